@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs what is missing, then configures and builds.
+# Usage: setup.sh <build-dir> <cmake args...>
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake ccache pkgconf
+  qtbase5-dev libqt5webkit5-dev liblua5.1-0-dev liblcms2-dev libtinyxml-dev picojson-dev
+  libboost-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q < /dev/null
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" < /dev/null
+fi
+
+build_dir="$1"; shift
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/inkthistle-ccache}"
+cmake -S . -B "$build_dir" "$@" > "$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
+cmake --build "$build_dir" --parallel "$(nproc)"
