@@ -1,0 +1,254 @@
+#include "core/util/parallel_for.h"
+
+#include <QFuture>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<bool> g_multiThread{true};
+std::atomic<int32_t> g_threadCountOverride{0};
+
+constexpr int32_t kThreadedTaskIdBase = 1000000;
+constexpr int32_t kSerialTaskIdBase = 2000000;
+
+}  // namespace
+
+CParallelRunner::CParallelRunner(TParallelTaskFunc taskFunc)
+    : CParallelRunner(taskFunc, nullptr)
+{
+}
+
+CParallelRunner::CParallelRunner(TParallelTaskFunc taskFunc, TProgressFunc progress)
+    : taskFunc(taskFunc), progress(progress), maxThreads(0), batchIndex(0), timeLimitMs(0), state(0)
+{
+}
+
+void CParallelRunner::Run(const std::vector<void*>& list)
+{
+    if (list.empty())
+        return;
+    if (list.size() >= 2 && IsMultiThreadEnabled())
+        RunThreaded(list);
+    else
+        RunSerial(list);
+}
+
+void CParallelRunner::RunThreaded(const std::vector<void*>& list)
+{
+    const int32_t n = static_cast<int32_t>(list.size());
+    const int32_t t = GetThreadCount(maxThreads);
+    const int32_t batches = (n + t - 1) / t;
+    const int64_t start = GetElapsedMs();
+
+    // Each record stays in place until its batch has been awaited.
+    koru::TParallelFuncParam params[kMaxParallelThreads];
+    QFuture<void> futures[kMaxParallelThreads];
+    for (;;) {
+        int32_t started = 0;
+        for (int32_t s = 0; s < t; ++s) {
+            const int32_t i = batchIndex * t + s;
+            if (i >= n)
+                break;
+            params[s] = {s, t, kThreadedTaskIdBase + i, list[i]};
+            futures[s] = QtConcurrent::run(taskFunc, static_cast<void*>(&params[s]));
+            ++started;
+        }
+        // A task the pool has not picked up yet runs on this thread while it waits.
+        for (int32_t s = 0; s < started; ++s)
+            futures[s].waitForFinished();
+
+        if (!ReportProgressStep(progress, batchIndex, batches)) {
+            state = 1;
+            return;
+        }
+        ++batchIndex;
+        if (int64_t(batchIndex) * t >= n) {
+            state = 2;
+            return;
+        }
+        if (timeLimitMs != 0 && GetElapsedMs() - start >= timeLimitMs)
+            return;
+    }
+}
+
+void CParallelRunner::RunSerial(const std::vector<void*>& list)
+{
+    const int32_t n = static_cast<int32_t>(list.size());
+    const int32_t threadCount = GetMaxThreadCount();
+    for (int32_t i = 0; i < n; ++i) {
+        koru::TParallelFuncParam param = {0, threadCount, kSerialTaskIdBase + i, list[i]};
+        taskFunc(&param);
+        if (!ReportProgressStep(progress, i, n)) {
+            state = 1;
+            return;
+        }
+    }
+    state = 2;
+}
+
+int32_t GetMaxThreadCount()
+{
+    const int32_t forced = g_threadCountOverride.load(std::memory_order_relaxed);
+    if (forced != 0)
+        return forced;
+    return std::min(GetIdealThreadCount(), kMaxParallelThreads);
+}
+
+int32_t GetThreadCount(int32_t requested)
+{
+    const int32_t most = GetMaxThreadCount();
+    return requested > 0 && requested < most ? requested : most;
+}
+
+int32_t ClampThreadCount(int32_t n)
+{
+    return std::max(1, std::min(n, GetMaxThreadCount()));
+}
+
+int32_t GetIdealThreadCount()
+{
+    // Asked once: the query costs system calls, and every Run needs it.
+    static const int32_t ideal = std::max(1, QThread::idealThreadCount());
+    return ideal;
+}
+
+void SetThreadCountOverride(int32_t n)
+{
+    g_threadCountOverride.store(n < 1 ? 0 : std::min(n, kMaxParallelThreads),
+                                std::memory_order_relaxed);
+}
+
+bool IsMultiThreadEnabled()
+{
+    return g_multiThread.load(std::memory_order_relaxed);
+}
+
+void SetMultiThreadEnabled(bool on)
+{
+    g_multiThread.store(on, std::memory_order_relaxed);
+}
+
+// The CPU benchmark.
+namespace {
+
+struct TBenchmarkTask {
+    int32_t mode;
+    int32_t* buffer;
+    int32_t sum;
+};
+
+constexpr int32_t kBenchmarkBuffers = 16;
+constexpr int32_t kBenchmarkSide = 1500;
+constexpr size_t kBenchmarkBufferBytes = size_t(kBenchmarkSide) * kBenchmarkSide * sizeof(int32_t);
+
+std::atomic<TBenchmarkAllocFunc> g_benchmarkAlloc{nullptr};
+std::atomic<TBenchmarkFreeFunc> g_benchmarkFree{nullptr};
+
+void* AllocZeroed(size_t bytes)
+{
+    return std::calloc(bytes, 1);
+}
+
+void FreeBlock(void* block)
+{
+    std::free(block);
+}
+
+// 32-bit arithmetic that wraps instead of overflowing.
+inline int32_t WrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+inline int32_t WrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+void BenchmarkKernel(void* param)
+{
+    int32_t slot, threadCount, taskId;
+    auto* task = static_cast<TBenchmarkTask*>(
+        static_cast<koru::TParallelFuncParam*>(param)->Get(slot, threadCount, taskId));
+
+    int32_t firstPass, lastPass, count;
+    if (task->mode == 0) {
+        firstPass = 20;
+        lastPass = 49;
+        count = kBenchmarkSide * kBenchmarkSide;
+    } else if (task->mode == 1) {
+        firstPass = 20;
+        lastPass = 3019;
+        count = 128 * 128;
+    } else {
+        return;
+    }
+
+    // The buffers start zero-filled, so every value stays 0 and each divisor is r - 19 or r - 10.
+    int32_t* values = task->buffer;
+    int32_t sum = 0;
+    for (int32_t r = firstPass; r <= lastPass; ++r) {
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t v = values[k];
+            const int32_t a = WrapMul(WrapAdd(v, r - 18), v);
+            const int32_t b = a / WrapAdd(a, r - 19);
+            const int32_t c = WrapMul(WrapAdd(b, r), b);
+            const int32_t d = c / WrapAdd(c, r - 10);
+            values[k] = d;
+            sum = WrapAdd(sum, d);
+        }
+    }
+    task->sum = sum;
+}
+
+}  // namespace
+
+void SetBenchmarkAllocatorForTest(TBenchmarkAllocFunc alloc, TBenchmarkFreeFunc release)
+{
+    g_benchmarkAlloc.store(alloc, std::memory_order_relaxed);
+    g_benchmarkFree.store(release, std::memory_order_relaxed);
+}
+
+int64_t RunThreadBenchmark(int32_t mode)
+{
+    TBenchmarkAllocFunc alloc = g_benchmarkAlloc.load(std::memory_order_relaxed);
+    TBenchmarkFreeFunc release = g_benchmarkFree.load(std::memory_order_relaxed);
+    if (!alloc || !release) {
+        alloc = AllocZeroed;
+        release = FreeBlock;
+    }
+
+    void* buffers[kBenchmarkBuffers] = {};
+    bool complete = true;
+    for (int32_t i = 0; i < kBenchmarkBuffers && complete; ++i) {
+        buffers[i] = alloc(kBenchmarkBufferBytes);
+        complete = buffers[i] != nullptr;
+    }
+
+    int64_t elapsed = -1;
+    if (complete) {
+        const int32_t m = GetMaxThreadCount();
+        TBenchmarkTask tasks[kBenchmarkBuffers];
+        std::vector<void*> list;
+        list.reserve(m);
+        for (int32_t i = 0; i < m; ++i) {
+            tasks[i] = {mode, static_cast<int32_t*>(buffers[i]), 0};
+            list.push_back(&tasks[i]);
+        }
+        const int64_t t0 = GetElapsedMs();
+        CParallelRunner runner(BenchmarkKernel);
+        runner.Run(list);
+        elapsed = GetElapsedMs() - t0;
+    }
+
+    for (void* block : buffers) {
+        if (block)
+            release(block);
+    }
+    return elapsed;
+}
