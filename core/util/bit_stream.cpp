@@ -189,15 +189,15 @@ bool CBitStream::WriteBytes(const void* source, int32_t n)
     if (n <= 0)
         return true;
     if (bitPos != 0) {
-        // 8n bits may not fit an int32 count: write in pieces that do.
-        constexpr int32_t kPiece = 1 << 27;
+        // 8n bits may not fit an int32 count: write in chunks that do.
+        constexpr int32_t kChunk = 1 << 27;
         const uint8_t* src = static_cast<const uint8_t*>(source);
         while (n > 0) {
-            const int32_t piece = n < kPiece ? n : kPiece;
-            if (!WriteBits(src, piece * 8))
+            const int32_t chunk = n < kChunk ? n : kChunk;
+            if (!WriteBits(src, chunk * 8))
                 return false;
-            src += piece;
-            n -= piece;
+            src += chunk;
+            n -= chunk;
         }
         return true;
     }

@@ -116,6 +116,6 @@ TEST(Random, HashInt64)
     // The seed matters, and the same inputs repeat.
     EXPECT_NE(HashInt64(42, 1), HashInt64(42, 0));
     EXPECT_EQ(HashInt64(42, 1), HashInt64(42, 1));
-    // The high word takes part.
+    // The high word counts too.
     EXPECT_NE(HashInt64(int64_t(1) << 32, 7), HashInt64(0, 7));
 }
