@@ -1,0 +1,182 @@
+#include "core/util/zlib_helpers.h"
+
+#include "core/util/byte_buffer.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Sample(size_t n, unsigned seed)
+{
+    // Compressible but not trivial: runs and noise.
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = (i / 64) % 3 ? uint8_t(i / 64) : uint8_t(rng());
+    return v;
+}
+
+// The plain zlib stream Qt makes: qCompress without its 4-byte size prefix.
+std::vector<uint8_t> QtStream(const std::vector<uint8_t>& data)
+{
+    const QByteArray q = qCompress(data.data(), int(data.size()));
+    return std::vector<uint8_t>(q.constData() + 4, q.constData() + q.size());
+}
+
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out(data.size() + 1024);
+    int length = -1;
+    EXPECT_TRUE(ZlibCompress(data.data(), int(data.size()), out.data(), length, int(out.size())));
+    out.resize(size_t(length));
+    return out;
+}
+
+}  // namespace
+
+TEST(Zlib, CompressGivesQtStreamAndRoundTrips)
+{
+    for (size_t n : {1u, 100u, 16384u, 65536u, 300000u}) {
+        const std::vector<uint8_t> data = Sample(n, unsigned(n));
+        const std::vector<uint8_t> stream = Compress(data);
+        EXPECT_EQ(stream, QtStream(data)) << n;
+        ASSERT_GE(stream.size(), 6u);
+        EXPECT_EQ(stream[0], 0x78);  // zlib header, default level
+
+        std::vector<uint8_t> back(n, 0);
+        int length = -1;
+        ASSERT_TRUE(ZlibUncompress(stream.data(), int(stream.size()), back.data(), length, int(n)));
+        EXPECT_EQ(length, int(n));
+        EXPECT_EQ(back, data);
+
+        // Qt reads it back too, with the size in front.
+        QByteArray prefixed(4, '\0');
+        prefixed[0] = char(n >> 24);
+        prefixed[1] = char(n >> 16);
+        prefixed[2] = char(n >> 8);
+        prefixed[3] = char(n);
+        prefixed.append(reinterpret_cast<const char*>(stream.data()), int(stream.size()));
+        const QByteArray q = qUncompress(prefixed);
+        EXPECT_EQ(std::vector<uint8_t>(q.constData(), q.constData() + q.size()), data);
+    }
+}
+
+TEST(Zlib, CompressTooSmallCapacity)
+{
+    const std::vector<uint8_t> data = Sample(5000, 1);
+    const size_t full = QtStream(data).size();
+    for (int capacity : {0, 1, int(full) - 1}) {
+        std::vector<uint8_t> out(full + 8, 0xAB);
+        int length = -1;
+        EXPECT_FALSE(ZlibCompress(data.data(), int(data.size()), out.data(), length, capacity));
+        EXPECT_EQ(length, int(full));
+        EXPECT_EQ(out, std::vector<uint8_t>(full + 8, 0xAB)) << "nothing copied";
+    }
+    std::vector<uint8_t> out(full);
+    int length = -1;
+    EXPECT_TRUE(ZlibCompress(data.data(), int(data.size()), out.data(), length, int(full)));
+    EXPECT_EQ(length, int(full));
+
+    // An empty input gives an empty stream; a negative size is refused.
+    EXPECT_TRUE(ZlibCompress(data.data(), 0, out.data(), length, 0));
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(ZlibCompress(data.data(), -1, out.data(), length, int(full)));
+}
+
+TEST(Zlib, UncompressCapacity)
+{
+    const std::vector<uint8_t> data = Sample(70000, 2);
+    const std::vector<uint8_t> stream = Compress(data);
+
+    // Too small: false, the true size reported, nothing copied.
+    for (int capacity : {1, 69999, 65536}) {
+        std::vector<uint8_t> out(size_t(capacity), 0xCD);
+        int length = -1;
+        EXPECT_FALSE(ZlibUncompress(stream.data(), int(stream.size()), out.data(), length, capacity));
+        EXPECT_EQ(length, 70000) << capacity;
+        EXPECT_EQ(out, std::vector<uint8_t>(size_t(capacity), 0xCD));
+    }
+    int length = -1;
+    EXPECT_FALSE(ZlibUncompress(stream.data(), int(stream.size()), nullptr, length, 0));
+    EXPECT_EQ(length, 70000);
+
+    // Larger than needed: fits, and a huge bound costs no huge block.
+    std::vector<uint8_t> out(80000, 0);
+    EXPECT_TRUE(ZlibUncompress(stream.data(), int(stream.size()), out.data(), length, 80000));
+    EXPECT_EQ(length, 70000);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+    EXPECT_TRUE(ZlibUncompress(stream.data(), int(stream.size()), out.data(), length, 0x7FFFFFFF));
+    EXPECT_EQ(length, 70000);
+}
+
+// A damaged or truncated stream is a failure, never an empty success.
+TEST(Zlib, UncompressDamagedStreams)
+{
+    const std::vector<uint8_t> data = Sample(20000, 3);
+    const std::vector<uint8_t> stream = Compress(data);
+
+    std::vector<std::vector<uint8_t>> bad;
+    for (size_t cut : {size_t(1), size_t(2), size_t(10), stream.size() / 2, stream.size() - 1})
+        bad.emplace_back(stream.begin(), stream.begin() + std::ptrdiff_t(cut));
+    std::vector<uint8_t> flipped = stream;
+    flipped[0] ^= 0x01;  // header check fails
+    bad.push_back(flipped);
+    flipped = stream;
+    flipped[flipped.size() - 1] ^= 0xFF;  // Adler-32 mismatch
+    bad.push_back(flipped);
+    bad.push_back(std::vector<uint8_t>(64, 0x00));
+    bad.push_back(std::vector<uint8_t>(64, 0xFF));
+
+    for (const auto& s : bad) {
+        std::vector<uint8_t> out(data.size(), 0xEE);
+        int length = -1;
+        EXPECT_FALSE(ZlibUncompress(s.data(), int(s.size()), out.data(), length, int(out.size())))
+            << s.size();
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(out, std::vector<uint8_t>(data.size(), 0xEE));
+
+        CByteBuffer buffer;
+        ASSERT_TRUE(buffer.AppendString("head"));
+        EXPECT_FALSE(ZlibUncompressAppend(s.data(), int(s.size()), buffer));
+        EXPECT_EQ(buffer.GetLength(), 4u);
+    }
+}
+
+TEST(Zlib, EmptyResults)
+{
+    // A valid stream of no bytes: fits only a capacity of 0.
+    const std::vector<uint8_t> empty = QtStream({});
+    EXPECT_TRUE(empty.empty());  // Qt's form of an empty input
+    static const uint8_t emptyDeflate[] = {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+    uint8_t out[16];
+    int length = -1;
+    EXPECT_FALSE(ZlibUncompress(emptyDeflate, sizeof emptyDeflate, out, length, 16));
+    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(ZlibUncompress(emptyDeflate, sizeof emptyDeflate, out, length, 0));
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(ZlibUncompress(emptyDeflate, 0, out, length, 16));
+    EXPECT_TRUE(ZlibUncompress(emptyDeflate, 0, out, length, 0));
+
+    CByteBuffer buffer;
+    EXPECT_FALSE(ZlibUncompressAppend(emptyDeflate, sizeof emptyDeflate, buffer));
+    EXPECT_FALSE(ZlibUncompressAppend(emptyDeflate, 0, buffer));
+    EXPECT_EQ(buffer.GetLength(), 0u);
+}
+
+TEST(Zlib, UncompressAppend)
+{
+    const std::vector<uint8_t> data = Sample(200000, 4);
+    const std::vector<uint8_t> stream = Compress(data);
+    CByteBuffer buffer;
+    ASSERT_TRUE(buffer.AppendString("IDAT"));
+    ASSERT_TRUE(ZlibUncompressAppend(stream.data(), int(stream.size()), buffer));
+    ASSERT_EQ(buffer.GetLength(), 4u + data.size());
+    EXPECT_EQ(std::memcmp(buffer.GetData(), "IDAT", 4), 0);
+    EXPECT_EQ(std::memcmp(buffer.GetData() + 4, data.data(), data.size()), 0);
+    EXPECT_EQ(buffer.GetData()[buffer.GetLength()], 0);  // zero byte behind the contents
+}
