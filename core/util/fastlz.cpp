@@ -1,0 +1,272 @@
+#include "core/util/fastlz.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kHashBits = 13;
+constexpr uint32_t kHashSize = 1u << kHashBits;
+constexpr uint32_t kMaxLiteral = 32;
+constexpr uint32_t kL1MaxLong = 264;        // longest level-1 match instruction
+constexpr uint32_t kL1Piece = 262;          // piece length when a level-1 match is split
+constexpr uint32_t kNearMax = 8191;         // largest distance the compressor writes in 13 bits
+constexpr uint32_t kFarBase = 8192;         // level-2 far distances are stored minus this
+constexpr uint32_t kFarMax = 73724;         // largest level-2 distance the compressor uses
+constexpr uint32_t kMinTail = 5;            // input bytes always left as trailing literals
+constexpr uint32_t kLevel2Flag = 1u << 5;
+
+inline uint32_t Read3(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+
+inline uint32_t Hash(const uint8_t* p)
+{
+    return (Read3(p) * 2654435769u) >> (32 - kHashBits);
+}
+
+// Number of equal bytes at a and b, b running up to (not including) bEnd.
+inline uint32_t CountEqual(const uint8_t* a, const uint8_t* b, const uint8_t* bEnd)
+{
+    const uint8_t* start = b;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (bEnd - b >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        const uint64_t diff = x ^ y;
+        if (diff)
+            return uint32_t(b - start) + uint32_t(__builtin_ctzll(diff) >> 3);
+        a += 8;
+        b += 8;
+    }
+#endif
+    while (b < bEnd && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return uint32_t(b - start);
+}
+
+// Literal runs of 32 bytes, the shorter remainder last.
+inline uint8_t* EmitLiterals(const uint8_t* src, uint32_t count, uint8_t* op)
+{
+    while (count >= kMaxLiteral) {
+        *op++ = uint8_t(kMaxLiteral - 1);
+        std::memcpy(op, src, kMaxLiteral);
+        op += kMaxLiteral;
+        src += kMaxLiteral;
+        count -= kMaxLiteral;
+    }
+    if (count) {
+        *op++ = uint8_t(count - 1);
+        std::memcpy(op, src, count);
+        op += count;
+    }
+    return op;
+}
+
+inline uint8_t* EmitMatch1(uint32_t len, uint32_t distance, uint8_t* op)
+{
+    const uint32_t code = distance - 1;
+    const uint8_t hi = uint8_t(code >> 8), lo = uint8_t(code);
+    while (len > kL1MaxLong) {
+        *op++ = uint8_t(0xE0 | hi);
+        *op++ = uint8_t(kL1Piece - 9);
+        *op++ = lo;
+        len -= kL1Piece;
+    }
+    if (len < 9) {
+        *op++ = uint8_t(((len - 2) << 5) | hi);
+        *op++ = lo;
+    } else {
+        *op++ = uint8_t(0xE0 | hi);
+        *op++ = uint8_t(len - 9);
+        *op++ = lo;
+    }
+    return op;
+}
+
+inline uint8_t* EmitMatch2(uint32_t len, uint32_t distance, uint8_t* op)
+{
+    const bool far = distance > kNearMax;
+    const uint32_t code = far ? 0x1FFF : distance - 1;  // 0x1FFF is the far escape
+    if (len < 9) {
+        *op++ = uint8_t(((len - 2) << 5) | (code >> 8));
+    } else {
+        *op++ = uint8_t(0xE0 | (code >> 8));
+        len -= 9;
+        while (len >= 255) {
+            *op++ = 255;
+            len -= 255;
+        }
+        *op++ = uint8_t(len);
+    }
+    *op++ = uint8_t(code);
+    if (far) {
+        const uint32_t f = distance - kFarBase;
+        *op++ = uint8_t(f >> 8);
+        *op++ = uint8_t(f);
+    }
+    return op;
+}
+
+template <int Level>
+int Compress(const uint8_t* in, uint32_t n, uint8_t* out)
+{
+    uint32_t table[kHashSize];
+    std::memset(table, 0, sizeof(table));
+    constexpr uint32_t maxDistance = Level == 1 ? kNearMax : kFarMax;
+
+    uint8_t* op = out;
+    uint32_t anchor = 0;
+    if (n >= 17) {
+        const uint32_t lastStart = n - 15;                 // last position a match may start at
+        const uint8_t* countEnd = in + n - (kMinTail - 1); // bound of the match measurement
+        uint32_t p = 2;
+        while (p <= lastStart) {
+            const uint8_t* ip = in + p;
+            const uint32_t h = Hash(ip);
+            const uint32_t r = table[h];
+            table[h] = p;
+            const uint32_t distance = p - r;
+            const uint8_t* ref = in + r;
+            if (distance > maxDistance || Read3(ref) != Read3(ip)) {
+                ++p;
+                continue;
+            }
+            // A far match must cover at least 5 bytes to pay for its 4-byte instruction.
+            if (Level == 2 && distance >= kNearMax && (ref[3] != ip[3] || ref[4] != ip[4])) {
+                ++p;
+                continue;
+            }
+            op = EmitLiterals(in + anchor, p - anchor, op);
+
+            const uint32_t k = CountEqual(ref + 3, ip + 3, countEnd);
+            // Running into the bound gives up one byte, so the last 5 bytes stay literal.
+            const uint32_t len = (ip + 3 + k == countEnd) ? k + 2 : k + 3;
+            op = Level == 1 ? EmitMatch1(len, distance, op) : EmitMatch2(len, distance, op);
+
+            const uint32_t e = p + len;
+            table[Hash(in + e - 2)] = e - 2;
+            table[Hash(in + e - 1)] = e - 1;
+            anchor = p = e;
+        }
+    }
+    op = EmitLiterals(in + anchor, n - anchor, op);
+    if (Level == 2)
+        out[0] = uint8_t(out[0] | kLevel2Flag);
+    return int(op - out);
+}
+
+}  // namespace
+
+int fastlz_compress_level(int level, const void* input, int length, void* output)
+{
+    if (!input || !output || length <= 0)
+        return 0;
+    const uint8_t* in = static_cast<const uint8_t*>(input);
+    uint8_t* out = static_cast<uint8_t*>(output);
+    if (level == 1)
+        return Compress<1>(in, uint32_t(length), out);
+    if (level == 2)
+        return Compress<2>(in, uint32_t(length), out);
+    return 0;
+}
+
+int fastlz_compress(const void* input, int length, void* output)
+{
+    return fastlz_compress_level(length < 65536 ? 1 : 2, input, length, output);
+}
+
+int fastlz_decompress(const void* input, int length, void* output, int maxout)
+{
+    if (!input || !output || length <= 0 || maxout <= 0)
+        return 0;
+    const uint8_t* ip = static_cast<const uint8_t*>(input);
+    const uint8_t* const ipEnd = ip + length;
+    uint8_t* const out = static_cast<uint8_t*>(output);
+    uint8_t* op = out;
+    uint8_t* const opEnd = out + maxout;
+
+    const int level = (ip[0] >> 5) + 1;
+    if (level > 2)
+        return 0;
+
+    // The first instruction is a literal run whatever the tag bits say.
+    uint32_t ctrl = *ip++ & 31u;
+    for (;;) {
+        if (ctrl < 32) {
+            const size_t run = ctrl + 1;
+            if (size_t(ipEnd - ip) < run || size_t(opEnd - op) < run)
+                return 0;
+            std::memcpy(op, ip, run);
+            ip += run;
+            op += run;
+        } else {
+            uint64_t len = (ctrl >> 5) + 2;
+            const uint32_t hi = ctrl & 31u;
+            size_t distance;
+            if (level == 1) {
+                if (len == 9) {
+                    if (ip == ipEnd)
+                        return 0;
+                    len += *ip++;
+                }
+                if (ip == ipEnd)
+                    return 0;
+                distance = (size_t(hi) << 8) + *ip++ + 1;
+            } else {
+                if (len == 9) {
+                    // 255 continues; 64 bits cannot overflow for any int-sized input.
+                    uint32_t c;
+                    do {
+                        if (ip == ipEnd)
+                            return 0;
+                        c = *ip++;
+                        len += c;
+                    } while (c == 255);
+                }
+                if (ip == ipEnd)
+                    return 0;
+                const uint32_t lo = *ip++;
+                if (hi == 31 && lo == 255) {
+                    if (ipEnd - ip < 2)
+                        return 0;
+                    distance = kFarBase + (size_t(ip[0]) << 8) + ip[1];
+                    ip += 2;
+                } else {
+                    distance = (size_t(hi) << 8) + lo + 1;
+                }
+            }
+            if (distance > size_t(op - out) || len > uint64_t(opEnd - op))
+                return 0;
+            const uint8_t* ref = op - distance;
+            const size_t n = size_t(len);
+            if (distance >= n) {
+                std::memcpy(op, ref, n);
+                op += n;
+            } else if (distance == 1) {
+                std::memset(op, *ref, n);
+                op += n;
+            } else {
+                // Overlapping copy, oldest byte first; 8-byte steps are safe once distance >= 8.
+                uint8_t* const end = op + n;
+                if (distance >= 8) {
+                    while (end - op >= 8) {
+                        std::memcpy(op, ref, 8);
+                        op += 8;
+                        ref += 8;
+                    }
+                }
+                while (op < end)
+                    *op++ = *ref++;
+            }
+        }
+        if (ip == ipEnd)
+            break;
+        ctrl = *ip++;
+    }
+    return int(op - out);
+}
