@@ -1,0 +1,191 @@
+#include "core/util/file_stream.h"
+
+#include "core/util/file_system.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/types.h>
+
+CFileStream::~CFileStream()
+{
+    Close();
+}
+
+bool CFileStream::Open(const QString& path, const char* mode)
+{
+    Close();
+    file = OpenFileW(path, mode);
+    writing = file && mode[0] != 'r';
+    return file != nullptr;
+}
+
+bool CFileStream::OpenRead(const QString& path)
+{
+    if (!Open(path, "rb"))
+        return false;
+    readError = false;
+    return true;
+}
+
+bool CFileStream::OpenWrite(const QString& path)
+{
+    if (!Open(path, "wb"))
+        return false;
+    writeError = false;
+    return true;
+}
+
+bool CFileStream::OpenAppend(const QString& path)
+{
+    if (!FileExists(path))
+        return OpenWrite(path);
+    if (!Open(path, "ab"))
+        return false;
+    writeError = false;
+    return true;
+}
+
+void CFileStream::Close()
+{
+    if (file) {
+        // Buffered writes reach the disk here; a write stream that cannot flush has lost data.
+        if (std::fclose(file) != 0 && writing)
+            writeError = true;
+    }
+    file = nullptr;
+    writing = false;
+    position = 0;
+}
+
+bool CFileStream::Read(void* buffer, int32_t n)
+{
+    if (n <= 0 || !file || !buffer)
+        return false;
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(n), file);
+    position += n;
+    if (got == static_cast<size_t>(n))
+        return true;
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(n) - got);
+    readError = true;
+    return false;
+}
+
+bool CFileStream::Write(const void* bytes, int32_t n)
+{
+    if (n <= 0 || !file || !bytes)
+        return false;
+    size_t put = std::fwrite(bytes, 1, static_cast<size_t>(n), file);
+    position += n;
+    if (put == static_cast<size_t>(n))
+        return true;
+    writeError = true;
+    return false;
+}
+
+bool CFileStream::WriteInt32(int32_t value)
+{
+    return WriteIntBytes(value, 4);
+}
+
+bool CFileStream::WriteIntBytes(int32_t value, int32_t n)
+{
+    if (n < 1 || n > 4 || !file)
+        return false;
+    uint32_t v = static_cast<uint32_t>(value);
+    uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    return Write(bytes, n);
+}
+
+bool CFileStream::PadTo4(int32_t count, bool fill)
+{
+    if (count < 0)
+        return false;
+    int32_t r = count % 4;
+    if (r == 0)
+        return true;
+    if (!file)
+        return false;
+    uint8_t pad[3];
+    std::memset(pad, fill ? 0xFF : 0x00, sizeof(pad));
+    return Write(pad, 4 - r);
+}
+
+bool CFileStream::Skip(int64_t offset)
+{
+    if (!file)
+        return false;
+    bool ok = fseeko(file, static_cast<off_t>(offset), SEEK_CUR) == 0;
+    position += offset;
+    return ok;
+}
+
+void CFileStream::SkipToAlign(int32_t n)
+{
+    if (n <= 0 || !file)
+        return;
+    uint64_t r = static_cast<uint64_t>(position) % static_cast<uint64_t>(n);
+    if (r == 0)
+        return;
+    int64_t forward = static_cast<int64_t>(static_cast<uint64_t>(n) - r);
+    fseeko(file, static_cast<off_t>(forward), SEEK_CUR);
+    position += forward;
+}
+
+bool CFileStream::Rewind()
+{
+    if (!file)
+        return false;
+    bool ok = fseeko(file, 0, SEEK_SET) == 0;
+    position = 0;
+    return ok;
+}
+
+void CFileStream::CopyFrom(CFileStream& source, void* buffer, int32_t chunkSize, int64_t count)
+{
+    if (count <= 0 || chunkSize <= 0 || !buffer)
+        return;
+    while (count > chunkSize) {
+        source.Read(buffer, chunkSize);
+        Write(buffer, chunkSize);
+        count -= chunkSize;
+    }
+    source.Read(buffer, static_cast<int32_t>(count));
+    Write(buffer, static_cast<int32_t>(count));
+}
+
+bool CFileBuffer::Load(const QString& path)
+{
+    if (!FileExists(path))
+        return false;
+    int64_t fileSize = GetFileSize(path);
+    if (fileSize <= 0)
+        return false;
+    CFileStream stream;
+    if (!stream.OpenRead(path))
+        return false;
+    Free();
+    if (static_cast<uint64_t>(fileSize) > SIZE_MAX)
+        return false;
+    data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(fileSize)));
+    if (!data)
+        return false;
+    // Read takes int counts: large files come in chunks.
+    const int64_t kChunk = int64_t(1) << 30;
+    for (int64_t done = 0; done < fileSize; done += kChunk) {
+        int64_t len = fileSize - done < kChunk ? fileSize - done : kChunk;
+        if (!stream.Read(data + done, static_cast<int32_t>(len))) {
+            Free();
+            return false;
+        }
+    }
+    size = fileSize;
+    return true;
+}
+
+void CFileBuffer::Free()
+{
+    std::free(data);
+    data = nullptr;
+    size = 0;
+}

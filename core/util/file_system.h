@@ -1,0 +1,46 @@
+#pragma once
+// File-system and path helpers over wide (QString) paths. Every path argument accepts '\' as well
+// as '/' as a separator; paths that come back use '/'. Nothing here throws or shows a message.
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+
+// The path with every '\' turned into '/'.
+QString NormalizePath(const QString& path);
+
+// ---- File system ----
+
+bool FileExists(const QString& path);    // files and folders
+int64_t GetFileSize(const QString& path);  // 0 when the file does not exist
+bool DirExists(const QString& path);
+// Copies source over destination. The copy is made beside the destination first and then moved
+// over it, so a failed copy leaves an existing destination as it was.
+bool CopyFileReplace(const QString& source, const QString& destination);
+void RemoveFile(const QString& path);
+void MakePath(const QString& path);  // creates every missing folder of the path
+void RemoveDir(const QString& path);  // removes one empty folder
+// The temporary folder with a trailing '/'.
+QString GetTempFolder();
+// fopen by wide path; null on failure and for folders.
+FILE* OpenFileW(const QString& path, const char* mode);
+// Same size and same bytes; two empty files are equal, a file that cannot be read equals nothing.
+bool FilesEqual(const QString& a, const QString& b);
+
+// ---- Paths ----
+
+QString GetFileName(const QString& path);   // the part after the last separator
+QString GetDirectory(const QString& path);  // absolute folder of the path, ending in '/'
+// ".ext" from the last '.' of the file-name part; empty when the name has no '.'.
+QString GetExtension(const QString& path);
+// Replaces the extension of the file-name part (the last '.' of the name and what follows) by
+// `extension`, which carries its own '.'; an empty one strips it. A name without '.' is left alone.
+QString ReplaceExtension(const QString& path, const QString& extension);
+QString ToLowerW(const QString& text);  // 'A'..'Z' only
+// The path if nothing exists there, else folder + name_2.ext, name_3.ext, ... (first free one).
+QString MakeUniquePath(const QString& path);
+
+// The display's colour profile file, set once at start-up; empty until then.
+QString GetDisplayProfilePath();
+void SetDisplayProfilePath(const QString& path);

@@ -1,0 +1,26 @@
+#pragma once
+// Attribute access and child lookup over TinyXML elements, with UTF-8 <-> QString for wide values.
+// A null element or node reads as empty (no attribute, no children).
+
+#include <QString>
+
+#include <string>
+
+class TiXmlElement;
+class TiXmlNode;
+
+// The attribute's value; empty when it is missing.
+std::string GetXmlAttribute(const TiXmlElement* element, const char* name);
+// The value decoded from UTF-8; empty when it is missing.
+QString GetXmlAttributeW(const TiXmlElement* element, const char* name);
+// Sets (or replaces) the attribute with the value encoded as UTF-8.
+void SetXmlAttributeW(TiXmlElement* element, const char* name, const QString& value);
+
+// The first child element called `name`; null when there is none.
+const TiXmlElement* GetXmlFirstChild(const TiXmlNode* node, const char* name);
+TiXmlElement* GetXmlFirstChild(TiXmlNode* node, const char* name);
+// The index-th (0-based) child element called `name`; null when there are fewer or index < 0.
+const TiXmlElement* GetXmlChild(const TiXmlNode* node, const char* name, int index);
+TiXmlElement* GetXmlChild(TiXmlNode* node, const char* name, int index);
+// The number of child elements called `name`.
+int CountXmlChildren(const TiXmlNode* node, const char* name);

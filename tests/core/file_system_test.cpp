@@ -1,0 +1,247 @@
+#include "core/util/file_system.h"
+
+#include "core/util/file_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString PathOf(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(PathOf(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(bytes), bytes.size());
+        return f.fileName();
+    }
+
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    static QString Backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FileSystemTest, ExistenceSizesAndFolders)
+{
+    const QString file = WriteFile("f.bin", "hello");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_TRUE(FileExists(Backslashed(file)));
+    EXPECT_FALSE(FileExists(PathOf("nope.bin")));
+    EXPECT_EQ(GetFileSize(file), 5);
+    EXPECT_EQ(GetFileSize(Backslashed(file)), 5);
+    EXPECT_EQ(GetFileSize(PathOf("nope.bin")), 0);
+
+    MakePath(Backslashed(PathOf("a/b/c")));
+    EXPECT_TRUE(DirExists(PathOf("a/b/c")));
+    EXPECT_FALSE(DirExists(PathOf("a/x")));
+    WriteFile("a/b/c/inside.txt", "x");
+    RemoveDir(PathOf("a/b/c"));  // not empty: stays
+    EXPECT_TRUE(DirExists(PathOf("a/b/c")));
+    RemoveFile(Backslashed(PathOf("a/b/c/inside.txt")));
+    EXPECT_FALSE(FileExists(PathOf("a/b/c/inside.txt")));
+    RemoveDir(PathOf("a/b/c"));
+    EXPECT_FALSE(DirExists(PathOf("a/b/c")));
+    EXPECT_TRUE(DirExists(PathOf("a/b")));
+
+    const QString temp = GetTempFolder();
+    EXPECT_TRUE(temp.endsWith('/'));
+    EXPECT_FALSE(temp.endsWith("//"));
+    EXPECT_TRUE(DirExists(temp));
+}
+
+TEST_F(FileSystemTest, OpenFileWAndWideNames)
+{
+    const QString name = QString::fromUtf16(u"\u65E5\u672C \u00E9.bin");
+    CFileStream s;
+    ASSERT_TRUE(s.OpenWrite(PathOf(name)));
+    EXPECT_TRUE(s.Write("wide", 4));
+    s.Close();
+    EXPECT_TRUE(Entries().contains(name));
+    EXPECT_TRUE(FileExists(PathOf(name)));
+    EXPECT_EQ(GetFileSize(PathOf(name)), 4);
+
+    FILE* f = OpenFileW(Backslashed(PathOf(name)), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[5] = {};
+    EXPECT_EQ(std::fread(text, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "wide");
+    EXPECT_EQ(OpenFileW(PathOf("missing"), "rb"), nullptr);
+    EXPECT_EQ(OpenFileW(dir.path(), "rb"), nullptr);
+}
+
+TEST_F(FileSystemTest, CopyFileReplace)
+{
+    const QString src = WriteFile("src.bin", "new content");
+    const QString dst = PathOf("dst.bin");
+    EXPECT_TRUE(CopyFileReplace(src, dst));
+    EXPECT_EQ(ReadAll(dst), QByteArray("new content"));
+
+    // Over a longer old file: exactly the new bytes.
+    WriteFile("dst.bin", QByteArray(5000, 'o'));
+    EXPECT_TRUE(CopyFileReplace(Backslashed(src), Backslashed(dst)));
+    EXPECT_EQ(ReadAll(dst), QByteArray("new content"));
+
+    // A copy that cannot be made leaves the old destination as it was.
+    WriteFile("keep.bin", "precious");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    EXPECT_FALSE(CopyFileReplace(PathOf("missing.bin"), PathOf("keep.bin")));
+    EXPECT_FALSE(CopyFileReplace(PathOf("folder"), PathOf("keep.bin")));
+    EXPECT_FALSE(CopyFileReplace(src, PathOf("folder")));
+    EXPECT_TRUE(DirExists(PathOf("folder")));
+    EXPECT_EQ(ReadAll(PathOf("keep.bin")), QByteArray("precious"));
+
+    // Onto itself: the file survives.
+    EXPECT_TRUE(CopyFileReplace(PathOf("keep.bin"), PathOf("keep.bin")));
+    EXPECT_EQ(ReadAll(PathOf("keep.bin")), QByteArray("precious"));
+
+    // No temporary is left behind.
+    QStringList entries = Entries();
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{"dst.bin", "folder", "keep.bin", "src.bin"}));
+}
+
+TEST_F(FileSystemTest, CopyFileReplaceUnreadableSourceKeepsDestination)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    const QString src = WriteFile("locked.bin", "secret");
+    const QString dst = WriteFile("keep.bin", "precious");
+    ASSERT_TRUE(QFile::setPermissions(src, QFileDevice::Permissions()));
+    EXPECT_FALSE(CopyFileReplace(src, dst));
+    EXPECT_EQ(ReadAll(dst), QByteArray("precious"));
+    QFile::setPermissions(src, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(FileSystemTest, FilesEqual)
+{
+    QByteArray big(5000, 'x');
+    const QString a = WriteFile("a.bin", big);
+    const QString same = WriteFile("same.bin", big);
+    big[4999] = 'y';  // differs in the second 4096-byte chunk
+    const QString last = WriteFile("last.bin", big);
+    const QString shorter = WriteFile("short.bin", QByteArray(4999, 'x'));
+    const QString empty1 = WriteFile("e1.bin", QByteArray());
+    const QString empty2 = WriteFile("e2.bin", QByteArray());
+    const QString missing = PathOf("missing.bin");
+
+    struct Case { QString a, b; bool equal; };
+    const Case cases[] = {
+        {a, same, true},         {a, a, true},         {a, last, false},  {a, shorter, false},
+        {empty1, empty2, true},  {empty1, missing, false}, {missing, missing, false},
+        {Backslashed(a), Backslashed(same), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilesEqual(c.a, c.b), c.equal) << c.a.toStdString() << " " << c.b.toStdString();
+}
+
+TEST_F(FileSystemTest, FilesEqualComparesSizesIn64Bits)
+{
+    // Sizes that agree in their low 32 bits; the big file is sparse, so nothing is written.
+    const QString small = WriteFile("small.bin", QByteArray(3, '\0'));
+    const QString huge = WriteFile("huge.bin", QByteArray());
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (!f.resize((int64_t(1) << 32) + 3))
+            GTEST_SKIP() << "no sparse 4 GiB file here";
+    }
+    ASSERT_EQ(GetFileSize(huge), (int64_t(1) << 32) + 3);
+    EXPECT_FALSE(FilesEqual(small, huge));
+    EXPECT_FALSE(FilesEqual(huge, small));
+}
+
+TEST_F(FileSystemTest, FileNameAndExtension)
+{
+    struct Case { const char* path; const char* name; const char* extension; };
+    const Case cases[] = {
+        {"C:/a/pic.png", "pic.png", ".png"},
+        {"C:\\a\\pic.PNG", "pic.PNG", ".PNG"},
+        {"C:/a.b/file", "file", ""},
+        {"C:\\a.b\\file", "file", ""},
+        {"x.tar.gz", "x.tar.gz", ".gz"},
+        {"dir/", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFileName(c.path), QString(c.name)) << c.path;
+        EXPECT_EQ(GetExtension(c.path), QString(c.extension)) << c.path;
+    }
+}
+
+TEST_F(FileSystemTest, ReplaceExtensionStaysInTheFileName)
+{
+    struct Case { const char* path; const char* extension; const char* result; };
+    const Case cases[] = {
+        {"C:/a/pic.png", ".jpg", "C:/a/pic.jpg"},
+        {"C:\\a\\pic.png", ".jpg", "C:/a/pic.jpg"},
+        {"C:/a/pic.tar.gz", "", "C:/a/pic.tar"},
+        // The folder's '.' is never taken for the extension.
+        {"C:/a.b/file", ".png", "C:/a.b/file"},
+        {"C:\\a.b\\file", ".png", "C:/a.b/file"},
+        {"file", ".png", "file"},
+        {"dir.d/", ".png", "dir.d/"},
+        {"pic.png", ".kvp", "pic.kvp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceExtension(c.path, c.extension), QString(c.result)) << c.path;
+}
+
+TEST_F(FileSystemTest, DirectoryIsAbsoluteWithTrailingSlash)
+{
+    const QString folder = QDir(dir.path()).absolutePath();
+    EXPECT_EQ(GetDirectory(folder + "/x.png"), folder + "/");
+    EXPECT_EQ(GetDirectory(Backslashed(folder + "/sub/x.png")), folder + "/sub/");
+    EXPECT_EQ(GetDirectory("rel/x.png"), QDir::currentPath() + "/rel/");
+    EXPECT_EQ(GetDirectory("/x.png"), QString("/"));
+}
+
+TEST_F(FileSystemTest, MakeUniquePath)
+{
+    const QString folder = QDir(dir.path()).absolutePath() + "/";
+    EXPECT_EQ(MakeUniquePath(folder + "free.png"), folder + "free.png");
+    WriteFile("a.png", "1");
+    WriteFile("a_2.png", "2");
+    EXPECT_EQ(MakeUniquePath(folder + "a.png"), folder + "a_3.png");
+    EXPECT_EQ(MakeUniquePath(Backslashed(folder + "a.png")), folder + "a_3.png");
+    WriteFile("noext", "x");
+    EXPECT_EQ(MakeUniquePath(folder + "noext"), folder + "noext_2");
+    WriteFile("x.tar.gz", "x");
+    EXPECT_EQ(MakeUniquePath(folder + "x.tar.gz"), folder + "x.tar_2.gz");
+}
+
+TEST_F(FileSystemTest, ToLowerAndDisplayProfile)
+{
+    EXPECT_EQ(ToLowerW(QString::fromUtf16(u"ABC xyz \u00C4\u00C9 1Z")),
+              QString::fromUtf16(u"abc xyz \u00C4\u00C9 1z"));
+
+    EXPECT_TRUE(GetDisplayProfilePath().isEmpty());
+    SetDisplayProfilePath("/usr/share/color/icc/display.icc");
+    EXPECT_EQ(GetDisplayProfilePath(), QString("/usr/share/color/icc/display.icc"));
+    SetDisplayProfilePath(QString());
+    EXPECT_TRUE(GetDisplayProfilePath().isEmpty());
+}
+
+}  // namespace
