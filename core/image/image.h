@@ -98,6 +98,14 @@ public:
     const TPixel* Data() const { return reinterpret_cast<const TPixel*>(m_pixels); }
 
 protected:
+    // x folded into 0..n-1: a mask when the sizes are powers of two, else the positive remainder.
+    int WrapCoord(int v, int n) const
+    {
+        if (m_pow2)
+            return v & (n - 1);
+        const int r = v % n;
+        return r < 0 ? r + n : r;
+    }
     bool ResizePlain(int w, int h)
     {
         if (w == m_width && h == m_height)
@@ -125,6 +133,12 @@ public:
     const uint8_t* PixelAddress(int x, int y) const { return PixelAt(x, y); }
     uint8_t* RowAddress(int y) { return m_width ? PixelAt(0, y) : nullptr; }
     const uint8_t* RowAddress(int y) const { return m_width ? PixelAt(0, y) : nullptr; }
+
+    // The pixel at (x, y) wrapped into the image: bit masks for power-of-two sizes, else modulo.
+    void GetPixelWrap(uint8_t* out, int x, int y) const
+    {
+        *out = *PixelAtUnchecked(WrapCoord(x, m_width), WrapCoord(y, m_height));
+    }
 };
 
 // One 16-bit channel: layer masks.
