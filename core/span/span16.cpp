@@ -1,0 +1,544 @@
+#include "core/span/span16.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "core/blend/blend_kernels.h"
+#include "core/blend/blend_mode.h"
+#include "core/blend/gamma.h"
+#include "core/span/span_bits.h"
+
+namespace {
+
+constexpr uint32_t kRgb32 = 0x00FFFFFFu;
+constexpr uint64_t kRgb64 = 0x0000FFFFFFFFFFFFull;
+
+inline uint32_t Channel(uint32_t p, int c) { return (p >> (8 * c)) & 0xFF; }
+
+// One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
+template <std::size_t... I>
+constexpr std::array<TSpanFunc16To32, kOpModeRun> MakeLocked32(std::index_sequence<I...>)
+{
+    return {{&Coverage16SpanLocked32<kModeKernels[I].opaque32>...}};
+}
+template <std::size_t... I>
+constexpr std::array<TSpanFunc16To32, kOpModeRun> MakePair32(std::index_sequence<I...>)
+{
+    return {{&Coverage16SpanKernelPair32<kModeKernels[I].translucent32, kModeKernels[I].opaque32>...}};
+}
+template <std::size_t... I>
+constexpr std::array<TSpanFunc16To64, kOpModeRun> MakeLocked64(std::index_sequence<I...>)
+{
+    return {{&Coverage16SpanLocked64<kModeKernels[I].opaque64>...}};
+}
+template <std::size_t... I>
+constexpr std::array<TSpanFunc16To64, kOpModeRun> MakePair64(std::index_sequence<I...>)
+{
+    return {{&Coverage16SpanKernelPair64<kModeKernels[I].translucent64, kModeKernels[I].opaque64>...}};
+}
+
+constexpr auto kModes = std::make_index_sequence<kOpModeRun>();
+constexpr std::array<TSpanFunc16To32, kOpModeRun> kLocked32 = MakeLocked32(kModes);
+constexpr std::array<TSpanFunc16To32, kOpModeRun> kPair32 = MakePair32(kModes);
+constexpr std::array<TSpanFunc16To64, kOpModeRun> kLocked64 = MakeLocked64(kModes);
+constexpr std::array<TSpanFunc16To64, kOpModeRun> kPair64 = MakePair64(kModes);
+
+// The 8-bit erase weight: b scaled by the opacity below full.
+inline uint32_t ScaleWeight8(uint32_t b, uint32_t o) { return o == 255 ? b : R8(o * b); }
+inline uint64_t ScaleWeight16(uint64_t b, uint64_t o) { return o == 0xFFFF ? b : R16(o * b); }
+
+// Alpha down by b (1..255); the pixel becomes 0 at b = 255 or when nothing would be left.
+inline uint32_t EraseBy32(uint32_t p, uint32_t b)
+{
+    const uint32_t a = p >> 24;
+    if (b == 255 || b >= a)
+        return 0;
+    return (p & kRgb32) | ((a - b) << 24);
+}
+
+inline uint64_t EraseBy64(uint64_t p, uint64_t b)
+{
+    const uint64_t a = p >> 48;
+    if (b == 0xFFFF || b >= a)
+        return 0;
+    return (p & kRgb64) | ((a - b) << 48);
+}
+
+inline uint32_t EraseProportionally32(uint32_t p, uint32_t b)
+{
+    if (b == 255)
+        return 0;
+    const uint32_t a = p >> 24;
+    return (p & kRgb32) | ((a - R8(a * b)) << 24);
+}
+
+inline uint64_t EraseProportionally64(uint64_t p, uint64_t b)
+{
+    if (b == 0xFFFF)
+        return 0;
+    const uint64_t a = p >> 48;
+    return (p & kRgb64) | ((a - R16(a * b)) << 48);
+}
+
+}  // namespace
+
+// ---- Onto 32-bit rows ----
+
+void Span16To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t colour = ctx->colour;
+    const uint32_t o = ctx->opacity;
+    const uint8_t* dec = nullptr;
+    const uint8_t* enc = nullptr;
+    if (ctx->gamma) {
+        dec = GetGammaTables().decode8;
+        enc = GetGammaTables().encode8;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!s[i])
+            continue;
+        uint32_t w = uint32_t(s[i]) >> 8;
+        if (o != 255)
+            w = R8(w * o);
+        const uint32_t p = d[i];
+        if (w == 255) {
+            d[i] = (p & ~kRgb32) | (colour & kRgb32);
+            continue;
+        }
+        uint32_t out = p & ~kRgb32;
+        for (int c = 0; c < 3; ++c) {
+            uint32_t cc = Channel(colour, c), pc = Channel(p, c);
+            if (dec) {
+                cc = dec[cc];
+                pc = dec[pc];
+            }
+            uint32_t m = R8(cc * w + pc * (255 - w));
+            if (enc)
+                m = enc[m];
+            out |= m << (8 * c);
+        }
+        d[i] = out;
+    }
+}
+
+void Span16To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t colour = ctx->colour;
+    const uint32_t o = ctx->opacity;
+    const uint8_t* dec = nullptr;
+    const uint8_t* enc = nullptr;
+    if (ctx->gamma) {
+        dec = GetGammaTables().decode8;
+        enc = GetGammaTables().encode8;
+    }
+    for (int i = 0; i < count; ++i) {
+        const uint32_t v = s[i];
+        if (!v)
+            continue;
+        const uint32_t p = d[i];
+        const uint32_t da = p >> 24;
+        if (da == 0) {
+            const uint32_t a = o == 255 ? v >> 8 : (v * o) >> 16;
+            d[i] = (colour & kRgb32) | (a << 24);
+            continue;
+        }
+        if (v == 0xFFFF && o == 255) {
+            d[i] = colour | 0xFF000000u;
+            continue;
+        }
+        const uint32_t f = (v >> 8) * o;
+        const uint32_t g = R8(f);
+        if (da == 255) {
+            uint32_t out = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                uint32_t cc = Channel(colour, c), pc = Channel(p, c);
+                if (dec) {
+                    cc = dec[cc];
+                    pc = dec[pc];
+                }
+                uint32_t m = R8(cc * g + pc * (255 - g));
+                if (enc)
+                    m = enc[m];
+                out |= m << (8 * c);
+            }
+            d[i] = out;
+            continue;
+        }
+        const uint32_t t = f + 255 * da - g * da;  // 255 x the new alpha
+        if (t == 0)
+            continue;
+        const uint32_t h = (255 - g) * da;
+        uint32_t out = R8(t) << 24;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t cc = Channel(colour, c), pc = Channel(p, c);
+            uint32_t m = pc;
+            if (pc != cc) {
+                if (dec) {
+                    m = enc[(dec[cc] * f + dec[pc] * h) / t];
+                } else {
+                    m = (cc * f + pc * h) / t;
+                }
+            }
+            out |= m << (8 * c);
+        }
+        d[i] = out;
+    }
+}
+
+void Span16To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = uint32_t(s[i]) >> 8;
+        if (b)
+            d[i] = EraseBy32(d[i], ScaleWeight8(b, o));
+    }
+}
+
+void Span16To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = 255 - (uint32_t(s[i]) >> 8);
+        if (b)
+            d[i] = EraseBy32(d[i], ScaleWeight8(b, o));
+    }
+}
+
+void Span16To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = uint32_t(s[i]) >> 8;
+        if (b)
+            d[i] = EraseProportionally32(d[i], ScaleWeight8(b, o));
+    }
+}
+
+void Span16To32EraseProportionalInverted(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src,
+                                         int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t b = 255 - (uint32_t(s[i]) >> 8);
+        if (b)
+            d[i] = EraseProportionally32(d[i], ScaleWeight8(b, o));
+    }
+}
+
+void Span16To32SetAlpha(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    uint32_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t rgb = ctx->colour & kRgb32;
+    for (int i = 0; i < count; ++i)
+        d[i] = rgb | ((uint32_t(s[i]) >> 8) << 24);
+}
+
+// ---- Onto 64-bit rows ----
+
+void Span16To64NormalLocked(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t colour = ctx->colour;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i)
+        if (s[i])
+            BlendPixelAlphaLocked64(&d[i], &colour, uint16_t(R16(o * s[i])));
+}
+
+void Span16To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t colour = ctx->colour;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t v = s[i];
+        if (!v)
+            continue;
+        const uint16_t w = uint16_t(v == 0xFFFF ? o : R16(v * o));
+        const uint64_t p = d[i];
+        if (p == 0)
+            d[i] = (colour & kRgb64) | (uint64_t(w) << 48);
+        else if (v == 0xFFFF && o == 0xFFFF)
+            d[i] = colour;
+        else if ((p >> 48) == 0xFFFF)
+            BlendPixelAlphaLocked64(&d[i], &colour, w);
+        else
+            BlendPixelOver64(&d[i], &colour, w);
+    }
+}
+
+void Span16To64Erase(const TBlendContext64*, uint64_t* dst, const uint16_t* src, int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t v = s[i];
+        if (!v)
+            continue;
+        const uint64_t a = d[i] >> 48;
+        d[i] = (d[i] & kRgb64) | ((a > v ? a - v : 0) << 48);
+    }
+}
+
+void Span16To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t b = 0xFFFFu - s[i];
+        if (b)
+            d[i] = EraseBy64(d[i], ScaleWeight16(b, o));
+    }
+}
+
+void Span16To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i)
+        if (s[i])
+            d[i] = EraseProportionally64(d[i], ScaleWeight16(s[i], o));
+}
+
+void Span16To64EraseProportionalInverted(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src,
+                                         int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t b = 0xFFFFu - s[i];
+        if (b)
+            d[i] = EraseProportionally64(d[i], ScaleWeight16(b, o));
+    }
+}
+
+void Span16To64SetAlpha(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    uint64_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t rgb = ctx->colour & kRgb64;
+    for (int i = 0; i < count; ++i)
+        d[i] = rgb | (uint64_t(s[i]) << 48);
+}
+
+// ---- Onto 16-bit rows ----
+
+void Span16To16Copy(const TBlendContext16*, uint16_t* dst, const uint16_t* src, int count)
+{
+    if (count > 0)
+        std::memmove(dst, src, size_t(count) * sizeof(uint16_t));
+}
+
+void Span16To16Or(const TBlendContext16*, uint16_t* dst, const uint16_t* src, int count)
+{
+    uint16_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    for (int i = 0; i < count; ++i)
+        d[i] = uint16_t(d[i] | s[i]);
+}
+
+void Span16To16Normal(const TBlendContext16* ctx, uint16_t* dst, const uint16_t* src, int count)
+{
+    uint16_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t v = ctx->colour;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t x = s[i];
+        if (!x)
+            continue;
+        if (x == 0xFFFF && o == 0xFFFF) {
+            d[i] = uint16_t(v);
+            continue;
+        }
+        const uint64_t w = o == 0xFFFF ? x : R16(o * x);
+        d[i] = uint16_t(R16((0xFFFF - w) * d[i] + v * w));
+    }
+}
+
+void Span16To16Subtract(const TBlendContext16* ctx, uint16_t* dst, const uint16_t* src, int count)
+{
+    uint16_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t b = o == 0xFFFF ? s[i] : R16(uint64_t(s[i]) * o);
+        d[i] = uint16_t(d[i] > b ? d[i] - b : 0);
+    }
+}
+
+void Span16To16NoOp(const TBlendContext16*, uint16_t*, const uint16_t*, int) {}
+
+// ---- Onto 8-bit rows ----
+
+void Span16To8HighByte(const TBlendContext8*, uint8_t* dst, const uint16_t* src, int count)
+{
+    uint8_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    for (int i = 0; i < count; ++i)
+        d[i] = uint8_t(s[i] >> 8);
+}
+
+void Span16To8Normal(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* src, int count)
+{
+    uint8_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t v = ctx->colour;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t x = s[i];
+        if (!x)
+            continue;
+        if (x == 0xFFFF && o == 255) {
+            d[i] = uint8_t(v);
+            continue;
+        }
+        const uint32_t w = o == 255 ? x >> 8 : (x * o) >> 16;
+        d[i] = uint8_t(R8((255 - w) * d[i] + v * w));
+    }
+}
+
+// The weight carries the opacity once: byte - (s x o) >> 16.
+void Span16To8Subtract(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* src, int count)
+{
+    uint8_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = (uint32_t(s[i]) * o) >> 16;
+        d[i] = uint8_t(d[i] > w ? d[i] - w : 0);
+    }
+}
+
+void Span16To8EraseProportional(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* src, int count)
+{
+    uint8_t* __restrict d = dst;
+    const uint16_t* __restrict s = src;
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t w = uint32_t(s[i]) >> 8;
+        if (!w)
+            continue;
+        w = ScaleWeight8(w, o);
+        d[i] = w == 255 ? 0 : uint8_t(d[i] - R8(uint32_t(d[i]) * w));
+    }
+}
+
+// ---- Getters ----
+
+TSpanFunc16To32 GetSpanFunc16To32(const TBlendContext32* ctx)
+{
+    const int op = ctx->op;
+    switch (op) {
+    case kOpNormalLocked: return Span16To32NormalLocked;
+    case kOpNormal: return Span16To32Normal;
+    case kOpErase: return Span16To32Erase;
+    case kOpEraseOutside: return Span16To32EraseOutside;
+    case kOpEraseProportional: return Span16To32EraseProportional;
+    case kOpEraseProportionalOutside: return Span16To32EraseProportionalInverted;
+    default: break;
+    }
+    if (IsLockedModeOp(op))
+        return kLocked32[size_t(ModeOpIndex(op))];
+    if (IsPlainModeOp(op))
+        return kPair32[size_t(ModeOpIndex(op))];
+    return Span16To32SetAlpha;
+}
+
+// Inverse (26, 49) takes the shapes with the table's kernels, which leave non-transparent pixels alone.
+// The erase ops never paint: 51 and 53 erase outside the coverage as onto 32-bit rows.
+TSpanFunc16To64 GetSpanFunc16To64(const TBlendContext64* ctx)
+{
+    const int op = ctx->op;
+    switch (op) {
+    case kOpNormalLocked: return Span16To64NormalLocked;
+    case kOpNormal: return Span16To64Normal;
+    case kOpErase: return Span16To64Erase;
+    case kOpEraseOutside: return Span16To64EraseOutside;
+    case kOpEraseProportional: return Span16To64EraseProportional;
+    case kOpEraseProportionalOutside: return Span16To64EraseProportionalInverted;
+    default: break;
+    }
+    if (IsLockedModeOp(op))
+        return kLocked64[size_t(ModeOpIndex(op))];
+    if (IsPlainModeOp(op))
+        return kPair64[size_t(ModeOpIndex(op))];
+    return Span16To64SetAlpha;
+}
+
+TSpanFunc16To16 GetSpanFunc16To16(const TBlendContext16* ctx)
+{
+    switch (ctx->op) {
+    case kOpOr: return Span16To16Or;
+    case kOpNormalLocked:
+    case kOpNormal: return Span16To16Normal;
+    case kOpSubLocked:
+    case kOpErase: return Span16To16Subtract;
+    case kOpEraseProportional:
+    case kOpEraseValuesProportional: return Span16To16NoOp;
+    default: return Span16To16Copy;
+    }
+}
+
+TSpanFunc16To8 GetSpanFunc16To8(const TBlendContext8* ctx)
+{
+    switch (ctx->op) {
+    case kOpNormalLocked:
+    case kOpNormal: return Span16To8Normal;
+    case kOpSubLocked:
+    case kOpErase: return Span16To8Subtract;
+    case kOpEraseProportional:
+    case kOpEraseValuesProportional: return Span16To8EraseProportional;
+    default: return Span16To8HighByte;
+    }
+}
+
+// ---- One-pixel forms ----
+
+uint32_t SpanPixel16To32(const TBlendContext32* ctx, const uint32_t* dst, const uint16_t* src)
+{
+    return SpanPixel<uint32_t, uint16_t>(ctx, GetSpanFunc16To32(ctx), *dst, *src);
+}
+
+uint64_t SpanPixel16To64(const TBlendContext64* ctx, const uint64_t* dst, const uint16_t* src)
+{
+    return SpanPixel<uint64_t, uint16_t>(ctx, GetSpanFunc16To64(ctx), *dst, *src);
+}
+
+uint16_t SpanPixel16To16(const TBlendContext16* ctx, const uint16_t* dst, const uint16_t* src)
+{
+    return SpanPixel<uint16_t, uint16_t>(ctx, GetSpanFunc16To16(ctx), *dst, *src);
+}
+
+uint8_t SpanPixel16To8(const TBlendContext8* ctx, const uint8_t* dst, const uint16_t* src)
+{
+    return SpanPixel<uint8_t, uint16_t>(ctx, GetSpanFunc16To8(ctx), *dst, *src);
+}
+
+uint8_t SpanPixel16ToBits(const TBlendContextBits* ctx, const uint8_t* dst, const uint16_t* src)
+{
+    uint8_t local = *dst;
+    GetSpanFunc16ToBits(ctx)(ctx, &local, 0, src, 1);
+    return local;
+}

@@ -1,0 +1,191 @@
+#pragma once
+// Spans from 1-bit mask rows onto 32- and 64-bit rows (the context colour applied where a bit is
+// set), and the spans onto 1-bit rows from 1-bit and 16-bit sources.
+//
+// 1-bit rows are packed least significant bit first: pixel p is bit p & 7 of byte p >> 3. Spans from
+// a 1-bit row take the destination row unadvanced with the destination x, and the source row with
+// a bit offset; pixel i is destination element dstX + i and source bit srcBit + i.
+
+#include <cstdint>
+
+#include "core/blend/blend_context.h"
+#include "core/blend/channel_math.h"
+#include "core/blend/kernel_table.h"
+#include "core/image/bit_runs.h"
+#include "core/span/span_func.h"
+
+namespace span_bits_detail {
+
+// Calls f(i) for every set bit i (0..count-1) of the run; reads only the bytes the run covers.
+template <bool Set, class F>
+inline void ForEachBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
+{
+    const uint8_t* p = srcRow + (srcBit >> 3);
+    int b = srcBit & 7;
+    for (int i = 0; i < count; ++p) {
+        int n = 8 - b;
+        if (n > count - i)
+            n = count - i;
+        unsigned bits = unsigned(Set ? *p : uint8_t(~*p)) >> b;
+        bits &= (1u << n) - 1u;
+        while (bits) {
+            f(i + __builtin_ctz(bits));
+            bits &= bits - 1u;
+        }
+        i += n;
+        b = 0;
+    }
+}
+
+template <class F>
+inline void ForEachSetBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
+{
+    ForEachBit<true>(srcRow, srcBit, count, f);
+}
+
+template <class F>
+inline void ForEachClearBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
+{
+    ForEachBit<false>(srcRow, srcBit, count, f);
+}
+
+}  // namespace span_bits_detail
+
+// ---- Per-mode shapes onto 32- and 64-bit rows ----
+
+// Alpha-locked modes: the opaque-destination kernel on every pixel under a set bit.
+template <TBlendKernel32 Opaque>
+void MaskSpanLocked32(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                      int count)
+{
+    uint32_t* __restrict dst = dstRow + dstX;
+    const uint32_t colour = ctx->colour;
+    const uint8_t o = ctx->opacity;
+    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+}
+
+template <TBlendKernel64 Opaque>
+void MaskSpanLocked64(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                      int count)
+{
+    uint64_t* __restrict dst = dstRow + dstX;
+    const uint64_t colour = ctx->colour;
+    const uint16_t o = ctx->opacity;
+    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+}
+
+// Plain modes: by the destination alpha, the opaque kernel (full), the colour with its alpha
+// scaled by the opacity (empty), or the translucent kernel.
+template <TBlendKernel32 Translucent, TBlendKernel32 Opaque>
+void MaskSpanKernelPair32(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
+                          int srcBit, int count)
+{
+    uint32_t* __restrict dst = dstRow + dstX;
+    const uint32_t colour = ctx->colour;
+    const uint8_t o = ctx->opacity;
+    const uint32_t onEmpty = (colour & 0x00FFFFFFu) | (R8((colour >> 24) * o) << 24);
+    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) {
+        const uint32_t da = dst[i] >> 24;
+        if (da == 255)
+            Opaque(&dst[i], &colour, o);
+        else if (da == 0)
+            dst[i] = onEmpty;
+        else
+            Translucent(&dst[i], &colour, o);
+    });
+}
+
+template <TBlendKernel64 Translucent, TBlendKernel64 Opaque>
+void MaskSpanKernelPair64(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow,
+                          int srcBit, int count)
+{
+    uint64_t* __restrict dst = dstRow + dstX;
+    const uint64_t colour = ctx->colour;
+    const uint16_t o = ctx->opacity;
+    const uint64_t onEmpty = (colour & 0x0000FFFFFFFFFFFFull) | (R16((colour >> 48) * o) << 48);
+    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) {
+        const uint64_t da = dst[i] >> 48;
+        if (da == 0xFFFF)
+            Opaque(&dst[i], &colour, o);
+        else if (da == 0)
+            dst[i] = onEmpty;
+        else
+            Translucent(&dst[i], &colour, o);
+    });
+}
+
+// ---- Other spans onto 32-bit rows ----
+
+// Op 0 and the fallback: the colour where the bit is set, 0 where it is clear.
+void SpanBitsTo32Set(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                     int count);
+// Op 2: the colour where the bit is set.
+void SpanBitsTo32Paint(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                       int count);
+// Op 3: the pixel's complement (all four bytes) at full opacity, else mixed toward it alpha-locked.
+void SpanBitsTo32Invert(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                        int count);
+// Op 4: colour mixed in by ((o + 1) x colour alpha) >> 8; transparent pixels are skipped.
+void SpanBitsTo32NormalLocked(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
+                              int srcBit, int count);
+// Op 26: each channel moved toward its inverse by the inverted colour x opacity; alpha kept.
+void SpanBitsTo32InverseLocked(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
+                               int srcBit, int count);
+// Op 27: source-over of the colour with the opacity.
+void SpanBitsTo32Normal(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                        int count);
+// Op 50: alpha down by the opacity where the bit is set (to 0 at full opacity).
+void SpanBitsTo32Erase(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                       int count);
+// Op 51: as op 50 where the bit is clear.
+void SpanBitsTo32EraseOutside(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
+                              int srcBit, int count);
+
+// ---- Other spans onto 64-bit rows ----
+
+// Op 4: alpha-locked normal paint of the colour.
+void SpanBitsTo64NormalLocked(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow,
+                              int srcBit, int count);
+// Op 27 and the fallback: source-over of the colour.
+void SpanBitsTo64Normal(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                        int count);
+// Op 50: alpha down by the 16-bit opacity where the bit is set (to 0 at full opacity).
+void SpanBitsTo64Erase(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                       int count);
+// Op 51: as op 50 where the bit is clear.
+void SpanBitsTo64EraseOutside(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow,
+                              int srcBit, int count);
+// Ops 52 and 53: changes nothing (an eraser never paints).
+void SpanBitsTo64NoOp(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
+                      int count);
+
+// ---- Spans onto 1-bit rows ----
+
+// Combines count source bits into the destination with one run kind of CombineBitRun.
+template <int Kind>
+void SpanBitsToBits(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint8_t* srcRow, int srcBit,
+                    int count)
+{
+    if (count > 0)
+        koru::CombineBitRun(srcRow, srcBit, count, dstRow, dstBit, Kind);
+}
+
+// From 16-bit values, by their top bit: set the bit where the value is 0x8000 or more, clear it
+// there, or clear it where the value is below 0x8000. Other bits stay.
+void Span16ToBitsSet(const TBlendContextBits* ctx, uint8_t* dstRow, int dstBit, const uint16_t* src, int count);
+void Span16ToBitsClear(const TBlendContextBits* ctx, uint8_t* dstRow, int dstBit, const uint16_t* src, int count);
+void Span16ToBitsKeep(const TBlendContextBits* ctx, uint8_t* dstRow, int dstBit, const uint16_t* src, int count);
+
+// ---- Getters and wrappers ----
+
+TSpanFuncBitsTo32 GetSpanFuncBitsTo32(const TBlendContext32* ctx);
+TSpanFuncBitsTo64 GetSpanFuncBitsTo64(const TBlendContext64* ctx);
+TSpanFuncBitsToBits GetSpanFuncBitsToBits(const TBlendContextBits* ctx);
+TSpanFunc16ToBits GetSpanFunc16ToBits(const TBlendContextBits* ctx);
+
+// CallSpanBitsTo32 with the span of the context's op.
+inline void ApplySpanBitsTo32(const TBlendContext32* ctx, const uint8_t* srcRow, int srcBit, uint32_t* dstRow,
+                              int dstX, int count)
+{
+    CallSpanBitsTo32(ctx, GetSpanFuncBitsTo32(ctx), srcRow, srcBit, dstRow, dstX, count);
+}
