@@ -7,6 +7,7 @@
 #include "core/blend/gamma.h"
 #include "core/blend/kernel_table.h"
 #include "core/image/pixel_helpers.h"
+#include "core/span/normal_span32_x4.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -62,7 +63,12 @@ void NormalRun32To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const
     const uint8_t o = ctx->opacity;
     const uint8_t* const decode = GetGammaTables().decode8;
     const uint8_t* const encode = GetGammaTables().encode8;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#ifdef INKTHISTLE_NORMAL_SPAN32_X4
+    if (!Gamma)
+        i = NormalSpan32To32x4(o, dst, src, count);
+#endif
+    for (; i < count; ++i) {
         const uint32_t s = src[i];
         const uint32_t sa = s >> 24;
         if (sa == 0)
@@ -76,12 +82,12 @@ void NormalRun32To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const
             if (Gamma)
                 BlendPixelAlphaLocked32Gamma(dst + i, &s, o, decode, encode);
             else
-                BlendPixelAlphaLocked32(dst + i, &s, o);
+                dst[i] = LerpOpaque32(dst[i], s, R8(sa * o));
         } else {
             if (Gamma)
                 BlendPixelOver32Gamma(dst + i, &s, o, decode, encode);
             else
-                BlendPixelOver32(dst + i, &s, o);
+                dst[i] = OverTranslucent32(dst[i], s, o);
         }
     }
 }

@@ -29,6 +29,49 @@ inline uint64_t BlendWiden(uint32_t p) { return koru::Pixel32To64(&p); }
 // The high byte of each 16-bit channel.
 inline uint32_t Narrow(uint64_t p) { return koru::Pixel64To32(&p); }
 
+// BlendPixelOver32 for a destination alpha above 0 (the composed alpha is then never 0), with the three
+// truncating divisions by N done as one float reciprocal and an exact integer correction: every
+// quotient is at most 255 and every numerator below 2^24, so the float estimate is off by at most 1.
+inline uint32_t OverTranslucent32(uint32_t dp, uint32_t sp, uint32_t o)
+{
+    const uint32_t da = dp >> 24;
+    const uint32_t e = (sp >> 24) * o;
+    const uint32_t w = R8(e);
+    const uint32_t n = 255u * da + e - w * da;
+    const uint32_t wd = (255u - w) * da;
+    const float inv = 1.0f / float(n);
+    uint32_t out = R8(n) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t d = (dp >> shift) & 0xffu, s = (sp >> shift) & 0xffu;
+        uint32_t c = d;
+        if (d != s) {
+            const uint32_t num = d * wd + s * e;
+            c = uint32_t(float(num) * inv);
+            const int32_t r = int32_t(num - c * n);
+            c += (r >= int32_t(n)) - (r < 0);
+        }
+        out |= c << shift;
+    }
+    return out;
+}
+
+// R8(d x (255 - w) + s x w) on the three colour bytes at once (four 16-bit lanes), alpha kept; the same
+// as BlendPixelAlphaLocked32 for a source alpha above 0.
+inline uint32_t LerpOpaque32(uint32_t dp, uint32_t sp, uint32_t w)
+{
+    constexpr uint64_t kLanes = 0x00ff00ff00ff00ffull;
+    auto spread = [](uint32_t p) {
+        uint64_t x = p;
+        x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+        return (x | (x << 8)) & kLanes;
+    };
+    uint64_t t = spread(dp) * (255u - w) + spread(sp) * w + 0x0001000100010001ull;
+    t = ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+    t = (t | (t >> 8)) & 0x0000ffff0000ffffull;
+    const uint32_t rgb = uint32_t(t | (t >> 16)) & kRgb32;
+    return (dp & 0xff000000u) | rgb;
+}
+
 // A source pixel's alpha in 8 bits (the high byte of a 16-bit alpha) and in 16 bits (x 257 for bytes).
 inline uint32_t Alpha8(uint32_t p) { return p >> 24; }
 inline uint32_t Alpha8(uint64_t p) { return uint32_t(p >> 56); }

@@ -343,6 +343,39 @@ TEST(Span32To32, NormalAndLockedNormal)
     }
 }
 
+// Every pair of source and destination alphas at several opacities, in long rows (the span works four
+// pixels at a time there) and with colours that vary from pixel to pixel.
+TEST(Span32To32, NormalOverEveryAlphaPair)
+{
+    std::vector<uint32_t> src, dst;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return seed >> 8;
+    };
+    for (uint32_t da = 0; da <= 255; ++da)
+        for (uint32_t sa = 0; sa <= 255; ++sa) {
+            const uint32_t colour = next() & kRgb;
+            src.push_back(colour | sa << 24);
+            // Every fourth destination shares the source colour.
+            dst.push_back(((sa & 3) == 0 ? colour : next() & kRgb) | da << 24);
+        }
+    for (uint8_t o : {uint8_t(1), uint8_t(77), uint8_t(200), uint8_t(254), uint8_t(255)}) {
+        TBlendContext32 ctx = InitBlendParams32(27);
+        ctx.opacity = o;
+        std::vector<uint32_t> got = dst;
+        Span32To32Normal(&ctx, got.data(), src.data(), int(got.size()));
+        int mismatches = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const uint32_t want = RefNormal32(dst[i], src[i], o, false);
+            if (got[i] != want && mismatches++ < 3)
+                ADD_FAILURE() << "o " << int(o) << " dst " << Hex(dst[i]) << " src " << Hex(src[i]) << ": "
+                              << Hex(got[i]) << " instead of " << Hex(want);
+        }
+        EXPECT_EQ(mismatches, 0) << "o " << int(o);
+    }
+}
+
 TEST(Span32To32, NormalFixedCases)
 {
     struct Case {
