@@ -1,0 +1,82 @@
+#pragma once
+// The normal-mode kernels in decoded (gamma) space, for the spans that mix colour through the decode and
+// encode tables when a context's gamma flag is set. Alpha never goes through the tables. The 16-bit
+// tables hold 64-bit entries of which the low 16 bits are used.
+
+#include <cstdint>
+
+#include "core/blend/channel_math.h"
+
+// Alpha kept; w = R8(sa x o); every colour channel goes through the tables (no shortcut for w = 0 or 255).
+inline void BlendPixelAlphaLocked32Gamma(uint32_t* dst, const uint32_t* src, uint8_t opacity, const uint8_t* decode8,
+                                         const uint8_t* encode8)
+{
+    const uint32_t dp = *dst, sp = *src;
+    const uint32_t w = R8((sp >> 24) * opacity);
+    uint32_t out = dp & 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t d = (dp >> shift) & 0xffu, s = (sp >> shift) & 0xffu;
+        out |= uint32_t(encode8[R8(decode8[d] * (255u - w) + decode8[s] * w)]) << shift;
+    }
+    *dst = out;
+}
+
+// Source-over: e = sa x o, w = R8(e), N = 255 da + e - w da (255 x the result alpha); nothing changes when
+// N = 0. Channels equal in both pixels are kept; the others become encode8[(dec(d) (255 - w) da + dec(s) e) / N].
+inline void BlendPixelOver32Gamma(uint32_t* dst, const uint32_t* src, uint8_t opacity, const uint8_t* decode8,
+                                  const uint8_t* encode8)
+{
+    const uint32_t dp = *dst, sp = *src;
+    const uint32_t da = dp >> 24;
+    const uint32_t e = (sp >> 24) * opacity;
+    const uint32_t w = R8(e);
+    const uint32_t n = 255u * da + e - w * da;
+    if (n == 0)
+        return;
+    const uint32_t wd = (255u - w) * da;
+    uint32_t out = R8(n) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t d = (dp >> shift) & 0xffu, s = (sp >> shift) & 0xffu;
+        const uint32_t c = d == s ? d : encode8[(decode8[d] * wd + decode8[s] * e) / n];
+        out |= c << shift;
+    }
+    *dst = out;
+}
+
+// 16-bit-channel alpha-locked form: w = R16(o x sa); no shortcut for w = 0 or 65535.
+inline void BlendPixelAlphaLocked64Gamma(uint64_t* dst, const uint64_t* src, uint16_t opacity,
+                                         const uint64_t* decode16, const uint64_t* encode16)
+{
+    const uint64_t dp = *dst, sp = *src;
+    const uint64_t w = R16(uint64_t(opacity) * (sp >> 48));
+    uint64_t out = dp & 0xffff000000000000ull;
+    for (int shift = 0; shift < 48; shift += 16) {
+        const uint64_t d = decode16[(dp >> shift) & 0xffffu] & 0xffffu;
+        const uint64_t s = decode16[(sp >> shift) & 0xffffu] & 0xffffu;
+        out |= (encode16[R16(d * (65535u - w) + s * w)] & 0xffffu) << shift;
+    }
+    *dst = out;
+}
+
+// 16-bit-channel source-over: w = R16(o x sa), A = R16(65535 da + sa o - w da) the result alpha (nothing
+// changes when A = 0), W = R16((65535 - w) da); differing channels become encode16[(dec(s) w + dec(d) W) / A].
+inline void BlendPixelOver64Gamma(uint64_t* dst, const uint64_t* src, uint16_t opacity, const uint64_t* decode16,
+                                  const uint64_t* encode16)
+{
+    const uint64_t dp = *dst, sp = *src;
+    const uint64_t da = dp >> 48, sa = sp >> 48, o = opacity;
+    const uint64_t w = R16(o * sa);
+    const uint64_t a = R16(65535u * da + sa * o - w * da);
+    if (a == 0)
+        return;
+    const uint64_t wd = R16((65535u - w) * da);
+    uint64_t out = a << 48;
+    for (int shift = 0; shift < 48; shift += 16) {
+        const uint64_t d = (dp >> shift) & 0xffffu, s = (sp >> shift) & 0xffffu;
+        uint64_t c = d;
+        if (d != s)
+            c = encode16[((decode16[s] & 0xffffu) * w + (decode16[d] & 0xffffu) * wd) / a] & 0xffffu;
+        out |= c << shift;
+    }
+    *dst = out;
+}

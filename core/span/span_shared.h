@@ -1,0 +1,131 @@
+#pragma once
+// Small pixel helpers shared by the span sources (not part of the span interface).
+
+#include <cstdint>
+
+#include "core/blend/channel_math.h"
+#include "core/image/pixel_helpers.h"
+
+namespace span_detail {
+
+constexpr uint32_t kRgb32 = 0x00ffffffu;
+constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
+
+inline uint32_t WithAlpha32(uint32_t p, uint32_t a) { return (p & kRgb32) | (a << 24); }
+inline uint64_t WithAlpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
+
+// Each byte shifted left by 8 into its 16-bit channel: 255 becomes 65280.
+inline uint64_t CopyWiden(uint32_t p)
+{
+    uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+    x = (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+    return x << 8;
+}
+
+// Each byte times 257: 255 becomes 65535.
+inline uint64_t BlendWiden(uint32_t p) { return koru::Pixel32To64(&p); }
+
+// The high byte of each 16-bit channel.
+inline uint32_t Narrow(uint64_t p) { return koru::Pixel64To32(&p); }
+
+// BlendPixelOver32 for a destination alpha above 0 (the composed alpha is then never 0), with the three
+// truncating divisions by N done as one float reciprocal and an exact integer correction: every
+// quotient is at most 255 and every numerator below 2^24, so the float estimate is off by at most 1.
+inline uint32_t OverTranslucent32(uint32_t dp, uint32_t sp, uint32_t o)
+{
+    const uint32_t da = dp >> 24;
+    const uint32_t e = (sp >> 24) * o;
+    const uint32_t w = R8(e);
+    const uint32_t n = 255u * da + e - w * da;
+    const uint32_t wd = (255u - w) * da;
+    const float inv = 1.0f / float(n);
+    uint32_t out = R8(n) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t d = (dp >> shift) & 0xffu, s = (sp >> shift) & 0xffu;
+        uint32_t c = d;
+        if (d != s) {
+            const uint32_t num = d * wd + s * e;
+            c = uint32_t(float(num) * inv);
+            const int32_t r = int32_t(num - c * n);
+            c += (r >= int32_t(n)) - (r < 0);
+        }
+        out |= c << shift;
+    }
+    return out;
+}
+
+// R8(d x (255 - w) + s x w) on the three colour bytes at once (four 16-bit lanes), alpha kept; the same
+// as BlendPixelAlphaLocked32 for a source alpha above 0.
+inline uint32_t LerpOpaque32(uint32_t dp, uint32_t sp, uint32_t w)
+{
+    constexpr uint64_t kLanes = 0x00ff00ff00ff00ffull;
+    auto spread = [](uint32_t p) {
+        uint64_t x = p;
+        x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+        return (x | (x << 8)) & kLanes;
+    };
+    uint64_t t = spread(dp) * (255u - w) + spread(sp) * w + 0x0001000100010001ull;
+    t = ((t + ((t >> 8) & kLanes)) >> 8) & kLanes;
+    t = (t | (t >> 8)) & 0x0000ffff0000ffffull;
+    const uint32_t rgb = uint32_t(t | (t >> 16)) & kRgb32;
+    return (dp & 0xff000000u) | rgb;
+}
+
+// A source pixel's alpha in 8 bits (the high byte of a 16-bit alpha) and in 16 bits (x 257 for bytes).
+inline uint32_t Alpha8(uint32_t p) { return p >> 24; }
+inline uint32_t Alpha8(uint64_t p) { return uint32_t(p >> 56); }
+inline uint64_t Alpha16(uint32_t p) { return uint64_t(p >> 24) * 257u; }
+inline uint64_t Alpha16(uint64_t p) { return p >> 48; }
+
+// The erase spans, which write the destination alpha only (an erased pixel keeps its colour):
+//   b = the source alpha (Outside: its complement), scaled by the opacity below full;
+//   b at full strength sets alpha 0; else alpha - b clamped at 0, or (Proportional) alpha - alpha x b.
+// Source pixels of alpha 0 (Outside: full alpha) are skipped.
+
+// Onto 32-bit rows, on 8-bit alphas.
+template <bool Outside, bool Proportional, class S>
+inline void EraseRun8(uint32_t o, uint32_t* __restrict dst, const S* __restrict src, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sa = Alpha8(src[i]);
+        if (Outside ? sa == 255 : sa == 0)
+            continue;
+        uint32_t b = Outside ? 255 - sa : sa;
+        if (o != 255)
+            b = R8(b * o);
+        const uint32_t da = dst[i] >> 24;
+        uint32_t a = 0;
+        if (b != 255)
+            a = Proportional ? da - R8(da * b) : (da > b ? da - b : 0);
+        dst[i] = WithAlpha32(dst[i], a);
+    }
+}
+
+// Onto 64-bit rows, on 16-bit alphas.
+template <bool Outside, bool Proportional, class S>
+inline void EraseRun16(uint64_t o, uint64_t* __restrict dst, const S* __restrict src, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint64_t sa = Alpha16(src[i]);
+        if (Outside ? sa == 65535 : sa == 0)
+            continue;
+        uint64_t b = Outside ? 65535 - sa : sa;
+        if (o != 65535)
+            b = R16(b * o);
+        const uint64_t da = dst[i] >> 48;
+        uint64_t a = 0;
+        if (b != 65535)
+            a = Proportional ? da - R16(da * b) : (da > b ? da - b : 0);
+        dst[i] = WithAlpha64(dst[i], a);
+    }
+}
+
+}  // namespace span_detail
+
+// Mode rows of the kernel table that have their own span shape instances: 1..21 are served onto every
+// format, 22 (inverse) only onto 32-bit rows.
+#define INKTHISTLE_MODE_ROWS_1_21(X)                                                                          \
+    X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19)  \
+    X(20) X(21)
+#define INKTHISTLE_MODE_ROWS_1_22(X) INKTHISTLE_MODE_ROWS_1_21(X) X(22)

@@ -1,0 +1,979 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/blend/blend_kernels.h"
+#include "core/blend/gamma.h"
+#include "core/blend/kernel_table.h"
+#include "core/image/image.h"
+#include "core/image/pixel_helpers.h"
+#include "core/span/span32.h"
+#include "core/span/span_shared.h"
+
+namespace {
+
+constexpr uint32_t kRgb = 0x00ffffffu;
+constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
+
+uint32_t A32(uint32_t p) { return p >> 24; }
+uint32_t Alpha32(uint32_t p, uint32_t a) { return (p & kRgb) | (a << 24); }
+uint64_t Alpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
+uint32_t Chan(uint32_t p, int i) { return (p >> (8 * i)) & 0xffu; }
+uint64_t Chan64(uint64_t p, int i) { return (p >> (16 * i)) & 0xffffu; }
+uint64_t Widen257(uint32_t p) { return koru::Pixel32To64(&p); }
+uint64_t WidenShift(uint32_t p)
+{
+    uint64_t r = 0;
+    for (int i = 0; i < 4; ++i)
+        r |= uint64_t(Chan(p, i)) << (16 * i + 8);
+    return r;
+}
+
+// Source pixels: every alpha class (0, low, mid, high, full), the zero word, alpha 0 with a colour.
+const std::vector<uint32_t> kSources = {0x00000000, 0x00000001, 0x00ff8040, 0x01ffffff, 0x02102030, 0x4d80c0ff,
+                                        0x80ff8000, 0x8040c0ff, 0xfe123456, 0xffff8000, 0xff000000, 0xffffffff,
+                                        0xff996633, 0xc8c86432};
+// Destination pixels: empty, translucent (one equal in colour to a source) and opaque.
+const std::vector<uint32_t> kDests = {0x00000000, 0x00c86432, 0x01ffffff, 0x60c86432, 0x64ff8000,
+                                      0xc8102030, 0xfe0080ff, 0xffc86432, 0xff000000, 0xffffffff};
+const uint8_t kOpacities8[] = {0, 1, 128, 254, 255};
+const uint16_t kOpacities16[] = {0, 1, 257, 32768, 65534, 65535};
+
+// Every source with every destination, side by side.
+struct TPairs32 {
+    std::vector<uint32_t> src, dst;
+};
+TPairs32 AllPairs()
+{
+    TPairs32 p;
+    for (uint32_t s : kSources)
+        for (uint32_t d : kDests) {
+            p.src.push_back(s);
+            p.dst.push_back(d);
+        }
+    return p;
+}
+
+template <class T>
+std::string Hex(T v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+// Runs span over slices of the rows (lengths 1, 3, 7, 17 and the whole row, at two offsets) inside guard
+// pixels and compares every pixel with ref(dst, src, index in the run); reports the first mismatch.
+template <class Ctx, class D, class S>
+void ExpectRuns(const Ctx& ctx, void (*span)(const Ctx*, D*, const S*, int), const std::vector<S>& src,
+                const std::vector<D>& dst, const std::function<D(D, S, int)>& ref, const std::string& what)
+{
+    constexpr int kGuard = 2;
+    const D guard = D(0xa5a5a5a5a5a5a5a5ull);
+    const int n = int(src.size());
+    const int lengths[] = {1, 3, 7, 17, n};
+    for (int len : lengths) {
+        for (int off : {0, 5}) {
+            if (off + len > n)
+                continue;
+            std::vector<D> buf(size_t(len) + 2 * kGuard, guard);
+            std::copy(dst.begin() + off, dst.begin() + off + len, buf.begin() + kGuard);
+            span(&ctx, buf.data() + kGuard, src.data() + off, len);
+            for (int g = 0; g < kGuard; ++g) {
+                ASSERT_EQ(buf[g], guard) << what << ": wrote before the run";
+                ASSERT_EQ(buf[kGuard + len + g], guard) << what << ": wrote after the run";
+            }
+            for (int i = 0; i < len; ++i) {
+                const D expected = ref(dst[off + i], src[off + i], i);
+                ASSERT_EQ(buf[kGuard + i], expected)
+                    << what << ": dst " << Hex(dst[off + i]) << " src " << Hex(src[off + i]) << " at " << i
+                    << " of " << len;
+            }
+        }
+    }
+}
+
+// A span given count 0 or less touches nothing.
+template <class Ctx, class D, class S>
+void ExpectNothingForEmptyCounts(const Ctx& ctx, void (*span)(const Ctx*, D*, const S*, int), const std::string& what)
+{
+    const S src[4] = {S(0xffffffffffffffffull), S(0x8040c0ff80408020ull), 0, S(0x1234)};
+    for (int count : {0, -1, -7, INT_MIN}) {
+        D dst[4] = {D(0x1111111111111111ull), D(0x6060606060606060ull), D(0xffffffffffffffffull), 0};
+        const D before[4] = {dst[0], dst[1], dst[2], dst[3]};
+        span(&ctx, dst + 1, src + 1, count);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(dst[i], before[i]) << what << " count " << count;
+    }
+}
+
+TBlendContext64 Context64(int op, uint16_t opacity = 65535)
+{
+    TBlendContext64 c;
+    c.op = op;
+    c.opacity = opacity;
+    return c;
+}
+
+TBlendContext8 Context8(int op, uint8_t opacity = 255)
+{
+    TBlendContext8 c = InitBlendParams8(op);
+    c.opacity = opacity;
+    return c;
+}
+
+// ---- References from the per-pixel rules, with the kernels where the rules name them ----
+
+uint32_t OpaqueLerp32(uint32_t d, uint32_t s, uint32_t w, const uint8_t* dec, const uint8_t* enc)
+{
+    uint32_t r = d & 0xff000000u;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t dc = Chan(d, i), sc = Chan(s, i);
+        const uint32_t v = dec ? enc[R8(dec[dc] * (255 - w) + dec[sc] * w)] : R8(dc * (255 - w) + sc * w);
+        r |= v << (8 * i);
+    }
+    return r;
+}
+
+uint32_t Over32Gamma(uint32_t d, uint32_t s, uint32_t o)
+{
+    const TGammaTables& g = GetGammaTables();
+    const uint32_t sa = A32(s), da = A32(d);
+    const uint32_t e = sa * o, w = R8(e);
+    const uint32_t n = e + 255 * da - w * da, wd = (255 - w) * da;
+    if (n == 0)
+        return d;
+    uint32_t r = R8(n) << 24;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t dc = Chan(d, i), sc = Chan(s, i);
+        r |= (dc == sc ? dc : uint32_t(g.encode8[(g.decode8[dc] * wd + g.decode8[sc] * e) / n])) << (8 * i);
+    }
+    return r;
+}
+
+uint32_t RefNormal32(uint32_t d, uint32_t s, uint8_t o, bool gamma)
+{
+    const TGammaTables& g = GetGammaTables();
+    const uint32_t sa = A32(s), da = A32(d);
+    if (sa == 0)
+        return d;
+    if (da == 0)
+        return o == 255 ? s : Alpha32(s, R8(sa * o));
+    if (sa == 255 && o == 255)
+        return s;
+    const uint32_t w = R8(sa * o);
+    if (da == 255)
+        return OpaqueLerp32(d, s, w, gamma ? g.decode8 : nullptr, g.encode8);
+    if (gamma)
+        return Over32Gamma(d, s, o);
+    uint32_t r = d;
+    BlendPixelOver32(&r, &s, o);
+    return r;
+}
+
+uint32_t RefNormalLocked32(uint32_t d, uint32_t s, uint8_t o, bool gamma)
+{
+    const TGammaTables& g = GetGammaTables();
+    const uint32_t sa = A32(s);
+    if (sa == 0 || A32(d) == 0)
+        return d;
+    if (sa == 255 && o == 255)
+        return (d & 0xff000000u) | (s & kRgb);
+    return OpaqueLerp32(d, s, R8(sa * o), gamma ? g.decode8 : nullptr, g.encode8);
+}
+
+// ---- Getters ----
+
+struct TGetterRow32 {
+    int op;
+    TSpanFunc32To32 span;
+};
+
+#define LOCKED_32(I) &ModeSpanLocked32To32<I>,
+#define PAIR_32(I) &ModeSpanKernelPair32To32<I>,
+#define LOCKED_64(I) &ModeSpanLocked32To64<I>,
+#define PAIR_64(I) &ModeSpanKernelPair32To64<I>,
+const TSpanFunc32To32 kLockedShapes32[] = {nullptr, INKTHISTLE_MODE_ROWS_1_22(LOCKED_32)};
+const TSpanFunc32To32 kPairShapes32[] = {nullptr, INKTHISTLE_MODE_ROWS_1_22(PAIR_32)};
+const TSpanFunc32To64 kLockedShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(LOCKED_64)};
+const TSpanFunc32To64 kPairShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(PAIR_64)};
+#undef LOCKED_32
+#undef PAIR_32
+#undef LOCKED_64
+#undef PAIR_64
+
+std::vector<int> OpsToProbe()
+{
+    std::vector<int> ops = {INT_MIN, -100, -1, 69, 70, 100, 255, 256, INT_MAX};
+    for (int op = 0; op < 69; ++op)
+        ops.push_back(op);
+    return ops;
+}
+
+}  // namespace
+
+TEST(Span32Getters, Onto32BitRows)
+{
+    const TGetterRow32 listed[] = {{1, Span32To32And},        {2, Span32To32Or},
+                                   {4, Span32To32NormalLocked}, {27, Span32To32Normal},
+                                   {50, Span32To32Erase},      {51, Span32To32EraseOutside},
+                                   {52, Span32To32EraseProportional}, {61, Span32To32ColourKey},
+                                   {62, Span32To32PaintByAlpha}};
+    for (int op : OpsToProbe()) {
+        TBlendContext32 ctx = InitBlendParams32(op);
+        TSpanFunc32To32 expected = Span32To32Copy;
+        if (op >= 5 && op <= 26)
+            expected = kLockedShapes32[op - 4];
+        if (op >= 28 && op <= 49)
+            expected = kPairShapes32[op - 27];
+        for (const TGetterRow32& row : listed)
+            if (row.op == op)
+                expected = row.span;
+        EXPECT_EQ(GetSpanFunc32To32(&ctx), expected) << "op " << op;
+    }
+    // Each mode has its own instance, and the locked and plain shapes differ.
+    EXPECT_NE(kLockedShapes32[4], kLockedShapes32[5]);
+    EXPECT_NE(kLockedShapes32[4], kPairShapes32[4]);
+}
+
+TEST(Span32Getters, OntoOtherRows)
+{
+    for (int op : OpsToProbe()) {
+        const TBlendContext64 c64 = Context64(op);
+        TSpanFunc32To64 e64 = Span32To64Widen;
+        if (op >= 5 && op <= 25)
+            e64 = kLockedShapes64[op - 4];
+        if (op >= 28 && op <= 48)
+            e64 = kPairShapes64[op - 27];
+        switch (op) {
+        case 4: e64 = Span32To64NormalLocked; break;
+        case 27: e64 = Span32To64Normal; break;
+        case 26: case 49: e64 = Span32To64NoOp; break;
+        case 50: e64 = Span32To64Erase; break;
+        case 51: e64 = Span32To64EraseOutside; break;
+        case 52: e64 = Span32To64EraseProportional; break;
+        case 53: e64 = Span32To64EraseOutsideProportional; break;
+        case 56: e64 = Span32To64AlphaMax; break;
+        default: break;
+        }
+        EXPECT_EQ(GetSpanFunc32To64(&c64), e64) << "op " << op;
+
+        const TBlendContext8 c8 = Context8(op);
+        TSpanFunc32To8 e8 = Span32To8Ink;
+        switch (op) {
+        case 4: case 27: e8 = Span32To8InkBlend; break;
+        case 7: e8 = Span32To8InkSubtract; break;
+        case 63: e8 = Span32To8KeyDifference; break;
+        case 65: e8 = Span32To8Alpha; break;
+        default: break;
+        }
+        EXPECT_EQ(GetSpanFunc32To8(&c8), e8) << "op " << op;
+        EXPECT_EQ(GetSpanFunc32ToBits(&c8), op == 7 ? Span32ToBitsInkClear : Span32ToBitsInk) << "op " << op;
+    }
+}
+
+TEST(Span32Contract, EmptyCountsTouchNothing)
+{
+    for (int op = -1; op <= 69; ++op) {
+        const TBlendContext32 c32 = InitBlendParams32(op);
+        ExpectNothingForEmptyCounts(c32, GetSpanFunc32To32(&c32), "32 op " + std::to_string(op));
+        const TBlendContext64 c64 = Context64(op);
+        ExpectNothingForEmptyCounts(c64, GetSpanFunc32To64(&c64), "64 op " + std::to_string(op));
+        const TBlendContext8 c8 = Context8(op);
+        ExpectNothingForEmptyCounts(c8, GetSpanFunc32To8(&c8), "8 op " + std::to_string(op));
+        uint8_t bits[3] = {0x5a, 0xa5, 0x0f};
+        const uint32_t src[2] = {0xff000000, 0xffffffff};
+        for (int count : {0, -3})
+            GetSpanFunc32ToBits(&c8)(&c8, bits + 1, 3, src, count);
+        EXPECT_EQ(bits[0], 0x5a);
+        EXPECT_EQ(bits[1], 0xa5);
+        EXPECT_EQ(bits[2], 0x0f);
+    }
+}
+
+TEST(Span32Wrappers, ApplyAndSpanPixel)
+{
+    TBlendContext32 ctx = InitBlendParams32(0);
+    const uint32_t src[3] = {0x11223344, 0x80ff0000, 0x00000000};
+    uint32_t dst[4] = {1, 2, 3, 4};
+    ApplySpan32To32(&ctx, src, 1, dst, 2, 2);
+    EXPECT_EQ(dst[1], 2u);
+    EXPECT_EQ(dst[2], 0x80ff0000u);
+    EXPECT_EQ(dst[3], 0u);
+    ApplySpan32To32(&ctx, nullptr, 0, dst, 0, 4);
+    ApplySpan32To32(&ctx, src, 0, nullptr, 0, 4);
+    EXPECT_EQ(dst[0], 1u);
+
+    const uint32_t d = 0x60c86432;
+    EXPECT_EQ(SpanPixel32To32(&ctx, d, 0x11223344), 0x11223344u);
+    ctx.op = 27;
+    EXPECT_EQ(SpanPixel32To32(&ctx, d, 0xff996633), 0xff996633u);
+    EXPECT_EQ(SpanPixel32To32(&ctx, d, 0x00996633), d);
+    ctx.opacity = 128;
+    EXPECT_EQ(SpanPixel32To32(&ctx, 0x00000000, 0xff996633), 0x80996633u);
+    EXPECT_EQ(d, 0x60c86432u);
+}
+
+// ---- Onto 32-bit rows ----
+
+TEST(Span32To32, NormalAndLockedNormal)
+{
+    const TPairs32 p = AllPairs();
+    for (uint8_t o : kOpacities8) {
+        for (bool gamma : {false, true}) {
+            TBlendContext32 ctx = InitBlendParams32(27);
+            ctx.opacity = o;
+            ctx.gamma = gamma;
+            const std::string what = "o " + std::to_string(o) + (gamma ? " gamma" : "");
+            ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+                ctx, GetSpanFunc32To32(&ctx), p.src, p.dst,
+                [&](uint32_t d, uint32_t s, int) { return RefNormal32(d, s, o, gamma); }, "normal " + what);
+            ctx.op = 4;
+            ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+                ctx, GetSpanFunc32To32(&ctx), p.src, p.dst,
+                [&](uint32_t d, uint32_t s, int) { return RefNormalLocked32(d, s, o, gamma); }, "locked " + what);
+        }
+    }
+}
+
+// Every pair of source and destination alphas at several opacities, in long rows (the span works four
+// pixels at a time there) and with colours that vary from pixel to pixel.
+TEST(Span32To32, NormalOverEveryAlphaPair)
+{
+    std::vector<uint32_t> src, dst;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return seed >> 8;
+    };
+    for (uint32_t da = 0; da <= 255; ++da)
+        for (uint32_t sa = 0; sa <= 255; ++sa) {
+            const uint32_t colour = next() & kRgb;
+            src.push_back(colour | sa << 24);
+            // Every fourth destination shares the source colour.
+            dst.push_back(((sa & 3) == 0 ? colour : next() & kRgb) | da << 24);
+        }
+    for (uint8_t o : {uint8_t(1), uint8_t(77), uint8_t(200), uint8_t(254), uint8_t(255)}) {
+        TBlendContext32 ctx = InitBlendParams32(27);
+        ctx.opacity = o;
+        std::vector<uint32_t> got = dst;
+        Span32To32Normal(&ctx, got.data(), src.data(), int(got.size()));
+        int mismatches = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const uint32_t want = RefNormal32(dst[i], src[i], o, false);
+            if (got[i] != want && mismatches++ < 3)
+                ADD_FAILURE() << "o " << int(o) << " dst " << Hex(dst[i]) << " src " << Hex(src[i]) << ": "
+                              << Hex(got[i]) << " instead of " << Hex(want);
+        }
+        EXPECT_EQ(mismatches, 0) << "o " << int(o);
+    }
+}
+
+TEST(Span32To32, NormalFixedCases)
+{
+    struct Case {
+        uint32_t dst, src;
+        uint8_t o;
+        uint32_t expected;
+    } cases[] = {
+        {0x60c86432, 0xff996633, 255, 0xff996633},  // opaque source replaces whole
+        {0xffc86432, 0x00996633, 255, 0xffc86432},  // transparent source, any colour, changes nothing
+        {0x00123456, 0xff996633, 128, 0x80996633},  // empty destination: source colour, alpha R8(255 x 128)
+        {0x40996633, 0x80996633, 255, 0x9f996633},  // equal colour: only the alpha grows
+    };
+    for (const Case& c : cases) {
+        TBlendContext32 ctx = InitBlendParams32(27);
+        ctx.opacity = c.o;
+        uint32_t d = c.dst;
+        Span32To32Normal(&ctx, &d, &c.src, 1);
+        EXPECT_EQ(d, c.expected) << Hex(c.dst) << " " << Hex(c.src);
+    }
+    // Op 4 leaves an empty pixel empty; op 28 writes the source there instead of adding.
+    TBlendContext32 ctx = InitBlendParams32(4);
+    uint32_t d = 0x00102030;
+    const uint32_t s = 0xff405060;
+    GetSpanFunc32To32(&ctx)(&ctx, &d, &s, 1);
+    EXPECT_EQ(d, 0x00102030u);
+    ctx.op = 28;
+    GetSpanFunc32To32(&ctx)(&ctx, &d, &s, 1);
+    EXPECT_EQ(d, s);
+}
+
+TEST(Span32To32, ModeShapesUseTheirKernels)
+{
+    const TPairs32 p = AllPairs();
+    for (int op = 5; op <= 49; ++op) {
+        if (op == 27)
+            continue;
+        const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
+        const bool locked = op <= 26;
+        for (uint8_t o : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
+            TBlendContext32 ctx = InitBlendParams32(op);
+            ctx.opacity = o;
+            ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+                ctx, GetSpanFunc32To32(&ctx), p.src, p.dst,
+                [&](uint32_t d, uint32_t s, int) {
+                    uint32_t r = d;
+                    if (locked) {
+                        if (s != 0)
+                            k.opaque32(&r, &s, o);
+                    } else if (A32(s) != 0) {
+                        if (A32(d) == 0)
+                            r = o == 255 ? s : Alpha32(s, R8(A32(s) * o));
+                        else
+                            (A32(d) == 255 ? k.opaque32 : k.translucent32)(&r, &s, o);
+                    }
+                    return r;
+                },
+                "op " + std::to_string(op) + " o " + std::to_string(o));
+        }
+    }
+    // A source word of 0 is skipped by the locked shape; alpha 0 with colour 1 reaches the kernel, which
+    // changes nothing at weight 0.
+    TBlendContext32 ctx = InitBlendParams32(5);
+    uint32_t d[2] = {0xff102030, 0xff102030};
+    const uint32_t s[2] = {0x00000000, 0x00000001};
+    GetSpanFunc32To32(&ctx)(&ctx, d, s, 2);
+    EXPECT_EQ(d[0], 0xff102030u);
+    EXPECT_EQ(d[1], 0xff102030u);
+}
+
+TEST(Span32To32, BitwiseCopyKeyAndPaintByAlpha)
+{
+    const TPairs32 p = AllPairs();
+    TBlendContext32 ctx = InitBlendParams32(0);
+    ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+        ctx, GetSpanFunc32To32(&ctx), p.src, p.dst, [](uint32_t, uint32_t s, int) { return s; }, "copy");
+    ctx.op = 1;
+    ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+        ctx, GetSpanFunc32To32(&ctx), p.src, p.dst, [](uint32_t d, uint32_t s, int) { return d & s; }, "and");
+    ctx.op = 2;
+    ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+        ctx, GetSpanFunc32To32(&ctx), p.src, p.dst, [](uint32_t d, uint32_t s, int) { return d | s; }, "or");
+
+    ctx.op = 61;
+    ctx.key = 0xffff8000;
+    ctx.opacity = 200;
+    ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+        ctx, GetSpanFunc32To32(&ctx), p.src, p.dst,
+        [&](uint32_t d, uint32_t s, int) {
+            if (s != ctx.key)
+                BlendPixelAlphaLocked32(&d, &s, 200);
+            return d;
+        },
+        "colour key");
+
+    ctx.op = 62;
+    ctx.colour = 0xc0336699;
+    ctx.opacity = 0;  // not used: the source alpha is the opacity
+    ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+        ctx, GetSpanFunc32To32(&ctx), p.src, p.dst,
+        [&](uint32_t d, uint32_t s, int) {
+            if (A32(s) != 0)
+                BlendPixelOver32(&d, &ctx.colour, uint8_t(A32(s)));
+            return d;
+        },
+        "paint by alpha");
+}
+
+TEST(Span32To32, EraseWritesAlphaOnly)
+{
+    const TPairs32 p = AllPairs();
+    for (uint8_t o : kOpacities8) {
+        for (int op : {50, 51, 52}) {
+            TBlendContext32 ctx = InitBlendParams32(op);
+            ctx.opacity = o;
+            ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
+                ctx, GetSpanFunc32To32(&ctx), p.src, p.dst,
+                [&](uint32_t d, uint32_t s, int) {
+                    const uint32_t sa = A32(s), da = A32(d);
+                    if (op == 51 ? sa == 255 : sa == 0)
+                        return d;
+                    uint32_t b = op == 51 ? 255 - sa : sa;
+                    if (o != 255)
+                        b = R8(b * o);
+                    uint32_t a;
+                    if (b == 255)
+                        a = 0;
+                    else if (op == 52)
+                        a = da - R8(da * b);
+                    else
+                        a = da > b ? da - b : 0;
+                    return Alpha32(d, a);
+                },
+                "erase op " + std::to_string(op) + " o " + std::to_string(o));
+        }
+    }
+    TBlendContext32 ctx = InitBlendParams32(50);
+    uint32_t d = 0xff996633;
+    const uint32_t s = 0xff000000;
+    Span32To32Erase(&ctx, &d, &s, 1);
+    EXPECT_EQ(d, 0x00996633u);  // alpha 0, colour bytes kept
+}
+
+// ---- Onto 64-bit rows ----
+
+TEST(Span32To64, WideningRules)
+{
+    // The copy shifts every byte by 8, the mode spans multiply it by 257.
+    const TBlendContext64 copy = Context64(0);
+    const uint32_t s = 0xff336699;  // A 255, R 51, G 102, B 153
+    uint64_t d = 0x1234;
+    GetSpanFunc32To64(&copy)(&copy, &d, &s, 1);
+    EXPECT_EQ(d, 0xff00330066009900ull);
+    const TBlendContext64 mode = Context64(31);
+    d = 0;
+    GetSpanFunc32To64(&mode)(&mode, &d, &s, 1);
+    EXPECT_EQ(d, 0xffff333366669999ull);  // 65535, 13107, 26214, 39321
+
+    const TPairs32 p = AllPairs();
+    std::vector<uint64_t> dst64;
+    for (uint32_t x : p.dst)
+        dst64.push_back(Widen257(x) ^ 0x0000001200340056ull);
+    ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+        copy, Span32To64Widen, p.src, dst64, [](uint64_t, uint32_t s, int) { return WidenShift(s); }, "widen");
+}
+
+TEST(Span32To64, ModeShapesAndLockedNormal)
+{
+    const TPairs32 p = AllPairs();
+    std::vector<uint64_t> dst64;
+    for (uint32_t x : p.dst)
+        dst64.push_back(Widen257(x) ^ (0x0000000100020003ull * (x & 1)));
+    for (uint16_t o : {uint16_t(0), uint16_t(257), uint16_t(40000), uint16_t(65535)}) {
+        for (int op = 5; op <= 48; ++op) {
+            if (op == 26 || op == 27)
+                continue;
+            const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
+            const bool locked = op <= 25;
+            const TBlendContext64 ctx = Context64(op, o);
+            ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+                ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
+                [&](uint64_t d, uint32_t s32, int) {
+                    const uint64_t s = Widen257(s32);
+                    if (locked) {
+                        if (s32 != 0)
+                            k.opaque64(&d, &s, o);
+                    } else if (A32(s32) != 0) {
+                        const uint64_t da = d >> 48;
+                        if (da == 0)
+                            d = o == 65535 ? s : Alpha64(s, R16((s >> 48) * o));
+                        else
+                            (da == 65535 ? k.opaque64 : k.translucent64)(&d, &s, o);
+                    }
+                    return d;
+                },
+                "op " + std::to_string(op) + " o " + std::to_string(o));
+        }
+        for (bool gamma : {false, true}) {
+            TBlendContext64 ctx = Context64(4, o);
+            ctx.gamma = gamma;
+            const TGammaTables& g = GetGammaTables();
+            ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+                ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
+                [&](uint64_t d, uint32_t s32, int) {
+                    const uint64_t s = Widen257(s32);
+                    const uint64_t sa = s >> 48;
+                    if (sa == 0 || (d >> 48) == 0)
+                        return d;
+                    if (sa == 65535 && o == 65535)
+                        return (d & ~kRgb64) | (s & kRgb64);
+                    const uint64_t w = R16(sa * o);
+                    uint64_t r = d & ~kRgb64;
+                    for (int i = 0; i < 3; ++i) {
+                        const uint64_t dc = Chan64(d, i), sc = Chan64(s, i);
+                        const uint64_t v =
+                            gamma ? g.encode16[R16(g.decode16[dc] * (65535 - w) + g.decode16[sc] * w)]
+                                  : R16(dc * (65535 - w) + sc * w);
+                        r |= v << (16 * i);
+                    }
+                    return r;
+                },
+                std::string("locked normal") + (gamma ? " gamma" : "") + " o " + std::to_string(o));
+        }
+    }
+    // Inverse has no 16-bit kernel: ops 26 and 49 change nothing.
+    for (int op : {26, 49}) {
+        const TBlendContext64 ctx = Context64(op);
+        ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+            ctx, GetSpanFunc32To64(&ctx), p.src, dst64, [](uint64_t d, uint32_t, int) { return d; }, "inverse");
+    }
+}
+
+// Erasing onto 64-bit rows works on the 16-bit alpha and never copies the eraser's pixels in.
+TEST(Span32To64, EraseOnSixteenBitAlpha)
+{
+    const TPairs32 p = AllPairs();
+    std::vector<uint64_t> dst64;
+    for (uint32_t x : p.dst)
+        dst64.push_back(Widen257(x) - (x & 0x01000000u ? 0x0001000000000000ull : 0));
+    for (uint16_t o : kOpacities16) {
+        for (int op : {50, 51, 52, 53}) {
+            const bool outside = op == 51 || op == 53, proportional = op >= 52;
+            const TBlendContext64 ctx = Context64(op, o);
+            ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+                ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
+                [&](uint64_t d, uint32_t s, int) {
+                    const uint64_t sa = uint64_t(A32(s)) * 257, da = d >> 48;
+                    if (outside ? sa == 65535 : sa == 0)
+                        return d;
+                    uint64_t b = outside ? 65535 - sa : sa;
+                    if (o != 65535)
+                        b = R16(b * o);
+                    uint64_t a = 0;
+                    if (b != 65535)
+                        a = proportional ? da - R16(da * b) : (da > b ? da - b : 0);
+                    return Alpha64(d, a);
+                },
+                "erase op " + std::to_string(op) + " o " + std::to_string(o));
+        }
+    }
+    struct Case {
+        int op;
+        uint32_t src;
+        uint64_t expected;
+    } cases[] = {
+        {50, 0xff000000, 0x0000999966663333ull},  // full erase keeps the colour words
+        {50, 0x80ffffff, 0x7f7f999966663333ull},  // 65535 - 32896
+        {51, 0x00ffffff, 0x0000999966663333ull},  // outside: an empty source erases whole
+        {51, 0xff000000, 0xffff999966663333ull},
+        {52, 0x80ffffff, 0x7f7f999966663333ull},  // 65535 - R16(65535 x 32896)
+        {53, 0x00000000, 0x0000999966663333ull},
+        {53, 0xff000000, 0xffff999966663333ull},
+    };
+    for (const Case& c : cases) {
+        const TBlendContext64 ctx = Context64(c.op);
+        uint64_t d = 0xffff999966663333ull;
+        GetSpanFunc32To64(&ctx)(&ctx, &d, &c.src, 1);
+        EXPECT_EQ(d, c.expected) << "op " << c.op << " src " << Hex(c.src);
+    }
+}
+
+TEST(Span32To64, TexturedPaint)
+{
+    koru::CImage8 tex(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            *tex.PixelAddress(x, y) = uint8_t(255 - 60 * x - y);
+    const uint64_t table[8] = {255, 230, 200, 160, 120, 80, 40, 0};
+    TFalloff f;
+    f.centreX = 3;
+    f.centreY = 1;
+    f.divisor = 8;
+    f.bound = 16;
+    f.table = table;
+
+    const TPairs32 p = AllPairs();
+    std::vector<uint64_t> dst64;
+    for (uint32_t x : p.dst)
+        dst64.push_back(Widen257(x));
+    for (uint16_t o : {uint16_t(0), uint16_t(30000), uint16_t(65535)}) {
+        for (int variant = 0; variant < 3; ++variant) {
+            TBlendContext64 ctx = Context64(27, o);
+            ctx.curX = 1;
+            ctx.curY = 2;
+            if (variant >= 1) {
+                ctx.texture = &tex;
+                ctx.textureMode = 0;
+                ctx.textureStrength = 200;
+                ctx.textureOffsetY = 1;
+            }
+            if (variant == 2)
+                ctx.falloff = &f;
+            ctx.gamma = 1;  // not used by this span
+            ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+                ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
+                [&](uint64_t d, uint32_t s, int i) {
+                    if (A32(s) == 0)
+                        return d;
+                    uint32_t c = A32(s);
+                    if (ctx.texture) {
+                        uint8_t v = 0;
+                        tex.GetPixelWrap(&v, ctx.curX + i, ctx.curY + 1);
+                        c = R8((255 - 200) * c + 200 * R8(v * c));
+                    }
+                    if (ctx.falloff) {
+                        const int64_t dx = ctx.curX + i - 3, dy = ctx.curY - 1, dd = dx * dx + dy * dy;
+                        c = dd >= 16 ? 0 : uint32_t(R8(uint32_t(table[4 * dd / 8] * c)));
+                    }
+                    const uint64_t rgb = WidenShift(s) & kRgb64;
+                    if ((d >> 48) == 0)
+                        return rgb | ((uint64_t(o) * c) >> 8) << 48;
+                    const uint64_t sp = rgb | uint64_t(c) << 56;
+                    BlendPixelOver64(&d, &sp, o);
+                    return d;
+                },
+                "textured o " + std::to_string(o) + " variant " + std::to_string(variant));
+        }
+    }
+    // Full strength onto an empty pixel gives 65279, as the brush merge expects.
+    TBlendContext64 ctx = Context64(27);
+    uint64_t d = 0;
+    const uint32_t s = 0xff996633;
+    Span32To64Normal(&ctx, &d, &s, 1);
+    EXPECT_EQ(d, 0xfeff990066003300ull);
+    // A coverage that the texture removes still sets the colour of an empty pixel, with alpha 0.
+    koru::CImage8 black(1, 1);
+    *black.PixelAddress(0, 0) = 0;
+    ctx.texture = &black;
+    d = 0;
+    Span32To64Normal(&ctx, &d, &s, 1);
+    EXPECT_EQ(d, 0x0000990066003300ull);
+}
+
+TEST(Span32To64, AlphaMaxOnlyRaises)
+{
+    TBlendContext64 ctx = Context64(56);
+    uint64_t d = 0x0000111122223333ull;
+    const uint32_t full = 0xff996633, weaker = 0x80102030;
+    GetSpanFunc32To64(&ctx)(&ctx, &d, &full, 1);
+    EXPECT_EQ(d, 0xfffe990066003300ull);  // R8(65535 x 255) = 65534
+    GetSpanFunc32To64(&ctx)(&ctx, &d, &weaker, 1);
+    EXPECT_EQ(d, 0xfffe990066003300ull);
+
+    koru::CImage8 tex(2, 1);
+    *tex.PixelAddress(0, 0) = 255;
+    *tex.PixelAddress(1, 0) = 100;
+    ctx.texture = &tex;
+    ctx.textureMode = 2;
+    ctx.opacity = 40000;
+    const TPairs32 p = AllPairs();
+    std::vector<uint64_t> dst64;
+    for (uint32_t x : p.dst)
+        dst64.push_back(Widen257(x) >> 1);
+    ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
+        ctx, Span32To64AlphaMax, p.src, dst64,
+        [&](uint64_t d, uint32_t s, int i) {
+            if (A32(s) == 0)
+                return d;
+            const uint32_t v = (i & 1) ? 100 : 255;
+            const uint32_t a = R8(40000 * R8(v * A32(s)));
+            return (d >> 48) < a ? (WidenShift(s) & kRgb64) | uint64_t(a) << 48 : d;
+        },
+        "max alpha");
+}
+
+// ---- Onto 8-bit rows ----
+
+TEST(Span32To8, InkAlphaAndKeyDifference)
+{
+    const std::vector<uint32_t> src = kSources;
+    std::vector<uint8_t> dst;
+    for (size_t i = 0; i < src.size(); ++i)
+        dst.push_back(uint8_t(i * 37 + 3));
+    auto ink = [](uint32_t s) { return 255 - koru::GetLuma32(&s); };
+    for (uint8_t o : kOpacities8) {
+        const TBlendContext8 ctx = Context8(0, o);
+        ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
+            ctx, GetSpanFunc32To8(&ctx), src, dst,
+            [&](uint8_t, uint32_t s, int) { return uint8_t(R8(A32(s) * ink(s))); }, "ink");
+        for (int op : {4, 27, 7}) {
+            const TBlendContext8 c = Context8(op, o);
+            ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
+                c, GetSpanFunc32To8(&c), src, dst,
+                [&](uint8_t d, uint32_t s, int) {
+                    const uint32_t w = o == 255 ? A32(s) : R8(o * A32(s));
+                    if (op == 7) {
+                        const uint32_t t = R8(ink(s) * w);
+                        return uint8_t(d > t ? d - t : 0);
+                    }
+                    return uint8_t(R8(ink(s) * w + (255 - w) * d));
+                },
+                "ink op " + std::to_string(op) + " o " + std::to_string(o));
+        }
+        const TBlendContext8 a = Context8(65, o);
+        ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
+            a, GetSpanFunc32To8(&a), src, dst, [](uint8_t, uint32_t s, int) { return uint8_t(A32(s)); }, "alpha");
+    }
+    // An opaque black source is full ink, an opaque white one none.
+    const TBlendContext8 c = Context8(27);
+    uint8_t v = 17;
+    const uint32_t black = 0xff000000, white = 0xffffffff;
+    Span32To8InkBlend(&c, &v, &black, 1);
+    EXPECT_EQ(v, 255);
+    Span32To8InkBlend(&c, &v, &white, 1);
+    EXPECT_EQ(v, 0);
+
+    struct Case {
+        int tolerance;
+        uint32_t pixel;
+        uint8_t expected;
+    } cases[] = {
+        {0, 0x80404040, 0},   {0, 0x80404041, 255}, {1, 0x81404040, 255}, {1, 0x80404040, 0},
+        // Flattened onto white the reference is 159 in every channel.
+        {10, 0x8a404040, 0},    // alpha difference 10; flattened 151: sum 24 <= 30
+        {10, 0x8b404040, 255},  // alpha difference 11
+        {10, 0x80484848, 0},    // flattened 163: sum 12
+        {10, 0x80606060, 255},  // flattened 175: sum 48 > 30
+        {10, 0x00ffffff, 255},  // alpha difference 128
+        {200, 0x00ffffff, 0},   // flattened white: sum 288 <= 600
+    };
+    for (const Case& k : cases) {
+        TBlendContext8 ctx = Context8(63);
+        ctx.refColour = 0x80404040;
+        ctx.tolerance = k.tolerance;
+        uint8_t out = 77;
+        Span32To8KeyDifference(&ctx, &out, &k.pixel, 1);
+        EXPECT_EQ(out, k.expected) << "tolerance " << k.tolerance << " pixel " << Hex(k.pixel);
+    }
+    // A huge tolerance does not overflow.
+    TBlendContext8 ctx = Context8(63);
+    ctx.refColour = 0xff000000;
+    ctx.tolerance = INT_MAX;
+    uint8_t out = 77;
+    Span32To8KeyDifference(&ctx, &out, &white, 1);
+    EXPECT_EQ(out, 0);
+}
+
+// ---- Onto 1-bit rows ----
+
+TEST(Span32ToBits, ThresholdsAcrossBytes)
+{
+    // Opaque dark, opaque light, translucent dark (kept), and alpha at the 128 boundary.
+    const std::vector<uint32_t> pool = {0xff000000, 0xffffffff, 0x7f000000, 0x80000000, 0x80808080,
+                                        0xff7f7f7f, 0xff7f8080, 0x00000000, 0xc0202020};
+    for (int op : {0, 7, 27}) {
+        const TBlendContextBits ctx = Context8(op);
+        const TSpanFunc32ToBits span = GetSpanFunc32ToBits(&ctx);
+        for (int bit = 0; bit < 8; ++bit) {
+            for (int count : {1, 3, 7, 9, 17}) {
+                std::vector<uint32_t> src;
+                for (int i = 0; i < count; ++i)
+                    src.push_back(pool[(i * 5 + bit) % pool.size()]);
+                for (uint8_t fill : {uint8_t(0x00), uint8_t(0xff), uint8_t(0x5a)}) {
+                    uint8_t row[6];
+                    for (uint8_t& b : row)
+                        b = fill;
+                    uint8_t want[6];
+                    std::copy(row, row + 6, want);
+                    for (int i = 0; i < count; ++i) {
+                        const uint32_t s = src[i];
+                        const int b = 8 + bit + i;  // the run starts in byte 1
+                        const uint8_t mask = uint8_t(1 << (b % 8));
+                        if (A32(s) < 128)
+                            continue;
+                        const uint32_t grey = (Chan(s, 0) + Chan(s, 1) + Chan(s, 2)) / 3;
+                        if (op == 7) {
+                            if (grey < 128)
+                                want[b / 8] &= uint8_t(~mask);
+                        } else if (grey >= 128) {
+                            want[b / 8] &= uint8_t(~mask);
+                        } else {
+                            want[b / 8] |= mask;
+                        }
+                    }
+                    span(&ctx, row + 1, bit, src.data(), count);
+                    for (int j = 0; j < 6; ++j)
+                        ASSERT_EQ(row[j], want[j]) << "op " << op << " bit " << bit << " count " << count
+                                                   << " byte " << j;
+                }
+            }
+        }
+    }
+}
+
+// ---- Scaled span ----
+
+TEST(ScaledSpan32, StepsOpsAndWideSources)
+{
+    const uint32_t src[4] = {0xff102030, 0x80405060, 0x00708090, 0x02a0b0c0};
+    TBlendContext32 ctx = InitBlendParams32(0);
+    uint32_t dst[10];
+    std::fill(dst, dst + 10, 0xdeadbeefu);
+    ScaledSpan32To32(&ctx, src, dst, 1, 8, 0, 0, 0x8000);
+    EXPECT_EQ(dst[0], 0xdeadbeefu);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(dst[1 + i], src[i / 2]) << i;
+    EXPECT_EQ(dst[9], 0xdeadbeefu);
+
+    ctx.op = 3;  // writes nothing
+    ScaledSpan32To32(&ctx, src, dst, 0, 10, 0, 0, 0x10000);
+    EXPECT_EQ(dst[0], 0xdeadbeefu);
+    ctx.op = 0;
+    ScaledSpan32To32(&ctx, nullptr, dst, 0, 10, 0, 0, 0x10000);
+    ScaledSpan32To32(&ctx, src, nullptr, 0, 10, 0, 0, 0x10000);
+    EXPECT_EQ(dst[0], 0xdeadbeefu);
+
+    // Op 27 onto empty pixels scales alpha by ((o + 1) x a) >> 8; op 4 keeps alpha and does not skip
+    // empty destinations.
+    ctx.op = 27;
+    ctx.opacity = 127;
+    uint32_t d = 0x00000000;
+    ScaledSpan32To32(&ctx, src + 3, &d, 0, 1, 0, 0, 0);
+    EXPECT_EQ(d, 0x01a0b0c0u);  // R8 would give alpha 0
+    const std::vector<uint32_t> dests = {0x00000000, 0x00c86432, 0x60c86432, 0xffc86432, 0xff000000, 0xfe0080ff};
+    for (uint8_t o : {uint8_t(0), uint8_t(100), uint8_t(255)}) {
+        for (int op : {4, 27}) {
+            ctx.op = op;
+            ctx.opacity = o;
+            for (uint32_t dv : dests) {
+                uint32_t row[4] = {dv, dv, dv, dv};
+                ScaledSpan32To32(&ctx, src, row, 0, 4, 0, 0, 0x10000);
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t p = src[i];
+                    uint32_t want = dv;
+                    if (A32(p) != 0) {
+                        if (op == 4) {
+                            BlendPixelAlphaLocked32(&want, &p, o);
+                        } else if (A32(dv) == 0) {
+                            want = o == 255 ? p : Alpha32(p, ((o + 1) * A32(p)) >> 8);
+                        } else if (A32(p) == 255 && o == 255) {
+                            want = p;
+                        } else if (A32(dv) == 255) {
+                            BlendPixelAlphaLocked32(&want, &p, o);
+                        } else {
+                            BlendPixelOver32(&want, &p, o);
+                        }
+                    }
+                    EXPECT_EQ(row[i], want) << "op " << op << " o " << int(o) << " dst " << Hex(dv) << " i " << i;
+                }
+            }
+        }
+    }
+
+    // Positions past 32767 pixels: 16.16 values that no longer fit in 32 bits.
+    std::vector<uint32_t> wide(70000);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = 0xff000000u | uint32_t(i);
+    ctx.op = 0;
+    uint32_t out[3] = {};
+    ScaledSpan32To32(&ctx, wide.data(), out, 0, 3, int64_t(40000) << 16, 0, int64_t(10000) << 16);
+    EXPECT_EQ(out[0], 0xff000000u | 40000u);
+    EXPECT_EQ(out[1], 0xff000000u | 50000u);
+    EXPECT_EQ(out[2], 0xff000000u | 60000u);
+}
+
+// ---- Gamma kernels ----
+
+TEST(GammaKernels32, MixInDecodedSpace)
+{
+    const TGammaTables& g = GetGammaTables();
+    const TPairs32 p = AllPairs();
+    for (uint8_t o : kOpacities8) {
+        for (size_t i = 0; i < p.src.size(); ++i) {
+            uint32_t d = p.dst[i];
+            BlendPixelAlphaLocked32Gamma(&d, &p.src[i], o, g.decode8, g.encode8);
+            EXPECT_EQ(d, OpaqueLerp32(p.dst[i], p.src[i], R8(A32(p.src[i]) * o), g.decode8, g.encode8));
+            d = p.dst[i];
+            BlendPixelOver32Gamma(&d, &p.src[i], o, g.decode8, g.encode8);
+            EXPECT_EQ(d, Over32Gamma(p.dst[i], p.src[i], o));
+        }
+    }
+    // No shortcut at weight 0: channels still go through the tables (5 decodes to 0).
+    uint32_t d = 0xff050505;
+    const uint32_t s = 0xff000000;
+    BlendPixelAlphaLocked32Gamma(&d, &s, 0, g.decode8, g.encode8);
+    EXPECT_EQ(d, 0xff000000u);
+    // Over an empty pixel with an empty source nothing changes.
+    d = 0x00123456;
+    const uint32_t empty = 0x00ffffff;
+    BlendPixelOver32Gamma(&d, &empty, 255, g.decode8, g.encode8);
+    EXPECT_EQ(d, 0x00123456u);
+}
