@@ -274,8 +274,8 @@ void Span16To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint16_t*
             continue;
         const uint16_t w = uint16_t(v == 0xFFFF ? o : R16(v * o));
         const uint64_t p = d[i];
-        if (p == 0)
-            d[i] = (colour & kRgb64) | (uint64_t(w) << 48);
+        if (p == 0)  // the colour's own alpha counts on empty pixels too
+            d[i] = (colour & kRgb64) | (R16(uint64_t(w) * (colour >> 48)) << 48);
         else if (v == 0xFFFF && o == 0xFFFF)
             d[i] = colour;
         else if ((p >> 48) == 0xFFFF)

@@ -159,6 +159,12 @@ void Span32To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, cons
     EraseRun8<false, true>(ctx->opacity, dst, src, count);
 }
 
+// Op 53 from colour rows: erases in proportion outside the source, never copies the eraser over the pixels.
+void Span32To32EraseProportionalOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
+{
+    EraseRun8<true, true>(ctx->opacity, dst, src, count);
+}
+
 void Span32To32ColourKey(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint32_t* __restrict src,
                          int count)
 {
@@ -491,6 +497,8 @@ TSpanFunc32To32 GetSpanFunc32To32(const TBlendContext32* ctx)
         return Span32To32EraseOutside;
     case kOpEraseProportional:
         return Span32To32EraseProportional;
+    case kOpEraseProportionalOutside:
+        return Span32To32EraseProportionalOutside;
     case kOpColourKey:
         return Span32To32ColourKey;
     case kOpPaintBySourceAlpha:

@@ -56,6 +56,7 @@ void ModeSpanKernelPair32To32(const TBlendContext32* ctx, uint32_t* dst, const u
 // Ops 50..52 write the alpha byte only; an erased pixel keeps its colour bytes.
 void Span32To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count);
 void Span32To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count);
+void Span32To32EraseProportionalOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count);
 void Span32To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count);
 // Op 61: alpha-locked normal of every source word that differs from ctx->key.
 void Span32To32ColourKey(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count);

@@ -132,7 +132,8 @@ void SpanBitsTo32Invert(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, 
         return;
     }
     ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint32_t v = ~dst[i];
+        // The complement's colour, mixed in by the opacity alone (its inverted alpha would weigh it).
+        const uint32_t v = ~dst[i] | 0xFF000000u;
         BlendPixelAlphaLocked32(&dst[i], &v, o);
     });
 }
@@ -297,8 +298,11 @@ TSpanFuncBitsTo32 GetSpanFuncBitsTo32(const TBlendContext32* ctx)
     case kOpNormalLocked: return SpanBitsTo32NormalLocked;
     case kOpInverseLocked: return SpanBitsTo32InverseLocked;
     case kOpNormal: return SpanBitsTo32Normal;
-    case kOpErase: return SpanBitsTo32Erase;
-    case kOpEraseOutside: return SpanBitsTo32EraseOutside;
+    // A set bit is full coverage, so the proportional erases are the plain ones: an eraser never paints.
+    case kOpErase:
+    case kOpEraseProportional: return SpanBitsTo32Erase;
+    case kOpEraseOutside:
+    case kOpEraseProportionalOutside: return SpanBitsTo32EraseOutside;
     default: break;
     }
     if (op > kOpNormalLocked && op < kOpInverseLocked)

@@ -337,8 +337,8 @@ TEST(Span16, SpansOnto64BitRows)
     const uint64_t d = 0xC800123456789ABCull;
     const uint64_t rgb = 0x0000123456789ABCull;
     const Case cases[] = {
-        // An all-zero pixel takes the colour with alpha R16(0x8000 x 0xffff) = 0x8000.
-        {kOpNormal, 0xFFFF, 0, 0x8000, 0x8000FFFF80000000ull},
+        // An all-zero pixel takes the colour, its alpha 0xc000 scaled by the coverage: R16(0x8000 x 0xc000).
+        {kOpNormal, 0xFFFF, 0, 0x8000, 0x6000FFFF80000000ull},
         {kOpNormal, 0xFFFF, d, 0xFFFF, colour},
         {kOpNormal, 0xFFFF, d, 0x0000, d},
         {kOpErase, 0xFFFF, d, 0x1000, 0xB800000000000000ull | rgb},

@@ -224,7 +224,8 @@ TEST(Span32Getters, Onto32BitRows)
     const TGetterRow32 listed[] = {{1, Span32To32And},        {2, Span32To32Or},
                                    {4, Span32To32NormalLocked}, {27, Span32To32Normal},
                                    {50, Span32To32Erase},      {51, Span32To32EraseOutside},
-                                   {52, Span32To32EraseProportional}, {61, Span32To32ColourKey},
+                                   {52, Span32To32EraseProportional}, {53, Span32To32EraseProportionalOutside},
+                                   {61, Span32To32ColourKey},
                                    {62, Span32To32PaintByAlpha}};
     for (int op : OpsToProbe()) {
         TBlendContext32 ctx = InitBlendParams32(op);

@@ -118,7 +118,7 @@ TEST(SpanBits, GettersMapOpsToSpans)
     }
 
     // Unlisted ops take the fallback.
-    for (int op : {-1, 0, 1, 52, 53, 54, 56, 60, 68, 69, 100}) {
+    for (int op : {-1, 0, 1, 54, 56, 60, 68, 69, 100}) {
         c32.op = op;
         EXPECT_EQ(GetSpanFuncBitsTo32(&c32), &SpanBitsTo32Set) << "op " << op;
     }
@@ -330,6 +330,8 @@ TEST(SpanBits, SpansOnto32BitRows)
         {kOpErase, 0, 255, 0xC8123456, 0x00123456},
         {kOpErase, 0, 100, 0xC8123456, 0x64123456},
         {kOpErase, 0, 100, 0x32123456, 0x00123456},
+        // The proportional erases never paint the colour: a set bit erases fully.
+        {kOpEraseProportional, 0xFF00FF00, 255, 0xC8123456, 0x00123456},
     };
     for (const Case& c : cases) {
         TBlendContext32 ctx;
@@ -350,10 +352,13 @@ TEST(SpanBits, SpansOnto32BitRows)
     const uint8_t on = 1;
     uint32_t p = 0x40102030;
     uint32_t want = p;
-    const uint32_t inv = ~p;
+    const uint32_t inv = ~p | 0xFF000000u;  // the complement's colour, weighed by the opacity alone
     BlendPixelAlphaLocked32(&want, &inv, 128);
     SpanBitsTo32Invert(&ctx, &p, 0, &on, 0, 1);
     EXPECT_EQ(p, want);
+    uint32_t opaque = 0xFF000000u;  // half-way invert of opaque black is mid grey
+    SpanBitsTo32Invert(&ctx, &opaque, 0, &on, 0, 1);
+    EXPECT_EQ(opaque, 0xFF808080u);
 
     ctx.op = kOpNormal;
     ctx.colour = 0xC0FF8000;
