@@ -3,6 +3,11 @@
 //
 // Each image owns one top-down block of pixels from AllocPixels. A failed resize leaves a valid
 // 1 x 1 image on the inline buffer; an image constructed as 0 x 0 stays so until resized.
+//
+// Pixel operations (pixel_ops.cpp): readers write 0 through their out-parameter outside the image, writers do
+// nothing outside, and the Unchecked forms do no test. The 32- and 64-bit operations reach pixels through the
+// virtual PixelAddress forms, so they work on display images too; those that use the pixel pointer directly
+// say so and need a contiguous image.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +75,34 @@ public:
     const uint8_t* ByteAddress(int x, int y) const;
     uint8_t* RowAddress(int y);
     const uint8_t* RowAddress(int y) const;
+
+    // ---- Single pixels (0 or 1; writers use bit 0 of the value) ----
+    void GetPixel(uint8_t* out, int x, int y) const;
+    void SetPixel(int x, int y, uint8_t bit);
+    void SetPixelUnchecked(int x, int y, uint8_t bit);
+    // The whole byte holding pixel x: 8 pixels at once.
+    void GetByte(uint8_t* out, int x, int y) const;
+    void SetByte(int x, int y, uint8_t byte);
+    // Sets the pixel when bit 0 of bit is 1.
+    void OrPixel(int x, int y, uint8_t bit);
+    // Clears the pixel when bit 0 of bit is 0.
+    void AndPixel(int x, int y, uint8_t bit);
+    // SetPixel when the coverage is 128 or more.
+    void SetPixelIfCovered(int x, int y, uint8_t bit, uint8_t coverage);
+
+    // ---- Wrapped and neighbourhood reads ----
+    // The pixel at (x, y) folded into the image by positive remainders.
+    void GetPixelWrap(uint8_t* out, int x, int y) const;
+    // 8-bit coverage of the 2 x 2 block at even x: 64 per set bit, all four set gives 255. A row outside the
+    // image counts as clear.
+    void SampleCoverage2x2(uint8_t* out, int x, int y) const;
+    void SampleCoverage2x2Unchecked(uint8_t* out, int x, int y) const;
+
+    // ---- Whole image; row padding bits included ----
+    // out = pixel (0, 0); true when every byte of the buffer is 0x00 (bit 0) or 0xFF (bit 1).
+    bool IsUniform(uint8_t* bit) const;
+    // Every byte of the buffer = 0x00 or 0xFF by bit 0 of bit.
+    void Fill(uint8_t bit);
 };
 
 // Common part of the 8-, 16-, 32- and 64-bit images: element y x width + x from the start of the buffer.
@@ -134,11 +167,46 @@ public:
     uint8_t* RowAddress(int y) { return m_width ? PixelAt(0, y) : nullptr; }
     const uint8_t* RowAddress(int y) const { return m_width ? PixelAt(0, y) : nullptr; }
 
+    // ---- Single pixels ----
+    void GetPixel(uint8_t* out, int x, int y) const;
+    // Nothing also when the image has no pixel buffer.
+    void SetPixel(int x, int y, uint8_t v);
+    void SetPixelUnchecked(int x, int y, uint8_t v);
+
+    // ---- Single-pixel blends ----
+    // opacity 255: pixel = v; else ((255 - opacity) x pixel + v x opacity) / 255, truncated.
+    void BlendPixel(int x, int y, uint8_t v, uint8_t opacity);
+    void LerpPixel(int x, int y, uint8_t v, uint8_t a);
+    // Stores v when v >= pixel.
+    void MaxPixel(int x, int y, uint8_t v);
+    // Stores R8(v x a) when it is >= pixel.
+    void MaxPixelScaled(int x, int y, uint8_t v, uint8_t a);
+    // Stores v when v <= pixel.
+    void MinPixel(int x, int y, uint8_t v);
+
+    // ---- Wrapped and neighbourhood reads ----
     // The pixel at (x, y) wrapped into the image: bit masks for power-of-two sizes, else modulo.
     void GetPixelWrap(uint8_t* out, int x, int y) const
     {
         *out = *PixelAtUnchecked(WrapCoord(x, m_width), WrapCoord(y, m_height));
     }
+    // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1); pixels outside read 0.
+    void Get2x2(int x, int y, uint8_t* p00, uint8_t* p10, uint8_t* p01, uint8_t* p11) const;
+    // Mean of the 2 x 2 block at (x, y), or 0 when the block leaves the image.
+    void Average2x2(uint8_t* out, int x, int y) const;
+    void Average2x2Unchecked(uint8_t* out, int x, int y) const;
+    // 0 for negative x or y; at the bottom row or right column the nearest single pixel; else the mean.
+    void Average2x2Clamped(uint8_t* out, int x, int y) const;
+
+    // ---- Whole image ----
+    // out = pixel (0, 0); true when every pixel equals it.
+    bool IsUniform(uint8_t* value) const;
+    bool IsAll(uint8_t value) const;
+    void Fill(uint8_t value);
+    // Kinds 0 AND, 1 OR, 2 XOR with the low byte of value, 3 NOT, 4 binarise at 128; other kinds change
+    // nothing. False when the rectangle misses the image.
+    bool BitOpRect(int x, int y, int w, int h, int kind, uint32_t value);
+    void BitOpAll(int kind, uint32_t value);
 };
 
 // One 16-bit channel: layer masks.
@@ -157,6 +225,27 @@ public:
     const uint16_t* PixelAddress(int x, int y) const { return PixelAt(x, y); }
     uint16_t* RowAddress(int y) { return m_width ? PixelAt(0, y) : nullptr; }
     const uint16_t* RowAddress(int y) const { return m_width ? PixelAt(0, y) : nullptr; }
+
+    // ---- Single pixels ----
+    void GetPixel(uint16_t* out, int x, int y) const;
+    void SetPixel(int x, int y, uint16_t v);
+
+    // ---- Single-pixel blends ----
+    void LerpPixel(int x, int y, uint16_t v, uint16_t a);
+    // Stores v when v >= pixel.
+    void MaxPixel(int x, int y, uint16_t v);
+    // Stores R16(v x a) when it is >= pixel.
+    void MaxPixelScaled(int x, int y, uint16_t v, uint16_t a);
+
+    // ---- Neighbourhood reads ----
+    // Mean of the 2 x 2 block at (x, y), or 0 when the block leaves the image.
+    void Average2x2(uint16_t* out, int x, int y) const;
+    void Average2x2Unchecked(uint16_t* out, int x, int y) const;
+
+    // ---- Whole image ----
+    // out = pixel (0, 0); true when every pixel equals it.
+    bool IsUniform(uint16_t* value) const;
+    void Fill(uint16_t value);
 };
 
 // 8-bit BGRA held as 0xAARRGGBB, straight alpha. Display images override the buffer and addressing.
@@ -178,6 +267,63 @@ public:
     uint32_t* RowAddress(int y) { return PixelAddress(0, y); }
     const uint32_t* RowAddress(int y) const { return PixelAddress(0, y); }
     void Copy(const CImage32& src);
+
+    // ---- Single pixels ----
+    void GetPixel(uint32_t* out, int x, int y) const;
+    void SetPixel(int x, int y, uint32_t colour);
+    void SetPixelUnchecked(int x, int y, uint32_t colour);
+    // GetPixel, then 0 when the pixel's alpha is 0.
+    void GetPixelClearTransparent(uint32_t* out, int x, int y) const;
+
+    // ---- Single-pixel blends ----
+    // Source-over: a transparent pixel takes the colour (alpha scaled by the opacity), an opaque one keeps
+    // its alpha.
+    void BlendPixel(int x, int y, uint32_t colour, uint8_t opacity);
+    void BlendPixelAlphaLocked(int x, int y, uint32_t colour, uint8_t opacity);
+    // BlendPixelAlphaLocked on pixels whose alpha is not 0.
+    void BlendPixelOnVisible(int x, int y, uint32_t colour, uint8_t opacity);
+    void AddPixel(int x, int y, uint32_t colour, uint8_t opacity);
+    // a = R8(colour alpha x opacity); a pixel whose alpha is below a becomes the colour with alpha a.
+    void MaxAlphaPixel(int x, int y, uint32_t colour, uint8_t opacity);
+
+    // ---- Wrapped and neighbourhood reads ----
+    // The pixel at (x, y) wrapped into the image: bit masks for power-of-two sizes, else modulo. Reads
+    // through the pixel pointer: contiguous images only.
+    void GetPixelWrap(uint32_t* out, int x, int y) const
+    {
+        *out = *PixelAtUnchecked(WrapCoord(x, m_width), WrapCoord(y, m_height));
+    }
+    // (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1); pixels outside read 0.
+    void Get2x2(int x, int y, uint32_t* p00, uint32_t* p10, uint32_t* p01, uint32_t* p11) const;
+    // Alpha-weighted mean of the 2 x 2 block at (x, y), or 0 when the block leaves the image.
+    void Average2x2(uint32_t* out, int x, int y) const;
+    // Through the pixel pointer: contiguous images only.
+    void Average2x2Unchecked(uint32_t* out, int x, int y) const;
+    // 0 for negative x or y; at the bottom row or right column the nearest single pixel; else the mean.
+    void Average2x2Clamped(uint32_t* out, int x, int y) const;
+
+    // ---- Whole image ----
+    // out = pixel (0, 0); true when every pixel equals it.
+    bool IsUniform(uint32_t* colour) const;
+    bool IsAll(uint32_t colour) const;
+    // Same size and the same pixels.
+    bool Equals(const CImage32& other) const;
+    // Bounds of the pixels that differ (empty when none do); the whole image when the sizes differ.
+    TRect GetDiffRect(const CImage32& other) const;
+    void Fill(uint32_t colour);
+    // Pixels of alpha 0 become 0.
+    void ClearTransparent();
+    // Divides R, G and B of every pixel with 0 < alpha < 255 by alpha / 255 (single precision, truncated,
+    // at most 255).
+    void Unpremultiply();
+    // One transform of every pixel in the rectangle, with v = value:
+    //   0 p AND v, 1 p OR v, 2 p XOR v, 3 NOT p, 4 alpha to 0 or 255 at 128,
+    //   5 p over v's colour by p's alpha, with v's alpha,
+    //   6 v's colour with alpha ((255 - luma) x (alpha + 1)) >> 8,
+    //   7 grey: R = G = B = luma, 8 v's colour with alpha 255 - (R + G + B) / 3;
+    // other kinds change nothing. False when the rectangle misses the image.
+    bool BitOpRect(int x, int y, int w, int h, int kind, uint32_t value);
+    void BitOpAll(int kind, uint32_t value);
 
 protected:
     struct TViewInit {};
@@ -205,6 +351,35 @@ public:
     uint64_t* RowAddress(int y) { return PixelAddress(0, y); }
     const uint64_t* RowAddress(int y) const { return PixelAddress(0, y); }
     void Copy(const CImage64& src);
+
+    // ---- Single pixels ----
+    void GetPixel(uint64_t* out, int x, int y) const;
+    void SetPixel(int x, int y, uint64_t colour);
+    void SetPixelUnchecked(int x, int y, uint64_t colour);
+    // GetPixel, then 0 when the pixel's alpha is 0.
+    void GetPixelClearTransparent(uint64_t* out, int x, int y) const;
+
+    // ---- Single-pixel blends; opacity 0..65535 ----
+    void BlendPixel(int x, int y, uint64_t colour, uint16_t opacity);
+    void BlendPixelAlphaLocked(int x, int y, uint64_t colour, uint16_t opacity);
+    // Source-over whose alpha moves toward the colour's by the opacity.
+    void BlendPixelCoverage(int x, int y, uint64_t colour, uint16_t opacity);
+    // Maximum-alpha painting with weight R16(colour alpha x opacity).
+    void MaxAlphaBlendPixel(int x, int y, uint64_t colour, uint16_t opacity);
+
+    // ---- Neighbourhood reads ----
+    // Alpha-weighted mean of the 2 x 2 block at (x, y), through the pixel pointer: contiguous images only.
+    void Average2x2Unchecked(uint64_t* out, int x, int y) const;
+
+    // ---- Whole image ----
+    // out = pixel (0, 0); true when every pixel equals it.
+    bool IsUniform(uint64_t* colour) const;
+    // Largest absolute low and high signed 32-bit halves over all pixels (x and y of 16.16 displacements);
+    // 0 for an image without pixels.
+    void GetMaxAbsPair(int32_t* maxX, int32_t* maxY) const;
+    void Fill(uint64_t colour);
+    // Pixels of alpha 0 become 0.
+    void ClearTransparent();
 };
 
 }  // namespace koru
