@@ -1,0 +1,166 @@
+// Constant and antialiased fills of 1-, 8- and 16-bit rows.
+
+#include "core/span/fill_span.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/blend/blend_mode.h"
+#include "core/image/bit_runs.h"
+#include "core/span/span8_dab.h"
+
+namespace {
+
+// The shared steps of the antialiased 8- and 16-bit fills. draw(i, w) paints pixel i with weight w
+// (opacity scale); o is the full weight of interior pixels.
+template <typename Draw>
+void FillAA(int width, double x0, double x1, uint32_t o, Draw draw)
+{
+    double lo = std::min(x0, x1), hi = std::max(x0, x1);
+    if (width <= 0 || !(hi >= 0.0) || !(lo < double(width)))
+        return;  // also for NaN ends
+    // Taken before clamping: an end outside the row gives no partial weight.
+    const double first = std::trunc(lo), last = std::trunc(hi);
+    lo = std::max(lo, 0.0);
+    hi = std::min(hi, double(width - 1));
+    double whole;
+    const double fracLo = std::modf(lo, &whole), fracHi = std::modf(hi, &whole);
+    const int from = int(lo), to = int(hi);
+    if (first == last) {
+        const uint32_t k = uint32_t(255.0 * (fracHi - fracLo));
+        draw(from, R8(k * o));
+        return;
+    }
+    for (int i = from; i <= to; ++i) {
+        uint32_t w = o;
+        if (double(i) == first)
+            w = R8((255u - uint32_t(255.0 * fracLo)) * o);
+        else if (double(i) == last)
+            w = R8(uint32_t(255.0 * fracHi) * o);
+        draw(i, w);
+    }
+}
+
+}  // namespace
+
+void FillSpanBits(const TBlendContextBits* ctx, uint8_t* row, int bitOffset, int count)
+{
+    if (!row || count <= 0)
+        return;
+    int kind;
+    switch (ctx->op) {
+    case kOpCopy:
+    case kOpNormal: kind = koru::kBitRunSet; break;
+    case kOpAnd: kind = koru::kBitRunAnd; break;
+    case kOpOr: kind = koru::kBitRunOr; break;
+    case kOpInvert: kind = koru::kBitRunXor; break;
+    default: return;
+    }
+    koru::FillBitRun(row, bitOffset, count, ctx->colour & 1, kind);
+}
+
+void FillSpan8Set(const TBlendContext8* ctx, uint8_t* row, int x, int count)
+{
+    if (row && count > 0)
+        std::memset(row + x, ctx->colour, size_t(count));
+}
+
+void FillSpan8Blend(const TBlendContext8* ctx, uint8_t* row, int x, int count)
+{
+    const uint32_t o = ctx->opacity;
+    if (o == 255) {
+        FillSpan8Set(ctx, row, x, count);
+        return;
+    }
+    if (!row)
+        return;
+    const uint32_t vo = uint32_t(ctx->colour) * o, n = 255 - o;
+    uint8_t* p = row + x;
+    for (int i = 0; i < count; ++i)
+        p[i] = uint8_t(R8(vo + p[i] * n));
+}
+
+void FillSpan8(const TBlendContext8* ctx, uint8_t* row, int x, int count)
+{
+    switch (ctx->op) {
+    case kOpNormalLocked:
+    case kOpNormal: FillSpan8Blend(ctx, row, x, count); break;
+    case kOpMax: FillSpan8Max(ctx, row, x, count); break;
+    default: FillSpan8Set(ctx, row, x, count); break;
+    }
+}
+
+void FillSpan16Set(const TBlendContext16* ctx, uint16_t* row, int x, int count)
+{
+    if (row && count > 0)
+        std::fill_n(row + x, count, ctx->colour);
+}
+
+void FillSpan16Blend(const TBlendContext16* ctx, uint16_t* row, int x, int count)
+{
+    const uint64_t o = ctx->opacity;
+    if (o == 0xffff) {
+        FillSpan16Set(ctx, row, x, count);
+        return;
+    }
+    if (!row)
+        return;
+    const uint64_t vo = uint64_t(ctx->colour) * o, n = 0xffff - o;
+    uint16_t* p = row + x;
+    for (int i = 0; i < count; ++i)
+        p[i] = uint16_t(R16(vo + p[i] * n));
+}
+
+void FillSpan16Max(const TBlendContext16* ctx, uint16_t* row, int x, int count)
+{
+    if (!row)
+        return;
+    const uint64_t o = ctx->opacity;
+    const uint16_t m = o == 0xffff ? ctx->colour : uint16_t(R16(uint64_t(ctx->colour) * o));
+    uint16_t* p = row + x;
+    for (int i = 0; i < count; ++i)
+        if (p[i] < m)
+            p[i] = m;
+}
+
+void FillSpan16(const TBlendContext16* ctx, uint16_t* row, int x, int count)
+{
+    switch (ctx->op) {
+    case kOpNormalLocked:
+    case kOpNormal: FillSpan16Blend(ctx, row, x, count); break;
+    case kOpMax: FillSpan16Max(ctx, row, x, count); break;
+    default: FillSpan16Set(ctx, row, x, count); break;
+    }
+}
+
+void FillSpanAA8(const TBlendContext8* ctx, uint8_t* row, int width, double x0, double x1)
+{
+    if (!row)
+        return;
+    const uint32_t v = ctx->colour;
+    FillAA(width, x0, x1, ctx->opacity, [&](int i, uint32_t w) {
+        row[i] = w == 255 ? uint8_t(v) : uint8_t(R8((255 - w) * row[i] + v * w));
+    });
+}
+
+void FillSpanAA16(const TBlendContext16* ctx, uint16_t* row, int width, double x0, double x1)
+{
+    if (!row)
+        return;
+    const uint16_t v = ctx->colour;
+    FillAA(width, x0, x1, ctx->opacity, [&](int i, uint32_t w) { LerpPixel16(&row[i], &v, uint16_t(w)); });
+}
+
+void FillSpanAABits(const TBlendContextBits* ctx, uint8_t* row, int width, double x0, double x1)
+{
+    if (!row)
+        return;
+    const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+    const double start = std::trunc(lo);
+    const double end = start + std::trunc(hi - lo + 1.0);
+    const double from = std::max(start, 0.0), to = std::min(end, double(width));
+    if (!(to > from))
+        return;  // nothing of the run inside the row, or a NaN end
+    koru::FillBitRun(row, int(from), int(to - from), ctx->colour & 1, koru::kBitRunSet);
+}

@@ -1,0 +1,324 @@
+// Spans from 8-bit coverage rows onto 32-bit colour rows, and their getter.
+
+#include <array>
+#include <utility>
+
+#include "core/blend/gamma.h"
+#include "core/span/span8.h"
+
+using namespace span8_detail;
+
+namespace {
+
+uint32_t Channel32(uint32_t p, int i) { return (p >> (8 * i)) & 0xffu; }
+
+// Colour channels mixed by weight a; alpha kept.
+template <bool kGamma>
+inline uint32_t MixRgb32(uint32_t d, uint32_t s, uint32_t a, const TGammaTables& g)
+{
+    const uint32_t n = 255 - a;
+    uint32_t out = d & 0xff000000u;
+    for (int i = 0; i < 3; ++i) {
+        uint32_t v;
+        if constexpr (kGamma)
+            v = g.encode8[R8(uint32_t(g.decode8[Channel32(s, i)]) * a + uint32_t(g.decode8[Channel32(d, i)]) * n)];
+        else
+            v = R8(Channel32(s, i) * a + Channel32(d, i) * n);
+        out |= v << (8 * i);
+    }
+    return out;
+}
+
+// Source-over of a colour with weight o, channels mixed in decoded space (the gamma form of
+// BlendPixelOver32): e = sa x o, N = 255 da + e - R8(e) da; channels equal in both stay.
+inline void CoverageOverGamma32(uint32_t* dst, uint32_t src, uint32_t o, const TGammaTables& g)
+{
+    const uint32_t d = *dst;
+    const uint32_t da = Alpha32(d), sa = Alpha32(src);
+    const uint32_t e = sa * o;
+    const uint32_t w = R8(e);
+    const uint32_t n = 255 * da + e - w * da;
+    if (n == 0)
+        return;
+    const uint32_t wd = (255 - w) * da;
+    uint32_t out = R8(n) << 24;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t dc = Channel32(d, i), sc = Channel32(src, i);
+        const uint32_t v =
+            dc == sc ? dc : g.encode8[(uint32_t(g.decode8[dc]) * wd + uint32_t(g.decode8[sc]) * e) / n];
+        out |= v << (8 * i);
+    }
+    *dst = out;
+}
+
+template <bool kTex, bool kGamma>
+void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src,
+                    int count)
+{
+    const TGammaTables& g = GetGammaTables();
+    const uint32_t colour = ctx->colour;
+    const uint32_t ca = Alpha32(colour);
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = src[i];
+        if (c == 0)
+            continue;
+        c = Texture<kTex>(ctx, i, c);
+        if (o != 255)
+            c = R8(o * c);
+        if (c == 255)
+            dst[i] = (dst[i] & 0xff000000u) | (colour & kRgb32);
+        else
+            dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * c), g);
+    }
+}
+
+// The colour's alpha is included everywhere (onto empty and opaque pixels too), so a translucent
+// colour paints translucently whatever the destination; results for opaque colours are unchanged.
+template <bool kTex, bool kGamma>
+void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src, int count)
+{
+    const TGammaTables& g = GetGammaTables();
+    const uint32_t colour = ctx->colour;
+    const uint32_t ca = Alpha32(colour);
+    const uint32_t o = ctx->opacity;
+    const bool full = ca == 255 && o == 255;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = src[i];
+        if (c == 0)
+            continue;
+        c = Texture<kTex>(ctx, i, c);
+        const uint32_t da = Alpha32(dst[i]);
+        if (da == 0) {
+            const uint32_t w = o != 255 ? R8(o * c) : c;
+            dst[i] = (colour & kRgb32) | (R8(ca * w) << 24);
+        } else if (full && c == 255) {
+            dst[i] = colour;
+        } else {
+            const uint32_t a = R8(o * c);
+            if (da == 255) {
+                dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * a), g);
+            } else if constexpr (kGamma) {
+                CoverageOverGamma32(&dst[i], colour, a, g);
+            } else {
+                BlendPixelOver32(&dst[i], &colour, uint8_t(a));
+            }
+        }
+    }
+}
+
+template <bool kTex>
+void Erase32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src, int count)
+{
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = src[i];
+        if (c == 0)
+            continue;
+        c = Texture<kTex>(ctx, i, c);
+        if (o != 255)
+            c = R8(o * c);
+        const uint32_t a = Alpha32(dst[i]);
+        if (c != 255 && a > c)
+            dst[i] = (dst[i] & kRgb32) | ((a - c) << 24);
+        else
+            dst[i] = 0;
+    }
+}
+
+template <bool kTex>
+void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src,
+                      int count)
+{
+    const uint32_t colour = ctx->colour;
+    const uint32_t ca = Alpha32(colour);
+    const uint32_t o = ctx->opacity;
+    const TGammaTables& g = GetGammaTables();
+    for (int i = 0; i < count; ++i) {
+        uint32_t e = 255u - src[i];
+        if (e == 0)
+            continue;
+        e = Texture<kTex>(ctx, i, e);
+        if (o != 255)
+            e = R8(o * e);
+        if (e == 255)
+            dst[i] = colour;
+        else
+            dst[i] = MixRgb32<false>(dst[i], colour, R8(ca * e), g);
+    }
+}
+
+template <size_t... I>
+constexpr std::array<TSpanFunc8To32, sizeof...(I)> LockedTable(std::index_sequence<I...>)
+{
+    return {{&CoverageSpanLocked32<kModeKernels[I].opaque32>...}};
+}
+template <size_t... I>
+constexpr std::array<TSpanFunc8To32, sizeof...(I)> PairTable(std::index_sequence<I...>)
+{
+    return {{&CoverageSpanKernelPair32<kModeKernels[I].opaque32, kModeKernels[I].translucent32>...}};
+}
+constexpr auto kLocked = LockedTable(std::make_index_sequence<kOpModeRun>());
+constexpr auto kPair = PairTable(std::make_index_sequence<kOpModeRun>());
+
+}  // namespace
+
+void Span8To32SetAlpha(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t rgb = ctx->colour & kRgb32;
+    for (int i = 0; i < count; ++i)
+        dst[i] = rgb | (uint32_t(src[i]) << 24);
+}
+
+void Span8To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, false, [&](auto tex, auto) {
+        if (ctx->gamma)
+            NormalLocked32<tex, true>(ctx, dst, src, count);
+        else
+            NormalLocked32<tex, false>(ctx, dst, src, count);
+    });
+}
+
+void Span8To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, false, [&](auto tex, auto) {
+        if (ctx->gamma)
+            Normal32<tex, true>(ctx, dst, src, count);
+        else
+            Normal32<tex, false>(ctx, dst, src, count);
+    });
+}
+
+void Span8To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, false, [&](auto tex, auto) { Erase32<tex>(ctx, dst, src, count); });
+}
+
+void Span8To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t e = 255u - src[i];
+        if (e == 0)
+            continue;
+        if (o != 255)
+            e = R8(o * e);
+        const uint32_t a = Alpha32(dst[i]);
+        if (e != 255 && a > e)
+            dst[i] = (dst[i] & kRgb32) | ((a - e) << 24);
+        else
+            dst[i] = 0;
+    }
+}
+
+void Span8To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = src[i];
+        if (c == 0)
+            continue;
+        if (o != 255)
+            c = R8(o * c);
+        if (c == 255) {
+            dst[i] = 0;
+        } else {
+            const uint32_t a = Alpha32(dst[i]);
+            dst[i] = (dst[i] & kRgb32) | ((a - R8(a * c)) << 24);
+        }
+    }
+}
+
+void Span8To32InvertedLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, false, [&](auto tex, auto) { InvertedLocked32<tex>(ctx, dst, src, count); });
+}
+
+void Span8To32TowardGrey(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = src[i];
+        if (c == 0)
+            continue;
+        const uint32_t d = R8(R8(c * o) * 127);
+        uint32_t out = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t b = Channel32(dst[i], k);
+            out |= (b < 128 ? b + d : b - d) << (8 * k);
+        }
+        dst[i] = out;
+    }
+}
+
+void Span8To32ThresholdLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t colour = ctx->colour;
+    for (int i = 0; i < count; ++i)
+        if (src[i] >= 128)
+            BlendPixelAlphaLocked32(&dst[i], &colour, ctx->opacity);
+}
+
+void Span8To32ThresholdOver(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t colour = ctx->colour;
+    for (int i = 0; i < count; ++i)
+        if (src[i] >= 128)
+            BlendPixelOver32(&dst[i], &colour, ctx->opacity);
+}
+
+void Span8To32ThresholdFade(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    const uint32_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        if (src[i] < 128)
+            continue;
+        const uint32_t a = Alpha32(dst[i]);
+        dst[i] = (dst[i] & kRgb32) | ((a > o ? a - o : 0) << 24);
+    }
+}
+
+TSpanFunc8To32 GetSpanFunc8To32(const TBlendContext32* ctx)
+{
+    const int op = ctx->op;
+    if (op == kOpNormal)
+        return Span8To32Normal;
+    if (op > kOpNormalLocked && op <= kOpInverseLocked)
+        return kLocked[size_t(ModeOpIndex(op))];
+    if (op > kOpNormal && op <= kOpInverse)
+        return kPair[size_t(ModeOpIndex(op))];
+    switch (op) {
+    case kOpCopy: return Span8To32SetAlpha;
+    case kOpErase: return Span8To32Erase;
+    case kOpEraseOutside: return Span8To32EraseOutside;
+    case kOpEraseProportional: return Span8To32EraseProportional;
+    case kOpPaintOutsideLocked: return Span8To32InvertedLocked;
+    case kOpTowardGrey: return Span8To32TowardGrey;
+    case kOpThresholdPaintLocked: return Span8To32ThresholdLocked;
+    case kOpThresholdPaint: return Span8To32ThresholdOver;
+    case kOpThresholdFade: return Span8To32ThresholdFade;
+    default: return Span8To32NormalLocked;
+    }
+}
+
+void ApplySpan8To32(const TBlendContext32* ctx, const uint8_t* srcRow, int srcX, uint32_t* dstRow, int dstX,
+                    int count)
+{
+    CallSpan8To32(ctx, GetSpanFunc8To32(ctx), srcRow, srcX, dstRow, dstX, count);
+}
+
+uint32_t SpanPixel8To32(const TBlendContext32* ctx, const uint32_t* dst, const uint8_t* src)
+{
+    uint32_t local = *dst;
+    GetSpanFunc8To32(ctx)(ctx, &local, src, 1);
+    return local;
+}

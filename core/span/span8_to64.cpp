@@ -1,0 +1,236 @@
+// Spans from 8-bit coverage rows onto 64-bit colour rows (16-bit channels), and their getter.
+//
+// The 16-bit weight of a coverage c under the 16-bit opacity o is R8(c x o), so a full dab gives
+// 65534 rather than 65535; the stroke merge of the brush code decides whether that is rescaled, so
+// the scale is kept as it is here.
+
+#include <array>
+#include <utility>
+
+#include "core/blend/gamma.h"
+#include "core/span/span8.h"
+#include "core/span/span8_dab.h"
+
+using namespace span8_detail;
+
+namespace {
+
+uint64_t Channel64(uint64_t p, int i) { return (p >> (16 * i)) & 0xffffu; }
+uint64_t WithAlpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
+
+template <bool kGamma>
+void NormalLocked64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_t* __restrict src,
+                    int count)
+{
+    const TGammaTables& g = GetGammaTables();
+    const uint64_t colour = ctx->colour;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t c16 = uint64_t(src[i]) * 257;
+        const uint64_t d = dst[i];
+        if (c16 == 0 || Alpha64(d) == 0)
+            continue;
+        if (c16 == 0xffff && o == 0xffff) {
+            dst[i] = (d & ~kRgb64) | (colour & kRgb64);
+            continue;
+        }
+        const uint64_t a = R16(c16 * o), n = 0xffff - a;
+        uint64_t out = d & ~kRgb64;
+        for (int k = 0; k < 3; ++k) {
+            uint64_t v;
+            if constexpr (kGamma)
+                v = g.encode16[R16((g.decode16[Channel64(colour, k)] & 0xffff) * a +
+                                   (g.decode16[Channel64(d, k)] & 0xffff) * n)] &
+                    0xffff;
+            else
+                v = R16(Channel64(colour, k) * a + Channel64(d, k) * n);
+            out |= v << (16 * k);
+        }
+        dst[i] = out;
+    }
+}
+
+// The colour's alpha is included onto empty pixels (R16(Ca x weight)), as onto the other pixels;
+// results for opaque colours are unchanged.
+template <bool kTex, bool kFall>
+void Normal64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_t* __restrict src, int count)
+{
+    const uint64_t colour = ctx->colour;
+    const uint64_t ca = Alpha64(colour);
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = src[i];
+        if (c == 0)
+            continue;
+        c = Texture<kTex>(ctx, i, c);
+        c = Falloff<kFall>(ctx, i, c);
+        const uint64_t d = dst[i];
+        const uint64_t da = Alpha64(d);
+        if (da == 0) {
+            const uint64_t w = c == 255 ? o : R8(c * uint32_t(o));
+            dst[i] = WithAlpha64(colour, R16(ca * w));
+        } else if (c == 255 && o == 0xffff) {
+            dst[i] = colour;
+        } else {
+            const uint64_t a = R8(c * uint32_t(o));
+            if (da == 0xffff) {
+                const uint64_t b = R16(ca * a), n = 0xffff - b;
+                uint64_t out = d & ~kRgb64;
+                for (int k = 0; k < 3; ++k)
+                    out |= R16(Channel64(colour, k) * b + Channel64(d, k) * n) << (16 * k);
+                dst[i] = out;
+            } else {
+                BlendPixelOver64(&dst[i], &colour, uint16_t(a));
+            }
+        }
+    }
+}
+
+template <bool kTex, bool kFall, bool kKeepAlpha>
+void NormalUnlessEqual64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_t* __restrict src,
+                         int count)
+{
+    const uint64_t colour = ctx->colour;
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = src[i];
+        const uint64_t d = dst[i];
+        if (c == 0 || d == colour)
+            continue;
+        c = Texture<kTex>(ctx, i, c);
+        c = Falloff<kFall>(ctx, i, c);
+        const uint64_t a = o == 0xffff ? c * 257u : R16(c * o * 257);
+        BlendPixelOverLerpAlpha64(&dst[i], &colour, uint16_t(a));
+        if constexpr (kKeepAlpha)
+            dst[i] = WithAlpha64(dst[i], Alpha64(d));
+    }
+}
+
+template <size_t... I>
+constexpr std::array<TSpanFunc8To64, sizeof...(I)> LockedTable(std::index_sequence<I...>)
+{
+    return {{&CoverageSpanLocked64<kModeKernels[I].opaque64>...}};
+}
+template <size_t... I>
+constexpr std::array<TSpanFunc8To64, sizeof...(I)> PairTable(std::index_sequence<I...>)
+{
+    return {{&CoverageSpanKernelPair64<kModeKernels[I].opaque64, kModeKernels[I].translucent64>...}};
+}
+constexpr auto kLocked = LockedTable(std::make_index_sequence<kOpModeRun>());
+constexpr auto kPair = PairTable(std::make_index_sequence<kOpModeRun>());
+
+}  // namespace
+
+void Span8To64NormalLocked(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+{
+    if (ctx->gamma)
+        NormalLocked64<true>(ctx, dst, src, count);
+    else
+        NormalLocked64<false>(ctx, dst, src, count);
+}
+
+void Span8To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, true, [&](auto tex, auto fall) { Normal64<tex, fall>(ctx, dst, src, count); });
+}
+
+void Span8To64Erase(const TBlendContext64*, uint64_t* dst, const uint8_t* src, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint64_t c = src[i];
+        if (c == 0)
+            continue;
+        const uint64_t a = Alpha64(dst[i]), e = c * 256;
+        dst[i] = WithAlpha64(dst[i], c == 255 || a <= e ? 0 : a - e);
+    }
+}
+
+void Span8To64EraseOutside(const TBlendContext64*, uint64_t* dst, const uint8_t* src, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint64_t c = src[i];
+        if (c == 255)
+            continue;
+        const uint64_t a = Alpha64(dst[i]), e = (255 - c) * 256;
+        dst[i] = WithAlpha64(dst[i], c == 0 || a <= e ? 0 : a - e);
+    }
+}
+
+void Span8To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+{
+    const uint64_t o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        uint64_t c = uint64_t(src[i]) * 257;
+        if (c == 0)
+            continue;
+        if (o != 0xffff)
+            c = R16(o * c);
+        if (c == 0xffff) {
+            dst[i] = 0;
+        } else {
+            const uint64_t a = Alpha64(dst[i]);
+            dst[i] = WithAlpha64(dst[i], a - R16(a * c));
+        }
+    }
+}
+
+void Span8To64AlphaMin(const TBlendContext64*, uint64_t* dst, const uint8_t* src, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint64_t c = src[i];
+        if (c == 255)
+            continue;
+        const uint64_t limit = c * 256;
+        if (limit < Alpha64(dst[i]))
+            dst[i] = WithAlpha64(dst[i], limit);
+    }
+}
+
+void Span8To64NormalUnlessEqual(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, true,
+                   [&](auto tex, auto fall) { NormalUnlessEqual64<tex, fall, false>(ctx, dst, src, count); });
+}
+
+void Span8To64NormalUnlessEqualLocked(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+{
+    if (count <= 0)
+        return;
+    WithModulation(ctx, true,
+                   [&](auto tex, auto fall) { NormalUnlessEqual64<tex, fall, true>(ctx, dst, src, count); });
+}
+
+void Span8To64Keep(const TBlendContext64*, uint64_t*, const uint8_t*, int) {}
+
+TSpanFunc8To64 GetSpanFunc8To64(const TBlendContext64* ctx)
+{
+    const int op = ctx->op;
+    if (op == kOpInverseLocked || op == kOpInverse)
+        return Span8To64Keep;
+    if (op > kOpNormalLocked && op < kOpInverseLocked)
+        return kLocked[size_t(ModeOpIndex(op))];
+    if (op > kOpNormal && op < kOpInverse)
+        return kPair[size_t(ModeOpIndex(op))];
+    switch (op) {
+    case kOpNormalLocked: return Span8To64NormalLocked;
+    case kOpErase: return Span8To64Erase;
+    case kOpEraseOutside: return Span8To64EraseOutside;
+    case kOpEraseProportional: return Span8To64EraseProportional;
+    case kOpPaintUnlessEqual: return Span8To64NormalUnlessEqual;
+    case kOpPaintUnlessEqualKeepAlpha: return Span8To64NormalUnlessEqualLocked;
+    case kOpMax: return Span8To64AlphaMax;
+    case kOpAlphaLimit: return Span8To64AlphaMin;
+    default: return Span8To64Normal;
+    }
+}
+
+uint64_t SpanPixel8To64(const TBlendContext64* ctx, const uint64_t* dst, const uint8_t* src)
+{
+    uint64_t local = *dst;
+    GetSpanFunc8To64(ctx)(ctx, &local, src, 1);
+    return local;
+}
