@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/blend/gamma.h"
+#include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 
 using namespace span8_detail;
@@ -27,28 +28,6 @@ inline uint32_t MixRgb32(uint32_t d, uint32_t s, uint32_t a, const TGammaTables&
         out |= v << (8 * i);
     }
     return out;
-}
-
-// Source-over of a colour with weight o, channels mixed in decoded space (the gamma form of
-// BlendPixelOver32): e = sa x o, N = 255 da + e - R8(e) da; channels equal in both stay.
-inline void CoverageOverGamma32(uint32_t* dst, uint32_t src, uint32_t o, const TGammaTables& g)
-{
-    const uint32_t d = *dst;
-    const uint32_t da = Alpha32(d), sa = Alpha32(src);
-    const uint32_t e = sa * o;
-    const uint32_t w = R8(e);
-    const uint32_t n = 255 * da + e - w * da;
-    if (n == 0)
-        return;
-    const uint32_t wd = (255 - w) * da;
-    uint32_t out = R8(n) << 24;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t dc = Channel32(d, i), sc = Channel32(src, i);
-        const uint32_t v =
-            dc == sc ? dc : g.encode8[(uint32_t(g.decode8[dc]) * wd + uint32_t(g.decode8[sc]) * e) / n];
-        out |= v << (8 * i);
-    }
-    *dst = out;
 }
 
 template <bool kTex, bool kGamma>
@@ -99,7 +78,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
             if (da == 255) {
                 dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * a), g);
             } else if constexpr (kGamma) {
-                CoverageOverGamma32(&dst[i], colour, a, g);
+                BlendPixelOver32Gamma(&dst[i], &colour, uint8_t(a), g.decode8, g.encode8);
             } else {
                 BlendPixelOver32(&dst[i], &colour, uint8_t(a));
             }
