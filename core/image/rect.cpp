@@ -24,9 +24,9 @@ int AlignUpSize(int size, int n)
 // One axis of SetIntersection: [l1, r1) is the span with the smaller left edge.
 void IntersectAxis(int la, int ra, int lb, int rb, int& pos, int& len)
 {
-    int l1 = la, r1 = ra, l2 = lb, r2 = rb;
+    int r1 = ra, l2 = lb, r2 = rb;
     if (lb < la) {
-        l1 = lb; r1 = rb; l2 = la; r2 = ra;
+        r1 = rb; l2 = la; r2 = ra;
     }
     pos = 0;
     len = 0;

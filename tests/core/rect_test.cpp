@@ -48,9 +48,10 @@ TEST(Rect, ClipBltAreaTable)
         TBlitRect r = c.in;
         const bool ok = ClipBltArea(c.src, c.dst, r);
         EXPECT_EQ(ok, c.ok) << c.in.srcX << "," << c.in.dstX;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(Same(r, c.out)) << r.srcX << " " << r.srcY << " " << r.w << " " << r.h << " " << r.dstX
                                         << " " << r.dstY;
+        }
     }
 }
 
