@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/temp_dir_test.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,26 +14,8 @@
 
 namespace {
 
-class FileStreamTest : public ::testing::Test {
+class FileStreamTest : public TempDirTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString PathOf(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(PathOf(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
-        return f.fileName();
-    }
-
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
     static QByteArray Counting(int n)
     {
         QByteArray bytes(n, '\0');
@@ -39,8 +23,6 @@ protected:
             bytes[i] = static_cast<char>(i * 7 + 3);
         return bytes;
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(FileStreamTest, NeverOpenedStreamReportsErrorsAndDoesNothing)

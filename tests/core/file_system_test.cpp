@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/temp_dir_test.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -13,25 +15,8 @@
 
 namespace {
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemTest : public TempDirTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString PathOf(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(PathOf(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
-        return f.fileName();
-    }
-
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
 
     QStringList Entries() const
     {
@@ -40,7 +25,6 @@ protected:
 
     static QString Backslashed(QString path) { return path.replace(QLatin1Char('/'), QLatin1Char('\\')); }
 
-    QTemporaryDir dir;
 };
 
 TEST_F(FileSystemTest, ExistenceSizesAndFolders)
