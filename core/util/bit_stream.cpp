@@ -1,5 +1,7 @@
 #include "core/util/bit_stream.h"
 
+#include "core/image/bit_runs.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -8,54 +10,17 @@ namespace {
 
 constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max();
 
-// Copies count bits from src (starting at its bit 0) to dst starting at bit bitOff of dst[0].
-// Bits of dst outside the written range keep their values.
-void PutBits(uint8_t* dst, int bitOff, const uint8_t* src, int64_t count)
+// Copies count bits from bit srcBit of src to bit dstBit of dst (both 0..7); other bits of dst keep
+// their values. Counts beyond the int range go in whole-byte chunks.
+void CopyBits(uint8_t* dst, int dstBit, const uint8_t* src, int srcBit, int64_t count)
 {
-    const int64_t full = count / 8;
-    const int rem = int(count % 8);
-    if (bitOff == 0) {
-        std::memcpy(dst, src, size_t(full));
-        if (rem) {
-            const uint8_t mask = uint8_t((1u << rem) - 1);
-            dst[full] = uint8_t((dst[full] & ~mask) | (src[full] & mask));
-        }
-        return;
-    }
-    const uint8_t lowMask = uint8_t((1u << bitOff) - 1);
-    for (int64_t i = 0; i < full; ++i) {
-        const unsigned s = src[i];
-        dst[i] = uint8_t((dst[i] & lowMask) | (s << bitOff));
-        dst[i + 1] = uint8_t((dst[i + 1] & ~lowMask) | (s >> (8 - bitOff)));
-    }
-    for (int k = 0; k < rem; ++k) {
-        const int pos = bitOff + k;
-        uint8_t& d = dst[full + pos / 8];
-        const uint8_t bit = uint8_t(1u << (pos % 8));
-        d = (src[full] >> k) & 1 ? uint8_t(d | bit) : uint8_t(d & ~bit);
-    }
-}
-
-// Copies count bits from src starting at bit bitOff of src[0] to dst starting at its bit 0.
-void GetBits(uint8_t* dst, const uint8_t* src, int bitOff, int64_t count)
-{
-    const int64_t full = count / 8;
-    const int rem = int(count % 8);
-    if (bitOff == 0) {
-        std::memcpy(dst, src, size_t(full));
-        if (rem) {
-            const uint8_t mask = uint8_t((1u << rem) - 1);
-            dst[full] = uint8_t((dst[full] & ~mask) | (src[full] & mask));
-        }
-        return;
-    }
-    for (int64_t i = 0; i < full; ++i)
-        dst[i] = uint8_t((src[i] >> bitOff) | (unsigned(src[i + 1]) << (8 - bitOff)));
-    for (int k = 0; k < rem; ++k) {
-        const int pos = bitOff + k;
-        const uint8_t bit = uint8_t(1u << k);
-        uint8_t& d = dst[full];
-        d = (src[full + pos / 8] >> (pos % 8)) & 1 ? uint8_t(d | bit) : uint8_t(d & ~bit);
+    constexpr int64_t kChunkBits = int64_t(1) << 30;
+    while (count > 0) {
+        const int n = int(count < kChunkBits ? count : kChunkBits);
+        koru::CombineBitRun(src, srcBit, n, dst, dstBit, koru::kBitRunSet);
+        src += n / 8;
+        dst += n / 8;
+        count -= n;
     }
 }
 
@@ -180,7 +145,7 @@ bool CBitStream::WriteBits(const void* source, int32_t count)
         return false;
     if (!Reserve(count / 8 + 2))
         return false;
-    PutBits(data + bytePos, bitPos, static_cast<const uint8_t*>(source), count);
+    CopyBits(data + bytePos, bitPos, static_cast<const uint8_t*>(source), 0, count);
     return SkipBits(count);
 }
 
@@ -256,7 +221,7 @@ bool CBitStream::ReadBits(void* destination, int32_t count)
         return false;
     if (int64_t(bytePos) * 8 + bitPos + count > int64_t(capacity) * 8)
         return false;
-    GetBits(static_cast<uint8_t*>(destination), data + bytePos, bitPos, count);
+    CopyBits(static_cast<uint8_t*>(destination), 0, data + bytePos, bitPos, count);
     AdvanceBits(count);
     return true;
 }
@@ -269,7 +234,7 @@ bool CBitStream::ReadBytes(void* destination, int32_t n)
         // Whole bytes behind a partial one: bounded by the bit test below.
         if (int64_t(bytePos) * 8 + bitPos + int64_t(n) * 8 > int64_t(capacity) * 8)
             return false;
-        GetBits(static_cast<uint8_t*>(destination), data + bytePos, bitPos, int64_t(n) * 8);
+        CopyBits(static_cast<uint8_t*>(destination), 0, data + bytePos, bitPos, int64_t(n) * 8);
         AdvanceBits(int64_t(n) * 8);
         return true;
     }
