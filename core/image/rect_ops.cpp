@@ -141,7 +141,7 @@ struct TFormatBits {
     }
 };
 
-// A row of a blit within one image: the source run goes through a private buffer piece by piece, taken in
+// A row of a blit within one image: the source run goes through a private buffer chunk by chunk, taken in
 // the order that never reads a pixel the blit has already written.
 template <class F>
 void SelfBlitRow(typename F::Context* ctx, typename F::Span span, const typename F::Pixel* srcRow, int srcX,
@@ -151,10 +151,10 @@ void SelfBlitRow(typename F::Context* ctx, typename F::Span span, const typename
         return;
     alignas(8) uint8_t buffer[kScratchBytes];
     auto* scratch = reinterpret_cast<typename F::Pixel*>(buffer);
-    const int pieces = (w + F::kScratchPixels - 1) / F::kScratchPixels;
+    const int chunks = (w + F::kScratchPixels - 1) / F::kScratchPixels;
     const bool backward = dstX > srcX;
-    for (int k = 0; k < pieces; ++k) {
-        const int off = (backward ? pieces - 1 - k : k) * F::kScratchPixels;
+    for (int k = 0; k < chunks; ++k) {
+        const int off = (backward ? chunks - 1 - k : k) * F::kScratchPixels;
         const int n = std::min(F::kScratchPixels, w - off);
         F::CopyRun(srcRow, srcX + off, n, scratch);
         ctx->curX = dstX + off;
