@@ -64,14 +64,6 @@ bool CImageBase::AllocBuffer(int w, int h, int bitsPerPixel)
     return false;
 }
 
-template <typename TPixel, int kBits>
-void CImagePlain<TPixel, kBits>::CopyPixelsFrom(const CImagePlain& src)
-{
-    const int w = std::min(m_width, src.Width()), h = std::min(m_height, src.Height());
-    for (int y = 0; y < h; ++y)
-        std::memcpy(PixelAtUnchecked(0, y), src.PixelAtUnchecked(0, y), size_t(w) * sizeof(TPixel));
-}
-
 template class CImagePlain<uint8_t, 8>;
 template class CImagePlain<uint16_t, 16>;
 template class CImagePlain<uint32_t, 32>;
@@ -98,6 +90,7 @@ bool CImage1::Resize(int w, int h)
     return AllocBuffer(w, h, 1);
 }
 
+// Whole rows with their padding bits, so that a copy's IsUniform (which counts them) agrees with the source's.
 void CImage1::Copy(const CImage1& src)
 {
     Resize(src.Width(), src.Height());
@@ -146,7 +139,10 @@ CImage8::~CImage8() { FreeBuffer(); }
 void CImage8::Copy(const CImage8& src)
 {
     Resize(src.Width(), src.Height());
-    CopyPixelsFrom(src);
+    // Rows by memcpy: a block copy whatever the 8-bit copy span compiles to.
+    const int w = std::min(m_width, src.Width()), h = std::min(m_height, src.Height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(PixelAtUnchecked(0, y), src.PixelAtUnchecked(0, y), size_t(w));
 }
 
 CImage16::CImage16() { Resize(1, 1); }
@@ -162,7 +158,7 @@ CImage16::~CImage16() { FreeBuffer(); }
 void CImage16::Copy(const CImage16& src)
 {
     Resize(src.Width(), src.Height());
-    CopyPixelsFrom(src);
+    CopyImage(0, 0, src);
 }
 
 // ---- CImage32 ----
@@ -202,13 +198,7 @@ void CImage32::Copy(const CImage32& src)
 {
     Resize(src.Width(), src.Height());
     // Through the row addresses, so display images copy as well as plain ones.
-    const int w = std::min(Width(), src.Width()), h = std::min(Height(), src.Height());
-    for (int y = 0; y < h; ++y) {
-        uint32_t* d = RowAddress(y);
-        const uint32_t* s = src.RowAddress(y);
-        if (d && s)
-            std::memcpy(d, s, size_t(w) * 4);
-    }
+    CopyImage(0, 0, src);
 }
 
 // ---- CImage64 ----
@@ -240,13 +230,7 @@ bool CImage64::Resize(int w, int h)
 void CImage64::Copy(const CImage64& src)
 {
     Resize(src.Width(), src.Height());
-    const int w = std::min(Width(), src.Width()), h = std::min(Height(), src.Height());
-    for (int y = 0; y < h; ++y) {
-        uint64_t* d = RowAddress(y);
-        const uint64_t* s = src.RowAddress(y);
-        if (d && s)
-            std::memcpy(d, s, size_t(w) * 8);
-    }
+    CopyImage(0, 0, src);
 }
 
 }  // namespace koru

@@ -14,6 +14,9 @@
 
 #include "core/image/rect.h"
 
+template <typename T>
+struct TBlendContext;
+
 namespace koru {
 
 class CImageBase {
@@ -103,6 +106,18 @@ public:
     bool IsUniform(uint8_t* bit) const;
     // Every byte of the buffer = 0x00 or 0xFF by bit 0 of bit.
     void Fill(uint8_t bit);
+
+    // ---- Rectangle copies, fills and lines (rect_ops.cpp, rect_fill.cpp) ----
+    // Clipped against both images; false when nothing is left, true otherwise. Context blits write curX and
+    // curY before each row and grow the context's dirty rectangle after it. One image as source and
+    // destination gives the result of a copy from an untouched source.
+    bool BltRect(TBlendContext<uint8_t>* ctx, int dstX, int dstY, const CImage1& src, int srcX, int srcY, int w,
+                 int h);
+    // Op 0 copies of the whole source at (x, y) and of rect of src onto the same place.
+    bool CopyImage(int x, int y, const CImage1& src);
+    bool CopyRect(const CImage1& src, const TRect& rect);
+    // Sets the rectangle's bits; they become 1 only when bit is exactly 1.
+    bool FillRect(int x, int y, int w, int h, int bit);
 };
 
 // Common part of the 8-, 16-, 32- and 64-bit images: element y x width + x from the start of the buffer.
@@ -146,8 +161,6 @@ protected:
         FreeBuffer();
         return AllocBuffer(w, h, kBits);
     }
-    // Copies the overlap of src at (0, 0) row by row.
-    void CopyPixelsFrom(const CImagePlain& src);
 };
 
 // One 8-bit channel: masks, coverage, selections, grey.
@@ -207,6 +220,20 @@ public:
     // nothing. False when the rectangle misses the image.
     bool BitOpRect(int x, int y, int w, int h, int kind, uint32_t value);
     void BitOpAll(int kind, uint32_t value);
+
+    // ---- Rectangle copies, fills and lines (rect_ops.cpp, rect_fill.cpp); results as in CImage1 ----
+    bool BltRect(TBlendContext<uint8_t>* ctx, int dstX, int dstY, const CImage8& src, int srcX, int srcY, int w,
+                 int h);
+    bool CopyImage(int x, int y, const CImage8& src);
+    bool CopyRect(const CImage8& src, const TRect& rect);
+    // FillSpan8 with the context over the rectangle or the whole image.
+    bool FillSpanRect(TBlendContext<uint8_t>* ctx, int x, int y, int w, int h);
+    bool FillAll(TBlendContext<uint8_t>* ctx);
+    bool FillRect(int x, int y, int w, int h, uint8_t value);
+    // Columns x0..x1 of row y (either order) moved toward value by the opacity; false when the run misses.
+    bool DrawHLine(int x0, int x1, int y, uint8_t value, uint8_t opacity);
+    // The run from x0 to x1 with its end pixels weighted by their covered fraction.
+    bool DrawHLineAA(double x0, double x1, int y, uint8_t value, uint8_t opacity);
 };
 
 // One 16-bit channel: layer masks.
@@ -246,6 +273,16 @@ public:
     // out = pixel (0, 0); true when every pixel equals it.
     bool IsUniform(uint16_t* value) const;
     void Fill(uint16_t value);
+
+    // ---- Rectangle copies, fills and lines (rect_ops.cpp, rect_fill.cpp); results as in CImage1 ----
+    bool BltRect(TBlendContext<uint16_t>* ctx, int dstX, int dstY, const CImage16& src, int srcX, int srcY, int w,
+                 int h);
+    bool CopyImage(int x, int y, const CImage16& src);
+    bool CopyRect(const CImage16& src, const TRect& rect);
+    // FillSpan16 with the context over the rectangle or the whole image.
+    bool FillSpanRect(TBlendContext<uint16_t>* ctx, int x, int y, int w, int h);
+    bool FillAll(TBlendContext<uint16_t>* ctx);
+    bool FillRect(int x, int y, int w, int h, uint16_t value);
 };
 
 // 8-bit BGRA held as 0xAARRGGBB, straight alpha. Display images override the buffer and addressing.
@@ -325,6 +362,54 @@ public:
     bool BitOpRect(int x, int y, int w, int h, int kind, uint32_t value);
     void BitOpAll(int kind, uint32_t value);
 
+    // ---- Rectangle copies, fills and lines (rect_ops.cpp, rect_fill.cpp); results as in CImage1 ----
+    bool BltRect(TBlendContext<uint32_t>* ctx, int dstX, int dstY, const CImage32& src, int srcX, int srcY, int w,
+                 int h);
+    bool Blt(TBlendContext<uint32_t>* ctx, int x, int y, const CImage32& src);
+    bool BltSameRect(TBlendContext<uint32_t>* ctx, const CImage32& src, const TRect& rect);
+    bool CopyImage(int x, int y, const CImage32& src);
+    bool CopyRect(const CImage32& src, const TRect& rect);
+    bool CopyRectTo(int x, int y, const CImage32& src, int srcX, int srcY, int w, int h);
+    // Nearest-neighbour scaled copies through ScaledSpan32To32 (ops 0, 4 and 27; other ops draw nothing but
+    // still return true). A scaled copy of an image onto itself is refused: false, nothing drawn.
+    bool StretchBltRect(TBlendContext<uint32_t>* ctx, int dstX, int dstY, int dstW, int dstH, const CImage32& src,
+                        int srcX, int srcY, int srcW, int srcH);
+    bool StretchBlt(TBlendContext<uint32_t>* ctx, int dstX, int dstY, int dstW, int dstH, const CImage32& src);
+    bool StretchCopy(int dstX, int dstY, int dstW, int dstH, const CImage32& src);
+    bool StretchCopyAll(const CImage32& src);
+    // The context's constant-colour span over the rectangle.
+    bool FillSpanRect(TBlendContext<uint32_t>* ctx, int x, int y, int w, int h);
+    bool FillRect(int x, int y, int w, int h, uint32_t colour);
+    bool FillRect(const TRect& rect, uint32_t colour);
+    // Normal blend (op 27) of the colour at the opacity.
+    bool BlendRect(int x, int y, int w, int h, uint32_t colour, uint8_t opacity);
+    bool BlendRect(const TRect& rect, uint32_t colour, uint8_t opacity);
+    bool BlendAll(uint32_t colour, uint8_t opacity);
+    // Normal blend over columns x0..x1 of row y / rows y0..y1 of column x, ends in either order and included;
+    // false when the line misses the image.
+    bool DrawHLine(int x0, int x1, int y, uint32_t colour, uint8_t opacity);
+    bool DrawVLine(int x, int y0, int y1, uint32_t colour, uint8_t opacity);
+    // The run from x0 to x1 with its end pixels weighted by their covered fraction.
+    bool DrawHLineAA(double x0, double x1, int y, uint32_t colour, uint8_t opacity);
+
+    // ---- Patterns and flattening (rect_pattern.cpp) ----
+    // Checkerboard of square cells of cellSize pixels (a power of two; other sizes above 0 work as well),
+    // colourA in the cell at (offsetX, offsetY). A cell size below 1 draws nothing and gives false.
+    bool FillCheckerboardRect(int x, int y, int w, int h, uint32_t colourA, uint32_t colourB, int cellSize,
+                              int offsetX, int offsetY);
+    bool FillCheckerboard(uint32_t colourA, uint32_t colourB, int cellSize);
+    bool FillCheckerboardOffset(uint32_t colourA, uint32_t colourB, int cellSize, int offsetX, int offsetY);
+    // Every pixel that is not opaque composited over the checkerboard colour of its position or over one
+    // colour: transparent pixels become that colour, the others opaque.
+    bool FlattenOnCheckerboardRect(int x, int y, int w, int h, uint32_t colourA, uint32_t colourB, int cellSize,
+                                   int offsetX, int offsetY);
+    bool FlattenOnCheckerboard(uint32_t colourA, uint32_t colourB, int cellSize);
+    bool FlattenOnCheckerboardOffset(uint32_t colourA, uint32_t colourB, int cellSize, int offsetX, int offsetY);
+    bool FlattenOnColorRect(int x, int y, int w, int h, uint32_t colour);
+    bool FlattenOnColor(uint32_t colour);
+    // Row i becomes colourTop with colourBottom mixed in, alpha-locked, at opacity i x 255 / height.
+    void FillVerticalGradient(uint32_t colourTop, uint32_t colourBottom);
+
 protected:
     struct TViewInit {};
     // The base initialisation only, with no pixel buffer: for display images.
@@ -380,6 +465,17 @@ public:
     void Fill(uint64_t colour);
     // Pixels of alpha 0 become 0.
     void ClearTransparent();
+
+    // ---- Rectangle copies, fills and lines (rect_ops.cpp, rect_fill.cpp); results as in CImage1 ----
+    bool BltRect(TBlendContext<uint64_t>* ctx, int dstX, int dstY, const CImage64& src, int srcX, int srcY, int w,
+                 int h);
+    bool Blt(TBlendContext<uint64_t>* ctx, int x, int y, const CImage64& src);
+    bool CopyImage(int x, int y, const CImage64& src);
+    bool CopyRect(const CImage64& src, const TRect& rect);
+    // FillSpan64 with the context over the rectangle or the whole image.
+    bool FillSpanRect(TBlendContext<uint64_t>* ctx, int x, int y, int w, int h);
+    bool FillAll(TBlendContext<uint64_t>* ctx);
+    bool FillRect(int x, int y, int w, int h, uint64_t colour);
 };
 
 }  // namespace koru

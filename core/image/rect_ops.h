@@ -1,0 +1,16 @@
+#pragma once
+// Clipping shared by the rectangle copies, fills and patterns of the plain images. The rules are those of
+// ClipBltArea and ClipRectToSize; the arguments are first cut to the images in 64 bits, so that far-off
+// positions and huge sizes cannot overflow the 32-bit sums of those clips.
+
+#include "core/image/rect.h"
+
+namespace koru {
+
+// TBlitRect::Set(srcX, srcY, w, h, dstX, dstY) and ClipBltArea(src, dst); false when nothing is left.
+bool ClipBlit(TBlitRect& r, const TSize& src, const TSize& dst, int srcX, int srcY, int w, int h, int dstX,
+              int dstY);
+// ClipRectToSize of {x, y, w, h}; false when nothing is left.
+bool ClipRect(TRect& r, const TSize& size, int x, int y, int w, int h);
+
+}  // namespace koru
