@@ -187,59 +187,70 @@ void TRectD::UnionPoint(double px, double py)
     }
 }
 
+// The sums are formed in 64 bits, so far-off positions and huge sizes clip instead of wrapping.
 bool ClipBltArea(const TSize& src, const TSize& dst, TBlitRect& r)
 {
-    const int sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
-    if (!(r.dstX + r.w > 0 && r.dstY + r.h > 0 && r.dstX < dw && r.dstY < dh && r.srcX < sw &&
-          r.srcY < sh && r.srcX + r.w >= 0 && r.srcY + r.h >= 0))
+    const int64_t sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
+    int64_t sx = r.srcX, sy = r.srcY, w = r.w, h = r.h, dx = r.dstX, dy = r.dstY;
+    if (!(dx + w > 0 && dy + h > 0 && dx < dw && dy < dh && sx < sw && sy < sh && sx + w >= 0 && sy + h >= 0))
         return false;
-    if (r.srcX + r.w >= sw)
-        r.w = sw - r.srcX;
-    if (r.srcY + r.h >= sh)
-        r.h = sh - r.srcY;
-    if (r.srcX < 0) {
-        r.w += r.srcX;
-        r.dstX -= r.srcX;
-        r.srcX = 0;
+    if (sx + w >= sw)
+        w = sw - sx;
+    if (sy + h >= sh)
+        h = sh - sy;
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
     }
-    if (r.srcY < 0) {
-        r.h += r.srcY;
-        r.dstY -= r.srcY;
-        r.srcY = 0;
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
     }
-    if (r.dstX < 0) {
-        r.srcX -= r.dstX;
-        r.w += r.dstX;
-        r.dstX = 0;
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
     }
-    if (r.dstY < 0) {
-        r.srcY -= r.dstY;
-        r.h += r.dstY;
-        r.dstY = 0;
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
     }
-    if (r.dstX + r.w > dw)
-        r.w = dw - r.dstX;
-    if (r.dstY + r.h > dh)
-        r.h = dh - r.dstY;
-    return r.w >= 1 && r.h >= 1;
+    if (dx + w > dw)
+        w = dw - dx;
+    if (dy + h > dh)
+        h = dh - dy;
+    const bool ok = w >= 1 && h >= 1;
+    // Every field is back within the images' range when anything is left.
+    if (ok)
+        r.Set(int(sx), int(sy), int(w), int(h), int(dx), int(dy));
+    else
+        r.Set(int(std::clamp<int64_t>(sx, INT32_MIN, INT32_MAX)), int(std::clamp<int64_t>(sy, INT32_MIN, INT32_MAX)),
+              int(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX)), int(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX)),
+              int(std::clamp<int64_t>(dx, INT32_MIN, INT32_MAX)), int(std::clamp<int64_t>(dy, INT32_MIN, INT32_MAX)));
+    return ok;
 }
 
 bool ClipRectToSize(const TSize& size, TRect& r)
 {
-    if (!(r.w > 0 && r.h > 0 && r.x < size.width && r.y < size.height && r.x + r.w > 0 && r.y + r.h > 0))
+    int64_t x = r.x, y = r.y, w = r.w, h = r.h;
+    if (!(w > 0 && h > 0 && x < size.width && y < size.height && x + w > 0 && y + h > 0))
         return false;
-    if (r.x < 0) {
-        r.w += r.x;
-        r.x = 0;
+    if (x < 0) {
+        w += x;
+        x = 0;
     }
-    if (r.y < 0) {
-        r.h += r.y;
-        r.y = 0;
+    if (y < 0) {
+        h += y;
+        y = 0;
     }
-    if (r.x + r.w > size.width)
-        r.w = size.width - r.x;
-    if (r.y + r.h > size.height)
-        r.h = size.height - r.y;
+    if (x + w > size.width)
+        w = size.width - x;
+    if (y + h > size.height)
+        h = size.height - y;
+    r.Set(int(x), int(y), int(w), int(h));
     return true;
 }
 

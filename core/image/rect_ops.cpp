@@ -16,47 +16,16 @@
 
 namespace koru {
 
-namespace {
-
-// One axis of a blit in source coordinates: [s, s + n) inside [0, srcSize) and, moved by d - s, inside
-// [0, dstSize). False when empty.
-bool ClipAxis(int64_t& s, int64_t& n, int64_t& d, int64_t srcSize, int64_t dstSize)
-{
-    if (n <= 0)
-        return false;
-    const int64_t shift = d - s;
-    const int64_t lo = std::max({s, int64_t(0), -shift});
-    const int64_t hi = std::min({s + n, srcSize, dstSize - shift});
-    if (hi <= lo)
-        return false;
-    s = lo;
-    n = hi - lo;
-    d = lo + shift;
-    return true;
-}
-
-}  // namespace
-
 bool ClipBlit(TBlitRect& r, const TSize& src, const TSize& dst, int srcX, int srcY, int w, int h, int dstX,
               int dstY)
 {
-    int64_t sx = srcX, sy = srcY, cw = w, ch = h, dx = dstX, dy = dstY;
-    if (!ClipAxis(sx, cw, dx, src.width, dst.width) || !ClipAxis(sy, ch, dy, src.height, dst.height))
-        return false;
-    r.Set(int(sx), int(sy), int(cw), int(ch), int(dx), int(dy));
+    r.Set(srcX, srcY, w, h, dstX, dstY);
     return ClipBltArea(src, dst, r);
 }
 
 bool ClipRect(TRect& r, const TSize& size, int x, int y, int w, int h)
 {
-    if (w <= 0 || h <= 0)
-        return false;
-    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(x) + w, size.width);
-    const int64_t y1 = std::min<int64_t>(int64_t(y) + h, size.height);
-    if (x1 <= x0 || y1 <= y0)
-        return false;
-    r.Set(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    r.Set(x, y, w, h);
     return ClipRectToSize(size, r);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Clipping shared by the rectangle copies, fills and patterns of the plain images. The rules are those of
-// ClipBltArea and ClipRectToSize; the arguments are first cut to the images in 64 bits, so that far-off
-// positions and huge sizes cannot overflow the 32-bit sums of those clips.
+// Clipping shared by the rectangle copies, fills and patterns of the plain images: the rules of
+// ClipBltArea and ClipRectToSize, with the area given field by field.
 
 #include "core/image/rect.h"
 

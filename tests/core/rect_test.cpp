@@ -238,3 +238,17 @@ TEST(Rect, ClipSegmentToRect)
     x0 = 20; y0 = 1; x1 = 30; y1 = 2;  // wholly right
     EXPECT_FALSE(ClipSegmentToRect(x0, y0, x1, y1, box));
 }
+
+TEST(Rect, ClipsFarOffAreasWithoutWrapping)
+{
+    TBlitRect r = Blit(0, 0, INT32_MAX, INT32_MAX, -5, -7);
+    ASSERT_TRUE(ClipBltArea({10, 10}, {8, 8}, r));
+    EXPECT_TRUE(Same(r, Blit(5, 7, 5, 3, 0, 0)));
+    r = Blit(INT32_MIN + 1, 0, 10, 10, INT32_MAX - 3, 0);
+    EXPECT_FALSE(ClipBltArea({10, 10}, {8, 8}, r));
+    TRect big(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_FALSE(ClipRectToSize({8, 8}, big));
+    TRect wide(-100, 2, INT32_MAX, 3);
+    ASSERT_TRUE(ClipRectToSize({8, 8}, wide));
+    EXPECT_EQ(wide, TRect(0, 2, 8, 3));
+}
