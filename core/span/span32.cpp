@@ -146,23 +146,23 @@ void ModeSpanKernelPair32To32(const TBlendContext32* ctx, uint32_t* __restrict d
 
 void Span32To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, true>(ctx->opacity, dst, src, count);
 }
 
 // Op 53 from colour rows: erases in proportion outside the source, never copies the eraser over the pixels.
 void Span32To32EraseProportionalOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span32To32ColourKey(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint32_t* __restrict src,
@@ -303,22 +303,22 @@ void ModeSpanKernelPair32To64(const TBlendContext64* ctx, uint64_t* __restrict d
 
 void Span32To64Erase(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, true>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64EraseOutsideProportional(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64NoOp(const TBlendContext64*, uint64_t*, const uint32_t*, int) {}

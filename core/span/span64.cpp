@@ -133,22 +133,22 @@ void ModeSpanKernelPair64To64(const TBlendContext64* ctx, uint64_t* __restrict d
 
 void Span64To64Erase(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64EraseOutsideProportional(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64NormalLerpAlpha(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
@@ -283,22 +283,22 @@ void ModeSpanKernelPair64To32(const TBlendContext32* ctx, uint32_t* __restrict d
 
 void Span64To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32EraseOutsideProportional(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32NoOp(const TBlendContext32*, uint32_t*, const uint64_t*, int) {}

@@ -3,16 +3,19 @@
 
 #include <cstdint>
 
+#include "core/blend/blend_forms.h"
 #include "core/blend/channel_math.h"
 #include "core/image/pixel_helpers.h"
 
 namespace span_detail {
 
-constexpr uint32_t kRgb32 = 0x00ffffffu;
-constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
+// The destination formats of the templates here are TChannels8 (32-bit rows) and TChannels16 (64-bit
+// rows); the short names below are theirs.
+constexpr uint32_t kRgb32 = TChannels8::kRgb;
+constexpr uint64_t kRgb64 = TChannels16::kRgb;
 
-inline uint32_t WithAlpha32(uint32_t p, uint32_t a) { return (p & kRgb32) | (a << 24); }
-inline uint64_t WithAlpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
+inline uint32_t WithAlpha32(uint32_t p, uint32_t a) { return TChannels8::WithAlpha(p, a); }
+inline uint64_t WithAlpha64(uint64_t p, uint64_t a) { return TChannels16::WithAlpha(p, a); }
 
 // Each byte shifted left by 8 into its 16-bit channel: 255 becomes 65280.
 inline uint64_t CopyWiden(uint32_t p)
@@ -78,46 +81,37 @@ inline uint32_t Alpha8(uint64_t p) { return uint32_t(p >> 56); }
 inline uint64_t Alpha16(uint32_t p) { return uint64_t(p >> 24) * 257u; }
 inline uint64_t Alpha16(uint64_t p) { return p >> 48; }
 
-// The erase spans, which write the destination alpha only (an erased pixel keeps its colour):
+// A source pixel's alpha in the channel width of destination format C.
+template <class C, class S>
+inline typename C::Wide AlphaIn(S p)
+{
+    if constexpr (C::kBits == 8)
+        return Alpha8(p);
+    else
+        return Alpha16(p);
+}
+
+// The erase spans from colour rows, which write the destination alpha only (an erased pixel keeps its
+// colour), in the channel width of destination format C:
 //   b = the source alpha (Outside: its complement), scaled by the opacity below full;
 //   b at full strength sets alpha 0; else alpha - b clamped at 0, or (Proportional) alpha - alpha x b.
 // Source pixels of alpha 0 (Outside: full alpha) are skipped.
-
-// Onto 32-bit rows, on 8-bit alphas.
-template <bool Outside, bool Proportional, class S>
-inline void EraseRun8(uint32_t o, uint32_t* __restrict dst, const S* __restrict src, int count)
+template <class C, bool Outside, bool Proportional, class S>
+inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, const S* __restrict src, int count)
 {
+    using W = typename C::Wide;
     for (int i = 0; i < count; ++i) {
-        const uint32_t sa = Alpha8(src[i]);
-        if (Outside ? sa == 255 : sa == 0)
+        const W sa = AlphaIn<C>(src[i]);
+        if (Outside ? sa == C::kMax : sa == 0)
             continue;
-        uint32_t b = Outside ? 255 - sa : sa;
-        if (o != 255)
-            b = R8(b * o);
-        const uint32_t da = dst[i] >> 24;
-        uint32_t a = 0;
-        if (b != 255)
-            a = Proportional ? da - R8(da * b) : (da > b ? da - b : 0);
-        dst[i] = WithAlpha32(dst[i], a);
-    }
-}
-
-// Onto 64-bit rows, on 16-bit alphas.
-template <bool Outside, bool Proportional, class S>
-inline void EraseRun16(uint64_t o, uint64_t* __restrict dst, const S* __restrict src, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const uint64_t sa = Alpha16(src[i]);
-        if (Outside ? sa == 65535 : sa == 0)
-            continue;
-        uint64_t b = Outside ? 65535 - sa : sa;
-        if (o != 65535)
-            b = R16(b * o);
-        const uint64_t da = dst[i] >> 48;
-        uint64_t a = 0;
-        if (b != 65535)
-            a = Proportional ? da - R16(da * b) : (da > b ? da - b : 0);
-        dst[i] = WithAlpha64(dst[i], a);
+        W b = Outside ? C::kMax - sa : sa;
+        if (o != C::kMax)
+            b = C::Div(b * o);
+        const W da = C::Alpha(dst[i]);
+        W a = 0;
+        if (b != C::kMax)
+            a = Proportional ? da - C::Div(da * b) : (da > b ? da - b : 0);
+        dst[i] = C::WithAlpha(dst[i], a);
     }
 }
 
