@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "core/blend/blend_forms.h"
 #include "core/blend/channel_math.h"
+#include "core/blend/gamma.h"
 
 // Alpha kept; w = R8(sa x o); every colour channel goes through the tables (no shortcut for w = 0 or 255).
 inline void BlendPixelAlphaLocked32Gamma(uint32_t* dst, const uint32_t* src, uint8_t opacity, const uint8_t* decode8,
@@ -80,3 +82,38 @@ inline void BlendPixelOver64Gamma(uint64_t* dst, const uint64_t* src, uint16_t o
     }
     *dst = out;
 }
+
+// The two gamma kernels with their tables by destination format, for templates written once over
+// TChannels8 (32-bit rows) and TChannels16 (64-bit rows).
+template <class C>
+struct TGammaForm;
+
+template <>
+struct TGammaForm<TChannels8> {
+    using Table = const uint8_t*;
+    static Table Decode(const TGammaTables& g) { return g.decode8; }
+    static Table Encode(const TGammaTables& g) { return g.encode8; }
+    static void Locked(uint32_t* dst, const uint32_t* src, uint8_t o, Table dec, Table enc)
+    {
+        BlendPixelAlphaLocked32Gamma(dst, src, o, dec, enc);
+    }
+    static void Over(uint32_t* dst, const uint32_t* src, uint8_t o, Table dec, Table enc)
+    {
+        BlendPixelOver32Gamma(dst, src, o, dec, enc);
+    }
+};
+
+template <>
+struct TGammaForm<TChannels16> {
+    using Table = const uint64_t*;
+    static Table Decode(const TGammaTables& g) { return g.decode16; }
+    static Table Encode(const TGammaTables& g) { return g.encode16; }
+    static void Locked(uint64_t* dst, const uint64_t* src, uint16_t o, Table dec, Table enc)
+    {
+        BlendPixelAlphaLocked64Gamma(dst, src, o, dec, enc);
+    }
+    static void Over(uint64_t* dst, const uint64_t* src, uint16_t o, Table dec, Table enc)
+    {
+        BlendPixelOver64Gamma(dst, src, o, dec, enc);
+    }
+};
