@@ -8,14 +8,13 @@
 #include "core/blend/blend_kernels.h"
 #include "core/blend/blend_mode.h"
 #include "core/blend/gamma.h"
+#include "core/span/gamma_kernels.h"
 #include "core/span/span_bits.h"
+#include "core/span/span_shared.h"
+
+using namespace span_detail;
 
 namespace {
-
-constexpr uint32_t kRgb32 = 0x00FFFFFFu;
-constexpr uint64_t kRgb64 = 0x0000FFFFFFFFFFFFull;
-
-inline uint32_t Channel(uint32_t p, int c) { return (p >> (8 * c)) & 0xFF; }
 
 // One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
 template <std::size_t... I>
@@ -86,109 +85,74 @@ inline uint64_t EraseProportionally64(uint64_t p, uint64_t b)
 
 // ---- Onto 32-bit rows ----
 
-void Span16To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+namespace {
+
+template <bool Gamma>
+void NormalLocked16To32(const TBlendContext32* ctx, uint32_t* __restrict d, const uint16_t* __restrict s, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
     const uint32_t colour = ctx->colour;
     const uint32_t o = ctx->opacity;
-    const uint8_t* dec = nullptr;
-    const uint8_t* enc = nullptr;
-    if (ctx->gamma) {
-        dec = GetGammaTables().decode8;
-        enc = GetGammaTables().encode8;
-    }
+    const uint8_t* const dec = GetGammaTables().decode8;
+    const uint8_t* const enc = GetGammaTables().encode8;
     for (int i = 0; i < count; ++i) {
         if (!s[i])
             continue;
         uint32_t w = uint32_t(s[i]) >> 8;
         if (o != 255)
             w = R8(w * o);
-        const uint32_t p = d[i];
-        if (w == 255) {
-            d[i] = (p & ~kRgb32) | (colour & kRgb32);
-            continue;
-        }
-        uint32_t out = p & ~kRgb32;
-        for (int c = 0; c < 3; ++c) {
-            uint32_t cc = Channel(colour, c), pc = Channel(p, c);
-            if (dec) {
-                cc = dec[cc];
-                pc = dec[pc];
-            }
-            uint32_t m = R8(cc * w + pc * (255 - w));
-            if (enc)
-                m = enc[m];
-            out |= m << (8 * c);
-        }
-        d[i] = out;
+        if (w == 255)
+            d[i] = (d[i] & ~kRgb32) | (colour & kRgb32);
+        else
+            d[i] = MixRgb32<Gamma>(d[i], colour, w, dec, enc);
     }
 }
 
-void Span16To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+// The coverage's high byte takes the place of the colour's alpha in the normal kernels.
+template <bool Gamma>
+void Normal16To32(const TBlendContext32* ctx, uint32_t* __restrict d, const uint16_t* __restrict s, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
     const uint32_t colour = ctx->colour;
     const uint32_t o = ctx->opacity;
-    const uint8_t* dec = nullptr;
-    const uint8_t* enc = nullptr;
-    if (ctx->gamma) {
-        dec = GetGammaTables().decode8;
-        enc = GetGammaTables().encode8;
-    }
+    const uint8_t* const dec = GetGammaTables().decode8;
+    const uint8_t* const enc = GetGammaTables().encode8;
     for (int i = 0; i < count; ++i) {
         const uint32_t v = s[i];
         if (!v)
             continue;
-        const uint32_t p = d[i];
-        const uint32_t da = p >> 24;
+        const uint32_t da = d[i] >> 24;
         if (da == 0) {
             const uint32_t a = o == 255 ? v >> 8 : (v * o) >> 16;
-            d[i] = (colour & kRgb32) | (a << 24);
-            continue;
-        }
-        if (v == 0xFFFF && o == 255) {
+            d[i] = WithAlpha32(colour, a);
+        } else if (v == 0xFFFF && o == 255) {
             d[i] = colour | 0xFF000000u;
-            continue;
+        } else if (da == 255) {
+            d[i] = MixRgb32<Gamma>(d[i], colour, R8((v >> 8) * o), dec, enc);
+        } else {
+            const uint32_t weighted = WithAlpha32(colour, v >> 8);
+            if (Gamma)
+                BlendPixelOver32Gamma(&d[i], &weighted, uint8_t(o), dec, enc);
+            else
+                BlendPixelOver32(&d[i], &weighted, uint8_t(o));
         }
-        const uint32_t f = (v >> 8) * o;
-        const uint32_t g = R8(f);
-        if (da == 255) {
-            uint32_t out = 0xFF000000u;
-            for (int c = 0; c < 3; ++c) {
-                uint32_t cc = Channel(colour, c), pc = Channel(p, c);
-                if (dec) {
-                    cc = dec[cc];
-                    pc = dec[pc];
-                }
-                uint32_t m = R8(cc * g + pc * (255 - g));
-                if (enc)
-                    m = enc[m];
-                out |= m << (8 * c);
-            }
-            d[i] = out;
-            continue;
-        }
-        const uint32_t t = f + 255 * da - g * da;  // 255 x the new alpha
-        if (t == 0)
-            continue;
-        const uint32_t h = (255 - g) * da;
-        uint32_t out = R8(t) << 24;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t cc = Channel(colour, c), pc = Channel(p, c);
-            uint32_t m = pc;
-            if (pc != cc) {
-                if (dec) {
-                    m = enc[(dec[cc] * f + dec[pc] * h) / t];
-                } else {
-                    m = (cc * f + pc * h) / t;
-                }
-            }
-            out |= m << (8 * c);
-        }
-        d[i] = out;
     }
+}
+
+}  // namespace
+
+void Span16To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    if (ctx->gamma)
+        NormalLocked16To32<true>(ctx, dst, src, count);
+    else
+        NormalLocked16To32<false>(ctx, dst, src, count);
+}
+
+void Span16To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    if (ctx->gamma)
+        Normal16To32<true>(ctx, dst, src, count);
+    else
+        Normal16To32<false>(ctx, dst, src, count);
 }
 
 void Span16To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)

@@ -2,6 +2,7 @@
 
 #include "core/span/span8_dab.h"
 
+#include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 
 using namespace span8_detail;
@@ -48,13 +49,7 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
         } else if (da == 0) {
             dst[i] = rgb;
         } else if (da == 0xffff) {
-            const uint64_t w = R16(ca * a), n = 0xffff - w;
-            uint64_t out = d & ~kRgb64;
-            for (int k = 0; k < 3; ++k) {
-                const int shift = 16 * k;
-                out |= R16(((colour >> shift) & 0xffff) * w + ((d >> shift) & 0xffff) * n) << shift;
-            }
-            dst[i] = out;
+            dst[i] = MixRgb64<false>(d, colour, R16(ca * a), nullptr, nullptr);
         } else {
             BlendPixelOver64(&dst[i], &colour, uint16_t(a));
             dst[i] = (dst[i] & kRgb64) | (da << 48);

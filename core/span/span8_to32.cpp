@@ -11,25 +11,6 @@ using namespace span8_detail;
 
 namespace {
 
-uint32_t Channel32(uint32_t p, int i) { return (p >> (8 * i)) & 0xffu; }
-
-// Colour channels mixed by weight a; alpha kept.
-template <bool kGamma>
-inline uint32_t MixRgb32(uint32_t d, uint32_t s, uint32_t a, const TGammaTables& g)
-{
-    const uint32_t n = 255 - a;
-    uint32_t out = d & 0xff000000u;
-    for (int i = 0; i < 3; ++i) {
-        uint32_t v;
-        if constexpr (kGamma)
-            v = g.encode8[R8(uint32_t(g.decode8[Channel32(s, i)]) * a + uint32_t(g.decode8[Channel32(d, i)]) * n)];
-        else
-            v = R8(Channel32(s, i) * a + Channel32(d, i) * n);
-        out |= v << (8 * i);
-    }
-    return out;
-}
-
 template <bool kTex, bool kGamma>
 void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src,
                     int count)
@@ -48,7 +29,7 @@ void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const 
         if (c == 255)
             dst[i] = (dst[i] & 0xff000000u) | (colour & kRgb32);
         else
-            dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * c), g);
+            dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * c), g.decode8, g.encode8);
     }
 }
 
@@ -76,7 +57,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
         } else {
             const uint32_t a = R8(o * c);
             if (da == 255) {
-                dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * a), g);
+                dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * a), g.decode8, g.encode8);
             } else if constexpr (kGamma) {
                 BlendPixelOver32Gamma(&dst[i], &colour, uint8_t(a), g.decode8, g.encode8);
             } else {
@@ -112,7 +93,6 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
     const uint32_t colour = ctx->colour;
     const uint32_t ca = Alpha32(colour);
     const uint32_t o = ctx->opacity;
-    const TGammaTables& g = GetGammaTables();
     for (int i = 0; i < count; ++i) {
         uint32_t e = 255u - src[i];
         if (e == 0)
@@ -123,7 +103,7 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
         if (e == 255)
             dst[i] = colour;
         else
-            dst[i] = MixRgb32<false>(dst[i], colour, R8(ca * e), g);
+            dst[i] = MixRgb32<false>(dst[i], colour, R8(ca * e), nullptr, nullptr);
     }
 }
 
@@ -232,7 +212,7 @@ void Span8To32TowardGrey(const TBlendContext32* ctx, uint32_t* dst, const uint8_
         const uint32_t d = R8(R8(c * o) * 127);
         uint32_t out = 0;
         for (int k = 0; k < 4; ++k) {
-            const uint32_t b = Channel32(dst[i], k);
+            const uint32_t b = TChannels8::Get(dst[i], k);
             out |= (b < 128 ? b + d : b - d) << (8 * k);
         }
         dst[i] = out;

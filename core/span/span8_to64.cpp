@@ -7,7 +7,7 @@
 #include <array>
 #include <utility>
 
-#include "core/blend/gamma.h"
+#include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
 
@@ -15,7 +15,6 @@ using namespace span8_detail;
 
 namespace {
 
-uint64_t Channel64(uint64_t p, int i) { return (p >> (16 * i)) & 0xffffu; }
 uint64_t WithAlpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
 
 template <bool kGamma>
@@ -34,19 +33,7 @@ void NormalLocked64(const TBlendContext64* ctx, uint64_t* __restrict dst, const 
             dst[i] = (d & ~kRgb64) | (colour & kRgb64);
             continue;
         }
-        const uint64_t a = R16(c16 * o), n = 0xffff - a;
-        uint64_t out = d & ~kRgb64;
-        for (int k = 0; k < 3; ++k) {
-            uint64_t v;
-            if constexpr (kGamma)
-                v = g.encode16[R16((g.decode16[Channel64(colour, k)] & 0xffff) * a +
-                                   (g.decode16[Channel64(d, k)] & 0xffff) * n)] &
-                    0xffff;
-            else
-                v = R16(Channel64(colour, k) * a + Channel64(d, k) * n);
-            out |= v << (16 * k);
-        }
-        dst[i] = out;
+        dst[i] = MixRgb64<kGamma>(d, colour, R16(c16 * o), g.decode16, g.encode16);
     }
 }
 
@@ -74,11 +61,7 @@ void Normal64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_
         } else {
             const uint64_t a = R8(c * uint32_t(o));
             if (da == 0xffff) {
-                const uint64_t b = R16(ca * a), n = 0xffff - b;
-                uint64_t out = d & ~kRgb64;
-                for (int k = 0; k < 3; ++k)
-                    out |= R16(Channel64(colour, k) * b + Channel64(d, k) * n) << (16 * k);
-                dst[i] = out;
+                dst[i] = MixRgb64<false>(d, colour, R16(ca * a), nullptr, nullptr);
             } else {
                 BlendPixelOver64(&dst[i], &colour, uint16_t(a));
             }
