@@ -1,9 +1,7 @@
 #include "core/span/span16.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "core/blend/blend_kernels.h"
 #include "core/blend/blend_mode.h"
@@ -17,32 +15,18 @@ using namespace span_detail;
 namespace {
 
 // One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To32, kOpModeRun> MakeLocked32(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanLocked32<kModeKernels[I].opaque32>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To32, kOpModeRun> MakePair32(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanKernelPair32<kModeKernels[I].translucent32, kModeKernels[I].opaque32>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To64, kOpModeRun> MakeLocked64(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanLocked64<kModeKernels[I].opaque64>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To64, kOpModeRun> MakePair64(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanKernelPair64<kModeKernels[I].translucent64, kModeKernels[I].opaque64>...}};
-}
-
-constexpr auto kModes = std::make_index_sequence<kOpModeRun>();
-constexpr std::array<TSpanFunc16To32, kOpModeRun> kLocked32 = MakeLocked32(kModes);
-constexpr std::array<TSpanFunc16To32, kOpModeRun> kPair32 = MakePair32(kModes);
-constexpr std::array<TSpanFunc16To64, kOpModeRun> kLocked64 = MakeLocked64(kModes);
-constexpr std::array<TSpanFunc16To64, kOpModeRun> kPair64 = MakePair64(kModes);
+constexpr auto kLocked32 = ModeSpanTable<TSpanFunc16To32>(
+    [](auto row) { return &Coverage16SpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
+constexpr auto kPair32 = ModeSpanTable<TSpanFunc16To32>([](auto row) {
+    return &Coverage16SpanKernelPair32<kModeKernels[decltype(row)::value].translucent32,
+                                       kModeKernels[decltype(row)::value].opaque32>;
+});
+constexpr auto kLocked64 = ModeSpanTable<TSpanFunc16To64>(
+    [](auto row) { return &Coverage16SpanLocked64<kModeKernels[decltype(row)::value].opaque64>; });
+constexpr auto kPair64 = ModeSpanTable<TSpanFunc16To64>([](auto row) {
+    return &Coverage16SpanKernelPair64<kModeKernels[decltype(row)::value].translucent64,
+                                       kModeKernels[decltype(row)::value].opaque64>;
+});
 
 // The 8-bit erase weight: b scaled by the opacity below full.
 inline uint32_t ScaleWeight8(uint32_t b, uint32_t o) { return o == 255 ? b : R8(o * b); }

@@ -6,6 +6,7 @@
 #include "core/span/span8.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
@@ -33,7 +34,7 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
 {
     const uint64_t colour = ctx->colour;
     const uint64_t rgb = colour & kRgb64;
-    const uint64_t ca = Alpha64(colour);
+    const uint64_t ca = Alpha16(colour);
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         uint32_t c = src[i];
@@ -43,7 +44,7 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
         c = Falloff<kFall>(ctx, i, c);
         const uint64_t a = R8(o * c);
         const uint64_t d = dst[i];
-        const uint64_t da = Alpha64(d);
+        const uint64_t da = Alpha16(d);
         if (da < a) {
             dst[i] = rgb | (a << 48);
         } else if (da == 0) {
@@ -52,7 +53,7 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
             dst[i] = MixRgb64<false>(d, colour, R16(ca * a), nullptr, nullptr);
         } else {
             BlendPixelOver64(&dst[i], &colour, uint16_t(a));
-            dst[i] = (dst[i] & kRgb64) | (da << 48);
+            dst[i] = WithAlpha64(dst[i], da);
         }
     }
 }

@@ -1,13 +1,11 @@
 // Spans from 8-bit coverage rows onto 32-bit colour rows, and their getter.
 
-#include <array>
-#include <utility>
-
 #include "core/blend/gamma.h"
 #include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
@@ -17,7 +15,7 @@ void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const 
 {
     const TGammaTables& g = GetGammaTables();
     const uint32_t colour = ctx->colour;
-    const uint32_t ca = Alpha32(colour);
+    const uint32_t ca = Alpha8(colour);
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         uint32_t c = src[i];
@@ -40,7 +38,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
 {
     const TGammaTables& g = GetGammaTables();
     const uint32_t colour = ctx->colour;
-    const uint32_t ca = Alpha32(colour);
+    const uint32_t ca = Alpha8(colour);
     const uint32_t o = ctx->opacity;
     const bool full = ca == 255 && o == 255;
     for (int i = 0; i < count; ++i) {
@@ -48,7 +46,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
         if (c == 0)
             continue;
         c = Texture<kTex>(ctx, i, c);
-        const uint32_t da = Alpha32(dst[i]);
+        const uint32_t da = Alpha8(dst[i]);
         if (da == 0) {
             const uint32_t w = o != 255 ? R8(o * c) : c;
             dst[i] = (colour & kRgb32) | (R8(ca * w) << 24);
@@ -78,9 +76,9 @@ void Erase32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t
         c = Texture<kTex>(ctx, i, c);
         if (o != 255)
             c = R8(o * c);
-        const uint32_t a = Alpha32(dst[i]);
+        const uint32_t a = Alpha8(dst[i]);
         if (c != 255 && a > c)
-            dst[i] = (dst[i] & kRgb32) | ((a - c) << 24);
+            dst[i] = WithAlpha32(dst[i], a - c);
         else
             dst[i] = 0;
     }
@@ -91,7 +89,7 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
                       int count)
 {
     const uint32_t colour = ctx->colour;
-    const uint32_t ca = Alpha32(colour);
+    const uint32_t ca = Alpha8(colour);
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         uint32_t e = 255u - src[i];
@@ -107,18 +105,12 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
     }
 }
 
-template <size_t... I>
-constexpr std::array<TSpanFunc8To32, sizeof...(I)> LockedTable(std::index_sequence<I...>)
-{
-    return {{&CoverageSpanLocked32<kModeKernels[I].opaque32>...}};
-}
-template <size_t... I>
-constexpr std::array<TSpanFunc8To32, sizeof...(I)> PairTable(std::index_sequence<I...>)
-{
-    return {{&CoverageSpanKernelPair32<kModeKernels[I].opaque32, kModeKernels[I].translucent32>...}};
-}
-constexpr auto kLocked = LockedTable(std::make_index_sequence<kOpModeRun>());
-constexpr auto kPair = PairTable(std::make_index_sequence<kOpModeRun>());
+constexpr auto kLocked = ModeSpanTable<TSpanFunc8To32>(
+    [](auto row) { return &CoverageSpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
+constexpr auto kPair = ModeSpanTable<TSpanFunc8To32>([](auto row) {
+    return &CoverageSpanKernelPair32<kModeKernels[decltype(row)::value].opaque32,
+                                     kModeKernels[decltype(row)::value].translucent32>;
+});
 
 }  // namespace
 
@@ -169,9 +161,9 @@ void Span8To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint
             continue;
         if (o != 255)
             e = R8(o * e);
-        const uint32_t a = Alpha32(dst[i]);
+        const uint32_t a = Alpha8(dst[i]);
         if (e != 255 && a > e)
-            dst[i] = (dst[i] & kRgb32) | ((a - e) << 24);
+            dst[i] = WithAlpha32(dst[i], a - e);
         else
             dst[i] = 0;
     }
@@ -189,8 +181,8 @@ void Span8To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const
         if (c == 255) {
             dst[i] = 0;
         } else {
-            const uint32_t a = Alpha32(dst[i]);
-            dst[i] = (dst[i] & kRgb32) | ((a - R8(a * c)) << 24);
+            const uint32_t a = Alpha8(dst[i]);
+            dst[i] = WithAlpha32(dst[i], a - R8(a * c));
         }
     }
 }
@@ -241,8 +233,8 @@ void Span8To32ThresholdFade(const TBlendContext32* ctx, uint32_t* dst, const uin
     for (int i = 0; i < count; ++i) {
         if (src[i] < 128)
             continue;
-        const uint32_t a = Alpha32(dst[i]);
-        dst[i] = (dst[i] & kRgb32) | ((a > o ? a - o : 0) << 24);
+        const uint32_t a = Alpha8(dst[i]);
+        dst[i] = WithAlpha32(dst[i], a > o ? a - o : 0);
     }
 }
 

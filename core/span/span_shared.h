@@ -1,9 +1,13 @@
 #pragma once
 // Small pixel helpers shared by the span sources (not part of the span interface).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/blend/blend_forms.h"
+#include "core/blend/blend_mode.h"
 #include "core/blend/channel_math.h"
 #include "core/image/pixel_helpers.h"
 
@@ -113,6 +117,19 @@ inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, cons
             a = Proportional ? da - C::Div(da * b) : (da > b ? da - b : 0);
         dst[i] = C::WithAlpha(dst[i], a);
     }
+}
+
+// One span for every mode row, indexed by the row (ModeOpIndex of the op): make(row), with row a
+// std::integral_constant, gives the row's instance of a shape.
+template <class F, class Make, std::size_t... I>
+constexpr std::array<F, sizeof...(I)> ModeSpanTableOf(Make make, std::index_sequence<I...>)
+{
+    return {{make(std::integral_constant<std::size_t, I>())...}};
+}
+template <class F, class Make>
+constexpr std::array<F, kOpModeRun> ModeSpanTable(Make make)
+{
+    return ModeSpanTableOf<F>(make, std::make_index_sequence<kOpModeRun>());
 }
 
 }  // namespace span_detail
