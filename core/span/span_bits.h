@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/blend/blend_context.h"
+#include "core/blend/blend_forms.h"
 #include "core/blend/channel_math.h"
 #include "core/blend/kernel_table.h"
 #include "core/image/bit_runs.h"
@@ -49,6 +50,39 @@ inline void ForEachClearBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
     ForEachBit<false>(srcRow, srcBit, count, f);
 }
 
+// The mode shapes over the destination format C (TChannels8 or TChannels16). Alpha-locked modes: the
+// opaque-destination kernel on every pixel under a set bit.
+template <class C, auto Opaque>
+inline void MaskLockedRun(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* dstRow, int dstX,
+                          const uint8_t* srcRow, int srcBit, int count)
+{
+    typename C::Pixel* __restrict dst = dstRow + dstX;
+    const typename C::Pixel colour = ctx->colour;
+    const typename C::Opacity o = ctx->opacity;
+    ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+}
+
+// Plain modes: by the destination alpha, the opaque kernel (full), the colour with its alpha scaled by
+// the opacity (empty), or the translucent kernel.
+template <class C, auto Opaque, auto Translucent>
+inline void MaskKernelPairRun(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* dstRow, int dstX,
+                              const uint8_t* srcRow, int srcBit, int count)
+{
+    typename C::Pixel* __restrict dst = dstRow + dstX;
+    const typename C::Pixel colour = ctx->colour;
+    const typename C::Opacity o = ctx->opacity;
+    const typename C::Pixel onEmpty = C::WithAlpha(colour, C::Div(C::Alpha(colour) * o));
+    ForEachSetBit(srcRow, srcBit, count, [&](int i) {
+        const typename C::Wide da = C::Alpha(dst[i]);
+        if (da == C::kMax)
+            Opaque(&dst[i], &colour, o);
+        else if (da == 0)
+            dst[i] = onEmpty;
+        else
+            Translucent(&dst[i], &colour, o);
+    });
+}
+
 }  // namespace span_bits_detail
 
 // ---- Per-mode shapes onto 32- and 64-bit rows ----
@@ -58,20 +92,14 @@ template <TBlendKernel32 Opaque>
 void MaskSpanLocked32(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
                       int count)
 {
-    uint32_t* __restrict dst = dstRow + dstX;
-    const uint32_t colour = ctx->colour;
-    const uint8_t o = ctx->opacity;
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+    span_bits_detail::MaskLockedRun<TChannels8, Opaque>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 template <TBlendKernel64 Opaque>
 void MaskSpanLocked64(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
                       int count)
 {
-    uint64_t* __restrict dst = dstRow + dstX;
-    const uint64_t colour = ctx->colour;
-    const uint16_t o = ctx->opacity;
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+    span_bits_detail::MaskLockedRun<TChannels16, Opaque>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 // Plain modes: by the destination alpha, the opaque kernel (full), the colour with its alpha
@@ -80,38 +108,15 @@ template <TBlendKernel32 Translucent, TBlendKernel32 Opaque>
 void MaskSpanKernelPair32(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
                           int srcBit, int count)
 {
-    uint32_t* __restrict dst = dstRow + dstX;
-    const uint32_t colour = ctx->colour;
-    const uint8_t o = ctx->opacity;
-    const uint32_t onEmpty = (colour & 0x00FFFFFFu) | (R8((colour >> 24) * o) << 24);
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint32_t da = dst[i] >> 24;
-        if (da == 255)
-            Opaque(&dst[i], &colour, o);
-        else if (da == 0)
-            dst[i] = onEmpty;
-        else
-            Translucent(&dst[i], &colour, o);
-    });
+    span_bits_detail::MaskKernelPairRun<TChannels8, Opaque, Translucent>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 template <TBlendKernel64 Translucent, TBlendKernel64 Opaque>
 void MaskSpanKernelPair64(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow,
                           int srcBit, int count)
 {
-    uint64_t* __restrict dst = dstRow + dstX;
-    const uint64_t colour = ctx->colour;
-    const uint16_t o = ctx->opacity;
-    const uint64_t onEmpty = (colour & 0x0000FFFFFFFFFFFFull) | (R16((colour >> 48) * o) << 48);
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint64_t da = dst[i] >> 48;
-        if (da == 0xFFFF)
-            Opaque(&dst[i], &colour, o);
-        else if (da == 0)
-            dst[i] = onEmpty;
-        else
-            Translucent(&dst[i], &colour, o);
-    });
+    span_bits_detail::MaskKernelPairRun<TChannels16, Opaque, Translucent>(ctx, dstRow, dstX, srcRow, srcBit,
+                                                                          count);
 }
 
 // ---- Other spans onto 32-bit rows ----
