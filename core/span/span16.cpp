@@ -28,41 +28,23 @@ constexpr auto kPair64 = ModeSpanTable<TSpanFunc16To64>([](auto row) {
                                        kModeKernels[decltype(row)::value].opaque64>;
 });
 
-// The 8-bit erase weight: b scaled by the opacity below full.
-inline uint32_t ScaleWeight8(uint32_t b, uint32_t o) { return o == 255 ? b : R8(o * b); }
-inline uint64_t ScaleWeight16(uint64_t b, uint64_t o) { return o == 0xFFFF ? b : R16(o * b); }
-
-// Alpha down by b (1..255); the pixel becomes 0 at b = 255 or when nothing would be left.
-inline uint32_t EraseBy32(uint32_t p, uint32_t b)
+// Ops 50 to 53 by the coverage (onto 32-bit rows its high byte; Outside: its complement), scaled by
+// the opacity.
+template <class C, bool Outside, bool Proportional>
+void EraseByCoverage(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* __restrict d,
+                     const uint16_t* __restrict s, int count)
 {
-    const uint32_t a = p >> 24;
-    if (b == 255 || b >= a)
-        return 0;
-    return (p & kRgb32) | ((a - b) << 24);
-}
-
-inline uint64_t EraseBy64(uint64_t p, uint64_t b)
-{
-    const uint64_t a = p >> 48;
-    if (b == 0xFFFF || b >= a)
-        return 0;
-    return (p & kRgb64) | ((a - b) << 48);
-}
-
-inline uint32_t EraseProportionally32(uint32_t p, uint32_t b)
-{
-    if (b == 255)
-        return 0;
-    const uint32_t a = p >> 24;
-    return (p & kRgb32) | ((a - R8(a * b)) << 24);
-}
-
-inline uint64_t EraseProportionally64(uint64_t p, uint64_t b)
-{
-    if (b == 0xFFFF)
-        return 0;
-    const uint64_t a = p >> 48;
-    return (p & kRgb64) | ((a - R16(a * b)) << 48);
+    const typename C::Wide o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const typename C::Wide v = TCoverage16::Weight<C>(s[i]);
+        const typename C::Wide b = Outside ? C::kMax - v : v;
+        if (!b)
+            continue;
+        if constexpr (Proportional)
+            d[i] = EraseProportionally<C>(d[i], ScaleByOpacity<C>(b, o));
+        else
+            d[i] = EraseBy<C>(d[i], ScaleByOpacity<C>(b, o));
+    }
 }
 
 }  // namespace
@@ -141,51 +123,23 @@ void Span16To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint16_t*
 
 void Span16To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = uint32_t(s[i]) >> 8;
-        if (b)
-            d[i] = EraseBy32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, false, false>(ctx, dst, src, count);
 }
 
 void Span16To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = 255 - (uint32_t(s[i]) >> 8);
-        if (b)
-            d[i] = EraseBy32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, true, false>(ctx, dst, src, count);
 }
 
 void Span16To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = uint32_t(s[i]) >> 8;
-        if (b)
-            d[i] = EraseProportionally32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, false, true>(ctx, dst, src, count);
 }
 
 void Span16To32EraseProportionalInverted(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src,
                                          int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = 255 - (uint32_t(s[i]) >> 8);
-        if (b)
-            d[i] = EraseProportionally32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, true, true>(ctx, dst, src, count);
 }
 
 void Span16To32SetAlpha(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
@@ -223,7 +177,7 @@ void Span16To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint16_t*
         const uint16_t w = uint16_t(v == 0xFFFF ? o : R16(v * o));
         const uint64_t p = d[i];
         if (p == 0)  // the colour's own alpha counts on empty pixels too
-            d[i] = (colour & kRgb64) | (R16(uint64_t(w) * (colour >> 48)) << 48);
+            d[i] = WithAlpha64(colour, R16(uint64_t(w) * (colour >> 48)));
         else if (v == 0xFFFF && o == 0xFFFF)
             d[i] = colour;
         else if ((p >> 48) == 0xFFFF)
@@ -233,6 +187,7 @@ void Span16To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint16_t*
     }
 }
 
+// Not EraseByCoverage: the opacity is not read, and a pixel erased to alpha 0 keeps its colour.
 void Span16To64Erase(const TBlendContext64*, uint64_t* dst, const uint16_t* src, int count)
 {
     uint64_t* __restrict d = dst;
@@ -242,43 +197,24 @@ void Span16To64Erase(const TBlendContext64*, uint64_t* dst, const uint16_t* src,
         if (!v)
             continue;
         const uint64_t a = d[i] >> 48;
-        d[i] = (d[i] & kRgb64) | ((a > v ? a - v : 0) << 48);
+        d[i] = WithAlpha64(d[i], a > v ? a - v : 0);
     }
 }
 
 void Span16To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t b = 0xFFFFu - s[i];
-        if (b)
-            d[i] = EraseBy64(d[i], ScaleWeight16(b, o));
-    }
+    EraseByCoverage<TChannels16, true, false>(ctx, dst, src, count);
 }
 
 void Span16To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i)
-        if (s[i])
-            d[i] = EraseProportionally64(d[i], ScaleWeight16(s[i], o));
+    EraseByCoverage<TChannels16, false, true>(ctx, dst, src, count);
 }
 
 void Span16To64EraseProportionalInverted(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src,
                                          int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t b = 0xFFFFu - s[i];
-        if (b)
-            d[i] = EraseProportionally64(d[i], ScaleWeight16(b, o));
-    }
+    EraseByCoverage<TChannels16, true, true>(ctx, dst, src, count);
 }
 
 void Span16To64SetAlpha(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
@@ -388,8 +324,7 @@ void Span16To8EraseProportional(const TBlendContext8* ctx, uint8_t* dst, const u
         uint32_t w = uint32_t(s[i]) >> 8;
         if (!w)
             continue;
-        w = ScaleWeight8(w, o);
-        d[i] = w == 255 ? 0 : uint8_t(d[i] - R8(uint32_t(d[i]) * w));
+        d[i] = LowerProportionally8(d[i], ScaleByOpacity<TChannels8>(w, o));
     }
 }
 

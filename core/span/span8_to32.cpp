@@ -74,13 +74,7 @@ void Erase32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t
         if (c == 0)
             continue;
         c = Texture<kTex>(ctx, i, c);
-        if (o != 255)
-            c = R8(o * c);
-        const uint32_t a = Alpha8(dst[i]);
-        if (c != 255 && a > c)
-            dst[i] = WithAlpha32(dst[i], a - c);
-        else
-            dst[i] = 0;
+        dst[i] = EraseBy<TChannels8>(dst[i], ScaleByOpacity<TChannels8>(c, o));
     }
 }
 
@@ -159,13 +153,7 @@ void Span8To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint
         uint32_t e = 255u - src[i];
         if (e == 0)
             continue;
-        if (o != 255)
-            e = R8(o * e);
-        const uint32_t a = Alpha8(dst[i]);
-        if (e != 255 && a > e)
-            dst[i] = WithAlpha32(dst[i], a - e);
-        else
-            dst[i] = 0;
+        dst[i] = EraseBy<TChannels8>(dst[i], ScaleByOpacity<TChannels8>(e, o));
     }
 }
 
@@ -176,14 +164,7 @@ void Span8To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const
         uint32_t c = src[i];
         if (c == 0)
             continue;
-        if (o != 255)
-            c = R8(o * c);
-        if (c == 255) {
-            dst[i] = 0;
-        } else {
-            const uint32_t a = Alpha8(dst[i]);
-            dst[i] = WithAlpha32(dst[i], a - R8(a * c));
-        }
+        dst[i] = EraseProportionally<TChannels8>(dst[i], ScaleByOpacity<TChannels8>(c, o));
     }
 }
 

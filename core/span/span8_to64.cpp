@@ -139,14 +139,7 @@ void Span8To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const
         uint64_t c = uint64_t(src[i]) * 257;
         if (c == 0)
             continue;
-        if (o != 0xffff)
-            c = R16(o * c);
-        if (c == 0xffff) {
-            dst[i] = 0;
-        } else {
-            const uint64_t a = Alpha16(dst[i]);
-            dst[i] = WithAlpha64(dst[i], a - R16(a * c));
-        }
+        dst[i] = EraseProportionally<TChannels16>(dst[i], ScaleByOpacity<TChannels16>(c, o));
     }
 }
 

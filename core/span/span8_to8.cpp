@@ -5,6 +5,7 @@
 #include "core/span/span8_dab.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
@@ -108,9 +109,7 @@ void Span8To8EraseProportional(const TBlendContext8* ctx, uint8_t* dst, const ui
         uint32_t c = src[i];
         if (c == 0)
             continue;
-        if (o != 255)
-            c = R8(o * c);
-        dst[i] = c == 255 ? 0 : uint8_t(dst[i] - R8(uint32_t(dst[i]) * c));
+        dst[i] = LowerProportionally8(dst[i], ScaleByOpacity<TChannels8>(c, o));
     }
 }
 

@@ -119,6 +119,40 @@ inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, cons
     }
 }
 
+// A weight b scaled by the opacity o below full, in the width of destination format C.
+template <class C>
+inline typename C::Wide ScaleByOpacity(typename C::Wide b, typename C::Wide o)
+{
+    return o == C::kMax ? b : C::Div(o * b);
+}
+
+// The erases of the coverage spans. Unlike EraseRun these clear a pixel whole: EraseBy lowers the alpha
+// by b, and the pixel becomes 0 at full b or when nothing would be left; EraseProportionally takes
+// alpha x b off, and the pixel becomes 0 at full b.
+template <class C>
+inline typename C::Pixel EraseBy(typename C::Pixel p, typename C::Wide b)
+{
+    const typename C::Wide a = C::Alpha(p);
+    if (b == C::kMax || b >= a)
+        return 0;
+    return C::WithAlpha(p, a - b);
+}
+
+template <class C>
+inline typename C::Pixel EraseProportionally(typename C::Pixel p, typename C::Wide b)
+{
+    if (b == C::kMax)
+        return 0;
+    const typename C::Wide a = C::Alpha(p);
+    return C::WithAlpha(p, a - C::Div(a * b));
+}
+
+// An 8-bit value lowered in proportion to itself by w: 0 at full w.
+inline uint8_t LowerProportionally8(uint8_t v, uint32_t w)
+{
+    return w == 255 ? 0 : uint8_t(v - R8(uint32_t(v) * w));
+}
+
 // One span for every mode row, indexed by the row (ModeOpIndex of the op): make(row), with row a
 // std::integral_constant, gives the row's instance of a shape.
 template <class F, class Make, std::size_t... I>
