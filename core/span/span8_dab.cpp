@@ -86,14 +86,8 @@ void Span8To8Max(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, in
 
 void FillSpan8Max(const TBlendContext8* ctx, uint8_t* row, int x, int count)
 {
-    if (!row)
-        return;
-    const uint32_t o = ctx->opacity;
-    const uint8_t m = o == 255 ? ctx->colour : uint8_t(R8(o * ctx->colour));
-    uint8_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        if (p[i] < m)
-            p[i] = m;
+    if (row)
+        RaiseRun(row, x, count, uint8_t(ScaleByOpacity<TValue8>(ctx->colour, ctx->opacity)));
 }
 
 void Span8To8Add(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)

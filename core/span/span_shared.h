@@ -1,6 +1,7 @@
 #pragma once
 // Small pixel helpers shared by the span sources (not part of the span interface).
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,21 @@ inline uint32_t LerpOpaque32(uint32_t dp, uint32_t sp, uint32_t w)
     return (dp & 0xff000000u) | rgb;
 }
 
+// Single-channel values (of 8- and 16-bit rows, and coverage), described as the colour formats are.
+struct TValue8 {
+    using Value = uint8_t;
+    using Wide = uint32_t;
+    static constexpr Wide kMax = 255;
+    static constexpr Wide Div(Wide x) { return R8(x); }
+};
+
+struct TValue16 {
+    using Value = uint16_t;
+    using Wide = uint64_t;
+    static constexpr Wide kMax = 0xffff;
+    static constexpr Wide Div(Wide x) { return R16(x); }
+};
+
 // A source pixel's alpha in 8 bits (the high byte of a 16-bit alpha) and in 16 bits (x 257 for bytes).
 inline uint32_t Alpha8(uint32_t p) { return p >> 24; }
 inline uint32_t Alpha8(uint64_t p) { return uint32_t(p >> 56); }
@@ -119,7 +135,7 @@ inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, cons
     }
 }
 
-// A weight b scaled by the opacity o below full, in the width of destination format C.
+// A weight b scaled by the opacity o below full, in the width of format C (a colour or value format).
 template <class C>
 inline typename C::Wide ScaleByOpacity(typename C::Wide b, typename C::Wide o)
 {
@@ -151,6 +167,48 @@ inline typename C::Pixel EraseProportionally(typename C::Pixel p, typename C::Wi
 inline uint8_t LowerProportionally8(uint8_t v, uint32_t w)
 {
     return w == 255 ? 0 : uint8_t(v - R8(uint32_t(v) * w));
+}
+
+// ---- Runs of the constant fills: count pixels from row + x on ----
+
+template <class P>
+inline void StoreRun(P* row, int x, int count, P v)
+{
+    if (count > 0)
+        std::fill_n(row + x, count, v);
+}
+
+// Kernel(pixel, &c, o) on every pixel.
+template <auto Kernel, class P, class O>
+inline void KernelRun(P* row, int x, int count, P c, O o)
+{
+    P* p = row + x;
+    for (int i = 0; i < count; ++i)
+        Kernel(p + i, &c, o);
+}
+
+// Values mixed toward v by o: V::Div(v o + value (max - o)); full o stores v.
+template <class V>
+inline void BlendValueRun(typename V::Value* row, int x, int count, typename V::Value v, typename V::Wide o)
+{
+    if (o == V::kMax) {
+        StoreRun(row, x, count, v);
+        return;
+    }
+    const typename V::Wide vo = typename V::Wide(v) * o, n = V::kMax - o;
+    typename V::Value* p = row + x;
+    for (int i = 0; i < count; ++i)
+        p[i] = typename V::Value(V::Div(vo + p[i] * n));
+}
+
+// Values below m become m; the others stay.
+template <class P>
+inline void RaiseRun(P* row, int x, int count, P m)
+{
+    P* p = row + x;
+    for (int i = 0; i < count; ++i)
+        if (p[i] < m)
+            p[i] = m;
 }
 
 // One span for every mode row, indexed by the row (ModeOpIndex of the op): make(row), with row a
