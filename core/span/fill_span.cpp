@@ -120,7 +120,7 @@ void FillSpanAA8(const TBlendContext8* ctx, uint8_t* row, int width, double x0, 
         return;
     const uint32_t v = ctx->colour;
     FillAA(width, x0, x1, ctx->opacity, [&](int i, uint32_t w) {
-        row[i] = w == 255 ? uint8_t(v) : uint8_t(R8((255 - w) * row[i] + v * w));
+        row[i] = w == 255 ? uint8_t(v) : uint8_t(LerpValue<TValue8>(row[i], v, w));
     });
 }
 

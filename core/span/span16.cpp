@@ -256,8 +256,7 @@ void Span16To16Normal(const TBlendContext16* ctx, uint16_t* dst, const uint16_t*
             d[i] = uint16_t(v);
             continue;
         }
-        const uint64_t w = o == 0xFFFF ? x : R16(o * x);
-        d[i] = uint16_t(R16((0xFFFF - w) * d[i] + v * w));
+        d[i] = uint16_t(LerpValue<TValue16>(d[i], v, ScaleByOpacity<TValue16>(x, o)));
     }
 }
 
@@ -299,7 +298,7 @@ void Span16To8Normal(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* sr
             continue;
         }
         const uint32_t w = o == 255 ? x >> 8 : (x * o) >> 16;
-        d[i] = uint8_t(R8((255 - w) * d[i] + v * w));
+        d[i] = uint8_t(LerpValue<TValue8>(d[i], v, w));
     }
 }
 

@@ -200,7 +200,7 @@ void Span32To8InkBlend(const TBlendContext8* ctx, uint8_t* __restrict dst, const
     for (int i = 0; i < count; ++i) {
         const uint32_t sa = src[i] >> 24;
         const uint32_t w = o == 255 ? sa : R8(o * sa);
-        dst[i] = uint8_t(R8(Ink(src[i]) * w + (255u - w) * dst[i]));
+        dst[i] = uint8_t(LerpValue<TValue8>(dst[i], Ink(src[i]), w));
     }
 }
 

@@ -150,7 +150,7 @@ void Span64To16InkBlend(const TBlendContext16* ctx, uint16_t* __restrict dst, co
     for (int i = 0; i < count; ++i) {
         const uint64_t sa = src[i] >> 48;
         const uint64_t w = sa == 65535 ? o : R16(o * sa);
-        dst[i] = uint16_t(R16(w * Ink16(src[i]) + (65535u - w) * dst[i]));
+        dst[i] = uint16_t(LerpValue<TValue16>(dst[i], Ink16(src[i]), w));
     }
 }
 

@@ -21,7 +21,7 @@ void Max16(const TBlendContext16* ctx, uint16_t* __restrict dst, const uint8_t* 
         c = Falloff<kFall>(ctx, i, c);
         c = Texture<kTex>(ctx, i, c);
         const uint64_t d = v == 0xffff ? uint64_t(c) * 257 : R16(v * c * 257);
-        const uint64_t n = R16(o * d + (0xffff - o) * dst[i]);
+        const uint64_t n = LerpValue<TValue16>(dst[i], d, o);
         if (n > dst[i])
             dst[i] = uint16_t(n);
     }
@@ -78,7 +78,7 @@ void Span8To8Max(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, in
 {
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
-        const uint32_t n = R8(src[i] * o + (255 - o) * dst[i]);
+        const uint32_t n = LerpValue<TValue8>(dst[i], src[i], o);
         if (n > dst[i])
             dst[i] = uint8_t(n);
     }

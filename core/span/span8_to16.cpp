@@ -4,16 +4,14 @@
 #include "core/span/span8_dab.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
 // The lerp of the value v onto a 16-bit pixel by coverage c (16-bit opacity o).
 inline uint16_t LerpByCoverage16(uint64_t pixel, uint64_t v, uint64_t c, uint64_t o)
 {
-    uint64_t c16 = c * 257;
-    if (o != 0xffff)
-        c16 = R16(o * c16);
-    return uint16_t(R16((0xffff - c16) * pixel + v * c16));
+    return uint16_t(LerpValue<TValue16>(pixel, v, ScaleByOpacity<TValue16>(c * 257, o)));
 }
 
 template <bool kTex, bool kFall>

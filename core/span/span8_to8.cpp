@@ -22,9 +22,7 @@ void Normal8(const TBlendContext8* ctx, uint8_t* __restrict dst, const uint8_t* 
             dst[i] = uint8_t(v);
             continue;
         }
-        if (o != 255)
-            c = R8(o * c);
-        dst[i] = uint8_t(R8((255 - c) * dst[i] + v * c));
+        dst[i] = uint8_t(LerpValue<TValue8>(dst[i], v, ScaleByOpacity<TValue8>(c, o)));
     }
 }
 

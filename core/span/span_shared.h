@@ -135,6 +135,13 @@ inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, cons
     }
 }
 
+// A value d moved toward v by the weight w: V::Div(v w + d (max - w)).
+template <class V>
+constexpr typename V::Wide LerpValue(typename V::Wide d, typename V::Wide v, typename V::Wide w)
+{
+    return V::Div(v * w + d * (V::kMax - w));
+}
+
 // A weight b scaled by the opacity o below full, in the width of format C (a colour or value format).
 template <class C>
 inline typename C::Wide ScaleByOpacity(typename C::Wide b, typename C::Wide o)
