@@ -420,7 +420,5 @@ uint8_t SpanPixel16To8(const TBlendContext8* ctx, const uint8_t* dst, const uint
 
 uint8_t SpanPixel16ToBits(const TBlendContextBits* ctx, const uint8_t* dst, const uint16_t* src)
 {
-    uint8_t local = *dst;
-    GetSpanFunc16ToBits(ctx)(ctx, &local, 0, src, 1);
-    return local;
+    return SpanPixelInByte<uint16_t>(ctx, GetSpanFunc16ToBits(ctx), *dst, *src);
 }

@@ -117,11 +117,13 @@ inline uint32_t Falloff(const TBlendContext<D>* ctx, int i, uint32_t c)
         return c;
 }
 
-// Calls body(std::bool_constant<texture set>, std::bool_constant<falloff set>); the falloff counts
-// only when withFalloff is true.
+// Calls body(std::bool_constant<texture set>, std::bool_constant<falloff set>) unless count is 0 or
+// less; the falloff counts only when withFalloff is true.
 template <typename D, typename Body>
-inline void WithModulation(const TBlendContext<D>* ctx, bool withFalloff, Body&& body)
+inline void WithModulation(const TBlendContext<D>* ctx, int count, bool withFalloff, Body&& body)
 {
+    if (count <= 0)
+        return;
     const bool tex = ctx->texture != nullptr;
     const bool fall = withFalloff && ctx->falloff != nullptr;
     if (tex) {

@@ -62,16 +62,12 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
 
 void Span8To16Max(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { Max16<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { Max16<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To64AlphaMax(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { AlphaMax64<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { AlphaMax64<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To8Max(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)

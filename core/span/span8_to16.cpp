@@ -79,37 +79,27 @@ void Span8To16Widen(const TBlendContext16*, uint16_t* dst, const uint8_t* src, i
 
 void Span8To16Normal(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { Normal16<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { Normal16<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To16NormalUnlessEqual(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { NormalUnlessEqual16<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { NormalUnlessEqual16<tex>(ctx, dst, src, count); });
 }
 
 void Span8To16Subtract(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Subtract16<tex, false>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Subtract16<tex, false>(ctx, dst, src, count); });
 }
 
 void Span8To16SubtractInverted(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Subtract16<tex, true>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Subtract16<tex, true>(ctx, dst, src, count); });
 }
 
 void Span8To16EraseProportional(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { EraseProportional16<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { EraseProportional16<tex>(ctx, dst, src, count); });
 }
 
 TSpanFunc8To16 GetSpanFunc8To16(const TBlendContext16* ctx)
@@ -128,7 +118,5 @@ TSpanFunc8To16 GetSpanFunc8To16(const TBlendContext16* ctx)
 
 uint16_t SpanPixel8To16(const TBlendContext16* ctx, const uint16_t* dst, const uint8_t* src)
 {
-    uint16_t local = *dst;
-    GetSpanFunc8To16(ctx)(ctx, &local, src, 1);
-    return local;
+    return SpanPixel<uint16_t, uint8_t>(ctx, GetSpanFunc8To16(ctx), *dst, *src);
 }

@@ -117,9 +117,7 @@ void Span8To32SetAlpha(const TBlendContext32* ctx, uint32_t* dst, const uint8_t*
 
 void Span8To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) {
+    WithModulation(ctx, count, false, [&](auto tex, auto) {
         if (ctx->gamma)
             NormalLocked32<tex, true>(ctx, dst, src, count);
         else
@@ -129,9 +127,7 @@ void Span8To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint
 
 void Span8To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) {
+    WithModulation(ctx, count, false, [&](auto tex, auto) {
         if (ctx->gamma)
             Normal32<tex, true>(ctx, dst, src, count);
         else
@@ -141,9 +137,7 @@ void Span8To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* s
 
 void Span8To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Erase32<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Erase32<tex>(ctx, dst, src, count); });
 }
 
 void Span8To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
@@ -170,9 +164,7 @@ void Span8To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const
 
 void Span8To32InvertedLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { InvertedLocked32<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { InvertedLocked32<tex>(ctx, dst, src, count); });
 }
 
 void Span8To32TowardGrey(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
@@ -250,7 +242,5 @@ void ApplySpan8To32(const TBlendContext32* ctx, const uint8_t* srcRow, int srcX,
 
 uint32_t SpanPixel8To32(const TBlendContext32* ctx, const uint32_t* dst, const uint8_t* src)
 {
-    uint32_t local = *dst;
-    GetSpanFunc8To32(ctx)(ctx, &local, src, 1);
-    return local;
+    return SpanPixel<uint32_t, uint8_t>(ctx, GetSpanFunc8To32(ctx), *dst, *src);
 }

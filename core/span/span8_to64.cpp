@@ -105,9 +105,7 @@ void Span8To64NormalLocked(const TBlendContext64* ctx, uint64_t* dst, const uint
 
 void Span8To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { Normal64<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { Normal64<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To64Erase(const TBlendContext64*, uint64_t* dst, const uint8_t* src, int count)
@@ -157,17 +155,13 @@ void Span8To64AlphaMin(const TBlendContext64*, uint64_t* dst, const uint8_t* src
 
 void Span8To64NormalUnlessEqual(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true,
+    WithModulation(ctx, count, true,
                    [&](auto tex, auto fall) { NormalUnlessEqual64<tex, fall, false>(ctx, dst, src, count); });
 }
 
 void Span8To64NormalUnlessEqualLocked(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true,
+    WithModulation(ctx, count, true,
                    [&](auto tex, auto fall) { NormalUnlessEqual64<tex, fall, true>(ctx, dst, src, count); });
 }
 
@@ -197,7 +191,5 @@ TSpanFunc8To64 GetSpanFunc8To64(const TBlendContext64* ctx)
 
 uint64_t SpanPixel8To64(const TBlendContext64* ctx, const uint64_t* dst, const uint8_t* src)
 {
-    uint64_t local = *dst;
-    GetSpanFunc8To64(ctx)(ctx, &local, src, 1);
-    return local;
+    return SpanPixel<uint64_t, uint8_t>(ctx, GetSpanFunc8To64(ctx), *dst, *src);
 }

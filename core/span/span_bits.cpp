@@ -9,7 +9,9 @@
 namespace {
 
 using span_bits_detail::ForEachClearBit;
+using span_bits_detail::ForEachByteOfRun;
 using span_bits_detail::ForEachSetBit;
+using span_bits_detail::ThresholdRunToBits;
 using span_detail::ModeSpanTable;
 
 using span_detail::kRgb32;
@@ -60,39 +62,6 @@ constexpr auto kPair64 = ModeSpanTable<TSpanFuncBitsTo64>([](auto row) {
                                  kModeKernels[decltype(row)::value].opaque64>;
 });
 
-// Writes bit values of up to 8 pixels into one byte of a 1-bit row: hits marks the pixels the
-// source selects; Kind 0 sets them, 1 clears them.
-template <int Kind>
-inline void ApplyHits(uint8_t* p, unsigned hits)
-{
-    if (Kind == 0)
-        *p = uint8_t(*p | hits);
-    else
-        *p = uint8_t(*p & ~hits);
-}
-
-// Kind 0: set where v >= 0x8000; 1: clear where v >= 0x8000; 2: clear where v < 0x8000.
-template <int Kind>
-void Span16ToBitsT(uint8_t* dstRow, int dstBit, const uint16_t* __restrict src, int count)
-{
-    uint8_t* p = dstRow + (dstBit >> 3);
-    int b = dstBit & 7;
-    for (int i = 0; i < count; ++p) {
-        int n = 8 - b;
-        if (n > count - i)
-            n = count - i;
-        unsigned hits = 0;
-        for (int k = 0; k < n; ++k) {
-            const bool high = src[i + k] >= 0x8000;
-            hits |= unsigned(Kind == 2 ? !high : high) << (b + k);
-        }
-        if (hits)
-            ApplyHits<Kind == 0 ? 0 : 1>(p, hits);
-        i += n;
-        b = 0;
-    }
-}
-
 }  // namespace
 
 // ---- Onto 32-bit rows ----
@@ -102,18 +71,11 @@ void SpanBitsTo32Set(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, con
 {
     uint32_t* __restrict dst = dstRow + dstX;
     const uint32_t colour = ctx->colour;
-    const uint8_t* p = srcRow + (srcBit >> 3);
-    int b = srcBit & 7;
-    for (int i = 0; i < count; ++p) {
-        int n = 8 - b;
-        if (n > count - i)
-            n = count - i;
-        const unsigned bits = unsigned(*p) >> b;
+    ForEachByteOfRun(srcBit, count, [&](int byte, int b, int n, int i) {
+        const unsigned bits = unsigned(srcRow[byte]) >> b;
         for (int k = 0; k < n; ++k)
             dst[i + k] = ((bits >> k) & 1u) ? colour : 0u;
-        i += n;
-        b = 0;
-    }
+    });
 }
 
 void SpanBitsTo32Paint(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
@@ -255,17 +217,17 @@ void SpanBitsTo64NoOp(const TBlendContext64*, uint64_t*, int, const uint8_t*, in
 
 void Span16ToBitsSet(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint16_t* src, int count)
 {
-    Span16ToBitsT<0>(dstRow, dstBit, src, count);
+    ThresholdRunToBits<0>(dstRow, dstBit, src, count, uint16_t(0x8000));
 }
 
 void Span16ToBitsClear(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint16_t* src, int count)
 {
-    Span16ToBitsT<1>(dstRow, dstBit, src, count);
+    ThresholdRunToBits<1>(dstRow, dstBit, src, count, uint16_t(0x8000));
 }
 
 void Span16ToBitsKeep(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint16_t* src, int count)
 {
-    Span16ToBitsT<2>(dstRow, dstBit, src, count);
+    ThresholdRunToBits<2>(dstRow, dstBit, src, count, uint16_t(0x8000));
 }
 
 // ---- Getters ----

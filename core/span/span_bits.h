@@ -17,25 +17,34 @@
 
 namespace span_bits_detail {
 
+// Walks a run of count bits from bit offset bit byte by byte: f(byte index, first bit of the run in that
+// byte, how many bits of the run it holds, index in the run of its first one).
+template <class F>
+inline void ForEachByteOfRun(int bit, int count, F&& f)
+{
+    int byte = bit >> 3, b = bit & 7;
+    for (int i = 0; i < count; ++byte) {
+        int n = 8 - b;
+        if (n > count - i)
+            n = count - i;
+        f(byte, b, n, i);
+        i += n;
+        b = 0;
+    }
+}
+
 // Calls f(i) for every set bit i (0..count-1) of the run; reads only the bytes the run covers.
 template <bool Set, class F>
 inline void ForEachBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
 {
-    const uint8_t* p = srcRow + (srcBit >> 3);
-    int b = srcBit & 7;
-    for (int i = 0; i < count; ++p) {
-        int n = 8 - b;
-        if (n > count - i)
-            n = count - i;
-        unsigned bits = unsigned(Set ? *p : uint8_t(~*p)) >> b;
+    ForEachByteOfRun(srcBit, count, [&](int byte, int b, int n, int i) {
+        unsigned bits = unsigned(Set ? srcRow[byte] : uint8_t(~srcRow[byte])) >> b;
         bits &= (1u << n) - 1u;
         while (bits) {
             f(i + __builtin_ctz(bits));
             bits &= bits - 1u;
         }
-        i += n;
-        b = 0;
-    }
+    });
 }
 
 template <class F>
@@ -48,6 +57,26 @@ template <class F>
 inline void ForEachClearBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
 {
     ForEachBit<false>(srcRow, srcBit, count, f);
+}
+
+// Values thresholded onto a 1-bit row, a byte at a time: Kind 0 sets the bits of values at or above the
+// threshold, 1 clears them, 2 clears those of values below it. Other bits stay.
+template <int Kind, class S>
+inline void ThresholdRunToBits(uint8_t* dstRow, int dstBit, const S* __restrict src, int count, S threshold)
+{
+    ForEachByteOfRun(dstBit, count, [&](int byte, int b, int n, int i) {
+        unsigned hits = 0;
+        for (int k = 0; k < n; ++k) {
+            const bool high = src[i + k] >= threshold;
+            hits |= unsigned(Kind == 2 ? !high : high) << (b + k);
+        }
+        if (!hits)
+            return;
+        if (Kind == 0)
+            dstRow[byte] = uint8_t(dstRow[byte] | hits);
+        else
+            dstRow[byte] = uint8_t(dstRow[byte] & ~hits);
+    });
 }
 
 // The mode shapes over the destination format C (TChannels8 or TChannels16). Alpha-locked modes: the
