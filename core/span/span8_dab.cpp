@@ -33,8 +33,6 @@ template <bool kTex, bool kFall>
 void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_t* __restrict src, int count)
 {
     const uint64_t colour = ctx->colour;
-    const uint64_t rgb = colour & kRgb64;
-    const uint64_t ca = Alpha16(colour);
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         uint32_t c = src[i];
@@ -42,19 +40,7 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
             continue;
         c = Texture<kTex>(ctx, i, c);
         c = Falloff<kFall>(ctx, i, c);
-        const uint64_t a = R8(o * c);
-        const uint64_t d = dst[i];
-        const uint64_t da = Alpha16(d);
-        if (da < a) {
-            dst[i] = rgb | (a << 48);
-        } else if (da == 0) {
-            dst[i] = rgb;
-        } else if (da == 0xffff) {
-            dst[i] = MixRgb64<false>(d, colour, R16(ca * a), nullptr, nullptr);
-        } else {
-            BlendPixelOver64(&dst[i], &colour, uint16_t(a));
-            dst[i] = WithAlpha64(dst[i], da);
-        }
+        BlendPixelMaxAlpha64(&dst[i], colour, uint16_t(R8(o * c)));
     }
 }
 
