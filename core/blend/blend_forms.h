@@ -31,9 +31,14 @@ struct TChannels8 {
   static constexpr Wide kMax = 255;
   static constexpr int kBits = 8;
 
+  static constexpr Pixel kRgb = 0x00ffffffu;  // the three colour channels
+
   static constexpr Wide Div(Wide x) { return R8(x); }
   // Channel i: 0 blue, 1 green, 2 red, 3 alpha.
   static constexpr Wide Get(Pixel p, int i) { return (p >> (i * kBits)) & kMax; }
+  static constexpr Wide Alpha(Pixel p) { return p >> 24; }
+  // The colour of p with alpha a.
+  static constexpr Pixel WithAlpha(Pixel p, Wide a) { return (p & kRgb) | (Pixel(a) << 24); }
   static constexpr Pixel Join(const Wide c[3], Wide a) {
     return Pixel(c[0]) | (Pixel(c[1]) << 8) | (Pixel(c[2]) << 16) | (Pixel(a) << 24);
   }
@@ -65,8 +70,12 @@ struct TChannels16 {
   static constexpr Wide kMax = 65535;
   static constexpr int kBits = 16;
 
+  static constexpr Pixel kRgb = 0x0000ffffffffffffull;
+
   static constexpr Wide Div(Wide x) { return R16(x); }
   static constexpr Wide Get(Pixel p, int i) { return (p >> (i * kBits)) & kMax; }
+  static constexpr Wide Alpha(Pixel p) { return p >> 48; }
+  static constexpr Pixel WithAlpha(Pixel p, Wide a) { return (p & kRgb) | (a << 48); }
   static constexpr Pixel Join(const Wide c[3], Wide a) {
     return c[0] | (c[1] << 16) | (c[2] << 32) | (a << 48);
   }

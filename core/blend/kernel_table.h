@@ -58,3 +58,22 @@ inline constexpr TModeKernels kModeKernels[kOpModeRun] = {
 constexpr const TModeKernels* GetModeKernels(int op) {
   return ModeOpIndex(op) < 0 ? nullptr : &kModeKernels[ModeOpIndex(op)];
 }
+
+// The opaque and translucent kernels of mode row index for the pixel format C (TChannels8: 32-bit
+// pixels, TChannels16: 64-bit pixels), for templates written once over both formats.
+template <class C>
+constexpr auto OpaqueKernel(int index) {
+  if constexpr (C::kBits == 8) {
+    return kModeKernels[index].opaque32;
+  } else {
+    return kModeKernels[index].opaque64;
+  }
+}
+template <class C>
+constexpr auto TranslucentKernel(int index) {
+  if constexpr (C::kBits == 8) {
+    return kModeKernels[index].translucent32;
+  } else {
+    return kModeKernels[index].translucent64;
+  }
+}

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/blend/blend_mode.h"
 #include "core/image/bit_runs.h"
 #include "core/span/span8_dab.h"
+#include "core/span/span_shared.h"
+
+using namespace span_detail;
 
 namespace {
 
@@ -22,6 +24,8 @@ void FillAA(int width, double x0, double x1, uint32_t o, Draw draw)
         return;  // also for NaN ends
     // Taken before clamping: an end outside the row gives no partial weight.
     const double first = std::trunc(lo), last = std::trunc(hi);
+    // Unlike the 32- and 64-bit fills, hi is lowered to width - 1 from any value above it, so an end
+    // inside the last pixel weighs 0 there.
     lo = std::max(lo, 0.0);
     hi = std::min(hi, double(width - 1));
     double whole;
@@ -62,23 +66,14 @@ void FillSpanBits(const TBlendContextBits* ctx, uint8_t* row, int bitOffset, int
 
 void FillSpan8Set(const TBlendContext8* ctx, uint8_t* row, int x, int count)
 {
-    if (row && count > 0)
-        std::memset(row + x, ctx->colour, size_t(count));
+    if (row)
+        StoreRun(row, x, count, ctx->colour);
 }
 
 void FillSpan8Blend(const TBlendContext8* ctx, uint8_t* row, int x, int count)
 {
-    const uint32_t o = ctx->opacity;
-    if (o == 255) {
-        FillSpan8Set(ctx, row, x, count);
-        return;
-    }
-    if (!row)
-        return;
-    const uint32_t vo = uint32_t(ctx->colour) * o, n = 255 - o;
-    uint8_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        p[i] = uint8_t(R8(vo + p[i] * n));
+    if (row)
+        BlendValueRun<TValue8>(row, x, count, ctx->colour, ctx->opacity);
 }
 
 void FillSpan8(const TBlendContext8* ctx, uint8_t* row, int x, int count)
@@ -93,35 +88,20 @@ void FillSpan8(const TBlendContext8* ctx, uint8_t* row, int x, int count)
 
 void FillSpan16Set(const TBlendContext16* ctx, uint16_t* row, int x, int count)
 {
-    if (row && count > 0)
-        std::fill_n(row + x, count, ctx->colour);
+    if (row)
+        StoreRun(row, x, count, ctx->colour);
 }
 
 void FillSpan16Blend(const TBlendContext16* ctx, uint16_t* row, int x, int count)
 {
-    const uint64_t o = ctx->opacity;
-    if (o == 0xffff) {
-        FillSpan16Set(ctx, row, x, count);
-        return;
-    }
-    if (!row)
-        return;
-    const uint64_t vo = uint64_t(ctx->colour) * o, n = 0xffff - o;
-    uint16_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        p[i] = uint16_t(R16(vo + p[i] * n));
+    if (row)
+        BlendValueRun<TValue16>(row, x, count, ctx->colour, ctx->opacity);
 }
 
 void FillSpan16Max(const TBlendContext16* ctx, uint16_t* row, int x, int count)
 {
-    if (!row)
-        return;
-    const uint64_t o = ctx->opacity;
-    const uint16_t m = o == 0xffff ? ctx->colour : uint16_t(R16(uint64_t(ctx->colour) * o));
-    uint16_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        if (p[i] < m)
-            p[i] = m;
+    if (row)
+        RaiseRun(row, x, count, uint16_t(ScaleByOpacity<TValue16>(ctx->colour, ctx->opacity)));
 }
 
 void FillSpan16(const TBlendContext16* ctx, uint16_t* row, int x, int count)
@@ -140,7 +120,7 @@ void FillSpanAA8(const TBlendContext8* ctx, uint8_t* row, int width, double x0, 
         return;
     const uint32_t v = ctx->colour;
     FillAA(width, x0, x1, ctx->opacity, [&](int i, uint32_t w) {
-        row[i] = w == 255 ? uint8_t(v) : uint8_t(R8((255 - w) * row[i] + v * w));
+        row[i] = w == 255 ? uint8_t(v) : uint8_t(LerpValue<TValue8>(row[i], v, w));
     });
 }
 

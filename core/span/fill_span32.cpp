@@ -13,17 +13,12 @@ using namespace span_detail;
 
 void FillSpan32Set(const TBlendContext32* ctx, uint32_t* row, int x, int count)
 {
-    if (count > 0)
-        std::fill_n(row + x, count, ctx->colour);
+    StoreRun(row, x, count, ctx->colour);
 }
 
 void FillSpan32NormalLocked(const TBlendContext32* ctx, uint32_t* row, int x, int count)
 {
-    const uint32_t c = ctx->colour;
-    const uint8_t o = ctx->opacity;
-    uint32_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        BlendPixelAlphaLocked32(p + i, &c, o);
+    KernelRun<BlendPixelAlphaLocked32>(row, x, count, ctx->colour, ctx->opacity);
 }
 
 namespace {
@@ -105,26 +100,17 @@ void FillSpan32(const TBlendContext32* ctx, uint32_t* row, int x, int count)
 
 void FillSpan64Set(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 {
-    if (count > 0)
-        std::fill_n(row + x, count, ctx->colour);
+    StoreRun(row, x, count, ctx->colour);
 }
 
 void FillSpan64NormalLocked(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 {
-    const uint64_t c = ctx->colour;
-    const uint16_t o = ctx->opacity;
-    uint64_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        BlendPixelAlphaLocked64(p + i, &c, o);
+    KernelRun<BlendPixelAlphaLocked64>(row, x, count, ctx->colour, ctx->opacity);
 }
 
 void FillSpan64Normal(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 {
-    const uint64_t c = ctx->colour;
-    const uint16_t o = ctx->opacity;
-    uint64_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        BlendPixelOver64(p + i, &c, o);
+    KernelRun<BlendPixelOver64>(row, x, count, ctx->colour, ctx->opacity);
 }
 
 void FillSpan64(const TBlendContext64* ctx, uint64_t* row, int x, int count)

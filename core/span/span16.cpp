@@ -1,243 +1,145 @@
 #include "core/span/span16.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "core/blend/blend_kernels.h"
 #include "core/blend/blend_mode.h"
 #include "core/blend/gamma.h"
+#include "core/span/gamma_kernels.h"
 #include "core/span/span_bits.h"
+#include "core/span/span_shared.h"
+
+using namespace span_detail;
 
 namespace {
 
-constexpr uint32_t kRgb32 = 0x00FFFFFFu;
-constexpr uint64_t kRgb64 = 0x0000FFFFFFFFFFFFull;
-
-inline uint32_t Channel(uint32_t p, int c) { return (p >> (8 * c)) & 0xFF; }
-
 // One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To32, kOpModeRun> MakeLocked32(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanLocked32<kModeKernels[I].opaque32>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To32, kOpModeRun> MakePair32(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanKernelPair32<kModeKernels[I].translucent32, kModeKernels[I].opaque32>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To64, kOpModeRun> MakeLocked64(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanLocked64<kModeKernels[I].opaque64>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFunc16To64, kOpModeRun> MakePair64(std::index_sequence<I...>)
-{
-    return {{&Coverage16SpanKernelPair64<kModeKernels[I].translucent64, kModeKernels[I].opaque64>...}};
-}
+constexpr auto kLocked32 = ModeSpanTable<TSpanFunc16To32>(
+    [](auto row) { return &Coverage16SpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
+constexpr auto kPair32 = ModeSpanTable<TSpanFunc16To32>([](auto row) {
+    return &Coverage16SpanKernelPair32<kModeKernels[decltype(row)::value].translucent32,
+                                       kModeKernels[decltype(row)::value].opaque32>;
+});
+constexpr auto kLocked64 = ModeSpanTable<TSpanFunc16To64>(
+    [](auto row) { return &Coverage16SpanLocked64<kModeKernels[decltype(row)::value].opaque64>; });
+constexpr auto kPair64 = ModeSpanTable<TSpanFunc16To64>([](auto row) {
+    return &Coverage16SpanKernelPair64<kModeKernels[decltype(row)::value].translucent64,
+                                       kModeKernels[decltype(row)::value].opaque64>;
+});
 
-constexpr auto kModes = std::make_index_sequence<kOpModeRun>();
-constexpr std::array<TSpanFunc16To32, kOpModeRun> kLocked32 = MakeLocked32(kModes);
-constexpr std::array<TSpanFunc16To32, kOpModeRun> kPair32 = MakePair32(kModes);
-constexpr std::array<TSpanFunc16To64, kOpModeRun> kLocked64 = MakeLocked64(kModes);
-constexpr std::array<TSpanFunc16To64, kOpModeRun> kPair64 = MakePair64(kModes);
-
-// The 8-bit erase weight: b scaled by the opacity below full.
-inline uint32_t ScaleWeight8(uint32_t b, uint32_t o) { return o == 255 ? b : R8(o * b); }
-inline uint64_t ScaleWeight16(uint64_t b, uint64_t o) { return o == 0xFFFF ? b : R16(o * b); }
-
-// Alpha down by b (1..255); the pixel becomes 0 at b = 255 or when nothing would be left.
-inline uint32_t EraseBy32(uint32_t p, uint32_t b)
+// Ops 50 to 53 by the coverage (onto 32-bit rows its high byte; Outside: its complement), scaled by
+// the opacity.
+template <class C, bool Outside, bool Proportional>
+void EraseByCoverage(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* __restrict d,
+                     const uint16_t* __restrict s, int count)
 {
-    const uint32_t a = p >> 24;
-    if (b == 255 || b >= a)
-        return 0;
-    return (p & kRgb32) | ((a - b) << 24);
-}
-
-inline uint64_t EraseBy64(uint64_t p, uint64_t b)
-{
-    const uint64_t a = p >> 48;
-    if (b == 0xFFFF || b >= a)
-        return 0;
-    return (p & kRgb64) | ((a - b) << 48);
-}
-
-inline uint32_t EraseProportionally32(uint32_t p, uint32_t b)
-{
-    if (b == 255)
-        return 0;
-    const uint32_t a = p >> 24;
-    return (p & kRgb32) | ((a - R8(a * b)) << 24);
-}
-
-inline uint64_t EraseProportionally64(uint64_t p, uint64_t b)
-{
-    if (b == 0xFFFF)
-        return 0;
-    const uint64_t a = p >> 48;
-    return (p & kRgb64) | ((a - R16(a * b)) << 48);
+    const typename C::Wide o = ctx->opacity;
+    for (int i = 0; i < count; ++i) {
+        const typename C::Wide v = TCoverage16::Weight<C>(s[i]);
+        const typename C::Wide b = Outside ? C::kMax - v : v;
+        if (!b)
+            continue;
+        if constexpr (Proportional)
+            d[i] = EraseProportionally<C>(d[i], ScaleByOpacity<C>(b, o));
+        else
+            d[i] = EraseBy<C>(d[i], ScaleByOpacity<C>(b, o));
+    }
 }
 
 }  // namespace
 
 // ---- Onto 32-bit rows ----
 
-void Span16To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+namespace {
+
+template <bool Gamma>
+void NormalLocked16To32(const TBlendContext32* ctx, uint32_t* __restrict d, const uint16_t* __restrict s, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
     const uint32_t colour = ctx->colour;
     const uint32_t o = ctx->opacity;
-    const uint8_t* dec = nullptr;
-    const uint8_t* enc = nullptr;
-    if (ctx->gamma) {
-        dec = GetGammaTables().decode8;
-        enc = GetGammaTables().encode8;
-    }
+    const uint8_t* const dec = GetGammaTables().decode8;
+    const uint8_t* const enc = GetGammaTables().encode8;
     for (int i = 0; i < count; ++i) {
         if (!s[i])
             continue;
         uint32_t w = uint32_t(s[i]) >> 8;
         if (o != 255)
             w = R8(w * o);
-        const uint32_t p = d[i];
-        if (w == 255) {
-            d[i] = (p & ~kRgb32) | (colour & kRgb32);
-            continue;
-        }
-        uint32_t out = p & ~kRgb32;
-        for (int c = 0; c < 3; ++c) {
-            uint32_t cc = Channel(colour, c), pc = Channel(p, c);
-            if (dec) {
-                cc = dec[cc];
-                pc = dec[pc];
-            }
-            uint32_t m = R8(cc * w + pc * (255 - w));
-            if (enc)
-                m = enc[m];
-            out |= m << (8 * c);
-        }
-        d[i] = out;
+        if (w == 255)
+            d[i] = (d[i] & ~kRgb32) | (colour & kRgb32);
+        else
+            d[i] = MixRgb32<Gamma>(d[i], colour, w, dec, enc);
     }
 }
 
-void Span16To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+// The coverage's high byte takes the place of the colour's alpha in the normal kernels.
+template <bool Gamma>
+void Normal16To32(const TBlendContext32* ctx, uint32_t* __restrict d, const uint16_t* __restrict s, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
     const uint32_t colour = ctx->colour;
     const uint32_t o = ctx->opacity;
-    const uint8_t* dec = nullptr;
-    const uint8_t* enc = nullptr;
-    if (ctx->gamma) {
-        dec = GetGammaTables().decode8;
-        enc = GetGammaTables().encode8;
-    }
+    const uint8_t* const dec = GetGammaTables().decode8;
+    const uint8_t* const enc = GetGammaTables().encode8;
     for (int i = 0; i < count; ++i) {
         const uint32_t v = s[i];
         if (!v)
             continue;
-        const uint32_t p = d[i];
-        const uint32_t da = p >> 24;
+        const uint32_t da = d[i] >> 24;
         if (da == 0) {
             const uint32_t a = o == 255 ? v >> 8 : (v * o) >> 16;
-            d[i] = (colour & kRgb32) | (a << 24);
-            continue;
-        }
-        if (v == 0xFFFF && o == 255) {
+            d[i] = WithAlpha32(colour, a);
+        } else if (v == 0xFFFF && o == 255) {
             d[i] = colour | 0xFF000000u;
-            continue;
+        } else if (da == 255) {
+            d[i] = MixRgb32<Gamma>(d[i], colour, R8((v >> 8) * o), dec, enc);
+        } else {
+            const uint32_t weighted = WithAlpha32(colour, v >> 8);
+            if (Gamma)
+                BlendPixelOver32Gamma(&d[i], &weighted, uint8_t(o), dec, enc);
+            else
+                BlendPixelOver32(&d[i], &weighted, uint8_t(o));
         }
-        const uint32_t f = (v >> 8) * o;
-        const uint32_t g = R8(f);
-        if (da == 255) {
-            uint32_t out = 0xFF000000u;
-            for (int c = 0; c < 3; ++c) {
-                uint32_t cc = Channel(colour, c), pc = Channel(p, c);
-                if (dec) {
-                    cc = dec[cc];
-                    pc = dec[pc];
-                }
-                uint32_t m = R8(cc * g + pc * (255 - g));
-                if (enc)
-                    m = enc[m];
-                out |= m << (8 * c);
-            }
-            d[i] = out;
-            continue;
-        }
-        const uint32_t t = f + 255 * da - g * da;  // 255 x the new alpha
-        if (t == 0)
-            continue;
-        const uint32_t h = (255 - g) * da;
-        uint32_t out = R8(t) << 24;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t cc = Channel(colour, c), pc = Channel(p, c);
-            uint32_t m = pc;
-            if (pc != cc) {
-                if (dec) {
-                    m = enc[(dec[cc] * f + dec[pc] * h) / t];
-                } else {
-                    m = (cc * f + pc * h) / t;
-                }
-            }
-            out |= m << (8 * c);
-        }
-        d[i] = out;
     }
+}
+
+}  // namespace
+
+void Span16To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    if (ctx->gamma)
+        NormalLocked16To32<true>(ctx, dst, src, count);
+    else
+        NormalLocked16To32<false>(ctx, dst, src, count);
+}
+
+void Span16To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    if (ctx->gamma)
+        Normal16To32<true>(ctx, dst, src, count);
+    else
+        Normal16To32<false>(ctx, dst, src, count);
 }
 
 void Span16To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = uint32_t(s[i]) >> 8;
-        if (b)
-            d[i] = EraseBy32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, false, false>(ctx, dst, src, count);
 }
 
 void Span16To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = 255 - (uint32_t(s[i]) >> 8);
-        if (b)
-            d[i] = EraseBy32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, true, false>(ctx, dst, src, count);
 }
 
 void Span16To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = uint32_t(s[i]) >> 8;
-        if (b)
-            d[i] = EraseProportionally32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, false, true>(ctx, dst, src, count);
 }
 
 void Span16To32EraseProportionalInverted(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src,
                                          int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t b = 255 - (uint32_t(s[i]) >> 8);
-        if (b)
-            d[i] = EraseProportionally32(d[i], ScaleWeight8(b, o));
-    }
+    EraseByCoverage<TChannels8, true, true>(ctx, dst, src, count);
 }
 
 void Span16To32SetAlpha(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
@@ -275,7 +177,7 @@ void Span16To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint16_t*
         const uint16_t w = uint16_t(v == 0xFFFF ? o : R16(v * o));
         const uint64_t p = d[i];
         if (p == 0)  // the colour's own alpha counts on empty pixels too
-            d[i] = (colour & kRgb64) | (R16(uint64_t(w) * (colour >> 48)) << 48);
+            d[i] = WithAlpha64(colour, R16(uint64_t(w) * (colour >> 48)));
         else if (v == 0xFFFF && o == 0xFFFF)
             d[i] = colour;
         else if ((p >> 48) == 0xFFFF)
@@ -285,6 +187,7 @@ void Span16To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint16_t*
     }
 }
 
+// Not EraseByCoverage: the opacity is not read, and a pixel erased to alpha 0 keeps its colour.
 void Span16To64Erase(const TBlendContext64*, uint64_t* dst, const uint16_t* src, int count)
 {
     uint64_t* __restrict d = dst;
@@ -294,43 +197,24 @@ void Span16To64Erase(const TBlendContext64*, uint64_t* dst, const uint16_t* src,
         if (!v)
             continue;
         const uint64_t a = d[i] >> 48;
-        d[i] = (d[i] & kRgb64) | ((a > v ? a - v : 0) << 48);
+        d[i] = WithAlpha64(d[i], a > v ? a - v : 0);
     }
 }
 
 void Span16To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t b = 0xFFFFu - s[i];
-        if (b)
-            d[i] = EraseBy64(d[i], ScaleWeight16(b, o));
-    }
+    EraseByCoverage<TChannels16, true, false>(ctx, dst, src, count);
 }
 
 void Span16To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i)
-        if (s[i])
-            d[i] = EraseProportionally64(d[i], ScaleWeight16(s[i], o));
+    EraseByCoverage<TChannels16, false, true>(ctx, dst, src, count);
 }
 
 void Span16To64EraseProportionalInverted(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src,
                                          int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t b = 0xFFFFu - s[i];
-        if (b)
-            d[i] = EraseProportionally64(d[i], ScaleWeight16(b, o));
-    }
+    EraseByCoverage<TChannels16, true, true>(ctx, dst, src, count);
 }
 
 void Span16To64SetAlpha(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
@@ -372,8 +256,7 @@ void Span16To16Normal(const TBlendContext16* ctx, uint16_t* dst, const uint16_t*
             d[i] = uint16_t(v);
             continue;
         }
-        const uint64_t w = o == 0xFFFF ? x : R16(o * x);
-        d[i] = uint16_t(R16((0xFFFF - w) * d[i] + v * w));
+        d[i] = uint16_t(LerpValue<TValue16>(d[i], v, ScaleByOpacity<TValue16>(x, o)));
     }
 }
 
@@ -415,7 +298,7 @@ void Span16To8Normal(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* sr
             continue;
         }
         const uint32_t w = o == 255 ? x >> 8 : (x * o) >> 16;
-        d[i] = uint8_t(R8((255 - w) * d[i] + v * w));
+        d[i] = uint8_t(LerpValue<TValue8>(d[i], v, w));
     }
 }
 
@@ -440,8 +323,7 @@ void Span16To8EraseProportional(const TBlendContext8* ctx, uint8_t* dst, const u
         uint32_t w = uint32_t(s[i]) >> 8;
         if (!w)
             continue;
-        w = ScaleWeight8(w, o);
-        d[i] = w == 255 ? 0 : uint8_t(d[i] - R8(uint32_t(d[i]) * w));
+        d[i] = LowerProportionally8(d[i], ScaleByOpacity<TChannels8>(w, o));
     }
 }
 
@@ -538,7 +420,5 @@ uint8_t SpanPixel16To8(const TBlendContext8* ctx, const uint8_t* dst, const uint
 
 uint8_t SpanPixel16ToBits(const TBlendContextBits* ctx, const uint8_t* dst, const uint16_t* src)
 {
-    uint8_t local = *dst;
-    GetSpanFunc16ToBits(ctx)(ctx, &local, 0, src, 1);
-    return local;
+    return SpanPixelInByte<uint16_t>(ctx, GetSpanFunc16ToBits(ctx), *dst, *src);
 }

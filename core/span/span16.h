@@ -9,34 +9,19 @@
 #include "core/blend/blend_context.h"
 #include "core/blend/channel_math.h"
 #include "core/blend/kernel_table.h"
+#include "core/span/coverage_shapes.h"
 #include "core/span/span_func.h"
 
 // ---- Per-mode shapes onto 32- and 64-bit rows ----
 
-// The context colour with its alpha scaled by the opacity: (alpha x o) / 255 truncated.
-inline uint32_t Coverage16Colour32(const TBlendContext32* ctx)
-{
-    const uint32_t c = ctx->colour;
-    return (c & 0x00FFFFFFu) | ((((c >> 24) * ctx->opacity) / 255) << 24);
-}
+// The context colour has its alpha scaled by the opacity: onto 32-bit rows (alpha x o) / 255 truncated,
+// onto 64-bit rows R16(alpha x o). The coverage is the kernel's opacity (onto 32-bit rows its high byte).
 
-// The 64-bit colour with its alpha R16(alpha x o).
-inline uint64_t Coverage16Colour64(const TBlendContext64* ctx)
-{
-    const uint64_t c = ctx->colour;
-    return (c & 0x0000FFFFFFFFFFFFull) | (R16((c >> 48) * ctx->opacity) << 48);
-}
-
-// Alpha-locked modes: the opaque-destination kernel with weight s >> 8 for every non-zero s.
+// Alpha-locked modes: the opaque-destination kernel for every non-zero s.
 template <TBlendKernel32 Opaque>
 void Coverage16SpanLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t colour = Coverage16Colour32(ctx);
-    for (int i = 0; i < count; ++i)
-        if (s[i])
-            Opaque(&d[i], &colour, uint8_t(s[i] >> 8));
+    span_detail::CoverageLockedRun<span_detail::TCoverage16, TChannels8, Opaque>(ctx, dst, src, count);
 }
 
 // Plain modes, by the destination alpha: empty pixels take the colour (alpha R16(a x s) below full
@@ -44,56 +29,21 @@ void Coverage16SpanLocked32(const TBlendContext32* ctx, uint32_t* dst, const uin
 template <TBlendKernel32 Translucent, TBlendKernel32 Opaque>
 void Coverage16SpanKernelPair32(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
 {
-    uint32_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint32_t colour = Coverage16Colour32(ctx);
-    const uint64_t a = colour >> 24;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t v = s[i];
-        if (!v)
-            continue;
-        const uint32_t da = d[i] >> 24;
-        if (da == 0) {
-            d[i] = v == 0xFFFF ? colour : (colour & 0x00FFFFFFu) | (uint32_t(R16(a * v)) << 24);
-        } else if (da == 255) {
-            Opaque(&d[i], &colour, uint8_t(v >> 8));
-        } else {
-            Translucent(&d[i], &colour, uint8_t(v >> 8));
-        }
-    }
+    span_detail::CoverageKernelPairRun<span_detail::TCoverage16, TChannels8, Opaque, Translucent>(ctx, dst, src,
+                                                                                                count);
 }
 
 template <TBlendKernel64 Opaque>
 void Coverage16SpanLocked64(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t colour = Coverage16Colour64(ctx);
-    for (int i = 0; i < count; ++i)
-        if (s[i])
-            Opaque(&d[i], &colour, s[i]);
+    span_detail::CoverageLockedRun<span_detail::TCoverage16, TChannels16, Opaque>(ctx, dst, src, count);
 }
 
 template <TBlendKernel64 Translucent, TBlendKernel64 Opaque>
 void Coverage16SpanKernelPair64(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
 {
-    uint64_t* __restrict d = dst;
-    const uint16_t* __restrict s = src;
-    const uint64_t colour = Coverage16Colour64(ctx);
-    const uint64_t a = colour >> 48;
-    for (int i = 0; i < count; ++i) {
-        const uint16_t v = s[i];
-        if (!v)
-            continue;
-        const uint64_t da = d[i] >> 48;
-        if (da == 0) {
-            d[i] = v == 0xFFFF ? colour : (colour & 0x0000FFFFFFFFFFFFull) | (R16(a * v) << 48);
-        } else if (da == 0xFFFF) {
-            Opaque(&d[i], &colour, v);
-        } else {
-            Translucent(&d[i], &colour, v);
-        }
-    }
+    span_detail::CoverageKernelPairRun<span_detail::TCoverage16, TChannels16, Opaque, Translucent>(ctx, dst, src,
+                                                                                                 count);
 }
 
 // ---- Onto 32-bit rows ----

@@ -4,10 +4,8 @@
 #include <cstring>
 
 #include "core/blend/blend_kernels.h"
-#include "core/blend/gamma.h"
-#include "core/blend/kernel_table.h"
 #include "core/image/pixel_helpers.h"
-#include "core/span/normal_span32_x4.h"
+#include "core/span/pair_runs.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -32,137 +30,47 @@ void Span32To32Or(const TBlendContext32*, uint32_t* __restrict dst, const uint32
         dst[i] |= src[i];
 }
 
-namespace {
-
-template <bool Gamma>
-void NormalLockedRun32To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint32_t* __restrict src,
-                           int count)
-{
-    const uint8_t o = ctx->opacity;
-    const uint8_t* const decode = GetGammaTables().decode8;
-    const uint8_t* const encode = GetGammaTables().encode8;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t s = src[i];
-        const uint32_t sa = s >> 24;
-        const uint32_t d = dst[i];
-        if (sa == 0 || (d >> 24) == 0)
-            continue;
-        if (sa == 255 && o == 255)
-            dst[i] = (d & 0xff000000u) | (s & kRgb32);
-        else if (Gamma)
-            BlendPixelAlphaLocked32Gamma(dst + i, &s, o, decode, encode);
-        else
-            BlendPixelAlphaLocked32(dst + i, &s, o);
-    }
-}
-
-template <bool Gamma>
-void NormalRun32To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint32_t* __restrict src,
-                     int count)
-{
-    const uint8_t o = ctx->opacity;
-    const uint8_t* const decode = GetGammaTables().decode8;
-    const uint8_t* const encode = GetGammaTables().encode8;
-    int i = 0;
-#ifdef INKTHISTLE_NORMAL_SPAN32_X4
-    if (!Gamma)
-        i = NormalSpan32To32x4(o, dst, src, count);
-#endif
-    for (; i < count; ++i) {
-        const uint32_t s = src[i];
-        const uint32_t sa = s >> 24;
-        if (sa == 0)
-            continue;
-        const uint32_t da = dst[i] >> 24;
-        if (da == 0) {
-            dst[i] = o == 255 ? s : WithAlpha32(s, R8(sa * o));
-        } else if (sa == 255 && o == 255) {
-            dst[i] = s;
-        } else if (da == 255) {
-            if (Gamma)
-                BlendPixelAlphaLocked32Gamma(dst + i, &s, o, decode, encode);
-            else
-                dst[i] = LerpOpaque32(dst[i], s, R8(sa * o));
-        } else {
-            if (Gamma)
-                BlendPixelOver32Gamma(dst + i, &s, o, decode, encode);
-            else
-                dst[i] = OverTranslucent32(dst[i], s, o);
-        }
-    }
-}
-
-}  // namespace
-
 void Span32To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalLockedRun32To32<true>(ctx, dst, src, count);
-    else
-        NormalLockedRun32To32<false>(ctx, dst, src, count);
+    NormalLockedSpan<TPair32To32>(ctx, dst, src, count);
 }
 
 void Span32To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalRun32To32<true>(ctx, dst, src, count);
-    else
-        NormalRun32To32<false>(ctx, dst, src, count);
+    NormalSpan<TPair32To32>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanLocked32To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint32_t* __restrict src,
-                          int count)
+void ModeSpanLocked32To32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    constexpr TBlendKernel32 kernel = kModeKernels[Index].opaque32;
-    const uint8_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        if (src[i] != 0)
-            kernel(dst + i, src + i, o);
-    }
+    ModeLockedRun<TPair32To32, Index>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanKernelPair32To32(const TBlendContext32* ctx, uint32_t* __restrict dst,
-                              const uint32_t* __restrict src, int count)
+void ModeSpanKernelPair32To32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    constexpr TBlendKernel32 opaque = kModeKernels[Index].opaque32;
-    constexpr TBlendKernel32 translucent = kModeKernels[Index].translucent32;
-    const uint8_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t s = src[i];
-        const uint32_t sa = s >> 24;
-        if (sa == 0)
-            continue;
-        const uint32_t da = dst[i] >> 24;
-        if (da == 0)
-            dst[i] = o == 255 ? s : WithAlpha32(s, R8(sa * o));
-        else if (da == 255)
-            opaque(dst + i, src + i, o);
-        else
-            translucent(dst + i, src + i, o);
-    }
+    ModeKernelPairRun<TPair32To32, Index>(ctx, dst, src, count);
 }
 
 void Span32To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, true>(ctx->opacity, dst, src, count);
 }
 
 // Op 53 from colour rows: erases in proportion outside the source, never copies the eraser over the pixels.
 void Span32To32EraseProportionalOutside(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
-    EraseRun8<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span32To32ColourKey(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint32_t* __restrict src,
@@ -195,38 +103,9 @@ void Span32To64Widen(const TBlendContext64*, uint64_t* __restrict dst, const uin
         dst[i] = CopyWiden(src[i]);
 }
 
-namespace {
-
-template <bool Gamma>
-void NormalLockedRun32To64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint32_t* __restrict src,
-                           int count)
-{
-    const uint16_t o = ctx->opacity;
-    const uint64_t* const decode = GetGammaTables().decode16;
-    const uint64_t* const encode = GetGammaTables().encode16;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t sa = src[i] >> 24;
-        const uint64_t d = dst[i];
-        if (sa == 0 || (d >> 48) == 0)
-            continue;
-        const uint64_t s = BlendWiden(src[i]);
-        if (sa == 255 && o == 65535)
-            dst[i] = (d & ~kRgb64) | (s & kRgb64);
-        else if (Gamma)
-            BlendPixelAlphaLocked64Gamma(dst + i, &s, o, decode, encode);
-        else
-            BlendPixelAlphaLocked64(dst + i, &s, o);
-    }
-}
-
-}  // namespace
-
 void Span32To64NormalLocked(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalLockedRun32To64<true>(ctx, dst, src, count);
-    else
-        NormalLockedRun32To64<false>(ctx, dst, src, count);
+    NormalLockedSpan<TPair32To64>(ctx, dst, src, count);
 }
 
 // The empty-pixel alpha (o x c) >> 8 is kept as the brush merge expects it (65279 at full strength).
@@ -267,58 +146,35 @@ void Span32To64AlphaMax(const TBlendContext64* ctx, uint64_t* __restrict dst, co
 }
 
 template <int Index>
-void ModeSpanLocked32To64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint32_t* __restrict src,
-                          int count)
+void ModeSpanLocked32To64(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    constexpr TBlendKernel64 kernel = kModeKernels[Index].opaque64;
-    const uint16_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        if (src[i] != 0) {
-            const uint64_t s = BlendWiden(src[i]);
-            kernel(dst + i, &s, o);
-        }
-    }
+    ModeLockedRun<TPair32To64, Index>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanKernelPair32To64(const TBlendContext64* ctx, uint64_t* __restrict dst,
-                              const uint32_t* __restrict src, int count)
+void ModeSpanKernelPair32To64(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    constexpr TBlendKernel64 opaque = kModeKernels[Index].opaque64;
-    constexpr TBlendKernel64 translucent = kModeKernels[Index].translucent64;
-    const uint16_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        if ((src[i] >> 24) == 0)
-            continue;
-        const uint64_t s = BlendWiden(src[i]);
-        const uint64_t da = dst[i] >> 48;
-        if (da == 0)
-            dst[i] = o == 65535 ? s : WithAlpha64(s, R16((s >> 48) * o));
-        else if (da == 65535)
-            opaque(dst + i, &s, o);
-        else
-            translucent(dst + i, &s, o);
-    }
+    ModeKernelPairRun<TPair32To64, Index>(ctx, dst, src, count);
 }
 
 void Span32To64Erase(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, true>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64EraseOutsideProportional(const TBlendContext64* ctx, uint64_t* dst, const uint32_t* src, int count)
 {
-    EraseRun16<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span32To64NoOp(const TBlendContext64*, uint64_t*, const uint32_t*, int) {}
@@ -344,7 +200,7 @@ void Span32To8InkBlend(const TBlendContext8* ctx, uint8_t* __restrict dst, const
     for (int i = 0; i < count; ++i) {
         const uint32_t sa = src[i] >> 24;
         const uint32_t w = o == 255 ? sa : R8(o * sa);
-        dst[i] = uint8_t(R8(Ink(src[i]) * w + (255u - w) * dst[i]));
+        dst[i] = uint8_t(LerpValue<TValue8>(dst[i], Ink(src[i]), w));
     }
 }
 

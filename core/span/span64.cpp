@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "core/blend/blend_kernels.h"
-#include "core/blend/gamma.h"
-#include "core/blend/kernel_table.h"
 #include "core/image/pixel_helpers.h"
+#include "core/span/pair_runs.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -24,131 +23,46 @@ void Span64To64Or(const TBlendContext64*, uint64_t* __restrict dst, const uint64
         dst[i] |= src[i];
 }
 
-namespace {
-
-template <bool Gamma>
-void NormalLockedRun64To64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint64_t* __restrict src,
-                           int count)
-{
-    const uint16_t o = ctx->opacity;
-    const uint64_t* const decode = GetGammaTables().decode16;
-    const uint64_t* const encode = GetGammaTables().encode16;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t s = src[i];
-        const uint64_t sa = s >> 48;
-        const uint64_t d = dst[i];
-        if (sa == 0 || (d >> 48) == 0)
-            continue;
-        if (sa == 65535 && o == 65535)
-            dst[i] = (d & ~kRgb64) | (s & kRgb64);
-        else if (Gamma)
-            BlendPixelAlphaLocked64Gamma(dst + i, &s, o, decode, encode);
-        else
-            BlendPixelAlphaLocked64(dst + i, &s, o);
-    }
-}
-
-template <bool Gamma>
-void NormalRun64To64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint64_t* __restrict src,
-                     int count)
-{
-    const uint16_t o = ctx->opacity;
-    const uint64_t* const decode = GetGammaTables().decode16;
-    const uint64_t* const encode = GetGammaTables().encode16;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t s = src[i];
-        const uint64_t sa = s >> 48;
-        if (sa == 0)
-            continue;
-        const uint64_t da = dst[i] >> 48;
-        if (da == 0) {
-            dst[i] = o == 65535 ? s : WithAlpha64(s, R16(sa * o));
-        } else if (sa == 65535 && o == 65535) {
-            dst[i] = s;
-        } else if (da == 65535) {
-            if (Gamma)
-                BlendPixelAlphaLocked64Gamma(dst + i, &s, o, decode, encode);
-            else
-                BlendPixelAlphaLocked64(dst + i, &s, o);
-        } else {
-            if (Gamma)
-                BlendPixelOver64Gamma(dst + i, &s, o, decode, encode);
-            else
-                BlendPixelOver64(dst + i, &s, o);
-        }
-    }
-}
-
-}  // namespace
-
 void Span64To64NormalLocked(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalLockedRun64To64<true>(ctx, dst, src, count);
-    else
-        NormalLockedRun64To64<false>(ctx, dst, src, count);
+    NormalLockedSpan<TPair64To64>(ctx, dst, src, count);
 }
 
 void Span64To64Normal(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalRun64To64<true>(ctx, dst, src, count);
-    else
-        NormalRun64To64<false>(ctx, dst, src, count);
+    NormalSpan<TPair64To64>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanLocked64To64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint64_t* __restrict src,
-                          int count)
+void ModeSpanLocked64To64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    constexpr TBlendKernel64 kernel = kModeKernels[Index].opaque64;
-    const uint16_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        if (src[i] != 0)
-            kernel(dst + i, src + i, o);
-    }
+    ModeLockedRun<TPair64To64, Index>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanKernelPair64To64(const TBlendContext64* ctx, uint64_t* __restrict dst,
-                              const uint64_t* __restrict src, int count)
+void ModeSpanKernelPair64To64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    constexpr TBlendKernel64 opaque = kModeKernels[Index].opaque64;
-    constexpr TBlendKernel64 translucent = kModeKernels[Index].translucent64;
-    const uint16_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t s = src[i];
-        const uint64_t sa = s >> 48;
-        if (sa == 0)
-            continue;
-        const uint64_t da = dst[i] >> 48;
-        if (da == 0)
-            dst[i] = o == 65535 ? s : WithAlpha64(s, R16(sa * o));
-        else if (da == 65535)
-            opaque(dst + i, src + i, o);
-        else
-            translucent(dst + i, src + i, o);
-    }
+    ModeKernelPairRun<TPair64To64, Index>(ctx, dst, src, count);
 }
 
 void Span64To64Erase(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64EraseOutside(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64EraseProportional(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, false, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64EraseOutsideProportional(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
-    EraseRun16<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels16, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To64NormalLerpAlpha(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
@@ -168,137 +82,46 @@ void Span64To32Narrow(const TBlendContext32*, uint32_t* __restrict dst, const ui
         dst[i] = Narrow(src[i]);
 }
 
-namespace {
-
-// Alpha of an empty destination pixel: the high byte at full opacity, else (o x sa16) >> 16 (truncating:
-// sa16 = 65535 at o = 254 gives 253).
-inline uint32_t EmptyPixelAlpha(uint32_t o, uint64_t sa)
-{
-    return o == 255 ? uint32_t(sa >> 8) : uint32_t((o * sa) >> 16);
-}
-
-template <bool Gamma>
-void NormalLockedRun64To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint64_t* __restrict src,
-                           int count)
-{
-    const uint8_t o = ctx->opacity;
-    const uint8_t* const decode = GetGammaTables().decode8;
-    const uint8_t* const encode = GetGammaTables().encode8;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t sa = src[i] >> 48;
-        if (sa == 0)
-            continue;
-        const uint32_t s = Narrow(src[i]);
-        if (sa == 65535 && o == 255)
-            dst[i] = (dst[i] & 0xff000000u) | (s & kRgb32);
-        else if (Gamma)
-            BlendPixelAlphaLocked32Gamma(dst + i, &s, o, decode, encode);
-        else
-            BlendPixelAlphaLocked32(dst + i, &s, o);
-    }
-}
-
-template <bool Gamma>
-void NormalRun64To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint64_t* __restrict src,
-                     int count)
-{
-    const uint8_t o = ctx->opacity;
-    const uint8_t* const decode = GetGammaTables().decode8;
-    const uint8_t* const encode = GetGammaTables().encode8;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t sa = src[i] >> 48;
-        if (sa == 0)
-            continue;
-        const uint32_t s = Narrow(src[i]);
-        const uint32_t da = dst[i] >> 24;
-        if (da == 0) {
-            dst[i] = WithAlpha32(s, EmptyPixelAlpha(o, sa));
-        } else if (sa == 65535 && o == 255) {
-            dst[i] = s;
-        } else if (da == 255) {
-            if (Gamma)
-                BlendPixelAlphaLocked32Gamma(dst + i, &s, o, decode, encode);
-            else
-                BlendPixelAlphaLocked32(dst + i, &s, o);
-        } else {
-            if (Gamma)
-                BlendPixelOver32Gamma(dst + i, &s, o, decode, encode);
-            else
-                BlendPixelOver32(dst + i, &s, o);
-        }
-    }
-}
-
-}  // namespace
-
 void Span64To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalLockedRun64To32<true>(ctx, dst, src, count);
-    else
-        NormalLockedRun64To32<false>(ctx, dst, src, count);
+    NormalLockedSpan<TPair64To32>(ctx, dst, src, count);
 }
 
 void Span64To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    if (ctx->gamma)
-        NormalRun64To32<true>(ctx, dst, src, count);
-    else
-        NormalRun64To32<false>(ctx, dst, src, count);
+    NormalSpan<TPair64To32>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanLocked64To32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint64_t* __restrict src,
-                          int count)
+void ModeSpanLocked64To32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    constexpr TBlendKernel32 kernel = kModeKernels[Index].opaque32;
-    const uint8_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t s = Narrow(src[i]);
-        kernel(dst + i, &s, o);
-    }
+    ModeLockedRun<TPair64To32, Index>(ctx, dst, src, count);
 }
 
 template <int Index>
-void ModeSpanKernelPair64To32(const TBlendContext32* ctx, uint32_t* __restrict dst,
-                              const uint64_t* __restrict src, int count)
+void ModeSpanKernelPair64To32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    constexpr TBlendKernel32 opaque = kModeKernels[Index].opaque32;
-    constexpr TBlendKernel32 translucent = kModeKernels[Index].translucent32;
-    const uint8_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t sa = src[i] >> 48;
-        if (sa == 0)
-            continue;
-        const uint32_t s = Narrow(src[i]);
-        const uint32_t da = dst[i] >> 24;
-        if (da == 0)
-            dst[i] = WithAlpha32(s, EmptyPixelAlpha(o, sa));
-        else if (da == 255)
-            opaque(dst + i, &s, o);
-        else
-            translucent(dst + i, &s, o);
-    }
+    ModeKernelPairRun<TPair64To32, Index>(ctx, dst, src, count);
 }
 
 void Span64To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<false, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<true, false>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, false>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<false, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, false, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32EraseOutsideProportional(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
-    EraseRun8<true, true>(ctx->opacity, dst, src, count);
+    EraseRun<TChannels8, true, true>(ctx->opacity, dst, src, count);
 }
 
 void Span64To32NoOp(const TBlendContext32*, uint32_t*, const uint64_t*, int) {}
@@ -327,7 +150,7 @@ void Span64To16InkBlend(const TBlendContext16* ctx, uint16_t* __restrict dst, co
     for (int i = 0; i < count; ++i) {
         const uint64_t sa = src[i] >> 48;
         const uint64_t w = sa == 65535 ? o : R16(o * sa);
-        dst[i] = uint16_t(R16(w * Ink16(src[i]) + (65535u - w) * dst[i]));
+        dst[i] = uint16_t(LerpValue<TValue16>(dst[i], Ink16(src[i]), w));
     }
 }
 

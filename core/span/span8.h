@@ -10,7 +10,9 @@
 #include <type_traits>
 
 #include "core/blend/kernel_table.h"
+#include "core/span/coverage_shapes.h"
 #include "core/span/span_func.h"
+#include "core/span/span_shared.h"
 
 // ---- Getters: never null; every op they do not name gets the pair's fallback ----
 
@@ -115,11 +117,13 @@ inline uint32_t Falloff(const TBlendContext<D>* ctx, int i, uint32_t c)
         return c;
 }
 
-// Calls body(std::bool_constant<texture set>, std::bool_constant<falloff set>); the falloff counts
-// only when withFalloff is true.
+// Calls body(std::bool_constant<texture set>, std::bool_constant<falloff set>) unless count is 0 or
+// less; the falloff counts only when withFalloff is true.
 template <typename D, typename Body>
-inline void WithModulation(const TBlendContext<D>* ctx, bool withFalloff, Body&& body)
+inline void WithModulation(const TBlendContext<D>* ctx, int count, bool withFalloff, Body&& body)
 {
+    if (count <= 0)
+        return;
     const bool tex = ctx->texture != nullptr;
     const bool fall = withFalloff && ctx->falloff != nullptr;
     if (tex) {
@@ -134,11 +138,6 @@ inline void WithModulation(const TBlendContext<D>* ctx, bool withFalloff, Body&&
     }
 }
 
-inline uint32_t Alpha32(uint32_t p) { return p >> 24; }
-inline uint64_t Alpha64(uint64_t p) { return p >> 48; }
-constexpr uint32_t kRgb32 = 0x00ffffffu;
-constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
-
 }  // namespace span8_detail
 
 // ---- Per-mode coverage shapes ----
@@ -147,41 +146,19 @@ constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
 // meets every covered pixel through the mode's opaque-destination kernel with the coverage as the
 // kernel's opacity. Uncovered pixels are not touched; the kernel keeps the destination alpha.
 template <TBlendKernel32 Opaque>
-void CoverageSpanLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src,
-                          int count)
+void CoverageSpanLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    const uint32_t colour = ctx->colour;
-    const uint32_t a = (span8_detail::Alpha32(colour) * ctx->opacity) / 255;
-    const uint32_t local = (colour & span8_detail::kRgb32) | (a << 24);
-    for (int i = 0; i < count; ++i) {
-        const uint8_t c = src[i];
-        if (c != 0)
-            Opaque(&dst[i], &local, c);
-    }
+    span_detail::CoverageLockedRun<span_detail::TCoverage8, TChannels8, Opaque>(ctx, dst, src, count);
 }
 
 // Plain modes onto 32-bit rows: empty pixels take the colour (alpha scaled by opacity and
 // coverage), opaque ones go through the opaque-destination kernel, the others through the
 // translucent one; the coverage is the kernel's opacity.
 template <TBlendKernel32 Opaque, TBlendKernel32 Translucent>
-void CoverageSpanKernelPair32(const TBlendContext32* ctx, uint32_t* __restrict dst,
-                              const uint8_t* __restrict src, int count)
+void CoverageSpanKernelPair32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    const uint32_t colour = ctx->colour;
-    const uint32_t a = (span8_detail::Alpha32(colour) * ctx->opacity) / 255;
-    const uint32_t local = (colour & span8_detail::kRgb32) | (a << 24);
-    for (int i = 0; i < count; ++i) {
-        const uint8_t c = src[i];
-        if (c == 0)
-            continue;
-        const uint32_t da = span8_detail::Alpha32(dst[i]);
-        if (da == 0)
-            dst[i] = c == 255 ? local : (local & span8_detail::kRgb32) | (R8(a * c) << 24);
-        else if (da == 255)
-            Opaque(&dst[i], &local, c);
-        else
-            Translucent(&dst[i], &local, c);
-    }
+    span_detail::CoverageKernelPairRun<span_detail::TCoverage8, TChannels8, Opaque, Translucent>(ctx, dst, src,
+                                                                                               count);
 }
 
 // Alpha-locked modes onto 64-bit rows: per pixel the colour takes alpha c x 257 (its own alpha is
@@ -190,7 +167,7 @@ template <TBlendKernel64 Opaque>
 void CoverageSpanLocked64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_t* __restrict src,
                           int count)
 {
-    const uint64_t rgb = ctx->colour & span8_detail::kRgb64;
+    const uint64_t rgb = ctx->colour & span_detail::kRgb64;
     const uint16_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         const uint64_t c = src[i];
@@ -207,7 +184,7 @@ template <TBlendKernel64 Opaque, TBlendKernel64 Translucent>
 void CoverageSpanKernelPair64(const TBlendContext64* ctx, uint64_t* __restrict dst,
                               const uint8_t* __restrict src, int count)
 {
-    const uint64_t rgb = ctx->colour & span8_detail::kRgb64;
+    const uint64_t rgb = ctx->colour & span_detail::kRgb64;
     const uint16_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         const uint64_t c = src[i];
@@ -215,7 +192,7 @@ void CoverageSpanKernelPair64(const TBlendContext64* ctx, uint64_t* __restrict d
             continue;
         const uint64_t a = c * 257;
         const uint64_t local = rgb | (a << 48);
-        const uint64_t da = span8_detail::Alpha64(dst[i]);
+        const uint64_t da = span_detail::Alpha16(dst[i]);
         if (da == 0)
             dst[i] = o == 0xffff ? local : rgb | (R16(a * o) << 48);
         else if (da == 0xffff)

@@ -2,9 +2,11 @@
 
 #include "core/span/span8_dab.h"
 
+#include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
@@ -19,7 +21,7 @@ void Max16(const TBlendContext16* ctx, uint16_t* __restrict dst, const uint8_t* 
         c = Falloff<kFall>(ctx, i, c);
         c = Texture<kTex>(ctx, i, c);
         const uint64_t d = v == 0xffff ? uint64_t(c) * 257 : R16(v * c * 257);
-        const uint64_t n = R16(o * d + (0xffff - o) * dst[i]);
+        const uint64_t n = LerpValue<TValue16>(dst[i], d, o);
         if (n > dst[i])
             dst[i] = uint16_t(n);
     }
@@ -31,8 +33,6 @@ template <bool kTex, bool kFall>
 void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint8_t* __restrict src, int count)
 {
     const uint64_t colour = ctx->colour;
-    const uint64_t rgb = colour & kRgb64;
-    const uint64_t ca = Alpha64(colour);
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         uint32_t c = src[i];
@@ -40,25 +40,7 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
             continue;
         c = Texture<kTex>(ctx, i, c);
         c = Falloff<kFall>(ctx, i, c);
-        const uint64_t a = R8(o * c);
-        const uint64_t d = dst[i];
-        const uint64_t da = Alpha64(d);
-        if (da < a) {
-            dst[i] = rgb | (a << 48);
-        } else if (da == 0) {
-            dst[i] = rgb;
-        } else if (da == 0xffff) {
-            const uint64_t w = R16(ca * a), n = 0xffff - w;
-            uint64_t out = d & ~kRgb64;
-            for (int k = 0; k < 3; ++k) {
-                const int shift = 16 * k;
-                out |= R16(((colour >> shift) & 0xffff) * w + ((d >> shift) & 0xffff) * n) << shift;
-            }
-            dst[i] = out;
-        } else {
-            BlendPixelOver64(&dst[i], &colour, uint16_t(a));
-            dst[i] = (dst[i] & kRgb64) | (da << 48);
-        }
+        BlendPixelMaxAlpha64(&dst[i], colour, uint16_t(R8(o * c)));
     }
 }
 
@@ -66,23 +48,19 @@ void AlphaMax64(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint
 
 void Span8To16Max(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { Max16<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { Max16<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To64AlphaMax(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { AlphaMax64<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { AlphaMax64<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To8Max(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)
 {
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
-        const uint32_t n = R8(src[i] * o + (255 - o) * dst[i]);
+        const uint32_t n = LerpValue<TValue8>(dst[i], src[i], o);
         if (n > dst[i])
             dst[i] = uint8_t(n);
     }
@@ -90,14 +68,8 @@ void Span8To8Max(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, in
 
 void FillSpan8Max(const TBlendContext8* ctx, uint8_t* row, int x, int count)
 {
-    if (!row)
-        return;
-    const uint32_t o = ctx->opacity;
-    const uint8_t m = o == 255 ? ctx->colour : uint8_t(R8(o * ctx->colour));
-    uint8_t* p = row + x;
-    for (int i = 0; i < count; ++i)
-        if (p[i] < m)
-            p[i] = m;
+    if (row)
+        RaiseRun(row, x, count, uint8_t(ScaleByOpacity<TValue8>(ctx->colour, ctx->opacity)));
 }
 
 void Span8To8Add(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)

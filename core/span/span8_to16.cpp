@@ -4,16 +4,14 @@
 #include "core/span/span8_dab.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
 // The lerp of the value v onto a 16-bit pixel by coverage c (16-bit opacity o).
 inline uint16_t LerpByCoverage16(uint64_t pixel, uint64_t v, uint64_t c, uint64_t o)
 {
-    uint64_t c16 = c * 257;
-    if (o != 0xffff)
-        c16 = R16(o * c16);
-    return uint16_t(R16((0xffff - c16) * pixel + v * c16));
+    return uint16_t(LerpValue<TValue16>(pixel, v, ScaleByOpacity<TValue16>(c * 257, o)));
 }
 
 template <bool kTex, bool kFall>
@@ -81,37 +79,27 @@ void Span8To16Widen(const TBlendContext16*, uint16_t* dst, const uint8_t* src, i
 
 void Span8To16Normal(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, true, [&](auto tex, auto fall) { Normal16<tex, fall>(ctx, dst, src, count); });
+    WithModulation(ctx, count, true, [&](auto tex, auto fall) { Normal16<tex, fall>(ctx, dst, src, count); });
 }
 
 void Span8To16NormalUnlessEqual(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { NormalUnlessEqual16<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { NormalUnlessEqual16<tex>(ctx, dst, src, count); });
 }
 
 void Span8To16Subtract(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Subtract16<tex, false>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Subtract16<tex, false>(ctx, dst, src, count); });
 }
 
 void Span8To16SubtractInverted(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Subtract16<tex, true>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Subtract16<tex, true>(ctx, dst, src, count); });
 }
 
 void Span8To16EraseProportional(const TBlendContext16* ctx, uint16_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { EraseProportional16<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { EraseProportional16<tex>(ctx, dst, src, count); });
 }
 
 TSpanFunc8To16 GetSpanFunc8To16(const TBlendContext16* ctx)
@@ -130,7 +118,5 @@ TSpanFunc8To16 GetSpanFunc8To16(const TBlendContext16* ctx)
 
 uint16_t SpanPixel8To16(const TBlendContext16* ctx, const uint16_t* dst, const uint8_t* src)
 {
-    uint16_t local = *dst;
-    GetSpanFunc8To16(ctx)(ctx, &local, src, 1);
-    return local;
+    return SpanPixel<uint16_t, uint8_t>(ctx, GetSpanFunc8To16(ctx), *dst, *src);
 }

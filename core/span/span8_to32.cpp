@@ -1,34 +1,13 @@
 // Spans from 8-bit coverage rows onto 32-bit colour rows, and their getter.
 
-#include <array>
-#include <utility>
-
 #include "core/blend/gamma.h"
 #include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
-
-uint32_t Channel32(uint32_t p, int i) { return (p >> (8 * i)) & 0xffu; }
-
-// Colour channels mixed by weight a; alpha kept.
-template <bool kGamma>
-inline uint32_t MixRgb32(uint32_t d, uint32_t s, uint32_t a, const TGammaTables& g)
-{
-    const uint32_t n = 255 - a;
-    uint32_t out = d & 0xff000000u;
-    for (int i = 0; i < 3; ++i) {
-        uint32_t v;
-        if constexpr (kGamma)
-            v = g.encode8[R8(uint32_t(g.decode8[Channel32(s, i)]) * a + uint32_t(g.decode8[Channel32(d, i)]) * n)];
-        else
-            v = R8(Channel32(s, i) * a + Channel32(d, i) * n);
-        out |= v << (8 * i);
-    }
-    return out;
-}
 
 template <bool kTex, bool kGamma>
 void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t* __restrict src,
@@ -36,7 +15,7 @@ void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const 
 {
     const TGammaTables& g = GetGammaTables();
     const uint32_t colour = ctx->colour;
-    const uint32_t ca = Alpha32(colour);
+    const uint32_t ca = Alpha8(colour);
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         uint32_t c = src[i];
@@ -48,7 +27,7 @@ void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const 
         if (c == 255)
             dst[i] = (dst[i] & 0xff000000u) | (colour & kRgb32);
         else
-            dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * c), g);
+            dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * c), g.decode8, g.encode8);
     }
 }
 
@@ -59,7 +38,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
 {
     const TGammaTables& g = GetGammaTables();
     const uint32_t colour = ctx->colour;
-    const uint32_t ca = Alpha32(colour);
+    const uint32_t ca = Alpha8(colour);
     const uint32_t o = ctx->opacity;
     const bool full = ca == 255 && o == 255;
     for (int i = 0; i < count; ++i) {
@@ -67,7 +46,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
         if (c == 0)
             continue;
         c = Texture<kTex>(ctx, i, c);
-        const uint32_t da = Alpha32(dst[i]);
+        const uint32_t da = Alpha8(dst[i]);
         if (da == 0) {
             const uint32_t w = o != 255 ? R8(o * c) : c;
             dst[i] = (colour & kRgb32) | (R8(ca * w) << 24);
@@ -76,7 +55,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
         } else {
             const uint32_t a = R8(o * c);
             if (da == 255) {
-                dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * a), g);
+                dst[i] = MixRgb32<kGamma>(dst[i], colour, R8(ca * a), g.decode8, g.encode8);
             } else if constexpr (kGamma) {
                 BlendPixelOver32Gamma(&dst[i], &colour, uint8_t(a), g.decode8, g.encode8);
             } else {
@@ -95,13 +74,7 @@ void Erase32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_t
         if (c == 0)
             continue;
         c = Texture<kTex>(ctx, i, c);
-        if (o != 255)
-            c = R8(o * c);
-        const uint32_t a = Alpha32(dst[i]);
-        if (c != 255 && a > c)
-            dst[i] = (dst[i] & kRgb32) | ((a - c) << 24);
-        else
-            dst[i] = 0;
+        dst[i] = EraseBy<TChannels8>(dst[i], ScaleByOpacity<TChannels8>(c, o));
     }
 }
 
@@ -110,9 +83,8 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
                       int count)
 {
     const uint32_t colour = ctx->colour;
-    const uint32_t ca = Alpha32(colour);
+    const uint32_t ca = Alpha8(colour);
     const uint32_t o = ctx->opacity;
-    const TGammaTables& g = GetGammaTables();
     for (int i = 0; i < count; ++i) {
         uint32_t e = 255u - src[i];
         if (e == 0)
@@ -123,22 +95,16 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
         if (e == 255)
             dst[i] = colour;
         else
-            dst[i] = MixRgb32<false>(dst[i], colour, R8(ca * e), g);
+            dst[i] = MixRgb32<false>(dst[i], colour, R8(ca * e), nullptr, nullptr);
     }
 }
 
-template <size_t... I>
-constexpr std::array<TSpanFunc8To32, sizeof...(I)> LockedTable(std::index_sequence<I...>)
-{
-    return {{&CoverageSpanLocked32<kModeKernels[I].opaque32>...}};
-}
-template <size_t... I>
-constexpr std::array<TSpanFunc8To32, sizeof...(I)> PairTable(std::index_sequence<I...>)
-{
-    return {{&CoverageSpanKernelPair32<kModeKernels[I].opaque32, kModeKernels[I].translucent32>...}};
-}
-constexpr auto kLocked = LockedTable(std::make_index_sequence<kOpModeRun>());
-constexpr auto kPair = PairTable(std::make_index_sequence<kOpModeRun>());
+constexpr auto kLocked = ModeSpanTable<TSpanFunc8To32>(
+    [](auto row) { return &CoverageSpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
+constexpr auto kPair = ModeSpanTable<TSpanFunc8To32>([](auto row) {
+    return &CoverageSpanKernelPair32<kModeKernels[decltype(row)::value].opaque32,
+                                     kModeKernels[decltype(row)::value].translucent32>;
+});
 
 }  // namespace
 
@@ -151,9 +117,7 @@ void Span8To32SetAlpha(const TBlendContext32* ctx, uint32_t* dst, const uint8_t*
 
 void Span8To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) {
+    WithModulation(ctx, count, false, [&](auto tex, auto) {
         if (ctx->gamma)
             NormalLocked32<tex, true>(ctx, dst, src, count);
         else
@@ -163,9 +127,7 @@ void Span8To32NormalLocked(const TBlendContext32* ctx, uint32_t* dst, const uint
 
 void Span8To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) {
+    WithModulation(ctx, count, false, [&](auto tex, auto) {
         if (ctx->gamma)
             Normal32<tex, true>(ctx, dst, src, count);
         else
@@ -175,9 +137,7 @@ void Span8To32Normal(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* s
 
 void Span8To32Erase(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Erase32<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Erase32<tex>(ctx, dst, src, count); });
 }
 
 void Span8To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
@@ -187,13 +147,7 @@ void Span8To32EraseOutside(const TBlendContext32* ctx, uint32_t* dst, const uint
         uint32_t e = 255u - src[i];
         if (e == 0)
             continue;
-        if (o != 255)
-            e = R8(o * e);
-        const uint32_t a = Alpha32(dst[i]);
-        if (e != 255 && a > e)
-            dst[i] = (dst[i] & kRgb32) | ((a - e) << 24);
-        else
-            dst[i] = 0;
+        dst[i] = EraseBy<TChannels8>(dst[i], ScaleByOpacity<TChannels8>(e, o));
     }
 }
 
@@ -204,22 +158,13 @@ void Span8To32EraseProportional(const TBlendContext32* ctx, uint32_t* dst, const
         uint32_t c = src[i];
         if (c == 0)
             continue;
-        if (o != 255)
-            c = R8(o * c);
-        if (c == 255) {
-            dst[i] = 0;
-        } else {
-            const uint32_t a = Alpha32(dst[i]);
-            dst[i] = (dst[i] & kRgb32) | ((a - R8(a * c)) << 24);
-        }
+        dst[i] = EraseProportionally<TChannels8>(dst[i], ScaleByOpacity<TChannels8>(c, o));
     }
 }
 
 void Span8To32InvertedLocked(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { InvertedLocked32<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { InvertedLocked32<tex>(ctx, dst, src, count); });
 }
 
 void Span8To32TowardGrey(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
@@ -232,7 +177,7 @@ void Span8To32TowardGrey(const TBlendContext32* ctx, uint32_t* dst, const uint8_
         const uint32_t d = R8(R8(c * o) * 127);
         uint32_t out = 0;
         for (int k = 0; k < 4; ++k) {
-            const uint32_t b = Channel32(dst[i], k);
+            const uint32_t b = TChannels8::Get(dst[i], k);
             out |= (b < 128 ? b + d : b - d) << (8 * k);
         }
         dst[i] = out;
@@ -261,8 +206,8 @@ void Span8To32ThresholdFade(const TBlendContext32* ctx, uint32_t* dst, const uin
     for (int i = 0; i < count; ++i) {
         if (src[i] < 128)
             continue;
-        const uint32_t a = Alpha32(dst[i]);
-        dst[i] = (dst[i] & kRgb32) | ((a > o ? a - o : 0) << 24);
+        const uint32_t a = Alpha8(dst[i]);
+        dst[i] = WithAlpha32(dst[i], a > o ? a - o : 0);
     }
 }
 
@@ -297,7 +242,5 @@ void ApplySpan8To32(const TBlendContext32* ctx, const uint8_t* srcRow, int srcX,
 
 uint32_t SpanPixel8To32(const TBlendContext32* ctx, const uint32_t* dst, const uint8_t* src)
 {
-    uint32_t local = *dst;
-    GetSpanFunc8To32(ctx)(ctx, &local, src, 1);
-    return local;
+    return SpanPixel<uint32_t, uint8_t>(ctx, GetSpanFunc8To32(ctx), *dst, *src);
 }

@@ -1,10 +1,11 @@
 // Spans from 8-bit rows onto 8-bit and 1-bit rows, and their getters.
 
-#include "core/image/bit_runs.h"
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
+#include "core/span/span_bits.h"
 
 using namespace span8_detail;
+using namespace span_detail;
 
 namespace {
 
@@ -21,9 +22,7 @@ void Normal8(const TBlendContext8* ctx, uint8_t* __restrict dst, const uint8_t* 
             dst[i] = uint8_t(v);
             continue;
         }
-        if (o != 255)
-            c = R8(o * c);
-        dst[i] = uint8_t(R8((255 - c) * dst[i] + v * c));
+        dst[i] = uint8_t(LerpValue<TValue8>(dst[i], v, ScaleByOpacity<TValue8>(c, o)));
     }
 }
 
@@ -40,16 +39,6 @@ void Subtract8(const TBlendContext8* ctx, uint8_t* __restrict dst, const uint8_t
             c = R8(o * c);
         dst[i] = uint8_t(dst[i] > c ? dst[i] - c : 0);
     }
-}
-
-// Pixel i of a 1-bit run: its byte and mask.
-struct TBitCursor {
-    uint8_t* byte;
-    uint8_t mask;
-};
-inline TBitCursor BitAt(uint8_t* row, int bit)
-{
-    return {row + (bit >> 3), uint8_t(koru::GetBitTable()[koru::kBitTableSingle + (bit & 7)])};
 }
 
 }  // namespace
@@ -80,16 +69,12 @@ void Span8To8Multiply(const TBlendContext8*, uint8_t* dst, const uint8_t* src, i
 
 void Span8To8Normal(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Normal8<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Normal8<tex>(ctx, dst, src, count); });
 }
 
 void Span8To8Subtract(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)
 {
-    if (count <= 0)
-        return;
-    WithModulation(ctx, false, [&](auto tex, auto) { Subtract8<tex>(ctx, dst, src, count); });
+    WithModulation(ctx, count, false, [&](auto tex, auto) { Subtract8<tex>(ctx, dst, src, count); });
 }
 
 void Span8To8SubtractInverted(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)
@@ -108,9 +93,7 @@ void Span8To8EraseProportional(const TBlendContext8* ctx, uint8_t* dst, const ui
         uint32_t c = src[i];
         if (c == 0)
             continue;
-        if (o != 255)
-            c = R8(o * c);
-        dst[i] = c == 255 ? 0 : uint8_t(dst[i] - R8(uint32_t(dst[i]) * c));
+        dst[i] = LowerProportionally8(dst[i], ScaleByOpacity<TChannels8>(c, o));
     }
 }
 
@@ -166,39 +149,22 @@ void ApplySpan8To8(const TBlendContext8* ctx, const uint8_t* srcRow, int srcX, u
 
 uint8_t SpanPixel8To8(const TBlendContext8* ctx, const uint8_t* dst, const uint8_t* src)
 {
-    uint8_t local = *dst;
-    GetSpanFunc8To8(ctx)(ctx, &local, src, 1);
-    return local;
+    return SpanPixel<uint8_t, uint8_t>(ctx, GetSpanFunc8To8(ctx), *dst, *src);
 }
 
 void Span8ToBitsSet(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint8_t* src, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        if (src[i] >= 128) {
-            const TBitCursor b = BitAt(dstRow, dstBit + i);
-            *b.byte |= b.mask;
-        }
-    }
+    span_bits_detail::ThresholdRunToBits<0>(dstRow, dstBit, src, count, uint8_t(128));
 }
 
 void Span8ToBitsClear(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint8_t* src, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        if (src[i] >= 128) {
-            const TBitCursor b = BitAt(dstRow, dstBit + i);
-            *b.byte &= uint8_t(~b.mask);
-        }
-    }
+    span_bits_detail::ThresholdRunToBits<1>(dstRow, dstBit, src, count, uint8_t(128));
 }
 
 void Span8ToBitsKeep(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint8_t* src, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        if (src[i] < 128) {
-            const TBitCursor b = BitAt(dstRow, dstBit + i);
-            *b.byte &= uint8_t(~b.mask);
-        }
-    }
+    span_bits_detail::ThresholdRunToBits<2>(dstRow, dstBit, src, count, uint8_t(128));
 }
 
 TSpanFunc8ToBits GetSpanFunc8ToBits(const TBlendContextBits* ctx)
@@ -213,7 +179,5 @@ TSpanFunc8ToBits GetSpanFunc8ToBits(const TBlendContextBits* ctx)
 
 uint8_t SpanPixel8ToBits(const TBlendContextBits* ctx, const uint8_t* dst, const uint8_t* src)
 {
-    uint8_t local = *dst;
-    GetSpanFunc8ToBits(ctx)(ctx, &local, 0, src, 1);
-    return local;
+    return SpanPixelInByte<uint8_t>(ctx, GetSpanFunc8ToBits(ctx), *dst, *src);
 }

@@ -1,95 +1,66 @@
 #include "core/span/span_bits.h"
 
-#include <array>
 #include <cstddef>
-#include <utility>
 
 #include "core/blend/blend_kernels.h"
 #include "core/blend/blend_mode.h"
+#include "core/span/span_shared.h"
 
 namespace {
 
 using span_bits_detail::ForEachClearBit;
+using span_bits_detail::ForEachByteOfRun;
 using span_bits_detail::ForEachSetBit;
+using span_bits_detail::ThresholdRunToBits;
+using span_detail::ModeSpanTable;
 
-constexpr uint32_t kRgb32 = 0x00FFFFFFu;
-constexpr uint64_t kRgb64 = 0x0000FFFFFFFFFFFFull;
+using span_detail::kRgb32;
 
 // Alpha down by o (to 0 at full opacity); colour kept.
-inline uint32_t ErasedAlpha32(uint32_t p, uint32_t o)
+template <class C>
+inline typename C::Pixel ErasedAlpha(typename C::Pixel p, typename C::Wide o)
 {
-    const uint32_t a = p >> 24;
-    const uint32_t na = o == 255 ? 0 : (a > o ? a - o : 0);
-    return (p & kRgb32) | (na << 24);
+    const typename C::Wide a = C::Alpha(p);
+    return C::WithAlpha(p, o == C::kMax ? 0 : (a > o ? a - o : 0));
 }
 
-inline uint64_t ErasedAlpha64(uint64_t p, uint64_t o)
+// The colour channels of p mixed toward those of colour by e / 256, truncating; alpha of p.
+inline uint32_t MixByShift32(uint32_t p, uint32_t colour, uint32_t e)
 {
-    const uint64_t a = p >> 48;
-    const uint64_t na = o == 0xFFFF ? 0 : (a > o ? a - o : 0);
-    return (p & kRgb64) | (na << 48);
+    const uint32_t ne = 256 - e;
+    uint32_t out = p & 0xFF000000u;
+    for (int c = 0; c < 3; ++c)
+        out |= ((TChannels8::Get(colour, c) * e + TChannels8::Get(p, c) * ne) >> 8) << (8 * c);
+    return out;
+}
+
+// Ops 50 and 51 (Outside: where the bit is clear) onto either colour format.
+template <class C, bool Outside>
+inline void EraseByOpacity(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* dstRow, int dstX,
+                           const uint8_t* srcRow, int srcBit, int count)
+{
+    typename C::Pixel* __restrict dst = dstRow + dstX;
+    const typename C::Wide o = ctx->opacity;
+    auto erase = [&](int i) { dst[i] = ErasedAlpha<C>(dst[i], o); };
+    if constexpr (Outside)
+        ForEachClearBit(srcRow, srcBit, count, erase);
+    else
+        ForEachSetBit(srcRow, srcBit, count, erase);
 }
 
 // One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
-template <std::size_t... I>
-constexpr std::array<TSpanFuncBitsTo32, kOpModeRun> MakeLocked32(std::index_sequence<I...>)
-{
-    return {{&MaskSpanLocked32<kModeKernels[I].opaque32>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFuncBitsTo32, kOpModeRun> MakePair32(std::index_sequence<I...>)
-{
-    return {{&MaskSpanKernelPair32<kModeKernels[I].translucent32, kModeKernels[I].opaque32>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFuncBitsTo64, kOpModeRun> MakeLocked64(std::index_sequence<I...>)
-{
-    return {{&MaskSpanLocked64<kModeKernels[I].opaque64>...}};
-}
-template <std::size_t... I>
-constexpr std::array<TSpanFuncBitsTo64, kOpModeRun> MakePair64(std::index_sequence<I...>)
-{
-    return {{&MaskSpanKernelPair64<kModeKernels[I].translucent64, kModeKernels[I].opaque64>...}};
-}
-
-constexpr auto kModes = std::make_index_sequence<kOpModeRun>();
-constexpr std::array<TSpanFuncBitsTo32, kOpModeRun> kLocked32 = MakeLocked32(kModes);
-constexpr std::array<TSpanFuncBitsTo32, kOpModeRun> kPair32 = MakePair32(kModes);
-constexpr std::array<TSpanFuncBitsTo64, kOpModeRun> kLocked64 = MakeLocked64(kModes);
-constexpr std::array<TSpanFuncBitsTo64, kOpModeRun> kPair64 = MakePair64(kModes);
-
-// Writes bit values of up to 8 pixels into one byte of a 1-bit row: hits marks the pixels the
-// source selects; Kind 0 sets them, 1 clears them.
-template <int Kind>
-inline void ApplyHits(uint8_t* p, unsigned hits)
-{
-    if (Kind == 0)
-        *p = uint8_t(*p | hits);
-    else
-        *p = uint8_t(*p & ~hits);
-}
-
-// Kind 0: set where v >= 0x8000; 1: clear where v >= 0x8000; 2: clear where v < 0x8000.
-template <int Kind>
-void Span16ToBitsT(uint8_t* dstRow, int dstBit, const uint16_t* __restrict src, int count)
-{
-    uint8_t* p = dstRow + (dstBit >> 3);
-    int b = dstBit & 7;
-    for (int i = 0; i < count; ++p) {
-        int n = 8 - b;
-        if (n > count - i)
-            n = count - i;
-        unsigned hits = 0;
-        for (int k = 0; k < n; ++k) {
-            const bool high = src[i + k] >= 0x8000;
-            hits |= unsigned(Kind == 2 ? !high : high) << (b + k);
-        }
-        if (hits)
-            ApplyHits<Kind == 0 ? 0 : 1>(p, hits);
-        i += n;
-        b = 0;
-    }
-}
+constexpr auto kLocked32 = ModeSpanTable<TSpanFuncBitsTo32>(
+    [](auto row) { return &MaskSpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
+constexpr auto kPair32 = ModeSpanTable<TSpanFuncBitsTo32>([](auto row) {
+    return &MaskSpanKernelPair32<kModeKernels[decltype(row)::value].translucent32,
+                                 kModeKernels[decltype(row)::value].opaque32>;
+});
+constexpr auto kLocked64 = ModeSpanTable<TSpanFuncBitsTo64>(
+    [](auto row) { return &MaskSpanLocked64<kModeKernels[decltype(row)::value].opaque64>; });
+constexpr auto kPair64 = ModeSpanTable<TSpanFuncBitsTo64>([](auto row) {
+    return &MaskSpanKernelPair64<kModeKernels[decltype(row)::value].translucent64,
+                                 kModeKernels[decltype(row)::value].opaque64>;
+});
 
 }  // namespace
 
@@ -100,18 +71,11 @@ void SpanBitsTo32Set(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, con
 {
     uint32_t* __restrict dst = dstRow + dstX;
     const uint32_t colour = ctx->colour;
-    const uint8_t* p = srcRow + (srcBit >> 3);
-    int b = srcBit & 7;
-    for (int i = 0; i < count; ++p) {
-        int n = 8 - b;
-        if (n > count - i)
-            n = count - i;
-        const unsigned bits = unsigned(*p) >> b;
+    ForEachByteOfRun(srcBit, count, [&](int byte, int b, int n, int i) {
+        const unsigned bits = unsigned(srcRow[byte]) >> b;
         for (int k = 0; k < n; ++k)
             dst[i + k] = ((bits >> k) & 1u) ? colour : 0u;
-        i += n;
-        b = 0;
-    }
+    });
 }
 
 void SpanBitsTo32Paint(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
@@ -153,16 +117,9 @@ void SpanBitsTo32NormalLocked(const TBlendContext32* ctx, uint32_t* dstRow, int 
         return;
     }
     const uint32_t e = ((o + 1) * ca) >> 8;
-    const uint32_t ne = 256 - e;
-    const uint32_t cb = colour & 0xFF, cg = (colour >> 8) & 0xFF, cr = (colour >> 16) & 0xFF;
     ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint32_t p = dst[i];
-        if (!(p >> 24))
-            return;
-        const uint32_t b = (cb * e + (p & 0xFF) * ne) >> 8;
-        const uint32_t g = (cg * e + ((p >> 8) & 0xFF) * ne) >> 8;
-        const uint32_t r = (cr * e + ((p >> 16) & 0xFF) * ne) >> 8;
-        dst[i] = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+        if (dst[i] >> 24)
+            dst[i] = MixByShift32(dst[i], colour, e);
     });
 }
 
@@ -194,22 +151,16 @@ void SpanBitsTo32Normal(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, 
     const uint8_t o = ctx->opacity;
     const uint32_t ca = colour >> 24;
     const uint32_t e = ((uint32_t(o) + 1) * ca) >> 8;
-    const uint32_t ne = 256 - e;
-    const uint32_t onEmpty = o == 255 ? colour : (colour & kRgb32) | (e << 24);
+    const uint32_t onEmpty = o == 255 ? colour : span_detail::WithAlpha32(colour, e);
     const bool solid = ca == 255 && o == 255;
-    const uint32_t cb = colour & 0xFF, cg = (colour >> 8) & 0xFF, cr = (colour >> 16) & 0xFF;
     ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint32_t p = dst[i];
-        const uint32_t da = p >> 24;
+        const uint32_t da = dst[i] >> 24;
         if (da == 0) {
             dst[i] = onEmpty;
         } else if (solid) {
             dst[i] = colour;
         } else if (da == 255) {
-            const uint32_t b = (cb * e + (p & 0xFF) * ne) >> 8;
-            const uint32_t g = (cg * e + ((p >> 8) & 0xFF) * ne) >> 8;
-            const uint32_t r = (cr * e + ((p >> 16) & 0xFF) * ne) >> 8;
-            dst[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            dst[i] = MixByShift32(dst[i], colour, e);
         } else {
             BlendPixelOver32(&dst[i], &colour, o);
         }
@@ -219,17 +170,13 @@ void SpanBitsTo32Normal(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, 
 void SpanBitsTo32Erase(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
                        int count)
 {
-    uint32_t* __restrict dst = dstRow + dstX;
-    const uint32_t o = ctx->opacity;
-    ForEachSetBit(srcRow, srcBit, count, [&](int i) { dst[i] = ErasedAlpha32(dst[i], o); });
+    EraseByOpacity<TChannels8, false>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 void SpanBitsTo32EraseOutside(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
                               int srcBit, int count)
 {
-    uint32_t* __restrict dst = dstRow + dstX;
-    const uint32_t o = ctx->opacity;
-    ForEachClearBit(srcRow, srcBit, count, [&](int i) { dst[i] = ErasedAlpha32(dst[i], o); });
+    EraseByOpacity<TChannels8, true>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 // ---- Onto 64-bit rows ----
@@ -255,17 +202,13 @@ void SpanBitsTo64Normal(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, 
 void SpanBitsTo64Erase(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
                        int count)
 {
-    uint64_t* __restrict dst = dstRow + dstX;
-    const uint64_t o = ctx->opacity;
-    ForEachSetBit(srcRow, srcBit, count, [&](int i) { dst[i] = ErasedAlpha64(dst[i], o); });
+    EraseByOpacity<TChannels16, false>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 void SpanBitsTo64EraseOutside(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow,
                               int srcBit, int count)
 {
-    uint64_t* __restrict dst = dstRow + dstX;
-    const uint64_t o = ctx->opacity;
-    ForEachClearBit(srcRow, srcBit, count, [&](int i) { dst[i] = ErasedAlpha64(dst[i], o); });
+    EraseByOpacity<TChannels16, true>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 void SpanBitsTo64NoOp(const TBlendContext64*, uint64_t*, int, const uint8_t*, int, int) {}
@@ -274,17 +217,17 @@ void SpanBitsTo64NoOp(const TBlendContext64*, uint64_t*, int, const uint8_t*, in
 
 void Span16ToBitsSet(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint16_t* src, int count)
 {
-    Span16ToBitsT<0>(dstRow, dstBit, src, count);
+    ThresholdRunToBits<0>(dstRow, dstBit, src, count, uint16_t(0x8000));
 }
 
 void Span16ToBitsClear(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint16_t* src, int count)
 {
-    Span16ToBitsT<1>(dstRow, dstBit, src, count);
+    ThresholdRunToBits<1>(dstRow, dstBit, src, count, uint16_t(0x8000));
 }
 
 void Span16ToBitsKeep(const TBlendContextBits*, uint8_t* dstRow, int dstBit, const uint16_t* src, int count)
 {
-    Span16ToBitsT<2>(dstRow, dstBit, src, count);
+    ThresholdRunToBits<2>(dstRow, dstBit, src, count, uint16_t(0x8000));
 }
 
 // ---- Getters ----

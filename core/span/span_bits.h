@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/blend/blend_context.h"
+#include "core/blend/blend_forms.h"
 #include "core/blend/channel_math.h"
 #include "core/blend/kernel_table.h"
 #include "core/image/bit_runs.h"
@@ -16,25 +17,34 @@
 
 namespace span_bits_detail {
 
+// Walks a run of count bits from bit offset bit byte by byte: f(byte index, first bit of the run in that
+// byte, how many bits of the run it holds, index in the run of its first one).
+template <class F>
+inline void ForEachByteOfRun(int bit, int count, F&& f)
+{
+    int byte = bit >> 3, b = bit & 7;
+    for (int i = 0; i < count; ++byte) {
+        int n = 8 - b;
+        if (n > count - i)
+            n = count - i;
+        f(byte, b, n, i);
+        i += n;
+        b = 0;
+    }
+}
+
 // Calls f(i) for every set bit i (0..count-1) of the run; reads only the bytes the run covers.
 template <bool Set, class F>
 inline void ForEachBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
 {
-    const uint8_t* p = srcRow + (srcBit >> 3);
-    int b = srcBit & 7;
-    for (int i = 0; i < count; ++p) {
-        int n = 8 - b;
-        if (n > count - i)
-            n = count - i;
-        unsigned bits = unsigned(Set ? *p : uint8_t(~*p)) >> b;
+    ForEachByteOfRun(srcBit, count, [&](int byte, int b, int n, int i) {
+        unsigned bits = unsigned(Set ? srcRow[byte] : uint8_t(~srcRow[byte])) >> b;
         bits &= (1u << n) - 1u;
         while (bits) {
             f(i + __builtin_ctz(bits));
             bits &= bits - 1u;
         }
-        i += n;
-        b = 0;
-    }
+    });
 }
 
 template <class F>
@@ -49,6 +59,59 @@ inline void ForEachClearBit(const uint8_t* srcRow, int srcBit, int count, F&& f)
     ForEachBit<false>(srcRow, srcBit, count, f);
 }
 
+// Values thresholded onto a 1-bit row, a byte at a time: Kind 0 sets the bits of values at or above the
+// threshold, 1 clears them, 2 clears those of values below it. Other bits stay.
+template <int Kind, class S>
+inline void ThresholdRunToBits(uint8_t* dstRow, int dstBit, const S* __restrict src, int count, S threshold)
+{
+    ForEachByteOfRun(dstBit, count, [&](int byte, int b, int n, int i) {
+        unsigned hits = 0;
+        for (int k = 0; k < n; ++k) {
+            const bool high = src[i + k] >= threshold;
+            hits |= unsigned(Kind == 2 ? !high : high) << (b + k);
+        }
+        if (!hits)
+            return;
+        if (Kind == 0)
+            dstRow[byte] = uint8_t(dstRow[byte] | hits);
+        else
+            dstRow[byte] = uint8_t(dstRow[byte] & ~hits);
+    });
+}
+
+// The mode shapes over the destination format C (TChannels8 or TChannels16). Alpha-locked modes: the
+// opaque-destination kernel on every pixel under a set bit.
+template <class C, auto Opaque>
+inline void MaskLockedRun(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* dstRow, int dstX,
+                          const uint8_t* srcRow, int srcBit, int count)
+{
+    typename C::Pixel* __restrict dst = dstRow + dstX;
+    const typename C::Pixel colour = ctx->colour;
+    const typename C::Opacity o = ctx->opacity;
+    ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+}
+
+// Plain modes: by the destination alpha, the opaque kernel (full), the colour with its alpha scaled by
+// the opacity (empty), or the translucent kernel.
+template <class C, auto Opaque, auto Translucent>
+inline void MaskKernelPairRun(const TBlendContext<typename C::Pixel>* ctx, typename C::Pixel* dstRow, int dstX,
+                              const uint8_t* srcRow, int srcBit, int count)
+{
+    typename C::Pixel* __restrict dst = dstRow + dstX;
+    const typename C::Pixel colour = ctx->colour;
+    const typename C::Opacity o = ctx->opacity;
+    const typename C::Pixel onEmpty = C::WithAlpha(colour, C::Div(C::Alpha(colour) * o));
+    ForEachSetBit(srcRow, srcBit, count, [&](int i) {
+        const typename C::Wide da = C::Alpha(dst[i]);
+        if (da == C::kMax)
+            Opaque(&dst[i], &colour, o);
+        else if (da == 0)
+            dst[i] = onEmpty;
+        else
+            Translucent(&dst[i], &colour, o);
+    });
+}
+
 }  // namespace span_bits_detail
 
 // ---- Per-mode shapes onto 32- and 64-bit rows ----
@@ -58,20 +121,14 @@ template <TBlendKernel32 Opaque>
 void MaskSpanLocked32(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
                       int count)
 {
-    uint32_t* __restrict dst = dstRow + dstX;
-    const uint32_t colour = ctx->colour;
-    const uint8_t o = ctx->opacity;
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+    span_bits_detail::MaskLockedRun<TChannels8, Opaque>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 template <TBlendKernel64 Opaque>
 void MaskSpanLocked64(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow, int srcBit,
                       int count)
 {
-    uint64_t* __restrict dst = dstRow + dstX;
-    const uint64_t colour = ctx->colour;
-    const uint16_t o = ctx->opacity;
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) { Opaque(&dst[i], &colour, o); });
+    span_bits_detail::MaskLockedRun<TChannels16, Opaque>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 // Plain modes: by the destination alpha, the opaque kernel (full), the colour with its alpha
@@ -80,38 +137,15 @@ template <TBlendKernel32 Translucent, TBlendKernel32 Opaque>
 void MaskSpanKernelPair32(const TBlendContext32* ctx, uint32_t* dstRow, int dstX, const uint8_t* srcRow,
                           int srcBit, int count)
 {
-    uint32_t* __restrict dst = dstRow + dstX;
-    const uint32_t colour = ctx->colour;
-    const uint8_t o = ctx->opacity;
-    const uint32_t onEmpty = (colour & 0x00FFFFFFu) | (R8((colour >> 24) * o) << 24);
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint32_t da = dst[i] >> 24;
-        if (da == 255)
-            Opaque(&dst[i], &colour, o);
-        else if (da == 0)
-            dst[i] = onEmpty;
-        else
-            Translucent(&dst[i], &colour, o);
-    });
+    span_bits_detail::MaskKernelPairRun<TChannels8, Opaque, Translucent>(ctx, dstRow, dstX, srcRow, srcBit, count);
 }
 
 template <TBlendKernel64 Translucent, TBlendKernel64 Opaque>
 void MaskSpanKernelPair64(const TBlendContext64* ctx, uint64_t* dstRow, int dstX, const uint8_t* srcRow,
                           int srcBit, int count)
 {
-    uint64_t* __restrict dst = dstRow + dstX;
-    const uint64_t colour = ctx->colour;
-    const uint16_t o = ctx->opacity;
-    const uint64_t onEmpty = (colour & 0x0000FFFFFFFFFFFFull) | (R16((colour >> 48) * o) << 48);
-    span_bits_detail::ForEachSetBit(srcRow, srcBit, count, [&](int i) {
-        const uint64_t da = dst[i] >> 48;
-        if (da == 0xFFFF)
-            Opaque(&dst[i], &colour, o);
-        else if (da == 0)
-            dst[i] = onEmpty;
-        else
-            Translucent(&dst[i], &colour, o);
-    });
+    span_bits_detail::MaskKernelPairRun<TChannels16, Opaque, Translucent>(ctx, dstRow, dstX, srcRow, srcBit,
+                                                                          count);
 }
 
 // ---- Other spans onto 32-bit rows ----

@@ -135,6 +135,14 @@ inline uint8_t SpanPixelToBits(const TBlendContextBits* ctx, TSpanToBitsFunc<S> 
     return local & 1;
 }
 
+// The byte after the span ran on its bit 0 (the other bits as they were); the caller's byte is not written.
+template <typename S>
+inline uint8_t SpanPixelInByte(const TBlendContextBits* ctx, TSpanToBitsFunc<S> span, uint8_t byte, S src)
+{
+    span(ctx, &byte, 0, &src, 1);
+    return byte;
+}
+
 // ---- Texture and falloff modulation of an 8-bit coverage c at run index i ----
 
 template <typename D>

@@ -1,18 +1,26 @@
 #pragma once
 // Small pixel helpers shared by the span sources (not part of the span interface).
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "core/blend/blend_forms.h"
+#include "core/blend/blend_mode.h"
 #include "core/blend/channel_math.h"
 #include "core/image/pixel_helpers.h"
 
 namespace span_detail {
 
-constexpr uint32_t kRgb32 = 0x00ffffffu;
-constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
+// The destination formats of the templates here are TChannels8 (32-bit rows) and TChannels16 (64-bit
+// rows); the short names below are theirs.
+constexpr uint32_t kRgb32 = TChannels8::kRgb;
+constexpr uint64_t kRgb64 = TChannels16::kRgb;
 
-inline uint32_t WithAlpha32(uint32_t p, uint32_t a) { return (p & kRgb32) | (a << 24); }
-inline uint64_t WithAlpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
+inline uint32_t WithAlpha32(uint32_t p, uint32_t a) { return TChannels8::WithAlpha(p, a); }
+inline uint64_t WithAlpha64(uint64_t p, uint64_t a) { return TChannels16::WithAlpha(p, a); }
 
 // Each byte shifted left by 8 into its 16-bit channel: 255 becomes 65280.
 inline uint64_t CopyWiden(uint32_t p)
@@ -72,53 +80,155 @@ inline uint32_t LerpOpaque32(uint32_t dp, uint32_t sp, uint32_t w)
     return (dp & 0xff000000u) | rgb;
 }
 
+// Single-channel values (of 8- and 16-bit rows, and coverage), described as the colour formats are.
+struct TValue8 {
+    using Value = uint8_t;
+    using Wide = uint32_t;
+    static constexpr Wide kMax = 255;
+    static constexpr Wide Div(Wide x) { return R8(x); }
+};
+
+struct TValue16 {
+    using Value = uint16_t;
+    using Wide = uint64_t;
+    static constexpr Wide kMax = 0xffff;
+    static constexpr Wide Div(Wide x) { return R16(x); }
+};
+
 // A source pixel's alpha in 8 bits (the high byte of a 16-bit alpha) and in 16 bits (x 257 for bytes).
 inline uint32_t Alpha8(uint32_t p) { return p >> 24; }
 inline uint32_t Alpha8(uint64_t p) { return uint32_t(p >> 56); }
 inline uint64_t Alpha16(uint32_t p) { return uint64_t(p >> 24) * 257u; }
 inline uint64_t Alpha16(uint64_t p) { return p >> 48; }
 
-// The erase spans, which write the destination alpha only (an erased pixel keeps its colour):
+// A source pixel's alpha in the channel width of destination format C.
+template <class C, class S>
+inline typename C::Wide AlphaIn(S p)
+{
+    if constexpr (C::kBits == 8)
+        return Alpha8(p);
+    else
+        return Alpha16(p);
+}
+
+// The erase spans from colour rows, which write the destination alpha only (an erased pixel keeps its
+// colour), in the channel width of destination format C:
 //   b = the source alpha (Outside: its complement), scaled by the opacity below full;
 //   b at full strength sets alpha 0; else alpha - b clamped at 0, or (Proportional) alpha - alpha x b.
 // Source pixels of alpha 0 (Outside: full alpha) are skipped.
-
-// Onto 32-bit rows, on 8-bit alphas.
-template <bool Outside, bool Proportional, class S>
-inline void EraseRun8(uint32_t o, uint32_t* __restrict dst, const S* __restrict src, int count)
+template <class C, bool Outside, bool Proportional, class S>
+inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, const S* __restrict src, int count)
 {
+    using W = typename C::Wide;
     for (int i = 0; i < count; ++i) {
-        const uint32_t sa = Alpha8(src[i]);
-        if (Outside ? sa == 255 : sa == 0)
+        const W sa = AlphaIn<C>(src[i]);
+        if (Outside ? sa == C::kMax : sa == 0)
             continue;
-        uint32_t b = Outside ? 255 - sa : sa;
-        if (o != 255)
-            b = R8(b * o);
-        const uint32_t da = dst[i] >> 24;
-        uint32_t a = 0;
-        if (b != 255)
-            a = Proportional ? da - R8(da * b) : (da > b ? da - b : 0);
-        dst[i] = WithAlpha32(dst[i], a);
+        W b = Outside ? C::kMax - sa : sa;
+        if (o != C::kMax)
+            b = C::Div(b * o);
+        const W da = C::Alpha(dst[i]);
+        W a = 0;
+        if (b != C::kMax)
+            a = Proportional ? da - C::Div(da * b) : (da > b ? da - b : 0);
+        dst[i] = C::WithAlpha(dst[i], a);
     }
 }
 
-// Onto 64-bit rows, on 16-bit alphas.
-template <bool Outside, bool Proportional, class S>
-inline void EraseRun16(uint64_t o, uint64_t* __restrict dst, const S* __restrict src, int count)
+// A value d moved toward v by the weight w: V::Div(v w + d (max - w)).
+template <class V>
+constexpr typename V::Wide LerpValue(typename V::Wide d, typename V::Wide v, typename V::Wide w)
 {
-    for (int i = 0; i < count; ++i) {
-        const uint64_t sa = Alpha16(src[i]);
-        if (Outside ? sa == 65535 : sa == 0)
-            continue;
-        uint64_t b = Outside ? 65535 - sa : sa;
-        if (o != 65535)
-            b = R16(b * o);
-        const uint64_t da = dst[i] >> 48;
-        uint64_t a = 0;
-        if (b != 65535)
-            a = Proportional ? da - R16(da * b) : (da > b ? da - b : 0);
-        dst[i] = WithAlpha64(dst[i], a);
+    return V::Div(v * w + d * (V::kMax - w));
+}
+
+// A weight b scaled by the opacity o below full, in the width of format C (a colour or value format).
+template <class C>
+inline typename C::Wide ScaleByOpacity(typename C::Wide b, typename C::Wide o)
+{
+    return o == C::kMax ? b : C::Div(o * b);
+}
+
+// The erases of the coverage spans. Unlike EraseRun these clear a pixel whole: EraseBy lowers the alpha
+// by b, and the pixel becomes 0 at full b or when nothing would be left; EraseProportionally takes
+// alpha x b off, and the pixel becomes 0 at full b.
+template <class C>
+inline typename C::Pixel EraseBy(typename C::Pixel p, typename C::Wide b)
+{
+    const typename C::Wide a = C::Alpha(p);
+    if (b == C::kMax || b >= a)
+        return 0;
+    return C::WithAlpha(p, a - b);
+}
+
+template <class C>
+inline typename C::Pixel EraseProportionally(typename C::Pixel p, typename C::Wide b)
+{
+    if (b == C::kMax)
+        return 0;
+    const typename C::Wide a = C::Alpha(p);
+    return C::WithAlpha(p, a - C::Div(a * b));
+}
+
+// An 8-bit value lowered in proportion to itself by w: 0 at full w.
+inline uint8_t LowerProportionally8(uint8_t v, uint32_t w)
+{
+    return w == 255 ? 0 : uint8_t(v - R8(uint32_t(v) * w));
+}
+
+// ---- Runs of the constant fills: count pixels from row + x on ----
+
+template <class P>
+inline void StoreRun(P* row, int x, int count, P v)
+{
+    if (count > 0)
+        std::fill_n(row + x, count, v);
+}
+
+// Kernel(pixel, &c, o) on every pixel.
+template <auto Kernel, class P, class O>
+inline void KernelRun(P* row, int x, int count, P c, O o)
+{
+    P* p = row + x;
+    for (int i = 0; i < count; ++i)
+        Kernel(p + i, &c, o);
+}
+
+// Values mixed toward v by o: V::Div(v o + value (max - o)); full o stores v.
+template <class V>
+inline void BlendValueRun(typename V::Value* row, int x, int count, typename V::Value v, typename V::Wide o)
+{
+    if (o == V::kMax) {
+        StoreRun(row, x, count, v);
+        return;
     }
+    const typename V::Wide vo = typename V::Wide(v) * o, n = V::kMax - o;
+    typename V::Value* p = row + x;
+    for (int i = 0; i < count; ++i)
+        p[i] = typename V::Value(V::Div(vo + p[i] * n));
+}
+
+// Values below m become m; the others stay.
+template <class P>
+inline void RaiseRun(P* row, int x, int count, P m)
+{
+    P* p = row + x;
+    for (int i = 0; i < count; ++i)
+        if (p[i] < m)
+            p[i] = m;
+}
+
+// One span for every mode row, indexed by the row (ModeOpIndex of the op): make(row), with row a
+// std::integral_constant, gives the row's instance of a shape.
+template <class F, class Make, std::size_t... I>
+constexpr std::array<F, sizeof...(I)> ModeSpanTableOf(Make make, std::index_sequence<I...>)
+{
+    return {{make(std::integral_constant<std::size_t, I>())...}};
+}
+template <class F, class Make>
+constexpr std::array<F, kOpModeRun> ModeSpanTable(Make make)
+{
+    return ModeSpanTableOf<F>(make, std::make_index_sequence<kOpModeRun>());
 }
 
 }  // namespace span_detail
