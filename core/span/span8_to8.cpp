@@ -1,5 +1,7 @@
 // Spans from 8-bit rows onto 8-bit and 1-bit rows, and their getters.
 
+#include <cstring>
+
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
 #include "core/span/span_bits.h"
@@ -45,8 +47,8 @@ void Subtract8(const TBlendContext8* ctx, uint8_t* __restrict dst, const uint8_t
 
 void Span8To8Copy(const TBlendContext8*, uint8_t* dst, const uint8_t* src, int count)
 {
-    for (int i = 0; i < count; ++i)
-        dst[i] = src[i];
+    if (count > 0)
+        std::memmove(dst, src, size_t(count));
 }
 
 void Span8To8And(const TBlendContext8*, uint8_t* dst, const uint8_t* src, int count)
