@@ -1,0 +1,327 @@
+// The tiled image: its grid, tiles, row buffers and whole-image operations.
+
+#include "core/tile/tiled_image.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+#include "core/util/memory.h"
+
+namespace koru {
+namespace {
+
+std::atomic<int> g_failTileAllocs{0};
+
+// Takes one of the failures asked for by FailTileAllocationsForTest.
+bool TakeInjectedFailure()
+{
+    int n = g_failTileAllocs.load(std::memory_order_relaxed);
+    while (n > 0 && !g_failTileAllocs.compare_exchange_weak(n, n - 1, std::memory_order_relaxed))
+        ;
+    return n > 0;
+}
+
+// Every byte 0x00 or 0xFF by bit 0 for 1-bit tiles; the value in every pixel otherwise.
+template <class TImage, class Value>
+void FillTilePixels(uint8_t* pixels, Value v, size_t bytes)
+{
+    if constexpr (std::is_same_v<TImage, CImage1>) {
+        std::memset(pixels, (v & 1) ? 0xFF : 0x00, bytes);
+    } else {
+        if (v == 0)
+            std::memset(pixels, 0, bytes);
+        else
+            std::fill_n(reinterpret_cast<Value*>(pixels), bytes / sizeof(Value), v);
+    }
+}
+
+int64_t FloorDiv128(int64_t v)
+{
+    return v >= 0 ? v / 128 : -((-v + 127) / 128);
+}
+
+}  // namespace
+
+void FailTileAllocationsForTest(int count)
+{
+    g_failTileAllocs.store(count > 0 ? count : 0, std::memory_order_relaxed);
+}
+
+template <class TImage, int kTileSide>
+CImageTile<TImage, kTileSide>::CImageTile()
+{
+    for (auto& slot : m_rowBuffers)
+        slot.store(nullptr, std::memory_order_relaxed);
+}
+
+template <class TImage, int kTileSide>
+CImageTile<TImage, kTileSide>::~CImageTile()
+{
+    FreeTiles();
+    FreeRowBuffers();
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::Resize(int w, int h)
+{
+    Clear();
+    if (w <= 0 || h <= 0)
+        return false;
+    if (w == m_width && h == m_height)
+        return true;
+    const int64_t tilesX = (int64_t(w) + kSide - 1) / kSide;
+    const int64_t tilesY = (int64_t(h) + kSide - 1) / kSide;
+    const int64_t count = tilesX * tilesY;
+    if (count > INT32_MAX)
+        return false;
+    // The new grid is built aside and replaces the old one only when all of it exists.
+    auto* tiles = static_cast<TImage**>(std::calloc(size_t(count), sizeof(TImage*)));
+    auto* uniform = static_cast<Value*>(std::calloc(size_t(count), sizeof(Value)));
+    if (!tiles || !uniform) {
+        std::free(tiles);
+        std::free(uniform);
+        return false;
+    }
+    std::free(m_tiles);
+    std::free(m_uniform);
+    FreeRowBuffers();
+    m_tiles = tiles;
+    m_uniform = uniform;
+    m_width = w;
+    m_height = h;
+    m_tilesX = int32_t(tilesX);
+    m_tilesY = int32_t(tilesY);
+    m_tileCount = int32_t(count);
+    m_rowBufferCount = kRowBufferSlots;
+    return true;
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::AllocRowBuffers(int n)
+{
+    FreeRowBuffers();
+    m_rowBufferCount = std::clamp(n, 0, int(kRowBufferSlots));
+    return n == m_rowBufferCount;
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::FreeRowBuffers()
+{
+    for (auto& slot : m_rowBuffers)
+        FreePixels(slot.exchange(nullptr, std::memory_order_acq_rel));
+    m_rowBufferCount = 0;
+}
+
+template <class TImage, int kTileSide>
+typename CImageTile<TImage, kTileSide>::Value* CImageTile<TImage, kTileSide>::TakeRowBuffer(int slot) const
+{
+    const size_t bytes = size_t(m_tilesX) * kChunkBytes;
+    if (bytes == 0)
+        return nullptr;
+    auto* p = static_cast<Value*>(AllocPixels(bytes));
+    if (!p)
+        return nullptr;
+    // Two threads asking for one slot at once: the first buffer stored wins.
+    Value* expected = nullptr;
+    if (!m_rowBuffers[slot].compare_exchange_strong(expected, p, std::memory_order_acq_rel,
+                                                    std::memory_order_acquire)) {
+        FreePixels(p);
+        return expected;
+    }
+    return p;
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::FreeTiles()
+{
+    if (m_tiles) {
+        for (ptrdiff_t i = 0; i < m_tileCount; ++i)
+            DeleteTile(i);
+    }
+    std::free(m_tiles);
+    std::free(m_uniform);
+    m_tiles = nullptr;
+    m_uniform = nullptr;
+    m_width = m_height = 0;
+    m_tilesX = m_tilesY = m_tileCount = 0;
+}
+
+template <class TImage, int kTileSide>
+TImage* CImageTile<TImage, kTileSide>::CreateTile(ptrdiff_t i, bool fill)
+{
+    if (TakeInjectedFailure()) {
+        SetOutOfMemory(true);
+        return nullptr;
+    }
+    auto* tile = new (std::nothrow) TImage(kSide, kSide);
+    if (!tile || tile->Width() != kSide || tile->Height() != kSide || tile->IsOnInlineBuffer()) {
+        delete tile;
+        SetOutOfMemory(true);
+        return nullptr;
+    }
+    if (fill)
+        FillTilePixels<TImage>(tile->Pixels(), m_uniform[i], kTileBytes);
+    m_tiles[i] = tile;
+    return tile;
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::DeleteTile(ptrdiff_t i)
+{
+    delete m_tiles[i];
+    m_tiles[i] = nullptr;
+}
+
+template <class TImage, int kTileSide>
+TImage* CImageTile<TImage, kTileSide>::TileAllocChecked(int col, int row)
+{
+    if (!InGrid(col, row))
+        return nullptr;
+    const ptrdiff_t i = Index(col, row);
+    return m_tiles[i] ? m_tiles[i] : CreateTile(i, true);
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::AllocTilesInRect(int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0 || m_tileCount == 0)
+        return;
+    const int64_t c0 = std::max<int64_t>(FloorDiv128(x), 0);
+    const int64_t c1 = std::min<int64_t>(FloorDiv128(int64_t(x) + w - 1), m_tilesX - 1);
+    const int64_t r0 = std::max<int64_t>(FloorDiv128(y), 0);
+    const int64_t r1 = std::min<int64_t>(FloorDiv128(int64_t(y) + h - 1), m_tilesY - 1);
+    for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c) {
+            const ptrdiff_t i = Index(int(c), int(r));
+            if (!m_tiles[i])
+                CreateTile(i, true);
+        }
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::FreeTile(int col, int row)
+{
+    SetTileValue(col, row, m_defaultValue);
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::SetTileValue(int col, int row, Value value)
+{
+    if (!InGrid(col, row))
+        return;
+    const ptrdiff_t i = Index(col, row);
+    DeleteTile(i);
+    m_uniform[i] = value;
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::Clear()
+{
+    if (!m_tiles)
+        return;
+    for (ptrdiff_t i = 0; i < m_tileCount; ++i) {
+        DeleteTile(i);
+        m_uniform[i] = m_defaultValue;
+    }
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::CopyTile(int col, int row, const CImageTile& src)
+{
+    Value value = src.m_defaultValue;
+    const TImage* from = nullptr;
+    if (src.InGrid(col, row)) {
+        const ptrdiff_t s = src.Index(col, row);
+        value = src.m_uniform[s];
+        from = src.m_tiles[s];
+    }
+    if (!InGrid(col, row))
+        return true;
+    const ptrdiff_t i = Index(col, row);
+    bool ok = true;
+    if (from) {
+        TImage* to = m_tiles[i] ? m_tiles[i] : CreateTile(i, false);
+        if (!to)
+            ok = false;
+        else if (to != from)
+            std::memcpy(to->Pixels(), from->Pixels(), kTileBytes);
+    } else {
+        DeleteTile(i);
+    }
+    m_uniform[i] = value;
+    return ok;
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::CopyFrom(const CImageTile& src)
+{
+    if (&src == this)
+        return true;
+    if (!Resize(src.m_width, src.m_height))
+        return false;
+    bool ok = true;
+    for (int row = 0; row < m_tilesY; ++row)
+        for (int col = 0; col < m_tilesX; ++col)
+            ok &= CopyTile(col, row, src);
+    return ok;
+}
+
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::Optimize()
+{
+    for (ptrdiff_t i = 0; i < m_tileCount; ++i) {
+        TImage* tile = m_tiles[i];
+        if (!tile)
+            continue;
+        Value v = 0;
+        if constexpr (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>) {
+            constexpr int kAlphaShift = std::is_same_v<TImage, CImage32> ? 24 : 48;
+            if (tile->IsUniform(&v)) {
+                if ((v >> kAlphaShift) == 0)
+                    v = 0;
+                DeleteTile(i);
+                m_uniform[i] = v;
+            } else {
+                tile->ClearTransparent();
+            }
+        } else {
+            if (tile->IsUniform(&v)) {
+                DeleteTile(i);
+                m_uniform[i] = v;
+            }
+        }
+    }
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::HasTiles() const
+{
+    for (ptrdiff_t i = 0; i < m_tileCount; ++i)
+        if (m_tiles[i])
+            return true;
+    return false;
+}
+
+template <class TImage, int kTileSide>
+std::vector<TTilePos>& CImageTile<TImage, kTileSide>::ListContentTiles(std::vector<TTilePos>& out) const
+{
+    out.clear();
+    for (int row = 0; row < m_tilesY; ++row)
+        for (int col = 0; col < m_tilesX; ++col) {
+            const ptrdiff_t i = Index(col, row);
+            if (m_tiles[i] || m_uniform[i] != 0)
+                out.push_back(TTilePos{col, row});
+        }
+    return out;
+}
+
+template class CImageTile<CImage1, 128>;
+template class CImageTile<CImage8, 128>;
+template class CImageTile<CImage16, 128>;
+template class CImageTile<CImage32, 128>;
+template class CImageTile<CImage64, 128>;
+
+}  // namespace koru

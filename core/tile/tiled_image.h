@@ -1,0 +1,250 @@
+#pragma once
+// Sparse images of 128 x 128-pixel tiles over the five plain pixel formats.
+//
+// Tile (col, row) covers pixels (col x 128 .. col x 128 + 127, row x 128 .. row x 128 + 127) and lives at
+// index col + row x TilesX(). An unallocated tile (null) reads as its uniform value everywhere; writers
+// create a tile only when they change a pixel of it, filled with its uniform value first. Tiles on the
+// right and bottom edge are full 128 x 128 images; their pixels past the image travel with row operations
+// but are not part of the image. An empty tile is unallocated with its uniform value equal to the default
+// value; used-area tests instead count a tile that is allocated or has a non-zero uniform value.
+//
+// Values: 1-bit images keep one byte per uniform value of which only bit 0 counts, and their row buffers
+// and chunks are packed bits (16 bytes per tile row); the other formats use their pixel type.
+//
+// Row buffers: 16 slots of one full-width row each (TilesX() x 128 pixels), scratch space for the row
+// operations; they hold no image content between operations. A slot's buffer is taken on its first use
+// rather than at Resize, so an image that is never read row-wise costs no row memory. A slot whose buffer
+// cannot be taken, and any slot outside 0 .. RowBufferCount() - 1, gives null (no buffer).
+//
+// Threads: there is no lock. Tasks that run at once on one image must use distinct row-buffer slots and
+// write disjoint tiles; under that rule they may also create their own tiles. Taking a slot's buffer is
+// safe from any thread. Everything else (Resize, Clear, CopyFrom, Optimize, ...) is for one thread.
+//
+// Failures: nothing throws. A tile that cannot be created raises the out-of-memory flag (memory.h) and
+// the write that needed it is dropped; Resize and CopyFrom report false.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/image/image.h"
+#include "core/image/rect.h"
+
+// A tile position: column and row in the tile grid.
+struct TTilePos {
+    int32_t col = 0;
+    int32_t row = 0;
+
+    bool operator==(const TTilePos& o) const { return col == o.col && row == o.row; }
+};
+
+namespace koru {
+
+// What the tiled image needs to know of a plain pixel format.
+template <class TImage>
+struct TTileFormat {
+    using Value = typename TImage::Pixel;        // uniform values and row-buffer elements
+    static constexpr int kBits = TImage::kBitsPerPixel;
+    static constexpr int kChunkElems = 128;     // row-buffer elements per tile row
+
+    // The pixel an unallocated tile of uniform value v reads as.
+    static Value Reads(Value v) { return v; }
+};
+
+template <>
+struct TTileFormat<CImage1> {
+    using Value = uint8_t;
+    static constexpr int kBits = 1;
+    static constexpr int kChunkElems = 16;
+
+    static Value Reads(Value v) { return Value(v & 1); }
+};
+
+template <class TImage, int kTileSide = 128>
+class CImageTile {
+    static_assert(kTileSide == 128, "tiles are 128 x 128 pixels");
+
+public:
+    using Image = TImage;
+    using Format = TTileFormat<TImage>;
+    using Value = typename Format::Value;
+
+    static constexpr int kSide = 128;
+    static constexpr int kShift = 7;
+    static constexpr int kRowBufferSlots = 16;
+    static constexpr int kChunkElems = Format::kChunkElems;
+    static constexpr size_t kChunkBytes = size_t(kChunkElems) * sizeof(Value);
+    static constexpr size_t kTileBytes = kChunkBytes * kSide;
+
+    // A 0 x 0 image with no tile grid and no row buffers; the default value is 0.
+    CImageTile();
+    ~CImageTile();
+    CImageTile(const CImageTile&) = delete;
+    CImageTile& operator=(const CImageTile&) = delete;
+
+    // ---- Size, grid and values ----
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    TSize Size() const { return TSize{m_width, m_height}; }
+    int TilesX() const { return m_tilesX; }
+    int TilesY() const { return m_tilesY; }
+    int TileCount() const { return m_tileCount; }
+    // TileCount() entries each; null before the first successful Resize.
+    TImage* const* Tiles() const { return m_tiles; }
+    const Value* UniformValues() const { return m_uniform; }
+    // The uniform value of a tile; the default value outside the grid.
+    Value UniformValue(int col, int row) const
+    {
+        return InGrid(col, row) ? m_uniform[Index(col, row)] : m_defaultValue;
+    }
+    // The value Clear and FreeTile give back to a tile.
+    Value DefaultValue() const { return m_defaultValue; }
+    void SetDefaultValue(Value v) { m_defaultValue = v; }
+
+    // ---- Memory ----
+    // Clears the image; for a new size builds a new grid (every tile unallocated, every uniform value 0, not
+    // the default value) and drops the row buffers, 16 slots of which are then available. False, with the
+    // image cleared but keeping its old size, for a size below 1 x 1, a grid of more than INT32_MAX tiles or
+    // when the grid cannot be allocated.
+    bool Resize(int w, int h);
+    // Frees the row buffers and makes slots 0 .. n - 1 available; each slot's buffer is taken on first use.
+    // False for n outside 0..16 (then min(max(n, 0), 16) slots).
+    bool AllocRowBuffers(int n);
+    // Frees every row buffer; no slot is available afterwards.
+    void FreeRowBuffers();
+    // Deletes every tile and frees the grid: the image becomes 0 x 0. For the way to destruction.
+    void FreeTiles();
+    int RowBufferCount() const { return m_rowBufferCount; }
+    // The buffer of slot 0 or of the given slot, taken now when it has none; null when there is none.
+    Value* RowBuffer() const { return RowBuffer(0); }
+    Value* RowBuffer(int slot) const
+    {
+        if (unsigned(slot) >= unsigned(m_rowBufferCount) || unsigned(slot) >= unsigned(kRowBufferSlots))
+            return nullptr;
+        Value* p = m_rowBuffers[slot].load(std::memory_order_acquire);
+        return p ? p : TakeRowBuffer(slot);
+    }
+
+    // ---- Tiles ----
+    // The tile, or null for an unallocated tile or a position outside the grid.
+    TImage* GetTile(int col, int row) const { return InGrid(col, row) ? m_tiles[Index(col, row)] : nullptr; }
+    // The tile, created (filled with its uniform value) when absent; null outside the grid or when it
+    // cannot be created. TileAlloc tests the range too.
+    TImage* TileAlloc(int col, int row) { return TileAllocChecked(col, row); }
+    TImage* TileAllocChecked(int col, int row);
+    // Creates every missing tile that the pixel rectangle touches; a tile that fails stays unallocated.
+    void AllocTilesInRect(int x, int y, int w, int h);
+    // Deletes the tile; its uniform value becomes the default value. Nothing outside the grid.
+    void FreeTile(int col, int row);
+    // Deletes the tile; its uniform value becomes value. Nothing outside the grid.
+    void SetTileValue(int col, int row, Value value);
+    // Deletes every tile and sets every uniform value to the default value; size and row buffers stay.
+    void Clear();
+    // Makes this image a tile-for-tile copy of src (the default value is not copied). False when the
+    // resize or a tile failed; then the tiles that failed read as src's uniform value.
+    bool CopyFrom(const CImageTile& src);
+    // Copies one tile position of src (its tile or its uniform value; src's default value outside its
+    // grid) into the same position here. False when a tile was needed and could not be created.
+    bool CopyTile(int col, int row, const CImageTile& src);
+    // Frees every tile whose pixels are all equal and keeps that value as its uniform value. Colour tiles
+    // of one transparent colour get 0; colour tiles that stay have their transparent pixels set to 0.
+    void Optimize();
+    // True when at least one tile is allocated.
+    bool HasTiles() const;
+    // Empties out, then appends every tile, row by row and left to right, that is allocated or has a
+    // non-zero uniform value; returns out.
+    std::vector<TTilePos>& ListContentTiles(std::vector<TTilePos>& out) const;
+    std::vector<TTilePos>& GetUsedTiles(std::vector<TTilePos>& out) const { return ListContentTiles(out); }
+
+    // ---- Rows (tiled_access.cpp) ----
+    // The chunks of the run are the 128-pixel chunks from max(0, x) / 128 to min(x + w, width) / 128, both
+    // limited to TilesX() - 1; chunk i of a row buffer mirrors tile column i. GetRow and SetRow move the
+    // same chunks for the same run.
+    //
+    // Fills the run's chunks of the buffer with row y (an unallocated tile as its uniform value); null and
+    // nothing filled for a null buffer, a run that ends at or left of 0 or a row outside the image.
+    Value* GetRow(Value* buffer, int x, int y, int w) const;
+    // Writes the run's chunks of the buffer into row y of the tiles, creating tiles; an all-zero chunk over
+    // an unallocated tile that reads 0 is dropped. Nothing for the cases GetRow refuses. True when a chunk
+    // was written.
+    bool SetRow(const Value* buffer, int x, int y, int w);
+    // GetRow and SetRow through slot 0.
+    Value* GetRowToBuffer(int x, int y, int w) const { return GetRow(RowBuffer(), x, y, w); }
+    bool SetRowFromBuffer(int x, int y, int w) { return SetRow(RowBuffer(), x, y, w); }
+    // Whether the run touches a tile that is not empty; false for a row outside the image.
+    bool RowHasContent(int x, int y, int w) const;
+    bool RowHasContentFull(int y) const;
+    bool HasDataInRow(int x, int y, int w) const { return RowHasContent(x, y, w); }
+
+    // ---- Pixels (tiled_access.cpp) ----
+    // Outside the image (unsigned tests) readers give 0 and writers do nothing. A write onto an unallocated
+    // tile that leaves its value unchanged creates no tile; a tile that cannot be created drops the write.
+    // 1-bit images read and write bit 0.
+    void GetPixel(Value* out, int x, int y) const;
+    void SetPixel(int x, int y, Value value);
+    // 1, 8, 32 and 64 bits: the plain image's single-pixel blend; opacity 0..255 (0..65535 for 64 bits);
+    // for 1 bit the bit is written when the low byte of the opacity is 128 or more.
+    void BlendPixel(int x, int y, Value value, int opacity);
+    // 8 and 16 bits: the plain image's lerp toward value by alpha; nothing to create when value equals
+    // the uniform value.
+    void LerpPixel(int x, int y, Value value, int alpha);
+    // 16 bits: stores value when it is at least the pixel.
+    void MaxPixel(int x, int y, Value value);
+
+    // ---- Extent (tiled_access.cpp) ----
+    // The squares of the tiles that are allocated or have a non-zero uniform value, united and cut to the
+    // image; empty when there are none.
+    TRect GetUsedRect() const;
+    // The tight bounds of the non-zero pixels (for 1 bit: set bits, or a non-zero uniform byte); empty when
+    // there are none.
+    TRect GetContentRect() const;
+
+    // ---- Horizontal runs (tiled_access.cpp); through row buffer 0 ----
+    // Pixels x0 .. x1 (either order) of row y painted with value at the opacity by op 27 (normal). False
+    // for a row outside the image or a run wholly outside it.
+    bool DrawHLine(int x0, int x1, int y, Value value, int opacity);
+    // The run from x0 to x1 (either order) with fractional coverage of its end pixels; for 1 bit a plain
+    // run of bits, from x0 to x1 cut to the row. False for a row outside the image or a NaN end.
+    bool DrawHLineAA(double x0, double x1, int y, Value value, int opacity);
+
+private:
+    bool InGrid(int col, int row) const
+    {
+        return unsigned(col) < unsigned(m_tilesX) && unsigned(row) < unsigned(m_tilesY);
+    }
+    ptrdiff_t Index(int col, int row) const { return col + ptrdiff_t(row) * m_tilesX; }
+    bool IsEmptyAt(ptrdiff_t i) const { return !m_tiles[i] && m_uniform[i] == m_defaultValue; }
+    // Creates the tile at index i; filled with its uniform value when fill is set.
+    TImage* CreateTile(ptrdiff_t i, bool fill);
+    void DeleteTile(ptrdiff_t i);
+    Value* TakeRowBuffer(int slot) const;
+    // Chunk range of the run [x, x + w) of row y; false when GetRow and SetRow move nothing.
+    bool RowChunks(int x, int y, int w, int& first, int& last) const;
+    // The shared step of the pixel writes.
+    template <class TOp>
+    void WritePixel(int x, int y, const TOp& op);
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_rowBufferCount = 0;
+    int32_t m_tilesX = 0;
+    int32_t m_tilesY = 0;
+    int32_t m_tileCount = 0;
+    TImage** m_tiles = nullptr;
+    Value* m_uniform = nullptr;
+    Value m_defaultValue = 0;
+    mutable std::atomic<Value*> m_rowBuffers[kRowBufferSlots];
+};
+
+using CImageTile1 = CImageTile<CImage1, 128>;
+using CImageTile8 = CImageTile<CImage8, 128>;
+using CImageTile16 = CImageTile<CImage16, 128>;
+using CImageTile32 = CImageTile<CImage32, 128>;
+using CImageTile64 = CImageTile<CImage64, 128>;
+
+// For tests: the next count tile creations fail as if memory had run out (0 ends it).
+void FailTileAllocationsForTest(int count);
+
+}  // namespace koru
