@@ -41,36 +41,6 @@ const std::vector<uint32_t> kDests = {0x00000000, 0x00c86432, 0x01ffffff, 0x60c8
 const uint8_t kOpacities8[] = {0, 1, 128, 254, 255};
 const uint16_t kOpacities16[] = {0, 1, 257, 32768, 65534, 65535};
 
-// Every source with every destination, side by side.
-struct TPairs32 {
-    std::vector<uint32_t> src, dst;
-};
-TPairs32 AllPairs()
-{
-    TPairs32 p;
-    for (uint32_t s : kSources)
-        for (uint32_t d : kDests) {
-            p.src.push_back(s);
-            p.dst.push_back(d);
-        }
-    return p;
-}
-
-TBlendContext64 Context64(int op, uint16_t opacity = 65535)
-{
-    TBlendContext64 c;
-    c.op = op;
-    c.opacity = opacity;
-    return c;
-}
-
-TBlendContext8 Context8(int op, uint8_t opacity = 255)
-{
-    TBlendContext8 c = InitBlendParams8(op);
-    c.opacity = opacity;
-    return c;
-}
-
 // ---- References from the per-pixel rules, with the kernels where the rules name them ----
 
 uint32_t RefNormal32(uint32_t d, uint32_t s, uint8_t o, bool gamma)
@@ -173,9 +143,9 @@ TEST(Span32Contract, EmptyCountsTouchNothing)
     for (int op = -1; op <= 69; ++op) {
         const TBlendContext32 c32 = InitBlendParams32(op);
         ExpectNothingForEmptyCounts(c32, GetSpanFunc32To32(&c32), "32 op " + std::to_string(op));
-        const TBlendContext64 c64 = Context64(op);
+        const TBlendContext64 c64 = MakeContext<uint64_t>(op);
         ExpectNothingForEmptyCounts(c64, GetSpanFunc32To64(&c64), "64 op " + std::to_string(op));
-        const TBlendContext8 c8 = Context8(op);
+        const TBlendContext8 c8 = MakeContext<uint8_t>(op);
         ExpectNothingForEmptyCounts(c8, GetSpanFunc32To8(&c8), "8 op " + std::to_string(op));
         uint8_t bits[3] = {0x5a, 0xa5, 0x0f};
         const uint32_t src[2] = {0xff000000, 0xffffffff};
@@ -214,7 +184,7 @@ TEST(Span32Wrappers, ApplyAndSpanPixel)
 
 TEST(Span32To32, NormalAndLockedNormal)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (uint8_t o : kOpacities8) {
         for (bool gamma : {false, true}) {
             TBlendContext32 ctx = InitBlendParams32(27);
@@ -297,7 +267,7 @@ TEST(Span32To32, NormalFixedCases)
 
 TEST(Span32To32, ModeShapesUseTheirKernels)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (int op = 5; op <= 49; ++op) {
         if (op == 27)
             continue;
@@ -333,7 +303,7 @@ TEST(Span32To32, ModeShapesUseTheirKernels)
 
 TEST(Span32To32, BitwiseCopyKeyAndPaintByAlpha)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     TBlendContext32 ctx = InitBlendParams32(0);
     ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
         ctx, GetSpanFunc32To32(&ctx), p.src, p.dst, [](uint32_t, uint32_t s, int) { return s; }, "copy");
@@ -371,7 +341,7 @@ TEST(Span32To32, BitwiseCopyKeyAndPaintByAlpha)
 
 TEST(Span32To32, EraseWritesAlphaOnly)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (uint8_t o : kOpacities8) {
         for (int op : {50, 51, 52}) {
             TBlendContext32 ctx = InitBlendParams32(op);
@@ -409,17 +379,17 @@ TEST(Span32To32, EraseWritesAlphaOnly)
 TEST(Span32To64, WideningRules)
 {
     // The copy shifts every byte by 8, the mode spans multiply it by 257.
-    const TBlendContext64 copy = Context64(0);
+    const TBlendContext64 copy = MakeContext<uint64_t>(0);
     const uint32_t s = 0xff336699;  // A 255, R 51, G 102, B 153
     uint64_t d = 0x1234;
     GetSpanFunc32To64(&copy)(&copy, &d, &s, 1);
     EXPECT_EQ(d, 0xff00330066009900ull);
-    const TBlendContext64 mode = Context64(31);
+    const TBlendContext64 mode = MakeContext<uint64_t>(31);
     d = 0;
     GetSpanFunc32To64(&mode)(&mode, &d, &s, 1);
     EXPECT_EQ(d, 0xffff333366669999ull);  // 65535, 13107, 26214, 39321
 
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) ^ 0x0000001200340056ull);
@@ -429,7 +399,7 @@ TEST(Span32To64, WideningRules)
 
 TEST(Span32To64, ModeShapesAndLockedNormal)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) ^ (0x0000000100020003ull * (x & 1)));
@@ -439,7 +409,7 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
                 continue;
             const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
             const bool locked = op <= 25;
-            const TBlendContext64 ctx = Context64(op, o);
+            const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
             ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
                 ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
                 [&](uint64_t d, uint32_t s32, int) {
@@ -455,7 +425,7 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
                 "op " + std::to_string(op) + " o " + std::to_string(o));
         }
         for (bool gamma : {false, true}) {
-            TBlendContext64 ctx = Context64(4, o);
+            TBlendContext64 ctx = MakeContext<uint64_t>(4, o);
             ctx.gamma = gamma;
             ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
                 ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
@@ -473,7 +443,7 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
     }
     // Inverse has no 16-bit kernel: ops 26 and 49 change nothing.
     for (int op : {26, 49}) {
-        const TBlendContext64 ctx = Context64(op);
+        const TBlendContext64 ctx = MakeContext<uint64_t>(op);
         ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
             ctx, GetSpanFunc32To64(&ctx), p.src, dst64, [](uint64_t d, uint32_t, int) { return d; }, "inverse");
     }
@@ -482,14 +452,14 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
 // Erasing onto 64-bit rows works on the 16-bit alpha and never copies the eraser's pixels in.
 TEST(Span32To64, EraseOnSixteenBitAlpha)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) - (x & 0x01000000u ? 0x0001000000000000ull : 0));
     for (uint16_t o : kOpacities16) {
         for (int op : {50, 51, 52, 53}) {
             const bool outside = op == 51 || op == 53, proportional = op >= 52;
-            const TBlendContext64 ctx = Context64(op, o);
+            const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
             ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
                 ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
                 [&](uint64_t d, uint32_t s, int) {
@@ -521,7 +491,7 @@ TEST(Span32To64, EraseOnSixteenBitAlpha)
         {53, 0xff000000, 0xffff999966663333ull},
     };
     for (const Case& c : cases) {
-        const TBlendContext64 ctx = Context64(c.op);
+        const TBlendContext64 ctx = MakeContext<uint64_t>(c.op);
         uint64_t d = 0xffff999966663333ull;
         GetSpanFunc32To64(&ctx)(&ctx, &d, &c.src, 1);
         EXPECT_EQ(d, c.expected) << "op " << c.op << " src " << Hex(c.src);
@@ -542,13 +512,13 @@ TEST(Span32To64, TexturedPaint)
     f.bound = 16;
     f.table = table;
 
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x));
     for (uint16_t o : {uint16_t(0), uint16_t(30000), uint16_t(65535)}) {
         for (int variant = 0; variant < 3; ++variant) {
-            TBlendContext64 ctx = Context64(27, o);
+            TBlendContext64 ctx = MakeContext<uint64_t>(27, o);
             ctx.curX = 1;
             ctx.curY = 2;
             if (variant >= 1) {
@@ -586,7 +556,7 @@ TEST(Span32To64, TexturedPaint)
         }
     }
     // Full strength onto an empty pixel gives 65279, as the brush merge expects.
-    TBlendContext64 ctx = Context64(27);
+    TBlendContext64 ctx = MakeContext<uint64_t>(27);
     uint64_t d = 0;
     const uint32_t s = 0xff996633;
     Span32To64Normal(&ctx, &d, &s, 1);
@@ -602,7 +572,7 @@ TEST(Span32To64, TexturedPaint)
 
 TEST(Span32To64, AlphaMaxOnlyRaises)
 {
-    TBlendContext64 ctx = Context64(56);
+    TBlendContext64 ctx = MakeContext<uint64_t>(56);
     uint64_t d = 0x0000111122223333ull;
     const uint32_t full = 0xff996633, weaker = 0x80102030;
     GetSpanFunc32To64(&ctx)(&ctx, &d, &full, 1);
@@ -616,7 +586,7 @@ TEST(Span32To64, AlphaMaxOnlyRaises)
     ctx.texture = &tex;
     ctx.textureMode = 2;
     ctx.opacity = 40000;
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) >> 1);
@@ -642,12 +612,12 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
         dst.push_back(uint8_t(i * 37 + 3));
     auto ink = [](uint32_t s) { return 255 - koru::GetLuma32(&s); };
     for (uint8_t o : kOpacities8) {
-        const TBlendContext8 ctx = Context8(0, o);
+        const TBlendContext8 ctx = MakeContext<uint8_t>(0, o);
         ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
             ctx, GetSpanFunc32To8(&ctx), src, dst,
             [&](uint8_t, uint32_t s, int) { return uint8_t(R8(A32(s) * ink(s))); }, "ink");
         for (int op : {4, 27, 7}) {
-            const TBlendContext8 c = Context8(op, o);
+            const TBlendContext8 c = MakeContext<uint8_t>(op, o);
             ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
                 c, GetSpanFunc32To8(&c), src, dst,
                 [&](uint8_t d, uint32_t s, int) {
@@ -660,12 +630,12 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
                 },
                 "ink op " + std::to_string(op) + " o " + std::to_string(o));
         }
-        const TBlendContext8 a = Context8(65, o);
+        const TBlendContext8 a = MakeContext<uint8_t>(65, o);
         ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
             a, GetSpanFunc32To8(&a), src, dst, [](uint8_t, uint32_t s, int) { return uint8_t(A32(s)); }, "alpha");
     }
     // An opaque black source is full ink, an opaque white one none.
-    const TBlendContext8 c = Context8(27);
+    const TBlendContext8 c = MakeContext<uint8_t>(27);
     uint8_t v = 17;
     const uint32_t black = 0xff000000, white = 0xffffffff;
     Span32To8InkBlend(&c, &v, &black, 1);
@@ -688,7 +658,7 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
         {200, 0x00ffffff, 0},   // flattened white: sum 288 <= 600
     };
     for (const Case& k : cases) {
-        TBlendContext8 ctx = Context8(63);
+        TBlendContext8 ctx = MakeContext<uint8_t>(63);
         ctx.refColour = 0x80404040;
         ctx.tolerance = k.tolerance;
         uint8_t out = 77;
@@ -696,7 +666,7 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
         EXPECT_EQ(out, k.expected) << "tolerance " << k.tolerance << " pixel " << Hex(k.pixel);
     }
     // A huge tolerance does not overflow.
-    TBlendContext8 ctx = Context8(63);
+    TBlendContext8 ctx = MakeContext<uint8_t>(63);
     ctx.refColour = 0xff000000;
     ctx.tolerance = INT_MAX;
     uint8_t out = 77;
@@ -712,7 +682,7 @@ TEST(Span32ToBits, ThresholdsAcrossBytes)
     const std::vector<uint32_t> pool = {0xff000000, 0xffffffff, 0x7f000000, 0x80000000, 0x80808080,
                                         0xff7f7f7f, 0xff7f8080, 0x00000000, 0xc0202020};
     for (int op : {0, 7, 27}) {
-        const TBlendContextBits ctx = Context8(op);
+        const TBlendContextBits ctx = MakeContext<uint8_t>(op);
         const TSpanFunc32ToBits span = GetSpanFunc32ToBits(&ctx);
         for (int bit = 0; bit < 8; ++bit) {
             for (int count : {1, 3, 7, 9, 17}) {
@@ -827,7 +797,7 @@ TEST(ScaledSpan32, StepsOpsAndWideSources)
 TEST(GammaKernels32, MixInDecodedSpace)
 {
     const TGammaTables& g = GetGammaTables();
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (uint8_t o : kOpacities8) {
         for (size_t i = 0; i < p.src.size(); ++i) {
             uint32_t d = p.dst[i];

@@ -52,46 +52,6 @@ const std::vector<uint32_t> kDests32 = {0x00000000, 0x00c86432, 0x01ffffff, 0x60
 const uint16_t kOpacities16[] = {0, 1, 257, 32768, 65534, 65535};
 const uint8_t kOpacities8[] = {0, 1, 128, 254, 255};
 
-template <class D>
-struct TPairs {
-    std::vector<uint64_t> src;
-    std::vector<D> dst;
-};
-template <class D>
-TPairs<D> AllPairs(const std::vector<D>& dests)
-{
-    TPairs<D> p;
-    for (uint64_t s : kSources)
-        for (D d : dests) {
-            p.src.push_back(s);
-            p.dst.push_back(d);
-        }
-    return p;
-}
-
-TBlendContext64 Context64(int op, uint16_t opacity = 65535)
-{
-    TBlendContext64 c;
-    c.op = op;
-    c.opacity = opacity;
-    return c;
-}
-
-TBlendContext32 Context32(int op, uint8_t opacity = 255)
-{
-    TBlendContext32 c = InitBlendParams32(op);
-    c.opacity = opacity;
-    return c;
-}
-
-TBlendContext16 Context16(int op, uint16_t opacity = 65535)
-{
-    TBlendContext16 c;
-    c.op = op;
-    c.opacity = opacity;
-    return c;
-}
-
 #define LOCKED_64(I) &ModeSpanLocked64To64<I>,
 #define PAIR_64(I) &ModeSpanKernelPair64To64<I>,
 #define LOCKED_32(I) &ModeSpanLocked64To32<I>,
@@ -145,18 +105,18 @@ TEST(Span64Getters, EveryOp)
 TEST(Span64Contract, EmptyCountsTouchNothing)
 {
     for (int op = -1; op <= 69; ++op) {
-        const TBlendContext64 c64 = Context64(op);
+        const TBlendContext64 c64 = MakeContext<uint64_t>(op);
         ExpectNothingForEmptyCounts(c64, GetSpanFunc64To64(&c64), "64 op " + std::to_string(op));
-        const TBlendContext32 c32 = Context32(op);
+        const TBlendContext32 c32 = MakeContext<uint32_t>(op);
         ExpectNothingForEmptyCounts(c32, GetSpanFunc64To32(&c32), "32 op " + std::to_string(op));
-        const TBlendContext16 c16 = Context16(op);
+        const TBlendContext16 c16 = MakeContext<uint16_t>(op);
         ExpectNothingForEmptyCounts(c16, GetSpanFunc64To16(&c16), "16 op " + std::to_string(op));
     }
 }
 
 TEST(Span64Wrappers, ApplyAndSpanPixel)
 {
-    const TBlendContext64 ctx = Context64(0);
+    const TBlendContext64 ctx = MakeContext<uint64_t>(0);
     const uint64_t src[2] = {Px64(1, 2, 3, 4), Px64(5, 6, 7, 8)};
     uint64_t dst[3] = {9, 9, 9};
     ApplySpan64To64(&ctx, src, 1, dst, 1, 1);
@@ -168,9 +128,9 @@ TEST(Span64Wrappers, ApplyAndSpanPixel)
     EXPECT_EQ(dst[0], 9u);
 
     EXPECT_EQ(SpanPixel64To64(&ctx, Px64(1, 1, 1, 1), src[0]), src[0]);
-    const TBlendContext32 c32 = Context32(0);
+    const TBlendContext32 c32 = MakeContext<uint32_t>(0);
     EXPECT_EQ(SpanPixel64To32(&c32, 0x12345678, Px64(65535, 65535, 32896, 255)), 0xffff8000u);
-    const TBlendContext32 n32 = Context32(27, 254);
+    const TBlendContext32 n32 = MakeContext<uint32_t>(27, 254);
     EXPECT_EQ(SpanPixel64To32(&n32, 0, Px64(65535, 65535, 32896, 255)), 0xfdff8000u);  // (254 x 65535) >> 16
 }
 
@@ -178,10 +138,10 @@ TEST(Span64Wrappers, ApplyAndSpanPixel)
 
 TEST(Span64To64, NormalAndLockedNormal)
 {
-    const TPairs<uint64_t> p = AllPairs(kDests64);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
     for (uint16_t o : kOpacities16) {
         for (bool gamma : {false, true}) {
-            TBlendContext64 ctx = Context64(27, o);
+            TBlendContext64 ctx = MakeContext<uint64_t>(27, o);
             ctx.gamma = gamma;
             const std::string what = " o " + std::to_string(o) + (gamma ? " gamma" : "");
             ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
@@ -220,14 +180,14 @@ TEST(Span64To64, NormalAndLockedNormal)
 
 TEST(Span64To64, ModeShapesUseTheirKernels)
 {
-    const TPairs<uint64_t> p = AllPairs(kDests64);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
     for (uint16_t o : {uint16_t(0), uint16_t(30000), uint16_t(65535)}) {
         for (int op = 5; op <= 49; ++op) {
             if (op == 27)
                 continue;
             const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
             const bool inverse = op == 26 || op == 49, locked = op <= 26;
-            const TBlendContext64 ctx = Context64(op, o);
+            const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
             ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
                 ctx, GetSpanFunc64To64(&ctx), p.src, p.dst,
                 [&](uint64_t d, uint64_t s, int) {
@@ -248,15 +208,15 @@ TEST(Span64To64, ModeShapesUseTheirKernels)
 
 TEST(Span64To64, CopyOrAndLerpAlpha)
 {
-    const TPairs<uint64_t> p = AllPairs(kDests64);
-    const TBlendContext64 copy = Context64(0);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
+    const TBlendContext64 copy = MakeContext<uint64_t>(0);
     ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
         copy, GetSpanFunc64To64(&copy), p.src, p.dst, [](uint64_t, uint64_t s, int) { return s; }, "copy");
-    const TBlendContext64 bitOr = Context64(2);
+    const TBlendContext64 bitOr = MakeContext<uint64_t>(2);
     ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
         bitOr, GetSpanFunc64To64(&bitOr), p.src, p.dst, [](uint64_t d, uint64_t s, int) { return d | s; }, "or");
     for (uint16_t o : kOpacities16) {
-        const TBlendContext64 ctx = Context64(54, o);
+        const TBlendContext64 ctx = MakeContext<uint64_t>(54, o);
         ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
             ctx, GetSpanFunc64To64(&ctx), p.src, p.dst,
             [&](uint64_t d, uint64_t s, int) {
@@ -270,7 +230,7 @@ TEST(Span64To64, CopyOrAndLerpAlpha)
     uint64_t d = d0;
     Span64To64NormalLerpAlpha(&copy, &d, &clear, 1);
     EXPECT_EQ(d, Px64(0, 100, 200, 300));
-    const TBlendContext64 none = Context64(54, 0);
+    const TBlendContext64 none = MakeContext<uint64_t>(54, 0);
     d = d0;
     Span64To64NormalLerpAlpha(&none, &d, &clear, 1);
     EXPECT_EQ(d, d0);
@@ -279,11 +239,11 @@ TEST(Span64To64, CopyOrAndLerpAlpha)
 // Every erase onto 64-bit rows lowers the 16-bit alpha; none of them copies the eraser's pixels in.
 TEST(Span64To64, EraseOnSixteenBitAlpha)
 {
-    const TPairs<uint64_t> p = AllPairs(kDests64);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
     for (uint16_t o : kOpacities16) {
         for (int op : {50, 51, 52, 53}) {
             const bool outside = op == 51 || op == 53, proportional = op >= 52;
-            const TBlendContext64 ctx = Context64(op, o);
+            const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
             ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
                 ctx, GetSpanFunc64To64(&ctx), p.src, p.dst,
                 [&](uint64_t d, uint64_t s, int) {
@@ -317,7 +277,7 @@ TEST(Span64To64, EraseOnSixteenBitAlpha)
         {53, Px64(32768, 1, 2, 3), Px64(32768, 40000, 30000, 20000)},
     };
     for (const Case& c : cases) {
-        const TBlendContext64 ctx = Context64(c.op);
+        const TBlendContext64 ctx = MakeContext<uint64_t>(c.op);
         uint64_t d = d0;
         GetSpanFunc64To64(&ctx)(&ctx, &d, &c.src, 1);
         EXPECT_EQ(d, c.expected) << "op " << c.op << " src " << Hex(c.src);
@@ -328,8 +288,8 @@ TEST(Span64To64, EraseOnSixteenBitAlpha)
 
 TEST(Span64To32, NarrowingAndNormal)
 {
-    const TPairs<uint32_t> p = AllPairs(kDests32);
-    const TBlendContext32 narrow = Context32(0);
+    const TPairs<uint64_t, uint32_t> p = AllPairs(kSources, kDests32);
+    const TBlendContext32 narrow = MakeContext<uint32_t>(0);
     ExpectRuns<TBlendContext32, uint32_t, uint64_t>(
         narrow, GetSpanFunc64To32(&narrow), p.src, p.dst, [](uint32_t, uint64_t s, int) { return Hi(s); }, "narrow");
     uint32_t d = 0;
@@ -339,7 +299,7 @@ TEST(Span64To32, NarrowingAndNormal)
 
     for (uint8_t o : kOpacities8) {
         for (bool gamma : {false, true}) {
-            TBlendContext32 ctx = Context32(27, o);
+            TBlendContext32 ctx = MakeContext<uint32_t>(27, o);
             ctx.gamma = gamma;
             const std::string what = " o " + std::to_string(o) + (gamma ? " gamma" : "");
             ExpectRuns<TBlendContext32, uint32_t, uint64_t>(
@@ -377,7 +337,7 @@ TEST(Span64To32, NarrowingAndNormal)
         }
     }
     // Op 4 recolours a pixel of alpha 0 (a 32-bit source would skip it).
-    const TBlendContext32 locked = Context32(4);
+    const TBlendContext32 locked = MakeContext<uint32_t>(4);
     d = 0x00102030;
     const uint64_t red = Px64(65535, 65535, 0, 0);
     GetSpanFunc64To32(&locked)(&locked, &d, &red, 1);
@@ -386,13 +346,13 @@ TEST(Span64To32, NarrowingAndNormal)
 
 TEST(Span64To32, ModeShapesAndErase)
 {
-    const TPairs<uint32_t> p = AllPairs(kDests32);
+    const TPairs<uint64_t, uint32_t> p = AllPairs(kSources, kDests32);
     for (uint8_t o : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
         for (int op = 5; op <= 49; ++op) {
             if (op == 27)
                 continue;
             const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
-            const TBlendContext32 ctx = Context32(op, o);
+            const TBlendContext32 ctx = MakeContext<uint32_t>(op, o);
             ExpectRuns<TBlendContext32, uint32_t, uint64_t>(
                 ctx, GetSpanFunc64To32(&ctx), p.src, p.dst,
                 [&](uint32_t d, uint64_t s64, int) {
@@ -410,7 +370,7 @@ TEST(Span64To32, ModeShapesAndErase)
         }
         for (int op : {50, 51, 52, 53}) {
             const bool outside = op == 51 || op == 53, proportional = op >= 52;
-            const TBlendContext32 ctx = Context32(op, o);
+            const TBlendContext32 ctx = MakeContext<uint32_t>(op, o);
             ExpectRuns<TBlendContext32, uint32_t, uint64_t>(
                 ctx, GetSpanFunc64To32(&ctx), p.src, p.dst,
                 [&](uint32_t d, uint64_t s, int) {
@@ -429,7 +389,7 @@ TEST(Span64To32, ModeShapesAndErase)
         }
     }
     // Op 5 over a row of zeros changes nothing (the kernel's weight is 0).
-    const TBlendContext32 add = Context32(5);
+    const TBlendContext32 add = MakeContext<uint32_t>(5);
     uint32_t row[3] = {0xff102030, 0x80405060, 0x00000000};
     const uint64_t zeros[3] = {};
     GetSpanFunc64To32(&add)(&add, row, zeros, 3);
@@ -446,12 +406,12 @@ TEST(Span64To16, InkAmounts)
     for (size_t i = 0; i < kSources.size(); ++i)
         dst.push_back(uint16_t(i * 5003 + 17));
     auto ink = [](uint64_t s) { return uint64_t(65535 - koru::GetLuma64(&s)); };
-    const TBlendContext16 plain = Context16(0, 1234);  // opacity not used
+    const TBlendContext16 plain = MakeContext<uint16_t>(0, 1234);  // opacity not used
     ExpectRuns<TBlendContext16, uint16_t, uint64_t>(
         plain, GetSpanFunc64To16(&plain), kSources, dst,
         [&](uint16_t, uint64_t s, int) { return uint16_t(A64(s) == 65535 ? ink(s) : R16(A64(s) * ink(s))); }, "ink");
     for (uint16_t o : kOpacities16) {
-        const TBlendContext16 ctx = Context16(27, o);
+        const TBlendContext16 ctx = MakeContext<uint16_t>(27, o);
         ExpectRuns<TBlendContext16, uint16_t, uint64_t>(
             ctx, GetSpanFunc64To16(&ctx), kSources, dst,
             [&](uint16_t d, uint64_t s, int) {
@@ -460,7 +420,7 @@ TEST(Span64To16, InkAmounts)
             },
             "ink blend o " + std::to_string(o));
     }
-    const TBlendContext16 ctx = Context16(27);
+    const TBlendContext16 ctx = MakeContext<uint16_t>(27);
     uint16_t v = 1000;
     const uint64_t black = Px64(65535, 0, 0, 0), white = Px64(65535, 65535, 65535, 65535);
     Span64To16InkBlend(&ctx, &v, &black, 1);
@@ -474,7 +434,7 @@ TEST(Span64To16, InkAmounts)
 TEST(GammaKernels64, MixInDecodedSpace)
 {
     const TGammaTables& g = GetGammaTables();
-    const TPairs<uint64_t> p = AllPairs(kDests64);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
     for (uint16_t o : kOpacities16) {
         for (size_t i = 0; i < p.src.size(); ++i) {
             uint64_t d = p.dst[i];

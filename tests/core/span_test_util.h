@@ -43,6 +43,34 @@ std::string Hex(T v)
     return buf;
 }
 
+// A context of the layout of D with the op and opacity, the rest default.
+template <class D>
+TBlendContext<D> MakeContext(int op, typename TBlendContext<D>::Opacity opacity = TBlendContext<D>::kFullOpacity)
+{
+    TBlendContext<D> c;
+    c.op = op;
+    c.opacity = opacity;
+    return c;
+}
+
+// Every source with every destination, side by side.
+template <class S, class D>
+struct TPairs {
+    std::vector<S> src;
+    std::vector<D> dst;
+};
+template <class S, class D>
+TPairs<S, D> AllPairs(const std::vector<S>& sources, const std::vector<D>& dests)
+{
+    TPairs<S, D> p;
+    for (S s : sources)
+        for (D d : dests) {
+            p.src.push_back(s);
+            p.dst.push_back(d);
+        }
+    return p;
+}
+
 // ---- Per-pixel references ----
 
 // R8(s w + d (255 - w)) per colour channel, through the gamma tables with gamma; alpha of d.
@@ -183,7 +211,7 @@ void ExpectNothingForEmptyCounts(const Ctx& ctx, void (*span)(const Ctx*, D*, co
 
 // Coverage values cycle with period 17 and destinations with period 7, so a 64-pixel run meets most
 // pairs; 0 and 255 are frequent since both have fast paths.
-constexpr uint8_t kCoverage[17] = {0, 255, 1, 128, 254, 64, 200, 127, 255, 0, 33, 250, 255, 2, 180, 99, 255};
+constexpr uint8_t kCoverageCycle[17] = {0, 255, 1, 128, 254, 64, 200, 127, 255, 0, 33, 250, 255, 2, 180, 99, 255};
 constexpr int kCoverageLengths[] = {1, 3, 7, 17, 64};
 
 // Destination pixel i of the coverage runs, of every alpha class.
@@ -224,7 +252,7 @@ void ExpectCoverageRows(TBlendContext<D> ctx, TRowSpanFunc<D, uint8_t> span, con
         std::vector<uint8_t> src(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             row[size_t(i) + 1] = CoverageDst<D>(i);
-            src[size_t(i)] = kCoverage[i % 17];
+            src[size_t(i)] = kCoverageCycle[i % 17];
         }
         span(&ctx, row.data() + 1, src.data(), n);
         EXPECT_EQ(row[0], guard) << what;
