@@ -6,33 +6,18 @@
 #include "core/blend/blend_kernels.h"
 #include "core/blend/blend_mode.h"
 #include "core/blend/kernel_table.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
 
 const uint32_t kWhite = 0xffffffff, kBlack = 0xff000000;
 
-enum EForm { kOpaque, kTranslucent };
-
-struct Case32 {
-  int op;
-  EForm form;
-  uint32_t dst, src;
-  uint8_t opacity;
-  uint32_t expected;
-};
-
-struct Case64 {
-  int op;
-  EForm form;
-  uint64_t dst, src;
-  uint16_t opacity;
-  uint64_t expected;
-};
-
 // Per mode, worked out from the mode formulas (add with the add-mode switch off):
 // sources 0xFFFF8000 (opaque; red 255, green 128, blue 0) and 0x8040C0FF (alpha 128);
 // destinations 0xFF0080FF and 0xFFC86432 (opaque) and 0x60C86432 (alpha 96).
-const Case32 kCases32[] = {
+const TKernelCase32 kCases32[] = {
     {kOpNormal, kOpaque, 0xFF0080FF, 0xFFFF8000, 255, 0xFFFF8000},
     {kOpNormal, kOpaque, 0xFFC86432, 0xFFFF8000, 255, 0xFFFF8000},
     {kOpNormal, kOpaque, 0xFFC86432, 0x8040C0FF, 255, 0xFF839298},
@@ -190,7 +175,7 @@ const Case32 kCases32[] = {
 // The same shapes with 16-bit channels: sources (A, R, G, B) = (65535, 65535, 32768, 0) and
 // (40000, 16448, 49344, 65535); destinations (65535, 0, 32768, 65535), (65535, 51234, 25000, 12345)
 // and (24000, 51234, 25000, 12345).
-const Case64 kCases64[] = {
+const TKernelCase64 kCases64[] = {
     // Channels equal in source and destination stay (the quotient would lose up to 2 here).
     {kOpNormal, kTranslucent, 0x65ABFFFF00640009ULL, 0xA39AFFFF13880009ULL, 56428, 0xBA97FFFF0ED70009ULL},
     {kOpNormal, kOpaque, 0xFFFF00008000FFFFULL, 0xFFFFFFFF80000000ULL, 65535, 0xFFFFFFFF80000000ULL},
@@ -339,18 +324,6 @@ const Case64 kCases64[] = {
     {kOpHardLight, kTranslucent, 0xFFFFC82261A83039ULL, 0x9C404040C0C0FFFFULL, 51400, 0xFFFF986A87FF93AFULL},
 };
 
-uint32_t Run32(int op, EForm form, uint32_t dst, uint32_t src, uint8_t o) {
-  const TModeKernels* k = GetModeKernels(op);
-  (form == kOpaque ? k->opaque32 : k->translucent32)(&dst, &src, o);
-  return dst;
-}
-
-uint64_t Run64(int op, EForm form, uint64_t dst, uint64_t src, uint16_t o) {
-  const TModeKernels* k = GetModeKernels(op);
-  (form == kOpaque ? k->opaque64 : k->translucent64)(&dst, &src, o);
-  return dst;
-}
-
 uint32_t Grey32(uint32_t a, uint32_t v) { return (a << 24) | (v << 16) | (v << 8) | v; }
 uint64_t Grey64(uint64_t a, uint64_t v) { return (a << 48) | (v << 32) | (v << 16) | v; }
 
@@ -364,11 +337,7 @@ class BlendKernels : public ::testing::Test {
 }  // namespace
 
 TEST_F(BlendKernels, EveryModeOn32BitPixels) {
-  for (const Case32& c : kCases32) {
-    EXPECT_EQ(Run32(c.op, c.form, c.dst, c.src, c.opacity), c.expected)
-        << "op " << c.op << (c.form == kOpaque ? " opaque" : " translucent") << std::hex << " dst "
-        << c.dst << " src " << c.src << std::dec << " o " << int(c.opacity);
-  }
+  ExpectKernelCases(kCases32);
   // The alpha-locked code of a mode runs the same kernels.
   EXPECT_EQ(GetModeKernels(kOpMulLocked), GetModeKernels(kOpMul));
   EXPECT_EQ(GetModeKernels(kOpAnd), nullptr);
@@ -376,11 +345,7 @@ TEST_F(BlendKernels, EveryModeOn32BitPixels) {
 }
 
 TEST_F(BlendKernels, EveryModeOn64BitPixels) {
-  for (const Case64& c : kCases64) {
-    EXPECT_EQ(Run64(c.op, c.form, c.dst, c.src, c.opacity), c.expected)
-        << "op " << c.op << (c.form == kOpaque ? " opaque" : " translucent") << std::hex << " dst "
-        << c.dst << " src " << c.src << std::dec << " o " << c.opacity;
-  }
+  ExpectKernelCases(kCases64);
 }
 
 TEST_F(BlendKernels, ChannelExtremes) {

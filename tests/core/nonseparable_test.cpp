@@ -7,31 +7,16 @@
 
 #include "core/blend/colour_space.h"
 #include "core/blend/kernel_table.h"
+#include "tests/core/span_test_util.h"
 #include "core/blend/nonseparable.h"
+
+using namespace span_test;
 
 namespace {
 
-enum EForm { kOpaque, kTranslucent };
-
-struct Case32 {
-  int op;
-  EForm form;
-  uint32_t dst, src;
-  uint8_t opacity;
-  uint32_t expected;
-};
-
-struct Case64 {
-  int op;
-  EForm form;
-  uint64_t dst, src;
-  uint16_t opacity;
-  uint64_t expected;
-};
-
 // Worked out from the hue-chroma-luma model in single precision: sources 0xFFFF8000 (opaque orange)
 // and 0x8040C0FF (alpha 128); destinations 0xFF0080FF and 0xFFC86432 (opaque) and 0x60C86432.
-const Case32 kCases32[] = {
+const TKernelCase32 kCases32[] = {
     {kOpHue, kOpaque, 0xFF0080FF, 0xFFFF8000, 255, 0xFFAD5700},
     {kOpHue, kOpaque, 0xFFC86432, 0xFFFF8000, 255, 0xFFB96E23},
     {kOpHue, kOpaque, 0xFFC86432, 0x8040C0FF, 255, 0xFF7B7C7C},
@@ -68,7 +53,7 @@ const Case32 kCases32[] = {
 
 // 16-bit channels: sources (A, R, G, B) = (65535, 65535, 32768, 0) and (40000, 16448, 49344, 65535);
 // destinations (65535, 0, 32768, 65535), (65535, 51234, 25000, 12345) and (24000, 51234, 25000, 12345).
-const Case64 kCases64[] = {
+const TKernelCase64 kCases64[] = {
     {kOpHue, kOpaque, 0xFFFF00008000FFFFULL, 0xFFFFFFFF80000000ULL, 65535, 0xFFFFAE4057200000ULL},
     {kOpHue, kOpaque, 0xFFFFC82261A83039ULL, 0xFFFFFFFF80000000ULL, 65535, 0xFFFFB87C6C872093ULL},
     {kOpHue, kOpaque, 0xFFFFC82261A83039ULL, 0x9C404040C0C0FFFFULL, 65535, 0xFFFF6A2B80608BB2ULL},
@@ -103,10 +88,6 @@ const Case64 kCases64[] = {
     {kOpLuminosity, kTranslucent, 0xFFFFC82261A83039ULL, 0x9C404040C0C0FFFFULL, 51400, 0xFFFFDA6A73F04281ULL},
 };
 
-uint64_t Px64(uint64_t a, uint64_t r, uint64_t g, uint64_t b) {
-  return (a << 48) | (r << 32) | (g << 16) | b;
-}
-
 int MaxDiff(uint64_t r, uint64_t g, uint64_t b, int er, int eg, int eb) {
   return std::max({std::abs(int(r) - er), std::abs(int(g) - eg), std::abs(int(b) - eb)});
 }
@@ -114,23 +95,11 @@ int MaxDiff(uint64_t r, uint64_t g, uint64_t b, int er, int eg, int eb) {
 }  // namespace
 
 TEST(NonSeparableKernels, EveryModeOn32BitPixels) {
-  for (const Case32& c : kCases32) {
-    const TModeKernels* k = GetModeKernels(c.op);
-    uint32_t p = c.dst;
-    (c.form == kOpaque ? k->opaque32 : k->translucent32)(&p, &c.src, c.opacity);
-    EXPECT_EQ(p, c.expected) << "op " << c.op << (c.form == kOpaque ? " opaque" : " translucent")
-                             << std::hex << " dst " << c.dst << " src " << c.src;
-  }
+  ExpectKernelCases(kCases32);
 }
 
 TEST(NonSeparableKernels, EveryModeOn64BitPixels) {
-  for (const Case64& c : kCases64) {
-    const TModeKernels* k = GetModeKernels(c.op);
-    uint64_t p = c.dst;
-    (c.form == kOpaque ? k->opaque64 : k->translucent64)(&p, &c.src, c.opacity);
-    EXPECT_EQ(p, c.expected) << "op " << c.op << (c.form == kOpaque ? " opaque" : " translucent")
-                             << std::hex << " dst " << c.dst << " src " << c.src;
-  }
+  ExpectKernelCases(kCases64);
 }
 
 TEST(NonSeparableKernels, ColorKeepsTheDestinationLumaInsideTheRange) {

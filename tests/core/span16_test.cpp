@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/blend/blend_kernels.h"
@@ -9,6 +10,9 @@
 #include "core/blend/kernel_table.h"
 #include "core/span/span16.h"
 #include "core/span/span_bits.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
 
@@ -42,8 +46,7 @@ std::vector<P> RunRow(Span span, const Ctx& ctx, const P* pixels, const uint16_t
 
 TEST(Span16, GettersMapOpsToSpans)
 {
-    TBlendContext32 c32;
-    const std::pair<int, TSpanFunc16To32> cases32[] = {
+    const TGetterCase<TSpanFunc16To32> cases32[] = {
         {4, Span16To32NormalLocked},
         {5, Coverage16SpanLocked32<BlendAddOpaque32>},
         {17, Coverage16SpanLocked32<BlendBurnOpaque32>},
@@ -57,17 +60,10 @@ TEST(Span16, GettersMapOpsToSpans)
         {52, Span16To32EraseProportional},
         {53, Span16To32EraseProportionalInverted},
     };
-    for (const auto& c : cases32) {
-        c32.op = c.first;
-        EXPECT_EQ(GetSpanFunc16To32(&c32), c.second) << "op " << c.first;
-    }
-    for (int op : {-1, 0, 1, 2, 3, 54, 60, 68, 69, 100}) {
-        c32.op = op;
-        EXPECT_EQ(GetSpanFunc16To32(&c32), &Span16To32SetAlpha) << "op " << op;
-    }
+    ExpectGetter(GetSpanFunc16To32, cases32, TSpanFunc16To32(&Span16To32SetAlpha),
+                 {-1, 0, 1, 2, 3, 54, 60, 68, 69, 100}, "16To32");
 
-    TBlendContext64 c64;
-    const std::pair<int, TSpanFunc16To64> cases64[] = {
+    const TGetterCase<TSpanFunc16To64> cases64[] = {
         {4, Span16To64NormalLocked},
         {8, Coverage16SpanLocked64<BlendMulOpaque64>},
         {26, Coverage16SpanLocked64<BlendNone64>},
@@ -80,43 +76,23 @@ TEST(Span16, GettersMapOpsToSpans)
         {52, Span16To64EraseProportional},
         {53, Span16To64EraseProportionalInverted},
     };
-    for (const auto& c : cases64) {
-        c64.op = c.first;
-        EXPECT_EQ(GetSpanFunc16To64(&c64), c.second) << "op " << c.first;
-    }
-    for (int op : {-1, 0, 1, 2, 3, 54, 56, 68, 69, 100}) {
-        c64.op = op;
-        EXPECT_EQ(GetSpanFunc16To64(&c64), &Span16To64SetAlpha) << "op " << op;
-    }
+    ExpectGetter(GetSpanFunc16To64, cases64, TSpanFunc16To64(&Span16To64SetAlpha),
+                 {-1, 0, 1, 2, 3, 54, 56, 68, 69, 100}, "16To64");
 
-    TBlendContext16 c16;
-    const std::pair<int, TSpanFunc16To16> cases16[] = {
+    const TGetterCase<TSpanFunc16To16> cases16[] = {
         {2, Span16To16Or},       {4, Span16To16Normal},  {27, Span16To16Normal},
         {7, Span16To16Subtract}, {50, Span16To16Subtract}, {52, Span16To16NoOp},
         {58, Span16To16NoOp},
     };
-    for (const auto& c : cases16) {
-        c16.op = c.first;
-        EXPECT_EQ(GetSpanFunc16To16(&c16), c.second) << "op " << c.first;
-    }
-    for (int op : {-1, 0, 1, 3, 28, 51, 56, 69, 100}) {
-        c16.op = op;
-        EXPECT_EQ(GetSpanFunc16To16(&c16), &Span16To16Copy) << "op " << op;
-    }
+    ExpectGetter(GetSpanFunc16To16, cases16, TSpanFunc16To16(&Span16To16Copy),
+                 {-1, 0, 1, 3, 28, 51, 56, 69, 100}, "16To16");
 
-    TBlendContext8 c8;
-    const std::pair<int, TSpanFunc16To8> cases8[] = {
+    const TGetterCase<TSpanFunc16To8> cases8[] = {
         {4, Span16To8Normal},   {27, Span16To8Normal},   {7, Span16To8Subtract},
         {50, Span16To8Subtract}, {52, Span16To8EraseProportional}, {58, Span16To8EraseProportional},
     };
-    for (const auto& c : cases8) {
-        c8.op = c.first;
-        EXPECT_EQ(GetSpanFunc16To8(&c8), c.second) << "op " << c.first;
-    }
-    for (int op : {-1, 0, 2, 28, 51, 57, 69, 100}) {
-        c8.op = op;
-        EXPECT_EQ(GetSpanFunc16To8(&c8), &Span16To8HighByte) << "op " << op;
-    }
+    ExpectGetter(GetSpanFunc16To8, cases8, TSpanFunc16To8(&Span16To8HighByte),
+                 {-1, 0, 2, 28, 51, 57, 69, 100}, "16To8");
 }
 
 // Every mode op against its kernels called per pixel, over coverages 0..0xffff and destination alphas
@@ -139,14 +115,11 @@ TEST(Span16, ModeSpansFollowTheirKernels)
                 for (int i = 0; i < kN; ++i) {
                     uint32_t want = kDst32[i];
                     const uint32_t s = kCoverage[i];
-                    const uint32_t da = want >> 24;
-                    if (s == 0) {
-                    } else if (IsLockedModeOp(op) || da == 255) {
-                        k.opaque32(&want, &local, uint8_t(s >> 8));
-                    } else if (da == 0) {
-                        want = s == 0xFFFF ? local : (local & 0xFFFFFF) | (uint32_t(R16((local >> 24) * s)) << 24);
-                    } else {
-                        k.translucent32(&want, &local, uint8_t(s >> 8));
+                    if (s != 0) {
+                        const uint8_t w = uint8_t(s >> 8);
+                        const uint32_t onEmpty = s == 0xFFFF ? local : WithA32(local, uint32_t(R16((local >> 24) * s)));
+                        want = IsLockedModeOp(op) ? RefKernel(k.opaque32, want, local, w)
+                                                  : RefKernelPair32(k, want, local, w, onEmpty);
                     }
                     EXPECT_EQ(row[size_t(i)], want) << "op " << op << " o " << o << " i " << i;
                 }
@@ -168,14 +141,11 @@ TEST(Span16, ModeSpansFollowTheirKernels)
                 for (int i = 0; i < kN; ++i) {
                     uint64_t want = kDst64[i];
                     const uint64_t s = kCoverage[i];
-                    const uint64_t da = want >> 48;
-                    if (s == 0) {
-                    } else if (IsLockedModeOp(op) || da == 0xFFFF) {
-                        k.opaque64(&want, &local, uint16_t(s));
-                    } else if (da == 0) {
-                        want = s == 0xFFFF ? local : (local & 0xFFFFFFFFFFFFull) | (R16((local >> 48) * s) << 48);
-                    } else {
-                        k.translucent64(&want, &local, uint16_t(s));
+                    if (s != 0) {
+                        const uint16_t w = uint16_t(s);
+                        const uint64_t onEmpty = s == 0xFFFF ? local : WithA64(local, R16((local >> 48) * s));
+                        want = IsLockedModeOp(op) ? RefKernel(k.opaque64, want, local, w)
+                                                  : RefKernelPair64(k, want, local, w, onEmpty);
                     }
                     EXPECT_EQ(row[size_t(i)], want) << "op " << op << " o " << o << " i " << i;
                 }
@@ -499,34 +469,20 @@ TEST(Span16, RunsMatchOnePixelForms)
 // Counts of 0 and below leave every destination alone, under every op.
 TEST(Span16, EmptyCountsTouchNothing)
 {
-    const uint16_t src[2] = {0xFFFF, 0};
     for (int op = -1; op <= 70; ++op) {
-        for (int count : {0, -1, -9}) {
-            TBlendContext32 c32;
-            c32.op = op;
-            uint32_t p32[2] = {0x40102030, 0};
-            GetSpanFunc16To32(&c32)(&c32, p32, src, count);
-            EXPECT_EQ(p32[0], 0x40102030u);
-            EXPECT_EQ(p32[1], 0u);
-            TBlendContext64 c64;
-            c64.op = op;
-            uint64_t p64[2] = {0x4000100020003000ull, 0};
-            GetSpanFunc16To64(&c64)(&c64, p64, src, count);
-            EXPECT_EQ(p64[0], 0x4000100020003000ull);
-            EXPECT_EQ(p64[1], 0u);
-            TBlendContext16 c16;
-            c16.op = op;
-            uint16_t p16[2] = {0x1234, 0};
-            GetSpanFunc16To16(&c16)(&c16, p16, src, count);
-            EXPECT_EQ(p16[0], 0x1234);
-            EXPECT_EQ(p16[1], 0);
-            TBlendContext8 c8;
-            c8.op = op;
-            uint8_t p8[2] = {0x12, 0};
-            GetSpanFunc16To8(&c8)(&c8, p8, src, count);
-            EXPECT_EQ(p8[0], 0x12);
-            EXPECT_EQ(p8[1], 0);
-        }
+        const std::string what = "op " + std::to_string(op);
+        TBlendContext32 c32;
+        c32.op = op;
+        ExpectNothingForEmptyCounts(c32, GetSpanFunc16To32(&c32), "32 " + what);
+        TBlendContext64 c64;
+        c64.op = op;
+        ExpectNothingForEmptyCounts(c64, GetSpanFunc16To64(&c64), "64 " + what);
+        TBlendContext16 c16;
+        c16.op = op;
+        ExpectNothingForEmptyCounts(c16, GetSpanFunc16To16(&c16), "16 " + what);
+        TBlendContext8 c8;
+        c8.op = op;
+        ExpectNothingForEmptyCounts(c8, GetSpanFunc16To8(&c8), "8 " + what);
     }
 }
 

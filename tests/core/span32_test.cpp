@@ -16,23 +16,18 @@
 #include "core/image/pixel_helpers.h"
 #include "core/span/span32.h"
 #include "core/span/span_shared.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
 
-constexpr uint32_t kRgb = 0x00ffffffu;
-constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
-
-uint32_t A32(uint32_t p) { return p >> 24; }
-uint32_t Alpha32(uint32_t p, uint32_t a) { return (p & kRgb) | (a << 24); }
-uint64_t Alpha64(uint64_t p, uint64_t a) { return (p & kRgb64) | (a << 48); }
-uint32_t Chan(uint32_t p, int i) { return (p >> (8 * i)) & 0xffu; }
-uint64_t Chan64(uint64_t p, int i) { return (p >> (16 * i)) & 0xffffu; }
 uint64_t Widen257(uint32_t p) { return koru::Pixel32To64(&p); }
 uint64_t WidenShift(uint32_t p)
 {
     uint64_t r = 0;
     for (int i = 0; i < 4; ++i)
-        r |= uint64_t(Chan(p, i)) << (16 * i + 8);
+        r |= uint64_t(Ch32(p, i)) << (16 * i + 8);
     return r;
 }
 
@@ -46,133 +41,22 @@ const std::vector<uint32_t> kDests = {0x00000000, 0x00c86432, 0x01ffffff, 0x60c8
 const uint8_t kOpacities8[] = {0, 1, 128, 254, 255};
 const uint16_t kOpacities16[] = {0, 1, 257, 32768, 65534, 65535};
 
-// Every source with every destination, side by side.
-struct TPairs32 {
-    std::vector<uint32_t> src, dst;
-};
-TPairs32 AllPairs()
-{
-    TPairs32 p;
-    for (uint32_t s : kSources)
-        for (uint32_t d : kDests) {
-            p.src.push_back(s);
-            p.dst.push_back(d);
-        }
-    return p;
-}
-
-template <class T>
-std::string Hex(T v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-// Runs span over slices of the rows (lengths 1, 3, 7, 17 and the whole row, at two offsets) inside guard
-// pixels and compares every pixel with ref(dst, src, index in the run); reports the first mismatch.
-template <class Ctx, class D, class S>
-void ExpectRuns(const Ctx& ctx, void (*span)(const Ctx*, D*, const S*, int), const std::vector<S>& src,
-                const std::vector<D>& dst, const std::function<D(D, S, int)>& ref, const std::string& what)
-{
-    constexpr int kGuard = 2;
-    const D guard = D(0xa5a5a5a5a5a5a5a5ull);
-    const int n = int(src.size());
-    const int lengths[] = {1, 3, 7, 17, n};
-    for (int len : lengths) {
-        for (int off : {0, 5}) {
-            if (off + len > n)
-                continue;
-            std::vector<D> buf(size_t(len) + 2 * kGuard, guard);
-            std::copy(dst.begin() + off, dst.begin() + off + len, buf.begin() + kGuard);
-            span(&ctx, buf.data() + kGuard, src.data() + off, len);
-            for (int g = 0; g < kGuard; ++g) {
-                ASSERT_EQ(buf[g], guard) << what << ": wrote before the run";
-                ASSERT_EQ(buf[kGuard + len + g], guard) << what << ": wrote after the run";
-            }
-            for (int i = 0; i < len; ++i) {
-                const D expected = ref(dst[off + i], src[off + i], i);
-                ASSERT_EQ(buf[kGuard + i], expected)
-                    << what << ": dst " << Hex(dst[off + i]) << " src " << Hex(src[off + i]) << " at " << i
-                    << " of " << len;
-            }
-        }
-    }
-}
-
-// A span given count 0 or less touches nothing.
-template <class Ctx, class D, class S>
-void ExpectNothingForEmptyCounts(const Ctx& ctx, void (*span)(const Ctx*, D*, const S*, int), const std::string& what)
-{
-    const S src[4] = {S(0xffffffffffffffffull), S(0x8040c0ff80408020ull), 0, S(0x1234)};
-    for (int count : {0, -1, -7, INT_MIN}) {
-        D dst[4] = {D(0x1111111111111111ull), D(0x6060606060606060ull), D(0xffffffffffffffffull), 0};
-        const D before[4] = {dst[0], dst[1], dst[2], dst[3]};
-        span(&ctx, dst + 1, src + 1, count);
-        for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(dst[i], before[i]) << what << " count " << count;
-    }
-}
-
-TBlendContext64 Context64(int op, uint16_t opacity = 65535)
-{
-    TBlendContext64 c;
-    c.op = op;
-    c.opacity = opacity;
-    return c;
-}
-
-TBlendContext8 Context8(int op, uint8_t opacity = 255)
-{
-    TBlendContext8 c = InitBlendParams8(op);
-    c.opacity = opacity;
-    return c;
-}
-
 // ---- References from the per-pixel rules, with the kernels where the rules name them ----
-
-uint32_t OpaqueLerp32(uint32_t d, uint32_t s, uint32_t w, const uint8_t* dec, const uint8_t* enc)
-{
-    uint32_t r = d & 0xff000000u;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t dc = Chan(d, i), sc = Chan(s, i);
-        const uint32_t v = dec ? enc[R8(dec[dc] * (255 - w) + dec[sc] * w)] : R8(dc * (255 - w) + sc * w);
-        r |= v << (8 * i);
-    }
-    return r;
-}
-
-uint32_t Over32Gamma(uint32_t d, uint32_t s, uint32_t o)
-{
-    const TGammaTables& g = GetGammaTables();
-    const uint32_t sa = A32(s), da = A32(d);
-    const uint32_t e = sa * o, w = R8(e);
-    const uint32_t n = e + 255 * da - w * da, wd = (255 - w) * da;
-    if (n == 0)
-        return d;
-    uint32_t r = R8(n) << 24;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t dc = Chan(d, i), sc = Chan(s, i);
-        r |= (dc == sc ? dc : uint32_t(g.encode8[(g.decode8[dc] * wd + g.decode8[sc] * e) / n])) << (8 * i);
-    }
-    return r;
-}
 
 uint32_t RefNormal32(uint32_t d, uint32_t s, uint8_t o, bool gamma)
 {
-    const TGammaTables& g = GetGammaTables();
     const uint32_t sa = A32(s), da = A32(d);
     if (sa == 0)
         return d;
     if (da == 0)
-        return o == 255 ? s : Alpha32(s, R8(sa * o));
+        return o == 255 ? s : WithA32(s, R8(sa * o));
     if (sa == 255 && o == 255)
         return s;
     const uint32_t w = R8(sa * o);
     if (da == 255)
-        return OpaqueLerp32(d, s, w, gamma ? g.decode8 : nullptr, g.encode8);
+        return RefMix32(d, s, w, gamma);
     if (gamma)
-        return Over32Gamma(d, s, o);
+        return RefOverGamma32(d, s, o);
     uint32_t r = d;
     BlendPixelOver32(&r, &s, o);
     return r;
@@ -180,21 +64,15 @@ uint32_t RefNormal32(uint32_t d, uint32_t s, uint8_t o, bool gamma)
 
 uint32_t RefNormalLocked32(uint32_t d, uint32_t s, uint8_t o, bool gamma)
 {
-    const TGammaTables& g = GetGammaTables();
     const uint32_t sa = A32(s);
     if (sa == 0 || A32(d) == 0)
         return d;
     if (sa == 255 && o == 255)
-        return (d & 0xff000000u) | (s & kRgb);
-    return OpaqueLerp32(d, s, R8(sa * o), gamma ? g.decode8 : nullptr, g.encode8);
+        return (d & 0xff000000u) | (s & kRgb32);
+    return RefMix32(d, s, R8(sa * o), gamma);
 }
 
 // ---- Getters ----
-
-struct TGetterRow32 {
-    int op;
-    TSpanFunc32To32 span;
-};
 
 #define LOCKED_32(I) &ModeSpanLocked32To32<I>,
 #define PAIR_32(I) &ModeSpanKernelPair32To32<I>,
@@ -209,36 +87,25 @@ const TSpanFunc32To64 kPairShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(PAIR
 #undef LOCKED_64
 #undef PAIR_64
 
-std::vector<int> OpsToProbe()
-{
-    std::vector<int> ops = {INT_MIN, -100, -1, 69, 70, 100, 255, 256, INT_MAX};
-    for (int op = 0; op < 69; ++op)
-        ops.push_back(op);
-    return ops;
-}
-
 }  // namespace
 
 TEST(Span32Getters, Onto32BitRows)
 {
-    const TGetterRow32 listed[] = {{1, Span32To32And},        {2, Span32To32Or},
-                                   {4, Span32To32NormalLocked}, {27, Span32To32Normal},
-                                   {50, Span32To32Erase},      {51, Span32To32EraseOutside},
-                                   {52, Span32To32EraseProportional}, {53, Span32To32EraseProportionalOutside},
-                                   {61, Span32To32ColourKey},
-                                   {62, Span32To32PaintByAlpha}};
-    for (int op : OpsToProbe()) {
-        TBlendContext32 ctx = InitBlendParams32(op);
-        TSpanFunc32To32 expected = Span32To32Copy;
-        if (op >= 5 && op <= 26)
-            expected = kLockedShapes32[op - 4];
-        if (op >= 28 && op <= 49)
-            expected = kPairShapes32[op - 27];
-        for (const TGetterRow32& row : listed)
-            if (row.op == op)
-                expected = row.span;
-        EXPECT_EQ(GetSpanFunc32To32(&ctx), expected) << "op " << op;
-    }
+    std::vector<TGetterCase<TSpanFunc32To32>> listed = {{1, Span32To32And},
+                                                        {2, Span32To32Or},
+                                                        {4, Span32To32NormalLocked},
+                                                        {27, Span32To32Normal},
+                                                        {50, Span32To32Erase},
+                                                        {51, Span32To32EraseOutside},
+                                                        {52, Span32To32EraseProportional},
+                                                        {53, Span32To32EraseProportionalOutside},
+                                                        {61, Span32To32ColourKey},
+                                                        {62, Span32To32PaintByAlpha}};
+    for (int op = 5; op <= 26; ++op)
+        listed.push_back({op, kLockedShapes32[op - 4]});
+    for (int op = 28; op <= 49; ++op)
+        listed.push_back({op, kPairShapes32[op - 27]});
+    ExpectGetter(GetSpanFunc32To32, listed, TSpanFunc32To32(Span32To32Copy), ProbeOps(), "32To32");
     // Each mode has its own instance, and the locked and plain shapes differ.
     EXPECT_NE(kLockedShapes32[4], kLockedShapes32[5]);
     EXPECT_NE(kLockedShapes32[4], kPairShapes32[4]);
@@ -246,38 +113,29 @@ TEST(Span32Getters, Onto32BitRows)
 
 TEST(Span32Getters, OntoOtherRows)
 {
-    for (int op : OpsToProbe()) {
-        const TBlendContext64 c64 = Context64(op);
-        TSpanFunc32To64 e64 = Span32To64Widen;
-        if (op >= 5 && op <= 25)
-            e64 = kLockedShapes64[op - 4];
-        if (op >= 28 && op <= 48)
-            e64 = kPairShapes64[op - 27];
-        switch (op) {
-        case 4: e64 = Span32To64NormalLocked; break;
-        case 27: e64 = Span32To64Normal; break;
-        case 26: case 49: e64 = Span32To64NoOp; break;
-        case 50: e64 = Span32To64Erase; break;
-        case 51: e64 = Span32To64EraseOutside; break;
-        case 52: e64 = Span32To64EraseProportional; break;
-        case 53: e64 = Span32To64EraseOutsideProportional; break;
-        case 56: e64 = Span32To64AlphaMax; break;
-        default: break;
-        }
-        EXPECT_EQ(GetSpanFunc32To64(&c64), e64) << "op " << op;
+    std::vector<TGetterCase<TSpanFunc32To64>> to64 = {{4, Span32To64NormalLocked},
+                                                      {27, Span32To64Normal},
+                                                      {26, Span32To64NoOp},
+                                                      {49, Span32To64NoOp},
+                                                      {50, Span32To64Erase},
+                                                      {51, Span32To64EraseOutside},
+                                                      {52, Span32To64EraseProportional},
+                                                      {53, Span32To64EraseOutsideProportional},
+                                                      {56, Span32To64AlphaMax}};
+    for (int op = 5; op <= 25; ++op)
+        to64.push_back({op, kLockedShapes64[op - 4]});
+    for (int op = 28; op <= 48; ++op)
+        to64.push_back({op, kPairShapes64[op - 27]});
+    ExpectGetter(GetSpanFunc32To64, to64, TSpanFunc32To64(Span32To64Widen), ProbeOps(), "32To64");
 
-        const TBlendContext8 c8 = Context8(op);
-        TSpanFunc32To8 e8 = Span32To8Ink;
-        switch (op) {
-        case 4: case 27: e8 = Span32To8InkBlend; break;
-        case 7: e8 = Span32To8InkSubtract; break;
-        case 63: e8 = Span32To8KeyDifference; break;
-        case 65: e8 = Span32To8Alpha; break;
-        default: break;
-        }
-        EXPECT_EQ(GetSpanFunc32To8(&c8), e8) << "op " << op;
-        EXPECT_EQ(GetSpanFunc32ToBits(&c8), op == 7 ? Span32ToBitsInkClear : Span32ToBitsInk) << "op " << op;
-    }
+    const TGetterCase<TSpanFunc32To8> to8[] = {{4, Span32To8InkBlend},
+                                               {27, Span32To8InkBlend},
+                                               {7, Span32To8InkSubtract},
+                                               {63, Span32To8KeyDifference},
+                                               {65, Span32To8Alpha}};
+    ExpectGetter(GetSpanFunc32To8, to8, TSpanFunc32To8(Span32To8Ink), ProbeOps(), "32To8");
+    const TGetterCase<TSpanFunc32ToBits> toBits[] = {{7, Span32ToBitsInkClear}};
+    ExpectGetter(GetSpanFunc32ToBits, toBits, TSpanFunc32ToBits(Span32ToBitsInk), ProbeOps(), "32ToBits");
 }
 
 TEST(Span32Contract, EmptyCountsTouchNothing)
@@ -285,9 +143,9 @@ TEST(Span32Contract, EmptyCountsTouchNothing)
     for (int op = -1; op <= 69; ++op) {
         const TBlendContext32 c32 = InitBlendParams32(op);
         ExpectNothingForEmptyCounts(c32, GetSpanFunc32To32(&c32), "32 op " + std::to_string(op));
-        const TBlendContext64 c64 = Context64(op);
+        const TBlendContext64 c64 = MakeContext<uint64_t>(op);
         ExpectNothingForEmptyCounts(c64, GetSpanFunc32To64(&c64), "64 op " + std::to_string(op));
-        const TBlendContext8 c8 = Context8(op);
+        const TBlendContext8 c8 = MakeContext<uint8_t>(op);
         ExpectNothingForEmptyCounts(c8, GetSpanFunc32To8(&c8), "8 op " + std::to_string(op));
         uint8_t bits[3] = {0x5a, 0xa5, 0x0f};
         const uint32_t src[2] = {0xff000000, 0xffffffff};
@@ -326,7 +184,7 @@ TEST(Span32Wrappers, ApplyAndSpanPixel)
 
 TEST(Span32To32, NormalAndLockedNormal)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (uint8_t o : kOpacities8) {
         for (bool gamma : {false, true}) {
             TBlendContext32 ctx = InitBlendParams32(27);
@@ -356,10 +214,10 @@ TEST(Span32To32, NormalOverEveryAlphaPair)
     };
     for (uint32_t da = 0; da <= 255; ++da)
         for (uint32_t sa = 0; sa <= 255; ++sa) {
-            const uint32_t colour = next() & kRgb;
+            const uint32_t colour = next() & kRgb32;
             src.push_back(colour | sa << 24);
             // Every fourth destination shares the source colour.
-            dst.push_back(((sa & 3) == 0 ? colour : next() & kRgb) | da << 24);
+            dst.push_back(((sa & 3) == 0 ? colour : next() & kRgb32) | da << 24);
         }
     for (uint8_t o : {uint8_t(1), uint8_t(77), uint8_t(200), uint8_t(254), uint8_t(255)}) {
         TBlendContext32 ctx = InitBlendParams32(27);
@@ -409,7 +267,7 @@ TEST(Span32To32, NormalFixedCases)
 
 TEST(Span32To32, ModeShapesUseTheirKernels)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (int op = 5; op <= 49; ++op) {
         if (op == 27)
             continue;
@@ -426,10 +284,7 @@ TEST(Span32To32, ModeShapesUseTheirKernels)
                         if (s != 0)
                             k.opaque32(&r, &s, o);
                     } else if (A32(s) != 0) {
-                        if (A32(d) == 0)
-                            r = o == 255 ? s : Alpha32(s, R8(A32(s) * o));
-                        else
-                            (A32(d) == 255 ? k.opaque32 : k.translucent32)(&r, &s, o);
+                        r = RefKernelPair32(k, d, s, o, o == 255 ? s : WithA32(s, R8(A32(s) * o)));
                     }
                     return r;
                 },
@@ -448,7 +303,7 @@ TEST(Span32To32, ModeShapesUseTheirKernels)
 
 TEST(Span32To32, BitwiseCopyKeyAndPaintByAlpha)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     TBlendContext32 ctx = InitBlendParams32(0);
     ExpectRuns<TBlendContext32, uint32_t, uint32_t>(
         ctx, GetSpanFunc32To32(&ctx), p.src, p.dst, [](uint32_t, uint32_t s, int) { return s; }, "copy");
@@ -486,7 +341,7 @@ TEST(Span32To32, BitwiseCopyKeyAndPaintByAlpha)
 
 TEST(Span32To32, EraseWritesAlphaOnly)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (uint8_t o : kOpacities8) {
         for (int op : {50, 51, 52}) {
             TBlendContext32 ctx = InitBlendParams32(op);
@@ -507,7 +362,7 @@ TEST(Span32To32, EraseWritesAlphaOnly)
                         a = da - R8(da * b);
                     else
                         a = da > b ? da - b : 0;
-                    return Alpha32(d, a);
+                    return WithA32(d, a);
                 },
                 "erase op " + std::to_string(op) + " o " + std::to_string(o));
         }
@@ -524,17 +379,17 @@ TEST(Span32To32, EraseWritesAlphaOnly)
 TEST(Span32To64, WideningRules)
 {
     // The copy shifts every byte by 8, the mode spans multiply it by 257.
-    const TBlendContext64 copy = Context64(0);
+    const TBlendContext64 copy = MakeContext<uint64_t>(0);
     const uint32_t s = 0xff336699;  // A 255, R 51, G 102, B 153
     uint64_t d = 0x1234;
     GetSpanFunc32To64(&copy)(&copy, &d, &s, 1);
     EXPECT_EQ(d, 0xff00330066009900ull);
-    const TBlendContext64 mode = Context64(31);
+    const TBlendContext64 mode = MakeContext<uint64_t>(31);
     d = 0;
     GetSpanFunc32To64(&mode)(&mode, &d, &s, 1);
     EXPECT_EQ(d, 0xffff333366669999ull);  // 65535, 13107, 26214, 39321
 
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) ^ 0x0000001200340056ull);
@@ -544,7 +399,7 @@ TEST(Span32To64, WideningRules)
 
 TEST(Span32To64, ModeShapesAndLockedNormal)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) ^ (0x0000000100020003ull * (x & 1)));
@@ -554,7 +409,7 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
                 continue;
             const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
             const bool locked = op <= 25;
-            const TBlendContext64 ctx = Context64(op, o);
+            const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
             ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
                 ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
                 [&](uint64_t d, uint32_t s32, int) {
@@ -563,20 +418,15 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
                         if (s32 != 0)
                             k.opaque64(&d, &s, o);
                     } else if (A32(s32) != 0) {
-                        const uint64_t da = d >> 48;
-                        if (da == 0)
-                            d = o == 65535 ? s : Alpha64(s, R16((s >> 48) * o));
-                        else
-                            (da == 65535 ? k.opaque64 : k.translucent64)(&d, &s, o);
+                        d = RefKernelPair64(k, d, s, o, o == 65535 ? s : WithA64(s, R16((s >> 48) * o)));
                     }
                     return d;
                 },
                 "op " + std::to_string(op) + " o " + std::to_string(o));
         }
         for (bool gamma : {false, true}) {
-            TBlendContext64 ctx = Context64(4, o);
+            TBlendContext64 ctx = MakeContext<uint64_t>(4, o);
             ctx.gamma = gamma;
-            const TGammaTables& g = GetGammaTables();
             ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
                 ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
                 [&](uint64_t d, uint32_t s32, int) {
@@ -586,23 +436,14 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
                         return d;
                     if (sa == 65535 && o == 65535)
                         return (d & ~kRgb64) | (s & kRgb64);
-                    const uint64_t w = R16(sa * o);
-                    uint64_t r = d & ~kRgb64;
-                    for (int i = 0; i < 3; ++i) {
-                        const uint64_t dc = Chan64(d, i), sc = Chan64(s, i);
-                        const uint64_t v =
-                            gamma ? g.encode16[R16(g.decode16[dc] * (65535 - w) + g.decode16[sc] * w)]
-                                  : R16(dc * (65535 - w) + sc * w);
-                        r |= v << (16 * i);
-                    }
-                    return r;
+                    return RefMix64(d, s, R16(sa * o), gamma);
                 },
                 std::string("locked normal") + (gamma ? " gamma" : "") + " o " + std::to_string(o));
         }
     }
     // Inverse has no 16-bit kernel: ops 26 and 49 change nothing.
     for (int op : {26, 49}) {
-        const TBlendContext64 ctx = Context64(op);
+        const TBlendContext64 ctx = MakeContext<uint64_t>(op);
         ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
             ctx, GetSpanFunc32To64(&ctx), p.src, dst64, [](uint64_t d, uint32_t, int) { return d; }, "inverse");
     }
@@ -611,14 +452,14 @@ TEST(Span32To64, ModeShapesAndLockedNormal)
 // Erasing onto 64-bit rows works on the 16-bit alpha and never copies the eraser's pixels in.
 TEST(Span32To64, EraseOnSixteenBitAlpha)
 {
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) - (x & 0x01000000u ? 0x0001000000000000ull : 0));
     for (uint16_t o : kOpacities16) {
         for (int op : {50, 51, 52, 53}) {
             const bool outside = op == 51 || op == 53, proportional = op >= 52;
-            const TBlendContext64 ctx = Context64(op, o);
+            const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
             ExpectRuns<TBlendContext64, uint64_t, uint32_t>(
                 ctx, GetSpanFunc32To64(&ctx), p.src, dst64,
                 [&](uint64_t d, uint32_t s, int) {
@@ -631,7 +472,7 @@ TEST(Span32To64, EraseOnSixteenBitAlpha)
                     uint64_t a = 0;
                     if (b != 65535)
                         a = proportional ? da - R16(da * b) : (da > b ? da - b : 0);
-                    return Alpha64(d, a);
+                    return WithA64(d, a);
                 },
                 "erase op " + std::to_string(op) + " o " + std::to_string(o));
         }
@@ -650,7 +491,7 @@ TEST(Span32To64, EraseOnSixteenBitAlpha)
         {53, 0xff000000, 0xffff999966663333ull},
     };
     for (const Case& c : cases) {
-        const TBlendContext64 ctx = Context64(c.op);
+        const TBlendContext64 ctx = MakeContext<uint64_t>(c.op);
         uint64_t d = 0xffff999966663333ull;
         GetSpanFunc32To64(&ctx)(&ctx, &d, &c.src, 1);
         EXPECT_EQ(d, c.expected) << "op " << c.op << " src " << Hex(c.src);
@@ -671,13 +512,13 @@ TEST(Span32To64, TexturedPaint)
     f.bound = 16;
     f.table = table;
 
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x));
     for (uint16_t o : {uint16_t(0), uint16_t(30000), uint16_t(65535)}) {
         for (int variant = 0; variant < 3; ++variant) {
-            TBlendContext64 ctx = Context64(27, o);
+            TBlendContext64 ctx = MakeContext<uint64_t>(27, o);
             ctx.curX = 1;
             ctx.curY = 2;
             if (variant >= 1) {
@@ -715,7 +556,7 @@ TEST(Span32To64, TexturedPaint)
         }
     }
     // Full strength onto an empty pixel gives 65279, as the brush merge expects.
-    TBlendContext64 ctx = Context64(27);
+    TBlendContext64 ctx = MakeContext<uint64_t>(27);
     uint64_t d = 0;
     const uint32_t s = 0xff996633;
     Span32To64Normal(&ctx, &d, &s, 1);
@@ -731,7 +572,7 @@ TEST(Span32To64, TexturedPaint)
 
 TEST(Span32To64, AlphaMaxOnlyRaises)
 {
-    TBlendContext64 ctx = Context64(56);
+    TBlendContext64 ctx = MakeContext<uint64_t>(56);
     uint64_t d = 0x0000111122223333ull;
     const uint32_t full = 0xff996633, weaker = 0x80102030;
     GetSpanFunc32To64(&ctx)(&ctx, &d, &full, 1);
@@ -745,7 +586,7 @@ TEST(Span32To64, AlphaMaxOnlyRaises)
     ctx.texture = &tex;
     ctx.textureMode = 2;
     ctx.opacity = 40000;
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     std::vector<uint64_t> dst64;
     for (uint32_t x : p.dst)
         dst64.push_back(Widen257(x) >> 1);
@@ -771,12 +612,12 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
         dst.push_back(uint8_t(i * 37 + 3));
     auto ink = [](uint32_t s) { return 255 - koru::GetLuma32(&s); };
     for (uint8_t o : kOpacities8) {
-        const TBlendContext8 ctx = Context8(0, o);
+        const TBlendContext8 ctx = MakeContext<uint8_t>(0, o);
         ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
             ctx, GetSpanFunc32To8(&ctx), src, dst,
             [&](uint8_t, uint32_t s, int) { return uint8_t(R8(A32(s) * ink(s))); }, "ink");
         for (int op : {4, 27, 7}) {
-            const TBlendContext8 c = Context8(op, o);
+            const TBlendContext8 c = MakeContext<uint8_t>(op, o);
             ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
                 c, GetSpanFunc32To8(&c), src, dst,
                 [&](uint8_t d, uint32_t s, int) {
@@ -789,12 +630,12 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
                 },
                 "ink op " + std::to_string(op) + " o " + std::to_string(o));
         }
-        const TBlendContext8 a = Context8(65, o);
+        const TBlendContext8 a = MakeContext<uint8_t>(65, o);
         ExpectRuns<TBlendContext8, uint8_t, uint32_t>(
             a, GetSpanFunc32To8(&a), src, dst, [](uint8_t, uint32_t s, int) { return uint8_t(A32(s)); }, "alpha");
     }
     // An opaque black source is full ink, an opaque white one none.
-    const TBlendContext8 c = Context8(27);
+    const TBlendContext8 c = MakeContext<uint8_t>(27);
     uint8_t v = 17;
     const uint32_t black = 0xff000000, white = 0xffffffff;
     Span32To8InkBlend(&c, &v, &black, 1);
@@ -817,7 +658,7 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
         {200, 0x00ffffff, 0},   // flattened white: sum 288 <= 600
     };
     for (const Case& k : cases) {
-        TBlendContext8 ctx = Context8(63);
+        TBlendContext8 ctx = MakeContext<uint8_t>(63);
         ctx.refColour = 0x80404040;
         ctx.tolerance = k.tolerance;
         uint8_t out = 77;
@@ -825,7 +666,7 @@ TEST(Span32To8, InkAlphaAndKeyDifference)
         EXPECT_EQ(out, k.expected) << "tolerance " << k.tolerance << " pixel " << Hex(k.pixel);
     }
     // A huge tolerance does not overflow.
-    TBlendContext8 ctx = Context8(63);
+    TBlendContext8 ctx = MakeContext<uint8_t>(63);
     ctx.refColour = 0xff000000;
     ctx.tolerance = INT_MAX;
     uint8_t out = 77;
@@ -841,7 +682,7 @@ TEST(Span32ToBits, ThresholdsAcrossBytes)
     const std::vector<uint32_t> pool = {0xff000000, 0xffffffff, 0x7f000000, 0x80000000, 0x80808080,
                                         0xff7f7f7f, 0xff7f8080, 0x00000000, 0xc0202020};
     for (int op : {0, 7, 27}) {
-        const TBlendContextBits ctx = Context8(op);
+        const TBlendContextBits ctx = MakeContext<uint8_t>(op);
         const TSpanFunc32ToBits span = GetSpanFunc32ToBits(&ctx);
         for (int bit = 0; bit < 8; ++bit) {
             for (int count : {1, 3, 7, 9, 17}) {
@@ -860,7 +701,7 @@ TEST(Span32ToBits, ThresholdsAcrossBytes)
                         const uint8_t mask = uint8_t(1 << (b % 8));
                         if (A32(s) < 128)
                             continue;
-                        const uint32_t grey = (Chan(s, 0) + Chan(s, 1) + Chan(s, 2)) / 3;
+                        const uint32_t grey = (Ch32(s, 0) + Ch32(s, 1) + Ch32(s, 2)) / 3;
                         if (op == 7) {
                             if (grey < 128)
                                 want[b / 8] &= uint8_t(~mask);
@@ -924,7 +765,7 @@ TEST(ScaledSpan32, StepsOpsAndWideSources)
                         if (op == 4) {
                             BlendPixelAlphaLocked32(&want, &p, o);
                         } else if (A32(dv) == 0) {
-                            want = o == 255 ? p : Alpha32(p, ((o + 1) * A32(p)) >> 8);
+                            want = o == 255 ? p : WithA32(p, ((o + 1) * A32(p)) >> 8);
                         } else if (A32(p) == 255 && o == 255) {
                             want = p;
                         } else if (A32(dv) == 255) {
@@ -956,15 +797,15 @@ TEST(ScaledSpan32, StepsOpsAndWideSources)
 TEST(GammaKernels32, MixInDecodedSpace)
 {
     const TGammaTables& g = GetGammaTables();
-    const TPairs32 p = AllPairs();
+    const TPairs<uint32_t, uint32_t> p = AllPairs(kSources, kDests);
     for (uint8_t o : kOpacities8) {
         for (size_t i = 0; i < p.src.size(); ++i) {
             uint32_t d = p.dst[i];
             BlendPixelAlphaLocked32Gamma(&d, &p.src[i], o, g.decode8, g.encode8);
-            EXPECT_EQ(d, OpaqueLerp32(p.dst[i], p.src[i], R8(A32(p.src[i]) * o), g.decode8, g.encode8));
+            EXPECT_EQ(d, RefMix32(p.dst[i], p.src[i], R8(A32(p.src[i]) * o), true));
             d = p.dst[i];
             BlendPixelOver32Gamma(&d, &p.src[i], o, g.decode8, g.encode8);
-            EXPECT_EQ(d, Over32Gamma(p.dst[i], p.src[i], o));
+            EXPECT_EQ(d, RefOverGamma32(p.dst[i], p.src[i], o));
         }
     }
     // No shortcut at weight 0: channels still go through the tables (5 decodes to 0).

@@ -8,91 +8,14 @@
 #include "core/span/fill_span.h"
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
 
-const uint8_t kCoverage[17] = {0, 255, 1, 128, 254, 64, 200, 127, 255, 0, 33, 250, 255, 2, 180, 99, 255};
-const int kLengths[] = {1, 3, 7, 17, 64};
 const uint16_t kOpacities16[] = {0, 32768, 0xffff};
 const uint8_t kOpacities8[] = {0, 128, 255};
-
-uint64_t Dst64(int i)
-{
-    static const uint64_t alphas[7] = {0, 0xffff, 0x8000, 1, 0xfffe, 0xffff, 0x1234};
-    const uint64_t rgb = (uint64_t(i) * 0x3b5f1d2c4e6bull + 0x100020003000ull) & 0xffffffffffffull;
-    return rgb | (alphas[i % 7] << 48);
-}
-
-template <typename D>
-D DstAt(int i)
-{
-    static const uint16_t v16[7] = {0, 0xffff, 0x8000, 1, 0xfffe, 40000, 777};
-    static const uint8_t v8[7] = {0, 255, 128, 1, 254, 200, 77};
-    if constexpr (sizeof(D) == 1)
-        return v8[i % 7];
-    else if constexpr (sizeof(D) == 2)
-        return v16[i % 7];
-    else
-        return Dst64(i);
-}
-
-template <typename D>
-using TRef = std::function<D(const TBlendContext<D>& ctx, int i, D dst, uint32_t c)>;
-
-// Every run length with guards around the run; counts 0 and -1 leave the row.
-template <typename D>
-void ExpectRows(TBlendContext<D> ctx, TRowSpanFunc<D, uint8_t> span, const TRef<D>& ref, const char* what)
-{
-    const D guard = D(0xA5A5A5A5A5A5A5A5ull);
-    ctx.curX = 5;
-    ctx.curY = 3;
-    for (int n : kLengths) {
-        std::vector<D> row(static_cast<size_t>(n) + 2, guard);
-        std::vector<uint8_t> src(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            row[size_t(i) + 1] = DstAt<D>(i);
-            src[size_t(i)] = kCoverage[i % 17];
-        }
-        span(&ctx, row.data() + 1, src.data(), n);
-        EXPECT_EQ(row[0], guard) << what;
-        EXPECT_EQ(row[size_t(n) + 1], guard) << what;
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ(row[size_t(i) + 1], ref(ctx, i, DstAt<D>(i), src[size_t(i)]))
-                << what << ": n " << n << " pixel " << i << " coverage " << int(src[size_t(i)]) << " opacity "
-                << int(ctx.opacity);
-        const std::vector<D> before = row;
-        span(&ctx, row.data() + 1, src.data(), 0);
-        span(&ctx, row.data() + 1, src.data(), -1);
-        EXPECT_EQ(row, before) << what;
-    }
-}
-
-uint64_t A64(uint64_t p) { return p >> 48; }
-uint64_t Rgb64(uint64_t p) { return p & 0xffffffffffffull; }
-
-koru::CImage8 MakeTexture()
-{
-    koru::CImage8 tex(5, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            *tex.PixelAddress(x, y) = uint8_t(40 + 50 * x + 7 * y);
-    return tex;
-}
-
-struct TFalloffFixture {
-    uint64_t table[160];
-    TFalloff falloff;
-    TFalloffFixture()
-    {
-        for (int i = 0; i < 160; ++i)
-            table[i] = uint64_t(255 - i * 255 / 160);
-        falloff.centreX = 12;
-        falloff.centreY = 3;
-        falloff.divisor = 1;
-        falloff.bound = 40;
-        falloff.table = table;
-    }
-};
 
 }  // namespace
 
@@ -110,17 +33,17 @@ TEST(Span8Dab, MaxOnto16BitRows)
                 ctx.opacity = o;
                 ctx.texture = modulated ? &tex : nullptr;
                 ctx.falloff = modulated ? &fall.falloff : nullptr;
-                ExpectRows<uint16_t>(ctx, Span8To16Max,
-                                     [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         c = ModulateByTexture(&x, i, ModulateByFalloff(&x, i, c));
-                                         const uint64_t w =
-                                             x.colour == 0xffff ? c * 257 : R16(uint64_t(x.colour) * c * 257);
-                                         const uint64_t n = R16(x.opacity * w + (0xffff - x.opacity) * uint64_t(d));
-                                         return n > d ? uint16_t(n) : d;
-                                     },
-                                     "Span8To16Max");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16Max,
+                    [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        c = ModulateByTexture(&x, i, ModulateByFalloff(&x, i, c));
+                        const uint64_t w = x.colour == 0xffff ? c * 257 : R16(uint64_t(x.colour) * c * 257);
+                        const uint64_t n = R16(x.opacity * w + (0xffff - x.opacity) * uint64_t(d));
+                        return n > d ? uint16_t(n) : d;
+                    },
+                    "Span8To16Max");
             }
 
     // A second pass of the same dab at full opacity changes nothing; higher values stay.
@@ -151,30 +74,24 @@ TEST(Span8Dab, AlphaMaxOnto64BitRows)
                 ctx.opacity = o;
                 ctx.texture = modulated ? &tex : nullptr;
                 ctx.falloff = modulated ? &fall.falloff : nullptr;
-                ExpectRows<uint64_t>(ctx, Span8To64AlphaMax,
-                                     [](const TBlendContext64& x, int i, uint64_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         c = ModulateByFalloff(&x, i, ModulateByTexture(&x, i, c));
-                                         const uint64_t a = R8(x.opacity * c), da = A64(d);
-                                         if (da < a)
-                                             return Rgb64(x.colour) | (a << 48);
-                                         if (da == 0)
-                                             return Rgb64(x.colour);
-                                         if (da == 0xffff) {
-                                             const uint64_t w = R16(A64(x.colour) * a);
-                                             uint64_t out = d & ~0xffffffffffffull;
-                                             for (int k = 0; k < 48; k += 16)
-                                                 out |= R16(((x.colour >> k) & 0xffff) * w +
-                                                            ((d >> k) & 0xffff) * (0xffff - w))
-                                                        << k;
-                                             return out;
-                                         }
-                                         uint64_t out = d;
-                                         BlendPixelOver64(&out, &x.colour, uint16_t(a));
-                                         return Rgb64(out) | (da << 48);
-                                     },
-                                     "Span8To64AlphaMax");
+                ExpectCoverageRows<uint64_t>(
+                    ctx, Span8To64AlphaMax,
+                    [](const TBlendContext64& x, int i, uint64_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        c = ModulateByFalloff(&x, i, ModulateByTexture(&x, i, c));
+                        const uint64_t a = R8(x.opacity * c), da = A64(d);
+                        if (da < a)
+                            return (x.colour & kRgb64) | (a << 48);
+                        if (da == 0)
+                            return (x.colour & kRgb64);
+                        if (da == 0xffff)
+                            return RefMix64(d, x.colour, R16(A64(x.colour) * a), false);
+                        uint64_t out = d;
+                        BlendPixelOver64(&out, &x.colour, uint16_t(a));
+                        return (out & kRgb64) | (da << 48);
+                    },
+                    "Span8To64AlphaMax");
             }
 
     TBlendContext64 ctx;
@@ -209,18 +126,20 @@ TEST(Span8Dab, MaxAndAddOnto8BitRows)
     for (uint8_t o : kOpacities8) {
         TBlendContext8 ctx = InitBlendParams8(kOpMax);
         ctx.opacity = o;
-        ExpectRows<uint8_t>(ctx, Span8To8Max,
-                            [](const TBlendContext8& x, int, uint8_t d, uint32_t s) {
-                                const uint32_t n = R8(s * x.opacity + (255 - x.opacity) * d);
-                                return n > d ? uint8_t(n) : d;
-                            },
-                            "Span8To8Max");
-        ExpectRows<uint8_t>(ctx, Span8To8Add,
-                            [](const TBlendContext8& x, int, uint8_t d, uint32_t s) {
-                                const uint32_t n = d + R8(s * x.opacity);
-                                return uint8_t(n > 255 ? 255 : n);
-                            },
-                            "Span8To8Add");
+        ExpectCoverageRows<uint8_t>(
+            ctx, Span8To8Max,
+            [](const TBlendContext8& x, int, uint8_t d, uint32_t s) {
+                const uint32_t n = R8(s * x.opacity + (255 - x.opacity) * d);
+                return n > d ? uint8_t(n) : d;
+            },
+            "Span8To8Max");
+        ExpectCoverageRows<uint8_t>(
+            ctx, Span8To8Add,
+            [](const TBlendContext8& x, int, uint8_t d, uint32_t s) {
+                const uint32_t n = d + R8(s * x.opacity);
+                return uint8_t(n > 255 ? 255 : n);
+            },
+            "Span8To8Add");
     }
     TBlendContext8 ctx = InitBlendParams8(kOpAddLocked);
     const uint8_t src[3] = {200, 0, 255};

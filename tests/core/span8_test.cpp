@@ -7,152 +7,11 @@
 #include "core/blend/gamma.h"
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
-
-const uint64_t kAlphaMask64 = 0xffff000000000000ull;
-const uint64_t kRgbMask64 = 0x0000ffffffffffffull;
-
-// ---- Row harness: runs of several lengths over destinations of every alpha class ----
-
-// Coverage values cycle with period 17 and destinations with period 7, so a 64-pixel run meets
-// most pairs; 0 and 255 are frequent since both have fast paths.
-const uint8_t kCoverage[17] = {0, 255, 1, 128, 254, 64, 200, 127, 255, 0, 33, 250, 255, 2, 180, 99, 255};
-const int kLengths[] = {1, 3, 7, 17, 64};
-
-uint32_t Dst32(int i)
-{
-    static const uint32_t alphas[7] = {0, 255, 128, 1, 254, 255, 77};
-    const uint32_t rgb = (uint32_t(i) * 0x3b5f1du + 0x102030u) & 0xffffffu;
-    return rgb | (alphas[i % 7] << 24);
-}
-
-uint64_t Dst64(int i)
-{
-    static const uint64_t alphas[7] = {0, 0xffff, 0x8000, 1, 0xfffe, 0xffff, 0x1234};
-    const uint64_t rgb = (uint64_t(i) * 0x3b5f1d2c4e6bull + 0x100020003000ull) & kRgbMask64;
-    return rgb | (alphas[i % 7] << 48);
-}
-
-uint16_t Dst16(int i)
-{
-    static const uint16_t v[7] = {0, 0xffff, 0x8000, 1, 0xfffe, 40000, 777};
-    return v[i % 7];
-}
-
-uint8_t Dst8(int i)
-{
-    static const uint8_t v[7] = {0, 255, 128, 1, 254, 200, 77};
-    return v[i % 7];
-}
-
-template <typename D>
-D DstAt(int i)
-{
-    if constexpr (sizeof(D) == 1)
-        return Dst8(i);
-    else if constexpr (sizeof(D) == 2)
-        return Dst16(i);
-    else if constexpr (sizeof(D) == 4)
-        return Dst32(i);
-    else
-        return Dst64(i);
-}
-
-template <typename D>
-using TRef = std::function<D(const TBlendContext<D>& ctx, int i, D dst, uint32_t c)>;
-
-// Runs span on every length with guard pixels around the run and compares each pixel with ref;
-// counts 0 and -1 must leave the row as it is.
-template <typename D>
-void ExpectRows(TBlendContext<D> ctx, TRowSpanFunc<D, uint8_t> span, const TRef<D>& ref, const char* what)
-{
-    const D guard = D(0xA5A5A5A5A5A5A5A5ull);
-    ctx.curX = 5;
-    ctx.curY = 3;
-    for (int n : kLengths) {
-        std::vector<D> row(size_t(n) + 2, guard);
-        std::vector<uint8_t> src(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            row[size_t(i) + 1] = DstAt<D>(i);
-            src[size_t(i)] = kCoverage[i % 17];
-        }
-        span(&ctx, row.data() + 1, src.data(), n);
-        EXPECT_EQ(row[0], guard) << what;
-        EXPECT_EQ(row[size_t(n) + 1], guard) << what;
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ(row[size_t(i) + 1], ref(ctx, i, DstAt<D>(i), src[size_t(i)]))
-                << what << ": n " << n << " pixel " << i << " dst 0x" << std::hex << uint64_t(DstAt<D>(i))
-                << " coverage " << std::dec << int(src[size_t(i)]) << " opacity " << int(ctx.opacity);
-        const std::vector<D> before = row;
-        span(&ctx, row.data() + 1, src.data(), 0);
-        span(&ctx, row.data() + 1, src.data(), -1);
-        EXPECT_EQ(row, before) << what;
-    }
-}
-
-uint32_t Ch32(uint32_t p, int k) { return (p >> (8 * k)) & 0xff; }
-uint64_t Ch64(uint64_t p, int k) { return (p >> (16 * k)) & 0xffff; }
-uint32_t A32(uint32_t p) { return p >> 24; }
-uint64_t A64(uint64_t p) { return p >> 48; }
-uint32_t WithA32(uint32_t p, uint32_t a) { return (p & 0xffffff) | (a << 24); }
-uint64_t WithA64(uint64_t p, uint64_t a) { return (p & kRgbMask64) | (a << 48); }
-
-// R8(s x a + d x (255 - a)) per colour channel, optionally through the gamma tables; alpha of d.
-uint32_t Mix32(uint32_t d, uint32_t s, uint32_t a, bool gamma)
-{
-    const TGammaTables& g = GetGammaTables();
-    uint32_t out = d & 0xff000000u;
-    for (int k = 0; k < 3; ++k) {
-        const uint32_t dc = Ch32(d, k), sc = Ch32(s, k);
-        const uint32_t v = gamma ? g.encode8[R8(g.decode8[sc] * a + g.decode8[dc] * (255 - a))]
-                                 : R8(sc * a + dc * (255 - a));
-        out |= v << (8 * k);
-    }
-    return out;
-}
-
-// Gamma source-over: e = sa x o, N = 255 da + e - R8(e) da, W = (255 - R8(e)) da.
-uint32_t OverGamma32(uint32_t d, uint32_t s, uint32_t o)
-{
-    const TGammaTables& g = GetGammaTables();
-    const uint32_t da = A32(d), e = A32(s) * o, w = R8(e);
-    const uint32_t n = 255 * da + e - w * da;
-    if (n == 0)
-        return d;
-    const uint32_t wd = (255 - w) * da;
-    uint32_t out = R8(n) << 24;
-    for (int k = 0; k < 3; ++k) {
-        const uint32_t dc = Ch32(d, k), sc = Ch32(s, k);
-        out |= (dc == sc ? dc : g.encode8[(g.decode8[dc] * wd + g.decode8[sc] * e) / n]) << (8 * k);
-    }
-    return out;
-}
-
-koru::CImage8 MakeTexture()
-{
-    koru::CImage8 tex(5, 3);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-            *tex.PixelAddress(x, y) = uint8_t(40 + 50 * x + 7 * y);
-    return tex;
-}
-
-// A falloff around (12, 3): weights fall with the squared distance, bound 40.
-struct TFalloffFixture {
-    uint64_t table[160];
-    TFalloff falloff;
-    TFalloffFixture()
-    {
-        for (int i = 0; i < 160; ++i)
-            table[i] = uint64_t(255 - i * 255 / 160);
-        falloff.centreX = 12;
-        falloff.centreY = 3;
-        falloff.divisor = 1;
-        falloff.bound = 40;
-        falloff.table = table;
-    }
-};
 
 const uint32_t kColours32[] = {0xff3c78b4u, 0x8020d0f0u, 0x00ffffffu};
 const uint8_t kOpacities8[] = {0, 128, 255};
@@ -160,12 +19,6 @@ const uint64_t kColours64[] = {0xffff3c3c7878b4b4ull, 0x8000202ad0d0f0f0ull};
 const uint16_t kOpacities16[] = {0, 32768, 0xffff};
 
 // ---- Getters ----
-
-template <typename F>
-struct TOpCase {
-    int op;
-    F span;
-};
 
 #define LOCKED_32(Mode, op) {op, &CoverageSpanLocked32<Blend##Mode##Opaque32>}
 #define PAIR_32(Mode, op) {op, &CoverageSpanKernelPair32<Blend##Mode##Opaque32, Blend##Mode##Translucent32>}
@@ -179,26 +32,11 @@ struct TOpCase {
         X(HardLight, base + 17), X(Hue, base + 18), X(Saturation, base + 19), X(Color, base + 20),       \
         X(Luminosity, base + 21)
 
-// Every op from -1 to 100 gives the listed span or the fallback.
-template <typename Ctx, typename F, size_t N>
-void ExpectGetter(F (*getter)(const Ctx*), const TOpCase<F> (&listed)[N], F fallback, const char* what)
-{
-    for (int op = -1; op <= 100; ++op) {
-        F expected = fallback;
-        for (const TOpCase<F>& c : listed)
-            if (c.op == op)
-                expected = c.span;
-        Ctx ctx;
-        ctx.op = op;
-        EXPECT_EQ(getter(&ctx), expected) << what << " op " << op;
-    }
-}
-
 }  // namespace
 
 TEST(Span8Getters, EveryOpMapsToItsSpan)
 {
-    const TOpCase<TSpanFunc8To32> to32[] = {
+    const TGetterCase<TSpanFunc8To32> to32[] = {
         {0, Span8To32SetAlpha},
         {4, Span8To32NormalLocked},
         MODES_5_25(LOCKED_32, 4),
@@ -215,9 +53,9 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
         {67, Span8To32ThresholdOver},
         {68, Span8To32ThresholdFade},
     };
-    ExpectGetter(GetSpanFunc8To32, to32, TSpanFunc8To32(Span8To32NormalLocked), "8To32");
+    ExpectGetter(GetSpanFunc8To32, to32, TSpanFunc8To32(Span8To32NormalLocked), OpRange(-1, 100), "8To32");
 
-    const TOpCase<TSpanFunc8To64> to64[] = {
+    const TGetterCase<TSpanFunc8To64> to64[] = {
         {4, Span8To64NormalLocked},
         MODES_5_25(LOCKED_64, 4),
         MODES_5_25(PAIR_64, 27),
@@ -231,17 +69,17 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
         {56, Span8To64AlphaMax},
         {64, Span8To64AlphaMin},
     };
-    ExpectGetter(GetSpanFunc8To64, to64, TSpanFunc8To64(Span8To64Normal), "8To64");
+    ExpectGetter(GetSpanFunc8To64, to64, TSpanFunc8To64(Span8To64Normal), OpRange(-1, 100), "8To64");
 
-    const TOpCase<TSpanFunc8To16> to16[] = {
+    const TGetterCase<TSpanFunc8To16> to16[] = {
         {4, Span8To16Normal},          {27, Span8To16Normal},
         {7, Span8To16Subtract},        {54, Span8To16NormalUnlessEqual},
         {56, Span8To16Max},            {57, Span8To16SubtractInverted},
         {58, Span8To16EraseProportional},
     };
-    ExpectGetter(GetSpanFunc8To16, to16, TSpanFunc8To16(Span8To16Widen), "8To16");
+    ExpectGetter(GetSpanFunc8To16, to16, TSpanFunc8To16(Span8To16Widen), OpRange(-1, 100), "8To16");
 
-    const TOpCase<TSpanFunc8To8> to8[] = {
+    const TGetterCase<TSpanFunc8To8> to8[] = {
         {1, Span8To8And},       {2, Span8To8Or},
         {4, Span8To8Normal},    {27, Span8To8Normal},
         {5, Span8To8Add},       {56, Span8To8Max},
@@ -251,14 +89,14 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
         {61, Span8To8ColourKey}, {66, Span8To8Threshold},
         {68, Span8To8ThresholdFade},
     };
-    ExpectGetter(GetSpanFunc8To8, to8, TSpanFunc8To8(Span8To8Copy), "8To8");
+    ExpectGetter(GetSpanFunc8To8, to8, TSpanFunc8To8(Span8To8Copy), OpRange(-1, 100), "8To8");
 
-    const TOpCase<TSpanFunc8ToBits> toBits[] = {
+    const TGetterCase<TSpanFunc8ToBits> toBits[] = {
         {7, Span8ToBitsClear},
         {68, Span8ToBitsClear},
         {57, Span8ToBitsKeep},
     };
-    ExpectGetter(GetSpanFunc8ToBits, toBits, TSpanFunc8ToBits(Span8ToBitsSet), "8ToBits");
+    ExpectGetter(GetSpanFunc8ToBits, toBits, TSpanFunc8ToBits(Span8ToBitsSet), OpRange(-1, 100), "8ToBits");
 }
 
 // ---- Wrappers and one-pixel forms ----
@@ -336,7 +174,7 @@ TEST(Span8To32, CoverageZeroLeavesTheRowExceptForThreeOps)
         ctx.opacity = 200;
         std::vector<uint32_t> row(9), before(9);
         for (int i = 0; i < 9; ++i)
-            row[size_t(i)] = before[size_t(i)] = Dst32(i);
+            row[size_t(i)] = before[size_t(i)] = CoverageDst<uint32_t>(i);
         const std::vector<uint8_t> zeros(9, 0);
         GetSpanFunc8To32(&ctx)(&ctx, row.data(), zeros.data(), 9);
         if (op == kOpCopy || op == kOpEraseOutside || op == kOpPaintOutsideLocked)
@@ -358,18 +196,19 @@ TEST(Span8To32, NormalLocked)
                 ctx.gamma = variant == 1;
                 if (variant == 2)
                     ctx.texture = &tex;
-                ExpectRows<uint32_t>(ctx, Span8To32NormalLocked,
-                                     [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         c = ModulateByTexture(&x, i, c);
-                                         if (x.opacity != 255)
-                                             c = R8(x.opacity * c);
-                                         if (c == 255)
-                                             return (d & 0xff000000u) | (x.colour & 0xffffffu);
-                                         return Mix32(d, x.colour, R8(A32(x.colour) * c), x.gamma);
-                                     },
-                                     "Span8To32NormalLocked");
+                ExpectCoverageRows<uint32_t>(
+                    ctx, Span8To32NormalLocked,
+                    [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        c = ModulateByTexture(&x, i, c);
+                        if (x.opacity != 255)
+                            c = R8(x.opacity * c);
+                        if (c == 255)
+                            return (d & 0xff000000u) | (x.colour & 0xffffffu);
+                        return RefMix32(d, x.colour, R8(A32(x.colour) * c), x.gamma);
+                    },
+                    "Span8To32NormalLocked");
             }
 }
 
@@ -386,25 +225,26 @@ TEST(Span8To32, NormalIncludesTheColourAlphaEverywhere)
                 ctx.gamma = variant == 1;
                 if (variant == 2)
                     ctx.texture = &tex;
-                ExpectRows<uint32_t>(ctx, Span8To32Normal,
-                                     [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         c = ModulateByTexture(&x, i, c);
-                                         const uint32_t a = R8(x.opacity * c), ca = A32(x.colour);
-                                         if (A32(d) == 0)
-                                             return WithA32(x.colour, R8(ca * a));
-                                         if (ca == 255 && x.opacity == 255 && c == 255)
-                                             return x.colour;
-                                         if (A32(d) == 255)
-                                             return Mix32(d, x.colour, R8(ca * a), x.gamma);
-                                         if (x.gamma)
-                                             return OverGamma32(d, x.colour, a);
-                                         uint32_t out = d;
-                                         BlendPixelOver32(&out, &x.colour, uint8_t(a));
-                                         return out;
-                                     },
-                                     "Span8To32Normal");
+                ExpectCoverageRows<uint32_t>(
+                    ctx, Span8To32Normal,
+                    [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        c = ModulateByTexture(&x, i, c);
+                        const uint32_t a = R8(x.opacity * c), ca = A32(x.colour);
+                        if (A32(d) == 0)
+                            return WithA32(x.colour, R8(ca * a));
+                        if (ca == 255 && x.opacity == 255 && c == 255)
+                            return x.colour;
+                        if (A32(d) == 255)
+                            return RefMix32(d, x.colour, R8(ca * a), x.gamma);
+                        if (x.gamma)
+                            return RefOverGamma32(d, x.colour, a);
+                        uint32_t out = d;
+                        BlendPixelOver32(&out, &x.colour, uint8_t(a));
+                        return out;
+                    },
+                    "Span8To32Normal");
             }
 
     // Worked values: coverage 128 onto an empty pixel.
@@ -431,30 +271,27 @@ TEST(Span8To32, ModeShapesUseTheModeKernels)
             for (int op : {kOpAddLocked, kOpMulLocked, kOpScreenLocked, kOpHueLocked, kOpInverseLocked}) {
                 ctx.op = op;
                 const TModeKernels& k = *GetModeKernels(op);
-                ExpectRows<uint32_t>(ctx, GetSpanFunc8To32(&ctx),
-                                     [&](const TBlendContext32&, int, uint32_t d, uint32_t c) {
-                                         if (c != 0)
-                                             k.opaque32(&d, &local, uint8_t(c));
-                                         return d;
-                                     },
-                                     "CoverageSpanLocked32");
+                ExpectCoverageRows<uint32_t>(
+                    ctx, GetSpanFunc8To32(&ctx),
+                    [&](const TBlendContext32&, int, uint32_t d, uint32_t c) {
+                        if (c != 0)
+                            k.opaque32(&d, &local, uint8_t(c));
+                        return d;
+                    },
+                    "CoverageSpanLocked32");
             }
             for (int op : {kOpAdd, kOpAddLumi, kOpMul, kOpDodge, kOpLuminosity, kOpInverse}) {
                 ctx.op = op;
                 const TModeKernels& k = *GetModeKernels(op);
-                ExpectRows<uint32_t>(ctx, GetSpanFunc8To32(&ctx),
-                                     [&](const TBlendContext32&, int, uint32_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         if (A32(d) == 0)
-                                             return WithA32(local, c == 255 ? A32(local) : R8(A32(local) * c));
-                                         if (A32(d) == 255)
-                                             k.opaque32(&d, &local, uint8_t(c));
-                                         else
-                                             k.translucent32(&d, &local, uint8_t(c));
-                                         return d;
-                                     },
-                                     "CoverageSpanKernelPair32");
+                ExpectCoverageRows<uint32_t>(
+                    ctx, GetSpanFunc8To32(&ctx),
+                    [&](const TBlendContext32&, int, uint32_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        return RefKernelPair32(k, d, local, uint8_t(c),
+                                               WithA32(local, c == 255 ? A32(local) : R8(A32(local) * c)));
+                    },
+                    "CoverageSpanKernelPair32");
             }
         }
 }
@@ -467,31 +304,34 @@ TEST(Span8To32, EraseSpans)
             TBlendContext32 ctx = InitBlendParams32(kOpErase);
             ctx.opacity = o;
             ctx.texture = textured ? &tex : nullptr;
-            ExpectRows<uint32_t>(ctx, Span8To32Erase,
-                                 [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
-                                     if (c == 0)
-                                         return d;
-                                     c = R8(x.opacity * ModulateByTexture(&x, i, c));
-                                     return c != 255 && A32(d) > c ? WithA32(d, A32(d) - c) : 0u;
-                                 },
-                                 "Span8To32Erase");
-            ExpectRows<uint32_t>(ctx, Span8To32EraseOutside,
-                                 [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
-                                     uint32_t e = 255 - c;  // no texture step
-                                     if (e == 0)
-                                         return d;
-                                     e = R8(x.opacity * e);
-                                     return e != 255 && A32(d) > e ? WithA32(d, A32(d) - e) : 0u;
-                                 },
-                                 "Span8To32EraseOutside");
-            ExpectRows<uint32_t>(ctx, Span8To32EraseProportional,
-                                 [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
-                                     if (c == 0)
-                                         return d;
-                                     c = R8(x.opacity * c);
-                                     return c == 255 ? 0u : WithA32(d, A32(d) - R8(A32(d) * c));
-                                 },
-                                 "Span8To32EraseProportional");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32Erase,
+                [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
+                    if (c == 0)
+                        return d;
+                    c = R8(x.opacity * ModulateByTexture(&x, i, c));
+                    return c != 255 && A32(d) > c ? WithA32(d, A32(d) - c) : 0u;
+                },
+                "Span8To32Erase");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32EraseOutside,
+                [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
+                    uint32_t e = 255 - c;  // no texture step
+                    if (e == 0)
+                        return d;
+                    e = R8(x.opacity * e);
+                    return e != 255 && A32(d) > e ? WithA32(d, A32(d) - e) : 0u;
+                },
+                "Span8To32EraseOutside");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32EraseProportional,
+                [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
+                    if (c == 0)
+                        return d;
+                    c = R8(x.opacity * c);
+                    return c == 255 ? 0u : WithA32(d, A32(d) - R8(A32(d) * c));
+                },
+                "Span8To32EraseProportional");
         }
     // Full coverage zeroes the whole pixel; partial erase keeps the colour even at alpha 0.
     TBlendContext32 ctx = InitBlendParams32(kOpErase);
@@ -513,60 +353,64 @@ TEST(Span8To32, OtherSpans)
             TBlendContext32 ctx = InitBlendParams32(0);
             ctx.colour = colour;
             ctx.opacity = o;
-            ExpectRows<uint32_t>(ctx, Span8To32SetAlpha,
-                                 [](const TBlendContext32& x, int, uint32_t, uint32_t c) {
-                                     return WithA32(x.colour, c);
-                                 },
-                                 "Span8To32SetAlpha");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32SetAlpha,
+                [](const TBlendContext32& x, int, uint32_t, uint32_t c) { return WithA32(x.colour, c); },
+                "Span8To32SetAlpha");
             for (bool textured : {false, true}) {
                 ctx.texture = textured ? &tex : nullptr;
-                ExpectRows<uint32_t>(ctx, Span8To32InvertedLocked,
-                                     [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
-                                         uint32_t e = 255 - c;
-                                         if (e == 0)
-                                             return d;
-                                         e = R8(x.opacity * ModulateByTexture(&x, i, e));
-                                         if (e == 255)
-                                             return x.colour;
-                                         return Mix32(d, x.colour, R8(A32(x.colour) * e), false);
-                                     },
-                                     "Span8To32InvertedLocked");
+                ExpectCoverageRows<uint32_t>(
+                    ctx, Span8To32InvertedLocked,
+                    [](const TBlendContext32& x, int i, uint32_t d, uint32_t c) {
+                        uint32_t e = 255 - c;
+                        if (e == 0)
+                            return d;
+                        e = R8(x.opacity * ModulateByTexture(&x, i, e));
+                        if (e == 255)
+                            return x.colour;
+                        return RefMix32(d, x.colour, R8(A32(x.colour) * e), false);
+                    },
+                    "Span8To32InvertedLocked");
             }
             ctx.texture = nullptr;
-            ExpectRows<uint32_t>(ctx, Span8To32TowardGrey,
-                                 [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
-                                     if (c == 0)
-                                         return d;
-                                     const uint32_t m = R8(R8(c * x.opacity) * 127);
-                                     uint32_t out = 0;
-                                     for (int k = 0; k < 4; ++k) {
-                                         const uint32_t b = Ch32(d, k);
-                                         out |= (b < 128 ? b + m : b - m) << (8 * k);
-                                     }
-                                     return out;
-                                 },
-                                 "Span8To32TowardGrey");
-            ExpectRows<uint32_t>(ctx, Span8To32ThresholdLocked,
-                                 [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
-                                     if (c >= 128)
-                                         BlendPixelAlphaLocked32(&d, &x.colour, x.opacity);
-                                     return d;
-                                 },
-                                 "Span8To32ThresholdLocked");
-            ExpectRows<uint32_t>(ctx, Span8To32ThresholdOver,
-                                 [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
-                                     if (c >= 128)
-                                         BlendPixelOver32(&d, &x.colour, x.opacity);
-                                     return d;
-                                 },
-                                 "Span8To32ThresholdOver");
-            ExpectRows<uint32_t>(ctx, Span8To32ThresholdFade,
-                                 [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
-                                     if (c < 128)
-                                         return d;
-                                     return WithA32(d, A32(d) > x.opacity ? A32(d) - x.opacity : 0);
-                                 },
-                                 "Span8To32ThresholdFade");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32TowardGrey,
+                [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
+                    if (c == 0)
+                        return d;
+                    const uint32_t m = R8(R8(c * x.opacity) * 127);
+                    uint32_t out = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const uint32_t b = Ch32(d, k);
+                        out |= (b < 128 ? b + m : b - m) << (8 * k);
+                    }
+                    return out;
+                },
+                "Span8To32TowardGrey");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32ThresholdLocked,
+                [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
+                    if (c >= 128)
+                        BlendPixelAlphaLocked32(&d, &x.colour, x.opacity);
+                    return d;
+                },
+                "Span8To32ThresholdLocked");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32ThresholdOver,
+                [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
+                    if (c >= 128)
+                        BlendPixelOver32(&d, &x.colour, x.opacity);
+                    return d;
+                },
+                "Span8To32ThresholdOver");
+            ExpectCoverageRows<uint32_t>(
+                ctx, Span8To32ThresholdFade,
+                [](const TBlendContext32& x, int, uint32_t d, uint32_t c) {
+                    if (c < 128)
+                        return d;
+                    return WithA32(d, A32(d) > x.opacity ? A32(d) - x.opacity : 0);
+                },
+                "Span8To32ThresholdFade");
         }
 }
 
@@ -574,7 +418,6 @@ TEST(Span8To32, OtherSpans)
 
 TEST(Span8To64, NormalLocked)
 {
-    const TGammaTables& g = GetGammaTables();
     for (uint64_t colour : kColours64)
         for (uint16_t o : kOpacities16)
             for (bool gamma : {false, true}) {
@@ -583,27 +426,17 @@ TEST(Span8To64, NormalLocked)
                 ctx.colour = colour;
                 ctx.opacity = o;
                 ctx.gamma = gamma;
-                ExpectRows<uint64_t>(ctx, Span8To64NormalLocked,
-                                     [&](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
-                                         const uint64_t c16 = c * 257;
-                                         if (c16 == 0 || A64(d) == 0)
-                                             return d;
-                                         if (c16 == 0xffff && x.opacity == 0xffff)
-                                             return (d & kAlphaMask64) | (x.colour & kRgbMask64);
-                                         const uint64_t a = R16(c16 * x.opacity);
-                                         uint64_t out = d & kAlphaMask64;
-                                         for (int k = 0; k < 3; ++k) {
-                                             const uint64_t s = Ch64(x.colour, k), t = Ch64(d, k);
-                                             const uint64_t v =
-                                                 x.gamma ? g.encode16[R16((g.decode16[s] & 0xffff) * a +
-                                                                          (g.decode16[t] & 0xffff) * (0xffff - a))] &
-                                                               0xffff
-                                                         : R16(s * a + t * (0xffff - a));
-                                             out |= v << (16 * k);
-                                         }
-                                         return out;
-                                     },
-                                     "Span8To64NormalLocked");
+                ExpectCoverageRows<uint64_t>(
+                    ctx, Span8To64NormalLocked,
+                    [&](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
+                        const uint64_t c16 = c * 257;
+                        if (c16 == 0 || A64(d) == 0)
+                            return d;
+                        if (c16 == 0xffff && x.opacity == 0xffff)
+                            return (d & ~kRgb64) | (x.colour & kRgb64);
+                        return RefMix64(d, x.colour, R16(c16 * x.opacity), x.gamma);
+                    },
+                    "Span8To64NormalLocked");
             }
 }
 
@@ -623,29 +456,24 @@ TEST(Span8To64, Normal)
                     ctx.texture = &tex;
                     ctx.falloff = &fall.falloff;
                 }
-                ExpectRows<uint64_t>(ctx, Span8To64Normal,
-                                     [](const TBlendContext64& x, int i, uint64_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         c = ModulateByFalloff(&x, i, ModulateByTexture(&x, i, c));
-                                         const uint64_t o = x.opacity, ca = A64(x.colour);
-                                         if (A64(d) == 0)
-                                             return WithA64(x.colour, R16(ca * (c == 255 ? o : R8(c * o))));
-                                         if (c == 255 && o == 0xffff)
-                                             return x.colour;
-                                         const uint64_t a = R8(uint32_t(c * o));
-                                         if (A64(d) == 0xffff) {
-                                             const uint64_t b = R16(ca * a);
-                                             uint64_t out = d & kAlphaMask64;
-                                             for (int k = 0; k < 3; ++k)
-                                                 out |= R16(Ch64(x.colour, k) * b + Ch64(d, k) * (0xffff - b))
-                                                        << (16 * k);
-                                             return out;
-                                         }
-                                         BlendPixelOver64(&d, &x.colour, uint16_t(a));
-                                         return d;
-                                     },
-                                     "Span8To64Normal");
+                ExpectCoverageRows<uint64_t>(
+                    ctx, Span8To64Normal,
+                    [](const TBlendContext64& x, int i, uint64_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        c = ModulateByFalloff(&x, i, ModulateByTexture(&x, i, c));
+                        const uint64_t o = x.opacity, ca = A64(x.colour);
+                        if (A64(d) == 0)
+                            return WithA64(x.colour, R16(ca * (c == 255 ? o : R8(c * o))));
+                        if (c == 255 && o == 0xffff)
+                            return x.colour;
+                        const uint64_t a = R8(uint32_t(c * o));
+                        if (A64(d) == 0xffff)
+                            return RefMix64(d, x.colour, R16(ca * a), false);
+                        BlendPixelOver64(&d, &x.colour, uint16_t(a));
+                        return d;
+                    },
+                    "Span8To64Normal");
             }
 
     // Coverage 128 onto an empty pixel: R8(128 x 65535), one below the exact quotient; a translucent
@@ -670,39 +498,35 @@ TEST(Span8To64, ModeShapesUseTheModeKernels)
             for (int op : {kOpAddLocked, kOpAddLumiLocked, kOpSubLocked, kOpSoftLightLocked, kOpColorLocked}) {
                 ctx.op = op;
                 const TModeKernels& k = *GetModeKernels(op);
-                ExpectRows<uint64_t>(ctx, GetSpanFunc8To64(&ctx),
-                                     [&](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
-                                         const uint64_t local = WithA64(x.colour, c * 257);
-                                         if (c != 0)
-                                             k.opaque64(&d, &local, x.opacity);
-                                         return d;
-                                     },
-                                     "CoverageSpanLocked64");
+                ExpectCoverageRows<uint64_t>(
+                    ctx, GetSpanFunc8To64(&ctx),
+                    [&](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
+                        const uint64_t local = WithA64(x.colour, c * 257);
+                        if (c != 0)
+                            k.opaque64(&d, &local, x.opacity);
+                        return d;
+                    },
+                    "CoverageSpanLocked64");
             }
             for (int op : {kOpAdd, kOpAddLumi, kOpMul, kOpOverlay, kOpSaturation}) {
                 ctx.op = op;
                 const TModeKernels& k = *GetModeKernels(op);
-                ExpectRows<uint64_t>(ctx, GetSpanFunc8To64(&ctx),
-                                     [&](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
-                                         const uint64_t local = WithA64(x.colour, c * 257);
-                                         if (c == 0)
-                                             return d;
-                                         if (A64(d) == 0)
-                                             return x.opacity == 0xffff ? local
-                                                                        : WithA64(local, R16(c * 257 * x.opacity));
-                                         if (A64(d) == 0xffff)
-                                             k.opaque64(&d, &local, x.opacity);
-                                         else
-                                             k.translucent64(&d, &local, x.opacity);
-                                         return d;
-                                     },
-                                     "CoverageSpanKernelPair64");
+                ExpectCoverageRows<uint64_t>(
+                    ctx, GetSpanFunc8To64(&ctx),
+                    [&](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
+                        const uint64_t local = WithA64(x.colour, c * 257);
+                        if (c == 0)
+                            return d;
+                        return RefKernelPair64(k, d, local, x.opacity,
+                                               x.opacity == 0xffff ? local : WithA64(local, R16(c * 257 * x.opacity)));
+                    },
+                    "CoverageSpanKernelPair64");
             }
             for (int op : {kOpInverseLocked, kOpInverse}) {
                 ctx.op = op;
-                ExpectRows<uint64_t>(ctx, GetSpanFunc8To64(&ctx),
-                                     [](const TBlendContext64&, int, uint64_t d, uint32_t) { return d; },
-                                     "inverse onto 64-bit rows");
+                ExpectCoverageRows<uint64_t>(
+                    ctx, GetSpanFunc8To64(&ctx), [](const TBlendContext64&, int, uint64_t d, uint32_t) { return d; },
+                    "inverse onto 64-bit rows");
             }
         }
 }
@@ -713,40 +537,44 @@ TEST(Span8To64, EraseAndAlphaSpans)
     for (uint16_t o : kOpacities16) {
         TBlendContext64 ctx;
         ctx.opacity = o;
-        ExpectRows<uint64_t>(ctx, Span8To64Erase,
-                             [](const TBlendContext64&, int, uint64_t d, uint32_t c) {
-                                 if (c == 0)
-                                     return d;
-                                 const uint64_t a = A64(d);
-                                 return WithA64(d, c == 255 || a <= c * 256 ? 0 : a - c * 256);
-                             },
-                             "Span8To64Erase");
-        ExpectRows<uint64_t>(ctx, Span8To64EraseOutside,
-                             [](const TBlendContext64&, int, uint64_t d, uint32_t c) {
-                                 if (c == 255)
-                                     return d;
-                                 const uint64_t a = A64(d), e = (255 - c) * 256;
-                                 return WithA64(d, c == 0 || a <= e ? 0 : a - e);
-                             },
-                             "Span8To64EraseOutside");
-        ExpectRows<uint64_t>(ctx, Span8To64AlphaMin,
-                             [](const TBlendContext64&, int, uint64_t d, uint32_t c) {
-                                 if (c == 255 || c * 256 >= A64(d))
-                                     return d;
-                                 return WithA64(d, c * 256);
-                             },
-                             "Span8To64AlphaMin");
+        ExpectCoverageRows<uint64_t>(
+            ctx, Span8To64Erase,
+            [](const TBlendContext64&, int, uint64_t d, uint32_t c) {
+                if (c == 0)
+                    return d;
+                const uint64_t a = A64(d);
+                return WithA64(d, c == 255 || a <= c * 256 ? 0 : a - c * 256);
+            },
+            "Span8To64Erase");
+        ExpectCoverageRows<uint64_t>(
+            ctx, Span8To64EraseOutside,
+            [](const TBlendContext64&, int, uint64_t d, uint32_t c) {
+                if (c == 255)
+                    return d;
+                const uint64_t a = A64(d), e = (255 - c) * 256;
+                return WithA64(d, c == 0 || a <= e ? 0 : a - e);
+            },
+            "Span8To64EraseOutside");
+        ExpectCoverageRows<uint64_t>(
+            ctx, Span8To64AlphaMin,
+            [](const TBlendContext64&, int, uint64_t d, uint32_t c) {
+                if (c == 255 || c * 256 >= A64(d))
+                    return d;
+                return WithA64(d, c * 256);
+            },
+            "Span8To64AlphaMin");
         ctx.op = kOpEraseProportional;
-        ExpectRows<uint64_t>(ctx, GetSpanFunc8To64(&ctx),
-                             [](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
-                                 if (c == 0)
-                                     return d;
-                                 const uint64_t w = R16(uint64_t(x.opacity) * c * 257);
-                                 if (w == 0xffff)
-                                     return uint64_t(0);
-                                 return WithA64(d, A64(d) - R16(A64(d) * w));
-                             },
-                             "op 52 onto 64-bit rows");
+        ExpectCoverageRows<uint64_t>(
+            ctx, GetSpanFunc8To64(&ctx),
+            [](const TBlendContext64& x, int, uint64_t d, uint32_t c) {
+                if (c == 0)
+                    return d;
+                const uint64_t w = R16(uint64_t(x.opacity) * c * 257);
+                if (w == 0xffff)
+                    return uint64_t(0);
+                return WithA64(d, A64(d) - R16(A64(d) * w));
+            },
+            "op 52 onto 64-bit rows");
     }
     // Coverage 255 clears only the alpha word.
     TBlendContext64 ctx;
@@ -764,7 +592,7 @@ TEST(Span8To64, PaintUnlessEqual)
 {
     const koru::CImage8 tex = MakeTexture();
     const TFalloffFixture fall;
-    for (uint64_t colour : {kColours64[0], kColours64[1], Dst64(1)})
+    for (uint64_t colour : {kColours64[0], kColours64[1], CoverageDst<uint64_t>(1)})
         for (uint16_t o : kOpacities16)
             for (bool modulated : {false, true})
                 for (bool keepAlpha : {false, true}) {
@@ -773,7 +601,7 @@ TEST(Span8To64, PaintUnlessEqual)
                     ctx.opacity = o;
                     ctx.texture = modulated ? &tex : nullptr;
                     ctx.falloff = modulated ? &fall.falloff : nullptr;
-                    ExpectRows<uint64_t>(
+                    ExpectCoverageRows<uint64_t>(
                         ctx, keepAlpha ? Span8To64NormalUnlessEqualLocked : Span8To64NormalUnlessEqual,
                         [keepAlpha](const TBlendContext64& x, int i, uint64_t d, uint32_t c) {
                             if (c == 0 || d == x.colour)
@@ -808,49 +636,55 @@ TEST(Span8To16, Spans)
                         c16 = R16(x.opacity * c16);
                     return uint16_t(R16((0xffff - c16) * d + x.colour * c16));
                 };
-                ExpectRows<uint16_t>(ctx, Span8To16Widen,
-                                     [](const TBlendContext16&, int, uint16_t, uint32_t c) {
-                                         return uint16_t(c == 255 ? 0xffff : c << 8);
-                                     },
-                                     "Span8To16Widen");
-                ExpectRows<uint16_t>(ctx, Span8To16Normal,
-                                     [&](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         return lerp(x, d, ModulateByTexture(&x, i, ModulateByFalloff(&x, i, c)));
-                                     },
-                                     "Span8To16Normal");
-                ExpectRows<uint16_t>(ctx, Span8To16NormalUnlessEqual,
-                                     [&](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
-                                         if (d == x.colour)
-                                             return d;
-                                         return lerp(x, d, ModulateByTexture(&x, i, c));  // no falloff
-                                     },
-                                     "Span8To16NormalUnlessEqual");
-                ExpectRows<uint16_t>(ctx, Span8To16Subtract,
-                                     [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         const uint32_t w = ModulateByTexture(&x, i, c) * 257;
-                                         return uint16_t(d > w ? d - w : 0);
-                                     },
-                                     "Span8To16Subtract");
-                ExpectRows<uint16_t>(ctx, Span8To16SubtractInverted,
-                                     [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
-                                         if (c == 255)
-                                             return d;
-                                         const uint32_t w = ModulateByTexture(&x, i, 255 - c) * 257;
-                                         return uint16_t(d > w ? d - w : 0);
-                                     },
-                                     "Span8To16SubtractInverted");
-                ExpectRows<uint16_t>(ctx, Span8To16EraseProportional,
-                                     [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
-                                         if (c == 0)
-                                             return d;
-                                         c = ModulateByTexture(&x, i, c);
-                                         return uint16_t(c == 255 ? 0 : d - R16(uint64_t(c) * d * 257));
-                                     },
-                                     "Span8To16EraseProportional");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16Widen,
+                    [](const TBlendContext16&, int, uint16_t, uint32_t c) {
+                        return uint16_t(c == 255 ? 0xffff : c << 8);
+                    },
+                    "Span8To16Widen");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16Normal,
+                    [&](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        return lerp(x, d, ModulateByTexture(&x, i, ModulateByFalloff(&x, i, c)));
+                    },
+                    "Span8To16Normal");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16NormalUnlessEqual,
+                    [&](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
+                        if (d == x.colour)
+                            return d;
+                        return lerp(x, d, ModulateByTexture(&x, i, c));  // no falloff
+                    },
+                    "Span8To16NormalUnlessEqual");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16Subtract,
+                    [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        const uint32_t w = ModulateByTexture(&x, i, c) * 257;
+                        return uint16_t(d > w ? d - w : 0);
+                    },
+                    "Span8To16Subtract");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16SubtractInverted,
+                    [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
+                        if (c == 255)
+                            return d;
+                        const uint32_t w = ModulateByTexture(&x, i, 255 - c) * 257;
+                        return uint16_t(d > w ? d - w : 0);
+                    },
+                    "Span8To16SubtractInverted");
+                ExpectCoverageRows<uint16_t>(
+                    ctx, Span8To16EraseProportional,
+                    [](const TBlendContext16& x, int i, uint16_t d, uint32_t c) {
+                        if (c == 0)
+                            return d;
+                        c = ModulateByTexture(&x, i, c);
+                        return uint16_t(c == 255 ? 0 : d - R16(uint64_t(c) * d * 257));
+                    },
+                    "Span8To16EraseProportional");
             }
     TBlendContext16 ctx;
     const uint8_t c254 = 254;
@@ -871,7 +705,7 @@ TEST(Span8To8, Spans)
                 ctx.opacity = o;
                 ctx.key = 128;
                 ctx.texture = textured ? &tex : nullptr;
-                using R = TRef<uint8_t>;
+                using R = TCoverageRef<uint8_t>;
                 const struct {
                     TSpanFunc8To8 span;
                     const char* name;
@@ -932,7 +766,7 @@ TEST(Span8To8, Spans)
                      }},
                 };
                 for (const auto& c : cases)
-                    ExpectRows<uint8_t>(ctx, c.span, c.ref, c.name);
+                    ExpectCoverageRows<uint8_t>(ctx, c.span, c.ref, c.name);
             }
 }
 

@@ -7,6 +7,9 @@
 #include "core/blend/blend_mode.h"
 #include "core/blend/kernel_table.h"
 #include "core/span/span_bits.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
 
@@ -48,11 +51,7 @@ std::vector<P> RunRow(Span span, const Ctx& ctx, const P* pixels, int n, const s
 
 TEST(SpanBits, GettersMapOpsToSpans)
 {
-    struct Case32 {
-        int op;
-        TSpanFuncBitsTo32 span;
-    };
-    const Case32 cases32[] = {
+    const TGetterCase<TSpanFuncBitsTo32> cases32[] = {
         {2, SpanBitsTo32Paint},
         {3, SpanBitsTo32Invert},
         {4, SpanBitsTo32NormalLocked},
@@ -69,17 +68,10 @@ TEST(SpanBits, GettersMapOpsToSpans)
         {50, SpanBitsTo32Erase},
         {51, SpanBitsTo32EraseOutside},
     };
-    TBlendContext32 c32;
-    for (const Case32& c : cases32) {
-        c32.op = c.op;
-        EXPECT_EQ(GetSpanFuncBitsTo32(&c32), c.span) << "op " << c.op;
-    }
+    ExpectGetter(GetSpanFuncBitsTo32, cases32, TSpanFuncBitsTo32(&SpanBitsTo32Set),
+                 {-1, 0, 1, 54, 56, 60, 68, 69, 100}, "BitsTo32");
 
-    struct Case64 {
-        int op;
-        TSpanFuncBitsTo64 span;
-    };
-    const Case64 cases64[] = {
+    const TGetterCase<TSpanFuncBitsTo64> cases64[] = {
         {4, SpanBitsTo64NormalLocked},
         {6, MaskSpanLocked64<BlendAddLumiOpaque64>},
         {25, MaskSpanLocked64<BlendLuminosityOpaque64>},
@@ -92,48 +84,22 @@ TEST(SpanBits, GettersMapOpsToSpans)
         {52, SpanBitsTo64NoOp},
         {53, SpanBitsTo64NoOp},
     };
-    TBlendContext64 c64;
-    for (const Case64& c : cases64) {
-        c64.op = c.op;
-        EXPECT_EQ(GetSpanFuncBitsTo64(&c64), c.span) << "op " << c.op;
-    }
+    ExpectGetter(GetSpanFuncBitsTo64, cases64, TSpanFuncBitsTo64(&SpanBitsTo64Normal),
+                 {-1, 0, 1, 2, 3, 27, 54, 56, 68, 69, 100}, "BitsTo64");
 
-    TBlendContextBits cb;
-    const std::pair<int, TSpanFuncBitsToBits> casesBits[] = {
+    const TGetterCase<TSpanFuncBitsToBits> casesBits[] = {
         {0, SpanBitsToBits<koru::kBitRunSet>},    {1, SpanBitsToBits<koru::kBitRunAnd>},
         {2, SpanBitsToBits<koru::kBitRunOr>},     {56, SpanBitsToBits<koru::kBitRunOr>},
         {3, SpanBitsToBits<koru::kBitRunXor>},    {7, SpanBitsToBits<koru::kBitRunAndNot>},
     };
-    for (const auto& c : casesBits) {
-        cb.op = c.first;
-        EXPECT_EQ(GetSpanFuncBitsToBits(&cb), c.second) << "op " << c.first;
-    }
-    const std::pair<int, TSpanFunc16ToBits> cases16[] = {
+    ExpectGetter(GetSpanFuncBitsToBits, casesBits, TSpanFuncBitsToBits(&SpanBitsToBits<koru::kBitRunSet>),
+                 {-1, 4, 27, 50, 57, 68, 69, 100}, "BitsToBits");
+    const TGetterCase<TSpanFunc16ToBits> cases16[] = {
         {7, Span16ToBitsClear}, {50, Span16ToBitsClear}, {68, Span16ToBitsClear},
         {57, Span16ToBitsKeep},  {2, Span16ToBitsSet},    {66, Span16ToBitsSet},
     };
-    for (const auto& c : cases16) {
-        cb.op = c.first;
-        EXPECT_EQ(GetSpanFunc16ToBits(&cb), c.second) << "op " << c.first;
-    }
-
-    // Unlisted ops take the fallback.
-    for (int op : {-1, 0, 1, 54, 56, 60, 68, 69, 100}) {
-        c32.op = op;
-        EXPECT_EQ(GetSpanFuncBitsTo32(&c32), &SpanBitsTo32Set) << "op " << op;
-    }
-    for (int op : {-1, 0, 1, 2, 3, 27, 54, 56, 68, 69, 100}) {
-        c64.op = op;
-        EXPECT_EQ(GetSpanFuncBitsTo64(&c64), &SpanBitsTo64Normal) << "op " << op;
-    }
-    for (int op : {-1, 4, 27, 50, 57, 68, 69, 100}) {
-        cb.op = op;
-        EXPECT_EQ(GetSpanFuncBitsToBits(&cb), &SpanBitsToBits<koru::kBitRunSet>) << "op " << op;
-    }
-    for (int op : {-1, 0, 1, 4, 51, 69, 100}) {
-        cb.op = op;
-        EXPECT_EQ(GetSpanFunc16ToBits(&cb), &Span16ToBitsSet) << "op " << op;
-    }
+    ExpectGetter(GetSpanFunc16ToBits, cases16, TSpanFunc16ToBits(&Span16ToBitsSet), {-1, 0, 1, 4, 51, 69, 100},
+                 "16ToBits");
 }
 
 // Every mode op, through the getter, against its kernels called per pixel: set bits only, the
@@ -159,13 +125,9 @@ TEST(SpanBits, ModeSpansFollowTheirKernels)
                 for (int i = 0; i < kRowLen; ++i) {
                     uint32_t want = kDst32[i];
                     if (GetBit(src.data(), srcBit + i)) {
-                        const uint32_t da = want >> 24;
-                        if (IsLockedModeOp(op) || da == 255)
-                            k.opaque32(&want, &colour, uint8_t(o));
-                        else if (da == 0)
-                            want = (colour & 0xFFFFFF) | (R8((colour >> 24) * uint32_t(o)) << 24);
-                        else
-                            k.translucent32(&want, &colour, uint8_t(o));
+                        const uint32_t onEmpty = WithA32(colour, R8((colour >> 24) * uint32_t(o)));
+                        want = IsLockedModeOp(op) ? RefKernel(k.opaque32, want, colour, uint8_t(o))
+                                                  : RefKernelPair32(k, want, colour, uint8_t(o), onEmpty);
                     }
                     EXPECT_EQ(row[size_t(kGuard + i)], want) << "op " << op << " o " << o << " i " << i;
                 }
@@ -191,13 +153,9 @@ TEST(SpanBits, ModeSpansFollowTheirKernels)
                 for (int i = 0; i < kRowLen; ++i) {
                     uint64_t want = kDst64[i];
                     if (GetBit(src.data(), srcBit + i)) {
-                        const uint64_t da = want >> 48;
-                        if (IsLockedModeOp(op) || da == 0xFFFF)
-                            k.opaque64(&want, &colour, uint16_t(o));
-                        else if (da == 0)
-                            want = (colour & 0xFFFFFFFFFFFFull) | (R16((colour >> 48) * uint64_t(o)) << 48);
-                        else
-                            k.translucent64(&want, &colour, uint16_t(o));
+                        const uint64_t onEmpty = WithA64(colour, R16((colour >> 48) * uint64_t(o)));
+                        want = IsLockedModeOp(op) ? RefKernel(k.opaque64, want, colour, uint16_t(o))
+                                                  : RefKernelPair64(k, want, colour, uint16_t(o), onEmpty);
                     }
                     EXPECT_EQ(row[size_t(kGuard + i)], want) << "op " << op << " o " << o << " i " << i;
                 }
