@@ -63,9 +63,7 @@ void NormalLocked16To32(const TBlendContext32* ctx, uint32_t* __restrict d, cons
     for (int i = 0; i < count; ++i) {
         if (!s[i])
             continue;
-        uint32_t w = uint32_t(s[i]) >> 8;
-        if (o != 255)
-            w = R8(w * o);
+        const uint32_t w = ScaleByOpacity<TValue8>(uint32_t(s[i]) >> 8, o);
         if (w == 255)
             d[i] = (d[i] & ~kRgb32) | (colour & kRgb32);
         else
@@ -266,7 +264,7 @@ void Span16To16Subtract(const TBlendContext16* ctx, uint16_t* dst, const uint16_
     const uint16_t* __restrict s = src;
     const uint64_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
-        const uint64_t b = o == 0xFFFF ? s[i] : R16(uint64_t(s[i]) * o);
+        const uint64_t b = ScaleByOpacity<TValue16>(s[i], o);
         d[i] = uint16_t(d[i] > b ? d[i] - b : 0);
     }
 }

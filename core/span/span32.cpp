@@ -199,7 +199,7 @@ void Span32To8InkBlend(const TBlendContext8* ctx, uint8_t* __restrict dst, const
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         const uint32_t sa = src[i] >> 24;
-        const uint32_t w = o == 255 ? sa : R8(o * sa);
+        const uint32_t w = ScaleByOpacity<TValue8>(sa, o);
         dst[i] = uint8_t(LerpValue<TValue8>(dst[i], Ink(src[i]), w));
     }
 }
@@ -210,7 +210,7 @@ void Span32To8InkSubtract(const TBlendContext8* ctx, uint8_t* __restrict dst, co
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
         const uint32_t sa = src[i] >> 24;
-        const uint32_t w = o == 255 ? sa : R8(o * sa);
+        const uint32_t w = ScaleByOpacity<TValue8>(sa, o);
         const uint32_t t = R8(Ink(src[i]) * w);
         dst[i] = uint8_t(dst[i] > t ? dst[i] - t : 0u);
     }

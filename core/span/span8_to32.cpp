@@ -21,9 +21,7 @@ void NormalLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, const 
         uint32_t c = src[i];
         if (c == 0)
             continue;
-        c = Texture<kTex>(ctx, i, c);
-        if (o != 255)
-            c = R8(o * c);
+        c = ScaleByOpacity<TValue8>(Texture<kTex>(ctx, i, c), o);
         if (c == 255)
             dst[i] = (dst[i] & 0xff000000u) | (colour & kRgb32);
         else
@@ -48,7 +46,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* __restrict dst, const uint8_
         c = Texture<kTex>(ctx, i, c);
         const uint32_t da = Alpha8(dst[i]);
         if (da == 0) {
-            const uint32_t w = o != 255 ? R8(o * c) : c;
+            const uint32_t w = ScaleByOpacity<TValue8>(c, o);
             dst[i] = (colour & kRgb32) | (R8(ca * w) << 24);
         } else if (full && c == 255) {
             dst[i] = colour;
@@ -89,9 +87,7 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
         uint32_t e = 255u - src[i];
         if (e == 0)
             continue;
-        e = Texture<kTex>(ctx, i, e);
-        if (o != 255)
-            e = R8(o * e);
+        e = ScaleByOpacity<TValue8>(Texture<kTex>(ctx, i, e), o);
         if (e == 255)
             dst[i] = colour;
         else

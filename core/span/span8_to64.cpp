@@ -79,7 +79,7 @@ void NormalUnlessEqual64(const TBlendContext64* ctx, uint64_t* __restrict dst, c
             continue;
         c = Texture<kTex>(ctx, i, c);
         c = Falloff<kFall>(ctx, i, c);
-        const uint64_t a = o == 0xffff ? c * 257u : R16(c * o * 257);
+        const uint64_t a = ScaleByOpacity<TValue16>(c * 257u, o);
         BlendPixelOverLerpAlpha64(&dst[i], &colour, uint16_t(a));
         if constexpr (kKeepAlpha)
             dst[i] = WithAlpha64(dst[i], Alpha16(d));

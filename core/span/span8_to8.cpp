@@ -36,9 +36,7 @@ void Subtract8(const TBlendContext8* ctx, uint8_t* __restrict dst, const uint8_t
         uint32_t c = src[i];
         if (c == 0)
             continue;
-        c = Texture<kTex>(ctx, i, c);
-        if (o != 255)
-            c = R8(o * c);
+        c = ScaleByOpacity<TValue8>(Texture<kTex>(ctx, i, c), o);
         dst[i] = uint8_t(dst[i] > c ? dst[i] - c : 0);
     }
 }

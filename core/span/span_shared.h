@@ -111,6 +111,13 @@ inline typename C::Wide AlphaIn(S p)
         return Alpha16(p);
 }
 
+// A weight b scaled by the opacity o below full, in the width of format C (a colour or value format).
+template <class C>
+inline typename C::Wide ScaleByOpacity(typename C::Wide b, typename C::Wide o)
+{
+    return o == C::kMax ? b : C::Div(o * b);
+}
+
 // The erase spans from colour rows, which write the destination alpha only (an erased pixel keeps its
 // colour), in the channel width of destination format C:
 //   b = the source alpha (Outside: its complement), scaled by the opacity below full;
@@ -124,9 +131,7 @@ inline void EraseRun(typename C::Wide o, typename C::Pixel* __restrict dst, cons
         const W sa = AlphaIn<C>(src[i]);
         if (Outside ? sa == C::kMax : sa == 0)
             continue;
-        W b = Outside ? C::kMax - sa : sa;
-        if (o != C::kMax)
-            b = C::Div(b * o);
+        const W b = ScaleByOpacity<C>(Outside ? C::kMax - sa : sa, o);
         const W da = C::Alpha(dst[i]);
         W a = 0;
         if (b != C::kMax)
@@ -140,13 +145,6 @@ template <class V>
 constexpr typename V::Wide LerpValue(typename V::Wide d, typename V::Wide v, typename V::Wide w)
 {
     return V::Div(v * w + d * (V::kMax - w));
-}
-
-// A weight b scaled by the opacity o below full, in the width of format C (a colour or value format).
-template <class C>
-inline typename C::Wide ScaleByOpacity(typename C::Wide b, typename C::Wide o)
-{
-    return o == C::kMax ? b : C::Div(o * b);
 }
 
 // The erases of the coverage spans. Unlike EraseRun these clear a pixel whole: EraseBy lowers the alpha

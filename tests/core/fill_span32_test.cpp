@@ -11,26 +11,25 @@
 #include "core/blend/blend_kernels.h"
 #include "core/blend/kernel_table.h"
 #include "core/span/fill_span32.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
-
-uint32_t A32(uint32_t p) { return p >> 24; }
-uint32_t Alpha32(uint32_t p, uint32_t a) { return (p & 0x00ffffffu) | (a << 24); }
-uint64_t Px(uint64_t a, uint64_t r, uint64_t g, uint64_t b) { return a << 48 | r << 32 | g << 16 | b; }
 
 const std::vector<uint32_t> kRow32 = {0x00000000, 0x00c86432, 0x01ffffff, 0x60c86432, 0xc8102030,
                                       0xfe0080ff, 0xffc86432, 0xff000000, 0xffffffff, 0x80336699};
 const std::vector<uint64_t> kRow64 = {0,
-                                      Px(0, 51400, 25700, 12850),
-                                      Px(1, 65535, 65535, 65535),
-                                      Px(24672, 51400, 25700, 12850),
-                                      Px(65534, 0, 32896, 65535),
-                                      Px(65535, 51400, 25700, 12850),
-                                      Px(65535, 0, 0, 0),
-                                      Px(40000, 13107, 26214, 39321)};
+                                      Px64(0, 51400, 25700, 12850),
+                                      Px64(1, 65535, 65535, 65535),
+                                      Px64(24672, 51400, 25700, 12850),
+                                      Px64(65534, 0, 32896, 65535),
+                                      Px64(65535, 51400, 25700, 12850),
+                                      Px64(65535, 0, 0, 0),
+                                      Px64(40000, 13107, 26214, 39321)};
 const uint32_t kColours32[] = {0xff336699, 0x80336699, 0x00336699, 0xffc86432};
-const uint64_t kColours64[] = {Px(65535, 13107, 26214, 39321), Px(32768, 13107, 26214, 39321),
-                               Px(0, 1, 2, 3), Px(65535, 51400, 25700, 12850)};
+const uint64_t kColours64[] = {Px64(65535, 13107, 26214, 39321), Px64(32768, 13107, 26214, 39321),
+                               Px64(0, 1, 2, 3), Px64(65535, 51400, 25700, 12850)};
 
 constexpr int kGuard = 2;
 
@@ -99,7 +98,7 @@ TEST(FillSpan32, EveryOpAgainstItsKernels)
             ctx.colour = c;
             ctx.opacity = o;
             const std::string what = "colour " + std::to_string(c) + " o " + std::to_string(o);
-            const uint32_t empty = o == 255 ? c : Alpha32(c, R8(A32(c) * o));
+            const uint32_t empty = o == 255 ? c : WithA32(c, R8(A32(c) * o));
             for (int op : {0, 7, 100}) {
                 ctx.op = op;
                 ExpectFill(ctx, FillSpan32, kRow32, [&](uint32_t) { return c; }, "store " + what);
@@ -181,7 +180,7 @@ TEST(FillSpan32, NullRowsAndEmptyCounts)
     for (int op : {0, 4, 27, 28, 30, 31}) {
         TBlendContext32 c32 = InitBlendParams32(op);
         c32.colour = 0x80336699;
-        const TBlendContext64 c64 = Context64(op, Px(32768, 1, 2, 3), 40000);
+        const TBlendContext64 c64 = Context64(op, Px64(32768, 1, 2, 3), 40000);
         FillSpan32(&c32, nullptr, 0, 10);
         FillSpan64(&c64, nullptr, 0, 10);
         FillSpanAA32(&c32, nullptr, 10, 0.5, 8.5);
@@ -265,7 +264,7 @@ TEST(FillSpanAA32, EndWeights)
 TEST(FillSpanAA64, SixteenBitWeights)
 {
     for (uint16_t o : {uint16_t(0), uint16_t(1000), uint16_t(65535)}) {
-        TBlendContext64 ctx = Context64(0, Px(50000, 13107, 26214, 39321), o);
+        TBlendContext64 ctx = Context64(0, Px64(50000, 13107, 26214, 39321), o);
         std::vector<uint64_t> got = kRow64;
         FillSpanAA64(&ctx, got.data(), int(got.size()), 1.5, 4.25);
         std::vector<uint64_t> want = kRow64;

@@ -8,6 +8,9 @@
 
 #include "core/blend/blend_mode.h"
 #include "core/span/fill_span.h"
+#include "tests/core/span_test_util.h"
+
+using namespace span_test;
 
 namespace {
 
@@ -54,31 +57,39 @@ TEST(FillSpanBits, OpsFromEveryBitOffset)
     FillSpanBits(&ctx, nullptr, 0, 8);
 }
 
-TEST(FillSpan8, WholePixelOps)
+namespace {
+
+template <class V>
+struct TFillCase {
+    int op;
+    V v;
+    typename TBlendContext<V>::Opacity o;
+};
+
+// Every case over runs (x, n) of a 12-value row, against the per-value rules: ops 4 and 27 blend, 56
+// raises, every other op stores; values outside the run stay.
+template <class V, size_t N>
+void ExpectWholePixelOps(void (*fill)(const TBlendContext<V>*, V*, int, int), const TFillCase<V> (&cases)[N],
+                         const V (&start)[12])
 {
-    struct Case {
-        int op;
-        uint8_t v, o;
-    };
-    const Case cases[] = {{0, 200, 128},  {7, 200, 128},  {4, 200, 128}, {27, 200, 255}, {27, 200, 0},
-                          {27, 60, 77},   {56, 200, 255}, {56, 200, 128}, {100, 9, 128}};
-    for (const Case& c : cases)
+    constexpr uint64_t kMax = V(~V(0));
+    auto div = [](uint64_t x) -> uint64_t { return sizeof(V) == 1 ? R8(uint32_t(x)) : R16(x); };
+    for (const TFillCase<V>& c : cases)
         for (int x : {0, 1, 4})
             for (int n : {-1, 0, 1, 3, 7}) {
-                TBlendContext8 ctx = InitBlendParams8(c.op);
+                TBlendContext<V> ctx = MakeContext<V>(c.op, c.o);
                 ctx.colour = c.v;
-                ctx.opacity = c.o;
-                uint8_t row[12];
-                std::copy(kRow8, kRow8 + 12, row);
-                FillSpan8(&ctx, row, x, n);
+                V row[12];
+                std::copy(start, start + 12, row);
+                fill(&ctx, row, x, n);
                 for (int i = 0; i < 12; ++i) {
-                    const uint32_t d = kRow8[i];
-                    uint32_t want = d;
+                    const uint64_t d = start[i];
+                    uint64_t want = d;
                     if (i >= x && i < x + n) {
                         if (c.op == 4 || c.op == 27) {
-                            want = c.o == 255 ? c.v : R8(c.v * c.o + d * (255 - c.o));
+                            want = c.o == kMax ? c.v : div(uint64_t(c.v) * c.o + d * (kMax - c.o));
                         } else if (c.op == 56) {
-                            const uint32_t m = c.o == 255 ? c.v : R8(c.o * c.v);
+                            const uint64_t m = c.o == kMax ? c.v : div(uint64_t(c.v) * c.o);
                             want = d < m ? m : d;
                         } else {
                             want = c.v;
@@ -87,6 +98,15 @@ TEST(FillSpan8, WholePixelOps)
                     EXPECT_EQ(row[i], want) << "op " << c.op << " x " << x << " n " << n << " i " << i;
                 }
             }
+}
+
+}  // namespace
+
+TEST(FillSpan8, WholePixelOps)
+{
+    const TFillCase<uint8_t> cases[] = {{0, 200, 128},  {7, 200, 128},  {4, 200, 128}, {27, 200, 255}, {27, 200, 0},
+                                        {27, 60, 77},   {56, 200, 255}, {56, 200, 128}, {100, 9, 128}};
+    ExpectWholePixelOps(FillSpan8, cases, kRow8);
     // Worked values: op 27, v 200, o 128.
     TBlendContext8 ctx = InitBlendParams8(kOpNormal);
     ctx.colour = 200;
@@ -100,40 +120,11 @@ TEST(FillSpan8, WholePixelOps)
 
 TEST(FillSpan16, WholePixelOps)
 {
-    struct Case {
-        int op;
-        uint16_t v, o;
-    };
-    const Case cases[] = {{0, 0x9000, 128},     {7, 0x9000, 128},     {4, 0x9000, 0x8000},
-                          {27, 0x9000, 0xffff}, {27, 0x1234, 0},      {27, 0xffff, 12345},
-                          {56, 0x9000, 0xffff}, {56, 0x9000, 0x8000}, {56, 0, 0xffff},
-                          {-1, 5, 0x8000}};
-    for (const Case& c : cases)
-        for (int x : {0, 1, 4})
-            for (int n : {-1, 0, 1, 3, 7}) {
-                TBlendContext16 ctx;
-                ctx.op = c.op;
-                ctx.colour = c.v;
-                ctx.opacity = c.o;
-                uint16_t row[12];
-                std::copy(kRow16, kRow16 + 12, row);
-                FillSpan16(&ctx, row, x, n);
-                for (int i = 0; i < 12; ++i) {
-                    const uint64_t d = kRow16[i];
-                    uint64_t want = d;
-                    if (i >= x && i < x + n) {
-                        if (c.op == 4 || c.op == 27) {
-                            want = c.o == 0xffff ? c.v : R16(uint64_t(c.v) * c.o + d * (0xffff - c.o));
-                        } else if (c.op == 56) {
-                            const uint64_t m = c.o == 0xffff ? c.v : R16(uint64_t(c.v) * c.o);
-                            want = d < m ? m : d;
-                        } else {
-                            want = c.v;
-                        }
-                    }
-                    EXPECT_EQ(row[i], want) << "op " << c.op << " x " << x << " n " << n << " i " << i;
-                }
-            }
+    const TFillCase<uint16_t> cases[] = {{0, 0x9000, 128},     {7, 0x9000, 128},     {4, 0x9000, 0x8000},
+                                         {27, 0x9000, 0xffff}, {27, 0x1234, 0},      {27, 0xffff, 12345},
+                                         {56, 0x9000, 0xffff}, {56, 0x9000, 0x8000}, {56, 0, 0xffff},
+                                         {-1, 5, 0x8000}};
+    ExpectWholePixelOps(FillSpan16, cases, kRow16);
     TBlendContext16 ctx;
     FillSpan16(&ctx, nullptr, 0, 2);
 }
