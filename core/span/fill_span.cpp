@@ -24,10 +24,11 @@ void FillAA(int width, double x0, double x1, uint32_t o, Draw draw)
         return;  // also for NaN ends
     // Taken before clamping: an end outside the row gives no partial weight.
     const double first = std::trunc(lo), last = std::trunc(hi);
-    // Unlike the 32- and 64-bit fills, hi is lowered to width - 1 from any value above it, so an end
-    // inside the last pixel weighs 0 there.
+    // As in the 32- and 64-bit fills, only an end at or past the row's end is lowered, so an end inside
+    // the last pixel keeps its partial weight.
     lo = std::max(lo, 0.0);
-    hi = std::min(hi, double(width - 1));
+    if (hi >= double(width))
+        hi = double(width - 1);
     double whole;
     const double fracLo = std::modf(lo, &whole), fracHi = std::modf(hi, &whole);
     const int from = int(lo), to = int(hi);

@@ -8,6 +8,7 @@
 
 #include "core/blend/blend_mode.h"
 #include "core/span/fill_span.h"
+#include "core/span/fill_span32.h"
 #include "tests/core/span_test_util.h"
 
 using namespace span_test;
@@ -248,4 +249,18 @@ TEST(FillSpanAABits, RunsClippedToTheRow)
                 EXPECT_EQ((row[1 + p / 8] >> (p & 7)) & 1, want) << c.x0 << ".." << c.x1 << " bit " << p;
             }
         }
+}
+
+TEST(FillSpanAA, EndInsideTheLastPixelKeepsItsWeight)
+{
+    // Same ends on an 8-bit and a 32-bit row of 10: the last pixel gets the same partial coverage.
+    uint8_t row8[10] = {};
+    TBlendContext8 c8 = InitBlendParams8(kOpNormal);
+    FillSpanAA8(&c8, row8, 10, 8.0, 9.5);
+    uint32_t row32[10] = {};
+    TBlendContext32 c32 = InitBlendParams32(kOpNormal);
+    c32.colour = 0xFFFFFFFFu;
+    FillSpanAA32(&c32, row32, 10, 8.0, 9.5);
+    EXPECT_GT(row8[9], 0);
+    EXPECT_EQ(row8[9], row32[9] >> 24);
 }
