@@ -518,3 +518,23 @@ inline void BlendPixelMaxAlpha64(uint64_t* pixel, uint64_t colour, uint16_t a) {
     *pixel = (*pixel & rgb) | (da << 48);
   }
 }
+
+// One pixel of a single-pixel paint: the value at full opacity, else the truncating mix.
+inline uint8_t BlendPixelValue8(uint8_t p, uint8_t v, uint8_t opacity) {
+  return opacity == 255 ? v : uint8_t(((255u - opacity) * p + uint32_t(v) * opacity) / 255u);
+}
+
+// One pixel of a single-pixel colour paint: an empty pixel takes the colour (alpha scaled by the
+// opacity), an opaque colour at full opacity replaces, else source-over or, onto opaque pixels, the
+// alpha-locked mix.
+inline uint32_t BlendPixelPaint32(uint32_t p, uint32_t colour, uint8_t opacity) {
+  const uint32_t da = p >> 24, sa = colour >> 24;
+  if (da == 0)
+    return opacity == 255 ? colour : (colour & 0x00FFFFFFu) | (R8(sa * opacity) << 24);
+  if (sa == 255 && opacity == 255) return colour;
+  if (da < 255)
+    BlendPixelOver32(&p, &colour, opacity);
+  else
+    BlendPixelAlphaLocked32(&p, &colour, opacity);
+  return p;
+}

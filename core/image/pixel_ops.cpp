@@ -256,13 +256,8 @@ void CImage8::SetPixelUnchecked(int x, int y, uint8_t v) { *PixelAtUnchecked(x, 
 
 void CImage8::BlendPixel(int x, int y, uint8_t v, uint8_t opacity)
 {
-    uint8_t* p = PixelAt(x, y);
-    if (!p)
-        return;
-    if (opacity == 255)
-        *p = v;
-    else
-        *p = uint8_t(((255u - opacity) * *p + uint32_t(v) * opacity) / 255u);
+    if (uint8_t* p = PixelAt(x, y))
+        *p = BlendPixelValue8(*p, v, opacity);
 }
 
 void CImage8::LerpPixel(int x, int y, uint8_t v, uint8_t a)
@@ -354,19 +349,8 @@ void CImage32::GetPixelClearTransparent(uint32_t* out, int x, int y) const
 
 void CImage32::BlendPixel(int x, int y, uint32_t colour, uint8_t opacity)
 {
-    uint32_t* p = PixelAddress(x, y);
-    if (!p)
-        return;
-    const uint32_t da = Alpha32(*p), sa = Alpha32(colour);
-    if (da == 0) {
-        *p = opacity == 255 ? colour : (colour & 0x00FFFFFFu) | (R8(sa * opacity) << 24);
-    } else if (sa == 255 && opacity == 255) {
-        *p = colour;
-    } else if (da < 255) {
-        BlendPixelOver32(p, &colour, opacity);
-    } else {
-        BlendPixelAlphaLocked32(p, &colour, opacity);
-    }
+    if (uint32_t* p = PixelAddress(x, y))
+        *p = BlendPixelPaint32(*p, colour, opacity);
 }
 
 void CImage32::BlendPixelAlphaLocked(int x, int y, uint32_t colour, uint8_t opacity)

@@ -71,26 +71,14 @@ struct TBlendBitOp {
 struct TBlend8Op {
     uint8_t v;
     uint8_t o;
-    uint8_t Apply(uint8_t p) const { return o == 255 ? v : uint8_t(((255u - o) * p + uint32_t(v) * o) / 255u); }
+    uint8_t Apply(uint8_t p) const { return BlendPixelValue8(p, v, o); }
     bool Skips(uint8_t u) const { return Apply(u) == u; }
 };
 
 struct TBlend32Op {
     uint32_t v;
     uint8_t o;
-    uint32_t Apply(uint32_t p) const
-    {
-        const uint32_t da = p >> 24, sa = v >> 24;
-        if (da == 0)
-            return o == 255 ? v : (v & 0x00FFFFFFu) | (R8(sa * o) << 24);
-        if (sa == 255 && o == 255)
-            return v;
-        if (da < 255)
-            BlendPixelOver32(&p, &v, o);
-        else
-            BlendPixelAlphaLocked32(&p, &v, o);
-        return p;
-    }
+    uint32_t Apply(uint32_t p) const { return BlendPixelPaint32(p, v, o); }
     bool Skips(uint32_t u) const { return Apply(u) == u; }
 };
 
