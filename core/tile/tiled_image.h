@@ -209,6 +209,14 @@ public:
     // run of bits, from x0 to x1 cut to the row. False for a row outside the image or a NaN end.
     bool DrawHLineAA(double x0, double x1, int y, Value value, int opacity);
 
+    // ---- Blits and whole-image copies (tiled_blit*.cpp) ----
+
+    // ---- Sampling (tiled_sample.cpp) ----
+
+    // ---- Lines (tiled_line.cpp) ----
+
+    // ---- Brush pixel writes (tiled_brush.cpp) ----
+
 private:
     bool InGrid(int col, int row) const
     {
