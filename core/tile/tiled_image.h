@@ -217,6 +217,12 @@ public:
 
     // ---- Brush pixel writes (tiled_brush.cpp) ----
 
+    // ---- Resampling (core/raster/resample*.cpp) ----
+
+    // ---- Rotated drawing (core/raster/rotate*.cpp) ----
+
+    // ---- Layer kernels (tiled_layer*.cpp) ----
+
 private:
     bool InGrid(int col, int row) const
     {
