@@ -214,6 +214,14 @@ public:
     // ---- Sampling (tiled_sample.cpp) ----
 
     // ---- Lines (tiled_line.cpp) ----
+    // 32 bits: a one-pixel-wide aliased line from (x0, y0) to (x1, y1) blended with BlendPixel at the
+    // opacity. The segment is clipped along its major axis; the run starts at the rounded start and takes
+    // trunc(end) - trunc(start) + 1 pixels, so it can end one pixel past the rounded end. False, with nothing
+    // drawn, when the segment lies beyond one side of the image or a coordinate is not finite.
+    bool DrawLine(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
+    // 32 bits: DrawLine and a copy one pixel further along the minor axis (below an x-major segment, right
+    // of any other); the two never share a pixel.
+    void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
 
     // ---- Brush pixel writes (tiled_brush.cpp) ----
 
