@@ -224,7 +224,7 @@ public:
     bool SampleBilinear(int fx, int fy, Value* out) const;
     // 8 and 32 bits: the same with every neighbour wrapped around the image; 0 for an image without pixels.
     void SampleBilinearWrap(int fx, int fy, Value* out) const;
-    // 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
+    // 8, 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
     // wrap a coordinate is folded back by one image size. Always true.
     bool SampleBicubic(int fx, int fy, Value* out, bool wrap) const;
     // 1 bit: the covered fraction of set bits, 0..255, in the box of destination pixel (col, row) for
