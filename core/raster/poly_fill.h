@@ -11,7 +11,8 @@
 // coverage is gathered from 4 x quality sub-scanlines (vertical antialias) or one, then falloff,
 // threshold, opacity, texture and mask are applied per pixel and the pixel is written with the
 // target's normal, maximum or alternate write. Opacity is 0..255, 0..65535 for 16- and 64-bit
-// targets, whose writes then receive 16-bit coverage.
+// targets (clamped to that range), whose writes then receive 16-bit coverage; the texture's subtract
+// mode brings its amount to that scale too.
 //
 // Bad input: fewer than 3 points, points that are not finite, points all on one line, a zero-size
 // target or a polygon wholly outside the target's rows draw nothing (false from the single-polygon
