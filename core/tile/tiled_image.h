@@ -242,6 +242,12 @@ public:
     void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
 
     // ---- Brush pixel writes (tiled_brush.cpp) ----
+    // Outside the image (unsigned tests) nothing; a tile is created, filled with its uniform value, only when
+    // the write changes the value it reads as, and a tile that cannot be created drops the write.
+    // 16 bits: v = R16(value x coverage) is stored when it is at least the pixel.
+    void MaxPixelScaled(int x, int y, Value value, uint16_t coverage);
+    // 64 bits: the plain image's maximum-alpha paint with weight R16(colour alpha x coverage).
+    void MaxAlphaBlendPixel(int x, int y, Value colour, uint16_t coverage);
 
     // ---- Resampling (core/raster/resample*.cpp) ----
 
