@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/blend/blend_mode.h"
 #include "core/image/bit_runs.h"
@@ -16,8 +17,8 @@ namespace {
 
 // The shared steps of the antialiased 8- and 16-bit fills. draw(i, w) paints pixel i with weight w
 // (opacity scale); o is the full weight of interior pixels.
-template <typename Draw>
-void FillAA(int width, double x0, double x1, uint32_t o, Draw draw)
+template <typename Draw, typename Run>
+void FillAA(int width, double x0, double x1, uint32_t o, Draw draw, Run run)
 {
     double lo = std::min(x0, x1), hi = std::max(x0, x1);
     if (width <= 0 || !(hi >= 0.0) || !(lo < double(width)))
@@ -31,20 +32,23 @@ void FillAA(int width, double x0, double x1, uint32_t o, Draw draw)
         hi = double(width - 1);
     double whole;
     const double fracLo = std::modf(lo, &whole), fracHi = std::modf(hi, &whole);
-    const int from = int(lo), to = int(hi);
+    int from = int(lo), to = int(hi);
     if (first == last) {
         const uint32_t k = uint32_t(255.0 * (fracHi - fracLo));
         draw(from, R8(k * o));
         return;
     }
-    for (int i = from; i <= to; ++i) {
-        uint32_t w = o;
-        if (double(i) == first)
-            w = R8((255u - uint32_t(255.0 * fracLo)) * o);
-        else if (double(i) == last)
-            w = R8(uint32_t(255.0 * fracHi) * o);
-        draw(i, w);
+    // The end pixels that lie in the row take their partial weights; the pixels between take o.
+    if (double(from) == first) {
+        draw(from, R8((255u - uint32_t(255.0 * fracLo)) * o));
+        ++from;
     }
+    if (double(to) == last) {
+        draw(to, R8(uint32_t(255.0 * fracHi) * o));
+        --to;
+    }
+    if (from <= to)
+        run(from, to + 1, o);
 }
 
 }  // namespace
@@ -120,9 +124,19 @@ void FillSpanAA8(const TBlendContext8* ctx, uint8_t* row, int width, double x0, 
     if (!row)
         return;
     const uint32_t v = ctx->colour;
-    FillAA(width, x0, x1, ctx->opacity, [&](int i, uint32_t w) {
-        row[i] = w == 255 ? uint8_t(v) : uint8_t(LerpValue<TValue8>(row[i], v, w));
-    });
+    const auto lerp = [v](uint8_t d, uint32_t w) {
+        return w == 255 ? uint8_t(v) : uint8_t(LerpValue<TValue8>(d, v, w));
+    };
+    FillAA(
+        width, x0, x1, ctx->opacity, [&](int i, uint32_t w) { row[i] = lerp(row[i], w); },
+        [&](int begin, int end, uint32_t w) {
+            if (w == 255) {
+                std::memset(row + begin, int(uint8_t(v)), size_t(end - begin));
+                return;
+            }
+            for (int i = begin; i < end; ++i)
+                row[i] = lerp(row[i], w);
+        });
 }
 
 void FillSpanAA16(const TBlendContext16* ctx, uint16_t* row, int width, double x0, double x1)
@@ -130,7 +144,16 @@ void FillSpanAA16(const TBlendContext16* ctx, uint16_t* row, int width, double x
     if (!row)
         return;
     const uint16_t v = ctx->colour;
-    FillAA(width, x0, x1, ctx->opacity, [&](int i, uint32_t w) { LerpPixel16(&row[i], &v, uint16_t(w)); });
+    FillAA(
+        width, x0, x1, ctx->opacity, [&](int i, uint32_t w) { LerpPixel16(&row[i], &v, uint16_t(w)); },
+        [&](int begin, int end, uint32_t w) {
+            if (w == 0xffff) {
+                std::fill(row + begin, row + end, v);
+                return;
+            }
+            for (int i = begin; i < end; ++i)
+                LerpPixel16(&row[i], &v, uint16_t(w));
+        });
 }
 
 void FillSpanAABits(const TBlendContextBits* ctx, uint8_t* row, int width, double x0, double x1)
