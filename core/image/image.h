@@ -210,6 +210,8 @@ public:
     void Average2x2Unchecked(uint8_t* out, int x, int y) const;
     // 0 for negative x or y; at the bottom row or right column the nearest single pixel; else the mean.
     void Average2x2Clamped(uint8_t* out, int x, int y) const;
+    // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
+    bool SampleBicubic(int fx, int fy, uint8_t* out, bool wrap) const;
 
     // ---- Whole image ----
     // out = pixel (0, 0); true when every pixel equals it.
@@ -338,6 +340,9 @@ public:
     void Average2x2Unchecked(uint32_t* out, int x, int y) const;
     // 0 for negative x or y; at the bottom row or right column the nearest single pixel; else the mean.
     void Average2x2Clamped(uint32_t* out, int x, int y) const;
+    // Bilinear sample at 16.16 fx, fy with every neighbour wrapped around the image (image_sample.cpp);
+    // transparent neighbours add no colour. 0 for an image without pixels.
+    void SampleBilinearWrap(int fx, int fy, uint32_t* out) const;
 
     // ---- Whole image ----
     // out = pixel (0, 0); true when every pixel equals it.

@@ -1,6 +1,7 @@
 #pragma once
 // A point of two doubles; polygons are vectors of them, closed from the last back to the first.
 
+#include <cmath>
 #include <vector>
 
 struct TPointD {
@@ -11,6 +12,12 @@ struct TPointD {
     TPointD(double px, double py) : x(px), y(py) {}
     bool operator==(const TPointD& o) const { return x == o.x && y == o.y; }
     bool operator!=(const TPointD& o) const { return !(*this == o); }
+    // Distance from the origin; 0 when x squared plus y squared is 0.
+    double Length() const
+    {
+        const double s = x * x + y * y;
+        return s == 0.0 ? 0.0 : std::sqrt(s);
+    }
 };
 
 using TPolygon = std::vector<TPointD>;

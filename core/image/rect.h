@@ -46,6 +46,15 @@ struct TRect {
     void Divide(int n);
     void SetIntersection(const TRect& a, const TRect& b);
     static TRect Intersected(const TRect& a, const TRect& b);
+    // The 128-pixel tiles from the one holding (x, y), truncating, with two tiles of margin in each
+    // direction: cols = (w + 127) / 128 + 2, rows likewise. Callers test each position against their grid.
+    void ToTileSpan(int& col, int& row, int& cols, int& rows) const
+    {
+        col = x / 128;
+        row = y / 128;
+        cols = int((int64_t(w) + 127) / 128 + 2);
+        rows = int((int64_t(h) + 127) / 128 + 2);
+    }
     // Full width and height of the bounding box of this w x h rotated by angle radians about its centre.
     void GetRotatedBoundsSize(double angle, double& width, double& height) const;
 };

@@ -213,8 +213,34 @@ public:
     // ---- Blits and whole-image copies (tiled_blit*.cpp) ----
 
     // ---- Sampling (tiled_sample.cpp) ----
+    // Positions fx, fy are 16.16 fixed point: pixel fx >> 16, fraction byte (fx >> 8) & 255. Pixels are the
+    // tile's pixel or the tile's uniform value; outside the image they read 0 (unsigned tests).
+    //
+    // 8 and 32 bits: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
+    void Get2x2(int x, int y, Value* tl, Value* tr, Value* bl, Value* br) const;
+    // 8, 16, 32 and 64 bits: the 2 x 2 neighbours mixed by the bilinear weights; colour neighbours are
+    // weighted by their alpha, so transparent ones add no colour. False, out 0, when the pixel is below -1
+    // or at or past the width or height. 8 and 32 bits give four equal neighbours back unchanged; 16 and 64
+    // bits divide by 255 with rounding, so a full value or an opaque alpha stays full.
+    bool SampleBilinear(int fx, int fy, Value* out) const;
+    // 8 and 32 bits: the same with every neighbour wrapped around the image; 0 for an image without pixels.
+    void SampleBilinearWrap(int fx, int fy, Value* out) const;
+    // 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
+    // wrap a coordinate is folded back by one image size. Always true.
+    bool SampleBicubic(int fx, int fy, Value* out, bool wrap) const;
+    // 1 bit: the covered fraction of set bits, 0..255, in the box of destination pixel (col, row) for
+    // 16.16 steps; the box is cut at the image edge.
+    void SampleAreaCoverage(int stepX, int stepY, int col, int row, uint8_t* out) const;
 
     // ---- Lines (tiled_line.cpp) ----
+    // 32 bits: a one-pixel-wide aliased line from (x0, y0) to (x1, y1) blended with BlendPixel at the
+    // opacity. The segment is clipped along its major axis; the run starts at the rounded start and takes
+    // trunc(end) - trunc(start) + 1 pixels, so it can end one pixel past the rounded end. False, with nothing
+    // drawn, when the segment lies beyond one side of the image or a coordinate is not finite.
+    bool DrawLine(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
+    // 32 bits: DrawLine and a copy one pixel further along the minor axis (below an x-major segment, right
+    // of any other); the two never share a pixel.
+    void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
 
     // ---- Brush pixel writes (tiled_brush.cpp) ----
 
