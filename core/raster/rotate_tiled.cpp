@@ -1,13 +1,41 @@
 // Rotated drawing from one tiled image into another of the same format.
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
 
+#include "core/image/image_sample.h"
 #include "core/raster/rotate.h"
 #include "core/tile/tiled_image.h"
 
 namespace koru {
+namespace {
+
+// Pixels of an 8-bit tiled image for the shared 4 x 4 block reader.
+struct TTiled8Reader {
+    using Value = uint8_t;
+    const CImageTile8& img;
+    int Width() const { return img.Width(); }
+    int Height() const { return img.Height(); }
+    uint8_t AtChecked(int x, int y) const
+    {
+        uint8_t v;
+        img.GetPixel(&v, x, y);
+        return v;
+    }
+};
+
+}  // namespace
+
+// The 8-bit member of the tiled bicubic samplers, declared with them.
+template <>
+bool CImageTile8::SampleBicubic(int fx, int fy, uint8_t* out, bool wrap) const
+{
+    *out = SampleBicubicWith(TTiled8Reader{*this}, fx, fy, wrap);
+    return true;
+}
+
 namespace {
 
 // How a non-zero sample goes into the destination.
@@ -45,6 +73,43 @@ struct TNearestSampler {
         const int64_t xi = X >> 16, yi = Y >> 16;
         if (uint64_t(xi) < uint64_t(src.Width()) && uint64_t(yi) < uint64_t(src.Height()))
             src.GetPixel(&v, int(xi), int(yi));
+        return v;
+    }
+};
+
+// The samplers take 32-bit 16.16 positions. A pixel more than 4 outside the image samples 0 with every kernel,
+// so such positions, and those that do not fit, are not passed on.
+inline bool ToSamplerPos(int64_t p, int size, int& out)
+{
+    const int64_t pixel = p >> 16;
+    if (pixel < -4 || pixel > int64_t(size) + 4 || p < INT32_MIN || p > INT32_MAX)
+        return false;
+    out = int(p);
+    return true;
+}
+
+template <class TTiled>
+struct TBilinearSampler {
+    const TTiled& src;
+    typename TTiled::Value operator()(int64_t X, int64_t Y) const
+    {
+        typename TTiled::Value v = 0;
+        int fx, fy;
+        if (ToSamplerPos(X, src.Width(), fx) && ToSamplerPos(Y, src.Height(), fy))
+            src.SampleBilinear(fx, fy, &v);
+        return v;
+    }
+};
+
+template <class TTiled>
+struct TBicubicSampler {
+    const TTiled& src;
+    typename TTiled::Value operator()(int64_t X, int64_t Y) const
+    {
+        typename TTiled::Value v = 0;
+        int fx, fy;
+        if (ToSamplerPos(X, src.Width(), fx) && ToSamplerPos(Y, src.Height(), fy))
+            src.SampleBicubic(fx, fy, &v, false);
         return v;
     }
 };
@@ -116,10 +181,15 @@ void DrawRotatedTiled(TTiled& dst, const TTiled& src, double angle, double scale
     if (src.Width() <= 0 || src.Height() <= 0)
         return;
     const TTiledRotation rot(angle, scale, factors, dst.Width(), dst.Height(), cx, cy, ox, oy);
-    constexpr bool kBits = std::is_same_v<typename TTiled::Image, CImage1>;
-    if (kind == 0 || kBits) {
+    if constexpr (std::is_same_v<typename TTiled::Image, CImage1>) {
         DrawSampledRows(dst, TNearestSampler<TTiled>{src}, rot, r, progress);
-        return;
+    } else {
+        if (kind == 0)
+            DrawSampledRows(dst, TNearestSampler<TTiled>{src}, rot, r, progress);
+        else if (kind == 1)
+            DrawSampledRows(dst, TBilinearSampler<TTiled>{src}, rot, r, progress);
+        else
+            DrawSampledRows(dst, TBicubicSampler<TTiled>{src}, rot, r, progress);
     }
 }
 

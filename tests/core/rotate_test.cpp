@@ -530,6 +530,8 @@ TYPED_TEST(TiledRotatedDraw, ProgressHearsEveryRowAndCannotStopTheDrawing)
     MakeSource(src);
     TT dst;
     ASSERT_TRUE(dst.Resize(129, 129));
+    // A clock far past any earlier report, a second per reading: every report is delivered.
+    g_fakeClock = int64_t(1) << 50;
     SetClockSourceForTest(FakeClock);
     g_progressCalls = 0;
     dst.DrawRotatedFrom(src, kPi, 1.0, 0, nullptr, 0, 0, 129, 129, 64, 64, 0, 0, StopAsking);
@@ -565,4 +567,136 @@ TEST(TiledRotatedDraw32, TransparentColourIsBlendedOnlyWhenNotZero)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(TileAt(dst, x, y), TileAt(ref, x, y)) << x << "," << y;
+}
+
+namespace {
+
+template <class TT>
+bool HasKernels()
+{
+    return !kBits<TT>;
+}
+
+// Exact source position, in pixels, of destination pixel (x, y) for scale 1 and centre (c, c) on 129 x 129.
+void SamplePoint(double angle, double c, int x, int y, double& px, double& py)
+{
+    const double co = std::cos(angle), si = std::sin(angle);
+    px = c + 0.5 + co * (x - 64) - si * (y - 64);
+    py = c + 0.5 + si * (x - 64) + co * (y - 64);
+}
+
+}  // namespace
+
+TYPED_TEST(TiledRotatedDraw, KernelsSampleAtTheRowPositions)
+{
+    using TT = TypeParam;
+    TT src;
+    MakeSource(src);
+    if (!HasKernels<TT>()) {
+        // 1-bit images take the nearest pixel for every kind.
+        TT nearest;
+        ASSERT_TRUE(nearest.Resize(129, 129));
+        nearest.DrawRotatedFrom(src, 0.4, 0.9, 0, nullptr, 0, 0, 129, 129, 63.5, 63.5, 0, 0, nullptr);
+        for (int kind : {1, 2}) {
+            TT dst;
+            ASSERT_TRUE(dst.Resize(129, 129));
+            dst.DrawRotatedFrom(src, 0.4, 0.9, kind, nullptr, 0, 0, 129, 129, 63.5, 63.5, 0, 0, nullptr);
+            ExpectTiled<TT>(dst, [&](int x, int y) { return TileAt(nearest, x, y); }, "1-bit kernel");
+        }
+        return;
+    }
+    struct Case {
+        int quarter;
+        std::function<V<TT>(int, int)> expected;
+    };
+    const Case cases[] = {
+        {0, [&](int x, int y) { return TileAt(src, x, y); }},
+        {1, [&](int x, int y) { return TileAt(src, 128 - y, x); }},
+        {2, [&](int x, int y) { return TileAt(src, 128 - x, 128 - y); }},
+        {3, [&](int x, int y) { return TileAt(src, y, 128 - x); }},
+    };
+    for (int kind : {1, 2}) {
+        for (const Case& c : cases) {
+            TT dst;
+            ASSERT_TRUE(dst.Resize(129, 129));
+            // Centre 63.5: the half-pixel bias puts every sample on a pixel corner, where the kernels give the
+            // pixel itself.
+            dst.DrawRotatedFrom(src, c.quarter * kPi / 2, 1.0, kind, nullptr, 0, 0, 129, 129, 63.5, 63.5, 0, 0,
+                                nullptr);
+            // Bicubic is checked where its whole block lies inside the source.
+            const int lo = kind == 2 ? 2 : 0, hi = kind == 2 ? 126 : 128;
+            for (int y = lo; y <= hi; ++y)
+                for (int x = lo; x <= hi; ++x)
+                    ASSERT_EQ(uint64_t(TileAt(dst, x, y)), uint64_t(c.expected(x, y)))
+                        << "kind " << kind << " quarter " << c.quarter << " at " << x << "," << y;
+        }
+        // Centre 64 at identity: destination pixel j samples at j + 0.5, through the kind's own sampler.
+        TT dst;
+        ASSERT_TRUE(dst.Resize(129, 129));
+        dst.DrawRotatedFrom(src, 0.0, 1.0, kind, nullptr, 0, 0, 129, 129, 64, 64, 0, 0, nullptr);
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                V<TT> want = 0;
+                if (kind == 1)
+                    src.SampleBilinear(x * 65536 + 32768, y * 65536 + 32768, &want);
+                else
+                    src.SampleBicubic(x * 65536 + 32768, y * 65536 + 32768, &want, false);
+                ASSERT_EQ(uint64_t(TileAt(dst, x, y)), uint64_t(want)) << "kind " << kind << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+TYPED_TEST(TiledRotatedDraw, EveryKindKeepsAFlatSourceAcrossTilesAndLeaveTheOutside)
+{
+    using TT = TypeParam;
+    // Three tiles filled with U, tile (1, 0) unallocated with uniform U.
+    TT src;
+    ASSERT_TRUE(src.Resize(129, 129));
+    const V<TT> u = Uniform<TT>();
+    for (int y = 0; y < 129; ++y)
+        for (int x = 0; x < 129; ++x)
+            if (x < 128 || y == 128)
+                src.SetPixel(x, y, u);
+    src.SetTileValue(1, 0, u);
+    const double angle = 0.4;
+    for (int kind : {1, 2}) {
+        TT dst;
+        ASSERT_TRUE(dst.Resize(129, 129));
+        dst.DrawRotatedFrom(src, angle, 1.0, kind, nullptr, 0, 0, 129, 129, 64, 64, 0, 0, nullptr);
+        int inside = 0;
+        for (int y = 0; y < 129; ++y) {
+            for (int x = 0; x < 129; ++x) {
+                double px, py;
+                SamplePoint(angle, 64, x, y, px, py);
+                if (px >= 1.01 && px <= 126.99 && py >= 1.01 && py <= 126.99) {
+                    ASSERT_EQ(uint64_t(TileAt(dst, x, y)), uint64_t(u)) << "kind " << kind << " " << x << "," << y;
+                    ++inside;
+                } else if (px < -5 || px > 134 || py < -5 || py > 134) {
+                    ASSERT_EQ(uint64_t(TileAt(dst, x, y)), 0u) << "kind " << kind << " " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(inside, 8000);
+    }
+}
+
+TEST(TiledSampleBicubic8, MatchesThePlainSamplerAcrossTilesEdgesAndWrap)
+{
+    CImageTile8 tiled;
+    MakeSource(tiled);
+    CImage8 plain(129, 129);
+    for (int y = 0; y < 129; ++y)
+        for (int x = 0; x < 129; ++x)
+            plain.SetPixel(x, y, TileAt(tiled, x, y));
+    for (bool wrap : {false, true}) {
+        for (int fy = -3 * 65536; fy < 132 * 65536; fy += 24247) {
+            for (int fx = -3 * 65536; fx < 132 * 65536; fx += 24247) {
+                uint8_t a = 1, b = 2;
+                EXPECT_TRUE(tiled.SampleBicubic(fx, fy, &a, wrap));
+                plain.SampleBicubic(fx, fy, &b, wrap);
+                ASSERT_EQ(a, b) << fx << "," << fy << " wrap " << wrap;
+            }
+        }
+    }
 }
