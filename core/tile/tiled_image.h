@@ -211,6 +211,35 @@ public:
     bool DrawHLineAA(double x0, double x1, int y, Value value, int opacity);
 
     // ---- Blits and whole-image copies (tiled_blit*.cpp) ----
+    // Methods of the destination; each is defined only for the formats named. Blits clip against both
+    // images and return false when nothing is left, true otherwise (also when every row was skipped).
+    // A row whose source run touches only empty tiles is skipped when the op leaves an empty source's
+    // destination unchanged. This image may also be the source.
+    using MaskList = std::vector<struct TMaskRef>;  // declares koru::TMaskRef (tiled_blit.h)
+    // 16, 32 and 64 bits: the span of ctx->op through row buffer 0 of both images; ctx is only read.
+    bool BltRect(const TBlendContext<Value>* ctx, int dstX, int dstY, const CImageTile& src, int srcX, int srcY,
+                 int w, int h);
+    // 8 bits: the context blit (row-buffer slot of ctx, masks may be null, writes curX, curY and dirty).
+    bool BltRect(TBlendContext<Value>* ctx, int dstX, int dstY, const CImageTile& src, int srcX, int srcY, int w,
+                 int h, const MaskList* masks);
+    // 8 bits: as the 16- to 64-bit BltRect.
+    bool BltRectNoMask(const TBlendContext<Value>* ctx, int dstX, int dstY, const CImageTile& src, int srcX,
+                       int srcY, int w, int h);
+    // 1 bit: as the 16- to 64-bit BltRect.
+    bool BlendRect(const TBlendContext<Value>* ctx, int dstX, int dstY, const CImageTile& src, int srcX, int srcY,
+                   int w, int h);
+    // Op 0 copies through the blits above. 32 and 64 bits: rect of src onto the same place.
+    bool CopyRect(const CImageTile& src, const TRect& rect);
+    // 1, 8, 16 and 32 bits: the whole of src at (x, y).
+    bool CopyImageAt(int x, int y, const CImageTile& src);
+    // 32 bits: the whole plain image at (x, y), colour as the context colour.
+    bool CopyImage(int x, int y, const TImage& src, Value colour);
+    // 8 bits: this image becomes src (its size; each row ORed into the cleared row, so a copy when the
+    // default value is 0). False when the resize fails.
+    bool CopyFromImage(const TImage& src);
+    // 8 bits: dst becomes this image (tiles copied, unallocated tiles filled with their uniform value).
+    // False when dst cannot take this size.
+    bool CopyToImage(TImage& dst) const;
 
     // ---- Sampling (tiled_sample.cpp) ----
     // Positions fx, fy are 16.16 fixed point: pixel fx >> 16, fraction byte (fx >> 8) & 255. Pixels are the
@@ -225,7 +254,7 @@ public:
     bool SampleBilinear(int fx, int fy, Value* out) const;
     // 8 and 32 bits: the same with every neighbour wrapped around the image; 0 for an image without pixels.
     void SampleBilinearWrap(int fx, int fy, Value* out) const;
-    // 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
+    // 8, 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
     // wrap a coordinate is folded back by one image size. Always true.
     bool SampleBicubic(int fx, int fy, Value* out, bool wrap) const;
     // 1 bit: the covered fraction of set bits, 0..255, in the box of destination pixel (col, row) for
@@ -243,6 +272,12 @@ public:
     void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
 
     // ---- Brush pixel writes (tiled_brush.cpp) ----
+    // Outside the image (unsigned tests) nothing; a tile is created, filled with its uniform value, only when
+    // the write changes the value it reads as, and a tile that cannot be created drops the write.
+    // 16 bits: v = R16(value x coverage) is stored when it is at least the pixel.
+    void MaxPixelScaled(int x, int y, Value value, uint16_t coverage);
+    // 64 bits: the plain image's maximum-alpha paint with weight R16(colour alpha x coverage).
+    void MaxAlphaBlendPixel(int x, int y, Value colour, uint16_t coverage);
 
     // ---- Resampling (core/raster/resample*.cpp) ----
 

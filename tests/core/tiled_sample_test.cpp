@@ -479,3 +479,26 @@ TEST(PointLength, Cases)
     EXPECT_EQ(TPointD(-0.0, 0.0).Length(), 0.0);
     EXPECT_DOUBLE_EQ(TPointD(1e-3, 0).Length(), 1e-3);
 }
+
+// The 8-bit tiled bicubic sampler reads as the plain one over the same pixels.
+TEST(TiledBicubic, EightBitMatchesPlainImage)
+{
+    koru::CImage8 plain;
+    ASSERT_TRUE(plain.Resize(140, 9));
+    koru::CImageTile8 tiled;
+    ASSERT_TRUE(tiled.Resize(140, 9));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 140; ++x) {
+            const uint8_t v = uint8_t((x * 37 + y * 91) & 255);
+            plain.SetPixel(x, y, v);
+            tiled.SetPixel(x, y, v);
+        }
+    for (int fx : {0, 0x8000, (126 << 16) + 0x4000, (127 << 16) + 0xc000, (139 << 16) + 0x1234})
+        for (int fy : {0, 0x10000 + 0x80ff, 7 << 16})
+            for (bool wrap : {false, true}) {
+                uint8_t a = 1, b = 2;
+                EXPECT_TRUE(plain.SampleBicubic(fx, fy, &a, wrap));
+                EXPECT_TRUE(tiled.SampleBicubic(fx, fy, &b, wrap));
+                EXPECT_EQ(a, b) << fx << "," << fy << "," << wrap;
+            }
+}
