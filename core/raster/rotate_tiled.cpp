@@ -5,37 +5,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/image/image_sample.h"
 #include "core/raster/rotate.h"
 #include "core/tile/tiled_image.h"
 
 namespace koru {
-namespace {
-
-// Pixels of an 8-bit tiled image for the shared 4 x 4 block reader.
-struct TTiled8Reader {
-    using Value = uint8_t;
-    const CImageTile8& img;
-    int Width() const { return img.Width(); }
-    int Height() const { return img.Height(); }
-    uint8_t AtChecked(int x, int y) const
-    {
-        uint8_t v;
-        img.GetPixel(&v, x, y);
-        return v;
-    }
-};
-
-}  // namespace
-
-// The 8-bit member of the tiled bicubic samplers, declared with them.
-template <>
-bool CImageTile8::SampleBicubic(int fx, int fy, uint8_t* out, bool wrap) const
-{
-    *out = SampleBicubicWith(TTiled8Reader{*this}, fx, fy, wrap);
-    return true;
-}
-
 namespace {
 
 // How a non-zero sample goes into the destination.

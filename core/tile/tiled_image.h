@@ -293,7 +293,6 @@ public:
     void DrawRotatedFrom(const CImageTile& src, double angle, double scale, int kind, const double* factors,
                          int x, int y, int w, int h, double cx, double cy, double ox, double oy,
                          TProgressFunc progress);
-    // SampleBicubic of 8-bit images (declared with the samplers) is defined with the rotated drawing.
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
 

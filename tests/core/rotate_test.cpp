@@ -680,23 +680,3 @@ TYPED_TEST(TiledRotatedDraw, EveryKindKeepsAFlatSourceAcrossTilesAndLeaveTheOuts
         EXPECT_GT(inside, 8000);
     }
 }
-
-TEST(TiledSampleBicubic8, MatchesThePlainSamplerAcrossTilesEdgesAndWrap)
-{
-    CImageTile8 tiled;
-    MakeSource(tiled);
-    CImage8 plain(129, 129);
-    for (int y = 0; y < 129; ++y)
-        for (int x = 0; x < 129; ++x)
-            plain.SetPixel(x, y, TileAt(tiled, x, y));
-    for (bool wrap : {false, true}) {
-        for (int fy = -3 * 65536; fy < 132 * 65536; fy += 24247) {
-            for (int fx = -3 * 65536; fx < 132 * 65536; fx += 24247) {
-                uint8_t a = 1, b = 2;
-                EXPECT_TRUE(tiled.SampleBicubic(fx, fy, &a, wrap));
-                plain.SampleBicubic(fx, fy, &b, wrap);
-                ASSERT_EQ(a, b) << fx << "," << fy << " wrap " << wrap;
-            }
-        }
-    }
-}
