@@ -415,6 +415,24 @@ public:
     // Row i becomes colourTop with colourBottom mixed in, alpha-locked, at opacity i x 255 / height.
     void FillVerticalGradient(uint32_t colourTop, uint32_t colourBottom);
 
+    // ---- Rotated drawing (core/raster/rotate.cpp) ----
+    // Draws src rotated by angle (radians) and scaled (destination pixels per source pixel) so that source point
+    // (cx, cy) lands on the centre of this image; factors (fx, fy), when not null, multiply the horizontal and
+    // vertical destination offsets first (fx = -1 mirrors left-right). Nearest copies the source pixel under each
+    // destination pixel centre and leaves the others alone; bilinear mixes the 2 x 2 block around it (clamped
+    // to the source's edge) into an opaque pixel, and writes 0 where the source is not under the pixel.
+    // Nothing is drawn for scale 0 or a non-finite angle, scale or factor. The rectangle forms draw only the
+    // rectangle (negative sizes turned around); the parallel forms split the rows into one band per pool
+    // thread and give the same pixels. A source that is this image is read from a copy.
+    void DrawRotated(const CImage32& src, double angle, double scale, bool bilinear, const double* factors, int cx,
+                     int cy);
+    void DrawRotatedRect(const CImage32& src, double angle, double scale, bool bilinear, const double* factors,
+                         int x, int y, int w, int h, int cx, int cy);
+    void DrawRotatedParallel(const CImage32& src, double angle, double scale, bool bilinear,
+                             const double* factors, int cx, int cy);
+    void DrawRotatedRectParallel(const CImage32& src, double angle, double scale, bool bilinear,
+                                 const double* factors, int x, int y, int w, int h, int cx, int cy);
+
 protected:
     struct TViewInit {};
     // The base initialisation only, with no pixel buffer: for display images.

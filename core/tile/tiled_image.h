@@ -31,6 +31,7 @@
 
 #include "core/image/image.h"
 #include "core/image/rect.h"
+#include "core/util/progress.h"
 
 // A tile position: column and row in the tile grid.
 struct TTilePos {
@@ -281,6 +282,17 @@ public:
     // ---- Resampling (core/raster/resample*.cpp) ----
 
     // ---- Rotated drawing (core/raster/rotate*.cpp) ----
+    // Draws src (same format) rotated by angle (radians) and scaled into the rectangle (negative sizes turned
+    // around, clipped to this image): destination pixel (j, i) samples src at
+    // (cx + 0.5, cy + 0.5) + R(angle) (ox, oy) + R(angle) (fx (j - W / 2), fy (i - H / 2)) / scale, W x H being
+    // this image and (fx, fy) the factors or (1, 1). Kind 0 nearest, 1 bilinear, 2 bicubic (1-bit images
+    // take the nearest pixel for all three); other kinds, scale 0 and non-finite arguments draw nothing.
+    // A non-zero sample is stored (8, 16 bits), blended over the pixel at full opacity (32, 64 bits) or sets
+    // the bit (1 bit); a zero sample leaves the pixel. progress, when set, hears of every row and cannot stop
+    // the drawing. The caller starts from a cleared image.
+    void DrawRotatedFrom(const CImageTile& src, double angle, double scale, int kind, const double* factors,
+                         int x, int y, int w, int h, double cx, double cy, double ox, double oy,
+                         TProgressFunc progress);
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
 
