@@ -272,28 +272,7 @@ bool CImageTile<TImage, kTileSide>::CopyFrom(const CImageTile& src)
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::Optimize()
 {
-    for (ptrdiff_t i = 0; i < m_tileCount; ++i) {
-        TImage* tile = m_tiles[i];
-        if (!tile)
-            continue;
-        Value v = 0;
-        if constexpr (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>) {
-            constexpr int kAlphaShift = std::is_same_v<TImage, CImage32> ? 24 : 48;
-            if (tile->IsUniform(&v)) {
-                if ((v >> kAlphaShift) == 0)
-                    v = 0;
-                DeleteTile(i);
-                m_uniform[i] = v;
-            } else {
-                tile->ClearTransparent();
-            }
-        } else {
-            if (tile->IsUniform(&v)) {
-                DeleteTile(i);
-                m_uniform[i] = v;
-            }
-        }
-    }
+    CompactAllTiles();
 }
 
 template <class TImage, int kTileSide>

@@ -223,6 +223,17 @@ public:
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
 
+    // ---- Compaction (tiled_compact.cpp) ----
+    // Frees tile (col, row) when all its pixels are equal and keeps that value as its uniform value; colour
+    // tiles of one transparent colour get 0, colour tiles that stay have their transparent pixels set to 0.
+    // Nothing for an unallocated tile or a position outside the grid. True when the tile was freed.
+    bool CompactTile(int col, int row);
+    // CompactTile for every tile that the rectangle, aligned outward to 128-pixel cells, covers.
+    void CompactTiles(const TRect& rect);
+    void CompactTiles(int x, int y, int w, int h) { CompactTiles(TRect(x, y, w, h)); }
+    // CompactTile for every tile; the same as Optimize.
+    void CompactAllTiles();
+
 private:
     bool InGrid(int col, int row) const
     {

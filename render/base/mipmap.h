@@ -1,0 +1,126 @@
+#pragma once
+// The display pyramid of a tiled image: the image itself as level 0 (not owned) and ten owned levels, each
+// a 2 x 2 reduction of the level above.
+//
+// Level geometry: level i (1..10) is W x 0.5^i wide, truncated, raised to an even number when odd and to
+// at least 1 (the same for the height), always computed from level 0. Pixel (X, Y) of level i + 1 is the
+// reduction of the block (2X, 2Y) .. (2X + 1, 2Y + 1) of level i, so tile (C, R) of level i maps onto the
+// 64 x 64 quadrant (64C, 64R) of level i + 1. Reductions work on whole quadrants of the destination's tile
+// grid: pixels past a level's edge hold the reduction of the source tile past its edge, and a block at an
+// odd edge takes in the pixel past the edge as the tile holds it. Every rebuild form therefore gives the
+// same pixels.
+//
+// Reductions: 8 and 16 bits the mean; 1 bit into 8 bits 64 per set pixel (255 for four); 32 and 64 bits
+// the alpha-weighted means of core/blend/channel_math.h, where four equal alphas give the plain channel
+// means. Uniform source tiles become quadrant fills; zero results create no tile in an empty level.
+//
+// Threads: the serial forms use the levels' first row buffer and run on one thread. The parallel forms
+// allocate every destination tile on the calling thread and then run tile jobs on the parallel-for; the
+// jobs read source tiles and write disjoint 64 x 64 quadrants.
+
+#include <cstdint>
+
+#include "core/image/image.h"
+#include "core/image/rect.h"
+#include "core/tile/tiled_image.h"
+
+template <class TImage, class TLevelImage = TImage>
+class CMipmap {
+public:
+    using Source = koru::CImageTile<TImage, 128>;
+    using Level = koru::CImageTile<TLevelImage, 128>;
+    using Value = typename Level::Value;
+    static constexpr int kLevelCount = 10;
+
+    // Ten empty levels (0 x 0, no tile grid); no level 0.
+    CMipmap();
+    // Deletes the ten levels; level 0 is never touched.
+    ~CMipmap();
+    CMipmap(const CMipmap&) = delete;
+    CMipmap& operator=(const CMipmap&) = delete;
+
+    // ---- Level 0 and geometry ----
+    Source* GetSource() const { return m_source; }
+    // Points level 0 at image (not owned); the owner calls Resize next.
+    void SetSource(Source* image) { m_source = image; }
+    // SetSource and Resize in one step.
+    bool SetSourceAndResize(Source* image);
+    // Empties every level and gives it the size of the level geometry, with a new tile grid when the size
+    // changed. False, doing nothing, without level 0. A level whose grid cannot be allocated keeps its
+    // old grid (empty); the other levels are still done and the result is true.
+    bool Resize();
+    // The size level i (0..10) has for level 0 of w x h.
+    static TSize LevelSize(int w, int h, int level);
+    // Level i: 1..10 the owned levels; 0 level 0 when it has the level type (null for 1-bit pyramids);
+    // null for any other i.
+    Level* GetLevel(int i) const;
+
+    // ---- Full rebuilds (serial) ----
+    // Levels 1..10, each cleared and reduced from the level above. False without level 0.
+    bool Rebuild();
+    // Level i + 1 cleared and reduced from level i (nothing for i outside 0..9). False without level 0.
+    bool RebuildLevel(int i);
+
+    // ---- Region rebuilds ----
+    // Levels 1..levelCount over the level-0 rectangle, on the calling thread. False without level 0 or
+    // for a rectangle wholly outside level 0.
+    bool RebuildRect(int x, int y, int w, int h, int levelCount);
+    bool RebuildRect(const TRect& rect, int levelCount) { return RebuildRect(rect.x, rect.y, rect.w, rect.h, levelCount); }
+    // Levels 1..10 over the rectangle with tile jobs on the parallel-for (inline below 16 tiles a level).
+    void RebuildRectParallel(int x, int y, int w, int h);
+    void RebuildRectParallel(const TRect& rect) { RebuildRectParallel(rect.x, rect.y, rect.w, rect.h); }
+    // RebuildRectParallel over the whole of level 0.
+    void RebuildAllParallel();
+    // As RebuildRectParallel, every level by the serial tile pass.
+    void RebuildRectTiles(int x, int y, int w, int h);
+
+    // ---- Level housekeeping ----
+    // Levels 1..10 take the sizes and tiles of source's levels.
+    void CopyLevels(const CMipmap& source);
+    // Frees every tile of levels 1..10; nothing without level 0.
+    void ClearLevels();
+    // Deletes the ten levels; GetLevel then gives null for 1..10 and every operation skips them.
+    void FreeLevels();
+    // Bytes of the allocated tiles of levels 1..10.
+    int64_t GetBytes() const;
+    int64_t GetMemoryBytes() const { return GetBytes(); }
+    // For every level k, the tiles under the rectangle (level-0 pixels, aligned outward to 2^k and divided
+    // by 2^k) whose pixels are all equal become uniform values.
+    void CompactRect(int x, int y, int w, int h);
+    // The first i in 0..9 with targetW >= W x 0.5^(i+1) and targetH >= H x 0.5^(i+1); 10 when none.
+    int LevelForSize(int targetW, int targetH) const;
+    static int LevelForSize(int w, int h, int targetW, int targetH);
+
+    // ---- 1-bit pyramids only (level 0 of 1 bit, levels of 8 bits) ----
+    // Resize, then levels 1..10 rebuilt destination tile by destination tile.
+    void ResizeAndRebuild();
+    // Levels 1..levelCount over the level-0 rectangle. False without level 0 or for an empty clipped
+    // rectangle.
+    bool RebuildRectFromBits(const TRect& rect, int levelCount);
+    // Level 1 of a 1-bit image's pyramid over a rectangle of the 1-bit image.
+    static void BuildLevel1(Level* level1, const Source* image1, int x, int y, int w, int h);
+
+private:
+    Source* m_source = nullptr;
+    Level* m_levels[kLevelCount] = {};
+};
+
+using CMipmap8 = CMipmap<koru::CImage8>;
+using CMipmap16 = CMipmap<koru::CImage16>;
+using CMipmap32 = CMipmap<koru::CImage32>;
+using CMipmap64 = CMipmap<koru::CImage64>;
+using CMipmap1 = CMipmap<koru::CImage1, koru::CImage8>;
+
+template <>
+void CMipmap<koru::CImage1, koru::CImage8>::ResizeAndRebuild();
+template <>
+bool CMipmap<koru::CImage1, koru::CImage8>::RebuildRectFromBits(const TRect& rect, int levelCount);
+template <>
+void CMipmap<koru::CImage1, koru::CImage8>::BuildLevel1(Level* level1, const Source* image1, int x, int y, int w,
+                                                        int h);
+
+extern template class CMipmap<koru::CImage8>;
+extern template class CMipmap<koru::CImage16>;
+extern template class CMipmap<koru::CImage32>;
+extern template class CMipmap<koru::CImage64>;
+extern template class CMipmap<koru::CImage1, koru::CImage8>;
