@@ -23,7 +23,7 @@ endfunction()
 # Links target to each library of the list that exists by now; areas not yet written are left out.
 function(_inkthistle_link target)
   foreach(lib ${ARGN})
-    if(TARGET ${lib})
+    if(TARGET ${lib} AND NOT lib STREQUAL target)
       target_link_libraries(${target} PUBLIC ${lib})
     endif()
   endforeach()

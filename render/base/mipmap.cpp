@@ -2,9 +2,436 @@
 
 #include "render/base/mipmap.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <vector>
+
+#include "core/blend/channel_math.h"
+#include "core/util/parallel_for.h"
 
 using namespace koru;
+
+namespace {
+
+constexpr int kSide = 128;
+constexpr int kHalf = 64;
+
+// ---- Block reductions per source format ----
+// Block: the 2 x 2 block at even (x, y) of a tile. Quadrant: the 64 x 64 blocks of a whole tile into dst
+// (stride in pixels). Uniform: the block of four pixels of one value, which a uniform tile fills its
+// quadrant with.
+
+template <class TImage>
+struct TReduce;
+
+template <>
+struct TReduce<CImage8> {
+    using Dst = uint8_t;
+    static Dst Uniform(uint8_t u) { return u; }
+    static Dst Block(const CImage8& tile, int x, int y)
+    {
+        return Average2x2_8(tile.Data() + y * kSide + x, kSide);
+    }
+    static void Quadrant(const CImage8& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const uint8_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint8_t* row = src + ptrdiff_t(2 * oy) * kSide;
+            for (int ox = 0; ox < kHalf; ++ox)
+                dst[ox] = Average2x2_8(row + 2 * ox, kSide);
+        }
+    }
+};
+
+template <>
+struct TReduce<CImage16> {
+    using Dst = uint16_t;
+    static Dst Uniform(uint16_t u) { return u; }
+    static Dst Block(const CImage16& tile, int x, int y)
+    {
+        return Average2x2_16(tile.Data() + y * kSide + x, kSide);
+    }
+    static void Quadrant(const CImage16& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const uint16_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint16_t* row = src + ptrdiff_t(2 * oy) * kSide;
+            for (int ox = 0; ox < kHalf; ++ox)
+                dst[ox] = Average2x2_16(row + 2 * ox, kSide);
+        }
+    }
+};
+
+template <>
+struct TReduce<CImage32> {
+    using Dst = uint32_t;
+    static Dst Uniform(uint32_t u) { return (u >> 24) ? u : 0u; }
+    static Dst At(const uint32_t* p)
+    {
+        const uint32_t a = p[0];
+        // Four identical pixels reduce to themselves (0 when transparent).
+        if (a == p[1] && a == p[kSide] && a == p[kSide + 1])
+            return Uniform(a);
+        return Average2x2Alpha32(p, kSide);
+    }
+    static Dst Block(const CImage32& tile, int x, int y) { return At(tile.Data() + y * kSide + x); }
+    static void Quadrant(const CImage32& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const uint32_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint32_t* row = src + ptrdiff_t(2 * oy) * kSide;
+            for (int ox = 0; ox < kHalf; ++ox)
+                dst[ox] = At(row + 2 * ox);
+        }
+    }
+};
+
+template <>
+struct TReduce<CImage64> {
+    using Dst = uint64_t;
+    static Dst Uniform(uint64_t u) { return (u >> 48) ? u : 0u; }
+    static Dst At(const uint64_t* p)
+    {
+        const uint64_t p00 = p[0], p10 = p[1], p01 = p[kSide], p11 = p[kSide + 1];
+        const uint64_t a = p00 >> 48;
+        if (a != (p10 >> 48) || a != (p01 >> 48) || a != (p11 >> 48))
+            return Average2x2Alpha64(p, kSide);
+        if (a == 0)
+            return 0;
+        // Four equal alphas: the plain channel means with that alpha.
+        uint64_t out = a << 48;
+        for (int shift = 0; shift < 48; shift += 16) {
+            const uint64_t sum = ((p00 >> shift) & 0xFFFF) + ((p10 >> shift) & 0xFFFF) + ((p01 >> shift) & 0xFFFF) +
+                                 ((p11 >> shift) & 0xFFFF);
+            out |= (sum >> 2) << shift;
+        }
+        return out;
+    }
+    static Dst Block(const CImage64& tile, int x, int y) { return At(tile.Data() + y * kSide + x); }
+    static void Quadrant(const CImage64& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const uint64_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint64_t* row = src + ptrdiff_t(2 * oy) * kSide;
+            for (int ox = 0; ox < kHalf; ++ox)
+                dst[ox] = At(row + 2 * ox);
+        }
+    }
+};
+
+// 1-bit sources reduce into 8 bits: 64 per set pixel, 255 for four.
+template <>
+struct TReduce<CImage1> {
+    using Dst = uint8_t;
+    static Dst Uniform(uint8_t u) { return (u & 1) ? 255 : 0; }
+    static Dst Block(const CImage1& tile, int x, int y)
+    {
+        uint8_t v;
+        tile.SampleCoverage2x2Unchecked(&v, x, y);
+        return v;
+    }
+    static void Quadrant(const CImage1& tile, Dst* dst, ptrdiff_t stride)
+    {
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride)
+            for (int ox = 0; ox < kHalf; ++ox)
+                tile.SampleCoverage2x2Unchecked(&dst[ox], 2 * ox, 2 * oy);
+    }
+};
+
+// ---- Destination writes ----
+
+// The quadrant of level d that source tile (col, row) maps onto: its tile and the offset of its first pixel
+// in that tile. False outside d's grid.
+template <class TLevel>
+bool QuadrantOf(const TLevel& d, int col, int row, int& dCol, int& dRow, ptrdiff_t& offset)
+{
+    if (col < 0 || row < 0)
+        return false;
+    dCol = col >> 1;
+    dRow = row >> 1;
+    if (dCol >= d.TilesX() || dRow >= d.TilesY())
+        return false;
+    offset = ptrdiff_t((row & 1) * kHalf) * kSide + (col & 1) * kHalf;
+    return true;
+}
+
+template <class V>
+void FillQuadrantPixels(V* dst, V v)
+{
+    for (int y = 0; y < kHalf; ++y, dst += kSide)
+        std::fill_n(dst, kHalf, v);
+}
+
+// The quadrant of source tile (col, row) set to v; an unallocated destination tile that already reads v
+// stays unallocated.
+template <class TLevel>
+void FillQuadrant(TLevel& d, int col, int row, typename TLevel::Value v)
+{
+    int dCol, dRow;
+    ptrdiff_t offset;
+    if (!QuadrantOf(d, col, row, dCol, dRow, offset))
+        return;
+    auto* tile = d.GetTile(dCol, dRow);
+    if (!tile) {
+        if (d.UniformValue(dCol, dRow) == v)
+            return;
+        tile = d.TileAllocChecked(dCol, dRow);
+        if (!tile)
+            return;
+    }
+    FillQuadrantPixels(tile->Data() + offset, v);
+}
+
+// Pixel (x, y) of level d within its tile grid set to v; an unallocated tile that already reads v stays so.
+template <class TLevel>
+void PutLevelPixel(TLevel& d, int x, int y, typename TLevel::Value v)
+{
+    if (x < 0 || y < 0)
+        return;
+    const int col = x >> 7, row = y >> 7;
+    if (col >= d.TilesX() || row >= d.TilesY())
+        return;
+    auto* tile = d.GetTile(col, row);
+    if (!tile) {
+        if (d.UniformValue(col, row) == v)
+            return;
+        tile = d.TileAllocChecked(col, row);
+        if (!tile)
+            return;
+    }
+    tile->Data()[ptrdiff_t(y & (kSide - 1)) * kSide + (x & (kSide - 1))] = v;
+}
+
+// ---- One source tile into its quadrant, on the calling thread ----
+
+template <class TSource, class TLevel>
+void ReduceTileSerial(const TSource& s, TLevel& d, int col, int row)
+{
+    using R = TReduce<typename TSource::Image>;
+    using V = typename TLevel::Value;
+    const auto* tile = s.GetTile(col, row);
+    if (!tile) {
+        FillQuadrant(d, col, row, R::Uniform(s.UniformValue(col, row)));
+        return;
+    }
+    typename TSource::Value u;
+    if (tile->IsUniform(&u)) {
+        FillQuadrant(d, col, row, R::Uniform(u));
+        return;
+    }
+    int dCol, dRow;
+    ptrdiff_t offset;
+    if (!QuadrantOf(d, col, row, dCol, dRow, offset))
+        return;
+    if (auto* dst = d.GetTile(dCol, dRow)) {
+        R::Quadrant(*tile, dst->Data() + offset, kSide);
+        return;
+    }
+    // Reduced aside first, so that a quadrant that reads as the destination's uniform value creates no tile.
+    V buffer[kHalf * kHalf];
+    R::Quadrant(*tile, buffer, kHalf);
+    const V uniform = d.UniformValue(dCol, dRow);
+    if (std::all_of(buffer, buffer + kHalf * kHalf, [uniform](V v) { return v == uniform; }))
+        return;
+    auto* dst = d.TileAllocChecked(dCol, dRow);
+    if (!dst)
+        return;
+    V* out = dst->Data() + offset;
+    for (int y = 0; y < kHalf; ++y)
+        std::memcpy(out + ptrdiff_t(y) * kSide, buffer + y * kHalf, kHalf * sizeof(V));
+}
+
+// Source tiles col0..col1 x row0..row1 (inclusive), cut to those whose quadrant lies in d's grid.
+struct TTileSpan {
+    int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
+
+    bool IsEmpty() const { return col1 < col0 || row1 < row0; }
+    int64_t Count() const { return IsEmpty() ? 0 : int64_t(col1 - col0 + 1) * (row1 - row0 + 1); }
+};
+
+template <class TLevel>
+TTileSpan TileSpanOf(const TRect& r, const TLevel& d)
+{
+    TTileSpan t;
+    if (r.w <= 0 || r.h <= 0)
+        return t;
+    t.col0 = std::max(0, r.x >> 7);
+    t.row0 = std::max(0, r.y >> 7);
+    t.col1 = int(std::min<int64_t>((int64_t(r.x) + r.w - 1) >> 7, int64_t(d.TilesX()) * 2 - 1));
+    t.row1 = int(std::min<int64_t>((int64_t(r.y) + r.h - 1) >> 7, int64_t(d.TilesY()) * 2 - 1));
+    return t;
+}
+
+template <class TSource, class TLevel>
+void ReduceTilesInRect(const TSource& s, TLevel& d, const TTileSpan& t)
+{
+    for (int row = t.row0; row <= t.row1; ++row)
+        for (int col = t.col0; col <= t.col1; ++col)
+            ReduceTileSerial(s, d, col, row);
+}
+
+// The whole of s into a cleared d.
+template <class TSource, class TLevel>
+void ReduceFull(const TSource& s, TLevel& d)
+{
+    d.Clear();
+    TTileSpan t;
+    t.col1 = d.TilesX() * 2 - 1;
+    t.row1 = d.TilesY() * 2 - 1;
+    ReduceTilesInRect(s, d, t);
+}
+
+// ---- Level rectangles ----
+
+// The changed rectangle cut to level 0; one that reaches the right or bottom edge goes on to the end of the
+// tile grid there, since the pixels past the edge travel with the edge tiles and levels read them.
+template <class TTiled>
+TRect ClipToLevelZero(const TRect& r, const TTiled& img)
+{
+    TRect c;
+    c.SetIntersection(r, TRect(0, 0, img.Width(), img.Height()));
+    if (c.w <= 0 || c.h <= 0)
+        return TRect();
+    if (c.Right() == img.Width())
+        c.w = img.TilesX() * kSide - c.x;
+    if (c.Bottom() == img.Height())
+        c.h = img.TilesY() * kSide - c.y;
+    return c;
+}
+
+// The level-0 rectangle r widened outward to multiples of 2^(i+1) and given in level-i pixels.
+TRect LevelRect(const TRect& r, int i)
+{
+    if (r.w <= 0 || r.h <= 0)
+        return TRect();
+    const int64_t m = int64_t(1) << (i + 1);
+    auto floorTo = [m](int64_t v) { return v >= 0 ? v / m * m : -((-v + m - 1) / m) * m; };
+    const int64_t x0 = floorTo(r.x), y0 = floorTo(r.y);
+    const int64_t x1 = -floorTo(-(int64_t(r.x) + r.w)), y1 = -floorTo(-(int64_t(r.y) + r.h));
+    return TRect(int(x0 >> i), int(y0 >> i), int((x1 - x0) >> i), int((y1 - y0) >> i));
+}
+
+// One level of the serial rectangle rebuild: the part r (in s's pixels) of s reduced into d.
+template <class TSource, class TLevel>
+void ReduceHalfRect(TLevel* d, const TSource* s, TRect r)
+{
+    using R = TReduce<typename TSource::Image>;
+    if (!d || !s)
+        return;
+    r.SetIntersection(r, TRect(0, 0, s->TilesX() * kSide, s->TilesY() * kSide));
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    const int w = std::max(r.w, 2), h = std::max(r.h, 2);
+    if (w + h < 256) {
+        const int x0 = r.x & ~1, y0 = r.y & ~1;
+        for (int y = y0; y < r.y + h; y += 2)
+            for (int x = x0; x < r.x + w; x += 2) {
+                const int col = x >> 7, row = y >> 7;
+                const auto* tile = s->GetTile(col, row);
+                const auto v = tile ? R::Block(*tile, x & (kSide - 1), y & (kSide - 1))
+                                    : R::Uniform(s->UniformValue(col, row));
+                PutLevelPixel(*d, x >> 1, y >> 1, v);
+            }
+        return;
+    }
+    ReduceTilesInRect(*s, *d, TileSpanOf(TRect(r.x, r.y, w, h), *d));
+}
+
+// ---- Tile jobs ----
+
+template <class TImage, class TValue>
+struct TReduceJob {
+    const TImage* source;  // null: fill with value
+    TValue* destination;   // first pixel of the quadrant; stride 128
+    TValue value;
+};
+
+template <class TJob>
+struct TReduceJobGroup {
+    const std::vector<TJob>* jobs;
+    std::vector<size_t> indices;
+};
+
+template <class TImage, class TValue>
+void ReduceTileQuadrant(const TReduceJob<TImage, TValue>& job)
+{
+    if (!job.source)
+        FillQuadrantPixels(job.destination, job.value);
+    else
+        TReduce<TImage>::Quadrant(*job.source, job.destination, kSide);
+}
+
+template <class TJob>
+void ReduceJobTask(void* param)
+{
+    ReduceTileQuadrant(*static_cast<const TJob*>(static_cast<TParallelFuncParam*>(param)->task));
+}
+
+template <class TJob>
+void ReduceJobGroupTask(void* param)
+{
+    const auto* group = static_cast<const TReduceJobGroup<TJob>*>(static_cast<TParallelFuncParam*>(param)->task);
+    for (size_t i : group->indices)
+        ReduceTileQuadrant((*group->jobs)[i]);
+}
+
+template <class TJob>
+void RunReduceJobs(const std::vector<TJob>& jobs)
+{
+    if (jobs.empty())
+        return;
+    const size_t n = size_t(GetMaxThreadCount());
+    std::vector<void*> list;
+    if (jobs.size() > n) {
+        std::vector<TReduceJobGroup<TJob>> groups(n);
+        for (size_t k = 0; k < n; ++k)
+            groups[k].jobs = &jobs;
+        for (size_t j = 0; j < jobs.size(); ++j)
+            groups[j % n].indices.push_back(j);
+        for (auto& g : groups)
+            list.push_back(&g);
+        CParallelRunner runner(ReduceJobGroupTask<TJob>);
+        runner.Run(list);
+        return;
+    }
+    for (const TJob& job : jobs)
+        list.push_back(const_cast<TJob*>(&job));
+    CParallelRunner runner(ReduceJobTask<TJob>);
+    runner.Run(list);
+}
+
+// One level of the parallel rebuild over source tiles t; jobs are made (and destination tiles allocated)
+// here, then run.
+template <class TSource, class TLevel>
+void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
+{
+    using R = TReduce<typename TSource::Image>;
+    using Job = TReduceJob<typename TSource::Image, typename TLevel::Value>;
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(t.Count()));
+    for (int row = t.row0; row <= t.row1; ++row)
+        for (int col = t.col0; col <= t.col1; ++col) {
+            int dCol, dRow;
+            ptrdiff_t offset;
+            if (!QuadrantOf(d, col, row, dCol, dRow, offset))
+                continue;
+            const auto* tile = s.GetTile(col, row);
+            const auto value = R::Uniform(s.UniformValue(col, row));
+            if (!tile && !d.GetTile(dCol, dRow) && d.UniformValue(dCol, dRow) == value)
+                continue;
+            auto* dst = d.TileAllocChecked(dCol, dRow);
+            if (!dst)
+                continue;
+            jobs.push_back(Job{tile, dst->Data() + offset, value});
+        }
+    RunReduceJobs(jobs);
+}
+
+}  // namespace
+
+// ---- Construction and geometry ----
 
 template <class TImage, class TLevelImage>
 CMipmap<TImage, TLevelImage>::CMipmap()
@@ -29,13 +456,29 @@ bool CMipmap<TImage, TLevelImage>::SetSourceAndResize(Source* image)
 template <class TImage, class TLevelImage>
 TSize CMipmap<TImage, TLevelImage>::LevelSize(int w, int h, int level)
 {
-    return TSize{w, h};
+    if (level <= 0)
+        return TSize{w, h};
+    auto side = [level](int v) {
+        int s = int(double(v) * (1.0 / double(int64_t(1) << level)));
+        if (s & 1)
+            ++s;
+        return s < 1 ? 1 : s;
+    };
+    return TSize{side(w), side(h)};
 }
 
 template <class TImage, class TLevelImage>
 bool CMipmap<TImage, TLevelImage>::Resize()
 {
-    return m_source != nullptr;
+    if (!m_source)
+        return false;
+    for (int i = 0; i < kLevelCount; ++i) {
+        if (!m_levels[i])
+            continue;
+        const TSize size = LevelSize(m_source->Width(), m_source->Height(), i + 1);
+        m_levels[i]->Resize(size.width, size.height);
+    }
+    return true;
 }
 
 template <class TImage, class TLevelImage>
@@ -43,50 +486,134 @@ typename CMipmap<TImage, TLevelImage>::Level* CMipmap<TImage, TLevelImage>::GetL
 {
     if (i >= 1 && i <= kLevelCount)
         return m_levels[i - 1];
+    if constexpr (std::is_same_v<TImage, TLevelImage>) {
+        if (i == 0)
+            return m_source;
+    }
     return nullptr;
 }
+
+// ---- Rebuilds ----
 
 template <class TImage, class TLevelImage>
 bool CMipmap<TImage, TLevelImage>::Rebuild()
 {
-    return m_source != nullptr;
+    if (!m_source)
+        return false;
+    for (int i = 0; i < kLevelCount; ++i)
+        RebuildLevel(i);
+    return true;
 }
 
 template <class TImage, class TLevelImage>
 bool CMipmap<TImage, TLevelImage>::RebuildLevel(int i)
 {
-    return m_source != nullptr;
+    if (!m_source)
+        return false;
+    if (i < 0 || i >= kLevelCount || !m_levels[i])
+        return true;
+    if (i == 0)
+        ReduceFull(*m_source, *m_levels[0]);
+    else if (m_levels[i - 1])
+        ReduceFull(*m_levels[i - 1], *m_levels[i]);
+    return true;
 }
 
 template <class TImage, class TLevelImage>
 bool CMipmap<TImage, TLevelImage>::RebuildRect(int x, int y, int w, int h, int levelCount)
 {
-    return m_source != nullptr;
+    if (!m_source)
+        return false;
+    const TRect r = ClipToLevelZero(TRect(x, y, w, h), *m_source);
+    if (r.w <= 0 || r.h <= 0)
+        return false;
+    const int n = std::min(levelCount, int(kLevelCount));
+    for (int i = 0; i < n; ++i) {
+        const TRect li = LevelRect(r, i);
+        if (i == 0)
+            ReduceHalfRect(m_levels[0], m_source, li);
+        else
+            ReduceHalfRect(m_levels[i], m_levels[i - 1], li);
+    }
+    return true;
 }
 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::RebuildRectParallel(int x, int y, int w, int h)
 {
+    if (!m_source)
+        return;
+    const TRect r = ClipToLevelZero(TRect(x, y, w, h), *m_source);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    for (int i = 0; i < kLevelCount; ++i) {
+        Level* d = m_levels[i];
+        if (!d || (i > 0 && !m_levels[i - 1]))
+            return;
+        TRect li = LevelRect(r, i);
+        li.AlignOutward(kSide);
+        auto run = [&](const auto& s) {
+            const TTileSpan t = TileSpanOf(li, *d);
+            if (t.Count() < 16)
+                ReduceTilesInRect(s, *d, t);
+            else
+                ReduceLevelParallel(s, *d, t);
+        };
+        if (i == 0)
+            run(*m_source);
+        else
+            run(*m_levels[i - 1]);
+    }
 }
 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::RebuildAllParallel()
 {
+    if (m_source)
+        RebuildRectParallel(0, 0, m_source->Width(), m_source->Height());
 }
 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::RebuildRectTiles(int x, int y, int w, int h)
 {
+    if (!m_source)
+        return;
+    const TRect r = ClipToLevelZero(TRect(x, y, w, h), *m_source);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    for (int i = 0; i < kLevelCount; ++i) {
+        Level* d = m_levels[i];
+        if (!d || (i > 0 && !m_levels[i - 1]))
+            return;
+        TRect li = LevelRect(r, i);
+        li.AlignOutward(kSide);
+        if (i == 0)
+            ReduceTilesInRect(*m_source, *d, TileSpanOf(li, *d));
+        else
+            ReduceTilesInRect(*m_levels[i - 1], *d, TileSpanOf(li, *d));
+    }
 }
+
+// ---- Level housekeeping ----
 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::CopyLevels(const CMipmap& source)
 {
+    if (&source == this)
+        return;
+    for (int i = 0; i < kLevelCount; ++i)
+        if (m_levels[i] && source.m_levels[i])
+            m_levels[i]->CopyFrom(*source.m_levels[i]);
 }
 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::ClearLevels()
 {
+    if (!m_source)
+        return;
+    for (Level* level : m_levels)
+        if (level)
+            level->Clear();
 }
 
 template <class TImage, class TLevelImage>
@@ -101,41 +628,75 @@ void CMipmap<TImage, TLevelImage>::FreeLevels()
 template <class TImage, class TLevelImage>
 int64_t CMipmap<TImage, TLevelImage>::GetBytes() const
 {
-    return 0;
+    int64_t tiles = 0;
+    for (const Level* level : m_levels) {
+        if (!level || !level->Tiles())
+            continue;
+        for (int i = 0; i < level->TileCount(); ++i)
+            tiles += level->Tiles()[i] != nullptr;
+    }
+    return tiles * int64_t(Level::kTileBytes);
 }
 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::CompactRect(int x, int y, int w, int h)
 {
+    if (w <= 0 || h <= 0)
+        return;
+    for (int k = 1; k <= kLevelCount; ++k) {
+        Level* level = m_levels[k - 1];
+        if (!level)
+            return;
+        TRect r(x, y, w, h);
+        r.AlignOutward(1 << k);
+        r.Divide(1 << k);
+        level->CompactTiles(r);
+    }
 }
 
 template <class TImage, class TLevelImage>
 int CMipmap<TImage, TLevelImage>::LevelForSize(int targetW, int targetH) const
 {
-    return 0;
+    return m_source ? LevelForSize(m_source->Width(), m_source->Height(), targetW, targetH) : 0;
 }
 
 template <class TImage, class TLevelImage>
 int CMipmap<TImage, TLevelImage>::LevelForSize(int w, int h, int targetW, int targetH)
 {
-    return 0;
+    double hw = w, hh = h;
+    for (int i = 0; i < kLevelCount; ++i) {
+        hw *= 0.5;
+        hh *= 0.5;
+        if (hw <= targetW && hh <= targetH)
+            return i;
+    }
+    return kLevelCount;
 }
+
+// ---- 1-bit pyramids ----
 
 template <>
 void CMipmap<CImage1, CImage8>::ResizeAndRebuild()
 {
-    Resize();
+    if (Resize())
+        Rebuild();
 }
 
 template <>
 bool CMipmap<CImage1, CImage8>::RebuildRectFromBits(const TRect& rect, int levelCount)
 {
-    return m_source != nullptr;
+    return RebuildRect(rect, levelCount);
 }
 
 template <>
 void CMipmap<CImage1, CImage8>::BuildLevel1(Level* level1, const Source* image1, int x, int y, int w, int h)
 {
+    if (!level1 || !image1)
+        return;
+    const TRect r = ClipToLevelZero(TRect(x, y, w, h), *image1);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    ReduceHalfRect(level1, image1, LevelRect(r, 0));
 }
 
 template class CMipmap<CImage8>;
