@@ -507,16 +507,14 @@ TYPED_TEST(Mipmap, RegionRebuildsEqualTheFullRebuildAfterAnEdit)
 {
     using F = TypeParam;
     struct Case {
-        TRect edit;  // level-0 pixels rewritten; the rectangle rebuilt
-        bool clearTile;
+        TRect edit;     // level-0 pixels rewritten; the rectangle rebuilt
+        int tileValue;  // 0: pixels rewritten; 1: the edit's tiles freed; 2: the edit's tiles made uniform
     };
-    // One pixel (block path), a strip (tile path), 5 x 5 tiles (tile jobs) and an edit that empties a tile.
+    // One pixel (block path), a strip (tile path), 5 x 5 tiles (tile jobs), tiles emptied and tiles made
+    // uniform (fill jobs), and an edit past the edges.
     const Case cases[] = {
-        {TRect(5, 3, 1, 1), false},
-        {TRect(130, 40, 300, 9), false},
-        {TRect(0, 0, 640, 640), false},
-        {TRect(128, 128, 128, 128), true},
-        {TRect(590, 500, 200, 200), false},
+        {TRect(5, 3, 1, 1), 0},        {TRect(130, 40, 300, 9), 0},     {TRect(0, 0, 640, 640), 0},
+        {TRect(128, 128, 128, 128), 1}, {TRect(0, 0, 640, 512), 2},     {TRect(590, 500, 200, 200), 0},
     };
     for (const Case& c : cases)
         for (int form = 0; form < 4; ++form) {
@@ -532,8 +530,10 @@ TYPED_TEST(Mipmap, RegionRebuildsEqualTheFullRebuildAfterAnEdit)
             p.SetSourceAndResize(&img);
             ASSERT_TRUE(p.Rebuild());
 
-            if (c.clearTile) {
-                img.SetTileValue(c.edit.x >> 7, c.edit.y >> 7, 0);
+            if (c.tileValue) {
+                for (int row = c.edit.y >> 7; row < c.edit.Bottom() >> 7; ++row)
+                    for (int col = c.edit.x >> 7; col < c.edit.Right() >> 7; ++col)
+                        img.SetTileValue(col, row, c.tileValue == 1 ? 0 : F::Random(g) | 1);
             } else {
                 for (int y = c.edit.y; y < c.edit.Bottom(); ++y)
                     for (int x = c.edit.x; x < c.edit.Right(); ++x)
