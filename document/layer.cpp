@@ -647,6 +647,13 @@ void CLayer::ClearOutside(const koru::CImageTile8& selection)
         ClearOutsideRect(m_image32, covered);
         break;
     }
+    case kLayer16bpp: {
+        TBlendContext16 ctx;
+        ctx.Init(kOpSubtractOutside);
+        koru::BlendTiles8OntoTiles<koru::CImage16>(&ctx, m_image16, x, y, selection, 0, 0, w, h);
+        ClearOutsideRect(m_image16, covered);
+        break;
+    }
     case kLayer8bpp: {
         TBlendContext8 ctx = InitBlendParams8(kOpSubtractOutside);
         koru::BlendTiles8OntoTiles<koru::CImage8>(&ctx, m_image8, x, y, selection, 0, 0, w, h);

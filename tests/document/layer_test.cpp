@@ -538,7 +538,7 @@ TEST_F(LayerTest, ClearOutsideKeepsOnlySelectedPixels)
 {
     CImageTile8 selection;
     selection.Resize(300, 200);
-    for (int kind : {kLayer1bpp, kLayer8bpp, kLayer32bpp, kLayer64bpp}) {
+    for (int kind : {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp}) {
         CLayer layer;
         Make(layer, kind, 300, 200);
         layer.SetOffset(-128, 0);
@@ -549,6 +549,8 @@ TEST_F(LayerTest, ClearOutsideKeepsOnlySelectedPixels)
                     layer.GetTiles1().SetTileValue(col, row, 1);
                 else if (kind == kLayer8bpp)
                     layer.GetTiles8().SetTileValue(col, row, 255);
+                else if (kind == kLayer16bpp)
+                    layer.GetTiles16().SetTileValue(col, row, 0xFFFF);
                 else if (kind == kLayer32bpp)
                     layer.GetTiles32().SetTileValue(col, row, 0xFF204060);
                 else
@@ -558,11 +560,11 @@ TEST_F(LayerTest, ClearOutsideKeepsOnlySelectedPixels)
         // An empty selection leaves the layer whole.
         selection.Clear();
         layer.ClearOutside(selection);
-        EXPECT_FALSE(layer.GetUsedRect().IsEmpty()) << kind;
+        EXPECT_TRUE(layer.GetUsedRect() == TRect(0, 0, 300, 200)) << kind;
         // Canvas pixel (10, 10) is layer pixel (138, 10).
         selection.SetPixel(10, 10, 255);
         layer.ClearOutside(selection);
-        auto alpha = [&](int x, int y) -> int {
+        auto value = [&](int x, int y) -> int {
             if (kind == kLayer1bpp) {
                 uint8_t v = 0;
                 layer.GetTiles1().GetPixel(&v, x, y);
@@ -570,31 +572,36 @@ TEST_F(LayerTest, ClearOutsideKeepsOnlySelectedPixels)
             }
             if (kind == kLayer8bpp)
                 return Pixel8(layer.GetTiles8(), x, y);
+            if (kind == kLayer16bpp) {
+                uint16_t v = 0;
+                layer.GetTiles16().GetPixel(&v, x, y);
+                return v;
+            }
             if (kind == kLayer32bpp)
                 return int(Pixel32(layer.GetTiles32(), x, y) >> 24);
             uint64_t v = 0;
             layer.GetTiles64().GetPixel(&v, x, y);
             return int(v >> 48);
         };
-        EXPECT_NE(alpha(138, 10), 0) << kind;
-        EXPECT_EQ(alpha(139, 10), 0) << kind;
-        EXPECT_EQ(alpha(10, 10), 0) << kind;
-        EXPECT_EQ(alpha(290, 190), 0) << kind;
+        EXPECT_NE(value(138, 10), 0) << kind;
+        EXPECT_EQ(value(139, 10), 0) << kind;
+        EXPECT_EQ(value(290, 190), 0) << kind;
+        // Layer pixels left of the canvas lie outside the selection too.
+        EXPECT_EQ(value(10, 10), 0) << kind;
+        EXPECT_EQ(value(127, 10), 0) << kind;
     }
 }
 
-TEST_F(LayerTest, ClearOutsideLeavesOtherKinds)
+TEST_F(LayerTest, ClearOutsideLeavesLayersWithoutPixels)
 {
     CImageTile8 selection;
     selection.Resize(300, 200);
     selection.SetPixel(1, 1, 255);
-    CLayer deep;
-    Make(deep, kLayer16bpp);
-    deep.GetTiles16().SetTileValue(0, 0, 0xFFFF);
-    deep.ClearOutside(selection);
-    uint16_t v = 0;
-    deep.GetTiles16().GetPixel(&v, 100, 100);
-    EXPECT_EQ(v, 0xFFFF);
+    CLayer pen;
+    Make(pen, kLayerPen);
+    pen.GetTiles32().SetTileValue(0, 0, 0xFFFFFFFF);
+    pen.ClearOutside(selection);
+    EXPECT_EQ(Pixel32(pen.GetTiles32(), 100, 100), 0xFFFFFFFFu);
 }
 
 TEST_F(LayerTest, ExtractToImage32)
