@@ -14,7 +14,7 @@
 // the alpha-weighted means of core/blend/channel_math.h, where four equal alphas give the plain channel
 // means. Uniform source tiles become quadrant fills; zero results create no tile in an empty level.
 //
-// Threads: the serial forms use the levels' first row buffer and run on one thread. The parallel forms
+// Threads: one pyramid is rebuilt by one thread at a time; no form uses row buffers. The parallel forms
 // allocate every destination tile on the calling thread and then run tile jobs on the parallel-for; the
 // jobs read source tiles and write disjoint 64 x 64 quadrants.
 

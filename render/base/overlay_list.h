@@ -32,7 +32,10 @@ struct TOverlayList {
     TOverlayItem* Add();
     // Deletes every item.
     void Clear();
-    TOverlayItem* GetItem(int i) const { return unsigned(i) < unsigned(count) ? items[i] : nullptr; }
+    TOverlayItem* GetItem(int i) const
+    {
+        return unsigned(i) < unsigned(count) && unsigned(i) < unsigned(kMaxItems) ? items[i] : nullptr;
+    }
     int GetCount() const { return count; }
     // dst becomes a copy of src: image, rebuilt pyramid and position. False when the image copy failed.
     static bool CopyItem(TOverlayItem& dst, const TOverlayItem& src);
