@@ -37,6 +37,19 @@ struct TFailing {
 };
 bool TFailing::fail = false;
 
+// No default constructor: a list of it compiles as long as nothing makes new items.
+struct TNoDefault {
+    explicit TNoDefault(int v) : value(v) {}
+    int value;
+};
+
+// Complete only after the holder, as a document holds layers declared elsewhere.
+struct TLater;
+struct THolder {
+    CSelectableList<TLater> list;
+    ~THolder();
+};
+
 using Ints = std::vector<int>;
 using List = CPtrList<TCounted>;
 using SelList = CSelectableList<TCounted>;
@@ -96,6 +109,11 @@ Ints Range(int n)
         out[i] = i;
     return out;
 }
+
+struct TLater {
+    int value = 0;
+};
+THolder::~THolder() = default;
 
 }  // namespace
 
@@ -675,4 +693,19 @@ TEST_F(PtrListTest, ReplaceAtHandsBackThePreviousItem)
     EXPECT_EQ(TCounted::destroyed, 1);
     delete previous;
     EXPECT_EQ(Tags(list), (Ints{3, 2}));
+}
+
+TEST_F(PtrListTest, ItemTypesNeedOnlyWhatTheUsedMembersNeed)
+{
+    CSelectableList<TNoDefault> list;
+    EXPECT_FALSE(list.RemoveAndReselect(0));
+    EXPECT_FALSE(list.GetItems().Move(1, 0));
+    EXPECT_FALSE(list.GetItems().MoveRange(1, 0, 1));
+    list.SyncSelection();
+    EXPECT_EQ(list.GetCurrent(), nullptr);
+
+    THolder holder;
+    int index = -1;
+    ASSERT_NE(holder.list.AppendNew(index), nullptr);
+    EXPECT_EQ(holder.list.GetCurrent()->value, 0);
 }
