@@ -697,7 +697,7 @@ TEST_F(LayerTest, ReduceDepth)
     EXPECT_FALSE(pen.ReduceDepth());
 }
 
-TEST_F(LayerTest, DISABLED_HistogramsCountTheKindsImage)
+TEST_F(LayerTest, HistogramsCountTheKindsImage)
 {
     CLayer mono;
     Make(mono, kLayer8bpp, 300, 200);
