@@ -13,7 +13,6 @@
 #include "core/blend/blend_mode.h"
 #include "core/image/image.h"
 #include "core/image/rect_ops.h"
-#include "core/span/span16.h"
 #include "core/span/span32.h"
 #include "core/span/span64.h"
 #include "core/span/span8.h"
@@ -36,16 +35,6 @@ struct TPlainRows {
         (void)w;
         return image.RowAddress(y);
     }
-    void Store(int, int, int) {}
-    bool HasContent(int, int, int) const { return true; }
-};
-
-template <>
-struct TPlainRows<CImage1> {
-    CImage1& image;
-    using Value = uint8_t;
-    bool Valid(int) const { return true; }
-    Value* Read(int, int y, int) { return image.RowAddress(y); }
     void Store(int, int, int) {}
     bool HasContent(int, int, int) const { return true; }
 };
@@ -78,10 +67,8 @@ struct TSpanOf;
     };
 INKTHISTLE_TILE_BLEND_ROW_SPAN(uint32_t, uint32_t, GetSpanFunc32To32)
 INKTHISTLE_TILE_BLEND_ROW_SPAN(uint32_t, uint64_t, GetSpanFunc64To32)
-INKTHISTLE_TILE_BLEND_ROW_SPAN(uint32_t, uint16_t, GetSpanFunc16To32)
 INKTHISTLE_TILE_BLEND_ROW_SPAN(uint64_t, uint64_t, GetSpanFunc64To64)
 INKTHISTLE_TILE_BLEND_ROW_SPAN(uint64_t, uint32_t, GetSpanFunc32To64)
-INKTHISTLE_TILE_BLEND_ROW_SPAN(uint16_t, uint16_t, GetSpanFunc16To16)
 #undef INKTHISTLE_TILE_BLEND_ROW_SPAN
 
 // 8-bit sources: the destination row type decides the getter (1-bit and 8-bit rows share uint8_t).
@@ -154,16 +141,6 @@ struct TSpanFromBits<uint64_t> {
         span(ctx, dst, dstX, src, srcX, n);
     }
 };
-template <>
-struct TSpanFromBits<uint8_t> {
-    TSpanFuncBitsToBits span;
-    explicit TSpanFromBits(const TBlendContextBits* ctx) : span(GetSpanFuncBitsToBits(ctx)) {}
-    void Run(const TBlendContextBits* ctx, uint8_t* dst, int dstX, const uint8_t* src, int srcX, int n) const
-    {
-        span(ctx, dst, dstX, src, srcX, n);
-    }
-};
-
 template <class TSpan, class TDstRows, class TSrcRows, typename D>
 bool RunRows(const TBlendContext<D>* ctx, TDstRows dst, TSrcRows src, const TSize& dstSize, const TSize& srcSize,
              int dstX, int dstY, int srcX, int srcY, int w, int h, bool sourceTiled)
