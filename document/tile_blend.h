@@ -22,7 +22,7 @@
 namespace koru {
 namespace tile_blend_detail {
 
-// Row access of the images: Row() gives the row's first element (index = pixel x, bit x for 1-bit rows),
+// Row access of the images: Read() gives the row with its pixel x at index x (bit x for 1-bit rows),
 // Store() writes a changed destination row back.
 template <class TImage>
 struct TPlainRows {
