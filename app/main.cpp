@@ -2,6 +2,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "render/compositor.h"
+
 namespace {
 const char kProductName[] = "Inkthistle";
 }
@@ -9,6 +11,7 @@ const char kProductName[] = "Inkthistle";
 int main(int argc, char* argv[])
 {
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
+    InstallCompositor();
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(title);

@@ -202,6 +202,16 @@ public:
     // there are none.
     TRect GetContentRect() const;
 
+    // ---- Plain-image and tile copies of the layer (tiled_plain_copy.cpp) ----
+    // 1, 8 and 32 bits: the whole plain image replaces the pixels at (x, y), clipped to this image, which
+    // keeps its size; an all-zero 128-pixel chunk over an empty tile creates no tile. False when nothing
+    // is left after clipping or row buffer 0 is missing.
+    bool CopyImage(int x, int y, const TImage& image);
+    // 32 bits: the tile at (col, row) is created when absent and becomes a copy of src's tile there, or is
+    // filled with src's uniform value for it (src's default value outside its grid). Nothing outside this
+    // grid; false when the tile cannot be created.
+    bool CopyTileAllocated(int col, int row, const CImageTile& src);
+
     // ---- Horizontal runs (tiled_access.cpp); through row buffer 0 ----
     // Pixels x0 .. x1 (either order) of row y painted with value at the opacity by op 27 (normal). False
     // for a row outside the image or a run wholly outside it.

@@ -1,0 +1,399 @@
+#pragma once
+// One layer of a document: its property block, a pixel image of every format with its display pyramid, the
+// optional mask, the edge effect, the objects of a vector layer, the strokes of a pen layer, the text of a text
+// layer, thumbnails, work images of an edit in progress, per-slot compositing buffers and change marks.
+//
+// Every layer carries all five pixel images whatever its kind; the kind decides which one holds the pixels
+// and the others hold no tiles. Scratch state is taken when first used: the work images and the dirty grid take
+// the layer's size at their first access after a resize, the per-slot buffers are created by their getters,
+// the thumbnails of a new layer are rendered when first read, the edge effect sizes its images only while it
+// is on, and the comic frame list only while it holds frames.
+//
+// Threads: one thread changes a layer at a time. Compositing tasks read the images and pyramids and write
+// only the per-slot buffers, flags and rectangles of their own slot 0..15.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/image/dirty_grid.h"
+#include "core/image/image.h"
+#include "core/image/rect.h"
+#include "core/tile/tiled_image.h"
+#include "document/layer_mask.h"
+#include "document/layer_props.h"
+#include "document/ptr_list.h"
+#include "filters/base/histogram.h"
+#include "objects/base/comic_frame_list.h"
+#include "objects/base/material.h"
+#include "objects/base/pen_strokes.h"
+#include "objects/base/text_object.h"
+#include "render/base/halftone_patterns.h"
+#include "render/base/mipmap.h"
+
+class CDocument;
+
+class CLayer {
+public:
+    static constexpr int kSlotCount = 16;
+
+    // Every field at its default; nominal size 1 x 1, images 0 x 0.
+    CLayer();
+    ~CLayer();
+    CLayer(const CLayer&) = delete;
+    CLayer& operator=(const CLayer&) = delete;
+
+    // ---- Lifetime ----
+    // Owner, size (every image cleared), kind; the thumbnails follow when first read.
+    void Create(int kind, int width, int height, CDocument* document);
+    // Owner and size; the kind stays.
+    void Init(int width, int height, CDocument* document);
+    CDocument* GetOwner() const { return m_owner; }
+
+    // ---- Property block ----
+    const TLayerProps& GetProps() const { return m_props; }
+    TLayerProps& Props() { return m_props; }
+    void SetProps(const TLayerProps& props) { m_props.Assign(props); }
+    int GetId() const { return m_props.id; }
+    void SetId(int id) { m_props.id = id; }
+    int GetParentId() const { return m_props.parentId; }
+    void SetParentId(int id) { m_props.parentId = id; }
+    bool IsTopLevel() const { return m_props.parentId == -1; }
+    int GetKind() const { return m_props.kind; }
+    // No other field changes.
+    void SetKind(int kind) { m_props.kind = kind; }
+    int GetBlendMode() const { return m_props.mode; }
+    void SetBlendMode(int mode) { m_props.mode = mode; }
+    bool IsPassThrough() const { return m_props.mode == 0; }
+    bool IsVisible() const { return m_props.visible != 0; }
+    void SetVisible(bool on) { m_props.visible = on ? 1 : 0; }
+    int GetOpacity() const { return m_props.alpha; }
+    void SetOpacity(int alpha) { m_props.alpha = uint8_t(alpha); }
+    // alpha x 65535 / 255.
+    int GetOpacity16() const { return m_props.alpha * 65535 / 255; }
+    uint32_t GetColor() const { return m_props.color; }
+    void SetColor(uint32_t colour) { m_props.color = colour; }
+    bool IsDraft() const { return m_props.draft != 0; }
+    void SetDraft(bool on) { m_props.draft = on ? 1 : 0; }
+    bool IsLocked() const { return m_props.locked != 0; }
+    void SetLocked(bool on) { m_props.locked = on ? 1 : 0; }
+    bool IsHiddenOrLocked() const { return !IsVisible() || IsLocked(); }
+    bool IsClipping() const { return m_props.clipping != 0; }
+    void SetClipping(bool on) { m_props.clipping = on ? 1 : 0; }
+    bool IsProtectAlpha() const { return m_props.protectAlpha != 0; }
+    void SetProtectAlpha(bool on) { m_props.protectAlpha = on ? 1 : 0; }
+    void SetFrameNum(int n) { m_props.frameNum = n; }
+    bool IsFolderOpen() const { return m_props.folderOpen != 0; }
+    void SetFolderOpen(bool on) { m_props.folderOpen = on ? 1 : 0; }
+    // The value while the layer has an enabled mask, else 0.
+    void SetMaskEditTarget(int target) { m_props.maskTarget = IsMaskEnabled() ? target : 0; }
+    int GetOffsetX() const { return m_props.ofsx; }
+    int GetOffsetY() const { return m_props.ofsy; }
+    void SetOffset(int x, int y)
+    {
+        m_props.ofsx = x;
+        m_props.ofsy = y;
+    }
+    bool IsMasking() const { return m_props.masking != 0; }
+    void SetMasking(bool on) { m_props.masking = on ? 1 : 0; }
+    int GetMaskingType() const { return m_props.maskingType; }
+    void SetMaskingType(int type) { m_props.maskingType = type; }
+    int GetHalftoneType() const { return m_props.halftoneType; }
+    int GetHalftoneLines() const { return m_props.halftoneLine; }
+    int GetAntialias() const { return m_props.aa; }
+    void SetAntialias(int aa) { m_props.aa = aa; }
+    const QString& GetNameRef() const { return m_props.name; }
+    void SetName(QString name) { m_props.name = std::move(name); }
+    int GetLastActiveId() const { return m_lastActiveId; }
+    void SetLastActiveId(int id) { m_lastActiveId = id; }
+
+    // ---- Contained objects ----
+    CLayerEdgeEffect& GetEdgeEffect() { return m_edgeEffect; }
+    const CLayerEdgeEffect& GetEdgeEffect() const { return m_edgeEffect; }
+    CPenStrokes& GetPenStrokes() { return m_penStrokes; }
+    const CPenStrokes& GetPenStrokes() const { return m_penStrokes; }
+    TLayerText& GetText() { return m_text; }
+    const TLayerText& GetText() const { return m_text; }
+    CSelectableList<CMaterial>& GetObjectList() { return m_objects; }
+    const CSelectableList<CMaterial>& GetObjectList() const { return m_objects; }
+    CComicFrameList& GetFrameList() { return m_frameList; }
+    const CComicFrameList& GetFrameList() const { return m_frameList; }
+    // Null without a mask.
+    CLayerMask* GetMask() const { return m_mask.get(); }
+
+    koru::CImageTile1& GetTiles1() { return m_image1; }
+    koru::CImageTile8& GetTiles8() { return m_image8; }
+    koru::CImageTile16& GetTiles16() { return m_image16; }
+    koru::CImageTile32& GetTiles32() { return m_image32; }
+    koru::CImageTile64& GetTiles64() { return m_image64; }
+    const koru::CImageTile1& GetTiles1() const { return m_image1; }
+    const koru::CImageTile8& GetTiles8() const { return m_image8; }
+    const koru::CImageTile16& GetTiles16() const { return m_image16; }
+    const koru::CImageTile32& GetTiles32() const { return m_image32; }
+    const koru::CImageTile64& GetTiles64() const { return m_image64; }
+    CMipmap1& GetPyramid1() { return m_pyramid1; }
+    CMipmap8& GetPyramid8() { return m_pyramid8; }
+    CMipmap16& GetPyramid16() { return m_pyramid16; }
+    CMipmap32& GetPyramid32() { return m_pyramid32; }
+    CMipmap64& GetPyramid64() { return m_pyramid64; }
+    const CMipmap1& GetPyramid1() const { return m_pyramid1; }
+    const CMipmap8& GetPyramid8() const { return m_pyramid8; }
+    const CMipmap16& GetPyramid16() const { return m_pyramid16; }
+    const CMipmap32& GetPyramid32() const { return m_pyramid32; }
+    const CMipmap64& GetPyramid64() const { return m_pyramid64; }
+    // The halftone pattern set of an 8-bit layer; null while the halftone type is 0.
+    const CHalftonePatterns* GetHalftonePatterns() const { return m_halftone.get(); }
+
+    // ---- Kind tests ----
+    bool Is1bpp() const { return GetKind() == kLayer1bpp; }
+    bool Is16bpp() const { return GetKind() == kLayer16bpp; }
+    bool Is32bpp() const { return GetKind() == kLayer32bpp; }
+    bool Is64bpp() const { return GetKind() == kLayer64bpp; }
+    bool IsFolder() const { return GetKind() == kLayerFolder; }
+    bool IsVector() const { return GetKind() == kLayerVector; }
+    bool IsText() const { return GetKind() == kLayerText; }
+    bool IsPen() const { return GetKind() == kLayerPen; }
+    bool IsPixelLayer() const { return GetKind() >= kLayer1bpp && GetKind() <= kLayer64bpp; }
+    bool IsMonoLayer() const { return GetKind() == kLayer1bpp || GetKind() == kLayer8bpp; }
+    bool IsColorLayer() const { return GetKind() == kLayer32bpp || GetKind() == kLayer64bpp; }
+    bool Has32bppImage() const { return GetKind() == kLayer32bpp || GetKind() == kLayerPen; }
+    bool UsesImage32() const { return Has32bppImage() || GetKind() == kLayerText; }
+    bool IsPixelOrPen() const { return IsPixelLayer() || IsPen(); }
+    bool IsPixelOrFolder() const { return IsPixelLayer() || IsFolder(); }
+    bool IsPixelFolderOrPen() const { return IsPixelOrFolder() || IsPen(); }
+
+    // ---- Size and bounds ----
+    // The size of the kind's image; the nominal size for kinds without one (pen layers included).
+    int GetWidth() const;
+    int GetHeight() const;
+    int GetNominalWidth() const { return m_width; }
+    int GetNominalHeight() const { return m_height; }
+    // The tile-granular used rectangle of the kind's image; for a text layer its image at the text position;
+    // else the nominal size.
+    TRect GetUsedRect() const;
+    // GetUsedRect moved by the offset for pixel layers.
+    TRect GetUsedRectOnCanvas() const;
+    // UpdateContentRect, then the cache.
+    TRect GetContentRect();
+    const TRect& GetBoundsCache() const { return m_boundsCache; }
+    // The kind's image at full tile count, in bytes; 0 for kinds without an image.
+    int64_t GetImageBytes() const;
+    // Kinds 4, 2 and 1: the content (crop) or the whole image drawn black-on-transparent into image.
+    bool ExtractToImage32(koru::CImage32& image, bool crop) const;
+
+    // ---- Edit targets ----
+    bool HasMask() const { return m_mask != nullptr; }
+    bool IsMaskEnabled() const { return m_mask && m_mask->IsEnabled(); }
+    bool IsEditingMask() const { return m_mask && m_props.maskTarget == 1; }
+    bool IsEditingPixels() const { return !m_mask || m_props.maskTarget == 0; }
+    // What a move or a transform takes along.
+    void GetEditTargets(bool& pixels, bool& mask) const;
+    int GetEditOffsetX() const { return IsEditingMask() ? m_mask->GetOffsetX() : m_props.ofsx; }
+    int GetEditOffsetY() const { return IsEditingMask() ? m_mask->GetOffsetY() : m_props.ofsy; }
+    int GetEditWidth() const { return IsEditingMask() ? m_mask->GetWidth() : GetWidth(); }
+    int GetEditHeight() const { return IsEditingMask() ? m_mask->GetHeight() : GetHeight(); }
+    bool HasPaintableTarget() const { return IsEditingMask() || IsPixelLayer(); }
+    bool IsVectorTarget() const { return !IsEditingMask() && IsVector(); }
+    bool HasMovableContent() const;
+
+    // ---- Mask ----
+    // The mask, created (enabled, layer-sized, empty; maskTarget = target) when there is none; null when it
+    // cannot be allocated.
+    CLayerMask* GetOrCreateMask(int target);
+    CLayerMask* CreateMask() { return GetOrCreateMask(1); }
+    // False without a mask.
+    bool RemoveMask();
+
+    // ---- Change marks ----
+    void Touch();
+    bool IsChanged() const { return m_changed != 0; }
+    void SetChanged(bool value)
+    {
+        m_changed = value ? 1 : 0;
+        m_new = 0;
+    }
+    int64_t GetChangeCount() const { return m_changeCount; }
+    int64_t GetChangeTime() const { return m_changeTime; }
+    bool IsNew() const { return m_new != 0; }
+    void SetNew(bool value) { m_new = value ? 1 : 0; }
+    bool IsHistogramStale() const { return m_histogramStale != 0; }
+    void SetHistogramStale(bool value) { m_histogramStale = value ? 1 : 0; }
+    // Returns the changed-since-taken flag and clears it.
+    bool TakeChanged();
+
+    // ---- Copies ----
+    // Properties, size, change marks, edge settings, halftone, objects, text, pen strokes and thumbnails of
+    // source; no pixels.
+    void CopyPropertiesFrom(const CLayer& source, CDocument* document);
+    // CopyPropertiesFrom, then the kind's pixels and pyramid, the frames and the mask.
+    void CopyFrom(const CLayer& source, CDocument* document);
+
+    // ---- Composition (the compositor) ----
+    int GetBlendOp() const;
+    int GetBlendOpAlphaLocked() const;
+    bool IsClipBase() const { return (IsFolder() && IsPassThrough()) || (!IsClipping() && !IsMasking()); }
+    bool JoinsClipGroup() const { return IsClipping() || IsMasking(); }
+    // Level 0 the image, 1..10 the pyramid; the edge effect's result while it is on; null for other levels.
+    const koru::CImageTile32* GetLevel32(int level) const;
+    const koru::CImageTile64* GetLevel64(int level) const;
+    // Per compositing slot: a negative slot gives slot 0, a slot of 16 or more null. Created on first use.
+    koru::CImage32* GetSlotBuffer32(int slot);
+    koru::CImage64* GetSlotBuffer64(int slot);
+    koru::CImage32* GetClipBase32(int slot);
+    koru::CImage64* GetClipBase64(int slot);
+    TRect* GetClipBaseRect(int slot);
+    // A slot outside 0..15 addresses slot 0.
+    bool IsSlotBufferStale(int slot) const { return m_slotStale[SlotIndex(slot)] != 0; }
+    void SetSlotBufferStale(bool value, int slot) { m_slotStale[SlotIndex(slot)] = value ? 1 : 0; }
+    // The enclosing pass-through folders, nearest first (filled by the document).
+    std::vector<CLayer*>& GetPassThroughChain() { return m_passThroughChain; }
+    const std::vector<CLayer*>& GetPassThroughChain() const { return m_passThroughChain; }
+
+    // ---- Work images (copies of tiles an edit in progress changed) ----
+    // Sizes the work images and the dirty grid to the layer (cleared).
+    void ResizeWorkImages();
+    void ClearWorkImages();
+    bool HasDirtyCells() const { return m_dirtyReady && !m_dirtyGrid.IsClean(); }
+    void RestoreDirtyTiles();
+    koru::CImageTile64& GetWork64() { return ReadyWork(m_work64); }
+    koru::CImageTile32& GetWork32() { return ReadyWork(m_work32); }
+    koru::CImageTile16& GetWork16() { return ReadyWork(m_work16); }
+    koru::CImageTile8& GetWork8() { return ReadyWork(m_work8); }
+    koru::CImageTile1& GetWork1() { return ReadyWork(m_work1); }
+    CDirtyGrid& GetDirtyGrid();
+
+    // ---- Housekeeping of images ----
+    // After a format conversion: the pixel images and pyramid levels of formats the kind does not use.
+    void FreeUnusedImages();
+    void ClearThumbnails();
+    // After the pixel images took a new size: nominal size, frames, edge effect, pyramid, work images,
+    // refresh with the thumbnail, mask pyramid and thumbnail.
+    void SetSize(int width, int height);
+    // Erases what lies outside the selection (an 8-bit canvas-sized image) from the kind's image.
+    void ClearOutside(const koru::CImageTile8& selection);
+    // 8-bit layers: the type, lines (at least 5) and pattern set; rerender resizes the halftone image.
+    void SetHalftone(int type, int lines, bool rerender);
+    void UpdateHalftone();
+    // Kinds 4 and 2 (used by the PSD reader); false for other kinds.
+    bool ReduceDepth();
+    // A 32-bit layer of one colour becomes an 8-bit (partial alpha) or 1-bit layer (layer_pixels.cpp).
+    bool ReduceDepth32();
+    // An 8-bit layer whose values are all 0 or 255 becomes a 1-bit layer.
+    bool ReduceDepth8();
+    void Rasterize() { RasterizeVector(); }
+    void Render3DObjects();
+    bool IsPenRendering() const { return IsPen() && m_penStrokes.IsRendering(); }
+    void RefreshRect(int x, int y, int w, int h) { RefreshRect(x, y, w, h, true); }
+
+    // ---- Size changes (layer_geometry.cpp) ----
+    // Nominal size, every pixel image with its pyramid, work images, frames and edge effect: all cleared.
+    void Resize(int w, int h);
+    void ResizeAllImages(int w, int h);
+    // After the kind's image changed size.
+    void ResizePyramid();
+
+    // ---- Derived images (layer_refresh.cpp) ----
+    void Refresh(bool withThumbnail);
+    void RefreshAll() { Refresh(true); }
+    void RefreshRect(int x, int y, int w, int h, bool withThumbnail);
+    void RefreshRect(const TRect& r) { RefreshRect(r.x, r.y, r.w, r.h, true); }
+    void RefreshRect(const TRect& r, bool withThumbnail) { RefreshRect(r.x, r.y, r.w, r.h, withThumbnail); }
+    void UpdateThumbnail();
+    // Renders the layer at thumbnail size into the four images (null ends the operation).
+    void RenderThumbnail(koru::CImage64* thumb64, koru::CImage32* thumb32, koru::CImage16* thumb16,
+                         koru::CImage8* thumb8) const;
+    void RenderHalftone();
+    void RenderHalftoneRect(int x, int y, int w, int h);
+    void RasterizeVector();
+    void UpdateEdgeEffect(const TRect* rect);
+    void UpdateBoundsCache() { m_boundsCache = GetUsedRect(); }
+    void UpdateContentRect();
+    void UpdateHistograms();
+    const THistogramSet& GetHistograms() const;
+    bool HasEdgeEffect() const { return m_edgeEffect.GetKind() != 0; }
+    // The thumbnails, rendered first when a render is pending.
+    const koru::CImage64& GetThumb64() const
+    {
+        ReadyThumbnails();
+        return m_thumb64;
+    }
+    const koru::CImage32& GetThumb32() const
+    {
+        ReadyThumbnails();
+        return m_thumb32;
+    }
+    const koru::CImage16& GetThumb16() const
+    {
+        ReadyThumbnails();
+        return m_thumb16;
+    }
+    const koru::CImage8& GetThumb8() const
+    {
+        ReadyThumbnails();
+        return m_thumb8;
+    }
+    bool IsThumbnailPending() const { return m_thumbPending; }
+
+private:
+    static int SlotIndex(int slot) { return unsigned(slot) < unsigned(kSlotCount) ? slot : 0; }
+    template <class TTiles>
+    TTiles& ReadyWork(TTiles& image)
+    {
+        if (image.Width() != m_workWidth || image.Height() != m_workHeight)
+            image.Resize(m_workWidth, m_workHeight);
+        return image;
+    }
+    // Renders the layer's own thumbnails when a render is pending (user-interface thread only).
+    void ReadyThumbnails() const;
+    struct TSlotBuffers;
+    TSlotBuffers* Slot(int slot);
+
+    CDocument* m_owner = nullptr;  // not owned
+    TLayerProps m_props;
+    int m_lastActiveId = -1;
+    uint8_t m_slotStale[kSlotCount] = {};
+    std::unique_ptr<CLayerMask> m_mask;
+    CComicFrameList m_frameList;
+    CLayerEdgeEffect m_edgeEffect;
+    CSelectableList<CMaterial> m_objects;
+    CPenStrokes m_penStrokes{this};
+    TLayerText m_text;
+    koru::CImageTile64 m_image64;
+    koru::CImageTile32 m_image32;
+    koru::CImageTile16 m_image16;
+    koru::CImageTile8 m_image8;
+    koru::CImageTile1 m_image1;
+    koru::CImageTile64 m_work64;
+    koru::CImageTile32 m_work32;
+    koru::CImageTile16 m_work16;
+    koru::CImageTile8 m_work8;
+    koru::CImageTile1 m_work1;
+    CDirtyGrid m_dirtyGrid;
+    CMipmap64 m_pyramid64;
+    CMipmap32 m_pyramid32;
+    CMipmap16 m_pyramid16;
+    CMipmap8 m_pyramid8;
+    CMipmap1 m_pyramid1;
+    mutable koru::CImage64 m_thumb64;
+    mutable koru::CImage32 m_thumb32;
+    mutable koru::CImage16 m_thumb16;
+    mutable koru::CImage8 m_thumb8;
+    std::unique_ptr<CHalftonePatterns> m_halftone;
+    int m_width = 1;
+    int m_height = 1;
+    int m_workWidth = 0;   // the size the work images and the dirty grid take at first use
+    int m_workHeight = 0;
+    bool m_dirtyReady = false;
+    mutable bool m_thumbPending = false;
+    TRect m_boundsCache;
+    TRect m_contentRect;
+    std::unique_ptr<THistogramSet> m_histograms;  // null: all counters 0
+    uint8_t m_changed = 0;
+    int64_t m_changeTime = 0;
+    int64_t m_changeCount = 0;
+    uint8_t m_new = 1;
+    uint8_t m_histogramStale = 0;
+    uint8_t m_changedSinceTaken = 0;
+    std::vector<CLayer*> m_passThroughChain;  // not owned
+    std::unique_ptr<TSlotBuffers> m_slots[kSlotCount];
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Status and kind texts: the base names of new layers by kind, the kind names of shape objects and the
+// status-bar hints of the tools. Ids 0 to 35; any other id gives an empty text.
+
+#include <QString>
+
+enum : int {
+    kStatusLayer = 0,
+    kStatusPaste = 1,
+    kStatusFolder = 2,
+    kStatusFrame = 3,
+    kStatusMask = 4,
+    kStatusStencil = 5,
+    kStatusTextCount = 36,
+};
+
+// The text of the id in the interface language.
+QString trStatus(int id);
+// The entry the document model calls: trStatus of the id.
+QString textStatusW(int id);

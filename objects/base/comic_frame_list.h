@@ -1,0 +1,80 @@
+#pragma once
+// The comic frames of a layer: panel borders and placed bitmaps, drawn together into the list's own 32-bit
+// frame image, which the compositor draws over the layer's pixels. The frame image takes the layer's size
+// only while the list holds items, so a layer without frames holds no frame image. The items are kept and
+// copied here; drawing them into the frame image belongs to the frame tools.
+
+#include <memory>
+#include <vector>
+
+#include "core/image/point.h"
+#include "core/tile/tiled_image.h"
+#include "render/base/mipmap.h"
+
+// The description an item is made from.
+struct TComicFrameDesc {
+    double x = 0.0;  // centre of a placed bitmap
+    double y = 0.0;
+    double mulx = 1.0;
+    double muly = 1.0;
+    double rot = 0.0;
+    double x0 = 0.0;  // corners of a rectangle frame
+    double y0 = 0.0;
+    double x1 = 100.0;
+    double y1 = 100.0;
+    std::vector<TPointD> points;  // polygon frame
+    uint32_t colour = 0xFF000000;
+    int fw = 1;                   // border width
+};
+
+// One item: kind 0 placed bitmap, 1 rectangle frame, 2 polygon frame.
+struct TComicFrame {
+    TComicFrame();
+    TComicFrame(const TComicFrame&) = delete;
+    TComicFrame& operator=(const TComicFrame&) = delete;
+
+    koru::CImageTile32 image;  // the pixels of a placed bitmap
+    CMipmap32 pyramid;         // level 0 = image
+    int kind = 1;
+    TComicFrameDesc desc;
+};
+
+class CComicFrameList {
+public:
+    CComicFrameList();
+    CComicFrameList(const CComicFrameList&) = delete;
+    CComicFrameList& operator=(const CComicFrameList&) = delete;
+
+    bool HasFrames() const { return !m_items.empty(); }
+    int GetCount() const { return int(m_items.size()); }
+    TComicFrame* GetAt(int index) const
+    {
+        return index >= 0 && index < GetCount() ? m_items[size_t(index)].get() : nullptr;
+    }
+    // Appends a new item of kind 1 (isRect) or 2; false when the list holds 1,024 items.
+    bool AddFrame(const TComicFrameDesc& desc, bool isRect, bool redraw);
+    // Deletes every item, then Redraw.
+    void Clear();
+    // This list becomes a copy of other: items, frame-image size, then Redraw.
+    void CopyFrom(const CComicFrameList& other);
+    // The layer's size (the frame image is cleared).
+    void Resize(int w, int h);
+    // Clears the frame image, draws every item and rebuilds the frame pyramid.
+    bool Redraw();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    koru::CImageTile32& GetImage() { return m_image; }
+    const koru::CImageTile32& GetImage() const { return m_image; }
+    CMipmap32& GetPyramid() { return m_pyramid; }
+    const CMipmap32& GetPyramid() const { return m_pyramid; }
+
+private:
+    static constexpr int kCapacity = 1024;
+
+    std::vector<std::unique_ptr<TComicFrame>> m_items;
+    koru::CImageTile32 m_image;
+    CMipmap32 m_pyramid;  // level 0 = m_image
+    int m_width = 0;
+    int m_height = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The comic page guide of a document: trim (outer) and safe (inner) frame sizes, bleed and spine.
+
+struct TComicGuide {
+    enum : int { kUnitPixels = 0, kUnitCm = 1, kUnitInch = 2 };
+
+    bool visible = false;
+    bool present = false;      // a loaded file carried the guide
+    bool spread = false;       // two-page spread
+    double nuritashi = 0.3;    // bleed, cm
+    double spineWidth = 0.0;   // cm
+    double innerWidth = 5.0;   // lengths in the unit of their unit field
+    double innerHeight = 5.0;
+    double outerWidth = 10.0;
+    double outerHeight = 10.0;
+    int innerWidthUnit = kUnitCm;
+    int innerHeightUnit = kUnitCm;
+    int outerWidthUnit = kUnitCm;
+    int outerHeightUnit = kUnitCm;
+
+    // Outer size = the canvas in centimetres, inner size = that minus 3 cm (at least 0.1), all units cm.
+    void SetDefaultsFromCanvas(int width, int height, int dpi);
+
+    double GetInnerWidthPixels(int dpi) const;
+    double GetInnerHeightPixels(int dpi) const;
+    double GetOuterWidthPixels(int dpi) const;
+    double GetOuterHeightPixels(int dpi) const;
+};
+
+// A length in a guide unit converted to pixels: unit 1 cm, 2 inch, any other the value itself.
+double ComicGuideLengthToPixels(double value, int unit, int dpi);

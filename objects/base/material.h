@@ -1,0 +1,46 @@
+#pragma once
+// One object of a vector layer (also the 3D layer).
+
+#include <QString>
+
+#include <cstdint>
+
+class CDocument;
+
+struct TMaterialParams {
+    int kind = 0;               // 0 empty, 1 rect, 2 poly, 3 ellipse, 5 frame, 6 frect, 7 img, 8 text, ...
+    bool visible = true;
+    QString name;
+    uint32_t colour = 0xFF000000;
+    uint8_t alpha = 255;
+};
+
+class CMaterial {
+public:
+    enum : int { kKindText = 8, kKind3D = 12 };
+
+    CMaterial() = default;
+    CMaterial(const CMaterial&) = delete;
+    CMaterial& operator=(const CMaterial&) = delete;
+
+    // This object becomes a copy of src, bound to the document.
+    void CopyFrom(const CMaterial& src, CDocument* document);
+
+    CDocument* GetOwner() const { return m_owner; }
+    void SetOwner(CDocument* document) { m_owner = document; }
+    int GetKind() const { return m_params.kind; }
+    TMaterialParams& Params() { return m_params; }
+    const TMaterialParams& Params() const { return m_params; }
+
+    // Whether a move of the layer's selected objects takes this one along.
+    bool IsMovable() const { return m_params.visible; }
+
+    // Renders a 3D stage again at its render rectangle; other kinds draw nothing here.
+    void Render3D() {}
+    // Renders a text object again after the resolution changed.
+    void RasterizeText() {}
+
+private:
+    CDocument* m_owner = nullptr;  // not owned
+    TMaterialParams m_params;
+};

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/blend/blend_mode.h"
+#include "document/document.h"
+#include "render/compositor.h"
+#include "tools/base/selection.h"
+
+using namespace koru;
+
+namespace {
+
+struct CompositorTest : ::testing::Test {
+    TDocumentContext context;
+    CDocument doc{context};
+
+    void SetUp() override { InstallCompositor(); }
+
+    CLayer* Append(int kind)
+    {
+        int index = -1;
+        CLayer* layer = doc.GetLayers().AppendNewLayer(index);
+        layer->Create(kind, doc.GetWidth(), doc.GetHeight(), &doc);
+        layer->SetId(doc.GetMaxLayerId() + 1);
+        return layer;
+    }
+
+    // Row y of the canvas composited alone into a band of one row.
+    uint32_t Composite(int x, int y, const TCompositeOptions& options = TCompositeOptions())
+    {
+        CImage32 band(doc.GetWidth(), 1);
+        EXPECT_TRUE(CompositeLayers(*doc.GetCompositor(), &band, nullptr, options, y, 0, -1));
+        uint32_t p = 0;
+        band.GetPixel(&p, x, 0);
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(CompositorTest, BlendsShownLayersWithTheirOpAndOpacity)
+{
+    doc.Reset(300, 200);
+    CLayer* bottom = Append(kLayer32bpp);
+    bottom->GetTiles32().SetTileValue(0, 0, 0xFF0000FF);
+    CLayer* top = Append(kLayer32bpp);
+    top->GetTiles32().SetPixel(10, 10, 0xFFFF0000);
+    top->SetOpacity(255);
+
+    EXPECT_EQ(Composite(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(Composite(11, 10), 0xFF0000FFu);
+    EXPECT_EQ(Composite(200, 150), 0xFFFFFFFFu);  // the white background
+
+    top->SetBlendMode(kBlendMul);
+    EXPECT_EQ(Composite(10, 10), 0xFF000000u);
+    top->SetBlendMode(kBlendNormal);
+    top->SetOpacity(0);
+    EXPECT_EQ(Composite(10, 10), 0xFF0000FFu);
+    top->SetOpacity(255);
+    top->SetVisible(false);
+    EXPECT_EQ(Composite(10, 10), 0xFF0000FFu);
+}
+
+TEST_F(CompositorTest, OffsetsAndBandsPlaceTheLayer)
+{
+    doc.Reset(300, 300);
+    CLayer* layer = Append(kLayer32bpp);
+    layer->GetTiles32().SetPixel(0, 0, 0xFF00FF00);
+    layer->SetOffset(-128, 0);
+    EXPECT_EQ(Composite(0, 0), 0xFFFFFFFFu);
+    layer->SetOffset(5, 130);
+    TCompositeOptions clear;
+    clear.background = 0;
+    EXPECT_EQ(Composite(5, 130, clear), 0xFF00FF00u);
+    EXPECT_EQ(Composite(5, 129, clear), 0u);
+}
+
+TEST_F(CompositorTest, MonoLayersPaintTheirColourAndFoldersHideTheirMembers)
+{
+    doc.Reset(200, 100);
+    TCompositeOptions clear;
+    clear.background = 0;
+    CLayer* folder = Append(kLayerFolder);
+    CLayer* coverage = Append(kLayer8bpp);
+    coverage->SetColor(0xFF102030);
+    coverage->GetTiles8().SetPixel(3, 4, 255);
+    CLayer* bits = Append(kLayer1bpp);
+    bits->SetColor(0xFF405060);
+    bits->GetTiles1().SetPixel(7, 4, 1);
+    CLayer* deep = Append(kLayer64bpp);
+    deep->GetTiles64().SetPixel(9, 4, 0xFFFF808000000000ull);
+    EXPECT_EQ(Composite(3, 4, clear), 0xFF102030u);
+    EXPECT_EQ(Composite(7, 4, clear), 0xFF405060u);
+    EXPECT_EQ(Composite(9, 4, clear), 0xFF800000u);
+
+    coverage->SetParentId(folder->GetId());
+    folder->SetVisible(false);
+    EXPECT_EQ(Composite(3, 4, clear), 0u);
+    EXPECT_EQ(Composite(7, 4, clear), 0xFF405060u);
+    // A parent id that names no layer hides the layer.
+    bits->SetParentId(77);
+    EXPECT_EQ(Composite(7, 4, clear), 0u);
+}
+
+TEST_F(CompositorTest, ShowActiveOnlyDrawsTheCurrentLayer)
+{
+    doc.Reset(100, 100);
+    CLayer* a = Append(kLayer32bpp);
+    a->GetTiles32().SetPixel(1, 1, 0xFFAA0000);
+    CLayer* b = Append(kLayer32bpp);
+    b->GetTiles32().SetPixel(2, 1, 0xFF00AA00);
+    doc.SetCurrentLayer(0);
+    TCompositeOptions options;
+    options.showActiveOnly = true;
+    EXPECT_EQ(Composite(1, 1, options), 0xFFAA0000u);
+    EXPECT_EQ(Composite(2, 1, options), 0xFFFFFFFFu);
+}
+
+TEST_F(CompositorTest, MergedRowsAreCompositedOnceABand)
+{
+    doc.Reset(50, 150);
+    CLayer* layer = Append(kLayer32bpp);
+    layer->GetTiles32().SetPixel(4, 70, 0xFF123456);
+    const uint32_t* row70 = doc.GetMergedRow(70, false);
+    ASSERT_NE(row70, nullptr);
+    EXPECT_EQ(row70[4], 0xFF123456u);
+    EXPECT_EQ(row70[5], 0xFFFFFFFFu);
+    // The band 64..127 is cached: a change shows only after the cache is freed.
+    layer->GetTiles32().SetPixel(4, 100, 0xFF654321);
+    const uint32_t* row100 = doc.GetMergedRow(100, false);
+    ASSERT_NE(row100, nullptr);
+    EXPECT_EQ(row100[4], 0xFFFFFFFFu);
+    EXPECT_EQ(doc.GetMergedRow(70, false), row70);
+    doc.FreeCompositeCache();
+    EXPECT_EQ(doc.GetMergedRow(100, false)[4], 0xFF654321u);
+
+    // The last band holds rows 128..149 only.
+    layer->GetTiles32().SetPixel(0, 149, 0xFF000001);
+    const uint32_t* last = doc.GetMergedRow(149, false);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last[0], 0xFF000001u);
+    EXPECT_NE(doc.GetMergedRow(128, false), nullptr);
+    EXPECT_EQ(doc.GetMergedRow(150, false), nullptr);
+    EXPECT_EQ(doc.GetMergedRow(-1, false), nullptr);
+}
+
+TEST_F(CompositorTest, MergedRowsWithTheSelectionAreCachedApart)
+{
+    doc.Reset(40, 40);
+    CLayer* layer = Append(kLayer32bpp);
+    layer->GetTiles32().SetTileValue(0, 0, 0xFFFF0000);
+    doc.GetCurrentSelection()->GetMask().SetPixel(3, 3, 255);
+    const uint32_t* with = doc.GetMergedRow(3, true);
+    const uint32_t* without = doc.GetMergedRow(3, false);
+    ASSERT_NE(with, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_NE(with, without);
+    EXPECT_EQ(without[3], 0xFFFF0000u);
+    EXPECT_NE(with[3], without[3]);
+    EXPECT_EQ(with[4], without[4]);
+    // Asking again in either mode gives that mode's row.
+    EXPECT_EQ(doc.GetMergedRow(3, false)[3], 0xFFFF0000u);
+    EXPECT_EQ(doc.GetMergedRow(3, true)[3], with[3]);
+}
+
+TEST_F(CompositorTest, MergedRowsFollowShowActiveOnly)
+{
+    doc.Reset(20, 20);
+    CLayer* a = Append(kLayer32bpp);
+    a->GetTiles32().SetPixel(1, 1, 0xFFAA0000);
+    Append(kLayer32bpp);
+    doc.SetCurrentLayer(1);
+    doc.SetShowActiveOnly(true);
+    EXPECT_EQ(doc.GetMergedRow(1, false)[1], 0xFFFFFFFFu);
+    doc.FreeCompositeCache();
+    doc.SetShowActiveOnly(false);
+    EXPECT_EQ(doc.GetMergedRow(1, false)[1], 0xFFAA0000u);
+}

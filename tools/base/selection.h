@@ -1,0 +1,42 @@
+#pragma once
+// A saved selection of a document: an 8-bit coverage mask of canvas size with its display pyramid, its
+// state and a small preview image.
+
+#include "core/image/image.h"
+#include "core/tile/tiled_image.h"
+#include "render/base/mipmap.h"
+
+class CDocument;
+
+class CSelection {
+public:
+    enum : int { kStateNone = 0, kStatePartial = 1, kStateWhole = 2 };
+    static constexpr int kThumbnailBox = 50;
+
+    CSelection();
+    CSelection(const CSelection&) = delete;
+    CSelection& operator=(const CSelection&) = delete;
+
+    CDocument* GetOwner() const { return m_owner; }
+    void SetOwner(CDocument* document) { m_owner = document; }
+    // Sizes the mask (which clears it) and its pyramid, and fits the preview into 50 x 50, cleared.
+    bool Resize(int width, int height);
+    // Mask and pyramid emptied; state 0.
+    void Clear();
+    void RebuildPyramid() { m_pyramid.Rebuild(); }
+
+    int GetState() const { return m_state; }
+    void SetState(int state) { m_state = state; }
+    koru::CImageTile8& GetMask() { return m_mask; }
+    const koru::CImageTile8& GetMask() const { return m_mask; }
+    CMipmap8& GetPyramid() { return m_pyramid; }
+    koru::CImage8& GetThumbnail() { return m_thumbnail; }
+    const koru::CImage8& GetThumbnail() const { return m_thumbnail; }
+
+private:
+    CDocument* m_owner = nullptr;  // not owned
+    koru::CImageTile8 m_mask;
+    CMipmap8 m_pyramid;  // level 0 = m_mask
+    int m_state = kStateNone;
+    koru::CImage8 m_thumbnail;
+};
