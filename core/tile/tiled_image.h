@@ -283,6 +283,11 @@ public:
     // ---- Rotated drawing (core/raster/rotate*.cpp) ----
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
+    // Exchanges the content of every tile position with other, an image of the same size: tiles and uniform
+    // values trade places, so afterwards each image reads the other's former pixels everywhere and no tile
+    // is copied or created. Row buffers and default values stay with their images. False, with nothing
+    // changed, when the sizes differ; true at once for this image itself.
+    bool SwapContentTiles(CImageTile& other);
 
 private:
     bool InGrid(int col, int row) const
