@@ -387,3 +387,33 @@ bool RunBlit(std::conditional_t<kContext, typename TPair::Ctx*, const typename T
 
 }  // namespace blit_rows
 }  // namespace koru
+
+// ==== Layer image blits and copies (tiled_layer_blit.cpp) ====
+// Further members of the context family above, on the same row loop: 16-bit masks lower 16-bit sources by
+// v - R16(v x m) and clear a 1-bit source's bit where m >= 0x8000.
+
+namespace koru {
+
+bool BltRectTile16ToTile1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImageTile16& src,
+                          int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile16ToTile32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile16& src,
+                           int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile16ToTile64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImageTile16& src,
+                           int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile16ToImage16(TBlendContext16* ctx, CImage16& dst, int dstX, int dstY, const CImageTile16& src,
+                            int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile1ToImage1(TBlendContextBits* ctx, CImage1& dst, int dstX, int dstY, const CImageTile1& src,
+                          int srcX, int srcY, int w, int h, const TMaskList* masks);
+// Plain source: no masks, no row is skipped.
+bool BltRectImage16ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage16& src,
+                             int srcX, int srcY, int w, int h);
+
+// The whole source at (x, y) by op 0 at full opacity with an opaque colour (value 0xFFFF, bit 1, colour
+// 0xFFFF000000000000), slot -1. False when nothing is left after clipping.
+bool CopyTile16ToImage16(CImage16& dst, int x, int y, const CImageTile16& src, const TMaskList* masks);
+bool CopyTile1ToImage1(CImage1& dst, int x, int y, const CImageTile1& src, const TMaskList* masks);
+bool CopyTile64ToImage64(CImage64& dst, int x, int y, const CImageTile64& src, const TMaskList* masks);
+// The 8-bit values as the alpha of black: v becomes 0xVV000000.
+bool CopyImage8ToImage32(CImage32& dst, int x, int y, const CImage8& src);
+
+}  // namespace koru

@@ -305,6 +305,11 @@ public:
                          TProgressFunc progress);
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
+    // Exchanges the content of every tile position with other, an image of the same size: tiles and uniform
+    // values trade places, so afterwards each image reads the other's former pixels everywhere and no tile
+    // is copied or created. Row buffers and default values stay with their images. False, with nothing
+    // changed, when the sizes differ; true at once for this image itself.
+    bool SwapContentTiles(CImageTile& other);
 
     // ---- Compaction (tiled_compact.cpp) ----
     // Frees tile (col, row) when all its pixels are equal and keeps that value as its uniform value; colour
