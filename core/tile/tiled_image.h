@@ -31,6 +31,7 @@
 
 #include "core/image/image.h"
 #include "core/image/rect.h"
+#include "core/util/progress.h"
 
 // A tile position: column and row in the tile grid.
 struct TTilePos {
@@ -224,7 +225,7 @@ public:
     bool SampleBilinear(int fx, int fy, Value* out) const;
     // 8 and 32 bits: the same with every neighbour wrapped around the image; 0 for an image without pixels.
     void SampleBilinearWrap(int fx, int fy, Value* out) const;
-    // 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
+    // 8, 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
     // wrap a coordinate is folded back by one image size. Always true.
     bool SampleBicubic(int fx, int fy, Value* out, bool wrap) const;
     // 1 bit: the covered fraction of set bits, 0..255, in the box of destination pixel (col, row) for
@@ -244,6 +245,28 @@ public:
     // ---- Brush pixel writes (tiled_brush.cpp) ----
 
     // ---- Resampling (core/raster/resample*.cpp) ----
+    // 8, 16, 32 and 64 bits. The whole of src is mapped onto the whole of this image; only the pixels of
+    // (x, y, w, h), clipped to this image, are computed, and written as SetPixel writes them. Kind 0
+    // nearest, 1 bilinear, 2 bicubic, 3 area average; a destination that is a whole multiple of the source
+    // in both directions (equal size included) is drawn as nearest; other kinds draw nothing. Progress is
+    // reported after each row and cannot stop the drawing. A source without pixels draws nothing. Always
+    // true.
+    bool StretchFrom(const CImageTile& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    // The same, with kind 3 computed by parallel tasks, one per destination tile, after every tile of the
+    // rectangle has been created (they stay allocated even when uniform); progress is reported between
+    // batches and cannot stop the run either. Every other kind is drawn serially as nearest.
+    bool StretchFromParallel(const CImageTile& src, int x, int y, int w, int h, int kind,
+                             TProgressFunc progress);
+    // 16 bits: StretchFrom or StretchFromParallel of the destination rectangle that covers srcRect, scaled
+    // by the size ratios of the two images: (trunc(x fx), trunc(y fy), trunc(w fx) + 1, trunc(h fy) + 1).
+    bool StretchRect(const CImageTile& src, const TRect& srcRect, int kind, TProgressFunc progress);
+    bool StretchRectParallel(const CImageTile& src, const TRect& srcRect, int kind, TProgressFunc progress);
+    // 1 bit: the nearest stretch of the bits.
+    bool StretchFrom(const CImageTile& src, int x, int y, int w, int h, TProgressFunc progress);
+    // 8, 16, 32 and 64 bits: the area average of the box of destination pixel (col, row) for 16.16 steps,
+    // cut at the right and bottom edge; a box of one value (colours: one alpha) keeps it exactly, colours
+    // are weighted by alpha.
+    void SampleArea(int stepX, int stepY, int col, int row, Value* out) const;
 
     // ---- Rotated drawing (core/raster/rotate*.cpp) ----
 
