@@ -13,11 +13,15 @@
 #include <cstdint>
 
 #include "core/image/rect.h"
+#include "core/util/progress.h"
 
 template <typename T>
 struct TBlendContext;
 
 namespace koru {
+
+template <class TImage, int kTileSide>
+class CImageTile;
 
 class CImageBase {
 public:
@@ -118,6 +122,11 @@ public:
     bool CopyRect(const CImage1& src, const TRect& rect);
     // Sets the rectangle's bits; they become 1 only when bit is exactly 1.
     bool FillRect(int x, int y, int w, int h, int bit);
+
+    // ---- Resampling (core/raster/resample*.cpp) ----
+    // The covered fraction of set bits, 0..255, in the box of destination pixel (col, row) for 16.16 steps,
+    // cut at the right and bottom edge; 0 when no set bit is touched.
+    void SampleAreaCoverage(int stepX, int stepY, int col, int row, uint8_t* out) const;
 };
 
 // Common part of the 8-, 16-, 32- and 64-bit images: element y x width + x from the start of the buffer.
@@ -236,6 +245,27 @@ public:
     bool DrawHLine(int x0, int x1, int y, uint8_t value, uint8_t opacity);
     // The run from x0 to x1 with its end pixels weighted by their covered fraction.
     bool DrawHLineAA(double x0, double x1, int y, uint8_t value, uint8_t opacity);
+
+    // ---- Resampling (core/raster/resample*.cpp) ----
+    // The whole of src mapped onto the whole of this image; only the pixels of (x, y, w, h), clipped to this
+    // image, are computed. Kind 0 nearest, 1 bilinear, 2 bicubic, 3 area average; a destination that is a
+    // whole multiple of the source in both directions (equal size included) is drawn as nearest; other
+    // kinds draw nothing. Progress is reported after each row and cannot stop the drawing. A source
+    // without pixels draws nothing. Always true.
+    bool StretchFrom(const CImage8& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    bool StretchFromTiled(const CImageTile<CImage8, 128>& src, int x, int y, int w, int h, int kind,
+                          TProgressFunc progress);
+    // 1-bit sources as 8-bit coverage: kind 3 the covered fraction of set bits, every other kind of 0..3
+    // nearest with 255 for a set bit and 0 for a clear one.
+    bool StretchFromImage1(const CImage1& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    bool StretchFromTile1(const CImageTile<CImage1, 128>& src, int x, int y, int w, int h, int kind,
+                          TProgressFunc progress);
+    // Bilinear sample at 16.16 fx, fy (image_sample.cpp); neighbours outside read 0. False, out 0, when the
+    // pixel is below -1 or at or past the width or height. Four equal neighbours are given back as they are.
+    bool SampleBilinear(int fx, int fy, uint8_t* out) const;
+    // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom
+    // edge; a box of one value gives it exactly.
+    void SampleArea(int stepX, int stepY, int col, int row, uint8_t* out) const;
 };
 
 // One 16-bit channel: layer masks.
@@ -285,6 +315,21 @@ public:
     bool FillSpanRect(TBlendContext<uint16_t>* ctx, int x, int y, int w, int h);
     bool FillAll(TBlendContext<uint16_t>* ctx);
     bool FillRect(int x, int y, int w, int h, uint16_t value);
+
+    // ---- Resampling (core/raster/resample*.cpp) ----
+    // As CImage8::StretchFrom and CImage8::StretchFromTiled.
+    bool StretchFrom(const CImage16& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    bool StretchFromTiled(const CImageTile<CImage16, 128>& src, int x, int y, int w, int h, int kind,
+                          TProgressFunc progress);
+    // Bilinear sample at 16.16 fx, fy (image_sample.cpp); neighbours outside read 0. False, out 0, when the
+    // pixel is below -1 or at or past the width or height. The sum is divided by 255 with rounding, so a full
+    // value stays full.
+    bool SampleBilinear(int fx, int fy, uint16_t* out) const;
+    // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
+    bool SampleBicubic(int fx, int fy, uint16_t* out, bool wrap) const;
+    // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom
+    // edge; a box of one value gives it exactly.
+    void SampleArea(int stepX, int stepY, int col, int row, uint16_t* out) const;
 };
 
 // 8-bit BGRA held as 0xAARRGGBB, straight alpha. Display images override the buffer and addressing.
@@ -438,6 +483,22 @@ protected:
     // The base initialisation only, with no pixel buffer: for display images.
     explicit CImage32(TViewInit) { InitForView(); }
     void InitForView();
+
+public:
+    // ---- Resampling (core/raster/resample*.cpp) ----
+    // As CImage8::StretchFrom and CImage8::StretchFromTiled.
+    bool StretchFrom(const CImage32& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    bool StretchFromTiled(const CImageTile<CImage32, 128>& src, int x, int y, int w, int h, int kind,
+                          TProgressFunc progress);
+    // Bilinear sample at 16.16 fx, fy (image_sample.cpp); neighbours outside read 0. False, out 0, when the
+    // pixel is below -1 or at or past the width or height. Transparent neighbours add no colour; four equal
+    // ones are given back as they are.
+    bool SampleBilinear(int fx, int fy, uint32_t* out) const;
+    // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
+    bool SampleBicubic(int fx, int fy, uint32_t* out, bool wrap) const;
+    // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom
+    // edge; colours are weighted by alpha, a box of one alpha keeps it.
+    void SampleArea(int stepX, int stepY, int col, int row, uint32_t* out) const;
 };
 
 // 16-bit BGRA, A << 48 | R << 32 | G << 16 | B, straight alpha.
@@ -499,6 +560,21 @@ public:
     bool FillSpanRect(TBlendContext<uint64_t>* ctx, int x, int y, int w, int h);
     bool FillAll(TBlendContext<uint64_t>* ctx);
     bool FillRect(int x, int y, int w, int h, uint64_t colour);
+
+    // ---- Resampling (core/raster/resample*.cpp) ----
+    // As CImage8::StretchFrom and CImage8::StretchFromTiled.
+    bool StretchFrom(const CImage64& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    bool StretchFromTiled(const CImageTile<CImage64, 128>& src, int x, int y, int w, int h, int kind,
+                          TProgressFunc progress);
+    // Bilinear sample at 16.16 fx, fy (image_sample.cpp); neighbours outside read 0. False, out 0, when the
+    // pixel is below -1 or at or past the width or height. Transparent neighbours add no colour; alpha is
+    // divided by 255 with rounding, so opaque stays opaque.
+    bool SampleBilinear(int fx, int fy, uint64_t* out) const;
+    // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
+    bool SampleBicubic(int fx, int fy, uint64_t* out, bool wrap) const;
+    // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom
+    // edge; colours are weighted by alpha, a box of one alpha keeps it.
+    void SampleArea(int stepX, int stepY, int col, int row, uint64_t* out) const;
 };
 
 }  // namespace koru

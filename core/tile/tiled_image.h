@@ -290,6 +290,28 @@ public:
     void MaxAlphaBlendPixel(int x, int y, Value colour, uint16_t coverage);
 
     // ---- Resampling (core/raster/resample*.cpp) ----
+    // 8, 16, 32 and 64 bits. The whole of src is mapped onto the whole of this image; only the pixels of
+    // (x, y, w, h), clipped to this image, are computed, and written as SetPixel writes them. Kind 0
+    // nearest, 1 bilinear, 2 bicubic, 3 area average; a destination that is a whole multiple of the source
+    // in both directions (equal size included) is drawn as nearest; other kinds draw nothing. Progress is
+    // reported after each row and cannot stop the drawing. A source without pixels draws nothing. Always
+    // true.
+    bool StretchFrom(const CImageTile& src, int x, int y, int w, int h, int kind, TProgressFunc progress);
+    // The same, with kind 3 computed by parallel tasks, one per destination tile, after every tile of the
+    // rectangle has been created (they stay allocated even when uniform); progress is reported between
+    // batches and cannot stop the run either. Every other kind is drawn serially as nearest.
+    bool StretchFromParallel(const CImageTile& src, int x, int y, int w, int h, int kind,
+                             TProgressFunc progress);
+    // 16 bits: StretchFrom or StretchFromParallel of the destination rectangle that covers srcRect, scaled
+    // by the size ratios of the two images: (trunc(x fx), trunc(y fy), trunc(w fx) + 1, trunc(h fy) + 1).
+    bool StretchRect(const CImageTile& src, const TRect& srcRect, int kind, TProgressFunc progress);
+    bool StretchRectParallel(const CImageTile& src, const TRect& srcRect, int kind, TProgressFunc progress);
+    // 1 bit: the nearest stretch of the bits.
+    bool StretchFrom(const CImageTile& src, int x, int y, int w, int h, TProgressFunc progress);
+    // 8, 16, 32 and 64 bits: the area average of the box of destination pixel (col, row) for 16.16 steps,
+    // cut at the right and bottom edge; a box of one value (colours: one alpha) keeps it exactly, colours
+    // are weighted by alpha.
+    void SampleArea(int stepX, int stepY, int col, int row, Value* out) const;
 
     // ---- Rotated drawing (core/raster/rotate*.cpp) ----
     // Draws src (same format) rotated by angle (radians) and scaled into the rectangle (negative sizes turned

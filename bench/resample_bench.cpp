@@ -1,0 +1,101 @@
+// Stretching a 4096 x 4096 32-bit image to half its size (2048 x 2048): bilinear and bicubic from a plain
+// image into a plain one and from a tiled image into a tiled one, and the area average of the tiled form,
+// serial and in parallel per destination tile. Items per second count destination pixels.
+//
+// Every source pixel differs (hashed colours, alphas from 0 to 255), so no equal-neighbour or uniform-box
+// shortcut applies; every source tile is allocated.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "core/image/image.h"
+#include "core/tile/tiled_image.h"
+
+using koru::CImage32;
+using koru::CImageTile32;
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr int kHalf = kSide / 2;
+
+uint32_t Colour(int x, int y)
+{
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    return h * 0x2C1B3C6Du;
+}
+
+const CImage32& PlainSource()
+{
+    static const std::unique_ptr<CImage32> img = [] {
+        auto p = std::make_unique<CImage32>(kSide, kSide);
+        for (int y = 0; y < kSide; ++y) {
+            uint32_t* row = p->RowAddress(y);
+            for (int x = 0; x < kSide; ++x)
+                row[x] = Colour(x, y);
+        }
+        return p;
+    }();
+    return *img;
+}
+
+const CImageTile32& TiledSource()
+{
+    static const std::unique_ptr<CImageTile32> img = [] {
+        auto p = std::make_unique<CImageTile32>();
+        p->Resize(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                p->SetPixel(x, y, Colour(x, y));
+        return p;
+    }();
+    return *img;
+}
+
+// range(0): the kind, 1 bilinear or 2 bicubic.
+void BM_StretchHalfPlain(benchmark::State& state)
+{
+    const CImage32& src = PlainSource();
+    CImage32 dst(kHalf, kHalf);
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        dst.StretchFrom(src, 0, 0, kHalf, kHalf, kind, nullptr);
+        benchmark::DoNotOptimize(dst.Pixels());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_StretchHalfPlain)->ArgName("kind")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// range(0): the kind, 1 bilinear, 2 bicubic or 3 area. The destination keeps its tiles between runs.
+void BM_StretchHalfTiled(benchmark::State& state)
+{
+    const CImageTile32& src = TiledSource();
+    CImageTile32 dst;
+    dst.Resize(kHalf, kHalf);
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        dst.StretchFrom(src, 0, 0, kHalf, kHalf, kind, nullptr);
+        benchmark::DoNotOptimize(dst.Tiles());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_StretchHalfTiled)->ArgName("kind")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The area average, one pool task per destination tile.
+void BM_StretchHalfAreaParallel(benchmark::State& state)
+{
+    const CImageTile32& src = TiledSource();
+    CImageTile32 dst;
+    dst.Resize(kHalf, kHalf);
+    for (auto _ : state) {
+        dst.StretchFromParallel(src, 0, 0, kHalf, kHalf, 3, nullptr);
+        benchmark::DoNotOptimize(dst.Tiles());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_StretchHalfAreaParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
