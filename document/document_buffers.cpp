@@ -4,7 +4,7 @@
 
 #include "core/blend/blend_mode.h"
 #include "core/util/memory.h"
-#include "document/tile_blend.h"
+#include "core/tile/tiled_blit.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
 #include "tools/base/selection.h"
@@ -96,8 +96,8 @@ bool CDocument::BuildMergedBand(int row, bool withSelection, TMergedRows& cache)
         TBlendContext32 ctx = InitBlendParams32(kOpTowardGrey);
         ctx.colour = 0xFF000000;
         ctx.opacity = 255;
-        koru::BlendTilesOntoImage<koru::CImage8>(&ctx, image, 0, 0, selection->GetMask(), 0, y0, m_width,
-                                                 kMergedBandRows);
+        koru::BltRectTile8ToImage32(&ctx, image, 0, 0, selection->GetMask(), 0, y0, m_width, kMergedBandRows,
+                                    nullptr);
     }
     const int rows = std::min(kMergedBandRows, m_height - y0);
     for (int j = 0; j < rows; ++j) {

@@ -5,7 +5,7 @@
 #include "core/blend/blend_mode.h"
 #include "core/util/progress.h"
 #include "document/document.h"
-#include "document/tile_blend.h"
+#include "core/tile/tiled_blit.h"
 
 struct CLayer::TSlotBuffers {
     koru::CImage32 buffer32;
@@ -190,11 +190,11 @@ bool CLayer::ExtractToImage32(koru::CImage32& image, bool crop) const
     TBlendContext32 ctx = InitBlendParams32(kOpNormal);
     ctx.colour = 0xFF000000;
     if (kind == kLayer32bpp)
-        koru::BlendTilesOntoImage(&ctx, image, 0, 0, m_image32, r.x, r.y, r.w, r.h);
+        koru::BltRectTileToImage(&ctx, image, 0, 0, m_image32, r.x, r.y, r.w, r.h);
     else if (kind == kLayer8bpp)
-        koru::BlendTilesOntoImage(&ctx, image, 0, 0, m_image8, r.x, r.y, r.w, r.h);
+        koru::BltRectTileToImage(&ctx, image, 0, 0, m_image8, r.x, r.y, r.w, r.h);
     else
-        koru::BlendTilesOntoImage(&ctx, image, 0, 0, m_image1, r.x, r.y, r.w, r.h);
+        koru::BltRectTileToImage(&ctx, image, 0, 0, m_image1, r.x, r.y, r.w, r.h);
     return true;
 }
 
@@ -636,34 +636,34 @@ void CLayer::ClearOutside(const koru::CImageTile8& selection)
     case kLayer64bpp: {
         TBlendContext64 ctx;
         ctx.Init(kOpEraseOutside);
-        koru::BlendTiles8OntoTiles<koru::CImage64>(&ctx, m_image64, x, y, selection, 0, 0, w, h);
+        koru::PaintMasked64(&ctx, m_image64, x, y, selection, 0, 0, w, h, nullptr);
         ClearOutsideRect(m_image64, covered);
         break;
     }
     case kLayer32bpp: {
         TBlendContext32 ctx;
         ctx.Init(kOpEraseOutside);
-        koru::BlendTiles8OntoTiles<koru::CImage32>(&ctx, m_image32, x, y, selection, 0, 0, w, h);
+        koru::PaintMasked32(&ctx, m_image32, x, y, selection, 0, 0, w, h, nullptr);
         ClearOutsideRect(m_image32, covered);
         break;
     }
     case kLayer16bpp: {
         TBlendContext16 ctx;
         ctx.Init(kOpSubtractOutside);
-        koru::BlendTiles8OntoTiles<koru::CImage16>(&ctx, m_image16, x, y, selection, 0, 0, w, h);
+        koru::PaintMasked16(&ctx, m_image16, x, y, selection, 0, 0, w, h, nullptr);
         ClearOutsideRect(m_image16, covered);
         break;
     }
     case kLayer8bpp: {
         TBlendContext8 ctx = InitBlendParams8(kOpSubtractOutside);
-        koru::BlendTiles8OntoTiles<koru::CImage8>(&ctx, m_image8, x, y, selection, 0, 0, w, h);
+        m_image8.BltRect(&ctx, x, y, selection, 0, 0, w, h, nullptr);
         ClearOutsideRect(m_image8, covered);
         break;
     }
     case kLayer1bpp: {
         TBlendContextBits ctx;
         ctx.Init(kOpSubtractOutside);
-        koru::BlendTiles8OntoTiles<koru::CImage1>(&ctx, m_image1, x, y, selection, 0, 0, w, h);
+        koru::PaintMasked1(&ctx, m_image1, x, y, selection, 0, 0, w, h, nullptr);
         ClearOutsideRect(m_image1, covered);
         break;
     }

@@ -4,7 +4,7 @@
 #include "core/image/image.h"
 #include "core/image/pixel_helpers.h"
 #include "document/document.h"
-#include "document/tile_blend.h"
+#include "core/tile/tiled_blit.h"
 
 namespace {
 
@@ -65,26 +65,26 @@ void DrawLayer(const CLayer& layer, TTarget& target, int x, int y, const TCompos
         if (layer.IsText() && options.excludeText)
             return;
         const koru::CImageTile32& image = *layer.GetLevel32(0);
-        koru::BlendTilesOntoImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
+        koru::BltRectTileToImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
         break;
     }
     case kLayer64bpp: {
         const koru::CImageTile64& image = layer.GetTiles64();
-        koru::BlendTilesOntoImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
+        koru::BltRectTileToImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
         break;
     }
     case kLayer8bpp:
         if (layer.GetHalftoneType() != 0 && !options.ignoreHalftone) {
             const koru::CImageTile1& image = layer.GetTiles1();
-            koru::BlendTilesOntoImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
+            koru::BltRectTileToImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
         } else {
             const koru::CImageTile8& image = layer.GetTiles8();
-            koru::BlendTilesOntoImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
+            koru::BltRectTileToImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
         }
         break;
     case kLayer1bpp: {
         const koru::CImageTile1& image = layer.GetTiles1();
-        koru::BlendTilesOntoImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
+        koru::BltRectTileToImage(&ctx, target, x, y, image, 0, 0, image.Width(), image.Height());
         break;
     }
     default:

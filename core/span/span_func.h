@@ -118,6 +118,12 @@ inline void CallSpanBitsTo32(const TBlendContext32* ctx, TSpanFuncBitsTo32 span,
     CallSpanFromBits<uint32_t>(ctx, span, srcRow, srcBit, dstRow, dstX, count);
 }
 
+inline void CallSpanBitsTo64(const TBlendContext64* ctx, TSpanFuncBitsTo64 span, const uint8_t* srcRow, int srcBit,
+                             uint64_t* dstRow, int dstX, int count)
+{
+    CallSpanFromBits<uint64_t>(ctx, span, srcRow, srcBit, dstRow, dstX, count);
+}
+
 // The destination pixel as the span would leave it; the caller's pixel is not written.
 template <typename D, typename S>
 inline D SpanPixel(const TBlendContext<D>* ctx, TRowSpanFunc<D, S> span, D dst, S src)

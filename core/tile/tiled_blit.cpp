@@ -46,6 +46,18 @@ using TPairTile8ToTile8 = TBlitPair<TRows8, TRows8, TSpanFunc8To8, TMaskValue, G
 using TPairTile8ToImage32 = TBlitPair<TRows8, TPlain32, TSpanFunc8To32, TMaskValue, GetSpanFunc8To32, CallSpan8To32>;
 using TPairTile8ToImage8 = TBlitPair<TRows8, TPlain8, TSpanFunc8To8, TMaskValue, GetSpanFunc8To8, CallSpan8To8>;
 using TPairTile8ToTile16 = TBlitPair<TRows8, TRows16, TSpanFunc8To16, TMaskValue, GetSpanFunc8To16, CallSpan8To16>;
+using TPairTile8ToTile32 = TBlitPair<TRows8, TRows32, TSpanFunc8To32, TMaskValue, GetSpanFunc8To32, CallSpan8To32>;
+using TPairTile8ToTile64 = TBlitPair<TRows8, TRows64, TSpanFunc8To64, TMaskValue, GetSpanFunc8To64, CallSpan8To64>;
+using TPairTile8ToTile1 = TBlitPair<TRows8, TRows1, TSpanFunc8ToBits, TMaskValue, GetSpanFunc8ToBits, CallSpan8ToBits>;
+using TPairTile64ToImage32 =
+    TBlitPair<TRows64, TPlain32, TSpanFunc64To32, TMaskAlpha16, GetSpanFunc64To32, CallSpan64To32>;
+using TPairTile1ToImage32 =
+    TBlitPair<TRows1, TPlain32, TSpanFuncBitsTo32, TMaskBit, GetSpanFuncBitsTo32, CallSpanBitsTo32>;
+using TPairTile32ToImage64 =
+    TBlitPair<TRows32, TPlain64, TSpanFunc32To64, TMaskAlpha, GetSpanFunc32To64, CallSpan32To64>;
+using TPairTile8ToImage64 = TBlitPair<TRows8, TPlain64, TSpanFunc8To64, TMaskValue, GetSpanFunc8To64, CallSpan8To64>;
+using TPairTile1ToImage64 =
+    TBlitPair<TRows1, TPlain64, TSpanFuncBitsTo64, TMaskBit, GetSpanFuncBitsTo64, CallSpanBitsTo64>;
 using TPairTile1ToTile1 =
     TBlitPair<TRows1, TRows1, TSpanFuncBitsToBits, TMaskBit, GetSpanFuncBitsToBits, CallBitsToBits>;
 using TPairTile1ToTile32 =
@@ -119,6 +131,14 @@ KORU_CONTEXT_BLIT(BltRectTile8ToImage32, TPairTile8ToImage32, CImage32, CImageTi
 KORU_CONTEXT_BLIT(BltRectTile8ToImage8, TPairTile8ToImage8, CImage8, CImageTile8)
 KORU_CONTEXT_BLIT(PaintMasked16, TPairTile8ToTile16, CImageTile16, CImageTile8)
 KORU_CONTEXT_BLIT(BltRectTile1ToTile1, TPairTile1ToTile1, CImageTile1, CImageTile1)
+KORU_CONTEXT_BLIT(PaintMasked32, TPairTile8ToTile32, CImageTile32, CImageTile8)
+KORU_CONTEXT_BLIT(PaintMasked64, TPairTile8ToTile64, CImageTile64, CImageTile8)
+KORU_CONTEXT_BLIT(PaintMasked1, TPairTile8ToTile1, CImageTile1, CImageTile8)
+KORU_CONTEXT_BLIT(BltRectTile64ToImage32, TPairTile64ToImage32, CImage32, CImageTile64)
+KORU_CONTEXT_BLIT(BltRectTile1ToImage32, TPairTile1ToImage32, CImage32, CImageTile1)
+KORU_CONTEXT_BLIT(BltRectTile32ToImage64, TPairTile32ToImage64, CImage64, CImageTile32)
+KORU_CONTEXT_BLIT(BltRectTile8ToImage64, TPairTile8ToImage64, CImage64, CImageTile8)
+KORU_CONTEXT_BLIT(BltRectTile1ToImage64, TPairTile1ToImage64, CImage64, CImageTile1)
 KORU_CONTEXT_BLIT(BltRectTile1ToTile32, TPairTile1ToTile32, CImageTile32, CImageTile1)
 #undef KORU_CONTEXT_BLIT
 

@@ -79,6 +79,68 @@ bool PaintMasked16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, 
                    int srcY, int w, int h, const TMaskList* masks);
 bool BltRectTile1ToTile1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImageTile1& src,
                          int srcX, int srcY, int w, int h, const TMaskList* masks);
+// The other 8-bit coverage paints: the context's op through the coverage, onto 32-, 64- and 1-bit images.
+bool PaintMasked32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                   int srcY, int w, int h, const TMaskList* masks);
+bool PaintMasked64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                   int srcY, int w, int h, const TMaskList* masks);
+bool PaintMasked1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                  int srcY, int w, int h, const TMaskList* masks);
+// Tiled layers onto a plain 32-bit band (the compositor and previews).
+bool BltRectTile64ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImageTile64& src,
+                            int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile1ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImageTile1& src,
+                           int srcX, int srcY, int w, int h, const TMaskList* masks);
+// And onto a plain 64-bit band.
+bool BltRectTile32ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImageTile32& src,
+                            int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile8ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImageTile8& src,
+                           int srcX, int srcY, int w, int h, const TMaskList* masks);
+bool BltRectTile1ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImageTile1& src,
+                           int srcX, int srcY, int w, int h, const TMaskList* masks);
+
+// The blit of a tiled source onto a plain image chosen by the two types (the names above, for code that is
+// written once over the formats).
+inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile32& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile32ToImage32(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile64& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile64ToImage32(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile8& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile8ToImage32(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile1& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile1ToImage32(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile32& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile32ToImage64(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile64& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile64ToImage64(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile8& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile8ToImage64(c, d, x, y, s, sx, sy, w, h, m);
+}
+inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile1& s, int sx, int sy,
+                               int w, int h, const TMaskList* m = nullptr)
+{
+    return BltRectTile1ToImage64(c, d, x, y, s, sx, sy, w, h, m);
+}
 bool BltRectTile1ToTile32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile1& src,
                           int srcX, int srcY, int w, int h, const TMaskList* masks);
 

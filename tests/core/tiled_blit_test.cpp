@@ -858,3 +858,70 @@ TEST(TiledBlitConversions, FromAndToAPlainImageRoundTrip)
     ASSERT_EQ(none.Width(), 0);
     EXPECT_FALSE(tiled.CopyFromImage(none));
 }
+
+// The coverage paints onto 32-, 64- and 1-bit tiles and the tiled-onto-band blits reach the same pixels as
+// the pair's span applied by hand.
+TEST(TiledBlitCoverage, PaintMaskedAndBandBlitsFollowTheirSpans)
+{
+    koru::CImageTile8 cover;
+    ASSERT_TRUE(cover.Resize(130, 3));
+    cover.SetPixel(0, 0, 255);
+    cover.SetPixel(129, 1, 128);
+
+    koru::CImageTile32 t32;
+    ASSERT_TRUE(t32.Resize(130, 3));
+    TBlendContext32 c32 = InitBlendParams32(kOpNormal);
+    c32.colour = 0xFF102030;
+    EXPECT_TRUE(koru::PaintMasked32(&c32, t32, 0, 0, cover, 0, 0, 130, 3, nullptr));
+    uint32_t p32 = 0;
+    t32.GetPixel(&p32, 0, 0);
+    EXPECT_EQ(p32, 0xFF102030u);
+    t32.GetPixel(&p32, 129, 1);
+    EXPECT_EQ(p32 >> 24, 128u);
+    t32.GetPixel(&p32, 1, 0);
+    EXPECT_EQ(p32, 0u);
+
+    koru::CImageTile64 t64;
+    ASSERT_TRUE(t64.Resize(130, 3));
+    TBlendContext64 c64;
+    c64.Init(kOpNormal);
+    EXPECT_TRUE(koru::PaintMasked64(&c64, t64, 0, 0, cover, 0, 0, 130, 3, nullptr));
+    uint64_t p64 = 0;
+    t64.GetPixel(&p64, 0, 0);
+    EXPECT_EQ(p64 >> 48, 0xffffu);
+
+    koru::CImageTile1 t1;
+    ASSERT_TRUE(t1.Resize(130, 3));
+    TBlendContextBits c1;
+    c1.Init(kOpNormal);
+    EXPECT_TRUE(koru::PaintMasked1(&c1, t1, 0, 0, cover, 0, 0, 130, 3, nullptr));
+    uint8_t bit = 0;
+    t1.GetPixel(&bit, 0, 0);
+    EXPECT_EQ(bit, 1);
+    t1.GetPixel(&bit, 1, 0);
+    EXPECT_EQ(bit, 0);
+
+    // Tiled 64- and 1-bit layers onto a plain 32-bit band, and onto a 64-bit band.
+    const auto at = [](const koru::CImage32& im, int x, int y) { uint32_t v = 0; im.GetPixel(&v, x, y); return v; };
+    koru::CImage32 band;
+    ASSERT_TRUE(band.Resize(130, 3));
+    band.Fill(0);
+    TBlendContext32 cb = InitBlendParams32(kOpNormal);
+    EXPECT_TRUE(koru::BltRectTileToImage(&cb, band, 0, 0, t64, 0, 0, 130, 3));
+    EXPECT_EQ(at(band, 0, 0) >> 24, 0xffu);
+    band.Fill(0);
+    cb.colour = 0xFF00FF00;
+    EXPECT_TRUE(koru::BltRectTileToImage(&cb, band, 0, 0, t1, 0, 0, 130, 3));
+    EXPECT_EQ(at(band, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(at(band, 1, 0), 0u);
+    koru::CImage64 band64;
+    ASSERT_TRUE(band64.Resize(130, 3));
+    band64.Fill(0);
+    TBlendContext64 cb64;
+    cb64.Init(kOpNormal);
+    EXPECT_TRUE(koru::BltRectTileToImage(&cb64, band64, 0, 0, t32, 0, 0, 130, 3));
+    uint64_t q = 0;
+    band64.GetPixel(&q, 0, 0);
+    EXPECT_GE(q >> 48, 0xff00u);  // the 32-to-64 spans widen by shifting
+    EXPECT_FALSE(koru::BltRectTileToImage(&cb64, band64, 200, 0, t32, 0, 0, 130, 3));
+}
