@@ -922,6 +922,8 @@ TEST(TiledBlitCoverage, PaintMaskedAndBandBlitsFollowTheirSpans)
     EXPECT_TRUE(koru::BltRectTileToImage(&cb64, band64, 0, 0, t32, 0, 0, 130, 3));
     uint64_t q = 0;
     band64.GetPixel(&q, 0, 0);
-    EXPECT_GE(q >> 48, 0xff00u);  // the 32-to-64 spans widen by shifting
+    uint32_t src00 = 0;
+    t32.GetPixel(&src00, 0, 0);
+    EXPECT_EQ(q, SpanPixel(&cb64, GetSpanFunc32To64(&cb64), uint64_t(0), src00));
     EXPECT_FALSE(koru::BltRectTileToImage(&cb64, band64, 200, 0, t32, 0, 0, 130, 3));
 }
