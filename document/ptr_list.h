@@ -23,7 +23,7 @@ public:
     CPtrList& operator=(const CPtrList&) = delete;
 
     int GetCount() const { return m_count; }
-    bool IsFull() const { return m_count >= m_capacity; }
+    bool IsFull() const { return m_count >= kCapacity; }
     // The current index, or -1 for an empty list.
     int GetCurrentIndex() const { return m_count > 0 ? m_current : -1; }
     T* GetCurrent() const { return GetAt(m_current); }
@@ -76,9 +76,11 @@ private:
 
     // Takes ownership of item (not null) and inserts it as InsertNew does; the caller has checked the capacity.
     void Place(int index, T* item);
+    // The 1,024 slots, taken on the first insertion so that an empty list costs none; false when they
+    // cannot be had.
+    bool TakeSlots();
 
     T** m_items = nullptr;
-    int m_capacity = 0;
     int m_count = 0;
     int m_current = 0;
 };
@@ -151,10 +153,14 @@ private:
 // ---------------------------------------------------------------------------------------------------------------
 
 template <typename T>
-CPtrList<T>::CPtrList() : m_items(new (std::nothrow) T*[kCapacity]())
+CPtrList<T>::CPtrList() = default;
+
+template <typename T>
+bool CPtrList<T>::TakeSlots()
 {
-    // Without its slots the list stays empty and reports itself full.
-    m_capacity = m_items ? kCapacity : 0;
+    if (!m_items)
+        m_items = new (std::nothrow) T*[kCapacity]();
+    return m_items != nullptr;
 }
 
 template <typename T>
@@ -185,7 +191,7 @@ void CPtrList<T>::Place(int index, T* item)
 template <typename T>
 T* CPtrList<T>::InsertNew(int index)
 {
-    if (IsFull())
+    if (IsFull() || !TakeSlots())
         return nullptr;
     T* item = new (std::nothrow) T();
     if (!item)
@@ -356,7 +362,7 @@ T* CSelectableList<T>::InsertAt(int index, int* outIndex)
 {
     if (outIndex)
         *outIndex = -1;
-    if (m_items.IsFull() || m_flags.IsFull())
+    if (m_items.IsFull() || m_flags.IsFull() || !m_items.TakeSlots() || !m_flags.TakeSlots())
         return nullptr;
     unsigned char* flag = new (std::nothrow) unsigned char(0);
     T* item = flag ? new (std::nothrow) T() : nullptr;

@@ -221,10 +221,10 @@ typename CImageTile<TImage, kTileSide>::Value* CImageTile<TImage, kTileSide>::Ge
     const size_t offset = size_t(y & (kSide - 1)) * kChunkBytes;
     for (int i = first; i <= last; ++i) {
         Value* dst = buffer + ptrdiff_t(i) * kChunkElems;
-        if (const TImage* tile = m_tiles[base + i])
+        if (const TImage* tile = TileTable()[base + i])
             std::memcpy(dst, tile->Pixels() + offset, kChunkBytes);
         else
-            FillChunk<TImage>(dst, m_uniform[base + i]);
+            FillChunk<TImage>(dst, UniformTable()[base + i]);
     }
     return buffer;
 }
@@ -240,10 +240,10 @@ bool CImageTile<TImage, kTileSide>::SetRow(const Value* buffer, int x, int y, in
     bool wrote = false;
     for (int i = first; i <= last; ++i) {
         const Value* src = buffer + ptrdiff_t(i) * kChunkElems;
-        TImage* tile = m_tiles[base + i];
+        TImage* tile = TileTable()[base + i];
         if (!tile) {
             // Zeros over a tile that reads 0 change nothing.
-            if (Format::Reads(m_uniform[base + i]) == 0 && IsZeroChunk<kChunkBytes>(src))
+            if (Format::Reads(UniformTable()[base + i]) == 0 && IsZeroChunk<kChunkBytes>(src))
                 continue;
             tile = CreateTile(base + i, true);
             if (!tile)
@@ -293,9 +293,9 @@ void CImageTile<TImage, kTileSide>::GetPixel(Value* out, int x, int y) const
         return;
     }
     const ptrdiff_t i = Index(x >> kShift, y >> kShift);
-    const TImage* tile = m_tiles[i];
+    const TImage* tile = TileTable()[i];
     if (!tile) {
-        *out = Format::Reads(m_uniform[i]);
+        *out = Format::Reads(UniformTable()[i]);
         return;
     }
     const int c = x & (kSide - 1);
@@ -313,9 +313,9 @@ void CImageTile<TImage, kTileSide>::WritePixel(int x, int y, const TOp& op)
     if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
         return;
     const ptrdiff_t i = Index(x >> kShift, y >> kShift);
-    TImage* tile = m_tiles[i];
+    TImage* tile = TileTable()[i];
     if (!tile) {
-        if (op.Skips(Format::Reads(m_uniform[i])))
+        if (op.Skips(Format::Reads(UniformTable()[i])))
             return;
         tile = CreateTile(i, true);
         if (!tile)
@@ -385,7 +385,7 @@ TRect CImageTile<TImage, kTileSide>::GetUsedRect() const
     for (int row = 0; row < m_tilesY; ++row)
         for (int col = 0; col < m_tilesX; ++col) {
             const ptrdiff_t i = Index(col, row);
-            if (!m_tiles[i] && m_uniform[i] == 0)
+            if (!TileTable()[i] && UniformTable()[i] == 0)
                 continue;
             c0 = std::min(c0, col);
             c1 = std::max(c1, col);
@@ -416,9 +416,9 @@ TRect CImageTile<TImage, kTileSide>::GetContentRect() const
             const int64_t ox = int64_t(col) * kSide, oy = int64_t(row) * kSide;
             const int cw = int(std::min<int64_t>(kSide, m_width - ox));
             const int ch = int(std::min<int64_t>(kSide, m_height - oy));
-            const TImage* tile = m_tiles[i];
+            const TImage* tile = TileTable()[i];
             if (!tile) {
-                if (m_uniform[i] != 0)
+                if (UniformTable()[i] != 0)
                     unite(ox, oy, ox + cw - 1, oy + ch - 1);
                 continue;
             }

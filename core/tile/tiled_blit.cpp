@@ -258,10 +258,10 @@ bool CImageTile<TImage, kTileSide>::CopyToImage(TImage& dst) const
     for (int row = 0; row < m_tilesY; ++row)
         for (int col = 0; col < m_tilesX; ++col) {
             const int x = col * kSide, y = row * kSide;
-            if (const TImage* tile = m_tiles[Index(col, row)])
+            if (const TImage* tile = TileTable()[Index(col, row)])
                 dst.CopyImage(x, y, *tile);
             else
-                dst.FillRect(x, y, kSide, kSide, m_uniform[Index(col, row)]);
+                dst.FillRect(x, y, kSide, kSide, UniformTable()[Index(col, row)]);
         }
     return true;
 }

@@ -16,9 +16,9 @@ void CImageTile<TImage, kTileSide>::MaxPixelScaled(int x, int y, Value value, ui
         return;
     const uint16_t v = uint16_t(R16(uint64_t(value) * coverage));
     const int col = x >> kShift, row = y >> kShift;
-    TImage* tile = m_tiles[Index(col, row)];
+    TImage* tile = TileTable()[Index(col, row)];
     if (!tile) {
-        if (v <= m_uniform[Index(col, row)])
+        if (v <= UniformTable()[Index(col, row)])
             return;
         tile = TileAlloc(col, row);
         if (!tile)
@@ -38,11 +38,11 @@ void CImageTile<TImage, kTileSide>::MaxAlphaBlendPixel(int x, int y, Value colou
     // As CImage64::MaxAlphaBlendPixel, on the pixel itself (tiles are plain images).
     const uint16_t a = uint16_t(R16((colour >> 48) * coverage));
     const int col = x >> kShift, row = y >> kShift;
-    TImage* tile = m_tiles[Index(col, row)];
+    TImage* tile = TileTable()[Index(col, row)];
     if (!tile) {
-        uint64_t u = m_uniform[Index(col, row)];
+        uint64_t u = UniformTable()[Index(col, row)];
         BlendPixelMaxAlpha64(&u, colour, a);
-        if (u == m_uniform[Index(col, row)])
+        if (u == UniformTable()[Index(col, row)])
             return;
         tile = TileAlloc(col, row);
         if (!tile)

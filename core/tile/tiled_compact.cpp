@@ -21,7 +21,7 @@ bool CImageTile<TImage, kTileSide>::CompactTile(int col, int row)
     if (!InGrid(col, row))
         return false;
     const ptrdiff_t i = Index(col, row);
-    TImage* tile = m_tiles[i];
+    TImage* tile = TileTable()[i];
     if (!tile)
         return false;
     Value v = 0;
@@ -38,7 +38,7 @@ bool CImageTile<TImage, kTileSide>::CompactTile(int col, int row)
             return false;
     }
     DeleteTile(i);
-    m_uniform[i] = v;
+    UniformTable()[i] = v;
     return true;
 }
 

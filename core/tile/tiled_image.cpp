@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <type_traits>
+
+#include <sys/mman.h>
 
 #include "core/util/memory.h"
 
@@ -14,6 +17,7 @@ namespace koru {
 namespace {
 
 std::atomic<int> g_failTileAllocs{0};
+std::mutex g_tableMutex;
 
 // Takes one of the failures asked for by FailTileAllocationsForTest.
 bool TakeInjectedFailure()
@@ -50,6 +54,18 @@ void FailTileAllocationsForTest(int count)
     g_failTileAllocs.store(count > 0 ? count : 0, std::memory_order_relaxed);
 }
 
+const void* SharedZeroTable(size_t bytes)
+{
+    // 256 x 256 tiles of 8-byte entries. Mapped read-only: untouched pages cost nothing, and a write
+    // through a shared table faults instead of corrupting every empty image.
+    static constexpr size_t kBytes = size_t(256) * 256 * 8;
+    static const void* const block = [] {
+        void* p = mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? static_cast<const void*>(nullptr) : static_cast<const void*>(p);
+    }();
+    return bytes <= kBytes ? block : nullptr;
+}
+
 template <class TImage, int kTileSide>
 CImageTile<TImage, kTileSide>::CImageTile()
 {
@@ -77,19 +93,31 @@ bool CImageTile<TImage, kTileSide>::Resize(int w, int h)
     const int64_t count = tilesX * tilesY;
     if (count > INT32_MAX)
         return false;
-    // The new grid is built aside and replaces the old one only when all of it exists.
-    auto* tiles = static_cast<TImage**>(std::calloc(size_t(count), sizeof(TImage*)));
-    auto* uniform = static_cast<Value*>(std::calloc(size_t(count), sizeof(Value)));
-    if (!tiles || !uniform) {
-        std::free(tiles);
-        std::free(uniform);
-        return false;
+    // The new grid is built aside and replaces the old one only when all of it exists. A new grid is
+    // empty with uniform values 0, which the shared zero tables stand for until it is written.
+    TImage** tiles = nullptr;
+    Value* uniform = nullptr;
+    const void* zeros = SharedZeroTable(size_t(count) * std::max(sizeof(TImage*), sizeof(Value)));
+    if (zeros) {
+        tiles = static_cast<TImage**>(const_cast<void*>(zeros));
+        uniform = static_cast<Value*>(const_cast<void*>(zeros));
+    } else {
+        tiles = static_cast<TImage**>(std::calloc(size_t(count), sizeof(TImage*)));
+        uniform = static_cast<Value*>(std::calloc(size_t(count), sizeof(Value)));
+        if (!tiles || !uniform) {
+            std::free(tiles);
+            std::free(uniform);
+            return false;
+        }
     }
-    std::free(m_tiles);
-    std::free(m_uniform);
+    if (!m_sharedTables) {
+        std::free(TileTable());
+        std::free(UniformTable());
+    }
     FreeRowBuffers();
-    m_tiles = tiles;
-    m_uniform = uniform;
+    m_tileTable.store(tiles, std::memory_order_release);
+    m_uniformTable.store(uniform, std::memory_order_release);
+    m_sharedTables = zeros != nullptr;
     m_width = w;
     m_height = h;
     m_tilesX = int32_t(tilesX);
@@ -137,21 +165,49 @@ typename CImageTile<TImage, kTileSide>::Value* CImageTile<TImage, kTileSide>::Ta
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::FreeTiles()
 {
-    if (m_tiles) {
+    if (TileTable()) {
         for (ptrdiff_t i = 0; i < m_tileCount; ++i)
             DeleteTile(i);
     }
-    std::free(m_tiles);
-    std::free(m_uniform);
-    m_tiles = nullptr;
-    m_uniform = nullptr;
+    if (!m_sharedTables) {
+        std::free(TileTable());
+        std::free(UniformTable());
+    }
+    m_tileTable.store(nullptr, std::memory_order_release);
+    m_uniformTable.store(nullptr, std::memory_order_release);
+    m_sharedTables = false;
     m_width = m_height = 0;
     m_tilesX = m_tilesY = m_tileCount = 0;
 }
 
 template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::OwnTables()
+{
+    if (!m_sharedTables.load(std::memory_order_acquire))
+        return true;
+    // Tasks creating their own tiles may get here at once: one of them makes the tables.
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    if (!m_sharedTables.load(std::memory_order_relaxed))
+        return true;
+    auto* tiles = static_cast<TImage**>(std::calloc(size_t(m_tileCount), sizeof(TImage*)));
+    auto* uniform = static_cast<Value*>(std::calloc(size_t(m_tileCount), sizeof(Value)));
+    if (!tiles || !uniform) {
+        std::free(tiles);
+        std::free(uniform);
+        SetOutOfMemory(true);
+        return false;
+    }
+    m_tileTable.store(tiles, std::memory_order_release);
+    m_uniformTable.store(uniform, std::memory_order_release);
+    m_sharedTables.store(false, std::memory_order_release);
+    return true;
+}
+
+template <class TImage, int kTileSide>
 TImage* CImageTile<TImage, kTileSide>::CreateTile(ptrdiff_t i, bool fill)
 {
+    if (!OwnTables())
+        return nullptr;
     if (TakeInjectedFailure()) {
         SetOutOfMemory(true);
         return nullptr;
@@ -163,16 +219,18 @@ TImage* CImageTile<TImage, kTileSide>::CreateTile(ptrdiff_t i, bool fill)
         return nullptr;
     }
     if (fill)
-        FillTilePixels<TImage>(tile->Pixels(), m_uniform[i], kTileBytes);
-    m_tiles[i] = tile;
+        FillTilePixels<TImage>(tile->Pixels(), UniformTable()[i], kTileBytes);
+    TileTable()[i] = tile;
     return tile;
 }
 
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::DeleteTile(ptrdiff_t i)
 {
-    delete m_tiles[i];
-    m_tiles[i] = nullptr;
+    if (TileTable()[i]) {
+        delete TileTable()[i];
+        TileTable()[i] = nullptr;
+    }
 }
 
 template <class TImage, int kTileSide>
@@ -181,7 +239,7 @@ TImage* CImageTile<TImage, kTileSide>::TileAllocChecked(int col, int row)
     if (!InGrid(col, row))
         return nullptr;
     const ptrdiff_t i = Index(col, row);
-    return m_tiles[i] ? m_tiles[i] : CreateTile(i, true);
+    return TileTable()[i] ? TileTable()[i] : CreateTile(i, true);
 }
 
 template <class TImage, int kTileSide>
@@ -196,7 +254,7 @@ void CImageTile<TImage, kTileSide>::AllocTilesInRect(int x, int y, int w, int h)
     for (int64_t r = r0; r <= r1; ++r)
         for (int64_t c = c0; c <= c1; ++c) {
             const ptrdiff_t i = Index(int(c), int(r));
-            if (!m_tiles[i])
+            if (!TileTable()[i])
                 CreateTile(i, true);
         }
 }
@@ -214,17 +272,36 @@ void CImageTile<TImage, kTileSide>::SetTileValue(int col, int row, Value value)
         return;
     const ptrdiff_t i = Index(col, row);
     DeleteTile(i);
-    m_uniform[i] = value;
+    if (UniformTable()[i] != value && OwnTables())
+        UniformTable()[i] = value;
 }
 
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::Clear()
 {
-    if (!m_tiles)
+    if (!TileTable() || (m_sharedTables && m_defaultValue == 0))
         return;
+    const void* zeros = m_defaultValue == 0
+        ? SharedZeroTable(size_t(m_tileCount) * std::max(sizeof(TImage*), sizeof(Value)))
+        : nullptr;
+    if (zeros) {
+        // Cleared to 0: back onto the shared tables, which gives the table memory back.
+        if (!m_sharedTables) {
+            for (ptrdiff_t i = 0; i < m_tileCount; ++i)
+                DeleteTile(i);
+            std::free(TileTable());
+            std::free(UniformTable());
+        }
+        m_tileTable.store(static_cast<TImage**>(const_cast<void*>(zeros)), std::memory_order_release);
+        m_uniformTable.store(static_cast<Value*>(const_cast<void*>(zeros)), std::memory_order_release);
+        m_sharedTables = true;
+        return;
+    }
+    if (!OwnTables())
+        return;  // the shared tables read 0 everywhere, an empty image still
     for (ptrdiff_t i = 0; i < m_tileCount; ++i) {
         DeleteTile(i);
-        m_uniform[i] = m_defaultValue;
+        UniformTable()[i] = m_defaultValue;
     }
 }
 
@@ -235,15 +312,15 @@ bool CImageTile<TImage, kTileSide>::CopyTile(int col, int row, const CImageTile&
     const TImage* from = nullptr;
     if (src.InGrid(col, row)) {
         const ptrdiff_t s = src.Index(col, row);
-        value = src.m_uniform[s];
-        from = src.m_tiles[s];
+        value = src.UniformTable()[s];
+        from = src.TileTable()[s];
     }
     if (!InGrid(col, row))
         return true;
     const ptrdiff_t i = Index(col, row);
     bool ok = true;
     if (from) {
-        TImage* to = m_tiles[i] ? m_tiles[i] : CreateTile(i, false);
+        TImage* to = TileTable()[i] ? TileTable()[i] : CreateTile(i, false);
         if (!to)
             ok = false;
         else if (to != from)
@@ -251,7 +328,11 @@ bool CImageTile<TImage, kTileSide>::CopyTile(int col, int row, const CImageTile&
     } else {
         DeleteTile(i);
     }
-    m_uniform[i] = value;
+    if (UniformTable()[i] != value) {
+        if (!OwnTables())
+            return false;
+        UniformTable()[i] = value;
+    }
     return ok;
 }
 
@@ -279,7 +360,7 @@ template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::HasTiles() const
 {
     for (ptrdiff_t i = 0; i < m_tileCount; ++i)
-        if (m_tiles[i])
+        if (TileTable()[i])
             return true;
     return false;
 }
@@ -291,7 +372,7 @@ std::vector<TTilePos>& CImageTile<TImage, kTileSide>::ListContentTiles(std::vect
     for (int row = 0; row < m_tilesY; ++row)
         for (int col = 0; col < m_tilesX; ++col) {
             const ptrdiff_t i = Index(col, row);
-            if (m_tiles[i] || m_uniform[i] != 0)
+            if (TileTable()[i] || UniformTable()[i] != 0)
                 out.push_back(TTilePos{col, row});
         }
     return out;

@@ -92,13 +92,14 @@ public:
     int TilesX() const { return m_tilesX; }
     int TilesY() const { return m_tilesY; }
     int TileCount() const { return m_tileCount; }
-    // TileCount() entries each; null before the first successful Resize.
-    TImage* const* Tiles() const { return m_tiles; }
-    const Value* UniformValues() const { return m_uniform; }
+    // TileCount() entries each; null before the first successful Resize. An empty grid's tables may be the
+    // shared zero block (SharedZeroTable): read them, never write through them.
+    TImage* const* Tiles() const { return TileTable(); }
+    const Value* UniformValues() const { return UniformTable(); }
     // The uniform value of a tile; the default value outside the grid.
     Value UniformValue(int col, int row) const
     {
-        return InGrid(col, row) ? m_uniform[Index(col, row)] : m_defaultValue;
+        return InGrid(col, row) ? UniformTable()[Index(col, row)] : m_defaultValue;
     }
     // The value Clear and FreeTile give back to a tile.
     Value DefaultValue() const { return m_defaultValue; }
@@ -130,7 +131,7 @@ public:
 
     // ---- Tiles ----
     // The tile, or null for an unallocated tile or a position outside the grid.
-    TImage* GetTile(int col, int row) const { return InGrid(col, row) ? m_tiles[Index(col, row)] : nullptr; }
+    TImage* GetTile(int col, int row) const { return InGrid(col, row) ? TileTable()[Index(col, row)] : nullptr; }
     // The tile, created (filled with its uniform value) when absent; null outside the grid or when it
     // cannot be created. TileAlloc tests the range too.
     TImage* TileAlloc(int col, int row) { return TileAllocChecked(col, row); }
@@ -350,9 +351,15 @@ private:
         return unsigned(col) < unsigned(m_tilesX) && unsigned(row) < unsigned(m_tilesY);
     }
     ptrdiff_t Index(int col, int row) const { return col + ptrdiff_t(row) * m_tilesX; }
-    bool IsEmptyAt(ptrdiff_t i) const { return !m_tiles[i] && m_uniform[i] == m_defaultValue; }
+    // The tables; they change (OwnTables) while tasks that create their own tiles may run, hence atomic.
+    TImage** TileTable() const { return m_tileTable.load(std::memory_order_acquire); }
+    Value* UniformTable() const { return m_uniformTable.load(std::memory_order_acquire); }
+    bool IsEmptyAt(ptrdiff_t i) const { return !TileTable()[i] && UniformTable()[i] == m_defaultValue; }
     // Creates the tile at index i; filled with its uniform value when fill is set.
     TImage* CreateTile(ptrdiff_t i, bool fill);
+    // Gives the image tables of its own in place of the shared all-zero ones (every tile unallocated,
+    // every uniform value 0); false, with the out-of-memory flag raised, when they cannot be had.
+    bool OwnTables();
     void DeleteTile(ptrdiff_t i);
     Value* TakeRowBuffer(int slot) const;
     // Chunk range of the run [x, x + w) of row y; false when GetRow and SetRow move nothing.
@@ -367,8 +374,12 @@ private:
     int32_t m_tilesX = 0;
     int32_t m_tilesY = 0;
     int32_t m_tileCount = 0;
-    TImage** m_tiles = nullptr;
-    Value* m_uniform = nullptr;
+    // A grid whose tiles are all unallocated with uniform value 0 reads its tables from one shared,
+    // read-only block of zeros (SharedZeroTable), so an empty image costs no table memory; the first
+    // write that changes the tables gives the image its own (OwnTables).
+    std::atomic<TImage**> m_tileTable{nullptr};
+    std::atomic<Value*> m_uniformTable{nullptr};
+    std::atomic<bool> m_sharedTables{false};
     Value m_defaultValue = 0;
     mutable std::atomic<Value*> m_rowBuffers[kRowBufferSlots];
 };
@@ -381,5 +392,9 @@ using CImageTile64 = CImageTile<CImage64, 128>;
 
 // For tests: the next count tile creations fail as if memory had run out (0 ends it).
 void FailTileAllocationsForTest(int count);
+
+// A process-wide read-only block of at least bytes zero bytes, or null when bytes exceeds its size (the
+// tables of a 32,768 x 32,768 grid of 64-bit values fit).
+const void* SharedZeroTable(size_t bytes);
 
 }  // namespace koru

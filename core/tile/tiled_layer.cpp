@@ -21,10 +21,10 @@ bool CImageTile<TImage, kTileSide>::SwapContentTiles(CImageTile& other)
         return true;
     if (other.m_width != m_width || other.m_height != m_height)
         return false;
-    for (ptrdiff_t i = 0; i < m_tileCount; ++i) {
-        std::swap(m_tiles[i], other.m_tiles[i]);
-        std::swap(m_uniform[i], other.m_uniform[i]);
-    }
+    // Same size, same grid: the tables change hands whole.
+    m_tileTable.store(other.m_tileTable.exchange(TileTable()));
+    m_uniformTable.store(other.m_uniformTable.exchange(UniformTable()));
+    m_sharedTables.store(other.m_sharedTables.exchange(m_sharedTables.load()));
     return true;
 }
 

@@ -454,3 +454,48 @@ TEST(TiledImageRowBuffers, ThreadsTakingSlotsAtOnceShareNothingButTheirSlot)
         }
     }
 }
+
+// Empty grids read their tables from one shared block of zeros; the first change gives an image its own,
+// clearing to 0 gives them back, and grids too large for the shared block still work.
+TEST(TiledTables, EmptyGridsShareTablesUntilWritten)
+{
+    koru::CImageTile32 a, b;
+    ASSERT_TRUE(a.Resize(1000, 700));
+    ASSERT_TRUE(b.Resize(1000, 700));
+    EXPECT_EQ(a.Tiles(), b.Tiles());
+    a.SetPixel(5, 5, 0xFF112233);
+    EXPECT_NE(a.Tiles(), b.Tiles());
+    uint32_t v = 0;
+    a.GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 0xFF112233u);
+    b.GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 0u);
+    // A uniform value of its own also needs own tables; a value of 0 does not.
+    b.SetTileValue(2, 1, 0);
+    EXPECT_EQ(b.Tiles(), koru::SharedZeroTable(8));
+    b.SetTileValue(2, 1, 0x80FFFFFF);
+    EXPECT_NE(b.Tiles(), koru::SharedZeroTable(8));
+    b.GetPixel(&v, 300, 200);
+    EXPECT_EQ(v, 0x80FFFFFFu);
+    a.Clear();
+    EXPECT_EQ(a.Tiles(), koru::SharedZeroTable(8));
+    a.GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 0u);
+    // A non-zero default value is written into own tables by Clear.
+    a.SetDefaultValue(0xFF000000);
+    a.Clear();
+    a.GetPixel(&v, 999, 699);
+    EXPECT_EQ(v, 0xFF000000u);
+
+    koru::CImageTile8 big;
+    ASSERT_TRUE(big.Resize(40000, 300));  // 313 x 3 tiles fit the shared block
+    EXPECT_EQ(big.Tiles(), koru::SharedZeroTable(8));
+    EXPECT_EQ(koru::SharedZeroTable(size_t(1) << 30), nullptr);
+    koru::CImageTile64 huge;
+    ASSERT_TRUE(huge.Resize(128 * 300, 128 * 300));  // 90,000 tiles: tables of its own
+    EXPECT_NE(huge.Tiles(), koru::SharedZeroTable(8));
+    huge.SetPixel(128 * 300 - 1, 128 * 300 - 1, 0xFFFF000000000001ull);
+    uint64_t w = 0;
+    huge.GetPixel(&w, 128 * 300 - 1, 128 * 300 - 1);
+    EXPECT_EQ(w, 0xFFFF000000000001ull);
+}
