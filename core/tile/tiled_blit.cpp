@@ -222,6 +222,22 @@ bool CImageTile<TImage, kTileSide>::CopyImageAt(int x, int y, const CImageTile& 
 }
 
 template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::CopyImage(int x, int y, const TImage& src)
+{
+    if constexpr (std::is_same_v<TImage, CImage1>) {
+        auto ctx = CopyContext<TBlendContextBits>();
+        return BltRectImage1ToTile1(&ctx, *this, x, y, src, 0, 0, src.Width(), src.Height());
+    } else if constexpr (std::is_same_v<TImage, CImage8>) {
+        auto ctx = CopyContext<TBlendContext8>();
+        ctx.colour = 255;
+        return BltRectImage8ToTile8(&ctx, *this, x, y, src, 0, 0, src.Width(), src.Height());
+    } else {
+        static_assert(std::is_same_v<TImage, CImage32>, "CopyImage is for 1-, 8- and 32-bit images");
+        return CopyImage(x, y, src, 0xFF000000u);
+    }
+}
+
+template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::CopyImage(int x, int y, const TImage& src, Value colour)
 {
     static_assert(std::is_same_v<TImage, CImage32>, "CopyImage is for 32-bit images");
@@ -280,6 +296,9 @@ template bool CImageTile8::CopyImageAt(int, int, const CImageTile8&);
 template bool CImageTile16::CopyImageAt(int, int, const CImageTile16&);
 template bool CImageTile32::CopyImageAt(int, int, const CImageTile32&);
 template bool CImageTile32::CopyImage(int, int, const CImage32&, uint32_t);
+template bool CImageTile1::CopyImage(int, int, const CImage1&);
+template bool CImageTile8::CopyImage(int, int, const CImage8&);
+template bool CImageTile32::CopyImage(int, int, const CImage32&);
 template bool CImageTile8::CopyFromImage(const CImage8&);
 template bool CImageTile8::CopyToImage(CImage8&) const;
 

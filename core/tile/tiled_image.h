@@ -203,10 +203,10 @@ public:
     // there are none.
     TRect GetContentRect() const;
 
-    // ---- Plain-image and tile copies of the layer (tiled_plain_copy.cpp) ----
-    // 1, 8 and 32 bits: the whole plain image replaces the pixels at (x, y), clipped to this image, which
-    // keeps its size; an all-zero 128-pixel chunk over an empty tile creates no tile. False when nothing
-    // is left after clipping or row buffer 0 is missing.
+    // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
+    // 1, 8 and 32 bits: the whole plain image replaces the pixels at (x, y) through the copy blit (op 0,
+    // full opacity), clipped to this image, which keeps its size; an all-zero 128-pixel chunk over an
+    // empty tile creates no tile. False when nothing is left after clipping.
     bool CopyImage(int x, int y, const TImage& image);
     // 32 bits: the tile at (col, row) is created when absent and becomes a copy of src's tile there, or is
     // filled with src's uniform value for it (src's default value outside its grid). Nothing outside this
