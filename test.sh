@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with assertions on and runs every test;
-# the core tests run a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
+# every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 mkdir -p build
