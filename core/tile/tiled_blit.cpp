@@ -14,16 +14,6 @@ using namespace blit_rows;
 
 namespace {
 
-using TRows1 = TTiledRows<CImageTile1>;
-using TRows8 = TTiledRows<CImageTile8>;
-using TRows16 = TTiledRows<CImageTile16>;
-using TRows32 = TTiledRows<CImageTile32>;
-using TRows64 = TTiledRows<CImageTile64>;
-using TPlain1 = TPlainRows<CImage1>;
-using TPlain8 = TPlainRows<CImage8>;
-using TPlain32 = TPlainRows<CImage32>;
-using TPlain64 = TPlainRows<CImage64>;
-
 // ---- The pairs: rows, span getter, wrapper, mask effect ----
 
 using TPairTile32ToTile32 = TBlitPair<TRows32, TRows32, TSpanFunc32To32, TMaskAlpha, GetSpanFunc32To32, CallSpan32To32>;
@@ -96,15 +86,6 @@ template <>
 struct TSameFormatPair<CImage64> {
     using Type = TPairTile64ToTile64;
 };
-
-// The copy context of a destination format: op 0 at full opacity, slot -1.
-template <class TCtx>
-TCtx CopyContext()
-{
-    TCtx ctx;
-    ctx.Init(kOpCopy);
-    return ctx;
-}
 
 }  // namespace
 

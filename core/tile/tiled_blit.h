@@ -101,46 +101,21 @@ bool BltRectTile1ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int ds
 
 // The blit of a tiled source onto a plain image chosen by the two types (the names above, for code that is
 // written once over the formats).
-inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile32& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile32ToImage32(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile64& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile64ToImage32(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile8& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile8ToImage32(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext32* c, CImage32& d, int x, int y, const CImageTile1& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile1ToImage32(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile32& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile32ToImage64(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile64& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile64ToImage64(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile8& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile8ToImage64(c, d, x, y, s, sx, sy, w, h, m);
-}
-inline bool BltRectTileToImage(TBlendContext64* c, CImage64& d, int x, int y, const CImageTile1& s, int sx, int sy,
-                               int w, int h, const TMaskList* m = nullptr)
-{
-    return BltRectTile1ToImage64(c, d, x, y, s, sx, sy, w, h, m);
-}
+#define KORU_TILE_TO_IMAGE(Name, TCtx, TDst, TSrc)                                                              \
+    inline bool BltRectTileToImage(TCtx* c, TDst& d, int x, int y, const TSrc& s, int sx, int sy, int w, int h, \
+                                   const TMaskList* m = nullptr)                                               \
+    {                                                                                                          \
+        return Name(c, d, x, y, s, sx, sy, w, h, m);                                                           \
+    }
+KORU_TILE_TO_IMAGE(BltRectTile32ToImage32, TBlendContext32, CImage32, CImageTile32)
+KORU_TILE_TO_IMAGE(BltRectTile64ToImage32, TBlendContext32, CImage32, CImageTile64)
+KORU_TILE_TO_IMAGE(BltRectTile8ToImage32, TBlendContext32, CImage32, CImageTile8)
+KORU_TILE_TO_IMAGE(BltRectTile1ToImage32, TBlendContext32, CImage32, CImageTile1)
+KORU_TILE_TO_IMAGE(BltRectTile32ToImage64, TBlendContext64, CImage64, CImageTile32)
+KORU_TILE_TO_IMAGE(BltRectTile64ToImage64, TBlendContext64, CImage64, CImageTile64)
+KORU_TILE_TO_IMAGE(BltRectTile8ToImage64, TBlendContext64, CImage64, CImageTile8)
+KORU_TILE_TO_IMAGE(BltRectTile1ToImage64, TBlendContext64, CImage64, CImageTile1)
+#undef KORU_TILE_TO_IMAGE
 bool BltRectTile1ToTile32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile1& src,
                           int srcX, int srcY, int w, int h, const TMaskList* masks);
 
@@ -213,6 +188,26 @@ struct TPlainRows {
     using Elem = std::remove_pointer_t<decltype(std::declval<TPlain&>().RowAddress(0))>;
     static constexpr bool kTiled = false;
 };
+
+using TRows1 = TTiledRows<CImageTile1>;
+using TRows8 = TTiledRows<CImageTile8>;
+using TRows16 = TTiledRows<CImageTile16>;
+using TRows32 = TTiledRows<CImageTile32>;
+using TRows64 = TTiledRows<CImageTile64>;
+using TPlain1 = TPlainRows<CImage1>;
+using TPlain8 = TPlainRows<CImage8>;
+using TPlain16 = TPlainRows<CImage16>;
+using TPlain32 = TPlainRows<CImage32>;
+using TPlain64 = TPlainRows<CImage64>;
+
+// The copy context of a destination format: op 0 at full opacity with its opaque colour, slot -1.
+template <class TCtx>
+TCtx CopyContext()
+{
+    TCtx ctx;
+    ctx.Init(kOpCopy);
+    return ctx;
+}
 
 // How a mask value m (1..65535) lowers source element k of a row.
 struct TNoMask {};

@@ -97,7 +97,7 @@ bool CImageTile<TImage, kTileSide>::Resize(int w, int h)
     // empty with uniform values 0, which the shared zero tables stand for until it is written.
     TImage** tiles = nullptr;
     Value* uniform = nullptr;
-    const void* zeros = SharedZeroTable(size_t(count) * std::max(sizeof(TImage*), sizeof(Value)));
+    const void* zeros = ZeroTablesFor(count);
     if (zeros) {
         tiles = static_cast<TImage**>(const_cast<void*>(zeros));
         uniform = static_cast<Value*>(const_cast<void*>(zeros));
@@ -282,7 +282,7 @@ void CImageTile<TImage, kTileSide>::Clear()
     if (!TileTable() || (m_sharedTables && m_defaultValue == 0))
         return;
     const void* zeros = m_defaultValue == 0
-        ? SharedZeroTable(size_t(m_tileCount) * std::max(sizeof(TImage*), sizeof(Value)))
+        ? ZeroTablesFor(m_tileCount)
         : nullptr;
     if (zeros) {
         // Cleared to 0: back onto the shared tables, which gives the table memory back.

@@ -63,6 +63,10 @@ struct TTileFormat<CImage1> {
     static Value Reads(Value v) { return Value(v & 1); }
 };
 
+// A process-wide read-only block of at least bytes zero bytes, or null when bytes exceeds its size (the
+// tables of a 32,768 x 32,768 grid of 64-bit values fit).
+const void* SharedZeroTable(size_t bytes);
+
 template <class TImage, int kTileSide = 128>
 class CImageTile {
     static_assert(kTileSide == 128, "tiles are 128 x 128 pixels");
@@ -360,6 +364,11 @@ private:
     // Gives the image tables of its own in place of the shared all-zero ones (every tile unallocated,
     // every uniform value 0); false, with the out-of-memory flag raised, when they cannot be had.
     bool OwnTables();
+    // The shared zero block when it holds both tables of a grid of count tiles, else null.
+    static const void* ZeroTablesFor(int64_t count)
+    {
+        return SharedZeroTable(size_t(count) * (sizeof(TImage*) > sizeof(Value) ? sizeof(TImage*) : sizeof(Value)));
+    }
     void DeleteTile(ptrdiff_t i);
     Value* TakeRowBuffer(int slot) const;
     // Chunk range of the run [x, x + w) of row y; false when GetRow and SetRow move nothing.
@@ -393,8 +402,5 @@ using CImageTile64 = CImageTile<CImage64, 128>;
 // For tests: the next count tile creations fail as if memory had run out (0 ends it).
 void FailTileAllocationsForTest(int count);
 
-// A process-wide read-only block of at least bytes zero bytes, or null when bytes exceeds its size (the
-// tables of a 32,768 x 32,768 grid of 64-bit values fit).
-const void* SharedZeroTable(size_t bytes);
 
 }  // namespace koru

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/tile/tiled_pixels.h"
 #include "core/util/parallel_for.h"
 
 namespace koru {
@@ -57,40 +58,27 @@ void RunJobs(const std::vector<TJob>& jobs, TParallelTaskFunc task)
     runner.Run(list);
 }
 
-// Pixels of a tiled image at 64-bit positions: the tile's pixel (bit) or the tile's uniform value, 0
-// outside the image.
+// Pixels of a tiled image at 64-bit positions through the shared tile readers: the tile's pixel (bit) or
+// the tile's uniform value, 0 outside the image.
 template <class TImage>
 class CTiledReader {
-public:
-    using TTiled = CImageTile<TImage, 128>;
-    using Value = typename TTiled::Value;
+    using Reader =
+        std::conditional_t<std::is_same_v<TImage, CImage1>, TTiledBits, TTiledPixels<CImageTile<TImage, 128>>>;
 
-    explicit CTiledReader(const TTiled& img)
-        : m_tiles(img.Tiles()), m_uniform(img.UniformValues()), m_tilesX(img.TilesX()), m_w(img.Width()),
-          m_h(img.Height())
-    {
-    }
+public:
+    using Value = typename Reader::Value;
+
+    explicit CTiledReader(const CImageTile<TImage, 128>& img) : m_reader(img) {}
 
     Value At(int64_t x, int64_t y) const
     {
-        if (uint64_t(x) >= uint64_t(m_w) || uint64_t(y) >= uint64_t(m_h))
+        if (uint64_t(x) >= uint64_t(m_reader.Width()) || uint64_t(y) >= uint64_t(m_reader.Height()))
             return 0;
-        const ptrdiff_t i = ptrdiff_t(y >> TTiled::kShift) * m_tilesX + ptrdiff_t(x >> TTiled::kShift);
-        const TImage* tile = m_tiles[i];
-        if (!tile)
-            return TTiled::Format::Reads(m_uniform[i]);
-        const int c = int(x & (kTile - 1));
-        const uint8_t* row = tile->Pixels() + size_t(y & (kTile - 1)) * TTiled::kChunkBytes;
-        if constexpr (std::is_same_v<TImage, CImage1>)
-            return Value((row[c >> 3] >> (c & 7)) & 1);
-        else
-            return reinterpret_cast<const Value*>(row)[c];
+        return m_reader.At(int(x), int(y));
     }
 
 private:
-    TImage* const* m_tiles;
-    const Value* m_uniform;
-    int m_tilesX, m_w, m_h;
+    Reader m_reader;
 };
 
 // The two offsets of a displacement pixel, signed 16.16.

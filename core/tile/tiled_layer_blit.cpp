@@ -13,14 +13,6 @@ using namespace blit_rows;
 
 namespace {
 
-using TRows1 = TTiledRows<CImageTile1>;
-using TRows16 = TTiledRows<CImageTile16>;
-using TRows32 = TTiledRows<CImageTile32>;
-using TRows64 = TTiledRows<CImageTile64>;
-using TPlain1 = TPlainRows<CImage1>;
-using TPlain16 = TPlainRows<CImage16>;
-using TPlain32 = TPlainRows<CImage32>;
-
 using TPairTile16ToTile1 =
     TBlitPair<TRows16, TRows1, TSpanFunc16ToBits, TMaskValue16, GetSpanFunc16ToBits, CallSpan16ToBits>;
 using TPairTile16ToTile32 =
@@ -33,15 +25,6 @@ using TPairTile1ToImage1 =
     TBlitPair<TRows1, TPlain1, TSpanFuncBitsToBits, TMaskBit, GetSpanFuncBitsToBits, CallBitsToBits>;
 using TPairImage16ToImage32 =
     TBlitPair<TPlain16, TPlain32, TSpanFunc16To32, TNoMask, GetSpanFunc16To32, CallSpan16To32>;
-
-// Op 0 at full opacity with the format's opaque colour, slot -1.
-template <class TCtx>
-TCtx CopyContext()
-{
-    TCtx ctx;
-    ctx.Init(kOpCopy);
-    return ctx;
-}
 
 }  // namespace
 

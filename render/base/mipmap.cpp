@@ -26,47 +26,37 @@ constexpr int kHalf = 64;
 template <class TImage>
 struct TReduce;
 
+// Block and Quadrant of the formats whose tiles are pixel arrays, from the format's At: the reduction of the
+// 2 x 2 block whose top-left pixel is p.
+template <class TImage, class TFormat>
+struct TReduceRows {
+    using Dst = typename TImage::Pixel;
+    static Dst Block(const TImage& tile, int x, int y) { return TFormat::At(tile.Data() + y * kSide + x); }
+    static void Quadrant(const TImage& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const Dst* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const Dst* row = src + ptrdiff_t(2 * oy) * kSide;
+            for (int ox = 0; ox < kHalf; ++ox)
+                dst[ox] = TFormat::At(row + 2 * ox);
+        }
+    }
+};
+
 template <>
-struct TReduce<CImage8> {
-    using Dst = uint8_t;
+struct TReduce<CImage8> : TReduceRows<CImage8, TReduce<CImage8>> {
     static Dst Uniform(uint8_t u) { return u; }
-    static Dst Block(const CImage8& tile, int x, int y)
-    {
-        return Average2x2_8(tile.Data() + y * kSide + x, kSide);
-    }
-    static void Quadrant(const CImage8& tile, Dst* dst, ptrdiff_t stride)
-    {
-        const uint8_t* src = tile.Data();
-        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
-            const uint8_t* row = src + ptrdiff_t(2 * oy) * kSide;
-            for (int ox = 0; ox < kHalf; ++ox)
-                dst[ox] = Average2x2_8(row + 2 * ox, kSide);
-        }
-    }
+    static Dst At(const uint8_t* p) { return Average2x2_8(p, kSide); }
 };
 
 template <>
-struct TReduce<CImage16> {
-    using Dst = uint16_t;
+struct TReduce<CImage16> : TReduceRows<CImage16, TReduce<CImage16>> {
     static Dst Uniform(uint16_t u) { return u; }
-    static Dst Block(const CImage16& tile, int x, int y)
-    {
-        return Average2x2_16(tile.Data() + y * kSide + x, kSide);
-    }
-    static void Quadrant(const CImage16& tile, Dst* dst, ptrdiff_t stride)
-    {
-        const uint16_t* src = tile.Data();
-        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
-            const uint16_t* row = src + ptrdiff_t(2 * oy) * kSide;
-            for (int ox = 0; ox < kHalf; ++ox)
-                dst[ox] = Average2x2_16(row + 2 * ox, kSide);
-        }
-    }
+    static Dst At(const uint16_t* p) { return Average2x2_16(p, kSide); }
 };
 
 template <>
-struct TReduce<CImage32> {
-    using Dst = uint32_t;
+struct TReduce<CImage32> : TReduceRows<CImage32, TReduce<CImage32>> {
     static Dst Uniform(uint32_t u) { return (u >> 24) ? u : 0u; }
     static Dst At(const uint32_t* p)
     {
@@ -76,21 +66,10 @@ struct TReduce<CImage32> {
             return Uniform(a);
         return Average2x2Alpha32(p, kSide);
     }
-    static Dst Block(const CImage32& tile, int x, int y) { return At(tile.Data() + y * kSide + x); }
-    static void Quadrant(const CImage32& tile, Dst* dst, ptrdiff_t stride)
-    {
-        const uint32_t* src = tile.Data();
-        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
-            const uint32_t* row = src + ptrdiff_t(2 * oy) * kSide;
-            for (int ox = 0; ox < kHalf; ++ox)
-                dst[ox] = At(row + 2 * ox);
-        }
-    }
 };
 
 template <>
-struct TReduce<CImage64> {
-    using Dst = uint64_t;
+struct TReduce<CImage64> : TReduceRows<CImage64, TReduce<CImage64>> {
     static Dst Uniform(uint64_t u) { return (u >> 48) ? u : 0u; }
     static Dst At(const uint64_t* p)
     {
@@ -108,16 +87,6 @@ struct TReduce<CImage64> {
             out |= (sum >> 2) << shift;
         }
         return out;
-    }
-    static Dst Block(const CImage64& tile, int x, int y) { return At(tile.Data() + y * kSide + x); }
-    static void Quadrant(const CImage64& tile, Dst* dst, ptrdiff_t stride)
-    {
-        const uint64_t* src = tile.Data();
-        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
-            const uint64_t* row = src + ptrdiff_t(2 * oy) * kSide;
-            for (int ox = 0; ox < kHalf; ++ox)
-                dst[ox] = At(row + 2 * ox);
-        }
     }
 };
 
