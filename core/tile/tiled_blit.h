@@ -417,3 +417,19 @@ bool CopyTile64ToImage64(CImage64& dst, int x, int y, const CImageTile64& src, c
 bool CopyImage8ToImage32(CImage32& dst, int x, int y, const CImage8& src);
 
 }  // namespace koru
+
+// ==== Masked paint (tiled_masked_paint.cpp) ====
+// The twins of PaintMasked16 on the same row loop: the context's op paints through the 8-bit coverage
+// rectangle (srcX, srcY, w, h) placed at (dstX, dstY); 16-bit masks lower the coverage first. Onto 1-bit
+// rows the coverage counts from 128.
+
+namespace koru {
+
+bool PaintMasked1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                  int srcY, int w, int h, const TMaskList* masks);
+bool PaintMasked32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                   int srcY, int w, int h, const TMaskList* masks);
+bool PaintMasked64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                   int srcY, int w, int h, const TMaskList* masks);
+
+}  // namespace koru
