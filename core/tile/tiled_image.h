@@ -331,6 +331,80 @@ public:
                          int x, int y, int w, int h, double cx, double cy, double ox, double oy,
                          TProgressFunc progress);
 
+    // ---- Flips and fills (tiled_flip.cpp) ----
+    // One template per operation; the members with a bit-depth suffix are the names the layer commands
+    // call and exist only for the formats they name (FillUniform8 serves 1- and 8-bit images).
+    //
+    // Rectangle flips in place: the rectangle is clipped to the image first, then mirrored left-right or
+    // flipped top-bottom within itself, so doing it twice restores the image. A chunk written onto an
+    // unallocated tile creates the tile only when it differs from the tile's uniform value; a tile that
+    // cannot be created keeps its old pixels there and the flip goes on. progress hears of every row (or
+    // row pair) and cannot stop the flip. False, with nothing changed, when nothing is left after clipping
+    // or the flip's two row buffers (its own, not the row-buffer slots) cannot be taken.
+    bool MirrorRect(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool FlipRectVertical(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    // 1, 8, 32 and 64 bits.
+    bool MirrorRect1(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool MirrorRect8(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool MirrorRect32(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool MirrorRect64(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool FlipRectVertical1(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool FlipRectVertical8(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool FlipRectVertical32(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    bool FlipRectVertical64(int x, int y, int w, int h, TProgressFunc progress = nullptr);
+    // Flips only the pixels the 8-bit mask selects: mask pixel (0, 0) lies at image (maskX, maskY) and
+    // rect is in mask coordinates. The selected pixels are erased from the image and a copy keeps only
+    // them; the copy is flipped within rect (mirrored when horizontal is set, else top-bottom) and merged
+    // back (1, 8 bits: ops 7, 57 and OR; 32, 64 bits: ops 50, 51 and normal). Everything happens within
+    // rect moved into image coordinates and cut to the image and the mask, so no pixel outside it changes.
+    // The blits go through row-buffer slot 0 of the image and the mask. False, with nothing changed, when
+    // that area is empty or the copy cannot be made.
+    bool FlipMaskedRect(const CImageTile<CImage8, 128>& mask, const TRect& rect, int maskX, int maskY,
+                        bool horizontal);
+    // 1, 8, 32 and 64 bits.
+    bool FlipMaskedRect1(const CImageTile<CImage8, 128>& mask, const TRect& rect, int maskX, int maskY,
+                         bool horizontal);
+    bool FlipMaskedRect8(const CImageTile<CImage8, 128>& mask, const TRect& rect, int maskX, int maskY,
+                         bool horizontal);
+    bool FlipMaskedRect32(const CImageTile<CImage8, 128>& mask, const TRect& rect, int maskX, int maskY,
+                          bool horizontal);
+    bool FlipMaskedRect64(const CImageTile<CImage8, 128>& mask, const TRect& rect, int maskX, int maskY,
+                          bool horizontal);
+
+    // Fills (tiled_fill.cpp).
+    // Every tile is freed and takes value as its uniform value; the default value stays. Allocates nothing.
+    void FillUniform(Value value);
+    // 1 and 8 bits (a 1-bit image keeps the byte; bit 0 counts), 16, 32 and 64 bits.
+    void FillUniform8(Value value);
+    void FillUniform16(Value value);
+    void FillUniform32(Value value);
+    void FillUniform64(Value value);
+    // The rectangle driver: the constant-value span of ctx (op, opacity, colour) over the rectangle clipped
+    // to the image, row by row through the row buffer of ctx->RowSlot() (GetRow, span, SetRow). False when
+    // nothing is left after clipping or the slot has no buffer; true otherwise.
+    bool ApplyRect(const TBlendContext<Value>* ctx, int x, int y, int w, int h);
+    // 1 and 64 bits.
+    bool ApplyRect1(const TBlendContext<Value>* ctx, int x, int y, int w, int h);
+    bool ApplyRect64(const TBlendContext<Value>* ctx, int x, int y, int w, int h);
+    // The rectangle, clipped, takes value (a bit for 1-bit images) through ApplyRect with op 0 at full
+    // opacity; false when nothing is left.
+    bool FillRect(int x, int y, int w, int h, Value value);
+    // 1, 8, 16 and 64 bits.
+    bool FillRect1(int x, int y, int w, int h, Value bit);
+    bool FillRect8(int x, int y, int w, int h, Value value);
+    bool FillRect16(int x, int y, int w, int h, Value value);
+    bool FillRect64(int x, int y, int w, int h, Value colour);
+    // 32 and 64 bits: the colour painted over the rectangle, clipped, by op 4 (normal, alpha locked) at the
+    // opacity (0..255 for 32 bits, 0..65535 for 64 bits), so every pixel keeps its alpha; false when nothing
+    // is left.
+    bool FillRectAlphaLocked(int x, int y, int w, int h, Value colour, int opacity);
+    bool FillRectAlphaLocked32(int x, int y, int w, int h, Value colour, int opacity);
+    bool FillRectAlphaLocked64(int x, int y, int w, int h, Value colour, int opacity);
+    // 32 bits: this image becomes a copy of the plain image, at its size; a 128-pixel chunk that is all 0
+    // creates no tile. False when the resize fails (the image is then cleared and keeps its size) or row
+    // buffer 0 cannot be taken (the image is then cleared at the new size).
+    bool CopyFromImage32(const TImage& src);
+
     // ---- Layer kernels (tiled_layer*.cpp) ----
     // Exchanges the content of every tile position with other, an image of the same size: tiles and uniform
     // values trade places, so afterwards each image reads the other's former pixels everywhere and no tile
