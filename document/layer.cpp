@@ -236,32 +236,6 @@ bool CLayer::HasMovableContent() const
     }
 }
 
-// ---- Mask ----
-
-CLayerMask* CLayer::GetOrCreateMask(int target)
-{
-    if (m_mask)
-        return m_mask.get();
-    std::unique_ptr<CLayerMask> mask(new (std::nothrow) CLayerMask());
-    if (!mask || !mask->Resize(GetWidth(), GetHeight()))
-        return nullptr;
-    mask->SetOwner(m_owner);
-    const CViewOptions* view = m_owner ? m_owner->GetViewOptions() : nullptr;
-    mask->UpdateThumbnail(view ? view->layerThumbnailSize : 36);
-    m_mask = std::move(mask);
-    m_props.maskTarget = m_mask->IsEnabled() ? target : 0;
-    return m_mask.get();
-}
-
-bool CLayer::RemoveMask()
-{
-    if (!m_mask)
-        return false;
-    m_mask.reset();
-    m_props.maskTarget = 0;
-    return true;
-}
-
 // ---- Change marks ----
 
 void CLayer::Touch()

@@ -196,13 +196,17 @@ public:
     bool IsVectorTarget() const { return !IsEditingMask() && IsVector(); }
     bool HasMovableContent() const;
 
-    // ---- Mask ----
+    // ---- Mask and edge effect (layer_mask.cpp) ----
     // The mask, created (enabled, layer-sized, empty; maskTarget = target) when there is none; null when it
     // cannot be allocated.
     CLayerMask* GetOrCreateMask(int target);
     CLayerMask* CreateMask() { return GetOrCreateMask(1); }
     // False without a mask.
     bool RemoveMask();
+    // Kinds 1, 2, 4 and 5: the mask at its place relative to the layer lowers the pixels (alpha, value or
+    // bit), then it is removed. False, the mask kept, without a mask and for kinds without such pixels.
+    // The caller refreshes the layer.
+    bool ApplyMask();
 
     // ---- Change marks ----
     void Touch();

@@ -300,14 +300,16 @@ void Span16To8Normal(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* sr
     }
 }
 
-// The weight carries the opacity once: byte - (s x o) >> 16.
+// The weight carries the opacity once: byte - s x o / 65535, rounded, so a full source at full opacity
+// takes the whole byte.
 void Span16To8Subtract(const TBlendContext8* ctx, uint8_t* dst, const uint16_t* src, int count)
 {
     uint8_t* __restrict d = dst;
     const uint16_t* __restrict s = src;
     const uint32_t o = ctx->opacity;
     for (int i = 0; i < count; ++i) {
-        const uint32_t w = (uint32_t(s[i]) * o) >> 16;
+        const uint32_t t = uint32_t(s[i]) * o;
+        const uint32_t w = (t + (t >> 16) + 0x8000) >> 16;
         d[i] = uint8_t(d[i] > w ? d[i] - w : 0);
     }
 }

@@ -386,10 +386,12 @@ TEST(Span16, SpansOntoSingleChannelRows)
         {kOpNormal, 255, 200, 17, 0x0000, 17},
         {kOpNormal, 255, 255, 0, 0x8000, 128},      // w = 0x80
         {kOpNormalLocked, 128, 255, 0, 0xFFFF, 127},  // w = (0xffff x 128) >> 16 = 127
-        // Opacity applied once: w = (s x o) >> 16.
-        {kOpErase, 128, 0, 200, 0xFFFF, 73},
-        {kOpSubLocked, 255, 0, 200, 0xFFFF, 0},  // w = 254
-        {kOpSubLocked, 255, 0, 150, 0x8000, 23},  // w = 127
+        // Opacity applied once: w = s x o / 65535, rounded.
+        {kOpErase, 128, 0, 200, 0xFFFF, 72},  // w = R(0xFFFF x 128 / 65535) = 128
+        {kOpSubLocked, 255, 0, 200, 0xFFFF, 0},  // w = 255
+        {kOpSubLocked, 255, 0, 255, 0xFFFF, 0},  // a full source takes the whole byte
+        {kOpSubLocked, 255, 0, 150, 0x8000, 22},  // w = R(0x8000 x 255 / 65535) = 128
+        {kOpSubLocked, 128, 0, 150, 0xFFFF, 22},  // w = 128
         {kOpErase, 128, 0, 10, 0xFFFF, 0},
         {kOpEraseProportional, 255, 0, 200, 0xFFFF, 0},
         {kOpEraseProportional, 255, 0, 200, 0x8000, 100},  // 200 - R8(200 x 128)
