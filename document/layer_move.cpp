@@ -176,6 +176,10 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
     mask = mask && m_mask;
     const int kind = GetKind();
     const bool movesImage = pixels && kind >= kLayer1bpp && kind <= kLayer64bpp;
+    TMovePlan plan, maskPlan;
+    // The size the mask starts from: the layer's new size when its pixels are re-made in this call.
+    auto sizeW = [&] { return movesImage && !plan.empty ? plan.width : canvasWidth; };
+    auto sizeH = [&] { return movesImage && !plan.empty ? plan.height : canvasHeight; };
 
     // Everything is built aside first, so that a move that runs out of memory changes nothing.
     koru::CImageTile64 moved64;
@@ -184,89 +188,50 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
     koru::CImageTile8 moved8;
     koru::CImageTile1 moved1;
     koru::CImageTile16 movedMask;
-    TMovePlan plan, maskPlan;
+    // f(the kind's image, its moved copy).
+    auto withKindImage = [&](const auto& f) {
+        switch (kind) {
+        case kLayer64bpp:
+            return f(m_image64, moved64);
+        case kLayer32bpp:
+            return f(m_image32, moved32);
+        case kLayer16bpp:
+            return f(m_image16, moved16);
+        case kLayer8bpp:
+            return f(m_image8, moved8);
+        default:
+            return f(m_image1, moved1);
+        }
+    };
     {
         COutOfMemoryWatch watch;
         bool ok = true;
         if (movesImage) {
-            const int ofsx = m_props.ofsx, ofsy = m_props.ofsy;
-            const int w = canvasWidth, h = canvasHeight;
-            switch (kind) {
-            case kLayer64bpp:
-                ok = BuildMoved(m_image64, ofsx, ofsy, dx, dy, w, h, w, h, plan, moved64);
-                break;
-            case kLayer32bpp:
-                ok = BuildMoved(m_image32, ofsx, ofsy, dx, dy, w, h, w, h, plan, moved32);
-                break;
-            case kLayer16bpp:
-                ok = BuildMoved(m_image16, ofsx, ofsy, dx, dy, w, h, w, h, plan, moved16);
-                break;
-            case kLayer8bpp:
-                ok = BuildMoved(m_image8, ofsx, ofsy, dx, dy, w, h, w, h, plan, moved8);
-                break;
-            default:
-                ok = BuildMoved(m_image1, ofsx, ofsy, dx, dy, w, h, w, h, plan, moved1);
-                break;
-            }
+            ok = withKindImage([&](const auto& image, auto& moved) {
+                return BuildMoved(image, m_props.ofsx, m_props.ofsy, dx, dy, canvasWidth, canvasHeight,
+                                  canvasWidth, canvasHeight, plan, moved);
+            });
         }
-        // The mask's size starts from the layer's new size when the pixels were re-made in this call.
-        const int startW = movesImage && !plan.empty ? plan.width : canvasWidth;
-        const int startH = movesImage && !plan.empty ? plan.height : canvasHeight;
         if (ok && mask)
-            ok = BuildMoved(m_mask->GetImage(), m_mask->GetOffsetX(), m_mask->GetOffsetY(), dx, dy, startW, startH,
-                            canvasWidth, canvasHeight, maskPlan, movedMask);
+            ok = BuildMoved(m_mask->GetImage(), m_mask->GetOffsetX(), m_mask->GetOffsetY(), dx, dy, sizeW(),
+                            sizeH(), canvasWidth, canvasHeight, maskPlan, movedMask);
         if (!ok || watch.Failed())
             return;
     }
 
-    if (movesImage) {
-        if (plan.empty) {
-            switch (kind) {
-            case kLayer64bpp:
-                m_image64.Resize(canvasWidth, canvasHeight);
-                break;
-            case kLayer32bpp:
-                m_image32.Resize(canvasWidth, canvasHeight);
-                break;
-            case kLayer16bpp:
-                m_image16.Resize(canvasWidth, canvasHeight);
-                break;
-            case kLayer8bpp:
-                m_image8.Resize(canvasWidth, canvasHeight);
-                break;
-            default:
-                m_image1.Resize(canvasWidth, canvasHeight);
-                break;
-            }
-            ResizePyramid();
-            SetOffset(0, 0);
-        } else {
-            Resize(plan.width, plan.height);
-            const TRect placed(plan.atX, plan.atY, plan.content.w, plan.content.h);
-            auto place = [&placed](auto& image, auto& moved) {
-                image.SwapContentTiles(moved);
-                image.CompactTiles(placed);
-            };
-            switch (kind) {
-            case kLayer64bpp:
-                place(m_image64, moved64);
-                break;
-            case kLayer32bpp:
-                place(m_image32, moved32);
-                break;
-            case kLayer16bpp:
-                place(m_image16, moved16);
-                break;
-            case kLayer8bpp:
-                place(m_image8, moved8);
-                break;
-            default:
-                place(m_image1, moved1);
-                break;
-            }
-            SetOffset(plan.ofsx, plan.ofsy);
-            Refresh(true);
-        }
+    if (movesImage && plan.empty) {
+        withKindImage([&](auto& image, auto&) { image.Resize(canvasWidth, canvasHeight); });
+        ResizePyramid();
+        SetOffset(0, 0);
+    } else if (movesImage) {
+        Resize(plan.width, plan.height);
+        const TRect placed(plan.atX, plan.atY, plan.content.w, plan.content.h);
+        withKindImage([&](auto& image, auto& moved) {
+            image.SwapContentTiles(moved);
+            image.CompactTiles(placed);
+        });
+        SetOffset(plan.ofsx, plan.ofsy);
+        Refresh(true);
     }
 
     if (pixels && kind == kLayerText)
@@ -280,9 +245,7 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
 
     if (mask) {
         if (maskPlan.empty) {
-            const int w = movesImage && !plan.empty ? plan.width : canvasWidth;
-            const int h = movesImage && !plan.empty ? plan.height : canvasHeight;
-            m_mask->Resize(w, h);
+            m_mask->Resize(sizeW(), sizeH());
             m_mask->SetOffset(0, 0);
         } else {
             m_mask->Resize(maskPlan.width, maskPlan.height);
