@@ -188,9 +188,10 @@ public:
     bool IsOffsetTileAligned() const { return m_props.ofsx % 128 == 0 && m_props.ofsy % 128 == 0; }
     // Moves the content by whole pixels on the owner's canvas (without an owner, one of the nominal size):
     // by the edit targets the pixels of kinds 1-5 and the mask, each re-made to cover the canvas and the
-    // moved content with its offset 0 or a negative multiple of 128 per axis; with the pixels also a text
-    // layer's position and a pen layer's strokes. An empty image or mask only takes the canvas size and
-    // offset 0. When memory runs out nothing changes.
+    // moved content with its offset 0 or a negative multiple of 128 per axis (the mask's size starts from
+    // the layer's new size when the pixels were re-made too); with the pixels also a text layer's position
+    // and a pen layer's strokes. An empty image only takes the canvas size and offset 0, an empty mask that
+    // start size. When memory runs out nothing changes.
     void MoveBy(int dx, int dy);
     // The same for a canvas of the given size.
     void MoveBy(int dx, int dy, int canvasWidth, int canvasHeight);
