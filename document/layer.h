@@ -18,6 +18,7 @@
 
 #include "core/image/dirty_grid.h"
 #include "core/image/image.h"
+#include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
 #include "document/layer_mask.h"
@@ -180,6 +181,36 @@ public:
     int64_t GetImageBytes() const;
     // Kinds 4, 2 and 1: the content (crop) or the whole image drawn black-on-transparent into image.
     bool ExtractToImage32(koru::CImage32& image, bool crop) const;
+
+    // ---- Move and offsets (layer_move.cpp) ----
+    bool HasNoOffset() const { return m_props.ofsx == 0 && m_props.ofsy == 0; }
+    // Both offsets are multiples of 128, of either sign.
+    bool IsOffsetTileAligned() const { return m_props.ofsx % 128 == 0 && m_props.ofsy % 128 == 0; }
+    // Moves the content by whole pixels on the owner's canvas (without an owner, one of the nominal size):
+    // by the edit targets the pixels of kinds 1-5 and the mask, each re-made to cover the canvas and the
+    // moved content with its offset 0 or a negative multiple of 128 per axis (the mask's size starts from
+    // the layer's new size when the pixels were re-made too); with the pixels also a text layer's position
+    // and a pen layer's strokes. An empty image only takes the canvas size and offset 0, an empty mask that
+    // start size. When memory runs out nothing changes.
+    void MoveBy(int dx, int dy);
+    // The same for a canvas of the given size.
+    void MoveBy(int dx, int dy, int canvasWidth, int canvasHeight);
+    // A layer read from a file: re-fitted to the canvas and refreshed unless it has that size and offset 0.
+    void FitToCanvas(int width, int height);
+    // The pending move of a drag and its reference copy.
+    void SetMoveDelta(double x, double y);
+    // The reference copy stays.
+    void AddMoveDelta(double dx, double dy);
+    // The reference copy takes the pending move; returns it.
+    TPointD SyncMoveRef();
+    // While the owner's object Shift state is set, the component of the shorter axis is 0 (equal
+    // magnitudes keep both). The deltas are rounded as floor(v + 0.5).
+    int GetMoveDeltaX() const;
+    int GetMoveDeltaY() const;
+    double GetMoveX() const;
+    double GetMoveY() const;
+    double GetMoveRefX() const;
+    double GetMoveRefY() const;
 
     // ---- Edit targets ----
     bool HasMask() const { return m_mask != nullptr; }
