@@ -431,6 +431,17 @@ TRect* CLayer::GetClipBaseRect(int slot)
     return s ? &s->clipBaseRect : nullptr;
 }
 
+int64_t CLayer::GetSlotBufferBytes() const
+{
+    auto bytes = [](const koru::CImageBase& image) { return int64_t(image.Stride()) * image.Height(); };
+    int64_t total = 0;
+    for (const auto& s : m_slots) {
+        if (s)
+            total += bytes(s->buffer32) + bytes(s->clipBase32) + bytes(s->buffer64) + bytes(s->clipBase64);
+    }
+    return total;
+}
+
 // ---- Work images ----
 
 namespace {

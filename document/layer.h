@@ -33,6 +33,9 @@
 #include "render/base/mipmap.h"
 
 class CDocument;
+namespace koru {
+struct ToneTileJob;
+}
 
 class CLayer {
 public:
@@ -318,7 +321,6 @@ public:
     void Rasterize() { RasterizeVector(); }
     void Render3DObjects();
     bool IsPenRendering() const { return IsPen() && m_penStrokes.IsRendering(); }
-    void RefreshRect(int x, int y, int w, int h) { RefreshRect(x, y, w, h, true); }
 
     // ---- Size changes (layer_geometry.cpp) ----
     // Nominal size, every pixel image with its pyramid, work images, frames and edge effect: all cleared.
@@ -327,24 +329,53 @@ public:
     // After the kind's image changed size.
     void ResizePyramid();
 
-    // ---- Derived images (layer_refresh.cpp) ----
+    // ---- Pyramids and thumbnails (layer_refresh.cpp) ----
+    // Everything derived from the pixels is rebuilt here: the pyramid of the kind's image, the halftone image
+    // of an 8-bit layer, the edge effect, the rendered pixels of vector and text layers, the bounds cache and
+    // the thumbnails. Rectangles are in the layer's own pixels (canvas minus offset).
+    //
+    // Whole rebuild: pyramid (compacted), vector objects, edge effect, halftone, bounds, thumbnail.
     void Refresh(bool withThumbnail);
     void RefreshAll() { Refresh(true); }
+    // The same over a rectangle; a text layer's pyramid is left to RenderText and Refresh.
     void RefreshRect(int x, int y, int w, int h, bool withThumbnail);
+    void RefreshRect(int x, int y, int w, int h) { RefreshRect(x, y, w, h, true); }
     void RefreshRect(const TRect& r) { RefreshRect(r.x, r.y, r.w, r.h, true); }
     void RefreshRect(const TRect& r, bool withThumbnail) { RefreshRect(r.x, r.y, r.w, r.h, withThumbnail); }
+    // While a stroke is in progress: the pyramid (not compacted) and the edge effect over the rectangle.
+    void UpdatePyramidsRect(int x, int y, int w, int h);
+    void UpdatePyramidsRect(const TRect& r) { UpdatePyramidsRect(r.x, r.y, r.w, r.h); }
+    // Drops the pyramid levels and thumbnails of the edit target (the mask's while the mask is edited).
+    void ClearDerivedImages();
+    // RenderThumbnail into the layer's own four images.
     void UpdateThumbnail();
-    // Renders the layer at thumbnail size into the four images (null ends the operation).
+    // The layer at thumbnail size (the view's size, cropped to the used area when the view asks) into the
+    // image of its format; the others are only resized. A null image of the needed format ends the render.
     void RenderThumbnail(koru::CImage64* thumb64, koru::CImage32* thumb32, koru::CImage16* thumb16,
                          koru::CImage8* thumb8) const;
+    // 8-bit layers: the 1-bit halftone image from the 8-bit pixels, whole or over a rectangle, and its pyramid.
     void RenderHalftone();
     void RenderHalftoneRect(int x, int y, int w, int h);
+    void RenderHalftoneRect(const TRect& r) { RenderHalftoneRect(r.x, r.y, r.w, r.h); }
+    // Vector layers: the objects drawn again into the cleared 32-bit image, shifted by the pending move.
     void RasterizeVector();
+    // Text layers: the text rendered into the 32-bit image, which takes its size; pyramid and thumbnail.
+    void RenderText();
+    // Pen layers: starts the replay of the strokes marked for redrawing (nothing without a document).
+    void RedrawPenStrokes();
+    // Pen layers: every stroke marked and replayed, the whole layer marked changed.
+    void RedrawAllPenStrokes();
+    // One slice of a replay in progress within budgetMs; what changed is refreshed and given in changed.
+    void StepPenRendering(koru::CImageTile32& work, int budgetMs, TRect& changed, bool& finished);
     void UpdateEdgeEffect(const TRect* rect);
     void UpdateBoundsCache() { m_boundsCache = GetUsedRect(); }
     void UpdateContentRect();
     void UpdateHistograms();
     const THistogramSet& GetHistograms() const;
+    // Bytes of every allocated tile of the layer's tiled images and of its compositing buffers.
+    int64_t GetMemorySize() const;
+    // Bytes of the per-slot compositing buffers that exist (layer.cpp).
+    int64_t GetSlotBufferBytes() const;
     bool HasEdgeEffect() const { return m_edgeEffect.GetKind() != 0; }
     // The thumbnails, rendered first when a render is pending.
     const koru::CImage64& GetThumb64() const
@@ -432,3 +463,12 @@ private:
     std::vector<CLayer*> m_passThroughChain;  // not owned
     std::unique_ptr<TSlotBuffers> m_slots[kSlotCount];
 };
+
+// ---- Pyramids and thumbnails (layer_refresh.cpp) ----
+// The halftone of an 8-bit image into the 1-bit image over a rectangle, aligned outward to whole tiles: one
+// pool job per tile that has 8-bit content, the 1-bit tiles of the others freed. A negative layer offset
+// shifts the pattern so that its cells keep to the canvas grid.
+void RenderHalftoneTiles(const CHalftonePatterns& patterns, koru::CImageTile1& image1,
+                         const koru::CImageTile8& image8, const TRect& rect, int ofsx, int ofsy);
+// One job of RenderHalftoneTiles.
+void RenderHalftoneTile(const koru::ToneTileJob& job);

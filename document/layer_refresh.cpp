@@ -1,65 +1,201 @@
+// What a layer derives from its pixels: pyramids, halftone, rendered content, bounds, thumbnails, histograms.
+
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "canvas/base/view_options.h"
+#include "core/tile/tiled_blit.h"
+#include "core/tile/tiled_layer.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "filters/base/histogram.h"
+#include "objects/base/object_render.h"
 
 namespace {
 
 constexpr int kLevels = 10;
 constexpr int kDefaultThumbnailSize = 36;
 constexpr int kHistogramSide = 768;
+constexpr int kAreaAverage = 3;
+// Below this width + height a rectangle rebuild reduces pixel by pixel, which beats whole tiles.
+constexpr int64_t kSmallRect = 256;
 
-template <class TTiles>
-bool HasContent(const TTiles& tiles)
-{
-    return !tiles.GetUsedRect().IsEmpty();
-}
+// ---- Pyramid rebuilds ----
 
-// Target pixel (i, j) takes the pixel of the region at its nearest position.
-template <class TTiles, class TTarget, class TConvert>
-void SampleRegion(const TTiles& src, const TRect& region, TTarget& dst, const TConvert& convert)
+// Calls f with the pyramid that the kind keeps; nothing for kinds without one.
+template <class F>
+void VisitPyramid(int kind, CMipmap64& p64, CMipmap32& p32, CMipmap16& p16, CMipmap8& p8, CMipmap1& p1, F&& f)
 {
-    const int tw = dst.Width(), th = dst.Height();
-    for (int j = 0; j < th; ++j) {
-        const int sy = region.y + int(int64_t(j) * region.h / th);
-        auto* row = dst.RowAddress(j);
-        for (int i = 0; i < tw; ++i) {
-            const int sx = region.x + int(int64_t(i) * region.w / tw);
-            typename TTiles::Value v = 0;
-            src.GetPixel(&v, sx, sy);
-            row[i] = convert(v);
-        }
+    switch (kind) {
+    case kLayer64bpp:
+        f(p64);
+        break;
+    case kLayer32bpp:
+    case kLayerVector:
+    case kLayerText:
+    case kLayerPen:
+        f(p32);
+        break;
+    case kLayer16bpp:
+        f(p16);
+        break;
+    case kLayer8bpp:
+        f(p8);
+        break;
+    case kLayer1bpp:
+        f(p1);
+        break;
+    default:
+        break;
     }
 }
 
-template <class TTiles, class TTarget>
-void SampleRegion(const TTiles& src, const TRect& region, TTarget& dst)
+// Levels 1..10 from level 0, split into tile jobs on the pool.
+template <class TMipmap>
+void RebuildPyramid(TMipmap& pyramid)
 {
-    SampleRegion(src, region, dst, [](typename TTiles::Value v) { return v; });
+    pyramid.ClearLevels();
+    pyramid.RebuildAllParallel();
 }
 
-// The region of level l for a used rectangle of level 0.
-TRect ScaleRegion(const TRect& used, int level, const TSize& levelSize, bool crop)
+void RebuildPyramid(CMipmap1& pyramid)
 {
-    if (!crop)
-        return TRect(0, 0, levelSize.width, levelSize.height);
+    // Level 0 may have changed size (a conversion to 1 bit): the levels follow it.
+    pyramid.Resize();
+    pyramid.RebuildAllParallel();
+}
+
+template <class TMipmap>
+void RebuildPyramidRect(TMipmap& pyramid, int x, int y, int w, int h)
+{
+    if (int64_t(w) + h < kSmallRect)
+        pyramid.RebuildRect(x, y, w, h, kLevels);
+    else
+        pyramid.RebuildRectParallel(x, y, w, h);
+}
+
+void RebuildPyramidRect(CMipmap1& pyramid, int x, int y, int w, int h)
+{
+    if (int64_t(w) + h < kSmallRect)
+        pyramid.RebuildRectFromBits(TRect(x, y, w, h), kLevels);
+    else
+        pyramid.RebuildRectParallel(x, y, w, h);
+}
+
+template <class TMipmap>
+void CompactPyramid(TMipmap& pyramid)
+{
+    if (const auto* source = pyramid.GetSource())
+        pyramid.CompactRect(0, 0, source->Width(), source->Height());
+}
+
+// ---- Halftone ----
+
+// The tone of one tile row into its bits: pixel k of the row is the pattern's dot at
+// (x + phaseX + k, y + phaseY) for its value.
+void HalftoneRow(const void* patterns, const uint8_t* values, uint8_t* bits, int count, int x, int y, int phaseX,
+                 int phaseY)
+{
+    const auto& set = *static_cast<const CHalftonePatterns*>(patterns);
+    const int px = x + phaseX, py = y + phaseY;
+    for (int k = 0; k < count; k += 8) {
+        uint8_t byte = 0;
+        const int n = std::min(8, count - k);
+        for (int b = 0; b < n; ++b)
+            byte |= uint8_t((set.DotAt(px + k + b, py, values[k + b]) & 1) << b);
+        bits[k >> 3] = byte;
+    }
+}
+
+// The pattern's shift along one axis for a layer offset: the cell (doubled for round dots, whose cells
+// alternate) minus the part of a negative offset that is not a whole number of cells.
+int HalftonePhase(int offset, int cell)
+{
+    if (cell <= 0)
+        return 0;
+    const int rem = offset % cell;
+    return offset < 0 && rem != 0 ? cell + rem : 0;
+}
+
+// ---- Thumbnails ----
+
+// The part of pyramid level l that a used rectangle of level 0 covers.
+TRect ScaleToLevel(const TRect& used, int level)
+{
     const double f = HalfPower(level);
-    TRect r(int(used.x * f), int(used.y * f), std::max(1, int(used.w * f)), std::max(1, int(used.h * f)));
-    return r;
+    return TRect(int(used.x * f), int(used.y * f), std::max(1, int(used.w * f)), std::max(1, int(used.h * f)));
 }
 
-// Draws the pyramid level of a thumbnail into target: empty levels give 0.
-template <class TMipmap, class TTarget>
-void DrawThumbnailLevel(const TMipmap& pyramid, int level, const TRect& used, bool crop, TTarget& target)
+// r of src copied into part, which takes r's size.
+template <class TTiles>
+bool CopyPart(TTiles& part, const TTiles& src, const TRect& r)
 {
-    const auto* image = pyramid.GetLevel(level);
-    if (!image || !HasContent(*image)) {
+    if (!part.Resize(r.w, r.h))
+        return false;
+    part.CopyImageAt(-r.x, -r.y, src);
+    return true;
+}
+
+bool CopyPart(koru::CImageTile64& part, const koru::CImageTile64& src, const TRect& r)
+{
+    if (!part.Resize(r.w, r.h))
+        return false;
+    koru::CopyRectTile64ToTile64(part, 0, 0, src, r, nullptr);
+    return true;
+}
+
+// The whole of source resampled by area average into the whole of target.
+template <class TTarget, class TTiles>
+void StretchInto(TTarget& target, const TTiles& source)
+{
+    target.StretchFromTiled(source, 0, 0, target.Width(), target.Height(), kAreaAverage, nullptr);
+}
+
+void StretchInto(koru::CImage8& target, const koru::CImageTile1& source)
+{
+    target.StretchFromTile1(source, 0, 0, target.Width(), target.Height(), kAreaAverage, nullptr);
+}
+
+// Pyramid level l (level 0: the image) into target, whole or, with crop, the part under the used rectangle;
+// an empty level gives 0.
+template <class TTiles, class TTarget>
+void DrawThumbnailLevel(const TTiles* level, int l, const TRect* crop, TTarget& target)
+{
+    if (!level || level->GetUsedRect().IsEmpty()) {
         target.Fill(0);
         return;
     }
-    SampleRegion(*image, ScaleRegion(used, level, image->Size(), crop), target);
+    if (!crop) {
+        StretchInto(target, *level);
+        return;
+    }
+    TTiles part;
+    if (!CopyPart(part, *level, ScaleToLevel(*crop, l))) {
+        target.Fill(0);
+        return;
+    }
+    StretchInto(target, part);
+}
+
+// ---- Memory ----
+
+template <class TTiles>
+int64_t TileBytes(const TTiles& image)
+{
+    int64_t tiles = 0;
+    if (const auto* list = image.Tiles())
+        for (int i = 0; i < image.TileCount(); ++i)
+            tiles += list[i] != nullptr;
+    return tiles * int64_t(TTiles::kTileBytes);
+}
+
+// The pending move of a drag in whole pixels; with Shift only the longer axis moves (equal lengths keep both).
+void PendingMove(const TLayerProps& props, bool shift, int& dx, int& dy)
+{
+    const double mx = props.moveX, my = props.moveY;
+    dx = shift && std::fabs(my) > std::fabs(mx) ? 0 : int(std::floor(mx + 0.5));
+    dy = shift && std::fabs(mx) > std::fabs(my) ? 0 : int(std::floor(my + 0.5));
 }
 
 }  // namespace
@@ -68,38 +204,17 @@ void DrawThumbnailLevel(const TMipmap& pyramid, int level, const TRect& used, bo
 
 void CLayer::Refresh(bool withThumbnail)
 {
-    const int w = GetWidth(), h = GetHeight();
-    switch (GetKind()) {
-    case kLayer64bpp:
-        m_pyramid64.Rebuild();
-        m_pyramid64.CompactRect(0, 0, w, h);
-        break;
-    case kLayer32bpp:
-    case kLayerPen:
-    case kLayerText:
-        m_pyramid32.Rebuild();
-        m_pyramid32.CompactRect(0, 0, w, h);
-        break;
-    case kLayer16bpp:
-        m_pyramid16.Rebuild();
-        m_pyramid16.CompactRect(0, 0, w, h);
-        break;
-    case kLayer8bpp:
-        m_pyramid8.Rebuild();
-        m_pyramid8.CompactRect(0, 0, w, h);
-        break;
-    case kLayer1bpp:
-        m_pyramid1.ResizeAndRebuild();
-        m_pyramid1.CompactRect(0, 0, w, h);
-        break;
-    case kLayerVector:
+    const int kind = GetKind();
+    if (kind == kLayerVector) {
         RasterizeVector();
-        break;
-    default:
-        break;
+    } else {
+        VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [](auto& pyramid) {
+            RebuildPyramid(pyramid);
+            CompactPyramid(pyramid);
+        });
     }
     UpdateEdgeEffect(nullptr);
-    if (GetKind() == kLayer8bpp)
+    if (kind == kLayer8bpp)
         RenderHalftone();
     UpdateBoundsCache();
     if (withThumbnail)
@@ -108,33 +223,14 @@ void CLayer::Refresh(bool withThumbnail)
 
 void CLayer::RefreshRect(int x, int y, int w, int h, bool withThumbnail)
 {
-    switch (GetKind()) {
-    case kLayer64bpp:
-        m_pyramid64.RebuildRect(x, y, w, h, kLevels);
-        m_pyramid64.CompactRect(x, y, w, h);
-        break;
-    case kLayer32bpp:
-    case kLayerPen:
-        m_pyramid32.RebuildRect(x, y, w, h, kLevels);
-        m_pyramid32.CompactRect(x, y, w, h);
-        break;
-    case kLayer16bpp:
-        m_pyramid16.RebuildRect(x, y, w, h, kLevels);
-        m_pyramid16.CompactRect(x, y, w, h);
-        break;
-    case kLayer8bpp:
-        m_pyramid8.RebuildRect(x, y, w, h, kLevels);
-        m_pyramid8.CompactRect(x, y, w, h);
-        break;
-    case kLayer1bpp:
-        m_pyramid1.RebuildRectFromBits(TRect(x, y, w, h), kLevels);
-        m_pyramid1.CompactRect(x, y, w, h);
-        break;
-    case kLayerVector:
+    const int kind = GetKind();
+    if (kind == kLayerVector) {
         RasterizeVector();
-        break;
-    default:
-        break;
+    } else if (kind != kLayerText) {
+        VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [&](auto& pyramid) {
+            RebuildPyramidRect(pyramid, x, y, w, h);
+            pyramid.CompactRect(x, y, w, h);
+        });
     }
     const TRect rect(x, y, w, h);
     UpdateEdgeEffect(&rect);
@@ -142,6 +238,32 @@ void CLayer::RefreshRect(int x, int y, int w, int h, bool withThumbnail)
     UpdateBoundsCache();
     if (withThumbnail)
         UpdateThumbnail();
+}
+
+void CLayer::UpdatePyramidsRect(int x, int y, int w, int h)
+{
+    const int kind = GetKind();
+    if (kind != kLayerVector && kind != kLayerText)
+        VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1,
+                     [&](auto& pyramid) { RebuildPyramidRect(pyramid, x, y, w, h); });
+    const TRect rect(x, y, w, h);
+    UpdateEdgeEffect(&rect);
+}
+
+void CLayer::ClearDerivedImages()
+{
+    if (IsEditingMask()) {
+        m_mask->GetPyramid().ClearLevels();
+        m_mask->GetThumbnail().Fill(0);
+        return;
+    }
+    VisitPyramid(GetKind(), m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1,
+                 [](auto& pyramid) { pyramid.ClearLevels(); });
+    if (m_edgeEffect.GetKind() > 0)
+        m_edgeEffect.Clear();
+    ClearThumbnails();
+    if (GetKind() == kLayer8bpp)
+        RenderHalftone();
 }
 
 void CLayer::UpdateEdgeEffect(const TRect* rect)
@@ -165,15 +287,120 @@ void CLayer::UpdateEdgeEffect(const TRect* rect)
     }
 }
 
+// ---- Rendered content ----
+
 void CLayer::RasterizeVector()
 {
     if (!IsVector())
         return;
     m_image32.Clear();
-    m_pyramid32.Rebuild();
+    int dx = 0, dy = 0;
+    PendingMove(m_props, m_owner && m_owner->IsObjectShift(), dx, dy);
+    for (int i = 0; i < m_objects.GetCount(); ++i) {
+        if (const CMaterial* object = m_objects.GetAt(i))
+            RenderVectorObject(*object, m_image32, m_width, m_height, m_props.aa, dx, dy);
+    }
+    RebuildPyramid(m_pyramid32);
+}
+
+void CLayer::RenderText()
+{
+    if (!IsText())
+        return;
+    koru::CImage32 rendered;
+    if (RenderTextObject(m_text.text, rendered, m_owner ? m_owner->GetDpi() : 600) &&
+        m_image32.Resize(rendered.Width(), rendered.Height()))
+        m_image32.CopyImage(0, 0, rendered);
+    m_pyramid32.SetSourceAndResize(&m_image32);
+    RebuildPyramid(m_pyramid32);
+    UpdateThumbnail();
+    SetChanged(true);
+}
+
+void CLayer::RedrawPenStrokes()
+{
+    if (!IsPen() || !m_owner)
+        return;
+    m_penStrokes.StartReplay(&m_image32, &m_owner->GetStrokeBuffers(), m_owner->GetDpi());
+}
+
+void CLayer::RedrawAllPenStrokes()
+{
+    if (!IsPen())
+        return;
+    m_penStrokes.ResetRenderer(true);
+    m_penStrokes.MarkAllForRedraw();
+    RedrawPenStrokes();
+    CDirtyGrid& grid = m_penStrokes.GetDirtyGrid();
+    grid.Reset(GetWidth(), GetHeight(), 128, false);
+    grid.MarkRect(0, 0, GetWidth(), GetHeight());
+}
+
+void CLayer::StepPenRendering(koru::CImageTile32& work, int budgetMs, TRect& changed, bool& finished)
+{
+    finished = false;
+    changed = TRect();
+    if (!IsPenRendering())
+        return;
+    m_penStrokes.StepReplay(m_image32, work, finished, budgetMs);
+    CDirtyGrid& grid = m_penStrokes.GetDirtyGrid();
+    if (!grid.IsClean()) {
+        changed = grid.GetBounds();
+        RefreshRect(changed, true);
+        grid.Clear();
+    }
 }
 
 // ---- Halftone ----
+
+void RenderHalftoneTile(const koru::ToneTileJob& job)
+{
+    koru::ConvertTileToBits(job.layer, job.dst, job.src, job.value, job.col, job.row, job.param1, job.param2,
+                            job.convertRow);
+}
+
+void RenderHalftoneTiles(const CHalftonePatterns& patterns, koru::CImageTile1& image1,
+                         const koru::CImageTile8& image8, const TRect& rect, int ofsx, int ofsy)
+{
+    TRect r = rect;
+    if (!ClipRectToSize(image1.Size(), r))
+        return;
+    r.AlignOutward(128);
+    const int doubled = patterns.GetKind() == 1 ? 2 : 1;
+    const int phaseX = HalftonePhase(ofsx, patterns.GetCellWidth() * doubled);
+    const int phaseY = HalftonePhase(ofsy, patterns.GetCellHeight() * doubled);
+    const int c0 = r.x / 128, c1 = std::min((r.x + r.w + 127) / 128, image1.TilesX());
+    const int r0 = r.y / 128, r1 = std::min((r.y + r.h + 127) / 128, image1.TilesY());
+    std::vector<koru::ToneTileJob> jobs;
+    for (int row = r0; row < r1; ++row) {
+        for (int col = c0; col < c1; ++col) {
+            const koru::CImage8* src = image8.GetTile(col, row);
+            const uint8_t value = image8.UniformValue(col, row);
+            if (!src && value == 0) {
+                image1.FreeTile(col, row);
+                continue;
+            }
+            if (!image1.TileAllocChecked(col, row))
+                continue;
+            koru::ToneTileJob job;
+            job.layer = &patterns;
+            job.dst = &image1;
+            job.src = src;
+            job.value = value;
+            job.col = col;
+            job.row = row;
+            job.param1 = phaseX;
+            job.param2 = phaseY;
+            job.convertRow = HalftoneRow;
+            jobs.push_back(job);
+        }
+    }
+    // One tile (the usual stroke step) is not worth a trip to the pool.
+    if (jobs.size() == 1)
+        RenderHalftoneTile(jobs.front());
+    else
+        koru::RunToneTileJobs(jobs);
+}
 
 void CLayer::RenderHalftone()
 {
@@ -181,8 +408,7 @@ void CLayer::RenderHalftone()
         return;
     m_image1.Clear();
     m_pyramid1.ClearLevels();
-    const TRect used = m_image8.GetUsedRect();
-    RenderHalftoneRect(used.x, used.y, used.w, used.h);
+    RenderHalftoneRect(m_image8.GetUsedRect());
 }
 
 void CLayer::RenderHalftoneRect(int x, int y, int w, int h)
@@ -193,40 +419,8 @@ void CLayer::RenderHalftoneRect(int x, int y, int w, int h)
     if (!ClipRectToSize(m_image1.Size(), r))
         return;
     r.AlignOutward(128);
-    const CHalftonePatterns& patterns = *m_halftone;
-    auto phase = [](int offset, int cell) {
-        if (cell <= 0)
-            return 0;
-        const int rem = offset % cell;
-        return offset < 0 && rem != 0 ? cell + rem : 0;
-    };
-    const int doubled = patterns.GetKind() == 1 ? 2 : 1;
-    const int phaseX = phase(m_props.ofsx, patterns.GetCellWidth() * doubled);
-    const int phaseY = phase(m_props.ofsy, patterns.GetCellHeight() * doubled);
-    const int c0 = r.x / 128, c1 = std::min((r.x + r.w + 127) / 128, m_image1.TilesX());
-    const int r0 = r.y / 128, r1 = std::min((r.y + r.h + 127) / 128, m_image1.TilesY());
-    for (int row = r0; row < r1; ++row) {
-        for (int col = c0; col < c1; ++col) {
-            const koru::CImage8* src = m_image8.GetTile(col, row);
-            const uint8_t uniform = m_image8.UniformValue(col, row);
-            if (!src && uniform == 0) {
-                m_image1.SetTileValue(col, row, m_image1.DefaultValue());
-                continue;
-            }
-            koru::CImage1* dst = m_image1.TileAllocChecked(col, row);
-            if (!dst)
-                continue;
-            for (int j = 0; j < 128; ++j) {
-                const uint8_t* srcRow = src ? src->RowAddress(j) : nullptr;
-                for (int i = 0; i < 128; ++i) {
-                    const uint8_t v = srcRow ? srcRow[i] : uniform;
-                    dst->SetPixelUnchecked(i, j,
-                                           patterns.DotAt(col * 128 + phaseX + i, row * 128 + phaseY + j, v));
-                }
-            }
-        }
-    }
-    m_pyramid1.RebuildRectFromBits(r, kLevels);
+    RenderHalftoneTiles(*m_halftone, m_image1, m_image8, r, m_props.ofsx, m_props.ofsy);
+    RebuildPyramidRect(m_pyramid1, r.x, r.y, r.w, r.h);
 }
 
 // ---- Thumbnails ----
@@ -248,80 +442,91 @@ void CLayer::ReadyThumbnails() const
 void CLayer::RenderThumbnail(koru::CImage64* thumb64, koru::CImage32* thumb32, koru::CImage16* thumb16,
                              koru::CImage8* thumb8) const
 {
-    if (!thumb64 || !thumb32 || !thumb16 || !thumb8)
-        return;
     const int kind = GetKind();
+    auto resizeAll = [&](int w, int h) {
+        if (thumb64) {
+            thumb64->Resize(w, h);
+            thumb64->Fill(0);
+        }
+        if (thumb32) {
+            thumb32->Resize(w, h);
+            thumb32->Fill(0);
+        }
+        if (thumb16) {
+            thumb16->Resize(w, h);
+            thumb16->Fill(0);
+        }
+        if (thumb8) {
+            thumb8->Resize(w, h);
+            thumb8->Fill(0);
+        }
+    };
     if (kind == kLayerAdjust) {
-        thumb64->Resize(1, 1);
-        thumb32->Resize(1, 1);
-        thumb16->Resize(1, 1);
-        thumb8->Resize(1, 1);
+        resizeAll(1, 1);
         return;
     }
+    const bool needs64 = kind == kLayer64bpp;
+    const bool needs32 = kind == kLayer32bpp || kind == kLayerVector || kind == kLayerText || kind == kLayerPen;
+    const bool needs16 = kind == kLayer16bpp;
+    const bool needs8 = kind == kLayer8bpp || kind == kLayer1bpp;
+    if ((needs64 && !thumb64) || (needs32 && !thumb32) || (needs16 && !thumb16) || (needs8 && !thumb8))
+        return;
+
     const CViewOptions* view = m_owner ? m_owner->GetViewOptions() : nullptr;
     const int box = view ? view->layerThumbnailSize : kDefaultThumbnailSize;
-    int srcW = kind == kLayerFolder || kind == kLayerVector || kind == kLayerPen ? m_width : GetWidth();
-    int srcH = kind == kLayerFolder || kind == kLayerVector || kind == kLayerPen ? m_height : GetHeight();
-    const int fullW = srcW, fullH = srcH;
+    const bool nominal = kind == kLayerFolder || kind == kLayerVector || kind == kLayerPen;
+    int srcW = nominal ? m_width : GetWidth();
+    int srcH = nominal ? m_height : GetHeight();
     TRect used;
-    bool crop = false;
+    const TRect* crop = nullptr;
     if (IsPixelLayer() && view && view->cropThumbnails) {
         used = GetUsedRect();
-        crop = !used.IsEmpty();
-        if (crop) {
+        if (!used.IsEmpty()) {
+            crop = &used;
             srcW = used.w;
             srcH = used.h;
         }
     }
     TRect fit;
     FitSizeKeepAspect(box, box, srcW, srcH, fit);
-    thumb64->Resize(fit.w, fit.h);
-    thumb32->Resize(fit.w, fit.h);
-    thumb16->Resize(fit.w, fit.h);
-    thumb8->Resize(fit.w, fit.h);
-    thumb64->Fill(0);
-    thumb32->Fill(0);
-    thumb16->Fill(0);
-    thumb8->Fill(0);
-    const int tw = thumb32->Width(), th = thumb32->Height();
-    const int level = CMipmap32::LevelForSize(srcW, srcH, tw, th);
-    const TRect region0 = crop ? used : TRect(0, 0, fullW, fullH);
+    resizeAll(fit.w, fit.h);
+
+    auto levelFor = [&](const koru::CImageBase& target) {
+        return CMipmap32::LevelForSize(srcW, srcH, target.Width(), target.Height());
+    };
     switch (kind) {
-    case kLayer64bpp:
-        if (level == 0)
-            HasContent(m_image64) ? SampleRegion(m_image64, region0, *thumb64) : thumb64->Fill(0);
-        else
-            DrawThumbnailLevel(m_pyramid64, level, used, crop, *thumb64);
+    case kLayer64bpp: {
+        const int l = levelFor(*thumb64);
+        DrawThumbnailLevel(m_pyramid64.GetLevel(l), l, crop, *thumb64);
         break;
+    }
     case kLayer32bpp:
     case kLayerVector:
     case kLayerText:
-    case kLayerPen:
-        if (level == 0)
-            HasContent(m_image32) ? SampleRegion(m_image32, region0, *thumb32) : thumb32->Fill(0);
+    case kLayerPen: {
+        const int l = levelFor(*thumb32);
+        DrawThumbnailLevel(m_pyramid32.GetLevel(l), l, crop, *thumb32);
+        break;
+    }
+    case kLayer16bpp: {
+        const int l = levelFor(*thumb16);
+        DrawThumbnailLevel(m_pyramid16.GetLevel(l), l, crop, *thumb16);
+        break;
+    }
+    case kLayer8bpp: {
+        const int l = levelFor(*thumb8);
+        DrawThumbnailLevel(m_pyramid8.GetLevel(l), l, crop, *thumb8);
+        break;
+    }
+    case kLayer1bpp: {
+        // Level 0 is the bits themselves, resampled as coverage.
+        const int l = levelFor(*thumb8);
+        if (l == 0)
+            DrawThumbnailLevel(&m_image1, 0, crop, *thumb8);
         else
-            DrawThumbnailLevel(m_pyramid32, level, used, crop, *thumb32);
+            DrawThumbnailLevel(m_pyramid1.GetLevel(l), l, crop, *thumb8);
         break;
-    case kLayer16bpp:
-        if (level == 0)
-            HasContent(m_image16) ? SampleRegion(m_image16, region0, *thumb16) : thumb16->Fill(0);
-        else
-            DrawThumbnailLevel(m_pyramid16, level, used, crop, *thumb16);
-        break;
-    case kLayer8bpp:
-        if (level == 0)
-            HasContent(m_image8) ? SampleRegion(m_image8, region0, *thumb8) : thumb8->Fill(0);
-        else
-            DrawThumbnailLevel(m_pyramid8, level, used, crop, *thumb8);
-        break;
-    case kLayer1bpp:
-        if (level == 0) {
-            if (HasContent(m_image1))
-                SampleRegion(m_image1, region0, *thumb8, [](uint8_t bit) { return uint8_t(bit & 1 ? 255 : 0); });
-        } else {
-            DrawThumbnailLevel(m_pyramid1, level, used, crop, *thumb8);
-        }
-        break;
+    }
     default:
         break;
     }
@@ -336,6 +541,7 @@ void CLayer::UpdateHistograms()
     const int kind = GetKind();
     if (kind != kLayer64bpp && kind != kLayer32bpp && kind != kLayer8bpp)
         return;
+    // The first level no larger than 768 pixels a side after one more halving: enough for the levels dialog.
     const int w = GetWidth(), h = GetHeight();
     int level = kLevels;
     for (int l = 0; l < kLevels; ++l) {
@@ -347,21 +553,17 @@ void CLayer::UpdateHistograms()
     }
     auto set = std::make_unique<THistogramSet>();
     if (kind == kLayer64bpp) {
-        const koru::CImageTile64* image = level == 0 ? &m_image64 : m_pyramid64.GetLevel(level);
-        if (image) {
+        if (const koru::CImageTile64* image = m_pyramid64.GetLevel(level)) {
             AccumulateHistogramTile64(*image, set->all);
             AccumulateHistogramRgbTile64(*image, set->red, set->green, set->blue);
         }
     } else if (kind == kLayer32bpp) {
-        const koru::CImageTile32* image = level == 0 ? &m_image32 : m_pyramid32.GetLevel(level);
-        if (image) {
+        if (const koru::CImageTile32* image = m_pyramid32.GetLevel(level)) {
             AccumulateHistogramTile32(*image, set->all);
             AccumulateHistogramRgbTile32(*image, set->red, set->green, set->blue);
         }
-    } else {
-        const koru::CImageTile8* image = level == 0 ? &m_image8 : m_pyramid8.GetLevel(level);
-        if (image)
-            AccumulateHistogramTile8(*image, set->all);
+    } else if (const koru::CImageTile8* image = m_pyramid8.GetLevel(level)) {
+        AccumulateHistogramTile8(*image, set->all);
     }
     m_histograms = std::move(set);
 }
@@ -370,4 +572,28 @@ const THistogramSet& CLayer::GetHistograms() const
 {
     static const THistogramSet kZero;
     return m_histograms ? *m_histograms : kZero;
+}
+
+// ---- Memory ----
+
+int64_t CLayer::GetMemorySize() const
+{
+    int64_t bytes = TileBytes(m_image64) + TileBytes(m_image32) + TileBytes(m_image16) + TileBytes(m_image8) +
+                    TileBytes(m_image1);
+    bytes += TileBytes(m_work64) + TileBytes(m_work32) + TileBytes(m_work16) + TileBytes(m_work8) +
+             TileBytes(m_work1);
+    bytes += m_pyramid64.GetBytes() + m_pyramid32.GetBytes() + m_pyramid16.GetBytes() + m_pyramid8.GetBytes() +
+             m_pyramid1.GetBytes();
+    for (int i = 0; i < m_frameList.GetCount(); ++i) {
+        const TComicFrame* frame = m_frameList.GetAt(i);
+        bytes += TileBytes(frame->image) + frame->pyramid.GetBytes();
+    }
+    bytes += TileBytes(m_frameList.GetImage()) + m_frameList.GetPyramid().GetBytes();
+    // The edge maps have no const accessor; they are only read here.
+    auto& edge = const_cast<CLayerEdgeEffect&>(m_edgeEffect);
+    bytes += TileBytes(edge.GetEdgeMap()) + TileBytes(edge.GetRectEdgeMap()) + TileBytes(edge.GetResult()) +
+             edge.GetResultPyramid().GetBytes();
+    if (m_mask)
+        bytes += TileBytes(m_mask->GetImage()) + m_mask->GetPyramid().GetBytes();
+    return bytes + GetSlotBufferBytes();
 }

@@ -3,13 +3,17 @@
 
 #include <vector>
 
+#include "core/image/dirty_grid.h"
 #include "core/image/point.h"
+#include "core/tile/tiled_image.h"
 
 class CLayer;
+struct TStrokeBuffers;
 
 struct TPenStroke {
     std::vector<TPointD> points;
     double width = 1.0;
+    bool redraw = false;  // drawn again by the next replay
 };
 
 class CPenStrokes {
@@ -25,7 +29,44 @@ public:
             m_strokes = src.m_strokes;
     }
     // A time-sliced re-render is still running.
-    bool IsRendering() const { return false; }
+    bool IsRendering() const { return m_rendering; }
+
+    // ---- Replay into the layer's 32-bit image ----
+    // Begins a time-sliced replay of every stroke marked for redrawing into target.
+    void StartReplay(koru::CImageTile32* target, TStrokeBuffers* buffers, int dpi)
+    {
+        m_target = target;
+        m_buffers = buffers;
+        m_dpi = dpi;
+        m_rendering = target != nullptr;
+    }
+    // Continues the replay for at most budgetMs, marks what it drew in the dirty grid and sets finished once
+    // the last marked stroke is done.
+    void StepReplay(koru::CImageTile32& image, koru::CImageTile32& work, bool& finished, int budgetMs)
+    {
+        (void)image;
+        (void)work;
+        (void)budgetMs;
+        for (TPenStroke& stroke : m_strokes)
+            stroke.redraw = false;
+        m_rendering = false;
+        finished = true;
+    }
+    // Stops a replay; full also clears every stroke's redraw mark.
+    void ResetRenderer(bool full)
+    {
+        m_rendering = false;
+        if (full)
+            for (TPenStroke& stroke : m_strokes)
+                stroke.redraw = false;
+    }
+    void MarkAllForRedraw()
+    {
+        for (TPenStroke& stroke : m_strokes)
+            stroke.redraw = true;
+    }
+    // What the replay has drawn since the grid was last cleared.
+    CDirtyGrid& GetDirtyGrid() { return m_dirtyGrid; }
 
     CLayer* GetLayer() const { return m_layer; }
     std::vector<TPenStroke>& Strokes() { return m_strokes; }
@@ -34,4 +75,9 @@ public:
 private:
     CLayer* m_layer = nullptr;  // not owned
     std::vector<TPenStroke> m_strokes;
+    CDirtyGrid m_dirtyGrid;
+    koru::CImageTile32* m_target = nullptr;  // not owned
+    TStrokeBuffers* m_buffers = nullptr;     // not owned
+    int m_dpi = 600;
+    bool m_rendering = false;
 };

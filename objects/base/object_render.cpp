@@ -1,0 +1,21 @@
+#include "objects/base/object_render.h"
+
+void RenderVectorObject(const CMaterial& object, koru::CImageTile32& target, int width, int height, int antialias,
+                        int dx, int dy)
+{
+    (void)object;
+    (void)target;
+    (void)width;
+    (void)height;
+    (void)antialias;
+    (void)dx;
+    (void)dy;
+}
+
+bool RenderTextObject(const CTextObject& text, koru::CImage32& target, int dpi)
+{
+    (void)text;
+    (void)target;
+    (void)dpi;
+    return false;
+}

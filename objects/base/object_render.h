@@ -1,0 +1,16 @@
+#pragma once
+// Drawing of the objects that vector and text layers show; the renderers draw nothing yet.
+
+#include "core/image/image.h"
+#include "core/tile/tiled_image.h"
+#include "objects/base/material.h"
+#include "objects/base/text_object.h"
+
+// One object of a vector or 3D layer drawn into target (the layer's nominal width x height) shifted by
+// (dx, dy), with the layer's anti-alias setting.
+void RenderVectorObject(const CMaterial& object, koru::CImageTile32& target, int width, int height, int antialias,
+                        int dx, int dy);
+
+// The text of a text layer drawn at the resolution into target, which takes the size the text needs. False,
+// with target unchanged, when there is nothing to draw.
+bool RenderTextObject(const CTextObject& text, koru::CImage32& target, int dpi);
