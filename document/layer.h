@@ -20,6 +20,7 @@
 #include "core/image/image.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "core/tile/tiled_layer.h"
 #include "document/layer_mask.h"
 #include "document/layer_props.h"
 #include "document/ptr_list.h"
@@ -334,6 +335,22 @@ public:
     }
     bool IsThumbnailPending() const { return m_thumbPending; }
 
+    // ---- Layer list, ids and folders (document_layers.cpp) ----
+    void SetOwner(CDocument* document) { m_owner = document; }
+    // On a fresh copy of sourceLayer (still carrying its ids): the id becomes base + (id - lowest id of
+    // sourceDocument + 1); a parent that sourceDocument lacks becomes -1, any other parent id is shifted alike.
+    void RebaseId(const CDocument* sourceDocument, const CLayer* sourceLayer, int base);
+
+    // ---- Halftone tiles (halftone_tile.cpp) ----
+    // The tone job that renders the halftone of tile (col, row): this layer's 8-bit tile, or its uniform
+    // value, into its 1-bit tile through ConvertHalftoneRow, with the layer offsets as the two parameters.
+    // The 1-bit tile must exist before the job runs.
+    koru::ToneTileJob MakeHalftoneTileJob(int col, int row);
+    // The row conversion of a halftone job: layer is the CLayer, param1 and param2 its offsets. Each pixel
+    // becomes the pattern set's dot at its canvas position moved by the offset phase: 0 gives 0, 255 gives 1.
+    static void ConvertHalftoneRow(const void* layer, const uint8_t* values, uint8_t* bits, int count, int x, int y,
+                                   int param1, int param2);
+
 private:
     static int SlotIndex(int slot) { return unsigned(slot) < unsigned(kSlotCount) ? slot : 0; }
     template <class TTiles>
@@ -397,3 +414,7 @@ private:
     std::vector<CLayer*> m_passThroughChain;  // not owned
     std::unique_ptr<TSlotBuffers> m_slots[kSlotCount];
 };
+
+// ---- Halftone tiles (halftone_tile.cpp) ----
+// Runs one halftone tone job (see CLayer::MakeHalftoneTileJob): the same conversion as the pool's tone task.
+void RenderHalftoneTile(const koru::ToneTileJob& job);
