@@ -2,6 +2,7 @@
 // A document's animation settings: every top-level layer or folder is one frame.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/tile/tiled_image.h"
 #include "render/base/mipmap.h"
@@ -21,6 +22,17 @@ public:
     // 1..120.
     void SetFps(int fps) { m_fps = fps < 1 ? 1 : fps > 120 ? 120 : fps; }
     int GetCurrentFrame() const { return m_currentFrame; }
+
+    // ---- Frames ----
+    // The number of top-level layers below the list index; -1 outside the list.
+    int GetFrameOfIndex(int index) const;
+    // The list indices of the top-level layers, ascending.
+    void GetFrames(std::vector<int>& out) const;
+    // The frame after / before the current layer's frame; -1 past the ends or with fewer than two frames.
+    int GetNextFrame() const;
+    int GetPrevFrame() const;
+    // The current frame becomes the frame of the list index; returns it.
+    int SetCurrentFrameOfIndex(int index);
 
 private:
     CDocument* m_document = nullptr;  // not owned

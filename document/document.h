@@ -152,7 +152,9 @@ public:
     CColorManager* GetColorManager() const { return m_colorManager; }
     TStrokeBuffers& GetStrokeBuffers() { return m_strokeBuffers; }
 
-    // ---- Layers ----
+    // ---- Layer list, ids and folders (document_layers.cpp) ----
+    // Index 0 is the bottom layer. A folder's members, at any depth, lie directly below it and carry its id
+    // as parent id. Walks up the tree visit every folder at most once, so a damaged parent chain ends them.
     CSelectableList<CLayer>& GetLayers() { return m_layers; }
     const CSelectableList<CLayer>& GetLayers() const { return m_layers; }
     int GetLayerCount() const { return m_layers.GetCount(); }
@@ -160,19 +162,107 @@ public:
     CLayer* GetLayer(int index) const { return m_layers.GetAt(index); }
     int GetCurrentLayerIndex() const { return m_layers.GetCurrentIndex(); }
     CLayer* GetCurrentLayer() const { return m_layers.GetCurrent(); }
+
+    // Adds: a canvas-sized layer with a new id and a default name becomes current and the only selected
+    // layer; index receives its index. With intoFolder it may go into the current layer's folder, or into
+    // the current folder when that is open. Null, changing nothing, while the list holds 1,024 layers.
+    CLayer* AddLayer1bpp(int& index, bool intoFolder);
+    // mode 0 plain, 1 mask layer, 2 stencil layer.
+    CLayer* AddLayer8bpp(int& index, bool intoFolder, int mode);
+    // The layer starts empty; mode has no effect.
+    CLayer* AddLayer16bpp(int& index, bool intoFolder, int mode);
+    // below: directly below the current layer instead of above it.
+    CLayer* AddLayer32bpp(int& index, bool intoFolder, bool below);
+    CLayer* AddLayer64bpp(int& index, bool intoFolder, bool below);
+    // Never the first member of an empty folder. In animation mode, above a top-level folder, it is a frame
+    // named "Frame n".
+    CLayer* AddFolder(int& index, bool intoFolder);
+    CLayer* AddVectorLayer(int& index, bool intoFolder);
+    CLayer* AddTextLayer(int& index, bool intoFolder);
+    CLayer* AddPenLayer(int& index, bool intoFolder);
+    // Owner, kind and id only: no size, no name.
+    CLayer* AddAdjustLayer(int& index, bool intoFolder);
+    // Where a 32-bit, 64-bit or folder add goes: index (-1: on top) and the folder to join (null: none).
+    CLayer* PlaceNewLayer(bool below, bool emptyFolderClosed, bool intoFolder, int& index);
+    // The common tail of the adds. depth 1, 8, 16, 32 or 64 creates the layer of that format (others keep
+    // it as it is); then id, name, current layer and folder membership.
+    void FinishNewLayer(int depth, int mode, CLayer* parent, CLayer* layer, int index);
+    // base followed by the smallest n = 1, 2, ... that no layer's name equals exactly.
+    QString MakeUniqueLayerName(const QString& base) const;
+    // A 1-bit layer "BG" of every bit 1 in the colour at index 0, current and selected.
+    CLayer* AddBackgroundLayer(uint32_t colour);
+    // A copy of source at index + 1.
+    CLayer* InsertLayerCopyAbove(int index, const CLayer& source);
+    // A layer holding a copy of the one image given (the others null) at index; the current layer and the
+    // selection stay as they were. Null when no image is given or the list is full.
+    CLayer* InsertLayerFromImages(int index, const koru::CImageTile32* image32, const koru::CImageTile8* image8,
+                                  const koru::CImageTile1* image1);
+    // Refreshes the layer, then makes the current index (at least 0) current.
+    void FinishImportedLayer(CLayer* layer);
+    // A mask for the current layer when it has none.
+    void AddCurrentMask();
+    // Merges the current layer's mask into its pixels and removes it; false when there was nothing to do.
+    bool ApplyCurrentMask();
+    // A new object at index of a vector layer's list, bound to this document; null for other layers.
+    CMaterial* AddMaterialToLayer(CLayer* layer, int index);
+    // join: the layer above the current one is a clipping layer and neither of them is a folder.
+    bool ShouldJoinClipping(bool& join) const;
+    // Sets the layer's clipping flag when join; returns the layer.
+    static CLayer* SetClippingIf(CLayer* layer, bool join);
+
     // The highest id of all layers, at least 0.
     int GetMaxLayerId() const;
-    // The first layer with the id; null for -1 or when none.
+    // The lowest id of all layers; 9,999,999 without layers.
+    int GetMinLayerId() const;
+    int GetNextLayerId() const;
+    // The first layer (from index 0) with the id; null for -1 or when none.
     CLayer* FindLayerById(int id) const;
-    // base followed by the smallest n = 1, 2, ... that no layer's name equals.
-    QString MakeUniqueLayerName(const QString& base) const;
+    int FindLayerIndexById(int id) const;
+    // The layer panel's row map: 0 for a negative row, the count past its end.
+    int MapRowToLayer(const std::vector<int>& rowMap, int row) const;
+    // Every later twin of an id gets a new id; the direct members of a renumbered folder follow it.
+    void FixDuplicateIds();
+
+    // Folder tree; an index outside the list gives false, 0 or an empty list.
+    // Whether the layer lies, at any depth, in the folder with that id.
+    bool IsInFolder(int index, int folderId) const;
+    // The indices, ascending, of every layer that lies at any depth in the layer at index.
+    std::vector<int> GetFolderContents(int index) const;
+    // The number of enclosing folders.
+    int GetLayerDepth(int index) const;
+    // The depth; clipOrMask: the layer is clipping or masking (untouched for an invalid index).
+    int GetLayerDepthAndClip(int index, bool& clipOrMask) const;
+    // The layer and every enclosing folder are visible; false when a parent id names no layer.
+    bool IsLayerVisible(int index) const;
+    // The layer or an enclosing folder is locked / a draft.
+    bool IsLayerLocked(int index) const;
+    bool IsLayerOrAncestorDraft(int index) const;
+    // Every enclosing folder is open; true at top level.
+    bool AreEnclosingFoldersOpen(int index) const;
+    void OpenEnclosingFolders(int index);
+    int CountTopLevelLayers() const;
+    // The enclosing pass-through folders, innermost first; with parentOnly only the direct parent counts.
+    // Empty for a folder.
+    std::vector<CLayer*> GetPassThroughAncestors(int index, bool parentOnly) const;
+    // Stores GetPassThroughAncestors in every layer.
+    void UpdatePassThroughChains(bool stopAtFolder);
+    // Touches the layer and every enclosing folder.
+    void TouchLayerAndParents(CLayer* layer);
+    // The top-level layer or folder that holds the layer at index; -1 when an ancestor is missing.
+    int GetFrameLayerIndex(int index) const;
+
     // Clamped to the list; only it selected; then OnCurrentLayerChanged and RememberActiveInFolders.
     void SetCurrentLayer(int index);
-    // Backups, selection backup, mask backup and stroke buffers follow the current layer.
+    // Backups, selection backup, mask backup, stroke buffers and the animation frame follow the current layer.
     void OnCurrentLayerChanged(int index);
     // The current layer's id becomes the last active member of every enclosing folder.
     void RememberActiveInFolders();
-    void FinishImportedLayer(CLayer* layer);
+    void RefreshCurrentLayer();
+    void SelectLayerById(int id);
+    // A layer becomes current; a folder makes its last active member (or its lowest member) current.
+    void ActivateFrame(int index);
+    // The next or previous frame, wrapping around; nothing with fewer than two frames.
+    void StepFrame(bool forward);
 
     // ---- Selections ----
     int GetSelectionCount() const { return m_selectionCount; }
@@ -183,6 +273,9 @@ public:
     // ---- Size (document_size.cpp) ----
     // Clamps to 1..32,760 and sizes the document's own images; the layers are untouched.
     void SetSize(int width, int height);
+    // The preview image becomes w x h; the preview source the smallest power-of-two reduction of the canvas
+    // that is at most twice that size.
+    void SetPreviewSize(int w, int h);
 
     // ---- Backups and caches (document_buffers.cpp) ----
     void BackupCurrentLayer();
@@ -221,6 +314,14 @@ private:
     void FreeMergedRows();
     template <class TSource, class TCopy>
     void InitFromSource(int width, int height, int kind, const TCopy& copy);
+    // Where a 1-, 8-, 16-bit, vector, text, pen or adjustment add goes (-1: on top) and its folder.
+    int PlaceSimpleLayer(bool intoFolder, CLayer*& parent) const;
+    // A vector, text or pen layer placed as the simple adds place it.
+    CLayer* AddContentLayer(int kind, int& index, bool intoFolder);
+    // Inserts a new layer at index (negative: on top); index receives where it went.
+    CLayer* InsertNewLayerAt(int& index);
+    // Steps 5 to 8 of FinishNewLayer: current layer, folders, membership.
+    void FinishPlacedLayer(CLayer* parent, CLayer* layer, int index);
 
     // Merged-row cache of one selection mode.
     struct TMergedRows {

@@ -30,3 +30,19 @@ void CDocument::SetSize(int width, int height)
     m_maskBackup.Resize(m_width, m_height);
     m_previewSource->Resize(m_width / 4, m_height / 4);
 }
+
+void CDocument::SetPreviewSize(int w, int h)
+{
+    m_previewImage->Resize(w, h);
+    int k = 0;
+    double halfW = m_width, halfH = m_height;
+    while (k < 10) {
+        halfW *= 0.5;
+        halfH *= 0.5;
+        if (halfW <= w && halfH <= h)
+            break;
+        ++k;
+    }
+    m_previewScale = HalfPower(k);
+    m_previewSource->Resize(std::max(1, int(m_width * m_previewScale)), std::max(1, int(m_height * m_previewScale)));
+}

@@ -21,6 +21,7 @@
 #include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "core/tile/tiled_layer.h"
 #include "document/layer_mask.h"
 #include "document/layer_props.h"
 #include "document/ptr_list.h"
@@ -399,6 +400,12 @@ public:
         return m_thumb8;
     }
     bool IsThumbnailPending() const { return m_thumbPending; }
+
+    // ---- Layer list, ids and folders (document_layers.cpp) ----
+    void SetOwner(CDocument* document) { m_owner = document; }
+    // On a fresh copy of sourceLayer (still carrying its ids): the id becomes base + (id - lowest id of
+    // sourceDocument + 1); a parent that sourceDocument lacks becomes -1, any other parent id is shifted alike.
+    void RebaseId(const CDocument* sourceDocument, const CLayer* sourceLayer, int base);
 
 private:
     static int SlotIndex(int slot) { return unsigned(slot) < unsigned(kSlotCount) ? slot : 0; }
