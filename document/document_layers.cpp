@@ -569,20 +569,6 @@ int CDocument::CountTopLevelLayers() const
     return count;
 }
 
-std::vector<CLayer*> CDocument::GetPassThroughAncestors(int index, bool parentOnly) const
-{
-    std::vector<CLayer*> chain;
-    const CLayer* layer = GetLayer(index);
-    if (!layer || layer->IsFolder())
-        return chain;
-    WalkUp(*this, index, [&](int, CLayer& folder) {
-        if (folder.IsPassThrough())
-            chain.push_back(&folder);
-        return !parentOnly;
-    });
-    return chain;
-}
-
 void CDocument::UpdatePassThroughChains(bool stopAtFolder)
 {
     for (int i = 0; i < GetLayerCount(); ++i)
