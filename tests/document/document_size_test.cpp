@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/image/image.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "kind_images.h"
 #include "render/base/overlay_list.h"
 #include "tools/base/selection.h"
 
@@ -19,48 +21,18 @@ constexpr int kPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp,
 // Writes one full pixel at a canvas position of the layer's kind image.
 void PutCanvasPixel(CLayer& layer, int x, int y)
 {
-    x -= layer.GetOffsetX();
-    y -= layer.GetOffsetY();
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        layer.GetTiles1().SetPixel(x, y, 1);
-        break;
-    case kLayer8bpp:
-        layer.GetTiles8().SetPixel(x, y, 255);
-        break;
-    case kLayer16bpp:
-        layer.GetTiles16().SetPixel(x, y, 0xFFFF);
-        break;
-    case kLayer64bpp:
-        layer.GetTiles64().SetPixel(x, y, 0xFFFF000000000000ull);
-        break;
-    default:
-        layer.GetTiles32().SetPixel(x, y, 0xFF000000u);
-        break;
-    }
+    WithKindImage(layer, [&](auto& image) {
+        using V = typename std::decay_t<decltype(image)>::Value;
+        const V full = sizeof(V) == 8 ? V(0xFFFF000000000000ull) : sizeof(V) == 4 ? V(0xFF000000u) : V(0xFFFF);
+        image.SetPixel(x - layer.GetOffsetX(), y - layer.GetOffsetY(), full);
+    });
 }
 
 // The content rectangle of the kind image on the canvas.
 TRect CanvasContent(const CLayer& layer)
 {
     TRect r;
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        r = layer.GetTiles1().GetContentRect();
-        break;
-    case kLayer8bpp:
-        r = layer.GetTiles8().GetContentRect();
-        break;
-    case kLayer16bpp:
-        r = layer.GetTiles16().GetContentRect();
-        break;
-    case kLayer64bpp:
-        r = layer.GetTiles64().GetContentRect();
-        break;
-    default:
-        r = layer.GetTiles32().GetContentRect();
-        break;
-    }
+    WithKindImage(layer, [&](const auto& image) { r = image.GetContentRect(); });
     return r.IsEmpty() ? r : r.Translated(layer.GetOffsetX(), layer.GetOffsetY());
 }
 

@@ -9,6 +9,7 @@
 #include "core/util/parallel_for.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "kind_images.h"
 
 using namespace koru;
 
@@ -16,28 +17,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
-
-template <class F>
-void WithKindImage(CLayer& layer, const F& f)
-{
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        f(layer.GetTiles1());
-        break;
-    case kLayer8bpp:
-        f(layer.GetTiles8());
-        break;
-    case kLayer16bpp:
-        f(layer.GetTiles16());
-        break;
-    case kLayer64bpp:
-        f(layer.GetTiles64());
-        break;
-    default:
-        f(layer.GetTiles32());
-        break;
-    }
-}
 
 // One full value of each format.
 template <class TTiles>
