@@ -6,25 +6,6 @@
 #include "render/base/overlay_list.h"
 #include "tools/base/selection.h"
 
-namespace {
-
-// The selected layers and the members of selected folders, in list order.
-std::vector<int> TargetIndices(const CDocument& doc)
-{
-    const auto& layers = doc.GetLayers();
-    std::vector<int> out;
-    for (int i = 0; i < doc.GetLayerCount(); ++i) {
-        bool target = layers.IsSelected(i);
-        for (int j = 0; j < doc.GetLayerCount() && !target; ++j)
-            target = layers.IsSelected(j) && doc.GetLayer(j)->IsFolder() && doc.IsInFolder(i, doc.GetLayer(j)->GetId());
-        if (target)
-            out.push_back(i);
-    }
-    return out;
-}
-
-}  // namespace
-
 void CDocument::ReplaceSelections(int count)
 {
     for (int i = 0; i < kMaxSelections; ++i) {
@@ -79,7 +60,7 @@ void CDocument::CopyForClipboard(const CDocument& src)
     Reset(src.m_width, src.m_height);
     const CSelection* selection = src.GetCurrentSelection();
     const bool selected = selection && !selection->GetMask().GetUsedRect().IsEmpty();
-    for (int index : TargetIndices(src)) {
+    for (int index : src.GetSelectedWithContents()) {
         int at = -1;
         CLayer* layer = m_layers.AppendNewLayer(at);
         if (!layer)
