@@ -404,6 +404,35 @@ public:
     // The preview image becomes w x h; the preview source the smallest power-of-two reduction of the canvas
     // that is at most twice that size.
     void SetPreviewSize(int w, int h);
+    // The image size becomes w x h (clamped): every layer and selection resampled by the ratio of the clamped
+    // to the old size, guides, snaps and the snap ruler scaled; the current layer refreshed. The resolution
+    // stays. Returns true.
+    bool Resample(int width, int height, TProgressFunc progress);
+    // The canvas becomes r, a rectangle of the old canvas that may reach past it: every layer cut to it
+    // (clip) or shifted by (-r.x, -r.y), the selections cut to it, guides, snaps and the snap ruler moved.
+    // Returns true.
+    bool CropCanvas(const TRect& r, bool clip, TProgressFunc progress);
+    // CropCanvas with the w x h rectangle placed by the anchor.
+    bool ResizeCanvasAnchored(int width, int height, int anchor, bool clip, TProgressFunc progress);
+    // The origin of a w x h canvas in the current one: anchor 0..8 reads as a 3 x 3 grid, left to right and
+    // top to bottom (integer halves for the middle); any other anchor gives (0, 0).
+    void GetAnchorOffset(int width, int height, int anchor, int& x, int& y) const;
+    // A layer of kinds 1-5 has an offset or a size other than the canvas.
+    bool HasUnalignedLayers() const;
+
+    // ---- Copies (document_copy.cpp) ----
+    // Settings, deep-colour flag and size of other, with as many empty layers (bound to this document) and
+    // canvas-sized selections as it has.
+    void CopySettingsFrom(const CDocument& other);
+    // CopySettingsFrom, every layer copied and renumbered from id 1, selections, overlays and current layer.
+    void CopyFrom(const CDocument& other);
+    // The internal clipboard's document: copies of src's target layers with the pixels outside src's current
+    // selection erased, a parent that was not copied cleared to -1, and the canvas cut to the selection's
+    // content when it has any (else src's canvas); one empty 32-bit layer when nothing was copied.
+    void CopyForClipboard(const CDocument& src);
+    // The canvas of the first image with one 32-bit layer per image, later images above; with folders each
+    // layer in a top-level folder of its own. No image: an empty 320 x 240 canvas with one 32-bit layer.
+    void AddImagesAsLayers(const std::vector<const koru::CImage32*>& images, bool folders);
 
     // ---- Backups and caches (document_buffers.cpp) ----
     void BackupCurrentLayer();
@@ -436,6 +465,10 @@ public:
     int64_t GetMaxLayerImageBytes() const;
 
 private:
+    // ---- Copies (document_copy.cpp) ----
+    // Deletes every selection and adds count canvas-sized ones (at most 16).
+    void ReplaceSelections(int count);
+
     void InitFields();
     void CreateSubObjects();
     void DestroySubObjects();

@@ -353,6 +353,20 @@ public:
     void ResizeAllImages(int w, int h);
     // After the kind's image changed size.
     void ResizePyramid();
+    // Scales by sx, sy (new size / old size): the pixel image of kinds 1-5 (area average, 1-bit nearest)
+    // to round(size x s) with its offset truncated, the text position, pen strokes, vector objects, the mask
+    // and the frames; then the new size (the mask's when there is one, else the nominal size of a vector
+    // layer, the image size of kinds 1-5 and 9, 1 x 1 for other kinds).
+    void Resample(double sx, double sy, TProgressFunc progress);
+    // Turns about the centre of the kind's image (radians; interpolation 0 nearest, 1 bilinear, nearest at
+    // exactly +-pi/2 and +-pi and for 1-bit layers): kinds 1-5 into the turned bounding box plus 4 and
+    // re-fitted, a text layer's angle, a pen layer's strokes about the image centre, the mask alike. Vector
+    // layers are left alone; folders, text and adjustment layers keep their size.
+    void Rotate(double angle, int interpolation, TProgressFunc progress);
+    // The canvas becomes r (old canvas pixels). clip: kinds 1-5 and the mask are cut to r.w x r.h at
+    // offset 0; otherwise they are shifted by (-r.x, -r.y) through MoveBy, whatever the edit targets.
+    // Text, pen strokes, vector objects and frames move by (-r.x, -r.y) in both modes.
+    void Crop(const TRect& r, bool clip);
 
     // ---- Pyramids and thumbnails (layer_refresh.cpp) ----
     // Everything derived from the pixels is rebuilt here: the pyramid of the kind's image, the halftone image
@@ -432,6 +446,10 @@ public:
     void RebaseId(const CDocument* sourceDocument, const CLayer* sourceLayer, int base);
 
 private:
+    // ---- Size changes (layer_geometry.cpp) ----
+    // MoveBy over the given targets, whatever the edit targets say.
+    void MoveTargetsBy(int dx, int dy, bool pixels, bool mask);
+
     static int SlotIndex(int slot) { return unsigned(slot) < unsigned(kSlotCount) ? slot : 0; }
     template <class TTiles>
     TTiles& ReadyWork(TTiles& image)

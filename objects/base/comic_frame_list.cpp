@@ -68,6 +68,42 @@ void CComicFrameList::CopyFrom(const CComicFrameList& other)
     Redraw();
 }
 
+void CComicFrameList::Scale(double sx, double sy)
+{
+    for (const auto& item : m_items) {
+        TComicFrameDesc& d = item->desc;
+        d.x *= sx;
+        d.y *= sy;
+        d.mulx *= sx;
+        d.muly *= sy;
+        d.x0 *= sx;
+        d.y0 *= sy;
+        d.x1 *= sx;
+        d.y1 *= sy;
+        for (TPointD& p : d.points) {
+            p.x *= sx;
+            p.y *= sy;
+        }
+    }
+}
+
+void CComicFrameList::MoveBy(double dx, double dy)
+{
+    for (const auto& item : m_items) {
+        TComicFrameDesc& d = item->desc;
+        d.x += dx;
+        d.y += dy;
+        d.x0 += dx;
+        d.y0 += dy;
+        d.x1 += dx;
+        d.y1 += dy;
+        for (TPointD& p : d.points) {
+            p.x += dx;
+            p.y += dy;
+        }
+    }
+}
+
 void CComicFrameList::Resize(int w, int h)
 {
     m_width = w;

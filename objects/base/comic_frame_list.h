@@ -63,6 +63,9 @@ public:
     void CopyFrom(const CComicFrameList& other);
     // The layer's size (the frame image is cleared).
     void Resize(int w, int h);
+    // Every item's geometry multiplied per axis (a placed bitmap's factors too) or moved; no redraw.
+    void Scale(double sx, double sy);
+    void MoveBy(double dx, double dy);
     // Clears the frame image, draws every item and rebuilds the frame pyramid.
     bool Redraw();
 

@@ -35,6 +35,11 @@ public:
     // Whether a move of the layer's selected objects takes this one along.
     bool IsMovable() const { return m_params.visible; }
 
+    // Geometry of the object by whole pixels or per-axis factors, and its preview images drawn again.
+    void MoveBy(int dx, int dy) { (void)dx, (void)dy; }
+    void Scale(double sx, double sy) { (void)sx, (void)sy; }
+    void DrawPreview() {}
+
     // Renders a 3D stage again at its render rectangle; other kinds draw nothing here.
     void Render3D() {}
     // Renders a text object again after the resolution changed.

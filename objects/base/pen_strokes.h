@@ -60,6 +60,23 @@ public:
             for (TPenStroke& stroke : m_strokes)
                 stroke.redraw = false;
     }
+    // Every point of every stroke moved, or multiplied per axis.
+    void MoveBy(double dx, double dy)
+    {
+        for (TPenStroke& stroke : m_strokes)
+            for (TPointD& p : stroke.points) {
+                p.x += dx;
+                p.y += dy;
+            }
+    }
+    void Scale(double sx, double sy)
+    {
+        for (TPenStroke& stroke : m_strokes)
+            for (TPointD& p : stroke.points) {
+                p.x *= sx;
+                p.y *= sy;
+            }
+    }
     void MarkAllForRedraw()
     {
         for (TPenStroke& stroke : m_strokes)

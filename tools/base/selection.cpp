@@ -23,3 +23,15 @@ void CSelection::Clear()
     m_pyramid.ClearLevels();
     m_state = kStateNone;
 }
+
+bool CSelection::CopyFrom(const CSelection& src)
+{
+    if (&src == this)
+        return true;
+    const bool ok = m_mask.CopyFrom(src.m_mask);
+    m_pyramid.Resize();
+    m_pyramid.Rebuild();
+    m_state = src.m_state;
+    m_thumbnail.Copy(src.m_thumbnail);
+    return ok;
+}

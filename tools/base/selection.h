@@ -21,6 +21,8 @@ public:
     void SetOwner(CDocument* document) { m_owner = document; }
     // Sizes the mask (which clears it) and its pyramid, and fits the preview into 50 x 50, cleared.
     bool Resize(int width, int height);
+    // Mask, pyramid, state and preview copied from src; false when the mask copy failed.
+    bool CopyFrom(const CSelection& src);
     // Mask and pyramid emptied; state 0.
     void Clear();
     void RebuildPyramid() { m_pyramid.Rebuild(); }

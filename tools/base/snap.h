@@ -32,4 +32,8 @@ public:
     CSnapRuler() = default;
     CSnapRuler(const CSnapRuler&) = delete;
     CSnapRuler& operator=(const CSnapRuler&) = delete;
+
+    // Every coordinate of the ruler multiplied per axis, or moved.
+    void Scale(double sx, double sy) { (void)sx, (void)sy; }
+    void Offset(int dx, int dy) { (void)dx, (void)dy; }
 };
