@@ -424,19 +424,6 @@ bool ShowsPixelAt(const CLayer& layer, int x, int y)
 
 }  // namespace
 
-int CDocument::FindClipBaseBelow(int index) const
-{
-    const CLayer* layer = GetLayer(index);
-    if (!layer)
-        return -1;
-    for (int i = index - 1; i >= 0; --i) {
-        const CLayer* below = GetLayer(i);
-        if (below->GetParentId() == layer->GetParentId() && !below->IsClipping() && !below->IsMasking())
-            return i;
-    }
-    return -1;
-}
-
 bool CDocument::HitTestLayers(int x, int y, bool skipDraft, std::vector<int>& out) const
 {
     out.clear();
@@ -448,7 +435,8 @@ bool CDocument::HitTestLayers(int x, int y, bool skipDraft, std::vector<int>& ou
             || layer.IsMasking())
             continue;
         if (layer.IsClipping()) {
-            const int base = FindClipBaseBelow(i);
+            bool found = false;
+            const int base = FindClipBase(i, found);
             if (base < 0 || !IsLayerVisible(base) || !ShowsPixelAt(*GetLayer(base), x, y))
                 continue;
         }
@@ -566,23 +554,13 @@ void CDocument::GetLiquifyMargins(const koru::CImageTile64& map, const TRect& re
     marginY = int(maxY >> 16) + 1;
 }
 
-bool CDocument::IsSelectedOrInAnySelectedFolder(int index) const
-{
-    for (int step = 0, i = index; i >= 0 && step <= GetLayerCount(); ++step) {
-        if (m_layers.IsSelected(i))
-            return true;
-        i = FindLayerIndexById(GetLayer(i)->GetParentId());
-    }
-    return false;
-}
-
 std::vector<int> CDocument::GetLayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const
 {
     (void)skipClipped;  // the view option that leaves clipped layers out of multi-layer strokes is not there yet
     std::vector<int> out;
     for (int i = 0; i < GetLayerCount(); ++i) {
         CLayer& layer = *GetLayer(i);
-        if ((selectedOnly && !IsSelectedOrInAnySelectedFolder(i)) || !IsLayerVisible(i) || IsLayerLocked(i)
+        if ((selectedOnly && !IsSelectedOrInSelectedFolder(i)) || !IsLayerVisible(i) || IsLayerLocked(i)
             || layer.IsFolder())
             continue;
         const TRect r = rect.Translated(-layer.GetOffsetX(), -layer.GetOffsetY());
@@ -601,5 +579,33 @@ void CDocument::RefreshLayersInRect(const TRect& rect)
         const TRect hit = TRect::Intersected(r, layer.GetBoundsCache());
         if (hit.w > 0 && hit.h > 0)
             layer.RefreshRect(r);
+    }
+}
+
+void CDocument::ApplyStrokeBuffer(CPaintContext* paintContext, const TRect& rect, bool mark)
+{
+    (void)paintContext;  // its liquify interpolation setting is not there yet: bilinear
+    constexpr int kInterpolation = 1;
+    const CLayer* current = GetCurrentLayer();
+    if (!current)
+        return;
+    const TRect rc = rect.Translated(current->GetOffsetX(), current->GetOffsetY());
+    int mx = 1, my = 1;
+    GetLiquifyMargins(m_strokeBuffers.work64a, rc, mx, my);
+    TRect ri = rc;
+    ri.Inflate(mx, my);
+    ri.AlignOutward(128);
+    // The same layers as the undo step records: visible and unlocked with their folders.
+    std::vector<TRect> cells;
+    for (int i : GetLayersInRect(ri, true, false)) {
+        CLayer& layer = *GetLayer(i);
+        const TRect rl = ri.Translated(-layer.GetOffsetX(), -layer.GetOffsetY());
+        cells.clear();
+        if (mark) {
+            layer.GetDirtyGrid().MarkRect(rl);
+            layer.GetDirtyGrid().TakeNewDirtyCells(cells);
+        }
+        layer.ApplyLiquifyTiles(cells, m_strokeBuffers.work64a, kInterpolation, rc);
+        layer.RefreshRect(rc.Translated(-layer.GetOffsetX(), -layer.GetOffsetY()));
     }
 }

@@ -167,7 +167,7 @@ struct TLayerContexts {
                 x.opacity = uint16_t(opacity * 257);
                 uint64_t c64 = koru::Pixel32To64(&colour);
                 if (options.forceBlackOrWhite)
-                    c64 = koru::GetLuma64(&c64) <= 0x7FFF ? 0xFFFF000000000000ull : ~0ull;
+                    c64 = BinarizeColor64(c64);
                 if (options.forceBlack)
                     c64 = 0xFFFF000000000000ull;
                 x.colour = c == 2 ? 0xFFFF000000000000ull : c64;
@@ -175,7 +175,7 @@ struct TLayerContexts {
                 x.opacity = uint8_t(opacity);
                 uint32_t c32 = colour;
                 if (options.forceBlackOrWhite)
-                    c32 = koru::GetLuma32(&c32) < 128 ? 0xFF000000u : 0xFFFFFFFFu;
+                    c32 = BinarizeColor32(c32);
                 if (options.forceBlack)
                     c32 = 0xFF000000u;
                 x.colour = c == 2 ? 0xFF000000u : c32;
@@ -400,14 +400,8 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
         }
 
         bool sel = options.showActiveOnly ? i == current : true;
-        if (options.selectedOnly) {
-            bool selected = false;
-            for (int j = i, step = 0; j >= 0 && step <= count && !selected; ++step) {
-                selected = doc.GetLayers().IsSelected(j);
-                j = doc.FindLayerIndexById(doc.GetLayer(j)->GetParentId());
-            }
-            sel = sel && selected;
-        }
+        if (options.selectedOnly)
+            sel = sel && doc.IsSelectedOrInSelectedFolder(i);
         const bool drawPixels = drawn && sel;
         if (target32)
             DrawAtDepth(d32, l, plan, plan.opacity, cls, drawPixels, drawn, x, y, masks, doc, walk, xOffset, yOffset,

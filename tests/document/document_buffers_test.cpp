@@ -272,3 +272,19 @@ TEST_F(DocumentBuffersTest, LiquifyMarginsAndLayersInARectangle)
     folder->SetVisible(false);
     EXPECT_EQ(doc.GetLayersInRect(TRect(0, 0, 20, 20), false, false), std::vector<int>{0});
 }
+
+TEST_F(DocumentBuffersTest, LiquifySkipsLayersOutsideTheRectangle)
+{
+    CLayer* far = Append(kLayer32bpp);
+    far->GetTiles32().SetPixel(250, 150, 0xFF000000);
+    far->UpdateBoundsCache();
+    doc.SetCurrentLayer(0);
+    doc.GetStrokeBuffers().work64a.Resize(300, 200);
+    doc.ApplyStrokeBuffer(doc.GetPaintContext(), TRect(0, 0, 10, 10), true);
+    EXPECT_FALSE(far->HasDirtyCells());
+    EXPECT_EQ(At(far->GetTiles32(), 250, 150), 0xFF000000u);
+    // Inside: the cell is marked and an empty map leaves the pixels where they are.
+    doc.ApplyStrokeBuffer(doc.GetPaintContext(), TRect(240, 140, 20, 20), true);
+    EXPECT_TRUE(far->HasDirtyCells());
+    EXPECT_EQ(At(far->GetTiles32(), 250, 150), 0xFF000000u);
+}
