@@ -47,6 +47,12 @@ struct TDocumentContext {
 // 0.5 to the power n; 1 for n of 0 or less.
 double HalfPower(int n);
 
+// ---- Stroke buffer, backups and merged pixel (document_buffers.cpp) ----
+// Levels 1..levelCount of the 8-bit pyramid over the level-0 rectangle; false when it misses level 0.
+bool RebuildMipmap8Rect(CMipmap8& pyramid, int x, int y, int w, int h, int levelCount);
+// One pixel blended in place by the 32-bit kernel of blend mode 1..22; other modes leave dst alone.
+void BlendPixelByMode(int mode, uint32_t& dst, uint32_t src, int opacity);
+
 // ---- Layer queries (document_queries.cpp) ----
 // Opaque black below luma 128, else opaque white.
 uint32_t BinarizeColor32(uint32_t colour);
@@ -434,10 +440,22 @@ public:
     // layer in a top-level folder of its own. No image: an empty 320 x 240 canvas with one 32-bit layer.
     void AddImagesAsLayers(const std::vector<const koru::CImage32*>& images, bool folders);
 
-    // ---- Backups and caches (document_buffers.cpp) ----
+    // ---- Stroke buffer, backups and merged pixel (document_buffers.cpp) ----
+    // The current layer's pixels into the backup of its format (the others cleared), its id recorded; the
+    // stroke buffers' layer-sized pair takes the layer's size. Text, vector and folder layers back up nothing.
     void BackupCurrentLayer();
+    // The tiles the rectangle (layer pixels) touches, or a whole copy when it covers the layer; the other
+    // backups stay and the layer-sized pair is cleared.
+    void BackupCurrentLayerRect(int x, int y, int w, int h);
+    // The rectangle of the backup back into the current layer, refreshed; nothing unless the backups were
+    // taken from the current layer.
+    void RestoreCurrentLayerRect(const TRect& rect);
     void BackupCurrentMask();
+    void BackupCurrentMaskRect(int x, int y, int w, int h);
     void ReloadCurrentSelection();
+    void BackupSelectionRect(int x, int y, int w, int h);
+    // The rectangle of the selection backup back into the current selection, its pyramid rebuilt there.
+    void RestoreSelectionRect(const TRect& rect);
     int GetBackupLayerId() const { return m_backupLayerId; }
     koru::CImageTile64& GetBackup64() { return m_backup64; }
     koru::CImageTile32& GetBackup32() { return m_backup32; }
@@ -447,12 +465,39 @@ public:
     koru::CImageTile8& GetSelectionBackup() { return m_selectionBackup; }
     koru::CImageTile16& GetMaskBackup() { return m_maskBackup; }
     koru::CImageTile32& GetMergedCache() { return m_mergedCache; }
+    // The stroke buffers take the canvas size and the layer's pyramid its image's.
+    void FitLayerImages(CLayer* layer);
     // Empties the merged-image and merged-row caches.
     void FreeCompositeCache();
     // A row of the merged canvas, width pixels; null for a row outside the canvas, with withSelection
     // without a current selection, and while no compositor is installed. Rows are composited 64 at a time
     // and cached per selection mode until FreeCompositeCache.
     const uint32_t* GetMergedRow(int row, bool withSelection);
+    // The merged colour at a canvas point, from 128-pixel tiles composited once until FreeCompositeCache;
+    // 0 outside the canvas.
+    uint32_t GetMergedPixel(int x, int y);
+    // Row y composited afresh: over the document background / over nothing; 0 outside the canvas.
+    uint32_t GetMergedPixelInRow(int x, int y);
+    uint32_t GetMergedPixelNoBackground(int x, int y);
+    // The row composite over the background with forceBlackOrWhite = flagA and ignoreHalftone = !flagB,
+    // then over opaque white. With check: 0 outside the canvas, and a transparent colour as it is.
+    uint32_t GetMergedPixelOverWhite(int x, int y, bool flagA, bool flagB, bool check);
+    // The indices, top down, of the layers that show a pixel at the canvas point; true when any does.
+    bool HitTestLayers(int x, int y, bool skipDraft, std::vector<int>& out) const;
+    // The canvas rectangle sampled (nearest) into a w x h image over white; folders add nothing of their own.
+    void RenderPreview(const TRect& rect, int w, int h, koru::CImage32& image) const;
+    // The largest displacements of the liquify map within the rectangle (aligned to 128), in whole pixels
+    // plus one: (1, 1) for a map without tiles there.
+    static void GetLiquifyMargins(const koru::CImageTile64& map, const TRect& rect, int& marginX, int& marginY);
+    // Bottom up: the layers (selected or in a selected folder, with selectedOnly) visible and unlocked with
+    // all their folders, not folders, whose bounds meet the canvas rectangle.
+    std::vector<int> GetLayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const;
+    // Every layer whose bounds meet the canvas rectangle is refreshed over it.
+    void RefreshLayersInRect(const TRect& rect);
+    // The liquify map carried into every layer GetLayersInRect gives for the selected layers, over the
+    // rectangle (current layer's pixels) widened by the map's margins; with mark the new dirty cells of each
+    // layer take their pre-edit copies first.
+    void ApplyStrokeBuffer(CPaintContext* paintContext, const TRect& rect, bool mark);
 
     // ---- Housekeeping over all layers ----
     void ClearLayerWorkImages();
@@ -491,6 +536,8 @@ private:
     };
     // Composites the band holding row into the cache; false when no compositor is installed.
     bool BuildMergedBand(int row, bool withSelection, TMergedRows& cache);
+    // Pixel x of row y composited alone with the options given.
+    uint32_t CompositeRowPixel(int x, int y, uint32_t background, bool forceBlackOrWhite, bool ignoreHalftone);
 
     TToolState* m_toolState = nullptr;      // not owned
     CPaintContext* m_paintContext = nullptr;

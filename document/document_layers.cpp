@@ -618,8 +618,11 @@ void CDocument::OnCurrentLayerChanged(int index)
     ReloadCurrentSelection();
     BackupCurrentMask();
     m_strokeBuffers.Resize(m_width, m_height);
-    if (m_animation && m_animation->IsEnabled())
-        m_animation->SetCurrentFrameOfIndex(GetFrameLayerIndex(index));
+    if (m_animation && m_animation->IsEnabled()) {
+        const int frame = GetFrameLayerIndex(index);
+        m_animation->SetCurrentFrameOfIndex(frame);
+        m_animation->UpdateOnion(frame);
+    }
 }
 
 void CDocument::RememberActiveInFolders()
