@@ -47,6 +47,20 @@ struct TDocumentContext {
 // 0.5 to the power n; 1 for n of 0 or less.
 double HalfPower(int n);
 
+// ---- Stroke buffer, backups and merged pixel (document_buffers.cpp) ----
+// Levels 1..levelCount of the 8-bit pyramid over the level-0 rectangle; false when it misses level 0.
+bool RebuildMipmap8Rect(CMipmap8& pyramid, int x, int y, int w, int h, int levelCount);
+// One pixel blended in place by the 32-bit kernel of blend mode 1..22; other modes leave dst alone.
+void BlendPixelByMode(int mode, uint32_t& dst, uint32_t src, int opacity);
+
+// ---- Layer queries (document_queries.cpp) ----
+// Opaque black below luma 128, else opaque white.
+uint32_t BinarizeColor32(uint32_t colour);
+// Opaque white above luma 0x7fff, else opaque black.
+uint64_t BinarizeColor64(uint64_t colour);
+// Allocated tiles x 2,048 bytes.
+int64_t GetMemorySize(const koru::CImageTile1& image);
+
 class CDocument {
 public:
     static constexpr int kMaxSide = 32760;
@@ -241,9 +255,6 @@ public:
     bool AreEnclosingFoldersOpen(int index) const;
     void OpenEnclosingFolders(int index);
     int CountTopLevelLayers() const;
-    // The enclosing pass-through folders, innermost first; with parentOnly only the direct parent counts.
-    // Empty for a folder.
-    std::vector<CLayer*> GetPassThroughAncestors(int index, bool parentOnly) const;
     // Stores GetPassThroughAncestors in every layer.
     void UpdatePassThroughChains(bool stopAtFolder);
     // Touches the layer and every enclosing folder.
@@ -313,6 +324,129 @@ public:
     // The current layer's mask removed and the layer refreshed; false without a mask.
     bool RemoveCurrentMask();
 
+    // ---- Layer queries (document_queries.cpp) ----
+    // Read-only questions about the layer list; an index outside the list gives -1, false or nothing.
+    //
+    // The index of the folder that holds the layer; -1 at top level or when that folder is missing.
+    int GetParentIndex(int index) const;
+    // The nearest enclosing folder that is not pass-through, or -1. Each pass-through folder passed on the
+    // way, except the one at skipIndex, clears visible when hidden and scales opacity (0..255) by its own
+    // opacity / 255, truncated.
+    int FindCompositeParent(int index, uint8_t& visible, int& opacity, int skipIndex) const;
+    // The enclosing pass-through folders, innermost first; with parentOnly only the direct parent counts.
+    // Empty for a folder.
+    std::vector<CLayer*> GetPassThroughAncestors(int index, bool parentOnly) const;
+    // A folder with members: first = its lowest member's index, last = its own; false otherwise.
+    bool GetFolderRange(int index, int& first, int& last) const;
+    // The union of the 1-, 8-, 32- and 64-bit members' content (exact) or used-tile rectangles, each moved
+    // by its layer's offset; empty when the layer is not a folder.
+    void GetFolderContentBoundsAt(TRect& out, int index, bool exact) const;
+    void GetFolderContentBounds(TRect& out, bool exact) const;
+    // Pixel and pen layers: HasPixels; a folder: some pixel member holds a tile; others false.
+    bool HasLayerContent(const CLayer* layer) const;
+    // A layer that is not a folder is hidden; a folder has a hidden pixel member.
+    bool HasHiddenContent(int index) const;
+    // The layers, bottom up, that no closed folder encloses, with their indices.
+    void GetListedLayers(std::vector<CLayer*>& layers, std::vector<int>& indices) const;
+    // Every layer's compositing buffer of the slot becomes stale.
+    void MarkLayersForSlot(int slot);
+    // The layers selected or in a selected folder; with onlyPaintable just pixel and pen layers and
+    // layers with a mask.
+    std::vector<int> GetMoveTargets(bool onlyPaintable) const;
+    // What a transform edits: the current selection's content (exact: its content rectangle inflated by 1;
+    // else its used-tile rectangle); without one the union over the selected layers' edit targets (folder
+    // contents, pixels moved by the offset, the mask moved by its offset) inflated by 1.
+    void GetEditBounds(TRect& out, bool exact) const;
+    // A 1- or 8-bit layer whose colour is neither opaque black nor opaque white.
+    bool HasTintedMonoLayer() const;
+    bool HasTextLayer() const;
+    void TouchAllLayers();
+    // The object of the layer's list; null when either index is out of range.
+    CMaterial* GetLayerObject(int index, int objectIndex) const;
+    // Bytes the document holds: previews, stroke buffers, merged cache, backups, layers and selections.
+    int64_t GetMemorySize() const;
+
+    // ---- Layer targets and permissions (document_targets.cpp) ----
+    // Index lists are ascending. Selected means the layer's own flag; hidden or locked is the layer's own
+    // test unless said; the current layer missing makes a permission false.
+    //
+    // The selected layers and everything inside a selected folder at any depth.
+    std::vector<int> GetSelectedWithContents() const;
+    std::vector<int> GetSelectedOrInSelectedFolder() const;
+    // The same without the entries that lie inside another entry.
+    std::vector<int> GetSelectionRoots() const;
+    // What filters act on: the current folder alone while its mask is edited; otherwise the selected or
+    // in-selected-folder layers that are not hidden or locked and are pixel layers or mask-edited folders.
+    std::vector<int> GetTargetLayerIndices() const;
+    // The selected or in-selected-folder pixel layers that are not hidden or locked.
+    std::vector<int> GetTargetPixelLayers() const;
+    // The selected or in-selected-folder layers, not hidden or locked, that a conversion to kind (1, 2, 4 or
+    // 5) changes: pixel layers of another kind but 16-bit ones, and text layers for kind 4.
+    std::vector<int> GetConvertibleLayers(int kind) const;
+    // 32 for 32- and 64-bit, 8 for 8- and 16-bit, 1 for 1-bit target pixel layers; 0 without any.
+    int GetTargetMaxDepth() const;
+    // An enclosing folder is selected (the layer's own flag is not looked at).
+    bool IsInSelectedFolder(int index) const;
+    bool IsSelectedOrInSelectedFolder(int index) const;
+    // Selects the indices inside the list other than the current one, then re-syncs.
+    void SelectLayers(const std::vector<int>& indices);
+    // The slot holds layer from now on; every flag is cleared and the selection re-synced. Returns the layer
+    // that was there, which the caller keeps; null, changing nothing, outside the list.
+    CLayer* ReplaceLayerAt(int index, CLayer* layer);
+
+    // Clipping groups: a clipping or masking layer joins the nearest layer below it with the same parent
+    // that does not join a group, its clip base.
+    //
+    // The layer does not join a group and the nearest layer above with the same parent does.
+    bool HasClippedAbove(int index) const;
+    // The clip base of a layer that joins a group (found false and -1 when it has none); -1 with found true
+    // for a missing layer or one that joins no group.
+    int FindClipBase(int index, bool& found) const;
+    // The nearest layer at or below index with the same parent that is a clip base: its index, its clip-base
+    // rectangle and buffer for the slot. Null and baseIndex -1 when there is none.
+    koru::CImage32* GetClipBaseBuffer32(int index, TRect& rect, int& baseIndex, int slot);
+    koru::CImage64* GetClipBaseBuffer64(int index, TRect& rect, int& baseIndex, int slot);
+    // The layer's clip base when no layer above it that is not a pass-through folder joins the same base;
+    // else -1.
+    int GetClipBaseIfLastInGroup(int index) const;
+
+    // Permissions of the commands and menus.
+    bool CanAddLayer() const;
+    bool CanAddLayerMask() const;
+    bool CurrentHasMask() const;
+    // The current layer is a pixel layer with an enabled mask.
+    bool IsCurrentMaskEnabled() const;
+    // Room for a layer, the current layer at top level and the one above it neither clipping nor masking.
+    bool CanInsertDocumentLayers() const;
+    // A vector layer: visible and not locked through its folders; a hidden or locked folder: false; any other
+    // layer: no enclosing folder hidden or locked.
+    bool IsEditableInFolders(int index) const;
+    // A selected layer not locked through its folders holds content; pen layers only without a selection.
+    bool HasTransformableContent() const;
+    // The current layer is not hidden or locked and is a pixel or pen layer, or a folder or vector layer
+    // while allowA or allowB is set or its mask is edited.
+    bool IsCurrentLayerEditable(bool allowA, bool allowB) const;
+    // The current layer is not hidden or locked and is a pixel or vector layer or a mask-edited folder.
+    bool IsCurrentLayerToolTarget() const;
+    // One visible, unlocked current layer with something to clear in its edit target.
+    bool CanClearLayer() const;
+    bool HasSelectionContent() const;
+    bool HasSelectionOrForced(bool force) const;
+    bool CanFillLayer() const;
+    bool CanToggleClipping(int index) const;
+    bool CanDuplicateLayers() const;
+    // The current layer is not a folder, or a folder without members.
+    bool IsCurrentPlainForDuplicate() const;
+    // The current layer can be merged into the 1-, 8-, 32- or 64-bit layer below it.
+    bool CanMergeDown() const;
+    bool CanMergeFolder() const;
+    bool CanDeleteLayers() const;
+    bool CanUseLayerAsSelection() const;
+    // Whether the layer at from may be dropped at to; never into its own contents.
+    bool CanMoveLayersTo(int from, int to) const;
+    bool CanSelectPrevFrameItem() const;
+    bool CanSelectNextFrameItem() const;
+
     // ---- Selections ----
     int GetSelectionCount() const { return m_selectionCount; }
     CSelection* GetSelection(int index) const;
@@ -326,10 +460,22 @@ public:
     // that is at most twice that size.
     void SetPreviewSize(int w, int h);
 
-    // ---- Backups and caches (document_buffers.cpp) ----
+    // ---- Stroke buffer, backups and merged pixel (document_buffers.cpp) ----
+    // The current layer's pixels into the backup of its format (the others cleared), its id recorded; the
+    // stroke buffers' layer-sized pair takes the layer's size. Text, vector and folder layers back up nothing.
     void BackupCurrentLayer();
+    // The tiles the rectangle (layer pixels) touches, or a whole copy when it covers the layer; the other
+    // backups stay and the layer-sized pair is cleared.
+    void BackupCurrentLayerRect(int x, int y, int w, int h);
+    // The rectangle of the backup back into the current layer, refreshed; nothing unless the backups were
+    // taken from the current layer.
+    void RestoreCurrentLayerRect(const TRect& rect);
     void BackupCurrentMask();
+    void BackupCurrentMaskRect(int x, int y, int w, int h);
     void ReloadCurrentSelection();
+    void BackupSelectionRect(int x, int y, int w, int h);
+    // The rectangle of the selection backup back into the current selection, its pyramid rebuilt there.
+    void RestoreSelectionRect(const TRect& rect);
     int GetBackupLayerId() const { return m_backupLayerId; }
     koru::CImageTile64& GetBackup64() { return m_backup64; }
     koru::CImageTile32& GetBackup32() { return m_backup32; }
@@ -339,12 +485,39 @@ public:
     koru::CImageTile8& GetSelectionBackup() { return m_selectionBackup; }
     koru::CImageTile16& GetMaskBackup() { return m_maskBackup; }
     koru::CImageTile32& GetMergedCache() { return m_mergedCache; }
+    // The stroke buffers take the canvas size and the layer's pyramid its image's.
+    void FitLayerImages(CLayer* layer);
     // Empties the merged-image and merged-row caches.
     void FreeCompositeCache();
     // A row of the merged canvas, width pixels; null for a row outside the canvas, with withSelection
     // without a current selection, and while no compositor is installed. Rows are composited 64 at a time
     // and cached per selection mode until FreeCompositeCache.
     const uint32_t* GetMergedRow(int row, bool withSelection);
+    // The merged colour at a canvas point, from 128-pixel tiles composited once until FreeCompositeCache;
+    // 0 outside the canvas.
+    uint32_t GetMergedPixel(int x, int y);
+    // Row y composited afresh: over the document background / over nothing; 0 outside the canvas.
+    uint32_t GetMergedPixelInRow(int x, int y);
+    uint32_t GetMergedPixelNoBackground(int x, int y);
+    // The row composite over the background with forceBlackOrWhite = flagA and ignoreHalftone = !flagB,
+    // then over opaque white. With check: 0 outside the canvas, and a transparent colour as it is.
+    uint32_t GetMergedPixelOverWhite(int x, int y, bool flagA, bool flagB, bool check);
+    // The indices, top down, of the layers that show a pixel at the canvas point; true when any does.
+    bool HitTestLayers(int x, int y, bool skipDraft, std::vector<int>& out) const;
+    // The canvas rectangle sampled (nearest) into a w x h image over white; folders add nothing of their own.
+    void RenderPreview(const TRect& rect, int w, int h, koru::CImage32& image) const;
+    // The largest displacements of the liquify map within the rectangle (aligned to 128), in whole pixels
+    // plus one: (1, 1) for a map without tiles there.
+    static void GetLiquifyMargins(const koru::CImageTile64& map, const TRect& rect, int& marginX, int& marginY);
+    // Bottom up: the layers (selected or in a selected folder, with selectedOnly) visible and unlocked with
+    // all their folders, not folders, whose bounds meet the canvas rectangle.
+    std::vector<int> GetLayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const;
+    // Every layer whose bounds meet the canvas rectangle is refreshed over it.
+    void RefreshLayersInRect(const TRect& rect);
+    // The liquify map carried into every layer GetLayersInRect gives for the selected layers, over the
+    // rectangle (current layer's pixels) widened by the map's margins; with mark the new dirty cells of each
+    // layer take their pre-edit copies first.
+    void ApplyStrokeBuffer(CPaintContext* paintContext, const TRect& rect, bool mark);
 
     // ---- Housekeeping over all layers ----
     void ClearLayerWorkImages();
@@ -379,6 +552,8 @@ private:
     };
     // Composites the band holding row into the cache; false when no compositor is installed.
     bool BuildMergedBand(int row, bool withSelection, TMergedRows& cache);
+    // Pixel x of row y composited alone with the options given.
+    uint32_t CompositeRowPixel(int x, int y, uint32_t background, bool forceBlackOrWhite, bool ignoreHalftone);
 
     TToolState* m_toolState = nullptr;      // not owned
     CPaintContext* m_paintContext = nullptr;

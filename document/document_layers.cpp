@@ -8,42 +8,10 @@
 #include "core/blend/blend_mode.h"
 #include "core/tile/tiled_blit.h"
 #include "document/animation.h"
+#include "document/folder_walk.h"
 #include "i18n/status_texts.h"
 
 namespace {
-
-enum class EWalkEnd {
-    kTop,      // a parent id of -1 was reached
-    kMissing,  // a parent id names no layer
-    kLoop,     // a parent id leads back to a layer already walked
-    kStopped,  // the visitor asked to stop
-};
-
-// Visits the folders that enclose the layer at index, innermost first, as visit(folderIndex, folder); each
-// layer is walked at most once, so a parent chain that loops ends the walk. visit returns false to stop.
-template <class TVisit>
-EWalkEnd WalkUp(const CDocument& doc, int index, TVisit&& visit)
-{
-    const CLayer* layer = doc.GetLayer(index);
-    if (!layer)
-        return EWalkEnd::kMissing;
-    int path[CDocument::kMaxLayers];
-    int walked = 0;
-    path[walked++] = index;
-    for (int parentId = layer->GetParentId(); parentId != -1;) {
-        const int folderIndex = doc.FindLayerIndexById(parentId);
-        if (folderIndex < 0)
-            return EWalkEnd::kMissing;
-        if (walked >= CDocument::kMaxLayers || std::find(path, path + walked, folderIndex) != path + walked)
-            return EWalkEnd::kLoop;
-        path[walked++] = folderIndex;
-        CLayer* folder = doc.GetLayer(folderIndex);
-        if (!visit(folderIndex, *folder))
-            return EWalkEnd::kStopped;
-        parentId = folder->GetParentId();
-    }
-    return EWalkEnd::kTop;
-}
 
 int IndexOfLayer(const CDocument& doc, const CLayer* layer)
 {
@@ -601,20 +569,6 @@ int CDocument::CountTopLevelLayers() const
     return count;
 }
 
-std::vector<CLayer*> CDocument::GetPassThroughAncestors(int index, bool parentOnly) const
-{
-    std::vector<CLayer*> chain;
-    const CLayer* layer = GetLayer(index);
-    if (!layer || layer->IsFolder())
-        return chain;
-    WalkUp(*this, index, [&](int, CLayer& folder) {
-        if (folder.IsPassThrough())
-            chain.push_back(&folder);
-        return !parentOnly;
-    });
-    return chain;
-}
-
 void CDocument::UpdatePassThroughChains(bool stopAtFolder)
 {
     for (int i = 0; i < GetLayerCount(); ++i)
@@ -664,8 +618,11 @@ void CDocument::OnCurrentLayerChanged(int index)
     ReloadCurrentSelection();
     BackupCurrentMask();
     m_strokeBuffers.Resize(m_width, m_height);
-    if (m_animation && m_animation->IsEnabled())
-        m_animation->SetCurrentFrameOfIndex(GetFrameLayerIndex(index));
+    if (m_animation && m_animation->IsEnabled()) {
+        const int frame = GetFrameLayerIndex(index);
+        m_animation->SetCurrentFrameOfIndex(frame);
+        m_animation->UpdateOnion(frame);
+    }
 }
 
 void CDocument::RememberActiveInFolders()

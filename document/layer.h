@@ -315,13 +315,37 @@ public:
     void UpdateHalftone();
     // Kinds 4 and 2 (used by the PSD reader); false for other kinds.
     bool ReduceDepth();
-    // A 32-bit layer of one colour becomes an 8-bit (partial alpha) or 1-bit layer (layer_pixels.cpp).
-    bool ReduceDepth32();
-    // An 8-bit layer whose values are all 0 or 255 becomes a 1-bit layer.
-    bool ReduceDepth8();
     void Rasterize() { RasterizeVector(); }
     void Render3DObjects();
     bool IsPenRendering() const { return IsPen() && m_penStrokes.IsRendering(); }
+
+    // ---- Pixel services (layer_pixels.cpp) ----
+    // Kinds 4, 2 and 1: the cells (layer pixel squares of 128-pixel cells newly dirty in the dirty grid) first
+    // keep the layer's tiles there in the work image; then every layer tile under rect (canvas pixels) whose
+    // work tile holds something is rebuilt from the work image displaced by the map (canvas pixels, dx in
+    // the low and dy in the high 32 bits, 16.16), sampled by interpolation (0 nearest, 1 bilinear, 2
+    // bicubic; 1-bit layers always nearest; 0 outside the work image). Displacements are read at the canvas
+    // pixels each layer pixel covers, whatever the offset. A tile that cannot be created is skipped.
+    void ApplyLiquifyTiles(const std::vector<TRect>& cells, const koru::CImageTile64& map, int interpolation,
+                           const TRect& rect);
+    // Kinds 1-5: the work image of the kind's format becomes a copy of the layer image.
+    void SaveWorkImage();
+    // The eyedropper colour at canvas (x, y) averaged over the square of side 2 radius + 1: kind 1 opaque black
+    // where the average is not 0, kind 2 grey 255 - average (always found), kinds 4 and 5 the average colour
+    // where it is not 0. Starts from transparent black (found) with transparentBase, else opaque white (not
+    // found); without transparentBase the alpha becomes 255. Returns whether a colour was found.
+    bool PickColor(int x, int y, uint32_t& out, int radius, bool transparentBase) const;
+    // The kind's image (the 32-bit one for pen layers) has an allocated tile or a non-zero uniform value.
+    bool HasPixels() const;
+    // Frees the uniform tiles of the kind's image (after a filter).
+    void Optimize();
+    // A 32-bit layer of one colour becomes an 8-bit (some alpha below 255) or 1-bit layer whose colour is
+    // that colour; false, nothing changed, for more than one colour or when memory runs out.
+    bool ReduceDepth32();
+    // An 8-bit layer whose values are all 0 or 255 becomes a 1-bit layer; false, nothing changed, otherwise.
+    bool ReduceDepth8();
+    // An unlocked vector layer with a selected rectangle, polygon, frame or kind 9 or 10 object.
+    bool HasSelectedShapeObject() const;
 
     // ---- Size changes (layer_geometry.cpp) ----
     // Nominal size, every pixel image with its pyramid, work images, frames and edge effect: all cleared.
@@ -484,6 +508,11 @@ private:
     std::vector<CLayer*> m_passThroughChain;  // not owned
     std::unique_ptr<TSlotBuffers> m_slots[kSlotCount];
 };
+
+// ---- Pixel services (layer_pixels.cpp) ----
+// True when any tile is allocated or has a non-zero uniform value (1, 8, 16, 32 and 64 bits).
+template <class TTiles>
+bool HasTileContent(const TTiles& image);
 
 // ---- Pyramids and thumbnails (layer_refresh.cpp) ----
 // The halftone of an 8-bit image into the 1-bit image over a rectangle, aligned outward to whole tiles: one

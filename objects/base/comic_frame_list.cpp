@@ -28,12 +28,22 @@ bool CComicFrameList::AddFrame(const TComicFrameDesc& desc, bool isRect, bool re
     item->kind = isRect ? 1 : 2;
     item->desc = desc;
     m_items.push_back(std::move(item));
+    m_current = GetCount() - 1;
     return redraw ? Redraw() : true;
+}
+
+bool CComicFrameList::SetCurrentIndex(int index)
+{
+    if (!GetAt(index))
+        return false;
+    m_current = index;
+    return true;
 }
 
 void CComicFrameList::Clear()
 {
     m_items.clear();
+    m_current = 0;
     Redraw();
 }
 
@@ -53,6 +63,7 @@ void CComicFrameList::CopyFrom(const CComicFrameList& other)
         }
         m_items.push_back(std::move(item));
     }
+    m_current = other.m_current;
     Resize(other.m_width, other.m_height);
     Redraw();
 }

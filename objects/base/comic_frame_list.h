@@ -51,6 +51,10 @@ public:
     {
         return index >= 0 && index < GetCount() ? m_items[size_t(index)].get() : nullptr;
     }
+    // The current item: the one added last unless set; -1 while the list is empty.
+    int GetCurrentIndex() const { return HasFrames() ? m_current : -1; }
+    // False, changing nothing, for an index outside the list.
+    bool SetCurrentIndex(int index);
     // Appends a new item of kind 1 (isRect) or 2; false when the list holds 1,024 items.
     bool AddFrame(const TComicFrameDesc& desc, bool isRect, bool redraw);
     // Deletes every item, then Redraw.
@@ -73,6 +77,7 @@ private:
     static constexpr int kCapacity = 1024;
 
     std::vector<std::unique_ptr<TComicFrame>> m_items;
+    int m_current = 0;
     koru::CImageTile32 m_image;
     CMipmap32 m_pyramid;  // level 0 = m_image
     int m_width = 0;

@@ -5,13 +5,11 @@
 
 #include <atomic>
 
-class CDocument;
-struct TCompositeOptions;
+#include "core/tile/tiled_image.h"
 
-namespace koru {
-class CImage32;
-class CImage64;
-}  // namespace koru
+class CDocument;
+class CLayer;
+struct TCompositeOptions;
 
 // The record the compositor takes for one document; the document owns it.
 struct TCompositorFront {
@@ -26,8 +24,18 @@ using TCompositeLayersFunc = bool (*)(const TCompositorFront& front, koru::CImag
                                       koru::CImage64* target64, const TCompositeOptions& options, int band,
                                       int xOffset);
 
+// The canvas rows firstRow .. firstRow + rowCount - 1 into a tiled image of the canvas size, 128 rows at a time.
+using TCompositeRowsFunc = bool (*)(const TCompositorFront& front, koru::CImageTile32& dst,
+                                    const TCompositeOptions& options, int firstRow, int rowCount);
+using TCompositeTiles64Func = bool (*)(const TCompositorFront& front, koru::CImageTile64& dst,
+                                       const TCompositeOptions& options);
+using TCompositeSingleLayerFunc = bool (*)(const TCompositorFront& front, koru::CImageTile32& dst, CLayer& layer);
+
 struct TCompositeHooks {
     std::atomic<TCompositeLayersFunc> compositeLayersSerial{nullptr};
+    std::atomic<TCompositeRowsFunc> compositeDocumentRows{nullptr};
+    std::atomic<TCompositeTiles64Func> compositeDocumentToTiles64{nullptr};
+    std::atomic<TCompositeSingleLayerFunc> compositeSingleLayer{nullptr};
 };
 
 TCompositeHooks& GetCompositeHooks();
@@ -35,3 +43,16 @@ TCompositeHooks& GetCompositeHooks();
 // The single-threaded compositor (job slot -1); false when no compositor is installed or nothing was drawn.
 bool CompositeLayersSerial(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
                            const TCompositeOptions& options, int band, int xOffset);
+
+// The whole document (visible layers, blend modes, folders, clipping groups, masks) into dst, which has the
+// canvas size and is empty: band by band of 128 rows, each ORed in and compacted.
+bool CompositeDocumentToTiles(const TCompositorFront& front, koru::CImageTile32& dst, const TCompositeOptions& options);
+// The same for the bands that meet canvas rows firstRow .. firstRow + rowCount - 1 only.
+bool CompositeDocumentRows(const TCompositorFront& front, koru::CImageTile32& dst, const TCompositeOptions& options,
+                           int firstRow, int rowCount);
+// The whole document at 16 bits a channel.
+bool CompositeDocumentToTiles64(const TCompositorFront& front, koru::CImageTile64& dst,
+                                const TCompositeOptions& options);
+// dst takes the canvas size and holds the layer alone: a folder with its contents, blend mode and opacity;
+// any other layer at its offset in opaque black or its own colours, whatever its flags.
+bool CompositeSingleLayer(const TCompositorFront& front, koru::CImageTile32& dst, CLayer& layer);

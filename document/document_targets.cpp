@@ -1,0 +1,449 @@
+#include "document/document.h"
+
+#include "document/folder_walk.h"
+#include "tools/base/selection.h"
+
+namespace {
+
+// The indices of the layers for which keep(index, layer) holds, ascending.
+template <class TKeep>
+std::vector<int> CollectLayers(const CDocument& doc, TKeep&& keep)
+{
+    std::vector<int> out;
+    for (int i = 0; i < doc.GetLayerCount(); ++i) {
+        if (keep(i, *doc.GetLayer(i)))
+            out.push_back(i);
+    }
+    return out;
+}
+
+bool SelectionHasContent(const CSelection* selection)
+{
+    return selection && HasTileContent(selection->GetMask());
+}
+
+int CountMembers(const CDocument& doc, int index)
+{
+    return int(doc.GetFolderContents(index).size());
+}
+
+}  // namespace
+
+// ---- Selection and target lists ----
+
+bool CDocument::IsInSelectedFolder(int index) const
+{
+    return WalkUp(*this, index, [&](int folderIndex, const CLayer&) { return !m_layers.IsSelected(folderIndex); }) ==
+           EWalkEnd::kStopped;
+}
+
+bool CDocument::IsSelectedOrInSelectedFolder(int index) const
+{
+    return m_layers.IsSelected(index) || IsInSelectedFolder(index);
+}
+
+std::vector<int> CDocument::GetSelectedOrInSelectedFolder() const
+{
+    return CollectLayers(*this, [&](int i, const CLayer&) { return IsSelectedOrInSelectedFolder(i); });
+}
+
+std::vector<int> CDocument::GetSelectedWithContents() const
+{
+    // Only a folder has contents, so a layer inside a selected layer is one inside a selected folder.
+    return GetSelectedOrInSelectedFolder();
+}
+
+std::vector<int> CDocument::GetSelectionRoots() const
+{
+    const std::vector<int> listed = GetSelectedOrInSelectedFolder();
+    std::vector<int> roots;
+    for (int i : listed) {
+        const EWalkEnd end = WalkUp(*this, i, [&](int folderIndex, const CLayer&) {
+            return !std::binary_search(listed.begin(), listed.end(), folderIndex);
+        });
+        if (end != EWalkEnd::kStopped)
+            roots.push_back(i);
+    }
+    return roots;
+}
+
+std::vector<int> CDocument::GetTargetLayerIndices() const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (current && current->IsFolder() && current->IsEditingMask())
+        return {GetCurrentLayerIndex()};
+    return CollectLayers(*this, [&](int i, const CLayer& layer) {
+        return IsSelectedOrInSelectedFolder(i) && !layer.IsHiddenOrLocked() &&
+               (layer.IsPixelLayer() || (layer.IsFolder() && layer.IsEditingMask()));
+    });
+}
+
+std::vector<int> CDocument::GetTargetPixelLayers() const
+{
+    return CollectLayers(*this, [&](int i, const CLayer& layer) {
+        return IsSelectedOrInSelectedFolder(i) && !layer.IsHiddenOrLocked() && layer.IsPixelLayer();
+    });
+}
+
+std::vector<int> CDocument::GetConvertibleLayers(int kind) const
+{
+    // 16-bit layers have no conversion rule, either way.
+    if (kind != kLayer1bpp && kind != kLayer8bpp && kind != kLayer32bpp && kind != kLayer64bpp)
+        return {};
+    return CollectLayers(*this, [&](int i, const CLayer& layer) {
+        const bool source = (layer.IsPixelLayer() && !layer.Is16bpp()) || (layer.IsText() && kind == kLayer32bpp);
+        return source && layer.GetKind() != kind && IsSelectedOrInSelectedFolder(i) && !layer.IsHiddenOrLocked();
+    });
+}
+
+int CDocument::GetTargetMaxDepth() const
+{
+    int depth = 0;
+    for (int i : GetTargetPixelLayers()) {
+        const CLayer* layer = GetLayer(i);
+        depth = std::max(depth, layer->IsColorLayer() ? 32 : layer->Is1bpp() ? 1 : 8);
+    }
+    return depth;
+}
+
+void CDocument::SelectLayers(const std::vector<int>& indices)
+{
+    for (int i : indices) {
+        if (m_layers.GetItems().IsIndex(i) && i != GetCurrentLayerIndex())
+            m_layers.SetSelected(i, true);
+    }
+    m_layers.SyncSelection();
+}
+
+CLayer* CDocument::ReplaceLayerAt(int index, CLayer* layer)
+{
+    CLayer* previous = nullptr;
+    if (!m_layers.GetItems().ReplaceAt(index, layer, previous))
+        return nullptr;
+    m_layers.ClearSelection();
+    m_layers.SyncSelection();
+    return previous;
+}
+
+// ---- Clipping groups ----
+
+bool CDocument::HasClippedAbove(int index) const
+{
+    const CLayer* layer = GetLayer(index);
+    if (!layer || layer->JoinsClipGroup())
+        return false;
+    for (int j = index + 1; j < GetLayerCount(); ++j) {
+        const CLayer* above = GetLayer(j);
+        if (above->GetParentId() == layer->GetParentId())
+            return !above->IsClipBase();
+    }
+    return false;
+}
+
+int CDocument::FindClipBase(int index, bool& found) const
+{
+    found = true;
+    const CLayer* layer = GetLayer(index);
+    if (!layer || !layer->JoinsClipGroup())
+        return -1;
+    for (int j = index; j >= 0; --j) {
+        const CLayer* below = GetLayer(j);
+        if (below->GetParentId() == layer->GetParentId() && !below->JoinsClipGroup())
+            return j;
+    }
+    found = false;
+    return -1;
+}
+
+namespace {
+
+// The nearest layer at or below index with the same parent that is a clip base; -1 when none.
+int FindClipBaseLayer(const CDocument& doc, int index)
+{
+    const CLayer* layer = doc.GetLayer(index);
+    if (!layer)
+        return -1;
+    for (int j = index; j >= 0; --j) {
+        const CLayer* below = doc.GetLayer(j);
+        if (below->GetParentId() == layer->GetParentId() && below->IsClipBase())
+            return j;
+    }
+    return -1;
+}
+
+}  // namespace
+
+koru::CImage32* CDocument::GetClipBaseBuffer32(int index, TRect& rect, int& baseIndex, int slot)
+{
+    baseIndex = FindClipBaseLayer(*this, index);
+    CLayer* base = GetLayer(baseIndex);
+    if (!base)
+        return nullptr;
+    if (const TRect* r = base->GetClipBaseRect(slot))
+        rect = *r;
+    return base->GetClipBase32(slot);
+}
+
+koru::CImage64* CDocument::GetClipBaseBuffer64(int index, TRect& rect, int& baseIndex, int slot)
+{
+    baseIndex = FindClipBaseLayer(*this, index);
+    CLayer* base = GetLayer(baseIndex);
+    if (!base)
+        return nullptr;
+    if (const TRect* r = base->GetClipBaseRect(slot))
+        rect = *r;
+    return base->GetClipBase64(slot);
+}
+
+int CDocument::GetClipBaseIfLastInGroup(int index) const
+{
+    bool found = false;
+    const int base = FindClipBase(index, found);
+    if (base < 0)
+        return -1;
+    const int parentId = GetLayer(index)->GetParentId();
+    for (int j = index + 1; j < GetLayerCount(); ++j) {
+        const CLayer* above = GetLayer(j);
+        if (above->GetParentId() != parentId)
+            continue;
+        // Above the next layer of the group's parent that joins no group lie only other groups.
+        if (!above->JoinsClipGroup())
+            break;
+        if (!(above->IsFolder() && above->IsPassThrough()))
+            return -1;
+    }
+    return base;
+}
+
+// ---- Permissions ----
+
+bool CDocument::CanAddLayer() const
+{
+    return GetLayerCount() < kMaxLayers;
+}
+
+bool CDocument::CanAddLayerMask() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && !current->HasMask();
+}
+
+bool CDocument::CurrentHasMask() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && current->HasMask();
+}
+
+bool CDocument::IsCurrentMaskEnabled() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && current->IsPixelLayer() && current->IsMaskEnabled();
+}
+
+bool CDocument::CanInsertDocumentLayers() const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!CanAddLayer() || !current || !current->IsTopLevel())
+        return false;
+    const CLayer* above = GetLayer(GetCurrentLayerIndex() + 1);
+    return !above || !above->JoinsClipGroup();
+}
+
+bool CDocument::IsEditableInFolders(int index) const
+{
+    const CLayer* layer = GetLayer(index);
+    if (!layer)
+        return false;
+    if (layer->IsVector())
+        return IsLayerVisible(index) && !IsLayerLocked(index);
+    if (layer->IsFolder() && layer->IsHiddenOrLocked())
+        return false;
+    return WalkUp(*this, index, [](int, const CLayer& folder) { return !folder.IsHiddenOrLocked(); }) !=
+           EWalkEnd::kStopped;
+}
+
+bool CDocument::HasTransformableContent() const
+{
+    const bool noSelection = !SelectionHasContent(GetCurrentSelection());
+    for (int i : m_layers.GetSelectedIndices()) {
+        const CLayer* layer = GetLayer(i);
+        if (layer && !IsLayerLocked(i) && HasLayerContent(layer) && (!layer->IsPen() || noSelection))
+            return true;
+    }
+    return false;
+}
+
+bool CDocument::IsCurrentLayerEditable(bool allowA, bool allowB) const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!current || current->IsHiddenOrLocked())
+        return false;
+    if (current->IsPixelOrPen())
+        return true;
+    return (current->IsFolder() || current->IsVector()) && (allowA || allowB || current->IsEditingMask());
+}
+
+bool CDocument::IsCurrentLayerToolTarget() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && !current->IsHiddenOrLocked() &&
+           (current->IsPixelLayer() || current->IsVector() || (current->IsFolder() && current->IsEditingMask()));
+}
+
+bool CDocument::CanClearLayer() const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!current || current->IsHiddenOrLocked() || m_layers.CountSelected() > 1)
+        return false;
+    const bool maskContent = current->IsEditingMask() && HasTileContent(current->GetMask()->GetImage());
+    if (current->IsPixelLayer())
+        return current->IsEditingMask() ? maskContent : current->HasPixels();
+    if (current->IsVector())
+        return current->GetObjectList().GetCount() > 0;
+    if (current->IsFolder())
+        return maskContent;
+    return !current->IsText();
+}
+
+bool CDocument::HasSelectionContent() const
+{
+    return SelectionHasContent(GetCurrentSelection());
+}
+
+bool CDocument::HasSelectionOrForced(bool force) const
+{
+    // The selection's outline exists exactly while its mask holds something.
+    return force || SelectionHasContent(GetCurrentSelection());
+}
+
+bool CDocument::CanFillLayer() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && !current->IsHiddenOrLocked() && m_layers.CountSelected() == 1 &&
+           (current->IsPixelLayer() || (current->IsFolder() && current->IsEditingMask()));
+}
+
+bool CDocument::CanToggleClipping(int index) const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!current)
+        return false;
+    if (current->IsClipping())
+        return true;
+    if (current->IsMasking())
+        return false;
+    for (int j = std::min(index, GetLayerCount()) - 1; j >= 0; --j) {
+        if (!GetLayer(j)->IsClipping())
+            return true;
+    }
+    return false;
+}
+
+bool CDocument::CanDuplicateLayers() const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!current)
+        return false;
+    const int count = GetLayerCount();
+    const int n = m_layers.CountSelected();
+    if (n != 1)
+        return count + n <= kMaxLayers;
+    const std::vector<int> members = current->IsFolder() ? GetFolderContents(GetCurrentLayerIndex()) : std::vector<int>();
+    if (members.empty())
+        return count < kMaxLayers;
+    return count + (GetCurrentLayerIndex() - members.front() + 1) <= kMaxLayers;
+}
+
+bool CDocument::IsCurrentPlainForDuplicate() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && (!current->IsFolder() || CountMembers(*this, GetCurrentLayerIndex()) == 0);
+}
+
+bool CDocument::CanMergeDown() const
+{
+    const int u = GetCurrentLayerIndex();
+    const CLayer* upper = GetLayer(u);
+    const CLayer* lower = GetLayer(u - 1);
+    if (!upper || !lower || upper->GetParentId() != lower->GetParentId() || upper->IsLocked() ||
+        lower->IsLocked() || upper->IsFolder() || lower->IsFolder())
+        return false;
+    // Merging is defined only into 1-, 8-, 32- and 64-bit layers, and 16-bit layers have no rule either way.
+    if (!lower->IsPixelLayer() || lower->Is16bpp() || upper->Is16bpp())
+        return false;
+    if (!upper->IsPixelLayer() && !upper->IsText() && !upper->IsVector())
+        return false;
+    if (!lower->IsColorLayer() && upper->GetBlendMode() != lower->GetBlendMode())
+        return false;
+    if (lower->Is32bpp())
+        return true;
+    return upper->IsColorLayer() || !upper->JoinsClipGroup();
+}
+
+bool CDocument::CanMergeFolder() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return CanAddLayer() && current && current->IsFolder() && CountMembers(*this, GetCurrentLayerIndex()) > 0;
+}
+
+bool CDocument::CanDeleteLayers() const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!current)
+        return false;
+    const int count = GetLayerCount();
+    const int index = GetCurrentLayerIndex();
+    const bool allowed = ((count > 1 && int(GetSelectedWithContents().size()) < count) || current->IsEditingMask()) &&
+                         !IsLayerLocked(index);
+    if (!allowed)
+        return false;
+    if (current->IsFolder() && !current->IsEditingMask())
+        return count - 1 - CountMembers(*this, index) > 0;
+    return true;
+}
+
+bool CDocument::CanUseLayerAsSelection() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && m_layers.CountSelected() <= 1 &&
+           (current->IsEditingMask() || current->IsVector() || HasLayerContent(current));
+}
+
+bool CDocument::CanMoveLayersTo(int from, int to) const
+{
+    if (GetLayerCount() == 1 || from == to)
+        return false;
+    // A folder never goes into its own contents: its parent id would name one of its members.
+    const auto dropsIntoItself = [&](int folderIndex) {
+        const CLayer* folder = GetLayer(folderIndex);
+        return folder && folder->IsFolder() && IsInFolder(to, folder->GetId());
+    };
+    if (m_layers.CountSelected() > 1) {
+        const std::vector<int> moved = GetSelectedWithContents();
+        if (moved.empty() || (from >= moved.front() && from <= moved.back()))
+            return false;
+        return std::none_of(moved.begin(), moved.end(), dropsIntoItself);
+    }
+    if (dropsIntoItself(from))
+        return false;
+    const CLayer* target = GetLayer(to);
+    const CLayer* dragged = GetLayer(from);
+    if (!target || !target->IsFolder() || from == to + 1 || !dragged || dragged->IsTopLevel())
+        return true;
+    return !IsInFolder(from, target->GetId());
+}
+
+bool CDocument::CanSelectPrevFrameItem() const
+{
+    const CLayer* current = GetCurrentLayer();
+    return current && current->GetFrameList().HasFrames() && current->GetFrameList().GetCurrentIndex() > 0;
+}
+
+bool CDocument::CanSelectNextFrameItem() const
+{
+    const CLayer* current = GetCurrentLayer();
+    if (!current || !current->GetFrameList().HasFrames())
+        return false;
+    const CComicFrameList& frames = current->GetFrameList();
+    return frames.GetCurrentIndex() < frames.GetCount() - 1;
+}
