@@ -157,42 +157,36 @@ int CDocument::FindClipBase(int index, bool& found) const
 
 namespace {
 
-// The nearest layer at or below index with the same parent that is a clip base; -1 when none.
-int FindClipBaseLayer(const CDocument& doc, int index)
+// The nearest layer at or below index with the same parent that is a clip base, with its index and its
+// clip-base rectangle for the slot; null and index -1 when none.
+CLayer* FindClipBaseLayer(const CDocument& doc, int index, TRect& rect, int& baseIndex, int slot)
 {
+    baseIndex = -1;
     const CLayer* layer = doc.GetLayer(index);
-    if (!layer)
-        return -1;
-    for (int j = index; j >= 0; --j) {
-        const CLayer* below = doc.GetLayer(j);
-        if (below->GetParentId() == layer->GetParentId() && below->IsClipBase())
-            return j;
+    for (int j = index; layer && j >= 0; --j) {
+        CLayer* below = doc.GetLayer(j);
+        if (below->GetParentId() != layer->GetParentId() || !below->IsClipBase())
+            continue;
+        baseIndex = j;
+        if (const TRect* r = below->GetClipBaseRect(slot))
+            rect = *r;
+        return below;
     }
-    return -1;
+    return nullptr;
 }
 
 }  // namespace
 
 koru::CImage32* CDocument::GetClipBaseBuffer32(int index, TRect& rect, int& baseIndex, int slot)
 {
-    baseIndex = FindClipBaseLayer(*this, index);
-    CLayer* base = GetLayer(baseIndex);
-    if (!base)
-        return nullptr;
-    if (const TRect* r = base->GetClipBaseRect(slot))
-        rect = *r;
-    return base->GetClipBase32(slot);
+    CLayer* base = FindClipBaseLayer(*this, index, rect, baseIndex, slot);
+    return base ? base->GetClipBase32(slot) : nullptr;
 }
 
 koru::CImage64* CDocument::GetClipBaseBuffer64(int index, TRect& rect, int& baseIndex, int slot)
 {
-    baseIndex = FindClipBaseLayer(*this, index);
-    CLayer* base = GetLayer(baseIndex);
-    if (!base)
-        return nullptr;
-    if (const TRect* r = base->GetClipBaseRect(slot))
-        rect = *r;
-    return base->GetClipBase64(slot);
+    CLayer* base = FindClipBaseLayer(*this, index, rect, baseIndex, slot);
+    return base ? base->GetClipBase64(slot) : nullptr;
 }
 
 int CDocument::GetClipBaseIfLastInGroup(int index) const

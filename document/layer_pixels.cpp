@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <type_traits>
 
 #include "core/image/pixel_helpers.h"
 #include "core/tile/tiled_layer.h"
@@ -144,6 +145,30 @@ uint8_t AverageValue(const TTiles& image, int x, int y, int radius, uint8_t scal
     return out;
 }
 
+// The alpha-weighted mean colour of the square in its 32-bit form into out; false, out unchanged, when the
+// mean is 0.
+template <class TTiles>
+bool AverageColour(const TTiles& image, int x, int y, int radius, uint32_t& out)
+{
+    using Value = typename TTiles::Value;
+    koru::TColorSum sum;
+    Value colour = 0;
+    if constexpr (sizeof(Value) == 8) {
+        ForSquare(image, x, y, radius, [&](uint64_t v) { sum.Add64(&v); });
+        sum.Average64(&colour);
+    } else {
+        ForSquare(image, x, y, radius, [&](uint32_t v) { sum.Add32(&v); });
+        sum.Average32(&colour);
+    }
+    if (colour == 0)
+        return false;
+    if constexpr (sizeof(Value) == 8)
+        out = koru::Pixel64To32(&colour);
+    else
+        out = colour;
+    return true;
+}
+
 // ---- Content ----
 
 // Whether the tile at position i holds something: allocated or a non-zero uniform value.
@@ -242,28 +267,12 @@ bool CLayer::PickColor(int x, int y, uint32_t& out, int radius, bool transparent
         found = true;
         break;
     }
-    case kLayer32bpp: {
-        koru::TColorSum sum;
-        ForSquare(m_image32, x, y, radius, [&](uint32_t v) { sum.Add32(&v); });
-        uint32_t colour = 0;
-        sum.Average32(&colour);
-        if (colour != 0) {
-            out = colour;
-            found = true;
-        }
+    case kLayer32bpp:
+        found = AverageColour(m_image32, x, y, radius, out) || found;
         break;
-    }
-    case kLayer64bpp: {
-        koru::TColorSum sum;
-        ForSquare(m_image64, x, y, radius, [&](uint64_t v) { sum.Add64(&v); });
-        uint64_t colour = 0;
-        sum.Average64(&colour);
-        if (colour != 0) {
-            out = koru::Pixel64To32(&colour);
-            found = true;
-        }
+    case kLayer64bpp:
+        found = AverageColour(m_image64, x, y, radius, out) || found;
         break;
-    }
     default:
         break;
     }
@@ -354,26 +363,6 @@ bool ForEachTile(const TTiles& image, TTile&& visit, TUniform&& uniform)
     return true;
 }
 
-// Writes the in-image part of a source tile into the tile (col, row) of a smaller format through convert
-// (source row, w, destination tile, row index), allocating that tile only when wanted says the source row
-// holds something to keep. False when a tile was needed and could not be created.
-template <class TDst, class TSrcTile, class TWanted, class TConvert>
-bool ConvertTile(TDst& dst, int col, int row, const TSrcTile& src, int w, int h, TWanted&& wanted,
-                 TConvert&& convert)
-{
-    bool any = false;
-    for (int j = 0; j < h && !any; ++j)
-        any = wanted(src.Data() + size_t(j) * kSide, w);
-    if (!any)
-        return true;
-    auto* tile = dst.TileAllocChecked(col, row);
-    if (!tile)
-        return false;
-    for (int j = 0; j < h; ++j)
-        convert(src.Data() + size_t(j) * kSide, w, *tile, j);
-    return true;
-}
-
 // The target of a conversion at the source's size; a source without a size gives one without a grid.
 template <class TTiles>
 bool ResizeForConversion(TTiles& image, int w, int h)
@@ -384,13 +373,52 @@ bool ResizeForConversion(TTiles& image, int w, int h)
     return true;
 }
 
-void SetBits(koru::CImage1& tile, int j, const bool* set, int w)
+// dst takes src's size and, for every pixel of src inside the image, the value convert gives (for a 1-bit dst
+// a bit); a tile is created only where a converted value is not 0, and an unallocated source tile gives its
+// converted uniform value. src is not changed. False, dst cleared, when memory runs out.
+template <class TDst, class TSrc, class TConvert>
+bool ConvertImage(TDst& dst, const TSrc& src, TConvert&& convert)
 {
-    uint8_t* bits = tile.RowAddress(j);
-    for (int i = 0; i < w; ++i) {
-        if (set[i])
-            bits[i >> 3] = uint8_t(bits[i >> 3] | (1u << (i & 7)));
-    }
+    using Value = typename TSrc::Value;
+    constexpr bool kBits = std::is_same_v<TDst, koru::CImageTile1>;
+    const bool done =
+        ResizeForConversion(dst, src.Width(), src.Height()) &&
+        ForEachTile(
+            src,
+            [&](int col, int row, const typename TSrc::Image& tile, int w, int h) {
+                uint8_t values[kSide][kSide];
+                bool any = false;
+                for (int j = 0; j < h; ++j) {
+                    const Value* p = tile.Data() + size_t(j) * kSide;
+                    for (int i = 0; i < w; ++i)
+                        any |= (values[j][i] = uint8_t(convert(p[i]))) != 0;
+                }
+                if (!any)
+                    return true;
+                auto* out = dst.TileAllocChecked(col, row);
+                if (!out)
+                    return false;
+                for (int j = 0; j < h; ++j) {
+                    uint8_t* row8 = reinterpret_cast<uint8_t*>(out->RowAddress(j));
+                    for (int i = 0; i < w; ++i) {
+                        if constexpr (kBits) {
+                            if (values[j][i])
+                                row8[i >> 3] = uint8_t(row8[i >> 3] | (1u << (i & 7)));
+                        } else {
+                            row8[i] = values[j][i];
+                        }
+                    }
+                }
+                return true;
+            },
+            [&](int col, int row, Value v) {
+                if (const uint8_t c = uint8_t(convert(v)))
+                    dst.SetTileValue(col, row, c);
+                return true;
+            });
+    if (!done)
+        dst.Clear();
+    return done;
 }
 
 }  // namespace
@@ -433,61 +461,14 @@ bool CLayer::ReduceDepth32()
         return false;
 
     // The 32-bit pixels stay until the whole image is converted, so running out of memory loses nothing.
-    const int w = src.Width(), h = src.Height();
-    bool converted = false;
     if (!allOpaque) {
-        converted = ResizeForConversion(m_image8, w, h) &&
-                    ForEachTile(
-                        src,
-                        [&](int col, int row, const koru::CImage32& tile, int tw, int th) {
-                            return ConvertTile(
-                                m_image8, col, row, tile, tw, th,
-                                [](const uint32_t* p, int n) {
-                                    return std::any_of(p, p + n, [](uint32_t v) { return (v >> 24) != 0; });
-                                },
-                                [](const uint32_t* p, int n, koru::CImage8& dst, int j) {
-                                    uint8_t* out = dst.RowAddress(j);
-                                    for (int i = 0; i < n; ++i)
-                                        out[i] = uint8_t(p[i] >> 24);
-                                });
-                        },
-                        [&](int col, int row, uint32_t v) {
-                            if (v)
-                                m_image8.SetTileValue(col, row, uint8_t(v >> 24));
-                            return true;
-                        });
-        if (!converted) {
-            m_image8.Clear();
+        if (!ConvertImage(m_image8, src, [](uint32_t v) { return v >> 24; }))
             return false;
-        }
         m_props.kind = kLayer8bpp;
         m_pyramid8.Resize();
     } else {
-        converted = ResizeForConversion(m_image1, w, h) &&
-                    ForEachTile(
-                        src,
-                        [&](int col, int row, const koru::CImage32& tile, int tw, int th) {
-                            return ConvertTile(
-                                m_image1, col, row, tile, tw, th,
-                                [](const uint32_t* p, int n) {
-                                    return std::any_of(p, p + n, [](uint32_t v) { return (v >> 24) == 255; });
-                                },
-                                [](const uint32_t* p, int n, koru::CImage1& dst, int j) {
-                                    bool set[kSide];
-                                    for (int i = 0; i < n; ++i)
-                                        set[i] = (p[i] >> 24) == 255;
-                                    SetBits(dst, j, set, n);
-                                });
-                        },
-                        [&](int col, int row, uint32_t v) {
-                            if (v >> 24)
-                                m_image1.SetTileValue(col, row, 1);
-                            return true;
-                        });
-        if (!converted) {
-            m_image1.Clear();
+        if (!ConvertImage(m_image1, src, [](uint32_t v) { return (v >> 24) == 255; }))
             return false;
-        }
         m_props.kind = kLayer1bpp;
         m_pyramid1.Resize();
     }
@@ -518,30 +499,8 @@ bool CLayer::ReduceDepth8()
     if (!qualifies)
         return false;
 
-    const bool converted =
-        ResizeForConversion(m_image1, src.Width(), src.Height()) &&
-        ForEachTile(
-            src,
-            [&](int col, int row, const koru::CImage8& tile, int w, int h) {
-                return ConvertTile(
-                    m_image1, col, row, tile, w, h,
-                    [](const uint8_t* p, int n) { return std::find(p, p + n, uint8_t(255)) != p + n; },
-                    [](const uint8_t* p, int n, koru::CImage1& dst, int j) {
-                        bool set[kSide];
-                        for (int i = 0; i < n; ++i)
-                            set[i] = p[i] == 255;
-                        SetBits(dst, j, set, n);
-                    });
-            },
-            [&](int col, int row, uint8_t v) {
-                if (v == 255)
-                    m_image1.SetTileValue(col, row, 1);
-                return true;
-            });
-    if (!converted) {
-        m_image1.Clear();
+    if (!ConvertImage(m_image1, src, [](uint8_t v) { return v == 255; }))
         return false;
-    }
     m_props.kind = kLayer1bpp;
     m_pyramid1.Resize();
     m_image8.Clear();

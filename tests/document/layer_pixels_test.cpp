@@ -38,6 +38,13 @@ uint64_t Shift(int dx, int dy)
     return uint64_t(uint32_t(dx * 65536)) | uint64_t(uint32_t(dy * 65536)) << 32;
 }
 
+// A map of one displacement everywhere.
+void UniformMap(CImageTile64& map, int w, int h, uint64_t shift)
+{
+    map.Resize(w, h);
+    map.FillUniform64(shift);
+}
+
 // Marks the layer's cells under the canvas rectangle and runs the liquify step, as the document's apply does.
 void Liquify(CLayer& layer, const CImageTile64& map, int interpolation, const TRect& canvasRect)
 {
@@ -68,8 +75,7 @@ TEST_F(LayerPixelsTest, LiquifyShiftsAcrossTileEdgesAtAnyOffset)
         for (int x = 200; x < 260; ++x)
             layer.GetTiles32().SetPixel(x, 140, 0xFF000000u | uint32_t(x));
         CImageTile64 map;
-        map.Resize(300, 200);
-        map.FillUniform64(Shift(5, 0));
+        UniformMap(map, 300, 200, Shift(5, 0));
         Liquify(layer, map, 0, TRect(0, 0, 300, 200));
         for (int x = 195; x < 255; ++x)
             EXPECT_EQ(At(layer.GetTiles32(), x, 140), 0xFF000000u | uint32_t(x + 5)) << c.ofsx << " x " << x;
@@ -102,8 +108,7 @@ TEST_F(LayerPixelsTest, LiquifyReadsTheMapAtTheCanvasPixel)
 TEST_F(LayerPixelsTest, LiquifyByKind)
 {
     CImageTile64 map;
-    map.Resize(256, 128);
-    map.FillUniform64(Shift(1, 0));
+    UniformMap(map, 256, 128, Shift(1, 0));
     // 1-bit layers take the nearest bit whatever the interpolation.
     CLayer bits;
     Make(bits, kLayer1bpp, 256, 128);
@@ -119,8 +124,7 @@ TEST_F(LayerPixelsTest, LiquifyByKind)
     grey.ResizeWorkImages();
     grey.GetTiles8().SetPixel(50, 3, 200);
     CImageTile64 half;
-    half.Resize(256, 128);
-    half.FillUniform64(uint64_t(uint32_t(32768)));
+    UniformMap(half, 256, 128, uint64_t(uint32_t(32768)));
     Liquify(grey, half, 1, TRect(0, 0, 256, 128));
     EXPECT_NEAR(At(grey.GetTiles8(), 49, 3), 100, 1);
     EXPECT_NEAR(At(grey.GetTiles8(), 50, 3), 100, 1);
@@ -148,8 +152,7 @@ TEST_F(LayerPixelsTest, LiquifyTouchesOnlyTilesWithWorkData)
     layer.GetTiles32().SetPixel(10, 5, 0xFF0000FF);
     layer.GetTiles32().SetPixel(400, 5, 0xFF00FF00);
     CImageTile64 map;
-    map.Resize(512, 128);
-    map.FillUniform64(Shift(1, 0));
+    UniformMap(map, 512, 128, Shift(1, 0));
     layer.ApplyLiquifyTiles({TRect(0, 0, 128, 128)}, map, 0, TRect(0, 0, 384, 128));
     EXPECT_EQ(At(layer.GetTiles32(), 9, 5), 0xFF0000FFu);
     EXPECT_FALSE(layer.GetTiles32().GetTile(1, 0)) << "no work data there";
@@ -168,8 +171,7 @@ TEST_F(LayerPixelsTest, LiquifySkipsTilesThatCannotBeCreated)
     layer.GetTiles32().SetTileValue(0, 0, 0xFF112233);
     layer.GetTiles32().SetTileValue(1, 0, 0xFF112233);
     CImageTile64 map;
-    map.Resize(256, 128);
-    map.FillUniform64(Shift(1, 0));
+    UniformMap(map, 256, 128, Shift(1, 0));
     std::vector<TRect> cells = {TRect(0, 0, 128, 128), TRect(128, 0, 128, 128)};
     FailTileAllocationsForTest(3);
     layer.ApplyLiquifyTiles(cells, map, 0, TRect(0, 0, 256, 128));
