@@ -30,22 +30,6 @@ koru::TMaskList MaskListOf(const CLayer& layer)
     return masks;
 }
 
-// The selected layers and every layer inside a selected folder, ascending.
-std::vector<int> SelectedWithContents(const CDocument& doc)
-{
-    std::vector<int> out;
-    const std::vector<int> selected = doc.GetLayers().GetSelectedIndices();
-    for (int i = 0; i < doc.GetLayerCount(); ++i) {
-        for (int s : selected) {
-            if (s == i || doc.IsInFolder(i, doc.GetLayer(s)->GetId())) {
-                out.push_back(i);
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- Conversions ----
@@ -57,10 +41,10 @@ bool CDocument::ConvertLayerTo(CLayer* layer, int kind, bool colourDensity, TPro
     if (layer->GetKind() == kind)
         return true;
     SetBusy(true);
-    layer->ConvertTo(kind, colourDensity, progress);
+    const bool converted = layer->ConvertTo(kind, colourDensity, progress);
     BackupCurrentLayer();
     SetBusy(false);
-    return true;
+    return converted;
 }
 
 bool CDocument::ConvertLayerTo1bpp(CLayer* layer, TProgressFunc progress)
@@ -92,17 +76,15 @@ CLayer* CDocument::DuplicateLayer(int& index)
     index = -1;
     if (!source)
         return nullptr;
-    if (source->IsFolder()) {
-        const std::vector<int> contents = GetFolderContents(c);
-        if (!contents.empty()) {
-            std::vector<CLayer*> block;
-            for (int i = contents.front(); i <= c; ++i)
-                block.push_back(GetLayer(i));
-            InsertFolderCopy(block, c);
-            SetCurrentLayer(c);
-            index = c;
-            return nullptr;
-        }
+    int first = 0, last = 0;
+    if (GetFolderRange(c, first, last)) {
+        std::vector<CLayer*> block;
+        for (int i = first; i <= last; ++i)
+            block.push_back(GetLayer(i));
+        InsertFolderCopy(block, c);
+        SetCurrentLayer(c);
+        index = c;
+        return nullptr;
     }
     CLayer* copy = m_layers.InsertNewLayer(c + 1);
     if (!copy)
@@ -140,7 +122,7 @@ int CDocument::InsertFolderCopy(const std::vector<CLayer*>& block, int position)
 
 void CDocument::DuplicateSelectedLayers()
 {
-    const std::vector<int> targets = SelectedWithContents(*this);
+    const std::vector<int> targets = GetSelectedWithContents();
     if (targets.empty())
         return;
     const int current = GetCurrentLayerIndex();
@@ -247,6 +229,47 @@ bool CDocument::MergeDown(int index)
     return true;
 }
 
+bool CDocument::MergeFolder()
+{
+    const int c = GetCurrentLayerIndex();
+    CLayer* folder = GetLayer(c);
+    if (!folder || !folder->IsFolder() || !m_compositor)
+        return false;
+    koru::CImageTile32 composite;
+    if (!CompositeSingleLayer(*m_compositor, composite, *folder))
+        return false;
+    const QString name = folder->GetNameRef();
+    const bool clipping = folder->IsClipping(), masking = folder->IsMasking();
+    const int maskingType = folder->GetMaskingType(), parentId = folder->GetParentId();
+    const int mode = folder->GetBlendMode();
+
+    CLayer* merged = m_layers.InsertNewLayer(c + 1);
+    if (!merged)
+        return false;
+    FinishNewLayer(32, 0, nullptr, merged, c + 1);
+    merged->Resize(composite.Width(), composite.Height());
+    merged->GetTiles32().CopyFrom(composite);
+    merged->RefreshAll();
+    merged->SetParentId(parentId);
+    merged->SetBlendMode(mode);
+    const int id = merged->GetId();
+
+    SetCurrentLayer(c);
+    DeleteLayer(c);
+    SelectLayerById(id);
+
+    merged->SetName(name);
+    if (merged->IsPassThrough())
+        merged->SetBlendMode(kBlendNormal);
+    if (clipping)
+        merged->SetClipping(true);
+    if (masking) {
+        merged->SetMasking(true);
+        merged->SetMaskingType(maskingType);
+    }
+    return true;
+}
+
 // ---- Deletion ----
 
 bool CDocument::DeleteLayer(int index)
@@ -267,7 +290,7 @@ bool CDocument::DeleteLayer(int index)
 
 bool CDocument::DeleteTargetLayers(bool force)
 {
-    const std::vector<int> targets = SelectedWithContents(*this);
+    const std::vector<int> targets = GetSelectedWithContents();
     if (targets.empty() || (!force && int(targets.size()) >= GetLayerCount()))
         return false;
     for (auto it = targets.rbegin(); it != targets.rend(); ++it)

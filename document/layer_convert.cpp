@@ -47,12 +47,13 @@ void ConvertTileRow(const typename CImageTile<TSrc>::Value* src, typename CImage
 }
 
 // dst becomes src's size and holds conv of every pixel of src: a tile of src through conv row by row, an
-// unallocated tile as conv of its uniform value. Progress after each tile row.
+// unallocated tile as conv of its uniform value. Progress after each tile row. False, dst cleared, when
+// memory runs out; src is not changed.
 template <class TSrc, class TDst, class TConv>
-void ConvertTiles(const CImageTile<TSrc>& src, CImageTile<TDst>& dst, const TConv& conv, TProgressFunc progress)
+bool ConvertTiles(const CImageTile<TSrc>& src, CImageTile<TDst>& dst, const TConv& conv, TProgressFunc progress)
 {
     if (!dst.Resize(src.Width(), src.Height()))
-        return;
+        return false;
     const int h = src.Height();
     for (int row = 0; row < src.TilesY(); ++row) {
         for (int col = 0; col < src.TilesX(); ++col) {
@@ -64,13 +65,16 @@ void ConvertTiles(const CImageTile<TSrc>& src, CImageTile<TDst>& dst, const TCon
                 continue;
             }
             TDst* out = dst.TileAllocChecked(col, row);
-            if (!out)
-                continue;
+            if (!out) {
+                dst.Clear();
+                return false;
+            }
             for (int i = 0; i < kSide; ++i)
                 ConvertTileRow<TSrc, TDst>(tile->RowAddress(i), out->RowAddress(i), conv);
         }
         ReportProgressStep(progress, std::min(h, (row + 1) * kSide), h);
     }
+    return true;
 }
 
 // The 256 results of blending colour with opacities 0..255 onto an empty pixel, as the tiled images'
@@ -185,18 +189,21 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
     const int canvasH = m_owner ? m_owner->GetHeight() : m_height;
     const uint32_t colour = m_props.color;
 
+    // The source pixels stay until the new image is complete, so a conversion that runs out of memory
+    // changes nothing.
+    bool ok = true;
     switch (from) {
     case kLayer1bpp:
         if (to == kLayer8bpp) {
             const uint8_t ink = colourDensity ? uint8_t(255 - koru::GetLuma32(&colour)) : 255;
-            ConvertTiles(m_image1, m_image8, [ink](uint8_t bit) { return uint8_t(bit ? ink : 0); }, progress);
-            if (colourDensity)
+            ok = ConvertTiles(m_image1, m_image8, [ink](uint8_t bit) { return uint8_t(bit ? ink : 0); }, progress);
+            if (ok && colourDensity)
                 m_props.color = 0xFF000000u;
         } else if (to == kLayer32bpp) {
-            ConvertTiles(m_image1, m_image32, [colour](uint8_t bit) { return bit ? colour : 0u; }, progress);
+            ok = ConvertTiles(m_image1, m_image32, [colour](uint8_t bit) { return bit ? colour : 0u; }, progress);
         } else {
             const uint64_t wide = koru::Pixel32To64(&colour);
-            ConvertTiles(m_image1, m_image64, [wide](uint8_t bit) { return bit ? wide : 0ull; }, progress);
+            ok = ConvertTiles(m_image1, m_image64, [wide](uint8_t bit) { return bit ? wide : 0ull; }, progress);
         }
         break;
     case kLayer8bpp:
@@ -206,32 +213,32 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
                 RenderHalftoneTiles(*m_halftone, m_image1, m_image8, m_image8.GetUsedRect(), m_props.ofsx,
                                     m_props.ofsy);
             } else {
-                ConvertTiles(m_image8, m_image1, [](uint8_t v) { return uint8_t(v >= 128 ? 1 : 0); }, progress);
+                ok = ConvertTiles(m_image8, m_image1, [](uint8_t v) { return uint8_t(v >= 128 ? 1 : 0); }, progress);
             }
         } else if (to == kLayer32bpp) {
             const TColourRamp32 ramp(colour);
-            ConvertTiles(m_image8, m_image32, [&ramp](uint8_t v) { return ramp.v[v]; }, progress);
+            ok = ConvertTiles(m_image8, m_image32, [&ramp](uint8_t v) { return ramp.v[v]; }, progress);
         } else {
             const TColourRamp64 ramp(koru::Pixel32To64(&colour));
-            ConvertTiles(m_image8, m_image64, [&ramp](uint8_t v) { return ramp.v[v]; }, progress);
+            ok = ConvertTiles(m_image8, m_image64, [&ramp](uint8_t v) { return ramp.v[v]; }, progress);
         }
         break;
     case kLayer32bpp:
         if (to == kLayer1bpp)
-            ConvertTiles(m_image32, m_image1, Ink32, progress);
+            ok = ConvertTiles(m_image32, m_image1, Ink32, progress);
         else if (to == kLayer8bpp)
-            ConvertTiles(m_image32, m_image8, Density32, progress);
+            ok = ConvertTiles(m_image32, m_image8, Density32, progress);
         else
-            ConvertTiles(m_image32, m_image64,
+            ok = ConvertTiles(m_image32, m_image64,
                          [](uint32_t c) { return (c >> 24) ? koru::Pixel32To64(&c) : 0ull; }, progress);
         break;
     case kLayer64bpp:
         if (to == kLayer1bpp)
-            ConvertTiles(m_image64, m_image1, Ink64, progress);
+            ok = ConvertTiles(m_image64, m_image1, Ink64, progress);
         else if (to == kLayer8bpp)
-            ConvertTiles(m_image64, m_image8, Density64, progress);
+            ok = ConvertTiles(m_image64, m_image8, Density64, progress);
         else
-            ConvertTiles(m_image64, m_image32, [](uint64_t c) { return koru::Pixel64To32(&c); }, progress);
+            ok = ConvertTiles(m_image64, m_image32, [](uint64_t c) { return koru::Pixel64To32(&c); }, progress);
         break;
     case kLayerVector:
         Resize(canvasW, canvasH);
@@ -249,6 +256,11 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
     }
     default:  // pen layers already hold their pixels in the 32-bit image
         break;
+    }
+    if (!ok) {
+        if (from == kLayer8bpp)
+            RenderHalftone();  // the 1-bit image is the halftone's
+        return false;
     }
 
     SetKind(to);

@@ -10,6 +10,8 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "core/util/memory.h"
+#include "render/base/composite_hooks.h"
 #include "render/base/halftone_patterns.h"
 
 using namespace koru;
@@ -274,6 +276,21 @@ TEST_F(ConvertTest, BusyWhileConvertingAndRefusedKinds)
     EXPECT_EQ(deep.GetKind(), kLayer16bpp);
     EXPECT_EQ(At(deep.GetTiles16(), 2, 2), 0x8000u);
     EXPECT_EQ(text.GetKind(), kLayerText);
+}
+
+TEST_F(ConvertTest, RunningOutOfMemoryLeavesTheLayerAsItWas)
+{
+    CLayer& layer = Add(kLayer32bpp);
+    layer.GetTiles32().SetPixel(1, 1, 0xFF000000u);
+    layer.GetTiles32().SetPixel(200, 150, 0xFF000000u);
+    FailTileAllocationsForTest(1);
+    EXPECT_FALSE(doc.ConvertLayerTo8bpp(&layer, false, nullptr));
+    FailTileAllocationsForTest(0);
+    SetOutOfMemory(false);
+    EXPECT_EQ(layer.GetKind(), kLayer32bpp);
+    EXPECT_EQ(At(layer.GetTiles32(), 200, 150), 0xFF000000u);
+    EXPECT_FALSE(layer.GetTiles8().HasTiles());
+    EXPECT_FALSE(doc.IsBusy());
 }
 
 TEST_F(ConvertTest, TextAndPenLayersBecomeCanvasSizedPixels)
@@ -567,6 +584,69 @@ TEST_F(ConvertTest, MergeDownRefusals)
     }
     EXPECT_FALSE(doc.MergeDown(0));
     EXPECT_FALSE(doc.MergeDown(2));
+}
+
+// ---- Merge Folder ----
+
+// A compositor stand-in: the folder's id as one pixel at (id, 0), and the layer it was asked for.
+const CLayer* g_composited = nullptr;
+bool FakeSingleLayer(const TCompositorFront& front, CImageTile32& dst, CLayer& layer)
+{
+    g_composited = &layer;
+    if (!dst.Resize(front.document->GetWidth(), front.document->GetHeight()))
+        return false;
+    dst.SetPixel(layer.GetId(), 0, 0xFF00FF00u);
+    dst.SetTileValue(1, 1, 0x80FFFFFFu);
+    return true;
+}
+
+struct TSingleLayerHook {
+    TCompositeSingleLayerFunc previous;
+    explicit TSingleLayerHook(TCompositeSingleLayerFunc f)
+        : previous(GetCompositeHooks().compositeSingleLayer.exchange(f))
+    {
+    }
+    ~TSingleLayerHook() { GetCompositeHooks().compositeSingleLayer.store(previous); }
+};
+
+TEST_F(ConvertTest, MergeFolderReplacesTheFolderByItsComposite)
+{
+    // 0 X; in G: 1 m (in F), 2 F, 3 Y; 4 G.
+    Build({{kLayer32bpp, 1, -1}, {kLayer32bpp, 2, 3}, {kLayerFolder, 3, 5}, {kLayer32bpp, 4, 5},
+           {kLayerFolder, 5, -1}},
+          2);
+    CLayer& folder = *doc.GetLayer(2);
+    folder.SetBlendMode(kBlendThrough);
+    folder.SetClipping(true);
+    folder.SetMasking(true);
+    folder.SetMaskingType(1);
+    folder.SetName(QStringLiteral("inks"));
+    {
+        TSingleLayerHook none(nullptr);
+        EXPECT_FALSE(doc.MergeFolder());
+        EXPECT_EQ(doc.GetLayerCount(), 5);
+    }
+    TSingleLayerHook hook(FakeSingleLayer);
+    doc.SetCurrentLayer(3);
+    EXPECT_FALSE(doc.MergeFolder());  // not a folder
+    doc.SetCurrentLayer(2);
+    ASSERT_TRUE(doc.MergeFolder());
+    EXPECT_EQ(g_composited, &folder);
+    ASSERT_EQ(doc.GetLayerCount(), 4);
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 6, 4, 5}));
+    const CLayer& merged = *doc.GetLayer(1);
+    EXPECT_EQ(doc.GetCurrentLayer(), &merged);
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+    EXPECT_EQ(merged.GetKind(), kLayer32bpp);
+    EXPECT_EQ(merged.GetParentId(), 5);
+    EXPECT_EQ(merged.GetNameRef(), QStringLiteral("inks"));
+    EXPECT_EQ(merged.GetBlendMode(), kBlendNormal);
+    EXPECT_TRUE(merged.IsClipping());
+    EXPECT_TRUE(merged.IsMasking());
+    EXPECT_EQ(merged.GetMaskingType(), 1);
+    EXPECT_EQ(merged.GetOpacity(), 255);
+    EXPECT_EQ(At(merged.GetTiles32(), 3, 0), 0xFF00FF00u);
+    EXPECT_EQ(At(merged.GetTiles32(), 200, 150), 0x80FFFFFFu);
 }
 
 // ---- Deletion ----
