@@ -230,7 +230,7 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
             ok = ConvertTiles(m_image32, m_image8, Density32, progress);
         else
             ok = ConvertTiles(m_image32, m_image64,
-                         [](uint32_t c) { return (c >> 24) ? koru::Pixel32To64(&c) : 0ull; }, progress);
+                              [](uint32_t c) { return (c >> 24) ? koru::Pixel32To64(&c) : 0ull; }, progress);
         break;
     case kLayer64bpp:
         if (to == kLayer1bpp)
@@ -265,20 +265,7 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
 
     SetKind(to);
     Touch();
-    switch (to) {
-    case kLayer1bpp:
-        m_image1.CompactAllTiles();
-        break;
-    case kLayer8bpp:
-        m_image8.Optimize();
-        break;
-    case kLayer32bpp:
-        m_image32.Optimize();
-        break;
-    default:
-        m_image64.CompactAllTiles();
-        break;
-    }
+    Optimize();
     FreeUnusedImages();
     ResizePyramid();
     RefreshAll();
