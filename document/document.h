@@ -275,6 +275,55 @@ public:
     // The next or previous frame, wrapping around; nothing with fewer than two frames.
     void StepFrame(bool forward);
 
+    // ---- Conversion, duplication, merge and deletion (document_merge.cpp) ----
+    // None of these records undo steps or repaints.
+    //
+    // The layer converted to 1-, 8-, 32- or 64-bit pixels (CLayer::ConvertTo) while the busy flag is held;
+    // then the current layer's backup is taken again. colourDensity: see CLayer::ConvertTo. True when the
+    // layer has that kind afterwards; false, nothing changed, for a null layer or a kind the target does not
+    // take (16-bit layers among them).
+    bool ConvertLayerTo1bpp(CLayer* layer, TProgressFunc progress);
+    bool ConvertLayerTo8bpp(CLayer* layer, bool colourDensity, TProgressFunc progress);
+    bool ConvertLayerTo32bpp(CLayer* layer, TProgressFunc progress);
+    bool ConvertLayerTo64bpp(CLayer* layer, TProgressFunc progress);
+    bool ConvertLayerTo(CLayer* layer, int kind, bool colourDensity, TProgressFunc progress);
+
+    // A copy of the current layer (properties, parent, pixels, name; a new id) at the current index + 1,
+    // which becomes current and is given in index; null when the list is full or there is no current layer.
+    // A current folder with members is copied with its block instead (InsertFolderCopy above it): null is
+    // returned, the source folder stays current and index receives its index.
+    CLayer* DuplicateLayer(int& index);
+    // Copies of block (a folder's members in list order, the folder last) inserted in that order above
+    // position: ids shifted past the highest id of the document, inner parent ids shifted alike, the
+    // folder's copy keeping the folder's parent. An element that finds the list full is skipped. Returns
+    // position + 1.
+    int InsertFolderCopy(const std::vector<CLayer*>& block, int position);
+    // Copies of every selected layer and every member of a selected folder, in list order, above the
+    // topmost of them: copied folders keep their copied members, the others join the topmost one's folder.
+    // The current index stays, alone selected.
+    void DuplicateSelectedLayers();
+
+    // The layer at index (upper) merged into the one below (lower), which must be a 1-, 8-, 32- or 64-bit
+    // layer, the upper being such a layer or a text or vector layer: the upper one is converted to the lower
+    // one's format and blended at its place through its mask (when enabled) with its op and opacity (8 bits:
+    // op 4, 1 bit: OR), then removed; the lower one becomes current and keeps its properties and mask.
+    // False, nothing changed, for other kinds or a missing layer.
+    bool MergeDown(int index);
+    // The current folder replaced by one 32-bit layer holding its composite, named after it, at its place
+    // and in its parent; false, nothing changed, unless the current layer is a folder and a compositor is
+    // installed.
+    bool MergeFolder();
+    // Removes the layer at index; a folder goes with every layer that lies in it. The current index is
+    // clamped into the list, alone selected. False for an index outside the list.
+    bool DeleteLayer(int index);
+    // DeleteTargetLayers without force.
+    bool DeleteSelectedLayers() { return DeleteTargetLayers(false); }
+    // Removes the selected layers with the contents of selected folders; without force nothing when that
+    // would leave no layer. Parent ids that name no remaining layer become -1. False when nothing was removed.
+    bool DeleteTargetLayers(bool force);
+    // The current layer's mask removed and the layer refreshed; false without a mask.
+    bool RemoveCurrentMask();
+
     // ---- Layer queries (document_queries.cpp) ----
     // Read-only questions about the layer list; an index outside the list gives -1, false or nothing.
     //

@@ -439,6 +439,20 @@ public:
     }
     bool IsThumbnailPending() const { return m_thumbPending; }
 
+    // ---- Layer conversion (layer_convert.cpp) ----
+    // The layer becomes kind to (1, 2, 4 or 5): the pixels of its image are converted, tile by tile (a
+    // tile's uniform value converts as a value), into the image of the new format at the same size; kind,
+    // change mark, compaction, the other formats' images and pyramids freed (the 16-bit image stays), the
+    // pyramid resized and everything derived rebuilt. 1- and 8-bit targets turn the placed bitmaps of the
+    // comic frames grey. The 32-bit target also takes vector layers (objects rendered at the canvas size),
+    // text layers (the text image placed on a canvas-sized image) and pen layers (kind change only).
+    // colourDensity: a 1-bit layer's set bits become 255 - luma of the layer colour instead of 255, and the
+    // colour becomes opaque black. Progress is reported per tile row. True at once when the kind already is
+    // to; false, nothing changed, for any other source (16-bit layers included) or target.
+    bool ConvertTo(int to, bool colourDensity, TProgressFunc progress);
+    // Whether ConvertTo accepts the layer's kind for the target kind.
+    bool CanConvertTo(int to) const;
+
     // ---- Layer list, ids and folders (document_layers.cpp) ----
     void SetOwner(CDocument* document) { m_owner = document; }
     // On a fresh copy of sourceLayer (still carrying its ids): the id becomes base + (id - lowest id of
