@@ -435,6 +435,7 @@ TEST(TileSnapshotTest, DamagedFieldsRestoreNothing)
         int entry;   // -1: the entry count
         int field;   // 0 col, 1 row, 2 code, 3 length
         int32_t value;
+        bool extend = false;  // the stream grows or shrinks to end with that entry's L bytes
     };
     const int32_t rawBytes = int32_t(CImageTile1::kTileBytes);
     const Case cases[] = {
@@ -451,7 +452,7 @@ TEST(TileSnapshotTest, DamagedFieldsRestoreNothing)
         {"raw count huge", 0, 1, 3, 0x7FFFFFF0},
         {"raw count negative", 0, 2, 3, -4},
         {"FastLZ length 0", 1, 1, 3, 0},
-        {"FastLZ length past the scratch", 1, 1, 3, 2 * rawBytes + 1},
+        {"FastLZ length past the scratch", 1, 2, 3, 2 * rawBytes + 1, true},
         {"FastLZ length past the end", 1, 2, 3, 4000},
         {"FastLZ length negative", 1, 2, 3, -8},
     };
@@ -463,6 +464,8 @@ TEST(TileSnapshotTest, DamagedFieldsRestoreNothing)
         ASSERT_EQ(entries.size(), 3u);
         const size_t at = c.entry < 0 ? 0 : size_t(entries[size_t(c.entry)].codeOffset - 8 + 4 * c.field);
         TDamageFixture::Put(s, at, c.value);
+        if (c.extend)
+            s.resize(size_t(entries[size_t(c.entry)].codeOffset + 8 + ((c.value + 3) & ~3)), 0);
 
         CImageTile1 target;
         ASSERT_TRUE(target.Resize(384, 128));
