@@ -39,12 +39,15 @@ void* AllocScratch(size_t bytes)
     return TakeInjectedFailure() ? nullptr : AllocPixels(bytes);
 }
 
-// Room for n more bytes; a growth that is needed may be failed by the test switch.
-bool Ensure(CBitStream& s, int32_t n)
+// Room for n more bytes; a growth that is needed may be failed by the test switch. With grow set a growth
+// takes at least half the capacity more (in whole growth steps), so that a long capture copies its stream a
+// few times rather than once per step.
+bool Ensure(CBitStream& s, int32_t n, bool grow = false)
 {
     if (int64_t(s.GetLength()) + n <= s.GetCapacity())
         return true;
-    return !TakeInjectedFailure() && s.Reserve(n);
+    const int32_t half = s.GetCapacity() / 2;
+    return !TakeInjectedFailure() && s.Reserve(grow && half > n ? half : n);
 }
 
 constexpr int32_t Pad4(int32_t n) { return (n + 3) & ~3; }
@@ -87,7 +90,7 @@ public:
     bool Entry(int col, int row)
     {
         // The largest entry: position, code, length and a full scratch buffer.
-        if (!Ensure(m_local, 16 + F::kScratch))
+        if (!Ensure(m_local, 16 + F::kScratch, true))
             return false;
         const TImage* tile = m_image.GetTile(col, row);
         typename F::Value value = m_image.UniformValue(col, row);

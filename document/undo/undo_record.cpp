@@ -77,7 +77,11 @@ int64_t TileSnapshotBytes(const std::unique_ptr<TTileSnapshot>& snapshot)
 
 void TUndoRecord::Free()
 {
-    caption.clear();
+    static const TUndoRecord kEmpty;
+    CopyValuesFrom(kEmpty);
+    frameAttr = 0;
+    selState = 0;
+    rotateCode = 0;
     frameImage.reset();
     snap64.reset();
     snap32.reset();

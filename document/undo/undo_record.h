@@ -62,8 +62,8 @@ struct TUndoRecord {
     TUndoRecord(const TUndoRecord&) = delete;
     TUndoRecord& operator=(const TUndoRecord&) = delete;
 
-    // Deletes every owned object and empties the caption and the vectors, their memory included. The record
-    // becomes valid again.
+    // Back to the constructed state: every owned object deleted, the caption and the vectors emptied with
+    // their memory, every value 0 and the record valid, so that a step fills an empty record.
     void Free();
     // kind, caption, rect, the eight ints and the eight numbers of src.
     void CopyValuesFrom(const TUndoRecord& src);

@@ -226,10 +226,23 @@ TEST(UndoRecordTest, SizeCountsEverySnapshotAndBuffer)
     r.intList.assign(1000, 0);
     EXPECT_GE(r.GetMemorySize(), 2 * 65536 + 5 * 1024 + 4000);
 
+    r.kind = 4;
+    r.caption = "Brush";
+    r.rect = TRect(1, 2, 3, 4);
+    r.value3 = 8;
+    r.num2 = 1.5;
+    r.points.resize(3);
     r.Free();
     EXPECT_EQ(r.GetMemorySize(), 0);
     EXPECT_EQ(r.frameImage, nullptr);
+    EXPECT_EQ(r.snapMask, nullptr);
+    // A reused slot starts empty: nothing of the step before shows through.
+    EXPECT_EQ(r.kind, 0);
     EXPECT_TRUE(r.caption.empty());
+    EXPECT_TRUE(r.rect.IsEmpty());
+    EXPECT_EQ(r.value3, 0);
+    EXPECT_EQ(r.num2, 0.0);
+    EXPECT_TRUE(r.points.empty());
 }
 
 TEST(UndoRecordTest, FailedCaptureMakesTheRecordInvalid)
