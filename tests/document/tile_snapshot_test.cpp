@@ -1,0 +1,604 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/image/dirty_grid.h"
+#include "core/tile/tiled_image.h"
+#include "core/util/fastlz.h"
+#include "document/undo/tile_snapshot.h"
+
+using namespace koru;
+
+namespace {
+
+// Per format: a detailed pattern and two non-zero one-colour values.
+template <class TTiles>
+struct TFormat;
+
+template <>
+struct TFormat<CImageTile1> {
+    static uint8_t Pattern(int x, int y) { return (x * 7 + y * 3) % 5 == 0 ? 1 : 0; }
+    static constexpr uint8_t kFill = 1;
+    static constexpr uint8_t kOther = 1;
+};
+template <>
+struct TFormat<CImageTile8> {
+    static uint8_t Pattern(int x, int y) { return uint8_t(x * 5 + y * 3); }
+    static constexpr uint8_t kFill = 0x5A;
+    static constexpr uint8_t kOther = 0xC3;
+};
+template <>
+struct TFormat<CImageTile16> {
+    static uint16_t Pattern(int x, int y) { return uint16_t(x * 311 + y * 17); }
+    static constexpr uint16_t kFill = 0x8001;
+    static constexpr uint16_t kOther = 0x1234;
+};
+template <>
+struct TFormat<CImageTile32> {
+    static uint32_t Pattern(int x, int y) { return 0xFF000000u | uint32_t(x * 0x010203 + y * 0x030201); }
+    static constexpr uint32_t kFill = 0x80402010u;
+    static constexpr uint32_t kOther = 0xFF00FF00u;
+};
+template <>
+struct TFormat<CImageTile64> {
+    static uint64_t Pattern(int x, int y) { return 0xFFFF000000000000ull | (uint64_t(x) * 0x100030005ull + uint64_t(y)); }
+    static constexpr uint64_t kFill = 0x8000400020001000ull;
+    static constexpr uint64_t kOther = 0xFFFF0000FFFF0000ull;
+};
+
+template <class TTiles>
+std::vector<typename TTiles::Value> Pixels(const TTiles& image)
+{
+    std::vector<typename TTiles::Value> out;
+    out.reserve(size_t(image.Width()) * image.Height());
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            typename TTiles::Value v = 0;
+            image.GetPixel(&v, x, y);
+            out.push_back(v);
+        }
+    return out;
+}
+
+// Allocation and uniform value of every tile.
+template <class TTiles>
+std::vector<std::pair<bool, uint64_t>> TileStates(const TTiles& image)
+{
+    std::vector<std::pair<bool, uint64_t>> out;
+    for (int r = 0; r < image.TilesY(); ++r)
+        for (int c = 0; c < image.TilesX(); ++c)
+            out.emplace_back(image.GetTile(c, r) != nullptr,
+                             image.GetTile(c, r) ? 0 : uint64_t(image.UniformValue(c, r)));
+    return out;
+}
+
+template <class TTiles>
+void FillDetailed(TTiles& image, int col, int row)
+{
+    for (int y = row * 128; y < row * 128 + 128; ++y)
+        for (int x = col * 128; x < col * 128 + 128; ++x)
+            image.SetPixel(x, y, TFormat<TTiles>::Pattern(x, y));
+}
+
+// 300 x 200, 3 x 2 tiles: detailed; allocated of one value; unallocated of a value; unallocated 0; allocated
+// with two different pixels; allocated all 0.
+template <class TTiles>
+void MakeFixture(TTiles& image)
+{
+    using F = TFormat<TTiles>;
+    ASSERT_TRUE(image.Resize(300, 200));
+    FillDetailed(image, 0, 0);
+    image.TileAlloc(1, 0)->Fill(F::kFill);
+    image.SetTileValue(2, 0, F::kFill);
+    image.TileAlloc(1, 1)->Fill(0);
+    image.SetPixel(129, 130, F::kOther);
+    image.TileAlloc(2, 1);
+}
+
+// Every tile changed: a different value throughout and a marked pixel.
+template <class TTiles>
+void Scramble(TTiles& image)
+{
+    image.FillUniform(TFormat<TTiles>::kOther);
+    for (int r = 0; r < image.TilesY(); ++r)
+        for (int c = 0; c < image.TilesX(); ++c)
+            image.SetPixel(c * 128 + 3, r * 128 + 5, 0);
+}
+
+struct TEntry {
+    int32_t col, row, code, length;
+    int32_t codeOffset;  // of the code field
+};
+
+int32_t ReadInt(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// The entries as laid out; fails the test on a layout error.
+std::vector<TEntry> ParseEntries(const TTileSnapshot& snap, int valueBytes)
+{
+    std::vector<TEntry> out;
+    const uint8_t* d = snap.GetData();
+    const int32_t n = snap.GetLength();
+    EXPECT_GE(n, 4);
+    if (n < 4)
+        return out;
+    const int32_t count = ReadInt(d);
+    int32_t pos = 4;
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(pos % 4, 0);
+        TEntry e{ReadInt(d + pos), ReadInt(d + pos + 4), ReadInt(d + pos + 8), 0, pos + 8};
+        pos += 12;
+        if (e.code == 255) {
+            pos += (valueBytes + 3) & ~3;
+        } else if (e.code == 0 || e.code == 1) {
+            e.length = ReadInt(d + pos);
+            pos += 4 + ((e.length + 3) & ~3);
+        } else {
+            EXPECT_EQ(e.code, 128);
+        }
+        out.push_back(e);
+    }
+    EXPECT_EQ(pos, n);
+    return out;
+}
+
+template <class TTiles>
+struct TileSnapshotFormatTest : ::testing::Test {};
+
+using Formats = ::testing::Types<CImageTile1, CImageTile8, CImageTile16, CImageTile32, CImageTile64>;
+TYPED_TEST_SUITE(TileSnapshotFormatTest, Formats);
+
+TYPED_TEST(TileSnapshotFormatTest, RectRoundTripInBothModes)
+{
+    using TTiles = TypeParam;
+    constexpr int kValueBytes = int(sizeof(typename TTiles::Value));
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        TTiles image;
+        MakeFixture(image);
+        const auto pixels = Pixels(image);
+        std::vector<uint8_t> detailed(image.GetTile(0, 0)->Pixels(), image.GetTile(0, 0)->Pixels() + TTiles::kTileBytes);
+        std::vector<uint8_t> twoPixels(image.GetTile(1, 1)->Pixels(),
+                                       image.GetTile(1, 1)->Pixels() + TTiles::kTileBytes);
+
+        TTileSnapshot snap(mode);
+        EXPECT_EQ(snap.GetSize(), 0);
+        ASSERT_TRUE(snap.CaptureRect(image, nullptr));
+        EXPECT_TRUE(snap.IsComplete());
+
+        // Stored tiles carry the mode, one-value tiles 255, the unallocated 0 tile 128.
+        const std::vector<TEntry> entries = ParseEntries(snap, kValueBytes);
+        ASSERT_EQ(entries.size(), 6u);
+        const int32_t codes[6] = {mode, 255, 255, 128, mode, 255};
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(entries[i].col, int32_t(i % 3));
+            EXPECT_EQ(entries[i].row, int32_t(i / 3));
+            EXPECT_EQ(entries[i].code, codes[i]);
+        }
+        const uint8_t* d = snap.GetData();
+        if (mode == 0) {
+            EXPECT_EQ(entries[0].length, int32_t(TTiles::kTileBytes));
+            EXPECT_EQ(std::memcmp(d + entries[0].codeOffset + 8, detailed.data(), detailed.size()), 0);
+        } else {
+            std::vector<uint8_t> unpacked(TTiles::kTileBytes);
+            EXPECT_EQ(fastlz_decompress(d + entries[4].codeOffset + 8, entries[4].length, unpacked.data(),
+                                        int(unpacked.size())),
+                      int(TTiles::kTileBytes));
+            EXPECT_EQ(unpacked, twoPixels);
+        }
+        typename TTiles::Value fill = 0;
+        std::memcpy(&fill, d + entries[1].codeOffset + 4, kValueBytes);
+        EXPECT_EQ(fill, TFormat<TTiles>::kFill);
+        for (int b = kValueBytes; b < ((kValueBytes + 3) & ~3); ++b)
+            EXPECT_EQ(d[entries[1].codeOffset + 4 + b], 0) << "padding";
+        // The kept stream is allocated once at its length taken up to the next 1,024.
+        EXPECT_EQ(snap.GetSize(), 1024 * (snap.GetLength() / 1024 + 1));
+
+        // Restored twice over a scrambled image: the same pixels; one-value tiles unallocated.
+        for (int pass = 0; pass < 2; ++pass) {
+            Scramble(image);
+            ASSERT_TRUE(snap.Restore(image));
+            EXPECT_EQ(Pixels(image), pixels);
+            ASSERT_NE(image.GetTile(0, 0), nullptr);
+            ASSERT_NE(image.GetTile(1, 1), nullptr);
+            EXPECT_EQ(std::memcmp(image.GetTile(0, 0)->Pixels(), detailed.data(), detailed.size()), 0);
+            EXPECT_EQ(std::memcmp(image.GetTile(1, 1)->Pixels(), twoPixels.data(), twoPixels.size()), 0);
+            using TStates = std::vector<std::pair<bool, uint64_t>>;
+            const uint64_t fillValue = TFormat<TTiles>::kFill;
+            const TStates expected = {{true, 0}, {false, fillValue}, {false, fillValue},
+                                      {false, 0}, {true, 0},         {false, 0}};
+            EXPECT_EQ(TileStates(image), expected);
+        }
+    }
+}
+
+TYPED_TEST(TileSnapshotFormatTest, RectCoversTouchedTilesOnly)
+{
+    using TTiles = TypeParam;
+    TTiles image;
+    MakeFixture(image);
+    struct Case {
+        TRect rect;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const Case cases[] = {
+        {TRect(10, 10, 20, 20), {{0, 0}}},
+        {TRect(127, 0, 2, 1), {{0, 0}, {1, 0}}},
+        {TRect(200, 150, 1, 1), {{1, 1}}},
+        {TRect(0, 0, 0, 0), {}},
+        {TRect(5, 5, 0, 3), {}},
+    };
+    for (const Case& c : cases) {
+        TTileSnapshot snap(1);
+        ASSERT_TRUE(snap.CaptureRect(image, &c.rect));
+        const std::vector<TEntry> entries = ParseEntries(snap, int(sizeof(typename TTiles::Value)));
+        ASSERT_EQ(entries.size(), c.cells.size()) << c.rect.x << "," << c.rect.y;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].col, c.cells[i].first);
+            EXPECT_EQ(entries[i].row, c.cells[i].second);
+        }
+    }
+    // An empty capture is the four bytes of count 0 in a 1,024-byte buffer, and restores nothing.
+    TTileSnapshot empty(0);
+    const TRect none;
+    ASSERT_TRUE(empty.CaptureRect(image, &none));
+    EXPECT_EQ(empty.GetLength(), 4);
+    EXPECT_EQ(empty.GetSize(), 1024);
+    const auto before = Pixels(image);
+    EXPECT_TRUE(empty.Restore(image));
+    EXPECT_EQ(Pixels(image), before);
+}
+
+TEST(TileSnapshotTest, EmptyImageIsAllUnallocatedEntries)
+{
+    CImageTile32 image;
+    ASSERT_TRUE(image.Resize(1000, 300));
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.CaptureRect(image, nullptr));
+    const std::vector<TEntry> entries = ParseEntries(snap, 4);
+    ASSERT_EQ(entries.size(), size_t(8 * 3));
+    for (const TEntry& e : entries)
+        EXPECT_EQ(e.code, 128);
+    EXPECT_EQ(snap.GetLength(), 4 + 24 * 12);
+}
+
+TEST(TileSnapshotTest, PositionsOutsideTheGridAreSkippedOnRestore)
+{
+    CImageTile8 image;
+    ASSERT_TRUE(image.Resize(256, 128));
+    image.SetDefaultValue(7);
+    FillDetailed(image, 0, 0);
+    image.SetTileValue(1, 0, 40);
+    const auto pixels = Pixels(image);
+
+    // One tile of margin on every side: the outside positions hold the default value.
+    const TRect rect(-128, -128, 512, 384);
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.CaptureRect(image, &rect));
+    const std::vector<TEntry> entries = ParseEntries(snap, 1);
+    ASSERT_EQ(entries.size(), size_t(4 * 3));
+    for (const TEntry& e : entries) {
+        const bool inside = e.row == 0 && (e.col == 0 || e.col == 1);
+        EXPECT_EQ(e.code, inside ? (e.col == 0 ? 1 : 255) : 255);
+    }
+
+    Scramble(image);
+    ASSERT_TRUE(snap.Restore(image));
+    EXPECT_EQ(Pixels(image), pixels);
+    EXPECT_EQ(image.TilesX(), 2);
+    EXPECT_EQ(image.TilesY(), 1);
+}
+
+TEST(TileSnapshotTest, UnallocatedEntryRestoresValueZeroNotTheDefault)
+{
+    CImageTile16 image;
+    ASSERT_TRUE(image.Resize(128, 128));
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.CaptureRect(image, nullptr));
+    image.SetDefaultValue(9);
+    image.SetTileValue(0, 0, 5);
+    ASSERT_TRUE(snap.Restore(image));
+    EXPECT_EQ(image.GetTile(0, 0), nullptr);
+    EXPECT_EQ(image.UniformValue(0, 0), 0);
+}
+
+template <class TTiles>
+void CheckDirtyGridRoundTrip(int mode)
+{
+    TTiles image;
+    MakeFixture(image);
+    CDirtyGrid grid(300, 200, 128);
+    grid.MarkRect(250, 10, 5, 5);   // cell (1, 0)
+    grid.MarkRect(10, 150, 1, 1);   // (0, 1)
+    grid.MarkRect(260, 190, 9, 9);  // (2, 1)
+    grid.MarkRect(5, 5, 1, 1);      // (0, 0)
+    std::vector<TRect> cells;
+    grid.GetDirtyCells(cells);
+    const auto pixels = Pixels(image);
+
+    TTileSnapshot snap(mode);
+    ASSERT_TRUE(snap.CaptureTiles(image, grid));
+    const std::vector<TEntry> entries = ParseEntries(snap, int(sizeof(typename TTiles::Value)));
+    ASSERT_EQ(entries.size(), cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(entries[i].col, cells[i].x / 128);
+        EXPECT_EQ(entries[i].row, cells[i].y / 128);
+    }
+
+    Scramble(image);
+    const auto scrambled = Pixels(image);
+    ASSERT_TRUE(snap.Restore(image));
+    const auto restored = Pixels(image);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const size_t i = size_t(y) * 300 + x;
+            const TDirtyCell* cell = grid.CellAt(x / 128, y / 128);
+            ASSERT_EQ(restored[i], cell->dirty ? pixels[i] : scrambled[i]) << x << "," << y;
+        }
+}
+
+TEST(TileSnapshotTest, DirtyGridRoundTripPerFormat)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        CheckDirtyGridRoundTrip<CImageTile1>(mode);
+        CheckDirtyGridRoundTrip<CImageTile8>(mode);
+        CheckDirtyGridRoundTrip<CImageTile32>(mode);
+        CheckDirtyGridRoundTrip<CImageTile64>(mode);
+    }
+}
+
+TEST(TileSnapshotTest, CleanGridLeavesTheSnapshotAsItWas)
+{
+    CImageTile32 image;
+    MakeFixture(image);
+    CDirtyGrid clean(300, 200, 128);
+
+    TTileSnapshot fresh(1);
+    EXPECT_TRUE(fresh.CaptureTiles(image, clean));
+    EXPECT_FALSE(fresh.IsCaptured());
+    EXPECT_EQ(fresh.GetSize(), 0);
+    const auto before = Pixels(image);
+    EXPECT_FALSE(fresh.Restore(image));
+    EXPECT_EQ(Pixels(image), before);
+
+    TTileSnapshot kept(1);
+    ASSERT_TRUE(kept.CaptureRect(image, nullptr));
+    const std::vector<uint8_t> bytes(kept.GetData(), kept.GetData() + kept.GetLength());
+    EXPECT_TRUE(kept.CaptureTiles(image, clean));
+    EXPECT_EQ(std::vector<uint8_t>(kept.GetData(), kept.GetData() + kept.GetLength()), bytes);
+}
+
+// ---- Damaged streams ----
+
+// A 1-bit image of three tiles: one value, detailed, detailed with two pixels.
+struct TDamageFixture {
+    CImageTile1 image;
+    std::vector<uint8_t> stream[2];  // by mode
+
+    TDamageFixture()
+    {
+        image.Resize(384, 128);
+        image.SetTileValue(0, 0, 1);
+        FillDetailed(image, 1, 0);
+        image.SetPixel(300, 20, 1);
+        image.SetPixel(301, 90, 1);
+        for (int mode : {0, 1}) {
+            TTileSnapshot snap(mode);
+            snap.CaptureRect(image, nullptr);
+            stream[mode].assign(snap.GetData(), snap.GetData() + snap.GetLength());
+        }
+    }
+
+    static void Put(std::vector<uint8_t>& s, size_t at, int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            s[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+    }
+};
+
+TEST(TileSnapshotTest, TruncatedStreamsRestoreNothing)
+{
+    TDamageFixture f;
+    CImageTile1 target;
+    ASSERT_TRUE(target.Resize(384, 128));
+    target.FillUniform(0);
+    for (int mode : {0, 1}) {
+        const std::vector<uint8_t>& good = f.stream[mode];
+        for (size_t n = 0; n < good.size(); ++n) {
+            TTileSnapshot snap(mode);
+            ASSERT_TRUE(snap.SetStreamForTest(good.data(), int32_t(n)));
+            ASSERT_FALSE(snap.Restore(target)) << mode << " " << n;
+            ASSERT_FALSE(target.HasTiles()) << mode << " " << n;
+            ASSERT_EQ(target.UniformValue(0, 0), 0) << mode << " " << n;
+        }
+        // Bytes behind the last entry are damage too.
+        std::vector<uint8_t> longer = good;
+        longer.insert(longer.end(), 4, 0);
+        TTileSnapshot snap(mode);
+        ASSERT_TRUE(snap.SetStreamForTest(longer.data(), int32_t(longer.size())));
+        EXPECT_FALSE(snap.Restore(target));
+        EXPECT_FALSE(target.HasTiles());
+    }
+}
+
+TEST(TileSnapshotTest, DamagedFieldsRestoreNothing)
+{
+    TDamageFixture f;
+    struct Case {
+        const char* name;
+        int mode;
+        int entry;   // -1: the entry count
+        int field;   // 0 col, 1 row, 2 code, 3 length
+        int32_t value;
+        bool extend = false;  // the stream grows or shrinks to end with that entry's L bytes
+    };
+    const int32_t rawBytes = int32_t(CImageTile1::kTileBytes);
+    const Case cases[] = {
+        {"count + 1", 1, -1, 0, 4},
+        {"count - 1", 1, -1, 0, 2},
+        {"negative count", 1, -1, 0, -1},
+        {"unknown code", 1, 1, 2, 7},
+        {"raw code in a FastLZ stream", 1, 1, 2, 0},
+        {"FastLZ code in a raw stream", 0, 1, 2, 1},
+        {"uniform code over a payload", 1, 1, 2, 255},
+        {"unallocated code over a payload", 0, 2, 2, 128},
+        {"raw count short", 0, 1, 3, rawBytes - 4},
+        {"raw count long", 0, 1, 3, rawBytes + 4},
+        {"raw count huge", 0, 1, 3, 0x7FFFFFF0},
+        {"raw count negative", 0, 2, 3, -4},
+        {"FastLZ length 0", 1, 1, 3, 0},
+        {"FastLZ length past the scratch", 1, 2, 3, 2 * rawBytes + 1, true},
+        {"FastLZ length past the end", 1, 2, 3, 4000},
+        {"FastLZ length negative", 1, 2, 3, -8},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> s = f.stream[c.mode];
+        TTileSnapshot probe(c.mode);
+        probe.SetStreamForTest(s.data(), int32_t(s.size()));
+        const std::vector<TEntry> entries = ParseEntries(probe, 1);
+        ASSERT_EQ(entries.size(), 3u);
+        const size_t at = c.entry < 0 ? 0 : size_t(entries[size_t(c.entry)].codeOffset - 8 + 4 * c.field);
+        TDamageFixture::Put(s, at, c.value);
+        if (c.extend)
+            s.resize(size_t(entries[size_t(c.entry)].codeOffset + 8 + ((c.value + 3) & ~3)), 0);
+
+        CImageTile1 target;
+        ASSERT_TRUE(target.Resize(384, 128));
+        TTileSnapshot snap(c.mode);
+        ASSERT_TRUE(snap.SetStreamForTest(s.data(), int32_t(s.size())));
+        EXPECT_FALSE(snap.Restore(target)) << c.name;
+        EXPECT_FALSE(target.HasTiles()) << c.name;
+        EXPECT_EQ(target.UniformValue(0, 0), 0) << c.name;
+    }
+}
+
+TEST(TileSnapshotTest, BadCompressedTileEndsTheRestoreThere)
+{
+    TDamageFixture f;
+    std::vector<uint8_t> s = f.stream[1];
+    TTileSnapshot probe(1);
+    probe.SetStreamForTest(s.data(), int32_t(s.size()));
+    const std::vector<TEntry> entries = ParseEntries(probe, 1);
+    ASSERT_EQ(entries[1].code, 1);
+    // An undefined level tag in the first byte of the second tile's block.
+    uint8_t& tag = s[size_t(entries[1].codeOffset + 8)];
+    tag = uint8_t((tag & 0x1F) | 0xE0);
+
+    CImageTile1 target;
+    ASSERT_TRUE(target.Resize(384, 128));
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.SetStreamForTest(s.data(), int32_t(s.size())));
+    EXPECT_FALSE(snap.Restore(target));
+    EXPECT_EQ(target.UniformValue(0, 0), 1);  // the entry before it
+    EXPECT_EQ(target.GetTile(1, 0), nullptr);
+    EXPECT_EQ(target.GetTile(2, 0), nullptr);
+}
+
+TEST(TileSnapshotTest, NeverCapturedRestoresNothing)
+{
+    CImageTile8 image;
+    ASSERT_TRUE(image.Resize(128, 128));
+    image.SetTileValue(0, 0, 3);
+    TTileSnapshot snap(1);
+    EXPECT_FALSE(snap.Restore(image));
+    EXPECT_EQ(image.UniformValue(0, 0), 3);
+}
+
+// ---- Out of memory ----
+
+// A 32-bit image whose tiles do not compress: captures need several growths of the capture stream.
+struct TNoiseImage {
+    CImageTile32 image;
+    explicit TNoiseImage(int tiles)
+    {
+        image.Resize(tiles * 128, 128);
+        uint32_t seed = 12345;
+        for (int c = 0; c < tiles; ++c) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(image.TileAlloc(c, 0)->Pixels());
+            for (int i = 0; i < 128 * 128; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                p[i] = seed;
+            }
+        }
+    }
+};
+
+TEST(TileSnapshotTest, CaptureOutOfMemoryKeepsTheEmptyCapture)
+{
+    TNoiseImage noise(40);  // about 2.6 MB of stream
+    const auto pixels = Pixels(noise.image);
+    for (int mode : {0, 1}) {
+        int failures = 0;
+        for (int after = 0;; ++after) {
+            TTileSnapshot snap(mode);
+            ASSERT_TRUE(snap.CaptureRect(noise.image, nullptr));  // an earlier good capture is replaced
+            FailSnapshotAllocationsForTest(1, after);
+            const bool ok = snap.CaptureRect(noise.image, nullptr);
+            FailSnapshotAllocationsForTest(0);
+            if (ok)
+                break;  // every request of the capture passed
+            ++failures;
+            SCOPED_TRACE(after);
+            EXPECT_TRUE(snap.IsFailed());
+            EXPECT_FALSE(snap.IsComplete());
+            ASSERT_EQ(snap.GetLength(), 4);
+            EXPECT_EQ(ReadInt(snap.GetData()), 0);
+            EXPECT_LE(snap.GetSize(), 1024);
+
+            CImageTile32 target;
+            ASSERT_TRUE(target.Resize(40 * 128, 128));
+            EXPECT_FALSE(snap.Restore(target));
+            EXPECT_FALSE(target.HasTiles());
+
+            // The next capture that gets its memory works again.
+            ASSERT_TRUE(snap.CaptureRect(noise.image, nullptr));
+            EXPECT_FALSE(snap.IsFailed());
+            ASSERT_TRUE(snap.Restore(target));
+            EXPECT_EQ(Pixels(target), pixels);
+        }
+        // Scratch (FastLZ only), the growths of the capture stream and the kept stream.
+        EXPECT_GE(failures, mode == 1 ? 4 : 3) << mode;
+    }
+}
+
+TEST(TileSnapshotTest, RestoreStopsAtATileThatCannotBeCreated)
+{
+    CImageTile8 image;
+    ASSERT_TRUE(image.Resize(512, 128));
+    image.SetTileValue(0, 0, 9);
+    FillDetailed(image, 1, 0);
+    FillDetailed(image, 2, 0);
+    image.SetTileValue(3, 0, 4);
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.CaptureRect(image, nullptr));
+
+    CImageTile8 target;
+    ASSERT_TRUE(target.Resize(512, 128));
+    target.FillUniform(77);
+    FailTileAllocationsForTest(1);
+    EXPECT_FALSE(snap.Restore(target));
+    FailTileAllocationsForTest(0);
+    EXPECT_EQ(target.UniformValue(0, 0), 9);
+    EXPECT_EQ(target.GetTile(1, 0), nullptr);
+    EXPECT_EQ(target.UniformValue(1, 0), 77);
+    EXPECT_EQ(target.GetTile(2, 0), nullptr);
+    EXPECT_EQ(target.UniformValue(3, 0), 77);
+
+    // One-value and unallocated entries need no memory.
+    image.FillUniform(0);
+    image.SetTileValue(1, 0, 200);
+    ASSERT_TRUE(snap.CaptureRect(image, nullptr));
+    FailTileAllocationsForTest(100);
+    EXPECT_TRUE(snap.Restore(target));
+    FailTileAllocationsForTest(0);
+    EXPECT_EQ(target.UniformValue(0, 0), 0);
+    EXPECT_EQ(target.UniformValue(1, 0), 200);
+    EXPECT_FALSE(target.HasTiles());
+}
+
+}  // namespace
