@@ -1,4 +1,5 @@
 #include "document/layer.h"
+#include "document/tile_convert.h"
 
 #include <algorithm>
 #include <deque>
@@ -363,64 +364,6 @@ bool ForEachTile(const TTiles& image, TTile&& visit, TUniform&& uniform)
     return true;
 }
 
-// The target of a conversion at the source's size; a source without a size gives one without a grid.
-template <class TTiles>
-bool ResizeForConversion(TTiles& image, int w, int h)
-{
-    if (w >= 1 && h >= 1)
-        return image.Resize(w, h);
-    image.FreeTiles();
-    return true;
-}
-
-// dst takes src's size and, for every pixel of src inside the image, the value convert gives (for a 1-bit dst
-// a bit); a tile is created only where a converted value is not 0, and an unallocated source tile gives its
-// converted uniform value. src is not changed. False, dst cleared, when memory runs out.
-template <class TDst, class TSrc, class TConvert>
-bool ConvertImage(TDst& dst, const TSrc& src, TConvert&& convert)
-{
-    using Value = typename TSrc::Value;
-    constexpr bool kBits = std::is_same_v<TDst, koru::CImageTile1>;
-    const bool done =
-        ResizeForConversion(dst, src.Width(), src.Height()) &&
-        ForEachTile(
-            src,
-            [&](int col, int row, const typename TSrc::Image& tile, int w, int h) {
-                uint8_t values[kSide][kSide];
-                bool any = false;
-                for (int j = 0; j < h; ++j) {
-                    const Value* p = tile.Data() + size_t(j) * kSide;
-                    for (int i = 0; i < w; ++i)
-                        any |= (values[j][i] = uint8_t(convert(p[i]))) != 0;
-                }
-                if (!any)
-                    return true;
-                auto* out = dst.TileAllocChecked(col, row);
-                if (!out)
-                    return false;
-                for (int j = 0; j < h; ++j) {
-                    uint8_t* row8 = reinterpret_cast<uint8_t*>(out->RowAddress(j));
-                    for (int i = 0; i < w; ++i) {
-                        if constexpr (kBits) {
-                            if (values[j][i])
-                                row8[i >> 3] = uint8_t(row8[i >> 3] | (1u << (i & 7)));
-                        } else {
-                            row8[i] = values[j][i];
-                        }
-                    }
-                }
-                return true;
-            },
-            [&](int col, int row, Value v) {
-                if (const uint8_t c = uint8_t(convert(v)))
-                    dst.SetTileValue(col, row, c);
-                return true;
-            });
-    if (!done)
-        dst.Clear();
-    return done;
-}
-
 }  // namespace
 
 bool CLayer::ReduceDepth32()
@@ -462,18 +405,19 @@ bool CLayer::ReduceDepth32()
 
     // The 32-bit pixels stay until the whole image is converted, so running out of memory loses nothing.
     if (!allOpaque) {
-        if (!ConvertImage(m_image8, src, [](uint32_t v) { return v >> 24; }))
+        if (!tile_convert::ConvertTiles(src, m_image8, [](uint32_t v) { return uint8_t(v >> 24); }))
             return false;
         m_props.kind = kLayer8bpp;
         m_pyramid8.Resize();
     } else {
-        if (!ConvertImage(m_image1, src, [](uint32_t v) { return (v >> 24) == 255; }))
+        if (!tile_convert::ConvertTiles(src, m_image1, [](uint32_t v) { return uint8_t((v >> 24) == 255); }))
             return false;
         m_props.kind = kLayer1bpp;
         m_pyramid1.Resize();
     }
     m_image32.Clear();
     m_props.color = seen ? (0xFF000000 | first) : 0xFF000000;
+    Optimize();
     Refresh(true);
     UpdateHistograms();
     return true;
@@ -499,11 +443,12 @@ bool CLayer::ReduceDepth8()
     if (!qualifies)
         return false;
 
-    if (!ConvertImage(m_image1, src, [](uint8_t v) { return v == 255; }))
+    if (!tile_convert::ConvertTiles(src, m_image1, [](uint8_t v) { return uint8_t(v == 255); }))
         return false;
     m_props.kind = kLayer1bpp;
     m_pyramid1.Resize();
     m_image8.Clear();
+    Optimize();
     Refresh(true);
     UpdateHistograms();
     return true;
