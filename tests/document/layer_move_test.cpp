@@ -7,6 +7,7 @@
 #include "core/util/memory.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "kind_images.h"
 
 using namespace koru;
 
@@ -34,28 +35,6 @@ typename TTiles::Value BlockValue(int i, int j)
         return V(0xFF000000u | n * 0x010203u);
     } else {
         return V(0xFFFF000000000000ull | uint64_t(n) * 0x000100020003ull);
-    }
-}
-
-template <class F>
-void WithKindImage(CLayer& layer, const F& f)
-{
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        f(layer.GetTiles1());
-        break;
-    case kLayer8bpp:
-        f(layer.GetTiles8());
-        break;
-    case kLayer16bpp:
-        f(layer.GetTiles16());
-        break;
-    case kLayer64bpp:
-        f(layer.GetTiles64());
-        break;
-    default:
-        f(layer.GetTiles32());
-        break;
     }
 }
 
