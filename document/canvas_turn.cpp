@@ -269,8 +269,15 @@ bool CDocument::RotateCanvas(int code, TProgressFunc progress)
             layer->GetPenStrokes().TransformForCanvas(code, oldW, oldH);
         if (layer->IsPixelLayer()) {
             // Re-fitted to the turned canvas, so that the image covers it again.
-            if (!layer->HasNoOffset())
+            // While the mask is the edit target the move would re-fit only the mask.
+            if (!layer->HasNoOffset()) {
+                const bool editingMask = layer->IsEditingMask();
+                if (editingMask)
+                    layer->SetMaskEditTarget(0);
                 layer->MoveBy(0, 0, newW, newH);
+                if (editingMask)
+                    layer->SetMaskEditTarget(1);
+            }
             layer->SetSize(layer->GetWidth(), layer->GetHeight());
         } else {
             layer->SetSize(quarter ? size.h : size.w, quarter ? size.w : size.h);
