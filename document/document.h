@@ -475,6 +475,21 @@ public:
     // A layer of kinds 1-5 has an offset or a size other than the canvas.
     bool HasUnalignedLayers() const;
 
+    // ---- Whole-canvas flip and rotation (canvas_turn.cpp) ----
+    // Turn codes of RotateCanvas.
+    enum : int { kTurnRight = 0, kTurnLeft = 1, kTurnMirror = 2, kTurnFlipVertical = 3, kTurn180 = 4 };
+    // Turns the canvas: every layer's pixels, offsets and mask, the objects of vector layers, the strokes of
+    // pen layers and every selection; a quarter turn exchanges width and height (and the comic guide's sizes
+    // unless it is absent or a spread), then re-fits the moved pixel layers to the turned canvas. Text layers
+    // keep their text. Records no undo step and does not repaint; progress cannot stop it. Every turned image
+    // is built aside first: false, with nothing changed, when memory runs out or the code is not 0..4.
+    bool RotateCanvas(int code, TProgressFunc progress);
+    bool RotateCanvasRight(TProgressFunc progress) { return RotateCanvas(kTurnRight, progress); }
+    bool RotateCanvasLeft(TProgressFunc progress) { return RotateCanvas(kTurnLeft, progress); }
+    bool MirrorCanvas(TProgressFunc progress) { return RotateCanvas(kTurnMirror, progress); }
+    bool FlipCanvasVertical(TProgressFunc progress) { return RotateCanvas(kTurnFlipVertical, progress); }
+    bool RotateCanvas180(TProgressFunc progress) { return RotateCanvas(kTurn180, progress); }
+
     // ---- Copies (document_copy.cpp) ----
     // Settings, deep-colour flag and size of other, with as many empty layers (bound to this document) and
     // canvas-sized selections as it has.

@@ -10,6 +10,7 @@
 #include "core/util/memory.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/memory_watch.h"
 
 namespace {
 
@@ -107,20 +108,6 @@ bool BuildMoved(const TTiles& src, int ofsx, int ofsy, int dx, int dy, int start
     BlitOr(moved, plan.atX, plan.atY, src, plan.content);
     return true;
 }
-
-// Watches the out-of-memory flag over a scope: lowered at the start, raised again at the end when it was up
-// before or went up meanwhile.
-class COutOfMemoryWatch {
-public:
-    COutOfMemoryWatch() : m_wasRaised(koru::IsOutOfMemory()) { koru::SetOutOfMemory(false); }
-    ~COutOfMemoryWatch() { koru::SetOutOfMemory(m_wasRaised || koru::IsOutOfMemory()); }
-    COutOfMemoryWatch(const COutOfMemoryWatch&) = delete;
-    COutOfMemoryWatch& operator=(const COutOfMemoryWatch&) = delete;
-    bool Failed() const { return koru::IsOutOfMemory(); }
-
-private:
-    bool m_wasRaised;
-};
 
 void MovePenStrokes(CPenStrokes& strokes, double dx, double dy)
 {

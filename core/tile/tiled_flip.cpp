@@ -362,4 +362,8 @@ KORU_FLIP_MEMBERS(32)
 KORU_FLIP_MEMBERS(64)
 #undef KORU_FLIP_MEMBERS
 
+// Layer masks turn with the canvas.
+template bool CImageTile16::MirrorRect(int, int, int, int, TProgressFunc);
+template bool CImageTile16::FlipRectVertical(int, int, int, int, TProgressFunc);
+
 }  // namespace koru

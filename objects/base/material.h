@@ -39,6 +39,12 @@ public:
     void MoveBy(int dx, int dy) { (void)dx, (void)dy; }
     void Scale(double sx, double sy) { (void)sx, (void)sy; }
     void DrawPreview() {}
+    // The object moved with a whole-canvas turn; width and height are the canvas size before it.
+    void MirrorCanvas(int width, int height) { (void)width, (void)height; }
+    void FlipCanvasVertical(int width, int height) { (void)width, (void)height; }
+    void RotateCanvas180(int width, int height) { (void)width, (void)height; }
+    void RotateCanvasLeft(int width, int height) { (void)width, (void)height; }
+    void RotateCanvasRight(int width, int height) { (void)width, (void)height; }
 
     // Renders a 3D stage again at its render rectangle; other kinds draw nothing here.
     void Render3D() {}

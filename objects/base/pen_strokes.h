@@ -77,6 +77,35 @@ public:
                 p.y *= sy;
             }
     }
+    // Every point moved with a whole-canvas turn of the canvas width x height: code 0 to (H - y, x), 1 to
+    // (y, W - x), 2 to (W - x, y), 3 to (x, H - y), 4 to (W - x, H - y); other codes leave the points.
+    void TransformForCanvas(int code, int width, int height)
+    {
+        const double w = width, h = height;
+        for (TPenStroke& stroke : m_strokes)
+            for (TPointD& p : stroke.points) {
+                const TPointD o = p;
+                switch (code) {
+                case 0:
+                    p = TPointD{h - o.y, o.x};
+                    break;
+                case 1:
+                    p = TPointD{o.y, w - o.x};
+                    break;
+                case 2:
+                    p.x = w - o.x;
+                    break;
+                case 3:
+                    p.y = h - o.y;
+                    break;
+                case 4:
+                    p = TPointD{w - o.x, h - o.y};
+                    break;
+                default:
+                    break;
+                }
+            }
+    }
     void MarkAllForRedraw()
     {
         for (TPenStroke& stroke : m_strokes)
