@@ -29,6 +29,7 @@ class CColorManager;
 class CSelection;
 struct TCompositorFront;
 struct TOverlayList;
+struct TUndoRecord;
 
 // One ruler guide.
 struct TGuide {
@@ -503,6 +504,11 @@ public:
     // The canvas of the first image with one 32-bit layer per image, later images above; with folders each
     // layer in a top-level folder of its own. No image: an empty 320 x 240 canvas with one 32-bit layer.
     void AddImagesAsLayers(const std::vector<const koru::CImage32*>& images, bool folders);
+
+    // ---- Document and layer snapshots (doc_snapshot.cpp) ----
+    // A new layer at index (outside the list: on top) restored from the record's layer snapshot and marked
+    // changed; null, nothing inserted, without a captured layer snapshot or while the list is full.
+    CLayer* ReinsertLayer(TUndoRecord& record, int index);
 
     // ---- Stroke buffer, backups and merged pixel (document_buffers.cpp) ----
     // The current layer's pixels into the backup of its format (the others cleared), its id recorded; the
