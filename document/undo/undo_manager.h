@@ -10,11 +10,19 @@
 // the held steps hold nothing: the undone steps a push discards and the steps the budget drops are freed at
 // once. Not safe for concurrent use: the calls for one document must not overlap.
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/util/progress.h"
 #include "document/undo/undo_record.h"
 
+class CDirtyGrid;
 class CDocument;
+class CLayer;
+class CMaterial;
+class CSelection;
 
 class CUndoManager {
 public:
@@ -42,6 +50,72 @@ public:
     // the budget is dropped with every older one, the newest always stays.
     void EnforceBudget();
     int64_t GetRecordSize(const TUndoRecord& record) const { return record.GetMemorySize(); }
+
+    // ---- Push operations (undo_push.cpp) ----
+    // Each records the state a command is about to change as one committed step of its kind, with the
+    // caption given. Tile snapshots take the history's compress mode. A capture that runs out of memory
+    // leaves an empty snapshot and the step marked invalid (it is committed all the same). Index arguments
+    // name existing layers.
+    void PushDocument(CDocument* doc, const std::string& caption, TProgressFunc progress);
+    void PushDpi(int dpiBefore, int dpiAfter, const std::string& caption);
+    void PushBackground(CDocument* doc, const std::string& caption);
+    // code 0 right, 1 left, 2 180 degrees, 3 mirror, 4 upside down.
+    void PushCanvasRotate(int code, const std::string& caption);
+    // The rectangle members record nothing for an empty rectangle, the dirty-grid members nothing for a clean
+    // grid; rect is then the grid's dirty bounds.
+    void PushRect32bpp(const koru::CImageTile32& image, const TRect& rect, int index, const std::string& caption);
+    void PushTiles32bpp(const koru::CImageTile32& image, const CDirtyGrid& grid, int index,
+                        const std::string& caption);
+    void PushRect8bpp(const koru::CImageTile8& image, const TRect& rect, int index, const std::string& caption);
+    void PushTiles8bpp(const koru::CImageTile8& image, const CDirtyGrid& grid, int index,
+                       const std::string& caption);
+    void PushRect1bpp(const koru::CImageTile1& image, const TRect& rect, int index, const std::string& caption);
+    void PushTiles1bpp(const koru::CImageTile1& image, const CDirtyGrid& grid, int index,
+                       const std::string& caption);
+    void PushRect64bpp(const koru::CImageTile64& image, const TRect& rect, int index, const std::string& caption);
+    void PushTiles64bpp(const koru::CImageTile64& image, const CDirtyGrid& grid, int index,
+                        const std::string& caption);
+    // Records even an empty rectangle.
+    void PushSelection(const koru::CImageTile8& mask, const TRect& rect, int selectionIndex, int selState,
+                       const std::string& caption);
+    void PushRectMask(const koru::CImageTile16& mask, const TRect& rect, int index, const std::string& caption);
+    void PushLayer(CLayer* layer, int index, const std::string& caption);
+    void PushLayerFlip(CLayer* layer, int index, const CSelection* selection, const std::string& caption);
+    void PushFolder(CDocument* doc, int first, int last, const std::string& caption);
+    void PushLayers(CDocument* doc, const std::vector<int>& indices, bool keepSelection, const std::string& caption);
+    void PushLayersTiles(CDocument* doc, const std::vector<int>& indices, const TRect& rect, bool keepWork,
+                         const std::string& caption);
+    void PushLiquify(CDocument* doc, const std::vector<int>& indices, const koru::CImageTile64& image,
+                     const TRect& rect, const std::string& caption);
+    void PushLiquifyDone(CDocument* doc, const std::vector<int>& indices, const koru::CImageTile64& image,
+                         const TRect& rect, const std::string& caption);
+    void PushLayerAdd(int index, int previousIndex, const std::string& caption);
+    void PushLayerDelete(CLayer* layer, int index, const std::string& caption);
+    void PushLayerInsert(CDocument* doc, int to, int from, const std::string& caption);
+    void PushLayerInserts(CDocument* doc, const std::string& caption);
+    void PushLayerMask(int index, const std::string& caption);
+    void PushRemoveMask(CLayer* layer, int index, const std::string& caption);
+    void PushMergeDown(CLayer* upper, int upperIndex, CLayer* lower, int lowerIndex, bool flag,
+                       const std::string& caption);
+    // edgeEffect: kind, width, strength.
+    void PushLayerProps(int index, const TLayerProps& props, const std::array<int, 3>& edgeEffect,
+                        const std::string& caption);
+    void PushLayersProps(CDocument* doc, const std::vector<int>& indices, const std::string& caption);
+    void PushLayerMaskEnable(CLayer* layer, int index, const std::string& caption);
+    void PushLayerVisible(CDocument* doc, const std::string& caption);
+    void PushCombineInFolder(CDocument* doc, const std::string& caption);
+    void PushLayerMove(CLayer* layer, int index, int dx, int dy, const std::string& caption);
+    void PushLayersMove(const std::vector<int>& indices, int dx, int dy, const std::string& caption);
+    void PushVector(const CMaterial& object, int index, int objectIndex, const std::string& caption);
+    void PushShape(int index, int objectIndex, const std::string& caption);
+    void PushMoveVector(CLayer* layer, int index, double dx, double dy, const std::string& caption);
+    void PushAddMaterial(CLayer* layer, int index, const koru::CImageTile32& image, const std::string& caption);
+    void PushDeleteMaterial(CLayer* layer, int index, const std::string& caption);
+    void PushMaterialEdit(CLayer* layer, int index, const std::string& caption);
+    void PushMaterialOrder(CLayer* layer, int index, int before, int after, const std::string& caption);
+    void PushPenStroke(const koru::CImageTile32& image, const TRect& rect, int index, const std::string& caption);
+    void PushMaterialState(int index, double dx, double dy, const std::vector<int>& strokes,
+                           const std::string& caption);
 
     // ---- Cursor moves of undo and redo ----
     // Undo's move: null when nothing can be undone. Otherwise the cursor steps back (edit counter and

@@ -1,5 +1,11 @@
 #include "document/undo/undo_record.h"
 
+bool IsRecordedUndoKind(TUndoKind kind)
+{
+    return kind >= 0 && kind < kUndoKindCount && kind != 11 && kind != 34 && kind != 35 && kind != 36 &&
+           kind != 38 && kind != 44;
+}
+
 TUndoSnapshotOps& GetUndoSnapshotOps()
 {
     static TUndoSnapshotOps ops;

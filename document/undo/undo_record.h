@@ -16,8 +16,55 @@
 #include "objects/base/material.h"
 #include "objects/base/pen_strokes.h"
 
-// The step kind, 0..45.
+// The step kind, 0..45. Kinds 11, 34, 35, 36, 38 and 44 are never recorded.
 using TUndoKind = int;
+
+enum : TUndoKind {
+    kUndoDocument = 0,
+    kUndoDpi = 1,
+    kUndoBackground = 2,
+    kUndoCanvasRotate = 3,
+    kUndoPixels32 = 4,
+    kUndoPixels8 = 5,
+    kUndoPixels1 = 6,
+    kUndoSelection = 7,
+    kUndoPixels64 = 8,
+    kUndoMaskPixels = 9,
+    kUndoLayer = 10,
+    kUndoLayerFlip = 12,
+    kUndoFolder = 13,
+    kUndoLayers = 14,
+    kUndoLayersTiles = 15,
+    kUndoLiquify = 16,
+    kUndoLiquifyDone = 17,
+    kUndoLayerAdd = 18,
+    kUndoLayerDelete = 19,
+    kUndoLayerInsert = 20,
+    kUndoLayerInserts = 21,
+    kUndoLayerMask = 22,
+    kUndoRemoveMask = 23,
+    kUndoMergeDown = 24,
+    kUndoLayerProps = 25,
+    kUndoLayersProps = 26,
+    kUndoLayerMaskEnable = 27,
+    kUndoLayerVisible = 28,
+    kUndoCombineInFolder = 29,
+    kUndoLayerMove = 30,
+    kUndoLayersMove = 31,
+    kUndoVector = 32,
+    kUndoShape = 33,
+    kUndoMoveVector = 37,
+    kUndoAddMaterial = 39,
+    kUndoDeleteMaterial = 40,
+    kUndoMaterialEdit = 41,
+    kUndoMaterialOrder = 42,
+    kUndoPenStroke = 43,
+    kUndoMaterialState = 45,
+    kUndoKindCount = 46
+};
+
+// True for the kinds a push can record.
+bool IsRecordedUndoKind(TUndoKind kind);
 
 struct TLayerSnapshot;
 struct TDocSnapshot;
