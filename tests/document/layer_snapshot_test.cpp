@@ -338,9 +338,11 @@ TEST_F(LayerSnapshotTest, OutOfMemoryDuringCaptureMarksTheSnapshotIncomplete)
         FailSnapshotAllocationsForTest(0);
         EXPECT_FALSE(snap.IsComplete());
         // A failed image snapshot holds no entry it could not write.
-        for (const TTileSnapshot* s : {snap.snap32.get(), snap.snapMask.get()})
-            if (s && s->IsFailed())
+        for (const TTileSnapshot* s : {snap.snap32.get(), snap.snapMask.get()}) {
+            if (s && s->IsFailed()) {
                 EXPECT_LE(s->GetLength(), 4);
+            }
+        }
 
         TUndoRecord record;
         record.layerSnap.reset(new TLayerSnapshot());
