@@ -3,6 +3,8 @@
 #include "core/image/dirty_grid.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/undo/doc_snapshot.h"
+#include "document/undo/layer_snapshot.h"
 #include "document/undo/undo_manager.h"
 #include "objects/base/material.h"
 #include "tools/base/selection.h"
@@ -426,5 +428,123 @@ void CUndoManager::PushMaterialState(int index, double dx, double dy, const std:
     r->num0 = dx;
     r->num1 = dy;
     r->intList = strokes;
+    CommitStep();
+}
+
+// ---- Layer and document snapshots ----
+
+namespace {
+
+// Layer and document snapshots are taken in mode 1; a capture short of memory marks the step invalid.
+std::unique_ptr<TLayerSnapshot, TLayerSnapshotDelete> CaptureLayer(TUndoRecord* r, CLayer* layer)
+{
+    std::unique_ptr<TLayerSnapshot, TLayerSnapshotDelete> snap(new TLayerSnapshot(TTileSnapshot::kModeFastLZ));
+    if (!snap->Capture(*layer, layer->GetOwner()))
+        r->MarkInvalid();
+    return snap;
+}
+
+std::unique_ptr<TDocSnapshot, TDocSnapshotDelete> NewDocSnapshot()
+{
+    std::unique_ptr<TDocSnapshot, TDocSnapshotDelete> snap(new TDocSnapshot);
+    snap->mode = TTileSnapshot::kModeFastLZ;
+    return snap;
+}
+
+}  // namespace
+
+void CUndoManager::PushDocument(CDocument* doc, const std::string& caption, TProgressFunc progress)
+{
+    TUndoRecord* r = Begin(*this, kUndoDocument, caption);
+    r->docSnap = NewDocSnapshot();
+    if (!r->docSnap->Capture(*doc, progress))
+        r->MarkInvalid();
+    CommitStep();
+}
+
+void CUndoManager::PushLayer(CLayer* layer, int index, const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoLayer, caption);
+    r->index = index;
+    r->layerSnap = CaptureLayer(r, layer);
+    CommitStep();
+}
+
+void CUndoManager::PushLayerFlip(CLayer* layer, int index, const CSelection* selection, const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoLayerFlip, caption);
+    r->index = index;
+    r->layerSnap = CaptureLayer(r, layer);
+    if (selection)
+        CaptureInto(r, &TUndoRecord::snap8, compressMode, selection->GetMask(), nullptr);
+    CommitStep();
+}
+
+void CUndoManager::PushFolder(CDocument* doc, int first, int last, const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoFolder, caption);
+    r->index = first;
+    r->value1 = last;
+    r->docSnap = NewDocSnapshot();
+    if (!r->docSnap->CaptureRange(*doc, first, last))
+        r->MarkInvalid();
+    CommitStep();
+}
+
+void CUndoManager::PushLayers(CDocument* doc, const std::vector<int>& indices, bool keepSelection,
+                              const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoLayers, caption);
+    r->intList = indices;
+    r->index = keepSelection ? 1 : 0;
+    r->docSnap = NewDocSnapshot();
+    if (!r->docSnap->CaptureLayers(*doc, indices, keepSelection))
+        r->MarkInvalid();
+    CommitStep();
+}
+
+void CUndoManager::PushLayersTiles(CDocument* doc, const std::vector<int>& indices, const TRect& rect,
+                                   bool keepWork, const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoLayersTiles, caption);
+    r->intList = indices;
+    r->rect = rect;
+    r->docSnap = NewDocSnapshot();
+    if (!r->docSnap->CaptureLayerTiles(*doc, indices, rect, keepWork))
+        r->MarkInvalid();
+    CommitStep();
+}
+
+void CUndoManager::PushLiquifyDone(CDocument* doc, const std::vector<int>& indices,
+                                   const koru::CImageTile64& image, const TRect& rect, const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoLiquifyDone, caption);
+    r->intList = indices;
+    r->index = CurrentIndexOrNone(doc);
+    r->rect = rect;
+    CaptureInto(r, &TUndoRecord::snap64, compressMode, image, &r->rect);
+    r->docSnap = NewDocSnapshot();
+    if (!r->docSnap->CaptureLayerTiles(*doc, indices, rect, true))
+        r->MarkInvalid();
+    CommitStep();
+}
+
+void CUndoManager::PushLayerDelete(CLayer* layer, int index, const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoLayerDelete, caption);
+    r->index = index;
+    r->layerSnap = CaptureLayer(r, layer);
+    CommitStep();
+}
+
+void CUndoManager::PushMergeDown(CLayer* upper, int upperIndex, CLayer* lower, int lowerIndex, bool flag,
+                                 const std::string& caption)
+{
+    TUndoRecord* r = Begin(*this, kUndoMergeDown, caption);
+    r->index = upperIndex;
+    r->value1 = lowerIndex;
+    r->value2 = flag ? 1 : 0;
+    r->layerSnap = CaptureLayer(r, upper);
+    r->layerSnap2 = CaptureLayer(r, lower);
     CommitStep();
 }

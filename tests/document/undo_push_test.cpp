@@ -10,6 +10,8 @@
 #include "core/tile/tiled_image.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/undo/doc_snapshot.h"
+#include "document/undo/layer_snapshot.h"
 #include "document/undo/tile_snapshot.h"
 #include "document/undo/undo_manager.h"
 #include "objects/base/material.h"
@@ -471,3 +473,101 @@ TEST_F(UndoPushTest, FrameItemStepsKeepTheCurrentItem)
 }
 
 }  // namespace
+
+// ---- Layer and document snapshots ----
+
+TEST_F(UndoPushTest, SnapshotPushesRecordTheirKindCaptionAndSnapshots)
+{
+    CImageTile64 image;
+    image.Resize(256, 256);
+    doc.GetLayer(0)->GetTiles32().SetPixel(5, 5, 0xFF010203);
+    CLayer* layer = doc.GetLayer(0);
+    CLayer* lower = doc.GetLayer(2);
+    struct TCase {
+        TUndoKind kind;
+        std::string caption;
+        std::function<void(CUndoManager&, const std::string&)> push;
+        bool layerSnap;
+        bool layerSnap2;
+        bool docSnap;
+    };
+    const std::vector<TCase> cases = {
+        {0, "Merge All", [&](CUndoManager& h, const std::string& c) { h.PushDocument(&doc, c, nullptr); },
+         false, false, true},
+        {10, "Transform 32", [&](CUndoManager& h, const std::string& c) { h.PushLayer(layer, 0, c); }, true, false,
+         false},
+        {12, "Layer Mirror", [&](CUndoManager& h, const std::string& c) { h.PushLayerFlip(layer, 0, nullptr, c); },
+         true, false, false},
+        {13, "Folder Mirror", [&](CUndoManager& h, const std::string& c) { h.PushFolder(&doc, 1, 2, c); }, false,
+         false, true},
+        {14, "Transform M", [&](CUndoManager& h, const std::string& c) { h.PushLayers(&doc, {0, 2}, true, c); },
+         false, false, true},
+        {15, "Clear (Many R)", [&](CUndoManager& h, const std::string& c) {
+             h.PushLayersTiles(&doc, {0, 2}, TRect(0, 0, 40, 40), false, c);
+         },
+         false, false, true},
+        {17, "Liquify Done", [&](CUndoManager& h, const std::string& c) {
+             h.PushLiquifyDone(&doc, {0}, image, TRect(0, 0, 40, 40), c);
+         },
+         false, false, true},
+        {19, "Layer (Delete)", [&](CUndoManager& h, const std::string& c) { h.PushLayerDelete(layer, 0, c); }, true,
+         false, false},
+        {24, "Merge Down", [&](CUndoManager& h, const std::string& c) {
+             h.PushMergeDown(lower, 2, layer, 0, false, c);
+         },
+         true, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const int changes = history->GetChangeCount();
+        c.push(*history, c.caption);
+        EXPECT_EQ(history->GetChangeCount(), changes + 1);
+        const TUndoRecord& r = Newest();
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.caption, c.caption);
+        EXPECT_EQ(bool(r.layerSnap), c.layerSnap);
+        EXPECT_EQ(bool(r.layerSnap2), c.layerSnap2);
+        EXPECT_EQ(bool(r.docSnap), c.docSnap);
+        EXPECT_TRUE(r.IsValid());
+        if (r.layerSnap) {
+            EXPECT_TRUE(r.layerSnap->IsComplete());
+            EXPECT_EQ(r.layerSnap->mode, TTileSnapshot::kModeFastLZ);
+        }
+        if (r.docSnap) {
+            EXPECT_EQ(r.docSnap->mode, TTileSnapshot::kModeFastLZ);
+        }
+        // The budget counts every snapshot the step owns.
+        EXPECT_EQ(history->GetRecordSize(r), r.GetMemorySize());
+        EXPECT_GE(history->GetRecordSize(r),
+                  GetSnapshotSize(r.layerSnap.get()) + GetSnapshotSize(r.layerSnap2.get()) +
+                      GetSnapshotSize(r.docSnap.get()));
+        EXPECT_GT(history->GetRecordSize(r), 0);
+    }
+}
+
+TEST_F(UndoPushTest, SnapshotPushesKeepTheirSmallValues)
+{
+    history->PushMergeDown(doc.GetLayer(2), 2, doc.GetLayer(0), 0, false, "Merge Down");
+    EXPECT_EQ(Newest().index, 2);
+    EXPECT_EQ(Newest().value1, 0);
+    EXPECT_EQ(Newest().value2, 0);
+    history->PushLayers(&doc, {0, 2}, false, "Filter (Gauss)");
+    EXPECT_EQ(Newest().intList, (std::vector<int>{0, 2}));
+    EXPECT_EQ(Newest().index, 0);
+    history->PushFolder(&doc, 1, 2, "Folder Mirror");
+    EXPECT_EQ(Newest().index, 1);
+    EXPECT_EQ(Newest().value1, 2);
+
+    CImageTile64 image;
+    image.Resize(256, 256);
+    doc.GetLayers().SetCurrentIndex(1);
+    history->PushLiquifyDone(&doc, {0, 2}, image, TRect(0, 0, 40, 40), "Liquify Done");
+    EXPECT_EQ(Newest().index, 1);
+    EXPECT_TRUE(Newest().snap64 && Newest().docSnap);
+
+    CSelection* selection = doc.GetCurrentSelection();
+    if (selection) {
+        history->PushLayerFlip(doc.GetLayer(0), 0, selection, "Layer Mirror");
+        EXPECT_TRUE(Newest().snap8 && Newest().layerSnap);
+    }
+}
