@@ -1,0 +1,125 @@
+#include "canvas/document_view.h"
+
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_mask.h"
+#include "render/base/composite_cache.h"
+
+void CDocumentView::UpdateLayer(CLayer* layer)
+{
+    if (!layer || !m_document)
+        return;
+    layer->ClearThumbnails();
+    layer->RefreshAll();
+    m_document->BackupCurrentLayer();
+    InvalidateCaches();
+    m_document->SetModified();
+    m_document->TouchLayerAndParents(layer);
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::UpdateLayerRect(CLayer* layer, const TRect& r)
+{
+    if (!layer || !m_document || r.w <= 0 || r.h <= 0)
+        return;
+    layer->RefreshRect(r);
+    m_document->SetModified();
+    TRect canvas(r.x + layer->GetOffsetX(), r.y + layer->GetOffsetY(), r.w, r.h);
+    if (CCompositeCache* cache = m_document->GetCompositeCache())
+        cache->MarkDirty(canvas.x, canvas.y, canvas.w, canvas.h);
+    RepaintCanvasRect(canvas);
+}
+
+void CDocumentView::RefreshLayerImage(CLayer* layer)
+{
+    if (!layer || !m_document)
+        return;
+    layer->RefreshAll();
+    m_document->BackupCurrentLayer();
+    InvalidateCaches();
+    m_document->SetModified();
+    m_document->TouchLayerAndParents(layer);
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::UpdateMovedLayer(CLayer* layer, bool isCurrent)
+{
+    if (!layer || !m_document)
+        return;
+    layer->ClearThumbnails();
+    layer->RefreshAll();
+    if (isCurrent)
+        m_document->BackupCurrentLayer();
+    InvalidateCaches();
+    m_document->SetModified();
+    m_document->TouchLayerAndParents(layer);
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::UpdateLayerMaskRect(CLayer* layer, const TRect& r)
+{
+    CLayerMask* mask = layer ? layer->GetMask() : nullptr;
+    if (!mask || !m_document || r.w <= 0 || r.h <= 0)
+        return;
+    mask->RebuildMipmapsRect(r);
+    m_document->SetModified();
+    m_document->TouchLayerAndParents(layer);
+    TRect canvas(r.x + mask->GetOffsetX(), r.y + mask->GetOffsetY(), r.w, r.h);
+    if (CCompositeCache* cache = m_document->GetCompositeCache())
+        cache->MarkDirty(canvas.x, canvas.y, canvas.w, canvas.h);
+    RepaintCanvasRect(canvas);
+}
+
+void CDocumentView::UpdateLayerMask(CLayer* layer)
+{
+    CLayerMask* mask = layer ? layer->GetMask() : nullptr;
+    if (mask)
+        UpdateLayerMaskRect(layer, TRect(0, 0, mask->GetWidth(), mask->GetHeight()));
+}
+
+void CDocumentView::RefreshLayerMask(CLayer* layer)
+{
+    if (!layer || !m_document)
+        return;
+    if (CLayerMask* mask = layer->GetMask())
+        mask->RebuildMipmaps();
+    layer->RefreshAll();
+    m_document->BackupCurrentLayer();
+    InvalidateCaches();
+    m_document->SetModified();
+    m_document->TouchLayerAndParents(layer);
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::UpdateSelection()
+{
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::RefreshVectorLayers(int layerIndex)
+{
+    (void)layerIndex;
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::InvalidateCaches()
+{
+    if (m_document) {
+        if (CCompositeCache* cache = m_document->GetCompositeCache())
+            cache->MarkAllDirty();
+    }
+    InvalidateRenderCache();
+}
+
+void CDocumentView::RenderRect(int x, int y, int width, int height, const TRenderOptions& options)
+{
+    (void)options;
+    if (!m_document)
+        return;
+    TRect r(x, y, width, height);
+    if (x == 0 && y == 0 && width == 0 && height == 0)
+        r = TRect(0, 0, m_document->GetWidth(), m_document->GetHeight());
+    r = TRect::Intersected(r, TRect(0, 0, m_document->GetWidth(), m_document->GetHeight()));
+    if (r.w > 0 && r.h > 0)
+        RepaintCanvasRect(r);
+}

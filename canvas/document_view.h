@@ -1,0 +1,40 @@
+#pragma once
+// The document-side half of a canvas view's refresh: pyramids, backups, the modified flag and the changed
+// marks of layers and folders. What reaches the screen is left to the subclass through the display hooks
+// (the canvas window's view, or a recording view in tests).
+
+#include "canvas/base/canvas_view.h"
+
+class CDocumentView : public CCanvasView {
+public:
+    explicit CDocumentView(CDocument* document) : m_document(document) {}
+
+    CDocument* GetDocument() const override { return m_document; }
+    void SetDocument(CDocument* document) { m_document = document; }
+
+    void UpdateLayer(CLayer* layer) override;
+    void UpdateLayerRect(CLayer* layer, const TRect& r) override;
+    void RefreshLayerImage(CLayer* layer) override;
+    void UpdateMovedLayer(CLayer* layer, bool isCurrent) override;
+    void UpdateLayerMaskRect(CLayer* layer, const TRect& r) override;
+    void UpdateLayerMask(CLayer* layer) override;
+    void RefreshLayerMask(CLayer* layer) override;
+    void UpdateSelectionRect(const TRect& r) override { RepaintCanvasRect(r); }
+    void UpdateSelection() override;
+    void RefreshVectorLayers(int layerIndex) override;
+    void InvalidateCaches() override;
+    void UpdateAll() override { RepaintCanvasRect(TRect()); }
+    void RenderRect(int x, int y, int width, int height, const TRenderOptions& options) override;
+    void CenterCanvas() override {}
+    int GetViewWidth() const override { return 0; }
+    int GetViewHeight() const override { return 0; }
+    TPointD WindowToCanvas(const TPointD& p) const override { return p; }
+
+protected:
+    // Display hooks. r in canvas pixels; a 0 x 0 r is the whole canvas.
+    virtual void RepaintCanvasRect(const TRect& r) { (void)r; }
+    virtual void InvalidateRenderCache() {}
+
+private:
+    CDocument* m_document = nullptr;  // not owned
+};

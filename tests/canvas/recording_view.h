@@ -1,0 +1,30 @@
+#pragma once
+// A canvas view for tests: does the document-side refresh of CDocumentView and records every display
+// request, so tests can check what a command asked the screen to redraw.
+
+#include <string>
+#include <vector>
+
+#include "canvas/document_view.h"
+
+class CRecordingView : public CDocumentView {
+public:
+    using CDocumentView::CDocumentView;
+
+    void CenterCanvas() override { ++centerCount; }
+
+    std::vector<TRect> repaints;  // 0 x 0 = whole canvas
+    int renderCacheInvalidations = 0;
+    int centerCount = 0;
+
+    void Reset()
+    {
+        repaints.clear();
+        renderCacheInvalidations = 0;
+        centerCount = 0;
+    }
+
+protected:
+    void RepaintCanvasRect(const TRect& r) override { repaints.push_back(r); }
+    void InvalidateRenderCache() override { ++renderCacheInvalidations; }
+};
