@@ -255,6 +255,8 @@ TEST_F(LayerSnapshotTest, RectangleRestoreChangesOnlyTheRectangle)
 
         // Inside the rectangle's tiles the captured layer, elsewhere the scratch layer as it was.
         ExpectSplitLayer(*scratch, *before, *scratchBefore);
+        EXPECT_EQ(scratch->GetNominalWidth(), scratchBefore->GetNominalWidth());
+        EXPECT_EQ(scratch->GetNominalHeight(), scratchBefore->GetNominalHeight());
         EXPECT_EQ(scratch->GetMask()->GetOffsetX(), -128);
         EXPECT_TRUE(scratch->GetMask()->IsEnabled());
         ExpectSplit(scratch->GetMask()->GetImage(), before->GetMask()->GetImage(),
