@@ -222,4 +222,299 @@ TEST_F(UndoApplyTest, EveryStepKindUndoesToTheStateBeforeAndRedoesToTheStateAfte
     }
 }
 
+int g_busyCalls = 0;
+void CountBusy(bool)
+{
+    ++g_busyCalls;
+}
+
+TEST_F(UndoApplyTest, CanvasTurnsRunTheirInverseInsideTheBusyState)
+{
+    struct Case {
+        int code;
+        bool (CDocument::*turn)(TProgressFunc);
+    };
+    const Case cases[] = {{0, &CDocument::RotateCanvasRight}, {1, &CDocument::RotateCanvasLeft},
+                          {2, &CDocument::RotateCanvas180},   {3, &CDocument::MirrorCanvas},
+                          {4, &CDocument::FlipCanvasVertical}};
+    SetBusyHook(CountBusy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        undo.Clear();
+        Build({{kLayer32bpp}, {kLayer8bpp}}, 1, 200, 130);
+        FillPattern(*Layer(0), 1, TRect(10, 20, 60, 30));
+        FillPattern(*Layer(1), 2, TRect(100, 5, 40, 70));
+        g_busyCalls = 0;
+        RoundTrip([&] { undo.PushCanvasRotate(c.code, "Rotate"); }, [&] { ASSERT_TRUE((doc.*c.turn)(nullptr)); },
+                  0x00A1);
+        EXPECT_EQ(g_busyCalls, 6);  // begin and end around each of the three turns
+        EXPECT_EQ(GetBusyDepth(), 0);
+    }
+    SetBusyHook(nullptr);
+}
+
+TEST_F(UndoApplyTest, SelectionStates)
+{
+    Build({{kLayer32bpp}}, 0);
+    CSelection& selection = *doc.GetCurrentSelection();
+    const TRect whole(0, 0, kWidth, kHeight);
+
+    // "Select (All)" from an empty selection: undo clears it, redo brings the whole selection back.
+    RoundTrip([&] { undo.PushSelection(selection.GetMask(), whole, 0, selection.GetState(), "Select (All)"); },
+              [&] {
+                  selection.GetMask().FillUniform8(255);
+                  selection.SetState(CSelection::kStateWhole);
+              },
+              0x0100);
+
+    // Undo back to a whole selection leaves every value 255 with no tile allocated.
+    undo.Clear();
+    selection.GetMask().FillUniform8(255);
+    selection.SetState(CSelection::kStateWhole);
+    undo.PushSelection(selection.GetMask(), whole, 0, selection.GetState(), "Select");
+    FillSelection(TRect(3, 3, 20, 20), 0, CSelection::kStatePartial);
+    EXPECT_EQ(controller.Undo(), 0x0100);
+    EXPECT_EQ(selection.GetState(), CSelection::kStateWhole);
+    EXPECT_FALSE(selection.GetMask().HasTiles());
+    uint8_t v = 0;
+    selection.GetMask().GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 255);
+
+    // A partial rectangle: only it comes back; the selection backup follows.
+    undo.Clear();
+    selection.Clear();
+    FillSelection(TRect(10, 10, 50, 50), 200, CSelection::kStatePartial);
+    const TRect r(0, 0, 100, 100);
+    RoundTrip([&] { undo.PushSelection(selection.GetMask(), r, 0, selection.GetState(), "Select"); },
+              [&] { FillSelection(TRect(30, 30, 40, 40), 90, CSelection::kStatePartial); }, 0x0100);
+    koru::CImageTile8& backup = doc.GetSelectionBackup();
+    backup.GetPixel(&v, 15, 15);
+    EXPECT_EQ(v, 200);
+}
+
+TEST_F(UndoApplyTest, LayerAddAndDeleteSetTheCurrentLayer)
+{
+    // Undo of the add of the only layer leaves no layer and no current layer; redo brings it back current.
+    Build({}, 0);
+    RoundTrip(
+        [&] {
+            int index = -1;
+            ASSERT_NE(doc.AddLayer32bpp(index, false, false), nullptr);
+            undo.PushLayerAdd(index, -1, "Layer Add (32bpp)");
+        },
+        [] {}, 0x08A0);
+    EXPECT_EQ(doc.GetLayerCount(), 0);
+    EXPECT_EQ(doc.GetCurrentLayer(), nullptr);
+
+    // An add above layer 1: undo makes the recorded previous layer current.
+    undo.Clear();
+    Build({{kLayer32bpp}, {kLayer8bpp}, {kLayer1bpp}}, 1);
+    RoundTrip(
+        [&] {
+            int index = -1;
+            ASSERT_NE(doc.AddLayer8bpp(index, false, 0), nullptr);
+            FillPattern(*Layer(index), 3);
+            undo.PushLayerAdd(index, 1, "Layer Add (8bpp)");
+        },
+        [] {}, 0x08A0);
+
+    // Redo of the delete of layer 0 asks for index -1, which is clamped to 0.
+    undo.Clear();
+    Build({{kLayer32bpp}, {kLayer8bpp}}, 0);
+    undo.PushLayerDelete(Layer(0), 0, "Layer (Delete)");
+    ASSERT_TRUE(doc.DeleteLayer(0));
+    EXPECT_EQ(controller.Undo(), 0x08A0);
+    EXPECT_EQ(doc.GetLayerCount(), 2);
+    EXPECT_EQ(Layer(0)->GetId(), 1);
+    EXPECT_EQ(controller.Redo(), 0x08A0);
+    EXPECT_EQ(doc.GetLayerCount(), 1);
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+    EXPECT_EQ(Layer(0)->GetId(), 2);
+}
+
+TEST_F(UndoApplyTest, CombineInFolder)
+{
+    Build({{kLayer32bpp, 1}, {kLayer8bpp, 2}, {kLayer32bpp, 3}}, 2);
+    FillPattern(*Layer(0), 1);
+    FillPattern(*Layer(1), 2);
+    const TDocState before = Capture(doc);
+    undo.PushCombineInFolder(&doc, "Combine In Folder");
+    // The command: a folder (id 9) above layers 1 and 2, which join it.
+    CLayer* folder = doc.GetLayers().InsertNewLayer(3);
+    ASSERT_NE(folder, nullptr);
+    folder->Create(kLayerFolder, kWidth, kHeight, &doc);
+    folder->SetId(9);
+    folder->SetName(QStringLiteral("Folder"));
+    Layer(1)->SetParentId(9);
+    Layer(2)->SetParentId(9);
+    doc.SetCurrentLayer(3);
+    const TDocState after = Capture(doc);
+
+    EXPECT_EQ(controller.Undo(), 0x0AA0);
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
+    EXPECT_EQ(doc.FindLayerById(9), nullptr);
+    // Redo makes the folder anew at index 0, then every layer goes back into the captured order.
+    EXPECT_EQ(controller.Redo(), 0x0AA0);
+    EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    EXPECT_EQ(Layer(3)->GetId(), 9);
+    EXPECT_TRUE(Layer(3)->IsFolder());
+    EXPECT_EQ(controller.Undo(), 0x0AA0);
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
+}
+
+TEST_F(UndoApplyTest, WholeDocumentUndoCentresOnlyWhenTheSizeChanged)
+{
+    Build({{kLayer32bpp}, {kLayer8bpp}}, 1);
+    FillPattern(*Layer(0), 1);
+    FillPattern(*Layer(1), 2);
+    RoundTrip([&] { undo.PushDocument(&doc, "Trimming", nullptr); },
+              [&] { ASSERT_TRUE(doc.CropCanvas(TRect(10, 20, 150, 100), true, nullptr)); }, 0x0AA0);
+    EXPECT_EQ(view.centerCount, 3);
+
+    undo.Clear();
+    view.Reset();
+    RoundTrip([&] { undo.PushDocument(&doc, "Merge All", nullptr); }, [&] { ASSERT_TRUE(doc.DeleteLayer(0)); },
+              0x0AA0);
+    EXPECT_EQ(view.centerCount, 0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(UndoApplyTest, PenStrokeUndoDropsTheLastStrokeAndRedoAppendsItsCopy)
+{
+    Build({{kLayerPen}}, 0);
+    std::vector<TPenStroke>& strokes = Layer(0)->GetPenStrokes().Strokes();
+    strokes.push_back(TPenStroke{{{1, 1}}, 1.0});
+    const TRect rect(0, 0, 60, 60);
+    RoundTrip([&] { undo.PushPenStroke(Layer(0)->GetTiles32(), rect, 0, "Pen"); },
+              [&] {
+                  FillPattern(*Layer(0), 5, rect);
+                  strokes.push_back(TPenStroke{{{2, 3}, {4, 5}}, 3.0});
+              },
+              0x0011);
+    EXPECT_EQ(strokes.size(), 1u);
+    controller.Redo();
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[1].width, 3.0);
+}
+
+TEST_F(UndoApplyTest, HistoryEndsAndRingWrap)
+{
+    Build({{kLayer32bpp}}, 0);
+    // Empty history: nothing applied, the stroke work images untouched.
+    doc.GetStrokeBuffers().coverage8.Resize(kWidth, kHeight);
+    doc.GetStrokeBuffers().coverage8.SetPixel(3, 3, 9);
+    EXPECT_EQ(controller.Undo(), 0);
+    EXPECT_EQ(controller.Redo(), 0);
+    EXPECT_TRUE(doc.GetStrokeBuffers().coverage8.HasTiles());
+    EXPECT_EQ(view.repaints.size(), 0u);
+
+    // Every step undone: undo gives 0 but clears the stroke work images; redo applies the oldest step.
+    undo.PushDpi(600, 300, "Resolution");
+    doc.SetDpi(300);
+    undo.PushDpi(300, 200, "Resolution");
+    doc.SetDpi(200);
+    EXPECT_EQ(controller.Undo(), 0x0200);
+    EXPECT_EQ(controller.Undo(), 0x0200);
+    EXPECT_EQ(doc.GetDpi(), 600);
+    doc.GetStrokeBuffers().coverage8.SetPixel(3, 3, 9);
+    EXPECT_EQ(controller.Undo(), 0);
+    EXPECT_FALSE(doc.GetStrokeBuffers().coverage8.HasTiles());
+    EXPECT_EQ(controller.Redo(), 0x0200);
+    EXPECT_EQ(doc.GetDpi(), 300);
+
+    // 128 steps wrap the ring to position 0: undo reads slot 127, and redo after it slot 127 again.
+    undo.Clear();
+    doc.SetDpi(1);
+    for (int i = 1; i <= CUndoManager::kSlots; ++i) {
+        undo.PushDpi(i, i + 1, "Resolution");
+        doc.SetDpi(i + 1);
+    }
+    ASSERT_EQ(undo.GetPosition(), 0);
+    EXPECT_EQ(controller.Undo(), 0x0200);
+    EXPECT_EQ(doc.GetDpi(), 128);
+    EXPECT_EQ(undo.RedoSide(127).index, 129);
+    EXPECT_EQ(controller.Redo(), 0x0200);
+    EXPECT_EQ(doc.GetDpi(), 129);
+    EXPECT_EQ(controller.GetPendingRefresh(), 0x0200);
+    EXPECT_EQ(controller.TakePendingRefresh(), 0x0200);
+    EXPECT_EQ(controller.GetPendingRefresh(), 0);
+}
+
+TEST_F(UndoApplyTest, PendingRefreshMergesAndTheCursorComesBack)
+{
+    Build({{kLayer32bpp}}, 0);
+    undo.PushBackground(&doc, "Change Background Color");
+    undo.PushDpi(600, 72, "Resolution");
+    int saved = 0, wait = 0;
+    SetCursorHandle(&saved);
+    SetWaitCursor(&wait);
+    controller.Undo();
+    controller.Undo();
+    EXPECT_EQ(SetCursorHandle(&saved), &saved);
+    SetWaitCursor(nullptr);
+    EXPECT_EQ(controller.TakePendingRefresh(), 0x0200 | 0x0220);
+}
+
+TEST_F(UndoApplyTest, StaleRecordsAreSkipped)
+{
+    Build({{kLayer32bpp, 1}, {kLayer8bpp, 2}, {kLayerVector, 3}}, 0);
+    FillPattern(*Layer(0), 1);
+    FillPattern(*Layer(1), 2);
+    const TRect rect(0, 0, 50, 50);
+    // Steps whose index, list or mask no longer fits the document they are applied to.
+    undo.PushRect32bpp(Layer(0)->GetTiles32(), rect, 7, "Pen");
+    undo.PushRectMask(koru::CImageTile16(), rect, 1, "Mask");
+    undo.PushSelection(doc.GetCurrentSelection()->GetMask(), rect, 5, 0, "Select");
+    undo.PushLayersProps(&doc, {0, 1}, "Opacity2");
+    undo.UndoSide(undo.GetPosition() - 1).intList = {9, 1};
+    undo.PushLayerVisible(&doc, "Layer Visible");
+    undo.UndoSide(undo.GetPosition() - 1).intList.assign(40, 1);
+    undo.PushLayerInsert(&doc, 8, 0, "Layer (Insert)");
+    undo.PushLayerInserts(&doc, "Layer (Inserts)");
+    undo.UndoSide(undo.GetPosition() - 1).idList = {1, 1, 3};
+    undo.PushShape(2, 4, "Add (Rect)");
+    undo.PushMaterialOrder(Layer(0), 0, 3, 5, "Order");
+    undo.PushMaterialEdit(Layer(0), 0, "Move Material");
+    undo.UndoSide(undo.GetPosition() - 1).value1 = 6;
+    undo.PushLayerAdd(9, 0, "Layer Add (32bpp)");
+    undo.PushLayers(&doc, {0}, false, "Clear (Many)");
+    undo.UndoSide(undo.GetPosition() - 1).intList = {0, 5};
+    undo.PushLayerMaskEnable(Layer(1), 1, "Enable LM");
+    undo.PushFolder(&doc, 0, 1, "Folder");
+    undo.UndoSide(undo.GetPosition() - 1).index = 2;
+    undo.UndoSide(undo.GetPosition() - 1).kind = 11;  // never recorded
+
+    // Visibility gets its valid entries, the layer properties their valid index; the rest changes nothing.
+    const TDocState before = Capture(doc);
+    Layer(0)->SetVisible(false);
+    Layer(1)->SetOpacity(3);
+    int steps = 0;
+    while (undo.CanUndo()) {
+        controller.Undo();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 14);
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
+    while (undo.CanRedo())
+        controller.Redo();
+    EXPECT_EQ(doc.GetLayerCount(), 3);
+}
+
+TEST_F(UndoApplyTest, RecordShortOfMemoryRestoresNothing)
+{
+    Build({{kLayer32bpp}}, 0);
+    FillPattern(*Layer(0), 1);
+    const TRect rect(0, 0, 128, 128);
+    FailSnapshotAllocationsForTest(100);
+    undo.PushRect32bpp(Layer(0)->GetTiles32(), rect, 0, "Pen");
+    FailSnapshotAllocationsForTest(0);
+    ASSERT_FALSE(undo.UndoSide(0).IsValid());
+    FillPattern(*Layer(0), 2, rect);
+    const TDocState changed = Capture(doc);
+    EXPECT_EQ(controller.Undo(), 0);
+    EXPECT_TRUE(SameDocument(changed, Capture(doc)));
+    EXPECT_EQ(controller.Redo(), 0x0011);
+    EXPECT_TRUE(SameDocument(changed, Capture(doc)));
+}
+
 }  // namespace
