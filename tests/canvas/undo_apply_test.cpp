@@ -517,4 +517,166 @@ TEST_F(UndoApplyTest, RecordShortOfMemoryRestoresNothing)
     EXPECT_TRUE(SameDocument(changed, Capture(doc)));
 }
 
+TEST_F(UndoApplyTest, LayerMovesGoBackByTheirDistance)
+{
+    Build({{kLayer32bpp}, {kLayer8bpp}, {kLayerText}, {kLayerVector}}, 0);
+    FillPattern(*Layer(0), 1, TRect(40, 40, 100, 60));
+    FillPattern(*Layer(1), 2, TRect(10, 10, 50, 50));
+    Layer(2)->GetText().SetTextOffset(12, 34);
+    RoundTrip([&] { undo.PushLayerMove(Layer(0), 0, 30, -20, "Move Layer"); }, [&] { Layer(0)->MoveBy(30, -20); },
+              0x0021);
+    undo.Clear();
+    RoundTrip([&] { undo.PushLayersMove({0, 1, 2, 3, 9}, -15, 25, "Move Layers"); },
+              [&] {
+                  for (int i = 0; i < 3; ++i)
+                      Layer(i)->MoveBy(-15, 25);
+              },
+              0x00A1);
+    EXPECT_EQ(Layer(2)->GetText().tofsx, 12);
+}
+
+TEST_F(UndoApplyTest, VectorObjects)
+{
+    Build({{kLayer32bpp}, {kLayerVector}}, 1);
+    CLayer& layer = *Layer(1);
+    const auto add = [&](int at, const char* name) {
+        CMaterial* m = doc.AddMaterialToLayer(&layer, at);
+        m->Params().kind = 1;
+        m->Params().name = QString::fromLatin1(name);
+    };
+    add(0, "a");
+    add(1, "b");
+
+    // An edit of object 1.
+    RoundTrip([&] { undo.PushVector(*layer.GetObjectList().GetAt(1), 1, 1, "Anchor (Add)"); },
+              [&] {
+                  layer.GetObjectList().GetAt(1)->Params().colour = 0xFF00FF00;
+                  layer.GetObjectList().GetAt(1)->SetMark(1);
+              },
+              0x00A1);
+    EXPECT_EQ(layer.GetObjectList().GetAt(1)->GetMark(), 0);
+
+    // An add at index 1, above the current object 0: undo selects the object below it again.
+    undo.Clear();
+    layer.GetObjectList().SelectOnly(0);
+    RoundTrip([&] { undo.PushShape(1, 1, "Add (Rect)"); }, [&] { add(1, "c"); }, 0x0081);
+    EXPECT_EQ(layer.GetObjectList().GetCurrentIndex(), 0);
+
+    // An add at index 0 selects no further object: the current one is what the removal leaves.
+    undo.Clear();
+    layer.GetObjectList().SelectOnly(1);
+    undo.PushShape(1, 0, "Add (Rect)");
+    add(0, "d");
+    EXPECT_EQ(controller.Undo(), 0x0081);
+    EXPECT_EQ(layer.GetObjectList().GetCount(), 2);
+    EXPECT_EQ(layer.GetObjectList().GetAt(0)->Params().name, QStringLiteral("a"));
+    EXPECT_EQ(controller.Redo(), 0x0081);
+    ASSERT_EQ(layer.GetObjectList().GetCount(), 3);
+    EXPECT_EQ(layer.GetObjectList().GetAt(0)->Params().name, QStringLiteral("d"));
+
+    // A move: exactly the moved objects end selected.
+    undo.Clear();
+    layer.GetObjectList().SelectOnly(0);
+    layer.GetObjectList().SetSelected(2, true);
+    undo.PushMoveVector(&layer, 1, 4.7, -2.2, "Move Vector");
+    layer.GetObjectList().SelectOnly(1);
+    EXPECT_EQ(controller.Undo(), 0x00A1);
+    EXPECT_EQ(layer.GetObjectList().GetSelectedIndices(), (std::vector<int>{0, 2}));
+}
+
+struct TFrameState {
+    int kind;
+    double x, x0;
+    int fw;
+    size_t points;
+    bool operator==(const TFrameState& o) const
+    {
+        return kind == o.kind && x == o.x && x0 == o.x0 && fw == o.fw && points == o.points;
+    }
+};
+
+std::vector<TFrameState> Frames(const CLayer& layer)
+{
+    std::vector<TFrameState> out;
+    const CComicFrameList& list = layer.GetFrameList();
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const TComicFrame& f = *list.GetAt(i);
+        out.push_back({f.kind, f.desc.x, f.desc.x0, f.desc.fw, f.desc.points.size()});
+    }
+    return out;
+}
+
+TEST_F(UndoApplyTest, ComicFrameItems)
+{
+    Build({{kLayer32bpp}}, 0);
+    CLayer& layer = *Layer(0);
+    CComicFrameList& list = layer.GetFrameList();
+    list.Resize(kWidth, kHeight);
+    TComicFrameDesc rect;
+    rect.x0 = 5;
+    rect.fw = 3;
+    ASSERT_TRUE(list.AddFrame(rect, true, true));
+    koru::CImageTile32 bitmap;
+    bitmap.Resize(40, 30);
+    bitmap.SetPixel(3, 4, 0xFF112233);
+    TComicFrameDesc placed;
+    placed.x = 17;
+    ASSERT_TRUE(list.InsertBitmap(-1, bitmap, placed, true));
+    const auto stages = [&](const std::function<void()>& push, const std::function<void()>& change, int mask) {
+        undo.Clear();
+        const std::vector<TFrameState> before = Frames(layer);
+        push();
+        change();
+        const std::vector<TFrameState> after = Frames(layer);
+        EXPECT_EQ(controller.Undo(), mask);
+        EXPECT_EQ(Frames(layer), before);
+        EXPECT_EQ(controller.Redo(), mask);
+        EXPECT_EQ(Frames(layer), after);
+    };
+    // A polygon frame added: undo removes it, redo appends it again.
+    TComicFrameDesc poly;
+    poly.points = {{1, 1}, {9, 1}, {5, 8}};
+    poly.fw = 2;
+    stages([&] {}, [&] {
+        list.AddFrame(poly, false, true);
+        undo.PushAddMaterial(&layer, 0, koru::CImageTile32(), "Add Material (Koma)");
+    }, 0x0021);
+    // The placed bitmap deleted: undo puts it back at its index with its pixels.
+    list.SetCurrentIndex(1);
+    stages([&] { undo.PushDeleteMaterial(&layer, 0, "Delete Material"); }, [&] { list.RemoveAt(1); }, 0x0021);
+    controller.Undo();
+    uint32_t v = 0;
+    list.GetAt(1)->image.GetPixel(&v, 3, 4);
+    EXPECT_EQ(v, 0xFF112233u);
+    // An edit of the rectangle frame and an order change.
+    list.SetCurrentIndex(0);
+    stages([&] { undo.PushMaterialEdit(&layer, 0, "Move Material"); },
+           [&] {
+               list.GetAt(0)->desc.x0 = 50;
+               list.GetAt(0)->desc.fw = 7;
+           },
+           0x0020);
+    stages([&] { undo.PushMaterialOrder(&layer, 0, 0, 2, "Order"); }, [&] { list.Move(2, 0); }, 0x0021);
+}
+
+TEST_F(UndoApplyTest, LiquifyDoneGivesBackTheLayerTiles)
+{
+    Build({{kLayer32bpp}, {kLayer32bpp}}, 1);
+    FillPattern(*Layer(0), 1);
+    FillPattern(*Layer(1), 2);
+    const TRect rect(0, 0, 200, 150);
+    koru::CImageTile64& map = doc.GetStrokeBuffers().work64a;
+    map.Resize(kWidth, kHeight);
+    const TDocState before = Capture(doc);
+    undo.PushLiquifyDone(&doc, {0, 1}, map, rect, "Liquify Done");
+    FillValue(*Layer(0), 0, rect);
+    FillPattern(*Layer(1), 7, rect);
+    const TDocState after = Capture(doc);
+    EXPECT_EQ(controller.Undo(), 0x0AA0);
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
+    EXPECT_EQ(controller.Redo(), 0x0AA0);
+    EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    EXPECT_FALSE(doc.GetStrokeBuffers().work64a.HasTiles());
+}
+
 }  // namespace
