@@ -158,6 +158,8 @@ public:
     // ---- State ----
     CDocument* GetDocument() const { return document; }
     int GetCompressMode() const { return compressMode; }
+    // 0 raw, 1 FastLZ (other values are taken as 1); for the snapshots taken from now on.
+    void SetCompressMode(int mode) { compressMode = mode == TTileSnapshot::kModeRaw ? mode : TTileSnapshot::kModeFastLZ; }
     int64_t GetMemoryBudget() const { return memoryBudget; }
     uint64_t GetSerial() const { return serial; }
     int GetStepCount() const { return stepCount; }
