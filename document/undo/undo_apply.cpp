@@ -61,6 +61,53 @@ int Trunc(double v)
     return int(std::trunc(v));
 }
 
+// The fields RecordFrameFields keeps, back into an item description of the kind given.
+void ApplyFrameFields(const TUndoRecord& r, TComicFrameDesc& d, int kind)
+{
+    switch (kind) {
+    case 0:
+        d.x = r.num0;
+        d.y = r.num1;
+        d.mulx = r.num2;
+        d.muly = r.num3;
+        d.rot = r.num4;
+        break;
+    case 1:
+        d.x0 = r.num0;
+        d.y0 = r.num1;
+        d.x1 = r.num2;
+        d.y1 = r.num3;
+        d.fw = Trunc(r.num4);
+        d.colour = uint32_t(r.frameAttr);
+        break;
+    default:
+        d.points = r.points;
+        d.fw = Trunc(r.num0);
+        d.colour = uint32_t(r.frameAttr);
+        break;
+    }
+}
+
+// f(the record's snapshot field, the layer's image) for the format of a pixel step (kinds 4, 5, 6, 8, 43).
+template <class F>
+void WithPixelStep(int kind, CLayer& layer, const F& f)
+{
+    switch (kind) {
+    case kUndoPixels8:
+        f(&TUndoRecord::snap8, layer.GetTiles8());
+        break;
+    case kUndoPixels1:
+        f(&TUndoRecord::snap1, layer.GetTiles1());
+        break;
+    case kUndoPixels64:
+        f(&TUndoRecord::snap64, layer.GetTiles64());
+        break;
+    default:
+        f(&TUndoRecord::snap32, layer.GetTiles32());
+        break;
+    }
+}
+
 }  // namespace
 
 // ---- Redo-side captures ----
@@ -90,20 +137,13 @@ void CUndoManager::CaptureRedoSide(CDocument* doc, const TUndoRecord& undo, TUnd
         redo.rotateCode = undo.rotateCode;
         break;
     case kUndoPixels32:
-        if (layer)
-            CaptureInto(&redo, &TUndoRecord::snap32, mode, layer->GetTiles32(), &redo.rect);
-        break;
     case kUndoPixels8:
-        if (layer)
-            CaptureInto(&redo, &TUndoRecord::snap8, mode, layer->GetTiles8(), &redo.rect);
-        break;
     case kUndoPixels1:
-        if (layer)
-            CaptureInto(&redo, &TUndoRecord::snap1, mode, layer->GetTiles1(), &redo.rect);
-        break;
     case kUndoPixels64:
         if (layer)
-            CaptureInto(&redo, &TUndoRecord::snap64, mode, layer->GetTiles64(), &redo.rect);
+            WithPixelStep(undo.kind, *layer, [&](TSnapField field, const auto& image) {
+                CaptureInto(&redo, field, mode, image, &redo.rect);
+            });
         break;
     case kUndoSelection:
         if (const CSelection* selection = doc->GetSelection(undo.index)) {
@@ -333,33 +373,12 @@ TUndoRefresh TRestore::Pixels()
     if (!layer)
         return kMaskPixels;
     const TRect a = RefreshRect();
-    switch (r.kind) {
-    case kUndoPixels32:
-    case kUndoPenStroke:
-        if (r.snap32) {
-            r.snap32->Restore(layer->GetTiles32());
-            layer->GetTiles32().CompactTiles(a);
+    WithPixelStep(r.kind, *layer, [&](TSnapField field, auto& image) {
+        if (const std::unique_ptr<TTileSnapshot>& snap = r.*field) {
+            snap->Restore(image);
+            image.CompactTiles(a);
         }
-        break;
-    case kUndoPixels8:
-        if (r.snap8) {
-            r.snap8->Restore(layer->GetTiles8());
-            layer->GetTiles8().CompactTiles(a);
-        }
-        break;
-    case kUndoPixels1:
-        if (r.snap1) {
-            r.snap1->Restore(layer->GetTiles1());
-            layer->GetTiles1().CompactTiles(a);
-        }
-        break;
-    default:
-        if (r.snap64) {
-            r.snap64->Restore(layer->GetTiles64());
-            layer->GetTiles64().CompactTiles(a);
-        }
-        break;
-    }
+    });
     if (r.kind == kUndoPenStroke) {
         std::vector<TPenStroke>& strokes = layer->GetPenStrokes().Strokes();
         if (!redo && !strokes.empty())
@@ -648,30 +667,12 @@ void TRestore::FrameReAdd(bool append)
         return;
     TComicFrameDesc desc;
     desc.colour = uint32_t(r.frameAttr);
-    switch (r.value2) {
-    case 0: {
-        desc.x = r.num0;
-        desc.y = r.num1;
-        desc.mulx = r.num2;
-        desc.muly = r.num3;
-        desc.rot = r.num4;
+    ApplyFrameFields(r, desc, r.value2);
+    if (r.value2 == 0) {
         const koru::CImageTile32 none;
         list.InsertBitmap(at, r.frameImage ? *r.frameImage : none, desc, true);
-        break;
-    }
-    case 1:
-        desc.x0 = r.num0;
-        desc.y0 = r.num1;
-        desc.x1 = r.num2;
-        desc.y1 = r.num3;
-        desc.fw = Trunc(r.num4);
-        list.InsertFrame(at, desc, true, true);
-        break;
-    default:
-        desc.points = r.points;
-        desc.fw = Trunc(r.num0);
-        list.InsertFrame(at, desc, false, true);
-        break;
+    } else {
+        list.InsertFrame(at, desc, r.value2 == 1, true);
     }
 }
 
@@ -683,29 +684,7 @@ TUndoRefresh TRestore::FrameEdit()
         return kRefreshNaviR;
     CComicFrameList& list = layer->GetFrameList();
     list.SelectOnly(r.value1);
-    TComicFrameDesc& d = item->desc;
-    switch (r.value2) {
-    case 0:
-        d.x = r.num0;
-        d.y = r.num1;
-        d.mulx = r.num2;
-        d.muly = r.num3;
-        d.rot = r.num4;
-        break;
-    case 1:
-        d.x0 = r.num0;
-        d.y0 = r.num1;
-        d.x1 = r.num2;
-        d.y1 = r.num3;
-        d.fw = Trunc(r.num4);
-        d.colour = uint32_t(r.frameAttr);
-        break;
-    default:
-        d.points = r.points;
-        d.fw = Trunc(r.num0);
-        d.colour = uint32_t(r.frameAttr);
-        break;
-    }
+    ApplyFrameFields(r, item->desc, r.value2);
     list.Redraw();
     return kRefreshNaviR;
 }

@@ -17,6 +17,7 @@
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
 #include "recording_view.h"
+#include "tests/document/kind_images.h"
 #include "tools/base/selection.h"
 
 // One layer of a stack built bottom-up. id 0 gives index + 1. Flags: h hidden, l locked, d draft,
@@ -135,7 +136,6 @@ private:
     template <class F>
     static void FillWith(CLayer& layer, TRect r, const F& value)
     {
-        const int kind = layer.GetKind();
         const auto fill = [&](auto& image) {
             using V = typename std::decay_t<decltype(image)>::Value;
             if (r.w <= 0 || r.h <= 0)
@@ -144,22 +144,6 @@ private:
                 for (int x = r.x; x < r.x + r.w; ++x)
                     image.SetPixel(x, y, V(value(x, y)));
         };
-        switch (kind) {
-        case kLayer1bpp:
-            fill(layer.GetTiles1());
-            break;
-        case kLayer8bpp:
-            fill(layer.GetTiles8());
-            break;
-        case kLayer16bpp:
-            fill(layer.GetTiles16());
-            break;
-        case kLayer64bpp:
-            fill(layer.GetTiles64());
-            break;
-        default:
-            fill(layer.GetTiles32());
-            break;
-        }
+        WithKindImage(layer, fill);
     }
 };

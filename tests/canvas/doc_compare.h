@@ -17,6 +17,7 @@
 
 #include "document/document.h"
 #include "document/layer.h"
+#include "tests/document/kind_images.h"
 #include "tools/base/selection.h"
 
 // The pixels of one tiled image, row by row.
@@ -225,26 +226,8 @@ inline TLayerState CaptureLayer(const CLayer& layer)
     s.props = layer.GetProps();
     s.nominalWidth = layer.GetNominalWidth();
     s.nominalHeight = layer.GetNominalHeight();
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        s.image = CaptureImage(layer.GetTiles1());
-        break;
-    case kLayer8bpp:
-        s.image = CaptureImage(layer.GetTiles8());
-        break;
-    case kLayer16bpp:
-        s.image = CaptureImage(layer.GetTiles16());
-        break;
-    case kLayer32bpp:
-    case kLayerPen:
-        s.image = CaptureImage(layer.GetTiles32());
-        break;
-    case kLayer64bpp:
-        s.image = CaptureImage(layer.GetTiles64());
-        break;
-    default:
-        break;
-    }
+    if (layer.IsPixelOrPen())
+        WithKindImage(layer, [&](const auto& image) { s.image = CaptureImage(image); });
     if (const CLayerMask* mask = layer.GetMask()) {
         s.hasMask = true;
         s.maskEnabled = mask->IsEnabled();
