@@ -423,7 +423,7 @@ TUndoRefresh TRestore::Selection()
         selection->ResetOutlineCache();
         doc.ReloadCurrentSelection();
     } else {
-        selection->SetState(r.selState == CUndoManager::kSelStateFromSnapshot ? r.value4 : r.selState);
+        selection->SetState(redo && r.selState == CUndoManager::kSelStateFromSnapshot ? r.value4 : r.selState);
         if (r.snap8)
             r.snap8->Restore(mask);
         if (r.rect.x == 0 && r.rect.y == 0 && r.rect.w == mask.Width() && r.rect.h == mask.Height()) {
