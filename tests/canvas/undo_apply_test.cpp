@@ -679,4 +679,31 @@ TEST_F(UndoApplyTest, LiquifyDoneGivesBackTheLayerTiles)
     EXPECT_FALSE(doc.GetStrokeBuffers().work64a.HasTiles());
 }
 
+TEST_F(UndoApplyTest, WholeViewRefreshAndWorkImagesAfterAStep)
+{
+    Build({{kLayer32bpp}, {kLayer32bpp}}, 0);
+    const auto dirtyWork = [&] {
+        Layer(0)->ResizeWorkImages();
+        Layer(0)->GetWork32().SetPixel(1, 1, 0xFF0000FFu);
+    };
+    // A step that is not a pixel step: caches invalidated, the whole canvas repainted, work images cleared.
+    undo.PushLayerVisible(&doc, "Layer Visible");
+    dirtyWork();
+    view.Reset();
+    EXPECT_EQ(controller.Undo(), 0x0AA0);
+    EXPECT_GE(view.renderCacheInvalidations, 1);
+    ASSERT_FALSE(view.repaints.empty());
+    EXPECT_EQ(view.repaints.back().w, 0);
+    EXPECT_FALSE(Layer(0)->GetWork32().HasTiles());
+
+    // The liquify steps keep the layers' work images.
+    undo.Clear();
+    doc.GetStrokeBuffers().work64a.Resize(kWidth, kHeight);
+    undo.PushLiquify(&doc, {0}, doc.GetStrokeBuffers().work64a, TRect(0, 0, 64, 64), "Liquify");
+    dirtyWork();
+    EXPECT_EQ(controller.Undo(), 0x0AA0);
+    EXPECT_TRUE(Layer(0)->GetWork32().HasTiles());
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+}
+
 }  // namespace
