@@ -70,7 +70,21 @@ public:
     void CombineInFolder();
 
     // ---- Layer property commands (tool_layer_props.cpp) ----
-
+    // One step over the current layer with one layer selected, else over every selected layer. The toggles
+    // give every changed layer the opposite of the current layer's flag.
+    void SetOpacity(int opacity);
+    // Only the selected layers whose enclosing folders are all open change.
+    void SetClipping();
+    void SetDraft();
+    void SetLocked();
+    void SetProtectAlpha();
+    // The foreground colour into the 1- and 8-bit layers among the target pixel layers (all recorded).
+    void SetLayerColorToForeground();
+    // Toggles the current layer's mask; a disabled mask stops being the edit target.
+    void EnableLayerMask();
+    // For the layer at the index, when it has a mask / when the target changes (0 pixels, 1 mask).
+    void ToggleMaskLink(int layerIndex, const std::string& caption);
+    void SetMaskEditTarget(int layerIndex, int target, const std::string& caption);
 
     // ---- Layer content commands (tool_layer_content.cpp) ----
 
@@ -129,6 +143,17 @@ private:
     int InsertOneLayer(int target, int dragged, int parentId);
     int InsertSelectedLayers(int target, int parentId);
 
+    // ---- Layer property commands (tool_layer_props.cpp) ----
+    // The one property command: set on the current layer or every selected one; clipping also shows the
+    // wait cursor, skips layers in closed folders and invalidates the composite.
+    bool SetLayerProperty(const char* single, const char* several, bool clipping,
+                          const std::function<void(CLayer&)>& set);
+
 
 
 };
+
+// ---- Layer property commands (tool_layer_props.cpp) ----
+// Records the visible flag of every layer as the step "Layer Visible" before the caller changes them; the
+// caller asks only while the setting "env/undoLayerVisible" is on.
+void RecordLayerVisibility(CDocument* document, CUndoManager* undo);
