@@ -208,19 +208,32 @@ const char* AddCaption(int menuCase)
     }
 }
 
-// The 3D stage of a new 3D layer: one stage object at the front of the layer's list, rendered around the
-// view centre held to the canvas.
+// The 3D stage of a new 3D layer: a stage object at the front of the layer's list with a floor plane and
+// a box, rendered around the view centre held to the canvas.
 void SetUp3DStage(CDocument& doc, CCanvasView& view, CLayer& layer)
 {
     CMaterial* stage = doc.AddMaterialToLayer(&layer, 0);
     if (!stage)
         return;
-    stage->Params().kind = CMaterial::kKind3D;
-    stage->Params().name = QStringLiteral("3D");
+    stage->MakeStage3D();
+    C3DObject& plane = stage->AppendPlane(364, 273, 1, 1);
+    plane.colour = 0xFFD0D0D0u;
+    plane.alpha = 255;
+    plane.name = QStringLiteral("Stage");
+    plane.viewSettings[0] = 4;
+    plane.viewSettings[1] = 3;
+    plane.flag = true;
+    plane.PlaceOnFloor();
+    C3DObject& box = stage->AppendBox(100, 100, 100);
+    box.colour = 0xFF40FF40u;
+    box.alpha = 255;
+    box.name = QStringLiteral("Box1");
+    box.PlaceOnFloor();
+
     const TPointD centre = view.WindowToCanvas(TPointD(view.GetViewWidth() / 2.0, view.GetViewHeight() / 2.0));
     const int cx = std::min(doc.GetWidth(), std::max(0, int(centre.x)));
     const int cy = std::min(doc.GetHeight(), std::max(0, int(centre.y)));
-    (void)cx, (void)cy;
+    stage->GetRect() = TRect(cx - 320, cy - 240, 640, 480);
     stage->Render3D();
     layer.RefreshAll();
 }

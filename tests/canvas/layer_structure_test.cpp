@@ -103,11 +103,55 @@ TEST_F(LayerStructureTest, AddLayerByMenuCase)
         }
         EXPECT_TRUE(doc.IsModified());
     }
-    // The 3D layer holds its stage.
-    Build({{kLayer32bpp}}, 0);
-    controller.AddLayer(CToolController::kAdd3D);
-    ASSERT_EQ(Layer(1)->GetObjectList().GetCount(), 1);
-    EXPECT_EQ(Layer(1)->GetObjectList().GetAt(0)->GetKind(), CMaterial::kKind3D);
+}
+
+// A view of 200 x 100 pixels whose window point p shows canvas point p + shift.
+struct TShiftedView : CRecordingView {
+    using CRecordingView::CRecordingView;
+    TPointD shift;
+    int GetViewWidth() const override { return 200; }
+    int GetViewHeight() const override { return 100; }
+    TPointD WindowToCanvas(const TPointD& p) const override { return TPointD(p.x + shift.x, p.y + shift.y); }
+};
+
+TEST_F(LayerStructureTest, The3DLayerHoldsAStageAroundTheViewCentre)
+{
+    struct Case {
+        double dx, dy;
+        TRect rect;
+    };
+    // Canvas 300 x 200; the view centre is (100, 50) + shift, held to the canvas before 320 x 240 go off.
+    const Case cases[] = {
+        {0, 0, TRect(-220, -190, 640, 480)},
+        {-500, 30.9, TRect(-320, -160, 640, 480)},
+        {1000, 1000, TRect(-20, -40, 640, 480)},
+    };
+    for (const Case& c : cases) {
+        Build({{kLayer32bpp}}, 0);
+        TShiftedView shifted(&doc);
+        shifted.shift = TPointD(c.dx, c.dy);
+        CToolController tc(&shifted, &undo, &context.paintContext);
+        tc.AddLayer(CToolController::kAdd3D);
+        ASSERT_EQ(Layer(1)->GetObjectList().GetCount(), 1);
+        const CMaterial* stage = Layer(1)->GetObjectList().GetAt(0);
+        EXPECT_EQ(stage->GetKind(), CMaterial::kKind3D);
+        EXPECT_EQ(stage->Params().name, QStringLiteral("3D"));
+        EXPECT_EQ(stage->GetRect(), c.rect) << c.dx << ", " << c.dy;
+        ASSERT_EQ(stage->Get3DObjects().size(), 2u);
+        const C3DObject& plane = stage->Get3DObjects()[0];
+        EXPECT_EQ(plane.kind, C3DObject::kKindPlane);
+        EXPECT_EQ(plane.typeName, QStringLiteral("plane_xz"));
+        EXPECT_EQ(plane.name, QStringLiteral("Stage"));
+        EXPECT_EQ(plane.colour, 0xFFD0D0D0u);
+        EXPECT_EQ(plane.viewSettings[0], 4);
+        EXPECT_EQ(plane.viewSettings[1], 3);
+        const C3DObject& box = stage->Get3DObjects()[1];
+        EXPECT_EQ(box.kind, C3DObject::kKindBox);
+        EXPECT_EQ(box.name, QStringLiteral("Box1"));
+        EXPECT_EQ(box.colour, 0xFF40FF40u);
+        EXPECT_EQ(box.posY, 50.0) << "on the floor";
+        EXPECT_EQ(Last().caption, "Layer Add (3D)");
+    }
 }
 
 TEST_F(LayerStructureTest, AddLayerJoinsTheClippingGroupAbove)
