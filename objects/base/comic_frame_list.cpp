@@ -1,5 +1,7 @@
 #include "objects/base/comic_frame_list.h"
 
+#include <algorithm>
+
 TComicFrame::TComicFrame()
 {
     pyramid.SetSource(&image);
@@ -128,4 +130,26 @@ bool CComicFrameList::Redraw()
         m_image.Clear();
     }
     return m_pyramid.Rebuild();
+}
+
+// ---- Layer commands ----
+
+bool CComicFrameList::RemoveAt(int index)
+{
+    if (!GetAt(index))
+        return false;
+    m_items.erase(m_items.begin() + index);
+    m_current = std::min(index, std::max(0, GetCount() - 1));
+    return true;
+}
+
+bool CComicFrameList::MoveItem(int from, int to)
+{
+    if (!GetAt(from) || !GetAt(to))
+        return false;
+    std::unique_ptr<TComicFrame> item = std::move(m_items[size_t(from)]);
+    m_items.erase(m_items.begin() + from);
+    m_items.insert(m_items.begin() + to, std::move(item));
+    m_current = to;
+    return true;
 }

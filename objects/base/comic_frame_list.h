@@ -69,6 +69,13 @@ public:
     // Clears the frame image, draws every item and rebuilds the frame pyramid.
     bool Redraw();
 
+    // ---- Layer commands (comic_frame_list.cpp) ----
+    // Deletes the item at index; the current index stays on the item that follows (the last when none
+    // does). False outside the list.
+    bool RemoveAt(int index);
+    // The item at from goes to index to and becomes current; false when either lies outside the list.
+    bool MoveItem(int from, int to);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     koru::CImageTile32& GetImage() { return m_image; }
