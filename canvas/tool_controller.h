@@ -204,11 +204,15 @@ private:
     CStrokeList m_strokeList;
     // The edit target of one listed layer erased through the selection mask, or whole without one.
     void ClearListedLayer(CLayer* layer);
+    // The convertible layers converted to kind as one step.
+    void ConvertLayers(int kind, bool colourDensity, const char* caption);
 
     // ---- Layer transform and material commands (tool_layer_transform.cpp) ----
     CMoveTool m_moveTool;
     // Mirror (horizontal) or upside down of the current layer or folder.
     int FlipLayerBy(bool horizontal);
+    int FlipFolder(TLayerCommand& cmd, bool horizontal);
+    int FlipOneLayer(TLayerCommand& cmd, bool horizontal);
     // The floating transform of the selection's contents begun when needed, and moved by (dx, dy).
     void NudgeFloating(int dx, int dy);
     // Moves one frame item from the current index by step (+1 raise, -1 lower).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/layer_kind_image.h"
 #include "canvas/tool_controller.h"
@@ -74,54 +73,86 @@ int CToolController::ClearLayer()
     return ClearSelected();
 }
 
+namespace {
+
+// Where a one-layer clear or fill works: the selection (null when empty) and its rectangles on the canvas,
+// in layer pixels and in mask pixels.
+struct TTargetArea {
+    const koru::CImageTile8* sel = nullptr;
+    TRect selRect;
+    TRect layerRect;
+    TRect maskRect;
+
+    // False for a hidden or locked layer.
+    bool Take(const CDocument& doc, const CLayer& layer)
+    {
+        if (layer.IsHiddenOrLocked())
+            return false;
+        sel = SelectionMask(doc);
+        selRect = sel ? sel->GetUsedRect() : TRect();
+        layerRect = Moved(selRect, -layer.GetOffsetX(), -layer.GetOffsetY());
+        if (const CLayerMask* mask = layer.GetMask())
+            maskRect = Moved(selRect, -mask->GetOffsetX(), -mask->GetOffsetY());
+        return true;
+    }
+};
+
+}  // namespace
+
 int CToolController::ClearSelected()
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || layer->IsHiddenOrLocked() || !m_undo)
-        return 0;
-    const int index = doc->GetCurrentLayerIndex();
-    const koru::CImageTile8* sel = SelectionMask(*doc);
-    const TRect selRect = sel ? sel->GetUsedRect() : TRect();
-    if (layer->IsEditingPixels()) {
-        layer_kind::Visit(*layer, [&](auto& image) {
-            if (sel) {
-                const TRect lr = Moved(selRect, -layer->GetOffsetX(), -layer->GetOffsetY());
-                layer_kind::PushRect(*m_undo, image, lr, index, kCaptionClear);
-                EraseThrough(m_view, layer, image, *sel, selRect);
+    TTargetArea area;
+    const bool done = RunLayerCommand(
+        kLayerCmdNeedLayer, [&](TLayerCommand& cmd) { return area.Take(*cmd.document, *cmd.layer); },
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            if (cmd.layer->IsEditingPixels()) {
+                layer_kind::Visit(*cmd.layer, [&](auto& image) {
+                    layer_kind::PushRect(undo, image, area.sel ? area.layerRect : image.GetUsedRect(), cmd.index,
+                                         kCaptionClear);
+                });
             } else {
-                layer_kind::PushRect(*m_undo, image, image.GetUsedRect(), index, kCaptionClear);
-                image.Clear();
-                m_view->RefreshLayerImage(layer);
+                koru::CImageTile16& image = cmd.layer->GetMask()->GetImage();
+                undo.PushRectMask(image, area.sel ? area.maskRect : image.GetUsedRect(), cmd.index, kCaptionClear);
             }
+        },
+        [&](TLayerCommand& cmd) {
+            CLayer* layer = cmd.layer;
+            if (layer->IsEditingPixels()) {
+                layer_kind::Visit(*layer, [&](auto& image) {
+                    if (area.sel) {
+                        EraseThrough(m_view, layer, image, *area.sel, area.selRect);
+                    } else {
+                        image.Clear();
+                        m_view->RefreshLayerImage(layer);
+                    }
+                });
+                return true;
+            }
+            koru::CImageTile16& image = layer->GetMask()->GetImage();
+            if (area.sel) {
+                const TRect& mr = area.maskRect;
+                layer_kind::PaintThrough(image, kOpMaskClear, layer_kind::TTargetValues(), mr.x, mr.y, *area.sel,
+                                         area.selRect);
+                image.CompactTiles(mr);
+                m_view->UpdateLayerMaskRect(layer, mr);
+            } else {
+                image.Clear();
+                m_view->RefreshLayerMask(layer);
+            }
+            return true;
         });
-    } else if (CLayerMask* mask = layer->GetMask()) {
-        koru::CImageTile16& image = mask->GetImage();
-        if (sel) {
-            const TRect mr = Moved(selRect, -mask->GetOffsetX(), -mask->GetOffsetY());
-            m_undo->PushRectMask(image, mr, index, kCaptionClear);
-            layer_kind::PaintThrough(image, kOpMaskClear, layer_kind::TTargetValues(), mr.x, mr.y, *sel, selRect);
-            image.CompactTiles(mr);
-            m_view->UpdateLayerMaskRect(layer, mr);
-        } else {
-            m_undo->PushRectMask(image, image.GetUsedRect(), index, kCaptionClear);
-            image.Clear();
-            m_view->RefreshLayerMask(layer);
-        }
-    }
-    return kRefreshContent;
+    return done ? kRefreshContent : 0;
 }
 
 void CToolController::ClearListedLayer(CLayer* layer)
 {
-    CDocument* doc = GetDocument();
-    const koru::CImageTile8* sel = SelectionMask(*doc);
-    const TRect selRect = sel ? sel->GetUsedRect() : TRect();
+    TTargetArea area;
+    if (!area.Take(*GetDocument(), *layer))
+        return;
     if (layer->IsEditingPixels()) {
         layer_kind::Visit(*layer, [&](auto& image) {
-            if (sel) {
-                EraseThrough(m_view, layer, image, *sel, selRect);
+            if (area.sel) {
+                EraseThrough(m_view, layer, image, *area.sel, area.selRect);
             } else {
                 image.Clear();
                 m_view->RefreshLayerImage(layer);
@@ -129,11 +160,11 @@ void CToolController::ClearListedLayer(CLayer* layer)
         });
     }
     if (layer->IsEditingMask()) {
-        CLayerMask* mask = layer->GetMask();
-        koru::CImageTile16& image = mask->GetImage();
-        if (sel) {
-            const TRect mr = Moved(selRect, -mask->GetOffsetX(), -mask->GetOffsetY());
-            layer_kind::PaintThrough(image, kOpSubLocked, layer_kind::TTargetValues(), mr.x, mr.y, *sel, selRect);
+        koru::CImageTile16& image = layer->GetMask()->GetImage();
+        if (area.sel) {
+            const TRect& mr = area.maskRect;
+            layer_kind::PaintThrough(image, kOpSubLocked, layer_kind::TTargetValues(), mr.x, mr.y, *area.sel,
+                                     area.selRect);
             image.CompactTiles(mr);
             m_view->UpdateLayerMaskRect(layer, mr);
         } else {
@@ -145,19 +176,21 @@ void CToolController::ClearListedLayer(CLayer* layer)
 
 int CToolController::ClearLayers(const std::vector<int>& indices)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    if (!doc || !m_undo)
-        return 0;
-    if (const koru::CImageTile8* sel = SelectionMask(*doc))
-        m_undo->PushLayersTiles(doc, indices, sel->GetUsedRect(), false, "Clear (Many R)");
-    else
-        m_undo->PushLayers(doc, indices, false, "Clear (Many)");
-    for (int index : indices) {
-        CLayer* layer = doc->GetLayer(index);
-        if (layer && !layer->IsHiddenOrLocked())
-            ClearListedLayer(layer);
-    }
+    RunLayerCommand(
+        0, nullptr,
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            if (const koru::CImageTile8* sel = SelectionMask(*cmd.document))
+                undo.PushLayersTiles(cmd.document, indices, sel->GetUsedRect(), false, "Clear (Many R)");
+            else
+                undo.PushLayers(cmd.document, indices, false, "Clear (Many)");
+        },
+        [&](TLayerCommand& cmd) {
+            for (int index : indices) {
+                if (CLayer* layer = cmd.document->GetLayer(index))
+                    ClearListedLayer(layer);
+            }
+            return true;
+        });
     return 0;
 }
 
@@ -165,9 +198,7 @@ int CToolController::ClearLayerThrough()
 {
     FinishLiquify();
     CDocument* doc = GetDocument();
-    if (!doc)
-        return 0;
-    const koru::CImageTile8* sel = SelectionMask(*doc);
+    const koru::CImageTile8* sel = doc ? SelectionMask(*doc) : nullptr;
     if (!sel)
         return 0;
     const TRect selRect = sel->GetUsedRect();
@@ -176,9 +207,8 @@ int CToolController::ClearLayerThrough()
         const CLayer* layer = doc->GetLayer(i);
         if (layer->IsHiddenOrLocked())
             continue;
-        const TRect used = layer->GetUsedRectOnCanvas();
-        if (used.w > 0 && used.h > 0 && TRect::Intersected(used, selRect).w > 0 &&
-            TRect::Intersected(used, selRect).h > 0)
+        const TRect common = TRect::Intersected(layer->GetUsedRectOnCanvas(), selRect);
+        if (common.w > 0 && common.h > 0)
             hit.push_back(i);
     }
     return hit.empty() ? 0 : ClearLayers(hit);
@@ -186,175 +216,189 @@ int CToolController::ClearLayerThrough()
 
 int CToolController::FillSelected(uint32_t colour)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || layer->IsHiddenOrLocked() || m_moveTool.IsMouseDown() || !m_undo)
-        return 0;
-    const int index = doc->GetCurrentLayerIndex();
+    TTargetArea area;
+    TRect changed;
     const layer_kind::TTargetValues values = TargetValues(colour);
-    const koru::CImageTile8* sel = SelectionMask(*doc);
-    const TRect selRect = sel ? sel->GetUsedRect() : TRect();
-    if (layer->IsEditingPixels()) {
-        const bool locked = layer->IsProtectAlpha();
-        layer_kind::Visit(*layer, [&](auto& image) {
-            using TTiles = std::decay_t<decltype(image)>;
-            constexpr bool kColour = sizeof(typename TTiles::Value) >= 4;
-            constexpr bool kBits = std::is_same_v<TTiles, koru::CImageTile1>;
-            const TRect whole(0, 0, image.Width(), image.Height());
-            TRect changed = whole;
-            if (sel) {
-                changed = Moved(selRect, -layer->GetOffsetX(), -layer->GetOffsetY());
-                layer_kind::PushRect(*m_undo, image, changed, index, kCaptionFill);
-                const int op = kBits ? kOpPaintBit : kColour && !locked ? int(kOpNormal) : int(kOpNormalLocked);
-                layer_kind::PaintThrough(image, op, values, changed.x, changed.y, *sel, selRect);
+    const bool done = RunLayerCommand(
+        kLayerCmdNeedLayer,
+        [&](TLayerCommand& cmd) { return !m_moveTool.IsMouseDown() && area.Take(*cmd.document, *cmd.layer); },
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            if (cmd.layer->IsEditingPixels()) {
+                layer_kind::Visit(*cmd.layer, [&](auto& image) {
+                    changed = area.sel ? area.layerRect : TRect(0, 0, image.Width(), image.Height());
+                    layer_kind::PushRect(undo, image, changed, cmd.index, kCaptionFill);
+                });
             } else {
-                layer_kind::PushRect(*m_undo, image, whole, index, kCaptionFill);
-                if constexpr (kColour) {
+                koru::CImageTile16& image = cmd.layer->GetMask()->GetImage();
+                changed = area.sel ? area.maskRect : TRect(0, 0, image.Width(), image.Height());
+                undo.PushRectMask(image, changed, cmd.index, kCaptionFill);
+            }
+        },
+        [&](TLayerCommand& cmd) {
+            CLayer* layer = cmd.layer;
+            if (!layer->IsEditingPixels()) {
+                koru::CImageTile16& image = layer->GetMask()->GetImage();
+                if (area.sel)
+                    layer_kind::PaintThrough(image, kOpNormalLocked, values, changed.x, changed.y, *area.sel,
+                                             area.selRect);
+                else
+                    image.FillUniform16(values.value16);
+                image.CompactTiles(changed);
+                m_view->UpdateLayerMaskRect(layer, changed);
+                return true;
+            }
+            const bool locked = layer->IsProtectAlpha();
+            layer_kind::Visit(*layer, [&](auto& image) {
+                using TTiles = std::decay_t<decltype(image)>;
+                constexpr bool kColour = sizeof(typename TTiles::Value) >= 4;
+                constexpr bool kBits = std::is_same_v<TTiles, koru::CImageTile1>;
+                if (area.sel) {
+                    const int op = kBits ? kOpPaintBit : kColour && !locked ? int(kOpNormal) : int(kOpNormalLocked);
+                    layer_kind::PaintThrough(image, op, values, changed.x, changed.y, *area.sel, area.selRect);
+                } else if constexpr (kColour) {
                     if (locked)
-                        image.FillRectAlphaLocked(0, 0, whole.w, whole.h, layer_kind::FillValue(image, values),
+                        image.FillRectAlphaLocked(0, 0, changed.w, changed.h, layer_kind::FillValue(image, values),
                                                   TBlendContext<typename TTiles::Value>::kFullOpacity);
                     else
                         image.FillUniform(layer_kind::FillValue(image, values));
                 } else {
                     image.FillUniform8(layer_kind::FillValue(image, values));
                 }
-            }
-            image.CompactAllTiles();
-            m_view->UpdateLayerRect(layer, changed);
+                image.CompactAllTiles();
+                m_view->UpdateLayerRect(layer, changed);
+            });
+            return true;
         });
-    } else if (CLayerMask* mask = layer->GetMask()) {
-        koru::CImageTile16& image = mask->GetImage();
-        TRect changed(0, 0, image.Width(), image.Height());
-        if (sel) {
-            changed = Moved(selRect, -mask->GetOffsetX(), -mask->GetOffsetY());
-            m_undo->PushRectMask(image, changed, index, kCaptionFill);
-            layer_kind::PaintThrough(image, kOpNormalLocked, values, changed.x, changed.y, *sel, selRect);
-            image.CompactTiles(changed);
-        } else {
-            m_undo->PushRectMask(image, changed, index, kCaptionFill);
-            image.FillUniform16(values.value16);
-        }
-        m_view->UpdateLayerMaskRect(layer, changed);
-    }
-    return kRefreshContent;
+    return done ? kRefreshContent : 0;
 }
 
 int CToolController::FillBorder(uint32_t colour, int mode, int width, bool secondMethod, TProgressFunc progress)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || layer->IsHiddenOrLocked() || layer->IsVector() || !m_undo)
-        return 0;
-    const koru::CImageTile8* sel = SelectionMask(*doc);
-    if (!sel)
-        return 0;
-    width = std::clamp(width, 1, 128);
-    // The band: R minus A, from a grown R and a shrunk A.
-    koru::CImageTile8 inner, band;
-    if (!inner.CopyFrom(*sel) || !band.CopyFrom(*sel))
-        return 0;
-    const int grow = mode == 0 ? 0 : mode == 1 ? width : width / 2 + width % 2;
-    const int shrink = mode == 0 ? width : mode == 1 ? 0 : width / 2;
-    if (grow > 0)
-        secondMethod ? ExpandSelectionMask2(band, grow, progress) : ExpandSelectionMask(band, grow, progress);
-    if (shrink > 0)
-        secondMethod ? ShrinkSelectionMask2(inner, shrink, progress) : ShrinkSelectionMask(inner, shrink, progress);
-    TBlendContext8 minus = InitBlendParams8(kOpSubLocked);
-    band.BltRectNoMask(&minus, 0, 0, inner, 0, 0, band.Width(), band.Height());
-    const TRect bandRect = band.GetUsedRect();
-    if (bandRect.w <= 0 || bandRect.h <= 0)
-        return kRefreshContent;
-    const int index = doc->GetCurrentLayerIndex();
+    koru::CImageTile8 band;
+    TRect bandRect, targetRect;
     const layer_kind::TTargetValues values = TargetValues(colour);
-    if (layer->IsEditingPixels()) {
-        const TRect lr = Moved(bandRect, -layer->GetOffsetX(), -layer->GetOffsetY());
-        const bool painted = layer_kind::Visit(*layer, [&](auto& image) {
-            using TTiles = std::decay_t<decltype(image)>;
-            constexpr bool kColour = sizeof(typename TTiles::Value) >= 4;
-            constexpr bool kBits = std::is_same_v<TTiles, koru::CImageTile1>;
-            layer_kind::PushRect(*m_undo, image, lr, index, kCaptionBorder);
-            const int op = kBits ? kOpPaintBit : kColour ? int(kOpNormal) : int(kOpNormalLocked);
-            layer_kind::PaintThrough(image, op, values, lr.x, lr.y, band, bandRect);
+    const bool done = RunLayerCommand(
+        kLayerCmdNeedLayer,
+        [&](TLayerCommand& cmd) {
+            CLayer* layer = cmd.layer;
+            const koru::CImageTile8* sel = SelectionMask(*cmd.document);
+            if (layer->IsHiddenOrLocked() || layer->IsVector() || !sel)
+                return false;
+            // The band: R minus A, from a grown R and a shrunk A.
+            width = std::clamp(width, 1, 128);
+            koru::CImageTile8 inner;
+            if (!inner.CopyFrom(*sel) || !band.CopyFrom(*sel))
+                return false;
+            const int grow = mode == 0 ? 0 : mode == 1 ? width : width / 2 + width % 2;
+            const int shrink = mode == 0 ? width : mode == 1 ? 0 : width / 2;
+            if (grow > 0 &&
+                !(secondMethod ? ExpandSelectionMask2(band, grow, progress) : ExpandSelectionMask(band, grow, progress)))
+                return false;
+            if (shrink > 0 && !(secondMethod ? ShrinkSelectionMask2(inner, shrink, progress)
+                                             : ShrinkSelectionMask(inner, shrink, progress)))
+                return false;
+            TBlendContext8 minus = InitBlendParams8(kOpSubLocked);
+            band.BltRectNoMask(&minus, 0, 0, inner, 0, 0, band.Width(), band.Height());
+            bandRect = band.GetUsedRect();
+            if (layer->IsEditingPixels())
+                targetRect = Moved(bandRect, -layer->GetOffsetX(), -layer->GetOffsetY());
+            else
+                targetRect = Moved(bandRect, -layer->GetMask()->GetOffsetX(), -layer->GetMask()->GetOffsetY());
+            return true;
+        },
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            if (cmd.layer->IsEditingPixels())
+                layer_kind::Visit(*cmd.layer, [&](auto& image) {
+                    layer_kind::PushRect(undo, image, targetRect, cmd.index, kCaptionBorder);
+                });
+            else
+                undo.PushRectMask(cmd.layer->GetMask()->GetImage(), targetRect, cmd.index, kCaptionBorder);
+        },
+        [&](TLayerCommand& cmd) {
+            CLayer* layer = cmd.layer;
+            const TRect& r = targetRect;
+            if (layer->IsEditingPixels()) {
+                const bool painted = layer_kind::Visit(*layer, [&](auto& image) {
+                    using TTiles = std::decay_t<decltype(image)>;
+                    constexpr bool kColour = sizeof(typename TTiles::Value) >= 4;
+                    constexpr bool kBits = std::is_same_v<TTiles, koru::CImageTile1>;
+                    const int op = kBits ? kOpPaintBit : kColour ? int(kOpNormal) : int(kOpNormalLocked);
+                    layer_kind::PaintThrough(image, op, values, r.x, r.y, band, bandRect);
+                });
+                if (painted)
+                    m_view->UpdateLayerRect(layer, r);
+            } else {
+                layer_kind::PaintThrough(layer->GetMask()->GetImage(), kOpNormalLocked, values, r.x, r.y, band,
+                                         bandRect);
+                m_view->UpdateLayerMaskRect(layer, r);
+            }
+            return true;
         });
-        if (painted)
-            m_view->UpdateLayerRect(layer, lr);
-    } else if (CLayerMask* mask = layer->GetMask()) {
-        const TRect mr = Moved(bandRect, -mask->GetOffsetX(), -mask->GetOffsetY());
-        m_undo->PushRectMask(mask->GetImage(), mr, index, kCaptionBorder);
-        layer_kind::PaintThrough(mask->GetImage(), kOpNormalLocked, values, mr.x, mr.y, band, bandRect);
-        m_view->UpdateLayerMaskRect(layer, mr);
-    }
-    return kRefreshContent;
+    return done ? kRefreshContent : 0;
 }
 
 void CToolController::ApplyMask()
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !m_undo)
-        return;
-    m_undo->PushLayer(layer, doc->GetCurrentLayerIndex(), "Apply Mask");
-    doc->ApplyCurrentMask();
-    m_view->UpdateLayer(layer);
+    RunLayerCommand(
+        kLayerCmdNeedLayer, nullptr,
+        [](CUndoManager& undo, TLayerCommand& cmd) { undo.PushLayer(cmd.layer, cmd.index, "Apply Mask"); },
+        [](TLayerCommand& cmd) {
+            cmd.document->ApplyCurrentMask();
+            cmd.updateLayers.push_back(cmd.layer);
+            return true;
+        });
 }
 
 void CToolController::RemoveMask()
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !m_undo)
-        return;
-    m_undo->PushRemoveMask(layer, doc->GetCurrentLayerIndex(), "Remove Mask");
-    doc->RemoveCurrentMask();
-    m_view->UpdateLayer(layer);
+    RunLayerCommand(
+        kLayerCmdNeedLayer, nullptr,
+        [](CUndoManager& undo, TLayerCommand& cmd) { undo.PushRemoveMask(cmd.layer, cmd.index, "Remove Mask"); },
+        [](TLayerCommand& cmd) {
+            cmd.document->RemoveCurrentMask();
+            cmd.updateLayers.push_back(cmd.layer);
+            return true;
+        });
 }
 
-namespace {
-
-// The conversion of the listed layers to kind as one step; the step is recorded even for an empty list.
-void ConvertLayers(CToolController& tc, int kind, bool colourDensity, const char* caption)
+void CToolController::ConvertLayers(int kind, bool colourDensity, const char* caption)
 {
-    CDocument* doc = tc.GetDocument();
-    if (!doc || !tc.GetUndoManager())
-        return;
-    BeginBusyCursor(true);
-    const std::vector<int> indices = doc->GetConvertibleLayers(kind);
-    tc.GetUndoManager()->PushLayers(doc, indices, false, caption);
-    for (int index : indices) {
-        CLayer* layer = doc->GetLayer(index);
-        if (doc->ConvertLayerTo(layer, kind, colourDensity, nullptr))
-            tc.GetView()->UpdateLayer(layer);
-    }
-    doc->SetModified();
-    EndBusyCursor();
+    // The step is recorded even when no layer qualifies.
+    std::vector<int> indices;
+    RunLayerCommand(
+        kLayerCmdWaitCursor,
+        [&](TLayerCommand& cmd) {
+            indices = cmd.document->GetConvertibleLayers(kind);
+            return true;
+        },
+        [&](CUndoManager& undo, TLayerCommand& cmd) { undo.PushLayers(cmd.document, indices, false, caption); },
+        [&](TLayerCommand& cmd) {
+            for (int index : indices) {
+                CLayer* layer = cmd.document->GetLayer(index);
+                if (cmd.document->ConvertLayerTo(layer, kind, colourDensity, nullptr))
+                    cmd.updateLayers.push_back(layer);
+            }
+            cmd.modified = true;
+            return true;
+        });
 }
-
-}  // namespace
 
 void CToolController::ConvertLayer1()
 {
-    FinishLiquify();
-    ConvertLayers(*this, kLayer1bpp, false, "Layer (to 1bpp)");
+    ConvertLayers(kLayer1bpp, false, "Layer (to 1bpp)");
 }
 
 void CToolController::ConvertLayer8(bool colourDensity)
 {
-    FinishLiquify();
-    ConvertLayers(*this, kLayer8bpp, colourDensity, "Layer (to 8bpp)");
+    ConvertLayers(kLayer8bpp, colourDensity, "Layer (to 8bpp)");
 }
 
 void CToolController::ConvertLayer32()
 {
-    FinishLiquify();
-    ConvertLayers(*this, kLayer32bpp, false, "Layer (to 32bpp)");
+    ConvertLayers(kLayer32bpp, false, "Layer (to 32bpp)");
 }
 
 void CToolController::ConvertLayer64()
 {
-    FinishLiquify();
-    ConvertLayers(*this, kLayer64bpp, false, "Layer (to 64bpp)");
+    ConvertLayers(kLayer64bpp, false, "Layer (to 64bpp)");
 }

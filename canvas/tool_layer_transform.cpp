@@ -68,29 +68,39 @@ int RoundDelta(double v)
 
 int CToolController::FlipLayerBy(bool horizontal)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !m_undo)
-        return 0;
-    const int index = doc->GetCurrentLayerIndex();
-    if (layer->IsFolder()) {
-        const std::vector<int> members = doc->GetFolderContents(index);
-        if (!members.empty()) {
-            m_undo->PushFolder(doc, members.front(), members.back(),
-                               horizontal ? "Folder Mirror" : "Folder Upside Down");
-            for (int i : members) {
-                CLayer* member = doc->GetLayer(i);
-                if (member->IsVector())
-                    FlipObjects(*member, *doc, horizontal);
-                else
-                    layer_kind::Visit(*member, [&](auto& image) { FlipWhole(image, horizontal); });
-                m_view->UpdateLayer(member);
-            }
-        }
-        return horizontal ? kRefreshMirrorFolder : kRefreshFlipFolder;
-    }
+    int result = 0;
+    RunLayerCommand(
+        kLayerCmdNeedLayer, nullptr, nullptr,
+        [&](TLayerCommand& cmd) {
+            result = cmd.layer->IsFolder() ? FlipFolder(cmd, horizontal) : FlipOneLayer(cmd, horizontal);
+            return true;
+        });
+    return result;
+}
 
+int CToolController::FlipFolder(TLayerCommand& cmd, bool horizontal)
+{
+    CDocument* doc = cmd.document;
+    const std::vector<int> members = doc->GetFolderContents(cmd.index);
+    if (!members.empty()) {
+        m_undo->PushFolder(doc, members.front(), members.back(), horizontal ? "Folder Mirror" : "Folder Upside Down");
+        for (int i : members) {
+            CLayer* member = doc->GetLayer(i);
+            if (member->IsVector())
+                FlipObjects(*member, *doc, horizontal);
+            else
+                layer_kind::Visit(*member, [&](auto& image) { FlipWhole(image, horizontal); });
+            m_view->UpdateLayer(member);
+        }
+    }
+    return horizontal ? kRefreshMirrorFolder : kRefreshFlipFolder;
+}
+
+int CToolController::FlipOneLayer(TLayerCommand& cmd, bool horizontal)
+{
+    CDocument* doc = cmd.document;
+    CLayer* layer = cmd.layer;
+    const int index = cmd.index;
     const std::string caption = horizontal ? "Layer Mirror" : "Layer Upside Down";
     CSelection* sel = doc->GetCurrentSelection();
     const bool hasSel = sel && doc->HasSelectionContent();
@@ -111,6 +121,7 @@ int CToolController::FlipLayerBy(bool horizontal)
             layer_kind::PushRect(*m_undo, image, r, index, caption);
             FlipRect(image, r, horizontal);
         } else {
+            // Only the selected pixels turn, and the selection with them.
             m_undo->PushLayerFlip(layer, index, sel, caption);
             image.FlipMaskedRect(sel->GetMask(), selContent, -layer->GetOffsetX(), -layer->GetOffsetY(),
                                  horizontal);
@@ -138,57 +149,64 @@ int CToolController::FlipLayerVertical()
 
 int CToolController::RotateLayer(double degrees, bool interpolate, TProgressFunc progress)
 {
-    // A pending liquify holds work tiles of the unturned layer: commit it first.
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !m_undo)
-        return kRefreshRotate;
-    m_undo->PushLayer(layer, doc->GetCurrentLayerIndex(), "Rotate Layer");
-    layer->Rotate(degrees * (3.14159265358979323846 / 180.0), interpolate ? 1 : 0, progress);
-    m_view->UpdateLayer(layer);
-    m_view->RefreshVectorLayers(-1);
-    doc->SetModified();
+    // A pending liquify holds work tiles of the unturned layer: it is committed first.
+    RunLayerCommand(
+        kLayerCmdNeedLayer, nullptr,
+        [](CUndoManager& undo, TLayerCommand& cmd) { undo.PushLayer(cmd.layer, cmd.index, "Rotate Layer"); },
+        [&](TLayerCommand& cmd) {
+            cmd.layer->Rotate(degrees * (3.14159265358979323846 / 180.0), interpolate ? 1 : 0, progress);
+            m_view->UpdateLayer(cmd.layer);
+            m_view->RefreshVectorLayers(-1);
+            cmd.modified = true;
+            return true;
+        });
     return kRefreshRotate;
 }
 
 void CToolController::AlignLayer(int position)
 {
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !m_undo)
-        return;
     if (position < 0 || position > 8)
         position = 0;
     const int col = position % 3, row = position / 3;
-    const int W = doc->GetWidth(), H = doc->GetHeight();
-    const int index = doc->GetCurrentLayerIndex();
-    if (layer->IsFolder()) {
-        TRect r;
-        doc->GetFolderContentBounds(r, true);
-        if (r.w <= 0 || r.h <= 0)
-            return;
-        MoveTargetsBy(-r.x + AlignTarget(col, W, r.w), -r.y + AlignTarget(row, H, r.h));
-        return;
-    }
-    if (!layer->IsPixelLayer() && !layer->IsText())
-        return;
-    const TRect r = layer->GetContentRect();
-    if (r.w <= 0 || r.h <= 0)
-        return;
-    int dx, dy;
-    if (layer->IsText()) {
-        dx = AlignTarget(col, W, r.w) - layer->GetText().GetTextOffsetX();
-        dy = AlignTarget(row, H, r.h) - layer->GetText().GetTextOffsetY();
-    } else {
-        dx = -r.x + AlignTarget(col, W, r.w) - layer->GetOffsetX();
-        dy = -r.y + AlignTarget(row, H, r.h) - layer->GetOffsetY();
-    }
-    if (dx == 0 && dy == 0)
-        return;
-    m_undo->PushLayerMove(layer, index, dx, dy, layer->IsText() ? "Align Text" : "Align Layer");
-    layer->MoveBy(dx, dy);
-    m_view->UpdateLayer(layer);
+    int dx = 0, dy = 0;
+    bool folder = false;
+    RunLayerCommand(
+        kLayerCmdNoLiquify | kLayerCmdNeedLayer,
+        [&](TLayerCommand& cmd) {
+            CLayer* layer = cmd.layer;
+            const int W = cmd.document->GetWidth(), H = cmd.document->GetHeight();
+            TRect r;
+            const bool isFolder = layer->IsFolder();
+            if (isFolder) {
+                cmd.document->GetFolderContentBounds(r, true);
+            } else if (layer->IsPixelLayer() || layer->IsText()) {
+                r = layer->GetContentRect();
+            } else {
+                return false;
+            }
+            if (r.w <= 0 || r.h <= 0)
+                return false;
+            folder = isFolder;
+            if (layer->IsText()) {
+                dx = AlignTarget(col, W, r.w) - layer->GetText().GetTextOffsetX();
+                dy = AlignTarget(row, H, r.h) - layer->GetText().GetTextOffsetY();
+            } else {
+                dx = -r.x + AlignTarget(col, W, r.w) - (folder ? 0 : layer->GetOffsetX());
+                dy = -r.y + AlignTarget(row, H, r.h) - (folder ? 0 : layer->GetOffsetY());
+            }
+            // A folder moves through the move commit, which records its own step.
+            return !folder && (dx != 0 || dy != 0);
+        },
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            undo.PushLayerMove(cmd.layer, cmd.index, dx, dy, cmd.layer->IsText() ? "Align Text" : "Align Layer");
+        },
+        [&](TLayerCommand& cmd) {
+            cmd.layer->MoveBy(dx, dy);
+            cmd.updateLayers.push_back(cmd.layer);
+            return true;
+        });
+    if (folder)
+        MoveTargetsBy(dx, dy);
 }
 
 // ---- Move ----
@@ -365,63 +383,70 @@ void CToolController::RefreshMaterialLayer(CLayer* layer, CMaterial* material)
 
 bool CToolController::AddKomaMaterial(int x, int y, int width, int height, int lineWidth, bool useForeground)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !layer->IsPixelLayer() || !m_undo)
-        return false;
     const uint32_t fore = m_paintContext ? m_paintContext->ForeColor() : 0xFF000000u;
-    TComicFrameDesc desc;
-    desc.x0 = x;
-    desc.y0 = y;
-    desc.x1 = double(x) + width;
-    desc.y1 = double(y) + height;
-    desc.fw = lineWidth;
-    desc.colour = (useForeground ? fore : 0xFF000000u) | 0xFF000000u;
-    if (layer->GetKind() == kLayer8bpp) {
-        const uint32_t luma = koru::GetLuma32(&fore);
-        desc.colour = 0xFF000000u | (luma << 16) | (luma << 8) | luma;
-    } else if (layer->Is1bpp()) {
-        desc.colour = m_paintContext && !m_paintContext->IsForeDark() ? 0xFFFFFFFFu : 0xFF000000u;
-    }
-    if (!layer->GetFrameList().AddFrame(desc, true, true))
-        return false;
-    const koru::CImageTile32 empty;
-    m_undo->PushAddMaterial(layer, doc->GetCurrentLayerIndex(), empty, "Add Material (Koma)");
-    doc->SetModified();
-    return true;
+    const bool foreDark = !m_paintContext || m_paintContext->IsForeDark();
+    // The step follows the change.
+    return RunLayerCommand(
+        kLayerCmdNeedLayer | kLayerCmdPushAfter, [](TLayerCommand& cmd) { return cmd.layer->IsPixelLayer(); },
+        [](CUndoManager& undo, TLayerCommand& cmd) {
+            const koru::CImageTile32 empty;
+            undo.PushAddMaterial(cmd.layer, cmd.index, empty, "Add Material (Koma)");
+        },
+        [&](TLayerCommand& cmd) {
+            TComicFrameDesc desc;
+            desc.x0 = x;
+            desc.y0 = y;
+            desc.x1 = double(x) + width;
+            desc.y1 = double(y) + height;
+            desc.fw = lineWidth;
+            desc.colour = (useForeground ? fore : 0xFF000000u) | 0xFF000000u;
+            if (cmd.layer->GetKind() == kLayer8bpp) {
+                const uint32_t luma = koru::GetLuma32(&fore);
+                desc.colour = 0xFF000000u | (luma << 16) | (luma << 8) | luma;
+            } else if (cmd.layer->Is1bpp()) {
+                desc.colour = foreDark ? 0xFF000000u : 0xFFFFFFFFu;
+            }
+            if (!cmd.layer->GetFrameList().AddFrame(desc, true, true))
+                return false;
+            cmd.modified = true;
+            return true;
+        });
 }
 
 void CToolController::DeleteMaterial()
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !layer->GetFrameList().HasFrames() || !m_undo)
-        return;
-    CComicFrameList& frames = layer->GetFrameList();
-    m_undo->PushDeleteMaterial(layer, doc->GetCurrentLayerIndex(), "Delete Material");
-    doc->SetModified();
-    frames.RemoveAt(frames.GetCurrentIndex());
-    frames.Redraw();
+    RunLayerCommand(
+        kLayerCmdNeedLayer, [](TLayerCommand& cmd) { return cmd.layer->GetFrameList().HasFrames(); },
+        [](CUndoManager& undo, TLayerCommand& cmd) { undo.PushDeleteMaterial(cmd.layer, cmd.index, "Delete Material"); },
+        [](TLayerCommand& cmd) {
+            CComicFrameList& frames = cmd.layer->GetFrameList();
+            frames.RemoveAt(frames.GetCurrentIndex());
+            frames.Redraw();
+            cmd.modified = true;
+            return true;
+        });
 }
 
 void CToolController::ShiftFrame(int step, const std::string& caption)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !m_undo)
-        return;
-    CComicFrameList& frames = layer->GetFrameList();
-    const int c = frames.GetCurrentIndex();
-    const int to = c + step;
-    if (c < 0 || to < 0 || to >= frames.GetCount())
-        return;
-    m_undo->PushMaterialOrder(layer, doc->GetCurrentLayerIndex(), c, to, caption);
-    doc->SetModified();
-    frames.MoveItem(c, to);
-    frames.Redraw();
+    int from = -1;
+    RunLayerCommand(
+        kLayerCmdNeedLayer,
+        [&](TLayerCommand& cmd) {
+            const CComicFrameList& frames = cmd.layer->GetFrameList();
+            from = frames.GetCurrentIndex();
+            return from >= 0 && from + step >= 0 && from + step < frames.GetCount();
+        },
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            undo.PushMaterialOrder(cmd.layer, cmd.index, from, from + step, caption);
+        },
+        [&](TLayerCommand& cmd) {
+            CComicFrameList& frames = cmd.layer->GetFrameList();
+            frames.MoveItem(from, from + step);
+            frames.Redraw();
+            cmd.modified = true;
+            return true;
+        });
 }
 
 void CToolController::RaiseFrame(const std::string& caption)
@@ -436,45 +461,49 @@ void CToolController::LowerFrame(const std::string& caption)
 
 void CToolController::RasterizeMaterial(const std::string& caption)
 {
-    FinishLiquify();
-    CDocument* doc = GetDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    // 16-bit layers have no blit from the frame image: they keep their frames.
-    if (!layer || !layer->IsPixelLayer() || layer->Is16bpp() || !layer->GetFrameList().HasFrames() || !m_undo)
-        return;
-    m_undo->PushLayer(layer, doc->GetCurrentLayerIndex(), caption);
-    doc->SetModified();
-    // The frame image lies on the canvas: its corner goes to minus the layer offset.
-    const koru::CImageTile32& frames = layer->GetFrameList().GetImage();
-    const int x = -layer->GetOffsetX(), y = -layer->GetOffsetY();
-    const int w = frames.Width(), h = frames.Height();
-    switch (layer->GetKind()) {
-    case kLayer64bpp: {
-        TBlendContext64 ctx;
-        ctx.Init(kOpNormal);
-        koru::BltRectTile32ToTile64(&ctx, layer->GetTiles64(), x, y, frames, 0, 0, w, h, nullptr);
-        break;
-    }
-    case kLayer32bpp: {
-        TBlendContext32 ctx = InitBlendParams32(kOpNormal);
-        koru::BltRectTile32ToTile32(&ctx, layer->GetTiles32(), x, y, frames, 0, 0, w, h, nullptr);
-        break;
-    }
-    case kLayer8bpp: {
-        TBlendContext8 ctx = InitBlendParams8(kOpNormal);
-        koru::BltRectTile32ToTile8(&ctx, layer->GetTiles8(), x, y, frames, 0, 0, w, h, nullptr);
-        break;
-    }
-    case kLayer1bpp: {
-        TBlendContextBits ctx;
-        ctx.Init(kOpNormalLocked);
-        koru::BltRectTile32ToTile1(&ctx, layer->GetTiles1(), x, y, frames, 0, 0, w, h, nullptr);
-        break;
-    }
-    default: break;
-    }
-    m_view->UpdateLayer(layer);
-    layer->GetFrameList().Clear();
+    RunLayerCommand(
+        kLayerCmdNeedLayer,
+        // 16-bit layers have no blit from the frame image: they keep their frames.
+        [](TLayerCommand& cmd) {
+            const CLayer* layer = cmd.layer;
+            return layer->IsPixelLayer() && !layer->Is16bpp() && layer->GetFrameList().HasFrames();
+        },
+        [&](CUndoManager& undo, TLayerCommand& cmd) { undo.PushLayer(cmd.layer, cmd.index, caption); },
+        [](TLayerCommand& cmd) {
+            CLayer* layer = cmd.layer;
+            // The frame image lies on the canvas: its corner goes to minus the layer offset.
+            const koru::CImageTile32& frames = layer->GetFrameList().GetImage();
+            const int x = -layer->GetOffsetX(), y = -layer->GetOffsetY();
+            const int w = frames.Width(), h = frames.Height();
+            switch (layer->GetKind()) {
+            case kLayer64bpp: {
+                TBlendContext64 ctx;
+                ctx.Init(kOpNormal);
+                koru::BltRectTile32ToTile64(&ctx, layer->GetTiles64(), x, y, frames, 0, 0, w, h, nullptr);
+                break;
+            }
+            case kLayer32bpp: {
+                TBlendContext32 ctx = InitBlendParams32(kOpNormal);
+                koru::BltRectTile32ToTile32(&ctx, layer->GetTiles32(), x, y, frames, 0, 0, w, h, nullptr);
+                break;
+            }
+            case kLayer8bpp: {
+                TBlendContext8 ctx = InitBlendParams8(kOpNormal);
+                koru::BltRectTile32ToTile8(&ctx, layer->GetTiles8(), x, y, frames, 0, 0, w, h, nullptr);
+                break;
+            }
+            default: {
+                TBlendContextBits ctx;
+                ctx.Init(kOpNormalLocked);
+                koru::BltRectTile32ToTile1(&ctx, layer->GetTiles1(), x, y, frames, 0, 0, w, h, nullptr);
+                break;
+            }
+            }
+            layer->GetFrameList().Clear();
+            cmd.updateLayers.push_back(layer);
+            cmd.modified = true;
+            return true;
+        });
 }
 
 void CToolController::NudgeFloating(int dx, int dy)
