@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/image/rect.h"
+#include "core/util/progress.h"
 
 class CCanvasView;
 class CDocument;
 class CLayer;
 class CPaintContext;
+class CTransformTool;
 class CUndoManager;
 
 class CToolController {
@@ -47,6 +49,13 @@ public:
 
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
+    // The view's transform tool, which the commit ends; not owned.
+    void SetTransformTool(CTransformTool* tool) { m_transformTool = tool; }
+    CTransformTool* GetTransformTool() const { return m_transformTool; }
+    // Writes the active transform into its layers as one undo step and ends it: 291 (the panels to
+    // refresh), or 0 when the transform changes nothing. Hidden layers take part only with includeHidden,
+    // locked layers never.
+    int CommitTransform(int interpolation, bool includeHidden, TProgressFunc progress);
 
 
     // ---- Merge and paste commands (tool_merge_paste.cpp) ----
@@ -63,5 +72,7 @@ private:
 
     // ---- Private members of the sections above, in the same order ----
 
+    // Transform commit
+    CTransformTool* m_transformTool = nullptr;  // not owned
 
 };

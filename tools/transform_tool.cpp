@@ -12,15 +12,6 @@ namespace {
 
 using namespace transform_pixels;
 
-// The selection mask when it has content, else null.
-const koru::CImageTile8* SelectionWithContent(const CDocument& doc)
-{
-    const CSelection* sel = doc.GetCurrentSelection();
-    if (!sel || sel->GetMask().GetUsedRect().IsEmpty())
-        return nullptr;
-    return &sel->GetMask();
-}
-
 void Grow(TRect& r)
 {
     if (!r.IsEmpty() && r.w > 0 && r.h > 0)
@@ -78,20 +69,6 @@ void RestoreImage(const TTransformImage<TTiled, TPyramid>& in, TTiled& image, in
         CopyRect(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
 }
 
-// The layer image of the kind with its entry slot: f(image, entry image).
-template <class F>
-bool WithKindImage(CLayer& layer, TTransformLayer& e, const F& f)
-{
-    switch (layer.GetKind()) {
-    case kLayer64bpp: f(layer.GetTiles64(), e.image64); return true;
-    case kLayer32bpp: f(layer.GetTiles32(), e.image32); return true;
-    case kLayer16bpp: f(layer.GetTiles16(), e.image16); return true;
-    case kLayer8bpp: f(layer.GetTiles8(), e.image8); return true;
-    case kLayer1bpp: f(layer.GetTiles1(), e.image1); return true;
-    default: return false;
-    }
-}
-
 // The tight bounds of the kind's image content, in layer pixels.
 TRect KindContentRect(const CLayer& layer)
 {
@@ -111,6 +88,11 @@ bool TakesPart(const CLayer& layer)
 }
 
 }  // namespace
+
+const koru::CImageTile8* GetSelectionContent(const CDocument& document)
+{
+    return document.HasSelectionContent() ? &document.GetCurrentSelection()->GetMask() : nullptr;
+}
 
 bool CTransformTool::BeginFree(CDocument* document)
 {
@@ -142,7 +124,7 @@ bool CTransformTool::Capture(CDocument* document, bool cut)
     m_scaleX = m_scaleY = 1.0;
 
     const std::vector<int> roots = document->GetSelectionRoots();
-    const koru::CImageTile8* sel = SelectionWithContent(*document);
+    const koru::CImageTile8* sel = GetSelectionContent(*document);
     m_sourceRect.SetEmpty();
     if (sel) {
         m_sourceRect = sel->GetContentRect();
@@ -187,7 +169,7 @@ void CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
     const TRect& s = m_sourceRect;
     if (pixels) {
         const TRect r = s.Translated(-ox, -oy);
-        WithKindImage(layer, *entry, [&](auto& image, auto& slot) {
+        ForKindImage(layer, *entry, [&](auto& image, auto& slot) {
             CaptureImage(slot, image, r, sel, -s.x, -s.y);
             if (m_cutSource) {
                 CutImage(image, sel, -ox, -oy);
@@ -215,7 +197,7 @@ void CTransformTool::RestoreSources()
         layer->GetEditTargets(pixels, mask);
         if (pixels) {
             const int x = s.x - layer->GetOffsetX(), y = s.y - layer->GetOffsetY();
-            if (WithKindImage(*layer, *e, [&](auto& image, auto& slot) { RestoreImage(slot, image, x, y); }))
+            if (ForKindImage(*layer, *e, [&](auto& image, auto& slot) { RestoreImage(slot, image, x, y); }))
                 layer->RefreshRect(TRect(x, y, s.w, s.h), true);
         }
         if (mask && layer->GetMask() && e->mask.saved) {

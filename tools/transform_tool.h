@@ -15,10 +15,10 @@
 #include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "document/layer.h"
 #include "render/base/mipmap.h"
 
 class CDocument;
-class CLayer;
 
 // The copies of one image of a transformed layer: as it was, the part that moves, and the moving part's
 // display pyramid.
@@ -47,6 +47,23 @@ struct TTransformLayer {
     TTransformImage<koru::CImageTile1, CMipmap1> image1;
     TTransformImage<koru::CImageTile16, CMipmap16> mask;
 };
+
+// f(image, entry image) for the layer image of the layer's kind (1 to 5); false for other kinds.
+template <class F>
+bool ForKindImage(CLayer& layer, TTransformLayer& entry, const F& f)
+{
+    switch (layer.GetKind()) {
+    case kLayer64bpp: f(layer.GetTiles64(), entry.image64); return true;
+    case kLayer32bpp: f(layer.GetTiles32(), entry.image32); return true;
+    case kLayer16bpp: f(layer.GetTiles16(), entry.image16); return true;
+    case kLayer8bpp: f(layer.GetTiles8(), entry.image8); return true;
+    case kLayer1bpp: f(layer.GetTiles1(), entry.image1); return true;
+    default: return false;
+    }
+}
+
+// The current selection's mask while it holds anything, else null.
+const koru::CImageTile8* GetSelectionContent(const CDocument& document);
 
 class CTransformTool {
 public:
