@@ -20,6 +20,7 @@ class CDocument;
 class CLayer;
 class CMaterial;
 class CPaintContext;
+class CTransformTool;
 class CUndoManager;
 
 class CToolController {
@@ -40,6 +41,13 @@ public:
     bool IsBusy() const { return m_busy; }
 
     // ---- Undo and redo (tool_undo.cpp) ----
+    // The history's undo or redo on the view's document and view; the panel-refresh bits it returns are also
+    // merged into the pending refresh. 0 when nothing was applied (or without a history or document).
+    int Undo();
+    int Redo();
+    int GetPendingRefresh() const { return m_pendingRefresh; }
+    // The pending refresh bits, cleared.
+    int TakePendingRefresh();
 
 
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
@@ -144,6 +152,13 @@ public:
     void RefreshMaterialLayer(CLayer* layer, CMaterial* material);
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
+    // The view's transform tool, which the commit ends; not owned.
+    void SetTransformTool(CTransformTool* tool) { m_transformTool = tool; }
+    CTransformTool* GetTransformTool() const { return m_transformTool; }
+    // Writes the active transform into its layers as one undo step and ends it: 291 (the panels to
+    // refresh), or 0 when the transform changes nothing. Hidden layers take part only with includeHidden,
+    // locked layers never.
+    int CommitTransform(int interpolation, bool includeHidden, TProgressFunc progress);
 
 
     // ---- Merge and paste commands (tool_merge_paste.cpp) ----
@@ -159,6 +174,10 @@ private:
     bool m_busy = false;
 
     // ---- Private members of the sections above, in the same order ----
+    // Undo and redo
+    int ApplyUndo(bool redo);
+    int m_pendingRefresh = 0;  // panel-refresh bits not yet taken by the main window
+
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
     // What a layer command reads before its checks, and what its change asks the refresh to do.
     struct TLayerCommand {
@@ -218,6 +237,8 @@ private:
     // Moves one frame item from the current index by step (+1 raise, -1 lower).
     void ShiftFrame(int step, const std::string& caption);
 
+    // ---- Transform commit (tool_transform_commit.cpp) ----
+    CTransformTool* m_transformTool = nullptr;  // not owned
 
 };
 

@@ -442,7 +442,7 @@ void CToolController::ShiftFrame(int step, const std::string& caption)
         },
         [&](TLayerCommand& cmd) {
             CComicFrameList& frames = cmd.layer->GetFrameList();
-            frames.MoveItem(from, from + step);
+            frames.Move(from + step, from);
             frames.Redraw();
             cmd.modified = true;
             return true;
