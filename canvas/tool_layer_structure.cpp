@@ -374,7 +374,7 @@ void CToolController::DeleteLayer()
     CDocument* doc = GetDocument();
     const CLayer* current = doc ? doc->GetCurrentLayer() : nullptr;
     if (current && current->IsEditingMask()) {
-        FinishLiquify();
+        RemoveMask();
         return;
     }
     RunLayerCommand(

@@ -275,7 +275,7 @@ TEST_F(LayerStructureTest, DeleteByWhatIsSelected)
     EXPECT_EQ(Last().index, 3);
 }
 
-TEST_F(LayerStructureTest, DISABLED_DeleteWhileTheMaskIsEditedRemovesOnlyTheMask)
+TEST_F(LayerStructureTest, DeleteWhileTheMaskIsEditedRemovesOnlyTheMask)
 {
     Build({{kLayer32bpp}, {kLayer32bpp, 0, -1, "M"}}, 1);
     Layer(1)->SetMaskEditTarget(1);
