@@ -238,3 +238,47 @@ TEST_F(LayerPropsTest, RefusedWithoutLayerOrWhileBusy)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerPropsTest, UndoThenRedoRestoresTheDocument)
+{
+    struct Case {
+        const char* name;
+        int current;
+        V alsoSelected;
+        void (*run)(CToolController&);
+    };
+    const Case cases[] = {
+        {"opacity", 1, {}, [](CToolController& c) { c.SetOpacity(40); }},
+        {"opacity of three", 0, {1, 2}, [](CToolController& c) { c.SetOpacity(40); }},
+        {"clipping", 1, {}, [](CToolController& c) { c.SetClipping(); }},
+        {"clipping of two", 1, {2}, [](CToolController& c) { c.SetClipping(); }},
+        {"draft", 2, {0}, [](CToolController& c) { c.SetDraft(); }},
+        {"locked", 0, {}, [](CToolController& c) { c.SetLocked(); }},
+        {"protect alpha", 0, {1}, [](CToolController& c) { c.SetProtectAlpha(); }},
+        {"layer colour", 0, {1, 2}, [](CToolController& c) { c.SetLayerColorToForeground(); }},
+        {"enable mask", 2, {}, [](CToolController& c) { c.EnableLayerMask(); }},
+        {"mask link", 0, {}, [](CToolController& c) { c.ToggleMaskLink(2, "LayerMask Link Changed"); }},
+        {"edit target", 0, {}, [](CToolController& c) { c.SetMaskEditTarget(2, 1, "Mask Activated"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.paintContext.SetForeColor(0xFF336699u);
+        Build({{kLayer8bpp}, {kLayer32bpp}, {kLayer8bpp, 0, -1, "M"}}, c.current);
+        FillPattern(*Layer(1), 2, TRect(0, 0, 50, 40));
+        FillMaskPattern(*Layer(2), 3, TRect(5, 5, 20, 20));
+        Select(c.alsoSelected);
+        const TDocState before = Capture(doc);
+        c.run(controller);
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        const TDocState after = Capture(doc);
+        EXPECT_FALSE(SameDocument(before, after)) << "the command changed nothing";
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    }
+}
+
+}  // namespace
