@@ -61,6 +61,10 @@ public:
     bool CanApplyLayerMask() const;
     bool CanFlipLayer() const;
     bool CanAlignLayer() const;
+    // No transform in progress, or a floating move of the selection's contents.
+    bool CanMoveByBar() const;
+    // With no transform or a floating move: a move is pending, or the floating free transform is offset.
+    bool CanCommitMove() const;
 
     // Menu cases of AddLayer.
     enum : int {

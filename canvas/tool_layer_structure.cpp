@@ -16,6 +16,7 @@
 #include "document/undo/undo_manager.h"
 #include "objects/base/material.h"
 #include "tools/base/selection.h"
+#include "tools/transform_tool.h"
 
 // ---- The common order of a layer command ----
 
@@ -127,6 +128,21 @@ bool CToolController::CanAlignLayer() const
     if (!layer || doc->GetLayers().CountSelected() >= 2 || layer->IsHiddenOrLocked())
         return false;
     return layer->IsText() || layer->IsFolder() || (layer->IsPixelLayer() && layer->HasPixels());
+}
+
+bool CToolController::CanMoveByBar() const
+{
+    return !m_transformTool || !m_transformTool->IsActive() || m_transformTool->IsFloating();
+}
+
+bool CToolController::CanCommitMove() const
+{
+    if (!CanMoveByBar())
+        return false;
+    if (m_moveTool.IsMovePending())
+        return true;
+    const CTransformTool* t = m_transformTool;
+    return t && t->IsActive() && t->IsFree() && t->IsFloating() && (t->GetOffsetX() != 0.0 || t->GetOffsetY() != 0.0);
 }
 
 // ---- Add ----

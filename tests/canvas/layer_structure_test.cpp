@@ -7,6 +7,7 @@
 #include "canvas_fixture.h"
 #include "doc_compare.h"
 #include "document/layer_mask.h"
+#include "tools/transform_tool.h"
 
 namespace {
 
@@ -592,6 +593,41 @@ TEST_F(LayerStructureTest, UndoThenRedoRestoresTheDocument)
             redone.currentLayer = c.current;
         EXPECT_TRUE(SameDocument(after, redone));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerStructureTest, MoveBarStates)
+{
+    Build({{kLayer32bpp}}, 0);
+    FillValue(*Layer(0), 0xFF405060u, TRect(10, 10, 20, 20));
+    EXPECT_TRUE(controller.CanMoveByBar()) << "no transform tool";
+    EXPECT_FALSE(controller.CanCommitMove());
+    controller.GetMoveTool().SetMovePending(true);
+    EXPECT_TRUE(controller.CanCommitMove());
+    controller.GetMoveTool().SetMovePending(false);
+
+    CTransformTool tool;
+    controller.SetTransformTool(&tool);
+    EXPECT_TRUE(controller.CanMoveByBar()) << "no transform in progress";
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    EXPECT_FALSE(controller.CanMoveByBar()) << "a free transform";
+    controller.GetMoveTool().SetMovePending(true);
+    EXPECT_FALSE(controller.CanCommitMove()) << "any other transform in progress";
+    controller.GetMoveTool().SetMovePending(false);
+    tool.RestoreSources();
+    tool.Reset();
+
+    ASSERT_TRUE(tool.BeginFloating(&doc, true));
+    EXPECT_TRUE(controller.CanMoveByBar());
+    EXPECT_FALSE(controller.CanCommitMove()) << "not moved yet";
+    tool.SetOffsetY(-2);
+    EXPECT_TRUE(controller.CanCommitMove());
+    tool.RestoreSources();
+    tool.Reset();
+    controller.SetTransformTool(nullptr);
 }
 
 }  // namespace
