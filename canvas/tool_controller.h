@@ -3,15 +3,24 @@
 // command that changes the document records exactly one undo step before it changes anything, and leaves
 // the repaint to the view refresh it calls.
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "brush/base/stroke_list.h"
+#include "core/image/point.h"
 #include "core/image/rect.h"
+#include "core/util/progress.h"
+#include "objects/base/move_tool.h"
 
 class CCanvasView;
 class CDocument;
 class CLayer;
+class CMaterial;
 class CPaintContext;
+class CTransformTool;
 class CUndoManager;
 
 class CToolController {
@@ -42,18 +51,118 @@ public:
 
 
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
+    // Commits a pending liquify edit of the document as its own step "Liquify Done"; nothing when none is
+    // pending.
+    void FinishLiquify();
 
+    // Menu states; they change nothing.
+    bool CanAddLayerMask() const;
+    bool HasLayerMask() const;
+    bool CanApplyLayerMask() const;
+    bool CanFlipLayer() const;
+    bool CanAlignLayer() const;
+    // No transform in progress, or a floating move of the selection's contents.
+    bool CanMoveByBar() const;
+    // With no transform or a floating move: a move is pending, or the floating free transform is offset.
+    bool CanCommitMove() const;
+
+    // Menu cases of AddLayer.
+    enum : int {
+        kAddFolder = 0, kAddFolderNormal = 1, kAdd1bpp = 2, kAdd8bpp = 3, kAdd16bpp = 4, kAdd32bpp = 5,
+        kAdd64bpp = 6, kAddColor = 7, kAddDensity = 8, kAddVector = 9, kAdd3D = 10, kAddText = 11, kAddPen = 12,
+        kAddAdjust = 13, kAddMask = 14, kAddStencil = 15,
+    };
+    // A new layer of the menu case above the current one; nothing for an unknown case or a full list.
+    void AddLayer(int menuCase);
+    void AddLayerMask();
+    void DuplicateLayer();
+    void DuplicateCurrentLayer();
+    void DuplicateLayers();
+    void RemoveLayer();
+    void DeleteLayer();
+    void DeleteLayers();
+    // The drop of the layer list: the dragged layer (or the selected layers) moved to target; parentId -1
+    // takes the parent of the layer below the target. The panel-refresh mask, 0 when the drop is refused.
+    static constexpr int kInsertRefreshMask = 2336;
+    int InsertLayers(int target, int dragged, int parentId);
+    void CombineInFolder();
 
     // ---- Layer property commands (tool_layer_props.cpp) ----
-
+    // One step over the current layer with one layer selected, else over every selected layer. The toggles
+    // give every changed layer the opposite of the current layer's flag.
+    void SetOpacity(int opacity);
+    // Only the selected layers whose enclosing folders are all open change.
+    void SetClipping();
+    void SetDraft();
+    void SetLocked();
+    void SetProtectAlpha();
+    // The foreground colour into the 1- and 8-bit layers among the target pixel layers (all recorded).
+    void SetLayerColorToForeground();
+    // Toggles the current layer's mask; a disabled mask stops being the edit target.
+    void EnableLayerMask();
+    // For the layer at the index, when it has a mask / when the target changes (0 pixels, 1 mask).
+    void ToggleMaskLink(int layerIndex, const std::string& caption);
+    void SetMaskEditTarget(int layerIndex, int target, const std::string& caption);
 
     // ---- Layer content commands (tool_layer_content.cpp) ----
-
+    // Panel-refresh masks of the clear and fill commands.
+    static constexpr int kRefreshContent = 545;
+    // The stroke point list of the tool in progress, emptied by a clear.
+    CStrokeList& GetStrokeList() { return m_strokeList; }
+    // The pointer-down and move-pending flags of the move tool.
+    CMoveTool& GetMoveTool() { return m_moveTool; }
+    // Several selected layers: ClearLayers over them (0); else ClearSelected. 0 while the pointer is down.
+    int ClearLayer();
+    // The current layer's edit target inside the selection, or whole without one; 545, or 0 when refused.
+    int ClearSelected();
+    // The listed layers' edit targets inside the selection, or whole without one, as one step; 0.
+    int ClearLayers(const std::vector<int>& indices);
+    // ClearLayers over the visible, unlocked layers with pixels in the selection rectangle.
+    int ClearLayerThrough();
+    // The foreground colour (ARGB) over the selection, or the whole target without one.
+    int FillSelected(uint32_t colour);
+    // The colour over the selection's border band: mode 0 inside, 1 outside, 2 centred; width 1..128;
+    // secondMethod picks the second grow and shrink method. 0 when refused.
+    int FillBorder(uint32_t colour, int mode, int width, bool secondMethod, TProgressFunc progress);
+    void ApplyMask();
+    void RemoveMask();
+    void ConvertLayer1();
+    void ConvertLayer8(bool colourDensity = false);
+    void ConvertLayer32();
+    void ConvertLayer64();
 
     // ---- Layer transform and material commands (tool_layer_transform.cpp) ----
-
+    // 289 for a layer, 2592 (mirror) or 2849 (upside down) for a folder.
+    int MirrorLayer();
+    int FlipLayerVertical();
+    // Degrees; interpolate: bilinear instead of nearest. 2336.
+    int RotateLayer(double degrees, bool interpolate, TProgressFunc progress);
+    // Cell 0..8 of a 3 x 3 grid, row by row; any other value acts as 0.
+    void AlignLayer(int position);
+    void SetMovePreview(const TPointD& delta, bool absolute);
+    void NudgeTargets(int dx, int dy);
+    void MoveTargetsBy(int dx, int dy);
+    int FinishMove(bool rerender);
+    // 256 when there is nothing to move, 0 when refused, else 291.
+    int MoveLayers(bool rerender);
+    void ClearMoveDeltas();
+    // A rectangle frame on the current pixel layer; false for other layers or a full list.
+    bool AddKomaMaterial(int x, int y, int width, int height, int lineWidth, bool useForeground);
+    void DeleteMaterial();
+    void RaiseFrame(const std::string& caption);
+    void LowerFrame(const std::string& caption);
+    void RasterizeMaterial(const std::string& caption);
+    // After a material edit: the layer redrawn and refreshed.
+    void RefreshMaterialLayer(CLayer* layer, CMaterial* material);
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
+    // The view's transform tool, which the commit ends; not owned.
+    void SetTransformTool(CTransformTool* tool) { m_transformTool = tool; }
+    CTransformTool* GetTransformTool() const { return m_transformTool; }
+    // Writes the active transform into its layers as one undo step and ends it: 291 (the panels to
+    // refresh), or 0 when the transform changes nothing. Hidden layers take part only with includeHidden,
+    // locked layers never.
+    int CommitTransform(int interpolation, bool includeHidden, TProgressFunc progress);
 
 
     // ---- Merge and paste commands (tool_merge_paste.cpp) ----
@@ -73,5 +182,71 @@ private:
     int ApplyUndo(bool redo);
     int m_pendingRefresh = 0;  // panel-refresh bits not yet taken by the main window
 
+    // ---- Layer structure commands (tool_layer_structure.cpp) ----
+    // What a layer command reads before its checks, and what its change asks the refresh to do.
+    struct TLayerCommand {
+        CDocument* document = nullptr;
+        CLayer* layer = nullptr;  // the current layer; null for an empty list
+        int index = -1;           // its index; -1 for an empty list
+        int selectedCount = 0;
+        // One-layer command: exactly one layer selected.
+        bool IsSingle() const { return selectedCount == 1; }
+
+        std::vector<CLayer*> updateLayers;                  // CCanvasView::UpdateLayer each
+        std::vector<std::pair<CLayer*, TRect>> updateRects;  // CCanvasView::UpdateLayerRect each
+        bool invalidateCaches = false;
+        bool modified = false;
+    };
+    enum : unsigned {
+        kLayerCmdNoLiquify = 1u << 0,   // the command does not commit a pending liquify
+        kLayerCmdWaitCursor = 1u << 1,  // the wait cursor shows from the push to the end
+        kLayerCmdNeedLayer = 1u << 2,   // refused without a current layer
+        kLayerCmdPushAfter = 1u << 3,   // the step goes in after the change (layer added); none when it fails
+    };
+    using TLayerCheck = std::function<bool(TLayerCommand&)>;
+    using TLayerPush = std::function<void(CUndoManager&, TLayerCommand&)>;
+    using TLayerChange = std::function<bool(TLayerCommand&)>;
+    // One layer command in the common order: liquify commit; the read; refusal while the controller or the
+    // document is busy, without a document or history, or when check says no; wait cursor; the one undo
+    // step (push) before the change; the change (false: it did nothing); the refresh it asked for through
+    // the view; cursor restored. check and push may be empty. False when refused or the change failed.
+    bool RunLayerCommand(unsigned flags, const TLayerCheck& check, const TLayerPush& push,
+                         const TLayerChange& change);
+    // Moves the entries (ascending) as one block to dest in the layer list and in its selected flags.
+    static bool MoveLayerBlock(CDocument& doc, int dest, const std::vector<int>& indices);
+    int InsertOneLayer(int target, int dragged, int parentId);
+    int InsertSelectedLayers(int target, int parentId);
+
+    // ---- Layer property commands (tool_layer_props.cpp) ----
+    // The one property command: set on the current layer or every selected one; clipping also shows the
+    // wait cursor, skips layers in closed folders and invalidates the composite.
+    bool SetLayerProperty(const char* single, const char* several, bool clipping,
+                          const std::function<void(CLayer&)>& set);
+
+    // ---- Layer content commands (tool_layer_content.cpp) ----
+    CStrokeList m_strokeList;
+    // The edit target of one listed layer erased through the selection mask, or whole without one.
+    void ClearListedLayer(CLayer* layer);
+    // The convertible layers converted to kind as one step.
+    void ConvertLayers(int kind, bool colourDensity, const char* caption);
+
+    // ---- Layer transform and material commands (tool_layer_transform.cpp) ----
+    CMoveTool m_moveTool;
+    // Mirror (horizontal) or upside down of the current layer or folder.
+    int FlipLayerBy(bool horizontal);
+    int FlipFolder(TLayerCommand& cmd, bool horizontal);
+    int FlipOneLayer(TLayerCommand& cmd, bool horizontal);
+    // The floating transform of the selection's contents begun when needed, and moved by (dx, dy).
+    void NudgeFloating(int dx, int dy);
+    // Moves one frame item from the current index by step (+1 raise, -1 lower).
+    void ShiftFrame(int step, const std::string& caption);
+
+    // ---- Transform commit (tool_transform_commit.cpp) ----
+    CTransformTool* m_transformTool = nullptr;  // not owned
 
 };
+
+// ---- Layer property commands (tool_layer_props.cpp) ----
+// Records the visible flag of every layer as the step "Layer Visible" before the caller changes them; the
+// caller asks only while the setting "env/undoLayerVisible" is on.
+void RecordLayerVisibility(CDocument* document, CUndoManager* undo);

@@ -7,12 +7,16 @@
 
 class CDocument;
 
+#include "objects/base/object3d.h"
+
 struct TMaterialParams {
     int kind = 0;               // 0 empty, 1 rect, 2 poly, 3 ellipse, 5 frame, 6 frect, 7 img, 8 text, ...
     bool visible = true;
     QString name;
     uint32_t colour = 0xFF000000;
     uint8_t alpha = 255;
+    TRect rect;                       // placement; a 3D stage's render rectangle
+    std::vector<C3DObject> objects3D;  // a 3D stage's objects
 };
 
 class CMaterial {
@@ -34,6 +38,17 @@ public:
 
     // Whether a move of the layer's selected objects takes this one along.
     bool IsMovable() const { return m_params.visible; }
+
+    // ---- 3D stage (material_3d.cpp) ----
+    TRect& GetRect() { return m_params.rect; }
+    const TRect& GetRect() const { return m_params.rect; }
+    // The object becomes a 3D stage named "3D": render rectangle (0, 0, 640, 480), no 3D objects.
+    void MakeStage3D();
+    std::vector<C3DObject>& Get3DObjects() { return m_params.objects3D; }
+    const std::vector<C3DObject>& Get3DObjects() const { return m_params.objects3D; }
+    // A plane ("plane_xz") of w x h with the segment counts / a box of the three sizes, appended.
+    C3DObject& AppendPlane(double w, double h, int segmentsX, int segmentsY);
+    C3DObject& AppendBox(double w, double h, double d);
 
     // Geometry of the object by whole pixels or per-axis factors, and its preview images drawn again.
     void MoveBy(int dx, int dy) { (void)dx, (void)dy; }

@@ -4,6 +4,7 @@
 
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/progress.h"
 #include "render/base/mipmap.h"
 
 class CDocument;
@@ -48,3 +49,12 @@ private:
     int m_state = kStateNone;
     koru::CImage8 m_thumbnail;
 };
+
+// ---- Layer commands (selection_grow.cpp) ----
+// Grow (the coverage's maximum) or shrink (its minimum; outside the image counts as 0) an 8-bit coverage
+// in place by width pixels: the first method over a square, the second over a disc of that radius.
+// Progress hears of every row; false when it asked to stop (the mask is then unchanged) or memory ran out.
+bool ExpandSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress);
+bool ExpandSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress);
+bool ShrinkSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress);
+bool ShrinkSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress);

@@ -1,0 +1,220 @@
+// The transform commit: the layers get their pixels from before the transform back, the step is recorded,
+// and each layer's source area is erased and the moving content drawn with the final geometry.
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/perf_counters.h"
+#include "canvas/tool_controller.h"
+#include "core/blend/blend_context.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/undo/undo_manager.h"
+#include "tools/base/selection.h"
+#include "tools/transform_kernels.h"
+#include "tools/transform_pixels.h"
+#include "tools/transform_tool.h"
+
+namespace {
+
+constexpr int kCommitRefresh = 291;
+constexpr int kSlotRestore = 57, kSlotUndo = 58, kSlotErase = 59, kSlotTransform = 60, kSlotRefit = 61,
+              kSlotRefresh = 62;
+
+// Times one stretch of the commit in its profiling slot.
+class CPerfScope {
+public:
+    explicit CPerfScope(int slot) : m_slot(slot) { CPerfCounters::Begin(slot); }
+    ~CPerfScope() { CPerfCounters::End(m_slot); }
+    CPerfScope(const CPerfScope&) = delete;
+    CPerfScope& operator=(const CPerfScope&) = delete;
+
+private:
+    int m_slot;
+};
+
+const char* CaptionForKind(int kind)
+{
+    switch (kind) {
+    case kLayer1bpp: return "Transform 1";
+    case kLayer8bpp: return "Transform 8";
+    case kLayer16bpp: return "Transform 16";
+    case kLayer32bpp: return "Transform 32";
+    default: return "Transform 64";
+    }
+}
+
+// The pyramid level a shrink by mean scale s reads: the smallest k in 0..9 with s > 0.5^(k+1) when s is
+// at most 0.5, else (or when there is none) 0, the full image.
+int SourceLevel(double s)
+{
+    if (!(s <= 0.5))
+        return 0;
+    double bound = 0.5;  // 0.5^(k + 1)
+    for (int k = 0; k <= 9; ++k, bound *= 0.5) {
+        if (s > bound)
+            return k;
+    }
+    return 0;
+}
+
+// Where and how the moving content lands in one image: centre in that image's pixels, angle, scales and
+// flip of the tool, and the mean scale that picks the source level.
+struct TPlacement {
+    double cx = 0.0, cy = 0.0;
+    double angle = 0.0, scaleX = 1.0, scaleY = 1.0;
+    bool flip = false;
+    double meanScale = 1.0;
+};
+
+TPlacement PlacementIn(const CTransformTool& tool, int originX, int originY)
+{
+    const TRect& r = tool.GetSourceRect();
+    TPlacement p;
+    p.cx = tool.GetOffsetXSnapped() + r.x + r.w / 2.0 - originX;
+    p.cy = tool.GetOffsetYSnapped() + r.y + r.h / 2.0 - originY;
+    p.angle = tool.GetAngle();
+    p.scaleX = tool.GetScaleX();
+    p.scaleY = tool.GetScaleY();
+    p.flip = tool.IsFlipped();
+    p.meanScale = (std::fabs(p.scaleX) + std::fabs(p.scaleY)) / 2.0;
+    return p;
+}
+
+// The source area of an image whose pixel (0, 0) lies at canvas (originX, originY): the selected part, or
+// without a selection the source rectangle, set to 0.
+template <class TTiled>
+void EraseSource(TTiled& image, const koru::CImageTile8* sel, const TRect& source, int originX, int originY)
+{
+    CPerfScope perf(kSlotErase);
+    if (sel)
+        transform_pixels::EraseSelected(image, *sel, -originX, -originY);
+    else
+        transform_pixels::ClearRect(image, source.x - originX, source.y - originY, source.w, source.h);
+}
+
+// The moving content drawn into image from the level the mean scale picks, with the scales widened to it.
+template <class TTiled, class TPyramid>
+void DrawMoving(TTiled& image, const TTransformImage<TTiled, TPyramid>& copy, const TPlacement& p,
+                const TWarpParams& params, TProgressFunc progress)
+{
+    if (!copy.moving)
+        return;
+    CPerfScope perf(kSlotTransform);
+    const TTiled* source = copy.moving.get();
+    double factor = 1.0;
+    if constexpr (std::is_same_v<typename TPyramid::Level, TTiled>) {
+        const int k = SourceLevel(p.meanScale);
+        const TTiled* level = k > 0 && copy.pyramid ? copy.pyramid->GetLevel(k) : nullptr;
+        if (level && level->Width() > 0 && level->Height() > 0) {
+            source = level;
+            factor = double(1 << k);
+        }
+    }
+    TransformFree(params, image, *source, p.cx, p.cy, p.angle, p.scaleX * factor, p.scaleY * factor, p.flip,
+                  progress);
+}
+
+}  // namespace
+
+int CToolController::CommitTransform(int interpolation, bool includeHidden, TProgressFunc progress)
+{
+    CTransformTool* tool = m_transformTool;
+    CDocument* doc = GetDocument();
+    if (!tool || !doc)
+        return 0;
+    {
+        CPerfScope perf(kSlotRestore);
+        tool->RestoreSources();
+    }
+    if (!tool->HasEffect() || !tool->IsFree()) {
+        tool->Reset();
+        return 0;
+    }
+
+    TWarpParams params;
+    params.filter = interpolation;
+    const bool floating = tool->IsActive() && tool->IsFloating() && tool->IsCut();
+    const bool erase = tool->IsActive() && tool->IsFloating() ? tool->IsCut() : true;
+    const CLayer* current = doc->GetCurrentLayer();
+    bool single = true;
+    if (tool->GetLayerCount() > 1 || (current && current->HasMask()) || floating) {
+        CPerfScope perf(kSlotUndo);
+        if (m_undo)
+            m_undo->PushLayers(doc, doc->GetMoveTargets(true), floating, "Transform M");
+        single = false;
+    }
+
+    const koru::CImageTile8* sel = GetSelectionContent(*doc);
+    const TRect source = tool->GetSourceRect();
+    for (int i = 0; i < tool->GetLayerCount(); ++i) {
+        TTransformLayer& entry = tool->GetEntry(i);
+        const int index = entry.layerIndex;
+        CLayer* layer = doc->GetLayer(index);
+        if (!layer || !(includeHidden || doc->IsLayerVisible(index)) || doc->IsLayerLocked(index))
+            continue;
+        bool pixels = false, mask = false;
+        layer->GetEditTargets(pixels, mask);
+        const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
+        bool drawn = false;
+        if (pixels && layer->IsPixelLayer()) {
+            // 1-bit images are always drawn nearest; every other entry gets the chosen filter.
+            params.filter = layer->Is1bpp() ? 0 : interpolation;
+            const TPlacement placement = PlacementIn(*tool, ox, oy);
+            tool->ShiftBy(-ox, -oy);
+            drawn = ForKindImage(*layer, entry, [&](auto& image, auto& copy) {
+                if (single && m_undo) {
+                    CPerfScope perf(kSlotUndo);
+                    m_undo->PushLayer(layer, index, CaptionForKind(layer->GetKind()));
+                }
+                if (erase)
+                    EraseSource(image, sel, source, ox, oy);
+                DrawMoving(image, copy, placement, params, progress);
+            });
+            tool->ShiftBy(ox, oy);
+        }
+        if (mask && layer->GetMask()) {
+            CLayerMask& m = *layer->GetMask();
+            const int mx = m.GetOffsetX(), my = m.GetOffsetY();
+            params.filter = interpolation;
+            const TPlacement placement = PlacementIn(*tool, mx, my);
+            tool->ShiftBy(-mx, -my);
+            if (erase)
+                EraseSource(m.GetImage(), sel, source, mx, my);
+            DrawMoving(m.GetImage(), entry.mask, placement, params, progress);
+            tool->ShiftBy(mx, my);
+            drawn = true;
+        }
+        if (drawn) {
+            CPerfScope perf(kSlotRefit);
+            layer->MoveBy(0, 0);
+        }
+        CPerfScope perf(kSlotRefresh);
+        if (m_view && pixels)
+            m_view->UpdateLayer(layer);
+        if (m_view && mask && layer->GetMask())
+            m_view->UpdateLayerMask(layer);
+    }
+
+    if (floating) {
+        // The selection follows the move by the offset alone.
+        if (CSelection* selection = doc->GetCurrentSelection()) {
+            koru::CImageTile8& selMask = selection->GetMask();
+            koru::CImageTile8 copy;
+            if (copy.CopyFrom(selMask)) {
+                selMask.Clear();
+                const TBlendContext8 ctx = InitBlendParams8(kOpAddLocked);
+                selMask.BltRectNoMask(&ctx, int(tool->GetOffsetXSnapped()), int(tool->GetOffsetYSnapped()), copy, 0,
+                                      0, copy.Width(), copy.Height());
+                selMask.Optimize();
+                selection->RebuildPyramid();
+            }
+            if (m_view)
+                m_view->UpdateSelection();
+        }
+    }
+    tool->Reset();
+    return kCommitRefresh;
+}

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "canvas_fixture.h"
+#include "doc_compare.h"
+#include "render/base/mipmap.h"
+#include "tools/transform_kernels.h"
+#include "tools/transform_tool.h"
+
+namespace {
+
+// A 32-bit pixel of alpha 0 counts as 0, whatever its colour bits hold.
+uint64_t Normalized(int kind, uint64_t v)
+{
+    return (kind == kLayer32bpp && (v >> 24) == 0) || (kind == kLayer64bpp && (v >> 48) == 0) ? 0 : v;
+}
+
+struct TransformCommit : CanvasFixture {
+    // The content every test moves, and the source rectangle it gives (its bounds grown by 1).
+    const TRect content{20, 30, 50, 40};
+    const TRect source{19, 29, 52, 42};
+    CTransformTool tool;
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        controller.SetTransformTool(&tool);
+    }
+
+    const TUndoRecord& Newest() const { return undo.UndoSide(undo.GetPosition() - 1); }
+
+    // Every pixel of the layer's kind image against expected(x, y).
+    template <class F>
+    void ExpectImage(int index, const F& expected) const
+    {
+        const CLayer& layer = *Layer(index);
+        const TImageState image = CaptureLayer(layer).image;
+        ExpectPixels(layer.GetKind(), image, expected);
+    }
+    template <class F>
+    static void ExpectPixels(int kind, const TImageState& image, const F& expected)
+    {
+        int mismatches = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint64_t got = Normalized(kind, image.pixels[size_t(y) * image.width + x]);
+                const uint64_t want = Normalized(kind, expected(x, y));
+                if (got != want && ++mismatches <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") 0x" << std::hex << got << " vs 0x" << want;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    // What the engine draws on an empty canvas-sized image from the layer's pattern over the content,
+    // reading pyramid level `level` (0: the copy itself), for a free transform of the source rectangle.
+    template <class TTiled>
+    TImageState Reference(int kind, int seed, int filter, double scale, double offsetX, double offsetY, int level)
+    {
+        TTiled copy, target;
+        EXPECT_TRUE(copy.Resize(source.w, source.h));
+        EXPECT_TRUE(target.Resize(kWidth, kHeight));
+        for (int y = content.y; y < content.Bottom(); ++y)
+            for (int x = content.x; x < content.Right(); ++x)
+                copy.SetPixel(x - source.x, y - source.y, typename TTiled::Value(PatternValue(kind, x, y, seed)));
+        const TTiled* from = &copy;
+        CMipmap32 pyramid;
+        if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+            if (level > 0) {
+                pyramid.SetSourceAndResize(&copy);
+                pyramid.Rebuild();
+                from = pyramid.GetLevel(level);
+            }
+        }
+        TWarpParams params;
+        params.filter = filter;
+        const double s = scale * (1 << level);
+        TransformFree(params, target, *from, source.x + source.w / 2.0 + offsetX, source.y + source.h / 2.0 + offsetY,
+                      0.0, s, s, false, nullptr);
+        return doc_compare_detail::CaptureImage(target);
+    }
+};
+
+}  // namespace
+
+TEST_F(TransformCommit, WholePixelTranslateMovesEveryKindAsOneCaptionedStep)
+{
+    struct Case {
+        int kind;
+        const char* caption;
+    };
+    const Case cases[] = {{kLayer1bpp, "Transform 1"},
+                          {kLayer8bpp, "Transform 8"},
+                          {kLayer16bpp, "Transform 16"},
+                          {kLayer32bpp, "Transform 32"},
+                          {kLayer64bpp, "Transform 64"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Build({{c.kind}}, 0);
+        undo.Clear();
+        FillPattern(*Layer(0), 4, content);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        tool.SetOffsetX(13.0);
+        tool.SetOffsetY(-7.0);
+        EXPECT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        EXPECT_FALSE(tool.IsActive());
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        EXPECT_EQ(Newest().caption, c.caption);
+        ExpectImage(0, [&](int x, int y) {
+            return content.Contains(x - 13, y + 7) ? PatternValue(c.kind, x - 13, y + 7, 4) : 0;
+        });
+    }
+}
+
+TEST_F(TransformCommit, ScaleReadsThePyramidLevelOfTheRule)
+{
+    struct Case {
+        double scale;
+        int level;
+    };
+    // 0.3 reads level 1 at 0.6, 0.5 level 1 at 1.0, 0.51 and 2 the copy itself.
+    const Case cases[] = {{0.3, 1}, {0.5, 1}, {0.51, 0}, {2.0, 0}, {0.1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Build({{kLayer32bpp}}, 0);
+        FillPattern(*Layer(0), 2, content);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        tool.SetScaleX(c.scale);
+        tool.SetScaleY(c.scale);
+        tool.SetOffsetX(30.0);
+        EXPECT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        const double offset = tool.GetOffsetXSnapped();
+        const TImageState want = Reference<koru::CImageTile32>(kLayer32bpp, 2, 1, c.scale, offset, 0.0, c.level);
+        ExpectImage(0, [&](int x, int y) { return want.pixels[size_t(y) * want.width + x]; });
+    }
+}
+
+TEST_F(TransformCommit, OneBitEntryIsNearestWhileALaterEntryKeepsTheFilter)
+{
+    Build({{kLayer1bpp}, {kLayer32bpp}}, 1);
+    doc.SelectLayers({0});
+    FillPattern(*Layer(0), 5, content);
+    FillPattern(*Layer(1), 6, content);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    ASSERT_EQ(tool.GetLayerCount(), 2);
+    tool.SetScaleX(1.5);
+    tool.SetScaleY(1.5);
+    EXPECT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+    ASSERT_EQ(undo.GetStepCount(), 1);
+    EXPECT_EQ(Newest().caption, "Transform M");
+    const TImageState bits = Reference<koru::CImageTile1>(kLayer1bpp, 5, 0, 1.5, 0.0, 0.0, 0);
+    const TImageState colour = Reference<koru::CImageTile32>(kLayer32bpp, 6, 1, 1.5, 0.0, 0.0, 0);
+    ExpectImage(0, [&](int x, int y) { return bits.pixels[size_t(y) * bits.width + x]; });
+    ExpectImage(1, [&](int x, int y) { return colour.pixels[size_t(y) * colour.width + x]; });
+}
+
+TEST_F(TransformCommit, SelectionLimitsWhatMovesAndWhatIsErased)
+{
+    const TRect selected(30, 40, 20, 10);
+    struct Case {
+        bool floating, cut;
+        const char* caption;
+        bool erased, selectionMoves;
+    };
+    const Case cases[] = {
+        {false, true, "Transform 32", true, false},  // a transform command
+        {true, true, "Transform M", true, true},     // a drag of the selection's contents
+        {true, false, "Transform 32", false, false}, // the same with the copy modifier
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption + std::string(c.floating ? " floating" : "") + (c.cut ? " cut" : " copy"));
+        Build({{kLayer32bpp}}, 0);
+        undo.Clear();
+        FillPattern(*Layer(0), 8, content);
+        FillSelection(selected, 255);
+        ASSERT_TRUE(c.floating ? tool.BeginFloating(&doc, c.cut) : tool.BeginFree(&doc));
+        tool.SetOffsetX(100.0);
+        tool.SetOffsetY(50.0);
+        EXPECT_EQ(controller.CommitTransform(0, false, nullptr), 291);
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        EXPECT_EQ(Newest().caption, c.caption);
+        ExpectImage(0, [&](int x, int y) -> uint64_t {
+            if (selected.Contains(x - 100, y - 50))
+                return PatternValue(kLayer32bpp, x - 100, y - 50, 8);
+            if (c.erased && selected.Contains(x, y))
+                return 0;
+            return content.Contains(x, y) ? PatternValue(kLayer32bpp, x, y, 8) : 0;
+        });
+        const koru::CImageTile8& sel = doc.GetCurrentSelection()->GetMask();
+        uint8_t atOld = 0, atNew = 0;
+        sel.GetPixel(&atOld, 35, 45);
+        sel.GetPixel(&atNew, 135, 95);
+        EXPECT_EQ(atOld, c.selectionMoves ? 0 : 255);
+        EXPECT_EQ(atNew, c.selectionMoves ? 255 : 0);
+    }
+}
+
+TEST_F(TransformCommit, HiddenLayersOnlyWhenAskedAndLockedLayersNever)
+{
+    for (bool includeHidden : {false, true}) {
+        SCOPED_TRACE(includeHidden);
+        Build({{kLayer32bpp, 0, -1, "h"}, {kLayer32bpp, 0, -1, "l"}, {kLayer32bpp}}, 2);
+        doc.SelectLayers({0, 1});
+        for (int i = 0; i < 3; ++i)
+            FillPattern(*Layer(i), i, content);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        tool.SetOffsetX(60.0);
+        EXPECT_EQ(controller.CommitTransform(0, includeHidden, nullptr), 291);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const bool moves = i == 2 || (i == 0 && includeHidden);
+            const int dx = moves ? 60 : 0;
+            ExpectImage(i, [&](int x, int y) {
+                return content.Contains(x - dx, y) ? PatternValue(kLayer32bpp, x - dx, y, i) : 0;
+            });
+        }
+    }
+}
+
+TEST_F(TransformCommit, MaskTargetMovesTheMaskAndTheLinkDecidesThePixels)
+{
+    for (int link : {0, 1}) {
+        SCOPED_TRACE(link);
+        Build({{kLayer32bpp, 0, -1, "M"}}, 0);
+        undo.Clear();
+        CLayer& layer = *Layer(0);
+        layer.Props().maskTarget = 1;
+        layer.Props().maskLink = uint8_t(link);
+        FillPattern(layer, 1, content);
+        FillMaskPattern(layer, 2, content);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        tool.SetOffsetX(-10.0);
+        tool.SetOffsetY(25.0);
+        EXPECT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        EXPECT_EQ(Newest().caption, "Transform M");
+        const int dx = link ? -10 : 0, dy = link ? 25 : 0;
+        ExpectImage(0, [&](int x, int y) {
+            return content.Contains(x - dx, y - dy) ? PatternValue(kLayer32bpp, x - dx, y - dy, 1) : 0;
+        });
+        ExpectPixels(kLayer16bpp, CaptureLayer(layer).mask, [&](int x, int y) {
+            return content.Contains(x + 10, y - 25) ? PatternValue(kLayer16bpp, x + 10, y - 25, 2) : 0;
+        });
+    }
+}
+
+TEST_F(TransformCommit, NoEffectPutsThePixelsBackRecordsNothingAndEnds)
+{
+    Build({{kLayer8bpp}, {kLayer32bpp}}, 1);
+    doc.SelectLayers({0});
+    FillPattern(*Layer(0), 1, content);
+    FillPattern(*Layer(1), 2, content);
+    const TDocState before = Capture(doc);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    EXPECT_FALSE(SameDocument(before, Capture(doc)));  // the capture cut the content out
+    EXPECT_EQ(controller.CommitTransform(1, false, nullptr), 0);
+    EXPECT_EQ(undo.GetStepCount(), 0);
+    EXPECT_FALSE(tool.IsActive());
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
+}

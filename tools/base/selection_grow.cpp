@@ -1,0 +1,145 @@
+// Grow and shrink of a selection's coverage: running maxima or minima over a square or a disc.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "tools/base/selection.h"
+
+namespace {
+
+// dst[i] = max (or min) of src[i - half .. i + half]; positions outside 0..n-1 read as 0. O(n) through a
+// monotonic queue of indices.
+void RunningExtreme(const uint8_t* src, int stride, uint8_t* dst, int dstStride, int n, int half, bool takeMax,
+                    std::vector<int>& queue)
+{
+    queue.resize(size_t(n) + 1);
+    int head = 0, tail = 0;
+    int next = 0;  // next source index to enter
+    for (int i = 0; i < n; ++i) {
+        const int last = std::min(n - 1, i + half);
+        for (; next <= last; ++next) {
+            const uint8_t v = src[size_t(next) * stride];
+            while (tail > head && (takeMax ? src[size_t(queue[tail - 1]) * stride] <= v
+                                           : src[size_t(queue[tail - 1]) * stride] >= v))
+                --tail;
+            queue[tail++] = next;
+        }
+        while (queue[head] < i - half)
+            ++head;
+        uint8_t v = src[size_t(queue[head]) * stride];
+        if (!takeMax && (i - half < 0 || i + half >= n))
+            v = 0;
+        dst[size_t(i) * dstStride] = v;
+    }
+}
+
+// The rectangle that can change, and its pixels as one plain block.
+struct TBlock {
+    TRect r;
+    std::vector<uint8_t> px;
+    uint8_t* Row(int y) { return px.data() + size_t(y) * r.w; }
+};
+
+bool ReadBlock(const koru::CImageTile8& mask, const TRect& r, TBlock& block)
+{
+    block.r = r;
+    block.px.assign(size_t(r.w) * r.h, 0);
+    uint8_t* buffer = mask.RowBuffer(0);
+    if (!buffer)
+        return false;
+    for (int y = 0; y < r.h; ++y) {
+        if (const uint8_t* row = mask.GetRow(buffer, r.x, r.y + y, r.w))
+            std::copy(row + r.x, row + r.x + r.w, block.Row(y));
+    }
+    return true;
+}
+
+void WriteBlock(koru::CImageTile8& mask, TBlock& block)
+{
+    uint8_t* buffer = mask.RowBuffer(0);
+    const TRect& r = block.r;
+    for (int y = 0; y < r.h; ++y) {
+        mask.GetRow(buffer, r.x, r.y + y, r.w);
+        std::copy(block.Row(y), block.Row(y) + r.w, buffer + r.x);
+        mask.SetRow(buffer, r.x, r.y + y, r.w);
+    }
+    mask.CompactTiles(r);
+}
+
+bool Morph(koru::CImageTile8& mask, int width, bool takeMax, bool disc, TProgressFunc progress)
+{
+    if (width <= 0)
+        return true;
+    TRect r = mask.GetUsedRect();
+    if (r.w <= 0 || r.h <= 0)
+        return true;
+    if (takeMax) {
+        r.Inflate(width, width);
+        r = TRect::Intersected(r, TRect(0, 0, mask.Width(), mask.Height()));
+    }
+    TBlock src;
+    if (!ReadBlock(mask, r, src))
+        return false;
+    TBlock out;
+    out.r = r;
+    out.px.assign(src.px.size(), 0);
+    std::vector<int> queue;
+    if (!disc) {
+        // Separable: rows, then columns.
+        std::vector<uint8_t> tmp(src.px.size());
+        for (int y = 0; y < r.h; ++y)
+            RunningExtreme(src.Row(y), 1, tmp.data() + size_t(y) * r.w, 1, r.w, width, takeMax, queue);
+        for (int x = 0; x < r.w; ++x) {
+            RunningExtreme(tmp.data() + x, r.w, out.px.data() + x, r.w, r.h, width, takeMax, queue);
+            if (!ReportProgressStep(progress, x + 1, r.w))
+                return false;
+        }
+    } else {
+        // Disc: every row of the disc is a running extreme of half-width sqrt(width^2 - dy^2).
+        std::vector<uint8_t> line(size_t(r.w));
+        for (int y = 0; y < r.h; ++y) {
+            uint8_t* o = out.Row(y);
+            std::fill(o, o + r.w, takeMax ? 0 : 255);
+            for (int dy = -width; dy <= width; ++dy) {
+                const int sy = y + dy;
+                const int half = int(std::sqrt(double(width) * width - double(dy) * dy));
+                if (sy < 0 || sy >= r.h) {
+                    if (!takeMax)
+                        std::fill(o, o + r.w, 0);
+                    continue;
+                }
+                RunningExtreme(src.Row(sy), 1, line.data(), 1, r.w, half, takeMax, queue);
+                for (int x = 0; x < r.w; ++x)
+                    o[x] = takeMax ? std::max(o[x], line[size_t(x)]) : std::min(o[x], line[size_t(x)]);
+            }
+            if (!ReportProgressStep(progress, y + 1, r.h))
+                return false;
+        }
+    }
+    WriteBlock(mask, out);
+    return true;
+}
+
+}  // namespace
+
+bool ExpandSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress)
+{
+    return Morph(mask, width, true, false, progress);
+}
+
+bool ExpandSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress)
+{
+    return Morph(mask, width, true, true, progress);
+}
+
+bool ShrinkSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress)
+{
+    return Morph(mask, width, false, false, progress);
+}
+
+bool ShrinkSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress)
+{
+    return Morph(mask, width, false, true, progress);
+}
