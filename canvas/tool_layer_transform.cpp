@@ -11,6 +11,7 @@
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
 #include "tools/base/selection.h"
+#include "tools/transform_tool.h"
 
 namespace {
 
@@ -508,5 +509,11 @@ void CToolController::RasterizeMaterial(const std::string& caption)
 
 void CToolController::NudgeFloating(int dx, int dy)
 {
-    (void)dx, (void)dy;
+    CTransformTool* tool = m_transformTool;
+    if (!tool)
+        return;
+    if (!tool->IsActive() && !tool->BeginFloating(GetDocument(), true))
+        return;
+    tool->SetOffsetX(tool->GetOffsetX() + dx);
+    tool->SetOffsetY(tool->GetOffsetY() + dy);
 }

@@ -323,3 +323,79 @@ TEST_F(LayerContentTest, ConversionsTakeOnlyTheLayersTheyChange)
 }
 
 }  // namespace
+
+namespace {
+
+// Undo gives back the document from before the command, redo the one after it, byte for byte.
+struct TRoundTrip {
+    const char* name;
+    std::vector<TCanvasLayerSpec> stack;
+    int current;
+    void (*prepare)(LayerContentTest&);
+    void (*run)(CToolController&);
+};
+
+TEST_F(LayerContentTest, UndoThenRedoGivesBackTheDocument)
+{
+    const TRoundTrip cases[] = {
+        {"clear 64 in selection", {{kLayer64bpp}}, 0, [](LayerContentTest& t) {
+             t.FillSelection(TRect(40, 30, 150, 100), 255);
+         }, [](CToolController& c) { c.ClearLayer(); }},
+        {"clear 8 whole", {{kLayer8bpp}}, 0, nullptr, [](CToolController& c) { c.ClearLayer(); }},
+        {"clear 1 offset", {{kLayer1bpp}}, 0, [](LayerContentTest& t) {
+             t.Layer(0)->SetOffset(10, 20);
+             t.FillSelection(TRect(40, 30, 150, 100), 255);
+         }, [](CToolController& c) { c.ClearLayer(); }},
+        {"clear mask", {{kLayer32bpp, 0, -1, "M"}}, 0, [](LayerContentTest& t) {
+             t.Layer(0)->SetMaskEditTarget(1);
+             t.FillMaskPattern(*t.Layer(0), 4);
+             t.FillSelection(TRect(40, 30, 150, 100), 255);
+         }, [](CToolController& c) { c.ClearLayer(); }},
+        {"clear many R", {{kLayer32bpp}, {kLayer8bpp}}, 1, [](LayerContentTest& t) {
+             t.doc.SelectLayers({0});
+             t.FillSelection(TRect(40, 30, 150, 100), 255);
+         }, [](CToolController& c) { c.ClearLayer(); }},
+        {"clear many", {{kLayer32bpp}, {kLayer64bpp}}, 1, [](LayerContentTest& t) { t.doc.SelectLayers({0}); },
+         [](CToolController& c) { c.ClearLayer(); }},
+        {"fill 32 locked alpha", {{kLayer32bpp}}, 0, [](LayerContentTest& t) { t.Layer(0)->SetProtectAlpha(true); },
+         [](CToolController& c) { c.FillSelected(0xFF3366CCu); }},
+        {"fill 8 selection", {{kLayer8bpp}}, 0, [](LayerContentTest& t) {
+             t.FillSelection(TRect(40, 30, 150, 100), 128);
+         }, [](CToolController& c) { c.FillSelected(0xFF000000u); }},
+        {"fill border 64", {{kLayer64bpp}}, 0, [](LayerContentTest& t) {
+             t.FillSelection(TRect(40, 30, 150, 100), 255);
+         }, [](CToolController& c) { c.FillBorder(0xFF00FF00u, 2, 5, false, nullptr); }},
+        {"apply mask", {{kLayer32bpp, 0, -1, "M"}}, 0, [](LayerContentTest& t) {
+             t.FillMaskPattern(*t.Layer(0), 4);
+         }, [](CToolController& c) { c.ApplyMask(); }},
+        // The step keeps no edit target: undo gives the mask back as the target, as it was here.
+        {"remove mask", {{kLayer8bpp, 0, -1, "M"}}, 0, [](LayerContentTest& t) {
+             t.Layer(0)->SetMaskEditTarget(1);
+             t.FillMaskPattern(*t.Layer(0), 4);
+         }, [](CToolController& c) { c.RemoveMask(); }},
+        {"to 8bpp", {{kLayer32bpp}, {kLayer1bpp}}, 1, [](LayerContentTest& t) { t.doc.SelectLayers({0}); },
+         [](CToolController& c) { c.ConvertLayer8(); }},
+        {"to 64bpp", {{kLayer8bpp}}, 0, nullptr, [](CToolController& c) { c.ConvertLayer64(); }},
+    };
+    for (const TRoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.stack, c.current);
+        for (int i = 0; i < doc.GetLayerCount(); ++i)
+            if (Layer(i)->IsPixelLayer())
+                FillPattern(*Layer(i), i + 1, TRect(0, 0, 200, 150));
+        if (c.prepare)
+            c.prepare(*this);
+        const TDocState before = Capture(doc);
+        const int steps = undo.GetStepCount();
+        c.run(controller);
+        ASSERT_EQ(undo.GetStepCount(), steps + 1);
+        const TDocState after = Capture(doc);
+        EXPECT_FALSE(SameDocument(before, after));
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    }
+}
+
+}  // namespace

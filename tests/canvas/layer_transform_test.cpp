@@ -4,6 +4,7 @@
 
 #include "canvas_fixture.h"
 #include "core/image/pixel_helpers.h"
+#include "tools/transform_tool.h"
 #include "doc_compare.h"
 
 namespace {
@@ -282,6 +283,89 @@ TEST_F(LayerTransformTest, RasterizeMaterialPlacesTheFramesAtMinusTheOffset)
         const TRect content = layer.GetContentRect();
         EXPECT_EQ(content, TRect(133, 5, 1, 1));
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct TRoundTrip {
+    const char* name;
+    std::vector<TCanvasLayerSpec> stack;
+    int current;
+    void (*prepare)(LayerTransformTest&);
+    void (*run)(CToolController&);
+};
+
+// Undo gives back the document from before the command, redo the one after it, byte for byte.
+TEST_F(LayerTransformTest, UndoThenRedoGivesBackTheDocument)
+{
+    const TRoundTrip cases[] = {
+        {"mirror whole", {{kLayer64bpp}}, 0, nullptr, [](CToolController& c) { c.MirrorLayer(); }},
+        {"upside down in whole selection", {{kLayer8bpp}}, 0, [](LayerTransformTest& t) {
+             t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::kStateWhole);
+         }, [](CToolController& c) { c.FlipLayerVertical(); }},
+        {"mirror partial selection", {{kLayer32bpp}}, 0, [](LayerTransformTest& t) {
+             t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::kStatePartial);
+             t.doc.GetCurrentSelection()->GetMask().SetPixel(21, 11, 0);
+         }, [](CToolController& c) { c.MirrorLayer(); }},
+        {"folder mirror", {{kLayer32bpp, 2, 1}, {kLayer1bpp, 3, 1}, {kLayerFolder, 1}}, 2, nullptr,
+         [](CToolController& c) { c.MirrorLayer(); }},
+        {"rotate", {{kLayer32bpp}}, 0, nullptr, [](CToolController& c) { c.RotateLayer(30.0, true, nullptr); }},
+        {"align", {{kLayer8bpp}}, 0, nullptr, [](CToolController& c) { c.AlignLayer(8); }},
+        {"move", {{kLayer32bpp}}, 0, nullptr, [](CToolController& c) {
+             c.SetMovePreview(TPointD(7, -3), true);
+             c.FinishMove(false);
+         }},
+        {"move several", {{kLayer32bpp}, {kLayer8bpp}}, 1, [](LayerTransformTest& t) { t.doc.SelectLayers({0}); },
+         [](CToolController& c) {
+             c.SetMovePreview(TPointD(-4, 9), true);
+             c.FinishMove(false);
+         }},
+        {"rasterize frames", {{kLayer32bpp}}, 0, [](LayerTransformTest& t) {
+             CComicFrameList& frames = t.Layer(0)->GetFrameList();
+             frames.AddFrame(TComicFrameDesc(), true, false);
+             frames.Resize(kWidth, kHeight);
+             frames.Redraw();
+             frames.GetImage().SetPixel(250, 190, 0xFF0000FFu);
+         }, [](CToolController& c) { c.RasterizeMaterial("Merge Material"); }},
+    };
+    for (const TRoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.stack, c.current);
+        for (int i = 0; i < doc.GetLayerCount(); ++i)
+            if (Layer(i)->IsPixelLayer())
+                FillPattern(*Layer(i), i + 1, TRect(10, 5, 150, 100));
+        if (c.prepare)
+            c.prepare(*this);
+        const TDocState before = Capture(doc);
+        const int steps = undo.GetStepCount();
+        c.run(controller);
+        ASSERT_EQ(undo.GetStepCount(), steps + 1);
+        const TDocState after = Capture(doc);
+        EXPECT_FALSE(SameDocument(before, after));
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    }
+}
+
+TEST_F(LayerTransformTest, NudgeWithASelectionFloatsItsContents)
+{
+    CTransformTool tool;
+    controller.SetTransformTool(&tool);
+    Build({{kLayer32bpp}}, 0);
+    FillValue(*Layer(0), 0xFF000000u, TRect(20, 30, 10, 10));
+    FillSelection(TRect(20, 30, 10, 10), 255);
+    controller.NudgeTargets(3, 0);
+    controller.NudgeTargets(0, -2);
+    EXPECT_TRUE(tool.IsActive());
+    EXPECT_TRUE(tool.IsFloating());
+    EXPECT_EQ(tool.GetOffsetX(), 3.0);
+    EXPECT_EQ(tool.GetOffsetY(), -2.0);
+    EXPECT_FALSE(controller.GetMoveTool().IsMovePending());
+    tool.Reset();
 }
 
 }  // namespace
