@@ -23,18 +23,6 @@ constexpr int kCommitRefresh = 291;
 constexpr int kSlotRestore = 57, kSlotUndo = 58, kSlotErase = 59, kSlotTransform = 60, kSlotRefit = 61,
               kSlotRefresh = 62;
 
-// Times one stretch of the commit in its profiling slot.
-class CPerfScope {
-public:
-    explicit CPerfScope(int slot) : m_slot(slot) { CPerfCounters::Begin(slot); }
-    ~CPerfScope() { CPerfCounters::End(m_slot); }
-    CPerfScope(const CPerfScope&) = delete;
-    CPerfScope& operator=(const CPerfScope&) = delete;
-
-private:
-    int m_slot;
-};
-
 const char* CaptionForKind(int kind)
 {
     switch (kind) {
