@@ -23,18 +23,6 @@ constexpr int kCommitRefresh = 291;
 constexpr int kSlotRestore = 57, kSlotUndo = 58, kSlotErase = 59, kSlotTransform = 60, kSlotRefit = 61,
               kSlotRefresh = 62;
 
-// Times one stretch of the commit in its profiling slot.
-class CPerfScope {
-public:
-    explicit CPerfScope(int slot) : m_slot(slot) { CPerfCounters::Begin(slot); }
-    ~CPerfScope() { CPerfCounters::End(m_slot); }
-    CPerfScope(const CPerfScope&) = delete;
-    CPerfScope& operator=(const CPerfScope&) = delete;
-
-private:
-    int m_slot;
-};
-
 const char* CaptionForKind(int kind)
 {
     switch (kind) {
@@ -117,104 +105,124 @@ void DrawMoving(TTiled& image, const TTransformImage<TTiled, TPyramid>& copy, co
                   progress);
 }
 
+// The selection follows a floating move by the snapped offset alone.
+void FollowSelection(CDocument& doc, const CTransformTool& tool, CCanvasView* view)
+{
+    CSelection* selection = doc.GetCurrentSelection();
+    if (!selection)
+        return;
+    koru::CImageTile8& mask = selection->GetMask();
+    koru::CImageTile8 copy;
+    if (copy.CopyFrom(mask)) {
+        mask.Clear();
+        const TBlendContext8 ctx = InitBlendParams8(kOpAddLocked);
+        mask.BltRectNoMask(&ctx, int(tool.GetOffsetXSnapped()), int(tool.GetOffsetYSnapped()), copy, 0, 0,
+                           copy.Width(), copy.Height());
+        mask.Optimize();
+        selection->RebuildPyramid();
+    }
+    if (view)
+        view->UpdateSelection();
+}
+
 }  // namespace
 
 int CToolController::CommitTransform(int interpolation, bool includeHidden, TProgressFunc progress)
 {
     CTransformTool* tool = m_transformTool;
-    CDocument* doc = GetDocument();
-    if (!tool || !doc)
+    if (!tool)
         return 0;
-    {
+    bool restored = false;
+    bool single = true;
+    const auto takesPart = [&](const TLayerCommand& cmd, int index) {
+        return cmd.document->GetLayer(index) && (includeHidden || cmd.document->IsLayerVisible(index)) &&
+               !cmd.document->IsLayerLocked(index);
+    };
+    const bool floating = tool->IsActive() && tool->IsFloating() && tool->IsCut();
+
+    const auto check = [&](TLayerCommand&) {
         CPerfScope perf(kSlotRestore);
         tool->RestoreSources();
-    }
-    if (!tool->HasEffect() || !tool->IsFree()) {
-        tool->Reset();
-        return 0;
-    }
-
-    TWarpParams params;
-    params.filter = interpolation;
-    const bool floating = tool->IsActive() && tool->IsFloating() && tool->IsCut();
-    const bool erase = tool->IsActive() && tool->IsFloating() ? tool->IsCut() : true;
-    const CLayer* current = doc->GetCurrentLayer();
-    bool single = true;
-    if (tool->GetLayerCount() > 1 || (current && current->HasMask()) || floating) {
+        restored = true;
+        return tool->HasEffect() && tool->IsFree();
+    };
+    const auto push = [&](CUndoManager& undo, TLayerCommand& cmd) {
         CPerfScope perf(kSlotUndo);
-        if (m_undo)
-            m_undo->PushLayers(doc, doc->GetMoveTargets(true), floating, "Transform M");
-        single = false;
-    }
-
-    const koru::CImageTile8* sel = GetSelectionContent(*doc);
-    const TRect source = tool->GetSourceRect();
-    for (int i = 0; i < tool->GetLayerCount(); ++i) {
-        TTransformLayer& entry = tool->GetEntry(i);
-        const int index = entry.layerIndex;
-        CLayer* layer = doc->GetLayer(index);
-        if (!layer || !(includeHidden || doc->IsLayerVisible(index)) || doc->IsLayerLocked(index))
-            continue;
-        bool pixels = false, mask = false;
-        layer->GetEditTargets(pixels, mask);
-        const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
-        bool drawn = false;
-        if (pixels && layer->IsPixelLayer()) {
-            // 1-bit images are always drawn nearest; every other entry gets the chosen filter.
-            params.filter = layer->Is1bpp() ? 0 : interpolation;
-            const TPlacement placement = PlacementIn(*tool, ox, oy);
-            tool->ShiftBy(-ox, -oy);
-            drawn = ForKindImage(*layer, entry, [&](auto& image, auto& copy) {
-                if (single && m_undo) {
-                    CPerfScope perf(kSlotUndo);
-                    m_undo->PushLayer(layer, index, CaptionForKind(layer->GetKind()));
-                }
-                if (erase)
-                    EraseSource(image, sel, source, ox, oy);
-                DrawMoving(image, copy, placement, params, progress);
-            });
-            tool->ShiftBy(ox, oy);
+        if (tool->GetLayerCount() > 1 || (cmd.layer && cmd.layer->HasMask()) || floating) {
+            undo.PushLayers(cmd.document, cmd.document->GetMoveTargets(true), floating, "Transform M");
+            single = false;
+            return;
         }
-        if (mask && layer->GetMask()) {
-            CLayerMask& m = *layer->GetMask();
-            const int mx = m.GetOffsetX(), my = m.GetOffsetY();
-            params.filter = interpolation;
-            const TPlacement placement = PlacementIn(*tool, mx, my);
-            tool->ShiftBy(-mx, -my);
-            if (erase)
-                EraseSource(m.GetImage(), sel, source, mx, my);
-            DrawMoving(m.GetImage(), entry.mask, placement, params, progress);
-            tool->ShiftBy(mx, my);
-            drawn = true;
+        // One entry: its own step, when its pixels change.
+        for (int i = 0; i < tool->GetLayerCount(); ++i) {
+            const int index = tool->GetEntryLayerIndex(i);
+            CLayer* layer = cmd.document->GetLayer(index);
+            bool pixels = false, mask = false;
+            if (layer)
+                layer->GetEditTargets(pixels, mask);
+            if (takesPart(cmd, index) && pixels && layer->IsPixelLayer())
+                undo.PushLayer(layer, index, CaptionForKind(layer->GetKind()));
         }
-        if (drawn) {
-            CPerfScope perf(kSlotRefit);
-            layer->MoveBy(0, 0);
-        }
-        CPerfScope perf(kSlotRefresh);
-        if (m_view && pixels)
-            m_view->UpdateLayer(layer);
-        if (m_view && mask && layer->GetMask())
-            m_view->UpdateLayerMask(layer);
-    }
-
-    if (floating) {
-        // The selection follows the move by the offset alone.
-        if (CSelection* selection = doc->GetCurrentSelection()) {
-            koru::CImageTile8& selMask = selection->GetMask();
-            koru::CImageTile8 copy;
-            if (copy.CopyFrom(selMask)) {
-                selMask.Clear();
-                const TBlendContext8 ctx = InitBlendParams8(kOpAddLocked);
-                selMask.BltRectNoMask(&ctx, int(tool->GetOffsetXSnapped()), int(tool->GetOffsetYSnapped()), copy, 0,
-                                      0, copy.Width(), copy.Height());
-                selMask.Optimize();
-                selection->RebuildPyramid();
+    };
+    const auto change = [&](TLayerCommand& cmd) {
+        CDocument* doc = cmd.document;
+        TWarpParams params;
+        const bool erase = tool->IsActive() && tool->IsFloating() ? tool->IsCut() : true;
+        const koru::CImageTile8* sel = GetSelectionContent(*doc);
+        const TRect source = tool->GetSourceRect();
+        for (int i = 0; i < tool->GetLayerCount(); ++i) {
+            TTransformLayer& entry = tool->GetEntry(i);
+            const int index = entry.layerIndex;
+            if (!takesPart(cmd, index))
+                continue;
+            CLayer* layer = doc->GetLayer(index);
+            bool pixels = false, mask = false;
+            layer->GetEditTargets(pixels, mask);
+            const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
+            bool drawn = false;
+            if (pixels && layer->IsPixelLayer()) {
+                // 1-bit images are always drawn nearest; every other entry gets the chosen filter.
+                params.filter = layer->Is1bpp() ? 0 : interpolation;
+                const TPlacement placement = PlacementIn(*tool, ox, oy);
+                tool->ShiftBy(-ox, -oy);
+                drawn = ForKindImage(*layer, entry, [&](auto& image, auto& copy) {
+                    if (erase)
+                        EraseSource(image, sel, source, ox, oy);
+                    DrawMoving(image, copy, placement, params, progress);
+                });
+                tool->ShiftBy(ox, oy);
             }
-            if (m_view)
-                m_view->UpdateSelection();
+            if (mask && layer->GetMask()) {
+                CLayerMask& m = *layer->GetMask();
+                const int mx = m.GetOffsetX(), my = m.GetOffsetY();
+                params.filter = interpolation;
+                const TPlacement placement = PlacementIn(*tool, mx, my);
+                tool->ShiftBy(-mx, -my);
+                if (erase)
+                    EraseSource(m.GetImage(), sel, source, mx, my);
+                DrawMoving(m.GetImage(), entry.mask, placement, params, progress);
+                tool->ShiftBy(mx, my);
+                drawn = true;
+            }
+            if (drawn) {
+                CPerfScope perf(kSlotRefit);
+                layer->MoveBy(0, 0);
+            }
+            CPerfScope perf(kSlotRefresh);
+            if (pixels)
+                cmd.updateLayers.push_back(layer);
+            if (mask && layer->GetMask() && m_view)
+                m_view->UpdateLayerMask(layer);
         }
-    }
+        if (floating)
+            FollowSelection(*doc, *tool, m_view);
+        cmd.modified = true;
+        return true;
+    };
+
+    const bool done = RunLayerCommand(0, check, push, change);
+    if (!restored)
+        tool->RestoreSources();
     tool->Reset();
-    return kCommitRefresh;
+    return done ? kCommitRefresh : 0;
 }

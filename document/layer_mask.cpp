@@ -46,17 +46,6 @@ constexpr int kSlotCopies = 33;
 constexpr int kSlotRecolour = 34;
 constexpr int kSlotPyramid = 35;
 
-class CPerfScope {
-public:
-    explicit CPerfScope(int slot) : m_slot(slot) { CPerfCounters::Begin(slot); }
-    ~CPerfScope() { CPerfCounters::End(m_slot); }
-    CPerfScope(const CPerfScope&) = delete;
-    CPerfScope& operator=(const CPerfScope&) = delete;
-
-private:
-    int m_slot;
-};
-
 int ThumbnailSize(const CDocument* owner)
 {
     const CViewOptions* view = owner ? owner->GetViewOptions() : nullptr;

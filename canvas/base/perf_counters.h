@@ -8,3 +8,15 @@ public:
     static void Begin(int slot) { (void)slot; }
     static void End(int slot) { (void)slot; }
 };
+
+// Times the stretch of its own lifetime in a slot.
+class CPerfScope {
+public:
+    explicit CPerfScope(int slot) : m_slot(slot) { CPerfCounters::Begin(slot); }
+    ~CPerfScope() { CPerfCounters::End(m_slot); }
+    CPerfScope(const CPerfScope&) = delete;
+    CPerfScope& operator=(const CPerfScope&) = delete;
+
+private:
+    int m_slot;
+};

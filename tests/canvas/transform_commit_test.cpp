@@ -261,3 +261,46 @@ TEST_F(TransformCommit, NoEffectPutsThePixelsBackRecordsNothingAndEnds)
     EXPECT_FALSE(tool.IsActive());
     EXPECT_TRUE(SameDocument(before, Capture(doc)));
 }
+
+TEST_F(TransformCommit, UndoThenRedoGiveBothStatesBackByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::vector<TCanvasLayerSpec> stack;
+        bool selectBoth, floating;
+    };
+    const Case cases[] = {
+        {"one 32-bit layer", {{kLayer8bpp}, {kLayer32bpp}}, false, false},
+        {"1-bit and 64-bit layers", {{kLayer1bpp}, {kLayer64bpp}}, true, false},
+        {"floating move of a selection", {{kLayer8bpp}, {kLayer32bpp, 0, -1, "M"}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.stack, 1);
+        undo.Clear();
+        if (c.selectBoth)
+            doc.SelectLayers({0});
+        FillPattern(*Layer(0), 1, content);
+        FillPattern(*Layer(1), 2, content);
+        if (Layer(1)->HasMask())
+            FillMaskPattern(*Layer(1), 3, content);
+        if (c.floating)
+            FillSelection(TRect(25, 35, 30, 20), 255);
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(c.floating ? tool.BeginFloating(&doc, true) : tool.BeginFree(&doc));
+        tool.SetOffsetX(c.floating ? 40.0 : 17.4);
+        tool.SetOffsetY(12.0);
+        if (!c.floating) {
+            tool.SetScaleX(1.7);
+            tool.SetScaleY(0.4);
+        }
+        ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        const TDocState after = Capture(doc);
+        ASSERT_FALSE(SameDocument(before, after));
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    }
+}
