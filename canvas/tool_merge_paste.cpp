@@ -1,0 +1,227 @@
+// Merge down, merge folder, merge all and the paste of an image as a new layer or image object.
+
+#include <algorithm>
+#include <vector>
+
+#include "canvas/base/app_services.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/tool_controller.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/undo/undo_manager.h"
+#include "render/base/composite_hooks.h"
+#include "render/base/composite_options.h"
+
+namespace {
+
+// The wait cursor for the lifetime of the scope.
+struct TWaitCursor {
+    TWaitCursor() { BeginBusyCursor(true); }
+    ~TWaitCursor() { EndBusyCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+bool HasTextObject(const CLayer& layer)
+{
+    const auto& objects = layer.GetObjectList();
+    for (int i = 0; i < objects.GetCount(); ++i)
+        if (objects.GetAt(i) && objects.GetAt(i)->GetKind() == CMaterial::kKindText)
+            return true;
+    return false;
+}
+
+// With preserveText: every object of a vector layer that is not a text object removed, last to first.
+void KeepOnlyTextObjects(CLayer& layer)
+{
+    auto& objects = layer.GetObjectList();
+    for (int i = objects.GetCount() - 1; i >= 0; --i)
+        if (!objects.GetAt(i) || objects.GetAt(i)->GetKind() != CMaterial::kKindText)
+            objects.RemoveAndReselect(i);
+}
+
+// The layer's image of the pasted depth grown to at least (x + w) x (y + h), never shrunk, then the image
+// copied in at (x, y).
+template <class TTiles, class TImage>
+void PlaceImage(CLayer& layer, TTiles& tiles, const TImage& image, int x, int y)
+{
+    const int w = std::max(tiles.Width(), x + image.Width());
+    const int h = std::max(tiles.Height(), y + image.Height());
+    if (w != tiles.Width() || h != tiles.Height()) {
+        if (tiles.Resize(w, h))
+            layer.SetSize(w, h);
+    }
+    if (CDocument* doc = layer.GetOwner())
+        doc->FitLayerImages(&layer);
+    tiles.CopyImage(x, y, image);
+}
+
+}  // namespace
+
+void CToolController::MergeDown()
+{
+    FinishPendingLiquify();
+    CDocument* doc = GetDocument();
+    if (!doc)
+        return;
+    const int i = doc->GetCurrentLayerIndex();
+    CLayer* upper = doc->GetLayer(i);
+    CLayer* lower = doc->GetLayer(i - 1);
+    // A pair the document cannot merge would leave a step that undoes nothing it did.
+    if (!upper || !lower || !doc->CanMergeDown())
+        return;
+    TWaitCursor wait;
+    m_undo->PushMergeDown(upper, i, lower, i - 1, false, "Merge Down");
+    doc->MergeDown(i);
+    m_view->InvalidateCaches();
+    doc->SetModified();
+}
+
+void CToolController::MergeFolder()
+{
+    FinishPendingLiquify();
+    CDocument* doc = GetDocument();
+    if (!doc)
+        return;
+    TWaitCursor wait;
+    m_undo->PushDocument(doc, "Merge Folder", nullptr);
+    if (doc->MergeFolder()) {
+        m_view->InvalidateCaches();
+        doc->SetModified();
+    }
+}
+
+void CToolController::MergeAll(bool preserveInvisible, bool preserveText, bool mergeBackground)
+{
+    FinishPendingLiquify();
+    CDocument* doc = GetDocument();
+    if (!doc)
+        return;
+    TWaitCursor wait;
+    m_undo->PushDocument(doc, "Merge All", nullptr);
+
+    TCompositeOptions options;
+    options.background = mergeBackground ? DocumentBackground(doc->IsCheckerBg(), doc->GetBgColor()) : 0u;
+    options.excludeText = preserveText;
+    koru::CImageTile32 merged;
+    if (!merged.Resize(doc->GetWidth(), doc->GetHeight()))
+        return;
+    CompositeDocumentToTiles(TCompositorFront(doc), merged, options);
+
+    // Which layers stay, bottom to top.
+    const int count = doc->GetLayerCount();
+    std::vector<char> stays(size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        CLayer* layer = doc->GetLayer(i);
+        bool keep = preserveInvisible && !doc->IsLayerVisible(i);
+        if (preserveText && layer->IsText())
+            keep = true;
+        if (layer->IsFolder()) {
+            for (int member : doc->GetFolderContents(i)) {
+                const CLayer* m = doc->GetLayer(member);
+                if ((preserveInvisible && !m->IsVisible()) ||
+                    (preserveText && (m->IsText() || (m->IsVector() && HasTextObject(*m)))))
+                    keep = true;
+            }
+        }
+        if (preserveText && layer->IsVector()) {
+            KeepOnlyTextObjects(*layer);
+            if (layer->GetObjectList().GetCount() > 0)
+                keep = true;
+        }
+        stays[size_t(i)] = keep ? 1 : 0;
+    }
+    for (int i = count - 1; i >= 0; --i)
+        if (!stays[size_t(i)])
+            doc->GetLayers().RemoveAndReselect(i);
+    // A layer whose folder went now lies at top level.
+    for (int i = 0; i < doc->GetLayerCount(); ++i) {
+        CLayer* layer = doc->GetLayer(i);
+        if (!layer->IsTopLevel() && !doc->FindLayerById(layer->GetParentId()))
+            layer->SetParentId(-1);
+    }
+
+    if (doc->InsertLayerFromImages(0, &merged, nullptr, nullptr))
+        doc->SetCurrentLayer(0);
+    if (mergeBackground) {
+        doc->SetCheckerBg(true);
+        doc->SetBgColor(0);
+    }
+    doc->UpdatePassThroughChains(false);
+    m_view->InvalidateCaches();
+    doc->SetModified();
+}
+
+void CToolController::PasteAsNewLayer(const koru::CImage32* image32, const koru::CImage8* image8,
+                                      const koru::CImage1* image1, int x, int y, const std::string& caption)
+{
+    FinishPendingLiquify();
+    CDocument* doc = GetDocument();
+    if (!doc || (!image32 && !image8 && !image1))
+        return;
+    TWaitCursor wait;
+    CLayer* current = doc->GetCurrentLayer();
+    if (!current)
+        return;
+    const int p = doc->GetCurrentLayerIndex();
+
+    if (current->IsVector()) {
+        const int k = current->GetObjectList().GetCount();
+        CMaterial* object = doc->AddMaterialToLayer(current, k);
+        if (!object)
+            return;
+        m_undo->PushShape(p, k, caption);
+        object->Params().kind = CMaterial::kKindImage;
+        object->SetImage(image32, image8, image1, x, y, doc->GetDpi());
+        m_view->RefreshVectorLayers(p);
+        doc->SetModified();
+        return;
+    }
+
+    bool join = false;
+    doc->ShouldJoinClipping(join);
+    int index = -1;
+    CLayer* layer = image32   ? doc->AddLayer32bpp(index, true, false)
+                    : image8 ? doc->AddLayer8bpp(index, true, 0)
+                             : doc->AddLayer1bpp(index, true);
+    if (!layer)
+        return;
+    CDocument::SetClippingIf(layer, join);
+    m_undo->PushLayerAdd(index, p, caption);
+    if (image32)
+        PlaceImage(*layer, layer->GetTiles32(), *image32, x, y);
+    else if (image8)
+        PlaceImage(*layer, layer->GetTiles8(), *image8, x, y);
+    else
+        PlaceImage(*layer, layer->GetTiles1(), *image1, x, y);
+    m_view->UpdateLayer(layer);
+}
+
+void CToolController::Paste32bpp(const koru::CImage32& image, const std::string& caption)
+{
+    int x = 0, y = 0;
+    if (CDocument* doc = GetDocument())
+        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+    PasteAsNewLayer(&image, nullptr, nullptr, x, y, caption);
+}
+
+void CToolController::Paste8bpp(const koru::CImage8& image, const std::string& caption)
+{
+    int x = 0, y = 0;
+    if (CDocument* doc = GetDocument())
+        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+    PasteAsNewLayer(nullptr, &image, nullptr, x, y, caption);
+}
+
+void CToolController::Paste1bpp(const koru::CImage1& image, const std::string& caption)
+{
+    int x = 0, y = 0;
+    if (CDocument* doc = GetDocument())
+        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+    PasteAsNewLayer(nullptr, nullptr, &image, x, y, caption);
+}
+
+void CToolController::PasteImageAt(const koru::CImage32& image, int x, int y, const std::string& caption)
+{
+    PasteAsNewLayer(&image, nullptr, nullptr, x, y, caption);
+}
