@@ -475,21 +475,24 @@ int CToolController::PasteFromSystemClipboard()
     int depth = 0;
     if (!GetClipboardImage(tiles32, tiles8, tiles1, depth))
         return 0;
-    if (depth == 32) {
-        koru::CImage32 image;
-        if (ToPlain(tiles32, image))
-            Paste32bpp(image, "Paste (32bpp)");
-    } else if (depth == 8) {
-        koru::CImage8 image;
-        if (ToPlain(tiles8, image))
-            Paste8bpp(image, "Paste (8bpp)");
-    } else if (depth == 1) {
-        koru::CImage1 image;
-        if (ToPlain(tiles1, image))
-            Paste1bpp(image, "Paste (1bpp)");
-    } else {
+    // The tiled clipboard image as a plain one, handed to the paste of its depth.
+    const auto paste = [&](const auto& tiles, auto& image, void (CToolController::*pasteFn)(
+                                                             const std::decay_t<decltype(image)>&, const std::string&),
+                           const char* caption) {
+        if (ToPlain(tiles, image))
+            (this->*pasteFn)(image, caption);
+    };
+    koru::CImage32 image32;
+    koru::CImage8 image8;
+    koru::CImage1 image1;
+    if (depth == 32)
+        paste(tiles32, image32, &CToolController::Paste32bpp, "Paste (32bpp)");
+    else if (depth == 8)
+        paste(tiles8, image8, &CToolController::Paste8bpp, "Paste (8bpp)");
+    else if (depth == 1)
+        paste(tiles1, image1, &CToolController::Paste1bpp, "Paste (1bpp)");
+    else
         return 0;
-    }
     return kRefreshPaste;
 }
 

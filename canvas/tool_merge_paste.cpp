@@ -197,27 +197,35 @@ void CToolController::PasteAsNewLayer(const koru::CImage32* image32, const koru:
     m_view->UpdateLayer(layer);
 }
 
+namespace {
+// Where a paste into doc goes: the clipboard origin when the clipboard came from doc, else (0, 0).
+void PasteOrigin(const CDocument* doc, int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    if (doc && doc->GetViewOptions())
+        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+}
+}  // namespace
+
 void CToolController::Paste32bpp(const koru::CImage32& image, const std::string& caption)
 {
-    int x = 0, y = 0;
-    if (CDocument* doc = GetDocument())
-        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+    int x, y;
+    PasteOrigin(GetDocument(), x, y);
     PasteAsNewLayer(&image, nullptr, nullptr, x, y, caption);
 }
 
 void CToolController::Paste8bpp(const koru::CImage8& image, const std::string& caption)
 {
-    int x = 0, y = 0;
-    if (CDocument* doc = GetDocument())
-        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+    int x, y;
+    PasteOrigin(GetDocument(), x, y);
     PasteAsNewLayer(nullptr, &image, nullptr, x, y, caption);
 }
 
 void CToolController::Paste1bpp(const koru::CImage1& image, const std::string& caption)
 {
-    int x = 0, y = 0;
-    if (CDocument* doc = GetDocument())
-        doc->GetViewOptions()->GetClipboardOrigin(doc, x, y);
+    int x, y;
+    PasteOrigin(GetDocument(), x, y);
     PasteAsNewLayer(nullptr, nullptr, &image, x, y, caption);
 }
 

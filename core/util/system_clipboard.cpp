@@ -81,31 +81,29 @@ void CMemoryClipboard::Clear()
     m_image1.FreeTiles();
 }
 
-bool CMemoryClipboard::SetImage32(const koru::CImageTile32& image)
+template <class TTiles>
+bool CMemoryClipboard::Keep(TTiles& slot, const TTiles& image, int depth)
 {
     Clear();
-    if (!CopyInto(m_image32, image))
+    if (!CopyInto(slot, image))
         return false;
-    m_depth = 32;
+    m_depth = depth;
     return true;
+}
+
+bool CMemoryClipboard::SetImage32(const koru::CImageTile32& image)
+{
+    return Keep(m_image32, image, 32);
 }
 
 bool CMemoryClipboard::SetImage8(const koru::CImageTile8& image)
 {
-    Clear();
-    if (!CopyInto(m_image8, image))
-        return false;
-    m_depth = 8;
-    return true;
+    return Keep(m_image8, image, 8);
 }
 
 bool CMemoryClipboard::SetImage1(const koru::CImageTile1& image)
 {
-    Clear();
-    if (!CopyInto(m_image1, image))
-        return false;
-    m_depth = 1;
-    return true;
+    return Keep(m_image1, image, 1);
 }
 
 bool CMemoryClipboard::GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,

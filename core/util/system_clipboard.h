@@ -36,6 +36,10 @@ public:
     void Clear();
 
 private:
+    // slot becomes a copy of image, the only one held.
+    template <class TTiles>
+    bool Keep(TTiles& slot, const TTiles& image, int depth);
+
     int m_depth = 0;
     koru::CImageTile32 m_image32;
     koru::CImageTile8 m_image8;
