@@ -17,6 +17,9 @@ QGuiApplication* App()
         static int argc = 1;
         static char name[] = "qt_clipboard_test";
         static char* argv[] = {name, nullptr};
+        // Without a display the offscreen platform still has an in-process clipboard.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argc, argv);
     }();
     return app.get();
