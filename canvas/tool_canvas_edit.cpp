@@ -255,8 +255,6 @@ bool ToPlain(const CImageTile1& src, koru::CImage1& dst)
 
 }  // namespace
 
-void CToolController::FinishPendingLiquify() {}
-
 void CToolController::ChangeResolution(int width, int height, int dpi, int64_t& pushTime, int64_t& changeTime,
                                        TProgressFunc progress)
 {
@@ -266,7 +264,7 @@ void CToolController::ChangeResolution(int width, int height, int dpi, int64_t& 
     if (!doc)
         return;
     // A pending liquify is committed first, so its pre-edit tiles are not resampled under it.
-    FinishPendingLiquify();
+    FinishLiquify();
     pushTime = GetElapsedMs();
     m_undo->PushDocument(doc, "Resolution", progress);
     doc->SetDpi(dpi);
@@ -380,7 +378,7 @@ bool CutImage(T& image, int ox, int oy, const CImageTile8& selection, const TRec
 
 int CToolController::CutSelection(bool whole)
 {
-    FinishPendingLiquify();
+    FinishLiquify();
     CDocument* doc = GetDocument();
     if (!doc)
         return 0;
@@ -468,7 +466,7 @@ int CToolController::CutSelection(bool whole)
 
 int CToolController::PasteFromSystemClipboard()
 {
-    FinishPendingLiquify();
+    FinishLiquify();
     CImageTile32 tiles32;
     CImageTile8 tiles8;
     CImageTile1 tiles1;
@@ -583,7 +581,7 @@ void CToolController::CopyCanvasSettingsTo(CDocument* target) const
 
 void CToolController::RotateCanvas(int code, TProgressFunc progress)
 {
-    FinishPendingLiquify();
+    FinishLiquify();
     CDocument* doc = GetDocument();
     if (!doc)
         return;
@@ -609,7 +607,7 @@ void CToolController::RotateCanvas(int code, TProgressFunc progress)
 
 void CToolController::Trim(bool deleteCropped, TProgressFunc progress)
 {
-    FinishPendingLiquify();
+    FinishLiquify();
     CDocument* doc = GetDocument();
     if (!doc || m_busy)
         return;

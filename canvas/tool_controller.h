@@ -3,7 +3,9 @@
 // command that changes the document records exactly one undo step before it changes anything, and leaves
 // the repaint to the view refresh it calls.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image/rect.h"
@@ -43,10 +45,54 @@ public:
 
 
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
+    // Commits a pending liquify edit of the document as its own step "Liquify Done"; nothing when none is
+    // pending.
+    void FinishLiquify();
 
+    // Menu states; they change nothing.
+    bool CanAddLayerMask() const;
+    bool HasLayerMask() const;
+    bool CanApplyLayerMask() const;
+    bool CanFlipLayer() const;
+    bool CanAlignLayer() const;
+
+    // Menu cases of AddLayer.
+    enum : int {
+        kAddFolder = 0, kAddFolderNormal = 1, kAdd1bpp = 2, kAdd8bpp = 3, kAdd16bpp = 4, kAdd32bpp = 5,
+        kAdd64bpp = 6, kAddColor = 7, kAddDensity = 8, kAddVector = 9, kAdd3D = 10, kAddText = 11, kAddPen = 12,
+        kAddAdjust = 13, kAddMask = 14, kAddStencil = 15,
+    };
+    // A new layer of the menu case above the current one; nothing for an unknown case or a full list.
+    void AddLayer(int menuCase);
+    void AddLayerMask();
+    void DuplicateLayer();
+    void DuplicateCurrentLayer();
+    void DuplicateLayers();
+    void RemoveLayer();
+    void DeleteLayer();
+    void DeleteLayers();
+    // The drop of the layer list: the dragged layer (or the selected layers) moved to target; parentId -1
+    // takes the parent of the layer below the target. The panel-refresh mask, 0 when the drop is refused.
+    static constexpr int kInsertRefreshMask = 2336;
+    int InsertLayers(int target, int dragged, int parentId);
+    void CombineInFolder();
 
     // ---- Layer property commands (tool_layer_props.cpp) ----
-
+    // One step over the current layer with one layer selected, else over every selected layer. The toggles
+    // give every changed layer the opposite of the current layer's flag.
+    void SetOpacity(int opacity);
+    // Only the selected layers whose enclosing folders are all open change.
+    void SetClipping();
+    void SetDraft();
+    void SetLocked();
+    void SetProtectAlpha();
+    // The foreground colour into the 1- and 8-bit layers among the target pixel layers (all recorded).
+    void SetLayerColorToForeground();
+    // Toggles the current layer's mask; a disabled mask stops being the edit target.
+    void EnableLayerMask();
+    // For the layer at the index, when it has a mask / when the target changes (0 pixels, 1 mask).
+    void ToggleMaskLink(int layerIndex, const std::string& caption);
+    void SetMaskEditTarget(int layerIndex, int target, const std::string& caption);
 
     // ---- Layer content commands (tool_layer_content.cpp) ----
 
@@ -114,8 +160,52 @@ private:
     bool m_busy = false;
 
     // ---- Private members of the sections above, in the same order ----
-    // Canvas edit commands (tool_canvas_edit.cpp): a pending liquify edit committed.
-    void FinishPendingLiquify();
+    // ---- Layer structure commands (tool_layer_structure.cpp) ----
+    // What a layer command reads before its checks, and what its change asks the refresh to do.
+    struct TLayerCommand {
+        CDocument* document = nullptr;
+        CLayer* layer = nullptr;  // the current layer; null for an empty list
+        int index = -1;           // its index; -1 for an empty list
+        int selectedCount = 0;
+        // One-layer command: exactly one layer selected.
+        bool IsSingle() const { return selectedCount == 1; }
+
+        std::vector<CLayer*> updateLayers;                  // CCanvasView::UpdateLayer each
+        std::vector<std::pair<CLayer*, TRect>> updateRects;  // CCanvasView::UpdateLayerRect each
+        bool invalidateCaches = false;
+        bool modified = false;
+    };
+    enum : unsigned {
+        kLayerCmdNoLiquify = 1u << 0,   // the command does not commit a pending liquify
+        kLayerCmdWaitCursor = 1u << 1,  // the wait cursor shows from the push to the end
+        kLayerCmdNeedLayer = 1u << 2,   // refused without a current layer
+        kLayerCmdPushAfter = 1u << 3,   // the step goes in after the change (layer added); none when it fails
+    };
+    using TLayerCheck = std::function<bool(TLayerCommand&)>;
+    using TLayerPush = std::function<void(CUndoManager&, TLayerCommand&)>;
+    using TLayerChange = std::function<bool(TLayerCommand&)>;
+    // One layer command in the common order: liquify commit; the read; refusal while the controller or the
+    // document is busy, without a document or history, or when check says no; wait cursor; the one undo
+    // step (push) before the change; the change (false: it did nothing); the refresh it asked for through
+    // the view; cursor restored. check and push may be empty. False when refused or the change failed.
+    bool RunLayerCommand(unsigned flags, const TLayerCheck& check, const TLayerPush& push,
+                         const TLayerChange& change);
+    // Moves the entries (ascending) as one block to dest in the layer list and in its selected flags.
+    static bool MoveLayerBlock(CDocument& doc, int dest, const std::vector<int>& indices);
+    int InsertOneLayer(int target, int dragged, int parentId);
+    int InsertSelectedLayers(int target, int parentId);
+
+    // ---- Layer property commands (tool_layer_props.cpp) ----
+    // The one property command: set on the current layer or every selected one; clipping also shows the
+    // wait cursor, skips layers in closed folders and invalidates the composite.
+    bool SetLayerProperty(const char* single, const char* several, bool clipping,
+                          const std::function<void(CLayer&)>& set);
+
 
 
 };
+
+// ---- Layer property commands (tool_layer_props.cpp) ----
+// Records the visible flag of every layer as the step "Layer Visible" before the caller changes them; the
+// caller asks only while the setting "env/undoLayerVisible" is on.
+void RecordLayerVisibility(CDocument* document, CUndoManager* undo);

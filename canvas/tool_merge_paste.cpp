@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
@@ -13,14 +12,6 @@
 #include "render/base/composite_options.h"
 
 namespace {
-
-// The wait cursor for the lifetime of the scope.
-struct TWaitCursor {
-    TWaitCursor() { BeginBusyCursor(true); }
-    ~TWaitCursor() { EndBusyCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 bool HasTextObject(const CLayer& layer)
 {
@@ -56,69 +47,22 @@ void PlaceImage(CLayer& layer, TTiles& tiles, const TImage& image, int x, int y)
     tiles.CopyImage(x, y, image);
 }
 
-}  // namespace
-
-void CToolController::MergeDown()
+// Merge all: every layer that does not stay is removed, from the top down; a layer whose folder went
+// moves to top level. Hidden layers stay with preserveInvisible, text layers with preserveText, a folder
+// when a member stays for either reason; with preserveText a vector layer keeps only its text objects and
+// stays while it has one.
+void RemoveMergedLayers(CDocument& doc, bool preserveInvisible, bool preserveText)
 {
-    FinishPendingLiquify();
-    CDocument* doc = GetDocument();
-    if (!doc)
-        return;
-    const int i = doc->GetCurrentLayerIndex();
-    CLayer* upper = doc->GetLayer(i);
-    CLayer* lower = doc->GetLayer(i - 1);
-    // A pair the document cannot merge would leave a step that undoes nothing it did.
-    if (!upper || !lower || !doc->CanMergeDown())
-        return;
-    TWaitCursor wait;
-    m_undo->PushMergeDown(upper, i, lower, i - 1, false, "Merge Down");
-    doc->MergeDown(i);
-    m_view->InvalidateCaches();
-    doc->SetModified();
-}
-
-void CToolController::MergeFolder()
-{
-    FinishPendingLiquify();
-    CDocument* doc = GetDocument();
-    if (!doc)
-        return;
-    TWaitCursor wait;
-    m_undo->PushDocument(doc, "Merge Folder", nullptr);
-    if (doc->MergeFolder()) {
-        m_view->InvalidateCaches();
-        doc->SetModified();
-    }
-}
-
-void CToolController::MergeAll(bool preserveInvisible, bool preserveText, bool mergeBackground)
-{
-    FinishPendingLiquify();
-    CDocument* doc = GetDocument();
-    if (!doc)
-        return;
-    TWaitCursor wait;
-    m_undo->PushDocument(doc, "Merge All", nullptr);
-
-    TCompositeOptions options;
-    options.background = mergeBackground ? DocumentBackground(doc->IsCheckerBg(), doc->GetBgColor()) : 0u;
-    options.excludeText = preserveText;
-    koru::CImageTile32 merged;
-    if (!merged.Resize(doc->GetWidth(), doc->GetHeight()))
-        return;
-    CompositeDocumentToTiles(TCompositorFront(doc), merged, options);
-
-    // Which layers stay, bottom to top.
-    const int count = doc->GetLayerCount();
+    const int count = doc.GetLayerCount();
     std::vector<char> stays(size_t(count), 0);
     for (int i = 0; i < count; ++i) {
-        CLayer* layer = doc->GetLayer(i);
-        bool keep = preserveInvisible && !doc->IsLayerVisible(i);
+        CLayer* layer = doc.GetLayer(i);
+        bool keep = preserveInvisible && !doc.IsLayerVisible(i);
         if (preserveText && layer->IsText())
             keep = true;
         if (layer->IsFolder()) {
-            for (int member : doc->GetFolderContents(i)) {
-                const CLayer* m = doc->GetLayer(member);
+            for (int member : doc.GetFolderContents(i)) {
+                const CLayer* m = doc.GetLayer(member);
                 if ((preserveInvisible && !m->IsVisible()) ||
                     (preserveText && (m->IsText() || (m->IsVector() && HasTextObject(*m)))))
                     keep = true;
@@ -133,68 +77,117 @@ void CToolController::MergeAll(bool preserveInvisible, bool preserveText, bool m
     }
     for (int i = count - 1; i >= 0; --i)
         if (!stays[size_t(i)])
-            doc->GetLayers().RemoveAndReselect(i);
-    // A layer whose folder went now lies at top level.
-    for (int i = 0; i < doc->GetLayerCount(); ++i) {
-        CLayer* layer = doc->GetLayer(i);
-        if (!layer->IsTopLevel() && !doc->FindLayerById(layer->GetParentId()))
+            doc.GetLayers().RemoveAndReselect(i);
+    for (int i = 0; i < doc.GetLayerCount(); ++i) {
+        CLayer* layer = doc.GetLayer(i);
+        if (!layer->IsTopLevel() && !doc.FindLayerById(layer->GetParentId()))
             layer->SetParentId(-1);
     }
+}
 
-    if (doc->InsertLayerFromImages(0, &merged, nullptr, nullptr))
-        doc->SetCurrentLayer(0);
-    if (mergeBackground) {
-        doc->SetCheckerBg(true);
-        doc->SetBgColor(0);
-    }
-    doc->UpdatePassThroughChains(false);
-    m_view->InvalidateCaches();
-    doc->SetModified();
+}  // namespace
+
+void CToolController::MergeDown()
+{
+    RunLayerCommand(
+        kLayerCmdWaitCursor | kLayerCmdNeedLayer,
+        // A pair the document cannot merge would leave a step that undoes nothing it did.
+        [](TLayerCommand& cmd) { return cmd.document->GetLayer(cmd.index - 1) && cmd.document->CanMergeDown(); },
+        [](CUndoManager& undo, TLayerCommand& cmd) {
+            undo.PushMergeDown(cmd.layer, cmd.index, cmd.document->GetLayer(cmd.index - 1), cmd.index - 1, false,
+                               "Merge Down");
+        },
+        [](TLayerCommand& cmd) {
+            cmd.invalidateCaches = cmd.modified = true;
+            return cmd.document->MergeDown(cmd.index);
+        });
+}
+
+void CToolController::MergeFolder()
+{
+    RunLayerCommand(
+        kLayerCmdWaitCursor, nullptr,
+        [](CUndoManager& undo, TLayerCommand& cmd) { undo.PushDocument(cmd.document, "Merge Folder", nullptr); },
+        [](TLayerCommand& cmd) {
+            cmd.invalidateCaches = cmd.modified = true;
+            return cmd.document->MergeFolder();
+        });
+}
+
+void CToolController::MergeAll(bool preserveInvisible, bool preserveText, bool mergeBackground)
+{
+    RunLayerCommand(
+        kLayerCmdWaitCursor, nullptr,
+        [](CUndoManager& undo, TLayerCommand& cmd) { undo.PushDocument(cmd.document, "Merge All", nullptr); },
+        [&](TLayerCommand& cmd) {
+            CDocument* doc = cmd.document;
+            TCompositeOptions options;
+            options.background = mergeBackground ? DocumentBackground(doc->IsCheckerBg(), doc->GetBgColor()) : 0u;
+            options.excludeText = preserveText;
+            koru::CImageTile32 merged;
+            if (!merged.Resize(doc->GetWidth(), doc->GetHeight()))
+                return false;
+            CompositeDocumentToTiles(TCompositorFront(doc), merged, options);
+            RemoveMergedLayers(*doc, preserveInvisible, preserveText);
+            if (doc->InsertLayerFromImages(0, &merged, nullptr, nullptr))
+                doc->SetCurrentLayer(0);
+            if (mergeBackground) {
+                doc->SetCheckerBg(true);
+                doc->SetBgColor(0);
+            }
+            doc->UpdatePassThroughChains(false);
+            cmd.invalidateCaches = cmd.modified = true;
+            return true;
+        });
 }
 
 void CToolController::PasteAsNewLayer(const koru::CImage32* image32, const koru::CImage8* image8,
                                       const koru::CImage1* image1, int x, int y, const std::string& caption)
 {
-    FinishPendingLiquify();
-    CDocument* doc = GetDocument();
-    if (!doc || (!image32 && !image8 && !image1))
+    if (!image32 && !image8 && !image1)
         return;
-    TWaitCursor wait;
-    CLayer* current = doc->GetCurrentLayer();
-    if (!current)
-        return;
-    const int p = doc->GetCurrentLayerIndex();
-
-    if (current->IsVector()) {
-        const int k = current->GetObjectList().GetCount();
-        CMaterial* object = doc->AddMaterialToLayer(current, k);
-        if (!object)
-            return;
-        m_undo->PushShape(p, k, caption);
-        object->Params().kind = CMaterial::kKindImage;
-        object->SetImage(image32, image8, image1, x, y, doc->GetDpi());
-        m_view->RefreshVectorLayers(p);
-        doc->SetModified();
-        return;
-    }
-
-    bool join = false;
-    doc->ShouldJoinClipping(join);
-    int index = -1;
-    CLayer* layer = image32   ? doc->AddLayer32bpp(index, true, false)
-                    : image8 ? doc->AddLayer8bpp(index, true, 0)
-                             : doc->AddLayer1bpp(index, true);
-    if (!layer)
-        return;
-    CDocument::SetClippingIf(layer, join);
-    m_undo->PushLayerAdd(index, p, caption);
-    if (image32)
-        PlaceImage(*layer, layer->GetTiles32(), *image32, x, y);
-    else if (image8)
-        PlaceImage(*layer, layer->GetTiles8(), *image8, x, y);
-    else
-        PlaceImage(*layer, layer->GetTiles1(), *image1, x, y);
-    m_view->UpdateLayer(layer);
+    // The step goes in once the layer or object exists: it records where it went.
+    int objectIndex = -1;
+    int newIndex = -1;
+    RunLayerCommand(
+        kLayerCmdWaitCursor | kLayerCmdNeedLayer | kLayerCmdPushAfter, nullptr,
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            if (objectIndex >= 0)
+                undo.PushShape(cmd.index, objectIndex, caption);
+            else
+                undo.PushLayerAdd(newIndex, cmd.index, caption);
+        },
+        [&](TLayerCommand& cmd) {
+            CDocument* doc = cmd.document;
+            if (cmd.layer->IsVector()) {
+                const int k = cmd.layer->GetObjectList().GetCount();
+                CMaterial* object = doc->AddMaterialToLayer(cmd.layer, k);
+                if (!object)
+                    return false;
+                objectIndex = k;
+                object->Params().kind = CMaterial::kKindImage;
+                object->SetImage(image32, image8, image1, x, y, doc->GetDpi());
+                cmd.updateLayers.push_back(cmd.layer);
+                cmd.modified = true;
+                return true;
+            }
+            bool join = false;
+            doc->ShouldJoinClipping(join);
+            CLayer* layer = image32  ? doc->AddLayer32bpp(newIndex, true, false)
+                            : image8 ? doc->AddLayer8bpp(newIndex, true, 0)
+                                     : doc->AddLayer1bpp(newIndex, true);
+            if (!layer)
+                return false;
+            CDocument::SetClippingIf(layer, join);
+            if (image32)
+                PlaceImage(*layer, layer->GetTiles32(), *image32, x, y);
+            else if (image8)
+                PlaceImage(*layer, layer->GetTiles8(), *image8, x, y);
+            else
+                PlaceImage(*layer, layer->GetTiles1(), *image1, x, y);
+            cmd.updateLayers.push_back(layer);
+            return true;
+        });
 }
 
 namespace {
