@@ -356,12 +356,11 @@ void CToolController::CopyMerged()
 
 namespace {
 
-// The cut of one image of layer index i: the part under the selection to the clipboard and erased from
-// the image; with whole the image whole. The undo step is pushed first.
-template <class T, class TPush>
-bool CutImage(T& image, int ox, int oy, const CImageTile8& selection, const TRect& r, bool whole, const TPush& push)
+// The cut of one image lying at (ox, oy): the part under the selection (r on the canvas) to the clipboard
+// and erased from the image; with whole the image whole.
+template <class T>
+bool CutImage(T& image, int ox, int oy, const CImageTile8& selection, const TRect& r, bool whole)
 {
-    push();
     if (whole) {
         ToClipboard(image);
         image.Clear();
@@ -372,6 +371,28 @@ bool CutImage(T& image, int ox, int oy, const CImageTile8& selection, const TRec
         ToClipboard(out);
     CoverageOp(image, EraseOp<T>(), selection, -ox, -oy);
     return true;
+}
+
+// The rectangle undo step of the image's format (the mask's for 16 bits).
+void PushRect(CUndoManager& undo, const CImageTile32& image, const TRect& r, int i, const std::string& caption)
+{
+    undo.PushRect32bpp(image, r, i, caption);
+}
+void PushRect(CUndoManager& undo, const CImageTile64& image, const TRect& r, int i, const std::string& caption)
+{
+    undo.PushRect64bpp(image, r, i, caption);
+}
+void PushRect(CUndoManager& undo, const CImageTile8& image, const TRect& r, int i, const std::string& caption)
+{
+    undo.PushRect8bpp(image, r, i, caption);
+}
+void PushRect(CUndoManager& undo, const CImageTile1& image, const TRect& r, int i, const std::string& caption)
+{
+    undo.PushRect1bpp(image, r, i, caption);
+}
+void PushRect(CUndoManager& undo, const CImageTile16& image, const TRect& r, int i, const std::string& caption)
+{
+    undo.PushRectMask(image, r, i, caption);
 }
 
 }  // namespace
@@ -407,46 +428,23 @@ int CToolController::CutSelection(bool whole)
     const int oy = onMask ? layer->GetMask()->GetOffsetY() : layer->GetOffsetY();
     const TRect rl(r.x - ox, r.y - oy, r.w, r.h);
     const std::string caption = "Cut";
-    const auto pushLayer = [&] { m_undo->PushLayer(layer, i, caption); };
+    // The step first: the whole layer for a whole-layer cut, else the cut rectangle of the image.
+    const auto cutImage = [&](auto& image) {
+        if (wholeLayer)
+            m_undo->PushLayer(layer, i, caption);
+        else
+            PushRect(*m_undo, image, rl, i, caption);
+        return CutImage(image, ox, oy, mask, r, wholeLayer);
+    };
     bool cut = false;
     if (onMask) {
-        CImageTile16& image = layer->GetMask()->GetImage();
-        cut = CutImage(image, ox, oy, mask, r, wholeLayer, [&] {
-            if (wholeLayer)
-                pushLayer();
-            else
-                m_undo->PushRectMask(image, rl, i, caption);
-        });
+        cut = cutImage(layer->GetMask()->GetImage());
     } else {
         switch (layer->GetKind()) {
-        case kLayer32bpp: {
-            CImageTile32& image = layer->GetTiles32();
-            cut = CutImage(image, ox, oy, mask, r, wholeLayer, [&] {
-                wholeLayer ? pushLayer() : m_undo->PushRect32bpp(image, rl, i, caption);
-            });
-            break;
-        }
-        case kLayer64bpp: {
-            CImageTile64& image = layer->GetTiles64();
-            cut = CutImage(image, ox, oy, mask, r, wholeLayer, [&] {
-                wholeLayer ? pushLayer() : m_undo->PushRect64bpp(image, rl, i, caption);
-            });
-            break;
-        }
-        case kLayer8bpp: {
-            CImageTile8& image = layer->GetTiles8();
-            cut = CutImage(image, ox, oy, mask, r, wholeLayer, [&] {
-                wholeLayer ? pushLayer() : m_undo->PushRect8bpp(image, rl, i, caption);
-            });
-            break;
-        }
-        case kLayer1bpp: {
-            CImageTile1& image = layer->GetTiles1();
-            cut = CutImage(image, ox, oy, mask, r, wholeLayer, [&] {
-                wholeLayer ? pushLayer() : m_undo->PushRect1bpp(image, rl, i, caption);
-            });
-            break;
-        }
+        case kLayer32bpp: cut = cutImage(layer->GetTiles32()); break;
+        case kLayer64bpp: cut = cutImage(layer->GetTiles64()); break;
+        case kLayer8bpp: cut = cutImage(layer->GetTiles8()); break;
+        case kLayer1bpp: cut = cutImage(layer->GetTiles1()); break;
         default:  // nothing to cut: nothing recorded, nothing changed
             break;
         }
