@@ -42,6 +42,13 @@ public:
     bool IsBusy() const { return m_busy; }
 
     // ---- Undo and redo (tool_undo.cpp) ----
+    // The history's undo or redo on the view's document and view; the panel-refresh bits it returns are also
+    // merged into the pending refresh. 0 when nothing was applied (or without a history or document).
+    int Undo();
+    int Redo();
+    int GetPendingRefresh() const { return m_pendingRefresh; }
+    // The pending refresh bits, cleared.
+    int TakePendingRefresh();
 
 
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
@@ -160,6 +167,9 @@ private:
     bool m_busy = false;
 
     // ---- Private members of the sections above, in the same order ----
+    // Undo and redo
+    int ApplyUndo(bool redo);
+    int m_pendingRefresh = 0;  // panel-refresh bits not yet taken by the main window
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
     // What a layer command reads before its checks, and what its change asks the refresh to do.
     struct TLayerCommand {

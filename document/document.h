@@ -579,6 +579,12 @@ public:
     void RefreshResolutionDependents();
     int64_t GetMaxLayerImageBytes() const;
 
+    // ---- Undo restores (undo_apply.cpp) ----
+    // The work mark of every object of every vector layer cleared.
+    void ClearMaterialMarks();
+    // The selection at index becomes current; false, nothing changed, outside 0..count-1.
+    bool SetCurrentSelectionIndex(int index);
+
 private:
     // ---- Copies (document_copy.cpp) ----
     // Deletes every selection and adds count canvas-sized ones (at most 16).

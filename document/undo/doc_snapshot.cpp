@@ -1,5 +1,8 @@
 #include "document/undo/doc_snapshot.h"
 
+#include <memory>
+#include <vector>
+
 #include "document/document.h"
 #include "document/undo/undo_record.h"
 #include "tools/base/selection.h"
@@ -16,6 +19,7 @@ void TDocSnapshot::Free()
     currentIndex = -1;
     selection.reset();
     selectionWidth = selectionHeight = selectionState = 0;
+    selectionIndex = 0;
     document.reset();
 }
 
@@ -84,6 +88,7 @@ bool TDocSnapshot::CaptureSelection(const CDocument& source)
 {
     selection.reset(new TTileSnapshot(mode));
     const CSelection* current = source.GetCurrentSelection();
+    selectionIndex = source.GetCurrentSelectionIndex();
     if (!current) {
         // No selection to keep: an empty capture, restored onto nothing.
         const koru::CImageTile8 none;
@@ -101,9 +106,10 @@ bool TDocSnapshot::RestoreSelection(CDocument& target)
 {
     if (!selection)
         return true;
-    CSelection* current = target.GetCurrentSelection();
+    CSelection* current = target.GetSelection(selectionIndex);
     if (!current || selectionWidth <= 0 || selectionHeight <= 0)
         return true;
+    target.SetCurrentSelectionIndex(selectionIndex);
     if (!current->Resize(selectionWidth, selectionHeight))
         return false;
     const bool ok = selection->Restore(current->GetMask());
@@ -116,7 +122,23 @@ bool TDocSnapshot::Restore(CDocument& target, TProgressFunc progress)
 {
     if (!document || !selection)
         return false;
+    // The settings copy gives the target new empty selections: the present ones are kept aside and put
+    // back where they fit the restored canvas.
+    std::vector<std::unique_ptr<CSelection>> kept;
+    for (int i = 0; i < target.GetSelectionCount(); ++i) {
+        kept.emplace_back(i != selectionIndex ? new CSelection : nullptr);
+        if (kept.back() && !kept.back()->CopyFrom(*target.GetSelection(i)))
+            kept.back().reset();
+    }
     target.CopySettingsFrom(*document);
+    for (int i = 0; i < target.GetSelectionCount() && size_t(i) < kept.size(); ++i) {
+        CSelection* selection = target.GetSelection(i);
+        const CSelection* old = kept[size_t(i)].get();
+        if (i != selectionIndex && old && old->GetMask().Width() == selection->GetMask().Width() &&
+            old->GetMask().Height() == selection->GetMask().Height())
+            selection->CopyFrom(*old);
+    }
+    kept.clear();
     bool ok = target.GetLayerCount() == layerCount;
     for (int i = 0; i < layerCount && i < target.GetLayerCount(); ++i) {
         ok = layers[size_t(i)]->Restore(*target.GetLayer(i), &target) && ok;

@@ -1,6 +1,6 @@
 #pragma once
 // What undo keeps of a document: a settings-only copy, one layer snapshot per covered layer, the current
-// selection's mask, the current layer index and the snap ruler. It covers every layer (Capture), a list of
+// selection's mask and index, the current layer index and the snap ruler. It covers every layer (Capture), a list of
 // layers (CaptureLayers, CaptureLayerTiles) or a run of consecutive layers (CaptureRange).
 
 #include <cstdint>
@@ -33,7 +33,9 @@ struct TDocSnapshot {
 
     // Nothing, false, unless Capture took the document, the layers and the selection: the document takes
     // the recorded settings and size with that many new layers, each restored, then the selection, the snap
-    // ruler and the current layer.
+    // ruler and the current layer. The kept selection goes back into its recorded index, which becomes
+    // current; the other selections keep their masks where they have the restored canvas size (the
+    // others come back empty).
     bool Restore(CDocument& target, TProgressFunc progress);
     // Entry i onto the layer at indices[i] (full restore), then the selection when one was taken.
     bool RestoreLayers(CDocument& target, const std::vector<int>& indices);
@@ -57,6 +59,7 @@ struct TDocSnapshot {
     int selectionWidth = 0;
     int selectionHeight = 0;
     int selectionState = 0;
+    int selectionIndex = 0;  // the current selection's index when captured
     CSnapRuler snapRuler;  // holds no state yet, so copying it is a no-op
 
 private:

@@ -236,7 +236,11 @@ bool TLayerSnapshot::RestoreTiles(CLayer& target, CDocument* document)
 {
     if (!layer)
         return false;
+    // The property copy holds no pixels, so it would hand the target a size of 0: the target keeps its own.
+    const int width = target.GetNominalWidth(), height = target.GetNominalHeight();
     target.CopyPropertiesFrom(*layer, document);
+    if (target.GetNominalWidth() != width || target.GetNominalHeight() != height)
+        target.SetSize(width, height);
     bool ok = true;
     WithFormat(KindFormat(target.GetKind(), false), target, *this,
                [&](auto& image, auto getWork, auto& snap, auto& work) {

@@ -93,6 +93,8 @@ TUndoRecord* CUndoManager::StepBack(CDocument* doc, TUndoRecord** redo)
     --changeCount;
     redoSide[s].Free();
     redoSide[s].CopyValuesFrom(undoSide[s]);
+    if (doc)
+        CaptureRedoSide(doc, undoSide[s], redoSide[s]);
     if (redo)
         *redo = &redoSide[s];
     return &undoSide[s];

@@ -18,16 +18,32 @@
 #include "core/util/progress.h"
 #include "document/undo/undo_record.h"
 
+class CCanvasView;
 class CDirtyGrid;
 class CDocument;
 class CLayer;
 class CMaterial;
 class CSelection;
 
+// The panel-refresh bits an applied step asks for (16 bits).
+using TUndoRefresh = int;
+enum : TUndoRefresh {
+    kRefreshLayer = 0x1,
+    kRefreshNavi = 0x10,
+    kRefreshNaviR = 0x20,
+    kRefreshObjectR = 0x80,
+    kRefreshChild = 0x100,
+    kRefreshChildR = 0x200,
+    kRefreshLayerR = 0x800,
+};
+
 class CUndoManager {
 public:
     static constexpr int kSlots = 128;
     static constexpr int64_t kMemoryBudget = 67108864;
+    // The selection state word of a redo side whose mask held something: restore the captured pixels (the
+    // state the selection had is kept in value4).
+    static constexpr int kSelStateFromSnapshot = 3;
 
     explicit CUndoManager(CDocument* document);
     ~CUndoManager();
@@ -117,11 +133,23 @@ public:
     void PushMaterialState(int index, double dx, double dy, const std::vector<int>& strokes,
                            const std::string& caption);
 
+    // ---- Undo and redo (undo_apply.cpp) ----
+    // Apply without and with the redo flag.
+    TUndoRefresh Undo(CDocument* doc, CCanvasView* view) { return Apply(false, doc, view); }
+    TUndoRefresh Redo(CDocument* doc, CCanvasView* view) { return Apply(true, doc, view); }
+    // Takes the step behind (undo) or in front of (redo) the cursor and restores the document from its undo
+    // or redo side; the view (may be null) is refreshed over the changed rectangle of a pixel or mask step,
+    // else wholly. The stroke work images are cleared whenever a step could be taken in either direction.
+    // Returns the panel-refresh bits, 0 when nothing was applied. A record that is not valid (a snapshot
+    // short of memory), a kind that is never recorded and recorded indices that no longer name a layer,
+    // selection, object, frame item or mask are skipped: nothing is restored from them.
+    TUndoRefresh Apply(bool redo, CDocument* doc, CCanvasView* view);
+
     // ---- Cursor moves of undo and redo ----
     // Undo's move: null when nothing can be undone. Otherwise the cursor steps back (edit counter and
     // changeCount - 1, serial + 1), the step's redo side is freed and takes kind, caption, rect and the small
-    // values of its undo side, and the undo side is returned. The caller captures the present state into the
-    // redo side (given through redoSide) before it restores from the undo side.
+    // values of its undo side, then the present state of what the step covers (undo_apply.cpp; a capture
+    // short of memory marks the redo side invalid), and the undo side is returned.
     TUndoRecord* StepBack(CDocument* document, TUndoRecord** redoSide = nullptr);
     // Redo's move: null when nothing can be redone; otherwise edit counter, serial and changeCount + 1, the
     // cursor steps forward and the redo side of that step is returned.
@@ -146,6 +174,10 @@ public:
     int64_t GetMemorySize() const;
 
 private:
+    // ---- Undo and redo (undo_apply.cpp) ----
+    // The present state of what undo's record covers, into the redo side.
+    void CaptureRedoSide(CDocument* doc, const TUndoRecord& undo, TUndoRecord& redo);
+
     static int Wrap(int slot) { return ((slot % kSlots) + kSlots) % kSlots; }
     void FreeSlot(int slot);
     // Both records of the step i places behind the newest.

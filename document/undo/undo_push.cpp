@@ -5,6 +5,7 @@
 #include "document/layer.h"
 #include "document/undo/doc_snapshot.h"
 #include "document/undo/layer_snapshot.h"
+#include "document/undo/undo_capture.h"
 #include "document/undo/undo_manager.h"
 #include "objects/base/material.h"
 #include "tools/base/selection.h"
@@ -13,25 +14,12 @@
 
 namespace {
 
-using TSnapField = std::unique_ptr<TTileSnapshot> TUndoRecord::*;
-
 TUndoRecord* Begin(CUndoManager& history, TUndoKind kind, const std::string& caption)
 {
     TUndoRecord* r = history.BeginStep();
     r->kind = kind;
     r->caption = caption;
     return r;
-}
-
-// A tile snapshot of the image over rect (null: the whole image) into the record's field; a capture short of
-// memory marks the step invalid.
-template <class TImage>
-void CaptureInto(TUndoRecord* r, TSnapField field, int mode, const TImage& image, const TRect* rect)
-{
-    auto snap = std::make_unique<TTileSnapshot>(mode);
-    if (!snap->CaptureRect(image, rect))
-        r->MarkInvalid();
-    r->*field = std::move(snap);
 }
 
 template <class TImage>
@@ -75,38 +63,8 @@ void RecordFrameItem(TUndoRecord* r, const CComicFrameList& list)
     const TComicFrame* item = list.GetAt(r->value1);
     if (!item)
         return;
-    const TComicFrameDesc& d = item->desc;
     r->value2 = item->kind;
-    r->frameAttr = int(d.colour);
-    switch (item->kind) {
-    case 0:
-        r->num0 = d.x;
-        r->num1 = d.y;
-        r->num2 = d.mulx;
-        r->num3 = d.muly;
-        r->num4 = d.rot;
-        break;
-    case 1:
-        r->num0 = d.x0;
-        r->num1 = d.y0;
-        r->num2 = d.x1;
-        r->num3 = d.y1;
-        r->num4 = d.fw;
-        break;
-    default:
-        r->num0 = d.fw;
-        r->points = d.points;
-        break;
-    }
-}
-
-// frameImage := a deep copy of image; a copy short of memory marks the step invalid.
-void CopyFrameImage(TUndoRecord* r, const koru::CImageTile32& image)
-{
-    r->frameImage = std::make_unique<koru::CImageTile32>();
-    // A frame item has no image of its own: nothing to copy.
-    if (image.Width() > 0 && image.Height() > 0 && !r->frameImage->CopyFrom(image))
-        r->MarkInvalid();
+    RecordFrameFields(r, *item, item->kind);
 }
 
 }  // namespace

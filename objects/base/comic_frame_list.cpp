@@ -129,3 +129,58 @@ bool CComicFrameList::Redraw()
     }
     return m_pyramid.Rebuild();
 }
+
+bool CComicFrameList::InsertItem(int index, std::unique_ptr<TComicFrame> item, bool redraw)
+{
+    if (GetCount() >= kCapacity)
+        return false;
+    if (index < 0 || index > GetCount())
+        index = GetCount();
+    m_items.insert(m_items.begin() + index, std::move(item));
+    m_current = index;
+    return redraw ? Redraw() : true;
+}
+
+bool CComicFrameList::InsertFrame(int index, const TComicFrameDesc& desc, bool isRect, bool redraw)
+{
+    auto item = std::make_unique<TComicFrame>();
+    item->kind = isRect ? 1 : 2;
+    item->desc = desc;
+    return InsertItem(index, std::move(item), redraw);
+}
+
+bool CComicFrameList::InsertBitmap(int index, const koru::CImageTile32& image, const TComicFrameDesc& desc,
+                                   bool redraw)
+{
+    auto item = std::make_unique<TComicFrame>();
+    item->kind = 0;
+    item->desc = desc;
+    if (image.Width() > 0 && image.Height() > 0) {
+        if (!item->image.CopyFrom(image))
+            return false;
+        item->pyramid.Resize();
+        item->pyramid.Rebuild();
+    }
+    return InsertItem(index, std::move(item), redraw);
+}
+
+bool CComicFrameList::RemoveAt(int index)
+{
+    if (!GetAt(index))
+        return false;
+    m_items.erase(m_items.begin() + index);
+    if (m_current >= GetCount())
+        m_current = GetCount() > 0 ? GetCount() - 1 : 0;
+    return true;
+}
+
+bool CComicFrameList::Move(int to, int from)
+{
+    if (!GetAt(to) || !GetAt(from) || to == from)
+        return false;
+    std::unique_ptr<TComicFrame> item = std::move(m_items[size_t(from)]);
+    m_items.erase(m_items.begin() + from);
+    m_items.insert(m_items.begin() + to, std::move(item));
+    m_current = to;
+    return true;
+}

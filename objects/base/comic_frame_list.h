@@ -69,6 +69,19 @@ public:
     // Clears the frame image, draws every item and rebuilds the frame pyramid.
     bool Redraw();
 
+    // ---- Items by index (undo and redo) ----
+    // The item at index becomes current (the items carry no selected flag of their own).
+    void SelectOnly(int index) { SetCurrentIndex(index); }
+    // Inserts an item of kind 1 (isRect) or 2 at index (outside 0..count: at the end), or a placed bitmap
+    // holding a copy of image; it becomes current. False when the list is full or the copy fails.
+    bool InsertFrame(int index, const TComicFrameDesc& desc, bool isRect, bool redraw);
+    bool InsertBitmap(int index, const koru::CImageTile32& image, const TComicFrameDesc& desc, bool redraw);
+    // Deletes the item; the current index stays inside the list. False outside the list.
+    bool RemoveAt(int index);
+    // Takes the item at from out and puts it back at to, which becomes current. False for an index outside
+    // the list or equal indices.
+    bool Move(int to, int from);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     koru::CImageTile32& GetImage() { return m_image; }
@@ -78,6 +91,8 @@ public:
 
 private:
     static constexpr int kCapacity = 1024;
+
+    bool InsertItem(int index, std::unique_ptr<TComicFrame> item, bool redraw);
 
     std::vector<std::unique_ptr<TComicFrame>> m_items;
     int m_current = 0;

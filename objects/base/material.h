@@ -42,6 +42,8 @@ public:
     void MoveBy(int dx, int dy) { (void)dx, (void)dy; }
     void Scale(double sx, double sy) { (void)sx, (void)sy; }
     void DrawPreview() {}
+    // The preview images made again from the object's parameters.
+    void UpdatePreview() {}
     // The object moved with a whole-canvas turn; width and height are the canvas size before it.
     void MirrorCanvas(int width, int height) { (void)width, (void)height; }
     void FlipCanvasVertical(int width, int height) { (void)width, (void)height; }
@@ -53,6 +55,10 @@ public:
     void Render3D() {}
     // Renders a text object again after the resolution changed.
     void RasterizeText() {}
+
+    // A one-byte work mark of the object tools; undo and redo leave it clear.
+    uint8_t GetMark() const { return m_mark; }
+    void SetMark(uint8_t mark) { m_mark = mark; }
 
     // ---- Image objects (material.cpp) ----
     // A copy of the one image given (the others null) placed with its top-left corner at (x, y) on the
@@ -70,6 +76,7 @@ public:
 private:
     CDocument* m_owner = nullptr;  // not owned
     TMaterialParams m_params;
+    uint8_t m_mark = 0;
     int m_imageDepth = 0;
     TRect m_imageRect;
     int m_imageDpi = 0;

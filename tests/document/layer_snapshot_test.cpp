@@ -255,6 +255,8 @@ TEST_F(LayerSnapshotTest, RectangleRestoreChangesOnlyTheRectangle)
 
         // Inside the rectangle's tiles the captured layer, elsewhere the scratch layer as it was.
         ExpectSplitLayer(*scratch, *before, *scratchBefore);
+        EXPECT_EQ(scratch->GetNominalWidth(), scratchBefore->GetNominalWidth());
+        EXPECT_EQ(scratch->GetNominalHeight(), scratchBefore->GetNominalHeight());
         EXPECT_EQ(scratch->GetMask()->GetOffsetX(), -128);
         EXPECT_TRUE(scratch->GetMask()->IsEnabled());
         ExpectSplit(scratch->GetMask()->GetImage(), before->GetMask()->GetImage(),
@@ -498,6 +500,48 @@ TEST_F(DocSnapshotTest, ReinsertLayerBringsBackADeletedLayer)
     EXPECT_EQ(doc.GetLayerCount(), 6);
     ExpectSameLayer(*back, *before);
     EXPECT_EQ(back->GetOwner(), &doc);
+}
+
+TEST_F(DocSnapshotTest, SelectionGoesBackIntoItsIndexAndTheOthersStay)
+{
+    Build();
+    const auto mark = [&](int index, int x, uint8_t v) { doc.GetSelection(index)->GetMask().SetPixel(x, 5, v); };
+    const auto at = [&](int index, int x) {
+        uint8_t v = 0;
+        doc.GetSelection(index)->GetMask().GetPixel(&v, x, 5);
+        return int(v);
+    };
+    doc.AddSelection(doc.GetWidth(), doc.GetHeight());
+    doc.AddSelection(doc.GetWidth(), doc.GetHeight());
+    ASSERT_EQ(doc.GetSelectionCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        mark(i, i, 10);
+    ASSERT_TRUE(doc.SetCurrentSelectionIndex(1));
+    TDocSnapshot snap;
+    ASSERT_TRUE(snap.Capture(doc, nullptr));
+
+    // Later edits: the kept selection and another one change, the current one moves.
+    mark(1, 1, 99);
+    mark(2, 2, 77);
+    ASSERT_TRUE(doc.SetCurrentSelectionIndex(0));
+    EXPECT_TRUE(snap.Restore(doc, nullptr));
+    ASSERT_EQ(doc.GetSelectionCount(), 3);
+    EXPECT_EQ(doc.GetCurrentSelectionIndex(), 1);
+    EXPECT_EQ(at(1, 1), 10);  // from the snapshot
+    EXPECT_EQ(at(0, 0), 10);  // left as they were
+    EXPECT_EQ(at(2, 2), 77);
+    EXPECT_FALSE(doc.SetCurrentSelectionIndex(3));
+    EXPECT_FALSE(doc.SetCurrentSelectionIndex(-1));
+
+    // A canvas of another size cannot keep the others' masks: they come back empty at the restored size.
+    doc.Reset(90, 70);
+    doc.AddSelection(90, 70);
+    doc.AddSelection(90, 70);
+    mark(2, 2, 55);
+    EXPECT_TRUE(snap.Restore(doc, nullptr));
+    EXPECT_EQ(doc.GetSelection(2)->GetMask().Width(), 300);
+    EXPECT_EQ(at(2, 2), 0);
+    EXPECT_EQ(at(1, 1), 10);
 }
 
 }  // namespace

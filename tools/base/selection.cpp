@@ -35,3 +35,17 @@ bool CSelection::CopyFrom(const CSelection& src)
     m_thumbnail.Copy(src.m_thumbnail);
     return ok;
 }
+
+void CSelection::SetEmpty()
+{
+    m_pyramid.ClearLevels();
+    m_thumbnail.Fill(uint8_t(0));
+}
+
+void CSelection::SetWhole()
+{
+    for (int i = 1; i <= CMipmap8::kLevelCount; ++i)
+        if (CMipmap8::Level* level = m_pyramid.GetLevel(i))
+            level->FillUniform8(255);
+    m_thumbnail.Fill(uint8_t(255));
+}

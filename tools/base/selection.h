@@ -26,6 +26,12 @@ public:
     // Mask and pyramid emptied; state 0.
     void Clear();
     void RebuildPyramid() { m_pyramid.Rebuild(); }
+    // Pyramid levels emptied and the preview filled with 0 (the mask is left alone).
+    void SetEmpty();
+    // Pyramid levels and the preview filled with 255 (the mask is left alone).
+    void SetWhole();
+    // Marks the cached outline stale; the outline is drawn from the mask, which holds no cache yet.
+    void ResetOutlineCache() {}
 
     int GetState() const { return m_state; }
     void SetState(int state) { m_state = state; }
