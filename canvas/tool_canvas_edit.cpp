@@ -370,6 +370,9 @@ bool CutImage(T& image, int ox, int oy, const CImageTile8& selection, const TRec
     if (CutOut(out, image, -(r.x - ox), -(r.y - oy), r, selection))
         ToClipboard(out);
     CoverageOp(image, EraseOp<T>(), selection, -ox, -oy);
+    // Erased colour pixels keep no colour under their zero alpha.
+    if constexpr (kColourFormat<T>)
+        image.Optimize();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "canvas/base/view_options.h"
 #include "canvas/rasterize_settings.h"
 #include "canvas_fixture.h"
+#include "command_round_trip.h"
 #include "core/util/system_clipboard.h"
 #include "render/compositor.h"
 #include "tools/base/selection.h"
@@ -372,6 +373,55 @@ TEST_F(CanvasEditTest, CopyCanvasSettingsHidesTheGuide)
     EXPECT_EQ(other.GetDpi(), 300);
     EXPECT_EQ(other.GetComicGuide().outerWidth, 21.0);
     EXPECT_FALSE(other.GetComicGuide().visible);
+}
+
+// ---- Undo and redo ----
+
+TEST_F(CanvasEditTest, EveryCommandUndoesAndRedoesByteForByte)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* flags;
+        std::function<void(CanvasEditTest&)> command;
+    };
+    const auto cut = [](CanvasEditTest& t) { ASSERT_EQ(t.controller.Cut(), CToolController::kRefreshCut); };
+    const Case cases[] = {
+        {"resolution", kLayer32bpp, "",
+         [](CanvasEditTest& t) {
+             int64_t a, b;
+             t.controller.ChangeResolution(170, 90, 350, a, b, nullptr);
+         }},
+        {"trimming", kLayer8bpp, "", [](CanvasEditTest& t) { t.controller.Trim(true, nullptr); }},
+        {"rotate right", kLayer32bpp, "", [](CanvasEditTest& t) { t.controller.RotateCanvas(0, nullptr); }},
+        {"cut 32-bit", kLayer32bpp, "", cut},
+        {"cut 64-bit", kLayer64bpp, "", cut},
+        {"cut 8-bit", kLayer8bpp, "", cut},
+        {"cut 1-bit", kLayer1bpp, "", cut},
+        {"cut mask", kLayer32bpp, "M", cut},
+        {"whole cut", kLayer8bpp, "-", [](CanvasEditTest& t) { t.controller.CutSelection(true); }},
+        {"paste from the clipboard", kLayer32bpp, "",
+         [](CanvasEditTest& t) {
+             t.controller.Copy();
+             ASSERT_EQ(t.controller.PasteFromSystemClipboard(), CToolController::kRefreshPaste);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo.Clear();
+        Build({{kLayer32bpp}, {c.kind, 0, -1, c.flags}}, 1);
+        FillPattern(*Layer(0), 1);
+        FillPattern(*Layer(1), 2);
+        if (Layer(1)->HasMask()) {
+            FillMaskPattern(*Layer(1), 3);
+            Layer(1)->Props().maskTarget = 1;
+        }
+        if (std::string(c.flags) != "-") {  // "-": no selection
+            FillSelection(TRect(100, 50, 70, 60), 255);
+            FillSelection(TRect(120, 60, 10, 10), 100);
+        }
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { c.command(*this); });
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "canvas/base/view_options.h"
 #include "canvas_fixture.h"
+#include "command_round_trip.h"
 #include "doc_compare.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
@@ -246,6 +247,53 @@ TEST_F(MergePasteTest, PasteIntoAFullListRecordsNothing)
     controller.PasteImageAt(image, 0, 0, "Paste");
     EXPECT_EQ(undo.GetStepCount(), steps);
     EXPECT_EQ(doc.GetLayerCount(), CDocument::kMaxLayers);
+}
+
+// ---- Undo and redo ----
+
+TEST_F(MergePasteTest, EveryCommandUndoesAndRedoesByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MergePasteTest&)> build;
+        std::function<void(MergePasteTest&)> command;
+    };
+    const auto twoLayers = [](MergePasteTest& t) {
+        t.Build({{kLayer32bpp}, {kLayer32bpp, 0, -1, "M"}}, 1);
+        t.FillPattern(*t.Layer(0), 1);
+        t.FillValue(*t.Layer(1), 0x80FF0000u, TRect(10, 10, 150, 50));
+        t.FillMaskPattern(*t.Layer(1), 2);
+    };
+    const auto folder = [](MergePasteTest& t) {
+        t.Build({{kLayer8bpp, 1, 3}, {kLayer32bpp, 2, 3}, {kLayerFolder, 3}, {kLayer1bpp, 4}}, 2);
+        t.FillPattern(*t.Layer(0), 3);
+        t.FillPattern(*t.Layer(1), 4, TRect(0, 0, 130, 140));
+        t.FillPattern(*t.Layer(3), 5);
+    };
+    const auto paste32 = [](MergePasteTest& t) {
+        koru::CImage32 image = MakeImage32(40, 30, 0xFF445566u);
+        t.controller.PasteImageAt(image, 280, 190, "Paste");
+    };
+    const auto paste8 = [](MergePasteTest& t) {
+        koru::CImage8 image;
+        image.Resize(4, 4);
+        image.SetPixel(1, 2, 99);
+        t.controller.Paste8bpp(image, "Paste (8bpp)");
+    };
+    const Case cases[] = {
+        {"merge down", twoLayers, [](MergePasteTest& t) { t.controller.MergeDown(); }},
+        {"merge folder", folder, [](MergePasteTest& t) { t.controller.MergeFolder(); }},
+        {"merge all", folder, [](MergePasteTest& t) { t.controller.MergeAll(false, false, false); }},
+        {"merge all with background", folder, [](MergePasteTest& t) { t.controller.MergeAll(true, true, true); }},
+        {"paste 32-bit", twoLayers, paste32},
+        {"paste 8-bit", folder, paste8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo.Clear();
+        c.build(*this);
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { c.command(*this); });
+    }
 }
 
 }  // namespace
