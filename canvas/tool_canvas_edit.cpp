@@ -232,25 +232,25 @@ void NoteClipboardSource(CDocument& doc, int originX, int originY, bool withDpi)
         options->SetClipboardDpi(doc.GetDpi());
 }
 
-// A tiled image into a plain one of its size.
-bool ToPlain(const CImageTile32& src, koru::CImage32& dst)
+// A tiled image into a plain one of its size, through the copy blit given.
+template <class TContext, class TTiles, class TImage, class TBlit>
+bool CopyToPlain(const TTiles& src, TImage& dst, TBlit blit)
 {
     if (!dst.Resize(src.Width(), src.Height()))
         return false;
-    TBlendContext32 c;
+    TContext c;
     c.InitCopy();
-    koru::BltRectTile32ToImage32(&c, dst, 0, 0, src, 0, 0, src.Width(), src.Height(), nullptr);
+    blit(&c, dst, 0, 0, src, 0, 0, src.Width(), src.Height(), nullptr);
     return true;
+}
+bool ToPlain(const CImageTile32& src, koru::CImage32& dst)
+{
+    return CopyToPlain<TBlendContext32>(src, dst, koru::BltRectTile32ToImage32);
 }
 bool ToPlain(const CImageTile8& src, koru::CImage8& dst) { return src.CopyToImage(dst); }
 bool ToPlain(const CImageTile1& src, koru::CImage1& dst)
 {
-    if (!dst.Resize(src.Width(), src.Height()))
-        return false;
-    TBlendContextBits c;
-    c.InitCopy();
-    koru::BltRectTile1ToImage1(&c, dst, 0, 0, src, 0, 0, src.Width(), src.Height(), nullptr);
-    return true;
+    return CopyToPlain<TBlendContextBits>(src, dst, koru::BltRectTile1ToImage1);
 }
 
 }  // namespace

@@ -35,20 +35,52 @@ struct MergePasteTest : CanvasFixture {
     }
 };
 
-TEST_F(MergePasteTest, MergeDownKeepsTheCompositeAndRecordsOneStep)
+TEST_F(MergePasteTest, MergesKeepTheCompositeAndRecordOneStep)
 {
-    Build({{kLayer32bpp}, {kLayer32bpp}}, 1);
-    FillPattern(*Layer(0), 1);
-    FillValue(*Layer(1), 0x80FF0000u, TRect(10, 10, 100, 50));
-    koru::CImageTile32 before, after;
-    Composite(before);
-
-    controller.MergeDown();
-    ASSERT_EQ(doc.GetLayerCount(), 1);
-    EXPECT_EQ(undo.GetStepCount(), 1);
-    EXPECT_EQ(Newest().caption, "Merge Down");
-    Composite(after);
-    ExpectSameImage(before, after);
+    struct Case {
+        const char* caption;
+        std::function<void(MergePasteTest&)> build;
+        std::function<void(CToolController&)> merge;
+    };
+    const Case cases[] = {
+        {"Merge Down",
+         [](MergePasteTest& t) {
+             t.Build({{kLayer32bpp}, {kLayer32bpp}}, 1);
+             t.FillPattern(*t.Layer(0), 1);
+             t.FillValue(*t.Layer(1), 0x80FF0000u, TRect(10, 10, 100, 50));
+         },
+         [](CToolController& c) { c.MergeDown(); }},
+        {"Merge Folder",  // folder (id 3) on top of its two members
+         [](MergePasteTest& t) {
+             t.Build({{kLayer32bpp, 1, 3}, {kLayer32bpp, 2, 3}, {kLayerFolder, 3}}, 2);
+             t.FillPattern(*t.Layer(0), 2);
+             t.FillValue(*t.Layer(1), 0xC00000FFu, TRect(50, 20, 60, 60));
+         },
+         [](CToolController& c) { c.MergeFolder(); }},
+        {"Merge All",
+         [](MergePasteTest& t) {
+             t.Build({{kLayer32bpp}, {kLayer8bpp}, {kLayer32bpp, 0, -1, "h"}}, 1);
+             t.FillPattern(*t.Layer(0), 3);
+             t.FillValue(*t.Layer(1), 200, TRect(0, 0, 80, 80));
+             t.FillValue(*t.Layer(2), 0xFF00FF00u);
+         },
+         [](CToolController& c) { c.MergeAll(false, false, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        undo.Clear();
+        c.build(*this);
+        koru::CImageTile32 before, after;
+        Composite(before);
+        c.merge(controller);
+        ASSERT_EQ(doc.GetLayerCount(), 1);
+        EXPECT_EQ(Layer(0)->GetKind(), kLayer32bpp);
+        EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+        EXPECT_EQ(undo.GetStepCount(), 1);
+        EXPECT_EQ(Newest().caption, c.caption);
+        Composite(after);
+        ExpectSameImage(before, after);
+    }
 }
 
 TEST_F(MergePasteTest, MergeDownWithoutLayerBelowDoesNothing)
@@ -57,40 +89,6 @@ TEST_F(MergePasteTest, MergeDownWithoutLayerBelowDoesNothing)
     controller.MergeDown();
     EXPECT_EQ(doc.GetLayerCount(), 2);
     EXPECT_EQ(undo.GetStepCount(), 0);
-}
-
-TEST_F(MergePasteTest, MergeFolderKeepsTheComposite)
-{
-    // Folder (id 3) holding two layers at 0 and 1, the folder on top.
-    Build({{kLayer32bpp, 1, 3}, {kLayer32bpp, 2, 3}, {kLayerFolder, 3}}, 2);
-    FillPattern(*Layer(0), 2);
-    FillValue(*Layer(1), 0xC00000FFu, TRect(50, 20, 60, 60));
-    koru::CImageTile32 before, after;
-    Composite(before);
-
-    controller.MergeFolder();
-    ASSERT_EQ(doc.GetLayerCount(), 1);
-    EXPECT_EQ(Layer(0)->GetKind(), kLayer32bpp);
-    EXPECT_EQ(Newest().caption, "Merge Folder");
-    Composite(after);
-    ExpectSameImage(before, after);
-}
-
-TEST_F(MergePasteTest, MergeAllReplacesTheStackByItsComposite)
-{
-    Build({{kLayer32bpp}, {kLayer8bpp}, {kLayer32bpp, 0, -1, "h"}}, 1);
-    FillPattern(*Layer(0), 3);
-    FillValue(*Layer(1), 200, TRect(0, 0, 80, 80));
-    FillValue(*Layer(2), 0xFF00FF00u);
-    koru::CImageTile32 before, after;
-    Composite(before);
-
-    controller.MergeAll(false, false, false);
-    ASSERT_EQ(doc.GetLayerCount(), 1);
-    EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
-    EXPECT_EQ(Newest().caption, "Merge All");
-    Composite(after);
-    ExpectSameImage(before, after);
 }
 
 TEST_F(MergePasteTest, MergeAllPreservesInvisibleLayersAboveTheMergedOne)
