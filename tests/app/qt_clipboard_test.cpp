@@ -8,21 +8,38 @@
 
 #include "app/qt_clipboard.h"
 
+// The offscreen platform plugin of Qt 5 never frees its screen; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
+}
+
 namespace {
 
-// One application for the whole run; null when the platform cannot start one.
-QGuiApplication* App()
-{
-    static std::unique_ptr<QGuiApplication> app = [] {
+// One application for the whole run, gone before the program ends (the platform frees its screens then).
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
         static int argc = 1;
         static char name[] = "qt_clipboard_test";
         static char* argv[] = {name, nullptr};
         // Without a display the offscreen platform still has an in-process clipboard.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-    return app.get();
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app.reset(); }
+
+    static std::unique_ptr<QGuiApplication> app;
+};
+std::unique_ptr<QGuiApplication> AppEnvironment::app;
+::testing::Environment* const kAppEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+QGuiApplication* App()
+{
+    return AppEnvironment::app.get();
 }
 
 class QtClipboardTest : public ::testing::Test {
