@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "app/qt_clipboard.h"
 #include "render/compositor.h"
 
 namespace {
@@ -13,9 +14,13 @@ int main(int argc, char* argv[])
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
     InstallCompositor();
     QApplication app(argc, argv);
+    CQtClipboard clipboard;
+    SetSystemClipboard(&clipboard);
     QMainWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    SetSystemClipboard(nullptr);
+    return result;
 }

@@ -21,6 +21,31 @@ public:
                           int& depth) = 0;
 };
 
+// The clipboard of tests and headless runs: keeps a copy of the last image in memory and gives it back as it
+// was put (the images travel in the platform's order, so no bit is inverted here).
+class CMemoryClipboard : public ISystemClipboard {
+public:
+    bool SetImage32(const koru::CImageTile32& image) override;
+    bool SetImage8(const koru::CImageTile8& image) override;
+    bool SetImage1(const koru::CImageTile1& image) override;
+    bool GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
+                  int& depth) override;
+
+    // 0 while empty, else 32, 8 or 1.
+    int GetDepth() const { return m_depth; }
+    void Clear();
+
+private:
+    // slot becomes a copy of image, the only one held.
+    template <class TTiles>
+    bool Keep(TTiles& slot, const TTiles& image, int depth);
+
+    int m_depth = 0;
+    koru::CImageTile32 m_image32;
+    koru::CImageTile8 m_image8;
+    koru::CImageTile1 m_image1;
+};
+
 // The installed clipboard (not owned); null removes it.
 void SetSystemClipboard(ISystemClipboard* clipboard);
 ISystemClipboard* GetSystemClipboard();

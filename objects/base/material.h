@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "core/image/image.h"
+#include "core/image/rect.h"
+
 class CDocument;
 
 #include "objects/base/object3d.h"
@@ -21,7 +24,7 @@ struct TMaterialParams {
 
 class CMaterial {
 public:
-    enum : int { kKindText = 8, kKind3D = 12 };
+    enum : int { kKindImage = 7, kKindText = 8, kKind3D = 12 };
 
     CMaterial() = default;
     CMaterial(const CMaterial&) = delete;
@@ -72,8 +75,27 @@ public:
     uint8_t GetMark() const { return m_mark; }
     void SetMark(uint8_t mark) { m_mark = mark; }
 
+    // ---- Image objects (material.cpp) ----
+    // A copy of the one image given (the others null) placed with its top-left corner at (x, y) on the
+    // canvas, at the resolution; false, the object unchanged, when no image is given or memory runs out.
+    bool SetImage(const koru::CImage32* image32, const koru::CImage8* image8, const koru::CImage1* image1, int x,
+                  int y, int dpi);
+    // 32, 8 or 1; 0 without an image.
+    int GetImageDepth() const { return m_imageDepth; }
+    const TRect& GetImageRect() const { return m_imageRect; }
+    int GetImageDpi() const { return m_imageDpi; }
+    const koru::CImage32& GetImage32() const { return m_image32; }
+    const koru::CImage8& GetImage8() const { return m_image8; }
+    const koru::CImage1& GetImage1() const { return m_image1; }
+
 private:
     CDocument* m_owner = nullptr;  // not owned
     TMaterialParams m_params;
     uint8_t m_mark = 0;
+    int m_imageDepth = 0;
+    TRect m_imageRect;
+    int m_imageDpi = 0;
+    koru::CImage32 m_image32;
+    koru::CImage8 m_image8;
+    koru::CImage1 m_image1;
 };
