@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.h"
+#include "command_round_trip.h"
 #include "doc_compare.h"
 
 namespace {
@@ -385,16 +386,7 @@ TEST_F(LayerContentTest, UndoThenRedoGivesBackTheDocument)
                 FillPattern(*Layer(i), i + 1, TRect(0, 0, 200, 150));
         if (c.prepare)
             c.prepare(*this);
-        const TDocState before = Capture(doc);
-        const int steps = undo.GetStepCount();
-        c.run(controller);
-        ASSERT_EQ(undo.GetStepCount(), steps + 1);
-        const TDocState after = Capture(doc);
-        EXPECT_FALSE(SameDocument(before, after));
-        controller.Undo();
-        EXPECT_TRUE(SameDocument(before, Capture(doc)));
-        controller.Redo();
-        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { c.run(controller); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "canvas_fixture.h"
+#include "command_round_trip.h"
 #include "doc_compare.h"
 #include "document/layer_mask.h"
 
@@ -269,15 +270,7 @@ TEST_F(LayerPropsTest, UndoThenRedoRestoresTheDocument)
         FillPattern(*Layer(1), 2, TRect(0, 0, 50, 40));
         FillMaskPattern(*Layer(2), 3, TRect(5, 5, 20, 20));
         Select(c.alsoSelected);
-        const TDocState before = Capture(doc);
-        c.run(controller);
-        ASSERT_EQ(undo.GetStepCount(), 1);
-        const TDocState after = Capture(doc);
-        EXPECT_FALSE(SameDocument(before, after)) << "the command changed nothing";
-        controller.Undo();
-        EXPECT_TRUE(SameDocument(before, Capture(doc)));
-        controller.Redo();
-        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { c.run(controller); });
     }
 }
 

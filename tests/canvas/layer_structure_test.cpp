@@ -5,6 +5,7 @@
 
 #include "canvas/base/app_services.h"
 #include "canvas_fixture.h"
+#include "command_round_trip.h"
 #include "doc_compare.h"
 #include "document/layer_mask.h"
 #include "tools/transform_tool.h"
@@ -579,19 +580,11 @@ TEST_F(LayerStructureTest, UndoThenRedoRestoresTheDocument)
                 FillPattern(*Layer(i), i + 1, TRect(10 * i, 5, 40, 30));
         }
         Select(c.alsoSelected);
-        const TDocState before = Capture(doc);
-        c.run(controller);
-        ASSERT_EQ(undo.GetStepCount(), 1);
-        const TDocState after = Capture(doc);
-        EXPECT_FALSE(SameDocument(before, after)) << "the command changed nothing";
-        controller.Undo();
-        EXPECT_TRUE(SameDocument(before, Capture(doc)));
-        controller.Redo();
-        TDocState redone = Capture(doc);
         // The redo of a single delete makes the layer below current; the command keeps the index current.
-        if (std::string(c.name) == "delete one" && redone.currentLayer == c.current - 1)
-            redone.currentLayer = c.current;
-        EXPECT_TRUE(SameDocument(after, redone));
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { c.run(controller); }, [&](TDocState& redone) {
+            if (std::string(c.name) == "delete one" && redone.currentLayer == c.current - 1)
+                redone.currentLayer = c.current;
+        });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.h"
+#include "command_round_trip.h"
 #include "core/image/pixel_helpers.h"
 #include "tools/transform_tool.h"
 #include "doc_compare.h"
@@ -338,16 +339,7 @@ TEST_F(LayerTransformTest, UndoThenRedoGivesBackTheDocument)
                 FillPattern(*Layer(i), i + 1, TRect(10, 5, 150, 100));
         if (c.prepare)
             c.prepare(*this);
-        const TDocState before = Capture(doc);
-        const int steps = undo.GetStepCount();
-        c.run(controller);
-        ASSERT_EQ(undo.GetStepCount(), steps + 1);
-        const TDocState after = Capture(doc);
-        EXPECT_FALSE(SameDocument(before, after));
-        controller.Undo();
-        EXPECT_TRUE(SameDocument(before, Capture(doc)));
-        controller.Redo();
-        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { c.run(controller); });
     }
 }
 
