@@ -97,6 +97,21 @@ struct TTargetArea {
     }
 };
 
+// The layer's mask cleared with op through the selection in the mask rectangle, or whole without one.
+void ClearMaskThrough(CCanvasView* view, CLayer* layer, const TTargetArea& area, int op)
+{
+    koru::CImageTile16& image = layer->GetMask()->GetImage();
+    if (area.sel) {
+        const TRect& mr = area.maskRect;
+        layer_kind::PaintThrough(image, op, layer_kind::TTargetValues(), mr.x, mr.y, *area.sel, area.selRect);
+        image.CompactTiles(mr);
+        view->UpdateLayerMaskRect(layer, mr);
+    } else {
+        image.Clear();
+        view->RefreshLayerMask(layer);
+    }
+}
+
 }  // namespace
 
 int CToolController::ClearSelected()
@@ -128,17 +143,7 @@ int CToolController::ClearSelected()
                 });
                 return true;
             }
-            koru::CImageTile16& image = layer->GetMask()->GetImage();
-            if (area.sel) {
-                const TRect& mr = area.maskRect;
-                layer_kind::PaintThrough(image, kOpMaskClear, layer_kind::TTargetValues(), mr.x, mr.y, *area.sel,
-                                         area.selRect);
-                image.CompactTiles(mr);
-                m_view->UpdateLayerMaskRect(layer, mr);
-            } else {
-                image.Clear();
-                m_view->RefreshLayerMask(layer);
-            }
+            ClearMaskThrough(m_view, layer, area, kOpMaskClear);
             return true;
         });
     return done ? kRefreshContent : 0;
@@ -159,19 +164,8 @@ void CToolController::ClearListedLayer(CLayer* layer)
             }
         });
     }
-    if (layer->IsEditingMask()) {
-        koru::CImageTile16& image = layer->GetMask()->GetImage();
-        if (area.sel) {
-            const TRect& mr = area.maskRect;
-            layer_kind::PaintThrough(image, kOpSubLocked, layer_kind::TTargetValues(), mr.x, mr.y, *area.sel,
-                                     area.selRect);
-            image.CompactTiles(mr);
-            m_view->UpdateLayerMaskRect(layer, mr);
-        } else {
-            image.Clear();
-            m_view->RefreshLayerMask(layer);
-        }
-    }
+    if (layer->IsEditingMask())
+        ClearMaskThrough(m_view, layer, area, kOpSubLocked);
 }
 
 int CToolController::ClearLayers(const std::vector<int>& indices)
