@@ -5,17 +5,24 @@
 #include "document/layer_mask.h"
 #include "render/base/composite_cache.h"
 
-void CDocumentView::UpdateLayer(CLayer* layer)
+void CDocumentView::WholeLayerChanged(CLayer* layer, bool clearThumbnails, bool backup)
 {
     if (!layer || !m_document)
         return;
-    layer->ClearThumbnails();
+    if (clearThumbnails)
+        layer->ClearThumbnails();
     layer->RefreshAll();
-    m_document->BackupCurrentLayer();
+    if (backup)
+        m_document->BackupCurrentLayer();
     InvalidateCaches();
     m_document->SetModified();
     m_document->TouchLayerAndParents(layer);
     RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::UpdateLayer(CLayer* layer)
+{
+    WholeLayerChanged(layer, true, true);
 }
 
 void CDocumentView::UpdateLayerRect(CLayer* layer, const TRect& r)
@@ -32,28 +39,12 @@ void CDocumentView::UpdateLayerRect(CLayer* layer, const TRect& r)
 
 void CDocumentView::RefreshLayerImage(CLayer* layer)
 {
-    if (!layer || !m_document)
-        return;
-    layer->RefreshAll();
-    m_document->BackupCurrentLayer();
-    InvalidateCaches();
-    m_document->SetModified();
-    m_document->TouchLayerAndParents(layer);
-    RepaintCanvasRect(TRect());
+    WholeLayerChanged(layer, false, true);
 }
 
 void CDocumentView::UpdateMovedLayer(CLayer* layer, bool isCurrent)
 {
-    if (!layer || !m_document)
-        return;
-    layer->ClearThumbnails();
-    layer->RefreshAll();
-    if (isCurrent)
-        m_document->BackupCurrentLayer();
-    InvalidateCaches();
-    m_document->SetModified();
-    m_document->TouchLayerAndParents(layer);
-    RepaintCanvasRect(TRect());
+    WholeLayerChanged(layer, true, isCurrent);
 }
 
 void CDocumentView::UpdateLayerMaskRect(CLayer* layer, const TRect& r)
@@ -79,16 +70,9 @@ void CDocumentView::UpdateLayerMask(CLayer* layer)
 
 void CDocumentView::RefreshLayerMask(CLayer* layer)
 {
-    if (!layer || !m_document)
-        return;
-    if (CLayerMask* mask = layer->GetMask())
+    if (CLayerMask* mask = layer ? layer->GetMask() : nullptr)
         mask->RebuildMipmaps();
-    layer->RefreshAll();
-    m_document->BackupCurrentLayer();
-    InvalidateCaches();
-    m_document->SetModified();
-    m_document->TouchLayerAndParents(layer);
-    RepaintCanvasRect(TRect());
+    WholeLayerChanged(layer, false, true);
 }
 
 void CDocumentView::UpdateSelection()

@@ -36,5 +36,8 @@ protected:
     virtual void InvalidateRenderCache() {}
 
 private:
+    // A whole layer changed: pyramids rebuilt, caches invalidated, modified, changed marks, full repaint.
+    void WholeLayerChanged(CLayer* layer, bool clearThumbnails, bool backup);
+
     CDocument* m_document = nullptr;  // not owned
 };
