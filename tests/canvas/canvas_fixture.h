@@ -18,6 +18,7 @@
 #include "document/undo/undo_manager.h"
 #include "recording_view.h"
 #include "tests/document/kind_images.h"
+#include "tests/document/layer_stack.h"
 #include "tools/base/selection.h"
 
 // One layer of a stack built bottom-up. id 0 gives index + 1. Flags: h hidden, l locked, d draft,
@@ -48,25 +49,10 @@ struct CanvasFixture : ::testing::Test {
         doc.Reset(width, height);
         for (size_t i = 0; i < stack.size(); ++i) {
             const TCanvasLayerSpec& s = stack[i];
-            const std::string flags = s.flags ? s.flags : "";
-            const auto has = [&](char c) { return flags.find(c) != std::string::npos; };
-            int index = -1;
-            CLayer* layer = doc.GetLayers().AppendNewLayer(index);
+            CLayer* layer =
+                AppendStackLayer(doc, s.kind, s.id ? s.id : int(i) + 1, s.parentId, s.flags, width, height);
             ASSERT_NE(layer, nullptr);
-            layer->Create(s.kind, width, height, &doc);
-            const int id = s.id ? s.id : int(i) + 1;
-            layer->SetId(id);
-            layer->SetParentId(s.parentId);
-            layer->SetName(QStringLiteral("L%1").arg(id));
-            layer->SetVisible(!has('h'));
-            layer->SetLocked(has('l'));
-            layer->SetDraft(has('d'));
-            layer->SetFolderOpen(!has('c'));
-            if (s.kind == kLayerFolder)
-                layer->SetBlendMode(has('p') ? 0 : 1);
-            layer->SetClipping(has('k'));
-            layer->SetMasking(has('m'));
-            if (has('M')) {
+            if (HasFlag(s.flags, 'M')) {
                 ASSERT_NE(layer->GetOrCreateMask(0), nullptr);
             }
         }

@@ -10,6 +10,7 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "layer_stack.h"
 #include "core/util/memory.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/halftone_patterns.h"
@@ -96,15 +97,8 @@ struct ConvertTest : ::testing::Test {
 
     void Build(const std::vector<TLayerSpec>& stack, int current)
     {
-        for (const TLayerSpec& s : stack) {
-            int index = -1;
-            CLayer* layer = doc.GetLayers().AppendNewLayer(index);
-            ASSERT_NE(layer, nullptr);
-            layer->Create(s.kind, doc.GetWidth(), doc.GetHeight(), &doc);
-            layer->SetId(s.id);
-            layer->SetParentId(s.parentId);
-            layer->SetName(QStringLiteral("L%1").arg(s.id));
-        }
+        for (const TLayerSpec& s : stack)
+            ASSERT_NE(AppendStackLayer(doc, s.kind, s.id, s.parentId, "", doc.GetWidth(), doc.GetHeight()), nullptr);
         doc.SetCurrentLayer(current);
     }
     CLayer& Add(int kind)

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "i18n/status_texts.h"
+#include "layer_stack.h"
 
 using namespace koru;
 
@@ -23,11 +24,6 @@ struct TLayerSpec {
     const char* flags;
 };
 
-bool Has(const char* flags, char c)
-{
-    return std::string(flags).find(c) != std::string::npos;
-}
-
 struct LayerListTest : ::testing::Test {
     TDocumentContext context;
     CDocument doc{context};
@@ -36,22 +32,9 @@ struct LayerListTest : ::testing::Test {
 
     void Build(const std::vector<TLayerSpec>& stack, int current)
     {
-        for (const TLayerSpec& s : stack) {
-            int index = -1;
-            CLayer* layer = doc.GetLayers().AppendNewLayer(index);
-            ASSERT_NE(layer, nullptr);
-            layer->Create(s.kind, doc.GetWidth(), doc.GetHeight(), &doc);
-            layer->SetId(s.id);
-            layer->SetParentId(s.parentId);
-            layer->SetName(QStringLiteral("L%1").arg(s.id));
-            layer->SetVisible(!Has(s.flags, 'h'));
-            layer->SetLocked(Has(s.flags, 'l'));
-            layer->SetDraft(Has(s.flags, 'd'));
-            layer->SetFolderOpen(!Has(s.flags, 'c'));
-            layer->SetBlendMode(Has(s.flags, 'p') ? 0 : 1);
-            layer->SetClipping(Has(s.flags, 'k'));
-            layer->SetMasking(Has(s.flags, 'm'));
-        }
+        for (const TLayerSpec& s : stack)
+            ASSERT_NE(AppendStackLayer(doc, s.kind, s.id, s.parentId, s.flags, doc.GetWidth(), doc.GetHeight()),
+                      nullptr);
         doc.SetCurrentLayer(current);
     }
 

@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/layer.h"
+#include "layer_stack.h"
 #include "tools/base/selection.h"
 
 using namespace koru;
@@ -21,11 +22,6 @@ struct TSpec {
     const char* flags;
 };
 
-bool Has(const char* flags, char c)
-{
-    return std::string(flags).find(c) != std::string::npos;
-}
-
 struct LayerTargetsTest : ::testing::Test {
     TDocumentContext context;
     CDocument doc{context};
@@ -34,20 +30,10 @@ struct LayerTargetsTest : ::testing::Test {
 
     CLayer* Append(const TSpec& s)
     {
-        int index = -1;
-        CLayer* layer = doc.GetLayers().AppendNewLayer(index);
+        CLayer* layer = AppendStackLayer(doc, s.kind, s.id, s.parentId, s.flags, doc.GetWidth(), doc.GetHeight());
         if (!layer)
             return nullptr;
-        layer->Create(s.kind, doc.GetWidth(), doc.GetHeight(), &doc);
-        layer->SetId(s.id);
-        layer->SetParentId(s.parentId);
-        layer->SetVisible(!Has(s.flags, 'h'));
-        layer->SetLocked(Has(s.flags, 'l'));
-        layer->SetFolderOpen(!Has(s.flags, 'c'));
-        layer->SetBlendMode(Has(s.flags, 'p') ? 0 : 1);
-        layer->SetClipping(Has(s.flags, 'k'));
-        layer->SetMasking(Has(s.flags, 'm'));
-        if (Has(s.flags, 'e'))
+        if (HasFlag(s.flags, 'e'))
             layer->GetOrCreateMask(1);
         return layer;
     }
@@ -59,7 +45,7 @@ struct LayerTargetsTest : ::testing::Test {
             ASSERT_NE(Append(s), nullptr);
         doc.SetCurrentLayer(current);
         for (size_t i = 0; i < stack.size(); ++i) {
-            if (Has(stack[i].flags, 's'))
+            if (HasFlag(stack[i].flags, 's'))
                 doc.GetLayers().SetSelected(int(i), true);
         }
         doc.GetLayers().SyncSelection();
