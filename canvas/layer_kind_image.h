@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/blend/blend_context.h"
+#include "core/blend/blend_mode.h"
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
 #include "document/layer.h"
@@ -25,6 +26,17 @@ bool Visit(CLayer& layer, F&& f)
     case kLayer1bpp: f(layer.GetTiles1()); return true;
     default: return false;
     }
+}
+
+// 32- and 64-bit images hold colour; the others coverage or values.
+template <class T>
+constexpr bool kColourFormat = std::is_same_v<T, koru::CImageTile32> || std::is_same_v<T, koru::CImageTile64>;
+
+// The op that erases what lies under a coverage, in the image's format.
+template <class T>
+constexpr int EraseOp()
+{
+    return kColourFormat<T> ? kOpErase : kOpSubLocked;
 }
 
 // The rectangle step of the image's format (kinds 8, 4, 5, 6 and 9).

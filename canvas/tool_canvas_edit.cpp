@@ -7,6 +7,7 @@
 
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/layer_kind_image.h"
 #include "canvas/rasterize_settings.h"
 #include "canvas/tool_controller.h"
 #include "core/blend/blend_mode.h"
@@ -37,50 +38,22 @@ struct TWaitCursor {
 
 // ---- One set of image operations per tiled format ----
 
-template <class T>
-constexpr bool kColourFormat = std::is_same_v<T, CImageTile32> || std::is_same_v<T, CImageTile64>;
+using layer_kind::kColourFormat;
 
-// Op codes that keep what lies under the coverage, and that erase it.
+// Op codes that keep what lies under the coverage.
 template <class T>
 constexpr int KeepOp()
 {
     return kColourFormat<T> ? kOpEraseOutside : kOpSubtractOutside;
 }
-template <class T>
-constexpr int EraseOp()
-{
-    return kColourFormat<T> ? kOpErase : kOpSubLocked;
-}
+using layer_kind::EraseOp;
 
-// op through the 8-bit coverage placed at (x, y) of dst.
-bool CoverageOp(CImageTile32& dst, int op, const CImageTile8& cover, int x, int y)
+// op through the whole 8-bit coverage placed at (x, y) of dst.
+template <class T>
+bool CoverageOp(T& dst, int op, const CImageTile8& cover, int x, int y)
 {
-    TBlendContext32 c;
-    c.Init(op);
-    return koru::PaintMasked32(&c, dst, x, y, cover, 0, 0, cover.Width(), cover.Height(), nullptr);
-}
-bool CoverageOp(CImageTile64& dst, int op, const CImageTile8& cover, int x, int y)
-{
-    TBlendContext64 c;
-    c.Init(op);
-    return koru::PaintMasked64(&c, dst, x, y, cover, 0, 0, cover.Width(), cover.Height(), nullptr);
-}
-bool CoverageOp(CImageTile16& dst, int op, const CImageTile8& cover, int x, int y)
-{
-    TBlendContext16 c;
-    c.Init(op);
-    return koru::PaintMasked16(&c, dst, x, y, cover, 0, 0, cover.Width(), cover.Height(), nullptr);
-}
-bool CoverageOp(CImageTile8& dst, int op, const CImageTile8& cover, int x, int y)
-{
-    TBlendContext8 c = InitBlendParams8(op);
-    return dst.BltRect(&c, x, y, cover, 0, 0, cover.Width(), cover.Height(), nullptr);
-}
-bool CoverageOp(CImageTile1& dst, int op, const CImageTile8& cover, int x, int y)
-{
-    TBlendContextBits c;
-    c.Init(op);
-    return koru::PaintMasked1(&c, dst, x, y, cover, 0, 0, cover.Width(), cover.Height(), nullptr);
+    return layer_kind::PaintThrough(dst, op, layer_kind::TTargetValues(), x, y, cover,
+                                    TRect(0, 0, cover.Width(), cover.Height()));
 }
 
 // The whole of src copied onto dst at (x, y).
@@ -376,28 +349,6 @@ bool CutImage(T& image, int ox, int oy, const CImageTile8& selection, const TRec
     return true;
 }
 
-// The rectangle undo step of the image's format (the mask's for 16 bits).
-void PushRect(CUndoManager& undo, const CImageTile32& image, const TRect& r, int i, const std::string& caption)
-{
-    undo.PushRect32bpp(image, r, i, caption);
-}
-void PushRect(CUndoManager& undo, const CImageTile64& image, const TRect& r, int i, const std::string& caption)
-{
-    undo.PushRect64bpp(image, r, i, caption);
-}
-void PushRect(CUndoManager& undo, const CImageTile8& image, const TRect& r, int i, const std::string& caption)
-{
-    undo.PushRect8bpp(image, r, i, caption);
-}
-void PushRect(CUndoManager& undo, const CImageTile1& image, const TRect& r, int i, const std::string& caption)
-{
-    undo.PushRect1bpp(image, r, i, caption);
-}
-void PushRect(CUndoManager& undo, const CImageTile16& image, const TRect& r, int i, const std::string& caption)
-{
-    undo.PushRectMask(image, r, i, caption);
-}
-
 }  // namespace
 
 int CToolController::CutSelection(bool whole)
@@ -436,21 +387,15 @@ int CToolController::CutSelection(bool whole)
         if (wholeLayer)
             m_undo->PushLayer(layer, i, caption);
         else
-            PushRect(*m_undo, image, rl, i, caption);
+            layer_kind::PushRect(*m_undo, image, rl, i, caption);
         return CutImage(image, ox, oy, mask, r, wholeLayer);
     };
     bool cut = false;
     if (onMask) {
         cut = cutImage(layer->GetMask()->GetImage());
     } else {
-        switch (layer->GetKind()) {
-        case kLayer32bpp: cut = cutImage(layer->GetTiles32()); break;
-        case kLayer64bpp: cut = cutImage(layer->GetTiles64()); break;
-        case kLayer8bpp: cut = cutImage(layer->GetTiles8()); break;
-        case kLayer1bpp: cut = cutImage(layer->GetTiles1()); break;
-        default:  // nothing to cut: nothing recorded, nothing changed
-            break;
-        }
+        // Other kinds have nothing to cut: nothing recorded, nothing changed.
+        layer_kind::Visit(*layer, [&](auto& image) { cut = cutImage(image); });
     }
     if (!cut)
         return 0;

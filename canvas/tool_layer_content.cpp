@@ -52,8 +52,8 @@ template <class TTiles>
 void EraseThrough(CCanvasView* view, CLayer* layer, TTiles& image, const koru::CImageTile8& sel, const TRect& selRect)
 {
     const TRect lr = Moved(selRect, -layer->GetOffsetX(), -layer->GetOffsetY());
-    const int op = sizeof(typename TTiles::Value) >= 4 ? int(kOpErase) : int(kOpSubLocked);
-    layer_kind::PaintThrough(image, op, layer_kind::TTargetValues(), lr.x, lr.y, sel, selRect);
+    layer_kind::PaintThrough(image, layer_kind::EraseOp<TTiles>(), layer_kind::TTargetValues(), lr.x, lr.y, sel,
+                             selRect);
     image.CompactTiles(lr);
     view->UpdateLayerRect(layer, lr);
 }
