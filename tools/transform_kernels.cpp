@@ -226,13 +226,6 @@ bool WarpQuad(const TWarpParams& params, TTiled& dst, const TTiled& src, const T
     return true;
 }
 
-template <class TTiled>
-void TransformFreeOf(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
-                     double sx, double sy, bool flip, TProgressFunc progress)
-{
-    WarpQuad(params, dst, src, MakeFreeQuad(cx, cy, angle, sx, sy, flip, src.Width(), src.Height()), progress);
-}
-
 }  // namespace
 
 TQuad MakeFreeQuad(double cx, double cy, double angle, double scaleX, double scaleY, bool flip, int w, int h)
@@ -271,28 +264,45 @@ bool WarpQuadTiled64(const TWarpParams& p, CImageTile64& d, const CImageTile64& 
     return WarpQuad(p, d, s, q, pr);
 }
 
+template <class TTiled>
+void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
+                   double sx, double sy, bool flip, TProgressFunc progress)
+{
+    WarpQuad(params, dst, src, MakeFreeQuad(cx, cy, angle, sx, sy, flip, src.Width(), src.Height()), progress);
+}
+template void TransformFree(const TWarpParams&, CImageTile1&, const CImageTile1&, double, double, double, double,
+                            double, bool, TProgressFunc);
+template void TransformFree(const TWarpParams&, CImageTile8&, const CImageTile8&, double, double, double, double,
+                            double, bool, TProgressFunc);
+template void TransformFree(const TWarpParams&, CImageTile16&, const CImageTile16&, double, double, double, double,
+                            double, bool, TProgressFunc);
+template void TransformFree(const TWarpParams&, CImageTile32&, const CImageTile32&, double, double, double, double,
+                            double, bool, TProgressFunc);
+template void TransformFree(const TWarpParams&, CImageTile64&, const CImageTile64&, double, double, double, double,
+                            double, bool, TProgressFunc);
+
 void TransformFree1(const TWarpParams& p, CImageTile1& d, const CImageTile1& s, double cx, double cy, double a,
                     double sx, double sy, bool f, TProgressFunc pr)
 {
-    TransformFreeOf(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
 }
 void TransformFree8(const TWarpParams& p, CImageTile8& d, const CImageTile8& s, double cx, double cy, double a,
                     double sx, double sy, bool f, TProgressFunc pr)
 {
-    TransformFreeOf(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
 }
 void TransformFree16(const TWarpParams& p, CImageTile16& d, const CImageTile16& s, double cx, double cy, double a,
                      double sx, double sy, bool f, TProgressFunc pr)
 {
-    TransformFreeOf(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
 }
 void TransformFree32(const TWarpParams& p, CImageTile32& d, const CImageTile32& s, double cx, double cy, double a,
                      double sx, double sy, bool f, TProgressFunc pr)
 {
-    TransformFreeOf(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
 }
 void TransformFree64(const TWarpParams& p, CImageTile64& d, const CImageTile64& s, double cx, double cy, double a,
                      double sx, double sy, bool f, TProgressFunc pr)
 {
-    TransformFreeOf(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
 }

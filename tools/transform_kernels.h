@@ -58,29 +58,8 @@ void TransformFree32(const TWarpParams& params, koru::CImageTile32& dst, const k
 void TransformFree64(const TWarpParams& params, koru::CImageTile64& dst, const koru::CImageTile64& src, double cx,
                      double cy, double angle, double scaleX, double scaleY, bool flip, TProgressFunc progress);
 
-// The member of the family for the image's format, for code written once over the formats.
-inline void TransformFree(const TWarpParams& p, koru::CImageTile1& d, const koru::CImageTile1& s, double cx,
-                          double cy, double a, double sx, double sy, bool f, TProgressFunc pr)
-{
-    TransformFree1(p, d, s, cx, cy, a, sx, sy, f, pr);
-}
-inline void TransformFree(const TWarpParams& p, koru::CImageTile8& d, const koru::CImageTile8& s, double cx,
-                          double cy, double a, double sx, double sy, bool f, TProgressFunc pr)
-{
-    TransformFree8(p, d, s, cx, cy, a, sx, sy, f, pr);
-}
-inline void TransformFree(const TWarpParams& p, koru::CImageTile16& d, const koru::CImageTile16& s, double cx,
-                          double cy, double a, double sx, double sy, bool f, TProgressFunc pr)
-{
-    TransformFree16(p, d, s, cx, cy, a, sx, sy, f, pr);
-}
-inline void TransformFree(const TWarpParams& p, koru::CImageTile32& d, const koru::CImageTile32& s, double cx,
-                          double cy, double a, double sx, double sy, bool f, TProgressFunc pr)
-{
-    TransformFree32(p, d, s, cx, cy, a, sx, sy, f, pr);
-}
-inline void TransformFree(const TWarpParams& p, koru::CImageTile64& d, const koru::CImageTile64& s, double cx,
-                          double cy, double a, double sx, double sy, bool f, TProgressFunc pr)
-{
-    TransformFree64(p, d, s, cx, cy, a, sx, sy, f, pr);
-}
+// The member of the family for the image's format, for code written once over the formats (instantiated
+// for the five tiled formats).
+template <class TTiled>
+void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
+                   double scaleX, double scaleY, bool flip, TProgressFunc progress);
