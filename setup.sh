@@ -25,5 +25,9 @@ fi
 
 build_dir="$1"; shift
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/inkthistle-ccache}"
+# Paths relative to the checkout, so clones in other folders share the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+mkdir -p "$(dirname "$build_dir")"
 cmake -S . -B "$build_dir" "$@" > "$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" --parallel "$(nproc)"
