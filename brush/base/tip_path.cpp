@@ -15,6 +15,15 @@ TTipPath::TTipPath() : svg(kTipPathArrow) {}
 void TTipPath::SetPath(const std::string& data)
 {
     parsed = false;
+    svg.clear();
+    outline.Clear();
     svg = data;
-    // TODO: parse through the Bezier path and fit it to the unit box.
+    if (svg.empty())
+        return;
+    if (!outline.ParseSvgPath(svg)) {
+        outline.Clear();
+        return;
+    }
+    outline.FitCentred(0.0, 0.0, 1.0, 1.0);
+    parsed = true;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/base/bezier_path.h"
+
 enum : int {
     kPathRuleEvenOdd = 0,
     kPathRuleNonZero = 1
@@ -22,6 +24,7 @@ struct TTipPath {
     bool parsed = false;
     int32_t rule = kPathRuleEvenOdd;
     std::string svg;
+    CBezierPath outline;
 
     // Clears the outline, stores the data and parses it; empty or unparsable data leaves parsed false
     // (the tip then draws nothing).
