@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/image/brightness_contrast.h"
 #include "core/image/image.h"
 
 using koru::CImage8;
@@ -79,7 +80,12 @@ void TUnifiedBrushParams::PrepareTexture()
         const int kind = mul < 1.0 ? 3 : 1;  // area average when shrinking, bilinear when enlarging
         target->StretchFrom(*source, 0, 0, target->Width(), target->Height(), kind, nullptr);
     }
-    // TODO: the brightness and contrast table (-uTextureBrightness, uTextureContrast).
+    if (uTextureBrightness != 0 || uTextureContrast != 0) {
+        // The stored brightness enters negated (the most negative value as the most positive).
+        const int32_t b = uTextureBrightness == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max()
+                                                                                      : -uTextureBrightness;
+        BrightnessContrastTable8(*target, b, uTextureContrast);
+    }
     if (uTextureInvert)
         target->BitOpAll(3, 0);
     texturePrepared = target;

@@ -3,6 +3,8 @@
 #include "brush/base/brush_info.h"
 #include "core/image/image.h"
 
+#include <limits>
+
 using koru::CImage8;
 
 TEST(UnifiedParams, BlockDefaults)
@@ -181,6 +183,29 @@ TEST(UnifiedParams, PrepareTextureScalesAndInverts)
     EXPECT_EQ(prepared.Width(), 2);
     EXPECT_EQ(prepared.Height(), 1);
     EXPECT_EQ(*prepared.PixelAt(1, 0), 40);
+}
+
+TEST(UnifiedParams, PrepareTextureAppliesBrightnessNegatedAndContrast)
+{
+    CImage8 source(2, 1), prepared;
+    *source.PixelAt(0, 0) = 100;
+    *source.PixelAt(1, 0) = 200;
+    TUnifiedBrushParams b;
+    b.uTextureBrightness = 10;  // darkens: the stored value enters negated
+    b.SetTextureImages(&source, &prepared);
+    EXPECT_EQ(*prepared.PixelAt(0, 0), 90);
+    EXPECT_EQ(*prepared.PixelAt(1, 0), 190);
+    b.uTextureBrightness = 0;
+    b.uTextureContrast = -50;  // halves the distance to 128
+    b.uTextureInvert = true;   // after the table
+    b.PrepareTexture();
+    EXPECT_EQ(*prepared.PixelAt(0, 0), 255 - 114);
+    EXPECT_EQ(*prepared.PixelAt(1, 0), 255 - 164);
+    b.uTextureBrightness = std::numeric_limits<int32_t>::min();
+    b.uTextureInvert = false;
+    b.PrepareTexture();
+    EXPECT_EQ(*prepared.PixelAt(1, 0), 255);
+    EXPECT_EQ(*source.PixelAt(1, 0), 200);  // the source is never touched
 }
 
 TEST(UnifiedParams, PreparedSizeBelowOnePixelLeavesNoTexture)
