@@ -43,6 +43,12 @@ void CEditCurve::Refresh()
 {
     m_identity = m_points.size() == 2 && m_points[0] == TPoint(0.0, 0.0) && m_points[1] == TPoint(1.0, 1.0);
 
+    if (m_identity) {
+        m_knots = m_points;
+        m_slopes.assign(2, 1.0);
+        m_evaluated.clear();
+        return;
+    }
     // Knots sorted by x; of several points at one x the last given wins.
     m_knots = m_points;
     std::stable_sort(m_knots.begin(), m_knots.end(),
@@ -84,11 +90,19 @@ void CEditCurve::Refresh()
         }
     }
 
-    m_evaluated.resize(kEvaluatedCount);
-    for (int i = 0; i < kEvaluatedCount; ++i) {
-        const double x = double(i) / (kEvaluatedCount - 1);
-        m_evaluated[i] = {x, Evaluate(x)};
+    m_evaluated.clear();
+}
+
+const std::vector<CEditCurve::TPoint>& CEditCurve::Evaluated() const
+{
+    if (m_evaluated.empty()) {
+        m_evaluated.resize(kEvaluatedCount);
+        for (int i = 0; i < kEvaluatedCount; ++i) {
+            const double x = double(i) / (kEvaluatedCount - 1);
+            m_evaluated[i] = {x, Evaluate(x)};
+        }
     }
+    return m_evaluated;
 }
 
 double CEditCurve::Evaluate(double x) const

@@ -23,8 +23,8 @@ public:
 
     bool IsIdentity() const { return m_identity; }
     const std::vector<TPoint>& Points() const { return m_points; }
-    // The curve sampled at kEvaluatedCount evenly spaced x from 0 to 1 (for drawing).
-    const std::vector<TPoint>& Evaluated() const { return m_evaluated; }
+    // The curve sampled at kEvaluatedCount evenly spaced x from 0 to 1 (for drawing), computed on first use.
+    const std::vector<TPoint>& Evaluated() const;
 
     // The curve's value at x (flat outside the first and last point).
     double Evaluate(double x) const;
@@ -42,5 +42,5 @@ private:
     std::vector<TPoint> m_points;     // as given (clamped)
     std::vector<TPoint> m_knots;      // sorted by x, one point per distinct x
     std::vector<double> m_slopes;     // tangent at each knot
-    std::vector<TPoint> m_evaluated;
+    mutable std::vector<TPoint> m_evaluated;  // empty until asked for
 };

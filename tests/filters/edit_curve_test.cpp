@@ -46,6 +46,16 @@ TEST(EditCurve, TableHasFlatEndsAndStaysMonotoneBetweenRisingPoints)
     EXPECT_NEAR(t[int(0.6 * 65535)], 0.9 * 65535, 2.0);
 }
 
+TEST(EditCurve, EvaluatedPointsFollowEdits)
+{
+    CEditCurve c;
+    ASSERT_EQ(c.Evaluated().size(), size_t(CEditCurve::kEvaluatedCount));
+    EXPECT_DOUBLE_EQ(c.Evaluated()[128].second, 128.0 / 255.0);
+    c.Invert();
+    EXPECT_DOUBLE_EQ(c.Evaluated().front().second, 1.0);
+    EXPECT_DOUBLE_EQ(c.Evaluated().back().second, 0.0);
+}
+
 TEST(EditCurve, IdentityTableIsTheIndex)
 {
     std::vector<double> t;
