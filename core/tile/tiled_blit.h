@@ -126,6 +126,8 @@ bool BltRectImage8ToTile8(TBlendContext8* ctx, CImageTile8& dst, int dstX, int d
                           int srcY, int w, int h);
 bool BltRectImage1ToTile1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImage1& src,
                           int srcX, int srcY, int w, int h);
+bool BltRectImage16ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImage16& src,
+                            int srcX, int srcY, int w, int h);
 // Plain onto plain; the same-format pairs are the plain images' BltRect (one image in both roles allowed).
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,
                              int srcX, int srcY, int w, int h);
