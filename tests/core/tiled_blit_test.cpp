@@ -931,3 +931,36 @@ TEST(TiledBlitCoverage, PaintMaskedAndBandBlitsFollowTheirSpans)
     EXPECT_EQ(q, SpanPixel(&cb64, GetSpanFunc32To64(&cb64), uint64_t(0), src00));
     EXPECT_FALSE(koru::BltRectTileToImage(&cb64, band64, 200, 0, t32, 0, 0, 130, 3));
 }
+
+TEST(TiledBlit, WideningCopiesMultiplyBy257)
+{
+    CImageTile8 src8;
+    src8.Resize(200, 10);
+    src8.SetPixel(130, 2, 0x7F);
+    src8.SetPixel(131, 2, 0xFF);
+    CImageTile16 dst16;
+    dst16.Resize(200, 10);
+    dst16.SetPixel(0, 0, 0x1234);
+    ASSERT_TRUE(ConvertCopy8To16(dst16, 1, 1, src8, 130, 2, 2, 1));
+    uint16_t v = 0;
+    dst16.GetPixel(&v, 1, 1);
+    EXPECT_EQ(v, 0x7F7F);
+    dst16.GetPixel(&v, 2, 1);
+    EXPECT_EQ(v, 0xFFFF);
+    dst16.GetPixel(&v, 0, 0);
+    EXPECT_EQ(v, 0x1234);  // outside the copied rectangle
+
+    CImageTile32 src32;
+    src32.Resize(10, 10);
+    src32.SetPixel(3, 4, 0x80FF0102u);
+    CImageTile64 dst64, copy64;
+    dst64.Resize(10, 10);
+    copy64.Resize(10, 10);
+    ASSERT_TRUE(ConvertCopy32To64(dst64, 0, 0, src32, 3, 4, 1, 1));
+    uint64_t p = 0;
+    dst64.GetPixel(&p, 0, 0);
+    EXPECT_EQ(p, 0x8080FFFF01010202ull);
+    ASSERT_TRUE(ConvertCopy64To64(copy64, 5, 5, dst64, 0, 0, 1, 1));
+    copy64.GetPixel(&p, 5, 5);
+    EXPECT_EQ(p, 0x8080FFFF01010202ull);
+}
