@@ -73,24 +73,26 @@ struct TReduce<CImage64> : TReduceRows<CImage64, TReduce<CImage64>> {
     static Dst Uniform(uint64_t u) { return (u >> 48) ? u : 0u; }
     static Dst At(const uint64_t* p)
     {
-        const uint64_t p00 = p[0], p10 = p[1], p01 = p[kSide], p11 = p[kSide + 1];
-        const uint64_t a = p00 >> 48;
-        if (a != (p10 >> 48) || a != (p01 >> 48) || a != (p11 >> 48))
-            return Average2x2Alpha64(p, kSide);
-        if (a == 0)
-            return 0;
-        // Four equal alphas: the plain channel means with that alpha.
-        uint64_t out = a << 48;
-        for (int shift = 0; shift < 48; shift += 16) {
-            const uint64_t sum = ((p00 >> shift) & 0xFFFF) + ((p10 >> shift) & 0xFFFF) + ((p01 >> shift) & 0xFFFF) +
-                                 ((p11 >> shift) & 0xFFFF);
-            out |= (sum >> 2) << shift;
-        }
-        return out;
+        const uint64_t a = p[0];
+        if (a == p[1] && a == p[kSide] && a == p[kSide + 1])
+            return Uniform(a);
+        return Average2x2Alpha64(p, kSide);
     }
 };
 
-// 1-bit sources reduce into 8 bits: 64 per set pixel, 255 for four.
+// 1-bit sources reduce into 8 bits: 64 per set pixel, 255 for four. A quadrant goes a byte pair at a time:
+// the set-bit counts of the four bit pairs of a byte, packed one per byte, from a table.
+struct TBitPairCounts {
+    uint32_t counts[256];
+    TBitPairCounts()
+    {
+        static const uint32_t two[4] = {0, 1, 1, 2};
+        for (int b = 0; b < 256; ++b)
+            counts[b] = two[b & 3] | two[(b >> 2) & 3] << 8 | two[(b >> 4) & 3] << 16 | two[(b >> 6) & 3] << 24;
+    }
+};
+const TBitPairCounts g_bitPairCounts;
+
 template <>
 struct TReduce<CImage1> {
     using Dst = uint8_t;
@@ -103,9 +105,20 @@ struct TReduce<CImage1> {
     }
     static void Quadrant(const CImage1& tile, Dst* dst, ptrdiff_t stride)
     {
-        for (int oy = 0; oy < kHalf; ++oy, dst += stride)
-            for (int ox = 0; ox < kHalf; ++ox)
-                tile.SampleCoverage2x2Unchecked(&dst[ox], 2 * ox, 2 * oy);
+        static const uint8_t value[5] = {0, 64, 128, 192, 255};
+        constexpr int kRowBytes = kSide / 8;
+        const uint8_t* src = tile.Pixels();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint8_t* r0 = src + 2 * oy * kRowBytes;
+            const uint8_t* r1 = r0 + kRowBytes;
+            for (int i = 0; i < kRowBytes; ++i) {
+                const uint32_t n = g_bitPairCounts.counts[r0[i]] + g_bitPairCounts.counts[r1[i]];
+                dst[4 * i + 0] = value[n & 0xFF];
+                dst[4 * i + 1] = value[(n >> 8) & 0xFF];
+                dst[4 * i + 2] = value[(n >> 16) & 0xFF];
+                dst[4 * i + 3] = value[n >> 24];
+            }
+        }
     }
 };
 
@@ -239,6 +252,40 @@ void ReduceTilesInRect(const TSource& s, TLevel& d, const TTileSpan& t)
     for (int row = t.row0; row <= t.row1; ++row)
         for (int col = t.col0; col <= t.col1; ++col)
             ReduceTileSerial(s, d, col, row);
+}
+
+// The whole of s into d destination tile by destination tile: a tile whose four source tiles are all
+// unallocated with uniform 0 is freed; any other is allocated and every quadrant written.
+template <class TSource, class TLevel>
+void ReduceByDestinationTiles(const TSource& s, TLevel& d)
+{
+    using R = TReduce<typename TSource::Image>;
+    for (int row = 0; row < d.TilesY(); ++row)
+        for (int col = 0; col < d.TilesX(); ++col) {
+            const typename TSource::Image* tiles[4];
+            typename TSource::Value values[4];
+            bool empty = true;
+            for (int q = 0; q < 4; ++q) {
+                const int sc = 2 * col + (q & 1), sr = 2 * row + (q >> 1);
+                tiles[q] = s.GetTile(sc, sr);
+                values[q] = s.UniformValue(sc, sr);
+                empty &= !tiles[q] && values[q] == 0;
+            }
+            if (empty) {
+                d.FreeTile(col, row);
+                continue;
+            }
+            auto* dst = d.TileAllocChecked(col, row);
+            if (!dst)
+                continue;
+            for (int q = 0; q < 4; ++q) {
+                auto* out = dst->Data() + ptrdiff_t((q >> 1) * kHalf) * kSide + (q & 1) * kHalf;
+                if (tiles[q])
+                    R::Quadrant(*tiles[q], out, kSide);
+                else
+                    FillQuadrantPixels(out, R::Uniform(values[q]));
+            }
+        }
 }
 
 // The whole of s into a cleared d.
@@ -441,13 +488,18 @@ bool CMipmap<TImage, TLevelImage>::Resize()
 {
     if (!m_source)
         return false;
+    bool ok = true;
     for (int i = 0; i < kLevelCount; ++i) {
         if (!m_levels[i])
             continue;
         const TSize size = LevelSize(m_source->Width(), m_source->Height(), i + 1);
-        m_levels[i]->Resize(size.width, size.height);
+        if (!m_levels[i]->Resize(size.width, size.height)) {
+            // No grid of the new size: the level becomes 0 x 0, which every reader and rebuild skips.
+            m_levels[i]->FreeTiles();
+            ok = false;
+        }
     }
-    return true;
+    return ok;
 }
 
 template <class TImage, class TLevelImage>
@@ -647,8 +699,23 @@ int CMipmap<TImage, TLevelImage>::LevelForSize(int w, int h, int targetW, int ta
 template <>
 void CMipmap<CImage1, CImage8>::ResizeAndRebuild()
 {
-    if (Resize())
-        Rebuild();
+    if (!m_source)
+        return;
+    Resize();
+    for (int i = 0; i < kLevelCount; ++i) {
+        Level* d = m_levels[i];
+        if (!d || (i > 0 && !m_levels[i - 1]))
+            return;
+        if (i == 0) {
+            ReduceByDestinationTiles(*m_source, *d);
+            continue;
+        }
+        const Level& s = *m_levels[i - 1];
+        if (s.Width() < kSide || s.Height() < kSide)
+            ReduceFull(s, *d);
+        else
+            ReduceByDestinationTiles(s, *d);
+    }
 }
 
 template <>
