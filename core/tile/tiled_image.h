@@ -188,6 +188,25 @@ public:
     bool RowHasContentFull(int y) const;
     bool HasDataInRow(int x, int y, int w) const { return RowHasContent(x, y, w); }
 
+    // The tile holding pixel (x, y): its uniform value into uniform and, when the tile is allocated, the
+    // address of the pixel (1 bit: of the byte holding it); outside the image (unsigned tests) null and 0.
+    const Value* GetPixelRef(int x, int y, Value* uniform) const
+    {
+        *uniform = 0;
+        if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
+            return nullptr;
+        const ptrdiff_t i = Index(x >> kShift, y >> kShift);
+        *uniform = UniformTable()[i];
+        const TImage* tile = TileTable()[i];
+        if (!tile)
+            return nullptr;
+        const int tx = x & (kSide - 1), ty = y & (kSide - 1);
+        if constexpr (Format::kBits == 1)
+            return tile->Pixels() + size_t(ty) * kChunkBytes + (tx >> 3);
+        else
+            return tile->Data() + ptrdiff_t(ty) * kSide + tx;
+    }
+
     // ---- Pixels (tiled_access.cpp) ----
     // Outside the image (unsigned tests) readers give 0 and writers do nothing. A write onto an unallocated
     // tile that leaves its value unchanged creates no tile; a tile that cannot be created drops the write.
