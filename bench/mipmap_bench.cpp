@@ -133,14 +133,21 @@ double MemcpyRate(int64_t bytes)
     return double(copied) / seconds;
 }
 
-void Report(benchmark::State& state, int64_t bytesPerIteration)
+// seconds: the wall time of the timed loop.
+void Report(benchmark::State& state, int64_t bytesPerIteration, double seconds)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytesPerIteration);
     const double memcpyRate = MemcpyRate(bytesPerIteration);
     state.counters["memcpy_Bps"] = memcpyRate;
-    // The rebuild's rate over memcpy's, from the time per iteration.
-    state.counters["ratio"] = benchmark::Counter(double(bytesPerIteration) * double(state.iterations()) / memcpyRate,
-                                                 benchmark::Counter::kIsRate);
+    state.counters["ratio"] = seconds > 0 ? double(bytesPerIteration) * double(state.iterations()) / seconds / memcpyRate
+                                          : 0.0;
+}
+
+using TClock = std::chrono::steady_clock;
+
+double Since(TClock::time_point t0)
+{
+    return std::chrono::duration<double>(TClock::now() - t0).count();
 }
 
 template <class TImage>
@@ -150,9 +157,10 @@ void Rect(benchmark::State& state)
     TFixture<TImage>& f = Fixture<TImage>(4000);
     SetMultiThreadEnabled(true);
     const int x = 1000, y = 700;
+    const auto t0 = TClock::now();
     for (auto _ : state)
         f.pyramid.RebuildRectParallel(x, y, side, side);
-    Report(state, BytesRead(f.pyramid, x, y, side, side));
+    Report(state, BytesRead(f.pyramid, x, y, side, side), Since(t0));
 }
 
 // form 0: RebuildRect; 1: RebuildRectParallel.
@@ -162,13 +170,14 @@ void Small(benchmark::State& state)
     TFixture<CImage32>& f = Fixture<CImage32>(4000);
     SetMultiThreadEnabled(true);
     const int x = 1001, y = 703;
+    const auto t0 = TClock::now();
     for (auto _ : state) {
         if (form == 0)
             f.pyramid.RebuildRect(x, y, side, side, 10);
         else
             f.pyramid.RebuildRectParallel(x, y, side, side);
     }
-    Report(state, BytesRead(f.pyramid, x, y, side, side));
+    Report(state, BytesRead(f.pyramid, x, y, side, side), Since(t0));
 }
 
 // form 0: Rebuild; 1: RebuildAllParallel, multithreading off; 2: on.
@@ -177,14 +186,16 @@ void Full(benchmark::State& state)
     const int form = int(state.range(0));
     TFixture<CImage32>& f = Fixture<CImage32>(8000);
     SetMultiThreadEnabled(form != 1);
+    const auto t0 = TClock::now();
     for (auto _ : state) {
         if (form == 0)
             f.pyramid.Rebuild();
         else
             f.pyramid.RebuildAllParallel();
     }
+    const double seconds = Since(t0);
     SetMultiThreadEnabled(true);
-    Report(state, BytesRead(f.pyramid, 0, 0, 8000, 8000));
+    Report(state, BytesRead(f.pyramid, 0, 0, 8000, 8000), seconds);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "core/blend/channel_math.h"
 #include "core/util/parallel_for.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace koru;
 
 namespace {
@@ -47,36 +51,112 @@ template <>
 struct TReduce<CImage8> : TReduceRows<CImage8, TReduce<CImage8>> {
     static Dst Uniform(uint8_t u) { return u; }
     static Dst At(const uint8_t* p) { return Average2x2_8(p, kSide); }
+#if defined(__SSE2__)
+    // The same means 16 at a time: byte pairs summed in 16-bit lanes, both rows added, shifted by 2.
+    static void Quadrant(const CImage8& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const __m128i lo = _mm_set1_epi16(0x00FF);
+        auto pairs = [lo](const uint8_t* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_add_epi16(_mm_and_si128(v, lo), _mm_srli_epi16(v, 8));
+        };
+        const uint8_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint8_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+            const uint8_t* r1 = r0 + kSide;
+            for (int i = 0; i < kSide; i += 32) {
+                const __m128i a = _mm_srli_epi16(_mm_add_epi16(pairs(r0 + i), pairs(r1 + i)), 2);
+                const __m128i b = _mm_srli_epi16(_mm_add_epi16(pairs(r0 + i + 16), pairs(r1 + i + 16)), 2);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i / 2), _mm_packus_epi16(a, b));
+            }
+        }
+    }
+#endif
 };
 
 template <>
 struct TReduce<CImage16> : TReduceRows<CImage16, TReduce<CImage16>> {
     static Dst Uniform(uint16_t u) { return u; }
     static Dst At(const uint16_t* p) { return Average2x2_16(p, kSide); }
+#if defined(__SSE2__)
+    // The same means 8 at a time in 32-bit lanes; packed to 16 bits through the signed pack, offset by
+    // 32768 and back.
+    static void Quadrant(const CImage16& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const __m128i lo = _mm_set1_epi32(0xFFFF);
+        const __m128i half = _mm_set1_epi32(32768);
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        auto pairs = [lo](const uint16_t* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_add_epi32(_mm_and_si128(v, lo), _mm_srli_epi32(v, 16));
+        };
+        const uint16_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint16_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+            const uint16_t* r1 = r0 + kSide;
+            for (int i = 0; i < kSide; i += 16) {
+                const __m128i a = _mm_srli_epi32(_mm_add_epi32(pairs(r0 + i), pairs(r1 + i)), 2);
+                const __m128i b = _mm_srli_epi32(_mm_add_epi32(pairs(r0 + i + 8), pairs(r1 + i + 8)), 2);
+                const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, half), _mm_sub_epi32(b, half));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i / 2), _mm_xor_si128(packed, flip));
+            }
+        }
+    }
+#endif
 };
 
+// floor(n / s) for n below 2^18 and s in 1..1020 as (n x kInverse[s]) >> 32 with kInverse[s] =
+// ceil(2^32 / s): the error n (kInverse[s] s - 2^32) / 2^32 stays below 2^-14 < 1 / s, so it is exact.
+struct TInverse1020 {
+    uint64_t v[1021];
+    TInverse1020()
+    {
+        v[0] = 0;
+        for (uint64_t s = 1; s <= 1020; ++s)
+            v[s] = ((uint64_t(1) << 32) + s - 1) / s;
+    }
+};
+const TInverse1020 g_inverse1020;
+
+// The 32- and 64-bit blocks take the general weighted formula of Average2x2Alpha32 and Average2x2Alpha64
+// without branches (random alphas defeat branch prediction): it also gives four identical pixels back, the
+// plain means for equal alphas and 0 for alpha sums the formulas send to 0.
 template <>
 struct TReduce<CImage32> : TReduceRows<CImage32, TReduce<CImage32>> {
     static Dst Uniform(uint32_t u) { return (u >> 24) ? u : 0u; }
     static Dst At(const uint32_t* p)
     {
-        const uint32_t a = p[0];
-        // Four identical pixels reduce to themselves (0 when transparent).
-        if (a == p[1] && a == p[kSide] && a == p[kSide + 1])
-            return Uniform(a);
-        return Average2x2Alpha32(p, kSide);
+        const uint32_t p0 = p[0], p1 = p[1], p2 = p[kSide], p3 = p[kSide + 1];
+        const uint32_t a0 = p0 >> 24, a1 = p1 >> 24, a2 = p2 >> 24, a3 = p3 >> 24;
+        const uint32_t s = a0 + a1 + a2 + a3;
+        const uint64_t inv = g_inverse1020.v[s];  // 0 for s = 0: every channel 0
+        auto channel = [&](int shift) {
+            const uint32_t n = ((p0 >> shift) & 255) * a0 + ((p1 >> shift) & 255) * a1 +
+                               ((p2 >> shift) & 255) * a2 + ((p3 >> shift) & 255) * a3;
+            return uint32_t((n * inv) >> 32) << shift;
+        };
+        return ((s >> 2) << 24) | channel(16) | channel(8) | channel(0);
     }
 };
 
 template <>
 struct TReduce<CImage64> : TReduceRows<CImage64, TReduce<CImage64>> {
     static Dst Uniform(uint64_t u) { return (u >> 48) ? u : 0u; }
+    // n / s in double precision is exact after truncation: n < 2^35 and s < 2^19, so a quotient that is
+    // not whole lies at least 1 / s below the next integer, far beyond the rounding error.
     static Dst At(const uint64_t* p)
     {
-        const uint64_t a = p[0];
-        if (a == p[1] && a == p[kSide] && a == p[kSide + 1])
-            return Uniform(a);
-        return Average2x2Alpha64(p, kSide);
+        const uint64_t p0 = p[0], p1 = p[1], p2 = p[kSide], p3 = p[kSide + 1];
+        const uint64_t a0 = p0 >> 48, a1 = p1 >> 48, a2 = p2 >> 48, a3 = p3 >> 48;
+        const uint64_t s = a0 + a1 + a2 + a3;
+        const double ds = double(s + (s == 0));
+        auto channel = [&](int shift) {
+            const uint64_t n = ((p0 >> shift) & 0xFFFF) * a0 + ((p1 >> shift) & 0xFFFF) * a1 +
+                               ((p2 >> shift) & 0xFFFF) * a2 + ((p3 >> shift) & 0xFFFF) * a3;
+            return uint64_t(double(n) / ds) << shift;
+        };
+        const uint64_t out = ((s >> 2) << 48) | channel(32) | channel(16) | channel(0);
+        return (s >> 2) ? out : 0;
     }
 };
 
