@@ -386,10 +386,15 @@ void ReduceFull(const TSource& s, TLevel& d)
 template <class TTiled>
 TRect ClipToLevelZero(const TRect& r, const TTiled& img)
 {
-    TRect c;
-    c.SetIntersection(r, TRect(0, 0, img.Width(), img.Height()));
-    if (c.w <= 0 || c.h <= 0)
+    if (r.w <= 0 || r.h <= 0)
         return TRect();
+    // In 64 bits: a rectangle near the ends of the int range must not wrap.
+    const int64_t x0 = std::max<int64_t>(r.x, 0), y0 = std::max<int64_t>(r.y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.w, img.Width());
+    const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.h, img.Height());
+    if (x1 <= x0 || y1 <= y0)
+        return TRect();
+    TRect c(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
     if (c.Right() == img.Width())
         c.w = img.TilesX() * kSide - c.x;
     if (c.Bottom() == img.Height())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <type_traits>
@@ -579,7 +580,12 @@ TEST(MipmapRegion, OnePixelReachesEveryLevelAndOutsideDoesNothing)
     EXPECT_FALSE(p.RebuildRect(3000, 0, 10, 10, 10));
     EXPECT_FALSE(p.RebuildRect(-20, -20, 10, 10, 10));
     EXPECT_FALSE(p.RebuildRect(5, 0, 0, 0, 10));
+    EXPECT_FALSE(p.RebuildRect(5, 0, -4, 10, 10));
+    EXPECT_FALSE(p.RebuildRect(INT_MAX - 5, INT_MAX - 5, 100, 100, 10));
+    EXPECT_FALSE(p.RebuildRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 10));
     p.RebuildRectParallel(5000, 5000, 100, 100);
+    p.RebuildRectParallel(INT_MAX - 5, 0, INT_MAX, 100);
+    p.RebuildRectTiles(INT_MIN, INT_MIN, 10, 10);
     EXPECT_EQ(Pixel(*p.GetLevel(1), 2, 0), 127);
 
     // Only the levels asked for.
