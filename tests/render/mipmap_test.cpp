@@ -302,6 +302,19 @@ TEST(MipmapGeometry, LevelsAndMissingLevelZero)
     EXPECT_EQ(p.GetLevel(11), nullptr);
     EXPECT_EQ(p.GetLevel(-1), nullptr);
 
+    // A level 0 that never got a size: ten 1 x 1 levels that stay empty.
+    CImageTile32 none;
+    CMipmap32 pn;
+    ASSERT_TRUE(pn.SetSourceAndResize(&none));
+    EXPECT_TRUE(pn.Rebuild());
+    pn.RebuildAllParallel();
+    pn.RebuildRectTiles(0, 0, 5, 5);
+    EXPECT_FALSE(pn.RebuildRect(0, 0, 5, 5, 10));
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(pn.GetLevel(i)->Width(), 1);
+        EXPECT_FALSE(pn.GetLevel(i)->HasTiles());
+    }
+
     CImageTile1 bits;
     ASSERT_TRUE(bits.Resize(40, 40));
     CMipmap1 pb;
