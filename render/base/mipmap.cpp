@@ -137,6 +137,52 @@ struct TReduce<CImage32> : TReduceRows<CImage32, TReduce<CImage32>> {
         };
         return ((s >> 2) << 24) | channel(16) | channel(8) | channel(0);
     }
+#if defined(__SSE2__)
+    // The same formula two output pixels at a time. Each block's pixel pairs are interleaved channel by
+    // channel in 16-bit lanes, so that one multiply-add per row gives the four channel sums x alpha; the
+    // quotients by the alpha sum are taken in single precision, exact after truncation (sums below 2^18
+    // over divisors up to 1020: a quotient that is not whole lies at least 1 / 1020 below the next integer,
+    // the rounding error at most 2^-17).
+    static void Quadrant(const CImage32& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi16(1);
+        const __m128i colour = _mm_set_epi32(0, -1, -1, -1);
+        // A pair of source rows into the two blocks' channel sums (lanes B, G, R, -) and alpha sums.
+        struct TSums {
+            __m128i n0, s0, n1, s1;
+        };
+        auto rowSums = [&](const uint32_t* p, TSums& t) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i even = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // p0 p2 | p1 p3
+            const __m128i pairs = _mm_unpacklo_epi8(even, _mm_srli_si128(even, 8));
+            const __m128i b0 = _mm_unpacklo_epi8(pairs, zero), b1 = _mm_unpackhi_epi8(pairs, zero);
+            const __m128i a0 = _mm_shuffle_epi32(b0, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i a1 = _mm_shuffle_epi32(b1, _MM_SHUFFLE(3, 3, 3, 3));
+            t.n0 = _mm_add_epi32(t.n0, _mm_madd_epi16(b0, a0));
+            t.n1 = _mm_add_epi32(t.n1, _mm_madd_epi16(b1, a1));
+            t.s0 = _mm_add_epi32(t.s0, _mm_madd_epi16(a0, ones));
+            t.s1 = _mm_add_epi32(t.s1, _mm_madd_epi16(a1, ones));
+        };
+        auto block = [&](__m128i n, __m128i s) {
+            const __m128i divisor = _mm_sub_epi32(s, _mm_cmpeq_epi32(s, zero));  // 0 becomes 1
+            const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(divisor)));
+            return _mm_or_si128(_mm_and_si128(q, colour), _mm_andnot_si128(colour, _mm_srli_epi32(s, 2)));
+        };
+        const uint32_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint32_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+            const uint32_t* r1 = r0 + kSide;
+            for (int ox = 0; ox < kHalf; ox += 2) {
+                TSums t{zero, zero, zero, zero};
+                rowSums(r0 + 2 * ox, t);
+                rowSums(r1 + 2 * ox, t);
+                const __m128i words = _mm_packs_epi32(block(t.n0, t.s0), block(t.n1, t.s1));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + ox), _mm_packus_epi16(words, words));
+            }
+        }
+    }
+#endif
 };
 
 template <>
