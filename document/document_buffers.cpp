@@ -138,22 +138,6 @@ const uint32_t* CDocument::GetMergedRow(int row, bool withSelection)
 
 namespace {
 
-// Every tile the rectangle touches becomes src's (its clone or its uniform value); nothing when the sizes
-// differ or the rectangle is empty.
-template <class TTiles>
-void CopyTilesInRect(TTiles& dst, const TTiles& src, const TRect& rect)
-{
-    if (dst.Width() != src.Width() || dst.Height() != src.Height() || rect.w <= 0 || rect.h <= 0)
-        return;
-    TRect r = TRect::Intersected(rect, TRect(0, 0, src.Width(), src.Height()));
-    if (r.w <= 0 || r.h <= 0)
-        return;
-    for (int row = r.y / 128; row <= (r.Bottom() - 1) / 128; ++row) {
-        for (int col = r.x / 128; col <= (r.Right() - 1) / 128; ++col)
-            dst.CopyTile(col, row, src);
-    }
-}
-
 // The backup of src over the rectangle: a whole copy when it covers src, else its tiles.
 template <class TTiles>
 void BackupRect(TTiles& backup, const TTiles& src, const TRect& rect)
@@ -164,7 +148,7 @@ void BackupRect(TTiles& backup, const TTiles& src, const TRect& rect)
     }
     if (backup.Width() != src.Width() || backup.Height() != src.Height())
         backup.Resize(src.Width(), src.Height());
-    CopyTilesInRect(backup, src, rect);
+    backup.CopyTilesInRect(src, rect);
 }
 
 // The rectangle of src copied onto the same place of dst (op 0, full opacity).

@@ -253,6 +253,19 @@ void CTransformTool::ShiftBy(double dx, double dy)
     }
 }
 
+void CTransformTool::SyncCornersFromFree()
+{
+    const double hw = m_sourceRect.w / 2.0, hh = m_sourceRect.h / 2.0;
+    const double cx = m_sourceRect.x + hw + m_offsetX, cy = m_sourceRect.y + hh + m_offsetY;
+    const double c = std::cos(m_angle), s = std::sin(m_angle);
+    const double local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int i = 0; i < 4; ++i) {
+        const double lx = local[i][0] * m_scaleX, ly = local[i][1] * m_scaleY;
+        m_corners[i].x = cx + lx * c - ly * s;
+        m_corners[i].y = cy + lx * s + ly * c;
+    }
+}
+
 double CTransformTool::GetDistortScale() const
 {
     const double diag = std::hypot(double(m_sourceRect.w), double(m_sourceRect.h));

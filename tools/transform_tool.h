@@ -7,6 +7,9 @@
 // pixels there (saved) and a copy limited to the selection (moving) with its display pyramid, and with the
 // cut flag erases the moving content from the layer. RestoreSources puts the saved pixels back; Reset ends
 // the transform. Entries refer to layers by index: the layer list must not change while one is active.
+//
+// Modes: 0 free (offset, angle, scales, flip), 1 four-corner distort (the corners, optionally in
+// perspective), 2 mesh (a grid of points, 5 x 5 when new). The geometry outlives the transform.
 
 #include <cstdint>
 #include <memory>
@@ -87,6 +90,17 @@ public:
     bool IsCut() const { return m_cutSource; }
     int GetMode() const { return m_mode; }
     bool IsFree() const { return m_mode == 0; }
+    bool IsDistort() const { return m_mode == 1; }
+    bool IsMesh() const { return m_mode == 2; }
+    // 0 free, 1 distort, 2 mesh; other values are ignored.
+    void SetMode(int mode)
+    {
+        if (mode >= 0 && mode <= 2)
+            m_mode = mode;
+    }
+    // Whether a distort is drawn as a projective mapping (else a bilinear grid).
+    bool IsPerspective() const { return m_perspective; }
+    void SetPerspective(bool on) { m_perspective = on; }
     CDocument* GetDocument() const { return m_document; }
     const TRect& GetSourceRect() const { return m_sourceRect; }
     // False only for the free mode with offset 0, angle 0, scales 1 and no flip.
@@ -111,14 +125,27 @@ public:
     void SetFlipped(bool on) { m_flipped = on; }
     bool IsFixCenter() const { return m_fixCenter; }
     void SetFixCenter(bool on) { m_fixCenter = on; }
-    // Corner i (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left); no range test.
-    TPointD* GetCorner(int i) { return &m_corners[i]; }
+    // Corner i (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left), i clamped to 0..3.
+    TPointD* GetCorner(int i) { return &m_corners[ClampIndex(i, 4)]; }
+    const TPointD* GetCorner(int i) const { return &m_corners[ClampIndex(i, 4)]; }
+    // The corners from the free state: the source rectangle's corners about its centre scaled by the
+    // scales, rotated by the angle and placed at the centre plus the unrounded offset. The flip is not
+    // applied to the corners.
+    void SyncCornersFromFree();
     // Shifts the corner and mesh points by (dx, dy).
     void ShiftBy(double dx, double dy);
     // The mean length of the corner quadrangle's diagonals over the source rectangle's diagonal; 1 for an
     // empty source.
     double GetDistortScale() const;
     double GetMeshScale() const { return 1.0; }
+    int GetMeshColumns() const { return m_meshColumns; }
+    int GetMeshRows() const { return m_meshRows; }
+    // The mesh point at column c and row r, both clamped into the grid; the caller may write through it.
+    TPointD* GetMeshPoint(int c, int r)
+    {
+        return &m_meshPoints[size_t(ClampIndex(r, m_meshRows) * m_meshColumns + ClampIndex(c, m_meshColumns))];
+    }
+    const TPointD* GetMeshPoint(int c, int r) const { return const_cast<CTransformTool*>(this)->GetMeshPoint(c, r); }
 
     // ---- Entries ----
     int GetLayerCount() const { return int(m_layers.size()); }
@@ -126,8 +153,10 @@ public:
     TTransformLayer& GetEntry(int i) { return *m_layers[size_t(i)]; }
     // The entry holding the layer, -1 when none.
     int FindLayerEntry(int layerIndex) const;
+    int FindEntry(int layerIndex) const { return FindLayerEntry(layerIndex); }
 
 private:
+    static int ClampIndex(int i, int n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
     bool Capture(CDocument* document, bool cut);
     void CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel);
 
@@ -139,12 +168,15 @@ private:
     bool m_fixCenter = true;
     TRect m_sourceRect;
     bool m_flipped = false;
+    bool m_perspective = false;
     double m_offsetX = 0.0;
     double m_offsetY = 0.0;
     double m_angle = 0.0;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
     TPointD m_corners[4];
+    int m_meshColumns = 5;
+    int m_meshRows = 5;
     std::vector<TPointD> m_meshPoints = std::vector<TPointD>(25);
     std::vector<std::unique_ptr<TTransformLayer>> m_layers;
 };

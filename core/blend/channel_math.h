@@ -44,7 +44,9 @@ inline void SubChannelWeighted8(uint8_t* dst, const uint8_t* src, uint8_t a) {
   *dst = uint8_t(*dst > w ? *dst - w : 0u);
 }
 
-// Alpha-weighted average of the 2 x 2 block at p (stride in pixels).
+// Alpha-weighted average of the 2 x 2 block at p (stride in pixels): S = the sum of the four alphas;
+// 0 gives 0, otherwise each colour channel is (sum of channel x alpha) / S and the alpha S >> 2. Four
+// equal alphas give the plain channel means (the same values, without the divisions).
 inline uint32_t Average2x2Alpha32(const uint32_t* p, int stride) {
   const uint32_t px[4] = {p[0], p[1], p[stride], p[stride + 1]};
   uint32_t a[4];
@@ -55,13 +57,13 @@ inline uint32_t Average2x2Alpha32(const uint32_t* p, int stride) {
   }
   if (s == 0) return 0;
   uint32_t out = 0;
-  if (s == 4 * 255) {
+  if (a[0] == a[1] && a[0] == a[2] && a[0] == a[3]) {
     for (int shift = 0; shift < 24; shift += 8) {
       uint32_t sum = 0;
       for (int i = 0; i < 4; ++i) sum += (px[i] >> shift) & 0xffu;
       out |= (sum >> 2) << shift;
     }
-    return out | 0xff000000u;
+    return out | (a[0] << 24);
   }
   for (int shift = 0; shift < 24; shift += 8) {
     uint32_t sum = 0;
@@ -71,7 +73,8 @@ inline uint32_t Average2x2Alpha32(const uint32_t* p, int stride) {
   return out | ((s >> 2) << 24);
 }
 
-// 16-bit-channel form of Average2x2Alpha32; weights are the alphas shifted down by 2.
+// 16-bit-channel form of Average2x2Alpha32 in 64-bit arithmetic: the alpha is q = S >> 2 and q = 0 gives
+// 0 (a block of alphas summing below 4 vanishes); channels are weighted by the full alphas.
 inline uint64_t Average2x2Alpha64(const uint64_t* p, int stride) {
   const uint64_t px[4] = {p[0], p[1], p[stride], p[stride + 1]};
   uint64_t a[4];
@@ -80,24 +83,23 @@ inline uint64_t Average2x2Alpha64(const uint64_t* p, int stride) {
     a[i] = px[i] >> 48;
     s += a[i];
   }
-  if (s == 0) return 0;
+  const uint64_t q = s >> 2;
+  if (q == 0) return 0;
   uint64_t out = 0;
-  if (s == 4 * 65535ull) {
+  if (a[0] == a[1] && a[0] == a[2] && a[0] == a[3]) {
     for (int shift = 0; shift < 48; shift += 16) {
       uint64_t sum = 0;
       for (int i = 0; i < 4; ++i) sum += (px[i] >> shift) & 0xffffu;
       out |= (sum >> 2) << shift;
     }
-    return out | 0xffff000000000000ull;
+    return out | (a[0] << 48);
   }
-  const uint64_t f = s >> 2;
-  if (f == 0) return 0;
   for (int shift = 0; shift < 48; shift += 16) {
     uint64_t sum = 0;
-    for (int i = 0; i < 4; ++i) sum += ((px[i] >> shift) & 0xffffu) * (a[i] >> 2);
-    out |= (sum / f) << shift;
+    for (int i = 0; i < 4; ++i) sum += ((px[i] >> shift) & 0xffffu) * a[i];
+    out |= (sum / s) << shift;
   }
-  return out | (f << 48);
+  return out | (q << 48);
 }
 
 // (sum of the 2 x 2 block) >> 2; stride in bytes.

@@ -337,6 +337,34 @@ bool CImageTile<TImage, kTileSide>::CopyTile(int col, int row, const CImageTile&
 }
 
 template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::CopyTilesInRect(const CImageTile& src, const TRect& rect)
+{
+    if (rect.w <= 0 || rect.h <= 0 || src.m_width != m_width || src.m_height != m_height || &src == this)
+        return;
+    // The rectangle's tile cells, in 64 bits and cut to the grid.
+    const int64_t col0 = std::max<int64_t>(FloorDiv128(rect.x), 0);
+    const int64_t row0 = std::max<int64_t>(FloorDiv128(rect.y), 0);
+    const int64_t col1 = std::min<int64_t>(FloorDiv128(int64_t(rect.x) + rect.w - 1), m_tilesX - 1);
+    const int64_t row1 = std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), m_tilesY - 1);
+    for (int row = int(row0); row <= row1; ++row)
+        for (int col = int(col0); col <= col1; ++col) {
+            const ptrdiff_t i = Index(col, row);
+            const TImage* from = src.TileTable()[i];
+            if (from) {
+                TImage* to = TileTable()[i] ? TileTable()[i] : CreateTile(i, false);
+                if (!to)
+                    continue;  // stays as it was
+                std::memcpy(to->Pixels(), from->Pixels(), kTileBytes);
+            } else {
+                DeleteTile(i);
+            }
+            const Value value = src.UniformTable()[i];
+            if (UniformTable()[i] != value && OwnTables())
+                UniformTable()[i] = value;
+        }
+}
+
+template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::CopyFrom(const CImageTile& src)
 {
     if (&src == this)

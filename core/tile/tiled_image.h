@@ -155,6 +155,10 @@ public:
     // Copies one tile position of src (its tile or its uniform value; src's default value outside its
     // grid) into the same position here. False when a tile was needed and could not be created.
     bool CopyTile(int col, int row, const CImageTile& src);
+    // Every tile of the grid that the rectangle touches becomes src's, in whole tiles: an
+    // unallocated source tile frees the tile here and leaves its uniform value. Nothing for an empty
+    // rectangle or when src's size differs; a tile that cannot be created stays as it was.
+    void CopyTilesInRect(const CImageTile& src, const TRect& rect);
     // Frees every tile whose pixels are all equal and keeps that value as its uniform value. Colour tiles
     // of one transparent colour get 0; colour tiles that stay have their transparent pixels set to 0.
     void Optimize();
@@ -200,6 +204,25 @@ public:
     bool RowHasContent(int x, int y, int w) const;
     bool RowHasContentFull(int y) const;
     bool HasDataInRow(int x, int y, int w) const { return RowHasContent(x, y, w); }
+
+    // The tile holding pixel (x, y): its uniform value into uniform and, when the tile is allocated, the
+    // address of the pixel (1 bit: of the byte holding it); outside the image (unsigned tests) null and 0.
+    const Value* GetPixelRef(int x, int y, Value* uniform) const
+    {
+        *uniform = 0;
+        if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
+            return nullptr;
+        const ptrdiff_t i = Index(x >> kShift, y >> kShift);
+        *uniform = UniformTable()[i];
+        const TImage* tile = TileTable()[i];
+        if (!tile)
+            return nullptr;
+        const int tx = x & (kSide - 1), ty = y & (kSide - 1);
+        if constexpr (Format::kBits == 1)
+            return tile->Pixels() + size_t(ty) * kChunkBytes + (tx >> 3);
+        else
+            return tile->Data() + ptrdiff_t(ty) * kSide + tx;
+    }
 
     // ---- Pixels (tiled_access.cpp) ----
     // Outside the image (unsigned tests) readers give 0 and writers do nothing. A write onto an unallocated
@@ -284,8 +307,11 @@ public:
     // or at or past the width or height. 8 and 32 bits give four equal neighbours back unchanged; 16 and 64
     // bits divide by 255 with rounding, so a full value or an opaque alpha stays full.
     bool SampleBilinear(int fx, int fy, Value* out) const;
-    // 8 and 32 bits: the same with every neighbour wrapped around the image; 0 for an image without pixels.
+    // 8, 16 and 32 bits: the same with every neighbour wrapped around the image (no equal-neighbour short
+    // cut); 0 for an image without pixels.
     void SampleBilinearWrap(int fx, int fy, Value* out) const;
+    // 1 bit: the bit at (fx >> 16, fy >> 16), both wrapped around the image; 0 for an image without pixels.
+    void SampleNearestWrap(int fx, int fy, Value* out) const;
     // 8, 16, 32 and 64 bits: cubic convolution over the 4 x 4 block from (fx >> 16) - 1, (fy >> 16) - 1; with
     // wrap a coordinate is folded back by one image size. Always true.
     bool SampleBicubic(int fx, int fy, Value* out, bool wrap) const;

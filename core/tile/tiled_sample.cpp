@@ -38,6 +38,15 @@ void CImageTile<TImage, kTileSide>::SampleBilinearWrap(int fx, int fy, Value* ou
     *out = SampleBilinearWrapWith(TTiledPixels<CImageTile>(*this), fx, fy);
 }
 
+template <>
+void CImageTile1::SampleNearestWrap(int fx, int fy, uint8_t* out) const
+{
+    const TTiledBits bits(*this);
+    *out = bits.Width() > 0 && bits.Height() > 0
+        ? bits.At(WrapIndex(fx >> 16, bits.Width()), WrapIndex(fy >> 16, bits.Height()))
+        : uint8_t(0);
+}
+
 // ---- Bicubic ----
 
 template <class TImage, int kTileSide>
@@ -66,6 +75,7 @@ template bool CImageTile32::SampleBilinear(int, int, uint32_t*) const;
 template bool CImageTile64::SampleBilinear(int, int, uint64_t*) const;
 
 template void CImageTile8::SampleBilinearWrap(int, int, uint8_t*) const;
+template void CImageTile16::SampleBilinearWrap(int, int, uint16_t*) const;
 template void CImageTile32::SampleBilinearWrap(int, int, uint32_t*) const;
 
 template bool CImageTile8::SampleBicubic(int, int, uint8_t*, bool) const;

@@ -11,6 +11,10 @@
 #include "core/blend/channel_math.h"
 #include "core/util/parallel_for.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace koru;
 
 namespace {
@@ -47,50 +51,174 @@ template <>
 struct TReduce<CImage8> : TReduceRows<CImage8, TReduce<CImage8>> {
     static Dst Uniform(uint8_t u) { return u; }
     static Dst At(const uint8_t* p) { return Average2x2_8(p, kSide); }
+#if defined(__SSE2__)
+    // The same means 16 at a time: byte pairs summed in 16-bit lanes, both rows added, shifted by 2.
+    static void Quadrant(const CImage8& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const __m128i lo = _mm_set1_epi16(0x00FF);
+        auto pairs = [lo](const uint8_t* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_add_epi16(_mm_and_si128(v, lo), _mm_srli_epi16(v, 8));
+        };
+        const uint8_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint8_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+            const uint8_t* r1 = r0 + kSide;
+            for (int i = 0; i < kSide; i += 32) {
+                const __m128i a = _mm_srli_epi16(_mm_add_epi16(pairs(r0 + i), pairs(r1 + i)), 2);
+                const __m128i b = _mm_srli_epi16(_mm_add_epi16(pairs(r0 + i + 16), pairs(r1 + i + 16)), 2);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i / 2), _mm_packus_epi16(a, b));
+            }
+        }
+    }
+#endif
 };
 
 template <>
 struct TReduce<CImage16> : TReduceRows<CImage16, TReduce<CImage16>> {
     static Dst Uniform(uint16_t u) { return u; }
     static Dst At(const uint16_t* p) { return Average2x2_16(p, kSide); }
+#if defined(__SSE2__)
+    // The same means 8 at a time in 32-bit lanes; packed to 16 bits through the signed pack, offset by
+    // 32768 and back.
+    static void Quadrant(const CImage16& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const __m128i lo = _mm_set1_epi32(0xFFFF);
+        const __m128i half = _mm_set1_epi32(32768);
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        auto pairs = [lo](const uint16_t* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_add_epi32(_mm_and_si128(v, lo), _mm_srli_epi32(v, 16));
+        };
+        const uint16_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint16_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+            const uint16_t* r1 = r0 + kSide;
+            for (int i = 0; i < kSide; i += 16) {
+                const __m128i a = _mm_srli_epi32(_mm_add_epi32(pairs(r0 + i), pairs(r1 + i)), 2);
+                const __m128i b = _mm_srli_epi32(_mm_add_epi32(pairs(r0 + i + 8), pairs(r1 + i + 8)), 2);
+                const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, half), _mm_sub_epi32(b, half));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i / 2), _mm_xor_si128(packed, flip));
+            }
+        }
+    }
+#endif
 };
 
+// floor(n / s) for n below 2^18 and s in 1..1020 as (n x kInverse[s]) >> 32 with kInverse[s] =
+// ceil(2^32 / s): the error n (kInverse[s] s - 2^32) / 2^32 stays below 2^-14 < 1 / s, so it is exact.
+struct TInverse1020 {
+    uint64_t v[1021];
+    TInverse1020()
+    {
+        v[0] = 0;
+        for (uint64_t s = 1; s <= 1020; ++s)
+            v[s] = ((uint64_t(1) << 32) + s - 1) / s;
+    }
+};
+const TInverse1020 g_inverse1020;
+
+// The 32- and 64-bit blocks take the general weighted formula of Average2x2Alpha32 and Average2x2Alpha64
+// without branches (random alphas defeat branch prediction): it also gives four identical pixels back, the
+// plain means for equal alphas and 0 for alpha sums the formulas send to 0.
 template <>
 struct TReduce<CImage32> : TReduceRows<CImage32, TReduce<CImage32>> {
     static Dst Uniform(uint32_t u) { return (u >> 24) ? u : 0u; }
     static Dst At(const uint32_t* p)
     {
-        const uint32_t a = p[0];
-        // Four identical pixels reduce to themselves (0 when transparent).
-        if (a == p[1] && a == p[kSide] && a == p[kSide + 1])
-            return Uniform(a);
-        return Average2x2Alpha32(p, kSide);
+        const uint32_t p0 = p[0], p1 = p[1], p2 = p[kSide], p3 = p[kSide + 1];
+        const uint32_t a0 = p0 >> 24, a1 = p1 >> 24, a2 = p2 >> 24, a3 = p3 >> 24;
+        const uint32_t s = a0 + a1 + a2 + a3;
+        const uint64_t inv = g_inverse1020.v[s];  // 0 for s = 0: every channel 0
+        auto channel = [&](int shift) {
+            const uint32_t n = ((p0 >> shift) & 255) * a0 + ((p1 >> shift) & 255) * a1 +
+                               ((p2 >> shift) & 255) * a2 + ((p3 >> shift) & 255) * a3;
+            return uint32_t((n * inv) >> 32) << shift;
+        };
+        return ((s >> 2) << 24) | channel(16) | channel(8) | channel(0);
     }
+#if defined(__SSE2__)
+    // The same formula two output pixels at a time. Each block's pixel pairs are interleaved channel by
+    // channel in 16-bit lanes, so that one multiply-add per row gives the four channel sums x alpha; the
+    // quotients by the alpha sum are taken in single precision, exact after truncation (sums below 2^18
+    // over divisors up to 1020: a quotient that is not whole lies at least 1 / 1020 below the next integer,
+    // the rounding error at most 2^-17).
+    static void Quadrant(const CImage32& tile, Dst* dst, ptrdiff_t stride)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi16(1);
+        const __m128i colour = _mm_set_epi32(0, -1, -1, -1);
+        // A pair of source rows into the two blocks' channel sums (lanes B, G, R, -) and alpha sums.
+        struct TSums {
+            __m128i n0, s0, n1, s1;
+        };
+        auto rowSums = [&](const uint32_t* p, TSums& t) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i even = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // p0 p2 | p1 p3
+            const __m128i pairs = _mm_unpacklo_epi8(even, _mm_srli_si128(even, 8));
+            const __m128i b0 = _mm_unpacklo_epi8(pairs, zero), b1 = _mm_unpackhi_epi8(pairs, zero);
+            const __m128i a0 = _mm_shuffle_epi32(b0, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i a1 = _mm_shuffle_epi32(b1, _MM_SHUFFLE(3, 3, 3, 3));
+            t.n0 = _mm_add_epi32(t.n0, _mm_madd_epi16(b0, a0));
+            t.n1 = _mm_add_epi32(t.n1, _mm_madd_epi16(b1, a1));
+            t.s0 = _mm_add_epi32(t.s0, _mm_madd_epi16(a0, ones));
+            t.s1 = _mm_add_epi32(t.s1, _mm_madd_epi16(a1, ones));
+        };
+        auto block = [&](__m128i n, __m128i s) {
+            const __m128i divisor = _mm_sub_epi32(s, _mm_cmpeq_epi32(s, zero));  // 0 becomes 1
+            const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(divisor)));
+            return _mm_or_si128(_mm_and_si128(q, colour), _mm_andnot_si128(colour, _mm_srli_epi32(s, 2)));
+        };
+        const uint32_t* src = tile.Data();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint32_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+            const uint32_t* r1 = r0 + kSide;
+            for (int ox = 0; ox < kHalf; ox += 2) {
+                TSums t{zero, zero, zero, zero};
+                rowSums(r0 + 2 * ox, t);
+                rowSums(r1 + 2 * ox, t);
+                const __m128i words = _mm_packs_epi32(block(t.n0, t.s0), block(t.n1, t.s1));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + ox), _mm_packus_epi16(words, words));
+            }
+        }
+    }
+#endif
 };
 
 template <>
 struct TReduce<CImage64> : TReduceRows<CImage64, TReduce<CImage64>> {
     static Dst Uniform(uint64_t u) { return (u >> 48) ? u : 0u; }
+    // n / s in double precision is exact after truncation: n < 2^35 and s < 2^19, so a quotient that is
+    // not whole lies at least 1 / s below the next integer, far beyond the rounding error.
     static Dst At(const uint64_t* p)
     {
-        const uint64_t p00 = p[0], p10 = p[1], p01 = p[kSide], p11 = p[kSide + 1];
-        const uint64_t a = p00 >> 48;
-        if (a != (p10 >> 48) || a != (p01 >> 48) || a != (p11 >> 48))
-            return Average2x2Alpha64(p, kSide);
-        if (a == 0)
-            return 0;
-        // Four equal alphas: the plain channel means with that alpha.
-        uint64_t out = a << 48;
-        for (int shift = 0; shift < 48; shift += 16) {
-            const uint64_t sum = ((p00 >> shift) & 0xFFFF) + ((p10 >> shift) & 0xFFFF) + ((p01 >> shift) & 0xFFFF) +
-                                 ((p11 >> shift) & 0xFFFF);
-            out |= (sum >> 2) << shift;
-        }
-        return out;
+        const uint64_t p0 = p[0], p1 = p[1], p2 = p[kSide], p3 = p[kSide + 1];
+        const uint64_t a0 = p0 >> 48, a1 = p1 >> 48, a2 = p2 >> 48, a3 = p3 >> 48;
+        const uint64_t s = a0 + a1 + a2 + a3;
+        const double ds = double(s + (s == 0));
+        auto channel = [&](int shift) {
+            const uint64_t n = ((p0 >> shift) & 0xFFFF) * a0 + ((p1 >> shift) & 0xFFFF) * a1 +
+                               ((p2 >> shift) & 0xFFFF) * a2 + ((p3 >> shift) & 0xFFFF) * a3;
+            return uint64_t(double(n) / ds) << shift;
+        };
+        const uint64_t out = ((s >> 2) << 48) | channel(32) | channel(16) | channel(0);
+        return (s >> 2) ? out : 0;
     }
 };
 
-// 1-bit sources reduce into 8 bits: 64 per set pixel, 255 for four.
+// 1-bit sources reduce into 8 bits: 64 per set pixel, 255 for four. A quadrant goes a byte pair at a time:
+// the set-bit counts of the four bit pairs of a byte, packed one per byte, from a table.
+struct TBitPairCounts {
+    uint32_t counts[256];
+    TBitPairCounts()
+    {
+        static const uint32_t two[4] = {0, 1, 1, 2};
+        for (int b = 0; b < 256; ++b)
+            counts[b] = two[b & 3] | two[(b >> 2) & 3] << 8 | two[(b >> 4) & 3] << 16 | two[(b >> 6) & 3] << 24;
+    }
+};
+const TBitPairCounts g_bitPairCounts;
+
 template <>
 struct TReduce<CImage1> {
     using Dst = uint8_t;
@@ -103,9 +231,20 @@ struct TReduce<CImage1> {
     }
     static void Quadrant(const CImage1& tile, Dst* dst, ptrdiff_t stride)
     {
-        for (int oy = 0; oy < kHalf; ++oy, dst += stride)
-            for (int ox = 0; ox < kHalf; ++ox)
-                tile.SampleCoverage2x2Unchecked(&dst[ox], 2 * ox, 2 * oy);
+        static const uint8_t value[5] = {0, 64, 128, 192, 255};
+        constexpr int kRowBytes = kSide / 8;
+        const uint8_t* src = tile.Pixels();
+        for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+            const uint8_t* r0 = src + 2 * oy * kRowBytes;
+            const uint8_t* r1 = r0 + kRowBytes;
+            for (int i = 0; i < kRowBytes; ++i) {
+                const uint32_t n = g_bitPairCounts.counts[r0[i]] + g_bitPairCounts.counts[r1[i]];
+                dst[4 * i + 0] = value[n & 0xFF];
+                dst[4 * i + 1] = value[(n >> 8) & 0xFF];
+                dst[4 * i + 2] = value[(n >> 16) & 0xFF];
+                dst[4 * i + 3] = value[n >> 24];
+            }
+        }
     }
 };
 
@@ -241,6 +380,40 @@ void ReduceTilesInRect(const TSource& s, TLevel& d, const TTileSpan& t)
             ReduceTileSerial(s, d, col, row);
 }
 
+// The whole of s into d destination tile by destination tile: a tile whose four source tiles are all
+// unallocated with uniform 0 is freed; any other is allocated and every quadrant written.
+template <class TSource, class TLevel>
+void ReduceByDestinationTiles(const TSource& s, TLevel& d)
+{
+    using R = TReduce<typename TSource::Image>;
+    for (int row = 0; row < d.TilesY(); ++row)
+        for (int col = 0; col < d.TilesX(); ++col) {
+            const typename TSource::Image* tiles[4];
+            typename TSource::Value values[4];
+            bool empty = true;
+            for (int q = 0; q < 4; ++q) {
+                const int sc = 2 * col + (q & 1), sr = 2 * row + (q >> 1);
+                tiles[q] = s.GetTile(sc, sr);
+                values[q] = s.UniformValue(sc, sr);
+                empty &= !tiles[q] && values[q] == 0;
+            }
+            if (empty) {
+                d.FreeTile(col, row);
+                continue;
+            }
+            auto* dst = d.TileAllocChecked(col, row);
+            if (!dst)
+                continue;
+            for (int q = 0; q < 4; ++q) {
+                auto* out = dst->Data() + ptrdiff_t((q >> 1) * kHalf) * kSide + (q & 1) * kHalf;
+                if (tiles[q])
+                    R::Quadrant(*tiles[q], out, kSide);
+                else
+                    FillQuadrantPixels(out, R::Uniform(values[q]));
+            }
+        }
+}
+
 // The whole of s into a cleared d.
 template <class TSource, class TLevel>
 void ReduceFull(const TSource& s, TLevel& d)
@@ -259,10 +432,15 @@ void ReduceFull(const TSource& s, TLevel& d)
 template <class TTiled>
 TRect ClipToLevelZero(const TRect& r, const TTiled& img)
 {
-    TRect c;
-    c.SetIntersection(r, TRect(0, 0, img.Width(), img.Height()));
-    if (c.w <= 0 || c.h <= 0)
+    if (r.w <= 0 || r.h <= 0)
         return TRect();
+    // In 64 bits: a rectangle near the ends of the int range must not wrap.
+    const int64_t x0 = std::max<int64_t>(r.x, 0), y0 = std::max<int64_t>(r.y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.w, img.Width());
+    const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.h, img.Height());
+    if (x1 <= x0 || y1 <= y0)
+        return TRect();
+    TRect c(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
     if (c.Right() == img.Width())
         c.w = img.TilesX() * kSide - c.x;
     if (c.Bottom() == img.Height())
@@ -441,13 +619,18 @@ bool CMipmap<TImage, TLevelImage>::Resize()
 {
     if (!m_source)
         return false;
+    bool ok = true;
     for (int i = 0; i < kLevelCount; ++i) {
         if (!m_levels[i])
             continue;
         const TSize size = LevelSize(m_source->Width(), m_source->Height(), i + 1);
-        m_levels[i]->Resize(size.width, size.height);
+        if (!m_levels[i]->Resize(size.width, size.height)) {
+            // No grid of the new size: the level becomes 0 x 0, which every reader and rebuild skips.
+            m_levels[i]->FreeTiles();
+            ok = false;
+        }
     }
-    return true;
+    return ok;
 }
 
 template <class TImage, class TLevelImage>
@@ -647,8 +830,23 @@ int CMipmap<TImage, TLevelImage>::LevelForSize(int w, int h, int targetW, int ta
 template <>
 void CMipmap<CImage1, CImage8>::ResizeAndRebuild()
 {
-    if (Resize())
-        Rebuild();
+    if (!m_source)
+        return;
+    Resize();
+    for (int i = 0; i < kLevelCount; ++i) {
+        Level* d = m_levels[i];
+        if (!d || (i > 0 && !m_levels[i - 1]))
+            return;
+        if (i == 0) {
+            ReduceByDestinationTiles(*m_source, *d);
+            continue;
+        }
+        const Level& s = *m_levels[i - 1];
+        if (s.Width() < kSide || s.Height() < kSide)
+            ReduceFull(s, *d);
+        else
+            ReduceByDestinationTiles(s, *d);
+    }
 }
 
 template <>

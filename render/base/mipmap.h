@@ -46,8 +46,8 @@ public:
     // SetSource and Resize in one step.
     bool SetSourceAndResize(Source* image);
     // Empties every level and gives it the size of the level geometry, with a new tile grid when the size
-    // changed. False, doing nothing, without level 0. A level whose grid cannot be allocated keeps its
-    // old grid (empty); the other levels are still done and the result is true.
+    // changed. False, doing nothing, without level 0. A level whose grid cannot be allocated is left
+    // 0 x 0 and empty; the other levels are still done and the result is false.
     bool Resize();
     // The size level i (0..10) has for level 0 of w x h.
     static TSize LevelSize(int w, int h, int level);

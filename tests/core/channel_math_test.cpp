@@ -88,6 +88,11 @@ TEST(ChannelMath, AlphaWeightedAverages) {
        px64(65535, 6, 0, 0)},
       // weights 10000 and 5000 over f = 15000
       {{px64(40000, 1000, 0, 0), px64(20000, 0, 0, 3000), 0, 0}, px64(15000, 666, 0, 1000)},
+      // Low unequal alphas keep a uniform colour (quartered weights would darken it to a third).
+      {{px64(3, 1000, 2000, 3000), px64(3, 1000, 2000, 3000), px64(3, 1000, 2000, 3000), px64(5, 1000, 2000, 3000)},
+       px64(3, 1000, 2000, 3000)},
+      // Equal alphas: the plain means, as the weighted form gives them.
+      {{px64(7, 1, 2, 3), px64(7, 5, 6, 7), px64(7, 0, 0, 0), px64(7, 2, 0, 9)}, px64(7, 2, 2, 4)},
   };
   for (const Case64& c : cases64) {
     const uint64_t buf[6] = {c.p[0], c.p[1], ~0ull, c.p[2], c.p[3], ~0ull};

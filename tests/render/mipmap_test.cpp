@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <type_traits>
@@ -44,38 +45,23 @@ uint32_t Ref32(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3)
     return out | ((s == 1020 ? 255u : s >> 2) << 24);
 }
 
+// Channels weighted by the full alphas over their sum; alpha a quarter of the sum, 0 below 4.
 uint64_t Ref64(uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3)
 {
     const uint64_t p[4] = {p0, p1, p2, p3};
-    const uint64_t a0 = p0 >> 48;
-    bool equal = true;
     uint64_t s = 0;
-    for (uint64_t v : p) {
+    for (uint64_t v : p)
         s += v >> 48;
-        equal &= (v >> 48) == a0;
-    }
-    if (s == 0)
+    if ((s >> 2) == 0)
         return 0;
     uint64_t out = 0;
-    if (equal) {
-        for (int sh = 0; sh < 48; sh += 16) {
-            uint64_t sum = 0;
-            for (uint64_t v : p)
-                sum += (v >> sh) & 0xFFFF;
-            out |= (sum >> 2) << sh;
-        }
-        return out | (a0 << 48);
-    }
-    const uint64_t q = s >> 2;
-    if (q == 0)
-        return 0;
     for (int sh = 0; sh < 48; sh += 16) {
         uint64_t sum = 0;
         for (uint64_t v : p)
-            sum += ((v >> sh) & 0xFFFF) * ((v >> 48) >> 2);
-        out |= (sum / q) << sh;
+            sum += ((v >> sh) & 0xFFFF) * (v >> 48);
+        out |= (sum / s) << sh;
     }
-    return out | (q << 48);
+    return out | ((s >> 2) << 48);
 }
 
 // ---- Formats ----
@@ -316,6 +302,19 @@ TEST(MipmapGeometry, LevelsAndMissingLevelZero)
     EXPECT_EQ(p.GetLevel(11), nullptr);
     EXPECT_EQ(p.GetLevel(-1), nullptr);
 
+    // A level 0 that never got a size: ten 1 x 1 levels that stay empty.
+    CImageTile32 none;
+    CMipmap32 pn;
+    ASSERT_TRUE(pn.SetSourceAndResize(&none));
+    EXPECT_TRUE(pn.Rebuild());
+    pn.RebuildAllParallel();
+    pn.RebuildRectTiles(0, 0, 5, 5);
+    EXPECT_FALSE(pn.RebuildRect(0, 0, 5, 5, 10));
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(pn.GetLevel(i)->Width(), 1);
+        EXPECT_FALSE(pn.GetLevel(i)->HasTiles());
+    }
+
     CImageTile1 bits;
     ASSERT_TRUE(bits.Resize(40, 40));
     CMipmap1 pb;
@@ -365,7 +364,9 @@ TEST(MipmapReduce, BlocksOfEachFormat)
         uint64_t expected;
     };
     const Case64 cases64[] = {
-        {{0x0003FFFFFFFFFFFF, 0, 0, 0}, 0},  // quartered weights sum to 0
+        {{0x0003FFFFFFFFFFFF, 0, 0, 0}, 0},  // alpha sum below 4
+        {{0x000303E803E803E8, 0x000303E803E803E8, 0x000303E803E803E8, 0x000503E803E803E8},
+         0x000303E803E803E8},  // low unequal alphas keep the colour
         {{0x0003000400080010, 0x0003000000000000, 0x0003000000000000, 0x0003000000000000},
          0x0003000100020004},  // equal alphas: the plain means
         {{0xFFFF00000000FFFF, 0x0000FFFFFFFFFFFF, 0x0000FFFFFFFFFFFF, 0x0000FFFFFFFFFFFF},
@@ -473,16 +474,28 @@ TEST(MipmapReduce, ResizeEmptiesEveryLevelEvenAtTheSameSize)
 TYPED_TEST(Mipmap, EveryRebuildFormMatchesTheDirectReduction)
 {
     using F = TypeParam;
+    // 257 x 257: odd sides, three tiles across, the last column of tiles one pixel wide.
     std::mt19937 g(7);
     typename F::Source img;
-    ASSERT_TRUE(img.Resize(300, 200));
+    ASSERT_TRUE(img.Resize(257, 257));
     FillFixture<F>(img, g);
+    for (int y = 128; y < 257; ++y)
+        for (int x = 0; x < 257; ++x)
+            if (g() % 3)
+                img.SetPixel(x, y, F::Random(g));
     const auto ref = ReferencePyramid<F>(img);
 
     typename F::Pyramid full;
     full.SetSourceAndResize(&img);
     ASSERT_TRUE(full.Rebuild());
     EXPECT_TRUE(LevelsMatch<F>(full, ref)) << "Rebuild";
+
+    if constexpr (std::is_same_v<F, F1>) {
+        typename F::Pyramid tileWise;
+        tileWise.SetSource(&img);
+        tileWise.ResizeAndRebuild();
+        EXPECT_TRUE(LevelsMatch<F>(tileWise, ref)) << "ResizeAndRebuild";
+    }
 
     for (bool threads : {true, false}) {
         SetMultiThreadEnabled(threads);
@@ -494,12 +507,12 @@ TYPED_TEST(Mipmap, EveryRebuildFormMatchesTheDirectReduction)
 
     typename F::Pyramid tiles;
     tiles.SetSourceAndResize(&img);
-    tiles.RebuildRectTiles(0, 0, 300, 200);
+    tiles.RebuildRectTiles(0, 0, 257, 257);
     EXPECT_TRUE(LevelsMatch<F>(tiles, ref)) << "RebuildRectTiles";
 
     typename F::Pyramid rect;
     rect.SetSourceAndResize(&img);
-    ASSERT_TRUE(rect.RebuildRect(0, 0, 300, 200, 10));
+    ASSERT_TRUE(rect.RebuildRect(0, 0, 257, 257, 10));
     EXPECT_TRUE(LevelsMatch<F>(rect, ref)) << "RebuildRect";
 }
 
@@ -580,7 +593,12 @@ TEST(MipmapRegion, OnePixelReachesEveryLevelAndOutsideDoesNothing)
     EXPECT_FALSE(p.RebuildRect(3000, 0, 10, 10, 10));
     EXPECT_FALSE(p.RebuildRect(-20, -20, 10, 10, 10));
     EXPECT_FALSE(p.RebuildRect(5, 0, 0, 0, 10));
+    EXPECT_FALSE(p.RebuildRect(5, 0, -4, 10, 10));
+    EXPECT_FALSE(p.RebuildRect(INT_MAX - 5, INT_MAX - 5, 100, 100, 10));
+    EXPECT_FALSE(p.RebuildRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 10));
     p.RebuildRectParallel(5000, 5000, 100, 100);
+    p.RebuildRectParallel(INT_MAX - 5, 0, INT_MAX, 100);
+    p.RebuildRectTiles(INT_MIN, INT_MIN, 10, 10);
     EXPECT_EQ(Pixel(*p.GetLevel(1), 2, 0), 127);
 
     // Only the levels asked for.
@@ -707,4 +725,28 @@ TEST(MipmapBits, RectFromBitsAndLevelOneMatchTheFullRebuild)
         for (int x = 0; x < 250; ++x)
             ASSERT_EQ(Pixel(level1, x, y), Pixel(*p.GetLevel(1), x, y)) << x << "," << y;
     CMipmap1::BuildLevel1(nullptr, &img, 0, 0, 5, 5);
+}
+
+TEST(MipmapBits, TileWiseRebuildAllocatesOnlyUnderContent)
+{
+    CImageTile1 img;
+    ASSERT_TRUE(img.Resize(1024, 512));
+    img.SetPixel(3, 3, 1);
+    img.SetTileValue(3, 0, 1);
+    img.SetTileValue(5, 3, 2);  // bit 0 clear: reads 0, though the value is not the default
+    CMipmap1 p;
+    p.SetSource(&img);
+    p.ResizeAndRebuild();
+    const auto* l1 = p.GetLevel(1);
+    std::vector<TTilePos> used;
+    l1->ListContentTiles(used);
+    ASSERT_EQ(used.size(), 3u);
+    EXPECT_EQ(Pixel(*l1, 1, 1), 64);
+    EXPECT_EQ(Pixel(*l1, 3 * 64 + 10, 10), 255);
+    EXPECT_EQ(Pixel(*l1, 2 * 64 + 10, 10), 0);
+    EXPECT_EQ(Pixel(*l1, 5 * 64 + 3, 3 * 64 + 3), 0);
+    for (int i = 2; i <= 10; ++i)
+        EXPECT_LE(p.GetLevel(i)->ListContentTiles(used).size(), 2u) << "level " << i;
+    EXPECT_EQ(Pixel(*p.GetLevel(2), 100, 10), 255);
+    EXPECT_EQ(Pixel(*p.GetLevel(2), 95, 10), 0);
 }

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "tools/transform_tool.h"
+
+TEST(TransformState, NewToolIsInactiveFreeWithAFiveByFiveMesh)
+{
+    CTransformTool tool;
+    EXPECT_FALSE(tool.IsActive());
+    EXPECT_TRUE(tool.IsFree());
+    EXPECT_FALSE(tool.IsDistort());
+    EXPECT_FALSE(tool.IsMesh());
+    EXPECT_FALSE(tool.IsPerspective());
+    EXPECT_EQ(tool.GetMeshColumns(), 5);
+    EXPECT_EQ(tool.GetMeshRows(), 5);
+    EXPECT_EQ(tool.FindEntry(0), -1);
+    EXPECT_EQ(tool.GetLayerCount(), 0);
+
+    for (int mode : {1, 2, 0}) {
+        tool.SetMode(mode);
+        EXPECT_EQ(tool.GetMode(), mode);
+        EXPECT_EQ(tool.IsFree(), mode == 0);
+        EXPECT_EQ(tool.IsDistort(), mode == 1);
+        EXPECT_EQ(tool.IsMesh(), mode == 2);
+    }
+    tool.SetMode(3);
+    tool.SetMode(-1);
+    EXPECT_TRUE(tool.IsFree()) << "unknown modes are ignored";
+    tool.SetPerspective(true);
+    EXPECT_TRUE(tool.IsPerspective());
+}
+
+TEST(TransformState, MeshPointsAndCornersClampTheirIndices)
+{
+    CTransformTool tool;
+    *tool.GetMeshPoint(0, 4) = TPointD{7, 8};
+    *tool.GetMeshPoint(4, 0) = TPointD{1, 2};
+    EXPECT_EQ(tool.GetMeshPoint(-1, 99)->x, 7);
+    EXPECT_EQ(tool.GetMeshPoint(-1, 99)->y, 8);
+    EXPECT_EQ(tool.GetMeshPoint(50, -3)->x, 1);
+    EXPECT_NE(tool.GetMeshPoint(1, 1), tool.GetMeshPoint(1, 2));
+    *tool.GetCorner(3) = TPointD{5, 6};
+    EXPECT_EQ(tool.GetCorner(10), tool.GetCorner(3));
+    EXPECT_EQ(tool.GetCorner(-2), tool.GetCorner(0));
+}
