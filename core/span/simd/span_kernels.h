@@ -1,0 +1,380 @@
+#pragma once
+// The fast span bodies, written once over a vector type V (TVecSse2 or TVecAvx2) and instantiated in one
+// file per instruction set. They give the bytes of the scalar spans for every input:
+//
+// 32-bit rows (w = R8(sa x o), e = sa x o):
+//   sa = 0: unchanged;  da = 0: the source colour with alpha w;
+//   da = 255: colour R8(d (255 - w) + s w), alpha 255 (exact for every source alpha and opacity, an
+//   opaque source at full opacity included, so opaque destinations need no division);
+//   otherwise source-over: colour (d W + s e) / N truncated, alpha R8(N), with N = 255 da + e - w da and
+//   W = (255 - w) da. The division is a float reciprocal with an exact integer correction: numerators
+//   stay below 2^24 and quotients at most 255, so the estimate is off by at most 1. A channel equal in
+//   both pixels comes out unchanged because W + e = N.
+//   R8 of a value below 65281 is mulhi(x + 1, 257) on 16-bit lanes.
+// 64-bit rows: the opaque-destination lerp R16(d (65535 - w) + s w) on 32-bit lanes (the sum stays below
+//   2^32); pixels onto translucent destinations take the per-pixel source-over with the division in
+//   double precision, exact below 2^53.
+//
+// Everything here is local to the including file, so that nothing built for one instruction set is
+// shared with code built for another.
+
+#include <cstdint>
+
+namespace {
+
+template <class V>
+struct TSpanKernels {
+    using R = typename V::R;
+    static constexpr int kN32 = V::kBytes / 4;  // 32-bit pixels a vector
+    static constexpr int kN64 = V::kBytes / 8;  // 64-bit pixels a vector
+
+    static constexpr uint32_t kAlpha32 = 0xff000000u;
+    static constexpr uint64_t kAlpha64 = 0xffff000000000000ull;
+    static constexpr uint64_t kRgb64 = 0x0000ffffffffffffull;
+
+    static constexpr uint32_t Div255(uint32_t x) { return ((x + 1) + ((x + 1) >> 8)) >> 8; }
+    static constexpr uint64_t Div65535(uint64_t x) { return ((x + 1) + ((x + 1) >> 16)) >> 16; }
+
+    // ---- 32-bit pixels ----
+
+    // R8 on 32-bit lanes.
+    static R R8x32(R x)
+    {
+        x = V::Add32(x, V::Set32(1));
+        return V::Srli32(V::Add32(x, V::Srli32(x, 8)), 8);
+    }
+
+    // R8(d (255 - w) + s w) on the four bytes of each pixel, w (at most 255) in each 32-bit lane.
+    static R Lerp32(R d, R s, R w32)
+    {
+        const R lo = V::Set32(0x00ff00ffu);
+        const R one = V::Set16(1), k257 = V::Set16(257);
+        const R w = V::Or(w32, V::Slli32(w32, 16));
+        const R iw = V::Sub16(lo, w);
+        const R drb = V::And(d, lo), dag = V::And(V::Srli16(d, 8), lo);
+        const R srb = V::And(s, lo), sag = V::And(V::Srli16(s, 8), lo);
+        const R rb = V::Mulhi16(V::Add16(V::Add16(V::Mullo16(drb, iw), V::Mullo16(srb, w)), one), k257);
+        const R ag = V::Mulhi16(V::Add16(V::Add16(V::Mullo16(dag, iw), V::Mullo16(sag, w)), one), k257);
+        return V::Or(rb, V::Slli16(ag, 8));
+    }
+
+    // Source-over onto translucent destinations (lanes of other destinations hold any value).
+    static R Over32(R d, R s, R e, R w, R da)
+    {
+        const R lo8 = V::Set32(0xff);
+        const R wd = V::Mullo16(V::Sub32(lo8, w), da);
+        const R n = V::Add32(wd, e);
+        const typename V::F nf = V::ToFloat(n);
+        const typename V::F inv = V::DivF(V::SetF(1.0f), nf);
+        const typename V::F ef = V::ToFloat(e), wdf = V::ToFloat(wd);
+        R out = V::Slli32(R8x32(n), 24);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const R dc = V::And(V::Srli32(d, shift), lo8);
+            const R sc = V::And(V::Srli32(s, shift), lo8);
+            const typename V::F num = V::AddF(V::MulF(V::ToFloat(dc), wdf), V::MulF(V::ToFloat(sc), ef));
+            R q = V::TruncToInt(V::MulF(num, inv));
+            const typename V::F r = V::SubF(num, V::MulF(V::ToFloat(q), nf));
+            q = V::Sub32(q, V::CmpGeF(r, nf));  // a mask of -1 adds 1
+            q = V::Add32(q, V::CmpLtF(r, V::SetF(0.0f)));
+            out = V::Or(out, V::Slli32(V::And(q, lo8), shift));
+        }
+        return out;
+    }
+
+    // One vector of the normal rules with source s, e = sa x o and w = R8(e) per lane; lanes of skip
+    // (skipBits its byte mask) keep the destination.
+    static R Blend32(R d, R s, R e, R w, R skip, int skipBits)
+    {
+        const R alpha = V::Set32(kAlpha32);
+        const R da = V::Srli32(d, 24);
+        const R daFull = V::Cmpeq32(da, V::Set32(255));
+        const int fullBits = V::Movemask8(daFull);
+        R out;
+        if (fullBits == V::kAllBits) {
+            out = V::Or(Lerp32(d, s, w), alpha);
+        } else {
+            const R daZero = V::Cmpeq32(da, V::Zero());
+            const int zeroBits = V::Movemask8(daZero);
+            if ((fullBits | zeroBits) == V::kAllBits)
+                out = V::Or(Lerp32(d, s, w), alpha);
+            else if (fullBits == 0)
+                out = Over32(d, s, e, w, da);
+            else
+                out = V::Select(daFull, V::Or(Lerp32(d, s, w), alpha), Over32(d, s, e, w, da));
+            if (zeroBits != 0) {
+                const R empty = V::Or(V::AndNot(alpha, s), V::Slli32(w, 24));
+                out = V::Select(daZero, empty, out);
+            }
+        }
+        if (skipBits != 0)
+            out = V::Select(skip, d, out);
+        return out;
+    }
+
+    template <bool kFull>
+    static int Normal32(uint32_t o, uint32_t* dst, const uint32_t* src, int count)
+    {
+        const R vo = V::Set32(o), k255 = V::Set32(255);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R s = V::Load(src + i);
+            const R sa = V::Srli32(s, 24);
+            const R saZero = V::Cmpeq32(sa, V::Zero());
+            const int zeroBits = V::Movemask8(saZero);
+            if (zeroBits == V::kAllBits)
+                continue;
+            if (kFull && V::Movemask8(V::Cmpeq32(sa, k255)) == V::kAllBits) {
+                V::Store(dst + i, s);
+                continue;
+            }
+            const R d = V::Load(dst + i);
+            const R e = V::Mullo16(sa, kFull ? k255 : vo);
+            const R w = kFull ? sa : R8x32(e);
+            V::Store(dst + i, Blend32(d, s, e, w, saZero, zeroBits));
+        }
+        return i;
+    }
+
+    static int Normal32Any(uint32_t o, uint32_t* dst, const uint32_t* src, int count)
+    {
+        return o == 255 ? Normal32<true>(o, dst, src, count) : Normal32<false>(o, dst, src, count);
+    }
+
+    // Op 4: empty destinations are kept; the others take the lerp's colour (w = 0 leaves them as they
+    // are, so transparent sources need no test) with their own alpha.
+    static int Locked32(uint32_t o, uint32_t* dst, const uint32_t* src, int count)
+    {
+        const R vo = V::Set32(o), alpha = V::Set32(kAlpha32);
+        const bool full = o == 255;
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R s = V::Load(src + i);
+            const R sa = V::Srli32(s, 24);
+            if (V::Movemask8(V::Cmpeq32(sa, V::Zero())) == V::kAllBits)
+                continue;
+            const R d = V::Load(dst + i);
+            const R daZero = V::Cmpeq32(V::And(d, alpha), V::Zero());
+            const int zeroBits = V::Movemask8(daZero);
+            if (zeroBits == V::kAllBits)
+                continue;
+            const R w = full ? sa : R8x32(V::Mullo16(sa, vo));
+            R out = V::Or(V::AndNot(alpha, Lerp32(d, s, w)), V::And(d, alpha));
+            if (zeroBits != 0)
+                out = V::Select(daZero, d, out);
+            V::Store(dst + i, out);
+        }
+        return i;
+    }
+
+    // Coverage c paints the colour with per-pixel opacity a = R8(o x c): e = ca x a; c = 0 is skipped.
+    static int Coverage32(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count)
+    {
+        const R s = V::Set32(colour), vo = V::Set32(o), ca = V::Set32(colour >> 24);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R c = V::LoadBytes32(cov + i);
+            const R cZero = V::Cmpeq32(c, V::Zero());
+            const int zeroBits = V::Movemask8(cZero);
+            if (zeroBits == V::kAllBits)
+                continue;
+            const R e = V::Mullo16(R8x32(V::Mullo16(c, vo)), ca);
+            const R d = V::Load(dst + i);
+            V::Store(dst + i, Blend32(d, s, e, R8x32(e), cZero, zeroBits));
+        }
+        return i;
+    }
+
+    // The normal fill: every pixel, empty ones included (they take the colour with alpha w).
+    static int FillNormal32(uint32_t colour, uint32_t o, uint32_t* row, int count)
+    {
+        const uint32_t eValue = (colour >> 24) * o;
+        const R s = V::Set32(colour), e = V::Set32(eValue), w = V::Set32(Div255(eValue));
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32)
+            V::Store(row + i, Blend32(V::Load(row + i), s, e, w, V::Zero(), 0));
+        return i;
+    }
+
+    // The alpha-locked fill: every pixel's colour lerped, its alpha kept.
+    static int FillLocked32(uint32_t colour, uint32_t o, uint32_t* row, int count)
+    {
+        const uint32_t ca = colour >> 24;
+        const R s = V::Set32(colour), w = V::Set32(o == 255 ? ca : Div255(o * ca)), alpha = V::Set32(kAlpha32);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R d = V::Load(row + i);
+            V::Store(row + i, V::Or(V::AndNot(alpha, Lerp32(d, s, w)), V::And(d, alpha)));
+        }
+        return i;
+    }
+
+    // ---- 64-bit pixels ----
+
+    // R16 on 32-bit lanes (below 2^32 - 65536).
+    static R R16x32(R x)
+    {
+        x = V::Add32(x, V::Set32(1));
+        return V::Srli32(V::Add32(x, V::Srli32(x, 16)), 16);
+    }
+
+    // R16 of the 32-bit products of the 16-bit lanes of a and b, back in 16-bit lanes.
+    static R MulR16(R a, R b)
+    {
+        const R lo = V::Mullo16(a, b), hi = V::Mulhi16(a, b);
+        return V::PackU32To16(R16x32(V::Unpacklo16(lo, hi)), R16x32(V::Unpackhi16(lo, hi)));
+    }
+
+    // R16(d (65535 - w) + s w) on each 16-bit lane, w in 16-bit lanes.
+    static R Lerp64(R d, R s, R w)
+    {
+        const R iw = V::Xor(w, V::Set16(0xffff));
+        const R dlo = V::Mullo16(d, iw), dhi = V::Mulhi16(d, iw);
+        const R slo = V::Mullo16(s, w), shi = V::Mulhi16(s, w);
+        const R p0 = V::Add32(V::Unpacklo16(dlo, dhi), V::Unpacklo16(slo, shi));
+        const R p1 = V::Add32(V::Unpackhi16(dlo, dhi), V::Unpackhi16(slo, shi));
+        return V::PackU32To16(R16x32(p0), R16x32(p1));
+    }
+
+    // BlendPixelOver64 with the divisions in double precision (numerators below 2^33, exact there).
+    static uint64_t Over64(uint64_t dp, uint64_t sp, uint64_t o)
+    {
+        const uint64_t da = dp >> 48, sa = sp >> 48;
+        const uint64_t e = Div65535(da * 65535), f = Div65535(sa * o);
+        const uint64_t g = Div65535(da * 65535 + sa * o - e * f);
+        if (g == 0)
+            return dp;
+        const uint64_t dstW = Div65535((65535 - f) * e);
+        const double div = double(g);
+        uint64_t out = g << 48;
+        for (int shift = 0; shift < 48; shift += 16) {
+            const uint64_t d = (dp >> shift) & 0xffff, s = (sp >> shift) & 0xffff;
+            const uint64_t m = d == s ? d : uint64_t(double(s * f + d * dstW) / div);
+            out |= m << shift;
+        }
+        return out;
+    }
+
+    // Op 27 onto 64-bit rows; pixels onto translucent destinations are finished one by one.
+    template <bool kFull>
+    static int Normal64(uint32_t o, uint64_t* dst, const uint64_t* src, int count)
+    {
+        const R zero = V::Zero(), ones = V::Set16(0xffff), alpha = V::Set64(kAlpha64), vo = V::Set16(int(o));
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R s = V::Load(src + i);
+            const R sa = V::BcastAlpha16(s);
+            const R saZero = V::Cmpeq16(sa, zero);
+            const int saZeroBits = V::Movemask8(saZero);
+            if (saZeroBits == V::kAllBits)
+                continue;
+            if (kFull && V::Movemask8(V::Cmpeq16(sa, ones)) == V::kAllBits) {
+                V::Store(dst + i, s);
+                continue;
+            }
+            const R d = V::Load(dst + i);
+            const R da = V::BcastAlpha16(d);
+            const R daFull = V::Cmpeq16(da, ones), daZero = V::Cmpeq16(da, zero);
+            const R w = kFull ? sa : MulR16(sa, vo);
+            R out = V::Or(Lerp64(d, s, w), alpha);
+            out = V::Select(daZero, kFull ? s : V::Or(V::AndNot(alpha, s), V::And(w, alpha)), out);
+            out = V::Select(saZero, d, out);
+            V::Store(dst + i, out);
+            const int translucent = ~V::Movemask8(V::Or(V::Or(daFull, daZero), saZero));
+            if (translucent & V::kAllBits) {
+                uint64_t before[kN64];
+                V::Store(before, d);
+                for (int k = 0; k < kN64; ++k) {
+                    if (!((translucent >> (8 * k)) & 1))
+                        continue;
+                    const uint64_t sp = src[i + k];
+                    dst[i + k] = (kFull && (sp >> 48) == 0xffff) ? sp : Over64(before[k], sp, o);
+                }
+            }
+        }
+        return i;
+    }
+
+    static int Normal64Any(uint32_t o, uint64_t* dst, const uint64_t* src, int count)
+    {
+        return o == 0xffff ? Normal64<true>(o, dst, src, count) : Normal64<false>(o, dst, src, count);
+    }
+
+    // Op 56: a = R8(o x c). Empty destinations and those with an alpha below a take the colour with alpha
+    // a; opaque ones the lerp by R16(a x ca); the others source-over with their alpha kept.
+    static int AlphaMax64(uint64_t colour, uint32_t o, uint64_t* dst, const uint8_t* cov, int count)
+    {
+        const uint64_t ca = colour >> 48;
+        const R zero = V::Zero(), ones = V::Set16(0xffff), alpha = V::Set64(kAlpha64), one64 = V::Set64(1);
+        const R vo = V::Set64(o), vca = V::Set64(ca), cvec = V::Set64(colour);
+        const R crgb = V::Set64(colour & kRgb64);
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R c = V::LoadBytes64(cov + i);
+            const R cZero = V::BcastLow16(V::Cmpeq16(c, zero));
+            const int cZeroBits = V::Movemask8(cZero);
+            if (cZeroBits == V::kAllBits)
+                continue;
+            // a = R8(o c) and w = R16(a ca) on 64-bit lanes (both products below 2^32).
+            R t = V::Add64(V::MulU32(c, vo), one64);
+            const R a = V::Srli64(V::Add64(t, V::Srli64(t, 8)), 8);
+            R w = a;
+            if (ca != 0xffff) {
+                t = V::Add64(V::MulU32(a, vca), one64);
+                w = V::Srli64(V::Add64(t, V::Srli64(t, 16)), 16);
+            }
+            const R aB = V::BcastLow16(a), wB = V::BcastLow16(w);
+            const R d = V::Load(dst + i);
+            const R da = V::BcastAlpha16(d);
+            const R daZero = V::Cmpeq16(da, zero), daFull = V::Cmpeq16(da, ones);
+            const R replace = V::Or(V::AndNot(V::Cmpeq16(V::SubsU16(aB, da), zero), ones), daZero);
+            R out = V::Select(daFull, V::Or(Lerp64(d, cvec, wB), alpha), d);
+            out = V::Select(replace, V::Or(crgb, V::And(aB, alpha)), out);
+            out = V::Select(cZero, d, out);
+            V::Store(dst + i, out);
+            const int translucent = ~V::Movemask8(V::Or(V::Or(cZero, replace), daFull));
+            if (translucent & V::kAllBits) {
+                uint64_t before[kN64];
+                V::Store(before, d);
+                for (int k = 0; k < kN64; ++k) {
+                    if (!((translucent >> (8 * k)) & 1))
+                        continue;
+                    const uint64_t ak = Div255(o * cov[i + k]);
+                    const uint64_t keep = before[k] & kAlpha64;
+                    if (ca == 0xffff && ak == 0xffff)
+                        dst[i + k] = (colour & kRgb64) | keep;
+                    else
+                        dst[i + k] = (Over64(before[k], colour, ak) & kRgb64) | keep;
+                }
+            }
+        }
+        return i;
+    }
+
+    // Source-over of the colour on every pixel, one by one.
+    static int FillNormal64(uint64_t colour, uint32_t o, uint64_t* row, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            row[i] = Over64(row[i], colour, o);
+        return count > 0 ? count : 0;
+    }
+
+    static int FillLocked64(uint64_t colour, uint32_t o, uint64_t* row, int count)
+    {
+        const uint64_t ca = colour >> 48;
+        const uint64_t wValue = o == 0xffff ? ca : Div65535(o * ca);
+        const R s = V::Set64(colour), w = V::Set16(int(wValue)), alpha = V::Set64(kAlpha64);
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R d = V::Load(row + i);
+            V::Store(row + i, V::Or(V::AndNot(alpha, Lerp64(d, s, w)), V::And(d, alpha)));
+        }
+        return i;
+    }
+
+    static constexpr span_simd::TSpanBodies kBodies = {
+        Normal32Any, Locked32, Coverage32, FillNormal32, FillLocked32,
+        Normal64Any, AlphaMax64, FillNormal64, FillLocked64,
+    };
+};
+
+}  // namespace
