@@ -37,72 +37,86 @@ struct TSpanKernels {
 
     // ---- 32-bit pixels ----
 
+    // The constants of the 32-bit kernels, made once per run so that the loops keep them in registers.
+    struct TConst32 {
+        R zero = V::Zero();
+        R one32 = V::Set32(1);
+        R lo8 = V::Set32(0xff);
+        R lo16 = V::Set32(0x00ff00ffu);
+        R one16 = V::Set16(1);
+        R k257 = V::Set16(257);
+        R alpha = V::Set32(kAlpha32);
+    };
+
     // R8 on 32-bit lanes.
-    static R R8x32(R x)
+    INKTHISTLE_VEC_INLINE static R R8x32(const TConst32& k, R x)
     {
-        x = V::Add32(x, V::Set32(1));
+        x = V::Add32(x, k.one32);
         return V::Srli32(V::Add32(x, V::Srli32(x, 8)), 8);
     }
 
     // R8(d (255 - w) + s w) on the four bytes of each pixel, w (at most 255) in each 32-bit lane.
-    static R Lerp32(R d, R s, R w32)
+    INKTHISTLE_VEC_INLINE static R Lerp32(const TConst32& k, R d, R s, R w32)
     {
-        const R lo = V::Set32(0x00ff00ffu);
-        const R one = V::Set16(1), k257 = V::Set16(257);
         const R w = V::Or(w32, V::Slli32(w32, 16));
-        const R iw = V::Sub16(lo, w);
-        const R drb = V::And(d, lo), dag = V::And(V::Srli16(d, 8), lo);
-        const R srb = V::And(s, lo), sag = V::And(V::Srli16(s, 8), lo);
-        const R rb = V::Mulhi16(V::Add16(V::Add16(V::Mullo16(drb, iw), V::Mullo16(srb, w)), one), k257);
-        const R ag = V::Mulhi16(V::Add16(V::Add16(V::Mullo16(dag, iw), V::Mullo16(sag, w)), one), k257);
+        const R iw = V::Sub16(k.lo16, w);
+        const R drb = V::And(d, k.lo16), dag = V::And(V::Srli16(d, 8), k.lo16);
+        const R srb = V::And(s, k.lo16), sag = V::And(V::Srli16(s, 8), k.lo16);
+        const R rb = V::Mulhi16(V::Add16(V::Add16(V::Mullo16(drb, iw), V::Mullo16(srb, w)), k.one16), k.k257);
+        const R ag = V::Mulhi16(V::Add16(V::Add16(V::Mullo16(dag, iw), V::Mullo16(sag, w)), k.one16), k.k257);
         return V::Or(rb, V::Slli16(ag, 8));
     }
 
-    // Source-over onto translucent destinations (lanes of other destinations hold any value).
-    static R Over32(R d, R s, R e, R w, R da)
+    // One channel of source-over: (dc W + sc e) / N by the float estimate and its correction.
+    template <int kShift>
+    INKTHISTLE_VEC_INLINE static R OverChannel(const TConst32& k, R d, R s, typename V::F wdf, typename V::F ef,
+                                               typename V::F nf, typename V::F inv)
     {
-        const R lo8 = V::Set32(0xff);
-        const R wd = V::Mullo16(V::Sub32(lo8, w), da);
+        const R dc = V::And(V::Srli32(d, kShift), k.lo8);
+        const R sc = V::And(V::Srli32(s, kShift), k.lo8);
+        const typename V::F num = V::AddF(V::MulF(V::ToFloat(dc), wdf), V::MulF(V::ToFloat(sc), ef));
+        R q = V::TruncToInt(V::MulF(num, inv));
+        const typename V::F r = V::SubF(num, V::MulF(V::ToFloat(q), nf));
+        q = V::Sub32(q, V::CmpGeF(r, nf));  // a mask of -1 adds 1
+        q = V::Add32(q, V::CmpLtF(r, V::SetF(0.0f)));
+        return V::Slli32(V::And(q, k.lo8), kShift);
+    }
+
+    // Source-over onto translucent destinations (lanes of other destinations hold any value).
+    INKTHISTLE_VEC_INLINE static R Over32(const TConst32& k, R d, R s, R e, R w, R da)
+    {
+        const R wd = V::Mullo16(V::Sub32(k.lo8, w), da);
         const R n = V::Add32(wd, e);
         const typename V::F nf = V::ToFloat(n);
         const typename V::F inv = V::DivF(V::SetF(1.0f), nf);
         const typename V::F ef = V::ToFloat(e), wdf = V::ToFloat(wd);
-        R out = V::Slli32(R8x32(n), 24);
-        for (int shift = 0; shift < 24; shift += 8) {
-            const R dc = V::And(V::Srli32(d, shift), lo8);
-            const R sc = V::And(V::Srli32(s, shift), lo8);
-            const typename V::F num = V::AddF(V::MulF(V::ToFloat(dc), wdf), V::MulF(V::ToFloat(sc), ef));
-            R q = V::TruncToInt(V::MulF(num, inv));
-            const typename V::F r = V::SubF(num, V::MulF(V::ToFloat(q), nf));
-            q = V::Sub32(q, V::CmpGeF(r, nf));  // a mask of -1 adds 1
-            q = V::Add32(q, V::CmpLtF(r, V::SetF(0.0f)));
-            out = V::Or(out, V::Slli32(V::And(q, lo8), shift));
-        }
-        return out;
+        R out = V::Slli32(R8x32(k, n), 24);
+        out = V::Or(out, OverChannel<0>(k, d, s, wdf, ef, nf, inv));
+        out = V::Or(out, OverChannel<8>(k, d, s, wdf, ef, nf, inv));
+        return V::Or(out, OverChannel<16>(k, d, s, wdf, ef, nf, inv));
     }
 
     // One vector of the normal rules with source s, e = sa x o and w = R8(e) per lane; lanes of skip
     // (skipBits its byte mask) keep the destination.
-    static R Blend32(R d, R s, R e, R w, R skip, int skipBits)
+    INKTHISTLE_VEC_INLINE static R Blend32(const TConst32& k, R d, R s, R e, R w, R skip, int skipBits)
     {
-        const R alpha = V::Set32(kAlpha32);
-        const R da = V::Srli32(d, 24);
-        const R daFull = V::Cmpeq32(da, V::Set32(255));
+        const R daBits = V::And(d, k.alpha);
+        const R daFull = V::Cmpeq32(daBits, k.alpha);
         const int fullBits = V::Movemask8(daFull);
         R out;
         if (fullBits == V::kAllBits) {
-            out = V::Or(Lerp32(d, s, w), alpha);
+            out = V::Or(Lerp32(k, d, s, w), k.alpha);
         } else {
-            const R daZero = V::Cmpeq32(da, V::Zero());
+            const R daZero = V::Cmpeq32(daBits, k.zero);
             const int zeroBits = V::Movemask8(daZero);
             if ((fullBits | zeroBits) == V::kAllBits)
-                out = V::Or(Lerp32(d, s, w), alpha);
+                out = V::Or(Lerp32(k, d, s, w), k.alpha);
             else if (fullBits == 0)
-                out = Over32(d, s, e, w, da);
+                out = Over32(k, d, s, e, w, V::Srli32(d, 24));
             else
-                out = V::Select(daFull, V::Or(Lerp32(d, s, w), alpha), Over32(d, s, e, w, da));
+                out = V::Select(daFull, V::Or(Lerp32(k, d, s, w), k.alpha), Over32(k, d, s, e, w, V::Srli32(d, 24)));
             if (zeroBits != 0) {
-                const R empty = V::Or(V::AndNot(alpha, s), V::Slli32(w, 24));
+                const R empty = V::Or(V::AndNot(k.alpha, s), V::Slli32(w, 24));
                 out = V::Select(daZero, empty, out);
             }
         }
@@ -114,23 +128,25 @@ struct TSpanKernels {
     template <bool kFull>
     static int Normal32(uint32_t o, uint32_t* dst, const uint32_t* src, int count)
     {
-        const R vo = V::Set32(o), k255 = V::Set32(255);
+        const TConst32 k;
+        const R vo = V::Set32(o);
         int i = 0;
         for (; i + kN32 <= count; i += kN32) {
             const R s = V::Load(src + i);
-            const R sa = V::Srli32(s, 24);
-            const R saZero = V::Cmpeq32(sa, V::Zero());
+            const R saBits = V::And(s, k.alpha);
+            const R saZero = V::Cmpeq32(saBits, k.zero);
             const int zeroBits = V::Movemask8(saZero);
             if (zeroBits == V::kAllBits)
                 continue;
-            if (kFull && V::Movemask8(V::Cmpeq32(sa, k255)) == V::kAllBits) {
+            if (kFull && V::Movemask8(V::Cmpeq32(saBits, k.alpha)) == V::kAllBits) {
                 V::Store(dst + i, s);
                 continue;
             }
             const R d = V::Load(dst + i);
-            const R e = V::Mullo16(sa, kFull ? k255 : vo);
-            const R w = kFull ? sa : R8x32(e);
-            V::Store(dst + i, Blend32(d, s, e, w, saZero, zeroBits));
+            const R sa = V::Srli32(s, 24);
+            const R e = V::Mullo16(sa, kFull ? k.lo8 : vo);
+            const R w = kFull ? sa : R8x32(k, e);
+            V::Store(dst + i, Blend32(k, d, s, e, w, saZero, zeroBits));
         }
         return i;
     }
@@ -142,23 +158,24 @@ struct TSpanKernels {
 
     // Op 4: empty destinations are kept; the others take the lerp's colour (w = 0 leaves them as they
     // are, so transparent sources need no test) with their own alpha.
+    template <bool kFull>
     static int Locked32(uint32_t o, uint32_t* dst, const uint32_t* src, int count)
     {
-        const R vo = V::Set32(o), alpha = V::Set32(kAlpha32);
-        const bool full = o == 255;
+        const TConst32 k;
+        const R vo = V::Set32(o);
         int i = 0;
         for (; i + kN32 <= count; i += kN32) {
             const R s = V::Load(src + i);
-            const R sa = V::Srli32(s, 24);
-            if (V::Movemask8(V::Cmpeq32(sa, V::Zero())) == V::kAllBits)
+            if (V::Movemask8(V::Cmpeq32(V::And(s, k.alpha), k.zero)) == V::kAllBits)
                 continue;
             const R d = V::Load(dst + i);
-            const R daZero = V::Cmpeq32(V::And(d, alpha), V::Zero());
+            const R daZero = V::Cmpeq32(V::And(d, k.alpha), k.zero);
             const int zeroBits = V::Movemask8(daZero);
             if (zeroBits == V::kAllBits)
                 continue;
-            const R w = full ? sa : R8x32(V::Mullo16(sa, vo));
-            R out = V::Or(V::AndNot(alpha, Lerp32(d, s, w)), V::And(d, alpha));
+            const R sa = V::Srli32(s, 24);
+            const R w = kFull ? sa : R8x32(k, V::Mullo16(sa, vo));
+            R out = V::Or(V::AndNot(k.alpha, Lerp32(k, d, s, w)), V::And(d, k.alpha));
             if (zeroBits != 0)
                 out = V::Select(daZero, d, out);
             V::Store(dst + i, out);
@@ -166,20 +183,26 @@ struct TSpanKernels {
         return i;
     }
 
+    static int Locked32Any(uint32_t o, uint32_t* dst, const uint32_t* src, int count)
+    {
+        return o == 255 ? Locked32<true>(o, dst, src, count) : Locked32<false>(o, dst, src, count);
+    }
+
     // Coverage c paints the colour with per-pixel opacity a = R8(o x c): e = ca x a; c = 0 is skipped.
     static int Coverage32(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count)
     {
+        const TConst32 k;
         const R s = V::Set32(colour), vo = V::Set32(o), ca = V::Set32(colour >> 24);
         int i = 0;
         for (; i + kN32 <= count; i += kN32) {
             const R c = V::LoadBytes32(cov + i);
-            const R cZero = V::Cmpeq32(c, V::Zero());
+            const R cZero = V::Cmpeq32(c, k.zero);
             const int zeroBits = V::Movemask8(cZero);
             if (zeroBits == V::kAllBits)
                 continue;
-            const R e = V::Mullo16(R8x32(V::Mullo16(c, vo)), ca);
+            const R e = V::Mullo16(R8x32(k, V::Mullo16(c, vo)), ca);
             const R d = V::Load(dst + i);
-            V::Store(dst + i, Blend32(d, s, e, R8x32(e), cZero, zeroBits));
+            V::Store(dst + i, Blend32(k, d, s, e, R8x32(k, e), cZero, zeroBits));
         }
         return i;
     }
@@ -187,23 +210,25 @@ struct TSpanKernels {
     // The normal fill: every pixel, empty ones included (they take the colour with alpha w).
     static int FillNormal32(uint32_t colour, uint32_t o, uint32_t* row, int count)
     {
+        const TConst32 k;
         const uint32_t eValue = (colour >> 24) * o;
         const R s = V::Set32(colour), e = V::Set32(eValue), w = V::Set32(Div255(eValue));
         int i = 0;
         for (; i + kN32 <= count; i += kN32)
-            V::Store(row + i, Blend32(V::Load(row + i), s, e, w, V::Zero(), 0));
+            V::Store(row + i, Blend32(k, V::Load(row + i), s, e, w, k.zero, 0));
         return i;
     }
 
     // The alpha-locked fill: every pixel's colour lerped, its alpha kept.
     static int FillLocked32(uint32_t colour, uint32_t o, uint32_t* row, int count)
     {
+        const TConst32 k;
         const uint32_t ca = colour >> 24;
-        const R s = V::Set32(colour), w = V::Set32(o == 255 ? ca : Div255(o * ca)), alpha = V::Set32(kAlpha32);
+        const R s = V::Set32(colour), w = V::Set32(o == 255 ? ca : Div255(o * ca));
         int i = 0;
         for (; i + kN32 <= count; i += kN32) {
             const R d = V::Load(row + i);
-            V::Store(row + i, V::Or(V::AndNot(alpha, Lerp32(d, s, w)), V::And(d, alpha)));
+            V::Store(row + i, V::Or(V::AndNot(k.alpha, Lerp32(k, d, s, w)), V::And(d, k.alpha)));
         }
         return i;
     }
@@ -211,21 +236,21 @@ struct TSpanKernels {
     // ---- 64-bit pixels ----
 
     // R16 on 32-bit lanes (below 2^32 - 65536).
-    static R R16x32(R x)
+    INKTHISTLE_VEC_INLINE static R R16x32(R x)
     {
         x = V::Add32(x, V::Set32(1));
         return V::Srli32(V::Add32(x, V::Srli32(x, 16)), 16);
     }
 
     // R16 of the 32-bit products of the 16-bit lanes of a and b, back in 16-bit lanes.
-    static R MulR16(R a, R b)
+    INKTHISTLE_VEC_INLINE static R MulR16(R a, R b)
     {
         const R lo = V::Mullo16(a, b), hi = V::Mulhi16(a, b);
         return V::PackU32To16(R16x32(V::Unpacklo16(lo, hi)), R16x32(V::Unpackhi16(lo, hi)));
     }
 
     // R16(d (65535 - w) + s w) on each 16-bit lane, w in 16-bit lanes.
-    static R Lerp64(R d, R s, R w)
+    INKTHISTLE_VEC_INLINE static R Lerp64(R d, R s, R w)
     {
         const R iw = V::Xor(w, V::Set16(0xffff));
         const R dlo = V::Mullo16(d, iw), dhi = V::Mulhi16(d, iw);
@@ -236,7 +261,7 @@ struct TSpanKernels {
     }
 
     // BlendPixelOver64 with the divisions in double precision (numerators below 2^33, exact there).
-    static uint64_t Over64(uint64_t dp, uint64_t sp, uint64_t o)
+    INKTHISTLE_VEC_INLINE static uint64_t Over64(uint64_t dp, uint64_t sp, uint64_t o)
     {
         const uint64_t da = dp >> 48, sa = sp >> 48;
         const uint64_t e = Div65535(da * 65535), f = Div65535(sa * o);
@@ -372,7 +397,7 @@ struct TSpanKernels {
     }
 
     static constexpr span_simd::TSpanBodies kBodies = {
-        Normal32Any, Locked32, Coverage32, FillNormal32, FillLocked32,
+        Normal32Any, Locked32Any, Coverage32, FillNormal32, FillLocked32,
         Normal64Any, AlphaMax64, FillNormal64, FillLocked64,
     };
 };

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifndef INKTHISTLE_VEC_INLINE
+#define INKTHISTLE_VEC_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace {
 
 struct TVecSse2 {
@@ -16,75 +20,75 @@ struct TVecSse2 {
     static constexpr int kBytes = 16;
     static constexpr int kAllBits = 0xffff;  // Movemask8 of an all-ones vector
 
-    static R Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-    static void Store(void* p, R v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-    static R Zero() { return _mm_setzero_si128(); }
-    static R Set16(int v) { return _mm_set1_epi16(short(v)); }
-    static R Set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
-    static R Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    INKTHISTLE_VEC_INLINE static R Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    INKTHISTLE_VEC_INLINE static void Store(void* p, R v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+    INKTHISTLE_VEC_INLINE static R Zero() { return _mm_setzero_si128(); }
+    INKTHISTLE_VEC_INLINE static R Set16(int v) { return _mm_set1_epi16(short(v)); }
+    INKTHISTLE_VEC_INLINE static R Set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    INKTHISTLE_VEC_INLINE static R Set64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
 
-    static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
-    static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
-    static R SubsU16(R a, R b) { return _mm_subs_epu16(a, b); }
-    static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
-    static R Sub32(R a, R b) { return _mm_sub_epi32(a, b); }
-    static R Add64(R a, R b) { return _mm_add_epi64(a, b); }
-    static R Mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
-    static R Mulhi16(R a, R b) { return _mm_mulhi_epu16(a, b); }
-    static R MulU32(R a, R b) { return _mm_mul_epu32(a, b); }
+    INKTHISTLE_VEC_INLINE static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R SubsU16(R a, R b) { return _mm_subs_epu16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static R Sub32(R a, R b) { return _mm_sub_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static R Add64(R a, R b) { return _mm_add_epi64(a, b); }
+    INKTHISTLE_VEC_INLINE static R Mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Mulhi16(R a, R b) { return _mm_mulhi_epu16(a, b); }
+    INKTHISTLE_VEC_INLINE static R MulU32(R a, R b) { return _mm_mul_epu32(a, b); }
 
-    static R Srli16(R a, int n) { return _mm_srli_epi16(a, n); }
-    static R Slli16(R a, int n) { return _mm_slli_epi16(a, n); }
-    static R Srli32(R a, int n) { return _mm_srli_epi32(a, n); }
-    static R Slli32(R a, int n) { return _mm_slli_epi32(a, n); }
-    static R Srli64(R a, int n) { return _mm_srli_epi64(a, n); }
+    INKTHISTLE_VEC_INLINE static R Srli16(R a, int n) { return _mm_srli_epi16(a, n); }
+    INKTHISTLE_VEC_INLINE static R Slli16(R a, int n) { return _mm_slli_epi16(a, n); }
+    INKTHISTLE_VEC_INLINE static R Srli32(R a, int n) { return _mm_srli_epi32(a, n); }
+    INKTHISTLE_VEC_INLINE static R Slli32(R a, int n) { return _mm_slli_epi32(a, n); }
+    INKTHISTLE_VEC_INLINE static R Srli64(R a, int n) { return _mm_srli_epi64(a, n); }
 
-    static R And(R a, R b) { return _mm_and_si128(a, b); }
-    static R Or(R a, R b) { return _mm_or_si128(a, b); }
-    static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
-    static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }  // ~a & b
-    static R Select(R mask, R a, R b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
-    static R Cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
-    static R Cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
-    static int Movemask8(R a) { return _mm_movemask_epi8(a); }
+    INKTHISTLE_VEC_INLINE static R And(R a, R b) { return _mm_and_si128(a, b); }
+    INKTHISTLE_VEC_INLINE static R Or(R a, R b) { return _mm_or_si128(a, b); }
+    INKTHISTLE_VEC_INLINE static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
+    INKTHISTLE_VEC_INLINE static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }  // ~a & b
+    INKTHISTLE_VEC_INLINE static R Select(R mask, R a, R b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    INKTHISTLE_VEC_INLINE static R Cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static int Movemask8(R a) { return _mm_movemask_epi8(a); }
 
-    static R Unpacklo16(R a, R b) { return _mm_unpacklo_epi16(a, b); }
-    static R Unpackhi16(R a, R b) { return _mm_unpackhi_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpacklo16(R a, R b) { return _mm_unpacklo_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpackhi16(R a, R b) { return _mm_unpackhi_epi16(a, b); }
     // 32-bit lanes below 65536 into 16-bit lanes, a's first.
-    static R PackU32To16(R a, R b)
+    INKTHISTLE_VEC_INLINE static R PackU32To16(R a, R b)
     {
         a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
         b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
         return _mm_packs_epi32(a, b);
     }
     // Lane 3 (the alpha of a 64-bit pixel) and lane 0 of each group of four 16-bit lanes, into all four.
-    static R BcastAlpha16(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xff), 0xff); }
-    static R BcastLow16(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0x00), 0x00); }
+    INKTHISTLE_VEC_INLINE static R BcastAlpha16(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xff), 0xff); }
+    INKTHISTLE_VEC_INLINE static R BcastLow16(R a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0x00), 0x00); }
 
     // Four bytes into four 32-bit lanes; two bytes into two 64-bit lanes.
-    static R LoadBytes32(const uint8_t* p)
+    INKTHISTLE_VEC_INLINE static R LoadBytes32(const uint8_t* p)
     {
         int v;
         std::memcpy(&v, p, 4);
         const R z = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z), z);
     }
-    static R LoadBytes64(const uint8_t* p)
+    INKTHISTLE_VEC_INLINE static R LoadBytes64(const uint8_t* p)
     {
         const int v = p[0] | p[1] << 8;
         const R z = _mm_setzero_si128();
         return _mm_unpacklo_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z), z), z);
     }
 
-    static F ToFloat(R a) { return _mm_cvtepi32_ps(a); }
-    static R TruncToInt(F a) { return _mm_cvttps_epi32(a); }
-    static F SetF(float v) { return _mm_set1_ps(v); }
-    static F AddF(F a, F b) { return _mm_add_ps(a, b); }
-    static F SubF(F a, F b) { return _mm_sub_ps(a, b); }
-    static F MulF(F a, F b) { return _mm_mul_ps(a, b); }
-    static F DivF(F a, F b) { return _mm_div_ps(a, b); }
-    static R CmpGeF(F a, F b) { return _mm_castps_si128(_mm_cmpge_ps(a, b)); }
-    static R CmpLtF(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }
+    INKTHISTLE_VEC_INLINE static F ToFloat(R a) { return _mm_cvtepi32_ps(a); }
+    INKTHISTLE_VEC_INLINE static R TruncToInt(F a) { return _mm_cvttps_epi32(a); }
+    INKTHISTLE_VEC_INLINE static F SetF(float v) { return _mm_set1_ps(v); }
+    INKTHISTLE_VEC_INLINE static F AddF(F a, F b) { return _mm_add_ps(a, b); }
+    INKTHISTLE_VEC_INLINE static F SubF(F a, F b) { return _mm_sub_ps(a, b); }
+    INKTHISTLE_VEC_INLINE static F MulF(F a, F b) { return _mm_mul_ps(a, b); }
+    INKTHISTLE_VEC_INLINE static F DivF(F a, F b) { return _mm_div_ps(a, b); }
+    INKTHISTLE_VEC_INLINE static R CmpGeF(F a, F b) { return _mm_castps_si128(_mm_cmpge_ps(a, b)); }
+    INKTHISTLE_VEC_INLINE static R CmpLtF(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }
 };
 
 }  // namespace
