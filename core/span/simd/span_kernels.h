@@ -188,7 +188,9 @@ struct TSpanKernels {
         return o == 255 ? Locked32<true>(o, dst, src, count) : Locked32<false>(o, dst, src, count);
     }
 
-    // Coverage c paints the colour with per-pixel opacity a = R8(o x c): e = ca x a; c = 0 is skipped.
+    // Coverage c paints the colour with per-pixel opacity a = R8(o x c): e = ca x a; c = 0 is skipped. An
+    // opaque colour at full opacity has a = w = c.
+    template <bool kFull>
     static int Coverage32(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count)
     {
         const TConst32 k;
@@ -200,11 +202,22 @@ struct TSpanKernels {
             const int zeroBits = V::Movemask8(cZero);
             if (zeroBits == V::kAllBits)
                 continue;
-            const R e = V::Mullo16(R8x32(k, V::Mullo16(c, vo)), ca);
+            if (kFull && V::Movemask8(V::Cmpeq32(c, k.lo8)) == V::kAllBits) {
+                V::Store(dst + i, s);
+                continue;
+            }
+            const R e = kFull ? V::Mullo16(c, k.lo8) : V::Mullo16(R8x32(k, V::Mullo16(c, vo)), ca);
             const R d = V::Load(dst + i);
-            V::Store(dst + i, Blend32(k, d, s, e, R8x32(k, e), cZero, zeroBits));
+            V::Store(dst + i, Blend32(k, d, s, e, kFull ? c : R8x32(k, e), cZero, zeroBits));
         }
         return i;
+    }
+
+    static int Coverage32Any(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count)
+    {
+        if ((colour >> 24) == 255 && o == 255)
+            return Coverage32<true>(colour, o, dst, cov, count);
+        return Coverage32<false>(colour, o, dst, cov, count);
     }
 
     // The normal fill: every pixel, empty ones included (they take the colour with alpha w).
@@ -397,7 +410,7 @@ struct TSpanKernels {
     }
 
     static constexpr span_simd::TSpanBodies kBodies = {
-        Normal32Any, Locked32Any, Coverage32, FillNormal32, FillLocked32,
+        Normal32Any, Locked32Any, Coverage32Any, FillNormal32, FillLocked32,
         Normal64Any, AlphaMax64, FillNormal64, FillLocked64,
     };
 };
