@@ -7,9 +7,10 @@
 //   da = 255: colour R8(d (255 - w) + s w), alpha 255 (exact for every source alpha and opacity, an
 //   opaque source at full opacity included, so opaque destinations need no division);
 //   otherwise source-over: colour (d W + s e) / N truncated, alpha R8(N), with N = 255 da + e - w da and
-//   W = (255 - w) da. The division is a float reciprocal with an exact integer correction: numerators
-//   stay below 2^24 and quotients at most 255, so the estimate is off by at most 1. A channel equal in
-//   both pixels comes out unchanged because W + e = N.
+//   W = (255 - w) da. The division is a float reciprocal with an exact correction: the reciprocal is
+//   scaled by 1 - 2^-22, so with numerators below 2^24 and quotients at most 255 the estimate is the
+//   quotient or one less (the remainder, exact in float, says which). A channel equal in both pixels
+//   comes out unchanged because W + e = N.
 //   R8 of a value below 65281 is mulhi(x + 1, 257) on 16-bit lanes.
 // 64-bit rows: the opaque-destination lerp R16(d (65535 - w) + s w) on 32-bit lanes (the sum stays below
 //   2^32); pixels onto translucent destinations take the per-pixel source-over with the division in
@@ -78,7 +79,6 @@ struct TSpanKernels {
         R q = V::TruncToInt(V::MulF(num, inv));
         const typename V::F r = V::SubF(num, V::MulF(V::ToFloat(q), nf));
         q = V::Sub32(q, V::CmpGeF(r, nf));  // a mask of -1 adds 1
-        q = V::Add32(q, V::CmpLtF(r, V::SetF(0.0f)));
         return V::Slli32(V::And(q, k.lo8), kShift);
     }
 
@@ -88,7 +88,8 @@ struct TSpanKernels {
         const R wd = V::Mullo16(V::Sub32(k.lo8, w), da);
         const R n = V::Add32(wd, e);
         const typename V::F nf = V::ToFloat(n);
-        const typename V::F inv = V::DivF(V::SetF(1.0f), nf);
+        // Rounded below 1 / N, so that the estimate is the quotient or one less, never more.
+        const typename V::F inv = V::MulF(V::DivF(V::SetF(1.0f), nf), V::SetF(1.0f - 0x1p-22f));
         const typename V::F ef = V::ToFloat(e), wdf = V::ToFloat(wd);
         R out = V::Slli32(R8x32(k, n), 24);
         out = V::Or(out, OverChannel<0>(k, d, s, wdf, ef, nf, inv));

@@ -79,7 +79,6 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static F MulF(F a, F b) { return _mm256_mul_ps(a, b); }
     INKTHISTLE_VEC_INLINE static F DivF(F a, F b) { return _mm256_div_ps(a, b); }
     INKTHISTLE_VEC_INLINE static R CmpGeF(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_GE_OQ)); }
-    INKTHISTLE_VEC_INLINE static R CmpLtF(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
 };
 
 }  // namespace

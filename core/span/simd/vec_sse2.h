@@ -88,7 +88,6 @@ struct TVecSse2 {
     INKTHISTLE_VEC_INLINE static F MulF(F a, F b) { return _mm_mul_ps(a, b); }
     INKTHISTLE_VEC_INLINE static F DivF(F a, F b) { return _mm_div_ps(a, b); }
     INKTHISTLE_VEC_INLINE static R CmpGeF(F a, F b) { return _mm_castps_si128(_mm_cmpge_ps(a, b)); }
-    INKTHISTLE_VEC_INLINE static R CmpLtF(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }
 };
 
 }  // namespace
