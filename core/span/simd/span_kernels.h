@@ -110,9 +110,7 @@ struct TSpanKernels {
         } else {
             const R daZero = V::Cmpeq32(daBits, k.zero);
             const int zeroBits = V::Movemask8(daZero);
-            if ((fullBits | zeroBits) == V::kAllBits)
-                out = V::Or(Lerp32(k, d, s, w), k.alpha);
-            else if (fullBits == 0)
+            if (fullBits == 0)
                 out = Over32(k, d, s, e, w, V::Srli32(d, 24));
             else
                 out = V::Select(daFull, V::Or(Lerp32(k, d, s, w), k.alpha), Over32(k, d, s, e, w, V::Srli32(d, 24)));
