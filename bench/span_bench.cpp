@@ -4,9 +4,9 @@
 //   and from painted sources, beside pixman's OVER on premultiplied copies of the same bytes; the
 //   coverage dab span onto the opaque tile beside pixman's solid colour through an a8 mask.
 // - Translucent: the normal span onto a translucent tile (the division path), pixels per second.
-// - Image: a 4096 x 4096 image from memory, one and eight threads, beside memcpy of the same rows. The
-//   blend moves 12 bytes a pixel (source read, destination read and written); memcpy 8 (source read,
-//   destination written): the bandwidth bound of the blend in pixels is the memcpy byte rate / 12.
+// - Image: a 4096 x 4096 image from memory, one and eight threads (bands of rows), beside memcpy of the
+//   same rows. The blend reads two images and writes one, memcpy reads one and writes one: the bandwidth
+//   bound of the blend is taken as memcpy's pixel rate / 3.
 // - 64-bit rows: the normal span and the op-56 coverage dab, fast and scalar, beside a 64-bit memcpy.
 //
 // Pixels per second count destination pixels; bytes per second count every byte the span reads or
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/blend/blend_mode.h"
@@ -216,46 +217,64 @@ const TImage32& Image32()
     return image;
 }
 
-// Each thread owns a band of rows of one shared work image.
-std::vector<uint32_t>& Work32()
+// Runs body(first row, row count) on bands of rows, one band a thread (threads started each pass, for the
+// blend and for memcpy alike).
+template <class Body>
+void OnBands(int threads, Body body)
 {
-    static std::vector<uint32_t> work(kPixels);
-    return work;
+    if (threads == 1) {
+        body(0, kSide);
+        return;
+    }
+    std::vector<std::thread> pool;
+    const int rows = kSide / threads;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([=] { body(t * rows, rows); });
+    for (std::thread& th : pool)
+        th.join();
 }
 
 void BM_ImageNormal32(benchmark::State& state)
 {
     const TImage32& m = Image32();
-    std::vector<uint32_t>& work = Work32();
-    const int rows = kSide / state.threads();
-    const size_t first = size_t(state.thread_index()) * rows * kSide, n = size_t(rows) * kSide;
+    static std::vector<uint32_t> work(kPixels);
     const TBlendContext32 ctx = InitBlendParams32(kOpNormal);
     const TSpanFunc32To32 span = GetSpanFunc32To32(&ctx);
+    const int threads = int(state.range(0));
     for (auto _ : state) {
-        Restore(state, work.data() + first, m.dst.data() + first, n);
-        for (size_t row = first; row < first + n; row += kSide)
-            span(&ctx, work.data() + row, m.src.data() + row, kSide);
+        state.PauseTiming();
+        OnBands(threads, [&](int y0, int rows) {
+            std::memcpy(work.data() + size_t(y0) * kSide, m.dst.data() + size_t(y0) * kSide,
+                        size_t(rows) * kSide * sizeof(uint32_t));
+        });
+        state.ResumeTiming();
+        OnBands(threads, [&](int y0, int rows) {
+            for (int y = y0; y < y0 + rows; ++y)
+                span(&ctx, work.data() + size_t(y) * kSide, m.src.data() + size_t(y) * kSide, kSide);
+        });
         benchmark::ClobberMemory();
     }
-    Counters<uint32_t, uint32_t>(state, n);
+    Counters<uint32_t, uint32_t>(state, kPixels);
     Label(state);
 }
-BENCHMARK(BM_ImageNormal32)->Name("Image/Normal32")->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(8);
+BENCHMARK(BM_ImageNormal32)->Name("Image/Normal32")->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 
 void BM_ImageMemcpy32(benchmark::State& state)
 {
     const TImage32& m = Image32();
-    std::vector<uint32_t>& work = Work32();
-    const int rows = kSide / state.threads();
-    const size_t first = size_t(state.thread_index()) * rows * kSide, n = size_t(rows) * kSide;
+    static std::vector<uint32_t> work(kPixels);
+    const int threads = int(state.range(0));
     for (auto _ : state) {
-        for (size_t row = first; row < first + n; row += kSide)
-            std::memcpy(work.data() + row, m.src.data() + row, kSide * sizeof(uint32_t));
+        OnBands(threads, [&](int y0, int rows) {
+            for (int y = y0; y < y0 + rows; ++y)
+                std::memcpy(work.data() + size_t(y) * kSide, m.src.data() + size_t(y) * kSide,
+                            kSide * sizeof(uint32_t));
+        });
         benchmark::ClobberMemory();
     }
-    Counters<uint32_t, uint32_t>(state, n, 2 * sizeof(uint32_t));
+    Counters<uint32_t, uint32_t>(state, kPixels, 2 * sizeof(uint32_t));
 }
-BENCHMARK(BM_ImageMemcpy32)->Name("Image/Memcpy32")->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(8);
+BENCHMARK(BM_ImageMemcpy32)->Name("Image/Memcpy32")->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
 
 // ---- 64-bit rows: one translucent-and-opaque painted tile ----
 
