@@ -169,9 +169,10 @@ void BM_TileDab32(benchmark::State& state)
 {
     static const std::vector<uint8_t> dab = Dab(kTile);
     std::vector<uint32_t> dst = WithAlphas32(13, kTilePixels, kOpaque);
-    TBlendContext32 ctx = InitBlendParams32(kOpNormal);
+    TBlendContext32 ctx = InitBlendParams32(int(state.range(1)));
     ctx.colour = 0xff3060c0u;
-    const TSpanFunc8To32 span = state.range(0) ? Span8To32Normal : GetSpanFunc8To32(&ctx);
+    const TSpanFunc8To32 scalar = ctx.op == kOpNormal ? Span8To32Normal : Span8To32NormalLocked;
+    const TSpanFunc8To32 span = state.range(0) ? scalar : GetSpanFunc8To32(&ctx);
     for (auto _ : state) {
         for (int y = 0; y < kTile; ++y)
             span(&ctx, dst.data() + y * kTile, dab.data() + y * kTile, kTile);
@@ -180,7 +181,12 @@ void BM_TileDab32(benchmark::State& state)
     Counters<uint32_t, uint8_t>(state, kTilePixels);
     Label(state, state.range(0) != 0);
 }
-BENCHMARK(BM_TileDab32)->Name("Tile/Dab32")->Arg(0)->Arg(1);
+BENCHMARK(BM_TileDab32)
+    ->Name("Tile/Dab32")
+    ->Args({0, kOpNormal})
+    ->Args({1, kOpNormal})
+    ->Args({0, kOpNormalLocked})
+    ->Args({1, kOpNormalLocked});
 
 // ---- The translucent (division) path ----
 

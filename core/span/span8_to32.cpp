@@ -227,7 +227,7 @@ TSpanFunc8To32 GetSpanFunc8To32(const TBlendContext32* ctx)
     case kOpThresholdPaintLocked: return Span8To32ThresholdLocked;
     case kOpThresholdPaint: return Span8To32ThresholdOver;
     case kOpThresholdFade: return Span8To32ThresholdFade;
-    default: return Span8To32NormalLocked;
+    default: return GetFastSpans().coverageLocked32;
     }
 }
 

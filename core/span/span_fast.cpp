@@ -39,6 +39,15 @@ void Coverage32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, i
 }
 
 template <const TSpanBodies* B>
+void CoverageLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma && !ctx->texture)
+        done = B->coverageLocked32(ctx->colour, ctx->opacity, dst, src, count);
+    Span8To32NormalLocked(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
 void Normal64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
     int done = 0;
@@ -89,9 +98,9 @@ void FillLocked64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 }
 
 template <const TSpanBodies* B>
-constexpr TFastSpans kSpans = {Normal32<B>,     NormalLocked32<B>, Coverage32<B>,
-                               Normal64<B>,     AlphaMax64<B>,     FillNormal32<B>,
-                               FillLocked32<B>, FillNormal64<B>,   FillLocked64<B>};
+constexpr TFastSpans kSpans = {Normal32<B>,     NormalLocked32<B>, Coverage32<B>,   CoverageLocked32<B>,
+                               Normal64<B>,     AlphaMax64<B>,     FillNormal32<B>, FillLocked32<B>,
+                               FillNormal64<B>, FillLocked64<B>};
 
 }  // namespace
 

@@ -12,6 +12,7 @@ struct TFastSpans {
     TSpanFunc32To32 normal32;        // Span32To32Normal
     TSpanFunc32To32 normalLocked32;  // Span32To32NormalLocked
     TSpanFunc8To32 coverage32;       // Span8To32Normal
+    TSpanFunc8To32 coverageLocked32; // Span8To32NormalLocked
     TSpanFunc64To64 normal64;        // Span64To64Normal
     TSpanFunc8To64 alphaMax64;       // Span8To64AlphaMax
     TFillSpanFunc<uint32_t> fillNormal32;  // FillSpan32Normal

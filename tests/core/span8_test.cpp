@@ -38,7 +38,7 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
 {
     const TGetterCase<TSpanFunc8To32> to32[] = {
         {0, Span8To32SetAlpha},
-        {4, Span8To32NormalLocked},
+        {4, GetFastSpans().coverageLocked32},
         MODES_5_25(LOCKED_32, 4),
         LOCKED_32(Inverse, 26),
         {27, GetFastSpans().coverage32},
@@ -53,7 +53,7 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
         {67, Span8To32ThresholdOver},
         {68, Span8To32ThresholdFade},
     };
-    ExpectGetter(GetSpanFunc8To32, to32, TSpanFunc8To32(Span8To32NormalLocked), OpRange(-1, 100), "8To32");
+    ExpectGetter(GetSpanFunc8To32, to32, GetFastSpans().coverageLocked32, OpRange(-1, 100), "8To32");
 
     const TGetterCase<TSpanFunc8To64> to64[] = {
         {4, Span8To64NormalLocked},

@@ -281,6 +281,9 @@ TEST(SpanFastExact, CoverageDabEveryCoverageAndChannel)
                 const std::string what = "colour " + Hex(ctx.colour) + " o " + std::to_string(o);
                 ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, opaque, cov, "opaque " + what));
                 ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, mixed, cov, "mixed " + what));
+                ctx.op = kOpNormalLocked;
+                ASSERT_TRUE(
+                    SameAsScalar(ctx, FORM(coverageLocked32), Span8To32NormalLocked, mixed, cov, "locked " + what));
             }
         }
         // Op 56 onto 64-bit rows: the same coverages onto widened pixels.
@@ -324,8 +327,11 @@ TEST(SpanFastExact, FallbacksAndRunLengths)
             ctx.colour = 0xc0804020u;
             ASSERT_TRUE(SameAsScalar(ctx, FORM(normal32), Span32To32Normal, dst, src, "normal " + what));
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, dst, cov, "coverage " + what));
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverageLocked32), Span8To32NormalLocked, dst, cov, "locked " + what));
             ctx.texture = &texture;
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, dst, cov, "textured " + what));
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(coverageLocked32), Span8To32NormalLocked, dst, cov, "textured locked " + what));
         }
     }
 }

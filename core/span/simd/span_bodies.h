@@ -14,6 +14,8 @@ struct TSpanBodies {
     int (*locked32)(uint32_t o, uint32_t* dst, const uint32_t* src, int count);
     // Op 27 of 8-bit coverage onto 32-bit rows, no texture, no gamma.
     int (*coverage32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count);
+    // Op 4 of 8-bit coverage onto 32-bit rows, no texture, no gamma.
+    int (*coverageLocked32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count);
     // The normal and alpha-locked fills of 32-bit rows (the colour not both opaque and at full opacity).
     int (*fillNormal32)(uint32_t colour, uint32_t o, uint32_t* row, int count);
     int (*fillLocked32)(uint32_t colour, uint32_t o, uint32_t* row, int count);

@@ -219,6 +219,36 @@ struct TSpanKernels {
         return Coverage32<false>(colour, o, dst, cov, count);
     }
 
+    // Op 4 of coverage: c' = R8(o x c) (c at full opacity); every pixel's colour is lerped by R8(ca x c'), or
+    // by 255 where c' = 255, its alpha kept; c = 0 leaves it.
+    template <bool kFull>
+    static int CoverageLocked32(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count)
+    {
+        const TConst32 k;
+        const R s = V::Set32(colour), vo = V::Set32(o), ca = V::Set32(colour >> 24);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R c = V::LoadBytes32(cov + i);
+            if (V::Movemask8(V::Cmpeq32(c, k.zero)) == V::kAllBits)
+                continue;
+            R w = c;
+            if (!kFull) {
+                const R scaled = R8x32(k, V::Mullo16(c, vo));
+                w = V::Select(V::Cmpeq32(scaled, k.lo8), k.lo8, R8x32(k, V::Mullo16(scaled, ca)));
+            }
+            const R d = V::Load(dst + i);
+            V::Store(dst + i, V::Or(V::AndNot(k.alpha, Lerp32(k, d, s, w)), V::And(d, k.alpha)));
+        }
+        return i;
+    }
+
+    static int CoverageLocked32Any(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count)
+    {
+        if ((colour >> 24) == 255 && o == 255)
+            return CoverageLocked32<true>(colour, o, dst, cov, count);
+        return CoverageLocked32<false>(colour, o, dst, cov, count);
+    }
+
     // The normal fill: every pixel, empty ones included (they take the colour with alpha w).
     static int FillNormal32(uint32_t colour, uint32_t o, uint32_t* row, int count)
     {
@@ -409,7 +439,7 @@ struct TSpanKernels {
     }
 
     static constexpr span_simd::TSpanBodies kBodies = {
-        Normal32Any, Locked32Any, Coverage32Any, FillNormal32, FillLocked32,
+        Normal32Any, Locked32Any, Coverage32Any, CoverageLocked32Any, FillNormal32, FillLocked32,
         Normal64Any, AlphaMax64, FillNormal64, FillLocked64,
     };
 };
