@@ -47,6 +47,8 @@ struct TSpanKernels {
         R one16 = V::Set16(1);
         R k257 = V::Set16(257);
         R alpha = V::Set32(kAlpha32);
+        R signs = V::Set32(0x80808080u);
+        R bias = V::Set16(32641);  // 128 x 255 + 1
     };
 
     // R8 on 32-bit lanes.
@@ -56,9 +58,19 @@ struct TSpanKernels {
         return V::Srli32(V::Add32(x, V::Srli32(x, 8)), 8);
     }
 
-    // R8(d (255 - w) + s w) on the four bytes of each pixel, w (at most 255) in each 32-bit lane.
+    // R8(d (255 - w) + s w) on the four bytes of each pixel, w (at most 255) in each 32-bit lane. With a
+    // byte multiply-add: the bytes less 128 (signed) against the weights (255 - w, w), which adds
+    // 128 x 255 back; every sum stays within 16 bits.
     INKTHISTLE_VEC_INLINE static R Lerp32(const TConst32& k, R d, R s, R w32)
     {
+        if constexpr (V::kHasMaddUbs) {
+            const R ds = V::Xor(d, k.signs), ss = V::Xor(s, k.signs);
+            const R pair = V::Mullo16(V::Add32(w32, k.one32), k.lo8);  // (255 - w) | w << 8
+            const R pairs = V::Or(pair, V::Slli32(pair, 16));
+            const R lo = V::MaddUbs(V::Unpacklo32(pairs, pairs), V::Unpacklo8(ds, ss));
+            const R hi = V::MaddUbs(V::Unpackhi32(pairs, pairs), V::Unpackhi8(ds, ss));
+            return V::PackU16To8(V::Mulhi16(V::Add16(lo, k.bias), k.k257), V::Mulhi16(V::Add16(hi, k.bias), k.k257));
+        }
         const R w = V::Or(w32, V::Slli32(w32, 16));
         const R iw = V::Sub16(k.lo16, w);
         const R drb = V::And(d, k.lo16), dag = V::And(V::Srli16(d, 8), k.lo16);
@@ -132,12 +144,9 @@ struct TSpanKernels {
         int i = 0;
         for (; i + kN32 <= count; i += kN32) {
             const R s = V::Load(src + i);
-            const R saBits = V::And(s, k.alpha);
-            const R saZero = V::Cmpeq32(saBits, k.zero);
-            const int zeroBits = V::Movemask8(saZero);
-            if (zeroBits == V::kAllBits)
+            if (V::AllClear(s, k.alpha))
                 continue;
-            if (kFull && V::Movemask8(V::Cmpeq32(saBits, k.alpha)) == V::kAllBits) {
+            if (kFull && V::AllSet(s, k.alpha)) {
                 V::Store(dst + i, s);
                 continue;
             }
@@ -145,7 +154,13 @@ struct TSpanKernels {
             const R sa = V::Srli32(s, 24);
             const R e = V::Mullo16(sa, kFull ? k.lo8 : vo);
             const R w = kFull ? sa : R8x32(k, e);
-            V::Store(dst + i, Blend32(k, d, s, e, w, saZero, zeroBits));
+            // Opaque destinations: transparent sources have w = 0, which leaves them as they are.
+            if (V::AllSet(d, k.alpha)) {
+                V::Store(dst + i, V::Or(Lerp32(k, d, s, w), k.alpha));
+                continue;
+            }
+            const R saZero = V::Cmpeq32(sa, k.zero);
+            V::Store(dst + i, Blend32(k, d, s, e, w, saZero, V::Movemask8(saZero)));
         }
         return i;
     }

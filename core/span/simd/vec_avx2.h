@@ -23,7 +23,7 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     INKTHISTLE_VEC_INLINE static void Store(void* p, R v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
     INKTHISTLE_VEC_INLINE static R Zero() { return _mm256_setzero_si256(); }
-    INKTHISTLE_VEC_INLINE static R Set16(int v) { return _mm256_set1_epi16(short(v)); }
+    INKTHISTLE_VEC_INLINE static R Set16(int v) { return _mm256_set1_epi32(int((uint32_t(v) & 0xffff) * 0x10001u)); }
     INKTHISTLE_VEC_INLINE static R Set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
     INKTHISTLE_VEC_INLINE static R Set64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
 
@@ -51,6 +51,16 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Cmpeq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Cmpeq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static int Movemask8(R a) { return _mm256_movemask_epi8(a); }
+    INKTHISTLE_VEC_INLINE static bool AllClear(R a, R mask) { return _mm256_testz_si256(a, mask); }
+    INKTHISTLE_VEC_INLINE static bool AllSet(R a, R mask) { return _mm256_testc_si256(a, mask); }
+    // Unsigned bytes of a times signed bytes of b, adjacent products summed into 16-bit lanes.
+    static constexpr bool kHasMaddUbs = true;
+    INKTHISTLE_VEC_INLINE static R MaddUbs(R a, R b) { return _mm256_maddubs_epi16(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpacklo8(R a, R b) { return _mm256_unpacklo_epi8(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpackhi8(R a, R b) { return _mm256_unpackhi_epi8(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpacklo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static R PackU16To8(R a, R b) { return _mm256_packus_epi16(a, b); }
 
     INKTHISTLE_VEC_INLINE static R Unpacklo16(R a, R b) { return _mm256_unpacklo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Unpackhi16(R a, R b) { return _mm256_unpackhi_epi16(a, b); }

@@ -51,6 +51,23 @@ struct TVecSse2 {
     INKTHISTLE_VEC_INLINE static R Cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Cmpeq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static int Movemask8(R a) { return _mm_movemask_epi8(a); }
+    // Whether every bit of mask is clear (set) in a.
+    INKTHISTLE_VEC_INLINE static bool AllClear(R a, R mask)
+    {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, mask), _mm_setzero_si128())) == 0xffff;
+    }
+    INKTHISTLE_VEC_INLINE static bool AllSet(R a, R mask)
+    {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, mask), mask)) == 0xffff;
+    }
+    // No byte multiply-add on SSE2.
+    static constexpr bool kHasMaddUbs = false;
+    INKTHISTLE_VEC_INLINE static R MaddUbs(R a, R) { return a; }
+    INKTHISTLE_VEC_INLINE static R Unpacklo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpackhi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static R Unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
+    INKTHISTLE_VEC_INLINE static R PackU16To8(R a, R b) { return _mm_packus_epi16(a, b); }
 
     INKTHISTLE_VEC_INLINE static R Unpacklo16(R a, R b) { return _mm_unpacklo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Unpackhi16(R a, R b) { return _mm_unpackhi_epi16(a, b); }
