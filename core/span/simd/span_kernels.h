@@ -221,8 +221,14 @@ struct TSpanKernels {
                 continue;
             }
             const R e = kFull ? V::Mullo16(c, k.lo8) : V::Mullo16(R8x32(k, V::Mullo16(c, vo)), ca);
+            const R w = kFull ? c : R8x32(k, e);
             const R d = V::Load(dst + i);
-            V::Store(dst + i, Blend32(k, d, s, e, kFull ? c : R8x32(k, e), cZero, zeroBits));
+            // Opaque destinations: c = 0 gives w = 0, which leaves them as they are.
+            if (V::AllSet(d, k.alpha)) {
+                V::Store(dst + i, V::Or(Lerp32(k, d, s, w), k.alpha));
+                continue;
+            }
+            V::Store(dst + i, Blend32(k, d, s, e, w, cZero, zeroBits));
         }
         return i;
     }
