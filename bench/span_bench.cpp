@@ -215,6 +215,7 @@ BENCHMARK(BM_TranslucentNormal32)
 
 struct TImage32 {
     std::vector<uint32_t> src = Painted32(42, kPixels), dst = Painted32(43, kPixels);
+    std::vector<uint32_t> opaque = WithAlphas32(44, kPixels, kOpaque);
 };
 
 const TImage32& Image32()
@@ -247,10 +248,11 @@ void BM_ImageNormal32(benchmark::State& state)
     const TBlendContext32 ctx = InitBlendParams32(kOpNormal);
     const TSpanFunc32To32 span = GetSpanFunc32To32(&ctx);
     const int threads = int(state.range(0));
+    const std::vector<uint32_t>& pristine = state.range(1) ? m.opaque : m.dst;
     for (auto _ : state) {
         state.PauseTiming();
         OnBands(threads, [&](int y0, int rows) {
-            std::memcpy(work.data() + size_t(y0) * kSide, m.dst.data() + size_t(y0) * kSide,
+            std::memcpy(work.data() + size_t(y0) * kSide, pristine.data() + size_t(y0) * kSide,
                         size_t(rows) * kSide * sizeof(uint32_t));
         });
         state.ResumeTiming();
@@ -263,7 +265,15 @@ void BM_ImageNormal32(benchmark::State& state)
     Counters<uint32_t, uint32_t>(state, kPixels);
     Label(state);
 }
-BENCHMARK(BM_ImageNormal32)->Name("Image/Normal32")->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1)->Arg(8);
+// Second argument 0: the painted destination (half of it translucent); 1: an opaque destination.
+BENCHMARK(BM_ImageNormal32)
+    ->Name("Image/Normal32")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1});
 
 void BM_ImageMemcpy32(benchmark::State& state)
 {
