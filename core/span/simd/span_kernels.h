@@ -332,14 +332,9 @@ struct TSpanKernels {
         if (g == 0)
             return dp;
         const uint64_t dstW = Div65535((65535 - f) * e);
-        const double div = double(g);
-        uint64_t out = g << 48;
-        for (int shift = 0; shift < 48; shift += 16) {
-            const uint64_t d = (dp >> shift) & 0xffff, s = (sp >> shift) & 0xffff;
-            const uint64_t m = d == s ? d : uint64_t(double(s * f + d * dstW) / div);
-            out |= m << shift;
-        }
-        return out;
+        uint64_t q[3];
+        V::Quotients64(dp, sp, f, dstW, g, q);
+        return q[0] | q[1] << 16 | q[2] << 32 | g << 48;
     }
 
     // Op 27 onto 64-bit rows; pixels onto translucent destinations are finished one by one.

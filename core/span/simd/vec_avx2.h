@@ -62,6 +62,21 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R PackU16To8(R a, R b) { return _mm256_packus_epi16(a, b); }
 
+    // The four channels of one pixel in the lanes of a double vector.
+    INKTHISTLE_VEC_INLINE static void Quotients64(uint64_t dp, uint64_t sp, uint64_t f, uint64_t dstW, uint64_t g,
+                                                  uint64_t q[3])
+    {
+        const __m128i d = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(dp)));
+        const __m128i s = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(sp)));
+        const __m256d num = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s), _mm256_set1_pd(double(f))),
+                                          _mm256_mul_pd(_mm256_cvtepi32_pd(d), _mm256_set1_pd(double(dstW))));
+        __m128i qi = _mm256_cvttpd_epi32(_mm256_div_pd(num, _mm256_set1_pd(double(g))));
+        qi = _mm_blendv_epi8(qi, d, _mm_cmpeq_epi32(d, s));
+        q[0] = uint32_t(_mm_cvtsi128_si32(qi));
+        q[1] = uint32_t(_mm_extract_epi32(qi, 1));
+        q[2] = uint32_t(_mm_extract_epi32(qi, 2));
+    }
+
     INKTHISTLE_VEC_INLINE static R Unpacklo16(R a, R b) { return _mm256_unpacklo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Unpackhi16(R a, R b) { return _mm256_unpackhi_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R PackU32To16(R a, R b) { return _mm256_packus_epi32(a, b); }

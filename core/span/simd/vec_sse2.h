@@ -69,6 +69,18 @@ struct TVecSse2 {
     INKTHISTLE_VEC_INLINE static R Unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R PackU16To8(R a, R b) { return _mm_packus_epi16(a, b); }
 
+    // Per colour channel c of two 64-bit pixels: d == s ? d : trunc((s f + d dstW) / g), in double
+    // precision (exact: the numerators stay below 2^53).
+    INKTHISTLE_VEC_INLINE static void Quotients64(uint64_t dp, uint64_t sp, uint64_t f, uint64_t dstW, uint64_t g,
+                                                  uint64_t q[3])
+    {
+        const double div = double(g);
+        for (int c = 0; c < 3; ++c) {
+            const uint64_t d = (dp >> (16 * c)) & 0xffff, s = (sp >> (16 * c)) & 0xffff;
+            q[c] = d == s ? d : uint64_t(double(s * f + d * dstW) / div);
+        }
+    }
+
     INKTHISTLE_VEC_INLINE static R Unpacklo16(R a, R b) { return _mm_unpacklo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Unpackhi16(R a, R b) { return _mm_unpackhi_epi16(a, b); }
     // 32-bit lanes below 65536 into 16-bit lanes, a's first.
