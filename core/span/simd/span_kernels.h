@@ -11,7 +11,8 @@
 //   scaled by 1 - 2^-22, so with numerators below 2^24 and quotients at most 255 the estimate is the
 //   quotient or one less (the remainder, exact in float, says which). A channel equal in both pixels
 //   comes out unchanged because W + e = N.
-//   R8 of a value below 65281 is mulhi(x + 1, 257) on 16-bit lanes.
+//   R8 of a value below 65281 is mulhi(x + 1, 257) on 16-bit lanes; where the vector has a byte
+//   multiply-add (AVX2) the lerp's products are formed by it on the bytes less 128.
 // 64-bit rows: the opaque-destination lerp R16(d (65535 - w) + s w) on 32-bit lanes (the sum stays below
 //   2^32); pixels onto translucent destinations take the per-pixel source-over with the division in
 //   double precision, exact below 2^53.
@@ -20,6 +21,10 @@
 // shared with code built for another.
 
 #include <cstdint>
+
+#ifndef INKTHISTLE_VEC_INLINE
+#define INKTHISTLE_VEC_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace {
 
