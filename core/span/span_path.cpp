@@ -6,7 +6,10 @@
 bool CpuHasAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = [] {
+        __builtin_cpu_init();  // may run before the static constructors
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return has;
 #else
     return false;
