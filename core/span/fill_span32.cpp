@@ -5,6 +5,7 @@
 
 #include "core/blend/blend_kernels.h"
 #include "core/blend/kernel_table.h"
+#include "core/span/span_fast.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -76,9 +77,9 @@ TFillSpanFunc<uint32_t> GetFillFunc32(const TBlendContext32* ctx)
 {
     switch (ctx->op) {
     case kOpNormalLocked:
-        return FillSpan32NormalLocked;
+        return GetFastSpans().fillLocked32;
     case kOpNormal:
-        return FillSpan32Normal;
+        return GetFastSpans().fillNormal32;
     case kOpAdd:
         return FillSpan32Add;
     case kOpSub:
@@ -119,10 +120,10 @@ void FillSpan64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
         return;
     switch (ctx->op) {
     case kOpNormalLocked:
-        FillSpan64NormalLocked(ctx, row, x, count);
+        GetFastSpans().fillLocked64(ctx, row, x, count);
         break;
     case kOpNormal:
-        FillSpan64Normal(ctx, row, x, count);
+        GetFastSpans().fillNormal64(ctx, row, x, count);
         break;
     default:
         FillSpan64Set(ctx, row, x, count);

@@ -12,7 +12,6 @@
 #include "core/blend/blend_kernels.h"
 #include "core/blend/kernel_table.h"
 #include "core/span/gamma_kernels.h"
-#include "core/span/normal_span32_x4.h"
 #include "core/span/span_func.h"
 #include "core/span/span_shared.h"
 
@@ -75,16 +74,6 @@ struct TColourPair {
         else
             kTranslucent(d, &s, o);
     }
-
-    // The pixels a vector form of the normal run blends first; returns how many.
-    static int NormalPrefix(O o, P* dst, const S* src, int count)
-    {
-#ifdef INKTHISTLE_NORMAL_SPAN32_X4
-        if constexpr (kSame && DstC::kBits == 8)
-            return NormalSpan32To32x4(o, dst, src, count);
-#endif
-        return 0;
-    }
 };
 
 using TPair32To32 = TColourPair<TChannels8, TChannels8>;
@@ -131,10 +120,7 @@ inline void NormalRun(const TBlendContext<typename Pair::P>* ctx, typename Pair:
     const typename Pair::O o = ctx->opacity;
     const typename G::Table decode = G::Decode(GetGammaTables());
     const typename G::Table encode = G::Encode(GetGammaTables());
-    int i = 0;
-    if (!Gamma)
-        i = Pair::NormalPrefix(o, dst, src, count);
-    for (; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const typename Pair::SW sa = Pair::SrcFormat::Alpha(src[i]);
         if (sa == 0)
             continue;

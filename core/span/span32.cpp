@@ -6,6 +6,7 @@
 #include "core/blend/blend_kernels.h"
 #include "core/image/pixel_helpers.h"
 #include "core/span/pair_runs.h"
+#include "core/span/span_fast.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -344,9 +345,9 @@ TSpanFunc32To32 GetSpanFunc32To32(const TBlendContext32* ctx)
     case kOpOr:
         return Span32To32Or;
     case kOpNormalLocked:
-        return Span32To32NormalLocked;
+        return GetFastSpans().normalLocked32;
     case kOpNormal:
-        return Span32To32Normal;
+        return GetFastSpans().normal32;
     case kOpErase:
         return Span32To32Erase;
     case kOpEraseOutside:

@@ -5,6 +5,7 @@
 #include "core/blend/blend_kernels.h"
 #include "core/image/pixel_helpers.h"
 #include "core/span/pair_runs.h"
+#include "core/span/span_fast.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -202,7 +203,7 @@ TSpanFunc64To64 GetSpanFunc64To64(const TBlendContext64* ctx)
     case kOpNormalLocked:
         return Span64To64NormalLocked;
     case kOpNormal:
-        return Span64To64Normal;
+        return GetFastSpans().normal64;
     case kOpInverseLocked:
     case kOpInverse:
         return Span64To64NoOp;

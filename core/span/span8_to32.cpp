@@ -3,6 +3,7 @@
 #include "core/blend/gamma.h"
 #include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
+#include "core/span/span_fast.h"
 
 using namespace span8_detail;
 using namespace span_detail;
@@ -211,7 +212,7 @@ TSpanFunc8To32 GetSpanFunc8To32(const TBlendContext32* ctx)
 {
     const int op = ctx->op;
     if (op == kOpNormal)
-        return Span8To32Normal;
+        return GetFastSpans().coverage32;
     if (op > kOpNormalLocked && op <= kOpInverseLocked)
         return kLocked[size_t(ModeOpIndex(op))];
     if (op > kOpNormal && op <= kOpInverse)
@@ -226,7 +227,7 @@ TSpanFunc8To32 GetSpanFunc8To32(const TBlendContext32* ctx)
     case kOpThresholdPaintLocked: return Span8To32ThresholdLocked;
     case kOpThresholdPaint: return Span8To32ThresholdOver;
     case kOpThresholdFade: return Span8To32ThresholdFade;
-    default: return Span8To32NormalLocked;
+    default: return GetFastSpans().coverageLocked32;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/span/gamma_kernels.h"
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
+#include "core/span/span_fast.h"
 
 using namespace span8_detail;
 using namespace span_detail;
@@ -183,7 +184,7 @@ TSpanFunc8To64 GetSpanFunc8To64(const TBlendContext64* ctx)
     case kOpEraseProportional: return Span8To64EraseProportional;
     case kOpPaintUnlessEqual: return Span8To64NormalUnlessEqual;
     case kOpPaintUnlessEqualKeepAlpha: return Span8To64NormalUnlessEqualLocked;
-    case kOpMax: return Span8To64AlphaMax;
+    case kOpMax: return GetFastSpans().alphaMax64;
     case kOpAlphaLimit: return Span8To64AlphaMin;
     default: return Span8To64Normal;
     }

@@ -10,6 +10,7 @@
 
 #include "core/blend/blend_kernels.h"
 #include "core/blend/kernel_table.h"
+#include "core/span/span_fast.h"
 #include "core/span/fill_span32.h"
 #include "tests/core/span_test_util.h"
 
@@ -73,8 +74,8 @@ TEST(FillSpan32, Getter)
         const TBlendContext32 ctx = InitBlendParams32(op);
         TFillSpanFunc<uint32_t> want = FillSpan32Set;
         switch (op) {
-        case 4: want = FillSpan32NormalLocked; break;
-        case 27: want = FillSpan32Normal; break;
+        case 4: want = GetFastSpans().fillLocked32; break;
+        case 27: want = GetFastSpans().fillNormal32; break;
         case 28: want = FillSpan32Add; break;
         case 30: want = FillSpan32Subtract; break;
         case 31: want = FillSpan32Multiply; break;

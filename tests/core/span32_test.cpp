@@ -11,6 +11,7 @@
 #include "core/blend/kernel_table.h"
 #include "core/image/image.h"
 #include "core/image/pixel_helpers.h"
+#include "core/span/span_fast.h"
 #include "core/span/span32.h"
 #include "core/span/span_shared.h"
 #include "tests/core/span_test_util.h"
@@ -90,8 +91,8 @@ TEST(Span32Getters, Onto32BitRows)
 {
     std::vector<TGetterCase<TSpanFunc32To32>> listed = {{1, Span32To32And},
                                                         {2, Span32To32Or},
-                                                        {4, Span32To32NormalLocked},
-                                                        {27, Span32To32Normal},
+                                                        {4, GetFastSpans().normalLocked32},
+                                                        {27, GetFastSpans().normal32},
                                                         {50, Span32To32Erase},
                                                         {51, Span32To32EraseOutside},
                                                         {52, Span32To32EraseProportional},

@@ -8,6 +8,7 @@
 #include "core/blend/gamma.h"
 #include "core/blend/kernel_table.h"
 #include "core/image/pixel_helpers.h"
+#include "core/span/span_fast.h"
 #include "core/span/span64.h"
 #include "core/span/span_shared.h"
 #include "tests/core/span_test_util.h"
@@ -67,7 +68,7 @@ TEST(Span64Getters, EveryOp)
 {
     std::vector<TGetterCase<TSpanFunc64To64>> to64 = {{2, Span64To64Or},
                                                       {4, Span64To64NormalLocked},
-                                                      {27, Span64To64Normal},
+                                                      {27, GetFastSpans().normal64},
                                                       {26, Span64To64NoOp},
                                                       {49, Span64To64NoOp},
                                                       {50, Span64To64Erase},

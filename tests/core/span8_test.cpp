@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/blend/gamma.h"
+#include "core/span/span_fast.h"
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
 #include "tests/core/span_test_util.h"
@@ -37,10 +38,10 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
 {
     const TGetterCase<TSpanFunc8To32> to32[] = {
         {0, Span8To32SetAlpha},
-        {4, Span8To32NormalLocked},
+        {4, GetFastSpans().coverageLocked32},
         MODES_5_25(LOCKED_32, 4),
         LOCKED_32(Inverse, 26),
-        {27, Span8To32Normal},
+        {27, GetFastSpans().coverage32},
         MODES_5_25(PAIR_32, 27),
         PAIR_32(Inverse, 49),
         {50, Span8To32Erase},
@@ -52,7 +53,7 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
         {67, Span8To32ThresholdOver},
         {68, Span8To32ThresholdFade},
     };
-    ExpectGetter(GetSpanFunc8To32, to32, TSpanFunc8To32(Span8To32NormalLocked), OpRange(-1, 100), "8To32");
+    ExpectGetter(GetSpanFunc8To32, to32, GetFastSpans().coverageLocked32, OpRange(-1, 100), "8To32");
 
     const TGetterCase<TSpanFunc8To64> to64[] = {
         {4, Span8To64NormalLocked},
@@ -65,7 +66,7 @@ TEST(Span8Getters, EveryOpMapsToItsSpan)
         {52, Span8To64EraseProportional},
         {54, Span8To64NormalUnlessEqual},
         {55, Span8To64NormalUnlessEqualLocked},
-        {56, Span8To64AlphaMax},
+        {56, GetFastSpans().alphaMax64},
         {64, Span8To64AlphaMin},
     };
     ExpectGetter(GetSpanFunc8To64, to64, TSpanFunc8To64(Span8To64Normal), OpRange(-1, 100), "8To64");

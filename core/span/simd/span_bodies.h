@@ -1,0 +1,35 @@
+#pragma once
+// The vector bodies of the fast spans, one set per instruction set. Each body runs whole vectors of
+// pixels from the start of the run and returns how many pixels it did (count rounded down to a whole
+// number of vectors); the caller runs the rest with the scalar span. Bodies take the context's
+// values, not the context, so that the files built for other instruction sets include nothing else.
+
+#include <cstdint>
+
+namespace span_simd {
+
+struct TSpanBodies {
+    // Op 27 and op 4 from 32-bit onto 32-bit rows, no gamma; o is the 8-bit opacity.
+    int (*normal32)(uint32_t o, uint32_t* dst, const uint32_t* src, int count);
+    int (*locked32)(uint32_t o, uint32_t* dst, const uint32_t* src, int count);
+    // Op 27 of 8-bit coverage onto 32-bit rows, no texture, no gamma.
+    int (*coverage32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count);
+    // Op 4 of 8-bit coverage onto 32-bit rows, no texture, no gamma.
+    int (*coverageLocked32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count);
+    // The normal and alpha-locked fills of 32-bit rows (the colour not both opaque and at full opacity).
+    int (*fillNormal32)(uint32_t colour, uint32_t o, uint32_t* row, int count);
+    int (*fillLocked32)(uint32_t colour, uint32_t o, uint32_t* row, int count);
+    // Op 27 from 64-bit onto 64-bit rows, no gamma; o is the 16-bit opacity.
+    int (*normal64)(uint32_t o, uint64_t* dst, const uint64_t* src, int count);
+    // Op 56 of 8-bit coverage onto 64-bit rows, no texture, no falloff.
+    int (*alphaMax64)(uint64_t colour, uint32_t o, uint64_t* dst, const uint8_t* cov, int count);
+    // The normal (source-over on every pixel) and alpha-locked fills of 64-bit rows.
+    int (*fillNormal64)(uint64_t colour, uint32_t o, uint64_t* row, int count);
+    int (*fillLocked64)(uint64_t colour, uint32_t o, uint64_t* row, int count);
+};
+
+extern const TSpanBodies kSse2Bodies;
+// Only to be called where the CPU has AVX2.
+extern const TSpanBodies kAvx2Bodies;
+
+}  // namespace span_simd

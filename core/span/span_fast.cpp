@@ -1,0 +1,118 @@
+#include "core/span/span_fast.h"
+
+#include "core/span/fill_span32.h"
+#include "core/span/simd/span_bodies.h"
+#include "core/span/span32.h"
+#include "core/span/span64.h"
+#include "core/span/span8.h"
+#include "core/span/span8_dab.h"
+
+using span_simd::TSpanBodies;
+
+namespace {
+
+template <const TSpanBodies* B>
+void Normal32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->normal32(ctx->opacity, dst, src, count);
+    Span32To32Normal(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void NormalLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->locked32(ctx->opacity, dst, src, count);
+    Span32To32NormalLocked(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Coverage32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma && !ctx->texture)
+        done = B->coverage32(ctx->colour, ctx->opacity, dst, src, count);
+    Span8To32Normal(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void CoverageLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma && !ctx->texture)
+        done = B->coverageLocked32(ctx->colour, ctx->opacity, dst, src, count);
+    Span8To32NormalLocked(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Normal64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->normal64(ctx->opacity, dst, src, count);
+    Span64To64Normal(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void AlphaMax64(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->texture && !ctx->falloff)
+        done = B->alphaMax64(ctx->colour, ctx->opacity, dst, src, count);
+    Span8To64AlphaMax(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void FillNormal32(const TBlendContext32* ctx, uint32_t* row, int x, int count)
+{
+    if ((ctx->colour >> 24) == 255 && ctx->opacity == 255) {
+        FillSpan32Set(ctx, row, x, count);
+        return;
+    }
+    const int done = B->fillNormal32(ctx->colour, ctx->opacity, row + x, count);
+    FillSpan32Normal(ctx, row, x + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void FillLocked32(const TBlendContext32* ctx, uint32_t* row, int x, int count)
+{
+    const int done = B->fillLocked32(ctx->colour, ctx->opacity, row + x, count);
+    FillSpan32NormalLocked(ctx, row, x + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void FillNormal64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
+{
+    const int done = B->fillNormal64(ctx->colour, ctx->opacity, row + x, count);
+    FillSpan64Normal(ctx, row, x + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void FillLocked64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
+{
+    const int done = B->fillLocked64(ctx->colour, ctx->opacity, row + x, count);
+    FillSpan64NormalLocked(ctx, row, x + done, count - done);
+}
+
+template <const TSpanBodies* B>
+constexpr TFastSpans kSpans = {Normal32<B>,     NormalLocked32<B>, Coverage32<B>,   CoverageLocked32<B>,
+                               Normal64<B>,     AlphaMax64<B>,     FillNormal32<B>, FillLocked32<B>,
+                               FillNormal64<B>, FillLocked64<B>};
+
+}  // namespace
+
+const TFastSpans& GetFastSpans(ESpanPath path)
+{
+    if (path == ESpanPath::kAvx2 && CpuHasAvx2())
+        return kSpans<&span_simd::kAvx2Bodies>;
+    return kSpans<&span_simd::kSse2Bodies>;
+}
+
+const TFastSpans& GetFastSpans()
+{
+    static const TFastSpans& spans = GetFastSpans(GetSpanPath());
+    return spans;
+}
