@@ -71,6 +71,23 @@ bool CBitStream::Reserve(int32_t n)
     return true;
 }
 
+bool CBitStream::Fit()
+{
+    const int64_t n = GetLength();
+    int64_t step = growStep;
+    if (n >= step)
+        step *= n / step + 1;
+    const int64_t target = step > n ? step : n;
+    if (target == capacity || target > kMaxCapacity)
+        return target == capacity;
+    void* fitted = std::realloc(data, size_t(target));
+    if (!fitted)
+        return false;
+    data = static_cast<uint8_t*>(fitted);
+    capacity = int32_t(target);
+    return true;
+}
+
 bool CBitStream::Rewind()
 {
     bytePos = 0;

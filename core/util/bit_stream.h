@@ -18,6 +18,9 @@ public:
     void Free();
     // Makes room for n more bytes behind the cursor (and its partial byte).
     bool Reserve(int32_t n);
+    // Gives the block the capacity a freed stream takes when it reserves GetLength() bytes, keeping what was
+    // written; false, with the block as it was, when it cannot be resized.
+    bool Fit();
     bool Rewind();
     bool SkipBits(int32_t n);
     bool SkipBytes(int32_t n);
