@@ -191,6 +191,8 @@ class CTileEncoder {
     using F = TSnapFormat<TImage>;
     // FastLZ's worst case (length + length / 32, at least 66 bytes), in whole cache lines.
     static constexpr size_t kSlotBytes = (size_t(F::kPayload) + F::kPayload / 32 + 66 + 63) & ~size_t(63);
+    // A stream this large is mostly fresh memory: first touched a huge page at a time.
+    static constexpr int32_t kHugePageBlock = 8 << 20;
 
     struct TEntry {
         int col = 0;
@@ -248,6 +250,10 @@ public:
             CBitStream& out = *m_snap.stream;
             if (bytes > INT32_MAX || !Ensure(out, int32_t(bytes), true))
                 return false;
+            if (out.GetCapacity() != m_advised && out.GetCapacity() >= kHugePageBlock) {
+                AdviseHugePages(out.GetData(), size_t(out.GetCapacity()));
+                m_advised = out.GetCapacity();
+            }
             int32_t at = out.GetBytePos();
             if (!out.SkipBytes(int32_t(bytes)))
                 return false;
@@ -364,6 +370,7 @@ private:
     int m_round = 0;
     int m_sortFirst = 0, m_sortEnd = 0;
     int m_writeFirst = 0, m_writeEnd = 0;
+    int32_t m_advised = 0;  // the capacity last given the huge-page hint
 };
 
 template <class TImage>
