@@ -110,20 +110,27 @@ struct TThreads {
     ~TThreads() { SetMultiThreadEnabled(saved); }
 };
 
-// The stroke pushed with FastLZ into a new history, as the first step of a fresh document: every stream
-// byte is fresh memory. Argument: threads off or on.
+// The stroke pushed with FastLZ into a new history, as the first step of a fresh document. Arguments:
+// threads off or on; warm (0: the history of the run before is gone, so its stream block is there to be
+// written again) or cold (1: every history stays until the end, so every stream byte is fresh memory).
 void BM_PushIntoFreshHistory(benchmark::State& state)
 {
     TFixture& f = Stroke();
     TThreads threads(state, 0);
+    const bool cold = state.range(1) != 0;
+    std::vector<std::unique_ptr<CUndoManager>> kept;
     for (auto _ : state) {
-        CUndoManager history(&f.doc);
-        history.SetCompressMode(TTileSnapshot::kModeFastLZ);
-        history.PushTiles32bpp(f.layer.GetTiles32(), f.grid, 0, "Brush");
-        benchmark::DoNotOptimize(history.GetMemorySize());
+        auto history = std::make_unique<CUndoManager>(&f.doc);
+        history->SetCompressMode(TTileSnapshot::kModeFastLZ);
+        history->PushTiles32bpp(f.layer.GetTiles32(), f.grid, 0, "Brush");
+        benchmark::DoNotOptimize(history->GetMemorySize());
+        if (cold)
+            kept.push_back(std::move(history));
     }
+    kept.clear();
     state.counters["s_per_tile"] =
         benchmark::Counter(f.tiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(cold ? "cold" : "warm");
 }
 
 // A fresh snapshot per capture. Arguments: mode, threads off or on.
@@ -168,7 +175,8 @@ void BM_MemcpyTiles(benchmark::State& state)
     const size_t bytes = tiles.size() * CImageTile32::kTileBytes;
     uint8_t* kept = state.range(0) != 0 ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr;
     if (kept)
-        std::memset(kept, 0, bytes);
+        std::memset(kept, 1, bytes);  // touched before the run (a zero fill could stay untouched)
+    benchmark::DoNotOptimize(kept);
     for (auto _ : state) {
         uint8_t* out = kept ? kept : static_cast<uint8_t*>(std::malloc(bytes));
         for (size_t i = 0; i < tiles.size(); ++i)
@@ -187,7 +195,11 @@ void BM_MemcpyTiles(benchmark::State& state)
 
 BENCHMARK(BM_Capture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PushIntoFreshHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PushIntoFreshHistory)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CaptureFresh)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RestoreThreads)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

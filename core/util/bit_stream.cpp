@@ -88,6 +88,24 @@ bool CBitStream::Fit()
     return true;
 }
 
+uint8_t* CBitStream::Release(int32_t& capacityOut)
+{
+    uint8_t* block = data;
+    capacityOut = capacity;
+    data = nullptr;
+    Free();
+    return block;
+}
+
+void CBitStream::Adopt(uint8_t* block, int32_t capacity)
+{
+    Free();
+    if (!block || capacity <= 0)
+        return;
+    data = block;
+    this->capacity = capacity;
+}
+
 bool CBitStream::Rewind()
 {
     bytePos = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -135,6 +136,48 @@ private:
 std::mutex CSlotCache::s_mutex;
 uint8_t* CSlotCache::s_block = nullptr;
 size_t CSlotCache::s_bytes = 0;
+
+// The stream block of the last large snapshot that went away, for the next capture to write into: pages a
+// capture writes are then mostly pages the process already has. One block, of 1 to 64 MiB.
+class CSpareBlock {
+public:
+    static constexpr int32_t kMin = 1 << 20;
+    static constexpr int32_t kMax = 64 << 20;
+
+    static void Park(CBitStream& stream)
+    {
+        if (stream.IsFailed() || stream.GetCapacity() < kMin || stream.GetCapacity() > kMax)
+            return;
+        int32_t capacity = 0;
+        uint8_t* block = stream.Release(capacity);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_capacity >= capacity) {
+            std::free(block);
+            return;
+        }
+        std::free(s_block);
+        s_block = block;
+        s_capacity = capacity;
+    }
+    // The parked block goes into the (empty) stream when there is one.
+    static void Take(CBitStream& stream)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!s_block)
+            return;
+        stream.Adopt(s_block, s_capacity);
+        s_block = nullptr;
+        s_capacity = 0;
+    }
+
+private:
+    static std::mutex s_mutex;
+    static uint8_t* s_block;
+    static int32_t s_capacity;
+};
+std::mutex CSpareBlock::s_mutex;
+uint8_t* CSpareBlock::s_block = nullptr;
+int32_t CSpareBlock::s_capacity = 0;
 
 // Two sets of up to kRound slots: one round of tiles is worked in one set while the other round's results
 // are copied out of the other.
@@ -303,6 +346,8 @@ private:
         if (!m_snap.stream)
             return false;
         m_snap.stream->Free();
+        if (count > 0)
+            CSpareBlock::Take(*m_snap.stream);
         m_snap.length = 0;
         return Ensure(*m_snap.stream, 4) && m_snap.stream->WriteInt32(int32_t(count));
     }
@@ -647,6 +692,8 @@ TTileSnapshot::TTileSnapshot(int mode)
 
 TTileSnapshot::~TTileSnapshot()
 {
+    if (stream)
+        CSpareBlock::Park(*stream);
     delete stream;
 }
 

@@ -776,7 +776,7 @@ TEST(TileSnapshotTest, CaptureOutOfMemoryKeepsTheEmptyCapture)
             ASSERT_TRUE(snap.Restore(target));
             EXPECT_EQ(Pixels(target), pixels);
         }
-        // Scratch (FastLZ only), the growths of the capture stream and the kept stream.
+        // The slot buffers (FastLZ only) and the growths of the capture stream.
         EXPECT_GE(failures, mode == 1 ? 4 : 3) << mode;
     }
 }
@@ -817,3 +817,21 @@ TEST(TileSnapshotTest, RestoreStopsAtATileThatCannotBeCreated)
 }
 
 }  // namespace
+
+// The stream block of a large snapshot that went away is written again by the next capture, whose size the
+// budget sees fitted to its own stream all the same.
+TEST(TileSnapshotTest, ReusedStreamBlockIsFittedToTheNewCapture)
+{
+    TNoiseImage large(40);
+    {
+        TTileSnapshot gone(0);
+        ASSERT_TRUE(gone.CaptureRect(large.image, nullptr));
+        ASSERT_GT(gone.GetSize(), 2 << 20);
+    }
+    TNoiseImage small(3);
+    TTileSnapshot snap(0);
+    ASSERT_TRUE(snap.CaptureRect(small.image, nullptr));
+    EXPECT_EQ(snap.GetSize(), 1024 * (snap.GetLength() / 1024 + 1));
+    std::vector<TTilePos> cells = {{0, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(StreamOf(snap), ReferenceStream(small.image, cells, 0));
+}
