@@ -518,9 +518,9 @@ bool ListEntries(const TTileSnapshot& snap, std::vector<TStreamEntry<typename TS
     return pos == length;
 }
 
-// Applies the listed entries kRound at a time. Per round, on this thread and in stream order, the tiles
-// that take a payload are created (the first that cannot be ends the restore there); then on the
-// parallel-for the raw payloads are copied in, or the FastLZ ones decompressed into slots while the
+// Applies the listed entries in rounds (kRound FastLZ entries, kRawRound raw ones). Per round, on this thread
+// and in stream order, the tiles that take a payload are created (the first that cannot be ends the restore
+// there); then on the parallel-for the raw payloads are copied in, or the FastLZ ones decompressed into slots while the
 // previous round's slots are copied into their tiles. A decompression that does not give one payload ends
 // the restore at its entry: the entries before it are applied, the tiles created for it and the rest of
 // its round are freed again. A round ends before a position that it or the previous round already holds,
@@ -529,6 +529,9 @@ template <class TImage>
 class CTileDecoder {
     using F = TSnapFormat<TImage>;
     using TEntry = TStreamEntry<typename F::Value>;
+
+    // Raw rounds need no slots: longer rounds, fewer waits for the threads.
+    static constexpr int kRawRound = 512;
 
     struct TTask {
         TImage* tile = nullptr;
@@ -553,7 +556,8 @@ public:
             // The round: up to kRound entries, none at a position of this or the previous round.
             int end = first;
             int stop = -1;  // the entry whose tile could not be created
-            while (end < count && end - first < CSlots::kRound && !Repeats(end, first)) {
+            const int most = m_fastLZ ? CSlots::kRound : kRawRound;
+            while (end < count && end - first < most && !Repeats(end, first)) {
                 if (!Prepare(end)) {
                     stop = end;
                     break;
