@@ -210,6 +210,13 @@ private:
     size_t m_perSet = 0;
 };
 
+// Tiles per round: kRound with threads; one at a time without, so that each tile's slot is still in the
+// cache when it is copied out.
+int RoundSize()
+{
+    return IsMultiThreadEnabled() && GetMaxThreadCount() > 1 ? CSlots::kRound : 1;
+}
+
 void PutInt32(uint8_t* p, int32_t v)
 {
     const uint32_t u = uint32_t(v);
@@ -224,7 +231,7 @@ int32_t GetInt32(const uint8_t* p)
 
 // ---- Capture ----
 
-// Writes the entries of one capture straight into the snapshot's stream, kRound tiles at a time: the
+// Writes the entries of one capture straight into the snapshot's stream, RoundSize() tiles at a time: the
 // tiles of a round are sorted and compressed into slots on the parallel-for while the previous round's
 // entries are copied to their places in the stream, which were fixed when that round's sizes were known.
 // So the stream is the one a single pass in tile order writes. The stream's capacity is fitted at the end
@@ -260,7 +267,8 @@ public:
         if (count == 0)
             return true;
         m_fastLZ = m_snap.mode == TTileSnapshot::kModeFastLZ;
-        if (m_fastLZ && !m_slots.Take(std::min(count, CSlots::kRound), kSlotBytes, true))
+        m_roundSize = RoundSize();
+        if (m_fastLZ && !m_slots.Take(std::min(count, m_roundSize), kSlotBytes, true))
             return false;
         m_entries.resize(size_t(count));
         for (int i = 0; i < count; ++i) {
@@ -268,10 +276,10 @@ public:
             m_entries[size_t(i)].row = positions[size_t(i)].row;
         }
         // Round r sorts its tiles while round r - 1 is written.
-        const int rounds = (count + CSlots::kRound - 1) / CSlots::kRound;
+        const int rounds = (count + m_roundSize - 1) / m_roundSize;
         for (int r = 0; r <= rounds; ++r) {
-            m_sortFirst = std::min(r * CSlots::kRound, count);
-            m_sortEnd = std::min(m_sortFirst + CSlots::kRound, count);
+            m_sortFirst = std::min(r * m_roundSize, count);
+            m_sortEnd = std::min(m_sortFirst + m_roundSize, count);
             m_round = r;
             const int writes = m_writeEnd - m_writeFirst;
             auto body = [this, writes](int i) {
@@ -374,7 +382,7 @@ private:
                 return;
             }
             e.code = TTileSnapshot::kModeFastLZ;
-            e.packed = fastlz_compress(e.tile->Pixels(), F::kPayload, m_slots.At(round, i % CSlots::kRound));
+            e.packed = fastlz_compress(e.tile->Pixels(), F::kPayload, m_slots.At(round, i % m_roundSize));
             e.failed = e.packed <= 0 || size_t(e.packed) > kSlotBytes;
             return;
         }
@@ -401,7 +409,7 @@ private:
             break;
         default:
             PutInt32(p + 12, e.packed);
-            std::memcpy(p + 16, m_slots.At(round, i % CSlots::kRound), size_t(e.packed));
+            std::memcpy(p + 16, m_slots.At(round, i % m_roundSize), size_t(e.packed));
             std::memset(p + 16 + e.packed, 0, size_t(Pad4(e.packed) - e.packed));
             break;
         }
@@ -410,6 +418,7 @@ private:
     TTileSnapshot& m_snap;
     const typename F::Tiles& m_image;
     bool m_fastLZ = false;
+    int m_roundSize = 1;
     CSlots m_slots;
     std::vector<TEntry> m_entries;
     int m_round = 0;
@@ -518,7 +527,7 @@ bool ListEntries(const TTileSnapshot& snap, std::vector<TStreamEntry<typename TS
     return pos == length;
 }
 
-// Applies the listed entries in rounds (kRound FastLZ entries, kRawRound raw ones). Per round, on this thread
+// Applies the listed entries in rounds (RoundSize() FastLZ entries, kRawRound raw ones). Per round, on this thread
 // and in stream order, the tiles that take a payload are created (the first that cannot be ends the restore
 // there); then on the parallel-for the raw payloads are copied in, or the FastLZ ones decompressed into slots while the
 // previous round's slots are copied into their tiles. A decompression that does not give one payload ends
@@ -553,10 +562,10 @@ public:
         int first = 0;
         bool ok = true;
         while (ok && first < count) {
-            // The round: up to kRound entries, none at a position of this or the previous round.
+            // The round: up to a round size of entries, none at a position of this or the previous round.
             int end = first;
             int stop = -1;  // the entry whose tile could not be created
-            const int most = m_fastLZ ? CSlots::kRound : kRawRound;
+            const int most = m_fastLZ ? m_roundSize : kRawRound;
             while (end < count && end - first < most && !Repeats(end, first)) {
                 if (!Prepare(end)) {
                     stop = end;
@@ -618,7 +627,7 @@ private:
         if (!HasPayload(e))
             return true;
         if (m_fastLZ && !m_haveSlots) {
-            m_haveSlots = m_slots.Take(std::min(int(m_entries.size()), CSlots::kRound), size_t(F::kPayload), false);
+            m_haveSlots = m_slots.Take(std::min(int(m_entries.size()), m_roundSize), size_t(F::kPayload), false);
             if (!m_haveSlots)
                 return false;
         }
@@ -664,6 +673,7 @@ private:
     const std::vector<TEntry>& m_entries;
     std::vector<TTask> m_tasks;
     const bool m_fastLZ;
+    const int m_roundSize = RoundSize();
     CSlots m_slots;
     bool m_haveSlots = false;
     int m_round = 0;
