@@ -80,20 +80,26 @@ void ForEachItem(int n, TBody& body)
             body(i);
         return;
     }
+    // The counters also order the caller's writes before the items and the items before the caller's
+    // reads, in terms that race checkers see without looking into the thread pool.
     struct TShared {
         TBody* body;
         int n;
         std::atomic<int> next{0};
+        std::atomic<int> done{0};
     } shared{&body, n};
+    shared.next.store(0, std::memory_order_release);
     const std::vector<void*> list(size_t(tasks), &shared);
     CParallelRunner runner([](void* param) {
         auto* s = static_cast<TShared*>(static_cast<TParallelFuncParam*>(param)->task);
-        for (int i = s->next.fetch_add(1, std::memory_order_relaxed); i < s->n;
-             i = s->next.fetch_add(1, std::memory_order_relaxed))
+        for (int i = s->next.fetch_add(1, std::memory_order_acq_rel); i < s->n;
+             i = s->next.fetch_add(1, std::memory_order_acq_rel))
             (*s->body)(i);
+        s->done.fetch_add(1, std::memory_order_acq_rel);
     });
     runner.maxThreads = tasks;
     runner.Run(list);
+    (void)shared.done.load(std::memory_order_acquire);
 }
 
 // ---- Slot buffers, kept between captures and restores ----
