@@ -3,17 +3,23 @@
 //   Capture: CaptureTiles of the stroke's dirty grid.
 //   Restore: Restore of that capture onto the layer.
 // Argument: the mode, 0 raw or 1 FastLZ. Counters: seconds per tile and stream bytes per tile.
+//   PushIntoFreshHistory, CaptureFresh, RestoreThreads: the same with threads off and on, beside
+//   MemcpyTiles, the dirty tiles' bytes copied into one block.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/image/dirty_grid.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "core/util/parallel_for.h"
 #include "document/undo/tile_snapshot.h"
+#include "document/undo/undo_manager.h"
 
 using namespace koru;
 
@@ -93,7 +99,107 @@ void BM_Restore(benchmark::State& state)
     SetCounters(state, f, snap);
 }
 
+// Threads on (1) or off (0) for one run; the counter says how many tasks a run may use.
+struct TThreads {
+    bool saved = IsMultiThreadEnabled();
+    explicit TThreads(benchmark::State& state, int arg)
+    {
+        SetMultiThreadEnabled(state.range(arg) != 0);
+        state.counters["threads"] = state.range(arg) != 0 ? GetMaxThreadCount() : 1;
+    }
+    ~TThreads() { SetMultiThreadEnabled(saved); }
+};
+
+// The stroke pushed with FastLZ into a new history, as the first step of a fresh document. Arguments:
+// threads off or on; warm (0: the history of the run before is gone, so its stream block is there to be
+// written again) or cold (1: every history stays until the end, so every stream byte is fresh memory).
+void BM_PushIntoFreshHistory(benchmark::State& state)
+{
+    TFixture& f = Stroke();
+    TThreads threads(state, 0);
+    const bool cold = state.range(1) != 0;
+    std::vector<std::unique_ptr<CUndoManager>> kept;
+    for (auto _ : state) {
+        auto history = std::make_unique<CUndoManager>(&f.doc);
+        history->SetCompressMode(TTileSnapshot::kModeFastLZ);
+        history->PushTiles32bpp(f.layer.GetTiles32(), f.grid, 0, "Brush");
+        benchmark::DoNotOptimize(history->GetMemorySize());
+        if (cold)
+            kept.push_back(std::move(history));
+    }
+    kept.clear();
+    state.counters["s_per_tile"] =
+        benchmark::Counter(f.tiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(cold ? "cold" : "warm");
+}
+
+// A fresh snapshot per capture. Arguments: mode, threads off or on.
+void BM_CaptureFresh(benchmark::State& state)
+{
+    TFixture& f = Stroke();
+    TThreads threads(state, 1);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        TTileSnapshot snap(int(state.range(0)));
+        snap.CaptureTiles(f.layer.GetTiles32(), f.grid);
+        bytes = snap.GetLength();
+        benchmark::DoNotOptimize(snap.GetData());
+    }
+    state.counters["bytes_per_tile"] = double(bytes) / f.tiles;
+}
+
+// Restore with threads off or on. Arguments: mode, threads.
+void BM_RestoreThreads(benchmark::State& state)
+{
+    TFixture& f = Stroke();
+    TTileSnapshot snap(int(state.range(0)));
+    snap.CaptureTiles(f.layer.GetTiles32(), f.grid);
+    TThreads threads(state, 1);
+    for (auto _ : state) {
+        if (!snap.Restore(f.layer.GetTiles32()))
+            state.SkipWithError("restore failed");
+    }
+}
+
+// The reference: every dirty tile's bytes copied one after another into a new block (fresh memory, as the
+// fresh history's stream) or into one block kept between runs. Argument: 0 new block, 1 kept block.
+void BM_MemcpyTiles(benchmark::State& state)
+{
+    TFixture& f = Stroke();
+    const CImageTile32& image = f.layer.GetTiles32();
+    std::vector<const uint8_t*> tiles;
+    for (int row = 0; row < image.TilesY(); ++row)
+        for (int col = 0; col < image.TilesX(); ++col)
+            if (const CImage32* tile = image.GetTile(col, row))
+                tiles.push_back(tile->Pixels());
+    const size_t bytes = tiles.size() * CImageTile32::kTileBytes;
+    uint8_t* kept = state.range(0) != 0 ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr;
+    if (kept)
+        std::memset(kept, 1, bytes);  // touched before the run (a zero fill could stay untouched)
+    benchmark::DoNotOptimize(kept);
+    for (auto _ : state) {
+        uint8_t* out = kept ? kept : static_cast<uint8_t*>(std::malloc(bytes));
+        for (size_t i = 0; i < tiles.size(); ++i)
+            std::memcpy(out + i * CImageTile32::kTileBytes, tiles[i], CImageTile32::kTileBytes);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+        if (!kept)
+            std::free(out);
+    }
+    std::free(kept);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.SetLabel(kept ? "kept block" : "new block");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Capture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushIntoFreshHistory)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CaptureFresh)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestoreThreads)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,8 @@
 
 #include "core/tile/tiled_blit.h"
 
+#include <atomic>
+
 #include "core/span/span16.h"
 #include "core/span/span32.h"
 #include "core/span/span64.h"
@@ -13,6 +15,8 @@ namespace koru {
 using namespace blit_rows;
 
 namespace {
+
+std::atomic<bool> g_rowBufferBlits{false};
 
 // ---- The pairs: rows, span getter, wrapper, mask effect ----
 
@@ -90,6 +94,16 @@ struct TSameFormatPair<CImage64> {
 };
 
 }  // namespace
+
+void ForceRowBufferBlitsForTest(bool on)
+{
+    g_rowBufferBlits.store(on, std::memory_order_relaxed);
+}
+
+bool blit_rows::RowBufferBlitsForced()
+{
+    return g_rowBufferBlits.load(std::memory_order_relaxed);
+}
 
 // ---- Context blits ----
 

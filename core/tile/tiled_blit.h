@@ -167,9 +167,15 @@ bool ConvertCopy8To16(CImageTile16& dst, int x, int y, const CImageTile8& src, i
 bool ConvertCopy32To64(CImageTile64& dst, int x, int y, const CImageTile32& src, int srcX, int srcY, int w, int h);
 bool ConvertCopy64To64(CImageTile64& dst, int x, int y, const CImageTile64& src, int srcX, int srcY, int w, int h);
 
+// For tests: true sends every blit between two tiled images of one format through the row buffers, the
+// path masked blits take; false (the default) lets unmasked ones work on the tiles' memory.
+void ForceRowBufferBlitsForTest(bool on);
+
 // ---- The row loop, for every pair of source and destination kinds ----
 
 namespace blit_rows {
+
+bool RowBufferBlitsForced();
 
 // Rows of a tiled image: its row buffers, indexed by image x.
 template <class TTiled>
@@ -354,6 +360,93 @@ struct TNoPrivateRow {
     }
 };
 
+// The rows of an unmasked blit between two tiled images of one format (not one image), worked on the tiles'
+// memory: each row is cut where a source or a destination tile ends and the span runs on the tile rows
+// themselves. A source tile that is not allocated is read through its chunk of srcBuffer (GetRow); a
+// destination tile that is not allocated is built in its chunk of dstBuffer and written back by SetRow,
+// which creates it or drops an all-zero chunk, as on the row path. So is the chunk just past a run that
+// ends on a tile edge, which the row path moves too. Same-format spans read no position, so curX and
+// curY are set as the row path sets them.
+template <class TPair, bool kContext, class TCtxPtr>
+void RunRowsInPlace(TCtxPtr ctx, typename TPair::Span span, typename TPair::Dst::Image& dst,
+                    const typename TPair::Src::Image& src, const TBlitRect& r, typename TPair::Dst::Elem* dstBuffer,
+                    typename TPair::Dst::Elem* srcBuffer, bool skipEmpty)
+{
+    using Tiled = typename TPair::Dst::Image;
+    using Elem = typename TPair::Dst::Elem;
+    constexpr int kSide = Tiled::kSide;
+    constexpr int kShift = Tiled::kShift;
+    const int lastCol = (r.dstX + r.w - 1) >> kShift;
+    const int extraCol = std::min((r.dstX + r.w) >> kShift, dst.TilesX() - 1);
+    int testedTileRow = -1;
+    bool tileRowHasContent = false;
+    for (int i = 0; i < r.h; ++i) {
+        const int sy = r.srcY + i, y = r.dstY + i;
+        if (skipEmpty) {
+            const int tileRow = sy >> kShift;
+            if (tileRow != testedTileRow) {
+                testedTileRow = tileRow;
+                tileRowHasContent = TPair::Src::HasContent(src, r.srcX, sy, r.w);
+            }
+            if (!tileRowHasContent)
+                continue;
+        }
+        const int srcTileRow = sy >> kShift, dstTileRow = y >> kShift;
+        const size_t srcOffset = size_t(sy & (kSide - 1)) * Tiled::kChunkBytes;
+        const size_t dstOffset = size_t(y & (kSide - 1)) * Tiled::kChunkBytes;
+        int srcFilled = -1;   // the source column whose uniform chunk srcBuffer holds
+        int pendingCol = -1;  // the destination column being built in dstBuffer
+        for (int k = 0; k < r.w;) {
+            const int sx = r.srcX + k, dx = r.dstX + k;
+            const int n = std::min({r.w - k, kSide - (sx & (kSide - 1)), kSide - (dx & (kSide - 1))});
+            const int srcCol = sx >> kShift, dstCol = dx >> kShift;
+            const Elem* srcRow;
+            int srcAt;
+            if (const auto* tile = src.GetTile(srcCol, srcTileRow)) {
+                srcRow = reinterpret_cast<const Elem*>(tile->Pixels() + srcOffset);
+                srcAt = sx & (kSide - 1);
+            } else {
+                if (srcFilled != srcCol) {
+                    src.GetRow(srcBuffer, srcCol << kShift, sy, 1);
+                    srcFilled = srcCol;
+                }
+                srcRow = srcBuffer;
+                srcAt = sx;
+            }
+            if (pendingCol >= 0 && pendingCol != dstCol) {
+                dst.SetRow(dstBuffer, pendingCol << kShift, y, 1);
+                pendingCol = -1;
+            }
+            Elem* dstRow;
+            int dstAt;
+            if (auto* tile = dst.GetTile(dstCol, dstTileRow)) {
+                dstRow = reinterpret_cast<Elem*>(tile->Pixels() + dstOffset);
+                dstAt = dx & (kSide - 1);
+            } else {
+                if (pendingCol != dstCol) {
+                    dst.GetRow(dstBuffer, dstCol << kShift, y, 1);
+                    pendingCol = dstCol;
+                }
+                dstRow = dstBuffer;
+                dstAt = dx;
+            }
+            TPair::Call(ctx, span, srcRow, srcAt, dstRow, dstAt, n);
+            k += n;
+        }
+        if (pendingCol >= 0)
+            dst.SetRow(dstBuffer, pendingCol << kShift, y, 1);
+        if (extraCol > lastCol && !dst.GetTile(extraCol, dstTileRow)) {
+            dst.GetRow(dstBuffer, extraCol << kShift, y, 1);
+            dst.SetRow(dstBuffer, extraCol << kShift, y, 1);
+        }
+        if constexpr (kContext) {
+            ctx->curX = r.dstX;
+            ctx->curY = y;
+            ctx->GrowDirty(r.dstX, y, r.w);
+        }
+    }
+}
+
 // The row loop. kContext: the context blit (slot of ctx, curX, curY and dirty written, masks applied);
 // otherwise the plain blit (slot 0, ctx only read, no masks).
 template <class TPair, bool kContext>
@@ -402,6 +495,13 @@ bool RunBlit(std::conditional_t<kContext, typename TPair::Ctx*, const typename T
         useMasks = masks && !masks->empty();
     else
         (void)masks;
+
+    if constexpr (Src::kTiled && Dst::kTiled && kMayAlias) {
+        if (!sameImage && !useMasks && !RowBufferBlitsForced()) {
+            RunRowsInPlace<TPair, kContext>(ctx, span, dst, src, r, dstBuffer, srcBuffer, skipEmpty);
+            return true;
+        }
+    }
 
     // Whether a source run has content depends only on its tile row.
     int testedTileRow = -1;

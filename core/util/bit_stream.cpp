@@ -71,6 +71,41 @@ bool CBitStream::Reserve(int32_t n)
     return true;
 }
 
+bool CBitStream::Fit()
+{
+    const int64_t n = GetLength();
+    int64_t step = growStep;
+    if (n >= step)
+        step *= n / step + 1;
+    const int64_t target = step > n ? step : n;
+    if (target == capacity || target > kMaxCapacity)
+        return target == capacity;
+    void* fitted = std::realloc(data, size_t(target));
+    if (!fitted)
+        return false;
+    data = static_cast<uint8_t*>(fitted);
+    capacity = int32_t(target);
+    return true;
+}
+
+uint8_t* CBitStream::Release(int32_t& capacityOut)
+{
+    uint8_t* block = data;
+    capacityOut = capacity;
+    data = nullptr;
+    Free();
+    return block;
+}
+
+void CBitStream::Adopt(uint8_t* block, int32_t capacity)
+{
+    Free();
+    if (!block || capacity <= 0)
+        return;
+    data = block;
+    this->capacity = capacity;
+}
+
 bool CBitStream::Rewind()
 {
     bytePos = 0;

@@ -18,6 +18,13 @@ public:
     void Free();
     // Makes room for n more bytes behind the cursor (and its partial byte).
     bool Reserve(int32_t n);
+    // Gives the block the capacity a freed stream takes when it reserves GetLength() bytes, keeping what was
+    // written; false, with the block as it was, when it cannot be resized.
+    bool Fit();
+    // Hands the block (capacity bytes, for std::free) to the caller; the stream is left as after Free.
+    uint8_t* Release(int32_t& capacityOut);
+    // Frees the block and takes the given one (from Release or malloc, capacity bytes) in its place, empty.
+    void Adopt(uint8_t* block, int32_t capacity);
     bool Rewind();
     bool SkipBits(int32_t n);
     bool SkipBytes(int32_t n);

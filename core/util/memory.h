@@ -10,6 +10,11 @@ void* AllocPixels(size_t bytes);
 // free for buffers from AllocPixels; null is allowed.
 void FreePixels(void* p);
 
+// Asks the system to back the whole 2 MiB pages inside the block with huge pages, so that first touching a
+// large, fresh block takes one fault per 2 MiB rather than per 4 KiB. Only a hint: nothing where the system
+// has no such pages.
+void AdviseHugePages(void* p, size_t bytes);
+
 // Raised by every failed pixel allocation; the interface reads and clears it to warn the user.
 bool IsOutOfMemory();
 void SetOutOfMemory(bool on);

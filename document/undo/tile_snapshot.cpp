@@ -1,7 +1,10 @@
 #include "document/undo/tile_snapshot.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "core/util/bit_stream.h"
 #include "core/util/fastlz.h"
 #include "core/util/memory.h"
+#include "core/util/parallel_for.h"
 
 using namespace koru;
 
@@ -32,11 +36,6 @@ bool TakeInjectedFailure()
     if (g_failSnapshotAllocs.load(std::memory_order_relaxed) == 0 || TakeOne(g_passSnapshotAllocs))
         return false;
     return TakeOne(g_failSnapshotAllocs);
-}
-
-void* AllocScratch(size_t bytes)
-{
-    return TakeInjectedFailure() ? nullptr : AllocPixels(bytes);
 }
 
 // Room for n more bytes; a growth that is needed may be failed by the test switch. With grow set a growth
@@ -66,64 +65,277 @@ bool InGrid(int col, int row, int tilesX, int tilesY)
     return unsigned(col) < unsigned(tilesX) && unsigned(row) < unsigned(tilesY);
 }
 
-// Writes the entries of one capture into a local stream and hands the bytes to the snapshot.
+// ---- Work split over the parallel-for ----
+
+// body(i) for every i in [0, n): up to GetMaxThreadCount() tasks take the items in turn, so that uneven
+// items keep every task busy; serially on the calling thread for one item or with threads switched off.
+template <class TBody>
+void ForEachItem(int n, TBody& body)
+{
+    if (n <= 0)
+        return;
+    const int tasks = std::min(n, int(GetMaxThreadCount()));
+    if (tasks < 2 || !IsMultiThreadEnabled()) {
+        for (int i = 0; i < n; ++i)
+            body(i);
+        return;
+    }
+    // The counters also order the caller's writes before the items and the items before the caller's
+    // reads, in terms that race checkers see without looking into the thread pool.
+    struct TShared {
+        TBody* body;
+        int n;
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+    } shared{&body, n};
+    shared.next.store(0, std::memory_order_release);
+    const std::vector<void*> list(size_t(tasks), &shared);
+    CParallelRunner runner([](void* param) {
+        auto* s = static_cast<TShared*>(static_cast<TParallelFuncParam*>(param)->task);
+        for (int i = s->next.fetch_add(1, std::memory_order_acq_rel); i < s->n;
+             i = s->next.fetch_add(1, std::memory_order_acq_rel))
+            (*s->body)(i);
+        s->done.fetch_add(1, std::memory_order_acq_rel);
+    });
+    runner.maxThreads = tasks;
+    runner.Run(list);
+    (void)shared.done.load(std::memory_order_acquire);
+}
+
+// ---- Slot buffers, kept between captures and restores ----
+
+// One block of per-tile slots; the largest block given back is kept for the next capture or restore.
+class CSlotCache {
+public:
+    static uint8_t* Take(size_t bytes, size_t& got)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_block && s_bytes >= bytes) {
+            uint8_t* p = s_block;
+            got = s_bytes;
+            s_block = nullptr;
+            s_bytes = 0;
+            return p;
+        }
+        got = bytes;
+        return static_cast<uint8_t*>(AllocPixels(bytes));
+    }
+    static void Give(uint8_t* block, size_t bytes)
+    {
+        if (!block)
+            return;
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_block && s_bytes >= bytes) {
+            FreePixels(block);
+            return;
+        }
+        FreePixels(s_block);
+        s_block = block;
+        s_bytes = bytes;
+    }
+
+private:
+    static std::mutex s_mutex;
+    static uint8_t* s_block;
+    static size_t s_bytes;
+};
+std::mutex CSlotCache::s_mutex;
+uint8_t* CSlotCache::s_block = nullptr;
+size_t CSlotCache::s_bytes = 0;
+
+// The stream block of the last large snapshot that went away, for the next capture to write into: pages a
+// capture writes are then mostly pages the process already has. One block, of 1 to 64 MiB.
+class CSpareBlock {
+public:
+    static constexpr int32_t kMin = 1 << 20;
+    static constexpr int32_t kMax = 64 << 20;
+
+    static void Park(CBitStream& stream)
+    {
+        if (stream.IsFailed() || stream.GetCapacity() < kMin || stream.GetCapacity() > kMax)
+            return;
+        int32_t capacity = 0;
+        uint8_t* block = stream.Release(capacity);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_capacity >= capacity) {
+            std::free(block);
+            return;
+        }
+        std::free(s_block);
+        s_block = block;
+        s_capacity = capacity;
+    }
+    // The parked block goes into the (empty) stream when there is one.
+    static void Take(CBitStream& stream)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!s_block)
+            return;
+        stream.Adopt(s_block, s_capacity);
+        s_block = nullptr;
+        s_capacity = 0;
+    }
+
+private:
+    static std::mutex s_mutex;
+    static uint8_t* s_block;
+    static int32_t s_capacity;
+};
+std::mutex CSpareBlock::s_mutex;
+uint8_t* CSpareBlock::s_block = nullptr;
+int32_t CSpareBlock::s_capacity = 0;
+
+// Two sets of up to kRound slots: one round of tiles is worked in one set while the other round's results
+// are copied out of the other.
+class CSlots {
+public:
+    static constexpr int kRound = 32;
+
+    CSlots() = default;
+    ~CSlots() { CSlotCache::Give(m_block, m_bytes); }
+    CSlots(const CSlots&) = delete;
+    CSlots& operator=(const CSlots&) = delete;
+
+    // Room for perRound slots of slotBytes in each set; false when the block cannot be had (or, with
+    // injectable set, a test fails the request).
+    bool Take(int perRound, size_t slotBytes, bool injectable)
+    {
+        m_slotBytes = slotBytes;
+        m_perSet = size_t(perRound) * slotBytes;
+        if (injectable && TakeInjectedFailure())
+            return false;
+        m_block = CSlotCache::Take(2 * m_perSet, m_bytes);
+        return m_block != nullptr;
+    }
+    uint8_t* At(int round, int k) const { return m_block + size_t(round & 1) * m_perSet + size_t(k) * m_slotBytes; }
+
+private:
+    uint8_t* m_block = nullptr;
+    size_t m_bytes = 0;
+    size_t m_slotBytes = 0;
+    size_t m_perSet = 0;
+};
+
+// Tiles per round: kRound with threads; one at a time without, so that each tile's slot is still in the
+// cache when it is copied out.
+int RoundSize()
+{
+    return IsMultiThreadEnabled() && GetMaxThreadCount() > 1 ? CSlots::kRound : 1;
+}
+
+void PutInt32(uint8_t* p, int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    const uint8_t bytes[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+    std::memcpy(p, bytes, 4);
+}
+
+int32_t GetInt32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// ---- Capture ----
+
+// Writes the entries of one capture straight into the snapshot's stream, RoundSize() tiles at a time: the
+// tiles of a round are sorted and compressed into slots on the parallel-for while the previous round's
+// entries are copied to their places in the stream, which were fixed when that round's sizes were known.
+// So the stream is the one a single pass in tile order writes. The stream's capacity is fitted at the end
+// to what a stream given exactly those bytes takes.
 template <class TImage>
 class CTileEncoder {
     using F = TSnapFormat<TImage>;
+    // FastLZ's worst case (length + length / 32, at least 66 bytes), in whole cache lines.
+    static constexpr size_t kSlotBytes = (size_t(F::kPayload) + F::kPayload / 32 + 66 + 63) & ~size_t(63);
+    // A stream this large is mostly fresh memory: first touched a huge page at a time.
+    static constexpr int32_t kHugePageBlock = 8 << 20;
+
+    struct TEntry {
+        int col = 0;
+        int row = 0;
+        int32_t code = 0;
+        int32_t packed = 0;  // FastLZ bytes in the entry's slot
+        int32_t offset = 0;  // of the entry in the stream
+        typename F::Value value = 0;
+        const TImage* tile = nullptr;
+        bool failed = false;
+    };
 
 public:
-    CTileEncoder(const typename F::Tiles& image, int mode) : m_image(image), m_mode(mode) {}
-    ~CTileEncoder() { FreePixels(m_scratch); }
+    CTileEncoder(TTileSnapshot& snap, const typename F::Tiles& image) : m_snap(snap), m_image(image) {}
 
-    bool Begin(int64_t count)
+    // Encodes the listed tile positions; false when memory ran out or a tile did not compress.
+    bool Run(const std::vector<TTilePos>& positions)
     {
-        if (count < 0 || count > INT32_MAX)
+        if (!Begin(positions.size()))
             return false;
-        if (m_mode == TTileSnapshot::kModeFastLZ && count > 0) {
-            m_scratch = static_cast<uint8_t*>(AllocScratch(size_t(F::kScratch)));
-            if (!m_scratch)
+        const int count = int(positions.size());
+        if (count == 0)
+            return true;
+        m_fastLZ = m_snap.mode == TTileSnapshot::kModeFastLZ;
+        m_roundSize = RoundSize();
+        if (m_fastLZ && !m_slots.Take(std::min(count, m_roundSize), kSlotBytes, true))
+            return false;
+        m_entries.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            m_entries[size_t(i)].col = positions[size_t(i)].col;
+            m_entries[size_t(i)].row = positions[size_t(i)].row;
+        }
+        // Round r sorts its tiles while round r - 1 is written.
+        const int rounds = (count + m_roundSize - 1) / m_roundSize;
+        for (int r = 0; r <= rounds; ++r) {
+            m_sortFirst = std::min(r * m_roundSize, count);
+            m_sortEnd = std::min(m_sortFirst + m_roundSize, count);
+            m_round = r;
+            const int writes = m_writeEnd - m_writeFirst;
+            auto body = [this, writes](int i) {
+                if (i < writes)
+                    WriteEntry(m_writeFirst + i, m_round - 1);
+                else
+                    SortEntry(m_sortFirst + i - writes, m_round);
+            };
+            ForEachItem(writes + m_sortEnd - m_sortFirst, body);
+            if (r == rounds)
+                break;
+            // Places in the stream for this round.
+            int64_t bytes = 0;
+            for (int i = m_sortFirst; i < m_sortEnd; ++i) {
+                if (m_entries[size_t(i)].failed)
+                    return false;
+                bytes += EntryBytes(m_entries[size_t(i)]);
+            }
+            CBitStream& out = *m_snap.stream;
+            if (bytes > INT32_MAX || !Ensure(out, int32_t(bytes), true))
                 return false;
+            if (out.GetCapacity() != m_advised && out.GetCapacity() >= kHugePageBlock) {
+                AdviseHugePages(out.GetData(), size_t(out.GetCapacity()));
+                m_advised = out.GetCapacity();
+            }
+            int32_t at = out.GetBytePos();
+            if (!out.SkipBytes(int32_t(bytes)))
+                return false;
+            for (int i = m_sortFirst; i < m_sortEnd; ++i) {
+                m_entries[size_t(i)].offset = at;
+                at += EntryBytes(m_entries[size_t(i)]);
+            }
+            m_writeFirst = m_sortFirst;
+            m_writeEnd = m_sortEnd;
         }
-        return Ensure(m_local, 4) && m_local.WriteInt32(int32_t(count));
+        return true;
     }
 
-    bool Entry(int col, int row)
+    // The kept stream gets a fitted capacity; a capture that failed leaves the empty capture.
+    bool Finish(bool ok)
     {
-        // The largest entry: position, code, length and a full scratch buffer.
-        if (!Ensure(m_local, 16 + F::kScratch, true))
-            return false;
-        const TImage* tile = m_image.GetTile(col, row);
-        typename F::Value value = m_image.UniformValue(col, row);
-        m_local.WriteInt32(col);
-        m_local.WriteInt32(row);
-        if (tile && !tile->IsUniform(&value))
-            return WritePayload(tile->Pixels());
-        if (!tile && value == 0)
-            return m_local.WriteInt32(TTileSnapshot::kCodeUnallocated);
-        m_local.WriteInt32(TTileSnapshot::kCodeUniform);
-        m_local.WriteBytes(&value, F::kValueBytes);
-        return m_local.PadTo4(false);
-    }
-
-    // The kept stream takes the bytes in one piece; on failure it keeps the empty capture.
-    bool Finish(TTileSnapshot& snap, bool ok)
-    {
-        FreePixels(m_scratch);
-        m_scratch = nullptr;
-        ok = ok && !m_local.IsFailed();
-        const int32_t n = m_local.GetLength();
-        if (ok && snap.stream) {
-            snap.stream->Free();
-            ok = Ensure(*snap.stream, n) && snap.stream->WriteBytes(m_local.GetData(), n);
-        }
-        m_local.Free();
+        TTileSnapshot& snap = m_snap;
         snap.captured = true;
-        if (ok && snap.stream) {
-            snap.length = n;
+        ok = ok && snap.stream && !snap.stream->IsFailed();
+        if (ok) {
+            snap.stream->Fit();
+            snap.length = snap.stream->GetLength();
             snap.failed = false;
             return true;
         }
-        // A stream whose growth failed stays failed: start over with a new one.
         delete snap.stream;
         snap.stream = new (std::nothrow) CBitStream(TTileSnapshot::kStreamGrowStep);
         snap.length = 0;
@@ -134,27 +346,99 @@ public:
     }
 
 private:
-    bool WritePayload(const uint8_t* pixels)
+    // The old stream goes; the new one starts with the entry count.
+    bool Begin(size_t count)
     {
-        if (m_mode == TTileSnapshot::kModeRaw) {
-            m_local.WriteInt32(TTileSnapshot::kModeRaw);
-            m_local.WriteInt32(F::kPayload);
-            return m_local.WriteBytes(pixels, F::kPayload);
-        }
-        const int packed = fastlz_compress(pixels, F::kPayload, m_scratch);
-        if (packed <= 0 || packed > F::kScratch)
+        if (count > size_t(INT32_MAX))
             return false;
-        m_local.WriteInt32(TTileSnapshot::kModeFastLZ);
-        m_local.WriteInt32(packed);
-        m_local.WriteBytes(m_scratch, packed);
-        return m_local.PadTo4(false);
+        if (m_snap.stream && m_snap.stream->IsFailed()) {
+            delete m_snap.stream;
+            m_snap.stream = nullptr;
+        }
+        if (!m_snap.stream)
+            m_snap.stream = new (std::nothrow) CBitStream(TTileSnapshot::kStreamGrowStep);
+        if (!m_snap.stream)
+            return false;
+        m_snap.stream->Free();
+        if (count > 0)
+            CSpareBlock::Take(*m_snap.stream);
+        m_snap.length = 0;
+        return Ensure(*m_snap.stream, 4) && m_snap.stream->WriteInt32(int32_t(count));
     }
 
+    static int32_t EntryBytes(const TEntry& e)
+    {
+        switch (e.code) {
+        case TTileSnapshot::kCodeUnallocated: return 12;
+        case TTileSnapshot::kCodeUniform: return 12 + Pad4(F::kValueBytes);
+        case TTileSnapshot::kModeRaw: return 16 + F::kPayload;
+        default: return 16 + Pad4(e.packed);
+        }
+    }
+
+    // Which code the entry takes; a FastLZ payload is compressed into the entry's slot.
+    void SortEntry(int i, int round)
+    {
+        TEntry& e = m_entries[size_t(i)];
+        e.tile = m_image.GetTile(e.col, e.row);
+        e.value = m_image.UniformValue(e.col, e.row);
+        if (e.tile && !e.tile->IsUniform(&e.value)) {
+            if (!m_fastLZ) {
+                e.code = TTileSnapshot::kModeRaw;
+                return;
+            }
+            e.code = TTileSnapshot::kModeFastLZ;
+            e.packed = fastlz_compress(e.tile->Pixels(), F::kPayload, m_slots.At(round, i % m_roundSize));
+            e.failed = e.packed <= 0 || size_t(e.packed) > kSlotBytes;
+            return;
+        }
+        e.code = !e.tile && e.value == 0 ? TTileSnapshot::kCodeUnallocated : TTileSnapshot::kCodeUniform;
+    }
+
+    void WriteEntry(int i, int round)
+    {
+        const TEntry& e = m_entries[size_t(i)];
+        uint8_t* p = m_snap.stream->GetData() + e.offset;
+        PutInt32(p, e.col);
+        PutInt32(p + 4, e.row);
+        PutInt32(p + 8, e.code);
+        switch (e.code) {
+        case TTileSnapshot::kCodeUnallocated:
+            break;
+        case TTileSnapshot::kCodeUniform:
+            std::memset(p + 12, 0, size_t(Pad4(F::kValueBytes)));
+            std::memcpy(p + 12, &e.value, size_t(F::kValueBytes));
+            break;
+        case TTileSnapshot::kModeRaw:
+            PutInt32(p + 12, F::kPayload);
+            std::memcpy(p + 16, e.tile->Pixels(), size_t(F::kPayload));
+            break;
+        default:
+            PutInt32(p + 12, e.packed);
+            std::memcpy(p + 16, m_slots.At(round, i % m_roundSize), size_t(e.packed));
+            std::memset(p + 16 + e.packed, 0, size_t(Pad4(e.packed) - e.packed));
+            break;
+        }
+    }
+
+    TTileSnapshot& m_snap;
     const typename F::Tiles& m_image;
-    const int m_mode;
-    CBitStream m_local{TTileSnapshot::kCaptureGrowStep};
-    uint8_t* m_scratch = nullptr;
+    bool m_fastLZ = false;
+    int m_roundSize = 1;
+    CSlots m_slots;
+    std::vector<TEntry> m_entries;
+    int m_round = 0;
+    int m_sortFirst = 0, m_sortEnd = 0;
+    int m_writeFirst = 0, m_writeEnd = 0;
+    int32_t m_advised = 0;  // the capacity last given the huge-page hint
 };
+
+template <class TImage>
+bool CaptureList(TTileSnapshot& snap, const CImageTile<TImage, 128>& image, const std::vector<TTilePos>& positions)
+{
+    CTileEncoder<TImage> encoder(snap, image);
+    return encoder.Finish(encoder.Run(positions));
+}
 
 template <class TImage>
 bool CaptureRectOf(TTileSnapshot& snap, const CImageTile<TImage, 128>& image, const TRect* rect)
@@ -164,12 +448,14 @@ bool CaptureRectOf(TTileSnapshot& snap, const CImageTile<TImage, 128>& image, co
     const bool hasPixels = cells.w > 0 && cells.h > 0;
     cells.ToCells(128);
     const int64_t count = hasPixels && cells.w > 0 && cells.h > 0 ? int64_t(cells.w) * cells.h : 0;
-    CTileEncoder<TImage> encoder(image, snap.mode);
-    bool ok = encoder.Begin(count);
-    for (int r = 0; ok && count > 0 && r < cells.h; ++r)
-        for (int c = 0; ok && c < cells.w; ++c)
-            ok = encoder.Entry(cells.x + c, cells.y + r);
-    return encoder.Finish(snap, ok);
+    std::vector<TTilePos> positions;
+    if (count > INT32_MAX)
+        return CTileEncoder<TImage>(snap, image).Finish(false);
+    positions.reserve(size_t(count));
+    for (int r = 0; count > 0 && r < cells.h; ++r)
+        for (int c = 0; c < cells.w; ++c)
+            positions.push_back(TTilePos{cells.x + c, cells.y + r});
+    return CaptureList(snap, image, positions);
 }
 
 template <class TImage>
@@ -179,98 +465,236 @@ bool CaptureTilesOf(TTileSnapshot& snap, const CImageTile<TImage, 128>& image, c
     grid.GetDirtyCells(cells);
     if (cells.empty())
         return true;
-    CTileEncoder<TImage> encoder(image, snap.mode);
-    bool ok = encoder.Begin(int64_t(cells.size()));
-    for (size_t i = 0; ok && i < cells.size(); ++i)
-        ok = encoder.Entry(cells[i].x / 128, cells[i].y / 128);
-    return encoder.Finish(snap, ok);
+    std::vector<TTilePos> positions(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        positions[i] = TTilePos{cells[i].x / 128, cells[i].y / 128};
+    return CaptureList(snap, image, positions);
 }
 
-// Reads of one restore pass, each checked against the encoded length.
-struct TStreamReader {
-    CBitStream& s;
-    int32_t length;
+// ---- Restore ----
 
-    int32_t Left() const { return length - s.GetBytePos(); }
-    const uint8_t* Here() const { return s.GetData() + s.GetBytePos(); }
-    bool Int(int32_t& v)
-    {
-        if (Left() < 4)
-            return false;
-        v = s.ReadInt32();
-        return true;
-    }
-    bool Skip(int32_t n) { return n >= 0 && Left() >= n && (n == 0 || s.SkipBytes(n)); }
-    bool Bytes(void* out, int32_t n) { return Left() >= n && s.ReadBytes(out, n); }
+// One entry of a checked stream.
+template <class TValue>
+struct TStreamEntry {
+    int32_t col = 0;
+    int32_t row = 0;
+    int32_t code = 0;
+    int32_t at = 0;  // payload offset in the stream
+    int32_t n = 0;   // payload bytes
+    TValue value = 0;
 };
 
-// One pass over the stream. Without an image it only checks the framing; with one it applies the entries
-// and stops at the first that cannot be applied. True when every entry passed.
+// Checks the framing of the whole stream and lists its entries; false, with nothing listed for use, when
+// anything is amiss.
 template <class TImage>
-bool WalkStream(TTileSnapshot& snap, CImageTile<TImage, 128>* image, uint8_t*& scratch)
+bool ListEntries(const TTileSnapshot& snap, std::vector<TStreamEntry<typename TSnapFormat<TImage>::Value>>& out)
 {
     using F = TSnapFormat<TImage>;
-    snap.stream->Rewind();
-    TStreamReader in{*snap.stream, snap.length};
-    int32_t count = 0;
-    if (!in.Int(count) || count < 0)
-        return false;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t col = 0, row = 0, code = 0;
-        if (!in.Int(col) || !in.Int(row) || !in.Int(code))
+    const uint8_t* data = snap.stream->GetData();
+    const int32_t length = snap.length;
+    int32_t pos = 0;
+    auto readInt = [&](int32_t& v) {
+        if (length - pos < 4)
             return false;
-        const bool inGrid = image && InGrid(col, row, image->TilesX(), image->TilesY());
-        if (code == TTileSnapshot::kCodeUnallocated) {
-            if (inGrid)
-                image->SetTileValue(col, row, 0);
-        } else if (code == TTileSnapshot::kCodeUniform) {
-            typename F::Value value = 0;
-            if (!in.Bytes(&value, F::kValueBytes) || !in.Skip(Pad4(F::kValueBytes) - F::kValueBytes))
+        v = GetInt32(data + pos);
+        pos += 4;
+        return true;
+    };
+    int32_t count = 0;
+    if (!readInt(count) || count < 0)
+        return false;
+    out.clear();
+    out.reserve(size_t(std::min(count, length / 12)));
+    for (int32_t i = 0; i < count; ++i) {
+        TStreamEntry<typename F::Value> e;
+        if (!readInt(e.col) || !readInt(e.row) || !readInt(e.code))
+            return false;
+        if (e.code == TTileSnapshot::kCodeUnallocated) {
+        } else if (e.code == TTileSnapshot::kCodeUniform) {
+            if (length - pos < Pad4(F::kValueBytes))
                 return false;
-            if (inGrid)
-                image->SetTileValue(col, row, value);
-        } else if (code == TTileSnapshot::kModeRaw && snap.mode == TTileSnapshot::kModeRaw) {
-            int32_t n = 0;
-            if (!in.Int(n) || n != F::kPayload || in.Left() < n)
+            std::memcpy(&e.value, data + pos, size_t(F::kValueBytes));
+            pos += Pad4(F::kValueBytes);
+        } else if (e.code == TTileSnapshot::kModeRaw && snap.mode == TTileSnapshot::kModeRaw) {
+            if (!readInt(e.n) || e.n != F::kPayload || length - pos < e.n)
                 return false;
-            if (!inGrid)
-                in.Skip(n);
-            else if (TImage* tile = image->TileAllocChecked(col, row))
-                in.Bytes(tile->Pixels(), n);
-            else
+            e.at = pos;
+            pos += e.n;
+        } else if (e.code == TTileSnapshot::kModeFastLZ && snap.mode == TTileSnapshot::kModeFastLZ) {
+            if (!readInt(e.n) || e.n <= 0 || e.n > F::kScratch || length - pos < Pad4(e.n))
                 return false;
-        } else if (code == TTileSnapshot::kModeFastLZ && snap.mode == TTileSnapshot::kModeFastLZ) {
-            int32_t n = 0;
-            if (!in.Int(n) || n <= 0 || n > F::kScratch || in.Left() < Pad4(n))
-                return false;
-            if (inGrid) {
-                if (!scratch)
-                    scratch = static_cast<uint8_t*>(AllocPixels(size_t(F::kScratch)));
-                if (!scratch || fastlz_decompress(in.Here(), n, scratch, F::kPayload) != F::kPayload)
-                    return false;
-                TImage* tile = image->TileAllocChecked(col, row);
-                if (!tile)
-                    return false;
-                std::memcpy(tile->Pixels(), scratch, size_t(F::kPayload));
-            }
-            in.Skip(Pad4(n));
+            e.at = pos;
+            pos += Pad4(e.n);
         } else {
             return false;
         }
+        out.push_back(e);
     }
-    return in.Left() == 0;
+    return pos == length;
 }
+
+// Applies the listed entries in rounds (RoundSize() FastLZ entries, kRawRound raw ones). Per round, on this thread
+// and in stream order, the tiles that take a payload are created (the first that cannot be ends the restore
+// there); then on the parallel-for the raw payloads are copied in, or the FastLZ ones decompressed into slots while the
+// previous round's slots are copied into their tiles. A decompression that does not give one payload ends
+// the restore at its entry: the entries before it are applied, the tiles created for it and the rest of
+// its round are freed again. A round ends before a position that it or the previous round already holds,
+// so that the entries of one position apply in order.
+template <class TImage>
+class CTileDecoder {
+    using F = TSnapFormat<TImage>;
+    using TEntry = TStreamEntry<typename F::Value>;
+
+    // Raw rounds need no slots: longer rounds, fewer waits for the threads.
+    static constexpr int kRawRound = 512;
+
+    struct TTask {
+        TImage* tile = nullptr;
+        bool created = false;
+        typename F::Value before = 0;  // the uniform value of a created tile
+        bool failed = false;
+    };
+
+public:
+    CTileDecoder(const TTileSnapshot& snap, CImageTile<TImage, 128>& image, const std::vector<TEntry>& entries)
+        : m_data(snap.stream->GetData()), m_image(image), m_entries(entries), m_tasks(entries.size()),
+          m_fastLZ(snap.mode == TTileSnapshot::kModeFastLZ)
+    {
+    }
+
+    bool Run()
+    {
+        const int count = int(m_entries.size());
+        int first = 0;
+        bool ok = true;
+        while (ok && first < count) {
+            // The round: up to a round size of entries, none at a position of this or the previous round.
+            int end = first;
+            int stop = -1;  // the entry whose tile could not be created
+            const int most = m_fastLZ ? m_roundSize : kRawRound;
+            while (end < count && end - first < most && !Repeats(end, first)) {
+                if (!Prepare(end)) {
+                    stop = end;
+                    break;
+                }
+                ++end;
+            }
+            RunRound(first, end);
+            int applied = end;
+            for (int i = first; i < end; ++i)
+                if (m_tasks[size_t(i)].failed) {
+                    applied = i;
+                    break;
+                }
+            for (int i = first; i < end; ++i) {
+                const TEntry& e = m_entries[size_t(i)];
+                if (i >= applied) {
+                    if (m_tasks[size_t(i)].created)
+                        m_image.SetTileValue(e.col, e.row, m_tasks[size_t(i)].before);
+                } else if (e.code == TTileSnapshot::kCodeUnallocated || e.code == TTileSnapshot::kCodeUniform) {
+                    if (InGrid(e.col, e.row, m_image.TilesX(), m_image.TilesY()))
+                        m_image.SetTileValue(e.col, e.row, e.code == TTileSnapshot::kCodeUniform ? e.value : 0);
+                }
+            }
+            m_prevFirst = first;
+            m_prevEnd = m_fastLZ ? applied : first;  // FastLZ slots still to copy
+            ok = applied == end && stop < 0;
+            first = end;
+            ++m_round;
+        }
+        RunRound(first, first);  // the last copies
+        return ok;
+    }
+
+private:
+    bool InGridEntry(const TEntry& e) const { return InGrid(e.col, e.row, m_image.TilesX(), m_image.TilesY()); }
+    bool HasPayload(const TEntry& e) const
+    {
+        return e.code != TTileSnapshot::kCodeUnallocated && e.code != TTileSnapshot::kCodeUniform && InGridEntry(e);
+    }
+
+    bool Repeats(int i, int first) const
+    {
+        const TEntry& e = m_entries[size_t(i)];
+        auto same = [&](int j) { return m_entries[size_t(j)].col == e.col && m_entries[size_t(j)].row == e.row; };
+        for (int j = first; j < i; ++j)
+            if (same(j))
+                return true;
+        for (int j = m_prevFirst; j < m_prevEnd; ++j)
+            if (same(j))
+                return true;
+        return false;
+    }
+
+    // The tile of a payload entry, created when absent; false when it (or the slots) cannot be had.
+    bool Prepare(int i)
+    {
+        const TEntry& e = m_entries[size_t(i)];
+        if (!HasPayload(e))
+            return true;
+        if (m_fastLZ && !m_haveSlots) {
+            m_haveSlots = m_slots.Take(std::min(int(m_entries.size()), m_roundSize), size_t(F::kPayload), false);
+            if (!m_haveSlots)
+                return false;
+        }
+        TTask& t = m_tasks[size_t(i)];
+        t.created = !m_image.GetTile(e.col, e.row);
+        t.before = m_image.UniformValue(e.col, e.row);
+        t.tile = m_image.TileAllocChecked(e.col, e.row);
+        if (!t.tile)
+            t.created = false;
+        return t.tile != nullptr;
+    }
+
+    void RunRound(int first, int end)
+    {
+        const int copies = m_prevEnd - m_prevFirst;
+        const int round = m_round;
+        auto body = [&](int k) {
+            if (k < copies) {
+                const int i = m_prevFirst + k;
+                if (HasPayload(m_entries[size_t(i)]))
+                    std::memcpy(m_tasks[size_t(i)].tile->Pixels(), m_slots.At(round - 1, i - m_prevFirst),
+                                size_t(F::kPayload));
+                return;
+            }
+            const int i = first + k - copies;
+            const TEntry& e = m_entries[size_t(i)];
+            if (!HasPayload(e))
+                return;
+            TTask& t = m_tasks[size_t(i)];
+            if (!m_fastLZ) {
+                std::memcpy(t.tile->Pixels(), m_data + e.at, size_t(F::kPayload));
+                return;
+            }
+            t.failed =
+                fastlz_decompress(m_data + e.at, e.n, m_slots.At(round, i - first), F::kPayload) != F::kPayload;
+        };
+        ForEachItem(copies + end - first, body);
+        m_prevFirst = m_prevEnd = 0;
+    }
+
+    const uint8_t* m_data;
+    CImageTile<TImage, 128>& m_image;
+    const std::vector<TEntry>& m_entries;
+    std::vector<TTask> m_tasks;
+    const bool m_fastLZ;
+    const int m_roundSize = RoundSize();
+    CSlots m_slots;
+    bool m_haveSlots = false;
+    int m_round = 0;
+    int m_prevFirst = 0, m_prevEnd = 0;
+};
 
 template <class TImage>
 bool RestoreOf(TTileSnapshot& snap, CImageTile<TImage, 128>& image)
 {
     if (!snap.IsComplete() || !snap.stream || snap.length > snap.stream->GetCapacity())
         return false;
-    uint8_t* scratch = nullptr;
-    const bool ok = WalkStream<TImage>(snap, nullptr, scratch) && WalkStream<TImage>(snap, &image, scratch);
-    FreePixels(scratch);
-    snap.stream->Rewind();
-    return ok;
+    std::vector<TStreamEntry<typename TSnapFormat<TImage>::Value>> entries;
+    if (!ListEntries<TImage>(snap, entries))
+        return false;
+    return CTileDecoder<TImage>(snap, image, entries).Run();
 }
 
 }  // namespace
@@ -288,6 +712,8 @@ TTileSnapshot::TTileSnapshot(int mode)
 
 TTileSnapshot::~TTileSnapshot()
 {
+    if (stream)
+        CSpareBlock::Park(*stream);
     delete stream;
 }
 

@@ -11,18 +11,23 @@
 // in memory: 2,048 bytes (1 bit), 16,384 (8), 32,768 (16), 65,536 (32), 131,072 (64); the scratch buffer is
 // twice that. An empty capture is the four bytes of entry count 0.
 //
-// Memory: a capture that runs out of memory part-way (its stream cannot grow, the scratch buffer or the kept
-// stream cannot be had) keeps the empty capture in place of the old one, or no stream at all when even four
+// Memory: a capture writes its entries straight into the stream, whose capacity is fitted at the end to what
+// a stream given exactly those bytes takes (its length taken up to the next 1,024). FastLZ tiles are first
+// compressed into slot buffers, and tiles are worked in rounds on the parallel-for; the stream is the same
+// with threads or without. The slot buffers, and the stream block of the last large snapshot destroyed, are
+// kept for the next capture. A capture that runs out of memory part-way (its stream cannot grow or the slot
+// buffers cannot be had) keeps the empty capture in place of the old one, or no stream at all when even four
 // bytes are not there, reports false and leaves IsFailed() set until a capture succeeds. It never keeps an
 // entry count that promises more entries than were written.
 //
 // Restore checks the stream before it writes anything: every entry's code, that a raw byte count is the
 // payload size, that 0 < L <= the scratch size, that every entry lies inside the encoded length and that the
 // last one ends exactly there. A stream that fails any of this restores nothing. The entries are then applied
-// in order; a compressed tile is decompressed into the scratch buffer and written only when it yields exactly
-// one tile payload. A compressed tile that does not, a tile that cannot be created or a scratch buffer that
+// in order; a compressed tile is decompressed into a slot buffer and written only when it yields exactly
+// one tile payload. A compressed tile that does not, a tile that cannot be created or slot buffers that
 // cannot be had ends the restore there: the entries before it stay written, that one and the rest are not
-// applied. Unlisted tiles and the image's size never change. A failed capture restores nothing.
+// applied. Unlisted tiles and the image's size never change. A failed capture restores nothing. Restore also
+// works in rounds on the parallel-for, with the same result as one pass in stream order.
 
 #include <cstdint>
 
@@ -92,6 +97,6 @@ struct TTileSnapshot {
 };
 
 // For tests: after the next `after` memory requests of captures, count requests fail as if memory had run out.
-// The requests are the scratch buffer, each growth of the capture stream and the kept stream's allocation.
+// The requests are the FastLZ slot buffers and each growth of the capture stream.
 // A count of 0 ends it.
 void FailSnapshotAllocationsForTest(int count, int after = 0);

@@ -270,6 +270,45 @@ TEST(BitStream, GrowsInWholeSteps)
     EXPECT_EQ(s.GetCapacity(), step);
 }
 
+// Fit gives the capacity a freed stream takes for the same bytes, larger or smaller than before, and keeps
+// them; a released block can be adopted by another stream as its empty block.
+TEST(BitStream, FitReleaseAndAdopt)
+{
+    std::vector<uint8_t> bytes(5000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    struct Case {
+        int32_t reserve, length, fitted;
+    };
+    const Case cases[] = {{100000, 5000, 5120}, {0, 5000, 5120}, {100000, 1024, 2048}, {0, 4, 1024}};
+    for (const Case& c : cases) {
+        CBitStream fresh(1024);
+        ASSERT_TRUE(fresh.WriteBytes(bytes.data(), c.length));
+        CBitStream s(1024);
+        ASSERT_TRUE(s.Reserve(c.reserve));
+        ASSERT_TRUE(s.WriteBytes(bytes.data(), c.length));
+        ASSERT_TRUE(s.Fit());
+        EXPECT_EQ(s.GetCapacity(), c.fitted) << c.reserve << " " << c.length;
+        EXPECT_EQ(s.GetCapacity(), fresh.GetCapacity());
+        EXPECT_EQ(std::memcmp(s.GetData(), bytes.data(), size_t(c.length)), 0);
+    }
+
+    CBitStream a(1024), b(1024);
+    ASSERT_TRUE(a.WriteBytes(bytes.data(), 3000));
+    int32_t capacity = 0;
+    uint8_t* block = a.Release(capacity);
+    EXPECT_EQ(capacity, 3072);
+    EXPECT_EQ(a.GetData(), nullptr);
+    EXPECT_EQ(a.GetCapacity(), 0);
+    ASSERT_TRUE(b.WriteInt32(1));
+    b.Adopt(block, capacity);
+    EXPECT_EQ(b.GetData(), block);
+    EXPECT_EQ(b.GetCapacity(), 3072);
+    EXPECT_EQ(b.GetLength(), 0);
+    ASSERT_TRUE(b.WriteBytes(bytes.data(), 3072));
+    EXPECT_EQ(b.GetData(), block);  // no growth was needed
+}
+
 // A growth that cannot happen fails cleanly, the flag sticks, and what was written stays readable.
 TEST(BitStream, FailedGrowthIsStickyAndKeepsContents)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -476,6 +477,85 @@ TYPED_TEST(SameImageBlits, GiveTheResultOfABlitFromACopy)
             ExpectEqualTo(inPlace, TMirror<Img>(expected), "in place");
             EXPECT_EQ(c1.dirty, c2.dirty);
         }
+}
+
+// ---- Blits on the tiles' memory against the row-buffer path ----
+
+// The same tiles allocated, with the same bytes, and the same uniform values.
+template <class I>
+void ExpectSameTiles(const I& got, const I& expected)
+{
+    for (int r = 0; r < expected.TilesY(); ++r)
+        for (int c = 0; c < expected.TilesX(); ++c) {
+            const auto* a = got.GetTile(c, r);
+            const auto* b = expected.GetTile(c, r);
+            ASSERT_EQ(a != nullptr, b != nullptr) << "tile " << c << "," << r;
+            if (a) {
+                ASSERT_EQ(std::memcmp(a->Pixels(), b->Pixels(), I::kTileBytes), 0) << "tile " << c << "," << r;
+            }
+            ASSERT_EQ(uint64_t(got.UniformValue(c, r)), uint64_t(expected.UniformValue(c, r)))
+                << "tile " << c << "," << r;
+        }
+}
+
+// Every op outside the mode runs, and one mode of both runs.
+std::vector<int> OpClasses()
+{
+    std::vector<int> ops = {kOpCopy, kOpAnd, kOpOr, kOpInvert, kOpNormalLocked, kOpMulLocked, kOpNormal, kOpMul};
+    for (int op = kOpErase; op < kOpCount; ++op)
+        ops.push_back(op);
+    return ops;
+}
+
+// Every op class at full and partial opacity over tiles of every kind (empty, uniform, patterned, zeros): runs with
+// unequal tile phases, ending on a tile edge (the chunk past it moves on the row path), clipped at the image
+// edge and over an empty source row. Pixels, tile states, result, dirty and position equal the row path's.
+TYPED_TEST(SameImageBlits, OnTheTilesEqualTheRowBufferPath)
+{
+    using P = TypeParam;
+    using Img = typename P::Dst;
+    struct Area {
+        int srcX, srcY, w, h, dstX, dstY;
+    };
+    const Area areas[] = {
+        {0, 0, 1000, 1000, 0, 0}, {37, 5, 250, 270, 100, 11}, {0, 0, 128, 60, 0, 130}, {130, 120, 126, 40, 2, 3},
+        {200, 100, 200, 200, 150, 200}, {1, 1, 1, 1, 255, 255}, {120, 0, 20, 290, 248, 0},
+    };
+    Img src;
+    MakeFixture(src, 300, 290, 1);
+    const TMirror<Img> srcBefore(src);
+    for (uint64_t seed : {2, 3}) {
+        Img dst0;
+        MakeFixture(dst0, 300, 290, seed);
+        for (int op : OpClasses())
+            for (const bool partial : {false, true})
+                for (const Area& a : areas) {
+                    SCOPED_TRACE(testing::Message() << "seed " << seed << " op " << op << (partial ? " partial" : "")
+                                                    << " area " << a.srcX << "," << a.srcY << " " << a.w << "x"
+                                                    << a.h << " -> " << a.dstX << "," << a.dstY);
+                    Img rows, tiles;
+                    Duplicate(rows, dst0);
+                    Duplicate(tiles, dst0);
+                    typename P::Ctx c1, c2;
+                    c1.Init(op);
+                    if (partial)
+                        c1.opacity = typename P::Ctx::Opacity(c1.opacity / 3);
+                    c1.curX = c1.curY = -777;
+                    c2 = c1;
+                    ForceRowBufferBlitsForTest(true);
+                    const bool r1 = P::Blit(&c1, rows, a.dstX, a.dstY, src, a.srcX, a.srcY, a.w, a.h, nullptr);
+                    ForceRowBufferBlitsForTest(false);
+                    const bool r2 = P::Blit(&c2, tiles, a.dstX, a.dstY, src, a.srcX, a.srcY, a.w, a.h, nullptr);
+                    EXPECT_EQ(r1, r2);
+                    ExpectSameTiles(tiles, rows);
+                    EXPECT_EQ(c1.dirty, c2.dirty);
+                    EXPECT_EQ(c1.curX, c2.curX);
+                    EXPECT_EQ(c1.curY, c2.curY);
+                    if (testing::Test::HasFailure())
+                        return;
+                }
+    }
+    ExpectEqualTo(src, srcBefore, "source");
 }
 
 // ---- Row skipping, dirty rectangle and row-buffer slots ----

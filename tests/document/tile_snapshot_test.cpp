@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/image/dirty_grid.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/fastlz.h"
+#include "core/util/parallel_for.h"
 #include "document/undo/tile_snapshot.h"
 
 using namespace koru;
@@ -251,6 +253,219 @@ TYPED_TEST(TileSnapshotFormatTest, RectCoversTouchedTilesOnly)
     const auto before = Pixels(image);
     EXPECT_TRUE(empty.Restore(image));
     EXPECT_EQ(Pixels(image), before);
+}
+
+// ---- Rounds of tiles on the parallel-for ----
+
+void PutInt(std::vector<uint8_t>& out, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n)
+{
+    out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    while (out.size() % 4)
+        out.push_back(0);
+}
+
+// The stream of the cells written one entry after another, as the stream layout describes it.
+template <class TTiles>
+std::vector<uint8_t> ReferenceStream(const TTiles& image, const std::vector<TTilePos>& cells, int mode)
+{
+    std::vector<uint8_t> out;
+    PutInt(out, int32_t(cells.size()));
+    for (const TTilePos& p : cells) {
+        PutInt(out, p.col);
+        PutInt(out, p.row);
+        const auto* tile = image.GetTile(p.col, p.row);
+        typename TTiles::Value value = image.UniformValue(p.col, p.row);
+        if (tile && !tile->IsUniform(&value)) {
+            PutInt(out, mode);
+            if (mode == 0) {
+                PutInt(out, int32_t(TTiles::kTileBytes));
+                PutBytes(out, tile->Pixels(), TTiles::kTileBytes);
+            } else {
+                std::vector<uint8_t> packed(2 * TTiles::kTileBytes);
+                const int n = fastlz_compress(tile->Pixels(), int(TTiles::kTileBytes), packed.data());
+                PutInt(out, n);
+                PutBytes(out, packed.data(), size_t(n));
+            }
+        } else if (!tile && value == 0) {
+            PutInt(out, 128);
+        } else {
+            PutInt(out, 255);
+            PutBytes(out, &value, sizeof value);
+        }
+    }
+    return out;
+}
+
+// 12 x 6 tiles (more than two rounds) of every kind, detailed tiles each with its own pattern so that
+// their compressed sizes differ.
+template <class TTiles>
+void MakeWideFixture(TTiles& image)
+{
+    using F = TFormat<TTiles>;
+    ASSERT_TRUE(image.Resize(12 * 128, 6 * 128 - 50));
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 12; ++c) {
+            const int i = r * 12 + c;
+            switch (i % 5) {
+            case 0:
+            case 3: {
+                image.TileAlloc(c, r);
+                for (int y = 0; y < 128; y += 1 + i % 3)
+                    for (int x = 0; x < 128 - i; ++x)
+                        image.SetPixel(c * 128 + x, r * 128 + y, F::Pattern(x * (i + 1), y + i));
+                break;
+            }
+            case 1:
+                image.TileAlloc(c, r)->Fill(F::kFill);
+                break;
+            case 2:
+                image.SetTileValue(c, r, i % 2 ? F::kOther : 0);
+                break;
+            default:
+                image.TileAlloc(c, r);
+                break;
+            }
+        }
+}
+
+std::vector<uint8_t> StreamOf(const TTileSnapshot& snap)
+{
+    return std::vector<uint8_t>(snap.GetData(), snap.GetData() + snap.GetLength());
+}
+
+// Threads on and off give the stream of one pass in tile order, for the whole grid and for a dirty grid
+// in its own order; restoring it with and without threads gives the same image.
+TYPED_TEST(TileSnapshotFormatTest, ParallelCaptureAndRestoreEqualOnePassInOrder)
+{
+    using TTiles = TypeParam;
+    TTiles image;
+    MakeWideFixture(image);
+    const auto pixels = Pixels(image);
+    std::vector<std::pair<bool, uint64_t>> restored;  // the tile states of the first restore
+    std::vector<TTilePos> all;
+    for (int r = 0; r < image.TilesY(); ++r)
+        for (int c = 0; c < image.TilesX(); ++c)
+            all.push_back(TTilePos{c, r});
+    CDirtyGrid grid(image.Width(), image.Height(), 128);
+    grid.MarkRect(0, 0, 5 * 128, 3 * 128);
+    grid.MarkRect(900, 200, 600, 400);
+    std::vector<TRect> dirty;
+    grid.GetDirtyCells(dirty);
+    std::vector<TTilePos> dirtyCells;
+    for (const TRect& cell : dirty)
+        dirtyCells.push_back(TTilePos{cell.x / 128, cell.y / 128});
+    ASSERT_GT(dirtyCells.size(), 32u);
+
+    const bool saved = IsMultiThreadEnabled();
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        for (bool threads : {true, false}) {
+            SCOPED_TRACE(threads);
+            SetMultiThreadEnabled(threads);
+            TTileSnapshot whole(mode), part(mode);
+            ASSERT_TRUE(whole.CaptureRect(image, nullptr));
+            EXPECT_EQ(StreamOf(whole), ReferenceStream(image, all, mode));
+            if constexpr (!std::is_same_v<TTiles, CImageTile16>) {
+                ASSERT_TRUE(part.CaptureTiles(image, grid));
+                EXPECT_EQ(StreamOf(part), ReferenceStream(image, dirtyCells, mode));
+            }
+            EXPECT_EQ(whole.GetSize(), 1024 * (whole.GetLength() / 1024 + 1));
+
+            for (bool restoreThreads : {true, false}) {
+                SetMultiThreadEnabled(restoreThreads);
+                TTiles target;
+                ASSERT_TRUE(target.Resize(image.Width(), image.Height()));
+                Scramble(target);
+                ASSERT_TRUE(whole.Restore(target));
+                EXPECT_EQ(Pixels(target), pixels);
+                if (restored.empty())
+                    restored = TileStates(target);
+                EXPECT_EQ(TileStates(target), restored);
+            }
+        }
+    }
+    SetMultiThreadEnabled(saved);
+}
+
+// A damaged tile in a later round: the entries before it are applied, the tiles made for it and for the
+// rest of its round are given back, so everything from it on reads as before.
+TEST(TileSnapshotTest, BadTileInALaterRoundKeepsTheEntriesBeforeIt)
+{
+    CImageTile32 image;
+    MakeWideFixture(image);
+    TTileSnapshot probe(1);
+    ASSERT_TRUE(probe.CaptureRect(image, nullptr));
+    std::vector<uint8_t> s = StreamOf(probe);
+    const std::vector<TEntry> entries = ParseEntries(probe, 4);
+    const size_t bad = 45;  // a detailed tile of the second round
+    ASSERT_EQ(entries[bad].code, 1);
+    uint8_t& tag = s[size_t(entries[bad].codeOffset + 8)];
+    tag = uint8_t((tag & 0x1F) | 0xE0);
+
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.SetStreamForTest(s.data(), int32_t(s.size())));
+    for (bool threads : {true, false}) {
+        SetMultiThreadEnabled(threads);
+        CImageTile32 target;
+        ASSERT_TRUE(target.Resize(image.Width(), image.Height()));
+        target.FillUniform(0x11223344u);
+        EXPECT_FALSE(snap.Restore(target));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const int c = entries[i].col, r = entries[i].row;
+            SCOPED_TRACE(i);
+            if (i < bad) {
+                ASSERT_EQ(target.GetTile(c, r) != nullptr, image.GetTile(c, r) && entries[i].code == 1);
+                if (entries[i].code == 1) {
+                    EXPECT_EQ(std::memcmp(target.GetTile(c, r)->Pixels(), image.GetTile(c, r)->Pixels(),
+                                          CImageTile32::kTileBytes),
+                              0);
+                }
+            } else {
+                EXPECT_EQ(target.GetTile(c, r), nullptr);
+                EXPECT_EQ(target.UniformValue(c, r), 0x11223344u);
+            }
+        }
+    }
+    SetMultiThreadEnabled(true);
+}
+
+// One position listed again and again applies in stream order, also within what would be one round.
+TEST(TileSnapshotTest, RepeatedPositionsApplyInOrder)
+{
+    CImageTile8 a, b;
+    ASSERT_TRUE(a.Resize(256, 128));
+    ASSERT_TRUE(b.Resize(256, 128));
+    FillDetailed(a, 0, 0);
+    a.SetTileValue(1, 0, 7);
+    FillDetailed(b, 1, 0);
+    b.TileAlloc(0, 0)->Fill(9);
+    b.SetPixel(5, 5, 1);
+    std::vector<uint8_t> s;
+    PutInt(s, 40);
+    for (int i = 0; i < 20; ++i) {
+        // Entry pairs from a and b in turn; the last pair is from b.
+        const CImageTile8& from = i % 2 ? b : a;
+        for (int c = 0; c < 2; ++c) {
+            std::vector<uint8_t> one = ReferenceStream(from, {TTilePos{c, 0}}, 1);
+            s.insert(s.end(), one.begin() + 4, one.end());
+        }
+    }
+    TTileSnapshot snap(1);
+    ASSERT_TRUE(snap.SetStreamForTest(s.data(), int32_t(s.size())));
+    for (bool threads : {true, false}) {
+        SetMultiThreadEnabled(threads);
+        CImageTile8 target;
+        ASSERT_TRUE(target.Resize(256, 128));
+        ASSERT_TRUE(snap.Restore(target));
+        EXPECT_EQ(Pixels(target), Pixels(b));
+    }
+    SetMultiThreadEnabled(true);
 }
 
 TEST(TileSnapshotTest, EmptyImageIsAllUnallocatedEntries)
@@ -561,7 +776,7 @@ TEST(TileSnapshotTest, CaptureOutOfMemoryKeepsTheEmptyCapture)
             ASSERT_TRUE(snap.Restore(target));
             EXPECT_EQ(Pixels(target), pixels);
         }
-        // Scratch (FastLZ only), the growths of the capture stream and the kept stream.
+        // The slot buffers (FastLZ only) and the growths of the capture stream.
         EXPECT_GE(failures, mode == 1 ? 4 : 3) << mode;
     }
 }
@@ -602,3 +817,21 @@ TEST(TileSnapshotTest, RestoreStopsAtATileThatCannotBeCreated)
 }
 
 }  // namespace
+
+// The stream block of a large snapshot that went away is written again by the next capture, whose size the
+// budget sees fitted to its own stream all the same.
+TEST(TileSnapshotTest, ReusedStreamBlockIsFittedToTheNewCapture)
+{
+    TNoiseImage large(40);
+    {
+        TTileSnapshot gone(0);
+        ASSERT_TRUE(gone.CaptureRect(large.image, nullptr));
+        ASSERT_GT(gone.GetSize(), 2 << 20);
+    }
+    TNoiseImage small(3);
+    TTileSnapshot snap(0);
+    ASSERT_TRUE(snap.CaptureRect(small.image, nullptr));
+    EXPECT_EQ(snap.GetSize(), 1024 * (snap.GetLength() / 1024 + 1));
+    std::vector<TTilePos> cells = {{0, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(StreamOf(snap), ReferenceStream(small.image, cells, 0));
+}
