@@ -17,17 +17,12 @@
 #include <cstdint>
 
 #include "core/raster/quad.h"
+#include "core/tile/pixel_writer.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
 
-// The paint record of a warp: colour (carried, not used), filter, repeat (not supported: 0), opacity.
-struct TWarpParams {
-    uint32_t colour = 0xff000000u;
-    int filter = 0;
-    uint8_t repeat = 0;
-    uint8_t reserved = 0;
-    int opacity = 255;
-};
+// The paint record of a warp: filter and opacity are read; colour and wrap are carried.
+using koru::TWarpParams;
 
 // The four corners of the source rectangle (0, 0, w, h) placed by the free transform: corner (X, Y) of the
 // centred rectangle goes to (cx + sx X cos a - sy Y sin a, cy + sy Y cos a + sx X sin a); the source corners

@@ -70,6 +70,10 @@ public:
     void TakeNewDirtyCells(std::vector<TRect>& out);
     // Area of the dirty rectangles in percent of their bounds (truncated); 100 for empty bounds.
     int GetCoveragePercent() const;
+    // The same under the names the stroke code uses.
+    void GetCellRects(std::vector<TRect>& out) const { out = GetDirtyRects(); }
+    void GetRowRuns(std::vector<TRect>& out) const { out = GetDirtyRuns(); }
+    int CoveragePercent() const { return GetCoveragePercent(); }
 
 private:
     TRect CellSquare(int col, int row) const;

@@ -80,6 +80,8 @@ public:
 
     uint8_t* ByteAddress(int x, int y);
     const uint8_t* ByteAddress(int x, int y) const;
+    uint8_t* BytePtr(int x, int y) { return ByteAddress(x, y); }
+    const uint8_t* BytePtr(int x, int y) const { return ByteAddress(x, y); }
     uint8_t* RowAddress(int y);
     const uint8_t* RowAddress(int y) const;
 
@@ -103,6 +105,7 @@ public:
     // 8-bit coverage of the 2 x 2 block at even x: 64 per set bit, all four set gives 255. A row outside the
     // image counts as clear.
     void SampleCoverage2x2(uint8_t* out, int x, int y) const;
+    void Coverage2x2(uint8_t* out, int x, int y) const { SampleCoverage2x2(out, x, y); }
     void SampleCoverage2x2Unchecked(uint8_t* out, int x, int y) const;
 
     // ---- Whole image; row padding bits included ----
@@ -186,6 +189,8 @@ public:
     void Copy(const CImage8& src);
     uint8_t* PixelAddress(int x, int y) { return PixelAt(x, y); }
     const uint8_t* PixelAddress(int x, int y) const { return PixelAt(x, y); }
+    uint8_t* PixelPtr(int x, int y) { return PixelAt(x, y); }
+    const uint8_t* PixelPtr(int x, int y) const { return PixelAt(x, y); }
     uint8_t* RowAddress(int y) { return m_width ? PixelAt(0, y) : nullptr; }
     const uint8_t* RowAddress(int y) const { return m_width ? PixelAt(0, y) : nullptr; }
 
@@ -286,6 +291,8 @@ public:
     void Copy(const CImage16& src);
     uint16_t* PixelAddress(int x, int y) { return PixelAt(x, y); }
     const uint16_t* PixelAddress(int x, int y) const { return PixelAt(x, y); }
+    uint16_t* PixelPtr(int x, int y) { return PixelAt(x, y); }
+    const uint16_t* PixelPtr(int x, int y) const { return PixelAt(x, y); }
     uint16_t* RowAddress(int y) { return m_width ? PixelAt(0, y) : nullptr; }
     const uint16_t* RowAddress(int y) const { return m_width ? PixelAt(0, y) : nullptr; }
 
@@ -370,6 +377,10 @@ public:
     void BlendPixelAlphaLocked(int x, int y, uint32_t colour, uint8_t opacity);
     // BlendPixelAlphaLocked on pixels whose alpha is not 0.
     void BlendPixelOnVisible(int x, int y, uint32_t colour, uint8_t opacity);
+    void BlendPixelAlphaLockedSkipEmpty(int x, int y, uint32_t colour, uint8_t opacity)
+    {
+        BlendPixelOnVisible(x, y, colour, opacity);
+    }
     void AddPixel(int x, int y, uint32_t colour, uint8_t opacity);
     // a = R8(colour alpha x opacity); a pixel whose alpha is below a becomes the colour with alpha a.
     void MaxAlphaPixel(int x, int y, uint32_t colour, uint8_t opacity);

@@ -22,16 +22,17 @@
 
 namespace koru {
 
-struct TPixelWriter {
+// The record of a warp: what the renderer samples with and how each sample is written.
+struct TWarpParams {
     // The colour painted by the writers whose sample is an alpha or a bit (0xAARRGGBB).
     uint32_t colour = 0;
     // Put8ToTile16: store the maximum of sample x coverage instead of lerping.
     bool maxMode = false;
     // 0..255.
     int32_t opacity = 255;
-    // The renderer's own sampling choice (0 nearest, 1 bilinear, 2 bicubic) and wrap flag; the writers
-    // do not read them.
-    int32_t sampling = 0;
+    // The renderer's own sampling choice (0 nearest, 1 bilinear, 2 bicubic) and wrap flag (not supported
+    // by the renderers yet: false); the writers do not read them.
+    int32_t filter = 0;
     bool wrap = false;
 
     // a x b / 255 as t = a x b + 1, ((t >> 8) + t) >> 8 (for byte products, the truncated quotient).

@@ -147,6 +147,7 @@ public:
     void FreeTile(int col, int row);
     // Deletes the tile; its uniform value becomes value. Nothing outside the grid.
     void SetTileValue(int col, int row, Value value);
+    void SetTileUniform(int col, int row, Value value) { SetTileValue(col, row, value); }
     // Deletes every tile and sets every uniform value to the default value; size and row buffers stay.
     void Clear();
     // Makes this image a tile-for-tile copy of src (the default value is not copied). False when the
@@ -159,6 +160,7 @@ public:
     // unallocated source tile frees the tile here and leaves its uniform value. Nothing for an empty
     // rectangle or when src's size differs; a tile that cannot be created stays as it was.
     void CopyTilesInRect(const CImageTile& src, const TRect& rect);
+    bool CopyTileFrom(int col, int row, const CImageTile& src) { return CopyTile(col, row, src); }
     // Frees every tile whose pixels are all equal and keeps that value as its uniform value. Colour tiles
     // of one transparent colour get 0; colour tiles that stay have their transparent pixels set to 0.
     void Optimize();

@@ -170,7 +170,8 @@ template <class TPx>
 bool KernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len, const TKernel& k,
                 TKernelScratch& scratch)
 {
-    if (AllZero(in, len) || !scratch.Ensure(len, k.n))
+    constexpr size_t kMaxTaps = 64;  // radius 8.99 takes 53; the 32-bit sums hold 64 taps of 64 x 65025
+    if (k.taps.size() > kMaxTaps || AllZero(in, len) || !scratch.Ensure(len, k.n))
         return false;
     const int n = k.n;
     constexpr int kPlanes = TPx::kColour ? 4 : 1;
@@ -200,7 +201,7 @@ bool KernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len
         for (int i = 0; i < len; ++i)
             pv[i] = in[i];
     }
-    __m128i weights[64];
+    __m128i weights[kMaxTaps];
     for (size_t i = 0; i < k.taps.size(); ++i)
         weights[i] = _mm_set1_epi16(short(k.w[size_t(std::abs(k.taps[i]))]));
     const double interiorReciprocal = 1.0 / k.total;

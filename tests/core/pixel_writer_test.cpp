@@ -10,7 +10,7 @@ using namespace koru;
 namespace {
 
 template <class TTarget, class TSample>
-using TWriterFn = void (TPixelWriter::*)(TTarget&, int, int, TSample, int) const;
+using TWriterFn = void (TWarpParams::*)(TTarget&, int, int, TSample, int) const;
 
 template <class TV, class TS>
 struct TCase {
@@ -33,7 +33,7 @@ TV At(const TImg& img, int x, int y)
 // once unallocated. Both must agree, only that pixel may change, and the unallocated tile must be created
 // exactly when the pixel changes.
 template <class TT, class TS>
-typename TT::Value WriteOnTile(const TPixelWriter& w, TWriterFn<TT, TS> put, typename TT::Value dst, TS sample,
+typename TT::Value WriteOnTile(const TWarpParams& w, TWriterFn<TT, TS> put, typename TT::Value dst, TS sample,
                                int coverage)
 {
     using TV = typename TT::Value;
@@ -56,7 +56,7 @@ typename TT::Value WriteOnTile(const TPixelWriter& w, TWriterFn<TT, TS> put, typ
 
 // Writes at (1, 1) of a 2 x 2 plain image filled with dst; the other pixels must stay.
 template <class TImg, class TV, class TS>
-TV WriteOnImage(const TPixelWriter& w, TWriterFn<TImg, TS> put, TV dst, TS sample, int coverage)
+TV WriteOnImage(const TWarpParams& w, TWriterFn<TImg, TS> put, TV dst, TS sample, int coverage)
 {
     TImg img(2, 2);
     img.Fill(dst);
@@ -67,7 +67,7 @@ TV WriteOnImage(const TPixelWriter& w, TWriterFn<TImg, TS> put, TV dst, TS sampl
 }
 
 template <class TT, class TS>
-void RunOnTile(TPixelWriter w, TWriterFn<TT, TS> put, const std::vector<TCase<typename TT::Value, TS>>& cases)
+void RunOnTile(TWarpParams w, TWriterFn<TT, TS> put, const std::vector<TCase<typename TT::Value, TS>>& cases)
 {
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
@@ -79,7 +79,7 @@ void RunOnTile(TPixelWriter w, TWriterFn<TT, TS> put, const std::vector<TCase<ty
 
 // One table through the tiled and the plain form of a writer.
 template <class TT, class TImg, class TS>
-void RunOnBoth(TPixelWriter w, TWriterFn<TT, TS> onTile, TWriterFn<TImg, TS> onImage,
+void RunOnBoth(TWarpParams w, TWriterFn<TT, TS> onTile, TWriterFn<TImg, TS> onImage,
                const std::vector<TCase<typename TT::Value, TS>>& cases)
 {
     RunOnTile(w, onTile, cases);
@@ -95,19 +95,19 @@ void RunOnBoth(TPixelWriter w, TWriterFn<TT, TS> onTile, TWriterFn<TImg, TS> onI
 
 TEST(PixelWriter, OpacityArithmetic)
 {
-    EXPECT_EQ(TPixelWriter::Mul8(255, 255), 255u);
-    EXPECT_EQ(TPixelWriter::Mul8(128, 255), 128u);
-    EXPECT_EQ(TPixelWriter::Mul8(0, 255), 0u);
-    EXPECT_EQ(TPixelWriter::Mul8(200, 150), 117u);  // 30000 / 255 = 117.6, truncated
-    EXPECT_EQ(TPixelWriter::Alpha16(255, 255), 65535u);
-    EXPECT_EQ(TPixelWriter::Alpha16(255, 254), 64770u);
-    EXPECT_EQ(TPixelWriter::Alpha16(128, 255), 32640u);
+    EXPECT_EQ(TWarpParams::Mul8(255, 255), 255u);
+    EXPECT_EQ(TWarpParams::Mul8(128, 255), 128u);
+    EXPECT_EQ(TWarpParams::Mul8(0, 255), 0u);
+    EXPECT_EQ(TWarpParams::Mul8(200, 150), 117u);  // 30000 / 255 = 117.6, truncated
+    EXPECT_EQ(TWarpParams::Alpha16(255, 255), 65535u);
+    EXPECT_EQ(TWarpParams::Alpha16(255, 254), 64770u);
+    EXPECT_EQ(TWarpParams::Alpha16(128, 255), 32640u);
 }
 
 TEST(PixelWriter, SixteenBitLerps)
 {
     using C = TCase<uint16_t, uint16_t>;
-    RunOnBoth(TPixelWriter{}, &TPixelWriter::Put16ToTile16, &TPixelWriter::Put16ToImage16,
+    RunOnBoth(TWarpParams{}, &TWarpParams::Put16ToTile16, &TWarpParams::Put16ToImage16,
               std::vector<C>{
                   {0, 40000, 255, 255, 40000},  // full strength copies
                   {1234, 40000, 0, 255, 1234},
@@ -120,9 +120,9 @@ TEST(PixelWriter, SixteenBitLerps)
 TEST(PixelWriter, EightBitSamplesOntoSixteenBits)
 {
     using C = TCase<uint16_t, uint8_t>;
-    TPixelWriter w;
+    TWarpParams w;
     w.maxMode = true;
-    RunOnTile(w, &TPixelWriter::Put8ToTile16,
+    RunOnTile(w, &TWarpParams::Put8ToTile16,
               std::vector<C>{
                   {0, 255, 255, 255, 65025},  // sample x coverage, not widened to 65535
                   {0, 200, 100, 0, 20000},    // the opacity is not used
@@ -131,7 +131,7 @@ TEST(PixelWriter, EightBitSamplesOntoSixteenBits)
                   {20000, 100, 255, 255, 25500},
               });
     w.maxMode = false;
-    RunOnTile(w, &TPixelWriter::Put8ToTile16,
+    RunOnTile(w, &TWarpParams::Put8ToTile16,
               std::vector<C>{
                   {0, 255, 255, 255, 65280},  // alpha 65535: the sample << 8
                   {4321, 255, 255, 0, 4321},
@@ -142,7 +142,7 @@ TEST(PixelWriter, EightBitSamplesOntoSixteenBits)
 TEST(PixelWriter, BitsAreSetNeverCleared)
 {
     using C = TCase<uint8_t, uint8_t>;
-    RunOnBoth(TPixelWriter{}, &TPixelWriter::Put1ToTile1, &TPixelWriter::Put1ToImage1,
+    RunOnBoth(TWarpParams{}, &TWarpParams::Put1ToTile1, &TWarpParams::Put1ToImage1,
               std::vector<C>{
                   {0, 1, 127, 255, 0},
                   {0, 1, 128, 255, 1},
@@ -156,7 +156,7 @@ TEST(PixelWriter, BitsAreSetNeverCleared)
 TEST(PixelWriter, ColourSamplesOntoThirtyTwoBits)
 {
     using C = TCase<uint32_t, uint32_t>;
-    RunOnBoth(TPixelWriter{}, &TPixelWriter::Put32ToTile32, &TPixelWriter::Put32ToImage32,
+    RunOnBoth(TWarpParams{}, &TWarpParams::Put32ToTile32, &TWarpParams::Put32ToImage32,
               std::vector<C>{
                   {0, 0x80336699u, 255, 255, 0x80336699u},
                   {0, 0xFF336699u, 255, 128, 0x80336699u},
@@ -168,7 +168,7 @@ TEST(PixelWriter, ColourSamplesOntoThirtyTwoBits)
               });
 
     using C64 = TCase<uint32_t, uint64_t>;
-    RunOnTile(TPixelWriter{}, &TPixelWriter::Put64ToTile32,
+    RunOnTile(TWarpParams{}, &TWarpParams::Put64ToTile32,
               std::vector<C64>{
                   {0, 0xFFFF80FF33006601ull, 255, 255, 0xFF803366u},  // high bytes, not rounded
                   {0xFF000000u, 0xFFFFFFFFFFFFFFFFull, 128, 255, 0xFF808080u},
@@ -178,10 +178,10 @@ TEST(PixelWriter, ColourSamplesOntoThirtyTwoBits)
 
 TEST(PixelWriter, AlphaAndBitSamplesPaintTheWriterColour)
 {
-    TPixelWriter w;
+    TWarpParams w;
     w.colour = 0x2000FF00u;  // its own alpha is replaced
 
-    RunOnTile(w, &TPixelWriter::Put16ToTile32,
+    RunOnTile(w, &TWarpParams::Put16ToTile32,
               std::vector<TCase<uint32_t, uint16_t>>{
                   {0, 0xFFFF, 255, 255, 0xFF00FF00u},
                   {0, 0x80FF, 255, 255, 0x8000FF00u},
@@ -189,14 +189,14 @@ TEST(PixelWriter, AlphaAndBitSamplesPaintTheWriterColour)
                   {0xFF000000u, 0xFFFF, 255, 0, 0xFF000000u},
               });
 
-    RunOnTile(w, &TPixelWriter::Put8ToTile32,
+    RunOnTile(w, &TWarpParams::Put8ToTile32,
               std::vector<TCase<uint32_t, uint8_t>>{
                   {0, 0x80, 255, 255, 0x8000FF00u},
                   {0, 0xFF, 255, 128, 0x8000FF00u},
                   {0xFF000000u, 0xFF, 0, 255, 0xFF000000u},
               });
 
-    RunOnTile(w, &TPixelWriter::Put1ToTile32,
+    RunOnTile(w, &TWarpParams::Put1ToTile32,
               std::vector<TCase<uint32_t, uint8_t>>{
                   {0xFF000000u, 1, 127, 255, 0xFF000000u},
                   {0, 1, 128, 255, 0x8000FF00u},
@@ -210,7 +210,7 @@ TEST(PixelWriter, AlphaAndBitSamplesPaintTheWriterColour)
 TEST(PixelWriter, ColourSamplesOntoSixtyFourBits)
 {
     using C = TCase<uint64_t, uint64_t>;
-    RunOnBoth(TPixelWriter{}, &TPixelWriter::Put64ToTile64, &TPixelWriter::Put64ToImage64,
+    RunOnBoth(TWarpParams{}, &TWarpParams::Put64ToTile64, &TWarpParams::Put64ToImage64,
               std::vector<C>{
                   {0, 0xFFFF123456789ABCull, 255, 255, 0xFFFF123456789ABCull},  // 255 x 255 is 65535
                   {0, 0xFFFF123456789ABCull, 128, 255, 0x7F80123456789ABCull},
@@ -220,7 +220,7 @@ TEST(PixelWriter, ColourSamplesOntoSixtyFourBits)
               });
 
     using C32 = TCase<uint64_t, uint32_t>;
-    RunOnTile(TPixelWriter{}, &TPixelWriter::Put32ToTile64,
+    RunOnTile(TWarpParams{}, &TWarpParams::Put32ToTile64,
               std::vector<C32>{
                   {0, 0xFF336699u, 255, 255, 0xFFFF333366669999ull},  // x 257
                   {0xFFFF000000000000ull, 0xFFFFFFFFu, 128, 255, 0xFFFF7F807F807F80ull},
@@ -230,7 +230,7 @@ TEST(PixelWriter, ColourSamplesOntoSixtyFourBits)
 TEST(PixelWriter, EightBitSamplesPaintFullValue)
 {
     using C = TCase<uint8_t, uint8_t>;
-    RunOnBoth(TPixelWriter{}, &TPixelWriter::Put8ToTile8, &TPixelWriter::Put8ToImage8,
+    RunOnBoth(TWarpParams{}, &TWarpParams::Put8ToTile8, &TWarpParams::Put8ToImage8,
               std::vector<C>{
                   {0, 100, 255, 255, 100},  // opacity equal to the sample
                   {50, 100, 255, 255, 130},
@@ -244,7 +244,7 @@ TEST(PixelWriter, EightBitSamplesPaintFullValue)
 
 TEST(PixelWriter, PositionsOutsideTheTargetAreIgnored)
 {
-    TPixelWriter w;
+    TWarpParams w;
     w.colour = 0xFF336699u;
     const int xs[] = {-1, 130, 0, 0}, ys[] = {0, 0, -1, 130};
 
