@@ -136,16 +136,16 @@ struct TTargetTypes<koru::CImage32> {
     using Ctx = TBlendContext32;
     using Tiles = koru::CImageTile32;
     using MaskKind = koru::blit_rows::TMaskAlpha;
-    static koru::CImage32* FolderBuffer(CLayer& l, int slot) { return l.GetSlotBuffer32(slot); }
-    static koru::CImage32* GroupBuffer(CLayer& l, int slot) { return l.GetClipBase32(slot); }
+    static koru::CImage32* FolderBuffer(CLayer& l, int slot) { return l.GetFolderBuffer(slot); }
+    static koru::CImage32* GroupBuffer(CLayer& l, int slot) { return l.GetGroupBuffer(slot); }
 };
 template <>
 struct TTargetTypes<koru::CImage64> {
     using Ctx = TBlendContext64;
     using Tiles = koru::CImageTile64;
     using MaskKind = koru::blit_rows::TMaskAlpha16;
-    static koru::CImage64* FolderBuffer(CLayer& l, int slot) { return l.GetSlotBuffer64(slot); }
-    static koru::CImage64* GroupBuffer(CLayer& l, int slot) { return l.GetClipBase64(slot); }
+    static koru::CImage64* FolderBuffer(CLayer& l, int slot) { return l.GetFolderBuffer64(slot); }
+    static koru::CImage64* GroupBuffer(CLayer& l, int slot) { return l.GetGroupBuffer64(slot); }
 };
 
 // The four contexts of one layer at one depth, indexed by class: plain, clip, mask, base.
@@ -203,7 +203,7 @@ void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage&
     if (l.HasEdgeEffect() || l.UsesImage32() || l.IsVector()) {
         if (l.IsText() && options.excludeText)
             return;
-        const koru::CImageTile32& image = *l.GetLevel32(0);
+        const koru::CImageTile32& image = *l.GetImage32Level(0);
         koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
         return;
     }
@@ -273,7 +273,7 @@ void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int o
             const koru::CImageTile32& frames = l.GetFrameList().GetImage();
             koru::BltRectTileToImage(&ctx, *dst, xOffset, yOffset, frames, 0, 0, frames.Width(), frames.Height());
         }
-        if (l.IsFolder() && drawn && !l.IsSlotBufferStale(jobSlot)) {
+        if (l.IsFolder() && drawn && !l.IsFolderBufferStale(jobSlot)) {
             if (TImage* buffer = Types::FolderBuffer(l, jobSlot))
                 FlushFolder(l, *buffer, ctx, *dst, xOffset, yOffset);
         }
@@ -313,7 +313,7 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
     const int yOffset = -band * bandHeight;
     const int count = doc.GetLayerCount();
     for (int i = 0; i < count; ++i)
-        doc.GetLayer(i)->SetSlotBufferStale(true, jobSlot);
+        doc.GetLayer(i)->SetFolderBufferStale(true, jobSlot);
 
     const TWalk walk{doc, options, options.soloFolderId};
     std::vector<TLayerPlan> plans;
@@ -335,21 +335,21 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
         d64.target = d64.dest = target64;
         CLayer* base = plan.groupBase >= 0 ? doc.GetLayer(plan.groupBase) : nullptr;
         if (base) {
-            d32.group = target32 ? base->GetClipBase32(jobSlot) : nullptr;
-            d64.group = target64 ? base->GetClipBase64(jobSlot) : nullptr;
+            d32.group = target32 ? base->GetGroupBuffer(jobSlot) : nullptr;
+            d64.group = target64 ? base->GetGroupBuffer64(jobSlot) : nullptr;
         }
         if (!walk.IsStart(l) && ((target32 && !d32.group) || (target64 && !d64.group)))
             continue;
         if (plan.composeFolder >= 0) {
             CLayer& folder = *doc.GetLayer(plan.composeFolder);
-            d32.dest = target32 ? folder.GetSlotBuffer32(jobSlot) : nullptr;
-            d64.dest = target64 ? folder.GetSlotBuffer64(jobSlot) : nullptr;
-            if (folder.IsSlotBufferStale(jobSlot)) {
+            d32.dest = target32 ? folder.GetFolderBuffer(jobSlot) : nullptr;
+            d64.dest = target64 ? folder.GetFolderBuffer64(jobSlot) : nullptr;
+            if (folder.IsFolderBufferStale(jobSlot)) {
                 if (d32.dest && d32.dest->Resize(target32->Width(), target32->Height()))
                     d32.dest->Fill(0u);
                 if (d64.dest && d64.dest->Resize(target64->Width(), target64->Height()))
                     d64.dest->Fill(uint64_t(0));
-                folder.SetSlotBufferStale(false, jobSlot);
+                folder.SetFolderBufferStale(false, jobSlot);
             }
         }
         if (walk.IsStart(l) && plan.isBase) {
