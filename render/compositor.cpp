@@ -14,33 +14,28 @@
 
 namespace {
 
-// What the walk needs of every layer, worked out once per call.
-struct TLayerPlan {
-    bool skip = false;         // a parent id on the way up names no layer
-    bool visible = false;      // own flag and that of every pass-through folder up to the compose folder
-    int opacity = 0;           // own opacity times those pass-through folders' opacities
-    int composeFolder = -1;    // the nearest enclosing folder that is not pass-through
-    bool draft = false;        // the layer or an enclosing folder is a draft (the solo folder excepted)
-    bool inSolo = true;        // the solo folder or inside it
-    int frame = 0;             // the number of top-level layers below
-    int groupBase = -1;        // the group start at or below with the same parent
-    bool isBase = false;       // starts a clipping group
-    int groupEnd = -1;         // the base of the group this layer is the topmost member of
-    std::vector<const CLayer*> maskFolders;  // pass-through ancestors with an enabled mask, nearest first
-};
+using TLayerPlan = TCompositeLayerPlan;
 
-struct TWalk {
-    CDocument& doc;
-    const TCompositeOptions& options;
+// The group rules of CLayer::IsGroupMember; the solo folder of a folder composite is never a member.
+struct TGroupRules {
     int soloId;
 
-    bool IsMember(const CLayer& l) const { return l.GetId() != soloId && l.JoinsClipGroup(); }
-    bool IsStart(const CLayer& l) const { return (l.IsFolder() && l.IsPassThrough()) || !IsMember(l); }
+    bool IsMember(const CLayer& l) const { return l.GetId() != soloId && l.IsGroupMember(); }
+    bool IsStart(const CLayer& l) const { return !IsMember(l); }
 };
 
-void PlanLayers(const TWalk& walk, std::vector<TLayerPlan>& plans)
+struct TWalk : TGroupRules {
+    CDocument& doc;
+    const TCompositeOptions& options;
+
+    TWalk(CDocument& d, const TCompositeOptions& o, int solo) : TGroupRules{solo}, doc(d), options(o) {}
+};
+
+}  // namespace
+
+void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans)
 {
-    CDocument& doc = walk.doc;
+    const TGroupRules walk{soloId};
     const int count = doc.GetLayerCount();
     plans.assign(size_t(count), TLayerPlan());
     std::unordered_map<int, int> indexOfId;
@@ -52,7 +47,6 @@ void PlanLayers(const TWalk& walk, std::vector<TLayerPlan>& plans)
         int lastStart = -1;
         bool hasAbove = false;
         bool aboveIsStart = false;
-        bool aboveAllPassThrough = true;
     };
     std::unordered_map<int, TRun> runs;
     std::vector<int> memberBase(size_t(count), -1);
@@ -117,17 +111,16 @@ void PlanLayers(const TWalk& walk, std::vector<TLayerPlan>& plans)
         const CLayer& l = *doc.GetLayer(i);
         TLayerPlan& p = plans[size_t(i)];
         TRun& run = runs[l.GetParentId()];
-        if (!walk.IsMember(l)) {
+        if (!walk.IsMember(l))
             p.isBase = run.hasAbove && !run.aboveIsStart;
-            run.aboveAllPassThrough = true;
-        } else {
-            p.groupEnd = run.aboveAllPassThrough ? memberBase[size_t(i)] : -1;
-            run.aboveAllPassThrough = run.aboveAllPassThrough && l.IsFolder() && l.IsPassThrough();
-        }
+        else
+            p.groupEnd = !run.hasAbove || run.aboveIsStart ? memberBase[size_t(i)] : -1;
         run.hasAbove = true;
         run.aboveIsStart = walk.IsStart(l);
     }
 }
+
+namespace {
 
 template <class TImage>
 struct TTargetTypes;
@@ -312,12 +305,11 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
     const int bandHeight = target32 ? target32->Height() : target64->Height();
     const int yOffset = -band * bandHeight;
     const int count = doc.GetLayerCount();
-    for (int i = 0; i < count; ++i)
-        doc.GetLayer(i)->SetFolderBufferStale(true, jobSlot);
+    doc.MarkLayerBuffersStale(jobSlot);
 
-    const TWalk walk{doc, options, options.soloFolderId};
+    const TWalk walk(doc, options, options.soloFolderId);
     std::vector<TLayerPlan> plans;
-    PlanLayers(walk, plans);
+    PlanCompositeLayers(doc, walk.soloId, plans);
     const int current = doc.GetCurrentLayerIndex();
     const CLayer* currentLayer = doc.GetCurrentLayer();
     const CAnimation* animation = doc.GetAnimation();
