@@ -231,6 +231,10 @@ public:
     // nothing. False when the rectangle misses the image.
     bool BitOpRect(int x, int y, int w, int h, int kind, uint32_t value);
     void BitOpAll(int kind, uint32_t value);
+    // Every pixel mapped through a 256-entry table (brightness_contrast.cpp).
+    void ApplyLut(const uint8_t* table);
+    // Every pixel mapped through the brightness and contrast table of (b, c) (MakeBrightnessContrastLut8).
+    void BrightnessContrast(int b, int c);
 
     // ---- Rectangle copies, fills and lines (rect_ops.cpp, rect_fill.cpp); results as in CImage1 ----
     bool BltRect(TBlendContext<uint8_t>* ctx, int dstX, int dstY, const CImage8& src, int srcX, int srcY, int w,

@@ -149,6 +149,8 @@ public:
     bool FillPolygonsTile64(koru::CImageTile64& target, const TPolygonList& polygons, uint64_t colour,
                             int opacity) const;
     bool FillPolygonsImage8(koru::CImage8& target, const TPolygonList& polygons, uint8_t value, int opacity) const;
+    bool FillPolygonsImage32(koru::CImage32& target, const TPolygonList& polygons, uint32_t colour,
+                             int opacity) const;
 
     // ---- Scan routines: rows firstRow .. lastRow of an edge list (poly_fill_scan.h) ----
     // Defined for the seven targets above. False at the 256th crossing of a sample line or when the

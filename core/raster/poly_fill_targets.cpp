@@ -349,6 +349,12 @@ bool CPolyFill::FillPolygonsImage8(CImage8& target, const TPolygonList& polygons
     return FillList(*this, target, polygons, value, opacity);
 }
 
+bool CPolyFill::FillPolygonsImage32(CImage32& target, const TPolygonList& polygons, uint32_t colour,
+                                    int opacity) const
+{
+    return FillList(*this, target, polygons, colour, opacity);
+}
+
 // ---- Scan routines of every target ----
 
 #define INKTHISTLE_POLY_SCANS(TTarget)                                                                       \

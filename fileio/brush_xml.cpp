@@ -1,0 +1,277 @@
+#include "fileio/brush_xml.h"
+
+#include <tinyxml.h>
+
+#include <string>
+
+#include "brush/base/brush_info.h"
+#include "core/blend/blend_mode.h"
+#include "core/util/text_helpers.h"
+#include "core/util/xml_attributes.h"
+#include "fileio/brush_keywords.h"
+#include "fileio/xml_values.h"
+
+namespace {
+
+void SetText(TiXmlElement* e, const char* name, const std::string& value) { e->SetAttribute(name, value.c_str()); }
+void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, IntToString(value)); }
+void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
+void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
+
+// Kinds whose "file" attribute names block 0's first tip image.
+bool KindHasTipFile(int kind) { return (kind >= 11 && kind <= 15) || kind == 17 || kind == 18; }
+// Kinds whose classic attributes carry a texture.
+bool KindHasClassicTexture(int kind) { return (kind >= 0 && kind <= 3) || (kind >= 11 && kind <= 14); }
+// Kinds with the classic "softEdge" attribute.
+bool KindHasClassicSoftEdge(int kind) { return kind == 2 || kind == 3 || kind == 9 || kind == 17; }
+
+double ClampRadius(double r) { return r > 0.1 ? (r < 2000.0 ? r : 2000.0) : 0.1; }
+double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+
+// The file-name part of a path with either separator.
+QString FileNamePart(const QString& path)
+{
+    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+void WriteClassic(TiXmlElement* e, const CBrushInfo& brush)
+{
+    const TUnifiedBrushParams& b0 = brush.blocks[0];
+    const TBrushTip& tip0 = brush.FirstTip();
+    const int kind = brush.kind;
+    SetBool(e, "pressWidth", b0.uSizeControl.enabled[kInputPressure]);
+    SetBool(e, "pressTrans", b0.uOpacityControl.enabled[kInputPressure]);
+    if (kind == kBrushScript)
+        SetXmlAttributeW(e, "file", brush.options.scriptFile);
+    else if (KindHasTipFile(kind))
+        SetXmlAttributeW(e, "file", tip0.uFile);
+    if (KindHasClassicTexture(kind) && !b0.uTextureFile.isEmpty()) {
+        SetXmlAttributeW(e, "texFile", b0.uTextureFile);
+        SetText(e, "texOp", TextureOpToKeyword(b0.uTextureOp));
+        SetReal(e, "texEffect", b0.uTextureEffect);
+        if (b0.uTextureRandomOfs)
+            SetBool(e, "texRandom", true);
+    }
+    if (KindHasClassicSoftEdge(kind))
+        SetBool(e, "softEdge", tip0.uSoftEdge);
+    const int source = b0.uStrokeColor;
+    if (source == kColorBack || source == kColorSpec || source == kColorTransparent) {
+        SetText(e, "drawColor", kDrawColorKeywords.Word(source));
+        if (source == kColorSpec) {
+            SetInt(e, "drawColorFixedR", (b0.uStrokeColorSpec >> 16) & 0xFF);
+            SetInt(e, "drawColorFixedG", (b0.uStrokeColorSpec >> 8) & 0xFF);
+            SetInt(e, "drawColorFixedB", b0.uStrokeColorSpec & 0xFF);
+        }
+    }
+    if (b0.uAA == kAAOn || b0.uAA == kAAOff)
+        SetText(e, "aa", kAAKeywords.Word(b0.uAA));
+    const int count = std::min<int>(std::max(brush.options.count, 0), TBrushOptions::kMaxOptions);
+    for (int i = 0; i < count; ++i)
+        SetInt(e, ("option" + std::to_string(i)).c_str(), brush.options.value[i]);
+}
+
+void WritePressurePreset(TiXmlElement* e, const CBrushInfo& brush)
+{
+    const TPressurePreset& pp = brush.pressurePreset;
+    if (!pp.enabled)
+        return;
+    if (brush.HasEntryExit())
+        SetBool(e, "iriNuki", true);
+    SetBool(e, "pp", true);
+    SetReal(e, "ppStylusMul", pp.ppStylusMul);
+    SetReal(e, "ppFingerMul", pp.ppFingerMul);
+    SetReal(e, "ppFadeInLen", pp.ppFadeInLen);
+    SetReal(e, "ppFadeOutLen", pp.ppFadeOutLen);
+    SetText(e, "ppFadeFunc", TPressurePreset::FadeFuncName(pp.ppFadeFunc));
+    SetReal(e, "ppInkPoolInLen", pp.ppInkPoolInLen);
+    SetReal(e, "ppInkPoolOutLen", pp.ppInkPoolOutLen);
+    SetReal(e, "ppInkPoolInAdd", pp.ppInkPoolInAdd);
+    SetReal(e, "ppInkPoolOutAdd", pp.ppInkPoolOutAdd);
+    SetText(e, "ppInkFunc", TPressurePreset::InkFuncName(pp.ppInkFunc));
+}
+
+void ReadClassic(CXmlAttrReader& r, CBrushInfo& brush)
+{
+    const TiXmlElement* e = r.Element();
+    TUnifiedBrushParams& b0 = brush.blocks[0];
+    TBrushTip& tip0 = brush.FirstTip();
+    const int kind = brush.kind;
+    if (kind == kBrushScript) {
+        // The script's parameter list comes with the script host.
+        brush.options.scriptFile = FileNamePart(GetXmlAttributeW(e, "file"));
+    } else if (KindHasTipFile(kind)) {
+        tip0.uFile = GetXmlAttributeW(e, "file");
+    }
+    if (KindHasClassicTexture(kind)) {
+        b0.uTextureFile = GetXmlAttributeW(e, "texFile");
+        if (!b0.uTextureFile.isEmpty()) {
+            b0.uTextureOp = TextureOpFromKeyword(r.Text("texOp"));
+            b0.uTextureEffect = r.Real("texEffect", 0.5);
+            b0.uTextureRandomOfs = r.Bool("texRandom", false);
+        }
+    }
+    int source;
+    if (kDrawColorKeywords.Find(r.Text("drawColor"), &source)) {
+        b0.uStrokeColor = source;
+        if (source == kColorSpec) {
+            const uint32_t red = uint32_t(r.Int("drawColorFixedR", 0)) & 0xFF;
+            const uint32_t green = uint32_t(r.Int("drawColorFixedG", 0)) & 0xFF;
+            const uint32_t blue = uint32_t(r.Int("drawColorFixedB", 0)) & 0xFF;
+            b0.uStrokeColorSpec = (b0.uStrokeColorSpec & 0xFF000000u) | red << 16 | green << 8 | blue;
+        }
+    }
+    const std::string aa = r.Text("aa");
+    if (aa == "on")
+        b0.uAA = kAAOn;
+    else if (aa == "off")
+        b0.uAA = kAAOff;
+    b0.uSizeControl.enabled[kInputPressure] = r.Bool("pressWidth", false);
+    b0.uOpacityControl.enabled[kInputPressure] = r.Bool("pressTrans", false);
+    if (KindHasClassicSoftEdge(kind))
+        tip0.uSoftEdge = r.Bool("softEdge", kind == kBrushWatercolour);
+    for (int i = 0; i < TBrushOptions::kMaxOptions; ++i) {
+        const std::string name = "option" + std::to_string(i);
+        if (r.Has(name.c_str()))
+            brush.options.value[i] = r.Int(name.c_str(), brush.options.value[i]);
+    }
+    brush.ClampOptions();
+}
+
+void ReadPressurePreset(CXmlAttrReader& r, CBrushInfo& brush)
+{
+    TPressurePreset& pp = brush.pressurePreset;
+    if (brush.HasEntryExit() && r.Text("iriNuki") == "true") {
+        pp.enabled = true;
+        pp.Reset();
+    }
+    const std::string on = r.Text("pp");
+    if (!on.empty())
+        pp.enabled = on == "true";
+    if (!pp.enabled)
+        return;
+    pp.ppStylusMul = r.Real("ppStylusMul", 1.0);
+    pp.ppFingerMul = r.Real("ppFingerMul", 1.0);
+    pp.ppFadeInLen = r.Real("ppFadeInLen", 0.5);
+    pp.ppFadeOutLen = r.Real("ppFadeOutLen", 0.5);
+    pp.ppFadeFunc = TPressurePreset::ParseFadeFunc(r.Text("ppFadeFunc"));
+    pp.ppInkPoolInLen = r.Real("ppInkPoolInLen", 0.0);
+    pp.ppInkPoolOutLen = r.Real("ppInkPoolOutLen", 0.0);
+    pp.ppInkPoolInAdd = r.Real("ppInkPoolInAdd", 0.0);
+    pp.ppInkPoolOutAdd = r.Real("ppInkPoolOutAdd", 0.0);
+    pp.ppInkFunc = TPressurePreset::ParseInkFunc(r.Text("ppInkFunc"));
+}
+
+bool ReadUnified(const TiXmlElement* e, CBrushInfo& brush)
+{
+    if (const TiXmlElement* header = GetXmlFirstChild(e, "uUnified")) {
+        CXmlAttrReader h(header);
+        int v;
+        if (kDestKeywords.Find(h.Text("uDest"), &v))
+            brush.uDest = v;
+        if (kOrderKeywords.Find(h.Text("uOrder"), &v))
+            brush.uOrder = v;
+        brush.uEraser = h.Bool("uEraser", false);
+        brush.uEraseThrough = h.Bool("uEraseThrough", false);
+    }
+    bool ok = true;
+    int i = 0;
+    for (const TiXmlElement* s = GetXmlFirstChild(e, "uStroke"); s && i < CBrushInfo::kBlockCount;
+         s = s->NextSiblingElement("uStroke"), ++i)
+        ok &= ReadUnifiedStrokeXml(s, brush.blocks[i]);
+    return ok;
+}
+
+}  // namespace
+
+void WriteBrushXml(TiXmlElement* e, const CBrushInfo& brush, bool writeGroup, bool writeName)
+{
+    if (!e)
+        return;
+    SetText(e, "type", BrushKindName(brush.kind));
+    if (writeName)
+        SetXmlAttributeW(e, "name", brush.name);
+    if (brush.blend != kBlendNormal)
+        SetText(e, "blend", BlendModeToName(brush.blend));
+    if (writeGroup && brush.group != -1)
+        SetInt(e, "group", brush.group);
+    SetReal(e, "R", brush.R);
+    if (brush.curR != brush.R)
+        SetReal(e, "curR", brush.curR);
+    if (brush.minR != 0.0)
+        SetReal(e, "minR", brush.minR);
+    SetReal(e, "alpha", brush.alpha);
+    if (brush.control != 1.0)
+        SetReal(e, "control", brush.control);
+    if (brush.correction != -1)
+        SetInt(e, "correction", brush.correction);
+    const bool unified = brush.kind == kBrushUnified;
+    if (!unified)
+        WriteClassic(e, brush);
+    WritePressurePreset(e, brush);
+    if (!unified)
+        return;
+    TiXmlElement header("uUnified");
+    const char* dest = kDestKeywords.Word(brush.uDest);
+    SetText(&header, "uDest", dest ? dest : "layer");
+    if (brush.uOrder == kOrderBelow)
+        SetText(&header, "uOrder", "below");
+    if (brush.uEraser) {
+        SetBool(&header, "uEraser", true);
+        if (brush.uEraseThrough)
+            SetBool(&header, "uEraseThrough", true);
+    }
+    e->InsertEndChild(header);
+    for (const TUnifiedBrushParams& b : brush.blocks) {
+        if (!b.uEnabled)
+            continue;
+        TiXmlElement stroke("uStroke");
+        WriteUnifiedStrokeXml(&stroke, b);
+        e->InsertEndChild(stroke);
+    }
+}
+
+bool ReadBrushXml(const TiXmlElement* e, CBrushInfo& brush, bool readGroup, int version)
+{
+    brush.SetDefaults();
+    if (!e)
+        return false;
+    CXmlAttrReader r(e);
+    brush.name = GetXmlAttributeW(e, "name");
+    brush.blend = BlendModeFromName(r.Text("blend"));
+    const std::string type = r.Text("type");
+    brush.SetKind(BrushKindFromName(type));
+    const bool unified = brush.kind == kBrushUnified;
+    if (!unified)
+        ReadClassic(r, brush);
+
+    if (readGroup)
+        brush.group = r.Int("group", -1);
+    brush.R = ClampRadius(r.Real("R", 0.0));
+    brush.curR = r.Has("curR") ? ClampRadius(r.Real("curR", brush.R)) : brush.R;
+    if (r.Has("minR"))
+        brush.minR = Clamp01(r.Real("minR", brush.minR));
+    if (r.Has("alpha"))
+        brush.alpha = Clamp01(r.Real("alpha", brush.alpha));
+    const double control = r.Real("control", 1.0);
+    brush.control = (control < 0.01 || control > 4.0) ? 1.0 : control;
+    const int32_t correction = r.Int("correction", -1);
+    brush.correction = correction < -1 ? -1 : correction;
+
+    ReadPressurePreset(r, brush);
+    bool ok = true;
+    if (unified)
+        ok = ReadUnified(e, brush);
+
+    if (version == 0 && !unified) {
+        if (type == "bitmap")
+            brush.ConvertLegacyBitmap();
+        else if (type == "bitmapwc")
+            brush.ConvertLegacyBitmapWc();
+        else if (type == "scatter")
+            brush.ConvertLegacyScatter();
+        else if (type == "scatterwc")
+            brush.ConvertLegacyScatterWc();
+    }
+    return ok && !r.Failed();
+}

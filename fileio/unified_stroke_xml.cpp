@@ -1,0 +1,361 @@
+// The "uStroke" element of a unified brush's block, its tips and its input controls.
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "brush/base/unified_params.h"
+#include "core/util/text_helpers.h"
+#include "core/util/xml_attributes.h"
+#include "fileio/brush_keywords.h"
+#include "fileio/brush_xml.h"
+#include "fileio/xml_values.h"
+
+namespace {
+
+void SetText(TiXmlElement* e, const char* name, const std::string& value) { e->SetAttribute(name, value.c_str()); }
+void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, IntToString(value)); }
+void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
+void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
+
+// The word of the value, or the empty text.
+void SetWord(TiXmlElement* e, const char* name, const TKeywordTable& table, int value)
+{
+    const char* word = table.Word(value);
+    SetText(e, name, word ? word : "");
+}
+
+// Only when the value has a word.
+void SetWordIfAny(TiXmlElement* e, const char* name, const TKeywordTable& table, int value)
+{
+    if (const char* word = table.Word(value))
+        SetText(e, name, word);
+}
+
+// Unknown text leaves the value unchanged.
+void ReadWord(const CXmlAttrReader& r, const char* name, const TKeywordTable& table, int32_t& value)
+{
+    int v;
+    if (table.Find(r.Text(name), &v))
+        value = v;
+}
+
+// Only when present and not empty.
+void ReadIntIfPresent(CXmlAttrReader& r, const char* name, int32_t& value)
+{
+    if (r.Has(name))
+        value = r.Int(name, value);
+}
+
+// A real cut toward zero to an integer within the 32-bit range.
+int32_t TruncToInt(double v)
+{
+    constexpr double kMax = double(std::numeric_limits<int32_t>::max());
+    constexpr double kMin = double(std::numeric_limits<int32_t>::min());
+    return v >= kMax ? std::numeric_limits<int32_t>::max() : v <= kMin ? std::numeric_limits<int32_t>::min()
+                                                                       : int32_t(std::trunc(v));
+}
+
+void WriteControlChild(TiXmlElement* parent, const char* name, const TInputControl& control)
+{
+    TiXmlElement child(name);
+    if (WriteInputControlXml(&child, control))
+        parent->InsertEndChild(child);
+}
+
+// The control is reset (rising or falling curves), then read from the child when it exists.
+bool ReadControlChild(const TiXmlElement* parent, const char* name, TInputControl& control, bool falling)
+{
+    if (falling)
+        control.ResetDescending();
+    else
+        control.Reset();
+    const TiXmlElement* child = GetXmlFirstChild(parent, name);
+    return child ? ReadInputControlXml(child, control) : true;
+}
+
+void WriteTipXml(TiXmlElement* e, const TBrushTip& tip)
+{
+    SetWord(e, "uType", kTipTypeKeywords, tip.uType);
+    if (tip.uType == kTipBmp)
+        SetXmlAttributeW(e, "uFile", tip.uFile);
+    if (tip.uType == kTipPath) {
+        SetText(e, "uPath", tip.path.svg);
+        SetWordIfAny(e, "uPathRule", kPathRuleKeywords, tip.path.rule);
+    }
+    if (tip.uType != kTipCircle) {
+        SetBool(e, "uRotAlong", tip.uRotAlong);
+        SetReal(e, "uRotDeg", tip.uRotDeg);
+        SetReal(e, "uRotRandomPer", tip.uRotRandomPer);
+    }
+    SetInt(e, "uMul", tip.uMul);
+    SetInt(e, "uWeight", tip.uWeight);
+    SetBool(e, "uStrokeColor", tip.uStrokeColor);
+    SetWordIfAny(e, "uColor", kColorSourceKeywords, tip.uColor);
+    if (tip.uColor == kColorSpec)
+        SetText(e, "uColorSpec", ColorToHexString(tip.uColorSpec));
+    if (tip.uColorJitterHue != 0)
+        SetInt(e, "uColorJitterHue", tip.uColorJitterHue);
+    if (tip.uColorJitterLight != 0)
+        SetInt(e, "uColorJitterLight", tip.uColorJitterLight);
+    if (tip.uColorJitterSat != 0)
+        SetInt(e, "uColorJitterSat", tip.uColorJitterSat);
+    if (tip.uColorJitterAlpha != 0)
+        SetInt(e, "uColorJitterAlpha", tip.uColorJitterAlpha);
+    SetBool(e, "uSoftEdge", tip.uSoftEdge);
+    SetReal(e, "uSoftEdgeHardness", tip.uSoftEdgeHardness);
+}
+
+void ReadTipXml(CXmlAttrReader& r, TBrushTip& tip)
+{
+    ReadWord(r, "uType", kTipTypeKeywords, tip.uType);
+    if (tip.uType == kTipBmp)
+        tip.uFile = GetXmlAttributeW(r.Element(), "uFile");
+    if (tip.uType == kTipPath) {
+        tip.path.SetPath(r.Text("uPath"));
+        ReadWord(r, "uPathRule", kPathRuleKeywords, tip.path.rule);
+    }
+    if (tip.uType != kTipCircle) {
+        tip.uRotAlong = r.Bool("uRotAlong", false);
+        tip.uRotDeg = r.Real("uRotDeg", 0.0);
+        tip.uRotRandomPer = r.Real("uRotRandomPer", 0.0);
+    }
+    if (r.Has("uMul"))
+        tip.uMul = r.Int("uMul", 100);
+    if (r.Has("uWeight"))
+        tip.uWeight = r.Int("uWeight", 10);
+    if (r.Has("uStrokeColor"))
+        tip.uStrokeColor = r.Text("uStrokeColor") == "true";
+    ReadWord(r, "uColor", kColorSourceKeywords, tip.uColor);
+    if (tip.uColor == kColorSpec)
+        tip.uColorSpec = ParseHexColor(r.Text("uColorSpec"));
+    ReadIntIfPresent(r, "uColorJitterHue", tip.uColorJitterHue);
+    ReadIntIfPresent(r, "uColorJitterLight", tip.uColorJitterLight);
+    ReadIntIfPresent(r, "uColorJitterSat", tip.uColorJitterSat);
+    ReadIntIfPresent(r, "uColorJitterAlpha", tip.uColorJitterAlpha);
+    tip.uSoftEdge = r.Bool("uSoftEdge", false);
+    tip.uSoftEdgeHardness = r.Real("uSoftEdgeHardness", 1.0);
+}
+
+}  // namespace
+
+bool WriteInputControlXml(TiXmlElement* element, const TInputControl& control)
+{
+    bool any = false;
+    for (int i = 0; i < kInputSourceCount; ++i) {
+        if (!control.enabled[i])
+            continue;
+        TiXmlElement input("uInput");
+        SetText(&input, "uType", InputTypeName(i));
+        const CEditCurve& curve = control.curves[i];
+        if (!curve.IsIdentity()) {
+            std::string points;
+            for (const CEditCurve::TPoint& p : curve.Points()) {
+                if (!points.empty())
+                    points += ' ';
+                points += DoubleToString(p.first);
+                points += ' ';
+                points += DoubleToString(p.second);
+            }
+            SetText(&input, "uPoints", points);
+        }
+        element->InsertEndChild(input);
+        any = true;
+    }
+    return any;
+}
+
+bool ReadInputControlXml(const TiXmlElement* element, TInputControl& control)
+{
+    bool ok = true;
+    for (const TiXmlElement* input = GetXmlFirstChild(element, "uInput"); input;
+         input = input->NextSiblingElement("uInput")) {
+        const int source = InputTypeFromName(GetXmlAttribute(input, "uType"));
+        control.enabled[source] = true;
+        const std::string text = GetXmlAttribute(input, "uPoints");
+        if (text.empty())
+            continue;
+        // Pieces between single blanks; an empty piece is 0, an odd last piece is dropped.
+        std::vector<double> values;
+        bool bad = false;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(' ', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string piece = text.substr(start, end - start);
+            double v = 0.0;
+            if (!piece.empty() && !TryParseDouble(piece, &v)) {
+                bad = true;
+                break;
+            }
+            values.push_back(std::isfinite(v) ? v : 0.0);
+            start = end + 1;
+        }
+        if (bad) {
+            ok = false;
+            continue;
+        }
+        std::vector<CEditCurve::TPoint> points;
+        for (size_t k = 0; k + 1 < values.size(); k += 2)
+            points.emplace_back(values[k], values[k + 1]);
+        control.curves[source].SetPoints(points);  // fewer than two points give the rising line
+    }
+    return ok;
+}
+
+void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
+{
+    SetBool(e, "uEnabled", b.uEnabled);
+    SetWord(e, "uMerge", kMergeKeywords, b.uMerge);
+    SetWord(e, "uDraw", kDrawKeywords, b.uDraw);
+    SetReal(e, "uInterval", b.uInterval);
+    SetReal(e, "uSizeMul", b.uSizeMul);
+    WriteControlChild(e, "uSizeControl", b.uSizeControl);
+    SetReal(e, "uOpacity", b.uOpacity);
+    SetBool(e, "uOpacityByInterval", b.uOpacityByInterval);
+    WriteControlChild(e, "uOpacityControl", b.uOpacityControl);
+    if (b.uAA != kAAGlobal)
+        SetWord(e, "uAA", kAAKeywords, b.uAA);
+    if (b.uAASoftness > 0)
+        SetInt(e, "uAASoftness", b.uAASoftness);
+    if (b.uPrioritizeAA)
+        SetBool(e, "uPrioritizeAA", true);
+    if (b.uStrokeColor != kColorFore)
+        SetWordIfAny(e, "uStrokeColor", kColorSourceKeywords, b.uStrokeColor);
+    if (b.uStrokeColor == kColorSpec)
+        SetText(e, "uStrokeColorSpec", ColorToHexString(b.uStrokeColorSpec));
+    if (b.uStrokeMix != kMixNone)
+        SetWordIfAny(e, "uStrokeMix", kMixKeywords, b.uStrokeMix);
+    if (b.uStrokeMix == kMixWatercolour) {
+        SetInt(e, "uWcAround", b.uWcAround);
+        SetInt(e, "uWcBrush", b.uWcBrush);
+        SetInt(e, "uWcMix", b.uWcMix);
+        SetInt(e, "uWcWater", b.uWcWater);
+        SetInt(e, "uWcExt", b.uWcExt);
+        WriteControlChild(e, "uWcMixControl", b.uWcMixControl);
+        WriteControlChild(e, "uWcWaterControl", b.uWcWaterControl);
+        WriteControlChild(e, "uWcExtControl", b.uWcExtControl);
+    }
+    if (b.IsScatterEnabled()) {
+        SetBool(e, "uScatterEnabled", true);
+        SetReal(e, "uScatterTimes", b.uScatterTimes);
+        SetReal(e, "uScatterSizePer", b.uScatterSizePer);
+        SetReal(e, "uScatterRandomPer", b.uScatterRandomPer);
+        SetReal(e, "uScatterSpread", b.uScatterSpread);
+        SetBool(e, "uScatterPoint", b.uScatterPoint);
+        SetReal(e, "uScatterPointDensityPer", b.uScatterPointDensityPer);
+    }
+    if (b.uColorJitterHue != 0)
+        SetInt(e, "uColorJitterHue", b.uColorJitterHue);
+    if (b.uColorJitterLight != 0)
+        SetInt(e, "uColorJitterLight", b.uColorJitterLight);
+    if (b.uColorJitterSat != 0)
+        SetInt(e, "uColorJitterSat", b.uColorJitterSat);
+    if (b.uColorJitterAlpha != 0)
+        SetInt(e, "uColorJitterAlpha", b.uColorJitterAlpha);
+    if (b.uOfsXPer != 0)
+        SetReal(e, "uOfsXPer", b.uOfsXPer);
+    if (b.uOfsYPer != 0)
+        SetReal(e, "uOfsYPer", b.uOfsYPer);
+    if (b.uOfsPressure)
+        SetBool(e, "uOfsPressure", true);
+    if (!b.uTextureFile.isEmpty()) {
+        SetXmlAttributeW(e, "uTextureFile", b.uTextureFile);
+        SetInt(e, "uTextureOp", b.uTextureOp);
+        SetReal(e, "uTextureEffect", b.uTextureEffect);
+        WriteControlChild(e, "uTextureEffectControl", b.uTextureEffectControl);
+        if (b.uTextureSizeMul != 1.0)
+            SetReal(e, "uTextureSizeMul", b.uTextureSizeMul);
+        if (b.uTextureBrightness != 0)
+            SetInt(e, "uTextureBrightness", b.uTextureBrightness);
+        if (b.uTextureContrast != 0)
+            SetInt(e, "uTextureContrast", b.uTextureContrast);
+        if (b.uTextureInvert)
+            SetBool(e, "uTextureInvert", true);
+        if (b.uTextureRandomOfs)
+            SetBool(e, "uTextureRandomOfs", true);
+    }
+    SetWord(e, "uTipIndex", kTipIndexKeywords, b.uTipIndex);
+    SetWord(e, "uTipOrder", kTipOrderKeywords, b.uTipOrder);
+    TiXmlElement tips("uTips");
+    for (const TBrushTip& tip : b.tips) {
+        TiXmlElement t("uTip");
+        WriteTipXml(&t, tip);
+        tips.InsertEndChild(t);
+    }
+    e->InsertEndChild(tips);
+}
+
+bool ReadUnifiedStrokeXml(const TiXmlElement* e, TUnifiedBrushParams& b)
+{
+    CXmlAttrReader r(e);
+    bool ok = true;
+    b.uEnabled = r.Bool("uEnabled", false);
+    ReadWord(r, "uMerge", kMergeKeywords, b.uMerge);
+    ReadWord(r, "uDraw", kDrawKeywords, b.uDraw);
+    b.SetInterval(r.Real("uInterval", 0.1));
+    b.uSizeMul = r.Real("uSizeMul", 1.0);
+    ok &= ReadControlChild(e, "uSizeControl", b.uSizeControl, false);
+    b.uOpacity = r.Real("uOpacity", 1.0);
+    b.uOpacityByInterval = r.Bool("uOpacityByInterval", false);
+    ok &= ReadControlChild(e, "uOpacityControl", b.uOpacityControl, false);
+    ReadWord(r, "uAA", kAAKeywords, b.uAA);
+    b.uAASoftness = r.Int("uAASoftness", 0);
+    b.uPrioritizeAA = r.Bool("uPrioritizeAA", false);
+    ReadWord(r, "uStrokeColor", kColorSourceKeywords, b.uStrokeColor);
+    if (b.uStrokeColor == kColorSpec)
+        b.uStrokeColorSpec = ParseHexColor(r.Text("uStrokeColorSpec"));
+    ReadWord(r, "uStrokeMix", kMixKeywords, b.uStrokeMix);
+    if (b.uStrokeMix == kMixWatercolour) {
+        b.uWcAround = r.Int("uWcAround", 70);
+        b.uWcBrush = r.Int("uWcBrush", 30);
+        b.uWcMix = r.Int("uWcMix", 70);
+        b.uWcWater = r.Int("uWcWater", 70);
+        b.uWcExt = r.Int("uWcExt", 0);
+        ok &= ReadControlChild(e, "uWcMixControl", b.uWcMixControl, false);
+        ok &= ReadControlChild(e, "uWcWaterControl", b.uWcWaterControl, false);
+        ok &= ReadControlChild(e, "uWcExtControl", b.uWcExtControl, false);
+    }
+    b.uScatterEnabled = r.Bool("uScatterEnabled", false);
+    if (b.IsScatterEnabled()) {
+        b.uScatterTimes = r.Real("uScatterTimes", 10.0);
+        b.uScatterSizePer = r.Real("uScatterSizePer", 50.0);
+        b.uScatterRandomPer = r.Real("uScatterRandomPer", 50.0);
+        b.uScatterSpread = r.Real("uScatterSpread", 1.0);
+        b.uScatterPoint = r.Bool("uScatterPoint", false);
+        b.uScatterPointDensityPer = r.Real("uScatterPointDensityPer", 150.0);
+    }
+    ReadIntIfPresent(r, "uColorJitterHue", b.uColorJitterHue);
+    ReadIntIfPresent(r, "uColorJitterLight", b.uColorJitterLight);
+    ReadIntIfPresent(r, "uColorJitterSat", b.uColorJitterSat);
+    ReadIntIfPresent(r, "uColorJitterAlpha", b.uColorJitterAlpha);
+    b.uOfsXPer = r.Real("uOfsXPer", 0.0);
+    b.uOfsYPer = r.Real("uOfsYPer", 0.0);
+    b.uOfsPressure = r.Bool("uOfsPressure", false);
+    b.uTextureFile = GetXmlAttributeW(e, "uTextureFile");
+    if (!b.uTextureFile.isEmpty()) {
+        b.uTextureOp = r.Int("uTextureOp", 1);
+        b.uTextureEffect = r.Real("uTextureEffect", 0.5);
+        ok &= ReadControlChild(e, "uTextureEffectControl", b.uTextureEffectControl, true);
+        b.uTextureSizeMul = r.Real("uTextureSizeMul", 1.0);
+        b.uTextureBrightness = TruncToInt(r.Real("uTextureBrightness", 0.0));
+        b.uTextureContrast = TruncToInt(r.Real("uTextureContrast", 0.0));
+        b.uTextureInvert = r.Bool("uTextureInvert", false);
+        b.uTextureRandomOfs = r.Bool("uTextureRandomOfs", false);
+    }
+    ReadWord(r, "uTipIndex", kTipIndexKeywords, b.uTipIndex);
+    ReadWord(r, "uTipOrder", kTipOrderKeywords, b.uTipOrder);
+    if (const TiXmlElement* tips = GetXmlFirstChild(e, "uTips")) {
+        int n = 0;
+        for (const TiXmlElement* t = tips->FirstChildElement("uTip"); t; t = t->NextSiblingElement("uTip"), ++n) {
+            CXmlAttrReader tr(t);
+            ReadTipXml(tr, b.TipForRead(n));
+            ok &= !tr.Failed();
+        }
+    }
+    return ok && !r.Failed();
+}

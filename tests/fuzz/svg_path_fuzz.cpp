@@ -1,0 +1,27 @@
+// Parses arbitrary bytes as SVG path data, then fits, flattens and fills the result as a brush tip does.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/image/image.h"
+#include "tools/base/bezier_path.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CBezierPath path;
+    const bool parsed = path.ParseSvgPath(std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)parsed;
+    TPolygon points;
+    for (int i = 0; i < path.SegmentCount() && i < 64; ++i) {
+        points.clear();
+        path.FlattenSegment(i, points);
+    }
+    path.FitInto(16, 16, 32, 32);
+    TPolygonList lines;
+    path.ToPolylines(lines);
+    (void)path.GetBounds();
+    koru::CImage32 image(32, 32);
+    image.Fill(0);
+    FillBezierPath32(image, path, int(size & 1), 0xFF000000u, 255, (size & 2) != 0);
+    return 0;
+}
