@@ -24,6 +24,7 @@
 #include "tools/base/snap.h"
 
 class CAnimation;
+class CBrushInfo;
 class CCompositeCache;
 class CColorManager;
 class CSelection;
@@ -602,6 +603,19 @@ public:
     // rectangle (current layer's pixels) widened by the map's margins; with mark the new dirty cells of each
     // layer take their pre-edit copies first.
     void ApplyStrokeBuffer(CPaintContext* paintContext, const TRect& rect, bool mark);
+
+    // ---- Stroke start and end (document_stroke.cpp) ----
+    // Ctrl is read through core's key state. An opaque edge brush stroked with Ctrl held keeps its two edge
+    // buffers for the next stroke (the tool state's stroke-buffer hold).
+    //
+    // A hold without Ctrl now clears the edge buffers; the hold ends, and an opaque edge brush takes it again
+    // while Ctrl is held.
+    void BeginStroke(const CBrushInfo& brush);
+    // The edge buffers stay while the hold is set and Ctrl held (the hold then stays), else they are cleared
+    // with the hold; the stroke buffers are cleared (the liquify maps too, unless the liquify tool works on
+    // one layer, whose maps the pending liquify step reads); every layer's work images are dropped after an
+    // erase-through or several-layer liquify stroke.
+    void EndStroke(const CBrushInfo& brush);
 
     // ---- Housekeeping over all layers ----
     void ClearLayerWorkImages();
