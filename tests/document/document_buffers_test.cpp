@@ -271,6 +271,14 @@ TEST_F(DocumentBuffersTest, LiquifyMarginsAndLayersInARectangle)
     folder->SetLocked(false);
     folder->SetVisible(false);
     EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, false), std::vector<int>{0});
+    // A clipping layer stays out only when asked and while the view option says so.
+    folder->SetVisible(true);
+    b->SetClipping(true);
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, true), (std::vector<int>{0, 2}));
+    doc.GetViewOptions()->skipClippingInEdits = true;
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, true), std::vector<int>{0});
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, false), (std::vector<int>{0, 2}));
+    doc.GetViewOptions()->skipClippingInEdits = false;
 }
 
 TEST_F(DocumentBuffersTest, LiquifySkipsLayersOutsideTheRectangle)
