@@ -135,7 +135,9 @@ void ReadClassic(CXmlAttrReader& r, CBrushInfo& brush)
         if (r.Has(name.c_str()))
             brush.options.value[i] = r.Int(name.c_str(), brush.options.value[i]);
     }
-    brush.ClampOptions();
+    // A script brush's ranges come from its script; until the script is read its values stay as stored.
+    if (kind != kBrushScript)
+        brush.ClampOptions();
 }
 
 void ReadPressurePreset(CXmlAttrReader& r, CBrushInfo& brush)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/blend/colour_space.h"
 #include "core/image/brightness_contrast.h"
 #include "core/image/image.h"
 
@@ -156,6 +157,27 @@ TInputControl* TUnifiedBrushParams::TableControls(int i)
     case 5: return &uWcExtControl;
     default: return nullptr;
     }
+}
+
+uint64_t ApplyHueLightJitter(int huePercent, int lightPercent, uint64_t colour, double a, double b)
+{
+    float hue = 0, lightness = 0, saturation = 0;
+    if (huePercent > 0) {
+        RgbToHls64(colour, &hue, &lightness, &saturation);
+        hue += float(a - 0.5) * float(huePercent) / 100.0f * 360.0f;
+        if (hue >= 360.0f)
+            hue -= 360.0f;
+        else if (hue < 0.0f)
+            hue += 360.0f;
+        HlsToRgb64(hue, lightness, saturation, &colour);
+    }
+    if (lightPercent > 0) {
+        RgbToHls64(colour, &hue, &lightness, &saturation);
+        lightness += float(b - 0.5) * float(lightPercent) / 100.0f * 2.0f;
+        lightness = lightness > 0.0f ? (lightness < 1.0f ? lightness : 1.0f) : 0.0f;
+        HlsToRgb64(hue, lightness, saturation, &colour);
+    }
+    return colour;
 }
 
 int ApplyAlphaJitter(int alphaPercent, int opacity, double x)

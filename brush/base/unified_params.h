@@ -126,5 +126,9 @@ private:
     explicit TUnifiedBrushParams(std::nullptr_t) {}
 };
 
+// Colour jitter of a block or a tip on a colour of four 16-bit channels, a and b random numbers in 0..1:
+// the hue turned by (a - 0.5) x hue% of a full turn (when hue% > 0), then the lightness moved by
+// (b - 0.5) x light% x 2 and clamped to 0..1 (when light% > 0). Alpha is kept.
+uint64_t ApplyHueLightJitter(int huePercent, int lightPercent, uint64_t colour, double a, double b);
 // The integer opacity scaled by 1 - alpha% / 100 x x; unchanged when alpha% is 0.
 int ApplyAlphaJitter(int alphaPercent, int opacity, double x);

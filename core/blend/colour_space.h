@@ -147,3 +147,17 @@ bool RgbToHsvInt(uint32_t colour, int* hue, int* saturation, int* value);
 // hue 0..3600, saturation 0..1000, value 0..255 to the bytes blue, green, red at out[0..2];
 // a hue outside 0..3600 gives black. Returns true.
 bool HsvToRgbInt(int hue, int saturation, int value, uint8_t* out);
+
+// ---- Hue, lightness and saturation (HLS) ----
+// Channels enter as floats 0..1 (8-bit / 255, 16-bit / 65535). Lightness = (max + min) / 2; saturation
+// (max - min) / (max + min) up to lightness 0.5, else (max - min) / (2 - max - min); hue in degrees
+// [0, 360) by the sector of the largest channel, red before green; 0 with saturation 0 for a grey.
+// Always true.
+bool RgbToHls32(uint32_t pixel, float* hue, float* lightness, float* saturation);
+bool RgbToHls64(uint64_t pixel, float* hue, float* lightness, float* saturation);
+// The inverse into the colour channels of *out (alpha kept), each trunc(channel x 255) or x 65535; a
+// hue of exactly -1 or saturation 0 gives the grey of the lightness. Always true.
+bool HlsToRgb32(float hue, float lightness, float saturation, uint32_t* out);
+bool HlsToRgb64(float hue, float lightness, float saturation, uint64_t* out);
+// One channel of the HLS to RGB conversion; the hue is brought into 0..360 by one turn at most.
+double HlsHueToValue(double low, double high, double hue);

@@ -461,6 +461,15 @@ public:
     bool FlattenOnCheckerboardOffset(uint32_t colourA, uint32_t colourB, int cellSize, int offsetX, int offsetY);
     bool FlattenOnColorRect(int x, int y, int w, int h, uint32_t colour);
     bool FlattenOnColor(uint32_t colour);
+    // The names the brush previews use: the checkerboard of period (a power of two) under every pixel
+    // that is not opaque, and the flattening onto one colour.
+    bool DrawCheckerUnder(int x, int y, int w, int h, uint32_t colourA, uint32_t colourB, int period, int offsetX,
+                          int offsetY)
+    {
+        return FlattenOnCheckerboardRect(x, y, w, h, colourA, colourB, period, offsetX, offsetY);
+    }
+    bool FlattenOntoColor(uint32_t colour) { return FlattenOnColor(colour); }
+    bool FlattenOntoColor(int x, int y, int w, int h, uint32_t colour) { return FlattenOnColorRect(x, y, w, h, colour); }
     // Row i becomes colourTop with colourBottom mixed in, alpha-locked, at opacity i x 255 / height.
     void FillVerticalGradient(uint32_t colourTop, uint32_t colourBottom);
 

@@ -55,6 +55,8 @@ using TPairTile1ToTile32 =
 using TPairImage32ToTile32 =
     TBlitPair<TPlain32, TRows32, TSpanFunc32To32, TNoMask, GetSpanFunc32To32, CallSpan32To32>;
 using TPairImage8ToTile8 = TBlitPair<TPlain8, TRows8, TSpanFunc8To8, TNoMask, GetSpanFunc8To8, CallSpan8To8>;
+using TPairImage16ToTile16 =
+    TBlitPair<TPlain16, TRows16, TSpanFunc16To16, TNoMask, GetSpanFunc16To16, CallSpan16To16>;
 using TPairImage1ToTile1 =
     TBlitPair<TPlain1, TRows1, TSpanFuncBitsToBits, TNoMask, GetSpanFuncBitsToBits, CallBitsToBits>;
 using TPairImage64ToImage32 =
@@ -132,6 +134,7 @@ KORU_CONTEXT_BLIT(BltRectTile1ToTile32, TPairTile1ToTile32, CImageTile32, CImage
 KORU_PLAIN_SOURCE_BLIT(BltRectImage32ToTile32, TPairImage32ToTile32, CImageTile32, CImage32)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToTile8, TPairImage8ToTile8, CImageTile8, CImage8)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToTile1, TPairImage1ToTile1, CImageTile1, CImage1)
+KORU_PLAIN_SOURCE_BLIT(BltRectImage16ToTile16, TPairImage16ToTile16, CImageTile16, CImage16)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage64ToImage32, TPairImage64ToImage32, CImage32, CImage64)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToImage32, TPairImage1ToImage32, CImage32, CImage1)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToImage32, TPairImage8ToImage32, CImage32, CImage8)

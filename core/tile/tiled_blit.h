@@ -126,6 +126,8 @@ bool BltRectImage8ToTile8(TBlendContext8* ctx, CImageTile8& dst, int dstX, int d
                           int srcY, int w, int h);
 bool BltRectImage1ToTile1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImage1& src,
                           int srcX, int srcY, int w, int h);
+bool BltRectImage16ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImage16& src,
+                            int srcX, int srcY, int w, int h);
 // Plain onto plain; the same-format pairs are the plain images' BltRect (one image in both roles allowed).
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,
                              int srcX, int srcY, int w, int h);
@@ -158,6 +160,12 @@ bool CopyRectTile32ToTile64(CImageTile64& dst, int x, int y, const CImageTile32&
 // Through PaintMasked16 (op 0: the widening copy).
 bool CopyRectTile8ToTile16(CImageTile16& dst, int x, int y, const CImageTile8& src, int srcX, int srcY, int w,
                            int h, const TMaskList* masks);
+// Widening copies of a rectangle of src to (x, y), clipped to both images: 8-bit values and 8-bit
+// channels become 16-bit ones (each x 257, so 255 gives 65535); 64 to 64 copies. False when nothing is
+// left after clipping (tiled_widen.cpp).
+bool ConvertCopy8To16(CImageTile16& dst, int x, int y, const CImageTile8& src, int srcX, int srcY, int w, int h);
+bool ConvertCopy32To64(CImageTile64& dst, int x, int y, const CImageTile32& src, int srcX, int srcY, int w, int h);
+bool ConvertCopy64To64(CImageTile64& dst, int x, int y, const CImageTile64& src, int srcX, int srcY, int w, int h);
 
 // ---- The row loop, for every pair of source and destination kinds ----
 

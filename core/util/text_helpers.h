@@ -46,6 +46,9 @@ bool IsHexString(const std::string& text);  // true for an empty text
 uint32_t ParseHex(const std::string& text);
 // "#RRGGBB" (any first character) or "RRGGBB" to opaque 0xFFRRGGBB; 0xFF000000 for anything else.
 uint32_t ParseHexColor(const std::string& text);
+// The colour text of brush files: "#RRGGBB" upper case; read as ParseHexColor.
+inline std::string ColourToText(uint32_t colour) { return ColorToHexString(colour); }
+inline uint32_t ColourFromText(const std::string& text) { return ParseHexColor(text); }
 // Pieces between delimiters; an empty text gives none, a trailing delimiter adds no empty piece,
 // an empty delimiter gives the whole text as one piece.
 std::vector<std::string> SplitString(const std::string& text, const std::string& delimiter);
@@ -53,6 +56,7 @@ std::vector<std::string> SplitString(const std::string& text, const std::string&
 // ---- Wide strings ----
 
 QString Utf8ToWString(const std::string& utf8);
+inline QString Utf8ToWide(const std::string& utf8) { return Utf8ToWString(utf8); }
 QString MakeWString(const char16_t* text);  // up to the terminating zero; null gives an empty string
 QString WStringConcat(const QString& first, const char16_t* second);
 QString ConcatUtf8(const QString& first, const char* utf8);

@@ -32,6 +32,28 @@ TEST(BrushRecord, Defaults)
     EXPECT_EQ(b.pressurePreset, TPressurePreset());
 }
 
+TEST(BrushRecord, OptionBlockDefaults)
+{
+    const TBrushOptions o;
+    EXPECT_EQ(o.count, 0);
+    for (int i = 0; i < TBrushOptions::kMaxOptions; ++i) {
+        EXPECT_EQ(o.caption[i], QStringLiteral("name"));
+        EXPECT_EQ(o.value[i], 50);
+        EXPECT_EQ(o.min[i], 0);
+        EXPECT_EQ(o.max[i], 100);
+        EXPECT_EQ(o.defaultValue[i], 50);
+        EXPECT_EQ(o.displayOffset[i], 0);
+        EXPECT_FALSE(o.needsSeveralTips[i]);
+    }
+    EXPECT_EQ(o.dotSize, 1);
+    EXPECT_EQ(std::vector<int>(o.kind20Values, o.kind20Values + 4), (std::vector<int>{0, 10, 100, 1}));
+    EXPECT_FALSE(o.kind20Flag);
+    EXPECT_TRUE(o.scriptFile.isEmpty());
+    EXPECT_FALSE(o.useBase);
+    EXPECT_EQ(o.basePoint[0], -1);
+    EXPECT_EQ(o.basePoint[1], -1);
+}
+
 TEST(BrushRecord, PressurePresetDefaultsAndResets)
 {
     TPressurePreset p;

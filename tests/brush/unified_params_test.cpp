@@ -159,6 +159,21 @@ TEST(UnifiedParams, TextureStrengthAndAlphaJitter)
     EXPECT_EQ(ApplyAlphaJitter(50, 200, 0.5), 150);
 }
 
+TEST(UnifiedParams, HueAndLightJitter)
+{
+    const uint64_t red = 0x8000FFFF00000000ull;  // half-transparent red
+    EXPECT_EQ(ApplyHueLightJitter(0, 0, red, 0.9, 0.9), red);
+    EXPECT_EQ(ApplyHueLightJitter(100, 0, red, 0.5, 0.9), red);  // a = 0.5 turns nothing
+    const uint64_t green = ApplyHueLightJitter(100, 0, red, 0.5 + 1.0 / 3.0, 0.5);
+    EXPECT_EQ(green >> 48, 0x8000u);
+    EXPECT_LE((green >> 32) & 0xFFFF, 2u);
+    EXPECT_GE((green >> 16) & 0xFFFF, 0xFFFDu);
+    const uint64_t blue = ApplyHueLightJitter(100, 0, red, 0.5 - 1.0 / 3.0, 0.5);  // below 0: one turn added
+    EXPECT_GE(blue & 0xFFFF, 0xFFFDu);
+    EXPECT_EQ(ApplyHueLightJitter(0, 100, red, 0.5, 1.0) & 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFull);  // white
+    EXPECT_EQ(ApplyHueLightJitter(0, 100, red, 0.5, 0.0) & 0xFFFFFFFFFFFFull, 0u);                 // black
+}
+
 TEST(UnifiedParams, PrepareTextureScalesAndInverts)
 {
     CImage8 source(4, 2), prepared;

@@ -148,3 +148,40 @@ TEST(RectPattern, VerticalGradient)
 }
 
 }  // namespace
+
+// The brush previews' names: every pixel below full alpha goes over the checker colour of its position
+// (colourB where the row and column halves differ), mixed by its alpha with the rounded product.
+TEST(RectPattern, DrawCheckerUnderAndFlattenOntoColor)
+{
+    const uint32_t a = 0xFFFFFFFFu, b = 0xFF808080u;
+    CImage32 img(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.SetPixel(x, y, (x + y) % 3 == 0 ? 0u : ((x + y) % 3 == 1 ? 0x80FF2000u : 0xFF102030u));
+    CImage32 flat = img;
+    ASSERT_TRUE(img.DrawCheckerUnder(0, 0, 8, 8, a, b, 4, -3, 1));
+    ASSERT_TRUE(flat.FlattenOntoColor(0xFF336699u));
+    auto mix = [](uint32_t c, uint32_t k, uint32_t al) {
+        const uint32_t t = c * al + k * (255 - al) + 1;
+        return ((t >> 8) + t) >> 8;
+    };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t src = (x + y) % 3 == 0 ? 0u : ((x + y) % 3 == 1 ? 0x80FF2000u : 0xFF102030u);
+            const int ox = 1, oy = 1;  // -3 and 1 folded into 0..3
+            const bool rowHalf = ((y - oy) & 3) < 2, colHalf = ((x - ox) & 3) < 2;
+            for (const auto& [under, image] : {std::pair<uint32_t, const CImage32*>{rowHalf != colHalf ? b : a, &img},
+                                               std::pair<uint32_t, const CImage32*>{0xFF336699u, &flat}}) {
+                uint32_t want = src;
+                const uint32_t al = src >> 24;
+                if (al == 0)
+                    want = under;
+                else if (al < 255)
+                    want = 0xFF000000u | mix((src >> 16) & 255, (under >> 16) & 255, al) << 16 |
+                           mix((src >> 8) & 255, (under >> 8) & 255, al) << 8 | mix(src & 255, under & 255, al);
+                uint32_t got = 0;
+                image->GetPixel(&got, x, y);
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+        }
+}

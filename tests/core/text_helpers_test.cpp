@@ -214,3 +214,20 @@ TEST_F(XmlAttributes, FindChildrenByName)
 }
 
 }  // namespace
+
+TEST(TextHelpers, ColourTextAndUtf8)
+{
+    EXPECT_EQ(ColourToText(0x12ABCDEFu), "#ABCDEF");
+    struct Case {
+        const char* text;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"#80c4f7", 0xFF80C4F7u}, {"80C4F7", 0xFF80C4F7u}, {"x00FF00", 0xFF00FF00u},
+        {"00FF0", 0xFF000000u},   {"#GG0000", 0xFF000000u}, {"", 0xFF000000u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColourFromText(c.text), c.colour) << c.text;
+    EXPECT_EQ(ColourFromText(ColourToText(0xFF0A0B0Cu)), 0xFF0A0B0Cu);
+    EXPECT_EQ(Utf8ToWide("\xC3\xA9t\xC3\xA9"), QString::fromUtf16(u"\u00E9t\u00E9"));
+}

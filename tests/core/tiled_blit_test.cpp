@@ -43,6 +43,8 @@ struct TPlainKind {
 template <>
 struct TKind<CImage8> : TPlainKind<CImage8> {};
 template <>
+struct TKind<CImage16> : TPlainKind<CImage16> {};
+template <>
 struct TKind<CImage32> : TPlainKind<CImage32> {};
 template <>
 struct TKind<CImage64> : TPlainKind<CImage64> {};
@@ -314,6 +316,8 @@ BLIT_PAIR(PImage32ToTile32, CImage32, CImageTile32, TBlendContext32, GetSpanFunc
           true, false, BltRectImage32ToTile32(ARGS))
 BLIT_PAIR(PImage8ToTile8, CImage8, CImageTile8, TBlendContext8, GetSpanFunc8To8, CallSpan8To8, kNoMask, true, false,
           BltRectImage8ToTile8(ARGS))
+BLIT_PAIR(PImage16ToTile16, CImage16, CImageTile16, TBlendContext16, GetSpanFunc16To16, CallSpan16To16, kNoMask,
+          true, false, BltRectImage16ToTile16(ARGS))
 BLIT_PAIR(PImage1ToTile1, CImage1, CImageTile1, TBlendContextBits, GetSpanFuncBitsToBits, CallBitsRows, kNoMask,
           true, false, BltRectImage1ToTile1(ARGS))
 BLIT_PAIR(PImage32ToImage32, CImage32, CImage32, TBlendContext32, GetSpanFunc32To32, CallSpan32To32, kNoMask, true,
@@ -349,7 +353,7 @@ using TAllPairs =
     testing::Types<PTile32ToTile32, PTile32ToTile64, PTile32ToTile8, PTile32ToTile1, PTile32ToImage32, PTile64ToTile64,
                    PTile64ToTile32, PTile64ToImage64, PTile16ToTile16, PTile16ToTile8, PTile8ToTile8, PTile8ToImage32,
                    PTile8ToImage8, PTile8ToTile16, PTile1ToTile1, PTile1ToTile32, PImage32ToTile32, PImage8ToTile8,
-                   PImage1ToTile1, PImage32ToImage32, PImage64ToImage32, PImage1ToImage32, PImage8ToImage32,
+                   PImage16ToTile16, PImage1ToTile1, PImage32ToImage32, PImage64ToImage32, PImage1ToImage32, PImage8ToImage32,
                    PImage8ToImage8, PPlain32, PPlain64, PPlain16, PPlain8, PPlain1>;
 TYPED_TEST_SUITE(BlitPairs, TAllPairs);
 
@@ -926,4 +930,37 @@ TEST(TiledBlitCoverage, PaintMaskedAndBandBlitsFollowTheirSpans)
     t32.GetPixel(&src00, 0, 0);
     EXPECT_EQ(q, SpanPixel(&cb64, GetSpanFunc32To64(&cb64), uint64_t(0), src00));
     EXPECT_FALSE(koru::BltRectTileToImage(&cb64, band64, 200, 0, t32, 0, 0, 130, 3));
+}
+
+TEST(TiledBlit, WideningCopiesMultiplyBy257)
+{
+    CImageTile8 src8;
+    src8.Resize(200, 10);
+    src8.SetPixel(130, 2, 0x7F);
+    src8.SetPixel(131, 2, 0xFF);
+    CImageTile16 dst16;
+    dst16.Resize(200, 10);
+    dst16.SetPixel(0, 0, 0x1234);
+    ASSERT_TRUE(ConvertCopy8To16(dst16, 1, 1, src8, 130, 2, 2, 1));
+    uint16_t v = 0;
+    dst16.GetPixel(&v, 1, 1);
+    EXPECT_EQ(v, 0x7F7F);
+    dst16.GetPixel(&v, 2, 1);
+    EXPECT_EQ(v, 0xFFFF);
+    dst16.GetPixel(&v, 0, 0);
+    EXPECT_EQ(v, 0x1234);  // outside the copied rectangle
+
+    CImageTile32 src32;
+    src32.Resize(10, 10);
+    src32.SetPixel(3, 4, 0x80FF0102u);
+    CImageTile64 dst64, copy64;
+    dst64.Resize(10, 10);
+    copy64.Resize(10, 10);
+    ASSERT_TRUE(ConvertCopy32To64(dst64, 0, 0, src32, 3, 4, 1, 1));
+    uint64_t p = 0;
+    dst64.GetPixel(&p, 0, 0);
+    EXPECT_EQ(p, 0x8080FFFF01010202ull);
+    ASSERT_TRUE(ConvertCopy64To64(copy64, 5, 5, dst64, 0, 0, 1, 1));
+    copy64.GetPixel(&p, 5, 5);
+    EXPECT_EQ(p, 0x8080FFFF01010202ull);
 }

@@ -499,3 +499,22 @@ TEST(TiledTables, EmptyGridsShareTablesUntilWritten)
     huge.GetPixel(&w, 128 * 300 - 1, 128 * 300 - 1);
     EXPECT_EQ(w, 0xFFFF000000000001ull);
 }
+
+TEST(TiledImage, CountUsedTilesAround)
+{
+    koru::CImageTile8 img;
+    ASSERT_TRUE(img.Resize(5 * 128, 4 * 128));
+    img.SetPixel(0, 0, 9);               // tile (0, 0) allocated
+    img.SetTileValue(2, 1, 255);         // a uniform value other than the default
+    img.SetTileValue(4, 3, 0);           // the default value: not used
+    img.SetPixel(4 * 128, 3 * 128, 0);   // a write of the tile's value allocates nothing
+    struct Case {
+        int col, row, r, want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1}, {1, 1, 1, 2}, {2, 1, 0, 1}, {3, 2, 1, 1}, {4, 3, 5, 2}, {-3, -3, 2, 0}, {0, 0, -1, 0},
+        {2, 2, INT32_MAX, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(img.CountUsedTilesAround(c.col, c.row, c.r), c.want) << c.col << "," << c.row << " r " << c.r;
+}

@@ -538,6 +538,8 @@ TEST(BrushXml, ReaderDefaultsAndClamps)
          [](const CBrushInfo& x) { return x.blocks[0].uTextureOp == 1 && x.blocks[0].uTextureEffect == 0.5; }},
         {"type=\"program\" file=\"C:\\scripts\\a.bs\"",
          [](const CBrushInfo& x) { return x.options.scriptFile == QStringLiteral("a.bs"); }},
+        {"type=\"program\" option2=\"500\"",  // the script's own range is not known yet
+         [](const CBrushInfo& x) { return x.options.value[2] == 500; }},
         {"type=\"program\" file=\"/home/me/b.bs\"",
          [](const CBrushInfo& x) { return x.options.scriptFile == QStringLiteral("b.bs"); }},
         {"drawColor=\"spec\" drawColorFixedR=\"300\"",

@@ -49,3 +49,12 @@ void CSelection::SetWhole()
             level->FillUniform8(255);
     m_thumbnail.Fill(uint8_t(255));
 }
+
+bool CSelection::RebuildOutline(const TRect& rect)
+{
+    TRect aligned = rect;
+    aligned.AlignOutward(128);
+    const bool ok = aligned.IsEmpty() || m_pyramid.RebuildRect(aligned, CMipmap8::kLevelCount);
+    ResetOutlineCache();
+    return ok;
+}

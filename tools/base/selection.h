@@ -33,6 +33,10 @@ public:
     void SetWhole();
     // Marks the cached outline stale; the outline is drawn from the mask, which holds no cache yet.
     void ResetOutlineCache() {}
+    // After an edit of the mask over rect: the pyramid's 10 levels, from which each zoom's outline is
+    // drawn, rebuilt over rect aligned outward to 128, and the outline cache marked stale. False when a
+    // level could not be rebuilt.
+    bool RebuildOutline(const TRect& rect);
 
     int GetState() const { return m_state; }
     void SetState(int state) { m_state = state; }

@@ -1,0 +1,39 @@
+#include "core/image/line_clipped.h"
+
+#include <cmath>
+
+#include "core/image/rect.h"
+
+bool DrawLineClipped(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour,
+                     uint8_t opacity)
+{
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return false;
+    bool swapped = false, xMajor = true;
+    if (!ClipLineToRect(x0, y0, x1, y1, TRect(0, 0, image.Width(), image.Height()), swapped, xMajor))
+        return false;
+    const double a0 = xMajor ? x0 : y0, a1 = xMajor ? x1 : y1;
+    const double b0 = xMajor ? y0 : x0, b1 = xMajor ? y1 : x1;
+    const double slope = a1 == a0 ? 0.0 : (b1 - b0) / (a1 - a0);
+    int major = int(std::trunc(a0 + 0.5));
+    const int64_t count = int64_t(std::trunc(a1)) - int64_t(std::trunc(a0)) + 1;
+    double minor = b0;
+    for (int64_t i = 0; i < count; ++i, ++major, minor += slope) {
+        const int m = int(std::trunc(minor + 0.5));
+        if (xMajor)
+            image.BlendPixel(major, m, colour, opacity);
+        else
+            image.BlendPixel(m, major, colour, opacity);
+    }
+    return true;
+}
+
+void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity)
+{
+    const int xr = x + (w >= 2 ? w - 1 : 1);
+    const int yb = y + (h >= 2 ? h - 1 : 1);
+    DrawLineClipped(image, x, y, xr, y, colour, opacity);
+    DrawLineClipped(image, x, yb, xr, yb, colour, opacity);
+    DrawLineClipped(image, x, y + 1, x, yb - 1, colour, opacity);
+    DrawLineClipped(image, xr, y + 1, xr, yb - 1, colour, opacity);
+}

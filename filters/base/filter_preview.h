@@ -1,0 +1,51 @@
+#pragma once
+// The copies of the layers a filter dialog's live preview works on, at one pyramid level. Until the
+// filter previews exist nothing captures: the preview stays inactive and the compositor draws the layers.
+
+#include <memory>
+#include <vector>
+
+#include "core/tile/tiled_image.h"
+
+struct TFilterPreviewEntry {
+    int layerIndex = -1;
+    // Each null when absent; a 1-bit layer above level 0 has its copy in the 8-bit slot.
+    std::unique_ptr<koru::CImageTile64> image64;
+    std::unique_ptr<koru::CImageTile32> image32;
+    std::unique_ptr<koru::CImageTile8> image8;
+    std::unique_ptr<koru::CImageTile1> image1;
+    std::unique_ptr<koru::CImageTile16> mask16;
+};
+
+class CFilterPreview {
+public:
+    bool IsActive() const { return m_active; }
+    int GetCount() const { return int(m_entries.size()); }
+    // -1 outside 0 .. count - 1.
+    int GetLayerIndex(int i) const
+    {
+        return i >= 0 && i < GetCount() ? m_entries[size_t(i)].layerIndex : -1;
+    }
+    // The first entry of that layer, or -1.
+    int FindLayer(int layerIndex) const
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].layerIndex == layerIndex)
+                return int(i);
+        return -1;
+    }
+    const TFilterPreviewEntry* EntryAt(int i) const
+    {
+        return i >= 0 && i < GetCount() ? &m_entries[size_t(i)] : nullptr;
+    }
+    void Clear() { m_entries.clear(); }
+    void Deactivate()
+    {
+        m_active = false;
+        Clear();
+    }
+
+private:
+    bool m_active = false;
+    std::vector<TFilterPreviewEntry> m_entries;
+};

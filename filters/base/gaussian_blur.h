@@ -1,0 +1,26 @@
+#pragma once
+// Gaussian blur of a tiled image in place, inside the bounds of a filter area.
+//
+// The radius truncated to an integer picks the method: up to 8 a separable Gaussian of sigma = radius
+// (weights MakeGaussKernel), above three running-sum box passes of half-width trunc(radius) in each
+// direction. Colour images weight colour by alpha; both methods renormalise at the edges of the bounds,
+// so pixels outside the bounds never contribute and never change. A line whose pixels are all 0 is
+// skipped, and a write that leaves an unallocated tile's value unchanged allocates nothing. With a mask
+// in the area its coverage mixes the blurred pixels into the image at the end.
+//
+// Work is spread over the parallel-for in bands of tile rows and strips of tile columns; the result does
+// not depend on the thread count. The area's progress callback hears of each pass and is never obeyed.
+
+#include <vector>
+
+#include "core/tile/filter_area.h"
+#include "core/tile/tiled_image.h"
+
+// The weights w[0..n] of a Gaussian of standard deviation sigma scaled by 64, n = trunc(3 sigma); the tap
+// at offset k has weight w[|k|]. Empty for a sigma that is not above 0 or too large for a kernel (> 100).
+std::vector<int> MakeGaussKernel(double sigma);
+
+// A radius that is not above 0 changes nothing; the temporaries failing to allocate leave the image as
+// it was.
+void GaussianBlurTile32(const TFilterArea& area, koru::CImageTile32& image, double radius);
+void GaussianBlurTile8(const TFilterArea& area, koru::CImageTile8& image, double radius);
