@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/util/random.h"
+#include "tools/base/polygon_geometry.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ double Distance(const TStrokePoint& a, const TStrokePoint& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     return std::sqrt(dx * dx + dy * dy);
-}
-
-// The Catmull-Rom curve through p1 and p2 at t, with tangents from p0 and p3.
-double CatmullRom(double p0, double p1, double p2, double p3, double t)
-{
-    const double m1 = (p2 - p0) * 0.5, m2 = (p3 - p1) * 0.5;
-    const double t2 = t * t, t3 = t2 * t;
-    return (2 * p1 - 2 * p2 + m1 + m2) * t3 + (3 * p2 - 3 * p1 - 2 * m1 - m2) * t2 + m1 * t + p1;
 }
 
 }  // namespace
@@ -135,9 +128,9 @@ bool CStrokeList::SampleAt(int i, double t, TStrokePoint& out, double* segmentLe
     const TStrokePoint& p3 = at(i + 2);
     // From the last point on there is no segment: the curve would overshoot by its incoming tangent.
     if (curveInterp && i < last) {
-        out.x = CatmullRom(p0.x, p1.x, p2.x, p3.x, t);
-        out.y = CatmullRom(p0.y, p1.y, p2.y, p3.y, t);
-        out.pressure = CatmullRom(p0.pressure, p1.pressure, p2.pressure, p3.pressure, t);
+        out.x = CatmullRom1D(p0.x, p1.x, p2.x, p3.x, t);
+        out.y = CatmullRom1D(p0.y, p1.y, p2.y, p3.y, t);
+        out.pressure = CatmullRom1D(p0.pressure, p1.pressure, p2.pressure, p3.pressure, t);
     } else {
         out.x = p1.x + (p2.x - p1.x) * t;
         out.y = p1.y + (p2.y - p1.y) * t;
