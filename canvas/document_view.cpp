@@ -20,6 +20,18 @@ void CDocumentView::WholeLayerChanged(CLayer* layer, bool clearThumbnails, bool 
     RepaintCanvasRect(TRect());
 }
 
+void CDocumentView::MarkCompositeDirty(int x, int y, int w, int h)
+{
+    if (CCompositeCache* cache = m_document ? m_document->GetCompositeCache() : nullptr)
+        cache->MarkDirty(x, y, w, h);
+}
+
+void CDocumentView::InvalidateCanvasRect(const TRect& r)
+{
+    MarkCompositeDirty(r.x, r.y, r.w, r.h);
+    InvalidateRenderRect(r);
+}
+
 void CDocumentView::UpdateLayer(CLayer* layer)
 {
     WholeLayerChanged(layer, true, true);

@@ -29,11 +29,20 @@ public:
     int GetViewWidth() const override { return 0; }
     int GetViewHeight() const override { return 0; }
     TPointD WindowToCanvas(const TPointD& p) const override { return p; }
+    TPointD CanvasToWindow(const TPointD& p) const override { return p; }
+    void InvalidateCanvasRect(const TRect& r) override;
+    void RepaintRect(const TRect& r, bool request) override
+    {
+        (void)request;
+        RepaintCanvasRect(r);
+    }
+    void MarkCompositeDirty(int x, int y, int w, int h) override;
 
 protected:
     // Display hooks. r in canvas pixels; a 0 x 0 r is the whole canvas.
     virtual void RepaintCanvasRect(const TRect& r) { (void)r; }
     virtual void InvalidateRenderCache() {}
+    virtual void InvalidateRenderRect(const TRect& r) { (void)r; }
 
 private:
     // A whole layer changed: pyramids rebuilt, caches invalidated, modified, changed marks, full repaint.

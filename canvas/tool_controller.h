@@ -9,7 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <QString>
+
 #include "brush/base/stroke_list.h"
+#include "canvas/base/key_history.h"
+#include "canvas/base/tablet_state.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/util/progress.h"
@@ -46,6 +50,24 @@ public:
     CDocument* GetDocument() const;
     // Set while a trim or selection command runs; a second one is refused.
     bool IsBusy() const { return m_busy; }
+
+    // ---- Stroke road (tool_controller.cpp) ----
+    // The held-key ring the canvas window's key events feed.
+    CKeyStateHistory& GetKeyHistory() { return m_keyHistory; }
+    // The tablet pen's state (not owned; null without a tablet).
+    void SetTabletState(CTabletState* tablet) { m_tablet = tablet; }
+    CTabletState* GetTabletState() const { return m_tablet; }
+    // A pen has been seen and is in range: pointer messages are ignored then.
+    bool IsPenInProximity() const { return m_tablet && m_tablet->penSeen && m_tablet->inProximity; }
+    // The two texts at the end of the status bar (index 0 and 1; others are ignored).
+    void SetStatusText(int index, const QString& text);
+    QString GetStatusText(int index) const;
+    // Set while a stroke waits to be drawn.
+    void SetStrokePending(bool on) { m_strokePending = on; }
+    bool IsStrokePending() const { return m_strokePending; }
+    // Not while the controller is busy; else when the view options allow drawing anywhere, or when the
+    // current layer and its folders are visible and unlocked and no stroke is pending.
+    bool CanDrawNow() const;
 
     // ---- Undo and redo (tool_undo.cpp) ----
     // The history's undo or redo on the view's document and view; the panel-refresh bits it returns are also
@@ -229,6 +251,12 @@ private:
     bool m_busy = false;
 
     // ---- Private members of the sections above, in the same order ----
+    // Stroke road
+    CKeyStateHistory m_keyHistory;
+    CTabletState* m_tablet = nullptr;  // not owned
+    QString m_statusText[2];
+    bool m_strokePending = false;
+
     // Undo and redo
     int ApplyUndo(bool redo);
     int m_pendingRefresh = 0;  // panel-refresh bits not yet taken by the main window

@@ -29,7 +29,7 @@ void CToolController::FinishLiquify()
     TRect rect = map.GetUsedRect();
     if (rect.w <= 0 || rect.h <= 0)
         rect = TRect(doc->GetWidth(), doc->GetHeight());
-    m_undo->PushLiquifyDone(doc, doc->GetLayersInRect(rect, true, false), map, rect, "Liquify Done");
+    m_undo->PushLiquifyDone(doc, doc->LayersInRect(rect, true, false), map, rect, "Liquify Done");
     doc->ClearLiquifyWork();
     doc->SetLiquifyPending(false);
 }

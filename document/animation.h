@@ -50,9 +50,9 @@ public:
     void GetFramesExceptBase(std::vector<int>& out, int& base) const;
     // The frame number is the current frame, or 0 with the base layer on.
     bool IsFrameShown(int frame) const { return frame == m_currentFrame || (m_baseLayer && frame == 0); }
-    bool IsLayerInCurrentFrame(int index) const { return IsFrameShown(GetFrameOfIndex(index)); }
+    bool IsLayerInShownFrame(int index) const { return IsFrameShown(GetFrameOfIndex(index)); }
     // Whether the view draws the previous / next onion for the current index.
-    bool ShowsPrevOnion(int index) const { return !m_baseLayer || GetFrameOfIndex(index) != 1; }
+    bool ShowsPreviousOnion(int index) const { return !m_baseLayer || GetFrameOfIndex(index) != 1; }
     bool ShowsNextOnion(int index) const { return !m_baseLayer || GetFrameOfIndex(index) != 0; }
 
     // ---- Onion skins ----

@@ -24,6 +24,7 @@
 #include "tools/base/snap.h"
 
 class CAnimation;
+class CBrushInfo;
 class CCompositeCache;
 class CColorManager;
 class CSelection;
@@ -258,6 +259,7 @@ public:
     int CountTopLevelLayers() const;
     // Stores GetPassThroughAncestors in every layer.
     void UpdatePassThroughChains(bool stopAtFolder);
+    void UpdatePassThroughLists(bool parentOnly) { UpdatePassThroughChains(parentOnly); }
     // Touches the layer and every enclosing folder.
     void TouchLayerAndParents(CLayer* layer);
     // The top-level layer or folder that holds the layer at index; -1 when an ancestor is missing.
@@ -331,9 +333,16 @@ public:
     // The index of the folder that holds the layer; -1 at top level or when that folder is missing.
     int GetParentIndex(int index) const;
     // The nearest enclosing folder that is not pass-through, or -1. Each pass-through folder passed on the
-    // way, except the one at skipIndex, clears visible when hidden and scales opacity (0..255) by its own
+    // way, except the one at exceptIndex, clears visible when hidden and scales opacity (0..255) by its own
     // opacity / 255, truncated.
-    int FindCompositeParent(int index, uint8_t& visible, int& opacity, int skipIndex) const;
+    int FindComposeFolder(int index, bool& visible, int& opacity, int exceptIndex) const;
+    int FindCompositeParent(int index, uint8_t& visible, int& opacity, int skipIndex) const
+    {
+        bool shown = visible != 0;
+        const int folder = FindComposeFolder(index, shown, opacity, skipIndex);
+        visible = shown ? visible : 0;
+        return folder;
+    }
     // The enclosing pass-through folders, innermost first; with parentOnly only the direct parent counts.
     // Empty for a folder.
     std::vector<CLayer*> GetPassThroughAncestors(int index, bool parentOnly) const;
@@ -349,8 +358,9 @@ public:
     bool HasHiddenContent(int index) const;
     // The layers, bottom up, that no closed folder encloses, with their indices.
     void GetListedLayers(std::vector<CLayer*>& layers, std::vector<int>& indices) const;
-    // Every layer's compositing buffer of the slot becomes stale.
-    void MarkLayersForSlot(int slot);
+    // Every layer's folder and group buffers of the slot become stale.
+    void MarkLayerBuffersStale(int slot);
+    void MarkLayersForSlot(int slot) { MarkLayerBuffersStale(slot); }
     // The layers selected or in a selected folder; with onlyPaintable just pixel and pen layers and
     // layers with a mask.
     std::vector<int> GetMoveTargets(bool onlyPaintable) const;
@@ -388,6 +398,7 @@ public:
     int GetTargetMaxDepth() const;
     // An enclosing folder is selected (the layer's own flag is not looked at).
     bool IsInSelectedFolder(int index) const;
+    bool IsAncestorSelected(int index) const { return IsInSelectedFolder(index); }
     bool IsSelectedOrInSelectedFolder(int index) const;
     // Selects the indices inside the list other than the current one, then re-syncs.
     void SelectLayers(const std::vector<int>& indices);
@@ -405,11 +416,32 @@ public:
     int FindClipBase(int index, bool& found) const;
     // The nearest layer at or below index with the same parent that is a clip base: its index, its clip-base
     // rectangle and buffer for the slot. Null and baseIndex -1 when there is none.
-    koru::CImage32* GetClipBaseBuffer32(int index, TRect& rect, int& baseIndex, int slot);
-    koru::CImage64* GetClipBaseBuffer64(int index, TRect& rect, int& baseIndex, int slot);
+    koru::CImage32* GetClipBaseBuffer32(int index, TRect& rect, int& baseIndex, int slot)
+    {
+        return FindGroupBase(index, rect, baseIndex, slot);
+    }
+    koru::CImage64* GetClipBaseBuffer64(int index, TRect& rect, int& baseIndex, int slot)
+    {
+        return FindGroupBase64(index, rect, baseIndex, slot);
+    }
     // The layer's clip base when no layer above it that is not a pass-through folder joins the same base;
     // else -1.
     int GetClipBaseIfLastInGroup(int index) const;
+
+    // The groups of the composite walks, by CLayer::IsGroupMember and IsGroupStart: a pass-through folder is
+    // never a member. The compositors plan the same answers per call. Read-only: safe from parallel tasks.
+    //
+    // For a group member, the nearest layer at or below it with the same parent that is not a member; -1
+    // for a layer that is not a member or has none.
+    int FindMemberBase(int index) const;
+    // The member's base when no member of the same group lies above it (the group is blended there), else -1.
+    int FindGroupEnd(int index) const;
+    // Not a member, and the nearest layer above it with the same parent is a member.
+    bool IsGroupBase(int index) const;
+    // From index down, the first layer with the same parent that starts a group: its index, its group
+    // rectangle and its group buffer for the slot (null from slot 16 up). Null and baseIndex -1 when none.
+    koru::CImage32* FindGroupBase(int index, TRect& rect, int& baseIndex, int slot);
+    koru::CImage64* FindGroupBase64(int index, TRect& rect, int& baseIndex, int slot);
 
     // Permissions of the commands and menus.
     bool CanAddLayer() const;
@@ -425,8 +457,8 @@ public:
     // A selected layer not locked through its folders holds content; pen layers only without a selection.
     bool HasTransformableContent() const;
     // The current layer is not hidden or locked and is a pixel or pen layer, or a folder or vector layer
-    // while allowA or allowB is set or its mask is edited.
-    bool IsCurrentLayerEditable(bool allowA, bool allowB) const;
+    // while eraseThrough or liquifyBrush is set or its mask is edited.
+    bool IsCurrentLayerEditable(bool eraseThrough, bool liquifyBrush) const;
     // The current layer is not hidden or locked and is a pixel or vector layer or a mask-edited folder.
     bool IsCurrentLayerToolTarget() const;
     // One visible, unlocked current layer with something to clear in its edit target.
@@ -460,6 +492,8 @@ public:
     // The preview image becomes w x h; the preview source the smallest power-of-two reduction of the canvas
     // that is at most twice that size.
     void SetPreviewSize(int w, int h);
+    // The thumbnail (the preview image) and its render image (the preview source) for a w x h thumbnail.
+    void SetThumbnailSize(int w, int h) { SetPreviewSize(w, h); }
     // The image size becomes w x h (clamped): every layer and selection resampled by the ratio of the clamped
     // to the old size, guides, snaps and the snap ruler scaled; the current layer refreshed. The resolution
     // stays. Returns true.
@@ -560,14 +594,28 @@ public:
     // plus one: (1, 1) for a map without tiles there.
     static void GetLiquifyMargins(const koru::CImageTile64& map, const TRect& rect, int& marginX, int& marginY);
     // Bottom up: the layers (selected or in a selected folder, with selectedOnly) visible and unlocked with
-    // all their folders, not folders, whose bounds meet the canvas rectangle.
-    std::vector<int> GetLayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const;
+    // all their folders, not folders, whose bounds meet the canvas rectangle; with skipClipped and the view
+    // option that leaves clipping layers out of multi-layer edits, no clipping layer.
+    std::vector<int> LayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const;
     // Every layer whose bounds meet the canvas rectangle is refreshed over it.
     void RefreshLayersInRect(const TRect& rect);
-    // The liquify map carried into every layer GetLayersInRect gives for the selected layers, over the
+    // The liquify map carried into every layer LayersInRect gives for the selected layers, over the
     // rectangle (current layer's pixels) widened by the map's margins; with mark the new dirty cells of each
     // layer take their pre-edit copies first.
     void ApplyStrokeBuffer(CPaintContext* paintContext, const TRect& rect, bool mark);
+
+    // ---- Stroke start and end (document_stroke.cpp) ----
+    // Ctrl is read through core's key state. An opaque edge brush stroked with Ctrl held keeps its two edge
+    // buffers for the next stroke (the tool state's stroke-buffer hold).
+    //
+    // A hold without Ctrl now clears the edge buffers; the hold ends, and an opaque edge brush takes it again
+    // while Ctrl is held.
+    void BeginStroke(const CBrushInfo& brush);
+    // The edge buffers stay while the hold is set and Ctrl held (the hold then stays), else they are cleared
+    // with the hold; the stroke buffers are cleared (the liquify maps too, unless the liquify tool works on
+    // one layer, whose maps the pending liquify step reads); every layer's work images are dropped after an
+    // erase-through or several-layer liquify stroke.
+    void EndStroke(const CBrushInfo& brush);
 
     // ---- Housekeeping over all layers ----
     void ClearLayerWorkImages();

@@ -456,7 +456,7 @@ void CDocument::RenderPreview(const TRect& rect, int w, int h, koru::CImage32& i
     for (int i = 0; i < count; ++i) {
         const CLayer& layer = *GetLayer(i);
         if (IsLayerVisible(i) && !layer.IsMasking() && layer.GetOpacity() > 0
-            && (!m_animation || !m_animation->IsEnabled() || m_animation->IsLayerInCurrentFrame(i)))
+            && (!m_animation || !m_animation->IsEnabled() || m_animation->IsLayerInShownFrame(i)))
             shown.push_back(i);
     }
     for (int j = 0; j < h; ++j) {
@@ -538,14 +538,14 @@ void CDocument::GetLiquifyMargins(const koru::CImageTile64& map, const TRect& re
     marginY = int(maxY >> 16) + 1;
 }
 
-std::vector<int> CDocument::GetLayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const
+std::vector<int> CDocument::LayersInRect(const TRect& rect, bool selectedOnly, bool skipClipped) const
 {
-    (void)skipClipped;  // the view option that leaves clipped layers out of multi-layer strokes is not there yet
+    const bool noClipping = skipClipped && m_viewOptions && m_viewOptions->skipClippingInEdits;
     std::vector<int> out;
     for (int i = 0; i < GetLayerCount(); ++i) {
         CLayer& layer = *GetLayer(i);
         if ((selectedOnly && !IsSelectedOrInSelectedFolder(i)) || !IsLayerVisible(i) || IsLayerLocked(i)
-            || layer.IsFolder())
+            || layer.IsFolder() || (noClipping && layer.IsClipping()))
             continue;
         const TRect r = rect.Translated(-layer.GetOffsetX(), -layer.GetOffsetY());
         const TRect hit = TRect::Intersected(r, layer.GetBoundsCache());
@@ -581,7 +581,7 @@ void CDocument::ApplyStrokeBuffer(CPaintContext* paintContext, const TRect& rect
     ri.AlignOutward(128);
     // The same layers as the undo step records: visible and unlocked with their folders.
     std::vector<TRect> cells;
-    for (int i : GetLayersInRect(ri, true, false)) {
+    for (int i : LayersInRect(ri, true, false)) {
         CLayer& layer = *GetLayer(i);
         const TRect rl = ri.Translated(-layer.GetOffsetX(), -layer.GetOffsetY());
         cells.clear();

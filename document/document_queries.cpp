@@ -67,7 +67,7 @@ int CDocument::GetParentIndex(int index) const
     return layer ? FindLayerIndexById(layer->GetParentId()) : -1;
 }
 
-int CDocument::FindCompositeParent(int index, uint8_t& visible, int& opacity, int skipIndex) const
+int CDocument::FindComposeFolder(int index, bool& visible, int& opacity, int exceptIndex) const
 {
     int parent = -1;
     WalkUp(*this, index, [&](int folderIndex, const CLayer& folder) {
@@ -75,9 +75,9 @@ int CDocument::FindCompositeParent(int index, uint8_t& visible, int& opacity, in
             parent = folderIndex;
             return false;
         }
-        if (folderIndex != skipIndex) {
+        if (folderIndex != exceptIndex) {
             if (!folder.IsVisible())
-                visible = 0;
+                visible = false;
             opacity = folder.GetOpacity() * opacity / 255;
         }
         return true;
@@ -173,10 +173,12 @@ void CDocument::GetListedLayers(std::vector<CLayer*>& layers, std::vector<int>& 
     }
 }
 
-void CDocument::MarkLayersForSlot(int slot)
+void CDocument::MarkLayerBuffersStale(int slot)
 {
-    for (int i = 0; i < GetLayerCount(); ++i)
-        GetLayer(i)->SetSlotBufferStale(true, slot);
+    for (int i = 0; i < GetLayerCount(); ++i) {
+        GetLayer(i)->SetFolderBufferStale(true, slot);
+        GetLayer(i)->SetGroupBufferStale(true, slot);
+    }
 }
 
 // ---- Targets and bounds for the tools ----

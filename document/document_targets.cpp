@@ -155,40 +155,6 @@ int CDocument::FindClipBase(int index, bool& found) const
     return -1;
 }
 
-namespace {
-
-// The nearest layer at or below index with the same parent that is a clip base, with its index and its
-// clip-base rectangle for the slot; null and index -1 when none.
-CLayer* FindClipBaseLayer(const CDocument& doc, int index, TRect& rect, int& baseIndex, int slot)
-{
-    baseIndex = -1;
-    const CLayer* layer = doc.GetLayer(index);
-    for (int j = index; layer && j >= 0; --j) {
-        CLayer* below = doc.GetLayer(j);
-        if (below->GetParentId() != layer->GetParentId() || !below->IsClipBase())
-            continue;
-        baseIndex = j;
-        if (const TRect* r = below->GetClipBaseRect(slot))
-            rect = *r;
-        return below;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-koru::CImage32* CDocument::GetClipBaseBuffer32(int index, TRect& rect, int& baseIndex, int slot)
-{
-    CLayer* base = FindClipBaseLayer(*this, index, rect, baseIndex, slot);
-    return base ? base->GetClipBase32(slot) : nullptr;
-}
-
-koru::CImage64* CDocument::GetClipBaseBuffer64(int index, TRect& rect, int& baseIndex, int slot)
-{
-    CLayer* base = FindClipBaseLayer(*this, index, rect, baseIndex, slot);
-    return base ? base->GetClipBase64(slot) : nullptr;
-}
-
 int CDocument::GetClipBaseIfLastInGroup(int index) const
 {
     bool found = false;
@@ -207,6 +173,83 @@ int CDocument::GetClipBaseIfLastInGroup(int index) const
             return -1;
     }
     return base;
+}
+
+// ---- Groups of the composite walks ----
+
+int CDocument::FindMemberBase(int index) const
+{
+    const CLayer* layer = GetLayer(index);
+    if (!layer || !layer->IsGroupMember())
+        return -1;
+    for (int j = index - 1; j >= 0; --j) {
+        const CLayer* below = GetLayer(j);
+        if (below->GetParentId() == layer->GetParentId() && !below->IsGroupMember())
+            return j;
+    }
+    return -1;
+}
+
+int CDocument::FindGroupEnd(int index) const
+{
+    const int base = FindMemberBase(index);
+    if (base < 0)
+        return -1;
+    // The next layer above with the same parent carries on the group when it is a member.
+    const int parentId = GetLayer(index)->GetParentId();
+    for (int j = index + 1; j < GetLayerCount(); ++j) {
+        const CLayer* above = GetLayer(j);
+        if (above->GetParentId() == parentId)
+            return above->IsGroupMember() ? -1 : base;
+    }
+    return base;
+}
+
+bool CDocument::IsGroupBase(int index) const
+{
+    const CLayer* layer = GetLayer(index);
+    if (!layer || layer->IsGroupMember())
+        return false;
+    for (int j = index + 1; j < GetLayerCount(); ++j) {
+        const CLayer* above = GetLayer(j);
+        if (above->GetParentId() == layer->GetParentId())
+            return above->IsGroupMember();
+    }
+    return false;
+}
+
+namespace {
+
+// From index down, the first layer with the same parent that starts a group, with its index and its group
+// rectangle for the slot; null and index -1 when none.
+CLayer* FindGroupBaseLayer(const CDocument& doc, int index, TRect& rect, int& baseIndex, int slot)
+{
+    baseIndex = -1;
+    const CLayer* layer = doc.GetLayer(index);
+    for (int j = index; layer && j >= 0; --j) {
+        CLayer* below = doc.GetLayer(j);
+        if (below->GetParentId() != layer->GetParentId() || !below->IsGroupStart())
+            continue;
+        baseIndex = j;
+        if (const TRect* r = below->GetGroupRect(slot))
+            rect = *r;
+        return below;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+koru::CImage32* CDocument::FindGroupBase(int index, TRect& rect, int& baseIndex, int slot)
+{
+    CLayer* base = FindGroupBaseLayer(*this, index, rect, baseIndex, slot);
+    return base ? base->GetGroupBuffer(slot) : nullptr;
+}
+
+koru::CImage64* CDocument::FindGroupBase64(int index, TRect& rect, int& baseIndex, int slot)
+{
+    CLayer* base = FindGroupBaseLayer(*this, index, rect, baseIndex, slot);
+    return base ? base->GetGroupBuffer64(slot) : nullptr;
 }
 
 // ---- Permissions ----
@@ -267,14 +310,14 @@ bool CDocument::HasTransformableContent() const
     return false;
 }
 
-bool CDocument::IsCurrentLayerEditable(bool allowA, bool allowB) const
+bool CDocument::IsCurrentLayerEditable(bool eraseThrough, bool liquifyBrush) const
 {
     const CLayer* current = GetCurrentLayer();
     if (!current || current->IsHiddenOrLocked())
         return false;
     if (current->IsPixelOrPen())
         return true;
-    return (current->IsFolder() || current->IsVector()) && (allowA || allowB || current->IsEditingMask());
+    return (current->IsFolder() || current->IsVector()) && (eraseThrough || liquifyBrush || current->IsEditingMask());
 }
 
 bool CDocument::IsCurrentLayerToolTarget() const

@@ -374,7 +374,7 @@ int CLayer::GetBlendOpAlphaLocked() const
     return LayerBlendOpCode(EBlendMode(m_props.mode), 1, m_props.lumi != 0);
 }
 
-const koru::CImageTile32* CLayer::GetLevel32(int level) const
+const koru::CImageTile32* CLayer::GetImage32Level(int level) const
 {
     if (level < 0 || level > 10)
         return nullptr;
@@ -383,7 +383,7 @@ const koru::CImageTile32* CLayer::GetLevel32(int level) const
     return level == 0 ? &m_image32 : m_pyramid32.GetLevel(level);
 }
 
-const koru::CImageTile64* CLayer::GetLevel64(int level) const
+const koru::CImageTile64* CLayer::GetImage64Level(int level) const
 {
     if (level < 0 || level > 10)
         return nullptr;
@@ -401,31 +401,31 @@ CLayer::TSlotBuffers* CLayer::Slot(int slot)
     return m_slots[slot].get();
 }
 
-koru::CImage32* CLayer::GetSlotBuffer32(int slot)
+koru::CImage32* CLayer::GetFolderBuffer(int slot)
 {
     TSlotBuffers* s = Slot(slot);
     return s ? &s->buffer32 : nullptr;
 }
 
-koru::CImage64* CLayer::GetSlotBuffer64(int slot)
+koru::CImage64* CLayer::GetFolderBuffer64(int slot)
 {
     TSlotBuffers* s = Slot(slot);
     return s ? &s->buffer64 : nullptr;
 }
 
-koru::CImage32* CLayer::GetClipBase32(int slot)
+koru::CImage32* CLayer::GetGroupBuffer(int slot)
 {
     TSlotBuffers* s = Slot(slot);
     return s ? &s->clipBase32 : nullptr;
 }
 
-koru::CImage64* CLayer::GetClipBase64(int slot)
+koru::CImage64* CLayer::GetGroupBuffer64(int slot)
 {
     TSlotBuffers* s = Slot(slot);
     return s ? &s->clipBase64 : nullptr;
 }
 
-TRect* CLayer::GetClipBaseRect(int slot)
+TRect* CLayer::GetGroupRect(int slot)
 {
     TSlotBuffers* s = Slot(slot);
     return s ? &s->clipBaseRect : nullptr;
@@ -525,6 +525,55 @@ void CLayer::RestoreDirtyTiles()
     }
     const TRect bounds = m_dirtyGrid.GetBounds();
     RefreshRect(bounds.x, bounds.y, bounds.w, bounds.h, true);
+}
+
+namespace {
+
+// Tile (col, row) of a and b exchanged through spare, an image of the same grid.
+template <class TTiles>
+void SwapTile(TTiles& a, TTiles& b, TTiles& spare, int col, int row)
+{
+    spare.CopyTile(col, row, a);
+    a.CopyTile(col, row, b);
+    b.CopyTile(col, row, spare);
+    spare.FreeTile(col, row);
+}
+
+template <class TTiles>
+void SwapTiles(TTiles& image, TTiles& work, const std::vector<TRect>& cells)
+{
+    TTiles spare;
+    if (!spare.Resize(image.Width(), image.Height()))
+        return;
+    for (const TRect& cell : cells)
+        SwapTile(image, work, spare, cell.x / 128, cell.y / 128);
+}
+
+}  // namespace
+
+void CLayer::SwapScratchTiles()
+{
+    if (!IsPixelLayer() || !HasDirtyCells())
+        return;
+    std::vector<TRect> cells;
+    m_dirtyGrid.GetDirtyCells(cells);
+    switch (GetKind()) {
+    case kLayer64bpp:
+        SwapTiles(m_image64, GetWork64(), cells);
+        break;
+    case kLayer32bpp:
+        SwapTiles(m_image32, GetWork32(), cells);
+        break;
+    case kLayer16bpp:
+        SwapTiles(m_image16, GetWork16(), cells);
+        break;
+    case kLayer8bpp:
+        SwapTiles(m_image8, GetWork8(), cells);
+        break;
+    default:
+        SwapTiles(m_image1, GetWork1(), cells);
+        break;
+    }
 }
 
 // ---- Housekeeping of images ----

@@ -272,18 +272,33 @@ public:
     int GetBlendOpAlphaLocked() const;
     bool IsClipBase() const { return (IsFolder() && IsPassThrough()) || (!IsClipping() && !IsMasking()); }
     bool JoinsClipGroup() const { return IsClipping() || IsMasking(); }
+    // The group rules of the composite walks: a clipping or mask layer is a group member; a pass-through
+    // folder never is, whatever its own clipping and masking flags say. Every other layer starts a group.
+    bool IsGroupMember() const { return JoinsClipGroup() && !(IsFolder() && IsPassThrough()); }
+    bool IsGroupStart() const { return !IsGroupMember(); }
     // Level 0 the image, 1..10 the pyramid; the edge effect's result while it is on; null for other levels.
-    const koru::CImageTile32* GetLevel32(int level) const;
-    const koru::CImageTile64* GetLevel64(int level) const;
-    // Per compositing slot: a negative slot gives slot 0, a slot of 16 or more null. Created on first use.
-    koru::CImage32* GetSlotBuffer32(int slot);
-    koru::CImage64* GetSlotBuffer64(int slot);
-    koru::CImage32* GetClipBase32(int slot);
-    koru::CImage64* GetClipBase64(int slot);
-    TRect* GetClipBaseRect(int slot);
-    // A slot outside 0..15 addresses slot 0.
-    bool IsSlotBufferStale(int slot) const { return m_slotStale[SlotIndex(slot)] != 0; }
-    void SetSlotBufferStale(bool value, int slot) { m_slotStale[SlotIndex(slot)] = value ? 1 : 0; }
+    const koru::CImageTile32* GetImage32Level(int level) const;
+    const koru::CImageTile64* GetImage64Level(int level) const;
+    // Per compositing slot 0..15 (-1 means slot 0): the folder buffer, the group buffer and its rectangle,
+    // created on first use; null from slot 16 up.
+    koru::CImage32* GetFolderBuffer(int slot);
+    koru::CImage64* GetFolderBuffer64(int slot);
+    koru::CImage32* GetGroupBuffer(int slot);
+    koru::CImage64* GetGroupBuffer64(int slot);
+    TRect* GetGroupRect(int slot);
+    // The stale flags of the slot's buffers; a slot of 16 or more has no buffers: always stale, never set.
+    bool IsFolderBufferStale(int slot) const { return !HasSlot(slot) || m_folderStale[SlotIndex(slot)] != 0; }
+    void SetFolderBufferStale(bool value, int slot)
+    {
+        if (HasSlot(slot))
+            m_folderStale[SlotIndex(slot)] = value ? 1 : 0;
+    }
+    bool IsGroupBufferStale(int slot) const { return !HasSlot(slot) || m_groupStale[SlotIndex(slot)] != 0; }
+    void SetGroupBufferStale(bool value, int slot)
+    {
+        if (HasSlot(slot))
+            m_groupStale[SlotIndex(slot)] = value ? 1 : 0;
+    }
     // The enclosing pass-through folders, nearest first (filled by the document).
     std::vector<CLayer*>& GetPassThroughChain() { return m_passThroughChain; }
     const std::vector<CLayer*>& GetPassThroughChain() const { return m_passThroughChain; }
@@ -294,6 +309,9 @@ public:
     void ClearWorkImages();
     bool HasDirtyCells() const { return m_dirtyReady && !m_dirtyGrid.IsClean(); }
     void RestoreDirtyTiles();
+    // Kinds 1-5: the tiles of the dirty cells trade places between the kind's image and its work image (the
+    // pre-edit copy), so a second call undoes the first. Nothing is refreshed.
+    void SwapScratchTiles();
     koru::CImageTile64& GetWork64() { return ReadyWork(m_work64); }
     koru::CImageTile32& GetWork32() { return ReadyWork(m_work32); }
     koru::CImageTile16& GetWork16() { return ReadyWork(m_work16); }
@@ -384,6 +402,11 @@ public:
     // While a stroke is in progress: the pyramid (not compacted) and the edge effect over the rectangle.
     void UpdatePyramidsRect(int x, int y, int w, int h);
     void UpdatePyramidsRect(const TRect& r) { UpdatePyramidsRect(r.x, r.y, r.w, r.h); }
+    void UpdateRect(const TRect& r) { UpdatePyramidsRect(r.x, r.y, r.w, r.h); }
+    // The same for every pixel image's pyramid, whatever the kind.
+    void UpdateRectAll(const TRect& r);
+    // 8-bit layers with a halftone: the 1-bit halftone image and its pyramid over the rectangle.
+    void UpdateDerived8(const TRect& r) { RenderHalftoneRect(r.x, r.y, r.w, r.h); }
     // Drops the pyramid levels and thumbnails of the edit target (the mask's while the mask is edited).
     void ClearDerivedImages();
     // RenderThumbnail into the layer's own four images.
@@ -464,7 +487,8 @@ private:
     // MoveBy over the given targets, whatever the edit targets say.
     void MoveTargetsBy(int dx, int dy, bool pixels, bool mask);
 
-    static int SlotIndex(int slot) { return unsigned(slot) < unsigned(kSlotCount) ? slot : 0; }
+    static bool HasSlot(int slot) { return slot < kSlotCount; }
+    static int SlotIndex(int slot) { return slot < 0 ? 0 : slot; }
     template <class TTiles>
     TTiles& ReadyWork(TTiles& image)
     {
@@ -480,7 +504,8 @@ private:
     CDocument* m_owner = nullptr;  // not owned
     TLayerProps m_props;
     int m_lastActiveId = -1;
-    uint8_t m_slotStale[kSlotCount] = {};
+    uint8_t m_folderStale[kSlotCount] = {};
+    uint8_t m_groupStale[kSlotCount] = {};
     std::unique_ptr<CLayerMask> m_mask;
     CComicFrameList m_frameList;
     CLayerEdgeEffect m_edgeEffect;

@@ -168,6 +168,8 @@ void CLayer::Resample(double sx, double sy, TProgressFunc progress)
         const int w = RoundSize(GetWidth() * sx), h = RoundSize(GetHeight() * sy);
         WithPixelImage(*this, [&](auto& image) { return tiled_geometry::Resample(image, w, h, progress); });
         SetOffset(TruncToInt(m_props.ofsx * sx), TruncToInt(m_props.ofsy * sy));
+        // The scaled offset is re-fitted to multiples of 128 on the new canvas, as every geometry edit does.
+        MoveTargetsBy(0, 0, true, false);
         newW = GetWidth();
         newH = GetHeight();
     } else if (kind == kLayerText) {
@@ -187,6 +189,7 @@ void CLayer::Resample(double sx, double sy, TProgressFunc progress)
         koru::CImageTile16& image = m_mask->GetImage();
         tiled_geometry::Resample(image, RoundSize(image.Width() * sx), RoundSize(image.Height() * sy), progress);
         m_mask->SetOffset(TruncToInt(m_mask->GetOffsetX() * sx), TruncToInt(m_mask->GetOffsetY() * sy));
+        MoveTargetsBy(0, 0, false, true);
         newW = m_mask->GetWidth();
         newH = m_mask->GetHeight();
     }

@@ -250,6 +250,16 @@ void CLayer::UpdatePyramidsRect(int x, int y, int w, int h)
     UpdateEdgeEffect(&rect);
 }
 
+void CLayer::UpdateRectAll(const TRect& r)
+{
+    RebuildPyramidRect(m_pyramid64, r.x, r.y, r.w, r.h);
+    RebuildPyramidRect(m_pyramid32, r.x, r.y, r.w, r.h);
+    RebuildPyramidRect(m_pyramid16, r.x, r.y, r.w, r.h);
+    RebuildPyramidRect(m_pyramid8, r.x, r.y, r.w, r.h);
+    RebuildPyramidRect(m_pyramid1, r.x, r.y, r.w, r.h);
+    UpdateEdgeEffect(&r);
+}
+
 void CLayer::ClearDerivedImages()
 {
     if (IsEditingMask()) {

@@ -14,33 +14,28 @@
 
 namespace {
 
-// What the walk needs of every layer, worked out once per call.
-struct TLayerPlan {
-    bool skip = false;         // a parent id on the way up names no layer
-    bool visible = false;      // own flag and that of every pass-through folder up to the compose folder
-    int opacity = 0;           // own opacity times those pass-through folders' opacities
-    int composeFolder = -1;    // the nearest enclosing folder that is not pass-through
-    bool draft = false;        // the layer or an enclosing folder is a draft (the solo folder excepted)
-    bool inSolo = true;        // the solo folder or inside it
-    int frame = 0;             // the number of top-level layers below
-    int groupBase = -1;        // the group start at or below with the same parent
-    bool isBase = false;       // starts a clipping group
-    int groupEnd = -1;         // the base of the group this layer is the topmost member of
-    std::vector<const CLayer*> maskFolders;  // pass-through ancestors with an enabled mask, nearest first
-};
+using TLayerPlan = TCompositeLayerPlan;
 
-struct TWalk {
-    CDocument& doc;
-    const TCompositeOptions& options;
+// The group rules of CLayer::IsGroupMember; the solo folder of a folder composite is never a member.
+struct TGroupRules {
     int soloId;
 
-    bool IsMember(const CLayer& l) const { return l.GetId() != soloId && l.JoinsClipGroup(); }
-    bool IsStart(const CLayer& l) const { return (l.IsFolder() && l.IsPassThrough()) || !IsMember(l); }
+    bool IsMember(const CLayer& l) const { return l.GetId() != soloId && l.IsGroupMember(); }
+    bool IsStart(const CLayer& l) const { return !IsMember(l); }
 };
 
-void PlanLayers(const TWalk& walk, std::vector<TLayerPlan>& plans)
+struct TWalk : TGroupRules {
+    CDocument& doc;
+    const TCompositeOptions& options;
+
+    TWalk(CDocument& d, const TCompositeOptions& o, int solo) : TGroupRules{solo}, doc(d), options(o) {}
+};
+
+}  // namespace
+
+void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans)
 {
-    CDocument& doc = walk.doc;
+    const TGroupRules walk{soloId};
     const int count = doc.GetLayerCount();
     plans.assign(size_t(count), TLayerPlan());
     std::unordered_map<int, int> indexOfId;
@@ -52,7 +47,6 @@ void PlanLayers(const TWalk& walk, std::vector<TLayerPlan>& plans)
         int lastStart = -1;
         bool hasAbove = false;
         bool aboveIsStart = false;
-        bool aboveAllPassThrough = true;
     };
     std::unordered_map<int, TRun> runs;
     std::vector<int> memberBase(size_t(count), -1);
@@ -117,17 +111,16 @@ void PlanLayers(const TWalk& walk, std::vector<TLayerPlan>& plans)
         const CLayer& l = *doc.GetLayer(i);
         TLayerPlan& p = plans[size_t(i)];
         TRun& run = runs[l.GetParentId()];
-        if (!walk.IsMember(l)) {
+        if (!walk.IsMember(l))
             p.isBase = run.hasAbove && !run.aboveIsStart;
-            run.aboveAllPassThrough = true;
-        } else {
-            p.groupEnd = run.aboveAllPassThrough ? memberBase[size_t(i)] : -1;
-            run.aboveAllPassThrough = run.aboveAllPassThrough && l.IsFolder() && l.IsPassThrough();
-        }
+        else
+            p.groupEnd = !run.hasAbove || run.aboveIsStart ? memberBase[size_t(i)] : -1;
         run.hasAbove = true;
         run.aboveIsStart = walk.IsStart(l);
     }
 }
+
+namespace {
 
 template <class TImage>
 struct TTargetTypes;
@@ -136,16 +129,16 @@ struct TTargetTypes<koru::CImage32> {
     using Ctx = TBlendContext32;
     using Tiles = koru::CImageTile32;
     using MaskKind = koru::blit_rows::TMaskAlpha;
-    static koru::CImage32* FolderBuffer(CLayer& l, int slot) { return l.GetSlotBuffer32(slot); }
-    static koru::CImage32* GroupBuffer(CLayer& l, int slot) { return l.GetClipBase32(slot); }
+    static koru::CImage32* FolderBuffer(CLayer& l, int slot) { return l.GetFolderBuffer(slot); }
+    static koru::CImage32* GroupBuffer(CLayer& l, int slot) { return l.GetGroupBuffer(slot); }
 };
 template <>
 struct TTargetTypes<koru::CImage64> {
     using Ctx = TBlendContext64;
     using Tiles = koru::CImageTile64;
     using MaskKind = koru::blit_rows::TMaskAlpha16;
-    static koru::CImage64* FolderBuffer(CLayer& l, int slot) { return l.GetSlotBuffer64(slot); }
-    static koru::CImage64* GroupBuffer(CLayer& l, int slot) { return l.GetClipBase64(slot); }
+    static koru::CImage64* FolderBuffer(CLayer& l, int slot) { return l.GetFolderBuffer64(slot); }
+    static koru::CImage64* GroupBuffer(CLayer& l, int slot) { return l.GetGroupBuffer64(slot); }
 };
 
 // The four contexts of one layer at one depth, indexed by class: plain, clip, mask, base.
@@ -203,7 +196,7 @@ void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage&
     if (l.HasEdgeEffect() || l.UsesImage32() || l.IsVector()) {
         if (l.IsText() && options.excludeText)
             return;
-        const koru::CImageTile32& image = *l.GetLevel32(0);
+        const koru::CImageTile32& image = *l.GetImage32Level(0);
         koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
         return;
     }
@@ -273,7 +266,7 @@ void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int o
             const koru::CImageTile32& frames = l.GetFrameList().GetImage();
             koru::BltRectTileToImage(&ctx, *dst, xOffset, yOffset, frames, 0, 0, frames.Width(), frames.Height());
         }
-        if (l.IsFolder() && drawn && !l.IsSlotBufferStale(jobSlot)) {
+        if (l.IsFolder() && drawn && !l.IsFolderBufferStale(jobSlot)) {
             if (TImage* buffer = Types::FolderBuffer(l, jobSlot))
                 FlushFolder(l, *buffer, ctx, *dst, xOffset, yOffset);
         }
@@ -312,12 +305,11 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
     const int bandHeight = target32 ? target32->Height() : target64->Height();
     const int yOffset = -band * bandHeight;
     const int count = doc.GetLayerCount();
-    for (int i = 0; i < count; ++i)
-        doc.GetLayer(i)->SetSlotBufferStale(true, jobSlot);
+    doc.MarkLayerBuffersStale(jobSlot);
 
-    const TWalk walk{doc, options, options.soloFolderId};
+    const TWalk walk(doc, options, options.soloFolderId);
     std::vector<TLayerPlan> plans;
-    PlanLayers(walk, plans);
+    PlanCompositeLayers(doc, walk.soloId, plans);
     const int current = doc.GetCurrentLayerIndex();
     const CLayer* currentLayer = doc.GetCurrentLayer();
     const CAnimation* animation = doc.GetAnimation();
@@ -335,21 +327,21 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
         d64.target = d64.dest = target64;
         CLayer* base = plan.groupBase >= 0 ? doc.GetLayer(plan.groupBase) : nullptr;
         if (base) {
-            d32.group = target32 ? base->GetClipBase32(jobSlot) : nullptr;
-            d64.group = target64 ? base->GetClipBase64(jobSlot) : nullptr;
+            d32.group = target32 ? base->GetGroupBuffer(jobSlot) : nullptr;
+            d64.group = target64 ? base->GetGroupBuffer64(jobSlot) : nullptr;
         }
         if (!walk.IsStart(l) && ((target32 && !d32.group) || (target64 && !d64.group)))
             continue;
         if (plan.composeFolder >= 0) {
             CLayer& folder = *doc.GetLayer(plan.composeFolder);
-            d32.dest = target32 ? folder.GetSlotBuffer32(jobSlot) : nullptr;
-            d64.dest = target64 ? folder.GetSlotBuffer64(jobSlot) : nullptr;
-            if (folder.IsSlotBufferStale(jobSlot)) {
+            d32.dest = target32 ? folder.GetFolderBuffer(jobSlot) : nullptr;
+            d64.dest = target64 ? folder.GetFolderBuffer64(jobSlot) : nullptr;
+            if (folder.IsFolderBufferStale(jobSlot)) {
                 if (d32.dest && d32.dest->Resize(target32->Width(), target32->Height()))
                     d32.dest->Fill(0u);
                 if (d64.dest && d64.dest->Resize(target64->Width(), target64->Height()))
                     d64.dest->Fill(uint64_t(0));
-                folder.SetSlotBufferStale(false, jobSlot);
+                folder.SetFolderBufferStale(false, jobSlot);
             }
         }
         if (walk.IsStart(l) && plan.isBase) {

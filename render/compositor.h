@@ -1,13 +1,37 @@
 #pragma once
 // The layer compositor: a document's layers composited into a band image.
 
+#include <vector>
+
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
+
+class CDocument;
+class CLayer;
 
 namespace koru {
 class CImage32;
 class CImage64;
 }  // namespace koru
+
+// What a composite walk works out once per call for every layer; the same answers as the document's group
+// and folder queries (CDocument::FindGroupBase, IsGroupBase, FindGroupEnd, FindComposeFolder).
+struct TCompositeLayerPlan {
+    bool skip = false;         // a parent id on the way up names no layer
+    bool visible = false;      // own flag and that of every pass-through folder up to the compose folder
+    int opacity = 0;           // own opacity times those pass-through folders' opacities
+    int composeFolder = -1;    // the nearest enclosing folder that is not pass-through
+    bool draft = false;        // the layer or an enclosing folder is a draft (the solo folder excepted)
+    bool inSolo = true;        // the solo folder or inside it
+    int frame = 0;             // the number of top-level layers below
+    int groupBase = -1;        // the group start at or below with the same parent
+    bool isBase = false;       // starts a clipping group
+    int groupEnd = -1;         // the base of the group this layer is the topmost member of
+    std::vector<const CLayer*> maskFolders;  // pass-through ancestors with an enabled mask, nearest first
+};
+// The plan of every layer, bottom up; soloId is the folder of a folder composite (-1 for none): it joins no
+// group and the folders above it fold nothing in.
+void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans);
 
 // Installs the compositor's entry points in the hook table of the document model; call once at start-up.
 void InstallCompositor();

@@ -4,6 +4,8 @@
 // CDocumentView (canvas/document_view.h) does the document-side part of every refresh and leaves the
 // display part to its subclass.
 
+#include "brush/base/stroke_list.h"
+#include "canvas/base/view_transform.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
 
@@ -48,4 +50,30 @@ public:
     virtual int GetViewWidth() const = 0;
     virtual int GetViewHeight() const = 0;
     virtual TPointD WindowToCanvas(const TPointD& p) const = 0;
+    virtual TPointD CanvasToWindow(const TPointD& p) const = 0;
+
+    // ---- What the stroke road calls ----
+    // The document's composite cache and the view's render cache dirty over r (canvas pixels).
+    virtual void InvalidateCanvasRect(const TRect& r) = 0;
+    // Repaints the view over r (canvas pixels); request: the repaint is asked of the window at once.
+    virtual void RepaintRect(const TRect& r, bool request) = 0;
+    // The document's composite cache dirty over the rectangle.
+    virtual void MarkCompositeDirty(int x, int y, int w, int h) = 0;
+
+    CViewTransform& GetTransform() { return m_transform; }
+    const CViewTransform& GetTransform() const { return m_transform; }
+    // The raw-input trail of the current stroke, and a copy of the last finished stroke.
+    CStrokeList& GetInputTrail() { return m_inputTrail; }
+    CStrokeList& GetLastStroke() { return m_lastStroke; }
+
+private:
+    CViewTransform m_transform;
+    CStrokeList m_inputTrail;
+    CStrokeList m_lastStroke;
 };
+
+// (x, y) of the canvas at the scale of a tile whose level-0 rectangle is rect.
+inline TPointD CanvasToTile(double x, double y, double scale, const TRect& rect)
+{
+    return TPointD((x - rect.x) * scale, (y - rect.y) * scale);
+}

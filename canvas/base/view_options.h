@@ -14,6 +14,30 @@ public:
     int32_t layerThumbnailSize = 36;  // pixels
     bool cropThumbnails = false;      // layer thumbnails show only the used part of the layer
 
+    // ---- Display (ARGB colours) ----
+    uint32_t checkerColorA = 0xfff8f8f8u;  // the transparent background's checkerboard
+    uint32_t checkerColorB = 0xffe8e8e8u;
+    int32_t checkerPeriod = 16;            // pixels per square
+    uint32_t darkCheckerColorA = 0xff404040u;
+    uint32_t darkCheckerColorB = 0xff202020u;
+    // 1 by default; the main window's "select highlight" sets 3 while checked.
+    int32_t selectionDisplayMode = 1;
+    bool selectionPen = false;     // the selection pen or selection eraser is the current tool
+    bool selectionEraser = false;  // ... and it is the eraser
+    uint32_t selectedTint = 0xffff0000u;
+    int32_t selectedTintOpacity = 96;
+    uint32_t unselectedTint = 0xff77abd3u;
+    int32_t unselectedTintOpacity = 128;
+    uint32_t surroundColor = 0xff707070u;  // outside the canvas
+    uint32_t onionPreviousColor = 0xffff0000u;
+    uint32_t onionNextColor = 0xff00ff00u;
+    int32_t onionOpacity = 64;
+
+    // ---- Input and edits ----
+    bool threadedInput = false;         // pointer samples arrive on the canvas's input thread
+    bool skipClippingInEdits = false;   // multi-layer edits leave clipping layers out
+    bool allowDrawAnywhere = false;     // drawing is allowed whatever the current layer's state
+
     // ---- Clipboard origin (written by copy and cut, read by paste) ----
     // Where the copied image's top-left corner lay, in canvas pixels.
     void SetClipboardOrigin(int x, int y)

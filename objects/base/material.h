@@ -10,6 +10,8 @@
 
 class CDocument;
 
+#include "core/tile/tiled_image.h"
+#include "objects/base/material_render.h"
 #include "objects/base/object3d.h"
 
 struct TMaterialParams {
@@ -65,6 +67,20 @@ public:
     void RotateCanvas180(int width, int height) { (void)width, (void)height; }
     void RotateCanvasLeft(int width, int height) { (void)width, (void)height; }
     void RotateCanvasRight(int width, int height) { (void)width, (void)height; }
+
+    // ---- Rendering into tiled images ----
+    // The outline for the parameters; empty until the material renderers are part of the build.
+    void PrepareRender(TMaterialGeometry& geometry, const TMaterialRenderParams& params) const
+    {
+        (void)params;
+        geometry.Clear();
+    }
+    // Draws the material into the image by its kind; nothing yet.
+    void RenderTo(koru::CImageTile32& image, const TMaterialRenderParams& params, const TMaterialGeometry& geometry,
+                  int flags, int jobSlot) const
+    {
+        (void)image, (void)params, (void)geometry, (void)flags, (void)jobSlot;
+    }
 
     // Renders a 3D stage again at its render rectangle; other kinds draw nothing here.
     void Render3D() {}

@@ -1,6 +1,9 @@
 #pragma once
-// The move tool's state that the layer commands read: the pointer held on the canvas, and a move set by a
-// nudge that waits for its commit.
+// The move (object) tool's state that the layer commands and the stroke tool read: the pointer held on the
+// canvas, where it is and where it was pressed, the tool's mode, and a move set by a nudge that waits for
+// its commit.
+
+#include "core/image/point.h"
 
 class CMoveTool {
 public:
@@ -9,8 +12,19 @@ public:
     void SetMouseDown(bool down) { m_mouseDown = down; }
     bool IsMovePending() const { return m_movePending; }
     void SetMovePending(bool pending) { m_movePending = pending; }
+    // The current pointer position (the stroke tool writes it while it draws), canvas pixels.
+    const TPointD& GetPointerPos() const { return m_pointer; }
+    void SetPointerPos(const TPointD& p) { m_pointer = p; }
+    // Where the pointer was pressed, canvas pixels.
+    const TPointD& GetPressPos() const { return m_press; }
+    void SetPressPos(const TPointD& p) { m_press = p; }
+    int GetMode() const { return m_mode; }
+    void SetMode(int mode) { m_mode = mode; }
 
 private:
+    TPointD m_pointer;
+    TPointD m_press;
+    int m_mode = 0;
     bool m_mouseDown = false;
     bool m_movePending = false;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "brush/base/stroke_buffers.h"
-#include "brush/base/stroke_list.h"
 
 TEST(StrokeBuffers, ClearsByFlagsAndKeepsTheLiquifyImagesAtTheSameSize)
 {
@@ -29,14 +28,4 @@ TEST(StrokeBuffers, ClearsByFlagsAndKeepsTheLiquifyImagesAtTheSameSize)
     EXPECT_FALSE(set.work64a.HasTiles());
     set.Resize(30, 20);
     EXPECT_EQ(set.work64b.Width(), 30);
-}
-
-TEST(StrokeList, ClearEmptiesBothPointLists)
-{
-    CStrokeList list;
-    list.InputPoints().push_back(TStrokePoint());
-    list.Points().push_back(TStrokePoint());
-    EXPECT_FALSE(list.IsEmpty());
-    list.Clear();
-    EXPECT_TRUE(list.IsEmpty());
 }

@@ -13,13 +13,15 @@ public:
 
     void CenterCanvas() override { ++centerCount; }
 
-    std::vector<TRect> repaints;  // 0 x 0 = whole canvas
+    std::vector<TRect> repaints;       // 0 x 0 = whole canvas
+    std::vector<TRect> invalidations;  // render-cache rectangles
     int renderCacheInvalidations = 0;
     int centerCount = 0;
 
     void Reset()
     {
         repaints.clear();
+        invalidations.clear();
         renderCacheInvalidations = 0;
         centerCount = 0;
     }
@@ -27,4 +29,5 @@ public:
 protected:
     void RepaintCanvasRect(const TRect& r) override { repaints.push_back(r); }
     void InvalidateRenderCache() override { ++renderCacheInvalidations; }
+    void InvalidateRenderRect(const TRect& r) override { invalidations.push_back(r); }
 };

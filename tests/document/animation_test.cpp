@@ -128,17 +128,17 @@ TEST_F(AnimationTest, NavigationAndShownFrames)
     anim.SetEnabled(true);
     doc.SetCurrentLayer(1);
     EXPECT_EQ(anim.GetCurrentFrame(), 1);
-    EXPECT_TRUE(anim.IsLayerInCurrentFrame(3));
-    EXPECT_FALSE(anim.IsLayerInCurrentFrame(0));
+    EXPECT_TRUE(anim.IsLayerInShownFrame(3));
+    EXPECT_FALSE(anim.IsLayerInShownFrame(0));
     anim.SetBaseLayer(true);
-    EXPECT_TRUE(anim.IsLayerInCurrentFrame(0));
-    EXPECT_FALSE(anim.IsLayerInCurrentFrame(4));
+    EXPECT_TRUE(anim.IsLayerInShownFrame(0));
+    EXPECT_FALSE(anim.IsLayerInShownFrame(4));
     // With the base on, the base is not drawn as previous onion of frame 1, nor a next onion of frame 0.
-    EXPECT_FALSE(anim.ShowsPrevOnion(1));
+    EXPECT_FALSE(anim.ShowsPreviousOnion(1));
     EXPECT_TRUE(anim.ShowsNextOnion(1));
     EXPECT_FALSE(anim.ShowsNextOnion(0));
     anim.SetBaseLayer(false);
-    EXPECT_TRUE(anim.ShowsPrevOnion(1));
+    EXPECT_TRUE(anim.ShowsPreviousOnion(1));
     EXPECT_TRUE(anim.ShowsNextOnion(0));
 
     const int fps[][2] = {{0, 1}, {-5, 1}, {1, 1}, {60, 60}, {120, 120}, {500, 120}};

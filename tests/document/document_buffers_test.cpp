@@ -262,15 +262,23 @@ TEST_F(DocumentBuffersTest, LiquifyMarginsAndLayersInARectangle)
     b->UpdateBoundsCache();
     b->SetParentId(folder->GetId());
     doc.SetCurrentLayer(0);
-    EXPECT_EQ(doc.GetLayersInRect(TRect(0, 0, 20, 20), false, false), (std::vector<int>{0, 2}));
-    EXPECT_EQ(doc.GetLayersInRect(TRect(0, 0, 20, 20), true, false), std::vector<int>{0});
-    EXPECT_TRUE(doc.GetLayersInRect(TRect(200, 150, 20, 20), false, false).empty());
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, false), (std::vector<int>{0, 2}));
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), true, false), std::vector<int>{0});
+    EXPECT_TRUE(doc.LayersInRect(TRect(200, 150, 20, 20), false, false).empty());
     // A locked or hidden folder keeps its members out.
     folder->SetLocked(true);
-    EXPECT_EQ(doc.GetLayersInRect(TRect(0, 0, 20, 20), false, false), std::vector<int>{0});
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, false), std::vector<int>{0});
     folder->SetLocked(false);
     folder->SetVisible(false);
-    EXPECT_EQ(doc.GetLayersInRect(TRect(0, 0, 20, 20), false, false), std::vector<int>{0});
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, false), std::vector<int>{0});
+    // A clipping layer stays out only when asked and while the view option says so.
+    folder->SetVisible(true);
+    b->SetClipping(true);
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, true), (std::vector<int>{0, 2}));
+    doc.GetViewOptions()->skipClippingInEdits = true;
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, true), std::vector<int>{0});
+    EXPECT_EQ(doc.LayersInRect(TRect(0, 0, 20, 20), false, false), (std::vector<int>{0, 2}));
+    doc.GetViewOptions()->skipClippingInEdits = false;
 }
 
 TEST_F(DocumentBuffersTest, LiquifySkipsLayersOutsideTheRectangle)

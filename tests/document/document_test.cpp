@@ -513,7 +513,7 @@ TEST_F(DocumentTest, EveryLayerKindIsBuiltResetAndDestroyed)
         layer->GetEdgeEffect().SetKind(1);
         layer->GetObjectList().InsertNewMaterial(0);
         layer->GetFrameList().AddFrame(TComicFrameDesc(), true, true);
-        layer->GetSlotBuffer32(3)->Resize(20, 20);
+        layer->GetFolderBuffer(3)->Resize(20, 20);
         layer->GetWork64().SetPixel(1, 1, 1);
         layer->RefreshAll();
     }

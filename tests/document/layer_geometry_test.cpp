@@ -124,10 +124,11 @@ TEST_F(LayerGeometryTest, ResampleEveryPixelKindAtNegativeOffsetsWithItsMask)
         TRect block;  // on the canvas after the resample
         int slack;
     };
-    // Before: offset (-128, -128), image 328 x 228, block (-10, -10, 16, 12) on the canvas.
+    // Before: offset (-128, -128), image 328 x 228, block (-10, -10, 16, 12) on the canvas. The scaled offset
+    // is re-fitted to a multiple of 128 that keeps the content.
     const Case cases[] = {
-        {2.0, -256, -256, TRect(-20, -20, 32, 24), 0},  // whole multiple: nearest
-        {0.5, -64, -64, TRect(-5, -5, 8, 6), 1},        // area average: the edges take some of their neighbours
+        {2.0, -128, -128, TRect(-20, -20, 32, 24), 0},  // -256 re-fitted to the content; nearest
+        {0.5, -128, -128, TRect(-5, -5, 8, 6), 1},      // -64 re-fitted; area average: edges take neighbours
     };
     for (const bool parallel : {false, true}) {
         SetMultiThreadEnabled(parallel);
@@ -137,7 +138,6 @@ TEST_F(LayerGeometryTest, ResampleEveryPixelKindAtNegativeOffsetsWithItsMask)
                 MakeShifted(layer, kind);
                 ASSERT_EQ(layer.GetOffsetX(), -128);
                 ASSERT_EQ(layer.GetOffsetY(), -128);
-                const int w = layer.GetWidth(), h = layer.GetHeight();
                 CLayerMask* mask = layer.CreateMask();
                 ASSERT_TRUE(mask);
                 mask->SetOffset(-128, 0);
@@ -148,13 +148,14 @@ TEST_F(LayerGeometryTest, ResampleEveryPixelKindAtNegativeOffsetsWithItsMask)
                                           (parallel ? " parallel" : " serial");
                 EXPECT_EQ(layer.GetOffsetX(), c.ofsx) << where;
                 EXPECT_EQ(layer.GetOffsetY(), c.ofsy) << where;
-                EXPECT_EQ(layer.GetWidth(), int(std::round(w * c.s))) << where;
-                EXPECT_EQ(layer.GetHeight(), int(std::round(h * c.s))) << where;
+                EXPECT_GE(layer.GetOffsetX() + layer.GetWidth(), kW) << where;
+                EXPECT_GE(layer.GetOffsetY() + layer.GetHeight(), kH) << where;
                 EXPECT_EQ(CheckCanvasBlock(layer, c.block, kind == kLayer1bpp ? 0 : c.slack), "") << where;
-                // The mask took its own scaled size, offset and content; the layer size follows the mask.
-                EXPECT_EQ(mask->GetOffsetX(), int(-128 * c.s)) << where;
-                EXPECT_EQ(CheckBlock(mask->GetImage(), TRect(int(100 * c.s), int(4 * c.s), int(10 * c.s),
-                                                             int(8 * c.s)),
+                // The mask took its own scaled content, at a re-fitted offset; the layer size follows the mask.
+                EXPECT_EQ(mask->GetOffsetX() % 128, 0) << where;
+                EXPECT_LE(mask->GetOffsetX(), 0) << where;
+                const TRect maskBlock(int(-128 * c.s) + int(100 * c.s), int(4 * c.s), int(10 * c.s), int(8 * c.s));
+                EXPECT_EQ(CheckBlock(mask->GetImage(), maskBlock.Translated(-mask->GetOffsetX(), -mask->GetOffsetY()),
                                      c.slack),
                           "")
                     << where;
@@ -166,16 +167,19 @@ TEST_F(LayerGeometryTest, ResampleEveryPixelKindAtNegativeOffsetsWithItsMask)
     SetMultiThreadEnabled(true);
 }
 
-TEST_F(LayerGeometryTest, ResampleRoundsSizesAndTruncatesOffsets)
+TEST_F(LayerGeometryTest, ResampleReFitsTruncatedOffsetsToTiles)
 {
     CLayer layer;
     layer.Create(kLayer32bpp, 3, 3, &doc);
+    layer.GetTiles32().SetPixel(0, 0, 0xFF112233u);
     layer.SetOffset(-3, 5);
     layer.Resample(0.5, 0.5, nullptr);
-    EXPECT_EQ(layer.GetWidth(), 2);  // 1.5 rounds up
-    EXPECT_EQ(layer.GetHeight(), 2);
-    EXPECT_EQ(layer.GetOffsetX(), -1);  // int(-1.5)
-    EXPECT_EQ(layer.GetOffsetY(), 2);
+    // "offset x scale" truncated is (-1, 2); the layer keeps its pixel there at aligned offsets.
+    EXPECT_EQ(layer.GetOffsetX(), -128);
+    EXPECT_EQ(layer.GetOffsetY(), 0);
+    uint32_t v = 0;
+    layer.GetTiles32().GetPixel(&v, -1 + 128, 2);
+    EXPECT_NE(v, 0u);
 }
 
 TEST_F(LayerGeometryTest, ResampleOfKindsWithoutPixels)

@@ -565,8 +565,8 @@ TEST_F(EdgeEffectTest, LayerRefreshDrawsTheResult)
     TReference ref(layer.GetTiles32());
     ref.Render(2, 4, 255);
     ExpectMatches(layer.GetEdgeEffect(), ref, TRect(0, 0, 300, 200));
-    EXPECT_EQ(layer.GetLevel32(0), &layer.GetEdgeEffect().GetResult());
-    EXPECT_EQ(layer.GetLevel32(2), layer.GetEdgeEffect().GetResultPyramid().GetLevel(2));
+    EXPECT_EQ(layer.GetImage32Level(0), &layer.GetEdgeEffect().GetResult());
+    EXPECT_EQ(layer.GetImage32Level(2), layer.GetEdgeEffect().GetResultPyramid().GetLevel(2));
     // The layer's own pixels are not changed.
     EXPECT_EQ(At(layer.GetTiles32(), 110, 100), 0xFFC03020u);
     EXPECT_NE(At(layer.GetEdgeEffect().GetResult(), 110, 100), 0xFFC03020u);

@@ -678,7 +678,7 @@ TEST_F(LayerRefreshTest, MemorySizeCountsTilesAndBuffers)
     EXPECT_EQ(layer.GetMemorySize(), 16384 + 65536 + 2048 + 32768);
     layer.GetPyramid8().GetLevel(1)->SetPixel(0, 0, 3);
     EXPECT_EQ(layer.GetMemorySize(), 16384 + 65536 + 2048 + 32768 + 16384);
-    CImage32* slot = layer.GetSlotBuffer32(3);
+    CImage32* slot = layer.GetFolderBuffer(3);
     ASSERT_NE(slot, nullptr);
     const int64_t before = layer.GetMemorySize();
     ASSERT_TRUE(slot->Resize(100, 10));

@@ -186,12 +186,12 @@ TEST_F(LayerTargetsTest, ClippingGroups)
     TRect rect(1, 2, 3, 4);
     int baseIndex = 99;
     CLayer* base = doc.GetLayer(0);
-    *base->GetClipBaseRect(3) = TRect(10, 20, 30, 40);
-    EXPECT_EQ(doc.GetClipBaseBuffer32(2, rect, baseIndex, 3), base->GetClipBase32(3));
+    *base->GetGroupRect(3) = TRect(10, 20, 30, 40);
+    EXPECT_EQ(doc.GetClipBaseBuffer32(2, rect, baseIndex, 3), base->GetGroupBuffer(3));
     EXPECT_EQ(baseIndex, 0);
     EXPECT_EQ(rect, TRect(10, 20, 30, 40));
     // A pass-through folder is a clip base of its own.
-    EXPECT_EQ(doc.GetClipBaseBuffer64(7, rect, baseIndex, 0), doc.GetLayer(7)->GetClipBase64(0));
+    EXPECT_EQ(doc.GetClipBaseBuffer64(7, rect, baseIndex, 0), doc.GetLayer(7)->GetGroupBuffer64(0));
     EXPECT_EQ(baseIndex, 7);
     EXPECT_EQ(doc.GetClipBaseBuffer32(8, rect, baseIndex, 0), nullptr);
     EXPECT_EQ(baseIndex, -1);
@@ -605,9 +605,9 @@ TEST_F(LayerTargetsTest, ListedLayersSkipClosedFolders)
     EXPECT_EQ(layers[0], doc.GetLayer(1));
 
     doc.MarkLayersForSlot(5);
-    EXPECT_TRUE(doc.GetLayer(0)->IsSlotBufferStale(5));
-    EXPECT_TRUE(doc.GetLayer(4)->IsSlotBufferStale(5));
-    EXPECT_FALSE(doc.GetLayer(4)->IsSlotBufferStale(4));
+    EXPECT_TRUE(doc.GetLayer(0)->IsFolderBufferStale(5));
+    EXPECT_TRUE(doc.GetLayer(4)->IsFolderBufferStale(5));
+    EXPECT_FALSE(doc.GetLayer(4)->IsFolderBufferStale(4));
 }
 
 TEST_F(LayerTargetsTest, EditBounds)

@@ -172,9 +172,9 @@ TEST_F(LayerTest, ScratchStateIsTakenOnFirstUse)
     // The edge effect sizes its images once it is on.
     layer.GetEdgeEffect().SetKind(1);
     EXPECT_EQ(layer.GetEdgeEffect().GetResult().Width(), 1000);
-    EXPECT_EQ(layer.GetLevel32(0), &layer.GetEdgeEffect().GetResult());
+    EXPECT_EQ(layer.GetImage32Level(0), &layer.GetEdgeEffect().GetResult());
     layer.GetEdgeEffect().SetKind(0);
-    EXPECT_EQ(layer.GetLevel32(0), &layer.GetTiles32());
+    EXPECT_EQ(layer.GetImage32Level(0), &layer.GetTiles32());
 }
 
 TEST_F(LayerTest, ResizeEmptiesWorkImagesOfTheOldSize)
@@ -440,18 +440,28 @@ TEST_F(LayerTest, HasMovableContent)
 TEST(Layer, SlotBuffers)
 {
     CLayer layer;
-    EXPECT_EQ(layer.GetSlotBuffer32(20), nullptr);
-    EXPECT_EQ(layer.GetClipBase64(16), nullptr);
-    EXPECT_EQ(layer.GetClipBaseRect(16), nullptr);
-    EXPECT_EQ(layer.GetSlotBuffer32(-1), layer.GetSlotBuffer32(0));
-    EXPECT_NE(layer.GetSlotBuffer32(15), layer.GetSlotBuffer32(0));
-    EXPECT_NE(layer.GetSlotBuffer64(3), nullptr);
-    layer.SetSlotBufferStale(true, 20);
-    EXPECT_TRUE(layer.IsSlotBufferStale(0));
-    EXPECT_TRUE(layer.IsSlotBufferStale(20));
-    EXPECT_FALSE(layer.IsSlotBufferStale(1));
-    layer.SetSlotBufferStale(true, 15);
-    EXPECT_TRUE(layer.IsSlotBufferStale(15));
+    EXPECT_EQ(layer.GetFolderBuffer(20), nullptr);
+    EXPECT_EQ(layer.GetGroupBuffer64(16), nullptr);
+    EXPECT_EQ(layer.GetGroupRect(16), nullptr);
+    EXPECT_EQ(layer.GetFolderBuffer(-1), layer.GetFolderBuffer(0));
+    EXPECT_NE(layer.GetFolderBuffer(15), layer.GetFolderBuffer(0));
+    EXPECT_NE(layer.GetFolderBuffer64(3), nullptr);
+    // Slots from 16 up have no buffers: never slot 0's flags, always stale.
+    layer.SetFolderBufferStale(true, 20);
+    layer.SetGroupBufferStale(true, 16);
+    EXPECT_FALSE(layer.IsFolderBufferStale(0));
+    EXPECT_FALSE(layer.IsGroupBufferStale(0));
+    EXPECT_TRUE(layer.IsFolderBufferStale(20));
+    EXPECT_TRUE(layer.IsGroupBufferStale(16));
+    layer.SetFolderBufferStale(false, 20);
+    EXPECT_TRUE(layer.IsFolderBufferStale(20));
+    // The two flags of a slot are apart; -1 is slot 0.
+    layer.SetFolderBufferStale(true, 15);
+    EXPECT_TRUE(layer.IsFolderBufferStale(15));
+    EXPECT_FALSE(layer.IsGroupBufferStale(15));
+    layer.SetGroupBufferStale(true, -1);
+    EXPECT_TRUE(layer.IsGroupBufferStale(0));
+    EXPECT_FALSE(layer.IsFolderBufferStale(1));
 }
 
 TEST_F(LayerTest, CopyFromTakesPixelsPropertiesAndMask)

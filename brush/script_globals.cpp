@@ -1,0 +1,55 @@
+#include "brush/script_globals.h"
+
+#include "brush/base/brush_info.h"
+
+namespace {
+
+// Written and read on the thread that runs the script stroke.
+TScriptEngineState* g_runningEngine = nullptr;
+int g_mergeMode = kScriptMergeColor;
+int g_guide = 0;
+double g_dabInterval = 0.0;
+
+}  // namespace
+
+void ResetScriptGlobals(TScriptEngineState* engine)
+{
+    g_runningEngine = engine;
+    g_mergeMode = kScriptMergeColor;
+    g_guide = 0;
+    g_dabInterval = 0.0;
+}
+
+void ClearRunningEngine(const TScriptEngineState* engine)
+{
+    if (g_runningEngine == engine)
+        g_runningEngine = nullptr;
+}
+
+TScriptEngineState* GetRunningEngine() { return g_runningEngine; }
+
+int GetScriptMergeMode() { return g_mergeMode; }
+
+void SetScriptMergeMode(int mode)
+{
+    if (mode >= kScriptMergeColor && mode <= kScriptMergeLayer)
+        g_mergeMode = mode;
+}
+
+int GetScriptGuide() { return g_guide; }
+void SetScriptGuide(int guide) { g_guide = guide; }
+double ScriptInterval() { return g_dabInterval; }
+void SetScriptInterval(double interval) { g_dabInterval = interval; }
+bool ScriptPreviewFlag() { return g_runningEngine && g_runningEngine->preview; }
+
+void RegisterBrushScriptApi(lua_State* state) { (void)state; }
+
+QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
+{
+    (void)setValues;
+    (void)setName;
+    if (!brush.IsScript())
+        return QString();
+    // The script host that runs the script's queries is not part of this build: nothing is changed.
+    return QStringLiteral("the script host is not available");
+}

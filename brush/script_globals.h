@@ -1,0 +1,48 @@
+#pragma once
+// The script brush host's module state: the engine whose script runs (one at a time, so script strokes
+// never run in parallel), the merge mode a script chose with bs_setmode, its guide and its dab interval.
+// The preview flag that bs_preview reads belongs to each engine, so a brush preview's private engine
+// never changes what a stroke's script sees.
+
+#include <QString>
+
+struct lua_State;
+class CBrushInfo;
+
+// What the host keeps of each engine.
+struct TScriptEngineState {
+    bool preview = false;  // the engine draws a brush preview
+};
+
+// Merge modes of bs_setmode.
+enum : int {
+    kScriptMergeColor = 0,     // colour into color32 (32-bit targets)
+    kScriptMergeCoverage = 1,  // coverage into coverage8
+    kScriptMergeLayer = 2,     // straight into the layer; 1-bit targets always
+};
+
+// The running engine = engine; merge mode 0, guide 0, dab interval 0.
+void ResetScriptGlobals(TScriptEngineState* engine);
+// Clears the running engine when it is this one (the engine closing its scripts).
+void ClearRunningEngine(const TScriptEngineState* engine);
+TScriptEngineState* GetRunningEngine();
+
+int GetScriptMergeMode();
+// bs_setmode; values outside 0..2 are ignored.
+void SetScriptMergeMode(int mode);
+int GetScriptGuide();
+void SetScriptGuide(int guide);
+// The dab interval scripts set: non-zero makes every walker step emit a dab.
+double ScriptInterval();
+void SetScriptInterval(double interval);
+// bs_preview: the running engine's preview flag; false without one.
+bool ScriptPreviewFlag();
+
+// Registers the bs_ functions as globals of the Lua state; the drawing and query functions join with the
+// script hooks.
+void RegisterBrushScriptApi(lua_State* state);
+
+// The parameters of a script brush (kind 10) read from its script: option count, captions, ranges and
+// (with setValues) values, use_base and, with setName, the radii and the name. Other kinds are left as they
+// are, with an empty result. The error text, empty on success.
+QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName);
