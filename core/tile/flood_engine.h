@@ -117,10 +117,16 @@ struct TScanTotals {
     TRect bounds;  // of the written runs, when kept
 };
 
-// The scanline flood from a seed inside the source (the caller tests it). Runs are scanned left and then
-// right of each listed point; of every run of matching pixels in the rows above and below, the first pixel
-// each scan meets is listed, as long as it is not yet filled and lies within the clip rows. On kFailed the
+// The scanline flood from a seed inside the source (the caller tests it). Each listed point's run of
+// matching pixels in its row is scanned left and then right; in the rows above and below, the left scan
+// lists the last pixel it meets of every run of matching pixels (from the point leftwards), the right
+// scan the first pixel of every run it enters anew (a run going on from the point's own column is the
+// left scan's). A listed pixel already filled or outside the clip rows is dropped at once. On kFailed the
 // output is given back unchanged.
+//
+// Rows give Match(x) and ScanWhile(from, end, step, match): the first position from `from` towards `end`
+// (exclusive, step +1 or -1) whose pixel does not pass (match true) or passes (match false) the test;
+// end when there is none.
 template <class TSource>
 EFloodEnd ScanFlood(TSource& src, CImageTile8& mask, int seedX, int seedY, const TScanSettings& set,
                     TScanTotals& totals)
@@ -137,7 +143,7 @@ EFloodEnd ScanFlood(TSource& src, CImageTile8& mask, int seedX, int seedY, const
         return EFloodEnd::kDone;
     COutput out(mask);
     CWorkList list;
-    bool ok = out.Ok();
+    bool ok = out.Ok() && list.Push(seedX, seedY);
     bool capped = false;
     bool boundsSet = false;
     const auto push = [&](int x, int y) {
@@ -145,10 +151,34 @@ EFloodEnd ScanFlood(TSource& src, CImageTile8& mask, int seedX, int seedY, const
             return true;
         return list.Push(x, y);
     };
-    ok = ok && list.Push(seedX, seedY);
-    TPoint p;
-    while (ok && list.Pop(p)) {
-        const int x = p.x, y = p.y;
+    // The neighbour row ny over the run lx + 1 .. rx - 1 of the point's column x.
+    const auto listRuns = [&](const auto& row, int ny, int lx, int x, int rx) {
+        for (int p = x;;) {
+            p = row.ScanWhile(p, lx, -1, false);
+            if (p == lx)
+                break;
+            if (!push(p, ny))
+                return false;
+            p = row.ScanWhile(p, lx, -1, true);
+            if (p == lx)
+                break;
+        }
+        int p = x + 1;
+        if (row.Match(x))
+            p = row.ScanWhile(p, rx, 1, true);
+        while (p < rx) {
+            p = row.ScanWhile(p, rx, 1, false);
+            if (p == rx)
+                break;
+            if (!push(p, ny))
+                return false;
+            p = row.ScanWhile(p, rx, 1, true);
+        }
+        return true;
+    };
+    TPoint pt;
+    while (ok && list.Pop(pt)) {
+        const int x = pt.x, y = pt.y;
         if (!out.IsSet(x, y)) {
             const auto cur = src.Row(y);
             const bool hasUp = y > 0, hasDown = y + 1 < height;
@@ -158,76 +188,15 @@ EFloodEnd ScanFlood(TSource& src, CImageTile8& mask, int seedX, int seedY, const
                 ok = false;
                 break;
             }
-            // Left scan, x included.
-            bool upFlag = true, downFlag = true;
-            int cx = x;
-            for (; cx >= xFirst; --cx) {
-                if (!cur.Match(cx))
+            if (cur.Match(x)) {
+                const int lx = cur.ScanWhile(x, xFirst - 1, -1, true);
+                const int rx = cur.ScanWhile(x + 1, xLast + 1, 1, true);
+                if ((hasUp && !listRuns(up, y - 1, lx, x, rx)) || (hasDown && !listRuns(down, y + 1, lx, x, rx))) {
+                    ok = false;
                     break;
-                if (hasUp) {
-                    if (!up.Match(cx))
-                        upFlag = true;
-                    else if (upFlag) {
-                        upFlag = false;
-                        if (!push(cx, y - 1)) {
-                            ok = false;
-                            break;
-                        }
-                    }
                 }
-                if (hasDown) {
-                    if (!down.Match(cx))
-                        downFlag = true;
-                    else if (downFlag) {
-                        downFlag = false;
-                        if (!push(cx, y + 1)) {
-                            ok = false;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!ok)
-                break;
-            const int lx = cx;
-            int rx = x;
-            if (lx < x) {
-                // Right scan: x was examined already; its neighbours leave the flags as the scan from x would.
-                upFlag = !(hasUp && up.Match(x));
-                downFlag = !(hasDown && down.Match(x));
-                for (cx = x + 1; cx <= xLast; ++cx) {
-                    if (!cur.Match(cx))
-                        break;
-                    if (hasUp) {
-                        if (!up.Match(cx))
-                            upFlag = true;
-                        else if (upFlag) {
-                            upFlag = false;
-                            if (!push(cx, y - 1)) {
-                                ok = false;
-                                break;
-                            }
-                        }
-                    }
-                    if (hasDown) {
-                        if (!down.Match(cx))
-                            downFlag = true;
-                        else if (downFlag) {
-                            downFlag = false;
-                            if (!push(cx, y + 1)) {
-                                ok = false;
-                                break;
-                            }
-                        }
-                    }
-                }
-                if (!ok)
-                    break;
-                rx = cx;
                 if (lx < 0 || rx >= width || !hasUp || !hasDown)
                     totals.leaked = true;
-            }
-            if (rx - lx > 1) {
                 if (!out.Fill(lx + 1, rx - 1, y, set.value)) {
                     ok = false;
                     break;
@@ -255,6 +224,23 @@ EFloodEnd ScanFlood(TSource& src, CImageTile8& mask, int seedX, int seedY, const
     }
     return capped ? EFloodEnd::kCapped : EFloodEnd::kDone;
 }
+
+// A row held as one array of full width, with the test of a pixel value.
+template <class TValue, class TTest>
+struct TArrayRow {
+    const TValue* row = nullptr;
+    TTest test;
+
+    explicit operator bool() const { return row != nullptr; }
+    bool Match(int x) const { return test(row[x]); }
+    int ScanWhile(int from, int end, int step, bool match) const
+    {
+        int p = from;
+        while (p != end && test(row[p]) == match)
+            p += step;
+        return p;
+    }
+};
 
 }  // namespace flood
 }  // namespace koru

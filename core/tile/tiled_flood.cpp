@@ -196,6 +196,7 @@ template <class TImage>
 struct TTiledRow {
     using Tiled = CImageTile<TImage, 128>;
     using Value = typename Tiled::Value;
+    using Format = typename Tiled::Format;
 
     TImage* const* tiles = nullptr;
     const Value* uniform = nullptr;
@@ -218,7 +219,35 @@ struct TTiledRow {
             return reinterpret_cast<const Value*>(tile->Pixels() + offset)[x & 127];
         }
     }
-    bool Match(int x) const { return !TFormatTest<TImage>::Differs(At(x), seed, tolerance); }
+    bool Test(Value v) const { return !TFormatTest<TImage>::Differs(v, seed, tolerance); }
+    bool Match(int x) const { return Test(At(x)); }
+    // Tile by tile: an unallocated tile answers for all its pixels at once.
+    int ScanWhile(int from, int end, int step, bool match) const
+    {
+        int p = from;
+        while (p != end) {
+            const int j = p >> 7;
+            const int stop = step > 0 ? std::min(end, (j << 7) + 128) : std::max(end, (j << 7) - 1);
+            const TImage* tile = tiles[j];
+            if (!tile) {
+                if (Test(Format::Reads(uniform[j])) != match)
+                    return p;
+                p = stop;
+                continue;
+            }
+            if constexpr (std::is_same_v<TImage, CImage1>) {
+                for (; p != stop; p += step)
+                    if (Test(At(p)) != match)
+                        return p;
+            } else {
+                const Value* data = reinterpret_cast<const Value*>(tile->Pixels() + offset) - (j << 7);
+                for (; p != stop; p += step)
+                    if (Test(data[p]) != match)
+                        return p;
+            }
+        }
+        return p;
+    }
 };
 
 template <class TImage>
@@ -246,14 +275,12 @@ struct TTiledSource {
 };
 
 // A cached 8-bit row.
-struct TCachedRow {
-    const uint8_t* row = nullptr;
-    uint8_t seed = 0;
-    int tolerance = 0;
-
-    explicit operator bool() const { return row != nullptr; }
-    bool Match(int x) const { return !IsValueDifferent8(row[x], seed, tolerance); }
+struct TValueTest8 {
+    uint8_t seed;
+    int tolerance;
+    bool operator()(uint8_t v) const { return !IsValueDifferent8(v, seed, tolerance); }
 };
+using TCachedRow = flood::TArrayRow<uint8_t, TValueTest8>;
 
 struct TCacheSource {
     TRowCache8& cache;
@@ -262,7 +289,7 @@ struct TCacheSource {
 
     int Width() const { return cache.image->Width(); }
     int Height() const { return cache.rowCount; }
-    TCachedRow Row(int y) const { return TCachedRow{cache.GetRow(y), seed, tolerance}; }
+    TCachedRow Row(int y) const { return TCachedRow{cache.GetRow(y), TValueTest8{seed, tolerance}}; }
 };
 
 bool CoversReference(const CImageTile8& out, int width, int height)
