@@ -6,8 +6,8 @@
 // own band, so tasks share no tile and take no lock, and the result equals the serial one. Within a band,
 // a destination tile whose window reaches only unallocated source tiles of one value takes that value
 // without a pixel being computed; the others are computed a run of tiles at a time by the van Herk /
-// Gil-Werman recurrence (three operations per pixel whatever the radius) and compacted when they turn out
-// uniform. The mask itself changes only when both passes have completed.
+// Gil-Werman recurrence (three operations per pixel whatever the radius), and one that comes out of one
+// value is not allocated. The mask itself changes only when both passes have completed.
 
 #include <algorithm>
 #include <cstdint>
@@ -148,6 +148,7 @@ public:
     {
         FreePixels(m_in);
         FreePixels(m_h);
+        FreePixels(m_rows);
     }
 
     void Run()
@@ -175,8 +176,6 @@ public:
                 m_task.failed = 1;
                 return;
             }
-            for (int i = i0; i <= i1; ++i)
-                m_dst.CompactTile(Col(i), Row(i));
             i0 = i1 + 1;
         }
     }
@@ -209,16 +208,26 @@ private:
         return true;
     }
 
-    bool Scratch(size_t bytes)
+    // The two window buffers of bytes each and, for the horizontal pass, the band of bandBytes.
+    bool Scratch(size_t bytes, size_t bandBytes)
     {
-        if (bytes <= m_capacity)
-            return true;
-        FreePixels(m_in);
-        FreePixels(m_h);
-        m_in = static_cast<uint8_t*>(AllocPixels(bytes));
-        m_h = static_cast<uint8_t*>(AllocPixels(bytes));
-        m_capacity = m_in && m_h ? bytes : 0;
-        return m_capacity != 0;
+        if (bytes > m_capacity) {
+            FreePixels(m_in);
+            FreePixels(m_h);
+            m_in = static_cast<uint8_t*>(AllocPixels(bytes));
+            m_h = static_cast<uint8_t*>(AllocPixels(bytes));
+            m_capacity = m_in && m_h ? bytes : 0;
+            if (m_capacity == 0)
+                return false;
+        }
+        if (bandBytes > m_bandCapacity) {
+            FreePixels(m_rows);
+            m_rows = static_cast<uint8_t*>(AllocPixels(bandBytes));
+            m_bandCapacity = m_rows ? bandBytes : 0;
+            if (!m_rows)
+                return false;
+        }
+        return true;
     }
 
     // The lanes of source position p (a column of the row for the horizontal pass, a tile row of 128
@@ -253,66 +262,81 @@ private:
         }
     }
 
-    // Computes the destination tiles i0 .. i1 of the band.
+    // Computes the destination tiles i0 .. i1 of the band. Rows and columns past the image repeat the last
+    // ones inside, so a tile whose image pixels are all one value is stored as that uniform value.
     bool ComputeTiles(int i0, int i1)
     {
-        for (int i = i0; i <= i1; ++i)
-            if (!m_dst.TileAllocChecked(Col(i), Row(i)))
-                return false;
         const int64_t first = int64_t(i0) * 128;
         const int64_t lastInTiles = int64_t(i1) * 128 + 127;
         const int64_t last = std::min<int64_t>(lastInTiles, m_length - 1);
         if (m_horizontal) {
+            // The band's 128 rows over the run of tiles, then the tiles out of it.
             const int64_t n = last - first + 1 + 2 * int64_t(m_r);
-            if (!Scratch(size_t(std::max(n, lastInTiles - first + 1))))
+            const size_t span = size_t(lastInTiles - first + 1);
+            if (!Scratch(size_t(n), span * 128))
                 return false;
             const int rows = int(std::min<int64_t>(128, m_src.Height() - int64_t(m_band) * 128));
             for (int y = 0; y < 128; ++y) {
-                if (y < rows) {
-                    ReadRange<1>(first - m_r, last + m_r, y, m_in);
-                    WindowExtreme<kMax, 1>(m_in, m_h, int(n), m_r);
-                    // Past the image end the row repeats its last pixel.
-                    std::fill(m_h + (last - first + 1), m_h + (lastInTiles - first + 1), m_h[last - first]);
+                uint8_t* out = m_rows + size_t(y) * span;
+                if (y >= rows) {
+                    std::memcpy(out, m_rows + size_t(rows - 1) * span, span);
+                    continue;
                 }
-                // Rows past the image bottom repeat the last row.
-                const int from = y < rows ? y : rows - 1;
-                for (int i = i0; i <= i1; ++i) {
-                    TImage* tile = m_dst.GetTile(Col(i), Row(i));
-                    if (y < rows)
-                        Lanes::WriteRow(*tile, y, m_h + (int64_t(i) * 128 - first));
-                    else
-                        CopyTileRow(*tile, from, y);
-                }
+                ReadRange<1>(first - m_r, last + m_r, y, m_in);
+                WindowExtreme<kMax, 1>(m_in, m_h, int(n), m_r);
+                const size_t valid = size_t(last - first + 1);
+                std::memcpy(out, m_h, valid);
+                std::memset(out + valid, out[valid - 1], span - valid);
+            }
+            for (int i = i0; i <= i1; ++i) {
+                const uint8_t* base = m_rows + (int64_t(i) * 128 - first);
+                if (!Store(i, [&](int k) { return base + size_t(k) * span; }))
+                    return false;
             }
             return true;
         }
-        // Vertical: 128 columns at once, kChunkRows rows per step.
+        // Vertical: 128 columns at once, kChunkRows rows (whole tiles) per step.
         const int64_t chunkMax = std::min<int64_t>(kChunkRows, last - first + 1);
-        const size_t bytes = size_t(chunkMax + 2 * int64_t(m_r)) * 128;
-        if (!Scratch(bytes))
+        if (!Scratch(size_t(chunkMax + 2 * int64_t(m_r)) * 128, 0))
             return false;
         for (int64_t a = first; a <= last; a += kChunkRows) {
             const int64_t b = std::min<int64_t>(a + kChunkRows - 1, last);
             const int n = int(b - a + 1 + 2 * int64_t(m_r));
             ReadRange<128>(a - m_r, b + m_r, 0, m_in);
             WindowExtreme<kMax, 128>(m_in, m_h, n, m_r);
-            for (int64_t p = a; p <= b; ++p)
-                Lanes::WriteRow(*m_dst.GetTile(Col(int(p >> 7)), Row(int(p >> 7))), int(p & 127),
-                                m_h + size_t(p - a) * 128);
-        }
-        // Rows past the image bottom repeat the last row.
-        if (last < lastInTiles) {
-            TImage* tile = m_dst.GetTile(Col(i1), Row(i1));
-            for (int64_t p = last + 1; p <= lastInTiles; ++p)
-                CopyTileRow(*tile, int(last & 127), int(p & 127));
+            for (int i = int(a >> 7); int64_t(i) * 128 <= b; ++i) {
+                const int64_t top = int64_t(i) * 128;
+                if (!Store(i, [&](int k) { return m_h + size_t(std::min<int64_t>(top + k, b) - a) * 128; }))
+                    return false;
+            }
         }
         return true;
     }
 
-    static void CopyTileRow(TImage& tile, int from, int to)
+    // Destination tile i from its 128 rows of 128 values; a tile of one value stays unallocated.
+    template <class TRowAt>
+    bool Store(int i, const TRowAt& rowAt)
     {
-        constexpr size_t kBytes = CImageTile<TImage, 128>::kChunkBytes;
-        std::memcpy(tile.Pixels() + size_t(to) * kBytes, tile.Pixels() + size_t(from) * kBytes, kBytes);
+        const uint8_t v = rowAt(0)[0];
+        bool uniform = true;
+        for (int k = 0; k < 128 && uniform; ++k) {
+            const uint8_t* row = rowAt(k);
+            unsigned diff = 0;
+            for (int l = 0; l < 128; ++l)
+                diff |= unsigned(row[l] ^ v);
+            uniform = diff == 0;
+        }
+        if (uniform) {
+            if (v != Uniform(m_dst, i))
+                m_dst.SetTileValue(Col(i), Row(i), v);
+            return true;
+        }
+        TImage* tile = m_dst.TileAllocChecked(Col(i), Row(i));
+        if (!tile)
+            return false;
+        for (int k = 0; k < 128; ++k)
+            Lanes::WriteRow(*tile, k, rowAt(k));
+        return true;
     }
 
     TMorphTask<TImage>& m_task;
@@ -326,7 +350,9 @@ private:
     const int m_reach;
     uint8_t* m_in = nullptr;
     uint8_t* m_h = nullptr;
+    uint8_t* m_rows = nullptr;
     size_t m_capacity = 0;
+    size_t m_bandCapacity = 0;
 };
 
 template <class TImage, EMorph kKind>
