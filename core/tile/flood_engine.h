@@ -39,7 +39,7 @@ public:
     }
     bool Pop(TPoint& p)
     {
-        if (m_read == m_write && m_readIndex == m_writeIndex)
+        if (!m_read || (m_read == m_write && m_readIndex == m_writeIndex))
             return false;
         if (m_readIndex == kBlockPoints)
             ReleaseReadBlock();

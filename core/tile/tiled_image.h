@@ -228,6 +228,13 @@ public:
     bool ExtendSquare(int radius, TProgressFunc progress);
     bool ShrinkSquare(int radius, TProgressFunc progress);
     bool ShrinkSquareKeepEdge(int radius, TProgressFunc progress);  // 8 bits
+    // 8 bits, the gap-closing flood on this barrier mask: first the 4-connected pixels of the seed's value
+    // that gate allows, stopping at (and collecting) the pixels where bank is non-zero; then the pixels of
+    // bank value 255 connected to those collected. The limit, when given, bounds rows and columns. False
+    // with nothing filled for a seed outside the image, and when memory runs short (out then unchanged).
+    bool GapFloodFill(CImageTile<CImage8, 128>& out, const CImageTile<CImage8, 128>& bank,
+                      const CImageTile<CImage8, 128>& gate, int seedX, int seedY, uint8_t value,
+                      const TRect* limit) const;
     // The tiles of the square (col - reach .. col + reach, row - reach .. row + reach) that lie in the grid
     // and are allocated or have a uniform value other than the default.
     int CountUsedTilesAround(int col, int row, int reach) const;

@@ -485,4 +485,81 @@ TEST(ClosedAreaFlood, UnderLinesTakesThePlugsOfAClosedArea)
     }
 }
 
+// ---- The gap-closing flood ----
+
+struct TGapMasks {
+    CImageTile8 barrier, bank, gate, out;
+    explicit TGapMasks(int w, int h)
+    {
+        EXPECT_TRUE(barrier.Resize(w, h));
+        EXPECT_TRUE(bank.Resize(w, h));
+        EXPECT_TRUE(gate.Resize(w, h));
+        EXPECT_TRUE(out.Resize(w, h));
+        gate.FillUniform(255);
+    }
+};
+
+TEST(GapFlood, FillsTheSeedAreaThatTheGateAllows)
+{
+    // The barrier of the 8-bit fixture, the gate open everywhere and no bank: one 4-connected area.
+    const TFixture<F8> fix(5);
+    TGapMasks m(fix.W, fix.H);
+    ASSERT_TRUE(m.barrier.CopyFrom(fix.img));
+    const TRect limit(60, 30, 200, 140);
+    for (const TRect* l : {static_cast<const TRect*>(nullptr), &limit}) {
+        for (const auto& sd : {std::pair<int, int>{150, 10}, {0, 0}, {200, 150}}) {
+            m.out.Clear();
+            ASSERT_TRUE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, sd.first, sd.second, 255, l));
+            bool leaked;
+            int count;
+            ASSERT_EQ(Pixels(m.out), fix.Reference(sd.first, sd.second, 0, l, leaked, count))
+                << sd.first << "," << sd.second << (l ? " limited" : "");
+        }
+    }
+    const auto before = Pixels(m.out);
+    EXPECT_FALSE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, -1, 0, 255, nullptr));
+    EXPECT_FALSE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, 0, fix.H, 255, nullptr));
+    EXPECT_EQ(Pixels(m.out), before);
+}
+
+TEST(GapFlood, StopsAtAClosedGateAndTakesTheFullBankInASecondPhase)
+{
+    // Two rooms joined by a corridor (rows 40..42) of an empty barrier: walls of 9 elsewhere.
+    TGapMasks m(300, 100);
+    m.barrier.FillRect(0, 0, 300, 100, 9);
+    m.barrier.FillRect(10, 10, 100, 80, 0);
+    m.barrier.FillRect(190, 10, 100, 80, 0);
+    m.barrier.FillRect(110, 40, 80, 3, 0);
+    m.gate.FillRect(150, 0, 1, 100, 0);  // closes the corridor
+    ASSERT_TRUE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, 50, 50, 255, nullptr));
+    EXPECT_EQ(m.out.GetContentRect(), TRect(10, 10, 140, 80));
+
+    // A bank plug across the corridor at columns 130..131 and a line of full bank over the wall above it
+    // (where the barrier differs): both filled in the second phase; a plug of 128 fills nothing.
+    m.gate.FillUniform(255);
+    m.bank.FillRect(130, 40, 2, 3, 255);
+    m.bank.FillRect(131, 20, 1, 20, 255);
+    m.bank.FillRect(170, 40, 1, 3, 128);
+    m.out.Clear();
+    ASSERT_TRUE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, 50, 50, 255, nullptr));
+    EXPECT_EQ(m.out.GetContentRect(), TRect(10, 10, 122, 80));
+    uint8_t v;
+    m.out.GetPixel(&v, 131, 20);
+    EXPECT_EQ(v, 255);
+    m.out.GetPixel(&v, 132, 41);
+    EXPECT_EQ(v, 0);
+    m.out.Clear();
+    ASSERT_TRUE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, 250, 50, 255, nullptr));
+    m.out.GetPixel(&v, 170, 41);
+    EXPECT_EQ(v, 0) << "a bank value below 255";
+    m.out.GetPixel(&v, 171, 41);
+    EXPECT_EQ(v, 255);
+
+    m.out.Clear();
+    SetFloodListLimitForTest(1);
+    EXPECT_FALSE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, 50, 50, 255, nullptr));
+    SetFloodListLimitForTest(0);
+    EXPECT_FALSE(m.out.HasTiles());
+}
+
 }  // namespace
