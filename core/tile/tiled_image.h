@@ -235,6 +235,15 @@ public:
     bool GapFloodFill(CImageTile<CImage8, 128>& out, const CImageTile<CImage8, 128>& bank,
                       const CImageTile<CImage8, 128>& gate, int seedX, int seedY, uint8_t value,
                       const TRect* limit) const;
+    // 8 bits, on a region mask (0 outside, 255 inside): graded values beside the stair-step edges within
+    // rect, a ramp as long as each horizontal or vertical step, ORed into the mask. False, with the mask's
+    // pixels unchanged, when a tile of the ramps cannot be had. (tiled_antialias.cpp)
+    bool AntialiasEdge(const TRect& rect);
+    // 8 bits, on a ramps image: one ramp of kind 0..3 over n pixels along row y from x (along column x
+    // from y), each pixel blended toward 255 by the ramp's opacity; x (y) advances by n. A kind outside
+    // 0..3 writes nothing and does not advance. False when a tile could not be had.
+    bool EdgeRampRow(int kind, int& x, int y, int n);
+    bool EdgeRampColumn(int kind, int x, int& y, int n);
     // The tiles of the square (col - reach .. col + reach, row - reach .. row + reach) that lie in the grid
     // and are allocated or have a uniform value other than the default.
     int CountUsedTilesAround(int col, int row, int reach) const;
