@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -149,28 +150,35 @@ public:
         FreePixels(m_in);
         FreePixels(m_h);
         FreePixels(m_rows);
+        FreePixels(m_compute);
     }
 
     void Run()
     {
         // Which destination tiles need their pixels computed; the others take a value.
-        std::vector<uint8_t> compute(size_t(m_count), 0);
+        m_compute = static_cast<uint8_t*>(AllocPixels(size_t(m_count)));
+        if (!m_compute) {
+            m_task.failed = 1;
+            return;
+        }
+        uint8_t* compute = m_compute;
         for (int i = 0; i < m_count; ++i) {
+            compute[i] = 0;
             uint8_t v = 0;
             if (UniformResult(i, v)) {
                 if (v != Uniform(m_dst, i))
                     m_dst.SetTileValue(Col(i), Row(i), v);
             } else {
-                compute[size_t(i)] = 1;
+                compute[i] = 1;
             }
         }
         for (int i0 = 0; i0 < m_count;) {
-            if (!compute[size_t(i0)]) {
+            if (!compute[i0]) {
                 ++i0;
                 continue;
             }
             int i1 = i0;
-            while (i1 + 1 < m_count && compute[size_t(i1 + 1)])
+            while (i1 + 1 < m_count && compute[i1 + 1])
                 ++i1;
             if (!ComputeTiles(i0, i1)) {
                 m_task.failed = 1;
@@ -351,6 +359,7 @@ private:
     uint8_t* m_in = nullptr;
     uint8_t* m_h = nullptr;
     uint8_t* m_rows = nullptr;
+    uint8_t* m_compute = nullptr;
     size_t m_capacity = 0;
     size_t m_bandCapacity = 0;
 };
@@ -375,9 +384,15 @@ bool RunPass(const CImageTile<TImage, 128>& src, CImageTile<TImage, 128>& dst, i
     const int along = horizontal ? src.TilesX() : src.TilesY();
     const int radius = std::min(r, horizontal ? src.Width() : src.Height());
     const uint8_t def = Lanes::Reads(dst.DefaultValue());
+    // The lists are the only allocations that could throw: a pass that cannot have them fails.
     std::vector<TMorphTask<TImage>> tasks;
     std::vector<void*> list;
-    tasks.reserve(size_t(bands));
+    try {
+        tasks.reserve(size_t(bands));
+        list.reserve(size_t(bands));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (int b = 0; b < bands; ++b) {
         // A band of unallocated tiles at the default value gives the default value, except where an
         // edge-shrink meets the image ends.
