@@ -124,7 +124,8 @@ struct TScanTotals {
 // left scan's). A listed pixel already filled or outside the clip rows is dropped at once. On kFailed the
 // output is given back unchanged.
 //
-// Rows give Match(x) and ScanWhile(from, end, step, match): the first position from `from` towards `end`
+// Rows give Memory() (the row's own memory, or null for rows read in place), Match(x) and
+// ScanWhile(from, end, step, match): the first position from `from` towards `end`
 // (exclusive, step +1 or -1) whose pixel does not pass (match true) or passes (match false) the test;
 // end when there is none.
 template <class TSource>
@@ -184,7 +185,10 @@ EFloodEnd ScanFlood(TSource& src, CImageTile8& mask, int seedX, int seedY, const
             const bool hasUp = y > 0, hasDown = y + 1 < height;
             const auto up = hasUp ? src.Row(y - 1) : decltype(cur)();
             const auto down = hasDown ? src.Row(y + 1) : decltype(cur)();
-            if (!cur || (hasUp && !up) || (hasDown && !down)) {
+            // Rows held in memory of their own (Memory() not null) must not share it.
+            const void* keys[3] = {cur.Memory(), hasUp ? up.Memory() : nullptr, hasDown ? down.Memory() : nullptr};
+            const bool shared = keys[0] && ((keys[0] == keys[1]) || (keys[0] == keys[2]) || (keys[1] && keys[1] == keys[2]));
+            if (!cur || (hasUp && !up) || (hasDown && !down) || shared) {
                 ok = false;
                 break;
             }
@@ -232,6 +236,7 @@ struct TArrayRow {
     TTest test;
 
     explicit operator bool() const { return row != nullptr; }
+    const void* Memory() const { return row; }
     bool Match(int x) const { return test(row[x]); }
     int ScanWhile(int from, int end, int step, bool match) const
     {

@@ -205,6 +205,7 @@ struct TTiledRow {
     int tolerance = 0;
 
     explicit operator bool() const { return tiles != nullptr; }
+    const void* Memory() const { return nullptr; }
     Value At(int x) const
     {
         const TImage* tile = tiles[x >> 7];
