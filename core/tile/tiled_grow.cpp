@@ -492,25 +492,10 @@ bool CImageTile<TImage, kTileSide>::ShrinkSquareKeepEdge(int radius, TProgressFu
     return MorphSquare<TImage, EMorph::kShrinkKeep>(*this, radius, progress);
 }
 
-template <class TImage, int kTileSide>
-int CImageTile<TImage, kTileSide>::CountUsedTilesAround(int col, int row, int reach) const
-{
-    int n = 0;
-    const int64_t r0 = std::max<int64_t>(0, int64_t(row) - reach), r1 = std::min<int64_t>(m_tilesY - 1, int64_t(row) + reach);
-    const int64_t c0 = std::max<int64_t>(0, int64_t(col) - reach), c1 = std::min<int64_t>(m_tilesX - 1, int64_t(col) + reach);
-    for (int64_t r = r0; r <= r1; ++r)
-        for (int64_t c = c0; c <= c1; ++c)
-            if (!IsEmptyAt(Index(int(c), int(r))))
-                ++n;
-    return n;
-}
-
 template bool CImageTile8::ExtendSquare(int, TProgressFunc);
 template bool CImageTile8::ShrinkSquare(int, TProgressFunc);
 template bool CImageTile8::ShrinkSquareKeepEdge(int, TProgressFunc);
 template bool CImageTile1::ExtendSquare(int, TProgressFunc);
 template bool CImageTile1::ShrinkSquare(int, TProgressFunc);
-template int CImageTile8::CountUsedTilesAround(int, int, int) const;
-template int CImageTile1::CountUsedTilesAround(int, int, int) const;
 
 }  // namespace koru

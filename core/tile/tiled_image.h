@@ -244,9 +244,6 @@ public:
     // 0..3 writes nothing and does not advance. False when a tile could not be had.
     bool EdgeRampRow(int kind, int& x, int y, int n);
     bool EdgeRampColumn(int kind, int x, int& y, int n);
-    // The tiles of the square (col - reach .. col + reach, row - reach .. row + reach) that lie in the grid
-    // and are allocated or have a uniform value other than the default.
-    int CountUsedTilesAround(int col, int row, int reach) const;
 
     // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
     // 1, 8 and 32 bits: the whole plain image replaces the pixels at (x, y) through the copy blit (op 0,
