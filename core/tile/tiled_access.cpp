@@ -116,6 +116,18 @@ struct TLerp16Op {
     bool Skips(uint16_t u) const { return v == u || Apply(u) == u; }
 };
 
+// Painting the uniform colour itself creates nothing.
+struct TBlendLocked64Op {
+    uint64_t v;
+    uint16_t o;
+    uint64_t Apply(uint64_t p) const
+    {
+        BlendPixelAlphaLocked64(&p, &v, o);
+        return p;
+    }
+    bool Skips(uint64_t u) const { return v == u || Apply(u) == u; }
+};
+
 struct TMax16Op {
     uint16_t v;
     uint16_t Apply(uint16_t p) const { return v >= p ? v : p; }
@@ -376,6 +388,13 @@ void CImageTile<TImage, kTileSide>::MaxPixel(int x, int y, Value value)
     WritePixel(x, y, TMax16Op{value});
 }
 
+template <class TImage, int kTileSide>
+void CImageTile<TImage, kTileSide>::BlendPixelAlphaLocked(int x, int y, Value colour, int opacity)
+{
+    static_assert(std::is_same_v<TImage, CImage64>, "BlendPixelAlphaLocked is for 64-bit images");
+    WritePixel(x, y, TBlendLocked64Op{colour, uint16_t(std::clamp(opacity, 0, 0xFFFF))});
+}
+
 // ---- Extent ----
 
 template <class TImage, int kTileSide>
@@ -542,6 +561,7 @@ template void CImageTile64::BlendPixel(int, int, uint64_t, int);
 template void CImageTile8::LerpPixel(int, int, uint8_t, int);
 template void CImageTile16::LerpPixel(int, int, uint16_t, int);
 template void CImageTile16::MaxPixel(int, int, uint16_t);
+template void CImageTile64::BlendPixelAlphaLocked(int, int, uint64_t, int);
 
 #undef KORU_TILED_ACCESS
 

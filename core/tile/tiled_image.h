@@ -68,6 +68,8 @@ struct TTileFormat<CImage1> {
 // tables of a 32,768 x 32,768 grid of 64-bit values fit).
 const void* SharedZeroTable(size_t bytes);
 
+struct TFloodResult;  // tiled_flood.h
+
 template <class TImage, int kTileSide = 128>
 class CImageTile {
     static_assert(kTileSide == 128, "tiles are 128 x 128 pixels");
@@ -240,6 +242,9 @@ public:
     void LerpPixel(int x, int y, Value value, int alpha);
     // 16 bits: stores value when it is at least the pixel.
     void MaxPixel(int x, int y, Value value);
+    // 64 bits: the colour blended onto the pixel by its alpha times the opacity (0..65535), keeping the
+    // pixel's alpha; nothing to create when the colour equals the uniform value.
+    void BlendPixelAlphaLocked(int x, int y, Value colour, int opacity);
 
     // ---- Extent (tiled_access.cpp) ----
     // The squares of the tiles that are allocated or have a non-zero uniform value, united and cut to the
@@ -248,6 +253,39 @@ public:
     // The tight bounds of the non-zero pixels (for 1 bit: set bits, or a non-zero uniform byte); empty when
     // there are none.
     TRect GetContentRect() const;
+
+    // ---- Floods and grow/shrink (tiled_flood.cpp, tiled_grow.cpp; see tiled_flood.h) ----
+    // The 4-connected area of pixels that match the seed's under the format's colour test (1 bit: equal;
+    // 8 bits: within t; 16 bits: within t x 256; 32 and 64 bits: IsColorDifferent, IsColorDifferent64),
+    // cut to the clip when given, is written with value into out, which must be at least this image's size.
+    // result, when given, gains leaked (the area reached the image border) and the count of pixels written.
+    // False, with nothing written and result untouched, for a seed outside the image, and when memory for
+    // the work list or the tiles of out runs short.
+    bool ScanlineFlood(CImageTile<CImage8, 128>& out, int seedX, int seedY, uint8_t value, int tolerance,
+                       const TRect* clip, TFloodResult* result) const;
+    // 1 and 8 bits: every pixel becomes the largest (Extend) or smallest (Shrink) value in the square of
+    // side 2 r + 1 around it, through a horizontal and a vertical pass split over the parallel-for. Pixels
+    // outside the image take no part, except in the 8-bit ShrinkSquare, where they count as 0. False, with
+    // the image unchanged, when progress stops a pass or memory runs short.
+    bool ExtendSquare(int radius, TProgressFunc progress);
+    bool ShrinkSquare(int radius, TProgressFunc progress);
+    bool ShrinkSquareKeepEdge(int radius, TProgressFunc progress);  // 8 bits
+    // 8 bits, the gap-closing flood on this barrier mask: first the 4-connected pixels of the seed's value
+    // that gate allows, stopping at (and collecting) the pixels where bank is non-zero; then the pixels of
+    // bank value 255 connected to those collected. The limit, when given, bounds rows and columns. False
+    // with nothing filled for a seed outside the image, and when memory runs short (out then unchanged).
+    bool GapFloodFill(CImageTile<CImage8, 128>& out, const CImageTile<CImage8, 128>& bank,
+                      const CImageTile<CImage8, 128>& gate, int seedX, int seedY, uint8_t value,
+                      const TRect* limit) const;
+    // 8 bits, on a region mask (0 outside, 255 inside): graded values beside the stair-step edges within
+    // rect, a ramp as long as each horizontal or vertical step, ORed into the mask. False, with the mask's
+    // pixels unchanged, when a tile of the ramps cannot be had. (tiled_antialias.cpp)
+    bool AntialiasEdge(const TRect& rect);
+    // 8 bits, on a ramps image: one ramp of kind 0..3 over n pixels along row y from x (along column x
+    // from y), each pixel blended toward 255 by the ramp's opacity; x (y) advances by n. A kind outside
+    // 0..3 writes nothing and does not advance. False when a tile could not be had.
+    bool EdgeRampRow(int kind, int& x, int y, int n);
+    bool EdgeRampColumn(int kind, int x, int& y, int n);
 
     // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
     // 1, 8 and 32 bits: the whole plain image replaces the pixels at (x, y) through the copy blit (op 0,

@@ -1,4 +1,5 @@
-// Grow and shrink of a selection's coverage: running maxima or minima over a square or a disc.
+// Grow and shrink of a selection's coverage: the square forms of the tiled masks, and running maxima or
+// minima over a disc.
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,8 @@ void WriteBlock(koru::CImageTile8& mask, TBlock& block)
     mask.CompactTiles(r);
 }
 
-bool Morph(koru::CImageTile8& mask, int width, bool takeMax, bool disc, TProgressFunc progress)
+// The disc forms: every row of the disc is a running extreme of half-width sqrt(width^2 - dy^2).
+bool MorphDisc(koru::CImageTile8& mask, int width, bool takeMax, TProgressFunc progress)
 {
     if (width <= 0)
         return true;
@@ -86,37 +88,24 @@ bool Morph(koru::CImageTile8& mask, int width, bool takeMax, bool disc, TProgres
     out.r = r;
     out.px.assign(src.px.size(), 0);
     std::vector<int> queue;
-    if (!disc) {
-        // Separable: rows, then columns.
-        std::vector<uint8_t> tmp(src.px.size());
-        for (int y = 0; y < r.h; ++y)
-            RunningExtreme(src.Row(y), 1, tmp.data() + size_t(y) * r.w, 1, r.w, width, takeMax, queue);
-        for (int x = 0; x < r.w; ++x) {
-            RunningExtreme(tmp.data() + x, r.w, out.px.data() + x, r.w, r.h, width, takeMax, queue);
-            if (!ReportProgressStep(progress, x + 1, r.w))
-                return false;
-        }
-    } else {
-        // Disc: every row of the disc is a running extreme of half-width sqrt(width^2 - dy^2).
-        std::vector<uint8_t> line(size_t(r.w));
-        for (int y = 0; y < r.h; ++y) {
-            uint8_t* o = out.Row(y);
-            std::fill(o, o + r.w, takeMax ? 0 : 255);
-            for (int dy = -width; dy <= width; ++dy) {
-                const int sy = y + dy;
-                const int half = int(std::sqrt(double(width) * width - double(dy) * dy));
-                if (sy < 0 || sy >= r.h) {
-                    if (!takeMax)
-                        std::fill(o, o + r.w, 0);
-                    continue;
-                }
-                RunningExtreme(src.Row(sy), 1, line.data(), 1, r.w, half, takeMax, queue);
-                for (int x = 0; x < r.w; ++x)
-                    o[x] = takeMax ? std::max(o[x], line[size_t(x)]) : std::min(o[x], line[size_t(x)]);
+    std::vector<uint8_t> line(size_t(r.w));
+    for (int y = 0; y < r.h; ++y) {
+        uint8_t* o = out.Row(y);
+        std::fill(o, o + r.w, takeMax ? 0 : 255);
+        for (int dy = -width; dy <= width; ++dy) {
+            const int sy = y + dy;
+            const int half = int(std::sqrt(double(width) * width - double(dy) * dy));
+            if (sy < 0 || sy >= r.h) {
+                if (!takeMax)
+                    std::fill(o, o + r.w, 0);
+                continue;
             }
-            if (!ReportProgressStep(progress, y + 1, r.h))
-                return false;
+            RunningExtreme(src.Row(sy), 1, line.data(), 1, r.w, half, takeMax, queue);
+            for (int x = 0; x < r.w; ++x)
+                o[x] = takeMax ? std::max(o[x], line[size_t(x)]) : std::min(o[x], line[size_t(x)]);
         }
+        if (!ReportProgressStep(progress, y + 1, r.h))
+            return false;
     }
     WriteBlock(mask, out);
     return true;
@@ -126,20 +115,20 @@ bool Morph(koru::CImageTile8& mask, int width, bool takeMax, bool disc, TProgres
 
 bool ExpandSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
-    return Morph(mask, width, true, false, progress);
+    return mask.ExtendSquare(width, progress);
 }
 
 bool ExpandSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
-    return Morph(mask, width, true, true, progress);
+    return MorphDisc(mask, width, true, progress);
 }
 
 bool ShrinkSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
-    return Morph(mask, width, false, false, progress);
+    return mask.ShrinkSquare(width, progress);
 }
 
 bool ShrinkSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
-    return Morph(mask, width, false, true, progress);
+    return MorphDisc(mask, width, false, progress);
 }
