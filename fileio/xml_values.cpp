@@ -1,0 +1,100 @@
+#include "fileio/xml_values.h"
+
+#include "core/util/text_helpers.h"
+
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0");
+}
+
+// The integer part as "%d" text; parts beyond the 32-bit range are cut to it.
+std::string WholeToString(double value)
+{
+    const double t = std::trunc(value);
+    if (t >= 2147483647.0)
+        return IntToString(INT32_MAX);
+    if (t <= -2147483648.0)
+        return IntToString(INT32_MIN);
+    return IntToString(int32_t(t));
+}
+
+}  // namespace
+
+int32_t ParseIntOr(const std::string& text, int32_t defaultValue, bool* ok)
+{
+    if (text.empty())
+        return defaultValue;
+    int32_t v = 0;
+    // lexical_cast takes a leading '+' or '-' and digits; spaces, points and trailing text fail.
+    if (!boost::conversion::try_lexical_convert(text, v)) {
+        if (ok)
+            *ok = false;
+        return defaultValue;
+    }
+    return v;
+}
+
+int32_t ParseInt(const std::string& text, bool* ok)
+{
+    return ParseIntOr(text, 0, ok);
+}
+
+double ParseDoubleOr(const std::string& text, double defaultValue, bool* ok)
+{
+    if (text.empty())
+        return defaultValue;
+    double v = 0.0;
+    if (!boost::conversion::try_lexical_convert(text, v)) {
+        if (ok)
+            *ok = false;
+        return defaultValue;
+    }
+    return std::isfinite(v) ? v : defaultValue;
+}
+
+std::string RealToXmlString(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    const double whole = std::trunc(value);
+    if (value == whole || std::fabs(value - whole) < 0.0001)
+        return WholeToString(value);
+    double scale = 1.0;
+    for (int decimals = 1; decimals <= 2; ++decimals) {
+        scale *= 10.0;
+        const double scaled = value * scale;
+        if (scaled == std::trunc(scaled))
+            return Fixed(value, decimals);
+    }
+    return Fixed(value, 3);
+}
+
+std::string AntialiasModeToName(int32_t code)
+{
+    switch (code) {
+    case 1:
+        return "on";
+    case 2:
+        return "off";
+    default:
+        return "each";
+    }
+}
+
+int32_t AntialiasModeFromName(const std::string& text)
+{
+    if (text == "on")
+        return 1;
+    if (text == "off")
+        return 2;
+    return 0;
+}
