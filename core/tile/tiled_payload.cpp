@@ -58,24 +58,24 @@ private:
     bool m_filled = false;
 };
 
-// Compresses one tile's bytes into the scratch buffer (twice a tile: the worst case of either codec).
-bool EncodeTile(const void* pixels, int bytes, uint8_t* scratch, int capacity, bool useZlib, int& length)
+// Compresses one tile's bytes straight into the scratch buffer (twice a tile: the worst case of
+// either codec).
+bool EncodeTile(CZlibDeflater& zlib, const void* pixels, int bytes, uint8_t* scratch, int capacity, bool useZlib,
+                int& length)
 {
     if (useZlib)
-        return ZlibCompress(pixels, bytes, scratch, length, capacity);
+        return zlib.Compress(pixels, bytes, scratch, length, capacity);
     length = fastlz_compress(pixels, bytes, scratch);
     return length > 0 && length <= capacity;
 }
 
 // Decodes into exactly bytes bytes; anything else is a damaged tile.
-bool DecodeTile(uint32_t method, const uint8_t* data, uint32_t size, void* out, int bytes)
+bool DecodeTile(CZlibInflater& zlib, uint32_t method, const uint8_t* data, uint32_t size, void* out, int bytes)
 {
     if (size > uint32_t(INT32_MAX))
         return false;
-    if (method == kMethodZlib) {
-        int length = 0;
-        return ZlibUncompress(data, int(size), out, length, bytes) && length == bytes;
-    }
+    if (method == kMethodZlib)
+        return zlib.InflateExact(data, int(size), out, bytes);
     return fastlz_decompress(data, int(size), out, bytes) == bytes;
 }
 
@@ -99,6 +99,7 @@ void RunEncodeJob(void* param)
     (void)id;
     const TTiled& image = *job->image;
     CUniformTile<TTiled> uniform;
+    CZlibDeflater zlib;
     if (!uniform.Init()) {
         job->failed = true;
         return;
@@ -110,7 +111,7 @@ void RunEncodeJob(void* param)
         const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
                                   : static_cast<const void*>(uniform.Get(image.UniformValue(p.col, p.row)));
         int length = 0;
-        if (!EncodeTile(pixels, int(TTiled::kTileBytes), job->scratch, job->capacity, job->useZlib, length)) {
+        if (!EncodeTile(zlib, pixels, int(TTiled::kTileBytes), job->scratch, job->capacity, job->useZlib, length)) {
             job->failed = true;
             return;
         }
@@ -149,6 +150,7 @@ bool CImageTile<TImage, kTileSide>::WriteTilePayloadSerial(CFileStream& stream, 
     const int capacity = int(2 * kTileBytes);
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
     CUniformTile<CImageTile> uniform;
+    CZlibDeflater zlib;
     if (!scratch || !uniform.Init())
         return false;
     for (const TTilePos& p : tiles) {
@@ -156,7 +158,7 @@ bool CImageTile<TImage, kTileSide>::WriteTilePayloadSerial(CFileStream& stream, 
         const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
                                   : static_cast<const void*>(uniform.Get(UniformValue(p.col, p.row)));
         int length = 0;
-        if (!EncodeTile(pixels, int(kTileBytes), scratch.get(), capacity, useZlib, length))
+        if (!EncodeTile(zlib, pixels, int(kTileBytes), scratch.get(), capacity, useZlib, length))
             return false;
         stream.WriteInt32(p.col);
         stream.WriteInt32(p.row);
@@ -259,6 +261,7 @@ bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t 
         tileBytes = size_t(scratchImage.Stride()) * tileSize;
     }
 
+    CZlibInflater zlib;
     bool ok = true;
     size_t offset = kHeadBytes;
     for (uint32_t i = 0; i < count && ok; ++i) {
@@ -281,7 +284,7 @@ bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t 
         if (method != kMethodZlib && method != kMethodFastLz)
             continue;  // an unknown method leaves the tile as it is
         if (native) {
-            if (!DecodeTile(method, data, dataSize, scratch.get(), int(kTileBytes))) {
+            if (!DecodeTile(zlib, method, data, dataSize, scratch.get(), int(kTileBytes))) {
                 ok = false;
                 break;
             }
@@ -291,9 +294,11 @@ bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t 
                 break;
             }
             std::memcpy(tile->Pixels(), scratch.get(), kTileBytes);
-            CompactTile(int(col), int(row));
+            // Colour tiles get their transparent pixels cleared first, which may leave them uniform.
+            if (!CompactTile(int(col), int(row)) && (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
+                CompactTile(int(col), int(row));
         } else {
-            if (!DecodeTile(method, data, dataSize, scratchImage.Pixels(), int(tileBytes))) {
+            if (!DecodeTile(zlib, method, data, dataSize, scratchImage.Pixels(), int(tileBytes))) {
                 ok = false;
                 break;
             }
