@@ -255,6 +255,9 @@ public:
     int64_t GetChangeTime() const { return m_changeTime; }
     bool IsNew() const { return m_new != 0; }
     void SetNew(bool value) { m_new = value ? 1 : 0; }
+    void SetNewMark() { SetNew(true); }
+    // The layer came from a file: it is not new.
+    void SetLoadedMark() { SetNew(false); }
     bool IsHistogramStale() const { return m_histogramStale != 0; }
     void SetHistogramStale(bool value) { m_histogramStale = value ? 1 : 0; }
     // Returns the changed-since-taken flag and clears it.

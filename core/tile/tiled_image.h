@@ -149,6 +149,7 @@ public:
     void FreeTile(int col, int row);
     // Deletes the tile; its uniform value becomes value. Nothing outside the grid.
     void SetTileValue(int col, int row, Value value);
+    void SetTileUniform(int col, int row, Value value) { SetTileValue(col, row, value); }
     // Deletes every tile and sets every uniform value to the default value; size and row buffers stay.
     void Clear();
     // Makes this image a tile-for-tile copy of src (the default value is not copied). False when the
@@ -162,6 +163,11 @@ public:
     void Optimize();
     // True when at least one tile is allocated.
     bool HasTiles() const;
+    // True when a tile is allocated or has a non-zero uniform value.
+    bool IsNotEmpty() const;
+    // The tiles of the square (col - reach .. col + reach) x (row - reach .. row + reach) that lie in the
+    // grid and are not empty (allocated, or a uniform value other than the default value).
+    int CountUsedTilesAround(int col, int row, int reach) const;
     // Empties out, then appends every tile, row by row and left to right, that is allocated or has a
     // non-zero uniform value; returns out.
     std::vector<TTilePos>& ListContentTiles(std::vector<TTilePos>& out) const;
