@@ -185,6 +185,7 @@ public:
     int64_t GetImageBytes() const;
     // Kinds 4, 2 and 1: the content (crop) or the whole image drawn black-on-transparent into image.
     bool ExtractToImage32(koru::CImage32& image, bool crop) const;
+    bool CopyToImage32(koru::CImage32& image, bool crop) const { return ExtractToImage32(image, crop); }
 
     // ---- Move and offsets (layer_move.cpp) ----
     bool HasNoOffset() const { return m_props.ofsx == 0 && m_props.ofsy == 0; }
