@@ -193,12 +193,14 @@ bool ReadPacChunk(CPacReader& reader, const char* name, TPacChunkHeader& header,
         return false;
     const uint32_t stored = header.storedSize;
     const uint32_t unpacked = header.unpackedSize;
+    if (stored > uint32_t(std::numeric_limits<int32_t>::max()))
+        return false;
     if (header.compression == kPacStored) {
         if (unpacked != stored)
             return false;
     } else if (header.compression == kPacZlib) {
         if (unpacked > uint32_t(std::numeric_limits<int32_t>::max()) ||
-            uint64_t(unpacked) > 1032ull * stored + 65536ull || stored > uint32_t(std::numeric_limits<int32_t>::max()))
+            uint64_t(unpacked) > 1032ull * stored + 65536ull)
             return false;
     } else {
         return false;

@@ -239,10 +239,6 @@ bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t 
     const uint32_t tileSize = GetU32(p + 4);
     if (tileSize == 0 || tileSize > kMaxTileSize || m_tileCount == 0)
         return false;
-    // Every record needs its 16-byte head, so a count the payload cannot hold is refused at once.
-    if (uint64_t(count) * kRecordHeadBytes > size - kHeadBytes)
-        return false;
-
     // Tiles of another side decode into a plain image of that side and are copied in clipped.
     const bool native = tileSize == uint32_t(kSide);
     const uint64_t gridX = (uint64_t(m_width) + tileSize - 1) / tileSize;
