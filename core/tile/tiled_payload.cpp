@@ -280,16 +280,23 @@ bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t 
         if (method != kMethodZlib && method != kMethodFastLz)
             continue;  // an unknown method leaves the tile as it is
         if (native) {
-            if (!DecodeTile(zlib, method, data, dataSize, scratch.get(), int(kTileBytes))) {
+            // A new tile takes the data straight; a tile that exists only after the data decoded whole.
+            const ptrdiff_t index = Index(int(col), int(row));
+            TImage* tile = TileTable()[index];
+            const bool fresh = !tile;
+            if (fresh && !(tile = CreateTile(index, false))) {
                 ok = false;
                 break;
             }
-            TImage* tile = TileAllocChecked(int(col), int(row));
-            if (!tile) {
+            void* target = fresh ? static_cast<void*>(tile->Pixels()) : static_cast<void*>(scratch.get());
+            if (!DecodeTile(zlib, method, data, dataSize, target, int(kTileBytes))) {
+                if (fresh)
+                    DeleteTile(index);  // back to its uniform value
                 ok = false;
                 break;
             }
-            std::memcpy(tile->Pixels(), scratch.get(), kTileBytes);
+            if (!fresh)
+                std::memcpy(tile->Pixels(), scratch.get(), kTileBytes);
             // Colour tiles get their transparent pixels cleared first, which may leave them uniform.
             if (!CompactTile(int(col), int(row)) && (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
                 CompactTile(int(col), int(row));
