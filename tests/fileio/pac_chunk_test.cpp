@@ -103,9 +103,8 @@ TEST_F(PacChunkTest, SequenceInsideALargerFile)
     s.Write("<xml part/>", 11);
     WritePacChunk(s, "abc", 3, "a", kPacZlib);
     WritePacChunk(s, "def", 3, "b", kPacStored);
-    s.Write("trailing bytes that are no chunk header at all, and more of them to cover 132 bytes"
-            " ....................................................",
-            140);
+    const QByteArray trailing(140, 'T');  // bytes that are no chunk header
+    s.Write(trailing.constData(), trailing.size());
     ASSERT_TRUE(CloseChunkWriter(s));
     EXPECT_EQ(Read(Path(), "b", 11), "def");
     EXPECT_EQ(Read(Path(), "a", 11), "abc");
