@@ -264,8 +264,17 @@ public:
     // 8 bits: dst becomes this image (tiles copied, unallocated tiles filled with their uniform value).
     // False when dst cannot take this size.
     bool CopyToImage(TImage& dst) const;
-    bool CopyFromImage8(const TImage& src) { return CopyFromImage(src); }
-    bool CopyToImage8(TImage& dst) const { return CopyToImage(dst); }
+    // (Templates, so that the explicit instantiations of the other formats leave them out.)
+    template <class T = TImage>
+    bool CopyFromImage8(const T& src)
+    {
+        return CopyFromImage(src);
+    }
+    template <class T = TImage>
+    bool CopyToImage8(T& dst) const
+    {
+        return CopyToImage(dst);
+    }
 
     // ---- Sampling (tiled_sample.cpp) ----
     // Positions fx, fy are 16.16 fixed point: pixel fx >> 16, fraction byte (fx >> 8) & 255. Pixels are the
