@@ -8,19 +8,25 @@ PACKAGES=(
   build-essential cmake ccache pkgconf
   qtbase5-dev libqt5webkit5-dev liblua5.1-0-dev liblcms2-dev libtinyxml-dev picojson-dev
   libboost-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev xvfb
+  clang libclang-rt-14-dev locales
 )
 
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q < /dev/null
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" < /dev/null
+fi
+
+# A locale whose decimal separator is a comma, for the tests of number text.
+if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 > /dev/null 2>&1 || true
 fi
 
 build_dir="$1"; shift

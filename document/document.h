@@ -118,6 +118,7 @@ public:
     int64_t GetRevision() const { return m_revision; }
     void SetRevision(int64_t r) { m_revision = r; }
     void IncRevision() { ++m_revision; }
+    void IncrementRevision() { IncRevision(); }
     uint32_t GetBgColor() const { return m_bgColor; }
     void SetBgColor(uint32_t colour) { m_bgColor = colour; }
     bool IsCheckerBg() const { return m_checkerBG; }
@@ -238,6 +239,7 @@ public:
     int MapRowToLayer(const std::vector<int>& rowMap, int row) const;
     // Every later twin of an id gets a new id; the direct members of a renumbered folder follow it.
     void FixDuplicateIds();
+    void MakeLayerIdsUnique() { FixDuplicateIds(); }
 
     // Folder tree; an index outside the list gives false, 0 or an empty list.
     // Whether the layer lies, at any depth, in the folder with that id.
@@ -372,6 +374,8 @@ public:
     bool HasTintedMonoLayer() const;
     bool HasTextLayer() const;
     void TouchAllLayers();
+    // Every layer's changed mark off (after a save).
+    void ClearChangedFlags();
     // The object of the layer's list; null when either index is out of range.
     CMaterial* GetLayerObject(int index, int objectIndex) const;
     // Bytes the document holds: previews, stroke buffers, merged cache, backups, layers and selections.
@@ -582,6 +586,7 @@ public:
     uint32_t GetMergedPixel(int x, int y);
     // Row y composited afresh: over the document background / over nothing; 0 outside the canvas.
     uint32_t GetMergedPixelInRow(int x, int y);
+    void GetMergedPixelWithBackground(uint32_t* out, int x, int y) { *out = GetMergedPixelInRow(x, y); }
     uint32_t GetMergedPixelNoBackground(int x, int y);
     // The row composite over the background with forceBlackOrWhite = flagA and ignoreHalftone = !flagB,
     // then over opaque white. With check: 0 outside the canvas, and a transparent colour as it is.

@@ -258,6 +258,12 @@ void CDocument::TouchAllLayers()
         GetLayer(i)->Touch();
 }
 
+void CDocument::ClearChangedFlags()
+{
+    for (int i = 0; i < GetLayerCount(); ++i)
+        GetLayer(i)->SetChanged(false);
+}
+
 CMaterial* CDocument::GetLayerObject(int index, int objectIndex) const
 {
     const CLayer* layer = GetLayer(index);

@@ -185,6 +185,7 @@ public:
     int64_t GetImageBytes() const;
     // Kinds 4, 2 and 1: the content (crop) or the whole image drawn black-on-transparent into image.
     bool ExtractToImage32(koru::CImage32& image, bool crop) const;
+    bool CopyToImage32(koru::CImage32& image, bool crop) const { return ExtractToImage32(image, crop); }
 
     // ---- Move and offsets (layer_move.cpp) ----
     bool HasNoOffset() const { return m_props.ofsx == 0 && m_props.ofsy == 0; }
@@ -255,6 +256,9 @@ public:
     int64_t GetChangeTime() const { return m_changeTime; }
     bool IsNew() const { return m_new != 0; }
     void SetNew(bool value) { m_new = value ? 1 : 0; }
+    void SetNewMark() { SetNew(true); }
+    // The layer came from a file: it is not new.
+    void SetLoadedMark() { SetNew(false); }
     bool IsHistogramStale() const { return m_histogramStale != 0; }
     void SetHistogramStale(bool value) { m_histogramStale = value ? 1 : 0; }
     // Returns the changed-since-taken flag and clears it.

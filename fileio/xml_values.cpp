@@ -1,16 +1,72 @@
 #include "fileio/xml_values.h"
 
-#include <boost/lexical_cast/try_lexical_convert.hpp>
-
-#include <cmath>
-
 #include "core/util/text_helpers.h"
 #include "core/util/xml_attributes.h"
 
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0");
+}
+
+// The integer part as "%d" text; parts beyond the 32-bit range are cut to it.
+std::string WholeToString(double value)
+{
+    const double t = std::trunc(value);
+    if (t >= 2147483647.0)
+        return IntToString(INT32_MAX);
+    if (t <= -2147483648.0)
+        return IntToString(INT32_MIN);
+    return IntToString(int32_t(t));
+}
+
+}  // namespace
+
+int32_t ParseIntOr(const std::string& text, int32_t defaultValue, bool* ok)
+{
+    if (text.empty())
+        return defaultValue;
+    int32_t v = 0;
+    // lexical_cast takes a leading '+' or '-' and digits; spaces, points and trailing text fail.
+    if (!boost::conversion::try_lexical_convert(text, v)) {
+        if (ok)
+            *ok = false;
+        return defaultValue;
+    }
+    return v;
+}
+
+int32_t ParseInt(const std::string& text, bool* ok)
+{
+    return ParseIntOr(text, 0, ok);
+}
+
+double ParseDoubleOr(const std::string& text, double defaultValue, bool* ok)
+{
+    if (text.empty())
+        return defaultValue;
+    double v = 0.0;
+    if (!boost::conversion::try_lexical_convert(text, v)) {
+        if (ok)
+            *ok = false;
+        return defaultValue;
+    }
+    return std::isfinite(v) ? v : defaultValue;
+}
+
 bool TryParseInt(const std::string& text, int32_t* out)
 {
-    int32_t v = 0;
-    if (text.empty() || !boost::conversion::try_lexical_convert(text, v))
+    bool ok = true;
+    const int32_t v = ParseIntOr(text, 0, &ok);
+    if (text.empty() || !ok)
         return false;
     *out = v;
     return true;
@@ -18,47 +74,61 @@ bool TryParseInt(const std::string& text, int32_t* out)
 
 bool TryParseDouble(const std::string& text, double* out)
 {
-    double v = 0;
+    double v = 0.0;
     if (text.empty() || !boost::conversion::try_lexical_convert(text, v))
         return false;
     *out = v;
     return true;
 }
 
-int32_t ParseIntOr(const std::string& text, int32_t defaultValue, bool* failed)
+std::string RealToXmlString(double value)
 {
-    if (text.empty())
-        return defaultValue;
-    int32_t v;
-    if (TryParseInt(text, &v))
-        return v;
-    if (failed)
-        *failed = true;
-    return defaultValue;
+    if (!std::isfinite(value))
+        return "0";
+    const double whole = std::trunc(value);
+    if (value == whole || std::fabs(value - whole) < 0.0001)
+        return WholeToString(value);
+    double scale = 1.0;
+    for (int decimals = 1; decimals <= 2; ++decimals) {
+        scale *= 10.0;
+        const double scaled = value * scale;
+        if (scaled == std::trunc(scaled))
+            return Fixed(value, decimals);
+    }
+    return Fixed(value, 3);
 }
 
-double ParseDoubleOr(const std::string& text, double defaultValue, bool* failed)
+std::string AntialiasModeToName(int32_t code)
 {
-    if (text.empty())
-        return defaultValue;
-    double v;
-    if (TryParseDouble(text, &v))
-        return std::isfinite(v) ? v : defaultValue;
-    if (failed)
-        *failed = true;
-    return defaultValue;
+    switch (code) {
+    case 1:
+        return "on";
+    case 2:
+        return "off";
+    default:
+        return "each";
+    }
+}
+
+int32_t AntialiasModeFromName(const std::string& text)
+{
+    if (text == "on")
+        return 1;
+    if (text == "off")
+        return 2;
+    return 0;
 }
 
 std::string CXmlAttrReader::Text(const char* name) const { return GetXmlAttribute(m_element, name); }
 
 int32_t CXmlAttrReader::Int(const char* name, int32_t defaultValue)
 {
-    return ParseIntOr(Text(name), defaultValue, &m_failed);
+    return ParseIntOr(Text(name), defaultValue, &m_ok);
 }
 
 double CXmlAttrReader::Real(const char* name, double defaultValue)
 {
-    return ParseDoubleOr(Text(name), defaultValue, &m_failed);
+    return ParseDoubleOr(Text(name), defaultValue, &m_ok);
 }
 
 bool CXmlAttrReader::Bool(const char* name, bool defaultValue) const { return ParseBool(Text(name), defaultValue); }

@@ -96,6 +96,8 @@ public:
     void OrPixel(int x, int y, uint8_t bit);
     // Clears the pixel when bit 0 of bit is 0.
     void AndPixel(int x, int y, uint8_t bit);
+    void SetBitIfSet(int x, int y, uint8_t bit) { OrPixel(x, y, bit); }
+    void ClearBitIfClear(int x, int y, uint8_t bit) { AndPixel(x, y, bit); }
     // SetPixel when the coverage is 128 or more.
     void SetPixelIfCovered(int x, int y, uint8_t bit, uint8_t coverage);
 
@@ -199,6 +201,9 @@ public:
     // Nothing also when the image has no pixel buffer.
     void SetPixel(int x, int y, uint8_t v);
     void SetPixelUnchecked(int x, int y, uint8_t v);
+    // Stores v when it is at least (Max) or at most (Min) the pixel; nothing outside the image.
+    void SetPixelMax(int x, int y, uint8_t v);
+    void SetPixelMin(int x, int y, uint8_t v);
 
     // ---- Single-pixel blends ----
     // opacity 255: pixel = v; else ((255 - opacity) x pixel + v x opacity) / 255, truncated.

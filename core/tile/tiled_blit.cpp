@@ -61,6 +61,8 @@ using TPairImage32ToTile32 =
 using TPairImage8ToTile8 = TBlitPair<TPlain8, TRows8, TSpanFunc8To8, TNoMask, GetSpanFunc8To8, CallSpan8To8>;
 using TPairImage16ToTile16 =
     TBlitPair<TPlain16, TRows16, TSpanFunc16To16, TNoMask, GetSpanFunc16To16, CallSpan16To16>;
+using TPairImage64ToTile64 =
+    TBlitPair<TPlain64, TRows64, TSpanFunc64To64, TNoMask, GetSpanFunc64To64, CallSpan64To64>;
 using TPairImage1ToTile1 =
     TBlitPair<TPlain1, TRows1, TSpanFuncBitsToBits, TNoMask, GetSpanFuncBitsToBits, CallBitsToBits>;
 using TPairImage64ToImage32 =
@@ -147,8 +149,9 @@ KORU_CONTEXT_BLIT(BltRectTile1ToTile32, TPairTile1ToTile32, CImageTile32, CImage
 
 KORU_PLAIN_SOURCE_BLIT(BltRectImage32ToTile32, TPairImage32ToTile32, CImageTile32, CImage32)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToTile8, TPairImage8ToTile8, CImageTile8, CImage8)
-KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToTile1, TPairImage1ToTile1, CImageTile1, CImage1)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage16ToTile16, TPairImage16ToTile16, CImageTile16, CImage16)
+KORU_PLAIN_SOURCE_BLIT(BltRectImage64ToTile64, TPairImage64ToTile64, CImageTile64, CImage64)
+KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToTile1, TPairImage1ToTile1, CImageTile1, CImage1)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage64ToImage32, TPairImage64ToImage32, CImage32, CImage64)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToImage32, TPairImage1ToImage32, CImage32, CImage1)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToImage32, TPairImage8ToImage32, CImage32, CImage8)
@@ -229,8 +232,13 @@ bool CImageTile<TImage, kTileSide>::CopyImage(int x, int y, const TImage& src)
         auto ctx = CopyContext<TBlendContext8>();
         ctx.colour = 255;
         return BltRectImage8ToTile8(&ctx, *this, x, y, src, 0, 0, src.Width(), src.Height());
+    } else if constexpr (std::is_same_v<TImage, CImage16>) {
+        auto ctx = CopyContext<TBlendContext16>();
+        return BltRectImage16ToTile16(&ctx, *this, x, y, src, 0, 0, src.Width(), src.Height());
+    } else if constexpr (std::is_same_v<TImage, CImage64>) {
+        auto ctx = CopyContext<TBlendContext64>();
+        return BltRectImage64ToTile64(&ctx, *this, x, y, src, 0, 0, src.Width(), src.Height());
     } else {
-        static_assert(std::is_same_v<TImage, CImage32>, "CopyImage is for 1-, 8- and 32-bit images");
         return CopyImage(x, y, src, 0xFF000000u);
     }
 }
@@ -297,6 +305,8 @@ template bool CImageTile32::CopyImage(int, int, const CImage32&, uint32_t);
 template bool CImageTile1::CopyImage(int, int, const CImage1&);
 template bool CImageTile8::CopyImage(int, int, const CImage8&);
 template bool CImageTile32::CopyImage(int, int, const CImage32&);
+template bool CImageTile16::CopyImage(int, int, const CImage16&);
+template bool CImageTile64::CopyImage(int, int, const CImage64&);
 template bool CImageTile8::CopyFromImage(const CImage8&);
 template bool CImageTile8::CopyToImage(CImage8&) const;
 

@@ -128,6 +128,8 @@ bool BltRectImage1ToTile1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, in
                           int srcX, int srcY, int w, int h);
 bool BltRectImage16ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImage16& src,
                             int srcX, int srcY, int w, int h);
+bool BltRectImage64ToTile64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImage64& src,
+                            int srcX, int srcY, int w, int h);
 // Plain onto plain; the same-format pairs are the plain images' BltRect (one image in both roles allowed).
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,
                              int srcX, int srcY, int w, int h);
@@ -578,6 +580,17 @@ bool BltRectImage16ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int 
 bool CopyTile16ToImage16(CImage16& dst, int x, int y, const CImageTile16& src, const TMaskList* masks);
 bool CopyTile1ToImage1(CImage1& dst, int x, int y, const CImageTile1& src, const TMaskList* masks);
 bool CopyTile64ToImage64(CImage64& dst, int x, int y, const CImageTile64& src, const TMaskList* masks);
+bool CopyTile32ToImage32(CImage32& dst, int x, int y, const CImageTile32& src, const TMaskList* masks);
+bool CopyTile8ToImage8(CImage8& dst, int x, int y, const CImageTile8& src, const TMaskList* masks);
+// The names the file readers use for the whole-image copies.
+inline bool CopyTileImage(CImage32& dst, int x, int y, const CImageTile32& src, const TMaskList* masks = nullptr)
+{
+    return CopyTile32ToImage32(dst, x, y, src, masks);
+}
+inline bool CopyTileImage(CImage8& dst, int x, int y, const CImageTile8& src, const TMaskList* masks = nullptr)
+{
+    return CopyTile8ToImage8(dst, x, y, src, masks);
+}
 // The 8-bit values as the alpha of black: v becomes 0xVV000000.
 bool CopyImage8ToImage32(CImage32& dst, int x, int y, const CImage8& src);
 

@@ -394,6 +394,31 @@ bool CImageTile<TImage, kTileSide>::HasTiles() const
 }
 
 template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::IsNotEmpty() const
+{
+    for (ptrdiff_t i = 0; i < m_tileCount; ++i)
+        if (TileTable()[i] || UniformTable()[i] != 0)
+            return true;
+    return false;
+}
+
+template <class TImage, int kTileSide>
+int CImageTile<TImage, kTileSide>::CountUsedTilesAround(int col, int row, int reach) const
+{
+    if (reach < 0 || m_tileCount == 0)
+        return 0;
+    const int64_t c0 = std::max<int64_t>(int64_t(col) - reach, 0);
+    const int64_t c1 = std::min<int64_t>(int64_t(col) + reach, m_tilesX - 1);
+    const int64_t r0 = std::max<int64_t>(int64_t(row) - reach, 0);
+    const int64_t r1 = std::min<int64_t>(int64_t(row) + reach, m_tilesY - 1);
+    int count = 0;
+    for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c)
+            count += !IsEmptyAt(Index(int(c), int(r)));
+    return count;
+}
+
+template <class TImage, int kTileSide>
 std::vector<TTilePos>& CImageTile<TImage, kTileSide>::ListContentTiles(std::vector<TTilePos>& out) const
 {
     out.clear();

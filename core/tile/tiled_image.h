@@ -34,6 +34,9 @@
 #include "core/image/rect.h"
 #include "core/util/progress.h"
 
+class CBitStream;
+class CFileStream;
+
 // A tile position: column and row in the tile grid.
 struct TTilePos {
     int32_t col = 0;
@@ -168,6 +171,11 @@ public:
     void Optimize();
     // True when at least one tile is allocated.
     bool HasTiles() const;
+    // True when a tile is allocated or has a non-zero uniform value.
+    bool IsNotEmpty() const;
+    // The tiles of the square (col - reach .. col + reach) x (row - reach .. row + reach) that lie in the
+    // grid and are not empty (allocated, or a uniform value other than the default value).
+    int CountUsedTilesAround(int col, int row, int reach) const;
     // Empties out, then appends every tile, row by row and left to right, that is allocated or has a
     // non-zero uniform value; returns out.
     std::vector<TTilePos>& ListContentTiles(std::vector<TTilePos>& out) const;
@@ -288,9 +296,9 @@ public:
     bool EdgeRampColumn(int kind, int x, int& y, int n);
 
     // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
-    // 1, 8 and 32 bits: the whole plain image replaces the pixels at (x, y) through the copy blit (op 0,
-    // full opacity), clipped to this image, which keeps its size; an all-zero 128-pixel chunk over an
-    // empty tile creates no tile. False when nothing is left after clipping.
+    // The whole plain image replaces the pixels at (x, y) through the copy blit (op 0, full opacity),
+    // clipped to this image, which keeps its size; an all-zero 128-pixel chunk over an empty tile creates
+    // no tile. False when nothing is left after clipping.
     bool CopyImage(int x, int y, const TImage& image);
     // 32 bits: the tile at (col, row) is created when absent and becomes a copy of src's tile there, or is
     // filled with src's uniform value for it (src's default value outside its grid). Nothing outside this
@@ -335,6 +343,17 @@ public:
     // 8 bits: dst becomes this image (tiles copied, unallocated tiles filled with their uniform value).
     // False when dst cannot take this size.
     bool CopyToImage(TImage& dst) const;
+    // (Templates, so that the explicit instantiations of the other formats leave them out.)
+    template <class T = TImage>
+    bool CopyFromImage8(const T& src)
+    {
+        return CopyFromImage(src);
+    }
+    template <class T = TImage>
+    bool CopyToImage8(T& dst) const
+    {
+        return CopyToImage(dst);
+    }
 
     // ---- Sampling (tiled_sample.cpp) ----
     // Positions fx, fy are 16.16 fixed point: pixel fx >> 16, fraction byte (fx >> 8) & 255. Pixels are the
@@ -495,6 +514,31 @@ public:
     // changed, when the sizes differ; true at once for this image itself.
     bool SwapContentTiles(CImageTile& other);
 
+    // ---- Payloads of the document's chunks (tiled_payload.cpp) ----
+    // The tile payload: tileCount (u32; 0 and nothing more for an image without stored tiles), tileSize 128,
+    // then one record per stored tile (allocated, or of a non-zero uniform value): column, row, method (0
+    // zlib, 2 FastLZ), size (u32 each, little-endian) and the tile's pixels compressed by themselves, padded
+    // with zero bytes to a multiple of 4.
+    //
+    // Appends the payload at the stream's position: in parallel jobs of about 4 MiB of tiles when several
+    // jobs are worth it and multithreading is on, else serially. The records are the same either way, their
+    // order is not. False when a buffer cannot be had, a tile does not compress into its scratch buffer or
+    // a job failed; failed writes land in the stream's write-error flag.
+    bool WriteTilePayload(CFileStream& stream, bool useZlib) const;
+    bool WriteTilePayloadSerial(CFileStream& stream, bool useZlib) const;
+    // Decodes a tile payload into this image (not cleared first; tiles read uniform are freed, colour
+    // tiles get their transparent pixels set to 0). A tile is taken only when its data decodes to exactly
+    // its byte count. False for a malformed payload: a record or its data past the end, tileSize outside
+    // 1..1,024, a tile outside the grid, data that does not decode; the tiles decoded before it stay.
+    bool ReadTilePayload(const void* payload, size_t size);
+    // The row payload: every row of each 128-row band that holds a tile not empty, as y (u32) and
+    // ceil(width / 64) x 64 pixels (1 bit: ceil(width / 64) x 8 bytes). Appends to the memory stream,
+    // whose out-of-memory flag the caller tests. 1, 8, 32 and 64 bits.
+    bool WriteRowPayload(CBitStream& stream) const;
+    // Writes the rows of a row payload into this image, skipping rows below the image, and compacts it.
+    // False when a record is cut short (the rows before it stay) or no row buffer can be had.
+    bool ReadRowPayload(const void* payload, size_t size);
+
     // ---- Compaction (tiled_compact.cpp) ----
     // Frees tile (col, row) when all its pixels are equal and keeps that value as its uniform value; colour
     // tiles of one transparent colour get 0, colour tiles that stay have their transparent pixels set to 0.
@@ -528,6 +572,8 @@ private:
     }
     void DeleteTile(ptrdiff_t i);
     Value* TakeRowBuffer(int slot) const;
+    // The pixel bytes of one row payload record.
+    size_t RowPayloadBytes() const;
     // Chunk range of the run [x, x + w) of row y; false when GetRow and SetRow move nothing.
     bool RowChunks(int x, int y, int w, int& first, int& last) const;
     // The shared step of the pixel writes.

@@ -82,6 +82,19 @@ bool CopyTile64ToImage64(CImage64& dst, int x, int y, const CImageTile64& src, c
     return BltRectTile64ToImage64(&ctx, dst, x, y, src, 0, 0, src.Width(), src.Height(), masks);
 }
 
+bool CopyTile32ToImage32(CImage32& dst, int x, int y, const CImageTile32& src, const TMaskList* masks)
+{
+    auto ctx = CopyContext<TBlendContext32>();
+    return BltRectTile32ToImage32(&ctx, dst, x, y, src, 0, 0, src.Width(), src.Height(), masks);
+}
+
+bool CopyTile8ToImage8(CImage8& dst, int x, int y, const CImageTile8& src, const TMaskList* masks)
+{
+    auto ctx = CopyContext<TBlendContext8>();
+    ctx.colour = 255;
+    return BltRectTile8ToImage8(&ctx, dst, x, y, src, 0, 0, src.Width(), src.Height(), masks);
+}
+
 bool CopyImage8ToImage32(CImage32& dst, int x, int y, const CImage8& src)
 {
     auto ctx = CopyContext<TBlendContext32>();

@@ -31,6 +31,8 @@ public:
     // rest of the buffer with zeros.
     bool Read(void* buffer, int32_t n);
     bool Write(const void* bytes, int32_t n);
+    // Write, except that n <= 0 writes nothing and succeeds.
+    bool WriteBytes(const void* bytes, int32_t n) { return n <= 0 || Write(bytes, n); }
     bool WriteInt32(int32_t value);                // least significant byte first
     bool WriteIntBytes(int32_t value, int32_t n);  // the n (1..4) low bytes, least significant first
     // Pads a block of `count` bytes to a multiple of 4 with 0xFF (fill) or 0x00 bytes.

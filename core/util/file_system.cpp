@@ -6,11 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +44,34 @@ QString& DisplayProfile()
     return path;
 }
 
+// Reserves a free name beside path (same folder, so the rename stays on one file system).
+QString ReserveNameBeside(const QString& path)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const QString candidate = path + QStringLiteral(".new") + QString::number(qint64(getpid())) +
+                                  QLatin1Char('_') + QString::number(n);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
+
+// Flushes a written file (or a folder's entries) to the disk.
+bool SyncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 QString NormalizePath(const QString& path)
@@ -62,25 +96,46 @@ bool DirExists(const QString& path)
     return QDir(NormalizePath(path)).exists();
 }
 
-bool CopyFileReplace(const QString& source, const QString& destination)
+bool SaveFileReplace(const QString& destination, const TFileStep& write, const TFileStep& verify)
 {
-    const QString src = NormalizePath(source);
     const QString dst = NormalizePath(destination);
-    if (!QFileInfo(src).isFile() || QFileInfo(dst).isDir())
+    if (dst.isEmpty() || !write || QFileInfo(dst).isDir())
         return false;
-    // A free name beside the destination, so the final rename stays on one file system.
-    QString temp = dst + QStringLiteral(".tmp");
-    for (int n = 2; QFileInfo::exists(temp); ++n)
-        temp = dst + QStringLiteral(".tmp") + QString::number(n);
-    // QFile::copy writes through a temporary of its own and leaves nothing behind when it fails.
-    if (!QFile::copy(src, temp))
+    const QString temp = ReserveNameBeside(dst);
+    if (temp.isEmpty())
         return false;
     // rename replaces an existing destination in one step: it is either the old file or the new one.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) != 0) {
+    const bool ok = write(temp) && QFileInfo(temp).isFile() && (!verify || verify(temp)) && SyncPath(temp, false) &&
+                    std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0;
+    if (!ok) {
         QFile::remove(temp);
         return false;
     }
+    SyncPath(GetDirectory(dst), true);
     return true;
+}
+
+bool CopyFileReplace(const QString& source, const QString& destination)
+{
+    const QString src = NormalizePath(source);
+    if (!QFileInfo(src).isFile())
+        return false;
+    return SaveFileReplace(
+        destination,
+        [&](const QString& temp) {
+            CFileStream in, out;
+            if (!in.OpenRead(src) || !out.OpenWrite(temp))
+                return false;
+            const int64_t size = GetFileSize(src);
+            static constexpr int32_t kBlock = 1 << 16;
+            std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kBlock]);
+            if (!buffer)
+                return false;
+            out.CopyFrom(in, buffer.get(), kBlock, size);
+            out.Close();
+            return !in.HasReadError() && !out.HasWriteError();
+        },
+        [&](const QString& temp) { return FilesEqual(src, temp); });
 }
 
 void RemoveFile(const QString& path)
@@ -104,6 +159,15 @@ QString GetTempFolder()
     if (folder.isEmpty())
         folder = QDir::tempPath();
     return WithTrailingSlash(NormalizePath(folder));
+}
+
+QString GetPrivateTempFolder()
+{
+    // Made on first use (mkdtemp: mode 0700), removed when the process ends.
+    static const QTemporaryDir dir(GetTempFolder() + QStringLiteral("inkthistle-XXXXXX"));
+    if (!dir.isValid())
+        return QString();
+    return WithTrailingSlash(NormalizePath(dir.path()));
 }
 
 FILE* OpenFileW(const QString& path, const char* mode)

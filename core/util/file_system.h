@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 // The path with every '\' turned into '/'.
 QString NormalizePath(const QString& path);
@@ -23,6 +24,15 @@ void MakePath(const QString& path);  // creates every missing folder of the path
 void RemoveDir(const QString& path);  // removes one empty folder
 // The temporary folder with a trailing '/'.
 QString GetTempFolder();
+// This process's own temporary folder (mode 0700, unique, removed at exit) with a trailing '/',
+// made on first use; empty when it cannot be made. Document work keeps its temporary files there.
+QString GetPrivateTempFolder();
+// The save rule: write(newPath) writes a new file under a free name in the destination's own folder;
+// verify(newPath), when given, checks it by reading it back; the file is then flushed to disk and
+// renamed over the destination. When any step fails the new file is removed and an existing
+// destination keeps every byte. The callbacks return false on failure.
+using TFileStep = std::function<bool(const QString& path)>;
+bool SaveFileReplace(const QString& destination, const TFileStep& write, const TFileStep& verify = nullptr);
 // fopen by wide path; null on failure and for folders.
 FILE* OpenFileW(const QString& path, const char* mode);
 // Same size and same bytes; two empty files are equal, a file that cannot be read equals nothing.
@@ -40,6 +50,7 @@ QString ReplaceExtension(const QString& path, const QString& extension);
 QString ToLowerW(const QString& text);  // 'A'..'Z' only
 // The path if nothing exists there, else folder + name_2.ext, name_3.ext, ... (first free one).
 QString MakeUniquePath(const QString& path);
+inline QString MakeFreeFilePath(const QString& path) { return MakeUniquePath(path); }
 
 // The display's colour profile file, set once at start-up; empty until then.
 QString GetDisplayProfilePath();

@@ -1,5 +1,8 @@
 #include "core/util/text_helpers.h"
 
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +33,16 @@ int32_t TruncToInt32(double x)
     if (!(x > -2147483649.0 && x < 2147483648.0))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(x);
+}
+
+// Fixed notation with the given decimals, independent of the C locale.
+std::string FixedToString(double x, int32_t decimals)
+{
+    // Room for the 309 integer digits of the largest double, a sign, the point and the decimals.
+    std::string out(size_t(320) + size_t(decimals > 0 ? decimals : 0), '\0');
+    const auto result = std::to_chars(&out[0], &out[0] + out.size(), x, std::chars_format::fixed, int(decimals));
+    out.resize(result.ec == std::errc() ? size_t(result.ptr - out.data()) : 0);
+    return out;
 }
 
 const char kUpperHex[] = "0123456789ABCDEF";
@@ -65,7 +78,10 @@ QString IntToWString(int32_t n)
 
 std::string DoubleToString(double x)
 {
-    std::string s = Format("%g", x);
+    // to_chars ignores the C locale, which Qt sets from the environment ("0,5").
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 6);
+    std::string s(buffer, result.ec == std::errc() ? result.ptr : buffer);
     // Widen the exponent to three digits: 1e+06 -> 1e+006.
     size_t e = s.find('e');
     if (e == std::string::npos || e + 1 >= s.size())
@@ -95,9 +111,9 @@ std::string DoubleToStringFixed(double x, int32_t decimals)
         scale *= 10.0;
         double v = x * scale;
         if (static_cast<double>(TruncToInt32(v)) == v)
-            return Format("%.*f", static_cast<int>(p), x);
+            return FixedToString(x, p);
     }
-    return Format("%.*f", static_cast<int>(decimals), x);
+    return FixedToString(x, decimals);
 }
 
 QString DoubleToWString(double x, int32_t decimals)
@@ -196,6 +212,20 @@ uint32_t ParseHex(const std::string& text)
     for (char c : text)
         v = v * 16u + HexDigitValue(c);
     return v;
+}
+
+double ParseDouble(const std::string& text, bool* ok)
+{
+    if (text.empty())
+        return 0.0;
+    double v = 0.0;
+    if (!boost::conversion::try_lexical_convert(text, v)) {
+        if (ok)
+            *ok = false;
+        return 0.0;
+    }
+    // "nan" and "inf" read as absent.
+    return std::isfinite(v) ? v : 0.0;
 }
 
 uint32_t ParseHexColor(const std::string& text)

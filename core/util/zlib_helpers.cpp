@@ -139,3 +139,73 @@ bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer)
         return false;
     return buffer.Append(result.GetData(), size_t(result.GetLength()));
 }
+
+CZlibDeflater::CZlibDeflater()
+{
+    auto* zs = static_cast<z_stream*>(std::calloc(1, sizeof(z_stream)));
+    if (zs && deflateInit(zs, Z_DEFAULT_COMPRESSION) != Z_OK) {
+        std::free(zs);
+        zs = nullptr;
+    }
+    m_stream = zs;
+}
+
+CZlibDeflater::~CZlibDeflater()
+{
+    if (m_stream) {
+        deflateEnd(m_stream);
+        std::free(m_stream);
+    }
+}
+
+bool CZlibDeflater::Compress(const void* data, int n, void* destination, int& outLength, int capacity)
+{
+    outLength = 0;
+    if (n < 0 || (n > 0 && !data) || capacity < 0)
+        return false;
+    if (n == 0)
+        return true;
+    if (!m_stream || !destination || deflateReset(m_stream) != Z_OK)
+        return false;
+    m_stream->next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    m_stream->avail_in = uInt(n);
+    m_stream->next_out = static_cast<Bytef*>(destination);
+    m_stream->avail_out = uInt(capacity);
+    if (deflate(m_stream, Z_FINISH) != Z_STREAM_END)
+        return false;
+    outLength = int(m_stream->total_out);
+    return true;
+}
+
+CZlibInflater::CZlibInflater()
+{
+    auto* zs = static_cast<z_stream*>(std::calloc(1, sizeof(z_stream)));
+    if (zs && inflateInit(zs) != Z_OK) {
+        std::free(zs);
+        zs = nullptr;
+    }
+    m_stream = zs;
+}
+
+CZlibInflater::~CZlibInflater()
+{
+    if (m_stream) {
+        inflateEnd(m_stream);
+        std::free(m_stream);
+    }
+}
+
+bool CZlibInflater::InflateExact(const void* data, int n, void* destination, int size)
+{
+    if (n <= 0 || !data || size < 0 || (size > 0 && !destination))
+        return false;
+    if (!m_stream || inflateReset(m_stream) != Z_OK)
+        return false;
+    m_stream->next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    m_stream->avail_in = uInt(n);
+    m_stream->next_out = static_cast<Bytef*>(destination);
+    m_stream->avail_out = uInt(size);
+    // A stream that needs more room than size stops with Z_OK or Z_BUF_ERROR, not Z_STREAM_END.
+    const int ret = inflate(m_stream, Z_FINISH);
+    return ret == Z_STREAM_END && m_stream->total_out == uLong(size);
+}

@@ -15,3 +15,33 @@ bool ZlibUncompress(const void* data, int n, void* destination, int& outLength, 
 // Inflates a stream of unknown size and appends the result; false, with nothing appended, when it
 // is corrupt, inflates to nothing or cannot be stored.
 bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer);
+
+// One zlib stream state kept over many calls, for the per-tile streams of the tile payloads: the same
+// streams as ZlibCompress and ZlibUncompress without setting up zlib's tables for every tile.
+// Not shared between threads.
+class CZlibDeflater {
+public:
+    CZlibDeflater();
+    ~CZlibDeflater();
+    CZlibDeflater(const CZlibDeflater&) = delete;
+    CZlibDeflater& operator=(const CZlibDeflater&) = delete;
+    // As ZlibCompress: false when the stream does not fit capacity (or zlib cannot be had).
+    bool Compress(const void* data, int n, void* destination, int& outLength, int capacity);
+
+private:
+    struct z_stream_s* m_stream = nullptr;
+};
+
+class CZlibInflater {
+public:
+    CZlibInflater();
+    ~CZlibInflater();
+    CZlibInflater(const CZlibInflater&) = delete;
+    CZlibInflater& operator=(const CZlibInflater&) = delete;
+    // Inflates one whole stream straight into destination; true only when it ends after exactly size
+    // bytes. What the destination holds after a failure is undefined.
+    bool InflateExact(const void* data, int n, void* destination, int size);
+
+private:
+    struct z_stream_s* m_stream = nullptr;
+};

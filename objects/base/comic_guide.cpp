@@ -44,3 +44,13 @@ double TComicGuide::GetOuterHeightPixels(int dpi) const
 {
     return ComicGuideLengthToPixels(outerHeight, outerHeightUnit, dpi);
 }
+
+std::string UnitToName(int unit)
+{
+    return unit == TComicGuide::kUnitPixels ? "px" : unit == TComicGuide::kUnitInch ? "inch" : "cm";
+}
+
+int UnitFromName(const std::string& name)
+{
+    return name == "px" ? TComicGuide::kUnitPixels : name == "inch" ? TComicGuide::kUnitInch : TComicGuide::kUnitCm;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The comic page guide of a document: trim (outer) and safe (inner) frame sizes, bleed and spine.
 
+#include <string>
+
 struct TComicGuide {
     enum : int { kUnitPixels = 0, kUnitCm = 1, kUnitInch = 2 };
 
@@ -29,3 +31,8 @@ struct TComicGuide {
 
 // A length in a guide unit converted to pixels: unit 1 cm, 2 inch, any other the value itself.
 double ComicGuideLengthToPixels(double value, int unit, int dpi);
+
+// The unit words of the guide in files: 0 "px", 2 "inch", any other code "cm"; back from the word,
+// "px" 0, "inch" 2 and any other text 1.
+std::string UnitToName(int unit);
+int UnitFromName(const std::string& name);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +106,53 @@ TEST_F(FileSystemTest, CopyFileReplace)
     QStringList entries = Entries();
     entries.sort();
     EXPECT_EQ(entries, (QStringList{"dst.bin", "folder", "keep.bin", "src.bin"}));
+}
+
+TEST_F(FileSystemTest, SaveFileReplaceKeepsTheOldFileOnEveryFailure)
+{
+    const QString dst = WriteFile("doc.kvp", "old bytes");
+    auto writeNew = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("new bytes, longer") == 17;
+    };
+    auto failingWrite = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("half");
+        return false;
+    };
+    QString seen;
+    auto rejectingVerify = [&](const QString& path) {
+        seen = path;
+        return false;
+    };
+    EXPECT_FALSE(SaveFileReplace(dst, failingWrite));
+    EXPECT_FALSE(SaveFileReplace(dst, writeNew, rejectingVerify));
+    EXPECT_EQ(GetDirectory(seen), GetDirectory(dst));  // written beside the destination
+    EXPECT_EQ(ReadAll(dst), QByteArray("old bytes"));
+    EXPECT_EQ(Entries(), QStringList{"doc.kvp"});
+
+    EXPECT_TRUE(SaveFileReplace(dst, writeNew, [&](const QString& path) { return ReadAll(path).size() == 17; }));
+    EXPECT_EQ(ReadAll(dst), QByteArray("new bytes, longer"));
+    EXPECT_TRUE(SaveFileReplace(PathOf("fresh.xml"), writeNew));
+    EXPECT_EQ(ReadAll(PathOf("fresh.xml")), QByteArray("new bytes, longer"));
+    QStringList entries = Entries();
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{"doc.kvp", "fresh.xml"}));
+    EXPECT_FALSE(SaveFileReplace(PathOf("no/such/folder/x"), writeNew));
+}
+
+TEST_F(FileSystemTest, PrivateTempFolder)
+{
+    const QString folder = GetPrivateTempFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(folder, GetPrivateTempFolder());  // one per process
+    EXPECT_TRUE(folder.endsWith('/'));
+    EXPECT_TRUE(folder.startsWith(GetTempFolder()));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(FileSystemTest, CopyFileReplaceUnreadableSourceKeepsDestination)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include "tests/core/comma_locale.h"
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -48,6 +50,38 @@ TEST(TextHelpers, DoubleToStringFixedDropsNeedlessDecimals)
     for (const Case& c : cases)
         EXPECT_EQ(DoubleToStringFixed(c.x, c.decimals), c.text) << c.x << " " << c.decimals;
     EXPECT_EQ(DoubleToWString(-2.5, 1), QStringLiteral("-2.5"));
+}
+
+TEST(TextHelpers, NumberTextIgnoresACommaLocale)
+{
+    const CCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    EXPECT_EQ(DoubleToString(0.5), "0.5");
+    EXPECT_EQ(DoubleToString(1e-7), "1e-007");
+    EXPECT_EQ(DoubleToString(1234567.0), "1.23457e+006");
+    EXPECT_EQ(DoubleToStringFixed(2.346, 2), "2.35");
+    EXPECT_DOUBLE_EQ(ParseDouble("0.25"), 0.25);
+    bool ok = true;
+    EXPECT_EQ(ParseDouble("0,25", &ok), 0.0);
+    EXPECT_FALSE(ok);
+}
+
+TEST(TextHelpers, ParseDouble)
+{
+    struct Case { const char* text; double value; bool ok; };
+    const Case cases[] = {
+        {"", 0.0, true},        {"2.5", 2.5, true},    {"-1e-3", -0.001, true}, {"+4", 4.0, true},
+        {"nan", 0.0, true},     {"-inf", 0.0, true},   {"1.5x", 0.0, false},    {" 1", 0.0, false},
+        {"1,5", 0.0, false},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        EXPECT_DOUBLE_EQ(ParseDouble(c.text, &ok), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+    EXPECT_EQ(HexStringToInt("ff00ff00"), 0xFF00FF00u);
+    EXPECT_EQ(HexStringToInt(""), 0u);
 }
 
 TEST(TextHelpers, IntToHexString)

@@ -1,4 +1,5 @@
 // Parses arbitrary bytes as SVG path data, then fits, flattens and fills the result as a brush tip does.
+// fuzz-link: tools_base
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,0 +1,384 @@
+// The tile and row payloads that carry a tiled image in a document chunk.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "core/tile/tiled_image.h"
+#include "core/util/bit_stream.h"
+#include "core/util/fastlz.h"
+#include "core/util/file_stream.h"
+#include "core/util/parallel_for.h"
+#include "core/util/zlib_helpers.h"
+
+namespace koru {
+namespace {
+
+constexpr uint32_t kMethodZlib = 0;
+constexpr uint32_t kMethodFastLz = 2;
+constexpr uint32_t kMaxTileSize = 1024;
+constexpr int kHeadBytes = 8;
+constexpr int kRecordHeadBytes = 16;
+constexpr size_t kJobRawBytes = size_t(4) << 20;  // uncompressed tile bytes per parallel job
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A whole tile of one uniform value, kept while consecutive tiles share it.
+template <class TTiled>
+class CUniformTile {
+public:
+    using Value = typename TTiled::Value;
+    bool Init()
+    {
+        m_pixels.reset(new (std::nothrow) Value[TTiled::kTileBytes / sizeof(Value)]);
+        return m_pixels != nullptr;
+    }
+    const Value* Get(Value v)
+    {
+        if (!m_filled || v != m_value) {
+            // 1-bit images: every bit takes bit 0 of the value.
+            const Value fill = std::is_same_v<typename TTiled::Image, CImage1> ? Value((v & 1) ? 0xFF : 0) : v;
+            std::fill(m_pixels.get(), m_pixels.get() + TTiled::kTileBytes / sizeof(Value), fill);
+            m_value = v;
+            m_filled = true;
+        }
+        return m_pixels.get();
+    }
+
+private:
+    std::unique_ptr<Value[]> m_pixels;
+    Value m_value = 0;
+    bool m_filled = false;
+};
+
+// Compresses one tile's bytes straight into the scratch buffer (twice a tile: the worst case of
+// either codec).
+bool EncodeTile(CZlibDeflater& zlib, const void* pixels, int bytes, uint8_t* scratch, int capacity, bool useZlib,
+                int& length)
+{
+    if (useZlib)
+        return zlib.Compress(pixels, bytes, scratch, length, capacity);
+    length = fastlz_compress(pixels, bytes, scratch);
+    return length > 0 && length <= capacity;
+}
+
+// Decodes into exactly bytes bytes; anything else is a damaged tile.
+bool DecodeTile(CZlibInflater& zlib, uint32_t method, const uint8_t* data, uint32_t size, void* out, int bytes)
+{
+    if (size > uint32_t(INT32_MAX))
+        return false;
+    if (method == kMethodZlib)
+        return zlib.InflateExact(data, int(size), out, bytes);
+    return fastlz_decompress(data, int(size), out, bytes) == bytes;
+}
+
+template <class TTiled>
+struct TTileEncodeJob {
+    const TTiled* image = nullptr;
+    uint8_t* scratch = nullptr;
+    int capacity = 0;
+    const std::vector<TTilePos>* tiles = nullptr;
+    bool useZlib = true;
+    CBitStream* output = nullptr;
+    bool failed = false;
+};
+
+template <class TTiled>
+void RunEncodeJob(void* param)
+{
+    int32_t slot = 0, count = 1, id = 0;
+    auto* job = static_cast<TTileEncodeJob<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
+    (void)slot;
+    (void)id;
+    const TTiled& image = *job->image;
+    CUniformTile<TTiled> uniform;
+    CZlibDeflater zlib;
+    if (!uniform.Init()) {
+        job->failed = true;
+        return;
+    }
+    CBitStream& out = *job->output;
+    const std::vector<TTilePos>& list = *job->tiles;
+    for (const TTilePos& p : list) {
+        const auto* tile = image.GetTile(p.col, p.row);
+        const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
+                                  : static_cast<const void*>(uniform.Get(image.UniformValue(p.col, p.row)));
+        int length = 0;
+        if (!EncodeTile(zlib, pixels, int(TTiled::kTileBytes), job->scratch, job->capacity, job->useZlib, length)) {
+            job->failed = true;
+            return;
+        }
+        out.WriteInt32(p.col);
+        out.WriteInt32(p.row);
+        out.WriteInt32(int32_t(job->useZlib ? kMethodZlib : kMethodFastLz));
+        out.WriteInt32(length);
+        out.WriteBytes(job->scratch, length);
+        out.PadTo4(false);
+        if (out.IsFailed()) {
+            job->failed = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+template <class TImage, int kTileSide>
+size_t CImageTile<TImage, kTileSide>::RowPayloadBytes() const
+{
+    const size_t blocks = (size_t(m_width) + 63) / 64;
+    return std::is_same_v<TImage, CImage1> ? blocks * 8 : blocks * 64 * sizeof(Value);
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::WriteTilePayloadSerial(CFileStream& stream, bool useZlib) const
+{
+    const int64_t start = stream.GetPosition();
+    std::vector<TTilePos> tiles;
+    ListContentTiles(tiles);
+    stream.WriteInt32(int32_t(tiles.size()));
+    if (tiles.empty())
+        return true;
+    stream.WriteInt32(kSide);
+    const int capacity = int(2 * kTileBytes);
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
+    CUniformTile<CImageTile> uniform;
+    CZlibDeflater zlib;
+    if (!scratch || !uniform.Init())
+        return false;
+    for (const TTilePos& p : tiles) {
+        const TImage* tile = GetTile(p.col, p.row);
+        const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
+                                  : static_cast<const void*>(uniform.Get(UniformValue(p.col, p.row)));
+        int length = 0;
+        if (!EncodeTile(zlib, pixels, int(kTileBytes), scratch.get(), capacity, useZlib, length))
+            return false;
+        stream.WriteInt32(p.col);
+        stream.WriteInt32(p.row);
+        stream.WriteInt32(int32_t(useZlib ? kMethodZlib : kMethodFastLz));
+        stream.WriteInt32(length);
+        stream.Write(scratch.get(), length);
+        stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
+    }
+    return !stream.HasWriteError();
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::WriteTilePayload(CFileStream& stream, bool useZlib) const
+{
+    std::vector<TTilePos> tiles;
+    ListContentTiles(tiles);
+    constexpr size_t kTilesPerJob = kJobRawBytes / kTileBytes;
+    const int jobs = ClampThreadCount(int32_t(std::min<size_t>(tiles.size() / kTilesPerJob, kMaxParallelThreads)));
+    if (!IsMultiThreadEnabled() || jobs <= 1)
+        return WriteTilePayloadSerial(stream, useZlib);
+
+    // Job k takes list positions k, k + n, k + 2n, ...; each keeps its records in memory until the join.
+    const int capacity = int(2 * kTileBytes);
+    const size_t jobCount = size_t(jobs);
+    std::vector<std::unique_ptr<uint8_t[]>> scratch(jobCount);
+    std::vector<std::unique_ptr<CBitStream>> outputs(jobCount);
+    std::vector<std::vector<TTilePos>> lists(jobCount);
+    std::vector<TTileEncodeJob<CImageTile>> records(jobCount);
+    std::vector<void*> taskList;
+    for (int k = 0; k < jobs; ++k) {
+        scratch[size_t(k)].reset(new (std::nothrow) uint8_t[size_t(capacity)]);
+        outputs[size_t(k)].reset(new (std::nothrow) CBitStream(1024));
+        if (!scratch[size_t(k)] || !outputs[size_t(k)])
+            return false;
+        for (size_t i = size_t(k); i < tiles.size(); i += size_t(jobs))
+            lists[size_t(k)].push_back(tiles[i]);
+        // Room for the records at a modest ratio up front, rather than 1 KiB growth steps.
+        outputs[size_t(k)]->Reserve(int32_t(std::min<size_t>(lists[size_t(k)].size() * kTileBytes / 4, 1 << 26)));
+        TTileEncodeJob<CImageTile>& job = records[size_t(k)];
+        job.image = this;
+        job.scratch = scratch[size_t(k)].get();
+        job.capacity = capacity;
+        job.tiles = &lists[size_t(k)];
+        job.useZlib = useZlib;
+        job.output = outputs[size_t(k)].get();
+        taskList.push_back(&job);
+    }
+    CParallelRunner runner(&RunEncodeJob<CImageTile>);
+    runner.maxThreads = jobs;
+    runner.Run(taskList);
+
+    bool ok = runner.state == 2;
+    for (const auto& job : records)
+        ok = ok && !job.failed;
+    stream.WriteInt32(int32_t(tiles.size()));
+    stream.WriteInt32(kSide);
+    for (int k = 0; ok && k < jobs; ++k) {
+        const CBitStream& out = *outputs[size_t(k)];
+        if (out.GetLength() > 0)
+            stream.Write(out.GetData(), out.GetLength());
+    }
+    return ok && !stream.HasWriteError();
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(payload);
+    if (size == 0)
+        return true;
+    if (!p || size < 4)
+        return false;
+    const uint32_t count = GetU32(p);
+    if (count == 0)
+        return true;
+    if (size < size_t(kHeadBytes))
+        return false;
+    const uint32_t tileSize = GetU32(p + 4);
+    if (tileSize == 0 || tileSize > kMaxTileSize || m_tileCount == 0)
+        return false;
+    // Tiles of another side decode into a plain image of that side and are copied in clipped.
+    const bool native = tileSize == uint32_t(kSide);
+    const uint64_t gridX = (uint64_t(m_width) + tileSize - 1) / tileSize;
+    const uint64_t gridY = (uint64_t(m_height) + tileSize - 1) / tileSize;
+    TImage scratchImage;
+    std::unique_ptr<Value[]> scratch;
+    size_t tileBytes = kTileBytes;
+    if (native) {
+        scratch.reset(new (std::nothrow) Value[kTileBytes / sizeof(Value)]);
+        if (!scratch)
+            return false;
+    } else {
+        if (!scratchImage.Resize(int(tileSize), int(tileSize)) || scratchImage.Width() != int(tileSize) ||
+            !scratchImage.IsContiguous())
+            return false;
+        tileBytes = size_t(scratchImage.Stride()) * tileSize;
+    }
+
+    CZlibInflater zlib;
+    bool ok = true;
+    size_t offset = kHeadBytes;
+    for (uint32_t i = 0; i < count && ok; ++i) {
+        if (size - offset < size_t(kRecordHeadBytes)) {
+            ok = false;
+            break;
+        }
+        const uint8_t* head = p + offset;
+        const uint32_t col = GetU32(head), row = GetU32(head + 4), method = GetU32(head + 8);
+        const uint32_t dataSize = GetU32(head + 12);
+        offset += kRecordHeadBytes;
+        if (dataSize > size - offset || col >= gridX || row >= gridY) {
+            ok = false;
+            break;
+        }
+        const uint8_t* data = p + offset;
+        offset += dataSize;
+        // Padding to 4; the last record may end the payload without it.
+        offset = std::min<size_t>(size, (offset + 3) & ~size_t(3));
+        if (method != kMethodZlib && method != kMethodFastLz)
+            continue;  // an unknown method leaves the tile as it is
+        if (native) {
+            // A new tile takes the data straight; a tile that exists only after the data decoded whole.
+            const ptrdiff_t index = Index(int(col), int(row));
+            TImage* tile = TileTable()[index];
+            const bool fresh = !tile;
+            if (fresh && !(tile = CreateTile(index, false))) {
+                ok = false;
+                break;
+            }
+            void* target = fresh ? static_cast<void*>(tile->Pixels()) : static_cast<void*>(scratch.get());
+            if (!DecodeTile(zlib, method, data, dataSize, target, int(kTileBytes))) {
+                if (fresh)
+                    DeleteTile(index);  // back to its uniform value
+                ok = false;
+                break;
+            }
+            if (!fresh)
+                std::memcpy(tile->Pixels(), scratch.get(), kTileBytes);
+            // Colour tiles get their transparent pixels cleared first, which may leave them uniform.
+            if (!CompactTile(int(col), int(row)) && (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
+                CompactTile(int(col), int(row));
+        } else {
+            if (!DecodeTile(zlib, method, data, dataSize, scratchImage.Pixels(), int(tileBytes))) {
+                ok = false;
+                break;
+            }
+            CopyImage(int(col * tileSize), int(row * tileSize), scratchImage);
+        }
+    }
+    if (!native)
+        CompactAllTiles();
+    return ok;
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::WriteRowPayload(CBitStream& stream) const
+{
+    static_assert(!std::is_same_v<TImage, CImage16>, "16-bit images are written as tile payloads");
+    const size_t rowBytes = RowPayloadBytes();
+    Value* buffer = RowBuffer();
+    if (!buffer)
+        return m_height == 0;
+    for (int y = 0; y < m_height; ++y) {
+        if (!RowHasContentFull(y)) {
+            y |= kSide - 1;  // the whole band is empty
+            continue;
+        }
+        GetRow(buffer, 0, y, m_width);
+        stream.WriteInt32(y);
+        stream.WriteBytes(buffer, int32_t(rowBytes));
+    }
+    return true;
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::ReadRowPayload(const void* payload, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(payload);
+    if (size == 0)
+        return true;
+    const size_t rowBytes = RowPayloadBytes();
+    Value* buffer = RowBuffer();
+    if (!p || !buffer || rowBytes == 0)
+        return false;
+    const size_t bufferBytes = size_t(m_tilesX) * kChunkBytes;
+    bool ok = true;
+    for (size_t offset = 0; offset < size;) {
+        if (size - offset < 4 + rowBytes) {
+            ok = false;
+            break;
+        }
+        const uint32_t y = GetU32(p + offset);
+        if (y < uint32_t(m_height)) {
+            std::memcpy(buffer, p + offset + 4, rowBytes);
+            std::memset(reinterpret_cast<uint8_t*>(buffer) + rowBytes, 0, bufferBytes - rowBytes);
+            SetRow(buffer, 0, int(y), m_width);
+        }
+        offset += 4 + rowBytes;
+    }
+    if (ok)
+        CompactAllTiles();
+    return ok;
+}
+
+#define INKTHISTLE_PAYLOAD_MEMBERS(T)                                                    \
+    template bool CImageTile<T, 128>::WriteTilePayload(CFileStream&, bool) const;        \
+    template bool CImageTile<T, 128>::WriteTilePayloadSerial(CFileStream&, bool) const;  \
+    template bool CImageTile<T, 128>::ReadTilePayload(const void*, size_t);              \
+    template bool CImageTile<T, 128>::ReadRowPayload(const void*, size_t);
+
+INKTHISTLE_PAYLOAD_MEMBERS(CImage1)
+INKTHISTLE_PAYLOAD_MEMBERS(CImage8)
+INKTHISTLE_PAYLOAD_MEMBERS(CImage16)
+INKTHISTLE_PAYLOAD_MEMBERS(CImage32)
+INKTHISTLE_PAYLOAD_MEMBERS(CImage64)
+template bool CImageTile<CImage1, 128>::WriteRowPayload(CBitStream&) const;
+template bool CImageTile<CImage8, 128>::WriteRowPayload(CBitStream&) const;
+template bool CImageTile<CImage32, 128>::WriteRowPayload(CBitStream&) const;
+template bool CImageTile<CImage64, 128>::WriteRowPayload(CBitStream&) const;
+
+#undef INKTHISTLE_PAYLOAD_MEMBERS
+
+}  // namespace koru

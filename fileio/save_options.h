@@ -1,0 +1,15 @@
+#pragma once
+// The options and the result of a document save, passed along every save operation.
+
+#include "core/util/progress.h"
+
+class CFileStream;
+
+struct TSaveOptions {
+    bool useZlib = true;       // tile method: zlib (0) or FastLZ (2)
+    bool writeImages = true;   // the layer image chunks are written
+    bool changedOnly = false;  // only layers marked changed or new get image chunks
+    int errorCode = 0;         // why a save failed
+    CFileStream* binaryStream = nullptr;  // an open stream that takes the chunks instead of a file of its own
+    TProgressFunc progress = nullptr;
+};
