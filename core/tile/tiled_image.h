@@ -180,22 +180,6 @@ public:
     // non-zero uniform value; returns out.
     std::vector<TTilePos>& ListContentTiles(std::vector<TTilePos>& out) const;
     std::vector<TTilePos>& GetUsedTiles(std::vector<TTilePos>& out) const { return ListContentTiles(out); }
-    // The tiles of the (2r + 1) x (2r + 1) block around (col, row), inside the grid, that are allocated or
-    // have a uniform value other than the default value.
-    int CountUsedTilesAround(int col, int row, int r) const
-    {
-        if (r < 0)
-            return 0;
-        const int c0 = int(std::max<int64_t>(0, int64_t(col) - r));
-        const int c1 = int(std::min<int64_t>(m_tilesX - 1, int64_t(col) + r));
-        const int r0 = int(std::max<int64_t>(0, int64_t(row) - r));
-        const int r1 = int(std::min<int64_t>(m_tilesY - 1, int64_t(row) + r));
-        int count = 0;
-        for (int y = r0; y <= r1; ++y)
-            for (int x = c0; x <= c1; ++x)
-                count += (GetTile(x, y) != nullptr || UniformValue(x, y) != m_defaultValue) ? 1 : 0;
-        return count;
-    }
 
     // ---- Rows (tiled_access.cpp) ----
     // The chunks of the run are the 128-pixel chunks from max(0, x) / 128 to min(x + w, width) / 128, both
