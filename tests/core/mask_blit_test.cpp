@@ -8,6 +8,7 @@
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
 #include "core/tile/tiled_image.h"
+#include "tests/core/tile_pixels.h"
 
 using namespace koru;
 
@@ -20,14 +21,7 @@ uint32_t R8(uint32_t x, uint32_t y)
     return ((t >> 8) + t) >> 8;
 }
 
-std::vector<uint8_t> Pixels(const CImageTile8& m)
-{
-    std::vector<uint8_t> v(size_t(m.Width()) * m.Height());
-    for (int y = 0; y < m.Height(); ++y)
-        for (int x = 0; x < m.Width(); ++x)
-            m.GetPixel(&v[size_t(y) * m.Width() + x], x, y);
-    return v;
-}
+std::vector<uint8_t> Pixels(const CImageTile8& m) { return TilePixels8(m); }
 
 // Random values over part of the image, a uniform tile and empty tiles.
 void Fill(CImageTile8& m, int w, int h, uint32_t seed, int uniformCol)

@@ -12,6 +12,7 @@
 #include "core/span/span32.h"
 #include "core/tile/tiled_flood.h"
 #include "core/tile/tiled_image.h"
+#include "tests/core/tile_pixels.h"
 
 using namespace koru;
 
@@ -199,14 +200,7 @@ struct TFixture {
     }
 };
 
-std::vector<uint8_t> Pixels(const CImageTile8& m)
-{
-    std::vector<uint8_t> v(size_t(m.Width()) * m.Height());
-    for (int y = 0; y < m.Height(); ++y)
-        for (int x = 0; x < m.Width(); ++x)
-            m.GetPixel(&v[size_t(y) * m.Width() + x], x, y);
-    return v;
-}
+std::vector<uint8_t> Pixels(const CImageTile8& m) { return TilePixels8(m); }
 
 template <class F>
 class ScanlineFloods : public testing::Test {};
