@@ -104,44 +104,58 @@ void ForEachItem(int n, TBody& body)
 
 // ---- Slot buffers, kept between captures and restores ----
 
+// One process-wide parked block (from malloc): the largest block parked is kept for the next taker.
+class CParkedBlock {
+public:
+    // Keeps the block unless the one parked is at least as large; frees the other.
+    void Park(uint8_t* block, size_t bytes)
+    {
+        if (!block)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_block && m_bytes >= bytes) {
+            std::free(block);
+            return;
+        }
+        std::free(m_block);
+        m_block = block;
+        m_bytes = bytes;
+    }
+    // The parked block when there is one of at least minBytes (its size in got), else null.
+    uint8_t* Take(size_t minBytes, size_t& got)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_block || m_bytes < minBytes)
+            return nullptr;
+        uint8_t* p = m_block;
+        got = m_bytes;
+        m_block = nullptr;
+        m_bytes = 0;
+        return p;
+    }
+
+private:
+    std::mutex m_mutex;
+    uint8_t* m_block = nullptr;
+    size_t m_bytes = 0;
+};
+
 // One block of per-tile slots; the largest block given back is kept for the next capture or restore.
 class CSlotCache {
 public:
     static uint8_t* Take(size_t bytes, size_t& got)
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_block && s_bytes >= bytes) {
-            uint8_t* p = s_block;
-            got = s_bytes;
-            s_block = nullptr;
-            s_bytes = 0;
+        if (uint8_t* p = s_parked.Take(bytes, got))
             return p;
-        }
         got = bytes;
         return static_cast<uint8_t*>(AllocPixels(bytes));
     }
-    static void Give(uint8_t* block, size_t bytes)
-    {
-        if (!block)
-            return;
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_block && s_bytes >= bytes) {
-            FreePixels(block);
-            return;
-        }
-        FreePixels(s_block);
-        s_block = block;
-        s_bytes = bytes;
-    }
+    static void Give(uint8_t* block, size_t bytes) { s_parked.Park(block, bytes); }
 
 private:
-    static std::mutex s_mutex;
-    static uint8_t* s_block;
-    static size_t s_bytes;
+    static CParkedBlock s_parked;
 };
-std::mutex CSlotCache::s_mutex;
-uint8_t* CSlotCache::s_block = nullptr;
-size_t CSlotCache::s_bytes = 0;
+CParkedBlock CSlotCache::s_parked;
 
 // The stream block of the last large snapshot that went away, for the next capture to write into: pages a
 // capture writes are then mostly pages the process already has. One block, of 1 to 64 MiB.
@@ -156,34 +170,20 @@ public:
             return;
         int32_t capacity = 0;
         uint8_t* block = stream.Release(capacity);
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_capacity >= capacity) {
-            std::free(block);
-            return;
-        }
-        std::free(s_block);
-        s_block = block;
-        s_capacity = capacity;
+        s_parked.Park(block, size_t(capacity));
     }
     // The parked block goes into the (empty) stream when there is one.
     static void Take(CBitStream& stream)
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (!s_block)
-            return;
-        stream.Adopt(s_block, s_capacity);
-        s_block = nullptr;
-        s_capacity = 0;
+        size_t bytes = 0;
+        if (uint8_t* block = s_parked.Take(0, bytes))
+            stream.Adopt(block, int32_t(bytes));
     }
 
 private:
-    static std::mutex s_mutex;
-    static uint8_t* s_block;
-    static int32_t s_capacity;
+    static CParkedBlock s_parked;
 };
-std::mutex CSpareBlock::s_mutex;
-uint8_t* CSpareBlock::s_block = nullptr;
-int32_t CSpareBlock::s_capacity = 0;
+CParkedBlock CSpareBlock::s_parked;
 
 // Two sets of up to kRound slots: one round of tiles is worked in one set while the other round's results
 // are copied out of the other.
