@@ -342,6 +342,21 @@ struct TSpanKernels {
         return q[0] | q[1] << 16 | q[2] << 32 | g << 48;
     }
 
+    // Rewrites the lanes whose bit is set in translucent (a Movemask8 of 64-bit lanes) one by one:
+    // dst[k] = finish(k, the lane's destination pixel d held before the vector was stored).
+    template <class F>
+    INKTHISTLE_VEC_INLINE static void FinishTranslucent64(int translucent, R d, uint64_t* dst, F&& finish)
+    {
+        if (!(translucent & V::kAllBits))
+            return;
+        uint64_t before[kN64];
+        V::Store(before, d);
+        for (int k = 0; k < kN64; ++k) {
+            if ((translucent >> (8 * k)) & 1)
+                dst[k] = finish(k, before[k]);
+        }
+    }
+
     // Op 27 onto 64-bit rows; pixels onto translucent destinations are finished one by one.
     template <bool kFull>
     static int Normal64(uint32_t o, uint64_t* dst, const uint64_t* src, int count)
@@ -368,16 +383,10 @@ struct TSpanKernels {
             out = V::Select(saZero, d, out);
             V::Store(dst + i, out);
             const int translucent = ~V::Movemask8(V::Or(V::Or(daFull, daZero), saZero));
-            if (translucent & V::kAllBits) {
-                uint64_t before[kN64];
-                V::Store(before, d);
-                for (int k = 0; k < kN64; ++k) {
-                    if (!((translucent >> (8 * k)) & 1))
-                        continue;
-                    const uint64_t sp = src[i + k];
-                    dst[i + k] = (kFull && (sp >> 48) == 0xffff) ? sp : Over64(before[k], sp, o);
-                }
-            }
+            FinishTranslucent64(translucent, d, dst + i, [&](int k, uint64_t dp) {
+                const uint64_t sp = src[i + k];
+                return (kFull && (sp >> 48) == 0xffff) ? sp : Over64(dp, sp, o);
+            });
         }
         return i;
     }
@@ -420,20 +429,13 @@ struct TSpanKernels {
             out = V::Select(cZero, d, out);
             V::Store(dst + i, out);
             const int translucent = ~V::Movemask8(V::Or(V::Or(cZero, replace), daFull));
-            if (translucent & V::kAllBits) {
-                uint64_t before[kN64];
-                V::Store(before, d);
-                for (int k = 0; k < kN64; ++k) {
-                    if (!((translucent >> (8 * k)) & 1))
-                        continue;
-                    const uint64_t ak = Div255(o * cov[i + k]);
-                    const uint64_t keep = before[k] & kAlpha64;
-                    if (ca == 0xffff && ak == 0xffff)
-                        dst[i + k] = (colour & kRgb64) | keep;
-                    else
-                        dst[i + k] = (Over64(before[k], colour, ak) & kRgb64) | keep;
-                }
-            }
+            FinishTranslucent64(translucent, d, dst + i, [&](int k, uint64_t dp) {
+                const uint64_t ak = Div255(o * cov[i + k]);
+                const uint64_t keep = dp & kAlpha64;
+                if (ca == 0xffff && ak == 0xffff)
+                    return (colour & kRgb64) | keep;
+                return (Over64(dp, colour, ak) & kRgb64) | keep;
+            });
         }
         return i;
     }
