@@ -21,6 +21,23 @@ void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, Int
 void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
 void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
 
+// Written only when the value differs from the one a reader assumes.
+void SetIntUnless(TiXmlElement* e, const char* name, int value, int assumed)
+{
+    if (value != assumed)
+        SetInt(e, name, value);
+}
+void SetRealUnless(TiXmlElement* e, const char* name, double value, double assumed)
+{
+    if (value != assumed)
+        SetReal(e, name, value);
+}
+void SetBoolIfTrue(TiXmlElement* e, const char* name, bool value)
+{
+    if (value)
+        SetBool(e, name, true);
+}
+
 // The word of the value, or the empty text.
 void SetWord(TiXmlElement* e, const char* name, const TKeywordTable& table, int value)
 {
@@ -97,14 +114,10 @@ void WriteTipXml(TiXmlElement* e, const TBrushTip& tip)
     SetWordIfAny(e, "uColor", kColorSourceKeywords, tip.uColor);
     if (tip.uColor == kColorSpec)
         SetText(e, "uColorSpec", ColorToHexString(tip.uColorSpec));
-    if (tip.uColorJitterHue != 0)
-        SetInt(e, "uColorJitterHue", tip.uColorJitterHue);
-    if (tip.uColorJitterLight != 0)
-        SetInt(e, "uColorJitterLight", tip.uColorJitterLight);
-    if (tip.uColorJitterSat != 0)
-        SetInt(e, "uColorJitterSat", tip.uColorJitterSat);
-    if (tip.uColorJitterAlpha != 0)
-        SetInt(e, "uColorJitterAlpha", tip.uColorJitterAlpha);
+    SetIntUnless(e, "uColorJitterHue", tip.uColorJitterHue, 0);
+    SetIntUnless(e, "uColorJitterLight", tip.uColorJitterLight, 0);
+    SetIntUnless(e, "uColorJitterSat", tip.uColorJitterSat, 0);
+    SetIntUnless(e, "uColorJitterAlpha", tip.uColorJitterAlpha, 0);
     SetBool(e, "uSoftEdge", tip.uSoftEdge);
     SetReal(e, "uSoftEdgeHardness", tip.uSoftEdgeHardness);
 }
@@ -222,8 +235,7 @@ void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
         SetWord(e, "uAA", kAAKeywords, b.uAA);
     if (b.uAASoftness > 0)
         SetInt(e, "uAASoftness", b.uAASoftness);
-    if (b.uPrioritizeAA)
-        SetBool(e, "uPrioritizeAA", true);
+    SetBoolIfTrue(e, "uPrioritizeAA", b.uPrioritizeAA);
     if (b.uStrokeColor != kColorFore)
         SetWordIfAny(e, "uStrokeColor", kColorSourceKeywords, b.uStrokeColor);
     if (b.uStrokeColor == kColorSpec)
@@ -249,35 +261,23 @@ void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
         SetBool(e, "uScatterPoint", b.uScatterPoint);
         SetReal(e, "uScatterPointDensityPer", b.uScatterPointDensityPer);
     }
-    if (b.uColorJitterHue != 0)
-        SetInt(e, "uColorJitterHue", b.uColorJitterHue);
-    if (b.uColorJitterLight != 0)
-        SetInt(e, "uColorJitterLight", b.uColorJitterLight);
-    if (b.uColorJitterSat != 0)
-        SetInt(e, "uColorJitterSat", b.uColorJitterSat);
-    if (b.uColorJitterAlpha != 0)
-        SetInt(e, "uColorJitterAlpha", b.uColorJitterAlpha);
-    if (b.uOfsXPer != 0)
-        SetReal(e, "uOfsXPer", b.uOfsXPer);
-    if (b.uOfsYPer != 0)
-        SetReal(e, "uOfsYPer", b.uOfsYPer);
-    if (b.uOfsPressure)
-        SetBool(e, "uOfsPressure", true);
+    SetIntUnless(e, "uColorJitterHue", b.uColorJitterHue, 0);
+    SetIntUnless(e, "uColorJitterLight", b.uColorJitterLight, 0);
+    SetIntUnless(e, "uColorJitterSat", b.uColorJitterSat, 0);
+    SetIntUnless(e, "uColorJitterAlpha", b.uColorJitterAlpha, 0);
+    SetRealUnless(e, "uOfsXPer", b.uOfsXPer, 0);
+    SetRealUnless(e, "uOfsYPer", b.uOfsYPer, 0);
+    SetBoolIfTrue(e, "uOfsPressure", b.uOfsPressure);
     if (!b.uTextureFile.isEmpty()) {
         SetXmlAttributeW(e, "uTextureFile", b.uTextureFile);
         SetInt(e, "uTextureOp", b.uTextureOp);
         SetReal(e, "uTextureEffect", b.uTextureEffect);
         WriteControlChild(e, "uTextureEffectControl", b.uTextureEffectControl);
-        if (b.uTextureSizeMul != 1.0)
-            SetReal(e, "uTextureSizeMul", b.uTextureSizeMul);
-        if (b.uTextureBrightness != 0)
-            SetInt(e, "uTextureBrightness", b.uTextureBrightness);
-        if (b.uTextureContrast != 0)
-            SetInt(e, "uTextureContrast", b.uTextureContrast);
-        if (b.uTextureInvert)
-            SetBool(e, "uTextureInvert", true);
-        if (b.uTextureRandomOfs)
-            SetBool(e, "uTextureRandomOfs", true);
+        SetRealUnless(e, "uTextureSizeMul", b.uTextureSizeMul, 1.0);
+        SetIntUnless(e, "uTextureBrightness", b.uTextureBrightness, 0);
+        SetIntUnless(e, "uTextureContrast", b.uTextureContrast, 0);
+        SetBoolIfTrue(e, "uTextureInvert", b.uTextureInvert);
+        SetBoolIfTrue(e, "uTextureRandomOfs", b.uTextureRandomOfs);
     }
     SetWord(e, "uTipIndex", kTipIndexKeywords, b.uTipIndex);
     SetWord(e, "uTipOrder", kTipOrderKeywords, b.uTipOrder);

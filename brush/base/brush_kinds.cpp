@@ -14,6 +14,7 @@ struct TKindOptions {
     int kind;
     int count;
     TOptionRow rows[TBrushOptions::kMaxOptions];
+    int rowsOf = -1;  // when set, the rows are the first count rows of that kind
 };
 
 const TKindOptions kKindOptions[] = {
@@ -62,13 +63,7 @@ const TKindOptions kKindOptions[] = {
       {"混ざりやすさ", 0, 100, 70, 0, false},
       {"色補充", 0, 100, 30, 0, false}}},
     // The scatter mix takes the first six options of the scatter watercolour.
-    {kBrushScatterMix, 6,
-     {{"散布強さ", 1, 100, 80, 0, false},
-      {"粒子サイズ", 5, 100, 50, 0, false},
-      {"粒子ランダム", 0, 100, 20, 0, false},
-      {"沿って回転", 0, 1, 1, 0, false},
-      {"回転角", 0, 100, 50, -50, false},
-      {"ランダム回転", 0, 100, 100, 0, false}}},
+    {kBrushScatterMix, 6, {}, kBrushScatterWc},
     {kBrushPattern, 2, {{"前景色の適用", 0, 1, 0, 0, false}, {"トーン化する", 0, 1, 0, 0, false}}},
     {kBrushRoller, 6,
      {{"前景色の適用", 0, 1, 1, 0, false},
@@ -79,6 +74,14 @@ const TKindOptions kKindOptions[] = {
       {"ランダム描画", 0, 1, 0, 0, true}}},
 };
 
+const TKindOptions* FindKindOptions(int kind)
+{
+    for (const TKindOptions& k : kKindOptions)
+        if (k.kind == kind)
+            return &k;
+    return nullptr;
+}
+
 }  // namespace
 
 void CBrushInfo::SetKind(int newKind)
@@ -87,15 +90,13 @@ void CBrushInfo::SetKind(int newKind)
         return;
     kind = newKind;
     options.count = 0;
-    for (const TKindOptions& k : kKindOptions) {
-        if (k.kind != newKind)
-            continue;
-        options.count = k.count;
-        for (int i = 0; i < k.count; ++i) {
-            const TOptionRow& r = k.rows[i];
+    if (const TKindOptions* k = FindKindOptions(newKind)) {
+        const TKindOptions* source = k->rowsOf >= 0 ? FindKindOptions(k->rowsOf) : k;
+        options.count = k->count;
+        for (int i = 0; i < k->count; ++i) {
+            const TOptionRow& r = source->rows[i];
             options.Set(i, r.caption, r.min, r.max, r.def, r.offset, r.severalTips);
         }
-        break;
     }
     if (newKind >= kBrushBitmapWc && newKind <= kBrushScatterMix)
         blocks[0].uOpacityControl.enabled[kInputPressure] = true;
