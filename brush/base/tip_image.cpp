@@ -43,22 +43,24 @@ void BuildPyramid(TImage* const* levels, bool empty)
         d.Resize(size.width, size.height);
         const int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();
         const P* src = s.Data();
+        const bool single = sw == 1 && sh == 1;
+        // Columns whose block start lies in the level above, and those whose whole block does.
+        const int inside = std::min(dw, (sw + 1) / 2);
         for (int y = 0; y < dh; ++y) {
             P* out = d.Data() + ptrdiff_t(y) * dw;
-            for (int x = 0; x < dw; ++x) {
-                const int sx = 2 * x, sy = 2 * y;
-                if (sx >= sw || sy >= sh || !src) {
-                    out[x] = 0;
-                    continue;
-                }
-                const P* p = src + ptrdiff_t(sy) * sw + sx;
-                if (sw == 1 && sh == 1)
-                    out[x] = TOps::Fade(*p);
-                else if (sx + 1 < sw && sy + 1 < sh)
-                    out[x] = TOps::Block(p, sw);
-                else
-                    out[x] = *p;
+            const int sy = 2 * y;
+            if (!src || sy >= sh) {
+                std::fill(out, out + dw, P(0));
+                continue;
             }
+            const P* row = src + ptrdiff_t(sy) * sw;
+            const int blocks = sy + 1 < sh ? std::min(inside, sw / 2) : 0;
+            int x = 0;
+            for (; x < blocks; ++x)
+                out[x] = TOps::Block(row + 2 * x, sw);
+            for (; x < inside; ++x)
+                out[x] = single ? TOps::Fade(row[2 * x]) : row[2 * x];
+            std::fill(out + x, out + dw, P(0));
         }
     }
 }

@@ -348,19 +348,11 @@ void CImageTile<TImage, kTileSide>::CopyTilesInRect(const CImageTile& src, const
     const int64_t row1 = std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), m_tilesY - 1);
     for (int row = int(row0); row <= row1; ++row)
         for (int col = int(col0); col <= col1; ++col) {
+            // The tile is had first, so that a cell whose tile cannot be created stays as it was.
             const ptrdiff_t i = Index(col, row);
-            const TImage* from = src.TileTable()[i];
-            if (from) {
-                TImage* to = TileTable()[i] ? TileTable()[i] : CreateTile(i, false);
-                if (!to)
-                    continue;  // stays as it was
-                std::memcpy(to->Pixels(), from->Pixels(), kTileBytes);
-            } else {
-                DeleteTile(i);
-            }
-            const Value value = src.UniformTable()[i];
-            if (UniformTable()[i] != value && OwnTables())
-                UniformTable()[i] = value;
+            if (src.TileTable()[i] && !TileTable()[i] && !CreateTile(i, false))
+                continue;
+            CopyTile(col, row, src);
         }
 }
 
