@@ -418,27 +418,6 @@ bool RunPass(const CImageTile<TImage, 128>& src, CImageTile<TImage, 128>& dst, i
     return true;
 }
 
-template <class TImage>
-bool ExtendPassH(const CImageTile<TImage, 128>& src, CImageTile<TImage, 128>& dst, int r, TProgressFunc progress)
-{
-    return RunPass<TImage, EMorph::kExtend>(src, dst, r, true, progress);
-}
-template <class TImage>
-bool ExtendPassV(const CImageTile<TImage, 128>& src, CImageTile<TImage, 128>& dst, int r, TProgressFunc progress)
-{
-    return RunPass<TImage, EMorph::kExtend>(src, dst, r, false, progress);
-}
-template <class TImage, EMorph kKind>
-bool ShrinkPassH(const CImageTile<TImage, 128>& src, CImageTile<TImage, 128>& dst, int r, TProgressFunc progress)
-{
-    return RunPass<TImage, kKind>(src, dst, r, true, progress);
-}
-template <class TImage, EMorph kKind>
-bool ShrinkPassV(const CImageTile<TImage, 128>& src, CImageTile<TImage, 128>& dst, int r, TProgressFunc progress)
-{
-    return RunPass<TImage, kKind>(src, dst, r, false, progress);
-}
-
 // An empty image of the mask's size and default value.
 template <class TImage>
 bool MakeTemporary(const CImageTile<TImage, 128>& mask, CImageTile<TImage, 128>& t)
@@ -458,13 +437,8 @@ bool MorphSquare(CImageTile<TImage, 128>& mask, int r, TProgressFunc progress)
     CImageTile<TImage, 128> across, done;
     if (!MakeTemporary(mask, across) || !MakeTemporary(mask, done))
         return false;
-    bool ok;
-    if constexpr (kKind == EMorph::kExtend)
-        ok = ExtendPassH(mask, across, r, progress) && ExtendPassV(across, done, r, progress);
-    else
-        ok = ShrinkPassH<TImage, kKind>(mask, across, r, progress) &&
-             ShrinkPassV<TImage, kKind>(across, done, r, progress);
-    if (!ok)
+    if (!RunPass<TImage, kKind>(mask, across, r, true, progress) ||
+        !RunPass<TImage, kKind>(across, done, r, false, progress))
         return false;
     return mask.SwapContentTiles(done);
 }

@@ -12,8 +12,8 @@ namespace {
 
 // dst[i] = max (or min) of src[i - half .. i + half]; positions outside 0..n-1 read as 0. O(n) through a
 // monotonic queue of indices.
-void RunningExtreme(const uint8_t* src, int stride, uint8_t* dst, int dstStride, int n, int half, bool takeMax,
-                    std::vector<int>& queue)
+template <bool kMax>
+void RunningExtreme(const uint8_t* src, uint8_t* dst, int n, int half, std::vector<int>& queue)
 {
     queue.resize(size_t(n) + 1);
     int head = 0, tail = 0;
@@ -21,18 +21,17 @@ void RunningExtreme(const uint8_t* src, int stride, uint8_t* dst, int dstStride,
     for (int i = 0; i < n; ++i) {
         const int last = std::min(n - 1, i + half);
         for (; next <= last; ++next) {
-            const uint8_t v = src[size_t(next) * stride];
-            while (tail > head && (takeMax ? src[size_t(queue[tail - 1]) * stride] <= v
-                                           : src[size_t(queue[tail - 1]) * stride] >= v))
+            const uint8_t v = src[next];
+            while (tail > head && (kMax ? src[queue[tail - 1]] <= v : src[queue[tail - 1]] >= v))
                 --tail;
             queue[tail++] = next;
         }
         while (queue[head] < i - half)
             ++head;
-        uint8_t v = src[size_t(queue[head]) * stride];
-        if (!takeMax && (i - half < 0 || i + half >= n))
+        uint8_t v = src[queue[head]];
+        if (!kMax && (i - half < 0 || i + half >= n))
             v = 0;
-        dst[size_t(i) * dstStride] = v;
+        dst[i] = v;
     }
 }
 
@@ -70,14 +69,15 @@ void WriteBlock(koru::CImageTile8& mask, TBlock& block)
 }
 
 // The disc forms: every row of the disc is a running extreme of half-width sqrt(width^2 - dy^2).
-bool MorphDisc(koru::CImageTile8& mask, int width, bool takeMax, TProgressFunc progress)
+template <bool kMax>
+bool MorphDisc(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
     if (width <= 0)
         return true;
     TRect r = mask.GetUsedRect();
     if (r.w <= 0 || r.h <= 0)
         return true;
-    if (takeMax) {
+    if (kMax) {
         r.Inflate(width, width);
         r = TRect::Intersected(r, TRect(0, 0, mask.Width(), mask.Height()));
     }
@@ -91,18 +91,18 @@ bool MorphDisc(koru::CImageTile8& mask, int width, bool takeMax, TProgressFunc p
     std::vector<uint8_t> line(size_t(r.w));
     for (int y = 0; y < r.h; ++y) {
         uint8_t* o = out.Row(y);
-        std::fill(o, o + r.w, takeMax ? 0 : 255);
+        std::fill(o, o + r.w, kMax ? 0 : 255);
         for (int dy = -width; dy <= width; ++dy) {
             const int sy = y + dy;
             const int half = int(std::sqrt(double(width) * width - double(dy) * dy));
             if (sy < 0 || sy >= r.h) {
-                if (!takeMax)
+                if (!kMax)
                     std::fill(o, o + r.w, 0);
                 continue;
             }
-            RunningExtreme(src.Row(sy), 1, line.data(), 1, r.w, half, takeMax, queue);
+            RunningExtreme<kMax>(src.Row(sy), line.data(), r.w, half, queue);
             for (int x = 0; x < r.w; ++x)
-                o[x] = takeMax ? std::max(o[x], line[size_t(x)]) : std::min(o[x], line[size_t(x)]);
+                o[x] = kMax ? std::max(o[x], line[size_t(x)]) : std::min(o[x], line[size_t(x)]);
         }
         if (!ReportProgressStep(progress, y + 1, r.h))
             return false;
@@ -120,7 +120,7 @@ bool ExpandSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progr
 
 bool ExpandSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
-    return MorphDisc(mask, width, true, progress);
+    return MorphDisc<true>(mask, width, progress);
 }
 
 bool ShrinkSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress)
@@ -130,5 +130,5 @@ bool ShrinkSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progr
 
 bool ShrinkSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress)
 {
-    return MorphDisc(mask, width, false, progress);
+    return MorphDisc<false>(mask, width, progress);
 }
