@@ -30,18 +30,36 @@ std::string WholeToString(double value)
 
 }  // namespace
 
+namespace {
+
+// The one reader behind every parser here: false, and *out unchanged, for an empty text or one that
+// lexical_cast does not take whole (it takes a leading '+' or '-' and digits; spaces, points in an
+// integer and trailing text fail).
+template <typename T>
+bool Lexical(const std::string& text, T* out)
+{
+    T v{};
+    if (text.empty() || !boost::conversion::try_lexical_convert(text, v))
+        return false;
+    *out = v;
+    return true;
+}
+
+// The default for an empty text; the default and *ok false for a bad one.
+template <typename T>
+T LexicalOr(const std::string& text, T defaultValue, bool* ok)
+{
+    T v = defaultValue;
+    if (!Lexical(text, &v) && !text.empty() && ok)
+        *ok = false;
+    return v;
+}
+
+}  // namespace
+
 int32_t ParseIntOr(const std::string& text, int32_t defaultValue, bool* ok)
 {
-    if (text.empty())
-        return defaultValue;
-    int32_t v = 0;
-    // lexical_cast takes a leading '+' or '-' and digits; spaces, points and trailing text fail.
-    if (!boost::conversion::try_lexical_convert(text, v)) {
-        if (ok)
-            *ok = false;
-        return defaultValue;
-    }
-    return v;
+    return LexicalOr(text, defaultValue, ok);
 }
 
 int32_t ParseInt(const std::string& text, bool* ok)
@@ -51,35 +69,13 @@ int32_t ParseInt(const std::string& text, bool* ok)
 
 double ParseDoubleOr(const std::string& text, double defaultValue, bool* ok)
 {
-    if (text.empty())
-        return defaultValue;
-    double v = 0.0;
-    if (!boost::conversion::try_lexical_convert(text, v)) {
-        if (ok)
-            *ok = false;
-        return defaultValue;
-    }
+    const double v = LexicalOr(text, defaultValue, ok);
     return std::isfinite(v) ? v : defaultValue;
 }
 
-bool TryParseInt(const std::string& text, int32_t* out)
-{
-    bool ok = true;
-    const int32_t v = ParseIntOr(text, 0, &ok);
-    if (text.empty() || !ok)
-        return false;
-    *out = v;
-    return true;
-}
+bool TryParseInt(const std::string& text, int32_t* out) { return Lexical(text, out); }
 
-bool TryParseDouble(const std::string& text, double* out)
-{
-    double v = 0.0;
-    if (text.empty() || !boost::conversion::try_lexical_convert(text, v))
-        return false;
-    *out = v;
-    return true;
-}
+bool TryParseDouble(const std::string& text, double* out) { return Lexical(text, out); }
 
 std::string RealToXmlString(double value)
 {

@@ -90,6 +90,34 @@ struct TTileEncodeJob {
     bool failed = false;
 };
 
+// Writes one record per listed tile: column, row, method, length, the compressed bytes, then
+// endRecord() pads to 4 bytes and tells whether writing may go on.
+template <class TTiled, class TStream, class TEndRecord>
+bool WriteTileRecords(const TTiled& image, const std::vector<TTilePos>& tiles, uint8_t* scratch, int capacity,
+                      bool useZlib, TStream& out, TEndRecord endRecord)
+{
+    CUniformTile<TTiled> uniform;
+    CZlibDeflater zlib;
+    if (!uniform.Init())
+        return false;
+    for (const TTilePos& p : tiles) {
+        const auto* tile = image.GetTile(p.col, p.row);
+        const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
+                                  : static_cast<const void*>(uniform.Get(image.UniformValue(p.col, p.row)));
+        int length = 0;
+        if (!EncodeTile(zlib, pixels, int(TTiled::kTileBytes), scratch, capacity, useZlib, length))
+            return false;
+        out.WriteInt32(p.col);
+        out.WriteInt32(p.row);
+        out.WriteInt32(int32_t(useZlib ? kMethodZlib : kMethodFastLz));
+        out.WriteInt32(length);
+        out.WriteBytes(scratch, length);
+        if (!endRecord())
+            return false;
+    }
+    return true;
+}
+
 template <class TTiled>
 void RunEncodeJob(void* param)
 {
@@ -97,35 +125,11 @@ void RunEncodeJob(void* param)
     auto* job = static_cast<TTileEncodeJob<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
     (void)slot;
     (void)id;
-    const TTiled& image = *job->image;
-    CUniformTile<TTiled> uniform;
-    CZlibDeflater zlib;
-    if (!uniform.Init()) {
-        job->failed = true;
-        return;
-    }
     CBitStream& out = *job->output;
-    const std::vector<TTilePos>& list = *job->tiles;
-    for (const TTilePos& p : list) {
-        const auto* tile = image.GetTile(p.col, p.row);
-        const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
-                                  : static_cast<const void*>(uniform.Get(image.UniformValue(p.col, p.row)));
-        int length = 0;
-        if (!EncodeTile(zlib, pixels, int(TTiled::kTileBytes), job->scratch, job->capacity, job->useZlib, length)) {
-            job->failed = true;
-            return;
-        }
-        out.WriteInt32(p.col);
-        out.WriteInt32(p.row);
-        out.WriteInt32(int32_t(job->useZlib ? kMethodZlib : kMethodFastLz));
-        out.WriteInt32(length);
-        out.WriteBytes(job->scratch, length);
+    job->failed = !WriteTileRecords(*job->image, *job->tiles, job->scratch, job->capacity, job->useZlib, out, [&out] {
         out.PadTo4(false);
-        if (out.IsFailed()) {
-            job->failed = true;
-            return;
-        }
-    }
+        return !out.IsFailed();
+    });
 }
 
 }  // namespace
@@ -149,24 +153,13 @@ bool CImageTile<TImage, kTileSide>::WriteTilePayloadSerial(CFileStream& stream, 
     stream.WriteInt32(kSide);
     const int capacity = int(2 * kTileBytes);
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
-    CUniformTile<CImageTile> uniform;
-    CZlibDeflater zlib;
-    if (!scratch || !uniform.Init())
+    if (!scratch)
         return false;
-    for (const TTilePos& p : tiles) {
-        const TImage* tile = GetTile(p.col, p.row);
-        const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
-                                  : static_cast<const void*>(uniform.Get(UniformValue(p.col, p.row)));
-        int length = 0;
-        if (!EncodeTile(zlib, pixels, int(kTileBytes), scratch.get(), capacity, useZlib, length))
-            return false;
-        stream.WriteInt32(p.col);
-        stream.WriteInt32(p.row);
-        stream.WriteInt32(int32_t(useZlib ? kMethodZlib : kMethodFastLz));
-        stream.WriteInt32(length);
-        stream.Write(scratch.get(), length);
-        stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
-    }
+    if (!WriteTileRecords(*this, tiles, scratch.get(), capacity, useZlib, stream, [&stream, start] {
+            stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
+            return true;
+        }))
+        return false;
     return !stream.HasWriteError();
 }
 
