@@ -505,16 +505,6 @@ inline void BlendPixelOverLerpAlpha64(uint64_t* dst, const uint64_t* src, uint16
 
 // ---- Partial-coverage kernels of the brush merges (colour painted with coverage v) ----
 
-// a x b with the 8- or 16-bit rounding: t = a x b + 1, ((t >> n) + t) >> n.
-inline uint32_t MulRound8(uint32_t a, uint32_t b) {
-  const uint32_t t = a * b + 1;
-  return ((t >> 8) + t) >> 8;
-}
-inline uint64_t MulRound16(uint64_t a, uint64_t b) {
-  const uint64_t t = a * b + 1;
-  return ((t >> 16) + t) >> 16;
-}
-
 // Straight-alpha source-over of the colour at coverage v (0..kMax): s = colour alpha x v, c = s rounded to
 // a channel value, out = kMax x da + s - c x da; out = 0 leaves the pixel. Each colour channel that differs
 // from the colour's becomes (old x da x (kMax - c) + colour x s) / out, the alpha out rounded down a scale.
@@ -524,11 +514,10 @@ inline void BlendOverPartialForm(typename C::Wide* pixel, typename C::Wide colou
                                  bool lerpAlpha) {
   using W = typename C::Wide;
   constexpr W kMax = C::kMax;
-  constexpr int kShift = sizeof(W) == 8 ? 16 : 8;
   const W p = *pixel;
   const W da = C::Alpha(p), ca = C::Alpha(colour);
   const W s = ca * v;
-  const W c = (s + 1 + ((s + 1) >> kShift)) >> kShift;
+  const W c = C::Div(s);
   const W out = kMax * da + s - c * da;
   if (out == 0) return;
   W m[3];
@@ -536,14 +525,7 @@ inline void BlendOverPartialForm(typename C::Wide* pixel, typename C::Wide colou
     const W d = C::Get(p, i), k = C::Get(colour, i);
     m[i] = d == k ? d : (d * da * (kMax - c) + k * s) / out;
   }
-  W alpha;
-  if (lerpAlpha) {
-    const W t = ca * v + da * (kMax - v) + 1;
-    alpha = ((t >> kShift) + t) >> kShift;
-  } else {
-    const W u = out + 1;
-    alpha = (u + (u >> kShift)) >> kShift;
-  }
+  const W alpha = lerpAlpha ? C::Div(ca * v + da * (kMax - v)) : C::Div(out);
   *pixel = C::Join(m, alpha);
 }
 
@@ -558,23 +540,22 @@ inline void BlendPixelOverPartial64(uint64_t* pixel, uint64_t colour, uint64_t v
 inline void BlendPixelOpaqueLerp64(uint64_t* pixel, uint64_t colour, uint64_t v) {
   using C = TChannels16;
   const uint64_t p = *pixel;
-  const uint64_t l = MulRound16(v, C::Alpha(colour));
+  const uint64_t l = R16(v * C::Alpha(colour));
   uint64_t m[3];
-  for (int i = 0; i < 3; ++i) {
-    const uint64_t t = C::Get(p, i) * (65535 - l) + C::Get(colour, i) * l + 1;
-    m[i] = (t + (t >> 16)) >> 16;
-  }
+  for (int i = 0; i < 3; ++i)
+    m[i] = R16(C::Get(p, i) * (65535 - l) + C::Get(colour, i) * l);
   *pixel = C::Join(m, C::Alpha(p));
 }
 
 // BlendPixelOverPartial64 with the alpha interpolated by v; a pixel of alpha 0 takes the colour with alpha
 // mul16(v, colour alpha) (the colour as it is at v = 65535).
 inline void BlendPixelOverOrCopy64(uint64_t* pixel, uint64_t colour, uint64_t v) {
-  if ((*pixel >> 48) == 0) {
-    *pixel = v == 65535 ? colour : (colour & 0x0000ffffffffffffull) | (MulRound16(v, colour >> 48) << 48);
+  using C = TChannels16;
+  if (C::Alpha(*pixel) == 0) {
+    *pixel = v == 65535 ? colour : C::WithAlpha(colour, R16(v * C::Alpha(colour)));
     return;
   }
-  BlendOverPartialForm<TChannels16>(pixel, colour, v, true);
+  BlendOverPartialForm<C>(pixel, colour, v, true);
 }
 
 // Maximum-alpha painting of a colour with weight a: the alpha never decreases.
