@@ -201,9 +201,9 @@ public:
     // Nothing also when the image has no pixel buffer.
     void SetPixel(int x, int y, uint8_t v);
     void SetPixelUnchecked(int x, int y, uint8_t v);
-    // Stores v when it is at least (Max) or at most (Min) the pixel; nothing outside the image.
-    void SetPixelMax(int x, int y, uint8_t v);
-    void SetPixelMin(int x, int y, uint8_t v);
+    // MaxPixel and MinPixel under the names the brush code uses.
+    void SetPixelMax(int x, int y, uint8_t v) { MaxPixel(x, y, v); }
+    void SetPixelMin(int x, int y, uint8_t v) { MinPixel(x, y, v); }
 
     // ---- Single-pixel blends ----
     // opacity 255: pixel = v; else ((255 - opacity) x pixel + v x opacity) / 255, truncated.

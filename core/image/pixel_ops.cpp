@@ -254,18 +254,6 @@ void CImage8::SetPixel(int x, int y, uint8_t v)
 
 void CImage8::SetPixelUnchecked(int x, int y, uint8_t v) { *PixelAtUnchecked(x, y) = v; }
 
-void CImage8::SetPixelMax(int x, int y, uint8_t v)
-{
-    if (uint8_t* p = PixelAt(x, y))
-        *p = std::max(*p, v);
-}
-
-void CImage8::SetPixelMin(int x, int y, uint8_t v)
-{
-    if (uint8_t* p = PixelAt(x, y))
-        *p = std::min(*p, v);
-}
-
 void CImage8::BlendPixel(int x, int y, uint8_t v, uint8_t opacity)
 {
     if (uint8_t* p = PixelAt(x, y))

@@ -163,7 +163,7 @@ bool CopyRectTile32ToTile64(CImageTile64& dst, int x, int y, const CImageTile32&
 bool CopyRectTile8ToTile16(CImageTile16& dst, int x, int y, const CImageTile8& src, int srcX, int srcY, int w,
                            int h, const TMaskList* masks);
 // Widening copies of a rectangle of src to (x, y), clipped to both images: 8-bit values and 8-bit
-// channels become 16-bit ones (each x 257, so 255 gives 65535); 64 to 64 copies. False when nothing is
+// channels become 16-bit ones (each x 257, so 255 gives 65535); 64 to 64 is CopyRectTile64ToTile64. False when nothing is
 // left after clipping (tiled_widen.cpp).
 bool ConvertCopy8To16(CImageTile16& dst, int x, int y, const CImageTile8& src, int srcX, int srcY, int w, int h);
 bool ConvertCopy32To64(CImageTile64& dst, int x, int y, const CImageTile32& src, int srcX, int srcY, int w, int h);

@@ -50,7 +50,7 @@ bool ConvertCopy32To64(CImageTile64& dst, int x, int y, const CImageTile32& src,
 
 bool ConvertCopy64To64(CImageTile64& dst, int x, int y, const CImageTile64& src, int srcX, int srcY, int w, int h)
 {
-    return WidenRect(dst, x, y, src, srcX, srcY, w, h, [](uint64_t v) { return v; });
+    return CopyRectTile64ToTile64(dst, x, y, src, srcX, srcY, w, h, nullptr);
 }
 
 }  // namespace koru
