@@ -204,6 +204,14 @@ public:
     void SnapshotLayer64Block(const TRect& rect, int block);
     void SnapshotLayer8(const TRect& rect);
 
+    // ---- Pattern merge per target format (pattern_merge.cpp) ----
+    // For every pixel of rect (layer coordinates) covered in coverage8 (at the pixel plus the layer
+    // offset), the pattern at that pixel, read with wrap-around from the first tip image of block 0 or,
+    // without one, from the source images, applied to the target layer of the format.
+    void PatternMerge1(const CBrushInfo& brush, const TRect& rect);
+    void PatternMerge8(const CBrushInfo& brush, const TRect& rect);
+    void PatternMerge32(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+
     // ---- Scripts ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
     void CloseScripts();
