@@ -200,17 +200,6 @@ public:
     // Sum of the straight distances between consecutive samples; 0 below two samples.
     double SamplePathLength(int block) const;
 
-    // ---- Lazy copies of the layer into the work buffers (layer_snapshot.cpp) ----
-    // Each marks the rectangle (canvas coordinates) in its snapshot grid (snapshotGrid, or the block's grid) and copies every newly marked cell
-    // from the layer image (at the cell's position minus the layer offset) into the block's buffer: 32-
-    // and 64-bit layers into blockColor64 (8-bit channels widened to 16), the 8-bit layer into
-    // blockCoverage16 of block 0. So each cell is copied once per stroke, just before it is first needed.
-    void SnapshotLayer32(const TRect& rect);
-    void SnapshotLayer32Block(const TRect& rect, int block);
-    void SnapshotLayer64(const TRect& rect);
-    void SnapshotLayer64Block(const TRect& rect, int block);
-    void SnapshotLayer8(const TRect& rect);
-
     // ---- Pattern merge per target format (pattern_merge.cpp) ----
     // For every pixel of rect (layer coordinates) covered in coverage8 (at the pixel plus the layer
     // offset), the pattern at that pixel, read with wrap-around from the first tip image of block 0 or,
@@ -218,6 +207,18 @@ public:
     void PatternMerge1(const CBrushInfo& brush, const TRect& rect);
     void PatternMerge8(const CBrushInfo& brush, const TRect& rect);
     void PatternMerge32(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+
+    // ---- Lazy copies of the layer into the work buffers (layer_snapshot.cpp) ----
+    // Each marks the rectangle (canvas coordinates) in its snapshot grid (snapshotGrid, or the block's own)
+    // and copies every newly marked cell from the layer image (at the cell's position minus the layer
+    // offset) into the block's buffer: 32- and 64-bit layers into blockColor64 (8-bit channels widened to
+    // 16), the 8-bit layer into blockCoverage16 of block 0. So each cell is copied once per stroke, just
+    // before it is first needed.
+    void SnapshotLayer32(const TRect& rect);
+    void SnapshotLayer32Block(const TRect& rect, int block);
+    void SnapshotLayer64(const TRect& rect);
+    void SnapshotLayer64Block(const TRect& rect, int block);
+    void SnapshotLayer8(const TRect& rect);
 
     // ---- Scripts ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
