@@ -1,6 +1,6 @@
 // Parses arbitrary bytes as XML and reads every element as a brush, as the brush file, the brush list
 // and the pen layers do, then writes the brush back and reads that again.
-// fuzz-link: fileio brush_base
+// fuzz-link: fileio brush brush_base
 #include <tinyxml.h>
 
 #include <cstddef>
