@@ -728,12 +728,30 @@ TEST(BrushXml, StrokeReaderRules)
 
 TEST(BrushXml, OlderOptionLayoutsAreConvertedForVersionZero)
 {
-    CBrushInfo b;
-    ReadText("<Brush type=\"scatter\" option0=\"20\" option1=\"30\" option2=\"20\" option3=\"1\" option4=\"1\" "
-             "option5=\"40\" option6=\"0\"/>",
-             b, 0);
-    EXPECT_EQ(std::vector<int>(b.options.value, b.options.value + 9),
-              (std::vector<int>{20, 30, 20, 0, 50, 100, 1, 40, 0}));
+    // Old files: the ten option values after reading and clamping, then rearranged by the "type" text.
+    const struct {
+        const char* type;
+        std::vector<int> read;  // option0..option6 as stored
+        std::vector<int> want;  // option0..option8 after the conversion
+    } cases[] = {
+        {"bitmap", {20, 1, 1, 4, 1, 1, 0}, {20, 1, 50, 100, 4, 1, 1}},
+        {"bitmapwc", {20, 1, 1, 4, 5, 6, 1}, {20, 1, 50, 100, 4, 5}},
+        {"scatter", {20, 30, 20, 1, 1, 40, 0}, {20, 30, 20, 0, 50, 100, 1, 40, 0}},
+        {"scatterwc", {20, 30, 20, 1, 1, 40, 0}, {20, 30, 20, 0, 50, 100, 1, 40}},
+    };
+    for (const auto& c : cases) {
+        std::string xml = std::string("<Brush type=\"") + c.type + "\"";
+        for (size_t i = 0; i < c.read.size(); ++i)
+            xml += " option" + std::to_string(i) + "=\"" + std::to_string(c.read[i]) + "\"";
+        xml += "/>";
+        CBrushInfo clamped;
+        ReadText(xml, clamped, 1);  // version 1: as read and clamped, not converted
+        CBrushInfo b;
+        ReadText(xml, b, 0);
+        EXPECT_EQ(std::vector<int>(b.options.value, b.options.value + c.want.size()), c.want) << c.type;
+        // A value 2 (bitmap) or 3 (scatter) times 100 is not clamped again.
+        EXPECT_EQ(clamped.options.value[c.type[0] == 'b' ? 2 : 3], 1) << c.type;
+    }
     CBrushInfo kept;
     ReadText("<Brush type=\"scatter\" option3=\"1\" option4=\"1\"/>", kept, 1);
     EXPECT_EQ(kept.options.value[4], 1);
