@@ -9,11 +9,12 @@ void CMaterial::CopyFrom(const CMaterial& src, CDocument* document)
         return;
     m_params = src.m_params;
     ClearBitmap();
+    // A depth without an image yet (a text not rendered) is copied as it is.
     bool ok = true;
     switch (src.m_depth) {
-    case 32: ok = m_bitmap32.CopyFrom(src.m_bitmap32); break;
-    case 8: ok = m_bitmap8.CopyFrom(src.m_bitmap8); break;
-    case 1: ok = m_bitmap1.CopyFrom(src.m_bitmap1); break;
+    case 32: ok = src.m_bitmap32.Width() == 0 || m_bitmap32.CopyFrom(src.m_bitmap32); break;
+    case 8: ok = src.m_bitmap8.Width() == 0 || m_bitmap8.CopyFrom(src.m_bitmap8); break;
+    case 1: ok = src.m_bitmap1.Width() == 0 || m_bitmap1.CopyFrom(src.m_bitmap1); break;
     default: break;
     }
     m_depth = ok ? src.m_depth : 0;
