@@ -1,6 +1,5 @@
 #include "brush/script_globals.h"
 
-#include "brush/base/brush_info.h"
 
 namespace {
 
@@ -43,13 +42,3 @@ void SetScriptInterval(double interval) { g_dabInterval = interval; }
 bool ScriptPreviewFlag() { return g_runningEngine && g_runningEngine->preview; }
 
 void RegisterBrushScriptApi(lua_State* state) { (void)state; }
-
-QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
-{
-    (void)setValues;
-    (void)setName;
-    if (!brush.IsScript())
-        return QString();
-    // The script host that runs the script's queries is not part of this build: nothing is changed.
-    return QStringLiteral("the script host is not available");
-}

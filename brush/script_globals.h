@@ -42,7 +42,9 @@ bool ScriptPreviewFlag();
 // script hooks.
 void RegisterBrushScriptApi(lua_State* state);
 
-// The parameters of a script brush (kind 10) read from its script: option count, captions, ranges and
-// (with setValues) values, use_base and, with setName, the radii and the name. Other kinds are left as they
-// are, with an empty result. The error text, empty on success.
+// The parameters of a script brush (kind 10) read from its script (script_params.cpp): option count,
+// captions, ranges and (with setValues) values and the radii, use_base and, with setName, the name. The
+// script runs in a private Lua state without file, system or module access and within an instruction and
+// memory budget. Other kinds are left as they are, with an empty result. The error text: the script's
+// load error, or a message when the file cannot be read; empty on success.
 QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName);

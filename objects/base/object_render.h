@@ -14,3 +14,13 @@ void RenderVectorObject(const CMaterial& object, koru::CImageTile32& target, int
 // The text of a text layer drawn at the resolution into target, which takes the size the text needs. False,
 // with target unchanged, when there is nothing to draw.
 bool RenderTextObject(const CTextObject& text, koru::CImage32& target, int dpi);
+
+// Every object of a vector layer's list (anything with GetCount and GetAt, such as the layer's object list)
+// drawn into target of the layer's width x height, with the layer's anti-alias setting.
+template <class TObjectList>
+void RenderVectorLayer(const TObjectList& objects, int width, int height, koru::CImageTile32& target, int antialias)
+{
+    for (int i = 0; i < objects.GetCount(); ++i)
+        if (const CMaterial* object = objects.GetAt(i))
+            RenderVectorObject(*object, target, width, height, antialias, 0, 0);
+}

@@ -567,31 +567,86 @@ TEST(BrushXml, ReaderDefaultsAndClamps)
     }
 }
 
-TEST(BrushXml, MalformedNumbersReadAsDefaultsAndReportFailure)
+TEST(BrushXml, ReadingStopsAtTheFirstNumberThatDoesNotParse)
 {
-    CBrushInfo b;
-    EXPECT_FALSE(ReadText("<Brush type=\"edge\" option0=\"abc\" R=\"12\" alpha=\"x\" correction=\"1.5\"/>", b));
-    EXPECT_EQ(b.options.value[0], 25);  // the kind's default
-    EXPECT_EQ(b.R, 12.0);              // read on after the bad value
-    EXPECT_EQ(b.alpha, 1.0);
-    EXPECT_EQ(b.correction, -1);
-
-    CBrushInfo u;
-    EXPECT_FALSE(ReadText(
-        "<Brush type=\"unified\"><uStroke uEnabled=\"true\" uInterval=\"fast\" uOpacity=\"0.5\">"
-        "<uSizeControl><uInput uType=\"speed\" uPoints=\"0 0.5 q 1\"/></uSizeControl>"
-        "<uTips><uTip uType=\"bmp\" uMul=\"big\" uWeight=\"\"/></uTips></uStroke></Brush>",
-        u));
-    EXPECT_EQ(u.blocks[0].uInterval, 0.1);
-    EXPECT_EQ(u.blocks[0].uOpacity, 0.5);
-    EXPECT_TRUE(u.blocks[0].uSizeControl.enabled[kInputSpeed]);
-    EXPECT_TRUE(u.blocks[0].uSizeControl.curves[kInputSpeed].IsIdentity());
-    EXPECT_EQ(u.FirstTip().uMul, 100);
-    EXPECT_EQ(u.FirstTip().uWeight, 10);
+    // Each case: the element, then a check of what was read before the bad value and what was not.
+    const struct {
+        const char* xml;
+        std::function<bool(const CBrushInfo&)> check;
+    } cases[] = {
+        // A bad option stops before "R" is read.
+        {"<Brush type=\"edge\" name=\"n\" option0=\"abc\" R=\"12\" alpha=\"0.5\"/>",
+         [](const CBrushInfo& b) { return b.name == "n" && b.options.value[0] == 25 && b.R == 10 && b.alpha == 1; }},
+        {"<Brush type=\"edge\" option0=\"30\" option3=\"3x\" R=\"12\"/>",
+         [](const CBrushInfo& b) { return b.options.value[0] == 30 && b.R == 10; }},
+        {"<Brush R=\"12\" alpha=\"x\" correction=\"3\"/>",
+         [](const CBrushInfo& b) { return b.R == 12 && b.alpha == 1 && b.correction == -1; }},
+        {"<Brush R=\"12\" correction=\"1.5\" pp=\"true\"/>",
+         [](const CBrushInfo& b) { return b.R == 12 && b.correction == -1 && !b.pressurePreset.enabled; }},
+        {"<Brush pp=\"true\" ppStylusMul=\"2\" ppFadeInLen=\"?\" ppInkPoolInLen=\"3\"/>",
+         [](const CBrushInfo& b) {
+             return b.pressurePreset.ppStylusMul == 2 && b.pressurePreset.ppInkPoolInLen == 0;
+         }},
+        {"<Brush type=\"pen\" drawColor=\"spec\" drawColorFixedR=\"10\" drawColorFixedG=\"g\"/>",
+         [](const CBrushInfo& b) { return (b.blocks[0].uStrokeColorSpec & 0x00FF0000u) == 0x000A0000u; }},
+        // In a stroke, a control's point list or a tip: the rest of the brush is not read.
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uInterval=\"fast\" uOpacity=\"0.5\"/></Brush>",
+         [](const CBrushInfo& b) { return b.blocks[0].uInterval == 0.1 && b.blocks[0].uOpacity == 1; }},
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uOpacity=\"0.5\">"
+         "<uSizeControl><uInput uType=\"speed\" uPoints=\"0 0.5 q 1\"/></uSizeControl></uStroke>"
+         "<uStroke uEnabled=\"true\"/></Brush>",
+         [](const CBrushInfo& b) {
+             return b.blocks[0].uSizeControl.enabled[kInputSpeed] &&
+                    b.blocks[0].uSizeControl.curves[kInputSpeed].IsIdentity() && b.blocks[0].uOpacity == 1 &&
+                    !b.blocks[1].uEnabled;
+         }},
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uOpacity=\"0.5\"><uTips>"
+         "<uTip uType=\"bmp\" uMul=\"40\" uWeight=\"big\" uSoftEdgeHardness=\"0.5\"/><uTip/></uTips></uStroke>"
+         "</Brush>",
+         [](const CBrushInfo& b) {
+             return b.blocks[0].uOpacity == 0.5 && b.FirstTip().uMul == 40 && b.FirstTip().uWeight == 10 &&
+                    b.FirstTip().uSoftEdgeHardness == 1 && b.blocks[0].TipCount() == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        CBrushInfo b;
+        EXPECT_FALSE(ReadText(c.xml, b)) << c.xml;
+        EXPECT_TRUE(c.check(b)) << c.xml;
+    }
 
     CBrushInfo n;
     EXPECT_FALSE(ReadBrushXml(nullptr, n, true, 1));
     EXPECT_EQ(n.kind, kBrushPen);
+}
+
+TEST(BrushXml, NamesKeepOnlyTheirFileNamePart)
+{
+    const struct {
+        const char* xml;
+        std::function<QString(const CBrushInfo&)> name;
+        const char* want;
+    } cases[] = {
+        {"<Brush type=\"bitmap\" file=\"../../etc/tip.png\"/>", [](const CBrushInfo& b) { return b.FirstTip().uFile; },
+         "tip.png"},
+        {"<Brush type=\"bitmap\" file=\"C:\\tips\\..\\a.png\"/>",
+         [](const CBrushInfo& b) { return b.FirstTip().uFile; }, "a.png"},
+        {"<Brush type=\"bitmap\" file=\"tips/..\"/>", [](const CBrushInfo& b) { return b.FirstTip().uFile; }, ""},
+        {"<Brush type=\"pen\" texFile=\"/abs/paper.png\"/>",
+         [](const CBrushInfo& b) { return b.blocks[0].uTextureFile; }, "paper.png"},
+        {"<Brush type=\"pen\" texFile=\"a&#9;b.png\"/>", [](const CBrushInfo& b) { return b.blocks[0].uTextureFile; },
+         ""},
+        {"<Brush type=\"program\" file=\"..\\..\\evil.bs\"/>",
+         [](const CBrushInfo& b) { return b.options.scriptFile; }, "evil.bs"},
+        {"<Brush type=\"program\" file=\".\"/>", [](const CBrushInfo& b) { return b.options.scriptFile; }, ""},
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uTextureFile=\"x/../t.png\"><uTips>"
+         "<uTip uType=\"bmp\" uFile=\"../../s.png\"/></uTips></uStroke></Brush>",
+         [](const CBrushInfo& b) { return b.blocks[0].uTextureFile + "|" + b.FirstTip().uFile; }, "t.png|s.png"},
+    };
+    for (const auto& c : cases) {
+        CBrushInfo b;
+        ReadText(c.xml, b);
+        EXPECT_EQ(c.name(b), QString::fromUtf8(c.want)) << c.xml;
+    }
 }
 
 TEST(BrushXml, StrokeReaderRules)
@@ -673,12 +728,30 @@ TEST(BrushXml, StrokeReaderRules)
 
 TEST(BrushXml, OlderOptionLayoutsAreConvertedForVersionZero)
 {
-    CBrushInfo b;
-    ReadText("<Brush type=\"scatter\" option0=\"20\" option1=\"30\" option2=\"20\" option3=\"1\" option4=\"1\" "
-             "option5=\"40\" option6=\"0\"/>",
-             b, 0);
-    EXPECT_EQ(std::vector<int>(b.options.value, b.options.value + 9),
-              (std::vector<int>{20, 30, 20, 0, 50, 100, 1, 40, 0}));
+    // Old files: the ten option values after reading and clamping, then rearranged by the "type" text.
+    const struct {
+        const char* type;
+        std::vector<int> read;  // option0..option6 as stored
+        std::vector<int> want;  // option0..option8 after the conversion
+    } cases[] = {
+        {"bitmap", {20, 1, 1, 4, 1, 1, 0}, {20, 1, 50, 100, 4, 1, 1}},
+        {"bitmapwc", {20, 1, 1, 4, 5, 6, 1}, {20, 1, 50, 100, 4, 5}},
+        {"scatter", {20, 30, 20, 1, 1, 40, 0}, {20, 30, 20, 0, 50, 100, 1, 40, 0}},
+        {"scatterwc", {20, 30, 20, 1, 1, 40, 0}, {20, 30, 20, 0, 50, 100, 1, 40}},
+    };
+    for (const auto& c : cases) {
+        std::string xml = std::string("<Brush type=\"") + c.type + "\"";
+        for (size_t i = 0; i < c.read.size(); ++i)
+            xml += " option" + std::to_string(i) + "=\"" + std::to_string(c.read[i]) + "\"";
+        xml += "/>";
+        CBrushInfo clamped;
+        ReadText(xml, clamped, 1);  // version 1: as read and clamped, not converted
+        CBrushInfo b;
+        ReadText(xml, b, 0);
+        EXPECT_EQ(std::vector<int>(b.options.value, b.options.value + c.want.size()), c.want) << c.type;
+        // A value 2 (bitmap) or 3 (scatter) times 100 is not clamped again.
+        EXPECT_EQ(clamped.options.value[c.type[0] == 'b' ? 2 : 3], 1) << c.type;
+    }
     CBrushInfo kept;
     ReadText("<Brush type=\"scatter\" option3=\"1\" option4=\"1\"/>", kept, 1);
     EXPECT_EQ(kept.options.value[4], 1);

@@ -54,3 +54,44 @@ TEST(ObjectServices, MoveToolPositionsAndAnEmptyMaterialRender)
     material.RenderTo(image, TMaterialRenderParams(), geometry, 0, -1);
     EXPECT_FALSE(image.HasTiles());
 }
+
+TEST(ObjectServices, MaterialCopyKeepsBitmapStageAndText)
+{
+    CMaterial src;
+    koru::CImageTile8 image;
+    ASSERT_TRUE(image.Resize(3, 2));
+    image.SetPixel(2, 1, 77);
+    ASSERT_TRUE(src.SetBitmap8(image, CMaterial::kKindImage));
+    src.SetPosition(4, 5);
+    src.GetText().lines = QStringList{QStringLiteral("a")};
+    src.GetStage().AppendNew()->SetBox(1, 2, 3);
+    CMaterial copy;
+    copy.CopyFrom(src, nullptr);
+    EXPECT_EQ(copy.GetKind(), CMaterial::kKindImage);
+    EXPECT_EQ(copy.GetBitmapDepth(), 8);
+    EXPECT_EQ(copy.GetRect(), TRect(4, 5, 3, 2));
+    uint8_t v = 0;
+    copy.GetBitmap8().GetPixel(&v, 2, 1);
+    EXPECT_EQ(v, 77);
+    EXPECT_EQ(copy.GetText().lines, src.GetText().lines);
+    EXPECT_EQ(copy.GetStage().GetCount(), 1);
+
+    // A text not yet rendered keeps its depth; sides outside 1..65,536 make no bitmap.
+    CMaterial text;
+    text.SetTextKind(QString());
+    copy.CopyFrom(text, nullptr);
+    EXPECT_EQ(copy.GetBitmapDepth(), 32);
+    EXPECT_FALSE(copy.NewBitmap(32, 65537, 1, CMaterial::kKindImage));
+    EXPECT_FALSE(copy.NewBitmap(16, 4, 4, CMaterial::kKindImage));
+    EXPECT_TRUE(copy.NewBitmap(1, 65536, 1, CMaterial::kKindImage));
+    EXPECT_EQ(copy.GetBitmapWidth(), 65536);
+
+    // The position moves the box of the kinds that have one.
+    CMaterial poly;
+    poly.SetPolygon({{1, 1}}, false, 1.0);
+    poly.SetPosition(9, 9);
+    EXPECT_EQ(poly.GetRect(), TRect());
+    CMaterial frame;
+    frame.SetFrameRect(10, 10, -4, -6, 2);
+    EXPECT_EQ(frame.GetRect(), TRect(6, 4, 4, 6));
+}
