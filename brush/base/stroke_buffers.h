@@ -27,7 +27,8 @@ struct TStrokeBuffers {
     TStrokeBuffers(const TStrokeBuffers&) = delete;
     TStrokeBuffers& operator=(const TStrokeBuffers&) = delete;
 
-    // Clears the stroke images; the two edge buffers too with clearEdge, the two liquify images with clearWork.
+    // Clears the stroke images (the composition images included); the two edge buffers too with clearEdge,
+    // the two liquify images with clearWork.
     void ClearStrokeBuffers(bool clearEdge, bool clearWork);
     void ClearEdge();
     void ClearBlur();
@@ -35,7 +36,7 @@ struct TStrokeBuffers {
     void Resize(int width, int height);
     // Sizes the layer-sized pair (which clears it).
     void ResizeBlur(int width, int height);
-    // Allocated tiles times tile size over every image but compose16.
+    // Allocated tiles times tile size over every image.
     int64_t AllocatedBytes() const;
 };
 
@@ -46,3 +47,18 @@ int64_t AllocatedBytes8(const koru::CImageTile8& image);
 int64_t AllocatedBytes16(const koru::CImageTile16& image);
 int64_t AllocatedBytes32(const koru::CImageTile32& image);
 int64_t AllocatedBytes64(const koru::CImageTile64& image);
+
+// The pixels of rect copied from src into dst at the same place, tile by tile; nothing when the sizes
+// differ. A source tile that is unallocated and covers the whole in-image part of a destination tile
+// gives its uniform value without allocating, unless the destination tile is allocated already (it is
+// then filled) or reads another value (it is then set to the value, allocated and filled).
+void CopyTilesRect1(koru::CImageTile1& dst, const koru::CImageTile1& src, const TRect& rect);
+void CopyTilesRect8(koru::CImageTile8& dst, const koru::CImageTile8& src, const TRect& rect);
+void CopyTilesRect16(koru::CImageTile16& dst, const koru::CImageTile16& src, const TRect& rect);
+void CopyTilesRect32(koru::CImageTile32& dst, const koru::CImageTile32& src, const TRect& rect);
+void CopyTilesRect64(koru::CImageTile64& dst, const koru::CImageTile64& src, const TRect& rect);
+
+// The pixels of rect copied from src into dst at the same place through the copy blit (op 0, full
+// opacity); false when nothing is left after clipping.
+bool CopyRect1(koru::CImageTile1& dst, const koru::CImageTile1& src, const TRect& rect);
+bool CopyRect8(koru::CImageTile8& dst, const koru::CImageTile8& src, const TRect& rect);

@@ -1,0 +1,281 @@
+#pragma once
+// The stroke engine: everything one stroke needs between pen down and pen up apart from the brush
+// settings and the input points: the dab kind, the target layer image and work buffers, canvas and view
+// values, the symmetry, the per-block walking state, the wet colour of each symmetry copy, one script slot
+// per copy and the state of the script drawing functions. One thread uses an engine at a time; it is not
+// copied.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brush/base/dab_sample.h"
+#include "brush/base/stroke_style.h"
+#include "brush/script_globals.h"
+#include "brush/script_slot.h"
+#include "core/image/dirty_grid.h"
+#include "core/image/point.h"
+#include "core/image/rect.h"
+#include "core/tile/tiled_image.h"
+#include "tools/base/bezier_path.h"
+#include "tools/base/symmetry.h"
+
+class CBrushInfo;
+class CDocument;
+class CSnapRuler;
+class CStrokeList;
+struct TStrokeBuffers;
+
+// Target pixel formats of the engine.
+enum : int {
+    kTargetNone = 0,
+    kTargetBits1 = 1,
+    kTargetBits8 = 2,
+    kTargetBits16 = 3,
+    kTargetBits32 = 4,
+    kTargetBits64 = 5
+};
+
+// What the roller and unified dab routines keep per block and symmetry copy.
+struct TPerCopyState {
+    std::vector<TPointD> recent;  // recent dab positions
+    double accumulator = 0.0;
+};
+
+// The work images of a document's TStrokeBuffers that dab routines draw into, in that record's order
+// (all but the second liquify image).
+struct TBufferRefs {
+    static constexpr int kBlocks = 3;
+
+    koru::CImageTile8* coverage8 = nullptr;
+    koru::CImageTile32* color32 = nullptr;
+    koru::CImageTile8* edgeFore8 = nullptr;
+    koru::CImageTile8* edgeBack8 = nullptr;
+    koru::CImageTile64* work64a = nullptr;
+    koru::CImageTile16* blockCoverage16[kBlocks] = {};
+    koru::CImageTile64* blockColor64[kBlocks] = {};
+    koru::CImageTile16* compose16 = nullptr;
+    koru::CImageTile32* compose32 = nullptr;
+    koru::CImageTile64* compose64 = nullptr;
+    koru::CImageTile32* blur32 = nullptr;
+    koru::CImageTile8* blur8 = nullptr;
+};
+
+// The state of the script drawing functions.
+struct TScriptDrawState {
+    static constexpr int kWorkImages = 32;
+    static constexpr int kParams = 10;
+
+    koru::CImageTile32 images[kWorkImages];  // addressed by index from scripts
+    TPointD direction;                       // unit vector of the stroke
+    TPointD normal;                          // the direction turned by +90 degrees
+    std::vector<TPointD> polygon;
+    CBezierPath path;
+    uint32_t foreColor = 0xFF000000u;
+    uint32_t backColor = 0xFFFFFFFFu;
+    double width1 = 1.0;
+    double width2 = 1.0;
+    double width3 = 0.5;
+    double opacity = 1.0;
+    uint8_t antialias = 1;
+    int32_t params[kParams] = {};
+    double reference[2] = {-1.0, -1.0};      // set from the brush by the stroke tool at every move
+    std::unique_ptr<koru::CImageTile32> work32;  // null until a script is loaded
+    std::unique_ptr<koru::CImageTile8> work8;
+    std::unique_ptr<koru::CImageTile1> work1;
+    std::string lastError;                   // empty when none
+};
+
+class CBrush {
+public:
+    static constexpr int kBlocks = 3;
+    static constexpr int kNoWalkEnd = 999999;
+
+    CBrush();
+    ~CBrush();
+    CBrush(const CBrush&) = delete;
+    CBrush& operator=(const CBrush&) = delete;
+
+    // ---- Stroke target ----
+    // Each binds the buffers with its format code, then stores the document, layer image, its pre-stroke
+    // copy and the selection (null when nothing is selected). The 16-bit form takes a layer mask.
+    void SetStrokeTarget1(CDocument* doc, koru::CImageTile1* layer, koru::CImageTile1* backup,
+                          koru::CImageTile8* selection, TStrokeBuffers* buffers);
+    void SetStrokeTarget8(CDocument* doc, koru::CImageTile8* layer, koru::CImageTile8* backup,
+                          koru::CImageTile8* selection, TStrokeBuffers* buffers);
+    void SetStrokeTarget16(CDocument* doc, koru::CImageTile16* layer, koru::CImageTile16* backup,
+                           koru::CImageTile8* selection, TStrokeBuffers* buffers);
+    void SetStrokeTarget32(CDocument* doc, koru::CImageTile32* layer, koru::CImageTile32* backup,
+                           koru::CImageTile8* selection, TStrokeBuffers* buffers);
+    void SetStrokeTarget64(CDocument* doc, koru::CImageTile64* layer, koru::CImageTile64* backup,
+                           koru::CImageTile8* selection, TStrokeBuffers* buffers);
+    // Stores the format, clears every target pointer (document, layers, backups, selection) and stores the
+    // buffer pointers (all null without buffers).
+    void BindBuffers(int format, TStrokeBuffers* buffers);
+    // The size of the layer image of targetFormat; 1 without one.
+    int TargetWidth() const;
+    int TargetHeight() const;
+
+    // ---- Canvas, view and layer ----
+    void SetCanvasInfo(int width, int height, int dpi, double angle, double zoom);
+    int CanvasWidth() const { return canvasWidth; }
+    int CanvasHeight() const { return canvasHeight; }
+    int CanvasDpi() const { return canvasDpi; }
+    double ViewAngle() const { return viewAngle; }
+    double ViewZoom() const { return viewZoom; }
+    void SetLayerOffset(int x, int y)
+    {
+        layerOffsetX = x;
+        layerOffsetY = y;
+    }
+    int LayerOffsetX() const { return layerOffsetX; }
+    int LayerOffsetY() const { return layerOffsetY; }
+    void SetProtectAlpha(bool on) { protectAlpha = on; }
+    void SetErase(bool on) { erase = on; }
+    void SetSourceImages(koru::CImage32* image32, koru::CImage8* image8, koru::CImage1* image1);
+    void SetSymmetry(const CSymmetry& s) { symmetry = s; }
+    void GetSymmetry(CSymmetry& out) const { out = symmetry; }
+    bool IsSymmetryOff() const { return symmetry.GetCopyCount() == 1; }
+    void SetRuler(CSnapRuler* r) { ruler = r; }
+    CSnapRuler* GetRuler() const { return ruler; }
+
+    // ---- Dab kind ----
+    void SetDabKind(int kind) { dabKind = kind; }
+    int DabKind() const { return dabKind; }
+
+    // ---- Per-stroke values ----
+    // strokeStartTime = now (the elapsed-time clock).
+    void MarkStrokeStart();
+    uint64_t StrokeStartTime() const { return strokeStartTime; }
+    double StrokeRandom() const { return strokeRandom; }
+    void SetFirstDab(bool on);
+    TRect& DirtyRect() { return dirtyRect; }
+    CDirtyGrid& DirtyGrid() { return dirtyGrid; }
+    int64_t CurrentCopy() const { return currentCopy; }
+    bool IsFirstCopy() const { return currentCopy == 0; }
+    // No range test.
+    TScriptSlot& GetScriptSlot(int i) { return scriptSlots[size_t(i)]; }
+    int ScriptSlotCount() const { return int(scriptSlots.size()); }
+    TPerCopyState& PerCopyState(int block, int i) { return perCopyState[block][size_t(i)]; }
+    int PerCopyCount(int block) const { return int(perCopyState[block].size()); }
+    const std::vector<TDabSample>& BlockSamples(int block) const { return history[block]; }
+    TScriptEngineState& ScriptEngineState() { return scriptEngine; }
+
+    // ---- Stroke walker (brush_walk.cpp) ----
+    // Per-stroke start or continuation over [a, b); false when the stroke has no points.
+    bool BeginStroke(const CStrokeList& list, const TStrokeStyle& style, int a, int b, const CDirtyGrid& grid);
+    // The stroke reset from the first point p0.
+    void InitStrokeState(const CStrokeList& list, const TStrokeStyle& style, const CDirtyGrid& grid,
+                         const TPointD& p0);
+    // Sizes the script slots, pickup colours and per-copy states to the symmetry's copy count.
+    void PrepareSymmetryCopies(const CStrokeList& list, const TStrokeStyle& style, const TPointD& p0);
+    // Walks [a, b) for block c: appends the samples of every symmetry copy (grouped by copy) to out and to
+    // the block's history. False when the stroke has no points.
+    bool WalkStroke(const CStrokeList& list, const TStrokeStyle& style, int a, int b, std::vector<TDabSample>& out,
+                    int c);
+    // BeginStroke and WalkStroke over the whole list; out becomes the block's complete history.
+    bool SampleStroke(std::vector<TDabSample>& out, const CStrokeList& list, const TStrokeStyle& style,
+                      const CDirtyGrid& grid, int c);
+    // One step of the dynamics at segment i, fraction t; L the segment's length, ratio the distance from the
+    // last dab over the mean radius.
+    bool SampleAt(TDabSample& sampler, int i, double t, double& L, double& ratio, int c);
+    // The advance of the walk in point-index units.
+    double StepSize(const CBrushInfo& brush, double r, double L, double s, bool scatter) const;
+    // Dab spacing as a fraction of the mean dab radius.
+    double DabSpacingFactor(const CBrushInfo& brush, int c) const;
+    // Maps a point in layer coordinates to symmetry copy k.
+    void ApplySymmetry(int k, double& x, double& y) const;
+
+    // ---- Statistics of a block's samples (brush_walk.cpp) ----
+    // Sum of the samples' distances from the previous dab; 0 below two samples.
+    double SumSampleDistances(int block) const;
+    // Sum of the straight distances between consecutive samples; 0 below two samples.
+    double SamplePathLength(int block) const;
+
+    // ---- Lazy copies of the layer into the work buffers (layer_snapshot.cpp) ----
+    // Each marks the rectangle (canvas coordinates) in its snapshot grid (snapshotGrid, or the block's grid) and copies every newly marked cell
+    // from the layer image (at the cell's position minus the layer offset) into the block's buffer: 32-
+    // and 64-bit layers into blockColor64 (8-bit channels widened to 16), the 8-bit layer into
+    // blockCoverage16 of block 0. So each cell is copied once per stroke, just before it is first needed.
+    void SnapshotLayer32(const TRect& rect);
+    void SnapshotLayer32Block(const TRect& rect, int block);
+    void SnapshotLayer64(const TRect& rect);
+    void SnapshotLayer64Block(const TRect& rect, int block);
+    void SnapshotLayer8(const TRect& rect);
+
+    // ---- Scripts ----
+    // Closes every slot's Lua state, frees the three script work images and clears the running engine.
+    void CloseScripts();
+
+    // ---- Data ----
+    struct TOffset {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    TOffset texOffset[kBlocks];
+    int32_t dabKind = 21;                      // none
+    int32_t targetFormat = kTargetNone;
+    CSnapRuler* ruler = nullptr;
+    std::vector<TPointD> rulerPath;            // layer coordinates
+    int32_t rulerIndex = -1;
+    int32_t canvasWidth = 100;
+    int32_t canvasHeight = 100;
+    int32_t canvasDpi = 600;
+    double viewAngle = 0.0;
+    double viewZoom = 1.0;
+    CSymmetry symmetry;
+    uint8_t segmentSnap = 0;
+    double softRadiusScale = 1.5;
+    uint8_t protectAlpha = 0;
+    uint8_t erase = 0;
+    std::vector<TDabSample> history[kBlocks];
+    uint64_t strokeStartTime = 0;
+    double strokeRandom = 0.0;
+    int32_t layerOffsetX = 0;
+    int32_t layerOffsetY = 0;
+    CDocument* document = nullptr;
+    koru::CImageTile64* layer64 = nullptr;
+    koru::CImageTile32* layer32 = nullptr;
+    koru::CImageTile16* layer16 = nullptr;
+    koru::CImageTile8* layer8 = nullptr;
+    koru::CImageTile1* layer1 = nullptr;
+    koru::CImageTile64* backup64 = nullptr;
+    koru::CImageTile32* backup32 = nullptr;
+    koru::CImageTile16* backup16 = nullptr;
+    koru::CImageTile8* backup8 = nullptr;
+    koru::CImageTile1* backup1 = nullptr;
+    koru::CImageTile8* selection = nullptr;
+    TBufferRefs buffers;
+    koru::CImage32* source32 = nullptr;
+    koru::CImage8* source8 = nullptr;
+    koru::CImage1* source1 = nullptr;
+    TRect dirtyRect;
+    CDirtyGrid dirtyGrid{0, 0, 128};
+    CDirtyGrid snapshotGrid{0, 0, 128};
+    CDirtyGrid blockSnapshotGrids[kBlocks] = {CDirtyGrid(0, 0, 128), CDirtyGrid(0, 0, 128), CDirtyGrid(0, 0, 128)};
+    std::vector<TPerCopyState> perCopyState[kBlocks];
+    std::vector<TScriptSlot> scriptSlots;
+    int64_t currentCopy = 0;
+    uint8_t firstDab[kBlocks] = {1, 1, 1};
+    uint8_t directionSkip[kBlocks] = {0, 0, 0};
+    TPointD startPos[kBlocks];
+    TPointD lastDabPos[kBlocks];
+    double lastDabRadius[kBlocks] = {0, 0, 0};
+    int32_t walkEnd = kNoWalkEnd;
+    uint64_t blockColor[kBlocks] = {0, 0, 0};  // 16 bits per channel, alpha on top
+    double blockRandom[kBlocks] = {0, 0, 0};
+    TScriptDrawState script;
+
+private:
+    // Whether block c of the brush follows the stroke direction (the first dab waits for movement).
+    bool FollowsDirection(const CBrushInfo& brush, int c) const;
+    bool IsScatterWalk(const CBrushInfo& brush, int c) const;
+
+    TScriptEngineState scriptEngine;
+};
+
+// The index of the point nearest to (x, y) (squared distances, the first on ties) and its distance; index
+// 0 and distance 0 for an empty list.
+int NearestPointIndex(const std::vector<TPointD>& points, double x, double y, double* distance);

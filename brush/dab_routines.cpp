@@ -1,0 +1,85 @@
+#include "brush/dab_routines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "brush/base/brush_info.h"
+#include "core/util/random.h"
+
+TDabRoutine GetDabRoutine(int dabKind)
+{
+    // One routine per kind; until the kinds have routines of their own every entry draws as the pen.
+    static const TDabRoutine kRoutines[kBrushKindCount] = {
+        PenDab,  // 0 pen
+        PenDab,  // 1 air
+        PenDab,  // 2 watercolour
+        PenDab,  // 3 eraser
+        PenDab,  // 4 pixel-aligned square dot
+        PenDab,  // 5 edge
+        PenDab,  // 6 edge2
+        PenDab,  // 7 blur
+        PenDab,  // 8 finger
+        PenDab,  // 9 mix
+        PenDab,  // 10 script
+        PenDab,  // 11 bitmap
+        PenDab,  // 12 bitmap watercolour
+        PenDab,  // 13 scatter
+        PenDab,  // 14 scatter watercolour
+        PenDab,  // 15 scatter mix
+        PenDab,  // 16 pixel move
+        PenDab,  // 17 pattern
+        PenDab,  // 18 roller
+        PenDab,  // 19 unified
+        PenDab,  // 20 liquify
+    };
+    if (dabKind < 0 || dabKind >= kBrushKindCount)
+        return PenDab;
+    return kRoutines[dabKind];
+}
+
+void PrepareSample(const CBrushInfo& /*brush*/, CBrush& /*engine*/, TDabSample& sample)
+{
+    sample.size = 2.0 * sample.radius;
+}
+
+int PickTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block)
+{
+    const int c = block.TipCount();
+    if (c <= 0)
+        return 0;
+    n = std::max(n, 0);
+    int i;
+    switch (block.uTipIndex) {
+    case kTipIndexPad:
+        i = std::min(n, c - 1);
+        break;
+    case kTipIndexReflect:
+        if (c > 1) {
+            const int k = n % (2 * c - 2);
+            i = k >= c ? 2 * (c - 1) - k : k;
+        } else {
+            i = 0;
+        }
+        break;
+    case kTipIndexRandom: {
+        std::vector<uint32_t> weights(static_cast<size_t>(c));
+        for (int t = 0; t < c; ++t)
+            weights[size_t(t)] = uint32_t(std::max(block.TipAt(t).uWeight, 0));
+        i = PickWeightedIndex(weights, seed);
+        break;
+    }
+    case kTipIndexInput: {
+        const double v = double(c) * EvaluateControl(block.tipIndexControl, pressure, speed);
+        // NaN gives the first tip.
+        i = v >= 0.0 ? int(std::min(std::trunc(v), double(c - 1))) : 0;
+        break;
+    }
+    default:
+        i = n % c;
+        break;
+    }
+    if (block.uTipOrder == kTipOrderDescend)
+        i = c - 1 - i;
+    return i;
+}
