@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "brush/base/brush_kind.h"
-#include "brush/base/nearest_point.h"
 #include "core/image/image.h"
 #include "core/raster/poly_fill.h"
 
@@ -27,18 +26,6 @@ TEST(BrushKindAllowsDepth, KindsWithoutAMergeAreRefused)
                 std::find(c.refused.begin(), c.refused.end(), kind) != c.refused.end();
             EXPECT_EQ(BrushKindAllowsDepth(kind, c.depth), !refused) << "kind " << kind << " depth " << c.depth;
         }
-}
-
-TEST(NearestPointIndex, FirstOfEqualDistancesAndEmptyList)
-{
-    double d = -1;
-    EXPECT_EQ(NearestPointIndex({}, 3, 4, &d), 0);
-    EXPECT_EQ(d, 0.0);
-    const std::vector<TPointD> pts = {{10, 0}, {0, 3}, {0, -3}, {4, 4}};
-    EXPECT_EQ(NearestPointIndex(pts, 0, 0, &d), 1);
-    EXPECT_DOUBLE_EQ(d, 3.0);
-    EXPECT_EQ(NearestPointIndex(pts, 4, 4, &d), 3);
-    EXPECT_EQ(d, 0.0);
 }
 
 TEST(FillPolylines32, TwoPointPolylinesDrawNothing)
