@@ -204,6 +204,18 @@ public:
     void SnapshotLayer64Block(const TRect& rect, int block);
     void SnapshotLayer8(const TRect& rect);
 
+    // ---- Merges of several layers and blocks (erase_through.cpp, unified_merge.cpp) ----
+    // Erases the 16-bit coverage (canvas coordinates) out of every eligible layer of the bound document:
+    // visible and unlocked with its folders, of kind 1, 2, 4 or 5, not a clipping layer while the view
+    // options leave those out of multi-layer edits. Each layer saves the tiles it has not saved yet in this
+    // stroke into its work image (its pre-stroke copy), is restored from it over the rectangle and then
+    // erased. Nothing without a document.
+    void EraseThroughLayers(const CBrushInfo& brush, const TRect& canvasRect, const koru::CImageTile16& coverage);
+    // The merge of the unified kind into the 16-, 32- or 64-bit target (format 3, 4 or 5) over the
+    // rectangle (layer coordinates): the blocks by their merge modes, destination and order. Returns the
+    // erase-through flag, or for the destination "layer" the result of the last copy.
+    bool MergeUnified(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect, int format);
+
     // ---- Scripts ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
     void CloseScripts();
