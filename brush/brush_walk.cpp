@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <lua.hpp>
+
 #include "brush/base/brush_info.h"
 #include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
@@ -205,6 +207,27 @@ void CBrush::InitStrokeState(const CStrokeList& list, const TStrokeStyle& style,
     if (dabKind == kBrushUnified && brush)
         for (TUnifiedBrushParams& block : brush->blocks)
             block.ReparsePaths();
+}
+
+void CBrush::PrepareSymmetryCopies(const CStrokeList& /*list*/, const TStrokeStyle& /*style*/, const TPointD& /*p0*/)
+{
+    const int n = std::max(symmetry.GetCopyCount(), 1);
+    // Slots that go away close their Lua states first.
+    for (size_t k = size_t(n); k < scriptSlots.size(); ++k)
+        if (scriptSlots[k].state) {
+            lua_close(scriptSlots[k].state);
+            scriptSlots[k].state = nullptr;
+        }
+    scriptSlots.resize(size_t(n));
+    if (dabKind == kBrushRoller || dabKind == kBrushUnified) {
+        for (std::vector<TPerCopyState>& states : perCopyState) {
+            states.resize(size_t(n));
+            for (TPerCopyState& state : states) {
+                state.recent.clear();
+                state.accumulator = 0.0;
+            }
+        }
+    }
 }
 
 bool CBrush::SampleAt(TDabSample& sampler, int i, double t, double& L, double& ratio, int c)
