@@ -317,6 +317,30 @@ TEST(TileMerge, FailedTileIsLeftOut)
     EXPECT_EQ(dst.GetTile(0, 0), nullptr);
 }
 
+// Full coverage at full opacity reaches full strength: alpha 65535 on a 64-bit layer, 0xFFFF on a mask.
+TEST(TileMerge, FullCoverageEndsAtFullStrength)
+{
+    CImageTile16 cov;
+    ASSERT_TRUE(cov.Resize(256, 256));
+    cov.FillRect(10, 10, 50, 50, 0xFFFF);
+    CImageTile64 layer;
+    ASSERT_TRUE(layer.Resize(256, 256));
+    TBlendContext64 c64;
+    c64.Init(kOpNormal);
+    c64.colour = 0xFFFF204060801234ull;
+    EXPECT_TRUE(BlendTileRect(&c64, layer, 0, 0, cov, TRect(0, 0, 256, 256)));
+    EXPECT_EQ(Pixel(layer, 30, 30), 0xFFFF204060801234ull);
+    CImageTile16 mask;
+    ASSERT_TRUE(mask.Resize(256, 256));
+    mask.FillRect(0, 0, 256, 256, 0x1234);
+    TBlendContext16 c16;
+    c16.Init(kOpNormalLocked);
+    c16.colour = 0xFFFF;
+    EXPECT_TRUE(BlendTileRect(&c16, mask, 0, 0, cov, TRect(0, 0, 256, 256)));
+    EXPECT_EQ(Pixel(mask, 30, 30), 0xFFFF);
+    EXPECT_EQ(Pixel(mask, 5, 5), 0x1234);
+}
+
 TEST(TileMerge, EmptyRectangleMergesNothing)
 {
     CImageTile16 src;
