@@ -12,6 +12,7 @@
 
 #include "brush/base/dab_sample.h"
 #include "brush/base/stroke_style.h"
+#include "brush/pickup_color.h"
 #include "brush/script_globals.h"
 #include "brush/script_slot.h"
 #include "core/image/dirty_grid.h"
@@ -157,6 +158,9 @@ public:
     // No range test.
     TScriptSlot& GetScriptSlot(int i) { return scriptSlots[size_t(i)]; }
     int ScriptSlotCount() const { return int(scriptSlots.size()); }
+    // No range test.
+    TPickupColor& PickupAt(int i) { return pickup[size_t(i)]; }
+    int PickupCount() const { return int(pickup.size()); }
     TPerCopyState& PerCopyState(int block, int i) { return perCopyState[block][size_t(i)]; }
     int PerCopyCount(int block) const { return int(perCopyState[block].size()); }
     const std::vector<TDabSample>& BlockSamples(int block) const { return history[block]; }
@@ -168,6 +172,9 @@ public:
     // The stroke reset from the first point p0.
     void InitStrokeState(const CStrokeList& list, const TStrokeStyle& style, const CDirtyGrid& grid,
                          const TPointD& p0);
+    // The wet colour of copy k from the target layer under p (p already mapped to the copy): the average
+    // over the pickup grid of side curR / 2 mixed into the stroke colour by the kind's refill.
+    void InitPickupColor(int k, const CStrokeList& list, const TStrokeStyle& style, const TPointD& p);
     // Sizes the script slots, pickup colours and per-copy states to the symmetry's copy count.
     void PrepareSymmetryCopies(const CStrokeList& list, const TStrokeStyle& style, const TPointD& p0);
     // Walks [a, b) for block c: appends the samples of every symmetry copy (grouped by copy) to out and to
@@ -193,11 +200,20 @@ public:
     // Sum of the straight distances between consecutive samples; 0 below two samples.
     double SamplePathLength(int block) const;
 
+    // ---- Pattern merge per target format (pattern_merge.cpp) ----
+    // For every pixel of rect (layer coordinates) covered in coverage8 (at the pixel plus the layer
+    // offset), the pattern at that pixel, read with wrap-around from the first tip image of block 0 or,
+    // without one, from the source images, applied to the target layer of the format.
+    void PatternMerge1(const CBrushInfo& brush, const TRect& rect);
+    void PatternMerge8(const CBrushInfo& brush, const TRect& rect);
+    void PatternMerge32(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+
     // ---- Lazy copies of the layer into the work buffers (layer_snapshot.cpp) ----
-    // Each marks the rectangle (canvas coordinates) in its snapshot grid (snapshotGrid, or the block's grid) and copies every newly marked cell
-    // from the layer image (at the cell's position minus the layer offset) into the block's buffer: 32-
-    // and 64-bit layers into blockColor64 (8-bit channels widened to 16), the 8-bit layer into
-    // blockCoverage16 of block 0. So each cell is copied once per stroke, just before it is first needed.
+    // Each marks the rectangle (canvas coordinates) in its snapshot grid (snapshotGrid, or the block's own)
+    // and copies every newly marked cell from the layer image (at the cell's position minus the layer
+    // offset) into the block's buffer: 32- and 64-bit layers into blockColor64 (8-bit channels widened to
+    // 16), the 8-bit layer into blockCoverage16 of block 0. So each cell is copied once per stroke, just
+    // before it is first needed.
     void SnapshotLayer32(const TRect& rect);
     void SnapshotLayer32Block(const TRect& rect, int block);
     void SnapshotLayer64(const TRect& rect);
@@ -268,6 +284,7 @@ public:
     CDirtyGrid snapshotGrid{0, 0, 128};
     CDirtyGrid blockSnapshotGrids[kBlocks] = {CDirtyGrid(0, 0, 128), CDirtyGrid(0, 0, 128), CDirtyGrid(0, 0, 128)};
     std::vector<TPerCopyState> perCopyState[kBlocks];
+    std::vector<TPickupColor> pickup;          // the colour each symmetry copy carries
     std::vector<TScriptSlot> scriptSlots;
     int64_t currentCopy = 0;
     uint8_t firstDab[kBlocks] = {1, 1, 1};

@@ -209,7 +209,7 @@ void CBrush::InitStrokeState(const CStrokeList& list, const TStrokeStyle& style,
             block.ReparsePaths();
 }
 
-void CBrush::PrepareSymmetryCopies(const CStrokeList& /*list*/, const TStrokeStyle& /*style*/, const TPointD& /*p0*/)
+void CBrush::PrepareSymmetryCopies(const CStrokeList& list, const TStrokeStyle& style, const TPointD& p0)
 {
     const int n = std::max(symmetry.GetCopyCount(), 1);
     // Slots that go away close their Lua states first.
@@ -219,6 +219,14 @@ void CBrush::PrepareSymmetryCopies(const CStrokeList& /*list*/, const TStrokeSty
             scriptSlots[k].state = nullptr;
         }
     scriptSlots.resize(size_t(n));
+    if (list.brush && list.brush->MixesCanvasColour()) {
+        pickup.assign(size_t(n), TPickupColor());
+        for (int k = 0; k < n; ++k) {
+            TPointD p = p0;
+            ApplySymmetry(k, p.x, p.y);
+            InitPickupColor(k, list, style, p);
+        }
+    }
     if (dabKind == kBrushRoller || dabKind == kBrushUnified) {
         for (std::vector<TPerCopyState>& states : perCopyState) {
             states.resize(size_t(n));

@@ -84,9 +84,9 @@ void CopyTilesRectT(TTiles& dst, const TTiles& src, const TRect& rect)
                 if (d) {
                     FillTilePart<TTiles>(*d, su, 0, kSide, 0, kSide);
                 } else if (dst.UniformValue(col, row) != su) {
+                    // The tile takes the value and is created filled with it.
                     dst.SetTileValue(col, row, su);
-                    if (typename TTiles::Image* t = dst.TileAlloc(col, row))
-                        FillTilePart<TTiles>(*t, su, 0, kSide, 0, kSide);
+                    dst.TileAlloc(col, row);
                 }
                 continue;
             }

@@ -220,6 +220,9 @@ public:
             return tile->Data() + ptrdiff_t(ty) * kSide + tx;
     }
 
+    // GetPixelRef under the name the disc rows use.
+    const Value* PeekPixel(int x, int y, Value* uniform) const { return GetPixelRef(x, y, uniform); }
+
     // ---- Pixels (tiled_access.cpp) ----
     // Outside the image (unsigned tests) readers give 0 and writers do nothing. A write onto an unallocated
     // tile that leaves its value unchanged creates no tile; a tile that cannot be created drops the write.

@@ -21,10 +21,15 @@ inline uint32_t MixBlock(uint32_t k)
 
 }  // namespace
 
+int RandomIntFrom(uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return int((state >> 16) & 0x7FFFu);
+}
+
 int RandomInt()
 {
-    t_randomState = t_randomState * 214013u + 2531011u;
-    return int((t_randomState >> 16) & 0x7FFFu);
+    return RandomIntFrom(t_randomState);
 }
 
 void SeedRandom(uint32_t seed)

@@ -9,6 +9,8 @@ constexpr int kRandomMax = 32767;
 
 // Next value in 0..kRandomMax.
 int RandomInt();
+// The same generator on a state the caller keeps (a state of 1 gives the sequence of an unseeded thread).
+int RandomIntFrom(uint32_t& state);
 // Restarts the calling thread's sequence; a thread that never seeds starts as if seeded with 1.
 void SeedRandom(uint32_t seed);
 // RandomInt() / 32767.0, in 0..1 both included.

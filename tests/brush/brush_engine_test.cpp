@@ -6,6 +6,7 @@
 #include "brush/base/unified_params.h"
 #include "brush/brush_engine.h"
 #include "brush/dab_routines.h"
+#include "core/util/progress.h"
 
 TEST(BrushEngine, NewEngineDefaults)
 {
@@ -26,6 +27,19 @@ TEST(BrushEngine, NewEngineDefaults)
     // Without a bound target the target is 1 x 1.
     EXPECT_EQ(engine.TargetWidth(), 1);
     EXPECT_EQ(engine.TargetHeight(), 1);
+}
+
+TEST(BrushEngine, StrokeStartTimeAndFirstDabFlags)
+{
+    SetClockSourceForTest([]() -> int64_t { return 123456; });
+    CBrush engine;
+    engine.MarkStrokeStart();
+    SetClockSourceForTest(nullptr);
+    EXPECT_EQ(engine.StrokeStartTime(), 123456u);
+    engine.SetFirstDab(false);
+    EXPECT_EQ(engine.firstDab[2], 0);
+    engine.SetFirstDab(true);
+    EXPECT_EQ(engine.firstDab[0] + engine.firstDab[1] + engine.firstDab[2], 3);
 }
 
 TEST(BrushEngine, BindingATargetOfAnotherFormatClearsThePrevious)

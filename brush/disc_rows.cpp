@@ -1,0 +1,276 @@
+#include "brush/disc_rows.h"
+
+#include <algorithm>
+
+#include "brush/noise_table.h"
+#include "core/blend/blend_kernels.h"
+#include "core/blend/channel_math.h"
+
+using namespace koru;
+
+namespace {
+
+using TMask = CImageTile<CImage8, 128>;
+
+constexpr uint32_t Mul8(uint32_t x, uint32_t y) { return R8(x * y); }
+constexpr uint64_t Mul16(uint64_t x, uint64_t y) { return R16(x * y); }
+
+// The target formats of the row kernels.
+enum class ERow { k1, k8, k16, k32 };
+
+template <class TContext, class TParams>
+bool InitContext(TContext& c, const TParams& p, const TRect& rect, double x, double y, double r, uint32_t colour,
+                 uint32_t profilePeak)
+{
+    c.x = x;
+    c.y = y;
+    c.r = r;
+    c.grid = TDiscGrid(p.gridSize, p.stepX, p.stepY);
+    c.fixed = TDiscFixed(TDisc{x, y, r}, c.grid.n);
+    c.left8 = c.top8 = 0;
+    c.maskX = c.maskY = 0;
+    c.maxMode = p.maxMode;
+    c.colour = colour;
+    c.opacity = p.opacity;
+    c.colourOpacity = uint32_t(uint64_t(colour & 0xFFu) * p.opacity / 255u);
+    c.r4 = int64_t(4.0 * r);
+    c.params = &p;
+    c.rect = &rect;
+    c.allocTiles = true;
+    c.profile.Reset();
+    if (p.useProfile)
+        return c.profile.Build(r, profilePeak, p.profileKind, p.profilePower);
+    return true;
+}
+
+// The 32-bit compose of value v (0..255) with colour C into pixel P.
+inline void ComposeRow32(uint32_t* pixel, uint32_t colour, uint32_t v, bool over)
+{
+    if (!over) {
+        BlendPixelAlphaLocked32(pixel, &colour, uint8_t(v));
+        return;
+    }
+    const uint32_t p = *pixel, pa = p >> 24, ca = colour >> 24;
+    if (pa == 0) {
+        *pixel = v < 255 ? (colour & 0x00FFFFFFu) | (Mul8(ca, v) << 24) : colour;
+    } else if (ca == 255 && v == 255) {
+        *pixel = colour;
+    } else if (pa == 255) {
+        const uint32_t l = Mul8(ca, v);
+        uint32_t out = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8)
+            out |= R8(((colour >> s) & 0xFFu) * l + ((p >> s) & 0xFFu) * (255u - l)) << s;
+        *pixel = out;
+    } else {
+        BlendPixelOverPartial32(pixel, colour, v);
+    }
+}
+
+template <ERow K, class TImage>
+void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* texture, const TDiscRowContext& c,
+             int y)
+{
+    const TDabSwitches& sw = *c.params;
+    const TRect& rc = *c.rect;
+    const int x0 = rc.x, x1 = rc.x + rc.w;
+    if (unsigned(y) >= unsigned(target.Height()) || x1 <= x0)
+        return;
+    const TDiscFixed& f = c.fixed;
+    const TDiscGrid& g = c.grid;
+    constexpr uint32_t kMax = K == ERow::k16 ? 65535u : 255u;
+    const bool useProfile = sw.useProfile && c.profile.table;
+    const bool antialias = sw.antialias, noise = sw.noiseDither, unionMode = sw.unionMode;
+    const bool over = sw.composeOver, maxMode = c.maxMode && (K == ERow::k8 || K == ERow::k16);
+    const uint32_t colour = c.colour;
+    const uint32_t start = (K == ERow::k8 && maxMode) ? c.colourOpacity : c.opacity;
+    const bool useTexture = texture && texture->Width() > 0 && (K == ERow::k8 || K == ERow::k16);
+    const uint8_t colourBit = uint8_t(colour & 1u);
+
+    // Profile index: d2 x r4 / r8sq for small discs, else on d2 / 256 (64-bit products, index clamped).
+    const uint64_t* table = c.profile.table;
+    const int64_t tableLast = std::max<int64_t>(c.profile.tableSize - 1, 0);
+    const int64_t profileDiv = f.small ? f.r8sq : (f.r8sq >> 8);
+    const int profileShift = f.small ? 0 : 8;
+
+    const int64_t cy = f.y8 - 8 * int64_t(y) - 4, cy2 = cy * cy;
+    const int64_t top8 = c.top8;
+    const int64_t sy0 = int64_t(g.n) * y - f.yn;
+    const int row = y >> 7, ty = y & 127;
+
+    for (int i = x0; i < x1;) {
+        const int col = i >> 7;
+        int end = std::min(x1, (col + 1) << 7);
+        const uint8_t* mp = nullptr;
+        uint8_t mu = 255;
+        if (mask) {
+            const int mx = c.maskX + (i - x0);
+            end = std::min(end, i + (128 - (mx & 127)));
+            mp = mask->PeekPixel(mx, c.maskY, &mu);
+            if (!mp && mu == 0) {
+                i = end;
+                continue;
+            }
+        }
+        TImage* tile = c.allocTiles ? target.TileAllocChecked(col, row) : target.GetTile(col, row);
+        if (!tile)
+            return;
+        [[maybe_unused]] uint8_t* bits = nullptr;
+        [[maybe_unused]] typename CImageTile<TImage, 128>::Value* pix = nullptr;
+        if constexpr (K == ERow::k1)
+            bits = tile->Pixels() + size_t(ty) * 16;
+        else
+            pix = tile->Data() + size_t(ty) * 128;
+
+        for (int px = i; px < end; ++px) {
+            const uint8_t m = mp ? *mp++ : mu;
+            const int tx = px & 127;
+            [[maybe_unused]] uint32_t old = 0;
+            if constexpr (K == ERow::k1)
+                old = (bits[tx >> 3] >> (tx & 7)) & 1u;
+            else if constexpr (K != ERow::k32)
+                old = pix[tx];
+            if (K == ERow::k8 && maxMode && old >= start)
+                continue;
+
+            // Geometry: the value and the corners inside (4: no edge coverage needed).
+            uint32_t v;
+            int k;
+            if (useProfile) {
+                const int64_t cx = f.x8 - 8 * int64_t(px) - 4;
+                const int64_t d2 = cx * cx + cy2;
+                if (d2 >= f.r8sq)
+                    continue;
+                int64_t index = profileDiv ? (d2 >> profileShift) * c.r4 / profileDiv : 0;
+                if (index < 0)
+                    continue;
+                index = std::min(index, tableLast);
+                v = uint32_t(table[index]);
+                if (v == 0)
+                    continue;
+                k = (f.small && K != ERow::k1) ? 1 : 4;
+            } else if (f.small) {
+                k = 1;
+                v = start;
+            } else {
+                k = DiscCorners8(f, c.left8 + 8 * int64_t(px - x0), top8);
+                if (k == 0)
+                    continue;
+                v = start;
+            }
+
+            if constexpr (K == ERow::k1) {
+                if (m < 128)
+                    continue;
+            } else {
+                if (m == 0)
+                    continue;
+                if (m < 255)
+                    v = Mul8(v, m);
+            }
+
+            if (k != 4) {
+                const uint32_t cov = uint32_t(DiscSubCoverage(g, int64_t(g.n) * px - f.xn, sy0, f.rnSq));
+                if constexpr (K == ERow::k1) {
+                    if (cov < 128)
+                        continue;
+                } else {
+                    if (!antialias) {
+                        if (cov < 128)
+                            continue;
+                    } else {
+                        v = Mul8(v, cov);
+                    }
+                }
+            }
+
+            if (noise) {
+                const uint32_t t = NoiseThreshold(px, y);
+                if constexpr (K == ERow::k16) {
+                    if (t > (v >> 8))
+                        continue;
+                    v = 65535;
+                } else if constexpr (K == ERow::k1) {
+                    if (t > v)
+                        continue;
+                } else {
+                    if (t > v)
+                        continue;
+                    v = 255;
+                }
+            }
+
+            if (useTexture) {
+                uint8_t t;
+                texture->GetPixelWrap(&t, px, y);
+                v = Mul8(v, t);
+            }
+
+            if constexpr (K == ERow::k1) {
+                uint8_t& b = bits[tx >> 3];
+                b = uint8_t((b & ~(1u << (tx & 7))) | (uint32_t(colourBit) << (tx & 7)));
+            } else if constexpr (K == ERow::k32) {
+                ComposeRow32(&pix[tx], colour, v, over);
+            } else {
+                using P = typename CImageTile<TImage, 128>::Value;
+                if (maxMode) {
+                    if (old < v)
+                        pix[tx] = P(v);
+                } else if (v == kMax) {
+                    pix[tx] = P(colour);
+                } else if (unionMode) {
+                    const uint64_t a = K == ERow::k16 ? Mul16(colour, v) : Mul8(colour, v);
+                    const uint64_t s = uint64_t(colour) * v + uint64_t(kMax) * old + 1 - a * old;
+                    pix[tx] = P(K == ERow::k16 ? (s + (s >> 16)) >> 16 : (s + (s >> 8)) >> 8);
+                } else {
+                    const uint64_t t = uint64_t(kMax - v) * old + uint64_t(colour) * v + 1;
+                    pix[tx] = P(K == ERow::k16 ? (t + (t >> 16)) >> 16 : (t + (t >> 8)) >> 8);
+                }
+            }
+        }
+        i = end;
+    }
+}
+
+}  // namespace
+
+bool InitDiscRowContext8(TDiscRowContext& ctx, const TDabParams8& params, const TRect& rect, double x, double y,
+                         double r)
+{
+    return InitContext(ctx, params, rect, x, y, r, params.colour, params.opacity);
+}
+
+bool InitDiscRowContext16(TDiscRowContext& ctx, const TDabParams16& params, const TRect& rect, double x, double y,
+                          double r)
+{
+    return InitContext(ctx, params, rect, x, y, r, params.colour, params.opacity);
+}
+
+bool InitDiscRowContext32(TDiscRowContext& ctx, const TDabParams32& params, const TRect& rect, double x, double y,
+                          double r)
+{
+    return InitContext(ctx, params, rect, x, y, r, params.colour, params.opacity);
+}
+
+void DrawDiscRow16(CImageTile<CImage16, 128>& target, const TMask* mask, const CImage8* texture,
+                   const TDiscRowContext& ctx, int y)
+{
+    DrawRow<ERow::k16>(target, mask, texture, ctx, y);
+}
+
+void DrawDiscRow8(CImageTile<CImage8, 128>& target, const TMask* mask, const CImage8* texture,
+                  const TDiscRowContext& ctx, int y)
+{
+    DrawRow<ERow::k8>(target, mask, texture, ctx, y);
+}
+
+void DrawDiscRow32(CImageTile<CImage32, 128>& target, const TMask* mask, const CImage8* texture,
+                   const TDiscRowContext& ctx, int y)
+{
+    DrawRow<ERow::k32>(target, mask, texture, ctx, y);
+}
+
+void DrawDiscRow1(CImageTile<CImage1, 128>& target, const TMask* mask, const CImage8* texture,
+                  const TDiscRowContext& ctx, int y)
+{
+    DrawRow<ERow::k1>(target, mask, texture, ctx, y);
+}
