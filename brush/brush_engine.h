@@ -232,6 +232,27 @@ public:
     // erase-through flag, or for the destination "layer" the result of the last copy.
     bool MergeUnified(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect, int format);
 
+    // ---- The stroke merge (stroke_merge.cpp) ----
+    // Merges what the work buffers hold over the cells of the pass grid (layer coordinates) into the
+    // target: each rectangle is restored from the pre-stroke copy and the buffers composited again, so a
+    // flush is repeatable. False, with out empty, when the grid has no dirty cell; else true with the merged
+    // bounds in out, which dirtyRect and dirtyGrid take too.
+    bool FlushStroke(const CBrushInfo& brush, const TStrokeStyle& style, TRect& out, CDirtyGrid& pass);
+    // The merge of targetFormat over one rectangle (layer coordinates).
+    void MergeStroke(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke1(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke8(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke16(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke32(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke64(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    // The blur kind: the pre-stroke pixels blurred around the rectangle into the blur buffer, then mixed
+    // with the pre-stroke pixels by coverage8.
+    void MergeBlurred(const CBrushInfo& brush, const TRect& rect);
+    void MergeBlur32(const TRect& rect, koru::CImageTile32& target, const koru::CImageTile32& blurred,
+                     const koru::CImageTile32& backup, const koru::CImageTile8& coverage);
+    void MergeBlur8(const TRect& rect, koru::CImageTile8& target, const koru::CImageTile8& blurred,
+                    const koru::CImageTile8& backup, const koru::CImageTile8& coverage);
+
     // ---- Scripts ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
     void CloseScripts();
