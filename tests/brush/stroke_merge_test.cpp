@@ -7,6 +7,8 @@
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/stroke_style.h"
 #include "brush/brush_engine.h"
+#include "brush/script_globals.h"
+#include "canvas/base/brush_display.h"
 #include "core/image/dirty_grid.h"
 
 using namespace koru;
@@ -243,6 +245,86 @@ TEST_F(StrokeMergeTest, KindsWithoutA64BitRowLeaveTheTarget)
         ASSERT_TRUE(Flush(TRect(0, 0, 100, 100)));
         EXPECT_EQ(Px(t64, 50, 50), 0xFFFF111122223333ull) << kind;
     }
+}
+
+// In brush dirty mode a large, sparse pass merges by runs of dirty cells: the space between them is not
+// restored. Outside the mode the bounds are merged once.
+TEST_F(StrokeMergeTest, SparsePassesMergeByRunsInDirtyMode)
+{
+    Bind(kTargetBits32);
+    engine.SetDabKind(kBrushPen);
+    for (bool dirtyMode : {true, false}) {
+        SetBrushDirtyMode(dirtyMode);
+        t32.FillRect(0, 0, kW, kH, 0xFF00FF00u);  // differs from the pre-stroke copy
+        CDirtyGrid pass(kW, kH, 128);
+        pass.MarkRect(TRect(0, 0, 10, 10));
+        pass.MarkRect(TRect(390, 290, 10, 10));
+        TRect out;
+        ASSERT_TRUE(engine.FlushStroke(brush, style, out, pass));
+        EXPECT_EQ(out, TRect(0, 0, 400, 300));
+        EXPECT_EQ(Px(t32, 5, 5), 0u);
+        EXPECT_EQ(Px(t32, 200, 150), dirtyMode ? 0xFF00FF00u : 0u) << dirtyMode;
+    }
+    SetBrushDirtyMode(false);
+}
+
+// A script stroke takes its slots' cells, grows the merged rectangle by 2 pixels and clears the slots;
+// merge mode 2 leaves the layer to the script.
+TEST_F(StrokeMergeTest, ScriptFlushGrowsByTwoAndTakesTheSlots)
+{
+    Bind(kTargetBits32);
+    engine.SetDabKind(kBrushScript);
+    engine.scriptSlots.resize(1);
+    engine.scriptSlots[0].dirtyGrid.Reset(kW, kH, 128, true);
+    engine.scriptSlots[0].dirtyGrid.MarkRect(TRect(20, 30, 40, 50));
+    t32.FillRect(0, 0, kW, kH, 0xFF00FF00u);
+    SetScriptMergeMode(2);
+    CDirtyGrid pass(kW, kH, 128);
+    TRect out;
+    ASSERT_TRUE(engine.FlushStroke(brush, style, out, pass));
+    EXPECT_EQ(out, TRect(18, 28, 44, 54));
+    EXPECT_TRUE(engine.scriptSlots[0].dirtyGrid.IsClean());
+    EXPECT_EQ(Px(t32, 30, 40), 0xFF00FF00u);
+    SetScriptMergeMode(1);
+}
+
+// The edge kinds swap their colours on 32-bit targets when option 1 is 1.
+TEST_F(StrokeMergeTest, EdgeColoursSwapOnThirtyTwoBits)
+{
+    Bind(kTargetBits32);
+    engine.SetDabKind(kBrushEdge);
+    brush.kind = kBrushEdge;
+    style.color = 0xFFFF0000u;
+    style.backColor = 0xFF0000FFu;
+    for (int swap : {0, 1}) {
+        brush.options.value[1] = swap;
+        buffers.edgeFore8.FillRect(10, 10, 30, 30, 255);
+        ASSERT_TRUE(Flush(TRect(10, 10, 30, 30)));
+        EXPECT_EQ(Px(t32, 20, 20), swap ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_FALSE(buffers.color32.HasTiles());
+    }
+}
+
+// The blur mixes pre-stroke and blurred pixels by coverage; a strength of 0 still blurs at radius 0.5 or
+// more.
+TEST_F(StrokeMergeTest, BlurMixesByCoverage)
+{
+    Bind(kTargetBits8);
+    buffers.ResizeBlur(kW, kH);
+    engine.SetDabKind(kBrushBlur);
+    brush.kind = kBrushBlur;
+    brush.options.value[0] = 0;
+    brush.curR = 20;
+    for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kH; ++y)
+            b8.SetPixel(x, y, (x & 1) ? 255 : 0);
+    buffers.coverage8.FillRect(100, 100, 20, 20, 255);
+    ASSERT_TRUE(Flush(TRect(90, 90, 40, 40)));
+    EXPECT_EQ(Px(t8, 95, 95), Px(b8, 95, 95));  // no coverage: the pre-stroke pixel
+    const int blurred = Px(t8, 110, 110);
+    EXPECT_GT(blurred, 0);
+    EXPECT_LT(blurred, 255);
+    EXPECT_EQ(Px(t8, 110, 110), Px(buffers.blur8, 110, 110));
 }
 
 }  // namespace
