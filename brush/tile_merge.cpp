@@ -160,7 +160,7 @@ bool TTileMerge<TSrcTiled, TDstTiled>::BlendTileRectParallel(const Ctx* ctx, TDs
     }
     const bool skipEmpty = OpSkipsEmptySource(ctx->op);
     std::vector<TTileJob> jobs;
-    jobs.reserve(size_t(std::max<int64_t>(0, (cells.col1 - cells.col0) * (cells.row1 - cells.row0))));
+    jobs.reserve(size_t(std::max<int64_t>(0, cells.col1 - cells.col0) * std::max<int64_t>(0, cells.row1 - cells.row0)));
     for (int64_t r = cells.row0; r < cells.row1; ++r) {
         for (int64_t c = cells.col0; c < cells.col1; ++c) {
             const TRect part = PartOf(srcRect, c, r);

@@ -353,6 +353,7 @@ TEST(TileMerge, EmptyRectangleMergesNothing)
     EXPECT_TRUE(BlendTileRectParallel(&ctx, dst, 0, 0, src, TRect()));
     EXPECT_TRUE(BlendTileRect(&ctx, dst, 0, 0, src, TRect(0, 0, -5, 10)));
     EXPECT_TRUE(BlendTileRect(&ctx, dst, 1 << 30, 0, src, TRect(0, 0, 256, 256)));
+    EXPECT_TRUE(BlendTileRectParallel(&ctx, dst, -(1 << 30), -(1 << 30), src, TRect(0, 0, 256 * 64, 256 * 64)));
     EXPECT_FALSE(dst.IsNotEmpty());
 }
 
