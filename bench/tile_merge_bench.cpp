@@ -2,13 +2,14 @@
 // 16->32, 8->32, 64->32 and 16->64 over squares of 2 x 2, 4 x 4 and 32 x 32 tiles, with a dense source
 // (every tile allocated) and a sparse one (one tile in four allocated, the rest empty). The destination has
 // every tile allocated. Pixels per second count the pixels of the square; the reference in the same run is
-// a tile-by-tile copy of the same square between two 32-bit images (CopyTilesInRect, the whole-tile copy
-// the merges restore with). The counters give the tile jobs and the task groups of the driver.
+// CopyTilesRect32 over the same square between two 32-bit images (the tile-by-tile copy the merges restore
+// with). The counters give the tile jobs and the task groups of the driver.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "brush/base/stroke_buffers.h"
 #include "brush/tile_merge.h"
 #include "core/blend/blend_mode.h"
 #include "core/util/parallel_for.h"
@@ -104,7 +105,7 @@ void BM_CopyTilesRect32(benchmark::State& state)
     FillDest(dst, tiles);
     const TRect rect(0, 0, tiles * 128, tiles * 128);
     for (auto _ : state) {
-        dst.CopyTilesInRect(src, rect);
+        CopyTilesRect32(dst, src, rect);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * rect.Area());
