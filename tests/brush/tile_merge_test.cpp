@@ -212,6 +212,40 @@ TEST(TileMerge, DriverSwitchesBetweenSerialOneGroupAndSeveralGroups)
     SetThreadCountOverride(0);
 }
 
+// Several groups on the workers, the same call without threads and the serial kernel give the same pixels.
+TEST(TileMerge, ThreadsChangeNoPixel)
+{
+    SetThreadCountOverride(8);
+    CImageTile16 src;
+    FillPattern(src, 16 * 128, 12 * 128, 3, 0);
+    CImageTile32 before;
+    FillPattern(before, 16 * 128, 12 * 128, 5, 2);
+    TBlendContext32 ctx;
+    ctx.Init(kOpNormal);
+    ctx.opacity = 200;
+    ctx.colour = 0xFF102030u;
+    const TRect rect(0, 0, 16 * 128, 12 * 128);
+    CImageTile32 threaded, serialRunner, serialKernel;
+    ASSERT_TRUE(threaded.CopyFrom(before));
+    ASSERT_TRUE(serialRunner.CopyFrom(before));
+    ASSERT_TRUE(serialKernel.CopyFrom(before));
+    TTileMergeStats st;
+    EXPECT_TRUE(BlendTileRectParallel(&ctx, threaded, 0, 0, src, rect, &st));
+    EXPECT_GT(st.groups, 1);
+    SetMultiThreadEnabled(false);
+    EXPECT_TRUE(BlendTileRectParallel(&ctx, serialRunner, 0, 0, src, rect));
+    SetMultiThreadEnabled(true);
+    EXPECT_TRUE(BlendTileRect(&ctx, serialKernel, 0, 0, src, rect));
+    int differ = 0;
+    for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x) {
+            const uint32_t v = Pixel(threaded, x, y);
+            differ += v != Pixel(serialRunner, x, y) || v != Pixel(serialKernel, x, y);
+        }
+    EXPECT_EQ(differ, 0);
+    SetThreadCountOverride(0);
+}
+
 TEST(TileMerge, JobsAreDealtToGroupsInTurn)
 {
     std::vector<M16To32::TTileJob> jobs(1000);
