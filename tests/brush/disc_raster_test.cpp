@@ -160,8 +160,9 @@ TEST(DiscLarge, NoOverflowAtLargeRadii)
         EXPECT_LE(w, last) << x;
         last = w;
         const double u = (x + 0.5 - 1650.0) / r;
-        if (u < 0.85)
+        if (u < 0.85) {
             EXPECT_NEAR(w, 65535 * SoftTipValue(u, 1.0), 65535 * 0.01 + 1) << x;
+        }
     }
     EXPECT_GT(At(t, 1650 + 1400, 1), 0) << "well inside the rim";
 }
