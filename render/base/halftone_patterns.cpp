@@ -94,6 +94,12 @@ bool DiscPattern(CImage1& img, int n, int i)
     return true;
 }
 
+// Bit (x, y) of a pattern; x and y lie inside it.
+inline uint8_t PatternBit(const CImage1& img, int x, int y)
+{
+    return (img.Pixels()[size_t(y) * size_t(img.Stride()) + size_t(x >> 3)] >> (x & 7)) & 1;
+}
+
 }  // namespace
 
 // ---- CToneSet ----
@@ -241,9 +247,11 @@ uint8_t CToneSet::DotAt(int x, int y, int level) const
         return 1;
     if (!m_tonePatterns)
         return level >= 128 ? 1 : 0;
-    const int cx = x / m_cellWidth, px = x % m_cellWidth;
-    const int cy = y / m_cellHeight, py = y % m_cellHeight;
-    uint8_t bit = 0;
+    const int cx = x / m_cellWidth, cy = y / m_cellHeight;
+    int px = x % m_cellWidth, py = y % m_cellHeight;
+    // Negative coordinates are not defined; in release builds they still read inside the patterns.
+    px += px < 0 ? m_cellWidth : 0;
+    py += py < 0 ? m_cellHeight : 0;
     const int b = m_levelBlend[level];
     if (m_kind == 1) {
         if ((cx + cy) & 1) {
@@ -252,29 +260,22 @@ uint8_t CToneSet::DotAt(int x, int y, int level) const
         } else if (level >= 128) {
             return 1;
         }
-        if (b <= 0) {
-            m_tonePatterns[level].GetPixel(&bit, px, py);
-            return bit;
-        }
+        if (b <= 0)
+            return PatternBit(m_tonePatterns[level], px, py);
         const int l = cx + (cx + cy) / 2;
         const int q = m_bayer8[(l & 7) + 8 * ((cy - l) & 7)];
         const int next = m_levelNext[level];
         if (next == 128 || next == 255) {
             if (b >= q)
                 return 1;
-            m_tonePatterns[m_levelFirst[level]].GetPixel(&bit, px, py);
-            return bit;
+            return PatternBit(m_tonePatterns[m_levelFirst[level]], px, py);
         }
-        m_tonePatterns[b < q ? m_levelFirst[level] : next].GetPixel(&bit, px, py);
-        return bit;
+        return PatternBit(m_tonePatterns[b < q ? m_levelFirst[level] : next], px, py);
     }
-    if (b <= 0) {
-        m_tonePatterns[level].GetPixel(&bit, px, py);
-        return bit;
-    }
+    if (b <= 0)
+        return PatternBit(m_tonePatterns[level], px, py);
     const int q = m_bayer8[(cx & 7) + 8 * (cy & 7)];
-    m_tonePatterns[b < q ? m_levelFirst[level] : m_levelNext[level]].GetPixel(&bit, px, py);
-    return bit;
+    return PatternBit(m_tonePatterns[b < q ? m_levelFirst[level] : m_levelNext[level]], px, py);
 }
 
 // ---- CTonePattern ----
