@@ -79,9 +79,10 @@ inline int64_t DivExact(int64_t a, int64_t d, double inv)
     return q;
 }
 
-// A run of n pixels of an 8- or 16-bit row painted with one value v.
+// A run of n pixels of an 8- or 16-bit row painted with one value v; plain loops the compiler vectorises
+// (the same integer steps as the per-pixel compose, so the same results).
 template <uint32_t kMax, class T>
-void ComposeRun(T* p, int n, uint32_t v, uint32_t colour, bool maxMode, bool unionMode)
+__attribute__((noinline, optimize("tree-vectorize"))) void ComposeRun(T* p, int n, uint32_t v, uint32_t colour, bool maxMode, bool unionMode)
 {
     if (maxMode) {
         for (int i = 0; i < n; ++i)
@@ -94,6 +95,13 @@ void ComposeRun(T* p, int n, uint32_t v, uint32_t colour, bool maxMode, bool uni
         for (int i = 0; i < n; ++i) {
             const uint64_t s = uint64_t(colour) * v + uint64_t(kMax) * p[i] + 1 - a * p[i];
             p[i] = T(kMax == 255 ? (s + (s >> 8)) >> 8 : (s + (s >> 16)) >> 16);
+        }
+    } else if constexpr (kMax == 255) {
+        // (255 - v) o + colour v + 1 and t + (t >> 8) stay below 2^16: 16-bit lanes.
+        const uint16_t add = uint16_t(colour * v + 1), keep = uint16_t(255 - v);
+        for (int i = 0; i < n; ++i) {
+            const uint16_t t = uint16_t(keep * p[i] + add);
+            p[i] = T(uint16_t(t + (t >> 8)) >> 8);
         }
     } else {
         // (kMax - v) o + colour v + 1 stays below 2^32 for 16-bit values.
