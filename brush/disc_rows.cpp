@@ -279,8 +279,8 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
                     if (!antialias) {
                         if (cov < 128)
                             return;
-                    } else {
-                        v = Mul8(v, cov);
+                    } else if (cov < 255) {
+                        v = Mul8(v, cov);  // full coverage keeps v: mul8 of a 16-bit value by 255 loses one
                     }
                 }
             }
@@ -304,7 +304,8 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
             if (useTexture) {
                 uint8_t t;
                 texture->GetPixelWrap(&t, px, y);
-                v = Mul8(v, t);
+                if (t < 255)
+                    v = Mul8(v, t);
             }
 
             if constexpr (K == ERow::k1) {

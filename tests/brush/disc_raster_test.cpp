@@ -470,3 +470,17 @@ TEST(NoiseTable, FilledAtStartAndRefilledFromTheThreadsSequence)
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(t[i], uint8_t(RandomIntFrom(state))) << i;
 }
+
+// Small discs take the sub-sampled path on every pixel: a fully covered centre keeps full strength.
+TEST(DiscTiled, SmallDiscCentreReachesFullStrength)
+{
+    for (const double r : {1.0, 2.0, 3.0, 8.0}) {
+        TDabParams16 p;
+        p.colour = 65535;
+        p.opacity = 65535;
+        TTiled<CImage16> img;
+        ASSERT_TRUE(img.Resize(64, 64));
+        ASSERT_TRUE(DrawDiscTiled16(p, img, TDisc{20.5, 20.5, r}, kNoMask));
+        EXPECT_EQ(At(img, 20, 20), 65535) << "radius " << r;
+    }
+}
