@@ -183,21 +183,27 @@ public:
     bool SaveKVPFast(TFastSaveStats& stats, const QString& currentFile, const QString& folder, QString& newPath);
     bool SaveKVPIncremental(TFastSaveStats& stats, const QString& previousPath, const QString& xmlPath,
                             const QString& binPath, const QString& newPath);
-    // The file this document last wrote or read, by its creation time and revision; the incremental save
-    // reuses chunks only from that file.
-    void SetFileIdentity(const QString& path, int64_t createTime, int64_t revision)
+    // The file this document last wrote or read: its path, creation time and revision, and the size and
+    // modification time it had then. The incremental save reuses chunks only from that file, unchanged.
+    struct TFileIdentity {
+        QString path;  // empty: none
+        int64_t createTime = 0;
+        int64_t revision = 0;
+        int64_t size = 0;
+        int64_t modified = 0;
+        bool operator==(const TFileIdentity& o) const
+        {
+            return path == o.path && createTime == o.createTime && revision == o.revision && size == o.size &&
+                   modified == o.modified;
+        }
+    };
+    void SetFileIdentity(const TFileIdentity& identity) { m_fileIdentity = identity; }
+    void ClearFileIdentity() { m_fileIdentity = TFileIdentity(); }
+    bool IsFileIdentity(const TFileIdentity& identity) const
     {
-        m_filePath = path;
-        m_fileCreateTime = createTime;
-        m_fileRevision = revision;
+        return !m_fileIdentity.path.isEmpty() && m_fileIdentity == identity;
     }
-    void ClearFileIdentity() { m_filePath.clear(); }
-    bool IsFileIdentity(const QString& path, int64_t createTime, int64_t revision) const
-    {
-        return !m_filePath.isEmpty() && m_filePath == path && m_fileCreateTime == createTime &&
-               m_fileRevision == revision;
-    }
-    const QString& GetFilePath() const { return m_filePath; }
+    const TFileIdentity& GetFileIdentity() const { return m_fileIdentity; }
 
     // ---- Layer list, ids and folders (document_layers.cpp) ----
     // Index 0 is the bottom layer. A folder's members, at any depth, lie directly below it and carry its id
@@ -712,9 +718,7 @@ private:
     QString m_name;
     int64_t m_createTime = 0;
     int64_t m_revision = 0;
-    QString m_filePath;  // the file of the identity; empty: none
-    int64_t m_fileCreateTime = 0;
-    int64_t m_fileRevision = 0;
+    TFileIdentity m_fileIdentity;
     int m_width = 10;
     int m_height = 10;
     int m_dpi = 600;

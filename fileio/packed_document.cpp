@@ -10,6 +10,9 @@
 
 #include <tinyxml.h>
 
+#include <QFileInfo>
+#include <QDateTime>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -196,6 +199,47 @@ bool VerifyPackedDocument(const QString& path)
     return true;
 }
 
+bool ReadFileIdentity(const QString& path, CDocument::TFileIdentity& identity)
+{
+    identity = CDocument::TFileIdentity();
+    TKvpPackHeader header;
+    int64_t fileSize = 0;
+    TiXmlDocument xml;
+    if (!ReadPackHeader(path, header, fileSize, nullptr) ||
+        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, nullptr))
+        return false;
+    const TiXmlElement* root = GetXmlFirstChild(&xml, "Kviapp");
+    const TiXmlElement* create = GetXmlFirstChild(root, "CreateTime");
+    const TiXmlElement* update = GetXmlFirstChild(root, "UpdateTime");
+    if (!create || !update)
+        return false;
+    bool ok = true;
+    identity.createTime = QString::fromStdString(GetXmlAttribute(create, "time")).toLongLong(&ok);
+    if (!ok)
+        return false;
+    identity.revision = QString::fromStdString(GetXmlAttribute(update, "rev")).toLongLong(&ok);
+    if (!ok)
+        return false;
+    identity.path = NormalizePath(path);
+    identity.size = fileSize;
+    identity.modified = QFileInfo(identity.path).lastModified().toMSecsSinceEpoch();
+    return true;
+}
+
+namespace {
+
+// The identity of a file this document has just written or read.
+void NoteFileIdentity(CDocument& document, const QString& path)
+{
+    CDocument::TFileIdentity identity;
+    if (ReadFileIdentity(path, identity))
+        document.SetFileIdentity(identity);
+    else
+        document.ClearFileIdentity();
+}
+
+}  // namespace
+
 // ---- Open and save ----
 
 bool CDocument::OpenKVP(const QString& path, TLoadOptions& options, TProgressFunc progress)
@@ -208,7 +252,7 @@ bool CDocument::OpenKVP(const QString& path, TLoadOptions& options, TProgressFun
     if (!xmlPath.isEmpty())
         RemoveFile(xmlPath);
     if (ok && !options.merge && !options.reuseLayers)
-        SetFileIdentity(NormalizePath(path), GetCreateTime(), GetRevision());
+        NoteFileIdentity(*this, path);
     return ok;
 }
 
@@ -247,7 +291,7 @@ bool CDocument::SaveKVP(const QString& target, TSaveOptions& options)
         return false;
     }
     ClearChangedFlags();
-    SetFileIdentity(NormalizePath(target), GetCreateTime(), GetRevision());
+    NoteFileIdentity(*this, target);
     return true;
 }
 
@@ -263,31 +307,6 @@ bool CDocument::SaveKVPFast(TFastSaveStats& stats, const QString& currentFile, c
                               parts + base + QStringLiteral(".kvibin"), newPath);
 }
 
-namespace {
-
-// "time" of "CreateTime" and "rev" of "UpdateTime" of a packed file; false when they cannot be read.
-bool ReadFileIdentity(const QString& path, int64_t& createTime, int64_t& revision)
-{
-    TKvpPackHeader header;
-    int64_t fileSize = 0;
-    TiXmlDocument xml;
-    if (!ReadPackHeader(path, header, fileSize, nullptr) ||
-        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, nullptr))
-        return false;
-    const TiXmlElement* root = GetXmlFirstChild(&xml, "Kviapp");
-    const TiXmlElement* create = GetXmlFirstChild(root, "CreateTime");
-    const TiXmlElement* update = GetXmlFirstChild(root, "UpdateTime");
-    if (!create || !update)
-        return false;
-    bool ok = true;
-    createTime = QString::fromStdString(GetXmlAttribute(create, "time")).toLongLong(&ok);
-    if (!ok)
-        return false;
-    revision = QString::fromStdString(GetXmlAttribute(update, "rev")).toLongLong(&ok);
-    return ok;
-}
-
-}  // namespace
 
 bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previousPath, const QString& xmlPath,
                                    const QString& binPath, const QString& newPath)
@@ -305,9 +324,8 @@ bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previou
     if (!FileExists(previousPath))
         return fullSave();
     // Chunks are taken only from the file this document last wrote or read, unchanged since.
-    int64_t fileCreate = 0, fileRevision = 0;
-    if (!ReadFileIdentity(previousPath, fileCreate, fileRevision) ||
-        !IsFileIdentity(NormalizePath(previousPath), fileCreate, fileRevision))
+    CDocument::TFileIdentity identity;
+    if (!ReadFileIdentity(previousPath, identity) || !IsFileIdentity(identity))
         return fullSave();
 
     int64_t start = GetElapsedMs();
@@ -384,7 +402,7 @@ bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previou
     RemoveFile(binPath);
     if (ok) {
         ClearChangedFlags();
-        SetFileIdentity(NormalizePath(newPath), GetCreateTime(), GetRevision());
+        NoteFileIdentity(*this, newPath);
     }
     return ok;
 }
@@ -399,7 +417,7 @@ bool SaveDocumentToTarget(CDocument& document, const QString& target, bool fast,
         if (document.SaveKVPFast(stats, path, GetDirectory(path), newPath)) {
             ok = RenameFileReplace(newPath, path);
             if (ok)
-                document.SetFileIdentity(path, document.GetCreateTime(), document.GetRevision());
+                NoteFileIdentity(document, path);
         }
         RemoveFile(newPath);
     }

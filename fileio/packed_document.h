@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/util/progress.h"
+#include "document/document.h"
 #include "fileio/load_options.h"
 
 class CDocument;
@@ -65,6 +66,10 @@ struct TFastSaveStats {
 // the target; else, or when that fails, the full save; then CheckPackedSize on the target. options, when
 // given, receives the full save's code.
 bool SaveDocumentToTarget(CDocument& document, const QString& target, bool fast, TSaveOptions* options = nullptr);
+
+// The identity a packed file has now: its path, "time" of "CreateTime", "rev" of "UpdateTime", size and
+// modification time; false when the file or those values cannot be read.
+bool ReadFileIdentity(const QString& path, CDocument::TFileIdentity& identity);
 
 // The names of the parts inside the private temporary folder.
 QString TempXmlPartPath();

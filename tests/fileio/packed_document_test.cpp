@@ -228,7 +228,11 @@ TEST(DocumentFile, RoundTripOverLayerKinds)
             EXPECT_EQ(CountDifferences(layer->GetMask()->GetImage(), got.GetMask()->GetImage()), 0);
             EXPECT_FALSE(got.GetMask()->IsEnabled());
         }
-        EXPECT_TRUE(dst.doc.IsFileIdentity(NormalizePath(path), src.doc.GetCreateTime(), src.doc.GetRevision()));
+        CDocument::TFileIdentity identity;
+        ASSERT_TRUE(ReadFileIdentity(path, identity));
+        EXPECT_TRUE(dst.doc.IsFileIdentity(identity));
+        EXPECT_TRUE(src.doc.IsFileIdentity(identity));
+        EXPECT_EQ(identity.revision, src.doc.GetRevision());
     }
 }
 
