@@ -5,6 +5,7 @@
 #include <string>
 
 #include "brush/base/brush_info.h"
+#include "brush/script_globals.h"
 #include "core/blend/blend_mode.h"
 #include "core/util/text_helpers.h"
 #include "core/util/xml_attributes.h"
@@ -27,13 +28,6 @@ bool KindHasClassicSoftEdge(int kind) { return kind == 2 || kind == 3 || kind ==
 
 double ClampRadius(double r) { return r > 0.1 ? (r < 2000.0 ? r : 2000.0) : 0.1; }
 double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
-
-// The file-name part of a path with either separator.
-QString FileNamePart(const QString& path)
-{
-    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
-}
 
 void WriteClassic(TiXmlElement* e, const CBrushInfo& brush)
 {
@@ -91,23 +85,29 @@ void WritePressurePreset(TiXmlElement* e, const CBrushInfo& brush)
     SetText(e, "ppInkFunc", TPressurePreset::InkFuncName(pp.ppInkFunc));
 }
 
-void ReadClassic(CXmlAttrReader& r, CBrushInfo& brush)
+// Each reader below stops at the first numeric attribute that is not a number and returns false; what
+// it set before keeps its new value.
+
+bool ReadClassic(CXmlAttrReader& r, CBrushInfo& brush)
 {
     const TiXmlElement* e = r.Element();
     TUnifiedBrushParams& b0 = brush.blocks[0];
     TBrushTip& tip0 = brush.FirstTip();
     const int kind = brush.kind;
+    bool scriptRead = false;
     if (kind == kBrushScript) {
-        // The script's parameter list comes with the script host.
-        brush.options.scriptFile = FileNamePart(GetXmlAttributeW(e, "file"));
+        brush.options.scriptFile = FileNameFromXml(GetXmlAttributeW(e, "file"));
+        scriptRead = !brush.options.scriptFile.isEmpty() && ReadScriptParams(brush, false, false).isEmpty();
     } else if (KindHasTipFile(kind)) {
-        tip0.uFile = GetXmlAttributeW(e, "file");
+        tip0.uFile = FileNameFromXml(GetXmlAttributeW(e, "file"));
     }
     if (KindHasClassicTexture(kind)) {
-        b0.uTextureFile = GetXmlAttributeW(e, "texFile");
+        b0.uTextureFile = FileNameFromXml(GetXmlAttributeW(e, "texFile"));
         if (!b0.uTextureFile.isEmpty()) {
             b0.uTextureOp = TextureOpFromKeyword(r.Text("texOp"));
             b0.uTextureEffect = r.Real("texEffect", 0.5);
+            if (r.Failed())
+                return false;
             b0.uTextureRandomOfs = r.Bool("texRandom", false);
         }
     }
@@ -115,10 +115,14 @@ void ReadClassic(CXmlAttrReader& r, CBrushInfo& brush)
     if (kDrawColorKeywords.Find(r.Text("drawColor"), &source)) {
         b0.uStrokeColor = source;
         if (source == kColorSpec) {
-            const uint32_t red = uint32_t(r.Int("drawColorFixedR", 0)) & 0xFF;
-            const uint32_t green = uint32_t(r.Int("drawColorFixedG", 0)) & 0xFF;
-            const uint32_t blue = uint32_t(r.Int("drawColorFixedB", 0)) & 0xFF;
-            b0.uStrokeColorSpec = (b0.uStrokeColorSpec & 0xFF000000u) | red << 16 | green << 8 | blue;
+            static const char* const kBytes[3] = {"drawColorFixedR", "drawColorFixedG", "drawColorFixedB"};
+            for (int i = 0; i < 3; ++i) {
+                const uint32_t byte = uint32_t(r.Int(kBytes[i], 0)) & 0xFF;
+                if (r.Failed())
+                    return false;
+                const int shift = 16 - 8 * i;
+                b0.uStrokeColorSpec = (b0.uStrokeColorSpec & ~(0xFFu << shift)) | byte << shift;
+            }
         }
     }
     const std::string aa = r.Text("aa");
@@ -132,15 +136,19 @@ void ReadClassic(CXmlAttrReader& r, CBrushInfo& brush)
         tip0.uSoftEdge = r.Bool("softEdge", kind == kBrushWatercolour);
     for (int i = 0; i < TBrushOptions::kMaxOptions; ++i) {
         const std::string name = "option" + std::to_string(i);
-        if (r.Has(name.c_str()))
-            brush.options.value[i] = r.Int(name.c_str(), brush.options.value[i]);
+        if (!r.Has(name.c_str()))
+            continue;
+        brush.options.value[i] = r.Int(name.c_str(), brush.options.value[i]);
+        if (r.Failed())
+            return false;
     }
-    // A script brush's ranges come from its script; until the script is read its values stay as stored.
-    if (kind != kBrushScript)
+    // A script brush's ranges come from its script: without it the values stay as stored.
+    if (kind != kBrushScript || scriptRead)
         brush.ClampOptions();
+    return true;
 }
 
-void ReadPressurePreset(CXmlAttrReader& r, CBrushInfo& brush)
+bool ReadPressurePreset(CXmlAttrReader& r, CBrushInfo& brush)
 {
     TPressurePreset& pp = brush.pressurePreset;
     if (brush.HasEntryExit() && r.Text("iriNuki") == "true") {
@@ -151,17 +159,30 @@ void ReadPressurePreset(CXmlAttrReader& r, CBrushInfo& brush)
     if (!on.empty())
         pp.enabled = on == "true";
     if (!pp.enabled)
-        return;
-    pp.ppStylusMul = r.Real("ppStylusMul", 1.0);
-    pp.ppFingerMul = r.Real("ppFingerMul", 1.0);
-    pp.ppFadeInLen = r.Real("ppFadeInLen", 0.5);
-    pp.ppFadeOutLen = r.Real("ppFadeOutLen", 0.5);
+        return true;
+    const struct {
+        const char* name;
+        double* value;
+        double absent;
+    } reals[] = {
+        {"ppStylusMul", &pp.ppStylusMul, 1.0},      {"ppFingerMul", &pp.ppFingerMul, 1.0},
+        {"ppFadeInLen", &pp.ppFadeInLen, 0.5},      {"ppFadeOutLen", &pp.ppFadeOutLen, 0.5},
+        {"ppInkPoolInLen", &pp.ppInkPoolInLen, 0.0}, {"ppInkPoolOutLen", &pp.ppInkPoolOutLen, 0.0},
+        {"ppInkPoolInAdd", &pp.ppInkPoolInAdd, 0.0}, {"ppInkPoolOutAdd", &pp.ppInkPoolOutAdd, 0.0},
+    };
+    for (int i = 0; i < 4; ++i) {
+        *reals[i].value = r.Real(reals[i].name, reals[i].absent);
+        if (r.Failed())
+            return false;
+    }
     pp.ppFadeFunc = TPressurePreset::ParseFadeFunc(r.Text("ppFadeFunc"));
-    pp.ppInkPoolInLen = r.Real("ppInkPoolInLen", 0.0);
-    pp.ppInkPoolOutLen = r.Real("ppInkPoolOutLen", 0.0);
-    pp.ppInkPoolInAdd = r.Real("ppInkPoolInAdd", 0.0);
-    pp.ppInkPoolOutAdd = r.Real("ppInkPoolOutAdd", 0.0);
+    for (int i = 4; i < 8; ++i) {
+        *reals[i].value = r.Real(reals[i].name, reals[i].absent);
+        if (r.Failed())
+            return false;
+    }
     pp.ppInkFunc = TPressurePreset::ParseInkFunc(r.Text("ppInkFunc"));
+    return true;
 }
 
 bool ReadUnified(const TiXmlElement* e, CBrushInfo& brush)
@@ -176,12 +197,51 @@ bool ReadUnified(const TiXmlElement* e, CBrushInfo& brush)
         brush.uEraser = h.Bool("uEraser", false);
         brush.uEraseThrough = h.Bool("uEraseThrough", false);
     }
-    bool ok = true;
     int i = 0;
     for (const TiXmlElement* s = GetXmlFirstChild(e, "uStroke"); s && i < CBrushInfo::kBlockCount;
          s = s->NextSiblingElement("uStroke"), ++i)
-        ok &= ReadUnifiedStrokeXml(s, brush.blocks[i]);
-    return ok;
+        if (!ReadUnifiedStrokeXml(s, brush.blocks[i]))
+            return false;
+    return true;
+}
+
+// The brush-wide sizes and levels.
+bool ReadSizes(CXmlAttrReader& r, CBrushInfo& brush, bool readGroup)
+{
+    if (readGroup) {
+        brush.group = r.Int("group", -1);
+        if (r.Failed())
+            return false;
+    }
+    brush.R = ClampRadius(r.Real("R", 0.0));
+    if (r.Failed())
+        return false;
+    if (r.Has("curR")) {
+        brush.curR = ClampRadius(r.Real("curR", brush.R));
+        if (r.Failed())
+            return false;
+    } else {
+        brush.curR = brush.R;
+    }
+    if (r.Has("minR")) {
+        brush.minR = Clamp01(r.Real("minR", brush.minR));
+        if (r.Failed())
+            return false;
+    }
+    if (r.Has("alpha")) {
+        brush.alpha = Clamp01(r.Real("alpha", brush.alpha));
+        if (r.Failed())
+            return false;
+    }
+    const double control = r.Real("control", 1.0);
+    if (r.Failed())
+        return false;
+    brush.control = (control < 0.01 || control > 4.0) ? 1.0 : control;
+    const int32_t correction = r.Int("correction", -1);
+    if (r.Failed())
+        return false;
+    brush.correction = correction < -1 ? -1 : correction;
+    return true;
 }
 
 }  // namespace
@@ -244,26 +304,12 @@ bool ReadBrushXml(const TiXmlElement* e, CBrushInfo& brush, bool readGroup, int 
     const std::string type = r.Text("type");
     brush.SetKind(BrushKindFromName(type));
     const bool unified = brush.kind == kBrushUnified;
-    if (!unified)
-        ReadClassic(r, brush);
-
-    if (readGroup)
-        brush.group = r.Int("group", -1);
-    brush.R = ClampRadius(r.Real("R", 0.0));
-    brush.curR = r.Has("curR") ? ClampRadius(r.Real("curR", brush.R)) : brush.R;
-    if (r.Has("minR"))
-        brush.minR = Clamp01(r.Real("minR", brush.minR));
-    if (r.Has("alpha"))
-        brush.alpha = Clamp01(r.Real("alpha", brush.alpha));
-    const double control = r.Real("control", 1.0);
-    brush.control = (control < 0.01 || control > 4.0) ? 1.0 : control;
-    const int32_t correction = r.Int("correction", -1);
-    brush.correction = correction < -1 ? -1 : correction;
-
-    ReadPressurePreset(r, brush);
-    bool ok = true;
-    if (unified)
-        ok = ReadUnified(e, brush);
+    if (!unified && !ReadClassic(r, brush))
+        return false;
+    if (!ReadSizes(r, brush, readGroup) || !ReadPressurePreset(r, brush))
+        return false;
+    if (unified && !ReadUnified(e, brush))
+        return false;
 
     if (version == 0 && !unified) {
         if (type == "bitmap")
@@ -275,5 +321,5 @@ bool ReadBrushXml(const TiXmlElement* e, CBrushInfo& brush, bool readGroup, int 
         else if (type == "scatterwc")
             brush.ConvertLegacyScatterWc();
     }
-    return ok && !r.Failed();
+    return true;
 }

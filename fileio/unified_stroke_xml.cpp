@@ -60,11 +60,24 @@ void ReadWord(const CXmlAttrReader& r, const char* name, const TKeywordTable& ta
         value = v;
 }
 
-// Only when present and not empty.
-void ReadIntIfPresent(CXmlAttrReader& r, const char* name, int32_t& value)
+// Only when present and not empty; false for a value that is not a number.
+bool ReadIntIfPresent(CXmlAttrReader& r, const char* name, int32_t& value)
 {
     if (r.Has(name))
         value = r.Int(name, value);
+    return !r.Failed();
+}
+
+bool ReadReal(CXmlAttrReader& r, const char* name, double absent, double& value)
+{
+    value = r.Real(name, absent);
+    return !r.Failed();
+}
+
+bool ReadInt(CXmlAttrReader& r, const char* name, int32_t absent, int32_t& value)
+{
+    value = r.Int(name, absent);
+    return !r.Failed();
 }
 
 // A real cut toward zero to an integer within the 32-bit range.
@@ -122,35 +135,34 @@ void WriteTipXml(TiXmlElement* e, const TBrushTip& tip)
     SetReal(e, "uSoftEdgeHardness", tip.uSoftEdgeHardness);
 }
 
-void ReadTipXml(CXmlAttrReader& r, TBrushTip& tip)
+bool ReadTipXml(CXmlAttrReader& r, TBrushTip& tip)
 {
     ReadWord(r, "uType", kTipTypeKeywords, tip.uType);
     if (tip.uType == kTipBmp)
-        tip.uFile = GetXmlAttributeW(r.Element(), "uFile");
+        tip.uFile = FileNameFromXml(GetXmlAttributeW(r.Element(), "uFile"));
     if (tip.uType == kTipPath) {
         tip.path.SetPath(r.Text("uPath"));
         ReadWord(r, "uPathRule", kPathRuleKeywords, tip.path.rule);
     }
     if (tip.uType != kTipCircle) {
         tip.uRotAlong = r.Bool("uRotAlong", false);
-        tip.uRotDeg = r.Real("uRotDeg", 0.0);
-        tip.uRotRandomPer = r.Real("uRotRandomPer", 0.0);
+        if (!ReadReal(r, "uRotDeg", 0.0, tip.uRotDeg) || !ReadReal(r, "uRotRandomPer", 0.0, tip.uRotRandomPer))
+            return false;
     }
-    if (r.Has("uMul"))
-        tip.uMul = r.Int("uMul", 100);
-    if (r.Has("uWeight"))
-        tip.uWeight = r.Int("uWeight", 10);
+    if (!ReadIntIfPresent(r, "uMul", tip.uMul) || !ReadIntIfPresent(r, "uWeight", tip.uWeight))
+        return false;
     if (r.Has("uStrokeColor"))
         tip.uStrokeColor = r.Text("uStrokeColor") == "true";
     ReadWord(r, "uColor", kColorSourceKeywords, tip.uColor);
     if (tip.uColor == kColorSpec)
         tip.uColorSpec = ParseHexColor(r.Text("uColorSpec"));
-    ReadIntIfPresent(r, "uColorJitterHue", tip.uColorJitterHue);
-    ReadIntIfPresent(r, "uColorJitterLight", tip.uColorJitterLight);
-    ReadIntIfPresent(r, "uColorJitterSat", tip.uColorJitterSat);
-    ReadIntIfPresent(r, "uColorJitterAlpha", tip.uColorJitterAlpha);
+    if (!ReadIntIfPresent(r, "uColorJitterHue", tip.uColorJitterHue) ||
+        !ReadIntIfPresent(r, "uColorJitterLight", tip.uColorJitterLight) ||
+        !ReadIntIfPresent(r, "uColorJitterSat", tip.uColorJitterSat) ||
+        !ReadIntIfPresent(r, "uColorJitterAlpha", tip.uColorJitterAlpha))
+        return false;
     tip.uSoftEdge = r.Bool("uSoftEdge", false);
-    tip.uSoftEdgeHardness = r.Real("uSoftEdgeHardness", 1.0);
+    return ReadReal(r, "uSoftEdgeHardness", 1.0, tip.uSoftEdgeHardness);
 }
 
 }  // namespace
@@ -183,7 +195,6 @@ bool WriteInputControlXml(TiXmlElement* element, const TInputControl& control)
 
 bool ReadInputControlXml(const TiXmlElement* element, TInputControl& control)
 {
-    bool ok = true;
     for (const TiXmlElement* input = GetXmlFirstChild(element, "uInput"); input;
          input = input->NextSiblingElement("uInput")) {
         const int source = InputTypeFromName(GetXmlAttribute(input, "uType"));
@@ -208,16 +219,14 @@ bool ReadInputControlXml(const TiXmlElement* element, TInputControl& control)
             values.push_back(std::isfinite(v) ? v : 0.0);
             start = end + 1;
         }
-        if (bad) {
-            ok = false;
-            continue;
-        }
+        if (bad)
+            return false;
         std::vector<CEditCurve::TPoint> points;
         for (size_t k = 0; k + 1 < values.size(); k += 2)
             points.emplace_back(values[k], values[k + 1]);
         control.curves[source].SetPoints(points);  // fewer than two points give the rising line
     }
-    return ok;
+    return true;
 }
 
 void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
@@ -290,60 +299,69 @@ void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
     e->InsertEndChild(tips);
 }
 
+// Stops at the first numeric value that is not a number (false); what was read before stays.
 bool ReadUnifiedStrokeXml(const TiXmlElement* e, TUnifiedBrushParams& b)
 {
     CXmlAttrReader r(e);
-    bool ok = true;
     b.uEnabled = r.Bool("uEnabled", false);
     ReadWord(r, "uMerge", kMergeKeywords, b.uMerge);
     ReadWord(r, "uDraw", kDrawKeywords, b.uDraw);
-    b.SetInterval(r.Real("uInterval", 0.1));
-    b.uSizeMul = r.Real("uSizeMul", 1.0);
-    ok &= ReadControlChild(e, "uSizeControl", b.uSizeControl, false);
-    b.uOpacity = r.Real("uOpacity", 1.0);
+    double interval = 0.1;
+    if (!ReadReal(r, "uInterval", 0.1, interval))
+        return false;
+    b.SetInterval(interval);
+    if (!ReadReal(r, "uSizeMul", 1.0, b.uSizeMul) || !ReadControlChild(e, "uSizeControl", b.uSizeControl, false) ||
+        !ReadReal(r, "uOpacity", 1.0, b.uOpacity))
+        return false;
     b.uOpacityByInterval = r.Bool("uOpacityByInterval", false);
-    ok &= ReadControlChild(e, "uOpacityControl", b.uOpacityControl, false);
+    if (!ReadControlChild(e, "uOpacityControl", b.uOpacityControl, false))
+        return false;
     ReadWord(r, "uAA", kAAKeywords, b.uAA);
-    b.uAASoftness = r.Int("uAASoftness", 0);
+    if (!ReadInt(r, "uAASoftness", 0, b.uAASoftness))
+        return false;
     b.uPrioritizeAA = r.Bool("uPrioritizeAA", false);
     ReadWord(r, "uStrokeColor", kColorSourceKeywords, b.uStrokeColor);
     if (b.uStrokeColor == kColorSpec)
         b.uStrokeColorSpec = ParseHexColor(r.Text("uStrokeColorSpec"));
     ReadWord(r, "uStrokeMix", kMixKeywords, b.uStrokeMix);
     if (b.uStrokeMix == kMixWatercolour) {
-        b.uWcAround = r.Int("uWcAround", 70);
-        b.uWcBrush = r.Int("uWcBrush", 30);
-        b.uWcMix = r.Int("uWcMix", 70);
-        b.uWcWater = r.Int("uWcWater", 70);
-        b.uWcExt = r.Int("uWcExt", 0);
-        ok &= ReadControlChild(e, "uWcMixControl", b.uWcMixControl, false);
-        ok &= ReadControlChild(e, "uWcWaterControl", b.uWcWaterControl, false);
-        ok &= ReadControlChild(e, "uWcExtControl", b.uWcExtControl, false);
+        if (!ReadInt(r, "uWcAround", 70, b.uWcAround) || !ReadInt(r, "uWcBrush", 30, b.uWcBrush) ||
+            !ReadInt(r, "uWcMix", 70, b.uWcMix) || !ReadInt(r, "uWcWater", 70, b.uWcWater) ||
+            !ReadInt(r, "uWcExt", 0, b.uWcExt) || !ReadControlChild(e, "uWcMixControl", b.uWcMixControl, false) ||
+            !ReadControlChild(e, "uWcWaterControl", b.uWcWaterControl, false) ||
+            !ReadControlChild(e, "uWcExtControl", b.uWcExtControl, false))
+            return false;
     }
     b.uScatterEnabled = r.Bool("uScatterEnabled", false);
     if (b.IsScatterEnabled()) {
-        b.uScatterTimes = r.Real("uScatterTimes", 10.0);
-        b.uScatterSizePer = r.Real("uScatterSizePer", 50.0);
-        b.uScatterRandomPer = r.Real("uScatterRandomPer", 50.0);
-        b.uScatterSpread = r.Real("uScatterSpread", 1.0);
+        if (!ReadReal(r, "uScatterTimes", 10.0, b.uScatterTimes) ||
+            !ReadReal(r, "uScatterSizePer", 50.0, b.uScatterSizePer) ||
+            !ReadReal(r, "uScatterRandomPer", 50.0, b.uScatterRandomPer) ||
+            !ReadReal(r, "uScatterSpread", 1.0, b.uScatterSpread))
+            return false;
         b.uScatterPoint = r.Bool("uScatterPoint", false);
-        b.uScatterPointDensityPer = r.Real("uScatterPointDensityPer", 150.0);
+        if (!ReadReal(r, "uScatterPointDensityPer", 150.0, b.uScatterPointDensityPer))
+            return false;
     }
-    ReadIntIfPresent(r, "uColorJitterHue", b.uColorJitterHue);
-    ReadIntIfPresent(r, "uColorJitterLight", b.uColorJitterLight);
-    ReadIntIfPresent(r, "uColorJitterSat", b.uColorJitterSat);
-    ReadIntIfPresent(r, "uColorJitterAlpha", b.uColorJitterAlpha);
-    b.uOfsXPer = r.Real("uOfsXPer", 0.0);
-    b.uOfsYPer = r.Real("uOfsYPer", 0.0);
+    if (!ReadIntIfPresent(r, "uColorJitterHue", b.uColorJitterHue) ||
+        !ReadIntIfPresent(r, "uColorJitterLight", b.uColorJitterLight) ||
+        !ReadIntIfPresent(r, "uColorJitterSat", b.uColorJitterSat) ||
+        !ReadIntIfPresent(r, "uColorJitterAlpha", b.uColorJitterAlpha) ||
+        !ReadReal(r, "uOfsXPer", 0.0, b.uOfsXPer) || !ReadReal(r, "uOfsYPer", 0.0, b.uOfsYPer))
+        return false;
     b.uOfsPressure = r.Bool("uOfsPressure", false);
-    b.uTextureFile = GetXmlAttributeW(e, "uTextureFile");
+    b.uTextureFile = FileNameFromXml(GetXmlAttributeW(e, "uTextureFile"));
     if (!b.uTextureFile.isEmpty()) {
-        b.uTextureOp = r.Int("uTextureOp", 1);
-        b.uTextureEffect = r.Real("uTextureEffect", 0.5);
-        ok &= ReadControlChild(e, "uTextureEffectControl", b.uTextureEffectControl, true);
-        b.uTextureSizeMul = r.Real("uTextureSizeMul", 1.0);
-        b.uTextureBrightness = TruncToInt(r.Real("uTextureBrightness", 0.0));
-        b.uTextureContrast = TruncToInt(r.Real("uTextureContrast", 0.0));
+        double brightness = 0.0, contrast = 0.0;
+        if (!ReadInt(r, "uTextureOp", 1, b.uTextureOp) || !ReadReal(r, "uTextureEffect", 0.5, b.uTextureEffect) ||
+            !ReadControlChild(e, "uTextureEffectControl", b.uTextureEffectControl, true) ||
+            !ReadReal(r, "uTextureSizeMul", 1.0, b.uTextureSizeMul) ||
+            !ReadReal(r, "uTextureBrightness", 0.0, brightness))
+            return false;
+        b.uTextureBrightness = TruncToInt(brightness);
+        if (!ReadReal(r, "uTextureContrast", 0.0, contrast))
+            return false;
+        b.uTextureContrast = TruncToInt(contrast);
         b.uTextureInvert = r.Bool("uTextureInvert", false);
         b.uTextureRandomOfs = r.Bool("uTextureRandomOfs", false);
     }
@@ -353,9 +371,9 @@ bool ReadUnifiedStrokeXml(const TiXmlElement* e, TUnifiedBrushParams& b)
         int n = 0;
         for (const TiXmlElement* t = tips->FirstChildElement("uTip"); t; t = t->NextSiblingElement("uTip"), ++n) {
             CXmlAttrReader tr(t);
-            ReadTipXml(tr, b.TipForRead(n));
-            ok &= !tr.Failed();
+            if (!ReadTipXml(tr, b.TipForRead(n)))
+                return false;
         }
     }
-    return ok && !r.Failed();
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -128,3 +129,15 @@ double CXmlAttrReader::Real(const char* name, double defaultValue)
 }
 
 bool CXmlAttrReader::Bool(const char* name, bool defaultValue) const { return ParseBool(Text(name), defaultValue); }
+
+QString FileNameFromXml(const QString& text)
+{
+    const int slash = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
+    const QString name = text.mid(slash + 1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QString();
+    return name;
+}

@@ -7,6 +7,8 @@
 // never set to true, so one flag can collect the reads of a whole element. An empty text gives the
 // default and leaves ok alone, and so does a non-finite real ("nan", "inf"), which reads as absent.
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,10 @@ std::string RealToXmlString(double value);
 // Anti-alias modes: "each" 0, "on" 1, "off" 2; other codes are written "each", other words read 0.
 std::string AntialiasModeToName(int32_t code);
 int32_t AntialiasModeFromName(const std::string& text);
+
+// A file name read from XML (a tip image, a texture, a script): its part after the last "/" or "\\".
+// Empty when that part is ".", ".." or holds a control character, so that such a name is never loaded.
+QString FileNameFromXml(const QString& text);
 
 // Reads an element's attributes: a missing, empty or non-finite value reads as the attribute's default,
 // and a value that is not a number reads as the default too while the reader remembers that the element

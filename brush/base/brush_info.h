@@ -48,6 +48,7 @@ public:
     // A new serial, kind 0 without options and the top-level defaults; blocks, header and option
     // strings are left alone.
     void SetDefaults();
+    void ResetSettings() { SetDefaults(); }
     // Header to its defaults, every block to its defaults, block 0 enabled only.
     void ResetUnified();
     // The value the serial counter will give next.
@@ -104,6 +105,9 @@ public:
     bool UsesTexture() const { return KindUsesTexture(kind); }
     bool UsesSoftEdge() const { return KindUsesSoftEdge(kind); }
     bool HasEntryExit() const { return KindHasEntryExit(kind); }
+    // The kinds whose files may carry the older pressure-preset flag "iriNuki".
+    bool HasPressurePresetLegacyName() const { return KindHasEntryExit(kind); }
+    bool HasSoftEdge() const { return KindUsesSoftEdge(kind); }
     bool MixesCanvasColour() const;
     bool BlendSelectable() const;
     bool IsEraseThrough() const;

@@ -70,6 +70,11 @@ struct TTipImageSet {
     // For index 0..63 a new tip image loaded from colour replaces the slot's; other indices are ignored.
     void LoadSlot(const koru::CImage32& colour, const QString& name, int index, int tag);
     void LoadSlot(const koru::CImage32& colour, int index, int tag) { LoadSlot(colour, QString(), index, tag); }
+    // The same by slot first: the tip made from the image, its source path and the layer index it came from.
+    void SetTip(int slot, const koru::CImage32& image, const QString& path, int layerIndex)
+    {
+        LoadSlot(image, path, slot, layerIndex);
+    }
 
     // The slot's image (an index outside 0..63 reads slot 0) with scale set to its RelativeScale; an
     // empty slot gives slot 0's image with slot 0's scale, or null and 1 when slot 0 is empty too.

@@ -93,7 +93,9 @@ struct TUnifiedBrushParams {
     const QString& GetTextureFileName() const { return uTextureFile; }
 
     int TipCount() const { return int(tips.size()); }
-    TBrushTip& TipAt(int i) { return tips[size_t(i)]; }
+    int GetTipCount() const { return TipCount(); }
+    // At or past the end the list first grows with default tips up to i.
+    TBrushTip& TipAt(int i) { return TipForRead(i); }
     const TBrushTip& TipAt(int i) const { return tips[size_t(i)]; }
     // Appends default tips until tip i exists (i clamped at 0).
     TBrushTip& TipForRead(int i);

@@ -24,3 +24,15 @@ const TiXmlElement* GetXmlChild(const TiXmlNode* node, const char* name, int ind
 TiXmlElement* GetXmlChild(TiXmlNode* node, const char* name, int index);
 // The number of child elements called `name`.
 int CountXmlChildren(const TiXmlNode* node, const char* name);
+
+class TiXmlDocument;
+
+// Elements nested deeper than this make a text one that does not parse (the parser recurses per level).
+constexpr int kMaxXmlNesting = 256;
+// True when no element of the text (up to its first NUL) lies more than maxDepth elements deep, as the
+// parser will see them: comments, CDATA sections, declarations and quoted attribute values hold no
+// elements.
+bool XmlNestingWithin(const char* text, int maxDepth = kMaxXmlNesting);
+// Parses the text into doc when its nesting is within kMaxXmlNesting; false when it is deeper (doc is
+// left empty) or the parser reports an error.
+bool ParseXmlText(TiXmlDocument& doc, const std::string& text);

@@ -57,6 +57,11 @@ public:
     bool SetCurrentIndex(int index);
     // Appends a new item of kind 1 (isRect) or 2; false when the list holds 1,024 items.
     bool AddFrame(const TComicFrameDesc& desc, bool isRect, bool redraw);
+    // Appends a placed bitmap holding a copy of image, placed by desc; false when the list is full.
+    bool AddBitmap(const koru::CImageTile32& image, const TComicFrameDesc& desc, bool redraw)
+    {
+        return InsertBitmap(-1, image, desc, redraw);
+    }
     // Deletes every item, then Redraw.
     void Clear();
     // This list becomes a copy of other: items, frame-image size, then Redraw.

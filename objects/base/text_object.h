@@ -1,21 +1,41 @@
 #pragma once
-// The text of a text layer and its position on the canvas.
+// The text of a text layer or a text object and, for a layer, its position on the canvas.
 
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
 
 class CTextObject {
 public:
-    void Assign(const CTextObject& other)
-    {
-        text = other.text;
-        angle = other.angle;
-    }
+    enum : int { kUnitPoint = 0, kUnitPixel = 1 };
+    enum : int { kAlignTop = 0, kAlignCenter = 1, kAlignBottom = 2 };
 
-    QString text;
-    double angle = 0.0;  // radians
+    void Assign(const CTextObject& other) { *this = other; }
+    // The lines joined by line feeds.
+    QString Text() const { return lines.join(QLatin1Char('\n')); }
+
+    QString font;             // face name
+    int32_t charset = 0;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool underline = false;
+    bool column = false;      // vertical layout
+    int32_t unit = kUnitPoint;  // of size, charSpacing and lineSpacing
+    double size = 10.0;
+    double charSpacing = 0.0;
+    double lineSpacing = 0.0;
+    int32_t align = kAlignTop;
+    double angle = 0.0;       // radians
+    uint32_t edgeColour = 0xFFFFFFFFu;   // first edge
+    uint32_t edgeColour2 = 0xFF000000u;  // second, outer edge
+    int32_t edgeWidth = 0;    // pixels; 0 = no edge
+    int32_t edgeWidth2 = 0;
+    QStringList lines;
 };
 
 struct TLayerText {

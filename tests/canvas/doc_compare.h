@@ -235,7 +235,7 @@ inline TLayerState CaptureLayer(const CLayer& layer)
         s.maskOfsY = mask->GetOffsetY();
         s.mask = CaptureImage(mask->GetImage());
     }
-    s.text = layer.GetText().text.text;
+    s.text = layer.GetText().text.Text();
     s.textAngle = layer.GetText().text.angle;
     s.textX = layer.GetText().tofsx;
     s.textY = layer.GetText().tofsy;

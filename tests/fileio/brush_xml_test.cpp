@@ -567,31 +567,86 @@ TEST(BrushXml, ReaderDefaultsAndClamps)
     }
 }
 
-TEST(BrushXml, MalformedNumbersReadAsDefaultsAndReportFailure)
+TEST(BrushXml, ReadingStopsAtTheFirstNumberThatDoesNotParse)
 {
-    CBrushInfo b;
-    EXPECT_FALSE(ReadText("<Brush type=\"edge\" option0=\"abc\" R=\"12\" alpha=\"x\" correction=\"1.5\"/>", b));
-    EXPECT_EQ(b.options.value[0], 25);  // the kind's default
-    EXPECT_EQ(b.R, 12.0);              // read on after the bad value
-    EXPECT_EQ(b.alpha, 1.0);
-    EXPECT_EQ(b.correction, -1);
-
-    CBrushInfo u;
-    EXPECT_FALSE(ReadText(
-        "<Brush type=\"unified\"><uStroke uEnabled=\"true\" uInterval=\"fast\" uOpacity=\"0.5\">"
-        "<uSizeControl><uInput uType=\"speed\" uPoints=\"0 0.5 q 1\"/></uSizeControl>"
-        "<uTips><uTip uType=\"bmp\" uMul=\"big\" uWeight=\"\"/></uTips></uStroke></Brush>",
-        u));
-    EXPECT_EQ(u.blocks[0].uInterval, 0.1);
-    EXPECT_EQ(u.blocks[0].uOpacity, 0.5);
-    EXPECT_TRUE(u.blocks[0].uSizeControl.enabled[kInputSpeed]);
-    EXPECT_TRUE(u.blocks[0].uSizeControl.curves[kInputSpeed].IsIdentity());
-    EXPECT_EQ(u.FirstTip().uMul, 100);
-    EXPECT_EQ(u.FirstTip().uWeight, 10);
+    // Each case: the element, then a check of what was read before the bad value and what was not.
+    const struct {
+        const char* xml;
+        std::function<bool(const CBrushInfo&)> check;
+    } cases[] = {
+        // A bad option stops before "R" is read.
+        {"<Brush type=\"edge\" name=\"n\" option0=\"abc\" R=\"12\" alpha=\"0.5\"/>",
+         [](const CBrushInfo& b) { return b.name == "n" && b.options.value[0] == 25 && b.R == 10 && b.alpha == 1; }},
+        {"<Brush type=\"edge\" option0=\"30\" option3=\"3x\" R=\"12\"/>",
+         [](const CBrushInfo& b) { return b.options.value[0] == 30 && b.R == 10; }},
+        {"<Brush R=\"12\" alpha=\"x\" correction=\"3\"/>",
+         [](const CBrushInfo& b) { return b.R == 12 && b.alpha == 1 && b.correction == -1; }},
+        {"<Brush R=\"12\" correction=\"1.5\" pp=\"true\"/>",
+         [](const CBrushInfo& b) { return b.R == 12 && b.correction == -1 && !b.pressurePreset.enabled; }},
+        {"<Brush pp=\"true\" ppStylusMul=\"2\" ppFadeInLen=\"?\" ppInkPoolInLen=\"3\"/>",
+         [](const CBrushInfo& b) {
+             return b.pressurePreset.ppStylusMul == 2 && b.pressurePreset.ppInkPoolInLen == 0;
+         }},
+        {"<Brush type=\"pen\" drawColor=\"spec\" drawColorFixedR=\"10\" drawColorFixedG=\"g\"/>",
+         [](const CBrushInfo& b) { return (b.blocks[0].uStrokeColorSpec & 0x00FF0000u) == 0x000A0000u; }},
+        // In a stroke, a control's point list or a tip: the rest of the brush is not read.
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uInterval=\"fast\" uOpacity=\"0.5\"/></Brush>",
+         [](const CBrushInfo& b) { return b.blocks[0].uInterval == 0.1 && b.blocks[0].uOpacity == 1; }},
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uOpacity=\"0.5\">"
+         "<uSizeControl><uInput uType=\"speed\" uPoints=\"0 0.5 q 1\"/></uSizeControl></uStroke>"
+         "<uStroke uEnabled=\"true\"/></Brush>",
+         [](const CBrushInfo& b) {
+             return b.blocks[0].uSizeControl.enabled[kInputSpeed] &&
+                    b.blocks[0].uSizeControl.curves[kInputSpeed].IsIdentity() && b.blocks[0].uOpacity == 1 &&
+                    !b.blocks[1].uEnabled;
+         }},
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uOpacity=\"0.5\"><uTips>"
+         "<uTip uType=\"bmp\" uMul=\"40\" uWeight=\"big\" uSoftEdgeHardness=\"0.5\"/><uTip/></uTips></uStroke>"
+         "</Brush>",
+         [](const CBrushInfo& b) {
+             return b.blocks[0].uOpacity == 0.5 && b.FirstTip().uMul == 40 && b.FirstTip().uWeight == 10 &&
+                    b.FirstTip().uSoftEdgeHardness == 1 && b.blocks[0].TipCount() == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        CBrushInfo b;
+        EXPECT_FALSE(ReadText(c.xml, b)) << c.xml;
+        EXPECT_TRUE(c.check(b)) << c.xml;
+    }
 
     CBrushInfo n;
     EXPECT_FALSE(ReadBrushXml(nullptr, n, true, 1));
     EXPECT_EQ(n.kind, kBrushPen);
+}
+
+TEST(BrushXml, NamesKeepOnlyTheirFileNamePart)
+{
+    const struct {
+        const char* xml;
+        std::function<QString(const CBrushInfo&)> name;
+        const char* want;
+    } cases[] = {
+        {"<Brush type=\"bitmap\" file=\"../../etc/tip.png\"/>", [](const CBrushInfo& b) { return b.FirstTip().uFile; },
+         "tip.png"},
+        {"<Brush type=\"bitmap\" file=\"C:\\tips\\..\\a.png\"/>",
+         [](const CBrushInfo& b) { return b.FirstTip().uFile; }, "a.png"},
+        {"<Brush type=\"bitmap\" file=\"tips/..\"/>", [](const CBrushInfo& b) { return b.FirstTip().uFile; }, ""},
+        {"<Brush type=\"pen\" texFile=\"/abs/paper.png\"/>",
+         [](const CBrushInfo& b) { return b.blocks[0].uTextureFile; }, "paper.png"},
+        {"<Brush type=\"pen\" texFile=\"a&#9;b.png\"/>", [](const CBrushInfo& b) { return b.blocks[0].uTextureFile; },
+         ""},
+        {"<Brush type=\"program\" file=\"..\\..\\evil.bs\"/>",
+         [](const CBrushInfo& b) { return b.options.scriptFile; }, "evil.bs"},
+        {"<Brush type=\"program\" file=\".\"/>", [](const CBrushInfo& b) { return b.options.scriptFile; }, ""},
+        {"<Brush type=\"unified\"><uStroke uEnabled=\"true\" uTextureFile=\"x/../t.png\"><uTips>"
+         "<uTip uType=\"bmp\" uFile=\"../../s.png\"/></uTips></uStroke></Brush>",
+         [](const CBrushInfo& b) { return b.blocks[0].uTextureFile + "|" + b.FirstTip().uFile; }, "t.png|s.png"},
+    };
+    for (const auto& c : cases) {
+        CBrushInfo b;
+        ReadText(c.xml, b);
+        EXPECT_EQ(c.name(b), QString::fromUtf8(c.want)) << c.xml;
+    }
 }
 
 TEST(BrushXml, StrokeReaderRules)

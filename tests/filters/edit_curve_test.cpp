@@ -64,3 +64,17 @@ TEST(EditCurve, IdentityTableIsTheIndex)
     EXPECT_EQ(t[12345], 12345);
     EXPECT_EQ(t[65535], 65535);
 }
+
+TEST(EditCurve, PointsReadBackInTheGivenOrder)
+{
+    CEditCurve c;
+    const std::vector<CEditCurve::TPoint> given = {{0.8, 0.2}, {0.1, 0.9}, {0.5, 0.5}, {0.5, 0.25}};
+    c.SetPoints(given);
+    EXPECT_EQ(c.Points(), given);
+    EXPECT_FALSE(c.IsIdentity());
+    // (1, 1), (0, 0) is not the identity: the order is part of the points.
+    c.SetPoints({{1.0, 1.0}, {0.0, 0.0}});
+    EXPECT_FALSE(c.IsIdentity());
+    c.SetPoints({});
+    EXPECT_EQ(c.Points(), (std::vector<CEditCurve::TPoint>{{0.0, 0.0}, {1.0, 1.0}}));
+}

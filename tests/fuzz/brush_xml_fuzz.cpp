@@ -1,6 +1,6 @@
 // Parses arbitrary bytes as XML and reads every element as a brush, as the brush file, the brush list
 // and the pen layers do, then writes the brush back and reads that again.
-// fuzz-link: fileio brush_base
+// fuzz-link: fileio brush brush_base
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "brush/base/brush_info.h"
+#include "core/util/xml_attributes.h"
 #include "fileio/brush_xml.h"
 
 namespace {
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    ReadAll(doc.RootElement(), 0);
+    if (ParseXmlText(doc, text))
+        ReadAll(doc.RootElement(), 0);
     return 0;
 }

@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         points.clear();
         path.FlattenSegment(i, points);
     }
+    path.Rotate(double(size % 7));
+    path.CentreOnOrigin();
     path.FitInto(16, 16, 32, 32);
     TPolygonList lines;
     path.ToPolylines(lines);
@@ -24,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     koru::CImage32 image(32, 32);
     image.Fill(0);
     FillBezierPath32(image, path, int(size & 1), 0xFF000000u, 255, (size & 2) != 0);
+    // The flattened points as a polygon again, rounded.
+    CBezierPath rounded;
+    rounded.SetRoundedPolygon(lines.empty() ? TPolygon() : lines.front(), double(size % 3) / 2.0);
+    points.clear();
+    rounded.ToPolygon(points);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -267,4 +268,85 @@ TEST(BezierPath, FillsSubpathsByTheWindingRule)
     }
     koru::CImage32 image(4, 4);
     EXPECT_FALSE(FillBezierPath32(image, CBezierPath(), 0, 0xFFFFFFFFu, 255, false));
+}
+
+TEST(BezierPath, RotateAndCentreOnOrigin)
+{
+    CBezierPath path;
+    path.MoveTo(2, 0);
+    path.LineTo(2, 4);
+    path.Rotate(std::acos(-1.0) / 2);  // a quarter turn: (x, y) -> (-y, x)
+    const double wantX[4] = {0, 0, -4, -4};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(path.SegmentX(0)->p[k], wantX[k], 1e-12) << k;
+        EXPECT_NEAR(path.SegmentY(0)->p[k], 2, 1e-12) << k;
+    }
+
+    // The mean of the four values per segment goes to the origin.
+    CBezierPath line;
+    line.MoveTo(10, 20);
+    line.CurveTo(12, 20, 14, 24, 16, 24);
+    line.CentreOnOrigin();
+    EXPECT_DOUBLE_EQ(line.SegmentX(0)->p[0], -3);  // mean x 13
+    EXPECT_DOUBLE_EQ(line.SegmentY(0)->p[3], 2);   // mean y 22
+
+    CBezierPath empty;
+    empty.Rotate(1.0);
+    empty.CentreOnOrigin();
+    EXPECT_EQ(empty.SegmentCount(), 0);
+}
+
+TEST(BezierPath, RoundedPolygon)
+{
+    const TPolygon square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    // Ratio 0: the polygon itself, as straight segments closing on the first vertex.
+    CBezierPath flat;
+    flat.SetRoundedPolygon(square, 0.0);
+    ASSERT_EQ(flat.SegmentCount(), 4);
+    TPolygon points;
+    flat.ToPolygon(points);
+    EXPECT_EQ(points, (TPolygon{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+    EXPECT_FALSE(flat.HasSeveralSubpaths());
+    EXPECT_TRUE(flat.IsSubpathStart(0));
+
+    // Ratio 1: handles 0.35 x the edge length along the line between the neighbours. For the edge
+    // (0, 0) -> (10, 0) the tangent at (0, 0) points along (10, 0) - (0, 10), the one at (10, 0) along
+    // (10, 10) - (0, 0).
+    CBezierPath round;
+    round.SetRoundedPolygon(square, 1.0);
+    ASSERT_EQ(round.SegmentCount(), 4);
+    const double h = 3.5 / std::sqrt(2.0);
+    EXPECT_NEAR(round.SegmentX(0)->p[1], h, 1e-12);
+    EXPECT_NEAR(round.SegmentY(0)->p[1], -h, 1e-12);
+    EXPECT_NEAR(round.SegmentX(0)->p[2], 10 - h, 1e-12);
+    EXPECT_NEAR(round.SegmentY(0)->p[2], -h, 1e-12);
+    EXPECT_DOUBLE_EQ(round.SegmentX(3)->p[3], 0);
+    EXPECT_DOUBLE_EQ(round.SegmentY(3)->p[3], 0);
+
+    // A repeated vertex gives an edge of no length: zero handles, no division by zero.
+    CBezierPath repeated;
+    repeated.SetRoundedPolygon({{0, 0}, {0, 0}, {5, 5}}, 1.0);
+    ASSERT_EQ(repeated.SegmentCount(), 3);
+    EXPECT_DOUBLE_EQ(repeated.SegmentX(0)->p[1], 0);
+    EXPECT_DOUBLE_EQ(repeated.SegmentX(0)->p[2], 0);
+
+    // Fewer than three points leave the path as it was.
+    CBezierPath kept;
+    kept.LineTo(1, 1);
+    kept.SetRoundedPolygon({{0, 0}, {1, 0}}, 1.0);
+    EXPECT_EQ(kept.SegmentCount(), 1);
+}
+
+TEST(BezierPath, HugeCoordinatesFlattenWithinTheStepCap)
+{
+    // Script coordinates beyond the int range: the step count stays a double until it is capped.
+    const double big[] = {3e9, 1e18, 1e308, std::numeric_limits<double>::infinity()};
+    for (double v : big) {
+        CBezierPath path;
+        path.CurveTo(0, v, v, v, v, 0);
+        TPolygon line;
+        path.FlattenSegment(0, line);
+        EXPECT_LE(line.size(), size_t(kBezierMaxFlattenSteps) + 1) << v;
+        EXPECT_GE(line.size(), 11u) << v;
+    }
 }

@@ -124,6 +124,39 @@ void CBezierPath::SmoothCurveToRelative(double x2, double y2, double x, double y
     SmoothCurveTo(c.x + x2, c.y + y2, c.x + x, c.y + y);
 }
 
+namespace {
+
+// The direction of d scaled to length t; zero for a zero direction.
+TPointD ScaledDirection(double dx, double dy, double t)
+{
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0.0 || t == 0.0)
+        return TPointD();
+    return TPointD(dx / len * t, dy / len * t);
+}
+
+}  // namespace
+
+void CBezierPath::SetRoundedPolygon(const TPolygon& points, double ratio)
+{
+    const size_t n = points.size();
+    if (n < 3)
+        return;
+    Reset();
+    MoveTo(points[0].x, points[0].y);
+    const double u = 0.7 * ratio;
+    for (size_t k = 0; k < n; ++k) {
+        const TPointD& prev = points[(k + n - 1) % n];
+        const TPointD& a = points[k];
+        const TPointD& b = points[(k + 1) % n];
+        const TPointD& next = points[(k + 2) % n];
+        const double t = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)) / 2.0;
+        const TPointD ta = ScaledDirection(b.x - prev.x, b.y - prev.y, t);
+        const TPointD tb = ScaledDirection(next.x - a.x, next.y - a.y, t);
+        CurveTo(a.x + u * ta.x, a.y + u * ta.y, b.x - u * tb.x, b.y - u * tb.y, b.x, b.y);
+    }
+}
+
 // ---- SVG path data ----
 
 namespace {
@@ -258,6 +291,33 @@ void CBezierPath::Scale(double sx, double sy)
     for (TBezierCoord& c : m_y)
         for (double& p : c.p)
             p *= sy;
+}
+
+void CBezierPath::Rotate(double angle)
+{
+    if (m_x.empty())
+        return;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (size_t i = 0; i < m_x.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            const double x = m_x[i].p[k], y = m_y[i].p[k];
+            m_x[i].p[k] = x * c - y * s;
+            m_y[i].p[k] = y * c + x * s;
+        }
+}
+
+void CBezierPath::CentreOnOrigin()
+{
+    if (m_x.empty())
+        return;
+    double sx = 0.0, sy = 0.0;
+    for (size_t i = 0; i < m_x.size(); ++i)
+        for (int k = 0; k < 4; ++k) {
+            sx += m_x[i].p[k];
+            sy += m_y[i].p[k];
+        }
+    const double count = 4.0 * double(m_x.size());
+    Translate(-sx / count, -sy / count);
 }
 
 void CBezierPath::FitCentred(double cx, double cy, double w, double h)

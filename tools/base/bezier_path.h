@@ -60,6 +60,11 @@ public:
     void CurveToRelative(double x1, double y1, double x2, double y2, double x, double y);
     void SmoothCurveToRelative(double x2, double y2, double x, double y);
 
+    // A smooth closed curve through the polygon's vertices, one segment per edge: the handles at each vertex
+    // follow the line between its neighbours, 0.35 x ratio x the edge's length long (ratio 0 gives the
+    // polygon). Nothing for fewer than 3 points.
+    void SetRoundedPolygon(const TPolygon& points, double ratio);
+
     // SVG path data: M L H V C S Q T Z, absolute (upper case) and relative (lower case); numbers without
     // exponents, separated by blanks, commas, "+" or a following sign. Further numbers repeat the command.
     // False for text without tokens, a letter that names no command or a malformed number; the segments
@@ -69,6 +74,10 @@ public:
     // ---- Transforms of every control point ----
     void Translate(double dx, double dy);
     void Scale(double sx, double sy);
+    // About the origin: x' = x cos a - y sin a, y' = y cos a + x sin a.
+    void Rotate(double angle);
+    // Translates by minus the mean of every control point's coordinates.
+    void CentreOnOrigin();
     // Scales by min(w / width, h / height) of the bounds, with the bounds' centre placed at (cx, cy);
     // nothing when the bounds have no area.
     void FitCentred(double cx, double cy, double w, double h);

@@ -1,0 +1,781 @@
+#include "fileio/object_xml.h"
+
+#include <tinyxml.h>
+
+#include <boost/tokenizer.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/util/bit_stream.h"
+#include "core/util/text_helpers.h"
+#include "core/util/xml_attributes.h"
+#include "document/layer.h"
+#include "fileio/pac_chunk.h"
+#include "fileio/xml_values.h"
+#include "objects/base/material.h"
+
+namespace {
+
+constexpr int kMaxMaterials = 1024;
+constexpr int kMinCount = 1;    // steps and divisions
+constexpr int kMaxCount = 256;
+
+// ---- Writing ----
+
+void SetText(TiXmlElement* e, const char* name, const std::string& value) { e->SetAttribute(name, value.c_str()); }
+void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, IntToString(value)); }
+// Geometry: whole values as integers, else at most three decimals.
+void SetGeom(TiXmlElement* e, const char* name, double value) { SetText(e, name, RealToXmlString(value)); }
+void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
+void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
+void SetRgb(TiXmlElement* e, const char* name, uint32_t argb)
+{
+    SetText(e, name, IntToHexString(int32_t(argb & 0x00FFFFFFu), 6));
+}
+
+void SetBox(TiXmlElement* e, const TRect& r)
+{
+    SetGeom(e, "x", r.x);
+    SetGeom(e, "y", r.y);
+    SetGeom(e, "w", r.w);
+    SetGeom(e, "h", r.h);
+}
+
+void SetPointList(TiXmlElement* e, const std::vector<TPointD>& points)
+{
+    std::string text;
+    for (const TPointD& p : points) {
+        if (!text.empty())
+            text += ',';
+        text += RealToXmlString(p.x);
+        text += ',';
+        text += RealToXmlString(p.y);
+    }
+    SetText(e, "p", text);
+}
+
+void SetPoint3List(TiXmlElement* e, const std::vector<TPoint3D>& points)
+{
+    std::string text;
+    for (const TPoint3D& p : points) {
+        if (!text.empty())
+            text += ',';
+        text += RealToXmlString(p.x);
+        text += ',';
+        text += RealToXmlString(p.y);
+        text += ',';
+        text += RealToXmlString(p.v);
+    }
+    SetText(e, "p", text);
+}
+
+void SetCameraValues(TiXmlElement* e, const T3DCamera& c)
+{
+    SetReal(e, "ax", c.ax);
+    SetReal(e, "ay", c.ay);
+    SetReal(e, "az", c.az);
+    SetReal(e, "distance", c.distance);
+    SetReal(e, "rx", c.rx);
+    SetReal(e, "ry", c.ry);
+    SetReal(e, "rz", c.rz);
+    SetReal(e, "angle", c.angle);
+}
+
+void Write3DObject(TiXmlElement* e, const C3DObject& o)
+{
+    switch (o.kind) {
+    case C3DObject::kKindCamera:
+        SetText(e, "type", "camera");
+        SetCameraValues(e, o.camera);
+        SetBool(e, "defaultCamera", o.defaultCamera);
+        break;
+    case C3DObject::kKindBox:
+        SetText(e, "type", "box");
+        SetReal(e, "x", o.sizeX);
+        SetReal(e, "y", o.sizeY);
+        SetReal(e, "z", o.sizeZ);
+        break;
+    case C3DObject::kKindPlane:
+        SetText(e, "type", "plane_xz");
+        SetReal(e, "x", o.sizeX);
+        SetReal(e, "z", o.sizeZ);
+        SetBool(e, "stage", o.flag);
+        break;
+    case C3DObject::kKindRoof:
+        SetText(e, "type", "roof");
+        SetReal(e, "x", o.sizeX);
+        SetReal(e, "y", o.sizeY);
+        SetReal(e, "z", o.sizeZ);
+        SetReal(e, "m", o.m);
+        break;
+    case C3DObject::kKindStairway:
+        SetText(e, "type", "stairway");
+        SetReal(e, "x", o.sizeX);
+        SetReal(e, "y", o.sizeY);
+        SetReal(e, "z", o.sizeZ);
+        SetInt(e, "n", o.steps);
+        break;
+    case C3DObject::kKindMesh:
+        SetText(e, "type", "obj");
+        SetReal(e, "x", o.sizeX);
+        SetReal(e, "y", o.sizeY);
+        SetReal(e, "z", o.sizeZ);
+        break;
+    default:
+        break;
+    }
+    if (o.kind != C3DObject::kKindCamera) {
+        SetReal(e, "px", o.posX);
+        SetReal(e, "py", o.posY);
+        SetReal(e, "pz", o.posZ);
+        SetReal(e, "rx", o.rotX);
+        SetReal(e, "ry", o.rotY);
+        SetReal(e, "rz", o.rotZ);
+        SetInt(e, "divlong", o.divLong);
+        SetInt(e, "divshort", o.divShort);
+    }
+    SetXmlAttributeW(e, "name", o.name);
+    SetBool(e, "visible", o.visible);
+    SetRgb(e, "color", o.colour);
+    SetBool(e, "billboard", o.billboard);
+    if (o.kind == C3DObject::kKindMesh) {
+        TiXmlElement vertices("Vertices");
+        for (const T3DVertex& v : o.vertices) {
+            TiXmlElement vertex("Vertex");
+            SetReal(&vertex, "x", v.x);
+            SetReal(&vertex, "y", v.y);
+            SetReal(&vertex, "z", v.z);
+            vertices.InsertEndChild(vertex);
+        }
+        e->InsertEndChild(vertices);
+        TiXmlElement mesh("Mesh");
+        for (const T3DFace& f : o.faces) {
+            TiXmlElement face("Face");
+            SetInt(&face, "num", f.num);
+            SetInt(&face, "idx0", f.idx[0]);
+            SetInt(&face, "idx1", f.idx[1]);
+            SetInt(&face, "idx2", f.idx[2]);
+            if (f.num == 4)
+                SetInt(&face, "idx3", f.idx[3]);
+            mesh.InsertEndChild(face);
+        }
+        e->InsertEndChild(mesh);
+    }
+}
+
+void WriteStage(TiXmlElement* e, const CMaterial& m)
+{
+    const C3DRenderer& stage = m.GetStage();
+    SetText(e, "type", "3d");
+    SetBox(e, m.GetRect());
+    SetBool(e, "culling", stage.culling);
+    SetBool(e, "shadowing", stage.shadowing);
+    TiXmlElement counts("ObjectCount");
+    SetInt(&counts, "camera", stage.counters[C3DRenderer::kCountCamera]);
+    SetInt(&counts, "box", stage.counters[C3DRenderer::kCountBox]);
+    SetInt(&counts, "plane", stage.counters[C3DRenderer::kCountPlane]);
+    SetInt(&counts, "roof", stage.counters[C3DRenderer::kCountRoof]);
+    SetInt(&counts, "stairway", stage.counters[C3DRenderer::kCountStairway]);
+    e->InsertEndChild(counts);
+    TiXmlElement camera("Camera");
+    SetCameraValues(&camera, stage.camera);
+    e->InsertEndChild(camera);
+    TiXmlElement objects("Objects");
+    for (const C3DObject& o : stage.Objects()) {
+        TiXmlElement object("Object");
+        Write3DObject(&object, o);
+        objects.InsertEndChild(object);
+    }
+    e->InsertEndChild(objects);
+}
+
+// The bitmap of the object's depth as a zlib chunk of its row payload.
+bool WriteBitmapChunk(const CMaterial& m, CFileStream& stream, const std::string& name)
+{
+    CBitStream payload(1 << 20);
+    payload.Reserve(1 << 20);
+    bool ok = true;
+    switch (m.GetBitmapDepth()) {
+    case 32: ok = m.GetBitmap32().WriteRowPayload(payload); break;
+    case 8: ok = m.GetBitmap8().WriteRowPayload(payload); break;
+    case 1: ok = m.GetBitmap1().WriteRowPayload(payload); break;
+    default: break;
+    }
+    if (!ok || payload.IsFailed())
+        return false;
+    return WritePacChunk(stream, payload.GetData(), payload.GetLength(), name.c_str(), kPacZlib);
+}
+
+void SetBitmapSize(TiXmlElement* e, const CMaterial& m)
+{
+    SetGeom(e, "width", m.GetBitmapWidth());
+    SetGeom(e, "height", m.GetBitmapHeight());
+    SetGeom(e, "bpp", m.GetBitmapDepth());
+}
+
+// ---- Reading ----
+
+// A real cut toward zero into the 32-bit range.
+int TruncToInt(double v)
+{
+    constexpr double kMax = double(std::numeric_limits<int>::max());
+    constexpr double kMin = double(std::numeric_limits<int>::min());
+    return v >= kMax ? std::numeric_limits<int>::max() : v <= kMin ? std::numeric_limits<int>::min() : int(v);
+}
+
+int ClampCount(int v) { return v < kMinCount ? kMinCount : v > kMaxCount ? kMaxCount : v; }
+
+// Empty or missing reads 0; text that is not a number keeps the previous value.
+double Num(const TiXmlElement* e, const char* name, double previous)
+{
+    const std::string text = GetXmlAttribute(e, name);
+    if (text.empty())
+        return 0.0;
+    double v = previous;
+    bool ok = true;
+    const double parsed = ParseDouble(text, &ok);
+    return ok ? parsed : v;
+}
+int NumInt(const TiXmlElement* e, const char* name, int previous)
+{
+    return TruncToInt(Num(e, name, double(previous)));
+}
+
+bool Present(const TiXmlElement* e, const char* name) { return e->Attribute(name) != nullptr; }
+
+// Only when present; a text that is not a number keeps the value.
+void NumIfPresent(const TiXmlElement* e, const char* name, double& value)
+{
+    if (Present(e, name))
+        value = Num(e, name, value);
+}
+
+bool IsTrue(const TiXmlElement* e, const char* name) { return GetXmlAttribute(e, name) == "true"; }
+
+uint32_t OpaqueHex(const TiXmlElement* e, const char* name)
+{
+    return HexStringToInt(GetXmlAttribute(e, name)) | 0xFF000000u;
+}
+
+// The numbers of a "p" list: split at commas, empty pieces dropped. False when a piece is not a number.
+bool ReadNumberList(const TiXmlElement* e, std::vector<double>& values)
+{
+    const std::string text = GetXmlAttribute(e, "p");
+    using TTokens = boost::tokenizer<boost::char_separator<char>>;
+    const boost::char_separator<char> comma(",");
+    const TTokens tokens(text, comma);
+    for (const std::string& piece : tokens) {
+        double v = 0.0;
+        if (!TryParseDouble(piece, &v))
+            return false;
+        values.push_back(std::isfinite(v) ? v : 0.0);
+    }
+    return true;
+}
+
+// Pairs; an incomplete last point is dropped, a list with a bad number reads as no points.
+std::vector<TPointD> ReadPoints(const TiXmlElement* e)
+{
+    std::vector<double> v;
+    std::vector<TPointD> points;
+    if (!ReadNumberList(e, v))
+        return points;
+    points.reserve(v.size() / 2);
+    for (size_t i = 0; i + 1 < v.size(); i += 2)
+        points.emplace_back(v[i], v[i + 1]);
+    return points;
+}
+
+std::vector<TPoint3D> ReadPoints3(const TiXmlElement* e)
+{
+    std::vector<double> v;
+    std::vector<TPoint3D> points;
+    if (!ReadNumberList(e, v))
+        return points;
+    points.reserve(v.size() / 3);
+    for (size_t i = 0; i + 2 < v.size(); i += 3)
+        points.push_back(TPoint3D{v[i], v[i + 1], v[i + 2]});
+    return points;
+}
+
+void ReadCameraValues(const TiXmlElement* e, T3DCamera& c)
+{
+    NumIfPresent(e, "ax", c.ax);
+    NumIfPresent(e, "ay", c.ay);
+    NumIfPresent(e, "az", c.az);
+    NumIfPresent(e, "distance", c.distance);
+    NumIfPresent(e, "rx", c.rx);
+    NumIfPresent(e, "ry", c.ry);
+    NumIfPresent(e, "rz", c.rz);
+    NumIfPresent(e, "angle", c.angle);
+    c.UpdatePosition();
+}
+
+// The faces of a mesh whose indices all name vertices read before them.
+void ReadMesh(const TiXmlElement* e, C3DObject& o)
+{
+    std::vector<T3DVertex> vertices;
+    if (const TiXmlElement* list = GetXmlFirstChild(e, "Vertices"))
+        for (const TiXmlElement* v = list->FirstChildElement("Vertex"); v; v = v->NextSiblingElement("Vertex"))
+            vertices.push_back(T3DVertex{Num(v, "x", 0.0), Num(v, "y", 0.0), Num(v, "z", 0.0)});
+    std::vector<T3DFace> faces;
+    static const char* const kIdx[4] = {"idx0", "idx1", "idx2", "idx3"};
+    if (const TiXmlElement* mesh = GetXmlFirstChild(e, "Mesh"))
+        for (const TiXmlElement* f = mesh->FirstChildElement("Face"); f; f = f->NextSiblingElement("Face")) {
+            T3DFace face;
+            face.num = NumInt(f, "num", 0);
+            if (face.num != 3 && face.num != 4)
+                continue;
+            bool inside = true;
+            for (int k = 0; k < face.num; ++k) {
+                face.idx[k] = NumInt(f, kIdx[k], -1);
+                inside = inside && face.idx[k] >= 0 && size_t(face.idx[k]) < vertices.size();
+            }
+            if (inside)
+                faces.push_back(face);
+        }
+    o.SetMesh(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ), std::move(vertices),
+              std::move(faces));
+}
+
+void Read3DObject(const TiXmlElement* e, C3DObject& o)
+{
+    const uint32_t colour = Present(e, "color") ? OpaqueHex(e, "color") : 0xFF000000u;
+    o.name = GetXmlAttributeW(e, "name");
+    if (Present(e, "visible"))
+        o.visible = IsTrue(e, "visible");
+    if (Present(e, "billboard"))
+        o.billboard = IsTrue(e, "billboard");
+    const std::string type = GetXmlAttribute(e, "type");
+    if (type == "camera") {
+        T3DCamera c;
+        ReadCameraValues(e, c);
+        o.MakeCamera(c);
+        o.defaultCamera = IsTrue(e, "defaultCamera");
+        return;
+    }
+    if (type == "box") {
+        o.SetBox(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ));
+    } else if (type == "roof") {
+        o.SetRoof(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ), Num(e, "m", o.m));
+    } else if (type == "stairway") {
+        o.SetStairway(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ),
+                      ClampCount(NumInt(e, "n", 1)));
+    } else if (type == "plane_xz") {
+        o.SetPlane(Num(e, "x", o.sizeX), Num(e, "z", o.sizeZ), o.flag);
+        if (Present(e, "stage"))
+            o.flag = IsTrue(e, "stage");
+    } else if (type == "obj") {
+        ReadMesh(e, o);
+    }
+    o.posX = Num(e, "px", o.posX);
+    o.posY = Num(e, "py", o.posY);
+    o.posZ = Num(e, "pz", o.posZ);
+    o.rotX = Num(e, "rx", o.rotX);
+    o.rotY = Num(e, "ry", o.rotY);
+    o.rotZ = Num(e, "rz", o.rotZ);
+    o.divLong = ClampCount(NumInt(e, "divlong", o.divLong));
+    o.divShort = ClampCount(NumInt(e, "divshort", o.divShort));
+    o.SetColour(colour);
+}
+
+void ReadStage(const TiXmlElement* e, CMaterial& m)
+{
+    m.SetStage3D(GetXmlAttributeW(e, "name"));
+    TRect& box = m.GetRect();
+    box.x = NumInt(e, "x", box.x);
+    box.y = NumInt(e, "y", box.y);
+    box.w = NumInt(e, "w", box.w);
+    box.h = NumInt(e, "h", box.h);
+    C3DRenderer& stage = m.GetStage();
+    stage.culling = IsTrue(e, "culling");
+    stage.shadowing = IsTrue(e, "shadowing");
+    if (const TiXmlElement* counts = GetXmlFirstChild(e, "ObjectCount")) {
+        static const char* const kNames[C3DRenderer::kCounterCount] = {"camera", "box", "plane", "roof", "stairway"};
+        for (int i = 0; i < C3DRenderer::kCounterCount; ++i)
+            stage.counters[i] = NumInt(counts, kNames[i], stage.counters[i]);
+    }
+    if (const TiXmlElement* camera = GetXmlFirstChild(e, "Camera"))
+        ReadCameraValues(camera, stage.camera);
+    if (const TiXmlElement* objects = GetXmlFirstChild(e, "Objects"))
+        for (const TiXmlElement* o = objects->FirstChildElement("Object"); o; o = o->NextSiblingElement("Object"))
+            if (C3DObject* object = stage.AppendNew())
+                Read3DObject(o, *object);
+    m.Render3D();
+    stage.LeaveCameraAsCurrent();
+}
+
+// Reads the chunk's row payload into a new bitmap of the depth named by "bpp". False when the chunk is
+// missing, damaged or empty, or the depth or size is not one a bitmap can have.
+bool ReadBitmapChunk(CPacReader& reader, const std::string& name, const std::string& bpp, int w, int h, int kind,
+                     CMaterial& m)
+{
+    TPacChunkHeader header;
+    void* data = nullptr;
+    if (!ReadPacChunk(reader, name.c_str(), header, data))
+        return false;
+    bool ok = false;
+    if (data && header.unpackedSize > 0) {
+        const int depth = bpp == "32" ? 32 : bpp == "8" ? 8 : bpp == "1" ? 1 : 0;
+        if (depth != 0 && m.NewBitmap(depth, w, h, kind)) {
+            const size_t size = header.unpackedSize;
+            if (depth == 32)
+                m.GetBitmap32().ReadRowPayload(data, size);
+            else if (depth == 8)
+                m.GetBitmap8().ReadRowPayload(data, size);
+            else
+                m.GetBitmap1().ReadRowPayload(data, size);
+            ok = true;
+        }
+    }
+    std::free(data);
+    return ok;
+}
+
+void ReadImageObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const std::string& chunkName)
+{
+    TMaterialParams& p = m.Params();
+    const int x = NumInt(e, "x", 0);
+    const int y = NumInt(e, "y", 0);
+    const int w = NumInt(e, "width", 0);
+    const int h = NumInt(e, "height", 0);
+    if (reader)
+        ReadBitmapChunk(*reader, chunkName, GetXmlAttribute(e, "bpp"), w, h, CMaterial::kKindImage, m);
+    m.SetPosition(x, y);
+    p.zoomX = Num(e, "zoomx", p.zoomX);
+    p.zoomY = Num(e, "zoomy", p.zoomY);
+    p.dpi = NumInt(e, "dpi", p.dpi);
+    if (Present(e, "repeatx"))
+        p.repeatX = NumInt(e, "repeatx", p.repeatX);
+    if (Present(e, "repeaty"))
+        p.repeatY = NumInt(e, "repeaty", p.repeatY);
+}
+
+void ReadTextObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const std::string& chunkName)
+{
+    m.SetTextKind(QString());
+    CTextObject& text = m.GetText();
+    ReadTextXml(e, text);
+    m.SetName(text.lines.isEmpty() ? QString() : text.lines.front());
+    TRect& box = m.GetRect();
+    int x = box.x, y = box.y;
+    if (Present(e, "ofsx"))
+        x = NumInt(e, "ofsx", x);
+    if (Present(e, "ofsy"))
+        y = NumInt(e, "ofsy", y);
+    m.SetPosition(x, y);
+    if (reader && Present(e, "bpp")) {
+        if (ReadBitmapChunk(*reader, chunkName, GetXmlAttribute(e, "bpp"), NumInt(e, "width", 0),
+                            NumInt(e, "height", 0), CMaterial::kKindText, m))
+            m.SetPosition(x, y);
+        else
+            m.RasterizeText();
+    } else {
+        m.RasterizeText();
+    }
+}
+
+void ReadObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const std::string& chunkName)
+{
+    TMaterialParams& p = m.Params();
+    p.colour = Present(e, "c") ? OpaqueHex(e, "c") : 0xFF000000u;
+    if (Present(e, "rot"))
+        p.rotation = Num(e, "rot", p.rotation);
+    p.antialias = IsTrue(e, "aa");
+    p.name = GetXmlAttributeW(e, "name");
+    if (Present(e, "visible"))
+        p.visible = IsTrue(e, "visible");
+    if (Present(e, "alpha")) {
+        int32_t alpha = 0;
+        if (TryParseInt(GetXmlAttribute(e, "alpha"), &alpha))
+            p.alpha = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    }
+    const bool hasRound = Present(e, "round");
+    const bool round = IsTrue(e, "round");
+    const bool hasRate = Present(e, "roundRate");
+    const std::string type = GetXmlAttribute(e, "type");
+    auto applyRounding = [&]() {
+        if (hasRound && round)
+            p.round = true;
+        if (hasRate)
+            p.roundRate = Num(e, "roundRate", p.roundRate);
+    };
+
+    if (type.empty()) {
+        m.SetStroke(ReadPoints3(e), NumInt(e, "r", p.r), Num(e, "m", p.m));
+    } else if (type == "rect" || type == "ellipse" || type == "frect") {
+        const TRect& b = p.rect;
+        const int x = NumInt(e, "x", b.x), y = NumInt(e, "y", b.y);
+        const int w = NumInt(e, "w", b.w), h = NumInt(e, "h", b.h);
+        if (type == "rect")
+            m.SetRect(x, y, w, h);
+        else if (type == "ellipse")
+            m.SetEllipse(x, y, w, h);
+        else
+            m.SetFrameRect(x, y, w, h, NumInt(e, "r", p.r));
+        applyRounding();
+    } else if (type == "poly") {
+        m.SetPolygon(ReadPoints(e), false, 1.0);
+        applyRounding();
+        if (Present(e, "oddEven"))
+            p.oddEven = IsTrue(e, "oddEven");
+    } else if (type == "frame") {
+        m.SetFrame(ReadPoints(e), NumInt(e, "r", p.r));
+    } else if (type == "line") {
+        m.SetLine(ReadPoints(e), false, 0.5, NumInt(e, "r", p.r));
+    } else if (type == "img") {
+        ReadImageObject(e, m, reader, chunkName);
+    } else if (type == "text") {
+        ReadTextObject(e, m, reader, chunkName);
+    } else if (type == "comic") {
+        m.SetComicPageGuide(GetXmlAttributeW(e, "name"));
+        ReadComicPageGuideXml(e, p.pageGuide);
+    } else if (type == "3d") {
+        ReadStage(e, m);
+    }
+}
+
+const char* AlignName(int align) { return align == 1 ? "center" : align == 2 ? "bottom" : "top"; }
+
+}  // namespace
+
+bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStream* chunkWriter,
+                     const std::string& binPrefix)
+{
+    if (!layerElement)
+        return false;
+    bool ok = true;
+    const CSelectableList<CMaterial>& objects = layer.GetObjectList();
+    for (int i = 0; i < objects.GetCount(); ++i) {
+        const CMaterial* m = objects.GetAt(i);
+        if (!m)
+            continue;
+        const TMaterialParams& p = m->Params();
+        TiXmlElement s("S");
+        if (p.colour != 0xFF000000u)
+            SetRgb(&s, "c", p.colour);
+        SetBool(&s, "aa", p.antialias);
+        SetXmlAttributeW(&s, "name", p.name);
+        SetBool(&s, "visible", p.visible);
+        SetGeom(&s, "alpha", p.alpha);
+        const std::string chunkName = binPrefix + std::to_string(i);
+        switch (p.kind) {
+        case CMaterial::kKindStroke:
+            SetGeom(&s, "r", p.r);
+            if (p.m != 0.0)
+                SetReal(&s, "m", p.m);
+            if (p.alpha != 255)
+                SetInt(&s, "a", p.alpha);
+            SetPoint3List(&s, p.points3);
+            break;
+        case CMaterial::kKindRect:
+        case CMaterial::kKindEllipse:
+        case CMaterial::kKindFrameRect:
+            SetText(&s, "type", p.kind == CMaterial::kKindRect ? "rect" : p.kind == CMaterial::kKindEllipse ? "ellipse"
+                                                                                                          : "frect");
+            if (p.kind == CMaterial::kKindFrameRect)
+                SetGeom(&s, "r", p.r);
+            SetBox(&s, p.rect);
+            if (p.kind == CMaterial::kKindRect && p.round) {
+                SetBool(&s, "round", true);
+                SetReal(&s, "roundRate", p.roundRate);
+            }
+            break;
+        case CMaterial::kKindPolygon:
+            SetText(&s, "type", "poly");
+            if (p.round) {
+                SetBool(&s, "round", true);
+                SetReal(&s, "roundRate", p.roundRate);
+            }
+            SetBool(&s, "oddEven", p.oddEven);
+            SetPointList(&s, p.points);
+            break;
+        case CMaterial::kKindFrame:
+        case CMaterial::kKindLine:
+            SetText(&s, "type", p.kind == CMaterial::kKindFrame ? "frame" : "line");
+            SetGeom(&s, "r", p.r);
+            SetPointList(&s, p.points);
+            break;
+        case CMaterial::kKindImage:
+            SetText(&s, "type", "img");
+            SetGeom(&s, "x", p.rect.x);
+            SetGeom(&s, "y", p.rect.y);
+            SetBitmapSize(&s, *m);
+            SetGeom(&s, "dpi", p.dpi);
+            SetGeom(&s, "zoomx", p.zoomX);
+            SetGeom(&s, "zoomy", p.zoomY);
+            SetGeom(&s, "repeatx", p.repeatX);
+            SetGeom(&s, "repeaty", p.repeatY);
+            if (chunkWriter) {
+                SetText(&s, "bin", chunkName);
+                ok = WriteBitmapChunk(*m, *chunkWriter, chunkName) && ok;
+            }
+            break;
+        case CMaterial::kKindText:
+            WriteTextXml(&s, p.text);
+            SetInt(&s, "ofsx", p.rect.x);
+            SetInt(&s, "ofsy", p.rect.y);
+            SetBitmapSize(&s, *m);
+            if (chunkWriter) {
+                SetText(&s, "bin", chunkName);
+                ok = WriteBitmapChunk(*m, *chunkWriter, chunkName) && ok;
+            }
+            break;
+        case CMaterial::kKindComic:
+            SetText(&s, "type", "comic");
+            WriteComicPageGuideXml(&s, p.pageGuide);
+            break;
+        case CMaterial::kKind3D:
+            WriteStage(&s, *m);
+            break;
+        default:
+            break;
+        }
+        layerElement->InsertEndChild(s);
+    }
+    return ok;
+}
+
+bool ReadObjectsXml(CLayer& layer, const TiXmlElement* layerElement, CPacReader* chunkReader,
+                    const std::string& binPrefix, TProgressFunc progress)
+{
+    const int count = CountXmlChildren(layerElement, "S");
+    CSelectableList<CMaterial>& objects = layer.GetObjectList();
+    int i = 0;
+    for (const TiXmlElement* s = GetXmlFirstChild(layerElement, "S"); s; s = s->NextSiblingElement("S"), ++i) {
+        CMaterial* m = nullptr;
+        if (objects.GetCount() < kMaxMaterials) {
+            int index = -1;
+            m = objects.AppendNewMaterial(index);
+        }
+        if (m) {
+            m->SetOwner(layer.GetOwner());
+            ReadObject(s, *m, chunkReader, binPrefix + std::to_string(i));
+            m->UpdatePreview();
+            m->DrawPreview();
+        }
+        ReportProgressCount(progress, i, count);
+    }
+    layer.UpdateThumbnail();
+    return true;
+}
+
+void WriteTextXml(TiXmlElement* e, const CTextObject& t)
+{
+    if (!e)
+        return;
+    SetText(e, "type", "text");
+    SetXmlAttributeW(e, "font", t.font);
+    SetText(e, "unit", t.unit == CTextObject::kUnitPixel ? "pixel" : "pt");
+    SetReal(e, "cs", t.size);
+    SetReal(e, "lm", t.lineSpacing);
+    SetReal(e, "cm", t.charSpacing);
+    SetBool(e, "column", t.column);
+    SetBool(e, "bold", t.bold);
+    SetBool(e, "italic", t.italic);
+    SetBool(e, "strike", t.strike);
+    SetBool(e, "under", t.underline);
+    SetText(e, "align", AlignName(t.align));
+    SetReal(e, "rotRad", t.angle);
+    if (t.edgeWidth > 0) {
+        SetInt(e, "edgePixel", t.edgeWidth);
+        SetRgb(e, "edgeColor", t.edgeColour);
+    }
+    if (t.edgeWidth2 > 0) {
+        SetInt(e, "edgePixel2", t.edgeWidth2);
+        SetRgb(e, "edgeColor2", t.edgeColour2);
+    }
+    for (const QString& line : t.lines) {
+        TiXmlElement child("Line");
+        SetXmlAttributeW(&child, "text", line);
+        e->InsertEndChild(child);
+    }
+}
+
+void ReadTextXml(const TiXmlElement* e, CTextObject& t)
+{
+    if (!e)
+        return;
+    t.font = GetXmlAttributeW(e, "font");
+    t.charset = 0;
+    t.column = IsTrue(e, "column");
+    t.bold = IsTrue(e, "bold");
+    t.italic = IsTrue(e, "italic");
+    t.strike = IsTrue(e, "strike");
+    t.underline = IsTrue(e, "under");
+    const std::string unit = GetXmlAttribute(e, "unit");
+    if (unit == "pt")
+        t.unit = CTextObject::kUnitPoint;
+    else if (unit == "pixel")
+        t.unit = CTextObject::kUnitPixel;
+    const std::string align = GetXmlAttribute(e, "align");
+    if (align == "center")
+        t.align = CTextObject::kAlignCenter;
+    else if (align == "bottom" || align == "right")
+        t.align = CTextObject::kAlignBottom;
+    if (Present(e, "edgeColor"))
+        t.edgeColour = OpaqueHex(e, "edgeColor");
+    if (Present(e, "edgeColor2"))
+        t.edgeColour2 = OpaqueHex(e, "edgeColor2");
+
+    // The numbers in order; the first that is not a number stops them.
+    struct TNumber {
+        const char* name;
+        double* real;
+        int32_t* integer;
+        bool zeroWhenAbsent;
+    };
+    const TNumber numbers[] = {
+        {"cs", &t.size, nullptr, false},          {"cm", &t.charSpacing, nullptr, false},
+        {"lm", &t.lineSpacing, nullptr, true},    {"rotRad", &t.angle, nullptr, false},
+        {"edgePixel", nullptr, &t.edgeWidth, false}, {"edgePixel2", nullptr, &t.edgeWidth2, false},
+    };
+    for (const TNumber& n : numbers) {
+        const std::string text = GetXmlAttribute(e, n.name);
+        double v = 0.0;
+        if (!text.empty() && !TryParseDouble(text, &v))
+            break;
+        // Empty and non-finite values read as absent.
+        if (text.empty() || !std::isfinite(v)) {
+            if (!n.zeroWhenAbsent)
+                continue;
+            v = 0.0;
+        }
+        if (n.real)
+            *n.real = v;
+        else
+            *n.integer = TruncToInt(v);
+    }
+    for (const TiXmlElement* line = e->FirstChildElement("Line"); line; line = line->NextSiblingElement("Line"))
+        t.lines.append(GetXmlAttributeW(line, "text"));
+}
+
+void WriteComicPageGuideXml(TiXmlElement* e, const TComicPageGuide& g)
+{
+    if (!e)
+        return;
+    SetReal(e, "innerWidth", g.innerWidth);
+    SetReal(e, "innerHeight", g.innerHeight);
+    SetReal(e, "outerWidth", g.outerWidth);
+    SetReal(e, "outerHeight", g.outerHeight);
+    SetReal(e, "cutSize", g.cutSize);
+    SetBool(e, "open", g.open);
+    SetReal(e, "openOffset", g.openOffset);
+}
+
+void ReadComicPageGuideXml(const TiXmlElement* e, TComicPageGuide& g)
+{
+    if (!e)
+        return;
+    g.innerWidth = Num(e, "innerWidth", g.innerWidth);
+    g.innerHeight = Num(e, "innerHeight", g.innerHeight);
+    g.outerWidth = Num(e, "outerWidth", g.outerWidth);
+    g.outerHeight = Num(e, "outerHeight", g.outerHeight);
+    g.cutSize = Num(e, "cutSize", g.cutSize);
+    g.open = IsTrue(e, "open");
+    g.openOffset = Num(e, "openOffset", g.openOffset);
+}

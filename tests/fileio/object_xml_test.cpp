@@ -1,0 +1,446 @@
+#include "fileio/object_xml.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "core/util/file_stream.h"
+#include "core/util/xml_attributes.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "fileio/pac_chunk.h"
+#include "objects/base/material.h"
+
+namespace {
+
+std::string Attr(const TiXmlElement* e, const char* name)
+{
+    const char* v = e ? e->Attribute(name) : nullptr;
+    return v ? v : "<absent>";
+}
+
+class ObjectXmlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        source.Create(kLayerVector, 64, 64, &doc);
+        target.Create(kLayerVector, 64, 64, &doc);
+    }
+
+    CMaterial& Add(CLayer& layer)
+    {
+        int index = -1;
+        CMaterial* m = layer.GetObjectList().AppendNewMaterial(index);
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+    CMaterial& Object(int i) { return *target.GetObjectList().GetAt(i); }
+
+    // Writes the source's objects (with chunks unless told not to) and reads them into the target.
+    TiXmlElement WriteAndRead(bool withChunks = true)
+    {
+        TiXmlElement layer("Layer");
+        const QString path = dir.path() + "/objects.pac";
+        CFileStream out;
+        CFileStream* writer = nullptr;
+        if (withChunks) {
+            EXPECT_TRUE(OpenChunkWriter(out, path));
+            writer = &out;
+        }
+        EXPECT_TRUE(WriteObjectsXml(source, &layer, writer, "layer0vector"));
+        if (withChunks)
+            EXPECT_TRUE(CloseChunkWriter(out));
+        // Through the text, as a file would hold it.
+        TiXmlPrinter printer;
+        layer.Accept(&printer);
+        TiXmlDocument parsed;
+        EXPECT_TRUE(ParseXmlText(parsed, printer.CStr()));
+        CPacReader reader;
+        if (withChunks)
+            EXPECT_TRUE(reader.Open(path));
+        EXPECT_TRUE(ReadObjectsXml(target, parsed.RootElement(), withChunks ? &reader : nullptr, "layer0vector",
+                                   nullptr));
+        return layer;
+    }
+
+    void ReadText(const std::string& xml)
+    {
+        TiXmlDocument parsed;
+        ASSERT_TRUE(ParseXmlText(parsed, xml));
+        ReadObjectsXml(target, parsed.RootElement(), nullptr, "layer0vector", nullptr);
+    }
+
+    QTemporaryDir dir;
+    TDocumentContext context;
+    CDocument doc{context};
+    CLayer source;
+    CLayer target;
+};
+
+}  // namespace
+
+TEST_F(ObjectXmlTest, EveryKindRoundTrips)
+{
+    CMaterial& rect = Add(source);
+    rect.SetRect(1, 2, 30, 40);
+    rect.Params().round = true;
+    rect.Params().roundRate = 0.25;
+    rect.Params().colour = 0x80123456u;
+    rect.Params().antialias = true;
+    rect.Params().name = QStringLiteral("Rechteck ä");
+    rect.Params().alpha = 100;
+    CMaterial& poly = Add(source);
+    poly.SetPolygon({{1.5, 2}, {3, 4}, {5.125, 6}}, false, 1.0);
+    poly.Params().oddEven = true;
+    CMaterial& ellipse = Add(source);
+    ellipse.SetEllipse(-5, 6, 7, 8);
+    ellipse.Params().visible = false;
+    Add(source).SetFrame({{0, 0}, {10, 0}, {10, 10}}, 3);
+    Add(source).SetFrameRect(10, 10, -4, -6, 2);
+    Add(source).SetStroke({{1, 2, 0.5}, {3, 4, 1}}, 7, 2.5);
+    Add(source).SetLine({{0, 1}, {2, 3}}, false, 0.5, 4);
+    CMaterial& comic = Add(source);
+    comic.SetComicPageGuide(QStringLiteral("page"));
+    comic.Params().pageGuide.innerWidth = 18.2;
+    comic.Params().pageGuide.open = true;
+    comic.Params().pageGuide.openOffset = 1.5;
+    CMaterial& img = Add(source);
+    koru::CImageTile32 pixels;
+    ASSERT_TRUE(pixels.Resize(5, 3));
+    pixels.SetPixel(4, 2, 0xFF00FF00u);
+    ASSERT_TRUE(img.SetBitmap32(pixels, CMaterial::kKindImage));
+    img.SetPosition(9, 11);
+    img.Params().dpi = 350;
+    img.Params().zoomX = 0.5;
+    img.Params().repeatY = 3;
+
+    const TiXmlElement layer = WriteAndRead();
+    ASSERT_EQ(target.GetObjectList().GetCount(), 9);
+
+    const TMaterialParams& r = Object(0).Params();
+    EXPECT_EQ(r.kind, CMaterial::kKindRect);
+    EXPECT_EQ(r.rect, TRect(1, 2, 30, 40));
+    EXPECT_TRUE(r.round);
+    EXPECT_EQ(r.roundRate, 0.25);
+    EXPECT_EQ(r.colour, 0xFF123456u);  // read back opaque
+    EXPECT_TRUE(r.antialias);
+    EXPECT_EQ(r.name, QStringLiteral("Rechteck ä"));
+    EXPECT_EQ(r.alpha, 100);
+    EXPECT_EQ(Object(0).GetOwner(), &doc);
+
+    EXPECT_EQ(Object(1).Params().points, (std::vector<TPointD>{{1.5, 2}, {3, 4}, {5.125, 6}}));
+    EXPECT_TRUE(Object(1).Params().oddEven);
+    EXPECT_FALSE(Object(1).Params().round);
+    EXPECT_EQ(Object(2).Params().rect, TRect(-5, 6, 7, 8));
+    EXPECT_FALSE(Object(2).Params().visible);
+    EXPECT_EQ(Object(3).GetKind(), CMaterial::kKindFrame);
+    EXPECT_EQ(Object(3).Params().r, 3);
+    EXPECT_EQ(Object(4).Params().rect, TRect(6, 4, 4, 6));  // normalised when set
+    EXPECT_EQ(Object(4).Params().r, 2);
+    EXPECT_EQ(Object(5).GetKind(), CMaterial::kKindStroke);
+    EXPECT_EQ(Object(5).Params().points3, (std::vector<TPoint3D>{{1, 2, 0.5}, {3, 4, 1}}));
+    EXPECT_EQ(Object(5).Params().r, 7);
+    EXPECT_EQ(Object(5).Params().m, 2.5);
+    EXPECT_EQ(Object(6).GetKind(), CMaterial::kKindLine);
+    EXPECT_EQ(Object(6).Params().roundRate, 0.5);
+    EXPECT_EQ(Object(7).GetKind(), CMaterial::kKindComic);
+    EXPECT_EQ(Object(7).Params().pageGuide, comic.Params().pageGuide);
+    EXPECT_EQ(Object(7).Params().name, QStringLiteral("page"));
+
+    CMaterial& image = Object(8);
+    ASSERT_EQ(image.GetKind(), CMaterial::kKindImage);
+    ASSERT_EQ(image.GetBitmapDepth(), 32);
+    EXPECT_EQ(image.GetRect(), TRect(9, 11, 5, 3));
+    uint32_t p = 0;
+    image.GetBitmap32().GetPixel(&p, 4, 2);
+    EXPECT_EQ(p, 0xFF00FF00u);
+    EXPECT_EQ(image.Params().dpi, 350);
+    EXPECT_EQ(image.Params().zoomX, 0.5);
+    EXPECT_EQ(image.Params().repeatY, 3);
+
+    // The written forms.
+    const TiXmlElement* s = layer.FirstChildElement("S");
+    EXPECT_EQ(Attr(s, "c"), "123456");
+    EXPECT_EQ(Attr(s, "roundRate"), "0.25");
+    s = s->NextSiblingElement("S");
+    EXPECT_EQ(Attr(s, "c"), "<absent>");  // opaque black
+    EXPECT_EQ(Attr(s, "p"), "1.5,2,3,4,5.125,6");
+    EXPECT_EQ(Attr(s, "oddEven"), "true");
+    EXPECT_EQ(Attr(s, "round"), "<absent>");
+    for (int i = 0; i < 3; ++i)
+        s = s->NextSiblingElement("S");
+    s = s->NextSiblingElement("S");
+    EXPECT_EQ(Attr(s, "type"), "<absent>");  // the stroke
+    EXPECT_EQ(Attr(s, "m"), "2.5");
+    EXPECT_EQ(Attr(s, "p"), "1,2,0.5,3,4,1");
+    for (int i = 0; i < 3; ++i)
+        s = s->NextSiblingElement("S");
+    EXPECT_EQ(Attr(s, "bin"), "layer0vector8");
+    EXPECT_EQ(Attr(s, "bpp"), "32");
+}
+
+TEST_F(ObjectXmlTest, TextWithSeveralLines)
+{
+    CMaterial& text = Add(source);
+    text.SetTextKind(QString());
+    CTextObject& t = text.GetText();
+    t.font = QStringLiteral("Serif");
+    t.lines = QStringList{QStringLiteral("first"), QString(), QStringLiteral("third")};
+    t.unit = CTextObject::kUnitPixel;
+    t.align = CTextObject::kAlignBottom;
+    t.size = 12.5;
+    t.lineSpacing = 1.5;
+    t.bold = t.column = true;
+    t.edgeWidth = 2;
+    t.edgeColour = 0x40FF0000u;
+    t.angle = 0.3;
+    text.SetName(QStringLiteral("ignored"));
+    text.SetPosition(7, -3);
+
+    const TiXmlElement layer = WriteAndRead(false);
+    const TiXmlElement* s = layer.FirstChildElement("S");
+    EXPECT_EQ(Attr(s, "type"), "text");
+    EXPECT_EQ(Attr(s, "unit"), "pixel");
+    EXPECT_EQ(Attr(s, "align"), "bottom");
+    EXPECT_EQ(Attr(s, "edgeColor"), "FF0000");
+    EXPECT_EQ(Attr(s, "edgePixel2"), "<absent>");
+    EXPECT_EQ(Attr(s, "bin"), "<absent>");  // no chunk writer
+    ASSERT_EQ(target.GetObjectList().GetCount(), 1);
+    const CTextObject& back = Object(0).GetText();
+    EXPECT_EQ(back.lines, t.lines);
+    EXPECT_EQ(back.font, t.font);
+    EXPECT_EQ(back.unit, CTextObject::kUnitPixel);
+    EXPECT_EQ(back.align, CTextObject::kAlignBottom);
+    EXPECT_EQ(back.size, 12.5);
+    EXPECT_EQ(back.lineSpacing, 1.5);
+    EXPECT_TRUE(back.bold && back.column && !back.italic);
+    EXPECT_EQ(back.edgeWidth, 2);
+    EXPECT_EQ(back.edgeColour, 0xFFFF0000u);
+    EXPECT_EQ(back.angle, 0.3);
+    EXPECT_EQ(Object(0).Params().name, QStringLiteral("first"));  // the first line, not "name"
+    EXPECT_EQ(Object(0).GetRect().x, 7);
+    EXPECT_EQ(Object(0).GetRect().y, -3);
+
+    // The text reader on its own: align words, and the numbers stop at the first bad one.
+    const struct {
+        const char* attrs;
+        int align;
+        double size, charSpacing, lineSpacing;
+    } cases[] = {
+        {"align=\"right\"", 2, 10, 0, 0},
+        {"align=\"top\"", 1, 10, 0, 0},  // leaves the alignment as it was
+        {"cs=\"8\" cm=\"x\" lm=\"3\"", 1, 8, 0, 0},
+        {"cs=\"8\" cm=\"2\"", 1, 8, 2, 0},  // lm absent reads 0
+    };
+    for (const auto& c : cases) {
+        CTextObject r;
+        r.align = 1;
+        r.lineSpacing = 9;
+        TiXmlDocument d;
+        ASSERT_TRUE(ParseXmlText(d, std::string("<S ") + c.attrs + "/>"));
+        ReadTextXml(d.RootElement(), r);
+        EXPECT_EQ(r.align, c.align) << c.attrs;
+        EXPECT_EQ(r.size, c.size) << c.attrs;
+        EXPECT_EQ(r.charSpacing, c.charSpacing) << c.attrs;
+        EXPECT_EQ(r.lineSpacing, std::string(c.attrs).find("cm=\"x\"") != std::string::npos ? 9 : c.lineSpacing)
+            << c.attrs;
+    }
+}
+
+TEST_F(ObjectXmlTest, StageWithMeshAndCamera)
+{
+    CMaterial& m = Add(source);
+    m.SetStage3D(QStringLiteral("stage"));
+    m.GetRect() = TRect(5, 6, 320, 240);
+    C3DRenderer& stage = m.GetStage();
+    stage.culling = true;
+    stage.counters[C3DRenderer::kCountBox] = 3;
+    stage.camera.distance = 450;
+    stage.camera.rz = 0.25;
+    C3DObject* cam = stage.AppendNew();
+    T3DCamera c;
+    c.ax = 10;
+    cam->MakeCamera(c);
+    cam->defaultCamera = true;
+    C3DObject* mesh = stage.AppendNew();
+    mesh->SetMesh(10, 20, 30, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {});
+    mesh->faces.push_back(T3DFace{3, {0, 1, 2, 0}});
+    mesh->faces.push_back(T3DFace{4, {0, 1, 2, 3}});
+    mesh->posX = 4;
+    mesh->rotY = 0.5;
+    mesh->divLong = 8;
+    mesh->SetColour(0x12345678u);
+    C3DObject* stairs = stage.AppendNew();
+    stairs->SetStairway(1, 2, 3, 12);
+    stairs->billboard = true;
+    stairs->name = QStringLiteral("steps");
+    C3DObject* plane = stage.AppendNew();
+    plane->SetPlane(364, 273, true);
+    C3DObject* roof = stage.AppendNew();
+    roof->SetRoof(4, 5, 6, 0.75);
+    roof->visible = false;
+    stage.SetCurrentIndex(0);  // a camera
+
+    WriteAndRead();
+    ASSERT_EQ(target.GetObjectList().GetCount(), 1);
+    CMaterial& back = Object(0);
+    ASSERT_EQ(back.GetKind(), CMaterial::kKind3D);
+    EXPECT_EQ(back.Params().name, QStringLiteral("stage"));
+    EXPECT_EQ(back.GetRect(), TRect(5, 6, 320, 240));
+    const C3DRenderer& s = back.GetStage();
+    EXPECT_TRUE(s.culling);
+    EXPECT_TRUE(s.shadowing);
+    EXPECT_EQ(s.counters[C3DRenderer::kCountBox], 3);
+    EXPECT_EQ(s.camera.distance, 450);
+    EXPECT_EQ(s.camera.rz, 0.25);
+    ASSERT_EQ(s.GetCount(), 5);
+    EXPECT_EQ(s.GetCurrentIndex(), 4);  // the last appended
+    EXPECT_EQ(s.GetAt(0)->kind, C3DObject::kKindCamera);
+    EXPECT_EQ(s.GetAt(0)->camera.ax, 10);
+    EXPECT_TRUE(s.GetAt(0)->defaultCamera);
+    const C3DObject& meshBack = *s.GetAt(1);
+    EXPECT_EQ(meshBack.kind, C3DObject::kKindMesh);
+    EXPECT_EQ(meshBack.vertices.size(), 4u);
+    ASSERT_EQ(meshBack.faces.size(), 2u);
+    EXPECT_EQ(meshBack.faces[1].num, 4);
+    EXPECT_EQ(meshBack.faces[1].idx[3], 3);
+    EXPECT_EQ(meshBack.sizeZ, 30);
+    EXPECT_EQ(meshBack.posX, 4);
+    EXPECT_EQ(meshBack.rotY, 0.5);
+    EXPECT_EQ(meshBack.divLong, 8);
+    EXPECT_EQ(meshBack.colour, 0xFF345678u);
+    EXPECT_EQ(s.GetAt(2)->steps, 12);
+    EXPECT_TRUE(s.GetAt(2)->billboard);
+    EXPECT_EQ(s.GetAt(2)->name, QStringLiteral("steps"));
+    EXPECT_TRUE(s.GetAt(3)->flag);
+    EXPECT_EQ(s.GetAt(3)->sizeZ, 273);
+    EXPECT_EQ(s.GetAt(4)->m, 0.75);
+    EXPECT_FALSE(s.GetAt(4)->visible);
+
+    // A stage "Camera" without "rz" keeps the stage's, a camera "Object" without it gets 0.
+    ReadText("<Layer><S type=\"3d\"><Camera ax=\"1\"/><Objects><Object type=\"box\"/>"
+             "<Object type=\"camera\" rx=\"0.5\"/></Objects></S></Layer>");
+    const C3DRenderer& s2 = Object(1).GetStage();
+    EXPECT_EQ(s2.camera.rz, 0.0);
+    EXPECT_EQ(s2.camera.ax, 1.0);
+    EXPECT_NEAR(s2.camera.rx, -0.5235987755982988, 1e-15);
+    EXPECT_EQ(s2.GetAt(1)->camera.rz, 0.0);
+    EXPECT_EQ(s2.GetAt(1)->camera.rx, 0.5);
+    EXPECT_EQ(s2.GetCurrentIndex(), 0);  // a camera as current object gives way to the first
+}
+
+TEST_F(ObjectXmlTest, ListCapsAndChunkNamesFollowTheElementIndex)
+{
+    std::string xml = "<Layer>";
+    for (int i = 0; i < 1030; ++i)
+        xml += "<S type=\"rect\" x=\"" + std::to_string(i) + "\"/>";
+    xml += "</Layer>";
+    ReadText(xml);
+    ASSERT_EQ(target.GetObjectList().GetCount(), 1024);
+    EXPECT_EQ(Object(1023).GetRect().x, 1023);
+
+    // Objects before an image: its chunk is named by its element index; without chunks images stay empty.
+    Add(source).SetRect(0, 0, 1, 1);
+    CMaterial& img = Add(source);
+    koru::CImageTile8 pixels;
+    ASSERT_TRUE(pixels.Resize(2, 2));
+    ASSERT_TRUE(img.SetBitmap8(pixels, CMaterial::kKindImage));
+    CLayer fresh;
+    fresh.Create(kLayerVector, 64, 64, &doc);
+    TiXmlElement layer("Layer");
+    EXPECT_TRUE(WriteObjectsXml(source, &layer, nullptr, "p"));
+    EXPECT_TRUE(ReadObjectsXml(fresh, &layer, nullptr, "p", nullptr));
+    ASSERT_EQ(fresh.GetObjectList().GetCount(), 2);
+    EXPECT_EQ(fresh.GetObjectList().GetAt(1)->GetKind(), 0);
+    EXPECT_EQ(fresh.GetObjectList().GetAt(1)->GetBitmapDepth(), 0);
+}
+
+TEST_F(ObjectXmlTest, DamagedInputsGiveTheDocumentedResults)
+{
+    const struct {
+        const char* xml;
+        std::function<bool(const CMaterial&)> check;
+    } cases[] = {
+        // Numbers that do not parse keep the previous value; empty or missing ones read 0.
+        {"<S type=\"rect\" x=\"abc\" y=\"5\" w=\"\" h=\"1e3\" alpha=\"x\"/>",
+         [](const CMaterial& m) { return m.GetRect() == TRect(0, 5, 0, 1000) && m.Params().alpha == 255; }},
+        {"<S type=\"rect\" x=\"1e300\" y=\"-1e300\" w=\"nan\"/>",
+         [](const CMaterial& m) { return m.GetRect().x == INT32_MAX && m.GetRect().y == INT32_MIN && m.GetRect().w == 0; }},
+        {"<S alpha=\"300\"/>", [](const CMaterial& m) { return m.Params().alpha == 255 && m.GetKind() == 9; }},
+        // Point lists: empty pieces dropped, an incomplete last point dropped, a bad number gives none.
+        {"<S type=\"poly\" p=\"1,,2,3\"/>",
+         [](const CMaterial& m) { return m.Params().points == std::vector<TPointD>{{1, 2}}; }},
+        {"<S p=\"1,2,3,4,5\" r=\"2.9\"/>",
+         [](const CMaterial& m) { return m.Params().points3.size() == 1 && m.Params().r == 2; }},
+        {"<S type=\"line\" p=\"1,2,x,4\"/>", [](const CMaterial& m) { return m.Params().points.empty(); }},
+        {"<S/>", [](const CMaterial& m) { return m.GetKind() == 9 && m.Params().points3.empty() && m.Params().r == 0; }},
+        {"<S type=\"star\" name=\"n\"/>", [](const CMaterial& m) { return m.GetKind() == 0 && m.Params().name == "n"; }},
+        // Counts clamped to 1..256, faces outside the vertices dropped (a missing index reads 0), unknown
+        // types read as the base kind.
+        {"<S type=\"3d\"><Objects><Object type=\"stairway\" n=\"100000\" divlong=\"0\" divshort=\"-5\"/>"
+         "<Object type=\"obj\"><Vertices><Vertex/><Vertex/><Vertex/></Vertices><Mesh><Face num=\"3\" idx0=\"0\" "
+         "idx1=\"1\" idx2=\"3\"/><Face num=\"3\" idx0=\"2\" idx1=\"1\" idx2=\"0\"/><Face num=\"4\" idx0=\"0\" "
+         "idx1=\"1\" idx2=\"2\"/><Face num=\"5\"/><Face num=\"3\" idx0=\"-1\" idx1=\"0\" idx2=\"0\"/></Mesh>"
+         "</Object><Object type=\"teapot\" divlong=\"999\"/></Objects></S>",
+         [](const CMaterial& m) {
+             const C3DRenderer& s = m.GetStage();
+             return s.GetCount() == 3 && s.GetAt(0)->steps == 256 && s.GetAt(0)->divLong == 1 &&
+                    s.GetAt(0)->divShort == 1 && s.GetAt(1)->faces.size() == 2 && s.GetAt(1)->faces[0].idx[0] == 2 &&
+                    s.GetAt(2)->kind == 0 && s.GetAt(2)->divLong == 256;
+         }},
+        {"<S type=\"comic\" innerWidth=\"wide\" cutSize=\"\" open=\"TRUE\"/>",
+         [](const CMaterial& m) {
+             const TComicPageGuide& g = m.Params().pageGuide;
+             return g.innerWidth == 21.2 && g.cutSize == 0 && !g.open && g.outerWidth == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        CLayer layer;
+        layer.Create(kLayerVector, 64, 64, &doc);
+        TiXmlDocument parsed;
+        ASSERT_TRUE(ParseXmlText(parsed, std::string("<Layer>") + c.xml + "</Layer>")) << c.xml;
+        EXPECT_TRUE(ReadObjectsXml(layer, parsed.RootElement(), nullptr, "x", nullptr));
+        ASSERT_EQ(layer.GetObjectList().GetCount(), 1) << c.xml;
+        EXPECT_TRUE(c.check(*layer.GetObjectList().GetAt(0))) << c.xml;
+    }
+
+    // Bitmaps whose chunk is missing, of a side outside 1..65,536 or of another depth load nothing.
+    const QString path = dir.path() + "/bad.pac";
+    CFileStream out;
+    ASSERT_TRUE(OpenChunkWriter(out, path));
+    const char payload[8] = {};
+    ASSERT_TRUE(WritePacChunk(out, payload, 8, "b1", kPacZlib));
+    ASSERT_TRUE(WritePacChunk(out, payload, 8, "b2", kPacZlib));
+    ASSERT_TRUE(CloseChunkWriter(out));
+    CPacReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    TiXmlDocument parsed;
+    ASSERT_TRUE(ParseXmlText(parsed, "<Layer><S type=\"img\" width=\"5\" height=\"5\" bpp=\"32\"/>"
+                                     "<S type=\"img\" width=\"70000\" height=\"1\" bpp=\"8\"/>"
+                                     "<S type=\"img\" width=\"4\" height=\"4\" bpp=\"16\"/>"
+                                     "<S type=\"text\" width=\"0\" height=\"4\" bpp=\"1\"><Line text=\"hi\"/></S>"
+                                     "</Layer>"));
+    CLayer layer;
+    layer.Create(kLayerVector, 64, 64, &doc);
+    EXPECT_TRUE(ReadObjectsXml(layer, parsed.RootElement(), &reader, "b", nullptr));
+    ASSERT_EQ(layer.GetObjectList().GetCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(layer.GetObjectList().GetAt(i)->GetKind(), 0) << i;
+        EXPECT_EQ(layer.GetObjectList().GetAt(i)->GetBitmapDepth(), 0) << i;
+    }
+    EXPECT_EQ(layer.GetObjectList().GetAt(3)->GetKind(), CMaterial::kKindText);  // rendered anew
+    EXPECT_EQ(layer.GetObjectList().GetAt(3)->Params().name, QStringLiteral("hi"));
+
+    // Nesting deeper than 256 does not parse.
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<S>";
+    TiXmlDocument refused;
+    EXPECT_FALSE(ParseXmlText(refused, deep));
+    EXPECT_EQ(refused.RootElement(), nullptr);
+}
