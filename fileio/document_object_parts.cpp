@@ -1,13 +1,39 @@
-// The object parts of the document XML until the object-part XML takes them over: vector objects, text
-// lines and page guides are neither written nor read here.
+// The object parts of a "Layer" element, through the object-part XML.
 
+#include "core/util/xml_attributes.h"
+#include "document/layer.h"
 #include "fileio/document_xml.h"
+#include "fileio/object_xml.h"
 
-void WriteLayerObjectsXml(TiXmlElement*, CLayer&, int, CFileStream&, bool&) {}
-void ReadLayerObjectsXml(const TiXmlElement*, CLayer&, CPacReader&, const std::string&) {}
-void WriteLayerTextXml(TiXmlElement*, const CLayer&) {}
-void ReadLayerTextXml(const TiXmlElement*, CLayer&) {}
-int CountComicPageGuides(const TiXmlElement*)
+#include <tinyxml.h>
+
+void WriteLayerObjectsXml(TiXmlElement* element, CLayer& layer, int layerIndex, CFileStream& stream, bool& failed)
 {
-    return 0;
+    if (!WriteObjectsXml(layer, element, &stream, "layer" + std::to_string(layerIndex) + "vector"))
+        failed = true;
+}
+
+void ReadLayerObjectsXml(const TiXmlElement* element, CLayer& layer, CPacReader& reader, const std::string& prefix)
+{
+    ReadObjectsXml(layer, element, &reader, prefix, nullptr);
+}
+
+void WriteLayerTextXml(TiXmlElement* element, const CLayer& layer)
+{
+    WriteTextXml(element, layer.GetText().text);
+}
+
+void ReadLayerTextXml(const TiXmlElement* element, CLayer& layer)
+{
+    ReadTextXml(element, layer.GetText().text);
+}
+
+int CountComicPageGuides(const TiXmlElement* element)
+{
+    int count = 0;
+    for (const TiXmlElement* s = element ? element->FirstChildElement("S") : nullptr; s;
+         s = s->NextSiblingElement("S"))
+        if (GetXmlAttribute(s, "type") == "comic")
+            ++count;
+    return count;
 }

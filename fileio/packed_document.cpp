@@ -54,7 +54,7 @@ bool ParsePackedXml(const QString& path, const TKvpPackHeader& header, TiXmlDocu
         (header.xmlSize > 0 && !in.Read(text.get(), int32_t(header.xmlSize))))
         return Fail(error, "XML part cannot be read");
     text[header.xmlSize] = 0;
-    return ParseXmlText(xml, text.get(), header.xmlSize, "XML part", error);
+    return ParseXmlBuffer(xml, text.get(), header.xmlSize, "XML part", error);
 }
 
 bool IsImageLayerType(const std::string& type)

@@ -8,14 +8,10 @@
 
 class TiXmlDocument;
 
-constexpr int kMaxXmlNesting = 256;
-
-// The element nesting of the text stays within maxDepth (a cheap scan over tags, comments, CDATA and
-// declarations; quoted attribute values are skipped).
-bool XmlNestingWithin(const char* text, size_t size, int maxDepth = kMaxXmlNesting);
-// Parses size bytes of text (need not end in NUL). False, with a reason such as "XML part does not parse
-// at line 12" (what names the text), when the nesting is too deep or TinyXML refuses it.
-bool ParseXmlText(TiXmlDocument& document, const char* text, size_t size, const char* what, QString* error);
+// Parses size bytes of text (need not end in NUL) after the nesting check of the XML helpers. False, with a
+// reason such as "XML part does not parse at line 12" (what names the text), when the nesting is too deep
+// or TinyXML refuses it.
+bool ParseXmlBuffer(TiXmlDocument& document, const char* text, size_t size, const char* what, QString* error);
 // The whole file, at most maxBytes; false with a reason when it cannot be read, is empty, too large or
 // does not parse.
 bool ParseXmlFile(TiXmlDocument& document, const QString& path, size_t maxBytes, const char* what,

@@ -366,3 +366,84 @@ TEST(DocumentFile, ThumbnailSize)
         EXPECT_EQ(chunk.unpackedSize, uint32_t(c.tw * c.th * 4));
     }
 }
+
+TEST(DocumentFile, ContentLayersRoundTrip)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.Reset(300, 200);
+    int index = -1;
+    CLayer* text = src.doc.AddTextLayer(index, false);
+    ASSERT_TRUE(text);
+    text->GetText().text.lines = QStringList{QStringLiteral("one"), QStringLiteral("two \u00e9")};
+    text->GetText().text.bold = true;
+    text->GetText().SetTextOffset(12, -7);
+    text->GetText().antialias = false;
+    text->SetColor(0xFF123456);
+    CLayer* pen = src.doc.AddPenLayer(index, false);
+    TPenStroke stroke;
+    stroke.points = {TPointD{1, 2}, TPointD{30.5, 40}};
+    stroke.pressures = {0.5, 1.0};
+    stroke.width = 3.5;
+    stroke.colour = 0xFF00FF80;
+    stroke.eraser = true;
+    pen->GetPenStrokes().Strokes().push_back(stroke);
+    CLayer* framed = src.doc.AddLayer32bpp(index, false, false);
+    TComicFrameDesc rect;
+    rect.x0 = 5;
+    rect.y0 = 6;
+    rect.x1 = 100.5;
+    rect.y1 = 90;
+    rect.fw = 3;
+    rect.colour = 0xFF102030;
+    ASSERT_TRUE(framed->GetFrameList().AddFrame(rect, true, false));
+    TComicFrameDesc poly;
+    poly.points = {TPointD{1, 1}, TPointD{50, 2}, TPointD{20, 40}};
+    ASSERT_TRUE(framed->GetFrameList().AddFrame(poly, false, false));
+    koru::CImageTile32 bitmap;
+    ASSERT_TRUE(bitmap.Resize(130, 20));
+    PaintPattern(bitmap, 0, 0, 130, 20, 1);
+    TComicFrameDesc placed;
+    placed.x = 12.7;
+    placed.y = -3.5;
+    placed.mulx = 2;
+    ASSERT_TRUE(framed->GetFrameList().InsertBitmap(2, bitmap, placed, false));
+
+    const QString path = scratch.Path("c.kvp");
+    TSaveOptions options;
+    ASSERT_TRUE(src.doc.SaveKVP(path, options));
+    TTestDocument dst;
+    TLoadOptions load;
+    ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr));
+    ASSERT_EQ(dst.doc.GetLayerCount(), 3);
+    const CLayer& t = *dst.doc.GetLayer(0);
+    ASSERT_TRUE(t.IsText());
+    EXPECT_EQ(t.GetText().text.lines, text->GetText().text.lines);
+    EXPECT_TRUE(t.GetText().text.bold);
+    EXPECT_EQ(t.GetText().tofsx, 12);
+    EXPECT_EQ(t.GetText().tofsy, -7);
+    EXPECT_FALSE(t.GetText().antialias);
+    EXPECT_EQ(t.GetColor(), 0xFF123456u);
+    const CLayer& p = *dst.doc.GetLayer(1);
+    ASSERT_EQ(p.GetPenStrokes().Strokes().size(), 1u);
+    const TPenStroke& s = p.GetPenStrokes().Strokes()[0];
+    EXPECT_EQ(s.points.size(), 2u);
+    EXPECT_EQ(s.points[1].x, 30.5);
+    EXPECT_EQ(s.pressures[0], 0.5);
+    EXPECT_EQ(s.width, 3.5);
+    EXPECT_EQ(s.colour, 0xFF00FF80u);
+    EXPECT_TRUE(s.eraser);
+    EXPECT_TRUE(s.brush != nullptr);
+    const CComicFrameList& frames = dst.doc.GetLayer(2)->GetFrameList();
+    ASSERT_EQ(frames.GetCount(), 3);
+    EXPECT_EQ(frames.GetAt(0)->kind, 1);
+    EXPECT_EQ(frames.GetAt(0)->desc.x1, 100.5);
+    EXPECT_EQ(frames.GetAt(0)->desc.fw, 3);
+    EXPECT_EQ(frames.GetAt(0)->desc.colour, 0xFF102030u);
+    EXPECT_EQ(frames.GetAt(1)->desc.points.size(), 3u);
+    EXPECT_EQ(frames.GetAt(2)->kind, 0);
+    EXPECT_EQ(frames.GetAt(2)->desc.x, 12.0);  // written truncated toward zero
+    EXPECT_EQ(frames.GetAt(2)->desc.y, -3.0);
+    EXPECT_EQ(frames.GetAt(2)->desc.mulx, 2.0);
+    EXPECT_EQ(CountDifferences(frames.GetAt(2)->image, bitmap), 0);
+}
