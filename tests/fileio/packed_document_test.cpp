@@ -447,3 +447,44 @@ TEST(DocumentFile, ContentLayersRoundTrip)
     EXPECT_EQ(frames.GetAt(2)->desc.mulx, 2.0);
     EXPECT_EQ(CountDifferences(frames.GetAt(2)->image, bitmap), 0);
 }
+
+TEST(DocumentFile, KindsWithoutFormAreListedNotStored)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.InitSingleLayer(64, 64, kLayer32bpp);
+    int index = -1;
+    CLayer* deep = src.doc.AddLayer16bpp(index, false, 0);
+    ASSERT_TRUE(deep);
+    deep->SetName(QStringLiteral("Deep"));
+    TSaveOptions options;
+    const QString path = scratch.Path("k.kvp");
+    ASSERT_TRUE(src.doc.SaveKVP(path, options));
+    ASSERT_EQ(options.skippedLayers.size(), 1u);
+    EXPECT_EQ(options.skippedLayers[0], QStringLiteral("Deep"));
+    TTestDocument dst;
+    TLoadOptions load;
+    ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr));
+    EXPECT_EQ(dst.doc.GetLayerCount(), 1);
+    EXPECT_EQ(load.layerTimes.size(), 2u);  // the unknown kind still gets its time entry
+}
+
+TEST(DocumentFile, WriterErrorCodes)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.InitSingleLayer(64, 64, kLayer32bpp);
+    TSaveOptions options;
+    // The binary part cannot be created in a folder that does not exist.
+    EXPECT_FALSE(src.doc.WriteXml(scratch.Path("x.kvi"), scratch.Path("none/x.kvibin"), options));
+    EXPECT_EQ(options.errorCode, 300);
+    // The XML part cannot be created.
+    TSaveOptions second;
+    EXPECT_FALSE(src.doc.WriteXml(scratch.Path("none/x.kvi"), scratch.Path("x.kvibin"), second));
+    EXPECT_EQ(second.errorCode, 302);
+    // A target in a missing folder: the pack fails, nothing is left.
+    TSaveOptions third;
+    EXPECT_FALSE(src.doc.SaveKVP(scratch.Path("none/doc.kvp"), third));
+    EXPECT_EQ(third.errorCode, 100);
+    EXPECT_TRUE(src.doc.GetLayer(0)->IsNew() || src.doc.GetLayer(0)->IsChanged());
+}
