@@ -24,6 +24,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "fileio/load_options.h"
+#include "fileio/pac_chunk.h"
 #include "fileio/packed_document.h"
 #include "fileio/save_options.h"
 #include "render/compositor.h"
@@ -179,8 +180,13 @@ void BM_SaveStages(benchmark::State& state)
         {
             CFileStream s;
             s.OpenWrite(folder + "stage.bin");
-            for (int l = 0; l < kLayers; ++l)
+            for (int l = 0; l < kLayers; ++l) {
+                int64_t header = 0;
+                WritePacPlaceholder(s, header);
                 doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, true);
+                const std::string name = "layer" + std::to_string(l) + "img";
+                PatchPacChunk(s, header, s.GetPosition() - header - TPacChunkHeader::kSize, name.c_str());
+            }
             s.Close();
         }
         auto t3 = Clock::now();
@@ -193,7 +199,8 @@ void BM_SaveStages(benchmark::State& state)
         auto t5 = Clock::now();
         PackDocumentFile(folder + "stage.kvi", folder + "stage.bin", folder + "stage.kvp");
         auto t6 = Clock::now();
-        VerifyPackedDocument(folder + "stage.kvp");
+        if (!VerifyPackedDocument(folder + "stage.kvp"))
+            state.SkipWithError("verify failed");
         auto t7 = Clock::now();
         RenameFileReplace(folder + "stage.kvp", folder + "stage_final.kvp");
         auto t8 = Clock::now();
@@ -225,6 +232,10 @@ void BM_IncrementalSave(benchmark::State& state)
             if (!doc.SaveKVPFast(stats, path, Folder(), newPath) || stats.reusedLayers != kLayers - 1 ||
                 !RenameFileReplace(newPath, path))
                 state.SkipWithError("incremental save failed");
+            // As the canvas's save does: the renamed file is the document's file from now on.
+            CDocument::TFileIdentity identity;
+            ReadFileIdentity(path, identity);
+            doc.SetFileIdentity(identity);
         } else {
             TSaveOptions full;
             if (!doc.SaveKVP(path, full))

@@ -15,8 +15,8 @@ struct TStrokeBuffers;
 
 struct TPenStroke {
     std::vector<TPointD> points;
-    std::vector<double> pressures;            // one per point; missing entries count as 1
     double width = 1.0;
+    std::vector<double> pressures;            // one per point; missing entries count as 1
     std::shared_ptr<const CBrushInfo> brush;  // the stroke's brush settings; null: the default brush
     uint32_t colour = 0xFF000000;
     bool aa = true;
