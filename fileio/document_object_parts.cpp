@@ -2,6 +2,7 @@
 
 #include "core/util/xml_attributes.h"
 #include "document/layer.h"
+#include "objects/base/material.h"
 #include "fileio/document_xml.h"
 #include "fileio/object_xml.h"
 
@@ -28,12 +29,15 @@ void ReadLayerTextXml(const TiXmlElement* element, CLayer& layer)
     ReadTextXml(element, layer.GetText().text);
 }
 
-int CountComicPageGuides(const TiXmlElement* element)
+void ReadLayerPageGuides(const TiXmlElement* element, std::vector<TComicPageGuide>& guides)
 {
-    int count = 0;
-    for (const TiXmlElement* s = element ? element->FirstChildElement("S") : nullptr; s;
-         s = s->NextSiblingElement("S"))
-        if (GetXmlAttribute(s, "type") == "comic")
-            ++count;
-    return count;
+    constexpr size_t kMaxGuides = 1024;
+    for (const TiXmlElement* s = element ? element->FirstChildElement("S") : nullptr; s && guides.size() < kMaxGuides;
+         s = s->NextSiblingElement("S")) {
+        if (GetXmlAttribute(s, "type") != "comic")
+            continue;
+        TComicPageGuide guide;
+        ReadComicPageGuideXml(s, guide);
+        guides.push_back(guide);
+    }
 }

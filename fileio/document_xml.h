@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class CFileStream;
 class CLayer;
 class CPacReader;
 class TiXmlElement;
+struct TComicPageGuide;
 struct TDocumentHeader;
 
 // Canvas size, resolution, layer count and page guides of a document XML file; false when it does not
@@ -24,5 +26,5 @@ void ReadLayerObjectsXml(const TiXmlElement* element, CLayer& layer, CPacReader&
 // The text object's attributes and "Line" children of a text layer.
 void WriteLayerTextXml(TiXmlElement* element, const CLayer& layer);
 void ReadLayerTextXml(const TiXmlElement* element, CLayer& layer);
-// The comic page guides among the "S" children of a vector layer's element.
-int CountComicPageGuides(const TiXmlElement* element);
+// The comic page guides of the "S" children of type "comic" of a vector layer's element, appended.
+void ReadLayerPageGuides(const TiXmlElement* element, std::vector<TComicPageGuide>& guides);

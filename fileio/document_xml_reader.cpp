@@ -680,7 +680,7 @@ bool ReadDocumentHeader(TDocumentHeader& header, const QString& xmlPath)
     for (const TiXmlElement* e = GetXmlFirstChild(layers, "Layer"); e; e = e->NextSiblingElement("Layer")) {
         ++header.layerCount;
         if (GetXmlAttribute(e, "type") == "vector")
-            header.pageGuideCount += CountComicPageGuides(e);
+            ReadLayerPageGuides(e, header.pageGuides);
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "objects/base/material.h"
+
 // How long one layer took to read.
 struct TLayerLoadTime {
     int64_t ms = 0;
@@ -39,5 +41,5 @@ struct TDocumentHeader {
     int height = 1;
     int dpi = 600;
     int layerCount = 0;
-    int pageGuideCount = 0;  // comic page guides of the vector layers
+    std::vector<TComicPageGuide> pageGuides;  // the comic page guides of the vector layers, in order
 };

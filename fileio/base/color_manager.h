@@ -37,7 +37,7 @@ public:
     // The profile's bytes are stored; false, nothing changed, for a slot other than kSlotRgb and kSlotCmyk.
     bool SetProfileFromMemory(int slot, const void* data, int size)
     {
-        if (slot != kSlotRgb && slot != kSlotCmyk || size < 0 || (size > 0 && !data))
+        if ((slot != kSlotRgb && slot != kSlotCmyk) || size < 0 || (size > 0 && !data))
             return false;
         QByteArray& bytes = slot == kSlotRgb ? m_rgbProfile : m_cmykProfile;
         bytes = QByteArray(static_cast<const char*>(data), size);

@@ -120,8 +120,9 @@ TEST(DocumentRead, DamagedAndUnusualFiles)
         EXPECT_EQ(dst.doc.GetLayerCount(), c.layers);
         EXPECT_EQ(int(load.layerTimes.size()), c.times);
         EXPECT_EQ(int(load.missingChunks.size()), c.missing);
-        if (c.error)
+        if (c.error) {
             EXPECT_TRUE(load.error.startsWith(QString::fromLatin1(c.error))) << qPrintable(load.error);
+        }
         EXPECT_EQ(dst.doc.GetLayer(0)->GetKind(), c.kind);
         EXPECT_FALSE(QFile::exists(TempXmlPartPath()));
     }
@@ -301,13 +302,16 @@ TEST(DocumentRead, Header)
     TScratch scratch;
     const QString xml = scratch.Path("h.kvi");
     WriteAll(xml, QByteArray::fromStdString(
-                      Doc("<Layers><Layer type=\"32bpp\"/><Layer type=\"vector\"/></Layers>", "width=\"30\" height=\"20\"")));
+                      Doc("<Layers><Layer type=\"32bpp\"><S type=\"comic\"/></Layer><Layer type=\"vector\"><S type=\"rect\"/>"
+                          "<S type=\"comic\" cutSize=\"0.75\"/><S type=\"comic\"/></Layer></Layers>",
+                          "width=\"30\" height=\"20\"")));
     TDocumentHeader header;
     ASSERT_TRUE(ReadDocumentHeader(header, xml));
     EXPECT_EQ(header.width, 30);
     EXPECT_EQ(header.height, 20);
     EXPECT_EQ(header.dpi, 0);
     EXPECT_EQ(header.layerCount, 2);
+    ASSERT_EQ(header.pageGuides.size(), 2u);  // only those of vector layers
     WriteAll(xml, "<Other/>");
     EXPECT_FALSE(ReadDocumentHeader(header, xml));
     WriteAll(xml, "<Kviapp");

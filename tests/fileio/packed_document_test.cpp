@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -305,8 +299,9 @@ TEST(DocumentFile, CanvasSettingsRoundTrip)
         SCOPED_TRACE(i);
         EXPECT_EQ(s.type, i % 5);
         EXPECT_EQ(s.name, QStringLiteral("s%1").arg(i));
-        if (s.type == TSnap::kParallel)
+        if (s.type == TSnap::kParallel) {
             EXPECT_DOUBLE_EQ(s.rad, 0.25 * i);
+        }
         if (s.type == TSnap::kRadial || s.type == TSnap::kCircle) {
             EXPECT_EQ(s.x, 10 + i);
             EXPECT_EQ(s.y, -5 - i);
