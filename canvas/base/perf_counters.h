@@ -9,6 +9,9 @@ public:
     static void End(int slot) { (void)slot; }
 };
 
+// The slots of the document files: decoding a layer image, encoding one, rebuilding what derives from it.
+enum : int { kPerfDecode = 38, kPerfEncode = 39, kPerfDerived = 40 };
+
 // Times the stretch of its own lifetime in a slot.
 class CPerfScope {
 public:
