@@ -6,6 +6,7 @@
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
 #include "core/tile/tiled_blit.h"
+#include "core/util/memory.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
@@ -25,10 +26,13 @@ bool BarrierFromPlaced(const TTiled& image, int offsetX, int offsetY, int width,
         return false;
     if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
         if (frames) {
+            const koru::COutOfMemoryWatch memory;
             TBlendContext32 ctx;
             ctx.Init(kOpNormal);
             koru::BltRectTile32ToTile32(&ctx, placed, 0, 0, *frames, 0, 0, frames->Width(), frames->Height(),
                                         nullptr);
+            if (memory.Failed())
+                return false;
         }
     }
     return placed.BuildBarrier(barrier, seedX, seedY, tolerance);
@@ -79,11 +83,12 @@ bool CLayer::BuildLayerBarrierForWand(koru::CImageTile8& barrier, int seedX, int
         if (!copy.CopyFrom(m_image32))
             return false;
         const koru::CImageTile32& frames = m_frameList.GetImage();
+        const koru::COutOfMemoryWatch memory;
         TBlendContext32 ctx;
         ctx.Init(kOpNormal);
         koru::BltRectTile32ToTile32(&ctx, copy, -GetOffsetX(), -GetOffsetY(), frames, 0, 0, frames.Width(),
                                     frames.Height(), nullptr);
-        return copy.BuildBarrier(barrier, seedX, seedY, tolerance);
+        return !memory.Failed() && copy.BuildBarrier(barrier, seedX, seedY, tolerance);
     }
     case kLayer8bpp:
         return m_image8.BuildBarrier(barrier, seedX, seedY, tolerance);

@@ -5,6 +5,7 @@
 #include "canvas/base/perf_counters.h"
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
+#include "core/util/memory.h"
 #include "document/document.h"
 #include "render/base/composite_options.h"
 #include "render/difference_mask.h"
@@ -53,10 +54,11 @@ bool BuildCanvasBarrier(CDocument& document, koru::CImageTile8& barrier, int see
     const CPerfScope perf(kPerfFillBarrier);
     const TCompositeOptions options = BarrierOptions(document, tolerance);
     barrier.Clear();
+    const koru::COutOfMemoryWatch memory;
     const bool ok = nearDone ? CompositeDifferenceMaskTiles(document, barrier, near, options, seed)
                              : CompositeDifferenceMask(barrier, document, options, seed, nullptr, nullptr);
     near.Clear();
-    if (!ok) {
+    if (!ok || memory.Failed()) {
         barrier.Clear();
         return false;
     }
@@ -74,6 +76,7 @@ bool BuildCanvasBarrierForWand(CDocument& document, koru::CImageTile8& barrier, 
     document.GetMergedPixelWithBackground(&seed, seedX, seedY);
     const TCompositeOptions options = BarrierOptions(document, tolerance);
     barrier.Clear();
+    const koru::COutOfMemoryWatch memory;
     if (!CompositeDifferenceMask(barrier, document, options, seed, nullptr, nullptr)) {
         barrier.Clear();
         return false;
@@ -83,6 +86,10 @@ bool BuildCanvasBarrierForWand(CDocument& document, koru::CImageTile8& barrier, 
         const TBlendContext8 ctx = InitBlendParams8(kOpAddLocked);
         const koru::CImageTile8& mask = selection->GetMask();
         barrier.BltRectNoMask(&ctx, 0, 0, mask, 0, 0, mask.Width(), mask.Height());
+    }
+    if (memory.Failed()) {
+        barrier.Clear();
+        return false;
     }
     barrier.Optimize();
     return true;

@@ -4,6 +4,7 @@
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
 #include "core/tile/tiled_flood.h"
+#include "core/util/memory.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ bool FloodWithGapClosing(int seedX, int seedY, const TRect* clip, koru::CImageTi
     bool filled = false;
     if (unsigned(seedX) < unsigned(barrier.Width()) && unsigned(seedY) < unsigned(barrier.Height())) {
         koru::CImageTile8 gate, bank;
-        if (PrepareGapClosing(seedX, seedY, barrier, gate, bank, g)) {
+        const koru::COutOfMemoryWatch memory;
+        if (PrepareGapClosing(seedX, seedY, barrier, gate, bank, g) && !memory.Failed()) {
             const CPerfScope perf(kPerfGapFlood);
             filled = barrier.GapFloodFill(region, bank, gate, seedX, seedY, 255, clip);
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/tile/tiled_flood.h"
 #include "core/tile/tiled_image.h"
 #include "tests/core/tile_pixels.h"
 #include "tools/gap_closing.h"
@@ -117,6 +118,38 @@ TEST(GapClosing, RefusesWithoutGapWidthOrSeedAndKeepsToTheClip)
     const TRect clip(90, 30, 60, 50);
     ASSERT_TRUE(FloodWithGapClosing(100, 60, &clip, ring.barrier, region, 2));
     EXPECT_EQ(region.GetContentRect(), TRect(90, 40, 60, 40));
+}
+
+// Short of memory at any stage (tiles that cannot be had, a work list that cannot grow), the flood fills
+// nothing and reports false; with memory back the same barrier fills as before.
+TEST(GapClosing, ShortOfMemoryFillsNothing)
+{
+    CImageTile8 region, want;
+    ASSERT_TRUE(region.Resize(TRing::W, TRing::H));
+    ASSERT_TRUE(want.Resize(TRing::W, TRing::H));
+    {
+        TRing ring(3);
+        ASSERT_TRUE(FloodWithGapClosing(100, 100, nullptr, ring.barrier, want, 2));
+    }
+    for (int failures : {1, 2, 6, 40, 100000}) {
+        TRing ring(3);
+        FailTileAllocationsForTest(failures);
+        const bool filled = FloodWithGapClosing(100, 100, nullptr, ring.barrier, region, 2);
+        FailTileAllocationsForTest(0);
+        EXPECT_FALSE(filled) << failures;
+        EXPECT_FALSE(region.IsNotEmpty()) << failures;
+    }
+    for (size_t limit : {size_t(1), size_t(64)}) {
+        TRing ring(3);
+        SetFloodListLimitForTest(limit);
+        const bool filled = FloodWithGapClosing(100, 100, nullptr, ring.barrier, region, 2);
+        SetFloodListLimitForTest(0);
+        EXPECT_FALSE(filled) << limit;
+        EXPECT_FALSE(region.IsNotEmpty()) << limit;
+    }
+    TRing ring(3);
+    ASSERT_TRUE(FloodWithGapClosing(100, 100, nullptr, ring.barrier, region, 2));
+    EXPECT_EQ(TilePixels8(region), TilePixels8(want));
 }
 
 // The bank holds only the plugs near the reachable area: walls more than a tile away add nothing.
