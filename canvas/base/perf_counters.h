@@ -23,3 +23,15 @@ public:
 private:
     int m_slot;
 };
+
+// Slots of the bucket fill and gap-closing stages.
+enum : int {
+    kPerfFillPreFlood = 41,   // the capped plain flood before the canvas barrier
+    kPerfFillBarrier = 42,    // building the barrier
+    kPerfGapExtend = 43,      // closing the gaps: the walls grown
+    kPerfGapShrink = 44,      // and shrunk back
+    kPerfGapReach = 45,       // the area reachable inside the closed walls
+    kPerfGapGate = 46,        // the gate shrunk by one pixel
+    kPerfGapFlood = 47,       // the two-phase flood
+    kPerfGapBank = 48,        // the bank of plugs
+};
