@@ -8,9 +8,13 @@
 #include "core/image/image.h"
 #include "core/image/pixel_helpers.h"
 #include "core/tile/tiled_blit.h"
+#include "core/util/parallel_for.h"
 #include "document/animation.h"
 #include "document/document.h"
+#include "fileio/base/color_manager.h"
+#include "objects/base/material.h"
 #include "render/base/overlay_list.h"
+#include "render/band_composition.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ struct TWalk : TGroupRules {
 
 }  // namespace
 
-void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans)
+void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans, bool soloOpaque)
 {
     const TGroupRules walk{soloId};
     const int count = doc.GetLayerCount();
@@ -59,7 +63,7 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
 
         // Up the parent chain, at most count steps.
         p.visible = l.IsVisible();
-        p.opacity = l.GetOpacity();
+        p.opacity = soloOpaque && l.GetId() == walk.soloId ? 255 : l.GetOpacity();
         p.draft = l.IsDraft() && l.GetId() != walk.soloId;
         p.inSolo = walk.soloId == -1 || l.GetId() == walk.soloId;
         bool folding = l.GetId() != walk.soloId;
@@ -78,7 +82,8 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
                     folding = false;
                 } else {
                     p.visible = p.visible && folder.IsVisible();
-                    p.opacity = folder.GetOpacity() * p.opacity / 255;
+                    if (!(soloOpaque && folder.GetId() == walk.soloId))
+                        p.opacity = folder.GetOpacity() * p.opacity / 255;
                     if (folder.IsMaskEnabled() && (walk.soloId == -1 || step == 0))
                         p.maskFolders.push_back(&folder);
                 }
@@ -188,36 +193,92 @@ struct TDepth {
     TImage* ClassDest(int cls) const { return cls == 0 ? dest : group; }
 };
 
+// The draw kinds: which image of a layer is its source.
+enum EDrawKind { kDrawNone, kDrawBits, kDraw8, kDraw32, kDraw64, kDrawMaterials };
+
+EDrawKind DrawKindOf(const CLayer& l, const TCompositeOptions& options)
+{
+    if (l.HasEdgeEffect() || l.UsesImage32())
+        return kDraw32;
+    switch (l.GetKind()) {
+    case kLayer64bpp:
+        return kDraw64;
+    case kLayer8bpp:
+        return l.GetHalftoneType() != 0 && !options.ignoreHalftone ? kDrawBits : kDraw8;
+    case kLayer1bpp:
+        return kDrawBits;
+    case kLayerVector:
+        return kDrawMaterials;
+    default:
+        return kDrawNone;
+    }
+}
+
+// A vector layer's visible materials rendered into the band-sized scratch; false when they drew nothing.
+bool RenderMaterials(const CLayer& l, koru::CImageTile32& scratch, int width, int height,
+                     const TCompositeOptions& options, int xOffset, int yOffset, int jobSlot)
+{
+    scratch.Clear();
+    if (!scratch.Resize(width, height))
+        return false;
+    TMaterialRenderParams params;
+    params.offsetX = xOffset;
+    params.offsetY = yOffset;
+    params.antialias = l.GetAntialias();
+    params.leaveOutScreenParts = !options.screenRendering;
+    params.excludeText = options.excludeText;
+    params.value = -1;
+    const CSelectableList<CMaterial>& objects = l.GetObjectList();
+    TMaterialGeometry geometry;
+    for (int k = 0; k < objects.GetCount(); ++k) {
+        const CMaterial* m = objects.GetAt(k);
+        if (!m || !m->Params().visible)
+            continue;
+        m->PrepareRender(geometry, params);
+        m->RenderTo(scratch, params, geometry, 0, jobSlot);
+        geometry.Clear();
+    }
+    return scratch.IsNotEmpty();
+}
+
+// What one layer draws, worked out once for both depths.
+struct TLayerSource {
+    EDrawKind kind = kDrawNone;
+    const koru::CImageTile32* scratch = nullptr;  // the rendered materials of a vector layer
+    const koru::TMaskList* masks = nullptr;       // relative to the source's origin
+};
+
 template <class TImage>
 void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, int x, int y,
-                     const koru::TMaskList& masks, const TCompositeOptions& options)
+                     const TLayerSource& source, const TCompositeOptions& options)
 {
-    const koru::TMaskList* m = masks.empty() ? nullptr : &masks;
-    if (l.HasEdgeEffect() || l.UsesImage32() || l.IsVector()) {
+    const koru::TMaskList* m = source.masks && !source.masks->empty() ? source.masks : nullptr;
+    switch (source.kind) {
+    case kDraw32: {
         if (l.IsText() && options.excludeText)
             return;
-        const koru::CImageTile32& image = *l.GetImage32Level(0);
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
-        return;
+        if (const koru::CImageTile32* image = l.GetImage32Level(0))
+            koru::BltRectTileToImage(&ctx, dst, x, y, *image, 0, 0, image->Width(), image->Height(), m);
+        break;
     }
-    switch (l.GetKind()) {
-    case kLayer64bpp: {
+    case kDraw64: {
         const koru::CImageTile64& image = l.GetTiles64();
         koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
         break;
     }
-    case kLayer8bpp:
-        if (l.GetHalftoneType() != 0 && !options.ignoreHalftone) {
-            const koru::CImageTile1& image = l.GetTiles1();
-            koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
-        } else {
-            const koru::CImageTile8& image = l.GetTiles8();
-            koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
-        }
+    case kDraw8: {
+        const koru::CImageTile8& image = l.GetTiles8();
+        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
         break;
-    case kLayer1bpp: {
+    }
+    case kDrawBits: {
         const koru::CImageTile1& image = l.GetTiles1();
         koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
+        break;
+    }
+    case kDrawMaterials: {
+        const koru::CImageTile32& image = *source.scratch;
+        koru::BltRectTileToImage(&ctx, dst, 0, 0, image, 0, 0, image.Width(), image.Height(), m);
         break;
     }
     default:
@@ -225,7 +286,8 @@ void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage&
     }
 }
 
-// A folder's buffer onto its class destination; its own mask lowers the buffer first.
+// A folder's buffer onto its class destination; its own mask lowers the buffer first (in place: the buffer
+// is filled again before its next use), which gives the pixels of a blit through a tiled copy of the buffer.
 template <class TImage>
 void FlushFolder(CLayer& folder, TImage& buffer, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, int xOffset,
                  int yOffset)
@@ -240,28 +302,19 @@ void FlushFolder(CLayer& folder, TImage& buffer, typename TTargetTypes<TImage>::
     dst.Blt(&ctx, 0, 0, buffer);
 }
 
+// One layer at one depth: the steps of the walk that draw.
 template <class TImage>
-void FillImage(TImage& image, uint32_t colour)
-{
-    if constexpr (sizeof(*image.RowAddress(0)) == 8)
-        image.Fill(koru::Pixel32To64(&colour));
-    else
-        image.Fill(colour);
-}
-
-// One layer at one depth: steps of the walk that draw.
-template <class TImage>
-void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int opacity, int cls, bool drawPixels,
-                 bool drawn, int x, int y, const koru::TMaskList& masks, CDocument& doc, const TWalk& walk,
-                 int xOffset, int yOffset, int jobSlot)
+void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int cls, bool drawPixels, bool drawn,
+                 int x, int y, const TLayerSource& source, CDocument& doc, const TWalk& walk, int xOffset, int yOffset,
+                 int jobSlot)
 {
     using Types = TTargetTypes<TImage>;
-    TLayerContexts<TImage> contexts(l, opacity, walk.options, jobSlot);
+    TLayerContexts<TImage> contexts(l, plan.opacity, walk.options, jobSlot);
     auto& ctx = contexts.ctx[cls];
     TImage* dst = depth.ClassDest(cls);
     if (dst) {
         if (drawPixels)
-            DrawLayerPixels<TImage>(l, ctx, *dst, x, y, masks, walk.options);
+            DrawLayerPixels<TImage>(l, ctx, *dst, x, y, source, walk.options);
         if (drawPixels && l.GetFrameList().HasFrames()) {
             const koru::CImageTile32& frames = l.GetFrameList().GetImage();
             koru::BltRectTileToImage(&ctx, *dst, xOffset, yOffset, frames, 0, 0, frames.Width(), frames.Height());
@@ -273,15 +326,30 @@ void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int o
     }
     if (plan.groupEnd != -1 && depth.group && depth.dest) {
         typename Types::Ctx flush;
-        flush.Init(doc.GetLayer(plan.groupEnd)->GetBlendOp());
-        flush.slot = jobSlot;
-        uint32_t black = 0xFF000000u;
-        if constexpr (sizeof(typename Types::Ctx::Pixel) == 8)
-            flush.colour = koru::Pixel32To64(&black);
-        else
-            flush.colour = black;
+        flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
         depth.dest->Blt(&flush, 0, 0, *depth.group);
     }
+}
+
+template <class TImage>
+void DrawOverlays(const TOverlayList& overlays, TImage& target, int xOffset, int yOffset, int jobSlot)
+{
+    for (int k = 0; k < overlays.GetCount(); ++k) {
+        const TOverlayItem* item = overlays.GetItem(k);
+        if (!item)
+            continue;
+        typename TTargetTypes<TImage>::Ctx ctx;
+        ctx.InitOpForSlot(kOpNormal, jobSlot);
+        koru::BltRectTileToImage(&ctx, target, item->x + xOffset, item->y + yOffset, item->image, 0, 0,
+                                 item->image.Width(), item->image.Height());
+    }
+}
+
+// The mask entries of a layer whose source pixel (0, 0) lies at canvas (originX, originY).
+void PushMask(koru::TMaskList& masks, const CLayer& owner, int originX, int originY)
+{
+    const CLayerMask& m = *owner.GetMask();
+    masks.push_back({&m.GetImage(), originX - m.GetOffsetX(), originY - m.GetOffsetY()});
 }
 
 bool CompositeLayersSerialHook(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
@@ -292,16 +360,21 @@ bool CompositeLayersSerialHook(const TCompositorFront& front, koru::CImage32* ta
 
 }  // namespace
 
-bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
+void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* target64,
                      const TCompositeOptions& options, int band, int xOffset, int jobSlot)
 {
-    if (!front.document || (!target32 && !target64))
-        return false;
-    CDocument& doc = *front.document;
+    if (!target32 && !target64)
+        return;
     if (target32)
         target32->Fill(options.background);
     if (target64)
         target64->Fill(koru::Pixel32To64(&options.background));
+    // Layers hold buffers for slots 0..15 only; targets of two sizes cannot share them.
+    if (jobSlot < -1 || jobSlot >= kMaxParallelThreads)
+        return;
+    if (target32 && target64 && (target32->Width() != target64->Width() || target32->Height() != target64->Height()))
+        return;
+    const int bandWidth = target32 ? target32->Width() : target64->Width();
     const int bandHeight = target32 ? target32->Height() : target64->Height();
     const int yOffset = -band * bandHeight;
     const int count = doc.GetLayerCount();
@@ -309,12 +382,24 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
 
     const TWalk walk(doc, options, options.soloFolderId);
     std::vector<TLayerPlan> plans;
-    PlanCompositeLayers(doc, walk.soloId, plans);
+    PlanCompositeLayers(doc, walk.soloId, plans, walk.soloId != -1 && options.forTransform);
     const int current = doc.GetCurrentLayerIndex();
     const CLayer* currentLayer = doc.GetCurrentLayer();
     const CAnimation* animation = doc.GetAnimation();
     const bool frames = walk.soloId == -1 && animation && animation->IsEnabled();
-    koru::TMaskList masks;
+    // The current layer is a folder being transformed: which of its masks the walk leaves out.
+    bool skipAncestorMasks = false, skipOwnFolderMask = false;
+    if (options.forTransform && currentLayer && currentLayer->IsFolder()) {
+        if (currentLayer->IsPassThrough()) {
+            bool pixels = false, mask = false;
+            currentLayer->GetEditTargets(pixels, mask);
+            skipAncestorMasks = pixels && !mask;
+        } else {
+            skipOwnFolderMask = true;
+        }
+    }
+    koru::TMaskList masks, scratchMasks;
+    koru::CImageTile32 scratch;
 
     for (int i = 0; i < count; ++i) {
         CLayer& l = *doc.GetLayer(i);
@@ -349,6 +434,7 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
                 d32.group->Fill(0u);
             if (d64.group && d64.group->Resize(target64->Width(), target64->Height()))
                 d64.group->Fill(uint64_t(0));
+            l.SetGroupBufferStale(false, jobSlot);
         }
 
         bool shown = plan.visible && plan.inSolo;
@@ -370,171 +456,77 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
             x += l.GetText().GetTextOffsetX();
             y += l.GetText().GetTextOffsetY();
         }
-        masks.clear();
-        const bool currentIsPixelFolder = currentLayer && currentLayer->IsFolder();
-        bool folderPixelsOnly = false;
-        if (options.forTransform && currentIsPixelFolder && currentLayer->IsPassThrough()) {
-            bool pixels = false, mask = false;
-            currentLayer->GetEditTargets(pixels, mask);
-            folderPixelsOnly = pixels && !mask;
-        }
-        if (!folderPixelsOnly) {
-            for (const CLayer* folder : plan.maskFolders) {
-                const CLayerMask& m = *folder->GetMask();
-                masks.push_back({&m.GetImage(), x - xOffset - m.GetOffsetX(), y - yOffset - m.GetOffsetY()});
-            }
-        }
-        if (l.IsMaskEnabled() && !l.IsFolder()
-            && !(options.forTransform && currentIsPixelFolder && !currentLayer->IsPassThrough()
-                 && currentLayer->GetId() == l.GetId())) {
-            const CLayerMask& m = *l.GetMask();
-            masks.push_back({&m.GetImage(), x - xOffset - m.GetOffsetX(), y - yOffset - m.GetOffsetY()});
-        }
-
         bool sel = options.showActiveOnly ? i == current : true;
         if (options.selectedOnly)
             sel = sel && doc.IsSelectedOrInSelectedFolder(i);
         const bool drawPixels = drawn && sel;
+
+        TLayerSource source;
+        source.kind = drawPixels ? DrawKindOf(l, options) : kDrawNone;
+        masks.clear();
+        if (source.kind != kDrawNone) {
+            // The masks as canvas positions of the source's pixel (0, 0): the layer's image origin, or the
+            // band's for the material scratch.
+            const bool scratchSource = source.kind == kDrawMaterials;
+            const int ox = scratchSource ? -xOffset : x - xOffset;
+            const int oy = scratchSource ? -yOffset : y - yOffset;
+            if (!skipAncestorMasks) {
+                for (const CLayer* folder : plan.maskFolders)
+                    PushMask(masks, *folder, ox, oy);
+            }
+            if (l.IsMaskEnabled() && !l.IsFolder() && !(skipOwnFolderMask && currentLayer->GetId() == l.GetId()))
+                PushMask(masks, l, ox, oy);
+            source.masks = &masks;
+            if (scratchSource) {
+                source.scratch = &scratch;
+                if (!RenderMaterials(l, scratch, bandWidth, bandHeight, options, xOffset, yOffset, jobSlot)) {
+                    // Until the material renderers draw, a vector layer shows its rasterised image.
+                    source.kind = kDraw32;
+                    scratchMasks.clear();
+                    for (koru::TMaskRef e : masks) {
+                        e.offsetX += x;
+                        e.offsetY += y;
+                        scratchMasks.push_back(e);
+                    }
+                    source.masks = &scratchMasks;
+                }
+            }
+        }
         if (target32)
-            DrawAtDepth(d32, l, plan, plan.opacity, cls, drawPixels, drawn, x, y, masks, doc, walk, xOffset, yOffset,
-                        jobSlot);
+            DrawAtDepth(d32, l, plan, cls, drawPixels, drawn, x, y, source, doc, walk, xOffset, yOffset, jobSlot);
         if (target64)
-            DrawAtDepth(d64, l, plan, plan.opacity, cls, drawPixels, drawn, x, y, masks, doc, walk, xOffset, yOffset,
-                        jobSlot);
+            DrawAtDepth(d64, l, plan, cls, drawPixels, drawn, x, y, source, doc, walk, xOffset, yOffset, jobSlot);
     }
 
     if (const TOverlayList* overlays = doc.GetOverlays()) {
-        for (int k = 0; k < overlays->GetCount(); ++k) {
-            const TOverlayItem* item = overlays->GetItem(k);
-            if (!item)
-                continue;
-            if (target32) {
-                TBlendContext32 ctx;
-                ctx.Init(kOpNormal);
-                ctx.slot = jobSlot;
-                koru::BltRectTileToImage(&ctx, *target32, item->x + xOffset, item->y + yOffset, item->image, 0, 0,
-                                         item->image.Width(), item->image.Height());
-            }
-            if (target64) {
-                TBlendContext64 ctx;
-                ctx.Init(kOpNormal);
-                ctx.slot = jobSlot;
-                koru::BltRectTileToImage(&ctx, *target64, item->x + xOffset, item->y + yOffset, item->image, 0, 0,
-                                         item->image.Width(), item->image.Height());
-            }
-        }
+        if (target32)
+            DrawOverlays(*overlays, *target32, xOffset, yOffset, jobSlot);
+        if (target64)
+            DrawOverlays(*overlays, *target64, xOffset, yOffset, jobSlot);
     }
-    return true;
+    if (options.applyColorManagement && target32) {
+        if (CColorManager* cm = doc.GetColorManager())
+            cm->ApplyDisplayTransform(*target32);
+    }
 }
 
-namespace {
-
-bool CompositeRowsImpl(const TCompositorFront& front, koru::CImageTile32& dst, const TCompositeOptions& options,
-                           int firstRow, int rowCount)
+bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
+                     const TCompositeOptions& options, int band, int xOffset, int jobSlot)
 {
-    if (!front.document || dst.Width() <= 0)
+    if (!front.document || (!target32 && !target64))
         return false;
-    koru::CImage32 band(dst.Width(), 128);
-    if (band.Width() != dst.Width())
-        return false;
-    const int last = front.document->GetHeight() / 128;
-    for (int b = 0; b <= last; ++b) {
-        if (128 * b + 128 < firstRow || 128 * b >= firstRow + rowCount)
-            continue;
-        CompositeLayers(front, &band, nullptr, options, b, 0, -1);
-        TBlendContext32 ctx;
-        ctx.Init(kOpOr);
-        koru::BltRectImage32ToTile32(&ctx, dst, 0, 128 * b, band, 0, 0, band.Width(), 128);
-        dst.CompactTiles(0, 128 * b, band.Width(), 128);
-    }
+    CompositeLayers(*front.document, target32, target64, options, band, xOffset, jobSlot);
     return true;
 }
 
-bool CompositeTiles64Impl(const TCompositorFront& front, koru::CImageTile64& dst, const TCompositeOptions& options)
+void CompositeLayersSerial(CDocument& document, koru::CImage32* target32, koru::CImage64* target64,
+                           const TCompositeOptions& options, int band, int xOffset)
 {
-    if (!front.document || dst.Width() <= 0)
-        return false;
-    koru::CImage64 band(dst.Width(), 128);
-    uint64_t* row = dst.RowBuffer(0);
-    if (band.Width() != dst.Width() || !row)
-        return false;
-    const int last = front.document->GetHeight() / 128;
-    for (int b = 0; b <= last; ++b) {
-        CompositeLayers(front, nullptr, &band, options, b, 0, -1);
-        for (int j = 0; j < 128 && 128 * b + j < dst.Height(); ++j) {
-            dst.GetRow(row, 0, 128 * b + j, band.Width());
-            const uint64_t* src = band.RowAddress(j);
-            for (int k = 0; k < band.Width(); ++k)
-                row[k] |= src[k];
-            dst.SetRow(row, 0, 128 * b + j, band.Width());
-        }
-        dst.CompactTiles(0, 128 * b, band.Width(), 128);
-    }
-    return true;
+    CompositeLayers(document, target32, target64, options, band, xOffset, -1);
 }
-
-bool CompositeSingleLayerImpl(const TCompositorFront& front, koru::CImageTile32& dst, CLayer& layer)
-{
-    if (!front.document)
-        return false;
-    const CDocument& doc = *front.document;
-    if (!dst.Resize(doc.GetWidth(), doc.GetHeight()))
-        return false;
-    dst.Clear();
-    if (layer.IsFolder()) {
-        TCompositeOptions options;
-        options.background = 0;
-        options.soloFolderId = layer.GetId();
-        return CompositeRowsImpl(front, dst, options, 0, doc.GetHeight());
-    }
-    std::vector<TTilePos> used;
-    TBlendContext32 ctx;
-    ctx.opacity = 255;
-    const int x = layer.GetOffsetX(), y = layer.GetOffsetY();
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        if (layer.GetTiles1().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpOr);
-        ctx.colour = 0xFF000000u;
-        koru::BltRectTile1ToTile32(&ctx, dst, x, y, layer.GetTiles1(), 0, 0, layer.GetTiles1().Width(),
-                                   layer.GetTiles1().Height(), nullptr);
-        break;
-    case kLayer8bpp:
-        if (layer.GetTiles8().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpNormal);
-        ctx.colour = 0xFF000000u;
-        koru::PaintMasked32(&ctx, dst, x, y, layer.GetTiles8(), 0, 0, layer.GetTiles8().Width(),
-                            layer.GetTiles8().Height(), nullptr);
-        break;
-    case kLayer32bpp:
-        if (layer.GetTiles32().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpOr);
-        koru::BltRectTile32ToTile32(&ctx, dst, x, y, layer.GetTiles32(), 0, 0, layer.GetTiles32().Width(),
-                                    layer.GetTiles32().Height(), nullptr);
-        break;
-    case kLayer64bpp:
-        if (layer.GetTiles64().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpNormal);
-        koru::BltRectTile64ToTile32(&ctx, dst, x, y, layer.GetTiles64(), 0, 0, layer.GetTiles64().Width(),
-                                    layer.GetTiles64().Height(), nullptr);
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
-}  // namespace
 
 void InstallCompositor()
 {
-    TCompositeHooks& hooks = GetCompositeHooks();
-    hooks.compositeLayersSerial.store(&CompositeLayersSerialHook, std::memory_order_relaxed);
-    hooks.compositeDocumentRows.store(&CompositeRowsImpl, std::memory_order_relaxed);
-    hooks.compositeDocumentToTiles64.store(&CompositeTiles64Impl, std::memory_order_relaxed);
-    hooks.compositeSingleLayer.store(&CompositeSingleLayerImpl, std::memory_order_relaxed);
+    GetCompositeHooks().compositeLayersSerial.store(&CompositeLayersSerialHook, std::memory_order_relaxed);
+    InstallBandComposers();
 }

@@ -130,10 +130,14 @@ bool BltRectImage16ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, i
                             int srcX, int srcY, int w, int h);
 bool BltRectImage64ToTile64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImage64& src,
                             int srcX, int srcY, int w, int h);
+bool BltRectImage32ToTile8(TBlendContext8* ctx, CImageTile8& dst, int dstX, int dstY, const CImage32& src, int srcX,
+                           int srcY, int w, int h);
 // Plain onto plain; the same-format pairs are the plain images' BltRect (one image in both roles allowed).
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,
                              int srcX, int srcY, int w, int h);
 bool BltRectImage64ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage64& src,
+                             int srcX, int srcY, int w, int h);
+bool BltRectImage64ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImage64& src,
                              int srcX, int srcY, int w, int h);
 bool BltRectImage1ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage1& src, int srcX,
                             int srcY, int w, int h);
