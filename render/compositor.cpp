@@ -1,5 +1,6 @@
 #include "render/compositor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -182,6 +183,44 @@ struct TLayerContexts {
     }
 };
 
+// A folder or group buffer within one call. Its pixels are made 0 only where a blit may touch them
+// (cleared) before it does; drawn is what blits changed. Outside cleared its pixels are left from earlier
+// calls and never read.
+struct TBufferState {
+    TRect cleared;
+    TRect drawn;
+};
+
+template <class TImage>
+void ZeroRect(TImage& image, int x, int y, int w, int h)
+{
+    for (int j = y; j < y + h; ++j)
+        std::memset(static_cast<void*>(image.RowAddress(j) + x), 0, size_t(w) * sizeof(*image.RowAddress(j)));
+}
+
+// Makes the buffer 0 over r (cut to the buffer) where it is not yet.
+template <class TImage>
+void EnsureCleared(TImage& image, TBufferState& state, TRect r)
+{
+    r = TRect::Intersected(r, TRect(0, 0, image.Width(), image.Height()));
+    if (r.IsEmpty())
+        return;
+    const TRect old = state.cleared;
+    if (!old.IsEmpty() && old.x <= r.x && old.y <= r.y && old.x + old.w >= r.x + r.w && old.y + old.h >= r.y + r.h)
+        return;
+    TRect u = old;
+    u.Unite(r);
+    if (old.IsEmpty()) {
+        ZeroRect(image, u.x, u.y, u.w, u.h);
+    } else {
+        ZeroRect(image, u.x, u.y, u.w, old.y - u.y);
+        ZeroRect(image, u.x, old.y + old.h, u.w, u.y + u.h - old.y - old.h);
+        ZeroRect(image, u.x, old.y, old.x - u.x, old.h);
+        ZeroRect(image, old.x + old.w, old.y, u.x + u.w - old.x - old.w, old.h);
+    }
+    state.cleared = u;
+}
+
 // One depth of the walk: the target, and where each class of a layer draws.
 template <class TImage>
 struct TDepth {
@@ -189,9 +228,72 @@ struct TDepth {
     TImage* target = nullptr;
     TImage* dest = nullptr;   // the target or the compose folder's buffer
     TImage* group = nullptr;  // the group base's buffer
+    TBufferState* destState = nullptr;  // null for the target
+    TBufferState* groupState = nullptr;
 
     TImage* ClassDest(int cls) const { return cls == 0 ? dest : group; }
+    TBufferState* ClassState(int cls) const { return cls == 0 ? destState : groupState; }
 };
+
+// The tiles of a tiled image that are not empty within source rows [y0, y1), as a pixel rectangle.
+template <class TTiled>
+TRect UsedRectInRows(const TTiled& image, int y0, int y1)
+{
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, image.Height());
+    TRect used;
+    if (y0 >= y1)
+        return used;
+    const int side = TTiled::kSide;
+    const int r1 = (y1 - 1) / side;
+    for (int r = y0 / side; r <= r1; ++r) {
+        int first = -1, last = -1;
+        for (int c = 0; c < image.TilesX(); ++c) {
+            if (image.GetTile(c, r) || image.UniformValue(c, r) != image.DefaultValue()) {
+                if (first < 0)
+                    first = c;
+                last = c;
+            }
+        }
+        if (first >= 0)
+            used.Unite(TRect(first * side, r * side, (last - first + 1) * side, side));
+    }
+    return TRect::Intersected(used, TRect(0, 0, image.Width(), image.Height()));
+}
+
+// A blit of a whole tiled source at (x, y) onto dst; into a buffer its target area is cleared first. An op that
+// leaves the destination alone on an empty source blits only the source's used tiles over dst's rows, which
+// changes no pixel.
+template <class TCtx, class TImage, class TTiled>
+void BlitSource(TCtx& ctx, TImage& dst, TBufferState* state, int x, int y, const TTiled& src,
+                const koru::TMaskList* masks)
+{
+    TRect r(0, 0, src.Width(), src.Height());
+    if (OpSkipsEmptySource(ctx.op))
+        r = UsedRectInRows(src, -y, dst.Height() - y);
+    if (r.IsEmpty())
+        return;
+    if (state)
+        EnsureCleared(dst, *state, TRect(x + r.x, y + r.y, r.w, r.h));
+    koru::BltRectTileToImage(&ctx, dst, x + r.x, y + r.y, src, r.x, r.y, r.w, r.h, masks);
+}
+
+// The buffer onto dst through ctx: over what was drawn into it for an op that leaves the destination alone on
+// an empty source (the rest is 0), else the whole buffer, cleared first.
+template <class TImage, class TCtx>
+void BlendBuffer(TImage& dst, TBufferState* dstState, TCtx& ctx, TImage& buffer, TBufferState& state)
+{
+    TRect r(0, 0, buffer.Width(), buffer.Height());
+    if (OpSkipsEmptySource(ctx.op))
+        r = TRect::Intersected(state.drawn, state.cleared);
+    else
+        EnsureCleared(buffer, state, r);
+    if (r.IsEmpty())
+        return;
+    if (dstState)
+        EnsureCleared(dst, *dstState, r);
+    dst.BltRect(&ctx, r.x, r.y, buffer, r.x, r.y, r.w, r.h);
+}
 
 // The draw kinds: which image of a layer is its source.
 enum EDrawKind { kDrawNone, kDrawBits, kDraw8, kDraw32, kDraw64, kDrawMaterials };
@@ -249,85 +351,80 @@ struct TLayerSource {
 };
 
 template <class TImage>
-void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, int x, int y,
-                     const TLayerSource& source, const TCompositeOptions& options)
+void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, TBufferState* state, int x,
+                     int y, const TLayerSource& source, const TCompositeOptions& options)
 {
     const koru::TMaskList* m = source.masks && !source.masks->empty() ? source.masks : nullptr;
     switch (source.kind) {
-    case kDraw32: {
+    case kDraw32:
         if (l.IsText() && options.excludeText)
             return;
         if (const koru::CImageTile32* image = l.GetImage32Level(0))
-            koru::BltRectTileToImage(&ctx, dst, x, y, *image, 0, 0, image->Width(), image->Height(), m);
+            BlitSource(ctx, dst, state, x, y, *image, m);
         break;
-    }
-    case kDraw64: {
-        const koru::CImageTile64& image = l.GetTiles64();
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
+    case kDraw64:
+        BlitSource(ctx, dst, state, x, y, l.GetTiles64(), m);
         break;
-    }
-    case kDraw8: {
-        const koru::CImageTile8& image = l.GetTiles8();
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
+    case kDraw8:
+        BlitSource(ctx, dst, state, x, y, l.GetTiles8(), m);
         break;
-    }
-    case kDrawBits: {
-        const koru::CImageTile1& image = l.GetTiles1();
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
+    case kDrawBits:
+        BlitSource(ctx, dst, state, x, y, l.GetTiles1(), m);
         break;
-    }
-    case kDrawMaterials: {
-        const koru::CImageTile32& image = *source.scratch;
-        koru::BltRectTileToImage(&ctx, dst, 0, 0, image, 0, 0, image.Width(), image.Height(), m);
+    case kDrawMaterials:
+        BlitSource(ctx, dst, state, 0, 0, *source.scratch, m);
         break;
-    }
     default:
         break;
     }
 }
 
 // A folder's buffer onto its class destination; its own mask lowers the buffer first (in place: the buffer
-// is filled again before its next use), which gives the pixels of a blit through a tiled copy of the buffer.
+// is prepared again before its next use), which gives the pixels of a blit through a tiled copy of the buffer.
 template <class TImage>
-void FlushFolder(CLayer& folder, TImage& buffer, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, int xOffset,
-                 int yOffset)
+void FlushFolder(CLayer& folder, TImage& buffer, TBufferState& state, typename TTargetTypes<TImage>::Ctx& ctx,
+                 TImage& dst, TBufferState* dstState, int xOffset, int yOffset)
 {
     if (folder.IsMaskEnabled()) {
         const CLayerMask& mask = *folder.GetMask();
         const koru::TMaskList list{{&mask.GetImage(), -xOffset - mask.GetOffsetX(), -yOffset - mask.GetOffsetY()}};
-        for (int y = 0; y < buffer.Height(); ++y)
-            koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), 0, y,
-                                                                              buffer.Width());
+        const TRect r = TRect::Intersected(state.drawn, state.cleared);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), r.x, y,
+                                                                              r.w);
     }
-    dst.Blt(&ctx, 0, 0, buffer);
+    BlendBuffer(dst, dstState, ctx, buffer, state);
 }
 
 // One layer at one depth: the steps of the walk that draw.
 template <class TImage>
 void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int cls, bool drawPixels, bool drawn,
-                 int x, int y, const TLayerSource& source, CDocument& doc, const TWalk& walk, int xOffset, int yOffset,
-                 int jobSlot)
+                 int x, int y, const TLayerSource& source, TBufferState& folderState, CDocument& doc,
+                 const TWalk& walk, int xOffset, int yOffset, int jobSlot)
 {
     using Types = TTargetTypes<TImage>;
     TLayerContexts<TImage> contexts(l, plan.opacity, walk.options, jobSlot);
     auto& ctx = contexts.ctx[cls];
     TImage* dst = depth.ClassDest(cls);
+    TBufferState* state = depth.ClassState(cls);
     if (dst) {
         if (drawPixels)
-            DrawLayerPixels<TImage>(l, ctx, *dst, x, y, source, walk.options);
-        if (drawPixels && l.GetFrameList().HasFrames()) {
-            const koru::CImageTile32& frames = l.GetFrameList().GetImage();
-            koru::BltRectTileToImage(&ctx, *dst, xOffset, yOffset, frames, 0, 0, frames.Width(), frames.Height());
-        }
+            DrawLayerPixels<TImage>(l, ctx, *dst, state, x, y, source, walk.options);
+        if (drawPixels && l.GetFrameList().HasFrames())
+            BlitSource(ctx, *dst, state, xOffset, yOffset, l.GetFrameList().GetImage(), nullptr);
         if (l.IsFolder() && drawn && !l.IsFolderBufferStale(jobSlot)) {
             if (TImage* buffer = Types::FolderBuffer(l, jobSlot))
-                FlushFolder(l, *buffer, ctx, *dst, xOffset, yOffset);
+                FlushFolder(l, *buffer, folderState, ctx, *dst, state, xOffset, yOffset);
         }
+        if (state)
+            state->drawn.Unite(ctx.dirty);
     }
     if (plan.groupEnd != -1 && depth.group && depth.dest) {
         typename Types::Ctx flush;
         flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
-        depth.dest->Blt(&flush, 0, 0, *depth.group);
+        BlendBuffer(*depth.dest, depth.destState, flush, *depth.group, *depth.groupState);
+        if (depth.destState)
+            depth.destState->drawn.Unite(flush.dirty);
     }
 }
 
@@ -400,6 +497,8 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
     }
     koru::TMaskList masks, scratchMasks;
     koru::CImageTile32 scratch;
+    // Per layer and depth: the state of its folder buffer (2 i) and of its group buffer (2 i + 1).
+    std::vector<TBufferState> states32(target32 ? size_t(2 * count) : 0), states64(target64 ? size_t(2 * count) : 0);
 
     for (int i = 0; i < count; ++i) {
         CLayer& l = *doc.GetLayer(i);
@@ -414,6 +513,8 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
         if (base) {
             d32.group = target32 ? base->GetGroupBuffer(jobSlot) : nullptr;
             d64.group = target64 ? base->GetGroupBuffer64(jobSlot) : nullptr;
+            d32.groupState = target32 ? &states32[size_t(2 * plan.groupBase + 1)] : nullptr;
+            d64.groupState = target64 ? &states64[size_t(2 * plan.groupBase + 1)] : nullptr;
         }
         if (!walk.IsStart(l) && ((target32 && !d32.group) || (target64 && !d64.group)))
             continue;
@@ -421,19 +522,30 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
             CLayer& folder = *doc.GetLayer(plan.composeFolder);
             d32.dest = target32 ? folder.GetFolderBuffer(jobSlot) : nullptr;
             d64.dest = target64 ? folder.GetFolderBuffer64(jobSlot) : nullptr;
+            d32.destState = target32 ? &states32[size_t(2 * plan.composeFolder)] : nullptr;
+            d64.destState = target64 ? &states64[size_t(2 * plan.composeFolder)] : nullptr;
             if (folder.IsFolderBufferStale(jobSlot)) {
-                if (d32.dest && d32.dest->Resize(target32->Width(), target32->Height()))
-                    d32.dest->Fill(0u);
-                if (d64.dest && d64.dest->Resize(target64->Width(), target64->Height()))
-                    d64.dest->Fill(uint64_t(0));
+                // Sized to the targets and empty (made 0 where it is drawn into).
+                if (d32.dest)
+                    d32.dest->Resize(target32->Width(), target32->Height());
+                if (d64.dest)
+                    d64.dest->Resize(target64->Width(), target64->Height());
+                if (d32.destState)
+                    *d32.destState = TBufferState();
+                if (d64.destState)
+                    *d64.destState = TBufferState();
                 folder.SetFolderBufferStale(false, jobSlot);
             }
         }
         if (walk.IsStart(l) && plan.isBase) {
-            if (d32.group && d32.group->Resize(target32->Width(), target32->Height()))
-                d32.group->Fill(0u);
-            if (d64.group && d64.group->Resize(target64->Width(), target64->Height()))
-                d64.group->Fill(uint64_t(0));
+            if (d32.group)
+                d32.group->Resize(target32->Width(), target32->Height());
+            if (d64.group)
+                d64.group->Resize(target64->Width(), target64->Height());
+            if (d32.groupState)
+                *d32.groupState = TBufferState();
+            if (d64.groupState)
+                *d64.groupState = TBufferState();
             l.SetGroupBufferStale(false, jobSlot);
         }
 
@@ -493,9 +605,11 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
             }
         }
         if (target32)
-            DrawAtDepth(d32, l, plan, cls, drawPixels, drawn, x, y, source, doc, walk, xOffset, yOffset, jobSlot);
+            DrawAtDepth(d32, l, plan, cls, drawPixels, drawn, x, y, source, states32[size_t(2 * i)], doc, walk,
+                        xOffset, yOffset, jobSlot);
         if (target64)
-            DrawAtDepth(d64, l, plan, cls, drawPixels, drawn, x, y, source, doc, walk, xOffset, yOffset, jobSlot);
+            DrawAtDepth(d64, l, plan, cls, drawPixels, drawn, x, y, source, states64[size_t(2 * i)], doc, walk,
+                        xOffset, yOffset, jobSlot);
     }
 
     if (const TOverlayList* overlays = doc.GetOverlays()) {

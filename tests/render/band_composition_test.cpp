@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/blend/blend_mode.h"
@@ -243,17 +244,17 @@ TEST_F(CompositeStackTest, TilesOnSixteenSlotsEqualTheSameAreaOfFullBands)
         jobs[size_t(k)].col = k % 4;
         jobs[size_t(k)].row = k / 4;
     }
-    std::vector<void*> list;
-    for (TTileJob& j : jobs)
-        list.push_back(&j);
-    SetThreadCountOverride(16);
-    CParallelRunner runner(+[](void* param) {
-        int32_t slot, n, id;
-        auto* job = static_cast<TTileJob*>(static_cast<TParallelFuncParam*>(param)->Get(slot, n, id));
-        job->slot = slot;
-        CompositeLayers(*job->doc, &job->image, nullptr, *job->options, job->row, -128 * job->col, slot);
-    });
-    runner.Run(list);
+    // Plain threads, one a slot, all at once (so that a race checker sees every hand-over).
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 16; ++k) {
+        threads.emplace_back([&jobs, k] {
+            TTileJob& job = jobs[size_t(k)];
+            job.slot = k;
+            CompositeLayers(*job.doc, &job.image, nullptr, *job.options, job.row, -128 * job.col, k);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
 
     std::vector<bool> slotsSeen(16);
     for (int row = 0; row < 4; ++row) {
