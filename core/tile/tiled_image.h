@@ -512,6 +512,8 @@ public:
     // creates no tile. False when the resize fails (the image is then cleared and keeps its size) or row
     // buffer 0 cannot be taken (the image is then cleared at the new size).
     bool CopyFromImage32(const TImage& src);
+    // The same for 64 bits: the rows of the plain image ORed through op 2 onto cleared rows.
+    bool CopyFromImage64(const TImage& src);
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
     // Exchanges the content of every tile position with other, an image of the same size: tiles and uniform
