@@ -201,18 +201,19 @@ bool CompositeToColorMaskTiles(CDocument& doc, koru::CImageTile8& dst, const kor
     ctx.Init(kOpDifferenceMask);
     ctx.refColour = refColour;
     ctx.tolerance = options.colorTolerance;
+    bool ok = true;
     for (int r = 0; r < dst.TilesY(); ++r) {
         for (int c = 0; c < dst.TilesX(); ++c) {
             if (limit && limit->CountUsedTilesAround(c, r, 1) == 0)
                 continue;
             CompositeLayers(doc, &tile, nullptr, options, r, -kBand * c, -1);
-            koru::BltRectImage32ToTile8(&ctx, dst, kBand * c, kBand * r, tile, 0, 0, kBand, kBand);
+            ok = koru::BltRectImage32ToTile8(&ctx, dst, kBand * c, kBand * r, tile, 0, 0, kBand, kBand) && ok;
         }
     }
-    return true;
+    return ok;
 }
 
-void CompositeToColorMaskParallel(koru::CImageTile8& dst, CDocument& doc, const TCompositeOptions& options,
+bool CompositeToColorMaskParallel(koru::CImageTile8& dst, CDocument& doc, const TCompositeOptions& options,
                                   uint32_t refColour, const TRect* rowRange, TProgressFunc progress)
 {
     std::vector<TColorMaskBand> records;
@@ -222,27 +223,35 @@ void CompositeToColorMaskParallel(koru::CImageTile8& dst, CDocument& doc, const 
             continue;
         records.push_back({&dst, &doc, &options, refColour, b});
     }
-    RunColorMaskBandTasks(records, progress);
+    return RunColorMaskBandTasks(records, progress);
 }
 
-void RunColorMaskBandTasks(std::vector<TColorMaskBand>& records, TProgressFunc progress)
+bool RunColorMaskBandTasks(std::vector<TColorMaskBand>& records, TProgressFunc progress)
 {
     std::vector<void*> list;
     list.reserve(records.size());
     for (TColorMaskBand& r : records)
         list.push_back(&r);
+    if (list.empty())
+        return true;
     CParallelRunner runner(&ColorMaskBandTask, progress);
     runner.Run(list);
+    bool ok = runner.state == 2;
+    for (const TColorMaskBand& r : records)
+        ok = ok && r.ok;
+    return ok;
 }
 
 void ColorMaskBandTask(void* param)
 {
     void* task = nullptr;
     const int slot = TaskSlot(param, task);
-    const TColorMaskBand& r = *static_cast<const TColorMaskBand*>(task);
+    TColorMaskBand& r = *static_cast<TColorMaskBand*>(task);
     koru::CImage32 band(r.document->GetWidth(), kBand);
-    if (band.Width() != r.document->GetWidth() || band.Height() != kBand)
+    if (band.Width() != r.document->GetWidth() || band.Height() != kBand) {
+        r.ok = false;
         return;
+    }
     CompositeLayers(*r.document, &band, nullptr, *r.options, r.band, 0, slot);
     if (!r.dst)
         return;
@@ -250,7 +259,14 @@ void ColorMaskBandTask(void* param)
     ctx.InitOpForSlot(kOpDifferenceMask, slot);
     ctx.refColour = r.refColour;
     ctx.tolerance = r.options->colorTolerance;
-    koru::BltRectImage32ToTile8(&ctx, *r.dst, 0, kBand * r.band, band, 0, 0, band.Width(), kBand);
+    TRect area(0, kBand * r.band, band.Width(), kBand);
+    if (r.clip)
+        area = TRect::Intersected(area, *r.clip);
+    if (area.w <= 0 || area.h <= 0)
+        return;
+    if (!koru::BltRectImage32ToTile8(&ctx, *r.dst, area.x, area.y, band, area.x, area.y - kBand * r.band, area.w,
+                                     area.h))
+        r.ok = false;
 }
 
 void CompositeBandJob::Run(int jobSlot) const

@@ -44,19 +44,23 @@ bool CompositeLayerFrame(koru::CImageTile32& dst, CDocument& document, const std
 
 // The document, tile by tile, as an 8-bit mask of where it differs from the colour (op 63 with
 // options.colorTolerance): a tile is left out when limit is given and the 3 x 3 tiles around it are empty there.
+// False when a tile or the scratch image could not be had (the tiles done stay written).
 bool CompositeToColorMaskTiles(CDocument& document, koru::CImageTile8& dst, const koru::CImageTile8* limit,
                                const TCompositeOptions& options, uint32_t refColour);
-// The same by parallel bands; rowRange (may be null) keeps only the bands that meet its rows.
+// The same by parallel bands; rowRange (may be null) keeps only the bands that meet its rows. False when a band
+// or a tile could not be had or progress stopped the run (the bands done stay written).
 struct TColorMaskBand {
     koru::CImageTile8* dst = nullptr;  // may be null
     CDocument* document = nullptr;
     const TCompositeOptions* options = nullptr;
     uint32_t refColour = 0;
     int band = 0;
+    const TRect* clip = nullptr;  // when given, only the band's pixels inside it are written
+    bool ok = true;               // set false by the task when its band could not be had
 };
-void CompositeToColorMaskParallel(koru::CImageTile8& dst, CDocument& document, const TCompositeOptions& options,
+bool CompositeToColorMaskParallel(koru::CImageTile8& dst, CDocument& document, const TCompositeOptions& options,
                                   uint32_t refColour, const TRect* rowRange, TProgressFunc progress);
-void RunColorMaskBandTasks(std::vector<TColorMaskBand>& records, TProgressFunc progress);
+bool RunColorMaskBandTasks(std::vector<TColorMaskBand>& records, TProgressFunc progress);
 // Task of the parallel-for: param is its koru::TParallelFuncParam over a TColorMaskBand.
 void ColorMaskBandTask(void* param);
 
