@@ -76,6 +76,8 @@ void CDocument::DestroySubObjects()
 
 CDocument::~CDocument()
 {
+    if (m_viewOptions)
+        m_viewOptions->ForgetDocument(this);
     FreeCompositeCache();
     FreeMergedRows();
     DestroySubObjects();

@@ -45,7 +45,11 @@ enum : int32_t {
     kKeyShift = 0x10,
     kKeyControl = 0x11,
     kKeyAlt = 0x12,
+    kKeyEscape = 0x1B,
+    kKeyNonConvert = 0x1D,
     kKeySpace = 0x20,
+    kKeyA = 0x41,
+    kKeyZ = 0x5A,
 };
 using TKeyDownFunc = bool (*)(int32_t virtualKey);
 void SetKeyStateProvider(TKeyDownFunc provider);

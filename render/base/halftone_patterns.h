@@ -89,6 +89,9 @@ private:
     int32_t m_dpi = 600;
 };
 
+// The screentone pattern set the view options hold.
+using CScreentoneSet = CTonePattern;
+
 // A disc of centre (x, y) and radius r drawn into a 1-bit image: pixels whose sub-sampled coverage on an
 // n x n grid (every stepX-th column and stepY-th row of sub-cells) reaches 128/255 get colourBit. False for
 // r <= 0 or a disc that misses the image.
