@@ -214,6 +214,12 @@ void CDocument::SampleModifierKeys()
     m_ctrlAtPress = IsKeyDown(kKeyControl);
 }
 
+void CDocument::UpdateModifierKeys()
+{
+    m_objectShift = IsKeyDown(kKeyShift);
+    m_objectCtrl = IsKeyDown(kKeyControl);
+}
+
 void CDocument::RestorePreviewState(const koru::CImage32& image, const koru::CImage32& source, double scale)
 {
     if (&image != m_previewImage)

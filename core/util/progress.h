@@ -38,6 +38,7 @@ void SetClockSourceForTest(TClockSourceFunc source);
 
 // High-resolution tick count for profiling, in nanoseconds of a monotonic clock; 0 on failure.
 int64_t GetPerformanceCounter();
+inline int64_t ReadPerformanceCounter() { return GetPerformanceCounter(); }
 
 // Keyboard and cursor state belong to the user interface, which installs the providers at start-up.
 // Key codes are the Windows virtual-key codes.

@@ -1,0 +1,59 @@
+// Small helpers the canvas and brush code share: vector normalising, the rotated extents of a rectangle and
+// the 1-bit tiled write by opacity.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/image/rect.h"
+#include "core/tile/tiled_image.h"
+#include "core/util/numeric.h"
+
+TEST(GeometryHelpers, Normalize2)
+{
+    double v[2] = {3, -4};
+    EXPECT_EQ(Normalize2(v), 5.0);
+    EXPECT_DOUBLE_EQ(v[0], 0.6);
+    EXPECT_DOUBLE_EQ(v[1], -0.8);
+    double zero[2] = {0, 0};
+    EXPECT_EQ(Normalize2(zero), 0.0);
+    EXPECT_EQ(zero[0], 0.0);
+    EXPECT_EQ(zero[1], 0.0);
+}
+
+TEST(GeometryHelpers, RotatedExtentsAreTheFullBox)
+{
+    const double pi = 3.14159265358979323846;
+    struct Case {
+        double angle;
+        double w, h;
+    };
+    const Case cases[] = {{0, 100, 50}, {pi / 2, 50, 100}, {pi, 100, 50}, {pi / 4, 150 / std::sqrt(2.0), 150 / std::sqrt(2.0)}};
+    for (const Case& c : cases) {
+        double w = 0, h = 0;
+        TRect(7, 9, 100, 50).GetRotatedHalfExtents(c.angle, w, h);
+        EXPECT_NEAR(w, c.w, 1e-9) << c.angle;
+        EXPECT_NEAR(h, c.h, 1e-9) << c.angle;
+    }
+}
+
+TEST(GeometryHelpers, SetPixelIfOpaqueWritesFromHalfAlpha)
+{
+    koru::CImageTile1 image;
+    ASSERT_TRUE(image.Resize(300, 200));
+    image.SetPixelIfOpaque(5, 5, 0, 255);  // the tile already reads 0: nothing to create
+    EXPECT_EQ(image.GetTile(0, 0), nullptr);
+    image.SetPixelIfOpaque(5, 5, 1, 127);
+    uint8_t v = 9;
+    image.GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 0);
+    image.SetPixelIfOpaque(5, 5, 1, 128);
+    image.GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 1);
+    image.SetPixelIfOpaque(-1, 5, 1, 255);   // outside: nothing
+    image.SetPixelIfOpaque(300, 5, 1, 999);
+    image.ResetTile(0, 0);
+    image.GetPixel(&v, 5, 5);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(image.GetTile(0, 0), nullptr);
+}
