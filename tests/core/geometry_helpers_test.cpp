@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "core/image/image.h"
 #include "core/image/rect.h"
+#include "core/image/rect_ops.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/numeric.h"
 
@@ -56,4 +58,30 @@ TEST(GeometryHelpers, SetPixelIfOpaqueWritesFromHalfAlpha)
     image.GetPixel(&v, 5, 5);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(image.GetTile(0, 0), nullptr);
+}
+
+TEST(GeometryHelpers, Coverage16BlitsInTheContextColourClipped)
+{
+    koru::CImage32 dst;
+    ASSERT_TRUE(dst.Resize(4, 3));
+    dst.Fill(0);
+    koru::CImage16 cover;
+    ASSERT_TRUE(cover.Resize(3, 3));
+    cover.Fill(0);
+    cover.SetPixel(0, 0, 0xffff);
+    cover.SetPixel(2, 2, 0xffff);
+    TBlendContext32 ctx = InitBlendParams32(27);
+    ctx.colour = 0xffff0000u;
+    // The source rectangle runs past the source and the destination: only the overlap is drawn.
+    EXPECT_TRUE(koru::BltCoverage16To32(&ctx, dst, 2, 1, cover, TRect(0, 0, 5, 5)));
+    auto at = [&](int x, int y) {
+        uint32_t v = 1;
+        dst.GetPixel(&v, x, y);
+        return v;
+    };
+    EXPECT_EQ(at(2, 1), 0xffff0000u);
+    EXPECT_EQ(at(3, 1), 0u);
+    EXPECT_EQ(at(0, 0), 0u);
+    EXPECT_EQ(ctx.dirty, TRect(2, 1, 4, 2));  // grown as every blit grows it, one past the run
+    EXPECT_FALSE(koru::BltCoverage16To32(&ctx, dst, 9, 9, cover, TRect(0, 0, 3, 3)));
 }
