@@ -16,13 +16,7 @@ TProgressFunc g_progress = nullptr;
 CMemorySettings g_memorySettings;
 CAppSettings* g_settings = nullptr;
 
-void ShowWaitCursor()
-{
-    if (g_cursorProvider.show)
-        g_cursorProvider.show();
-    else
-        g_savedCursor = SetCursorHandle(g_waitCursor);
-}
+void ShowWaitCursor() { g_savedCursor = SetWaitCursor(); }
 
 void RestoreCursor()
 {
@@ -63,6 +57,15 @@ void EndBusyCursor()
 int GetBusyDepth() { return g_busyDepth; }
 void SetBusyHook(TBusyHook hook) { g_busyHook = hook; }
 void SetWaitCursor(TCursorHandle cursor) { g_waitCursor = cursor; }
+
+TCursorHandle SetWaitCursor()
+{
+    if (g_cursorProvider.show) {
+        g_cursorProvider.show();
+        return nullptr;
+    }
+    return SetCursorHandle(g_waitCursor);
+}
 TCursorHandle GetWaitCursor() { return g_waitCursor; }
 void SetWaitCursorProvider(const TWaitCursorProvider& provider) { g_cursorProvider = provider; }
 TProgressFunc GetBusyProgressCallback() { return nullptr; }

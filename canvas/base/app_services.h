@@ -22,6 +22,9 @@ void SetBusyHook(TBusyHook hook);
 // interface; null by default).
 void SetWaitCursor(TCursorHandle cursor);
 TCursorHandle GetWaitCursor();
+// Shows the wait cursor now; the cursor it replaced (null when the provider pair below keeps its own
+// stack, or without a cursor provider).
+TCursorHandle SetWaitCursor();
 // A user interface that keeps a cursor stack of its own shows and restores the wait cursor through this
 // pair instead of the handles; both null removes it.
 struct TWaitCursorProvider {
