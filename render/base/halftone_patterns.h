@@ -59,6 +59,10 @@ private:
 // The halftone pattern set of an 8-bit layer.
 using CHalftonePatterns = CToneSet;
 
+// The screentone pattern set the view options hold.
+class CTonePattern;
+using CScreentoneSet = CTonePattern;
+
 class CTonePattern {
 public:
     CTonePattern();
@@ -88,9 +92,6 @@ private:
     int32_t m_lines = 60;
     int32_t m_dpi = 600;
 };
-
-// The screentone pattern set the view options hold.
-using CScreentoneSet = CTonePattern;
 
 // A disc of centre (x, y) and radius r drawn into a 1-bit image: pixels whose sub-sampled coverage on an
 // n x n grid (every stepX-th column and stepY-th row of sub-cells) reaches 128/255 get colourBit. False for
