@@ -174,14 +174,14 @@ typename TSourceOf<TTiled>::Reader::Value Sample(const typename TSourceOf<TTiled
 
 // ---- Destinations: row access ----
 
-// A tiled destination: rows through the row buffer of a job slot.
+// A tiled destination: rows through the row buffer of a job slot (-1, serial, shares slot 0's).
 template <class TTiled>
 struct TTiledRows {
     using Value = typename TTiled::Value;
     TTiled& image;
     Value* buffer;
 
-    TTiledRows(TTiled& img, int slot) : image(img), buffer(img.RowBuffer(slot)) {}
+    TTiledRows(TTiled& img, int slot) : image(img), buffer(img.RowBuffer(slot < 0 ? 0 : slot)) {}
     int Width() const { return image.Width(); }
     int Height() const { return image.Height(); }
     bool Ready() const { return buffer != nullptr; }
