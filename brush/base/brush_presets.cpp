@@ -1,5 +1,7 @@
 #include "brush/base/brush_presets.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 #include "brush/base/brush_info.h"
@@ -196,6 +198,15 @@ QString NameOf(const TNameRow& row)
 }
 
 }  // namespace
+
+// Outside any namespace, as the resource initialiser must be.
+static void InitTipResource() { Q_INIT_RESOURCE(brush_tips); }
+
+void InitBrushTipResources()
+{
+    static const bool once = (InitTipResource(), true);
+    (void)once;
+}
 
 void CBrushInfo::SetBlockTextureFile(int block, const QString& fileName)
 {

@@ -18,6 +18,9 @@ struct TBuiltinPreset {
     const char* tipPicture;                 // file under ":/images_brush/", or null
 };
 
+// Registers the compiled-in tip pictures (":/images_brush/..."); safe to call more than once.
+void InitBrushTipResources();
+
 // Entry i of the table (0 .. count - 1); null outside.
 const TBuiltinPreset* BuiltinBrushPreset(int i);
 const TBuiltinPreset* BuiltinEraserPreset(int i);

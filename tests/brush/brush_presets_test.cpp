@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <utility>
 #include <vector>
 
@@ -135,6 +137,14 @@ TEST(BrushPresets, FactoriesMatchTheBrushListTable)
         EXPECT_EQ(b.pressurePreset.enabled, r.entry == 1);
     }
     EXPECT_FALSE(BuiltinBrushPreset(kBuiltinBrushCount));
+    // Every tip picture is compiled in.
+    InitBrushTipResources();
+    for (int i = 0; i < kBuiltinBrushCount; ++i)
+        if (const char* tip = BuiltinBrushPreset(i)->tipPicture) {
+            const QImage image(QStringLiteral(":/images_brush/") + QString::fromLatin1(tip));
+            EXPECT_FALSE(image.isNull()) << tip;
+            EXPECT_TRUE(image.hasAlphaChannel()) << tip;
+        }
     EXPECT_TRUE(BuiltinBrushName(29).isEmpty());
 }
 
