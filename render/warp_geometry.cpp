@@ -32,9 +32,13 @@ TSegment Line(TPointD a, const TPointD& b)
     return TSegment(a, b);
 }
 
-bool Cross(const TPointD& a0, const TPointD& a1, const TPointD& b0, const TPointD& b1, TPointD& out)
+// The crossing of the lines a0-a1 and b0-b1, both sides or diagonals of the cell unless the first is the
+// line from the centre (straightenA false), which is taken as it is.
+bool Cross(const TPointD& a0, const TPointD& a1, const TPointD& b0, const TPointD& b1, TPointD& out,
+           bool straightenA = true)
 {
-    if (!Line(a0, a1).IntersectLines(Line(b0, b1), out))
+    const TSegment a = straightenA ? Line(a0, a1) : TSegment(a0, a1);
+    if (!a.IntersectLines(Line(b0, b1), out))
         return false;
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
@@ -122,11 +126,11 @@ bool SplitPerspectiveCell(const TPointD& tl, const TPointD& tr, const TPointD& b
     TPointD vp;
     // Left and right sides: the line from the centre to their meeting point halves top and bottom.
     VanishingPoint(tl, bl, tr, br, centre, vp);
-    if (!Cross(centre, vp, tl, tr, top) || !Cross(centre, vp, bl, br, bottom))
+    if (!Cross(centre, vp, tl, tr, top, false) || !Cross(centre, vp, bl, br, bottom, false))
         return false;
     // Top and bottom sides: the line halves left and right.
     VanishingPoint(tl, tr, bl, br, centre, vp);
-    if (!Cross(centre, vp, tl, bl, left) || !Cross(centre, vp, tr, br, right))
+    if (!Cross(centre, vp, tl, bl, left, false) || !Cross(centre, vp, tr, br, right, false))
         return false;
     return true;
 }

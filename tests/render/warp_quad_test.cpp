@@ -224,6 +224,31 @@ TEST(WarpDistort, ParallelogramMatchesTheAffineMap)
     EXPECT_LE(CountDifferent(affine, persp), 110 * 80 / 100);
 }
 
+TEST(WarpDistort, TrapezoidSplitsAtTheDiagonalsCrossing)
+{
+    // A road seen in perspective: the source's centre lies where the diagonals cross, far up the quad.
+    TQuad trap;
+    trap.AddVertex(40, 0, 0, 0);
+    trap.AddVertex(60, 0, 64, 0);
+    trap.AddVertex(100, 100, 64, 64);
+    trap.AddVertex(0, 100, 0, 64);
+    TQuadList list;
+    ASSERT_TRUE(SubdividePerspective(1, trap, list));
+    ASSERT_EQ(list.size(), 4u);
+    const TQuadVertex& c = list[0].vertices[2];  // bottom-right of the top-left cell
+    EXPECT_NEAR(c.x, 50, 1e-9);
+    EXPECT_NEAR(c.y, 100.0 / 6, 1e-9);
+    EXPECT_DOUBLE_EQ(c.u, 32);
+    EXPECT_DOUBLE_EQ(c.v, 32);
+    // The vertical sides of a rectangle-like cell are taken exactly vertical.
+    TQuad rect = RectQuad(0, 0, 40, 40, 0, 0, 8, 8);
+    list.clear();
+    ASSERT_TRUE(SubdividePerspective(3, rect, list));
+    EXPECT_EQ(list.size(), 64u);
+    EXPECT_NEAR(list[9].vertices[0].x, 5, 1e-9);
+    EXPECT_NEAR(list[9].vertices[0].y, 5, 1e-9);
+}
+
 TEST(WarpMesh, RegularMeshIsACopyAndGridsFollowTheTool)
 {
     TFakeTool tool;
