@@ -231,9 +231,9 @@ TSpanFunc64To32 GetSpanFunc64To32(const TBlendContext32* ctx)
         return kPair64To32[ModeOpIndex(op)];
     switch (op) {
     case kOpNormalLocked:
-        return Span64To32NormalLocked;
+        return GetFastSpans().narrowLocked32;
     case kOpNormal:
-        return Span64To32Normal;
+        return GetFastSpans().narrowNormal32;
     case kOpInverseLocked:
         return Span64To32NoOp;
     case kOpErase:

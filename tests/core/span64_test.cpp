@@ -82,8 +82,8 @@ TEST(Span64Getters, EveryOp)
         to64.push_back({op, kPairShapes64[op - 27]});
     ExpectGetter(GetSpanFunc64To64, to64, TSpanFunc64To64(Span64To64Copy), ProbeOps(), "64To64");
 
-    std::vector<TGetterCase<TSpanFunc64To32>> to32 = {{4, Span64To32NormalLocked},
-                                                      {27, Span64To32Normal},
+    std::vector<TGetterCase<TSpanFunc64To32>> to32 = {{4, GetFastSpans().narrowLocked32},
+                                                      {27, GetFastSpans().narrowNormal32},
                                                       {26, Span64To32NoOp},
                                                       {50, Span64To32Erase},
                                                       {51, Span64To32EraseOutside},
