@@ -465,6 +465,13 @@ struct TSpanKernels {
         return V::PackU32To16(R16x32(V::Unpacklo16(lo, hi)), R16x32(V::Unpackhi16(lo, hi)));
     }
 
+    // R16(a x b) of the low 32 bits of each 64-bit lane (both at most 65535), in the lane.
+    INKTHISTLE_VEC_INLINE static R MulR16x64(R a, R b)
+    {
+        const R x = V::Add64(V::MulU32(a, b), V::Set64(1));
+        return V::Srli64(V::Add64(x, V::Srli64(x, 16)), 16);
+    }
+
     // R16(d (65535 - w) + s w) on each 16-bit lane, w in 16-bit lanes.
     INKTHISTLE_VEC_INLINE static R Lerp64(R d, R s, R w)
     {
@@ -551,11 +558,12 @@ struct TSpanKernels {
     template <bool kFull>
     static int Coverage16To64(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
     {
-        const R zero = V::Zero(), ones = V::Set16(0xffff), alpha = V::Set64(kAlpha64), vo = V::Set16(int(o));
-        const R cvec = V::Set64(colour), crgb = V::Set64(colour & kRgb64), vca = V::Set16(int(colour >> 48));
+        const R zero = V::Zero(), ones = V::Set16(0xffff), alpha = V::Set64(kAlpha64), vo = V::Set64(o);
+        const R cvec = V::Set64(colour), crgb = V::Set64(colour & kRgb64), vca = V::Set64(colour >> 48);
         int i = 0;
         for (; i + kN64 <= count; i += kN64) {
-            const R v = V::BcastLow16(V::LoadWords64(cov + i));
+            const R v64 = V::LoadWords64(cov + i);
+            const R v = V::BcastLow16(v64);
             const R vZero = V::Cmpeq16(v, zero);
             const int vZeroBits = V::Movemask8(vZero);
             if (vZeroBits == V::kAllBits)
@@ -565,8 +573,8 @@ struct TSpanKernels {
                 V::Store(dst + i, cvec);
                 continue;
             }
-            const R w = kFull ? v : V::Select(vFull, vo, MulR16(v, vo));
-            const R ww = MulR16(w, vca);
+            const R w = kFull ? v64 : V::Select(vFull, vo, MulR16x64(v64, vo));
+            const R ww = V::BcastLow16(MulR16x64(w, vca));
             const R d = V::Load(dst + i);
             const R daFull = V::Cmpeq16(V::BcastAlpha16(d), ones), dZero = V::IsZero64(d);
             R out = V::Or(Lerp64(d, cvec, ww), alpha);
@@ -595,17 +603,18 @@ struct TSpanKernels {
     // Op 4 of 16-bit coverage onto 64-bit rows: the lerp by R16(R16(o x v) x ca), alpha kept; v = 0 skipped.
     static int Coverage16Locked64(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
     {
-        const R zero = V::Zero(), alpha = V::Set64(kAlpha64), vo = V::Set16(int(o));
-        const R cvec = V::Set64(colour), vca = V::Set16(int(colour >> 48));
+        const R zero = V::Zero(), alpha = V::Set64(kAlpha64), vo = V::Set64(o);
+        const R cvec = V::Set64(colour), vca = V::Set64(colour >> 48);
         int i = 0;
         for (; i + kN64 <= count; i += kN64) {
-            const R v = V::BcastLow16(V::LoadWords64(cov + i));
-            const R vZero = V::Cmpeq16(v, zero);
+            const R v64 = V::LoadWords64(cov + i);
+            const R vZero = V::Cmpeq16(V::BcastLow16(v64), zero);
             const int vZeroBits = V::Movemask8(vZero);
             if (vZeroBits == V::kAllBits)
                 continue;
+            const R ww = V::BcastLow16(MulR16x64(MulR16x64(v64, vo), vca));
             const R d = V::Load(dst + i);
-            R out = V::Or(V::AndNot(alpha, Lerp64(d, cvec, MulR16(MulR16(v, vo), vca))), V::And(d, alpha));
+            R out = V::Or(V::AndNot(alpha, Lerp64(d, cvec, ww)), V::And(d, alpha));
             if (vZeroBits != 0)
                 out = V::Select(vZero, d, out);
             V::Store(dst + i, out);
