@@ -338,7 +338,7 @@ TSpanFunc16To32 GetSpanFunc16To32(const TBlendContext32* ctx)
     case kOpNormal: return GetFastSpans().coverage16To32;
     case kOpErase: return Span16To32Erase;
     case kOpEraseOutside: return Span16To32EraseOutside;
-    case kOpEraseProportional: return Span16To32EraseProportional;
+    case kOpEraseProportional: return GetFastSpans().coverage16EraseProp32;
     case kOpEraseProportionalOutside: return Span16To32EraseProportionalInverted;
     default: break;
     }
@@ -359,7 +359,7 @@ TSpanFunc16To64 GetSpanFunc16To64(const TBlendContext64* ctx)
     case kOpNormal: return GetFastSpans().coverage16To64;
     case kOpErase: return Span16To64Erase;
     case kOpEraseOutside: return Span16To64EraseOutside;
-    case kOpEraseProportional: return Span16To64EraseProportional;
+    case kOpEraseProportional: return GetFastSpans().coverage16EraseProp64;
     case kOpEraseProportionalOutside: return Span16To64EraseProportionalInverted;
     default: break;
     }

@@ -67,6 +67,20 @@ void Coverage16Locked32(const TBlendContext32* ctx, uint32_t* dst, const uint16_
 }
 
 template <const TSpanBodies* B>
+void Coverage16EraseProp32(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    const int done = B->coverage16EraseProp32(ctx->opacity, dst, src, count);
+    Span16To32EraseProportional(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Coverage16EraseProp64(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    const int done = B->coverage16EraseProp64(ctx->opacity, dst, src, count);
+    Span16To64EraseProportional(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
 void NarrowNormal32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
     int done = 0;
@@ -150,10 +164,11 @@ void FillLocked64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 }
 
 template <const TSpanBodies* B>
-constexpr TFastSpans kSpans = {Normal32<B>,       NormalLocked32<B>,     Coverage32<B>,          CoverageLocked32<B>,
-                               Coverage16To32<B>, Coverage16Locked32<B>, NarrowNormal32<B>,      NarrowLocked32<B>,
-                               Normal64<B>,       Coverage16To64<B>,     Coverage16Locked64<B>, AlphaMax64<B>,
-                               FillNormal32<B>,   FillLocked32<B>,       FillNormal64<B>,        FillLocked64<B>};
+constexpr TFastSpans kSpans = {
+    Normal32<B>,       NormalLocked32<B>,     Coverage32<B>,         CoverageLocked32<B>, Coverage16To32<B>,
+    Coverage16Locked32<B>, Coverage16EraseProp32<B>, Coverage16EraseProp64<B>, NarrowNormal32<B>, NarrowLocked32<B>,
+    Normal64<B>,       Coverage16To64<B>,     Coverage16Locked64<B>, AlphaMax64<B>,       FillNormal32<B>,
+    FillLocked32<B>,   FillNormal64<B>,       FillLocked64<B>};
 
 }  // namespace
 

@@ -58,7 +58,7 @@ TEST(Span16, GettersMapOpsToSpans)
         {49, Coverage16SpanKernelPair32<BlendInverseTranslucent32, BlendInverseOpaque32>},
         {50, Span16To32Erase},
         {51, Span16To32EraseOutside},
-        {52, Span16To32EraseProportional},
+        {52, GetFastSpans().coverage16EraseProp32},
         {53, Span16To32EraseProportionalInverted},
     };
     ExpectGetter(GetSpanFunc16To32, cases32, TSpanFunc16To32(&Span16To32SetAlpha),
@@ -74,7 +74,7 @@ TEST(Span16, GettersMapOpsToSpans)
         {49, Coverage16SpanKernelPair64<BlendNone64, BlendNone64>},
         {50, Span16To64Erase},
         {51, Span16To64EraseOutside},
-        {52, Span16To64EraseProportional},
+        {52, GetFastSpans().coverage16EraseProp64},
         {53, Span16To64EraseProportionalInverted},
     };
     ExpectGetter(GetSpanFunc16To64, cases64, TSpanFunc16To64(&Span16To64SetAlpha),

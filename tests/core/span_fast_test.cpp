@@ -363,6 +363,9 @@ TEST(SpanFastExact, Coverage16AndNarrowTo32RandomPixels)
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16To32), Span16To32Normal, dst, cov, "16 normal " + c));
             ctx.op = kOpNormalLocked;
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16Locked32), Span16To32NormalLocked, dst, cov, "16 locked " + c));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16EraseProp32), Span16To32EraseProportional, dst, cov,
+                                     "16 erase " + c));
         }
         TBlendContext32 ctx = InitBlendParams32(kOpNormal);
         ctx.opacity = uint8_t(o);
@@ -396,6 +399,9 @@ TEST(SpanFastExact, Coverage16To64RandomPixels)
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16To64), Span16To64Normal, dst, cov, "normal " + what));
             ctx.op = kOpNormalLocked;
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16Locked64), Span16To64NormalLocked, dst, cov, "locked " + what));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(coverage16EraseProp64), Span16To64EraseProportional, dst, cov, "erase " + what));
         }
     }
 }
@@ -442,6 +448,13 @@ TEST(SpanFastExact, FallbacksAndRunLengths)
             ctx64.op = kOpNormalLocked;
             ASSERT_TRUE(SameAsScalar(ctx64, FORM(coverage16Locked64), Span16To64NormalLocked, dst64, cov16,
                                      "16 to 64 locked " + what));
+            ctx64.op = kOpEraseProportional;
+            ASSERT_TRUE(SameAsScalar(ctx64, FORM(coverage16EraseProp64), Span16To64EraseProportional, dst64, cov16,
+                                     "16 to 64 erase " + what));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16EraseProp32), Span16To32EraseProportional, dst, cov16,
+                                     "16 erase " + what));
+            ctx.op = kOpNormal;
             ctx.texture = &texture;
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, dst, cov, "textured " + what));
             ASSERT_TRUE(

@@ -20,6 +20,9 @@ struct TSpanBodies {
     // weight (v >> 8) x o.
     int (*coverage16To32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count);
     int (*coverage16Locked32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count);
+    // Op 52 of 16-bit coverage onto 32-bit rows (weight (v >> 8) x o) and onto 64-bit rows (v x o).
+    int (*coverage16EraseProp32)(uint32_t o, uint32_t* dst, const uint16_t* cov, int count);
+    int (*coverage16EraseProp64)(uint32_t o, uint64_t* dst, const uint16_t* cov, int count);
     // Ops 27 and 4 from 64-bit onto 32-bit rows, no gamma.
     int (*narrowNormal32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
     int (*narrowLocked32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);

@@ -346,6 +346,33 @@ struct TSpanKernels {
                         : Coverage16Locked32<false>(colour, o, dst, cov, count);
     }
 
+    // Op 52 of 16-bit coverage: b = R8((v >> 8) x o) (v >> 8 at full opacity); b = 255 clears the pixel,
+    // else its alpha a becomes a - R8(a b), the colour kept (b = 0 leaves it).
+    template <bool kFull>
+    static int Coverage16EraseProp32(uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        const TConst32 k;
+        const R vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R v = V::Srli32(V::LoadWords32(cov + i), 8);
+            if (V::Movemask8(V::Cmpeq32(v, k.zero)) == V::kAllBits)
+                continue;
+            const R b = kFull ? v : R8x32(k, V::Mullo16(v, vo));
+            const R d = V::Load(dst + i);
+            const R a = V::Srli32(d, 24);
+            const R out = V::Or(V::AndNot(k.alpha, d), V::Slli32(V::Sub32(a, R8x32(k, V::Mullo16(a, b))), 24));
+            V::Store(dst + i, V::AndNot(V::Cmpeq32(b, k.lo8), out));
+        }
+        return i;
+    }
+
+    static int Coverage16EraseProp32Any(uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 255 ? Coverage16EraseProp32<true>(o, dst, cov, count)
+                        : Coverage16EraseProp32<false>(o, dst, cov, count);
+    }
+
     // Op 27 from 64-bit pixels: the 32-bit rules on the high bytes s, skipping sa16 = 0 only; empty
     // destinations take alpha (sa16 x o) >> 16 (sa16 >> 8 at full opacity, which is w then). Sources with
     // sa16 below 256 have e = w = 0, which leaves non-empty destinations as they are.
@@ -622,6 +649,32 @@ struct TSpanKernels {
         return i;
     }
 
+    // Op 52 of 16-bit coverage onto 64-bit rows: b = R16(v x o) (v at full opacity); b = 65535 clears the
+    // pixel, else its alpha a becomes a - R16(a b), the colour kept (b = 0 leaves it).
+    template <bool kFull>
+    static int Coverage16EraseProp64(uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        const R zero = V::Zero(), alpha = V::Set64(kAlpha64), vo = V::Set64(o), full = V::Set64(0xffff);
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R v = V::LoadWords64(cov + i);
+            if (V::Movemask8(V::Cmpeq32(v, zero)) == V::kAllBits)
+                continue;
+            const R b = kFull ? v : MulR16x64(v, vo);
+            const R d = V::Load(dst + i);
+            const R a = V::Srli64(d, 48);
+            const R out = V::Or(V::AndNot(alpha, d), V::Slli64(V::Sub64(a, MulR16x64(a, b)), 48));
+            V::Store(dst + i, V::AndNot(V::IsZero64(V::Xor(b, full)), out));
+        }
+        return i;
+    }
+
+    static int Coverage16EraseProp64Any(uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 0xffff ? Coverage16EraseProp64<true>(o, dst, cov, count)
+                           : Coverage16EraseProp64<false>(o, dst, cov, count);
+    }
+
     // Op 56: a = R8(o x c). Empty destinations and those with an alpha below a take the colour with alpha
     // a; opaque ones the lerp by R16(a x ca); the others source-over with their alpha kept.
     static int AlphaMax64(uint64_t colour, uint32_t o, uint64_t* dst, const uint8_t* cov, int count)
@@ -689,7 +742,7 @@ struct TSpanKernels {
 
     static constexpr span_simd::TSpanBodies kBodies = {
         Normal32Any, Locked32Any, Coverage32Any, CoverageLocked32Any, Coverage16To32Any, Coverage16Locked32Any,
-        NarrowNormal32Any, NarrowLocked32Any, FillNormal32, FillLocked32,
+        Coverage16EraseProp32Any, Coverage16EraseProp64Any, NarrowNormal32Any, NarrowLocked32Any, FillNormal32, FillLocked32,
         Normal64Any, Coverage16To64Any, Coverage16Locked64, AlphaMax64, FillNormal64, FillLocked64,
     };
 };

@@ -33,6 +33,7 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R Add64(R a, R b) { return _mm256_add_epi64(a, b); }
+    INKTHISTLE_VEC_INLINE static R Sub64(R a, R b) { return _mm256_sub_epi64(a, b); }
     INKTHISTLE_VEC_INLINE static R Mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Mulhi16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
     INKTHISTLE_VEC_INLINE static R MulU32(R a, R b) { return _mm256_mul_epu32(a, b); }
@@ -42,6 +43,7 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Srli32(R a, int n) { return _mm256_srli_epi32(a, n); }
     INKTHISTLE_VEC_INLINE static R Slli32(R a, int n) { return _mm256_slli_epi32(a, n); }
     INKTHISTLE_VEC_INLINE static R Srli64(R a, int n) { return _mm256_srli_epi64(a, n); }
+    INKTHISTLE_VEC_INLINE static R Slli64(R a, int n) { return _mm256_slli_epi64(a, n); }
 
     INKTHISTLE_VEC_INLINE static R And(R a, R b) { return _mm256_and_si256(a, b); }
     INKTHISTLE_VEC_INLINE static R Or(R a, R b) { return _mm256_or_si256(a, b); }
