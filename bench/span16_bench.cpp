@@ -133,12 +133,28 @@ void BM_Coverage16Locked32(benchmark::State& state)
     RunSpan(state, ctx, scalar ? &Span16To32NormalLocked : GetSpanFunc16To32(&ctx), src, scalar);
 }
 
+void BM_Coverage16EraseProp32(benchmark::State& state)
+{
+    static const std::vector<uint16_t> src = Dab16();
+    const TBlendContext32 ctx = Ctx32(kOpEraseProportional);
+    const bool scalar = state.range(1) != 0;
+    RunSpan(state, ctx, scalar ? &Span16To32EraseProportional : GetSpanFunc16To32(&ctx), src, scalar);
+}
+
 void BM_Normal64To32(benchmark::State& state)
 {
     static const std::vector<uint64_t> src = Dab64();
     const TBlendContext32 ctx = Ctx32(kOpNormal);
     const bool scalar = state.range(1) != 0;
     RunSpan(state, ctx, scalar ? &Span64To32Normal : GetSpanFunc64To32(&ctx), src, scalar);
+}
+
+void BM_Coverage16EraseProp64(benchmark::State& state)
+{
+    static const std::vector<uint16_t> src = Dab16();
+    const TBlendContext64 ctx = Ctx64(kOpEraseProportional);
+    const bool scalar = state.range(1) != 0;
+    RunSpan(state, ctx, scalar ? &Span16To64EraseProportional : GetSpanFunc16To64(&ctx), src, scalar);
 }
 
 void BM_Coverage16To64(benchmark::State& state)
@@ -176,5 +192,7 @@ BENCHMARK_TEMPLATE(BM_Memcpy, uint64_t);
 BENCHMARK(BM_Coverage8To32)->ArgNames({"opaque", "scalar"})->Args({1, 0})->Args({0, 0});
 BENCHMARK(BM_Coverage16To32)->Apply(Args);
 BENCHMARK(BM_Coverage16Locked32)->Apply(Args);
+BENCHMARK(BM_Coverage16EraseProp32)->Apply(Args);
 BENCHMARK(BM_Normal64To32)->Apply(Args);
 BENCHMARK(BM_Coverage16To64)->Apply(Args);
+BENCHMARK(BM_Coverage16EraseProp64)->Apply(Args);

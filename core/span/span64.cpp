@@ -241,7 +241,7 @@ TSpanFunc64To32 GetSpanFunc64To32(const TBlendContext32* ctx)
     case kOpEraseOutside:
         return Span64To32EraseOutside;
     case kOpEraseProportional:
-        return Span64To32EraseProportional;
+        return GetFastSpans().narrowEraseProp32;
     case kOpEraseProportionalOutside:
         return Span64To32EraseOutsideProportional;
     default:

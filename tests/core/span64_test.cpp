@@ -87,7 +87,7 @@ TEST(Span64Getters, EveryOp)
                                                       {26, Span64To32NoOp},
                                                       {50, Span64To32Erase},
                                                       {51, Span64To32EraseOutside},
-                                                      {52, Span64To32EraseProportional},
+                                                      {52, GetFastSpans().narrowEraseProp32},
                                                       {53, Span64To32EraseOutsideProportional}};
     for (int op = 5; op <= 25; ++op)
         to32.push_back({op, kLockedShapes32[op - 4]});

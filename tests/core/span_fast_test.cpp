@@ -372,6 +372,8 @@ TEST(SpanFastExact, Coverage16AndNarrowTo32RandomPixels)
         ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowNormal32), Span64To32Normal, dst, src, "64 normal " + what));
         ctx.op = kOpNormalLocked;
         ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowLocked32), Span64To32NormalLocked, dst, src, "64 locked " + what));
+        ctx.op = kOpEraseProportional;
+        ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowEraseProp32), Span64To32EraseProportional, dst, src, "64 erase " + what));
     }
 }
 
@@ -438,6 +440,9 @@ TEST(SpanFastExact, FallbacksAndRunLengths)
                 SameAsScalar(ctx, FORM(coverage16Locked32), Span16To32NormalLocked, dst, cov16, "16 locked " + what));
             ASSERT_TRUE(
                 SameAsScalar(ctx, FORM(narrowLocked32), Span64To32NormalLocked, dst, src64, "64 locked " + what));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(narrowEraseProp32), Span64To32EraseProportional, dst, src64, "64 erase " + what));
             ctx.op = kOpNormal;
             TBlendContext64 ctx64;
             ctx64.op = kOpNormal;

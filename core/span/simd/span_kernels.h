@@ -450,6 +450,34 @@ struct TSpanKernels {
         return o == 255 ? NarrowLocked32<true>(o, dst, src, count) : NarrowLocked32<false>(o, dst, src, count);
     }
 
+    // Op 52 from 64-bit pixels: b = R8(sa x o) of the high byte (sa at full opacity); the alpha a becomes
+    // 0 at b = 255, else a - R8(a b); the colour is kept either way.
+    template <bool kFull>
+    static int NarrowEraseProp32(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        const TConst32 k;
+        const R vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            R s, lo;
+            V::Narrow64To32(src + i, &s, &lo);
+            if (V::AllClear(s, k.alpha))
+                continue;
+            const R sa = V::Srli32(s, 24);
+            const R b = kFull ? sa : R8x32(k, V::Mullo16(sa, vo));
+            const R d = V::Load(dst + i);
+            const R a = V::Srli32(d, 24);
+            const R na = V::AndNot(V::Cmpeq32(b, k.lo8), V::Sub32(a, R8x32(k, V::Mullo16(a, b))));
+            V::Store(dst + i, V::Or(V::AndNot(k.alpha, d), V::Slli32(na, 24)));
+        }
+        return i;
+    }
+
+    static int NarrowEraseProp32Any(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        return o == 255 ? NarrowEraseProp32<true>(o, dst, src, count) : NarrowEraseProp32<false>(o, dst, src, count);
+    }
+
     // The normal fill: every pixel, empty ones included (they take the colour with alpha w).
     static int FillNormal32(uint32_t colour, uint32_t o, uint32_t* row, int count)
     {
@@ -742,7 +770,8 @@ struct TSpanKernels {
 
     static constexpr span_simd::TSpanBodies kBodies = {
         Normal32Any, Locked32Any, Coverage32Any, CoverageLocked32Any, Coverage16To32Any, Coverage16Locked32Any,
-        Coverage16EraseProp32Any, Coverage16EraseProp64Any, NarrowNormal32Any, NarrowLocked32Any, FillNormal32, FillLocked32,
+        Coverage16EraseProp32Any, Coverage16EraseProp64Any, NarrowNormal32Any, NarrowLocked32Any,
+        NarrowEraseProp32Any, FillNormal32, FillLocked32,
         Normal64Any, Coverage16To64Any, Coverage16Locked64, AlphaMax64, FillNormal64, FillLocked64,
     };
 };
