@@ -13,6 +13,8 @@
 //   comes out unchanged because W + e = N.
 //   R8 of a value below 65281 is mulhi(x + 1, 257) on 16-bit lanes; where the vector has a byte
 //   multiply-add (AVX2) the lerp's products are formed by it on the bytes less 128.
+// The 16-bit coverage v onto 32-bit rows plays a source of alpha v >> 8, and 64-bit sources onto 32-bit rows
+//   their high bytes, under the same rules; only what empty destinations take differs (and is selected).
 // 64-bit rows: the opaque-destination lerp R16(d (65535 - w) + s w) on 32-bit lanes (the sum stays below
 //   2^32); pixels onto translucent destinations take the per-pixel source-over with the division in
 //   double precision, exact below 2^53.
