@@ -245,7 +245,7 @@ TSpanFunc64To32 GetSpanFunc64To32(const TBlendContext32* ctx)
     case kOpEraseProportionalOutside:
         return Span64To32EraseOutsideProportional;
     default:
-        return Span64To32Narrow;
+        return GetFastSpans().narrow32;
     }
 }
 

@@ -99,6 +99,13 @@ void NarrowLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* s
 }
 
 template <const TSpanBodies* B>
+void Narrow32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
+{
+    const int done = B->narrow32(dst, src, count);
+    Span64To32Narrow(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
 void NarrowEraseProp32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
 {
     const int done = B->narrowEraseProp32(ctx->opacity, dst, src, count);
@@ -172,10 +179,11 @@ void FillLocked64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 
 template <const TSpanBodies* B>
 constexpr TFastSpans kSpans = {
-    Normal32<B>,       NormalLocked32<B>,     Coverage32<B>,         CoverageLocked32<B>, Coverage16To32<B>,
-    Coverage16Locked32<B>, Coverage16EraseProp32<B>, Coverage16EraseProp64<B>, NarrowNormal32<B>, NarrowLocked32<B>,
-    NarrowEraseProp32<B>, Normal64<B>,     Coverage16To64<B>,     Coverage16Locked64<B>, AlphaMax64<B>,
-    FillNormal32<B>,   FillLocked32<B>,       FillNormal64<B>,       FillLocked64<B>};
+    Normal32<B>,          NormalLocked32<B>,     Coverage32<B>,        CoverageLocked32<B>,
+    Coverage16To32<B>,    Coverage16Locked32<B>, Coverage16EraseProp32<B>, Coverage16EraseProp64<B>,
+    NarrowNormal32<B>,    NarrowLocked32<B>,     Narrow32<B>,          NarrowEraseProp32<B>,
+    Normal64<B>,          Coverage16To64<B>,     Coverage16Locked64<B>, AlphaMax64<B>,
+    FillNormal32<B>,      FillLocked32<B>,       FillNormal64<B>,      FillLocked64<B>};
 
 }  // namespace
 

@@ -19,6 +19,7 @@ struct TFastSpans {
     TSpanFunc16To64 coverage16EraseProp64;    // Span16To64EraseProportional
     TSpanFunc64To32 narrowNormal32;           // Span64To32Normal
     TSpanFunc64To32 narrowLocked32;           // Span64To32NormalLocked
+    TSpanFunc64To32 narrow32;                 // Span64To32Narrow
     TSpanFunc64To32 narrowEraseProp32;        // Span64To32EraseProportional
     TSpanFunc64To64 normal64;                 // Span64To64Normal
     TSpanFunc16To64 coverage16To64;           // Span16To64Normal

@@ -93,7 +93,7 @@ TEST(Span64Getters, EveryOp)
         to32.push_back({op, kLockedShapes32[op - 4]});
     for (int op = 28; op <= 49; ++op)
         to32.push_back({op, kPairShapes32[op - 27]});
-    ExpectGetter(GetSpanFunc64To32, to32, TSpanFunc64To32(Span64To32Narrow), ProbeOps(), "64To32");
+    ExpectGetter(GetSpanFunc64To32, to32, GetFastSpans().narrow32, ProbeOps(), "64To32");
 
     const TGetterCase<TSpanFunc64To16> to16[] = {{27, Span64To16InkBlend}};
     ExpectGetter(GetSpanFunc64To16, to16, TSpanFunc64To16(Span64To16Ink), ProbeOps(), "64To16");

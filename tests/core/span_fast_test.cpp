@@ -374,6 +374,8 @@ TEST(SpanFastExact, Coverage16AndNarrowTo32RandomPixels)
         ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowLocked32), Span64To32NormalLocked, dst, src, "64 locked " + what));
         ctx.op = kOpEraseProportional;
         ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowEraseProp32), Span64To32EraseProportional, dst, src, "64 erase " + what));
+        ctx.op = kOpCopy;
+        ASSERT_TRUE(SameAsScalar(ctx, FORM(narrow32), Span64To32Narrow, dst, src, "64 copy " + what));
     }
 }
 
@@ -443,6 +445,7 @@ TEST(SpanFastExact, FallbacksAndRunLengths)
             ctx.op = kOpEraseProportional;
             ASSERT_TRUE(
                 SameAsScalar(ctx, FORM(narrowEraseProp32), Span64To32EraseProportional, dst, src64, "64 erase " + what));
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(narrow32), Span64To32Narrow, dst, src64, "64 copy " + what));
             ctx.op = kOpNormal;
             TBlendContext64 ctx64;
             ctx64.op = kOpNormal;

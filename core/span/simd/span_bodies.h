@@ -26,6 +26,8 @@ struct TSpanBodies {
     // Ops 27 and 4 from 64-bit onto 32-bit rows, no gamma.
     int (*narrowNormal32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
     int (*narrowLocked32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
+    // The copy from 64-bit onto 32-bit rows: the high byte of every channel.
+    int (*narrow32)(uint32_t* dst, const uint64_t* src, int count);
     // Op 52 from 64-bit onto 32-bit rows.
     int (*narrowEraseProp32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
     // The normal and alpha-locked fills of 32-bit rows (the colour not both opaque and at full opacity).

@@ -452,6 +452,17 @@ struct TSpanKernels {
         return o == 255 ? NarrowLocked32<true>(o, dst, src, count) : NarrowLocked32<false>(o, dst, src, count);
     }
 
+    static int Narrow32(uint32_t* dst, const uint64_t* src, int count)
+    {
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            R hi, lo;
+            V::Narrow64To32(src + i, &hi, &lo);
+            V::Store(dst + i, hi);
+        }
+        return i;
+    }
+
     // Op 52 from 64-bit pixels: b = R8(sa x o) of the high byte (sa at full opacity); the alpha a becomes
     // 0 at b = 255, else a - R8(a b); the colour is kept either way.
     template <bool kFull>
@@ -773,7 +784,7 @@ struct TSpanKernels {
     static constexpr span_simd::TSpanBodies kBodies = {
         Normal32Any, Locked32Any, Coverage32Any, CoverageLocked32Any, Coverage16To32Any, Coverage16Locked32Any,
         Coverage16EraseProp32Any, Coverage16EraseProp64Any, NarrowNormal32Any, NarrowLocked32Any,
-        NarrowEraseProp32Any, FillNormal32, FillLocked32,
+        Narrow32, NarrowEraseProp32Any, FillNormal32, FillLocked32,
         Normal64Any, Coverage16To64Any, Coverage16Locked64, AlphaMax64, FillNormal64, FillLocked64,
     };
 };
