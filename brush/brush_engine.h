@@ -220,6 +220,39 @@ public:
     void SnapshotLayer64Block(const TRect& rect, int block);
     void SnapshotLayer8(const TRect& rect);
 
+    // ---- Merges of several layers and blocks (erase_through.cpp, unified_merge.cpp) ----
+    // Erases the 16-bit coverage (canvas coordinates) out of every eligible layer of the bound document:
+    // visible and unlocked with its folders, of kind 1, 2, 4 or 5, not a clipping layer while the view
+    // options leave those out of multi-layer edits. Each layer saves the tiles it has not saved yet in this
+    // stroke into its work image (its pre-stroke copy), is restored from it over the rectangle and then
+    // erased. Nothing without a document.
+    void EraseThroughLayers(const CBrushInfo& brush, const TRect& canvasRect, const koru::CImageTile16& coverage);
+    // The merge of the unified kind into the 16-, 32- or 64-bit target (format 3, 4 or 5) over the
+    // rectangle (layer coordinates): the blocks by their merge modes, destination and order. Returns the
+    // erase-through flag, or for the destination "layer" the result of the last copy.
+    bool MergeUnified(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect, int format);
+
+    // ---- The stroke merge (stroke_merge.cpp) ----
+    // Merges what the work buffers hold over the cells of the pass grid (layer coordinates) into the
+    // target: each rectangle is restored from the pre-stroke copy and the buffers composited again, so a
+    // flush is repeatable. False, with out empty, when the grid has no dirty cell; else true with the merged
+    // bounds in out, which dirtyRect and dirtyGrid take too.
+    bool FlushStroke(const CBrushInfo& brush, const TStrokeStyle& style, TRect& out, CDirtyGrid& pass);
+    // The merge of targetFormat over one rectangle (layer coordinates).
+    void MergeStroke(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke1(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke8(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke16(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke32(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    void MergeStroke64(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect);
+    // The blur kind: the pre-stroke pixels blurred around the rectangle into the blur buffer, then mixed
+    // with the pre-stroke pixels by coverage8.
+    void MergeBlurred(const CBrushInfo& brush, const TRect& rect);
+    void MergeBlur32(const TRect& rect, koru::CImageTile32& target, const koru::CImageTile32& blurred,
+                     const koru::CImageTile32& backup, const koru::CImageTile8& coverage);
+    void MergeBlur8(const TRect& rect, koru::CImageTile8& target, const koru::CImageTile8& blurred,
+                    const koru::CImageTile8& backup, const koru::CImageTile8& coverage);
+
     // ---- Scripts ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
     void CloseScripts();

@@ -27,3 +27,8 @@ enum : int {
     kBrushLiquify = 20,
     kBrushKindCount = 21
 };
+
+// Whether the stroke tool may draw with the kind on a target of the bit depth (1, 8, 16, 32 or 64): every
+// kind has a merge on that depth. Script brushes pass at every depth (their mode is known only while
+// they run).
+bool BrushKindAllowsDepth(EBrushKind kind, int depth);

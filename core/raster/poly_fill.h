@@ -151,6 +151,11 @@ public:
     bool FillPolygonsImage8(koru::CImage8& target, const TPolygonList& polygons, uint8_t value, int opacity) const;
     bool FillPolygonsImage32(koru::CImage32& target, const TPolygonList& polygons, uint32_t colour,
                              int opacity) const;
+    // The several-polyline fill of the tip painters: the list fill onto a plain 32-bit image.
+    bool FillPolylines32(koru::CImage32& target, const TPolygonList& polylines, uint32_t colour, int opacity) const
+    {
+        return FillPolygonsImage32(target, polylines, colour, opacity);
+    }
 
     // ---- Scan routines: rows firstRow .. lastRow of an edge list (poly_fill_scan.h) ----
     // Defined for the seven targets above. False at the 256th crossing of a sample line or when the

@@ -199,6 +199,7 @@ template bool CImageTile64::ApplyRect64(const TBlendContext64*, int, int, int, i
 template bool CImageTile1::FillRect(int, int, int, int, uint8_t);
 template bool CImageTile8::FillRect(int, int, int, int, uint8_t);
 template bool CImageTile16::FillRect(int, int, int, int, uint16_t);
+template bool CImageTile32::FillRect(int, int, int, int, uint32_t);
 template bool CImageTile64::FillRect(int, int, int, int, uint64_t);
 template bool CImageTile1::FillRect1(int, int, int, int, uint8_t);
 template bool CImageTile8::FillRect8(int, int, int, int, uint8_t);

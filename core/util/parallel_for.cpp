@@ -16,6 +16,26 @@ std::atomic<int32_t> g_threadCountOverride{0};
 constexpr int32_t kThreadedTaskIdBase = 1000000;
 constexpr int32_t kSerialTaskIdBase = 2000000;
 
+// The pool hands tasks over and back through Qt's own locks, which a race checker does not see: under
+// ThreadSanitizer each task record tells it that the task starts after what the caller did before starting
+// it, and that the caller goes on after the task.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+inline void HandOver(void* record) { __tsan_release(record); }
+inline void TakeOver(void* record) { __tsan_acquire(record); }
+#else
+inline void HandOver(void*) {}
+inline void TakeOver(void*) {}
+#endif
+
+void RunPoolTask(TParallelTaskFunc taskFunc, void* param)
+{
+    TakeOver(param);
+    taskFunc(param);
+    HandOver(param);
+}
+
 }  // namespace
 
 CParallelRunner::CParallelRunner(TParallelTaskFunc taskFunc)
@@ -55,12 +75,15 @@ void CParallelRunner::RunThreaded(const std::vector<void*>& list)
             if (i >= n)
                 break;
             params[s] = {s, t, kThreadedTaskIdBase + i, list[i]};
-            futures[s] = QtConcurrent::run(taskFunc, static_cast<void*>(&params[s]));
+            HandOver(&params[s]);
+            futures[s] = QtConcurrent::run(RunPoolTask, taskFunc, static_cast<void*>(&params[s]));
             ++started;
         }
         // A task the pool has not picked up yet runs on this thread while it waits.
-        for (int32_t s = 0; s < started; ++s)
+        for (int32_t s = 0; s < started; ++s) {
             futures[s].waitForFinished();
+            TakeOver(&params[s]);
+        }
 
         if (!ReportProgressStep(progress, batchIndex, batches)) {
             state = 1;
@@ -252,3 +275,12 @@ int64_t RunThreadBenchmark(int32_t mode)
     }
     return elapsed;
 }
+
+#if defined(__SANITIZE_THREAD__)
+// What remains are Qt's own hand-overs (inside QtCore, and in the task objects of the QtConcurrent
+// headers, whose top frames are Qt's): read by the race checker at start-up.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt5Core.so\nrace_top:QtConcurrent::\n";
+}
+#endif
