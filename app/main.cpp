@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/qt_clipboard.h"
+#include "brush/pen_replay.h"
 #include "render/compositor.h"
 
 namespace {
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
 {
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
     InstallCompositor();
+    InstallPenStrokeReplay();
     QApplication app(argc, argv);
     CQtClipboard clipboard;
     SetSystemClipboard(&clipboard);
