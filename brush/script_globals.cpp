@@ -1,5 +1,7 @@
 #include "brush/script_globals.h"
 
+#include <atomic>
+
 #include "brush/base/brush_info.h"
 
 namespace {
@@ -9,6 +11,7 @@ TScriptEngineState* g_runningEngine = nullptr;
 int g_mergeMode = kScriptMergeColor;
 int g_guide = 0;
 double g_dabInterval = 0.0;
+std::atomic<int64_t> g_defaultTimeLimitMs{2000};
 
 }  // namespace
 
@@ -44,12 +47,5 @@ bool ScriptPreviewFlag() { return g_runningEngine && g_runningEngine->preview; }
 
 void RegisterBrushScriptApi(lua_State* state) { (void)state; }
 
-QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
-{
-    (void)setValues;
-    (void)setName;
-    if (!brush.IsScript())
-        return QString();
-    // The script host that runs the script's queries is not part of this build: nothing is changed.
-    return QStringLiteral("the script host is not available");
-}
+int64_t DefaultScriptTimeLimitMs() { return g_defaultTimeLimitMs.load(std::memory_order_relaxed); }
+void SetDefaultScriptTimeLimitMs(int64_t ms) { g_defaultTimeLimitMs.store(ms, std::memory_order_relaxed); }
