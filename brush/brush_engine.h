@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brush/base/dab_sample.h"
+#include "brush/base/stroke_list.h"
 #include "brush/base/stroke_style.h"
 #include "brush/dab_routines.h"
 #include "brush/pickup_color.h"
@@ -276,6 +277,19 @@ public:
     // nothing was merged.
     bool DrawPendingDabs(std::vector<TDabSample>& samples, const CStrokeList& list, const TStrokeStyle& style,
                          TRect& rect, CDirtyGrid& grid, int& next, int64_t budgetMs);
+
+    // ---- Stroke points along a ruler (ruler_path.cpp) ----
+    // The path a circle or curve ruler gives the stroke (layer coordinates), built at pen down; empty for
+    // other rulers or none. rulerIndex = -1.
+    void BuildRulerPath(const CSnapRuler* r, double x, double y, int offsetX, int offsetY);
+    // One step along the path toward (x, y) from the point reached last (the nearest point on the first
+    // call); the origin without a path.
+    TPointD NearestOnPath(double x, double y, bool closed);
+    // The points the stroke tool appends in place of n: steps along the path while they come nearer to n,
+    // the inputs of previous blended toward n's over them. n alone without a circle or curve ruler.
+    std::vector<TStrokePoint> FollowRulerPath(const CSnapRuler* r, const TStrokePoint& n, const TStrokePoint& previous);
+    // A circle ruler's path, or a curve ruler's whose ends lie less than a pixel apart.
+    bool IsRulerPathClosed(const CSnapRuler* r) const;
 
     // ---- Scripts (script_hooks.cpp) ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
