@@ -10,6 +10,7 @@
 #include "app/qt_input.h"
 #include "app/qt_settings_store.h"
 #include "canvas/base/brush_display.h"
+#include "brush/pen_replay.h"
 #include "render/compositor.h"
 
 namespace {
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
 {
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
     InstallCompositor();
+    InstallPenStrokeReplay();
     QApplication app(argc, argv);
     CQtClipboard clipboard;
     SetSystemClipboard(&clipboard);
