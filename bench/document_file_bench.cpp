@@ -1,7 +1,7 @@
 // The packed document of a reference canvas: 4,000 x 4,000 with 10 dense 32-bit layers (every tile allocated,
 // painting-like content). Bytes per second count the raw tile bytes of all layers (10 x 1,024 tiles of
-// 64 KiB). References measured in the same run: zlib's level-1 compress2 of the same raw tiles one by one,
-// single-threaded, and a plain memcpy of them.
+// 64 KiB). References measured in the same run: zlib level 1 over the same raw tiles one by one (one stream,
+// reset per tile), single-threaded, and a plain memcpy of them.
 //
 // SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ.
 // SaveStages times each stage of one save by itself (counters in ms): the compaction scan, the encode into
@@ -85,20 +85,32 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 void BM_ZlibLevel1Reference(benchmark::State& state)
 {
     CDocument& doc = Reference().doc;
-    std::vector<uint8_t> tile(koru::CImageTile32::kTileBytes), out(compressBound(uLong(tile.size())));
+    std::vector<uint8_t> out(compressBound(uLong(koru::CImageTile32::kTileBytes)));
+    // One stream reset per tile, as the save's encoder does: compress2 would set up and free a new stream
+    // (some 300 KiB of fresh buffers) for every 64 KiB tile and time that rather than the compression.
+    z_stream zs{};
+    if (deflateInit(&zs, 1) != Z_OK) {
+        state.SkipWithError("deflateInit failed");
+        return;
+    }
     for (auto _ : state) {
         for (int l = 0; l < kLayers; ++l) {
             const koru::CImageTile32& image = doc.GetLayer(l)->GetTiles32();
             for (int row = 0; row < image.TilesY(); ++row)
                 for (int col = 0; col < image.TilesX(); ++col) {
                     const koru::CImage32* t = image.GetTile(col, row);
-                    std::memcpy(tile.data(), t->Pixels(), tile.size());
-                    uLongf n = uLongf(out.size());
-                    compress2(out.data(), &n, tile.data(), uLong(tile.size()), 1);
-                    benchmark::DoNotOptimize(n);
+                    deflateReset(&zs);
+                    zs.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(t->Pixels()));
+                    zs.avail_in = uInt(koru::CImageTile32::kTileBytes);
+                    zs.next_out = out.data();
+                    zs.avail_out = uInt(out.size());
+                    if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+                        state.SkipWithError("deflate failed");
+                    benchmark::DoNotOptimize(zs.total_out);
                 }
         }
     }
+    deflateEnd(&zs);
     state.SetBytesProcessed(state.iterations() * RawBytes());
 }
 BENCHMARK(BM_ZlibLevel1Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -147,6 +159,13 @@ void BM_OpenKVP(benchmark::State& state)
     options.useZlib = state.range(1) != 0;
     doc.SaveKVP(path, options);
     SetMultiThreadEnabled(state.range(0) != 0);
+    {
+        // An untimed first open: the timed one then finds the allocator settled, as the saves do, rather
+        // than paying for the first touch of fresh pages, which depends on what ran before it.
+        TBenchDocument settle;
+        TLoadOptions load;
+        settle.doc.OpenKVP(path, load, nullptr);
+    }
     for (auto _ : state) {
         TBenchDocument opened;
         TLoadOptions load;

@@ -39,15 +39,28 @@ bool ValidSide(int v)
 // A chunk's payload, freed with the holder.
 struct TChunkData {
     void* data = nullptr;
+    size_t capacity = 0;
+    bool valid = false;
     TPacChunkHeader header;
+    TChunkData() = default;
+    TChunkData(const TChunkData&) = delete;
+    TChunkData& operator=(const TChunkData&) = delete;
     ~TChunkData() { std::free(data); }
     bool Read(CPacReader& reader, const std::string& name)
     {
         std::free(data);
         data = nullptr;
-        return !name.empty() && ReadPacChunk(reader, name.c_str(), header, data);
+        capacity = 0;
+        valid = !name.empty() && ReadPacChunk(reader, name.c_str(), header, data);
+        return valid;
     }
-    size_t Size() const { return data ? header.unpackedSize : 0; }
+    // Read, keeping the block of an earlier read when it is large enough.
+    bool ReadReusing(CPacReader& reader, const std::string& name)
+    {
+        valid = !name.empty() && ReadPacChunkReuse(reader, name.c_str(), header, data, capacity);
+        return valid;
+    }
+    size_t Size() const { return valid && data ? header.unpackedSize : 0; }
 };
 
 template <class TTiles>
@@ -408,6 +421,8 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
             }
         }
         const int elementCount = CountXmlChildren(layers, "Layer");
+        // One block for the layer images, read one after another.
+        TChunkData chunk;
         int n = 0;
         for (const TiXmlElement* e = GetXmlFirstChild(layers, "Layer"); e; e = e->NextSiblingElement("Layer"), ++n) {
             ReportProgressCount(progress, n, elementCount);
@@ -445,11 +460,10 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
 
             if (layer) {
                 bool damaged = false;
-                TChunkData chunk;
                 auto readImage = [&](auto& image, auto& pyramid) {
                     if (!readPixels)
                         return;
-                    if (chunk.Read(reader, a.Text("bin")) && chunk.Size() > 0) {
+                    if (chunk.ReadReusing(reader, a.Text("bin")) && chunk.Size() > 0) {
                         if (options.reuseLayers)
                             layer->Resize(width, height);
                         if (!DecodeImage(image, chunk, payloadKind))

@@ -186,9 +186,14 @@ bool FindPacChunkHeader(CPacReader& reader, const char* name, TPacChunkHeader& h
     return Scan(reader, name, header);
 }
 
-bool ReadPacChunk(CPacReader& reader, const char* name, TPacChunkHeader& header, void*& data)
+namespace {
+
+// The read shared by ReadPacChunk and ReadPacChunkReuse; buffer(n) gives room for n bytes or null.
+template <class TBuffer>
+bool ReadChunkPayload(CPacReader& reader, const char* name, TPacChunkHeader& header, TBuffer&& buffer,
+                      uint8_t*& out)
 {
-    data = nullptr;
+    out = nullptr;
     if (!Scan(reader, name, header))
         return false;
     const uint32_t stored = header.storedSize;
@@ -207,28 +212,50 @@ bool ReadPacChunk(CPacReader& reader, const char* name, TPacChunkHeader& header,
     }
     if (unpacked == 0)
         return true;
-    uint8_t* out = static_cast<uint8_t*>(std::malloc(unpacked));
+    out = buffer(unpacked);
     if (!out)
         return false;
-    if (header.compression == kPacStored) {
-        if (!reader.stream.Read(out, int32_t(unpacked))) {
-            std::free(out);
-            return false;
-        }
-        data = out;
-        return true;
-    }
+    if (header.compression == kPacStored)
+        return reader.stream.Read(out, int32_t(unpacked));
     void* packed = stored ? std::malloc(stored) : nullptr;
     int length = 0;
     const bool ok = packed && reader.stream.Read(packed, int32_t(stored)) &&
                     ZlibUncompress(packed, int(stored), out, length, int(unpacked)) && length == int(unpacked);
     std::free(packed);
+    return ok;
+}
+
+}  // namespace
+
+bool ReadPacChunk(CPacReader& reader, const char* name, TPacChunkHeader& header, void*& data)
+{
+    data = nullptr;
+    uint8_t* out = nullptr;
+    const bool ok = ReadChunkPayload(
+        reader, name, header, [](uint32_t n) { return static_cast<uint8_t*>(std::malloc(n)); }, out);
     if (!ok) {
         std::free(out);
         return false;
     }
     data = out;
     return true;
+}
+
+bool ReadPacChunkReuse(CPacReader& reader, const char* name, TPacChunkHeader& header, void*& data,
+                       size_t& capacity)
+{
+    uint8_t* out = nullptr;
+    return ReadChunkPayload(
+        reader, name, header,
+        [&](uint32_t n) -> uint8_t* {
+            if (n > capacity || !data) {
+                std::free(data);
+                data = std::malloc(n);
+                capacity = data ? n : 0;
+            }
+            return static_cast<uint8_t*>(data);
+        },
+        out);
 }
 
 bool CopyPacChunk(CPacReader& reader, const char* name, const char* newName, CFileStream& destination)

@@ -76,6 +76,10 @@ bool FindPacChunkHeader(CPacReader& reader, const char* name, TPacChunkHeader& h
 // stored size plus 64 KiB, zlib data that does not inflate to exactly unpackedSize bytes, another
 // compression, a short read or a failed allocation.
 bool ReadPacChunk(CPacReader& reader, const char* name, TPacChunkHeader& header, void*& data);
+// ReadPacChunk into a malloc block the caller keeps between reads: data (capacity bytes, both 0 at first)
+// is grown only for a larger payload and stays the caller's on failure too. Same checks and result.
+bool ReadPacChunkReuse(CPacReader& reader, const char* name, TPacChunkHeader& header, void*& data,
+                       size_t& capacity);
 // Appends the first chunk of that name to destination under newName, every other header field and the
 // payload as stored. False when there is none, newName has 64 or more characters, the transfer buffer
 // cannot be had or the source ends early.

@@ -1,6 +1,7 @@
 // The tile and row payloads that carry a tiled image in a document chunk.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -132,6 +133,128 @@ void RunEncodeJob(void* param)
     });
 }
 
+// One record of a tile payload found by the scan before a parallel decode.
+struct TTileRecord {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    uint32_t method = 0;
+    int col = 0;
+    int row = 0;
+};
+
+// A run of consecutive records decoded by one task into tiles that only it writes.
+template <class TTiled>
+struct TTileDecodeJob {
+    TTiled* image = nullptr;
+    const TTileRecord* records = nullptr;
+    size_t count = 0;
+    size_t failedAt = SIZE_MAX;  // the first record of the run that did not decode
+};
+
+template <class TTiled>
+void RunDecodeJob(void* param)
+{
+    int32_t slot = 0, count = 1, id = 0;
+    auto* job = static_cast<TTileDecodeJob<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
+    (void)slot;
+    (void)id;
+    using TImage = typename TTiled::Image;
+    TTiled& image = *job->image;
+    CZlibInflater zlib;
+    for (size_t i = 0; i < job->count; ++i) {
+        const TTileRecord& r = job->records[i];
+        TImage* tile = image.GetTile(r.col, r.row);
+        if (!tile || !DecodeTile(zlib, r.method, r.data, r.size, tile->Pixels(), int(TTiled::kTileBytes))) {
+            job->failedAt = i;
+            return;
+        }
+        // As the serial loop: colour tiles get their transparent pixels cleared first, which may leave
+        // them uniform.
+        if (!image.CompactTile(r.col, r.row) && (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
+            image.CompactTile(r.col, r.row);
+    }
+}
+
+// The records of a native-side payload decoded on the parallel-for, with the result of the serial loop:
+// the records before the first failing one applied, nothing from it on. Taken only when every record
+// names its own tile and none of them exists yet (a freshly sized image); false leaves the image
+// untouched for the serial loop. result: 1 when every record was taken, 0 for a malformed payload.
+template <class TTiled>
+bool ReadTilePayloadParallel(TTiled& image, const uint8_t* p, size_t size, uint32_t count, uint64_t gridX,
+                             uint64_t gridY, int& result)
+{
+    using Value = typename TTiled::Value;
+    constexpr size_t kTilesPerJob = kJobRawBytes / TTiled::kTileBytes;
+    if (!IsMultiThreadEnabled() || count < 2 * kTilesPerJob || count > uint32_t(image.TileCount()))
+        return false;
+    std::vector<TTileRecord> records;
+    records.reserve(count);
+    std::vector<uint8_t> seen(size_t(image.TileCount()), 0);
+    // The scan of the serial loop: the first malformed record ends the payload as a failure.
+    bool complete = true;
+    size_t offset = kHeadBytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (size - offset < size_t(kRecordHeadBytes)) {
+            complete = false;
+            break;
+        }
+        const uint8_t* head = p + offset;
+        const uint32_t col = GetU32(head), row = GetU32(head + 4), method = GetU32(head + 8);
+        const uint32_t dataSize = GetU32(head + 12);
+        offset += kRecordHeadBytes;
+        if (dataSize > size - offset || col >= gridX || row >= gridY) {
+            complete = false;
+            break;
+        }
+        const uint8_t* data = p + offset;
+        offset = std::min<size_t>(size, (offset + dataSize + 3) & ~size_t(3));
+        if (method != kMethodZlib && method != kMethodFastLz)
+            continue;  // an unknown method leaves the tile as it is
+        const size_t index = size_t(row) * size_t(image.TilesX()) + col;
+        if (seen[index] || image.GetTile(int(col), int(row)))
+            return false;  // repeated or existing tiles: the serial loop keeps their order
+        seen[index] = 1;
+        records.push_back(TTileRecord{data, dataSize, method, int(col), int(row)});
+    }
+
+    // Tiles are made on the calling thread; a failed allocation ends the payload where it happens.
+    std::vector<Value> uniform(records.size());
+    size_t failedAt = records.size();
+    for (size_t i = 0; i < records.size(); ++i) {
+        uniform[i] = image.UniformValue(records[i].col, records[i].row);
+        if (!image.TileAllocChecked(records[i].col, records[i].row)) {
+            failedAt = i;
+            complete = false;
+            break;
+        }
+    }
+
+    const size_t jobCount = (failedAt + kTilesPerJob - 1) / kTilesPerJob;
+    std::vector<TTileDecodeJob<TTiled>> jobs(jobCount);
+    std::vector<void*> taskList;
+    for (size_t k = 0; k < jobCount; ++k) {
+        TTileDecodeJob<TTiled>& job = jobs[k];
+        job.image = &image;
+        job.records = records.data() + k * kTilesPerJob;
+        job.count = std::min(kTilesPerJob, failedAt - k * kTilesPerJob);
+        taskList.push_back(&job);
+    }
+    CParallelRunner runner(&RunDecodeJob<TTiled>);
+    runner.Run(taskList);
+    for (size_t k = 0; k < jobCount; ++k) {
+        if (jobs[k].failedAt != SIZE_MAX) {
+            failedAt = std::min(failedAt, k * kTilesPerJob + jobs[k].failedAt);
+            complete = false;
+            break;
+        }
+    }
+    // From the first failure on, tiles go back to what they were before.
+    for (size_t i = failedAt; i < records.size(); ++i)
+        image.SetTileValue(records[i].col, records[i].row, uniform[i]);
+    result = complete ? 1 : 0;
+    return true;
+}
+
 }  // namespace
 
 template <class TImage, int kTileSide>
@@ -248,6 +371,12 @@ bool CImageTile<TImage, kTileSide>::ReadTilePayload(const void* payload, size_t 
             !scratchImage.IsContiguous())
             return false;
         tileBytes = size_t(scratchImage.Stride()) * tileSize;
+    }
+
+    if (native) {
+        int result = 0;
+        if (ReadTilePayloadParallel(*this, p, size, count, gridX, gridY, result))
+            return result != 0;
     }
 
     CZlibInflater zlib;

@@ -160,6 +160,31 @@ int Compress(const uint8_t* in, uint32_t n, uint8_t* out)
     return int(op - out);
 }
 
+// n bytes from src to a dst that does not overlap it, in fixed-size moves the compiler inlines: the
+// decoder's runs are mostly a few bytes long, where a call to memcpy costs more than the copy.
+inline void CopyBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    if (n >= 16) {
+        uint8_t* const last = dst + n - 16;
+        const uint8_t* const lastSrc = src + n - 16;
+        while (dst < last) {
+            std::memcpy(dst, src, 16);
+            dst += 16;
+            src += 16;
+        }
+        std::memcpy(last, lastSrc, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    }
+}
+
 }  // namespace
 
 int fastlz_compress_level(int level, const void* input, int length, void* output)
@@ -201,7 +226,7 @@ int fastlz_decompress(const void* input, int length, void* output, int maxout)
             const size_t run = ctrl + 1;
             if (size_t(ipEnd - ip) < run || size_t(opEnd - op) < run)
                 return 0;
-            std::memcpy(op, ip, run);
+            CopyBytes(op, ip, run);
             ip += run;
             op += run;
         } else {
@@ -245,7 +270,7 @@ int fastlz_decompress(const void* input, int length, void* output, int maxout)
             const uint8_t* ref = op - distance;
             const size_t n = size_t(len);
             if (distance >= n) {
-                std::memcpy(op, ref, n);
+                CopyBytes(op, ref, n);
                 op += n;
             } else if (distance == 1) {
                 std::memset(op, *ref, n);

@@ -177,6 +177,56 @@ TYPED_TEST(TilePayloadTest, ParallelWritesTheSameRecordsAsSerial)
     SetThreadCountOverride(0);
 }
 
+// The parallel read gives what the serial read gives: whole payloads of dense and uniform tiles, one with a
+// record that does not decode in the middle (the records before it stay, none after it), and one cut short.
+TYPED_TEST(TilePayloadTest, ParallelReadMatchesSerialRead)
+{
+    // Some three jobs of tiles.
+    constexpr int kTilesPerJob = int((size_t(4) << 20) / TypeParam::kTileBytes);
+    int tiles = 1;
+    while (tiles * tiles < 3 * kTilesPerJob)
+        ++tiles;
+    const int side = 128 * tiles;
+    TypeParam image;
+    ASSERT_TRUE(image.Resize(side, side - 5));
+    image.FillUniform(TValues<TypeParam>::a);
+    Paint(image);
+    for (int y = 0; y < image.Height(); y += 3)
+        for (int x = (y * 5) % 7; x < image.Width(); x += 7)
+            if ((x / 128 + y / 128) % 3 != 0)
+                image.SetPixel(x, y, TValues<TypeParam>::b);
+    image.FreeTile(1, 2);
+    PayloadFile file;
+    for (bool zlib : {true, false}) {
+        const QByteArray whole = file.Write([&](CFileStream& s) { return image.WriteTilePayloadSerial(s, zlib); });
+        QByteArray damaged = whole;
+        const uint32_t count = U32(whole, 0);
+        int at = 8;
+        for (uint32_t i = 0; i < count / 2; ++i)
+            at += 16 + int((U32(whole, at + 12) + 3) & ~3u);
+        damaged[at + 16] = '\xFF';  // neither a zlib header nor a FastLZ level
+        const QByteArray cut = whole.left(whole.size() * 3 / 4);
+        const QByteArray* payloads[] = {&whole, &damaged, &cut};
+        for (int k = 0; k < 3; ++k) {
+            const QByteArray* payload = payloads[k];
+            TypeParam serial, parallel;
+            ASSERT_TRUE(serial.Resize(image.Width(), image.Height()));
+            ASSERT_TRUE(parallel.Resize(image.Width(), image.Height()));
+            SetMultiThreadEnabled(false);
+            const bool serialOk = serial.ReadTilePayload(payload->constData(), size_t(payload->size()));
+            SetMultiThreadEnabled(true);
+            SetThreadCountOverride(4);
+            const bool parallelOk = parallel.ReadTilePayload(payload->constData(), size_t(payload->size()));
+            SetThreadCountOverride(0);
+            EXPECT_EQ(serialOk, k == 0);
+            EXPECT_EQ(parallelOk, serialOk);
+            EXPECT_TRUE(SameTiles(serial, parallel)) << (zlib ? "zlib " : "FastLZ ") << k;
+            if (k == 0)
+                EXPECT_TRUE(SameTiles(image, parallel));
+        }
+    }
+}
+
 TYPED_TEST(TilePayloadTest, EmptyImageAndUniformTile)
 {
     PayloadFile file;
