@@ -12,6 +12,7 @@
 #include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
 #include "brush/dab_routines.h"
+#include "canvas/base/brush_display.h"
 #include "core/util/parallel_for.h"
 
 namespace {
@@ -61,6 +62,7 @@ int AllocatedTiles(const koru::CImageTile32& image)
 void BM_DrawStrokeFlushed(benchmark::State& state)
 {
     SetMultiThreadEnabled(false);
+    SetBrushDirtyMode(true);  // as the main window sets it at start: sparse passes merge by runs of dirty cells
     TStrokeSetup s;
     size_t dabs = 0;
     int tiles = 0, cells = 0, outside = 0;
