@@ -81,6 +81,14 @@ void DiscBandTask(void* param)
     DrawRows(*band->target, *band->mask, band->context, band->y0, band->y1);
 }
 
+void DiscBandTask8(void* param) { DiscBandTask<CImage8>(param); }
+void DiscBandTask16(void* param) { DiscBandTask<CImage16>(param); }
+void DiscBandTask1(void* param) { DiscBandTask<CImage1>(param); }
+
+inline TParallelTaskFunc BandTaskOf(const CImage8*) { return &DiscBandTask8; }
+inline TParallelTaskFunc BandTaskOf(const CImage16*) { return &DiscBandTask16; }
+inline TParallelTaskFunc BandTaskOf(const CImage1*) { return &DiscBandTask1; }
+
 template <class TParams, class TImage>
 bool DrawParallel(const TParams& params, TTiled<TImage>& target, const TDisc& disc, const TDabMaskRef& mask)
 {
@@ -107,7 +115,7 @@ bool DrawParallel(const TParams& params, TTiled<TImage>& target, const TDisc& di
         if (b.y0 < b.y1)
             list.push_back(&b);
     }
-    CParallelRunner runner(&DiscBandTask<TImage>);
+    CParallelRunner runner(BandTaskOf(static_cast<const TImage*>(nullptr)));
     runner.Run(list);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "canvas/base/tablet_state.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
+#include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
 #include "objects/base/move_tool.h"
 
@@ -243,6 +244,15 @@ public:
     // The canvas cut to the selection's content ("Trimming"); refused while busy.
     void Trim(bool deleteCropped, TProgressFunc progress);
 
+    // ---- Magic wand with gap closing (tool_wand_gap.cpp) ----
+    // The wand's gap-closing flood from the seed into region (empty, the document's size) with the paint
+    // context's wand tolerance and gap width, over the "Canvas" barrier; with addSelection the selected
+    // pixels are walls. False, nothing filled, without a document or paint context, with the gap closing
+    // off, for a seed outside the document and when memory runs short.
+    bool WandFloodCanvasGap(int seedX, int seedY, koru::CImageTile8& region, bool addSelection);
+    // The same over the layer's "Active Layer" barrier in the layer's own coordinates (the seed moved by the
+    // edit target's offset): the barrier takes the region's size; the fill is cut to the clip when given.
+    bool WandFloodLayerGap(int seedX, int seedY, CLayer* layer, const TRect* clip, koru::CImageTile8& region);
 
 private:
     CCanvasView* m_view = nullptr;            // not owned

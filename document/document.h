@@ -31,6 +31,9 @@ class CSelection;
 struct TCompositorFront;
 struct TOverlayList;
 struct TUndoRecord;
+struct TSaveOptions;
+struct TLoadOptions;
+struct TFastSaveStats;
 
 // One ruler guide.
 struct TGuide {
@@ -168,6 +171,39 @@ public:
     TOverlayList* GetOverlays() const { return m_overlays; }
     CColorManager* GetColorManager() const { return m_colorManager; }
     TStrokeBuffers& GetStrokeBuffers() { return m_strokeBuffers; }
+
+    // ---- Native document file (written and read by the file library, fileio/) ----
+    // The two parts: the XML next to the chunk file named after it with the extension ".kvibin".
+    bool WriteParts(const QString& xmlPath, TSaveOptions& options);
+    bool WriteXml(const QString& xmlPath, const QString& binPath, TSaveOptions& options);
+    bool ReadXml(const QString& xmlPath, const QString& packedPath, int64_t binStart, int64_t expectedSize,
+                 TLoadOptions& options, TProgressFunc progress);
+    bool OpenKVP(const QString& path, TLoadOptions& options, TProgressFunc progress);
+    bool SaveKVP(const QString& target, TSaveOptions& options);
+    bool SaveKVPFast(TFastSaveStats& stats, const QString& currentFile, const QString& folder, QString& newPath);
+    bool SaveKVPIncremental(TFastSaveStats& stats, const QString& previousPath, const QString& xmlPath,
+                            const QString& binPath, const QString& newPath);
+    // The file this document last wrote or read: its path, creation time and revision, and the size and
+    // modification time it had then. The incremental save reuses chunks only from that file, unchanged.
+    struct TFileIdentity {
+        QString path;  // empty: none
+        int64_t createTime = 0;
+        int64_t revision = 0;
+        int64_t size = 0;
+        int64_t modified = 0;
+        bool operator==(const TFileIdentity& o) const
+        {
+            return path == o.path && createTime == o.createTime && revision == o.revision && size == o.size &&
+                   modified == o.modified;
+        }
+    };
+    void SetFileIdentity(const TFileIdentity& identity) { m_fileIdentity = identity; }
+    void ClearFileIdentity() { m_fileIdentity = TFileIdentity(); }
+    bool IsFileIdentity(const TFileIdentity& identity) const
+    {
+        return !m_fileIdentity.path.isEmpty() && m_fileIdentity == identity;
+    }
+    const TFileIdentity& GetFileIdentity() const { return m_fileIdentity; }
 
     // ---- Layer list, ids and folders (document_layers.cpp) ----
     // Index 0 is the bottom layer. A folder's members, at any depth, lie directly below it and carry its id
@@ -376,6 +412,10 @@ public:
     void TouchAllLayers();
     // Every layer's changed mark off (after a save).
     void ClearChangedFlags();
+    // The visible document flattened over its background (transparent when the checkerboard shows) into a
+    // w x h image, each pixel sampled from the composite; without a compositor the layers' pixels sampled
+    // over white. False for an empty size or when memory runs out.
+    bool FlattenToImage(koru::CImage32& image, int w, int h);
     // The object of the layer's list; null when either index is out of range.
     CMaterial* GetLayerObject(int index, int objectIndex) const;
     // Bytes the document holds: previews, stroke buffers, merged cache, backups, layers and selections.
@@ -678,6 +718,7 @@ private:
     QString m_name;
     int64_t m_createTime = 0;
     int64_t m_revision = 0;
+    TFileIdentity m_fileIdentity;
     int m_width = 10;
     int m_height = 10;
     int m_dpi = 600;

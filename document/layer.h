@@ -480,6 +480,19 @@ public:
     // Whether ConvertTo accepts the layer's kind for the target kind.
     bool CanConvertTo(int to) const;
 
+    // ---- Fill barriers (layer_barrier.cpp) ----
+    // The bucket's "Active Layer" barrier in document coordinates: 255 in barrier (the document's size)
+    // wherever the edit target differs from its pixel at the seed under its format's colour test. The
+    // pixels of kinds 5, 4, 2 and 1, or the mask, are used as they are when they cover the canvas at offset
+    // 0, else laid onto a document-sized copy (PlaceTiles); a 32-bit layer's comic frames are drawn over
+    // them. False, building nothing, for other kinds (16-bit layers included), without an owner, and when
+    // memory runs short.
+    bool BuildLayerBarrier(koru::CImageTile8& barrier, int seedX, int seedY, int tolerance) const;
+    // The wand's barrier in the layer's own coordinates (the seed moved by the edit target's offset, the
+    // barrier of the size the wand chose): the edit target itself, a 32-bit layer's frames drawn over a
+    // copy at (-offsetX, -offsetY). False as above.
+    bool BuildLayerBarrierForWand(koru::CImageTile8& barrier, int seedX, int seedY, int tolerance) const;
+
     // ---- Layer list, ids and folders (document_layers.cpp) ----
     void SetOwner(CDocument* document) { m_owner = document; }
     // On a fresh copy of sourceLayer (still carrying its ids): the id becomes base + (id - lowest id of

@@ -3,6 +3,10 @@
 
 #include "core/util/progress.h"
 
+#include <QString>
+
+#include <vector>
+
 class CFileStream;
 
 struct TSaveOptions {
@@ -12,4 +16,6 @@ struct TSaveOptions {
     int errorCode = 0;         // why a save failed
     CFileStream* binaryStream = nullptr;  // an open stream that takes the chunks instead of a file of its own
     TProgressFunc progress = nullptr;
+    // Layers of kinds the format has no form for (16-bit, adjustment): written without image, listed here.
+    std::vector<QString> skippedLayers;
 };

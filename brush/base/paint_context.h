@@ -20,6 +20,16 @@ public:
         return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 128;
     }
 
+    // ---- Magic wand (the wand tool bar fills them in) ----
+    // Tolerance 1..254 of the wand's colour test ("tool/wandThre").
+    int GetWandTolerance() const { return m_wandTolerance; }
+    void SetWandTolerance(int tolerance) { m_wandTolerance = tolerance; }
+    // The wand's "Close the gap" width: 2, 4, 8, 12 or 15 pixels, 0 while the option is off.
+    int GetWandGapWidth() const { return m_wandGapWidth; }
+    void SetWandGapWidth(int width) { m_wandGapWidth = width; }
+
 private:
     uint32_t m_foreColor = 0xFF000000u;
+    int m_wandTolerance = 1;
+    int m_wandGapWidth = 0;
 };

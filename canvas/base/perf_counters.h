@@ -9,6 +9,9 @@ public:
     static void End(int slot) { (void)slot; }
 };
 
+// The slots of the document files: decoding a layer image, encoding one, rebuilding what derives from it.
+enum : int { kPerfDecode = 38, kPerfEncode = 39, kPerfDerived = 40 };
+
 // Times the stretch of its own lifetime in a slot.
 class CPerfScope {
 public:
@@ -19,4 +22,16 @@ public:
 
 private:
     int m_slot;
+};
+
+// Slots of the bucket fill and gap-closing stages.
+enum : int {
+    kPerfFillPreFlood = 41,   // the capped plain flood before the canvas barrier
+    kPerfFillBarrier = 42,    // building the barrier
+    kPerfGapExtend = 43,      // closing the gaps: the walls grown
+    kPerfGapShrink = 44,      // and shrunk back
+    kPerfGapReach = 45,       // the area reachable inside the closed walls
+    kPerfGapGate = 46,        // the gate shrunk by one pixel
+    kPerfGapFlood = 47,       // the two-phase flood
+    kPerfGapBank = 48,        // the bank of plugs
 };

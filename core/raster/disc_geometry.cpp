@@ -33,7 +33,9 @@ bool ClipDiscBounds(const TDisc& disc, int width, int height, TRect* out)
 TDiscGrid::TDiscGrid(int32_t gridSize, int32_t sx, int32_t sy)
     : n(std::clamp(gridSize, 1, kMaxDiscGrid)), stepX(std::max(sx, 1)), stepY(std::max(sy, 1))
 {
-    samples = ((n + stepX - 1) / stepX) * ((n + stepY - 1) / stepY);
+    samplesX = (n + stepX - 1) / stepX;
+    samplesY = (n + stepY - 1) / stepY;
+    samples = samplesX * samplesY;
 }
 
 TDiscFixed::TDiscFixed(const TDisc& disc, int32_t n)

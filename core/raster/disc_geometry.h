@@ -3,6 +3,7 @@
 // corner tests in fixed point and the sub-sampled edge coverage. Every squared distance is formed in 64
 // bits; a disc that is not finite, has a radius of 0 or less, or lies beyond kMaxDiscCoord draws nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -66,6 +67,8 @@ struct TDiscGrid {
     int32_t n = 5;
     int32_t stepX = 1;
     int32_t stepY = 1;
+    int32_t samplesX = 5;  // tested sub-cell columns per pixel
+    int32_t samplesY = 5;
     int32_t samples = 25;  // tested sub-cells per pixel
 
     TDiscGrid() = default;
@@ -97,6 +100,15 @@ struct TDiscFixed {
 // hits x 255 / samples, a hit being sx^2 + sy^2 < rnSq.
 inline int DiscSubCoverage(const TDiscGrid& g, int64_t sx0, int64_t sy0, int64_t rnSq)
 {
+    // Whole pixels: no sample inside, or every sample inside.
+    const int64_t sx1 = sx0 + int64_t(g.samplesX - 1) * g.stepX, sy1 = sy0 + int64_t(g.samplesY - 1) * g.stepY;
+    const int64_t nearX = sx0 > 0 ? sx0 : (sx1 < 0 ? -sx1 : 0), nearY = sy0 > 0 ? sy0 : (sy1 < 0 ? -sy1 : 0);
+    if (nearX * nearX + nearY * nearY >= rnSq)
+        return 0;
+    const int64_t farX = std::max(sx0 < 0 ? -sx0 : sx0, sx1 < 0 ? -sx1 : sx1);
+    const int64_t farY = std::max(sy0 < 0 ? -sy0 : sy0, sy1 < 0 ? -sy1 : sy1);
+    if (farX * farX + farY * farY < rnSq)
+        return 255;
     int64_t hits = 0;
     for (int64_t sy = sy0; sy - sy0 < g.n; sy += g.stepY) {
         const int64_t limit = rnSq - sy * sy;

@@ -289,6 +289,25 @@ public:
     bool EdgeRampRow(int kind, int& x, int y, int n);
     bool EdgeRampColumn(int kind, int x, int& y, int n);
 
+    // ---- Placement and barriers of the fills (tiled_place.cpp) ----
+    // This image is cleared, then src is laid onto it with src's pixel (0, 0) at (offsetX, offsetY): with
+    // offsets that are whole multiples of 128 tile for tile (src's tile (col, row) onto tile
+    // (offsetX / 128 + col, offsetY / 128 + row), its pixels or its uniform value), positions outside this
+    // grid skipped; other offsets through the copy blit. False when a tile could not be had (the tiles
+    // that failed read as src's uniform value).
+    bool PlaceTiles(int offsetX, int offsetY, const CImageTile& src);
+    // On a reference image: barrier gains 255 wherever the reference differs from its pixel at the seed
+    // (0 outside) under the format's colour test (1 bit: unequal, the tolerance unused; 8 bits: more than
+    // t apart; 16 bits: more than t x 256; 32 and 64 bits: IsColorDifferent, IsColorDifferent64), tile for
+    // tile over the barrier's grid: an allocated reference tile is tested pixel by pixel into the barrier's
+    // tile (other pixels keep their value), an unallocated one (the default value beyond the reference's
+    // grid) by its uniform value, a differing one making the barrier's tile uniform 255. False when a tile
+    // of the barrier could not be had.
+    bool BuildBarrier(CImageTile<CImage8, 128>& barrier, int seedX, int seedY, int tolerance = 0) const;
+    // 1 bit, on a lines image: bank becomes the pixels that closing the lines by g (ExtendSquare, then
+    // ShrinkSquare) adds to them. False, bank cleared, when memory runs short.
+    bool BuildGapBank1(CImageTile& bank, int g) const;
+
     // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
     // The whole plain image replaces the pixels at (x, y) through the copy blit (op 0, full opacity),
     // clipped to this image, which keeps its size; an all-zero 128-pixel chunk over an empty tile creates

@@ -1,5 +1,7 @@
 #include "core/util/file_stream.h"
 
+#include <atomic>
+
 #include "core/util/file_system.h"
 
 #include <cstdlib>
@@ -70,10 +72,30 @@ bool CFileStream::Read(void* buffer, int32_t n)
     return false;
 }
 
+namespace {
+std::atomic<TFileFaultHook> g_faultHook{nullptr};
+}  // namespace
+
+void SetFileFaultHook(TFileFaultHook hook)
+{
+    g_faultHook.store(hook);
+}
+
+bool FileFaultHit(int step)
+{
+    const TFileFaultHook hook = g_faultHook.load();
+    return hook && hook(step);
+}
+
 bool CFileStream::Write(const void* bytes, int32_t n)
 {
     if (n <= 0 || !file || !bytes)
         return false;
+    if (FileFaultHit(kFaultWrite)) {
+        position += n;
+        writeError = true;
+        return false;
+    }
     size_t put = std::fwrite(bytes, 1, static_cast<size_t>(n), file);
     position += n;
     if (put == static_cast<size_t>(n))

@@ -57,6 +57,14 @@ private:
     bool writing = false;  // the open file was opened for writing or appending
 };
 
+// For tests: asked before every CFileStream write (kFaultWrite) and before the rename of the save rule
+// (kFaultRename); when it returns true that step fails as a full disk or a refused rename would. Null
+// (the default) fails nothing.
+enum : int { kFaultWrite = 0, kFaultRename = 1 };
+using TFileFaultHook = bool (*)(int step);
+void SetFileFaultHook(TFileFaultHook hook);
+bool FileFaultHit(int step);
+
 // A whole file in one malloc block, released with Free (also by the destructor).
 class CFileBuffer {
 public:

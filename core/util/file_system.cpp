@@ -106,11 +106,22 @@ bool SaveFileReplace(const QString& destination, const TFileStep& write, const T
         return false;
     // rename replaces an existing destination in one step: it is either the old file or the new one.
     const bool ok = write(temp) && QFileInfo(temp).isFile() && (!verify || verify(temp)) && SyncPath(temp, false) &&
-                    std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0;
+                    !FileFaultHit(kFaultRename) && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0;
     if (!ok) {
         QFile::remove(temp);
         return false;
     }
+    SyncPath(GetDirectory(dst), true);
+    return true;
+}
+
+bool RenameFileReplace(const QString& source, const QString& destination)
+{
+    const QString src = NormalizePath(source), dst = NormalizePath(destination);
+    if (!QFileInfo(src).isFile() || dst.isEmpty() || QFileInfo(dst).isDir() || !SyncPath(src, false) ||
+        FileFaultHit(kFaultRename) ||
+        std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0)
+        return false;
     SyncPath(GetDirectory(dst), true);
     return true;
 }

@@ -33,6 +33,9 @@ QString GetPrivateTempFolder();
 // destination keeps every byte. The callbacks return false on failure.
 using TFileStep = std::function<bool(const QString& path)>;
 bool SaveFileReplace(const QString& destination, const TFileStep& write, const TFileStep& verify = nullptr);
+// Moves a finished file over destination in one step (flushed to disk first; both in one folder): the
+// destination is then either the old file or the new one. False, both files as they were, on failure.
+bool RenameFileReplace(const QString& source, const QString& destination);
 // fopen by wide path; null on failure and for folders.
 FILE* OpenFileW(const QString& path, const char* mode);
 // Same size and same bytes; two empty files are equal, a file that cannot be read equals nothing.

@@ -19,4 +19,18 @@ void AdviseHugePages(void* p, size_t bytes);
 bool IsOutOfMemory();
 void SetOutOfMemory(bool on);
 
+// Watches the flag over its lifetime: Failed() tells whether a pixel allocation failed since it was made
+// (writes that drop silently included). The flag ends raised when it was raised before or during.
+class COutOfMemoryWatch {
+public:
+    COutOfMemoryWatch() : m_before(IsOutOfMemory()) { SetOutOfMemory(false); }
+    ~COutOfMemoryWatch() { SetOutOfMemory(m_before || IsOutOfMemory()); }
+    COutOfMemoryWatch(const COutOfMemoryWatch&) = delete;
+    COutOfMemoryWatch& operator=(const COutOfMemoryWatch&) = delete;
+    bool Failed() const { return IsOutOfMemory(); }
+
+private:
+    bool m_before;
+};
+
 }  // namespace koru

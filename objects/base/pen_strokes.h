@@ -1,18 +1,26 @@
 #pragma once
 // The recorded strokes of a pen layer.
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/image/dirty_grid.h"
 #include "core/image/point.h"
 #include "core/tile/tiled_image.h"
 
+class CBrushInfo;
 class CLayer;
 struct TStrokeBuffers;
 
 struct TPenStroke {
     std::vector<TPointD> points;
     double width = 1.0;
+    std::vector<double> pressures;            // one per point; missing entries count as 1
+    std::shared_ptr<const CBrushInfo> brush;  // the stroke's brush settings; null: the default brush
+    uint32_t colour = 0xFF000000;
+    bool aa = true;
+    bool eraser = false;
     bool redraw = false;  // drawn again by the next replay
 };
 

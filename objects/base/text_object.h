@@ -42,12 +42,14 @@ struct TLayerText {
     CTextObject text;
     int tofsx = 0;  // canvas pixels of the text's top-left corner
     int tofsy = 0;
+    bool antialias = true;  // the text is drawn anti-aliased
 
     void Assign(const TLayerText& other)
     {
         text.Assign(other.text);
         tofsx = other.tofsx;
         tofsy = other.tofsy;
+        antialias = other.antialias;
     }
     void MoveTextBy(int dx, int dy)
     {

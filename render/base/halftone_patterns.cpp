@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -85,9 +86,18 @@ bool DiscPattern(CImage1& img, int n, int i)
 {
     if (!MakeBlank(img, n))
         return false;
+    TDabParams8 params;
+    params.colour = 1;
+    params.gridSize = 20;
     const double r = double(i) / 1023.0 * 0.5 * std::sqrt(2.0) * 1.1 * n;
-    DrawDiscAA1(img, n / 2.0 + 0.25, n / 2.0 + 1.0 / 6.0, r, 1, 20, 1, 1);
+    DrawDiscAA1(params, img, TDisc{n / 2.0 + 0.25, n / 2.0 + 1.0 / 6.0, r});
     return true;
+}
+
+// Bit (x, y) of a pattern; x and y lie inside it.
+inline uint8_t PatternBit(const CImage1& img, int x, int y)
+{
+    return (img.Pixels()[size_t(y) * size_t(img.Stride()) + size_t(x >> 3)] >> (x & 7)) & 1;
 }
 
 }  // namespace
@@ -230,15 +240,18 @@ bool CToneSet::Build(int kind, double lines, int dpi)
 
 uint8_t CToneSet::DotAt(int x, int y, int level) const
 {
+    assert(x >= 0 && y >= 0);
     if (level <= 0)
         return 0;
     if (level >= 255)
         return 1;
     if (!m_tonePatterns)
         return level >= 128 ? 1 : 0;
-    const int cx = x / m_cellWidth, px = x % m_cellWidth;
-    const int cy = y / m_cellHeight, py = y % m_cellHeight;
-    uint8_t bit = 0;
+    const int cx = x / m_cellWidth, cy = y / m_cellHeight;
+    int px = x % m_cellWidth, py = y % m_cellHeight;
+    // Negative coordinates are not defined; in release builds they still read inside the patterns.
+    px += px < 0 ? m_cellWidth : 0;
+    py += py < 0 ? m_cellHeight : 0;
     const int b = m_levelBlend[level];
     if (m_kind == 1) {
         if ((cx + cy) & 1) {
@@ -247,29 +260,22 @@ uint8_t CToneSet::DotAt(int x, int y, int level) const
         } else if (level >= 128) {
             return 1;
         }
-        if (b <= 0) {
-            m_tonePatterns[level].GetPixel(&bit, px, py);
-            return bit;
-        }
+        if (b <= 0)
+            return PatternBit(m_tonePatterns[level], px, py);
         const int l = cx + (cx + cy) / 2;
         const int q = m_bayer8[(l & 7) + 8 * ((cy - l) & 7)];
         const int next = m_levelNext[level];
         if (next == 128 || next == 255) {
             if (b >= q)
                 return 1;
-            m_tonePatterns[m_levelFirst[level]].GetPixel(&bit, px, py);
-            return bit;
+            return PatternBit(m_tonePatterns[m_levelFirst[level]], px, py);
         }
-        m_tonePatterns[b < q ? m_levelFirst[level] : next].GetPixel(&bit, px, py);
-        return bit;
+        return PatternBit(m_tonePatterns[b < q ? m_levelFirst[level] : next], px, py);
     }
-    if (b <= 0) {
-        m_tonePatterns[level].GetPixel(&bit, px, py);
-        return bit;
-    }
+    if (b <= 0)
+        return PatternBit(m_tonePatterns[level], px, py);
     const int q = m_bayer8[(cx & 7) + 8 * (cy & 7)];
-    m_tonePatterns[b < q ? m_levelFirst[level] : m_levelNext[level]].GetPixel(&bit, px, py);
-    return bit;
+    return PatternBit(m_tonePatterns[b < q ? m_levelFirst[level] : m_levelNext[level]], px, py);
 }
 
 // ---- CTonePattern ----
@@ -324,43 +330,20 @@ bool CTonePattern::ToneDotAt(int x, int y, int level) const
 
 // ---- DrawDiscAA1 ----
 
-bool DrawDiscAA1(CImage1& image, double x, double y, double r, uint8_t colourBit, int gridSize, int stepX, int stepY)
+bool DrawDiscAA1(const TDabParams8& params, CImage1& image, const TDisc& disc)
 {
-    if (!(r > 0.0))
+    TRect rect;
+    if (!ClipDiscBounds(disc, image.Width(), image.Height(), &rect))
         return false;
-    const double fx0 = std::floor(x - r), fy0 = std::floor(y - r);
-    const double fw = std::trunc(std::ceil(x + r)) - std::trunc(fx0);
-    const double fh = std::trunc(std::ceil(y + r)) - std::trunc(fy0);
-    const double left = std::max(fx0, 0.0), top = std::max(fy0, 0.0);
-    const double right = std::min(fx0 + fw, double(image.Width()));
-    const double bottom = std::min(fy0 + fh, double(image.Height()));
-    if (!(right > left) || !(bottom > top))
-        return false;
-    const int x0 = int(left), y0 = int(top), x1 = int(right), y1 = int(bottom);
-
-    const int n = std::max(1, gridSize), sxStep = std::max(1, stepX), syStep = std::max(1, stepY);
-    const bool small = r <= 3.0;
-    const int64_t x8 = int64_t(8.0 * x), y8 = int64_t(8.0 * y);
-    const int64_t r8 = int64_t(8.0 * r), r8sq = r8 * r8;
-    const int64_t in8 = r > 2.0 ? int64_t(8.0 * (r - 2.0)) : 0, inner8sq = in8 * in8;
-    const int64_t rn = int64_t(n * r), rnSq = rn * rn;
-    const int64_t xn = int64_t(n * x), yn = int64_t(n * y);
-    const uint8_t bit = colourBit & 1;
-
-    for (int j = y0; j < y1; ++j) {
-        const int64_t top8 = 8 * int64_t(j) - y8;
-        const int64_t sy0 = int64_t(n) * j - yn;
-        for (int i = x0; i < x1; ++i) {
-            if (!small) {
-                const int64_t left8 = 8 * int64_t(i) - x8;
-                int k = 4;
-                if (left8 * left8 + top8 * top8 >= inner8sq) {
-                    k = 0;
-                    for (int c = 0; c < 4; ++c) {
-                        const int64_t cx = left8 + ((c & 1) ? 8 : 0), cy = top8 + ((c & 2) ? 8 : 0);
-                        k += cx * cx + cy * cy < r8sq;
-                    }
-                }
+    const TDiscGrid g(params.gridSize, params.stepX, params.stepY);
+    const TDiscFixed f(disc, g.n);
+    const uint8_t bit = params.colour & 1;
+    for (int j = rect.y; j < rect.y + rect.h; ++j) {
+        const int64_t top8 = 8 * int64_t(j) - f.y8;
+        const int64_t sy0 = int64_t(g.n) * j - f.yn;
+        for (int i = rect.x; i < rect.x + rect.w; ++i) {
+            if (!f.small) {
+                const int k = DiscCorners8(f, 8 * int64_t(i) - f.x8, top8);
                 if (k == 0)
                     continue;
                 if (k == 4) {
@@ -368,14 +351,7 @@ bool DrawDiscAA1(CImage1& image, double x, double y, double r, uint8_t colourBit
                     continue;
                 }
             }
-            const int64_t sx0 = int64_t(n) * i - xn;
-            int64_t samples = 0, hits = 0;
-            for (int64_t sy = sy0; sy - sy0 < n; sy += syStep)
-                for (int64_t sx = sx0; sx - sx0 < n; sx += sxStep) {
-                    ++samples;
-                    hits += sx * sx + sy * sy < rnSq;
-                }
-            if (hits * 255 / samples >= 128)
+            if (DiscSubCoverage(g, int64_t(g.n) * i - f.xn, sy0, f.rnSq) >= 128)
                 image.SetPixelUnchecked(i, j, bit);
         }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/image/image.h"
+#include "core/raster/disc_geometry.h"
 
 class CToneSet {
 public:
@@ -31,6 +32,7 @@ public:
     // per inch and dots per inch. False when the patterns cannot be allocated (the set is then freed).
     bool Build(int kind, double lines, int dpi);
     // Whether canvas pixel (x, y) is ink at tone level 0..255: 0 never, 255 always, else the pattern's bit.
+    // x and y must not be negative (callers shift by whole screen periods); debug builds assert it.
     uint8_t DotAt(int x, int y, int level) const;
 
     int GetKind() const { return m_kind; }
@@ -89,8 +91,9 @@ private:
     int32_t m_dpi = 600;
 };
 
-// A disc of centre (x, y) and radius r drawn into a 1-bit image: pixels whose sub-sampled coverage on an
-// n x n grid (every stepX-th column and stepY-th row of sub-cells) reaches 128/255 get colourBit. False for
-// r <= 0 or a disc that misses the image.
-bool DrawDiscAA1(koru::CImage1& image, double x, double y, double r, uint8_t colourBit, int gridSize, int stepX,
-                 int stepY);
+// A disc drawn into a 1-bit image with colour bit 0 of params.colour, on the disc geometry of the brush
+// rasterisers: for radii above 3 a pixel whose top-left corner lies inside r - 2 or whose four corners lie
+// inside is set and one with no corner inside is skipped (1/8-pixel corner test); every other pixel is
+// set when its sub-sampled coverage on the params' grid reaches 128/255. False when the disc draws
+// nothing (disc_geometry.h) or misses the image.
+bool DrawDiscAA1(const TDabParams8& params, koru::CImage1& image, const TDisc& disc);

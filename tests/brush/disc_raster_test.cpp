@@ -160,8 +160,9 @@ TEST(DiscLarge, NoOverflowAtLargeRadii)
         EXPECT_LE(w, last) << x;
         last = w;
         const double u = (x + 0.5 - 1650.0) / r;
-        if (u < 0.85)
+        if (u < 0.85) {
             EXPECT_NEAR(w, 65535 * SoftTipValue(u, 1.0), 65535 * 0.01 + 1) << x;
+        }
     }
     EXPECT_GT(At(t, 1650 + 1400, 1), 0) << "well inside the rim";
 }
@@ -393,6 +394,69 @@ TEST(DiscTiled, ParallelBandsEqualSerial)
     EXPECT_FALSE(DrawDiscTiledAuto16(p16, s16, {5000, 400, 300}, ref));
 }
 
+// Interior runs over no mask take a shorter path than pixels under an allocated mask of 255: same pixels.
+TEST(DiscTiled, InteriorRunsEqualThePixelPath)
+{
+    TTiled<CImage8> full;
+    ASSERT_TRUE(full.Resize(300, 300));
+    full.AllocTilesInRect(0, 0, 300, 300);
+    for (int col = 0; col < full.TilesX(); ++col)
+        for (int row = 0; row < full.TilesY(); ++row)
+            full.GetTile(col, row)->Fill(255);
+    TDabMaskRef ref;
+    ref.mask = &full;
+    struct Case {
+        uint8_t maxMode, unionMode;
+        uint16_t opacity;
+    };
+    for (const Case& c : {Case{0, 0, 30000}, Case{0, 1, 30000}, Case{1, 0, 30000}, Case{0, 0, 65535}}) {
+        TDabParams16 p16;
+        p16.colour = 50000;
+        p16.opacity = c.opacity;
+        p16.maxMode = c.maxMode;
+        p16.unionMode = c.unionMode;
+        TTiled<CImage16> a, b;
+        ASSERT_TRUE(a.Resize(300, 300));
+        ASSERT_TRUE(b.Resize(300, 300));
+        a.SetTileValue(1, 1, 20000);
+        b.SetTileValue(1, 1, 20000);
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(DrawDiscTiled16(p16, a, {150.3, 140.8, 100}, kNoMask));
+            ASSERT_TRUE(DrawDiscTiled16(p16, b, {150.3, 140.8, 100}, ref));
+        }
+        EXPECT_TRUE(SameTiled<CImage16>(a, b)) << int(c.maxMode) << int(c.unionMode) << " " << c.opacity;
+
+        TDabParams8 p8;
+        p8.colour = 200;
+        p8.opacity = uint8_t(c.opacity >> 8);
+        p8.maxMode = c.maxMode;
+        p8.unionMode = c.unionMode;
+        TTiled<CImage8> e, f;
+        ASSERT_TRUE(e.Resize(300, 300));
+        ASSERT_TRUE(f.Resize(300, 300));
+        e.SetTileValue(0, 1, 90);
+        f.SetTileValue(0, 1, 90);
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(DrawDiscTiled8(p8, e, {150.3, 140.8, 100}, kNoMask));
+            ASSERT_TRUE(DrawDiscTiled8(p8, f, {150.3, 140.8, 100}, ref));
+        }
+        EXPECT_TRUE(SameTiled<CImage8>(e, f)) << int(c.maxMode) << int(c.unionMode) << " " << c.opacity;
+    }
+    TDabParams32 p32;
+    p32.colour = 0xC0336699u;
+    p32.opacity = 150;
+    TTiled<CImage32> g, h;
+    ASSERT_TRUE(g.Resize(300, 300));
+    ASSERT_TRUE(h.Resize(300, 300));
+    g.SetTileValue(1, 0, 0xFF102030u);
+    h.SetTileValue(1, 0, 0xFF102030u);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(DrawDiscTiled32(p32, g, {150.3, 140.8, 100}, kNoMask));
+        ASSERT_TRUE(DrawDiscTiled32(p32, h, {150.3, 140.8, 100}, ref));
+    }
+    EXPECT_TRUE(SameTiled<CImage32>(g, h));
+}
+
 TEST(NoiseTable, FilledAtStartAndRefilledFromTheThreadsSequence)
 {
     const uint8_t* t = NoiseTableData();
@@ -405,4 +469,18 @@ TEST(NoiseTable, FilledAtStartAndRefilledFromTheThreadsSequence)
     state = 77;
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(t[i], uint8_t(RandomIntFrom(state))) << i;
+}
+
+// Small discs take the sub-sampled path on every pixel: a fully covered centre keeps full strength.
+TEST(DiscTiled, SmallDiscCentreReachesFullStrength)
+{
+    for (const double r : {1.0, 2.0, 3.0, 8.0}) {
+        TDabParams16 p;
+        p.colour = 65535;
+        p.opacity = 65535;
+        TTiled<CImage16> img;
+        ASSERT_TRUE(img.Resize(64, 64));
+        ASSERT_TRUE(DrawDiscTiled16(p, img, TDisc{20.5, 20.5, r}, kNoMask));
+        EXPECT_EQ(At(img, 20, 20), 65535) << "radius " << r;
+    }
 }

@@ -31,6 +31,16 @@ int InkInCell(const CToneSet& set, int cx, int cy, int level)
     return n;
 }
 
+TDabParams8 Params(uint8_t bit, int n, int stepX, int stepY)
+{
+    TDabParams8 p;
+    p.colour = bit;
+    p.gridSize = n;
+    p.stepX = stepX;
+    p.stepY = stepY;
+    return p;
+}
+
 }  // namespace
 
 TEST(ToneSet, BayerMatrixAndEmptySet)
@@ -195,6 +205,46 @@ TEST(ToneSet, LevelsInsideARunSwitchCellsInBayerOrder)
     }
 }
 
+// Round dots: inside a run the even cells switch in Bayer order along the 45-degree grid; the row index
+// cy - l is mostly negative and is taken as its low 3 bits.
+TEST(ToneSet, RoundDotRunsDitherAlongTheDiagonalGrid)
+{
+    CToneSet set;
+    ASSERT_TRUE(set.Build(1, 60, 600));
+    int level = -1;
+    for (int k = 1; k < 128 && level < 0; ++k)
+        if (set.GetLevelBlend(k) > 0 && set.GetLevelNext(k) != 128)
+            level = k;
+    ASSERT_GE(level, 0);
+    const int b = set.GetLevelBlend(level);
+    const int low = CountSet(*set.GetPattern(set.GetLevelFirst(level)));
+    const int high = CountSet(*set.GetPattern(set.GetLevelNext(level)));
+    ASSERT_LT(low, high);
+    int lows = 0, highs = 0;
+    for (int cy = 0; cy < 16; ++cy)
+        for (int cx = 0; cx < 16; ++cx) {
+            const int ink = InkInCell(set, cx, cy, level);
+            if ((cx + cy) % 2) {
+                EXPECT_EQ(ink, 0);
+                continue;
+            }
+            const int l = cx + (cx + cy) / 2;
+            const int q = set.GetBayer((l & 7) + 8 * ((cy - l) & 7));
+            EXPECT_EQ(ink, b < q ? low : high) << cx << "," << cy;
+            (b < q ? lows : highs)++;
+        }
+    EXPECT_GT(lows, 0);
+    EXPECT_GT(highs, 0);
+
+    // The last run below half tone fills whole cells where b >= q.
+    const int last = 127;
+    if (set.GetLevelBlend(last) > 0 && set.GetLevelNext(last) == 128) {
+        const int cx = 2, cy = 0, l = 3;
+        const int q = set.GetBayer((l & 7) + 8 * ((cy - l) & 7));
+        EXPECT_EQ(InkInCell(set, cx, cy, last) == 49, set.GetLevelBlend(last) >= q);
+    }
+}
+
 TEST(TonePattern, ModesAndThresholds)
 {
     CTonePattern p;
@@ -244,13 +294,13 @@ TEST(DiscAA1, EdgesBySubSamplesAndRefusals)
 {
     CImage1 img(8, 8);
     img.Fill(0);
-    EXPECT_FALSE(DrawDiscAA1(img, 4, 4, 0, 1, 5, 1, 1));
-    EXPECT_FALSE(DrawDiscAA1(img, 4, 4, -1, 1, 5, 1, 1));
-    EXPECT_FALSE(DrawDiscAA1(img, -20, 4, 3, 1, 5, 1, 1));
+    EXPECT_FALSE(DrawDiscAA1(Params(1, 5, 1, 1), img, {4, 4, 0}));
+    EXPECT_FALSE(DrawDiscAA1(Params(1, 5, 1, 1), img, {4, 4, -1}));
+    EXPECT_FALSE(DrawDiscAA1(Params(1, 5, 1, 1), img, {-20, 4, 3}));
     EXPECT_EQ(CountSet(img), 0);
 
     // Two samples per pixel (grid 2, every second row): one hit is 127/255 and stays clear.
-    ASSERT_TRUE(DrawDiscAA1(img, 0, 0, 1.5, 1, 2, 1, 2));
+    ASSERT_TRUE(DrawDiscAA1(Params(1, 2, 1, 2), img, {0, 0, 1.5}));
     struct Case {
         int x, y;
         uint8_t bit;
@@ -264,7 +314,7 @@ TEST(DiscAA1, EdgesBySubSamplesAndRefusals)
 
     // Colour 0 clears.
     img.Fill(1);
-    ASSERT_TRUE(DrawDiscAA1(img, 4, 4, 3, 0, 5, 1, 1));
+    ASSERT_TRUE(DrawDiscAA1(Params(0, 5, 1, 1), img, {4, 4, 3}));
     uint8_t b;
     img.GetPixel(&b, 4, 4);
     EXPECT_EQ(b, 0);
@@ -274,7 +324,7 @@ TEST(DiscAA1, EdgesBySubSamplesAndRefusals)
     // A large disc covers about pi r^2 and is symmetric about its diagonal.
     CImage1 big(64, 64);
     big.Fill(0);
-    ASSERT_TRUE(DrawDiscAA1(big, 32, 32, 20, 1, 5, 1, 1));
+    ASSERT_TRUE(DrawDiscAA1(Params(1, 5, 1, 1), big, {32, 32, 20}));
     EXPECT_NEAR(CountSet(big), 3.14159265 * 400, 30);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {

@@ -1,0 +1,249 @@
+// The packed document of a reference canvas: 4,000 x 4,000 with 10 dense 32-bit layers (every tile allocated,
+// painting-like content). Bytes per second count the raw tile bytes of all layers (10 x 1,024 tiles of
+// 64 KiB). References measured in the same run: zlib's level-1 compress2 of the same raw tiles one by one,
+// single-threaded, and a plain memcpy of them.
+//
+// SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ.
+// SaveStages times each stage of one save by itself (counters in ms): the compaction scan, the encode into
+// /dev/null, the encode with the binary write, the thumbnail, the XML, the pack, the verify and the rename.
+// Incremental saves one changed layer of the ten beside the full save of the same document.
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "core/util/parallel_for.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "fileio/load_options.h"
+#include "fileio/pac_chunk.h"
+#include "fileio/packed_document.h"
+#include "fileio/save_options.h"
+#include "render/compositor.h"
+
+namespace {
+
+constexpr int kSide = 4000;
+constexpr int kLayers = 10;
+
+struct TBenchDocument {
+    TDocumentContext context;
+    CDocument doc{context};
+};
+
+TBenchDocument& Reference()
+{
+    static TBenchDocument* d = [] {
+        InstallCompositor();
+        auto* b = new TBenchDocument;
+        b->doc.Reset(kSide, kSide);
+        std::vector<uint32_t> row(kSide);
+        for (int l = 0; l < kLayers; ++l) {
+            int index = -1;
+            CLayer* layer = b->doc.AddLayer32bpp(index, false, false);
+            uint32_t seed = uint32_t(l + 1);
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const uint32_t noise = (seed >> 28) & 3;
+                    const uint32_t r = uint32_t((x + 97 * l) * 255 / (kSide + 970)) + noise;
+                    const uint32_t g = uint32_t(y * 255 / kSide);
+                    const uint32_t bl = uint32_t((((x + l * 11) / 37 + y / 53) & 1) ? 200 : 40) + noise;
+                    row[size_t(x)] = 0xFF000000u | (std::min(r, 255u) << 16) | (g << 8) | bl;
+                }
+                layer->GetTiles32().SetRow(row.data(), 0, y, kSide);
+            }
+        }
+        return b;
+    }();
+    return *d;
+}
+
+int64_t RawBytes()
+{
+    return int64_t(kLayers) * Reference().doc.GetLayer(0)->GetTiles32().TileCount() * koru::CImageTile32::kTileBytes;
+}
+
+QString Folder()
+{
+    return GetPrivateTempFolder();
+}
+
+double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void BM_ZlibLevel1Reference(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    std::vector<uint8_t> tile(koru::CImageTile32::kTileBytes), out(compressBound(uLong(tile.size())));
+    for (auto _ : state) {
+        for (int l = 0; l < kLayers; ++l) {
+            const koru::CImageTile32& image = doc.GetLayer(l)->GetTiles32();
+            for (int row = 0; row < image.TilesY(); ++row)
+                for (int col = 0; col < image.TilesX(); ++col) {
+                    const koru::CImage32* t = image.GetTile(col, row);
+                    std::memcpy(tile.data(), t->Pixels(), tile.size());
+                    uLongf n = uLongf(out.size());
+                    compress2(out.data(), &n, tile.data(), uLong(tile.size()), 1);
+                    benchmark::DoNotOptimize(n);
+                }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+BENCHMARK(BM_ZlibLevel1Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MemcpyReference(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    std::vector<uint8_t> tile(koru::CImageTile32::kTileBytes);
+    for (auto _ : state) {
+        for (int l = 0; l < kLayers; ++l) {
+            const koru::CImageTile32& image = doc.GetLayer(l)->GetTiles32();
+            for (int row = 0; row < image.TilesY(); ++row)
+                for (int col = 0; col < image.TilesX(); ++col)
+                    std::memcpy(tile.data(), image.GetTile(col, row)->Pixels(), tile.size());
+        }
+        benchmark::DoNotOptimize(tile.data());
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// range(0): parallel; range(1): zlib.
+void BM_SaveKVP(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    SetMultiThreadEnabled(state.range(0) != 0);
+    const QString path = Folder() + "bench.kvp";
+    for (auto _ : state) {
+        TSaveOptions options;
+        options.useZlib = state.range(1) != 0;
+        if (!doc.SaveKVP(path, options))
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes());
+    state.counters["file_MiB"] = double(GetFileSize(path)) / (1 << 20);
+    SetMultiThreadEnabled(true);
+}
+BENCHMARK(BM_SaveKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_OpenKVP(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    const QString path = Folder() + (state.range(1) ? "open_zlib.kvp" : "open_fastlz.kvp");
+    TSaveOptions options;
+    options.useZlib = state.range(1) != 0;
+    doc.SaveKVP(path, options);
+    SetMultiThreadEnabled(state.range(0) != 0);
+    for (auto _ : state) {
+        TBenchDocument opened;
+        TLoadOptions load;
+        if (!opened.doc.OpenKVP(path, load, nullptr) || opened.doc.GetLayerCount() != kLayers)
+            state.SkipWithError("open failed");
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes());
+    SetMultiThreadEnabled(true);
+}
+BENCHMARK(BM_OpenKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_SaveStages(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    SetMultiThreadEnabled(state.range(0) != 0);
+    const QString folder = Folder();
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int l = 0; l < kLayers; ++l)
+            doc.GetLayer(l)->GetTiles32().Optimize();
+        auto t1 = Clock::now();
+        {
+            CFileStream s;
+            s.OpenWrite("/dev/null");
+            for (int l = 0; l < kLayers; ++l)
+                doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, true);
+        }
+        auto t2 = Clock::now();
+        {
+            CFileStream s;
+            s.OpenWrite(folder + "stage.bin");
+            for (int l = 0; l < kLayers; ++l) {
+                int64_t header = 0;
+                WritePacPlaceholder(s, header);
+                doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, true);
+                const std::string name = "layer" + std::to_string(l) + "img";
+                PatchPacChunk(s, header, s.GetPosition() - header - TPacChunkHeader::kSize, name.c_str());
+            }
+            s.Close();
+        }
+        auto t3 = Clock::now();
+        koru::CImage32 thumb;
+        doc.FlattenToImage(thumb, 256, 256);
+        auto t4 = Clock::now();
+        TSaveOptions xmlOnly;
+        xmlOnly.writeImages = false;
+        doc.WriteXml(folder + "stage.kvi", folder + "stage_empty.kvibin", xmlOnly);
+        auto t5 = Clock::now();
+        PackDocumentFile(folder + "stage.kvi", folder + "stage.bin", folder + "stage.kvp");
+        auto t6 = Clock::now();
+        if (!VerifyPackedDocument(folder + "stage.kvp"))
+            state.SkipWithError("verify failed");
+        auto t7 = Clock::now();
+        RenameFileReplace(folder + "stage.kvp", folder + "stage_final.kvp");
+        auto t8 = Clock::now();
+        state.counters["scan_ms"] = Ms(t0, t1);
+        state.counters["encode_ms"] = Ms(t1, t2);
+        state.counters["encode_write_ms"] = Ms(t2, t3);
+        state.counters["thumb_ms"] = Ms(t3, t4);
+        state.counters["xml_ms"] = Ms(t4, t5);
+        state.counters["pack_ms"] = Ms(t5, t6);
+        state.counters["verify_ms"] = Ms(t6, t7);
+        state.counters["rename_ms"] = Ms(t7, t8);
+    }
+    SetMultiThreadEnabled(true);
+}
+BENCHMARK(BM_SaveStages)->Arg(0)->Arg(1)->ArgName("parallel")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// range(0): 1 the incremental save with one changed layer, 0 the full save.
+void BM_IncrementalSave(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    const QString path = Folder() + "incremental.kvp";
+    TSaveOptions options;
+    doc.SaveKVP(path, options);
+    for (auto _ : state) {
+        doc.GetLayer(4)->Touch();
+        if (state.range(0)) {
+            TFastSaveStats stats;
+            QString newPath;
+            if (!doc.SaveKVPFast(stats, path, Folder(), newPath) || stats.reusedLayers != kLayers - 1 ||
+                !RenameFileReplace(newPath, path))
+                state.SkipWithError("incremental save failed");
+            // As the canvas's save does: the renamed file is the document's file from now on.
+            CDocument::TFileIdentity identity;
+            ReadFileIdentity(path, identity);
+            doc.SetFileIdentity(identity);
+        } else {
+            TSaveOptions full;
+            if (!doc.SaveKVP(path, full))
+                state.SkipWithError("save failed");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+BENCHMARK(BM_IncrementalSave)->Arg(0)->Arg(1)->ArgName("incremental")->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

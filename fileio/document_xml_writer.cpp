@@ -1,0 +1,497 @@
+// The writer of the document XML and the chunks it names.
+
+#include "core/blend/blend_mode.h"
+#include "core/image/rect.h"
+#include "core/util/bit_stream.h"
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "core/util/text_helpers.h"
+#include "core/util/xml_attributes.h"
+#include "brush/base/brush_info.h"
+#include "canvas/base/perf_counters.h"
+#include "document/animation.h"
+#include "document/document.h"
+#include "fileio/base/color_manager.h"
+#include "fileio/brush_xml.h"
+#include "fileio/document_xml.h"
+#include "fileio/packed_document.h"
+#include "fileio/pac_chunk.h"
+#include "fileio/save_options.h"
+#include "fileio/xml_text.h"
+#include "fileio/xml_values.h"
+
+#include <tinyxml.h>
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+std::string Int64ToString(int64_t v)
+{
+    return std::to_string(static_cast<long long>(v));
+}
+
+void SetInt(TiXmlElement* e, const char* name, int v)
+{
+    e->SetAttribute(name, IntToString(v));
+}
+
+void SetReal(TiXmlElement* e, const char* name, double v)
+{
+    e->SetAttribute(name, DoubleToString(v));
+}
+
+void SetBool(TiXmlElement* e, const char* name, bool v)
+{
+    e->SetAttribute(name, BoolToString(v));
+}
+
+void SetColour(TiXmlElement* e, const char* name, uint32_t v)
+{
+    e->SetAttribute(name, IntToHexString(int32_t(v), 8));
+}
+
+TiXmlElement* AddChild(TiXmlNode* parent, const char* name)
+{
+    return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+}
+
+std::string ChunkName(int layerIndex, const char* what)
+{
+    return "layer" + std::to_string(layerIndex) + what;
+}
+
+const char* const kSnapTypes[] = {"para", "radial", "circle", "curve", "vanish"};
+const char* const kIntentNames[] = {"perceptual", "saturation", "relative", "absolute"};
+const char* const kHalftoneNames[] = {"none", "circle", "xline", "yline"};
+
+// A tile payload streamed into the chunk file: placeholder header, payload, patched header.
+template <class TTiles>
+bool WriteImageChunk(CFileStream& stream, const TTiles& image, const std::string& name, bool useZlib)
+{
+    int64_t headerOffset = 0;
+    WritePacPlaceholder(stream, headerOffset);
+    const bool encoded = image.WriteTilePayload(stream, useZlib);
+    const int64_t size = stream.GetPosition() - headerOffset - TPacChunkHeader::kSize;
+    return encoded && !stream.HasWriteError() && PatchPacChunk(stream, headerOffset, size, name.c_str());
+}
+
+bool ShouldWriteImage(const CLayer& layer, const TSaveOptions& options)
+{
+    return options.writeImages && (!options.changedOnly || layer.IsChanged() || layer.IsNew());
+}
+
+void WriteSnap(TiXmlElement* snaps, const TSnap& snap)
+{
+    TiXmlElement* e = AddChild(snaps, "Snap");
+    SetXmlAttributeW(e, "name", snap.name);
+    const int type = snap.type >= 0 && snap.type <= 4 ? snap.type : 0;
+    e->SetAttribute("type", kSnapTypes[type]);
+    switch (type) {
+    case TSnap::kParallel:
+        SetReal(e, "rad", snap.rad);
+        break;
+    case TSnap::kRadial:
+    case TSnap::kCircle:
+        SetInt(e, "x", snap.x);
+        SetInt(e, "y", snap.y);
+        break;
+    case TSnap::kCurve:
+        SetBool(e, "ellipse", snap.ellipse);
+        for (const TPointD& p : snap.points) {
+            TiXmlElement* point = AddChild(e, "point");
+            SetReal(point, "x", p.x);
+            SetReal(point, "y", p.y);
+        }
+        break;
+    case TSnap::kVanish:
+        for (const TPointD& p : snap.vanishPoints) {
+            TiXmlElement* point = AddChild(e, "point");
+            SetReal(point, "x", p.x);
+            SetReal(point, "y", p.y);
+        }
+        break;
+    }
+}
+
+void WriteColorProfiles(TiXmlElement* root, const CColorManager& cm, CFileStream& stream, bool& failed)
+{
+    TiXmlElement* e = AddChild(root, "ICCProfiles");
+    SetBool(e, "enabled", cm.IsEnabled());
+    SetBool(e, "cmykView", cm.IsCmykView());
+    SetBool(e, "blackPoint", cm.IsBlackPointCompensation());
+    const int intent = cm.GetIntent() >= 0 && cm.GetIntent() <= 3 ? cm.GetIntent() : 0;
+    e->SetAttribute("renderingIntent", kIntentNames[intent]);
+    struct Profile {
+        bool present;
+        const QByteArray* bytes;
+        const char* type;
+        const char* chunk;
+    } profiles[] = {{cm.HasRgbProfile(), &cm.GetRgbProfileBytes(), "rgb", "icc_rgb"},
+                    {cm.HasCmykProfile(), &cm.GetCmykProfileBytes(), "cmyk", "icc_cmyk"}};
+    for (const Profile& p : profiles) {
+        if (!p.present || p.bytes->isEmpty())
+            continue;
+        if (!WritePacChunk(stream, p.bytes->constData(), p.bytes->size(), p.chunk, kPacZlib))
+            failed = true;
+        TiXmlElement* child = AddChild(e, "ICCProfile");
+        child->SetAttribute("type", p.type);
+        child->SetAttribute("bin", p.chunk);
+    }
+}
+
+void WriteComicGuide(TiXmlElement* root, const TComicGuide& g)
+{
+    TiXmlElement* e = AddChild(root, "ComicGuide");
+    SetBool(e, "visible", g.visible);
+    SetBool(e, "spread", g.spread);
+    SetReal(e, "nuritashi", g.nuritashi);
+    SetReal(e, "spineWidth", g.spineWidth);
+    SetReal(e, "outerWidth", g.outerWidth);
+    SetReal(e, "outerHeight", g.outerHeight);
+    SetReal(e, "innerWidth", g.innerWidth);
+    SetReal(e, "innerHeight", g.innerHeight);
+    e->SetAttribute("outerWidthUnit", UnitToName(g.outerWidthUnit));
+    e->SetAttribute("outerHeightUnit", UnitToName(g.outerHeightUnit));
+    e->SetAttribute("innerWidthUnit", UnitToName(g.innerWidthUnit));
+    e->SetAttribute("innerHeightUnit", UnitToName(g.innerHeightUnit));
+}
+
+void WriteAnimation(TiXmlElement* root, const CAnimation& a)
+{
+    TiXmlElement* e = AddChild(root, "Animation");
+    SetBool(e, "enabled", a.IsEnabled());
+    SetBool(e, "showNextPrev", a.IsShowNextPrev());
+    SetBool(e, "baseLayer", a.IsBaseLayer());
+    SetInt(e, "fps", a.GetFps());
+}
+
+// The comic frame items; a bitmap item's image goes out at once as a zlib chunk of the row payload.
+void WriteComicFrames(TiXmlElement* e, const CComicFrameList& frames, int n, CFileStream& stream, bool& failed)
+{
+    for (int k = 0; k < frames.GetCount(); ++k) {
+        const TComicFrame* item = frames.GetAt(k);
+        const TComicFrameDesc& d = item->desc;
+        TiXmlElement* m = AddChild(e, "Material");
+        auto colour = [&]() {
+            SetInt(m, "fw", d.fw);
+            SetInt(m, "red", int(d.colour >> 16 & 0xFF));
+            SetInt(m, "green", int(d.colour >> 8 & 0xFF));
+            SetInt(m, "blue", int(d.colour & 0xFF));
+        };
+        if (item->kind == 0) {
+            m->SetAttribute("type", "bitmap");
+            SetInt(m, "width", item->image.Width());
+            SetInt(m, "height", item->image.Height());
+            m->SetAttribute("bpp", "32");
+            SetInt(m, "x", int(d.x));
+            SetInt(m, "y", int(d.y));
+            SetReal(m, "mulx", d.mulx);
+            SetReal(m, "muly", d.muly);
+            SetReal(m, "rot", d.rot);
+            const std::string name = ChunkName(n, "overlay") + std::to_string(k);
+            m->SetAttribute("bin", name);
+            CBitStream rows(1024);
+            if (!item->image.WriteRowPayload(rows) || rows.IsFailed() ||
+                !WritePacChunk(stream, rows.GetData(), rows.GetLength(), name.c_str(), kPacZlib))
+                failed = true;
+        } else if (item->kind == 1) {
+            m->SetAttribute("type", "frameRect");
+            SetReal(m, "x0", d.x0);
+            SetReal(m, "y0", d.y0);
+            SetReal(m, "x1", d.x1);
+            SetReal(m, "y1", d.y1);
+            colour();
+        } else {
+            m->SetAttribute("type", "framePoly");
+            SetInt(m, "num", int(d.points.size()));
+            for (size_t j = 0; j < d.points.size(); ++j) {
+                SetReal(m, ("x" + std::to_string(j)).c_str(), d.points[j].x);
+                SetReal(m, ("y" + std::to_string(j)).c_str(), d.points[j].y);
+            }
+            colour();
+        }
+    }
+}
+
+void WritePenStrokes(TiXmlElement* e, const CPenStrokes& pen)
+{
+    TiXmlElement* p = AddChild(e, "Pen");
+    for (const TPenStroke& stroke : pen.Strokes()) {
+        TiXmlElement* obj = AddChild(p, "Obj");
+        TiXmlElement* info = AddChild(obj, "Info");
+        WriteBrushXml(info, stroke.brush ? *stroke.brush : CBrushInfo(), false, false);
+        SetReal(obj, "width", stroke.width);
+        SetBool(obj, "aa", stroke.aa);
+        SetInt(obj, "r", int(stroke.colour >> 16 & 0xFF));
+        SetInt(obj, "g", int(stroke.colour >> 8 & 0xFF));
+        SetInt(obj, "b", int(stroke.colour & 0xFF));
+        if (stroke.eraser)
+            SetBool(obj, "eraser", true);
+        for (size_t i = 0; i < stroke.points.size(); ++i) {
+            TiXmlElement* v = AddChild(obj, "V");
+            SetReal(v, "x", stroke.points[i].x);
+            SetReal(v, "y", stroke.points[i].y);
+            const double pressure = i < stroke.pressures.size() ? stroke.pressures[i] : 1.0;
+            if (pressure != 1.0)
+                SetReal(v, "p", pressure);
+        }
+    }
+}
+
+const char* LayerTypeWord(int kind)
+{
+    switch (kind) {
+    case kLayer64bpp: return "64bpp";
+    case kLayer32bpp: return "32bpp";
+    case kLayer8bpp: return "8bpp";
+    case kLayer1bpp: return "1bpp";
+    case kLayerVector: return "vector";
+    case kLayerFolder: return "folder";
+    case kLayerText: return "text";
+    case kLayerPen: return "pen";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+bool CDocument::WriteParts(const QString& xmlPath, TSaveOptions& options)
+{
+    return WriteXml(xmlPath, ReplaceExtension(xmlPath, QStringLiteral(".kvibin")), options);
+}
+
+bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOptions& options)
+{
+    options.skippedLayers.clear();
+    CFileStream ownStream;
+    CFileStream* stream = options.binaryStream;
+    if (!stream) {
+        if (!OpenChunkWriter(ownStream, binPath)) {
+            options.errorCode = kSaveErrorBinary;
+            return false;
+        }
+        stream = &ownStream;
+    }
+    auto fail = [&](int code) {
+        options.errorCode = code;
+        if (stream == &ownStream)
+            ownStream.Close();
+        return false;
+    };
+
+    TiXmlDocument xml;
+    xml.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement* root = AddChild(&xml, "Kviapp");
+    SetInt(root, "width", m_width);
+    SetInt(root, "height", m_height);
+    SetInt(root, "dpi", m_dpi);
+    SetBool(root, "checkerBG", m_checkerBG);
+    if (m_checkerDark)
+        SetBool(root, "checkerDark", true);
+    SetInt(root, "bgColorR", int(m_bgColor >> 16 & 0xFF));
+    SetInt(root, "bgColorG", int(m_bgColor >> 8 & 0xFF));
+    SetInt(root, "bgColorB", int(m_bgColor & 0xFF));
+
+    const time_t now = std::time(nullptr);
+    if (m_createTime == 0)
+        m_createTime = int64_t(now);
+    TiXmlElement* create = AddChild(root, "CreateTime");
+    create->SetAttribute("time", IntToString(int32_t(m_createTime)));
+    create->SetAttribute("timeString", TimeToIsoString(time_t(m_createTime)));
+    IncRevision();
+    TiXmlElement* update = AddChild(root, "UpdateTime");
+    update->SetAttribute("time", IntToString(int32_t(now)));
+    update->SetAttribute("timeString", TimeToIsoString(now));
+    update->SetAttribute("rev", Int64ToString(m_revision));
+
+    // Thumbnail: failing it does not fail the save.
+    {
+        const TRect fit = GetFitRect(256, 256, m_width, m_height);
+        koru::CImage32 thumb;
+        if (fit.w > 0 && fit.h > 0 && FlattenToImage(thumb, fit.w, fit.h) && thumb.Width() == fit.w) {
+            std::vector<uint32_t> pixels(size_t(fit.w) * size_t(fit.h));
+            for (int y = 0; y < fit.h; ++y) {
+                const uint32_t* row = thumb.RowAddress(y);
+                std::copy(row, row + fit.w, pixels.begin() + ptrdiff_t(y) * fit.w);
+            }
+            WritePacChunk(*stream, pixels.data(), int(pixels.size() * 4), "thumb", kPacZlib);
+        }
+        TiXmlElement* e = AddChild(root, "Thumb");
+        SetInt(e, "width", fit.w);
+        SetInt(e, "height", fit.h);
+        e->SetAttribute("bin", "thumb");
+    }
+
+    TiXmlElement* snaps = AddChild(root, "Snaps");
+    for (const TSnap& snap : m_snaps)
+        WriteSnap(snaps, snap);
+    TiXmlElement* guides = AddChild(root, "Guides");
+    for (const TGuide& guide : m_guides) {
+        TiXmlElement* e = AddChild(guides, "Guide");
+        SetInt(e, "dir", guide.dir);
+        SetReal(e, "pos", guide.pos);
+    }
+    bool chunkFailed = false;
+    WriteColorProfiles(root, *m_colorManager, *stream, chunkFailed);
+    if (m_comicGuide.present)
+        WriteComicGuide(root, m_comicGuide);
+    WriteAnimation(root, *m_animation);
+
+    TiXmlElement* layers = AddChild(root, "Layers");
+    SetInt(layers, "active", GetLayerCount() > 0 ? GetCurrentLayerIndex() : -1);
+    const int count = GetLayerCount();
+    for (int n = 0; n < count; ++n) {
+        ReportProgressCount(options.progress, n, count);
+        CLayer& layer = *GetLayer(n);
+        const TLayerProps& p = layer.GetProps();
+        TiXmlElement* e = AddChild(layers, "Layer");
+        SetXmlAttributeW(e, "name", p.name);
+        SetInt(e, "width", layer.GetWidth());
+        SetInt(e, "height", layer.GetHeight());
+        e->SetAttribute("mode", BlendModeToName(EBlendMode(p.mode)));
+        SetInt(e, "alpha", p.alpha);
+        SetInt(e, "id", p.id);
+        SetInt(e, "parentId", p.parentId);
+        if (!p.visible)
+            SetBool(e, "visible", false);
+        if (p.ofsx != 0)
+            SetInt(e, "ofsx", p.ofsx);
+        if (p.ofsy != 0)
+            SetInt(e, "ofsy", p.ofsy);
+        if (p.protectAlpha)
+            SetBool(e, "protectAlpha", true);
+        if (p.locked)
+            SetBool(e, "locked", true);
+        if (p.clipping)
+            SetBool(e, "clipping", true);
+        if (p.masking) {
+            SetBool(e, "masking", true);
+            SetInt(e, "maskingType", p.maskingType);
+        }
+        if (p.draft)
+            SetBool(e, "draft", true);
+        if (p.mode == 3)
+            SetBool(e, "lumi", p.lumi != 0);
+        if (p.frameNum != 1)
+            SetInt(e, "frameNum", p.frameNum);
+        if (layer.IsFolder())
+            SetBool(e, "folderOpen", p.folderOpen != 0);
+        const CLayerEdgeEffect& edge = layer.GetEdgeEffect();
+        if (edge.IsOn()) {
+            e->SetAttribute("effect", edge.GetKind() == 1 ? "wcEdge" : "wcEdge2");
+            SetInt(e, "wcEdgePx", edge.GetWidth());
+            SetInt(e, "wcEdgeAlpha", edge.GetStrength());
+        }
+        if (layer.IsVector()) {
+            SetInt(e, "vectorCount", layer.GetObjectList().GetCount());
+            e->SetAttribute("aa", AntialiasModeToName(p.aa));
+        }
+
+        if (layer.GetFrameList().HasFrames())
+            WriteComicFrames(e, layer.GetFrameList(), n, *stream, chunkFailed);
+        if (CLayerMask* mask = layer.GetMask()) {
+            TiXmlElement* m = AddChild(e, "LayerMask");
+            SetInt(m, "width", mask->GetWidth());
+            SetInt(m, "height", mask->GetHeight());
+            if (mask->GetOffsetX() != 0)
+                SetInt(m, "ofsx", mask->GetOffsetX());
+            if (mask->GetOffsetY() != 0)
+                SetInt(m, "ofsy", mask->GetOffsetY());
+            if (!p.maskLink)
+                SetBool(m, "link", false);
+            if (!mask->IsEnabled())
+                SetBool(m, "enabled", false);
+            m->SetAttribute("binType", "2");
+            const std::string name = ChunkName(n, "mask");
+            m->SetAttribute("bin", name);
+            if (ShouldWriteImage(layer, options)) {
+                CPerfScope timer(kPerfEncode);
+                mask->GetImage().CompactAllTiles();
+                if (!WriteImageChunk(*stream, mask->GetImage(), name, options.useZlib))
+                    chunkFailed = true;
+            }
+        }
+        e->SetAttribute("binType", "2");
+        const std::string bin = ChunkName(n, "img");
+        e->SetAttribute("bin", bin);
+        const bool writeImage = ShouldWriteImage(layer, options);
+        bool imageOk = true;
+        switch (layer.GetKind()) {
+        case kLayer64bpp:
+            if (writeImage) {
+                CPerfScope timer(kPerfEncode);
+                layer.GetTiles64().CompactAllTiles();
+                imageOk = WriteImageChunk(*stream, layer.GetTiles64(), bin, options.useZlib);
+            }
+            break;
+        case kLayer32bpp:
+            if (writeImage) {
+                CPerfScope timer(kPerfEncode);
+                layer.GetTiles32().Optimize();
+                imageOk = WriteImageChunk(*stream, layer.GetTiles32(), bin, options.useZlib);
+            }
+            break;
+        case kLayer8bpp:
+            if (writeImage) {
+                CPerfScope timer(kPerfEncode);
+                layer.GetTiles8().Optimize();
+                imageOk = WriteImageChunk(*stream, layer.GetTiles8(), bin, options.useZlib);
+            }
+            SetColour(e, "color", p.color);
+            e->SetAttribute("halftoneType", kHalftoneNames[p.halftoneType >= 0 && p.halftoneType <= 3 ? p.halftoneType : 0]);
+            SetInt(e, "halftoneLine", p.halftoneLine);
+            if (p.halftoneDensityType == 1) {
+                e->SetAttribute("halftoneDensityType", "fixed");
+                SetInt(e, "halftoneDensityValue", p.halftoneDensityValue);
+            }
+            break;
+        case kLayer1bpp:
+            if (writeImage) {
+                CPerfScope timer(kPerfEncode);
+                layer.GetTiles1().CompactAllTiles();
+                imageOk = WriteImageChunk(*stream, layer.GetTiles1(), bin, options.useZlib);
+            }
+            SetColour(e, "color", p.color);
+            break;
+        case kLayerVector:
+            WriteLayerObjectsXml(e, layer, n, *stream, chunkFailed);
+            break;
+        case kLayerText:
+            WriteLayerTextXml(e, layer);
+            SetInt(e, "tofsx", layer.GetText().tofsx);
+            SetInt(e, "tofsy", layer.GetText().tofsy);
+            SetBool(e, "taa", layer.GetText().antialias);
+            SetColour(e, "color", p.color);
+            if (writeImage) {
+                CPerfScope timer(kPerfEncode);
+                imageOk = WriteImageChunk(*stream, layer.GetTiles32(), bin, options.useZlib);
+            }
+            break;
+        case kLayerPen:
+            WritePenStrokes(e, layer.GetPenStrokes());
+            break;
+        case kLayerFolder:
+            break;
+        default:
+            options.skippedLayers.push_back(p.name);
+            break;
+        }
+        if (!imageOk)
+            chunkFailed = true;
+        e->SetAttribute("type", LayerTypeWord(layer.GetKind()));
+    }
+
+    if (chunkFailed || stream->HasWriteError())
+        return fail(kSaveErrorChunk);
+    if (!SaveXmlFile(xml, xmlPath))
+        return fail(kSaveErrorXml);
+    if (stream != &ownStream)
+        return true;
+    if (!CloseChunkWriter(ownStream)) {
+        options.errorCode = kSaveErrorBinaryClose;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,431 @@
+#include "fileio/packed_document.h"
+
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "core/util/xml_attributes.h"
+#include "document/document.h"
+#include "fileio/pac_chunk.h"
+#include "fileio/save_options.h"
+#include "fileio/xml_text.h"
+
+#include <tinyxml.h>
+
+#include <QFileInfo>
+#include <QDateTime>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int32_t kTransferBlock = 1 << 16;
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+bool Fail(QString* error, const char* reason)
+{
+    if (error)
+        *error = QString::fromLatin1(reason);
+    return false;
+}
+
+// The XML part of a packed file whose header was read, in memory and parsed.
+bool ParsePackedXml(const QString& path, const TKvpPackHeader& header, TiXmlDocument& xml, QString* error)
+{
+    if (header.xmlSize > TKvpPackHeader::kMaxXmlPart)
+        return Fail(error, "XML part is too large");
+    std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(header.xmlSize) + 1]);
+    if (!text)
+        return Fail(error, "not enough memory for the XML part");
+    CFileStream in;
+    if (!in.OpenRead(path) || !in.Skip(TKvpPackHeader::kSize) ||
+        (header.xmlSize > 0 && !in.Read(text.get(), int32_t(header.xmlSize))))
+        return Fail(error, "XML part cannot be read");
+    text[header.xmlSize] = 0;
+    return ParseXmlBuffer(xml, text.get(), header.xmlSize, "XML part", error);
+}
+
+bool IsImageLayerType(const std::string& type)
+{
+    return type == "64bpp" || type == "32bpp" || type == "8bpp" || type == "1bpp" || type == "text";
+}
+
+}  // namespace
+
+QString TempXmlPartPath()
+{
+    const QString folder = GetPrivateTempFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("_kviapp_kvi_tmp_.kvi");
+}
+
+QString TempBinPartPath()
+{
+    const QString folder = GetPrivateTempFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("_kviapp_kvi_tmp_.kvibin");
+}
+
+bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, QString* error)
+{
+    fileSize = GetFileSize(path);
+    CFileStream in;
+    if (!FileExists(path) || !in.OpenRead(path))
+        return Fail(error, "file cannot be opened");
+    uint8_t bytes[TKvpPackHeader::kSize];
+    if (fileSize < TKvpPackHeader::kSize || !in.Read(bytes, TKvpPackHeader::kSize))
+        return Fail(error, "not a packed document: shorter than its header");
+    if (std::memcmp(bytes, "kvipack\0", 8) != 0)
+        return Fail(error, "not a packed document");
+    std::memcpy(header.magic, bytes, 8);
+    header.reserved = ReadU32(bytes + 8);
+    header.xmlSize = ReadU32(bytes + 12);
+    header.binSize = ReadU32(bytes + 16);
+    if (header.reserved != 0)
+        return Fail(error, "not a packed document: reserved word is not 0");
+    return true;
+}
+
+bool PackDocumentFile(const QString& xmlPath, const QString& binPath, const QString& targetPath)
+{
+    const int64_t xmlSize = GetFileSize(xmlPath);
+    const int64_t binSize = GetFileSize(binPath);
+    CFileStream xml, bin;
+    if (!xml.OpenRead(xmlPath) || !bin.OpenRead(binPath))
+        return false;
+    if (xmlSize > TKvpPackHeader::kMaxPart || binSize > TKvpPackHeader::kMaxPart)
+        return false;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kTransferBlock]);
+    if (!buffer)
+        return false;
+    CFileStream out;
+    if (!out.OpenWrite(targetPath))
+        return false;
+    uint8_t header[TKvpPackHeader::kSize] = {'k', 'v', 'i', 'p', 'a', 'c', 'k', 0};
+    PutU32(header + 12, uint32_t(xmlSize));
+    PutU32(header + 16, uint32_t(binSize));
+    out.Write(header, TKvpPackHeader::kSize);
+    out.CopyFrom(xml, buffer.get(), kTransferBlock, xmlSize);
+    out.CopyFrom(bin, buffer.get(), kTransferBlock, binSize);
+    out.Close();
+    return !out.HasWriteError() && !xml.HasReadError() && !bin.HasReadError();
+}
+
+bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& binStart, int64_t& expectedSize,
+                        QString* error)
+{
+    xmlPath = TempXmlPartPath();
+    TKvpPackHeader header;
+    int64_t fileSize = 0;
+    if (!ReadPackHeader(packedPath, header, fileSize, error))
+        return false;
+    if (int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize)
+        return Fail(error, "XML part runs past the end of the file");
+    if (header.xmlSize > TKvpPackHeader::kMaxXmlPart)
+        return Fail(error, "XML part is too large");
+    binStart = int64_t(TKvpPackHeader::kSize) + header.xmlSize;
+    expectedSize = binStart + header.binSize;
+    if (xmlPath.isEmpty())
+        return Fail(error, "no temporary folder");
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kTransferBlock]);
+    CFileStream in, out;
+    if (!buffer || !in.OpenRead(packedPath) || !in.Skip(TKvpPackHeader::kSize))
+        return Fail(error, "file cannot be read");
+    if (!out.OpenWrite(xmlPath))
+        return Fail(error, "temporary XML file cannot be written");
+    out.CopyFrom(in, buffer.get(), kTransferBlock, header.xmlSize);
+    out.Close();
+    if (in.HasReadError())
+        return Fail(error, "XML part cannot be read");
+    if (out.HasWriteError())
+        return Fail(error, "temporary XML file cannot be written");
+    return true;
+}
+
+bool CheckPackedSize(const QString& path)
+{
+    TKvpPackHeader header;
+    int64_t fileSize = 0;
+    CFileStream in;
+    // The tag is not looked at here: only the sizes.
+    if (!FileExists(path) || !in.OpenRead(path))
+        return false;
+    fileSize = GetFileSize(path);
+    uint8_t bytes[TKvpPackHeader::kSize];
+    if (fileSize < TKvpPackHeader::kSize || !in.Read(bytes, TKvpPackHeader::kSize))
+        return false;
+    return fileSize == int64_t(TKvpPackHeader::kSize) + int64_t(ReadU32(bytes + 12)) + int64_t(ReadU32(bytes + 16));
+}
+
+bool VerifyPackedDocument(const QString& path)
+{
+    if (!CheckPackedSize(path))
+        return false;
+    TKvpPackHeader header;
+    int64_t fileSize = 0;
+    if (!ReadPackHeader(path, header, fileSize, nullptr))
+        return false;
+    TiXmlDocument xml;
+    if (!ParsePackedXml(path, header, xml, nullptr))
+        return false;
+    const int64_t binStart = int64_t(TKvpPackHeader::kSize) + header.xmlSize;
+    if (!VerifyPacChunkFile(path, binStart, fileSize))
+        return false;
+    CPacReader reader;
+    if (!reader.Open(path))
+        return false;
+    reader.SetChunkStart(binStart);
+    const TiXmlElement* layers = GetXmlFirstChild(GetXmlFirstChild(&xml, "Kviapp"), "Layers");
+    for (const TiXmlElement* layer = GetXmlFirstChild(layers, "Layer"); layer;
+         layer = layer->NextSiblingElement("Layer")) {
+        TPacChunkHeader chunk;
+        if (IsImageLayerType(GetXmlAttribute(layer, "type")) &&
+            !FindPacChunkHeader(reader, GetXmlAttribute(layer, "bin").c_str(), chunk))
+            return false;
+        const TiXmlElement* mask = GetXmlFirstChild(layer, "LayerMask");
+        if (mask && !FindPacChunkHeader(reader, GetXmlAttribute(mask, "bin").c_str(), chunk))
+            return false;
+    }
+    return true;
+}
+
+bool ReadFileIdentity(const QString& path, CDocument::TFileIdentity& identity)
+{
+    identity = CDocument::TFileIdentity();
+    TKvpPackHeader header;
+    int64_t fileSize = 0;
+    TiXmlDocument xml;
+    if (!ReadPackHeader(path, header, fileSize, nullptr) ||
+        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, nullptr))
+        return false;
+    const TiXmlElement* root = GetXmlFirstChild(&xml, "Kviapp");
+    const TiXmlElement* create = GetXmlFirstChild(root, "CreateTime");
+    const TiXmlElement* update = GetXmlFirstChild(root, "UpdateTime");
+    if (!create || !update)
+        return false;
+    bool ok = true;
+    identity.createTime = QString::fromStdString(GetXmlAttribute(create, "time")).toLongLong(&ok);
+    if (!ok)
+        return false;
+    identity.revision = QString::fromStdString(GetXmlAttribute(update, "rev")).toLongLong(&ok);
+    if (!ok)
+        return false;
+    identity.path = NormalizePath(path);
+    identity.size = fileSize;
+    identity.modified = QFileInfo(identity.path).lastModified().toMSecsSinceEpoch();
+    return true;
+}
+
+namespace {
+
+// The identity of a file this document has just written or read.
+void NoteFileIdentity(CDocument& document, const QString& path)
+{
+    CDocument::TFileIdentity identity;
+    if (ReadFileIdentity(path, identity))
+        document.SetFileIdentity(identity);
+    else
+        document.ClearFileIdentity();
+}
+
+}  // namespace
+
+// ---- Open and save ----
+
+bool CDocument::OpenKVP(const QString& path, TLoadOptions& options, TProgressFunc progress)
+{
+    QString xmlPath;
+    int64_t binStart = 0, expectedSize = 0;
+    bool ok = ExtractDocumentXml(path, xmlPath, binStart, expectedSize, &options.error);
+    if (ok)
+        ok = ReadXml(xmlPath, path, binStart, expectedSize, options, progress);
+    if (!xmlPath.isEmpty())
+        RemoveFile(xmlPath);
+    if (ok && !options.merge && !options.reuseLayers)
+        NoteFileIdentity(*this, path);
+    return ok;
+}
+
+namespace {
+
+// The checks of a packed file written by a save, before it replaces anything.
+bool VerifyNewPackedFile(const QString& path)
+{
+    return VerifyPackedDocument(path);
+}
+
+}  // namespace
+
+bool CDocument::SaveKVP(const QString& target, TSaveOptions& options)
+{
+    const QString xmlPath = TempXmlPartPath();
+    const QString binPath = TempBinPartPath();
+    if (xmlPath.isEmpty()) {
+        options.errorCode = kSaveErrorBinary;
+        return false;
+    }
+    if (!WriteParts(xmlPath, options)) {
+        RemoveFile(xmlPath);
+        RemoveFile(binPath);
+        return false;
+    }
+    bool packed = false, verified = false;
+    const bool ok = SaveFileReplace(
+        target,
+        [&](const QString& newPath) { return packed = PackDocumentFile(xmlPath, binPath, newPath); },
+        [&](const QString& newPath) { return verified = VerifyNewPackedFile(newPath); });
+    RemoveFile(xmlPath);
+    RemoveFile(binPath);
+    if (!ok) {
+        options.errorCode = packed && !verified ? kSaveErrorVerify : kSaveErrorPack;
+        return false;
+    }
+    ClearChangedFlags();
+    NoteFileIdentity(*this, target);
+    return true;
+}
+
+bool CDocument::SaveKVPFast(TFastSaveStats& stats, const QString& currentFile, const QString& folder,
+                            QString& newPath)
+{
+    const QString base = QStringLiteral("tmp_%1_%2").arg(GetElapsedMs()).arg(std::rand());
+    const QString parts = GetPrivateTempFolder();
+    newPath = folder + base + QStringLiteral(".kvp");
+    if (parts.isEmpty())
+        return false;
+    return SaveKVPIncremental(stats, currentFile, parts + base + QStringLiteral(".kvi"),
+                              parts + base + QStringLiteral(".kvibin"), newPath);
+}
+
+
+bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previousPath, const QString& xmlPath,
+                                   const QString& binPath, const QString& newPath)
+{
+    if (previousPath == newPath)
+        return false;
+    stats.fullSave = false;
+    stats.reusedLayers = 0;
+    auto fullSave = [&]() {
+        stats.fullSave = true;
+        TSaveOptions options;
+        options.progress = stats.progress;
+        return SaveKVP(newPath, options);
+    };
+    if (!FileExists(previousPath))
+        return fullSave();
+    // Chunks are taken only from the file this document last wrote or read, unchanged since.
+    CDocument::TFileIdentity identity;
+    if (!ReadFileIdentity(previousPath, identity) || !IsFileIdentity(identity))
+        return fullSave();
+
+    int64_t start = GetElapsedMs();
+    std::unique_ptr<CDocument> previous(
+        new CDocument(GetToolState(), GetPaintContext(), GetSnapRuler(), GetViewOptions()));
+    stats.loadOptions.loadPixels = false;
+    if (!previous->OpenKVP(previousPath, stats.loadOptions, stats.progress))
+        return fullSave();
+    stats.stepTimes.push_back(GetElapsedMs() - start);
+
+    for (int i = 0; i < GetLayerCount(); ++i) {
+        CLayer* layer = GetLayer(i);
+        if (!previous->FindLayerById(layer->GetId()))
+            layer->Touch();
+    }
+
+    start = GetElapsedMs();
+    TSaveOptions options;
+    options.changedOnly = true;
+    options.progress = stats.progress;
+    if (!WriteXml(xmlPath, binPath, options)) {
+        RemoveFile(xmlPath);
+        RemoveFile(binPath);
+        return false;
+    }
+    stats.stepTimes.push_back(GetElapsedMs() - start);
+
+    bool ok = true;
+    {
+        CPacReader reader;
+        CFileStream out;
+        TKvpPackHeader header;
+        int64_t fileSize = 0;
+        ok = ReadPackHeader(previousPath, header, fileSize, nullptr) && reader.Open(previousPath) &&
+             out.OpenAppend(binPath);
+        reader.SetChunkStart(int64_t(TKvpPackHeader::kSize) + header.xmlSize);
+        for (int i = 0; ok && i < GetLayerCount(); ++i) {
+            CLayer* layer = GetLayer(i);
+            if (layer->IsVector() || layer->IsChanged() || layer->IsNew())
+                continue;
+            const int j = previous->FindLayerIndexById(layer->GetId());
+            if (j < 0)
+                continue;
+            const int64_t copyStart = GetElapsedMs();
+            const std::string from = "layer" + std::to_string(j), to = "layer" + std::to_string(i);
+            TPacChunkHeader probe;
+            if (FindPacChunkHeader(reader, (from + "img").c_str(), probe))
+                ok = CopyPacChunk(reader, (from + "img").c_str(), (to + "img").c_str(), out);
+            if (ok && FindPacChunkHeader(reader, (from + "mask").c_str(), probe))
+                ok = CopyPacChunk(reader, (from + "mask").c_str(), (to + "mask").c_str(), out);
+            stats.copyTimes.push_back(GetElapsedMs() - copyStart);
+            ++stats.reusedLayers;
+        }
+        out.Close();
+        ok = ok && !out.HasWriteError();
+    }
+    previous.reset();
+
+    if (ok) {
+        start = GetElapsedMs();
+        bool packed = false;
+        ok = SaveFileReplace(
+            newPath, [&](const QString& path) { return packed = PackDocumentFile(xmlPath, binPath, path); },
+            [&](const QString& path) {
+                stats.stepTimes.push_back(GetElapsedMs() - start);
+                start = GetElapsedMs();
+                const bool verified = VerifyNewPackedFile(path);
+                stats.stepTimes.push_back(GetElapsedMs() - start);
+                return verified;
+            });
+        ok = ok && packed;
+    }
+    RemoveFile(xmlPath);
+    RemoveFile(binPath);
+    if (ok) {
+        ClearChangedFlags();
+        NoteFileIdentity(*this, newPath);
+    }
+    return ok;
+}
+
+bool SaveDocumentToTarget(CDocument& document, const QString& target, bool fast, TSaveOptions* result)
+{
+    const QString path = NormalizePath(target);
+    bool ok = false;
+    if (fast && FileExists(path)) {
+        TFastSaveStats stats;
+        QString newPath;
+        if (document.SaveKVPFast(stats, path, GetDirectory(path), newPath)) {
+            ok = RenameFileReplace(newPath, path);
+            if (ok)
+                NoteFileIdentity(document, path);
+        }
+        RemoveFile(newPath);
+    }
+    if (!ok) {
+        TSaveOptions options;
+        ok = document.SaveKVP(path, options);
+        if (result)
+            *result = options;
+    }
+    return ok && CheckPackedSize(path);
+}

@@ -1,0 +1,485 @@
+#include <gtest/gtest.h>
+
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "document/animation.h"
+#include "fileio/base/color_manager.h"
+#include "fileio/document_xml.h"
+#include "fileio/load_options.h"
+#include "fileio/packed_document.h"
+#include "fileio/pac_chunk.h"
+#include "fileio/save_options.h"
+#include "tests/fileio/document_file_fixture.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace {
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+CLayer* AddKindLayer(CDocument& doc, int kind)
+{
+    int index = -1;
+    switch (kind) {
+    case kLayer64bpp: return doc.AddLayer64bpp(index, false, false);
+    case kLayer32bpp: return doc.AddLayer32bpp(index, false, false);
+    case kLayer8bpp: return doc.AddLayer8bpp(index, false, 0);
+    case kLayer1bpp: return doc.AddLayer1bpp(index, false);
+    case kLayerFolder: return doc.AddFolder(index, false);
+    case kLayerVector: return doc.AddVectorLayer(index, false);
+    case kLayerPen: return doc.AddPenLayer(index, false);
+    default: return nullptr;
+    }
+}
+
+int64_t KindDifferences(const CLayer& a, const CLayer& b)
+{
+    switch (a.GetKind()) {
+    case kLayer64bpp: return CountDifferences(a.GetTiles64(), b.GetTiles64());
+    case kLayer32bpp: return CountDifferences(a.GetTiles32(), b.GetTiles32());
+    case kLayer8bpp: return CountDifferences(a.GetTiles8(), b.GetTiles8());
+    case kLayer1bpp: return CountDifferences(a.GetTiles1(), b.GetTiles1());
+    default: return 0;
+    }
+}
+
+void PaintKind(CLayer& layer, int seed)
+{
+    // Rectangles that cross tile edges.
+    switch (layer.GetKind()) {
+    case kLayer64bpp: PaintPattern(layer.GetTiles64(), 120, 5, 20, 140, seed); break;
+    case kLayer32bpp: PaintPattern(layer.GetTiles32(), 100, 100, 60, 60, seed); break;
+    case kLayer8bpp: PaintPattern(layer.GetTiles8(), 0, 126, 300, 5, seed); break;
+    case kLayer1bpp: PaintPattern(layer.GetTiles1(), 127, 0, 3, 200, seed); break;
+    default: break;
+    }
+    layer.Touch();
+}
+
+}  // namespace
+
+// ---- The pack header and the checks ----
+
+TEST(PackedDocument, SizeCheckAndHeader)
+{
+    TScratch scratch;
+    QByteArray file("kvipack\0", 8);
+    const char sizes[12] = {0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0};
+    file.append(sizes, 12);
+    file.append(QByteArray(100, 'x'));
+    const QString path = scratch.Path("a.kvp");
+    WriteAll(path, file);
+    EXPECT_TRUE(CheckPackedSize(path));
+    WriteAll(path, file + "y");
+    EXPECT_FALSE(CheckPackedSize(path));
+    WriteAll(path, file.left(19));
+    EXPECT_FALSE(CheckPackedSize(path));
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    QByteArray reserved = file;
+    reserved[8] = 1;
+    QByteArray tag = file;
+    tag[0] = 'K';
+    QByteArray longXml = file;
+    longXml[13] = 1;  // xmlSize 356 in a 120-byte file
+    const Case cases[] = {
+        {"reserved word", reserved, "not a packed document: reserved word is not 0"},
+        {"tag", tag, "not a packed document"},
+        {"short", file.left(10), "not a packed document: shorter than its header"},
+        {"xml past end", longXml, "XML part runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        WriteAll(path, c.bytes);
+        QString xml, error;
+        int64_t start = 0, expected = 0;
+        EXPECT_FALSE(ExtractDocumentXml(path, xml, start, expected, &error)) << c.what;
+        EXPECT_EQ(error, QString::fromLatin1(c.reason)) << c.what;
+        EXPECT_FALSE(xml.isEmpty()) << c.what;
+    }
+    QString xml;
+    int64_t start = 0, expected = 0;
+    EXPECT_FALSE(ExtractDocumentXml(scratch.Path("none.kvp"), xml, start, expected));
+}
+
+TEST(PackedDocument, VerifyNeedsImageAndMaskChunks)
+{
+    TScratch scratch;
+    auto pack = [&](const char* xmlText, const char* chunkName) {
+        const QString xml = scratch.Path("x.kvi"), bin = scratch.Path("x.kvibin"), out = scratch.Path("x.kvp");
+        WriteAll(xml, QByteArray(xmlText));
+        CFileStream stream;
+        EXPECT_TRUE(OpenChunkWriter(stream, bin));
+        if (chunkName)
+            WritePacChunk(stream, "abcd", 4, chunkName, kPacStored);
+        EXPECT_TRUE(CloseChunkWriter(stream));
+        EXPECT_TRUE(PackDocumentFile(xml, bin, out));
+        return VerifyPackedDocument(out);
+    };
+    const char* layer32 = "<Kviapp><Layers><Layer type=\"32bpp\" bin=\"layer0img\"/></Layers></Kviapp>";
+    const char* masked = "<Kviapp><Layers><Layer type=\"folder\" bin=\"layer0img\"><LayerMask bin=\"layer0mask\"/>"
+                         "</Layer></Layers></Kviapp>";
+    EXPECT_TRUE(pack(layer32, "layer0img"));
+    EXPECT_FALSE(pack(layer32, nullptr));
+    EXPECT_FALSE(pack(layer32, "layer1img"));
+    EXPECT_TRUE(pack("<Kviapp><Layers><Layer type=\"vector\" bin=\"layer0img\"/></Layers></Kviapp>", nullptr));
+    EXPECT_FALSE(pack(masked, nullptr));
+    EXPECT_TRUE(pack(masked, "layer0mask"));
+    EXPECT_TRUE(pack("<Other/>", nullptr));
+    EXPECT_FALSE(pack("<Kviapp><Layers>", nullptr));
+}
+
+// ---- Round trips ----
+
+struct TRoundTripCase {
+    const char* what;
+    int kind;
+    int ofsx, ofsy;
+    bool mask;
+    bool zlib;
+};
+
+TEST(DocumentFile, RoundTripOverLayerKinds)
+{
+    const TRoundTripCase cases[] = {
+        {"64-bit", kLayer64bpp, 0, 0, false, true},
+        {"32-bit zlib", kLayer32bpp, 0, 0, false, true},
+        {"32-bit FastLZ", kLayer32bpp, 0, 0, false, false},
+        {"32-bit masked", kLayer32bpp, 0, 0, true, true},
+        {"32-bit negative offset", kLayer32bpp, -128, -256, false, false},
+        {"8-bit", kLayer8bpp, 0, 0, true, false},
+        {"1-bit", kLayer1bpp, 0, 0, false, true},
+        {"folder", kLayerFolder, 0, 0, true, true},
+        {"vector", kLayerVector, 0, 0, false, true},
+        {"pen", kLayerPen, 0, 0, false, true},
+    };
+    for (const TRoundTripCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScratch scratch;
+        TTestDocument src;
+        src.doc.Reset(300, 200);
+        int index = -1;
+        CLayer* base = src.doc.AddLayer32bpp(index, false, false);
+        PaintKind(*base, 3);
+        CLayer* layer = AddKindLayer(src.doc, c.kind);
+        ASSERT_TRUE(layer);
+        layer->SetName(QStringLiteral("Layer \u00e9 <%1>").arg(c.what));
+        layer->SetOpacity(200);
+        layer->SetBlendMode(3);
+        layer->Props().lumi = 0;
+        layer->SetLocked(true);
+        layer->SetVisible(false);
+        if (c.ofsx || c.ofsy)
+            layer->MoveBy(c.ofsx, c.ofsy);
+        PaintKind(*layer, 7);
+        if (c.mask) {
+            CLayerMask* mask = layer->GetOrCreateMask(0);
+            ASSERT_TRUE(mask);
+            PaintPattern(mask->GetImage(), 10, 120, 200, 20, 11);
+            mask->SetEnabled(false);
+        }
+        TSaveOptions options;
+        options.useZlib = c.zlib;
+        const QString path = scratch.Path("doc.kvp");
+        ASSERT_TRUE(src.doc.SaveKVP(path, options)) << options.errorCode;
+        EXPECT_TRUE(VerifyPackedDocument(path));
+        EXPECT_FALSE(layer->IsChanged());
+
+        TTestDocument dst;
+        TLoadOptions load;
+        ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr)) << qPrintable(load.error);
+        EXPECT_TRUE(load.missingChunks.empty());
+        EXPECT_EQ(load.layerTimes.size(), 2u);
+        ASSERT_EQ(dst.doc.GetLayerCount(), 2);
+        EXPECT_EQ(dst.doc.GetWidth(), 300);
+        EXPECT_EQ(dst.doc.GetCurrentLayerIndex(), 1);
+        EXPECT_EQ(KindDifferences(*base, *dst.doc.GetLayer(0)), 0);
+        const CLayer& got = *dst.doc.GetLayer(1);
+        EXPECT_EQ(got.GetKind(), c.kind);
+        EXPECT_EQ(got.GetNameRef(), layer->GetNameRef());
+        EXPECT_EQ(got.GetId(), layer->GetId());
+        EXPECT_EQ(got.GetOpacity(), 200);
+        EXPECT_EQ(got.GetBlendMode(), 3);
+        EXPECT_EQ(got.GetProps().lumi, 0);
+        EXPECT_TRUE(got.IsLocked());
+        EXPECT_FALSE(got.IsVisible());
+        EXPECT_EQ(got.GetOffsetX(), layer->GetOffsetX());
+        EXPECT_EQ(got.GetOffsetY(), layer->GetOffsetY());
+        EXPECT_EQ(got.GetWidth(), layer->GetWidth());
+        EXPECT_EQ(KindDifferences(*layer, got), 0);
+        EXPECT_FALSE(got.IsNew());
+        ASSERT_EQ(got.HasMask(), c.mask);
+        if (c.mask) {
+            EXPECT_EQ(CountDifferences(layer->GetMask()->GetImage(), got.GetMask()->GetImage()), 0);
+            EXPECT_FALSE(got.GetMask()->IsEnabled());
+        }
+        CDocument::TFileIdentity identity;
+        ASSERT_TRUE(ReadFileIdentity(path, identity));
+        EXPECT_TRUE(dst.doc.IsFileIdentity(identity));
+        EXPECT_TRUE(src.doc.IsFileIdentity(identity));
+        EXPECT_EQ(identity.revision, src.doc.GetRevision());
+    }
+}
+
+TEST(DocumentFile, CanvasSettingsRoundTrip)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.InitSingleLayer(1000, 500, kLayer32bpp);
+    src.doc.SetDpi(350);
+    src.doc.SetBgColor(0xFF102030);
+    src.doc.SetCheckerBg(false);
+    src.doc.SetCheckerDark(true);
+    for (int i = 0; i < 12; ++i) {
+        TSnap snap;
+        snap.type = i % 5;
+        snap.name = QStringLiteral("s%1").arg(i);
+        snap.rad = 0.25 * i;
+        snap.x = 10 + i;
+        snap.y = -5 - i;
+        snap.points = {TPointD{1.5, 2.5}, TPointD{3, 4}};
+        snap.ellipse = true;
+        snap.vanishCount = 2;
+        for (int k = 0; k < 4; ++k)
+            snap.vanishPoints[k] = TPointD{double(k), 0.5 * k};
+        src.doc.GetSnaps().push_back(snap);
+    }
+    src.doc.GetGuides().push_back(TGuide{1, 12.5});
+    src.doc.GetGuides().push_back(TGuide{0, -3});
+    const char rgb[] = "rgb profile", cmyk[] = "cmyk profile bytes";
+    CColorManager& cm = *src.doc.GetColorManager();
+    cm.SetEnabled(true);
+    cm.SetIntent(CColorManager::kIntentRelative);
+    cm.SetBlackPointCompensation(false);
+    ASSERT_TRUE(cm.SetProfileFromMemory(CColorManager::kSlotRgb, rgb, sizeof rgb));
+    ASSERT_TRUE(cm.SetProfileFromMemory(CColorManager::kSlotCmyk, cmyk, sizeof cmyk));
+    EXPECT_FALSE(cm.SetProfileFromMemory(2, rgb, sizeof rgb));
+    TComicGuide& guide = src.doc.GetComicGuide();
+    guide.present = true;
+    guide.visible = true;
+    guide.spread = true;
+    guide.outerWidth = 18.2;
+    guide.innerHeightUnit = TComicGuide::kUnitPixels;
+    src.doc.GetAnimation()->SetEnabled(true);
+    src.doc.GetAnimation()->SetFps(12);
+    src.doc.GetAnimation()->SetShowNextPrev(false);
+    EXPECT_EQ(src.doc.GetCreateTime(), 0);
+
+    const QString path = scratch.Path("settings.kvp");
+    TSaveOptions options;
+    ASSERT_TRUE(src.doc.SaveKVP(path, options));
+    EXPECT_NE(src.doc.GetCreateTime(), 0);
+    EXPECT_EQ(src.doc.GetRevision(), 1);
+
+    TTestDocument dst;
+    TLoadOptions load;
+    ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr));
+    CDocument& d = dst.doc;
+    EXPECT_EQ(d.GetWidth(), 1000);
+    EXPECT_EQ(d.GetDpi(), 350);
+    EXPECT_EQ(d.GetBgColor() & 0xFFFFFF, 0x102030u);
+    EXPECT_FALSE(d.IsCheckerBg());
+    EXPECT_TRUE(d.IsCheckerDark());
+    EXPECT_EQ(d.GetCreateTime(), src.doc.GetCreateTime());
+    EXPECT_EQ(load.createTime, src.doc.GetCreateTime());
+    EXPECT_EQ(load.noCreateTime, 0);
+    EXPECT_EQ(d.GetRevision(), 1);
+    ASSERT_EQ(d.GetSnaps().size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const TSnap& s = d.GetSnaps()[size_t(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.type, i % 5);
+        EXPECT_EQ(s.name, QStringLiteral("s%1").arg(i));
+        if (s.type == TSnap::kParallel) {
+            EXPECT_DOUBLE_EQ(s.rad, 0.25 * i);
+        }
+        if (s.type == TSnap::kRadial || s.type == TSnap::kCircle) {
+            EXPECT_EQ(s.x, 10 + i);
+            EXPECT_EQ(s.y, -5 - i);
+        }
+        if (s.type == TSnap::kCurve) {
+            EXPECT_TRUE(s.ellipse);
+            ASSERT_EQ(s.points.size(), 2u);
+            EXPECT_EQ(s.points[0].x, 1.5);
+        }
+        if (s.type == TSnap::kVanish) {
+            EXPECT_EQ(s.vanishCount, 4);
+            EXPECT_EQ(s.vanishPoints[3].y, 1.5);
+        }
+    }
+    ASSERT_EQ(d.GetGuides().size(), 2u);
+    EXPECT_EQ(d.GetGuides()[0].dir, 1);
+    EXPECT_EQ(d.GetGuides()[0].pos, 12.5);
+    const CColorManager& got = *d.GetColorManager();
+    EXPECT_TRUE(got.IsEnabled());
+    EXPECT_EQ(got.GetIntent(), CColorManager::kIntentRelative);
+    EXPECT_FALSE(got.IsBlackPointCompensation());
+    EXPECT_EQ(got.GetRgbProfileBytes(), QByteArray(rgb, sizeof rgb));
+    EXPECT_EQ(got.GetCmykProfileBytes(), QByteArray(cmyk, sizeof cmyk));
+    EXPECT_TRUE(d.GetComicGuide().present);
+    EXPECT_TRUE(d.GetComicGuide().spread);
+    EXPECT_DOUBLE_EQ(d.GetComicGuide().outerWidth, 18.2);
+    EXPECT_EQ(d.GetComicGuide().innerHeightUnit, TComicGuide::kUnitPixels);
+    EXPECT_TRUE(d.GetAnimation()->IsEnabled());
+    EXPECT_EQ(d.GetAnimation()->GetFps(), 12);
+    EXPECT_FALSE(d.GetAnimation()->IsShowNextPrev());
+
+    // A second save raises the revision again.
+    ASSERT_TRUE(d.SaveKVP(path, options));
+    EXPECT_EQ(d.GetRevision(), 2);
+}
+
+TEST(DocumentFile, ThumbnailSize)
+{
+    struct Case {
+        int w, h, tw, th;
+    } cases[] = {{1000, 500, 256, 128}, {10, 30, 85, 256}};
+    for (const Case& c : cases) {
+        TScratch scratch;
+        TTestDocument src;
+        src.doc.InitSingleLayer(c.w, c.h, kLayer32bpp);
+        const QString path = scratch.Path("t.kvp");
+        TSaveOptions options;
+        ASSERT_TRUE(src.doc.SaveKVP(path, options));
+        CPacReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        TKvpPackHeader header;
+        int64_t size = 0;
+        ASSERT_TRUE(ReadPackHeader(path, header, size));
+        reader.SetChunkStart(20 + header.xmlSize);
+        TPacChunkHeader chunk;
+        ASSERT_TRUE(FindPacChunkHeader(reader, "thumb", chunk));
+        EXPECT_EQ(chunk.unpackedSize, uint32_t(c.tw * c.th * 4));
+    }
+}
+
+TEST(DocumentFile, ContentLayersRoundTrip)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.Reset(300, 200);
+    int index = -1;
+    CLayer* text = src.doc.AddTextLayer(index, false);
+    ASSERT_TRUE(text);
+    text->GetText().text.lines = QStringList{QStringLiteral("one"), QStringLiteral("two \u00e9")};
+    text->GetText().text.bold = true;
+    text->GetText().SetTextOffset(12, -7);
+    text->GetText().antialias = false;
+    text->SetColor(0xFF123456);
+    CLayer* pen = src.doc.AddPenLayer(index, false);
+    TPenStroke stroke;
+    stroke.points = {TPointD{1, 2}, TPointD{30.5, 40}};
+    stroke.pressures = {0.5, 1.0};
+    stroke.width = 3.5;
+    stroke.colour = 0xFF00FF80;
+    stroke.eraser = true;
+    pen->GetPenStrokes().Strokes().push_back(stroke);
+    CLayer* framed = src.doc.AddLayer32bpp(index, false, false);
+    TComicFrameDesc rect;
+    rect.x0 = 5;
+    rect.y0 = 6;
+    rect.x1 = 100.5;
+    rect.y1 = 90;
+    rect.fw = 3;
+    rect.colour = 0xFF102030;
+    ASSERT_TRUE(framed->GetFrameList().AddFrame(rect, true, false));
+    TComicFrameDesc poly;
+    poly.points = {TPointD{1, 1}, TPointD{50, 2}, TPointD{20, 40}};
+    ASSERT_TRUE(framed->GetFrameList().AddFrame(poly, false, false));
+    koru::CImageTile32 bitmap;
+    ASSERT_TRUE(bitmap.Resize(130, 20));
+    PaintPattern(bitmap, 0, 0, 130, 20, 1);
+    TComicFrameDesc placed;
+    placed.x = 12.7;
+    placed.y = -3.5;
+    placed.mulx = 2;
+    ASSERT_TRUE(framed->GetFrameList().InsertBitmap(2, bitmap, placed, false));
+
+    const QString path = scratch.Path("c.kvp");
+    TSaveOptions options;
+    ASSERT_TRUE(src.doc.SaveKVP(path, options));
+    TTestDocument dst;
+    TLoadOptions load;
+    ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr));
+    ASSERT_EQ(dst.doc.GetLayerCount(), 3);
+    const CLayer& t = *dst.doc.GetLayer(0);
+    ASSERT_TRUE(t.IsText());
+    EXPECT_EQ(t.GetText().text.lines, text->GetText().text.lines);
+    EXPECT_TRUE(t.GetText().text.bold);
+    EXPECT_EQ(t.GetText().tofsx, 12);
+    EXPECT_EQ(t.GetText().tofsy, -7);
+    EXPECT_FALSE(t.GetText().antialias);
+    EXPECT_EQ(t.GetColor(), 0xFF123456u);
+    const CLayer& p = *dst.doc.GetLayer(1);
+    ASSERT_EQ(p.GetPenStrokes().Strokes().size(), 1u);
+    const TPenStroke& s = p.GetPenStrokes().Strokes()[0];
+    EXPECT_EQ(s.points.size(), 2u);
+    EXPECT_EQ(s.points[1].x, 30.5);
+    EXPECT_EQ(s.pressures[0], 0.5);
+    EXPECT_EQ(s.width, 3.5);
+    EXPECT_EQ(s.colour, 0xFF00FF80u);
+    EXPECT_TRUE(s.eraser);
+    EXPECT_TRUE(s.brush != nullptr);
+    const CComicFrameList& frames = dst.doc.GetLayer(2)->GetFrameList();
+    ASSERT_EQ(frames.GetCount(), 3);
+    EXPECT_EQ(frames.GetAt(0)->kind, 1);
+    EXPECT_EQ(frames.GetAt(0)->desc.x1, 100.5);
+    EXPECT_EQ(frames.GetAt(0)->desc.fw, 3);
+    EXPECT_EQ(frames.GetAt(0)->desc.colour, 0xFF102030u);
+    EXPECT_EQ(frames.GetAt(1)->desc.points.size(), 3u);
+    EXPECT_EQ(frames.GetAt(2)->kind, 0);
+    EXPECT_EQ(frames.GetAt(2)->desc.x, 12.0);  // written truncated toward zero
+    EXPECT_EQ(frames.GetAt(2)->desc.y, -3.0);
+    EXPECT_EQ(frames.GetAt(2)->desc.mulx, 2.0);
+    EXPECT_EQ(CountDifferences(frames.GetAt(2)->image, bitmap), 0);
+}
+
+TEST(DocumentFile, KindsWithoutFormAreListedNotStored)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.InitSingleLayer(64, 64, kLayer32bpp);
+    int index = -1;
+    CLayer* deep = src.doc.AddLayer16bpp(index, false, 0);
+    ASSERT_TRUE(deep);
+    deep->SetName(QStringLiteral("Deep"));
+    TSaveOptions options;
+    const QString path = scratch.Path("k.kvp");
+    ASSERT_TRUE(src.doc.SaveKVP(path, options));
+    ASSERT_EQ(options.skippedLayers.size(), 1u);
+    EXPECT_EQ(options.skippedLayers[0], QStringLiteral("Deep"));
+    TTestDocument dst;
+    TLoadOptions load;
+    ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr));
+    EXPECT_EQ(dst.doc.GetLayerCount(), 1);
+    EXPECT_EQ(load.layerTimes.size(), 2u);  // the unknown kind still gets its time entry
+}
+
+TEST(DocumentFile, WriterErrorCodes)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.InitSingleLayer(64, 64, kLayer32bpp);
+    TSaveOptions options;
+    // The binary part cannot be created in a folder that does not exist.
+    EXPECT_FALSE(src.doc.WriteXml(scratch.Path("x.kvi"), scratch.Path("none/x.kvibin"), options));
+    EXPECT_EQ(options.errorCode, 300);
+    // The XML part cannot be created.
+    TSaveOptions second;
+    EXPECT_FALSE(src.doc.WriteXml(scratch.Path("none/x.kvi"), scratch.Path("x.kvibin"), second));
+    EXPECT_EQ(second.errorCode, 302);
+    // A target in a missing folder: the pack fails, nothing is left.
+    TSaveOptions third;
+    EXPECT_FALSE(src.doc.SaveKVP(scratch.Path("none/doc.kvp"), third));
+    EXPECT_EQ(third.errorCode, 100);
+    EXPECT_TRUE(src.doc.GetLayer(0)->IsNew() || src.doc.GetLayer(0)->IsChanged());
+}
