@@ -8,6 +8,7 @@
 #include "canvas_fixture.h"
 #include "command_round_trip.h"
 #include "document/layer_mask.h"
+#include "render/compositor.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct BucketFillTest : CanvasFixture {
     void SetUp() override
     {
         CanvasFixture::SetUp();
+        InstallCompositor();
         Paint().SetBucketAntialias(false);
     }
 
@@ -77,12 +79,13 @@ TEST_F(BucketFillTest, FillsTheEnclosedAreaAsOneStep)
         const uint32_t want = c.erase ? 0u : 0xFFFF0000u;
         EXPECT_EQ(Pixel32(70, 60), want);
         EXPECT_EQ(Pixel32(41, 31), c.expand < 0 ? 0xFFFFFFFFu : want);
-        EXPECT_EQ(Pixel32(43, 33), want);
+        EXPECT_EQ(Pixel32(43, 33), c.expand < -2 ? 0xFFFFFFFFu : want);
+        EXPECT_EQ(Pixel32(44, 34), want);
         // The wall is covered only when grown over it, the outside never.
         EXPECT_EQ(Pixel32(40, 60), c.expand > 0 ? want : 0xFF000000u);
         EXPECT_EQ(Pixel32(10, 10), 0xFFFFFFFFu);
-        EXPECT_EQ(Pixel32(38, 60), c.expand > 1 ? want : 0xFFFFFFFFu);
-        EXPECT_EQ(Pixel32(37, 60), 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel32(39, 60), c.expand > 1 ? want : 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel32(38, 60), 0xFFFFFFFFu);
     }
 }
 
@@ -164,20 +167,25 @@ TEST_F(BucketFillTest, RefusalsRecordNoStep)
 
 TEST_F(BucketFillTest, AntialiasGradesTheEdge)
 {
-    Build({{kLayer8bpp}}, 0);
-    FillValue(*Layer(0), 255, TRect(0, 0, 100, 200));
-    FillValue(*Layer(0), 255, TRect(100, 0, 50, 100));  // a step in the edge
-    drag.Resize(kWidth, kHeight);
-    Paint().SetBucketReference(1);
-    Paint().SetBucketAntialias(true);
-    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.BucketFill(250, 150, 0xFF000000u, drag); });
-    bool graded = false;
-    for (int x = 100; x < 300 && !graded; ++x) {
-        uint8_t v = 0;
-        Layer(0)->GetTiles8().GetPixel(&v, x, 100);
-        graded = v > 0 && v < 255;
+    // Black left of a stair step, white right of it; the red fill of the white area gets graded pixels
+    // beside the step only with antialiasing on.
+    for (bool antialias : {false, true}) {
+        Build({{kLayer32bpp}}, 0);
+        FillValue(*Layer(0), 0xFFFFFFFFu);
+        FillValue(*Layer(0), 0xFF000000u, TRect(0, 0, 100, kHeight));
+        FillValue(*Layer(0), 0xFF000000u, TRect(100, 0, 50, 100));
+        drag.Resize(kWidth, kHeight);
+        Paint().SetBucketReference(1);
+        Paint().SetBucketAntialias(antialias);
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.BucketFill(250, 150, 0xFFFF0000u, drag); });
+        int graded = 0;
+        for (int y = 90; y < 110; ++y)
+            for (int x = 90; x < 160; ++x) {
+                const uint32_t v = Pixel32(x, y);
+                graded += v != 0xFF000000u && v != 0xFFFF0000u;
+            }
+        EXPECT_EQ(graded > 0, antialias);
     }
-    EXPECT_TRUE(graded);
 }
 
 TEST_F(BucketFillTest, DragFillsEachCrossedAreaOnce)
