@@ -53,6 +53,10 @@ void BM_BucketFillCommand(benchmark::State& state)
         c.controller.BucketFill(10, 10, colour, drag);
         colour ^= 0x00FFFF00u;  // the next fill finds the whole canvas again
         state.PauseTiming();
+        uint32_t v = 0;
+        c.doc.GetLayer(0)->GetTiles32().GetPixel(&v, kSide - 1, kSide - 1);
+        if (c.undo.GetStepCount() != 1 || v != (colour ^ 0x00FFFF00u))
+            state.SkipWithError("the fill did not fill the canvas");
         drag.Clear();
         c.undo.Clear();
         state.ResumeTiming();

@@ -69,6 +69,65 @@ void Paint(koru::CImageTile16& image, uint32_t colour, bool, const koru::CImageT
     koru::PaintMasked16(&ctx, image, r.x - ox, r.y - oy, cover, r.x, r.y, r.w, r.h, nullptr);
 }
 
+// The value a uniform tile of under takes when the colour is painted over it at full coverage.
+template <class TTiles>
+typename TTiles::Value PaintedUniform(uint32_t colour, bool locked, typename TTiles::Value under)
+{
+    TTiles one;
+    koru::CImageTile8 full;
+    typename TTiles::Value v = under;
+    if (!one.Resize(1, 1) || !full.Resize(1, 1))
+        return v;
+    one.FillUniform(under);
+    full.FillUniform8(255);
+    Paint(one, colour, locked, full, TRect(0, 0, 1, 1), 0, 0);
+    one.GetPixel(&v, 0, 0);
+    return v;
+}
+
+// Paints the coverage's canvas rectangle onto the image at offset (ox, oy), tile by tile: a layer tile
+// that is uniform under a uniformly full coverage tile takes its painted value without being allocated.
+template <class TTiles>
+void PaintTiles(TTiles& image, uint32_t colour, bool locked, const koru::CImageTile8& cover, const TRect& layerRect,
+                int ox, int oy)
+{
+    if (ox % 128 != 0 || oy % 128 != 0) {
+        TRect canvas = layerRect;
+        canvas.Offset(ox, oy);
+        Paint(image, colour, locked, cover, canvas, ox, oy);
+        return;
+    }
+    using Value = typename TTiles::Value;
+    bool cached = false;
+    Value cachedUnder = 0, cachedValue = 0;
+    const int c0 = layerRect.x / 128, c1 = (layerRect.x + layerRect.w - 1) / 128;
+    const int r0 = layerRect.y / 128, r1 = (layerRect.y + layerRect.h - 1) / 128;
+    for (int row = r0; row <= r1; ++row) {
+        for (int col = c0; col <= c1; ++col) {
+            const TRect tile = TRect::Intersected(TRect(col * 128, row * 128, 128, 128),
+                                                  TRect(0, 0, image.Width(), image.Height()));
+            const TRect part = TRect::Intersected(tile, layerRect);
+            if (part.w <= 0 || part.h <= 0)
+                continue;
+            const int cc = col + ox / 128, cr = row + oy / 128;
+            if (part == tile && !image.GetTile(col, row) && !cover.GetTile(cc, cr) &&
+                cover.UniformValue(cc, cr) == 255) {
+                const Value under = image.UniformValue(col, row);
+                if (!cached || under != cachedUnder) {
+                    cachedUnder = under;
+                    cachedValue = PaintedUniform<TTiles>(colour, locked, under);
+                    cached = true;
+                }
+                image.SetTileValue(col, row, cachedValue);
+                continue;
+            }
+            TRect canvas = part;
+            canvas.Offset(ox, oy);
+            Paint(image, colour, locked, cover, canvas, ox, oy);
+        }
+    }
+}
+
 template <class TTiles>
 bool FillInto(TTiles& image, int ox, int oy, bool locked, TRect& changed, uint32_t colour,
               koru::CImageTile8& region, CDocument& document, CUndoManager& undo, const std::string& caption)
@@ -92,7 +151,9 @@ bool FillInto(TTiles& image, int ox, int oy, bool locked, TRect& changed, uint32
         TBlendContext8 ctx = InitBlendParams8(kOpSubtractOutside);
         region.BltRect(&ctx, canvas.x, canvas.y, *limit, canvas.x, canvas.y, canvas.w, canvas.h, nullptr);
     }
-    Paint(image, colour, locked, region, canvas, ox, oy);
+    // Whole tiles of the coverage become uniform, so uniform layer tiles under them stay unallocated.
+    region.CompactTiles(canvas);
+    PaintTiles(image, colour, locked, region, layerRect, ox, oy);
     image.CompactTiles(layerRect);
     changed = layerRect;
     return true;
