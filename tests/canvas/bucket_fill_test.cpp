@@ -217,3 +217,20 @@ TEST_F(BucketFillTest, DragFillsEachCrossedAreaOnce)
     dragFill.Release(controller, 0xFF0000FFu);
     EXPECT_EQ(Pixel32(250, 150), 0xFF0000FFu);
 }
+
+TEST_F(BucketFillTest, LayerOffsetsMoveTheFill)
+{
+    // The empty canvas is one area: the fill covers the layer where it lies on the canvas (layer pixel =
+    // canvas pixel - offset), whole uniform tiles included.
+    for (int offset : {0, 128, 5}) {
+        SCOPED_TRACE(offset);
+        Build({{kLayer32bpp}}, 0);
+        Layer(0)->SetOffset(offset, 0);
+        drag.Resize(kWidth, kHeight);
+        Paint().SetBucketReference(0);
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.BucketFill(200, 100, 0xFF00FF00u, drag); });
+        EXPECT_EQ(Pixel32(0, 0), 0xFF00FF00u);
+        EXPECT_EQ(Pixel32(kWidth - 1 - offset, kHeight - 1), 0xFF00FF00u);
+        EXPECT_EQ(Pixel32(kWidth - 1, 0), offset == 0 ? 0xFF00FF00u : 0u);
+    }
+}
