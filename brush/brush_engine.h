@@ -5,13 +5,16 @@
 // per copy and the state of the script drawing functions. One thread uses an engine at a time; it is not
 // copied.
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brush/base/dab_sample.h"
+#include "brush/base/stroke_list.h"
 #include "brush/base/stroke_style.h"
+#include "brush/dab_routines.h"
 #include "brush/pickup_color.h"
 #include "brush/script_globals.h"
 #include "brush/script_slot.h"
@@ -253,9 +256,67 @@ public:
     void MergeBlur8(const TRect& rect, koru::CImageTile8& target, const koru::CImageTile8& blurred,
                     const koru::CImageTile8& backup, const koru::CImageTile8& coverage);
 
-    // ---- Scripts ----
+    // ---- Dab loop (dab_loop.cpp) ----
+    // Draws the stroke from point index a up to b: every enabled block's samples in block order, then one
+    // flush of the cells they touched. False when nothing drew or the flush merged nothing.
+    bool DrawStroke(const CStrokeList& list, const TStrokeStyle& style, int a, int b, TRect& rect, CDirtyGrid& grid);
+    // Draws what the points added since a call with previousCount points make drawable.
+    bool DrawNewSegments(const CStrokeList& list, const TStrokeStyle& style, int previousCount, TRect& rect,
+                         CDirtyGrid& grid);
+    // The whole stroke again, from a reset walker, up to the end index.
+    bool RedrawStroke(const CStrokeList& list, const TStrokeStyle& style, int end, TRect& rect, CDirtyGrid& grid);
+    // DrawStroke with every corner point a segment end (polygon outlines of the shape tools).
+    bool DrawShapeStroke(const CStrokeList& list, const TStrokeStyle& style, int a, int b, TRect& rect,
+                         CDirtyGrid& grid);
+    // Every enabled sample through the routine of the dab kind; true when any drew.
+    bool DrawSamples(std::vector<TDabSample>& samples, CDirtyGrid& grid);
+    // One sample; the cells of what it drew are marked in the grid (scripts track their own).
+    bool DrawSample(TDabRoutine routine, TDabSample& sample, CDirtyGrid& grid);
+    // Replays stored samples from index next for about budgetMs, then flushes what this call drew. A
+    // sample that does not draw is skipped. next becomes 0 once the last sample is drawn. False when
+    // nothing was merged.
+    bool DrawPendingDabs(std::vector<TDabSample>& samples, const CStrokeList& list, const TStrokeStyle& style,
+                         TRect& rect, CDirtyGrid& grid, int& next, int64_t budgetMs);
+
+    // ---- Stroke points along a ruler (ruler_path.cpp) ----
+    // The path a circle or curve ruler gives the stroke (layer coordinates), built at pen down; empty for
+    // other rulers or none. rulerIndex = -1.
+    void BuildRulerPath(const CSnapRuler* r, double x, double y, int offsetX, int offsetY);
+    // One step along the path toward (x, y) from the point reached last (the nearest point on the first
+    // call); the origin without a path.
+    TPointD NearestOnPath(double x, double y, bool closed);
+    // The points the stroke tool appends in place of n: steps along the path while they come nearer to n,
+    // the inputs of previous blended toward n's over them. n alone without a circle or curve ruler.
+    std::vector<TStrokePoint> FollowRulerPath(const CSnapRuler* r, const TStrokePoint& n, const TStrokePoint& previous);
+    // A circle ruler's path, or a curve ruler's whose ends lie less than a pixel apart.
+    bool IsRulerPathClosed(const CSnapRuler* r) const;
+
+    // ---- Scripts (script_hooks.cpp) ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
     void CloseScripts();
+    // Loads the brush's script (a bare name from the "brush_script" folder) into a fresh sandboxed state
+    // in the slot of currentCopy; copy 0 first closes every slot and resets the script state. A missing,
+    // empty or failing script leaves the slot unloaded with the error as the last error text.
+    void LoadScript(const CStrokeList& list);
+    // The brush panel's test: main(0, 0, 1) once.
+    bool CallScriptMainOnce(const CStrokeList& list);
+    // The queries: each loads the script, calls one global function and closes the scripts again. False,
+    // with the outputs unchanged, when the script does not load or the call fails.
+    bool QueryScriptUseBase(const CStrokeList& list, bool& useBase);
+    bool QueryScriptDefaultName(const CStrokeList& list, QString& name);
+    // size clamped to 0.1..2000, the minimum-radius fraction to 0..1.
+    bool QueryScriptDefaultSize(const CStrokeList& list, double& size, double& minRadius);
+    // param1..param10 for index 0..9; max < min are swapped, then min >= 0 and max <= 100.
+    bool QueryScriptParam(const CStrokeList& list, int index, QString& caption, int& min, int& max, int& def);
+    // At pen up: last(x, y, pressure) in every loaded slot, each slot's cells merged after its call. False
+    // when no slot ran it, or at the first loaded slot without a last function.
+    bool CallScriptLast(const CStrokeList& list, const TStrokeStyle& style, double x, double y, double pressure);
+    // The script drawing functions' record of what they changed, in the slot of currentCopy.
+    void ScriptDirtyPoint(int x, int y);
+    void ScriptDirtyRect(const TRect& rect);
+    const std::string& LastScriptError() const { return script.lastError; }
+    // A call into the script of a slot under the time limit; a time-out closes the slot. The Lua status.
+    int CallScriptFunction(TScriptSlot& slot, int nargs, int nresults);
 
     // ---- Data ----
     struct TOffset {

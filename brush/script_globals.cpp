@@ -1,5 +1,8 @@
 #include "brush/script_globals.h"
 
+#include <atomic>
+
+#include "brush/base/brush_info.h"
 
 namespace {
 
@@ -8,6 +11,7 @@ TScriptEngineState* g_runningEngine = nullptr;
 int g_mergeMode = kScriptMergeColor;
 int g_guide = 0;
 double g_dabInterval = 0.0;
+std::atomic<int64_t> g_defaultTimeLimitMs{2000};
 
 }  // namespace
 
@@ -42,3 +46,6 @@ void SetScriptInterval(double interval) { g_dabInterval = interval; }
 bool ScriptPreviewFlag() { return g_runningEngine && g_runningEngine->preview; }
 
 void RegisterBrushScriptApi(lua_State* state) { (void)state; }
+
+int64_t DefaultScriptTimeLimitMs() { return g_defaultTimeLimitMs.load(std::memory_order_relaxed); }
+void SetDefaultScriptTimeLimitMs(int64_t ms) { g_defaultTimeLimitMs.store(ms, std::memory_order_relaxed); }

@@ -5,13 +5,26 @@
 // never changes what a stroke's script sees.
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 
 struct lua_State;
 class CBrushInfo;
 
+// The time limit of a host call that new engines take: 2,000 ms; tests and fuzzing lower it.
+int64_t DefaultScriptTimeLimitMs();
+void SetDefaultScriptTimeLimitMs(int64_t ms);
+
 // What the host keeps of each engine.
 struct TScriptEngineState {
     bool preview = false;  // the engine draws a brush preview
+    // The script host's sandbox: the bytes all Lua states of the engine hold, the start of the host call
+    // in progress (-1 outside one), its time limit and whether it ran past it.
+    size_t luaBytes = 0;
+    size_t memoryLimit = size_t(256) << 20;
+    int64_t callStart = -1;
+    int64_t timeLimitMs = DefaultScriptTimeLimitMs();
+    bool timedOut = false;
 };
 
 // Merge modes of bs_setmode.

@@ -119,3 +119,10 @@ void CDocumentView::RenderRect(int x, int y, int width, int height, const TRende
     if (r.w > 0 && r.h > 0)
         RepaintCanvasRect(r);
 }
+
+int CDocumentView::GetCanvasWidth() const { return m_document ? m_document->GetWidth() : 0; }
+int CDocumentView::GetCanvasHeight() const { return m_document ? m_document->GetHeight() : 0; }
+const CViewOptions* CDocumentView::GetViewOptions() const
+{
+    return m_document ? m_document->GetViewOptions() : nullptr;
+}

@@ -25,11 +25,9 @@ public:
     void InvalidateCaches() override;
     void UpdateAll() override { RepaintCanvasRect(TRect()); }
     void RenderRect(int x, int y, int width, int height, const TRenderOptions& options) override;
-    void CenterCanvas() override {}
-    int GetViewWidth() const override { return 0; }
-    int GetViewHeight() const override { return 0; }
-    TPointD WindowToCanvas(const TPointD& p) const override { return p; }
-    TPointD CanvasToWindow(const TPointD& p) const override { return p; }
+    int GetCanvasWidth() const override;
+    int GetCanvasHeight() const override;
+    const CViewOptions* GetViewOptions() const override;
     void InvalidateCanvasRect(const TRect& r) override;
     void RepaintRect(const TRect& r, bool request) override
     {

@@ -55,11 +55,17 @@ public:
     // ---- Stroke road (tool_controller.cpp) ----
     // The held-key ring the canvas window's key events feed.
     CKeyStateHistory& GetKeyHistory() { return m_keyHistory; }
+    const CKeyStateHistory& GetKeyHistory() const { return m_keyHistory; }
+    // The temporary tool of the held keys (kKeyModePan ...), recomputed after every key press and release
+    // and when the ring is cleared. Leaving pan or rotate while the pointer is down repaints the view under
+    // the wait cursor; the move tool's temporary pan and rotate flags follow the mode.
+    void UpdateKeyMode();
+    int GetKeyMode() const { return m_keyMode; }
     // The tablet pen's state (not owned; null without a tablet).
     void SetTabletState(CTabletState* tablet) { m_tablet = tablet; }
     CTabletState* GetTabletState() const { return m_tablet; }
     // A pen has been seen and is in range: pointer messages are ignored then.
-    bool IsPenInProximity() const { return m_tablet && m_tablet->penSeen && m_tablet->inProximity; }
+    bool IsPenInProximity() const { return m_tablet && m_tablet->IsPenSeen() && m_tablet->IsInProximity(); }
     // The two texts at the end of the status bar (index 0 and 1; others are ignored).
     void SetStatusText(int index, const QString& text);
     QString GetStatusText(int index) const;
@@ -286,6 +292,7 @@ private:
     // ---- Private members of the sections above, in the same order ----
     // Stroke road
     CKeyStateHistory m_keyHistory;
+    int m_keyMode = 0;
     CTabletState* m_tablet = nullptr;  // not owned
     QString m_statusText[2];
     bool m_strokePending = false;

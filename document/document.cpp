@@ -76,6 +76,8 @@ void CDocument::DestroySubObjects()
 
 CDocument::~CDocument()
 {
+    if (m_viewOptions)
+        m_viewOptions->ForgetDocument(this);
     FreeCompositeCache();
     FreeMergedRows();
     DestroySubObjects();
@@ -210,6 +212,12 @@ void CDocument::SampleModifierKeys()
 {
     m_shiftAtPress = IsKeyDown(kKeyShift);
     m_ctrlAtPress = IsKeyDown(kKeyControl);
+}
+
+void CDocument::UpdateModifierKeys()
+{
+    m_objectShift = IsKeyDown(kKeyShift);
+    m_objectCtrl = IsKeyDown(kKeyControl);
 }
 
 void CDocument::RestorePreviewState(const koru::CImage32& image, const koru::CImage32& source, double scale)

@@ -136,6 +136,8 @@ public:
     void SetObjectCtrl(bool on) { m_objectCtrl = on; }
     bool IsObjectShift() const { return m_objectShift; }
     bool IsObjectCtrl() const { return m_objectCtrl; }
+    // The Shift and Ctrl flags above from the live key state.
+    void UpdateModifierKeys();
     void SetObjectEdit(bool active, int index)
     {
         m_objectEditActive = active;
@@ -145,6 +147,7 @@ public:
     int GetObjectEditIndex() const { return m_objectEditIndex; }
     // 1 exactly for kinds 5 and 3.
     void SetDeepColorFromKind(int kind) { m_deepColor = (kind == kLayer64bpp || kind == kLayer16bpp) ? 1 : 0; }
+    void SetHighDepthFlag(int kind) { SetDeepColorFromKind(kind); }
     bool IsDeepColor() const { return m_deepColor != 0; }
     CAnimation* GetAnimation() const { return m_animation; }
     bool IsBusy() const { return m_busy; }
@@ -246,6 +249,11 @@ public:
     CLayer* AddBackgroundLayer(uint32_t colour);
     // A copy of source at index + 1.
     CLayer* InsertLayerCopyAbove(int index, const CLayer& source);
+    // The same; null without a source.
+    CLayer* InsertLayerCopy(int index, const CLayer* source)
+    {
+        return source ? InsertLayerCopyAbove(index, *source) : nullptr;
+    }
     // A layer holding a copy of the one image given (the others null) at index; the current layer and the
     // selection stay as they were. Null when no image is given or the list is full.
     CLayer* InsertLayerFromImages(int index, const koru::CImageTile32* image32, const koru::CImageTile8* image8,
@@ -298,6 +306,7 @@ public:
     // Stores GetPassThroughAncestors in every layer.
     void UpdatePassThroughChains(bool stopAtFolder);
     void UpdatePassThroughLists(bool parentOnly) { UpdatePassThroughChains(parentOnly); }
+    void RefreshPassThroughChains(bool stopAtFolder) { UpdatePassThroughChains(stopAtFolder); }
     // Touches the layer and every enclosing folder.
     void TouchLayerAndParents(CLayer* layer);
     // The top-level layer or folder that holds the layer at index; -1 when an ancestor is missing.
@@ -420,6 +429,8 @@ public:
     CMaterial* GetLayerObject(int index, int objectIndex) const;
     // Bytes the document holds: previews, stroke buffers, merged cache, backups, layers and selections.
     int64_t GetMemorySize() const;
+    // The largest memory size of any one layer; 0 without layers.
+    uint64_t GetLargestLayerBytes() const;
 
     // ---- Layer targets and permissions (document_targets.cpp) ----
     // Index lists are ascending. Selected means the layer's own flag; hidden or locked is the layer's own
@@ -579,6 +590,7 @@ public:
     // selection erased, a parent that was not copied cleared to -1, and the canvas cut to the selection's
     // content when it has any (else src's canvas); one empty 32-bit layer when nothing was copied.
     void CopyForClipboard(const CDocument& src);
+    void CopySelectionFrom(const CDocument& src) { CopyForClipboard(src); }
     // The canvas of the first image with one 32-bit layer per image, later images above; with folders each
     // layer in a top-level folder of its own. No image: an empty 320 x 240 canvas with one 32-bit layer.
     void AddImagesAsLayers(const std::vector<const koru::CImage32*>& images, bool folders);
@@ -633,6 +645,10 @@ public:
     uint32_t GetMergedPixelOverWhite(int x, int y, bool flagA, bool flagB, bool check);
     // The indices, top down, of the layers that show a pixel at the canvas point; true when any does.
     bool HitTestLayers(int x, int y, bool skipDraft, std::vector<int>& out) const;
+    bool GetLayersAtPoint(int x, int y, bool skipDraft, std::vector<int>& out) const
+    {
+        return HitTestLayers(x, y, skipDraft, out);
+    }
     // The canvas rectangle sampled (nearest) into a w x h image over white; folders add nothing of their own.
     void RenderPreview(const TRect& rect, int w, int h, koru::CImage32& image) const;
     // The largest displacements of the liquify map within the rectangle (aligned to 128), in whole pixels

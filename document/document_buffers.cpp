@@ -305,10 +305,7 @@ uint32_t CDocument::GetMergedPixel(int x, int y)
         koru::CImage32* tile = m_mergedCache.TileAlloc(col, row);
         if (!tile)
             return m_mergedCache.UniformValue(col, row);
-        TCompositeOptions options;
-        options.background = 0;
-        options.ignoreHalftone = true;
-        options.showActiveOnly = m_showActiveOnly;
+        const TCompositeOptions options = MergedPixelCompositeOptions(m_showActiveOnly);
         if (!CompositeLayersSerial(*m_compositor, tile, nullptr, options, row, -128 * col)) {
             m_mergedCache.FreeTile(col, row);
             return 0;

@@ -113,3 +113,11 @@ void CDocument::AddImagesAsLayers(const std::vector<const koru::CImage32*>& imag
     if (first)
         InitSingleLayer(320, 240, kLayer32bpp);
 }
+
+void CLayer::RenumberForPaste(const CDocument& clipDoc, const CLayer& clipLayer, int baseId)
+{
+    const int shift = baseId - clipDoc.GetMinLayerId() + 1;
+    SetId(clipLayer.GetId() + shift);
+    const int parent = clipLayer.GetParentId();
+    SetParentId(parent >= 0 && clipDoc.FindLayerById(parent) ? parent + shift : -1);
+}

@@ -286,3 +286,14 @@ int64_t CDocument::GetMemorySize() const
     }
     return bytes;
 }
+
+uint64_t CDocument::GetLargestLayerBytes() const
+{
+    uint64_t largest = 0;
+    for (int i = 0; i < GetLayerCount(); ++i) {
+        const int64_t bytes = GetLayer(i)->GetMemorySize();
+        if (bytes > 0 && uint64_t(bytes) > largest)
+            largest = uint64_t(bytes);
+    }
+    return largest;
+}

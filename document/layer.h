@@ -63,6 +63,10 @@ public:
     void SetId(int id) { m_props.id = id; }
     int GetParentId() const { return m_props.parentId; }
     void SetParentId(int id) { m_props.parentId = id; }
+    // The ids of a layer pasted from the clipboard document: id = baseId + (clipLayer's id - the lowest id
+    // of clipDoc) + 1; the parent moves by the same amount, or becomes -1 when clipLayer's folder is not in
+    // clipDoc.
+    void RenumberForPaste(const CDocument& clipDoc, const CLayer& clipLayer, int baseId);
     bool IsTopLevel() const { return m_props.parentId == -1; }
     int GetKind() const { return m_props.kind; }
     // No other field changes.
@@ -151,6 +155,7 @@ public:
 
     // ---- Kind tests ----
     bool Is1bpp() const { return GetKind() == kLayer1bpp; }
+    bool IsLayer8Bit() const { return GetKind() == kLayer8bpp; }
     bool Is16bpp() const { return GetKind() == kLayer16bpp; }
     bool Is32bpp() const { return GetKind() == kLayer32bpp; }
     bool Is64bpp() const { return GetKind() == kLayer64bpp; }

@@ -1,5 +1,6 @@
 #include "render/compositor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -8,9 +9,13 @@
 #include "core/image/image.h"
 #include "core/image/pixel_helpers.h"
 #include "core/tile/tiled_blit.h"
+#include "core/util/parallel_for.h"
 #include "document/animation.h"
 #include "document/document.h"
+#include "fileio/base/color_manager.h"
+#include "objects/base/material.h"
 #include "render/base/overlay_list.h"
+#include "render/band_composition.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ struct TWalk : TGroupRules {
 
 }  // namespace
 
-void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans)
+void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans, bool soloOpaque)
 {
     const TGroupRules walk{soloId};
     const int count = doc.GetLayerCount();
@@ -59,7 +64,7 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
 
         // Up the parent chain, at most count steps.
         p.visible = l.IsVisible();
-        p.opacity = l.GetOpacity();
+        p.opacity = soloOpaque && l.GetId() == walk.soloId ? 255 : l.GetOpacity();
         p.draft = l.IsDraft() && l.GetId() != walk.soloId;
         p.inSolo = walk.soloId == -1 || l.GetId() == walk.soloId;
         bool folding = l.GetId() != walk.soloId;
@@ -78,7 +83,8 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
                     folding = false;
                 } else {
                     p.visible = p.visible && folder.IsVisible();
-                    p.opacity = folder.GetOpacity() * p.opacity / 255;
+                    if (!(soloOpaque && folder.GetId() == walk.soloId))
+                        p.opacity = folder.GetOpacity() * p.opacity / 255;
                     if (folder.IsMaskEnabled() && (walk.soloId == -1 || step == 0))
                         p.maskFolders.push_back(&folder);
                 }
@@ -177,6 +183,44 @@ struct TLayerContexts {
     }
 };
 
+// A folder or group buffer within one call. Its pixels are made 0 only where a blit may touch them
+// (cleared) before it does; drawn is what blits changed. Outside cleared its pixels are left from earlier
+// calls and never read.
+struct TBufferState {
+    TRect cleared;
+    TRect drawn;
+};
+
+template <class TImage>
+void ZeroRect(TImage& image, int x, int y, int w, int h)
+{
+    for (int j = y; j < y + h; ++j)
+        std::memset(static_cast<void*>(image.RowAddress(j) + x), 0, size_t(w) * sizeof(*image.RowAddress(j)));
+}
+
+// Makes the buffer 0 over r (cut to the buffer) where it is not yet.
+template <class TImage>
+void EnsureCleared(TImage& image, TBufferState& state, TRect r)
+{
+    r = TRect::Intersected(r, TRect(0, 0, image.Width(), image.Height()));
+    if (r.IsEmpty())
+        return;
+    const TRect old = state.cleared;
+    if (!old.IsEmpty() && old.x <= r.x && old.y <= r.y && old.x + old.w >= r.x + r.w && old.y + old.h >= r.y + r.h)
+        return;
+    TRect u = old;
+    u.Unite(r);
+    if (old.IsEmpty()) {
+        ZeroRect(image, u.x, u.y, u.w, u.h);
+    } else {
+        ZeroRect(image, u.x, u.y, u.w, old.y - u.y);
+        ZeroRect(image, u.x, old.y + old.h, u.w, u.y + u.h - old.y - old.h);
+        ZeroRect(image, u.x, old.y, old.x - u.x, old.h);
+        ZeroRect(image, old.x + old.w, old.y, u.x + u.w - old.x - old.w, old.h);
+    }
+    state.cleared = u;
+}
+
 // One depth of the walk: the target, and where each class of a layer draws.
 template <class TImage>
 struct TDepth {
@@ -184,104 +228,225 @@ struct TDepth {
     TImage* target = nullptr;
     TImage* dest = nullptr;   // the target or the compose folder's buffer
     TImage* group = nullptr;  // the group base's buffer
+    TBufferState* destState = nullptr;  // null for the target
+    TBufferState* groupState = nullptr;
 
     TImage* ClassDest(int cls) const { return cls == 0 ? dest : group; }
+    TBufferState* ClassState(int cls) const { return cls == 0 ? destState : groupState; }
+};
+
+// The tiles of a tiled image that are not empty within source rows [y0, y1), as a pixel rectangle.
+template <class TTiled>
+TRect UsedRectInRows(const TTiled& image, int y0, int y1)
+{
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, image.Height());
+    TRect used;
+    if (y0 >= y1)
+        return used;
+    const int side = TTiled::kSide;
+    const int r1 = (y1 - 1) / side;
+    for (int r = y0 / side; r <= r1; ++r) {
+        int first = -1, last = -1;
+        for (int c = 0; c < image.TilesX(); ++c) {
+            if (image.GetTile(c, r) || image.UniformValue(c, r) != image.DefaultValue()) {
+                if (first < 0)
+                    first = c;
+                last = c;
+            }
+        }
+        if (first >= 0)
+            used.Unite(TRect(first * side, r * side, (last - first + 1) * side, side));
+    }
+    return TRect::Intersected(used, TRect(0, 0, image.Width(), image.Height()));
+}
+
+// A blit of a whole tiled source at (x, y) onto dst; into a buffer its target area is cleared first. An op that
+// leaves the destination alone on an empty source blits only the source's used tiles over dst's rows, which
+// changes no pixel.
+template <class TCtx, class TImage, class TTiled>
+void BlitSource(TCtx& ctx, TImage& dst, TBufferState* state, int x, int y, const TTiled& src,
+                const koru::TMaskList* masks)
+{
+    TRect r(0, 0, src.Width(), src.Height());
+    if (OpSkipsEmptySource(ctx.op))
+        r = UsedRectInRows(src, -y, dst.Height() - y);
+    if (r.IsEmpty())
+        return;
+    if (state)
+        EnsureCleared(dst, *state, TRect(x + r.x, y + r.y, r.w, r.h));
+    koru::BltRectTileToImage(&ctx, dst, x + r.x, y + r.y, src, r.x, r.y, r.w, r.h, masks);
+}
+
+// The buffer onto dst through ctx: over what was drawn into it for an op that leaves the destination alone on
+// an empty source (the rest is 0), else the whole buffer, cleared first.
+template <class TImage, class TCtx>
+void BlendBuffer(TImage& dst, TBufferState* dstState, TCtx& ctx, TImage& buffer, TBufferState& state)
+{
+    TRect r(0, 0, buffer.Width(), buffer.Height());
+    if (OpSkipsEmptySource(ctx.op))
+        r = TRect::Intersected(state.drawn, state.cleared);
+    else
+        EnsureCleared(buffer, state, r);
+    if (r.IsEmpty())
+        return;
+    if (dstState)
+        EnsureCleared(dst, *dstState, r);
+    dst.BltRect(&ctx, r.x, r.y, buffer, r.x, r.y, r.w, r.h);
+}
+
+// The draw kinds: which image of a layer is its source.
+enum EDrawKind { kDrawNone, kDrawBits, kDraw8, kDraw32, kDraw64, kDrawMaterials };
+
+EDrawKind DrawKindOf(const CLayer& l, const TCompositeOptions& options)
+{
+    if (l.HasEdgeEffect() || l.UsesImage32())
+        return kDraw32;
+    switch (l.GetKind()) {
+    case kLayer64bpp:
+        return kDraw64;
+    case kLayer8bpp:
+        return l.GetHalftoneType() != 0 && !options.ignoreHalftone ? kDrawBits : kDraw8;
+    case kLayer1bpp:
+        return kDrawBits;
+    case kLayerVector:
+        return kDrawMaterials;
+    default:
+        return kDrawNone;
+    }
+}
+
+// A vector layer's visible materials rendered into the band-sized scratch; false when they drew nothing.
+bool RenderMaterials(const CLayer& l, koru::CImageTile32& scratch, int width, int height,
+                     const TCompositeOptions& options, int xOffset, int yOffset, int jobSlot)
+{
+    scratch.Clear();
+    if (!scratch.Resize(width, height))
+        return false;
+    TMaterialRenderParams params;
+    params.offsetX = xOffset;
+    params.offsetY = yOffset;
+    params.antialias = l.GetAntialias();
+    params.leaveOutScreenParts = !options.screenRendering;
+    params.excludeText = options.excludeText;
+    params.value = -1;
+    const CSelectableList<CMaterial>& objects = l.GetObjectList();
+    TMaterialGeometry geometry;
+    for (int k = 0; k < objects.GetCount(); ++k) {
+        const CMaterial* m = objects.GetAt(k);
+        if (!m || !m->Params().visible)
+            continue;
+        m->PrepareRender(geometry, params);
+        m->RenderTo(scratch, params, geometry, 0, jobSlot);
+        geometry.Clear();
+    }
+    return scratch.IsNotEmpty();
+}
+
+// What one layer draws, worked out once for both depths.
+struct TLayerSource {
+    EDrawKind kind = kDrawNone;
+    const koru::CImageTile32* scratch = nullptr;  // the rendered materials of a vector layer
+    const koru::TMaskList* masks = nullptr;       // relative to the source's origin
 };
 
 template <class TImage>
-void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, int x, int y,
-                     const koru::TMaskList& masks, const TCompositeOptions& options)
+void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, TBufferState* state, int x,
+                     int y, const TLayerSource& source, const TCompositeOptions& options)
 {
-    const koru::TMaskList* m = masks.empty() ? nullptr : &masks;
-    if (l.HasEdgeEffect() || l.UsesImage32() || l.IsVector()) {
+    const koru::TMaskList* m = source.masks && !source.masks->empty() ? source.masks : nullptr;
+    switch (source.kind) {
+    case kDraw32:
         if (l.IsText() && options.excludeText)
             return;
-        const koru::CImageTile32& image = *l.GetImage32Level(0);
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
-        return;
-    }
-    switch (l.GetKind()) {
-    case kLayer64bpp: {
-        const koru::CImageTile64& image = l.GetTiles64();
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
+        if (const koru::CImageTile32* image = l.GetImage32Level(0))
+            BlitSource(ctx, dst, state, x, y, *image, m);
         break;
-    }
-    case kLayer8bpp:
-        if (l.GetHalftoneType() != 0 && !options.ignoreHalftone) {
-            const koru::CImageTile1& image = l.GetTiles1();
-            koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
-        } else {
-            const koru::CImageTile8& image = l.GetTiles8();
-            koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
-        }
+    case kDraw64:
+        BlitSource(ctx, dst, state, x, y, l.GetTiles64(), m);
         break;
-    case kLayer1bpp: {
-        const koru::CImageTile1& image = l.GetTiles1();
-        koru::BltRectTileToImage(&ctx, dst, x, y, image, 0, 0, image.Width(), image.Height(), m);
+    case kDraw8:
+        BlitSource(ctx, dst, state, x, y, l.GetTiles8(), m);
         break;
-    }
+    case kDrawBits:
+        BlitSource(ctx, dst, state, x, y, l.GetTiles1(), m);
+        break;
+    case kDrawMaterials:
+        BlitSource(ctx, dst, state, 0, 0, *source.scratch, m);
+        break;
     default:
         break;
     }
 }
 
-// A folder's buffer onto its class destination; its own mask lowers the buffer first.
+// A folder's buffer onto its class destination; its own mask lowers the buffer first (in place: the buffer
+// is prepared again before its next use), which gives the pixels of a blit through a tiled copy of the buffer.
 template <class TImage>
-void FlushFolder(CLayer& folder, TImage& buffer, typename TTargetTypes<TImage>::Ctx& ctx, TImage& dst, int xOffset,
-                 int yOffset)
+void FlushFolder(CLayer& folder, TImage& buffer, TBufferState& state, typename TTargetTypes<TImage>::Ctx& ctx,
+                 TImage& dst, TBufferState* dstState, int xOffset, int yOffset)
 {
     if (folder.IsMaskEnabled()) {
         const CLayerMask& mask = *folder.GetMask();
         const koru::TMaskList list{{&mask.GetImage(), -xOffset - mask.GetOffsetX(), -yOffset - mask.GetOffsetY()}};
-        for (int y = 0; y < buffer.Height(); ++y)
-            koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), 0, y,
-                                                                              buffer.Width());
+        const TRect r = TRect::Intersected(state.drawn, state.cleared);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), r.x, y,
+                                                                              r.w);
     }
-    dst.Blt(&ctx, 0, 0, buffer);
+    BlendBuffer(dst, dstState, ctx, buffer, state);
 }
 
+// One layer at one depth: the steps of the walk that draw.
 template <class TImage>
-void FillImage(TImage& image, uint32_t colour)
-{
-    if constexpr (sizeof(*image.RowAddress(0)) == 8)
-        image.Fill(koru::Pixel32To64(&colour));
-    else
-        image.Fill(colour);
-}
-
-// One layer at one depth: steps of the walk that draw.
-template <class TImage>
-void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int opacity, int cls, bool drawPixels,
-                 bool drawn, int x, int y, const koru::TMaskList& masks, CDocument& doc, const TWalk& walk,
-                 int xOffset, int yOffset, int jobSlot)
+void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int cls, bool drawPixels, bool drawn,
+                 int x, int y, const TLayerSource& source, TBufferState& folderState, CDocument& doc,
+                 const TWalk& walk, int xOffset, int yOffset, int jobSlot)
 {
     using Types = TTargetTypes<TImage>;
-    TLayerContexts<TImage> contexts(l, opacity, walk.options, jobSlot);
+    TLayerContexts<TImage> contexts(l, plan.opacity, walk.options, jobSlot);
     auto& ctx = contexts.ctx[cls];
     TImage* dst = depth.ClassDest(cls);
+    TBufferState* state = depth.ClassState(cls);
     if (dst) {
         if (drawPixels)
-            DrawLayerPixels<TImage>(l, ctx, *dst, x, y, masks, walk.options);
-        if (drawPixels && l.GetFrameList().HasFrames()) {
-            const koru::CImageTile32& frames = l.GetFrameList().GetImage();
-            koru::BltRectTileToImage(&ctx, *dst, xOffset, yOffset, frames, 0, 0, frames.Width(), frames.Height());
-        }
+            DrawLayerPixels<TImage>(l, ctx, *dst, state, x, y, source, walk.options);
+        if (drawPixels && l.GetFrameList().HasFrames())
+            BlitSource(ctx, *dst, state, xOffset, yOffset, l.GetFrameList().GetImage(), nullptr);
         if (l.IsFolder() && drawn && !l.IsFolderBufferStale(jobSlot)) {
             if (TImage* buffer = Types::FolderBuffer(l, jobSlot))
-                FlushFolder(l, *buffer, ctx, *dst, xOffset, yOffset);
+                FlushFolder(l, *buffer, folderState, ctx, *dst, state, xOffset, yOffset);
         }
+        if (state)
+            state->drawn.Unite(ctx.dirty);
     }
     if (plan.groupEnd != -1 && depth.group && depth.dest) {
         typename Types::Ctx flush;
-        flush.Init(doc.GetLayer(plan.groupEnd)->GetBlendOp());
-        flush.slot = jobSlot;
-        uint32_t black = 0xFF000000u;
-        if constexpr (sizeof(typename Types::Ctx::Pixel) == 8)
-            flush.colour = koru::Pixel32To64(&black);
-        else
-            flush.colour = black;
-        depth.dest->Blt(&flush, 0, 0, *depth.group);
+        flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
+        BlendBuffer(*depth.dest, depth.destState, flush, *depth.group, *depth.groupState);
+        if (depth.destState)
+            depth.destState->drawn.Unite(flush.dirty);
     }
+}
+
+template <class TImage>
+void DrawOverlays(const TOverlayList& overlays, TImage& target, int xOffset, int yOffset, int jobSlot)
+{
+    for (int k = 0; k < overlays.GetCount(); ++k) {
+        const TOverlayItem* item = overlays.GetItem(k);
+        if (!item)
+            continue;
+        typename TTargetTypes<TImage>::Ctx ctx;
+        ctx.InitOpForSlot(kOpNormal, jobSlot);
+        koru::BltRectTileToImage(&ctx, target, item->x + xOffset, item->y + yOffset, item->image, 0, 0,
+                                 item->image.Width(), item->image.Height());
+    }
+}
+
+// The mask entries of a layer whose source pixel (0, 0) lies at canvas (originX, originY).
+void PushMask(koru::TMaskList& masks, const CLayer& owner, int originX, int originY)
+{
+    const CLayerMask& m = *owner.GetMask();
+    masks.push_back({&m.GetImage(), originX - m.GetOffsetX(), originY - m.GetOffsetY()});
 }
 
 bool CompositeLayersSerialHook(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
@@ -292,16 +457,21 @@ bool CompositeLayersSerialHook(const TCompositorFront& front, koru::CImage32* ta
 
 }  // namespace
 
-bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
+void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* target64,
                      const TCompositeOptions& options, int band, int xOffset, int jobSlot)
 {
-    if (!front.document || (!target32 && !target64))
-        return false;
-    CDocument& doc = *front.document;
+    if (!target32 && !target64)
+        return;
     if (target32)
         target32->Fill(options.background);
     if (target64)
         target64->Fill(koru::Pixel32To64(&options.background));
+    // Layers hold buffers for slots 0..15 only; targets of two sizes cannot share them.
+    if (jobSlot < -1 || jobSlot >= kMaxParallelThreads)
+        return;
+    if (target32 && target64 && (target32->Width() != target64->Width() || target32->Height() != target64->Height()))
+        return;
+    const int bandWidth = target32 ? target32->Width() : target64->Width();
     const int bandHeight = target32 ? target32->Height() : target64->Height();
     const int yOffset = -band * bandHeight;
     const int count = doc.GetLayerCount();
@@ -309,12 +479,26 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
 
     const TWalk walk(doc, options, options.soloFolderId);
     std::vector<TLayerPlan> plans;
-    PlanCompositeLayers(doc, walk.soloId, plans);
+    PlanCompositeLayers(doc, walk.soloId, plans, walk.soloId != -1 && options.forTransform);
     const int current = doc.GetCurrentLayerIndex();
     const CLayer* currentLayer = doc.GetCurrentLayer();
     const CAnimation* animation = doc.GetAnimation();
     const bool frames = walk.soloId == -1 && animation && animation->IsEnabled();
-    koru::TMaskList masks;
+    // The current layer is a folder being transformed: which of its masks the walk leaves out.
+    bool skipAncestorMasks = false, skipOwnFolderMask = false;
+    if (options.forTransform && currentLayer && currentLayer->IsFolder()) {
+        if (currentLayer->IsPassThrough()) {
+            bool pixels = false, mask = false;
+            currentLayer->GetEditTargets(pixels, mask);
+            skipAncestorMasks = pixels && !mask;
+        } else {
+            skipOwnFolderMask = true;
+        }
+    }
+    koru::TMaskList masks, scratchMasks;
+    koru::CImageTile32 scratch;
+    // Per layer and depth: the state of its folder buffer (2 i) and of its group buffer (2 i + 1).
+    std::vector<TBufferState> states32(target32 ? size_t(2 * count) : 0), states64(target64 ? size_t(2 * count) : 0);
 
     for (int i = 0; i < count; ++i) {
         CLayer& l = *doc.GetLayer(i);
@@ -329,6 +513,8 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
         if (base) {
             d32.group = target32 ? base->GetGroupBuffer(jobSlot) : nullptr;
             d64.group = target64 ? base->GetGroupBuffer64(jobSlot) : nullptr;
+            d32.groupState = target32 ? &states32[size_t(2 * plan.groupBase + 1)] : nullptr;
+            d64.groupState = target64 ? &states64[size_t(2 * plan.groupBase + 1)] : nullptr;
         }
         if (!walk.IsStart(l) && ((target32 && !d32.group) || (target64 && !d64.group)))
             continue;
@@ -336,19 +522,31 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
             CLayer& folder = *doc.GetLayer(plan.composeFolder);
             d32.dest = target32 ? folder.GetFolderBuffer(jobSlot) : nullptr;
             d64.dest = target64 ? folder.GetFolderBuffer64(jobSlot) : nullptr;
+            d32.destState = target32 ? &states32[size_t(2 * plan.composeFolder)] : nullptr;
+            d64.destState = target64 ? &states64[size_t(2 * plan.composeFolder)] : nullptr;
             if (folder.IsFolderBufferStale(jobSlot)) {
-                if (d32.dest && d32.dest->Resize(target32->Width(), target32->Height()))
-                    d32.dest->Fill(0u);
-                if (d64.dest && d64.dest->Resize(target64->Width(), target64->Height()))
-                    d64.dest->Fill(uint64_t(0));
+                // Sized to the targets and empty (made 0 where it is drawn into).
+                if (d32.dest)
+                    d32.dest->Resize(target32->Width(), target32->Height());
+                if (d64.dest)
+                    d64.dest->Resize(target64->Width(), target64->Height());
+                if (d32.destState)
+                    *d32.destState = TBufferState();
+                if (d64.destState)
+                    *d64.destState = TBufferState();
                 folder.SetFolderBufferStale(false, jobSlot);
             }
         }
         if (walk.IsStart(l) && plan.isBase) {
-            if (d32.group && d32.group->Resize(target32->Width(), target32->Height()))
-                d32.group->Fill(0u);
-            if (d64.group && d64.group->Resize(target64->Width(), target64->Height()))
-                d64.group->Fill(uint64_t(0));
+            if (d32.group)
+                d32.group->Resize(target32->Width(), target32->Height());
+            if (d64.group)
+                d64.group->Resize(target64->Width(), target64->Height());
+            if (d32.groupState)
+                *d32.groupState = TBufferState();
+            if (d64.groupState)
+                *d64.groupState = TBufferState();
+            l.SetGroupBufferStale(false, jobSlot);
         }
 
         bool shown = plan.visible && plan.inSolo;
@@ -370,171 +568,79 @@ bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, ko
             x += l.GetText().GetTextOffsetX();
             y += l.GetText().GetTextOffsetY();
         }
-        masks.clear();
-        const bool currentIsPixelFolder = currentLayer && currentLayer->IsFolder();
-        bool folderPixelsOnly = false;
-        if (options.forTransform && currentIsPixelFolder && currentLayer->IsPassThrough()) {
-            bool pixels = false, mask = false;
-            currentLayer->GetEditTargets(pixels, mask);
-            folderPixelsOnly = pixels && !mask;
-        }
-        if (!folderPixelsOnly) {
-            for (const CLayer* folder : plan.maskFolders) {
-                const CLayerMask& m = *folder->GetMask();
-                masks.push_back({&m.GetImage(), x - xOffset - m.GetOffsetX(), y - yOffset - m.GetOffsetY()});
-            }
-        }
-        if (l.IsMaskEnabled() && !l.IsFolder()
-            && !(options.forTransform && currentIsPixelFolder && !currentLayer->IsPassThrough()
-                 && currentLayer->GetId() == l.GetId())) {
-            const CLayerMask& m = *l.GetMask();
-            masks.push_back({&m.GetImage(), x - xOffset - m.GetOffsetX(), y - yOffset - m.GetOffsetY()});
-        }
-
         bool sel = options.showActiveOnly ? i == current : true;
         if (options.selectedOnly)
             sel = sel && doc.IsSelectedOrInSelectedFolder(i);
         const bool drawPixels = drawn && sel;
+
+        TLayerSource source;
+        source.kind = drawPixels ? DrawKindOf(l, options) : kDrawNone;
+        masks.clear();
+        if (source.kind != kDrawNone) {
+            // The masks as canvas positions of the source's pixel (0, 0): the layer's image origin, or the
+            // band's for the material scratch.
+            const bool scratchSource = source.kind == kDrawMaterials;
+            const int ox = scratchSource ? -xOffset : x - xOffset;
+            const int oy = scratchSource ? -yOffset : y - yOffset;
+            if (!skipAncestorMasks) {
+                for (const CLayer* folder : plan.maskFolders)
+                    PushMask(masks, *folder, ox, oy);
+            }
+            if (l.IsMaskEnabled() && !l.IsFolder() && !(skipOwnFolderMask && currentLayer->GetId() == l.GetId()))
+                PushMask(masks, l, ox, oy);
+            source.masks = &masks;
+            if (scratchSource) {
+                source.scratch = &scratch;
+                if (!RenderMaterials(l, scratch, bandWidth, bandHeight, options, xOffset, yOffset, jobSlot)) {
+                    // Until the material renderers draw, a vector layer shows its rasterised image.
+                    source.kind = kDraw32;
+                    scratchMasks.clear();
+                    for (koru::TMaskRef e : masks) {
+                        e.offsetX += x;
+                        e.offsetY += y;
+                        scratchMasks.push_back(e);
+                    }
+                    source.masks = &scratchMasks;
+                }
+            }
+        }
         if (target32)
-            DrawAtDepth(d32, l, plan, plan.opacity, cls, drawPixels, drawn, x, y, masks, doc, walk, xOffset, yOffset,
-                        jobSlot);
+            DrawAtDepth(d32, l, plan, cls, drawPixels, drawn, x, y, source, states32[size_t(2 * i)], doc, walk,
+                        xOffset, yOffset, jobSlot);
         if (target64)
-            DrawAtDepth(d64, l, plan, plan.opacity, cls, drawPixels, drawn, x, y, masks, doc, walk, xOffset, yOffset,
-                        jobSlot);
+            DrawAtDepth(d64, l, plan, cls, drawPixels, drawn, x, y, source, states64[size_t(2 * i)], doc, walk,
+                        xOffset, yOffset, jobSlot);
     }
 
     if (const TOverlayList* overlays = doc.GetOverlays()) {
-        for (int k = 0; k < overlays->GetCount(); ++k) {
-            const TOverlayItem* item = overlays->GetItem(k);
-            if (!item)
-                continue;
-            if (target32) {
-                TBlendContext32 ctx;
-                ctx.Init(kOpNormal);
-                ctx.slot = jobSlot;
-                koru::BltRectTileToImage(&ctx, *target32, item->x + xOffset, item->y + yOffset, item->image, 0, 0,
-                                         item->image.Width(), item->image.Height());
-            }
-            if (target64) {
-                TBlendContext64 ctx;
-                ctx.Init(kOpNormal);
-                ctx.slot = jobSlot;
-                koru::BltRectTileToImage(&ctx, *target64, item->x + xOffset, item->y + yOffset, item->image, 0, 0,
-                                         item->image.Width(), item->image.Height());
-            }
-        }
+        if (target32)
+            DrawOverlays(*overlays, *target32, xOffset, yOffset, jobSlot);
+        if (target64)
+            DrawOverlays(*overlays, *target64, xOffset, yOffset, jobSlot);
     }
-    return true;
+    if (options.applyColorManagement && target32) {
+        if (CColorManager* cm = doc.GetColorManager())
+            cm->ApplyDisplayTransform(*target32);
+    }
 }
 
-namespace {
-
-bool CompositeRowsImpl(const TCompositorFront& front, koru::CImageTile32& dst, const TCompositeOptions& options,
-                           int firstRow, int rowCount)
+bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
+                     const TCompositeOptions& options, int band, int xOffset, int jobSlot)
 {
-    if (!front.document || dst.Width() <= 0)
+    if (!front.document || (!target32 && !target64))
         return false;
-    koru::CImage32 band(dst.Width(), 128);
-    if (band.Width() != dst.Width())
-        return false;
-    const int last = front.document->GetHeight() / 128;
-    for (int b = 0; b <= last; ++b) {
-        if (128 * b + 128 < firstRow || 128 * b >= firstRow + rowCount)
-            continue;
-        CompositeLayers(front, &band, nullptr, options, b, 0, -1);
-        TBlendContext32 ctx;
-        ctx.Init(kOpOr);
-        koru::BltRectImage32ToTile32(&ctx, dst, 0, 128 * b, band, 0, 0, band.Width(), 128);
-        dst.CompactTiles(0, 128 * b, band.Width(), 128);
-    }
+    CompositeLayers(*front.document, target32, target64, options, band, xOffset, jobSlot);
     return true;
 }
 
-bool CompositeTiles64Impl(const TCompositorFront& front, koru::CImageTile64& dst, const TCompositeOptions& options)
+void CompositeLayersSerial(CDocument& document, koru::CImage32* target32, koru::CImage64* target64,
+                           const TCompositeOptions& options, int band, int xOffset)
 {
-    if (!front.document || dst.Width() <= 0)
-        return false;
-    koru::CImage64 band(dst.Width(), 128);
-    uint64_t* row = dst.RowBuffer(0);
-    if (band.Width() != dst.Width() || !row)
-        return false;
-    const int last = front.document->GetHeight() / 128;
-    for (int b = 0; b <= last; ++b) {
-        CompositeLayers(front, nullptr, &band, options, b, 0, -1);
-        for (int j = 0; j < 128 && 128 * b + j < dst.Height(); ++j) {
-            dst.GetRow(row, 0, 128 * b + j, band.Width());
-            const uint64_t* src = band.RowAddress(j);
-            for (int k = 0; k < band.Width(); ++k)
-                row[k] |= src[k];
-            dst.SetRow(row, 0, 128 * b + j, band.Width());
-        }
-        dst.CompactTiles(0, 128 * b, band.Width(), 128);
-    }
-    return true;
+    CompositeLayers(document, target32, target64, options, band, xOffset, -1);
 }
-
-bool CompositeSingleLayerImpl(const TCompositorFront& front, koru::CImageTile32& dst, CLayer& layer)
-{
-    if (!front.document)
-        return false;
-    const CDocument& doc = *front.document;
-    if (!dst.Resize(doc.GetWidth(), doc.GetHeight()))
-        return false;
-    dst.Clear();
-    if (layer.IsFolder()) {
-        TCompositeOptions options;
-        options.background = 0;
-        options.soloFolderId = layer.GetId();
-        return CompositeRowsImpl(front, dst, options, 0, doc.GetHeight());
-    }
-    std::vector<TTilePos> used;
-    TBlendContext32 ctx;
-    ctx.opacity = 255;
-    const int x = layer.GetOffsetX(), y = layer.GetOffsetY();
-    switch (layer.GetKind()) {
-    case kLayer1bpp:
-        if (layer.GetTiles1().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpOr);
-        ctx.colour = 0xFF000000u;
-        koru::BltRectTile1ToTile32(&ctx, dst, x, y, layer.GetTiles1(), 0, 0, layer.GetTiles1().Width(),
-                                   layer.GetTiles1().Height(), nullptr);
-        break;
-    case kLayer8bpp:
-        if (layer.GetTiles8().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpNormal);
-        ctx.colour = 0xFF000000u;
-        koru::PaintMasked32(&ctx, dst, x, y, layer.GetTiles8(), 0, 0, layer.GetTiles8().Width(),
-                            layer.GetTiles8().Height(), nullptr);
-        break;
-    case kLayer32bpp:
-        if (layer.GetTiles32().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpOr);
-        koru::BltRectTile32ToTile32(&ctx, dst, x, y, layer.GetTiles32(), 0, 0, layer.GetTiles32().Width(),
-                                    layer.GetTiles32().Height(), nullptr);
-        break;
-    case kLayer64bpp:
-        if (layer.GetTiles64().ListContentTiles(used).empty())
-            break;
-        ctx.Init(kOpNormal);
-        koru::BltRectTile64ToTile32(&ctx, dst, x, y, layer.GetTiles64(), 0, 0, layer.GetTiles64().Width(),
-                                    layer.GetTiles64().Height(), nullptr);
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
-}  // namespace
 
 void InstallCompositor()
 {
-    TCompositeHooks& hooks = GetCompositeHooks();
-    hooks.compositeLayersSerial.store(&CompositeLayersSerialHook, std::memory_order_relaxed);
-    hooks.compositeDocumentRows.store(&CompositeRowsImpl, std::memory_order_relaxed);
-    hooks.compositeDocumentToTiles64.store(&CompositeTiles64Impl, std::memory_order_relaxed);
-    hooks.compositeSingleLayer.store(&CompositeSingleLayerImpl, std::memory_order_relaxed);
+    GetCompositeHooks().compositeLayersSerial.store(&CompositeLayersSerialHook, std::memory_order_relaxed);
+    InstallBandComposers();
 }

@@ -30,8 +30,11 @@ struct TCompositeLayerPlan {
     std::vector<const CLayer*> maskFolders;  // pass-through ancestors with an enabled mask, nearest first
 };
 // The plan of every layer, bottom up; soloId is the folder of a folder composite (-1 for none): it joins no
-// group and the folders above it fold nothing in.
-void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans);
+// group, and the folders around it (their visibility, opacity, masks and draft marks) play no part, so a folder
+// merged or transformed alone keeps its pixels whatever its surroundings. soloOpaque: the solo folder counts
+// as fully opaque (its blend mode still applies).
+void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TCompositeLayerPlan>& plans,
+                         bool soloOpaque = false);
 
 // Installs the compositor's entry points in the hook table of the document model; call once at start-up.
 void InstallCompositor();
@@ -42,9 +45,19 @@ void InstallCompositor();
 // its blend op and opacity at its offset through its mask. A folder that is not pass-through collects its
 // members in its slot buffer and is blended once, after its last member, with its own op, opacity and mask;
 // a pass-through folder's members blend straight into the next such folder (or the target) with the
-// folder's visibility, opacity and mask folded in. A clipping group is built in its base's clip-base buffer
+// folder's visibility, opacity and mask folded in. A clipping group is built in its base's group buffer
 // (base normal at its opacity, clipped layers alpha-locked, mask layers erasing) and blended once, at its
 // topmost member, with the base's op. In animation mode only the current frame (and the base frame when that
-// option is on) draws. The overlay images go on top.
+// option is on) draws. The overlay images go on top, then the display transform when asked.
+//
+// Both targets, when given, have one size. Tasks on distinct slots 0..15 may compose bands or tiles of one
+// document at once: each writes its own target and its slot's buffers and flags and only reads the rest. A
+// slot outside -1..15 leaves the targets filled with the background.
+void CompositeLayers(CDocument& document, koru::CImage32* target32, koru::CImage64* target64,
+                     const TCompositeOptions& options, int band, int xOffset, int jobSlot);
+// The same on job slot -1.
+void CompositeLayersSerial(CDocument& document, koru::CImage32* target32, koru::CImage64* target64,
+                           const TCompositeOptions& options, int band, int xOffset);
+// The document's front record: false without a document or a target.
 bool CompositeLayers(const TCompositorFront& front, koru::CImage32* target32, koru::CImage64* target64,
                      const TCompositeOptions& options, int band, int xOffset, int jobSlot);

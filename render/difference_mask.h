@@ -1,7 +1,7 @@
 #pragma once
 // The difference masks of the fills: the document composited and compared with a key colour, 255 where the
 // composite differs from it by IsColorDifferent under the options' tolerance (colorTolerance) and 0 where it
-// matches. The composites run on the parallel-for, one task per 128-row band, each writing its own tiles.
+// matches: the colour-mask composers of the band composition under the names the fills use.
 
 #include <cstdint>
 

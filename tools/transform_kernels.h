@@ -2,13 +2,10 @@
 // The per-format free-transform kernels: the source image placed as one quad by centre, angle, scales and
 // flip, and drawn into the destination by a scanline inverse mapping.
 //
-// Scan rules: rows whose centre lies inside the quad; in a row the pixels whose centres lie in [xL, xR)
-// of its two edge crossings; rows whose source step exceeds 1000 pixels per pixel are skipped. Source
-// positions step in 16.16 fixed point, half a pixel back for filters 1 and 2 so that their weights refer
-// to pixel centres. Filter 0 nearest (0 outside the source), 1 bilinear, 2 bicubic; 1-bit images always
-// take the nearest bit. Writes compose over the destination: colour images blend the sample at the
-// opacity, 16-bit images lerp toward it, 8-bit images raise toward 255 by the sample and 1-bit images
-// set the bits that are set in the sample.
+// The rows are scan-converted by the warp renderers' loop (render/warp_scan.h), so a committed transform
+// and its preview map every pixel alike. Writes compose over the destination: colour images blend the
+// sample at the opacity, 16-bit images lerp toward it, 8-bit images raise toward 255 by the sample and
+// 1-bit images set the bits that are set in the sample.
 //
 // Threads: the rows are drawn in tile-row bands on the parallel-for (serially when multithreading is
 // off); each band writes only its own tiles through its worker's row buffer, so the destination's row

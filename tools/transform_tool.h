@@ -151,6 +151,7 @@ public:
     int GetLayerCount() const { return int(m_layers.size()); }
     int GetEntryLayerIndex(int i) const { return m_layers[size_t(i)]->layerIndex; }
     TTransformLayer& GetEntry(int i) { return *m_layers[size_t(i)]; }
+    const TTransformLayer& GetEntry(int i) const { return *m_layers[size_t(i)]; }
     // The entry holding the layer, -1 when none.
     int FindLayerEntry(int layerIndex) const;
     int FindEntry(int layerIndex) const { return FindLayerEntry(layerIndex); }

@@ -160,6 +160,46 @@ public:
     void MakeUnifiedSmudge();         // "スマッジ/指先"
     void MakeBenchmarkBrush();        // the benchmark dialog's brush
 
+    // ---- Built-in presets (brush_presets.cpp) ----
+    // Each runs on a brush that SetDefaults has just reset, sets the kind, sizes, opacity, pressure
+    // behaviour, options and texture of its preset and stores the name.
+    void PresetPen(const QString& name);
+    void PresetPenFade(const QString& name);
+    void PresetPencil(const QString& name);
+    void PresetPencilCanvas(const QString& name);
+    void PresetPencilSketch(const QString& name);
+    void PresetEraser(const QString& name);
+    void PresetAirBrush50(const QString& name);
+    void PresetAirBrush100(const QString& name);
+    void PresetWatercolor(const QString& name);
+    void PresetWatercolorBleeding(const QString& name);
+    void PresetBlur(const QString& name);
+    void PresetSmudge(const QString& name);
+    void PresetMix(const QString& name);
+    void PresetMix2(const QString& name);
+    void PresetEdgePen(const QString& name);
+    void PresetEdgePen2(const QString& name);
+    void PresetFlatBrush(const QString& name);
+    void PresetLeaf(const QString& name);
+    void PresetLeaf2(const QString& name);
+    void PresetFlower(const QString& name);
+    void PresetParticle(const QString& name);
+    void PresetStar(const QString& name);
+    void PresetStar2(const QString& name);
+    void PresetStar3(const QString& name);
+    void PresetStalk(const QString& name);
+    void PresetStalk2(const QString& name);
+    void PresetStalk3(const QString& name);
+    void PresetArrow(const QString& name);
+    void PresetRaimon(const QString& name);
+    void PresetBitmap1(const QString& name);
+    void PresetBitmap2(const QString& name);
+    void PresetBitmap3(const QString& name);
+    void PresetEraserCanvas(const QString& name);
+    void PresetEraserSketch(const QString& name);
+    // Block `block` (clamped to 0..2) takes the texture file name ("uTextureFile").
+    void SetBlockTextureFile(int block, const QString& fileName);
+
     // ---- Other ----
     // Block 0's first tip file, block 0's texture file and the script file, joined.
     QString ResourceKey() const;

@@ -1,67 +1,186 @@
 #include "canvas/base/app_services.h"
 
-#include <map>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
 int g_busyDepth = 0;
+int g_cursorDepth = 0;  // the busy level that shows the wait cursor; 0 while none does
 TBusyHook g_busyHook = nullptr;
 TCursorHandle g_waitCursor = nullptr;
 TCursorHandle g_savedCursor = nullptr;
+TWaitCursorProvider g_cursorProvider;
 TProgressFunc g_progress = nullptr;
-
-class CMemorySettings final : public CAppSettings {
-public:
-    int GetInt(const std::string& key, int fallback) const override
-    {
-        auto it = m_values.find(key);
-        return it == m_values.end() ? fallback : it->second;
-    }
-    bool GetBool(const std::string& key, bool fallback) const override
-    {
-        auto it = m_values.find(key);
-        return it == m_values.end() ? fallback : it->second != 0;
-    }
-    void SetInt(const std::string& key, int value) override { m_values[key] = value; }
-    void SetBool(const std::string& key, bool value) override { m_values[key] = value ? 1 : 0; }
-
-private:
-    std::map<std::string, int> m_values;
-};
 
 CMemorySettings g_memorySettings;
 CAppSettings* g_settings = nullptr;
+
+void ShowWaitCursor() { g_savedCursor = SetWaitCursor(); }
+
+void RestoreCursor()
+{
+    if (g_cursorProvider.restore) {
+        g_cursorProvider.restore();
+    } else {
+        if (g_savedCursor)
+            SetCursorHandle(g_savedCursor);
+        g_savedCursor = nullptr;
+    }
+}
 
 }  // namespace
 
 void BeginBusyCursor(bool flag)
 {
-    if (g_busyDepth++ == 0) {
-        g_savedCursor = flag ? SetCursorHandle(g_waitCursor) : nullptr;
-        if (g_busyHook)
-            g_busyHook(true);
+    ++g_busyDepth;
+    if (flag && g_cursorDepth == 0) {
+        g_cursorDepth = g_busyDepth;
+        ShowWaitCursor();
     }
+    if (g_busyDepth == 1 && g_busyHook)
+        g_busyHook(true);
 }
 
 void EndBusyCursor()
 {
     if (g_busyDepth == 0)
         return;
-    if (--g_busyDepth == 0) {
-        if (g_savedCursor)
-            SetCursorHandle(g_savedCursor);
-        g_savedCursor = nullptr;
-        if (g_busyHook)
-            g_busyHook(false);
+    if (g_cursorDepth == g_busyDepth) {
+        g_cursorDepth = 0;
+        RestoreCursor();
     }
+    if (--g_busyDepth == 0 && g_busyHook)
+        g_busyHook(false);
 }
 
 int GetBusyDepth() { return g_busyDepth; }
 void SetBusyHook(TBusyHook hook) { g_busyHook = hook; }
 void SetWaitCursor(TCursorHandle cursor) { g_waitCursor = cursor; }
+
+TCursorHandle SetWaitCursor()
+{
+    if (g_cursorProvider.show) {
+        g_cursorProvider.show();
+        return nullptr;
+    }
+    return SetCursorHandle(g_waitCursor);
+}
 TCursorHandle GetWaitCursor() { return g_waitCursor; }
+void SetWaitCursorProvider(const TWaitCursorProvider& provider) { g_cursorProvider = provider; }
+TProgressFunc GetBusyProgressCallback() { return nullptr; }
 void SetAppProgress(TProgressFunc progress) { g_progress = progress; }
 TProgressFunc GetAppProgress() { return g_progress; }
 
 CAppSettings& AppSettings() { return g_settings ? *g_settings : g_memorySettings; }
 void SetAppSettings(CAppSettings* settings) { g_settings = settings; }
+
+// ---- Parsers ----
+
+bool ParseSettingInt(const std::string& text, int& out)
+{
+    const char* end = text.data() + text.size();
+    const char* begin = text.data();
+    if (begin != end && *begin == '+')
+        ++begin;
+    int v = 0;
+    const auto r = std::from_chars(begin, end, v);
+    if (r.ec != std::errc() || r.ptr != end || begin == end)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseSettingUInt(const std::string& text, uint32_t& out)
+{
+    const char* end = text.data() + text.size();
+    uint32_t v = 0;
+    const auto r = std::from_chars(text.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || text.empty())
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseSettingDouble(const std::string& text, double& out)
+{
+    const char* end = text.data() + text.size();
+    double v = 0;
+    const auto r = std::from_chars(text.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || text.empty() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseSettingBool(const std::string& text, bool& out)
+{
+    if (text == "true" || text == "1") {
+        out = true;
+        return true;
+    }
+    if (text == "false" || text == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+std::string FormatSettingDouble(double value)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0");
+}
+
+// ---- In-memory store ----
+
+const std::string* CMemorySettings::Find(const std::string& key) const
+{
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+bool CMemorySettings::Contains(const std::string& key) const { return Find(key) != nullptr; }
+
+int CMemorySettings::GetInt(const std::string& key, int fallback) const
+{
+    const std::string* text = Find(key);
+    int v = fallback;
+    return text && ParseSettingInt(*text, v) ? v : fallback;
+}
+
+bool CMemorySettings::GetBool(const std::string& key, bool fallback) const
+{
+    const std::string* text = Find(key);
+    bool v = fallback;
+    return text && ParseSettingBool(*text, v) ? v : fallback;
+}
+
+double CMemorySettings::GetDouble(const std::string& key, double fallback) const
+{
+    const std::string* text = Find(key);
+    double v = fallback;
+    return text && ParseSettingDouble(*text, v) ? v : fallback;
+}
+
+uint32_t CMemorySettings::GetUInt(const std::string& key, uint32_t fallback) const
+{
+    const std::string* text = Find(key);
+    uint32_t v = fallback;
+    return text && ParseSettingUInt(*text, v) ? v : fallback;
+}
+
+void CMemorySettings::SetInt(const std::string& key, int value) { m_values[key] = std::to_string(value); }
+void CMemorySettings::SetBool(const std::string& key, bool value) { m_values[key] = value ? "true" : "false"; }
+void CMemorySettings::SetDouble(const std::string& key, double value) { m_values[key] = FormatSettingDouble(value); }
+void CMemorySettings::SetUInt(const std::string& key, uint32_t value) { m_values[key] = std::to_string(value); }
+
+std::string CMemorySettings::GetText(const std::string& key) const
+{
+    const std::string* text = Find(key);
+    return text ? *text : std::string();
+}
+
+void CMemorySettings::SetText(const std::string& key, const std::string& text) { m_values[key] = text; }
+void CMemorySettings::Clear() { m_values.clear(); }

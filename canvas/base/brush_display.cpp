@@ -2,12 +2,12 @@
 
 #include <atomic>
 
+#include "canvas/base/app_context.h"
 #include "core/image/dirty_grid.h"
 
 namespace {
 
 std::atomic<bool> g_brushDirtyMode{false};
-QString g_dataFolder;  // written once at start-up on the user-interface thread
 
 }  // namespace
 
@@ -24,15 +24,12 @@ bool SplitMergeByParts(const CDirtyGrid& grid, bool oneCopy)
     return int64_t(bounds.w) * bounds.h > 16383 && grid.GetCoveragePercent() < 51;
 }
 
-void SetDataFolder(const QString& folder) { g_dataFolder = folder; }
-QString GetDataFolder() { return g_dataFolder; }
+void SetDataFolder(const QString& folder) { AppContext().SetDataFolder(folder); }
+QString GetDataFolder() { return AppContext().DataFolder(); }
+QString GetBrushScriptFolder() { return AppContext().BrushScriptFolder(); }
 
-QString GetBrushScriptFolder()
+CAppContext& AppContext()
 {
-    if (g_dataFolder.isEmpty())
-        return QString();
-    QString folder = g_dataFolder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("brush_script/");
+    static CAppContext context;
+    return context;
 }

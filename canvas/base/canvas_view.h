@@ -11,6 +11,18 @@
 
 class CDocument;
 class CLayer;
+class CViewOptions;
+
+// A scroll bar as the view drives it; the canvas window adapts its own bars to it.
+class CScrollBar {
+public:
+    virtual ~CScrollBar() = default;
+    virtual int GetMaximum() const = 0;
+    virtual int GetValue() const = 0;
+    virtual void SetRange(int minimum, int maximum) = 0;
+    virtual void SetPageStep(int step) = 0;
+    virtual void SetValue(int value) = 0;
+};
 
 // Options of a view re-render; the undo restores pass the defaults.
 struct TRenderOptions {
@@ -46,11 +58,46 @@ public:
     virtual void UpdateAll() = 0;
     // Re-renders the display cache over the rectangle clipped to the canvas; all four 0: the whole canvas.
     virtual void RenderRect(int x, int y, int width, int height, const TRenderOptions& options) = 0;
-    virtual void CenterCanvas() = 0;
-    virtual int GetViewWidth() const = 0;
-    virtual int GetViewHeight() const = 0;
-    virtual TPointD WindowToCanvas(const TPointD& p) const = 0;
-    virtual TPointD CanvasToWindow(const TPointD& p) const = 0;
+    // Pan (0, 0): the canvas centre at the viewport centre.
+    virtual void CenterCanvas();
+    // The viewport (the canvas widget's size); the screen image is kept the same size.
+    virtual int GetViewWidth() const { return m_viewWidth; }
+    virtual int GetViewHeight() const { return m_viewHeight; }
+    void SetViewportSize(int width, int height);
+    int GetScreenWidth() const { return m_viewWidth; }
+    int GetScreenHeight() const { return m_viewHeight; }
+    // The document's size; 0 x 0 without one.
+    virtual int GetCanvasWidth() const { return 0; }
+    virtual int GetCanvasHeight() const { return 0; }
+    // The shared view options (zoom steps among them); null without a document.
+    virtual const CViewOptions* GetViewOptions() const { return nullptr; }
+    TViewGeometry GetGeometry() const;
+
+    // ---- Window and canvas pixels: unrounded, no half-pixel offset; exact inverses ----
+    virtual TPointD WindowToCanvas(const TPointD& p) const;
+    virtual TPointD CanvasToWindow(const TPointD& p) const;
+    void WindowToCanvas(double wx, double wy, double& cx, double& cy) const;
+    void CanvasToWindow(double cx, double cy, double& wx, double& wy) const;
+    void GetViewCenterOnCanvas(double& cx, double& cy) const;
+    // That canvas point shows at the viewport centre.
+    void CenterOn(double cx, double cy);
+    // Pans so that the canvas point shows at the window point.
+    void PlaceCanvasPoint(double cx, double cy, int wx, int wy);
+    // The canvas part the view shows (the rotated view's bounding box), clipped at the top and left only.
+    void GetVisibleCanvasRect(TRect& out) const;
+
+    // ---- Scroll bars (not owned; each operation does nothing while either is not set) ----
+    void SetScrollBars(CScrollBar* horizontal, CScrollBar* vertical);
+    // Range and page step from the rotated canvas and the viewport, then SyncScrollBars.
+    void UpdateScrollBars();
+    // The bar values from the pan; the middle of each range is a centred canvas.
+    void SyncScrollBars();
+    // The pan from the bar values.
+    void ScrollBarsToPan();
+
+    // The pointer is over the canvas widget (its enter and leave events set it).
+    void SetPointerInside(bool inside) { m_pointerInside = inside; }
+    bool IsPointerInside() const { return m_pointerInside; }
 
     // ---- What the stroke road calls ----
     // The document's composite cache and the view's render cache dirty over r (canvas pixels).
@@ -67,7 +114,12 @@ public:
     CStrokeList& GetLastStroke() { return m_lastStroke; }
 
 private:
-    CViewTransform m_transform;
+    CViewTransform m_transform{this};
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    CScrollBar* m_scrollH = nullptr;
+    CScrollBar* m_scrollV = nullptr;
+    bool m_pointerInside = false;
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
 };

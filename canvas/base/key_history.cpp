@@ -58,4 +58,14 @@ void CKeyStateHistory::clear()
     m_head = 0;
     for (auto& held : m_held)
         held.clear();
+    for (auto& event : m_events)
+        event = TKeyEvent();
+}
+
+bool noKeyHeld()
+{
+    for (int32_t key : {kKeyShift, kKeyControl, kKeyAlt, kKeyNonConvert, kKeySpace, kKeyA, kKeyZ})
+        if (IsKeyDown(key))
+            return false;
+    return true;
 }

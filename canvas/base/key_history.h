@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+// None of the keys the held-key predicates read is physically down (the live key state): a ring that says
+// otherwise lost a release.
+bool noKeyHeld();
+
 class CKeyStateHistory {
 public:
     static constexpr int kSlots = 64;
@@ -19,7 +23,7 @@ public:
     bool isNoKeyHeld() const { return Latest().empty(); }
     // The latest event releases the key and the one before pressed it: their time apart in ms.
     bool tapDuration(uint64_t key, int64_t& ms) const;
-    // Every held set emptied; the events stay.
+    // The ring emptied: no key held, no event recorded.
     void clear();
 
 private:

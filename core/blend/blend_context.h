@@ -80,6 +80,13 @@ struct TBlendContext {
             koru::SetOpaque1(&colour);
     }
     void InitCopy() { Init(0); }
+    // The defaults with the op and the row-buffer slot (op 0, opacity full, opaque colour for InitForSlot).
+    void InitOpForSlot(int opCode, int jobSlot)
+    {
+        Init(opCode);
+        slot = jobSlot;
+    }
+    void InitForSlot(int jobSlot) { InitOpForSlot(0, jobSlot); }
 
     // The row buffer a blit takes from a tiled image.
     int RowSlot() const { return slot == -1 ? 0 : slot; }

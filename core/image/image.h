@@ -440,6 +440,10 @@ public:
     bool CopyImage(int x, int y, const CImage32& src);
     bool CopyRect(const CImage32& src, const TRect& rect);
     bool CopyRectTo(int x, int y, const CImage32& src, int srcX, int srcY, int w, int h);
+    bool CopyRectFrom(int x, int y, const CImage32& src, int srcX, int srcY, int w, int h)
+    {
+        return CopyRectTo(x, y, src, srcX, srcY, w, h);
+    }
     // Nearest-neighbour scaled copies through ScaledSpan32To32 (ops 0, 4 and 27; other ops draw nothing but
     // still return true). A scaled copy of an image onto itself is refused: false, nothing drawn.
     bool StretchBltRect(TBlendContext<uint32_t>* ctx, int dstX, int dstY, int dstW, int dstH, const CImage32& src,
@@ -447,6 +451,11 @@ public:
     bool StretchBlt(TBlendContext<uint32_t>* ctx, int dstX, int dstY, int dstW, int dstH, const CImage32& src);
     bool StretchCopy(int dstX, int dstY, int dstW, int dstH, const CImage32& src);
     bool StretchCopyAll(const CImage32& src);
+    bool StretchTo(int dstX, int dstY, int dstW, int dstH, const CImage32& src)
+    {
+        return StretchCopy(dstX, dstY, dstW, dstH, src);
+    }
+    bool StretchFill(const CImage32& src) { return StretchCopyAll(src); }
     // The context's constant-colour span over the rectangle.
     bool FillSpanRect(TBlendContext<uint32_t>* ctx, int x, int y, int w, int h);
     bool FillRect(int x, int y, int w, int h, uint32_t colour);
@@ -605,5 +614,11 @@ public:
     // edge; colours are weighted by alpha, a box of one alpha keeps it.
     void SampleArea(int stepX, int stepY, int col, int row, uint64_t* out) const;
 };
+
+// CImage32::SampleBilinearWrap as a function of the image.
+inline void SampleBilinearWrap32(const CImage32& image, int fx, int fy, uint32_t* out)
+{
+    image.SampleBilinearWrap(fx, fy, out);
+}
 
 }  // namespace koru

@@ -37,3 +37,13 @@ void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t
     DrawLineClipped(image, x, y + 1, x, yb - 1, colour, opacity);
     DrawLineClipped(image, xr, y + 1, xr, yb - 1, colour, opacity);
 }
+
+void DrawTwoToneLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour1,
+                     uint32_t colour2, uint8_t opacity)
+{
+    DrawLineClipped(image, x0, y0, x1, y1, colour1, opacity);
+    if (std::fabs(x0 - x1) > std::fabs(y0 - y1))
+        DrawLineClipped(image, x0, y0 + 1, x1, y1 + 1, colour2, opacity);
+    else
+        DrawLineClipped(image, x0 + 1, y0, x1 + 1, y1, colour2, opacity);
+}

@@ -10,6 +10,10 @@
 // nothing is left of it or a coordinate is not finite.
 bool DrawLineClipped(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour,
                      uint8_t opacity);
+// The segment in colour1, then beside it in colour2: one pixel lower when it runs mostly across, else one
+// pixel to the right; an outline that shows on any background.
+void DrawTwoToneLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour1,
+                     uint32_t colour2, uint8_t opacity);
 // The outline of (x, y, w, h): top and bottom rows in full, the sides between them; a width or height
 // below 2 is drawn as 2.
 void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity);

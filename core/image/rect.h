@@ -57,6 +57,11 @@ struct TRect {
     }
     // Full width and height of the bounding box of this w x h rotated by angle radians about its centre.
     void GetRotatedBoundsSize(double angle, double& width, double& height) const;
+    // The same: the full extents, not half of them.
+    void GetRotatedHalfExtents(double angle, double& width, double& height) const
+    {
+        GetRotatedBoundsSize(angle, width, height);
+    }
 };
 
 // A width and height pair, taken from the images a clip involves.

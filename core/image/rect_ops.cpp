@@ -187,6 +187,22 @@ bool CopyRectOf(typename F::Image& dst, const typename F::Image& src, const TRec
 
 // ---- The members ----
 
+bool BltCoverage16To32(TBlendContext32* ctx, CImage32& dst, int x, int y, const CImage16& src, const TRect& srcRect)
+{
+    TBlitRect r;
+    if (!ctx || !ClipBlit(r, src.Size(), dst.Size(), srcRect.x, srcRect.y, srcRect.w, srcRect.h, x, y))
+        return false;
+    const TSpanFunc16To32 span = GetSpanFunc16To32(ctx);
+    for (int i = 0; i < r.h; ++i) {
+        const int row = r.dstY + i;
+        ctx->curX = r.dstX;
+        ctx->curY = row;
+        span(ctx, dst.PixelAddress(r.dstX, row), src.PixelPtr(r.srcX, r.srcY + i), r.w);
+        ctx->GrowDirty(r.dstX, row, r.w);
+    }
+    return true;
+}
+
 bool CImage1::BltRect(TBlendContextBits* ctx, int dstX, int dstY, const CImage1& src, int srcX, int srcY, int w,
                       int h)
 {

@@ -13,3 +13,15 @@ bool ClipBlit(TBlitRect& r, const TSize& src, const TSize& dst, int srcX, int sr
 bool ClipRect(TRect& r, const TSize& size, int x, int y, int w, int h);
 
 }  // namespace koru
+
+#include "core/blend/blend_context.h"
+
+namespace koru {
+class CImage16;
+class CImage32;
+
+// The 16-bit coverage of src's rectangle in the context's colour through the context's op onto dst at
+// (x, y), clipped to both images; false when nothing is left.
+bool BltCoverage16To32(TBlendContext32* ctx, CImage32& dst, int x, int y, const CImage16& src, const TRect& srcRect);
+
+}  // namespace koru

@@ -148,6 +148,16 @@ public:
                             int opacity) const;
     bool FillPolygonsTile64(koru::CImageTile64& target, const TPolygonList& polygons, uint64_t colour,
                             int opacity) const;
+    bool FillPolylinesTile16(koru::CImageTile16& target, const TPolygonList& polylines, uint16_t value,
+                             int opacity) const
+    {
+        return FillPolygonsTile16(target, polylines, value, opacity);
+    }
+    bool FillPolylinesTile64(koru::CImageTile64& target, const TPolygonList& polylines, uint64_t colour,
+                             int opacity) const
+    {
+        return FillPolygonsTile64(target, polylines, colour, opacity);
+    }
     bool FillPolygonsImage8(koru::CImage8& target, const TPolygonList& polygons, uint8_t value, int opacity) const;
     bool FillPolygonsImage32(koru::CImage32& target, const TPolygonList& polygons, uint32_t colour,
                              int opacity) const;

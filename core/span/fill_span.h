@@ -26,6 +26,10 @@ void FillSpan16Max(const TBlendContext16* ctx, uint16_t* row, int x, int count);
 // no partial weight.
 void FillSpanAA8(const TBlendContext8* ctx, uint8_t* row, int width, double x0, double x1);
 void FillSpanAA16(const TBlendContext16* ctx, uint16_t* row, int width, double x0, double x1);
+inline void FillSpan16AA(const TBlendContext16* ctx, uint16_t* row, int width, double x0, double x1)
+{
+    FillSpanAA16(ctx, row, width, x0, x1);
+}
 // Bits trunc(lo) .. trunc(lo) + trunc(hi - lo + 1) - 1, clipped to the row, become bit 0 of the
 // colour; no partial weight, no opacity.
 void FillSpanAABits(const TBlendContextBits* ctx, uint8_t* row, int width, double x0, double x1);

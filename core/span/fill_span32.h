@@ -32,3 +32,7 @@ void FillSpan64Normal(const TBlendContext64* ctx, uint64_t* row, int x, int coun
 void FillSpanAA32(const TBlendContext32* ctx, uint32_t* row, int width, double x0, double x1);
 // The same with 16-bit weights: R8 of the 8-bit coverage times the 16-bit opacity.
 void FillSpanAA64(const TBlendContext64* ctx, uint64_t* row, int width, double x0, double x1);
+inline void FillSpan64AA(const TBlendContext64* ctx, uint64_t* row, int width, double x0, double x1)
+{
+    FillSpanAA64(ctx, row, width, x0, x1);
+}

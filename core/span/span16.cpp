@@ -8,6 +8,7 @@
 #include "core/blend/gamma.h"
 #include "core/span/gamma_kernels.h"
 #include "core/span/span_bits.h"
+#include "core/span/span_fast.h"
 #include "core/span/span_shared.h"
 
 using namespace span_detail;
@@ -333,11 +334,11 @@ TSpanFunc16To32 GetSpanFunc16To32(const TBlendContext32* ctx)
 {
     const int op = ctx->op;
     switch (op) {
-    case kOpNormalLocked: return Span16To32NormalLocked;
-    case kOpNormal: return Span16To32Normal;
+    case kOpNormalLocked: return GetFastSpans().coverage16Locked32;
+    case kOpNormal: return GetFastSpans().coverage16To32;
     case kOpErase: return Span16To32Erase;
     case kOpEraseOutside: return Span16To32EraseOutside;
-    case kOpEraseProportional: return Span16To32EraseProportional;
+    case kOpEraseProportional: return GetFastSpans().coverage16EraseProp32;
     case kOpEraseProportionalOutside: return Span16To32EraseProportionalInverted;
     default: break;
     }
@@ -354,11 +355,11 @@ TSpanFunc16To64 GetSpanFunc16To64(const TBlendContext64* ctx)
 {
     const int op = ctx->op;
     switch (op) {
-    case kOpNormalLocked: return Span16To64NormalLocked;
-    case kOpNormal: return Span16To64Normal;
+    case kOpNormalLocked: return GetFastSpans().coverage16Locked64;
+    case kOpNormal: return GetFastSpans().coverage16To64;
     case kOpErase: return Span16To64Erase;
     case kOpEraseOutside: return Span16To64EraseOutside;
-    case kOpEraseProportional: return Span16To64EraseProportional;
+    case kOpEraseProportional: return GetFastSpans().coverage16EraseProp64;
     case kOpEraseProportionalOutside: return Span16To64EraseProportionalInverted;
     default: break;
     }

@@ -231,9 +231,9 @@ TSpanFunc64To32 GetSpanFunc64To32(const TBlendContext32* ctx)
         return kPair64To32[ModeOpIndex(op)];
     switch (op) {
     case kOpNormalLocked:
-        return Span64To32NormalLocked;
+        return GetFastSpans().narrowLocked32;
     case kOpNormal:
-        return Span64To32Normal;
+        return GetFastSpans().narrowNormal32;
     case kOpInverseLocked:
         return Span64To32NoOp;
     case kOpErase:
@@ -241,11 +241,11 @@ TSpanFunc64To32 GetSpanFunc64To32(const TBlendContext32* ctx)
     case kOpEraseOutside:
         return Span64To32EraseOutside;
     case kOpEraseProportional:
-        return Span64To32EraseProportional;
+        return GetFastSpans().narrowEraseProp32;
     case kOpEraseProportionalOutside:
         return Span64To32EraseOutsideProportional;
     default:
-        return Span64To32Narrow;
+        return GetFastSpans().narrow32;
     }
 }
 

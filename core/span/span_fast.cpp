@@ -2,6 +2,7 @@
 
 #include "core/span/fill_span32.h"
 #include "core/span/simd/span_bodies.h"
+#include "core/span/span16.h"
 #include "core/span/span32.h"
 #include "core/span/span64.h"
 #include "core/span/span8.h"
@@ -48,12 +49,91 @@ void CoverageLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint8_t* 
 }
 
 template <const TSpanBodies* B>
+void Coverage16To32(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->coverage16To32(ctx->colour, ctx->opacity, dst, src, count);
+    Span16To32Normal(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Coverage16Locked32(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->coverage16Locked32(ctx->colour, ctx->opacity, dst, src, count);
+    Span16To32NormalLocked(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Coverage16EraseProp32(const TBlendContext32* ctx, uint32_t* dst, const uint16_t* src, int count)
+{
+    const int done = B->coverage16EraseProp32(ctx->opacity, dst, src, count);
+    Span16To32EraseProportional(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Coverage16EraseProp64(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    const int done = B->coverage16EraseProp64(ctx->opacity, dst, src, count);
+    Span16To64EraseProportional(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void NarrowNormal32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->narrowNormal32(ctx->opacity, dst, src, count);
+    Span64To32Normal(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void NarrowLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
+{
+    int done = 0;
+    if (!ctx->gamma)
+        done = B->narrowLocked32(ctx->opacity, dst, src, count);
+    Span64To32NormalLocked(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Narrow32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
+{
+    const int done = B->narrow32(dst, src, count);
+    Span64To32Narrow(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void NarrowEraseProp32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t* src, int count)
+{
+    const int done = B->narrowEraseProp32(ctx->opacity, dst, src, count);
+    Span64To32EraseProportional(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
 void Normal64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
     int done = 0;
     if (!ctx->gamma)
         done = B->normal64(ctx->opacity, dst, src, count);
     Span64To64Normal(ctx, dst + done, src + done, count - done);
+}
+
+// No gamma here: the 16-bit coverage spans onto 64-bit rows do not read it.
+template <const TSpanBodies* B>
+void Coverage16To64(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    const int done = B->coverage16To64(ctx->colour, ctx->opacity, dst, src, count);
+    Span16To64Normal(ctx, dst + done, src + done, count - done);
+}
+
+template <const TSpanBodies* B>
+void Coverage16Locked64(const TBlendContext64* ctx, uint64_t* dst, const uint16_t* src, int count)
+{
+    const int done = B->coverage16Locked64(ctx->colour, ctx->opacity, dst, src, count);
+    Span16To64NormalLocked(ctx, dst + done, src + done, count - done);
 }
 
 template <const TSpanBodies* B>
@@ -98,9 +178,12 @@ void FillLocked64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 }
 
 template <const TSpanBodies* B>
-constexpr TFastSpans kSpans = {Normal32<B>,     NormalLocked32<B>, Coverage32<B>,   CoverageLocked32<B>,
-                               Normal64<B>,     AlphaMax64<B>,     FillNormal32<B>, FillLocked32<B>,
-                               FillNormal64<B>, FillLocked64<B>};
+constexpr TFastSpans kSpans = {
+    Normal32<B>,          NormalLocked32<B>,     Coverage32<B>,        CoverageLocked32<B>,
+    Coverage16To32<B>,    Coverage16Locked32<B>, Coverage16EraseProp32<B>, Coverage16EraseProp64<B>,
+    NarrowNormal32<B>,    NarrowLocked32<B>,     Narrow32<B>,          NarrowEraseProp32<B>,
+    Normal64<B>,          Coverage16To64<B>,     Coverage16Locked64<B>, AlphaMax64<B>,
+    FillNormal32<B>,      FillLocked32<B>,       FillNormal64<B>,      FillLocked64<B>};
 
 }  // namespace
 

@@ -63,6 +63,7 @@ using TPairImage16ToTile16 =
     TBlitPair<TPlain16, TRows16, TSpanFunc16To16, TNoMask, GetSpanFunc16To16, CallSpan16To16>;
 using TPairImage64ToTile64 =
     TBlitPair<TPlain64, TRows64, TSpanFunc64To64, TNoMask, GetSpanFunc64To64, CallSpan64To64>;
+using TPairImage32ToTile8 = TBlitPair<TPlain32, TRows8, TSpanFunc32To8, TNoMask, GetSpanFunc32To8, CallSpan32To8>;
 using TPairImage1ToTile1 =
     TBlitPair<TPlain1, TRows1, TSpanFuncBitsToBits, TNoMask, GetSpanFuncBitsToBits, CallBitsToBits>;
 using TPairImage64ToImage32 =
@@ -151,6 +152,7 @@ KORU_PLAIN_SOURCE_BLIT(BltRectImage32ToTile32, TPairImage32ToTile32, CImageTile3
 KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToTile8, TPairImage8ToTile8, CImageTile8, CImage8)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage16ToTile16, TPairImage16ToTile16, CImageTile16, CImage16)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage64ToTile64, TPairImage64ToTile64, CImageTile64, CImage64)
+KORU_PLAIN_SOURCE_BLIT(BltRectImage32ToTile8, TPairImage32ToTile8, CImageTile8, CImage32)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToTile1, TPairImage1ToTile1, CImageTile1, CImage1)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage64ToImage32, TPairImage64ToImage32, CImage32, CImage64)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToImage32, TPairImage1ToImage32, CImage32, CImage1)
@@ -158,6 +160,12 @@ KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToImage32, TPairImage8ToImage32, CImage32, C
 #undef KORU_PLAIN_SOURCE_BLIT
 
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,
+                             int srcX, int srcY, int w, int h)
+{
+    return dst.BltRect(ctx, dstX, dstY, src, srcX, srcY, w, h);
+}
+
+bool BltRectImage64ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImage64& src,
                              int srcX, int srcY, int w, int h)
 {
     return dst.BltRect(ctx, dstX, dstY, src, srcX, srcY, w, h);

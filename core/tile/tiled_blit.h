@@ -130,10 +130,14 @@ bool BltRectImage16ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, i
                             int srcX, int srcY, int w, int h);
 bool BltRectImage64ToTile64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImage64& src,
                             int srcX, int srcY, int w, int h);
+bool BltRectImage32ToTile8(TBlendContext8* ctx, CImageTile8& dst, int dstX, int dstY, const CImage32& src, int srcX,
+                           int srcY, int w, int h);
 // Plain onto plain; the same-format pairs are the plain images' BltRect (one image in both roles allowed).
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,
                              int srcX, int srcY, int w, int h);
 bool BltRectImage64ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage64& src,
+                             int srcX, int srcY, int w, int h);
+bool BltRectImage64ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImage64& src,
                              int srcX, int srcY, int w, int h);
 bool BltRectImage1ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage1& src, int srcX,
                             int srcY, int w, int h);
@@ -524,7 +528,41 @@ bool RunBlit(std::conditional_t<kContext, typename TPair::Ctx*, const typename T
                 if (!tileRowHasContent)
                     continue;
             }
-            srcRow = src.GetRow(srcBuffer, r.srcX, sy, r.w);
+            srcRow = nullptr;
+            int srcAt = r.srcX;
+            // An unmasked run inside one allocated tile is read where it lies, without the copy.
+            if constexpr (!Dst::kTiled && !std::is_same_v<typename Src::Image, CImageTile1>) {
+                constexpr int kShift = Src::Image::kShift;
+                const int col = r.srcX >> kShift;
+                if (!useMasks && ((r.srcX + r.w - 1) >> kShift) == col) {
+                    if (const auto* tile = src.GetTile(col, sy >> kShift)) {
+                        srcRow = reinterpret_cast<const SrcElem*>(
+                            tile->Pixels() + size_t(sy & (Src::Image::kSide - 1)) * Src::Image::kChunkBytes);
+                        srcAt = r.srcX & (Src::Image::kSide - 1);
+                    }
+                }
+            }
+            if (!srcRow)
+                srcRow = src.GetRow(srcBuffer, r.srcX, sy, r.w);
+            if (!srcRow)
+                continue;
+            if constexpr (!Dst::kTiled) {
+                DstElem* dstRow = dst.RowAddress(y);
+                if (!dstRow)
+                    continue;
+                if constexpr (kContext) {
+                    ctx->curX = r.dstX;
+                    ctx->curY = y;
+                }
+                if constexpr (kMasked) {
+                    if (useMasks)
+                        ApplyMasks<typename TPair::Mask>(*masks, srcBuffer, r.srcX, sy, r.w);
+                }
+                TPair::Call(ctx, span, srcRow, srcAt, dstRow, r.dstX, r.w);
+                if constexpr (kContext)
+                    ctx->GrowDirty(r.dstX, y, r.w);
+                continue;
+            }
         } else {
             srcRow = src.RowAddress(sy);
         }

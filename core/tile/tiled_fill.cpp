@@ -6,6 +6,7 @@
 #include "core/span/fill_span.h"
 #include "core/span/fill_span32.h"
 #include "core/span/span32.h"
+#include "core/span/span64.h"
 #include "core/tile/tiled_image.h"
 
 namespace koru {
@@ -89,26 +90,58 @@ bool CImageTile<TImage, kTileSide>::FillRectAlphaLocked(int x, int y, int w, int
     return ApplyRect(&ctx, x, y, w, h);
 }
 
+namespace {
+
+// Resizes dst to src and ORs every row of src onto the cleared rows (op 2), so a chunk that is all 0 creates
+// no tile.
+template <class TTiled, class TImage>
+bool CopyFromPlain(TTiled& dst, const TImage& src)
+{
+    using Value = typename TTiled::Value;
+    if (!dst.Resize(src.Width(), src.Height()))
+        return false;
+    // Rows start from 0 whatever the default value, so ORing the source in copies it.
+    dst.FillUniform(0);
+    Value* buffer = dst.RowBuffer();
+    if (!buffer)
+        return false;
+    TBlendContext<Value> ctx;
+    ctx.Init(kOpOr);
+    const int w = dst.Width();
+    if constexpr (sizeof(Value) == 8) {
+        const TSpanFunc64To64 span = GetSpanFunc64To64(&ctx);
+        for (int y = 0; y < dst.Height(); ++y) {
+            if (!dst.GetRow(buffer, 0, y, w))
+                continue;
+            CallSpan64To64(&ctx, span, src.RowAddress(y), 0, buffer, 0, w);
+            dst.SetRow(buffer, 0, y, w);
+        }
+    } else {
+        const TSpanFunc32To32 span = GetSpanFunc32To32(&ctx);
+        for (int y = 0; y < dst.Height(); ++y) {
+            if (!dst.GetRow(buffer, 0, y, w))
+                continue;
+            CallSpan32To32(&ctx, span, src.RowAddress(y), 0, buffer, 0, w);
+            dst.SetRow(buffer, 0, y, w);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::CopyFromImage32(const TImage& src)
 {
     static_assert(std::is_same_v<TImage, CImage32>, "CopyFromImage32 is for 32-bit images");
-    if (!Resize(src.Width(), src.Height()))
-        return false;
-    // Rows start from 0 whatever the default value, so ORing the source in copies it.
-    FillUniform(0);
-    Value* buffer = RowBuffer();
-    if (!buffer)
-        return false;
-    const TBlendContext32 ctx = InitBlendParams32(kOpOr);
-    const TSpanFunc32To32 span = GetSpanFunc32To32(&ctx);
-    for (int y = 0; y < m_height; ++y) {
-        if (!GetRow(buffer, 0, y, m_width))
-            continue;
-        CallSpan32To32(&ctx, span, src.RowAddress(y), 0, buffer, 0, m_width);
-        SetRow(buffer, 0, y, m_width);
-    }
-    return true;
+    return CopyFromPlain(*this, src);
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::CopyFromImage64(const TImage& src)
+{
+    static_assert(std::is_same_v<TImage, CImage64>, "CopyFromImage64 is for 64-bit images");
+    return CopyFromPlain(*this, src);
 }
 
 // ---- The per-format names ----
@@ -212,5 +245,6 @@ template bool CImageTile32::FillRectAlphaLocked32(int, int, int, int, uint32_t, 
 template bool CImageTile64::FillRectAlphaLocked64(int, int, int, int, uint64_t, int);
 
 template bool CImageTile32::CopyFromImage32(const CImage32&);
+template bool CImageTile64::CopyFromImage64(const CImage64&);
 
 }  // namespace koru

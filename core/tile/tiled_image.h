@@ -150,6 +150,7 @@ public:
     void AllocTilesInRect(int x, int y, int w, int h);
     // Deletes the tile; its uniform value becomes the default value. Nothing outside the grid.
     void FreeTile(int col, int row);
+    void ResetTile(int col, int row) { FreeTile(col, row); }
     // Deletes the tile; its uniform value becomes value. Nothing outside the grid.
     void SetTileValue(int col, int row, Value value);
     void SetTileUniform(int col, int row, Value value) { SetTileValue(col, row, value); }
@@ -232,6 +233,12 @@ public:
     // 1, 8, 32 and 64 bits: the plain image's single-pixel blend; opacity 0..255 (0..65535 for 64 bits);
     // for 1 bit the bit is written when the low byte of the opacity is 128 or more.
     void BlendPixel(int x, int y, Value value, int opacity);
+    // 1 bit: the bit written when alpha is 128 or more (as BlendPixel).
+    template <class TBit = Value>
+    void SetPixelIfOpaque(int x, int y, TBit bit, int alpha)
+    {
+        BlendPixel(x, y, Value(bit), alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    }
     // 8 and 16 bits: the plain image's lerp toward value by alpha; nothing to create when value equals
     // the uniform value.
     void LerpPixel(int x, int y, Value value, int alpha);
@@ -519,6 +526,8 @@ public:
     // creates no tile. False when the resize fails (the image is then cleared and keeps its size) or row
     // buffer 0 cannot be taken (the image is then cleared at the new size).
     bool CopyFromImage32(const TImage& src);
+    // The same for 64 bits: the rows of the plain image ORed through op 2 onto cleared rows.
+    bool CopyFromImage64(const TImage& src);
 
     // ---- Layer kernels (tiled_layer*.cpp) ----
     // Exchanges the content of every tile position with other, an image of the same size: tiles and uniform

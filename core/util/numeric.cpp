@@ -144,3 +144,13 @@ void GetPaddedRowBytes(int32_t bits, int32_t& bytes, int32_t& padBits)
     bytes = int32_t((int64_t(bits) + 31) / 32 * 4);
     padBits = bits % 32 == 0 ? 0 : 32 - bits % 32;
 }
+
+double Normalize2(double v[2])
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    if (length > 0) {
+        v[0] /= length;
+        v[1] /= length;
+    }
+    return length;
+}

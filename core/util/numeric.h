@@ -21,6 +21,8 @@ double RadToDeg(double rad);
 double StepAngle(int i, int n);
 // atan2 with x = 0 giving pi/2, -pi/2 or 0 by the sign of y.
 double Atan2Safe(double y, double x);
+// v scaled to length 1; the old length. A zero vector stays as it is.
+double Normalize2(double v[2]);
 
 // Rounded half away from zero and clamped: 0..255 and 0..100.
 int PercentToByte(double p);

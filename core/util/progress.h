@@ -38,6 +38,7 @@ void SetClockSourceForTest(TClockSourceFunc source);
 
 // High-resolution tick count for profiling, in nanoseconds of a monotonic clock; 0 on failure.
 int64_t GetPerformanceCounter();
+inline int64_t ReadPerformanceCounter() { return GetPerformanceCounter(); }
 
 // Keyboard and cursor state belong to the user interface, which installs the providers at start-up.
 // Key codes are the Windows virtual-key codes.
@@ -45,7 +46,11 @@ enum : int32_t {
     kKeyShift = 0x10,
     kKeyControl = 0x11,
     kKeyAlt = 0x12,
+    kKeyEscape = 0x1B,
+    kKeyNonConvert = 0x1D,
     kKeySpace = 0x20,
+    kKeyA = 0x41,
+    kKeyZ = 0x5A,
 };
 using TKeyDownFunc = bool (*)(int32_t virtualKey);
 void SetKeyStateProvider(TKeyDownFunc provider);

@@ -50,23 +50,31 @@ double RandomGaussian(double mean, double sigma)
     return s * sigma * 0.5 + mean;
 }
 
-int PickWeightedIndex(const std::vector<uint32_t>& weights, uint32_t r)
+namespace {
+
+template <class T>
+int PickWeighted(const std::vector<T>& weights, uint32_t r)
 {
-    uint32_t total = 0;
-    for (uint32_t w : weights)
-        total += w;
+    auto weight = [](T w) { return w > 0 ? uint64_t(w) : uint64_t(0); };
+    uint64_t total = 0;
+    for (T w : weights)
+        total += weight(w);
     if (total == 0)
         return 0;
-    const uint32_t t = r % total;
-    // The running start is kept in 64 bits so that a wrapped total still finds its index.
+    const uint64_t t = uint64_t(r) % total;
     uint64_t start = 0;
     for (size_t i = 0; i < weights.size(); ++i) {
-        if (start <= t && t < start + weights[i])
+        if (t < start + weight(weights[i]))
             return int(i);
-        start += weights[i];
+        start += weight(weights[i]);
     }
     return 0;
 }
+
+}  // namespace
+
+int PickWeightedIndex(const std::vector<uint32_t>& weights, uint32_t r) { return PickWeighted(weights, r); }
+int PickWeightedIndex(const std::vector<int32_t>& weights, uint32_t r) { return PickWeighted(weights, r); }
 
 uint32_t HashInt64(int64_t key, uint32_t seed)
 {

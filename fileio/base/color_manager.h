@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+namespace koru {
+class CImage32;
+}
+
 class CColorManager {
 public:
     enum : int {
@@ -54,6 +58,15 @@ public:
         m_rgbProfile.clear();
         m_cmykProfile.clear();
         m_hasRgb = m_hasCmyk = false;
+    }
+
+    // Converts the image in place to the display's colours (through the soft proof while proofing); nothing
+    // while colour management is off, which it always is until profiles can be chosen.
+    void ApplyDisplayTransform(koru::CImage32& image)
+    {
+        if (!m_enabled)
+            return;
+        (void)image;
     }
 
 private:

@@ -20,11 +20,22 @@ public:
     void SetPressPos(const TPointD& p) { m_press = p; }
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
+    // The temporary pan and rotate the held keys call up (Space; NonConvert or Space with Shift or Alt).
+    bool IsTempPan() const { return m_tempPan; }
+    void SetTempPan(bool on) { m_tempPan = on; }
+    bool IsTempRotate() const { return m_tempRotate; }
+    void SetTempRotate(bool on) { m_tempRotate = on; }
+    // The anchor of a key zoom: the pointer position when the zoom keys went down.
+    const TPointD& GetZoomAnchor() const { return m_zoomAnchor; }
+    void SetZoomAnchorFromPointer() { m_zoomAnchor = m_pointer; }
 
 private:
     TPointD m_pointer;
     TPointD m_press;
+    TPointD m_zoomAnchor;
     int m_mode = 0;
+    bool m_tempPan = false;
+    bool m_tempRotate = false;
     bool m_mouseDown = false;
     bool m_movePending = false;
 };

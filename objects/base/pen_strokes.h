@@ -29,6 +29,7 @@ public:
     explicit CPenStrokes(CLayer* layer) : m_layer(layer) {}
     CPenStrokes(const CPenStrokes&) = delete;
     CPenStrokes& operator=(const CPenStrokes&) = delete;
+    ~CPenStrokes() = default;
 
     // The recorded strokes become a copy of src's.
     void Assign(const CPenStrokes& src)
@@ -48,22 +49,15 @@ public:
         m_dpi = dpi;
         m_rendering = target != nullptr;
     }
-    // Continues the replay for at most budgetMs, marks what it drew in the dirty grid and sets finished once
-    // the last marked stroke is done.
-    void StepReplay(koru::CImageTile32& image, koru::CImageTile32& work, bool& finished, int budgetMs)
-    {
-        (void)image;
-        (void)work;
-        (void)budgetMs;
-        for (TPenStroke& stroke : m_strokes)
-            stroke.redraw = false;
-        m_rendering = false;
-        finished = true;
-    }
+    // Continues the replay for at most budgetMs into image (work holds the pixels before the stroke being
+    // drawn), marks what it drew in the dirty grid and sets finished once the last marked stroke is done.
+    // Drawn by the replay the stroke engine installs; without one every mark is dropped and nothing drawn.
+    void StepReplay(koru::CImageTile32& image, koru::CImageTile32& work, bool& finished, int budgetMs);
     // Stops a replay; full also clears every stroke's redraw mark.
     void ResetRenderer(bool full)
     {
         m_rendering = false;
+        m_replayStroke = -1;
         if (full)
             for (TPenStroke& stroke : m_strokes)
                 stroke.redraw = false;
@@ -123,6 +117,12 @@ public:
     CDirtyGrid& GetDirtyGrid() { return m_dirtyGrid; }
 
     CLayer* GetLayer() const { return m_layer; }
+    TStrokeBuffers* GetReplayBuffers() const { return m_buffers; }
+    int GetReplayDpi() const { return m_dpi; }
+    // The stroke the replay is drawing (-1 between strokes) and the replay's own state, owned here and
+    // made by the installed replay.
+    int& ReplayStroke() { return m_replayStroke; }
+    std::shared_ptr<void>& ReplayState() { return m_replayState; }
     std::vector<TPenStroke>& Strokes() { return m_strokes; }
     const std::vector<TPenStroke>& Strokes() const { return m_strokes; }
 
@@ -134,4 +134,12 @@ private:
     TStrokeBuffers* m_buffers = nullptr;     // not owned
     int m_dpi = 600;
     bool m_rendering = false;
+    int m_replayStroke = -1;
+    std::shared_ptr<void> m_replayState;
 };
+
+// One slice of a replay: draws from the strokes marked for redrawing for about budgetMs.
+using TPenReplayStep = void (*)(CPenStrokes& strokes, koru::CImageTile32& image, koru::CImageTile32& work,
+                                bool& finished, int budgetMs);
+// Installed once at start-up by the stroke engine (InstallPenStrokeReplay); null removes it.
+void SetPenReplayStep(TPenReplayStep step);

@@ -22,6 +22,32 @@ struct TCompositeOptions {
     bool selectedOnly = false;          // only selected layers and members of selected folders draw
 };
 
+// The option sets the composers take (the others at their defaults).
+// The merged-pixel lookup of the document: no background, 8-bit layers as coverage.
+inline TCompositeOptions MergedPixelCompositeOptions(bool showActiveOnly)
+{
+    TCompositeOptions o;
+    o.background = 0;
+    o.ignoreHalftone = true;
+    o.showActiveOnly = showActiveOnly;
+    return o;
+}
+// One folder alone (CompositeSingleLayer of a folder).
+inline TCompositeOptions FolderCompositeOptions(int folderId)
+{
+    TCompositeOptions o;
+    o.background = 0;
+    o.soloFolderId = folderId;
+    return o;
+}
+// The source of a folder transform: pixel layers and folders only, drafts included.
+inline TCompositeOptions FolderTransformCompositeOptions(int folderId)
+{
+    TCompositeOptions o = FolderCompositeOptions(folderId);
+    o.forTransform = true;
+    return o;
+}
+
 // The background of a document's composite: 0 for a transparent background, else its colour.
 inline uint32_t DocumentBackground(bool transparentBackground, uint32_t backgroundColour)
 {

@@ -61,6 +61,10 @@ private:
 // The halftone pattern set of an 8-bit layer.
 using CHalftonePatterns = CToneSet;
 
+// The screentone pattern set the view options hold.
+class CTonePattern;
+using CScreentoneSet = CTonePattern;
+
 class CTonePattern {
 public:
     CTonePattern();

@@ -116,7 +116,7 @@ TEST_F(LayerPropsTest, TogglesFollowTheCurrentLayer)
 
 TEST_F(LayerPropsTest, LayerColourGoesOnlyIntoMonoLayers)
 {
-    context.paintContext.SetForeColor(0x00123456u);
+    context.paintContext.SetForeColor(0x80123456u);
     Build({{kLayer32bpp}, {kLayer8bpp}, {kLayer1bpp, 0, -1, "h"}, {kLayer1bpp}}, 0);
     Select({1, 2, 3});
     controller.SetLayerColorToForeground();

@@ -46,11 +46,11 @@ TEST_F(StrokeRoadTest, PenProximityAndStatusTexts)
     EXPECT_FALSE(controller.IsPenInProximity());
     CTabletState tablet;
     controller.SetTabletState(&tablet);
-    tablet.inProximity = true;
+    tablet.SetInProximity(true);
     EXPECT_FALSE(controller.IsPenInProximity());  // never seen
-    tablet.penSeen = true;
+    tablet.SetPenSeen();
     EXPECT_TRUE(controller.IsPenInProximity());
-    tablet.inProximity = false;
+    tablet.SetInProximity(false);
     EXPECT_FALSE(controller.IsPenInProximity());
 
     controller.SetStatusText(1, QStringLiteral("R 10"));

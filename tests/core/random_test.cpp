@@ -90,12 +90,19 @@ TEST(Random, PickWeightedIndex)
         {{2, 5, 1}, 7, 2},
         {{}, 9, 0},
         {{0, 0}, 9, 0},
-        {{0xFFFFFFFFu, 1}, 5, 0},            // total wraps to 0
-        {{0xFFFFFFF0u, 0x20, 4}, 19, 0},     // total wraps to 0x14
+        {{0xFFFFFFFFu, 1}, 5, 0},
+        {{0xFFFFFFFFu, 1}, 0xFFFFFFFFu, 1},  // the total of 2^32 does not wrap to 0
+        {{0xFFFFFFF0u, 0x20, 4}, 19, 0},
+        {{0xFFFFFFF0u, 0x20, 4}, 0xFFFFFFF5u, 1},
         {{0x80000000u, 0x80000000u, 6}, 4, 0},
+        {{0x80000000u, 0x80000000u, 6}, 0x80000004u, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PickWeightedIndex(c.weights, c.r), c.expected) << "r " << c.r;
+    // Signed weights: negatives count as 0.
+    EXPECT_EQ(PickWeightedIndex(std::vector<int32_t>{-5, 3, 2}, 0), 1);
+    EXPECT_EQ(PickWeightedIndex(std::vector<int32_t>{-5, 3, 2}, 4), 2);
+    EXPECT_EQ(PickWeightedIndex(std::vector<int32_t>{-1, -2}, 4), 0);
 }
 
 TEST(Random, HashInt64)

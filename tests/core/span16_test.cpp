@@ -10,6 +10,7 @@
 #include "core/blend/kernel_table.h"
 #include "core/span/span16.h"
 #include "core/span/span_bits.h"
+#include "core/span/span_fast.h"
 #include "tests/core/span_test_util.h"
 
 using namespace span_test;
@@ -47,33 +48,33 @@ std::vector<P> RunRow(Span span, const Ctx& ctx, const P* pixels, const uint16_t
 TEST(Span16, GettersMapOpsToSpans)
 {
     const TGetterCase<TSpanFunc16To32> cases32[] = {
-        {4, Span16To32NormalLocked},
+        {4, GetFastSpans().coverage16Locked32},
         {5, Coverage16SpanLocked32<BlendAddOpaque32>},
         {17, Coverage16SpanLocked32<BlendBurnOpaque32>},
         {26, Coverage16SpanLocked32<BlendInverseOpaque32>},
-        {27, Span16To32Normal},
+        {27, GetFastSpans().coverage16To32},
         {29, Coverage16SpanKernelPair32<BlendAddLumiTranslucent32, BlendAddLumiOpaque32>},
         {48, Coverage16SpanKernelPair32<BlendLuminosityTranslucent32, BlendLuminosityOpaque32>},
         {49, Coverage16SpanKernelPair32<BlendInverseTranslucent32, BlendInverseOpaque32>},
         {50, Span16To32Erase},
         {51, Span16To32EraseOutside},
-        {52, Span16To32EraseProportional},
+        {52, GetFastSpans().coverage16EraseProp32},
         {53, Span16To32EraseProportionalInverted},
     };
     ExpectGetter(GetSpanFunc16To32, cases32, TSpanFunc16To32(&Span16To32SetAlpha),
                  {-1, 0, 1, 2, 3, 54, 60, 68, 69, 100}, "16To32");
 
     const TGetterCase<TSpanFunc16To64> cases64[] = {
-        {4, Span16To64NormalLocked},
+        {4, GetFastSpans().coverage16Locked64},
         {8, Coverage16SpanLocked64<BlendMulOpaque64>},
         {26, Coverage16SpanLocked64<BlendNone64>},
-        {27, Span16To64Normal},
+        {27, GetFastSpans().coverage16To64},
         {30, Coverage16SpanKernelPair64<BlendSubTranslucent64, BlendSubOpaque64>},
         {48, Coverage16SpanKernelPair64<BlendLuminosityTranslucent64, BlendLuminosityOpaque64>},
         {49, Coverage16SpanKernelPair64<BlendNone64, BlendNone64>},
         {50, Span16To64Erase},
         {51, Span16To64EraseOutside},
-        {52, Span16To64EraseProportional},
+        {52, GetFastSpans().coverage16EraseProp64},
         {53, Span16To64EraseProportionalInverted},
     };
     ExpectGetter(GetSpanFunc16To64, cases64, TSpanFunc16To64(&Span16To64SetAlpha),

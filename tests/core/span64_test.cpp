@@ -82,18 +82,18 @@ TEST(Span64Getters, EveryOp)
         to64.push_back({op, kPairShapes64[op - 27]});
     ExpectGetter(GetSpanFunc64To64, to64, TSpanFunc64To64(Span64To64Copy), ProbeOps(), "64To64");
 
-    std::vector<TGetterCase<TSpanFunc64To32>> to32 = {{4, Span64To32NormalLocked},
-                                                      {27, Span64To32Normal},
+    std::vector<TGetterCase<TSpanFunc64To32>> to32 = {{4, GetFastSpans().narrowLocked32},
+                                                      {27, GetFastSpans().narrowNormal32},
                                                       {26, Span64To32NoOp},
                                                       {50, Span64To32Erase},
                                                       {51, Span64To32EraseOutside},
-                                                      {52, Span64To32EraseProportional},
+                                                      {52, GetFastSpans().narrowEraseProp32},
                                                       {53, Span64To32EraseOutsideProportional}};
     for (int op = 5; op <= 25; ++op)
         to32.push_back({op, kLockedShapes32[op - 4]});
     for (int op = 28; op <= 49; ++op)
         to32.push_back({op, kPairShapes32[op - 27]});
-    ExpectGetter(GetSpanFunc64To32, to32, TSpanFunc64To32(Span64To32Narrow), ProbeOps(), "64To32");
+    ExpectGetter(GetSpanFunc64To32, to32, GetFastSpans().narrow32, ProbeOps(), "64To32");
 
     const TGetterCase<TSpanFunc64To16> to16[] = {{27, Span64To16InkBlend}};
     ExpectGetter(GetSpanFunc64To16, to16, TSpanFunc64To16(Span64To16Ink), ProbeOps(), "64To16");

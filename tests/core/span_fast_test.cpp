@@ -16,6 +16,7 @@
 
 #include "core/blend/blend_mode.h"
 #include "core/span/fill_span32.h"
+#include "core/span/span16.h"
 #include "core/span/span32.h"
 #include "core/span/span64.h"
 #include "core/span/span8.h"
@@ -24,6 +25,8 @@
 #include "core/span/span_path.h"
 
 namespace {
+
+constexpr uint64_t kRgb64Mask = 0x0000ffffffffffffull;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kStride = 7;
@@ -305,6 +308,108 @@ TEST(SpanFastExact, CoverageDabEveryCoverageAndChannel)
     }
 }
 
+// 16-bit coverage in runs of one class (0, below 256, full, 0xff00 and up, edge values, any), so that whole
+// vectors of zero and full coverage occur as well as mixed ones.
+std::vector<uint16_t> MixedCoverage16(std::mt19937_64& rng, size_t n)
+{
+    static const uint16_t kEdges[] = {0, 1, 255, 256, 257, 0x7fff, 0x8000, 0xfeff, 0xff00, 0xfffe, 0xffff};
+    std::vector<uint16_t> v(n);
+    size_t i = 0;
+    while (i < n) {
+        const uint64_t r = rng();
+        const int cls = int(r % 6);
+        const size_t run = 1 + (r >> 8) % 24;
+        for (size_t k = 0; k < run && i < n; ++k, ++i) {
+            const uint64_t bits = rng();
+            switch (cls) {
+            case 0: v[i] = 0; break;
+            case 1: v[i] = uint16_t(bits % 256); break;
+            case 2: v[i] = 0xffff; break;
+            case 3: v[i] = uint16_t(0xff00 + bits % 256); break;
+            case 4: v[i] = kEdges[bits % (sizeof kEdges / sizeof kEdges[0])]; break;
+            default: v[i] = uint16_t(bits); break;
+            }
+        }
+    }
+    return v;
+}
+
+// 64-bit sources of mixed alpha classes, some with alphas whose high byte is 0 or 255 but not the 16 bits.
+std::vector<uint64_t> Mixed64For32(std::mt19937_64& rng, size_t n)
+{
+    std::vector<uint64_t> p = MixedPixels<uint64_t>(rng, n, 0xffff, 48);
+    for (size_t i = 0; i < n; i += 1 + rng() % 5) {
+        const uint64_t r = rng();
+        const uint64_t a = r % 3 == 0 ? 1 + (r >> 8) % 255 : r % 3 == 1 ? 0xff00 + (r >> 8) % 255 : 0xffff;
+        p[i] = (p[i] & kRgb64Mask) | a << 48;
+    }
+    return p;
+}
+
+TEST(SpanFastExact, Coverage16AndNarrowTo32RandomPixels)
+{
+    std::mt19937_64 rng(7);
+    const size_t n = kStride == 1 ? 4099 : 515;
+    for (int o = 0; o < 256; o += (o < 4 || o > 251 || o == 128) ? 1 : 7) {
+        const std::string what = "o " + std::to_string(o);
+        const std::vector<uint32_t> dst = MixedPixels<uint32_t>(rng, n, 255, 24);
+        const std::vector<uint16_t> cov = MixedCoverage16(rng, n);
+        const std::vector<uint64_t> src = Mixed64For32(rng, n);
+        for (uint32_t colour : {0x00000000u, 0xffffffffu, 0x00c08040u, 0xff10e080u, uint32_t(rng())}) {
+            TBlendContext32 ctx = InitBlendParams32(kOpNormal);
+            ctx.opacity = uint8_t(o);
+            ctx.colour = colour;
+            const std::string c = what + " colour " + Hex(colour);
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16To32), Span16To32Normal, dst, cov, "16 normal " + c));
+            ctx.op = kOpNormalLocked;
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16Locked32), Span16To32NormalLocked, dst, cov, "16 locked " + c));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16EraseProp32), Span16To32EraseProportional, dst, cov,
+                                     "16 erase " + c));
+        }
+        TBlendContext32 ctx = InitBlendParams32(kOpNormal);
+        ctx.opacity = uint8_t(o);
+        ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowNormal32), Span64To32Normal, dst, src, "64 normal " + what));
+        ctx.op = kOpNormalLocked;
+        ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowLocked32), Span64To32NormalLocked, dst, src, "64 locked " + what));
+        ctx.op = kOpEraseProportional;
+        ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowEraseProp32), Span64To32EraseProportional, dst, src, "64 erase " + what));
+        ctx.op = kOpCopy;
+        ASSERT_TRUE(SameAsScalar(ctx, FORM(narrow32), Span64To32Narrow, dst, src, "64 copy " + what));
+    }
+}
+
+TEST(SpanFastExact, Coverage16To64RandomPixels)
+{
+    std::mt19937_64 rng(8);
+    const size_t n = kStride == 1 ? 4099 : 515;
+    std::vector<uint16_t> opacities = {0, 1, 2, 255, 256, 32767, 32768, 65279, 65534, 65535};
+    for (int k = 0; k < (kStride == 1 ? 40 : 5); ++k)
+        opacities.push_back(uint16_t(rng()));
+    for (uint16_t o : opacities) {
+        std::vector<uint64_t> dst = MixedPixels<uint64_t>(rng, n, 0xffff, 48);
+        for (size_t i = 0; i < n; i += 1 + rng() % 7)  // empty pixels, also in runs
+            for (size_t k = rng() % 5; k > 0 && i < n; --k, ++i)
+                dst[i] = 0;
+        const std::vector<uint16_t> cov = MixedCoverage16(rng, n);
+        for (uint64_t colour : {uint64_t(0), ~uint64_t(0), uint64_t(0x0000c000800040ffull), uint64_t(0xffff1234fedc0001ull),
+                                uint64_t(0x8000ffff00007fffull),
+                                uint64_t(rng())}) {
+            TBlendContext64 ctx;
+            ctx.op = kOpNormal;
+            ctx.opacity = o;
+            ctx.colour = colour;
+            const std::string what = "o " + std::to_string(o) + " colour " + Hex(colour);
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16To64), Span16To64Normal, dst, cov, "normal " + what));
+            ctx.op = kOpNormalLocked;
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16Locked64), Span16To64NormalLocked, dst, cov, "locked " + what));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(coverage16EraseProp64), Span16To64EraseProportional, dst, cov, "erase " + what));
+        }
+    }
+}
+
 // Gamma, texture and short or odd runs go to the scalar span (in whole or for the tail).
 TEST(SpanFastExact, FallbacksAndRunLengths)
 {
@@ -320,6 +425,8 @@ TEST(SpanFastExact, FallbacksAndRunLengths)
         std::vector<uint8_t> cov{std::vector<uint8_t>(size_t(n))};
         for (uint8_t& c : cov)
             c = uint8_t(rng());
+        const std::vector<uint16_t> cov16 = MixedCoverage16(rng, size_t(n));
+        const std::vector<uint64_t> src64 = Mixed64For32(rng, size_t(n));
         for (uint8_t gamma : {uint8_t(0), uint8_t(1)}) {
             TBlendContext32 ctx = InitBlendParams32(kOpNormal);
             ctx.opacity = 190;
@@ -328,6 +435,34 @@ TEST(SpanFastExact, FallbacksAndRunLengths)
             ASSERT_TRUE(SameAsScalar(ctx, FORM(normal32), Span32To32Normal, dst, src, "normal " + what));
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, dst, cov, "coverage " + what));
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverageLocked32), Span8To32NormalLocked, dst, cov, "locked " + what));
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16To32), Span16To32Normal, dst, cov16, "16 " + what));
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(narrowNormal32), Span64To32Normal, dst, src64, "64 " + what));
+            ctx.op = kOpNormalLocked;
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(coverage16Locked32), Span16To32NormalLocked, dst, cov16, "16 locked " + what));
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(narrowLocked32), Span64To32NormalLocked, dst, src64, "64 locked " + what));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(
+                SameAsScalar(ctx, FORM(narrowEraseProp32), Span64To32EraseProportional, dst, src64, "64 erase " + what));
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(narrow32), Span64To32Narrow, dst, src64, "64 copy " + what));
+            ctx.op = kOpNormal;
+            TBlendContext64 ctx64;
+            ctx64.op = kOpNormal;
+            ctx64.opacity = 50000;
+            ctx64.colour = 0xc000804020001000ull;
+            const std::vector<uint64_t> dst64 = MixedPixels<uint64_t>(rng, size_t(n), 0xffff, 48);
+            ASSERT_TRUE(SameAsScalar(ctx64, FORM(coverage16To64), Span16To64Normal, dst64, cov16, "16 to 64 " + what));
+            ctx64.op = kOpNormalLocked;
+            ASSERT_TRUE(SameAsScalar(ctx64, FORM(coverage16Locked64), Span16To64NormalLocked, dst64, cov16,
+                                     "16 to 64 locked " + what));
+            ctx64.op = kOpEraseProportional;
+            ASSERT_TRUE(SameAsScalar(ctx64, FORM(coverage16EraseProp64), Span16To64EraseProportional, dst64, cov16,
+                                     "16 to 64 erase " + what));
+            ctx.op = kOpEraseProportional;
+            ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage16EraseProp32), Span16To32EraseProportional, dst, cov16,
+                                     "16 erase " + what));
+            ctx.op = kOpNormal;
             ctx.texture = &texture;
             ASSERT_TRUE(SameAsScalar(ctx, FORM(coverage32), Span8To32Normal, dst, cov, "textured " + what));
             ASSERT_TRUE(

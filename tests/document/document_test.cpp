@@ -148,6 +148,15 @@ TEST_F(DocumentTest, SampleModifierKeysReadsTheKeyState)
     doc.SampleModifierKeys();
     EXPECT_FALSE(doc.IsShiftAtPress());
     EXPECT_TRUE(doc.IsCtrlAtPress());
+    // The object-tool flags follow the live keys too.
+    doc.UpdateModifierKeys();
+    EXPECT_FALSE(doc.IsObjectShift());
+    EXPECT_TRUE(doc.IsObjectCtrl());
+    shift = true;
+    ctrl = false;
+    doc.UpdateModifierKeys();
+    EXPECT_TRUE(doc.IsObjectShift());
+    EXPECT_FALSE(doc.IsObjectCtrl());
     SetKeyStateProvider(nullptr);
 }
 
@@ -541,4 +550,62 @@ TEST_F(DocumentTest, MaximumSizeDocumentHoldsOneLayerOfEachKind)
     doc.SetCurrentLayer(doc.GetLayerCount() - 1);
     EXPECT_EQ(doc.GetLayerCount(), 12);
     EXPECT_EQ(doc.GetMaxLayerImageBytes(), int64_t(256) * 256 * 131072);
+}
+
+TEST_F(DocumentTest, PastedLayersAreRenumberedFromTheBaseId)
+{
+    TDocumentContext clipContext;
+    CDocument clip(clipContext);
+    clip.Reset(50, 40);
+    struct Spec {
+        int id, parent;
+    };
+    const Spec specs[] = {{5, 7}, {6, 99}, {7, -1}, {8, 7}};  // 99 is not in the clipboard document
+    for (const Spec& s : specs) {
+        int index = -1;
+        CLayer* layer = clip.GetLayers().AppendNewLayer(index);
+        ASSERT_NE(layer, nullptr);
+        layer->Create(kLayer32bpp, 50, 40, &clip);
+        layer->SetId(s.id);
+        layer->SetParentId(s.parent);
+    }
+    struct Expect {
+        int id, parent;
+    };
+    const Expect expected[] = {{21, 23}, {22, -1}, {23, -1}, {24, 23}};  // base 20: id - 5 + 21
+    for (int i = 0; i < 4; ++i) {
+        CLayer* pasted = Append(kLayer32bpp);
+        ASSERT_NE(pasted, nullptr);
+        pasted->RenumberForPaste(clip, *clip.GetLayer(i), 20);
+        EXPECT_EQ(pasted->GetId(), expected[i].id) << i;
+        EXPECT_EQ(pasted->GetParentId(), expected[i].parent) << i;
+    }
+}
+
+TEST_F(DocumentTest, LargestLayerAndLayerCopy)
+{
+    doc.Reset(300, 200);
+    EXPECT_EQ(doc.GetLargestLayerBytes(), 0u);
+    CLayer* small = Append(kLayer8bpp);
+    CLayer* big = Append(kLayer32bpp);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr);
+    big->GetTiles32().SetPixel(150, 150, 0xff102030u);
+    big->GetTiles32().SetPixel(10, 10, 0xff102030u);
+    small->GetTiles8().SetPixel(10, 10, 200);
+    EXPECT_EQ(doc.GetLargestLayerBytes(), uint64_t(big->GetMemorySize()));
+    EXPECT_GT(big->GetMemorySize(), small->GetMemorySize());
+
+    EXPECT_EQ(doc.InsertLayerCopy(0, nullptr), nullptr);
+    CLayer* copy = doc.InsertLayerCopy(1, big);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(doc.GetLayer(2), copy);
+    uint32_t p = 0;
+    copy->GetTiles32().GetPixel(&p, 150, 150);
+    EXPECT_EQ(p, 0xff102030u);
+
+    doc.SetHighDepthFlag(kLayer16bpp);
+    EXPECT_TRUE(doc.IsDeepColor());
+    doc.SetHighDepthFlag(kLayer32bpp);
+    EXPECT_FALSE(doc.IsDeepColor());
 }

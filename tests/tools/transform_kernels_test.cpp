@@ -184,3 +184,28 @@ TEST(TransformFree, SerialAndParallelRunsAgree)
         }
     EXPECT_GT(drawn, 300 * 300 / 2);
 }
+
+// The bands of the engine run on the parallel-for: switching multithreading off changes no pixel.
+TEST(TransformFree, SerialAndParallelBandsGiveTheSamePixels)
+{
+    CImageTile32 src, serial, parallel;
+    FillRandom(src, 300, 260, 21);
+    ASSERT_TRUE(serial.Resize(520, 520));
+    ASSERT_TRUE(parallel.Resize(520, 520));
+    ASSERT_TRUE(serial.AllocRowBuffers(16));
+    ASSERT_TRUE(parallel.AllocRowBuffers(16));
+    TWarpParams params;
+    params.filter = 1;
+    const bool was = IsMultiThreadEnabled();
+    SetMultiThreadEnabled(false);
+    TransformFree32(params, serial, src, 260, 260, 0.7, 1.3, 1.1, true, nullptr);
+    SetMultiThreadEnabled(true);
+    TransformFree32(params, parallel, src, 260, 260, 0.7, 1.3, 1.1, true, nullptr);
+    SetMultiThreadEnabled(was);
+    int wrong = 0;
+    for (int y = 0; y < 520; ++y)
+        for (int x = 0; x < 520; ++x)
+            wrong += At(serial, x, y) != At(parallel, x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(At(parallel, 260, 260), 0u);
+}

@@ -16,11 +16,28 @@ struct TSpanBodies {
     int (*coverage32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count);
     // Op 4 of 8-bit coverage onto 32-bit rows, no texture, no gamma.
     int (*coverageLocked32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint8_t* cov, int count);
+    // Ops 27 and 4 of 16-bit coverage onto 32-bit rows, no gamma: the colour (its alpha unused) with
+    // weight (v >> 8) x o.
+    int (*coverage16To32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count);
+    int (*coverage16Locked32)(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count);
+    // Op 52 of 16-bit coverage onto 32-bit rows (weight (v >> 8) x o) and onto 64-bit rows (v x o).
+    int (*coverage16EraseProp32)(uint32_t o, uint32_t* dst, const uint16_t* cov, int count);
+    int (*coverage16EraseProp64)(uint32_t o, uint64_t* dst, const uint16_t* cov, int count);
+    // Ops 27 and 4 from 64-bit onto 32-bit rows, no gamma.
+    int (*narrowNormal32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
+    int (*narrowLocked32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
+    // The copy from 64-bit onto 32-bit rows: the high byte of every channel.
+    int (*narrow32)(uint32_t* dst, const uint64_t* src, int count);
+    // Op 52 from 64-bit onto 32-bit rows.
+    int (*narrowEraseProp32)(uint32_t o, uint32_t* dst, const uint64_t* src, int count);
     // The normal and alpha-locked fills of 32-bit rows (the colour not both opaque and at full opacity).
     int (*fillNormal32)(uint32_t colour, uint32_t o, uint32_t* row, int count);
     int (*fillLocked32)(uint32_t colour, uint32_t o, uint32_t* row, int count);
     // Op 27 from 64-bit onto 64-bit rows, no gamma; o is the 16-bit opacity.
     int (*normal64)(uint32_t o, uint64_t* dst, const uint64_t* src, int count);
+    // Ops 27 and 4 of 16-bit coverage onto 64-bit rows; o is the 16-bit opacity.
+    int (*coverage16To64)(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count);
+    int (*coverage16Locked64)(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count);
     // Op 56 of 8-bit coverage onto 64-bit rows, no texture, no falloff.
     int (*alphaMax64)(uint64_t colour, uint32_t o, uint64_t* dst, const uint8_t* cov, int count);
     // The normal (source-over on every pixel) and alpha-locked fills of 64-bit rows.

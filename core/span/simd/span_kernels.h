@@ -13,6 +13,8 @@
 //   comes out unchanged because W + e = N.
 //   R8 of a value below 65281 is mulhi(x + 1, 257) on 16-bit lanes; where the vector has a byte
 //   multiply-add (AVX2) the lerp's products are formed by it on the bytes less 128.
+// The 16-bit coverage v onto 32-bit rows plays a source of alpha v >> 8, and 64-bit sources onto 32-bit rows
+//   their high bytes, under the same rules; only what empty destinations take differs (and is selected).
 // 64-bit rows: the opaque-destination lerp R16(d (65535 - w) + s w) on 32-bit lanes (the sum stays below
 //   2^32); pixels onto translucent destinations take the per-pixel source-over with the division in
 //   double precision, exact below 2^53.
@@ -275,6 +277,220 @@ struct TSpanKernels {
         return CoverageLocked32<false>(colour, o, dst, cov, count);
     }
 
+    // 16-bit coverage v paints the colour as a source of alpha sa = v >> 8 would: e = sa x o, w = R8(e);
+    // v = 0 is skipped. Empty destinations take alpha (v x o) >> 16 instead (v >> 8 at full opacity, which
+    // is w then).
+    template <bool kFull>
+    static int Coverage16To32(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        const TConst32 k;
+        const R s = V::Set32(colour), vo = V::Set32(o), rgb = V::AndNot(k.alpha, s), full = V::Set32(0xffff);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R v = V::LoadWords32(cov + i);
+            const R vZero = V::Cmpeq32(v, k.zero);
+            const int zeroBits = V::Movemask8(vZero);
+            if (zeroBits == V::kAllBits)
+                continue;
+            if (kFull && V::Movemask8(V::Cmpeq32(v, full)) == V::kAllBits) {
+                V::Store(dst + i, V::Or(s, k.alpha));
+                continue;
+            }
+            const R sa = V::Srli32(v, 8);
+            const R e = V::Mullo16(sa, kFull ? k.lo8 : vo);
+            const R w = kFull ? sa : R8x32(k, e);
+            const R d = V::Load(dst + i);
+            // Opaque destinations: v below 256 gives w = 0, which leaves them as they are.
+            if (V::AllSet(d, k.alpha)) {
+                V::Store(dst + i, V::Or(Lerp32(k, d, s, w), k.alpha));
+                continue;
+            }
+            R out = Blend32(k, d, s, e, w, vZero, zeroBits);
+            if (!kFull) {
+                const R empty = V::AndNot(vZero, V::Cmpeq32(V::And(d, k.alpha), k.zero));
+                if (V::Movemask8(empty) != 0)
+                    out = V::Select(empty, V::Or(rgb, V::Slli32(V::Mulhi16(v, vo), 24)), out);
+            }
+            V::Store(dst + i, out);
+        }
+        return i;
+    }
+
+    static int Coverage16To32Any(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 255 ? Coverage16To32<true>(colour, o, dst, cov, count)
+                        : Coverage16To32<false>(colour, o, dst, cov, count);
+    }
+
+    // Op 4 of 16-bit coverage: the colour lerped by w = R8((v >> 8) x o) (v >> 8 at full opacity), alpha
+    // kept; w = 255 gives the colour, w = 0 (v below 256 included) leaves the pixel.
+    template <bool kFull>
+    static int Coverage16Locked32(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        const TConst32 k;
+        const R s = V::Set32(colour), vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R v = V::LoadWords32(cov + i);
+            if (V::Movemask8(V::Cmpeq32(v, k.zero)) == V::kAllBits)
+                continue;
+            const R sa = V::Srli32(v, 8);
+            const R w = kFull ? sa : R8x32(k, V::Mullo16(sa, vo));
+            const R d = V::Load(dst + i);
+            V::Store(dst + i, V::Or(V::AndNot(k.alpha, Lerp32(k, d, s, w)), V::And(d, k.alpha)));
+        }
+        return i;
+    }
+
+    static int Coverage16Locked32Any(uint32_t colour, uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 255 ? Coverage16Locked32<true>(colour, o, dst, cov, count)
+                        : Coverage16Locked32<false>(colour, o, dst, cov, count);
+    }
+
+    // Op 52 of 16-bit coverage: b = R8((v >> 8) x o) (v >> 8 at full opacity); b = 255 clears the pixel,
+    // else its alpha a becomes a - R8(a b), the colour kept (b = 0 leaves it).
+    template <bool kFull>
+    static int Coverage16EraseProp32(uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        const TConst32 k;
+        const R vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            const R v = V::Srli32(V::LoadWords32(cov + i), 8);
+            if (V::Movemask8(V::Cmpeq32(v, k.zero)) == V::kAllBits)
+                continue;
+            const R b = kFull ? v : R8x32(k, V::Mullo16(v, vo));
+            const R d = V::Load(dst + i);
+            const R a = V::Srli32(d, 24);
+            const R out = V::Or(V::AndNot(k.alpha, d), V::Slli32(V::Sub32(a, R8x32(k, V::Mullo16(a, b))), 24));
+            V::Store(dst + i, V::AndNot(V::Cmpeq32(b, k.lo8), out));
+        }
+        return i;
+    }
+
+    static int Coverage16EraseProp32Any(uint32_t o, uint32_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 255 ? Coverage16EraseProp32<true>(o, dst, cov, count)
+                        : Coverage16EraseProp32<false>(o, dst, cov, count);
+    }
+
+    // Op 27 from 64-bit pixels: the 32-bit rules on the high bytes s, skipping sa16 = 0 only; empty
+    // destinations take alpha (sa16 x o) >> 16 (sa16 >> 8 at full opacity, which is w then). Sources with
+    // sa16 below 256 have e = w = 0, which leaves non-empty destinations as they are.
+    template <bool kFull>
+    static int NarrowNormal32(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        const TConst32 k;
+        const R vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            R s, lo;
+            V::Narrow64To32(src + i, &s, &lo);
+            const R sa = V::Srli32(s, 24);
+            const R sa16 = V::Or(V::Slli32(sa, 8), V::Srli32(lo, 24));
+            const R saZero = V::Cmpeq32(sa16, k.zero);
+            const int zeroBits = V::Movemask8(saZero);
+            if (zeroBits == V::kAllBits)
+                continue;
+            if (kFull && V::AllSet(s, k.alpha)) {
+                V::Store(dst + i, s);
+                continue;
+            }
+            const R e = V::Mullo16(sa, kFull ? k.lo8 : vo);
+            const R w = kFull ? sa : R8x32(k, e);
+            const R d = V::Load(dst + i);
+            if (V::AllSet(d, k.alpha)) {
+                V::Store(dst + i, V::Or(Lerp32(k, d, s, w), k.alpha));
+                continue;
+            }
+            R out = Blend32(k, d, s, e, w, saZero, zeroBits);
+            if (!kFull) {
+                const R empty = V::AndNot(saZero, V::Cmpeq32(V::And(d, k.alpha), k.zero));
+                if (V::Movemask8(empty) != 0)
+                    out = V::Select(empty, V::Or(V::AndNot(k.alpha, s), V::Slli32(V::Mulhi16(sa16, vo), 24)), out);
+            }
+            V::Store(dst + i, out);
+        }
+        return i;
+    }
+
+    static int NarrowNormal32Any(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        return o == 255 ? NarrowNormal32<true>(o, dst, src, count) : NarrowNormal32<false>(o, dst, src, count);
+    }
+
+    // Op 4 from 64-bit pixels: every destination (empty ones too) takes the lerp's colour by
+    // w = R8(sa x o) of the high bytes, its alpha kept; sa16 = 0 is skipped.
+    template <bool kFull>
+    static int NarrowLocked32(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        const TConst32 k;
+        const R vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            R s, lo;
+            V::Narrow64To32(src + i, &s, &lo);
+            const R sa = V::Srli32(s, 24);
+            const R sa16 = V::Or(V::Slli32(sa, 8), V::Srli32(lo, 24));
+            const R saZero = V::Cmpeq32(sa16, k.zero);
+            const int zeroBits = V::Movemask8(saZero);
+            if (zeroBits == V::kAllBits)
+                continue;
+            const R w = kFull ? sa : R8x32(k, V::Mullo16(sa, vo));
+            const R d = V::Load(dst + i);
+            R out = V::Or(V::AndNot(k.alpha, Lerp32(k, d, s, w)), V::And(d, k.alpha));
+            if (zeroBits != 0)
+                out = V::Select(saZero, d, out);
+            V::Store(dst + i, out);
+        }
+        return i;
+    }
+
+    static int NarrowLocked32Any(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        return o == 255 ? NarrowLocked32<true>(o, dst, src, count) : NarrowLocked32<false>(o, dst, src, count);
+    }
+
+    static int Narrow32(uint32_t* dst, const uint64_t* src, int count)
+    {
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            R hi, lo;
+            V::Narrow64To32(src + i, &hi, &lo);
+            V::Store(dst + i, hi);
+        }
+        return i;
+    }
+
+    // Op 52 from 64-bit pixels: b = R8(sa x o) of the high byte (sa at full opacity); the alpha a becomes
+    // 0 at b = 255, else a - R8(a b); the colour is kept either way.
+    template <bool kFull>
+    static int NarrowEraseProp32(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        const TConst32 k;
+        const R vo = V::Set32(o);
+        int i = 0;
+        for (; i + kN32 <= count; i += kN32) {
+            R s, lo;
+            V::Narrow64To32(src + i, &s, &lo);
+            if (V::AllClear(s, k.alpha))
+                continue;
+            const R sa = V::Srli32(s, 24);
+            const R b = kFull ? sa : R8x32(k, V::Mullo16(sa, vo));
+            const R d = V::Load(dst + i);
+            const R a = V::Srli32(d, 24);
+            const R na = V::AndNot(V::Cmpeq32(b, k.lo8), V::Sub32(a, R8x32(k, V::Mullo16(a, b))));
+            V::Store(dst + i, V::Or(V::AndNot(k.alpha, d), V::Slli32(na, 24)));
+        }
+        return i;
+    }
+
+    static int NarrowEraseProp32Any(uint32_t o, uint32_t* dst, const uint64_t* src, int count)
+    {
+        return o == 255 ? NarrowEraseProp32<true>(o, dst, src, count) : NarrowEraseProp32<false>(o, dst, src, count);
+    }
+
     // The normal fill: every pixel, empty ones included (they take the colour with alpha w).
     static int FillNormal32(uint32_t colour, uint32_t o, uint32_t* row, int count)
     {
@@ -315,6 +531,13 @@ struct TSpanKernels {
     {
         const R lo = V::Mullo16(a, b), hi = V::Mulhi16(a, b);
         return V::PackU32To16(R16x32(V::Unpacklo16(lo, hi)), R16x32(V::Unpackhi16(lo, hi)));
+    }
+
+    // R16(a x b) of the low 32 bits of each 64-bit lane (both at most 65535), in the lane.
+    INKTHISTLE_VEC_INLINE static R MulR16x64(R a, R b)
+    {
+        const R x = V::Add64(V::MulU32(a, b), V::Set64(1));
+        return V::Srli64(V::Add64(x, V::Srli64(x, 16)), 16);
     }
 
     // R16(d (65535 - w) + s w) on each 16-bit lane, w in 16-bit lanes.
@@ -396,6 +619,103 @@ struct TSpanKernels {
         return o == 0xffff ? Normal64<true>(o, dst, src, count) : Normal64<false>(o, dst, src, count);
     }
 
+    // Op 27 of 16-bit coverage v onto 64-bit rows: w = R16(v x o) (o where v = 0xffff) is the opacity of
+    // the colour, ww = R16(w x ca) its weight. Empty pixels (all 64 bits 0) take the colour with alpha ww,
+    // full coverage at full opacity the colour, opaque destinations the lerp by ww; translucent ones (and
+    // those of alpha 0 with colour bits) are finished one by one by source-over.
+    template <bool kFull>
+    static int Coverage16To64(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        const R zero = V::Zero(), ones = V::Set16(0xffff), alpha = V::Set64(kAlpha64), vo = V::Set64(o);
+        const R cvec = V::Set64(colour), crgb = V::Set64(colour & kRgb64), vca = V::Set64(colour >> 48);
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R v64 = V::LoadWords64(cov + i);
+            const R v = V::BcastLow16(v64);
+            const R vZero = V::Cmpeq16(v, zero);
+            const int vZeroBits = V::Movemask8(vZero);
+            if (vZeroBits == V::kAllBits)
+                continue;
+            const R vFull = V::Cmpeq16(v, ones);
+            if (kFull && V::Movemask8(vFull) == V::kAllBits) {
+                V::Store(dst + i, cvec);
+                continue;
+            }
+            const R w = kFull ? v64 : V::Select(vFull, vo, MulR16x64(v64, vo));
+            const R ww = V::BcastLow16(MulR16x64(w, vca));
+            const R d = V::Load(dst + i);
+            const R daFull = V::Cmpeq16(V::BcastAlpha16(d), ones), dZero = V::IsZero64(d);
+            R out = V::Or(Lerp64(d, cvec, ww), alpha);
+            if (kFull)
+                out = V::Select(vFull, cvec, out);
+            out = V::Select(dZero, V::Or(crgb, V::And(ww, alpha)), out);
+            out = V::Select(vZero, d, out);
+            V::Store(dst + i, out);
+            const int translucent = ~V::Movemask8(V::Or(V::Or(daFull, dZero), vZero));
+            FinishTranslucent64(translucent, d, dst + i, [&](int k, uint64_t dp) {
+                const uint64_t c = cov[i + k];
+                if (kFull && c == 0xffff)
+                    return colour;
+                return Over64(dp, colour, c == 0xffff ? o : Div65535(c * o));
+            });
+        }
+        return i;
+    }
+
+    static int Coverage16To64Any(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 0xffff ? Coverage16To64<true>(colour, o, dst, cov, count)
+                           : Coverage16To64<false>(colour, o, dst, cov, count);
+    }
+
+    // Op 4 of 16-bit coverage onto 64-bit rows: the lerp by R16(R16(o x v) x ca), alpha kept; v = 0 skipped.
+    static int Coverage16Locked64(uint64_t colour, uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        const R zero = V::Zero(), alpha = V::Set64(kAlpha64), vo = V::Set64(o);
+        const R cvec = V::Set64(colour), vca = V::Set64(colour >> 48);
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R v64 = V::LoadWords64(cov + i);
+            const R vZero = V::Cmpeq16(V::BcastLow16(v64), zero);
+            const int vZeroBits = V::Movemask8(vZero);
+            if (vZeroBits == V::kAllBits)
+                continue;
+            const R ww = V::BcastLow16(MulR16x64(MulR16x64(v64, vo), vca));
+            const R d = V::Load(dst + i);
+            R out = V::Or(V::AndNot(alpha, Lerp64(d, cvec, ww)), V::And(d, alpha));
+            if (vZeroBits != 0)
+                out = V::Select(vZero, d, out);
+            V::Store(dst + i, out);
+        }
+        return i;
+    }
+
+    // Op 52 of 16-bit coverage onto 64-bit rows: b = R16(v x o) (v at full opacity); b = 65535 clears the
+    // pixel, else its alpha a becomes a - R16(a b), the colour kept (b = 0 leaves it).
+    template <bool kFull>
+    static int Coverage16EraseProp64(uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        const R zero = V::Zero(), alpha = V::Set64(kAlpha64), vo = V::Set64(o), full = V::Set64(0xffff);
+        int i = 0;
+        for (; i + kN64 <= count; i += kN64) {
+            const R v = V::LoadWords64(cov + i);
+            if (V::Movemask8(V::Cmpeq32(v, zero)) == V::kAllBits)
+                continue;
+            const R b = kFull ? v : MulR16x64(v, vo);
+            const R d = V::Load(dst + i);
+            const R a = V::Srli64(d, 48);
+            const R out = V::Or(V::AndNot(alpha, d), V::Slli64(V::Sub64(a, MulR16x64(a, b)), 48));
+            V::Store(dst + i, V::AndNot(V::IsZero64(V::Xor(b, full)), out));
+        }
+        return i;
+    }
+
+    static int Coverage16EraseProp64Any(uint32_t o, uint64_t* dst, const uint16_t* cov, int count)
+    {
+        return o == 0xffff ? Coverage16EraseProp64<true>(o, dst, cov, count)
+                           : Coverage16EraseProp64<false>(o, dst, cov, count);
+    }
+
     // Op 56: a = R8(o x c). Empty destinations and those with an alpha below a take the colour with alpha
     // a; opaque ones the lerp by R16(a x ca); the others source-over with their alpha kept.
     static int AlphaMax64(uint64_t colour, uint32_t o, uint64_t* dst, const uint8_t* cov, int count)
@@ -462,8 +782,10 @@ struct TSpanKernels {
     }
 
     static constexpr span_simd::TSpanBodies kBodies = {
-        Normal32Any, Locked32Any, Coverage32Any, CoverageLocked32Any, FillNormal32, FillLocked32,
-        Normal64Any, AlphaMax64, FillNormal64, FillLocked64,
+        Normal32Any, Locked32Any, Coverage32Any, CoverageLocked32Any, Coverage16To32Any, Coverage16Locked32Any,
+        Coverage16EraseProp32Any, Coverage16EraseProp64Any, NarrowNormal32Any, NarrowLocked32Any,
+        Narrow32, NarrowEraseProp32Any, FillNormal32, FillLocked32,
+        Normal64Any, Coverage16To64Any, Coverage16Locked64, AlphaMax64, FillNormal64, FillLocked64,
     };
 };
 

@@ -33,6 +33,7 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R Sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R Add64(R a, R b) { return _mm256_add_epi64(a, b); }
+    INKTHISTLE_VEC_INLINE static R Sub64(R a, R b) { return _mm256_sub_epi64(a, b); }
     INKTHISTLE_VEC_INLINE static R Mullo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Mulhi16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
     INKTHISTLE_VEC_INLINE static R MulU32(R a, R b) { return _mm256_mul_epu32(a, b); }
@@ -42,6 +43,7 @@ struct TVecAvx2 {
     INKTHISTLE_VEC_INLINE static R Srli32(R a, int n) { return _mm256_srli_epi32(a, n); }
     INKTHISTLE_VEC_INLINE static R Slli32(R a, int n) { return _mm256_slli_epi32(a, n); }
     INKTHISTLE_VEC_INLINE static R Srli64(R a, int n) { return _mm256_srli_epi64(a, n); }
+    INKTHISTLE_VEC_INLINE static R Slli64(R a, int n) { return _mm256_slli_epi64(a, n); }
 
     INKTHISTLE_VEC_INLINE static R And(R a, R b) { return _mm256_and_si256(a, b); }
     INKTHISTLE_VEC_INLINE static R Or(R a, R b) { return _mm256_or_si256(a, b); }
@@ -88,6 +90,22 @@ struct TVecAvx2 {
         long long v;
         std::memcpy(&v, p, 8);
         return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(v));
+    }
+    INKTHISTLE_VEC_INLINE static R LoadWords32(const uint16_t* p)
+    {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    INKTHISTLE_VEC_INLINE static R LoadWords64(const uint16_t* p)
+    {
+        return _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    INKTHISTLE_VEC_INLINE static R IsZero64(R a) { return _mm256_cmpeq_epi64(a, _mm256_setzero_si256()); }
+    // The packs work within halves: the pixels come out as 0 1 4 5 2 3 6 7 and are put back in order.
+    INKTHISTLE_VEC_INLINE static void Narrow64To32(const uint64_t* p, R* hi, R* lo)
+    {
+        const R a = Load(p), b = Load(p + 4), m = _mm256_set1_epi16(0xff);
+        *hi = _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xd8);
+        *lo = _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, m), _mm256_and_si256(b, m)), 0xd8);
     }
     INKTHISTLE_VEC_INLINE static R LoadBytes64(const uint8_t* p)
     {

@@ -33,6 +33,7 @@ struct TVecSse2 {
     INKTHISTLE_VEC_INLINE static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R Sub32(R a, R b) { return _mm_sub_epi32(a, b); }
     INKTHISTLE_VEC_INLINE static R Add64(R a, R b) { return _mm_add_epi64(a, b); }
+    INKTHISTLE_VEC_INLINE static R Sub64(R a, R b) { return _mm_sub_epi64(a, b); }
     INKTHISTLE_VEC_INLINE static R Mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
     INKTHISTLE_VEC_INLINE static R Mulhi16(R a, R b) { return _mm_mulhi_epu16(a, b); }
     INKTHISTLE_VEC_INLINE static R MulU32(R a, R b) { return _mm_mul_epu32(a, b); }
@@ -42,6 +43,7 @@ struct TVecSse2 {
     INKTHISTLE_VEC_INLINE static R Srli32(R a, int n) { return _mm_srli_epi32(a, n); }
     INKTHISTLE_VEC_INLINE static R Slli32(R a, int n) { return _mm_slli_epi32(a, n); }
     INKTHISTLE_VEC_INLINE static R Srli64(R a, int n) { return _mm_srli_epi64(a, n); }
+    INKTHISTLE_VEC_INLINE static R Slli64(R a, int n) { return _mm_slli_epi64(a, n); }
 
     INKTHISTLE_VEC_INLINE static R And(R a, R b) { return _mm_and_si128(a, b); }
     INKTHISTLE_VEC_INLINE static R Or(R a, R b) { return _mm_or_si128(a, b); }
@@ -101,6 +103,30 @@ struct TVecSse2 {
         std::memcpy(&v, p, 4);
         const R z = _mm_setzero_si128();
         return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z), z);
+    }
+    // Four 16-bit values into four 32-bit lanes.
+    INKTHISTLE_VEC_INLINE static R LoadWords32(const uint16_t* p)
+    {
+        return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    }
+    // Two 16-bit values into the low 16 bits of two 64-bit lanes.
+    INKTHISTLE_VEC_INLINE static R LoadWords64(const uint16_t* p)
+    {
+        const R z = _mm_setzero_si128();
+        return _mm_unpacklo_epi32(_mm_unpacklo_epi16(_mm_cvtsi32_si128(p[0] | p[1] << 16), z), z);
+    }
+    // All ones in the 64-bit lanes of a that are 0.
+    INKTHISTLE_VEC_INLINE static R IsZero64(R a)
+    {
+        const R z = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+        return _mm_and_si128(z, _mm_shuffle_epi32(z, 0xb1));
+    }
+    // Four 64-bit pixels as 32-bit pixels of their channels' high bytes (hi) and low bytes (lo).
+    INKTHISTLE_VEC_INLINE static void Narrow64To32(const uint64_t* p, R* hi, R* lo)
+    {
+        const R a = Load(p), b = Load(p + 2), m = _mm_set1_epi16(0xff);
+        *hi = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+        *lo = _mm_packus_epi16(_mm_and_si128(a, m), _mm_and_si128(b, m));
     }
     INKTHISTLE_VEC_INLINE static R LoadBytes64(const uint8_t* p)
     {

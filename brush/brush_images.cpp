@@ -1,0 +1,107 @@
+#include "brush/brush_images.h"
+
+#include <QFileInfo>
+
+#include "brush/base/paint_context.h"
+#include "brush/script_globals.h"
+#include "canvas/base/app_context.h"
+#include "canvas/base/app_services.h"
+#include "fileio/image_read.h"
+#include "fileio/kvp_tip_images.h"
+
+namespace {
+
+bool IsKvp(const QString& path) { return QFileInfo(path).suffix().toLower() == QLatin1String("kvp"); }
+
+// A picture under the wait cursor; false when it cannot be read.
+bool ReadUnderWaitCursor(const QString& path, koru::CImage32& image)
+{
+    BeginBusyCursor(true);
+    const bool ok = ReadImageFile32(path, image);
+    EndBusyCursor();
+    return ok;
+}
+
+void LoadTips(TTipImageSet& set, TUnifiedBrushParams& block)
+{
+    set.FreeAllSlots();
+    block.tipImages = &set;
+    const QString folder = AppContext().BrushTipFolder();
+    for (int i = 0; i < block.TipCount() && i < TTipImageSet::kSlotCount; ++i) {
+        const TBrushTip& tip = block.TipAt(i);
+        if (tip.uType != kTipBmp)
+            continue;
+        if (tip.uFile.isEmpty()) {
+            set.LoadSlot(koru::CImage32(), i, 0);
+            continue;
+        }
+        const QString path = folder + tip.uFile;
+        if (IsKvp(path))
+            continue;
+        koru::CImage32 image;
+        if (ReadUnderWaitCursor(path, image))
+            set.LoadSlot(image, path, i, 0);
+    }
+}
+
+}  // namespace
+
+void LoadBrushTextures(TBrushImages& images, CBrushInfo& brush)
+{
+    if (brush.IsUnified())
+        LoadBrushTexturesUnified(images, brush);
+    else
+        LoadBrushTexturesSimple(images, brush);
+}
+
+void LoadBrushTexturesUnified(TBrushImages& images, CBrushInfo& brush)
+{
+    for (int b = 0; b < TBrushImages::kBlocks; ++b)
+        if (brush.blocks[b].uEnabled)
+            LoadTips(images.tips[b], brush.blocks[b]);
+}
+
+void LoadAllTipImages(TBrushImages& images, CBrushInfo& brush)
+{
+    for (int b = 0; b < TBrushImages::kBlocks; ++b)
+        LoadTips(images.tips[b], brush.blocks[b]);
+}
+
+void LoadBlockTipImages(TBrushImages& images, TUnifiedBrushParams* blocks, int blockIndex)
+{
+    if (!blocks || blockIndex < 0 || blockIndex >= TBrushImages::kBlocks)
+        return;
+    LoadTips(images.tips[blockIndex], blocks[blockIndex]);
+}
+
+void LoadBrushTexturesSimple(TBrushImages& images, CBrushInfo& brush)
+{
+    TUnifiedBrushParams& block = brush.blocks[0];
+    block.tipImages = nullptr;
+    const QString folder = AppContext().BrushTipFolder();
+    if (brush.UsesBitmapFile()) {
+        const QString file = block.TipCount() > 0 ? block.TipAt(0).uFile : QString();
+        LoadTextureImage(images, folder + file, brush.kind, 0);
+        block.tipImages = &images.tips[0];
+    }
+    brush.LoadBlockTexture(0, &images.textures[0], &images.preparedTextures[0], folder);
+    if (brush.IsScript())
+        ReadScriptParams(brush, false, false);
+}
+
+bool LoadTextureImage(TBrushImages& images, const QString& path, int brushKind, int index)
+{
+    if (index < 0 || index >= TBrushImages::kBlocks)
+        return false;
+    TTipImageSet& set = images.tips[index];
+    set.FreeAllSlots();
+    if (IsKvp(path)) {
+        LoadKvpLayersAsImages(set, path, brushKind);
+        return false;
+    }
+    koru::CImage32 image;
+    if (!ReadUnderWaitCursor(path, image))
+        return false;
+    set.LoadSlot(image, path, 0, 0);
+    return true;
+}

@@ -1,0 +1,174 @@
+#include "brush/script_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <lua.hpp>
+
+#include "brush/script_globals.h"
+#include "core/util/progress.h"
+
+const char kScriptTimedOut[] = "script timed out (a call ran longer than 2 s)";
+const char kScriptBinaryChunk[] = "binary chunks are not accepted";
+
+namespace {
+
+constexpr int kHookCount = 1000;
+
+TScriptEngineState* EngineOf(lua_State* state)
+{
+    void* ud = nullptr;
+    lua_getallocf(state, &ud);
+    return static_cast<TScriptEngineState*>(ud);
+}
+
+void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize)
+{
+    auto* engine = static_cast<TScriptEngineState*>(ud);
+    if (nsize == 0) {
+        std::free(ptr);
+        engine->luaBytes -= std::min(engine->luaBytes, osize);
+        return nullptr;
+    }
+    if (nsize > osize && engine->luaBytes + (nsize - osize) > engine->memoryLimit)
+        return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (!p)
+        return nullptr;
+    engine->luaBytes = engine->luaBytes - std::min(engine->luaBytes, osize) + nsize;
+    return p;
+}
+
+// Once a call has run past its limit, every further instruction raises again, so a pcall inside the
+// script cannot swallow the time-out.
+void CountHook(lua_State* state, lua_Debug*)
+{
+    TScriptEngineState* engine = EngineOf(state);
+    if (!engine || engine->callStart < 0)
+        return;
+    if (!engine->timedOut && GetElapsedMs() - engine->callStart <= engine->timeLimitMs)
+        return;
+    if (!engine->timedOut) {
+        engine->timedOut = true;
+        lua_sethook(state, CountHook, LUA_MASKCOUNT, 1);
+    }
+    luaL_error(state, "%s", kScriptTimedOut);
+}
+
+bool IsBinary(const char* data, size_t size) { return size > 0 && data[0] == 27; }
+
+// loadstring(text [, name]): text chunks only.
+int LoadStringText(lua_State* state)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* name = luaL_optstring(state, 2, text);
+    if (LoadScriptText(state, text, size, name) != 0) {
+        lua_pushnil(state);
+        lua_insert(state, -2);
+        return 2;
+    }
+    return 1;
+}
+
+// load(reader [, name]): the pieces are joined, then loaded as text.
+int LoadFromReader(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(state, 2, "=(load)");
+    luaL_Buffer buffer;
+    luaL_buffinit(state, &buffer);
+    for (;;) {
+        lua_pushvalue(state, 1);
+        lua_call(state, 0, 1);
+        if (lua_isnil(state, -1)) {
+            lua_pop(state, 1);
+            break;
+        }
+        if (!lua_isstring(state, -1))
+            return luaL_error(state, "reader function must return a string");
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    size_t size = 0;
+    const char* text = lua_tolstring(state, -1, &size);
+    if (LoadScriptText(state, text, size, name) != 0) {
+        lua_pushnil(state);
+        lua_insert(state, -2);
+        return 2;
+    }
+    return 1;
+}
+
+int OpenLibraries(lua_State* state)
+{
+    const struct {
+        lua_CFunction open;
+        const char* name;
+    } libs[] = {{luaopen_base, ""},
+                {luaopen_math, LUA_MATHLIBNAME},
+                {luaopen_string, LUA_STRLIBNAME},
+                {luaopen_table, LUA_TABLIBNAME},
+                {luaopen_debug, LUA_DBLIBNAME}};
+    for (const auto& lib : libs) {
+        lua_pushcfunction(state, lib.open);
+        lua_pushstring(state, lib.name);
+        lua_call(state, 1, 0);
+    }
+    lua_pushnil(state);
+    lua_setglobal(state, "dofile");
+    lua_pushnil(state);
+    lua_setglobal(state, "loadfile");
+    lua_pushcfunction(state, LoadStringText);
+    lua_setglobal(state, "loadstring");
+    lua_pushcfunction(state, LoadFromReader);
+    lua_setglobal(state, "load");
+    // debug keeps traceback and getinfo only, so a script cannot lift the hook.
+    lua_getglobal(state, LUA_DBLIBNAME);
+    lua_createtable(state, 0, 2);
+    lua_getfield(state, -2, "traceback");
+    lua_setfield(state, -2, "traceback");
+    lua_getfield(state, -2, "getinfo");
+    lua_setfield(state, -2, "getinfo");
+    lua_setglobal(state, LUA_DBLIBNAME);
+    lua_pop(state, 1);
+    return 0;
+}
+
+}  // namespace
+
+lua_State* NewScriptState(TScriptEngineState* engine)
+{
+    if (!engine)
+        return nullptr;
+    lua_State* state = lua_newstate(Allocate, engine);
+    if (!state)
+        return nullptr;
+    lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);
+    if (lua_cpcall(state, OpenLibraries, nullptr) != 0) {
+        lua_close(state);
+        return nullptr;
+    }
+    return state;
+}
+
+int LoadScriptText(lua_State* state, const char* data, size_t size, const char* name)
+{
+    if (IsBinary(data, size)) {
+        lua_pushstring(state, kScriptBinaryChunk);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(state, data, size, name);
+}
+
+int CallScriptProtected(lua_State* state, int nargs, int nresults)
+{
+    TScriptEngineState* engine = EngineOf(state);
+    engine->callStart = GetElapsedMs();
+    engine->timedOut = false;
+    lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);
+    const int status = lua_pcall(state, nargs, nresults, 0);
+    engine->callStart = -1;
+    lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);
+    return status;
+}

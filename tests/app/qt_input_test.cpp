@@ -1,0 +1,184 @@
+// The Qt key mapping, the application event filter (key ring, deactivation, tablet proximity), the wait
+// cursor provider and the settings store on an ini file.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTabletEvent>
+#include <QTemporaryDir>
+
+#include "app/qt_input.h"
+#include "app/qt_settings_store.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/key_history.h"
+#include "canvas/base/tablet_state.h"
+#include "canvas/base/view_settings.h"
+#include "core/util/progress.h"
+
+TEST(QtInput, KeysMapToVirtualKeyCodes)
+{
+    struct Case {
+        int qt;
+        bool keypad;
+        int vk;
+    };
+    const Case cases[] = {
+        {Qt::Key_Shift, false, 16}, {Qt::Key_Control, false, 17}, {Qt::Key_Alt, false, 18},
+        {Qt::Key_Escape, false, 27}, {Qt::Key_Muhenkan, false, 29}, {Qt::Key_Space, false, 32},
+        {Qt::Key_A, false, 65},     {Qt::Key_Z, false, 90},       {Qt::Key_5, false, 0x35},
+        {Qt::Key_5, true, 0x65},    {Qt::Key_F1, false, 0x70},    {Qt::Key_F12, false, 0x7B},
+        {Qt::Key_Left, false, 0x25}, {Qt::Key_Delete, false, 0x2E}, {Qt::Key_Plus, true, 0x6B},
+        {Qt::Key_BracketLeft, false, 0xDB}, {Qt::Key_unknown, false, 0}, {Qt::Key_Eacute, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtKeyToVirtualKey(c.qt, c.keypad), c.vk) << std::hex << c.qt;
+}
+
+namespace {
+
+int g_changes = 0;
+
+void Send(QEvent::Type type, int key, bool repeat = false)
+{
+    QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &e);
+}
+
+}  // namespace
+
+TEST(QtInput, FilterFeedsTheRingAndClearsItOnDeactivation)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    CKeyStateHistory keys;
+    CTabletState tablet;
+    {
+        CInputEventFilter filter;
+        filter.Install();
+        filter.SetKeyTarget(&keys);
+        filter.SetTabletState(&tablet);
+        filter.SetKeysChangedHook([] { ++g_changes; });
+        g_changes = 0;
+
+        Send(QEvent::KeyPress, Qt::Key_Space);
+        Send(QEvent::KeyPress, Qt::Key_Space, true);  // auto-repeat
+        Send(QEvent::KeyPress, Qt::Key_A);
+        EXPECT_TRUE(keys.isOnlyKeysHeld({kKeySpace, kKeyA}));
+        EXPECT_EQ(g_changes, 2);
+        EXPECT_TRUE(IsKeyDown(kKeySpace));  // the provider is installed
+        EXPECT_FALSE(IsKeyDown(kKeyZ));
+        Send(QEvent::KeyRelease, Qt::Key_A);
+        EXPECT_TRUE(keys.isOnlyKeyHeld(kKeySpace));
+        EXPECT_FALSE(IsKeyDown(kKeyA));
+
+        QEvent deactivate(QEvent::ApplicationDeactivate);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+        EXPECT_TRUE(keys.isNoKeyHeld());
+        EXPECT_FALSE(IsKeyDown(kKeySpace));
+
+        QTabletEvent enter(QEvent::TabletEnterProximity, QPointF(), QPointF(), QTabletEvent::Stylus, QTabletEvent::Pen,
+                           0, 0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &enter);
+        EXPECT_TRUE(tablet.IsPenSeen());
+        EXPECT_TRUE(tablet.IsInProximity());
+        QTabletEvent leave(QEvent::TabletLeaveProximity, QPointF(), QPointF(), QTabletEvent::Stylus, QTabletEvent::Pen,
+                           0, 0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &leave);
+        EXPECT_TRUE(tablet.IsPenSeen());
+        EXPECT_FALSE(tablet.IsInProximity());
+
+        // The wait cursor goes on the override stack once, however deep the busy state nests.
+        BeginBusyCursor(true);
+        BeginBusyCursor(true);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EndBusyCursor();
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EndBusyCursor();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // Gone with the filter: no events reach the ring, no provider answers.
+    Send(QEvent::KeyPress, Qt::Key_Z);
+    EXPECT_TRUE(keys.isNoKeyHeld());
+    EXPECT_FALSE(IsKeyDown(kKeyZ));
+}
+
+TEST(QtSettingsStore, RoundTripMissingAndUnreadableFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    {
+        CQtSettingsStore missing(path);
+        EXPECT_TRUE(missing.IsReadable());
+        EXPECT_FALSE(missing.Contains(kSettingGridUnit));
+        CViewOptions o;
+        LoadViewOptions(o, missing);  // the defaults stay
+        EXPECT_EQ(o.grid.unit, TGridSettings::kUnitCm);
+        o.grid.SetDivisionGrid(3, 7);
+        o.grid.SetCmX(2.5);
+        o.onionNextColor = 0xff112233u;
+        o.rotationStep = 15;
+        SaveViewOptions(o, missing);
+        EXPECT_TRUE(missing.Sync());
+    }
+    {
+        CQtSettingsStore store(path);
+        CViewOptions o;
+        LoadViewOptions(o, store);
+        EXPECT_TRUE(o.grid.IsDivisionUnit());
+        EXPECT_EQ(o.grid.divX, 3);
+        EXPECT_EQ(o.grid.divY, 7);
+        EXPECT_EQ(o.grid.cmX, 2.5);
+        EXPECT_EQ(o.onionNextColor, 0xff112233u);
+        EXPECT_EQ(o.rotationStep, 15);
+        EXPECT_EQ(store.GetInt(kSettingGridUnit, -1), 2);
+    }
+    // A hand-edited file: wrong types and out-of-range values never reach the options unclamped.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[view]\ngridPixelX=3\ngridCmX=abc\ngrid=yes\ngridUnit=7\n[env]\nrotate=500\ntabletAPI3=9\n");
+    }
+    {
+        CQtSettingsStore store(path);
+        CViewOptions o;
+        LoadViewOptions(o, store);
+        EXPECT_EQ(o.grid.pixelX, 5);
+        EXPECT_EQ(o.grid.cmX, 1.0);
+        EXPECT_TRUE(o.grid.visible);
+        EXPECT_EQ(o.grid.unit, TGridSettings::kUnitCm);
+        EXPECT_EQ(o.rotationStep, 90);
+        EXPECT_EQ(o.GetTabletMode(), 2);
+    }
+    // A folder in the file's place reads as empty and is not written.
+    const QString folder = dir.filePath(QStringLiteral("Folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CQtSettingsStore blocked(folder);
+    EXPECT_FALSE(blocked.IsReadable());
+    EXPECT_FALSE(blocked.Contains(kSettingGrid));
+    blocked.SetInt(kSettingGridSub, 3);
+    EXPECT_FALSE(blocked.Sync());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(QtSettingsStore, TextsAreUtf8)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Utf8.ini"));
+    {
+        QSettings raw(path, QSettings::IniFormat);
+        raw.setIniCodec("UTF-8");
+        raw.setValue(QStringLiteral("main/name"), QString::fromUtf8("\xe3\x83\x9a\xe3\x83\xb3"));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\xe3\x83\x9a\xe3\x83\xb3"));
+    CQtSettingsStore store(path);
+    EXPECT_TRUE(store.Contains("main/name"));
+    EXPECT_EQ(store.GetInt("main/name", 4), 4);
+}
