@@ -260,7 +260,30 @@ public:
     // edit target's offset): the barrier takes the region's size; the fill is cut to the clip when given.
     bool WandFloodLayerGap(int seedX, int seedY, CLayer* layer, const TRect* clip, koru::CImageTile8& region);
 
+    // ---- Bucket fill (tool_bucket_fill.cpp) ----
+    // Fills at canvas pixel (x, y) with the colour (0xAARRGGBB; 0 or "Bucket Erase" erases) by the paint
+    // context's bucket settings, as one undo step "Fill (Bucket)" ("Fill Mask (Bucket)" on a mask), and
+    // merges the region found into the drag mask. Refusals are silent and record no step: a hidden, locked
+    // or non-pixel layer, a click outside a selection that holds anything, a seed outside the canvas, a
+    // 16-bit layer with the "Active Layer" reference, a flood short of memory, a gap closing that finds
+    // nothing.
+    void BucketFill(int x, int y, uint32_t colour, koru::CImageTile8& dragMask);
+    // The region grown or shrunk by the expand setting, its edge antialiased when asked, and painted into
+    // the layer (or its mask) through the region fills, with the view told what changed.
+    void FillRegion(koru::CImageTile8& region, uint32_t colour, CLayer* layer);
+    // The "Canvas" reference with gap closing.
+    void BucketFillCanvasGap(int seedX, int seedY, uint32_t colour, CLayer* layer, const TRect* clip,
+                             koru::CImageTile8& dragMask);
+    bool FloodCanvasGap(int seedX, int seedY, koru::CImageTile8& region, const TRect* clip);
+    // The "Active Layer" reference with gap closing.
+    void BucketFillLayerGap(int seedX, int seedY, uint32_t colour, CLayer* layer, const TRect* clip,
+                            koru::CImageTile8& dragMask);
+
 private:
+    // The bucket's flood of the layer's edit target (canvas pixels) into region.
+    bool FloodLayer(const CLayer& layer, int x, int y, const TRect* clip, koru::CImageTile8& region);
+    static void MergeIntoDragMask(const koru::CImageTile8& region, koru::CImageTile8& dragMask);
+
     CCanvasView* m_view = nullptr;            // not owned
     CUndoManager* m_undo = nullptr;           // not owned
     CPaintContext* m_paintContext = nullptr;  // not owned

@@ -105,7 +105,7 @@ int CToolController::FlipOneLayer(TLayerCommand& cmd, bool horizontal)
     const std::string caption = horizontal ? "Layer Mirror" : "Layer Upside Down";
     CSelection* sel = doc->GetCurrentSelection();
     const bool hasSel = sel && doc->HasSelectionContent();
-    const bool wholeArea = !sel || sel->GetState() != CSelection::kStatePartial;
+    const bool wholeArea = !sel || sel->GetState() != CSelection::Shape;
     const TRect selContent = hasSel ? sel->GetMask().GetContentRect() : TRect();
     bool selectionMoved = false;
     if (layer->IsVector()) {

@@ -154,6 +154,7 @@ public:
     int32_t bucketExtend = 0;
     int32_t bucketLeak = 0;
     int32_t bucketThre = 1;
+    bool bucketDragFill = true;
     bool fillLassoClosedArea = false;
     int32_t fillLassoClosedMode = 0;
     int32_t fillLassoReference = 0;
@@ -202,6 +203,29 @@ public:
     // The wand's "Close the gap" width: 2, 4, 8, 12 or 15 pixels, 0 while the option is off.
     int GetWandGapWidth() const { return wandLeak; }
     void SetWandGapWidth(int width) { wandLeak = width; }
+
+    // ---- Bucket fill (the "BucketBar" tool bar fills them in) ----
+    // Reference 0 "Canvas", 1 "Active Layer".
+    int GetBucketReference() const { return bucketReference; }
+    void SetBucketReference(int reference) { bucketReference = reference; }
+    // Tolerance 1..254 ("tool/bucketThre").
+    int GetBucketTolerance() const { return bucketThre; }
+    void SetBucketTolerance(int tolerance) { bucketThre = tolerance; }
+    // "Bucket Erase": fill with transparency.
+    bool GetBucketErase() const { return bucketErase; }
+    void SetBucketErase(bool on) { bucketErase = on; }
+    // "Anti-aliasing" ("tool/bucketAA").
+    bool GetBucketAntialias() const { return bucketAA; }
+    void SetBucketAntialias(bool on) { bucketAA = on; }
+    // Expand -3..3 pixels ("tool/bucketExtend").
+    int GetBucketExpand() const { return bucketExtend; }
+    void SetBucketExpand(int pixels) { bucketExtend = pixels; }
+    // "Close the gap" width: 2, 4, 8, 12 or 15 pixels, 0 while off ("tool/BucketLeakChk", "tool/BucketLeakCmbIdx").
+    int GetBucketGapWidth() const { return bucketLeak; }
+    void SetBucketGapWidth(int width) { bucketLeak = width; }
+    // Filling while dragging.
+    bool GetBucketDragFill() const { return bucketDragFill; }
+    void SetBucketDragFill(bool on) { bucketDragFill = on; }
 
 private:
     static int Grey(uint32_t c) { return int(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3); }

@@ -34,4 +34,7 @@ enum : int {
     kPerfGapGate = 46,        // the gate shrunk by one pixel
     kPerfGapFlood = 47,       // the two-phase flood
     kPerfGapBank = 48,        // the bank of plugs
+    kPerfBucketFill = 49,     // the region fill
 };
+// The plain bucket flood and the expand step share the slots of the gap flood and the walls' growth.
+enum : int { kPerfBucketFlood = kPerfGapFlood, kPerfBucketExpand = kPerfGapExtend };

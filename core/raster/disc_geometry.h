@@ -137,3 +137,24 @@ inline int DiscCorners8(const TDiscFixed& f, int64_t left8, int64_t top8)
         return 4;
     return DiscCornersInside(left8, top8, 8, f.r8sq);
 }
+
+// One row of a disc of integer radius: the end points (x0, y) and (x1, y), x0 = -x1.
+struct TDiscSpan {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+};
+
+// Appends the 2r + 1 rows of the disc of radius r, dy from -r to r: the span from (-h, dy) to (h, dy),
+// h = trunc(sqrt(r r - dy dy)) in double precision. Together they cover exactly the integer points with
+// dx dx + dy dy <= r r. Nothing for r < 0.
+template <class TSpanList>
+void DiscSpanTable(TSpanList& spans, int r)
+{
+    for (int dy = -r; dy <= r; ++dy) {
+        const double rest = double(r) * r - double(dy) * dy;
+        const int32_t h = rest > 0 ? int32_t(std::sqrt(rest)) : 0;
+        spans.push_back(TDiscSpan{-h, dy, h, dy});
+    }
+}

@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/blend/blend_context.h"
+#include "core/blend/blend_mode.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/memory.h"
 #include "core/util/parallel_for.h"
@@ -444,6 +446,25 @@ bool MorphSquare(CImageTile<TImage, 128>& mask, int r, TProgressFunc progress)
 }
 
 }  // namespace
+
+template <>
+bool CImageTile8::ExtendCross(int radius, TProgressFunc progress)
+{
+    if (radius <= 0 || m_width <= 0 || m_height <= 0)
+        return true;
+    CImageTile8 across, down;
+    if (!MakeTemporary(*this, across) || !MakeTemporary(*this, down))
+        return false;
+    if (!RunPass<CImage8, EMorph::kExtend>(*this, across, radius, true, progress) ||
+        !RunPass<CImage8, EMorph::kExtend>(*this, down, radius, false, progress))
+        return false;
+    TBlendContext<uint8_t> ctx;
+    ctx.op = kOpMax;
+    ctx.opacity = 255;
+    down.BltRectNoMask(&ctx, 0, 0, across, 0, 0, m_width, m_height);
+    down.Optimize();
+    return SwapContentTiles(down);
+}
 
 template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::ExtendSquare(int radius, TProgressFunc progress)

@@ -414,12 +414,12 @@ TUndoRefresh TRestore::Selection()
     if (r.selState == 0) {
         selection->Clear();
         selection->ResetOutlineCache();
-        selection->SetEmpty();
+        selection->ClearDerived();
         doc.ReloadCurrentSelection();
-    } else if (r.selState == CSelection::kStateWhole) {
+    } else if (r.selState == CSelection::All) {
         selection->SetState(r.selState);
         mask.FillUniform8(255);
-        selection->SetWhole();
+        selection->FillDerived();
         selection->ResetOutlineCache();
         doc.ReloadCurrentSelection();
     } else {

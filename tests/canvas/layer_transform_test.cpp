@@ -40,9 +40,12 @@ TEST_F(LayerTransformTest, FlipsOfALayerByTheSelection)
     const TFlipCase cases[] = {
         {true, -1, 10, "Layer Mirror"},
         {false, -1, 10, "Layer Upside Down"},
-        {true, CSelection::kStateWhole, 4, "Layer Mirror"},
-        {true, CSelection::kStatePartial, 12, "Layer Mirror"},
-        {false, CSelection::kStatePartial, 12, "Layer Upside Down"},
+        {true, CSelection::All, 4, "Layer Mirror"},
+        // A rectangle flips the whole area as select all does; only a shape limits the flip.
+        {true, CSelection::Rect, 4, "Layer Mirror"},
+        {false, CSelection::Rect, 4, "Layer Upside Down"},
+        {true, CSelection::Shape, 12, "Layer Mirror"},
+        {false, CSelection::Shape, 12, "Layer Upside Down"},
     };
     for (const TFlipCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.horizontal << " " << c.selState);
@@ -51,7 +54,7 @@ TEST_F(LayerTransformTest, FlipsOfALayerByTheSelection)
         Layer(0)->GetTiles32().SetPixel(40, 12, 0xFF0000FFu);
         if (c.selState >= 0) {
             FillSelection(TRect(10, 12, 31, 1), 255, c.selState);
-            if (c.selState == CSelection::kStatePartial) {
+            if (c.selState == CSelection::Shape) {
                 doc.GetCurrentSelection()->GetMask().SetPixel(40, 12, 0);  // blue is not selected
                 doc.GetCurrentSelection()->GetMask().SetPixel(11, 12, 0);
             }
@@ -65,10 +68,14 @@ TEST_F(LayerTransformTest, FlipsOfALayerByTheSelection)
                 EXPECT_EQ(Pixel32(0, kWidth - 1 - 10, 12), 0xFFFF0000u);
             else
                 EXPECT_EQ(Pixel32(0, 10, kHeight - 1 - 12), 0xFFFF0000u);
-        } else if (c.selState == CSelection::kStateWhole) {
+        } else if (c.selState == CSelection::All || c.selState == CSelection::Rect) {
             // Inside the content rectangle 10..40: red and blue trade places.
-            EXPECT_EQ(Pixel32(0, 10, 12), 0xFF0000FFu);
-            EXPECT_EQ(Pixel32(0, 40, 12), 0xFFFF0000u);
+            if (c.horizontal) {
+                EXPECT_EQ(Pixel32(0, 10, 12), 0xFF0000FFu);
+                EXPECT_EQ(Pixel32(0, 40, 12), 0xFFFF0000u);
+            } else {
+                EXPECT_EQ(Pixel32(0, 10, 12), 0xFFFF0000u);  // a one-row area turns onto itself
+            }
         } else if (c.horizontal) {
             // Only the selected pixels (10..39) turn, and the selection with them.
             EXPECT_EQ(Pixel32(0, 39, 12), 0xFFFF0000u);
@@ -304,10 +311,10 @@ TEST_F(LayerTransformTest, UndoThenRedoGivesBackTheDocument)
     const TRoundTrip cases[] = {
         {"mirror whole", {{kLayer64bpp}}, 0, nullptr, [](CToolController& c) { c.MirrorLayer(); }},
         {"upside down in whole selection", {{kLayer8bpp}}, 0, [](LayerTransformTest& t) {
-             t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::kStateWhole);
+             t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::All);
          }, [](CToolController& c) { c.FlipLayerVertical(); }},
         {"mirror partial selection", {{kLayer32bpp}}, 0, [](LayerTransformTest& t) {
-             t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::kStatePartial);
+             t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::Shape);
              t.doc.GetCurrentSelection()->GetMask().SetPixel(21, 11, 0);
          }, [](CToolController& c) { c.MirrorLayer(); }},
         {"folder mirror", {{kLayer32bpp, 2, 1}, {kLayer1bpp, 3, 1}, {kLayerFolder, 1}}, 2, nullptr,

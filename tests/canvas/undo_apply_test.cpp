@@ -263,18 +263,18 @@ TEST_F(UndoApplyTest, SelectionStates)
     RoundTrip([&] { undo.PushSelection(selection.GetMask(), whole, 0, selection.GetState(), "Select (All)"); },
               [&] {
                   selection.GetMask().FillUniform8(255);
-                  selection.SetState(CSelection::kStateWhole);
+                  selection.SetState(CSelection::All);
               },
               0x0100);
 
     // Undo back to a whole selection leaves every value 255 with no tile allocated.
     undo.Clear();
     selection.GetMask().FillUniform8(255);
-    selection.SetState(CSelection::kStateWhole);
+    selection.SetState(CSelection::All);
     undo.PushSelection(selection.GetMask(), whole, 0, selection.GetState(), "Select");
-    FillSelection(TRect(3, 3, 20, 20), 0, CSelection::kStatePartial);
+    FillSelection(TRect(3, 3, 20, 20), 0, CSelection::Shape);
     EXPECT_EQ(controller.Undo(), 0x0100);
-    EXPECT_EQ(selection.GetState(), CSelection::kStateWhole);
+    EXPECT_EQ(selection.GetState(), CSelection::All);
     EXPECT_FALSE(selection.GetMask().HasTiles());
     uint8_t v = 0;
     selection.GetMask().GetPixel(&v, 5, 5);
@@ -283,10 +283,10 @@ TEST_F(UndoApplyTest, SelectionStates)
     // A partial rectangle: only it comes back; the selection backup follows.
     undo.Clear();
     selection.Clear();
-    FillSelection(TRect(10, 10, 50, 50), 200, CSelection::kStatePartial);
+    FillSelection(TRect(10, 10, 50, 50), 200, CSelection::Shape);
     const TRect r(0, 0, 100, 100);
     RoundTrip([&] { undo.PushSelection(selection.GetMask(), r, 0, selection.GetState(), "Select"); },
-              [&] { FillSelection(TRect(30, 30, 40, 40), 90, CSelection::kStatePartial); }, 0x0100);
+              [&] { FillSelection(TRect(30, 30, 40, 40), 90, CSelection::Shape); }, 0x0100);
     koru::CImageTile8& backup = doc.GetSelectionBackup();
     backup.GetPixel(&v, 15, 15);
     EXPECT_EQ(v, 200);

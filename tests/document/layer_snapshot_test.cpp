@@ -387,7 +387,7 @@ struct DocSnapshotTest : LayerSnapshotTest {
         CSelection* selection = doc.GetCurrentSelection();
         selection->GetMask().SetPixel(10, 20, 200);
         selection->GetMask().SetTileValue(2, 1, 255);
-        selection->SetState(CSelection::kStatePartial);
+        selection->SetState(CSelection::Shape);
     }
 
     std::vector<std::unique_ptr<CLayer>> CopyLayers()
@@ -428,7 +428,7 @@ TEST_F(DocSnapshotTest, WholeDocumentRestoredAfterLayersAndSizeChanged)
     }
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 2);
     ASSERT_NE(doc.GetCurrentSelection(), nullptr);
-    EXPECT_EQ(doc.GetCurrentSelection()->GetState(), CSelection::kStatePartial);
+    EXPECT_EQ(doc.GetCurrentSelection()->GetState(), CSelection::Shape);
     ExpectSameImage(doc.GetCurrentSelection()->GetMask(), selectionBefore);
 }
 

@@ -89,8 +89,8 @@ TEST(Selection, ResizeEmptiesAndFitsThePreview)
     selection.GetThumbnail().GetPixel(&v, 49, 24);
     EXPECT_EQ(v, 0);
     selection.GetMask().SetPixel(3, 3, 9);
-    selection.SetState(CSelection::kStatePartial);
+    selection.SetState(CSelection::Shape);
     selection.Clear();
     EXPECT_FALSE(selection.GetMask().HasTiles());
-    EXPECT_EQ(selection.GetState(), CSelection::kStateNone);
+    EXPECT_EQ(selection.GetState(), CSelection::None);
 }

@@ -1,8 +1,19 @@
 #pragma once
-// Free functions on point vectors and line segments in canvas coordinates: convexity, Catmull-Rom
-// curves and their resampling, and the crossing of two lines.
+// Free functions on point vectors and line segments in canvas coordinates (y down, angles in radians): shape
+// polygons, rotation, offset bands, orientation, convexity and containment, Catmull-Rom curves and their
+// resampling, and line-segment measures. A polygon is closed implicitly. Builders clear their output first;
+// input that is not finite, or a shape of zero width or height, gives an empty output.
+
+#include <vector>
 
 #include "core/image/point.h"
+#include "core/image/rect.h"
+
+// A polygon with a rectangle beside it; the builders write the points.
+struct TPointList {
+    TPolygon points;
+    TRect rect;
+};
 
 // A line segment from (x1, y1) to (x2, y2).
 struct TSegment {
@@ -19,7 +30,50 @@ struct TSegment {
     // The crossing of the infinite lines through this segment and other; false when they are parallel
     // (equal slopes). Horizontal and vertical lines are met exactly.
     bool IntersectLines(const TSegment& other, TPointD& out) const;
+    // Whether the foot of the perpendicular from p lies on the closed segment.
+    bool ProjectsOnto(const TPointD& p) const;
+    // Both ends moved by the left normal of the unit direction times distance.
+    void OffsetLeft(double distance);
+    // The distance from p to the infinite line and the foot of the perpendicular; the largest double for a
+    // segment whose ends coincide.
+    double DistanceToLine(const TPointD& p, double& footX, double& footY) const;
 };
+
+// ---- Shape builders ----
+// n = trunc(max(w, h) / 2 x 2 pi x 0.125) within 32..512 points, starting at (cx + w / 2, cy) before the
+// rotation, clockwise on the screen.
+void MakeEllipsePolygon(TPolygon& out, double cx, double cy, double width, double height, double angle);
+void MakeRotatedRectPolygon(TPolygon& out, double cx, double cy, double width, double height, double angle);
+// Corner radius min(w, h) / 2 x ratio, each corner in n steps (16..256): 4 (n + 1) points.
+void MakeRoundRectPolygon(TPolygon& out, double cx, double cy, double width, double height, double ratio);
+void MakeRotatedRoundRectPolygon(TPolygon& out, double cx, double cy, double width, double height, double angle,
+                                 double ratio);
+// Corners and edge midpoints from the top-left clockwise, rotated.
+void MakeRotatedRectRing(TPolygon& out, double cx, double cy, double width, double height, double angle);
+void MakeTaperedSegmentPolygon(TPolygon& out, double x1, double y1, double x2, double y2, double w1, double w2);
+void MakeWedgePolygon(TPolygon& out, double x1, double y1, double x2, double y2, double w);
+// A band of half-width w along the part f - g / 2 .. f + g / 2 (moved inside 0..1) of the segment.
+void MakeSegmentBulgePolygon(TPolygon& out, double x1, double y1, double x2, double y2, double w, double f,
+                             double g);
+// Two rings that, filled even-odd, give a band of the width: inside the polygon with inside set, else
+// centred on the outline. Empty rings for fewer than 3 points.
+void OutlineClosedPolygon(TPolygonList& out, const TPolygon& points, double width, bool inside);
+// 2n points around an open polyline (ends cut square); empty for fewer than 2 points.
+void OutlineOpenPolyline(TPolygon& out, const TPolygon& points, double width);
+// The same for a polyline whose last point repeats its first; empty for fewer than 4 points.
+void OutlineClosedPolyline(TPolygon& out, const TPolygon& points, double width);
+
+// ---- Transforms and measures ----
+void RotatePoints(TPolygon& points, double cx, double cy, double angle);
+void ClosePolyline(TPolygon& points);
+// The mean point; false with (0, 0) for no points.
+bool PolygonCentroid(const TPolygon& points, double& x, double& y);
+// -1 when more turns are positive than negative, 1 when more are negative, else 0 (and for < 3 points).
+int PolygonOrientation(const TPolygon& points);
+// 0 for fewer than 3 points; -1 outside (two consecutive edge tests of strictly opposite signs), else 1.
+int IsPointInConvexPolygon(const TPolygon& points, double x, double y);
+// Each edge moved by dx or dy away from the mean point; false when two moved edges are parallel.
+bool OffsetPolygonAxisAligned(const TPolygon& points, TPolygon& out, double dx, double dy);
 
 // The turn at every vertex of the closed polygon, (b - a) x (c - b): 0 for fewer than 3 points or when
 // every turn is 0, -1 once turns of both signs occur, else 1.
