@@ -131,6 +131,18 @@ bool CBrush::FlushStroke(const CBrushInfo& brush, const TStrokeStyle& style, TRe
 
 void CBrush::MergeStroke(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect)
 {
+    // The liquify stroke moves the layer through the document on every format; the unified brush merges its
+    // stroke layers on the 16-, 32- and 64-bit targets (8- and 1-bit targets take it in their own merge).
+    if (dabKind == kBrushLiquify) {
+        if (document)
+            document->ApplyStrokeBuffer(document->GetPaintContext(), rect, true);
+        return;
+    }
+    if (dabKind == kBrushUnified &&
+        (targetFormat == kTargetBits16 || targetFormat == kTargetBits32 || targetFormat == kTargetBits64)) {
+        MergeUnified(brush, style, rect, targetFormat);
+        return;
+    }
     switch (targetFormat) {
     case kTargetBits1: MergeStroke1(brush, style, rect); break;
     case kTargetBits8: MergeStroke8(brush, style, rect); break;
@@ -145,15 +157,6 @@ void CBrush::MergeStroke(const CBrushInfo& brush, const TStrokeStyle& style, con
 
 void CBrush::MergeStroke32(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect)
 {
-    if (dabKind == kBrushUnified) {
-        MergeUnified(brush, style, rect, kTargetBits32);
-        return;
-    }
-    if (dabKind == kBrushLiquify) {
-        if (document)
-            document->ApplyStrokeBuffer(document->GetPaintContext(), rect, true);
-        return;
-    }
     CImageTile32* target = layer32;
     CImageTile32* backup = backup32;
     if (!target || !backup || rect.w <= 0 || rect.h <= 0)
@@ -292,15 +295,6 @@ void CBrush::MergeStroke32(const CBrushInfo& brush, const TStrokeStyle& style, c
 
 void CBrush::MergeStroke64(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect)
 {
-    if (dabKind == kBrushUnified) {
-        MergeUnified(brush, style, rect, kTargetBits64);
-        return;
-    }
-    if (dabKind == kBrushLiquify) {
-        if (document)
-            document->ApplyStrokeBuffer(document->GetPaintContext(), rect, true);
-        return;
-    }
     CImageTile64* target = layer64;
     CImageTile64* backup = backup64;
     if (!target || !backup || rect.w <= 0 || rect.h <= 0)
@@ -392,15 +386,6 @@ void CBrush::MergeStroke64(const CBrushInfo& brush, const TStrokeStyle& style, c
 
 void CBrush::MergeStroke16(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect)
 {
-    if (dabKind == kBrushUnified) {
-        MergeUnified(brush, style, rect, kTargetBits16);
-        return;
-    }
-    if (dabKind == kBrushLiquify) {
-        if (document)
-            document->ApplyStrokeBuffer(document->GetPaintContext(), rect, true);
-        return;
-    }
     CImageTile16* target = layer16;
     CImageTile16* backup = backup16;
     if (!target || !backup || rect.w <= 0 || rect.h <= 0)
@@ -473,11 +458,6 @@ void CBrush::MergeStroke16(const CBrushInfo& brush, const TStrokeStyle& style, c
 
 void CBrush::MergeStroke8(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect)
 {
-    if (dabKind == kBrushLiquify) {
-        if (document)
-            document->ApplyStrokeBuffer(document->GetPaintContext(), rect, true);
-        return;
-    }
     CImageTile8* target = layer8;
     CImageTile8* backup = backup8;
     if (!target || !backup || rect.w <= 0 || rect.h <= 0)
@@ -606,11 +586,6 @@ void CBrush::MergeStroke8(const CBrushInfo& brush, const TStrokeStyle& style, co
 
 void CBrush::MergeStroke1(const CBrushInfo& brush, const TStrokeStyle& style, const TRect& rect)
 {
-    if (dabKind == kBrushLiquify) {
-        if (document)
-            document->ApplyStrokeBuffer(document->GetPaintContext(), rect, true);
-        return;
-    }
     // Script brushes draw into 1-bit layers themselves.
     if (dabKind == kBrushScript)
         return;

@@ -17,6 +17,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
+#include "document/layer_placement.h"
 #include "tools/base/selection.h"
 #include "tools/canvas_barrier.h"
 #include "tools/document_flood.h"
@@ -37,23 +38,9 @@ bool FloodPlaced(const TTiled& image, int offsetX, int offsetY, int width, int h
                  const TRect* clip)
 {
     koru::TFloodResult result;
-    if (!frames && offsetX == 0 && offsetY == 0 && image.Width() == width && image.Height() == height)
-        return image.ScanlineFlood(region, seedX, seedY, 255, tolerance, clip, &result);
     TTiled placed;
-    if (!placed.Resize(width, height) || !placed.PlaceTiles(offsetX, offsetY, image))
-        return false;
-    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
-        if (frames) {
-            const koru::COutOfMemoryWatch memory;
-            TBlendContext32 ctx;
-            ctx.Init(kOpNormal);
-            koru::BltRectTile32ToTile32(&ctx, placed, 0, 0, *frames, 0, 0, frames->Width(), frames->Height(),
-                                        nullptr);
-            if (memory.Failed())
-                return false;
-        }
-    }
-    return placed.ScanlineFlood(region, seedX, seedY, 255, tolerance, clip, &result);
+    const TTiled* source = PlaceAtCanvasSize(image, offsetX, offsetY, width, height, false, frames, placed);
+    return source && source->ScanlineFlood(region, seedX, seedY, 255, tolerance, clip, &result);
 }
 
 bool NewRegion(const CDocument& doc, koru::CImageTile8& region)

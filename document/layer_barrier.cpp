@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
+#include "document/layer_placement.h"
 
 namespace {
 
@@ -19,23 +20,9 @@ bool BarrierFromPlaced(const TTiled& image, int offsetX, int offsetY, int width,
                        koru::CImageTile8& barrier, int seedX, int seedY, int tolerance,
                        const koru::CImageTile32* frames = nullptr)
 {
-    if (!copyAnyway && offsetX == 0 && offsetY == 0 && image.Width() == width && image.Height() == height)
-        return image.BuildBarrier(barrier, seedX, seedY, tolerance);
     TTiled placed;
-    if (!placed.Resize(width, height) || !placed.PlaceTiles(offsetX, offsetY, image))
-        return false;
-    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
-        if (frames) {
-            const koru::COutOfMemoryWatch memory;
-            TBlendContext32 ctx;
-            ctx.Init(kOpNormal);
-            koru::BltRectTile32ToTile32(&ctx, placed, 0, 0, *frames, 0, 0, frames->Width(), frames->Height(),
-                                        nullptr);
-            if (memory.Failed())
-                return false;
-        }
-    }
-    return placed.BuildBarrier(barrier, seedX, seedY, tolerance);
+    const TTiled* source = PlaceAtCanvasSize(image, offsetX, offsetY, width, height, copyAnyway, frames, placed);
+    return source && source->BuildBarrier(barrier, seedX, seedY, tolerance);
 }
 
 }  // namespace
