@@ -32,7 +32,10 @@ struct TUnifiedTarget<CImageTile16> {
     static int Alpha(const CBrushInfo& b) { return b.OpacityLevel16(); }
     static void Restore(CImageTile16& d, const CImageTile16& s, const TRect& r) { CopyTilesRect16(d, s, r); }
     // The mask value of a block colour: dark paints much; the specific colour paints fully.
-    static uint16_t Colour(uint32_t c, bool spec) { return spec ? 0xFFFF : uint16_t((255u - koru::GetLuma32(&c)) * 257u); }
+    static uint16_t Colour(uint32_t c, bool fixedColour)
+    {
+        return fixedColour ? 0xFFFF : uint16_t((255u - koru::GetLuma32(&c)) * 257u);
+    }
     static constexpr int kMaskOp = kOpSubLocked;
     static constexpr int kStencilOp = kOpSubtractOutside;
     static constexpr int kEraseOp = kOpSubLocked;

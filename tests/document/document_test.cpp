@@ -557,11 +557,11 @@ TEST_F(DocumentTest, PastedLayersAreRenumberedFromTheBaseId)
     TDocumentContext clipContext;
     CDocument clip(clipContext);
     clip.Reset(50, 40);
-    struct Spec {
+    struct TIds {
         int id, parent;
     };
-    const Spec specs[] = {{5, 7}, {6, 99}, {7, -1}, {8, 7}};  // 99 is not in the clipboard document
-    for (const Spec& s : specs) {
+    const TIds layers[] = {{5, 7}, {6, 99}, {7, -1}, {8, 7}};  // 99 is not in the clipboard document
+    for (const TIds& s : layers) {
         int index = -1;
         CLayer* layer = clip.GetLayers().AppendNewLayer(index);
         ASSERT_NE(layer, nullptr);
