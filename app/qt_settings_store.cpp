@@ -21,7 +21,7 @@ bool CQtSettingsStore::Sync()
     return m_settings->status() == QSettings::NoError;
 }
 
-bool CQtSettingsStore::Text(const std::string& key, std::string& out) const
+bool CQtSettingsStore::ReadText(const std::string& key, std::string& out) const
 {
     if (!m_readable)
         return false;
@@ -36,53 +36,8 @@ bool CQtSettingsStore::Text(const std::string& key, std::string& out) const
     return true;
 }
 
-bool CQtSettingsStore::Contains(const std::string& key) const
-{
-    std::string text;
-    return Text(key, text);
-}
-
-int CQtSettingsStore::GetInt(const std::string& key, int fallback) const
-{
-    std::string text;
-    int v = fallback;
-    return Text(key, text) && ParseSettingInt(text, v) ? v : fallback;
-}
-
-bool CQtSettingsStore::GetBool(const std::string& key, bool fallback) const
-{
-    std::string text;
-    bool v = fallback;
-    return Text(key, text) && ParseSettingBool(text, v) ? v : fallback;
-}
-
-double CQtSettingsStore::GetDouble(const std::string& key, double fallback) const
-{
-    std::string text;
-    double v = fallback;
-    return Text(key, text) && ParseSettingDouble(text, v) ? v : fallback;
-}
-
-uint32_t CQtSettingsStore::GetUInt(const std::string& key, uint32_t fallback) const
-{
-    std::string text;
-    uint32_t v = fallback;
-    return Text(key, text) && ParseSettingUInt(text, v) ? v : fallback;
-}
-
-void CQtSettingsStore::Store(const std::string& key, const QString& text)
+void CQtSettingsStore::WriteText(const std::string& key, const std::string& text)
 {
     if (m_readable)
-        m_settings->setValue(QString::fromStdString(key), text);
+        m_settings->setValue(QString::fromStdString(key), QString::fromStdString(text));
 }
-
-void CQtSettingsStore::SetInt(const std::string& key, int value) { Store(key, QString::number(value)); }
-void CQtSettingsStore::SetBool(const std::string& key, bool value)
-{
-    Store(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-void CQtSettingsStore::SetDouble(const std::string& key, double value)
-{
-    Store(key, QString::fromStdString(FormatSettingDouble(value)));
-}
-void CQtSettingsStore::SetUInt(const std::string& key, uint32_t value) { Store(key, QString::number(value)); }

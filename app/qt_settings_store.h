@@ -9,7 +9,7 @@
 
 #include "canvas/base/app_services.h"
 
-class CQtSettingsStore : public CAppSettings {
+class CQtSettingsStore : public CTextSettings {
 public:
     explicit CQtSettingsStore(const QString& path);
 
@@ -18,21 +18,13 @@ public:
     // Writes pending changes; false when the file could not be written or was not readable.
     bool Sync();
 
-    bool Contains(const std::string& key) const override;
-    int GetInt(const std::string& key, int fallback) const override;
-    bool GetBool(const std::string& key, bool fallback) const override;
-    double GetDouble(const std::string& key, double fallback) const override;
-    uint32_t GetUInt(const std::string& key, uint32_t fallback) const override;
-    void SetInt(const std::string& key, int value) override;
-    void SetBool(const std::string& key, bool value) override;
-    void SetDouble(const std::string& key, double value) override;
-    void SetUInt(const std::string& key, uint32_t value) override;
+protected:
+    // The stored text of a key, or false when it is missing or the file is unreadable.
+    bool ReadText(const std::string& key, std::string& out) const override;
+    // Nothing is written over a file that was not readable.
+    void WriteText(const std::string& key, const std::string& text) override;
 
 private:
-    // The stored text of a key, or false when it is missing or the file is unreadable.
-    bool Text(const std::string& key, std::string& out) const;
-    void Store(const std::string& key, const QString& text);
-
     std::unique_ptr<QSettings> m_settings;
     bool m_readable = false;
 };

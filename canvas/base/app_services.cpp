@@ -141,40 +141,53 @@ const std::string* CMemorySettings::Find(const std::string& key) const
     return it == m_values.end() ? nullptr : &it->second;
 }
 
-bool CMemorySettings::Contains(const std::string& key) const { return Find(key) != nullptr; }
-
-int CMemorySettings::GetInt(const std::string& key, int fallback) const
+bool CTextSettings::Contains(const std::string& key) const
 {
-    const std::string* text = Find(key);
+    std::string text;
+    return ReadText(key, text);
+}
+
+int CTextSettings::GetInt(const std::string& key, int fallback) const
+{
+    std::string text;
     int v = fallback;
-    return text && ParseSettingInt(*text, v) ? v : fallback;
+    return ReadText(key, text) && ParseSettingInt(text, v) ? v : fallback;
 }
 
-bool CMemorySettings::GetBool(const std::string& key, bool fallback) const
+bool CTextSettings::GetBool(const std::string& key, bool fallback) const
 {
-    const std::string* text = Find(key);
+    std::string text;
     bool v = fallback;
-    return text && ParseSettingBool(*text, v) ? v : fallback;
+    return ReadText(key, text) && ParseSettingBool(text, v) ? v : fallback;
 }
 
-double CMemorySettings::GetDouble(const std::string& key, double fallback) const
+double CTextSettings::GetDouble(const std::string& key, double fallback) const
 {
-    const std::string* text = Find(key);
+    std::string text;
     double v = fallback;
-    return text && ParseSettingDouble(*text, v) ? v : fallback;
+    return ReadText(key, text) && ParseSettingDouble(text, v) ? v : fallback;
 }
 
-uint32_t CMemorySettings::GetUInt(const std::string& key, uint32_t fallback) const
+uint32_t CTextSettings::GetUInt(const std::string& key, uint32_t fallback) const
+{
+    std::string text;
+    uint32_t v = fallback;
+    return ReadText(key, text) && ParseSettingUInt(text, v) ? v : fallback;
+}
+
+void CTextSettings::SetInt(const std::string& key, int value) { WriteText(key, std::to_string(value)); }
+void CTextSettings::SetBool(const std::string& key, bool value) { WriteText(key, value ? "true" : "false"); }
+void CTextSettings::SetDouble(const std::string& key, double value) { WriteText(key, FormatSettingDouble(value)); }
+void CTextSettings::SetUInt(const std::string& key, uint32_t value) { WriteText(key, std::to_string(value)); }
+
+bool CMemorySettings::ReadText(const std::string& key, std::string& out) const
 {
     const std::string* text = Find(key);
-    uint32_t v = fallback;
-    return text && ParseSettingUInt(*text, v) ? v : fallback;
+    if (!text)
+        return false;
+    out = *text;
+    return true;
 }
-
-void CMemorySettings::SetInt(const std::string& key, int value) { m_values[key] = std::to_string(value); }
-void CMemorySettings::SetBool(const std::string& key, bool value) { m_values[key] = value ? "true" : "false"; }
-void CMemorySettings::SetDouble(const std::string& key, double value) { m_values[key] = FormatSettingDouble(value); }
-void CMemorySettings::SetUInt(const std::string& key, uint32_t value) { m_values[key] = std::to_string(value); }
 
 std::string CMemorySettings::GetText(const std::string& key) const
 {

@@ -60,8 +60,9 @@ public:
     virtual void SetUInt(const std::string& key, uint32_t value) = 0;
 };
 
-// A store of text values in memory, the values written as a settings file writes them.
-class CMemorySettings : public CAppSettings {
+// A store that keeps every value as text, written as a settings file writes it: the typed getters and
+// setters over ReadText and WriteText.
+class CTextSettings : public CAppSettings {
 public:
     bool Contains(const std::string& key) const override;
     int GetInt(const std::string& key, int fallback) const override;
@@ -72,10 +73,24 @@ public:
     void SetBool(const std::string& key, bool value) override;
     void SetDouble(const std::string& key, double value) override;
     void SetUInt(const std::string& key, uint32_t value) override;
+
+protected:
+    // The stored text of a key; false when it is missing or cannot be read.
+    virtual bool ReadText(const std::string& key, std::string& out) const = 0;
+    virtual void WriteText(const std::string& key, const std::string& text) = 0;
+};
+
+// A store of text values in memory.
+class CMemorySettings : public CTextSettings {
+public:
     // The stored text of a key (empty when missing); SetText stores any text, as a hand-edited file may.
     std::string GetText(const std::string& key) const;
     void SetText(const std::string& key, const std::string& text);
     void Clear();
+
+protected:
+    bool ReadText(const std::string& key, std::string& out) const override;
+    void WriteText(const std::string& key, const std::string& text) override { m_values[key] = text; }
 
 private:
     const std::string* Find(const std::string& key) const;

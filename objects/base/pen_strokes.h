@@ -16,8 +16,8 @@ struct TStrokeBuffers;
 struct TPenStroke {
     std::vector<TPointD> points;
     double width = 1.0;
-    std::vector<double> pressures;            // one per point; missing entries count as 1
-    std::shared_ptr<const CBrushInfo> brush;  // the stroke's brush settings; null: the default brush
+    std::vector<double> pressures = {};       // one per point; missing entries count as 1
+    std::shared_ptr<const CBrushInfo> brush = nullptr;  // the stroke's brush settings; null: the default
     uint32_t colour = 0xFF000000;
     bool aa = true;
     bool eraser = false;
