@@ -16,13 +16,19 @@ inline double Falloff(double u, double divisor)
     return u >= 0.9 ? v * (1.0 - u) * 10.0 : v;
 }
 
+// The falloff of u raised to the power first.
+inline double PoweredFalloff(double u, double power, double divisor)
+{
+    if (power != 1.0)
+        u = std::pow(u, power);
+    return Falloff(u, divisor);
+}
+
 }  // namespace
 
 double SoftTipValue(double u, double power)
 {
-    if (power != 1.0)
-        u = std::pow(u, power);
-    return Falloff(u, -0.1458);
+    return PoweredFalloff(u, power, -0.1458);
 }
 
 uint64_t* MakeTipTable(double radius, uint32_t peak, uint32_t shape, double power)
@@ -37,17 +43,9 @@ uint64_t* MakeTipTable(double radius, uint32_t peak, uint32_t shape, double powe
     if (!table)
         return nullptr;
     for (int i = 0; i < n; ++i) {
-        double u = std::sqrt(double(i) / double(e));
-        double f;
-        if (shape == 0 || shape == 1) {
-            if (p != 1.0)
-                u = std::pow(u, p);
-            f = Falloff(u, shape == 0 ? -0.1458 : -0.22217778);
-        } else {
-            f = u;
-        }
-        f = std::clamp(f, 0.0, 1.0);
-        table[i] = uint64_t(double(peak) * f);
+        const double u = std::sqrt(double(i) / double(e));
+        const double f = shape == 0 || shape == 1 ? PoweredFalloff(u, p, shape == 0 ? -0.1458 : -0.22217778) : u;
+        table[i] = uint64_t(double(peak) * std::clamp(f, 0.0, 1.0));
     }
     return table;
 }
