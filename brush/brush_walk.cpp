@@ -9,6 +9,7 @@
 #include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
 #include "brush/dab_routines.h"
+#include "core/image/pixel_helpers.h"
 #include "core/util/random.h"
 
 namespace {
@@ -66,11 +67,7 @@ double Distance(double x0, double y0, double x1, double y1)
 }
 
 // 8-bit channels to 16-bit ones (x 257), alpha on top.
-uint64_t Widen32To64(uint32_t c)
-{
-    auto ch = [&](int shift) { return uint64_t((c >> shift) & 0xFF) * 257u; };
-    return ch(24) << 48 | ch(16) << 32 | ch(8) << 16 | ch(0);
-}
+uint64_t Widen32To64(uint32_t c) { return koru::Pixel32To64(&c); }
 
 }  // namespace
 

@@ -4,18 +4,7 @@
 #include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
 #include "brush/disc_pickup.h"
-
-namespace {
-
-uint64_t Widen32To64(uint32_t c)
-{
-    uint64_t v = 0;
-    for (int k = 0; k < 4; ++k)
-        v |= uint64_t((c >> (8 * k)) & 0xFF) * 257u << (16 * k);
-    return v;
-}
-
-}  // namespace
+#include "core/image/pixel_helpers.h"
 
 void CBrush::InitPickupColor(int k, const CStrokeList& list, const TStrokeStyle& style, const TPointD& p)
 {
@@ -35,7 +24,7 @@ void CBrush::InitPickupColor(int k, const CStrokeList& list, const TStrokeStyle&
     case kTargetBits64:
         if (layer64)
             wet.SetFromAverage64(AverageAtPoints64(*layer64, MakePickupGrid(p, brush->curR * 0.5)),
-                                 Widen32To64(style.color), factor, 1.0);
+                                 koru::Pixel32To64(&style.color), factor, 1.0);
         break;
     case kTargetBits32:
         if (layer32)
