@@ -17,11 +17,9 @@ void SeedRandom(uint32_t seed);
 double Random01();
 // About normal with that mean and sigma (sum of 48 uniform draws).
 double RandomGaussian(double mean, double sigma);
-inline double RandomGauss(double mean, double sigma) { return RandomGaussian(mean, sigma); }
 // Index chosen by r among weights in proportion to them (r modulo the 64-bit total); 0 for an empty list
 // or a zero total. Signed weights count negatives as 0.
 int PickWeightedIndex(const std::vector<uint32_t>& weights, uint32_t r);
 int PickWeightedIndex(const std::vector<int32_t>& weights, uint32_t r);
 // Repeatable pseudo-random value of key and seed in 0..2^31-1 (MurmurHash3, x86 32-bit form).
 uint32_t HashInt64(int64_t key, uint32_t seed);
-inline uint32_t HashKey64(int64_t key, uint32_t seed) { return HashInt64(key, seed); }
