@@ -312,9 +312,8 @@ void CToolController::CopyMerged()
     TRect r;
     const CImageTile8* selection = SelectionContent(doc->GetCurrentSelection(), r);
     TWaitCursor wait;
-    TCompositeOptions options;
+    TCompositeOptions options = CanvasCompositeOptions(*doc);
     options.background = 0;
-    options.showActiveOnly = doc->IsShowActiveOnly();
     CImageTile32 canvas;
     if (!canvas.Resize(doc->GetWidth(), doc->GetHeight()))
         return;
