@@ -19,6 +19,7 @@
 #include "objects/base/object_render.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
+#include "render/composite_option_sets.h"
 #include "tools/base/selection.h"
 
 using koru::CImageTile1;
@@ -311,9 +312,8 @@ void CToolController::CopyMerged()
     TRect r;
     const CImageTile8* selection = SelectionContent(doc->GetCurrentSelection(), r);
     TWaitCursor wait;
-    TCompositeOptions options;
+    TCompositeOptions options = CanvasCompositeOptions(*doc);
     options.background = 0;
-    options.showActiveOnly = doc->IsShowActiveOnly();
     CImageTile32 canvas;
     if (!canvas.Resize(doc->GetWidth(), doc->GetHeight()))
         return;
@@ -445,12 +445,8 @@ void CToolController::Rasterize(TRasterizeSettings& settings)
     CDocument* doc = GetDocument();
     if (!doc)
         return;
-    TCompositeOptions options;
-    options.background = DocumentBackground(doc->IsCheckerBg(), doc->GetBgColor());
-    options.showActiveOnly = doc->IsShowActiveOnly();
-    options.forceBlackOrWhite = settings.forceBlackWhite;
-    options.excludeText = settings.excludeText;
-    options.ignoreHalftone = settings.noHalftone;
+    const TCompositeOptions options =
+        RasterizeCompositeOptions(*doc, settings.forceBlackWhite, settings.excludeText, settings.noHalftone);
     const TCompositorFront front(doc);
     const int width = doc->GetWidth();
     const int height = doc->GetHeight();

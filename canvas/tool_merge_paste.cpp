@@ -10,6 +10,7 @@
 #include "document/undo/undo_manager.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
+#include "render/composite_option_sets.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void CToolController::MergeAll(bool preserveInvisible, bool preserveText, bool m
         [&](TLayerCommand& cmd) {
             CDocument* doc = cmd.document;
             TCompositeOptions options;
-            options.background = mergeBackground ? DocumentBackground(doc->IsCheckerBg(), doc->GetBgColor()) : 0u;
+            options.background = mergeBackground ? DocumentBackground(*doc) : 0u;
             options.excludeText = preserveText;
             koru::CImageTile32 merged;
             if (!merged.Resize(doc->GetWidth(), doc->GetHeight()))

@@ -7,7 +7,7 @@
 #include "core/blend/blend_mode.h"
 #include "core/util/memory.h"
 #include "document/document.h"
-#include "render/base/composite_options.h"
+#include "render/composite_option_sets.h"
 #include "render/difference_mask.h"
 #include "tools/base/selection.h"
 #include "tools/document_flood.h"
@@ -26,10 +26,9 @@ bool SeedInside(const CDocument& doc, const koru::CImageTile8& barrier, int x, i
 // drawn as coverage, honouring the show-active-layer-only flag.
 TCompositeOptions BarrierOptions(const CDocument& doc, int tolerance)
 {
-    TCompositeOptions options;
-    options.background = DocumentBackground(doc.IsCheckerBg(), doc.GetBgColor());
+    TCompositeOptions options = CanvasCompositeOptions(doc);
+    options.background = DocumentBackground(doc);
     options.ignoreHalftone = true;
-    options.showActiveOnly = doc.IsShowActiveOnly();
     options.colorTolerance = tolerance;
     return options;
 }
