@@ -14,37 +14,24 @@ constexpr int kCopyBlock = 65536;
 // The largest payload a chunk can carry: recordSize is u32, and chunks stay below 2 GiB.
 constexpr int64_t kMaxPayload = int64_t(std::numeric_limits<int32_t>::max()) - kHeaderSize;
 
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 void Encode(const TPacChunkHeader& h, uint8_t* out)
 {
-    PutU32(out, h.magic);
-    PutU32(out + 4, h.recordSize);
-    PutU32(out + 8, h.compression);
-    PutU32(out + 12, h.storedSize);
-    PutU32(out + 16, h.unpackedSize);
+    WriteLE32(out, h.magic);
+    WriteLE32(out + 4, h.recordSize);
+    WriteLE32(out + 8, h.compression);
+    WriteLE32(out + 12, h.storedSize);
+    WriteLE32(out + 16, h.unpackedSize);
     std::memcpy(out + 20, h.reserved, sizeof h.reserved);
     std::memcpy(out + 68, h.name, sizeof h.name);
 }
 
 void Decode(const uint8_t* in, TPacChunkHeader& h)
 {
-    h.magic = GetU32(in);
-    h.recordSize = GetU32(in + 4);
-    h.compression = GetU32(in + 8);
-    h.storedSize = GetU32(in + 12);
-    h.unpackedSize = GetU32(in + 16);
+    h.magic = ReadLE32(in);
+    h.recordSize = ReadLE32(in + 4);
+    h.compression = ReadLE32(in + 8);
+    h.storedSize = ReadLE32(in + 12);
+    h.unpackedSize = ReadLE32(in + 16);
     std::memcpy(h.reserved, in + 20, sizeof h.reserved);
     std::memcpy(h.name, in + 68, sizeof h.name);
 }

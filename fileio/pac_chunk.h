@@ -13,6 +13,20 @@
 
 #include <cstdint>
 
+// A little-endian u32 at p (any alignment), read and written.
+inline uint32_t ReadLE32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void WriteLE32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
 // The header as it lies in the file (little-endian).
 struct TPacChunkHeader {
     static constexpr uint32_t kMagic = 0x20434150u;  // "PAC "

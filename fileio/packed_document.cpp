@@ -21,19 +21,6 @@ namespace {
 
 constexpr int32_t kTransferBlock = 1 << 16;
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 bool Fail(QString* error, const char* reason)
 {
     if (error)
@@ -88,9 +75,9 @@ bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSi
     if (std::memcmp(bytes, "kvipack\0", 8) != 0)
         return Fail(error, "not a packed document");
     std::memcpy(header.magic, bytes, 8);
-    header.reserved = ReadU32(bytes + 8);
-    header.xmlSize = ReadU32(bytes + 12);
-    header.binSize = ReadU32(bytes + 16);
+    header.reserved = ReadLE32(bytes + 8);
+    header.xmlSize = ReadLE32(bytes + 12);
+    header.binSize = ReadLE32(bytes + 16);
     if (header.reserved != 0)
         return Fail(error, "not a packed document: reserved word is not 0");
     return true;
@@ -112,8 +99,8 @@ bool PackDocumentFile(const QString& xmlPath, const QString& binPath, const QStr
     if (!out.OpenWrite(targetPath))
         return false;
     uint8_t header[TKvpPackHeader::kSize] = {'k', 'v', 'i', 'p', 'a', 'c', 'k', 0};
-    PutU32(header + 12, uint32_t(xmlSize));
-    PutU32(header + 16, uint32_t(binSize));
+    WriteLE32(header + 12, uint32_t(xmlSize));
+    WriteLE32(header + 16, uint32_t(binSize));
     out.Write(header, TKvpPackHeader::kSize);
     out.CopyFrom(xml, buffer.get(), kTransferBlock, xmlSize);
     out.CopyFrom(bin, buffer.get(), kTransferBlock, binSize);
@@ -164,7 +151,7 @@ bool CheckPackedSize(const QString& path)
     uint8_t bytes[TKvpPackHeader::kSize];
     if (fileSize < TKvpPackHeader::kSize || !in.Read(bytes, TKvpPackHeader::kSize))
         return false;
-    return fileSize == int64_t(TKvpPackHeader::kSize) + int64_t(ReadU32(bytes + 12)) + int64_t(ReadU32(bytes + 16));
+    return fileSize == int64_t(TKvpPackHeader::kSize) + int64_t(ReadLE32(bytes + 12)) + int64_t(ReadLE32(bytes + 16));
 }
 
 bool VerifyPackedDocument(const QString& path)

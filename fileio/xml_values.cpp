@@ -29,10 +29,6 @@ std::string WholeToString(double value)
     return IntToString(int32_t(t));
 }
 
-}  // namespace
-
-namespace {
-
 // The one reader behind every parser here: false, and *out unchanged, for an empty text or one that
 // lexical_cast does not take whole (it takes a leading '+' or '-' and digits; spaces, points in an
 // integer and trailing text fail).

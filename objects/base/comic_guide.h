@@ -27,10 +27,6 @@ struct TComicGuide {
     double GetInnerHeightPixels(int dpi) const;
     double GetOuterWidthPixels(int dpi) const;
     double GetOuterHeightPixels(int dpi) const;
-    double GetInnerWidthPx(int dpi) const { return GetInnerWidthPixels(dpi); }
-    double GetInnerHeightPx(int dpi) const { return GetInnerHeightPixels(dpi); }
-    double GetOuterWidthPx(int dpi) const { return GetOuterWidthPixels(dpi); }
-    double GetOuterHeightPx(int dpi) const { return GetOuterHeightPixels(dpi); }
 };
 
 // A length in a guide unit converted to pixels: unit 1 cm, 2 inch, any other the value itself.
