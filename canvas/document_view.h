@@ -3,14 +3,22 @@
 // marks of layers and folders. What reaches the screen is left to the subclass through the display hooks
 // (the canvas window's view, or a recording view in tests).
 
+#include <memory>
+
 #include "canvas/base/canvas_view.h"
+#include "render/view_compositor.h"
 
 class CDocumentView : public CCanvasView {
 public:
-    explicit CDocumentView(CDocument* document) : m_document(document) {}
+    explicit CDocumentView(CDocument* document)
+        : m_document(document), m_compositor(std::make_unique<CViewCompositor>(this))
+    {
+    }
 
     CDocument* GetDocument() const override { return m_document; }
     void SetDocument(CDocument* document) { m_document = document; }
+    // The tile compositor of the view, created with it.
+    CViewCompositor& GetCompositor() const { return *m_compositor; }
 
     void UpdateLayer(CLayer* layer) override;
     void UpdateLayerRect(CLayer* layer, const TRect& r) override;
@@ -47,4 +55,5 @@ private:
     void WholeLayerChanged(CLayer* layer, bool clearThumbnails, bool backup);
 
     CDocument* m_document = nullptr;  // not owned
+    std::unique_ptr<CViewCompositor> m_compositor;
 };

@@ -38,6 +38,14 @@ public:
     {
         return i >= 0 && i < GetCount() ? &m_entries[size_t(i)] : nullptr;
     }
+    // A dialog's preview starts: entries are captured, then the preview is shown.
+    TFilterPreviewEntry& AddEntry(int layerIndex)
+    {
+        m_entries.emplace_back();
+        m_entries.back().layerIndex = layerIndex;
+        return m_entries.back();
+    }
+    void Activate() { m_active = true; }
     void Clear() { m_entries.clear(); }
     void Deactivate()
     {

@@ -1,0 +1,504 @@
+#include "render/view_compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_options.h"
+#include "core/blend/blend_mode.h"
+#include "core/tile/tiled_blit.h"
+#include "core/util/display_scale.h"
+#include "core/util/parallel_for.h"
+#include "document/animation.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_mask.h"
+#include "filters/base/filter_preview.h"
+#include "fileio/base/color_manager.h"
+#include "render/compositor.h"
+#include "render/view_transform_source.h"
+#include "tools/base/selection.h"
+
+using koru::CImage16;
+using koru::CImage32;
+using koru::CImageTile16;
+using koru::CImageTile32;
+using koru::TMaskList;
+
+namespace {
+
+// The tile pixel of canvas coordinate o.
+int Place(double o, int origin, double scale)
+{
+    return int(std::floor((o - origin) * scale));
+}
+
+// The walk's source of a layer's pixels.
+enum ESource { kSourceNone = 0, kSourceBits = 1, kSource8 = 2, kSource32 = 4, kSource64 = 5 };
+
+ESource SourceOf(const CLayer& l, bool visible, bool keepHalftone)
+{
+    if (!visible)
+        return kSourceNone;
+    if (l.HasEdgeEffect())
+        return kSource32;
+    switch (l.GetKind()) {
+    case kLayer32bpp:
+    case kLayerVector:
+    case kLayerText:
+    case kLayerPen: return kSource32;
+    case kLayer64bpp: return kSource64;
+    case kLayer8bpp: return l.GetHalftoneType() != 0 && keepHalftone ? kSourceBits : kSource8;
+    case kLayer1bpp: return kSourceBits;
+    default: return kSourceNone;
+    }
+}
+
+// A mask's level image, or the filter preview's copy while the owner edits its mask.
+const CImageTile16* MaskLevel(const CLayer& owner, int level, const TFilterPreviewEntry* entry)
+{
+    bool pixels = false, mask = false;
+    owner.GetEditTargets(pixels, mask);
+    if (entry && mask && entry->mask16)
+        return entry->mask16.get();
+    const CLayerMask* m = owner.GetMask();
+    return m ? m->GetPyramid().GetLevel(level) : nullptr;
+}
+
+template <class TTiled>
+void BlitWhole(TBlendContext32& ctx, CImage32& dst, int x, int y, const TTiled& src, const TMaskList* masks)
+{
+    if (src.Width() <= 0 || src.Height() <= 0)
+        return;
+    koru::BltRectTileToImage(&ctx, dst, x, y, src, 0, 0, src.Width(), src.Height(),
+                             masks && !masks->empty() ? masks : nullptr);
+}
+
+// The four contexts of a layer, by class: plain, clip, mask, base.
+struct TViewContexts {
+    TBlendContext32 ctx[4];
+
+    TViewContexts(const CLayer& l, int opacity, bool stencilPaints, int jobSlot)
+    {
+        const int maskOp = l.GetMaskingType() == 1 ? (stencilPaints ? kOpNormal : kOpEraseOutside) : kOpErase;
+        const int ops[4] = {l.GetBlendOp(), l.GetBlendOpAlphaLocked(), maskOp, kOpNormal};
+        for (int c = 0; c < 4; ++c) {
+            ctx[c].InitOpForSlot(ops[c], jobSlot);
+            ctx[c].opacity = uint8_t(std::clamp(opacity, 0, 255));
+            ctx[c].colour = c == 2 ? 0xFF000000u : l.GetColor();
+        }
+    }
+};
+
+// Where a layer of a class draws, and the group rectangle it grows.
+struct TDraw {
+    CImage32* dest = nullptr;   // the tile or the compose folder's buffer
+    CImage32* group = nullptr;  // the group base's buffer
+    TRect* groupRect = nullptr;
+
+    CImage32* For(int cls) const { return cls == 0 ? dest : group; }
+    void Drew(int cls, const TBlendContext32& ctx) const
+    {
+        if (cls != 0 && groupRect)
+            groupRect->Unite(ctx.dirty);
+    }
+};
+
+// A plain 16-bit image as a tiled one (the warped mask of a preview).
+void CopyPlainToTiled(const CImage16& src, CImageTile16& dst)
+{
+    if (!dst.Resize(src.Width(), src.Height()))
+        return;
+    for (int y = 0; y < src.Height(); ++y)
+        if (const uint16_t* row = src.RowAddress(y))
+            dst.SetRow(row, 0, y, src.Width());
+}
+
+const CViewOptions& DefaultOptions()
+{
+    static const CViewOptions options;
+    return options;
+}
+
+}  // namespace
+
+CDocument* CViewCompositor::Document() const
+{
+    return m_view ? m_view->GetDocument() : nullptr;
+}
+
+const CViewOptions& CViewCompositor::GetOptions() const
+{
+    if (m_view) {
+        if (const CViewOptions* o = m_view->GetViewOptions())
+            return *o;
+        if (const CDocument* d = m_view->GetDocument())
+            if (const CViewOptions* o = d->GetViewOptions())
+                return *o;
+    }
+    return DefaultOptions();
+}
+
+void CViewCompositor::PrepareMeshQuads(int level)
+{
+    const CDocument* doc = Document();
+    if (m_transform && doc)
+        m_transform->Prepare(*doc, level, m_quads);
+    else
+        m_quads = TPreviewQuadLists();
+}
+
+void CViewCompositor::RenderTile(CImage32& target, const TRect& rect, int level, double scale, int jobSlot)
+{
+    ComposeViewTile(target, rect, level, scale, jobSlot);
+    PaintOutsideCanvas(target, rect, scale);
+}
+
+void CViewCompositor::PaintOutsideCanvas(CImage32& target, const TRect& rect, double scale) const
+{
+    const CDocument* doc = Document();
+    if (!doc)
+        return;
+    const uint32_t surround = GetOptions().surroundColor;
+    // The first tile pixel past the edge, counted from the tile that holds rect's left or top edge.
+    auto first = [scale](int size, int origin) {
+        const int64_t e = int64_t(size * scale);
+        const int64_t t = 128 * int64_t(std::floor(std::floor(origin * scale) / 128.0));
+        return int(std::clamp<int64_t>(e - t, 0, 128));
+    };
+    if (rect.x + rect.w > doc->GetWidth()) {
+        const int x0 = first(doc->GetWidth(), rect.x);
+        target.FillRect(x0, 0, 128, 128, surround);
+    }
+    if (rect.y + rect.h > doc->GetHeight()) {
+        const int y0 = first(doc->GetHeight(), rect.y);
+        target.FillRect(0, y0, 128, 128, surround);
+    }
+}
+
+void CViewCompositor::ComposeViewTile(CImage32& target, const TRect& rect, int level, double scale, int jobSlot)
+{
+    CDocument* doc = Document();
+    if (!doc)
+        return;
+    const CViewOptions& options = GetOptions();
+    target.Fill(doc->IsCheckerBg() ? 0u : doc->GetBgColor());
+    ComposeLayersAtLevel(target, rect, level, scale, jobSlot);
+    if (CColorManager* cm = doc->GetColorManager())
+        cm->ApplyDisplayTransform(target);
+
+    const int ox = int(std::floor(-rect.x * scale)), oy = int(std::floor(-rect.y * scale));
+    if (doc->IsCheckerBg()) {
+        const int period = ScaleByDpiStep(options.checkerPeriod);
+        const bool dark = doc->IsCheckerDark();
+        target.FlattenOnCheckerboardRect(0, 0, target.Width(), target.Height(),
+                                         dark ? options.darkCheckerColorA : options.checkerColorA,
+                                         dark ? options.darkCheckerColorB : options.checkerColorB, period, ox, oy);
+    }
+
+    if (m_transform && m_transform->IsActive())
+        return;
+    const CSelection* selection = doc->GetCurrentSelection();
+    if (!selection || !selection->GetMask().IsNotEmpty())
+        return;
+    const bool pen = options.selectionPen;
+    const bool tintOutside = (options.selectionDisplayMode == 2 || options.selectionDisplayMode == 3) && !pen;
+    if (!pen && !tintOutside)
+        return;
+    const koru::CImageTile8* levelImage = selection->GetPyramid().GetLevel(level);
+    if (!levelImage)
+        return;
+    TBlendContext32 ctx;
+    options.SetupSelectionTint(ctx, tintOutside, pen);
+    ctx.slot = jobSlot;
+    BlitWhole(ctx, target, ox, oy, *levelImage, nullptr);
+}
+
+void CViewCompositor::DrawOnionSkins(CImage32& target, const TRect& rect, int level, double scale, int jobSlot)
+{
+    const CDocument* doc = Document();
+    const CAnimation* animation = doc ? doc->GetAnimation() : nullptr;
+    if (!animation || !animation->IsEnabled() || !animation->IsShowNextPrev())
+        return;
+    const CViewOptions& options = GetOptions();
+    TBlendContext32 ctx;
+    ctx.InitOpForSlot(kOpNormal, jobSlot);
+    ctx.opacity = uint8_t(std::clamp(options.onionOpacity, 0, 255));
+    const int cur = doc->GetCurrentLayerIndex();
+    const int x = int(std::floor(-rect.x * scale)), y = int(std::floor(-rect.y * scale));
+    ctx.colour = options.onionPreviousColor;
+    if (animation->ShowsPreviousOnion(cur))
+        if (const koru::CImageTile8* image = animation->GetPrevOnion().GetLevel(level))
+            BlitWhole(ctx, target, x, y, *image, nullptr);
+    ctx.colour = options.onionNextColor;
+    if (animation->ShowsNextOnion(cur))
+        if (const koru::CImageTile8* image = animation->GetNextOnion().GetLevel(level))
+            BlitWhole(ctx, target, x, y, *image, nullptr);
+}
+
+void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, int level, double scale,
+                                           int jobSlot)
+{
+    CDocument* doc = Document();
+    if (!doc)
+        return;
+    DrawOnionSkins(target, rect, level, scale, jobSlot);
+    if (jobSlot < -1 || jobSlot >= kMaxParallelThreads)
+        return;
+    doc->MarkLayerBuffersStale(jobSlot);
+
+    const int count = doc->GetLayerCount();
+    std::vector<TCompositeLayerPlan> plans;
+    PlanCompositeLayers(*doc, -1, plans);
+    std::unordered_map<const CLayer*, int> indexOf;
+    for (int i = 0; i < count; ++i)
+        indexOf[doc->GetLayer(i)] = i;
+
+    const int current = doc->GetCurrentLayerIndex();
+    const CLayer* currentLayer = doc->GetCurrentLayer();
+    const CAnimation* animation = doc->GetAnimation();
+    const bool frames = animation && animation->IsEnabled();
+    const bool showActiveOnly = doc->IsShowActiveOnly();
+    const bool transformActive = m_transform && m_transform->IsActive();
+    const bool filterActive = m_filterPreview && m_filterPreview->IsActive();
+    const bool keepHalftone = !filterActive && !transformActive;
+    const int width = target.Width(), height = target.Height();
+    auto filterEntry = [&](int index) -> const TFilterPreviewEntry* {
+        return filterActive ? m_filterPreview->EntryAt(m_filterPreview->FindLayer(index)) : nullptr;
+    };
+    auto isTransformed = [&](int index) {
+        return transformActive && doc->GetLayers().IsSelected(index) && !doc->IsInSelectedFolder(index);
+    };
+    // The current layer's pending move, for the masks of the folders it moves along.
+    bool currentPixels = false, currentMask = false;
+    if (currentLayer)
+        currentLayer->GetEditTargets(currentPixels, currentMask);
+
+    TMaskList listA, listB;
+    for (int i = 0; i < count; ++i) {
+        CLayer& l = *doc->GetLayer(i);
+        const TCompositeLayerPlan& plan = plans[size_t(i)];
+        if (plan.skip)
+            continue;
+        bool P = false, M = false;
+        l.GetEditTargets(P, M);
+        const bool maskOnly = M && !P;
+        const bool isCurrent = i == current;
+
+        // Group base, destination.
+        TDraw draw;
+        draw.dest = &target;
+        CLayer* base = plan.groupBase >= 0 ? doc->GetLayer(plan.groupBase) : nullptr;
+        if (base) {
+            draw.group = base->GetGroupBuffer(jobSlot);
+            draw.groupRect = base->GetGroupRect(jobSlot);
+        }
+        if (l.IsGroupMember() && !draw.group)
+            continue;
+        if (plan.composeFolder >= 0) {
+            CLayer& folder = *doc->GetLayer(plan.composeFolder);
+            draw.dest = folder.GetFolderBuffer(jobSlot);
+            if (draw.dest && folder.IsFolderBufferStale(jobSlot)) {
+                draw.dest->Resize(width, height);
+                draw.dest->Fill(0u);
+                folder.SetFolderBufferStale(false, jobSlot);
+            }
+        }
+        bool visible = plan.visible;
+        if (frames && !animation->IsFrameShown(plan.frame))
+            visible = false;
+        if (plan.isBase) {
+            if (CImage32* group = l.GetGroupBuffer(jobSlot)) {
+                group->Resize(width, height);
+                group->Fill(0u);
+                l.SetGroupBufferStale(false, jobSlot);
+            }
+            if (TRect* r = l.GetGroupRect(jobSlot))
+                *r = TRect();
+        }
+        TViewContexts contexts(l, plan.opacity, transformActive && isCurrent, jobSlot);
+
+        // Positions and placements.
+        int ox = l.GetOffsetX(), oy = l.GetOffsetY();
+        if (l.IsText()) {
+            ox += l.GetText().GetTextOffsetX();
+            oy += l.GetText().GetTextOffsetY();
+        }
+        if (P && !l.IsVector()) {
+            ox += l.GetMoveDeltaX();
+            oy += l.GetMoveDeltaY();
+        }
+        int mx = 0, my = 0;
+        if (l.IsMaskEnabled()) {
+            mx = l.GetMask()->GetOffsetX();
+            my = l.GetMask()->GetOffsetY();
+            if (M && !l.IsVector()) {
+                mx += l.GetMoveDeltaX();
+                my += l.GetMoveDeltaY();
+            }
+        }
+        const int dx = Place(ox, rect.x, scale), dy = Place(oy, rect.y, scale);
+        const int mdx = Place(mx, rect.x, scale), mdy = Place(my, rect.y, scale);
+
+        int cls = plan.isBase ? 3 : (l.IsMasking() && l.IsGroupMember()) ? 2 : l.IsGroupMember() ? 1 : 0;
+        if (showActiveOnly)
+            cls = 0;
+        const bool drawFlag = showActiveOnly ? isCurrent : true;
+        const TFilterPreviewEntry* entry = filterEntry(i);
+        const bool transformed = isTransformed(i);
+        const bool maskOnlyTransformed = maskOnly && transformed;
+
+        // List A: the pass-through folders' masks, then the layer's own.
+        listA.clear();
+        listB.clear();
+        for (const CLayer* folder : plan.maskFolders) {
+            const auto it = indexOf.find(folder);
+            const int fi = it == indexOf.end() ? -1 : it->second;
+            const CImageTile16* image = MaskLevel(*folder, level, filterEntry(fi));
+            if (!image)
+                continue;
+            bool fp = false, fm = false;
+            folder->GetEditTargets(fp, fm);
+            int fx = folder->GetMask()->GetOffsetX(), fy = folder->GetMask()->GetOffsetY();
+            if (currentLayer && currentLayer->IsFolder() && fm && fi >= 0 && doc->IsSelectedOrInSelectedFolder(fi) &&
+                (!currentMask || folder == currentLayer)) {
+                fx += currentLayer->GetMoveDeltaX();
+                fy += currentLayer->GetMoveDeltaY();
+            }
+            const int fdx = Place(fx, rect.x, scale), fdy = Place(fy, rect.y, scale);
+            listA.push_back({image, dx - fdx, dy - fdy});
+            listB.push_back({image, -fdx, -fdy});
+        }
+        const CImageTile16* ownMask = l.IsMaskEnabled() ? MaskLevel(l, level, entry) : nullptr;
+        if (ownMask && !maskOnlyTransformed && !l.IsFolder())
+            listA.push_back({ownMask, dx - mdx, dy - mdy});
+
+        // The layer's pixels.
+        CImage32* dst = draw.For(cls);
+        const ESource source = SourceOf(l, visible, keepHalftone);
+        if (drawFlag && dst && source != kSourceNone) {
+            TBlendContext32& ctx = contexts.ctx[cls];
+            const TFilterPreviewEntry* sub = P ? entry : nullptr;
+            switch (source) {
+            case kSource32:
+                if (const CImageTile32* img = sub && sub->image32 ? sub->image32.get() : l.GetImage32Level(level))
+                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
+                break;
+            case kSource64:
+                if (const koru::CImageTile64* img = sub && sub->image64 ? sub->image64.get() : l.GetImage64Level(level))
+                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
+                break;
+            case kSource8:
+                if (const koru::CImageTile8* img =
+                        sub && sub->image8 ? sub->image8.get() : l.GetPyramid8().GetLevel(level))
+                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
+                break;
+            case kSourceBits:
+                if (level == 0) {
+                    const koru::CImageTile1* img = sub && sub->image1 ? sub->image1.get() : &l.GetTiles1();
+                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
+                } else if (const koru::CImageTile8* img =
+                               sub && sub->image8 ? sub->image8.get() : l.GetPyramid1().GetLevel(level)) {
+                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
+                }
+                break;
+            default: break;
+            }
+            draw.Drew(cls, ctx);
+        }
+
+        // The transform preview, whatever the flags say.
+        if (transformed && m_transform) {
+            koru::CImageTile16 warpedMask;
+            if (l.IsMaskEnabled()) {
+                if (P && M) {
+                    CImage16 plain;
+                    if (plain.Resize(width, height)) {
+                        plain.Fill(0);
+                        if (m_transform->RenderMask(i, level, int(interpolationMode), rect, m_quads, plain)) {
+                            CopyPlainToTiled(plain, warpedMask);
+                            listB.push_back({&warpedMask, dx - mdx, dy - mdy});
+                        }
+                    }
+                } else if (ownMask) {
+                    listB.push_back({ownMask, -mdx, -mdy});
+                }
+            }
+            if (P && dst) {
+                CImageTile32 scratch;
+                if (scratch.Resize(width, height) &&
+                    m_transform->RenderPixels(l, i, level, int(interpolationMode), rect, m_quads, scratch)) {
+                    TBlendContext32& ctx = contexts.ctx[cls];
+                    BlitWhole(ctx, *dst, 0, 0, scratch, &listB);
+                    if (cls == 3 && draw.groupRect)
+                        *draw.groupRect = TRect(0, 0, width, height);
+                    else
+                        draw.Drew(cls, ctx);
+                }
+            }
+        }
+
+        // Comic frames.
+        if (dst && visible && drawFlag && l.GetFrameList().HasFrames()) {
+            if (const CImageTile32* frame = l.GetFrameList().GetPyramid().GetLevel(level)) {
+                TBlendContext32& ctx = contexts.ctx[cls];
+                BlitWhole(ctx, *dst, Place(0, rect.x, scale), Place(0, rect.y, scale), *frame, nullptr);
+                draw.Drew(cls, ctx);
+            }
+        }
+
+        // Folder flush.
+        if (dst && l.IsFolder() && visible && !l.IsFolderBufferStale(jobSlot)) {
+            if (CImage32* buffer = l.GetFolderBuffer(jobSlot)) {
+                TBlendContext32& ctx = contexts.ctx[cls];
+                // The folder's own mask lowers the buffer in place: it is cleared again before its next use.
+                if (ownMask && !maskOnlyTransformed) {
+                    const TMaskList folderMask{{ownMask, -mdx, -mdy}};
+                    for (int y = 0; y < buffer->Height(); ++y)
+                        koru::blit_rows::ApplyMasks<koru::blit_rows::TMaskAlpha>(folderMask, buffer->RowAddress(y), 0,
+                                                                                y, buffer->Width());
+                }
+                dst->BltRect(&ctx, 0, 0, *buffer, 0, 0, buffer->Width(), buffer->Height());
+                if (cls == 3 && draw.groupRect)
+                    *draw.groupRect = TRect(0, 0, width, height);
+                else
+                    draw.Drew(cls, ctx);
+            }
+        }
+
+        // Group flush at the topmost member.
+        if (plan.groupEnd >= 0 && draw.dest) {
+            CLayer& groupBase = *doc->GetLayer(plan.groupEnd);
+            CImage32* group = groupBase.GetGroupBuffer(jobSlot);
+            const TRect* gr = groupBase.GetGroupRect(jobSlot);
+            if (group && gr) {
+                const TRect r = TRect::Intersected(*gr, TRect(0, 0, group->Width(), group->Height()));
+                if (!r.IsEmpty()) {
+                    TBlendContext32 flush;
+                    flush.InitOpForSlot(groupBase.GetBlendOp(), jobSlot);
+                    draw.dest->BltRect(&flush, r.x, r.y, *group, r.x, r.y, r.w, r.h);
+                }
+            }
+        }
+    }
+
+    // Masks transformed alone: grey over the whole composite.
+    if (!transformActive)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const CLayer& l = *doc->GetLayer(i);
+        bool P = false, M = false;
+        l.GetEditTargets(P, M);
+        if (!l.IsMaskEnabled() || !M || P || !isTransformed(i))
+            continue;
+        CImageTile32 grey;
+        if (!grey.Resize(width, height) ||
+            !m_transform->RenderMaskGrey(i, level, int(interpolationMode), rect, m_quads, grey))
+            continue;
+        TBlendContext32 ctx;
+        ctx.InitOpForSlot(kOpNormal, jobSlot);
+        BlitWhole(ctx, target, 0, 0, grey, nullptr);
+    }
+}
