@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "canvas_fixture.h"
+#include "core/blend/blend_mode.h"
+#include "core/util/display_scale.h"
+#include "core/util/parallel_for.h"
+#include "document/animation.h"
+#include "filters/base/filter_preview.h"
+#include "render/compositor.h"
+#include "render/view_compositor.h"
+#include "render/view_transform_source.h"
+#include "tools/transform_tool.h"
+
+using koru::CImage32;
+
+namespace {
+
+struct ViewTile : CanvasFixture {
+    CViewCompositor& compositor = view.GetCompositor();
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        InstallCompositor();
+        SetDisplayScale(1.0);
+    }
+    void TearDown() override { SetDisplayScale(1.0); }
+
+    // Pyramids of every layer and mask, after the tests wrote pixels.
+    void RefreshAll()
+    {
+        for (int i = 0; i < doc.GetLayerCount(); ++i) {
+            Layer(i)->Refresh(false);
+            if (CLayerMask* m = Layer(i)->GetMask())
+                m->RebuildMipmaps();
+        }
+    }
+
+    static TRect TileRect(int column, int row, int level)
+    {
+        const int side = 128 << level;
+        return TRect(column * side, row * side, side, side);
+    }
+
+    CImage32 Render(const TRect& rect, int level, int slot = -1)
+    {
+        CImage32 tile(128, 128);
+        compositor.RenderTile(tile, rect, level, std::ldexp(1.0, -level), slot);
+        return tile;
+    }
+
+    static uint32_t At(const CImage32& image, int x, int y)
+    {
+        uint32_t p = 0;
+        image.GetPixel(&p, x, y);
+        return p;
+    }
+
+    // The tile pixels inside the canvas that differ from the main compositor's bands.
+    int DiffersFromCompositeLayers(const TRect& rect, const CImage32& tile)
+    {
+        TCompositeOptions options;
+        options.background = doc.GetBgColor();
+        options.includeDraft = true;
+        CImage32 band(128, 128);
+        CompositeLayers(doc, &band, nullptr, options, rect.y / 128, -rect.x, -1);
+        int wrong = 0;
+        for (int y = 0; y < 128 && rect.y + y < doc.GetHeight(); ++y)
+            for (int x = 0; x < 128 && rect.x + x < doc.GetWidth(); ++x)
+                wrong += At(tile, x, y) != At(band, x, y);
+        return wrong;
+    }
+
+    // A stack with every class of the layer model: a clipping group with a mask layer, a folder with its own
+    // buffer and mask, a pass-through folder with a mask and an opacity, 1-, 8- and 64-bit members.
+    void BuildModelStack()
+    {
+        Build({{kLayer32bpp, 1},
+               {kLayer8bpp, 2, -1, ""},
+               {kLayer32bpp, 3, -1, "k"},
+               {kLayer8bpp, 4, -1, "m"},
+               {kLayerFolder, 5, -1, "M"},
+               {kLayer32bpp, 6, 5, "M"},
+               {kLayer64bpp, 7, 5, ""},
+               {kLayerFolder, 8, -1, "pM"},
+               {kLayer1bpp, 9, 8, ""},
+               {kLayer32bpp, 10, 8, "k"},
+               {kLayer32bpp, 11, -1, "d"}},
+              6);
+        doc.SetCheckerBg(false);
+        doc.SetBgColor(0xFFFFFFFFu);
+        FillPattern(*Layer(0), 1, TRect(0, 0, 200, 150));
+        FillValue(*Layer(1), 200, TRect(30, 20, 240, 120));
+        Layer(1)->SetColor(0xFF2040C0u);
+        FillPattern(*Layer(2), 3);
+        Layer(2)->SetOpacity(180);
+        FillValue(*Layer(3), 255, TRect(100, 0, 60, 200));
+        FillMaskPattern(*Layer(4), 5, TRect(0, 0, 150, 100));
+        Layer(4)->SetOpacity(200);
+        FillPattern(*Layer(5), 6, TRect(120, 40, 150, 150));
+        FillMaskPattern(*Layer(5), 7, TRect(140, 0, 100, 200));
+        FillPattern(*Layer(6), 8, TRect(10, 100, 200, 90));
+        FillMaskPattern(*Layer(7), 9, TRect(0, 120, 300, 80));
+        Layer(7)->SetOpacity(170);
+        FillPattern(*Layer(8), 10);
+        Layer(8)->SetColor(0xFF106010u);
+        FillPattern(*Layer(9), 11, TRect(50, 50, 200, 100));
+        FillPattern(*Layer(10), 12, TRect(250, 0, 50, 60));
+        RefreshAll();
+    }
+};
+
+// At level 0 a view tile is the main compositor's band of the same area, for every class of the layer model.
+TEST_F(ViewTile, LevelZeroMatchesCompositeLayers)
+{
+    BuildModelStack();
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const TRect rect = TileRect(column, row, 0);
+            EXPECT_EQ(DiffersFromCompositeLayers(rect, Render(rect, 0)), 0) << column << "," << row;
+        }
+}
+
+// Tasks on distinct job slots give the serial pixels, at every level, with folder and group buffers in use.
+TEST_F(ViewTile, ParallelTilesGiveTheSerialPixels)
+{
+    BuildModelStack();
+    struct TJob {
+        CViewCompositor* compositor;
+        TRect rect;
+        int level;
+        CImage32 tile{128, 128};
+    };
+    std::vector<TJob> jobs;
+    for (int level = 0; level < 3; ++level)
+        for (int row = 0; row * (128 << level) < kHeight; ++row)
+            for (int column = 0; column * (128 << level) < kWidth; ++column)
+                for (int copy = 0; copy < 4; ++copy)
+                    jobs.push_back({&compositor, TileRect(column, row, level), level});
+    std::vector<void*> list;
+    for (TJob& j : jobs)
+        list.push_back(&j);
+    CParallelRunner runner([](void* p) {
+        auto* param = static_cast<koru::TParallelFuncParam*>(p);
+        auto* job = static_cast<TJob*>(param->task);
+        job->compositor->RenderTile(job->tile, job->rect, job->level, std::ldexp(1.0, -job->level), param->slot);
+    });
+    runner.Run(list);
+    for (const TJob& j : jobs) {
+        const CImage32 serial = Render(j.rect, j.level);
+        int wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                wrong += At(serial, x, y) != At(j.tile, x, y);
+        EXPECT_EQ(wrong, 0) << j.rect.x << "," << j.rect.y << " level " << j.level;
+    }
+}
+
+// The checkerboard lies under transparent pixels, anchored at the canvas origin with the first colour there,
+// its period doubled for each of display scale 2, 4 and 8; partial rectangles keep the phase.
+TEST_F(ViewTile, CheckerboardIsAnchoredAtTheCanvasOriginAndDoubledByDisplayScale)
+{
+    Build({{kLayer32bpp}}, 0, 1024, 1024);
+    doc.SetCheckerBg(true);
+    const CViewOptions& o = compositor.GetOptions();
+    struct Case {
+        double displayScale;
+        TRect rect;
+        int level;
+        bool dark;
+        int period;
+    };
+    const Case cases[] = {
+        {1.0, TileRect(0, 0, 0), 0, false, 16},  {1.0, TRect(100, 36, 20, 20), 0, false, 16},
+        {2.0, TileRect(1, 0, 0), 0, false, 32},  {4.0, TileRect(1, 1, 1), 1, true, 64},
+        {8.0, TRect(300, 50, 30, 30), 0, false, 128}, {1.5, TileRect(0, 1, 0), 0, true, 16},
+    };
+    for (const Case& c : cases) {
+        SetDisplayScale(c.displayScale);
+        doc.SetCheckerDark(c.dark);
+        const double scale = std::ldexp(1.0, -c.level);
+        CImage32 tile(std::min(128, int(c.rect.w * scale)), std::min(128, int(c.rect.h * scale)));
+        compositor.ComposeViewTile(tile, c.rect, c.level, scale, -1);
+        const uint32_t a = c.dark ? o.darkCheckerColorA : o.checkerColorA;
+        const uint32_t b = c.dark ? o.darkCheckerColorB : o.checkerColorB;
+        int wrong = 0;
+        for (int y = 0; y < tile.Height(); ++y)
+            for (int x = 0; x < tile.Width(); ++x) {
+                const int cx = int(c.rect.x * scale) + x, cy = int(c.rect.y * scale) + y;
+                const bool same = ((cx % c.period) < c.period / 2) == ((cy % c.period) < c.period / 2);
+                wrong += At(tile, x, y) != (same ? a : b);
+            }
+        EXPECT_EQ(wrong, 0) << c.displayScale << " " << c.rect.x << "," << c.rect.y;
+    }
+}
+
+// Beyond the canvas's right and bottom edges the surround colour covers the tile from the first pixel past the
+// edge: the edge tile from the edge on, a tile wholly beyond it entirely, and a partial refresh's whole tile
+// as for the tile itself.
+TEST_F(ViewTile, SurroundCoversEverythingPastTheCanvasEdges)
+{
+    Build({{kLayer32bpp}}, 0, 300, 200);
+    const uint32_t surround = compositor.GetOptions().surroundColor;
+    struct Case {
+        TRect rect;
+        double scale;
+        int x0, y0;  // first surround column and row (128: none)
+    };
+    const Case cases[] = {
+        {TileRect(0, 0, 0), 1.0, 128, 128},   {TileRect(2, 0, 0), 1.0, 44, 128},
+        {TileRect(0, 1, 0), 1.0, 128, 72},    {TileRect(2, 1, 0), 1.0, 44, 72},
+        {TileRect(3, 0, 0), 1.0, 0, 128},     {TileRect(0, 2, 0), 1.0, 128, 0},
+        {TileRect(1, 0, 1), 0.5, 22, 100},    {TRect(290, 150, 20, 20), 1.0, 44, 128},
+        {TileRect(1, 1, 1), 0.5, 0, 0},       {TileRect(0, 0, 2), 0.25, 75, 50},    {TRect(20, 190, 20, 20), 1.0, 128, 72},
+    };
+    for (const Case& c : cases) {
+        CImage32 tile(128, 128);
+        tile.Fill(0x12345678u);
+        compositor.PaintOutsideCanvas(tile, c.rect, c.scale);
+        int wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                wrong += At(tile, x, y) != (x >= c.x0 || y >= c.y0 ? surround : 0x12345678u);
+        EXPECT_EQ(wrong, 0) << c.rect.x << "," << c.rect.y << " scale " << c.scale;
+    }
+}
+
+// The walk's own rules: a clipped layer without a base draws nothing; under show-active-only only the current
+// layer draws, as a plain layer; an 8-bit halftone layer shows its screentone until a filter preview is active,
+// and the preview's copy replaces the pixels of its layer.
+TEST_F(ViewTile, LayerWalkRules)
+{
+    Build({{kLayer32bpp, 1, -1, "k"}, {kLayer32bpp, 2}, {kLayer32bpp, 3, -1, "k"}}, 2);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    FillValue(*Layer(0), 0xFF0000FFu);
+    FillValue(*Layer(1), 0xFF00FF00u, TRect(0, 0, 64, 128));
+    FillValue(*Layer(2), 0xFFFF0000u);
+    RefreshAll();
+    CImage32 tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFFFF0000u);   // clipped to the base
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFFFFFFu);  // the base is empty here; the unbased clip draws nothing
+
+    doc.SetShowActiveOnly(true);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFF0000u);  // the current clip drawn plain, alone
+    EXPECT_EQ(At(tile, 10, 10), 0xFFFF0000u);
+    doc.SetCurrentLayer(1);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFF00FF00u);
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFFFFFFu);
+    doc.SetShowActiveOnly(false);
+
+    // A halftone layer of mid grey: the screentone holds only full and empty pixels.
+    Build({{kLayer8bpp}}, 0);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    FillValue(*Layer(0), 128);
+    Layer(0)->SetColor(0xFF000000u);
+    Layer(0)->SetHalftone(1, 60, true);
+    RefreshAll();
+    auto greys = [&](const CImage32& t) {
+        int mid = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                mid += (At(t, x, y) & 0xFF) != 0 && (At(t, x, y) & 0xFF) != 0xFF;
+        return mid;
+    };
+    EXPECT_EQ(greys(Render(TileRect(0, 0, 0), 0)), 0);
+    CFilterPreview preview;
+    compositor.SetFilterPreview(&preview);
+    preview.Activate();
+    EXPECT_EQ(greys(Render(TileRect(0, 0, 0), 0)), 128 * 128);
+    TFilterPreviewEntry& entry = preview.AddEntry(0);
+    entry.image8 = std::make_unique<koru::CImageTile8>();
+    ASSERT_TRUE(entry.image8->Resize(kWidth, kHeight));
+    entry.image8->FillRect(0, 0, 64, 200, 255);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFF000000u);
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFFFFFFu);
+    compositor.SetFilterPreview(nullptr);
+}
+
+// Onion skins lie under every layer; the selection tints the unselected area in highlight mode, and not while
+// a transform is previewed.
+TEST_F(ViewTile, OnionSkinsAndSelectionOverlay)
+{
+    Build({{kLayer32bpp}}, 0);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    CAnimation* animation = doc.GetAnimation();
+    ASSERT_NE(animation, nullptr);
+    animation->SetEnabled(true);
+    animation->SetShowNextPrev(true);
+    auto& onion = const_cast<CMipmap8&>(animation->GetPrevOnion());
+    ASSERT_NE(onion.GetSource(), nullptr);
+    onion.GetSource()->Resize(kWidth, kHeight);
+    onion.GetSource()->FillRect(0, 0, 128, 128, 255);
+    onion.Resize();
+    onion.Rebuild();
+    FillValue(*Layer(0), 0xFF0000FFu, TRect(0, 0, 32, 32));
+    RefreshAll();
+    CImage32 tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFF0000FFu);      // the layer over the skin
+    EXPECT_NE(At(tile, 60, 60), 0xFFFFFFFFu);      // the previous frame's tint
+    EXPECT_EQ(At(tile, 60, 60) & 0xFFu, At(tile, 60, 60) >> 8 & 0xFFu);  // red only
+    animation->SetEnabled(false);
+
+    FillSelection(TRect(0, 0, 64, 64), 255);
+    doc.GetCurrentSelection()->RebuildPyramid();
+    const_cast<CViewOptions&>(compositor.GetOptions()).selectionDisplayMode = 2;
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ(At(tile, 40, 40), 0xFFFFFFFFu);
+    EXPECT_NE(At(tile, 100, 100), 0xFFFFFFFFu);
+
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    compositor.PrepareMeshQuads(0);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 100, 100), 0xFFFFFFFFu);
+    compositor.SetTransformSource(nullptr);
+    const_cast<CViewOptions&>(compositor.GetOptions()).selectionDisplayMode = 1;
+}
+
+// An identity free transform previews exactly the untransformed view at levels 0 and 1, for a layer in a
+// pass-through folder with a mask and a mask of its own at an offset (the preview's masks at the tile origin).
+// A move shows the pixels moved; the tool's corners are set once before the tiles.
+TEST_F(ViewTile, TransformPreviewKeepsMasksInPlaceAtEveryLevel)
+{
+    Build({{kLayer32bpp, 1}, {kLayerFolder, 2, -1, "pM"}, {kLayer32bpp, 3, 2, "M"}}, 2, 512, 512);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    FillValue(*Layer(0), 0xFF808080u, TRect(0, 0, 512, 100));
+    FillMaskPattern(*Layer(1), 3, TRect(0, 200, 512, 200));
+    // The lifted rectangle (the content grown by 1) starts at even canvas pixels, so its pyramid blocks are
+    // the layer's.
+    FillPattern(*Layer(2), 4, TRect(21, 41, 398, 398));
+    FillMaskPattern(*Layer(2), 5, TRect(200, 0, 312, 512));
+    Layer(2)->Props().maskLink = 0;  // the pixels move, the mask stays
+    RefreshAll();
+    std::vector<CImage32> before;
+    const int levels[] = {0, 1};
+    for (int level : levels)
+        for (int t = 0; t < 4; ++t)
+            before.push_back(Render(TileRect(t % 2, t / 2, level), level));
+
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    RefreshAll();
+    size_t k = 0;
+    for (int level : levels) {
+        compositor.PrepareMeshQuads(level);
+        for (int t = 0; t < 4; ++t, ++k) {
+            const CImage32 tile = Render(TileRect(t % 2, t / 2, level), level);
+            int wrong = 0;
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x)
+                    wrong += At(tile, x, y) != At(before[k], x, y);
+            EXPECT_EQ(wrong, 0) << "level " << level << " tile " << t;
+        }
+    }
+
+    // Moved right by 64: the lifted pixels show at their new place; the corners follow once, in preparation.
+    tool.SetOffsetX(64);
+    const TPointD corner = *tool.GetCorner(0);
+    Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(tool.GetCorner(0)->x, corner.x);
+    compositor.PrepareMeshQuads(0);
+    EXPECT_EQ(tool.GetCorner(0)->x, corner.x + 64);
+    const CImage32 moved = Render(TileRect(1, 0, 0), 0);
+    // Canvas rows 41..99, columns 128..199 lie outside both masks: the content 64 pixels to the left.
+    int wrong = 0;
+    for (int y = 41; y < 100; ++y)
+        for (int x = 0; x < 72; ++x)
+            wrong += At(moved, x, y) != uint32_t(PatternValue(kLayer32bpp, 128 + x - 64, y, 4));
+    EXPECT_EQ(wrong, 0);
+    compositor.SetTransformSource(nullptr);
+}
+
+}  // namespace
