@@ -386,4 +386,43 @@ TEST_F(ViewTile, TransformPreviewKeepsMasksInPlaceAtEveryLevel)
     compositor.SetTransformSource(nullptr);
 }
 
+// A flipped transform of pixels and linked mask shows both mirrored; a mask transformed alone lies in grey over
+// the composite, the layer's pixels then drawn without it.
+TEST_F(ViewTile, TransformPreviewOfLinkedAndLoneMasks)
+{
+    Build({{kLayer32bpp, 1, -1, "M"}}, 0);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    FillValue(*Layer(0), 0xFFFF0000u, TRect(0, 0, 64, 128));
+    Layer(0)->GetMask()->GetImage().FillRect(0, 0, 128, 32, 0xFFFF);
+    RefreshAll();
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    ASSERT_EQ(tool.GetSourceRect(), TRect(-1, -1, 130, 130));
+    tool.SetFlipped(true);  // x -> 127 - x
+    RefreshAll();
+    compositor.PrepareMeshQuads(0);
+    CImage32 tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFFFFFFu);  // under the mirrored mask
+    EXPECT_EQ(At(tile, 100, 60), 0xFFFF0000u);  // the mirrored pixels
+    EXPECT_EQ(At(tile, 10, 60), 0xFFFFFFFFu);   // cut from the layer
+    tool.RestoreSources();
+    tool.Reset();
+
+    Layer(0)->Props().maskLink = 0;
+    Layer(0)->SetMaskEditTarget(1);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    compositor.PrepareMeshQuads(0);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 100, 10), 0xFF808080u);  // the lifted mask in grey
+    EXPECT_EQ(At(tile, 100, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(At(tile, 10, 60), 0xFFFF0000u);   // the pixels stay
+    EXPECT_EQ(At(tile, 10, 10), 0xFF808080u);
+    compositor.SetTransformSource(nullptr);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFFFFFFFFu);  // the mask hides them again
+}
+
 }  // namespace
