@@ -425,4 +425,30 @@ TEST_F(ViewTile, TransformPreviewOfLinkedAndLoneMasks)
     EXPECT_EQ(At(tile, 10, 10), 0xFFFFFFFFu);  // the mask hides them again
 }
 
+// A stencil cuts its group to its pixels; while it is current under the transform tool it paints instead, so
+// the preview of its lifted pixels can be seen.
+TEST_F(ViewTile, CurrentStencilPaintsWhileTransformed)
+{
+    Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, -1, "m"}}, 1);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    Layer(1)->SetMaskingType(1);
+    FillValue(*Layer(0), 0xFFFF0000u, TRect(0, 0, 128, 128));
+    FillValue(*Layer(1), 0xFF0000FFu, TRect(0, 0, 64, 128));
+    RefreshAll();
+    CImage32 tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFFFF0000u);
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFFFFFFu);
+
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    compositor.PrepareMeshQuads(0);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ(At(tile, 100, 10), 0xFFFF0000u);
+    compositor.SetTransformSource(nullptr);
+}
+
 }  // namespace
