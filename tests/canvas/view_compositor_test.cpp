@@ -125,7 +125,7 @@ TEST_F(ViewTile, LevelZeroMatchesCompositeLayers)
         }
 }
 
-// Tasks on distinct job slots give the serial pixels, at every level, with folder and group buffers in use.
+// Tasks on distinct job slots, and the runner with multithreading off, give the serial pixels, at every level, with folder and group buffers in use.
 TEST_F(ViewTile, ParallelTilesGiveTheSerialPixels)
 {
     BuildModelStack();
@@ -150,13 +150,70 @@ TEST_F(ViewTile, ParallelTilesGiveTheSerialPixels)
         job->compositor->RenderTile(job->tile, job->rect, job->level, std::ldexp(1.0, -job->level), param->slot);
     });
     runner.Run(list);
-    for (const TJob& j : jobs) {
+    std::vector<TJob> serialRunner = jobs;
+    std::vector<void*> serialList;
+    for (TJob& j : serialRunner)
+        serialList.push_back(&j);
+    SetMultiThreadEnabled(false);
+    runner.Run(serialList);
+    SetMultiThreadEnabled(true);
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        const TJob& j = jobs[k];
         const CImage32 serial = Render(j.rect, j.level);
         int wrong = 0;
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                wrong += At(serial, x, y) != At(j.tile, x, y);
+                wrong += (At(serial, x, y) != At(j.tile, x, y)) + (At(serial, x, y) != At(serialRunner[k].tile, x, y));
         EXPECT_EQ(wrong, 0) << j.rect.x << "," << j.rect.y << " level " << j.level;
+    }
+}
+
+// At level k a tile shows the level images at the tile's place: a layer offset by whole tiles, its mask and
+// an 8-bit layer in its colour.
+TEST_F(ViewTile, TilesShowTheLevelImagesInPlace)
+{
+    Build({{kLayer32bpp, 1, -1, "M"}, {kLayer8bpp, 2}}, 0, 1024, 1024);
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    Layer(0)->SetOffset(128, 256);
+    FillPattern(*Layer(0), 3);
+    FillMaskPattern(*Layer(0), 4, TRect(0, 0, 1024, 300));
+    Layer(0)->GetMask()->SetOffset(128, 256);
+    FillValue(*Layer(1), 255, TRect(0, 896, 1024, 128));
+    Layer(1)->SetColor(0xFF00FF00u);
+    RefreshAll();
+    for (int level = 1; level <= 3; ++level) {
+        const koru::CImageTile32* image = Layer(0)->GetImage32Level(level);
+        const koru::CImageTile16* mask = Layer(0)->GetMask()->GetPyramid().GetLevel(level);
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(mask, nullptr);
+        const int side = 128 << level;
+        for (int t = 0; t * side < 1024; ++t) {
+            const TRect rect = TileRect(t, t, level);
+            const CImage32 tile = Render(rect, level);
+            int wrong = 0;
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    const int cx = ((rect.x >> level) + x) << level, cy = ((rect.y >> level) + y) << level;
+                    const int lx = (cx - 128) >> level, ly = (cy - 256) >> level;
+                    uint32_t expected = 0xFFFFFFFFu;
+                    if (cx >= 1024 || cy >= 1024) {
+                        expected = compositor.GetOptions().surroundColor;
+                    } else if (cy >= 896) {
+                        expected = 0xFF00FF00u;
+                    } else if (lx >= 0 && ly >= 0) {
+                        uint32_t p = 0;
+                        uint16_t m = 0;
+                        image->GetPixel(&p, lx, ly);
+                        mask->GetPixel(&m, lx, ly);
+                        if (m != 0)
+                            continue;  // hidden or blended with the background
+                        expected = p;
+                    }
+                    wrong += At(tile, x, y) != expected;
+                }
+            EXPECT_EQ(wrong, 0) << "level " << level << " tile " << t;
+        }
     }
 }
 
