@@ -76,21 +76,24 @@ struct ViewTile : CanvasFixture {
     }
 
     // A stack with every class of the layer model: a clipping group with a mask layer, a folder with its own
-    // buffer and mask, a pass-through folder with a mask and an opacity, 1-, 8- and 64-bit members.
+    // buffer and mask and a clipped layer over it, a pass-through folder with a mask and an opacity holding a
+    // group of a 1-bit base, a clipped and a mask layer, 64- and 8-bit members, and a draft.
     void BuildModelStack()
     {
         Build({{kLayer32bpp, 1},
-               {kLayer8bpp, 2, -1, ""},
+               {kLayer8bpp, 2},
                {kLayer32bpp, 3, -1, "k"},
                {kLayer8bpp, 4, -1, "m"},
-               {kLayerFolder, 5, -1, "M"},
                {kLayer32bpp, 6, 5, "M"},
-               {kLayer64bpp, 7, 5, ""},
-               {kLayerFolder, 8, -1, "pM"},
-               {kLayer1bpp, 9, 8, ""},
+               {kLayer64bpp, 7, 5},
+               {kLayerFolder, 5, -1, "M"},
+               {kLayer32bpp, 13, -1, "k"},
+               {kLayer32bpp, 9, 8},
                {kLayer32bpp, 10, 8, "k"},
-               {kLayer32bpp, 11, -1, "d"}},
-              6);
+               {kLayer32bpp, 12, 8, "m"},
+               {kLayerFolder, 8, -1, "pM"},
+               {kLayer1bpp, 11, -1, "d"}},
+              0);
         doc.SetCheckerBg(false);
         doc.SetBgColor(0xFFFFFFFFu);
         FillPattern(*Layer(0), 1, TRect(0, 0, 200, 150));
@@ -99,17 +102,23 @@ struct ViewTile : CanvasFixture {
         FillPattern(*Layer(2), 3);
         Layer(2)->SetOpacity(180);
         FillValue(*Layer(3), 255, TRect(100, 0, 60, 200));
-        FillMaskPattern(*Layer(4), 5, TRect(0, 0, 150, 100));
-        Layer(4)->SetOpacity(200);
-        FillPattern(*Layer(5), 6, TRect(120, 40, 150, 150));
-        FillMaskPattern(*Layer(5), 7, TRect(140, 0, 100, 200));
-        FillPattern(*Layer(6), 8, TRect(10, 100, 200, 90));
-        FillMaskPattern(*Layer(7), 9, TRect(0, 120, 300, 80));
-        Layer(7)->SetOpacity(170);
+        Layer(3)->SetOpacity(220);
+        FillPattern(*Layer(4), 6, TRect(120, 40, 150, 150));
+        FillMaskPattern(*Layer(4), 7, TRect(140, 0, 100, 200));
+        FillPattern(*Layer(5), 8, TRect(10, 100, 200, 90));
+        Layer(5)->SetOpacity(150);
+        FillMaskPattern(*Layer(6), 5, TRect(0, 0, 150, 100));
+        Layer(6)->SetOpacity(200);
+        Layer(6)->SetBlendMode(kBlendMul);
+        FillValue(*Layer(7), 0xC0FF8000u, TRect(0, 0, 300, 120));
         FillPattern(*Layer(8), 10);
         Layer(8)->SetColor(0xFF106010u);
-        FillPattern(*Layer(9), 11, TRect(50, 50, 200, 100));
-        FillPattern(*Layer(10), 12, TRect(250, 0, 50, 60));
+        FillPattern(*Layer(9), 12, TRect(50, 50, 200, 100));
+        FillValue(*Layer(10), 0x80000000u, TRect(0, 60, 300, 40));
+        FillMaskPattern(*Layer(11), 9, TRect(0, 120, 300, 80));
+        Layer(11)->SetOpacity(170);
+        FillPattern(*Layer(12), 11, TRect(250, 0, 50, 60));
+        Layer(12)->SetColor(0xFF802020u);
         RefreshAll();
     }
 };
