@@ -144,37 +144,58 @@ TEST_F(ViewTile, ParallelTilesGiveTheSerialPixels)
         int level;
         CImage32 tile{128, 128};
     };
-    std::vector<TJob> jobs;
-    for (int level = 0; level < 3; ++level)
-        for (int row = 0; row * (128 << level) < kHeight; ++row)
-            for (int column = 0; column * (128 << level) < kWidth; ++column)
-                for (int copy = 0; copy < 4; ++copy)
-                    jobs.push_back({&compositor, TileRect(column, row, level), level});
-    std::vector<void*> list;
-    for (TJob& j : jobs)
-        list.push_back(&j);
-    CParallelRunner runner([](void* p) {
-        auto* param = static_cast<koru::TParallelFuncParam*>(p);
-        auto* job = static_cast<TJob*>(param->task);
-        job->compositor->RenderTile(job->tile, job->rect, job->level, std::ldexp(1.0, -job->level), param->slot);
-    });
-    runner.Run(list);
-    std::vector<TJob> serialRunner = jobs;
-    std::vector<void*> serialList;
-    for (TJob& j : serialRunner)
-        serialList.push_back(&j);
-    SetMultiThreadEnabled(false);
-    runner.Run(serialList);
-    SetMultiThreadEnabled(true);
-    for (size_t k = 0; k < jobs.size(); ++k) {
-        const TJob& j = jobs[k];
-        const CImage32 serial = Render(j.rect, j.level);
-        int wrong = 0;
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x)
-                wrong += (At(serial, x, y) != At(j.tile, x, y)) + (At(serial, x, y) != At(serialRunner[k].tile, x, y));
-        EXPECT_EQ(wrong, 0) << j.rect.x << "," << j.rect.y << " level " << j.level;
-    }
+    auto run = [](const std::vector<void*>& list) {
+        CParallelRunner runner([](void* p) {
+            auto* param = static_cast<koru::TParallelFuncParam*>(p);
+            auto* job = static_cast<TJob*>(param->task);
+            job->compositor->RenderTile(job->tile, job->rect, job->level, std::ldexp(1.0, -job->level), param->slot);
+        });
+        runner.Run(list);
+    };
+    auto check = [&](const char* what) {
+        std::vector<TJob> jobs;
+        for (int level = 0; level < 3; ++level)
+            for (int row = 0; row * (128 << level) < kHeight; ++row)
+                for (int column = 0; column * (128 << level) < kWidth; ++column)
+                    for (int copy = 0; copy < 4; ++copy)
+                        jobs.push_back({&compositor, TileRect(column, row, level), level});
+        std::vector<TJob> serialRunner = jobs;
+        std::vector<void*> list, serialList;
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            list.push_back(&jobs[k]);
+            serialList.push_back(&serialRunner[k]);
+        }
+        run(list);
+        SetMultiThreadEnabled(false);
+        run(serialList);
+        SetMultiThreadEnabled(true);
+        for (size_t k = 0; k < jobs.size(); ++k) {
+            const TJob& j = jobs[k];
+            const CImage32 serial = Render(j.rect, j.level);
+            int wrong = 0;
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x)
+                    wrong += (At(serial, x, y) != At(j.tile, x, y)) + (At(serial, x, y) != At(serialRunner[k].tile, x, y));
+            EXPECT_EQ(wrong, 0) << what << " " << j.rect.x << "," << j.rect.y << " level " << j.level;
+        }
+    };
+    check("plain");
+
+    // A turned, flipped free transform of a layer in a folder with its own buffer and of one in a clipping
+    // group, previewed with bilinear sampling.
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    compositor.interpolationMode = 1;
+    doc.SelectLayers({2, 4});
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    tool.SetAngle(0.4);
+    tool.SetScaleX(0.8);
+    tool.SetFlipped(true);
+    compositor.PrepareMeshQuads(0);
+    check("transform");
+    compositor.SetTransformSource(nullptr);
+    compositor.interpolationMode = 0;
 }
 
 // At level k a tile shows the level images at the tile's place: a layer offset by whole tiles, its mask and
