@@ -76,6 +76,36 @@ void BlitWhole(TBlendContext32& ctx, CImage32& dst, int x, int y, const TTiled& 
                              masks && !masks->empty() ? masks : nullptr);
 }
 
+// The layer's image of the source kind at the level (or the filter preview's copy) at (x, y) through masks.
+void DrawLayerSource(const CLayer& l, ESource source, const TFilterPreviewEntry* sub, int level, TBlendContext32& ctx,
+                     CImage32& dst, int x, int y, const TMaskList& masks)
+{
+    switch (source) {
+    case kSource32:
+        if (const CImageTile32* img = sub && sub->image32 ? sub->image32.get() : l.GetImage32Level(level))
+            BlitWhole(ctx, dst, x, y, *img, &masks);
+        break;
+    case kSource64:
+        if (const koru::CImageTile64* img = sub && sub->image64 ? sub->image64.get() : l.GetImage64Level(level))
+            BlitWhole(ctx, dst, x, y, *img, &masks);
+        break;
+    case kSource8:
+        if (const koru::CImageTile8* img = sub && sub->image8 ? sub->image8.get() : l.GetPyramid8().GetLevel(level))
+            BlitWhole(ctx, dst, x, y, *img, &masks);
+        break;
+    case kSourceBits:
+        // Level 0 the bits; above, their 8-bit reduction as coverage.
+        if (level == 0) {
+            BlitWhole(ctx, dst, x, y, sub && sub->image1 ? *sub->image1 : l.GetTiles1(), &masks);
+        } else if (const koru::CImageTile8* img =
+                       sub && sub->image8 ? sub->image8.get() : l.GetPyramid1().GetLevel(level)) {
+            BlitWhole(ctx, dst, x, y, *img, &masks);
+        }
+        break;
+    default: break;
+    }
+}
+
 // The four contexts of a layer, by class: plain, clip, mask, base.
 struct TViewContexts {
     TBlendContext32 ctx[4];
@@ -380,32 +410,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         const ESource source = SourceOf(l, visible, keepHalftone);
         if (drawFlag && dst && source != kSourceNone) {
             TBlendContext32& ctx = contexts.ctx[cls];
-            const TFilterPreviewEntry* sub = P ? entry : nullptr;
-            switch (source) {
-            case kSource32:
-                if (const CImageTile32* img = sub && sub->image32 ? sub->image32.get() : l.GetImage32Level(level))
-                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
-                break;
-            case kSource64:
-                if (const koru::CImageTile64* img = sub && sub->image64 ? sub->image64.get() : l.GetImage64Level(level))
-                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
-                break;
-            case kSource8:
-                if (const koru::CImageTile8* img =
-                        sub && sub->image8 ? sub->image8.get() : l.GetPyramid8().GetLevel(level))
-                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
-                break;
-            case kSourceBits:
-                if (level == 0) {
-                    const koru::CImageTile1* img = sub && sub->image1 ? sub->image1.get() : &l.GetTiles1();
-                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
-                } else if (const koru::CImageTile8* img =
-                               sub && sub->image8 ? sub->image8.get() : l.GetPyramid1().GetLevel(level)) {
-                    BlitWhole(ctx, *dst, dx, dy, *img, &listA);
-                }
-                break;
-            default: break;
-            }
+            DrawLayerSource(l, source, P ? entry : nullptr, level, ctx, *dst, dx, dy, listA);
             draw.Drew(cls, ctx);
         }
 
