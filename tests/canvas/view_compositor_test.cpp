@@ -75,13 +75,14 @@ struct ViewTile : CanvasFixture {
         return wrong;
     }
 
-    // A stack with every class of the layer model: a clipping group with a mask layer, a folder with its own
-    // buffer and mask and a clipped layer over it, a pass-through folder with a mask and an opacity holding a
-    // group of a 1-bit base, a clipped and a mask layer, 64- and 8-bit members, and a draft.
+    // A stack with every class of the layer model: a clipping group on a 1-bit base with an 8-bit mask layer, a
+    // folder with its own buffer and mask holding a 64-bit layer and a clipped layer over it, a pass-through
+    // folder with a mask and an opacity holding a group of a base, a clipped and a mask layer (the folder's own
+    // clipping flag is ignored), and a clipped draft over the pass-through folder (it shows nothing).
     void BuildModelStack()
     {
         Build({{kLayer32bpp, 1},
-               {kLayer8bpp, 2},
+               {kLayer1bpp, 2},
                {kLayer32bpp, 3, -1, "k"},
                {kLayer8bpp, 4, -1, "m"},
                {kLayer32bpp, 6, 5, "M"},
@@ -91,13 +92,13 @@ struct ViewTile : CanvasFixture {
                {kLayer32bpp, 9, 8},
                {kLayer32bpp, 10, 8, "k"},
                {kLayer32bpp, 12, 8, "m"},
-               {kLayerFolder, 8, -1, "pM"},
-               {kLayer1bpp, 11, -1, "d"}},
+               {kLayerFolder, 8, -1, "pMk"},
+               {kLayer32bpp, 11, -1, "dk"}},
               0);
         doc.SetCheckerBg(false);
         doc.SetBgColor(0xFFFFFFFFu);
         FillPattern(*Layer(0), 1, TRect(0, 0, 200, 150));
-        FillValue(*Layer(1), 200, TRect(30, 20, 240, 120));
+        FillPattern(*Layer(1), 2, TRect(30, 20, 240, 120));
         Layer(1)->SetColor(0xFF2040C0u);
         FillPattern(*Layer(2), 3);
         Layer(2)->SetOpacity(180);
