@@ -2,7 +2,18 @@
 
 #include <cmath>
 
+#include "brush/base/brush_info.h"
+#include "brush/base/paint_context.h"
+#include "brush/base/stroke_buffers.h"
+#include "brush/brush_engine.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_options.h"
 #include "canvas/stroke_tool.h"
+#include "canvas/tool_controller.h"
+#include "core/util/display_scale.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "tools/base/selection.h"
 #include "tools/base/snap.h"
 
 void CStrokeTool::SetGridContext(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi)
@@ -94,6 +105,8 @@ TPointD CStrokeTool::SnapPoint(const TPointD& point) const
         return ToLayer(ProjectOntoRay(ToCanvas(point), TPointD(m_ruler->centreX, m_ruler->centreY)));
     case CSnapRuler::kGrid:
         return rulerLocked ? ProjectGrid(point.x, point.y) : point;
+    case CSnapRuler::k3D:
+        return rulerLocked ? Project3D(point.x, point.y) : point;
     default:
         return point;
     }
@@ -166,4 +179,116 @@ bool CStrokeTool::ChooseRulerDirection(CStrokeList& list)
             ReprojectGrid(list);
     }
     return true;
+}
+
+TPointD CStrokeTool::Project3D(double x, double y) const
+{
+    // Onto the chosen object's vanishing point or axis angle; no 3D object offers them yet, so no object is
+    // ever chosen and the point stays.
+    return TPointD(x, y);
+}
+
+void CStrokeTool::Reproject3D(CStrokeList& list) const
+{
+    MoveEachPoint(list, [&](const TPointD& p) { return Project3D(p.x, p.y); });
+}
+
+void CStrokeTool::LockRuler()
+{
+    CDocument* doc = Document();
+    CPaintContext* paint = Paint();
+    if (!doc || !paint || !paint->Engine())
+        return;
+    CStrokeList& list = paint->strokeList;
+    if (list.IsEmpty())
+        return;
+    CBrush* engine = paint->Engine();
+    CLayer* layer = doc->GetCurrentLayer();
+    if (!layer || !list.brush)
+        return;
+    SyncSnapContext();
+    TRect rect = engine->DirtyRect();
+    if (rect.w > 0 && rect.h > 0)
+        rect.Inflate(8, 8);
+    const TRect before = rect;
+    CDirtyGrid grid(layer->GetWidth(), layer->GetHeight(), 128);
+
+    if (m_ruler && m_ruler->kind == CSnapRuler::k3D) {
+        const TStrokePoint& first = list.Points().front();
+        const TStrokePoint& last = list.Points().back();
+        double dx = last.x - first.x, dy = last.y - first.y;
+        const double length = std::hypot(dx, dy);
+        if (length != 0.0) {
+            dx /= length;
+            dy /= length;
+        }
+        strokeDirection = TPointD(dx, dy);
+        // No 3D object offers vanishing points or axis angles yet, so none is chosen.
+        m_ruler->ResetChoice3D();
+        rulerLocked = true;
+        Reproject3D(list);
+    } else if (!ChooseRulerDirection(list)) {
+        return;
+    }
+
+    // The stroke so far is drawn again along the locked line, soft dabs included.
+    const CBrushInfo& brush = *list.brush;
+    if (brush.IsEraseThrough() && doc->AnyLayerHasDirtyCells()) {
+        doc->RestoreAllDirtyTiles();
+        doc->ClearLayerWorkImages();
+    }
+    doc->GetStrokeBuffers().ClearStrokeBuffers(false, true);
+    CCanvasView* view = m_owner->GetView();
+    const bool selectionPen = SelectionPenMode();
+    if (selectionPen) {
+        CSelection* sel = doc->GetCurrentSelection();
+        if (!sel)
+            return;
+        if (rect.w > 0 && rect.h > 0)
+            doc->RestoreSelectionRect(rect);
+        rect.SetEmpty();
+        engine->SetLayerOffset(0, 0);
+        engine->SetStrokeTarget8(doc, &sel->GetMask(), &doc->GetSelectionBackup(), nullptr, &doc->GetStrokeBuffers());
+        engine->RedrawStroke(list, style, list.Count(), rect, grid);
+        rect.Unite(before);
+        if (rect.w <= 0 || rect.h <= 0)
+            return;
+        sel->RebuildOutline(rect);
+    } else if (layer->IsEditingMask()) {
+        return;
+    } else {
+        if (rect.w > 0 && rect.h > 0)
+            doc->RestoreCurrentLayerRect(rect);
+        rect.SetEmpty();
+        engine->DirtyRect().SetEmpty();
+        engine->DirtyGrid().Clear();
+        if (BindLayerTarget(layer) != kTargetNone)
+            engine->RedrawStroke(list, style, list.Count(), rect, grid);
+        rect.Unite(before);
+        if (rect.w <= 0 || rect.h <= 0)
+            return;
+        layer->UpdateRectAll(rect);
+        view->InvalidateCanvasRect(rect.Translated(layer->GetOffsetX(), layer->GetOffsetY()));
+    }
+    const TRect onCanvas = selectionPen ? rect : rect.Translated(layer->GetOffsetX(), layer->GetOffsetY());
+    view->RepaintRect(onCanvas, true);
+    drawnCount = uint32_t(list.Count());
+}
+
+int CStrokeTool::CurvePointUnderPointer() const
+{
+    const CDocument* doc = Document();
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (!ruler || ruler->kind != CSnapRuler::kCurve || ruler->editing || ruler->points.empty())
+        return -1;
+    const CCanvasView* view = m_owner->GetView();
+    const TPointD p = view->CanvasToWindow(ruler->pointer);
+    // The points and the pointer compared in window pixels.
+    std::vector<TPointD> onWindow;
+    onWindow.reserve(ruler->points.size());
+    for (const TPointD& q : ruler->points)
+        onWindow.push_back(view->CanvasToWindow(q));
+    double distance = 0.0;
+    const int index = NearestPointIndex(onWindow, p.x, p.y, &distance);
+    return distance < 100.0 * GetDisplayScale() ? index : -1;
 }
