@@ -505,3 +505,91 @@ TEST_F(StrokeToolTest, CurvePointUnderThePointer)
     EXPECT_EQ(tool.CurvePointUnderPointer(), -1);
     r.kind = CSnapRuler::kOff;
 }
+
+TEST_F(StrokeToolTest, MaskAndPenLayerStrokesRecordTheirOwnSteps)
+{
+    // An edited mask: the step records the mask.
+    Build({{kLayer32bpp, 0, -1, "M"}}, 0);
+    Layer(0)->SetMaskEditTarget(1);
+    ASSERT_TRUE(Layer(0)->IsEditingMask());
+    doc.BackupCurrentLayer();
+    doc.BackupCurrentMask();
+    const TDocState before = Capture(doc);
+    Stroke({{30, 50}, {90, 50}, {150, 50}, {210, 50}});
+    ASSERT_EQ(undo.GetStepCount(), 1);
+    EXPECT_EQ(LastStep().caption, "Brush");
+    EXPECT_EQ(LastStep().kind, kUndoMaskPixels);
+    uint16_t m = 0;
+    Layer(0)->GetMask()->GetImage().GetPixel(&m, 120, 50);
+    EXPECT_GT(m, 0);
+    controller.Undo();
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
+
+    // A pen layer keeps a copy of the stroke and records a pen-stroke step.
+    undo.Clear();
+    Build({{kLayerPen}}, 0);
+    doc.BackupCurrentLayer();
+    Stroke({{30, 50}, {90, 50}, {150, 50}, {210, 50}});
+    ASSERT_EQ(undo.GetStepCount(), 1);
+    EXPECT_EQ(LastStep().kind, kUndoPenStroke);
+    ASSERT_EQ(Layer(0)->GetPenStrokes().Strokes().size(), 1u);
+    EXPECT_EQ(Layer(0)->GetPenStrokes().Strokes()[0].points.size(), size_t(view.GetLastStroke().Count()));
+}
+
+TEST_F(StrokeToolTest, SoftDabsAreRedrawnAtTheRulerLock)
+{
+    // The start drawn before the lock stays drawn for an airbrush as for a pen.
+    for (int kind : {kBrushPen, kBrushAir}) {
+        SCOPED_TRACE(kind);
+        Build({{kLayer64bpp}}, 0);
+        brush.SetKind(kind);
+        paint.brushCorrection = 0;
+        context.snapRuler.kind = CSnapRuler::kXY;
+        Stroke({{50, 50}, {55, 51}, {60, 52}, {70, 53}, {90, 54}, {130, 56}});
+        uint64_t start = 0, end = 0;
+        Layer(0)->GetTiles64().GetPixel(&start, 52, 50);
+        Layer(0)->GetTiles64().GetPixel(&end, 128, 50);
+        EXPECT_GT(start >> 48, 0u);
+        EXPECT_GT(end >> 48, 0u);
+    }
+    context.snapRuler.kind = CSnapRuler::kOff;
+}
+
+TEST_F(StrokeToolTest, CircleRulerStrokesFollowTheCircle)
+{
+    Build({{kLayer32bpp}}, 0);
+    paint.brushCorrection = 0;
+    CSnapRuler& r = context.snapRuler;
+    r.kind = CSnapRuler::kCircle;
+    r.centreX = 150;
+    r.centreY = 100;
+    Stroke({{190, 100}, {185, 125}, {160, 145}, {140, 140}});
+    ASSERT_GT(view.GetLastStroke().Count(), 4);  // several path points per move
+    for (const TStrokePoint& p : view.GetLastStroke().Points())
+        EXPECT_NEAR(std::hypot(p.x - 150, p.y - 100), 40.0, 1e-6);
+    r.kind = CSnapRuler::kOff;
+}
+
+TEST_F(StrokeToolTest, ThreadedInputSkipsDrawingAfterASlowStep)
+{
+    static int64_t clock = 10000;
+    SetClockSourceForTest([] { return clock; });
+    Build({{kLayer32bpp}}, 0);
+    paint.brushCorrection = 0;
+    context.viewOptions.threadedInput = true;
+    controller.GetMoveTool().SetMouseDown(true);
+    tool.AddPoint(TStrokePoint(20, 20, 1.0), false, true);
+    tool.AddPoint(TStrokePoint(40, 20, 1.0), false, true);
+    tool.slow = true;
+    const uint32_t drawn = tool.drawnCount;
+    clock += 50;  // within 100 ms of the last drawing step: accepted, not drawn
+    tool.AddPoint(TStrokePoint(60, 20, 1.0), false, true);
+    EXPECT_EQ(tool.drawnCount, drawn);
+    EXPECT_EQ(tool.accepted.size(), 3u);
+    clock += 60;
+    tool.AddPoint(TStrokePoint(80, 20, 1.0), false, true);
+    EXPECT_EQ(tool.drawnCount, 4u);
+    tool.Cancel();
+    context.viewOptions.threadedInput = false;
+    SetClockSourceForTest(nullptr);
+}
