@@ -245,9 +245,9 @@ void CStrokeTool::AddPoint(const TStrokePoint& point, bool force, bool draw)
     CPaintContext* paint = Paint();
     CBrush* engine = paint ? paint->Engine() : nullptr;
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    CStrokeList& list = paint ? paint->strokeList : m_owner->GetStrokeList();
-    if (!layer || !engine || !list.brush || BlockReason() != 0)
+    if (!layer || !engine || !paint->strokeList.brush || BlockReason() != 0)
         return;
+    CStrokeList& list = paint->strokeList;
     const CBrushInfo& brush = *list.brush;
     const bool selectionPen = SelectionPenMode();
     if (!selectionPen && !doc->IsCurrentLayerEditable(brush.IsEraseThrough(), brush.IsKind20()))

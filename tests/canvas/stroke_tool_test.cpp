@@ -593,3 +593,44 @@ TEST_F(StrokeToolTest, ThreadedInputSkipsDrawingAfterASlowStep)
     context.viewOptions.threadedInput = false;
     SetClockSourceForTest(nullptr);
 }
+
+TEST_F(StrokeToolTest, CanAcceptInputNeedsADrawingToolAFreehandShapeAndAnObjectModeThatDraws)
+{
+    struct Case {
+        int toolKind;
+        bool selectionPen;
+        int shapeMode;
+        int objectMode;
+        bool pending;
+        bool accepts;
+    };
+    const Case cases[] = {
+        {TToolState::kDraw, false, 0, 1, false, true},
+        {TToolState::kFill, false, 0, 1, false, false},
+        {TToolState::kFill, true, 0, 1, false, true},  // the selection pen draws whatever the tool
+        {TToolState::kDraw, false, 1, 1, false, false},
+        {TToolState::kDraw, false, 0, 0, false, false},
+        {TToolState::kDraw, false, 0, 4, false, false},
+        {TToolState::kDraw, false, 0, 2, false, false},  // mode 2 while the object-tool switch is on
+        {TToolState::kDraw, false, 0, 1, true, false},   // the controller is not ready
+    };
+    Build({{kLayer32bpp}}, 0);
+    for (const Case& c : cases) {
+        context.toolState.kind = c.toolKind;
+        context.viewOptions.selectionPen = c.selectionPen;
+        paint.brushShapeMode = c.shapeMode;
+        controller.GetMoveTool().SetMode(c.objectMode);
+        controller.SetStrokePending(c.pending);
+        EXPECT_EQ(tool.CanAcceptInput(), c.accepts)
+            << c.toolKind << c.selectionPen << c.shapeMode << c.objectMode << c.pending;
+    }
+    context.viewOptions.pointerToolSwitch = false;
+    controller.GetMoveTool().SetMode(2);
+    context.toolState.kind = TToolState::kDraw;
+    context.viewOptions.selectionPen = false;
+    paint.brushShapeMode = 0;
+    controller.SetStrokePending(false);
+    EXPECT_TRUE(tool.CanAcceptInput());
+    g_keys = {kKeySpace};
+    EXPECT_FALSE(tool.CanAcceptInput());
+}
