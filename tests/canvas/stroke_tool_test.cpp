@@ -8,6 +8,7 @@
 
 #include "brush/base/paint_context.h"
 #include "brush/brush_engine.h"
+#include "brush/noise_table.h"
 #include "brush/paint_engine.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
@@ -633,4 +634,41 @@ TEST_F(StrokeToolTest, CanAcceptInputNeedsADrawingToolAFreehandShapeAndAnObjectM
     EXPECT_TRUE(tool.CanAcceptInput());
     g_keys = {kKeySpace};
     EXPECT_FALSE(tool.CanAcceptInput());
+}
+
+TEST_F(StrokeToolTest, RepaintGoesCellByCellOnlyInDirtyModeForScatteredCells)
+{
+    paint.brushSymmetry.mode = CSymmetry::kMirror;  // copies at both sides of the canvas
+    paint.brushCorrection = 0;
+    for (bool dirtyMode : {false, true}) {
+        SCOPED_TRACE(dirtyMode);
+        Build({{kLayer32bpp}}, 0, 1000, 200);
+        SetBrushDirtyMode(dirtyMode);
+        Stroke({{20, 60}, {40, 60}, {60, 60}, {80, 60}}, false);
+        ASSERT_FALSE(view.repaints.empty());
+        bool wide = false;
+        for (const TRect& r : view.repaints) {
+            EXPECT_LE(r.w, dirtyMode ? 128 : 1000);
+            wide = wide || r.w > 500;
+        }
+        EXPECT_EQ(wide, !dirtyMode);  // one rectangle spans both copies
+        tool.Cancel();
+    }
+    paint.brushSymmetry.mode = CSymmetry::kOff;
+}
+
+TEST_F(StrokeToolTest, NoiseTableIsRefilledAfterADitheredStroke)
+{
+    const struct {
+        int layerKind, brushKind;
+        bool refill;
+    } cases[] = {{kLayer1bpp, kBrushAir, true}, {kLayer1bpp, kBrushPen, false}, {kLayer32bpp, kBrushAir, false}};
+    for (const auto& c : cases) {
+        Build({{c.layerKind}}, 0);
+        brush.SetKind(c.brushKind);
+        const std::vector<uint8_t> before(NoiseTableData(), NoiseTableData() + kNoiseTableSide * 4);
+        Stroke({{30, 50}, {90, 50}, {150, 50}});
+        const std::vector<uint8_t> after(NoiseTableData(), NoiseTableData() + kNoiseTableSide * 4);
+        EXPECT_EQ(before != after, c.refill) << c.layerKind << " " << c.brushKind;
+    }
 }
