@@ -404,7 +404,7 @@ void CStrokeTool::Cancel()
             doc->RestoreCurrentLayerRect(rect);
         }
     }
-    doc->GetStrokeBuffers().ClearStrokeBuffers(false, true);
+    doc->GetStrokeBuffers().ClearStrokeBuffers(true, true);
     TRect onCanvas = rect;
     if (layer && !(options && options->selectionPen))
         onCanvas.Offset(layer->GetEditOffsetX(), layer->GetEditOffsetY());

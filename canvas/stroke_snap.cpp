@@ -237,7 +237,7 @@ void CStrokeTool::LockRuler()
         doc->RestoreAllDirtyTiles();
         doc->ClearLayerWorkImages();
     }
-    doc->GetStrokeBuffers().ClearStrokeBuffers(false, true);
+    doc->GetStrokeBuffers().ClearStrokeBuffers(true, false);
     CCanvasView* view = m_owner->GetView();
     const bool selectionPen = SelectionPenMode();
     if (selectionPen) {
