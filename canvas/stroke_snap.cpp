@@ -13,6 +13,7 @@
 #include "core/util/display_scale.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "objects/base/material.h"
 #include "tools/base/selection.h"
 #include "tools/base/snap.h"
 
@@ -181,11 +182,95 @@ bool CStrokeTool::ChooseRulerDirection(CStrokeList& list)
     return true;
 }
 
+const CMaterial* CStrokeTool::Chosen3DObject() const
+{
+    const CDocument* doc = Document();
+    if (!doc || !m_ruler || m_ruler->choiceLayer < 0 || m_ruler->choiceObject < 0)
+        return nullptr;
+    const CLayer* layer = doc->GetLayer(m_ruler->choiceLayer);
+    return layer ? layer->GetObjectList().GetAt(m_ruler->choiceObject) : nullptr;
+}
+
 TPointD CStrokeTool::Project3D(double x, double y) const
 {
-    // Onto the chosen object's vanishing point or axis angle; no 3D object offers them yet, so no object is
-    // ever chosen and the point stays.
+    const CMaterial* object = Chosen3DObject();
+    if (!object)
+        return TPointD(x, y);
+    const C3DRenderer& stage = object->Params().stage;
+    const TRect& box = object->Params().rect;
+    const TPointD p = ToCanvas(TPointD(x, y));
+    const int v = m_ruler->choiceVanish, a = m_ruler->choiceAxisAngle;
+    if (v >= 0 && v < int(stage.vanishPoints.size())) {
+        const TPointD c(stage.vanishPoints[size_t(v)].x + box.x, stage.vanishPoints[size_t(v)].y + box.y);
+        return ToLayer(ProjectOntoRay(p, c));
+    }
+    if (a >= 0 && a < int(stage.parallelAngles.size())) {
+        const TPointD& s = m_start;
+        double theta = stage.parallelAngles[size_t(a)];
+        const double d = std::hypot(s.x - p.x, s.y - p.y);
+        FlipTowards(s.x - p.x, s.y - p.y, theta);
+        return ToLayer(TPointD(s.x + d * std::cos(theta), s.y + d * std::sin(theta)));
+    }
     return TPointD(x, y);
+}
+
+void CStrokeTool::Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPoint)
+{
+    m_ruler->ResetChoice3D();
+    const CDocument* doc = Document();
+    double best = 999999.99;
+    for (int i = 0; i < doc->GetLayerCount(); ++i) {
+        const CLayer* layer = doc->GetLayer(i);
+        if (!layer->IsVector() || !doc->IsLayerVisible(i))
+            continue;
+        const auto& objects = layer->GetObjectList();
+        for (int k = 0; k < objects.GetCount(); ++k) {
+            const CMaterial* object = objects.GetAt(k);
+            if (!object || object->GetKind() != CMaterial::kKind3D || !object->Params().visible)
+                continue;
+            const TRect& box = object->Params().rect;
+            double d;
+            if (viewCentre.x >= box.x && viewCentre.x < box.x + box.w && viewCentre.y >= box.y &&
+                viewCentre.y < box.y + box.h)
+                d = 0.0;  // containing the centre: taken at once, so the last such object wins
+            else
+                d = std::hypot(box.x + box.w / 2.0 - viewCentre.x, box.y + box.h / 2.0 - viewCentre.y);
+            if (d == 0.0 || d < best) {
+                best = d;
+                m_ruler->choiceLayer = i;
+                m_ruler->choiceObject = k;
+            }
+        }
+    }
+    const CMaterial* object = Chosen3DObject();
+    if (!object)
+        return;
+    const C3DRenderer& stage = object->Params().stage;
+    const TRect& box = object->Params().rect;
+    const TPointD last = ToCanvas(lastPoint);
+    double bestDot = -1.0;
+    for (size_t v = 0; v < stage.vanishPoints.size(); ++v) {
+        double dx = last.x - (stage.vanishPoints[v].x + box.x), dy = last.y - (stage.vanishPoints[v].y + box.y);
+        const double length = std::hypot(dx, dy);
+        if (length != 0.0) {
+            dx /= length;
+            dy /= length;
+        }
+        const double dot = std::abs(dx * strokeDirection.x + dy * strokeDirection.y);
+        if (dot > bestDot) {
+            bestDot = dot;
+            m_ruler->choiceVanish = int(v);
+        }
+    }
+    for (size_t a = 0; a < stage.parallelAngles.size(); ++a) {
+        const double dot = std::abs(std::cos(stage.parallelAngles[a]) * strokeDirection.x +
+                                    std::sin(stage.parallelAngles[a]) * strokeDirection.y);
+        if (dot > bestDot) {
+            bestDot = dot;
+            m_ruler->choiceVanish = -1;
+            m_ruler->choiceAxisAngle = int(a);
+        }
+    }
 }
 
 void CStrokeTool::Reproject3D(CStrokeList& list) const
@@ -223,8 +308,9 @@ void CStrokeTool::LockRuler()
             dy /= length;
         }
         strokeDirection = TPointD(dx, dy);
-        // No 3D object offers vanishing points or axis angles yet, so none is chosen.
-        m_ruler->ResetChoice3D();
+        double cx = 0.0, cy = 0.0;
+        m_owner->GetView()->GetViewCenterOnCanvas(cx, cy);
+        Choose3DGuide(TPointD(cx, cy), TPointD(last.x, last.y));
         rulerLocked = true;
         Reproject3D(list);
     } else if (!ChooseRulerDirection(list)) {

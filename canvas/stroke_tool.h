@@ -22,6 +22,7 @@ class CBrush;
 class CBrushInfo;
 class CDocument;
 class CLayer;
+class CMaterial;
 class CPaintContext;
 class CSnapRuler;
 class CToolController;
@@ -118,6 +119,11 @@ public:
     bool ChooseRulerDirection(CStrokeList& list);
 
 private:
+    // The 3D ruler's object: the visible 3D stage of a visible vector layer containing the view centre, or
+    // else the nearest by its box centre; then its vanishing point or parallel direction best aligned with
+    // strokeDirection (canvas coordinates).
+    void Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPoint);
+    const CMaterial* Chosen3DObject() const;
     // The snapping context of the current document, layer and view.
     void SyncSnapContext();
     CDocument* Document() const;

@@ -17,6 +17,7 @@
 #include "core/util/progress.h"
 #include "doc_compare.h"
 #include "document/undo/undo_record.h"
+#include "objects/base/material.h"
 #include "tools/base/snap.h"
 
 namespace {
@@ -671,4 +672,54 @@ TEST_F(StrokeToolTest, NoiseTableIsRefilledAfterADitheredStroke)
         const std::vector<uint8_t> after(NoiseTableData(), NoiseTableData() + kNoiseTableSide * 4);
         EXPECT_EQ(before != after, c.refill) << c.layerKind << " " << c.brushKind;
     }
+}
+
+TEST_F(StrokeToolTest, ThreeDRulerFollowsTheBestAlignedGuideOfTheStageUnderTheViewCentre)
+{
+    // The stroke runs mostly right: the vanishing point to the far left lines up with it better than the
+    // one straight below, and a parallel direction only when it is better still.
+    struct Case {
+        std::vector<TPointD> vanish;
+        std::vector<double> angles;
+        int vanishChosen, angleChosen;
+    };
+    const Case cases[] = {
+        {{{-700, 60}, {150, 900}}, {}, 0, -1},
+        {{{150, 900}}, {0.05}, -1, 0},
+        {{}, {}, -1, -1},
+    };
+    paint.brushCorrection = 0;
+    for (const Case& c : cases) {
+        Build({{kLayer32bpp}, {kLayerVector}}, 0);
+        int index = -1;
+        CMaterial* far = Layer(1)->GetObjectList().AppendNewMaterial(index);
+        far->MakeStage3D();
+        far->Params().rect = TRect(900, 900, 50, 50);  // away from the view centre
+        CMaterial* stage = Layer(1)->GetObjectList().AppendNewMaterial(index);
+        stage->MakeStage3D();
+        stage->Params().rect = TRect(-100, -100, 600, 500);
+        stage->Params().stage.vanishPoints = c.vanish;
+        stage->Params().stage.parallelAngles = c.angles;
+        // The stage's guides are in its own pixels: shifted by its box origin onto the canvas.
+        for (TPointD& v : stage->Params().stage.vanishPoints) {
+            v.x += 100;
+            v.y += 100;
+        }
+        context.snapRuler.kind = CSnapRuler::k3D;
+        const std::vector<TPointD> points = {{100, 60}, {110, 62}, {125, 63}, {140, 66}, {170, 75}};
+        Stroke(points);
+        EXPECT_EQ(context.snapRuler.choiceLayer, 1);
+        EXPECT_EQ(context.snapRuler.choiceObject, 1);
+        EXPECT_EQ(context.snapRuler.choiceVanish, c.vanishChosen);
+        EXPECT_EQ(context.snapRuler.choiceAxisAngle, c.angleChosen);
+        for (const TStrokePoint& p : view.GetLastStroke().Points()) {
+            if (c.vanishChosen == 0) {
+                // On the line from (-700, 60) through the press point (100, 60).
+                EXPECT_NEAR(p.y, 60.0, 1e-6);
+            } else if (c.angleChosen == 0) {
+                EXPECT_NEAR((p.y - 60.0) * std::cos(0.05) - (p.x - 100.0) * std::sin(0.05), 0.0, 1e-6);
+            }
+        }
+    }
+    context.snapRuler.kind = CSnapRuler::kOff;
 }
