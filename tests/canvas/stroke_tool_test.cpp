@@ -723,3 +723,34 @@ TEST_F(StrokeToolTest, ThreeDRulerFollowsTheBestAlignedGuideOfTheStageUnderTheVi
     }
     context.snapRuler.kind = CSnapRuler::kOff;
 }
+
+TEST_F(StrokeToolTest, CancelRestoresTheMaskAndTheSelectionToo)
+{
+    for (const char* mode : {"mask", "selection"}) {
+        SCOPED_TRACE(mode);
+        undo.Clear();
+        const bool mask = std::string(mode) == "mask";
+        Build({{kLayer32bpp, 0, -1, mask ? "M" : ""}}, 0);
+        if (mask) {
+            FillMaskPattern(*Layer(0), 2);
+            Layer(0)->SetMaskEditTarget(1);
+            doc.BackupCurrentMask();
+        } else {
+            FillSelection(TRect(0, 0, 150, 200), 255);
+            doc.ReloadCurrentSelection();
+            context.viewOptions.selectionPen = true;
+            context.viewOptions.selectionPenMode = 1;
+            context.toolState.kind = TToolState::kSelect;
+            context.toolState.selectSubKind = 5;
+        }
+        doc.BackupCurrentLayer();
+        const TDocState before = Capture(doc);
+        Stroke({{30, 50}, {60, 50}, {90, 50}, {120, 50}, {150, 50}, {180, 50}}, false);
+        EXPECT_FALSE(SameDocument(before, Capture(doc)));
+        tool.Cancel();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        EXPECT_EQ(undo.GetStepCount(), 0);
+        context.viewOptions.selectionPen = false;
+        context.toolState.kind = TToolState::kDraw;
+    }
+}
