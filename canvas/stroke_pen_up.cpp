@@ -109,6 +109,8 @@ void CStrokeTool::PushLiquifyUndo(CLayer* layer, const TRect& rect)
         doc->GetLayer(i)->Touch();
     }
     buffers.work64b.CopyTilesInRect(buffers.work64a, r);
+    // The maps stay for the commit of the pending liquify.
+    doc->SetLiquifyPending(true);
 }
 
 void CStrokeTool::AppendPenStroke(CLayer* layer)

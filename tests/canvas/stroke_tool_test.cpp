@@ -754,3 +754,26 @@ TEST_F(StrokeToolTest, CancelRestoresTheMaskAndTheSelectionToo)
         context.toolState.kind = TToolState::kDraw;
     }
 }
+
+TEST_F(StrokeToolTest, LiquifyStrokesRecordByTheMultiLayerOption)
+{
+    for (bool several : {false, true}) {
+        SCOPED_TRACE(several);
+        undo.Clear();
+        Build({{kLayer32bpp}, {kLayer32bpp}}, 0);
+        for (int i = 0; i < 2; ++i) {
+            FillPattern(*Layer(i), i + 1);
+            Layer(i)->UpdateBoundsCache();
+        }
+        doc.BackupCurrentLayer();
+        doc.SetLiquifyPending(false);
+        brush.SetKind20();
+        brush.options.kind20Flag = several;
+        context.toolState.drawSubKind = 4;
+        Stroke({{30, 50}, {60, 50}, {90, 50}, {120, 50}});
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        EXPECT_EQ(LastStep().caption, several ? "Brushes" : "Liquify");
+        EXPECT_EQ(LastStep().kind, several ? kUndoLayersTiles : kUndoLiquify);
+        EXPECT_EQ(doc.IsLiquifyPending(), !several);
+    }
+}
