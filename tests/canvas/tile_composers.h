@@ -92,7 +92,7 @@ public:
     {
         TCompositeOptions options;
         options.background = DocumentBackground(m_document);
-        CompositeLayers(m_document, &target, nullptr, options, rect.y / target.Height(), rect.x, jobSlot);
+        CompositeLayers(m_document, &target, nullptr, options, rect.y / target.Height(), -rect.x, jobSlot);
         PaintOutsideCanvas(target, rect, scale);
     }
     void PaintOutsideCanvas(koru::CImage32& target, const TRect& rect, double scale) override

@@ -319,7 +319,7 @@ TEST(ViewRenderCacheTiles, SerialAndParallelRendersAgree)
     CLayer* top = AppendStackLayer(doc, kLayer32bpp, 2, -1, "", 300, 300);
     CLayer* grey = AppendStackLayer(doc, kLayer8bpp, 3, -1, "", 300, 300);
     ASSERT_TRUE(bottom && top && grey);
-    for (int y = 0; y < 300; y += 3)
+    for (int y = 0; y < 300; ++y)
         bottom->GetTiles32().FillRect(0, y, 300, 1, 0xFF000000u | uint32_t(y * 0x010203));
     top->GetTiles32().FillRect(50, 60, 200, 180, 0x80FF4020u);
     top->SetOpacity(200);
@@ -354,6 +354,9 @@ TEST(ViewRenderCacheTiles, SerialAndParallelRendersAgree)
             const koru::CImage32* b = parallel.GetTile(&composer, square.x, square.y, 0, 1.0, hitParallel);
             ASSERT_TRUE(a && b && hitSerial && hitParallel);
             EXPECT_TRUE(SameImage(*a, *b)) << maxThreads << ": " << square.x << "," << square.y;
+            // The opaque bottom layer shows through everywhere on the canvas, in its colour of the row.
+            EXPECT_EQ(*a->PixelAt(0, 0) >> 24, 0xFFu);
+            EXPECT_EQ(*a->PixelAt(1, 0), *a->PixelAt(0, 0));
         }
     }
     bool hit = false;
