@@ -107,6 +107,10 @@ public:
     virtual void RepaintRect(const TRect& r, bool request) = 0;
     // The document's composite cache dirty over the rectangle.
     virtual void MarkCompositeDirty(int x, int y, int w, int h) = 0;
+    // The same under the render cache's names.
+    void InvalidateRect(const TRect& r) { InvalidateCanvasRect(r); }
+    void InvalidateRect(int x, int y, int w, int h) { InvalidateCanvasRect(TRect(x, y, w, h)); }
+    void InvalidateComposite(int x, int y, int w, int h) { MarkCompositeDirty(x, y, w, h); }
 
     // ---- Dirty regions: the rectangles of the view's images changed since the canvas widget last repainted ----
     // Any thread that draws adds; the canvas controller drains the list into repaints.

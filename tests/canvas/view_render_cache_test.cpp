@@ -364,3 +364,40 @@ TEST(ViewRenderCacheTiles, SerialAndParallelRendersAgree)
     EXPECT_EQ(*corner->PixelAt(44, 44), CDocumentTileComposer::kSurround);  // beyond the canvas
     EXPECT_NE(*corner->PixelAt(43, 43), CDocumentTileComposer::kSurround);
 }
+
+TEST(CanvasViewDirtyRegions, AddsGoToTheViewsList)
+{
+    struct CScreenView : CRecordingView {
+        using CRecordingView::CRecordingView;
+        koru::CImage32* screen = nullptr;
+        const koru::CImage32* GetScreenImage() const override { return screen; }
+    };
+    TDocumentContext context;
+    CDocument doc(context);
+    doc.Reset(640, 480);
+    CScreenView view(&doc);
+    CDirtyRegionList& list = view.GetDirtyRegions();
+    view.AddDirtyAll();  // no screen image yet
+    view.AddDirtyImage(nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+
+    koru::CImage32 screen(300, 200), overlay(50, 50);
+    view.screen = &screen;
+    view.AddDirtyRegion(&screen, 10, 10, 0, 20);  // empty: nothing
+    EXPECT_EQ(list.GetCount(), 0);
+    view.AddDirtyRegion(&screen, 10, 10, 5, 5);
+    view.AddDirtyRegion(&screen, 200, 150, 10, 10);
+    view.AddDirtyImage(&overlay);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetFirstSource(), &screen);
+    EXPECT_EQ(list.GetBounds(), TRect(10, 10, 200, 150));
+    view.AddDirtyAll();
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetBounds(), TRect(0, 0, 300, 200));
+
+    // The render cache's names reach the document-side refresh.
+    view.InvalidateRect(1, 2, 3, 4);
+    view.InvalidateComposite(5, 6, 7, 8);
+    ASSERT_EQ(view.invalidations.size(), 1u);
+    EXPECT_EQ(view.invalidations[0], TRect(1, 2, 3, 4));
+}
