@@ -256,13 +256,13 @@ void CDirtyRegionList::MarkDirty(const koru::CImage32* source, int x, int y, int
 
 void CDirtyRegionList::AddLocked(const koru::CImage32* source, int x, int y, int w, int h)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     MarkDirty(source, x, y, w, h);
 }
 
 void CDirtyRegionList::TakeAll(std::vector<TDirtyRegion>& out)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
     out.swap(m_entries);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Changed areas of an image, kept per square cell as the exact union of the rectangles marked inside it.
 
-#include <QMutex>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/image/rect.h"
@@ -94,7 +94,8 @@ struct TDirtyRegion {
 };
 
 // One dirty grid per source image. Its plain operations do not lock: users take Mutex() around every call
-// while another thread may add. AddLocked and TakeAll take it themselves.
+// while another thread may add. AddLocked and TakeAll take it themselves. A standard mutex, so that the
+// thread sanitizer sees the hand-over (Qt's own lock is not instrumented).
 class CDirtyRegionList {
 public:
     // Marks the rectangle in the grid of source, creating one of the source's size on first use. A rectangle
@@ -124,9 +125,9 @@ public:
     const koru::CImage32* FirstSource() const { return m_entries.empty() ? nullptr : m_entries.front().source; }
     const koru::CImage32* GetFirstSource() const { return FirstSource(); }
     void Clear();
-    QMutex& Mutex() { return m_mutex; }
+    std::mutex& Mutex() { return m_mutex; }
 
 private:
     std::vector<TDirtyRegion> m_entries;
-    QMutex m_mutex;
+    std::mutex m_mutex;
 };
