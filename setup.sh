@@ -29,6 +29,7 @@ if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 > /dev/null 2>&1 || true
 fi
 
+# INKTHISTLE_BUILD_TARGETS (space-separated) builds only those targets.
 build_dir="$1"; shift
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/inkthistle-ccache}"
 # Paths relative to the checkout, so clones in other folders share the cache.
@@ -36,4 +37,6 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 mkdir -p "$(dirname "$build_dir")"
 cmake -S . -B "$build_dir" "$@" > "$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" --parallel "$(nproc)"
+targets=()
+for t in ${INKTHISTLE_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

@@ -20,6 +20,16 @@ function(_inkthistle_area_sources out area sub)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
+# The sources of every area of the list, each without its base/.
+function(_inkthistle_group_sources out)
+  set(all)
+  foreach(area ${ARGN})
+    _inkthistle_area_sources(sources ${area} "")
+    list(APPEND all ${sources})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
 # Links target to each library of the list that exists by now; areas not yet written are left out.
 function(_inkthistle_link target)
   foreach(lib ${ARGN})
@@ -56,4 +66,23 @@ function(inkthistle_area area)
   if(TARGET ${area})
     _inkthistle_link(${area} ${area}_base ${ARGN})
   endif()
+endfunction()
+
+# inkthistle_area_group(<name> AREAS <area>... [DEPS <deps>...]): one library <name> from the areas (each
+# without its base/), linked to the areas' base libraries and the deps; every other area's name becomes an
+# alias of it, so that it can be linked and tested for by either name.
+function(inkthistle_area_group name)
+  cmake_parse_arguments(GROUP "" "" "AREAS;DEPS" ${ARGN})
+  _inkthistle_group_sources(sources ${GROUP_AREAS})
+  _inkthistle_add_library(${name} "${sources}")
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  foreach(area ${GROUP_AREAS})
+    _inkthistle_link(${name} ${area}_base)
+    if(NOT area STREQUAL name)
+      add_library(${area} ALIAS ${name})
+    endif()
+  endforeach()
+  _inkthistle_link(${name} ${GROUP_DEPS})
 endfunction()

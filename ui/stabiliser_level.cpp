@@ -1,3 +1,5 @@
 #include "ui/stabiliser_level.h"
 
-int StabiliserLevelFromIndex(int index) { return index <= 40 ? index : 10 * index - 360; }
+#include "canvas/base/stabiliser_scale.h"
+
+int StabiliserLevelFromIndex(int index) { return StabiliserFromIndex(index); }

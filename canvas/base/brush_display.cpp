@@ -8,25 +8,34 @@
 namespace {
 
 std::atomic<bool> g_brushDirtyMode{false};
+std::atomic<bool> g_debugLayer{false};
 
 }  // namespace
 
 bool IsBrushDirtyMode() { return g_brushDirtyMode.load(std::memory_order_relaxed); }
-void SetBrushDirtyMode(bool on) { g_brushDirtyMode.store(on, std::memory_order_relaxed); }
+void SetPerRegionRepaint(bool on) { g_brushDirtyMode.store(on, std::memory_order_relaxed); }
 
-bool SplitMergeByParts(const CDirtyGrid& grid, bool oneCopy)
+bool ShouldRepaintByRegion(const CDirtyGrid& grid, bool check)
 {
     if (!IsBrushDirtyMode())
         return false;
-    if (!oneCopy)
+    if (!check)
         return true;
     const TRect bounds = grid.GetBounds();
-    return int64_t(bounds.w) * bounds.h > 16383 && grid.GetCoveragePercent() < 51;
+    return int64_t(bounds.w) * bounds.h >= 16384 && grid.GetCoveragePercent() <= 50;
 }
+
+bool IsDebugLayer() { return g_debugLayer.load(std::memory_order_relaxed); }
+void SetDebugLayer(bool on) { g_debugLayer.store(on, std::memory_order_relaxed); }
 
 void SetDataFolder(const QString& folder) { AppContext().SetDataFolder(folder); }
 QString GetDataFolder() { return AppContext().DataFolder(); }
+QString GetBrushBitmapFolder() { return AppContext().BrushTipFolder(); }
 QString GetBrushScriptFolder() { return AppContext().BrushScriptFolder(); }
+QString GetBrushTextureFolder() { return AppContext().BrushTextureFolder(); }
+void SetBrushBitmapFolder(const QString& folder) { AppContext().SetBrushTipFolder(folder); }
+void SetBrushScriptFolder(const QString& folder) { AppContext().SetBrushScriptFolder(folder); }
+void SetBrushTextureFolder(const QString& folder) { AppContext().SetBrushTextureFolder(folder); }
 
 CAppContext& AppContext()
 {

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/image/image.h"
+
+void CCanvasView::AddDirtyImage(const koru::CImage32* image)
+{
+    if (image)
+        AddDirtyRegion(image, 0, 0, image->Width(), image->Height());
+}
+
 void CCanvasView::SetViewportSize(int width, int height)
 {
     m_viewWidth = width > 0 ? width : 0;

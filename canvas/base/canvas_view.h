@@ -6,6 +6,7 @@
 
 #include "brush/base/stroke_list.h"
 #include "canvas/base/view_transform.h"
+#include "core/image/dirty_grid.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
 
@@ -106,6 +107,25 @@ public:
     virtual void RepaintRect(const TRect& r, bool request) = 0;
     // The document's composite cache dirty over the rectangle.
     virtual void MarkCompositeDirty(int x, int y, int w, int h) = 0;
+    // The same under the render cache's names.
+    void InvalidateRect(const TRect& r) { InvalidateCanvasRect(r); }
+    void InvalidateRect(int x, int y, int w, int h) { InvalidateCanvasRect(TRect(x, y, w, h)); }
+    void InvalidateComposite(int x, int y, int w, int h) { MarkCompositeDirty(x, y, w, h); }
+
+    // ---- Dirty regions: the rectangles of the view's images changed since the canvas widget last repainted ----
+    // Any thread that draws adds; the canvas controller drains the list into repaints.
+    CDirtyRegionList& GetDirtyRegions() { return m_dirtyRegions; }
+    // Records the rectangle of image under the list's mutex, whichever thread adds it.
+    void AddDirtyRegion(const koru::CImage32* image, int x, int y, int w, int h)
+    {
+        m_dirtyRegions.AddLocked(image, x, y, w, h);
+    }
+    // The whole image; nothing for null.
+    void AddDirtyImage(const koru::CImage32* image);
+    // The whole screen image.
+    void AddDirtyAll() { AddDirtyImage(GetScreenImage()); }
+    // The image the view composes the screen into; null while it has none.
+    virtual const koru::CImage32* GetScreenImage() const { return nullptr; }
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
@@ -122,6 +142,7 @@ private:
     bool m_pointerInside = false;
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
+    CDirtyRegionList m_dirtyRegions;
 };
 
 // (x, y) of the canvas at the scale of a tile whose level-0 rectangle is rect.

@@ -1,28 +1,96 @@
 #pragma once
-// Profiling slots 0..71 that time marked stretches of work; this build records nothing.
+// Profiling slots 0..71 that time marked stretches of work, in milliseconds of the application clock and in
+// ticks (nanoseconds) of the performance counter. Measuring is off until SetEnabled(true); while off, Begin,
+// End and Count test one flag and return. Any thread may measure: the flag, the starts and the totals are
+// relaxed atomics and the totals grow by fetch_add, so no addition is lost. Two threads timing one slot at
+// once share its start, which only skews that slot's figures.
+
+#include <atomic>
+#include <cstdint>
 
 class CPerfCounters {
 public:
     static constexpr int kSlotCount = 72;
 
-    static void Begin(int slot) { (void)slot; }
-    static void End(int slot) { (void)slot; }
+    constexpr CPerfCounters() = default;
+    CPerfCounters(const CPerfCounters&) = delete;
+    CPerfCounters& operator=(const CPerfCounters&) = delete;
+
+    bool IsEnabled() const { return m_enabled.load(std::memory_order_relaxed); }
+    void SetEnabled(bool on) { m_enabled.store(on, std::memory_order_relaxed); }
+
+    // Slots outside 0..71 are ignored by every operation.
+    void Begin(int slot)
+    {
+        if (IsEnabled())
+            BeginMeasured(slot);
+    }
+    // Adds the time since the slot's last Begin (since the clocks' start when there was none) to its totals.
+    void End(int slot)
+    {
+        if (IsEnabled())
+            EndMeasured(slot);
+    }
+    // Adds 1 to both totals.
+    void Count(int slot)
+    {
+        if (IsEnabled())
+            CountMeasured(slot);
+    }
+
+    // The millisecond total cut to 32 bits; 0 outside 0..71.
+    int32_t GetMilliseconds(int slot) const;
+    // The tick total; 0 outside 0..71.
+    int64_t GetTicks(int slot) const;
+
+    // Both totals of every slot, or of one group of slots, to 0.
+    void ResetAll() { ResetRange(0, kSlotCount - 1); }
+    void ResetView() { ResetRange(0, 7); }
+    void ResetStrokeTool() { ResetRange(8, 12); }
+    void ResetBrushEngine() { ResetRange(13, 19); }
+    void ResetDabs() { ResetRange(20, 30); }
+    void ResetEdgeEffect() { ResetRange(31, 35); }
+    void ResetFile() { ResetRange(38, 40); }
+    void ResetBucket() { ResetRange(41, 49); }
+    void ResetTransform() { ResetRange(57, 62); }
+    void ResetLassoPolygon() { ResetRange(63, 65); }
+    void ResetLassoFill() { ResetRange(66, 71); }
+
+private:
+    static bool InRange(int slot) { return unsigned(slot) < unsigned(kSlotCount); }
+    void BeginMeasured(int slot);
+    void EndMeasured(int slot);
+    void CountMeasured(int slot);
+    void ResetRange(int first, int last);
+
+    std::atomic<bool> m_enabled{false};
+    std::atomic<int64_t> m_startMs[kSlotCount]{};
+    std::atomic<int64_t> m_totalMs[kSlotCount]{};
+    std::atomic<int64_t> m_startTicks[kSlotCount]{};
+    std::atomic<int64_t> m_totalTicks[kSlotCount]{};
 };
 
-// The slots of the document files: decoding a layer image, encoding one, rebuilding what derives from it.
-enum : int { kPerfDecode = 38, kPerfEncode = 39, kPerfDerived = 40 };
+// The application's counters (built before any code runs, never destroyed before exit).
+extern CPerfCounters g_perfCounters;
+inline CPerfCounters& GetPerfCounters() { return g_perfCounters; }
 
-// Times the stretch of its own lifetime in a slot.
+// Times the stretch of its own lifetime in a slot of the application's counters.
 class CPerfScope {
 public:
-    explicit CPerfScope(int slot) : m_slot(slot) { CPerfCounters::Begin(slot); }
-    ~CPerfScope() { CPerfCounters::End(m_slot); }
+    explicit CPerfScope(int slot) : m_slot(slot) { GetPerfCounters().Begin(slot); }
+    ~CPerfScope() { GetPerfCounters().End(m_slot); }
     CPerfScope(const CPerfScope&) = delete;
     CPerfScope& operator=(const CPerfScope&) = delete;
 
 private:
     int m_slot;
 };
+
+// Slots of the view.
+enum : int { kPerfViewTiles = 3 };  // display tiles rendered
+
+// The slots of the document files: decoding a layer image, encoding one, rebuilding what derives from it.
+enum : int { kPerfDecode = 38, kPerfEncode = 39, kPerfDerived = 40 };
 
 // Slots of the bucket fill and gap-closing stages.
 enum : int {

@@ -254,6 +254,19 @@ void CDirtyRegionList::MarkDirty(const koru::CImage32* source, int x, int y, int
     m_entries.push_back(std::move(entry));
 }
 
+void CDirtyRegionList::AddLocked(const koru::CImage32* source, int x, int y, int w, int h)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    MarkDirty(source, x, y, w, h);
+}
+
+void CDirtyRegionList::TakeAll(std::vector<TDirtyRegion>& out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out.clear();
+    out.swap(m_entries);
+}
+
 void CDirtyRegionList::GetBounds(TRect& out, const koru::CImage32* source) const
 {
     out.SetEmpty();

@@ -1,8 +1,8 @@
 #pragma once
 // Changed areas of an image, kept per square cell as the exact union of the rectangles marked inside it.
 
-#include <QMutex>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/image/rect.h"
@@ -93,24 +93,41 @@ struct TDirtyRegion {
     CDirtyGrid grid;
 };
 
-// One dirty grid per source image. Its operations do not lock: users take Mutex() around every call while
-// another thread renders.
+// One dirty grid per source image. Its plain operations do not lock: users take Mutex() around every call
+// while another thread may add. AddLocked and TakeAll take it themselves. A standard mutex, so that the
+// thread sanitizer sees the hand-over (Qt's own lock is not instrumented).
 class CDirtyRegionList {
 public:
-    // Marks the rectangle in the grid of source, creating one of the source's size on first use.
+    // Marks the rectangle in the grid of source, creating one of the source's size on first use. A rectangle
+    // with w <= 0 or h <= 0, or a null source, changes nothing.
     void MarkDirty(const koru::CImage32* source, int x, int y, int w, int h);
+    void Add(const koru::CImage32* source, const TRect& r) { MarkDirty(source, r.x, r.y, r.w, r.h); }
+    // MarkDirty under the mutex.
+    void AddLocked(const koru::CImage32* source, int x, int y, int w, int h);
+    // Under the mutex: moves every entry into out (replacing its contents) and leaves the list empty, so that
+    // the caller can repaint them after unlocking.
+    void TakeAll(std::vector<TDirtyRegion>& out);
     // Union of the bounds of every entry of source; empty when there is none.
     void GetBounds(TRect& out, const koru::CImage32* source) const;
     void GetFirstBounds(TRect& out) const;
+    // The bounds of the first entry's source.
+    TRect GetBounds() const
+    {
+        TRect r;
+        GetFirstBounds(r);
+        return r;
+    }
     int Count() const { return int(m_entries.size()); }
+    int GetCount() const { return Count(); }
     // No range test.
     TDirtyRegion& EntryAt(int i) { return m_entries[size_t(i)]; }
     const TDirtyRegion& EntryAt(int i) const { return m_entries[size_t(i)]; }
     const koru::CImage32* FirstSource() const { return m_entries.empty() ? nullptr : m_entries.front().source; }
+    const koru::CImage32* GetFirstSource() const { return FirstSource(); }
     void Clear();
-    QMutex& Mutex() { return m_mutex; }
+    std::mutex& Mutex() { return m_mutex; }
 
 private:
     std::vector<TDirtyRegion> m_entries;
-    QMutex m_mutex;
+    std::mutex m_mutex;
 };

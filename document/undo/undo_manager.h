@@ -52,6 +52,7 @@ public:
 
     // Frees every record; steps, position, pending and changeCount go to 0, serial and lastPushTime stay.
     void Clear();
+    void ClearHistory() { Clear(); }
     bool CanUndo() const { return stepCount != 0 && stepCount + pending != 0; }
     bool CanRedo() const { return pending != 0; }
 

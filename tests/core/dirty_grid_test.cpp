@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 #include <vector>
 
 #include "core/image/dirty_grid.h"
@@ -283,4 +285,74 @@ TEST(DirtyRegionList, OneGridPerSource)
     EXPECT_EQ(list.Count(), 0);
     list.MarkDirty(&b, 0, 0, 1, 1);
     EXPECT_EQ(list.Count(), 1);
+}
+
+// Drawing threads add while the repaint drains: every rectangle reaches exactly one drain, and a drained entry
+// is never touched again by an add (run under the thread sanitizer build too).
+TEST(DirtyRegionListThreaded, AddsWhileDrainedLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kAdds = 2000;
+    koru::CImage32 screen(512, 512), overlay(64, 64);
+    CDirtyRegionList list;
+    std::atomic<int> running{kThreads};
+    // Thread t marks 1 x 1 rectangles in column band t of the screen and, every 7th add, one of the overlay.
+    auto rectOf = [](int t, int i) { return TRect(t * 128 + i % 128, (i / 128) * 8 % 512, 1, 1); };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kAdds; ++i) {
+                const TRect r = rectOf(t, i);
+                list.AddLocked(&screen, r.x, r.y, r.w, r.h);
+                if (i % 7 == 0)
+                    list.AddLocked(&overlay, t, i % 64, 1, 1);
+            }
+            running.fetch_sub(1);
+        });
+
+    CDirtyGrid gotScreen(512, 512), gotOverlay(64, 64);
+    std::vector<TDirtyRegion> taken;
+    int drains = 0;
+    auto drain = [&] {
+        list.TakeAll(taken);
+        for (const TDirtyRegion& entry : taken)
+            (entry.source == &screen ? gotScreen : gotOverlay).Merge(entry.grid);
+        ++drains;
+    };
+    while (running.load() > 0)
+        drain();
+    for (std::thread& w : writers)
+        w.join();
+    drain();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_GT(drains, 1);
+
+    CDirtyGrid wantScreen(512, 512), wantOverlay(64, 64);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kAdds; ++i) {
+            wantScreen.MarkRect(rectOf(t, i));
+            if (i % 7 == 0)
+                wantOverlay.MarkRect(t, i % 64, 1, 1);
+        }
+    EXPECT_EQ(gotScreen.GetDirtyRects(), wantScreen.GetDirtyRects());
+    EXPECT_EQ(gotOverlay.GetDirtyRects(), wantOverlay.GetDirtyRects());
+}
+
+TEST(DirtyRegionList, TakeAllAndTheOtherNames)
+{
+    koru::CImage32 a(300, 200);
+    CDirtyRegionList list;
+    list.Add(&a, TRect(10, 10, 5, 5));
+    list.Add(&a, TRect(200, 150, 10, 10));
+    list.Add(&a, TRect(0, 0, 0, 9));  // empty: nothing
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetFirstSource(), &a);
+    EXPECT_EQ(list.GetBounds(), TRect(10, 10, 200, 150));
+
+    std::vector<TDirtyRegion> taken(3);
+    list.TakeAll(taken);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].grid.GetBounds(), TRect(10, 10, 200, 150));
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.GetBounds().IsEmpty());
 }
