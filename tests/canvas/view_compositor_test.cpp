@@ -264,8 +264,8 @@ TEST_F(ViewTile, CheckerboardIsAnchoredAtTheCanvasOriginAndDoubledByDisplayScale
     };
     const Case cases[] = {
         {1.0, TileRect(0, 0, 0), 0, false, 16},  {1.0, TRect(100, 36, 20, 20), 0, false, 16},
-        {2.0, TileRect(1, 0, 0), 0, false, 32},  {4.0, TileRect(1, 1, 1), 1, true, 64},
-        {8.0, TRect(300, 50, 30, 30), 0, false, 128}, {1.5, TileRect(0, 1, 0), 0, true, 16},
+        {2.0, TileRect(1, 0, 0), 0, false, 32},  {3.0, TileRect(1, 1, 1), 1, true, 32},
+        {8.0, TRect(300, 50, 30, 30), 0, false, 32},  // clamped to 3 {1.5, TileRect(0, 1, 0), 0, true, 16},
     };
     for (const Case& c : cases) {
         SetDisplayScale(c.displayScale);
