@@ -13,6 +13,10 @@ class CDocument;
 class CLayer;
 class CViewOptions;
 
+namespace koru {
+class CImage32;
+}  // namespace koru
+
 // A scroll bar as the view drives it; the canvas window adapts its own bars to it.
 class CScrollBar {
 public:
@@ -106,6 +110,18 @@ public:
     virtual void RepaintRect(const TRect& r, bool request) = 0;
     // The document's composite cache dirty over the rectangle.
     virtual void MarkCompositeDirty(int x, int y, int w, int h) = 0;
+
+    // ---- Small pictures of the document (canvas/view_previews.cpp) ----
+    // The navigator's image: f = the largest power of two not above 1 at which the canvas fits maxWidth x
+    // maxHeight, out in scale; when the scaled canvas is at least 2 x 2 the image takes that size and the
+    // document flattened at f (over 0xFFF0F0F0 when the checkerboard shows), mirrored with the view when
+    // mirror is set. Otherwise the image is left as it is.
+    void RenderNavigatorImage(koru::CImage32& image, int maxWidth, int maxHeight, bool mirror, double& scale);
+    // The layer list's preview of one layer or folder, composed at twice the fitting scale and reduced into
+    // the whole image.
+    void RenderLayerPreview(koru::CImage32& image, int layerIndex);
+    // A transform is being previewed (the selection tint is left out of the navigator then).
+    virtual bool IsTransformActive() const { return false; }
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
