@@ -119,9 +119,40 @@ void PrepareBuffer(koru::CImage32& buffer, const koru::CImage32& like)
     buffer.Fill(0);
 }
 
-void BlendWholeBuffer(koru::CImage32& dst, TBlendContext32& ctx, const koru::CImage32& buffer)
+// What the blits of one walk drew into the buffers, by layer index: each folder's own buffer and each group
+// base's buffer (outside it a prepared buffer is 0).
+struct TDrawnRects {
+    std::vector<TRect> folder, group;
+
+    explicit TDrawnRects(int count) : folder(size_t(count)), group(size_t(count)) {}
+    // Where a layer of class cls draws: its compose folder's buffer (none for the destination) or its group's.
+    TRect* For(int cls, int composeFolder, int groupBase)
+    {
+        if (cls != 0)
+            return groupBase >= 0 ? &group[size_t(groupBase)] : nullptr;
+        return composeFolder >= 0 ? &folder[size_t(composeFolder)] : nullptr;
+    }
+};
+
+void Grow(TRect* rect, const TRect& by)
 {
-    dst.BltRect(&ctx, 0, 0, buffer, 0, 0, buffer.Width(), buffer.Height());
+    if (rect)
+        rect->Unite(by);
+}
+
+// The part of a buffer a flush reads: what was drawn when the op leaves the destination alone on an empty
+// source, else all of it.
+TRect FlushRect(const koru::CImage32& buffer, int op, const TRect& drawn)
+{
+    const TRect whole(0, 0, buffer.Width(), buffer.Height());
+    return OpSkipsEmptySource(op) ? TRect::Intersected(drawn, whole) : whole;
+}
+
+void BlendBuffer(koru::CImage32& dst, TBlendContext32& ctx, const koru::CImage32& buffer, const TRect& drawn)
+{
+    const TRect r = FlushRect(buffer, ctx.op, drawn);
+    if (!r.IsEmpty())
+        dst.BltRect(&ctx, r.x, r.y, buffer, r.x, r.y, r.w, r.h);
 }
 
 void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, int level, int yOffset)
@@ -169,6 +200,7 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
         const bool frames = animation && animation->IsEnabled();
         koru::TMaskList masks;
         const int count = doc.GetLayerCount();
+        TDrawnRects drawn(count);
         for (int i = 0; i < count; ++i) {
             CLayer& l = *doc.GetLayer(i);
             const TCompositeLayerPlan& plan = plans[size_t(i)];
@@ -187,11 +219,13 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
                     continue;
                 if (folder.IsFolderBufferStale(jobSlot)) {
                     PrepareBuffer(*dest, destination);
+                    drawn.folder[size_t(plan.composeFolder)] = TRect();
                     folder.SetFolderBufferStale(false, jobSlot);
                 }
             }
             if (!member && plan.isBase && group) {
                 PrepareBuffer(*group, destination);
+                drawn.group[size_t(i)] = TRect();
                 l.SetGroupBufferStale(false, jobSlot);
             }
             bool shown = plan.visible;
@@ -218,24 +252,29 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
                 DrawFramesAtLevel(l, ctx, *classDest, yOffset, lv.level);
                 if (l.IsFolder() && !l.IsFolderBufferStale(jobSlot)) {
                     if (koru::CImage32* buffer = l.GetFolderBuffer(jobSlot)) {
+                        const TRect& own = drawn.folder[size_t(i)];
                         if (l.IsMaskEnabled()) {
+                            // In place: the buffer is prepared again before its next use.
                             const CLayerMask& m = *l.GetMask();
+                            const TRect r = FlushRect(*buffer, ctx.op, own);
                             if (const koru::CImageTile16* image = MaskLevel(m, lv.level)) {
                                 const koru::TMaskList list{{image, -ScaledFloor(m.GetOffsetX(), scale),
                                                             -(yOffset + ScaledFloor(m.GetOffsetY(), scale))}};
-                                for (int y = 0; y < buffer->Height(); ++y)
+                                for (int y = r.y; y < r.y + r.h; ++y)
                                     koru::blit_rows::ApplyMasks<koru::blit_rows::TMaskAlpha>(
-                                        list, buffer->RowAddress(y), 0, y, buffer->Width());
+                                        list, buffer->RowAddress(y), r.x, y, r.w);
                             }
                         }
-                        BlendWholeBuffer(*classDest, ctx, *buffer);
+                        BlendBuffer(*classDest, ctx, *buffer, own);
                     }
                 }
+                Grow(drawn.For(cls, plan.composeFolder, plan.groupBase), ctx.dirty);
             }
             if (plan.groupEnd != -1 && group && dest) {
                 TBlendContext32 flush;
                 flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
-                BlendWholeBuffer(*dest, flush, *group);
+                BlendBuffer(*dest, flush, *group, drawn.group[size_t(plan.groupBase)]);
+                Grow(drawn.For(0, plan.composeFolder, -1), flush.dirty);
             }
         }
     }
@@ -388,6 +427,7 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
         std::vector<TCompositeLayerPlan> plans;
         PlanCompositeLayers(doc, target->GetId(), plans);
         const int targetId = target->GetId();
+        TDrawnRects drawn(doc.GetLayerCount());
         for (int i = 0; i <= index; ++i) {
             CLayer& l = *doc.GetLayer(i);
             const TCompositeLayerPlan& plan = plans[size_t(i)];
@@ -410,12 +450,14 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
                     continue;
                 if (folder.IsFolderBufferStale(-1)) {
                     PrepareBuffer(*dest, destination);
+                    drawn.folder[size_t(composeFolder)] = TRect();
                     folder.SetFolderBufferStale(false, -1);
                 }
             }
             const bool isBase = !isTarget && !member && plan.isBase && group;
             if (isBase) {
                 PrepareBuffer(*group, destination);
+                drawn.group[size_t(i)] = TRect();
                 l.SetGroupBufferStale(false, -1);
             }
             if (frames)
@@ -431,13 +473,15 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
                 DrawFramesAtLevel(l, ctx, *classDest, 0, lv.level);
                 if (l.IsFolder() && !l.IsFolderBufferStale(-1)) {
                     if (koru::CImage32* buffer = l.GetFolderBuffer(-1))
-                        BlendWholeBuffer(*classDest, ctx, *buffer);
+                        BlendBuffer(*classDest, ctx, *buffer, drawn.folder[size_t(i)]);
                 }
+                Grow(drawn.For(cls, composeFolder, plan.groupBase), ctx.dirty);
             }
             if (!isTarget && plan.groupEnd != -1 && group && dest) {
                 TBlendContext32 flush;
                 flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), -1);
-                BlendWholeBuffer(*dest, flush, *group);
+                BlendBuffer(*dest, flush, *group, drawn.group[size_t(plan.groupBase)]);
+                Grow(drawn.For(0, composeFolder, -1), flush.dirty);
             }
         }
     }
