@@ -232,6 +232,11 @@ void BM_PreviewStroke(benchmark::State& state)
     state.counters["ms_environment"] = env / n;
     state.counters["environment_share"] = env / full;
 }
-BENCHMARK(BM_PreviewStroke)->Args({200, 60})->Args({400, 100})->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewStroke)
+    ->Args({200, 60})
+    ->Args({400, 100})
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

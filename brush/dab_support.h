@@ -40,8 +40,8 @@ void TintAndHueShift32(koru::CImage32& image, int n, const CBrushInfo& brush, co
                        int64_t startTime);
 
 // The brush preview's background: a checkerboard of 8-pixel cells (doubled per display-scale step) in the
-// light or dark theme's colours, the texture image (the rendered stroke; may be null) blended over it at (0, 0), and the colour
-// swatch.
+// light or dark theme's colours, the texture image (the rendered stroke; may be null) blended over it at
+// (0, 0), and the colour swatch.
 void PreviewBackdrop(const CBrushInfo& brush, koru::CImage32& image, const koru::CImageTile32* texture);
 
 // Kind 3; for the unified kind its eraser flag; for the others block 0's colour source "trans".

@@ -92,7 +92,8 @@ void PushMaskAtLevel(koru::TMaskList& masks, const CLayer& owner, int originX, i
 {
     const CLayerMask& m = *owner.GetMask();
     if (const koru::CImageTile16* image = MaskLevel(m, level))
-        masks.push_back({image, originX - ScaledFloor(m.GetOffsetX(), scale), originY - ScaledFloor(m.GetOffsetY(), scale)});
+        masks.push_back(
+            {image, originX - ScaledFloor(m.GetOffsetX(), scale), originY - ScaledFloor(m.GetOffsetY(), scale)});
 }
 
 // Plain, clipped, mask and base contexts of a layer: class c draws through ctx[c].
