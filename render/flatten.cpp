@@ -156,7 +156,7 @@ void BlendBuffer(koru::CImage32& dst, TBlendContext32& ctx, const koru::CImage32
         dst.BltRect(&ctx, r.x, r.y, buffer, r.x, r.y, r.w, r.h);
 }
 
-void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, int level, int yOffset)
+void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, int level, int yOffset, int jobSlot)
 {
     const CSelection* selection = doc.GetCurrentSelection();
     const CViewOptions* options = view.GetViewOptions();
@@ -167,7 +167,7 @@ void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, i
     if (!highlight && !pen)
         return;
     TBlendContext32 ctx;
-    ctx.Init(kOpNormal);
+    ctx.InitOpForSlot(kOpNormal, jobSlot);  // the mask's row buffer of this task's slot
     options->SetupSelectionTint(ctx, highlight, pen);
     const koru::CImageTile8* mask = level == 0 ? &selection->GetMask() : selection->GetPyramid().GetLevel(level);
     if (mask)
@@ -283,7 +283,7 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
     if (transparent)
         destination.FlattenOntoColor(background);
     if (selectionTint)
-        DrawSelectionTint(view, doc, destination, lv.level, yOffset);
+        DrawSelectionTint(view, doc, destination, lv.level, yOffset, jobSlot);
 }
 
 void FlattenDocumentSerial(CCanvasView& view, koru::CImage32& destination, double scale, uint32_t background)

@@ -96,6 +96,36 @@ TEST_F(ViewPreviewsTest, FlattenAtScaleOneMatchesTheCompositor)
                                    << flat.GetDiffRect(band).y;
 }
 
+// With content uniform over every 128-pixel tile, level 1 holds the same values at half size, so the flattening
+// at 0.5 must give the full-size composite's pixel (2x, 2y): layers, masks and buffers all come from level 1.
+TEST_F(ViewPreviewsTest, FlattenAtHalfScaleReadsLevelOneOfEverything)
+{
+    BuildModelStack();
+    for (int i = 0; i < doc.GetLayerCount(); ++i) {
+        CLayer& l = *Layer(i);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t h = uint32_t(i * 7 + r * 3 + c) * 2654435761u;
+                const uint64_t value =
+                    l.GetKind() == kLayer8bpp ? (h >> 8) & 0xFF : (0x40u + (h >> 26)) << 24 | (h & 0xFFFFFF);
+                if (!l.IsFolder())
+                    FillValue(l, value, TRect(c * 128, r * 128, 128, 128));
+                if (CLayerMask* m = l.GetMask())
+                    m->GetImage().SetTileValue(c, r, uint16_t(h >> 16));
+            }
+    }
+    RefreshPyramids();
+    // Over an opaque background both fill first (a transparent document is flattened at the end instead).
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFFFFFFFu);
+    const CImage32 half = Flatten(0.5, kWidth / 2, kHeight / 2);
+    CImage32 full(kWidth, kHeight);
+    CompositeLayers(doc, &full, nullptr, TCompositeOptions(), 0, 0, -1);
+    for (int y = 0; y < kHeight / 2; ++y)
+        for (int x = 0; x < kWidth / 2; ++x)
+            ASSERT_EQ(Pixel(half, x, y), Pixel(full, 2 * x, 2 * y)) << x << "," << y;
+}
+
 TEST_F(ViewPreviewsTest, ParallelStripsGiveTheSerialPicture)
 {
     BuildModelStack();
