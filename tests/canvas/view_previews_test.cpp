@@ -292,3 +292,19 @@ TEST_F(ViewPreviewsTest, LayerPreviewModes)
     RenderLayerPreviewAtScale(view, odd, 6, 0.3, 0xFFFFFFFFu);
     EXPECT_TRUE(odd.IsAll(0xFFFFFFFFu));
 }
+
+// A folder inside a folder with its own buffer, and a pass-through folder inside one: the preview shows the
+// members, not the empty buffer of the outer folder that is never blended in a preview.
+TEST_F(ViewPreviewsTest, NestedFolderPreviewShowsItsMembers)
+{
+    for (const char* innerFlags : {"", "p"}) {
+        Build({{kLayer32bpp, 1, 11}, {kLayerFolder, 11, 10, innerFlags}, {kLayerFolder, 10}}, 0);
+        doc.SetCheckerBg(true);
+        FillValue(*Layer(0), 0xFF0000FFu, TRect(0, 0, 100, 200));
+        RefreshPyramids();
+        CImage32 image(150, 100);
+        RenderLayerPreviewAtScale(view, image, 1, 0.5, 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(image, 10, 10), 0xFF0000FFu) << "inner flags '" << innerFlags << "'";
+        EXPECT_EQ(Pixel(image, 100, 10), 0xFFFFFFFFu) << innerFlags;
+    }
+}
