@@ -54,6 +54,7 @@ struct TBenchDoc {
     TDocumentContext context;
     CDocument doc{context};
     CDocumentView view{&doc};
+    int firstX = 0, firstY = 0;  // the first patch's corner
 
     CLayer* Add(int kind)
     {
@@ -69,6 +70,10 @@ struct TBenchDoc {
         CImageTile32& img = l->GetTiles32();
         const int x0 = int(Hash(seed) % (kCanvas - kPatch)) & ~127;
         const int y0 = int(Hash(seed * 3 + 1) % (kCanvas - kPatch));
+        if (seed == 1) {
+            firstX = x0;
+            firstY = y0;
+        }
         std::vector<uint32_t> row(size_t(img.TilesX()) * 128);
         for (int y = y0; y < y0 + kPatch; ++y) {
             img.GetRow(row.data(), x0, y, kPatch);
@@ -152,15 +157,16 @@ void BM_FlattenSerial(benchmark::State& state)
 }
 BENCHMARK(BM_FlattenSerial)->Iterations(50)->Unit(benchmark::kMillisecond);
 
-// Reference: the full-resolution compositor over one 300 x 128 band of the same layers.
+// Reference: the full-resolution compositor over one 300 x 128 band of the same layers, on the first patch.
 void BM_CompositeBandReference(benchmark::State& state)
 {
     TBenchDoc& d = SharedDoc();
     CImage32 band(300, 128);
     TCompositeOptions options;
-    CompositeLayers(d.doc, &band, nullptr, options, 8, -1800, -1);
+    const int bandIndex = d.firstY / 128 + 1;
+    CompositeLayers(d.doc, &band, nullptr, options, bandIndex, -d.firstX, -1);
     for (auto _ : state)
-        CompositeLayers(d.doc, &band, nullptr, options, 8, -1800, -1);
+        CompositeLayers(d.doc, &band, nullptr, options, bandIndex, -d.firstX, -1);
     state.SetItemsProcessed(state.iterations() * 300 * 128);
 }
 BENCHMARK(BM_CompositeBandReference)->Iterations(50)->Unit(benchmark::kMillisecond);
