@@ -11,6 +11,7 @@
 #include "app/qt_settings_store.h"
 #include "canvas/base/brush_display.h"
 #include "brush/pen_replay.h"
+#include "canvas/view_previews.h"
 #include "render/compositor.h"
 
 namespace {
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
     InstallCompositor();
     InstallPenStrokeReplay();
+    InstallViewPreviews();
     QApplication app(argc, argv);
     CQtClipboard clipboard;
     SetSystemClipboard(&clipboard);

@@ -421,9 +421,11 @@ public:
     void TouchAllLayers();
     // Every layer's changed mark off (after a save).
     void ClearChangedFlags();
-    // The visible document flattened over its background (transparent when the checkerboard shows) into a
-    // w x h image, each pixel sampled from the composite; without a compositor the layers' pixels sampled
-    // over white. False for an empty size or when memory runs out.
+    // The document flattened into a w x h image: composed from the pyramid levels at the thumbnail's render
+    // scale over its background (white when the checkerboard shows) and reduced with the area filter; the
+    // thumbnail, its render image and scale are left as they were. Without the flattening hook each pixel is
+    // sampled from the composite (transparent when the checkerboard shows), or without a compositor from the
+    // layers' pixels over white. False for an empty size or when memory runs out.
     bool FlattenToImage(koru::CImage32& image, int w, int h);
     // The object of the layer's list; null when either index is out of range.
     CMaterial* GetLayerObject(int index, int objectIndex) const;

@@ -7,6 +7,19 @@ bool CDocument::FlattenToImage(koru::CImage32& image, int w, int h)
 {
     if (w <= 0 || h <= 0 || !image.Resize(w, h))
         return false;
+    if (const TFlattenDocumentFunc flatten = GetCompositeHooks().flattenDocument.load()) {
+        koru::CImage32 savedImage, savedSource;
+        savedImage.Copy(*m_previewImage);
+        savedSource.Copy(*m_previewSource);
+        const double savedScale = m_previewScale;
+        const uint32_t background = m_checkerBG ? 0xFFFFFFFFu : m_bgColor;
+        SetThumbnailSize(w, h);
+        bool ok = flatten(*this, *m_previewSource, m_previewScale, background);
+        ok = ok && image.StretchFrom(*m_previewSource, 0, 0, w, h, 3, nullptr);
+        SetThumbnailSize(savedImage.Width(), savedImage.Height());
+        RestorePreviewState(savedImage, savedSource, savedScale);
+        return ok;
+    }
     // Only the canvas rows the image samples are composited, one row high each.
     koru::CImage32 row;
     TCompositeOptions options;

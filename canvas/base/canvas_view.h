@@ -14,6 +14,10 @@ class CDocument;
 class CLayer;
 class CViewOptions;
 
+namespace koru {
+class CImage32;
+}  // namespace koru
+
 // A scroll bar as the view drives it; the canvas window adapts its own bars to it.
 class CScrollBar {
 public:
@@ -126,6 +130,18 @@ public:
     void AddDirtyAll() { AddDirtyImage(GetScreenImage()); }
     // The image the view composes the screen into; null while it has none.
     virtual const koru::CImage32* GetScreenImage() const { return nullptr; }
+
+    // ---- Small pictures of the document (canvas/view_previews.cpp) ----
+    // The navigator's image: f = the largest power of two not above 1 at which the canvas fits maxWidth x
+    // maxHeight, out in scale; when the scaled canvas is at least 2 x 2 the image takes that size and the
+    // document flattened at f (over 0xFFF0F0F0 when the checkerboard shows), mirrored with the view when
+    // mirror is set. Otherwise the image is left as it is.
+    void RenderNavigatorImage(koru::CImage32& image, int maxWidth, int maxHeight, bool mirror, double& scale);
+    // The layer list's preview of one layer or folder, composed at twice the fitting scale and reduced into
+    // the whole image.
+    void RenderLayerPreview(koru::CImage32& image, int layerIndex);
+    // A transform is being previewed (the selection tint is left out of the navigator then).
+    virtual bool IsTransformActive() const { return false; }
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }

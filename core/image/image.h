@@ -420,6 +420,8 @@ public:
     void Fill(uint32_t colour);
     // Pixels of alpha 0 become 0.
     void ClearTransparent();
+    // Every row reversed left to right.
+    void MirrorHorizontal();
     // Divides R, G and B of every pixel with 0 < alpha < 255 by alpha / 255 (single precision, truncated,
     // at most 255).
     void Unpremultiply();

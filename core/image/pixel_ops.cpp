@@ -458,6 +458,14 @@ void CImage32::ClearTransparent()
     });
 }
 
+void CImage32::MirrorHorizontal()
+{
+    ForAllRows(*this, [](uint32_t* row, size_t n) {
+        std::reverse(row, row + n);
+        return true;
+    });
+}
+
 void CImage32::Unpremultiply()
 {
     ForAllRows(*this, [](uint32_t* row, size_t n) {

@@ -30,12 +30,16 @@ using TCompositeRowsFunc = bool (*)(const TCompositorFront& front, koru::CImageT
 using TCompositeTiles64Func = bool (*)(const TCompositorFront& front, koru::CImageTile64& dst,
                                        const TCompositeOptions& options);
 using TCompositeSingleLayerFunc = bool (*)(const TCompositorFront& front, koru::CImageTile32& dst, CLayer& layer);
+// The document at a power-of-two scale from its pyramid levels into dst (which has the scaled size), over the
+// background; a temporary view of the document does the work.
+using TFlattenDocumentFunc = bool (*)(CDocument& document, koru::CImage32& dst, double scale, uint32_t background);
 
 struct TCompositeHooks {
     std::atomic<TCompositeLayersFunc> compositeLayersSerial{nullptr};
     std::atomic<TCompositeRowsFunc> compositeDocumentRows{nullptr};
     std::atomic<TCompositeTiles64Func> compositeDocumentToTiles64{nullptr};
     std::atomic<TCompositeSingleLayerFunc> compositeSingleLayer{nullptr};
+    std::atomic<TFlattenDocumentFunc> flattenDocument{nullptr};
 };
 
 TCompositeHooks& GetCompositeHooks();
