@@ -13,10 +13,18 @@ class CPacReader;
 class TiXmlElement;
 struct TComicPageGuide;
 struct TDocumentHeader;
+struct TSaveOptions;
 
 // Canvas size, resolution, layer count and page guides of a document XML file; false when it does not
 // parse or has no root "Kviapp".
 bool ReadDocumentHeader(TDocumentHeader& header, const QString& xmlPath);
+
+// ---- Layer chunks, streamed into an open chunk file ----
+// The layer's pixels as chunk "layer" N "img" (tile method from options.useZlib); nothing for a layer
+// without pixels, or when options keep its image out. False when a write fails.
+bool WriteLayerImageChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options);
+// The layer's mask as chunk "layer" N "mask" the same way; nothing for a layer without a mask.
+bool WriteLayerMaskChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options);
 
 // ---- Object parts of a "Layer" element ----
 // The objects of a vector (or 3D) layer, their chunks named "layer" N "vector"...; failed is set when a

@@ -82,6 +82,46 @@ bool ShouldWriteImage(const CLayer& layer, const TSaveOptions& options)
     return options.writeImages && (!options.changedOnly || layer.IsChanged() || layer.IsNew());
 }
 
+}  // namespace
+
+bool WriteLayerImageChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options)
+{
+    if (!ShouldWriteImage(layer, options))
+        return true;
+    const std::string bin = ChunkName(layerIndex, "img");
+    CPerfScope timer(kPerfEncode);
+    switch (layer.GetKind()) {
+    case kLayer64bpp:
+        layer.GetTiles64().CompactAllTiles();
+        return WriteImageChunk(stream, layer.GetTiles64(), bin, options.useZlib);
+    case kLayer32bpp:
+        layer.GetTiles32().Optimize();
+        return WriteImageChunk(stream, layer.GetTiles32(), bin, options.useZlib);
+    case kLayer8bpp:
+        layer.GetTiles8().Optimize();
+        return WriteImageChunk(stream, layer.GetTiles8(), bin, options.useZlib);
+    case kLayer1bpp:
+        layer.GetTiles1().CompactAllTiles();
+        return WriteImageChunk(stream, layer.GetTiles1(), bin, options.useZlib);
+    case kLayerText:
+        return WriteImageChunk(stream, layer.GetTiles32(), bin, options.useZlib);
+    default:
+        return true;
+    }
+}
+
+bool WriteLayerMaskChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options)
+{
+    CLayerMask* mask = layer.GetMask();
+    if (!mask || !ShouldWriteImage(layer, options))
+        return true;
+    CPerfScope timer(kPerfEncode);
+    mask->GetImage().CompactAllTiles();
+    return WriteImageChunk(stream, mask->GetImage(), ChunkName(layerIndex, "mask"), options.useZlib);
+}
+
+namespace {
+
 void WriteSnap(TiXmlElement* snaps, const TSnap& snap)
 {
     TiXmlElement* e = AddChild(snaps, "Snap");
@@ -406,39 +446,22 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             m->SetAttribute("binType", "2");
             const std::string name = ChunkName(n, "mask");
             m->SetAttribute("bin", name);
-            if (ShouldWriteImage(layer, options)) {
-                CPerfScope timer(kPerfEncode);
-                mask->GetImage().CompactAllTiles();
-                if (!WriteImageChunk(*stream, mask->GetImage(), name, options.useZlib))
-                    chunkFailed = true;
-            }
+            if (!WriteLayerMaskChunk(*stream, layer, n, options))
+                chunkFailed = true;
         }
         e->SetAttribute("binType", "2");
         const std::string bin = ChunkName(n, "img");
         e->SetAttribute("bin", bin);
-        const bool writeImage = ShouldWriteImage(layer, options);
         bool imageOk = true;
         switch (layer.GetKind()) {
         case kLayer64bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles64().CompactAllTiles();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles64(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
         case kLayer32bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles32().Optimize();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles32(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
         case kLayer8bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles8().Optimize();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles8(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             SetColour(e, "color", p.color);
             e->SetAttribute("halftoneType", kHalftoneNames[p.halftoneType >= 0 && p.halftoneType <= 3 ? p.halftoneType : 0]);
             SetInt(e, "halftoneLine", p.halftoneLine);
@@ -448,11 +471,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             }
             break;
         case kLayer1bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles1().CompactAllTiles();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles1(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             SetColour(e, "color", p.color);
             break;
         case kLayerVector:
@@ -464,10 +483,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             SetInt(e, "tofsy", layer.GetText().tofsy);
             SetBool(e, "taa", layer.GetText().antialias);
             SetColour(e, "color", p.color);
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                imageOk = WriteImageChunk(*stream, layer.GetTiles32(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
         case kLayerPen:
             WritePenStrokes(e, layer.GetPenStrokes());
