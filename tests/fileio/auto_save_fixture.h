@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "canvas/base/canvas_record.h"
@@ -114,14 +115,27 @@ struct TFaultAt {
         static std::atomic<int> left{-1};
         return left;
     }
+    static std::thread::id& Owner()
+    {
+        static std::thread::id owner;
+        return owner;
+    }
+    static std::atomic<bool>& OtherThreadsOnly()
+    {
+        static std::atomic<bool> only{false};
+        return only;
+    }
     static bool Hit(int step)
     {
-        if (step != Kind().load())
+        if (step != Kind().load() || (OtherThreadsOnly() && std::this_thread::get_id() == Owner()))
             return false;
         return Left().fetch_sub(1) == 0;
     }
-    TFaultAt(int kind, int n)
+    // otherThreadsOnly: only steps on threads other than this one count (the worker's).
+    TFaultAt(int kind, int n, bool otherThreadsOnly = false)
     {
+        Owner() = std::this_thread::get_id();
+        OtherThreadsOnly() = otherThreadsOnly;
         Kind() = kind;
         Left() = n;
         SetFileFaultHook(&TFaultAt::Hit);
