@@ -20,6 +20,7 @@
 namespace {
 
 std::atomic<bool> g_probeFails{false};
+std::atomic<int> g_partTiles{0};
 
 constexpr size_t kMaxPathXmlBytes = size_t(64) << 20;
 
@@ -41,6 +42,11 @@ CDocumentBackup::~CDocumentBackup()
 void CDocumentBackup::SetProbeFailsForTest(bool fails)
 {
     g_probeFails = fails;
+}
+
+void CDocumentBackup::SetPartTilesForTest(int tiles)
+{
+    g_partTiles = tiles;
 }
 
 bool CDocumentBackup::IsDue(const CDocument& document, const CUndoManager& undo)
@@ -76,6 +82,8 @@ int CDocumentBackup::WriteStep(CDocument& document, const CUndoManager& undo, co
         return kNotDue;
     const uint64_t serial = undo.GetSerial();
     if (m_passSerial != serial) {
+        m_chunk.Reset();
+        m_piece = 0;
         if (!OpenStream(binPath))
             return Fail();
         m_passSerial = serial;
@@ -90,15 +98,31 @@ int CDocumentBackup::WriteStep(CDocument& document, const CUndoManager& undo, co
         if (!ProbeMemory())
             return kFailed;
         const int64_t start = GetElapsedMs();
-        TSaveOptions options;
-        options.useZlib = useZlib;
-        options.writeImages = true;
-        options.changedOnly = false;
+        const size_t partTiles = size_t(g_partTiles > 0 ? g_partTiles.load() : kPartTiles);
         CLayer& layer = *document.GetLayers().GetAt(m_nextLayer);
-        if (!WriteLayerImageChunk(*m_stream, layer, m_nextLayer, options) ||
-            !WriteLayerMaskChunk(*m_stream, layer, m_nextLayer, options) || m_stream->HasWriteError())
-            return Fail();
-        ++m_nextLayer;
+        for (;;) {
+            if (!m_chunk.IsOpen()) {
+                if (m_piece > 1) {
+                    m_piece = 0;
+                    ++m_nextLayer;
+                    break;
+                }
+                if (!m_chunk.Begin(*m_stream, layer, m_nextLayer, m_piece == 1, useZlib))
+                    return Fail();
+                if (!m_chunk.IsOpen()) {
+                    ++m_piece;
+                    continue;
+                }
+            }
+            if (!m_chunk.Continue(*m_stream, partTiles) || m_stream->HasWriteError())
+                return Fail();
+            if (!m_chunk.IsOpen()) {
+                ++m_piece;
+                continue;
+            }
+            if (GetElapsedMs() - start >= kStepBudgetMs)
+                break;
+        }
         m_totalWriteMs += GetElapsedMs() - start;
         return kLayerWritten;
     }
@@ -145,6 +169,8 @@ bool CDocumentBackup::OpenStream(const QString& path)
 
 void CDocumentBackup::CloseStream()
 {
+    m_chunk.Reset();
+    m_piece = 0;
     if (m_stream) {
         m_stream->Close();
         m_stream.reset();

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "fileio/document_xml.h"
+
 class CDocument;
 class CFileStream;
 class CUndoManager;
@@ -27,6 +29,10 @@ public:
     static constexpr int64_t kChangeDelayMs = 60000;
     static constexpr int64_t kQuietMs = 5000;
     static constexpr int64_t kProbeBytes = 33554432;
+    // A layer step ends once it has taken this long, in the middle of a large layer if need be: the layer's
+    // chunk then stays an open placeholder until its last tile is written. Tiles go in parts of kPartTiles.
+    static constexpr int64_t kStepBudgetMs = 40;
+    static constexpr int kPartTiles = 128;
 
     CDocumentBackup();
     ~CDocumentBackup();
@@ -37,7 +43,8 @@ public:
     // pass's, 60,000 ms since the change was first noticed, 5,000 ms since the last activity, and the
     // document marked modified (an unmodified one drops an open pass).
     bool IsDue(const CDocument& document, const CUndoManager& undo);
-    // One bounded piece of a pass (the results above).
+    // One bounded piece of a pass (the results above). A layer step writes the rest of one layer, or as much
+    // of it as kStepBudgetMs allows.
     int WriteStep(CDocument& document, const CUndoManager& undo, const QString& xmlPath, const QString& binPath,
                   bool useZlib);
     // Allocates and frees 32 MiB; on failure disables the backup, closes the stream and gives false.
@@ -59,8 +66,9 @@ public:
     int64_t GetPassStartTime() const { return m_passStartTime; }
     uint64_t GetDoneSerial() const { return m_doneSerial; }
 
-    // For tests: a probe that fails, as when 32 MiB cannot be had.
+    // For tests: a probe that fails, as when 32 MiB cannot be had; the tiles of one part (0: kPartTiles).
     static void SetProbeFailsForTest(bool fails);
+    static void SetPartTilesForTest(int tiles);
 
 private:
     int Fail();
@@ -75,6 +83,8 @@ private:
     std::unique_ptr<CFileStream> m_stream;
     bool m_disabled = false;
     int m_nextLayer = -1;
+    CLayerChunkWriter m_chunk;  // the open chunk of the layer at m_nextLayer
+    int m_piece = 0;            // of that layer: 0 its image, 1 its mask, 2 done
 };
 
 // Packs the two parts into the .kvp by the save rule: a new file beside it, verified, renamed over it. False,

@@ -23,6 +23,7 @@
 #include <tinyxml.h>
 
 #include <ctime>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -118,6 +119,72 @@ bool WriteLayerMaskChunk(CFileStream& stream, CLayer& layer, int layerIndex, con
     CPerfScope timer(kPerfEncode);
     mask->GetImage().CompactAllTiles();
     return WriteImageChunk(stream, mask->GetImage(), ChunkName(layerIndex, "mask"), options.useZlib);
+}
+
+void CLayerChunkWriter::Reset()
+{
+    m_open = false;
+    m_tiles.clear();
+    m_next = 0;
+    m_writePart = nullptr;
+}
+
+bool CLayerChunkWriter::Begin(CFileStream& stream, CLayer& layer, int layerIndex, bool mask, bool useZlib)
+{
+    Reset();
+    m_useZlib = useZlib;
+    auto open = [&](auto& image) {
+        image.ListContentTiles(m_tiles);
+        m_writePart = [&image](CFileStream& s, bool zlib, const std::vector<TTilePos>& tiles, size_t first,
+                               size_t count) { return image.WriteTileRecordsPart(s, zlib, tiles, first, count); };
+        WritePacPlaceholder(stream, m_headerOffset);
+        m_open = image.WriteTilePayloadHead(stream, m_tiles);
+        return m_open;
+    };
+    CPerfScope timer(kPerfEncode);
+    if (mask) {
+        CLayerMask* m = layer.GetMask();
+        if (!m)
+            return true;
+        m_name = ChunkName(layerIndex, "mask");
+        m->GetImage().CompactAllTiles();
+        if (!open(m->GetImage()))
+            return false;
+    } else {
+        m_name = ChunkName(layerIndex, "img");
+        bool ok = true;
+        switch (layer.GetKind()) {
+        case kLayer64bpp: layer.GetTiles64().CompactAllTiles(); ok = open(layer.GetTiles64()); break;
+        case kLayer32bpp: layer.GetTiles32().Optimize(); ok = open(layer.GetTiles32()); break;
+        case kLayer8bpp: layer.GetTiles8().Optimize(); ok = open(layer.GetTiles8()); break;
+        case kLayer1bpp: layer.GetTiles1().CompactAllTiles(); ok = open(layer.GetTiles1()); break;
+        case kLayerText: ok = open(layer.GetTiles32()); break;
+        default: return true;
+        }
+        if (!ok)
+            return false;
+    }
+    return m_tiles.empty() ? Finish(stream) : true;
+}
+
+bool CLayerChunkWriter::Continue(CFileStream& stream, size_t count)
+{
+    if (!m_open)
+        return true;
+    CPerfScope timer(kPerfEncode);
+    const size_t n = std::min(count, m_tiles.size() - m_next);
+    if (!m_writePart(stream, m_useZlib, m_tiles, m_next, n))
+        return false;
+    m_next += n;
+    return m_next < m_tiles.size() ? true : Finish(stream);
+}
+
+bool CLayerChunkWriter::Finish(CFileStream& stream)
+{
+    const int64_t size = stream.GetPosition() - m_headerOffset - TPacChunkHeader::kSize;
+    const bool ok = !stream.HasWriteError() && PatchPacChunk(stream, m_headerOffset, size, m_name.c_str());
+    Reset();
+    return ok;
 }
 
 namespace {

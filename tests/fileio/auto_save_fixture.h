@@ -29,9 +29,19 @@ struct TFakeClock {
         static int64_t now = 1000000;
         return now;
     }
-    static int64_t Read() { return Now(); }
+    // Each read moves the clock this far first (0: it stands still between Advance calls).
+    static int64_t& Step()
+    {
+        static int64_t step = 0;
+        return step;
+    }
+    static int64_t Read() { return Now() += Step(); }
     TFakeClock() { SetClockSourceForTest(&TFakeClock::Read); }
-    ~TFakeClock() { SetClockSourceForTest(nullptr); }
+    ~TFakeClock()
+    {
+        SetClockSourceForTest(nullptr);
+        Step() = 0;
+    }
     void Advance(int64_t ms) { Now() += ms; }
 };
 

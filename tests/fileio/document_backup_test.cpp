@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tinyxml.h>
 
 #include "core/util/file_system.h"
@@ -130,6 +132,53 @@ TEST(DocumentBackup, PassPacksIntoTheSameDocument)
                                        canvas.doc.doc.GetLayers().GetAt(0)->GetMask()->GetImage()),
                       0);
         }
+    }
+}
+
+// A slow layer step ends inside the layer; its chunk is finished by later steps, and a change between two
+// steps of one layer starts the pass over. Either way the packed result is the document.
+TEST(DocumentBackup, LargeLayerSpreadsOverSteps)
+{
+    for (bool changeMidLayer : {false, true}) {
+        SCOPED_TRACE(changeMidLayer);
+        TFakeClock clock;
+        TScratch scratch;
+        TFakeCanvas canvas(2, 600);  // 25 tiles a layer
+        CDocumentBackup::SetPartTilesForTest(4);
+        canvas.Change();
+        canvas.backup.IsDue(canvas.doc.doc, canvas.undo);
+        clock.Advance(60000);
+        const QString xml = scratch.Path("auto_save.kvi"), bin = scratch.Path("auto_save.kvibin");
+        TFakeClock::Step() = 30;  // every part outlasts the step budget
+        std::vector<int> results;
+        for (int i = 0; i < 200; ++i) {
+            const int r = canvas.backup.WriteStep(canvas.doc.doc, canvas.undo, xml, bin, false);
+            results.push_back(r);
+            if (changeMidLayer && i == 3) {
+                PaintPattern(canvas.doc.doc.GetLayers().GetAt(0)->GetTiles32(), 0, 0, 600, 600, 5);
+                canvas.Change();
+            }
+            if (r == D || r == F || r == N)
+                break;
+        }
+        TFakeClock::Step() = 0;
+        CDocumentBackup::SetPartTilesForTest(0);
+        ASSERT_EQ(results.back(), D);
+        EXPECT_GT(std::count(results.begin(), results.end(), L), 4);  // more steps than layers
+        EXPECT_EQ(std::count(results.begin(), results.end(), B), changeMidLayer ? 2 : 1);
+        const QString kvp = scratch.Path("auto_save.kvp");
+        ASSERT_TRUE(PackAutoSave(xml, bin, kvp));
+        TTestDocument back;
+        TLoadOptions load;
+        ASSERT_TRUE(back.doc.OpenKVP(kvp, load, nullptr));
+        ASSERT_EQ(back.doc.GetLayerCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(CountDifferences(back.doc.GetLayers().GetAt(i)->GetTiles32(),
+                                       canvas.doc.doc.GetLayers().GetAt(i)->GetTiles32()),
+                      0);
+        EXPECT_EQ(CountDifferences(back.doc.GetLayers().GetAt(0)->GetMask()->GetImage(),
+                                   canvas.doc.doc.GetLayers().GetAt(0)->GetMask()->GetImage()),
+                  0);
     }
 }
 
