@@ -25,6 +25,7 @@
 #include "document/undo/undo_manager.h"
 #include "fileio/auto_save_manager.h"
 #include "fileio/document_backup.h"
+#include "render/compositor.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ struct TBenchDocument {
 TBenchDocument& Reference()
 {
     static TBenchDocument* d = [] {
+        InstallCompositor();
         auto* b = new TBenchDocument;
         b->doc.Reset(kSide, kSide);
         std::vector<uint32_t> row(kSide);
@@ -119,6 +121,8 @@ void BM_AutoSavePass(benchmark::State& state)
     manager.SetDataFolder(data);
 
     std::vector<double> slices;
+    double lastSliceMax = 0;   // the slice that writes the XML and starts the worker
+    double layerSliceMax = 0;  // every other slice
     int passes = 0;
     int64_t layerMs = 0;
     AutoSaveManager::TWorkerTimes worker;
@@ -130,9 +134,13 @@ void BM_AutoSavePass(benchmark::State& state)
             const auto a = std::chrono::steady_clock::now();
             manager.Tick();
             const auto b = std::chrono::steady_clock::now();
-            slices.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-            if (manager.IsWorkerBusy() || (!backup.IsPassOpen() || backup.GetNextLayer() < 0))
+            const double ms = std::chrono::duration<double, std::milli>(b - a).count();
+            slices.push_back(ms);
+            if (manager.IsWorkerBusy() || (!backup.IsPassOpen() || backup.GetNextLayer() < 0)) {
+                lastSliceMax = std::max(lastSliceMax, ms);
                 break;
+            }
+            layerSliceMax = std::max(layerSliceMax, ms);
         }
         layerMs += backup.GetTotalWriteMs();
         manager.WaitForWorker();
@@ -151,6 +159,8 @@ void BM_AutoSavePass(benchmark::State& state)
     const double p95 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
     state.counters["slice_max_ms"] = maxMs;
     state.counters["slice_p95_ms"] = p95;
+    state.counters["xml_slice_ms"] = lastSliceMax;
+    state.counters["layer_slice_max_ms"] = layerSliceMax;
     state.counters["slice_max_over_budget"] = maxMs / double(AutoSaveManager::kSliceBudgetMs);
     state.counters["slices_per_pass"] = passes ? double(slices.size()) / passes : 0;
     state.counters["fastlz_MiBps"] = layerMs > 0 ? Mib(RawBytes() * passes) / (double(layerMs) / 1000.0) : 0;

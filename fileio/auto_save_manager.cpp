@@ -153,8 +153,11 @@ void AutoSaveManager::RunSlice(TCanvasRecord& canvas)
         if (result != CDocumentBackup::kLayerWritten)
             break;
         wrote = true;
-        sliceMs += GetElapsedMs() - start;
-        if (sliceMs >= kSliceBudgetMs)
+        const int64_t stepMs = GetElapsedMs() - start;
+        sliceMs += stepMs;
+        // Another step as long as this one would reach the budget, with a fifth of it to spare: a slice
+        // stays below 100 ms.
+        if (sliceMs + stepMs >= kSliceBudgetMs * 4 / 5)
             break;
     }
     const QString text = trTool(kToolAutoSaving) + QLatin1Char(' ') + QString::number(backup->GetTotalWriteMs()) +

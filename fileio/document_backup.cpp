@@ -107,7 +107,7 @@ int CDocumentBackup::WriteStep(CDocument& document, const CUndoManager& undo, co
                     ++m_nextLayer;
                     break;
                 }
-                if (!m_chunk.Begin(*m_stream, layer, m_nextLayer, m_piece == 1, useZlib))
+                if (!m_chunk.Begin(*m_stream, layer, m_nextLayer, m_piece == 1, useZlib, false))
                     return Fail();
                 if (!m_chunk.IsOpen()) {
                     ++m_piece;

@@ -31,8 +31,8 @@ public:
     static constexpr int64_t kProbeBytes = 33554432;
     // A layer step ends once it has taken this long, in the middle of a large layer if need be: the layer's
     // chunk then stays an open placeholder until its last tile is written. Tiles go in parts of kPartTiles.
-    static constexpr int64_t kStepBudgetMs = 40;
-    static constexpr int kPartTiles = 128;
+    static constexpr int64_t kStepBudgetMs = 20;
+    static constexpr int kPartTiles = 32;
 
     CDocumentBackup();
     ~CDocumentBackup();

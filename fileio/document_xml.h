@@ -36,8 +36,10 @@ bool WriteLayerMaskChunk(CFileStream& stream, CLayer& layer, int layerIndex, con
 // the last is written. The layer must not change between the calls.
 class CLayerChunkWriter {
 public:
-    // False when a write fails. Nothing to write (no pixels, no mask): true and IsOpen false.
-    bool Begin(CFileStream& stream, CLayer& layer, int layerIndex, bool mask, bool useZlib);
+    // False when a write fails. Nothing to write (no pixels, no mask): true and IsOpen false. With compact the
+    // image is first compacted as the writer does (a scan of every tile); without, uniform tiles that are
+    // allocated are written as they are.
+    bool Begin(CFileStream& stream, CLayer& layer, int layerIndex, bool mask, bool useZlib, bool compact = true);
     // Up to count more tiles; false when a write fails.
     bool Continue(CFileStream& stream, size_t count);
     bool IsOpen() const { return m_open; }

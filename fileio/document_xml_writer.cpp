@@ -129,7 +129,8 @@ void CLayerChunkWriter::Reset()
     m_writePart = nullptr;
 }
 
-bool CLayerChunkWriter::Begin(CFileStream& stream, CLayer& layer, int layerIndex, bool mask, bool useZlib)
+bool CLayerChunkWriter::Begin(CFileStream& stream, CLayer& layer, int layerIndex, bool mask, bool useZlib,
+                              bool compact)
 {
     Reset();
     m_useZlib = useZlib;
@@ -147,17 +148,34 @@ bool CLayerChunkWriter::Begin(CFileStream& stream, CLayer& layer, int layerIndex
         if (!m)
             return true;
         m_name = ChunkName(layerIndex, "mask");
-        m->GetImage().CompactAllTiles();
+        if (compact)
+            m->GetImage().CompactAllTiles();
         if (!open(m->GetImage()))
             return false;
     } else {
         m_name = ChunkName(layerIndex, "img");
         bool ok = true;
         switch (layer.GetKind()) {
-        case kLayer64bpp: layer.GetTiles64().CompactAllTiles(); ok = open(layer.GetTiles64()); break;
-        case kLayer32bpp: layer.GetTiles32().Optimize(); ok = open(layer.GetTiles32()); break;
-        case kLayer8bpp: layer.GetTiles8().Optimize(); ok = open(layer.GetTiles8()); break;
-        case kLayer1bpp: layer.GetTiles1().CompactAllTiles(); ok = open(layer.GetTiles1()); break;
+        case kLayer64bpp:
+            if (compact)
+                layer.GetTiles64().CompactAllTiles();
+            ok = open(layer.GetTiles64());
+            break;
+        case kLayer32bpp:
+            if (compact)
+                layer.GetTiles32().Optimize();
+            ok = open(layer.GetTiles32());
+            break;
+        case kLayer8bpp:
+            if (compact)
+                layer.GetTiles8().Optimize();
+            ok = open(layer.GetTiles8());
+            break;
+        case kLayer1bpp:
+            if (compact)
+                layer.GetTiles1().CompactAllTiles();
+            ok = open(layer.GetTiles1());
+            break;
         case kLayerText: ok = open(layer.GetTiles32()); break;
         default: return true;
         }
