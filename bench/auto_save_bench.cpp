@@ -168,6 +168,16 @@ void BM_AutoSavePass(benchmark::State& state)
     state.counters["worker_verify_ms"] = double(worker.verifyMs);
     state.counters["worker_copy_ms"] = double(worker.copyMs);
 }
+// What the pass's last slice spends on the thumbnail (a composite of 256 canvas rows).
+void BM_ThumbnailFlatten(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    koru::CImage32 thumb;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.FlattenToImage(thumb, 256, 256));
+}
+BENCHMARK(BM_ThumbnailFlatten)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK(BM_AutoSavePass)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -159,6 +159,9 @@ void AutoSaveManager::RunSlice(TCanvasRecord& canvas)
         // stays below 100 ms.
         if (sliceMs + stepMs >= kSliceBudgetMs * 4 / 5)
             break;
+        // The document XML gets a slice of its own.
+        if (backup->GetNextLayer() >= document.GetLayerCount())
+            break;
     }
     const QString text = trTool(kToolAutoSaving) + QLatin1Char(' ') + QString::number(backup->GetTotalWriteMs()) +
                          QLatin1Char('/') + QString::number(GetElapsedMs() - backup->GetPassStartTime()) +
