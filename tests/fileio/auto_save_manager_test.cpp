@@ -308,7 +308,8 @@ TEST(AutoSaveManager, SaveSafetyTable)
         s.manager.Tick();  // begins
         {
             TFaultAt fault(c.kind, c.n, true);
-            s.manager.Tick();  // layers and XML (within the budget on the fake clock), then the worker
+            s.manager.Tick();  // the layers (within the budget on the fake clock)
+            s.manager.Tick();  // the XML, then the worker
             s.manager.WaitForWorker();
         }
         if (c.packed)
