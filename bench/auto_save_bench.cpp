@@ -25,6 +25,9 @@
 #include "document/undo/undo_manager.h"
 #include "fileio/auto_save_manager.h"
 #include "fileio/document_backup.h"
+#include "fileio/pac_chunk.h"
+#include "fileio/save_options.h"
+#include "core/util/file_stream.h"
 #include "render/compositor.h"
 
 namespace {
@@ -177,6 +180,27 @@ void BM_ThumbnailFlatten(benchmark::State& state)
         benchmark::DoNotOptimize(doc.FlattenToImage(thumb, 256, 256));
 }
 BENCHMARK(BM_ThumbnailFlatten)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pass's last step by itself: the document XML with the thumbnail and the other chunks into an open
+// binary part, layer chunks left out.
+void BM_XmlStep(benchmark::State& state)
+{
+    CDocument& doc = Reference().doc;
+    const QString folder = GetPrivateTempFolder();
+    for (auto _ : state) {
+        CFileStream stream;
+        if (!OpenChunkWriter(stream, folder + "xml_step.kvibin")) {
+            state.SkipWithError("cannot open the binary part");
+            return;
+        }
+        TSaveOptions options;
+        options.writeImages = false;
+        options.binaryStream = &stream;
+        benchmark::DoNotOptimize(doc.WriteParts(folder + "xml_step.kvi", options));
+        CloseChunkWriter(stream);
+    }
+}
+BENCHMARK(BM_XmlStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_AutoSavePass)->Unit(benchmark::kMillisecond)->Iterations(2);
 

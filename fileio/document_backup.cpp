@@ -161,6 +161,9 @@ bool CDocumentBackup::OpenStream(const QString& path)
 {
     CloseStream();
     std::unique_ptr<CFileStream> stream(new CFileStream);
+    // A new file rather than the old one truncated: closing a truncated file makes some file systems write
+    // it all out at once, which would stall the slice that closes it.
+    RemoveFile(path);
     if (!OpenChunkWriter(*stream, path))
         return false;
     m_stream = std::move(stream);
