@@ -155,9 +155,9 @@ void AutoSaveManager::RunSlice(TCanvasRecord& canvas)
         wrote = true;
         const int64_t stepMs = GetElapsedMs() - start;
         sliceMs += stepMs;
-        // Another step as long as this one would reach the budget, with a fifth of it to spare: a slice
-        // stays below 100 ms.
-        if (sliceMs + stepMs >= kSliceBudgetMs * 4 / 5)
+        // No further step when one as long as this one would reach three quarters of the budget: the
+        // quarter to spare keeps a slice below 100 ms when a step runs long.
+        if (sliceMs + stepMs >= kSliceBudgetMs * 3 / 4)
             break;
         // The document XML gets a slice of its own.
         if (backup->GetNextLayer() >= document.GetLayerCount())

@@ -32,7 +32,7 @@ public:
     // A layer step ends once it has taken this long, in the middle of a large layer if need be: the layer's
     // chunk then stays an open placeholder until its last tile is written. Tiles go in parts of kPartTiles.
     static constexpr int64_t kStepBudgetMs = 20;
-    static constexpr int kPartTiles = 32;
+    static constexpr int kPartTiles = 16;
 
     CDocumentBackup();
     ~CDocumentBackup();
