@@ -7,7 +7,7 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "fileio/image_read.h"
-#include "fileio/kvp_tip_images.h"
+#include "fileio/document_resources.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void LoadBrushTexturesSimple(TBrushImages& images, CBrushInfo& brush)
         LoadTextureImage(images, folder + file, brush.kind, 0);
         block.tipImages = &images.tips[0];
     }
-    brush.LoadBlockTexture(0, &images.textures[0], &images.preparedTextures[0], folder);
+    brush.LoadTextureFromFolder(0, &images.textures[0], &images.preparedTextures[0], folder);
     if (brush.IsScript())
         ReadScriptParams(brush, false, false);
 }
@@ -95,10 +95,8 @@ bool LoadTextureImage(TBrushImages& images, const QString& path, int brushKind, 
         return false;
     TTipImageSet& set = images.tips[index];
     set.FreeAllSlots();
-    if (IsKvp(path)) {
-        LoadKvpLayersAsImages(set, path, brushKind);
-        return false;
-    }
+    if (IsKvp(path))
+        return LoadDocumentAsTipImages(set, path, brushKind);
     koru::CImage32 image;
     if (!ReadUnderWaitCursor(path, image))
         return false;

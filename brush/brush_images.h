@@ -20,5 +20,5 @@ void LoadAllTipImages(TBrushImages& images, CBrushInfo& brush);
 // The tips of one block (0..2; others are ignored).
 void LoadBlockTipImages(TBrushImages& images, TUnifiedBrushParams* blocks, int blockIndex);
 // One picture into slot 0 of set `index`, or, for a native document ("kvp", any case), one image per layer
-// into consecutive slots. True when a picture was stored; a native document always gives false.
+// into consecutive slots. True when a picture was stored.
 bool LoadTextureImage(TBrushImages& images, const QString& path, int brushKind, int index);

@@ -23,6 +23,7 @@
 #include <tinyxml.h>
 
 #include <ctime>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -81,6 +82,130 @@ bool ShouldWriteImage(const CLayer& layer, const TSaveOptions& options)
 {
     return options.writeImages && (!options.changedOnly || layer.IsChanged() || layer.IsNew());
 }
+
+}  // namespace
+
+bool WriteLayerImageChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options)
+{
+    if (!ShouldWriteImage(layer, options))
+        return true;
+    const std::string bin = ChunkName(layerIndex, "img");
+    CPerfScope timer(kPerfEncode);
+    switch (layer.GetKind()) {
+    case kLayer64bpp:
+        layer.GetTiles64().CompactAllTiles();
+        return WriteImageChunk(stream, layer.GetTiles64(), bin, options.useZlib);
+    case kLayer32bpp:
+        layer.GetTiles32().Optimize();
+        return WriteImageChunk(stream, layer.GetTiles32(), bin, options.useZlib);
+    case kLayer8bpp:
+        layer.GetTiles8().Optimize();
+        return WriteImageChunk(stream, layer.GetTiles8(), bin, options.useZlib);
+    case kLayer1bpp:
+        layer.GetTiles1().CompactAllTiles();
+        return WriteImageChunk(stream, layer.GetTiles1(), bin, options.useZlib);
+    case kLayerText:
+        return WriteImageChunk(stream, layer.GetTiles32(), bin, options.useZlib);
+    default:
+        return true;
+    }
+}
+
+bool WriteLayerMaskChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options)
+{
+    CLayerMask* mask = layer.GetMask();
+    if (!mask || !ShouldWriteImage(layer, options))
+        return true;
+    CPerfScope timer(kPerfEncode);
+    mask->GetImage().CompactAllTiles();
+    return WriteImageChunk(stream, mask->GetImage(), ChunkName(layerIndex, "mask"), options.useZlib);
+}
+
+void CLayerChunkWriter::Reset()
+{
+    m_open = false;
+    m_tiles.clear();
+    m_next = 0;
+    m_writePart = nullptr;
+}
+
+bool CLayerChunkWriter::Begin(CFileStream& stream, CLayer& layer, int layerIndex, bool mask, bool useZlib,
+                              bool compact)
+{
+    Reset();
+    m_useZlib = useZlib;
+    auto open = [&](auto& image) {
+        image.ListContentTiles(m_tiles);
+        m_writePart = [&image](CFileStream& s, bool zlib, const std::vector<TTilePos>& tiles, size_t first,
+                               size_t count) { return image.WriteTileRecordsPart(s, zlib, tiles, first, count); };
+        WritePacPlaceholder(stream, m_headerOffset);
+        m_open = image.WriteTilePayloadHead(stream, m_tiles);
+        return m_open;
+    };
+    CPerfScope timer(kPerfEncode);
+    if (mask) {
+        CLayerMask* m = layer.GetMask();
+        if (!m)
+            return true;
+        m_name = ChunkName(layerIndex, "mask");
+        if (compact)
+            m->GetImage().CompactAllTiles();
+        if (!open(m->GetImage()))
+            return false;
+    } else {
+        m_name = ChunkName(layerIndex, "img");
+        bool ok = true;
+        switch (layer.GetKind()) {
+        case kLayer64bpp:
+            if (compact)
+                layer.GetTiles64().CompactAllTiles();
+            ok = open(layer.GetTiles64());
+            break;
+        case kLayer32bpp:
+            if (compact)
+                layer.GetTiles32().Optimize();
+            ok = open(layer.GetTiles32());
+            break;
+        case kLayer8bpp:
+            if (compact)
+                layer.GetTiles8().Optimize();
+            ok = open(layer.GetTiles8());
+            break;
+        case kLayer1bpp:
+            if (compact)
+                layer.GetTiles1().CompactAllTiles();
+            ok = open(layer.GetTiles1());
+            break;
+        case kLayerText: ok = open(layer.GetTiles32()); break;
+        default: return true;
+        }
+        if (!ok)
+            return false;
+    }
+    return m_tiles.empty() ? Finish(stream) : true;
+}
+
+bool CLayerChunkWriter::Continue(CFileStream& stream, size_t count)
+{
+    if (!m_open)
+        return true;
+    CPerfScope timer(kPerfEncode);
+    const size_t n = std::min(count, m_tiles.size() - m_next);
+    if (!m_writePart(stream, m_useZlib, m_tiles, m_next, n))
+        return false;
+    m_next += n;
+    return m_next < m_tiles.size() ? true : Finish(stream);
+}
+
+bool CLayerChunkWriter::Finish(CFileStream& stream)
+{
+    const int64_t size = stream.GetPosition() - m_headerOffset - TPacChunkHeader::kSize;
+    const bool ok = !stream.HasWriteError() && PatchPacChunk(stream, m_headerOffset, size, m_name.c_str());
+    Reset();
+    return ok;
+}
+
+namespace {
 
 void WriteSnap(TiXmlElement* snaps, const TSnap& snap)
 {
@@ -406,39 +531,22 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             m->SetAttribute("binType", "2");
             const std::string name = ChunkName(n, "mask");
             m->SetAttribute("bin", name);
-            if (ShouldWriteImage(layer, options)) {
-                CPerfScope timer(kPerfEncode);
-                mask->GetImage().CompactAllTiles();
-                if (!WriteImageChunk(*stream, mask->GetImage(), name, options.useZlib))
-                    chunkFailed = true;
-            }
+            if (!WriteLayerMaskChunk(*stream, layer, n, options))
+                chunkFailed = true;
         }
         e->SetAttribute("binType", "2");
         const std::string bin = ChunkName(n, "img");
         e->SetAttribute("bin", bin);
-        const bool writeImage = ShouldWriteImage(layer, options);
         bool imageOk = true;
         switch (layer.GetKind()) {
         case kLayer64bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles64().CompactAllTiles();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles64(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
         case kLayer32bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles32().Optimize();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles32(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
         case kLayer8bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles8().Optimize();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles8(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             SetColour(e, "color", p.color);
             e->SetAttribute("halftoneType", kHalftoneNames[p.halftoneType >= 0 && p.halftoneType <= 3 ? p.halftoneType : 0]);
             SetInt(e, "halftoneLine", p.halftoneLine);
@@ -448,11 +556,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             }
             break;
         case kLayer1bpp:
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                layer.GetTiles1().CompactAllTiles();
-                imageOk = WriteImageChunk(*stream, layer.GetTiles1(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             SetColour(e, "color", p.color);
             break;
         case kLayerVector:
@@ -464,10 +568,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             SetInt(e, "tofsy", layer.GetText().tofsy);
             SetBool(e, "taa", layer.GetText().antialias);
             SetColour(e, "color", p.color);
-            if (writeImage) {
-                CPerfScope timer(kPerfEncode);
-                imageOk = WriteImageChunk(*stream, layer.GetTiles32(), bin, options.useZlib);
-            }
+            imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
         case kLayerPen:
             WritePenStrokes(e, layer.GetPenStrokes());

@@ -207,6 +207,10 @@ public:
     // `prepared`; without a texture (or on failure) the block is left without one. False when no
     // texture was attached.
     bool LoadBlockTexture(int blockIndex, koru::CImage8* texture, koru::CImage8* prepared, const QString& folder);
+    // The same for a picture or a native document (.kvp: its first layer, which must be 8-bit). Defined
+    // with the document reader (fileio/document_resources.cpp).
+    bool LoadTextureFromFolder(int blockIndex, koru::CImage8* texture, koru::CImage8* prepared,
+                               const QString& folder);
 
 private:
     void SetKindPlain(int k);

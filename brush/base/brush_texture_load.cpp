@@ -42,7 +42,7 @@ bool CBrushInfo::LoadBlockTexture(int blockIndex, koru::CImage8* texture, koru::
     const QString& file = block.GetTextureFileName();
     if (!UsesTexture() || file.isEmpty() || !texture || !prepared)
         return false;
-    // Native documents as textures come with the document reader.
+    // Native documents are read by LoadTextureFromFolder, with the document reader.
     if (QFileInfo(file).suffix().toLower() == QLatin1String("kvp"))
         return false;
     if (!ReadGreyImage(folder + file, *texture))

@@ -548,6 +548,12 @@ public:
     // a job failed; failed writes land in the stream's write-error flag.
     bool WriteTilePayload(CFileStream& stream, bool useZlib) const;
     bool WriteTilePayloadSerial(CFileStream& stream, bool useZlib) const;
+    // The same payload written in parts: the head for the list of tiles (ListContentTiles, taken once), then
+    // the records of tiles[first, first + count) per call, until every tile is written. The parts together
+    // are a payload that reads as WriteTilePayload's.
+    bool WriteTilePayloadHead(CFileStream& stream, const std::vector<TTilePos>& tiles) const;
+    bool WriteTileRecordsPart(CFileStream& stream, bool useZlib, const std::vector<TTilePos>& tiles, size_t first,
+                              size_t count) const;
     // Decodes a tile payload into this image (not cleared first; tiles read uniform are freed, colour
     // tiles get their transparent pixels set to 0). A tile is taken only when its data decodes to exactly
     // its byte count. False for a malformed payload: a record or its data past the end, tileSize outside

@@ -133,6 +133,57 @@ void RunEncodeJob(void* param)
     });
 }
 
+// The records of the tiles encoded on the parallel-for in jobs of about 4 MiB, job k taking list positions
+// k, k + n, k + 2n, ... and keeping its records in memory until the join. False, with no outputs, when fewer
+// than two jobs are worth it; true with outputs whose first is null when a buffer or a job failed.
+template <class TTiled>
+bool EncodeRecordsParallel(const TTiled& image, const std::vector<TTilePos>& tiles, bool useZlib,
+                           std::vector<std::unique_ptr<CBitStream>>& outputs)
+{
+    constexpr size_t kTilesPerJob = kJobRawBytes / TTiled::kTileBytes;
+    const int jobs = ClampThreadCount(int32_t(std::min<size_t>(tiles.size() / kTilesPerJob, kMaxParallelThreads)));
+    outputs.clear();
+    if (jobs <= 1)
+        return false;
+    const int capacity = int(2 * TTiled::kTileBytes);
+    const size_t jobCount = size_t(jobs);
+    std::vector<std::unique_ptr<uint8_t[]>> scratch(jobCount);
+    outputs.resize(jobCount);
+    std::vector<std::vector<TTilePos>> lists(jobCount);
+    std::vector<TTileEncodeJob<TTiled>> records(jobCount);
+    std::vector<void*> taskList;
+    for (int k = 0; k < jobs; ++k) {
+        scratch[size_t(k)].reset(new (std::nothrow) uint8_t[size_t(capacity)]);
+        outputs[size_t(k)].reset(new (std::nothrow) CBitStream(1024));
+        if (!scratch[size_t(k)] || !outputs[size_t(k)]) {
+            outputs.front().reset();
+            return true;
+        }
+        for (size_t i = size_t(k); i < tiles.size(); i += size_t(jobs))
+            lists[size_t(k)].push_back(tiles[i]);
+        // Room for the records at a modest ratio up front, rather than 1 KiB growth steps.
+        outputs[size_t(k)]->Reserve(
+            int32_t(std::min<size_t>(lists[size_t(k)].size() * TTiled::kTileBytes / 4, 1 << 26)));
+        TTileEncodeJob<TTiled>& job = records[size_t(k)];
+        job.image = &image;
+        job.scratch = scratch[size_t(k)].get();
+        job.capacity = capacity;
+        job.tiles = &lists[size_t(k)];
+        job.useZlib = useZlib;
+        job.output = outputs[size_t(k)].get();
+        taskList.push_back(&job);
+    }
+    CParallelRunner runner(&RunEncodeJob<TTiled>);
+    runner.maxThreads = jobs;
+    runner.Run(taskList);
+    bool ok = runner.state == 2;
+    for (const auto& job : records)
+        ok = ok && !job.failed;
+    if (!ok)
+        outputs.front().reset();
+    return true;
+}
+
 // One record of a tile payload found by the scan before a parallel decode.
 struct TTileRecord {
     const uint8_t* data = nullptr;
@@ -291,52 +342,57 @@ bool CImageTile<TImage, kTileSide>::WriteTilePayload(CFileStream& stream, bool u
 {
     std::vector<TTilePos> tiles;
     ListContentTiles(tiles);
-    constexpr size_t kTilesPerJob = kJobRawBytes / kTileBytes;
-    const int jobs = ClampThreadCount(int32_t(std::min<size_t>(tiles.size() / kTilesPerJob, kMaxParallelThreads)));
-    if (!IsMultiThreadEnabled() || jobs <= 1)
+    std::vector<std::unique_ptr<CBitStream>> outputs;
+    if (!(IsMultiThreadEnabled() && EncodeRecordsParallel(*this, tiles, useZlib, outputs)))
         return WriteTilePayloadSerial(stream, useZlib);
-
-    // Job k takes list positions k, k + n, k + 2n, ...; each keeps its records in memory until the join.
-    const int capacity = int(2 * kTileBytes);
-    const size_t jobCount = size_t(jobs);
-    std::vector<std::unique_ptr<uint8_t[]>> scratch(jobCount);
-    std::vector<std::unique_ptr<CBitStream>> outputs(jobCount);
-    std::vector<std::vector<TTilePos>> lists(jobCount);
-    std::vector<TTileEncodeJob<CImageTile>> records(jobCount);
-    std::vector<void*> taskList;
-    for (int k = 0; k < jobs; ++k) {
-        scratch[size_t(k)].reset(new (std::nothrow) uint8_t[size_t(capacity)]);
-        outputs[size_t(k)].reset(new (std::nothrow) CBitStream(1024));
-        if (!scratch[size_t(k)] || !outputs[size_t(k)])
-            return false;
-        for (size_t i = size_t(k); i < tiles.size(); i += size_t(jobs))
-            lists[size_t(k)].push_back(tiles[i]);
-        // Room for the records at a modest ratio up front, rather than 1 KiB growth steps.
-        outputs[size_t(k)]->Reserve(int32_t(std::min<size_t>(lists[size_t(k)].size() * kTileBytes / 4, 1 << 26)));
-        TTileEncodeJob<CImageTile>& job = records[size_t(k)];
-        job.image = this;
-        job.scratch = scratch[size_t(k)].get();
-        job.capacity = capacity;
-        job.tiles = &lists[size_t(k)];
-        job.useZlib = useZlib;
-        job.output = outputs[size_t(k)].get();
-        taskList.push_back(&job);
-    }
-    CParallelRunner runner(&RunEncodeJob<CImageTile>);
-    runner.maxThreads = jobs;
-    runner.Run(taskList);
-
-    bool ok = runner.state == 2;
-    for (const auto& job : records)
-        ok = ok && !job.failed;
+    const bool ok = !outputs.empty() && outputs.front();
     stream.WriteInt32(int32_t(tiles.size()));
     stream.WriteInt32(kSide);
-    for (int k = 0; ok && k < jobs; ++k) {
-        const CBitStream& out = *outputs[size_t(k)];
-        if (out.GetLength() > 0)
-            stream.Write(out.GetData(), out.GetLength());
-    }
+    for (size_t k = 0; ok && k < outputs.size(); ++k)
+        if (outputs[k]->GetLength() > 0)
+            stream.Write(outputs[k]->GetData(), outputs[k]->GetLength());
     return ok && !stream.HasWriteError();
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::WriteTilePayloadHead(CFileStream& stream, const std::vector<TTilePos>& tiles) const
+{
+    stream.WriteInt32(int32_t(tiles.size()));
+    if (!tiles.empty())
+        stream.WriteInt32(kSide);
+    return !stream.HasWriteError();
+}
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::WriteTileRecordsPart(CFileStream& stream, bool useZlib,
+                                                         const std::vector<TTilePos>& tiles, size_t first,
+                                                         size_t count) const
+{
+    if (first > tiles.size())
+        return false;
+    count = std::min(count, tiles.size() - first);
+    const std::vector<TTilePos> part(tiles.begin() + std::ptrdiff_t(first), tiles.begin() + std::ptrdiff_t(first + count));
+    std::vector<std::unique_ptr<CBitStream>> outputs;
+    if (IsMultiThreadEnabled() && EncodeRecordsParallel(*this, part, useZlib, outputs)) {
+        if (outputs.empty() || !outputs.front())
+            return false;
+        for (const auto& out : outputs)
+            if (out->GetLength() > 0)
+                stream.Write(out->GetData(), out->GetLength());
+        return !stream.HasWriteError();
+    }
+    const int capacity = int(2 * kTileBytes);
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
+    if (!scratch)
+        return false;
+    // Every record is a multiple of 4 bytes long, so padding from the part's start pads from the payload's.
+    const int64_t start = stream.GetPosition();
+    if (!WriteTileRecords(*this, part, scratch.get(), capacity, useZlib, stream, [&stream, start] {
+            stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
+            return true;
+        }))
+        return false;
+    return !stream.HasWriteError();
 }
 
 template <class TImage, int kTileSide>
@@ -488,6 +544,9 @@ bool CImageTile<TImage, kTileSide>::ReadRowPayload(const void* payload, size_t s
 #define INKTHISTLE_PAYLOAD_MEMBERS(T)                                                    \
     template bool CImageTile<T, 128>::WriteTilePayload(CFileStream&, bool) const;        \
     template bool CImageTile<T, 128>::WriteTilePayloadSerial(CFileStream&, bool) const;  \
+    template bool CImageTile<T, 128>::WriteTilePayloadHead(CFileStream&, const std::vector<TTilePos>&) const; \
+    template bool CImageTile<T, 128>::WriteTileRecordsPart(CFileStream&, bool, const std::vector<TTilePos>&, \
+                                                           size_t, size_t) const;                             \
     template bool CImageTile<T, 128>::ReadTilePayload(const void*, size_t);              \
     template bool CImageTile<T, 128>::ReadRowPayload(const void*, size_t);
 

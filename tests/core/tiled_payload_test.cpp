@@ -177,6 +177,49 @@ TYPED_TEST(TilePayloadTest, ParallelWritesTheSameRecordsAsSerial)
     SetThreadCountOverride(0);
 }
 
+// A payload written in parts (the head, then records a few or many tiles at a time, parallel where a part
+// is large enough) holds the same records as the whole payload.
+TYPED_TEST(TilePayloadTest, PartsMakeTheSamePayload)
+{
+    constexpr int kTilesPerJob = int((size_t(4) << 20) / TypeParam::kTileBytes);
+    const int side = 128 * (kTilesPerJob >= 2048 ? 64 : kTilesPerJob >= 256 ? 24 : 12);
+    TypeParam image;
+    ASSERT_TRUE(image.Resize(side, side - 5));
+    image.FillUniform(TValues<TypeParam>::a);
+    Paint(image);
+    image.FreeTile(1, 2);
+    SetMultiThreadEnabled(true);
+    SetThreadCountOverride(4);
+    PayloadFile file;
+    std::vector<TTilePos> tiles;
+    image.ListContentTiles(tiles);
+    for (size_t part : {size_t(3), size_t(2 * kTilesPerJob + 1), tiles.size()}) {
+        bool ok = false;
+        const QByteArray whole = file.Write([&](CFileStream& s) { return image.WriteTilePayloadSerial(s, false); });
+        const QByteArray parts = file.Write(
+            [&](CFileStream& s) {
+                bool good = image.WriteTilePayloadHead(s, tiles);
+                for (size_t first = 0; good && first < tiles.size(); first += part)
+                    good = image.WriteTileRecordsPart(s, false, tiles, first, part);
+                return good;
+            },
+            &ok);
+        ASSERT_TRUE(ok) << part;
+        EXPECT_EQ(parts.size(), whole.size()) << part;
+        EXPECT_EQ(RecordPositions(parts), RecordPositions(whole)) << part;
+        TypeParam back;
+        ASSERT_TRUE(back.Resize(image.Width(), image.Height()));
+        ASSERT_TRUE(back.ReadTilePayload(parts.constData(), size_t(parts.size()))) << part;
+        EXPECT_TRUE(SameTiles(image, back)) << part;
+    }
+    TypeParam empty;
+    ASSERT_TRUE(empty.Resize(10, 10));
+    std::vector<TTilePos> none;
+    const QByteArray head = file.Write([&](CFileStream& s) { return empty.WriteTilePayloadHead(s, none); });
+    EXPECT_EQ(head.size(), 4);
+    SetThreadCountOverride(0);
+}
+
 // The parallel read gives what the serial read gives: whole payloads of dense and uniform tiles, one with a
 // record that does not decode in the middle (the records before it stay, none after it), and one cut short.
 TYPED_TEST(TilePayloadTest, ParallelReadMatchesSerialRead)

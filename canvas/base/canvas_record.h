@@ -1,0 +1,21 @@
+#pragma once
+// What the main window's periodic work needs of one canvas window: its document holder, its backup writer,
+// its unsaved-changes mark and the states in which nothing may be written. The canvas window fills it in
+// and keeps it current; tests use it bare.
+
+#include <functional>
+
+class CDocumentBackup;
+struct TDocumentHolder;
+
+struct TCanvasRecord {
+    TDocumentHolder* holder = nullptr;  // document, history and auto-save id
+    CDocumentBackup* backup = nullptr;  // owned by the canvas, made and destroyed with it
+    bool unsaved = false;               // closing the canvas asks whether to save
+    bool pointerDown = false;           // a pointer button is down on the current tool
+    bool modifierDown = false;          // Space, Ctrl, Shift or Alt is held
+    bool transforming = false;          // a transform is in progress
+    bool operationActive = false;       // the view reports an operation (the canvas refuses to close)
+    // Sets the window title from the document; may be empty.
+    std::function<void()> updateTitle;
+};

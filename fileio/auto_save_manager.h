@@ -1,0 +1,98 @@
+#pragma once
+// Keeps an auto-saved copy of the current canvas's document in the data folder ("autosave/<id>/"), the last
+// finished auto-save of each canvas as a backup ("autosave_backup/<id>.kvp", at most 30), and at start
+// offers to recover what was left behind.
+//
+// Each tick runs one slice on the user-interface thread: the canvas's CDocumentBackup writes layers until
+// 100 ms of layer steps have passed. When a pass completes, a worker thread that touches files only writes
+// the path file, packs the parts into "auto_save.kvp" and copies it to the backup, each by the save rule, so
+// that a failure (or a kill at any moment) keeps the last finished auto-save and its backup whole. The next
+// pass waits for the worker.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TCanvasRecord;
+struct TMainWindowHost;
+
+class AutoSaveManager {
+public:
+    static constexpr int64_t kSliceBudgetMs = 100;
+    static constexpr int kMaxBackups = 30;
+
+    struct TPaths {
+        QString folder;   // autosave/<id>/
+        QString xml;      // auto_save.kvi
+        QString bin;      // auto_save.kvibin
+        QString pathXml;  // auto_save_path.xml
+        QString kvp;      // auto_save.kvp
+    };
+    // What the worker spent on the last finished pass.
+    struct TWorkerTimes {
+        int64_t packMs = 0;
+        int64_t verifyMs = 0;
+        int64_t copyMs = 0;
+        bool ok = false;
+    };
+
+    AutoSaveManager();
+    // Waits for the worker.
+    ~AutoSaveManager();
+    AutoSaveManager(const AutoSaveManager&) = delete;
+    AutoSaveManager& operator=(const AutoSaveManager&) = delete;
+
+    // The main window's callbacks (not owned; null: none).
+    void SetHost(const TMainWindowHost* host) { m_host = host; }
+    // Sets and creates "autosave" and "autosave_backup" under the data folder (which ends with a separator).
+    void SetDataFolder(const QString& dataFolder);
+    QString GetAutosaveFolder() const { return m_autosaveFolder; }
+    QString GetBackupFolder() const { return m_backupFolder; }
+    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+
+    // One slice on the current canvas, unless auto-save is off or the canvas is in a state that forbids it.
+    void Tick();
+    // One slice on the canvas.
+    void RunSlice(TCanvasRecord& canvas);
+    // The paths of an id; its folder is created when missing.
+    TPaths GetPaths(const QString& id);
+    // The finished auto-save to the backup folder by the save rule, then pruning to 30 numeric backups.
+    // False, the previous backup kept, when the copy fails.
+    bool CopyToBackup(const QString& id);
+    // The parts of the id's pass; with all, also the path file, the packed file and the folder (when empty).
+    // Waits for the worker first.
+    void Discard(const QString& id, bool all);
+    // Offers every auto-save left in the folder.
+    void Recover();
+    // A new canvas's id: the time in seconds, but above every id in use (issued, recovered, a folder or a
+    // numeric backup), so ids stay unique and increasing.
+    int NewAutoSaveId(int64_t nowSeconds);
+
+    // Whether a worker is packing or copying.
+    bool IsWorkerBusy() const;
+    // Waits for the worker and takes its result (status text; a failed pass runs again).
+    void WaitForWorker();
+    TWorkerTimes GetLastWorkerTimes() const { return m_lastTimes; }
+
+private:
+    struct TJob;
+    void FinishJob();
+    void StartJob(TCanvasRecord& canvas, const QString& id, const TPaths& paths);
+    void Prune();
+    int LargestIdInUse() const;
+    void Status(const QString& text) const;
+
+    const TMainWindowHost* m_host = nullptr;
+    bool m_enabled = true;
+    QString m_autosaveFolder;
+    QString m_backupFolder;
+    int m_lastId = 0;
+    std::unique_ptr<TJob> m_job;
+    TWorkerTimes m_lastTimes;
+};
+
+// The decimal int an auto-save folder or backup is named by; false for any other name.
+bool ParseAutoSaveId(const QString& name, int& id);
