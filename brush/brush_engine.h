@@ -136,7 +136,12 @@ public:
     int LayerOffsetX() const { return layerOffsetX; }
     int LayerOffsetY() const { return layerOffsetY; }
     void SetProtectAlpha(bool on) { protectAlpha = on; }
-    void SetErase(bool on) { erase = on; }
+    // Erasing draws blur, finger, mix, clone and pattern as the eraser (EffectiveDabKind).
+    void SetErase(bool on)
+    {
+        erase = on;
+        dabKind = EffectiveDabKind(requestedKind, erase != 0);
+    }
     void SetSourceImages(koru::CImage32* image32, koru::CImage8* image8, koru::CImage1* image1);
     void SetSymmetry(const CSymmetry& s) { symmetry = s; }
     void GetSymmetry(CSymmetry& out) const { out = symmetry; }
@@ -145,7 +150,12 @@ public:
     CSnapRuler* GetRuler() const { return ruler; }
 
     // ---- Dab kind ----
-    void SetDabKind(int kind) { dabKind = kind; }
+    // The kind the stroke asks for; dabKind is the one that draws and merges.
+    void SetDabKind(int kind)
+    {
+        requestedKind = kind;
+        dabKind = EffectiveDabKind(kind, erase != 0);
+    }
     int DabKind() const { return dabKind; }
 
     // ---- Per-stroke values ----
@@ -256,6 +266,22 @@ public:
     void MergeBlur8(const TRect& rect, koru::CImageTile8& target, const koru::CImageTile8& blurred,
                     const koru::CImageTile8& backup, const koru::CImageTile8& coverage);
 
+    // ---- Engine utilities of the dab routines (engine_utils.cpp) ----
+    // The colours at the four corners (x -/+ d, y -/+ d) of the sample, in the order top-left, top-right,
+    // bottom-right, bottom-left, handed to the carried colour's pick-up with the three factors (mix,
+    // refill, use). 32 and 64 bits: the work image of block 0 (at the corner plus the layer offset) laid
+    // over the layer pixel; 8 bits: the layer values. Points outside an image read 0.
+    void PickCornerColors32(const TDabSample& sample, TPickupColor& carried, double d, double mix, double refill,
+                            double use) const;
+    void PickCornerColors64(const TDabSample& sample, TPickupColor& carried, double d, double mix, double refill,
+                            double use) const;
+    void PickCornerColors8(const TDabSample& sample, TPickupColor& carried, double d, double mix, double refill,
+                           double use) const;
+    // The coverage tile of block 0 at the cell of (cell.x / 128, cell.y / 128) blended (normal, the
+    // sample's colour) onto the 32-bit layer's tile, then freed. Nothing for a cell outside the grid, an
+    // unallocated coverage tile or a layer tile that cannot be had.
+    void MergeCoverageTileToLayer32(const TDabSample& sample, const TRect& cell);
+
     // ---- Dab loop (dab_loop.cpp) ----
     // Draws the stroke from point index a up to b: every enabled block's samples in block order, then one
     // flush of the cells they touched. False when nothing drew or the flush merged nothing.
@@ -326,6 +352,7 @@ public:
 
     TOffset texOffset[kBlocks];
     int32_t dabKind = 21;                      // none
+    int32_t requestedKind = 21;
     int32_t targetFormat = kTargetNone;
     CSnapRuler* ruler = nullptr;
     std::vector<TPointD> rulerPath;            // layer coordinates
