@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "brush/base/brush_kind.h"
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/unified_params.h"
 #include "brush/brush_engine.h"
