@@ -406,6 +406,27 @@ public:
     double blockRandom[kBlocks] = {0, 0, 0};
     TScriptDrawState script;
 
+    // The stroke-target members under the names the dab routines use (aliases of the members above).
+    koru::CImageTile64*& layerImage64 = layer64;
+    koru::CImageTile32*& layerImage32 = layer32;
+    koru::CImageTile16*& layerImage16 = layer16;
+    koru::CImageTile8*& layerImage8 = layer8;
+    koru::CImageTile1*& layerImage1 = layer1;
+    koru::CImageTile8*& selectionMask = selection;
+    koru::CImageTile8*& coverage8 = buffers.coverage8;
+    koru::CImageTile32*& ribbon32 = buffers.color32;
+    koru::CImageTile8*& edgeOuter8 = buffers.edgeFore8;
+    koru::CImageTile8*& edgeInner8 = buffers.edgeBack8;
+    koru::CImageTile64*& displacement64 = buffers.work64a;
+    koru::CImageTile16* (&coverage16)[kBlocks] = buffers.blockCoverage16;
+    koru::CImageTile64* (&colorWork)[kBlocks] = buffers.blockColor64;
+    CDirtyGrid& loadedCells = snapshotGrid;
+    CDirtyGrid (&loadedCellsBySlot)[kBlocks] = blockSnapshotGrids;
+    uint64_t (&slotColor)[kBlocks] = blockColor;
+    double (&slotRandom)[kBlocks] = blockRandom;
+    uint8_t& eraseMode = erase;
+    double& radiusScale = softRadiusScale;
+
 private:
     // Whether block c of the brush follows the stroke direction (the first dab waits for movement).
     bool FollowsDirection(const CBrushInfo& brush, int c) const;

@@ -68,13 +68,13 @@ void PenDab(CBrush& engine, TDabSample& sample, bool& drew)
     const TDabMaskTexture mask = DabMaskTexture(engine, sample, true);
     const bool aa = DabAntialias(sample) && engine.targetFormat != kTargetBits1;
     if (IsCoverage8Format(engine.targetFormat)) {
-        if (CImageTile8* coverage = engine.buffers.coverage8) {
+        if (CImageTile8* coverage = engine.coverage8) {
             TDiscPainter8 p = Painter8(sample.pressureOpacity, aa, sample);
             p.maxMode = 1;
             drew = Tiles8(p, *coverage, disc, mask);
         }
     } else if (engine.targetFormat == kTargetBits16 || engine.targetFormat == kTargetBits64) {
-        if (CImageTile16* coverage = engine.buffers.blockCoverage16[0]) {
+        if (CImageTile16* coverage = engine.coverage16[0]) {
             TDiscPainter16 p = Painter16(sample.pressureOpacity, aa, sample);
             p.maxMode = 1;
             drew = Tiles16(p, *coverage, disc, mask);
@@ -88,16 +88,16 @@ void AirDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetDabRectFromRadius(sample);
     if (engine.targetFormat == kTargetBits1) {
         // Straight into the layer, dithered: the dark bit, or 0 when erasing or painting a light colour.
-        CImageTile1* layer = engine.layer1;
+        CImageTile1* layer = engine.layerImage1;
         if (!layer)
             return;
         const uint32_t colour = sample.style ? sample.style->color : 0xFF000000u;
-        const uint8_t bit = !engine.erase && IsDarkColor(colour) ? 1 : 0;
+        const uint8_t bit = !engine.eraseMode && IsDarkColor(colour) ? 1 : 0;
         TDiscPainter8 p = MakeDiscPainter<TDiscPainter8>(bit, sample.opacity, 255.0, true, 5, 1, 1);
         p.useProfile = 1;
         p.noiseDither = 1;
         TDabMaskRef mask;
-        mask.mask = engine.selection;
+        mask.mask = engine.selectionMask;
         mask.dx = engine.layerOffsetX;
         mask.dy = engine.layerOffsetY;
         CPerfScope call(kPerfRasterCall);
@@ -106,7 +106,7 @@ void AirDab(CBrush& engine, TDabSample& sample, bool& drew)
     }
     if (engine.targetFormat < kTargetBits8 || engine.targetFormat > kTargetBits64)
         return;
-    CImageTile16* coverage = engine.buffers.blockCoverage16[0];
+    CImageTile16* coverage = engine.coverage16[0];
     if (!coverage)
         return;
     TDiscPainter16 p = Painter16(sample.opacity, DabAntialias(sample), sample);
@@ -121,7 +121,7 @@ void EraseDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetDabRectFromRadius(sample);
     if (engine.targetFormat < kTargetBits1 || engine.targetFormat > kTargetBits64)
         return;
-    CImageTile16* coverage = engine.buffers.blockCoverage16[0];
+    CImageTile16* coverage = engine.coverage16[0];
     if (!coverage)
         return;
     const bool soft = FirstTipSoftEdge(sample);
@@ -137,7 +137,7 @@ void BlurDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetDabRectFromRadius(sample);
     if (engine.targetFormat != kTargetBits8 && engine.targetFormat != kTargetBits32)
         return;
-    CImageTile8* coverage = engine.buffers.coverage8;
+    CImageTile8* coverage = engine.coverage8;
     if (!coverage)
         return;
     TDiscPainter8 p = Painter8(sample.opacity, DabAntialias(sample), sample);
@@ -155,8 +155,8 @@ void DrawEdgeDiscs(CBrush& engine, TDabSample& sample, bool& drew, double innerR
     SetDabRectFromRadius(sample);
     if (engine.targetFormat < kTargetBits1 || engine.targetFormat > kTargetBits64)
         return;
-    CImageTile8* outer = engine.buffers.edgeFore8;
-    CImageTile8* inner = engine.buffers.edgeBack8;
+    CImageTile8* outer = engine.edgeOuter8;
+    CImageTile8* inner = engine.edgeInner8;
     if (!outer || !inner)
         return;
     TDiscPainter8 p = Painter8(sample.opacity, DabAntialias(sample), sample);
@@ -190,7 +190,7 @@ void PatternDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetDabRectFromRadius(sample);
     if (!IsCoverage8Format(engine.targetFormat))
         return;
-    CImageTile8* coverage = engine.buffers.coverage8;
+    CImageTile8* coverage = engine.coverage8;
     if (!coverage)
         return;
     TDiscPainter8 p = Painter8(sample.opacity, DabAntialias(sample), sample);
@@ -205,7 +205,7 @@ void CloneDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetDabRectFromRadius(sample);
     const bool soft = FirstTipSoftEdge(sample);
     if (engine.targetFormat == kTargetBits32) {
-        CImageTile8* coverage = engine.buffers.coverage8;
+        CImageTile8* coverage = engine.coverage8;
         if (!coverage)
             return;
         TDiscPainter8 p = Painter8(sample.opacity, DabAntialias(sample), sample);
@@ -221,14 +221,14 @@ void CloneDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetGrid(p, 4, 1, 1);
     p.useProfile = soft ? 1 : 0;
     TDabMaskTexture mask;
-    mask.mask = engine.selection;
+    mask.mask = engine.selectionMask;
     mask.dx = engine.layerOffsetX;
     mask.dy = engine.layerOffsetY;
     CPerfScope call(kPerfRasterCall);
-    if (engine.targetFormat == kTargetBits8 && engine.layer8)
-        drew = DrawOffsetCopyDab8(p, *engine.layer8, CanvasDisc(sample), &mask, dx, dy);
-    else if (engine.targetFormat == kTargetBits1 && engine.layer1)
-        drew = DrawOffsetCopyDab1(p, *engine.layer1, CanvasDisc(sample), &mask, dx, dy);
+    if (engine.targetFormat == kTargetBits8 && engine.layerImage8)
+        drew = DrawOffsetCopyDab8(p, *engine.layerImage8, CanvasDisc(sample), &mask, dx, dy);
+    else if (engine.targetFormat == kTargetBits1 && engine.layerImage1)
+        drew = DrawOffsetCopyDab1(p, *engine.layerImage1, CanvasDisc(sample), &mask, dx, dy);
 }
 
 namespace {
@@ -256,7 +256,7 @@ void DotDab(CBrush& engine, TDabSample& sample, bool& drew)
     SetDabRectFromRadius(sample);
     if (!IsCoverage8Format(engine.targetFormat))
         return;
-    CImageTile8* coverage = engine.buffers.coverage8;
+    CImageTile8* coverage = engine.coverage8;
     if (!coverage)
         return;
     const double px = engine.layerOffsetX + sample.x, py = engine.layerOffsetY + sample.y;
@@ -265,7 +265,7 @@ void DotDab(CBrush& engine, TDabSample& sample, bool& drew)
         return;
     const int n = int(size);
     const TDotAxis ax(px, n), ay(py, n);
-    const CImageTile8* mask = engine.selection;
+    const CImageTile8* mask = engine.selectionMask;
     const int w = coverage->Width(), h = coverage->Height();
     {
         CPerfScope call(kPerfRasterCall);

@@ -46,7 +46,7 @@ TDisc CanvasDisc(const TDabSample& sample) { return TDisc{sample.x, sample.y, sa
 TDabMaskTexture DabMaskTexture(const CBrush& engine, const TDabSample& sample, bool withTexture)
 {
     TDabMaskTexture m;
-    m.mask = engine.selection;
+    m.mask = engine.selectionMask;
     const CBrushInfo* brush = DabBrush(sample);
     if (!withTexture || !brush)
         return m;

@@ -43,10 +43,10 @@ void CBrush::PickCornerColors32(const TDabSample& sample, TPickupColor& carried,
     for (int k = 0; k < 4; ++k) {
         uint32_t layer = 0;
         uint64_t work = 0;
-        if (layer32)
-            layer32->GetPixel(&layer, xs[k], ys[k]);
-        if (buffers.blockColor64[0])
-            buffers.blockColor64[0]->GetPixel(&work, xs[k] + layerOffsetX, ys[k] + layerOffsetY);
+        if (layerImage32)
+            layerImage32->GetPixel(&layer, xs[k], ys[k]);
+        if (colorWork[0])
+            colorWork[0]->GetPixel(&work, xs[k] + layerOffsetX, ys[k] + layerOffsetY);
         const uint32_t w = Narrow32(work);
         BlendPixelOver32(&layer, &w, 255);
         colours[k] = layer;
@@ -62,10 +62,10 @@ void CBrush::PickCornerColors64(const TDabSample& sample, TPickupColor& carried,
     uint64_t colours[4];
     for (int k = 0; k < 4; ++k) {
         uint64_t layer = 0, work = 0;
-        if (layer64)
-            layer64->GetPixel(&layer, xs[k], ys[k]);
-        if (buffers.blockColor64[0])
-            buffers.blockColor64[0]->GetPixel(&work, xs[k] + layerOffsetX, ys[k] + layerOffsetY);
+        if (layerImage64)
+            layerImage64->GetPixel(&layer, xs[k], ys[k]);
+        if (colorWork[0])
+            colorWork[0]->GetPixel(&work, xs[k] + layerOffsetX, ys[k] + layerOffsetY);
         BlendPixelOver64(&layer, &work, 65535);
         colours[k] = layer;
     }
@@ -79,25 +79,25 @@ void CBrush::PickCornerColors8(const TDabSample& sample, TPickupColor& carried, 
     CornerPoints(sample, d, xs, ys);
     uint8_t values[4] = {0, 0, 0, 0};
     for (int k = 0; k < 4; ++k)
-        if (layer8)
-            layer8->GetPixel(&values[k], xs[k], ys[k]);
+        if (layerImage8)
+            layerImage8->GetPixel(&values[k], xs[k], ys[k]);
     carried.Mix8(values, mix, refill, use);
 }
 
 void CBrush::MergeCoverageTileToLayer32(const TDabSample& sample, const TRect& cell)
 {
-    CImageTile16* coverage = buffers.blockCoverage16[0];
-    if (!coverage || !layer32 || cell.x < 0 || cell.y < 0)
+    CImageTile16* coverage = coverage16[0];
+    if (!coverage || !layerImage32 || cell.x < 0 || cell.y < 0)
         return;
     const int col = cell.x / 128, row = cell.y / 128;
     if (!coverage->GetTile(col, row))
         return;
-    if (!layer32->TileAllocChecked(col, row))
+    if (!layerImage32->TileAllocChecked(col, row))
         return;
     TBlendContext32 ctx;
     ctx.Init(kOpNormal);
     ctx.opacity = 255;
     ctx.colour = sample.style ? sample.style->color : 0xFF000000u;
-    BlendTileRect(&ctx, *layer32, 0, 0, *coverage, TRect(col * 128, row * 128, 128, 128));
+    BlendTileRect(&ctx, *layerImage32, 0, 0, *coverage, TRect(col * 128, row * 128, 128, 128));
     coverage->ResetTile(col, row);
 }
