@@ -282,8 +282,8 @@ void BM_RunParallelJobs(benchmark::State& state)
     const int n = int(state.range(0));
     const bool parallel = state.range(1) != 0;
     std::vector<uint32_t> data(size_t(n) * 4096, 3);
-    std::vector<uint64_t> out(size_t(n));
-    std::vector<TSumJob> jobs(size_t(n));
+    std::vector<uint64_t> out(static_cast<size_t>(n));
+    std::vector<TSumJob> jobs(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         jobs[size_t(i)] = TSumJob{data.data() + size_t(i) * 4096, &out[size_t(i)]};
     for (auto _ : state) {
