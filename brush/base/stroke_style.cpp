@@ -1,5 +1,6 @@
 #include "brush/base/stroke_style.h"
 
+#include "brush/base/brush_info.h"
 #include "core/image/pixel_helpers.h"
 
 namespace {
@@ -22,3 +23,10 @@ uint64_t TStrokeStyle::ColorAs64() const { return Widen64(color); }
 uint64_t TStrokeStyle::Color2As64() const { return Widen64(backColor); }
 
 void InitStrokeColor(TPaintParams& params) { params = TPaintParams(); }
+
+void InitPaintParamsFromBrush(TPaintParams& params, const CBrushInfo& brush)
+{
+    InitStrokeColor(params);
+    params.radius = brush.GetRadius();
+    params.opacity = brush.alpha;
+}

@@ -27,5 +27,9 @@ struct TStrokeStyle {
 // The stroke's paint parameters under the name the dab routines use.
 using TPaintParams = TStrokeStyle;
 
+class CBrushInfo;
+
 // The defaults of a fresh stroke.
 void InitStrokeColor(TPaintParams& params);
+// The defaults with the brush's radius and alpha (the brush preview).
+void InitPaintParamsFromBrush(TPaintParams& params, const CBrushInfo& brush);

@@ -167,3 +167,29 @@ TEST(EngineUtils, DirectionPairCrossesIntoTheNextSegment)
     EXPECT_GE(a.pressure, 0.0);
     EXPECT_LE(b.pressure, 1.0);
 }
+
+TEST(EngineUtils, PaintParamsConversions)
+{
+    TPaintParams p;
+    p.color = 0xFF000000u;
+    p.backColor = 0x80FFFFFFu;
+    p.opacity = 0.5;
+    EXPECT_EQ(p.Alpha16(), 32767);
+    EXPECT_EQ(p.Alpha8(), 127);
+    EXPECT_EQ(p.ColorAsInvGrey16(), 65535u);  // black: inverted grey 255, widened
+    EXPECT_EQ(p.Color2AsInvGrey16(), 0u);
+    EXPECT_EQ(p.ColorAs64(), 0xFFFF000000000000ull);
+    EXPECT_EQ(p.Color2As64(), 0x8080FFFFFFFFFFFFull);
+    p.color = 0xFF102030u;
+    EXPECT_EQ(p.ColorAs64(), 0xFFFF101020203030ull);
+
+    CBrushInfo brush;
+    brush.SetRadius(12.5, true);
+    brush.alpha = 0.25;
+    TPaintParams q;
+    q.color = 0x12345678u;
+    InitPaintParamsFromBrush(q, brush);
+    EXPECT_EQ(q.color, 0xFF000000u);
+    EXPECT_EQ(q.radius, 12.5);
+    EXPECT_EQ(q.opacity, 0.25);
+}
