@@ -136,7 +136,12 @@ public:
     int LayerOffsetX() const { return layerOffsetX; }
     int LayerOffsetY() const { return layerOffsetY; }
     void SetProtectAlpha(bool on) { protectAlpha = on; }
-    void SetErase(bool on) { erase = on; }
+    // Erasing draws blur, finger, mix, clone and pattern as the eraser (EffectiveDabKind).
+    void SetErase(bool on)
+    {
+        erase = on;
+        dabKind = EffectiveDabKind(requestedKind, erase != 0);
+    }
     void SetSourceImages(koru::CImage32* image32, koru::CImage8* image8, koru::CImage1* image1);
     void SetSymmetry(const CSymmetry& s) { symmetry = s; }
     void GetSymmetry(CSymmetry& out) const { out = symmetry; }
@@ -145,7 +150,12 @@ public:
     CSnapRuler* GetRuler() const { return ruler; }
 
     // ---- Dab kind ----
-    void SetDabKind(int kind) { dabKind = kind; }
+    // The kind the stroke asks for; dabKind is the one that draws and merges.
+    void SetDabKind(int kind)
+    {
+        requestedKind = kind;
+        dabKind = EffectiveDabKind(kind, erase != 0);
+    }
     int DabKind() const { return dabKind; }
 
     // ---- Per-stroke values ----
@@ -256,6 +266,22 @@ public:
     void MergeBlur8(const TRect& rect, koru::CImageTile8& target, const koru::CImageTile8& blurred,
                     const koru::CImageTile8& backup, const koru::CImageTile8& coverage);
 
+    // ---- Engine utilities of the dab routines (engine_utils.cpp) ----
+    // The colours at the four corners (x -/+ d, y -/+ d) of the sample, in the order top-left, top-right,
+    // bottom-right, bottom-left, handed to the carried colour's pick-up with the three factors (mix,
+    // refill, use). 32 and 64 bits: the work image of block 0 (at the corner plus the layer offset) laid
+    // over the layer pixel; 8 bits: the layer values. Points outside an image read 0.
+    void PickCornerColors32(const TDabSample& sample, TPickupColor& carried, double d, double mix, double refill,
+                            double use) const;
+    void PickCornerColors64(const TDabSample& sample, TPickupColor& carried, double d, double mix, double refill,
+                            double use) const;
+    void PickCornerColors8(const TDabSample& sample, TPickupColor& carried, double d, double mix, double refill,
+                           double use) const;
+    // The coverage tile of block 0 at the cell of (cell.x / 128, cell.y / 128) blended (normal, the
+    // sample's colour) onto the 32-bit layer's tile, then freed. Nothing for a cell outside the grid, an
+    // unallocated coverage tile or a layer tile that cannot be had.
+    void MergeCoverageTileToLayer32(const TDabSample& sample, const TRect& cell);
+
     // ---- Dab loop (dab_loop.cpp) ----
     // Draws the stroke from point index a up to b: every enabled block's samples in block order, then one
     // flush of the cells they touched. False when nothing drew or the flush merged nothing.
@@ -332,6 +358,7 @@ public:
 
     TOffset texOffset[kBlocks];
     int32_t dabKind = 21;                      // none
+    int32_t requestedKind = 21;
     int32_t targetFormat = kTargetNone;
     CSnapRuler* ruler = nullptr;
     std::vector<TPointD> rulerPath;            // layer coordinates
@@ -384,6 +411,27 @@ public:
     uint64_t blockColor[kBlocks] = {0, 0, 0};  // 16 bits per channel, alpha on top
     double blockRandom[kBlocks] = {0, 0, 0};
     TScriptDrawState script;
+
+    // The stroke-target members under the names the dab routines use (aliases of the members above).
+    koru::CImageTile64*& layerImage64 = layer64;
+    koru::CImageTile32*& layerImage32 = layer32;
+    koru::CImageTile16*& layerImage16 = layer16;
+    koru::CImageTile8*& layerImage8 = layer8;
+    koru::CImageTile1*& layerImage1 = layer1;
+    koru::CImageTile8*& selectionMask = selection;
+    koru::CImageTile8*& coverage8 = buffers.coverage8;
+    koru::CImageTile32*& ribbon32 = buffers.color32;
+    koru::CImageTile8*& edgeOuter8 = buffers.edgeFore8;
+    koru::CImageTile8*& edgeInner8 = buffers.edgeBack8;
+    koru::CImageTile64*& displacement64 = buffers.work64a;
+    koru::CImageTile16* (&coverage16)[kBlocks] = buffers.blockCoverage16;
+    koru::CImageTile64* (&colorWork)[kBlocks] = buffers.blockColor64;
+    CDirtyGrid& loadedCells = snapshotGrid;
+    CDirtyGrid (&loadedCellsBySlot)[kBlocks] = blockSnapshotGrids;
+    uint64_t (&slotColor)[kBlocks] = blockColor;
+    double (&slotRandom)[kBlocks] = blockRandom;
+    uint8_t& eraseMode = erase;
+    double& radiusScale = softRadiusScale;
 
 private:
     // Whether block c of the brush follows the stroke direction (the first dab waits for movement).

@@ -9,33 +9,49 @@
 
 TDabRoutine GetDabRoutine(int dabKind)
 {
-    // One routine per kind; until the kinds have routines of their own every entry draws as the pen.
+    // Kinds whose routines are not written yet draw as the pen.
     static const TDabRoutine kRoutines[kBrushKindCount] = {
-        PenDab,  // 0 pen
-        PenDab,  // 1 air
-        PenDab,  // 2 watercolour
-        PenDab,  // 3 eraser
-        PenDab,  // 4 pixel-aligned square dot
-        PenDab,  // 5 edge
-        PenDab,  // 6 edge2
-        PenDab,  // 7 blur
-        PenDab,  // 8 finger
-        PenDab,  // 9 mix
-        PenDab,  // 10 script
-        PenDab,  // 11 bitmap
-        PenDab,  // 12 bitmap watercolour
-        PenDab,  // 13 scatter
-        PenDab,  // 14 scatter watercolour
-        PenDab,  // 15 scatter mix
-        PenDab,  // 16 pixel move
-        PenDab,  // 17 pattern
-        PenDab,  // 18 roller
-        PenDab,  // 19 unified
-        PenDab,  // 20 liquify
+        PenDab,      // 0 pen
+        AirDab,      // 1 air
+        PenDab,      // 2 watercolour
+        EraseDab,    // 3 eraser
+        DotDab,      // 4 pixel-aligned square dot
+        EdgeDab,     // 5 edge
+        Edge2Dab,    // 6 edge2
+        BlurDab,     // 7 blur
+        PenDab,      // 8 finger
+        PenDab,      // 9 mix
+        PenDab,      // 10 script
+        PenDab,      // 11 bitmap
+        PenDab,      // 12 bitmap watercolour
+        PenDab,      // 13 scatter
+        PenDab,      // 14 scatter watercolour
+        PenDab,      // 15 scatter mix
+        CloneDab,    // 16 clone
+        PatternDab,  // 17 pattern
+        PenDab,      // 18 roller
+        PenDab,      // 19 unified
+        PenDab,      // 20 liquify
     };
     if (dabKind < 0 || dabKind >= kBrushKindCount)
         return PenDab;
     return kRoutines[dabKind];
+}
+
+int EffectiveDabKind(int dabKind, bool erasing)
+{
+    if (!erasing)
+        return dabKind;
+    switch (dabKind) {
+    case kBrushBlur:
+    case kBrushFinger:
+    case kBrushMix:
+    case kBrushClone:
+    case kBrushPattern:
+        return kBrushEraser;
+    default:
+        return dabKind;
+    }
 }
 
 void PrepareSample(const CBrushInfo& /*brush*/, CBrush& /*engine*/, TDabSample& sample)

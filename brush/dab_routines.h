@@ -19,9 +19,29 @@ using TDabRoutine = void (*)(CBrush& engine, TDabSample& sample, bool& drew);
 // The routine of a dab kind; a kind outside 0..20 gives the pen routine.
 TDabRoutine GetDabRoutine(int dabKind);
 
-// The pen: a disc of the sample's radius at its pressure opacity into coverage8 (1-, 8- and 32-bit
-// targets) or blockCoverage16[0] (16- and 64-bit targets).
+// The kind whose routine draws: when the stroke erases, blur, finger, mix, clone and pattern draw as the
+// eraser; every other kind keeps its own.
+int EffectiveDabKind(int dabKind, bool erasing);
+
+// The coverage kinds (coverage_dabs.cpp).
+// Pen: a disc at the pressure opacity into coverage8 (1-, 8-, 32-bit) or blockCoverage16[0] (16, 64).
 void PenDab(CBrush& engine, TDabSample& sample, bool& drew);
+// Air: a soft disc into blockCoverage16[0]; on 1-bit targets dithered straight into the layer.
+void AirDab(CBrush& engine, TDabSample& sample, bool& drew);
+// Eraser: a disc into blockCoverage16[0] on every target.
+void EraseDab(CBrush& engine, TDabSample& sample, bool& drew);
+// Dot pen: a pixel-aligned square of the dot size into coverage8 (1-, 8-, 32-bit).
+void DotDab(CBrush& engine, TDabSample& sample, bool& drew);
+// Edge and edge2: the outer disc into edgeFore8, the inner into edgeBack8.
+void EdgeDab(CBrush& engine, TDabSample& sample, bool& drew);
+void Edge2Dab(CBrush& engine, TDabSample& sample, bool& drew);
+// Blur: a soft disc into coverage8 (8-, 32-bit).
+void BlurDab(CBrush& engine, TDabSample& sample, bool& drew);
+// Clone: a disc into coverage8 on 32-bit targets; on 8- and 1-bit targets the layer copied from the
+// clone offset inside the disc.
+void CloneDab(CBrush& engine, TDabSample& sample, bool& drew);
+// Pattern: a disc into coverage8 (1-, 8-, 32-bit).
+void PatternDab(CBrush& engine, TDabSample& sample, bool& drew);
 
 // The kind's preparation of an emitted sample: size = 2 x radius.
 void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample);

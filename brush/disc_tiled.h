@@ -15,7 +15,14 @@ struct TDabMaskRef {
     int32_t dx = 0;  // mask coordinates = target coordinates + (dx, dy)
     int32_t dy = 0;
     const koru::CImage8* texture = nullptr;  // read wrapped; the 1- and 32-bit discs ignore it
+    uint32_t textureOp = 0;        // the tile-wise dabs hand these to their tile kernels
+    uint32_t textureStrength = 0;  // 0..255
+    uint32_t textureX = 0;
+    uint32_t textureY = 0;
 };
+
+// The selection mask with the texture fields that go with a dab.
+using TDabMaskTexture = TDabMaskRef;
 
 // Radius from which the automatic forms draw in bands.
 constexpr double kParallelDiscRadius = 256.0;

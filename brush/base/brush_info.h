@@ -87,6 +87,7 @@ public:
     void SetKindFinger() { SetKind(kBrushFinger); }
     void SetKindBitmap() { SetKind(kBrushBitmap); }
     void ClampOptions() { options.Clamp(); }
+    const TBrushOptions& GetOptions() const { return options; }
     bool UsesScriptBase(int k) const { return k == kBrushScript && options.useBase; }
     bool HasScriptBasePoint(int k) const;
     void ConvertLegacyBitmap();

@@ -211,3 +211,17 @@ void CStrokeList::Correct(const TPressurePreset& preset)
             p.pressure /= top;
     }
 }
+
+void CStrokeList::SampleDirectionPair(int i, double t, TStrokePoint& first, TStrokePoint& second) const
+{
+    SampleAt(i, t, first);
+    double t2 = t + 0.01;
+    int i2 = i;
+    if (t2 >= 1.0) {
+        ++i2;
+        t2 -= 1.0;
+    }
+    SampleAt(i2, t2, second);
+    first.pressure = std::clamp(first.pressure, 0.0, 1.0);
+    second.pressure = std::clamp(second.pressure, 0.0, 1.0);
+}

@@ -64,6 +64,9 @@ public:
     // line, altitude, speed and time on the line; extra and azimuth of out are left alone. segmentLength
     // receives the distance from point i to point i + 1. True.
     bool SampleAt(int i, double t, TStrokePoint& out, double* segmentLength = nullptr) const;
+    // SampleAt (i, t) into first and (i, t + 0.01) into second, that is (i + 1, t + 0.01 - 1) once
+    // t + 0.01 reaches 1; both pressures clamped into 0..1.
+    void SampleDirectionPair(int i, double t, TStrokePoint& first, TStrokePoint& second) const;
 
     void SetSmoothPosition(bool on) { m_smoothPosition = on; }
     void SetSmoothPressure(bool on) { m_smoothPressure = on; }

@@ -277,6 +277,13 @@ public:
     // Bilinear sample at 16.16 fx, fy (image_sample.cpp); neighbours outside read 0. False, out 0, when the
     // pixel is below -1 or at or past the width or height. Four equal neighbours are given back as they are.
     bool SampleBilinear(int fx, int fy, uint8_t* out) const;
+    // Resamples src rotated by angle and scaled into the rectangle (x, y, w, h) of this image (a negative w
+    // or h is folded; clipped to the image), in 16.16 steps: destination pixel (px, py) reads source
+    // (srcCx + 0.5 + shift + k R (px - W / 2, py - H / 2)) with k = 1 / scale, R the rotation and W, H this
+    // image's size. kind 0 nearest (outside pixels unchanged), 1 bilinear, 2 bicubic; other kinds and a
+    // scale of 0 change nothing. perAxisScale is not used (pass null). (core/raster/sample_rotated.cpp)
+    void SampleRotated(const CImage8& src, double angle, double scale, int kind, const double* perAxisScale, int x,
+                       int y, int w, int h, double srcCx, double srcCy, double shiftX, double shiftY);
     // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom
     // edge; a box of one value gives it exactly.
     void SampleArea(int stepX, int stepY, int col, int row, uint8_t* out) const;
@@ -534,6 +541,9 @@ public:
     // pixel is below -1 or at or past the width or height. Transparent neighbours add no colour; four equal
     // ones are given back as they are.
     bool SampleBilinear(int fx, int fy, uint32_t* out) const;
+    // As CImage8::SampleRotated.
+    void SampleRotated(const CImage32& src, double angle, double scale, int kind, const double* perAxisScale, int x,
+                       int y, int w, int h, double srcCx, double srcCy, double shiftX, double shiftY);
     // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
     bool SampleBicubic(int fx, int fy, uint32_t* out, bool wrap) const;
     // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom

@@ -448,3 +448,48 @@ void MapUnitSquareToQuad(TPointD& p, const std::vector<TPointD>& quad)
     p.x = topX + v * (botX - topX);
     p.y = topY + v * (botY - topY);
 }
+
+namespace {
+
+// The box of the points at (dx + int(px), dy + int(py)); false when no point counts.
+bool PointsBox(const std::vector<TPointD>& points, int dx, int dy, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1)
+{
+    bool any = false;
+    for (const TPointD& p : points) {
+        if (!(std::fabs(p.x) < 1073741824.0 && std::fabs(p.y) < 1073741824.0))
+            continue;
+        const int64_t x = int64_t(dx) + int64_t(p.x), y = int64_t(dy) + int64_t(p.y);
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+        } else {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+void TRect::UnionPoints(const std::vector<TPointD>& points, int dx, int dy)
+{
+    int64_t x0, y0, x1, y1;
+    if (!PointsBox(points, dx, dy, x0, y0, x1, y1))
+        return;
+    const int64_t lim = int64_t(1) << 30;
+    x0 = std::max(x0 - 2, -lim);
+    y0 = std::max(y0 - 2, -lim);
+    x1 = std::min(x1 + 2, lim);
+    y1 = std::min(y1 + 2, lim);
+    Unite(TRect(int(x0), int(y0), int(x1 - x0 + 1), int(y1 - y0 + 1)));
+}
+
+void TRect::UnionPolylines(const std::vector<std::vector<TPointD>>& polylines, int dx, int dy)
+{
+    for (const std::vector<TPointD>& line : polylines)
+        UnionPoints(line, dx, dy);
+}

@@ -38,6 +38,11 @@ struct TRect {
     TRect Translated(int dx, int dy) const { return TRect(x + dx, y + dy, w, h); }
     void Unite(const TRect& other);
     void UnionPoint(int px, int py) { Unite(TRect(px, py, 1, 1)); }
+    // Unites the bounding box of the points at (dx + int(px), dy + int(py)), grown by 2 pixels on every
+    // side; points that are not finite or lie beyond 2^30 are left out. No points, no change.
+    void UnionPoints(const std::vector<TPointD>& points, int dx, int dy);
+    // The same over every point of every polyline.
+    void UnionPolylines(const std::vector<std::vector<TPointD>>& polylines, int dx, int dy);
     void Inflate(int dx, int dy);
     void AlignOutward(int nx, int ny);
     void AlignOutward(int n) { AlignOutward(n, n); }

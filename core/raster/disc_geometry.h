@@ -39,6 +39,9 @@ struct TDabSwitches {
     uint8_t noiseDither = 0;    // keep a pixel only where the value reaches the noise threshold
     uint8_t maxMode = 0;        // keep the larger of old and new
     uint8_t overCopy = 0;
+    uint8_t lerp = 1;           // pixel writers of the offset-copy dabs: lerp (1) or blend (0)
+    uint8_t fillBlock = 0;      // tile-wise dabs: a wholly covered tile never becomes uniform
+    uint8_t partial = 0;        // tile-wise dabs: every tile under the disc counts as partly covered
 };
 
 // A dab record of one target width: colour and opacity at that width beside the switches.

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "brush/base/brush_kind.h"
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/unified_params.h"
 #include "brush/brush_engine.h"
@@ -110,8 +111,35 @@ TEST(BrushEngine, CloseScriptsClosesEverySlot)
 
 TEST(DabRoutines, EveryKindAndEveryOtherValueHasARoutine)
 {
+    struct Case {
+        int kind;
+        TDabRoutine routine;
+    };
+    const Case cases[] = {
+        {-2, &PenDab},      {-1, &PenDab},      {0, &PenDab},       {1, &AirDab},    {3, &EraseDab},
+        {4, &DotDab},       {5, &EdgeDab},      {6, &Edge2Dab},     {7, &BlurDab},   {16, &CloneDab},
+        {17, &PatternDab},  {21, &PenDab},      {24, &PenDab},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDabRoutine(c.kind), c.routine) << c.kind;
     for (int kind = -2; kind < 25; ++kind)
-        EXPECT_EQ(GetDabRoutine(kind), &PenDab) << kind;
+        EXPECT_NE(GetDabRoutine(kind), nullptr) << kind;
+}
+
+TEST(DabRoutines, ErasingDrawsTheMergeKindsAsTheEraser)
+{
+    for (int kind = 0; kind < kBrushKindCount; ++kind) {
+        const bool replaced = kind == kBrushBlur || kind == kBrushFinger || kind == kBrushMix ||
+                              kind == kBrushClone || kind == kBrushPattern;
+        EXPECT_EQ(EffectiveDabKind(kind, true), replaced ? kBrushEraser : kind) << kind;
+        EXPECT_EQ(EffectiveDabKind(kind, false), kind) << kind;
+    }
+    CBrush engine;
+    engine.SetDabKind(kBrushBlur);
+    engine.SetErase(true);
+    EXPECT_EQ(engine.DabKind(), kBrushEraser);
+    engine.SetErase(false);
+    EXPECT_EQ(engine.DabKind(), kBrushBlur);
 }
 
 TEST(DabRoutines, PickTipIndexPerMode)

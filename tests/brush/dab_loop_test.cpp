@@ -289,3 +289,71 @@ TEST(PenStrokeReplay, SlicedReplayDrawsEveryMarkedStroke)
     EXPECT_EQ(results[0], results[1]);
     SetPenReplayStep(nullptr);
 }
+
+namespace {
+
+// Whether any pixel of the target of the format differs from 0.
+template <class TTiled>
+bool AnyPixel(const TTiled& img)
+{
+    for (int y = 0; y < img.Height(); y += 2)
+        for (int x = 0; x < img.Width(); x += 2)
+            if (Px(img, x, y) != 0)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// The coverage kinds end to end on every format: the dab loop draws a line with the kind's routine and
+// merges it. A kind that skips a format reports nothing drawn, merges nothing and leaves the layer alone.
+TEST_F(DabLoopTest, CoverageKindsDrawAndMergeOnTheFormatsTheyHandle)
+{
+    const int formats[5] = {kTargetBits1, kTargetBits8, kTargetBits16, kTargetBits32, kTargetBits64};
+    struct Case {
+        int kind;
+        bool draws[5];  // 1, 8, 16, 32, 64 bits
+    };
+    const Case cases[] = {
+        {kBrushPen, {true, true, true, true, true}},      {kBrushAir, {true, true, true, true, true}},
+        {kBrushDot, {true, true, false, true, false}},    {kBrushBlur, {false, true, false, true, false}},
+        {kBrushPattern, {true, true, false, true, false}}, {kBrushEdge, {true, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        brush.SetKind(c.kind);
+        engine.SetDabKind(c.kind);
+        for (int i = 0; i < 5; ++i) {
+            Bind(formats[i]);
+            t1.Clear(), t8.Clear(), t16.Clear(), t32.Clear(), t64.Clear();
+            b1.Clear(), b8.Clear(), b16.Clear(), b32.Clear(), b64.Clear();
+            // Blur and pattern draw from what lies under them: a filled layer.
+            for (int y = 40; y < 80; ++y)
+                for (int x = 0; x < kW; x += 3) {
+                    t8.SetPixel(x, y, 255), b8.SetPixel(x, y, 255);
+                    t32.SetPixel(x, y, 0xFFFF0000u), b32.SetPixel(x, y, 0xFFFF0000u);
+                }
+            Line({{20, 60}, {380, 60}});
+            std::vector<TDabSample> samples;
+            CDirtyGrid walkGrid(kW, kH, 128);
+            ASSERT_TRUE(engine.SampleStroke(samples, list, style, walkGrid, 0));
+            int next = 0;
+            TRect rect;
+            CDirtyGrid grid(kW, kH, 128);
+            const bool merged = engine.DrawPendingDabs(samples, list, style, rect, grid, next, 100000);
+            EXPECT_EQ(next, 0);
+            EXPECT_EQ(merged, c.draws[i]) << "kind " << c.kind << " format " << formats[i];
+            if (!c.draws[i]) {
+                EXPECT_TRUE(grid.IsClean()) << "kind " << c.kind << " format " << formats[i];
+                continue;
+            }
+            if (c.kind == kBrushBlur || c.kind == kBrushPattern)
+                continue;  // what they change depends on the layer and the pattern
+            const bool changed = formats[i] == kTargetBits1    ? AnyPixel(t1)
+                                 : formats[i] == kTargetBits8  ? AnyPixel(t8)
+                                 : formats[i] == kTargetBits16 ? AnyPixel(t16)
+                                 : formats[i] == kTargetBits32 ? Px(t32, 200, 20) != 0 || Px(t32, 200, 60) != 0xFFFF0000u
+                                                               : AnyPixel(t64);
+            EXPECT_TRUE(changed) << "kind " << c.kind << " format " << formats[i];
+        }
+    }
+}
