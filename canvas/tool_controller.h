@@ -32,6 +32,7 @@ class CDocument;
 class CLayer;
 class CMaterial;
 class CPaintContext;
+class CSelection;
 class CTransformTool;
 class CUndoManager;
 
@@ -279,6 +280,33 @@ public:
     void BucketFillLayerGap(int seedX, int seedY, uint32_t colour, CLayer* layer, const TRect* clip,
                             koru::CImageTile8& dragMask);
 
+    // ---- Selection commands (tool_select.cpp) ----
+    // Each records one selection step (kind 7) with its caption before it changes the current selection's
+    // mask, sets the selection's state and tells the view what changed. Refused silently, recording
+    // nothing, while the controller is busy (SelectPixels excepted) or without a document. mode: 0
+    // replace, 1 add, 2 subtract, 3 intersect.
+    void SelectAll();
+    void SelectClear();
+    void SelectInverse();
+    // Grow or shrink by radius pixels over a disc (round) or a square.
+    void SelectExtend(int radius, bool round, TProgressFunc progress);
+    void SelectShrink(int radius, bool round, TProgressFunc progress);
+    // The opaque merged pixels of exactly the foreground colour.
+    void SelectForeColor();
+    // From the layer at the index: its alpha (by brightness also its darkness) or its mask's values;
+    // with add the larger of the selection and the values.
+    void SelectPixels(int layerIndex, bool brightness, bool add);
+    void SelectMove(int dx, int dy);
+    // The box (x, y, w, h) and the shape's own size (rw, rh) in the rotated view's frame.
+    void SelectRect(double x, double y, double w, double h, double rw, double rh, int mode);
+    void SelectEllipse(double x, double y, double w, double h, double rw, double rh, int mode);
+    // With corner rounding on and allowCurve, the points are the corners of a rounded closed path.
+    void SelectPolygon(const std::vector<TPointD>& points, int mode, bool allowCurve);
+    // The points resampled along a Catmull-Rom curve, then SelectPolygon.
+    void SelectLasso(const std::vector<TPointD>& points, int mode);
+    // The magic wand at canvas pixel (x, y), grown (extend > 0) or shrunk by extend pixels.
+    void SelectAuto(int x, int y, int mode, int extend, TProgressFunc progress);
+
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
     bool FloodLayer(const CLayer& layer, int x, int y, const TRect* clip, koru::CImageTile8& region);
@@ -321,6 +349,7 @@ private:
         kLayerCmdWaitCursor = 1u << 1,  // the wait cursor shows from the push to the end
         kLayerCmdNeedLayer = 1u << 2,   // refused without a current layer
         kLayerCmdPushAfter = 1u << 3,   // the step goes in after the change (layer added); none when it fails
+        kLayerCmdIgnoreBusy = 1u << 4,  // runs even while the controller is busy
     };
     using TLayerCheck = std::function<bool(TLayerCommand&)>;
     using TLayerPush = std::function<void(CUndoManager&, TLayerCommand&)>;
@@ -362,6 +391,22 @@ private:
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
     CTransformTool* m_transformTool = nullptr;  // not owned
+
+    // ---- Selection commands (tool_select.cpp) ----
+    // One selection command through RunLayerCommand: undoRect (given the selection before the change)
+    // says what the step records, change alters the mask and tells the view; the outline cache is reset
+    // after it. busy: the controller is busy while the change runs. False when refused.
+    using TSelectionRect = std::function<TRect(CDocument&, CSelection&)>;
+    using TSelectionChange = std::function<void(CDocument&, CSelection&)>;
+    bool RunSelectionCommand(const std::string& caption, bool busy, bool ignoreBusy, const TSelectionRect& undoRect,
+                             const TSelectionChange& change);
+    // The shape drawn into the mask (mode 0) or merged into it by the mode's op (draw fills an empty mask
+    // of the canvas size); D is the area the shape can touch.
+    void SelectShape(const char* word, int mode, const TRect& area, int replaceState,
+                     const std::function<void(koru::CImageTile8&)>& draw);
+    // The wand's region of the paint context's reference around canvas pixel (x, y), and the offset of
+    // the region's pixel (0, 0) on the canvas. False when nothing was found.
+    bool WandRegion(CDocument& doc, CLayer* layer, int x, int y, koru::CImageTile8& region, int& ox, int& oy);
 
 };
 
