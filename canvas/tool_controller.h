@@ -307,6 +307,27 @@ public:
     // The magic wand at canvas pixel (x, y), grown (extend > 0) or shrunk by extend pixels.
     void SelectAuto(int x, int y, int mode, int extend, TProgressFunc progress);
 
+    // ---- Shape fills and the fill lasso (tool_shape_fill.cpp) ----
+    // Each paints the colour (0 erases) into the current layer, or its mask while the mask is edited,
+    // through a coverage of the shape at the fill value, once per copy of the shape symmetry, limited by
+    // the selection, as one step with the kind's caption. Refused silently while busy, on a layer that is
+    // neither a folder nor a pixel layer, on a hidden or locked one, and for too few points. The point
+    // lists are emptied.
+    void FillEllipse(double x, double y, double w, double h, double ew, double eh, uint32_t colour, uint8_t value);
+    void FillRect(double x, double y, double w, double h, double ew, double eh, uint32_t colour, uint8_t value);
+    void FillRectFrame(double x, double y, double w, double h, double ew, double eh, uint32_t colour,
+                       uint8_t value);
+    void FillFrame(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    void FillLine(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    void FillPolygon(std::vector<TPointD>& points, uint32_t colour, uint8_t value, bool antialias);
+    // FillPolygon with the shape antialias setting.
+    void FillPolygonTool(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    // The lasso as a polygon fill, or (closed-area option) the closed areas of line art inside it.
+    void FillLasso(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    // The closed areas inside the lasso mask (canvas size, holding the fill value) filled with the colour
+    // as "FillLasso (Closed)".
+    void FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour, uint8_t value);
+
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
     bool FloodLayer(const CLayer& layer, int x, int y, const TRect* clip, koru::CImageTile8& region);
@@ -391,6 +412,17 @@ private:
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
     CTransformTool* m_transformTool = nullptr;  // not owned
+
+    // ---- Shape fills (tool_shape_fill.cpp) ----
+    // The common part of the six shape fills: build gives the shape's polygons (filled as one shape with
+    // the rule); direct, when given, writes the coverage itself. False when the layer checks refused.
+    using TShapeBuild = std::function<void(TPolygonList&)>;
+    bool FillShape(const char* caption, const char* maskCaption, bool nonZero, bool antialias, bool symmetric,
+                   uint32_t colour, uint8_t value, const TShapeBuild& build,
+                   const std::function<void(koru::CImageTile8&)>& direct = nullptr);
+    // The coverage painted into the current layer's edit target with the caption of the target.
+    void PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,
+                       const char* maskCaption);
 
     // ---- Selection commands (tool_select.cpp) ----
     // One selection command through RunLayerCommand: undoRect (given the selection before the change)

@@ -315,6 +315,23 @@ public:
     // ShrinkSquare) adds to them. False, bank cleared, when memory runs short.
     bool BuildGapBank1(CImageTile& bank, int g) const;
 
+    // ---- Closed areas of line art (tiled_closed_areas.cpp; 8 bits, on the result image) ----
+    // Within the lasso mask (same size as its line map and floods), the areas that line pixels of the
+    // reference enclose (every pixel of the area and its neighbours inside the lasso) are ORed into this
+    // image with value, which must have the reference's size. Line pixels: mode 0 and 3 opaque (alpha >= t)
+    // and dark (grey <= max - t), 1 opaque, 2 dark (alpha unread); 8-bit value >= t, 1-bit set bits in
+    // every mode; mode 3 also gives the line pixels inside the lasso the value. narrow skips areas of 4
+    // pixels or fewer; a gap level above 0 first floods under the lines bridged by that level. Returns
+    // the number of floods run: 0 when the sizes differ or memory ran short.
+    int FindClosedAreas1(const CImageTile<CImage1, 128>& reference, const CImageTile<CImage8, 128>& lasso, int mode,
+                         uint8_t value, int tolerance, bool narrow, int gapLevel);
+    int FindClosedAreas8(const CImageTile<CImage8, 128>& reference, const CImageTile<CImage8, 128>& lasso, int mode,
+                         uint8_t value, int tolerance, bool narrow, int gapLevel);
+    int FindClosedAreas32(const CImageTile<CImage32, 128>& reference, const CImageTile<CImage8, 128>& lasso,
+                          int mode, uint8_t value, int tolerance, bool narrow, int gapLevel);
+    int FindClosedAreas64(const CImageTile<CImage64, 128>& reference, const CImageTile<CImage8, 128>& lasso,
+                          int mode, uint8_t value, int tolerance, bool narrow, int gapLevel);
+
     // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
     // The whole plain image replaces the pixels at (x, y) through the copy blit (op 0, full opacity),
     // clipped to this image, which keeps its size; an all-zero 128-pixel chunk over an empty tile creates
@@ -511,6 +528,9 @@ public:
     // The rectangle, clipped, takes value (a bit for 1-bit images) through ApplyRect with op 0 at full
     // opacity; false when nothing is left.
     bool FillRect(int x, int y, int w, int h, Value value);
+    // 8 bits: value written into the rectangle (clipped) at the opacity: at 255 every pixel becomes value,
+    // below it each pixel moves toward value by opacity / 255.
+    bool FillRectOpacity(int x, int y, int w, int h, Value value, uint8_t opacity);
     // 1, 8, 16 and 64 bits.
     bool FillRect1(int x, int y, int w, int h, Value bit);
     bool FillRect8(int x, int y, int w, int h, Value value);
