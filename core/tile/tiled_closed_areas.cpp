@@ -58,8 +58,14 @@ void ReadRun(const TTiled& image, std::vector<typename TTiled::Value>& chunks, i
         chunks.assign(size_t(image.TilesX()) * 128, V(0));
     if (!image.GetRow(chunks.data(), from, y, to - from))
         return;
-    for (int x = from; x < to; ++x)
-        out[x - x0] = TTiled::Format::Reads(chunks[size_t(x)]);
+    if constexpr (TTiled::Format::kChunkElems == 128) {
+        for (int x = from; x < to; ++x)
+            out[x - x0] = TTiled::Format::Reads(chunks[size_t(x)]);
+    } else {
+        // 1-bit rows come packed, least significant bit first.
+        for (int x = from; x < to; ++x)
+            out[x - x0] = V((chunks[size_t(x) >> 3] >> (x & 7)) & 1);
+    }
 }
 
 template <class F>
