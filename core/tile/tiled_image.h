@@ -200,6 +200,9 @@ public:
     // Whether the run touches a tile that is not empty; false for a row outside the image.
     bool RowHasContent(int x, int y, int w) const;
     bool RowHasContentFull(int y) const;
+    // Whether the tile row holding y has a tile that is allocated or differs from the default value; false
+    // for a row outside the image.
+    bool RowHasContent(int y) const { return RowHasContentFull(y); }
     bool HasDataInRow(int x, int y, int w) const { return RowHasContent(x, y, w); }
 
     // The tile holding pixel (x, y): its uniform value into uniform and, when the tile is allocated, the
