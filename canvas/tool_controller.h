@@ -331,6 +331,14 @@ public:
     // as "FillLasso (Closed)".
     void FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour, uint8_t value);
 
+    // ---- Stroking a shape (tool_stroke_shape.cpp) ----
+    // The path (canvas pixels) drawn with the current brush in one call, as if the pen had travelled it,
+    // and recorded after drawing as "Brush (Shape)" from the pre-stroke copy. taper ramps the pressure
+    // over the first and last 40 per cent of the points, smooth resamples them along a Catmull-Rom curve.
+    // Silent refusals: busy, fewer than 2 points, no brush or engine, a hidden or locked layer, a layer
+    // that is not 32-, 8- or 1-bit.
+    void StrokeShapeWithBrush(const std::vector<TPointD>& points, bool taper, bool smooth);
+
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
     bool FloodLayer(const CLayer& layer, int x, int y, const TRect* clip, koru::CImageTile8& region);
