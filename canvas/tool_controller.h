@@ -454,6 +454,13 @@ private:
 
 };
 
+// ---- Stroking a shape (tool_stroke_shape.cpp) ----
+// The stroke points of a shape's path moved into layer coordinates by minus the offset: 3 or more points
+// (Catmull-Rom resampled with smooth) with pressure 1, or tapered over the first and last 40 per cent;
+// 2 points as their ends at pressure 1, one point when they coincide; nothing for fewer.
+std::vector<TStrokePoint> ShapeStrokePoints(const std::vector<TPointD>& points, bool taper, bool smooth, int offsetX,
+                                            int offsetY);
+
 // ---- Layer property commands (tool_layer_props.cpp) ----
 // Records the visible flag of every layer as the step "Layer Visible" before the caller changes them; the
 // caller asks only while the setting "env/undoLayerVisible" is on.

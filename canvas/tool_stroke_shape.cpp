@@ -1,6 +1,7 @@
 // A whole path drawn with the current brush in one call (the drawing tool's shape modes, the shape tool's
 // line and ellipse, the stroke along a snap ruler), recorded after drawing as one step.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,30 @@ double TaperPressure(int i, int n, bool taper)
 
 }  // namespace
 
+std::vector<TStrokePoint> ShapeStrokePoints(const std::vector<TPointD>& points, bool taper, bool smooth, int offsetX,
+                                            int offsetY)
+{
+    std::vector<TStrokePoint> out;
+    const auto append = [&](const TPointD& p, double pressure) {
+        out.emplace_back(p.x - offsetX, p.y - offsetY, pressure);
+    };
+    if (points.size() >= 3) {
+        TPolygon path;
+        if (smooth)
+            CatmullRomResample(points, path, 0.0);
+        else
+            path = points;
+        const int n = int(path.size());
+        for (int i = 0; i < n; ++i)
+            append(path[size_t(i)], TaperPressure(i, n, taper));
+    } else if (points.size() == 2) {
+        append(points[0], 1.0);
+        if (!(points[0] == points[1]))
+            append(points[1], 1.0);
+    }
+    return out;
+}
+
 void CToolController::StrokeShapeWithBrush(const std::vector<TPointD>& points, bool taper, bool smooth)
 {
     FinishLiquify();
@@ -67,26 +92,10 @@ void CToolController::StrokeShapeWithBrush(const std::vector<TPointD>& points, b
     engine->script.reference[1] = brush.options.basePoint[1];
     list.Clear();
 
-    // The stroke points in layer coordinates.
-    const auto append = [&](const TPointD& p, double pressure) {
-        TStrokePoint point(p.x - ox, p.y - oy, pressure);
+    // The stroke points in layer coordinates; with a window length of 0 each is appended as it is.
+    for (TStrokePoint point : ShapeStrokePoints(points, taper, smooth, ox, oy)) {
         TStrokePoint out;
         list.AddStabilised(point, out);
-    };
-    if (points.size() >= 3) {
-        TPolygon path;
-        if (smooth)
-            CatmullRomResample(points, path, 0.0);
-        else
-            path = points;
-        const int n = int(path.size());
-        for (int i = 0; i < n; ++i)
-            append(path[size_t(i)], TaperPressure(i, n, taper));
-    } else if (points[0] == points[1]) {
-        append(points[0], 1.0);
-    } else {
-        append(points[0], 1.0);
-        append(points[1], 1.0);
     }
 
     CStrokeTool& tool = m_strokeTool;
@@ -111,7 +120,7 @@ void CToolController::StrokeShapeWithBrush(const std::vector<TPointD>& points, b
     TRect rect;
     CDirtyGrid grid(layer->GetWidth(), layer->GetHeight(), 128);
     if (!list.IsEmpty())
-        engine->DrawStrokePath(list, style, 0, list.Count() - 1, rect, grid);
+        engine->DrawStrokePath(list, style, 0, std::max(1, list.Count() - 1), rect, grid);
     const TToolState* toolState = doc->GetToolState();
     if (toolState && toolState->IsBrushOrSelectPen() && brush.IsScript() && !list.IsEmpty()) {
         const TStrokePoint& last = list.Points().back();
