@@ -19,6 +19,7 @@
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
+#include "filters/base/pattern_stamp.h"
 #include "objects/base/move_tool.h"
 
 namespace koru {
@@ -330,6 +331,12 @@ public:
     // The closed areas inside the lasso mask (canvas size, holding the fill value) filled with the colour
     // as "FillLasso (Closed)".
     void FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour, uint8_t value);
+    // The 32-bit pattern stamped, repeated from the canvas origin, into the current 32-, 8- or 1-bit
+    // layer over the selection's used tiles (the whole canvas without a selection), limited by the
+    // selection, as "Fill (Texture)". The patterns of other formats are not stamped by the plain stamp;
+    // the document record is passed through.
+    void FillTexture(const koru::CImage32* pattern32, const koru::CImage8* pattern8, const koru::CImage1* pattern1,
+                     TPatternPlacement& placement, const void* documentRecord = nullptr);
 
     // ---- Stroking a shape (tool_stroke_shape.cpp) ----
     // The path (canvas pixels) drawn with the current brush in one call, as if the pen had travelled it,

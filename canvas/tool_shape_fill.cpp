@@ -15,6 +15,8 @@
 #include "core/raster/poly_fill.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/undo/undo_manager.h"
+#include "filters/base/pattern_stamp.h"
 #include "render/band_composition.h"
 #include "render/composite_option_sets.h"
 #include "tools/base/bezier_path.h"
@@ -345,4 +347,50 @@ void CToolController::FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour,
         return;
     // The closed areas go into the layer's mask while the mask is the edit target.
     PaintCoverage(layer, result, colour, kCaptionLassoClosed, kCaptionLassoClosed);
+}
+
+void CToolController::FillTexture(const koru::CImage32* pattern32, const koru::CImage8* pattern8,
+                                  const koru::CImage1* pattern1, TPatternPlacement& placement,
+                                  const void* documentRecord)
+{
+    (void)pattern8, (void)pattern1;  // the plain stamp takes 32-bit patterns only
+    FinishLiquify();
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (m_busy || !layer || !m_undo || layer->IsHiddenOrLocked() || !pattern32)
+        return;
+    const CSelection* selection = doc->GetCurrentSelection();
+    const koru::CImageTile8* limit = selection ? selection->GetLimitMask() : nullptr;
+    TRect rect = limit ? limit->GetUsedRect() : TRect();
+    if (rect.w <= 0 || rect.h <= 0) {
+        rect = TRect(0, 0, doc->GetWidth(), doc->GetHeight());
+        limit = nullptr;
+    }
+    rect.Offset(-layer->GetOffsetX(), -layer->GetOffsetY());
+    placement.layerOffsetX = layer->GetOffsetX();
+    placement.layerOffsetY = layer->GetOffsetY();
+    const int index = doc->GetCurrentLayerIndex();
+    const char* const caption = "Fill (Texture)";
+    bool stamped = false;
+    switch (layer->GetKind()) {
+    case kLayer32bpp:
+        m_undo->PushRect32bpp(layer->GetTiles32(), rect, index, caption);
+        stamped = StampPattern32(&layer->GetTiles32(), nullptr, nullptr, rect, limit, *pattern32, pattern32->Width(),
+                                 pattern32->Height(), placement, documentRecord);
+        break;
+    case kLayer8bpp:
+        m_undo->PushRect8bpp(layer->GetTiles8(), rect, index, caption);
+        stamped = StampPattern32(nullptr, &layer->GetTiles8(), nullptr, rect, limit, *pattern32, pattern32->Width(),
+                                 pattern32->Height(), placement, documentRecord);
+        break;
+    case kLayer1bpp:
+        m_undo->PushRect1bpp(layer->GetTiles1(), rect, index, caption);
+        stamped = StampPattern32(nullptr, nullptr, &layer->GetTiles1(), rect, limit, *pattern32, pattern32->Width(),
+                                 pattern32->Height(), placement, documentRecord);
+        break;
+    default:
+        return;  // 64-bit layers, masks and other kinds take no texture
+    }
+    if (stamped && m_view)
+        m_view->UpdateLayerRect(layer, TRect::Intersected(rect, TRect(0, 0, layer->GetWidth(), layer->GetHeight())));
 }

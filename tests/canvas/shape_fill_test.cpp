@@ -360,3 +360,44 @@ TEST_F(LassoClosedTest, FormatsMaskExtendAndRefusals)
     Lasso(kRed);
     EXPECT_EQ(Steps(), steps);
 }
+
+TEST_F(ShapeFillTest, TextureRepeatsFromTheCanvasOriginInsideTheSelection)
+{
+    // 2 x 2: red, blue / green, transparent.
+    koru::CImage32 pattern(2, 2);
+    pattern.SetPixel(0, 0, 0xFFFF0000u);
+    pattern.SetPixel(1, 0, 0xFF0000FFu);
+    pattern.SetPixel(0, 1, 0xFF00FF00u);
+    pattern.SetPixel(1, 1, 0u);
+    TPatternPlacement placement;
+    Build({{kLayer32bpp}}, 0);
+    FillValue(*Layer(0), 0xFFFFFFFFu, TRect(0, 0, 10, 10));
+    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.FillTexture(&pattern, nullptr, nullptr, placement); });
+    EXPECT_EQ(Last().caption, "Fill (Texture)");
+    EXPECT_EQ(Pixel(10, 20), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(11, 20), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(10, 21), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(11, 21), 0u) << "a transparent pattern pixel leaves the layer";
+    EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+
+    // An offset layer repeats at the canvas position; a selection limits the stamp.
+    Build({{kLayer32bpp}}, 0);
+    Layer(0)->SetOffset(1, 0);
+    FillSelection(TRect(0, 0, 50, 50), 255, CSelection::Rect);
+    controller.FillTexture(&pattern, nullptr, nullptr, placement);
+    EXPECT_EQ(placement.layerOffsetX, 1);
+    EXPECT_EQ(Pixel(10, 20), 0xFF0000FFu) << "canvas x 11";
+    EXPECT_EQ(Pixel(60, 20), 0u) << "outside the selection";
+
+    // 8-bit layers take the ink; 64-bit layers take nothing.
+    Build({{kLayer8bpp}}, 0);
+    controller.FillTexture(&pattern, nullptr, nullptr, placement);
+    uint8_t v = 0;
+    Layer(0)->GetTiles8().GetPixel(&v, 10, 20);
+    EXPECT_EQ(v, 255 - 76) << "red's ink density";
+    Build({{kLayer64bpp}}, 0);
+    const int steps = Steps();
+    controller.FillTexture(&pattern, nullptr, nullptr, placement);
+    controller.FillTexture(nullptr, nullptr, nullptr, placement);
+    EXPECT_EQ(Steps(), steps);
+}
