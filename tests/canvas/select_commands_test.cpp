@@ -393,3 +393,65 @@ TEST_F(SelectCommandsTest, WandReferencesWithAndWithoutGapClosing)
     controller.SelectAuto(35, 25, 0, 1, nullptr);
     EXPECT_EQ(Sel().GetMask().GetContentRect(), TRect(30, 20, 11, 11));
 }
+
+TEST_F(SelectCommandsTest, LayerFlipsFollowTheSelectionState)
+{
+    // A lasso-shaped selection turns only its pixels, and itself with them; a rectangle turns its whole
+    // area, pixels and selection alike, as one rectangle step.
+    struct Case {
+        const char* name;
+        bool lasso;
+        bool horizontal;
+        int undoKind;
+    };
+    const Case cases[] = {
+        {"lasso mirror", true, true, 12},
+        {"lasso upside down", true, false, 12},
+        {"rectangle mirror", false, true, 4},
+        {"rectangle upside down", false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({{kLayer32bpp}}, 0);
+        FillPattern(*Layer(0), 5);
+        if (c.lasso) {
+            controller.SelectLasso({{40, 30}, {160, 40}, {70, 140}}, 0);
+            ASSERT_EQ(Sel().GetState(), CSelection::Shape);
+        } else {
+            controller.SelectRect(40, 30, 120, 110, 120, 110, 0);
+            ASSERT_EQ(Sel().GetState(), CSelection::Rect);
+        }
+        const std::vector<uint8_t> mask = Pixels(Sel().GetMask());
+        const TRect r = Sel().GetMask().GetContentRect();
+        std::vector<uint32_t> before(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                Layer(0)->GetTiles32().GetPixel(&before[size_t(y) * kWidth + x], x, y);
+        const auto mirror = [&](int x, int y) {
+            return c.horizontal ? size_t(y) * kWidth + size_t(r.x + r.Right() - 1 - x)
+                                : size_t(r.y + r.Bottom() - 1 - y) * kWidth + size_t(x);
+        };
+        ExpectUndoRedoRoundTrip(controller, doc, [&] {
+            c.horizontal ? controller.MirrorLayer() : controller.FlipLayerVertical();
+        });
+        EXPECT_EQ(Last().kind, c.undoKind);
+        int wrongPixels = 0, wrongMask = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y) * kWidth + x;
+                const bool inRect = r.Contains(x, y);
+                const uint8_t wantMask = c.lasso && inRect ? mask[mirror(x, y)] : mask[i];
+                wrongMask += At(x, y) != wantMask;
+                uint32_t want = before[i];
+                if (inRect && (!c.lasso || mask[mirror(x, y)]))
+                    want = before[mirror(x, y)];
+                else if (inRect && mask[i])
+                    want = 0;  // a selected pixel that moved away
+                uint32_t got = 0;
+                Layer(0)->GetTiles32().GetPixel(&got, x, y);
+                wrongPixels += got != want;
+            }
+        EXPECT_EQ(wrongPixels, 0);
+        EXPECT_EQ(wrongMask, 0);
+    }
+}
