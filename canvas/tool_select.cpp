@@ -21,6 +21,7 @@
 #include "document/undo/undo_manager.h"
 #include "objects/base/object_render.h"
 #include "render/band_composition.h"
+#include "render/base/composite_options.h"
 #include "tools/base/bezier_path.h"
 #include "tools/base/drag_rect.h"
 #include "tools/base/polygon_geometry.h"
@@ -208,17 +209,23 @@ void CToolController::SelectForeColor()
     RunSelectionCommand("Select (ForeColor)", true, false, nullptr, [&](CDocument& doc, CSelection& sel) {
         koru::CImageTile8& mask = sel.GetMask();
         mask.Clear();
-        const koru::CImageTile32& merged = doc.GetMergedCache();
+        // The merged canvas without background (as the merged-pixel lookup sees it), one band of 128 rows
+        // at a time, each band's tiles freed once its rows are read.
         const int w = doc.GetWidth(), h = doc.GetHeight();
+        koru::CImageTile32 merged;
+        if (!merged.Resize(w, h))
+            return;
+        const TCompositeOptions options = MergedPixelCompositeOptions(doc.IsShowActiveOnly());
         std::vector<uint32_t> row(size_t(mask.TilesX()) * 128);
         std::vector<uint8_t> hits(row.size());
         for (int band = 0; band * 128 < h; ++band) {
-            // One merged lookup per tile composites the tile into the document's merged cache.
-            for (int col = 0; col * 128 < w; ++col)
-                doc.GetMergedPixel(col * 128, band * 128);
+            if (!CompositeDocumentRowsToTiles(doc, merged, options, band * 128 + 1, 1, nullptr))
+                continue;
             for (int y = band * 128; y < std::min(h, band * 128 + 128); ++y)
                 if (merged.GetRow(row.data(), 0, y, w) && MatchColourRow(row.data(), w, colour, hits.data()))
                     mask.SetRow(hits.data(), 0, y, w);
+            for (int col = 0; col < merged.TilesX(); ++col)
+                merged.FreeTile(col, band);
         }
         doc.FreeCompositeCache();
         sel.SetState(CSelection::Shape);
