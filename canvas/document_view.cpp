@@ -4,6 +4,7 @@
 #include "document/layer.h"
 #include "document/layer_mask.h"
 #include "render/base/composite_cache.h"
+#include "tools/base/selection.h"
 
 void CDocumentView::WholeLayerChanged(CLayer* layer, bool clearThumbnails, bool backup)
 {
@@ -85,6 +86,48 @@ void CDocumentView::RefreshLayerMask(CLayer* layer)
     if (CLayerMask* mask = layer ? layer->GetMask() : nullptr)
         mask->RebuildMipmaps();
     WholeLayerChanged(layer, false, true);
+}
+
+void CDocumentView::UpdateSelectionRect(const TRect& r)
+{
+    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
+        selection->GetMask().Optimize();
+        selection->UpdatePyramidRect(r);
+        m_document->BackupSelectionRect(r.x, r.y, r.w, r.h);
+    }
+    InvalidateRenderCache();
+    RepaintCanvasRect(r);
+}
+
+void CDocumentView::SelectionReplaced(const TRect& r)
+{
+    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
+        selection->GetMask().Optimize();
+        selection->ResetDerivedRect(r.x, r.y, r.w, r.h);
+        m_document->ReloadCurrentSelection();
+    }
+    InvalidateRenderCache();
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::SelectionCleared()
+{
+    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
+        selection->ClearDerived();
+        m_document->ReloadCurrentSelection();
+    }
+    InvalidateRenderCache();
+    RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::SelectionFilled()
+{
+    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
+        selection->FillDerived();
+        m_document->ReloadCurrentSelection();
+    }
+    InvalidateRenderCache();
+    RepaintCanvasRect(TRect());
 }
 
 void CDocumentView::UpdateSelection()

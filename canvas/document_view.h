@@ -27,8 +27,11 @@ public:
     void UpdateLayerMaskRect(CLayer* layer, const TRect& r) override;
     void UpdateLayerMask(CLayer* layer) override;
     void RefreshLayerMask(CLayer* layer) override;
-    void UpdateSelectionRect(const TRect& r) override { RepaintCanvasRect(r); }
+    void UpdateSelectionRect(const TRect& r) override;
     void UpdateSelection() override;
+    void SelectionReplaced(const TRect& r) override;
+    void SelectionCleared() override;
+    void SelectionFilled() override;
     void RefreshVectorLayers(int layerIndex) override;
     void InvalidateCaches() override;
     void UpdateAll() override { RepaintCanvasRect(TRect()); }

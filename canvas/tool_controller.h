@@ -19,6 +19,7 @@
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
+#include "filters/base/pattern_stamp.h"
 #include "objects/base/move_tool.h"
 
 namespace koru {
@@ -33,6 +34,7 @@ class CDocument;
 class CLayer;
 class CMaterial;
 class CPaintContext;
+class CSelection;
 class CTransformTool;
 class CUndoManager;
 
@@ -282,6 +284,68 @@ public:
     void BucketFillLayerGap(int seedX, int seedY, uint32_t colour, CLayer* layer, const TRect* clip,
                             koru::CImageTile8& dragMask);
 
+    // ---- Selection commands (tool_select.cpp) ----
+    // Each records one selection step (kind 7) with its caption before it changes the current selection's
+    // mask, sets the selection's state and tells the view what changed. Refused silently, recording
+    // nothing, while the controller is busy (SelectPixels excepted) or without a document. mode: 0
+    // replace, 1 add, 2 subtract, 3 intersect.
+    void SelectAll();
+    void SelectClear();
+    void SelectInverse();
+    // Grow or shrink by radius pixels over a disc (round) or a square.
+    void SelectExtend(int radius, bool round, TProgressFunc progress);
+    void SelectShrink(int radius, bool round, TProgressFunc progress);
+    // The opaque merged pixels of exactly the foreground colour.
+    void SelectForeColor();
+    // From the layer at the index: its alpha (by brightness also its darkness) or its mask's values;
+    // with add the larger of the selection and the values.
+    void SelectPixels(int layerIndex, bool brightness, bool add);
+    void SelectMove(int dx, int dy);
+    // The box (x, y, w, h) and the shape's own size (rw, rh) in the rotated view's frame.
+    void SelectRect(double x, double y, double w, double h, double rw, double rh, int mode);
+    void SelectEllipse(double x, double y, double w, double h, double rw, double rh, int mode);
+    // With corner rounding on and allowCurve, the points are the corners of a rounded closed path.
+    void SelectPolygon(const std::vector<TPointD>& points, int mode, bool allowCurve);
+    // The points resampled along a Catmull-Rom curve, then SelectPolygon.
+    void SelectLasso(const std::vector<TPointD>& points, int mode);
+    // The magic wand at canvas pixel (x, y), grown (extend > 0) or shrunk by extend pixels.
+    void SelectAuto(int x, int y, int mode, int extend, TProgressFunc progress);
+
+    // ---- Shape fills and the fill lasso (tool_shape_fill.cpp) ----
+    // Each paints the colour (0 erases) into the current layer, or its mask while the mask is edited,
+    // through a coverage of the shape at the fill value, once per copy of the shape symmetry, limited by
+    // the selection, as one step with the kind's caption. Refused silently while busy, on a layer that is
+    // neither a folder nor a pixel layer, on a hidden or locked one, and for too few points. The point
+    // lists are emptied.
+    void FillEllipse(double x, double y, double w, double h, double ew, double eh, uint32_t colour, uint8_t value);
+    void FillRect(double x, double y, double w, double h, double ew, double eh, uint32_t colour, uint8_t value);
+    void FillRectFrame(double x, double y, double w, double h, double ew, double eh, uint32_t colour,
+                       uint8_t value);
+    void FillFrame(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    void FillLine(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    void FillPolygon(std::vector<TPointD>& points, uint32_t colour, uint8_t value, bool antialias);
+    // FillPolygon with the shape antialias setting.
+    void FillPolygonTool(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    // The lasso as a polygon fill, or (closed-area option) the closed areas of line art inside it.
+    void FillLasso(std::vector<TPointD>& points, uint32_t colour, uint8_t value);
+    // The closed areas inside the lasso mask (canvas size, holding the fill value) filled with the colour
+    // as "FillLasso (Closed)".
+    void FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour, uint8_t value);
+    // The 32-bit pattern stamped, repeated from the canvas origin, into the current 32-, 8- or 1-bit
+    // layer over the selection's used tiles (the whole canvas without a selection), limited by the
+    // selection, as "Fill (Texture)". The patterns of other formats are not stamped by the plain stamp;
+    // the document record is passed through.
+    void FillTexture(const koru::CImage32* pattern32, const koru::CImage8* pattern8, const koru::CImage1* pattern1,
+                     TPatternPlacement& placement, const void* documentRecord = nullptr);
+
+    // ---- Stroking a shape (tool_stroke_shape.cpp) ----
+    // The path (canvas pixels) drawn with the current brush in one call, as if the pen had travelled it,
+    // and recorded after drawing as "Brush (Shape)" from the pre-stroke copy. taper ramps the pressure
+    // over the first and last 40 per cent of the points, smooth resamples them along a Catmull-Rom curve.
+    // Silent refusals: busy, fewer than 2 points, no brush or engine, a hidden or locked layer, a layer
+    // that is not 32-, 8- or 1-bit.
+    void StrokeShapeWithBrush(const std::vector<TPointD>& points, bool taper, bool smooth);
+
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
     bool FloodLayer(const CLayer& layer, int x, int y, const TRect* clip, koru::CImageTile8& region);
@@ -325,6 +389,7 @@ private:
         kLayerCmdWaitCursor = 1u << 1,  // the wait cursor shows from the push to the end
         kLayerCmdNeedLayer = 1u << 2,   // refused without a current layer
         kLayerCmdPushAfter = 1u << 3,   // the step goes in after the change (layer added); none when it fails
+        kLayerCmdIgnoreBusy = 1u << 4,  // runs even while the controller is busy
     };
     using TLayerCheck = std::function<bool(TLayerCommand&)>;
     using TLayerPush = std::function<void(CUndoManager&, TLayerCommand&)>;
@@ -367,7 +432,41 @@ private:
     // ---- Transform commit (tool_transform_commit.cpp) ----
     CTransformTool* m_transformTool = nullptr;  // not owned
 
+    // ---- Shape fills (tool_shape_fill.cpp) ----
+    // The common part of the six shape fills: build gives the shape's polygons (filled as one shape with
+    // the rule); direct, when given, writes the coverage itself. False when the layer checks refused.
+    using TShapeBuild = std::function<void(TPolygonList&)>;
+    bool FillShape(const char* caption, const char* maskCaption, bool nonZero, bool antialias, bool symmetric,
+                   uint32_t colour, uint8_t value, const TShapeBuild& build,
+                   const std::function<void(koru::CImageTile8&)>& direct = nullptr);
+    // The coverage painted into the current layer's edit target with the caption of the target.
+    void PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,
+                       const char* maskCaption);
+
+    // ---- Selection commands (tool_select.cpp) ----
+    // One selection command through RunLayerCommand: undoRect (given the selection before the change)
+    // says what the step records, change alters the mask and tells the view; the outline cache is reset
+    // after it. busy: the controller is busy while the change runs. False when refused.
+    using TSelectionRect = std::function<TRect(CDocument&, CSelection&)>;
+    using TSelectionChange = std::function<void(CDocument&, CSelection&)>;
+    bool RunSelectionCommand(const std::string& caption, bool busy, bool ignoreBusy, const TSelectionRect& undoRect,
+                             const TSelectionChange& change);
+    // The shape drawn into the mask (mode 0) or merged into it by the mode's op (draw fills an empty mask
+    // of the canvas size); D is the area the shape can touch.
+    void SelectShape(const char* word, int mode, const TRect& area, int replaceState,
+                     const std::function<void(koru::CImageTile8&)>& draw);
+    // The wand's region of the paint context's reference around canvas pixel (x, y), and the offset of
+    // the region's pixel (0, 0) on the canvas. False when nothing was found.
+    bool WandRegion(CDocument& doc, CLayer* layer, int x, int y, koru::CImageTile8& region, int& ox, int& oy);
+
 };
+
+// ---- Stroking a shape (tool_stroke_shape.cpp) ----
+// The stroke points of a shape's path moved into layer coordinates by minus the offset: 3 or more points
+// (Catmull-Rom resampled with smooth) with pressure 1, or tapered over the first and last 40 per cent;
+// 2 points as their ends at pressure 1, one point when they coincide; nothing for fewer.
+std::vector<TStrokePoint> ShapeStrokePoints(const std::vector<TPointD>& points, bool taper, bool smooth, int offsetX,
+                                            int offsetY);
 
 // ---- Layer property commands (tool_layer_props.cpp) ----
 // Records the visible flag of every layer as the step "Layer Visible" before the caller changes them; the

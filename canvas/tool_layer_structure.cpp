@@ -38,7 +38,7 @@ bool CToolController::RunLayerCommand(unsigned flags, const TLayerCheck& check, 
                                       const TLayerChange& change)
 {
     CDocument* doc = GetDocument();
-    if (!doc || !m_undo || m_busy || doc->IsBusy())
+    if (!doc || !m_undo || (m_busy && !(flags & kLayerCmdIgnoreBusy)) || doc->IsBusy())
         return false;
     if (!(flags & kLayerCmdNoLiquify))
         FinishLiquify();

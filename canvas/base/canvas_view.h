@@ -55,8 +55,15 @@ public:
     virtual void UpdateLayerMask(CLayer* layer) = 0;
     // A mask was cleared: the layer and its mask-derived images rebuilt.
     virtual void RefreshLayerMask(CLayer* layer) = 0;
+    // The current selection's mask changed in r (canvas pixels): uniform tiles folded, its pyramid and the
+    // document's selection copy rebuilt there, the render caches invalidated.
     virtual void UpdateSelectionRect(const TRect& r) = 0;
     virtual void UpdateSelection() = 0;
+    // The mask was cleared and redrawn inside r: the pyramid reset over r, the selection copy reloaded.
+    virtual void SelectionReplaced(const TRect& r) = 0;
+    // The mask was emptied / filled with 255: the pyramid levels follow, the selection copy reloaded.
+    virtual void SelectionCleared() = 0;
+    virtual void SelectionFilled() = 0;
     // layerIndex -1: every vector layer's objects re-rendered.
     virtual void RefreshVectorLayers(int layerIndex) = 0;
     virtual void InvalidateCaches() = 0;

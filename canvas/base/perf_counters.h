@@ -106,3 +106,9 @@ enum : int {
 };
 // The plain bucket flood and the expand step share the slots of the gap flood and the walls' growth.
 enum : int { kPerfBucketFlood = kPerfGapFlood, kPerfBucketExpand = kPerfGapExtend };
+// The three stages of the closed-area fill lasso.
+enum : int {
+    kPerfFillLassoPolygon = 63,    // the lasso polygon into its mask
+    kPerfFillLassoSelection = 64,  // the mask limited by the selection
+    kPerfFillLassoClosed = 65,     // the closed areas found and filled
+};

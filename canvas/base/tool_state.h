@@ -40,6 +40,8 @@ struct TToolState {
     bool IsFillFrameTool() const { return Fill(5); }
     bool IsFillRectFrameTool() const { return Fill(6); }
     bool IsFillLassoTool() const { return Fill(7); }
+    // The move tools.
+    bool IsMoveKind() const { return kind == kMove; }
     bool IsPathTool() const { return kind == kPath; }
     bool IsPathSubKind0() const { return Path(0); }
     bool IsPathSubKind1() const { return Path(1); }

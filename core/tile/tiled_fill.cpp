@@ -1,5 +1,6 @@
 // Uniform and rectangle fills of tiled images, and the copy of a plain 32-bit image into tiles.
 
+#include <vector>
 #include <type_traits>
 
 #include "core/blend/blend_mode.h"
@@ -246,5 +247,31 @@ template bool CImageTile64::FillRectAlphaLocked64(int, int, int, int, uint64_t, 
 
 template bool CImageTile32::CopyFromImage32(const CImage32&);
 template bool CImageTile64::CopyFromImage64(const CImage64&);
+
+}  // namespace koru
+
+namespace koru {
+
+template <>
+bool CImageTile8::FillRectOpacity(int x, int y, int w, int h, uint8_t value, uint8_t opacity)
+{
+    if (opacity == 255)
+        return FillRect(x, y, w, h, value);
+    const TRect r = TRect::Intersected(TRect(x, y, w, h), TRect(0, 0, m_width, m_height));
+    if (r.w <= 0 || r.h <= 0 || opacity == 0)
+        return r.w > 0 && r.h > 0;
+    std::vector<uint8_t> row(size_t(m_tilesX) * kSide);
+    for (int j = r.y; j < r.Bottom(); ++j) {
+        if (!GetRow(row.data(), r.x, j, r.w))
+            continue;
+        for (int i = r.x; i < r.Right(); ++i) {
+            const int d = row[size_t(i)];
+            const int t = (value - d) * opacity;
+            row[size_t(i)] = uint8_t(d + (t + (t >= 0 ? 127 : -127)) / 255);
+        }
+        SetRow(row.data(), r.x, j, r.w);
+    }
+    return true;
+}
 
 }  // namespace koru

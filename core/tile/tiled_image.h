@@ -200,6 +200,9 @@ public:
     // Whether the run touches a tile that is not empty; false for a row outside the image.
     bool RowHasContent(int x, int y, int w) const;
     bool RowHasContentFull(int y) const;
+    // Whether the tile row holding y has a tile that is allocated or differs from the default value; false
+    // for a row outside the image.
+    bool RowHasContent(int y) const { return RowHasContentFull(y); }
     bool HasDataInRow(int x, int y, int w) const { return RowHasContent(x, y, w); }
 
     // The tile holding pixel (x, y): its uniform value into uniform and, when the tile is allocated, the
@@ -314,6 +317,23 @@ public:
     // 1 bit, on a lines image: bank becomes the pixels that closing the lines by g (ExtendSquare, then
     // ShrinkSquare) adds to them. False, bank cleared, when memory runs short.
     bool BuildGapBank1(CImageTile& bank, int g) const;
+
+    // ---- Closed areas of line art (tiled_closed_areas.cpp; 8 bits, on the result image) ----
+    // Within the lasso mask (same size as its line map and floods), the areas that line pixels of the
+    // reference enclose (every pixel of the area and its neighbours inside the lasso) are ORed into this
+    // image with value, which must have the reference's size. Line pixels: mode 0 and 3 opaque (alpha >= t)
+    // and dark (grey <= max - t), 1 opaque, 2 dark (alpha unread); 8-bit value >= t, 1-bit set bits in
+    // every mode; mode 3 also gives the line pixels inside the lasso the value. narrow skips areas of 4
+    // pixels or fewer; a gap level above 0 first floods under the lines bridged by that level. Returns
+    // the number of floods run: 0 when the sizes differ or memory ran short.
+    int FindClosedAreas1(const CImageTile<CImage1, 128>& reference, const CImageTile<CImage8, 128>& lasso, int mode,
+                         uint8_t value, int tolerance, bool narrow, int gapLevel);
+    int FindClosedAreas8(const CImageTile<CImage8, 128>& reference, const CImageTile<CImage8, 128>& lasso, int mode,
+                         uint8_t value, int tolerance, bool narrow, int gapLevel);
+    int FindClosedAreas32(const CImageTile<CImage32, 128>& reference, const CImageTile<CImage8, 128>& lasso,
+                          int mode, uint8_t value, int tolerance, bool narrow, int gapLevel);
+    int FindClosedAreas64(const CImageTile<CImage64, 128>& reference, const CImageTile<CImage8, 128>& lasso,
+                          int mode, uint8_t value, int tolerance, bool narrow, int gapLevel);
 
     // ---- Plain-image and tile copies of the layer (tiled_blit.cpp, tiled_plain_copy.cpp) ----
     // The whole plain image replaces the pixels at (x, y) through the copy blit (op 0, full opacity),
@@ -511,6 +531,9 @@ public:
     // The rectangle, clipped, takes value (a bit for 1-bit images) through ApplyRect with op 0 at full
     // opacity; false when nothing is left.
     bool FillRect(int x, int y, int w, int h, Value value);
+    // 8 bits: value written into the rectangle (clipped) at the opacity: at 255 every pixel becomes value,
+    // below it each pixel moves toward value by opacity / 255.
+    bool FillRectOpacity(int x, int y, int w, int h, Value value, uint8_t opacity);
     // 1, 8, 16 and 64 bits.
     bool FillRect1(int x, int y, int w, int h, Value bit);
     bool FillRect8(int x, int y, int w, int h, Value value);

@@ -2,6 +2,7 @@
 // One object of a vector layer (also the 3D layer): shapes, frames, lines, strokes, placed images,
 // text, the comic page guide and a 3D stage.
 
+#include <utility>
 #include <QString>
 
 #include <cstdint>
@@ -100,7 +101,8 @@ public:
     TMaterialParams& Params() { return m_params; }
     const TMaterialParams& Params() const { return m_params; }
     // The name of the object; the comic and 3D kinds name it when they are set.
-    void SetName(const QString& name) { m_params.name = name; }
+    // Taken by value: passing the object's own name (or a copy of it) leaves it as it is.
+    void SetName(QString name) { m_params.name = std::move(name); }
 
     // Whether a move of the layer's selected objects takes this one along.
     bool IsMovable() const { return m_params.visible; }

@@ -17,9 +17,38 @@ public:
     std::vector<TRect> invalidations;  // render-cache rectangles
     int renderCacheInvalidations = 0;
     int centerCount = 0;
+    // Selection notices: 'U' UpdateSelectionRect, 'R' SelectionReplaced (with their rectangles), 'C'
+    // SelectionCleared, 'F' SelectionFilled.
+    struct TSelectionNotice {
+        char kind;
+        TRect rect;
+    };
+    std::vector<TSelectionNotice> selectionNotices;
+
+    void UpdateSelectionRect(const TRect& r) override
+    {
+        selectionNotices.push_back({'U', r});
+        CDocumentView::UpdateSelectionRect(r);
+    }
+    void SelectionReplaced(const TRect& r) override
+    {
+        selectionNotices.push_back({'R', r});
+        CDocumentView::SelectionReplaced(r);
+    }
+    void SelectionCleared() override
+    {
+        selectionNotices.push_back({'C', TRect()});
+        CDocumentView::SelectionCleared();
+    }
+    void SelectionFilled() override
+    {
+        selectionNotices.push_back({'F', TRect()});
+        CDocumentView::SelectionFilled();
+    }
 
     void Reset()
     {
+        selectionNotices.clear();
         repaints.clear();
         invalidations.clear();
         renderCacheInvalidations = 0;

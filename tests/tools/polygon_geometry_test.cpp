@@ -233,3 +233,26 @@ TEST(PolygonGeometry, MeasuresAndSegments)
     EXPECT_NEAR(s.y1, 2, 1e-12);
     EXPECT_NEAR(s.y2, 2, 1e-12);
 }
+
+TEST(PolygonGeometry, SmoothCatmullRomSegmentsByLength)
+{
+    struct Case {
+        TPolygon in;
+        size_t count;  // samples of the spans, then the last point
+    };
+    const Case cases[] = {
+        {{{0, 0}}, 0},
+        {{{0, 0}, {100, 0}}, 20 + 1},           // about every 5 pixels
+        {{{0, 0}, {20, 0}}, 10 + 1},            // every 2 pixels
+        {{{0, 0}, {5, 0}, {5, 1}}, 5 + 1 + 1},  // 5 samples, then 1 for a span under 2 pixels
+    };
+    for (const Case& c : cases) {
+        TPolygon out;
+        SmoothCatmullRom(c.in, out);
+        ASSERT_EQ(out.size(), c.count) << c.in.size();
+        if (!out.empty()) {
+            EXPECT_EQ(out.front(), c.in.front());
+            EXPECT_EQ(out.back(), c.in.back());
+        }
+    }
+}

@@ -64,3 +64,38 @@ TEST(Symmetry, CopiesOfAPoint)
         EXPECT_NEAR(y, c.want.y, 1e-9) << "mode " << c.s->mode << " copy " << c.k;
     }
 }
+
+TEST(Symmetry, ListsMoveAsAWholeAndSettersClamp)
+{
+    // Grid 2 x 2 on 1,000 x 1,000: the reference is taken before any point moves, so a shape crossing a cell
+    // border moves by one offset.
+    CSymmetry grid;
+    grid.mode = CSymmetry::kGrid;
+    std::vector<std::vector<TPointD>> rings = {{{480, 100}, {520, 100}}, {{490, 110}}};
+    grid.ApplyToPolylines(rings, 6, 1000, 1000, rings[0][0]);  // column 1, row 0
+    EXPECT_EQ(rings[0][0], TPointD(980, 100));
+    EXPECT_EQ(rings[0][1], TPointD(1020, 100));
+    EXPECT_EQ(rings[1][0], TPointD(990, 110));
+    std::vector<TPointD> list = {{480, 100}, {520, 100}};
+    grid.ApplyToList(list, 6, 1000, 1000, list[0]);
+    EXPECT_EQ(list[1], TPointD(1020, 100));
+
+    struct Case {
+        int cols, rows, wantCols, wantRows;
+    };
+    const Case cases[] = {{0, -2, 1, 1}, {3, 5, 3, 5}, {17, 40, 16, 16}};
+    for (const Case& c : cases) {
+        grid.SetGrid(c.cols, c.rows);
+        EXPECT_EQ(grid.cols, c.wantCols);
+        EXPECT_EQ(grid.rows, c.wantRows);
+    }
+    grid.SetGridFlag(true);
+    EXPECT_TRUE(grid.stagger);
+    // Counts below 1 act as 1.
+    CSymmetry rotation;
+    rotation.mode = CSymmetry::kRotation;
+    rotation.count = 0;
+    EXPECT_EQ(rotation.GetCopyCount(), 1);
+    rotation.alternate = true;
+    EXPECT_EQ(rotation.GetCopyCount(), 2);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/image/point.h"
+#include "core/image/rect.h"
 
 // One stored snap ruler.
 struct TSnap {
@@ -58,6 +59,23 @@ public:
     bool savedEllipse = false;
     uint64_t editTime = 0;      // GetElapsedMs of the last finished ellipse
     bool editing = false;
+    // ---- What the curve's on-canvas editor keeps ----
+    TRect curvePanel;           // the curve kind's panel
+    bool moveAllDrag = false;   // the whole curve is being moved
+    bool pointDrag = false;     // one control point is being moved
+    int pointDragIndex = -1;
+    bool nearCurve = false;     // the pointer is near the curve
+    bool placingPoint = false;  // a curve point is being placed with the pen
+    bool keepSize = false;      // rotating does not scale the curve
+    bool fixedCentre = false;   // rotate about fixedCentrePoint instead of the points' centre
+    TPointD fixedCentrePoint;
+    TRect panelButtons[4];      // off, flip vertically, flip horizontally, rotate
+    bool rotateDrag = false;
+    double rotateAngle = 0.0;   // accumulated rotation of the drag, radians
+    TRect scaleButtons[3];      // horizontally, vertically, both
+    bool scaleDrags[3] = {false, false, false};
+    int handleIndices[5] = {-1, -1, -1, -1, -1};  // the handles under the pointer
+
     // The 3D choice of the stroke in progress: layer and object (-1 for none), and either a vanishing
     // point or an axis angle of that object (the other -1).
     int choiceLayer = -1;
@@ -73,6 +91,40 @@ public:
     void Scale(double sx, double sy);
     void Offset(int dx, int dy);
 
+    // ---- A document's saved rulers ----
+    // Clears the editing flag, then takes the saved ruler's kind and values (a curve's points into the
+    // saved points too); a saved type outside 0..4 leaves the ruler as it was.
+    void LoadFromSnap(const TSnap& snap);
+    // The kind and values into snap; the off, XY, 3D and grid kinds leave it as it was.
+    void SaveToSnap(TSnap& snap) const;
+
+    // ---- The curve ----
+    // The control points mirrored inside their own bounding box, then copied into the saved points; fewer
+    // than 2 points are left alone.
+    void FlipCurveHorizontal();
+    void FlipCurveVertical();
+    // The saved points and ellipse flag back (an edit cancelled).
+    void RestoreCurve();
+    // 65 control points around the ellipse, point i at t = 2 pi i / 64 at (cx + rx sin t, cy + ry cos t),
+    // copied into the saved points; the ellipse flag set.
+    void MakeEllipse(double cx, double cy, double rx, double ry);
+    // The edit ends: editing and the move drag cleared, points saved, the edit time noted, the ellipse
+    // flag and its saved copy set.
+    void FinishEllipse();
+    // Each drag cleared, then the points saved.
+    void EndMoveDrag();
+    void EndRotateDrag();
+    void EndScaleDrag();
+    void ClearPointer() { pointDrag = false, pointDragIndex = -1, placingPoint = false; }
+    void ClearHandleIndices();
+    void ClearVanishingPoints() { vanishCount = 0; }
+
+    // ---- Predicates ----
+    // A drag of the ruler is on: the canvas gives its pointer events to the ruler.
+    bool IsEditing() const;
+    bool IsBeingEdited() const { return IsEditing(); }
+    // The kinds with a settings dialog: all but off, XY and grid.
+    bool HasSettings() const { return kind != kOff && kind != kXY && kind != kGrid; }
     bool IsXY() const { return kind == kXY; }
     bool IsCurve() const { return kind == kCurve; }
     bool Is3D() const { return kind == k3D; }
@@ -85,4 +137,23 @@ public:
     // position itself.
     TPointD GridPosition(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi,
                          const TPointD& start) const;
+
+    // The point rounded to whole pixels, then by the point-snap mode: 1 onto the view grid while it is
+    // shown, 2 to steps of 1 cm, 3 to steps of 0.1 cm at the dpi.
+    TPointD SnapPoint(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi, double x,
+                      double y) const;
+    // The point moved onto the ruler where the ruler alone decides it (the curve's nearest point); the
+    // point itself while no ruler is set and for the kinds that follow the stroke's start.
+    TPointD NearestPoint(const TPointD& p) const;
 };
+
+// The nearest multiple of step (pixels), then rounded to a whole pixel; an exact half goes down. Values
+// below 0 use floor division; a step below 0.001 pixels, which has no multiple, rounds the value alone.
+double SnapToStep(double value, double step);
+// The point snapped to the view grid's steps by its unit (a centimetre grid shown at 100 screen pixels or
+// more snaps to millimetres); unchanged without a grid.
+TPointD SnapToGrid(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi, double x,
+                   double y);
+
+// The point-snap mode of the ruler (its first int field).
+inline void SetFirstInt(CSnapRuler& ruler, int value) { ruler.pointSnapMode = value; }

@@ -75,3 +75,16 @@ void CSymmetry::ApplyToPoints(std::vector<TPointD>& points, int k, int w, int h,
     for (TPointD& p : points)
         Apply(p.x, p.y, k, w, h, reference);
 }
+
+void CSymmetry::ApplyToPolylines(std::vector<std::vector<TPointD>>& polylines, int k, int w, int h,
+                                 TPointD reference) const
+{
+    for (std::vector<TPointD>& points : polylines)
+        ApplyToPoints(points, k, w, h, reference);
+}
+
+void CSymmetry::SetGrid(int columns, int rowCount)
+{
+    cols = std::min(16, std::max(1, columns));
+    rows = std::min(16, std::max(1, rowCount));
+}

@@ -22,5 +22,17 @@ public:
     int GetCopyCount() const;
     // Moves (x, y) to copy k on a w x h canvas; the grid's cells are counted from the reference point's.
     void Apply(double& x, double& y, int k, int w, int h, const TPointD& reference) const;
+    // Every point of the list (or of every list) to copy k; the reference is taken by value, before any
+    // point moves.
     void ApplyToPoints(std::vector<TPointD>& points, int k, int w, int h, TPointD reference) const;
+    void ApplyToList(std::vector<TPointD>& points, int k, int w, int h, TPointD reference) const
+    {
+        ApplyToPoints(points, k, w, h, reference);
+    }
+    void ApplyToPolylines(std::vector<std::vector<TPointD>>& polylines, int k, int w, int h,
+                          TPointD reference) const;
+    // The grid's columns and rows, each cut into 1..16.
+    void SetGrid(int columns, int rowCount);
+    // The grid kind's extra flag: the staggered columns.
+    void SetGridFlag(bool flag) { stagger = flag; }
 };
