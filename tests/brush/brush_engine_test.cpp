@@ -5,6 +5,8 @@
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/unified_params.h"
 #include "brush/brush_engine.h"
+#include "brush/base/brush_kind.h"
+#include "brush/script_dab.h"
 #include "brush/dab_routines.h"
 #include "core/util/progress.h"
 
@@ -111,7 +113,7 @@ TEST(BrushEngine, CloseScriptsClosesEverySlot)
 TEST(DabRoutines, EveryKindAndEveryOtherValueHasARoutine)
 {
     for (int kind = -2; kind < 25; ++kind)
-        EXPECT_EQ(GetDabRoutine(kind), &PenDab) << kind;
+        EXPECT_EQ(GetDabRoutine(kind), kind == kBrushScript ? &ScriptDab : &PenDab) << kind;
 }
 
 TEST(DabRoutines, PickTipIndexPerMode)
