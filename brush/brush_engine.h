@@ -274,6 +274,12 @@ public:
     // DrawStroke with every corner point a segment end (polygon outlines of the shape tools).
     bool DrawShapeStroke(const CStrokeList& list, const TStrokeStyle& style, int a, int b, TRect& rect,
                          CDirtyGrid& grid);
+    // The stroke from point a to b in one call with the segment snap set (the name the path tools use).
+    bool DrawStrokePath(const CStrokeList& list, const TStrokeStyle& style, int a, int b, TRect& rect,
+                        CDirtyGrid& grid)
+    {
+        return DrawShapeStroke(list, style, a, b, rect, grid);
+    }
     // Every enabled sample through the routine of the dab kind; true when any drew.
     bool DrawSamples(std::vector<TDabSample>& samples, CDirtyGrid& grid);
     // One sample; the cells of what it drew are marked in the grid (scripts track their own).

@@ -2,7 +2,19 @@
 
 #include <cmath>
 
+#include "brush/base/brush_info.h"
+#include "brush/base/paint_context.h"
+#include "brush/base/stroke_buffers.h"
+#include "brush/brush_engine.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_options.h"
 #include "canvas/stroke_tool.h"
+#include "canvas/tool_controller.h"
+#include "core/util/display_scale.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "objects/base/material.h"
+#include "tools/base/selection.h"
 #include "tools/base/snap.h"
 
 void CStrokeTool::SetGridContext(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi)
@@ -94,6 +106,8 @@ TPointD CStrokeTool::SnapPoint(const TPointD& point) const
         return ToLayer(ProjectOntoRay(ToCanvas(point), TPointD(m_ruler->centreX, m_ruler->centreY)));
     case CSnapRuler::kGrid:
         return rulerLocked ? ProjectGrid(point.x, point.y) : point;
+    case CSnapRuler::k3D:
+        return rulerLocked ? Project3D(point.x, point.y) : point;
     default:
         return point;
     }
@@ -166,4 +180,201 @@ bool CStrokeTool::ChooseRulerDirection(CStrokeList& list)
             ReprojectGrid(list);
     }
     return true;
+}
+
+const CMaterial* CStrokeTool::Chosen3DObject() const
+{
+    const CDocument* doc = Document();
+    if (!doc || !m_ruler || m_ruler->choiceLayer < 0 || m_ruler->choiceObject < 0)
+        return nullptr;
+    const CLayer* layer = doc->GetLayer(m_ruler->choiceLayer);
+    return layer ? layer->GetObjectList().GetAt(m_ruler->choiceObject) : nullptr;
+}
+
+TPointD CStrokeTool::Project3D(double x, double y) const
+{
+    const CMaterial* object = Chosen3DObject();
+    if (!object)
+        return TPointD(x, y);
+    const C3DRenderer& stage = object->Params().stage;
+    const TRect& box = object->Params().rect;
+    const TPointD p = ToCanvas(TPointD(x, y));
+    const int v = m_ruler->choiceVanish, a = m_ruler->choiceAxisAngle;
+    if (v >= 0 && v < int(stage.vanishPoints.size())) {
+        const TPointD c(stage.vanishPoints[size_t(v)].x + box.x, stage.vanishPoints[size_t(v)].y + box.y);
+        return ToLayer(ProjectOntoRay(p, c));
+    }
+    if (a >= 0 && a < int(stage.parallelAngles.size())) {
+        const TPointD& s = m_start;
+        double theta = stage.parallelAngles[size_t(a)];
+        const double d = std::hypot(s.x - p.x, s.y - p.y);
+        FlipTowards(s.x - p.x, s.y - p.y, theta);
+        return ToLayer(TPointD(s.x + d * std::cos(theta), s.y + d * std::sin(theta)));
+    }
+    return TPointD(x, y);
+}
+
+void CStrokeTool::Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPoint)
+{
+    m_ruler->ResetChoice3D();
+    const CDocument* doc = Document();
+    double best = 999999.99;
+    for (int i = 0; i < doc->GetLayerCount(); ++i) {
+        const CLayer* layer = doc->GetLayer(i);
+        if (!layer->IsVector() || !doc->IsLayerVisible(i))
+            continue;
+        const auto& objects = layer->GetObjectList();
+        for (int k = 0; k < objects.GetCount(); ++k) {
+            const CMaterial* object = objects.GetAt(k);
+            if (!object || object->GetKind() != CMaterial::kKind3D || !object->Params().visible)
+                continue;
+            const TRect& box = object->Params().rect;
+            double d;
+            if (viewCentre.x >= box.x && viewCentre.x < box.x + box.w && viewCentre.y >= box.y &&
+                viewCentre.y < box.y + box.h)
+                d = 0.0;  // containing the centre: taken at once, so the last such object wins
+            else
+                d = std::hypot(box.x + box.w / 2.0 - viewCentre.x, box.y + box.h / 2.0 - viewCentre.y);
+            if (d == 0.0 || d < best) {
+                best = d;
+                m_ruler->choiceLayer = i;
+                m_ruler->choiceObject = k;
+            }
+        }
+    }
+    const CMaterial* object = Chosen3DObject();
+    if (!object)
+        return;
+    const C3DRenderer& stage = object->Params().stage;
+    const TRect& box = object->Params().rect;
+    const TPointD last = ToCanvas(lastPoint);
+    double bestDot = -1.0;
+    for (size_t v = 0; v < stage.vanishPoints.size(); ++v) {
+        double dx = last.x - (stage.vanishPoints[v].x + box.x), dy = last.y - (stage.vanishPoints[v].y + box.y);
+        const double length = std::hypot(dx, dy);
+        if (length != 0.0) {
+            dx /= length;
+            dy /= length;
+        }
+        const double dot = std::abs(dx * strokeDirection.x + dy * strokeDirection.y);
+        if (dot > bestDot) {
+            bestDot = dot;
+            m_ruler->choiceVanish = int(v);
+        }
+    }
+    for (size_t a = 0; a < stage.parallelAngles.size(); ++a) {
+        const double dot = std::abs(std::cos(stage.parallelAngles[a]) * strokeDirection.x +
+                                    std::sin(stage.parallelAngles[a]) * strokeDirection.y);
+        if (dot > bestDot) {
+            bestDot = dot;
+            m_ruler->choiceVanish = -1;
+            m_ruler->choiceAxisAngle = int(a);
+        }
+    }
+}
+
+void CStrokeTool::Reproject3D(CStrokeList& list) const
+{
+    MoveEachPoint(list, [&](const TPointD& p) { return Project3D(p.x, p.y); });
+}
+
+void CStrokeTool::LockRuler()
+{
+    CDocument* doc = Document();
+    CPaintContext* paint = Paint();
+    if (!doc || !paint || !paint->Engine())
+        return;
+    CStrokeList& list = paint->strokeList;
+    if (list.IsEmpty())
+        return;
+    CBrush* engine = paint->Engine();
+    CLayer* layer = doc->GetCurrentLayer();
+    if (!layer || !list.brush)
+        return;
+    SyncSnapContext();
+    TRect rect = engine->DirtyRect();
+    if (rect.w > 0 && rect.h > 0)
+        rect.Inflate(8, 8);
+    const TRect before = rect;
+    CDirtyGrid grid(layer->GetWidth(), layer->GetHeight(), 128);
+
+    if (m_ruler && m_ruler->kind == CSnapRuler::k3D) {
+        const TStrokePoint& first = list.Points().front();
+        const TStrokePoint& last = list.Points().back();
+        double dx = last.x - first.x, dy = last.y - first.y;
+        const double length = std::hypot(dx, dy);
+        if (length != 0.0) {
+            dx /= length;
+            dy /= length;
+        }
+        strokeDirection = TPointD(dx, dy);
+        double cx = 0.0, cy = 0.0;
+        m_owner->GetView()->GetViewCenterOnCanvas(cx, cy);
+        Choose3DGuide(TPointD(cx, cy), TPointD(last.x, last.y));
+        rulerLocked = true;
+        Reproject3D(list);
+    } else if (!ChooseRulerDirection(list)) {
+        return;
+    }
+
+    // The stroke so far is drawn again along the locked line, soft dabs included.
+    const CBrushInfo& brush = *list.brush;
+    if (brush.IsEraseThrough() && doc->AnyLayerHasDirtyCells()) {
+        doc->RestoreAllDirtyTiles();
+        doc->ClearLayerWorkImages();
+    }
+    doc->GetStrokeBuffers().ClearStrokeBuffers(true, false);
+    CCanvasView* view = m_owner->GetView();
+    const bool selectionPen = SelectionPenMode();
+    if (selectionPen) {
+        CSelection* sel = doc->GetCurrentSelection();
+        if (!sel)
+            return;
+        if (rect.w > 0 && rect.h > 0)
+            doc->RestoreSelectionRect(rect);
+        rect.SetEmpty();
+        engine->SetLayerOffset(0, 0);
+        engine->SetStrokeTarget8(doc, &sel->GetMask(), &doc->GetSelectionBackup(), nullptr, &doc->GetStrokeBuffers());
+        engine->RedrawStroke(list, style, list.Count(), rect, grid);
+        rect.Unite(before);
+        if (rect.w <= 0 || rect.h <= 0)
+            return;
+        sel->RebuildOutline(rect);
+    } else if (layer->IsEditingMask()) {
+        return;
+    } else {
+        if (rect.w > 0 && rect.h > 0)
+            doc->RestoreCurrentLayerRect(rect);
+        rect.SetEmpty();
+        engine->DirtyRect().SetEmpty();
+        engine->DirtyGrid().Clear();
+        if (BindLayerTarget(layer) != kTargetNone)
+            engine->RedrawStroke(list, style, list.Count(), rect, grid);
+        rect.Unite(before);
+        if (rect.w <= 0 || rect.h <= 0)
+            return;
+        layer->UpdateRectAll(rect);
+        view->InvalidateCanvasRect(rect.Translated(layer->GetOffsetX(), layer->GetOffsetY()));
+    }
+    const TRect onCanvas = selectionPen ? rect : rect.Translated(layer->GetOffsetX(), layer->GetOffsetY());
+    view->RepaintRect(onCanvas, true);
+    drawnCount = uint32_t(list.Count());
+}
+
+int CStrokeTool::CurvePointUnderPointer() const
+{
+    const CDocument* doc = Document();
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (!ruler || ruler->kind != CSnapRuler::kCurve || ruler->editing || ruler->points.empty())
+        return -1;
+    const CCanvasView* view = m_owner->GetView();
+    const TPointD p = view->CanvasToWindow(ruler->pointer);
+    // The points and the pointer compared in window pixels.
+    std::vector<TPointD> onWindow;
+    onWindow.reserve(ruler->points.size());
+    for (const TPointD& q : ruler->points)
+        onWindow.push_back(view->CanvasToWindow(q));
+    double distance = 0.0;
+    const int index = NearestPointIndex(onWindow, p.x, p.y, &distance);
+    return distance < 100.0 * GetDisplayScale() ? index : -1;
 }

@@ -14,6 +14,7 @@
 #include "brush/base/stroke_list.h"
 #include "canvas/base/key_history.h"
 #include "canvas/base/tablet_state.h"
+#include "canvas/stroke_tool.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
@@ -72,6 +73,8 @@ public:
     // Set while a stroke waits to be drawn.
     void SetStrokePending(bool on) { m_strokePending = on; }
     bool IsStrokePending() const { return m_strokePending; }
+    // The freehand stroke tool of this canvas.
+    CStrokeTool& GetStrokeTool() { return m_strokeTool; }
     // Not while the controller is busy; else when the view options allow drawing anywhere, or when the
     // current layer and its folders are visible and unlocked and no stroke is pending.
     bool CanDrawNow() const;
@@ -296,6 +299,7 @@ private:
     CTabletState* m_tablet = nullptr;  // not owned
     QString m_statusText[2];
     bool m_strokePending = false;
+    CStrokeTool m_strokeTool{this};
 
     // Undo and redo
     int ApplyUndo(bool redo);

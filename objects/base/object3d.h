@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/image/point.h"
 #include "core/image/rect.h"
 
 // A camera looking at a target point from a distance, turned by three angles.
@@ -124,6 +125,11 @@ public:
 
     std::vector<C3DObject>& Objects() { return m_objects; }
     const std::vector<C3DObject>& Objects() const { return m_objects; }
+
+    // The guide lines of the last render, read by the 3D snap ruler: the vanishing points of the selected
+    // object's faces (stage pixels) and the angles of its parallel directions (radians).
+    std::vector<TPointD> vanishPoints;
+    std::vector<double> parallelAngles;
 
 private:
     std::vector<C3DObject> m_objects;
