@@ -84,6 +84,10 @@ void BM_ScriptDab(benchmark::State& state)
     s.engine.currentCopy = 0;
     s.engine.ResetScriptStroke(s.list);
     s.engine.LoadScript(s.list);
+    if (!s.engine.GetScriptSlot(0).loaded) {
+        state.SkipWithError(s.engine.LastScriptError().c_str());
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
         TDabSample sample = s.Sample(i++);
