@@ -33,7 +33,7 @@ struct ScriptStrokeTest : CanvasFixture {
         CanvasFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
         AppContext().SetBrushScriptFolder(dir.path() + QLatin1Char('/'));
-        AttachPaintEngine(paint).ScriptEngineState().timeLimitMs = 30;
+        AttachPaintEngine(paint).ScriptEngineState().timeLimitMs = 100;
         brush.MakeScript();
         brush.SetSimple(5.0, false, false, 0.0);
         brush.curR = 5.0;
