@@ -503,6 +503,7 @@ TEST_F(ScriptApiTest, QueryDuringAStrokeOnAnotherThread)
     list.Clear();
     for (int i = 0; i < 40; ++i)
         list.Add(TStrokePoint(10 + 5 * i, 100, 1.0));
+    CBrushInfo other = brush;  // the query's own brush, copied before the stroke writes its walk state
     std::atomic<bool> done{false};
     std::thread stroke([&] {
         TRect rect;
@@ -510,7 +511,6 @@ TEST_F(ScriptApiTest, QueryDuringAStrokeOnAnotherThread)
         engine.DrawStroke(list, style, 0, list.Count() - 1, rect, grid);
         done = true;
     });
-    CBrushInfo other = brush;
     int reads = 0;
     while (!done || reads == 0) {
         SetScriptMergeMode(engine.ScriptEngineState(), GetScriptMergeMode(engine.ScriptEngineState()));
