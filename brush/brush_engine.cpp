@@ -5,7 +5,7 @@
 #include "brush/base/stroke_buffers.h"
 #include "core/util/progress.h"
 
-CBrush::CBrush() : scriptSlots(1) {}
+CBrush::CBrush() : scriptSlots(1) { scriptEngine.owner = this; }
 
 CBrush::~CBrush()
 {
@@ -170,5 +170,4 @@ void CBrush::CloseScripts()
     script.work32.reset();
     script.work8.reset();
     script.work1.reset();
-    ClearRunningEngine(&scriptEngine);
 }

@@ -89,7 +89,13 @@ struct TScriptDrawState {
     std::unique_ptr<koru::CImageTile8> work8;
     std::unique_ptr<koru::CImageTile1> work1;
     std::string lastError;                   // empty when none
+    double pathLength = 0.0;                 // bs_stroke_length over the first pathCount samples
+    size_t pathCount = 0;
 };
+
+// The work-image paints of op 27 at full opacity: over the whole image, over a rectangle.
+void ScriptImageFillNormal(koru::CImageTile32& image, uint32_t argb);
+void ScriptImageFillRectNormal(koru::CImageTile32& image, const TRect& rect, uint32_t argb);
 
 class CBrush {
 public:
@@ -326,9 +332,15 @@ public:
     // ---- Scripts (script_hooks.cpp) ----
     // Closes every slot's Lua state, frees the three script work images and clears the running engine.
     void CloseScripts();
+    // The per-stroke reset at the start of a script stroke (and before every query): every slot closed,
+    // merge mode, guide and interval 0, widths 1, 1, 0.5, opacity 1, the brush's option values, and the
+    // scratch images the target needs (32-bit target: 32-bit with a selection, erase or alpha lock, and
+    // 8-bit; 1-bit target: 1-bit with a selection or erase, and 8-bit; 8-bit target: 8-bit).
+    void ResetScriptStroke(const CStrokeList& list);
     // Loads the brush's script (a bare name from the "brush_script" folder) into a fresh sandboxed state
-    // in the slot of currentCopy; copy 0 first closes every slot and resets the script state. A missing,
-    // empty or failing script leaves the slot unloaded with the error as the last error text.
+    // in the slot of currentCopy, touching no other slot. An empty name leaves the slot unloaded and
+    // silent; an unreadable file, a load or top-level error leaves it unloaded with the error as the last
+    // error text.
     void LoadScript(const CStrokeList& list);
     // The brush panel's test: main(0, 0, 1) once.
     bool CallScriptMainOnce(const CStrokeList& list);
@@ -347,6 +359,27 @@ public:
     void ScriptDirtyPoint(int x, int y);
     void ScriptDirtyRect(const TRect& rect);
     const std::string& LastScriptError() const { return script.lastError; }
+
+    // ---- Script drawing primitives (script_draw.cpp) ----
+    // Layer coordinates; each draws by the merge mode and target format and records its bounds in the
+    // current slot. Colours are opaque 0xFFRRGGBB, opacities 0..255.
+    void ScriptDrawDisc(double cx, double cy, double r, uint32_t colour, int opacity, bool hard, double factor);
+    void ScriptFillPolygon(const std::vector<TPointD>& points, uint32_t colour, int opacity);
+    void ScriptFillPolylines(const std::vector<std::vector<TPointD>>& polylines, uint32_t colour, int opacity);
+    void ScriptFillRect(int x, int y, int w, int h, uint32_t colour, int opacity);
+    void ScriptSetPixel(int x, int y, int r, int g, int b, int opacity);
+    // Indices 0..31 are work images, -1 the stroke target.
+    void ScriptImageBltCopy(int d, int dx, int dy, int s, int sx, int sy, int w, int h);
+    void ScriptImageBltNormal(int d, int dx, int dy, int s, int sx, int sy, int w, int h);
+    void ScriptReset();
+    // ARGB of the target layer's pixel by its format; see bs_pixel_get.
+    uint32_t ScriptGetPixel(int x, int y) const;
+    int ScriptGetPixelAlpha(int x, int y) const;
+    uint32_t ScriptGetLayerPixel(int x, int y, int n) const;
+    // (r, g, b, a) of the disc average of the target layer.
+    void ScriptCircleAverage(int x, int y, int w, int out[4]) const;
+    // bs_stroke_length: the path through block 0's samples so far, summed incrementally.
+    double ScriptStrokeLength();
     // A call into the script of a slot under the time limit; a time-out closes the slot. The Lua status.
     int CallScriptFunction(TScriptSlot& slot, int nargs, int nresults);
 

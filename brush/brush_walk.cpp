@@ -201,6 +201,11 @@ void CBrush::InitStrokeState(const CStrokeList& list, const TStrokeStyle& style,
     dirtyGrid.Reset(grid.Width(), grid.Height(), grid.CellSize(), false);
     strokeRandom = Random01();
     PrepareSymmetryCopies(list, style, p0);
+    if (dabKind == kBrushScript) {
+        // Every slot starts the stroke fresh, so a stroke whose first dab comes from copy 1 draws both.
+        ResetScriptStroke(list);
+        CountScriptStroke();
+    }
     if (dabKind == kBrushUnified && brush)
         for (TUnifiedBrushParams& block : brush->blocks)
             block.ReparsePaths();
@@ -319,7 +324,7 @@ double CBrush::StepSize(const CBrushInfo& brush, double r, double L, double s, b
     double g = pct / 100.0 * r / L;
     if (HasTipBitmap(dabKind))
         g /= 5.0;
-    const double interval = ScriptInterval();
+    const double interval = ScriptInterval(scriptEngine);
     if (dabKind == kBrushScript && interval != 0.0 && L != 0.0)
         g = interval / L;
     if (g * L != 0.0) {
@@ -369,7 +374,7 @@ bool CBrush::WalkStroke(const CStrokeList& list, const TStrokeStyle& style, int 
         }
         L = std::max(L, 0.01);
         bool emit = ratio >= s;
-        if (dabKind == kBrushScript && ScriptInterval() != 0.0)
+        if (dabKind == kBrushScript && ScriptInterval(scriptEngine) != 0.0)
             emit = true;
         do {
             if (!emit && !firstDab[c])

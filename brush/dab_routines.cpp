@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brush/base/brush_info.h"
+#include "brush/script_dab.h"
 #include "core/util/random.h"
 
 TDabRoutine GetDabRoutine(int dabKind)
@@ -21,7 +22,7 @@ TDabRoutine GetDabRoutine(int dabKind)
         BlurDab,     // 7 blur
         PenDab,      // 8 finger
         PenDab,      // 9 mix
-        PenDab,      // 10 script
+        ScriptDab,   // 10 script
         PenDab,      // 11 bitmap
         PenDab,      // 12 bitmap watercolour
         PenDab,      // 13 scatter

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <lua.hpp>
 #include <vector>
 
@@ -59,50 +61,49 @@ int CBrush::CallScriptFunction(TScriptSlot& slot, int nargs, int nresults)
     return status;
 }
 
+void CBrush::ResetScriptStroke(const CStrokeList& list)
+{
+    CloseScripts();
+    ResetScriptGlobals(&scriptEngine);
+    script.width1 = 1.0;
+    script.width2 = 1.0;
+    script.width3 = 0.5;
+    script.opacity = 1.0;
+    script.pathLength = 0.0;
+    script.pathCount = 0;
+    const CBrushInfo* brush = list.brush;
+    for (int i = 0; i < TScriptDrawState::kParams; ++i)
+        script.params[i] = brush ? brush->options.value[i] : 0;
+    // The scratch images the primitives need for this target, in layer coordinates.
+    const int w = TargetWidth(), h = TargetHeight();
+    const bool masked = selection != nullptr || erase;
+    auto make = [&](auto& image) {
+        image = std::make_unique<typename std::decay_t<decltype(image)>::element_type>();
+        image->Resize(w, h);
+    };
+    if (targetFormat == kTargetBits32) {
+        if (masked || protectAlpha)
+            make(script.work32);
+        make(script.work8);
+    } else if (targetFormat == kTargetBits1) {
+        if (masked)
+            make(script.work1);
+        make(script.work8);
+    } else if (targetFormat == kTargetBits8) {
+        make(script.work8);
+    }
+}
+
 void CBrush::LoadScript(const CStrokeList& list)
 {
-    const int w = TargetWidth(), h = TargetHeight();
     const int k = int(currentCopy);
     if (k < 0)
         return;
     if (size_t(k) >= scriptSlots.size())
         scriptSlots.resize(size_t(k) + 1);
-    const CBrushInfo* brush = list.brush;
-    if (k == 0) {
-        CloseScripts();
-        ResetScriptGlobals(&scriptEngine);
-        script.width1 = 1.0;
-        script.width2 = 1.0;
-        script.width3 = 0.5;
-        script.opacity = 1.0;
-        for (int i = 0; i < TScriptDrawState::kParams; ++i)
-            script.params[i] = brush ? brush->options.value[i] : 0;
-        script.work32.reset();
-        script.work8.reset();
-        script.work1.reset();
-        const bool masked = selection != nullptr || erase;
-        if (targetFormat == kTargetBits32) {
-            if (masked || protectAlpha) {
-                script.work32 = std::make_unique<koru::CImageTile32>();
-                script.work32->Resize(w, h);
-            }
-            script.work8 = std::make_unique<koru::CImageTile8>();
-            script.work8->Resize(w, h);
-        } else if (targetFormat == kTargetBits1) {
-            if (masked) {
-                script.work1 = std::make_unique<koru::CImageTile1>();
-                script.work1->Resize(w, h);
-            }
-            script.work8 = std::make_unique<koru::CImageTile8>();
-            script.work8->Resize(w, h);
-        } else if (targetFormat == kTargetBits8) {
-            script.work8 = std::make_unique<koru::CImageTile8>();
-            script.work8->Resize(w, h);
-        }
-    }
     TScriptSlot& slot = scriptSlots[size_t(k)];
     slot.debugLines.clear();
-    slot.dirtyGrid.Reset(w, h, 128, false);
+    slot.dirtyGrid.Reset(TargetWidth(), TargetHeight(), 128, false);
     slot.dirtyGrid.Clear();
     slot.dirtyRect = TRect();
     if (slot.state) {
@@ -112,27 +113,31 @@ void CBrush::LoadScript(const CStrokeList& list)
     slot.loaded = false;
     script.lastError.clear();
     slot.state = NewScriptState(&scriptEngine);
+    if (slot.state && !RegisterBrushScriptApi(slot.state)) {
+        lua_close(slot.state);
+        slot.state = nullptr;
+    }
     if (!slot.state) {
-        script.lastError = "not enough memory for the script";
+        script.lastError = "not enough memory";
         return;
     }
-    RegisterBrushScriptApi(slot.state);
 
+    const CBrushInfo* brush = list.brush;
     const QString path = brush ? ScriptPath(*brush) : QString();
-    if (path.isEmpty()) {
-        script.lastError = "no script file";
-        return;
-    }
+    if (path.isEmpty())
+        return;  // no script: unloaded and silent
     QFile file(path);
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    if (text.isEmpty()) {
-        script.lastError = "the script file is missing or empty";
+    if (!file.open(QIODevice::ReadOnly)) {
+        script.lastError = "cannot read script file: " + path.toStdString();
         return;
     }
-    const QByteArray name = QByteArray("@") + path.toUtf8();
-    if (LoadScriptText(slot.state, text.constData(), size_t(text.size()), name.constData()) != 0) {
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        script.lastError = "cannot read script file: " + path.toStdString();
+        return;
+    }
+    // The chunk is named by its own text, so messages read [string "..."]:line:.
+    if (LoadScriptText(slot.state, text.constData(), size_t(text.size()), text.constData()) != 0) {
         script.lastError = PopMessage(slot.state);
         return;
     }
@@ -148,6 +153,7 @@ void CBrush::LoadScript(const CStrokeList& list)
 bool CBrush::CallScriptMainOnce(const CStrokeList& list)
 {
     currentCopy = 0;
+    ResetScriptStroke(list);
     LoadScript(list);
     bool ok = false;
     if (!scriptSlots.empty() && scriptSlots[0].loaded) {
@@ -174,6 +180,7 @@ template <class Fn>
 bool RunQuery(CBrush& engine, const CStrokeList& list, Fn fn)
 {
     engine.currentCopy = 0;
+    engine.ResetScriptStroke(list);
     engine.LoadScript(list);
     bool ok = false;
     if (engine.ScriptSlotCount() > 0 && engine.GetScriptSlot(0).loaded)
@@ -241,10 +248,7 @@ bool CBrush::QueryScriptParam(const CStrokeList& list, int index, QString& capti
             return false;
         const char* text = lua_tostring(slot.state, -4);
         caption = text ? QString::fromUtf8(text) : QString();
-        auto toInt = [&](int i) {
-            const double v = lua_tonumber(slot.state, i);
-            return v >= -1e9 && v <= 1e9 ? int(lua_tointeger(slot.state, i)) : (v > 0 ? 1000000000 : -1000000000);
-        };
+        auto toInt = [&](int i) { return ScriptToInt(lua_tonumber(slot.state, i)); };
         int lo = toInt(-3), hi = toInt(-2);
         def = toInt(-1);
         lua_pop(slot.state, 4);
@@ -252,6 +256,7 @@ bool CBrush::QueryScriptParam(const CStrokeList& list, int index, QString& capti
             std::swap(lo, hi);
         min = std::max(lo, 0);
         max = std::min(hi, 100);
+        min = std::min(min, max);  // 150..200 ends at 100..100
         return true;
     });
 }

@@ -1,12 +1,14 @@
 #include "brush/script_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
 
 #include "brush/script_globals.h"
 #include "core/util/progress.h"
+#include "core/util/random.h"
 
 const char kScriptTimedOut[] = "script timed out (a call ran longer than 2 s)";
 const char kScriptBinaryChunk[] = "binary chunks are not accepted";
@@ -100,8 +102,47 @@ int LoadFromReader(lua_State* state)
     return 1;
 }
 
+// math.random and math.randomseed on the program's per-thread generator, with Lua 5.1's formulas and
+// argument checks.
+int MathRandom(lua_State* state)
+{
+    const lua_Number r = lua_Number(RandomInt() % kRandomMax) / lua_Number(kRandomMax);
+    switch (lua_gettop(state)) {
+    case 0:
+        lua_pushnumber(state, r);
+        break;
+    case 1: {
+        const int u = luaL_checkint(state, 1);
+        luaL_argcheck(state, 1 <= u, 1, "interval is empty");
+        lua_pushnumber(state, std::floor(r * u) + 1);
+        break;
+    }
+    case 2: {
+        const int l = luaL_checkint(state, 1);
+        const int u = luaL_checkint(state, 2);
+        luaL_argcheck(state, l <= u, 2, "interval is empty");
+        lua_pushnumber(state, std::floor(r * (u - l + 1)) + l);
+        break;
+    }
+    default:
+        return luaL_error(state, "wrong number of arguments");
+    }
+    return 1;
+}
+
+int MathRandomSeed(lua_State* state)
+{
+    SeedRandom(uint32_t(luaL_checkint(state, 1)));
+    return 0;
+}
+
 int OpenLibraries(lua_State* state)
 {
+    // The engine this state belongs to, in the registry under the host's own key.
+    auto* engine = static_cast<TScriptEngineState*>(lua_touserdata(state, 1));
+    lua_pushlightuserdata(state, ScriptEngineRegistryKey());
+    lua_pushlightuserdata(state, engine);
+    lua_rawset(state, LUA_REGISTRYINDEX);
     const struct {
         lua_CFunction open;
         const char* name;
@@ -115,6 +156,12 @@ int OpenLibraries(lua_State* state)
         lua_pushstring(state, lib.name);
         lua_call(state, 1, 0);
     }
+    lua_getglobal(state, LUA_MATHLIBNAME);
+    lua_pushcfunction(state, MathRandom);
+    lua_setfield(state, -2, "random");
+    lua_pushcfunction(state, MathRandomSeed);
+    lua_setfield(state, -2, "randomseed");
+    lua_pop(state, 1);
     lua_pushnil(state);
     lua_setglobal(state, "dofile");
     lua_pushnil(state);
@@ -145,7 +192,7 @@ lua_State* NewScriptState(TScriptEngineState* engine)
     if (!state)
         return nullptr;
     lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);
-    if (lua_cpcall(state, OpenLibraries, nullptr) != 0) {
+    if (lua_cpcall(state, OpenLibraries, engine) != 0) {
         lua_close(state);
         return nullptr;
     }

@@ -10,6 +10,16 @@
 struct lua_State;
 struct TScriptEngineState;
 
+// The one conversion of script numbers to integers: NaN gives 0, the rest is clamped to -2^30..2^30 and
+// truncated toward zero.
+inline int ScriptToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    constexpr double kLimit = 1073741824.0;
+    return int(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
+
 // The error of a call that ran past the limit, and of a precompiled chunk.
 extern const char kScriptTimedOut[];
 extern const char kScriptBinaryChunk[];

@@ -4,6 +4,7 @@
 #include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
 #include "brush/script_globals.h"
+#include "brush/script_host.h"
 
 QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
 {
@@ -12,23 +13,16 @@ QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
     CBrush engine;
     CStrokeList list;
     list.brush = &brush;
-    // The script must load; its error is the result and the brush stays as it is.
-    engine.currentCopy = 0;
-    engine.LoadScript(list);
-    const bool loaded = engine.ScriptSlotCount() > 0 && engine.GetScriptSlot(0).loaded;
-    const QString loadError = QString::fromStdString(engine.LastScriptError());
-    engine.CloseScripts();
-    if (!loaded)
-        return loadError.isEmpty() ? QStringLiteral("the script did not load") : loadError;
-
-    // A query that fails only because the function is missing is no error; one that times out is.
-    QString error;
-    auto note = [&] {
-        if (error.isEmpty() && !engine.LastScriptError().empty())
-            error = QString::fromStdString(engine.LastScriptError());
-    };
     TBrushOptions& options = brush.options;
-    int count = 0;
+    options.count = 0;
+    // The result is the last query's error text: the load error when the script does not load (a
+    // missing or failing function leaves none); a query that ran out of time is reported too.
+    QString result;
+    auto note = [&] {
+        const std::string& error = engine.LastScriptError();
+        if (!error.empty() || result.isEmpty())
+            result = QString::fromStdString(error);
+    };
     for (int i = 0; i < TBrushOptions::kMaxOptions; ++i) {
         QString caption;
         int lo = 0, hi = 0, def = 0;
@@ -37,7 +31,7 @@ QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
         note();
         if (!defined)
             continue;
-        ++count;
+        ++options.count;
         options.caption[i] = caption;
         options.min[i] = lo;
         options.max[i] = hi;
@@ -45,24 +39,27 @@ QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
         if (setValues)
             options.value[i] = def;
     }
-    options.count = count;
     options.Clamp();
+    options.useBase = false;
     bool useBase = false;
-    options.useBase = engine.QueryScriptUseBase(list, useBase) && useBase;
+    if (engine.QueryScriptUseBase(list, useBase))
+        options.useBase = useBase;
     note();
-    if (setName) {
-        double size = 10.0, minRadius = 0.0;
-        if (!engine.QueryScriptDefaultSize(list, size, minRadius)) {
+    if (setValues) {
+        double size = 10.0, fraction = 0.0;
+        if (!engine.QueryScriptDefaultSize(list, size, fraction)) {
             size = 10.0;
-            minRadius = 0.0;
+            fraction = 0.0;
         }
         note();
         brush.SetRadius(size, true);
-        brush.minR = minRadius;
+        brush.minR = fraction;
+    }
+    if (setName) {
         QString name;
         if (engine.QueryScriptDefaultName(list, name) && !name.isEmpty())
             brush.name = name;
         note();
     }
-    return error;
+    return result;
 }

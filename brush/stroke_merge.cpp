@@ -69,11 +69,11 @@ uint32_t BlockColour(const TUnifiedBrushParams& block, const TStrokeStyle& style
 // The rows a kind merges by: the script kind in merge mode 1 is the pen, or the eraser while erasing.
 enum ERow { kRowNone, kRowPen, kRowEraser, kRowScriptColour, kRowKind };
 
-ERow RowOf(int kind, bool erasing)
+ERow RowOf(int kind, bool erasing, int scriptMode)
 {
     if (kind != kBrushScript)
         return kind == kBrushPen ? kRowPen : kind == kBrushEraser ? kRowEraser : kRowKind;
-    switch (GetScriptMergeMode()) {
+    switch (scriptMode) {
     case 1: return erasing ? kRowEraser : kRowPen;
     case 0: return kRowScriptColour;
     default: return kRowNone;
@@ -169,7 +169,7 @@ void CBrush::MergeStroke32(const CBrushInfo& brush, const TStrokeStyle& style, c
     const int opacity8 = int(style.opacity * 255.0);
     auto restore = [&] { CopyTilesRect32(*target, *backup, rect); };
 
-    switch (RowOf(dabKind, erasing)) {
+    switch (RowOf(dabKind, erasing, scriptEngine.mergeMode)) {
     case kRowNone:
         return;
     case kRowPen: {
@@ -310,7 +310,7 @@ void CBrush::MergeStroke64(const CBrushInfo& brush, const TStrokeStyle& style, c
     CImageTile16* coverage16 = buffers.blockCoverage16[0];
     CImageTile64* colour64 = buffers.blockColor64[0];
 
-    switch (RowOf(dabKind, erasing)) {
+    switch (RowOf(dabKind, erasing, scriptEngine.mergeMode)) {
     case kRowNone:
     case kRowScriptColour:
         return;
@@ -397,7 +397,7 @@ void CBrush::MergeStroke16(const CBrushInfo& brush, const TStrokeStyle& style, c
     auto restore = [&] { CopyTilesRect16(*target, *backup, rect); };
     CImageTile16* coverage16 = buffers.blockCoverage16[0];
 
-    switch (RowOf(dabKind, erasing)) {
+    switch (RowOf(dabKind, erasing, scriptEngine.mergeMode)) {
     case kRowNone:
     case kRowScriptColour:
         return;
@@ -491,7 +491,7 @@ void CBrush::MergeStroke8(const CBrushInfo& brush, const TStrokeStyle& style, co
         return;
     }
 
-    switch (RowOf(dabKind, erasing)) {
+    switch (RowOf(dabKind, erasing, scriptEngine.mergeMode)) {
     case kRowNone:
     case kRowScriptColour:
         return;

@@ -144,6 +144,23 @@ public:
     // Polygon lists: polygons of fewer than 3 points or wholly outside the rows add nothing; false only
     // from the scan itself.
     bool FillPolygonsTile8(koru::CImageTile8& target, const TPolygonList& polygons, uint8_t value, int opacity) const;
+    bool FillPolygonsTile32(koru::CImageTile32& target, const TPolygonList& polygons, uint32_t colour,
+                            int opacity) const;
+    bool FillPolygonsTile1(koru::CImageTile1& target, const TPolygonList& polygons, uint8_t bit, int opacity) const;
+    // The script brush's several-contour fills (the 8-bit form also serves 1-bit images).
+    bool FillPolylinesTile32(koru::CImageTile32& target, const TPolygonList& polylines, uint32_t colour,
+                             int opacity) const
+    {
+        return FillPolygonsTile32(target, polylines, colour, opacity);
+    }
+    bool FillPolylinesTile8(koru::CImageTile8& target, const TPolygonList& polylines, uint8_t value, int opacity) const
+    {
+        return FillPolygonsTile8(target, polylines, value, opacity);
+    }
+    bool FillPolylinesTile1(koru::CImageTile1& target, const TPolygonList& polylines, uint8_t bit, int opacity) const
+    {
+        return FillPolygonsTile1(target, polylines, bit, opacity);
+    }
     bool FillPolygonsTile16(koru::CImageTile16& target, const TPolygonList& polygons, uint16_t value,
                             int opacity) const;
     bool FillPolygonsTile64(koru::CImageTile64& target, const TPolygonList& polygons, uint64_t colour,

@@ -332,6 +332,17 @@ bool CPolyFill::FillPolygonsTile8(CImageTile8& target, const TPolygonList& polyg
     return FillList(*this, target, polygons, value, opacity);
 }
 
+bool CPolyFill::FillPolygonsTile32(CImageTile32& target, const TPolygonList& polygons, uint32_t colour,
+                                   int opacity) const
+{
+    return FillList(*this, target, polygons, colour, opacity);
+}
+
+bool CPolyFill::FillPolygonsTile1(CImageTile1& target, const TPolygonList& polygons, uint8_t bit, int opacity) const
+{
+    return FillList(*this, target, polygons, bit, opacity);
+}
+
 bool CPolyFill::FillPolygonsTile16(CImageTile16& target, const TPolygonList& polygons, uint16_t value,
                                    int opacity) const
 {

@@ -109,7 +109,8 @@ void Span32To64NormalLocked(const TBlendContext64* ctx, uint64_t* dst, const uin
     NormalLockedSpan<TPair32To64>(ctx, dst, src, count);
 }
 
-// The empty-pixel alpha (o x c) >> 8 is kept as the brush merge expects it (65279 at full strength).
+// The alpha widens by 257, so a full-strength opaque dab ends fully opaque (65535); the colour keeps the
+// shift widening of the copy.
 void Span32To64Normal(const TBlendContext64* ctx, uint64_t* __restrict dst, const uint32_t* __restrict src,
                       int count)
 {
@@ -122,10 +123,11 @@ void Span32To64Normal(const TBlendContext64* ctx, uint64_t* __restrict dst, cons
         uint32_t c = ModulateByTexture(ctx, i, sa);
         c = ModulateByFalloff(ctx, i, c);
         const uint64_t rgb = CopyWiden(s) & kRgb64;
+        const uint64_t a16 = uint64_t(c) * 257u;
         if ((dst[i] >> 48) == 0) {
-            dst[i] = rgb | ((uint64_t(o) * c) >> 8) << 48;
+            dst[i] = rgb | R16(uint64_t(o) * a16) << 48;
         } else {
-            const uint64_t p = rgb | uint64_t(c) << 56;
+            const uint64_t p = rgb | a16 << 48;
             BlendPixelOver64(dst + i, &p, o);
         }
     }

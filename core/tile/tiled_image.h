@@ -345,6 +345,11 @@ public:
     // grid; false when the tile cannot be created.
     bool CopyTileAllocated(int col, int row, const CImageTile& src);
 
+    // ---- Crop (tiled_crop.cpp), 32 bits ----
+    // Nothing when rect's width and height equal the image's; else the image becomes its part inside rect
+    // clipped to it (0 x 0 for an empty intersection), pixel (0, 0) the old pixel at the clipped corner.
+    bool Crop(const TRect& rect);
+
     // ---- Horizontal runs (tiled_access.cpp); through row buffer 0 ----
     // Pixels x0 .. x1 (either order) of row y painted with value at the opacity by op 27 (normal). False
     // for a row outside the image or a run wholly outside it.
@@ -352,6 +357,20 @@ public:
     // The run from x0 to x1 (either order) with fractional coverage of its end pixels; for 1 bit a plain
     // run of bits, from x0 to x1 cut to the row. False for a row outside the image or a NaN end.
     bool DrawHLineAA(double x0, double x1, int y, Value value, int opacity);
+
+    // The brush code's names of the two runs: the integer span at the opacity through the format's
+    // op 27 fill (16 bits: FillSpan16, which blends at the opacity), and the fractional span.
+    bool FillSpanValue(int x0, int x1, int y, Value value, int opacity) { return DrawHLine(x0, x1, y, value, opacity); }
+    bool FillSpanAA(double x0, double x1, int y, Value value, int opacity)
+    {
+        return DrawHLineAA(x0, x1, y, value, opacity);
+    }
+    // CopyTilesInRect under the stroke code's name; nothing without a rectangle.
+    void CopyTilesFrom(const CImageTile& src, const TRect* rect)
+    {
+        if (rect)
+            CopyTilesInRect(src, *rect);
+    }
 
     // ---- Blits and whole-image copies (tiled_blit*.cpp) ----
     // Methods of the destination; each is defined only for the formats named. Blits clip against both
@@ -431,7 +450,8 @@ public:
     // ---- Brush pixel writes (tiled_brush.cpp) ----
     // Outside the image (unsigned tests) nothing; a tile is created, filled with its uniform value, only when
     // the write changes the value it reads as, and a tile that cannot be created drops the write.
-    // 16 bits: v = R16(value x coverage) is stored when it is at least the pixel.
+    // 16 bits: v = R16(value x coverage) is stored when it is at least the pixel. 64 bits: the
+    // maximum-alpha paint below.
     void MaxPixelScaled(int x, int y, Value value, uint16_t coverage);
     // 64 bits: the plain image's maximum-alpha paint with weight R16(colour alpha x coverage).
     void MaxAlphaBlendPixel(int x, int y, Value colour, uint16_t coverage);

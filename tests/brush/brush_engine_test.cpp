@@ -6,6 +6,8 @@
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/unified_params.h"
 #include "brush/brush_engine.h"
+#include "brush/base/brush_kind.h"
+#include "brush/script_dab.h"
 #include "brush/dab_routines.h"
 #include "core/util/progress.h"
 
@@ -118,7 +120,7 @@ TEST(DabRoutines, EveryKindAndEveryOtherValueHasARoutine)
     const Case cases[] = {
         {-2, &PenDab},      {-1, &PenDab},      {0, &PenDab},       {1, &AirDab},    {3, &EraseDab},
         {4, &DotDab},       {5, &EdgeDab},      {6, &Edge2Dab},     {7, &BlurDab},   {16, &CloneDab},
-        {17, &PatternDab},  {21, &PenDab},      {24, &PenDab},
+        {17, &PatternDab},  {10, &ScriptDab}, {21, &PenDab},      {24, &PenDab},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetDabRoutine(c.kind), c.routine) << c.kind;

@@ -86,11 +86,15 @@ TEST_F(ScriptHooksTest, ParameterQueriesClampTheirValues)
     ASSERT_TRUE(engine.QueryScriptDefaultSize(list, size, minR));
     EXPECT_DOUBLE_EQ(size, 0.1);
     EXPECT_DOUBLE_EQ(minR, 0.0);
-    // Without default_size the reader sets radius 10 and fraction 0.
+    // Without default_size the reader applying defaults sets radius 10 and fraction 0; without the
+    // defaults flag the size is left alone.
     Script("x = 1\n");
     brush.name = QStringLiteral("keep");
     EXPECT_EQ(ReadScriptParams(brush, false, true), QString());
+    EXPECT_DOUBLE_EQ(brush.curR, 2000.0);
+    EXPECT_EQ(ReadScriptParams(brush, true, false), QString());
     EXPECT_DOUBLE_EQ(brush.curR, 10.0);
+    EXPECT_DOUBLE_EQ(brush.minR, 0.0);
     EXPECT_EQ(brush.options.count, 0);
     EXPECT_FALSE(brush.options.useBase);
     EXPECT_EQ(brush.name, QStringLiteral("keep"));
@@ -117,8 +121,8 @@ TEST_F(ScriptHooksTest, ScriptPathAndLoadFailures)
         const char* text;
         const char* error;  // part of the last error text
     } cases[] = {
-        {"", "missing or empty"},
-        {"function main( return end", "s.lua"},
+        {"", "attempt to call a nil value"},  // an empty file loads; main is missing
+        {"function main( return end", "[string \"function main( return end\"]:1:"},
         {"error('broken at load')", "broken at load"},
         {"\x1bLuaQ\x00\x01\x04", "binary chunks are not accepted"},
         {"function main() error('in main') end", "in main"},

@@ -278,14 +278,13 @@ TEST_F(StrokeMergeTest, ScriptFlushGrowsByTwoAndTakesTheSlots)
     engine.scriptSlots[0].dirtyGrid.Reset(kW, kH, 128, true);
     engine.scriptSlots[0].dirtyGrid.MarkRect(TRect(20, 30, 40, 50));
     t32.FillRect(0, 0, kW, kH, 0xFF00FF00u);
-    SetScriptMergeMode(2);
+    SetScriptMergeMode(engine.ScriptEngineState(), 2);
     CDirtyGrid pass(kW, kH, 128);
     TRect out;
     ASSERT_TRUE(engine.FlushStroke(brush, style, out, pass));
     EXPECT_EQ(out, TRect(18, 28, 44, 54));
     EXPECT_TRUE(engine.scriptSlots[0].dirtyGrid.IsClean());
     EXPECT_EQ(Px(t32, 30, 40), 0xFF00FF00u);
-    SetScriptMergeMode(1);
 }
 
 // The edge kinds swap their colours on 32-bit targets when option 1 is 1.

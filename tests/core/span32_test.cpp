@@ -545,20 +545,24 @@ TEST(Span32To64, TexturedPaint)
                     }
                     const uint64_t rgb = WidenShift(s) & kRgb64;
                     if ((d >> 48) == 0)
-                        return rgb | ((uint64_t(o) * c) >> 8) << 48;
-                    const uint64_t sp = rgb | uint64_t(c) << 56;
+                        return rgb | R16(uint64_t(o) * c * 257u) << 48;
+                    const uint64_t sp = rgb | uint64_t(c) * 257u << 48;
                     BlendPixelOver64(&d, &sp, o);
                     return d;
                 },
                 "textured o " + std::to_string(o) + " variant " + std::to_string(variant));
         }
     }
-    // Full strength onto an empty pixel gives 65279, as the brush merge expects.
+    // Full strength onto an empty pixel is fully opaque.
     TBlendContext64 ctx = MakeContext<uint64_t>(27);
     uint64_t d = 0;
     const uint32_t s = 0xff996633;
     Span32To64Normal(&ctx, &d, &s, 1);
-    EXPECT_EQ(d, 0xfeff990066003300ull);
+    EXPECT_EQ(d, 0xffff990066003300ull);
+    // And over a translucent pixel too.
+    d = 0x0001000000000000ull;
+    Span32To64Normal(&ctx, &d, &s, 1);
+    EXPECT_EQ(d >> 48, 0xffffu);
     // A coverage that the texture removes still sets the colour of an empty pixel, with alpha 0.
     koru::CImage8 black(1, 1);
     *black.PixelAddress(0, 0) = 0;
