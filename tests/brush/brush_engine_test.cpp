@@ -6,7 +6,6 @@
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/unified_params.h"
 #include "brush/brush_engine.h"
-#include "brush/base/brush_kind.h"
 #include "brush/script_dab.h"
 #include "brush/dab_routines.h"
 #include "core/util/progress.h"
