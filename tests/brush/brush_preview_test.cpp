@@ -6,6 +6,7 @@
 #include "brush/base/brush_info.h"
 #include "brush/base/stroke_list.h"
 #include "brush/brush_preview.h"
+#include "brush/brush_engine.h"
 #include "brush/script_globals.h"
 #include "core/image/display_image.h"
 #include "core/image/image.h"
@@ -69,8 +70,8 @@ TEST(BrushPreview, PenStrokeIsRepeatableAndLeavesTheRadius)
     CImageTile32 first, second;
     EXPECT_EQ(RenderBrushPreviewStroke(&brush, target, first, 0), "");
     EXPECT_DOUBLE_EQ(brush.curR, 40.0);
-    // The preview flag was the private engine's: no engine is left reading it.
-    EXPECT_FALSE(ScriptPreviewFlag());
+    // The preview flag was the private engine's: another engine does not see it.
+    EXPECT_FALSE(ScriptPreviewFlag(CBrush().ScriptEngineState()));
     ASSERT_EQ(first.Width(), 200);
     // The middle of the curve carries full pressure; the corners stay clear.
     EXPECT_EQ(Px(first, 100, 30) >> 24, 0xFFu);
