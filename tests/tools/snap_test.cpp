@@ -235,6 +235,10 @@ TEST(Snap, StepsGridsAndPoints)
     grid.SetDivisionGrid(4, 2);
     EXPECT_EQ(SnapToGrid(&grid, 1.0, 1000, 600, 72, 300, 200), TPointD(250, 300));
 
+    // The grid ruler follows the grid position nearest its start.
+    CSnapRuler gridRuler;
+    EXPECT_EQ(gridRuler.GridPosition(&grid, 1.0, 1000, 600, 72, TPointD(300, 200)), TPointD(250, 300));
+
     CSnapRuler ruler;
     EXPECT_EQ(ruler.SnapPoint(&grid, 1.0, 1000, 600, 72, 12.5, -3.5), TPointD(13, -3));
     SetFirstInt(ruler, 1);

@@ -84,8 +84,9 @@ void CSnapRuler::Offset(int dx, int dy)
 TPointD CSnapRuler::GridPosition(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi,
                                  const TPointD& start) const
 {
-    (void)grid, (void)zoom, (void)canvasWidth, (void)canvasHeight, (void)dpi;
-    return start;
+    if (!grid)
+        return start;
+    return SnapToGrid(grid, zoom, canvasWidth, canvasHeight, dpi, start.x, start.y);
 }
 
 // ---- Saved rulers ----

@@ -133,8 +133,7 @@ public:
     bool IsStraight() const { return kind == kParallel || kind == kXY || kind == k3D || kind == kGrid; }
     void ResetChoice3D() { choiceLayer = choiceObject = choiceVanish = choiceAxisAngle = -1; }
 
-    // The grid position the grid ruler snaps to. Until the view grid's settings exist it is the start
-    // position itself.
+    // The grid position the grid ruler snaps to: the start snapped to the view grid (unchanged without one).
     TPointD GridPosition(const TGridSettings* grid, double zoom, int canvasWidth, int canvasHeight, int dpi,
                          const TPointD& start) const;
 
