@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "canvas/base/grid_settings.h"
 #include "tools/base/selection.h"
 #include "tools/base/snap.h"
@@ -255,4 +257,27 @@ TEST(Snap, StepsGridsAndPoints)
     ruler.kind = CSnapRuler::kCurve;
     ruler.curvePath = {TPointD(0, 0), TPointD(10, 0), TPointD(20, 5)};
     EXPECT_EQ(ruler.NearestPoint(TPointD(11, 3)), TPointD(10, 0));
+}
+
+TEST(Snap, VanishingRulerWhoseLinesDoNotMeetResets)
+{
+    struct Case {
+        TPointD p[4];
+        int count;
+        int kept;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {10, 10}, {0, 10}, {10, 0}}, 4, 4},      // they cross at (5, 5)
+        {{{0, 0}, {10, 10}, {0, 5}, {10, 15}}, 4, 0},      // parallel
+        {{{0, 0}, {0, 10}, {5, 0}, {5, 20}}, 4, 0},        // both vertical
+        {{{0, 0}, {10, 10}, {0, 5}, {10, 15}}, 3, 3},      // not all placed yet
+    };
+    for (const Case& c : cases) {
+        CSnapRuler ruler;
+        ruler.kind = CSnapRuler::kVanish;
+        std::copy(c.p, c.p + 4, ruler.vanishPoints);
+        ruler.vanishCount = c.count;
+        ruler.Reset();
+        EXPECT_EQ(ruler.vanishCount, c.kept) << c.p[2].x << "," << c.p[2].y;
+    }
 }

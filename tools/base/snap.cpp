@@ -6,6 +6,7 @@
 
 #include "canvas/base/grid_settings.h"
 #include "core/util/progress.h"
+#include "tools/base/polygon_geometry.h"
 
 void TSnap::Scale(double sx, double sy)
 {
@@ -87,6 +88,16 @@ TPointD CSnapRuler::GridPosition(const TGridSettings* grid, double zoom, int can
     if (!grid)
         return start;
     return SnapToGrid(grid, zoom, canvasWidth, canvasHeight, dpi, start.x, start.y);
+}
+
+void CSnapRuler::Reset()
+{
+    if (kind != kVanish || vanishCount < 4)
+        return;
+    const TSegment a(vanishPoints[0], vanishPoints[1]), b(vanishPoints[2], vanishPoints[3]);
+    TPointD meet;
+    if (!a.IntersectLines(b, meet) || !std::isfinite(meet.x) || !std::isfinite(meet.y))
+        ClearVanishingPoints();
 }
 
 // ---- Saved rulers ----

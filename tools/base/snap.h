@@ -118,6 +118,9 @@ public:
     void ClearPointer() { pointDrag = false, pointDragIndex = -1, placingPoint = false; }
     void ClearHandleIndices();
     void ClearVanishingPoints() { vanishCount = 0; }
+    // A vanishing-point ruler whose two lines (points 0-1 and 2-3) do not meet, or meet at no finite
+    // point, is cleared: its points are placed again.
+    void Reset();
 
     // ---- Predicates ----
     // A drag of the ruler is on: the canvas gives its pointer events to the ruler.
