@@ -11,6 +11,7 @@
 #include "canvas/stroke_tool.h"
 #include "canvas/tool_controller.h"
 #include "core/util/display_scale.h"
+#include "core/util/numeric.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "objects/base/material.h"
@@ -28,12 +29,9 @@ void CStrokeTool::SetGridContext(const TGridSettings* grid, double zoom, int can
 
 void CStrokeTool::FlipTowards(double dx, double dy, double& angle)
 {
-    const double length = std::hypot(dx, dy);
-    if (length != 0.0) {
-        dx /= length;
-        dy /= length;
-    }
-    if (dx * std::cos(angle) + dy * std::sin(angle) > 0.0)
+    double v[2] = {dx, dy};
+    Normalize2(v);
+    if (v[0] * std::cos(angle) + v[1] * std::sin(angle) > 0.0)
         angle += M_PI;
 }
 
@@ -115,6 +113,16 @@ TPointD CStrokeTool::SnapPoint(const TPointD& point) const
 
 namespace {
 
+// The unit vector from the list's first point to its last; zero when they coincide.
+TPointD FirstToLastDirection(const CStrokeList& list)
+{
+    const TStrokePoint& first = list.Points().front();
+    const TStrokePoint& last = list.Points().back();
+    double v[2] = {last.x - first.x, last.y - first.y};
+    Normalize2(v);
+    return TPointD(v[0], v[1]);
+}
+
 template <class Fn>
 void MoveEachPoint(CStrokeList& list, Fn project)
 {
@@ -158,15 +166,8 @@ bool CStrokeTool::ChooseRulerDirection(CStrokeList& list)
     const int kind = m_ruler->kind;
     if (kind != CSnapRuler::kParallel && kind != CSnapRuler::kXY && kind != CSnapRuler::kGrid)
         return false;
-    const TStrokePoint& first = list.Points().front();
-    const TStrokePoint& last = list.Points().back();
-    double dx = last.x - first.x, dy = last.y - first.y;
-    const double length = std::hypot(dx, dy);
-    if (length != 0.0) {
-        dx /= length;
-        dy /= length;
-    }
-    strokeDirection = TPointD(dx, dy);
+    strokeDirection = FirstToLastDirection(list);
+    const double dx = strokeDirection.x, dy = strokeDirection.y;
     rulerLocked = true;
     if (kind == CSnapRuler::kParallel) {
         const double a = m_ruler->angle;
@@ -250,13 +251,9 @@ void CStrokeTool::Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPo
     const TPointD last = ToCanvas(lastPoint);
     double bestDot = -1.0;
     for (size_t v = 0; v < stage.vanishPoints.size(); ++v) {
-        double dx = last.x - (stage.vanishPoints[v].x + box.x), dy = last.y - (stage.vanishPoints[v].y + box.y);
-        const double length = std::hypot(dx, dy);
-        if (length != 0.0) {
-            dx /= length;
-            dy /= length;
-        }
-        const double dot = std::abs(dx * strokeDirection.x + dy * strokeDirection.y);
+        double d[2] = {last.x - (stage.vanishPoints[v].x + box.x), last.y - (stage.vanishPoints[v].y + box.y)};
+        Normalize2(d);
+        const double dot = std::abs(d[0] * strokeDirection.x + d[1] * strokeDirection.y);
         if (dot > bestDot) {
             bestDot = dot;
             m_ruler->choiceVanish = int(v);
@@ -299,15 +296,8 @@ void CStrokeTool::LockRuler()
     CDirtyGrid grid(layer->GetWidth(), layer->GetHeight(), 128);
 
     if (m_ruler && m_ruler->kind == CSnapRuler::k3D) {
-        const TStrokePoint& first = list.Points().front();
         const TStrokePoint& last = list.Points().back();
-        double dx = last.x - first.x, dy = last.y - first.y;
-        const double length = std::hypot(dx, dy);
-        if (length != 0.0) {
-            dx /= length;
-            dy /= length;
-        }
-        strokeDirection = TPointD(dx, dy);
+        strokeDirection = FirstToLastDirection(list);
         double cx = 0.0, cy = 0.0;
         m_owner->GetView()->GetViewCenterOnCanvas(cx, cy);
         Choose3DGuide(TPointD(cx, cy), TPointD(last.x, last.y));

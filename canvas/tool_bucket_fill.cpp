@@ -200,19 +200,5 @@ void CToolController::FillRegion(koru::CImageTile8& region, uint32_t colour, CLa
     if (m_paintContext->GetBucketAntialias() && !region.AntialiasEdge(region.GetUsedRect()))
         return;
     const CPerfScope perf(kPerfBucketFill);
-    TRect changed;
-    if (layer->IsEditingPixels()) {
-        bool filled = false;
-        switch (layer->GetKind()) {
-        case kLayer64bpp: filled = FillRegion64(changed, colour, region, *doc, *m_undo, kCaptionBucket); break;
-        case kLayer32bpp: filled = FillRegion32(changed, colour, region, *doc, *m_undo, kCaptionBucket); break;
-        case kLayer8bpp: filled = FillRegion8(changed, colour, region, *doc, *m_undo, kCaptionBucket); break;
-        case kLayer1bpp: filled = FillRegion1(changed, colour, region, *doc, *m_undo, kCaptionBucket); break;
-        default: break;
-        }
-        if (filled && m_view)
-            m_view->UpdateLayerRect(layer, changed);
-    } else if (FillRegionMask(changed, colour, region, *doc, *m_undo, kCaptionBucketMask) && m_view) {
-        m_view->UpdateLayerMaskRect(layer, changed);
-    }
+    PaintCoverage(layer, region, colour, kCaptionBucket, kCaptionBucketMask);
 }

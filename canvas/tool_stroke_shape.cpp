@@ -132,17 +132,13 @@ void CToolController::StrokeShapeWithBrush(const std::vector<TPointD>& points, b
 
     if (rect.w > 0 && rect.h > 0) {
         const int index = doc->GetCurrentLayerIndex();
-        const auto record = [&](auto& image, auto& backup, auto push) {
-            (m_undo->*push)(backup, rect, index, kCaptionBrushShape);
-            image.CompactTiles(rect);
-            backup.CopyTilesInRect(image, rect);
-        };
         if (kind == kLayer32bpp)
-            record(layer->GetTiles32(), doc->GetBackup32(), &CUndoManager::PushRect32bpp);
+            m_undo->PushRect32bpp(doc->GetBackup32(), rect, index, kCaptionBrushShape);
         else if (kind == kLayer8bpp)
-            record(layer->GetTiles8(), doc->GetBackup8(), &CUndoManager::PushRect8bpp);
+            m_undo->PushRect8bpp(doc->GetBackup8(), rect, index, kCaptionBrushShape);
         else
-            record(layer->GetTiles1(), doc->GetBackup1(), &CUndoManager::PushRect1bpp);
+            m_undo->PushRect1bpp(doc->GetBackup1(), rect, index, kCaptionBrushShape);
+        tool.UpdateLayerImages(layer, rect);
         m_view->UpdateLayerRect(layer, rect);
         m_view->RepaintRect(rect.Translated(ox, oy), true);
     }

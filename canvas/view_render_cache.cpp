@@ -102,8 +102,9 @@ bool CViewRenderCache::MakeTile(int index, const TRect& square, double scale)
     return true;
 }
 
-int CViewRenderCache::FindOrAssignSlot(int x, int y, double scale)
+int CViewRenderCache::LookUpSlot(int x, int y, double scale, bool& upToDate)
 {
+    upToDate = false;
     if (!IsUsableScale(scale))
         return -1;
     const int n = SquareSide(scale);
@@ -114,39 +115,35 @@ int CViewRenderCache::FindOrAssignSlot(int x, int y, double scale)
     if (found >= 0) {
         TRenderTile& slot = m_slots[size_t(found)];
         slot.tick = ++m_useCounter;
-        return slot.dirty.IsEmpty() ? -1 : found;
+        upToDate = slot.dirty.IsEmpty();
+        return found;
     }
     if (empty < 0 || !MakeTile(empty, square, scale))
         return -1;
     return empty;
 }
 
+int CViewRenderCache::FindOrAssignSlot(int x, int y, double scale)
+{
+    bool upToDate = false;
+    const int index = LookUpSlot(x, y, scale, upToDate);
+    return upToDate ? -1 : index;
+}
+
 koru::CImage32* CViewRenderCache::GetTile(CTileComposer* composer, int x, int y, int level, double scale,
                                           bool& hit)
 {
     hit = false;
-    if (!composer || !IsUsableScale(scale))
+    if (!composer)
         return nullptr;
-    const int n = SquareSide(scale);
-    const TRect square(x, y, n, n);
-    EvictOldest();
-    int empty = -1;
-    const int found = Walk(square, scale, empty);
-    if (found >= 0) {
-        TRenderTile& slot = m_slots[size_t(found)];
-        slot.tick = ++m_useCounter;
-        if (slot.dirty.IsEmpty()) {
-            hit = true;
-        } else {
-            composer->ComposeTile(*slot.image, square, level, scale, -1);
-            slot.dirty.SetEmpty();
-        }
-        return slot.image;
+    const int index = LookUpSlot(x, y, scale, hit);
+    if (index < 0)
+        return nullptr;
+    TRenderTile& slot = m_slots[size_t(index)];
+    if (!hit) {
+        composer->ComposeTile(*slot.image, slot.square, level, scale, -1);
+        slot.dirty.SetEmpty();
     }
-    if (empty < 0 || !MakeTile(empty, square, scale))
-        return nullptr;
-    TRenderTile& slot = m_slots[size_t(empty)];
-    composer->ComposeTile(*slot.image, square, level, scale, -1);
     return slot.image;
 }
 

@@ -126,6 +126,8 @@ public:
 
 private:
     static int SquareSide(double scale) { return int(kTileSide / scale); }
+    // FindOrAssignSlot's lookup: the slot's index (-1: none), upToDate when it was cached and up to date.
+    int LookUpSlot(int x, int y, double scale, bool& upToDate);
     // The slot matching square and scale (-1: none), or the first empty slot (empty: its index, else -1).
     int Walk(const TRect& square, double scale, int& empty) const;
     bool MakeTile(int index, const TRect& square, double scale);
