@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_document.h"
 #include "core/blend/blend_mode.h"
 #include "core/span/span32.h"
 #include "core/util/parallel_for.h"
@@ -30,83 +31,14 @@ namespace {
 constexpr int kCanvas = 4000;
 constexpr int kPatch = 640;
 
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
+using bench::Hash;
 
+// The layered document of bench_document.h without pyramids.
 struct TBenchDoc {
     TDocumentContext context;
     CDocument doc{context};
 
-    CLayer* Add(int kind)
-    {
-        int index = -1;
-        CLayer* l = doc.GetLayers().AppendNewLayer(index);
-        l->Create(kind, kCanvas, kCanvas, &doc);
-        l->SetId(doc.GetMaxLayerId() + 1);
-        return l;
-    }
-    CLayer* Patch(uint32_t seed)
-    {
-        CLayer* l = Add(kLayer32bpp);
-        CImageTile32& img = l->GetTiles32();
-        const int x0 = int(Hash(seed) % (kCanvas - kPatch)) & ~127;
-        const int y0 = int(Hash(seed * 3 + 1) % (kCanvas - kPatch));
-        std::vector<uint32_t> row(size_t(img.TilesX()) * 128);
-        for (int y = y0; y < y0 + kPatch; ++y) {
-            img.GetRow(row.data(), x0, y, kPatch);
-            for (int x = x0; x < x0 + kPatch; ++x) {
-                const uint32_t h = Hash(seed ^ uint32_t(x * 7919 + y * 104729));
-                row[size_t(x)] = ((h >> 24) | 0x20u) << 24 | (h & 0xFFFFFF);
-            }
-            img.SetRow(row.data(), x0, y, kPatch);
-        }
-        if (seed % 5 == 0) {
-            CLayerMask* m = l->CreateMask();
-            for (int r = 0; r < m->GetImage().TilesY(); r += 2)
-                for (int c = 0; c < m->GetImage().TilesX(); ++c)
-                    m->GetImage().SetTileValue(c, r, uint16_t(Hash(uint32_t(c + 97 * r)) & 0xFFFF));
-        }
-        return l;
-    }
-
-    // Blocks of ten layers: three members of a multiplying folder with its own buffer, three of a pass-through
-    // folder with a mask, two at top level; the third member of each folder and the second top-level layer
-    // clip onto the layer below (3 of 10). Single top-level layers fill up the rest.
-    explicit TBenchDoc(int layers)
-    {
-        doc.Reset(kCanvas, kCanvas);
-        while (doc.GetLayerCount() > 0)
-            doc.GetLayers().RemoveAndReselect(0);
-        uint32_t seed = 1;
-        while (doc.GetLayerCount() < layers) {
-            if (layers - doc.GetLayerCount() < 10) {
-                Patch(seed++);
-                continue;
-            }
-            for (int pass = 0; pass < 2; ++pass) {
-                CLayer* members[3];
-                for (CLayer*& m : members)
-                    m = Patch(seed++);
-                members[2]->SetClipping(true);
-                CLayer* folder = Add(kLayerFolder);
-                folder->SetBlendMode(pass == 0 ? kBlendMul : 0);
-                folder->SetOpacity(200);
-                if (pass == 1)
-                    folder->CreateMask()->GetImage().SetTileValue(3, 3, 0x8000);
-                for (CLayer* m : members)
-                    m->SetParentId(folder->GetId());
-            }
-            Patch(seed++);
-            Patch(seed++)->SetClipping(true);
-        }
-    }
+    explicit TBenchDoc(int layers) { bench::BuildLayeredDocument(doc, kCanvas, kPatch, layers, false); }
 
     int64_t SlotBufferBytes()
     {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_document.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
 #include "core/util/parallel_for.h"
@@ -44,24 +45,7 @@ TBenchDocument& Reference()
     static TBenchDocument* d = [] {
         InstallCompositor();
         auto* b = new TBenchDocument;
-        b->doc.Reset(kSide, kSide);
-        std::vector<uint32_t> row(kSide);
-        for (int l = 0; l < kLayers; ++l) {
-            int index = -1;
-            CLayer* layer = b->doc.AddLayer32bpp(index, false, false);
-            uint32_t seed = uint32_t(l + 1);
-            for (int y = 0; y < kSide; ++y) {
-                for (int x = 0; x < kSide; ++x) {
-                    seed = seed * 1664525u + 1013904223u;
-                    const uint32_t noise = (seed >> 28) & 3;
-                    const uint32_t r = uint32_t((x + 97 * l) * 255 / (kSide + 970)) + noise;
-                    const uint32_t g = uint32_t(y * 255 / kSide);
-                    const uint32_t bl = uint32_t((((x + l * 11) / 37 + y / 53) & 1) ? 200 : 40) + noise;
-                    row[size_t(x)] = 0xFF000000u | (std::min(r, 255u) << 16) | (g << 8) | bl;
-                }
-                layer->GetTiles32().SetRow(row.data(), 0, y, kSide);
-            }
-        }
+        bench::AddGradientLayers(b->doc, kSide, kLayers);
         return b;
     }();
     return *d;

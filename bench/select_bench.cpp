@@ -96,12 +96,14 @@ void BM_WandFloodAlone(benchmark::State& state)
     SetMultiThreadEnabled(true);
 }
 
-void BM_SelectForeColor(benchmark::State& state)
+// Times a selection command on one core: each run pushes one undo step and is undone outside the timing.
+template <typename Command>
+void TimeCommand(benchmark::State& state, bool patterned, Command command)
 {
     SetMultiThreadEnabled(false);
-    TCanvas c(state.range(0) != 0);
+    TCanvas c(patterned);
     for (auto _ : state) {
-        c.controller.SelectForeColor();
+        command(c.controller);
         state.PauseTiming();
         if (c.undo.GetStepCount() != 1)
             state.SkipWithError("no step");
@@ -112,20 +114,15 @@ void BM_SelectForeColor(benchmark::State& state)
     SetMultiThreadEnabled(true);
 }
 
+void BM_SelectForeColor(benchmark::State& state)
+{
+    TimeCommand(state, state.range(0) != 0, [](CToolController& t) { t.SelectForeColor(); });
+}
+
 void BM_SelectPixels(benchmark::State& state)
 {
-    SetMultiThreadEnabled(false);
-    TCanvas c(true);
-    for (auto _ : state) {
-        c.controller.SelectPixels(0, state.range(0) != 0, false);
-        state.PauseTiming();
-        if (c.undo.GetStepCount() != 1)
-            state.SkipWithError("no step");
-        c.Reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPixels);
-    SetMultiThreadEnabled(true);
+    const bool arg = state.range(0) != 0;
+    TimeCommand(state, true, [arg](CToolController& t) { t.SelectPixels(0, arg, false); });
 }
 
 // Reads every row of the layer and writes a full mask row: the floor under either command.

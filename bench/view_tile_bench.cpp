@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_document.h"
 #include "canvas/document_view.h"
 #include "core/blend/blend_mode.h"
 #include "core/util/parallel_for.h"
@@ -33,16 +34,6 @@ namespace {
 constexpr int kCanvas = 2048;
 constexpr int kLayers = 50;
 
-uint32_t Hash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 struct TBenchView {
     TDocumentContext context;
     CDocument doc{context};
@@ -50,34 +41,12 @@ struct TBenchView {
     CTransformTool tool;
     TViewTransformSource<CTransformTool> source{&tool};
 
-    CLayer* Add(int kind)
-    {
-        int index = -1;
-        CLayer* l = doc.GetLayers().AppendNewLayer(index);
-        l->Create(kind, kCanvas, kCanvas, &doc);
-        l->SetId(doc.GetMaxLayerId() + 1);
-        return l;
-    }
-    void Noise(CLayer& l, int x0, int y0, int side, uint32_t seed)
-    {
-        CImageTile32& img = l.GetTiles32();
-        std::vector<uint32_t> row(size_t(img.TilesX()) * 128);
-        for (int y = y0; y < y0 + side; ++y) {
-            img.GetRow(row.data(), x0, y, side);
-            for (int x = x0; x < x0 + side; ++x) {
-                const uint32_t h = Hash(seed ^ uint32_t(x * 7919 + y * 104729));
-                row[size_t(x)] = ((h >> 24) | 0x20u) << 24 | (h & 0xFFFFFF);
-            }
-            img.SetRow(row.data(), x0, y, side);
-        }
-    }
+    CLayer* Add(int kind) { return bench::AppendLayer(doc, kind, kCanvas, kCanvas); }
 
     explicit TBenchView(bool transform)
     {
         InstallCompositor();
-        doc.Reset(kCanvas, kCanvas);
-        while (doc.GetLayerCount() > 0)
-            doc.GetLayers().RemoveAndReselect(0);
+        bench::ResetEmpty(doc, kCanvas, kCanvas);
         CLayer* folder = nullptr;
         int folderIndex = -1;
         for (int k = 0; k < kLayers; ++k) {
@@ -89,7 +58,7 @@ struct TBenchView {
             }
             CLayer* l = Add(kLayer32bpp);
             l->SetOpacity(200);
-            Noise(*l, 640 + (k % 4) * 16, 640 + (k % 3) * 16, 768, uint32_t(k + 1));
+            bench::FillNoise(l->GetTiles32(), 640 + (k % 4) * 16, 640 + (k % 3) * 16, 768, uint32_t(k + 1));
             if (k % 5 == 4)
                 l->SetClipping(true);
             if (k % 7 == 0)
@@ -103,7 +72,7 @@ struct TBenchView {
             doc.GetLayer(i)->SetParentId(folder->GetId());
         if (transform) {
             CLayer* big = Add(kLayer32bpp);
-            Noise(*big, 24, 24, 2000, 99);
+            bench::FillNoise(big->GetTiles32(), 24, 24, 2000, 99);
             big->Refresh(false);
             doc.SetCurrentLayer(doc.GetLayerCount() - 1);
             tool.BeginFree(&doc);
@@ -174,17 +143,17 @@ void BM_FullRefresh(benchmark::State& state)
     double serialMs = 0, parallelMs = 0;
     int n = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = bench::Clock::now();
         compositor.PrepareMeshQuads(1);
         for (TTileJob& j : jobs)
             compositor.RenderTile(j.tile, j.rect, 1, 0.5, -1);
-        const auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = bench::Clock::now();
         compositor.PrepareMeshQuads(1);
         CParallelRunner runner(TileTask);
         runner.Run(list);
-        const auto t2 = std::chrono::steady_clock::now();
-        const double s = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        const double p = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        const auto t2 = bench::Clock::now();
+        const double s = bench::Ms(t0, t1);
+        const double p = bench::Ms(t1, t2);
         serialMs += s;
         parallelMs += p;
         state.SetIterationTime(p / 1000.0);

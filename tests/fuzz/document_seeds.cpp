@@ -8,6 +8,7 @@
 #include "fileio/brush_list_xml.h"
 #include "fileio/packed_document.h"
 #include "fileio/save_options.h"
+#include "tests/fuzz/seed_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,7 @@ namespace {
 
 QString g_root;
 
-void Copy(const QString& from, const QString& harness, const QString& name)
-{
-    QDir().mkpath(g_root + "/" + harness);
-    const QString to = g_root + "/" + harness + "/" + name;
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(to));
-}
+void Copy(const QString& from, const QString& harness, const QString& name) { CopySeed(g_root, from, harness, name); }
 
 // A small document of every kind that has no objects, with a mask, a frame and canvas settings.
 void BuildDocument(CDocument& doc, bool zlib, const QString& out)

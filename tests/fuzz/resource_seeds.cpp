@@ -18,19 +18,13 @@
 #include "fileio/brush_file.h"
 #include "fileio/document_backup.h"
 #include "fileio/save_options.h"
+#include "tests/fuzz/seed_files.h"
 
 namespace {
 
 QString g_root;
 
-void Copy(const QString& from, const QString& harness, const QString& name)
-{
-    QDir().mkpath(g_root + "/" + harness);
-    const QString to = g_root + "/" + harness + "/" + name;
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(to));
-}
+void Copy(const QString& from, const QString& harness, const QString& name) { CopySeed(g_root, from, harness, name); }
 
 void Put(const QString& path, const QByteArray& bytes)
 {
