@@ -83,6 +83,41 @@ bool ShouldWriteImage(const CLayer& layer, const TSaveOptions& options)
     return options.writeImages && (!options.changedOnly || layer.IsChanged() || layer.IsNew());
 }
 
+// The tiled image of the layer's "img" chunk (its mask's with mask) handed to f, compacted first when compact;
+// true without calling f when the layer has none.
+template <class F>
+bool WithChunkImage(CLayer& layer, bool mask, bool compact, F&& f)
+{
+    if (mask) {
+        CLayerMask* m = layer.GetMask();
+        if (!m)
+            return true;
+        if (compact)
+            m->GetImage().CompactAllTiles();
+        return f(m->GetImage());
+    }
+    switch (layer.GetKind()) {
+    case kLayer64bpp:
+        if (compact)
+            layer.GetTiles64().CompactAllTiles();
+        return f(layer.GetTiles64());
+    case kLayer32bpp:
+        if (compact)
+            layer.GetTiles32().Optimize();
+        return f(layer.GetTiles32());
+    case kLayer8bpp:
+        if (compact)
+            layer.GetTiles8().Optimize();
+        return f(layer.GetTiles8());
+    case kLayer1bpp:
+        if (compact)
+            layer.GetTiles1().CompactAllTiles();
+        return f(layer.GetTiles1());
+    case kLayerText: return f(layer.GetTiles32());
+    default: return true;
+    }
+}
+
 }  // namespace
 
 bool WriteLayerImageChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options)
@@ -91,34 +126,18 @@ bool WriteLayerImageChunk(CFileStream& stream, CLayer& layer, int layerIndex, co
         return true;
     const std::string bin = ChunkName(layerIndex, "img");
     CPerfScope timer(kPerfEncode);
-    switch (layer.GetKind()) {
-    case kLayer64bpp:
-        layer.GetTiles64().CompactAllTiles();
-        return WriteImageChunk(stream, layer.GetTiles64(), bin, options.useZlib);
-    case kLayer32bpp:
-        layer.GetTiles32().Optimize();
-        return WriteImageChunk(stream, layer.GetTiles32(), bin, options.useZlib);
-    case kLayer8bpp:
-        layer.GetTiles8().Optimize();
-        return WriteImageChunk(stream, layer.GetTiles8(), bin, options.useZlib);
-    case kLayer1bpp:
-        layer.GetTiles1().CompactAllTiles();
-        return WriteImageChunk(stream, layer.GetTiles1(), bin, options.useZlib);
-    case kLayerText:
-        return WriteImageChunk(stream, layer.GetTiles32(), bin, options.useZlib);
-    default:
-        return true;
-    }
+    return WithChunkImage(layer, false, true,
+                          [&](const auto& image) { return WriteImageChunk(stream, image, bin, options.useZlib); });
 }
 
 bool WriteLayerMaskChunk(CFileStream& stream, CLayer& layer, int layerIndex, const TSaveOptions& options)
 {
-    CLayerMask* mask = layer.GetMask();
-    if (!mask || !ShouldWriteImage(layer, options))
+    if (!layer.GetMask() || !ShouldWriteImage(layer, options))
         return true;
     CPerfScope timer(kPerfEncode);
-    mask->GetImage().CompactAllTiles();
-    return WriteImageChunk(stream, mask->GetImage(), ChunkName(layerIndex, "mask"), options.useZlib);
+    return WithChunkImage(layer, true, true, [&](const auto& image) {
+        return WriteImageChunk(stream, image, ChunkName(layerIndex, "mask"), options.useZlib);
+    });
 }
 
 void CLayerChunkWriter::Reset()
@@ -143,45 +162,12 @@ bool CLayerChunkWriter::Begin(CFileStream& stream, CLayer& layer, int layerIndex
         return m_open;
     };
     CPerfScope timer(kPerfEncode);
-    if (mask) {
-        CLayerMask* m = layer.GetMask();
-        if (!m)
-            return true;
-        m_name = ChunkName(layerIndex, "mask");
-        if (compact)
-            m->GetImage().CompactAllTiles();
-        if (!open(m->GetImage()))
-            return false;
-    } else {
-        m_name = ChunkName(layerIndex, "img");
-        bool ok = true;
-        switch (layer.GetKind()) {
-        case kLayer64bpp:
-            if (compact)
-                layer.GetTiles64().CompactAllTiles();
-            ok = open(layer.GetTiles64());
-            break;
-        case kLayer32bpp:
-            if (compact)
-                layer.GetTiles32().Optimize();
-            ok = open(layer.GetTiles32());
-            break;
-        case kLayer8bpp:
-            if (compact)
-                layer.GetTiles8().Optimize();
-            ok = open(layer.GetTiles8());
-            break;
-        case kLayer1bpp:
-            if (compact)
-                layer.GetTiles1().CompactAllTiles();
-            ok = open(layer.GetTiles1());
-            break;
-        case kLayerText: ok = open(layer.GetTiles32()); break;
-        default: return true;
-        }
-        if (!ok)
-            return false;
-    }
+    m_name = ChunkName(layerIndex, mask ? "mask" : "img");
+    if (!WithChunkImage(layer, mask, compact, open))
+        return false;
+    // Nothing opened: no pixels or no mask.
+    if (!m_open)
+        return true;
     return m_tiles.empty() ? Finish(stream) : true;
 }
 

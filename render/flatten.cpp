@@ -156,6 +156,58 @@ void BlendBuffer(koru::CImage32& dst, TBlendContext32& ctx, const koru::CImage32
         dst.BltRect(&ctx, r.x, r.y, buffer, r.x, r.y, r.w, r.h);
 }
 
+// Where layer l's pixel (0, 0) lies at scale: its offset, its text's offset and, when asked, its pending move.
+void LayerOrigin(const CLayer& l, double scale, bool withMove, int& x, int& y)
+{
+    double ox = double(l.GetOffsetX()), oy = double(l.GetOffsetY());
+    if (withMove) {
+        ox += l.GetMoveDeltaX();
+        oy += l.GetMoveDeltaY();
+    }
+    if (l.IsText()) {
+        ox += l.GetText().GetTextOffsetX();
+        oy += l.GetText().GetTextOffsetY();
+    }
+    x = ScaledFloor(ox, scale);
+    y = ScaledFloor(oy, scale);
+}
+
+// The buffer a layer of compose folder composeFolder draws into (the destination for -1), prepared on its first
+// use in the walk; null when the folder has none.
+koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, koru::CImage32& destination,
+                                   TDrawnRects& drawn, int jobSlot)
+{
+    if (composeFolder < 0)
+        return &destination;
+    CLayer& folder = *doc.GetLayer(composeFolder);
+    koru::CImage32* dest = folder.GetFolderBuffer(jobSlot);
+    if (dest && folder.IsFolderBufferStale(jobSlot)) {
+        PrepareBuffer(*dest, destination);
+        drawn.folder[size_t(composeFolder)] = TRect();
+        folder.SetFolderBufferStale(false, jobSlot);
+    }
+    return dest;
+}
+
+// The group buffer of base layer i made ready for its members.
+void PrepareGroup(CLayer& base, int i, koru::CImage32& group, const koru::CImage32& destination, TDrawnRects& drawn,
+                  int jobSlot)
+{
+    PrepareBuffer(group, destination);
+    drawn.group[size_t(i)] = TRect();
+    base.SetGroupBufferStale(false, jobSlot);
+}
+
+// The group ending at a layer with this plan blended once into dest with its base's op.
+void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFolder, koru::CImage32& group,
+                koru::CImage32& dest, TDrawnRects& drawn, int jobSlot)
+{
+    TBlendContext32 flush;
+    flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
+    BlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
+    Grow(drawn.For(0, composeFolder, -1), flush.dirty);
+}
+
 void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, int level, int yOffset, int jobSlot)
 {
     const CSelection* selection = doc.GetCurrentSelection();
@@ -212,34 +264,17 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
             const bool member = l.IsGroupMember();
             if (member && !group)
                 continue;
-            koru::CImage32* dest = &destination;
-            if (plan.composeFolder >= 0) {
-                CLayer& folder = *doc.GetLayer(plan.composeFolder);
-                dest = folder.GetFolderBuffer(jobSlot);
-                if (!dest)
-                    continue;
-                if (folder.IsFolderBufferStale(jobSlot)) {
-                    PrepareBuffer(*dest, destination);
-                    drawn.folder[size_t(plan.composeFolder)] = TRect();
-                    folder.SetFolderBufferStale(false, jobSlot);
-                }
-            }
-            if (!member && plan.isBase && group) {
-                PrepareBuffer(*group, destination);
-                drawn.group[size_t(i)] = TRect();
-                l.SetGroupBufferStale(false, jobSlot);
-            }
+            koru::CImage32* dest = ComposeDestination(doc, plan.composeFolder, destination, drawn, jobSlot);
+            if (!dest)
+                continue;
+            if (!member && plan.isBase && group)
+                PrepareGroup(l, i, *group, destination, drawn, jobSlot);
             bool shown = plan.visible;
             if (frames)
                 shown = shown && animation->IsFrameShown(plan.frame);
             const int cls = plan.isBase ? 3 : (l.IsMasking() && member) ? 2 : member ? 1 : 0;
-            double ox = l.GetOffsetX(), oy = l.GetOffsetY();
-            if (l.IsText()) {
-                ox += l.GetText().GetTextOffsetX();
-                oy += l.GetText().GetTextOffsetY();
-            }
-            const int lx = ScaledFloor(ox, scale);
-            const int ly = ScaledFloor(oy, scale);
+            int lx = 0, ly = 0;
+            LayerOrigin(l, scale, false, lx, ly);
             TContexts contexts(l, plan.opacity, jobSlot);
             TBlendContext32& ctx = contexts.ctx[cls];
             koru::CImage32* classDest = cls == 0 ? dest : group;
@@ -271,12 +306,8 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
                 }
                 Grow(drawn.For(cls, plan.composeFolder, plan.groupBase), ctx.dirty);
             }
-            if (plan.groupEnd != -1 && group && dest) {
-                TBlendContext32 flush;
-                flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
-                BlendBuffer(*dest, flush, *group, drawn.group[size_t(plan.groupBase)]);
-                Grow(drawn.For(0, plan.composeFolder, -1), flush.dirty);
-            }
+            if (plan.groupEnd != -1 && group)
+                FlushGroup(doc, plan, plan.composeFolder, *group, *dest, drawn, jobSlot);
         }
     }
 
@@ -397,15 +428,6 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
     const bool drawLayers = target && lv.level >= 0 && lv.residual == 1.0;
     const CAnimation* animation = doc.GetAnimation();
     const bool frames = animation && animation->IsEnabled();
-    auto position = [&](const CLayer& l, int& x, int& y) {
-        double ox = double(l.GetOffsetX()) + l.GetMoveDeltaX(), oy = double(l.GetOffsetY()) + l.GetMoveDeltaY();
-        if (l.IsText()) {
-            ox += l.GetText().GetTextOffsetX();
-            oy += l.GetText().GetTextOffsetY();
-        }
-        x = ScaledFloor(ox, scale);
-        y = ScaledFloor(oy, scale);
-    };
 
     if (drawLayers && !target->IsFolder()) {
         // Single mode: the layer alone, at class 0, faded by the pass-through folders around it.
@@ -418,7 +440,7 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
         if (shown) {
             TContexts contexts(*target, opacity, -1);
             int x = 0, y = 0;
-            position(*target, x, y);
+            LayerOrigin(*target, scale, true, x, y);
             DrawLayerAtLevel(*target, contexts.ctx[0], destination, x, y, lv.level, nullptr);
             DrawFramesAtLevel(*target, contexts.ctx[0], destination, 0, lv.level);
         }
@@ -443,24 +465,12 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
             koru::CImage32* group = base ? base->GetGroupBuffer(-1) : nullptr;
             if (member && !group)
                 continue;
-            koru::CImage32* dest = &destination;
-            if (composeFolder >= 0) {
-                CLayer& folder = *doc.GetLayer(composeFolder);
-                dest = folder.GetFolderBuffer(-1);
-                if (!dest)
-                    continue;
-                if (folder.IsFolderBufferStale(-1)) {
-                    PrepareBuffer(*dest, destination);
-                    drawn.folder[size_t(composeFolder)] = TRect();
-                    folder.SetFolderBufferStale(false, -1);
-                }
-            }
+            koru::CImage32* dest = ComposeDestination(doc, composeFolder, destination, drawn, -1);
+            if (!dest)
+                continue;
             const bool isBase = !isTarget && !member && plan.isBase && group;
-            if (isBase) {
-                PrepareBuffer(*group, destination);
-                drawn.group[size_t(i)] = TRect();
-                l.SetGroupBufferStale(false, -1);
-            }
+            if (isBase)
+                PrepareGroup(l, i, *group, destination, drawn, -1);
             if (frames)
                 shown = shown && animation->IsLayerInShownFrame(i);
             const int cls = isTarget ? 0 : isBase ? 3 : (l.IsMasking() && member) ? 2 : member ? 1 : 0;
@@ -469,7 +479,7 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
             koru::CImage32* classDest = cls == 0 ? dest : group;
             if (classDest && shown) {
                 int x = 0, y = 0;
-                position(l, x, y);
+                LayerOrigin(l, scale, true, x, y);
                 DrawLayerAtLevel(l, ctx, *classDest, x, y, lv.level, nullptr);
                 DrawFramesAtLevel(l, ctx, *classDest, 0, lv.level);
                 if (l.IsFolder() && !l.IsFolderBufferStale(-1)) {
@@ -478,12 +488,8 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
                 }
                 Grow(drawn.For(cls, composeFolder, plan.groupBase), ctx.dirty);
             }
-            if (!isTarget && plan.groupEnd != -1 && group && dest) {
-                TBlendContext32 flush;
-                flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), -1);
-                BlendBuffer(*dest, flush, *group, drawn.group[size_t(plan.groupBase)]);
-                Grow(drawn.For(0, composeFolder, -1), flush.dirty);
-            }
+            if (!isTarget && plan.groupEnd != -1 && group)
+                FlushGroup(doc, plan, composeFolder, *group, *dest, drawn, -1);
         }
     }
     if (transparent)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/image/image.h"
+#include "core/image/rect.h"
 
 namespace koru {
 namespace {
@@ -33,14 +34,7 @@ void SampleRotatedImpl(TImage& dst, const TImage& src, double angle, double scal
 {
     if (scale == 0.0 || !std::isfinite(scale) || !std::isfinite(angle) || kind < 0 || kind > 2)
         return;
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    NormalizeRectSize(x, y, w, h);
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = int(std::min<int64_t>(int64_t(x) + w, dst.Width()));
     const int y1 = int(std::min<int64_t>(int64_t(y) + h, dst.Height()));
