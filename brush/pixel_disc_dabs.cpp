@@ -173,7 +173,6 @@ void ForMaskedDiscRows(const TPainter& p, const TGeom& g, TTiled<TImage>& target
     }
 }
 
-template <class TImage>
 inline int Wrap(int v, int n)
 {
     const int m = v % n;
@@ -192,7 +191,7 @@ bool DrawOffsetCopy(const TDiscPainter8& p, TTiled<TImage>& target, const TDisc&
         return true;
     const int w = target.Width(), h = target.Height();
     // Offsets taken modulo the size first, so the sums below cannot overflow.
-    const int ox = Wrap<TImage>(dx, w), oy = Wrap<TImage>(dy, h);
+    const int ox = Wrap(dx, w), oy = Wrap(dy, h);
     for (int py = rect.y; py < rect.y + rect.h; ++py) {
         const int sy = (py + oy) % h;
         for (int px = rect.x; px < rect.x + rect.w; ++px) {
