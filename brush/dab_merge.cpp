@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "core/util/parallel_for.h"
+#include "brush/parallel_jobs.h"
 
 namespace {
 
@@ -76,11 +76,12 @@ void WalkTiles(typename TPair::DstTiled& dst, const typename TPair::Src& src, in
 }  // namespace
 
 template <class TPair>
-void TDabMerge<TPair>::TTileBltJob::Run()
+void TDabMerge<TPair>::TTileBltJob::Run() const
 {
-    const Span span = TPair::Get(&context);
+    Ctx ctx = *context;
+    const Span span = TPair::Get(&ctx);
     if (span)
-        MergeRows<TPair>(context, span, *source, blit, *tile, tileX, tileY, local);
+        MergeRows<TPair>(ctx, span, *source, blit, *tile, tileX, tileY, local);
 }
 
 template <class TPair>
@@ -106,15 +107,6 @@ bool TDabMerge<TPair>::Serial(Ctx* ctx, DstTiled& dst, int dstX, int dstY, const
 }
 
 template <class TPair>
-void TDabMerge<TPair>::TaskEntry(void* param)
-{
-    auto* p = static_cast<koru::TParallelFuncParam*>(param);
-    auto* group = static_cast<std::vector<TTileBltJob*>*>(p->task);
-    for (TTileBltJob* job : *group)
-        job->Run();
-}
-
-template <class TPair>
 bool TDabMerge<TPair>::Parallel(const Ctx* ctx, DstTiled& dst, int dstX, int dstY, const Src& src, int srcX, int srcY,
                                 int w, int h, TDabMergeStats* stats)
 {
@@ -129,7 +121,7 @@ bool TDabMerge<TPair>::Parallel(const Ctx* ctx, DstTiled& dst, int dstX, int dst
     WalkTiles<TPair>(dst, src, dstX, dstY, srcX, srcY, w, h, clipped,
                      [&](DstTile& tile, int tileX, int tileY, const TBlitRect& blit, const TRect& local) {
                          TTileBltJob job;
-                         job.context = *ctx;
+                         job.context = ctx;
                          job.blit = blit;
                          job.tileX = tileX;
                          job.tileY = tileY;
@@ -149,16 +141,7 @@ bool TDabMerge<TPair>::Parallel(const Ctx* ctx, DstTiled& dst, int dstX, int dst
             job.Run();
         return true;
     }
-    std::vector<std::vector<TTileBltJob*>> groups(static_cast<size_t>(workers));
-    for (int j = 0; j < n; ++j)
-        groups[size_t(j % workers)].push_back(&jobs[size_t(j)]);
-    std::vector<void*> list;
-    list.reserve(groups.size());
-    for (auto& g : groups)
-        list.push_back(&g);
-    CParallelRunner runner(&TaskEntry);
-    runner.maxThreads = workers;
-    runner.Run(list);
+    RunParallelJobs(jobs, workers);
     return true;
 }
 

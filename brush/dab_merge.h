@@ -7,9 +7,9 @@
 // left to right: each tile is allocated (filled with its uniform value) when it is not, skipped when that
 // fails, and its rows are blended from the source row by row, the context's current x and y set per row.
 // The parallel kernel does the same walk on the calling thread (allocating every tile first), builds one
-// job per tile, each with its own copy of the context, and hands the jobs to (jobs / 16) workers, at least
-// 1 and at most GetMaxThreadCount, worker i taking the jobs j with j mod workers = i; with fewer than 128
-// requested rows it is the serial kernel. Jobs write disjoint tiles, read the source only and take no
+// job per tile, each running on its own copy of the context, and hands the jobs to RunParallelJobs with
+// (jobs / 16) workers, at least 1 and at most GetMaxThreadCount, worker i taking the jobs j with
+// j mod workers = i; with fewer than 128 requested rows it is the serial kernel. Jobs write disjoint tiles, read the source only and take no
 // locks; the caller's context is left as it was. Both return true for a non-empty clipped area, also when
 // a tile allocation failed (the allocator's out-of-memory flag is the trace).
 
@@ -50,7 +50,7 @@ struct TDabMerge {
 
     // One destination tile's share of a parallel merge.
     struct TTileBltJob {
-        Ctx context;           // a copy of the caller's; the job writes its current x and y
+        const Ctx* context = nullptr;  // the caller's, read only; Run sets current x and y on a copy
         TBlitRect blit;        // clipped against the source and this tile, dst relative to the tile
         int32_t tileX = 0;     // canvas x of the tile's left column
         int32_t tileY = 0;
@@ -58,14 +58,13 @@ struct TDabMerge {
         DstTile* tile = nullptr;  // allocated before the job is built
         TRect local;           // the covered part of the tile, tile coordinates
 
-        void Run();
+        void Run() const;
     };
 
     static bool Serial(Ctx* ctx, DstTiled& dst, int dstX, int dstY, const Src& src, int srcX, int srcY, int w, int h,
                        TDabMergeStats* stats = nullptr);
     static bool Parallel(const Ctx* ctx, DstTiled& dst, int dstX, int dstY, const Src& src, int srcX, int srcY, int w,
                          int h, TDabMergeStats* stats = nullptr);
-    static void TaskEntry(void* param);
 };
 
 using TDabPair8To16 = TDabMergePair<koru::CImage8, koru::CImageTile16, TBlendContext16, TSpanFunc8To16, GetSpanFunc8To16>;

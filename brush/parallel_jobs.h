@@ -52,12 +52,13 @@ std::vector<TParallelJobGroup<TJob>> DealJobs(const std::vector<TJob>& jobs, int
 
 }  // namespace parallel_jobs_detail
 
-// Every job as a parallel task of its own, in vector order; no thread limit.
+// Every job as a parallel task of its own, in vector order; no thread limit. Returns the runner's state
+// (0 for no jobs).
 template <class TJob>
-void RunParallelJobsEach(const std::vector<TJob>& jobs, TProgressFunc progress = nullptr)
+int RunParallelJobsEach(const std::vector<TJob>& jobs, TProgressFunc progress = nullptr)
 {
     if (jobs.empty())
-        return;
+        return 0;
     std::vector<void*> list;
     list.reserve(jobs.size());
     for (const TJob& job : jobs)
@@ -65,20 +66,19 @@ void RunParallelJobsEach(const std::vector<TJob>& jobs, TProgressFunc progress =
     CParallelRunner runner(&parallel_jobs_detail::RunTask<TJob>, progress);
     runner.maxThreads = 0;
     runner.Run(list);
+    return runner.state;
 }
 
 // Every job once on at most GetThreadCount(requested) workers; requested 0 or above the maximum means as
-// many as allowed.
+// many as allowed. Returns the runner's state (0 for no jobs).
 template <class TJob>
-void RunParallelJobs(const std::vector<TJob>& jobs, int requested)
+int RunParallelJobs(const std::vector<TJob>& jobs, int requested)
 {
     if (jobs.empty())
-        return;
+        return 0;
     const int n = GetThreadCount(requested);
-    if (int64_t(n) >= int64_t(jobs.size())) {
-        RunParallelJobsEach(jobs, nullptr);
-        return;
-    }
+    if (int64_t(n) >= int64_t(jobs.size()))
+        return RunParallelJobsEach(jobs, nullptr);
     const std::vector<TParallelJobGroup<TJob>> groups = parallel_jobs_detail::DealJobs(jobs, n);
     std::vector<void*> list;
     list.reserve(groups.size());
@@ -87,4 +87,5 @@ void RunParallelJobs(const std::vector<TJob>& jobs, int requested)
     CParallelRunner runner(&parallel_jobs_detail::RunTask<TParallelJobGroup<TJob>>, nullptr);
     runner.maxThreads = requested;
     runner.Run(list);
+    return runner.state;
 }

@@ -147,7 +147,32 @@ inline uint32_t MaskedStrength16(const TDabSwitches& sw, const TDabMaskTexture* 
     return strength;
 }
 
-template <class TImage>
+// The covered pixels of rect row by row for the smudge and displacement dabs: each row the mask reaches
+// is read into row, rowFn(py) gives the row's pixel function, which gets (px, strength) for every pixel
+// of nonzero masked 16-bit strength, and the row is written back.
+template <class TImage, class TPainter, class TGeom, class TRowFn>
+void ForMaskedDiscRows(const TPainter& p, const TGeom& g, TTiled<TImage>& target, const TRect& rect,
+                       const TDabMaskTexture* mask, typename TTiled<TImage>::Value* row, TRowFn rowFn)
+{
+    for (int py = rect.y; py < rect.y + rect.h; ++py) {
+        if (!MaskRowInside(mask, py))
+            continue;
+        if (!target.GetRow(row, rect.x, py, rect.w))
+            continue;
+        auto pixelFn = rowFn(py);
+        for (int px = rect.x; px < rect.x + rect.w; ++px) {
+            uint32_t s;
+            int c;
+            if (!g.Pixel(p, px, py, p.opacity, 4, s, c))
+                continue;
+            const uint32_t v = MaskedStrength16(p, mask, px, py, s, c);
+            if (v != 0)
+                pixelFn(px, v);
+        }
+        target.SetRow(row, rect.x, py, rect.w);
+    }
+}
+
 inline int Wrap(int v, int n)
 {
     const int m = v % n;
@@ -166,7 +191,7 @@ bool DrawOffsetCopy(const TDiscPainter8& p, TTiled<TImage>& target, const TDisc&
         return true;
     const int w = target.Width(), h = target.Height();
     // Offsets taken modulo the size first, so the sums below cannot overflow.
-    const int ox = Wrap<TImage>(dx, w), oy = Wrap<TImage>(dy, h);
+    const int ox = Wrap(dx, w), oy = Wrap(dy, h);
     for (int py = rect.y; py < rect.y + rect.h; ++py) {
         const int sy = (py + oy) % h;
         for (int px = rect.x; px < rect.x + rect.w; ++px) {
@@ -229,27 +254,15 @@ bool DrawSmudgeDab16(const TDiscPainter16& p, TTiled<CImage16>& target, const TD
         return true;
     const int ix = int(disc.x), iy = int(disc.y);
     const int64_t sw = source.Width(), sh = source.Height();
-    for (int py = rect.y; py < rect.y + rect.h; ++py) {
-        if (!MaskRowInside(mask, py))
-            continue;
-        if (!target.GetRow(row, rect.x, py, rect.w))
-            continue;
+    ForMaskedDiscRows<CImage16>(p, g, target, rect, mask, row, [&](int py) {
         const int sy = int(std::clamp<int64_t>(int64_t(anchorY) + py - iy, 0, sh - 1));
-        for (int px = rect.x; px < rect.x + rect.w; ++px) {
-            uint32_t s;
-            int c;
-            if (!g.Pixel(p, px, py, p.opacity, 4, s, c))
-                continue;
-            const uint32_t P = MaskedStrength16(p, mask, px, py, s, c);
-            if (P == 0)
-                continue;
+        return [&, sy](int px, uint32_t P) {
             uint16_t u = 0;
             source.GetPixel(&u, int(std::clamp<int64_t>(int64_t(anchorX) + px - ix, 0, sw - 1)), sy);
             const uint64_t t = uint64_t(65535 - P) * row[px] + uint64_t(u) * P;
             row[px] = uint16_t((t + t / 65536 + 1) >> 16);
-        }
-        target.SetRow(row, rect.x, py, rect.w);
-    }
+        };
+    });
     return true;
 }
 
@@ -268,23 +281,11 @@ bool DrawDisplacementDab64(const TDiscPainter64& p, TTiled<CImage64>& target, co
     if (!row)
         return true;
     const int cx = int(std::floor(disc.x)), cy = int(std::floor(disc.y)), radius = int(disc.radius);
-    for (int py = rect.y; py < rect.y + rect.h; ++py) {
-        if (!MaskRowInside(mask, py))
-            continue;
-        if (!target.GetRow(row, rect.x, py, rect.w))
-            continue;
-        for (int px = rect.x; px < rect.x + rect.w; ++px) {
-            uint32_t s;
-            int c;
-            if (!g.Pixel(p, px, py, p.opacity, 4, s, c))
-                continue;
-            const uint32_t v = MaskedStrength16(p, mask, px, py, s, c);
-            if (v == 0)
-                continue;
+    ForMaskedDiscRows<CImage64>(p, g, target, rect, mask, row, [&](int py) {
+        return [&, py](int px, uint32_t v) {
             DisplaceDabPixel(*p.displacementSource, row + px, p.displacementKind, px, py, cx, cy, radius, v,
                              p.displacementStrength, dir.x, dir.y);
-        }
-        target.SetRow(row, rect.x, py, rect.w);
-    }
+        };
+    });
     return true;
 }

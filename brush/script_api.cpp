@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "brush/brush_engine.h"
+#include "brush/script_draw.h"
 #include "brush/script_globals.h"
 #include "brush/script_host.h"
 #include "core/blend/blend_mode.h"
@@ -480,28 +481,18 @@ int PolygonMul(lua_State* L)
     return 0;
 }
 
-int PushRegion(lua_State* L, bool any, double x0, double y0, double x1, double y1)
+int PushRegion(lua_State* L, const TPointBounds& b)
 {
-    const double v[4] = {any ? x0 : 0.0, any ? y0 : 0.0, any ? x1 - x0 : -1.0, any ? y1 - y0 : -1.0};
+    const double v[4] = {b.any ? b.x0 : 0.0, b.any ? b.y0 : 0.0, b.any ? b.x1 - b.x0 : -1.0,
+                         b.any ? b.y1 - b.y0 : -1.0};
     return PushNumbers(L, v, 4);
 }
 
 int PolygonRegion(lua_State* L)
 {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
-    ForPolygon(L, [&](TPointD& p) {
-        if (!any) {
-            x0 = x1 = p.x;
-            y0 = y1 = p.y;
-            any = true;
-        }
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    });
-    return PushRegion(L, any, x0, y0, x1, y1);
+    TPointBounds b;
+    ForPolygon(L, [&](TPointD& p) { b.Add(p.x, p.y); });
+    return PushRegion(L, b);
 }
 
 // ---- Bezier path ----
@@ -581,27 +572,16 @@ int BezierMul(lua_State* L)
 
 int BezierRegion(lua_State* L)
 {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
+    TPointBounds b;
     WithPath(L, [&](CBezierPath& p) {
         for (int i = 0; i < p.SegmentCount(); ++i) {
             const TBezierCoord* sx = p.SegmentX(i);
             const TBezierCoord* sy = p.SegmentY(i);
-            for (int j = 0; j < 4; ++j) {
-                const double x = sx->p[j], y = sy->p[j];
-                if (!any) {
-                    x0 = x1 = x;
-                    y0 = y1 = y;
-                    any = true;
-                }
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
+            for (int j = 0; j < 4; ++j)
+                b.Add(sx->p[j], sy->p[j]);
         }
     });
-    return PushRegion(L, any, x0, y0, x1, y1);
+    return PushRegion(L, b);
 }
 
 int BezierClear(lua_State* L)

@@ -131,24 +131,14 @@ bool FinitePoints(const TPolygon& points)
 // The bounding box of the points inflated by 2 on each side, truncated.
 TRect InflatedBounds(const TPolygonList& lists)
 {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
+    TPointBounds b;
     for (const TPolygon& points : lists)
-        for (const TPointD& p : points) {
-            if (!any) {
-                x0 = x1 = p.x;
-                y0 = y1 = p.y;
-                any = true;
-            }
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
-    if (!any)
+        for (const TPointD& p : points)
+            b.Add(p.x, p.y);
+    if (!b.any)
         return TRect();
-    const int l = ScriptToInt(x0 - 2), t = ScriptToInt(y0 - 2);
-    return TRect(l, t, ScriptToInt(x1 + 2) - l, ScriptToInt(y1 + 2) - t);
+    const int l = ScriptToInt(b.x0 - 2), t = ScriptToInt(b.y0 - 2);
+    return TRect(l, t, ScriptToInt(b.x1 + 2) - l, ScriptToInt(b.y1 + 2) - t);
 }
 
 }  // namespace

@@ -1,9 +1,30 @@
 #pragma once
 // Helpers of the script drawing primitives (script_draw.cpp) that stand on their own.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/tile/tiled_image.h"
+
+// The bounding box of points added one by one: any is false until the first, then [x0, x1] x [y0, y1]
+// by std::min and std::max.
+struct TPointBounds {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+
+    void Add(double x, double y)
+    {
+        if (!any) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            any = true;
+        }
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
 
 // Rows of the disc of radius r about (cx, cy) set to value: half width sqrt(r^2 - dy^2) per integer row,
 // from max(0, trunc(cx - half)) to min(width, trunc(cx + half)). Nothing for r <= 0 or non-finite input.

@@ -203,70 +203,23 @@ template <class TSrcTiled, class TDstTiled>
 std::vector<typename TTileMerge<TSrcTiled, TDstTiled>::TTileJobGroup>
 TTileMerge<TSrcTiled, TDstTiled>::BuildTileJobGroups(const std::vector<TTileJob>& jobs, int g)
 {
-    std::vector<TTileJobGroup> groups(size_t(std::max(g, 0)));
-    if (groups.empty())
-        return groups;
-    for (TTileJobGroup& group : groups) {
-        group.jobs = &jobs;
-        group.indices.reserve(jobs.size() / groups.size() + 1);
-    }
-    for (size_t j = 0; j < jobs.size(); ++j)
-        groups[j % groups.size()].indices.push_back(int64_t(j));
-    return groups;
+    if (g <= 0)
+        return {};
+    return parallel_jobs_detail::DealJobs(jobs, g);
 }
 
 template <class TSrcTiled, class TDstTiled>
 int TTileMerge<TSrcTiled, TDstTiled>::RunTileJobGroups(const std::vector<TTileJob>& jobs, int n, int32_t* groupsOut)
 {
-    const int g = GetThreadCount(n);
-    if (size_t(g) >= jobs.size()) {
-        if (groupsOut)
-            *groupsOut = int32_t(jobs.size());
-        return RunTileJobsEach(jobs);
-    }
-    std::vector<TTileJobGroup> groups = BuildTileJobGroups(jobs, g);
-    std::vector<void*> list;
-    list.reserve(groups.size());
-    for (TTileJobGroup& group : groups)
-        list.push_back(&group);
     if (groupsOut)
-        *groupsOut = int32_t(groups.size());
-    CParallelRunner runner(&TileJobGroupTask);
-    runner.maxThreads = n;
-    runner.Run(list);
-    return runner.state;
+        *groupsOut = int32_t(std::min(jobs.size(), size_t(GetThreadCount(n))));
+    return RunParallelJobs(jobs, n);
 }
 
 template <class TSrcTiled, class TDstTiled>
 int TTileMerge<TSrcTiled, TDstTiled>::RunTileJobsEach(const std::vector<TTileJob>& jobs)
 {
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (const TTileJob& job : jobs)
-        list.push_back(const_cast<TTileJob*>(&job));
-    CParallelRunner runner(&TileJobTask);
-    runner.Run(list);
-    return runner.state;
-}
-
-template <class TSrcTiled, class TDstTiled>
-void TTileMerge<TSrcTiled, TDstTiled>::TileJobTask(void* param)
-{
-    int32_t slot, threadCount, taskId;
-    const auto* job =
-        static_cast<const TTileJob*>(static_cast<koru::TParallelFuncParam*>(param)->Get(slot, threadCount, taskId));
-    job->Run();
-}
-
-template <class TSrcTiled, class TDstTiled>
-void TTileMerge<TSrcTiled, TDstTiled>::TileJobGroupTask(void* param)
-{
-    int32_t slot, threadCount, taskId;
-    const auto* group = static_cast<const TTileJobGroup*>(
-        static_cast<koru::TParallelFuncParam*>(param)->Get(slot, threadCount, taskId));
-    const std::vector<TTileJob>& jobs = *group->jobs;
-    for (int64_t j : group->indices)
-        jobs[size_t(j)].Run();
+    return RunParallelJobsEach(jobs);
 }
 
 template struct TTileMerge<koru::CImageTile16, koru::CImageTile16>;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/parallel_jobs.h"
 #include "core/blend/blend_context.h"
 #include "core/image/rect.h"
 #include "core/span/span16.h"
@@ -90,10 +91,7 @@ struct TTileMerge {
         void Run() const;
     };
 
-    struct TTileJobGroup {
-        const std::vector<TTileJob>* jobs = nullptr;
-        std::vector<int64_t> indices;
-    };
+    using TTileJobGroup = TParallelJobGroup<TTileJob>;
 
     static bool BlendTileRect(const Ctx* ctx, TDstTiled& dst, int dx, int dy, const TSrcTiled& src,
                               const TRect& srcRect);
@@ -104,8 +102,6 @@ struct TTileMerge {
     static int RunTileJobsEach(const std::vector<TTileJob>& jobs);
     // The g groups of a job list: group i holds, ascending, the jobs j with j mod g = i.
     static std::vector<TTileJobGroup> BuildTileJobGroups(const std::vector<TTileJob>& jobs, int g);
-    static void TileJobTask(void* param);
-    static void TileJobGroupTask(void* param);
     // The pair's span over a one-pixel row; for 1-bit destinations the bit (0 or 1).
     static DstValue ApplySpanToPixel(const Ctx* ctx, DstValue dst, SrcValue src);
 
