@@ -117,8 +117,9 @@ TEST_F(ShapeFillTest, EveryShapeOnPixelsAndOnAMask)
             ASSERT_EQ(Steps(), steps + 1);
             EXPECT_EQ(Last().caption, std::string("Fill Mask (") + s.word + ")");
             EXPECT_NE(MaskAt(int(s.inside[0].x), int(s.inside[0].y)), 0);
-            if (kind == kLayer32bpp)
+            if (kind == kLayer32bpp) {
                 EXPECT_EQ(Pixel(int(s.inside[0].x), int(s.inside[0].y)), 0u) << "the pixels stay";
+            }
         }
     }
 }
@@ -179,8 +180,9 @@ TEST_F(ShapeFillTest, SymmetryCopiesTheWholeShape)
     for (int cx : {-10, 90, 190, 290})
         for (int cy : {20, 120}) {
             EXPECT_EQ(Pixel(cx + 5, cy + 5) == kRed, cx + 5 >= 0 && cx + 5 < kWidth) << cx << "," << cy;
-            if (cx + 15 < kWidth)
+            if (cx + 15 < kWidth) {
                 EXPECT_EQ(Pixel(cx + 15, cy + 5), kRed) << "the copy is not cut at the cell border";
+            }
         }
     EXPECT_EQ(Pixel(60, 70), 0u);
 

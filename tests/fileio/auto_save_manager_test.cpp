@@ -252,13 +252,15 @@ TEST(AutoSaveManager, RecoveryTable)
         next.Recover();
         fault.reset();
         EXPECT_EQ(s.host.questions.size(), c.asked ? 1 : 0);
-        if (c.askedName && !s.host.questions.isEmpty())
+        if (c.askedName && !s.host.questions.isEmpty()) {
             EXPECT_EQ(s.host.questions.front(), trTool(kToolRecoverAutoSave) + "\n\n" + c.askedName);
+        }
         EXPECT_EQ(!s.host.canvases.empty(), c.opened);
         EXPECT_EQ(DirExists(folder), c.folderKept);
         EXPECT_TRUE(DirExists(s.manager.GetAutosaveFolder() + "notes"));
-        if (c.folderKept && !c.opened)
+        if (c.folderKept && !c.opened) {
             EXPECT_TRUE(VerifyPackedDocument(folder + "auto_save.kvp"));
+        }
         if (c.opened) {
             ASSERT_EQ(s.host.opened.size(), 1);
             EXPECT_EQ(s.host.opened.front(), folder + "auto_save.kvp");

@@ -120,8 +120,9 @@ TEST(DocumentBackup, PassPacksIntoTheSameDocument)
         TTestDocument back;
         TLoadOptions load;
         ASSERT_TRUE(back.doc.OpenKVP(kvp, load, nullptr));
-        if (layers > 0)
+        if (layers > 0) {
             ASSERT_EQ(back.doc.GetLayerCount(), layers);
+        }
         for (int i = 0; i < layers; ++i)
             EXPECT_EQ(CountDifferences(back.doc.GetLayers().GetAt(i)->GetTiles32(),
                                        canvas.doc.doc.GetLayers().GetAt(i)->GetTiles32()),

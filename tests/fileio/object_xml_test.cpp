@@ -53,16 +53,18 @@ protected:
             writer = &out;
         }
         EXPECT_TRUE(WriteObjectsXml(source, &layer, writer, "layer0vector"));
-        if (withChunks)
+        if (withChunks) {
             EXPECT_TRUE(CloseChunkWriter(out));
+        }
         // Through the text, as a file would hold it.
         TiXmlPrinter printer;
         layer.Accept(&printer);
         TiXmlDocument parsed;
         EXPECT_TRUE(ParseXmlText(parsed, printer.CStr()));
         CPacReader reader;
-        if (withChunks)
+        if (withChunks) {
             EXPECT_TRUE(reader.Open(path));
+        }
         EXPECT_TRUE(ReadObjectsXml(target, parsed.RootElement(), withChunks ? &reader : nullptr, "layer0vector",
                                    nullptr));
         return layer;
