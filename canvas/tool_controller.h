@@ -15,6 +15,7 @@
 #include "canvas/base/key_history.h"
 #include "canvas/base/tablet_state.h"
 #include "canvas/stroke_tool.h"
+#include "canvas/tool_overlays.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
@@ -345,6 +346,16 @@ public:
     // Silent refusals: busy, fewer than 2 points, no brush or engine, a hidden or locked layer, a layer
     // that is not 32-, 8- or 1-bit.
     void StrokeShapeWithBrush(const std::vector<TPointD>& points, bool taper, bool smooth);
+    // ---- Tool overlays (tool_overlay_input.cpp) ----
+    // False without a current layer, or for a vector layer while the view is rotated or mirrored and the
+    // tool is the fill rectangle, fill ellipse or fill rectangle frame.
+    bool IsCurrentLayerUsable() const;
+    // What the overlays read of this controller for the document's current tool: the view's conversions
+    // and dirty mark, the canvas size, the tool's symmetry and the shape options of the paint context, the
+    // move tool's press and pointer positions (also as the snapped ones), the document's Shift flag and the
+    // layer test. The object tool's own state (snapped positions, line anchor, clicked points, the moving
+    // selection, the snap ruler's setup) is the caller's to fill in.
+    TOverlayInput MakeOverlayInput() const;
 
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.

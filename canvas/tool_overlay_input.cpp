@@ -1,0 +1,57 @@
+#include "brush/base/paint_context.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/tool_controller.h"
+#include "document/document.h"
+#include "document/layer.h"
+
+bool CToolController::IsCurrentLayerUsable() const
+{
+    const CDocument* doc = GetDocument();
+    const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return false;
+    const TToolState* tool = doc->GetToolState();
+    if (layer->IsVector() && m_view->GetTransform().IsRotatedOrMirrored() && tool &&
+        (tool->IsFillRectTool() || tool->IsFillEllipseTool() || tool->IsFillRectFrameTool()))
+        return false;
+    return true;
+}
+
+TOverlayInput CToolController::MakeOverlayInput() const
+{
+    TOverlayInput in;
+    CDocument* doc = GetDocument();
+    if (!doc)
+        return in;
+    CCanvasView* view = m_view;
+    in.canvasToWindow = [view](const TPointD& p) { return view->CanvasToWindow(p); };
+    in.windowToCanvas = [view](const TPointD& p) { return view->WindowToCanvas(p); };
+    in.markDirtyAll = [view] { view->AddDirtyAll(); };
+    in.canvasWidth = doc->GetWidth();
+    in.canvasHeight = doc->GetHeight();
+    if (const TToolState* tool = doc->GetToolState())
+        in.tool = *tool;
+
+    in.pressCanvas = in.pressSnapped = m_moveTool.GetPressPos();
+    in.pointerCanvas = in.pointerSnapped = m_moveTool.GetPointerPos();
+    in.documentShift = doc->IsShiftAtPress();
+    in.layerUsable = IsCurrentLayerUsable();
+
+    if (const CPaintContext* paint = m_paintContext) {
+        const CLayer* layer = doc->GetCurrentLayer();
+        in.symmetry = ChooseOverlaySymmetry(in.tool, layer && layer->IsPen(), paint->brushSymmetry,
+                                            paint->shapeSymmetry);
+        in.brushSymmetry = &paint->brushSymmetry;
+        in.shapeMode = paint->brushShapeMode;
+        in.shapeConstrain = paint->brushShapeVariant;
+        in.fillConstrain = paint->fillKeepRatio;
+        in.fillFromCentre = paint->fillFromCenter;
+        in.fillRoundCorner = paint->fillRoundCorner;
+        in.fillRoundness = paint->fillCornerRatio;
+        in.selectConstrain = paint->selectKeepRatio;
+        in.selectFromCentre = paint->selectFromCenter;
+        in.selectRoundCorner = paint->selectRoundCorner;
+        in.selectRoundness = paint->selectCornerRatio;
+    }
+    return in;
+}
