@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "canvas/grid_overlay.h"
+#include "core/util/parallel_for.h"
 
 using koru::CImage32;
 
@@ -45,9 +46,16 @@ void RunGrid(benchmark::State& state, double zoom, int step)
 
 void BM_AutoPixelGridZoom8(benchmark::State& state) { RunGrid(state, 8.0, 5); }
 void BM_PixelGrid5Zoom1(benchmark::State& state) { RunGrid(state, 1.0, 5); }
+void BM_AutoPixelGridZoom8Serial(benchmark::State& state)
+{
+    SetMultiThreadEnabled(false);
+    RunGrid(state, 8.0, 5);
+    SetMultiThreadEnabled(true);
+}
 
 } // namespace
 
 BENCHMARK(BM_MemcpyWorkImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoPixelGridZoom8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixelGrid5Zoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoPixelGridZoom8Serial)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "core/blend/blend_kernels.h"
+#include "core/util/parallel_for.h"
 
 using koru::CImage32;
 
@@ -51,15 +55,68 @@ public:
         if (q >= m_first && q < m_limit) {
             const int at = int(q);
             if (m_vertical)
-                m_image.DrawVLine(at, m_lo, m_hi, colour, opacity);
+                m_pending.push_back({at, colour, opacity});
             else
                 m_image.DrawHLine(m_lo, m_hi, at, colour, opacity);
         }
         return true;
     }
 
+    // Blends the vertical lines gathered since the last flush, row by row (the columns in the order they
+    // came, as one DrawVLine after another would).
+    void Flush()
+    {
+        if (m_pending.empty())
+            return;
+        const int lo = std::max(m_lo, 0), hi = std::min(m_hi, m_image.Height() - 1);
+        const int64_t work = int64_t(hi - lo + 1) * int64_t(m_pending.size());
+        const int bands = work < 65536 ? 1 : std::min<int>(ClampThreadCount(GetMaxThreadCount()) * 2, hi - lo + 1);
+        if (bands <= 1) {
+            BlendRows(lo, hi);
+        } else {
+            struct TBand {
+                CGridAxis* axis;
+                int y0, y1;
+            };
+            std::vector<TBand> tasks(static_cast<size_t>(bands));
+            std::vector<void*> list;
+            const int rows = hi - lo + 1;
+            for (int b = 0; b < bands; ++b) {
+                tasks[size_t(b)] = {this, lo + int(int64_t(rows) * b / bands), lo + int(int64_t(rows) * (b + 1) / bands) - 1};
+                list.push_back(&tasks[size_t(b)]);
+            }
+            CParallelRunner runner([](void* param) {
+                auto* band = static_cast<TBand*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+                band->axis->BlendRows(band->y0, band->y1);
+            });
+            runner.Run(list);
+        }
+        m_pending.clear();
+    }
+
+    void BlendRows(int y0, int y1)
+    {
+        for (int y = y0; y <= y1; ++y) {
+            uint32_t* row = m_image.PixelAt(0, y);
+            for (const TPending& l : m_pending) {
+                uint32_t* p = row + l.x;
+                if ((*p >> 24) == 255)
+                    BlendPixelAlphaLocked32(p, &l.colour, l.opacity);
+                else
+                    BlendPixelOver32(p, &l.colour, l.opacity);
+            }
+        }
+    }
+
 private:
+    struct TPending {
+        int x;
+        uint32_t colour;
+        uint8_t opacity;
+    };
+
     CImage32& m_image;
+    std::vector<TPending> m_pending;
     bool m_vertical;
     bool m_ok = false;
     double m_origin = 0.0;
@@ -88,6 +145,7 @@ void DrawAxis(CGridAxis& axis, double step, int64_t count, double k, uint32_t co
         if (whiteTwin)
             axis.Line(pos, 0xFFFFFFFFu, op, 1);
     }
+    axis.Flush();
 }
 
 int64_t WholeSteps(double length, double step)
@@ -196,6 +254,7 @@ void DrawDivisionGrid(CImage32& image, const TRect& clip, const TGridSettings& g
             if (pos >= first && pos < limit)
                 axis.Line(pos, colour, 64);
         }
+        axis.Flush();
     };
     drawAxis(true, grid.divX, view.width);
     drawAxis(false, grid.divY, view.height);
