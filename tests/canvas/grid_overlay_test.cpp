@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/grid_overlay.h"
+#include "core/util/parallel_for.h"
 
 using koru::CImage32;
 
@@ -298,4 +299,38 @@ TEST(GridOverlay, CanvasFarLeftOfImage)
     ASSERT_EQ(marks.size(), 8u);
     EXPECT_EQ(marks[0].first, 0);
     EXPECT_EQ(marks[7].first, 56);
+}
+
+// A work image big enough to split the vertical lines over the parallel runner matches line-by-line
+// drawing, over opaque and transparent pixels alike, with or without threads.
+TEST(GridOverlay, RowWiseBlendMatchesLineByLine)
+{
+    const int w = 1200, h = 700, k = 6, cw = 150, ch = 100;
+    CImage32 background(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            *background.PixelAt(x, y) = (x + y) % 3 == 0 ? 0x40102030u : 0xFF708090u;
+    CImage32 expected = background;
+    auto op = [](int i) { return uint8_t(i % 64 == 0 ? 112 : i % 8 == 0 ? 64 : 32); };
+    for (int i = 1; i <= cw; ++i) {
+        expected.DrawVLine(i * k, 0, ch * k, kBlack, op(i));
+        expected.DrawVLine(i * k + 1, 0, ch * k, kWhite, op(i));
+    }
+    for (int i = 1; i <= ch; ++i) {
+        expected.DrawHLine(0, cw * k, i * k, kBlack, op(i));
+        expected.DrawHLine(0, cw * k, i * k + 1, kWhite, op(i));
+    }
+    TGridSettings g;
+    for (bool threads : {true, false}) {
+        SCOPED_TRACE(threads);
+        SetMultiThreadEnabled(threads);
+        CImage32 image = background;
+        DrawGrid(image, TRect(w, h), g, View(cw, ch, 72, k), false);
+        SetMultiThreadEnabled(true);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += *image.PixelAt(x, y) != *expected.PixelAt(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
