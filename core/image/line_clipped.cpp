@@ -47,3 +47,9 @@ void DrawTwoToneLine(koru::CImage32& image, double x0, double y0, double x1, dou
     else
         DrawLineClipped(image, x0 + 1, y0, x1 + 1, y1, colour2, opacity);
 }
+
+void DrawDoubledLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour,
+                     uint8_t opacity)
+{
+    DrawTwoToneLine(image, x0, y0, x1, y1, colour, colour, opacity);
+}

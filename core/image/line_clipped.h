@@ -14,6 +14,9 @@ bool DrawLineClipped(koru::CImage32& image, double x0, double y0, double x1, dou
 // pixel to the right; an outline that shows on any background.
 void DrawTwoToneLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour1,
                      uint32_t colour2, uint8_t opacity);
+// The segment twice in one colour, the second copy beside it as DrawTwoToneLine places it.
+void DrawDoubledLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour,
+                     uint8_t opacity);
 // The outline of (x, y, w, h): top and bottom rows in full, the sides between them; a width or height
 // below 2 is drawn as 2.
 void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity);
