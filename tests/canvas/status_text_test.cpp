@@ -221,3 +221,34 @@ TEST_F(StatusTextTest, DragSizeFullAndShortForms)
     in.pointerSnapped = TPointD(100, 0);
     EXPECT_EQ(S(DragSizeText(in)), " ( 0, 0 ) - ( 100, 0 ) = ( 100, 0 ) px = ( 1, 0 ) cm ");
 }
+
+TEST_F(StatusTextTest, ControllerSettersWriteTheirTexts)
+{
+    Build({{kLayer8bpp}}, 0);
+    in.layer = Layer(0);
+    in.tool.SetMove();
+    Pointer(3, 4);
+    CToolController& tc = controller;
+    tc.ShowHint(in, false);
+    EXPECT_EQ(S(tc.GetStatusText(CToolController::kStatusPositionText)), "( 3, 4 )");
+    EXPECT_EQ(tc.GetStatusText(CToolController::kStatusInfoText), textStatusW(23));
+    // Skipped during a stroke; the move offset writes only when a move is under way.
+    Pointer(9, 9);
+    tc.ShowHint(in, true);
+    tc.ShowMoveOffset(in);
+    EXPECT_EQ(S(tc.GetStatusText(CToolController::kStatusPositionText)), "( 3, 4 )");
+    in.movingLayers = true;
+    in.pendingMoveX = 5;
+    tc.ShowMoveOffset(in);
+    EXPECT_EQ(S(tc.GetStatusText(CToolController::kStatusPositionText)), "-> ( 5, 0 )");
+    tc.ShowPixelInfo(in);
+    EXPECT_EQ(S(tc.GetStatusText(CToolController::kStatusPositionText)), "( 9, 9 )");
+    EXPECT_EQ(S(tc.GetStatusText(CToolController::kStatusInfoText)), "RGB [ 0, 0, 0 ]   L1 [ 0 , 0% ] " + kLayerHint);
+    tc.ClearPositionText();
+    EXPECT_TRUE(tc.GetStatusText(CToolController::kStatusPositionText).isEmpty());
+    // Without a current layer the position text stays and the others are empty.
+    in.layer = nullptr;
+    tc.ShowHint(in, false);
+    EXPECT_EQ(S(tc.GetStatusText(CToolController::kStatusPositionText)), "( 9, 9 )");
+    EXPECT_TRUE(tc.GetStatusText(CToolController::kStatusInfoText).isEmpty());
+}
