@@ -13,8 +13,19 @@ namespace {
 
 QString Pair(int x, int y) { return QStringLiteral("( ") + IntToWString(x) + QStringLiteral(", ") + IntToWString(y) + QStringLiteral(" )"); }
 
-int FloorInt(double v) { return int(std::floor(v)); }
-int RoundAway(double v) { return int(std::round(v)); }  // halves away from zero
+// Whole values that fit an int; NaN reads as 0 and values beyond the range saturate.
+int ToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483647.0)
+        return -2147483647;
+    return int(v);
+}
+int FloorInt(double v) { return ToInt(std::floor(v)); }
+int RoundAway(double v) { return ToInt(std::round(v)); }  // halves away from zero
 
 // The brush kinds with their own hints.
 constexpr int kBrushEdgePenA = 5, kBrushEdgePenB = 6, kBrushScript = 10;
@@ -158,8 +169,8 @@ QString MoveOffsetText(const TStatusInputs& in)
         any = true;
     }
     if (in.transformActive) {
-        dx = int(in.transformOffsetX);
-        dy = int(in.transformOffsetY);
+        dx = ToInt(in.transformOffsetX);
+        dy = ToInt(in.transformOffsetY);
         any = true;
     }
     if (in.movingLayers) {
@@ -188,12 +199,12 @@ QString DragSizeText(const TStatusInputs& in)
             dx *= 2;
             dy *= 2;
         }
-        return QStringLiteral(" ") + Pair(std::abs(int(dx)), std::abs(int(dy)));
+        return QStringLiteral(" ") + Pair(std::abs(ToInt(dx)), std::abs(ToInt(dy)));
     }
-    const int x0 = int(in.pressSnapped.x), y0 = int(in.pressSnapped.y);
-    const int x1 = int(in.pointerSnapped.x), y1 = int(in.pointerSnapped.y);
-    const int w = std::abs(int(in.pointerSnapped.x - in.pressSnapped.x));
-    const int h = std::abs(int(in.pointerSnapped.y - in.pressSnapped.y));
+    const int x0 = ToInt(in.pressSnapped.x), y0 = ToInt(in.pressSnapped.y);
+    const int x1 = ToInt(in.pointerSnapped.x), y1 = ToInt(in.pointerSnapped.y);
+    const int w = std::abs(ToInt(in.pointerSnapped.x - in.pressSnapped.x));
+    const int h = std::abs(ToInt(in.pointerSnapped.y - in.pressSnapped.y));
     const double wc = in.dpi ? w * 2.54 / in.dpi : 0.0, hc = in.dpi ? h * 2.54 / in.dpi : 0.0;
     return QStringLiteral(" ") + Pair(x0, y0) + QStringLiteral(" - ") + Pair(x1, y1) + QStringLiteral(" = ") +
            Pair(w, h) + QStringLiteral(" px = ") + QStringLiteral("( ") + DoubleToWString(wc, 2) +

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "canvas/status_text.h"
 #include "canvas_fixture.h"
 #include "document/layer_mask.h"
@@ -48,6 +50,13 @@ TEST_F(StatusTextTest, PositionFloorsOrRoundsByTool)
     EXPECT_EQ(S(PositionText(in)), "( 1, 1 )");
     in.tool.SetHand();
     EXPECT_EQ(S(PositionText(in)), "( 7, 7 )");
+    // A pointer beyond the int range or not a number saturates instead of overflowing.
+    in.pointerSnapped = TPointD(std::nan(""), -1e300);
+    EXPECT_EQ(S(PositionText(in)), "( 0, -2147483647 )");
+    in.tool.SetFillRect();
+    in.pressSnapped = TPointD(-1e20, 0);
+    in.pointerSnapped = TPointD(1e20, std::nan(""));
+    EXPECT_EQ(S(DragSizeText(in)), " ( -2147483647, 0 ) - ( 2147483647, 0 ) = ( 2147483647, 0 ) px = ( 0, 0 ) cm ");
 }
 
 TEST_F(StatusTextTest, NoCurrentLayerGivesPositionOnly)
