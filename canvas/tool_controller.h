@@ -38,6 +38,7 @@ class CPaintContext;
 class CSelection;
 class CTransformTool;
 class CUndoManager;
+struct TStatusInputs;
 
 class CToolController {
 public:
@@ -73,6 +74,17 @@ public:
     // The two texts at the end of the status bar (index 0 and 1; others are ignored).
     void SetStatusText(int index, const QString& text);
     QString GetStatusText(int index) const;
+    enum : int { kStatusInfoText = 0, kStatusPositionText = 1 };
+    // ---- Status texts (tool_status.cpp) ----
+    // The position text with the pixel information (eyedropper) or the tool's hint; the hint is skipped
+    // while a stroke is in progress.
+    void ShowPixelInfo(const TStatusInputs& in);
+    void ShowHint(const TStatusInputs& in, bool strokeInProgress);
+    // The position text becomes the move offset, only when one is under way.
+    void ShowMoveOffset(const TStatusInputs& in);
+    // The position text becomes the dragged shape's size.
+    void ShowDragSize(const TStatusInputs& in);
+    void ClearPositionText();
     // Set while a stroke waits to be drawn.
     void SetStrokePending(bool on) { m_strokePending = on; }
     bool IsStrokePending() const { return m_strokePending; }
