@@ -60,7 +60,7 @@ void PrepareSample(const CBrushInfo& /*brush*/, CBrush& /*engine*/, TDabSample& 
     sample.size = 2.0 * sample.radius;
 }
 
-int PickTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block)
+int SelectTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block)
 {
     const int c = block.TipCount();
     if (c <= 0)
@@ -80,10 +80,10 @@ int PickTipIndex(int n, double pressure, double speed, uint32_t seed, const TUni
         }
         break;
     case kTipIndexRandom: {
-        std::vector<uint32_t> weights(static_cast<size_t>(c));
+        std::vector<int32_t> weights(static_cast<size_t>(c));
         for (int t = 0; t < c; ++t)
-            weights[size_t(t)] = uint32_t(std::max(block.TipAt(t).uWeight, 0));
-        i = PickWeightedIndex(weights, seed);
+            weights[size_t(t)] = block.TipAt(t).uWeight;
+        i = PickWeightedIndex(weights, HashInt64(int64_t(n), seed));
         break;
     }
     case kTipIndexInput: {
