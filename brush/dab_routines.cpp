@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "brush/base/brush_info.h"
+#include "brush/base/tip_image.h"
+#include "brush/brush_engine.h"
 #include "brush/script_dab.h"
+#include "brush/tip_prepare.h"
 #include "core/util/random.h"
 
 TDabRoutine GetDabRoutine(int dabKind)
@@ -55,9 +58,12 @@ int EffectiveDabKind(int dabKind, bool erasing)
     }
 }
 
-void PrepareSample(const CBrushInfo& /*brush*/, CBrush& /*engine*/, TDabSample& sample)
+void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample)
 {
-    sample.size = 2.0 * sample.radius;
+    // The classic image kinds choose among block 0's loaded tips; the unified random tip choice is keyed
+    // by the stroke's start time, as the roller's frame order is.
+    PrepareDabSample(brush, LoadedCount(brush.blocks[0].tipImages), engine.StrokeRandom(),
+                     uint32_t(engine.StrokeStartTime()), sample);
 }
 
 int SelectTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block)

@@ -43,7 +43,7 @@ void CloneDab(CBrush& engine, TDabSample& sample, bool& drew);
 // Pattern: a disc into coverage8 (1-, 8-, 32-bit).
 void PatternDab(CBrush& engine, TDabSample& sample, bool& drew);
 
-// The kind's preparation of an emitted sample: size = 2 x radius.
+// The kind's preparation of an emitted sample (PrepareDabSample): size, angle, tip and scatter move.
 void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample);
 
 // The tip of dab n among the block's tips by its tip-index mode and order. The random mode hashes n with
