@@ -95,3 +95,15 @@ bool PrepareTip(const CBrushInfo& brush, const TDabSample& sample, const CBrush&
     return PrepareTipImage(tip, q, sample, engine.LayerOffsetX(), engine.LayerOffsetY(), antialias, eightBit, out,
                            boundsOnly, usePyramid);
 }
+
+TRect GetDabBounds(const CBrushInfo& brush, const CBrush& engine, const TDabSample& sample, int slot)
+{
+    if (brush.IsUnified() && slot >= 0 && slot < CBrushInfo::kBlockCount && brush.blocks[slot].IsScatterEnabled()) {
+        TDabSample inSlot = sample;
+        inSlot.block = slot;
+        TPreparedTip placed;
+        if (PrepareTip(brush, inSlot, engine, true, true, placed, true, true))
+            return TRect(placed.left - 2, placed.top - 2, placed.width + 4, placed.height + 4);
+    }
+    return DabSquareBounds(sample);
+}

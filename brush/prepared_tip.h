@@ -6,6 +6,7 @@
 
 #include "brush/base/dab_sample.h"
 #include "core/image/image.h"
+#include "core/image/rect.h"
 
 class CBrush;
 class CBrushInfo;
@@ -41,3 +42,7 @@ bool PrepareTipImage(const TTipImage* tip, double q, const TDabSample& sample, i
 // the stroke's antialias flag.
 bool PrepareTip(const CBrushInfo& brush, const TDabSample& sample, const CBrush& engine, bool antialias,
                 bool eightBit, TPreparedTip& out, bool boundsOnly, bool usePyramid);
+
+// The rectangle a replayed dab of block slot may touch: its square, or for a unified block with scatter
+// the placed tip's rectangle, grown by 2 pixels on every side.
+TRect GetDabBounds(const CBrushInfo& brush, const CBrush& engine, const TDabSample& sample, int slot);
