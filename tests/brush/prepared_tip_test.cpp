@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "brush/base/brush_info.h"
 #include "brush/base/tip_image.h"
+#include "brush/brush_engine.h"
 #include "brush/prepared_tip.h"
 
 namespace {
@@ -102,4 +104,33 @@ TEST(PreparedTip, NoTipOrBadSizeDrawsNothing)
     EXPECT_FALSE(PrepareTipImage(&OpaqueTip256(), 1.0, DabAt(std::nan(""), 0, 10), 0, 0, true, true, out, false,
                                  true));
     EXPECT_FALSE(out.tip8);
+}
+
+TEST(PreparedTip, BrushTipWithRelativeScaleAndLayerOffset)
+{
+    // Two loaded tips: 64 px and 32 px; the smaller one draws at half the dab size.
+    TTipImageSet set;
+    koru::CImage32 big, small;
+    big.Resize(64, 64);
+    big.Fill(0xFFFFFFFFu);
+    small.Resize(32, 32);
+    small.Fill(0xFFFFFFFFu);
+    set.LoadSlot(big, 0, 0);
+    set.LoadSlot(small, 1, 0);
+    CBrushInfo brush;
+    brush.SetKindBitmap();
+    brush.blocks[0].tipImages = &set;
+    CBrush engine;
+    engine.SetLayerOffset(7, 9);
+    TDabSample s = DabAt(50.0, 60.0, 40.0);
+    TPreparedTip out;
+    for (int index : {0, 1}) {
+        s.tipIndex = index;
+        ASSERT_TRUE(PrepareTip(brush, s, engine, true, false, out, true, true)) << index;
+        EXPECT_EQ(out.width, index == 0 ? 40 : 20) << index;
+        EXPECT_EQ(out.targetX, -(7 + out.left));
+        EXPECT_EQ(out.targetY, -(9 + out.top));
+    }
+    brush.blocks[0].tipImages = nullptr;
+    EXPECT_FALSE(PrepareTip(brush, s, engine, true, false, out, true, true));
 }
