@@ -45,6 +45,7 @@ TEST(PreparedTip, SizePlacementAndLevels)
         {100.0, 0.0, true, 100, 100},  // level 1 at 0.78
         {64.0, 0.0, false, 64, 64},
         {200.0, 0.0, true, 200, 200},
+        {400.0, 0.0, true, 400, 400},  // enlarged, resampled in parallel bands
         {64.0, 3.14159265358979323846 / 4, true, 91, 91},  // 64 x sqrt 2 rounded up
     };
     for (const Case& c : cases) {
