@@ -169,6 +169,11 @@ public:
     void MarkStrokeStart();
     uint64_t StrokeStartTime() const { return strokeStartTime; }
     double StrokeRandom() const { return strokeRandom; }
+    // Whether block slot's dabs turn with the stroke (the first dab then waits for movement). The
+    // classic image kinds follow it only while the direction switch is on.
+    bool UsesStrokeDirection(const CBrushInfo& brush, int slot) const { return FollowsDirection(brush, slot); }
+    void SetDirectionEnabled(bool on) { directionEnabled = on; }
+    bool DirectionEnabled() const { return directionEnabled; }
     void SetFirstDab(bool on);
     TRect& DirtyRect() { return dirtyRect; }
     CDirtyGrid& DirtyGrid() { return dirtyGrid; }
@@ -409,6 +414,7 @@ public:
     std::vector<TDabSample> history[kBlocks];
     uint64_t strokeStartTime = 0;
     double strokeRandom = 0.0;
+    bool directionEnabled = true;
     int32_t layerOffsetX = 0;
     int32_t layerOffsetY = 0;
     CDocument* document = nullptr;

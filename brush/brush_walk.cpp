@@ -114,12 +114,12 @@ bool CBrush::FollowsDirection(const CBrushInfo& brush, int c) const
     switch (dabKind) {
     case kBrushScript: return true;
     case kBrushBitmap:
-    case kBrushBitmapWc: return brush.options.value[1] > 0;
+    case kBrushBitmapWc: return directionEnabled && brush.options.value[1] > 0;
     case kBrushScatter:
     case kBrushScatterWc:
-    case kBrushScatterMix: return brush.options.value[3] > 0;
+    case kBrushScatterMix: return directionEnabled && brush.options.value[3] > 0;
     case kBrushLiquify: return brush.options.kind20Values[0] == 2;
-    case kBrushUnified: return brush.blocks[c].FollowsDirection();
+    case kBrushUnified: return c >= 0 && c < CBrushInfo::kBlockCount && brush.blocks[c].FollowsDirection();
     default: return false;
     }
 }

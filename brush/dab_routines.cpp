@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "brush/base/brush_info.h"
+#include "brush/base/tip_image.h"
+#include "brush/brush_engine.h"
 #include "brush/script_dab.h"
+#include "brush/tip_prepare.h"
 #include "core/util/random.h"
 
 TDabRoutine GetDabRoutine(int dabKind)
@@ -55,12 +58,15 @@ int EffectiveDabKind(int dabKind, bool erasing)
     }
 }
 
-void PrepareSample(const CBrushInfo& /*brush*/, CBrush& /*engine*/, TDabSample& sample)
+void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample)
 {
-    sample.size = 2.0 * sample.radius;
+    // The classic image kinds choose among block 0's loaded tips; the unified random tip choice is keyed
+    // by the stroke's start time, as the roller's frame order is.
+    PrepareDabSample(brush, LoadedCount(brush.blocks[0].tipImages), engine.StrokeRandom(),
+                     uint32_t(engine.StrokeStartTime()), sample);
 }
 
-int PickTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block)
+int SelectTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block)
 {
     const int c = block.TipCount();
     if (c <= 0)
@@ -80,10 +86,10 @@ int PickTipIndex(int n, double pressure, double speed, uint32_t seed, const TUni
         }
         break;
     case kTipIndexRandom: {
-        std::vector<uint32_t> weights(static_cast<size_t>(c));
+        std::vector<int32_t> weights(static_cast<size_t>(c));
         for (int t = 0; t < c; ++t)
-            weights[size_t(t)] = uint32_t(std::max(block.TipAt(t).uWeight, 0));
-        i = PickWeightedIndex(weights, seed);
+            weights[size_t(t)] = block.TipAt(t).uWeight;
+        i = PickWeightedIndex(weights, HashInt64(int64_t(n), seed));
         break;
     }
     case kTipIndexInput: {

@@ -43,9 +43,9 @@ void CloneDab(CBrush& engine, TDabSample& sample, bool& drew);
 // Pattern: a disc into coverage8 (1-, 8-, 32-bit).
 void PatternDab(CBrush& engine, TDabSample& sample, bool& drew);
 
-// The kind's preparation of an emitted sample: size = 2 x radius.
+// The kind's preparation of an emitted sample (PrepareDabSample): size, angle, tip and scatter move.
 void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample);
 
-// The tip of dab n among the block's tips by its tip-index mode and order; seed picks the weighted random
-// tip (mode 3). 0 for a block without tips.
-int PickTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block);
+// The tip of dab n among the block's tips by its tip-index mode and order. The random mode hashes n with
+// the stroke's seed and picks by the tips' weights (negative weights count as 0). 0 for a block without tips.
+int SelectTipIndex(int n, double pressure, double speed, uint32_t seed, const TUnifiedBrushParams& block);

@@ -164,7 +164,7 @@ TEST(DabRoutines, PickTipIndexPerMode)
     for (const Case& c : cases) {
         block.uTipIndex = c.mode;
         block.uTipOrder = c.order;
-        EXPECT_EQ(PickTipIndex(c.n, 1.0, 0.5, 0, block), c.expected) << c.mode << " " << c.n;
+        EXPECT_EQ(SelectTipIndex(c.n, 1.0, 0.5, 0, block), c.expected) << c.mode << " " << c.n;
     }
     // Weighted random: only the tip with weight picks.
     block.uTipIndex = kTipIndexRandom;
@@ -173,17 +173,17 @@ TEST(DabRoutines, PickTipIndexPerMode)
         t.uWeight = 0;
     block.tips[2].uWeight = 5;
     for (uint32_t seed : {0u, 7u, 12345u})
-        EXPECT_EQ(PickTipIndex(0, 1.0, 0.5, seed, block), 2);
+        EXPECT_EQ(SelectTipIndex(0, 1.0, 0.5, seed, block), 2);
     // By input: the pressure picks among the tips, clamped to the last.
     block.uTipIndex = kTipIndexInput;
     block.tipIndexControl.enabled[kInputPressure] = true;
-    EXPECT_EQ(PickTipIndex(0, 0.3, 0.5, 0, block), 1);
-    EXPECT_EQ(PickTipIndex(0, 1.0, 0.5, 0, block), 3);
-    EXPECT_EQ(PickTipIndex(0, 0.0, 0.5, 0, block), 0);
+    EXPECT_EQ(SelectTipIndex(0, 0.3, 0.5, 0, block), 1);
+    EXPECT_EQ(SelectTipIndex(0, 1.0, 0.5, 0, block), 3);
+    EXPECT_EQ(SelectTipIndex(0, 0.0, 0.5, 0, block), 0);
     // One tip or none.
     block.tips.resize(1);
     block.uTipIndex = kTipIndexReflect;
-    EXPECT_EQ(PickTipIndex(5, 1.0, 0.5, 0, block), 0);
+    EXPECT_EQ(SelectTipIndex(5, 1.0, 0.5, 0, block), 0);
     block.tips.clear();
-    EXPECT_EQ(PickTipIndex(5, 1.0, 0.5, 0, block), 0);
+    EXPECT_EQ(SelectTipIndex(5, 1.0, 0.5, 0, block), 0);
 }
