@@ -112,7 +112,7 @@ bool CToolController::RunSelectionCommand(const std::string& caption, bool busy,
     CSelection* selection = nullptr;
     TRect rect;
     return RunLayerCommand(
-        ignoreBusy ? kLayerCmdIgnoreBusy : 0,
+        ignoreBusy ? int(kLayerCmdIgnoreBusy) : 0,
         [&](TLayerCommand& cmd) {
             selection = cmd.document->GetCurrentSelection();
             if (!selection || !m_view)

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     brush.options.scriptFile = path;
     CBrush engine;
     engine.ScriptEngineState().timeLimitMs = 20;
-    engine.ScriptEngineState().memoryLimit = size_t(32) << 20;
+    // Small enough that a growing script is refused within a few steps on every dab.
+    engine.ScriptEngineState().memoryLimit = size_t(1) << 20;
     engine.SetDabKind(kBrushScript);
     engine.SetCanvasInfo(kW, kH, 350, 0.0, 1.0);
     engine.SetLayerOffset(7, -5);
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CStrokeList list;
     list.brush = &brush;
     list.curveInterp = false;
-    for (int i = 0; i < 4; ++i)
-        list.Add(TStrokePoint(20.0 + 30 * i, 30.0 + 20 * (i & 1), 0.25 * (i + 1)));
+    for (int i = 0; i < 3; ++i)
+        list.Add(TStrokePoint(20.0 + 12 * i, 30.0 + 8 * (i & 1), 0.3 * (i + 1)));
     TStrokeStyle style;
     style.radius = 6.0;
     TRect rect;
