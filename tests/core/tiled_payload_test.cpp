@@ -264,8 +264,9 @@ TYPED_TEST(TilePayloadTest, ParallelReadMatchesSerialRead)
             EXPECT_EQ(serialOk, k == 0);
             EXPECT_EQ(parallelOk, serialOk);
             EXPECT_TRUE(SameTiles(serial, parallel)) << (zlib ? "zlib " : "FastLZ ") << k;
-            if (k == 0)
+            if (k == 0) {
                 EXPECT_TRUE(SameTiles(image, parallel));
+            }
         }
     }
 }

@@ -83,8 +83,9 @@ TEST(WarpQuad, FreeTransformWithFlipMirrorsAboutTheCentre)
         for (int y = 25; y < 55; ++y)
             for (int x = 30; x < 70; ++x)
                 ASSERT_EQ(At(flipped, x, y), At(plain, 99 - x, y)) << x << "," << y;
-        if (mode == 0)
+        if (mode == 0) {
             EXPECT_EQ(At(plain, 30, 25), At(src, 0, 0));
+        }
     }
 }
 
