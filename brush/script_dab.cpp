@@ -67,7 +67,7 @@ void ScriptDab(CBrush& engine, TDabSample& sample, bool& drew)
     slot.dirtyRect = TRect();
     drew = true;
     lua_State* L = slot.state;
-    lua_getglobal(L, "main");
+    PushScriptGlobal(L, "main");
     lua_pushnumber(L, x);
     lua_pushnumber(L, y);
     lua_pushnumber(L, pressure);

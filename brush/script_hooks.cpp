@@ -30,7 +30,7 @@ QString ScriptPath(const CBrushInfo& brush)
 // The global function name on the stack; false (with the stack unchanged) when it is not a function.
 bool PushGlobalFunction(lua_State* state, const char* name)
 {
-    lua_getglobal(state, name);
+    PushScriptGlobal(state, name);
     if (lua_isfunction(state, -1))
         return true;
     lua_pop(state, 1);
@@ -158,7 +158,7 @@ bool CBrush::CallScriptMainOnce(const CStrokeList& list)
     bool ok = false;
     if (!scriptSlots.empty() && scriptSlots[0].loaded) {
         TScriptSlot& slot = scriptSlots[0];
-        lua_getglobal(slot.state, "main");
+        PushScriptGlobal(slot.state, "main");
         lua_pushnumber(slot.state, 0);
         lua_pushnumber(slot.state, 0);
         lua_pushnumber(slot.state, 1);
@@ -194,7 +194,7 @@ bool RunQuery(CBrush& engine, const CStrokeList& list, Fn fn)
 bool CBrush::QueryScriptUseBase(const CStrokeList& list, bool& useBase)
 {
     return RunQuery(*this, list, [&](TScriptSlot& slot) {
-        lua_getglobal(slot.state, "use_base");
+        PushScriptGlobal(slot.state, "use_base");
         if (CallScriptFunction(slot, 0, 1) != 0)
             return false;
         useBase = lua_toboolean(slot.state, -1) != 0;
@@ -206,7 +206,7 @@ bool CBrush::QueryScriptUseBase(const CStrokeList& list, bool& useBase)
 bool CBrush::QueryScriptDefaultName(const CStrokeList& list, QString& name)
 {
     return RunQuery(*this, list, [&](TScriptSlot& slot) {
-        lua_getglobal(slot.state, "default_name");
+        PushScriptGlobal(slot.state, "default_name");
         if (CallScriptFunction(slot, 0, 1) != 0)
             return false;
         size_t size = 0;
@@ -224,7 +224,7 @@ bool CBrush::QueryScriptDefaultName(const CStrokeList& list, QString& name)
 bool CBrush::QueryScriptDefaultSize(const CStrokeList& list, double& size, double& minRadius)
 {
     return RunQuery(*this, list, [&](TScriptSlot& slot) {
-        lua_getglobal(slot.state, "default_size");
+        PushScriptGlobal(slot.state, "default_size");
         if (CallScriptFunction(slot, 0, 2) != 0)
             return false;
         const double s = lua_tonumber(slot.state, -2);
@@ -243,7 +243,7 @@ bool CBrush::QueryScriptParam(const CStrokeList& list, int index, QString& capti
         return false;
     return RunQuery(*this, list, [&](TScriptSlot& slot) {
         const QByteArray fn = "param" + QByteArray::number(index + 1);
-        lua_getglobal(slot.state, fn.constData());
+        PushScriptGlobal(slot.state, fn.constData());
         if (CallScriptFunction(slot, 0, 4) != 0)
             return false;
         const char* text = lua_tostring(slot.state, -4);

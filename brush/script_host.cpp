@@ -16,6 +16,9 @@ const char kScriptBinaryChunk[] = "binary chunks are not accepted";
 namespace {
 
 constexpr int kHookCount = 1000;
+// Room past the memory limit for the host's own pushes between calls (a global's name, the arguments,
+// an error message), so a script that filled the state cannot make an unprotected push fail.
+constexpr size_t kHostReserve = size_t(64) << 10;
 
 TScriptEngineState* EngineOf(lua_State* state)
 {
@@ -32,7 +35,8 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize)
         engine->luaBytes -= std::min(engine->luaBytes, osize);
         return nullptr;
     }
-    if (nsize > osize && engine->luaBytes + (nsize - osize) > engine->memoryLimit)
+    const size_t limit = engine->memoryLimit + (engine->callStart < 0 ? kHostReserve : 0);
+    if (nsize > osize && engine->luaBytes + (nsize - osize) > limit)
         return nullptr;
     void* p = std::realloc(ptr, nsize);
     if (!p)
@@ -208,6 +212,12 @@ int LoadScriptText(lua_State* state, const char* data, size_t size, const char* 
     return luaL_loadbuffer(state, data, size, name);
 }
 
+void PushScriptGlobal(lua_State* state, const char* name)
+{
+    lua_pushstring(state, name);
+    lua_rawget(state, LUA_GLOBALSINDEX);
+}
+
 int CallScriptProtected(lua_State* state, int nargs, int nresults)
 {
     TScriptEngineState* engine = EngineOf(state);
@@ -216,6 +226,9 @@ int CallScriptProtected(lua_State* state, int nargs, int nresults)
     lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);
     const int status = lua_pcall(state, nargs, nresults, 0);
     engine->callStart = -1;
+    // What the failed call left behind is garbage now; free it before the host pushes again.
+    if (status == LUA_ERRMEM)
+        lua_gc(state, LUA_GCCOLLECT, 0);
     lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);
     return status;
 }

@@ -29,5 +29,8 @@ lua_State* NewScriptState(TScriptEngineState* engine);
 // Loads text as a chunk (a first byte of 27 is refused); the Lua status, with the function or the message
 // on the stack.
 int LoadScriptText(lua_State* state, const char* data, size_t size, const char* name);
+// The global `name` on the stack, read raw: a metatable the script set on the globals table runs no code
+// outside a protected call.
+void PushScriptGlobal(lua_State* state, const char* name);
 // lua_pcall with the engine's time limit armed for the call; the Lua status.
 int CallScriptProtected(lua_State* state, int nargs, int nresults);

@@ -158,6 +158,32 @@ TEST_F(ScriptHooksTest, SandboxLeavesOutIoOsPackageAndMostOfDebug)
     EXPECT_NE(engine.LastScriptError().find("memory"), std::string::npos) << engine.LastScriptError();
 }
 
+// The host's own pushes between calls must not fail or run script code outside a protected call: a
+// failure there ends the process.
+TEST_F(ScriptHooksTest, FullStateOrHookedGlobalsStayInsideTheCall)
+{
+    engine.ScriptEngineState().memoryLimit = size_t(1) << 20;
+    engine.ScriptEngineState().timeLimitMs = 50;
+    const char* scripts[] = {
+        "function main() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 0) .. i end end\n"
+        "function last() return main() end\n",
+        "setmetatable(_G, {__index = function() error('hooked') end})\n"
+        "function main() return 1 end\n",
+        "setmetatable(_G, {__index = function() while true do end end})\n",
+    };
+    TStrokeStyle style;
+    for (const char* text : scripts) {
+        Script(text);
+        engine.CallScriptMainOnce(list);
+        engine.currentCopy = 0;
+        engine.firstDab[0] = 1;
+        engine.CallScriptLast(list, style, 1, 2, 0.5);
+        engine.CloseScripts();
+    }
+    Script("function main() return 1 end\n");
+    EXPECT_TRUE(engine.CallScriptMainOnce(list));
+}
+
 TEST_F(ScriptHooksTest, RunawayScriptEndsWithTheTimeOut)
 {
     engine.ScriptEngineState().timeLimitMs = 50;
