@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     brush.options.scriptFile = path;
     CBrush engine;
     engine.ScriptEngineState().timeLimitMs = 20;
-    // Small enough that a growing script is refused within a few steps on every dab.
-    engine.ScriptEngineState().memoryLimit = size_t(1) << 20;
+    // Small enough that a growing script is refused within a few steps on every dab, and a short stroke:
+    // a script that fills the state runs to the cap on each of its dabs.
+    engine.ScriptEngineState().memoryLimit = size_t(256) << 10;
     engine.SetDabKind(kBrushScript);
     engine.SetCanvasInfo(kW, kH, 350, 0.0, 1.0);
     engine.SetLayerOffset(7, -5);
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list.brush = &brush;
     list.curveInterp = false;
     for (int i = 0; i < 3; ++i)
-        list.Add(TStrokePoint(20.0 + 12 * i, 30.0 + 8 * (i & 1), 0.3 * (i + 1)));
+        list.Add(TStrokePoint(20.0 + 4 * i, 30.0 + 3 * (i & 1), 0.3 * (i + 1)));
     TStrokeStyle style;
     style.radius = 6.0;
     TRect rect;
