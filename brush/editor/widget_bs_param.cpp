@@ -100,11 +100,12 @@ void WidgetBSParam::SetBrush(const CBrushInfo& brush)
 
 void WidgetBSParam::UpdateValueLabels()
 {
-    m_widthValue->setText(QString::number(m_widthSlider->value()));
-    // Hidden means hidden on its own, whether or not the panel is on screen.
+    // The slider's position: sliderMoved comes before the value follows it. Hidden means hidden on its
+    // own, whether or not the panel is on screen.
+    m_widthValue->setText(QString::number(m_widthSlider->sliderPosition()));
     for (TRow& row : m_rows) {
         if (!row.slider->isHidden())
-            row.value->setText(QString::number(row.slider->value()));
+            row.value->setText(QString::number(row.slider->sliderPosition()));
         else if (!row.check->isHidden())
             row.value->setText(row.check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     }
