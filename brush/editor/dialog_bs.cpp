@@ -273,7 +273,9 @@ void DialogBS::onImport()
     const QString name = brush->options.scriptFile;
     if (!m_prompts.ask(this, trCommon(kCommonBsAskImport) + QStringLiteral("\n\n") + name))
         return;
-    ImportSource(AppContext().BrushScriptFolder() + name);
+    // As the script host finds it: a bare name in the brush-script folder, a path as it stands.
+    const bool bare = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    ImportSource(bare ? AppContext().BrushScriptFolder() + name : name);
 }
 
 QString DialogBS::SettingFolder() const

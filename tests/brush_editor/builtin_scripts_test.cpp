@@ -1,4 +1,7 @@
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -185,4 +188,38 @@ TEST_F(BuiltinScripts, SampleMenuTextsAndLogs)
     countAndLength(BsSampleText(7), count, length);
     EXPECT_GT(length, 200.0);
     EXPECT_GE(count, 0.8 * length);
+}
+
+TEST_F(BuiltinScripts, SymmetryWithoutABasePointMirrorsAboutTheFirstPoint)
+{
+    auto alpha = [](const koru::CImageTile32& image, int x, int y) {
+        uint32_t px = 0;
+        image.GetPixel(&px, x, y);
+        return int(px >> 24);
+    };
+    CBrushInfo brush = ScriptBrush(BuiltinScriptPath(2));
+    ASSERT_TRUE(ReadScriptParams(brush, true, false).isEmpty());
+    TPreview p;
+    Preview(brush, p);
+    // Where main is first called on the same stroke.
+    CBrushInfo probe = ScriptBrush(WriteFile(ScriptFolder() + "probe.bs",
+                                             "done = false\n"
+                                             "function main(x, y, p)\n"
+                                             "  if not done then bs_debug_log(x * 2) done = true end\n"
+                                             "end\n"));
+    probe.SetRadius(brush.R, true);
+    TPreview first;
+    Preview(probe, first);
+    ASSERT_EQ(first.log.size(), 1u);
+    const double axis2 = std::stod(first.log[0]);  // twice the axis
+    // The picture between the left edge and twice the axis is its own mirror image: its coverage is
+    // centred on the axis.
+    double mass = 0.0, moment = 0.0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < int(axis2); ++x) {
+            mass += alpha(p.image, x, y);
+            moment += alpha(p.image, x, y) * (x + 0.5);
+        }
+    ASSERT_GT(mass, 0.0);
+    EXPECT_NEAR(moment / mass, axis2 / 2, 0.75);
 }
