@@ -22,5 +22,6 @@ QString BuiltinScriptPath(int index)
 {
     if (index < 0 || index >= kBuiltinScriptCount)
         return QString();
+    InitBrushScriptResources();
     return QStringLiteral(":/bs/") + QString::fromLatin1(kNames[index]);
 }

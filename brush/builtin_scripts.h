@@ -1,5 +1,6 @@
 #pragma once
-// The nine script brushes compiled in under ":/bs/", in the order of the built-in brush table.
+// The nine script brushes compiled in under ":/bs/", in the order of the built-in brush table. The script
+// host registers them on the first load of a ":/" path; BuiltinScriptPath does too.
 
 #include <QString>
 

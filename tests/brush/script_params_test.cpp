@@ -105,3 +105,15 @@ TEST_F(ScriptParamsTest, ScriptsThatFailOrMisbehave)
     missing.options.scriptFile = QStringLiteral("none.bs");
     EXPECT_FALSE(ReadScriptParams(missing, false, false).isEmpty());
 }
+
+TEST_F(ScriptParamsTest, BuiltInScriptsLoadByTheirResourcePaths)
+{
+    // No set-up: the host registers the compiled-in scripts on the first ":/" path.
+    CBrushInfo b;
+    b.MakeScript();
+    b.options.scriptFile = QStringLiteral(":/bs/kakeami.bs");
+    EXPECT_TRUE(ReadScriptParams(b, true, true).isEmpty());
+    EXPECT_EQ(b.name, QStringLiteral("Kakeami"));
+    EXPECT_DOUBLE_EQ(b.R, 50.0);
+    EXPECT_DOUBLE_EQ(b.minR, 0.8);
+}

@@ -7,6 +7,7 @@
 
 #include "brush/base/brush_info.h"
 #include "brush/brush_preview.h"
+#include "brush/builtin_scripts.h"
 #include "brush/editor/bs_samples.h"
 #include "brush/script_globals.h"
 #include "core/image/image.h"

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "brush/builtin_scripts.h"
 #include "canvas/base/brush_display.h"
 
 inline void EnsureTestApplication()
@@ -20,7 +19,6 @@ inline void EnsureTestApplication()
     static char name[] = "brush_editor_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    InitBrushScriptResources();
 }
 
 class ScriptFolderTest : public ::testing::Test {
