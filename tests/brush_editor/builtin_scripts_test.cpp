@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/base/brush_info.h"
+#include "brush/base/stroke_list.h"
 #include "brush/brush_preview.h"
 #include "brush/builtin_scripts.h"
 #include "brush/editor/bs_samples.h"
@@ -223,4 +224,43 @@ TEST_F(BuiltinScripts, SymmetryWithoutABasePointMirrorsAboutTheFirstPoint)
         }
     ASSERT_GT(mass, 0.0);
     EXPECT_NEAR(moment / mass, axis2 / 2, 0.75);
+}
+
+namespace {
+
+// A stroke through the points at full pressure on a 200 x 200 layer.
+void Stroke(CBrushInfo& brush, std::initializer_list<std::pair<double, double>> points, koru::CImageTile32& out)
+{
+    CStrokeList list;
+    list.brush = &brush;
+    for (const auto& p : points)
+        list.Add(TStrokePoint(p.first, p.second, 1.0));
+    ASSERT_TRUE(out.Resize(200, 200));
+    EXPECT_EQ(DrawPreviewStroke(brush, list, out), "");
+}
+
+}  // namespace
+
+TEST_F(BuiltinScripts, PolkaDotsNeedSidewaysMovement)
+{
+    CBrushInfo brush = ScriptBrush(BuiltinScriptPath(7));
+    ASSERT_TRUE(ReadScriptParams(brush, true, false).isEmpty());
+    koru::CImageTile32 up, across;
+    Stroke(brush, {{100, 10}, {100, 60}, {100, 120}, {100, 190}}, up);
+    EXPECT_EQ(CountDrawn(up), 0);
+    Stroke(brush, {{10, 20}, {70, 20}, {130, 20}, {190, 20}}, across);
+    EXPECT_GT(CountDrawn(across), 0);
+}
+
+TEST_F(BuiltinScripts, SampleSixFillsTheOutlineAtPenUp)
+{
+    CBrushInfo brush = ScriptBrush(WriteFile(ScriptFolder() + "six.bs", BsSampleText(6).toUtf8()));
+    ASSERT_TRUE(ReadScriptParams(brush, true, false).isEmpty());
+    koru::CImageTile32 out;
+    Stroke(brush, {{20, 20}, {180, 20}, {100, 180}}, out);
+    uint32_t inside = 0, outside = 0;
+    out.GetPixel(&inside, 100, 70);
+    out.GetPixel(&outside, 20, 150);
+    EXPECT_EQ(inside >> 24, 0xFFu);
+    EXPECT_EQ(outside, 0u);
 }
