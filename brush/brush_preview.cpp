@@ -74,8 +74,11 @@ void PreviewBackground(const CBrushInfo& brush, koru::CImage32& image)
     }
 }
 
-std::string DrawPreviewStroke(CBrushInfo& brush, const CStrokeList& list, koru::CImageTile32& result)
+std::string DrawPreviewStroke(CBrushInfo& brush, const CStrokeList& list, koru::CImageTile32& result,
+                              std::vector<std::string>* log)
 {
+    if (log)
+        log->clear();
     const int w = result.Width(), h = result.Height();
     if (w <= 0 || h <= 0 || list.Count() == 0)
         return std::string();
@@ -130,6 +133,8 @@ std::string DrawPreviewStroke(CBrushInfo& brush, const CStrokeList& list, koru::
         const TStrokePoint last = list.LastPoint();
         engine.CallScriptLast(list, style, last.x, last.y, last.pressure);
         error = engine.LastScriptError();
+        if (log && engine.ScriptSlotCount() > 0)
+            *log = engine.GetScriptSlot(0).debugLines;
     }
     engine.ScriptEngineState().preview = false;
     engine.CloseScripts();
@@ -138,8 +143,10 @@ std::string DrawPreviewStroke(CBrushInfo& brush, const CStrokeList& list, koru::
 }
 
 std::string RenderBrushPreviewStroke(CBrushInfo* brush, const koru::CImage32& target, koru::CImageTile32& result,
-                                     uint32_t seed)
+                                     uint32_t seed, std::vector<std::string>* log)
 {
+    if (log)
+        log->clear();
     const int w = target.Width(), h = target.Height();
     if (!brush || w <= 0 || h <= 0)
         return std::string();
@@ -153,15 +160,16 @@ std::string RenderBrushPreviewStroke(CBrushInfo* brush, const koru::CImage32& ta
     const double savedRadius = brush->curR;
     CStrokeList list;
     BuildPreviewStrokePoints(w, h, *brush, list);
-    std::string error = DrawPreviewStroke(*brush, list, result);
+    std::string error = DrawPreviewStroke(*brush, list, result, log);
     brush->curR = savedRadius;
     return error;
 }
 
-std::string PreviewStrokeToImage(CBrushInfo& brush, koru::CImage32& target, uint32_t seed)
+std::string PreviewStrokeToImage(CBrushInfo& brush, koru::CImage32& target, uint32_t seed,
+                                 std::vector<std::string>* log)
 {
     koru::CImageTile32 result;
-    std::string error = RenderBrushPreviewStroke(&brush, target, result, seed);
+    std::string error = RenderBrushPreviewStroke(&brush, target, result, seed, log);
     if (target.Width() > 0 && target.Height() > 0)
         PreviewBackdrop(brush, target, result.Width() == target.Width() ? &result : nullptr);
     return error;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/tile/tiled_image.h"
 
@@ -25,16 +26,19 @@ void BuildPreviewStrokePoints(int width, int height, CBrushInfo& brush, CStrokeL
 void PreviewBackground(const CBrushInfo& brush, koru::CImage32& image);
 
 // Draws the stroke of list with a private environment of the result's size; result receives the layer's
-// pixels. The script error text, empty when none.
-std::string DrawPreviewStroke(CBrushInfo& brush, const CStrokeList& list, koru::CImageTile32& result);
+// pixels. The script error text, empty when none. With log, it receives the debug-log lines of the script's
+// first slot (emptied first).
+std::string DrawPreviewStroke(CBrushInfo& brush, const CStrokeList& list, koru::CImageTile32& result,
+                              std::vector<std::string>* log = nullptr);
 
 // The preview of the brush at the target's size into result, the thread's generator seeded with seed; curR is
 // left as it was. Nothing, and an empty text, without a brush or for an empty target.
 std::string RenderBrushPreviewStroke(CBrushInfo* brush, const koru::CImage32& target, koru::CImageTile32& result,
-                                     uint32_t seed);
+                                     uint32_t seed, std::vector<std::string>* log = nullptr);
 
 // The preview over the checkerboard with the colour swatch.
-std::string PreviewStrokeToImage(CBrushInfo& brush, koru::CImage32& target, uint32_t seed);
+std::string PreviewStrokeToImage(CBrushInfo& brush, koru::CImage32& target, uint32_t seed,
+                                 std::vector<std::string>* log = nullptr);
 // The preview alone on a cleared target (the brush list's items).
 std::string PreviewToCleanImage(CBrushInfo& brush, koru::CImage32& target, uint32_t seed);
 // The same on a copy of the brush with images of its own, so the current brush's shared images stay as they

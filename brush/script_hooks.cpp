@@ -11,6 +11,7 @@
 #include "brush/base/brush_info.h"
 #include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
+#include "brush/builtin_scripts.h"
 #include "brush/script_host.h"
 #include "canvas/base/app_context.h"
 
@@ -20,6 +21,8 @@ namespace {
 QString ScriptPath(const CBrushInfo& brush)
 {
     QString path = brush.options.scriptFile;
+    if (path.startsWith(QLatin1String(":/")))
+        InitBrushScriptResources();  // the built-in scripts
     const QString folder = AppContext().BrushScriptFolder();
     if (!folder.isEmpty() && !path.isEmpty() && !path.contains(QLatin1Char('/')) &&
         !path.contains(QLatin1Char('\\')))

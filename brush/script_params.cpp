@@ -18,12 +18,16 @@ QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
     // The result is the last query's error text: the load error when the script does not load (a
     // missing or failing function leaves none); a query that ran out of time is reported too.
     QString result;
+    // A script whose load runs out of time would do so at every query: the rest are skipped.
+    bool timedOut = false;
     auto note = [&] {
         const std::string& error = engine.LastScriptError();
         if (!error.empty() || result.isEmpty())
             result = QString::fromStdString(error);
+        if (error == kScriptTimedOut)
+            timedOut = true;
     };
-    for (int i = 0; i < TBrushOptions::kMaxOptions; ++i) {
+    for (int i = 0; i < TBrushOptions::kMaxOptions && !timedOut; ++i) {
         QString caption;
         int lo = 0, hi = 0, def = 0;
         // Stored at its own index even where lower parameters are missing.
@@ -42,12 +46,12 @@ QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
     options.Clamp();
     options.useBase = false;
     bool useBase = false;
-    if (engine.QueryScriptUseBase(list, useBase))
+    if (!timedOut && engine.QueryScriptUseBase(list, useBase))
         options.useBase = useBase;
     note();
     if (setValues) {
         double size = 10.0, fraction = 0.0;
-        if (!engine.QueryScriptDefaultSize(list, size, fraction)) {
+        if (timedOut || !engine.QueryScriptDefaultSize(list, size, fraction)) {
             size = 10.0;
             fraction = 0.0;
         }
@@ -57,7 +61,7 @@ QString ReadScriptParams(CBrushInfo& brush, bool setValues, bool setName)
     }
     if (setName) {
         QString name;
-        if (engine.QueryScriptDefaultName(list, name) && !name.isEmpty())
+        if (!timedOut && engine.QueryScriptDefaultName(list, name) && !name.isEmpty())
             brush.name = name;
         note();
     }

@@ -180,6 +180,14 @@ void CTextSettings::SetBool(const std::string& key, bool value) { WriteText(key,
 void CTextSettings::SetDouble(const std::string& key, double value) { WriteText(key, FormatSettingDouble(value)); }
 void CTextSettings::SetUInt(const std::string& key, uint32_t value) { WriteText(key, std::to_string(value)); }
 
+std::string CTextSettings::GetString(const std::string& key, const std::string& fallback) const
+{
+    std::string text;
+    return ReadText(key, text) ? text : fallback;
+}
+
+void CTextSettings::SetString(const std::string& key, const std::string& value) { WriteText(key, value); }
+
 bool CMemorySettings::ReadText(const std::string& key, std::string& out) const
 {
     const std::string* text = Find(key);

@@ -58,6 +58,9 @@ public:
     virtual void SetBool(const std::string& key, bool value) = 0;
     virtual void SetDouble(const std::string& key, double value) = 0;
     virtual void SetUInt(const std::string& key, uint32_t value) = 0;
+    // Text values (UTF-8); a store without text values gives the fallback and keeps nothing.
+    virtual std::string GetString(const std::string& key, const std::string& fallback) const { return fallback; }
+    virtual void SetString(const std::string& key, const std::string& value) {}
 };
 
 // A store that keeps every value as text, written as a settings file writes it: the typed getters and
@@ -73,6 +76,8 @@ public:
     void SetBool(const std::string& key, bool value) override;
     void SetDouble(const std::string& key, double value) override;
     void SetUInt(const std::string& key, uint32_t value) override;
+    std::string GetString(const std::string& key, const std::string& fallback) const override;
+    void SetString(const std::string& key, const std::string& value) override;
 
 protected:
     // The stored text of a key; false when it is missing or cannot be read.

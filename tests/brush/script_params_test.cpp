@@ -6,6 +6,7 @@
 
 #include "brush/base/brush_info.h"
 #include "brush/script_globals.h"
+#include "brush/script_host.h"
 #include "canvas/base/brush_display.h"
 
 namespace {
@@ -93,8 +94,26 @@ TEST_F(ScriptParamsTest, ScriptsThatFailOrMisbehave)
         EXPECT_EQ(!error.isEmpty(), c.errorText) << c.source;
         EXPECT_EQ(b.options.count, c.errorText ? 0 : 1) << c.source;
     }
+    // A top level that never ends is reported as the time-out, once for all the queries, and the brush
+    // takes the plain defaults.
+    CBrushInfo endless = Script("function default_size() return 50, 0.5 end while true do end");
+    endless.SetRadius(33.0, true);
+    EXPECT_EQ(ReadScriptParams(endless, true, true), QString::fromLatin1(kScriptTimedOut));
+    EXPECT_DOUBLE_EQ(endless.R, 10.0);
     CBrushInfo missing;
     missing.MakeScript();
     missing.options.scriptFile = QStringLiteral("none.bs");
     EXPECT_FALSE(ReadScriptParams(missing, false, false).isEmpty());
+}
+
+TEST_F(ScriptParamsTest, BuiltInScriptsLoadByTheirResourcePaths)
+{
+    // No set-up: the host registers the compiled-in scripts on the first ":/" path.
+    CBrushInfo b;
+    b.MakeScript();
+    b.options.scriptFile = QStringLiteral(":/bs/kakeami.bs");
+    EXPECT_TRUE(ReadScriptParams(b, true, true).isEmpty());
+    EXPECT_EQ(b.name, QStringLiteral("Kakeami"));
+    EXPECT_DOUBLE_EQ(b.R, 50.0);
+    EXPECT_DOUBLE_EQ(b.minR, 0.8);
 }

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "i18n/common_texts.h"
+
+TEST(CommonTexts, EditorTextsAndGaps)
+{
+    const std::pair<int, const char*> cases[] = {
+        {2000, "Brush Script Editor"},
+        {2003, "Save as\xE3\x80\x80(Executable script only)"},
+        {2006, "Select File"},
+        {2010, "Sample 1 (Simple main)"},
+        {2013, "Sample 4 (Pen)"},
+        {2020, "Are you sure to import script?"},
+        {2022, "Width"},
+        {2023, "Brush Script (*.bs)"},
+        {2024, "Save Brush Script File"},
+        {2025, "Sample 5 (Debug Output)"},
+        {2027, "Sample 7 (Interval)"},
+        // No text: the gaps inside the range and anything outside it.
+        {2007, ""}, {2009, ""}, {2014, ""}, {2021, ""}, {1999, ""}, {2028, ""}, {-1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trCommon(c.first), QString::fromUtf8(c.second)) << c.first;
+    // The save button's text holds one ideographic space, not an ASCII one.
+    EXPECT_EQ(trCommon(2003).count(QChar(0x3000)), 1);
+}
+
+TEST(CommonTexts, LocaleNamesByLanguage)
+{
+    const char* const names[] = {"en", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de",
+                                 "fr", "ru", "hi",      "bn",      "pl", "ja"};
+    for (int id = 0; id < LanguageManager::kLanguageCount; ++id)
+        EXPECT_EQ(LanguageManager::localeName(id), QString::fromLatin1(names[id])) << id;
+    EXPECT_EQ(LanguageManager::localeName(13), "en");
+    EXPECT_EQ(LanguageManager::localeName(-1), "en");
+
+    EXPECT_EQ(LanguageManager::localeName(), "en");
+    LanguageManager::setLanguage(12);
+    EXPECT_EQ(LanguageManager::localeName(), "ja");
+    LanguageManager::setLanguage(99);  // ignored
+    EXPECT_EQ(LanguageManager::language(), 12);
+    LanguageManager::setLanguage(0);
+}
