@@ -296,12 +296,17 @@ TEST(DirtyRegionListThreaded, AddsWhileDrainedLoseNothing)
     koru::CImage32 screen(512, 512), overlay(64, 64);
     CDirtyRegionList list;
     std::atomic<int> running{kThreads};
+    std::atomic<int> drains{0};
     // Thread t marks 1 x 1 rectangles in column band t of the screen and, every 7th add, one of the overlay.
     auto rectOf = [](int t, int i) { return TRect(t * 128 + i % 128, (i / 128) * 8 % 512, 1, 1); };
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
             for (int i = 0; i < kAdds; ++i) {
+                // Half way, wait for a drain, so one always runs while the writers add.
+                if (i == kAdds / 2)
+                    while (drains.load() == 0)
+                        std::this_thread::yield();
                 const TRect r = rectOf(t, i);
                 list.AddLocked(&screen, r.x, r.y, r.w, r.h);
                 if (i % 7 == 0)
@@ -312,7 +317,6 @@ TEST(DirtyRegionListThreaded, AddsWhileDrainedLoseNothing)
 
     CDirtyGrid gotScreen(512, 512), gotOverlay(64, 64);
     std::vector<TDirtyRegion> taken;
-    int drains = 0;
     auto drain = [&] {
         list.TakeAll(taken);
         for (const TDirtyRegion& entry : taken)
