@@ -1,0 +1,322 @@
+// The canvas view's render: scales, work-image size, smoothing, partial against whole renders, the screen's
+// bookkeeping (dirty regions, overlays, buttons, floating images) and bad geometry.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "canvas/base/view_options.h"
+#include "canvas/screen_view.h"
+#include "canvas_fixture.h"
+#include "core/util/display_scale.h"
+#include "core/util/parallel_for.h"
+#include "render/compositor.h"
+
+using koru::CImage32;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct ScreenViewTest : CanvasFixture {
+    CScreenView screen{&doc};
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        SetDisplayScale(1.0);
+        InstallCompositor();
+    }
+
+    // One 32-bit patterned layer on a w x h canvas, shown in a vw x vh viewport.
+    void Canvas(int w, int h, int vw, int vh)
+    {
+        Build({{kLayer32bpp}}, 0, w, h);
+        FillPattern(*Layer(0), 1);
+        screen.Resize(vw, vh);
+        screen.UpdateLayer(Layer(0));
+    }
+
+    CImage32 Snapshot() const
+    {
+        CImage32 copy(screen.GetScreen().Width(), screen.GetScreen().Height());
+        copy.CopyImage(0, 0, screen.GetScreen());
+        return copy;
+    }
+};
+
+TEST_F(ScreenViewTest, RenderScalesFromZoom)
+{
+    struct Case {
+        double zoom, k, r;
+    } cases[] = {
+        {1.0, 1.0, 1.0},     {1.5, 2.0, 0.75},      {2.0, 2.0, 1.0},   {3.0, 4.0, 0.75},
+        {0.75, 1.0, 0.75},   {0.3325, 0.5, 0.665},  {64.0, 64.0, 1.0}, {0.015625, 0.015625, 1.0},
+    };
+    for (const Case& c : cases) {
+        screen.GetTransform().SetZoom(c.zoom);
+        const TPyramidLevel pl = screen.GetTransform().GetPyramidLevel();
+        screen.SetRenderScales(pl.scale, pl.residual, c.zoom);
+        EXPECT_DOUBLE_EQ(screen.GetWorkScale(), c.k) << c.zoom;
+        EXPECT_NEAR(screen.GetResidualScale(), c.r, 1e-12) << c.zoom;
+        EXPECT_NEAR(screen.GetWorkScale() * screen.GetResidualScale(), c.zoom, 1e-12);
+    }
+    // Above the last power of two the magnification stays 128.
+    screen.SetRenderScales(1.0, 100.0, 100.0);
+    EXPECT_EQ(screen.GetWorkScale(), 128.0);
+    EXPECT_DOUBLE_EQ(screen.GetResidualScale(), 100.0 / 128.0);
+}
+
+TEST_F(ScreenViewTest, WorkImageSize)
+{
+    struct Case {
+        int w, h;
+        double r, degrees;
+        int outW, outH;
+    } cases[] = {
+        {1000, 800, 1.0, 0, 1000, 800},   // the screen itself
+        {1000, 800, 0.75, 0, 1338, 1070}, // 1336.0 + 1 -> 1337 -> even
+        {1000, 800, 1.0, 90, 804, 1004},  // turned: the box of 1002 x 802
+        {0, 0, 1.0, 0, 0, 0},             // empty viewport
+        {0, 0, 0.6, 30, 6, 6},            // empty viewport turned: the margin only (2.73 / 0.6 + 1)
+    };
+    for (const Case& c : cases) {
+        screen.GetTransform().SetAngle(c.degrees * kPi / 180.0);
+        int w = -1, h = -1;
+        screen.ComputeWorkImageSize(c.w, c.h, c.r, w, h);
+        EXPECT_EQ(w, c.outW) << c.w << "x" << c.h << " r " << c.r << " a " << c.degrees;
+        EXPECT_EQ(h, c.outH) << c.w << "x" << c.h << " r " << c.r << " a " << c.degrees;
+    }
+}
+
+TEST_F(ScreenViewTest, SmoothScalingRules)
+{
+    CViewOptions& options = *doc.GetViewOptions();
+    TRenderRequest plain, quick = TRenderRequest::Quick(), rotating = TRenderRequest::Rotating(), forbid;
+    forbid.smoothingAllowed = false;
+    struct Case {
+        double r, degrees;
+        const TRenderRequest* request;
+        bool never, force, smooth;
+    } cases[] = {
+        {1.0, 0, &plain, false, false, false},     // nothing to resample
+        {1.0, 90, &plain, false, false, false},    // right angle at residual 1
+        {1.0, 90.05, &plain, false, false, false}, // within 0.1 of a right angle
+        {1.0, 45, &plain, false, false, true},
+        {0.75, 0, &plain, false, false, true},
+        {1.0, 45, &quick, false, false, false},    // quick, off the right angles
+        {0.75, 0, &quick, false, false, true},     // quick at a right angle still filters a residual
+        {0.75, 0, &rotating, false, false, false},
+        {0.75, 0, &forbid, false, false, false},
+        {0.75, 0, &plain, true, false, false},     // never-smooth option
+        {1.0, 45, &quick, false, true, true},      // forced preview smoothing
+        {0.75, 0, &rotating, true, true, true},
+        {0.75, 0, &forbid, false, true, false},    // forcing covers quick and no-smoothing only
+    };
+    for (const Case& c : cases) {
+        options.neverSmooth = c.never;
+        options.forceSmoothPreview = c.force;
+        EXPECT_EQ(screen.UseSmoothScaling(c.r, c.degrees * kPi / 180.0, *c.request), c.smooth)
+            << "r " << c.r << " a " << c.degrees << " never " << c.never << " force " << c.force;
+    }
+    options.neverSmooth = options.forceSmoothPreview = false;
+}
+
+// A change that crosses the tile edge at 128, rendered partly, gives the pixels of a whole render.
+TEST_F(ScreenViewTest, PartialRenderMatchesWholeRender)
+{
+    struct Case {
+        double zoom, degrees;
+        bool mirror;
+    } cases[] = {
+        {1.0, 0, false}, {1.0, 0, true},   {2.0, 0, false},  {3.0, 30, false}, {1.5, 90, true},
+        {0.75, 0, false}, {0.5, 30, true}, {0.3, 0, false}, {1.0, 30, false}, {8.0, 0, false},
+    };
+    for (bool threads : {false, true}) {
+        SetMultiThreadEnabled(threads);
+        for (const Case& c : cases) {
+            Canvas(129, 129, 200, 160);
+            CViewTransform& t = screen.GetTransform();
+            t.SetZoom(c.zoom);
+            t.SetAngle(c.degrees * kPi / 180.0);
+            t.SetMirror(c.mirror);
+            t.SetPan(7.0, -5.0);
+            screen.InvalidateAndUpdateAll();
+            const TRect change(120, 118, 9, 11);
+            FillPattern(*Layer(0), 2, change);
+            screen.UpdateLayerRect(Layer(0), change);
+            const CImage32 partial = Snapshot();
+            screen.InvalidateAndUpdateAll();
+            const CImage32 whole = Snapshot();
+            EXPECT_EQ(partial.GetDiffRect(whole), TRect())
+                << "zoom " << c.zoom << " angle " << c.degrees << " mirror " << c.mirror << " threads " << threads;
+            EXPECT_FALSE(screen.GetScreen().Equals(CImage32(200, 160)));
+        }
+    }
+    SetMultiThreadEnabled(true);
+}
+
+TEST_F(ScreenViewTest, RenderShowsCanvasAndSurround)
+{
+    Canvas(129, 129, 300, 200);
+    doc.SetCheckerBg(false);
+    screen.InvalidateAndUpdateAll();
+    const uint32_t surround = doc.GetViewOptions()->surroundColor;
+    uint32_t p = 0;
+    screen.GetScreen().GetPixel(&p, 0, 0);
+    EXPECT_EQ(p | 0xFF000000u, surround);
+    // At 100 % the canvas centre sits at the viewport centre: canvas (0, 0) at (150 - 64.5, 100 - 64.5).
+    double wx = 0, wy = 0;
+    screen.CanvasToWindow(10, 20, wx, wy);
+    uint32_t shown = 0, stored = 0;
+    screen.GetScreen().GetPixel(&shown, int(std::floor(wx)), int(std::floor(wy)));
+    Layer(0)->GetTiles32().GetPixel(&stored, 10, 20);
+    EXPECT_EQ(shown & 0xFFFFFFu, stored & 0xFFFFFFu);
+}
+
+TEST_F(ScreenViewTest, RequestFlagsAndBusyDocument)
+{
+    Canvas(129, 129, 160, 120);
+    CDirtyRegionList& dirty = screen.GetDirtyRegions();
+    dirty.Clear();
+    screen.UpdateFlat();  // records nothing
+    EXPECT_EQ(dirty.Count(), 0);
+    screen.UpdateAll();
+    ASSERT_EQ(dirty.Count(), 1);
+    EXPECT_EQ(dirty.FirstSource(), screen.GetScreenImage());
+    EXPECT_EQ(dirty.GetBounds(), TRect(0, 0, 160, 120));
+
+    // Overlays off: the overlay image keeps what it holds.
+    screen.GetOverlayImage()->Fill(0x80FF0000u);
+    TRenderRequest noOverlays;
+    noOverlays.overlays = false;
+    screen.Update(noOverlays);
+    EXPECT_TRUE(screen.GetOverlayImage()->IsAll(0x80FF0000u));
+    screen.UpdateAll();
+    EXPECT_TRUE(screen.GetOverlayImage()->IsAll(0u));
+
+    // Busy: the last screen again, nothing rendered.
+    dirty.Clear();
+    const CImage32 before = Snapshot();
+    FillPattern(*Layer(0), 5);
+    screen.InvalidateCaches();
+    doc.SetBusy(true);
+    screen.UpdateAll();
+    doc.SetBusy(false);
+    EXPECT_TRUE(Snapshot().Equals(before));
+    ASSERT_EQ(dirty.Count(), 1);
+    EXPECT_EQ(dirty.GetBounds(), TRect(0, 0, 160, 120));
+
+    // A rectangle wholly outside the canvas renders nothing.
+    dirty.Clear();
+    screen.UpdateRect(TRect(200, 10, 20, 20));
+    EXPECT_EQ(dirty.Count(), 0);
+}
+
+TEST_F(ScreenViewTest, ButtonsAndFloatingImage)
+{
+    Canvas(129, 129, 100, 80);
+    std::vector<TCanvasButton>& buttons = screen.GetButtons();
+    buttons.resize(2);
+    buttons[0].rect = TRect(10, 10, 8, 8);
+    buttons[1].rect = TRect(10, 10, 20, 20);
+    buttons[1].visible = true;
+    buttons[1].image.Resize(20, 20);
+    buttons[1].image.Fill(0xFF00FF00u);
+    int calls = 0;
+    buttons[1].plainCallback = [&](void* data, int, int, int value) {
+        calls += value;
+        return data == nullptr ? 7 : 0;
+    };
+    EXPECT_EQ(screen.HitTestButton(12, 12), &buttons[1]);  // the hidden one is skipped
+    EXPECT_EQ(screen.HitTestButton(30, 15), nullptr);      // right edge excluded
+    EXPECT_EQ(screen.HitTestButton(15, 30), nullptr);      // bottom edge excluded
+    EXPECT_FALSE(buttons[0].HasCallback());
+    EXPECT_EQ(buttons[0].Invoke(0, 0, 1), 0);
+    EXPECT_EQ(buttons[1].Invoke(0, 0, 3), 7);
+    EXPECT_EQ(calls, 3);
+
+    screen.UpdateAll();
+    uint32_t p = 0;
+    screen.GetScreen().GetPixel(&p, 15, 15);
+    EXPECT_EQ(p & 0xFFFFFFu, 0x00FF00u);
+
+    // A floating picture over the saved screen; drawn again clear, the saved pixels come back.
+    CImage32 picture(6, 6);
+    picture.Fill(0xFFFF0000u);
+    screen.GetDirtyRegions().Clear();
+    uint32_t under = 0;
+    screen.GetScreen().GetPixel(&under, 52, 52);
+    screen.DrawFloatingImage(50, 50, picture);
+    screen.GetScreen().GetPixel(&p, 52, 52);
+    EXPECT_EQ(p & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(screen.GetDirtyRegions().GetBounds(), TRect(50, 50, 6, 6));
+    CImage32 clear(6, 6);
+    clear.Fill(0);
+    screen.DrawFloatingImage(50, 50, clear);
+    screen.GetScreen().GetPixel(&p, 52, 52);
+    EXPECT_EQ(p, under);
+}
+
+// Bad geometry renders nothing wrong: an empty viewport, a one-pixel canvas, the zoom limits and beyond.
+TEST_F(ScreenViewTest, DegenerateGeometry)
+{
+    struct Case {
+        int canvasW, canvasH, viewW, viewH;
+        double zoom, degrees;
+    } cases[] = {
+        {129, 129, 0, 0, 1.0, 0},    {129, 129, 0, 50, 2.0, 30}, {1, 1, 64, 48, 1.0, 0},
+        {1, 1, 64, 48, 64.0, 45},    {1, 1, 64, 48, 0.015625, 0}, {300, 200, 1, 1, 64.0, 30},
+        {300, 200, 64, 48, 1e-9, 0}, {300, 200, 64, 48, 1e9, 90}, {1, 1, 1, 1, 3.0, 180},
+    };
+    for (const Case& c : cases) {
+        Canvas(c.canvasW, c.canvasH, c.viewW, c.viewH);
+        screen.GetTransform().SetZoom(c.zoom);
+        screen.GetTransform().SetAngle(c.degrees * kPi / 180.0);
+        screen.InvalidateAndUpdateAll();
+        screen.UpdateRect(TRect(0, 0, 1, 1));
+        EXPECT_EQ(screen.GetScreen().Width(), c.viewW);
+        EXPECT_EQ(screen.GetScreen().Height(), c.viewH);
+        EXPECT_TRUE(std::isfinite(screen.GetResidualScale()));
+        EXPECT_GT(screen.GetResidualScale(), 0.0);
+    }
+    // A one-pixel canvas at 64 x shows its pixel at the viewport centre.
+    Canvas(1, 1, 64, 48);
+    doc.SetCheckerBg(false);
+    screen.GetTransform().SetZoom(64.0);
+    screen.InvalidateAndUpdateAll();
+    uint32_t shown = 0, stored = 0;
+    screen.GetScreen().GetPixel(&shown, 32, 24);
+    Layer(0)->GetTiles32().GetPixel(&stored, 0, 0);
+    EXPECT_EQ(shown & 0xFFFFFFu, stored & 0xFFFFFFu);
+}
+
+// The UI thread reads the screen under its mutex and drains the dirty list while another thread renders.
+TEST_F(ScreenViewTest, ScreenReadWhileRendering)
+{
+    Canvas(129, 129, 160, 120);
+    std::atomic<bool> done{false};
+    std::thread painter([&] {
+        std::vector<TDirtyRegion> taken;
+        uint64_t sum = 0;
+        while (!done.load()) {
+            screen.GetDirtyRegions().TakeAll(taken);
+            std::lock_guard<std::mutex> lock(screen.GetScreenMutex());
+            const koru::CImage32& s = screen.GetScreen();
+            for (int y = 0; y < s.Height(); y += 7)
+                sum += *s.PixelAddress(y % s.Width(), y);
+        }
+        EXPECT_NE(sum, 1u);
+    });
+    for (int i = 0; i < 40; ++i) {
+        FillPattern(*Layer(0), i, TRect(i, i, 20, 20));
+        screen.UpdateLayerRect(Layer(0), TRect(i, i, 20, 20));
+    }
+    done = true;
+    painter.join();
+}
+
+}  // namespace
