@@ -261,6 +261,109 @@ TEST_F(ScreenViewTest, ButtonsAndFloatingImage)
     EXPECT_EQ(p, under);
 }
 
+// The window bounds of a canvas rectangle cover where its corners show, at any zoom, angle and mirror (to the
+// pixel centre: the turned form truncates its half side).
+TEST_F(ScreenViewTest, WindowBoundsCoverTheRectangle)
+{
+    Canvas(129, 129, 300, 200);
+    struct Case {
+        double zoom, degrees;
+        bool mirror;
+        TRect r;
+    } cases[] = {
+        {1.0, 0, false, TRect(10, 20, 5, 5)},  {3.0, 0, false, TRect(0, 0, 129, 1)},
+        {0.3, 0, false, TRect(120, 118, 9, 11)}, {1.5, 30, false, TRect(10, 20, 40, 3)},
+        {1.0, 90, true, TRect(1, 2, 3, 100)},  {0.5, 200, true, TRect(64, 64, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        CViewTransform& t = screen.GetTransform();
+        t.SetZoom(c.zoom);
+        t.SetAngle(c.degrees * kPi / 180.0);
+        t.SetMirror(c.mirror);
+        t.SetPan(3.0, -4.0);
+        const TPyramidLevel pl = t.GetPyramidLevel();
+        screen.SetRenderScales(pl.scale, pl.residual, c.zoom);
+        TRect b;
+        screen.CanvasRectToWindowBounds(c.r.x, c.r.y, c.r.w, c.r.h, b);
+        for (int corner = 0; corner < 4; ++corner) {
+            double wx = 0, wy = 0;
+            screen.CanvasToWindow(c.r.x + (corner & 1 ? c.r.w : 0), c.r.y + (corner & 2 ? c.r.h : 0), wx, wy);
+            EXPECT_GE(wx, b.x - 0.5) << c.zoom << " " << c.degrees << " corner " << corner;
+            EXPECT_LE(wx, b.Right() + 0.5) << c.zoom << " " << c.degrees << " corner " << corner;
+            EXPECT_GE(wy, b.y - 0.5) << c.zoom << " " << c.degrees << " corner " << corner;
+            EXPECT_LE(wy, b.Bottom() + 0.5) << c.zoom << " " << c.degrees << " corner " << corner;
+        }
+    }
+    // The plain case by the formula: centre (98, 58) at 100 %.
+    screen.GetTransform().SetAngle(0);
+    screen.GetTransform().SetMirror(false);
+    screen.GetTransform().SetZoom(1.0);
+    screen.GetTransform().SetPan(0, 0);
+    screen.SetRenderScales(1.0, 1.0, 1.0);
+    TRect b;
+    screen.CanvasRectToWindowBounds(10, 20, 5, 5, b);
+    EXPECT_EQ(b, TRect(95, 55, 7, 7));
+}
+
+TEST_F(ScreenViewTest, SnapToMultiplesOf45OnScreen)
+{
+    struct Case {
+        double px, py, ex, ey;
+    } cases[] = {
+        {10, 0.5, std::hypot(10, 0.5), 0},       // 2.9 degrees: onto the axis
+        {10, 3, 10, 3},                          // 16.7 degrees: left alone
+        {-10, 0.3, -std::hypot(10, 0.3), 0},     // near 180
+        {0.2, -7, 0, -std::hypot(0.2, 7)},       // near -90
+        {0, 0, 0, 0},                            // no length
+    };
+    for (const Case& c : cases) {
+        double x = c.px, y = c.py;
+        CScreenView::SnapAngleTo45(0, 0, x, y);
+        EXPECT_NEAR(x, c.ex, 1e-9) << c.px << "," << c.py;
+        EXPECT_NEAR(y, c.ey, 1e-9) << c.px << "," << c.py;
+    }
+    // In a turned, mirrored view the snapped line is horizontal on screen, not on the canvas.
+    Canvas(129, 129, 300, 200);
+    screen.GetTransform().SetAngle(30.0 * kPi / 180.0);
+    screen.GetTransform().SetMirror(true);
+    double sx = 40, sy = 50, wsx = 0, wsy = 0;
+    screen.CanvasToWindow(sx, sy, wsx, wsy);
+    double ex = 0, ey = 0;
+    screen.WindowToCanvas(wsx + 30, wsy + 1.0, ex, ey);
+    screen.SnapLineToAngles(sx, sy, ex, ey);
+    double wex = 0, wey = 0;
+    screen.CanvasToWindow(ex, ey, wex, wey);
+    EXPECT_NEAR(wey, wsy, 1e-9);
+    EXPECT_NEAR(wex - wsx, std::hypot(30.0, 1.0), 1e-9);
+    int ix = int(ex) + 3, iy = int(ey);
+    screen.SnapLineUnlessFlag(true, 40, 50, ix, iy);  // the flag keeps the end
+    EXPECT_EQ(ix, int(ex) + 3);
+}
+
+// A filter dialog's view of the selection: the level of the zoom, the layer's offset and the visible canvas
+// in level pixels.
+TEST_F(ScreenViewTest, SelectionOutlineInfo)
+{
+    Canvas(300, 200, 100, 80);
+    Layer(0)->SetOffset(16, -8);
+    screen.GetTransform().SetZoom(0.4);  // level 1, scale 0.5
+    TRect visible;
+    screen.GetVisibleCanvasRect(visible);
+    TSelectionOutlineInfo info;
+    info.image = reinterpret_cast<const koru::CImageTile8*>(&info);
+    screen.GetSelectionOutlineInfo(Layer(0), info);
+    EXPECT_EQ(info.image, nullptr);  // no selection mask
+    EXPECT_EQ(info.offsetX, 8);
+    EXPECT_EQ(info.offsetY, -4);
+    EXPECT_EQ(info.rect, TRect(int((visible.x - 16) * 0.5), int((visible.y + 8) * 0.5),
+                               int((visible.w + 128) * 0.5), int((visible.h + 128) * 0.5)));
+    EXPECT_EQ(screen.GetFilterPreview().GetCapture().level, 1);
+    EXPECT_EQ(screen.GetFilterPreview().GetLevelScale(), 0.5);
+    screen.GetFilterPreview().CaptureCurrentLayer(32);
+    EXPECT_EQ(screen.GetFilterPreview().GetRequestedLevel(), 32);
+    EXPECT_EQ(screen.GetFilterPreview().GetCount(), 0);  // nothing captured
+}
+
 // Bad geometry renders nothing wrong: an empty viewport, a one-pixel canvas, the zoom limits and beyond.
 TEST_F(ScreenViewTest, DegenerateGeometry)
 {
