@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -362,6 +363,92 @@ TEST_F(ScreenViewTest, SelectionOutlineInfo)
     screen.GetFilterPreview().CaptureCurrentLayer(32);
     EXPECT_EQ(screen.GetFilterPreview().GetRequestedLevel(), 32);
     EXPECT_EQ(screen.GetFilterPreview().GetCount(), 0);  // nothing captured
+}
+
+// The overlay renderer's call points: what each render asks of it, and its pixels on the screen.
+class CRecordingOverlays : public CViewOverlayHook {
+public:
+    int rulersResized = 0, rulersDrawn = 0, workDrawn = 0, windowDrawn = 0, rulersCopied = 0, toolDrawn = 0;
+    TRect lastClip, lastWindow;
+    void ResizeRulers(CScreenView&, int, int) override { ++rulersResized; }
+    void DrawRulers(CScreenView&) override { ++rulersDrawn; }
+    void DrawWorkOverlays(CScreenView&, CImage32& work, const TRect& clip) override
+    {
+        ++workDrawn;
+        lastClip = clip;
+        EXPECT_EQ(TRect::Intersected(clip, TRect(0, 0, work.Width(), work.Height())), clip);
+    }
+    void DrawWindowOverlays(CScreenView&, CImage32& overlay, const TRect& rect, const TRenderRequest&) override
+    {
+        ++windowDrawn;
+        lastWindow = rect;
+        overlay.SetPixel(5, 5, 0xFF0000FFu);
+    }
+    void CopyRulers(CScreenView&, CImage32& screen, const TRect&) override
+    {
+        ++rulersCopied;
+        screen.SetPixel(0, 0, 0xFFFFFF00u);
+    }
+    void DrawToolOverlayOnScreen(CScreenView&, CImage32& screen) override
+    {
+        ++toolDrawn;
+        screen.SetPixel(1, 1, 0xFF00FFFFu);
+    }
+};
+
+TEST_F(ScreenViewTest, OverlayCallPoints)
+{
+    auto owned = std::make_unique<CRecordingOverlays>();
+    CRecordingOverlays& hook = *owned;
+    screen.SetOverlayHook(std::move(owned));
+    CViewOptions& options = *doc.GetViewOptions();
+    options.rulersShown = options.liveDragPreview = true;
+    Canvas(129, 129, 200, 160);
+    EXPECT_EQ(hook.rulersResized, 1);
+    hook = CRecordingOverlays();
+
+    screen.UpdateAll();
+    EXPECT_EQ(hook.rulersDrawn, 1);
+    EXPECT_EQ(hook.workDrawn, 1);
+    EXPECT_EQ(hook.lastClip, TRect(screen.GetWorkOriginX(), screen.GetWorkOriginY(), 129, 129));
+    EXPECT_EQ(hook.windowDrawn, 1);
+    EXPECT_EQ(hook.lastWindow, TRect(0, 0, 200, 160));
+    EXPECT_EQ(hook.rulersCopied, 1);
+    uint32_t p = 0;
+    screen.GetScreen().GetPixel(&p, 5, 5);
+    EXPECT_EQ(p & 0xFFFFFFu, 0x0000FFu);
+    screen.GetScreen().GetPixel(&p, 0, 0);
+    EXPECT_EQ(p & 0xFFFFFFu, 0xFFFF00u);
+
+    // A partial render: the window overlays of its window bounds only, no rulers.
+    screen.UpdateRect(TRect(10, 10, 4, 4));
+    EXPECT_EQ(hook.rulersDrawn, 1);
+    EXPECT_EQ(hook.workDrawn, 2);
+    TRect bounds;
+    screen.CanvasRectToWindowBounds(10, 10, 4, 4, bounds);
+    EXPECT_EQ(hook.lastWindow, bounds);
+
+    // Quick: no work-image overlays. Hidden overlays, or the flag off: no window overlays. Live preview off:
+    // no ruler copy.
+    screen.Update(TRenderRequest::Quick());
+    EXPECT_EQ(hook.workDrawn, 2);
+    options.hideOverlays = true;
+    options.liveDragPreview = false;
+    screen.UpdateAll();
+    EXPECT_EQ(hook.windowDrawn, 3);
+    EXPECT_EQ(hook.rulersCopied, 3);
+    options.hideOverlays = false;
+    options.liveDragPreview = true;
+
+    // Hover feedback straight onto a copy of the rotated image.
+    screen.GetDirtyRegions().Clear();
+    screen.ShowToolOverlay();
+    EXPECT_EQ(hook.toolDrawn, 1);
+    screen.GetScreen().GetPixel(&p, 1, 1);
+    EXPECT_EQ(p & 0xFFFFFFu, 0x00FFFFu);
+    screen.GetScreen().GetPixel(&p, 5, 5);
+    EXPECT_NE(p & 0xFFFFFFu, 0x0000FFu);  // the overlay image is not shown
+    EXPECT_EQ(screen.GetDirtyRegions().GetBounds(), TRect(0, 0, 200, 160));
 }
 
 // Bad geometry renders nothing wrong: an empty viewport, a one-pixel canvas, the zoom limits and beyond.
