@@ -60,7 +60,28 @@ void SetView(CScreenView& view, double zoom, int angleArg)
     t.SetPan(0, 0);
 }
 
-int64_t TilesRendered() { return GetPerfCounters().GetTicks(kPerfViewTiles); }
+// The view's profiling slots, reset before a run and reported per render after it: tile rendering (2),
+// tile painting (4), rotated draw (6), window overlays and screen composition (7).
+void StartPhases()
+{
+    GetPerfCounters().ResetView();
+    GetPerfCounters().SetEnabled(true);
+}
+
+void ReportPhases(benchmark::State& state)
+{
+    CPerfCounters& perf = GetPerfCounters();
+    perf.SetEnabled(false);
+    const double n = double(state.iterations());
+    state.counters["tiles_per_render"] = double(perf.GetTicks(kPerfViewTiles)) / n;
+    const struct {
+        const char* name;
+        int slot;
+    } phases[] = {{"ms_tiles", 2}, {"ms_paint", 4}, {"ms_rotate", 6}, {"ms_compose", 7}};
+    for (const auto& p : phases)
+        state.counters[p.name] = double(perf.GetTicks(p.slot)) / 1e6 / n;
+    state.counters["threads"] = GetMaxThreadCount();
+}
 
 void BM_Memcpy(benchmark::State& state)
 {
@@ -75,28 +96,25 @@ void BM_Memcpy(benchmark::State& state)
     state.counters["pixels_per_s"] =
         benchmark::Counter(double(state.iterations()) * kViewW * kViewH, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_UpdateRect(benchmark::State& state)
 {
     TBenchCanvas& c = Canvas();
     SetView(c.view, 1.0, 0);
     c.view.InvalidateAndUpdateAll();
-    GetPerfCounters().SetEnabled(true);
-    const int64_t tiles0 = TilesRendered();
+    StartPhases();
     // A square crossing tile edges near the view centre.
     const TRect r(kCanvas / 2 - 100, kCanvas / 2 - 90, 256, 256);
     for (auto _ : state) {
         c.view.InvalidateCanvasRect(r);
         c.view.UpdateRect(r);
     }
-    GetPerfCounters().SetEnabled(false);
-    state.counters["tiles_per_render"] = double(TilesRendered() - tiles0) / double(state.iterations());
+    ReportPhases(state);
     state.counters["canvas_pixels_per_s"] =
         benchmark::Counter(double(state.iterations()) * 256.0 * 256.0, benchmark::Counter::kIsRate);
-    state.counters["threads"] = GetMaxThreadCount();
 }
-BENCHMARK(BM_UpdateRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const double kZooms[] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0};
 
@@ -107,8 +125,7 @@ void BM_UpdateAll(benchmark::State& state)
     const bool cold = state.range(2) != 0;
     SetView(c.view, zoom, int(state.range(1)));
     c.view.InvalidateAndUpdateAll();
-    GetPerfCounters().SetEnabled(true);
-    const int64_t tiles0 = TilesRendered();
+    StartPhases();
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -117,17 +134,16 @@ void BM_UpdateAll(benchmark::State& state)
         }
         c.view.UpdateAll();
     }
-    GetPerfCounters().SetEnabled(false);
+    ReportPhases(state);
     state.SetLabel(std::string("zoom ") + std::to_string(zoom) + (cold ? " cold" : " warm"));
-    state.counters["tiles_per_render"] = double(TilesRendered() - tiles0) / double(state.iterations());
     state.counters["pixels_per_s"] =
         benchmark::Counter(double(state.iterations()) * kViewW * kViewH, benchmark::Counter::kIsRate);
-    state.counters["threads"] = GetMaxThreadCount();
 }
 BENCHMARK(BM_UpdateAll)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.1);
+    ->MinTime(0.1)
+    ->UseRealTime();
 
 void BM_RotatedDraw(benchmark::State& state)
 {

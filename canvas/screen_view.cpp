@@ -243,9 +243,45 @@ void CScreenView::Render(int x, int y, int w, int h, const TRenderRequest& reque
         GetCompositor().PrepareMeshQuads(pl.level);
     {
         CPerfScope scope(kPerfTileRender);
+        if (!whole)
+            RenderStaleParts(pl.scale, pl.level);
         m_renderCache.RenderTiles(pl.scale, pl.level);
     }
     PaintTiles(R, whole, m, request);
+}
+
+void CScreenView::RenderStaleParts(double scale, int level)
+{
+    const std::vector<TRect>& squares = m_renderCache.GetTileSquares();
+    if (squares.empty())
+        return;
+    if (CDocument* document = GetDocument())
+        document->RefreshPassThroughChains(false);
+    // A partial render touches few tiles: their stale parts only, spread over the threads, so that the
+    // cache's own pass finds them up to date.
+    std::vector<TRenderTask> tasks;
+    tasks.reserve(squares.size());
+    for (const TRect& square : squares) {
+        const int slot = m_renderCache.FindOrAssignSlot(square.x, square.y, scale);
+        if (slot == -1)
+            continue;
+        GetPerfCounters().Count(kPerfViewTiles);
+        TRenderTask task;
+        task.x = square.x;
+        task.y = square.y;
+        task.level = level;
+        task.scale = scale;
+        task.slot = slot;
+        task.cache = &m_renderCache;
+        task.composer = &m_tileComposer;
+        tasks.push_back(task);
+    }
+    if (tasks.size() > 1 && IsMultiThreadEnabled() && int(squares.size()) < m_renderCache.GetSlotCount()) {
+        CViewRenderCache::DispatchRenderTasks(tasks, 0);
+        return;
+    }
+    for (const TRenderTask& task : tasks)
+        m_renderCache.RenderSlot(task.composer, task.slot, task.x, task.y, task.level, task.scale, -1);
 }
 
 void CScreenView::PaintTiles(const TRect& R, bool whole, double magnification, const TRenderRequest& request)

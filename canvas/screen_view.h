@@ -155,6 +155,8 @@ protected:
     void InvalidateRenderRect(const TRect& r) override;
 
 private:
+    // Brings the listed tiles up to date by their stale parts (new tiles whole).
+    void RenderStaleParts(double scale, int level);
     void PaintTiles(const TRect& R, bool whole, double magnification, const TRenderRequest& request);
     const CViewOptions& Options() const;
     // Ruler images onto the screen image when the rulers and the live-drag preview are both on. Under the
