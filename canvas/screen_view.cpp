@@ -13,6 +13,7 @@
 #include "core/util/parallel_for.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/layer_mask.h"
 #include "fileio/base/color_manager.h"
 #include "tools/base/selection.h"
 
@@ -478,12 +479,16 @@ bool CScreenView::DrawSelectionOutline(int phase, double x, double y, bool force
     return false;
 }
 
-void CScreenView::GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& out)
+TFilterCapture CScreenView::CaptureFilterLevel(CLayer* layer, int kind)
 {
     const TPyramidLevel pl = GetTransform().GetPyramidLevel();
     const double b = pl.scale;
-    const int c = layer ? layer->GetEditOffsetX() : 0;
-    const int d = layer ? layer->GetEditOffsetY() : 0;
+    int c = 0, d = 0;
+    if (layer) {
+        const CLayerMask* mask = layer->GetMask();
+        c = kind == 1 ? layer->GetOffsetX() : kind == 2 ? (mask ? mask->GetOffsetX() : 0) : layer->GetEditOffsetX();
+        d = kind == 1 ? layer->GetOffsetY() : kind == 2 ? (mask ? mask->GetOffsetY() : 0) : layer->GetEditOffsetY();
+    }
     TRect v;
     GetVisibleCanvasRect(v);
     TFilterCapture capture;
@@ -498,9 +503,17 @@ void CScreenView::GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& 
     if (selection && pl.level >= 0)
         capture.selectionLevel = selection->GetPyramid().GetLevel(pl.level);
     m_filterPreview.RecordCapture(capture);
+    return capture;
+}
+
+void CScreenView::GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& out)
+{
+    const TFilterCapture capture = CaptureFilterLevel(layer, 0);
+    const CDocument* document = GetDocument();
+    const CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
     out.image = selection && selection->GetMask().IsNotEmpty() ? capture.selectionLevel : nullptr;
-    out.offsetX = Trunc(c * b);
-    out.offsetY = Trunc(d * b);
+    out.offsetX = Trunc(capture.offsetX * capture.scale);
+    out.offsetY = Trunc(capture.offsetY * capture.scale);
     out.rect = capture.levelRect;
 }
 

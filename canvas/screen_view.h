@@ -128,6 +128,10 @@ public:
     // yet: after the checks it draws nothing.
     bool DrawSelectionOutline(int phase, double x, double y, bool force);
     void GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& out);
+    // A filter preview's level capture: the zoom's pyramid level, the layer's offset by kind (0 edit offset,
+    // 1 layer offset, 2 mask offset), the visible canvas in level pixels (grown by 128 on the right and
+    // bottom) and the selection's image of the level, recorded in the filter preview.
+    TFilterCapture CaptureFilterLevel(CLayer* layer, int kind);
 
     // ---- Geometry ----
     void SetRenderScales(double levelScale, double residual, double zoom);

@@ -360,6 +360,11 @@ TEST_F(ScreenViewTest, SelectionOutlineInfo)
                                int((visible.w + 128) * 0.5), int((visible.h + 128) * 0.5)));
     EXPECT_EQ(screen.GetFilterPreview().GetCapture().level, 1);
     EXPECT_EQ(screen.GetFilterPreview().GetLevelScale(), 0.5);
+    Layer(0)->GetOrCreateMask(0)->SetOffset(-6, 10);
+    const TFilterCapture byMask = screen.CaptureFilterLevel(Layer(0), 2);
+    EXPECT_EQ(byMask.offsetX, -6);
+    EXPECT_EQ(byMask.offsetY, 10);
+    EXPECT_EQ(screen.CaptureFilterLevel(Layer(0), 1).offsetX, 16);
     screen.GetFilterPreview().CaptureCurrentLayer(32);
     EXPECT_EQ(screen.GetFilterPreview().GetRequestedLevel(), 32);
     EXPECT_EQ(screen.GetFilterPreview().GetCount(), 0);  // nothing captured
