@@ -9,6 +9,7 @@
 #include "brush/brush_engine.h"
 #include "brush/colour_dabs.h"
 #include "brush/script_dab.h"
+#include "brush/unified_dab.h"
 #include "brush/tip_prepare.h"
 #include "core/util/random.h"
 
@@ -35,7 +36,7 @@ TDabRoutine GetDabRoutine(int dabKind)
         CloneDab,    // 16 clone
         PatternDab,  // 17 pattern
         PenDab,      // 18 roller
-        PenDab,      // 19 unified
+        UnifiedDab,  // 19 unified
         PenDab,      // 20 liquify
     };
     if (dabKind < 0 || dabKind >= kBrushKindCount)
