@@ -28,11 +28,11 @@ TDabRoutine GetDabRoutine(int dabKind)
         FingerDab,   // 8 finger
         MixDab,      // 9 mix
         ScriptDab,   // 10 script
-        PenDab,      // 11 bitmap
-        PenDab,      // 12 bitmap watercolour
-        PenDab,      // 13 scatter
-        PenDab,      // 14 scatter watercolour
-        PenDab,      // 15 scatter mix
+        BitmapDab,   // 11 bitmap
+        BitmapWcDab, // 12 bitmap watercolour
+        ScatterDab,  // 13 scatter
+        ScatterWcDab,  // 14 scatter watercolour
+        ScatterMixDab,  // 15 scatter mix
         CloneDab,    // 16 clone
         PatternDab,  // 17 pattern
         PenDab,      // 18 roller
