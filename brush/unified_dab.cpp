@@ -360,7 +360,7 @@ void UnifiedDab(CBrush& engine, TDabSample& sample, bool& drew)
     if (wc) {
         CPerfScope perf(kPerfUnifiedPickup);
         const double water = block.uPrioritizeAA ? 0.0 : (block.uWcWater == 0 ? 1.0 : double(block.uWcWater));
-        const int k = std::max(1, int(std::min(1.1 * o, 1e6)));
+        const int k = std::max(1, int(std::min(1.1 * o, 65536.0)));
         const uint64_t picked = AverageInDisc64(*work, int(bx), int(by), k);
         if (sample.firstDab) {
             block.wcPicked = picked;
@@ -415,7 +415,7 @@ void UnifiedDab(CBrush& engine, TDabSample& sample, bool& drew)
             op = int((255 - GetLuma32(&c)) * uint32_t(op) / 255);
         }
         if (scatter && block.uScatterPoint) {
-            const int r = int(std::min(block.uScatterPointDensityPer * o / 100.0, 1e6));
+            const int r = int(std::clamp(block.uScatterPointDensityPer * o / 100.0, 0.0, 65536.0));
             if (AnyInDisc16(*plane, int(bx), int(by), r))
                 return;
         }
@@ -446,7 +446,7 @@ void UnifiedDab(CBrush& engine, TDabSample& sample, bool& drew)
         if (format != kTargetBits32 && format != kTargetBits64)
             return;
         if (scatter && block.uScatterPoint) {
-            const int r = int(std::min(block.uScatterPointDensityPer * o / 100.0, 1e6));
+            const int r = int(std::clamp(block.uScatterPointDensityPer * o / 100.0, 0.0, 65536.0));
             if (AnyInDisc64(*work, int(bx), int(by), r))
                 return;
         }

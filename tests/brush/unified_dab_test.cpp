@@ -296,3 +296,44 @@ TEST(UnifiedDab, BadInputDrawsNothing)
     EXPECT_TRUE(f.Draw(zero));
     EXPECT_EQ(GetDabRoutine(kBrushUnified), &UnifiedDab);
 }
+
+TEST(UnifiedDab, RibbonStartsAtTheThirdPoint)
+{
+    for (int format : {kTargetBits8, kTargetBits32}) {
+        TUnifiedFixture f(format);
+        f.Block().uDraw = kDrawRoller;
+        f.engine.perCopyState[0].resize(1);
+        const double xs[3] = {50, 70, 90};
+        bool drew[3];
+        for (int i = 0; i < 3; ++i) {
+            TDabSample s = f.Sample(xs[i], 100, 6);
+            s.firstDab = i == 0;
+            drew[i] = f.Draw(s);
+        }
+        EXPECT_FALSE(drew[0]) << format;
+        EXPECT_FALSE(drew[1]) << format;
+        EXPECT_TRUE(drew[2]) << format;
+        // The first segment, 50 to 70 in a band 12 pixels wide, is drawn; nothing past it or beside it.
+        if (format == kTargetBits8) {
+            EXPECT_GT(f.Plane(60, 100), 0);
+            EXPECT_EQ(f.Plane(60, 110), 0);
+            EXPECT_EQ(f.Plane(80, 100), 0);
+        } else {
+            EXPECT_GT(f.Work(60, 100) >> 48, 0u);
+            EXPECT_EQ(f.Work(60, 110), 0u);
+            EXPECT_EQ(f.Work(80, 100), 0u);
+        }
+        // 20 pixels are 1.67 diameters; round tips of side 14 in cells of 14 advance as many tips.
+        EXPECT_NEAR(f.engine.PerCopyState(0, 0).accumulator, 20.0 / 12.0, 1e-9);
+    }
+    // A ribbon without tips draws nothing.
+    TUnifiedFixture f(kTargetBits8);
+    f.Block().uDraw = kDrawRoller;
+    f.engine.perCopyState[0].resize(1);
+    for (int i = 0; i < 3; ++i) {
+        TDabSample s = f.Sample(50 + 20 * i, 100, 6);
+        if (i == 2)
+            f.Block().tips.clear();
+        EXPECT_FALSE(f.Draw(s));
+    }
+}
