@@ -132,47 +132,57 @@ void SetUnifiedSwitches(TPainter& p, const TUnifiedBrushParams& block, const TBr
     }
 }
 
+// Row buffers of a tiled image cover whole tile columns.
+size_t RowSpan(int width) { return size_t((width + 127) / 128) * 128; }
+
 // Step 14: the colours around the previous centre dragged over the pixels the coverage plane covers, then
-// the plane cleared over the rectangle (buffer pixels).
+// the plane cleared over the rectangle (buffer pixels). Row by row through full-width row buffers.
 void SmudgeWork(CImageTile64& work, CImageTile16& coverage, const TRect& area, double motionX, double motionY,
                 bool keepAlpha)
 {
-    const TRect r = TRect::Intersected(
-        area, TRect(0, 0, std::min(work.Width(), coverage.Width()), std::min(work.Height(), coverage.Height())));
-    if (r.w <= 0 || r.h <= 0)
+    const int width = std::min(work.Width(), coverage.Width()), height = std::min(work.Height(), coverage.Height());
+    const TRect r = TRect::Intersected(area, TRect(0, 0, width, height));
+    if (r.w <= 0 || r.h <= 0 || work.Width() <= 0 || work.Height() <= 0)
         return;
     const double fx = std::floor(motionX), fy = std::floor(motionY);
+    if (!(std::fabs(fx) < 1e8 && std::fabs(fy) < 1e8))
+        return;
     const int ix = int(fx), iy = int(fy);
-    const uint32_t ux = uint32_t((motionX - fx) * 65535.0), uy = uint32_t((motionY - fy) * 65535.0);
-    // The snapshot: rows r.y .. r.y + h of the work image displaced by the integer motion, one extra column and
-    // row for the bilinear neighbours; positions outside the image read the nearest edge pixel.
+    const uint64_t ux = uint64_t((motionX - fx) * 65535.0), uy = uint64_t((motionY - fy) * 65535.0);
+    const int ww = work.Width(), wh = work.Height();
+    // The snapshot: rows of the work image displaced by the integer motion, one extra column and row for the
+    // bilinear neighbours; positions outside the image read the nearest edge pixel.
     const int sw = r.w + 1, sh = r.h + 1;
-    std::vector<uint64_t> snap(size_t(sw) * size_t(sh));
+    std::vector<uint64_t> snap(size_t(sw) * size_t(sh)), row(RowSpan(ww));
+    const int sx0 = std::clamp(r.x + ix, 0, ww - 1), sx1 = std::clamp(r.x + ix + sw, 1, ww);
     for (int j = 0; j < sh; ++j) {
-        const int y = std::clamp(r.y + j + iy, 0, work.Height() - 1);
-        for (int i = 0; i < sw; ++i) {
-            const int x = std::clamp(r.x + i + ix, 0, work.Width() - 1);
-            work.GetPixel(&snap[size_t(j) * sw + i], x, y);
-        }
+        const int y = std::clamp(r.y + j + iy, 0, wh - 1);
+        work.GetRow(row.data(), sx0, y, sx1 - sx0);
+        uint64_t* out = &snap[size_t(j) * sw];
+        for (int i = 0; i < sw; ++i)
+            out[i] = row[size_t(std::clamp(r.x + i + ix, sx0, sx1 - 1))];
     }
-    std::vector<uint16_t> cov(size_t(r.w));
-    std::vector<uint64_t> row(size_t(r.w));
+    std::vector<uint16_t> cov(RowSpan(coverage.Width()));
     for (int j = 0; j < r.h; ++j) {
         const int y = r.y + j;
-        bool any = false;
-        for (int i = 0; i < r.w; ++i) {
-            coverage.GetPixel(&cov[size_t(i)], r.x + i, y);
-            any = any || cov[size_t(i)] != 0;
-        }
-        if (!any)
+        if (!coverage.GetRow(cov.data(), r.x, y, r.w))
             continue;
-        for (int i = 0; i < r.w; ++i) {
-            const uint16_t c = cov[size_t(i)];
+        int first = -1, last = -1;
+        for (int i = 0; i < r.w; ++i)
+            if (cov[size_t(r.x + i)]) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        if (first < 0)
+            continue;
+        work.GetRow(row.data(), r.x, y, r.w);
+        const uint64_t* s0row = &snap[size_t(j) * sw];
+        for (int i = first; i <= last; ++i) {
+            const uint16_t c = cov[size_t(r.x + i)];
             if (c == 0)
                 continue;
-            uint64_t pixel = 0;
-            work.GetPixel(&pixel, r.x + i, y);
-            const uint64_t* s0 = &snap[size_t(j) * sw + i];
+            uint64_t& pixel = row[size_t(r.x + i)];
+            const uint64_t* s0 = s0row + i;
             const uint64_t* s1 = s0 + sw;
             uint64_t sample = 0;
             for (int k = 0; k < 64; k += 16) {
@@ -185,8 +195,8 @@ void SmudgeWork(CImageTile64& work, CImageTile16& coverage, const TRect& area, d
             BlendPixelOver64(&pixel, &sample, c);
             if (keepAlpha)
                 pixel = (pixel & 0x0000FFFFFFFFFFFFull) | (alpha << 48);
-            work.SetPixel(r.x + i, y, pixel);
         }
+        work.SetRow(row.data(), r.x, y, r.w);
     }
     coverage.FillRect(r.x, r.y, r.w, r.h, 0);
 }
