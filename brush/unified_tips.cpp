@@ -8,6 +8,7 @@
 #include "brush/brush_engine.h"
 #include "brush/prepared_tip.h"
 #include "brush/tip_prepare.h"
+#include "brush/tip_stamp.h"
 #include "core/blend/blend_kernels.h"
 #include "core/image/pixel_helpers.h"
 #include "core/util/random.h"
@@ -18,31 +19,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The 8-bit product rounding of the conventions.
-inline uint32_t Mul8(uint32_t a, uint32_t b)
-{
-    const uint32_t t = a * b + 1;
-    return ((t >> 8) + t) >> 8;
-}
-
-uint8_t MaskAt(const CImageTile8* mask, int x, int y)
-{
-    if (!mask)
-        return 255;
-    if (x < 0 || y < 0 || x >= mask->Width() || y >= mask->Height())
-        return 0;
-    uint8_t m = 0;
-    mask->GetPixel(&m, x, y);
-    return m;
-}
-
 // Calls put(x, y, tipValue, tipPixel32) for every tip pixel inside the target, at the tip's place plus the
-// layer offset, with the selection applied to the value.
+// layer offset.
 template <class TTarget, class TPut>
 bool ForTipPixels(const CBrush& engine, const TPreparedTip& tip, const TTarget& target, bool colourTip, TPut put)
 {
     const int x0 = tip.left + engine.layerOffsetX, y0 = tip.top + engine.layerOffsetY;
-    const CImageTile8* mask = engine.selectionMask;
     for (int j = 0; j < tip.height; ++j) {
         const int y = y0 + j;
         if (y < 0 || y >= target.Height())
@@ -63,12 +45,6 @@ bool ForTipPixels(const CBrush& engine, const TPreparedTip& tip, const TTarget& 
             }
             if (v == 0)
                 continue;
-            const uint32_t m = MaskAt(mask, x, y);
-            if (m == 0)
-                continue;
-            v = Mul8(v, m);
-            if (colourTip)
-                argb = (argb & 0x00FFFFFFu) | (v << 24);
             put(x, y, v, argb);
         }
     }
@@ -98,6 +74,7 @@ bool StampUnifiedBitmapTip16(const CBrushInfo& brush, const CBrush& engine, TDab
     TPreparedTip tip;
     if (!PrepareTip(brush, sample, engine, antialias, true, tip, false, true) || !tip.tip8)
         return false;
+    ClipTipToSelection(engine, tip);
     sample.bounds.Unite(TRect(tip.left - 2, tip.top - 2, tip.width + 4, tip.height + 4));
     const uint32_t o = uint32_t(std::clamp(opacity16, 0, 65535));
     return ForTipPixels(engine, tip, plane, false, [&](int x, int y, uint32_t v, uint32_t) {
@@ -124,6 +101,7 @@ bool StampUnifiedBitmapTip64(const CBrushInfo& brush, const CBrush& engine, TDab
     if (!PrepareTip(brush, sample, engine, antialias, !colourTip, tip, false, true) ||
         (colourTip ? !tip.tip32 : !tip.tip8))
         return false;
+    ClipTipToSelection(engine, tip);
     sample.bounds.Unite(TRect(tip.left - 2, tip.top - 2, tip.width + 4, tip.height + 4));
     const uint16_t o = uint16_t(std::clamp(opacity16, 0, 65535));
     const bool keepAlpha = waterColour && engine.protectAlpha;

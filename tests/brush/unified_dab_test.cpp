@@ -6,6 +6,7 @@
 #include "brush/base/brush_info.h"
 #include "brush/base/stroke_buffers.h"
 #include "brush/base/stroke_list.h"
+#include "brush/base/tip_image.h"
 #include "brush/brush_engine.h"
 #include "brush/dab_routines.h"
 #include "brush/unified_dab.h"
@@ -335,5 +336,39 @@ TEST(UnifiedDab, RibbonStartsAtTheThirdPoint)
         if (i == 2)
             f.Block().tips.clear();
         EXPECT_FALSE(f.Draw(s));
+    }
+}
+
+TEST(UnifiedDab, BitmapTipsStampWithinTheSelection)
+{
+    for (int format : {kTargetBits8, kTargetBits32}) {
+        TUnifiedFixture f(format);
+        TTipImageSet tips;
+        koru::CImage32 square(32, 32);
+        square.Fill(0xFF000000u);
+        tips.LoadSlot(square, 0, 0);
+        f.Block().tipImages = &tips;
+        f.Block().TipAt(0).uType = kTipBmp;
+        // A selection of the left half only.
+        koru::CImageTile8 selection;
+        selection.Resize(256, 256);
+        selection.FillRect(0, 0, 100, 256, 255);
+        f.engine.selection = &selection;
+        TDabSample s = f.Sample(100, 100, 10);
+        ASSERT_TRUE(f.Draw(s)) << format;
+        if (format == kTargetBits8) {
+            EXPECT_EQ(f.Plane(95, 100), 65535);
+            EXPECT_EQ(f.Plane(105, 100), 0);
+        } else {
+            EXPECT_EQ(f.Work(95, 100), kOpaqueBlue64);
+            EXPECT_EQ(f.Work(105, 100), 0u);
+        }
+        EXPECT_TRUE(s.bounds.Contains(90, 90)) << format;
+
+        // A bitmap tip without a loaded image draws nothing.
+        TTipImageSet none;
+        f.Block().tipImages = &none;
+        TDabSample missing = f.Sample(60, 60, 10);
+        EXPECT_FALSE(f.Draw(missing)) << format;
     }
 }
