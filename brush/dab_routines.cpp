@@ -7,7 +7,9 @@
 #include "brush/base/brush_info.h"
 #include "brush/base/tip_image.h"
 #include "brush/brush_engine.h"
+#include "brush/colour_dabs.h"
 #include "brush/script_dab.h"
+#include "brush/unified_dab.h"
 #include "brush/tip_prepare.h"
 #include "core/util/random.h"
 
@@ -17,24 +19,24 @@ TDabRoutine GetDabRoutine(int dabKind)
     static const TDabRoutine kRoutines[kBrushKindCount] = {
         PenDab,      // 0 pen
         AirDab,      // 1 air
-        PenDab,      // 2 watercolour
+        WaterColorDab,  // 2 watercolour
         EraseDab,    // 3 eraser
         DotDab,      // 4 pixel-aligned square dot
         EdgeDab,     // 5 edge
         Edge2Dab,    // 6 edge2
         BlurDab,     // 7 blur
-        PenDab,      // 8 finger
-        PenDab,      // 9 mix
+        FingerDab,   // 8 finger
+        MixDab,      // 9 mix
         ScriptDab,   // 10 script
-        PenDab,      // 11 bitmap
-        PenDab,      // 12 bitmap watercolour
-        PenDab,      // 13 scatter
-        PenDab,      // 14 scatter watercolour
-        PenDab,      // 15 scatter mix
+        BitmapDab,   // 11 bitmap
+        BitmapWcDab, // 12 bitmap watercolour
+        ScatterDab,  // 13 scatter
+        ScatterWcDab,  // 14 scatter watercolour
+        ScatterMixDab,  // 15 scatter mix
         CloneDab,    // 16 clone
         PatternDab,  // 17 pattern
         PenDab,      // 18 roller
-        PenDab,      // 19 unified
+        UnifiedDab,  // 19 unified
         PenDab,      // 20 liquify
     };
     if (dabKind < 0 || dabKind >= kBrushKindCount)

@@ -43,6 +43,15 @@ void CloneDab(CBrush& engine, TDabSample& sample, bool& drew);
 // Pattern: a disc into coverage8 (1-, 8-, 32-bit).
 void PatternDab(CBrush& engine, TDabSample& sample, bool& drew);
 
+// The image-tip kinds (image_tip_dabs.cpp): block 0's tip prepared for the sample, cut to the selection
+// and stamped. Bitmap and scatter in the drawing colour with its jitters; the water-colour kinds in the
+// carried colour of the sample's copy after its corner pick-up; scatter mix in the colour under the tip.
+void BitmapDab(CBrush& engine, TDabSample& sample, bool& drew);
+void BitmapWcDab(CBrush& engine, TDabSample& sample, bool& drew);
+void ScatterDab(CBrush& engine, TDabSample& sample, bool& drew);
+void ScatterWcDab(CBrush& engine, TDabSample& sample, bool& drew);
+void ScatterMixDab(CBrush& engine, TDabSample& sample, bool& drew);
+
 // The kind's preparation of an emitted sample (PrepareDabSample): size, angle, tip and scatter move.
 void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample);
 

@@ -38,6 +38,8 @@ struct TUnifiedBrushParams {
     std::vector<TBrushTip> tips;
     TTipImageSet* tipImages = nullptr;      // not owned
     double curPressure = 0, curSpeed = 0;   // of the dab being drawn
+    uint64_t wcPicked = 0;                  // water-colour mix: the colour picked at the first dab
+    double wcCarried = 0.0;                 // water-colour mix: how much of it is still carried, 0..1
     double uOpacity = 1.0;
     bool uOpacityByInterval = false;
     TInputControl uOpacityControl;
