@@ -292,6 +292,18 @@ public:
     // sample's colour) onto the 32-bit layer's tile, then freed. Nothing for a cell outside the grid, an
     // unallocated coverage tile or a layer tile that cannot be had.
     void MergeCoverageTileToLayer32(const TDabSample& sample, const TRect& cell);
+    // The tile redraw of a recorded pen dab (engine_tile_utils.cpp): a 16-bit disc of value 65535 into the
+    // coverage16[0] tile of the cell of (cell.x / 128, cell.y / 128), created when missing, at the sample's
+    // buffer position minus the tile's origin; the radius is half the tip size and the opacity lowered by
+    // random3 when block 0 scatters. No mask or texture. Nothing outside the grid or for no disc.
+    void RedrawDabInTile16(const TDabSample& sample, const TRect& cell);
+    // Frees the 32-bit layer's tile at the cell of the rectangle's top-left corner, its uniform value the
+    // layer's default value. Nothing outside the grid.
+    void ResetLayerTile32(const TRect& cell);
+    // Every stroke-target member to none or zero: the format, document, layer images, pre-stroke copies,
+    // selection and buffer pointers. Reset is the same under the name the target binding uses.
+    void ClearStrokeTarget();
+    void ResetStrokeTarget() { ClearStrokeTarget(); }
 
     // ---- Dab loop (dab_loop.cpp) ----
     // Draws the stroke from point index a up to b: every enabled block's samples in block order, then one

@@ -35,9 +35,9 @@ TDabRoutine GetDabRoutine(int dabKind)
         ScatterMixDab,  // 15 scatter mix
         CloneDab,    // 16 clone
         PatternDab,  // 17 pattern
-        PenDab,      // 18 roller
+        RollerDab,   // 18 roller
         UnifiedDab,  // 19 unified
-        PenDab,      // 20 liquify
+        LiquifyDab,  // 20 liquify
     };
     if (dabKind < 0 || dabKind >= kBrushKindCount)
         return PenDab;

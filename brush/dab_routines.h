@@ -52,6 +52,15 @@ void ScatterDab(CBrush& engine, TDabSample& sample, bool& drew);
 void ScatterWcDab(CBrush& engine, TDabSample& sample, bool& drew);
 void ScatterMixDab(CBrush& engine, TDabSample& sample, bool& drew);
 
+// Roller (roller_liquify_dabs.cpp): the ribbon between the last three dab positions of the sample's copy,
+// textured with a strip of the brush's frames, into ribbon32 (32 bits) or coverage8 (1 and 8 bits); nothing
+// before the third position. Liquify: a displacement dab into the displacement map only.
+void RollerDab(CBrush& engine, TDabSample& sample, bool& drew);
+void LiquifyDab(CBrush& engine, TDabSample& sample, bool& drew);
+// The halved level the roller takes its frames from at scale s (dab diameter over frame height): 0 above
+// 0.5 or without antialias, else the first i in 1..10 with s > 0.5^(i + 1), else 10.
+int RollerFrameLevel(double s, bool antialias);
+
 // The kind's preparation of an emitted sample (PrepareDabSample): size, angle, tip and scatter move.
 void PrepareSample(const CBrushInfo& brush, CBrush& engine, TDabSample& sample);
 

@@ -35,19 +35,34 @@ int ClampFixed(int64_t p, int n)
     return int(std::min(std::max(p, lo), hi));
 }
 
-// p's pixel folded into 0 .. n - 1 (n > 0), fraction kept.
-int WrapFixed(int64_t p, int n)
+// p folded into 0 .. period - 1 (period > 0): one step when it has just left the range, else the remainder.
+inline void Fold(int64_t& p, int64_t period)
 {
-    int64_t i = (p >> 16) % n;
-    if (i < 0)
-        i += n;
-    return int((i << 16) | (p & 0xFFFF));
+    if (p >= period) {
+        p -= period;
+        if (p >= period)
+            p %= period;
+    } else if (p < 0) {
+        p += period;
+        if (p < 0) {
+            p %= period;
+            if (p < 0)
+                p += period;
+        }
+    }
 }
 
-int WrapPixel(int64_t p, int n)
+// The wrapped bilinear sample at a position already inside the image: as SampleBilinearWrapWith without
+// its remainders.
+template <class TReader>
+typename TReader::Value BilinearWrapInside(const TReader& r, int fx, int fy)
 {
-    int64_t i = (p >> 16) % n;
-    return int(i < 0 ? i + n : i);
+    const int w = r.Width(), h = r.Height();
+    const int x0 = fx >> 16, y0 = fy >> 16;
+    const int x1 = x0 + 1 == w ? 0 : x0 + 1;
+    const int y1 = y0 + 1 == h ? 0 : y0 + 1;
+    const typename TReader::Value p[4] = {r.At(x0, y0), r.At(x1, y0), r.At(x0, y1), r.At(x1, y1)};
+    return MixBilinear(p, BilinearWeights(fx, fy));
 }
 
 template <class TImage>
@@ -56,17 +71,12 @@ struct TSamplers;
 template <>
 struct TSamplers<CImage8> {
     static void Bilinear(const CImage8& s, int fx, int fy, uint8_t* out) { s.SampleBilinear(fx, fy, out); }
-    static void BilinearWrap(const CImage8& s, int fx, int fy, uint8_t* out) { SampleBilinearWrap8(s, fx, fy, out); }
     static void Bicubic(const CImage8& s, int fx, int fy, uint8_t* out) { s.SampleBicubic(fx, fy, out, false); }
 };
 
 template <>
 struct TSamplers<CImage32> {
     static void Bilinear(const CImage32& s, int fx, int fy, uint32_t* out) { s.SampleBilinear(fx, fy, out); }
-    static void BilinearWrap(const CImage32& s, int fx, int fy, uint32_t* out)
-    {
-        SampleBilinearWrap32(s, fx, fy, out);
-    }
     static void Bicubic(const CImage32& s, int fx, int fy, uint32_t* out) { s.SampleBicubic(fx, fy, out, false); }
 };
 
@@ -83,7 +93,8 @@ struct TTexture {
 
     explicit TTexture(const TImage& img) : image(img), pixels(img), w(img.Width()), h(img.Height()) {}
 
-    Value Sample(int64_t u, int64_t v) const
+    // With wrap u and v are first folded into the texture (the same sample, and they stay small).
+    Value Sample(int64_t& u, int64_t& v) const
     {
         Value out = 0;
         if (w <= 0 || h <= 0)
@@ -93,11 +104,15 @@ struct TTexture {
             if (x >= 0 && y >= 0 && x < w && y < h)
                 out = pixels.At(int(x), int(y));
         } else if constexpr (kMode == ESample::kNearestWrap) {
-            out = pixels.At(WrapPixel(u, w), WrapPixel(v, h));
+            Fold(u, int64_t(w) << 16);
+            Fold(v, int64_t(h) << 16);
+            out = pixels.At(int(u >> 16), int(v >> 16));
         } else if constexpr (kMode == ESample::kBilinear) {
             TSamplers<TImage>::Bilinear(image, ClampFixed(u, w), ClampFixed(v, h), &out);
         } else if constexpr (kMode == ESample::kBilinearWrap) {
-            TSamplers<TImage>::BilinearWrap(image, WrapFixed(u, w), WrapFixed(v, h), &out);
+            Fold(u, int64_t(w) << 16);
+            Fold(v, int64_t(h) << 16);
+            out = BilinearWrapInside(pixels, int(u), int(v));
         } else {
             TSamplers<TImage>::Bicubic(image, ClampFixed(u, w), ClampFixed(v, h), &out);
         }

@@ -392,6 +392,8 @@ public:
                    int w, int h);
     // Op 0 copies through the blits above. 32 and 64 bits: rect of src onto the same place.
     bool CopyRect(const CImageTile& src, const TRect& rect);
+    // 16 bits: rect of src onto the same place, copied (op 0, full opacity); clipped to both images.
+    bool CopyRectFrom(const CImageTile& src, const TRect& rect);
     // 1, 8, 16 and 32 bits: the whole of src at (x, y).
     bool CopyImageAt(int x, int y, const CImageTile& src);
     // 32 bits: the whole plain image at (x, y), colour as the context colour.

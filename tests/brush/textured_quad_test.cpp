@@ -288,3 +288,30 @@ TEST(TexturedQuad, WritersOfTheOtherForms)
     d32.GetPixel(&v32, 5, 5);
     EXPECT_EQ(v32, 0xFF336699u);
 }
+
+TEST(TexturedQuad, WrappedSamplingFarFromTheTextureMatchesTheSampler)
+{
+    // u starts a thousand texture widths out and steps 0.75 per pixel: every pixel must read what the
+    // wrapped sampler gives at its own 16.16 position.
+    const CImage8 tex = Ramp(7, 3);
+    for (int mode : {0, 1}) {
+        CImageTile8 dst;
+        ASSERT_TRUE(dst.Resize(64, 4));
+        TQuadPixelWriter w;
+        w.sampleMode = mode;
+        w.wrap = 1;
+        ASSERT_TRUE(DrawTexturedQuad8To8(w, dst, tex, nullptr, Rect(0, 0, 48, 4, 7000.25, 0, 7000.25 + 36, 4)));
+        const int64_t half = mode ? 32768 : 0;
+        const int64_t u0 = int64_t((7000.25 + 0.5 * 0.75) * 65536) - half, du = 49152;
+        const int v = int(1.5 * 65536 - half);
+        for (int x = 0; x < 48; ++x) {
+            const int u = int(u0 + x * du);
+            uint8_t want = 0;
+            if (mode)
+                SampleBilinearWrap8(tex, u, v, &want);
+            else
+                want = uint8_t(10 * ((u >> 16) % 7 + 1));
+            ASSERT_EQ(At(dst, x, 1), want) << mode << " x " << x;
+        }
+    }
+}
