@@ -16,7 +16,7 @@ bool LoadOverlayImage(const QString& path, koru::CImage32& image)
     if (!source.load(path))
         return false;
     source = source.convertToFormat(QImage::Format_ARGB32);
-    koru::CImage32 out;
+    koru::CImage32 out(0, 0);
     if (source.isNull() || !out.Resize(source.width(), source.height()))
         return false;
     for (int y = 0; y < source.height(); ++y) {
@@ -29,8 +29,8 @@ bool LoadOverlayImage(const QString& path, koru::CImage32& image)
 
 const koru::CImage32& GetCurveRulerIcon(int index)
 {
-    static koru::CImage32 icons[4];
-    static const koru::CImage32 none;
+    static koru::CImage32 icons[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    static const koru::CImage32 none(0, 0);
     static std::once_flag once;
     std::call_once(once, [] {
         static const char* const kPaths[4] = {":/images/curve_rotate.png", ":/images/curve_updown.png",
@@ -47,7 +47,7 @@ void LoadToolbarIcons(COverlayRenderer& renderer)
                                           ":/images/material_op_down.png", ":/images/material_op_delete.png",
                                           ":/images/material_op_prop.png"};
     for (int i = 0; i < 5; ++i) {
-        koru::CImage32 icon;
+        koru::CImage32 icon(0, 0);
         if (LoadOverlayImage(QString::fromLatin1(kPaths[i]), icon))
             renderer.SetToolbarIcon(i, icon);
     }

@@ -205,7 +205,7 @@ private:
     TPointD PenPoint(const TPenOverlayStroke& stroke, size_t i, const CSymmetry* symmetry) const;
 
     TOverlayView m_view;
-    koru::CImage32 m_toolbarIcons[5];
+    koru::CImage32 m_toolbarIcons[5] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
     std::vector<TOverlayLine>* m_lineLog = nullptr;
 };
 
