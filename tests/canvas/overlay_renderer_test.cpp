@@ -283,3 +283,36 @@ TEST(OverlayRenderer, QuickRenderKeepsFramesAndSymmetry)
         }
     }
 }
+
+// The transform tool's frames: the free box joins its eight points, the distort frame its four corners and
+// also marks the side midpoints; a short point list draws nothing.
+TEST(OverlayRenderer, TransformHandleFrames)
+{
+    struct Case {
+        int kind;
+        TPolygon points;
+        size_t lines;
+        int hx, hy;  // a pixel that shows a handle's light centre
+    } cases[] = {
+        {TTransformHandles::kFree,
+         {{20, 20}, {60, 20}, {100, 20}, {100, 60}, {100, 100}, {60, 100}, {20, 100}, {20, 60}}, 8, 60, 20},
+        {TTransformHandles::kDistort, {{20, 20}, {100, 20}, {100, 100}, {20, 100}}, 4, 60, 100},
+        {TTransformHandles::kFree, {{20, 20}, {100, 20}}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        COverlayRenderer renderer(Shifted(0, 0));
+        std::vector<TOverlayLine> log;
+        renderer.SetLineLog(&log);
+        CImage32 image(128, 128);
+        image.Fill(0);
+        TTransformHandles t;
+        t.kind = c.kind;
+        t.points = c.points;
+        renderer.DrawTransformHandles(image, t);
+        EXPECT_EQ(log.size(), c.lines) << c.kind;
+        if (c.lines)
+            EXPECT_EQ(At(image, c.hx, c.hy), kLight) << c.kind;
+        else
+            EXPECT_TRUE(image.IsAll(0));
+    }
+}
