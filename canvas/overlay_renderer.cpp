@@ -50,7 +50,8 @@ bool ClipSegmentToRect(const TRect& rect, double& x0, double& y0, double& x1, do
         return false;
     const double dx = x1 - x0, dy = y1 - y0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - rect.x, rect.Right() - 1 - x0, y0 - rect.y, rect.Bottom() - 1 - y0};
+    // Pixel centres lie at whole coordinates: the rectangle covers half a pixel beyond them.
+    const double q[4] = {x0 - (rect.x - 0.5), rect.Right() - 0.5 - x0, y0 - (rect.y - 0.5), rect.Bottom() - 0.5 - y0};
     double t0 = 0.0, t1 = 1.0;
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {

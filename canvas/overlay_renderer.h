@@ -209,5 +209,6 @@ private:
     std::vector<TOverlayLine>* m_lineLog = nullptr;
 };
 
-// The segment cut to the rectangle (x, y, w, h) in doubles; false when nothing of it is inside.
+// The segment cut to the pixels of the rectangle (x, y, w, h), each reaching half a pixel around its centre;
+// false when nothing of it is inside or an end is not finite.
 bool ClipSegmentToRect(const TRect& rect, double& x0, double& y0, double& x1, double& y1);

@@ -100,6 +100,11 @@ TEST(SnapRulerOverlay, ParallelSpacing)
             EXPECT_EQ(p, expected);
             expected += 50;
         }
+        // The line on the image edge runs its whole length.
+        for (int along : {2, 300, 590}) {
+            const int x = horizontal ? along : 0, y = horizontal ? 0 : along;
+            EXPECT_NE(*f.image.PixelAt(x, y), 0u) << x << "," << y;
+        }
     }
 }
 
@@ -136,7 +141,7 @@ TEST(SnapRulerOverlay, CircleRingSpacing)
         std::set<long> rings;
         for (const TOverlayLine& l : f.log) {
             auto onEdge = [&](double x, double y) {
-                return x < 1e-6 || y < 1e-6 || x > c.w - 1 - 1e-6 || y > c.h - 1 - 1e-6;
+                return x < -0.5 + 1e-6 || y < -0.5 + 1e-6 || x > c.w - 0.5 - 1e-6 || y > c.h - 0.5 - 1e-6;
             };
             if (onEdge(l.x0, l.y0) || onEdge(l.x1, l.y1))  // a dash cut by the image edge
                 continue;
@@ -211,8 +216,8 @@ TEST(SnapRulerOverlay, ParallelAndNearParallelVanishingLines)
     EXPECT_EQ(f.ruler.vanishX, -(1 << 30));
     EXPECT_NEAR(f.ruler.vanishY, 100, 1);
     for (const TOverlayLine& l : f.log) {
-        EXPECT_TRUE(l.x0 >= 0 && l.x0 <= 799 && l.x1 >= 0 && l.x1 <= 799);
-        EXPECT_TRUE(l.y0 >= 0 && l.y0 <= 599 && l.y1 >= 0 && l.y1 <= 599);
+        EXPECT_TRUE(l.x0 >= -0.5 && l.x0 <= 799.5 && l.x1 >= -0.5 && l.x1 <= 799.5);
+        EXPECT_TRUE(l.y0 >= -0.5 && l.y0 <= 599.5 && l.y1 >= -0.5 && l.y1 <= 599.5);
     }
 }
 
