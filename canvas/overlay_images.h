@@ -17,5 +17,7 @@ bool LoadOverlayImage(const QString& path, koru::CImage32& image);
 // The curve ruler's button icon i (0..3), loaded on the first call from any thread; an empty image for an
 // index outside 0..3 or an icon that could not be read.
 const koru::CImage32& GetCurveRulerIcon(int index);
+// Loads the curve ruler's icons now (the application calls it at start-up); later calls do nothing.
+inline void LoadCurveRulerIcons() { GetCurveRulerIcon(0); }
 // Loads the five toolbar icons (rotate, up, down, delete, properties) into the renderer.
 void LoadToolbarIcons(COverlayRenderer& renderer);

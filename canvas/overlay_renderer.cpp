@@ -9,6 +9,7 @@
 #include "core/raster/line_aa.h"
 #include "objects/base/comic_frame_list.h"
 #include "tools/base/polygon_geometry.h"
+#include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
 
 using koru::CImage32;
@@ -90,11 +91,11 @@ void COverlayRenderer::Log(double x0, double y0, double x1, double y1, uint32_t 
 // ---- The two stages ----
 
 void COverlayRenderer::DrawWorkOverlays(CImage32& work, const TRect& clip, bool quick, const TGridSettings& grid,
-                                        const TGridView& gridView, bool snapGridDrawn, CSnapRuler& ruler,
-                                        const TSnapOverlayView& snapView)
+                                        const TGridView& gridView, CSnapRuler& ruler, const TSnapOverlayView& snapView)
 {
     if (quick)
         return;
+    const bool snapGridDrawn = ruler.kind == CSnapRuler::kGrid && snapView.tool.IsDrawOrSelectPen();
     DrawGrid(work, clip, grid, gridView, snapGridDrawn);
     DrawSnapRulerOverlay(work, clip, ruler, snapView);
 }

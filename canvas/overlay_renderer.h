@@ -128,10 +128,10 @@ public:
     TPointD ToWindow(double x, double y) const;
 
     // ---- The two stages ----
-    // Stage 1, skipped by a quick render: the grid, then the snap-ruler lines.
+    // Stage 1, skipped by a quick render: the grid (left to the snap-ruler lines while a drawing tool has the
+    // grid ruler), then the snap-ruler lines.
     void DrawWorkOverlays(koru::CImage32& work, const TRect& clip, bool quick, const TGridSettings& grid,
-                          const TGridView& gridView, bool snapGridDrawn, CSnapRuler& ruler,
-                          const TSnapOverlayView& snapView);
+                          const TGridView& gridView, CSnapRuler& ruler, const TSnapOverlayView& snapView);
     // Stage 2, in the fixed order.
     void DrawOverlays(koru::CImage32& image, const TRect& clip, const TOverlayScene& scene);
 

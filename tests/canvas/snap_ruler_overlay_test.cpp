@@ -301,3 +301,29 @@ TEST(SnapRulerOverlay, CurveRulerBoxRectangles)
     const TRect& c = f.ruler.panelButtons[0];
     EXPECT_EQ(*f.image.PixelAt(c.x + 10, c.y + 10), *close.PixelAt(10, 10));
 }
+
+// The work-image stage: the view grid in blue, but in red only once while a drawing tool has the grid ruler;
+// nothing in a quick render.
+TEST(SnapRulerOverlay, WorkStageGridColours)
+{
+    TGridSettings grid;
+    grid.SetPixelGrid(50, 50);
+    TGridView gv;
+    gv.width = 800, gv.height = 600, gv.dpi = 350;
+    struct Case {
+        int tool;
+        bool quick;
+        uint32_t colour;  // at (50, 10)
+    } cases[] = {{TToolState::kDraw, false, 0xFFFF0000u}, {TToolState::kFill, false, 0xFF0000FFu},
+                 {TToolState::kDraw, true, 0u}};
+    for (const Case& c : cases) {
+        SnapFixture f;
+        f.ruler.kind = CSnapRuler::kGrid;
+        f.view.grid = &grid;
+        f.view.tool.kind = c.tool;
+        f.renderer.DrawWorkOverlays(f.image, TRect(0, 0, 800, 600), c.quick, grid, gv, f.ruler, f.view);
+        EXPECT_EQ(*f.image.PixelAt(50, 10) & 0x00FFFFFFu, c.colour & 0x00FFFFFFu) << c.tool << " quick " << c.quick;
+        if (c.quick)
+            EXPECT_TRUE(f.image.IsAll(0));
+    }
+}
