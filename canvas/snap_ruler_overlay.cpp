@@ -187,6 +187,10 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
         const double l = ScaleByDpi(7);
         if (!std::isfinite(z) || !(z > 0.0))
             break;
+        // The directions of the 48 dashes every full ring uses.
+        double ring48[48][2];
+        for (int j = 0; j < 48; ++j)
+            ring48[j][0] = std::cos(2 * M_PI * j / 48), ring48[j][1] = std::sin(2 * M_PI * j / 48);
         for (int i = 0; i < rings; ++i) {
             const double radius = z * step * i;
             // A ring wholly outside the clip draws nothing: skip its dashes.
@@ -204,7 +208,13 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
             for (int j = 0; j < count; ++j) {
                 if (i == 0 && j != 0 && j != count / 4)
                     continue;
-                const double a = 2 * M_PI * j / count, ca = std::cos(a), sa = std::sin(a);
+                double ca, sa;
+                if (count == 48) {
+                    ca = ring48[j][0], sa = ring48[j][1];
+                } else {
+                    const double a = 2 * M_PI * j / count;
+                    ca = std::cos(a), sa = std::sin(a);
+                }
                 const double px = c.x + radius * ca, py = c.y + radius * sa;
                 RulerLine(work, &clip, px - half * sa, py + half * ca, px + half * sa, py - half * ca, opacity);
             }
