@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/disc_plain.h"
+#include "brush/script_host.h"
 #include "core/blend/blend_context.h"
 #include "core/image/line_clipped.h"
 #include "core/raster/line_aa.h"
@@ -21,14 +22,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 int RaiseOdd(int v) { return (v & 1) ? v + 1 : v; }
 
-// Truncation toward zero held inside the int range (non-finite values give 0).
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    constexpr double kLimit = 1073741824.0;
-    return int(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
-}
+// Truncation toward zero through the one saturating conversion (NaN 0, held within 2^30).
+int TruncToInt(double v) { return ScriptToInt(v); }
 
 int FloorToInt(double v) { return TruncToInt(std::floor(v)); }
 
