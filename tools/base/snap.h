@@ -75,6 +75,15 @@ public:
     TRect scaleButtons[3];      // horizontally, vertically, both
     bool scaleDrags[3] = {false, false, false};
     int handleIndices[5] = {-1, -1, -1, -1, -1};  // the handles under the pointer
+    // ---- What the overlays read and keep ----
+    bool setup = false;         // the ruler is being placed or adjusted: its lines show brighter
+    int vanishX = 0;            // the vanishing point last found by the overlay (whole pixels)
+    int vanishY = 0;
+    bool verticesFixed = false; // the curve's points show no markers
+    bool transforming = false;  // the curve is being turned about its pivot
+    bool pivotShown = false;    // with fixedCentre: the stored pivot is marked
+    std::vector<TPointD> curveWindowPoints;  // the curve smoothed in window pixels, as last drawn
+    TRect curveTitleBar;        // the curve editor's title bar, window pixels
 
     // The 3D choice of the stroke in progress: layer and object (-1 for none), and either a vanishing
     // point or an axis angle of that object (the other -1).
