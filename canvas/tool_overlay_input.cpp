@@ -32,8 +32,8 @@ TOverlayInput CToolController::MakeOverlayInput() const
     if (const TToolState* tool = doc->GetToolState())
         in.tool = *tool;
 
-    in.pressCanvas = in.pressSnapped = m_moveTool.GetPressPos();
-    in.pointerCanvas = in.pointerSnapped = m_moveTool.GetPointerPos();
+    in.pressCanvas = in.pressSnapped = m_objectTool.GetPressPos();
+    in.pointerCanvas = in.pointerSnapped = m_objectTool.GetPointerPos();
     in.documentShift = doc->IsShiftAtPress();
     in.layerUsable = IsCurrentLayerUsable();
 
