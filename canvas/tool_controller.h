@@ -371,6 +371,12 @@ public:
     // layer test. The object tool's own state (snapped positions, line anchor, clicked points, the moving
     // selection, the snap ruler's setup) is the caller's to fill in.
     TOverlayInput MakeOverlayInput() const;
+    // MakeOverlayInput with the object tool's own state filled in: its snapped positions, line anchor,
+    // moving selection and the clicked points.
+    TOverlayInput MakePointerOverlayInput() const;
+    // The outline of the tool in progress after a pointer move: the lasso, the polygon being clicked, the
+    // dragged line, or the Shift line of the drawing tools.
+    void DrawPointerOverlays();
 
     // ---- Pointer forwarding (tool_pointer.cpp); window pixels, each returns panel-refresh bits ----
     // Button codes: 1 primary, 2 secondary, 4 a third source.

@@ -47,6 +47,15 @@ int CToolController::OnKeyPress(int virtualKey)
     }
     if (m_strokeTool.inProgress)
         m_strokeSeen = true;
+    const int shapeMode = m_paintContext ? m_paintContext->brushShapeMode : 0;
+    if (tool && m_paintContext && shapeMode == 0 && tool->IsDrawKind() && m_keyMode == kKeyModeShiftLine) {
+        const CLayer* layer = doc->GetCurrentLayer();
+        const CBrushInfo& brush = m_paintContext->CurrentBrush();
+        if (layer && layer->IsPixelLayer() && doc->IsCurrentLayerEditable(brush.IsEraseThrough(), brush.IsKind20()))
+            DrawShiftLineOverlay(MakePointerOverlayInput());
+    }
+    if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
+        DrawLineOverlay(MakePointerOverlayInput());
     const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
     if (!movingPointer && !IsTransformActive() && !m_handleHit.handleHit)
         return flags;
@@ -94,6 +103,9 @@ int CToolController::OnKeyRelease(int virtualKey)
     }
     if (m_view)
         m_view->AddDirtyAll();
+    const int shapeMode = m_paintContext ? m_paintContext->brushShapeMode : 0;
+    if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
+        DrawLineOverlay(MakePointerOverlayInput());
     return flags;
 }
 

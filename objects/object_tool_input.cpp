@@ -79,6 +79,8 @@ int CObjectTool::OnTimerStep()
 int CObjectTool::OnHover(double x, double y, bool /*flag*/)
 {
     SetPosition(x, y, 0.0);
+    if (m_controller)
+        m_controller->DrawPointerOverlays();
     return 0;
 }
 
@@ -182,6 +184,13 @@ int CObjectTool::OnDrag(int button, double x, double y, double pressure)
     SetPosition(x, y, pressure);
     if (!m_controller)
         return 0;
+    const int flags = DragStep(button, x, y, pressure);
+    m_controller->DrawPointerOverlays();
+    return flags;
+}
+
+int CObjectTool::DragStep(int button, double x, double y, double pressure)
+{
     CToolController& c = *m_controller;
     CCanvasView* view = c.GetView();
     switch (m_drag) {

@@ -159,6 +159,8 @@ public:
 private:
     // The press of the drawing tools and the quick-mask pen.
     int PressDrawing(int button, double x, double y, double pressure);
+    // What a drag does for the drag kind of the press.
+    int DragStep(int button, double x, double y, double pressure);
     // The release of a point-list drag: a polygon closes on its first point.
     int ReleasePoints();
 
