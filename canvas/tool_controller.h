@@ -473,6 +473,29 @@ public:
     // Under the wait cursor: the pan rounded when zoomed out, the whole view repainted.
     void RefreshViewWithWaitCursor();
     void FinishViewChange();
+    // One zoom step about the object tool's window position; 0x40014.
+    int ZoomInAtPointer();
+    int ZoomOutAtPointer();
+    // The view centred on the canvas point; in the filter mode the preview is refreshed.
+    void CenterOn(double x, double y);
+    // The view angle in whole degrees to the next multiple of step in the direction (> 0 up, else down;
+    // reversed while mirrored); 16.
+    int RotateViewStep(int direction, int step);
+    // No transform, button not 4, and (quick mask) always, else the current layer (useCurrent) or the
+    // layer at the index visible and unlocked with its folders; not while the right-button eyedropper holds
+    // the pointer.
+    bool CanEditObjectNow(bool useCurrent, int layerIndex) const;
+    // The comic frame of the current layer under the object tool's pointer, -1 for none.
+    int HitFrameAtPointer() const;
+    // With Ctrl down and the curve ruler set up (not being edited): its point nearest the ruler's pointer
+    // in window pixels when nearer than 8, else -1.
+    int FindSnapPointNearPointer() const;
+    // The selection mask under the pointer; 255 without a selection. False outside the canvas.
+    bool GetMaskAtPointer(uint8_t& value) const;
+    bool IsPointerOnSelection() const;
+    // The snap ruler's centre from the press and pointer positions (the middle of the dragged box); with
+    // check, refused (false) when the half width times the half height is at most 9.
+    bool SetSnapCentreFromDrag(bool check);
     THandleHit& GetHandleHit() { return m_handleHit; }
     TTransformHit& GetTransformHit() { return m_transformHit; }
 

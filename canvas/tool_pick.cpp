@@ -11,6 +11,8 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "core/util/progress.h"
+#include "tools/base/selection.h"
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
 
@@ -312,4 +314,148 @@ void CToolController::FinishViewChange()
     RefreshViewWithWaitCursor();
     if (m_mode == kModeFilter && m_modeCallback)
         m_modeCallback(this);
+}
+
+int CToolController::ZoomInAtPointer()
+{
+    if (m_view) {
+        m_view->GetTransform().ZoomIn();
+        const TPointD& w = m_objectTool.lastWindow;
+        m_view->PlaceCanvasPoint(m_objectTool.pointerCanvas.x, m_objectTool.pointerCanvas.y, int(std::lround(w.x)),
+                                 int(std::lround(w.y)));
+        m_view->UpdateAll();
+    }
+    return 0x40014;
+}
+
+int CToolController::ZoomOutAtPointer()
+{
+    if (m_view) {
+        m_view->GetTransform().ZoomOut();
+        const TPointD& w = m_objectTool.lastWindow;
+        m_view->PlaceCanvasPoint(m_objectTool.pointerCanvas.x, m_objectTool.pointerCanvas.y, int(std::lround(w.x)),
+                                 int(std::lround(w.y)));
+        m_view->UpdateAll();
+    }
+    return 0x40014;
+}
+
+void CToolController::CenterOn(double x, double y)
+{
+    if (!m_view)
+        return;
+    m_view->CenterOn(x, y);
+    if (m_mode == kModeFilter)
+        m_view->InvalidateCaches();
+    m_view->UpdateAll();
+}
+
+int CToolController::RotateViewStep(int direction, int step)
+{
+    if (!m_view || step <= 0)
+        return 16;
+    BeginBusyCursor(true);
+    CViewTransform& t = m_view->GetTransform();
+    int g = int(std::lround(t.GetAngle() * 180.0 / 3.14159265358979323846)) % 360;
+    const bool up = (direction > 0) != t.IsMirroredX();
+    const int rest = g % step;
+    if (up)
+        g = g + step - rest;
+    else
+        g = rest == 0 ? g - step : g - rest;
+    t.SetAngle(g * 3.14159265358979323846 / 180.0);
+    m_view->SyncScrollBars();
+    m_view->UpdateAll();
+    EndBusyCursor();
+    return 16;
+}
+
+bool CToolController::CanEditObjectNow(bool useCurrent, int layerIndex) const
+{
+    const CDocument* doc = GetDocument();
+    if (!doc || IsTransformActive() || m_objectTool.GetButton() == 4)
+        return false;
+    const CViewOptions* options = doc->GetViewOptions();
+    if (options && options->selectionPen)
+        return true;
+    const int index = useCurrent ? doc->GetCurrentLayerIndex() : layerIndex;
+    if (!doc->GetLayer(index) || !doc->IsLayerVisible(index) || doc->IsLayerLocked(index))
+        return false;
+    return !(options && options->rightButtonEyedropper && m_objectTool.IsMouseDown() &&
+             m_objectTool.GetButton() == 2);
+}
+
+int CToolController::HitFrameAtPointer() const
+{
+    const CDocument* doc = GetDocument();
+    const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return -1;
+    const TPointD& p = m_objectTool.GetPointerPos();
+    return layer->GetFrameList().HitTest(p.x, p.y);
+}
+
+int CToolController::FindSnapPointNearPointer() const
+{
+    const CDocument* doc = GetDocument();
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (!ruler || !m_view || !IsKeyDown(kKeyControl) || ruler->kind != CSnapRuler::kCurve || ruler->editing)
+        return -1;
+    const TPointD w = m_view->CanvasToWindow(ruler->pointer);
+    int best = -1;
+    double bestDistance = 8.0;
+    for (size_t i = 0; i < ruler->points.size(); ++i) {
+        const TPointD q = m_view->CanvasToWindow(ruler->points[i]);
+        const double d = std::hypot(q.x - w.x, q.y - w.y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+bool CToolController::GetMaskAtPointer(uint8_t& value) const
+{
+    value = 255;
+    const CDocument* doc = GetDocument();
+    if (!doc)
+        return false;
+    const TPointD& p = m_objectTool.GetPointerPos();
+    const int x = PixelOf(p.x), y = PixelOf(p.y);
+    if (x < 0 || y < 0 || x >= doc->GetWidth() || y >= doc->GetHeight())
+        return false;
+    const CSelection* selection = doc->GetCurrentSelection();
+    if (!selection || !doc->HasSelectionContent())
+        return true;
+    const koru::CImageTile8& mask = selection->GetMask();
+    if (x >= mask.Width() || y >= mask.Height()) {
+        value = 0;
+        return true;
+    }
+    mask.GetPixel(&value, x, y);
+    return true;
+}
+
+bool CToolController::IsPointerOnSelection() const
+{
+    const CDocument* doc = GetDocument();
+    uint8_t value = 0;
+    return doc && doc->HasSelectionContent() && GetMaskAtPointer(value) && value != 0;
+}
+
+bool CToolController::SetSnapCentreFromDrag(bool check)
+{
+    CDocument* doc = GetDocument();
+    CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (!ruler)
+        return false;
+    const TPointD& a = m_objectTool.GetPressPos();
+    const TPointD& b = m_objectTool.GetPointerPos();
+    const double halfW = std::fabs(b.x - a.x) * 0.5, halfH = std::fabs(b.y - a.y) * 0.5;
+    if (check && halfW * halfH <= 9.0)
+        return false;
+    ruler->centreX = PixelOf((a.x + b.x) * 0.5);
+    ruler->centreY = PixelOf((a.y + b.y) * 0.5);
+    return true;
 }

@@ -415,3 +415,64 @@ TEST_F(ToolInputTest, ClickedPointsAndModesAndTheRefusals)
     EXPECT_FALSE(pointer.IsMouseDown());
     EXPECT_TRUE(controller.CanDrawNow());
 }
+
+TEST_F(ToolInputTest, RotateViewStepsToTheNextMultiple)
+{
+    struct Case {
+        int degrees;
+        int direction;
+        bool mirrored;
+        int expected;
+    };
+    const Case cases[] = {
+        {45, 1, false, 60}, {45, -1, false, 30}, {60, -1, false, 30}, {60, 1, false, 90},
+        {0, -1, false, -30 + 360}, {45, 1, true, 30}, {350, 1, false, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " dir " << c.direction << " mirrored " << c.mirrored);
+        CViewTransform& t = view.GetTransform();
+        t.SetMirror(c.mirrored);
+        t.SetAngle(c.degrees * M_PI / 180.0);
+        EXPECT_EQ(controller.RotateViewStep(c.direction, 30), 16);
+        EXPECT_NEAR(t.GetAngle() * 180.0 / M_PI, c.expected, 1e-9);
+    }
+}
+
+TEST_F(ToolInputTest, PointerQueriesOfSelectionFramesAndSnapCentre)
+{
+    Build({{kLayer32bpp}}, 0);
+    CObjectTool& p = pointer;
+    uint8_t mask = 0;
+    p.SetPointerPos(TPointD(20, 20));
+    EXPECT_TRUE(controller.GetMaskAtPointer(mask));
+    EXPECT_EQ(mask, 255);  // no selection
+    EXPECT_FALSE(controller.IsPointerOnSelection());
+    controller.SelectRect(10, 10, 20, 20, 0, 0, 0);
+    ASSERT_TRUE(doc.HasSelectionContent());
+    EXPECT_TRUE(controller.IsPointerOnSelection());
+    p.SetPointerPos(TPointD(100, 100));
+    EXPECT_TRUE(controller.GetMaskAtPointer(mask));
+    EXPECT_EQ(mask, 0);
+    EXPECT_FALSE(controller.IsPointerOnSelection());
+    p.SetPointerPos(TPointD(-1, 5));
+    EXPECT_FALSE(controller.GetMaskAtPointer(mask));
+
+    TComicFrameDesc frame;
+    frame.x0 = 50, frame.y0 = 50, frame.x1 = 90, frame.y1 = 80;
+    Layer(0)->GetFrameList().Resize(kWidth, kHeight);
+    ASSERT_TRUE(Layer(0)->GetFrameList().AddFrame(frame, true, false));
+    p.SetPointerPos(TPointD(60, 60));
+    EXPECT_EQ(controller.HitFrameAtPointer(), 0);
+    p.SetPointerPos(TPointD(95, 60));
+    EXPECT_EQ(controller.HitFrameAtPointer(), -1);
+
+    // A 6 x 6 box (half sizes 3 and 3) is refused with the check, a 6 x 8 one is taken.
+    p.SetPressPos(TPointD(100, 100));
+    p.SetPointerPos(TPointD(106, 106));
+    EXPECT_FALSE(controller.SetSnapCentreFromDrag(true));
+    EXPECT_TRUE(controller.SetSnapCentreFromDrag(false));
+    EXPECT_EQ(context.snapRuler.centreX, 103);
+    p.SetPointerPos(TPointD(106, 108));
+    EXPECT_TRUE(controller.SetSnapCentreFromDrag(true));
+    EXPECT_EQ(context.snapRuler.centreY, 104);
+}
