@@ -496,6 +496,12 @@ public:
     // The snap ruler's centre from the press and pointer positions (the middle of the dragged box); with
     // check, refused (false) when the half width times the half height is at most 9.
     bool SetSnapCentreFromDrag(bool check);
+    // The text layer / the text object of a vector layer whose text box holds the object tool's canvas
+    // pointer. Text boxes come from the text layout, which is not part of the build yet: nothing is hit.
+    bool HitTextLayer(int& index) const;
+    bool HitVectorText(int& layer, int& object, bool makeCurrent);
+    // Text tool, no key held, no transform, and no text under the click.
+    bool IsPlainTextClick(double x, double y) const;
     THandleHit& GetHandleHit() { return m_handleHit; }
     TTransformHit& GetTransformHit() { return m_transformHit; }
 

@@ -459,3 +459,24 @@ bool CToolController::SetSnapCentreFromDrag(bool check)
     ruler->centreY = PixelOf((a.y + b.y) * 0.5);
     return true;
 }
+
+bool CToolController::HitTextLayer(int& index) const
+{
+    index = -1;
+    return false;
+}
+
+bool CToolController::HitVectorText(int& layer, int& object, bool /*makeCurrent*/)
+{
+    layer = -1;
+    object = -1;
+    return false;
+}
+
+bool CToolController::IsPlainTextClick(double /*x*/, double /*y*/) const
+{
+    const CDocument* doc = GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    int index = -1;
+    return tool && tool->IsTextTool() && NoKeyHeld() && !IsTransformActive() && !HitTextLayer(index);
+}
