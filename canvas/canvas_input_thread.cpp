@@ -153,6 +153,8 @@ bool TamrelCanvasThread::ProcessNext()
     }
     if (!event)
         return false;
+    if (m_dispatchHook)
+        m_dispatchHook(*event);
     Dispatch(*event);
     if (m_controller->IsToolPointerDown() || GetReadIndex() < GetQueueLength())
         return true;

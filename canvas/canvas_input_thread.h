@@ -82,6 +82,11 @@ public:
 
     // Test seam: runs on the worker after it found the queue done and before it takes the mutex to clear.
     void SetClearHookForTest(std::function<void()> hook) { m_clearHook = std::move(hook); }
+    // Test seam: runs on the worker with each event just before it is dispatched.
+    void SetDispatchHookForTest(std::function<void(const TCanvasInputEvent&)> hook)
+    {
+        m_dispatchHook = std::move(hook);
+    }
 
 protected:
     void run() override;
@@ -132,6 +137,7 @@ private:
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_finished{false};
     std::function<void()> m_clearHook;
+    std::function<void(const TCanvasInputEvent&)> m_dispatchHook;
     // Wakes the idle worker and the waiters for an empty queue.
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
