@@ -242,6 +242,7 @@ TEST_F(CanvasInputThreaded, CloseDuringAStrokeRecordsItAndJoins)
 {
     for (bool threaded : {true, false}) {
         SCOPED_TRACE(threaded);
+        input.reset();
         Init();
         input = std::make_unique<TamrelCanvasThread>();
         input->SetController(canvas.get());
