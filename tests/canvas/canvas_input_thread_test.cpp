@@ -8,11 +8,14 @@
 #include <mutex>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <QTabletEvent>
 #include <QTouchEvent>
 
 #include "canvas/canvas_input_thread.h"
 #include "canvas/pointer_sources.h"
+#include "canvas/repaint_target.h"
 #include "canvas_controller_fixture.h"
 
 namespace {
@@ -87,6 +90,10 @@ struct CanvasInputThreaded : CanvasControllerFixture {
         });
     }
     void Idle() { ASSERT_TRUE(input->WaitUntilIdle(kWaitMs)); }
+};
+
+struct TDiscardTarget : CRepaintTarget {
+    void Repaint(const QRect&) override {}
 };
 
 // One stroke through the front end: press, moves along a wave with changing pressure, release.
@@ -282,8 +289,19 @@ TEST(CanvasInputPathsThreaded, OneStrokeGivesTheSamePixelsAndOneStepOnEitherPath
     directInput.SetController(direct.canvas.get());
     threadedInput.SetController(threaded.canvas.get());
     threaded.core->GetViewOptions().threadedInput = true;
+    SetBrushDirtyMode(true);
     PostStroke(directInput, 40);
     PostStroke(threadedInput, 40);
+    // The window's timer meanwhile: repaints and paints while the worker draws.
+    TDiscardTarget target;
+    QImage window(TCanvasRig::kWidth, TCanvasRig::kHeight, QImage::Format_RGB32);
+    while (threadedInput.IsBusy()) {
+        threaded.canvas->RepaintDirty(target);
+        QPainter painter(&window);
+        threaded.canvas->PaintViewRect(painter, QRect(0, 0, 64, 64));
+        (void)threaded.canvas->IsStroking();
+    }
+    SetBrushDirtyMode(false);
     ASSERT_TRUE(threadedInput.WaitUntilIdle(kWaitMs));
     EXPECT_TRUE(directInput.IsStartPending());
     EXPECT_FALSE(threadedInput.IsStartPending());
@@ -331,8 +349,8 @@ TEST(PointerSources, PenContactEdgesAndQtEventsReachTheController)
     EXPECT_EQ(rig.Undo().GetPosition(), 1);
     // The Qt pen: pointer -1, source 3 (after the pen's debounce).
     static int64_t now = 0;
-    SetClockSourceForTest([] { return now; });
     now = GetElapsedMs() + 1000;
+    SetClockSourceForTest([] { return now; });
     PostTabletEvent(input, tablet(QEvent::TabletPress, 20, 0.6), nullptr);
     ASSERT_EQ(rig.canvas->GetTouchCount(), 1);
     EXPECT_EQ(rig.canvas->GetTouchPoints()[0].pointerId, -1);
