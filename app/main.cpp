@@ -9,6 +9,7 @@
 #include "app/qt_clipboard.h"
 #include "app/qt_input.h"
 #include "app/qt_settings_store.h"
+#include "app/qt_window_under_point.h"
 #include "canvas/base/brush_display.h"
 #include "brush/pen_replay.h"
 #include "canvas/view_previews.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     SetSystemClipboard(&clipboard);
     CInputEventFilter input;
     input.Install();
+    SetWindowUnderPointProvider(QtWindowUnderPoint);
     if (GetDataFolder().isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!folder.isEmpty() && QDir().mkpath(folder))
@@ -49,5 +51,6 @@ int main(int argc, char* argv[])
         settings->Sync();
     SetAppSettings(nullptr);
     SetSystemClipboard(nullptr);
+    SetWindowUnderPointProvider(nullptr);
     return result;
 }

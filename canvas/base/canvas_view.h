@@ -177,6 +177,8 @@ public:
     void RenderLayerPreview(koru::CImage32& image, int layerIndex);
     // A transform is being previewed (the selection tint is left out of the navigator then).
     virtual bool IsTransformActive() const { return false; }
+    // The use-base crosshair through the window point across the screen image; nothing without one.
+    virtual void ShowCrosshair(double wx, double wy);
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
