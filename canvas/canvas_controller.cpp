@@ -209,8 +209,8 @@ int CCanvasController::OnPointerMove(double x, double y, double pressure, int32_
     (void)source;
     const int index = FindPointIndex(id);
     if (index < 0)
-        return m_toolInput.OnHover(x, y);
-    int result = index == 0 ? m_toolInput.OnHover(x, y) : 0;
+        return m_toolInput.OnHover(x, y, false);
+    int result = index == 0 ? m_toolInput.OnHover(x, y, true) : 0;
     TTouchPoint& p = m_touchPoints[size_t(index)];
     p.x = x;
     p.y = y;

@@ -1,86 +1,53 @@
 #include "canvas/tool_pointer_input.h"
 
-#include "brush/base/stroke_list.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
-
-namespace {
-
-TPointD ToCanvas(CToolController* tools, double x, double y)
-{
-    CCanvasView* view = tools->GetView();
-    return view ? view->WindowToCanvas(TPointD(x, y)) : TPointD(x, y);
-}
-
-}  // namespace
 
 int CToolPointerInput::OnPress(int button, double x, double y, double pressure)
 {
     m_pointerX = x;
     m_pointerY = y;
-    if (!m_tools || !m_tools->GetDocument())
-        return 0;
-    const TPointD p = ToCanvas(m_tools, x, y);
-    CMoveTool& objectTool = m_tools->GetMoveTool();
-    objectTool.SetPointerPos(p);
-    objectTool.SetPressPos(p);
-    objectTool.SetMouseDown(true);
-    CStrokeTool& stroke = m_tools->GetStrokeTool();
-    if (button != 1 || stroke.inProgress || !stroke.CanAcceptInput())
-        return 0;
-    stroke.SetStartPosition(p);
-    stroke.AddPoint(TStrokePoint(p.x, p.y, pressure), false, true);
-    return 0;
+    return m_tools ? m_tools->OnPress(button, x, y, pressure) : 0;
 }
 
 int CToolPointerInput::OnDrag(int button, double x, double y, double pressure)
 {
     m_pointerX = x;
     m_pointerY = y;
-    if (!m_tools)
-        return 0;
-    CStrokeTool& stroke = m_tools->GetStrokeTool();
-    const TPointD p = ToCanvas(m_tools, x, y);
-    if (button == 1 && stroke.inProgress && IsPointerDown())
-        stroke.AddPoint(TStrokePoint(p.x, p.y, pressure), false, true);
-    else
-        m_tools->GetMoveTool().SetPointerPos(p);
-    return 0;
+    return m_tools ? m_tools->OnDrag(button, x, y, pressure) : 0;
 }
 
 int CToolPointerInput::OnRelease(int button, double x, double y, double pressure)
 {
-    (void)button;
     m_pointerX = x;
     m_pointerY = y;
-    if (!m_tools)
-        return 0;
-    const bool wasDown = IsPointerDown();
-    SetPointerDown(false);
-    CStrokeTool& stroke = m_tools->GetStrokeTool();
-    if (!wasDown || !stroke.inProgress)
-        return 0;
-    const TPointD p = ToCanvas(m_tools, x, y);
-    stroke.PenUp(TStrokePoint(p.x, p.y, pressure));
-    return kRefreshStroke;
+    return m_tools ? m_tools->OnRelease(button, x, y, pressure) : 0;
 }
 
-int CToolPointerInput::OnHover(double x, double y)
+int CToolPointerInput::OnHover(double x, double y, bool flag)
 {
     m_pointerX = x;
     m_pointerY = y;
-    if (m_tools)
-        m_tools->GetMoveTool().SetPointerPos(ToCanvas(m_tools, x, y));
-    return 0;
+    return m_tools ? m_tools->OnHover(x, y, flag) : 0;
 }
 
 void CToolPointerInput::CancelPointer()
 {
-    if (!m_tools || !IsPointerDown())
-        return;
-    m_tools->GetStrokeTool().Cancel();
-    SetPointerDown(false);
+    if (m_tools)
+        m_tools->CancelPointer();
+}
+
+void CToolPointerInput::AfterMove()
+{
+    if (m_tools)
+        m_tools->AfterMove();
+}
+
+void CToolPointerInput::AfterRelease()
+{
+    if (m_tools)
+        m_tools->AfterRelease();
 }
 
 void CToolPointerInput::FinishLiquifyIfPending()
@@ -92,12 +59,25 @@ void CToolPointerInput::FinishLiquifyIfPending()
 
 bool CToolPointerInput::IsStroking() const { return m_tools && m_tools->GetStrokeTool().inProgress; }
 
-bool CToolPointerInput::IsPointerDown() const { return m_tools && m_tools->GetMoveTool().IsMouseDown(); }
+bool CToolPointerInput::IsPointerDown() const { return m_tools && m_tools->GetObjectTool().IsMouseDown(); }
 
 void CToolPointerInput::SetPointerDown(bool down)
 {
     if (m_tools)
-        m_tools->GetMoveTool().SetMouseDown(down);
+        m_tools->GetObjectTool().SetMouseDown(down);
+}
+
+void CToolPointerInput::SetMultiTouch(bool on)
+{
+    if (m_tools)
+        m_tools->GetObjectTool().SetMultiTouch(on);
+}
+
+bool CToolPointerInput::IsMultiTouch() const { return m_tools && m_tools->GetObjectTool().IsMultiTouch(); }
+
+bool CToolPointerInput::AllowsThreadedInput() const
+{
+    return threadedInputAllowed && m_tools && m_tools->GetStrokeTool().AllowsThreadedInput();
 }
 
 int CToolPointerInput::ZoomAtPointer(bool in)

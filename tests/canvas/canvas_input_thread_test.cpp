@@ -119,7 +119,8 @@ TEST_F(CanvasInputThreaded, DirectPathWhenOffOrRefusedAndTheWorkerNeverStarts)
         EXPECT_EQ(input->PostPress(30, 30, 1, -1, 3), 0);
         EXPECT_TRUE(canvas->IsStroking());  // ran at once on this thread
         input->PostMove(60, 40, 1, -1, 3);
-        EXPECT_EQ(input->PostRelease(60, 40, 1, -1, 3), CToolPointerInput::kRefreshStroke);
+        input->PostRelease(60, 40, 1, -1, 3);
+        EXPECT_FALSE(canvas->IsStroking());
         EXPECT_FALSE(input->IsBusy());
         EXPECT_EQ(input->GetQueueLength(), 0u);
         EXPECT_TRUE(input->IsStartPending());
@@ -146,10 +147,12 @@ TEST_F(CanvasInputThreaded, MovesAreThinnedOnlyOutsideAStroke)
         input = std::make_unique<TamrelCanvasThread>();
         input->SetController(canvas.get());
         HoldFirstDispatch();
-        // The view tool takes the pointer without drawing.
-        core->GetToolState().kind = c.stroking ? TToolState::kDraw : TToolState::kView;
+        core->GetToolState().kind = TToolState::kDraw;
         EXPECT_EQ(input->PostPress(10, 10, 1, -1, 3), 0);
         gate.WaitReached();
+        // The hand tool, chosen before the queued press is dispatched, takes the pointer without drawing.
+        if (!c.stroking)
+            core->GetToolState().kind = TToolState::kView;
         EXPECT_TRUE(input->IsBusy());
         for (double x : {20.0, 30.0, 40.0, 50.0})
             EXPECT_EQ(input->PostMove(x, 10, 1, -1, 3), 0);
@@ -193,7 +196,8 @@ TEST_F(CanvasInputThreaded, AStrokeKeepsItsPathWhileQueued)
     // Once idle the next press takes the direct path.
     EXPECT_EQ(input->PostPress(30, 30, 1, -1, 3), 0);
     EXPECT_TRUE(canvas->IsStroking());
-    EXPECT_EQ(input->PostRelease(30, 30, 1, -1, 3), CToolPointerInput::kRefreshStroke);
+    input->PostRelease(30, 30, 1, -1, 3);
+    EXPECT_EQ(Undo().GetPosition(), 3);
 }
 
 TEST_F(CanvasInputThreaded, PressAppendedDuringTheClearIsDispatched)
@@ -212,8 +216,6 @@ TEST_F(CanvasInputThreaded, PressAppendedDuringTheClearIsDispatched)
     Idle();
     EXPECT_EQ(Undo().GetPosition(), 2);
     EXPECT_EQ(canvas->GetTouchCount(), 0);
-    // The flags start again at the second press and hold what its release returned.
-    EXPECT_EQ(input->GetResultFlags(), CToolPointerInput::kRefreshStroke);
 }
 
 TEST_F(CanvasInputThreaded, TouchWaitsInTheQueueWhileBusyAndCancelsTheStroke)
@@ -307,7 +309,6 @@ TEST(CanvasInputPathsThreaded, OneStrokeGivesTheSamePixelsAndOneStepOnEitherPath
     ASSERT_TRUE(threadedInput.WaitUntilIdle(kWaitMs));
     EXPECT_TRUE(directInput.IsStartPending());
     EXPECT_FALSE(threadedInput.IsStartPending());
-    EXPECT_EQ(threadedInput.GetResultFlags(), CToolPointerInput::kRefreshStroke);
     EXPECT_FALSE(SameDocument(blank, Capture(direct.Doc())));
     EXPECT_TRUE(SameDocument(Capture(direct.Doc()), Capture(threaded.Doc())));
     EXPECT_EQ(direct.Undo().GetPosition(), 1);
@@ -346,8 +347,7 @@ TEST(PointerSources, PenContactEdgesAndQtEventsReachTheController)
     EXPECT_EQ(rig.canvas->GetTouchPoints()[0].source, kSourcePen);
     EXPECT_EQ(rig.canvas->GetTouchPoints()[0].pointerId, kNativePenPointerId);
     PostTabletEvent(input, tablet(QEvent::TabletMove, 60, 0.6), &native);
-    EXPECT_EQ(PostTabletEvent(input, tablet(QEvent::TabletRelease, 60, 0.0), &native),
-              CToolPointerInput::kRefreshStroke);
+    PostTabletEvent(input, tablet(QEvent::TabletRelease, 60, 0.0), &native);
     EXPECT_EQ(rig.canvas->GetTouchCount(), 0);
     EXPECT_EQ(rig.Undo().GetPosition(), 1);
     // The Qt pen: pointer -1, source 3 (after the pen's debounce).
