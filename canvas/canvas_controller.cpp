@@ -19,6 +19,8 @@
 #include "canvas/screen_view.h"
 #include "canvas/tool_controller.h"
 #include "core/image/display_image.h"
+#include "tools/base/snap.h"
+#include "tools/transform_tool.h"
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
@@ -283,6 +285,54 @@ void CCanvasController::OnWindowDeactivated()
     SyncStroking();
     m_activeStrokes = 0;
     m_touchPoints.clear();
+}
+
+bool CCanvasController::HitTestPress(double x, double y, double pressure)
+{
+    CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get());
+    if (!screenView || !screenView->HitTestButton(int(std::floor(x)), int(std::floor(y))))
+        return false;
+    m_tools->GetObjectTool().PressCanvasButton(x, y, pressure);
+    return true;
+}
+
+int CCanvasController::OnDoubleClick()
+{
+    if (m_tools->GetMode() == 3)
+        return 0;
+    return m_tools->GetObjectTool().OnDoubleClick();
+}
+
+int CCanvasController::OnTimer(bool& longHold, bool& rendered) { return m_tools->OnTimer(longHold, rendered); }
+
+void CCanvasController::StartFilterTool(void (*apply)(CToolController*))
+{
+    m_tools->SetMode(CToolController::kModeFilter);
+    m_tools->SetModeCallback(apply);
+    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))
+        screenView->GetFilterPreview().CaptureCurrentLayer(32);
+}
+
+bool CCanvasController::AnimateSelectionOutline()
+{
+    static std::atomic<int> s_phase{0};
+    CDocument* doc = GetDocument();
+    CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get());
+    const CObjectTool& objectTool = m_tools->GetObjectTool();
+    if (!doc || !screenView || (m_core && m_core->GetSnapRuler().editing) || IsStroking() ||
+        m_touchPoints.size() >= 2 || objectTool.IsMouseDown() || doc->IsBusy() || !objectTool.AcceptsHover() ||
+        !m_tools->GetKeyHistory().isNoKeyHeld())
+        return false;
+    double dx = std::floor(m_tools->DragDeltaX() + 0.5);
+    double dy = std::floor(m_tools->DragDeltaY() + 0.5);
+    const CTransformTool& transform = screenView->GetTransformTool();
+    if (transform.IsActive() && !transform.IsModeOne() && !transform.IsMesh()) {
+        dx += transform.GetOffsetXSnapped();
+        dy += transform.GetOffsetYSnapped();
+    }
+    GetOverlayDrawList().ClearPoints();
+    return screenView->DrawSelectionOutline(s_phase.fetch_add(1, std::memory_order_relaxed) + 1, dx, dy,
+                                            objectTool.movingSelection != 0);
 }
 
 // ---- Gesture ----

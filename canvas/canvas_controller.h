@@ -83,6 +83,19 @@ public:
     void OnWindowActivated();
     void OnWindowDeactivated();
 
+    // A press on a visible on-canvas button of the view goes to that button: true, and the window does
+    // not pass the press on.
+    bool HitTestPress(double x, double y, double pressure);
+    // The object tool's double click; 0 in tool mode 3.
+    int OnDoubleClick();
+    int OnTimer(bool& longHold, bool& rendered);
+    // Tool mode 1 with the filter's apply function; the filter preview captures the current layer.
+    void StartFilterTool(void (*apply)(CToolController*));
+    // The marching ants' next step at the selection's drag offset, unless a stroke, a gesture, a held
+    // pointer or key, a busy document, a ruler edit or a hover mode holds it; true when the canvas window
+    // must be repainted.
+    bool AnimateSelectionOutline();
+
     // 1 primary, 2 secondary, 4 third, 0 the pointer does not reach the tool.
     int GetPointerButton(int32_t id) const;
     // Wrapped into [0, 2 pi]; with the rotate snap option, within 3 degrees of 0 or 2 pi becomes 0.

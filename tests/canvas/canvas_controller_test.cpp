@@ -351,3 +351,39 @@ TEST_F(CanvasControllerTest, SlotsHoldersOverviewAndCacheRelief)
     EXPECT_EQ(Doc().GetWidth(), 64);
     EXPECT_EQ(Doc().GetDpi(), 600);
 }
+
+TEST_F(CanvasControllerTest, ButtonsFilterModeAndTheSelectionAnimation)
+{
+    auto* view = dynamic_cast<CScreenView*>(canvas->GetView());
+    ASSERT_NE(view, nullptr);
+    TCanvasButton button;
+    button.rect = TRect(10, 10, 20, 20);
+    button.visible = true;
+    view->GetButtons().push_back(button);
+    EXPECT_TRUE(canvas->HitTestPress(15, 15, 1.0));
+    EXPECT_FALSE(canvas->HitTestPress(40, 15, 1.0));
+    view->GetButtons().back().visible = false;
+    EXPECT_FALSE(canvas->HitTestPress(15, 15, 1.0));
+
+    const int before = view->GetFilterPreview().GetCaptureRequests();
+    canvas->StartFilterTool([](CToolController*) {});
+    EXPECT_EQ(canvas->GetToolController()->GetMode(), CToolController::kModeFilter);
+    EXPECT_EQ(view->GetFilterPreview().GetCaptureRequests(), before + 1);
+    EXPECT_EQ(view->GetFilterPreview().GetRequestedLevel(), 32);
+    canvas->GetToolController()->SetMode(CToolController::kModeNormal);
+
+    // The animation step empties the overlay points (lines stay); a held pointer holds it back.
+    ClearOverlayDrawList();
+    GetOverlayDrawList().AddPoint({1, 1, 0});
+    GetOverlayDrawList().AddLine({0, 0, 5, 5, 0});
+    canvas->OnPointerPress(50, 50, 1.0, -1, 3);
+    canvas->AnimateSelectionOutline();
+    EXPECT_EQ(GetOverlayDrawList().Snapshot().points.size(), 1u);
+    canvas->OnPointerRelease(50, 50, 1.0, -1, 3);
+    GetOverlayDrawList().AddPoint({1, 1, 0});
+    GetOverlayDrawList().AddLine({0, 0, 5, 5, 0});
+    canvas->AnimateSelectionOutline();
+    EXPECT_EQ(GetOverlayDrawList().Snapshot().points.size(), 0u);
+    EXPECT_EQ(GetOverlayDrawList().Snapshot().lines.size(), 1u);
+    ClearOverlayDrawList();
+}
