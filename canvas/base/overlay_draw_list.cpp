@@ -53,6 +53,12 @@ void TOverlayDrawList::Clear()
     m_items.points.clear();
 }
 
+void TOverlayDrawList::ClearPoints()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_items.points.clear();
+}
+
 TOverlayItems TOverlayDrawList::TakeForPaint()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

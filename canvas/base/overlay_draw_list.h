@@ -47,6 +47,8 @@ public:
     void Commit();
     // The three vectors emptied; the kept copy stays.
     void Clear();
+    // Only the point items emptied.
+    void ClearPoints();
     // The items handed to a painter and the list emptied in one step, the kept copy set to them, so an
     // item added meanwhile waits for the next paint instead of being lost.
     TOverlayItems TakeForPaint();
