@@ -1,0 +1,166 @@
+#pragma once
+// The per-canvas object between a canvas window and the drawing machinery: it owns the canvas's view and
+// tool controller and holds one use of a document slot of the application core. Pointer presses, moves and
+// releases arrive in viewport pixels, directly or from the canvas input thread; it keeps one record per
+// held pointer, decides which pointers draw, turns two held pointers into a pan, pinch-zoom and rotate of
+// the view, and hands the rest to the tools. It also drains the view's dirty regions into repaints, paints
+// the window from the view's screen image and the tool overlays, and keeps a whole-canvas overview image.
+//
+// Press, move and release of one controller never run on two threads at once (the input thread sees to
+// it); everything else runs on the user-interface thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "canvas/tool_pointer_input.h"
+#include "core/image/image.h"
+
+class CAppCore;
+class CCanvasView;
+class CDocument;
+class CRepaintTarget;
+class CToolController;
+class QPainter;
+class QRect;
+struct TDocumentHolder;
+
+// One held pointer.
+struct TTouchPoint {
+    double x = 0.0, y = 0.0;
+    double pressure = 0.0;
+    double startX = 0.0, startY = 0.0;
+    double startPressure = 0.0;
+    int32_t pointerId = -1;  // -1 for mouse and Qt tablet input
+    int32_t source = 3;
+};
+
+// Input source codes as the controller takes them.
+enum : int32_t {
+    kSourceTouch = 0,     // a touch contact
+    kSourcePen = 1,       // the native pen path
+    kSourcePen2 = 2,      // treated like kSourcePen
+    kSourceMouse = 3,     // mouse left button, Qt tablet pen, queued moves
+    kSourceThird = 4,
+    kSourceRightButton = 5,
+};
+
+class CCanvasController {
+public:
+    // Builds the canvas's view on a document; null gives the default view (a CScreenView).
+    using TViewFactory = std::function<std::unique_ptr<CCanvasView>(CDocument*)>;
+
+    // A new slot of the core; null when the core has no free slot or the slot cannot be made.
+    static std::unique_ptr<CCanvasController> Create(CAppCore* core, TViewFactory viewFactory = nullptr);
+    // A second window on a holder in a slot; null for a holder in no slot.
+    static std::unique_ptr<CCanvasController> Create(CAppCore* core, TDocumentHolder* holder,
+                                                     TViewFactory viewFactory = nullptr);
+    // The tool controller, then the view, then the holder's use released (the document goes with the last).
+    ~CCanvasController();
+    CCanvasController(const CCanvasController&) = delete;
+    CCanvasController& operator=(const CCanvasController&) = delete;
+
+    CAppCore* GetCore() const { return m_core; }
+    TDocumentHolder* GetHolder() const { return m_holder; }
+    CDocument* GetDocument() const;
+    CCanvasView* GetView() const { return m_view.get(); }
+    CToolController* GetToolController() const { return m_tools.get(); }
+    CToolPointerInput& GetToolInput() { return m_toolInput; }
+
+    static constexpr uint64_t kDebounceMs = 500;
+
+    // ---- Pointer input (viewport pixels); the tools' panel-refresh bits, or 0 ----
+    int OnPointerPress(double x, double y, double pressure, int32_t id, int32_t source);
+    int OnPointerMove(double x, double y, double pressure, int32_t id, int32_t source);
+    int OnPointerRelease(double x, double y, double pressure, int32_t id, int32_t source);
+    // The stroke tool is in a stroke.
+    bool IsStroking() const { return m_toolInput.IsStroking(); }
+    // Wheel zoom: a step in at -120 accumulated, a step out at +120.
+    int OnWheel(int delta);
+    // The pen came into proximity: held pointers are dropped without tool calls.
+    void OnWindowActivated();
+    void OnWindowDeactivated();
+
+    // 1 primary, 2 secondary, 4 third, 0 the pointer does not reach the tool.
+    int GetPointerButton(int32_t id) const;
+    // Wrapped into [0, 2 pi]; with the rotate snap option, within 3 degrees of 0 or 2 pi becomes 0.
+    double NormalizeGestureAngle(double angle) const;
+
+    // ---- Document and view ----
+    // The view's dirty regions taken and the list cleared under its mutex, then repainted with no lock
+    // held: per region (one rectangle from 262,144 pixels of bounds up, else cell by cell) while a stroke
+    // is drawn with the per-region switch on, else one rectangle of the overall bounds. False when the list
+    // was empty.
+    bool RepaintDirty(CRepaintTarget& target);
+    // The rectangle of the screen image drawn at the same place, read under the screen image's mutex.
+    void PaintViewRect(QPainter& painter, const QRect& rect);
+    // The overlay items drawn and the list emptied (the kept copy set to them); the number of items.
+    int PaintOverlayLists(QPainter& painter);
+    void UpdateView();
+    void RefreshView();
+    void ResizeViewport(int width, int height);
+    // The document becomes one layer of the kind at the size and dpi; 16- and 64-bit kinds set its
+    // high-depth flag.
+    void ResetCanvas(int width, int height, int kind, int dpi);
+    // The whole canvas at the largest power-of-two fraction that fits; cached by the document's edit
+    // counter and the transform state when useCache is set.
+    const koru::CImage32& RenderOverview(int width, int height, bool mirror, bool useCache);
+    double GetOverviewScale() const { return m_overviewScale; }
+    // Memory relief: the view's caches dropped and the undo history emptied.
+    void ReleaseCaches();
+
+    // ---- Counters and state for the main window's debug line and timers ----
+    int GetTouchCount() const { return int(m_touchPoints.size()); }
+    bool IsMultiTouch() const { return m_touchPoints.size() > 1; }
+    const std::vector<TTouchPoint>& GetTouchPoints() const { return m_touchPoints; }
+    int32_t GetActiveStrokeCount() const { return m_activeStrokes; }
+    int32_t GetBrushCancelCount() const { return m_cancelledStrokes; }
+    int32_t GetIgnoredPressCount() const { return m_ignoredPresses; }
+    bool IsToolPointerDown() const { return m_toolInput.IsPointerDown(); }
+    bool IsGestureActive() const { return m_gestureActive; }
+    double GetGestureScale() const { return m_gestureScale; }
+    double GetGestureRotation() const { return m_gestureRotation; }
+    int32_t GetWheelAccumulator() const { return m_wheelAccumulator; }
+    // Whether the current stroke may run on the input thread.
+    bool AllowsThreadedInput() const { return m_toolInput.AllowsThreadedInput(); }
+
+private:
+    CCanvasController(CAppCore* core, TDocumentHolder* holder);
+    void CreateViewAndTools(const TViewFactory& viewFactory);
+
+    TTouchPoint* FindPoint(int32_t id);
+    int FindPointIndex(int32_t id) const;
+    bool AnyPointWithSource(int32_t source) const;
+    void RecomputeGesture();
+    void PreviewGesture();
+    void ApplyGesture();
+    void ResetGesture();
+    // Centroids of the first one or two records.
+    void Centroids(double& cx, double& cy, double& sx, double& sy) const;
+
+    CAppCore* m_core = nullptr;            // not owned
+    TDocumentHolder* m_holder = nullptr;   // one use held
+    std::unique_ptr<CCanvasView> m_view;
+    std::unique_ptr<CToolController> m_tools;
+    CToolPointerInput m_toolInput{nullptr};
+    std::vector<TTouchPoint> m_touchPoints;
+    bool m_gestureActive = false;
+    uint64_t m_lastTouchRelease = 0;
+    uint64_t m_lastPenRelease = 0;
+    uint64_t m_debounce = kDebounceMs;
+    int32_t m_activeStrokes = 0;
+    int32_t m_cancelledStrokes = 0;
+    int32_t m_ignoredPresses = 0;
+    int32_t m_wheelAccumulator = 0;
+    koru::CImage32 m_overview;
+    int64_t m_overviewEdit = -1;
+    bool m_overviewTransformInactive = true;
+    double m_overviewScale = 1.0;
+    double m_gesturePanX = 0.0, m_gesturePanY = 0.0;
+    double m_gestureScale = 1.0;
+    double m_gestureRotation = 0.0;
+    double m_gestureAnchorX = 0.0, m_gestureAnchorY = 0.0;
+    // The first taken region's image while RepaintDirty repaints (its list is already cleared then).
+    const koru::CImage32* m_repaintSource = nullptr;
+};
