@@ -2,7 +2,9 @@
 
 #include "brush/base/paint_context.h"
 #include "brush/brush_engine.h"
+#include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -32,4 +34,11 @@ TStrokeReportInputs GatherStrokeReportInputs(CCanvasView* view, CPaintContext* p
 QStringList BuildStrokeProfileReport(CToolController& tools)
 {
     return BuildStrokeProfileReport(GatherStrokeReportInputs(tools.GetView(), tools.GetPaintContext()));
+}
+
+QStringList BuildStrokeProfileReport(CCanvasController& canvas)
+{
+    CAppCore* core = canvas.GetCore();
+    return BuildStrokeProfileReport(
+        GatherStrokeReportInputs(canvas.GetView(), core ? &core->GetPaintContext() : nullptr));
 }

@@ -6,6 +6,7 @@
 
 #include "canvas/base/perf_reports.h"
 
+class CCanvasController;
 class CCanvasView;
 class CPaintContext;
 class CToolController;
@@ -14,3 +15,4 @@ class CToolController;
 // layer 0's samples, their two length statistics, the current brush's scatter sum and script slot 0's log.
 TStrokeReportInputs GatherStrokeReportInputs(CCanvasView* view, CPaintContext* paint);
 QStringList BuildStrokeProfileReport(CToolController& tools);
+QStringList BuildStrokeProfileReport(CCanvasController& canvas);
