@@ -7,6 +7,7 @@
 
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/util/system_clipboard.h"
 #include "document/document.h"
@@ -117,4 +118,16 @@ int CAppCore::PasteOwnClipboard(CToolController& tools, bool useOwn)
     }
     EndBusyCursor();
     return kRefreshOwnPaste;
+}
+
+bool CAppCore::CopyToOwnClipboard(CCanvasController& canvas)
+{
+    CToolController* tools = canvas.GetToolController();
+    return tools && CopyToOwnClipboard(*tools);
+}
+
+int CAppCore::PasteOwnClipboard(CCanvasController& canvas, bool useOwn)
+{
+    CToolController* tools = canvas.GetToolController();
+    return tools ? PasteOwnClipboard(*tools, useOwn) : kRefreshOwnPaste;
 }

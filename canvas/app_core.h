@@ -15,6 +15,7 @@
 #include "core/image/rect.h"
 
 class CBrushInfo;
+class CCanvasController;
 class CDocument;
 class CPaintContext;
 class CSnapRuler;
@@ -91,6 +92,9 @@ public:
     // document as one undo step. A paste that would take the document past its layer limit is refused before
     // anything changes. Always kRefreshOwnPaste.
     int PasteOwnClipboard(CToolController& tools, bool useOwn);
+    // The same through a canvas's tool controller.
+    bool CopyToOwnClipboard(CCanvasController& canvas);
+    int PasteOwnClipboard(CCanvasController& canvas, bool useOwn);
     bool HasOwnClipboard() const { return m_ownClipboard.holder != nullptr; }
     bool HasSystemClipboardImage() const;
     bool CanPaste() const { return HasOwnClipboard() || HasSystemClipboardImage(); }

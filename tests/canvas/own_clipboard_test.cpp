@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "canvas/app_core.h"
+#include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/util/system_clipboard.h"
 #include "document/document.h"
@@ -262,4 +263,23 @@ TEST_F(OwnClipboard, CopyWithoutMemoryKeepsThePreviousContent)
     EXPECT_EQ(core.GetOwnClipboard().holder, kept);
     EXPECT_EQ(core.GetOwnClipboard().rect, TRect(0, 0, 32, 32));
     EXPECT_EQ(kept->document->GetWidth(), 32);
+}
+
+TEST_F(OwnClipboard, ControllersCopyAndPasteAndTheClipboardOutlivesItsCanvas)
+{
+    CAppCore core;
+    {
+        std::unique_ptr<CCanvasController> source = CCanvasController::Create(&core);
+        ASSERT_NE(source, nullptr);
+        source->ResetCanvas(64, 48, kLayer32bpp, 350);
+        source->GetDocument()->GetLayer(0)->GetTiles32().SetPixel(10, 20, 0xFF123456u);
+        ASSERT_TRUE(core.CopyToOwnClipboard(*source));
+    }
+    EXPECT_EQ(core.GetHolder(0), nullptr);  // the source's slot is free again
+    std::unique_ptr<CCanvasController> target = CCanvasController::Create(&core);
+    ASSERT_NE(target, nullptr);
+    target->ResetCanvas(64, 48, kLayer32bpp, 350);
+    EXPECT_EQ(core.PasteOwnClipboard(*target, true), 0xAA0);
+    ASSERT_EQ(target->GetDocument()->GetLayerCount(), 2);
+    EXPECT_EQ(Pixel(*target->GetDocument()->GetLayer(1), 10, 20), 0xFF123456u);
 }
