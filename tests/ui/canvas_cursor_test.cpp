@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QPixmap>
 
 #include "canvas/cursor_id.h"
 #include "ui/canvas_cursor.h"
+#include "ui_application.h"
 
 namespace {
 
 // Cursor pixmaps need a GUI application; the offscreen platform serves.
 struct CanvasCursor : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ui_tests";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { UiTestApplication(); }
 };
 
 }  // namespace
