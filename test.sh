@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with assertions on and runs every test;
 # every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer;
-# the threaded tests of the core (suites named "...Threaded") run a third time under ThreadSanitizer;
+# the threaded tests of the core and the canvas (suites named "...Threaded") run a third time under
+# ThreadSanitizer;
 # then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer in a
 # clang tree of its own, or, without clang, on the standalone driver in the sanitizer tree.
 set -euo pipefail
@@ -16,7 +17,7 @@ fuzz_driver=ON
 [ $libfuzzer -eq 1 ] && fuzz_driver=OFF
 ./setup.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=$fuzz_driver
-INKTHISTLE_BUILD_TARGETS=core_tests ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+INKTHISTLE_BUILD_TARGETS="core_tests canvas_tests" ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON -DINKTHISTLE_BENCH=OFF
 if [ $libfuzzer -eq 1 ]; then
   ./setup.sh build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DINKTHISTLE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

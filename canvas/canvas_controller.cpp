@@ -33,6 +33,13 @@ uint64_t NowMs() { return uint64_t(GetElapsedMs()); }
 
 }  // namespace
 
+// Publishes the stroke state when a pointer operation returns.
+struct CCanvasController::TStrokeSync {
+    CCanvasController& owner;
+    explicit TStrokeSync(CCanvasController& c) : owner(c) {}
+    ~TStrokeSync() { owner.SyncStroking(); }
+};
+
 std::unique_ptr<CCanvasController> CCanvasController::Create(CAppCore* core, TViewFactory viewFactory)
 {
     TDocumentHolder* holder = core ? core->NewDocumentHolder() : nullptr;
@@ -126,6 +133,7 @@ int CCanvasController::GetPointerButton(int32_t id) const
 
 int CCanvasController::OnPointerPress(double x, double y, double pressure, int32_t id, int32_t source)
 {
+    const TStrokeSync sync(*this);
     m_toolInput.FinishLiquifyIfPending();
     CDocument* doc = GetDocument();
     if (doc && doc->GetToolState() && doc->GetToolState()->IsLiquifyTool())
@@ -195,6 +203,7 @@ int CCanvasController::OnPointerPress(double x, double y, double pressure, int32
 
 int CCanvasController::OnPointerMove(double x, double y, double pressure, int32_t id, int32_t source)
 {
+    const TStrokeSync sync(*this);
     (void)source;
     const int index = FindPointIndex(id);
     if (index < 0)
@@ -217,6 +226,7 @@ int CCanvasController::OnPointerMove(double x, double y, double pressure, int32_
 
 int CCanvasController::OnPointerRelease(double x, double y, double pressure, int32_t id, int32_t source)
 {
+    const TStrokeSync sync(*this);
     (void)source;
     const int index = FindPointIndex(id);
     if (index < 0)
@@ -268,6 +278,7 @@ void CCanvasController::OnWindowActivated()
 void CCanvasController::OnWindowDeactivated()
 {
     m_toolInput.SetPointerDown(false);
+    SyncStroking();
     m_activeStrokes = 0;
     m_touchPoints.clear();
 }

@@ -9,6 +9,7 @@
 // Press, move and release of one controller never run on two threads at once (the input thread sees to
 // it); everything else runs on the user-interface thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,8 +75,8 @@ public:
     int OnPointerPress(double x, double y, double pressure, int32_t id, int32_t source);
     int OnPointerMove(double x, double y, double pressure, int32_t id, int32_t source);
     int OnPointerRelease(double x, double y, double pressure, int32_t id, int32_t source);
-    // The stroke tool is in a stroke.
-    bool IsStroking() const { return m_toolInput.IsStroking(); }
+    // The stroke tool is in a stroke, as the last press, move or release left it (any thread may ask).
+    bool IsStroking() const { return m_stroking.load(std::memory_order_acquire); }
     // Wheel zoom: a step in at -120 accumulated, a step out at +120.
     int OnWheel(int delta);
     // The pen came into proximity: held pointers are dropped without tool calls.
@@ -127,6 +128,7 @@ public:
 
 private:
     CCanvasController(CAppCore* core, TDocumentHolder* holder);
+    struct TStrokeSync;
     void CreateViewAndTools(const TViewFactory& viewFactory);
 
     TTouchPoint* FindPoint(int32_t id);
@@ -161,6 +163,9 @@ private:
     double m_gestureScale = 1.0;
     double m_gestureRotation = 0.0;
     double m_gestureAnchorX = 0.0, m_gestureAnchorY = 0.0;
+    // Mirrors the stroke tool's state after each press, move and release.
+    std::atomic<bool> m_stroking{false};
+    void SyncStroking() { m_stroking.store(m_toolInput.IsStroking(), std::memory_order_release); }
     // The first taken region's image while RepaintDirty repaints (its list is already cleared then).
     const koru::CImage32* m_repaintSource = nullptr;
 };

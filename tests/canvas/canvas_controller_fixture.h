@@ -11,6 +11,7 @@
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/brush_display.h"
+#include "canvas/base/canvas_view.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
@@ -21,7 +22,8 @@
 #include "document/undo/undo_manager.h"
 #include "tools/base/snap.h"
 
-struct CanvasControllerFixture : ::testing::Test {
+// The core, brush and controller of one canvas.
+struct TCanvasRig {
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 150;
 
@@ -29,10 +31,8 @@ struct CanvasControllerFixture : ::testing::Test {
     CBrushInfo brush;
     std::unique_ptr<CCanvasController> canvas;
 
-    void SetUp() override
+    void Init()
     {
-        SetKeyStateProvider(nullptr);
-        SetBrushDirtyMode(false);
         canvas = CCanvasController::Create(core.get());
         ASSERT_NE(canvas, nullptr);
         canvas->ResetCanvas(kWidth, kHeight, kLayer32bpp, 350);
@@ -46,13 +46,22 @@ struct CanvasControllerFixture : ::testing::Test {
         core->GetSnapRuler().kind = CSnapRuler::kOff;
         canvas->GetToolController()->GetMoveTool().SetMode(1);
     }
+    CDocument& Doc() { return *canvas->GetDocument(); }
+    CUndoManager& Undo() { return *canvas->GetHolder()->undo; }
+};
+
+struct CanvasControllerFixture : ::testing::Test, TCanvasRig {
+    void SetUp() override
+    {
+        SetKeyStateProvider(nullptr);
+        SetBrushDirtyMode(false);
+        Init();
+    }
     void TearDown() override
     {
         SetClockSourceForTest(nullptr);
         SetBrushDirtyMode(false);
     }
 
-    CDocument& Doc() { return *canvas->GetDocument(); }
-    CUndoManager& Undo() { return *canvas->GetHolder()->undo; }
     CViewTransform& Transform() { return canvas->GetView()->GetTransform(); }
 };
