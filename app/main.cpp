@@ -9,6 +9,7 @@
 #include "app/qt_clipboard.h"
 #include "app/qt_input.h"
 #include "app/qt_settings_store.h"
+#include "app/qt_window_under_point.h"
 #include "brush/base/brush_info.h"
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     SetSystemClipboard(&clipboard);
     CInputEventFilter input;
     input.Install();
+    SetWindowUnderPointProvider(QtWindowUnderPoint);
     if (GetDataFolder().isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!folder.isEmpty() && QDir().mkpath(folder))
@@ -90,5 +92,6 @@ int main(int argc, char* argv[])
         settings->Sync();
     SetAppSettings(nullptr);
     SetSystemClipboard(nullptr);
+    SetWindowUnderPointProvider(nullptr);
     return result;
 }

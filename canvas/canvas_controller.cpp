@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "canvas/repaint_target.h"
 #include "canvas/screen_view.h"
 #include "canvas/tool_controller.h"
+#include "core/image/display_image.h"
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
@@ -427,16 +429,33 @@ void CCanvasController::PaintViewRect(QPainter& painter, const QRect& rect)
         source = m_view->GetScreenImage();
     if (!source)
         return;
-    CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get());
-    std::unique_lock<std::mutex> lock;
-    if (screenView)
-        lock = std::unique_lock<std::mutex>(screenView->ScreenMutex());
+    std::lock_guard<std::mutex> lock(m_view->GetScreenMutex());
     const QRect r = rect & QRect(0, 0, source->Width(), source->Height());
-    if (r.isEmpty() || !source->Data())
+    if (r.isEmpty())
         return;
-    const QImage image(reinterpret_cast<const uchar*>(source->Data()), source->Width(), source->Height(),
-                       source->Width() * 4, QImage::Format_RGB32);
-    painter.drawImage(r.topLeft(), image, r);
+    if (const auto* view = dynamic_cast<const koru::CImageView*>(source)) {
+        view->DrawRect(&painter, TRect(r.x(), r.y(), r.width(), r.height()));
+        return;
+    }
+    if (source->IsContiguous()) {
+        if (!source->Data())
+            return;
+        const QImage image(reinterpret_cast<const uchar*>(source->Data()), source->Width(), source->Height(),
+                           source->Width() * 4, QImage::Format_RGB32);
+        painter.drawImage(r.topLeft(), image, r);
+        return;
+    }
+    // Any other storage: the rectangle copied row by row.
+    QImage part(r.size(), QImage::Format_RGB32);
+    if (part.isNull())
+        return;
+    for (int y = 0; y < r.height(); ++y) {
+        const uint32_t* row = source->PixelAddress(r.x(), r.y() + y);
+        if (!row)
+            return;
+        std::memcpy(part.scanLine(y), row, size_t(r.width()) * 4);
+    }
+    painter.drawImage(r.topLeft(), part);
 }
 
 int CCanvasController::PaintOverlayLists(QPainter& painter)
@@ -465,16 +484,17 @@ void CCanvasController::UpdateView() { m_view->UpdateAll(); }
 
 void CCanvasController::RefreshView()
 {
+    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get())) {
+        screenView->InvalidateAndUpdateAll();
+        return;
+    }
     m_view->InvalidateCaches();
     m_view->UpdateAll();
 }
 
 void CCanvasController::ResizeViewport(int width, int height)
 {
-    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))
-        screenView->ResizeScreen(width, height);
-    else
-        m_view->SetViewportSize(width, height);
+    m_view->GetNavigator().ResizeViewport(width, height);
     m_view->UpdateAll();
 }
 
@@ -503,7 +523,10 @@ const koru::CImage32& CCanvasController::RenderOverview(int width, int height, b
 
 void CCanvasController::ReleaseCaches()
 {
-    m_view->InvalidateCaches();
+    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))
+        screenView->GetRenderCache().Clear();
+    else
+        m_view->InvalidateCaches();
     if (m_holder && m_holder->undo)
         m_holder->undo->ClearHistory();
 }

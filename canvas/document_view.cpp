@@ -45,8 +45,7 @@ void CDocumentView::UpdateLayerRect(CLayer* layer, const TRect& r)
     layer->RefreshRect(r);
     m_document->SetModified();
     TRect canvas(r.x + layer->GetOffsetX(), r.y + layer->GetOffsetY(), r.w, r.h);
-    if (CCompositeCache* cache = m_document->GetCompositeCache())
-        cache->MarkDirty(canvas.x, canvas.y, canvas.w, canvas.h);
+    InvalidateCanvasRect(canvas);
     RepaintCanvasRect(canvas);
 }
 
@@ -69,8 +68,7 @@ void CDocumentView::UpdateLayerMaskRect(CLayer* layer, const TRect& r)
     m_document->SetModified();
     m_document->TouchLayerAndParents(layer);
     TRect canvas(r.x + mask->GetOffsetX(), r.y + mask->GetOffsetY(), r.w, r.h);
-    if (CCompositeCache* cache = m_document->GetCompositeCache())
-        cache->MarkDirty(canvas.x, canvas.y, canvas.w, canvas.h);
+    InvalidateCanvasRect(canvas);
     RepaintCanvasRect(canvas);
 }
 

@@ -50,6 +50,8 @@ public:
     // 1 not visible through its folders, 2 locked through them, 3 a pen layer still re-rendering, 4 the
     // brush cannot paint the target, else 0.
     int BlockReason() const;
+    // Samples may come straight from the tablet path or the input thread: the checks before a stroke pass.
+    bool AllowsThreadedInput() { return CanAcceptInput(); }
     bool IsReady() const { return BlockReason() == 0; }
     // False only with a brush that the brush tool cannot use on the target format; false without a brush.
     bool IsBrushUsableOnTarget() const;

@@ -3,7 +3,26 @@
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/tool_state.h"
+#include "brush/base/paint_context.h"
+#include "canvas/base/view_options.h"
 #include "document/document.h"
+
+CToolController::CToolController(CCanvasView* view, CUndoManager* undo, CPaintContext* paintContext,
+                                 CTabletState* tablet)
+    : m_view(view), m_undo(undo), m_paintContext(paintContext), m_tablet(tablet)
+{
+    m_objectTool.ResetIdle();
+    m_strokeTool.inProgress = false;
+    if (m_paintContext)
+        m_paintContext->strokeList.Clear();
+    m_keyHistory.clear();
+    m_clickedPoints.clear();
+}
+
+CToolController::~CToolController()
+{
+    m_objectTool.ReleaseBuffers();
+}
 
 CDocument* CToolController::GetDocument() const
 {
@@ -24,12 +43,17 @@ QString CToolController::GetStatusText(int index) const
 bool CToolController::CanDrawNow() const
 {
     const CDocument* doc = GetDocument();
-    if (m_busy || !doc)
+    if (m_busy || !doc || m_mode != kModeNormal || IsTransformActive() || m_objectTool.GetButton() == 4)
         return false;
-    if (doc->GetViewOptions() && doc->GetViewOptions()->allowDrawAnywhere)
+    const CViewOptions* options = doc->GetViewOptions();
+    if (options && (options->allowDrawAnywhere || options->selectionPen))
         return true;
     const int index = doc->GetCurrentLayerIndex();
-    return doc->GetLayer(index) && doc->IsLayerVisible(index) && !doc->IsLayerLocked(index) && !m_strokePending;
+    if (!doc->GetLayer(index) || !doc->IsLayerVisible(index) || doc->IsLayerLocked(index) || m_strokePending)
+        return false;
+    // The right-button eyedropper takes a secondary press that has no clicked points to add to.
+    return !(options && options->rightButtonEyedropper && m_objectTool.IsMouseDown() &&
+             m_objectTool.GetButton() == 2 && m_clickedPoints.empty());
 }
 
 void CToolController::UpdateKeyMode()
@@ -39,21 +63,21 @@ void CToolController::UpdateKeyMode()
     const bool inside = m_view && m_view->IsPointerInside();
     const int m = ComputeKeyMode(m_keyHistory, tool, inside);
     if (m == kKeyModeZoomIn || m == kKeyModeZoomOut)
-        m_moveTool.SetZoomAnchorFromPointer();
+        m_objectTool.SetZoomAnchorFromPointer();
     if (m == m_keyMode)
         return;
-    if ((m_keyMode == kKeyModePan || m_keyMode == kKeyModeRotate) && m_moveTool.IsMouseDown() && m_view) {
+    if ((m_keyMode == kKeyModePan || m_keyMode == kKeyModeRotate) && m_objectTool.IsMouseDown() && m_view) {
         BeginBusyCursor(true);
         m_view->UpdateAll();
         EndBusyCursor();
     }
     if (m_keyMode == kKeyModePan)
-        m_moveTool.SetTempPan(false);
+        m_objectTool.SetTempPan(false);
     if (m_keyMode == kKeyModeRotate)
-        m_moveTool.SetTempRotate(false);
+        m_objectTool.SetTempRotate(false);
     if (m == kKeyModePan)
-        m_moveTool.SetTempPan(true);
+        m_objectTool.SetTempPan(true);
     if (m == kKeyModeRotate)
-        m_moveTool.SetTempRotate(true);
+        m_objectTool.SetTempRotate(true);
     m_keyMode = m;
 }

@@ -13,6 +13,8 @@
 
 #include "brush/base/stroke_list.h"
 #include "canvas/base/key_history.h"
+#include "canvas/base/tool_state.h"
+#include "canvas/base/window_under_point.h"
 #include "canvas/base/tablet_state.h"
 #include "canvas/stroke_tool.h"
 #include "canvas/tool_overlays.h"
@@ -21,7 +23,7 @@
 #include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
 #include "filters/base/pattern_stamp.h"
-#include "objects/base/move_tool.h"
+#include "objects/base/object_tool.h"
 
 namespace koru {
 class CImage1;
@@ -42,10 +44,9 @@ struct TStatusInputs;
 
 class CToolController {
 public:
-    CToolController(CCanvasView* view, CUndoManager* undo, CPaintContext* paintContext = nullptr)
-        : m_view(view), m_undo(undo), m_paintContext(paintContext)
-    {
-    }
+    CToolController(CCanvasView* view, CUndoManager* undo, CPaintContext* paintContext = nullptr,
+                    CTabletState* tablet = nullptr);
+    ~CToolController();
     CToolController(const CToolController&) = delete;
     CToolController& operator=(const CToolController&) = delete;
 
@@ -163,8 +164,10 @@ public:
     static constexpr int kRefreshContent = 545;
     // The stroke point list of the tool in progress, emptied by a clear.
     CStrokeList& GetStrokeList() { return m_strokeList; }
-    // The pointer-down and move-pending flags of the move tool.
-    CMoveTool& GetMoveTool() { return m_moveTool; }
+    // The pointer (object) tool; its older name.
+    CObjectTool& GetObjectTool() { return m_objectTool; }
+    const CObjectTool& GetObjectTool() const { return m_objectTool; }
+    CMoveTool& GetMoveTool() { return m_objectTool; }
     // Several selected layers: ClearLayers over them (0); else ClearSelected. 0 while the pointer is down.
     int ClearLayer();
     // The current layer's edit target inside the selection, or whole without one; 545, or 0 when refused.
@@ -368,25 +371,160 @@ public:
     // layer test. The object tool's own state (snapped positions, line anchor, clicked points, the moving
     // selection, the snap ruler's setup) is the caller's to fill in.
     TOverlayInput MakeOverlayInput() const;
+    // MakeOverlayInput with the object tool's own state filled in: its snapped positions, line anchor,
+    // moving selection and the clicked points.
+    TOverlayInput MakePointerOverlayInput() const;
+    // The outline of the tool in progress after a pointer move: the lasso, the polygon being clicked, the
+    // dragged line, or the Shift line of the drawing tools.
+    void DrawPointerOverlays();
+
+    // ---- Pointer forwarding (tool_pointer.cpp); window pixels, each returns panel-refresh bits ----
+    // Button codes: 1 primary, 2 secondary, 4 a third source.
+    int OnPress(int button, double x, double y, double pressure);
+    int OnHover(double x, double y, bool flag);
+    int OnDrag(int button, double x, double y, double pressure);
+    // Clears the fractional-pen and snap-panel flags, then the object tool's release.
+    int OnRelease(int button, double x, double y, double pressure);
+    // In the filter mode with a callback: the view refreshed after a pointer move / the callback run.
+    void AfterMove();
+    void AfterRelease();
+    // While the pointer is down: up, the stroke cancelled, the drag state reset.
+    void CancelPointer();
+
+    // ---- Stroke entries (tool_pointer.cpp) ----
+    // One pointer sample (window pixels) of button 1 or 2 into the stroke tool; dropped while a pen in
+    // proximity gives the pressure, unless mouse events are preferred.
+    int OnMouseSample(int button, double x, double y, double pressure);
+    // One Qt tablet sample (window pixels, pressure in point.pressure) fed straight to the stroke tool;
+    // pressure 0 ends the stroke, penUp then set when a stroke was ended.
+    int OnTabletSample(TStrokePoint& point, bool& penUp);
+    int PenUp(const TStrokePoint& point);
+    // Opaque window handles; "the window under the pen" comes from WindowUnderPoint (canvas/base).
+    void SetCanvasWindow(TWindowHandle window) { m_canvasWindow = window; }
+    TWindowHandle GetCanvasWindow() const { return m_canvasWindow; }
+    TWindowHandle GetWindowUnderPen() const { return m_windowUnderPen; }
+    bool IsFractionalPen() const { return m_fractionalPen; }
+    void SetSnapPanelPress(bool on) { m_snapPanelPress = on; }
+    bool IsSnapPanelPress() const { return m_snapPanelPress; }
+    void SetOperationInProgress(bool on) { m_operationInProgress = on; }
+    bool IsOperationInProgress() const { return m_operationInProgress; }
+
+    // ---- Keys, timer and mode (tool_keys.cpp) ----
+    int OnKeyPress(int virtualKey);
+    int OnKeyRelease(int virtualKey);
+    // The key ring cleared and the key mode recomputed.
+    void ResetKeys();
+    // The object tool idle, no stroke in progress, the stroke list reset, no clicked points; with
+    // clearKeys also key mode 0 and the key ring cleared.
+    void Reset(bool clearKeys);
+    // Every 100 ms: the object tool's long-hold step, then the pending re-renders of vector layers.
+    int OnTimer(bool& longHold, bool& rendered);
+    enum : int { kModeNormal = 0, kModeFilter = 1 };
+    using TModeCallback = void (*)(CToolController*);
+    void SetMode(int mode)
+    {
+        m_mode = mode;
+        m_modeCallback = nullptr;
+    }
+    void SetModeCallback(TModeCallback callback) { m_modeCallback = callback; }
+    int GetMode() const { return m_mode; }
+    bool IsModeNormal() const { return m_mode == kModeNormal; }
+    // The status text of the held keys; emptied at every key release.
+    const QString& GetKeyText() const { return m_keyText; }
+    void SetKeyText(const QString& text) { m_keyText = text; }
+    bool IsStrokeSeen() const { return m_strokeSeen; }
+    bool IsCrosshairShown() const { return m_crosshairShown; }
+
+    // ---- Questions (tool_pick.cpp) ----
+    bool CanEditNow() const;
+    bool PrefersMouseEvents() const;
+    bool IsHighResPen() const;
+    bool IsPointerInCanvas() const;
+    bool IsOnlyCtrlHeld() const { return m_keyHistory.isOnlyKeyHeld(kKeyControl); }
+    bool NoKeyHeld() const { return m_keyHistory.isNoKeyHeld(); }
+    bool IsPlainOrSelectModifier() const { return ::IsPlainOrSelectModifier(m_keyHistory); }
+    // 0 replace, 1 add, 2 subtract, 3 intersect: the paint context's mode unless the held keys say otherwise.
+    int GetSelectCombineMode() const;
+    // A transform is being edited on the view.
+    bool IsTransformActive() const;
+
+    // ---- Shared operations (tool_pick.cpp); canvas pixels ----
+    // The eyedropper: source 0 merged canvas, 1 current layer (Shift swaps), sample radius, outside picks.
+    bool CanPickColorAt(double x, double y, bool shift);
+    bool CanPickColorAtPointer(bool shift);
+    // 0x1000 when the foreground colour was set.
+    int PickColor(double x, double y, bool shift);
+    // The mean of the merged pixels of the (2r + 1) square about the point (r the sample radius).
+    uint32_t AverageCanvasColor(double x, double y, bool shift = false);
+    // 0x20202 when a layer was made current, else 0.
+    int PickLayerAt(double x, double y);
+    int PickLayerAtPointer();
+    // The points of a polygon, polyline or lasso under construction (canvas pixels).
+    std::vector<TPointD>& GetClickedPoints() { return m_clickedPoints; }
+    // The clicked points as the tool's fill, selection or brush stroke; 19, or 0 without points.
+    int CommitClickedPoints();
+    // While the object tool drags: pointer minus press position (canvas pixels), else 0.
+    double DragDeltaX() const;
+    double DragDeltaY() const;
+    // Zoom times (1 - amount / 125), the canvas point placed at the window point.
+    void ZoomByDrag(double x, double y, double wx, double wy, double amount);
+    // Zoom times (1 - amount / 100), the view centred on the canvas point.
+    void ZoomByPercent(double x, double y, double amount);
+    // Under the wait cursor: the pan rounded when zoomed out, the whole view repainted.
+    void RefreshViewWithWaitCursor();
+    void FinishViewChange();
+    THandleHit& GetHandleHit() { return m_handleHit; }
+    TTransformHit& GetTransformHit() { return m_transformHit; }
 
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
     bool FloodLayer(const CLayer& layer, int x, int y, const TRect* clip, koru::CImageTile8& region);
     static void MergeIntoDragMask(const koru::CImageTile8& region, koru::CImageTile8& dragMask);
 
+    // Holds a pointer back to the controller; the tool overlays draw through it.
+    struct TOverlayHolder {
+        CToolController* owner = nullptr;
+    };
+    // Holds a pointer to the key ring; the held-key predicates take it.
+    struct TKeyRingHolder {
+        CKeyStateHistory* keys = nullptr;
+    };
+
     CCanvasView* m_view = nullptr;            // not owned
     CUndoManager* m_undo = nullptr;           // not owned
     CPaintContext* m_paintContext = nullptr;  // not owned
+    CTabletState* m_tablet = nullptr;         // not owned
+    bool m_fractionalPen = false;
+    bool m_snapPanelPress = false;
+    bool m_operationInProgress = false;
+    CStrokeTool m_strokeTool{this};
+    TOverlayHolder m_overlayHolder{this};
+    CObjectTool m_objectTool{this};
+    int m_mode = kModeNormal;
+    TModeCallback m_modeCallback = nullptr;
+    TWindowHandle m_windowUnderPen = nullptr;
+    TWindowHandle m_canvasWindow = nullptr;
+    QString m_statusText[2];  // information and position texts
+    QString m_keyText;
+    CKeyStateHistory m_keyHistory;
+    TKeyRingHolder m_keyRingHolder{&m_keyHistory};
+    int m_keyMode = 0;
+    bool m_strokeSeen = false;
+    bool m_crosshairShown = false;
+    THandleHit m_handleHit;
+    TTransformHit m_transformHit;
+    std::vector<TPointD> m_clickedPoints;
+
     bool m_busy = false;
+    bool m_strokePending = false;
+    // The stroke point built from a pointer sample in window pixels.
+    TStrokePoint MakeStrokePoint(int button, double x, double y, double pressure) const;
+    // The eyedropper's source after the Shift swap: 0 merged canvas, 1 current layer.
+    int EffectiveSpoitSource(bool shift) const;
+    // The current layer's colour at the canvas pixel as ARGB; false where it yields none.
+    bool LayerColorAt(int x, int y, uint32_t& colour) const;
 
     // ---- Private members of the sections above, in the same order ----
-    // Stroke road
-    CKeyStateHistory m_keyHistory;
-    int m_keyMode = 0;
-    CTabletState* m_tablet = nullptr;  // not owned
-    QString m_statusText[2];
-    bool m_strokePending = false;
-    CStrokeTool m_strokeTool{this};
 
     // Undo and redo
     int ApplyUndo(bool redo);
@@ -442,7 +580,6 @@ private:
     void ConvertLayers(int kind, bool colourDensity, const char* caption);
 
     // ---- Layer transform and material commands (tool_layer_transform.cpp) ----
-    CMoveTool m_moveTool;
     // Mirror (horizontal) or upside down of the current layer or folder.
     int FlipLayerBy(bool horizontal);
     int FlipFolder(TLayerCommand& cmd, bool horizontal);

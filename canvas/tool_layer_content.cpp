@@ -62,7 +62,7 @@ void EraseThrough(CCanvasView* view, CLayer* layer, TTiles& image, const koru::C
 
 int CToolController::ClearLayer()
 {
-    if (m_moveTool.IsMouseDown())
+    if (m_objectTool.IsMouseDown())
         return 0;
     m_strokeList.Clear();
     CDocument* doc = GetDocument();
@@ -215,7 +215,7 @@ int CToolController::FillSelected(uint32_t colour)
     const layer_kind::TTargetValues values = TargetValues(colour);
     const bool done = RunLayerCommand(
         kLayerCmdNeedLayer,
-        [&](TLayerCommand& cmd) { return !m_moveTool.IsMouseDown() && area.Take(*cmd.document, *cmd.layer); },
+        [&](TLayerCommand& cmd) { return !m_objectTool.IsMouseDown() && area.Take(*cmd.document, *cmd.layer); },
         [&](CUndoManager& undo, TLayerCommand& cmd) {
             if (cmd.layer->IsEditingPixels()) {
                 layer_kind::Visit(*cmd.layer, [&](auto& image) {

@@ -139,7 +139,7 @@ bool CToolController::CanCommitMove() const
 {
     if (!CanMoveByBar())
         return false;
-    if (m_moveTool.IsMovePending())
+    if (m_objectTool.IsMovePending())
         return true;
     const CTransformTool* t = m_transformTool;
     return t && t->IsActive() && t->IsFree() && t->IsFloating() && (t->GetOffsetX() != 0.0 || t->GetOffsetY() != 0.0);

@@ -257,7 +257,7 @@ void CToolController::NudgeTargets(int dx, int dy)
         NudgeFloating(dx, dy);
         return;
     }
-    m_moveTool.SetMovePending(true);
+    m_objectTool.SetMovePending(true);
     SetMovePreview(TPointD(dx, dy), false);
 }
 

@@ -32,8 +32,8 @@ TOverlayInput CToolController::MakeOverlayInput() const
     if (const TToolState* tool = doc->GetToolState())
         in.tool = *tool;
 
-    in.pressCanvas = in.pressSnapped = m_moveTool.GetPressPos();
-    in.pointerCanvas = in.pointerSnapped = m_moveTool.GetPointerPos();
+    in.pressCanvas = in.pressSnapped = m_objectTool.GetPressPos();
+    in.pointerCanvas = in.pointerSnapped = m_objectTool.GetPointerPos();
     in.documentShift = doc->IsShiftAtPress();
     in.layerUsable = IsCurrentLayerUsable();
 
@@ -54,4 +54,34 @@ TOverlayInput CToolController::MakeOverlayInput() const
         in.selectRoundness = paint->selectCornerRatio;
     }
     return in;
+}
+
+TOverlayInput CToolController::MakePointerOverlayInput() const
+{
+    TOverlayInput in = MakeOverlayInput();
+    in.pointerSnapped = m_objectTool.pointerSnapped;
+    in.pressSnapped = m_objectTool.pressSnapped;
+    in.lineAnchor = m_objectTool.lineAnchor;
+    in.movingSelection = m_objectTool.movingSelection != 0;
+    in.clickedPoints = m_clickedPoints;
+    in.shiftHeld = IsOnlyShift(m_keyHistory);
+    return in;
+}
+
+void CToolController::DrawPointerOverlays()
+{
+    const CDocument* doc = GetDocument();
+    if (!doc || !doc->GetToolState() || !m_paintContext || !m_view)
+        return;
+    const TToolState& tool = *doc->GetToolState();
+    const int shapeMode = m_paintContext->brushShapeMode;
+    const int drag = m_objectTool.GetDragKind();
+    if (drag == CObjectTool::kDragLasso)
+        DrawLassoOverlay(MakePointerOverlayInput());
+    else if (!m_clickedPoints.empty() && (tool.IsPointListTool(shapeMode) || tool.IsShapeMode6(shapeMode)))
+        DrawPolygonOverlay(MakePointerOverlayInput(), false);
+    else if (tool.IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
+        DrawLineOverlay(MakePointerOverlayInput());
+    else if (m_keyMode == kKeyModeShiftLine && shapeMode == 0 && tool.IsDrawKind() && !m_objectTool.IsMouseDown())
+        DrawShiftLineOverlay(MakePointerOverlayInput());
 }

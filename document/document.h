@@ -679,6 +679,9 @@ public:
     // one layer, whose maps the pending liquify step reads); every layer's work images are dropped after an
     // erase-through or several-layer liquify stroke.
     void EndStroke(const CBrushInfo& brush);
+    // The stroke-buffer hold at the start and end of a stroke, under the names the shape stroke uses.
+    void BeginStrokeHold(const CBrushInfo& brush) { BeginStroke(brush); }
+    void EndStrokeHold(const CBrushInfo& brush) { EndStroke(brush); }
 
     // ---- Housekeeping over all layers ----
     void ClearLayerWorkImages();

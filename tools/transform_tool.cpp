@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "document/layer.h"
+#include "objects/base/object_tool.h"
 #include "tools/base/selection.h"
 #include "tools/transform_pixels.h"
 
@@ -99,6 +100,7 @@ bool CTransformTool::BeginFree(CDocument* document)
     if (!Capture(document, true))
         return false;
     m_active = true;
+    m_moveFlag = false;
     return true;
 }
 
@@ -108,6 +110,7 @@ bool CTransformTool::BeginFloating(CDocument* document, bool cut)
         return false;
     m_active = true;
     m_moveStarted = true;
+    m_moveFlag = true;
     return true;
 }
 
@@ -214,6 +217,24 @@ void CTransformTool::Reset()
     m_layers.clear();
     m_active = false;
     m_moveStarted = false;
+    m_moveFlag = false;
+}
+
+TPointD CTransformTool::GetFramePoint(int i) const
+{
+    const int k = ClampIndex(i, 8);
+    const TPointD& a = m_corners[k / 2];
+    if (k % 2 == 0)
+        return a;
+    const TPointD& b = m_corners[(k / 2 + 1) % 4];
+    return TPointD((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+}
+
+bool CTransformTool::HitTest(double /*wx*/, double /*wy*/, TTransformHit& hit) const
+{
+    hit.handle = -1;
+    hit.flags[0] = hit.flags[1] = hit.flags[2] = 0;
+    return false;
 }
 
 bool CTransformTool::HasEffect() const

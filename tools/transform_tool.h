@@ -68,9 +68,15 @@ bool ForKindImage(CLayer& layer, TTransformLayer& entry, const F& f)
 // The current selection's mask while it holds anything, else null.
 const koru::CImageTile8* GetSelectionContent(const CDocument& document);
 
+class CCanvasView;
+struct TTransformHit;
+
 class CTransformTool {
 public:
     CTransformTool() = default;
+    // Owned by the view: not active, move flag clear, a 5 x 5 mesh.
+    explicit CTransformTool(CCanvasView* owner) : m_owner(owner) {}
+    CCanvasView* GetOwner() const { return m_owner; }
     CTransformTool(const CTransformTool&) = delete;
     CTransformTool& operator=(const CTransformTool&) = delete;
 
@@ -92,6 +98,10 @@ public:
     bool IsFree() const { return m_mode == 0; }
     bool IsDistort() const { return m_mode == 1; }
     bool IsMesh() const { return m_mode == 2; }
+    bool IsModeOne() const { return m_mode == 1; }
+    // Set when the move or pointer tool started the transform, clear for the Transform command.
+    bool IsMoveStarted() const { return m_moveFlag; }
+    void SetMoveStarted(bool on) { m_moveFlag = on; }
     // 0 free, 1 distort, 2 mesh; other values are ignored.
     void SetMode(int mode)
     {
@@ -132,6 +142,12 @@ public:
     // scales, rotated by the angle and placed at the centre plus the unrounded offset. The flip is not
     // applied to the corners.
     void SyncCornersFromFree();
+    // The eight frame points of the free transform, clockwise from the top-left corner: the corners and
+    // the midpoints of the sides between them (i clamped to 0..7).
+    TPointD GetFramePoint(int i) const;
+    // What the pointer at the window point is over (handle -1, no flags, when nothing). The handles are
+    // hit-tested by the transform's own tool; until it takes part there is never a hit.
+    bool HitTest(double wx, double wy, TTransformHit& hit) const;
     // Shifts the corner and mesh points by (dx, dy).
     void ShiftBy(double dx, double dy);
     // The mean length of the corner quadrangle's diagonals over the source rectangle's diagonal; 1 for an
@@ -161,8 +177,10 @@ private:
     bool Capture(CDocument* document, bool cut);
     void CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel);
 
+    CCanvasView* m_owner = nullptr;   // not owned
     CDocument* m_document = nullptr;  // not owned
     bool m_active = false;
+    bool m_moveFlag = false;
     bool m_moveStarted = false;
     bool m_cutSource = false;
     int m_mode = 0;

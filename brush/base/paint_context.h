@@ -122,6 +122,8 @@ public:
     int32_t interpolationMode = 1;  // 0 straight, 1 curve
     int32_t brushCorrection = 2;
     bool nativePenInput = false;
+    // Copied from the main window's option at every tablet event: tablet events post no samples then.
+    bool mouseDrawing = false;
     int32_t patternMode = 0;
     int32_t patternKind = 0;
     koru::CImage32* patternSource32 = nullptr;
@@ -135,6 +137,7 @@ public:
     int32_t spoitReference = 0;
     int32_t spoitAveraging = 0;
     bool spoitTransparent = false;
+    bool spoitOutside = false;  // the eyedropper also picks outside the canvas
 
     // ---- Fill, bucket, fill lasso and gradient ----
     CSymmetry shapeSymmetry;

@@ -31,6 +31,9 @@ TViewGeometry CCanvasView::GetGeometry() const
 
 void CCanvasView::CenterCanvas() { m_transform.SetPan(0.0, 0.0); }
 
+// The drawing view draws the lines into its screen image; here only the image is marked for a repaint.
+void CCanvasView::ShowCrosshair(double /*wx*/, double /*wy*/) { AddDirtyAll(); }
+
 TPointD CCanvasView::WindowToCanvas(const TPointD& p) const
 {
     TPointD r;

@@ -4,7 +4,11 @@
 // CDocumentView (canvas/document_view.h) does the document-side part of every refresh and leaves the
 // display part to its subclass.
 
+#include <mutex>
+
 #include "brush/base/stroke_list.h"
+#include "canvas/base/render_request.h"
+#include "canvas/base/view_navigator.h"
 #include "canvas/base/view_transform.h"
 #include "core/image/dirty_grid.h"
 #include "core/image/point.h"
@@ -68,6 +72,23 @@ public:
     virtual void RefreshVectorLayers(int layerIndex) = 0;
     virtual void InvalidateCaches() = 0;
     virtual void UpdateAll() = 0;
+    // A render of the whole view with the flags of request; without a screen, UpdateAll.
+    virtual void Update(const TRenderRequest& request)
+    {
+        (void)request;
+        UpdateAll();
+    }
+    // While a rotation is dragged: quick, nearest-neighbour.
+    virtual void UpdateRotating() { Update(TRenderRequest::Rotating()); }
+    // Renders the canvas rectangle into the screen; without a screen, as RepaintRect.
+    virtual void UpdateRect(const TRect& r, const TRenderRequest& request)
+    {
+        (void)request;
+        RepaintRect(r, false);
+    }
+    void UpdateRect(const TRect& r) { UpdateRect(r, TRenderRequest()); }
+    // The viewport changed: the view's images follow. Draws nothing.
+    virtual void Resize(int width, int height) { SetViewportSize(width, height); }
     // Re-renders the display cache over the rectangle clipped to the canvas; all four 0: the whole canvas.
     virtual void RenderRect(int x, int y, int width, int height, const TRenderOptions& options) = 0;
     // Pan (0, 0): the canvas centre at the viewport centre.
@@ -137,6 +158,13 @@ public:
     void AddDirtyAll() { AddDirtyImage(GetScreenImage()); }
     // The image the view composes the screen into; null while it has none.
     virtual const koru::CImage32* GetScreenImage() const { return nullptr; }
+    // Held by whatever reads or writes the screen image's pixels (composing, floating images, the
+    // crosshair, the widget's paint). Lock order: the dirty list first, then this; release it before
+    // adding a dirty region.
+    std::mutex& GetScreenMutex() { return m_screenMutex; }
+
+    // The navigation commands of this view.
+    CViewNavigator& GetNavigator() { return m_navigator; }
 
     // ---- Small pictures of the document (canvas/view_previews.cpp) ----
     // The navigator's image: f = the largest power of two not above 1 at which the canvas fits maxWidth x
@@ -149,6 +177,8 @@ public:
     void RenderLayerPreview(koru::CImage32& image, int layerIndex);
     // A transform is being previewed (the selection tint is left out of the navigator then).
     virtual bool IsTransformActive() const { return false; }
+    // The use-base crosshair through the window point across the screen image; nothing without one.
+    virtual void ShowCrosshair(double wx, double wy);
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
@@ -166,6 +196,8 @@ private:
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
     CDirtyRegionList m_dirtyRegions;
+    std::mutex m_screenMutex;
+    CViewNavigator m_navigator{this};
 };
 
 // (x, y) of the canvas at the scale of a tile whose level-0 rectangle is rect.

@@ -60,6 +60,10 @@ public:
         m_hasRgb = m_hasCmyk = false;
     }
 
+    // Creates the display transforms that do not exist yet. No transform is built until profiles can be
+    // chosen, so there is none to create.
+    void EnsureTransforms() {}
+
     // Converts the image in place to the display's colours (through the soft proof while proofing); nothing
     // while colour management is off, which it always is until profiles can be chosen.
     void ApplyDisplayTransform(koru::CImage32& image)

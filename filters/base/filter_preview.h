@@ -17,8 +17,44 @@ struct TFilterPreviewEntry {
     std::unique_ptr<koru::CImageTile16> mask16;
 };
 
+class CCanvasView;
+
+// What one level capture worked out: the pyramid level and its scale, the layer's offset, the visible
+// canvas rectangle in level pixels and the selection's outline image of that level (null for none).
+struct TFilterCapture {
+    int level = 0;
+    double scale = 1.0;
+    int offsetX = 0;  // canvas pixels
+    int offsetY = 0;
+    TRect levelRect;
+    const koru::CImageTile8* selectionLevel = nullptr;  // not owned
+};
+
 class CFilterPreview {
 public:
+    // Level scale 1, no level image, nothing captured.
+    explicit CFilterPreview(CCanvasView* owner = nullptr) : m_owner(owner) {}
+    CFilterPreview(const CFilterPreview&) = delete;
+    CFilterPreview& operator=(const CFilterPreview&) = delete;
+
+    CCanvasView* GetOwner() const { return m_owner; }
+
+    // The filter dialogs' capture of the current layer at a pyramid level. The layer copies come with the
+    // filters; until then only the request is recorded and nothing is captured.
+    void CaptureCurrentLayer(int level)
+    {
+        m_requestedLevel = level;
+        ++m_captureRequests;
+    }
+    int GetRequestedLevel() const { return m_requestedLevel; }
+    int GetCaptureRequests() const { return m_captureRequests; }
+
+    // A level capture's geometry, kept for GetSelectionOutlineInfo.
+    void RecordCapture(const TFilterCapture& capture) { m_capture = capture; }
+    const TFilterCapture& GetCapture() const { return m_capture; }
+    double GetLevelScale() const { return m_capture.scale; }
+    const koru::CImageTile8* GetLevelImage() const { return m_capture.selectionLevel; }
+
     bool IsActive() const { return m_active; }
     int GetCount() const { return int(m_entries.size()); }
     // -1 outside 0 .. count - 1.
@@ -54,6 +90,10 @@ public:
     }
 
 private:
+    CCanvasView* m_owner = nullptr;  // not owned
+    int m_requestedLevel = -1;
+    int m_captureRequests = 0;
+    TFilterCapture m_capture;
     bool m_active = false;
     std::vector<TFilterPreviewEntry> m_entries;
 };

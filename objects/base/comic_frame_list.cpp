@@ -1,5 +1,8 @@
 #include "objects/base/comic_frame_list.h"
 
+#include <algorithm>
+#include <cmath>
+
 TComicFrame::TComicFrame()
 {
     pyramid.SetSource(&image);
@@ -183,4 +186,106 @@ bool CComicFrameList::Move(int to, int from)
     m_items.insert(m_items.begin() + to, std::move(item));
     m_current = to;
     return true;
+}
+
+// ---- Geometry of one item ----
+
+void TComicFrame::GetCorners(TPointD out[4]) const
+{
+    if (kind == 0) {
+        const double hw = image.Width() * desc.mulx * 0.5, hh = image.Height() * desc.muly * 0.5;
+        const double c = std::cos(desc.rot), s = std::sin(desc.rot);
+        const double dx[4] = {-hw, hw, hw, -hw}, dy[4] = {-hh, -hh, hh, hh};
+        for (int i = 0; i < 4; ++i)
+            out[i] = TPointD(desc.x + dx[i] * c - dy[i] * s, desc.y + dx[i] * s + dy[i] * c);
+        return;
+    }
+    double x0 = desc.x0, y0 = desc.y0, x1 = desc.x1, y1 = desc.y1;
+    if (kind == 2 && !desc.points.empty()) {
+        x0 = x1 = desc.points[0].x;
+        y0 = y1 = desc.points[0].y;
+        for (const TPointD& p : desc.points) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    }
+    out[0] = TPointD(x0, y0);
+    out[1] = TPointD(x1, y0);
+    out[2] = TPointD(x1, y1);
+    out[3] = TPointD(x0, y1);
+}
+
+void TComicFrame::GetHandlePoints(TPointD out[8]) const
+{
+    TPointD c[4];
+    GetCorners(c);
+    for (int i = 0; i < 4; ++i) {
+        const TPointD& a = c[i];
+        const TPointD& b = c[(i + 1) % 4];
+        out[2 * i] = a;
+        out[2 * i + 1] = TPointD((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+    }
+}
+
+TPointD TComicFrame::GetCentroid() const
+{
+    if (kind == 2 && !desc.points.empty()) {
+        double sx = 0, sy = 0;
+        for (const TPointD& p : desc.points)
+            sx += p.x, sy += p.y;
+        const double n = double(desc.points.size());
+        return TPointD(sx / n, sy / n);
+    }
+    TPointD c[4];
+    GetCorners(c);
+    return TPointD((c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4);
+}
+
+TPointD TComicFrame::GetLowestCorner() const
+{
+    if (kind == 2 && !desc.points.empty()) {
+        const size_t n = std::min<size_t>(4, desc.points.size());
+        TPointD best = desc.points[0];
+        for (size_t i = 1; i < n; ++i)
+            if (desc.points[i].y > best.y)
+                best = desc.points[i];
+        return best;
+    }
+    TPointD c[4];
+    GetCorners(c);
+    TPointD best = c[0];
+    for (int i = 1; i < 4; ++i)
+        if (c[i].y > best.y)
+            best = c[i];
+    return best;
+}
+
+namespace {
+// Even-odd point-in-polygon test.
+bool InsidePolygon(const TPointD* p, size_t n, double x, double y)
+{
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+            inside = !inside;
+    }
+    return inside;
+}
+}  // namespace
+
+bool TComicFrame::Contains(double x, double y) const
+{
+    if (kind == 2)
+        return desc.points.size() >= 3 && InsidePolygon(desc.points.data(), desc.points.size(), x, y);
+    TPointD c[4];
+    GetCorners(c);
+    return InsidePolygon(c, 4, x, y);
+}
+
+int CComicFrameList::HitTest(double x, double y) const
+{
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (m_items[size_t(i)]->Contains(x, y))
+            return i;
+    return -1;
 }

@@ -37,6 +37,18 @@ struct TComicFrame {
     CMipmap32 pyramid;         // level 0 = image
     int kind = 1;
     TComicFrameDesc desc;
+
+    // The four corners clockwise from the top-left: a placed bitmap's rectangle scaled and rotated about
+    // its centre, else (x0, y0) to (x1, y1). A polygon frame gives its box's corners.
+    void GetCorners(TPointD out[4]) const;
+    // Corners and side midpoints clockwise from the top-left corner (kinds 0 and 1).
+    void GetHandlePoints(TPointD out[8]) const;
+    // The mean of the four corners, or of a polygon frame's points.
+    TPointD GetCentroid() const;
+    // The corner with the largest y; of a polygon frame the point with the largest y among its first four.
+    TPointD GetLowestCorner() const;
+    // The canvas point lies inside the item's outline.
+    bool Contains(double x, double y) const;
 };
 
 class CComicFrameList {
@@ -86,6 +98,9 @@ public:
     // Takes the item at from out and puts it back at to, which becomes current. False for an index outside
     // the list or equal indices.
     bool Move(int to, int from);
+
+    // The topmost item under the canvas point, -1 for none.
+    int HitTest(double x, double y) const;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -232,3 +232,34 @@ bool CMaterial::SetImage(const koru::CImage32* image32, const koru::CImage8* ima
     m_params.dpi = dpi;
     return true;
 }
+
+void CMaterial::ComputeOutline(std::vector<std::vector<TPointD>>& outline, double dx, double dy) const
+{
+    outline.clear();
+    const TMaterialParams& p = m_params;
+    switch (p.kind) {
+    case kKindPolygon:
+    case kKindFrame:
+    case kKindLine: {
+        std::vector<TPointD> line;
+        line.reserve(p.points.size());
+        for (const TPointD& q : p.points)
+            line.emplace_back(q.x + dx, q.y + dy);
+        outline.push_back(std::move(line));
+        break;
+    }
+    case kKindRect:
+    case kKindEllipse:
+    case kKindFrameRect:
+    case kKindImage:
+    case kKindText:
+    case kKind3D: {
+        const double x0 = p.rect.x + dx, y0 = p.rect.y + dy;
+        const double x1 = x0 + p.rect.w, y1 = y0 + p.rect.h;
+        outline.push_back({TPointD(x0, y0), TPointD(x1, y0), TPointD(x1, y1), TPointD(x0, y1)});
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -106,6 +106,12 @@ public:
 
     // Whether a move of the layer's selected objects takes this one along.
     bool IsMovable() const { return m_params.visible; }
+    bool IsRound() const { return m_params.round; }
+    // The outline points of the point kinds (canvas pixels).
+    const std::vector<TPointD>& GetOutlinePoints() const { return m_params.points; }
+    // The display outline placed at offset (dx, dy), scale 1: the points of the point kinds, the box's four
+    // corners clockwise from the top-left for the box kinds; nothing for the others.
+    void ComputeOutline(std::vector<std::vector<TPointD>>& outline, double dx, double dy) const;
 
     // ---- Setters by kind (each sets the kind) ----
     void SetRect(int x, int y, int w, int h);

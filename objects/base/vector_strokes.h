@@ -3,6 +3,7 @@
 // it was drawn with, its rectangle and its dirty cells, so the layer can draw it again. The replay through
 // the dab loop joins when the stroke engine does.
 
+#include <cstdint>
 #include <vector>
 
 #include "brush/base/brush_info.h"
@@ -11,6 +12,8 @@
 #include "core/image/rect.h"
 
 struct TVectorStroke {
+    bool selected = false;
+    uint32_t colour = 0xFF000000u;
     CStrokeList points;
     CBrushInfo brush;
     TRect rect;
@@ -39,8 +42,38 @@ public:
     const TVectorStroke& At(int index) const { return m_strokes[size_t(index)]; }
     // A replay is in progress.
     bool IsRendering() const { return m_rendering; }
+    int GetSelectedCount() const
+    {
+        int n = 0;
+        for (const TVectorStroke& s : m_strokes)
+            n += s.selected ? 1 : 0;
+        return n;
+    }
+    // The union of the selected strokes' rectangles (canvas pixels); empty when none is selected.
+    TRect GetSelectedBounds() const
+    {
+        TRect bounds;
+        for (const TVectorStroke& s : m_strokes)
+            if (s.selected)
+                bounds.Unite(s.rect);
+        return bounds;
+    }
+    void SetSelected(int index, bool on) { m_strokes[size_t(index)].selected = on; }
+    // The cells whose re-render is pending.
+    CDirtyGrid& GetDirtyGrid() { return m_dirty; }
+    // Resumes an interrupted re-render for at most budgetMs: the rectangle redrawn (empty) and whether the
+    // re-render is finished. The replay through the dab loop is not part of the build yet, so there is never
+    // one to resume.
+    bool ResumeRender(int budgetMs, TRect& redrawn)
+    {
+        (void)budgetMs;
+        redrawn = TRect();
+        m_rendering = false;
+        return true;
+    }
 
 private:
     std::vector<TVectorStroke> m_strokes;
     bool m_rendering = false;
+    CDirtyGrid m_dirty;
 };

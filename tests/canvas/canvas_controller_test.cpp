@@ -276,19 +276,21 @@ TEST_F(CanvasControllerTest, RepaintDirtyDrainsUnderTheLockAndRepaintsAfterIt)
 
 TEST_F(CanvasControllerTest, PaintsTheScreenRectAndTheOverlaysThenEmptiesThem)
 {
-    auto* view = dynamic_cast<CScreenView*>(canvas->GetView());
-    ASSERT_NE(view, nullptr);
-    view->Screen().Fill(0xff336699u);
+    const koru::CImage32* screen = canvas->GetView()->GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Width(), kWidth);
+    const uint32_t outside = 0xff123456u;
     QImage window(kWidth, kHeight, QImage::Format_RGB32);
-    window.fill(0xff000000u);
+    window.fill(outside);
     {
         QPainter painter(&window);
         canvas->PaintViewRect(painter, QRect(10, 20, 30, 40));
     }
-    EXPECT_EQ(window.pixel(10, 20), 0xff336699u);
-    EXPECT_EQ(window.pixel(39, 59), 0xff336699u);
-    EXPECT_EQ(window.pixel(40, 59), 0xff000000u);
-    EXPECT_EQ(window.pixel(9, 20), 0xff000000u);
+    const auto screenPixel = [&](int x, int y) { return *screen->PixelAddress(x, y) | 0xff000000u; };
+    EXPECT_EQ(window.pixel(10, 20), screenPixel(10, 20));
+    EXPECT_EQ(window.pixel(39, 59), screenPixel(39, 59));
+    EXPECT_EQ(window.pixel(40, 59), outside);
+    EXPECT_EQ(window.pixel(9, 20), outside);
 
     ClearOverlayDrawList();
     window.fill(0xff000000u);

@@ -281,6 +281,8 @@ TEST_F(CanvasInputThreaded, CloseDuringAStrokeRecordsItAndJoins)
 TEST(CanvasInputPathsThreaded, OneStrokeGivesTheSamePixelsAndOneStepOnEitherPath)
 {
     SetKeyStateProvider(nullptr);
+    // A still clock: the stroke's seed and its slow-drawing pause depend on the time.
+    SetClockSourceForTest([] { return int64_t(5000); });
     TCanvasRig direct, threaded;
     direct.Init();
     threaded.Init();
@@ -314,6 +316,7 @@ TEST(CanvasInputPathsThreaded, OneStrokeGivesTheSamePixelsAndOneStepOnEitherPath
     EXPECT_TRUE(SameDocument(blank, Capture(threaded.Doc())));
     threadedInput.Close();
     directInput.Close();
+    SetClockSourceForTest(nullptr);
 }
 
 TEST(PointerSources, PenContactEdgesAndQtEventsReachTheController)

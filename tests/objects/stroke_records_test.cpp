@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/base/material.h"
-#include "objects/base/move_tool.h"
+#include "objects/base/object_tool.h"
 #include "objects/base/vector_strokes.h"
 
 TEST(VectorStrokeList, AppendKeepsACopyOfTheFinishedStroke)

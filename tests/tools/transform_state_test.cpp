@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "objects/base/object_tool.h"
 #include "tools/transform_tool.h"
 
 TEST(TransformState, NewToolIsInactiveFreeWithAFiveByFiveMesh)
@@ -41,4 +42,31 @@ TEST(TransformState, MeshPointsAndCornersClampTheirIndices)
     *tool.GetCorner(3) = TPointD{5, 6};
     EXPECT_EQ(tool.GetCorner(10), tool.GetCorner(3));
     EXPECT_EQ(tool.GetCorner(-2), tool.GetCorner(0));
+}
+
+TEST(TransformState, FramePointsRunClockwiseAndNothingIsHitYet)
+{
+    CTransformTool tool(nullptr);
+    EXPECT_FALSE(tool.IsMoveStarted());
+    *tool.GetCorner(0) = TPointD{0, 0};
+    *tool.GetCorner(1) = TPointD{100, 0};
+    *tool.GetCorner(2) = TPointD{120, 60};
+    *tool.GetCorner(3) = TPointD{0, 40};
+    const TPointD expected[8] = {{0, 0}, {50, 0}, {100, 0}, {110, 30}, {120, 60}, {60, 50}, {0, 40}, {0, 20}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(tool.GetFramePoint(i).x, expected[i].x) << i;
+        EXPECT_EQ(tool.GetFramePoint(i).y, expected[i].y) << i;
+    }
+    EXPECT_EQ(tool.GetFramePoint(9).x, 0);  // clamped to 7
+    EXPECT_EQ(tool.GetFramePoint(9).y, 20);
+    TTransformHit hit;
+    hit.handle = 3;
+    hit.flags[1] = 1;
+    hit.kind = 5;
+    EXPECT_FALSE(tool.HitTest(0, 0, hit));
+    EXPECT_EQ(hit.handle, -1);
+    EXPECT_FALSE(hit.IsAnyFlag());
+    EXPECT_EQ(hit.kind, 5);  // the kind is the hit test's own to write
+    tool.SetMode(1);
+    EXPECT_TRUE(tool.IsModeOne());
 }

@@ -1,0 +1,154 @@
+// The tool controller's keys, timer and mode: the held-key ring fed by the canvas window's key events, the
+// repaints a key change asks for, the NonConvert tap that resets the view rotation, and the 100 ms timer.
+
+#include "brush/base/brush_info.h"
+#include "brush/base/paint_context.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/tool_controller.h"
+#include "core/util/progress.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "tools/transform_tool.h"
+
+namespace {
+// A NonConvert press and release closer together than this resets the view rotation.
+constexpr int64_t kRotationResetTapMs = 200;
+}  // namespace
+
+int CToolController::OnKeyPress(int virtualKey)
+{
+    CDocument* doc = GetDocument();
+    if (doc)
+        doc->UpdateModifierKeys();
+    if (!m_keyHistory.keyDown(uint64_t(virtualKey)))
+        return 0;  // an auto-repeat
+    UpdateKeyMode();
+    int flags = 0;
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (!IsTransformActive() && tool && tool->IsBrushTool() && m_paintContext) {
+        const CBrushInfo& brush = m_paintContext->CurrentBrush();
+        if (brush.UsesScriptBase(brush.kind)) {
+            if (IsOnlyCtrlHeld()) {
+                m_crosshairShown = true;
+                if (m_view)
+                    m_view->ShowCrosshair(m_objectTool.lastWindow.x, m_objectTool.lastWindow.y);
+            } else if (m_crosshairShown) {
+                m_crosshairShown = false;
+                if (m_view)
+                    m_view->UpdateAll();
+            }
+        }
+    }
+    if (IsEscapeDown()) {
+        m_clickedPoints.clear();
+        if (m_view)
+            m_view->UpdateAll();
+    }
+    if (m_strokeTool.inProgress)
+        m_strokeSeen = true;
+    const int shapeMode = m_paintContext ? m_paintContext->brushShapeMode : 0;
+    if (tool && m_paintContext && shapeMode == 0 && tool->IsDrawKind() && m_keyMode == kKeyModeShiftLine) {
+        const CLayer* layer = doc->GetCurrentLayer();
+        const CBrushInfo& brush = m_paintContext->CurrentBrush();
+        if (layer && layer->IsPixelLayer() && doc->IsCurrentLayerEditable(brush.IsEraseThrough(), brush.IsKind20()))
+            DrawShiftLineOverlay(MakePointerOverlayInput());
+    }
+    if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
+        DrawLineOverlay(MakePointerOverlayInput());
+    const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
+    if (!movingPointer && !IsTransformActive() && !m_handleHit.handleHit)
+        return flags;
+    if (m_view)
+        m_view->UpdateAll();
+    return flags;
+}
+
+int CToolController::OnKeyRelease(int virtualKey)
+{
+    CDocument* doc = GetDocument();
+    if (doc)
+        doc->UpdateModifierKeys();
+    if (m_crosshairShown && m_view)
+        m_view->UpdateAll();
+    m_crosshairShown = false;
+    if (!m_keyHistory.keyUp(uint64_t(virtualKey)))
+        return 0;
+    m_keyText.clear();
+    int flags = 0;
+    TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (tool && tool->strokeBufferHold && !m_strokeTool.inProgress && !IsOnlyCtrlHeld()) {
+        doc->GetStrokeBuffers().ClearEdge();
+        tool->strokeBufferHold = false;
+    }
+    int64_t tap = 0;
+    if (m_keyHistory.tapDuration(kKeyNonConvert, tap) && tap < kRotationResetTapMs && m_view) {
+        m_view->GetTransform().SetAngle(0.0);
+        m_view->SyncScrollBars();
+        m_view->UpdateAll();
+        flags |= 16;
+    }
+    if (virtualKey == kKeySpace)
+        RefreshViewWithWaitCursor();
+    if (m_keyMode == kKeyModeRotate)
+        RefreshViewWithWaitCursor();
+    const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
+    if ((movingPointer || IsTransformActive() || m_handleHit.handleHit) && m_view)
+        m_view->UpdateAll();
+    UpdateKeyMode();
+    // A release the ring never saw must not leave a key stuck.
+    if (noKeyHeld()) {
+        m_keyHistory.clear();
+        UpdateKeyMode();
+    }
+    if (m_view)
+        m_view->AddDirtyAll();
+    const int shapeMode = m_paintContext ? m_paintContext->brushShapeMode : 0;
+    if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
+        DrawLineOverlay(MakePointerOverlayInput());
+    return flags;
+}
+
+void CToolController::ResetKeys()
+{
+    m_keyHistory.clear();
+    UpdateKeyMode();
+}
+
+void CToolController::Reset(bool clearKeys)
+{
+    m_objectTool.ResetIdle();
+    m_strokeTool.inProgress = false;
+    if (m_paintContext)
+        m_paintContext->strokeList.Clear();
+    m_clickedPoints.clear();
+    if (clearKeys) {
+        m_keyMode = kKeyModeNone;
+        m_keyHistory.clear();
+    }
+}
+
+int CToolController::OnTimer(bool& longHold, bool& rendered)
+{
+    longHold = false;
+    rendered = false;
+    if (m_objectTool.OnTimerStep() != 0)
+        longHold = true;
+    CDocument* doc = GetDocument();
+    if (!doc || IsTransformActive())
+        return 0;
+    int flags = 0;
+    // Pen layers whose strokes are still being redrawn. The redraw joins with the stroke replay; until
+    // then no layer stays in that state, and a layer found there is reported finished.
+    for (int i = 0; i < doc->GetLayerCount(); ++i) {
+        CLayer* layer = doc->GetLayer(i);
+        if (!layer || !layer->IsPenRendering())
+            continue;
+        layer->GetPenStrokes().ResetRenderer(false);
+        rendered = true;
+        if (m_view)
+            m_view->UpdateLayer(layer);
+        flags |= 0x820;
+    }
+    return flags;
+}

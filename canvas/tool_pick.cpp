@@ -1,0 +1,315 @@
+// The tool controller's questions and the operations several tools share: the eyedropper, the layer pick,
+// the selection combine mode, the commit of clicked points, drag deltas and the zoom steps of drags.
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/base/paint_context.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_options.h"
+#include "canvas/tool_controller.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "tools/base/snap.h"
+#include "tools/transform_tool.h"
+
+namespace {
+// A canvas coordinate as the pixel holding it; NaN and huge values saturate.
+int PixelOf(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::floor(std::max(-1073741824.0, std::min(1073741824.0, v))));
+}
+}  // namespace
+
+bool CToolController::IsTransformActive() const
+{
+    return (m_transformTool && m_transformTool->IsActive()) || (m_view && m_view->IsTransformActive());
+}
+
+bool CToolController::CanEditNow() const
+{
+    const CDocument* doc = GetDocument();
+    if (!doc || m_mode != kModeNormal || IsTransformActive() || m_objectTool.GetButton() == 4)
+        return false;
+    const CViewOptions* options = doc->GetViewOptions();
+    return !(options && options->rightButtonEyedropper && m_objectTool.IsMouseDown() &&
+             m_objectTool.GetButton() == 2);
+}
+
+bool CToolController::PrefersMouseEvents() const
+{
+    if (m_snapPanelPress)
+        return true;
+    const CDocument* doc = GetDocument();
+    const CViewOptions* options = doc ? doc->GetViewOptions() : nullptr;
+    if (options && options->threadedInput)
+        return true;
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (ruler && ruler->kind != CSnapRuler::kOff)
+        return true;
+    if (!m_paintContext)
+        return false;
+    if (m_paintContext->mouseDrawing || m_paintContext->brushSymmetry.mode != CSymmetry::kOff)
+        return true;
+    const CBrushInfo& brush = m_paintContext->CurrentBrush();
+    return brush.IsScript() || brush.kind == 7 || brush.curR > 100.0;
+}
+
+bool CToolController::IsHighResPen() const
+{
+    return m_paintContext && m_paintContext->subpixelInput && m_fractionalPen;
+}
+
+bool CToolController::IsPointerInCanvas() const
+{
+    const CDocument* doc = GetDocument();
+    if (!doc)
+        return false;
+    const TPointD& p = m_objectTool.GetPointerPos();
+    return p.x >= 0 && p.y >= 0 && p.x < doc->GetWidth() && p.y < doc->GetHeight();
+}
+
+int CToolController::GetSelectCombineMode() const
+{
+    if (IsSelectIntersectKeys(m_keyHistory))
+        return 3;
+    if (IsSelectAddKeys(m_keyHistory))
+        return 1;
+    if (IsSelectSubtractKeys(m_keyHistory))
+        return 2;
+    const int mode = m_paintContext ? m_paintContext->selectMode : 0;
+    return mode >= 0 && mode <= 3 ? mode : 0;
+}
+
+// ---- Eyedropper ----
+
+int CToolController::EffectiveSpoitSource(bool shift) const
+{
+    const int source = m_paintContext && m_paintContext->spoitReference == 1 ? 1 : 0;
+    return shift ? 1 - source : source;
+}
+
+bool CToolController::LayerColorAt(int x, int y, uint32_t& colour) const
+{
+    const CDocument* doc = GetDocument();
+    const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return false;
+    const bool transparentBase = m_paintContext && m_paintContext->spoitTransparent;
+    return layer->PickColor(x, y, colour, 0, transparentBase);
+}
+
+bool CToolController::CanPickColorAt(double x, double y, bool shift)
+{
+    CDocument* doc = GetDocument();
+    if (!doc || IsTransformActive())
+        return false;
+    const int px = PixelOf(x), py = PixelOf(y);
+    const bool inside = px >= 0 && py >= 0 && px < doc->GetWidth() && py < doc->GetHeight();
+    if (!inside && !(m_paintContext && m_paintContext->spoitOutside))
+        return false;
+    if (EffectiveSpoitSource(shift) == 0)
+        return true;
+    const CLayer* layer = doc->GetCurrentLayer();
+    uint32_t colour = 0;
+    const int r = m_paintContext ? std::max(0, m_paintContext->spoitAveraging) : 0;
+    const bool transparentBase = m_paintContext && m_paintContext->spoitTransparent;
+    return layer && layer->PickColor(px, py, colour, r, transparentBase);
+}
+
+bool CToolController::CanPickColorAtPointer(bool shift)
+{
+    const TPointD& p = m_objectTool.GetPointerPos();
+    return CanPickColorAt(p.x, p.y, shift);
+}
+
+uint32_t CToolController::AverageCanvasColor(double x, double y, bool shift)
+{
+    CDocument* doc = GetDocument();
+    if (!doc)
+        return 0;
+    const int px = PixelOf(x), py = PixelOf(y);
+    const int r = m_paintContext ? std::max(0, std::min(m_paintContext->spoitAveraging, 256)) : 0;
+    if (r == 0)
+        return doc->GetMergedPixel(px, py);
+    const bool outside = m_paintContext && m_paintContext->spoitOutside;
+    const bool layerSource = EffectiveSpoitSource(shift) == 1;
+    const bool transform = IsTransformActive();
+    uint64_t sum[4] = {0, 0, 0, 0};
+    uint64_t n = 0;
+    for (int sy = py - r; sy <= py + r; ++sy) {
+        for (int sx = px - r; sx <= px + r; ++sx) {
+            if (transform)
+                continue;
+            const bool inside = sx >= 0 && sy >= 0 && sx < doc->GetWidth() && sy < doc->GetHeight();
+            if (!inside && !outside)
+                continue;
+            uint32_t layerColour = 0;
+            if (layerSource && !LayerColorAt(sx, sy, layerColour))
+                continue;
+            const uint32_t c = doc->GetMergedPixel(sx, sy);
+            for (int k = 0; k < 4; ++k)
+                sum[k] += (c >> (8 * k)) & 0xFF;
+            ++n;
+        }
+    }
+    if (n == 0)
+        return 0;
+    uint32_t mean = 0;
+    for (int k = 0; k < 4; ++k)
+        mean |= uint32_t((sum[k] + n / 2) / n) << (8 * k);
+    return mean;
+}
+
+int CToolController::PickColor(double x, double y, bool shift)
+{
+    if (!m_paintContext || !CanPickColorAt(x, y, shift))
+        return 0;
+    CDocument* doc = GetDocument();
+    if (EffectiveSpoitSource(shift) == 0) {
+        m_paintContext->SetForeColor(AverageCanvasColor(x, y, shift) | 0xFF000000u);
+        return 0x1000;
+    }
+    const CLayer* layer = doc->GetCurrentLayer();
+    uint32_t colour = 0;
+    const int r = std::max(0, m_paintContext->spoitAveraging);
+    if (!layer || !layer->PickColor(PixelOf(x), PixelOf(y), colour, r, m_paintContext->spoitTransparent))
+        return 0;
+    m_paintContext->SetForeColor(colour | 0xFF000000u);
+    return 0x1000;
+}
+
+// ---- Layer pick ----
+
+int CToolController::PickLayerAt(double x, double y)
+{
+    CDocument* doc = GetDocument();
+    if (!doc)
+        return 0;
+    const int px = PixelOf(x), py = PixelOf(y);
+    std::vector<int> hits;
+    auto first = [&](bool skipDraft) {
+        hits.clear();
+        doc->GetLayersAtPoint(px, py, skipDraft, hits);
+        for (int index : hits) {
+            const CLayer* layer = doc->GetLayer(index);
+            if (!layer || layer->GetOpacity() == 0 || !layer->IsVisible() || layer->IsFolder() || layer->IsMasking())
+                continue;
+            if (skipDraft && layer->IsDraft())
+                continue;
+            return index;
+        }
+        return -1;
+    };
+    int found = first(true);
+    if (found < 0)
+        found = first(false);
+    if (found < 0)
+        return 0;
+    BeginBusyCursor(true);
+    if (found != doc->GetCurrentLayerIndex()) {
+        m_objectTool.SetMovePending(false);
+        doc->SetCurrentLayer(found);
+    }
+    EndBusyCursor();
+    return 0x20202;
+}
+
+int CToolController::PickLayerAtPointer()
+{
+    const TPointD& p = m_objectTool.GetPointerPos();
+    return PickLayerAt(p.x, p.y);
+}
+
+// ---- Clicked points ----
+
+int CToolController::CommitClickedPoints()
+{
+    CDocument* doc = GetDocument();
+    if (m_clickedPoints.empty() || !doc || !m_paintContext)
+        return 0;
+    const TToolState tool = doc->GetToolState() ? *doc->GetToolState() : TToolState();
+    const int mode = GetSelectCombineMode();
+    const uint32_t colour = m_paintContext->DrawColor();
+    const uint8_t value = uint8_t(std::max(0, std::min(255, int(m_paintContext->fillOpacity))));
+    std::vector<TPointD> points = m_clickedPoints;
+    BeginBusyCursor(true);
+    if (tool.IsFillPolygonTool()) {
+        FillPolygonTool(points, colour, value);
+    } else if (tool.IsFillLineTool()) {
+        FillLine(points, colour, value);
+    } else if (tool.IsFillFrameTool()) {
+        FillFrame(points, colour, value);
+    } else if (tool.IsFillLassoTool()) {
+        FillLasso(points, colour, value);
+    } else if (tool.IsSelectPolygonTool() && !m_objectTool.movingSelection) {
+        SelectPolygon(points, mode, true);
+    } else if (tool.IsLassoTool() && !m_objectTool.movingSelection) {
+        SelectLasso(points, mode);
+    } else if (tool.IsDrawKind()) {
+        const int shape = m_paintContext->brushShapeMode;
+        if (shape == 3 && !points.empty())
+            points.push_back(points.front());
+        if (shape == 2 || shape == 3)
+            StrokeShapeWithBrush(points, false, false);
+        else if (shape == 6)
+            StrokeShapeWithBrush(points, false, true);
+    }
+    EndBusyCursor();
+    m_clickedPoints.clear();
+    if (m_view)
+        m_view->UpdateAll();
+    return 19;
+}
+
+// ---- Drags and view steps ----
+
+double CToolController::DragDeltaX() const
+{
+    return m_objectTool.IsMouseDown() ? m_objectTool.GetPointerPos().x - m_objectTool.GetPressPos().x : 0.0;
+}
+
+double CToolController::DragDeltaY() const
+{
+    return m_objectTool.IsMouseDown() ? m_objectTool.GetPointerPos().y - m_objectTool.GetPressPos().y : 0.0;
+}
+
+void CToolController::ZoomByDrag(double x, double y, double wx, double wy, double amount)
+{
+    if (!m_view)
+        return;
+    CViewTransform& t = m_view->GetTransform();
+    t.SetZoom(t.GetZoom() * (1.0 - amount / 125.0));
+    m_view->PlaceCanvasPoint(x, y, int(std::lround(wx)), int(std::lround(wy)));
+    m_view->UpdateAll();
+}
+
+void CToolController::ZoomByPercent(double x, double y, double amount)
+{
+    if (!m_view)
+        return;
+    CViewTransform& t = m_view->GetTransform();
+    t.SetZoom(t.GetZoom() * (1.0 - amount / 100.0));
+    m_view->CenterOn(x, y);
+    m_view->UpdateAll();
+}
+
+void CToolController::RefreshViewWithWaitCursor()
+{
+    if (!m_view)
+        return;
+    BeginBusyCursor(true);
+    m_view->GetTransform().RoundPanIfZoomedOut();
+    m_view->UpdateAll();
+    EndBusyCursor();
+}
+
+void CToolController::FinishViewChange()
+{
+    RefreshViewWithWaitCursor();
+    if (m_mode == kModeFilter && m_modeCallback)
+        m_modeCallback(this);
+}
