@@ -11,6 +11,7 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/perf_counters.h"
 #include "canvas/base/perf_reports.h"
+#include "canvas/base/view_navigator.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/stroke_report.h"
 #include "canvas/tool_controller.h"
@@ -23,17 +24,6 @@ namespace {
 constexpr int kSamples = 1000;
 constexpr int32_t kBenchPointerId = 123;
 const char kRule[] = "--------------------------------";
-
-// The whole canvas in the viewport, unrotated and without rulers: 0.99 of the smaller ratio, centred.
-void FitCanvas(CCanvasView& view, int width, int height, int viewWidth, int viewHeight)
-{
-    if (viewWidth < 10 || viewHeight < 10 || width < 1 || height < 1)
-        return;
-    CViewTransform& transform = view.GetTransform();
-    transform.SetZoom(0.99 * std::min(double(viewWidth) / width, double(viewHeight) / height));
-    transform.SetPan(0.0, 0.0);
-    view.UpdateAll();
-}
 
 void CopyFirstLayer(const CDocument* doc, koru::CImageTile32& image)
 {
@@ -68,7 +58,8 @@ int64_t RunStrokeBenchmark(int width, int height, int viewWidth, int viewHeight,
             // The pointer tool in its drawing mode, as the canvas window sets it up for the brush tool.
             canvas->GetToolController()->GetMoveTool().SetMode(1);
             CCanvasView& view = *canvas->GetView();
-            FitCanvas(view, width, height, viewWidth, viewHeight);
+            view.GetNavigator().FitToWindow();
+            view.UpdateAll();
 
             const int halfW = width / 2;
             const int halfH = height / 2;

@@ -175,9 +175,12 @@ TEST(WidgetCanvas, OnePenStrokePaintsThroughTheWindowThreadedAndDirect)
         EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 1);
         EXPECT_NE(w.refreshed, 0);
         EXPECT_FALSE(w.Canvas().IsStroking());
-        // The window paints its view rectangle and the overlay lists without a fault.
+        // The window paints the stroke from the view's screen image.
         const QImage shot = w.widget->grab().toImage();
-        EXPECT_EQ(shot.width(), w.widget->width());
+        ASSERT_EQ(shot.width(), w.widget->width());
+        const QPoint on = w.At(80, 60).toPoint(), off = w.At(80, 20).toPoint();
+        EXPECT_LT(qGray(shot.pixel(on)), 64) << on.x() << "," << on.y();
+        EXPECT_GT(qGray(shot.pixel(off)), 192) << off.x() << "," << off.y();
     }
 }
 
