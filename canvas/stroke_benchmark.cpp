@@ -1,6 +1,5 @@
 #include "canvas/stroke_benchmark.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
