@@ -10,6 +10,16 @@
 #include "app/qt_input.h"
 #include "app/qt_settings_store.h"
 #include "app/qt_window_under_point.h"
+#include "brush/base/brush_info.h"
+#include "brush/base/paint_context.h"
+#include "canvas/app_core.h"
+#include "canvas/base/main_window_host.h"
+#include "canvas/base/tablet_state.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/main_window_startup.h"
+#include "canvas/tool_controller.h"
+#include "document/layer_props.h"
+#include "ui/widget_canvas.h"
 #include "canvas/base/brush_display.h"
 #include "brush/pen_replay.h"
 #include "canvas/view_previews.h"
@@ -17,6 +27,10 @@
 
 namespace {
 const char kProductName[] = "Inkthistle";
+// The canvas the program opens with until documents can be made and opened from the window.
+constexpr int kStartWidth = 1600;
+constexpr int kStartHeight = 1200;
+constexpr int kStartDpi = 350;
 }
 
 int main(int argc, char* argv[])
@@ -42,11 +56,38 @@ int main(int argc, char* argv[])
         settings = std::make_unique<CQtSettingsStore>(GetDataFolder() + QStringLiteral("Config.ini"));
         SetAppSettings(settings.get());
     }
+    CAppCore* core = CAppCore::Get();
+    core->ApplyStartupViewDefaults();
+    ApplyMainWindowStartup(QStringLiteral("en"));
+    CBrushInfo pen;
+    pen.SetKindPen();
+    pen.SetSimple(3.0, true, false, 0.0);
+    pen.curR = 3.0;
+    core->GetPaintContext().SetCurrentBrush(&pen);
+
+    // The canvas window on its own: the main window around it comes later.
     QMainWindow window;
     window.setWindowTitle(title);
     window.resize(1024, 768);
+    auto* canvas = new WidgetCanvas(core, nullptr, &window);
+    window.setCentralWidget(canvas);
+    TCanvasRecord* record = &canvas->GetRecord();
+    MainWindowHost().currentCanvas = [record] { return record; };
+    if (CCanvasController* controller = canvas->GetController()) {
+        controller->ResetCanvas(kStartWidth, kStartHeight, kLayer32bpp, kStartDpi);
+        CToolController* tools = controller->GetToolController();
+        input.SetKeyTarget(&tools->GetKeyHistory());
+        input.SetKeysChangedHook([tools] { tools->UpdateKeyMode(); });
+    }
+    input.SetTabletState(&core->GetTabletState());
     window.show();
     const int result = app.exec();
+    input.SetKeyTarget(nullptr);
+    input.SetKeysChangedHook(nullptr);
+    input.SetTabletState(nullptr);
+    MainWindowHost().currentCanvas = nullptr;
+    delete window.takeCentralWidget();
+    core->GetPaintContext().SetCurrentBrush(nullptr);
     if (settings)
         settings->Sync();
     SetAppSettings(nullptr);

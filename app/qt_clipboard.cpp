@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QVector>
 
 #include <cstring>
@@ -128,4 +129,11 @@ bool CQtClipboard::GetImage(koru::CImageTile32& image32, koru::CImageTile8& imag
         return false;
     depth = 8;
     return true;
+}
+
+bool CQtClipboard::HasImage()
+{
+    const QClipboard* clipboard = Clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasImage();
 }

@@ -12,4 +12,6 @@ public:
     bool SetImage1(const koru::CImageTile1& image) override;
     bool GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                   int& depth) override;
+    // The clipboard's mime data holds an image.
+    bool HasImage() override;
 };

@@ -6,9 +6,11 @@
 #include "brush/base/paint_context.h"
 #include "brush/paint_engine.h"
 #include "canvas/base/brush_display.h"
+#include "canvas/base/shown_symmetry.h"
 #include "canvas/base/tablet_state.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
+#include "canvas/tool_overlays.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
 #include "tools/base/snap.h"
@@ -187,4 +189,10 @@ bool CAppCore::TestHeap(const CDocument* document, uint64_t& size) const
     const bool ok = block != nullptr;
     std::free(block);
     return ok;
+}
+
+void CAppCore::UpdateShownSymmetry(bool penLayer)
+{
+    SetShownSymmetry(ChooseOverlaySymmetry(*m_toolState, penLayer, m_paintContext->brushSymmetry,
+                                           m_paintContext->shapeSymmetry));
 }

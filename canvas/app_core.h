@@ -15,10 +15,12 @@
 #include "core/image/rect.h"
 
 class CBrushInfo;
+class CCanvasController;
 class CDocument;
 class CPaintContext;
 class CSnapRuler;
 class CTabletState;
+class CToolController;
 class CViewOptions;
 struct TToolState;
 
@@ -77,6 +79,29 @@ public:
     CTabletState& GetTabletState() { return *m_tabletState; }
     TOwnClipboard& GetOwnClipboard() { return m_ownClipboard; }
 
+    // ---- Own clipboard (app_clipboard.cpp) ----
+    // The refresh bits every paste returns, whether it pasted or not.
+    static constexpr int kRefreshOwnPaste = 0xAA0;
+    static constexpr const char* kCaptionOwnPaste = "Paste Own Clipboard";
+    // The document-level copy of the tool controller (the current layer's selected pixels onto the system
+    // clipboard), then the own clipboard filled from its document: every selected layer masked and cut by
+    // the current selection, and the rectangle the copy came from. The old content is dropped only once the
+    // new holder exists; false, the old content kept, without a document or memory.
+    bool CopyToOwnClipboard(CToolController& tools);
+    // From the system clipboard (useOwn false) or the own clipboard (useOwn true) into the tool controller's
+    // document as one undo step. A paste that would take the document past its layer limit is refused before
+    // anything changes. Always kRefreshOwnPaste.
+    int PasteOwnClipboard(CToolController& tools, bool useOwn);
+    // The same through a canvas's tool controller.
+    bool CopyToOwnClipboard(CCanvasController& canvas);
+    int PasteOwnClipboard(CCanvasController& canvas, bool useOwn);
+    bool HasOwnClipboard() const { return m_ownClipboard.holder != nullptr; }
+    bool HasSystemClipboardImage() const;
+    bool CanPaste() const { return HasOwnClipboard() || HasSystemClipboardImage(); }
+    bool HasBothClipboards() const { return HasOwnClipboard() && HasSystemClipboardImage(); }
+    // Empty, or exactly one plain pixel layer: no mask, no comic frames, not a vector layer or folder.
+    bool IsOwnClipboardSingleLayer() const;
+
     // ---- Touch settings ("env/singleTouchPaint", "env/multiTouchRotate") ----
     bool IsSingleTouchPaint() const { return m_singleTouchPaint.load(std::memory_order_relaxed); }
     void SetSingleTouchPaint(bool on) { m_singleTouchPaint.store(on, std::memory_order_relaxed); }
@@ -96,6 +121,9 @@ public:
     // size = the larger of 64 MiB and the largest per-layer memory of the document (64 MiB for null); true
     // when that many bytes can be allocated (they are freed at once). Under overcommit nearly always true.
     bool TestHeap(const CDocument* document, uint64_t& size) const;
+    // The shown symmetry becomes the current tool's: the brush symmetry for the draw kind and for the move
+    // and path tools on a pen layer, the shape symmetry for the shape fills, off otherwise.
+    void UpdateShownSymmetry(bool penLayer);
 
 private:
     int FindSlot(const TDocumentHolder* holder) const;

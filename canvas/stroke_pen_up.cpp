@@ -255,8 +255,10 @@ void CStrokeTool::PenUp(const TStrokePoint& point)
                     p = 0.0;
                 tail.pressure = p;
                 const int count = list.windowLength + 3;
+                finishing = true;
                 for (int i = 0; i < count; ++i)
                     AddPoint(tail, true, true);
+                finishing = false;
             }
         }
         CSnapRuler* ruler = doc->GetSnapRuler();

@@ -425,7 +425,7 @@ void CStrokeTool::ProcessMove(std::vector<TStrokePoint>& points, bool draw)
 
     const uint64_t now = uint64_t(GetElapsedMs());
     const CViewOptions* options = doc->GetViewOptions();
-    if (options && options->threadedInput && slow && now - lastDrawTime < 100)
+    if (options && options->threadedInput && slow && !finishing && now - lastDrawTime < 100)
         draw = false;
     for (TStrokePoint& p : points) {
         TStrokePoint out;

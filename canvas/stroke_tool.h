@@ -87,6 +87,8 @@ public:
     uint32_t drawnCount = 0;
     uint64_t lastDrawTime = 0;
     bool slow = false;
+    // Set while pen up feeds the tail: every tail point is drawn, however slow the drawing was.
+    bool finishing = false;
     TStrokePoint lastPoint;
     std::vector<TStrokePoint> accepted;
 

@@ -18,4 +18,8 @@ struct TCanvasRecord {
     bool operationActive = false;       // the view reports an operation (the canvas refuses to close)
     // Sets the window title from the document; may be empty.
     std::function<void()> updateTitle;
+    // True while the canvas's input thread holds queued events; set by the input thread, empty: never busy.
+    std::function<bool()> inputBusy;
+
+    bool IsInputBusy() const { return inputBusy && inputBusy(); }
 };

@@ -3,6 +3,7 @@
 // fills in at start. Every member may be empty; an empty one does nothing and answers null, false or No.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,18 @@ struct TMainWindowHost {
     std::function<void(const QString& text)> warn;
     // The status-bar text.
     std::function<void(const QString& text)> setStatusText;
+    // Refreshes the panels named by the refresh bits.
+    std::function<void(int flags)> mangaUpdate;
+    // Appends each line to the "Debug Log" window.
+    std::function<void(const QStringList& lines)> addDebugLogLines;
+    // Append a line, or each line of a list, to the "Benchmark Log" window while it is shown.
+    std::function<void(const QString& line)> addBenchLog;
+    std::function<void(const QStringList& lines)> addBenchLogLines;
+    // The script editor's folder ("main/bsEditorFolder", the desktop when empty) and its store.
+    std::function<QString()> getBsEditorFolder;
+    std::function<void(const QString& folder)> setBsEditorFolder;
+    // Asks the open script editor to refresh its button states (the current brush changed).
+    std::function<void()> refreshBsEditor;
 
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
     TCanvasRecord* OpenFile(const QString& path, int flag) const { return openFile ? openFile(path, flag) : nullptr; }
@@ -34,4 +47,42 @@ struct TMainWindowHost {
         if (setStatusText)
             setStatusText(text);
     }
+    void MangaUpdate(int flags) const
+    {
+        if (mangaUpdate)
+            mangaUpdate(flags);
+    }
+    void AddDebugLogLines(const QStringList& lines) const
+    {
+        if (addDebugLogLines)
+            addDebugLogLines(lines);
+    }
+    void AddBenchLog(const QString& line) const
+    {
+        if (addBenchLog)
+            addBenchLog(line);
+    }
+    void AddBenchLogLines(const QStringList& lines) const
+    {
+        if (addBenchLogLines)
+            addBenchLogLines(lines);
+    }
+    QString GetBsEditorFolder() const { return getBsEditorFolder ? getBsEditorFolder() : QString(); }
+    void SetBsEditorFolder(const QString& folder) const
+    {
+        if (setBsEditorFolder)
+            setBsEditorFolder(folder);
+    }
+    void RefreshBsEditor() const
+    {
+        if (refreshBsEditor)
+            refreshBsEditor();
+    }
+    // The current canvas for a canvas command: null without one and while its input thread is busy, so
+    // that the command returns at once.
+    TCanvasRecord* CanvasForCommand() const;
 };
+
+// The application's host: the main window fills it in at start; the test harness may set members of its
+// own. Read and written on the user-interface thread.
+TMainWindowHost& MainWindowHost();

@@ -71,6 +71,21 @@ bool GetClipboardImage(koru::CImageTile32& image32, koru::CImageTile8& image8, k
     return clipboard && clipboard->GetImage(image32, image8, image1, depth);
 }
 
+bool ISystemClipboard::HasImage()
+{
+    koru::CImageTile32 image32;
+    koru::CImageTile8 image8;
+    koru::CImageTile1 image1;
+    int depth = 0;
+    return GetImage(image32, image8, image1, depth);
+}
+
+bool isClipboardImage()
+{
+    ISystemClipboard* clipboard = GetSystemClipboard();
+    return clipboard && clipboard->HasImage();
+}
+
 // ---- CMemoryClipboard ----
 
 void CMemoryClipboard::Clear()

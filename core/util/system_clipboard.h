@@ -19,6 +19,8 @@ public:
     // inverted; any other image is converted to 8-bit grey into image8 (depth 8).
     virtual bool GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                           int& depth) = 0;
+    // The clipboard offers an image. By default it is read to tell; the implementations ask without reading.
+    virtual bool HasImage();
 };
 
 // The clipboard of tests and headless runs: keeps a copy of the last image in memory and gives it back as it
@@ -30,6 +32,7 @@ public:
     bool SetImage1(const koru::CImageTile1& image) override;
     bool GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                   int& depth) override;
+    bool HasImage() override { return m_depth != 0; }
 
     // 0 while empty, else 32, 8 or 1.
     int GetDepth() const { return m_depth; }
@@ -57,3 +60,5 @@ bool SetClipboardImage1(const koru::CImageTile1& image);
 bool SetClipboardImage16(const koru::CImageTile16& image);
 bool GetClipboardImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                        int& depth);
+// The installed clipboard offers an image; false without one.
+bool isClipboardImage();

@@ -63,6 +63,7 @@ protected:
 TEST_F(QtClipboardTest, EmptyClipboardHoldsNoImage)
 {
     EXPECT_FALSE(GetClipboardImage(out32, out8, out1, depth));
+    EXPECT_FALSE(isClipboardImage());
 }
 
 TEST_F(QtClipboardTest, ThirtyTwoBitRoundTripKeepsStraightAlpha)
@@ -72,6 +73,7 @@ TEST_F(QtClipboardTest, ThirtyTwoBitRoundTripKeepsStraightAlpha)
     image.SetPixel(0, 0, 0x80FF0000u);  // half-transparent red stays unpremultiplied
     image.SetPixel(129, 2, 0xFF00FF00u);
     ASSERT_TRUE(SetClipboardImage32(image));
+    EXPECT_TRUE(isClipboardImage());
 
     const QImage q = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(q.isNull());

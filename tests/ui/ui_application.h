@@ -1,0 +1,15 @@
+#pragma once
+// The one QApplication of the widget tests (the offscreen platform under CTest).
+
+#include <QApplication>
+
+inline QApplication& UiTestApplication()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *app;
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
