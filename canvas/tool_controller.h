@@ -245,6 +245,7 @@ public:
 
     // ---- Canvas edit commands (tool_canvas_edit.cpp) ----
     // Refresh masks the edit commands return for the main window's panels.
+    static constexpr int kRefreshStroke = 0x0021;  // layer list and navigator, after a recorded stroke
     static constexpr int kRefreshCut = 0x0121;    // layer, navigator, child window
     static constexpr int kRefreshPaste = 0x09A0;  // navigator, object, child window, layer
     // The image becomes width x height at dpi ("Resolution"); the two times in milliseconds.

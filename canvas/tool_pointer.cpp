@@ -89,8 +89,10 @@ int CToolController::OnMouseSample(int button, double x, double y, double pressu
 
 int CToolController::PenUp(const TStrokePoint& point)
 {
+    // A pen up that could not finish (a hidden or locked layer) keeps the stroke going and refreshes nothing.
+    const bool stroking = m_strokeTool.inProgress;
     m_strokeTool.PenUp(point);
-    return 0;
+    return stroking && !m_strokeTool.inProgress ? kRefreshStroke : 0;
 }
 
 int CToolController::OnTabletSample(TStrokePoint& point, bool& penUp)
