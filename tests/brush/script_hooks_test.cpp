@@ -223,14 +223,16 @@ TEST_F(ScriptHooksTest, CostlyPatternsAndEmptyRepeatsFailInsteadOfHanging)
         const char* error;
     } refused[] = {
         {"string.find(string.rep('a', 26), string.rep('a*', 26) .. 'b')", "pattern too complex"},
-        {"string.match(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))", "pattern too complex"},
+        {"string.match(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+         "pattern too complex"},
         {"string.gsub(string.rep('a', 30000), '[a]-%a*b', '')", "pattern too complex"},
         {"string.rep('', 1e15)", "repeat count too large"},
     };
     for (const auto& c : refused) {
         Script((std::string("function main() local r = ") + c.call + " return 1 end\n").c_str());
         EXPECT_FALSE(engine.CallScriptMainOnce(list)) << c.call;
-        EXPECT_NE(engine.LastScriptError().find(c.error), std::string::npos) << c.call << ": " << engine.LastScriptError();
+        EXPECT_NE(engine.LastScriptError().find(c.error), std::string::npos)
+            << c.call << ": " << engine.LastScriptError();
         engine.CloseScripts();
     }
     Script("function main()\n"
