@@ -140,6 +140,105 @@ int MathRandomSeed(lua_State* state)
     return 0;
 }
 
+// The string library's matcher and string.rep run in C, where the time-out hook never fires. A pattern
+// whose backtracking could outlast the call's time on the subject, and a repeat count that would loop
+// without growing the result, are refused before the library runs.
+constexpr double kPatternStepLimit = 5e7;
+constexpr double kRepeatLimit = 1e7;
+
+// Steps a backtracking match may take in the worst case: every way of sharing the subject among the
+// repeated items, from every start.
+double PatternSteps(size_t subject, const char* p, size_t size)
+{
+    size_t i = 0;
+    const bool anchored = size > 0 && p[0] == '^';
+    if (anchored)
+        i = 1;
+    double steps = anchored ? 1.0 : double(subject) + 1.0;
+    int repeats = 0;
+    while (i < size) {
+        // One single-character item: an escape, a set or a plain character.
+        if (p[i] == '%' && i + 1 < size) {
+            const char c = p[i + 1];
+            i += 2;
+            if (c == 'b') {
+                i += 2;
+                continue;
+            }
+            if (c == 'f') {
+                if (i < size && p[i] == '[') {
+                    for (++i; i < size && p[i] != ']'; ++i)
+                        if (p[i] == '%')
+                            ++i;
+                    ++i;
+                }
+                continue;
+            }
+        } else if (p[i] == '[') {
+            ++i;
+            if (i < size && p[i] == '^')
+                ++i;
+            if (i < size)
+                ++i;  // a ']' first is a member
+            for (; i < size && p[i] != ']'; ++i)
+                if (p[i] == '%')
+                    ++i;
+            ++i;
+        } else {
+            ++i;
+        }
+        if (i < size && (p[i] == '*' || p[i] == '+' || p[i] == '-')) {
+            ++repeats;
+            steps *= (double(subject) + repeats) / repeats;
+            ++i;
+        } else if (i < size && p[i] == '?') {
+            steps *= 2.0;
+            ++i;
+        }
+        if (steps > kPatternStepLimit)
+            return steps;
+    }
+    return steps;
+}
+
+// find, match, gmatch and gsub: the library's function is the first upvalue.
+int GuardedPattern(lua_State* state)
+{
+    size_t subject = 0, size = 0;
+    luaL_checklstring(state, 1, &subject);
+    const char* pattern = luaL_checklstring(state, 2, &size);
+    const bool plain = lua_toboolean(state, lua_upvalueindex(2)) && lua_toboolean(state, 4);
+    if (!plain && PatternSteps(subject, pattern, size) > kPatternStepLimit)
+        return luaL_error(state, "pattern too complex for a subject of %d characters", int(subject));
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int GuardedRepeat(lua_State* state)
+{
+    size_t size = 0;
+    luaL_checklstring(state, 1, &size);
+    const lua_Number count = luaL_checknumber(state, 2);
+    if (size == 0 && count > kRepeatLimit)
+        return luaL_error(state, "repeat count too large");
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// Wraps string[name] in fn, with the library's function and the flag as upvalues; the string table is on
+// top of the stack.
+void WrapStringFunction(lua_State* state, const char* name, lua_CFunction fn, bool flag)
+{
+    lua_getfield(state, -1, name);
+    lua_pushboolean(state, flag);
+    lua_pushcclosure(state, fn, 2);
+    lua_setfield(state, -2, name);
+}
+
 int OpenLibraries(lua_State* state)
 {
     // The engine this state belongs to, in the registry under the host's own key.
@@ -165,6 +264,13 @@ int OpenLibraries(lua_State* state)
     lua_setfield(state, -2, "random");
     lua_pushcfunction(state, MathRandomSeed);
     lua_setfield(state, -2, "randomseed");
+    lua_pop(state, 1);
+    lua_getglobal(state, LUA_STRLIBNAME);
+    WrapStringFunction(state, "find", GuardedPattern, true);
+    WrapStringFunction(state, "match", GuardedPattern, false);
+    WrapStringFunction(state, "gmatch", GuardedPattern, false);
+    WrapStringFunction(state, "gsub", GuardedPattern, false);
+    WrapStringFunction(state, "rep", GuardedRepeat, false);
     lua_pop(state, 1);
     lua_pushnil(state);
     lua_setglobal(state, "dofile");

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <lua.hpp>
+#include <string>
 
 #include "brush/base/brush_info.h"
 #include "brush/base/stroke_list.h"
@@ -210,6 +211,38 @@ TEST_F(ScriptHooksTest, RunawayScriptEndsWithTheTimeOut)
     EXPECT_EQ(engine.GetScriptSlot(0).state, nullptr);
     EXPECT_FALSE(engine.CallScriptLast(list, style, 1, 2, 0.5));
     engine.CloseScripts();
+}
+
+// The string library's matcher and string.rep loop in C, out of the time-out hook's reach: a call that
+// would backtrack or repeat past any time limit fails at once, ordinary uses still work.
+TEST_F(ScriptHooksTest, CostlyPatternsAndEmptyRepeatsFailInsteadOfHanging)
+{
+    engine.ScriptEngineState().timeLimitMs = 50;
+    const struct {
+        const char* call;
+        const char* error;
+    } refused[] = {
+        {"string.find(string.rep('a', 26), string.rep('a*', 26) .. 'b')", "pattern too complex"},
+        {"string.match(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+         "pattern too complex"},
+        {"string.gsub(string.rep('a', 30000), '[a]-%a*b', '')", "pattern too complex"},
+        {"string.rep('', 1e15)", "repeat count too large"},
+    };
+    for (const auto& c : refused) {
+        Script((std::string("function main() local r = ") + c.call + " return 1 end\n").c_str());
+        EXPECT_FALSE(engine.CallScriptMainOnce(list)) << c.call;
+        EXPECT_NE(engine.LastScriptError().find(c.error), std::string::npos)
+            << c.call << ": " << engine.LastScriptError();
+        engine.CloseScripts();
+    }
+    Script("function main()\n"
+           "  assert(string.find('a+b', '+', 1, true) == 2 and ('  x y  '):match('^%s*(.-)%s*$') == 'x y')\n"
+           "  assert(select(2, string.gsub('a,b,,c', ',', ';')) == 3 and string.rep('ab', 3) == 'ababab')\n"
+           "  local n = 0 for w in string.gmatch('one two three', '%a+') do n = n + 1 end assert(n == 3)\n"
+           "  assert(string.find(string.rep('x', 100000), 'y', 1, true) == nil and string.rep('', 5) == '')\n"
+           "  return 1\n"
+           "end\n");
+    EXPECT_TRUE(engine.CallScriptMainOnce(list)) << engine.LastScriptError();
 }
 
 TEST_F(ScriptHooksTest, LastRunsInEveryLoadedSlot)
