@@ -14,20 +14,8 @@ CBrush::~CBrush()
 
 void CBrush::BindBuffers(int format, TStrokeBuffers* set)
 {
+    ClearStrokeTarget();
     targetFormat = format;
-    document = nullptr;
-    layer64 = nullptr;
-    layer32 = nullptr;
-    layer16 = nullptr;
-    layer8 = nullptr;
-    layer1 = nullptr;
-    backup64 = nullptr;
-    backup32 = nullptr;
-    backup16 = nullptr;
-    backup8 = nullptr;
-    backup1 = nullptr;
-    selection = nullptr;
-    buffers = TBufferRefs();
     if (!set)
         return;
     buffers.coverage8 = &set->coverage8;

@@ -44,29 +44,8 @@ bool ClipSegmentToRect(const TRect& rect, double& x0, double& y0, double& x1, do
         return false;
     if (rect.w <= 0 || rect.h <= 0)
         return false;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
     // Pixel centres lie at whole coordinates: the rectangle covers half a pixel beyond them.
-    const double q[4] = {x0 - (rect.x - 0.5), rect.Right() - 0.5 - x0, y0 - (rect.y - 0.5), rect.Bottom() - 0.5 - y0};
-    double t0 = 0.0, t1 = 1.0;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
-    x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
-    x0 = ax, y0 = ay;
-    return true;
+    return ClipSegmentToBox(x0, y0, x1, y1, rect.x - 0.5, rect.y - 0.5, rect.Right() - 0.5, rect.Bottom() - 0.5);
 }
 
 COverlayRenderer::COverlayRenderer(const TOverlayView& view) : m_view(view) {}

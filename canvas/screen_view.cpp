@@ -34,17 +34,6 @@ enum : int {
 // A rotated partial draw goes parallel from this many 16,384-pixel blocks on.
 constexpr int kParallelRotateBlocks = 16;
 
-// Cut toward zero into int range; NaN gives 0.
-int Trunc(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int(v);
-}
 
 // The source rectangle (sx, sy, sw, sh) of src enlarged q times with nearest-neighbour sampling to (dx, dy)
 // of dst, clipped to dst: each source row is widened once and the copies below it are row copies.
@@ -299,7 +288,7 @@ void CScreenView::PaintTiles(const TRect& R, bool whole, double magnification, c
             any = true;
         }
     };
-    const int q = std::max(1, Trunc(magnification));
+    const int q = std::max(1, TruncToInt(magnification));
     {
         CPerfScope scope(kPerfTilePaint);
         const std::vector<TRect>& squares = m_renderCache.GetTileSquares();
@@ -340,7 +329,7 @@ void CScreenView::PaintTiles(const TRect& R, bool whole, double magnification, c
     if (!request.quick && any && m_overlays) {
         CPerfScope scope(kPerfWorkOverlays);
         const int W = GetCanvasWidth(), H = GetCanvasHeight();
-        TRect canvas(m_workX, m_workY, Trunc(W * s * magnification), Trunc(H * s * magnification));
+        TRect canvas(m_workX, m_workY, TruncToInt(W * s * magnification), TruncToInt(H * s * magnification));
         TRect clip = TRect::Intersected(U, canvas);
         clip = TRect::Intersected(clip, TRect(0, 0, m_work.Width(), m_work.Height()));
         if (clip.w > 0 && clip.h > 0)
@@ -353,14 +342,14 @@ void CScreenView::PaintTiles(const TRect& R, bool whole, double magnification, c
         const CViewTransform& t = GetTransform();
         const double factors[2] = {t.GetXFactor(), t.GetYFactor()};
         const bool smooth = UseSmoothScaling(m_residualScale, t.GetAngle(), request);
-        const int cx = Trunc(m_work.Width() * 0.5), cy = Trunc(m_work.Height() * 0.5);
+        const int cx = TruncToInt(m_work.Width() * 0.5), cy = TruncToInt(m_work.Height() * 0.5);
         const bool threads = IsMultiThreadEnabled();
         if (whole) {
             if (threads)
                 m_rotated.DrawRotatedParallel(m_work, t.GetAngle(), m_residualScale, smooth, factors, cx, cy);
             else
                 m_rotated.DrawRotated(m_work, t.GetAngle(), m_residualScale, smooth, factors, cx, cy);
-        } else if (threads && Trunc(double(win.w) * double(win.h) / 16384.0) >= kParallelRotateBlocks) {
+        } else if (threads && TruncToInt(double(win.w) * double(win.h) / 16384.0) >= kParallelRotateBlocks) {
             m_rotated.DrawRotatedRectParallel(m_work, t.GetAngle(), m_residualScale, smooth, factors, win.x, win.y,
                                               win.w, win.h, cx, cy);
         } else {
@@ -497,7 +486,7 @@ TFilterCapture CScreenView::CaptureFilterLevel(CLayer* layer, int kind)
     capture.offsetX = c;
     capture.offsetY = d;
     capture.levelRect =
-        TRect(Trunc((v.x - c) * b), Trunc((v.y - d) * b), Trunc((v.w + 128.0) * b), Trunc((v.h + 128.0) * b));
+        TRect(TruncToInt((v.x - c) * b), TruncToInt((v.y - d) * b), TruncToInt((v.w + 128.0) * b), TruncToInt((v.h + 128.0) * b));
     const CDocument* document = GetDocument();
     const CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
     if (selection && pl.level >= 0)
@@ -512,8 +501,8 @@ void CScreenView::GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& 
     const CDocument* document = GetDocument();
     const CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
     out.image = selection && selection->GetMask().IsNotEmpty() ? capture.selectionLevel : nullptr;
-    out.offsetX = Trunc(capture.offsetX * capture.scale);
-    out.offsetY = Trunc(capture.offsetY * capture.scale);
+    out.offsetX = TruncToInt(capture.offsetX * capture.scale);
+    out.offsetY = TruncToInt(capture.offsetY * capture.scale);
     out.rect = capture.levelRect;
 }
 
@@ -547,8 +536,8 @@ void CScreenView::ComputeWorkImageSize(int screenW, int screenH, double residual
         residual = 1.0;
     double bw = 0, bh = 0;
     TRect(0, 0, screenW + 2, screenH + 2).GetRotatedBoundsSize(angle, bw, bh);
-    outW = Trunc(bw / residual + 1.0);
-    outH = Trunc(bh / residual + 1.0);
+    outW = TruncToInt(bw / residual + 1.0);
+    outH = TruncToInt(bh / residual + 1.0);
     outW += outW & 1;
     outH += outH & 1;
 }
@@ -567,12 +556,12 @@ void CScreenView::CanvasRectToWindowBounds(int x, int y, int w, int h, TRect& ou
     double cx = 0, cy = 0;
     CanvasToWindow(x + w / 2.0, y + h / 2.0, cx, cy);
     if (GetTransform().IsRotatedOrMirrored()) {
-        const int side = Trunc(std::sqrt(2.0) * std::max(w, h) * k + 2.0);
-        out = TRect(Trunc(cx - side / 2), Trunc(cy - side / 2), side, side);
+        const int side = TruncToInt(std::sqrt(2.0) * std::max(w, h) * k + 2.0);
+        out = TRect(TruncToInt(cx - side / 2), TruncToInt(cy - side / 2), side, side);
         return;
     }
-    out = TRect(Trunc(cx - Trunc(w * k * 0.5) - 1), Trunc(cy - Trunc(h * k * 0.5) - 1), Trunc(w * k) + 2,
-                Trunc(h * k) + 2);
+    out = TRect(TruncToInt(cx - TruncToInt(w * k * 0.5) - 1), TruncToInt(cy - TruncToInt(h * k * 0.5) - 1), TruncToInt(w * k) + 2,
+                TruncToInt(h * k) + 2);
 }
 
 bool CScreenView::IsOffRightAngle(double angle)
@@ -639,8 +628,8 @@ void CScreenView::SnapLineUnlessFlag(bool flag, int sx, int sy, int& ex, int& ey
         return;
     double x = ex, y = ey;
     SnapLineToAngles(sx, sy, x, y);
-    ex = Trunc(x);
-    ey = Trunc(y);
+    ex = TruncToInt(x);
+    ey = TruncToInt(y);
 }
 
 TCanvasButton* CScreenView::HitTestButton(int x, int y)

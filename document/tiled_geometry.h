@@ -7,6 +7,7 @@
 // the call returns false. A tile that cannot be created while the image is filled stays unallocated (the
 // out-of-memory flag is raised) and the call still returns true.
 
+#include "core/util/numeric.h"
 #include <cmath>
 #include <type_traits>
 
@@ -28,12 +29,7 @@ inline int RoundSize(double v)
 }
 
 // Truncation toward zero, held within the int range (NaN gives 0).
-inline int TruncToInt(double v)
-{
-    if (!(v > -2147483648.0))
-        return v < 0.0 ? -2147483647 - 1 : 0;
-    return v < 2147483647.0 ? int(v) : 2147483647;
-}
+using ::TruncToInt;
 
 // Moves image's content into old (sized like image); image keeps its size and reads empty. False, with
 // nothing changed, when old cannot take the size.

@@ -1,5 +1,7 @@
 #include "canvas/base/canvas_view.h"
 
+#include "core/util/numeric.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,22 +89,6 @@ void CCanvasView::PlaceCanvasPoint(double cx, double cy, int wx, int wy)
     const double c = std::cos(a), s = std::sin(a);
     m_transform.PanBy(c * dx - s * dy, s * dx + c * dy);
 }
-
-namespace {
-
-// Cut toward zero into int range (NaN gives 0).
-int TruncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int(v);
-}
-
-}  // namespace
 
 void CCanvasView::GetVisibleCanvasRect(TRect& out) const
 {

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Liang-Barsky: the part of the segment inside [lo, hi] on both axes; false when none is.
-bool ClipToBox(double& x0, double& y0, double& x1, double& y1, double lo, double hiX, double hiY)
+// Liang-Barsky.
+bool ClipSegmentToBox(double& x0, double& y0, double& x1, double& y1, double xMin, double yMin, double xMax,
+                      double yMax)
 {
     double t0 = 0.0, t1 = 1.0;
     const double dx = x1 - x0, dy = y1 - y0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - lo, hiX - x0, y0 - lo, hiY - y0};
+    const double q[4] = {x0 - xMin, xMax - x0, y0 - yMin, yMax - y0};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -32,6 +31,8 @@ bool ClipToBox(double& x0, double& y0, double& x1, double& y1, double lo, double
     return true;
 }
 
+namespace {
+
 void Plot(koru::CImage32& image, int x, int y, uint32_t colour, double weight)
 {
     if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height())
@@ -51,7 +52,7 @@ bool DrawLineAA32(koru::CImage32& image, double x0, double y0, double x1, double
     if (image.Width() <= 0 || image.Height() <= 0 || opacity == 0)
         return false;
     // One pixel of margin so that the partly covered neighbours at the edge are drawn.
-    if (!ClipToBox(x0, y0, x1, y1, -1.0, image.Width(), image.Height()))
+    if (!ClipSegmentToBox(x0, y0, x1, y1, -1.0, -1.0, image.Width(), image.Height()))
         return false;
     const bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
     if (steep)

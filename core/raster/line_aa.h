@@ -8,6 +8,9 @@
 #include "core/image/image.h"
 #include "core/image/point.h"
 
+// Cuts the segment to the part inside [xMin, xMax] x [yMin, yMax]; false when none of it is.
+bool ClipSegmentToBox(double& x0, double& y0, double& x1, double& y1, double xMin, double yMin, double xMax,
+                      double yMax);
 // The segment from (x0, y0) to (x1, y1) (pixel centres at whole coordinates), blended with
 // CImage32::BlendPixel at opacity x coverage. False when a coordinate is not finite or nothing of the
 // segment lies on the image.

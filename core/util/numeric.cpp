@@ -7,17 +7,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kTileSize = 128;
 
-// Truncation toward zero, clamped to the int range (NaN gives 0).
-int TruncToInt(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (x <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(x);
-}
 
 // Rounding half away from zero, clamped like TruncToInt.
 int RoundHalfAway(double x)
@@ -153,4 +142,15 @@ double Normalize2(double v[2])
         v[1] /= length;
     }
     return length;
+}
+
+int TruncToInt(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (x <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(x);
 }

@@ -25,6 +25,9 @@ double Atan2Safe(double y, double x);
 double Normalize2(double v[2]);
 
 // Rounded half away from zero and clamped: 0..255 and 0..100.
+// Cut toward zero into int range; NaN gives 0.
+int TruncToInt(double v);
+
 int PercentToByte(double p);
 int ByteToPercent(double b);
 // a mod m in 0..m-1 also for negative a; 0 when m is 0.
