@@ -17,6 +17,7 @@
 #include "canvas/base/view_options.h"
 #include "canvas/repaint_target.h"
 #include "canvas/screen_view.h"
+#include "canvas/view_overlays.h"
 #include "canvas/tool_controller.h"
 #include "core/image/display_image.h"
 #include "tools/base/snap.h"
@@ -79,6 +80,8 @@ void CCanvasController::CreateViewAndTools(const TViewFactory& viewFactory)
 {
     CDocument* doc = m_holder->document;
     m_view = viewFactory ? viewFactory(doc) : std::make_unique<CScreenView>(doc);
+    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()); screenView && !screenView->GetOverlayHook())
+        screenView->SetOverlayHook(std::make_unique<CViewOverlays>());
     m_tools = std::make_unique<CToolController>(m_view.get(), m_holder->undo, &m_core->GetPaintContext());
     m_tools->SetTabletState(&m_core->GetTabletState());
     m_toolInput = CToolPointerInput(m_tools.get());

@@ -55,7 +55,7 @@ struct TTransformHandles {
 };
 
 // One line as the line log records it: the first (dark) line of a shadowed pair, after clipping.
-struct TOverlayLine {
+struct TOverlayLogLine {
     double x0, y0, x1, y1;
     uint32_t colour;
     uint8_t opacity;
@@ -188,7 +188,7 @@ public:
     const koru::CImage32& ToolbarIcon(int slot) const { return m_toolbarIcons[slot < 0 || slot > 4 ? 0 : slot]; }
 
     // Every shadowed line drawn while a log is set is appended to it (tests and diagnostics).
-    void SetLineLog(std::vector<TOverlayLine>* log) { m_lineLog = log; }
+    void SetLineLog(std::vector<TOverlayLogLine>* log) { m_lineLog = log; }
 
     TRect toolbarRect;             // the comic-frame toolbar last drawn, window pixels; empty until then
     int32_t materialOutlines = 1;  // material outlines are drawn while not 0
@@ -206,7 +206,7 @@ private:
 
     TOverlayView m_view;
     koru::CImage32 m_toolbarIcons[5] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    std::vector<TOverlayLine>* m_lineLog = nullptr;
+    std::vector<TOverlayLogLine>* m_lineLog = nullptr;
 };
 
 // The segment cut to the pixels of the rectangle (x, y, w, h), each reaching half a pixel around its centre;

@@ -134,7 +134,7 @@ TEST(OverlayRenderer, MaterialOutlineSidesByKind)
     };
     for (const Case& c : cases) {
         COverlayRenderer renderer(Shifted(0, 0));
-        std::vector<TOverlayLine> log;
+        std::vector<TOverlayLogLine> log;
         renderer.SetLineLog(&log);
         CImage32 image(200, 200);
         image.Fill(0);
@@ -178,7 +178,7 @@ TEST(OverlayRenderer, SymmetryGuideLines)
     for (const Case& c : cases) {
         CSymmetry s;
         s.mode = c.mode, s.axis = c.axis, s.count = c.count, s.cols = c.cols, s.rows = c.rows, s.stagger = c.stagger;
-        std::vector<TOverlayLine> log;
+        std::vector<TOverlayLogLine> log;
         renderer.SetLineLog(&log);
         renderer.DrawSymmetryGuides(image, TRect(), &s);
         EXPECT_EQ(log.size(), c.lines) << "mode " << c.mode << " count " << c.count;
@@ -186,7 +186,7 @@ TEST(OverlayRenderer, SymmetryGuideLines)
     CSymmetry rotation;
     rotation.mode = CSymmetry::kRotation;
     rotation.count = 4;
-    std::vector<TOverlayLine> log;
+    std::vector<TOverlayLogLine> log;
     renderer.SetLineLog(&log);
     renderer.DrawSymmetryGuides(image, TRect(), &rotation);
     ASSERT_EQ(log.size(), 4u);
@@ -271,7 +271,7 @@ TEST(OverlayRenderer, QuickRenderKeepsFramesAndSymmetry)
     scene.selectedMaterials = {m};
     for (bool quick : {false, true}) {
         scene.quick = quick;
-        std::vector<TOverlayLine> log;
+        std::vector<TOverlayLogLine> log;
         renderer.SetLineLog(&log);
         CImage32 image(120, 120);
         renderer.DrawOverlays(image, TRect(0, 0, 120, 120), scene);
@@ -301,7 +301,7 @@ TEST(OverlayRenderer, TransformHandleFrames)
     };
     for (const Case& c : cases) {
         COverlayRenderer renderer(Shifted(0, 0));
-        std::vector<TOverlayLine> log;
+        std::vector<TOverlayLogLine> log;
         renderer.SetLineLog(&log);
         CImage32 image(128, 128);
         image.Fill(0);

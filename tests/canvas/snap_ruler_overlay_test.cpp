@@ -36,7 +36,7 @@ struct SnapFixture {
     }
     CImage32 image;
     COverlayRenderer renderer;
-    std::vector<TOverlayLine> log;
+    std::vector<TOverlayLogLine> log;
     CSnapRuler ruler;
     TSnapOverlayView view;
 };
@@ -89,7 +89,7 @@ TEST(SnapRulerOverlay, ParallelSpacing)
         const bool horizontal = angle == 0.0;
         ASSERT_EQ(f.log.size(), horizontal ? 12u : 16u);
         std::set<long> at;
-        for (const TOverlayLine& l : f.log) {
+        for (const TOverlayLogLine& l : f.log) {
             const double across0 = horizontal ? l.y0 : l.x0, across1 = horizontal ? l.y1 : l.x1;
             EXPECT_NEAR(across0, across1, 1e-6);
             at.insert(std::lround(across0));
@@ -118,7 +118,7 @@ TEST(SnapRulerOverlay, RadialRaysStartAwayFromCentre)
     f.view.originX = 100, f.view.originY = 50;  // the centre lies at (250, 175) in the work image
     ASSERT_EQ(f.Draw(), 34u);
     for (int i = 0; i < 32; ++i) {
-        const TOverlayLine& l = f.log[size_t(i)];
+        const TOverlayLogLine& l = f.log[size_t(i)];
         EXPECT_NEAR(std::hypot(l.x0 - 250, l.y0 - 175), 25.0, 1e-9) << i;
         EXPECT_GT(std::hypot(l.x1 - 250, l.y1 - 175), 25.0) << i;
     }
@@ -139,7 +139,7 @@ TEST(SnapRulerOverlay, CircleRingSpacing)
         f.ruler.centreX = c.w / 2, f.ruler.centreY = c.h / 2;
         ASSERT_GT(f.Draw(), 0u);
         std::set<long> rings;
-        for (const TOverlayLine& l : f.log) {
+        for (const TOverlayLogLine& l : f.log) {
             auto onEdge = [&](double x, double y) {
                 return x < -0.5 + 1e-6 || y < -0.5 + 1e-6 || x > c.w - 0.5 - 1e-6 || y > c.h - 0.5 - 1e-6;
             };
@@ -215,7 +215,7 @@ TEST(SnapRulerOverlay, ParallelAndNearParallelVanishingLines)
     EXPECT_EQ(f.ruler.vanishCount, 4);
     EXPECT_EQ(f.ruler.vanishX, -(1 << 30));
     EXPECT_NEAR(f.ruler.vanishY, 100, 1);
-    for (const TOverlayLine& l : f.log) {
+    for (const TOverlayLogLine& l : f.log) {
         EXPECT_TRUE(l.x0 >= -0.5 && l.x0 <= 799.5 && l.x1 >= -0.5 && l.x1 <= 799.5);
         EXPECT_TRUE(l.y0 >= -0.5 && l.y0 <= 599.5 && l.y1 >= -0.5 && l.y1 <= 599.5);
     }

@@ -1,0 +1,91 @@
+#include "canvas/view_overlays.h"
+
+#include "canvas/base/shown_symmetry.h"
+#include "canvas/base/tool_state.h"
+#include "canvas/base/view_options.h"
+#include "canvas/comic_guide_overlay.h"
+#include "canvas/grid_overlay.h"
+#include "canvas/screen_view.h"
+#include "document/document.h"
+#include "tools/base/snap.h"
+#include "tools/base/symmetry.h"
+
+void CViewOverlays::SyncView(const CScreenView& view)
+{
+    TOverlayView v;
+    v.canvasToWindow = [&view](const TPointD& p) { return view.CanvasToWindow(p); };
+    v.canvasWidth = view.GetCanvasWidth();
+    v.canvasHeight = view.GetCanvasHeight();
+    if (const CViewOptions* options = view.GetViewOptions())
+        v.handleSize = options->handleRadius;
+    m_renderer.SetView(v);
+}
+
+void CViewOverlays::DrawWorkOverlays(CScreenView& view, koru::CImage32& work, const TRect& clip)
+{
+    CDocument* doc = view.GetDocument();
+    const CViewOptions* options = view.GetViewOptions();
+    if (!doc || !options)
+        return;
+    SyncView(view);
+    TGridView grid;
+    grid.scale = view.GetWorkScale();
+    grid.originX = view.GetWorkOriginX();
+    grid.originY = view.GetWorkOriginY();
+    grid.zoom = view.GetTransform().GetZoom();
+    grid.width = view.GetCanvasWidth();
+    grid.height = view.GetCanvasHeight();
+    grid.dpi = doc->GetDpi();
+
+    TSnapOverlayView snap;
+    snap.scale = grid.scale;
+    snap.originX = grid.originX;
+    snap.originY = grid.originY;
+    snap.zoom = grid.zoom;
+    snap.residual = view.GetResidualScale();
+    snap.screenWidth = view.GetViewWidth();
+    snap.screenHeight = view.GetViewHeight();
+    snap.viewCentre = view.WindowToCanvas(TPointD(view.GetViewWidth() * 0.5, view.GetViewHeight() * 0.5));
+    snap.dpi = grid.dpi;
+    if (const TToolState* tool = doc->GetToolState())
+        snap.tool = *tool;
+    snap.grid = &options->grid;
+    if (CSnapRuler* ruler = doc->GetSnapRuler()) {
+        m_renderer.DrawWorkOverlays(work, clip, false, options->grid, grid, *ruler, snap);
+    } else {
+        CSnapRuler none;
+        m_renderer.DrawWorkOverlays(work, clip, false, options->grid, grid, none, snap);
+    }
+}
+
+void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overlay, const TRect& rect,
+                                       const TRenderRequest& request)
+{
+    CDocument* doc = view.GetDocument();
+    const CViewOptions* options = view.GetViewOptions();
+    if (!doc || !options)
+        return;
+    SyncView(view);
+    TOverlayScene scene;
+    scene.quick = request.quick;
+    scene.toolOverlays = request.toolOverlays;
+    const TComicGuide& guide = doc->GetComicGuide();
+    if (guide.visible) {
+        scene.comicGuide = &guide;
+        const CViewTransform& t = view.GetTransform();
+        scene.guideView.centre = view.CanvasToWindow(TPointD(view.GetCanvasWidth() * 0.5, view.GetCanvasHeight() * 0.5));
+        scene.guideView.zoom = t.GetZoom();
+        scene.guideView.angle = t.GetAngle();
+        scene.guideView.mirror = t.IsMirroredX();
+        scene.guideView.width = view.GetCanvasWidth();
+        scene.guideView.height = view.GetCanvasHeight();
+        scene.guideView.dpi = doc->GetDpi();
+    }
+    if (doc->GetCurrentLayer() && ShownSymmetry().mode != CSymmetry::kOff)
+        scene.symmetry = &ShownSymmetry();
+    scene.ruler = doc->GetSnapRuler();
+    scene.showCurveRuler = options->curveRulerOverlay;
+    scene.guides = &doc->GetGuides();
+    scene.guidesShown = options->guidesShown;
+    m_renderer.DrawOverlays(overlay, rect, scene);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The canvas window's overlays: the view's overlay hook drawn by the overlay renderer. The work stage gets the
+// grid and the snap-ruler lines, the window stage the comic guide, guides, symmetry guides and curve ruler,
+// from the view's document, its view options and the shown symmetry.
+
+#include "canvas/overlay_renderer.h"
+#include "canvas/view_overlay_hook.h"
+
+class CViewOverlays final : public CViewOverlayHook {
+public:
+    void DrawWorkOverlays(CScreenView& view, koru::CImage32& work, const TRect& clip) override;
+    void DrawWindowOverlays(CScreenView& view, koru::CImage32& overlay, const TRect& rect,
+                            const TRenderRequest& request) override;
+
+private:
+    void SyncView(const CScreenView& view);
+
+    COverlayRenderer m_renderer;
+};

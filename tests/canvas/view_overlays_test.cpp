@@ -1,0 +1,42 @@
+// The canvas window's view draws the grid through the overlay renderer: lines where the grid steps fall,
+// nothing where it is hidden.
+
+#include <gtest/gtest.h>
+
+#include "canvas_controller_fixture.h"
+#include "canvas/screen_view.h"
+#include "canvas/view_overlays.h"
+
+namespace {
+
+struct ViewOverlaysTest : CanvasControllerFixture {
+    uint32_t ScreenPixel(int x, int y)
+    {
+        const koru::CImage32* screen = canvas->GetView()->GetScreenImage();
+        const uint32_t* p = screen ? screen->PixelAddress(x, y) : nullptr;
+        return p ? *p : 0u;
+    }
+};
+
+TEST_F(ViewOverlaysTest, ControllerViewDrawsTheGridOnlyWhenShown)
+{
+    auto* view = dynamic_cast<CScreenView*>(canvas->GetView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(dynamic_cast<CViewOverlays*>(view->GetOverlayHook()), nullptr);
+    TGridSettings& grid = core->GetViewOptions().grid;
+    grid.unit = TGridSettings::kUnitPixels;
+    grid.pixelX = grid.pixelY = 20;
+    grid.pixelGrid = false;
+
+    grid.visible = false;
+    view->InvalidateAndUpdateAll();
+    const uint32_t plainOnLine = ScreenPixel(40, 75), plainOff = ScreenPixel(50, 75);
+    grid.visible = true;
+    view->InvalidateAndUpdateAll();
+    const TPointD w = view->CanvasToWindow(TPointD(40, 75));
+    const TPointD off = view->CanvasToWindow(TPointD(50, 75));
+    EXPECT_NE(ScreenPixel(int(w.x), int(w.y)), plainOnLine);
+    EXPECT_EQ(ScreenPixel(int(off.x), int(off.y)), plainOff);
+}
+
+}  // namespace
