@@ -10,6 +10,8 @@ inline QApplication& UiTestApplication()
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Kept for the process's life: destroyed at exit, it would leave the offscreen platform's screens
+    // unreachable and the leak check would report them.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
