@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 mkdir -p build
-./setup.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1"
+./setup.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0"
 libfuzzer=0
 if command -v clang++ > /dev/null && clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2> /dev/null | grep -q /; then
   libfuzzer=1

@@ -10,6 +10,7 @@
 //   same run, as ms of each and their ratio.
 
 #include <benchmark/benchmark.h>
+#include "core/util/numeric.h"
 
 #include <chrono>
 #include <cstring>
@@ -29,7 +30,6 @@ constexpr int kCanvas = 4000;
 constexpr int kLayers = 10;
 constexpr int kViewW = 1920;
 constexpr int kViewH = 1080;
-constexpr double kPi = 3.14159265358979323846;
 
 struct TBenchCanvas {
     TDocumentContext context;

@@ -1,4 +1,5 @@
 #include "brush/brush_preview.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 

@@ -373,11 +373,11 @@ bool CBrush::WalkStroke(const CStrokeList& list, const TStrokeStyle& style, int 
             continue;
         }
         L = std::max(L, 0.01);
-        bool emit = ratio >= s;
+        bool emitDab = ratio >= s;
         if (dabKind == kBrushScript && ScriptInterval(scriptEngine) != 0.0)
-            emit = true;
+            emitDab = true;
         do {
-            if (!emit && !firstDab[c])
+            if (!emitDab && !firstDab[c])
                 break;
             int n = 1;
             if (scatter) {

@@ -23,7 +23,7 @@ namespace {
 bool IsCoverage8Format(int f) { return f == kTargetBits1 || f == kTargetBits8 || f == kTargetBits32; }
 
 // The rasteriser calls, each counted in its profiling slot.
-bool Tiles16(const TDiscPainter16& p, CImageTile16& t, const TDisc& d, const TDabMaskTexture& m)
+bool CoverageDabsTiles16(const TDiscPainter16& p, CImageTile16& t, const TDisc& d, const TDabMaskTexture& m)
 {
     CPerfScope perf(kPerfRasterCall);
     return DrawDiscDabTiles16(p, t, d, m, nullptr);
@@ -77,7 +77,7 @@ void PenDab(CBrush& engine, TDabSample& sample, bool& drew)
         if (CImageTile16* coverage = engine.coverage16[0]) {
             TDiscPainter16 p = Painter16(sample.pressureOpacity, aa, sample);
             p.maxMode = 1;
-            drew = Tiles16(p, *coverage, disc, mask);
+            drew = CoverageDabsTiles16(p, *coverage, disc, mask);
         }
     }
 }
@@ -112,7 +112,7 @@ void AirDab(CBrush& engine, TDabSample& sample, bool& drew)
     TDiscPainter16 p = Painter16(sample.opacity, DabAntialias(sample), sample);
     SetGrid(p, 5, 1, 1);
     p.useProfile = 1;
-    drew = Tiles16(p, *coverage, BufferDisc(engine, sample), DabMaskTexture(engine, sample, true));
+    drew = CoverageDabsTiles16(p, *coverage, BufferDisc(engine, sample), DabMaskTexture(engine, sample, true));
 }
 
 void EraseDab(CBrush& engine, TDabSample& sample, bool& drew)
@@ -128,7 +128,7 @@ void EraseDab(CBrush& engine, TDabSample& sample, bool& drew)
     TDiscPainter16 p = Painter16(sample.opacity, DabAntialias(sample) && engine.targetFormat != kTargetBits1, sample);
     p.useProfile = soft ? 1 : 0;
     p.maxMode = soft ? 0 : 1;
-    drew = Tiles16(p, *coverage, BufferDisc(engine, sample), DabMaskTexture(engine, sample, true));
+    drew = CoverageDabsTiles16(p, *coverage, BufferDisc(engine, sample), DabMaskTexture(engine, sample, true));
 }
 
 void BlurDab(CBrush& engine, TDabSample& sample, bool& drew)

@@ -9,14 +9,14 @@ using namespace koru;
 namespace {
 
 template <class TImage>
-using TTiled = CImageTile<TImage, 128>;
+using TDiscPickupTiled = CImageTile<TImage, 128>;
 
 // Calls fn (values, count) for every run of the disc's pixels that lie in one tile, or fn (&uniform, count,
 // true) for a run over an unallocated tile; stops when fn returns false. Returns the pixels visited.
 template <class TImage, class TFn>
-int64_t ForEachDiscRun(const TTiled<TImage>& image, int cx, int cy, int r, TFn fn)
+int64_t ForEachDiscRun(const TDiscPickupTiled<TImage>& image, int cx, int cy, int r, TFn fn)
 {
-    using Value = typename TTiled<TImage>::Value;
+    using Value = typename TDiscPickupTiled<TImage>::Value;
     if (r <= 0 || image.TileCount() == 0)
         return 0;
     const int64_t w = image.Width(), h = image.Height();
@@ -48,7 +48,7 @@ int64_t ForEachDiscRun(const TTiled<TImage>& image, int cx, int cy, int r, TFn f
 }
 
 template <class TImage>
-uint64_t PlainMean(const TTiled<TImage>& image, int x, int y, int r)
+uint64_t PlainMean(const TDiscPickupTiled<TImage>& image, int x, int y, int r)
 {
     uint64_t sum = 0;
     const int64_t count = ForEachDiscRun<TImage>(image, x, y, r, [&](const auto* v, int n, bool uniform) {
@@ -92,7 +92,7 @@ struct TWeightedSum {
 };
 
 template <class TImage, int kBits>
-uint64_t WeightedMean(const TTiled<TImage>& image, int x, int y, int r)
+uint64_t WeightedMean(const TDiscPickupTiled<TImage>& image, int x, int y, int r)
 {
     TWeightedSum<kBits> s;
     s.count = ForEachDiscRun<TImage>(image, x, y, r, [&](const auto* v, int n, bool uniform) {
@@ -108,7 +108,7 @@ uint64_t WeightedMean(const TTiled<TImage>& image, int x, int y, int r)
 }
 
 template <class TImage>
-bool AnyNonZero(const TTiled<TImage>& image, int x, int y, int r)
+bool AnyNonZero(const TDiscPickupTiled<TImage>& image, int x, int y, int r)
 {
     bool found = false;
     ForEachDiscRun<TImage>(image, x, y, r, [&](const auto* v, int n, bool uniform) {
@@ -125,16 +125,16 @@ bool AnyNonZero(const TTiled<TImage>& image, int x, int y, int r)
 
 // The pixel under a point, 0 outside the image.
 template <class TImage>
-typename TTiled<TImage>::Value PointPixel(const TTiled<TImage>& image, const TPointD& p)
+typename TDiscPickupTiled<TImage>::Value PointPixel(const TDiscPickupTiled<TImage>& image, const TPointD& p)
 {
-    typename TTiled<TImage>::Value v = 0;
+    typename TDiscPickupTiled<TImage>::Value v = 0;
     if (p.x >= 0.0 && p.y >= 0.0 && p.x < double(image.Width()) && p.y < double(image.Height()))
         image.GetPixel(&v, int(p.x), int(p.y));
     return v;
 }
 
 template <class TImage, int kBits>
-uint64_t WeightedMeanAt(const TTiled<TImage>& image, const std::vector<TPointD>& points)
+uint64_t WeightedMeanAt(const TDiscPickupTiled<TImage>& image, const std::vector<TPointD>& points)
 {
     TWeightedSum<kBits> s;
     s.count = int64_t(points.size());

@@ -13,8 +13,8 @@ namespace {
 
 using TMask = CImageTile<CImage8, 128>;
 
-constexpr uint32_t Mul8(uint32_t x, uint32_t y) { return R8(x * y); }
-constexpr uint64_t Mul16(uint64_t x, uint64_t y) { return R16(x * y); }
+constexpr uint32_t DiscRowsMul8(uint32_t x, uint32_t y) { return R8(x * y); }
+constexpr uint64_t DiscRowsMul16(uint64_t x, uint64_t y) { return R16(x * y); }
 
 // The target formats of the row kernels.
 enum class ERow { k1, k8, k16, k32 };
@@ -147,11 +147,11 @@ inline void ComposeRow32(uint32_t* pixel, uint32_t colour, uint32_t v, bool over
     }
     const uint32_t p = *pixel, pa = p >> 24, ca = colour >> 24;
     if (pa == 0) {
-        *pixel = v < 255 ? (colour & 0x00FFFFFFu) | (Mul8(ca, v) << 24) : colour;
+        *pixel = v < 255 ? (colour & 0x00FFFFFFu) | (DiscRowsMul8(ca, v) << 24) : colour;
     } else if (ca == 255 && v == 255) {
         *pixel = colour;
     } else if (pa == 255) {
-        const uint32_t l = Mul8(ca, v);
+        const uint32_t l = DiscRowsMul8(ca, v);
         uint32_t out = 0xFF000000u;
         for (int s = 0; s < 24; s += 8)
             out |= R8(((colour >> s) & 0xFFu) * l + ((p >> s) & 0xFFu) * (255u - l)) << s;
@@ -267,7 +267,7 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
                 if (m == 0)
                     return;
                 if (m < 255)
-                    v = Mul8(v, m);
+                    v = DiscRowsMul8(v, m);
             }
 
             if (k != 4) {
@@ -280,7 +280,7 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
                         if (cov < 128)
                             return;
                     } else if (cov < 255) {
-                        v = Mul8(v, cov);  // full coverage keeps v: mul8 of a 16-bit value by 255 loses one
+                        v = DiscRowsMul8(v, cov);  // full coverage keeps v: mul8 of a 16-bit value by 255 loses one
                     }
                 }
             }
@@ -305,7 +305,7 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
                 uint8_t t;
                 texture->GetPixelWrap(&t, px, y);
                 if (t < 255)
-                    v = Mul8(v, t);
+                    v = DiscRowsMul8(v, t);
             }
 
             if constexpr (K == ERow::k1) {
@@ -321,7 +321,7 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
                 } else if (v == kMax) {
                     pix[tx] = P(colour);
                 } else if (unionMode) {
-                    const uint64_t a = K == ERow::k16 ? Mul16(colour, v) : Mul8(colour, v);
+                    const uint64_t a = K == ERow::k16 ? DiscRowsMul16(colour, v) : DiscRowsMul8(colour, v);
                     const uint64_t s = uint64_t(colour) * v + uint64_t(kMax) * old + 1 - a * old;
                     pix[tx] = P(K == ERow::k16 ? (s + (s >> 16)) >> 16 : (s + (s >> 8)) >> 8);
                 } else {
@@ -342,7 +342,7 @@ void DrawRow(CImageTile<TImage, 128>& target, const TMask* mask, const CImage8* 
                 // Interior run over a uniform mask: one value for every pixel.
                 uint32_t v = start;
                 if (K != ERow::k1 && mu < 255)
-                    v = Mul8(v, mu);
+                    v = DiscRowsMul8(v, mu);
                 if constexpr (K == ERow::k1) {
                     for (int px = a; px < b; ++px) {
                         const int tx = px & 127;

@@ -10,55 +10,55 @@ using namespace koru;
 namespace {
 
 template <class TImage>
-using TTiled = CImageTile<TImage, 128>;
+using TDiscTiledTiled = CImageTile<TImage, 128>;
 
-inline bool InitContext(TDiscRowContext& c, const TDabParams8& p, const TRect& r, const TDisc& d)
+inline bool DiscTiledInitContext(TDiscRowContext& c, const TDabParams8& p, const TRect& r, const TDisc& d)
 {
     return InitDiscRowContext8(c, p, r, d.x, d.y, d.radius);
 }
-inline bool InitContext(TDiscRowContext& c, const TDabParams16& p, const TRect& r, const TDisc& d)
+inline bool DiscTiledInitContext(TDiscRowContext& c, const TDabParams16& p, const TRect& r, const TDisc& d)
 {
     return InitDiscRowContext16(c, p, r, d.x, d.y, d.radius);
 }
-inline bool InitContext(TDiscRowContext& c, const TDabParams32& p, const TRect& r, const TDisc& d)
+inline bool DiscTiledInitContext(TDiscRowContext& c, const TDabParams32& p, const TRect& r, const TDisc& d)
 {
     return InitDiscRowContext32(c, p, r, d.x, d.y, d.radius);
 }
 
-inline void DrawRow(TTiled<CImage8>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
+inline void DiscTiledDrawRow(TDiscTiledTiled<CImage8>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
 {
     DrawDiscRow8(t, m.mask, m.texture, c, y);
 }
-inline void DrawRow(TTiled<CImage16>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
+inline void DiscTiledDrawRow(TDiscTiledTiled<CImage16>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
 {
     DrawDiscRow16(t, m.mask, m.texture, c, y);
 }
-inline void DrawRow(TTiled<CImage32>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
+inline void DiscTiledDrawRow(TDiscTiledTiled<CImage32>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
 {
     DrawDiscRow32(t, m.mask, nullptr, c, y);
 }
-inline void DrawRow(TTiled<CImage1>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
+inline void DiscTiledDrawRow(TDiscTiledTiled<CImage1>& t, const TDabMaskRef& m, const TDiscRowContext& c, int y)
 {
     DrawDiscRow1(t, m.mask, nullptr, c, y);
 }
 
 template <class TImage>
-void DrawRows(TTiled<TImage>& target, const TDabMaskRef& mask, TDiscRowContext& c, int y0, int y1)
+void DrawRows(TDiscTiledTiled<TImage>& target, const TDabMaskRef& mask, TDiscRowContext& c, int y0, int y1)
 {
     for (int y = y0; y < y1; ++y) {
         c.StartRow(y, mask.dx, mask.dy);
-        DrawRow(target, mask, c, y);
+        DiscTiledDrawRow(target, mask, c, y);
     }
 }
 
 template <class TParams, class TImage>
-bool DrawSerial(const TParams& params, TTiled<TImage>& target, const TDisc& disc, const TDabMaskRef& mask)
+bool DrawSerial(const TParams& params, TDiscTiledTiled<TImage>& target, const TDisc& disc, const TDabMaskRef& mask)
 {
     TRect rect;
     if (!ClipDiscBounds(disc, target.Width(), target.Height(), &rect))
         return false;
     TDiscRowContext c;
-    if (!InitContext(c, params, rect, disc))
+    if (!DiscTiledInitContext(c, params, rect, disc))
         return false;
     DrawRows(target, mask, c, rect.y, rect.y + rect.h);
     return true;
@@ -68,7 +68,7 @@ bool DrawSerial(const TParams& params, TTiled<TImage>& target, const TDisc& disc
 template <class TImage>
 struct TDiscBand {
     TDiscRowContext context;
-    TTiled<TImage>* target = nullptr;
+    TDiscTiledTiled<TImage>* target = nullptr;
     const TDabMaskRef* mask = nullptr;
     int y0 = 0;
     int y1 = 0;
@@ -90,7 +90,7 @@ inline TParallelTaskFunc BandTaskOf(const CImage16*) { return &DiscBandTask16; }
 inline TParallelTaskFunc BandTaskOf(const CImage1*) { return &DiscBandTask1; }
 
 template <class TParams, class TImage>
-bool DrawParallel(const TParams& params, TTiled<TImage>& target, const TDisc& disc, const TDabMaskRef& mask)
+bool DrawParallel(const TParams& params, TDiscTiledTiled<TImage>& target, const TDisc& disc, const TDabMaskRef& mask)
 {
     TRect rect;
     if (!ClipDiscBounds(disc, target.Width(), target.Height(), &rect))
@@ -105,7 +105,7 @@ bool DrawParallel(const TParams& params, TTiled<TImage>& target, const TDisc& di
     std::vector<void*> list;
     for (int i = 0; i < bands; ++i) {
         TDiscBand<TImage>& b = work[size_t(i)];
-        if (!InitContext(b.context, params, bandRect, disc))
+        if (!DiscTiledInitContext(b.context, params, bandRect, disc))
             return false;
         b.context.allocTiles = false;
         b.target = &target;
@@ -122,61 +122,61 @@ bool DrawParallel(const TParams& params, TTiled<TImage>& target, const TDisc& di
 
 }  // namespace
 
-bool DrawDiscTiled8(const TDabParams8& params, TTiled<CImage8>& target, const TDisc& disc, const TDabMaskRef& mask)
+bool DrawDiscTiled8(const TDabParams8& params, TDiscTiledTiled<CImage8>& target, const TDisc& disc, const TDabMaskRef& mask)
 {
     return DrawSerial(params, target, disc, mask);
 }
 
-bool DrawDiscTiled16(const TDabParams16& params, TTiled<CImage16>& target, const TDisc& disc,
+bool DrawDiscTiled16(const TDabParams16& params, TDiscTiledTiled<CImage16>& target, const TDisc& disc,
                      const TDabMaskRef& mask)
 {
     return DrawSerial(params, target, disc, mask);
 }
 
-bool DrawDiscTiled32(const TDabParams32& params, TTiled<CImage32>& target, const TDisc& disc,
+bool DrawDiscTiled32(const TDabParams32& params, TDiscTiledTiled<CImage32>& target, const TDisc& disc,
                      const TDabMaskRef& mask)
 {
     return DrawSerial(params, target, disc, mask);
 }
 
-bool DrawDiscTiled1(const TDabParams8& params, TTiled<CImage1>& target, const TDisc& disc, const TDabMaskRef& mask)
+bool DrawDiscTiled1(const TDabParams8& params, TDiscTiledTiled<CImage1>& target, const TDisc& disc, const TDabMaskRef& mask)
 {
     return DrawSerial(params, target, disc, mask);
 }
 
-bool DrawDiscTiledParallel8(const TDabParams8& params, TTiled<CImage8>& target, const TDisc& disc,
+bool DrawDiscTiledParallel8(const TDabParams8& params, TDiscTiledTiled<CImage8>& target, const TDisc& disc,
                             const TDabMaskRef& mask)
 {
     return DrawParallel(params, target, disc, mask);
 }
 
-bool DrawDiscTiledParallel16(const TDabParams16& params, TTiled<CImage16>& target, const TDisc& disc,
+bool DrawDiscTiledParallel16(const TDabParams16& params, TDiscTiledTiled<CImage16>& target, const TDisc& disc,
                              const TDabMaskRef& mask)
 {
     return DrawParallel(params, target, disc, mask);
 }
 
-bool DrawDiscTiledParallel1(const TDabParams8& params, TTiled<CImage1>& target, const TDisc& disc,
+bool DrawDiscTiledParallel1(const TDabParams8& params, TDiscTiledTiled<CImage1>& target, const TDisc& disc,
                             const TDabMaskRef& mask)
 {
     return DrawParallel(params, target, disc, mask);
 }
 
-bool DrawDiscTiledAuto8(const TDabParams8& params, TTiled<CImage8>& target, const TDisc& disc,
+bool DrawDiscTiledAuto8(const TDabParams8& params, TDiscTiledTiled<CImage8>& target, const TDisc& disc,
                         const TDabMaskRef& mask)
 {
     return disc.radius >= kParallelDiscRadius ? DrawParallel(params, target, disc, mask)
                                               : DrawSerial(params, target, disc, mask);
 }
 
-bool DrawDiscTiledAuto16(const TDabParams16& params, TTiled<CImage16>& target, const TDisc& disc,
+bool DrawDiscTiledAuto16(const TDabParams16& params, TDiscTiledTiled<CImage16>& target, const TDisc& disc,
                          const TDabMaskRef& mask)
 {
     return disc.radius >= kParallelDiscRadius ? DrawParallel(params, target, disc, mask)
                                               : DrawSerial(params, target, disc, mask);
 }
 
-bool DrawDiscTiledAuto1(const TDabParams8& params, TTiled<CImage1>& target, const TDisc& disc,
+bool DrawDiscTiledAuto1(const TDabParams8& params, TDiscTiledTiled<CImage1>& target, const TDisc& disc,
                         const TDabMaskRef& mask)
 {
     return disc.radius >= kParallelDiscRadius ? DrawParallel(params, target, disc, mask)

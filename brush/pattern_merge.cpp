@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSide = 128;
+constexpr int kPatternMergeSide = 128;
 
 // The rectangle cut to an image of w x h; false when nothing is left.
 bool ClipTo(const TRect& rect, int w, int h, int& x0, int& y0, int& x1, int& y1)
@@ -126,7 +126,7 @@ void CBrush::PatternMerge1(const CBrushInfo& brush, const TRect& rect)
             koru::CImage1* tile = target.Tile(x, y);
             if (!tile)
                 continue;
-            uint8_t* byte = tile->Pixels() + size_t(y & (kSide - 1)) * koru::CImageTile1::kChunkBytes + ((x & (kSide - 1)) >> 3);
+            uint8_t* byte = tile->Pixels() + size_t(y & (kPatternMergeSide - 1)) * koru::CImageTile1::kChunkBytes + ((x & (kPatternMergeSide - 1)) >> 3);
             const uint8_t mask = uint8_t(1u << (x & 7));
             *byte = bit ? uint8_t(*byte | mask) : uint8_t(*byte & ~mask);
         }
@@ -181,7 +181,7 @@ void CBrush::PatternMerge8(const CBrushInfo& brush, const TRect& rect)
             koru::CImage8* tile = target.Tile(x, y);
             if (!tile)
                 continue;
-            uint8_t* t = tile->Pixels() + size_t(y & (kSide - 1)) * kSide + (x & (kSide - 1));
+            uint8_t* t = tile->Pixels() + size_t(y & (kPatternMergeSide - 1)) * kPatternMergeSide + (x & (kPatternMergeSide - 1));
             if (erase) {
                 const uint32_t e = v * c / 255u;
                 if (e > 0)
@@ -247,7 +247,7 @@ void CBrush::PatternMerge32(const CBrushInfo& brush, const TStrokeStyle& style, 
             koru::CImage32* tile = target.Tile(x, y);
             if (!tile)
                 continue;
-            uint32_t* t = tile->Data() + ptrdiff_t(y & (kSide - 1)) * kSide + (x & (kSide - 1));
+            uint32_t* t = tile->Data() + ptrdiff_t(y & (kPatternMergeSide - 1)) * kPatternMergeSide + (x & (kPatternMergeSide - 1));
             if (erase) {
                 const uint32_t e = (s >> 24) * c / 255u;
                 if (e > 0) {

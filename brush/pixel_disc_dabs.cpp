@@ -14,9 +14,9 @@ using namespace koru;
 namespace {
 
 template <class TImage>
-using TTiled = CImageTile<TImage, 128>;
+using TPixelDiscDabsTiled = CImageTile<TImage, 128>;
 
-inline uint32_t Mul8(uint32_t a, uint32_t b) { return R8(a * b); }
+inline uint32_t PixelDiscDabsMul8(uint32_t a, uint32_t b) { return R8(a * b); }
 
 // The per-dab geometry of a pixel disc in sub-units of 1/S pixel.
 template <int S>
@@ -151,8 +151,8 @@ inline uint32_t MaskedStrength16(const TDabSwitches& sw, const TDabMaskTexture* 
 // is read into row, rowFn(py) gives the row's pixel function, which gets (px, strength) for every pixel
 // of nonzero masked 16-bit strength, and the row is written back.
 template <class TImage, class TPainter, class TGeom, class TRowFn>
-void ForMaskedDiscRows(const TPainter& p, const TGeom& g, TTiled<TImage>& target, const TRect& rect,
-                       const TDabMaskTexture* mask, typename TTiled<TImage>::Value* row, TRowFn rowFn)
+void ForMaskedDiscRows(const TPainter& p, const TGeom& g, TPixelDiscDabsTiled<TImage>& target, const TRect& rect,
+                       const TDabMaskTexture* mask, typename TPixelDiscDabsTiled<TImage>::Value* row, TRowFn rowFn)
 {
     for (int py = rect.y; py < rect.y + rect.h; ++py) {
         if (!MaskRowInside(mask, py))
@@ -180,7 +180,7 @@ inline int Wrap(int v, int n)
 }
 
 template <class TImage>
-bool DrawOffsetCopy(const TDiscPainter8& p, TTiled<TImage>& target, const TDisc& disc, const TDabMaskTexture* mask,
+bool DrawOffsetCopy(const TDiscPainter8& p, TPixelDiscDabsTiled<TImage>& target, const TDisc& disc, const TDabMaskTexture* mask,
                     int dx, int dy)
 {
     TRect rect;
@@ -205,10 +205,10 @@ bool DrawOffsetCopy(const TDiscPainter8& p, TTiled<TImage>& target, const TDisc&
                 f = 255;
             }
             const uint32_t m = MaskAt(mask, px, py);
-            const uint32_t alpha = c < 255 ? Mul8(Mul8(f, uint32_t(c)), m) : Mul8(f, m);
+            const uint32_t alpha = c < 255 ? PixelDiscDabsMul8(PixelDiscDabsMul8(f, uint32_t(c)), m) : PixelDiscDabsMul8(f, m);
             if (alpha == 0)
                 continue;
-            typename TTiled<TImage>::Value v = 0;
+            typename TPixelDiscDabsTiled<TImage>::Value v = 0;
             target.GetPixel(&v, (px + ox) % w, sy);
             if constexpr (std::is_same_v<TImage, CImage1>) {
                 if (p.lerp)
@@ -228,20 +228,20 @@ bool DrawOffsetCopy(const TDiscPainter8& p, TTiled<TImage>& target, const TDisc&
 
 }  // namespace
 
-bool DrawOffsetCopyDab1(const TDiscPainter8& painter, TTiled<CImage1>& target, const TDisc& disc,
+bool DrawOffsetCopyDab1(const TDiscPainter8& painter, TPixelDiscDabsTiled<CImage1>& target, const TDisc& disc,
                         const TDabMaskTexture* mask, int dx, int dy)
 {
     return DrawOffsetCopy<CImage1>(painter, target, disc, mask, dx, dy);
 }
 
-bool DrawOffsetCopyDab8(const TDiscPainter8& painter, TTiled<CImage8>& target, const TDisc& disc,
+bool DrawOffsetCopyDab8(const TDiscPainter8& painter, TPixelDiscDabsTiled<CImage8>& target, const TDisc& disc,
                         const TDabMaskTexture* mask, int dx, int dy)
 {
     return DrawOffsetCopy<CImage8>(painter, target, disc, mask, dx, dy);
 }
 
-bool DrawSmudgeDab16(const TDiscPainter16& p, TTiled<CImage16>& target, const TDisc& disc,
-                     const TDabMaskTexture* mask, const TTiled<CImage16>& source, int anchorX, int anchorY)
+bool DrawSmudgeDab16(const TDiscPainter16& p, TPixelDiscDabsTiled<CImage16>& target, const TDisc& disc,
+                     const TDabMaskTexture* mask, const TPixelDiscDabsTiled<CImage16>& source, int anchorX, int anchorY)
 {
     TRect rect;
     if (!ClipDiscBounds(disc, target.Width(), target.Height(), &rect))
@@ -266,7 +266,7 @@ bool DrawSmudgeDab16(const TDiscPainter16& p, TTiled<CImage16>& target, const TD
     return true;
 }
 
-bool DrawDisplacementDab64(const TDiscPainter64& p, TTiled<CImage64>& target, const TDisc& disc,
+bool DrawDisplacementDab64(const TDiscPainter64& p, TPixelDiscDabsTiled<CImage64>& target, const TDisc& disc,
                            const TDabMaskTexture* mask)
 {
     TRect rect;

@@ -21,7 +21,7 @@ using namespace koru;
 
 namespace {
 
-int Option(const CBrushInfo& brush, int i, int fallback)
+int RollerLiquifyDabsOption(const CBrushInfo& brush, int i, int fallback)
 {
     return i >= 0 && i < brush.options.count ? brush.options.value[i] : fallback;
 }
@@ -89,10 +89,10 @@ void RollerDab(CBrush& engine, TDabSample& sample, bool& drew)
     writer.wrap = 1;
     const double po = sample.pressureOpacity;
     writer.opacity = po > 0.0 ? (po < 1.0 ? int(po * 255.0) : 255) : 0;
-    const bool recolour = Option(*brush, 1, 0) > 0 || Option(*brush, 2, 0) > 0 || Option(*brush, 0, 1) != 0;
+    const bool recolour = RollerLiquifyDabsOption(*brush, 1, 0) > 0 || RollerLiquifyDabsOption(*brush, 2, 0) > 0 || RollerLiquifyDabsOption(*brush, 0, 1) != 0;
 
     const double T = state.accumulator;
-    const bool once = Option(*brush, 3, 0) >= 1;
+    const bool once = RollerLiquifyDabsOption(*brush, 3, 0) >= 1;
     if (!(T >= 0.0 && T < 1e9))
         return;
     const int n0 = int(T);

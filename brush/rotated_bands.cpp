@@ -12,7 +12,7 @@ using namespace koru;
 namespace {
 
 template <class TImage>
-void SampleBands(TImage& dst, const TImage& src, double angle, double scale, int kind, const double* perAxisScale,
+void RotatedBandsSampleBands(TImage& dst, const TImage& src, double angle, double scale, int kind, const double* perAxisScale,
                  int x, int y, int w, int h, double srcCx, double srcCy, double shiftX, double shiftY)
 {
     CPerfScope perf(kPerfTipResample);
@@ -59,12 +59,12 @@ void SampleRotatedBands8(CImage8& dst, const CImage8& src, double angle, double 
                          const double* perAxisScale, int x, int y, int w, int h, double srcCx, double srcCy,
                          double shiftX, double shiftY)
 {
-    SampleBands(dst, src, angle, scale, kind, perAxisScale, x, y, w, h, srcCx, srcCy, shiftX, shiftY);
+    RotatedBandsSampleBands(dst, src, angle, scale, kind, perAxisScale, x, y, w, h, srcCx, srcCy, shiftX, shiftY);
 }
 
 void SampleRotatedBands32(CImage32& dst, const CImage32& src, double angle, double scale, int kind,
                           const double* perAxisScale, int x, int y, int w, int h, double srcCx, double srcCy,
                           double shiftX, double shiftY)
 {
-    SampleBands(dst, src, angle, scale, kind, perAxisScale, x, y, w, h, srcCx, srcCy, shiftX, shiftY);
+    RotatedBandsSampleBands(dst, src, angle, scale, kind, perAxisScale, x, y, w, h, srcCx, srcCy, shiftX, shiftY);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-double Distance(const TPointD& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
+double RulerPathDistance(const TPointD& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void CBrush::BuildRulerPath(const CSnapRuler* r, double x, double y, int offsetX
         return;
     if (r->kind == CSnapRuler::kCircle) {
         const TPointD c(double(r->centreX - offsetX), double(r->centreY - offsetY));
-        const double radius = Distance(c, x, y);
+        const double radius = RulerPathDistance(c, x, y);
         const double turn = 2.0 * M_PI;
         // Two points per pixel of circumference, at least ten.
         const double count = std::trunc(radius * turn * 2.0);
@@ -52,8 +52,8 @@ TPointD CBrush::NearestOnPath(double x, double y, bool closed)
         previous = closed ? last : 0;
     if (next > last)
         next = closed ? 0 : last;
-    const double dp = Distance(rulerPath[size_t(previous)], x, y);
-    const double dn = Distance(rulerPath[size_t(next)], x, y);
+    const double dp = RulerPathDistance(rulerPath[size_t(previous)], x, y);
+    const double dn = RulerPathDistance(rulerPath[size_t(next)], x, y);
     rulerIndex = dp < dn ? previous : next;
     return rulerPath[size_t(rulerIndex)];
 }
@@ -66,7 +66,7 @@ bool CBrush::IsRulerPathClosed(const CSnapRuler* r) const
         return true;
     if (r->kind != CSnapRuler::kCurve || rulerPath.size() < 2)
         return false;
-    return Distance(rulerPath.front(), rulerPath.back().x, rulerPath.back().y) < 1.0;
+    return RulerPathDistance(rulerPath.front(), rulerPath.back().x, rulerPath.back().y) < 1.0;
 }
 
 std::vector<TStrokePoint> CBrush::FollowRulerPath(const CSnapRuler* r, const TStrokePoint& n,
@@ -86,12 +86,12 @@ std::vector<TStrokePoint> CBrush::FollowRulerPath(const CSnapRuler* r, const TSt
     };
     TPointD q = NearestOnPath(n.x, n.y, closed);
     append(q);
-    double d = Distance(q, n.x, n.y);
+    double d = RulerPathDistance(q, n.x, n.y);
     // A path never holds more points than this walk can take.
     for (size_t steps = 0; steps <= rulerPath.size(); ++steps) {
         const int remembered = rulerIndex;
         q = NearestOnPath(n.x, n.y, closed);
-        const double dq = Distance(q, n.x, n.y);
+        const double dq = RulerPathDistance(q, n.x, n.y);
         if (!(dq < d)) {
             rulerIndex = remembered;
             break;

@@ -3,6 +3,7 @@
 // unwind with longjmp, so no object with a destructor may be alive across a push. None raises.
 
 #include <lua.hpp>
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 CBrush* EngineOf(lua_State* L)
 {
@@ -143,7 +143,7 @@ int WidthMax(lua_State* L) { return PushEngineNumber(L, [](CBrush& e) { return e
 int WidthMin(lua_State* L) { return PushEngineNumber(L, [](CBrush& e) { return e.script.width3; }, 0.5); }
 int Opacity(lua_State* L) { return PushEngineNumber(L, [](CBrush& e) { return e.script.opacity; }, 1); }
 
-int Distance(lua_State* L)
+int ScriptApiDistance(lua_State* L)
 {
     const TArgs a(L, 2);
     const double dx = a.Num(1), dy = a.Num(2);
@@ -591,7 +591,7 @@ int BezierClear(lua_State* L)
 
 // ---- Filling ----
 
-int Fill(lua_State* L)
+int ScriptApiFill(lua_State* L)
 {
     const TArgs a(L, 4);
     CBrush* e = EngineOf(L);
@@ -786,7 +786,7 @@ const TApiEntry kApi[] = {
     {"bs_canvas_width", CanvasWidth}, {"bs_canvas_height", CanvasHeight}, {"bs_canvas_dpi", CanvasDpi},
     {"bs_canvas_angle", CanvasAngle}, {"bs_canvas_zoom", CanvasZoom}, {"bs_width", Width},
     {"bs_width_max", WidthMax}, {"bs_width_min", WidthMin}, {"bs_opaque", Opacity}, {"bs_opacity", Opacity},
-    {"bs_distance", Distance}, {"bs_atan", Atan}, {"bs_rotate", Rotate}, {"bs_srand", Srand}, {"bs_rand", Rand},
+    {"bs_distance", ScriptApiDistance}, {"bs_atan", Atan}, {"bs_rotate", Rotate}, {"bs_srand", Srand}, {"bs_rand", Rand},
     {"bs_grand", Grand}, {"bs_ms", Ms}, {"bs_count", Count}, {"bs_base", Base}, {"bs_dir", Dir},
     {"bs_normal", Normal}, {"bs_left", Left}, {"bs_top", Top}, {"bs_stroke_length", StrokeLength},
     {"bs_fore", Fore}, {"bs_bg", Bg}, {"bs_forebg", ForeBg},
@@ -801,7 +801,7 @@ const TApiEntry kApi[] = {
     {"bs_bezier_y", BezierY}, {"bs_bezier_l", BezierL}, {"bs_bezier_move", BezierMove},
     {"bs_bezier_move_center", BezierMoveCenter}, {"bs_bezier_rotate", BezierRotate}, {"bs_bezier_mul", BezierMul},
     {"bs_bezier_region", BezierRegion}, {"bs_bezier_clear", BezierClear},
-    {"bs_fill", Fill},
+    {"bs_fill", ScriptApiFill},
     {"bs_debug_log", DebugLog},
     {"bs_img32_resize", ImgResize}, {"bs_img32_width", ImgWidth}, {"bs_img32_height", ImgHeight},
     {"bs_img32_copy", ImgCopy}, {"bs_img32_crop", ImgCrop}, {"bs_img32_clear", ImgClear},

@@ -20,7 +20,7 @@ constexpr int kHookCount = 1000;
 // an error message), so a script that filled the state cannot make an unprotected push fail.
 constexpr size_t kHostReserve = size_t(64) << 10;
 
-TScriptEngineState* EngineOf(lua_State* state)
+TScriptEngineState* ScriptHostEngineOf(lua_State* state)
 {
     void* ud = nullptr;
     lua_getallocf(state, &ud);
@@ -49,7 +49,7 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize)
 // script cannot swallow the time-out.
 void CountHook(lua_State* state, lua_Debug*)
 {
-    TScriptEngineState* engine = EngineOf(state);
+    TScriptEngineState* engine = ScriptHostEngineOf(state);
     if (!engine || engine->callStart < 0)
         return;
     if (!engine->timedOut && GetElapsedMs() - engine->callStart <= engine->timeLimitMs)
@@ -326,7 +326,7 @@ void PushScriptGlobal(lua_State* state, const char* name)
 
 int CallScriptProtected(lua_State* state, int nargs, int nresults)
 {
-    TScriptEngineState* engine = EngineOf(state);
+    TScriptEngineState* engine = ScriptHostEngineOf(state);
     engine->callStart = GetElapsedMs();
     engine->timedOut = false;
     lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookCount);

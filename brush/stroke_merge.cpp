@@ -67,9 +67,9 @@ uint32_t BlockColour(const TUnifiedBrushParams& block, const TStrokeStyle& style
 }
 
 // The rows a kind merges by: the script kind in merge mode 1 is the pen, or the eraser while erasing.
-enum ERow { kRowNone, kRowPen, kRowEraser, kRowScriptColour, kRowKind };
+enum StrokeMergeERow { kRowNone, kRowPen, kRowEraser, kRowScriptColour, kRowKind };
 
-ERow RowOf(int kind, bool erasing, int scriptMode)
+StrokeMergeERow RowOf(int kind, bool erasing, int scriptMode)
 {
     if (kind != kBrushScript)
         return kind == kBrushPen ? kRowPen : kind == kBrushEraser ? kRowEraser : kRowKind;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSide = 128;
+constexpr int kTileMergeSide = 128;
 constexpr int kShift = 7;
 // A rectangle of fewer cells merges serially; each group gets at least this many jobs.
 constexpr int64_t kParallelCells = 16;
@@ -28,13 +28,13 @@ TCellRange CellsOf(const TRect& srcRect, int dx, int dy, int dstTilesX, int dstT
     TCellRange r;
     if (srcRect.w <= 0 || srcRect.h <= 0)
         return r;
-    auto floorDiv = [](int64_t v) { return v >= 0 ? v >> kShift : -((-v + kSide - 1) >> kShift); };
+    auto floorDiv = [](int64_t v) { return v >= 0 ? v >> kShift : -((-v + kTileMergeSide - 1) >> kShift); };
     const int64_t c0 = floorDiv(srcRect.x), r0 = floorDiv(srcRect.y);
     const int64_t c1 = floorDiv(int64_t(srcRect.x) + srcRect.w - 1) + 1;
     const int64_t r1 = floorDiv(int64_t(srcRect.y) + srcRect.h - 1) + 1;
     r.count = (c1 - c0) * (r1 - r0);
-    r.tdx = dx / kSide;
-    r.tdy = dy / kSide;
+    r.tdx = dx / kTileMergeSide;
+    r.tdy = dy / kTileMergeSide;
     r.col0 = std::max<int64_t>(c0, -int64_t(r.tdx));
     r.col1 = std::min<int64_t>(c1, int64_t(dstTilesX) - r.tdx);
     r.row0 = std::max<int64_t>(r0, -int64_t(r.tdy));
@@ -54,7 +54,7 @@ TRect PartOf(const TRect& srcRect, int64_t c, int64_t r)
 
 bool IsWhole(const TRect& part)
 {
-    return part.w == kSide && part.h == kSide;
+    return part.w == kTileMergeSide && part.h == kTileMergeSide;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ template <class TSrcTiled, class TDstTiled>
 void TTileMerge<TSrcTiled, TDstTiled>::MergePart(const Ctx* ctx, Span span, const SrcTile* srcTile, SrcValue uniform,
                                                  DstTile* dstTile, const TRect& part)
 {
-    SrcValue uniformRow[kSide];
+    SrcValue uniformRow[kTileMergeSide];
     const SrcValue* srcRow = nullptr;
     if (!srcTile) {
         std::fill(uniformRow + part.x, uniformRow + part.x + part.w, uniform);

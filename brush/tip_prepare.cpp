@@ -1,4 +1,5 @@
 #include "brush/tip_prepare.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The classic rotation of kinds 11 to 15: along the stroke, a fixed turn (50 = none) and a random share
 // of pi signed by the parity of the first draw.

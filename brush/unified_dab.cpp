@@ -35,7 +35,7 @@ uint64_t Div65535(uint64_t t)
     return ((t >> 16) + t) >> 16;
 }
 
-bool Finite(double v) { return std::fabs(v) < 1e9; }
+bool UnifiedDabFinite(double v) { return std::fabs(v) < 1e9; }
 
 // The tip's polygon: its path fitted to height 2 radius, turned by angle and centred on (cx, cy).
 bool PathTipPolylines(const TBrushTip& tip, double radius, double angle, double cx, double cy, TPolygonList& out)
@@ -83,7 +83,7 @@ TRect PolylineBounds(const TPolygonList& polys, int offsetX, int offsetY)
             x1 = std::max(x1, q.x);
             y1 = std::max(y1, q.y);
         }
-    if (!(x0 <= x1 && y0 <= y1) || !Finite(x0) || !Finite(x1) || !Finite(y0) || !Finite(y1))
+    if (!(x0 <= x1 && y0 <= y1) || !UnifiedDabFinite(x0) || !UnifiedDabFinite(x1) || !UnifiedDabFinite(y0) || !UnifiedDabFinite(y1))
         return TRect();
     TRect r(int(std::floor(x0)) - offsetX, int(std::floor(y0)) - offsetY, int(std::ceil(x1) - std::floor(x0)) + 1,
             int(std::ceil(y1) - std::floor(y0)) + 1);
@@ -265,7 +265,7 @@ void UnifiedDab(CBrush& engine, TDabSample& sample, bool& drew)
     if (block.uOfsPressure)
         s *= sample.pressure;
     const double cx = sample.x + s * block.uOfsXPer / 100.0, cy = sample.y + s * block.uOfsYPer / 100.0;
-    if (!Finite(cx) || !Finite(cy))
+    if (!UnifiedDabFinite(cx) || !UnifiedDabFinite(cy))
         return;
     const int offX = engine.layerOffsetX, offY = engine.layerOffsetY;
     const double bx = cx + offX, by = cy + offY;
@@ -308,7 +308,7 @@ void UnifiedDab(CBrush& engine, TDabSample& sample, bool& drew)
             x1 = std::max(x1, quad.vertices[i].x);
             y1 = std::max(y1, quad.vertices[i].y);
         }
-        if (!Finite(x0) || !Finite(x1) || !Finite(y0) || !Finite(y1))
+        if (!UnifiedDabFinite(x0) || !UnifiedDabFinite(x1) || !UnifiedDabFinite(y0) || !UnifiedDabFinite(y1))
             return;
         load = TRect(int(std::floor(x0)) - offX, int(std::floor(y0)) - offY, int(std::ceil(x1) - std::floor(x0)) + 1,
                      int(std::ceil(y1) - std::floor(y0)) + 1);
@@ -342,7 +342,7 @@ void UnifiedDab(CBrush& engine, TDabSample& sample, bool& drew)
         // A smudge reads around the previous centre as well: that part is loaded too, so it never reads
         // cells the layer was not copied into.
         TRect need = loadBuffer;
-        if (smudge && Finite(sample.lastX - sample.x) && Finite(sample.lastY - sample.y)) {
+        if (smudge && UnifiedDabFinite(sample.lastX - sample.x) && UnifiedDabFinite(sample.lastY - sample.y)) {
             TRect from = loadBuffer;
             from.Offset(int(std::floor(sample.lastX - sample.x)), int(std::floor(sample.lastY - sample.y)));
             from.Inflate(1, 1);

@@ -90,7 +90,7 @@ struct TUnifiedTarget<CImageTile64> {
 };
 
 template <class TCtx>
-TCtx MakeContext(int op, int opacity)
+TCtx UnifiedMergeMakeContext(int op, int opacity)
 {
     TCtx ctx;
     ctx.Init(op);
@@ -113,7 +113,7 @@ bool MergeLayerCopy(CBrush& e, const CBrushInfo& brush, const TRect& rect, const
     const CImageTile64* result = work;
     if (brush.alpha != 1.0 && brush.blocks[0].uStrokeMix != kMixSmudge) {
         T::CopyBackup(*mix, canvasRect, backup, rect);
-        const TBlendContext64 ctx = MakeContext<TBlendContext64>(kOpPaintUnlessEqual, brush.OpacityLevel16());
+        const TBlendContext64 ctx = UnifiedMergeMakeContext<TBlendContext64>(kOpPaintUnlessEqual, brush.OpacityLevel16());
         BlendTileRectParallel(&ctx, *mix, 0, 0, *work, canvasRect);
         result = mix;
     }
@@ -188,7 +188,7 @@ bool MergeUnifiedTo(CBrush& e, const CBrushInfo& brush, const TStrokeStyle& styl
             op = T::kStencilOp;
         if (single && erasing)
             op = T::kEraseOp;
-        Ctx ctx = MakeContext<Ctx>(op, single ? alpha : Ctx::kFullOpacity);
+        Ctx ctx = UnifiedMergeMakeContext<Ctx>(op, single ? alpha : Ctx::kFullOpacity);
         if (dest == kDestMono || T::kMask) {
             const uint32_t c = block.uStrokeColor == kColorBack   ? style.backColor
                                : block.uStrokeColor == kColorSpec ? block.uStrokeColorSpec
@@ -205,11 +205,11 @@ bool MergeUnifiedTo(CBrush& e, const CBrushInfo& brush, const TStrokeStyle& styl
     if (single)
         return false;
     const int layOp = erasing && above ? T::kEraseOp : BlendModeToOpCode(brush.blend, e.protectAlpha);
-    const Ctx lay = MakeContext<Ctx>(layOp, alpha);
+    const Ctx lay = UnifiedMergeMakeContext<Ctx>(layOp, alpha);
     BlendTileRectParallel(&lay, *target, dx, dy, *draw, canvasRect);
     if (!above) {
         // The former pixels over the stroke.
-        const Ctx over = MakeContext<Ctx>(kOpNormal, Ctx::kFullOpacity);
+        const Ctx over = UnifiedMergeMakeContext<Ctx>(kOpNormal, Ctx::kFullOpacity);
         BlendTileRectParallel(&over, *target, 0, 0, *backup, rect);
     }
     return false;

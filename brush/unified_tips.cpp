@@ -1,4 +1,5 @@
 #include "brush/unified_tips.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@ using namespace koru;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Calls put(x, y, tipValue, tipPixel32) for every tip pixel inside the target, at the tip's place plus the
 // layer offset.

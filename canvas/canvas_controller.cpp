@@ -1,4 +1,5 @@
 #include "canvas/canvas_controller.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Bounds of at least this many pixels are repainted as one rectangle.
 constexpr int64_t kWholeRepaintArea = 0x40000;
 

@@ -33,8 +33,8 @@ const koru::CImage32& GetCurveRulerIcon(int index)
     static const koru::CImage32 none(0, 0);
     static std::once_flag once;
     std::call_once(once, [] {
-        static const char* const kPaths[4] = {":/images/curve_rotate.png", ":/images/curve_updown.png",
-                                              ":/images/curve_mirror.png", ":/images/curve_close.png"};
+        static const char* const kPaths[kCurveIconCount] = {":/images/curve_close.png", ":/images/curve_mirror.png",
+                                                            ":/images/curve_updown.png", ":/images/curve_rotate.png"};
         for (int i = 0; i < 4; ++i)
             LoadOverlayImage(QString::fromLatin1(kPaths[i]), icons[i]);
     });

@@ -5,19 +5,16 @@
 
 #include <QString>
 
+#include "canvas/base/curve_ruler_icons.h"
 #include "core/image/image.h"
 
 class COverlayRenderer;
 
-enum : int { kCurveIconRotate = 0, kCurveIconUpDown = 1, kCurveIconMirror = 2, kCurveIconClose = 3 };
-
 // The image at a resource path (":/images/...") as 0xAARRGGBB; false, leaving image as it was, when it
 // cannot be read.
 bool LoadOverlayImage(const QString& path, koru::CImage32& image);
-// The curve ruler's button icon i (0..3), loaded on the first call from any thread; an empty image for an
-// index outside 0..3 or an icon that could not be read.
+// The curve ruler's button icon of a slot (kCurveIconClose...), loaded on the first call from any thread; an
+// empty image for a slot outside 0..3 or an icon that could not be read.
 const koru::CImage32& GetCurveRulerIcon(int index);
-// Loads the curve ruler's icons now (the application calls it at start-up); later calls do nothing.
-inline void LoadCurveRulerIcons() { GetCurveRulerIcon(0); }
 // Loads the five toolbar icons (rotate, up, down, delete, properties) into the renderer.
 void LoadToolbarIcons(COverlayRenderer& renderer);

@@ -23,9 +23,9 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 int RaiseOdd(int v) { return (v & 1) ? v + 1 : v; }
 
 // Truncation toward zero through the one saturating conversion (NaN 0, held within 2^30).
-int TruncToInt(double v) { return ScriptToInt(v); }
+int OverlayTruncToInt(double v) { return ScriptToInt(v); }
 
-int FloorToInt(double v) { return TruncToInt(std::floor(v)); }
+int FloorToInt(double v) { return OverlayTruncToInt(std::floor(v)); }
 
 void DrawDisc(CImage32& image, double x, double y, double radius, uint32_t colour)
 {
@@ -123,7 +123,7 @@ void COverlayRenderer::DrawOverlays(CImage32& image, const TRect& clip, const TO
 void COverlayRenderer::DrawSquareHandle(CImage32& image, double x, double y, bool highlighted)
 {
     const TPointD w = ToWindow(x, y);
-    const int wx = TruncToInt(w.x), wy = TruncToInt(w.y);
+    const int wx = OverlayTruncToInt(w.x), wy = OverlayTruncToInt(w.y);
     const double size = std::isfinite(m_view.handleSize) ? std::min(std::max(m_view.handleSize, 0.0), 1024.0) : 0.0;
     const int s0 = int(std::ceil(size));
     const int i0 = int(s0 * 0.7);
@@ -137,7 +137,7 @@ void COverlayRenderer::DrawSquareHandle(CImage32& image, double x, double y, boo
 void COverlayRenderer::DrawRoundHandle(CImage32& image, double x, double y, uint32_t outer, uint32_t inner, double k)
 {
     const TPointD w = ToWindow(x, y);
-    const double wx = TruncToInt(w.x), wy = TruncToInt(w.y);
+    const double wx = OverlayTruncToInt(w.x), wy = OverlayTruncToInt(w.y);
     const double r = m_view.handleSize * 1.2 * k;
     DrawDisc(image, wx, wy, r / 2, outer);
     DrawDisc(image, wx, wy, 0.6 * r / 2, inner);
@@ -183,7 +183,7 @@ void COverlayRenderer::FillCellRects(CImage32& image, const std::vector<TRect>& 
         const double w = std::ceil(b.x - a.x) - 2, h = std::ceil(b.y - a.y) - 2;
         if (!(w > 0) || !(h > 0))
             continue;
-        image.BlendRect(FloorToInt(a.x) + 1, FloorToInt(a.y) + 1, TruncToInt(w), TruncToInt(h), colour, 64);
+        image.BlendRect(FloorToInt(a.x) + 1, FloorToInt(a.y) + 1, OverlayTruncToInt(w), OverlayTruncToInt(h), colour, 64);
     }
 }
 
@@ -326,7 +326,7 @@ void COverlayRenderer::DrawFrameBorders(CImage32& image, const CComicFrameList* 
         for (size_t i = 1; i < std::min<size_t>(4, corners.size()); ++i)
             maxY = std::max(maxY, corners[i].y);
         const TPointD anchor = ToWindow(sumX / double(corners.size()), maxY);
-        toolbarRect = TRect(TruncToInt(anchor.x - 60), TruncToInt(anchor.y + 5), 150, 30);
+        toolbarRect = TRect(OverlayTruncToInt(anchor.x - 60), OverlayTruncToInt(anchor.y + 5), 150, 30);
         image.FillRect(toolbarRect, kWhite);
         const bool enabled[5] = {frame->kind == 0, current + 1 < count, current > 0, true,
                                  frame->kind == 1 || frame->kind == 2};
@@ -471,8 +471,8 @@ void COverlayRenderer::DrawPenSelectionBox(CImage32& image, const std::vector<TP
     if (!any)
         return;
     const TPointD a = ToWindow(x0, y0), b = ToWindow(x1, y1);
-    const int wx = TruncToInt(std::min(a.x, b.x)), wy = TruncToInt(std::min(a.y, b.y));
-    DrawRectOutline(image, wx, wy, TruncToInt(std::fabs(b.x - a.x)), TruncToInt(std::fabs(b.y - a.y)), kBlack, 255);
+    const int wx = OverlayTruncToInt(std::min(a.x, b.x)), wy = OverlayTruncToInt(std::min(a.y, b.y));
+    DrawRectOutline(image, wx, wy, OverlayTruncToInt(std::fabs(b.x - a.x)), OverlayTruncToInt(std::fabs(b.y - a.y)), kBlack, 255);
     const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const double hx[8] = {x0, mx, x1, x0, x1, x0, mx, x1}, hy[8] = {y0, y0, y0, my, my, y1, y1, y1};
     for (int i = 0; i < 8; ++i)

@@ -11,8 +11,8 @@ using koru::CImage32;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRulerOverlayWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRulerOverlayBlack = 0xFF000000u;
 constexpr uint32_t kMarkRed = 0xFFFF0000u;
 
 // The ruler's length in millimetres, with room for a turned or mirrored view.
@@ -75,7 +75,7 @@ void CRulers::DrawRulers(const TRulerView& view)
     const int t = ScaleByDpiCeil(20);
     const double u = CmToPixels(1.0, view.dpi) * view.zoom;
 
-    const uint32_t back = view.mirror ? kBlack : kWhite, ink = view.mirror ? kWhite : kBlack;
+    const uint32_t back = view.mirror ? kRulerOverlayBlack : kRulerOverlayWhite, ink = view.mirror ? kRulerOverlayWhite : kRulerOverlayBlack;
     CImage32& hr = m_horizontal;
     hr.Fill(back);
     hr.DrawHLine(0, hr.Width() - 1, t - 1, ink, 255);
@@ -90,21 +90,21 @@ void CRulers::DrawRulers(const TRulerView& view)
               });
 
     CImage32& vr = m_vertical;
-    vr.Fill(kWhite);
-    vr.DrawVLine(t - 1, 0, vr.Height() - 1, kBlack, 255);
-    vr.DrawVLine(t - 2, 0, vr.Height() - 1, kBlack, 255);
+    vr.Fill(kRulerOverlayWhite);
+    vr.DrawVLine(t - 1, 0, vr.Height() - 1, kRulerOverlayBlack, 255);
+    vr.DrawVLine(t - 2, 0, vr.Height() - 1, kRulerOverlayBlack, 255);
     DrawTicks(RulerMillimetres(view.height, view.dpi, view.rotatedOrMirrored), u, view.origin.y, false,
               [&](double y, int length, bool twin) {
                   if (!InIntRange(y))
                       return;
-                  vr.DrawHLine(t - 1 - length, t - 1, int(y), kBlack, 255);
+                  vr.DrawHLine(t - 1 - length, t - 1, int(y), kRulerOverlayBlack, 255);
                   if (twin)
-                      vr.DrawHLine(t - 1 - length, t, int(y) + 1, kBlack, 255);
+                      vr.DrawHLine(t - 1 - length, t, int(y) + 1, kRulerOverlayBlack, 255);
               });
 
-    hr.DrawVLine(markX, 0, t, view.mirror ? kWhite : kMarkRed, 128);
+    hr.DrawVLine(markX, 0, t, view.mirror ? kRulerOverlayWhite : kMarkRed, 128);
     vr.DrawHLine(0, t, markY, kMarkRed, 128);
 
-    vr.BlendRect(0, 0, t - 1, t - 1, kWhite, 255);
-    DrawRectOutline(vr, 0, 0, t - 2, t - 2, kBlack, 127);
+    vr.BlendRect(0, 0, t - 1, t - 1, kRulerOverlayWhite, 255);
+    DrawRectOutline(vr, 0, 0, t - 2, t - 2, kRulerOverlayBlack, 127);
 }

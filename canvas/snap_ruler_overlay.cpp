@@ -19,7 +19,7 @@ using koru::CImage32;
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kSnapRulerOverlayWhite = 0xFFFFFFFFu;
 
 int Trunc(double v) { return ScriptToInt(v); }
 
@@ -49,7 +49,7 @@ void COverlayRenderer::RulerLine(CImage32& image, const TRect* clip, double x0, 
         return;
     }
     Log(x0, y0, x1, y1, kRed, opacity);
-    DrawTwoToneLine(image, x0, y0, x1, y1, kRed, kWhite, opacity);
+    DrawTwoToneLine(image, x0, y0, x1, y1, kRed, kSnapRulerOverlayWhite, opacity);
 }
 
 void COverlayRenderer::RulerCross(CImage32& image, double x, double y, double half, uint8_t opacity)
@@ -85,7 +85,7 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
         RulerLine(work, nullptr, b.x - h, b.y, b.x + h, b.y, 128);
         RulerLine(work, nullptr, b.x, b.y - h, b.x, b.y + h, 128);
         const int s7 = ScaleByDpiCeil(7), s3 = ScaleByDpiCeil(3), s5 = ScaleByDpiCeil(5), s2 = ScaleByDpiCeil(2);
-        work.BlendRect(Trunc(b.x) - s3, Trunc(b.y) - s3, s7, s7, kWhite, 128);
+        work.BlendRect(Trunc(b.x) - s3, Trunc(b.y) - s3, s7, s7, kSnapRulerOverlayWhite, 128);
         work.BlendRect(Trunc(b.x) - s2, Trunc(b.y) - s2, s5, s5, kRed, 128);
     }
 
@@ -119,7 +119,7 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
             Log(clip.x, y, clip.Right() - 1, y, kRed, 64);
             work.DrawHLine(clip.x, clip.Right() - 1, int(std::floor(y)), kRed, 64);
             if (y + 1 < clip.Bottom())
-                work.DrawHLine(clip.x, clip.Right() - 1, int(std::floor(y)) + 1, kWhite, 64);
+                work.DrawHLine(clip.x, clip.Right() - 1, int(std::floor(y)) + 1, kSnapRulerOverlayWhite, 64);
         }
         const int cols = int(std::ceil(std::trunc(W * k) / 111.0));
         for (int i = 0; i < cols; ++i) {
@@ -129,7 +129,7 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
             Log(x, clip.y, x, clip.Bottom() - 1, kRed, 64);
             work.DrawVLine(int(std::floor(x)), clip.y, clip.Bottom() - 1, kRed, 64);
             if (x + 1 < clip.Right())
-                work.DrawVLine(int(std::floor(x)) + 1, clip.y, clip.Bottom() - 1, kWhite, 64);
+                work.DrawVLine(int(std::floor(x)) + 1, clip.y, clip.Bottom() - 1, kSnapRulerOverlayWhite, 64);
         }
         break;
     }
@@ -282,7 +282,7 @@ void COverlayRenderer::DrawCurveRulerOverlay(CImage32& image, const TRect& clipI
 
     if (!ruler.verticesFixed)
         for (const TPointD& p : window) {
-            image.BlendRect(Trunc(p.x) - s3, Trunc(p.y) - s3, 2 * s3, 2 * s3, kWhite, 196);
+            image.BlendRect(Trunc(p.x) - s3, Trunc(p.y) - s3, 2 * s3, 2 * s3, kSnapRulerOverlayWhite, 196);
             image.BlendRect(Trunc(p.x) - s2, Trunc(p.y) - s2, 2 * s2, 2 * s2, kRed, 196);
         }
 
@@ -312,7 +312,7 @@ void COverlayRenderer::DrawCurveRulerOverlay(CImage32& image, const TRect& clipI
         const TRect box(x, y, w, h);
         ruler.curvePanel = box;
         DrawRectOutline(image, box.x, box.y, box.w, box.h, kRed, 196);
-        DrawRectOutline(image, box.x + 1, box.y + 1, box.w - 2, box.h - 2, kWhite, 196);
+        DrawRectOutline(image, box.x + 1, box.y + 1, box.w - 2, box.h - 2, kSnapRulerOverlayWhite, 196);
         const int bar = ScaleByDpiCeil(24), icon = ScaleByDpiCeil(20);
         ruler.curveTitleBar = TRect(box.x, box.y - bar, box.w, bar);
         image.BlendRect(ruler.curveTitleBar, kRed, 196);
@@ -348,7 +348,7 @@ void COverlayRenderer::DrawCurveRulerOverlay(CImage32& image, const TRect& clipI
         for (const TRect& r : ruler.scaleButtons) {
             const double cx = r.x + o / 2.0, cy = r.y + o / 2.0;
             Disc(image, cx, cy, o / 2.0, kRed);
-            Disc(image, cx, cy, o / 2.0 - s2, kWhite);
+            Disc(image, cx, cy, o / 2.0 - s2, kSnapRulerOverlayWhite);
         }
     }
 

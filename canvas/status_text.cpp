@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/tile/tiled_average.h"
+#include "brush/base/brush_kind.h"
 #include "core/util/text_helpers.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
@@ -27,8 +28,6 @@ int ToInt(double v)
 int FloorInt(double v) { return ToInt(std::floor(v)); }
 int RoundAway(double v) { return ToInt(std::round(v)); }  // halves away from zero
 
-// The brush kinds with their own hints.
-constexpr int kBrushEdgePenA = 5, kBrushEdgePenB = 6, kBrushScript = 10;
 // Snap ruler kinds.
 constexpr int kSnapParallel = 1, kSnapVanishing = 3, kSnapCurve = 6;
 
@@ -124,7 +123,7 @@ QString HintText(const TStatusInputs& in)
     if (t.IsBrushTool()) {
         const int readiness = in.strokeReadiness >= 0 && in.strokeReadiness <= 4 ? in.strokeReadiness : 0;
         text = textStatusW(13 + readiness);
-        if (in.brushKind == kBrushEdgePenA || in.brushKind == kBrushEdgePenB)
+        if (in.brushKind == kBrushEdge || in.brushKind == kBrushEdge2)
             text = textStatusW(in.brushAlpha == 1.0 && !in.brushPressTrans ? 18 : 19);
     }
     if (t.IsSelectKind() && !t.IsSelectPenTool())

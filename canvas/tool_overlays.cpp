@@ -1,4 +1,5 @@
 #include "canvas/tool_overlays.h"
+#include "core/util/numeric.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 TPointD ToWindow(const TOverlayInput& in, const TPointD& p) { return in.canvasToWindow ? in.canvasToWindow(p) : p; }
 TPointD ToCanvas(const TOverlayInput& in, const TPointD& p) { return in.windowToCanvas ? in.windowToCanvas(p) : p; }
@@ -43,7 +43,7 @@ void AddLine(const TPointD& a, const TPointD& b)
 }
 
 TPointD Floor(const TPointD& p) { return TPointD(std::floor(p.x), std::floor(p.y)); }
-TPointD Trunc(const TPointD& p) { return TPointD(std::trunc(p.x), std::trunc(p.y)); }
+TPointD ToolOverlaysTrunc(const TPointD& p) { return TPointD(std::trunc(p.x), std::trunc(p.y)); }
 
 // The outline of a rectangle or ellipse in window axes, built by shape, drawn once per copy.
 void DrawBoxOverlay(const TOverlayInput& in, bool ellipse)
@@ -60,11 +60,11 @@ void DrawBoxOverlay(const TOverlayInput& in, bool ellipse)
         p = Floor(in.pressSnapped);
         q = Floor(in.pointerSnapped);
     } else if (t.IsPathTool()) {
-        p = Trunc(in.pressCanvas);
-        q = Trunc(in.pointerCanvas);
+        p = ToolOverlaysTrunc(in.pressCanvas);
+        q = ToolOverlaysTrunc(in.pointerCanvas);
     } else {
-        p = Trunc(in.pressSnapped);
-        q = Trunc(in.pointerSnapped);
+        p = ToolOverlaysTrunc(in.pressSnapped);
+        q = ToolOverlaysTrunc(in.pointerSnapped);
     }
     p = ToWindow(in, p);
     q = ToWindow(in, q);

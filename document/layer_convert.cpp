@@ -104,7 +104,7 @@ void GreyFrameBitmaps(CComicFrameList& frames)
     frames.Redraw();
 }
 
-bool IsRasterKind(int kind)
+bool LayerConvertIsRasterKind(int kind)
 {
     return kind == kLayer1bpp || kind == kLayer8bpp || kind == kLayer32bpp || kind == kLayer64bpp;
 }
@@ -113,10 +113,10 @@ bool IsRasterKind(int kind)
 
 bool CLayer::CanConvertTo(int to) const
 {
-    if (!IsRasterKind(to))
+    if (!LayerConvertIsRasterKind(to))
         return false;
     const int kind = GetKind();
-    if (IsRasterKind(kind))
+    if (LayerConvertIsRasterKind(kind))
         return true;
     return to == kLayer32bpp && (kind == kLayerVector || kind == kLayerText || kind == kLayerPen);
 }
@@ -125,7 +125,7 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
 {
     const int from = GetKind();
     if (from == to)
-        return IsRasterKind(to);
+        return LayerConvertIsRasterKind(to);
     if (!CanConvertTo(to))
         return false;
     const int canvasW = m_owner ? m_owner->GetWidth() : m_width;

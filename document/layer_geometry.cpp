@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "core/util/numeric.h"
 #include <cmath>
 #include <memory>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // f(the kind's pixel image) for kinds 1-5; false for every other kind.
 template <class F>

@@ -31,9 +31,9 @@ using koru::CImageTile16;
 using koru::CImageTile32;
 using koru::CImageTile8;
 
-constexpr int kSide = 128;
+constexpr int kLayerMaskSide = 128;
 constexpr int kShift = 7;
-constexpr int kLocal = kSide - 1;
+constexpr int kLocal = kLayerMaskSide - 1;
 constexpr int kPyramidLevels = 10;
 constexpr int kDefaultThumbnailSize = 36;
 constexpr int kEdgeThreshold = 16;
@@ -147,7 +147,7 @@ public:
                 return;
             }
         }
-        m_tile->Data()[(y & kLocal) * kSide + (x & kLocal)] = s;
+        m_tile->Data()[(y & kLocal) * kLayerMaskSide + (x & kLocal)] = s;
     }
 
 private:
@@ -166,18 +166,18 @@ void BuildEdgeMap(const CImageTile32& src, CImageTile8& map, const TRect& area)
     const int lastCol = src.TilesX() - 1, lastRow = src.TilesY() - 1;
     const TTileRange t(area);
     for (int row = t.row0; row <= t.row1; ++row) {
-        const int y0 = std::max(area.y, row * kSide), y1 = std::min(area.Bottom(), row * kSide + kSide);
+        const int y0 = std::max(area.y, row * kLayerMaskSide), y1 = std::min(area.Bottom(), row * kLayerMaskSide + kLayerMaskSide);
         for (int col = t.col0; col <= t.col1; ++col) {
             const CImage32* tile = src.GetTile(col, row);
             const uint32_t uniform = src.UniformValue(col, row);
             if (!tile && (uniform >> 24) == 0)
                 continue;
-            const int x0 = std::max(area.x, col * kSide), x1 = std::min(area.Right(), col * kSide + kSide);
+            const int x0 = std::max(area.x, col * kLayerMaskSide), x1 = std::min(area.Right(), col * kLayerMaskSide + kLayerMaskSide);
             CEdgeTileWriter out(map, col, row);
             if (!tile) {
                 // One alpha inside: only pixels at the tile's or the image's edge can see another.
                 const int a = int(uniform >> 24);
-                const int rim[3] = {col * kSide, col * kSide + kLocal, w - 1};
+                const int rim[3] = {col * kLayerMaskSide, col * kLayerMaskSide + kLocal, w - 1};
                 for (int y = y0; y < y1; ++y) {
                     const int ly = y & kLocal;
                     if (ly == 0 || ly == kLocal || y == h - 1) {
@@ -199,7 +199,7 @@ void BuildEdgeMap(const CImageTile32& src, CImageTile8& map, const TRect& area)
             for (int y = y0; y < y1; ++y) {
                 const int ly = y & kLocal;
                 const bool innerRow = !checkedTile && ly > 0 && ly < kLocal;
-                const uint32_t* line = px + ly * kSide;
+                const uint32_t* line = px + ly * kLayerMaskSide;
                 for (int x = x0; x < x1; ++x) {
                     const int lx = x & kLocal;
                     const int a = int(line[lx] >> 24);
@@ -208,8 +208,8 @@ void BuildEdgeMap(const CImageTile32& src, CImageTile8& map, const TRect& area)
                     uint8_t s;
                     if (innerRow && lx > 0 && lx < kLocal) {
                         const uint32_t* p = line + lx;
-                        s = EdgeStrength(table, a, int(p[-1] >> 24), int(p[1] >> 24), int(p[-kSide] >> 24),
-                                         int(p[kSide] >> 24));
+                        s = EdgeStrength(table, a, int(p[-1] >> 24), int(p[1] >> 24), int(p[-kLayerMaskSide] >> 24),
+                                         int(p[kLayerMaskSide] >> 24));
                     } else {
                         s = CheckedStrength(table, src, a, x, y);
                     }
@@ -274,7 +274,7 @@ bool RaiseTileRow(CImageTile8& image, int col, int row, int ly, const uint8_t* l
         if (!tile)
             return false;
     }
-    uint8_t* dst = tile->Data() + ly * kSide;
+    uint8_t* dst = tile->Data() + ly * kLayerMaskSide;
     for (int k = lx0; k < lx1; ++k)
         if (line[k] > dst[k])
             dst[k] = line[k];
@@ -296,15 +296,15 @@ bool DilateEdgeMap(CImageTile8& map, int radius, const TRect& area)
     const TWeightedValues weights(radius);
     const TTileRange t(a);
     // The work image spans one tile column more on each side, on the map's tile grid.
-    const int ox = std::max(0, (t.col0 - 1) * kSide), ex = std::min(w, (t.col1 + 2) * kSide);
-    const int oy = t.row0 * kSide, ey = std::min(h, (t.row1 + 1) * kSide);
+    const int ox = std::max(0, (t.col0 - 1) * kLayerMaskSide), ex = std::min(w, (t.col1 + 2) * kLayerMaskSide);
+    const int oy = t.row0 * kLayerMaskSide, ey = std::min(h, (t.row1 + 1) * kLayerMaskSide);
     CImageTile8 work;
     if (!work.Resize(ex - ox, ey - oy))
         return false;
     const int workCol0 = ox >> kShift;
 
     // Horizontal pass.
-    std::vector<uint8_t> line(size_t(ex - ox) + kSide, 0);
+    std::vector<uint8_t> line(size_t(ex - ox) + kLayerMaskSide, 0);
     std::vector<uint8_t> active(size_t(t.col1 - t.col0 + 1));
     for (int row = t.row0; row <= t.row1; ++row) {
         bool anyActive = false;
@@ -315,7 +315,7 @@ bool DilateEdgeMap(CImageTile8& map, int radius, const TRect& area)
         }
         if (!anyActive)
             continue;
-        const int y0 = std::max(a.y, row * kSide), y1 = std::min(a.Bottom(), row * kSide + kSide);
+        const int y0 = std::max(a.y, row * kLayerMaskSide), y1 = std::min(a.Bottom(), row * kLayerMaskSide + kLayerMaskSide);
         for (int y = y0; y < y1; ++y) {
             int lo = INT_MAX, hi = -1;  // written span of line, in work columns
             for (int col = t.col0; col <= t.col1; ++col) {
@@ -325,8 +325,8 @@ bool DilateEdgeMap(CImageTile8& map, int radius, const TRect& area)
                 const uint8_t uniform = map.UniformValue(col, row);
                 if (!tile && !uniform)
                     continue;
-                const uint8_t* src = tile ? tile->Data() + (y & kLocal) * kSide : nullptr;
-                const int xs = col * kSide, xe = std::min(w, xs + kSide);
+                const uint8_t* src = tile ? tile->Data() + (y & kLocal) * kLayerMaskSide : nullptr;
+                const int xs = col * kLayerMaskSide, xe = std::min(w, xs + kLayerMaskSide);
                 for (int x = xs; x < xe; ++x) {
                     const int v = src ? src[x - xs] : uniform;
                     if (!v)
@@ -346,29 +346,29 @@ bool DilateEdgeMap(CImageTile8& map, int radius, const TRect& area)
                 continue;
             const int wy = y - oy;
             for (int c = lo >> kShift; c <= hi >> kShift; ++c) {
-                const int k0 = std::max(lo, c * kSide) - c * kSide, k1 = std::min(hi + 1, c * kSide + kSide) - c * kSide;
-                RaiseTileRow(work, c, wy >> kShift, wy & kLocal, line.data() + c * kSide, k0, k1);
+                const int k0 = std::max(lo, c * kLayerMaskSide) - c * kLayerMaskSide, k1 = std::min(hi + 1, c * kLayerMaskSide + kLayerMaskSide) - c * kLayerMaskSide;
+                RaiseTileRow(work, c, wy >> kShift, wy & kLocal, line.data() + c * kLayerMaskSide, k0, k1);
             }
             std::memset(line.data() + lo, 0, size_t(hi - lo + 1));
         }
     }
 
     // Vertical pass: each map row takes the weighted maximum of the work rows within the radius.
-    uint8_t out[kSide];
+    uint8_t out[kLayerMaskSide];
     const int ty0 = std::max(0, a.y - radius), ty1 = std::min(h, a.Bottom() + radius);
     for (int ty = ty0; ty < ty1; ++ty) {
         const int sLo = std::max(a.y, ty - radius), sHi = std::min(a.Bottom() - 1, ty + radius);
         if (sLo > sHi)
             continue;
         for (int col = t.col0; col <= t.col1; ++col) {
-            const int xs = std::max(a.x, col * kSide) - col * kSide;
-            const int xe = std::min(a.Right(), col * kSide + kSide) - col * kSide;
+            const int xs = std::max(a.x, col * kLayerMaskSide) - col * kLayerMaskSide;
+            const int xe = std::min(a.Right(), col * kLayerMaskSide + kLayerMaskSide) - col * kLayerMaskSide;
             bool any = false;
             for (int sy = sLo; sy <= sHi; ++sy) {
                 const CImage8* tile = work.GetTile(col - workCol0, (sy - oy) >> kShift);
                 if (!tile)
                     continue;
-                const uint8_t* src = tile->Data() + ((sy - oy) & kLocal) * kSide;
+                const uint8_t* src = tile->Data() + ((sy - oy) & kLocal) * kLayerMaskSide;
                 const uint8_t* lut = weights.lut[std::abs(ty - sy)];
                 if (!any) {
                     std::memset(out + xs, 0, size_t(xe - xs));
@@ -419,10 +419,10 @@ void RecolourTile(CImageTile32& result, const CImage8& edge, int col, int row, i
     CImage32* tile = result.GetTile(col, row);
     if (!tile && (result.UniformValue(col, row) >> 24) == 0)
         return;
-    const int x0 = std::max(clip.x, col * kSide), x1 = std::min(clip.Right(), col * kSide + kSide);
-    const int y0 = std::max(clip.y, row * kSide), y1 = std::min(clip.Bottom(), row * kSide + kSide);
+    const int x0 = std::max(clip.x, col * kLayerMaskSide), x1 = std::min(clip.Right(), col * kLayerMaskSide + kLayerMaskSide);
+    const int y0 = std::max(clip.y, row * kLayerMaskSide), y1 = std::min(clip.Bottom(), row * kLayerMaskSide + kLayerMaskSide);
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* e = edge.Data() + (y & kLocal) * kSide;
+        const uint8_t* e = edge.Data() + (y & kLocal) * kLayerMaskSide;
         for (int x = x0; x < x1; ++x) {
             const int ev = e[x & kLocal];
             if (!ev)
@@ -432,7 +432,7 @@ void RecolourTile(CImageTile32& result, const CImage8& edge, int col, int row, i
                 if (!tile)
                     return;
             }
-            RecolourPixel(tile->Data()[(y & kLocal) * kSide + (x & kLocal)], ev, strength, mode);
+            RecolourPixel(tile->Data()[(y & kLocal) * kLayerMaskSide + (x & kLocal)], ev, strength, mode);
         }
     }
 }
@@ -749,8 +749,8 @@ void CLayerEdgeEffect::RenderFrom8(const CImageTile8& image8, const TRect* rect,
             CImage32* dst = m_result.TileAlloc(col, row);
             if (!dst)
                 continue;
-            for (int j = 0; j < kSide; ++j)
-                span(&ctx, dst->Data() + j * kSide, src->Data() + j * kSide, kSide);
+            for (int j = 0; j < kLayerMaskSide; ++j)
+                span(&ctx, dst->Data() + j * kLayerMaskSide, src->Data() + j * kLayerMaskSide, kLayerMaskSide);
         }
     }
     CPerfScope scope(kSlotPyramid);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSide = 128;
+constexpr int kLayerPixelsSide = 128;
 
 // ---- Liquify ----
 
@@ -30,8 +30,8 @@ bool TileHoldsData(const koru::CImageTile64& map, int64_t col, int64_t row)
 const koru::CImage64* DisplacementAt(const koru::CImageTile64& map, int64_t x, int64_t y,
                                      std::deque<koru::CImage64>& scratch)
 {
-    const int64_t col0 = x >> 7, row0 = y >> 7, col1 = (x + kSide - 1) >> 7, row1 = (y + kSide - 1) >> 7;
-    if ((x & (kSide - 1)) == 0 && (y & (kSide - 1)) == 0 && TileHoldsData(map, col0, row0)) {
+    const int64_t col0 = x >> 7, row0 = y >> 7, col1 = (x + kLayerPixelsSide - 1) >> 7, row1 = (y + kLayerPixelsSide - 1) >> 7;
+    if ((x & (kLayerPixelsSide - 1)) == 0 && (y & (kLayerPixelsSide - 1)) == 0 && TileHoldsData(map, col0, row0)) {
         if (const koru::CImage64* tile = map.GetTile(int(col0), int(row0)))
             return tile;
     }
@@ -41,30 +41,30 @@ const koru::CImage64* DisplacementAt(const koru::CImageTile64& map, int64_t x, i
             any = TileHoldsData(map, col, row);
     if (!any)
         return nullptr;
-    scratch.emplace_back(kSide, kSide);
+    scratch.emplace_back(kLayerPixelsSide, kLayerPixelsSide);
     koru::CImage64& out = scratch.back();
-    if (out.Width() != kSide || out.Height() != kSide) {
+    if (out.Width() != kLayerPixelsSide || out.Height() != kLayerPixelsSide) {
         scratch.pop_back();
         return nullptr;
     }
-    for (int i = 0; i < kSide; ++i) {
+    for (int i = 0; i < kLayerPixelsSide; ++i) {
         uint64_t* dst = out.RowAddress(i);
         const int64_t yy = y + i;
         if (yy < 0 || yy >= map.Height()) {
-            std::fill_n(dst, kSide, uint64_t(0));
+            std::fill_n(dst, kLayerPixelsSide, uint64_t(0));
             continue;
         }
-        const int row = int(yy >> 7), ty = int(yy & (kSide - 1));
-        for (int j = 0; j < kSide;) {
+        const int row = int(yy >> 7), ty = int(yy & (kLayerPixelsSide - 1));
+        for (int j = 0; j < kLayerPixelsSide;) {
             const int64_t xx = x + j;
             if (xx < 0 || xx >= map.Width()) {
-                const int n = xx < 0 ? int(std::min<int64_t>(kSide - j, -xx)) : kSide - j;
+                const int n = xx < 0 ? int(std::min<int64_t>(kLayerPixelsSide - j, -xx)) : kLayerPixelsSide - j;
                 std::fill_n(dst + j, n, uint64_t(0));
                 j += n;
                 continue;
             }
-            const int col = int(xx >> 7), tx = int(xx & (kSide - 1));
-            const int n = int(std::min<int64_t>({kSide - j, kSide - tx, map.Width() - xx}));
+            const int col = int(xx >> 7), tx = int(xx & (kLayerPixelsSide - 1));
+            const int n = int(std::min<int64_t>({kLayerPixelsSide - j, kLayerPixelsSide - tx, map.Width() - xx}));
             if (const koru::CImage64* tile = map.GetTile(col, row))
                 std::copy_n(tile->RowAddress(ty) + tx, n, dst + j);
             else
@@ -83,7 +83,7 @@ void LiquifyTiles(koru::CImageTile<TImage, 128>& image, koru::CImageTile<TImage,
                   int ofsx, int ofsy)
 {
     for (const TRect& cell : cells) {
-        const int col = cell.x / kSide, row = cell.y / kSide;
+        const int col = cell.x / kLayerPixelsSide, row = cell.y / kLayerPixelsSide;
         if (work.CopyTile(col, row, image))
             work.TileAllocChecked(col, row);
     }
@@ -93,10 +93,10 @@ void LiquifyTiles(koru::CImageTile<TImage, 128>& image, koru::CImageTile<TImage,
     // Layer tiles are found in layer pixels and sampled at the exact offset, so layers whose offset is not
     // a multiple of 128 take their displacements from the canvas pixels they cover.
     r.Offset(-ofsx, -ofsy);
-    r.AlignOutward(kSide);
-    const int c0 = std::max(0, r.x / kSide), r0 = std::max(0, r.y / kSide);
-    const int c1 = std::min(image.TilesX(), int((int64_t(r.x) + r.w) / kSide));
-    const int r1 = std::min(image.TilesY(), int((int64_t(r.y) + r.h) / kSide));
+    r.AlignOutward(kLayerPixelsSide);
+    const int c0 = std::max(0, r.x / kLayerPixelsSide), r0 = std::max(0, r.y / kLayerPixelsSide);
+    const int c1 = std::min(image.TilesX(), int((int64_t(r.x) + r.w) / kLayerPixelsSide));
+    const int r1 = std::min(image.TilesY(), int((int64_t(r.y) + r.h) / kLayerPixelsSide));
     std::deque<koru::CImage64> scratch;
     std::vector<koru::WarpTileJob<TImage>> jobs;
     for (int row = r0; row < r1; ++row) {
@@ -107,7 +107,7 @@ void LiquifyTiles(koru::CImageTile<TImage, 128>& image, koru::CImageTile<TImage,
             if (!tile)
                 continue;
             koru::WarpTileJob<TImage> job;
-            job.displacement = DisplacementAt(map, int64_t(col) * kSide + ofsx, int64_t(row) * kSide + ofsy, scratch);
+            job.displacement = DisplacementAt(map, int64_t(col) * kLayerPixelsSide + ofsx, int64_t(row) * kLayerPixelsSide + ofsy, scratch);
             job.col = col;
             job.row = row;
             job.kind = kind;
@@ -353,8 +353,8 @@ bool ForEachTile(const TTiles& image, TTile&& visit, TUniform&& uniform)
 {
     for (int row = 0; row < image.TilesY(); ++row) {
         for (int col = 0; col < image.TilesX(); ++col) {
-            const int w = std::min(kSide, image.Width() - col * kSide);
-            const int h = std::min(kSide, image.Height() - row * kSide);
+            const int w = std::min(kLayerPixelsSide, image.Width() - col * kLayerPixelsSide);
+            const int h = std::min(kLayerPixelsSide, image.Height() - row * kLayerPixelsSide);
             const bool go = image.GetTile(col, row) ? visit(col, row, *image.GetTile(col, row), w, h)
                                                     : uniform(col, row, image.UniformValue(col, row));
             if (!go)
@@ -390,7 +390,7 @@ bool CLayer::ReduceDepth32()
         src,
         [&](int, int, const koru::CImage32& tile, int w, int h) {
             for (int j = 0; j < h && (sameColour || allOpaque); ++j) {
-                const uint32_t* p = tile.Data() + size_t(j) * kSide;
+                const uint32_t* p = tile.Data() + size_t(j) * kLayerPixelsSide;
                 for (int i = 0; i < w; ++i)
                     count(p[i]);
             }
@@ -433,7 +433,7 @@ bool CLayer::ReduceDepth8()
         src,
         [&](int, int, const koru::CImage8& tile, int w, int h) {
             for (int j = 0; j < h; ++j) {
-                const uint8_t* p = tile.Data() + size_t(j) * kSide;
+                const uint8_t* p = tile.Data() + size_t(j) * kLayerPixelsSide;
                 if (!std::all_of(p, p + w, binary))
                     return false;
             }

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kLevels = 10;
-constexpr int kDefaultThumbnailSize = 36;
+constexpr int kLayerRefreshDefaultThumbnailSize = 36;
 constexpr int kHistogramSide = 768;
 constexpr int kAreaAverage = 3;
 // Below this width + height a rectangle rebuild reduces pixel by pixel, which beats whole tiles.
@@ -483,7 +483,7 @@ void CLayer::RenderThumbnail(koru::CImage64* thumb64, koru::CImage32* thumb32, k
         return;
 
     const CViewOptions* view = m_owner ? m_owner->GetViewOptions() : nullptr;
-    const int box = view ? view->layerThumbnailSize : kDefaultThumbnailSize;
+    const int box = view ? view->layerThumbnailSize : kLayerRefreshDefaultThumbnailSize;
     const bool nominal = kind == kLayerFolder || kind == kLayerVector || kind == kLayerPen;
     int srcW = nominal ? m_width : GetWidth();
     int srcH = nominal ? m_height : GetHeight();

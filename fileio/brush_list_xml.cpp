@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxListBytes = size_t(64) << 20;
 constexpr int kListVersion = 1;
 
-bool Fail(QString* error, const QString& reason)
+bool BrushListXmlFail(QString* error, const QString& reason)
 {
     if (error)
         *error = reason;
@@ -57,13 +57,13 @@ bool ReadBrushList(const QString& path, std::vector<CBrushInfo>& brushes, std::v
 {
     activeIndex = 0;
     if (!FileExists(path))
-        return Fail(error, QStringLiteral("brush list not found"));
+        return BrushListXmlFail(error, QStringLiteral("brush list not found"));
     TiXmlDocument xml;
     if (!ParseXmlFile(xml, path, kMaxListBytes, "brush list", error))
         return false;
     const TiXmlElement* root = GetXmlFirstChild(&xml, "Root");
     if (!root)
-        return Fail(error, QStringLiteral("brush list has no root"));
+        return BrushListXmlFail(error, QStringLiteral("brush list has no root"));
     int version = 0;
     if (!TryParseInt(GetXmlAttribute(GetXmlFirstChild(root, "Version"), "ver"), &version))
         version = 0;

@@ -14,10 +14,6 @@
 
 namespace {
 
-void SetText(TiXmlElement* e, const char* name, const std::string& value) { e->SetAttribute(name, value.c_str()); }
-void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, IntToString(value)); }
-void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
-void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
 
 // Kinds whose "file" attribute names block 0's first tip image.
 bool KindHasTipFile(int kind) { return (kind >= 11 && kind <= 15) || kind == 17 || kind == 18; }
@@ -34,35 +30,35 @@ void WriteClassic(TiXmlElement* e, const CBrushInfo& brush)
     const TUnifiedBrushParams& b0 = brush.blocks[0];
     const TBrushTip& tip0 = brush.FirstTip();
     const int kind = brush.kind;
-    SetBool(e, "pressWidth", b0.uSizeControl.enabled[kInputPressure]);
-    SetBool(e, "pressTrans", b0.uOpacityControl.enabled[kInputPressure]);
+    SetXmlBool(e, "pressWidth", b0.uSizeControl.enabled[kInputPressure]);
+    SetXmlBool(e, "pressTrans", b0.uOpacityControl.enabled[kInputPressure]);
     if (kind == kBrushScript)
         SetXmlAttributeW(e, "file", brush.options.scriptFile);
     else if (KindHasTipFile(kind))
         SetXmlAttributeW(e, "file", tip0.uFile);
     if (KindHasClassicTexture(kind) && !b0.uTextureFile.isEmpty()) {
         SetXmlAttributeW(e, "texFile", b0.uTextureFile);
-        SetText(e, "texOp", TextureOpToKeyword(b0.uTextureOp));
-        SetReal(e, "texEffect", b0.uTextureEffect);
+        SetXmlText(e, "texOp", TextureOpToKeyword(b0.uTextureOp));
+        SetXmlReal(e, "texEffect", b0.uTextureEffect);
         if (b0.uTextureRandomOfs)
-            SetBool(e, "texRandom", true);
+            SetXmlBool(e, "texRandom", true);
     }
     if (KindHasClassicSoftEdge(kind))
-        SetBool(e, "softEdge", tip0.uSoftEdge);
+        SetXmlBool(e, "softEdge", tip0.uSoftEdge);
     const int source = b0.uStrokeColor;
     if (source == kColorBack || source == kColorSpec || source == kColorTransparent) {
-        SetText(e, "drawColor", kDrawColorKeywords.Word(source));
+        SetXmlText(e, "drawColor", kDrawColorKeywords.Word(source));
         if (source == kColorSpec) {
-            SetInt(e, "drawColorFixedR", (b0.uStrokeColorSpec >> 16) & 0xFF);
-            SetInt(e, "drawColorFixedG", (b0.uStrokeColorSpec >> 8) & 0xFF);
-            SetInt(e, "drawColorFixedB", b0.uStrokeColorSpec & 0xFF);
+            SetXmlInt(e, "drawColorFixedR", (b0.uStrokeColorSpec >> 16) & 0xFF);
+            SetXmlInt(e, "drawColorFixedG", (b0.uStrokeColorSpec >> 8) & 0xFF);
+            SetXmlInt(e, "drawColorFixedB", b0.uStrokeColorSpec & 0xFF);
         }
     }
     if (b0.uAA == kAAOn || b0.uAA == kAAOff)
-        SetText(e, "aa", kAAKeywords.Word(b0.uAA));
+        SetXmlText(e, "aa", kAAKeywords.Word(b0.uAA));
     const int count = std::min<int>(std::max(brush.options.count, 0), TBrushOptions::kMaxOptions);
     for (int i = 0; i < count; ++i)
-        SetInt(e, ("option" + std::to_string(i)).c_str(), brush.options.value[i]);
+        SetXmlInt(e, ("option" + std::to_string(i)).c_str(), brush.options.value[i]);
 }
 
 void WritePressurePreset(TiXmlElement* e, const CBrushInfo& brush)
@@ -71,18 +67,18 @@ void WritePressurePreset(TiXmlElement* e, const CBrushInfo& brush)
     if (!pp.enabled)
         return;
     if (brush.HasEntryExit())
-        SetBool(e, "iriNuki", true);
-    SetBool(e, "pp", true);
-    SetReal(e, "ppStylusMul", pp.ppStylusMul);
-    SetReal(e, "ppFingerMul", pp.ppFingerMul);
-    SetReal(e, "ppFadeInLen", pp.ppFadeInLen);
-    SetReal(e, "ppFadeOutLen", pp.ppFadeOutLen);
-    SetText(e, "ppFadeFunc", TPressurePreset::FadeFuncName(pp.ppFadeFunc));
-    SetReal(e, "ppInkPoolInLen", pp.ppInkPoolInLen);
-    SetReal(e, "ppInkPoolOutLen", pp.ppInkPoolOutLen);
-    SetReal(e, "ppInkPoolInAdd", pp.ppInkPoolInAdd);
-    SetReal(e, "ppInkPoolOutAdd", pp.ppInkPoolOutAdd);
-    SetText(e, "ppInkFunc", TPressurePreset::InkFuncName(pp.ppInkFunc));
+        SetXmlBool(e, "iriNuki", true);
+    SetXmlBool(e, "pp", true);
+    SetXmlReal(e, "ppStylusMul", pp.ppStylusMul);
+    SetXmlReal(e, "ppFingerMul", pp.ppFingerMul);
+    SetXmlReal(e, "ppFadeInLen", pp.ppFadeInLen);
+    SetXmlReal(e, "ppFadeOutLen", pp.ppFadeOutLen);
+    SetXmlText(e, "ppFadeFunc", TPressurePreset::FadeFuncName(pp.ppFadeFunc));
+    SetXmlReal(e, "ppInkPoolInLen", pp.ppInkPoolInLen);
+    SetXmlReal(e, "ppInkPoolOutLen", pp.ppInkPoolOutLen);
+    SetXmlReal(e, "ppInkPoolInAdd", pp.ppInkPoolInAdd);
+    SetXmlReal(e, "ppInkPoolOutAdd", pp.ppInkPoolOutAdd);
+    SetXmlText(e, "ppInkFunc", TPressurePreset::InkFuncName(pp.ppInkFunc));
 }
 
 // Each reader below stops at the first numeric attribute that is not a number and returns false; what
@@ -250,23 +246,23 @@ void WriteBrushXml(TiXmlElement* e, const CBrushInfo& brush, bool writeGroup, bo
 {
     if (!e)
         return;
-    SetText(e, "type", BrushKindName(brush.kind));
+    SetXmlText(e, "type", BrushKindName(brush.kind));
     if (writeName)
         SetXmlAttributeW(e, "name", brush.name);
     if (brush.blend != kBlendNormal)
-        SetText(e, "blend", BlendModeToName(brush.blend));
+        SetXmlText(e, "blend", BlendModeToName(brush.blend));
     if (writeGroup && brush.group != -1)
-        SetInt(e, "group", brush.group);
-    SetReal(e, "R", brush.R);
+        SetXmlInt(e, "group", brush.group);
+    SetXmlReal(e, "R", brush.R);
     if (brush.curR != brush.R)
-        SetReal(e, "curR", brush.curR);
+        SetXmlReal(e, "curR", brush.curR);
     if (brush.minR != 0.0)
-        SetReal(e, "minR", brush.minR);
-    SetReal(e, "alpha", brush.alpha);
+        SetXmlReal(e, "minR", brush.minR);
+    SetXmlReal(e, "alpha", brush.alpha);
     if (brush.control != 1.0)
-        SetReal(e, "control", brush.control);
+        SetXmlReal(e, "control", brush.control);
     if (brush.correction != -1)
-        SetInt(e, "correction", brush.correction);
+        SetXmlInt(e, "correction", brush.correction);
     const bool unified = brush.kind == kBrushUnified;
     if (!unified)
         WriteClassic(e, brush);
@@ -275,13 +271,13 @@ void WriteBrushXml(TiXmlElement* e, const CBrushInfo& brush, bool writeGroup, bo
         return;
     TiXmlElement header("uUnified");
     const char* dest = kDestKeywords.Word(brush.uDest);
-    SetText(&header, "uDest", dest ? dest : "layer");
+    SetXmlText(&header, "uDest", dest ? dest : "layer");
     if (brush.uOrder == kOrderBelow)
-        SetText(&header, "uOrder", "below");
+        SetXmlText(&header, "uOrder", "below");
     if (brush.uEraser) {
-        SetBool(&header, "uEraser", true);
+        SetXmlBool(&header, "uEraser", true);
         if (brush.uEraseThrough)
-            SetBool(&header, "uEraseThrough", true);
+            SetXmlBool(&header, "uEraseThrough", true);
     }
     e->InsertEndChild(header);
     for (const TUnifiedBrushParams& b : brush.blocks) {

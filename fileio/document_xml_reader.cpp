@@ -37,15 +37,15 @@ bool ValidSide(int v)
 }
 
 // A chunk's payload, freed with the holder.
-struct TChunkData {
+struct TDocumentXmlReaderChunkData {
     void* data = nullptr;
     size_t capacity = 0;
     bool valid = false;
     TPacChunkHeader header;
-    TChunkData() = default;
-    TChunkData(const TChunkData&) = delete;
-    TChunkData& operator=(const TChunkData&) = delete;
-    ~TChunkData() { std::free(data); }
+    TDocumentXmlReaderChunkData() = default;
+    TDocumentXmlReaderChunkData(const TDocumentXmlReaderChunkData&) = delete;
+    TDocumentXmlReaderChunkData& operator=(const TDocumentXmlReaderChunkData&) = delete;
+    ~TDocumentXmlReaderChunkData() { std::free(data); }
     bool Read(CPacReader& reader, const std::string& name)
     {
         std::free(data);
@@ -64,7 +64,7 @@ struct TChunkData {
 };
 
 template <class TTiles>
-bool DecodeImage(TTiles& image, const TChunkData& chunk, int payloadKind)
+bool DecodeImage(TTiles& image, const TDocumentXmlReaderChunkData& chunk, int payloadKind)
 {
     CPerfScope timer(kPerfDecode);
     return payloadKind == 2 ? image.ReadTilePayload(chunk.data, chunk.Size())
@@ -152,7 +152,7 @@ void ReadColorProfiles(const TiXmlElement* e, CColorManager& cm, CPacReader& rea
     for (const TiXmlElement* p = e->FirstChildElement("ICCProfile"); p; p = p->NextSiblingElement("ICCProfile")) {
         const std::string type = GetXmlAttribute(p, "type");
         const int slot = type == "rgb" ? CColorManager::kSlotRgb : type == "cmyk" ? CColorManager::kSlotCmyk : -1;
-        TChunkData chunk;
+        TDocumentXmlReaderChunkData chunk;
         if (slot >= 0 && chunk.Read(reader, GetXmlAttribute(p, "bin")))
             cm.SetProfileFromMemory(slot, chunk.data, int(chunk.Size()));
     }
@@ -203,7 +203,7 @@ bool ReadLayerMaskXml(CLayer& layer, const TiXmlElement* element, CPacReader& re
         return false;
     const int payloadKind = a.Int("binType", -1);
     bool ok = true;
-    TChunkData chunk;
+    TDocumentXmlReaderChunkData chunk;
     if ((payloadKind == 1 || payloadKind == 2) && chunk.Read(reader, a.Text("bin"))) {
         ok = DecodeImage(mask->GetImage(), chunk, payloadKind);
         mask->RebuildMipmaps();
@@ -241,7 +241,7 @@ void ReadComicFramesXml(CLayer& layer, const TiXmlElement* element, CPacReader& 
             koru::CImageTile32 image;
             if (!image.Resize(w, h))
                 continue;
-            TChunkData chunk;
+            TDocumentXmlReaderChunkData chunk;
             if (chunk.Read(reader, prefix + std::to_string(k)) && !DecodeImage(image, chunk, 1))
                 image.Clear();
             any |= frames.InsertBitmap(frames.GetCount(), image, desc, false);
@@ -422,7 +422,7 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
         }
         const int elementCount = CountXmlChildren(layers, "Layer");
         // One block for the layer images, read one after another.
-        TChunkData chunk;
+        TDocumentXmlReaderChunkData chunk;
         int n = 0;
         for (const TiXmlElement* e = GetXmlFirstChild(layers, "Layer"); e; e = e->NextSiblingElement("Layer"), ++n) {
             ReportProgressCount(progress, n, elementCount);

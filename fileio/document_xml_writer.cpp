@@ -33,21 +33,6 @@ std::string Int64ToString(int64_t v)
     return std::to_string(static_cast<long long>(v));
 }
 
-void SetInt(TiXmlElement* e, const char* name, int v)
-{
-    e->SetAttribute(name, IntToString(v));
-}
-
-void SetReal(TiXmlElement* e, const char* name, double v)
-{
-    e->SetAttribute(name, DoubleToString(v));
-}
-
-void SetBool(TiXmlElement* e, const char* name, bool v)
-{
-    e->SetAttribute(name, BoolToString(v));
-}
-
 void SetColour(TiXmlElement* e, const char* name, uint32_t v)
 {
     e->SetAttribute(name, IntToHexString(int32_t(v), 8));
@@ -201,26 +186,26 @@ void WriteSnap(TiXmlElement* snaps, const TSnap& snap)
     e->SetAttribute("type", kSnapTypes[type]);
     switch (type) {
     case TSnap::kParallel:
-        SetReal(e, "rad", snap.rad);
+        SetXmlReal(e, "rad", snap.rad);
         break;
     case TSnap::kRadial:
     case TSnap::kCircle:
-        SetInt(e, "x", snap.x);
-        SetInt(e, "y", snap.y);
+        SetXmlInt(e, "x", snap.x);
+        SetXmlInt(e, "y", snap.y);
         break;
     case TSnap::kCurve:
-        SetBool(e, "ellipse", snap.ellipse);
+        SetXmlBool(e, "ellipse", snap.ellipse);
         for (const TPointD& p : snap.points) {
             TiXmlElement* point = AddChild(e, "point");
-            SetReal(point, "x", p.x);
-            SetReal(point, "y", p.y);
+            SetXmlReal(point, "x", p.x);
+            SetXmlReal(point, "y", p.y);
         }
         break;
     case TSnap::kVanish:
         for (const TPointD& p : snap.vanishPoints) {
             TiXmlElement* point = AddChild(e, "point");
-            SetReal(point, "x", p.x);
-            SetReal(point, "y", p.y);
+            SetXmlReal(point, "x", p.x);
+            SetXmlReal(point, "y", p.y);
         }
         break;
     }
@@ -229,9 +214,9 @@ void WriteSnap(TiXmlElement* snaps, const TSnap& snap)
 void WriteColorProfiles(TiXmlElement* root, const CColorManager& cm, CFileStream& stream, bool& failed)
 {
     TiXmlElement* e = AddChild(root, "ICCProfiles");
-    SetBool(e, "enabled", cm.IsEnabled());
-    SetBool(e, "cmykView", cm.IsCmykView());
-    SetBool(e, "blackPoint", cm.IsBlackPointCompensation());
+    SetXmlBool(e, "enabled", cm.IsEnabled());
+    SetXmlBool(e, "cmykView", cm.IsCmykView());
+    SetXmlBool(e, "blackPoint", cm.IsBlackPointCompensation());
     const int intent = cm.GetIntent() >= 0 && cm.GetIntent() <= 3 ? cm.GetIntent() : 0;
     e->SetAttribute("renderingIntent", kIntentNames[intent]);
     struct Profile {
@@ -255,14 +240,14 @@ void WriteColorProfiles(TiXmlElement* root, const CColorManager& cm, CFileStream
 void WriteComicGuide(TiXmlElement* root, const TComicGuide& g)
 {
     TiXmlElement* e = AddChild(root, "ComicGuide");
-    SetBool(e, "visible", g.visible);
-    SetBool(e, "spread", g.spread);
-    SetReal(e, "nuritashi", g.nuritashi);
-    SetReal(e, "spineWidth", g.spineWidth);
-    SetReal(e, "outerWidth", g.outerWidth);
-    SetReal(e, "outerHeight", g.outerHeight);
-    SetReal(e, "innerWidth", g.innerWidth);
-    SetReal(e, "innerHeight", g.innerHeight);
+    SetXmlBool(e, "visible", g.visible);
+    SetXmlBool(e, "spread", g.spread);
+    SetXmlReal(e, "nuritashi", g.nuritashi);
+    SetXmlReal(e, "spineWidth", g.spineWidth);
+    SetXmlReal(e, "outerWidth", g.outerWidth);
+    SetXmlReal(e, "outerHeight", g.outerHeight);
+    SetXmlReal(e, "innerWidth", g.innerWidth);
+    SetXmlReal(e, "innerHeight", g.innerHeight);
     e->SetAttribute("outerWidthUnit", UnitToName(g.outerWidthUnit));
     e->SetAttribute("outerHeightUnit", UnitToName(g.outerHeightUnit));
     e->SetAttribute("innerWidthUnit", UnitToName(g.innerWidthUnit));
@@ -272,10 +257,10 @@ void WriteComicGuide(TiXmlElement* root, const TComicGuide& g)
 void WriteAnimation(TiXmlElement* root, const CAnimation& a)
 {
     TiXmlElement* e = AddChild(root, "Animation");
-    SetBool(e, "enabled", a.IsEnabled());
-    SetBool(e, "showNextPrev", a.IsShowNextPrev());
-    SetBool(e, "baseLayer", a.IsBaseLayer());
-    SetInt(e, "fps", a.GetFps());
+    SetXmlBool(e, "enabled", a.IsEnabled());
+    SetXmlBool(e, "showNextPrev", a.IsShowNextPrev());
+    SetXmlBool(e, "baseLayer", a.IsBaseLayer());
+    SetXmlInt(e, "fps", a.GetFps());
 }
 
 // The comic frame items; a bitmap item's image goes out at once as a zlib chunk of the row payload.
@@ -286,21 +271,21 @@ void WriteComicFrames(TiXmlElement* e, const CComicFrameList& frames, int n, CFi
         const TComicFrameDesc& d = item->desc;
         TiXmlElement* m = AddChild(e, "Material");
         auto colour = [&]() {
-            SetInt(m, "fw", d.fw);
-            SetInt(m, "red", int(d.colour >> 16 & 0xFF));
-            SetInt(m, "green", int(d.colour >> 8 & 0xFF));
-            SetInt(m, "blue", int(d.colour & 0xFF));
+            SetXmlInt(m, "fw", d.fw);
+            SetXmlInt(m, "red", int(d.colour >> 16 & 0xFF));
+            SetXmlInt(m, "green", int(d.colour >> 8 & 0xFF));
+            SetXmlInt(m, "blue", int(d.colour & 0xFF));
         };
         if (item->kind == 0) {
             m->SetAttribute("type", "bitmap");
-            SetInt(m, "width", item->image.Width());
-            SetInt(m, "height", item->image.Height());
+            SetXmlInt(m, "width", item->image.Width());
+            SetXmlInt(m, "height", item->image.Height());
             m->SetAttribute("bpp", "32");
-            SetInt(m, "x", int(d.x));
-            SetInt(m, "y", int(d.y));
-            SetReal(m, "mulx", d.mulx);
-            SetReal(m, "muly", d.muly);
-            SetReal(m, "rot", d.rot);
+            SetXmlInt(m, "x", int(d.x));
+            SetXmlInt(m, "y", int(d.y));
+            SetXmlReal(m, "mulx", d.mulx);
+            SetXmlReal(m, "muly", d.muly);
+            SetXmlReal(m, "rot", d.rot);
             const std::string name = ChunkName(n, "overlay") + std::to_string(k);
             m->SetAttribute("bin", name);
             CBitStream rows(1024);
@@ -309,17 +294,17 @@ void WriteComicFrames(TiXmlElement* e, const CComicFrameList& frames, int n, CFi
                 failed = true;
         } else if (item->kind == 1) {
             m->SetAttribute("type", "frameRect");
-            SetReal(m, "x0", d.x0);
-            SetReal(m, "y0", d.y0);
-            SetReal(m, "x1", d.x1);
-            SetReal(m, "y1", d.y1);
+            SetXmlReal(m, "x0", d.x0);
+            SetXmlReal(m, "y0", d.y0);
+            SetXmlReal(m, "x1", d.x1);
+            SetXmlReal(m, "y1", d.y1);
             colour();
         } else {
             m->SetAttribute("type", "framePoly");
-            SetInt(m, "num", int(d.points.size()));
+            SetXmlInt(m, "num", int(d.points.size()));
             for (size_t j = 0; j < d.points.size(); ++j) {
-                SetReal(m, ("x" + std::to_string(j)).c_str(), d.points[j].x);
-                SetReal(m, ("y" + std::to_string(j)).c_str(), d.points[j].y);
+                SetXmlReal(m, ("x" + std::to_string(j)).c_str(), d.points[j].x);
+                SetXmlReal(m, ("y" + std::to_string(j)).c_str(), d.points[j].y);
             }
             colour();
         }
@@ -333,20 +318,20 @@ void WritePenStrokes(TiXmlElement* e, const CPenStrokes& pen)
         TiXmlElement* obj = AddChild(p, "Obj");
         TiXmlElement* info = AddChild(obj, "Info");
         WriteBrushXml(info, stroke.brush ? *stroke.brush : CBrushInfo(), false, false);
-        SetReal(obj, "width", stroke.width);
-        SetBool(obj, "aa", stroke.aa);
-        SetInt(obj, "r", int(stroke.colour >> 16 & 0xFF));
-        SetInt(obj, "g", int(stroke.colour >> 8 & 0xFF));
-        SetInt(obj, "b", int(stroke.colour & 0xFF));
+        SetXmlReal(obj, "width", stroke.width);
+        SetXmlBool(obj, "aa", stroke.aa);
+        SetXmlInt(obj, "r", int(stroke.colour >> 16 & 0xFF));
+        SetXmlInt(obj, "g", int(stroke.colour >> 8 & 0xFF));
+        SetXmlInt(obj, "b", int(stroke.colour & 0xFF));
         if (stroke.eraser)
-            SetBool(obj, "eraser", true);
+            SetXmlBool(obj, "eraser", true);
         for (size_t i = 0; i < stroke.points.size(); ++i) {
             TiXmlElement* v = AddChild(obj, "V");
-            SetReal(v, "x", stroke.points[i].x);
-            SetReal(v, "y", stroke.points[i].y);
+            SetXmlReal(v, "x", stroke.points[i].x);
+            SetXmlReal(v, "y", stroke.points[i].y);
             const double pressure = i < stroke.pressures.size() ? stroke.pressures[i] : 1.0;
             if (pressure != 1.0)
-                SetReal(v, "p", pressure);
+                SetXmlReal(v, "p", pressure);
         }
     }
 }
@@ -395,15 +380,15 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
     TiXmlDocument xml;
     xml.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     TiXmlElement* root = AddChild(&xml, "Kviapp");
-    SetInt(root, "width", m_width);
-    SetInt(root, "height", m_height);
-    SetInt(root, "dpi", m_dpi);
-    SetBool(root, "checkerBG", m_checkerBG);
+    SetXmlInt(root, "width", m_width);
+    SetXmlInt(root, "height", m_height);
+    SetXmlInt(root, "dpi", m_dpi);
+    SetXmlBool(root, "checkerBG", m_checkerBG);
     if (m_checkerDark)
-        SetBool(root, "checkerDark", true);
-    SetInt(root, "bgColorR", int(m_bgColor >> 16 & 0xFF));
-    SetInt(root, "bgColorG", int(m_bgColor >> 8 & 0xFF));
-    SetInt(root, "bgColorB", int(m_bgColor & 0xFF));
+        SetXmlBool(root, "checkerDark", true);
+    SetXmlInt(root, "bgColorR", int(m_bgColor >> 16 & 0xFF));
+    SetXmlInt(root, "bgColorG", int(m_bgColor >> 8 & 0xFF));
+    SetXmlInt(root, "bgColorB", int(m_bgColor & 0xFF));
 
     const time_t now = std::time(nullptr);
     if (m_createTime == 0)
@@ -430,8 +415,8 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             WritePacChunk(*stream, pixels.data(), int(pixels.size() * 4), "thumb", kPacZlib);
         }
         TiXmlElement* e = AddChild(root, "Thumb");
-        SetInt(e, "width", fit.w);
-        SetInt(e, "height", fit.h);
+        SetXmlInt(e, "width", fit.w);
+        SetXmlInt(e, "height", fit.h);
         e->SetAttribute("bin", "thumb");
     }
 
@@ -441,8 +426,8 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
     TiXmlElement* guides = AddChild(root, "Guides");
     for (const TGuide& guide : m_guides) {
         TiXmlElement* e = AddChild(guides, "Guide");
-        SetInt(e, "dir", guide.dir);
-        SetReal(e, "pos", guide.pos);
+        SetXmlInt(e, "dir", guide.dir);
+        SetXmlReal(e, "pos", guide.pos);
     }
     bool chunkFailed = false;
     WriteColorProfiles(root, *m_colorManager, *stream, chunkFailed);
@@ -451,7 +436,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
     WriteAnimation(root, *m_animation);
 
     TiXmlElement* layers = AddChild(root, "Layers");
-    SetInt(layers, "active", GetLayerCount() > 0 ? GetCurrentLayerIndex() : -1);
+    SetXmlInt(layers, "active", GetLayerCount() > 0 ? GetCurrentLayerIndex() : -1);
     const int count = GetLayerCount();
     for (int n = 0; n < count; ++n) {
         ReportProgressCount(options.progress, n, count);
@@ -459,44 +444,44 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
         const TLayerProps& p = layer.GetProps();
         TiXmlElement* e = AddChild(layers, "Layer");
         SetXmlAttributeW(e, "name", p.name);
-        SetInt(e, "width", layer.GetWidth());
-        SetInt(e, "height", layer.GetHeight());
+        SetXmlInt(e, "width", layer.GetWidth());
+        SetXmlInt(e, "height", layer.GetHeight());
         e->SetAttribute("mode", BlendModeToName(EBlendMode(p.mode)));
-        SetInt(e, "alpha", p.alpha);
-        SetInt(e, "id", p.id);
-        SetInt(e, "parentId", p.parentId);
+        SetXmlInt(e, "alpha", p.alpha);
+        SetXmlInt(e, "id", p.id);
+        SetXmlInt(e, "parentId", p.parentId);
         if (!p.visible)
-            SetBool(e, "visible", false);
+            SetXmlBool(e, "visible", false);
         if (p.ofsx != 0)
-            SetInt(e, "ofsx", p.ofsx);
+            SetXmlInt(e, "ofsx", p.ofsx);
         if (p.ofsy != 0)
-            SetInt(e, "ofsy", p.ofsy);
+            SetXmlInt(e, "ofsy", p.ofsy);
         if (p.protectAlpha)
-            SetBool(e, "protectAlpha", true);
+            SetXmlBool(e, "protectAlpha", true);
         if (p.locked)
-            SetBool(e, "locked", true);
+            SetXmlBool(e, "locked", true);
         if (p.clipping)
-            SetBool(e, "clipping", true);
+            SetXmlBool(e, "clipping", true);
         if (p.masking) {
-            SetBool(e, "masking", true);
-            SetInt(e, "maskingType", p.maskingType);
+            SetXmlBool(e, "masking", true);
+            SetXmlInt(e, "maskingType", p.maskingType);
         }
         if (p.draft)
-            SetBool(e, "draft", true);
+            SetXmlBool(e, "draft", true);
         if (p.mode == 3)
-            SetBool(e, "lumi", p.lumi != 0);
+            SetXmlBool(e, "lumi", p.lumi != 0);
         if (p.frameNum != 1)
-            SetInt(e, "frameNum", p.frameNum);
+            SetXmlInt(e, "frameNum", p.frameNum);
         if (layer.IsFolder())
-            SetBool(e, "folderOpen", p.folderOpen != 0);
+            SetXmlBool(e, "folderOpen", p.folderOpen != 0);
         const CLayerEdgeEffect& edge = layer.GetEdgeEffect();
         if (edge.IsOn()) {
             e->SetAttribute("effect", edge.GetKind() == 1 ? "wcEdge" : "wcEdge2");
-            SetInt(e, "wcEdgePx", edge.GetWidth());
-            SetInt(e, "wcEdgeAlpha", edge.GetStrength());
+            SetXmlInt(e, "wcEdgePx", edge.GetWidth());
+            SetXmlInt(e, "wcEdgeAlpha", edge.GetStrength());
         }
         if (layer.IsVector()) {
-            SetInt(e, "vectorCount", layer.GetObjectList().GetCount());
+            SetXmlInt(e, "vectorCount", layer.GetObjectList().GetCount());
             e->SetAttribute("aa", AntialiasModeToName(p.aa));
         }
 
@@ -504,16 +489,16 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             WriteComicFrames(e, layer.GetFrameList(), n, *stream, chunkFailed);
         if (CLayerMask* mask = layer.GetMask()) {
             TiXmlElement* m = AddChild(e, "LayerMask");
-            SetInt(m, "width", mask->GetWidth());
-            SetInt(m, "height", mask->GetHeight());
+            SetXmlInt(m, "width", mask->GetWidth());
+            SetXmlInt(m, "height", mask->GetHeight());
             if (mask->GetOffsetX() != 0)
-                SetInt(m, "ofsx", mask->GetOffsetX());
+                SetXmlInt(m, "ofsx", mask->GetOffsetX());
             if (mask->GetOffsetY() != 0)
-                SetInt(m, "ofsy", mask->GetOffsetY());
+                SetXmlInt(m, "ofsy", mask->GetOffsetY());
             if (!p.maskLink)
-                SetBool(m, "link", false);
+                SetXmlBool(m, "link", false);
             if (!mask->IsEnabled())
-                SetBool(m, "enabled", false);
+                SetXmlBool(m, "enabled", false);
             m->SetAttribute("binType", "2");
             const std::string name = ChunkName(n, "mask");
             m->SetAttribute("bin", name);
@@ -535,10 +520,10 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             SetColour(e, "color", p.color);
             e->SetAttribute("halftoneType", kHalftoneNames[p.halftoneType >= 0 && p.halftoneType <= 3 ? p.halftoneType : 0]);
-            SetInt(e, "halftoneLine", p.halftoneLine);
+            SetXmlInt(e, "halftoneLine", p.halftoneLine);
             if (p.halftoneDensityType == 1) {
                 e->SetAttribute("halftoneDensityType", "fixed");
-                SetInt(e, "halftoneDensityValue", p.halftoneDensityValue);
+                SetXmlInt(e, "halftoneDensityValue", p.halftoneDensityValue);
             }
             break;
         case kLayer1bpp:
@@ -550,9 +535,9 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             break;
         case kLayerText:
             WriteLayerTextXml(e, layer);
-            SetInt(e, "tofsx", layer.GetText().tofsx);
-            SetInt(e, "tofsy", layer.GetText().tofsy);
-            SetBool(e, "taa", layer.GetText().antialias);
+            SetXmlInt(e, "tofsx", layer.GetText().tofsx);
+            SetXmlInt(e, "tofsy", layer.GetText().tofsy);
+            SetXmlBool(e, "taa", layer.GetText().antialias);
             SetColour(e, "color", p.color);
             imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;

@@ -26,15 +26,11 @@ constexpr int kMaxCount = 256;
 
 // ---- Writing ----
 
-void SetText(TiXmlElement* e, const char* name, const std::string& value) { e->SetAttribute(name, value.c_str()); }
-void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, IntToString(value)); }
 // Geometry: whole values as integers, else at most three decimals.
-void SetGeom(TiXmlElement* e, const char* name, double value) { SetText(e, name, RealToXmlString(value)); }
-void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
-void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
+void SetGeom(TiXmlElement* e, const char* name, double value) { SetXmlText(e, name, RealToXmlString(value)); }
 void SetRgb(TiXmlElement* e, const char* name, uint32_t argb)
 {
-    SetText(e, name, IntToHexString(int32_t(argb & 0x00FFFFFFu), 6));
+    SetXmlText(e, name, IntToHexString(int32_t(argb & 0x00FFFFFFu), 6));
 }
 
 void SetBox(TiXmlElement* e, const TRect& r)
@@ -55,7 +51,7 @@ void SetPointList(TiXmlElement* e, const std::vector<TPointD>& points)
         text += ',';
         text += RealToXmlString(p.y);
     }
-    SetText(e, "p", text);
+    SetXmlText(e, "p", text);
 }
 
 void SetPoint3List(TiXmlElement* e, const std::vector<TPoint3D>& points)
@@ -70,97 +66,97 @@ void SetPoint3List(TiXmlElement* e, const std::vector<TPoint3D>& points)
         text += ',';
         text += RealToXmlString(p.v);
     }
-    SetText(e, "p", text);
+    SetXmlText(e, "p", text);
 }
 
 void SetCameraValues(TiXmlElement* e, const T3DCamera& c)
 {
-    SetReal(e, "ax", c.ax);
-    SetReal(e, "ay", c.ay);
-    SetReal(e, "az", c.az);
-    SetReal(e, "distance", c.distance);
-    SetReal(e, "rx", c.rx);
-    SetReal(e, "ry", c.ry);
-    SetReal(e, "rz", c.rz);
-    SetReal(e, "angle", c.angle);
+    SetXmlReal(e, "ax", c.ax);
+    SetXmlReal(e, "ay", c.ay);
+    SetXmlReal(e, "az", c.az);
+    SetXmlReal(e, "distance", c.distance);
+    SetXmlReal(e, "rx", c.rx);
+    SetXmlReal(e, "ry", c.ry);
+    SetXmlReal(e, "rz", c.rz);
+    SetXmlReal(e, "angle", c.angle);
 }
 
 void Write3DObject(TiXmlElement* e, const C3DObject& o)
 {
     switch (o.kind) {
     case C3DObject::kKindCamera:
-        SetText(e, "type", "camera");
+        SetXmlText(e, "type", "camera");
         SetCameraValues(e, o.camera);
-        SetBool(e, "defaultCamera", o.defaultCamera);
+        SetXmlBool(e, "defaultCamera", o.defaultCamera);
         break;
     case C3DObject::kKindBox:
-        SetText(e, "type", "box");
-        SetReal(e, "x", o.sizeX);
-        SetReal(e, "y", o.sizeY);
-        SetReal(e, "z", o.sizeZ);
+        SetXmlText(e, "type", "box");
+        SetXmlReal(e, "x", o.sizeX);
+        SetXmlReal(e, "y", o.sizeY);
+        SetXmlReal(e, "z", o.sizeZ);
         break;
     case C3DObject::kKindPlane:
-        SetText(e, "type", "plane_xz");
-        SetReal(e, "x", o.sizeX);
-        SetReal(e, "z", o.sizeZ);
-        SetBool(e, "stage", o.flag);
+        SetXmlText(e, "type", "plane_xz");
+        SetXmlReal(e, "x", o.sizeX);
+        SetXmlReal(e, "z", o.sizeZ);
+        SetXmlBool(e, "stage", o.flag);
         break;
     case C3DObject::kKindRoof:
-        SetText(e, "type", "roof");
-        SetReal(e, "x", o.sizeX);
-        SetReal(e, "y", o.sizeY);
-        SetReal(e, "z", o.sizeZ);
-        SetReal(e, "m", o.m);
+        SetXmlText(e, "type", "roof");
+        SetXmlReal(e, "x", o.sizeX);
+        SetXmlReal(e, "y", o.sizeY);
+        SetXmlReal(e, "z", o.sizeZ);
+        SetXmlReal(e, "m", o.m);
         break;
     case C3DObject::kKindStairway:
-        SetText(e, "type", "stairway");
-        SetReal(e, "x", o.sizeX);
-        SetReal(e, "y", o.sizeY);
-        SetReal(e, "z", o.sizeZ);
-        SetInt(e, "n", o.steps);
+        SetXmlText(e, "type", "stairway");
+        SetXmlReal(e, "x", o.sizeX);
+        SetXmlReal(e, "y", o.sizeY);
+        SetXmlReal(e, "z", o.sizeZ);
+        SetXmlInt(e, "n", o.steps);
         break;
     case C3DObject::kKindMesh:
-        SetText(e, "type", "obj");
-        SetReal(e, "x", o.sizeX);
-        SetReal(e, "y", o.sizeY);
-        SetReal(e, "z", o.sizeZ);
+        SetXmlText(e, "type", "obj");
+        SetXmlReal(e, "x", o.sizeX);
+        SetXmlReal(e, "y", o.sizeY);
+        SetXmlReal(e, "z", o.sizeZ);
         break;
     default:
         break;
     }
     if (o.kind != C3DObject::kKindCamera) {
-        SetReal(e, "px", o.posX);
-        SetReal(e, "py", o.posY);
-        SetReal(e, "pz", o.posZ);
-        SetReal(e, "rx", o.rotX);
-        SetReal(e, "ry", o.rotY);
-        SetReal(e, "rz", o.rotZ);
-        SetInt(e, "divlong", o.divLong);
-        SetInt(e, "divshort", o.divShort);
+        SetXmlReal(e, "px", o.posX);
+        SetXmlReal(e, "py", o.posY);
+        SetXmlReal(e, "pz", o.posZ);
+        SetXmlReal(e, "rx", o.rotX);
+        SetXmlReal(e, "ry", o.rotY);
+        SetXmlReal(e, "rz", o.rotZ);
+        SetXmlInt(e, "divlong", o.divLong);
+        SetXmlInt(e, "divshort", o.divShort);
     }
     SetXmlAttributeW(e, "name", o.name);
-    SetBool(e, "visible", o.visible);
+    SetXmlBool(e, "visible", o.visible);
     SetRgb(e, "color", o.colour);
-    SetBool(e, "billboard", o.billboard);
+    SetXmlBool(e, "billboard", o.billboard);
     if (o.kind == C3DObject::kKindMesh) {
         TiXmlElement vertices("Vertices");
         for (const T3DVertex& v : o.vertices) {
             TiXmlElement vertex("Vertex");
-            SetReal(&vertex, "x", v.x);
-            SetReal(&vertex, "y", v.y);
-            SetReal(&vertex, "z", v.z);
+            SetXmlReal(&vertex, "x", v.x);
+            SetXmlReal(&vertex, "y", v.y);
+            SetXmlReal(&vertex, "z", v.z);
             vertices.InsertEndChild(vertex);
         }
         e->InsertEndChild(vertices);
         TiXmlElement mesh("Mesh");
         for (const T3DFace& f : o.faces) {
             TiXmlElement face("Face");
-            SetInt(&face, "num", f.num);
-            SetInt(&face, "idx0", f.idx[0]);
-            SetInt(&face, "idx1", f.idx[1]);
-            SetInt(&face, "idx2", f.idx[2]);
+            SetXmlInt(&face, "num", f.num);
+            SetXmlInt(&face, "idx0", f.idx[0]);
+            SetXmlInt(&face, "idx1", f.idx[1]);
+            SetXmlInt(&face, "idx2", f.idx[2]);
             if (f.num == 4)
-                SetInt(&face, "idx3", f.idx[3]);
+                SetXmlInt(&face, "idx3", f.idx[3]);
             mesh.InsertEndChild(face);
         }
         e->InsertEndChild(mesh);
@@ -170,16 +166,16 @@ void Write3DObject(TiXmlElement* e, const C3DObject& o)
 void WriteStage(TiXmlElement* e, const CMaterial& m)
 {
     const C3DRenderer& stage = m.GetStage();
-    SetText(e, "type", "3d");
+    SetXmlText(e, "type", "3d");
     SetBox(e, m.GetRect());
-    SetBool(e, "culling", stage.culling);
-    SetBool(e, "shadowing", stage.shadowing);
+    SetXmlBool(e, "culling", stage.culling);
+    SetXmlBool(e, "shadowing", stage.shadowing);
     TiXmlElement counts("ObjectCount");
-    SetInt(&counts, "camera", stage.counters[C3DRenderer::kCountCamera]);
-    SetInt(&counts, "box", stage.counters[C3DRenderer::kCountBox]);
-    SetInt(&counts, "plane", stage.counters[C3DRenderer::kCountPlane]);
-    SetInt(&counts, "roof", stage.counters[C3DRenderer::kCountRoof]);
-    SetInt(&counts, "stairway", stage.counters[C3DRenderer::kCountStairway]);
+    SetXmlInt(&counts, "camera", stage.counters[C3DRenderer::kCountCamera]);
+    SetXmlInt(&counts, "box", stage.counters[C3DRenderer::kCountBox]);
+    SetXmlInt(&counts, "plane", stage.counters[C3DRenderer::kCountPlane]);
+    SetXmlInt(&counts, "roof", stage.counters[C3DRenderer::kCountRoof]);
+    SetXmlInt(&counts, "stairway", stage.counters[C3DRenderer::kCountStairway]);
     e->InsertEndChild(counts);
     TiXmlElement camera("Camera");
     SetCameraValues(&camera, stage.camera);
@@ -558,50 +554,50 @@ bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStrea
         TiXmlElement s("S");
         if (p.colour != 0xFF000000u)
             SetRgb(&s, "c", p.colour);
-        SetBool(&s, "aa", p.antialias);
+        SetXmlBool(&s, "aa", p.antialias);
         SetXmlAttributeW(&s, "name", p.name);
-        SetBool(&s, "visible", p.visible);
+        SetXmlBool(&s, "visible", p.visible);
         SetGeom(&s, "alpha", p.alpha);
         const std::string chunkName = binPrefix + std::to_string(i);
         switch (p.kind) {
         case CMaterial::kKindStroke:
             SetGeom(&s, "r", p.r);
             if (p.m != 0.0)
-                SetReal(&s, "m", p.m);
+                SetXmlReal(&s, "m", p.m);
             if (p.alpha != 255)
-                SetInt(&s, "a", p.alpha);
+                SetXmlInt(&s, "a", p.alpha);
             SetPoint3List(&s, p.points3);
             break;
         case CMaterial::kKindRect:
         case CMaterial::kKindEllipse:
         case CMaterial::kKindFrameRect:
-            SetText(&s, "type", p.kind == CMaterial::kKindRect ? "rect" : p.kind == CMaterial::kKindEllipse ? "ellipse"
+            SetXmlText(&s, "type", p.kind == CMaterial::kKindRect ? "rect" : p.kind == CMaterial::kKindEllipse ? "ellipse"
                                                                                                           : "frect");
             if (p.kind == CMaterial::kKindFrameRect)
                 SetGeom(&s, "r", p.r);
             SetBox(&s, p.rect);
             if (p.kind == CMaterial::kKindRect && p.round) {
-                SetBool(&s, "round", true);
-                SetReal(&s, "roundRate", p.roundRate);
+                SetXmlBool(&s, "round", true);
+                SetXmlReal(&s, "roundRate", p.roundRate);
             }
             break;
         case CMaterial::kKindPolygon:
-            SetText(&s, "type", "poly");
+            SetXmlText(&s, "type", "poly");
             if (p.round) {
-                SetBool(&s, "round", true);
-                SetReal(&s, "roundRate", p.roundRate);
+                SetXmlBool(&s, "round", true);
+                SetXmlReal(&s, "roundRate", p.roundRate);
             }
-            SetBool(&s, "oddEven", p.oddEven);
+            SetXmlBool(&s, "oddEven", p.oddEven);
             SetPointList(&s, p.points);
             break;
         case CMaterial::kKindFrame:
         case CMaterial::kKindLine:
-            SetText(&s, "type", p.kind == CMaterial::kKindFrame ? "frame" : "line");
+            SetXmlText(&s, "type", p.kind == CMaterial::kKindFrame ? "frame" : "line");
             SetGeom(&s, "r", p.r);
             SetPointList(&s, p.points);
             break;
         case CMaterial::kKindImage:
-            SetText(&s, "type", "img");
+            SetXmlText(&s, "type", "img");
             SetGeom(&s, "x", p.rect.x);
             SetGeom(&s, "y", p.rect.y);
             SetBitmapSize(&s, *m);
@@ -611,22 +607,22 @@ bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStrea
             SetGeom(&s, "repeatx", p.repeatX);
             SetGeom(&s, "repeaty", p.repeatY);
             if (chunkWriter) {
-                SetText(&s, "bin", chunkName);
+                SetXmlText(&s, "bin", chunkName);
                 ok = WriteBitmapChunk(*m, *chunkWriter, chunkName) && ok;
             }
             break;
         case CMaterial::kKindText:
             WriteTextXml(&s, p.text);
-            SetInt(&s, "ofsx", p.rect.x);
-            SetInt(&s, "ofsy", p.rect.y);
+            SetXmlInt(&s, "ofsx", p.rect.x);
+            SetXmlInt(&s, "ofsy", p.rect.y);
             SetBitmapSize(&s, *m);
             if (chunkWriter) {
-                SetText(&s, "bin", chunkName);
+                SetXmlText(&s, "bin", chunkName);
                 ok = WriteBitmapChunk(*m, *chunkWriter, chunkName) && ok;
             }
             break;
         case CMaterial::kKindComic:
-            SetText(&s, "type", "comic");
+            SetXmlText(&s, "type", "comic");
             WriteComicPageGuideXml(&s, p.pageGuide);
             break;
         case CMaterial::kKind3D:
@@ -668,25 +664,25 @@ void WriteTextXml(TiXmlElement* e, const CTextObject& t)
 {
     if (!e)
         return;
-    SetText(e, "type", "text");
+    SetXmlText(e, "type", "text");
     SetXmlAttributeW(e, "font", t.font);
-    SetText(e, "unit", t.unit == CTextObject::kUnitPixel ? "pixel" : "pt");
-    SetReal(e, "cs", t.size);
-    SetReal(e, "lm", t.lineSpacing);
-    SetReal(e, "cm", t.charSpacing);
-    SetBool(e, "column", t.column);
-    SetBool(e, "bold", t.bold);
-    SetBool(e, "italic", t.italic);
-    SetBool(e, "strike", t.strike);
-    SetBool(e, "under", t.underline);
-    SetText(e, "align", AlignName(t.align));
-    SetReal(e, "rotRad", t.angle);
+    SetXmlText(e, "unit", t.unit == CTextObject::kUnitPixel ? "pixel" : "pt");
+    SetXmlReal(e, "cs", t.size);
+    SetXmlReal(e, "lm", t.lineSpacing);
+    SetXmlReal(e, "cm", t.charSpacing);
+    SetXmlBool(e, "column", t.column);
+    SetXmlBool(e, "bold", t.bold);
+    SetXmlBool(e, "italic", t.italic);
+    SetXmlBool(e, "strike", t.strike);
+    SetXmlBool(e, "under", t.underline);
+    SetXmlText(e, "align", AlignName(t.align));
+    SetXmlReal(e, "rotRad", t.angle);
     if (t.edgeWidth > 0) {
-        SetInt(e, "edgePixel", t.edgeWidth);
+        SetXmlInt(e, "edgePixel", t.edgeWidth);
         SetRgb(e, "edgeColor", t.edgeColour);
     }
     if (t.edgeWidth2 > 0) {
-        SetInt(e, "edgePixel2", t.edgeWidth2);
+        SetXmlInt(e, "edgePixel2", t.edgeWidth2);
         SetRgb(e, "edgeColor2", t.edgeColour2);
     }
     for (const QString& line : t.lines) {
@@ -758,13 +754,13 @@ void WriteComicPageGuideXml(TiXmlElement* e, const TComicPageGuide& g)
 {
     if (!e)
         return;
-    SetReal(e, "innerWidth", g.innerWidth);
-    SetReal(e, "innerHeight", g.innerHeight);
-    SetReal(e, "outerWidth", g.outerWidth);
-    SetReal(e, "outerHeight", g.outerHeight);
-    SetReal(e, "cutSize", g.cutSize);
-    SetBool(e, "open", g.open);
-    SetReal(e, "openOffset", g.openOffset);
+    SetXmlReal(e, "innerWidth", g.innerWidth);
+    SetXmlReal(e, "innerHeight", g.innerHeight);
+    SetXmlReal(e, "outerWidth", g.outerWidth);
+    SetXmlReal(e, "outerHeight", g.outerHeight);
+    SetXmlReal(e, "cutSize", g.cutSize);
+    SetXmlBool(e, "open", g.open);
+    SetXmlReal(e, "openOffset", g.openOffset);
 }
 
 void ReadComicPageGuideXml(const TiXmlElement* e, TComicPageGuide& g)

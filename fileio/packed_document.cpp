@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kTransferBlock = 1 << 16;
 
-bool Fail(QString* error, const char* reason)
+bool PackedDocumentFail(QString* error, const char* reason)
 {
     if (error)
         *error = QString::fromLatin1(reason);
@@ -32,14 +32,14 @@ bool Fail(QString* error, const char* reason)
 bool ParsePackedXml(const QString& path, const TKvpPackHeader& header, TiXmlDocument& xml, QString* error)
 {
     if (header.xmlSize > TKvpPackHeader::kMaxXmlPart)
-        return Fail(error, "XML part is too large");
+        return PackedDocumentFail(error, "XML part is too large");
     std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(header.xmlSize) + 1]);
     if (!text)
-        return Fail(error, "not enough memory for the XML part");
+        return PackedDocumentFail(error, "not enough memory for the XML part");
     CFileStream in;
     if (!in.OpenRead(path) || !in.Skip(TKvpPackHeader::kSize) ||
         (header.xmlSize > 0 && !in.Read(text.get(), int32_t(header.xmlSize))))
-        return Fail(error, "XML part cannot be read");
+        return PackedDocumentFail(error, "XML part cannot be read");
     text[header.xmlSize] = 0;
     return ParseXmlBuffer(xml, text.get(), header.xmlSize, "XML part", error);
 }
@@ -68,18 +68,18 @@ bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSi
     fileSize = GetFileSize(path);
     CFileStream in;
     if (!FileExists(path) || !in.OpenRead(path))
-        return Fail(error, "file cannot be opened");
+        return PackedDocumentFail(error, "file cannot be opened");
     uint8_t bytes[TKvpPackHeader::kSize];
     if (fileSize < TKvpPackHeader::kSize || !in.Read(bytes, TKvpPackHeader::kSize))
-        return Fail(error, "not a packed document: shorter than its header");
+        return PackedDocumentFail(error, "not a packed document: shorter than its header");
     if (std::memcmp(bytes, "kvipack\0", 8) != 0)
-        return Fail(error, "not a packed document");
+        return PackedDocumentFail(error, "not a packed document");
     std::memcpy(header.magic, bytes, 8);
     header.reserved = ReadLE32(bytes + 8);
     header.xmlSize = ReadLE32(bytes + 12);
     header.binSize = ReadLE32(bytes + 16);
     if (header.reserved != 0)
-        return Fail(error, "not a packed document: reserved word is not 0");
+        return PackedDocumentFail(error, "not a packed document: reserved word is not 0");
     return true;
 }
 
@@ -117,25 +117,25 @@ bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& bi
     if (!ReadPackHeader(packedPath, header, fileSize, error))
         return false;
     if (int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize)
-        return Fail(error, "XML part runs past the end of the file");
+        return PackedDocumentFail(error, "XML part runs past the end of the file");
     if (header.xmlSize > TKvpPackHeader::kMaxXmlPart)
-        return Fail(error, "XML part is too large");
+        return PackedDocumentFail(error, "XML part is too large");
     binStart = int64_t(TKvpPackHeader::kSize) + header.xmlSize;
     expectedSize = binStart + header.binSize;
     if (xmlPath.isEmpty())
-        return Fail(error, "no temporary folder");
+        return PackedDocumentFail(error, "no temporary folder");
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kTransferBlock]);
     CFileStream in, out;
     if (!buffer || !in.OpenRead(packedPath) || !in.Skip(TKvpPackHeader::kSize))
-        return Fail(error, "file cannot be read");
+        return PackedDocumentFail(error, "file cannot be read");
     if (!out.OpenWrite(xmlPath))
-        return Fail(error, "temporary XML file cannot be written");
+        return PackedDocumentFail(error, "temporary XML file cannot be written");
     out.CopyFrom(in, buffer.get(), kTransferBlock, header.xmlSize);
     out.Close();
     if (in.HasReadError())
-        return Fail(error, "XML part cannot be read");
+        return PackedDocumentFail(error, "XML part cannot be read");
     if (out.HasWriteError())
-        return Fail(error, "temporary XML file cannot be written");
+        return PackedDocumentFail(error, "temporary XML file cannot be written");
     return true;
 }
 

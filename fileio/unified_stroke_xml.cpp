@@ -16,40 +16,36 @@
 
 namespace {
 
-void SetText(TiXmlElement* e, const char* name, const std::string& value) { e->SetAttribute(name, value.c_str()); }
-void SetInt(TiXmlElement* e, const char* name, int value) { SetText(e, name, IntToString(value)); }
-void SetReal(TiXmlElement* e, const char* name, double value) { SetText(e, name, DoubleToString(value)); }
-void SetBool(TiXmlElement* e, const char* name, bool value) { SetText(e, name, BoolToString(value)); }
 
 // Written only when the value differs from the one a reader assumes.
 void SetIntUnless(TiXmlElement* e, const char* name, int value, int assumed)
 {
     if (value != assumed)
-        SetInt(e, name, value);
+        SetXmlInt(e, name, value);
 }
 void SetRealUnless(TiXmlElement* e, const char* name, double value, double assumed)
 {
     if (value != assumed)
-        SetReal(e, name, value);
+        SetXmlReal(e, name, value);
 }
 void SetBoolIfTrue(TiXmlElement* e, const char* name, bool value)
 {
     if (value)
-        SetBool(e, name, true);
+        SetXmlBool(e, name, true);
 }
 
 // The word of the value, or the empty text.
 void SetWord(TiXmlElement* e, const char* name, const TKeywordTable& table, int value)
 {
     const char* word = table.Word(value);
-    SetText(e, name, word ? word : "");
+    SetXmlText(e, name, word ? word : "");
 }
 
 // Only when the value has a word.
 void SetWordIfAny(TiXmlElement* e, const char* name, const TKeywordTable& table, int value)
 {
     if (const char* word = table.Word(value))
-        SetText(e, name, word);
+        SetXmlText(e, name, word);
 }
 
 // Unknown text leaves the value unchanged.
@@ -81,7 +77,7 @@ bool ReadInt(CXmlAttrReader& r, const char* name, int32_t absent, int32_t& value
 }
 
 // A real cut toward zero to an integer within the 32-bit range.
-int32_t TruncToInt(double v)
+int32_t UnifiedStrokeXmlTruncToInt(double v)
 {
     constexpr double kMax = double(std::numeric_limits<int32_t>::max());
     constexpr double kMin = double(std::numeric_limits<int32_t>::min());
@@ -113,26 +109,26 @@ void WriteTipXml(TiXmlElement* e, const TBrushTip& tip)
     if (tip.uType == kTipBmp)
         SetXmlAttributeW(e, "uFile", tip.uFile);
     if (tip.uType == kTipPath) {
-        SetText(e, "uPath", tip.path.svg);
+        SetXmlText(e, "uPath", tip.path.svg);
         SetWordIfAny(e, "uPathRule", kPathRuleKeywords, tip.path.rule);
     }
     if (tip.uType != kTipCircle) {
-        SetBool(e, "uRotAlong", tip.uRotAlong);
-        SetReal(e, "uRotDeg", tip.uRotDeg);
-        SetReal(e, "uRotRandomPer", tip.uRotRandomPer);
+        SetXmlBool(e, "uRotAlong", tip.uRotAlong);
+        SetXmlReal(e, "uRotDeg", tip.uRotDeg);
+        SetXmlReal(e, "uRotRandomPer", tip.uRotRandomPer);
     }
-    SetInt(e, "uMul", tip.uMul);
-    SetInt(e, "uWeight", tip.uWeight);
-    SetBool(e, "uStrokeColor", tip.uStrokeColor);
+    SetXmlInt(e, "uMul", tip.uMul);
+    SetXmlInt(e, "uWeight", tip.uWeight);
+    SetXmlBool(e, "uStrokeColor", tip.uStrokeColor);
     SetWordIfAny(e, "uColor", kColorSourceKeywords, tip.uColor);
     if (tip.uColor == kColorSpec)
-        SetText(e, "uColorSpec", ColorToHexString(tip.uColorSpec));
+        SetXmlText(e, "uColorSpec", ColorToHexString(tip.uColorSpec));
     SetIntUnless(e, "uColorJitterHue", tip.uColorJitterHue, 0);
     SetIntUnless(e, "uColorJitterLight", tip.uColorJitterLight, 0);
     SetIntUnless(e, "uColorJitterSat", tip.uColorJitterSat, 0);
     SetIntUnless(e, "uColorJitterAlpha", tip.uColorJitterAlpha, 0);
-    SetBool(e, "uSoftEdge", tip.uSoftEdge);
-    SetReal(e, "uSoftEdgeHardness", tip.uSoftEdgeHardness);
+    SetXmlBool(e, "uSoftEdge", tip.uSoftEdge);
+    SetXmlReal(e, "uSoftEdgeHardness", tip.uSoftEdgeHardness);
 }
 
 bool ReadTipXml(CXmlAttrReader& r, TBrushTip& tip)
@@ -174,7 +170,7 @@ bool WriteInputControlXml(TiXmlElement* element, const TInputControl& control)
         if (!control.enabled[i])
             continue;
         TiXmlElement input("uInput");
-        SetText(&input, "uType", InputTypeName(i));
+        SetXmlText(&input, "uType", InputTypeName(i));
         const CEditCurve& curve = control.curves[i];
         if (!curve.IsIdentity()) {
             std::string points;
@@ -185,7 +181,7 @@ bool WriteInputControlXml(TiXmlElement* element, const TInputControl& control)
                 points += ' ';
                 points += DoubleToString(p.second);
             }
-            SetText(&input, "uPoints", points);
+            SetXmlText(&input, "uPoints", points);
         }
         element->InsertEndChild(input);
         any = true;
@@ -231,44 +227,44 @@ bool ReadInputControlXml(const TiXmlElement* element, TInputControl& control)
 
 void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
 {
-    SetBool(e, "uEnabled", b.uEnabled);
+    SetXmlBool(e, "uEnabled", b.uEnabled);
     SetWord(e, "uMerge", kMergeKeywords, b.uMerge);
     SetWord(e, "uDraw", kDrawKeywords, b.uDraw);
-    SetReal(e, "uInterval", b.uInterval);
-    SetReal(e, "uSizeMul", b.uSizeMul);
+    SetXmlReal(e, "uInterval", b.uInterval);
+    SetXmlReal(e, "uSizeMul", b.uSizeMul);
     WriteControlChild(e, "uSizeControl", b.uSizeControl);
-    SetReal(e, "uOpacity", b.uOpacity);
-    SetBool(e, "uOpacityByInterval", b.uOpacityByInterval);
+    SetXmlReal(e, "uOpacity", b.uOpacity);
+    SetXmlBool(e, "uOpacityByInterval", b.uOpacityByInterval);
     WriteControlChild(e, "uOpacityControl", b.uOpacityControl);
     if (b.uAA != kAAGlobal)
         SetWord(e, "uAA", kAAKeywords, b.uAA);
     if (b.uAASoftness > 0)
-        SetInt(e, "uAASoftness", b.uAASoftness);
+        SetXmlInt(e, "uAASoftness", b.uAASoftness);
     SetBoolIfTrue(e, "uPrioritizeAA", b.uPrioritizeAA);
     if (b.uStrokeColor != kColorFore)
         SetWordIfAny(e, "uStrokeColor", kColorSourceKeywords, b.uStrokeColor);
     if (b.uStrokeColor == kColorSpec)
-        SetText(e, "uStrokeColorSpec", ColorToHexString(b.uStrokeColorSpec));
+        SetXmlText(e, "uStrokeColorSpec", ColorToHexString(b.uStrokeColorSpec));
     if (b.uStrokeMix != kMixNone)
         SetWordIfAny(e, "uStrokeMix", kMixKeywords, b.uStrokeMix);
     if (b.uStrokeMix == kMixWatercolour) {
-        SetInt(e, "uWcAround", b.uWcAround);
-        SetInt(e, "uWcBrush", b.uWcBrush);
-        SetInt(e, "uWcMix", b.uWcMix);
-        SetInt(e, "uWcWater", b.uWcWater);
-        SetInt(e, "uWcExt", b.uWcExt);
+        SetXmlInt(e, "uWcAround", b.uWcAround);
+        SetXmlInt(e, "uWcBrush", b.uWcBrush);
+        SetXmlInt(e, "uWcMix", b.uWcMix);
+        SetXmlInt(e, "uWcWater", b.uWcWater);
+        SetXmlInt(e, "uWcExt", b.uWcExt);
         WriteControlChild(e, "uWcMixControl", b.uWcMixControl);
         WriteControlChild(e, "uWcWaterControl", b.uWcWaterControl);
         WriteControlChild(e, "uWcExtControl", b.uWcExtControl);
     }
     if (b.IsScatterEnabled()) {
-        SetBool(e, "uScatterEnabled", true);
-        SetReal(e, "uScatterTimes", b.uScatterTimes);
-        SetReal(e, "uScatterSizePer", b.uScatterSizePer);
-        SetReal(e, "uScatterRandomPer", b.uScatterRandomPer);
-        SetReal(e, "uScatterSpread", b.uScatterSpread);
-        SetBool(e, "uScatterPoint", b.uScatterPoint);
-        SetReal(e, "uScatterPointDensityPer", b.uScatterPointDensityPer);
+        SetXmlBool(e, "uScatterEnabled", true);
+        SetXmlReal(e, "uScatterTimes", b.uScatterTimes);
+        SetXmlReal(e, "uScatterSizePer", b.uScatterSizePer);
+        SetXmlReal(e, "uScatterRandomPer", b.uScatterRandomPer);
+        SetXmlReal(e, "uScatterSpread", b.uScatterSpread);
+        SetXmlBool(e, "uScatterPoint", b.uScatterPoint);
+        SetXmlReal(e, "uScatterPointDensityPer", b.uScatterPointDensityPer);
     }
     SetIntUnless(e, "uColorJitterHue", b.uColorJitterHue, 0);
     SetIntUnless(e, "uColorJitterLight", b.uColorJitterLight, 0);
@@ -279,8 +275,8 @@ void WriteUnifiedStrokeXml(TiXmlElement* e, const TUnifiedBrushParams& b)
     SetBoolIfTrue(e, "uOfsPressure", b.uOfsPressure);
     if (!b.uTextureFile.isEmpty()) {
         SetXmlAttributeW(e, "uTextureFile", b.uTextureFile);
-        SetInt(e, "uTextureOp", b.uTextureOp);
-        SetReal(e, "uTextureEffect", b.uTextureEffect);
+        SetXmlInt(e, "uTextureOp", b.uTextureOp);
+        SetXmlReal(e, "uTextureEffect", b.uTextureEffect);
         WriteControlChild(e, "uTextureEffectControl", b.uTextureEffectControl);
         SetRealUnless(e, "uTextureSizeMul", b.uTextureSizeMul, 1.0);
         SetIntUnless(e, "uTextureBrightness", b.uTextureBrightness, 0);
@@ -358,10 +354,10 @@ bool ReadUnifiedStrokeXml(const TiXmlElement* e, TUnifiedBrushParams& b)
             !ReadReal(r, "uTextureSizeMul", 1.0, b.uTextureSizeMul) ||
             !ReadReal(r, "uTextureBrightness", 0.0, brightness))
             return false;
-        b.uTextureBrightness = TruncToInt(brightness);
+        b.uTextureBrightness = UnifiedStrokeXmlTruncToInt(brightness);
         if (!ReadReal(r, "uTextureContrast", 0.0, contrast))
             return false;
-        b.uTextureContrast = TruncToInt(contrast);
+        b.uTextureContrast = UnifiedStrokeXmlTruncToInt(contrast);
         b.uTextureInvert = r.Bool("uTextureInvert", false);
         b.uTextureRandomOfs = r.Bool("uTextureRandomOfs", false);
     }

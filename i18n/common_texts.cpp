@@ -8,7 +8,7 @@ constexpr int kFirst = 2000;
 constexpr int kLast = 2027;
 
 // English, by id - 2000; empty entries have no text in any language.
-const char* const kEnglish[kLast - kFirst + 1] = {
+const char* const kCommonEnglish[kLast - kFirst + 1] = {
     "Brush Script Editor",
     "Sample script",
     "Import current brush",
@@ -51,7 +51,7 @@ QString trCommon(int id)
 {
     if (id < kFirst || id > kLast)
         return QString();
-    return QString::fromUtf8(kEnglish[id - kFirst]);
+    return QString::fromUtf8(kCommonEnglish[id - kFirst]);
 }
 
 int LanguageManager::language() { return g_language.load(std::memory_order_relaxed); }

@@ -5,7 +5,7 @@
 namespace {
 
 // English, by id; an empty entry has no text in any language.
-const char* const kEnglish[kStatusTextCount] = {
+const char* const kStatusEnglish[kStatusTextCount] = {
     // Layer kinds
     "Layer",
     "Paste",
@@ -52,10 +52,10 @@ const char* const kEnglish[kStatusTextCount] = {
 
 QString trStatus(int id)
 {
-    if (id < 0 || id >= kStatusTextCount || !kEnglish[id][0])
+    if (id < 0 || id >= kStatusTextCount || !kStatusEnglish[id][0])
         return QString();
     // As QObject::tr: the literal in UTF-8, in the context of QObject.
-    return QCoreApplication::translate("QObject", kEnglish[id]);
+    return QCoreApplication::translate("QObject", kStatusEnglish[id]);
 }
 
 QString textStatusW(int id)

@@ -149,7 +149,7 @@ TRect FlushRect(const koru::CImage32& buffer, int op, const TRect& drawn)
     return OpSkipsEmptySource(op) ? TRect::Intersected(drawn, whole) : whole;
 }
 
-void BlendBuffer(koru::CImage32& dst, TBlendContext32& ctx, const koru::CImage32& buffer, const TRect& drawn)
+void FlattenBlendBuffer(koru::CImage32& dst, TBlendContext32& ctx, const koru::CImage32& buffer, const TRect& drawn)
 {
     const TRect r = FlushRect(buffer, ctx.op, drawn);
     if (!r.IsEmpty())
@@ -204,7 +204,7 @@ void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFold
 {
     TBlendContext32 flush;
     flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
-    BlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
+    FlattenBlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
     Grow(drawn.For(0, composeFolder, -1), flush.dirty);
 }
 
@@ -301,7 +301,7 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
                                         list, buffer->RowAddress(y), r.x, y, r.w);
                             }
                         }
-                        BlendBuffer(*classDest, ctx, *buffer, own);
+                        FlattenBlendBuffer(*classDest, ctx, *buffer, own);
                     }
                 }
                 Grow(drawn.For(cls, plan.composeFolder, plan.groupBase), ctx.dirty);
@@ -484,7 +484,7 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
                 DrawFramesAtLevel(l, ctx, *classDest, 0, lv.level);
                 if (l.IsFolder() && !l.IsFolderBufferStale(-1)) {
                     if (koru::CImage32* buffer = l.GetFolderBuffer(-1))
-                        BlendBuffer(*classDest, ctx, *buffer, drawn.folder[size_t(i)]);
+                        FlattenBlendBuffer(*classDest, ctx, *buffer, drawn.folder[size_t(i)]);
                 }
                 Grow(drawn.For(cls, composeFolder, plan.groupBase), ctx.dirty);
             }

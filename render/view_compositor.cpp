@@ -57,7 +57,7 @@ ESource SourceOf(const CLayer& l, bool visible, bool keepHalftone)
 }
 
 // A mask's level image, or the filter preview's copy while the owner edits its mask.
-const CImageTile16* MaskLevel(const CLayer& owner, int level, const TFilterPreviewEntry* entry)
+const CImageTile16* ViewCompositorMaskLevel(const CLayer& owner, int level, const TFilterPreviewEntry* entry)
 {
     bool pixels = false, mask = false;
     owner.GetEditTargets(pixels, mask);
@@ -386,7 +386,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         for (const CLayer* folder : plan.maskFolders) {
             const auto it = indexOf.find(folder);
             const int fi = it == indexOf.end() ? -1 : it->second;
-            const CImageTile16* image = MaskLevel(*folder, level, filterEntry(fi));
+            const CImageTile16* image = ViewCompositorMaskLevel(*folder, level, filterEntry(fi));
             if (!image)
                 continue;
             bool fp = false, fm = false;
@@ -401,7 +401,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
             listA.push_back({image, dx - fdx, dy - fdy});
             listB.push_back({image, -fdx, -fdy});
         }
-        const CImageTile16* ownMask = l.IsMaskEnabled() ? MaskLevel(l, level, entry) : nullptr;
+        const CImageTile16* ownMask = l.IsMaskEnabled() ? ViewCompositorMaskLevel(l, level, entry) : nullptr;
         if (ownMask && !maskOnlyTransformed && !l.IsFolder())
             listA.push_back({ownMask, dx - mdx, dy - mdy});
 

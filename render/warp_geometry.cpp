@@ -1,4 +1,5 @@
 #include "render/warp_geometry.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Directions within this many degrees count as equal (vertical, parallel).
 constexpr double kAngleTolerance = 0.05;
 

@@ -55,7 +55,7 @@ bool CaptureImage(TTransformImage<TTiled, TPyramid>& out, const TTiled& image, c
 
 // The cut: the selected part erased, or without a selection the whole image cleared.
 template <class TTiled>
-void CutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY)
+void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY)
 {
     if (sel)
         EraseSelected(image, *sel, selX, selY);
@@ -175,7 +175,7 @@ void CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
         ForKindImage(layer, *entry, [&](auto& image, auto& slot) {
             CaptureImage(slot, image, r, sel, -s.x, -s.y);
             if (m_cutSource) {
-                CutImage(image, sel, -ox, -oy);
+                TransformToolCutImage(image, sel, -ox, -oy);
                 layer.RefreshRect(r, !layer.Is32bpp());
             }
         });

@@ -1,4 +1,5 @@
 #include "brush/base/stroke_list.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
-double Clamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
+double StrokeListClamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
 
 double Distance(const TStrokePoint& a, const TStrokePoint& b)
 {
@@ -24,10 +24,10 @@ double Distance(const TStrokePoint& a, const TStrokePoint& b)
 
 void TStrokePoint::Clamp()
 {
-    pressure = Clamp01(pressure);
-    extra = Clamp01(extra);
-    azimuth = Clamp01(azimuth);
-    speed = Clamp01(speed);
+    pressure = StrokeListClamp01(pressure);
+    extra = StrokeListClamp01(extra);
+    azimuth = StrokeListClamp01(azimuth);
+    speed = StrokeListClamp01(speed);
     altitude = altitude < -1.0 ? -1.0 : altitude > 1.0 ? 1.0 : altitude;
 }
 

@@ -16,15 +16,15 @@ using namespace span_detail;
 namespace {
 
 // One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
-constexpr auto kLocked32 = ModeSpanTable<TSpanFunc16To32>(
+constexpr auto kLocked16To32 = ModeSpanTable<TSpanFunc16To32>(
     [](auto row) { return &Coverage16SpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
-constexpr auto kPair32 = ModeSpanTable<TSpanFunc16To32>([](auto row) {
+constexpr auto kPair16To32 = ModeSpanTable<TSpanFunc16To32>([](auto row) {
     return &Coverage16SpanKernelPair32<kModeKernels[decltype(row)::value].translucent32,
                                        kModeKernels[decltype(row)::value].opaque32>;
 });
-constexpr auto kLocked64 = ModeSpanTable<TSpanFunc16To64>(
+constexpr auto kLocked16To64 = ModeSpanTable<TSpanFunc16To64>(
     [](auto row) { return &Coverage16SpanLocked64<kModeKernels[decltype(row)::value].opaque64>; });
-constexpr auto kPair64 = ModeSpanTable<TSpanFunc16To64>([](auto row) {
+constexpr auto kPair16To64 = ModeSpanTable<TSpanFunc16To64>([](auto row) {
     return &Coverage16SpanKernelPair64<kModeKernels[decltype(row)::value].translucent64,
                                        kModeKernels[decltype(row)::value].opaque64>;
 });
@@ -343,9 +343,9 @@ TSpanFunc16To32 GetSpanFunc16To32(const TBlendContext32* ctx)
     default: break;
     }
     if (IsLockedModeOp(op))
-        return kLocked32[size_t(ModeOpIndex(op))];
+        return kLocked16To32[size_t(ModeOpIndex(op))];
     if (IsPlainModeOp(op))
-        return kPair32[size_t(ModeOpIndex(op))];
+        return kPair16To32[size_t(ModeOpIndex(op))];
     return Span16To32SetAlpha;
 }
 
@@ -364,9 +364,9 @@ TSpanFunc16To64 GetSpanFunc16To64(const TBlendContext64* ctx)
     default: break;
     }
     if (IsLockedModeOp(op))
-        return kLocked64[size_t(ModeOpIndex(op))];
+        return kLocked16To64[size_t(ModeOpIndex(op))];
     if (IsPlainModeOp(op))
-        return kPair64[size_t(ModeOpIndex(op))];
+        return kPair16To64[size_t(ModeOpIndex(op))];
     return Span16To64SetAlpha;
 }
 

@@ -96,9 +96,9 @@ void InvertedLocked32(const TBlendContext32* ctx, uint32_t* __restrict dst, cons
     }
 }
 
-constexpr auto kLocked = ModeSpanTable<TSpanFunc8To32>(
+constexpr auto kLocked8To32 = ModeSpanTable<TSpanFunc8To32>(
     [](auto row) { return &CoverageSpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
-constexpr auto kPair = ModeSpanTable<TSpanFunc8To32>([](auto row) {
+constexpr auto kPair8To32 = ModeSpanTable<TSpanFunc8To32>([](auto row) {
     return &CoverageSpanKernelPair32<kModeKernels[decltype(row)::value].opaque32,
                                      kModeKernels[decltype(row)::value].translucent32>;
 });
@@ -214,9 +214,9 @@ TSpanFunc8To32 GetSpanFunc8To32(const TBlendContext32* ctx)
     if (op == kOpNormal)
         return GetFastSpans().coverage32;
     if (op > kOpNormalLocked && op <= kOpInverseLocked)
-        return kLocked[size_t(ModeOpIndex(op))];
+        return kLocked8To32[size_t(ModeOpIndex(op))];
     if (op > kOpNormal && op <= kOpInverse)
-        return kPair[size_t(ModeOpIndex(op))];
+        return kPair8To32[size_t(ModeOpIndex(op))];
     switch (op) {
     case kOpCopy: return Span8To32SetAlpha;
     case kOpErase: return Span8To32Erase;

@@ -87,9 +87,9 @@ void NormalUnlessEqual64(const TBlendContext64* ctx, uint64_t* __restrict dst, c
     }
 }
 
-constexpr auto kLocked = ModeSpanTable<TSpanFunc8To64>(
+constexpr auto kLocked8To64 = ModeSpanTable<TSpanFunc8To64>(
     [](auto row) { return &CoverageSpanLocked64<kModeKernels[decltype(row)::value].opaque64>; });
-constexpr auto kPair = ModeSpanTable<TSpanFunc8To64>([](auto row) {
+constexpr auto kPair8To64 = ModeSpanTable<TSpanFunc8To64>([](auto row) {
     return &CoverageSpanKernelPair64<kModeKernels[decltype(row)::value].opaque64,
                                      kModeKernels[decltype(row)::value].translucent64>;
 });
@@ -174,9 +174,9 @@ TSpanFunc8To64 GetSpanFunc8To64(const TBlendContext64* ctx)
     if (op == kOpInverseLocked || op == kOpInverse)
         return Span8To64Keep;
     if (op > kOpNormalLocked && op < kOpInverseLocked)
-        return kLocked[size_t(ModeOpIndex(op))];
+        return kLocked8To64[size_t(ModeOpIndex(op))];
     if (op > kOpNormal && op < kOpInverse)
-        return kPair[size_t(ModeOpIndex(op))];
+        return kPair8To64[size_t(ModeOpIndex(op))];
     switch (op) {
     case kOpNormalLocked: return Span8To64NormalLocked;
     case kOpErase: return Span8To64Erase;

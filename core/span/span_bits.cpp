@@ -49,15 +49,15 @@ inline void EraseByOpacity(const TBlendContext<typename C::Pixel>* ctx, typename
 }
 
 // One instantiation of a per-mode shape for every mode, indexed by the mode's place in its run.
-constexpr auto kLocked32 = ModeSpanTable<TSpanFuncBitsTo32>(
+constexpr auto kLockedBitsTo32 = ModeSpanTable<TSpanFuncBitsTo32>(
     [](auto row) { return &MaskSpanLocked32<kModeKernels[decltype(row)::value].opaque32>; });
-constexpr auto kPair32 = ModeSpanTable<TSpanFuncBitsTo32>([](auto row) {
+constexpr auto kPairBitsTo32 = ModeSpanTable<TSpanFuncBitsTo32>([](auto row) {
     return &MaskSpanKernelPair32<kModeKernels[decltype(row)::value].translucent32,
                                  kModeKernels[decltype(row)::value].opaque32>;
 });
-constexpr auto kLocked64 = ModeSpanTable<TSpanFuncBitsTo64>(
+constexpr auto kLockedBitsTo64 = ModeSpanTable<TSpanFuncBitsTo64>(
     [](auto row) { return &MaskSpanLocked64<kModeKernels[decltype(row)::value].opaque64>; });
-constexpr auto kPair64 = ModeSpanTable<TSpanFuncBitsTo64>([](auto row) {
+constexpr auto kPairBitsTo64 = ModeSpanTable<TSpanFuncBitsTo64>([](auto row) {
     return &MaskSpanKernelPair64<kModeKernels[decltype(row)::value].translucent64,
                                  kModeKernels[decltype(row)::value].opaque64>;
 });
@@ -249,9 +249,9 @@ TSpanFuncBitsTo32 GetSpanFuncBitsTo32(const TBlendContext32* ctx)
     default: break;
     }
     if (op > kOpNormalLocked && op < kOpInverseLocked)
-        return kLocked32[size_t(ModeOpIndex(op))];
+        return kLockedBitsTo32[size_t(ModeOpIndex(op))];
     if (op > kOpNormal && op <= kOpInverse)
-        return kPair32[size_t(ModeOpIndex(op))];
+        return kPairBitsTo32[size_t(ModeOpIndex(op))];
     return SpanBitsTo32Set;
 }
 
@@ -269,9 +269,9 @@ TSpanFuncBitsTo64 GetSpanFuncBitsTo64(const TBlendContext64* ctx)
     default: break;
     }
     if (op > kOpNormalLocked && op <= kOpInverseLocked)
-        return kLocked64[size_t(ModeOpIndex(op))];
+        return kLockedBitsTo64[size_t(ModeOpIndex(op))];
     if (op > kOpNormal && op <= kOpInverse)
-        return kPair64[size_t(ModeOpIndex(op))];
+        return kPairBitsTo64[size_t(ModeOpIndex(op))];
     return SpanBitsTo64Normal;
 }
 

@@ -13,7 +13,7 @@ using span_simd::TSpanBodies;
 namespace {
 
 template <const TSpanBodies* B>
-void Normal32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
+void SpanFastNormal32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
     int done = 0;
     if (!ctx->gamma)
@@ -22,7 +22,7 @@ void Normal32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, in
 }
 
 template <const TSpanBodies* B>
-void NormalLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
+void SpanFastNormalLocked32(const TBlendContext32* ctx, uint32_t* dst, const uint32_t* src, int count)
 {
     int done = 0;
     if (!ctx->gamma)
@@ -113,7 +113,7 @@ void NarrowEraseProp32(const TBlendContext32* ctx, uint32_t* dst, const uint64_t
 }
 
 template <const TSpanBodies* B>
-void Normal64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
+void SpanFastNormal64(const TBlendContext64* ctx, uint64_t* dst, const uint64_t* src, int count)
 {
     int done = 0;
     if (!ctx->gamma)
@@ -137,7 +137,7 @@ void Coverage16Locked64(const TBlendContext64* ctx, uint64_t* dst, const uint16_
 }
 
 template <const TSpanBodies* B>
-void AlphaMax64(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
+void SpanFastAlphaMax64(const TBlendContext64* ctx, uint64_t* dst, const uint8_t* src, int count)
 {
     int done = 0;
     if (!ctx->texture && !ctx->falloff)
@@ -179,10 +179,10 @@ void FillLocked64(const TBlendContext64* ctx, uint64_t* row, int x, int count)
 
 template <const TSpanBodies* B>
 constexpr TFastSpans kSpans = {
-    Normal32<B>,          NormalLocked32<B>,     Coverage32<B>,        CoverageLocked32<B>,
+    SpanFastNormal32<B>,          SpanFastNormalLocked32<B>,     Coverage32<B>,        CoverageLocked32<B>,
     Coverage16To32<B>,    Coverage16Locked32<B>, Coverage16EraseProp32<B>, Coverage16EraseProp64<B>,
     NarrowNormal32<B>,    NarrowLocked32<B>,     Narrow32<B>,          NarrowEraseProp32<B>,
-    Normal64<B>,          Coverage16To64<B>,     Coverage16Locked64<B>, AlphaMax64<B>,
+    SpanFastNormal64<B>,          Coverage16To64<B>,     Coverage16Locked64<B>, SpanFastAlphaMax64<B>,
     FillNormal32<B>,      FillLocked32<B>,       FillNormal64<B>,      FillLocked64<B>};
 
 }  // namespace

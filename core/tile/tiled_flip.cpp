@@ -22,7 +22,7 @@ namespace koru {
 namespace {
 
 template <class TImage>
-constexpr bool kIsBits = std::is_same_v<TImage, CImage1>;
+constexpr bool kTiledFlipIsBits = std::is_same_v<TImage, CImage1>;
 
 // ---- Changes within [x, x + w) of full-width row buffers ----
 
@@ -69,7 +69,7 @@ template <class TTiled>
 bool ChunkReads(const typename TTiled::Value* chunk, typename TTiled::Value u)
 {
     using Value = typename TTiled::Value;
-    if constexpr (kIsBits<typename TTiled::Image>) {
+    if constexpr (kTiledFlipIsBits<typename TTiled::Image>) {
         const uint8_t fill = (u & 1) ? 0xFF : 0x00;
         for (int i = 0; i < TTiled::kChunkElems; ++i)
             if (chunk[i] != fill)

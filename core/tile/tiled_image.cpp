@@ -42,7 +42,7 @@ void FillTilePixels(uint8_t* pixels, Value v, size_t bytes)
     }
 }
 
-int64_t FloorDiv128(int64_t v)
+int64_t TiledImageFloorDiv128(int64_t v)
 {
     return v >= 0 ? v / 128 : -((-v + 127) / 128);
 }
@@ -247,10 +247,10 @@ void CImageTile<TImage, kTileSide>::AllocTilesInRect(int x, int y, int w, int h)
 {
     if (w <= 0 || h <= 0 || m_tileCount == 0)
         return;
-    const int64_t c0 = std::max<int64_t>(FloorDiv128(x), 0);
-    const int64_t c1 = std::min<int64_t>(FloorDiv128(int64_t(x) + w - 1), m_tilesX - 1);
-    const int64_t r0 = std::max<int64_t>(FloorDiv128(y), 0);
-    const int64_t r1 = std::min<int64_t>(FloorDiv128(int64_t(y) + h - 1), m_tilesY - 1);
+    const int64_t c0 = std::max<int64_t>(TiledImageFloorDiv128(x), 0);
+    const int64_t c1 = std::min<int64_t>(TiledImageFloorDiv128(int64_t(x) + w - 1), m_tilesX - 1);
+    const int64_t r0 = std::max<int64_t>(TiledImageFloorDiv128(y), 0);
+    const int64_t r1 = std::min<int64_t>(TiledImageFloorDiv128(int64_t(y) + h - 1), m_tilesY - 1);
     for (int64_t r = r0; r <= r1; ++r)
         for (int64_t c = c0; c <= c1; ++c) {
             const ptrdiff_t i = Index(int(c), int(r));
@@ -342,10 +342,10 @@ void CImageTile<TImage, kTileSide>::CopyTilesInRect(const CImageTile& src, const
     if (rect.w <= 0 || rect.h <= 0 || src.m_width != m_width || src.m_height != m_height || &src == this)
         return;
     // The rectangle's tile cells, in 64 bits and cut to the grid.
-    const int64_t col0 = std::max<int64_t>(FloorDiv128(rect.x), 0);
-    const int64_t row0 = std::max<int64_t>(FloorDiv128(rect.y), 0);
-    const int64_t col1 = std::min<int64_t>(FloorDiv128(int64_t(rect.x) + rect.w - 1), m_tilesX - 1);
-    const int64_t row1 = std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), m_tilesY - 1);
+    const int64_t col0 = std::max<int64_t>(TiledImageFloorDiv128(rect.x), 0);
+    const int64_t row0 = std::max<int64_t>(TiledImageFloorDiv128(rect.y), 0);
+    const int64_t col1 = std::min<int64_t>(TiledImageFloorDiv128(int64_t(rect.x) + rect.w - 1), m_tilesX - 1);
+    const int64_t row1 = std::min<int64_t>(TiledImageFloorDiv128(int64_t(rect.y) + rect.h - 1), m_tilesY - 1);
     for (int row = int(row0); row <= row1; ++row)
         for (int col = int(col0); col <= col1; ++col) {
             // The tile is had first, so that a cell whose tile cannot be created stays as it was.

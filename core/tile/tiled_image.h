@@ -675,6 +675,10 @@ using CImageTile16 = CImageTile<CImage16, 128>;
 using CImageTile32 = CImageTile<CImage32, 128>;
 using CImageTile64 = CImageTile<CImage64, 128>;
 
+// Defined for 8-bit masks only.
+template <>
+bool CImageTile8::ExtendCross(int radius, TProgressFunc progress);
+
 // For tests: the next count tile creations fail as if memory had run out (0 ends it).
 void FailTileAllocationsForTest(int count);
 

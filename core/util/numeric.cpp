@@ -4,7 +4,6 @@
 #include <limits>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kTileSize = 128;
 
 

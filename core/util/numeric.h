@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 6.283185307179586;
+
 double CmToPixels(double value, int dpi);
 int CmToPixelsInt(double value, int dpi);
 double MmToPixels(double value, int dpi);

@@ -1,5 +1,7 @@
 #include "core/util/xml_attributes.h"
 
+#include "core/util/text_helpers.h"
+
 #include <tinyxml.h>
 
 #include <string>
@@ -145,3 +147,17 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& text)
     doc.Parse(text.c_str());
     return !doc.Error();
 }
+
+void SetXmlText(TiXmlElement* element, const char* name, const std::string& value)
+{
+    element->SetAttribute(name, value.c_str());
+}
+
+void SetXmlInt(TiXmlElement* element, const char* name, int value) { SetXmlText(element, name, IntToString(value)); }
+
+void SetXmlReal(TiXmlElement* element, const char* name, double value)
+{
+    SetXmlText(element, name, DoubleToString(value));
+}
+
+void SetXmlBool(TiXmlElement* element, const char* name, bool value) { SetXmlText(element, name, BoolToString(value)); }

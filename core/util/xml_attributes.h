@@ -15,6 +15,11 @@ std::string GetXmlAttribute(const TiXmlElement* element, const char* name);
 QString GetXmlAttributeW(const TiXmlElement* element, const char* name);
 // Sets (or replaces) the attribute with the value encoded as UTF-8.
 void SetXmlAttributeW(TiXmlElement* element, const char* name, const QString& value);
+// Attribute writers of the file formats: numbers in the locale-free text of text_helpers.h.
+void SetXmlText(TiXmlElement* element, const char* name, const std::string& value);
+void SetXmlInt(TiXmlElement* element, const char* name, int value);
+void SetXmlReal(TiXmlElement* element, const char* name, double value);
+void SetXmlBool(TiXmlElement* element, const char* name, bool value);
 
 // The first child element called `name`; null when there is none.
 const TiXmlElement* GetXmlFirstChild(const TiXmlNode* node, const char* name);

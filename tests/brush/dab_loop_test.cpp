@@ -20,7 +20,7 @@ namespace {
 constexpr int kW = 400, kH = 300;
 
 template <class TTiled>
-typename TTiled::Value Px(const TTiled& img, int x, int y)
+typename TTiled::Value DabLoopPx(const TTiled& img, int x, int y)
 {
     typename TTiled::Value v = 0;
     img.GetPixel(&v, x, y);
@@ -81,11 +81,11 @@ struct DabLoopTest : ::testing::Test {
     uint64_t Read(int format, int x, int y) const
     {
         switch (format) {
-        case kTargetBits1: return Px(t1, x, y);
-        case kTargetBits8: return Px(t8, x, y);
-        case kTargetBits16: return Px(t16, x, y);
-        case kTargetBits32: return Px(t32, x, y);
-        default: return Px(t64, x, y);
+        case kTargetBits1: return DabLoopPx(t1, x, y);
+        case kTargetBits8: return DabLoopPx(t8, x, y);
+        case kTargetBits16: return DabLoopPx(t16, x, y);
+        case kTargetBits32: return DabLoopPx(t32, x, y);
+        default: return DabLoopPx(t64, x, y);
         }
     }
 
@@ -150,7 +150,7 @@ TEST_F(DabLoopTest, SelfCrossingStrokeDoesNotBuildUp)
     engine.DrawStroke(list, style, list.Count() - 2, list.Count() - 1, rect, grid);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            maxAlpha = std::max(maxAlpha, Px(t32, x, y) >> 24);
+            maxAlpha = std::max(maxAlpha, DabLoopPx(t32, x, y) >> 24);
     EXPECT_GT(maxAlpha, 100u);
     EXPECT_LE(maxAlpha, 128u);
 }
@@ -175,8 +175,8 @@ TEST_F(DabLoopTest, NewSegmentsStopShortOfTheNewestPoints)
         for (const TDabSample& s : engine.BlockSamples(0))
             last = std::max(last, s.pointIndex);
         EXPECT_EQ(last, curve ? 2 : 3) << curve;
-        EXPECT_NE(Px(t32, 20 + 60 * 2, 100), 0u) << curve;
-        EXPECT_EQ(Px(t32, 20 + 60 * 5, 100), 0u) << curve;
+        EXPECT_NE(DabLoopPx(t32, 20 + 60 * 2, 100), 0u) << curve;
+        EXPECT_EQ(DabLoopPx(t32, 20 + 60 * 5, 100), 0u) << curve;
     }
 }
 
@@ -209,9 +209,9 @@ TEST_F(DabLoopTest, ReplayOverMissingDabsLeavesNoHole)
         } while (next != 0 && calls < 10000);
         EXPECT_EQ(next, 0);
         EXPECT_EQ(calls, budget < 0 ? int(samples.size()) : 1);
-        EXPECT_NE(Px(t32, 40, 60), 0u) << budget;
-        EXPECT_NE(Px(t32, 360, 60), 0u) << budget;
-        EXPECT_EQ(Px(t32, 190, 60), 0u) << budget;
+        EXPECT_NE(DabLoopPx(t32, 40, 60), 0u) << budget;
+        EXPECT_NE(DabLoopPx(t32, 360, 60), 0u) << budget;
+        EXPECT_EQ(DabLoopPx(t32, 190, 60), 0u) << budget;
         EXPECT_TRUE(grid.CellAt(0, 0)->dirty);
         EXPECT_TRUE(grid.CellAt(2, 0)->dirty);
     }
@@ -277,13 +277,13 @@ TEST(PenStrokeReplay, SlicedReplayDrawsEveryMarkedStroke)
         EXPECT_FALSE(strokes.Strokes()[0].redraw);
         EXPECT_FALSE(strokes.Strokes()[1].redraw);
         EXPECT_TRUE(budget >= 0 || calls > 20);
-        EXPECT_NE(Px(image, 100, 60), 0u);
-        EXPECT_NE(Px(image, 170, 225), 0u);
-        EXPECT_EQ(Px(image, 100, 150), 0u);
+        EXPECT_NE(DabLoopPx(image, 100, 60), 0u);
+        EXPECT_NE(DabLoopPx(image, 170, 225), 0u);
+        EXPECT_EQ(DabLoopPx(image, 100, 150), 0u);
         EXPECT_FALSE(strokes.GetDirtyGrid().IsClean());
         for (int y = 0; y < kH; y += 2)
             for (int x = 0; x < kW; x += 2)
-                results[pass].push_back(Px(image, x, y));
+                results[pass].push_back(DabLoopPx(image, x, y));
         ++pass;
     }
     EXPECT_EQ(results[0], results[1]);
@@ -298,7 +298,7 @@ bool AnyPixel(const TTiled& img)
 {
     for (int y = 0; y < img.Height(); y += 2)
         for (int x = 0; x < img.Width(); x += 2)
-            if (Px(img, x, y) != 0)
+            if (DabLoopPx(img, x, y) != 0)
                 return true;
     return false;
 }
@@ -351,7 +351,7 @@ TEST_F(DabLoopTest, CoverageKindsDrawAndMergeOnTheFormatsTheyHandle)
             const bool changed = formats[i] == kTargetBits1    ? AnyPixel(t1)
                                  : formats[i] == kTargetBits8  ? AnyPixel(t8)
                                  : formats[i] == kTargetBits16 ? AnyPixel(t16)
-                                 : formats[i] == kTargetBits32 ? Px(t32, 200, 20) != 0 || Px(t32, 200, 60) != 0xFFFF0000u
+                                 : formats[i] == kTargetBits32 ? DabLoopPx(t32, 200, 20) != 0 || DabLoopPx(t32, 200, 60) != 0xFFFF0000u
                                                                : AnyPixel(t64);
             EXPECT_TRUE(changed) << "kind " << c.kind << " format " << formats[i];
         }

@@ -13,7 +13,7 @@ using namespace koru;
 namespace {
 
 template <class TTiled>
-typename TTiled::Value Px(const TTiled& img, int x, int y)
+typename TTiled::Value DabMergePx(const TTiled& img, int x, int y)
 {
     typename TTiled::Value v = 0;
     img.GetPixel(&v, x, y);
@@ -61,7 +61,7 @@ bool SameImage(const TTiled& a, const TTiled& b)
 {
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (Px(a, x, y) != Px(b, x, y))
+            if (DabMergePx(a, x, y) != DabMergePx(b, x, y))
                 return false;
     return true;
 }
@@ -137,11 +137,11 @@ TEST(DabMerge, ClipsAllocatesAndReports)
     EXPECT_FALSE(dst.HasTiles());
     // A negative position is clipped: canvas x 0 takes source pixel 5.
     ASSERT_TRUE(TDabMergeKernels::BltRectImage8ToTile8(&ctx, dst, -5, 0, src, 0, 0, 40, 10));
-    EXPECT_EQ(Px(dst, 0, 0), *src.PixelAtUnchecked(5, 0));
+    EXPECT_EQ(DabMergePx(dst, 0, 0), *src.PixelAtUnchecked(5, 0));
     // Across a tile border: the second tile starts at its x 0 with the source pixel at that position.
     ASSERT_TRUE(TDabMergeKernels::BltRectImage8ToTile8(&ctx, dst, 110, 50, src, 0, 0, 40, 10));
-    EXPECT_EQ(Px(dst, 128, 50), std::max(Px(dst, 128, 50), *src.PixelAtUnchecked(18, 0)));
-    EXPECT_EQ(Px(dst, 128, 50), *src.PixelAtUnchecked(18, 0));
+    EXPECT_EQ(DabMergePx(dst, 128, 50), std::max(DabMergePx(dst, 128, 50), *src.PixelAtUnchecked(18, 0)));
+    EXPECT_EQ(DabMergePx(dst, 128, 50), *src.PixelAtUnchecked(18, 0));
     EXPECT_NE(dst.GetTile(1, 0), nullptr);
     // A merge that changes nothing still allocates the tile it touches.
     CImage8 zero(10, 10);
@@ -159,7 +159,7 @@ TEST(DabMerge, ClipsAllocatesAndReports)
     FailTileAllocationsForTest(0);
     EXPECT_TRUE(watch.Failed());
     EXPECT_EQ(other.GetTile(0, 0), nullptr);
-    EXPECT_EQ(Px(other, 128, 50), *src.PixelAtUnchecked(18, 0));
+    EXPECT_EQ(DabMergePx(other, 128, 50), *src.PixelAtUnchecked(18, 0));
 
     // The 1-bit pairs: op 2 sets the bits where coverage reaches 128, op 7 clears them.
     CImageTile1 bits;
@@ -170,13 +170,13 @@ TEST(DabMerge, ClipsAllocatesAndReports)
     *cover.PixelAtUnchecked(0, 0) = 127;
     *cover.PixelAtUnchecked(1, 0) = 128;
     ASSERT_TRUE(TDabMergeKernels::BltRectImage8ToTile1(&b, bits, 130, 3, cover, 0, 0, 2, 1));
-    EXPECT_EQ(Px(bits, 130, 3), 0);
-    EXPECT_EQ(Px(bits, 131, 3), 1);
+    EXPECT_EQ(DabMergePx(bits, 130, 3), 0);
+    EXPECT_EQ(DabMergePx(bits, 131, 3), 1);
     CImage32 opaque(1, 1);
     *opaque.PixelAtUnchecked(0, 0) = 0xFF000000u;
     b.op = kOpSubLocked;
     ASSERT_TRUE(TDabMergeKernels::BltRectImage32ToTile1(&b, bits, 131, 3, opaque, 0, 0, 1, 1));
-    EXPECT_EQ(Px(bits, 131, 3), 0);
+    EXPECT_EQ(DabMergePx(bits, 131, 3), 0);
 }
 
 // A full-strength opaque dab merged onto a 64-bit layer ends fully opaque, on empty and translucent pixels.
@@ -195,7 +195,7 @@ TEST(DabMerge, OpaqueDabOnSixtyFourBitsIsFullyOpaque)
     ctx.opacity = 65535;
     ASSERT_TRUE(ParallelBltRectImage32ToTile64(&ctx, layer, 0, 0, dab, 0, 0, 200, 200));
     for (int x : {0, 49, 50, 199})
-        EXPECT_EQ(Px(layer, x, 100) >> 48, 0xFFFFu) << x;
+        EXPECT_EQ(DabMergePx(layer, x, 100) >> 48, 0xFFFFu) << x;
     // Coverage at 255 with the colour does the same.
     CImage8 cover;
     cover.Resize(10, 10);
@@ -206,5 +206,5 @@ TEST(DabMerge, OpaqueDabOnSixtyFourBitsIsFullyOpaque)
     other.Resize(64, 64);
     ctx.colour = 0xFFFF000000000000ull;
     ASSERT_TRUE(TDabMergeKernels::BltRectImage8ToTile64(&ctx, other, 0, 0, cover, 0, 0, 10, 10));
-    EXPECT_EQ(Px(other, 5, 5) >> 48, 0xFFFFu);
+    EXPECT_EQ(DabMergePx(other, 5, 5) >> 48, 0xFFFFu);
 }

@@ -17,7 +17,7 @@ using namespace koru;
 
 namespace {
 
-uint32_t Px(const CImage32& img, int x, int y)
+uint32_t DabSupportPx(const CImage32& img, int x, int y)
 {
     uint32_t p = 0;
     img.GetPixel(&p, x, y);
@@ -137,10 +137,10 @@ TEST(TintAndHueShift32, TintsByLightnessAndTurnsOnlyColouredPixels)
     image.SetPixel(2, 0, 0xFF808080u);  // l = 128: a mix
     brush.options.value[0] = 1;
     TintAndHueShift32(image, 0, brush, style, 0);
-    EXPECT_EQ(Px(image, 0, 0), 0x800000FFu);
-    EXPECT_EQ(Px(image, 1, 0), 0xFFFFFF00u);
+    EXPECT_EQ(DabSupportPx(image, 0, 0), 0x800000FFu);
+    EXPECT_EQ(DabSupportPx(image, 1, 0), 0xFFFFFF00u);
     // Blue channel: (127 x 255 + 128 x 0 + 1 + ((127 x 255 + 1) >> 8)) >> 8 = 127.
-    EXPECT_EQ(Px(image, 2, 0), 0xFF80807Fu);
+    EXPECT_EQ(DabSupportPx(image, 2, 0), 0xFF80807Fu);
 
     // Half a turn of hue: red becomes cyan; grey stays.
     brush.options.value[0] = 0;
@@ -149,15 +149,15 @@ TEST(TintAndHueShift32, TintsByLightnessAndTurnsOnlyColouredPixels)
     colours.SetPixel(0, 0, 0xFFFF0000u);
     colours.SetPixel(1, 0, 0xFF404040u);
     TintAndHueShift32(colours, 3, brush, style, 77);
-    EXPECT_EQ(Px(colours, 0, 0), 0xFF00FFFFu);
-    EXPECT_EQ(Px(colours, 1, 0), 0xFF404040u);
+    EXPECT_EQ(DabSupportPx(colours, 0, 0), 0xFF00FFFFu);
+    EXPECT_EQ(DabSupportPx(colours, 1, 0), 0xFF404040u);
     // Other kinds take the tint but never the hue shift.
     brush.SetKind(kBrushUnified);
     brush.options.value[0] = 0;
     brush.options.value[1] = 50;
     colours.SetPixel(0, 0, 0xFFFF0000u);
     TintAndHueShift32(colours, 3, brush, style, 77);
-    EXPECT_EQ(Px(colours, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(DabSupportPx(colours, 0, 0), 0xFFFF0000u);
 }
 
 TEST(PreviewBackdrop, CheckerboardByThemeAndScaleUnderTheStroke)
@@ -178,8 +178,8 @@ TEST(PreviewBackdrop, CheckerboardByThemeAndScaleUnderTheStroke)
         SetDisplayScale(c.scale);
         CImage32 image(64, 64);
         PreviewBackdrop(brush, image, nullptr);
-        EXPECT_EQ(Px(image, c.cell - 1, 33), c.a) << c.cell;
-        EXPECT_EQ(Px(image, c.cell, 33), c.b) << c.cell;
+        EXPECT_EQ(DabSupportPx(image, c.cell - 1, 33), c.a) << c.cell;
+        EXPECT_EQ(DabSupportPx(image, c.cell, 33), c.b) << c.cell;
     }
     setDarkStyle(false);
     SetDisplayScale(1.0);
@@ -193,10 +193,10 @@ TEST(PreviewBackdrop, CheckerboardByThemeAndScaleUnderTheStroke)
     brush.BlockAt(0).uStrokeColorSpec = 0xFF00FF00u;
     CImage32 image(64, 64);
     PreviewBackdrop(brush, image, &stroke);
-    EXPECT_EQ(Px(image, 30, 30), 0xFF112233u);
-    EXPECT_EQ(Px(image, 5, 5), 0xFF00FF00u);
-    EXPECT_EQ(Px(image, 17, 17), 0xFF00FF00u);
-    EXPECT_EQ(Px(image, 18, 18), 0xFFFFFFFFu);
+    EXPECT_EQ(DabSupportPx(image, 30, 30), 0xFF112233u);
+    EXPECT_EQ(DabSupportPx(image, 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(DabSupportPx(image, 17, 17), 0xFF00FF00u);
+    EXPECT_EQ(DabSupportPx(image, 18, 18), 0xFFFFFFFFu);
 }
 
 TEST(BrushErases, ByKindFlagOrTransparentColour)

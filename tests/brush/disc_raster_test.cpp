@@ -15,18 +15,18 @@ using namespace koru;
 namespace {
 
 template <class TImage>
-using TTiled = CImageTile<TImage, 128>;
+using TDiscRasterTiled = CImageTile<TImage, 128>;
 
 template <class TImage>
-typename TTiled<TImage>::Value At(const TTiled<TImage>& img, int x, int y)
+typename TDiscRasterTiled<TImage>::Value At(const TDiscRasterTiled<TImage>& img, int x, int y)
 {
-    typename TTiled<TImage>::Value v = 0;
+    typename TDiscRasterTiled<TImage>::Value v = 0;
     img.GetPixel(&v, x, y);
     return v;
 }
 
 template <class TImage>
-bool SameTiled(const TTiled<TImage>& a, const TTiled<TImage>& b)
+bool SameTiled(const TDiscRasterTiled<TImage>& a, const TDiscRasterTiled<TImage>& b)
 {
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
@@ -151,7 +151,7 @@ TEST(DiscLarge, NoOverflowAtLargeRadii)
     p16.colour = 65535;
     p16.opacity = 65535;
     p16.useProfile = 1;
-    TTiled<CImage16> t;
+    TDiscRasterTiled<CImage16> t;
     ASSERT_TRUE(t.Resize(3300, 3));
     ASSERT_TRUE(DrawDiscTiled16(p16, t, {1650.0, 1.0, r}, kNoMask));
     uint16_t last = 65535;
@@ -172,10 +172,10 @@ TEST(DiscTiled, MaskGatingAndScaling)
     TDabParams16 p;
     p.colour = 65535;
     p.opacity = 65535;
-    TTiled<CImage16> plain, masked;
+    TDiscRasterTiled<CImage16> plain, masked;
     ASSERT_TRUE(plain.Resize(256, 256));
     ASSERT_TRUE(masked.Resize(256, 256));
-    TTiled<CImage8> mask;
+    TDiscRasterTiled<CImage8> mask;
     ASSERT_TRUE(mask.Resize(300, 300));
     TDabMaskRef ref;
     ref.mask = &mask;
@@ -204,14 +204,14 @@ TEST(DiscTiled, MaskGatingAndScaling)
 
 TEST(DiscTiled, ComposeModes)
 {
-    TTiled<CImage16> t;
+    TDiscRasterTiled<CImage16> t;
     ASSERT_TRUE(t.Resize(64, 64));
     TDabParams16 p;
     p.colour = 30000;
     p.opacity = 40000;
     p.maxMode = 1;
     ASSERT_TRUE(DrawDiscTiled16(p, t, {32, 32, 10.4}, kNoMask));
-    TTiled<CImage16> once;
+    TDiscRasterTiled<CImage16> once;
     ASSERT_TRUE(once.CopyFrom(t));
     ASSERT_TRUE(DrawDiscTiled16(p, t, {32, 32, 10.4}, kNoMask));
     EXPECT_TRUE(SameTiled<CImage16>(t, once)) << "max mode is idempotent";
@@ -235,7 +235,7 @@ TEST(DiscTiled, ComposeModes)
     EXPECT_NEAR(At(t, 32, 32), 65535 * 0.75, 2);
 
     // 8-bit max mode: values scaled by colour x opacity / 255, never raising a pixel at that level.
-    TTiled<CImage8> e;
+    TDiscRasterTiled<CImage8> e;
     ASSERT_TRUE(e.Resize(64, 64));
     TDabParams8 p8;
     p8.colour = 200;
@@ -247,7 +247,7 @@ TEST(DiscTiled, ComposeModes)
     EXPECT_EQ(At(e, 33, 32), 150);
 
     // 1 bit: colour 0 clears the bits inside; antialias does not matter.
-    TTiled<CImage1> bits;
+    TDiscRasterTiled<CImage1> bits;
     ASSERT_TRUE(bits.Resize(64, 64));
     bits.SetTileValue(0, 0, 1);
     TDabParams8 p1;
@@ -259,7 +259,7 @@ TEST(DiscTiled, ComposeModes)
     EXPECT_EQ(At(bits, 5, 5), 1);
 
     // 32 bits: source-over onto empty pixels, alpha-locked keeps the pixel's alpha.
-    TTiled<CImage32> c;
+    TDiscRasterTiled<CImage32> c;
     ASSERT_TRUE(c.Resize(64, 64));
     TDabParams32 p32;
     p32.colour = 0xFF2040FFu;
@@ -280,7 +280,7 @@ TEST(DiscTiled, EdgesProfileAndNoise)
     for (double r : {2.2, 3.0, 7.7, 20.25}) {
         TDabParams8 p;
         p.colour = 255;
-        TTiled<CImage8> on, off;
+        TDiscRasterTiled<CImage8> on, off;
         ASSERT_TRUE(on.Resize(64, 64));
         ASSERT_TRUE(off.Resize(64, 64));
         ASSERT_TRUE(DrawDiscTiled8(p, on, {30.3, 31.6, r}, kNoMask));
@@ -300,7 +300,7 @@ TEST(DiscTiled, EdgesProfileAndNoise)
     p.colour = 65535;
     p.opacity = 60000;
     p.useProfile = 1;
-    TTiled<CImage16> t;
+    TDiscRasterTiled<CImage16> t;
     ASSERT_TRUE(t.Resize(128, 128));
     ASSERT_TRUE(DrawDiscTiled16(p, t, {64.5, 64.5, 20}, kNoMask));
     EXPECT_EQ(At(t, 64, 64), 60000);
@@ -314,7 +314,7 @@ TEST(DiscTiled, EdgesProfileAndNoise)
     n.opacity = 65535;
     n.noiseDither = 1;
     n.maxMode = 1;
-    TTiled<CImage16> full, plain;
+    TDiscRasterTiled<CImage16> full, plain;
     ASSERT_TRUE(full.Resize(128, 128));
     ASSERT_TRUE(plain.Resize(128, 128));
     n.antialias = 0;
@@ -340,7 +340,7 @@ TEST(DiscTiled, EdgesProfileAndNoise)
 TEST(DiscTiled, ParallelBandsEqualSerial)
 {
     SetThreadCountOverride(3);  // 3 bands; the height 601 does not divide by 3
-    TTiled<CImage8> mask;
+    TDiscRasterTiled<CImage8> mask;
     ASSERT_TRUE(mask.Resize(900, 900));
     for (int y = 0; y < 900; y += 3)
         for (int x = 0; x < 900; x += 7)
@@ -360,7 +360,7 @@ TEST(DiscTiled, ParallelBandsEqualSerial)
     p16.colour = 50000;
     p16.opacity = 40000;
     p16.useProfile = 1;
-    TTiled<CImage16> s16, m16;
+    TDiscRasterTiled<CImage16> s16, m16;
     ASSERT_TRUE(s16.Resize(800, 700));
     ASSERT_TRUE(m16.Resize(800, 700));
     ASSERT_TRUE(DrawDiscTiled16(p16, s16, d, ref));
@@ -371,7 +371,7 @@ TEST(DiscTiled, ParallelBandsEqualSerial)
     p8.colour = 255;
     p8.opacity = 200;
     p8.noiseDither = 1;
-    TTiled<CImage8> s8, m8;
+    TDiscRasterTiled<CImage8> s8, m8;
     ASSERT_TRUE(s8.Resize(800, 700));
     ASSERT_TRUE(m8.Resize(800, 700));
     ASSERT_TRUE(DrawDiscTiled8(p8, s8, d, ref));
@@ -382,7 +382,7 @@ TEST(DiscTiled, ParallelBandsEqualSerial)
     p1.colour = 1;
     p1.useProfile = 1;
     p1.noiseDither = 1;
-    TTiled<CImage1> s1, m1;
+    TDiscRasterTiled<CImage1> s1, m1;
     ASSERT_TRUE(s1.Resize(800, 700));
     ASSERT_TRUE(m1.Resize(800, 700));
     ASSERT_TRUE(DrawDiscTiled1(p1, s1, d, ref));
@@ -397,7 +397,7 @@ TEST(DiscTiled, ParallelBandsEqualSerial)
 // Interior runs over no mask take a shorter path than pixels under an allocated mask of 255: same pixels.
 TEST(DiscTiled, InteriorRunsEqualThePixelPath)
 {
-    TTiled<CImage8> full;
+    TDiscRasterTiled<CImage8> full;
     ASSERT_TRUE(full.Resize(300, 300));
     full.AllocTilesInRect(0, 0, 300, 300);
     for (int col = 0; col < full.TilesX(); ++col)
@@ -415,7 +415,7 @@ TEST(DiscTiled, InteriorRunsEqualThePixelPath)
         p16.opacity = c.opacity;
         p16.maxMode = c.maxMode;
         p16.unionMode = c.unionMode;
-        TTiled<CImage16> a, b;
+        TDiscRasterTiled<CImage16> a, b;
         ASSERT_TRUE(a.Resize(300, 300));
         ASSERT_TRUE(b.Resize(300, 300));
         a.SetTileValue(1, 1, 20000);
@@ -431,7 +431,7 @@ TEST(DiscTiled, InteriorRunsEqualThePixelPath)
         p8.opacity = uint8_t(c.opacity >> 8);
         p8.maxMode = c.maxMode;
         p8.unionMode = c.unionMode;
-        TTiled<CImage8> e, f;
+        TDiscRasterTiled<CImage8> e, f;
         ASSERT_TRUE(e.Resize(300, 300));
         ASSERT_TRUE(f.Resize(300, 300));
         e.SetTileValue(0, 1, 90);
@@ -445,7 +445,7 @@ TEST(DiscTiled, InteriorRunsEqualThePixelPath)
     TDabParams32 p32;
     p32.colour = 0xC0336699u;
     p32.opacity = 150;
-    TTiled<CImage32> g, h;
+    TDiscRasterTiled<CImage32> g, h;
     ASSERT_TRUE(g.Resize(300, 300));
     ASSERT_TRUE(h.Resize(300, 300));
     g.SetTileValue(1, 0, 0xFF102030u);
@@ -478,7 +478,7 @@ TEST(DiscTiled, SmallDiscCentreReachesFullStrength)
         TDabParams16 p;
         p.colour = 65535;
         p.opacity = 65535;
-        TTiled<CImage16> img;
+        TDiscRasterTiled<CImage16> img;
         ASSERT_TRUE(img.Resize(64, 64));
         ASSERT_TRUE(DrawDiscTiled16(p, img, TDisc{20.5, 20.5, r}, kNoMask));
         EXPECT_EQ(At(img, 20, 20), 65535) << "radius " << r;

@@ -36,7 +36,7 @@ struct PatternFixture {
 };
 
 template <class TTiles>
-typename TTiles::Value At(const TTiles& image, int x, int y)
+typename TTiles::Value PatternMergeAt(const TTiles& image, int x, int y)
 {
     typename TTiles::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -54,11 +54,11 @@ TEST(PatternMerge, PatternRepeatsFromTheLayerOrigin)
     f.engine.SetStrokeTarget32(nullptr, &layer, nullptr, nullptr, &f.set);
     f.engine.SetLayerOffset(-10, 0);  // layer x reads coverage at x - 10
     f.engine.PatternMerge32(f.brush, f.style, TRect(0, 0, 256, 256));
-    EXPECT_EQ(At(layer, 5, 0), 0u);  // coverage at -5: none
+    EXPECT_EQ(PatternMergeAt(layer, 5, 0), 0u);  // coverage at -5: none
     for (int x = 10; x < 210; ++x)
-        EXPECT_EQ(At(layer, x, 1), x % 2 ? 0xFFFFFFFFu : 0xFF000000u) << x;
-    EXPECT_EQ(At(layer, 210, 1), 0u);
-    EXPECT_EQ(At(layer, 11, 6), 0u);
+        EXPECT_EQ(PatternMergeAt(layer, x, 1), x % 2 ? 0xFFFFFFFFu : 0xFF000000u) << x;
+    EXPECT_EQ(PatternMergeAt(layer, 210, 1), 0u);
+    EXPECT_EQ(PatternMergeAt(layer, 11, 6), 0u);
 
     // Erasing lowers the alpha by the pattern alpha times the coverage.
     koru::CImageTile32 full;
@@ -68,9 +68,9 @@ TEST(PatternMerge, PatternRepeatsFromTheLayerOrigin)
     f.engine.SetLayerOffset(0, 0);
     f.engine.SetErase(true);
     f.engine.PatternMerge32(f.brush, f.style, TRect(0, 0, 256, 8));
-    EXPECT_EQ(At(full, 0, 0), 0x00336699u);
-    EXPECT_EQ(At(full, 0, 4), uint32_t(255 - 100) << 24 | 0x336699u);
-    EXPECT_EQ(At(full, 0, 5), 0xFF336699u);
+    EXPECT_EQ(PatternMergeAt(full, 0, 0), 0x00336699u);
+    EXPECT_EQ(PatternMergeAt(full, 0, 4), uint32_t(255 - 100) << 24 | 0x336699u);
+    EXPECT_EQ(PatternMergeAt(full, 0, 5), 0xFF336699u);
 }
 
 TEST(PatternMerge, ForegroundAndToneOptionsOnColourTargets)
@@ -83,14 +83,14 @@ TEST(PatternMerge, ForegroundAndToneOptionsOnColourTargets)
     layer.Resize(256, 256);
     f.engine.SetStrokeTarget32(nullptr, &layer, nullptr, nullptr, &f.set);
     f.engine.PatternMerge32(f.brush, f.style, TRect(0, 0, 4, 1));
-    EXPECT_EQ(At(layer, 0, 0), 0xFF0000FFu);
-    EXPECT_EQ(At(layer, 1, 0) >> 24, 0u);  // white is no ink
+    EXPECT_EQ(PatternMergeAt(layer, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(PatternMergeAt(layer, 1, 0) >> 24, 0u);  // white is no ink
 
     f.brush.options.value[1] = 1;  // tone: black at the darkness of the colour
     f.engine.PatternMerge32(f.brush, f.style, TRect(0, 1, 4, 1));
     const uint32_t g = 255 / 3, m = (255 - g) * 255 + 1;
-    EXPECT_EQ(At(layer, 0, 1), ((m + (m >> 8)) >> 8) << 24);
-    EXPECT_EQ(At(layer, 2, 1), At(layer, 0, 1));  // every pixel starts from the same colour
+    EXPECT_EQ(PatternMergeAt(layer, 0, 1), ((m + (m >> 8)) >> 8) << 24);
+    EXPECT_EQ(PatternMergeAt(layer, 2, 1), PatternMergeAt(layer, 0, 1));  // every pixel starts from the same colour
 }
 
 TEST(PatternMerge, BitTargetsWithEraseAndTone)
@@ -104,10 +104,10 @@ TEST(PatternMerge, BitTargetsWithEraseAndTone)
     f.engine.SetErase(true);
     f.engine.PatternMerge1(f.brush, TRect(0, 0, 256, 256));
     // Cleared only where the pattern is dark and the coverage reaches 128.
-    EXPECT_EQ(At(layer, 0, 0), 0);
-    EXPECT_EQ(At(layer, 1, 0), 1);
-    EXPECT_EQ(At(layer, 0, 4), 1);
-    EXPECT_EQ(At(layer, 0, 5), 1);
+    EXPECT_EQ(PatternMergeAt(layer, 0, 0), 0);
+    EXPECT_EQ(PatternMergeAt(layer, 1, 0), 1);
+    EXPECT_EQ(PatternMergeAt(layer, 0, 4), 1);
+    EXPECT_EQ(PatternMergeAt(layer, 0, 5), 1);
 
     koru::CImageTile1 blank;
     blank.Resize(256, 256);
@@ -116,12 +116,12 @@ TEST(PatternMerge, BitTargetsWithEraseAndTone)
     f.engine.SetErase(false);
     f.brush.options.value[1] = 1;  // tone: light parts leave the layer
     f.engine.PatternMerge1(f.brush, TRect(0, 0, 256, 256));
-    EXPECT_EQ(At(blank, 0, 1), 1);
-    EXPECT_EQ(At(blank, 1, 1), 1);
+    EXPECT_EQ(PatternMergeAt(blank, 0, 1), 1);
+    EXPECT_EQ(PatternMergeAt(blank, 1, 1), 1);
     f.brush.options.value[1] = 0;
     f.engine.PatternMerge1(f.brush, TRect(0, 0, 256, 256));
-    EXPECT_EQ(At(blank, 1, 1), 0);  // without tone the light bit is written as 0
-    EXPECT_EQ(At(blank, 2, 4), 1);  // any coverage writes
+    EXPECT_EQ(PatternMergeAt(blank, 1, 1), 0);  // without tone the light bit is written as 0
+    EXPECT_EQ(PatternMergeAt(blank, 2, 4), 1);  // any coverage writes
 }
 
 TEST(PatternMerge, GreyTargetsFromTheSourceImages)
@@ -136,12 +136,12 @@ TEST(PatternMerge, GreyTargetsFromTheSourceImages)
     layer.FillUniform(40);
     f.engine.SetStrokeTarget8(nullptr, &layer, nullptr, nullptr, &f.set);
     f.engine.PatternMerge8(f.brush, TRect(0, 0, 4, 1));
-    EXPECT_EQ(At(layer, 0, 0), 40);
+    EXPECT_EQ(PatternMergeAt(layer, 0, 0), 40);
     uint32_t w = 0xFFFFFFFFu, s = 0x80000000u;
     BlendPixelAlphaLocked32(&w, &s, 255);
     const uint32_t v = 255 - ((w & 0xFF) + ((w >> 8) & 0xFF) + ((w >> 16) & 0xFF)) / 3;
     const uint32_t c = 128 * 255 / 255;
-    EXPECT_EQ(At(layer, 1, 0), uint8_t(((255 - c) * 40 + v * c) / 255));
+    EXPECT_EQ(PatternMergeAt(layer, 1, 0), uint8_t(((255 - c) * 40 + v * c) / 255));
 
     // An 8-bit source overrides the colour one; erasing lowers by value x coverage.
     koru::CImage8 grey(1, 1);
@@ -149,8 +149,8 @@ TEST(PatternMerge, GreyTargetsFromTheSourceImages)
     f.engine.SetSourceImages(nullptr, &grey, nullptr);
     f.engine.SetErase(true);
     f.engine.PatternMerge8(f.brush, TRect(0, 4, 1, 1));
-    EXPECT_EQ(At(layer, 0, 4), 0);  // 40 - 200 x 100 / 255, not below 0
+    EXPECT_EQ(PatternMergeAt(layer, 0, 4), 0);  // 40 - 200 x 100 / 255, not below 0
     layer.SetPixel(1, 4, 100);
     f.engine.PatternMerge8(f.brush, TRect(1, 4, 1, 1));
-    EXPECT_EQ(At(layer, 1, 4), 100 - 200 * 100 / 255);
+    EXPECT_EQ(PatternMergeAt(layer, 1, 4), 100 - 200 * 100 / 255);
 }

@@ -24,10 +24,10 @@ using namespace koru;
 
 namespace {
 
-constexpr int kW = 300, kH = 200;
+constexpr int kScriptApiW = 300, kH = 200;
 
 template <class TTiled>
-typename TTiled::Value Px(const TTiled& img, int x, int y)
+typename TTiled::Value ScriptApiPx(const TTiled& img, int x, int y)
 {
     typename TTiled::Value v = 0;
     img.GetPixel(&v, x, y);
@@ -52,23 +52,23 @@ struct ScriptApiTest : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         AppContext().SetBrushScriptFolder(dir.path() + QLatin1Char('/'));
-        buffers.Resize(kW, kH);
+        buffers.Resize(kScriptApiW, kH);
         for (auto* i : {&t1, &b1})
-            i->Resize(kW, kH);
+            i->Resize(kScriptApiW, kH);
         for (auto* i : {&t8, &b8, &selection})
-            i->Resize(kW, kH);
+            i->Resize(kScriptApiW, kH);
         for (auto* i : {&t16, &b16})
-            i->Resize(kW, kH);
+            i->Resize(kScriptApiW, kH);
         for (auto* i : {&t32, &b32})
-            i->Resize(kW, kH);
+            i->Resize(kScriptApiW, kH);
         for (auto* i : {&t64, &b64})
-            i->Resize(kW, kH);
+            i->Resize(kScriptApiW, kH);
         brush.MakeScript();
         brush.SetSimple(4.0, false, false, 0.0);
         list.brush = &brush;
         list.curveInterp = false;
         engine.SetDabKind(kBrushScript);
-        engine.SetCanvasInfo(kW, kH, 350, 0.0, 1.0);
+        engine.SetCanvasInfo(kScriptApiW, kH, 350, 0.0, 1.0);
         engine.ScriptEngineState().timeLimitMs = 100;
         style.radius = 4.0;
         style.color = 0xFF000000u;
@@ -190,7 +190,7 @@ TEST_F(ScriptApiTest, TinyScriptsEndWithTheirErrorAndDrawing)
                                                                                  << engine.LastScriptError();
         else
             EXPECT_EQ(engine.LastScriptError(), "") << c.text;
-        EXPECT_EQ(Px(t32, 1, 1) != 0, c.drawn) << c.text;
+        EXPECT_EQ(ScriptApiPx(t32, 1, 1) != 0, c.drawn) << c.text;
     }
     // A timed-out slot is closed: it draws nothing more in the stroke.
     Script("n = 0 function main() n = n + 1 if n == 2 then while true do end end " + draw + " end");
@@ -199,7 +199,7 @@ TEST_F(ScriptApiTest, TinyScriptsEndWithTheirErrorAndDrawing)
     EXPECT_TRUE(Dab(0, 20, 20, false, false));
     EXPECT_EQ(engine.LastScriptError(), kScriptTimedOut);
     EXPECT_FALSE(Dab(0, 20, 20, false, false));
-    EXPECT_EQ(Px(t32, 1, 1), 0u);
+    EXPECT_EQ(ScriptApiPx(t32, 1, 1), 0u);
 
     // An unreadable file is a load error; an empty name is silent.
     brush.options.scriptFile = QStringLiteral("missing.bs");
@@ -241,7 +241,7 @@ TEST_F(ScriptApiTest, FunctionResults)
         std::vector<double> want;
     } cases[] = {
         {"bs_param3()", {42}},
-        {"bs_canvas_width(), bs_canvas_height(), bs_canvas_dpi(), bs_canvas_zoom()", {kW, kH, 350, 1}},
+        {"bs_canvas_width(), bs_canvas_height(), bs_canvas_dpi(), bs_canvas_zoom()", {kScriptApiW, kH, 350, 1}},
         {"bs_distance(3, 4), bs_distance(0, 0)", {5, 0}},
         {"bs_atan(0, 0), bs_atan(0, -2), bs_atan(1, 1)", {0, -pi / 2, pi / 4}},
         {"bs_rotate(1, 0, math.pi / 2)", {std::cos(pi / 2), 1}},
@@ -302,10 +302,10 @@ TEST_F(ScriptApiTest, WorkImages)
     CImageTile32& img = engine.script.images[0];
     EXPECT_EQ(img.Width(), 10);
     EXPECT_EQ(img.Height(), 10);
-    EXPECT_EQ(Px(img, 3, 4), 0xFF010203u);
+    EXPECT_EQ(ScriptApiPx(img, 3, 4), 0xFF010203u);
     // Same width and height: nothing, whatever the position.
     Eval("(function() bs_img32_crop(0, 5, 5, 10, 10) return 0 end)()");
-    EXPECT_EQ(Px(img, 3, 4), 0xFF010203u);
+    EXPECT_EQ(ScriptApiPx(img, 3, 4), 0xFF010203u);
     // Resizing: negative sides become 0; a side past the largest canvas or 2^26 pixels in all leaves it.
     const struct {
         const char* call;
@@ -324,19 +324,19 @@ TEST_F(ScriptApiTest, WorkImages)
     }
     // A self-copy keeps the image; a copy takes size and pixels; index 40 does nothing.
     Eval("(function() bs_img32_copy(0, 0) bs_img32_copy(2, 0) bs_img32_fill_copy(40, 1, 2, 3, 4) return 0 end)()");
-    EXPECT_EQ(Px(img, 3, 4), 0xFF010203u);
+    EXPECT_EQ(ScriptApiPx(img, 3, 4), 0xFF010203u);
     EXPECT_EQ(engine.script.images[2].Width(), 10);
-    EXPECT_EQ(Px(engine.script.images[2], 3, 4), 0xFF010203u);
+    EXPECT_EQ(ScriptApiPx(engine.script.images[2], 3, 4), 0xFF010203u);
     // Fills and the normal blend over a transparent image.
     Eval("(function() bs_img32_resize(4, 10, 10) bs_img32_fill_copy(4, 10, 20, 30, 40) "
          "bs_img32_fill_rect_normal(4, 0, 0, 2, 2, 255, 0, 0, 255) return 0 end)()");
-    EXPECT_EQ(Px(engine.script.images[4], 5, 5), 0x280A141Eu);
-    EXPECT_EQ(Px(engine.script.images[4], 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(ScriptApiPx(engine.script.images[4], 5, 5), 0x280A141Eu);
+    EXPECT_EQ(ScriptApiPx(engine.script.images[4], 1, 1), 0xFFFF0000u);
     // A blit of a work image into itself acts as from a copy.
     Eval("(function() bs_img32_resize(3, 8, 1) for i = 0, 7 do bs_img32_pixel_set_copy(3, i, 0, i, 0, 0, 255) end "
          "bs_img32_blt_copy(3, 1, 0, 3, 0, 0, 7, 1) return 0 end)()");
     for (int i = 1; i < 8; ++i)
-        EXPECT_EQ(Px(engine.script.images[3], i, 0), 0xFF000000u | uint32_t(i - 1) << 16) << i;
+        EXPECT_EQ(ScriptApiPx(engine.script.images[3], i, 0), 0xFF000000u | uint32_t(i - 1) << 16) << i;
 }
 
 // Where the shapes land, by format and mode, on a layer at offset (10, 20): the layer's own pixel (2, 2)
@@ -378,23 +378,23 @@ TEST_F(ScriptApiTest, DestinationPerModeAndFormat)
             list.Add(TStrokePoint(50, 50, 1.0));
             list.Add(TStrokePoint(60, 50, 1.0));
             TRect rect;
-            CDirtyGrid grid(kW, kH, 128);
+            CDirtyGrid grid(kScriptApiW, kH, 128);
             engine.DrawStroke(list, style, 0, 1, rect, grid);
             const std::string what = std::string(shape) + " format " + std::to_string(c.format) + " mode " +
                                      std::to_string(c.mode);
             EXPECT_EQ(engine.LastScriptError(), "") << what;
-            EXPECT_EQ(Px(buffers.color32, 12, 22) != 0, c.buffer32) << what;
-            EXPECT_EQ(Px(buffers.coverage8, 12, 22) != 0, c.buffer8) << what;
+            EXPECT_EQ(ScriptApiPx(buffers.color32, 12, 22) != 0, c.buffer32) << what;
+            EXPECT_EQ(ScriptApiPx(buffers.coverage8, 12, 22) != 0, c.buffer8) << what;
             uint64_t v = 0;
             switch (c.format) {
-            case kTargetBits32: v = Px(t32, 2, 2); break;
-            case kTargetBits8: v = Px(t8, 2, 2); break;
-            case kTargetBits1: v = Px(t1, 2, 2); break;
-            case kTargetBits16: v = Px(t16, 2, 2); break;
-            default: v = Px(t64, 2, 2); break;
+            case kTargetBits32: v = ScriptApiPx(t32, 2, 2); break;
+            case kTargetBits8: v = ScriptApiPx(t8, 2, 2); break;
+            case kTargetBits1: v = ScriptApiPx(t1, 2, 2); break;
+            case kTargetBits16: v = ScriptApiPx(t16, 2, 2); break;
+            default: v = ScriptApiPx(t64, 2, 2); break;
             }
             EXPECT_EQ(v != 0, c.layer) << what;
-            EXPECT_EQ(Px(t32, 12, 22), 0u) << what;  // never at the canvas position of the layer
+            EXPECT_EQ(ScriptApiPx(t32, 12, 22), 0u) << what;  // never at the canvas position of the layer
         }
     }
 }
@@ -417,11 +417,11 @@ TEST_F(ScriptApiTest, SelectionGoesThroughTheScratchImages)
             list.Add(TStrokePoint(50, 50, 1.0));
             list.Add(TStrokePoint(60, 50, 1.0));
             TRect rect;
-            CDirtyGrid grid(kW, kH, 128);
+            CDirtyGrid grid(kScriptApiW, kH, 128);
             engine.DrawStroke(list, style, 0, 1, rect, grid);
             const std::string what = "format " + std::to_string(format) + " mode " + std::to_string(mode);
             auto at = [&](int x, int y) -> uint64_t {
-                return format == kTargetBits32 ? Px(t32, x, y) : format == kTargetBits8 ? Px(t8, x, y) : Px(t1, x, y);
+                return format == kTargetBits32 ? ScriptApiPx(t32, x, y) : format == kTargetBits8 ? ScriptApiPx(t8, x, y) : ScriptApiPx(t1, x, y);
             };
             for (int y : {5, 25}) {
                 EXPECT_NE(at(5, y), 0u) << what << " y " << y;
@@ -436,7 +436,7 @@ TEST_F(ScriptApiTest, SelectionGoesThroughTheScratchImages)
     Script("bs_setmode(2)\nbs_img32_resize(0, 8, 8) bs_img32_fill_copy(0, 0, 0, 0, 255)\n"
            "function main(x, y, p) bs_img32_blt_copy(-1, 0, 0, 0, 0, 0, 8, 8) end\n");
     EXPECT_TRUE(Dab(0, 5, 5, true, true));
-    EXPECT_EQ(Px(t32, 2, 2), 0u);
+    EXPECT_EQ(ScriptApiPx(t32, 2, 2), 0u);
     EXPECT_EQ(engine.GetScriptSlot(0).dirtyRect, TRect(0, 0, 8, 8));
 }
 
@@ -446,14 +446,14 @@ TEST_F(ScriptApiTest, PixelSetKeepsTheHigherCoverage)
     buffers.coverage8.SetPixel(5, 5, 250);
     buffers.coverage8.SetPixel(6, 5, 100);
     Eval("(function() bs_pixel_set(5, 5, 0, 0, 0, 200) bs_pixel_set(6, 5, 0, 0, 0, 200) return 0 end)()");
-    EXPECT_EQ(Px(buffers.coverage8, 5, 5), 250);
-    EXPECT_EQ(Px(buffers.coverage8, 6, 5), 200);
+    EXPECT_EQ(ScriptApiPx(buffers.coverage8, 5, 5), 250);
+    EXPECT_EQ(ScriptApiPx(buffers.coverage8, 6, 5), 200);
     // Red 300 and opacity 511 use their low 8 bits.
     Eval("(function() bs_setmode(2) bs_rect(0, 0, 2, 2, 300, 0, 0, 511) return 0 end)()");
-    EXPECT_EQ(Px(t32, 0, 0), 0xFF2C0000u);
+    EXPECT_EQ(ScriptApiPx(t32, 0, 0), 0xFF2C0000u);
     // w = h = 2001: a 512-point polygon, not a disc; it still covers its centre.
     Eval("(function() bs_ellipse(150, 100, 2001, 2001, 0, 0, 0, 255, 255) return 0 end)()");
-    EXPECT_EQ(Px(t32, 150, 100), 0xFF0000FFu);
+    EXPECT_EQ(ScriptApiPx(t32, 150, 100), 0xFF0000FFu);
 }
 
 // bs_fill of two nested subpaths fills the ring between them.
@@ -463,9 +463,9 @@ TEST_F(ScriptApiTest, NestedSubpathsFillARing)
     Eval("(function() bs_bezier_begin(10, 10) bs_bezier_l(90, 10) bs_bezier_l(90, 90) bs_bezier_l(10, 90) "
          "bs_bezier_l(10, 10) bs_bezier_m(30, 30) bs_bezier_l(70, 30) bs_bezier_l(70, 70) bs_bezier_l(30, 70) "
          "bs_bezier_l(30, 30) bs_fill(0, 0, 0, 255) return 0 end)()");
-    EXPECT_NE(Px(t32, 20, 50), 0u);
-    EXPECT_EQ(Px(t32, 50, 50), 0u);
-    EXPECT_EQ(Px(t32, 95, 50), 0u);
+    EXPECT_NE(ScriptApiPx(t32, 20, 50), 0u);
+    EXPECT_EQ(ScriptApiPx(t32, 50, 50), 0u);
+    EXPECT_EQ(ScriptApiPx(t32, 95, 50), 0u);
     EXPECT_TRUE(engine.script.path.IsEmpty());
 }
 
@@ -507,7 +507,7 @@ TEST_F(ScriptApiTest, QueryDuringAStrokeOnAnotherThread)
     std::atomic<bool> done{false};
     std::thread stroke([&] {
         TRect rect;
-        CDirtyGrid grid(kW, kH, 128);
+        CDirtyGrid grid(kScriptApiW, kH, 128);
         engine.DrawStroke(list, style, 0, list.Count() - 1, rect, grid);
         done = true;
     });
@@ -520,7 +520,7 @@ TEST_F(ScriptApiTest, QueryDuringAStrokeOnAnotherThread)
     stroke.join();
     EXPECT_EQ(other.options.value[0], 3);
     EXPECT_EQ(engine.LastScriptError(), "");
-    EXPECT_NE(Px(t32, 100, 100), 0u);
+    EXPECT_NE(ScriptApiPx(t32, 100, 100), 0u);
 }
 
 // After an error in main mid-stroke the stroke still flushes what was drawn, and the stroke-start copy
@@ -530,7 +530,7 @@ TEST_F(ScriptApiTest, ErrorMidStrokeKeepsTheDrawingAndTheStartCopy)
     for (int mode : {0, 1, 2}) {
         t32.Clear();
         b32.Clear();
-        t32.FillRect(0, 0, kW, kH, 0x80102030u);
+        t32.FillRect(0, 0, kScriptApiW, kH, 0x80102030u);
         b32.CopyFrom(t32);
         Bind(kTargetBits32);
         Script("bs_setmode(" + std::to_string(mode) +
@@ -540,18 +540,18 @@ TEST_F(ScriptApiTest, ErrorMidStrokeKeepsTheDrawingAndTheStartCopy)
         for (int i = 0; i < 20; ++i)
             list.Add(TStrokePoint(10 + 4 * i, 50, 1.0));
         TRect rect;
-        CDirtyGrid grid(kW, kH, 128);
+        CDirtyGrid grid(kScriptApiW, kH, 128);
         engine.DrawStroke(list, style, 0, list.Count() - 1, rect, grid);
         EXPECT_NE(engine.LastScriptError().find("stop"), std::string::npos) << mode;
-        EXPECT_NE(Px(t32, 10, 50), 0x80102030u) << mode;
-        EXPECT_EQ(Px(t32, 80, 50), 0x80102030u) << mode;
+        EXPECT_NE(ScriptApiPx(t32, 10, 50), 0x80102030u) << mode;
+        EXPECT_EQ(ScriptApiPx(t32, 80, 50), 0x80102030u) << mode;
         // Restoring from the start copy gives the layer back exactly.
         CImageTile32 restored;
         restored.CopyFrom(t32);
-        restored.CopyTilesInRect(b32, TRect(0, 0, kW, kH));
+        restored.CopyTilesInRect(b32, TRect(0, 0, kScriptApiW, kH));
         for (int y = 0; y < kH; y += 7)
-            for (int x = 0; x < kW; x += 7)
-                ASSERT_EQ(Px(restored, x, y), 0x80102030u) << mode << " " << x << "," << y;
+            for (int x = 0; x < kScriptApiW; x += 7)
+                ASSERT_EQ(ScriptApiPx(restored, x, y), 0x80102030u) << mode << " " << x << "," << y;
     }
 }
 
@@ -562,7 +562,7 @@ TEST_F(ScriptApiTest, StrokeLengthFollowsTheSamples)
     for (int i = 0; i < 30; ++i)
         list.Add(TStrokePoint(10 + 7 * i, 40, 1.0));
     TRect rect;
-    CDirtyGrid grid(kW, kH, 128);
+    CDirtyGrid grid(kScriptApiW, kH, 128);
     engine.DrawStroke(list, style, 0, list.Count() - 1, rect, grid);
     EXPECT_NEAR(engine.ScriptStrokeLength(), engine.SamplePathLength(0), 1e-9);
     EXPECT_GT(engine.SamplePathLength(0), 100.0);

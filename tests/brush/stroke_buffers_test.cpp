@@ -51,7 +51,7 @@ void MakeSource(TTiles& image, typename TTiles::Value paint, typename TTiles::Va
 }
 
 template <class TTiles>
-typename TTiles::Value At(const TTiles& image, int x, int y)
+typename TTiles::Value StrokeBuffersAt(const TTiles& image, int x, int y)
 {
     typename TTiles::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -69,7 +69,7 @@ void CheckCopyTilesRect(void (*copy)(TTiles&, const TTiles&, const TRect&), type
     copy(dst, src, TRect(100, 0, 200, 200));
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 300; x += 5)
-            EXPECT_EQ(At(dst, x, y), x >= 100 ? At(src, x, y) : 0) << x << " " << y;
+            EXPECT_EQ(StrokeBuffersAt(dst, x, y), x >= 100 ? StrokeBuffersAt(src, x, y) : 0) << x << " " << y;
     EXPECT_NE(dst.GetTile(0, 0), nullptr);
     // A uniform source tile of another value sets the value and fills a tile of it.
     EXPECT_EQ(dst.UniformValue(1, 0), uniform);
@@ -82,8 +82,8 @@ void CheckCopyTilesRect(void (*copy)(TTiles&, const TTiles&, const TRect&), type
     other.Resize(300, 200);
     other.SetPixel(130, 5, paint);
     copy(other, src, TRect(128, 0, 128, 128));
-    EXPECT_EQ(At(other, 130, 5), uniform);
-    EXPECT_EQ(At(other, 250, 100), uniform);
+    EXPECT_EQ(StrokeBuffersAt(other, 130, 5), uniform);
+    EXPECT_EQ(StrokeBuffersAt(other, 250, 100), uniform);
 
     // Images of different sizes: nothing.
     TTiles small;
@@ -110,9 +110,9 @@ TEST(StrokeBuffers, CopyRectThroughTheCopyBlit)
     dst.Resize(300, 200);
     dst.SetPixel(5, 5, 1);
     EXPECT_TRUE(CopyRect8(dst, src, TRect(3, 3, 140, 10)));
-    EXPECT_EQ(At(dst, 5, 5), At(src, 5, 5));
-    EXPECT_EQ(At(dst, 142, 12), 7);
-    EXPECT_EQ(At(dst, 143, 12), 0);
+    EXPECT_EQ(StrokeBuffersAt(dst, 5, 5), StrokeBuffersAt(src, 5, 5));
+    EXPECT_EQ(StrokeBuffersAt(dst, 142, 12), 7);
+    EXPECT_EQ(StrokeBuffersAt(dst, 143, 12), 0);
     EXPECT_FALSE(CopyRect8(dst, src, TRect(400, 0, 10, 10)));
 
     koru::CImageTile1 bits, out;
@@ -120,7 +120,7 @@ TEST(StrokeBuffers, CopyRectThroughTheCopyBlit)
     out.Resize(300, 200);
     EXPECT_TRUE(CopyRect1(out, bits, TRect(0, 0, 200, 20)));
     for (int x = 0; x < 210; ++x)
-        EXPECT_EQ(At(out, x, 4), x < 200 ? At(bits, x, 4) : 0) << x;
+        EXPECT_EQ(StrokeBuffersAt(out, x, 4), x < 200 ? StrokeBuffersAt(bits, x, 4) : 0) << x;
 }
 
 TEST(StrokeBuffers, SnapshotsCopyEachCellOnce)

@@ -15,10 +15,10 @@ using namespace koru;
 
 namespace {
 
-constexpr int kW = 400, kH = 300;
+constexpr int kStrokeMergeW = 400, kH = 300;
 
 template <class TTiled>
-typename TTiled::Value Px(const TTiled& img, int x, int y)
+typename TTiled::Value StrokeMergePx(const TTiled& img, int x, int y)
 {
     typename TTiled::Value v = 0;
     img.GetPixel(&v, x, y);
@@ -39,18 +39,18 @@ struct StrokeMergeTest : ::testing::Test {
 
     void SetUp() override
     {
-        buffers.Resize(kW, kH);
+        buffers.Resize(kStrokeMergeW, kH);
         for (auto* img : {&t1, &b1})
-            img->Resize(kW, kH);
+            img->Resize(kStrokeMergeW, kH);
         for (auto* img : {&t8, &b8})
-            img->Resize(kW, kH);
+            img->Resize(kStrokeMergeW, kH);
         for (auto* img : {&t16, &b16})
-            img->Resize(kW, kH);
+            img->Resize(kStrokeMergeW, kH);
         for (auto* img : {&t32, &b32})
-            img->Resize(kW, kH);
+            img->Resize(kStrokeMergeW, kH);
         for (auto* img : {&t64, &b64})
-            img->Resize(kW, kH);
-        engine.dirtyGrid.Reset(kW, kH, 128, true);
+            img->Resize(kStrokeMergeW, kH);
+        engine.dirtyGrid.Reset(kStrokeMergeW, kH, 128, true);
         style.opacity = 1.0;
         style.color = 0xFF000000u;
     }
@@ -85,7 +85,7 @@ struct StrokeMergeTest : ::testing::Test {
 
     bool Flush(const TRect& layerRect, TRect* out = nullptr)
     {
-        CDirtyGrid pass(kW, kH, 128);
+        CDirtyGrid pass(kStrokeMergeW, kH, 128);
         pass.MarkRect(layerRect);
         TRect merged;
         const bool ok = engine.FlushStroke(brush, style, merged, pass);
@@ -97,11 +97,11 @@ struct StrokeMergeTest : ::testing::Test {
     uint64_t Read(int format, int x, int y) const
     {
         switch (format) {
-        case kTargetBits1: return Px(t1, x, y);
-        case kTargetBits8: return Px(t8, x, y);
-        case kTargetBits16: return Px(t16, x, y);
-        case kTargetBits32: return Px(t32, x, y);
-        default: return Px(t64, x, y);
+        case kTargetBits1: return StrokeMergePx(t1, x, y);
+        case kTargetBits8: return StrokeMergePx(t8, x, y);
+        case kTargetBits16: return StrokeMergePx(t16, x, y);
+        case kTargetBits32: return StrokeMergePx(t32, x, y);
+        default: return StrokeMergePx(t64, x, y);
         }
     }
 };
@@ -147,8 +147,8 @@ TEST_F(StrokeMergeTest, HalfOpacityNeverBuildsUpAcrossSlices)
     ASSERT_TRUE(Flush(TRect(150, 20, 20, 250)));
     uint32_t most = 0;
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            most = std::max(most, Px(t32, x, y) >> 24);
+        for (int x = 0; x < kStrokeMergeW; ++x)
+            most = std::max(most, StrokeMergePx(t32, x, y) >> 24);
     EXPECT_EQ(most, 127u);
 }
 
@@ -157,12 +157,12 @@ TEST_F(StrokeMergeTest, EmptyGridFlushesNothing)
     Bind(kTargetBits32);
     engine.SetDabKind(kBrushPen);
     Cover(kTargetBits32, TRect(0, 0, 50, 50), 255);
-    CDirtyGrid pass(kW, kH, 128);
+    CDirtyGrid pass(kStrokeMergeW, kH, 128);
     TRect out(1, 2, 3, 4);
     EXPECT_FALSE(engine.FlushStroke(brush, style, out, pass));
     EXPECT_TRUE(out.IsEmpty());
     EXPECT_TRUE(engine.dirtyRect.IsEmpty());
-    EXPECT_EQ(Px(t32, 10, 10), 0u);
+    EXPECT_EQ(StrokeMergePx(t32, 10, 10), 0u);
 }
 
 // A layer at an offset that is not a multiple of 128 still paints, through the row path.
@@ -181,8 +181,8 @@ TEST_F(StrokeMergeTest, UnalignedLayerOffsetStillPaints)
                 buffers.blockCoverage16[0].SetPixel(x, y, 0xFFFF);
             }
         ASSERT_TRUE(Flush(TRect(130, 95, 20, 20)));
-        EXPECT_EQ(Px(t32, 200 - 64, 130 - 30), 0xFF000000u) << kind;
-        EXPECT_EQ(Px(t32, 200, 130), 0u) << kind;
+        EXPECT_EQ(StrokeMergePx(t32, 200 - 64, 130 - 30), 0xFF000000u) << kind;
+        EXPECT_EQ(StrokeMergePx(t32, 200, 130), 0u) << kind;
     }
 }
 
@@ -197,13 +197,13 @@ TEST_F(StrokeMergeTest, OneBitSetsOrClearsByColour)
     const Case cases[] = {{0xFF7F7F7Fu, false, 1}, {0xFF808080u, false, 0}, {0xFF000000u, true, 0}};
     for (const Case& c : cases) {
         Bind(kTargetBits1);
-        b1.FillRect(0, 0, kW, kH, 1 - c.expect);
+        b1.FillRect(0, 0, kStrokeMergeW, kH, 1 - c.expect);
         engine.SetDabKind(kBrushPen);
         engine.SetErase(c.erase);
         style.color = c.colour;
         Cover(kTargetBits1, TRect(10, 10, 30, 30), 255);
         ASSERT_TRUE(Flush(TRect(10, 10, 30, 30)));
-        EXPECT_EQ(Px(t1, 20, 20), c.expect) << std::hex << c.colour;
+        EXPECT_EQ(StrokeMergePx(t1, 20, 20), c.expect) << std::hex << c.colour;
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(StrokeMergeTest, MaskValueOfGrey)
     style.color = 0xFF010101u;
     Cover(kTargetBits16, TRect(10, 10, 30, 30), 255);
     ASSERT_TRUE(Flush(TRect(10, 10, 30, 30)));
-    EXPECT_EQ(Px(t16, 20, 20), 0xFE00);
+    EXPECT_EQ(StrokeMergePx(t16, 20, 20), 0xFE00);
 }
 
 // The unified kind on an 8-bit layer merges its blocks as coverage.
@@ -228,22 +228,22 @@ TEST_F(StrokeMergeTest, UnifiedMergesAsCoverageOnEightBits)
     brush.alpha = 1.0;
     buffers.blockCoverage16[0].FillRect(10, 10, 30, 30, 0xFFFF);
     ASSERT_TRUE(Flush(TRect(10, 10, 30, 30)));
-    EXPECT_EQ(Px(t8, 20, 20), 255);
+    EXPECT_EQ(StrokeMergePx(t8, 20, 20), 255);
     ASSERT_TRUE(Flush(TRect(10, 10, 30, 30)));
-    EXPECT_EQ(Px(t8, 20, 20), 255);
+    EXPECT_EQ(StrokeMergePx(t8, 20, 20), 255);
 }
 
 // The 64-bit merge has no row for these kinds: the target keeps its pixels.
 TEST_F(StrokeMergeTest, KindsWithoutA64BitRowLeaveTheTarget)
 {
     Bind(kTargetBits64);
-    t64.FillRect(0, 0, kW, kH, 0xFFFF111122223333ull);
-    buffers.coverage8.FillRect(0, 0, kW, kH, 255);
-    buffers.blockCoverage16[0].FillRect(0, 0, kW, kH, 0xFFFF);
+    t64.FillRect(0, 0, kStrokeMergeW, kH, 0xFFFF111122223333ull);
+    buffers.coverage8.FillRect(0, 0, kStrokeMergeW, kH, 255);
+    buffers.blockCoverage16[0].FillRect(0, 0, kStrokeMergeW, kH, 0xFFFF);
     for (int kind : {4, 7, 11, 13, 16, 17, 18}) {
         engine.SetDabKind(kind);
         ASSERT_TRUE(Flush(TRect(0, 0, 100, 100)));
-        EXPECT_EQ(Px(t64, 50, 50), 0xFFFF111122223333ull) << kind;
+        EXPECT_EQ(StrokeMergePx(t64, 50, 50), 0xFFFF111122223333ull) << kind;
     }
 }
 
@@ -255,15 +255,15 @@ TEST_F(StrokeMergeTest, SparsePassesMergeByRunsInDirtyMode)
     engine.SetDabKind(kBrushPen);
     for (bool dirtyMode : {true, false}) {
         SetBrushDirtyMode(dirtyMode);
-        t32.FillRect(0, 0, kW, kH, 0xFF00FF00u);  // differs from the pre-stroke copy
-        CDirtyGrid pass(kW, kH, 128);
+        t32.FillRect(0, 0, kStrokeMergeW, kH, 0xFF00FF00u);  // differs from the pre-stroke copy
+        CDirtyGrid pass(kStrokeMergeW, kH, 128);
         pass.MarkRect(TRect(0, 0, 10, 10));
         pass.MarkRect(TRect(390, 290, 10, 10));
         TRect out;
         ASSERT_TRUE(engine.FlushStroke(brush, style, out, pass));
         EXPECT_EQ(out, TRect(0, 0, 400, 300));
-        EXPECT_EQ(Px(t32, 5, 5), 0u);
-        EXPECT_EQ(Px(t32, 200, 150), dirtyMode ? 0xFF00FF00u : 0u) << dirtyMode;
+        EXPECT_EQ(StrokeMergePx(t32, 5, 5), 0u);
+        EXPECT_EQ(StrokeMergePx(t32, 200, 150), dirtyMode ? 0xFF00FF00u : 0u) << dirtyMode;
     }
     SetBrushDirtyMode(false);
 }
@@ -275,16 +275,16 @@ TEST_F(StrokeMergeTest, ScriptFlushGrowsByTwoAndTakesTheSlots)
     Bind(kTargetBits32);
     engine.SetDabKind(kBrushScript);
     engine.scriptSlots.resize(1);
-    engine.scriptSlots[0].dirtyGrid.Reset(kW, kH, 128, true);
+    engine.scriptSlots[0].dirtyGrid.Reset(kStrokeMergeW, kH, 128, true);
     engine.scriptSlots[0].dirtyGrid.MarkRect(TRect(20, 30, 40, 50));
-    t32.FillRect(0, 0, kW, kH, 0xFF00FF00u);
+    t32.FillRect(0, 0, kStrokeMergeW, kH, 0xFF00FF00u);
     SetScriptMergeMode(engine.ScriptEngineState(), 2);
-    CDirtyGrid pass(kW, kH, 128);
+    CDirtyGrid pass(kStrokeMergeW, kH, 128);
     TRect out;
     ASSERT_TRUE(engine.FlushStroke(brush, style, out, pass));
     EXPECT_EQ(out, TRect(18, 28, 44, 54));
     EXPECT_TRUE(engine.scriptSlots[0].dirtyGrid.IsClean());
-    EXPECT_EQ(Px(t32, 30, 40), 0xFF00FF00u);
+    EXPECT_EQ(StrokeMergePx(t32, 30, 40), 0xFF00FF00u);
 }
 
 // The edge kinds swap their colours on 32-bit targets when option 1 is 1.
@@ -299,7 +299,7 @@ TEST_F(StrokeMergeTest, EdgeColoursSwapOnThirtyTwoBits)
         brush.options.value[1] = swap;
         buffers.edgeFore8.FillRect(10, 10, 30, 30, 255);
         ASSERT_TRUE(Flush(TRect(10, 10, 30, 30)));
-        EXPECT_EQ(Px(t32, 20, 20), swap ? 0xFF0000FFu : 0xFFFF0000u);
+        EXPECT_EQ(StrokeMergePx(t32, 20, 20), swap ? 0xFF0000FFu : 0xFFFF0000u);
         EXPECT_FALSE(buffers.color32.HasTiles());
     }
 }
@@ -309,21 +309,21 @@ TEST_F(StrokeMergeTest, EdgeColoursSwapOnThirtyTwoBits)
 TEST_F(StrokeMergeTest, BlurMixesByCoverage)
 {
     Bind(kTargetBits8);
-    buffers.ResizeBlur(kW, kH);
+    buffers.ResizeBlur(kStrokeMergeW, kH);
     engine.SetDabKind(kBrushBlur);
     brush.kind = kBrushBlur;
     brush.options.value[0] = 0;
     brush.curR = 20;
-    for (int x = 0; x < kW; ++x)
+    for (int x = 0; x < kStrokeMergeW; ++x)
         for (int y = 0; y < kH; ++y)
             b8.SetPixel(x, y, (x & 1) ? 255 : 0);
     buffers.coverage8.FillRect(100, 100, 20, 20, 255);
     ASSERT_TRUE(Flush(TRect(90, 90, 40, 40)));
-    EXPECT_EQ(Px(t8, 95, 95), Px(b8, 95, 95));  // no coverage: the pre-stroke pixel
-    const int blurred = Px(t8, 110, 110);
+    EXPECT_EQ(StrokeMergePx(t8, 95, 95), StrokeMergePx(b8, 95, 95));  // no coverage: the pre-stroke pixel
+    const int blurred = StrokeMergePx(t8, 110, 110);
     EXPECT_GT(blurred, 0);
     EXPECT_LT(blurred, 255);
-    EXPECT_EQ(Px(t8, 110, 110), Px(buffers.blur8, 110, 110));
+    EXPECT_EQ(StrokeMergePx(t8, 110, 110), StrokeMergePx(buffers.blur8, 110, 110));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ CImage8 Ramp(int w, int h = 1)
     return img;
 }
 
-uint8_t At(const CImageTile8& img, int x, int y)
+uint8_t TexturedQuadAt(const CImageTile8& img, int x, int y)
 {
     uint8_t v = 0;
     img.GetPixel(&v, x, y);
@@ -41,7 +41,7 @@ std::pair<int, int> Written(const CImageTile8& img, int y)
 {
     int first = -1, end = -1;
     for (int x = 0; x < img.Width(); ++x)
-        if (At(img, x, y) != 0) {
+        if (TexturedQuadAt(img, x, y) != 0) {
             if (first < 0)
                 first = x;
             end = x + 1;
@@ -102,10 +102,10 @@ TEST(TexturedQuad, SpanEndsAndFirstSampleAtPixelCentre)
         TQuadPixelWriter w;
         ASSERT_TRUE(DrawTexturedQuad8To8(w, dst, tex, nullptr, Rect(c.xL, 0, c.xR, 4, 0, 0, c.xR - c.xL, 1)));
         EXPECT_EQ(Written(dst, 1), std::make_pair(c.first, c.end)) << c.xL << " " << c.xR;
-        EXPECT_EQ(At(dst, c.first, 1), 10 * (int(std::floor(c.uAtFirst)) + 1)) << c.xL;
+        EXPECT_EQ(TexturedQuadAt(dst, c.first, 1), 10 * (int(std::floor(c.uAtFirst)) + 1)) << c.xL;
         // Every later pixel one source pixel further.
         for (int x = c.first; x < c.end; ++x)
-            EXPECT_EQ(At(dst, x, 1), 10 * (int(std::floor(c.uAtFirst + (x - c.first))) + 1)) << c.xL << " x " << x;
+            EXPECT_EQ(TexturedQuadAt(dst, x, 1), 10 * (int(std::floor(c.uAtFirst + (x - c.first))) + 1)) << c.xL << " x " << x;
     }
 }
 
@@ -120,8 +120,8 @@ TEST(TexturedQuad, StepsDoNotOverflowOnLongSpans)
     w.wrap = 1;
     ASSERT_TRUE(DrawTexturedQuad8To8(w, dst, tex, nullptr, Rect(0, 0, 100, 2, 0, 0, 60000, 1)));
     for (int x = 0; x < 100; ++x)
-        ASSERT_EQ(At(dst, x, 0), 10 * (int64_t(std::floor(600.0 * (x + 0.5))) % 7 + 1)) << x;
-    EXPECT_EQ(At(dst, 100, 0), 0);
+        ASSERT_EQ(TexturedQuadAt(dst, x, 0), 10 * (int64_t(std::floor(600.0 * (x + 0.5))) % 7 + 1)) << x;
+    EXPECT_EQ(TexturedQuadAt(dst, 100, 0), 0);
 
     // A step above 1000 source pixels per canvas pixel skips the row.
     CImageTile8 d2;
@@ -150,12 +150,12 @@ TEST(TexturedQuad, BadQuadsDrawNothing)
     EXPECT_EQ(dst.GetUsedRect().w > 0, false);
     // A huge but finite quad covers the whole buffer.
     EXPECT_TRUE(DrawTexturedQuad8To8(w, dst, tex, nullptr, Rect(-1e300, -1e300, 1e300, 1e300, 0, 0, 4, 4)));
-    EXPECT_EQ(At(dst, 63, 63), 255);
+    EXPECT_EQ(TexturedQuadAt(dst, 63, 63), 255);
     dst.Clear();
 
     // Huge texture coordinates sample far off the texture: 0 without wrap, the wrapped pixel with it.
     EXPECT_TRUE(DrawTexturedQuad8To8(w, dst, tex, nullptr, Rect(0, 0, 8, 8, 1e15, 1e15, 1e15 + 8, 1e15 + 8)));
-    EXPECT_EQ(At(dst, 3, 3), 255);
+    EXPECT_EQ(TexturedQuadAt(dst, 3, 3), 255);
     w.wrap = 0;
     CImageTile8 d2;
     ASSERT_TRUE(d2.Resize(64, 64));
@@ -184,8 +184,8 @@ TEST(TexturedQuad, SamplersByMode)
         w.sampleMode = c.mode;
         w.wrap = c.wrap;
         ASSERT_TRUE(DrawTexturedQuad8To8(w, dst, tex, nullptr, Rect(0, 0, 8, 8, -0.5, -0.5, 7.5, 7.5)));
-        EXPECT_EQ(At(dst, 4, 4), 200) << c.mode << c.wrap;
-        EXPECT_EQ(At(dst, 0, 4) < 200, c.edgeFades) << c.mode << c.wrap;
+        EXPECT_EQ(TexturedQuadAt(dst, 4, 4), 200) << c.mode << c.wrap;
+        EXPECT_EQ(TexturedQuadAt(dst, 0, 4) < 200, c.edgeFades) << c.mode << c.wrap;
     }
 }
 
@@ -233,17 +233,17 @@ TEST(TexturedQuad, MaskWeightsAndZeroMaskCreatesNoTile)
     ASSERT_TRUE(dst.Resize(300, 8));
     TQuadPixelWriter w;
     ASSERT_TRUE(DrawTexturedQuad8To8(w, dst, tex, &mask, Rect(0, 0, 300, 8, 0, 0, 4, 4)));
-    EXPECT_EQ(At(dst, 10, 4), 0);
-    EXPECT_EQ(At(dst, 100, 4), 128);
+    EXPECT_EQ(TexturedQuadAt(dst, 10, 4), 0);
+    EXPECT_EQ(TexturedQuadAt(dst, 100, 4), 128);
     EXPECT_EQ(dst.GetTile(1, 0), nullptr);
     EXPECT_EQ(dst.GetTile(2, 0), nullptr);
 
     // An unallocated mask tile of a non-zero uniform value weights its whole run.
     mask.SetTileUniform(1, 0, 255);
     ASSERT_TRUE(DrawTexturedQuad8To8(w, dst, tex, &mask, Rect(0, 0, 300, 8, 0, 0, 4, 4)));
-    EXPECT_EQ(At(dst, 150, 4), 255);
-    EXPECT_EQ(At(dst, 199, 4), 255);
-    EXPECT_EQ(At(dst, 200, 4), 0);
+    EXPECT_EQ(TexturedQuadAt(dst, 150, 4), 255);
+    EXPECT_EQ(TexturedQuadAt(dst, 199, 4), 255);
+    EXPECT_EQ(TexturedQuadAt(dst, 200, 4), 0);
 }
 
 TEST(TexturedQuad, WritersOfTheOtherForms)
@@ -311,7 +311,7 @@ TEST(TexturedQuad, WrappedSamplingFarFromTheTextureMatchesTheSampler)
                 SampleBilinearWrap8(tex, u, v, &want);
             else
                 want = uint8_t(10 * ((u >> 16) % 7 + 1));
-            ASSERT_EQ(At(dst, x, 1), want) << mode << " x " << x;
+            ASSERT_EQ(TexturedQuadAt(dst, x, 1), want) << mode << " x " << x;
         }
     }
 }

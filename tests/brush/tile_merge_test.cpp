@@ -32,7 +32,7 @@ typename TTiled::Value RandomValue(uint64_t& s)
 
 // Tiles by position: allocated noise, uniform non-zero, uniform zero, allocated with sparse noise.
 template <class TTiled>
-void FillPattern(TTiled& img, int w, int h, uint64_t seed, int shift)
+void TileMergeFillPattern(TTiled& img, int w, int h, uint64_t seed, int shift)
 {
     using V = typename TTiled::Value;
     ASSERT_TRUE(img.Resize(w, h));
@@ -116,9 +116,9 @@ TYPED_TEST(TileMergePairs, EveryPathMatchesTheOnePixelApply)
         ctx.colour = 0xC0;
 
     Src src;
-    FillPattern(src, 640, 512, 7, 0);
+    TileMergeFillPattern(src, 640, 512, 7, 0);
     Dst before;
-    FillPattern(before, 768, 640, 11, 1);
+    TileMergeFillPattern(before, 768, 640, 11, 1);
     const TRect rect(10, 20, 600, 470);  // 5 x 4 cells, ragged on every side
 
     struct TRun {
@@ -217,9 +217,9 @@ TEST(TileMerge, ThreadsChangeNoPixel)
 {
     SetThreadCountOverride(8);
     CImageTile16 src;
-    FillPattern(src, 16 * 128, 12 * 128, 3, 0);
+    TileMergeFillPattern(src, 16 * 128, 12 * 128, 3, 0);
     CImageTile32 before;
-    FillPattern(before, 16 * 128, 12 * 128, 5, 2);
+    TileMergeFillPattern(before, 16 * 128, 12 * 128, 5, 2);
     TBlendContext32 ctx;
     ctx.Init(kOpNormal);
     ctx.opacity = 200;

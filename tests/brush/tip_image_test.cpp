@@ -9,12 +9,12 @@ using namespace koru;
 
 namespace {
 
-uint32_t Px(const CImage32& img, int x, int y)
+uint32_t TipImagePx(const CImage32& img, int x, int y)
 {
     return img.Data()[y * img.Width() + x];
 }
 
-uint8_t Px(const CImage8& img, int x, int y)
+uint8_t TipImagePx(const CImage8& img, int x, int y)
 {
     return img.Data()[y * img.Width() + x];
 }
@@ -53,18 +53,18 @@ TEST(TipImage, LevelsOfASmallOddImage)
 
     // Level 1: inner blocks are averaged, blocks reaching past the right or bottom edge take one pixel.
     const CImage32& l1 = *tip.imageLevels[1];
-    EXPECT_EQ(Px(l1, 0, 0), Average2x2Alpha32(src.Data(), 5));
-    EXPECT_EQ(Px(l1, 1, 0), Average2x2Alpha32(src.Data() + 2, 5));
-    EXPECT_EQ(Px(l1, 2, 0), Px(src, 4, 0));
-    EXPECT_EQ(Px(l1, 0, 1), Px(src, 0, 2));
-    EXPECT_EQ(Px(l1, 2, 1), Px(src, 4, 2));
+    EXPECT_EQ(TipImagePx(l1, 0, 0), Average2x2Alpha32(src.Data(), 5));
+    EXPECT_EQ(TipImagePx(l1, 1, 0), Average2x2Alpha32(src.Data() + 2, 5));
+    EXPECT_EQ(TipImagePx(l1, 2, 0), TipImagePx(src, 4, 0));
+    EXPECT_EQ(TipImagePx(l1, 0, 1), TipImagePx(src, 0, 2));
+    EXPECT_EQ(TipImagePx(l1, 2, 1), TipImagePx(src, 4, 2));
     // Level 2 (2 x 1) from 3 x 2 is one block and one edge pixel; level 3 is its left pixel unchanged.
-    EXPECT_EQ(Px(*tip.imageLevels[2], 0, 0), Average2x2Alpha32(l1.Data(), 3));
-    EXPECT_EQ(Px(*tip.imageLevels[2], 1, 0), Px(l1, 2, 0));
-    EXPECT_EQ(Px(*tip.imageLevels[3], 0, 0), Px(*tip.imageLevels[2], 0, 0));
+    EXPECT_EQ(TipImagePx(*tip.imageLevels[2], 0, 0), Average2x2Alpha32(l1.Data(), 3));
+    EXPECT_EQ(TipImagePx(*tip.imageLevels[2], 1, 0), TipImagePx(l1, 2, 0));
+    EXPECT_EQ(TipImagePx(*tip.imageLevels[3], 0, 0), TipImagePx(*tip.imageLevels[2], 0, 0));
     // From then on a single pixel keeps its colour and loses three quarters of its alpha each level.
     for (int k = 4; k <= TTipImage::kLevelCount; ++k) {
-        const uint32_t above = Px(*tip.imageLevels[k - 1], 0, 0), here = Px(*tip.imageLevels[k], 0, 0);
+        const uint32_t above = TipImagePx(*tip.imageLevels[k - 1], 0, 0), here = TipImagePx(*tip.imageLevels[k], 0, 0);
         EXPECT_EQ(here & 0xFFFFFF, above & 0xFFFFFF) << k;
         EXPECT_EQ(here >> 24, (above >> 24) / 4) << k;
     }
@@ -72,9 +72,9 @@ TEST(TipImage, LevelsOfASmallOddImage)
     // The mask levels take the plain means and the same edge and single-pixel rules.
     const CImage8& m0 = tip.mask;
     const CImage8& m1 = *tip.maskLevels[1];
-    EXPECT_EQ(Px(m1, 0, 0), (Px(m0, 0, 0) + Px(m0, 1, 0) + Px(m0, 0, 1) + Px(m0, 1, 1)) >> 2);
-    EXPECT_EQ(Px(m1, 2, 1), Px(m0, 4, 2));
-    EXPECT_EQ(Px(*tip.maskLevels[4], 0, 0), Px(*tip.maskLevels[3], 0, 0) / 4);
+    EXPECT_EQ(TipImagePx(m1, 0, 0), (TipImagePx(m0, 0, 0) + TipImagePx(m0, 1, 0) + TipImagePx(m0, 0, 1) + TipImagePx(m0, 1, 1)) >> 2);
+    EXPECT_EQ(TipImagePx(m1, 2, 1), TipImagePx(m0, 4, 2));
+    EXPECT_EQ(TipImagePx(*tip.maskLevels[4], 0, 0), TipImagePx(*tip.maskLevels[3], 0, 0) / 4);
 }
 
 TEST(TipImage, MaskIsTheDarknessOverWhite)
@@ -98,7 +98,7 @@ TEST(TipImage, MaskIsTheDarknessOverWhite)
         TTipImage tip;
         tip.Load(img, QString(), 0);
         EXPECT_EQ(tip.hasTransparency, c.transparency) << std::hex << c.pixel;
-        const int m = Px(tip.mask, 2, 1);
+        const int m = TipImagePx(tip.mask, 2, 1);
         if (c.mask < 0)
             EXPECT_NEAR(m, 128, 1) << std::hex << c.pixel;
         else
@@ -111,8 +111,8 @@ TEST(TipImage, MaskIsTheDarknessOverWhite)
     EXPECT_FALSE(empty.hasTransparency);
     for (int k = 1; k <= TTipImage::kLevelCount; ++k) {
         EXPECT_EQ(empty.imageLevels[k]->Width(), 1);
-        EXPECT_EQ(Px(*empty.imageLevels[k], 0, 0), 0u);
-        EXPECT_EQ(Px(*empty.maskLevels[k], 0, 0), 0);
+        EXPECT_EQ(TipImagePx(*empty.imageLevels[k], 0, 0), 0u);
+        EXPECT_EQ(TipImagePx(*empty.maskLevels[k], 0, 0), 0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The values the thread generator gives after SeedRandom(seed), as integers and as Random01.
 struct TDraws {

@@ -31,7 +31,7 @@ TCtx Ctx(int op, int opacity, typename TCtx::Pixel colour = TCtx::DefaultColour(
 }
 
 template <class TTiled>
-typename TTiled::Value Px(const TTiled& img, int x, int y)
+typename TTiled::Value UnifiedMergePx(const TTiled& img, int x, int y)
 {
     typename TTiled::Value v = 0;
     img.GetPixel(&v, x, y);
@@ -107,24 +107,24 @@ TEST_F(EraseThroughTest, ErasesEveryEligibleLayerOnce)
     for (int pass = 0; pass < 2; ++pass) {
         Erase();
         const int x = 150, y = 100, ox = 20, oy = 20;  // inside and outside the stroke
-        EXPECT_EQ(Px(l32->GetTiles32(), x, y) >> 24, 0u);
-        EXPECT_EQ(Px(l64->GetTiles64(), x, y) >> 48, 0u);
-        EXPECT_EQ(Px(l8->GetTiles8(), x, y), 0);
-        EXPECT_EQ(Px(l1->GetTiles1(), x, y), 0);
-        EXPECT_EQ(Px(l32->GetTiles32(), ox, oy), LayerPixel(ox, oy));
-        EXPECT_EQ(Px(l8->GetTiles8(), ox, oy), 200);
-        EXPECT_EQ(Px(l1->GetTiles1(), ox, oy), 1);
+        EXPECT_EQ(UnifiedMergePx(l32->GetTiles32(), x, y) >> 24, 0u);
+        EXPECT_EQ(UnifiedMergePx(l64->GetTiles64(), x, y) >> 48, 0u);
+        EXPECT_EQ(UnifiedMergePx(l8->GetTiles8(), x, y), 0);
+        EXPECT_EQ(UnifiedMergePx(l1->GetTiles1(), x, y), 0);
+        EXPECT_EQ(UnifiedMergePx(l32->GetTiles32(), ox, oy), LayerPixel(ox, oy));
+        EXPECT_EQ(UnifiedMergePx(l8->GetTiles8(), ox, oy), 200);
+        EXPECT_EQ(UnifiedMergePx(l1->GetTiles1(), ox, oy), 1);
         for (CLayer* kept : {hiddenChild, locked, clipping})
-            EXPECT_EQ(Px(kept->GetTiles32(), 151, 100), LayerPixel(151, 100));
+            EXPECT_EQ(UnifiedMergePx(kept->GetTiles32(), 151, 100), LayerPixel(151, 100));
         // The first touch saved the pre-stroke pixels and marked the cells.
-        EXPECT_EQ(Px(l8->GetWork8(), x, y), 200);
-        EXPECT_EQ(Px(l64->GetWork64(), x, y), 0xFFFF123456789ABCull);
+        EXPECT_EQ(UnifiedMergePx(l8->GetWork8(), x, y), 200);
+        EXPECT_EQ(UnifiedMergePx(l64->GetWork64(), x, y), 0xFFFF123456789ABCull);
         EXPECT_FALSE(l32->GetDirtyGrid().IsClean());
         EXPECT_TRUE(clipping->GetDirtyGrid().IsClean());
     }
     context.viewOptions.skipClippingInEdits = false;
     Erase();
-    EXPECT_EQ(Px(clipping->GetTiles32(), 151, 100) >> 24, 0u);
+    EXPECT_EQ(UnifiedMergePx(clipping->GetTiles32(), 151, 100) >> 24, 0u);
 }
 
 // The brush's alpha, not the style's opacity: alpha x 65535 on 64 bits, alpha x 255 on 32 bits; the
@@ -140,12 +140,12 @@ TEST_F(EraseThroughTest, OpacitiesPerFormatAndOneBitOnlyForTheEraser)
     const int x = 151, y = 101;
     const auto c32 = Ctx<TBlendContext32>(kOpEraseProportional, 127);
     const auto c64 = Ctx<TBlendContext64>(kOpEraseProportional, 32767);
-    EXPECT_EQ(Px(l32->GetTiles32(), x, y),
+    EXPECT_EQ(UnifiedMergePx(l32->GetTiles32(), x, y),
               (TTileMerge<CImageTile16, CImageTile32>::ApplySpanToPixel(&c32, LayerPixel(x, y), 0xFFFF)));
-    EXPECT_EQ(Px(l64->GetTiles64(), x, y),
+    EXPECT_EQ(UnifiedMergePx(l64->GetTiles64(), x, y),
               (TTileMerge<CImageTile16, CImageTile64>::ApplySpanToPixel(&c64, 0xFFFF123456789ABCull, 0xFFFF)));
-    EXPECT_NE(Px(l64->GetTiles64(), x, y) >> 48, 0u);
-    EXPECT_EQ(Px(l1->GetTiles1(), x, y), 1);
+    EXPECT_NE(UnifiedMergePx(l64->GetTiles64(), x, y) >> 48, 0u);
+    EXPECT_EQ(UnifiedMergePx(l1->GetTiles1(), x, y), 1);
 }
 
 TEST_F(EraseThroughTest, NoDocumentDoesNothing)
@@ -153,7 +153,7 @@ TEST_F(EraseThroughTest, NoDocumentDoesNothing)
     CLayer* l32 = Add(kLayer32bpp, 1, -1, "");
     engine.SetStrokeTarget32(nullptr, nullptr, nullptr, nullptr, &buffers);
     engine.EraseThroughLayers(brush, kStroke, buffers.blockCoverage16[0]);
-    EXPECT_EQ(Px(l32->GetTiles32(), 151, 100), LayerPixel(151, 100));
+    EXPECT_EQ(UnifiedMergePx(l32->GetTiles32(), 151, 100), LayerPixel(151, 100));
 }
 
 // ---- The unified merge onto a bound 32-bit target ----
@@ -235,9 +235,9 @@ struct UnifiedTest : ::testing::Test {
         int wrong = 0;
         for (int y = 0; y < kSize && wrong < 5; y += 3)
             for (int x = 0; x < kSize && wrong < 5; x += 3)
-                if (Px(target, x, y) != expect(*this, x, y)) {
+                if (UnifiedMergePx(target, x, y) != expect(*this, x, y)) {
                     ++wrong;
-                    ADD_FAILURE() << x << "," << y << ": " << std::hex << Px(target, x, y) << " != "
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << UnifiedMergePx(target, x, y) << " != "
                                   << expect(*this, x, y);
                 }
     }
@@ -292,8 +292,8 @@ TEST_F(UnifiedTest, OrderBelowLiesUnderTheLayer)
             const uint32_t under = A32To32::ApplySpanToPixel(&lay, 0, t.Composed(x, y, blocks));
             return A32To32::ApplySpanToPixel(&over, under, LayerPixel(x, y));
         });
-        EXPECT_EQ(Px(target, 150, 100 + 1), LayerPixel(150, 101));  // an opaque pixel hides the stroke
-        EXPECT_NE(Px(target, 150, 102), 0u);                        // a transparent one shows it
+        EXPECT_EQ(UnifiedMergePx(target, 150, 100 + 1), LayerPixel(150, 101));  // an opaque pixel hides the stroke
+        EXPECT_NE(UnifiedMergePx(target, 150, 102), 0u);                        // a transparent one shows it
     }
 }
 
@@ -309,11 +309,11 @@ TEST_F(UnifiedTest, LayerDestinationMixesTheWorkingCopy)
             buffers.blockColor64[0].SetPixel(x, y, 0xFFFF000000000000ull);
     brush.alpha = 1.0;
     Merge();
-    EXPECT_EQ(Px(target, 150, 100), 0xFF000000u);
-    EXPECT_EQ(Px(target, 20, 20), LayerPixel(20, 20));
+    EXPECT_EQ(UnifiedMergePx(target, 150, 100), 0xFF000000u);
+    EXPECT_EQ(UnifiedMergePx(target, 20, 20), LayerPixel(20, 20));
     brush.alpha = 0.5;
     Merge();
-    const uint32_t opaque = Px(target, 151, 100);  // LayerPixel(151, 100) is opaque
+    const uint32_t opaque = UnifiedMergePx(target, 151, 100);  // LayerPixel(151, 100) is opaque
     ASSERT_EQ(LayerPixel(151, 100) >> 24, 0xFFu);
     const uint32_t was = LayerPixel(151, 100) & 0xFF;
     EXPECT_NEAR(int(opaque & 0xFF), int(was / 2), 1);
@@ -343,8 +343,8 @@ TEST(UnifiedEraseThrough, SeveralBlocksEraseThrough)
     brush.uEraseThrough = true;
     brush.blocks[0].uEnabled = brush.blocks[1].uEnabled = true;
     EXPECT_TRUE(engine.MergeUnified(brush, TStrokeStyle(), kStroke, kTargetBits32));
-    EXPECT_EQ(Px(layer->GetTiles32(), 151, 100) >> 24, 0u);
-    EXPECT_EQ(Px(layer->GetTiles32(), 20, 20), LayerPixel(20, 20));
+    EXPECT_EQ(UnifiedMergePx(layer->GetTiles32(), 151, 100) >> 24, 0u);
+    EXPECT_EQ(UnifiedMergePx(layer->GetTiles32(), 20, 20), LayerPixel(20, 20));
 }
 
 // ---- Layer masks ----
@@ -379,8 +379,8 @@ TEST_F(UnifiedMaskTest, SeveralBlocksErasingLowerTheMask)
 {
     engine.SetErase(true);
     engine.MergeUnified(brush, style, kStroke, kTargetBits16);
-    EXPECT_EQ(Px(mask, 150, 100), 0);
-    EXPECT_EQ(Px(mask, 20, 20), 0x8000);
+    EXPECT_EQ(UnifiedMergePx(mask, 150, 100), 0);
+    EXPECT_EQ(UnifiedMergePx(mask, 20, 20), 0x8000);
 }
 
 // "color" and "layer" merge as "mono" on a mask: black paints the full value.
@@ -391,8 +391,8 @@ TEST_F(UnifiedMaskTest, ColourDestinationsMergeAsMono)
         mask.CopyFrom(backup);
         brush.uDest = dest;
         engine.MergeUnified(brush, style, kStroke, kTargetBits16);
-        EXPECT_EQ(Px(mask, 150, 100), 0xFFFF) << dest;
-        EXPECT_EQ(Px(mask, 20, 20), 0x8000) << dest;
+        EXPECT_EQ(UnifiedMergePx(mask, 150, 100), 0xFFFF) << dest;
+        EXPECT_EQ(UnifiedMergePx(mask, 20, 20), 0x8000) << dest;
     }
 }
 
@@ -400,7 +400,7 @@ TEST_F(UnifiedMaskTest, MissingBackupMergesNothing)
 {
     engine.SetStrokeTarget16(nullptr, &mask, nullptr, nullptr, &buffers);
     EXPECT_FALSE(engine.MergeUnified(brush, style, kStroke, kTargetBits16));
-    EXPECT_EQ(Px(mask, 150, 100), 0x8000);
+    EXPECT_EQ(UnifiedMergePx(mask, 150, 100), 0x8000);
     EXPECT_FALSE(engine.MergeUnified(brush, style, kStroke, kTargetBits8));
 }
 

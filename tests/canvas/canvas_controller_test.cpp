@@ -2,6 +2,7 @@
 // of the dirty regions and the painting of the view and the overlays.
 
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <cmath>
 #include <vector>
@@ -19,7 +20,6 @@ namespace {
 int64_t g_now = 0;
 int64_t TestClock() { return g_now; }
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct TRecordingTarget : CRepaintTarget {
     std::vector<QRect> rects;

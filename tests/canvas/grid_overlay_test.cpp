@@ -54,7 +54,7 @@ CImage32 WhiteImage(int w, int h)
     return image;
 }
 
-TGridView View(int w, int h, int dpi, double k, double ox = 0.0, double oy = 0.0)
+TGridView GridOverlayView(int w, int h, int dpi, double k, double ox = 0.0, double oy = 0.0)
 {
     TGridView v;
     v.width = w;
@@ -108,7 +108,7 @@ TEST(GridOverlay, LinePositionsAndOpacitiesPerUnit)
         SCOPED_TRACE(c.name);
         g.unit = c.unit;
         CImage32 image = WhiteImage(c.imageW, c.canvasH * 3 + 10);
-        const TGridView v = View(c.canvasW, c.canvasH, c.dpi, c.k, c.ox);
+        const TGridView v = GridOverlayView(c.canvasW, c.canvasH, c.dpi, c.k, c.ox);
         DrawGrid(image, TRect(image.Width(), image.Height()), g, v, false);
         EXPECT_EQ(Scan(image, c.row, true, kGridBlue), c.expected);
     }
@@ -123,7 +123,7 @@ TEST(GridOverlay, CentimetreTenths)
     g.pixelGrid = false;
     {
         CImage32 image = WhiteImage(301, 20);
-        DrawGrid(image, TRect(301, 20), g, View(300, 10, 350, 1.0), false);
+        DrawGrid(image, TRect(301, 20), g, GridOverlayView(300, 10, 350, 1.0), false);
         const auto marks = Scan(image, 5, true, kGridBlue);
         ASSERT_EQ(marks.size(), 21u);  // tenths up to 21 x 13.78 = 289 inside the image
         EXPECT_EQ(marks[0], std::make_pair(13, std::string("32")));
@@ -133,7 +133,7 @@ TEST(GridOverlay, CentimetreTenths)
     }
     for (double k : {0.72, 0.73}) {
         CImage32 image = WhiteImage(400, 20);
-        DrawGrid(image, TRect(400, 20), g, View(500, 10, 350, k), false);
+        DrawGrid(image, TRect(400, 20), g, GridOverlayView(500, 10, 350, k), false);
         EXPECT_EQ(Scan(image, 5, true, kGridBlue).size(), k < 0.725 ? 3u : 39u) << k;
     }
 }
@@ -147,7 +147,7 @@ TEST(GridOverlay, AutomaticPixelGrid)
     g.unit = TGridSettings::kUnitCm;
     CImage32 image(16 * 6 + 4, 30);
     image.Fill(0xFF808080u);
-    DrawGrid(image, TRect(image.Width(), image.Height()), g, View(16, 4, 350, 6.0), false);
+    DrawGrid(image, TRect(image.Width(), image.Height()), g, GridOverlayView(16, 4, 350, 6.0), false);
     for (int i = 1; i <= 16; ++i) {
         const int op = i % 8 == 0 ? 64 : 32;
         CImage32 ref(2, 1);
@@ -160,7 +160,7 @@ TEST(GridOverlay, AutomaticPixelGrid)
     }
     // The 64th line is the first at 112.
     CImage32 wide = WhiteImage(70 * 6, 10);
-    DrawPixelGrid(wide, TRect(wide.Width(), wide.Height()), g, View(70, 1, 350, 6.0), true);
+    DrawPixelGrid(wide, TRect(wide.Width(), wide.Height()), g, GridOverlayView(70, 1, 350, 6.0), true);
     EXPECT_EQ(*wide.PixelAt(64 * 6, 3), Blended(kBlack, {112}));
     EXPECT_EQ(*wide.PixelAt(56 * 6, 3), Blended(kBlack, {64}));
 }
@@ -195,7 +195,7 @@ TEST(GridOverlay, DrawGridDecisions)
         g.SetMmX(1.0);
         g.SetMmY(1.0);
         CImage32 image = WhiteImage(400, 400);
-        TGridView v = View(60, 60, 254, c.zoom);
+        TGridView v = GridOverlayView(60, 60, 254, c.zoom);
         DrawGrid(image, TRect(400, 400), g, v, c.snap);
         bool black = false, blue = false;
         for (int y = 0; y < 400; ++y)
@@ -217,19 +217,19 @@ TEST(GridOverlay, DivisionsClipAndColour)
     g.SetDivisionGrid(3, 2);
     g.pixelGrid = false;
     CImage32 image = WhiteImage(1001, 601);
-    DrawDivisionGrid(image, TRect(1001, 601), g, View(1000, 600, 72, 1.0), false);
+    DrawDivisionGrid(image, TRect(1001, 601), g, GridOverlayView(1000, 600, 72, 1.0), false);
     EXPECT_EQ(Scan(image, 100, true, kGridRed), (std::vector<std::pair<int, std::string>>{{333, "64"}, {667, "64"}}));
     EXPECT_EQ(Scan(image, 100, false, kGridRed), (std::vector<std::pair<int, std::string>>{{300, "64"}}));
 
     CImage32 clipped = WhiteImage(1001, 601);
-    DrawDivisionGrid(clipped, TRect(300, 0, 100, 50), g, View(1000, 600, 72, 1.0), true);
+    DrawDivisionGrid(clipped, TRect(300, 0, 100, 50), g, GridOverlayView(1000, 600, 72, 1.0), true);
     EXPECT_EQ(*clipped.PixelAt(333, 500), Blended(kGridBlue, {64}));
     EXPECT_EQ(*clipped.PixelAt(667, 20), kWhite);
     EXPECT_EQ(*clipped.PixelAt(100, 300), kWhite);
 
     g.SetPixelGrid(100, 100);
     CImage32 pixel = WhiteImage(1001, 1001);
-    DrawGrid(pixel, TRect(150, 150, 200, 100), g, View(1000, 1000, 72, 1.0), false);
+    DrawGrid(pixel, TRect(150, 150, 200, 100), g, GridOverlayView(1000, 1000, 72, 1.0), false);
     EXPECT_EQ(*pixel.PixelAt(200, 200), Blended(kGridBlue, {32, 32}));
     EXPECT_EQ(*pixel.PixelAt(200, 260), kWhite);  // below the clip
     EXPECT_EQ(*pixel.PixelAt(100, 200), kWhite);  // left of it
@@ -249,20 +249,20 @@ TEST(GridOverlay, BadInputDrawsNothingWrong)
         TGridView view;
     };
     const Case cases[] = {
-        {"zero pixel step", 0, 0, 1, 10, 2, View(100, 100, 72, 1.0)},
-        {"negative pixel step", 0, -5, 1, 10, 2, View(100, 100, 72, 1.0)},
-        {"zero cm step", 1, 100, 0.0, 10, 2, View(100, 100, 72, 1.0)},
-        {"NaN cm step", 1, 100, nan, 10, 2, View(100, 100, 72, 1.0)},
-        {"zero mm step", 2, 100, 1, 0.0, 2, View(100, 100, 72, 1.0)},
-        {"dpi 0", 1, 100, 1, 10, 2, View(100, 100, 0, 1.0)},
-        {"dpi 0 mm", 2, 100, 1, 10, 2, View(100, 100, 0, 1.0)},
-        {"zero divisions", 3, 100, 1, 10, 0, View(100, 100, 72, 1.0)},
-        {"scale 0", 0, 5, 1, 10, 2, View(100, 100, 72, 0.0)},
-        {"scale NaN", 0, 5, 1, 10, 2, View(100, 100, 72, nan)},
-        {"origin NaN", 1, 5, 1, 10, 2, View(100, 100, 72, 1.0, nan, nan)},
-        {"zoom 1e12", 0, 5, 1, 10, 2, View(100000, 100000, 72, 1e12)},
-        {"origin far left", 0, 5, 1, 10, 2, View(1000, 1000, 72, 1.0, -1e15, -1e15)},
-        {"empty canvas", 0, 5, 1, 10, 2, View(0, 0, 72, 1.0)},
+        {"zero pixel step", 0, 0, 1, 10, 2, GridOverlayView(100, 100, 72, 1.0)},
+        {"negative pixel step", 0, -5, 1, 10, 2, GridOverlayView(100, 100, 72, 1.0)},
+        {"zero cm step", 1, 100, 0.0, 10, 2, GridOverlayView(100, 100, 72, 1.0)},
+        {"NaN cm step", 1, 100, nan, 10, 2, GridOverlayView(100, 100, 72, 1.0)},
+        {"zero mm step", 2, 100, 1, 0.0, 2, GridOverlayView(100, 100, 72, 1.0)},
+        {"dpi 0", 1, 100, 1, 10, 2, GridOverlayView(100, 100, 0, 1.0)},
+        {"dpi 0 mm", 2, 100, 1, 10, 2, GridOverlayView(100, 100, 0, 1.0)},
+        {"zero divisions", 3, 100, 1, 10, 0, GridOverlayView(100, 100, 72, 1.0)},
+        {"scale 0", 0, 5, 1, 10, 2, GridOverlayView(100, 100, 72, 0.0)},
+        {"scale NaN", 0, 5, 1, 10, 2, GridOverlayView(100, 100, 72, nan)},
+        {"origin NaN", 1, 5, 1, 10, 2, GridOverlayView(100, 100, 72, 1.0, nan, nan)},
+        {"zoom 1e12", 0, 5, 1, 10, 2, GridOverlayView(100000, 100000, 72, 1e12)},
+        {"origin far left", 0, 5, 1, 10, 2, GridOverlayView(1000, 1000, 72, 1.0, -1e15, -1e15)},
+        {"empty canvas", 0, 5, 1, 10, 2, GridOverlayView(0, 0, 72, 1.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +282,7 @@ TEST(GridOverlay, BadInputDrawsNothingWrong)
     // The automatic grid at a huge zoom stops at the image edge rather than walking the whole canvas.
     TGridSettings g;
     CImage32 image = WhiteImage(64, 64);
-    DrawGrid(image, TRect(64, 64), g, View(2000000000, 2000000000, 72, 50.0), false);
+    DrawGrid(image, TRect(64, 64), g, GridOverlayView(2000000000, 2000000000, 72, 50.0), false);
     EXPECT_NE(*image.PixelAt(50, 10), kWhite);
 }
 
@@ -293,7 +293,7 @@ TEST(GridOverlay, CanvasFarLeftOfImage)
     TGridSettings g;
     g.visible = false;
     CImage32 image = WhiteImage(64, 8);
-    DrawPixelGrid(image, TRect(64, 8), g, View(2000000000, 1, 72, 8.0, -8.0 * 1999999990.0, 0.0), true);
+    DrawPixelGrid(image, TRect(64, 8), g, GridOverlayView(2000000000, 1, 72, 8.0, -8.0 * 1999999990.0, 0.0), true);
     // Canvas pixel 1999999990 sits at work x 0: lines at 0, 8, .. 56.
     const auto marks = Scan(image, 4, true, kBlack);
     ASSERT_EQ(marks.size(), 8u);
@@ -325,7 +325,7 @@ TEST(GridOverlay, RowWiseBlendMatchesLineByLine)
         SCOPED_TRACE(threads);
         SetMultiThreadEnabled(threads);
         CImage32 image = background;
-        DrawGrid(image, TRect(w, h), g, View(cw, ch, 72, k), false);
+        DrawGrid(image, TRect(w, h), g, GridOverlayView(cw, ch, 72, k), false);
         SetMultiThreadEnabled(true);
         int differing = 0;
         for (int y = 0; y < h; ++y)

@@ -12,7 +12,7 @@
 
 namespace {
 
-using V = std::vector<int>;
+using LayerStructureV = std::vector<int>;
 
 struct LayerStructureTest : CanvasFixture {
     // A fresh stack with an empty history.
@@ -24,21 +24,21 @@ struct LayerStructureTest : CanvasFixture {
     }
     const TUndoRecord& Last() const { return undo.UndoSide(undo.GetPosition() - 1); }
     // Ids bottom up.
-    V Ids() const
+    LayerStructureV Ids() const
     {
-        V ids;
+        LayerStructureV ids;
         for (int i = 0; i < doc.GetLayerCount(); ++i)
             ids.push_back(Layer(i)->GetId());
         return ids;
     }
-    V Parents() const
+    LayerStructureV Parents() const
     {
-        V parents;
+        LayerStructureV parents;
         for (int i = 0; i < doc.GetLayerCount(); ++i)
             parents.push_back(Layer(i)->GetParentId());
         return parents;
     }
-    void Select(const V& indices)
+    void Select(const LayerStructureV& indices)
     {
         for (int i : indices)
             doc.GetLayers().SetSelected(i, true);
@@ -218,7 +218,7 @@ TEST_F(LayerStructureTest, DuplicateByWhatIsSelected)
         {kLayer32bpp, 1}, {kLayer8bpp, 2, 3}, {kLayerFolder, 3}, {kLayer32bpp, 4}, {kLayerFolder, 5}};
     struct Case {
         int current;
-        V alsoSelected;
+        LayerStructureV alsoSelected;
         int kind;
         const char* caption;
         int count;
@@ -253,10 +253,10 @@ TEST_F(LayerStructureTest, DeleteByWhatIsSelected)
         {kLayer32bpp, 1}, {kLayer8bpp, 2, 3}, {kLayerFolder, 3}, {kLayer32bpp, 4}, {kLayer32bpp, 5}};
     struct Case {
         int current;
-        V alsoSelected;
+        LayerStructureV alsoSelected;
         int kind;
         const char* caption;
-        V ids;
+        LayerStructureV ids;
     };
     const Case cases[] = {
         {3, {}, kUndoLayerDelete, "Layer (Delete)", {1, 2, 3, 5}},
@@ -345,7 +345,7 @@ TEST_F(LayerStructureTest, DropOfOneLayer)
         int target, dragged, parent;
         int kind;
         const char* caption;
-        V ids, parents;
+        LayerStructureV ids, parents;
         int current;
     };
     const Case cases[] = {
@@ -370,7 +370,7 @@ TEST_F(LayerStructureTest, DropOfOneLayer)
         EXPECT_EQ(Ids(), c.ids);
         EXPECT_EQ(Parents(), c.parents);
         EXPECT_EQ(doc.GetCurrentLayerIndex(), c.current);
-        EXPECT_EQ(doc.GetLayers().GetSelectedIndices(), V{c.current});
+        EXPECT_EQ(doc.GetLayers().GetSelectedIndices(), LayerStructureV{c.current});
         EXPECT_GT(view.renderCacheInvalidations, 0);
         EXPECT_TRUE(doc.IsModified());
     }
@@ -400,7 +400,7 @@ TEST_F(LayerStructureTest, DropsThatWouldBreakTheTreeAreRefused)
         EXPECT_EQ(controller.InsertLayers(c.target, c.dragged, c.parent), 0);
         EXPECT_EQ(undo.GetStepCount(), 0);
         EXPECT_TRUE(SameDocument(before, Capture(doc)));
-        EXPECT_EQ(Parents(), (V{-1, 3, 4, 4, -1, -1}));
+        EXPECT_EQ(Parents(), (LayerStructureV{-1, 3, 4, 4, -1, -1}));
     }
     Build({{kLayer32bpp}}, 0);
     EXPECT_EQ(controller.InsertLayers(1, 0, -1), 0);
@@ -419,25 +419,25 @@ TEST_F(LayerStructureTest, DropOfSeveralLayers)
     Select({0});
     EXPECT_EQ(controller.InsertLayers(6, 3, -1), CToolController::kInsertRefreshMask);
     ExpectStep(kUndoLayerInserts, "Layer (Inserts)");
-    EXPECT_EQ(Ids(), (V{2, 3, 4, 6, 1, 5}));
-    EXPECT_EQ(Parents(), (V{3, 4, -1, -1, -1, -1}));
+    EXPECT_EQ(Ids(), (LayerStructureV{2, 3, 4, 6, 1, 5}));
+    EXPECT_EQ(Parents(), (LayerStructureV{3, 4, -1, -1, -1, -1}));
     EXPECT_EQ(doc.GetCurrentLayer()->GetId(), 5);
-    EXPECT_EQ(doc.GetLayers().GetSelectedIndices(), (V{4, 5}));
+    EXPECT_EQ(doc.GetLayers().GetSelectedIndices(), (LayerStructureV{4, 5}));
 
     // A selected folder keeps its members: G with X and the top layer B go to the bottom.
     Build(kDropStack, 2);
     Select({5});
     EXPECT_EQ(controller.InsertLayers(0, 2, -1), CToolController::kInsertRefreshMask);
-    EXPECT_EQ(Ids(), (V{2, 3, 6, 1, 5, 4}));
-    EXPECT_EQ(Parents(), (V{3, -1, -1, -1, 4, -1}));
+    EXPECT_EQ(Ids(), (LayerStructureV{2, 3, 6, 1, 5, 4}));
+    EXPECT_EQ(Parents(), (LayerStructureV{3, -1, -1, -1, 4, -1}));
     EXPECT_EQ(doc.GetCurrentLayer()->GetId(), 3);
-    EXPECT_EQ(doc.GetLayers().GetSelectedIndices(), (V{0, 1, 2}));
+    EXPECT_EQ(doc.GetLayers().GetSelectedIndices(), (LayerStructureV{0, 1, 2}));
     // Into a folder through the list's parent.
     Build(kDropStack, 0);
     Select({1});
     EXPECT_EQ(controller.InsertLayers(3, 1, 4), CToolController::kInsertRefreshMask);
-    EXPECT_EQ(Ids(), (V{3, 1, 2, 5, 4, 6}));
-    EXPECT_EQ(Parents(), (V{4, 4, 4, 4, -1, -1}));
+    EXPECT_EQ(Ids(), (LayerStructureV{3, 1, 2, 5, 4, 6}));
+    EXPECT_EQ(Parents(), (LayerStructureV{4, 4, 4, 4, -1, -1}));
 }
 
 TEST_F(LayerStructureTest, CombineInFolder)
@@ -449,8 +449,8 @@ TEST_F(LayerStructureTest, CombineInFolder)
     ExpectStep(kUndoCombineInFolder, "Combine In Folder");
     ASSERT_EQ(doc.GetLayerCount(), 7);
     const int folderId = Layer(4)->GetId();
-    EXPECT_EQ(Ids(), (V{1, 2, 3, 5, folderId, 4, 6}));
-    EXPECT_EQ(Parents(), (V{-1, 3, folderId, folderId, 4, -1, -1}));
+    EXPECT_EQ(Ids(), (LayerStructureV{1, 2, 3, 5, folderId, 4, 6}));
+    EXPECT_EQ(Parents(), (LayerStructureV{-1, 3, folderId, folderId, 4, -1, -1}));
     EXPECT_TRUE(Layer(4)->IsFolder());
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 4);
 
@@ -463,8 +463,8 @@ TEST_F(LayerStructureTest, CombineInFolder)
     AppSettings().SetInt(kSettingLayerFolderType, 0);
     ASSERT_EQ(doc.GetLayerCount(), 7);
     const int second = Layer(6)->GetId();
-    EXPECT_EQ(Ids(), (V{2, 3, 5, 4, 1, 6, second}));
-    EXPECT_EQ(Parents(), (V{3, 4, 4, -1, second, second, -1}));
+    EXPECT_EQ(Ids(), (LayerStructureV{2, 3, 5, 4, 1, 6, second}));
+    EXPECT_EQ(Parents(), (LayerStructureV{3, 4, 4, -1, second, second, -1}));
     EXPECT_EQ(Layer(6)->GetBlendMode(), 1);
 
     // A member inside a closed folder: the enclosing folders open.
@@ -552,7 +552,7 @@ TEST_F(LayerStructureTest, UndoThenRedoRestoresTheDocument)
     struct Case {
         const char* name;
         int current;
-        V alsoSelected;
+        LayerStructureV alsoSelected;
         void (*run)(CToolController&);
     };
     const Case cases[] = {

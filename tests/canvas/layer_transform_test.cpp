@@ -297,7 +297,7 @@ TEST_F(LayerTransformTest, RasterizeMaterialPlacesTheFramesAtMinusTheOffset)
 
 namespace {
 
-struct TRoundTrip {
+struct TLayerTransformRoundTrip {
     const char* name;
     std::vector<TCanvasLayerSpec> stack;
     int current;
@@ -308,7 +308,7 @@ struct TRoundTrip {
 // Undo gives back the document from before the command, redo the one after it, byte for byte.
 TEST_F(LayerTransformTest, UndoThenRedoGivesBackTheDocument)
 {
-    const TRoundTrip cases[] = {
+    const TLayerTransformRoundTrip cases[] = {
         {"mirror whole", {{kLayer64bpp}}, 0, nullptr, [](CToolController& c) { c.MirrorLayer(); }},
         {"upside down in whole selection", {{kLayer8bpp}}, 0, [](LayerTransformTest& t) {
              t.FillSelection(TRect(20, 10, 90, 70), 255, CSelection::All);
@@ -338,7 +338,7 @@ TEST_F(LayerTransformTest, UndoThenRedoGivesBackTheDocument)
              frames.GetImage().SetPixel(250, 190, 0xFF0000FFu);
          }, [](CToolController& c) { c.RasterizeMaterial("Merge Material"); }},
     };
-    for (const TRoundTrip& c : cases) {
+    for (const TLayerTransformRoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
         Build(c.stack, c.current);
         for (int i = 0; i < doc.GetLayerCount(); ++i)

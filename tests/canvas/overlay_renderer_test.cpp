@@ -12,7 +12,7 @@ using koru::CImage32;
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kOverlayRendererBlack = 0xFF000000u;
 constexpr uint32_t kLight = 0xFFF0F0F0u;
 
 uint32_t At(const CImage32& image, int x, int y) { return *image.PixelAt(x, y); }
@@ -37,7 +37,7 @@ TEST(OverlayRenderer, SquareHandleGeometry)
         CImage32 image(24, 24);
         image.Fill(0);
         renderer.DrawSquareHandle(image, 6.9, 13.5, highlighted);  // window (10.9, 10.5) truncates to (10, 10)
-        const uint32_t outer = highlighted ? kLight : kBlack, inner = highlighted ? kBlack : kLight;
+        const uint32_t outer = highlighted ? kLight : kOverlayRendererBlack, inner = highlighted ? kOverlayRendererBlack : kLight;
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 24; ++x) {
                 const bool inSquare = x >= 6 && x <= 13 && y >= 6 && y <= 13;
@@ -156,7 +156,7 @@ TEST(OverlayRenderer, MaterialOutlineSidesByKind)
     a.points = {{20, 20}};
     b.points = {{100, 100}};
     renderer.DrawMaterialOutlines(image, {a, b});
-    EXPECT_EQ(At(image, 20, 20), kBlack);
+    EXPECT_EQ(At(image, 20, 20), kOverlayRendererBlack);
     EXPECT_EQ(At(image, 16, 16), kLight);
 }
 
@@ -235,7 +235,7 @@ TEST(OverlayRenderer, PenSelectionBoxAndDirtyCells)
     CImage32 image(256, 256);
     image.Fill(0);
     renderer.DrawPenSelectionBox(image, strokes, &mirror);
-    EXPECT_EQ(At(image, 35, 30), kBlack);   // top side of the box
+    EXPECT_EQ(At(image, 35, 30), kOverlayRendererBlack);   // top side of the box
     EXPECT_EQ(At(image, 20, 60), kLight);   // centre of the middle-left round handle
     EXPECT_EQ(At(image, 155, 155), 0u);     // not selected, not boxed
     strokes[0].selected = false;
@@ -277,7 +277,7 @@ TEST(OverlayRenderer, QuickRenderKeepsFramesAndSymmetry)
         renderer.DrawOverlays(image, TRect(0, 0, 120, 120), scene);
         ASSERT_EQ(log.size(), quick ? 1u : 3u);
         if (!quick) {
-            EXPECT_EQ(log[0].colour, kBlack);            // material side first
+            EXPECT_EQ(log[0].colour, kOverlayRendererBlack);            // material side first
             EXPECT_EQ(log[1].colour, kSymmetryColour);   // then the symmetry guide
             EXPECT_EQ(log[2].colour, kGuideLineColour);  // guides last
         }

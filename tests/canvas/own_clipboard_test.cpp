@@ -18,7 +18,7 @@
 namespace {
 
 // A core whose documents can be made to fail, as when memory runs out.
-class CFailingCore : public CAppCore {
+class OwnClipboardCFailingCore : public CAppCore {
 public:
     bool fail = false;
     CDocument* NewDocument() override { return fail ? nullptr : CAppCore::NewDocument(); }
@@ -250,7 +250,7 @@ TEST_F(OwnClipboard, SingleLayerTestNamesOnlyPlainPixelLayers)
 
 TEST_F(OwnClipboard, CopyWithoutMemoryKeepsThePreviousContent)
 {
-    CFailingCore core;
+    OwnClipboardCFailingCore core;
     TCanvas source(core, 32, 32);
     source.Add(kLayer32bpp, 1);
     source.Doc().SetCurrentLayer(0);

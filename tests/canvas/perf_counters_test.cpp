@@ -9,15 +9,15 @@
 
 namespace {
 
-int64_t g_now = 0;
-int64_t TestClock() { return g_now; }
+int64_t g_perfCountersNow = 0;
+int64_t PerfCountersTestClock() { return g_perfCountersNow; }
 
 struct PerfCountersTest : ::testing::Test {
     CPerfCounters counters;
     void SetUp() override
     {
-        g_now = 1000;
-        SetClockSourceForTest(TestClock);
+        g_perfCountersNow = 1000;
+        SetClockSourceForTest(PerfCountersTestClock);
     }
     void TearDown() override { SetClockSourceForTest(nullptr); }
 };
@@ -28,7 +28,7 @@ TEST_F(PerfCountersTest, MeasuresOnlyWhileEnabled)
 {
     EXPECT_FALSE(counters.IsEnabled());
     counters.Begin(5);
-    g_now += 40;
+    g_perfCountersNow += 40;
     counters.End(5);
     counters.Count(6);
     for (int slot = 0; slot < CPerfCounters::kSlotCount; ++slot) {
@@ -38,10 +38,10 @@ TEST_F(PerfCountersTest, MeasuresOnlyWhileEnabled)
 
     counters.SetEnabled(true);
     counters.Begin(5);
-    g_now += 30;
+    g_perfCountersNow += 30;
     counters.End(5);
     counters.Begin(5);
-    g_now += 12;
+    g_perfCountersNow += 12;
     counters.End(5);
     EXPECT_EQ(counters.GetMilliseconds(5), 42);
     EXPECT_GT(counters.GetTicks(5), 0);
@@ -52,7 +52,7 @@ TEST_F(PerfCountersTest, MeasuresOnlyWhileEnabled)
 
     // An End with no Begin before it counts from the clocks' start.
     counters.End(7);
-    EXPECT_EQ(counters.GetMilliseconds(7), g_now);
+    EXPECT_EQ(counters.GetMilliseconds(7), g_perfCountersNow);
     EXPECT_LE(counters.GetTicks(7), GetPerformanceCounter());
     EXPECT_GT(counters.GetTicks(7), counters.GetTicks(5));
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRulerOverlayWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRulerOverlayBlack = 0xFF000000u;
 
 struct Tick {
     int at, length;
@@ -39,7 +39,7 @@ std::vector<Tick> VerticalTicks(const CRulers& r)
     std::vector<Tick> out;
     for (int y = t; y < img.Height(); ++y) {
         int len = 0;
-        while (t - 3 - len >= 0 && *img.PixelAt(t - 3 - len, y) == kBlack)
+        while (t - 3 - len >= 0 && *img.PixelAt(t - 3 - len, y) == kRulerOverlayBlack)
             ++len;
         if (len > 0)
             out.push_back({y, len + 1});
@@ -47,7 +47,7 @@ std::vector<Tick> VerticalTicks(const CRulers& r)
     return out;
 }
 
-TRulerView View(int w, int h, int dpi, double z, double ox, double oy, bool mirror = false)
+TRulerView RulerOverlayView(int w, int h, int dpi, double z, double ox, double oy, bool mirror = false)
 {
     TRulerView v;
     v.origin = TPointD(ox, oy);
@@ -83,7 +83,7 @@ TEST_F(RulerOverlay, EveryMillimetreWhenWide)
     ASSERT_EQ(r.Horizontal().Height(), 20);
     ASSERT_EQ(r.Vertical().Width(), 20);
     r.markX = r.markY = -100;  // keep the marks off the ticks
-    r.DrawRulers(View(400, 400, 350, 1.0, 100, 60));
+    r.DrawRulers(RulerOverlayView(400, 400, 350, 1.0, 100, 60));
     const double u = 350 / 2.54;
     std::vector<Tick> expect;
     for (int i = -7; i <= 14; ++i) {
@@ -95,12 +95,12 @@ TEST_F(RulerOverlay, EveryMillimetreWhenWide)
         if (i == 0)
             expect.push_back({x + 1, 15});
     }
-    EXPECT_EQ(HorizontalTicks(r, kBlack), expect);
+    EXPECT_EQ(HorizontalTicks(r, kRulerOverlayBlack), expect);
     // The base lines and the white corner square with its grey outline.
-    EXPECT_EQ(*r.Horizontal().PixelAt(5, 19), kBlack);
-    EXPECT_EQ(*r.Horizontal().PixelAt(5, 18), kBlack);
-    EXPECT_EQ(*r.Vertical().PixelAt(5, 5), kWhite);
-    EXPECT_NE(*r.Vertical().PixelAt(0, 5), kWhite);
+    EXPECT_EQ(*r.Horizontal().PixelAt(5, 19), kRulerOverlayBlack);
+    EXPECT_EQ(*r.Horizontal().PixelAt(5, 18), kRulerOverlayBlack);
+    EXPECT_EQ(*r.Vertical().PixelAt(5, 5), kRulerOverlayWhite);
+    EXPECT_NE(*r.Vertical().PixelAt(0, 5), kRulerOverlayWhite);
     // The vertical ruler from y = 60.
     const auto v = VerticalTicks(r);
     ASSERT_FALSE(v.empty());
@@ -125,8 +125,8 @@ TEST_F(RulerOverlay, ThinsOutWhenCrowded)
         CRulers r;
         r.ResizeRulers(200, 50);
         r.markX = r.markY = -100;
-        r.DrawRulers(View(10000, 100, c.dpi, c.zoom, 0, 0));
-        const auto ticks = HorizontalTicks(r, kBlack);
+        r.DrawRulers(RulerOverlayView(10000, 100, c.dpi, c.zoom, 0, 0));
+        const auto ticks = HorizontalTicks(r, kRulerOverlayBlack);
         ASSERT_GE(ticks.size(), c.expectX.size());
         for (size_t i = 0; i < c.expectX.size(); ++i)
             EXPECT_EQ(ticks[i].at, c.expectX[i]) << i;
@@ -142,29 +142,29 @@ TEST_F(RulerOverlay, MirroredTinyAndMarks)
     CRulers r;
     r.ResizeRulers(400, 100);
     r.markX = r.markY = -100;
-    r.DrawRulers(View(100, 100, 254, 1.0, 200, 0, true));
-    EXPECT_EQ(*r.Horizontal().PixelAt(3, 3), kBlack);
-    const auto ticks = HorizontalTicks(r, kWhite);
+    r.DrawRulers(RulerOverlayView(100, 100, 254, 1.0, 200, 0, true));
+    EXPECT_EQ(*r.Horizontal().PixelAt(3, 3), kRulerOverlayBlack);
+    const auto ticks = HorizontalTicks(r, kRulerOverlayWhite);
     ASSERT_FALSE(ticks.empty());
     // Mirror: n = 10 mm x 1.5 = 15. The pass over positive values runs left from the origin at 200.
     EXPECT_EQ(ticks.front().at, 200 - 150);
     EXPECT_EQ(ticks.back().at, 200 + 150);
-    EXPECT_EQ(*r.Vertical().PixelAt(3, 50), kWhite);
+    EXPECT_EQ(*r.Vertical().PixelAt(3, 50), kRulerOverlayWhite);
 
     CRulers tiny;
     tiny.ResizeRulers(100, 100);
     tiny.markX = tiny.markY = -100;
-    tiny.DrawRulers(View(5, 5, 254, 10.0, 50, 50));
-    EXPECT_EQ(HorizontalTicks(tiny, kBlack), (std::vector<Tick>{{50, 15}, {51, 15}}));
+    tiny.DrawRulers(RulerOverlayView(5, 5, 254, 10.0, 50, 50));
+    EXPECT_EQ(HorizontalTicks(tiny, kRulerOverlayBlack), (std::vector<Tick>{{50, 15}, {51, 15}}));
 
     CRulers marks;
     marks.ResizeRulers(100, 100);
     marks.markX = 70;
     marks.markY = 80;
-    marks.DrawRulers(View(0, 0, 254, 1.0, 0, 0));
-    EXPECT_NE(*marks.Horizontal().PixelAt(70, 2), kWhite);
+    marks.DrawRulers(RulerOverlayView(0, 0, 254, 1.0, 0, 0));
+    EXPECT_NE(*marks.Horizontal().PixelAt(70, 2), kRulerOverlayWhite);
     EXPECT_GT((*marks.Horizontal().PixelAt(70, 2) >> 16) & 0xFF, (*marks.Horizontal().PixelAt(70, 2)) & 0xFF);
-    EXPECT_NE(*marks.Vertical().PixelAt(2, 80), kWhite);
+    EXPECT_NE(*marks.Vertical().PixelAt(2, 80), kRulerOverlayWhite);
 }
 
 // dpi 0, a zero size, a huge zoom and a NaN origin draw nothing wrong and end.
@@ -172,11 +172,11 @@ TEST_F(RulerOverlay, BadInput)
 {
     CRulers r;
     r.ResizeRulers(-5, -5);
-    r.DrawRulers(View(100, 100, 254, 1.0, 0, 0));
+    r.DrawRulers(RulerOverlayView(100, 100, 254, 1.0, 0, 0));
     r.ResizeRulers(100, 100);
-    for (const TRulerView& v : {View(100, 100, 0, 1.0, 0, 0), View(100000, 100000, 254, 1e12, 0, 0),
-                                View(100, 100, 254, 1.0, std::nan(""), std::nan("")),
-                                View(100, 100, 254, 1.0, -1e300, 1e300)})
+    for (const TRulerView& v : {RulerOverlayView(100, 100, 0, 1.0, 0, 0), RulerOverlayView(100000, 100000, 254, 1e12, 0, 0),
+                                RulerOverlayView(100, 100, 254, 1.0, std::nan(""), std::nan("")),
+                                RulerOverlayView(100, 100, 254, 1.0, -1e300, 1e300)})
         r.DrawRulers(v);
     SUCCEED();
 }

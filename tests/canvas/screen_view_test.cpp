@@ -2,6 +2,7 @@
 // bookkeeping (dirty regions, overlays, buttons, floating images) and bad geometry.
 
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <atomic>
 #include <memory>
@@ -20,7 +21,6 @@ using koru::CImage32;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct ScreenViewTest : CanvasFixture {
     CScreenView screen{&doc};

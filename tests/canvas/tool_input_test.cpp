@@ -20,8 +20,8 @@
 
 namespace {
 
-std::set<int32_t> g_keys;
-int64_t g_now = 1000;
+std::set<int32_t> g_toolInputKeys;
+int64_t g_toolInputNow = 1000;
 
 struct ToolInputTest : CanvasFixture {
     CBrushInfo brush;
@@ -31,10 +31,10 @@ struct ToolInputTest : CanvasFixture {
     void SetUp() override
     {
         CanvasFixture::SetUp();
-        g_keys.clear();
-        g_now = 1000;
-        SetKeyStateProvider([](int32_t key) { return g_keys.count(key) != 0; });
-        SetClockSourceForTest([] { return g_now; });
+        g_toolInputKeys.clear();
+        g_toolInputNow = 1000;
+        SetKeyStateProvider([](int32_t key) { return g_toolInputKeys.count(key) != 0; });
+        SetClockSourceForTest([] { return g_toolInputNow; });
         AttachPaintEngine(paint);
         brush.SetKindPen();
         brush.SetSimple(5.0, false, false, 0.0);
@@ -326,7 +326,7 @@ TEST_F(ToolInputTest, KeyTapsAutoRepeatAndTheRotationReset)
         view.GetTransform().SetAngle(0.5);
         EXPECT_EQ(controller.OnKeyPress(kKeyNonConvert), 0);
         EXPECT_EQ(controller.OnKeyPress(kKeyNonConvert), 0);  // auto-repeat: nothing recorded
-        g_now += c.heldMs;
+        g_toolInputNow += c.heldMs;
         controller.SetKeyText(QStringLiteral("[NonConvert]"));
         EXPECT_EQ(controller.OnKeyRelease(kKeyNonConvert), c.flags);
         EXPECT_TRUE(controller.GetKeyText().isEmpty());
@@ -338,10 +338,10 @@ TEST_F(ToolInputTest, KeyTapsAutoRepeatAndTheRotationReset)
     EXPECT_EQ(controller.GetKeyText(), QStringLiteral("kept"));
 
     // A release lost while the key is physically up is repaired at the next release.
-    g_keys = {kKeyShift, kKeyControl};
+    g_toolInputKeys = {kKeyShift, kKeyControl};
     controller.OnKeyPress(kKeyShift);
     controller.OnKeyPress(kKeyControl);
-    g_keys.clear();
+    g_toolInputKeys.clear();
     controller.OnKeyRelease(kKeyControl);  // Shift's release was lost
     EXPECT_TRUE(controller.NoKeyHeld());
 

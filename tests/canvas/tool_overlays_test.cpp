@@ -16,7 +16,7 @@ namespace {
 
 using TLines = std::vector<TOverlayLine>;
 
-TLines Lines() { return GetOverlayDrawList().Snapshot().lines; }
+TLines ToolOverlaysLines() { return GetOverlayDrawList().Snapshot().lines; }
 
 bool Same(const TOverlayLine& a, const TOverlayLine& b)
 {
@@ -93,7 +93,7 @@ TEST_F(OverlayTest, LineGetsWhiteCompanionBelowOrRight)
     for (const Case& c : cases) {
         ClearOverlayDrawList();
         AddOverlayLine(c.x1, c.y1, c.x2, c.y2);
-        const TLines lines = Lines();
+        const TLines lines = ToolOverlaysLines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_TRUE(Same(lines[0], {c.x1, c.y1, c.x2, c.y2, B})) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
         EXPECT_TRUE(Same(lines[1], c.white)) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
@@ -106,7 +106,7 @@ TEST_F(OverlayTest, PolylineDrawsShiftedPassThenPlainPass)
     EXPECT_EQ(GetOverlayItemCount(), 0u);
 
     AddOverlayPolyline({TPointD(10.7, 20.2), TPointD(50.9, 20.8), TPointD(-3.5, 40.6)});
-    const TLines lines = Lines();
+    const TLines lines = ToolOverlaysLines();
     const TLines expected = {
         {11, 21, 51, 21, B}, {11, 22, 51, 22, W}, {51, 21, -2, 41, B}, {51, 22, -2, 42, W},
         {10, 20, 50, 20, B}, {10, 21, 50, 21, W}, {50, 20, -3, 40, B}, {50, 21, -3, 41, W},
@@ -250,7 +250,7 @@ TEST_F(OverlayTest, CopiesAreMappedInCanvasSpace)
     // Pixel centres (10.5, 20.5) and (50.5, 20.5); mirrored x 189.5 and 149.5; window 2x + 5.
     const TLines expected = {
         {26, 46, 106, 46, B}, {26, 47, 106, 47, W}, {384, 46, 304, 46, B}, {384, 47, 304, 47, W}};
-    const TLines lines = Lines();
+    const TLines lines = ToolOverlaysLines();
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(Same(lines[i], expected[i])) << i;
@@ -260,7 +260,7 @@ TEST_F(OverlayTest, CopiesAreMappedInCanvasSpace)
     in.pressSnapped = TPointD(10, 10);
     in.pointerSnapped = TPointD(20, 30);
     DrawRectOverlay(in);
-    const TLines rect = Lines();
+    const TLines rect = ToolOverlaysLines();
     ASSERT_EQ(rect.size(), 32u);
     // Window (25, 25)-(45, 65); the mirror copy covers canvas x 180..190.
     EXPECT_EQ(BlackBounds(rect, 0, 16), (TBox{25, 25, 46, 66}));
@@ -297,7 +297,7 @@ TEST_F(OverlayTest, RectangleCornersConstraintAndCentre)
         in.pointerSnapped = c.pointer;
         ClearOverlayDrawList();
         DrawRectOverlay(in);
-        const TLines lines = Lines();
+        const TLines lines = ToolOverlaysLines();
         ASSERT_EQ(lines.size(), 16u) << c.name;
         const TBox& o = c.outline;
         EXPECT_EQ(BlackBounds(lines, 8, 16), o) << c.name;                                          // plain pass
@@ -314,7 +314,7 @@ TEST_F(OverlayTest, RoundedRectangleAndEllipseStayInTheBox)
     in.pressSnapped = TPointD(10, 20);
     in.pointerSnapped = TPointD(110, 80);
     DrawRectOverlay(in);
-    TLines lines = Lines();
+    TLines lines = ToolOverlaysLines();
     EXPECT_GT(lines.size(), 16u);
     EXPECT_EQ(BlackBounds(lines, lines.size() / 2, lines.size()), (TBox{10, 20, 110, 80}));
 
@@ -322,7 +322,7 @@ TEST_F(OverlayTest, RoundedRectangleAndEllipseStayInTheBox)
     in.tool.SetFillEllipse();
     in.pressSnapped = TPointD(10.5, 20.5);
     DrawEllipseOverlay(in);
-    lines = Lines();
+    lines = ToolOverlaysLines();
     EXPECT_GT(lines.size(), 16u);
     const TBox box = BlackBounds(lines, lines.size() / 2, lines.size());
     EXPECT_GE(box.l, 9);
@@ -369,18 +369,18 @@ TEST_F(OverlayTest, PolygonSidesRubberAndClosing)
     in.pointerSnapped = TPointD(10, 50);
     in.pointerCanvas = TPointD(99, 99);  // read only by the draw-kind tools
     DrawPolygonOverlay(in, false);
-    TLines lines = Lines();
+    TLines lines = ToolOverlaysLines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(Same(lines[4], {50, 50, 10, 50, B}));
     DrawPolygonOverlay(in, true);
-    lines = Lines();
+    lines = ToolOverlaysLines();
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_TRUE(Same(lines[12], {10, 50, 10, 10, B}));
 
     ClearOverlayDrawList();
     in.tool.SetBrush();
     DrawPolygonOverlay(in, false);
-    lines = Lines();
+    lines = ToolOverlaysLines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(Same(lines[4], {50, 50, 99, 99, B}));
 }
@@ -403,7 +403,7 @@ TEST_F(OverlayTest, LineSnapsTo45DegreesWhenAsked)
         in.pointerSnapped = TPointD(100, 4);  // about 2.3 degrees off the horizontal
         ClearOverlayDrawList();
         DrawLineOverlay(in);
-        const TLines lines = Lines();
+        const TLines lines = ToolOverlaysLines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].y2, c.snapped ? 0 : 4) << c.divideTool << c.shift;
     }
@@ -414,7 +414,7 @@ TEST_F(OverlayTest, LineSnapsTo45DegreesWhenAsked)
     in.pointerSnapped = TPointD(100, 4);
     ClearOverlayDrawList();
     DrawLineOverlay(in);
-    EXPECT_EQ(Lines()[0].y2, 4);
+    EXPECT_EQ(ToolOverlaysLines()[0].y2, 4);
 
     double ex = 100, ey = 90;  // 42 degrees: to 45
     SnapOverlayAngleTo45(0, 0, ex, ey);
@@ -431,7 +431,7 @@ TEST_F(OverlayTest, RubberBandIsFourWindowSides)
     in.pressCanvas = TPointD(10, 10);
     in.pointerCanvas = TPointD(20, 40);
     DrawRubberBandOverlay(in);
-    const TLines lines = Lines();
+    const TLines lines = ToolOverlaysLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_TRUE(Same(lines[0], {25, 25, 45, 25, B}));
     EXPECT_TRUE(Same(lines[2], {45, 25, 45, 85, B}));

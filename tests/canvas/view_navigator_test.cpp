@@ -2,6 +2,7 @@
 // asks the view for.
 
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <cmath>
 #include <vector>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 // Records the updates the commands ask for instead of rendering.
 class CUpdateRecordingView : public CScreenView {

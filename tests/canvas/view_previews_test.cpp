@@ -72,7 +72,7 @@ struct ViewPreviewsTest : CanvasFixture {
     }
 };
 
-uint32_t Pixel(const CImage32& image, int x, int y)
+uint32_t ViewPreviewsPixel(const CImage32& image, int x, int y)
 {
     uint32_t p = 0;
     image.GetPixel(&p, x, y);
@@ -123,7 +123,7 @@ TEST_F(ViewPreviewsTest, FlattenAtHalfScaleReadsLevelOneOfEverything)
     CompositeLayers(doc, &full, nullptr, TCompositeOptions(), 0, 0, -1);
     for (int y = 0; y < kHeight / 2; ++y)
         for (int x = 0; x < kWidth / 2; ++x)
-            ASSERT_EQ(Pixel(half, x, y), Pixel(full, 2 * x, 2 * y)) << x << "," << y;
+            ASSERT_EQ(ViewPreviewsPixel(half, x, y), ViewPreviewsPixel(full, 2 * x, 2 * y)) << x << "," << y;
 }
 
 TEST_F(ViewPreviewsTest, ParallelStripsGiveTheSerialPicture)
@@ -183,8 +183,8 @@ TEST_F(ViewPreviewsTest, TransparentDocumentFlattensOntoTheBackground)
     doc.SetCheckerBg(true);
     RefreshPyramids();
     const CImage32 flat = Flatten(0.5, 150, 100, 0xFF00FF00u);
-    EXPECT_EQ(Pixel(flat, 10, 10), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(flat, 120, 10), 0xFF00FF00u);
+    EXPECT_EQ(ViewPreviewsPixel(flat, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(flat, 120, 10), 0xFF00FF00u);
 }
 
 TEST_F(ViewPreviewsTest, FlattenToImageIsWhereUncoveredAndKeepsTheThumbnail)
@@ -202,8 +202,8 @@ TEST_F(ViewPreviewsTest, FlattenToImageIsWhereUncoveredAndKeepsTheThumbnail)
     CImage32 image;
     ASSERT_TRUE(doc.FlattenToImage(image, 60, 40));
     EXPECT_EQ(image.Width(), 60);
-    EXPECT_EQ(Pixel(image, 5, 20), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(image, 55, 20), 0xFFFFFFFFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 5, 20), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 55, 20), 0xFFFFFFFFu);
 
     EXPECT_EQ(doc.GetPreviewImage().Width(), 40);
     EXPECT_TRUE(doc.GetPreviewImage().IsAll(0xFF123456u));
@@ -228,8 +228,8 @@ TEST_F(ViewPreviewsTest, PreviewScaleAndNavigatorSize)
     EXPECT_DOUBLE_EQ(scale, 0.25);
     ASSERT_EQ(nav.Width(), 250);
     ASSERT_EQ(nav.Height(), 200);
-    EXPECT_EQ(Pixel(nav, 10, 100), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(nav, 240, 100), 0xFFF0F0F0u);
+    EXPECT_EQ(ViewPreviewsPixel(nav, 10, 100), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(nav, 240, 100), 0xFFF0F0F0u);
 
     CImage32 tiny(5, 5);
     tiny.Fill(0xFF111111u);
@@ -241,15 +241,15 @@ TEST_F(ViewPreviewsTest, PreviewScaleAndNavigatorSize)
     // Mirrored with the view only when asked.
     view.GetTransform().SetMirror(true);
     view.RenderNavigatorImage(nav, 300, 300, true, scale);
-    EXPECT_EQ(Pixel(nav, 240, 100), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(nav, 10, 100), 0xFFF0F0F0u);
+    EXPECT_EQ(ViewPreviewsPixel(nav, 240, 100), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(nav, 10, 100), 0xFFF0F0F0u);
     view.RenderNavigatorImage(nav, 300, 300, false, scale);
-    EXPECT_EQ(Pixel(nav, 10, 100), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(nav, 10, 100), 0xFF0000FFu);
 
     CImage32 preview(100, 80);
     view.RenderLayerPreview(preview, 0);
-    EXPECT_EQ(Pixel(preview, 10, 40), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(preview, 90, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(ViewPreviewsPixel(preview, 10, 40), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(preview, 90, 40), 0xFFFFFFFFu);
 }
 
 TEST_F(ViewPreviewsTest, LayerPreviewModes)
@@ -277,16 +277,16 @@ TEST_F(ViewPreviewsTest, LayerPreviewModes)
     CImage32 image(150, 100);
     // A layer of a hidden pass-through folder shows, faded by the folder.
     RenderLayerPreviewAtScale(view, image, 1, 0.5, 0xFFFFFFFFu);
-    EXPECT_EQ(Pixel(image, 10, 10), 0xFFFF7F7Fu);
-    EXPECT_EQ(Pixel(image, 100, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 10, 10), 0xFFFF7F7Fu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 100, 10), 0xFFFFFFFFu);
     // A member of a normal folder draws over the background alone.
     RenderLayerPreviewAtScale(view, image, 3, 0.5, 0xFFFFFFFFu);
-    EXPECT_EQ(Pixel(image, 10, 10), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(image, 100, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 10, 10), 0xFF0000FFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 100, 10), 0xFFFFFFFFu);
     // The folder: its visible members at its opacity, nothing below or above it.
     RenderLayerPreviewAtScale(view, image, 5, 0.5, 0xFFFFFFFFu);
-    EXPECT_EQ(Pixel(image, 10, 10), 0xFF7F7FFFu);
-    EXPECT_EQ(Pixel(image, 100, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 10, 10), 0xFF7F7FFFu);
+    EXPECT_EQ(ViewPreviewsPixel(image, 100, 10), 0xFFFFFFFFu);
     // Not at a power-of-two scale: the background only.
     CImage32 odd(100, 60);
     RenderLayerPreviewAtScale(view, odd, 6, 0.3, 0xFFFFFFFFu);
@@ -304,7 +304,7 @@ TEST_F(ViewPreviewsTest, NestedFolderPreviewShowsItsMembers)
         RefreshPyramids();
         CImage32 image(150, 100);
         RenderLayerPreviewAtScale(view, image, 1, 0.5, 0xFFFFFFFFu);
-        EXPECT_EQ(Pixel(image, 10, 10), 0xFF0000FFu) << "inner flags '" << innerFlags << "'";
-        EXPECT_EQ(Pixel(image, 100, 10), 0xFFFFFFFFu) << innerFlags;
+        EXPECT_EQ(ViewPreviewsPixel(image, 10, 10), 0xFF0000FFu) << "inner flags '" << innerFlags << "'";
+        EXPECT_EQ(ViewPreviewsPixel(image, 100, 10), 0xFFFFFFFFu) << innerFlags;
     }
 }

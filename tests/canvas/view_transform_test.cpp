@@ -2,6 +2,7 @@
 // placing a point, the visible rectangle and the scroll-bar mapping.
 
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <cmath>
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct TFakeScrollBar : CScrollBar {
     int minimum = 0, maximum = 0, page = 0, value = 0, sets = 0;

@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const std::string kVectorDir = std::string(INKTHISTLE_TEST_DATA) + "/fastlz-vectors/";
-constexpr int kGuard = 64;
+constexpr int kFastlzGuard = 64;
 constexpr uint8_t kFill = 0xA5;
 
 bool ReadFile(const std::string& path, Bytes* data)
@@ -152,11 +152,11 @@ TDecoded Decode(const Bytes& block, int maxout)
     std::unique_ptr<uint8_t[]> in(new uint8_t[block.size()]);
     if (!block.empty())
         std::memcpy(in.get(), block.data(), block.size());
-    Bytes buffer(size_t(std::max(maxout, 0)) + kGuard, kFill);
+    Bytes buffer(size_t(std::max(maxout, 0)) + kFastlzGuard, kFill);
     TDecoded d;
     d.result = fastlz_decompress(in.get(), int(block.size()), buffer.data(), maxout);
-    d.guardIntact = std::all_of(buffer.end() - kGuard, buffer.end(), [](uint8_t v) { return v == kFill; });
-    buffer.resize(buffer.size() - kGuard);
+    d.guardIntact = std::all_of(buffer.end() - kFastlzGuard, buffer.end(), [](uint8_t v) { return v == kFill; });
+    buffer.resize(buffer.size() - kFastlzGuard);
     d.out = std::move(buffer);
     return d;
 }
@@ -166,10 +166,10 @@ size_t WorstCase(size_t n) { return n + (n + 31) / 32; }
 // Compresses into a buffer of exactly the worst-case size plus a guard zone; fails the test on overrun.
 Bytes Compress(int level, const Bytes& input)
 {
-    Bytes buffer(WorstCase(input.size()) + kGuard, kFill);
+    Bytes buffer(WorstCase(input.size()) + kFastlzGuard, kFill);
     const int size = level == 0 ? fastlz_compress(input.data(), int(input.size()), buffer.data())
                                 : fastlz_compress_level(level, input.data(), int(input.size()), buffer.data());
-    EXPECT_TRUE(std::all_of(buffer.end() - kGuard, buffer.end(), [](uint8_t v) { return v == kFill; }));
+    EXPECT_TRUE(std::all_of(buffer.end() - kFastlzGuard, buffer.end(), [](uint8_t v) { return v == kFill; }));
     EXPECT_GE(size, 0);
     EXPECT_LE(size_t(size), WorstCase(input.size()));
     buffer.resize(size_t(std::max(size, 0)));

@@ -32,7 +32,7 @@ const uint32_t kColours32[] = {0xff336699, 0x80336699, 0x00336699, 0xffc86432};
 const uint64_t kColours64[] = {Px64(65535, 13107, 26214, 39321), Px64(32768, 13107, 26214, 39321),
                                Px64(0, 1, 2, 3), Px64(65535, 51400, 25700, 12850)};
 
-constexpr int kGuard = 2;
+constexpr int kFillSpan32Guard = 2;
 
 // Runs fill over every (x, count) slice of length 1, 3 and the whole row inside a padded buffer and
 // compares with ref applied pixel by pixel; pixels outside the slice must stay.
@@ -44,12 +44,12 @@ void ExpectFill(const Ctx& ctx, Fill fill, const std::vector<P>& row, Ref ref, c
         for (int x : {0, 1, n - count}) {
             if (x < 0 || x + count > n)
                 continue;
-            std::vector<P> buf(size_t(n) + 2 * kGuard, P(0xa5a5a5a5a5a5a5a5ull));
-            std::copy(row.begin(), row.end(), buf.begin() + kGuard);
+            std::vector<P> buf(size_t(n) + 2 * kFillSpan32Guard, P(0xa5a5a5a5a5a5a5a5ull));
+            std::copy(row.begin(), row.end(), buf.begin() + kFillSpan32Guard);
             const std::vector<P> before = buf;
-            fill(&ctx, buf.data() + kGuard, x, count);
+            fill(&ctx, buf.data() + kFillSpan32Guard, x, count);
             for (int i = 0; i < int(buf.size()); ++i) {
-                const int px = i - kGuard;
+                const int px = i - kFillSpan32Guard;
                 const P want = (px >= x && px < x + count) ? ref(before[i]) : before[i];
                 ASSERT_EQ(buf[i], want) << what << " x " << x << " count " << count << " pixel " << px;
             }

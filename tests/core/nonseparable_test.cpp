@@ -16,7 +16,7 @@ namespace {
 
 // Worked out from the hue-chroma-luma model in single precision: sources 0xFFFF8000 (opaque orange)
 // and 0x8040C0FF (alpha 128); destinations 0xFF0080FF and 0xFFC86432 (opaque) and 0x60C86432.
-const TKernelCase32 kCases32[] = {
+const TKernelCase32 kNonseparableCases32[] = {
     {kOpHue, kOpaque, 0xFF0080FF, 0xFFFF8000, 255, 0xFFAD5700},
     {kOpHue, kOpaque, 0xFFC86432, 0xFFFF8000, 255, 0xFFB96E23},
     {kOpHue, kOpaque, 0xFFC86432, 0x8040C0FF, 255, 0xFF7B7C7C},
@@ -53,7 +53,7 @@ const TKernelCase32 kCases32[] = {
 
 // 16-bit channels: sources (A, R, G, B) = (65535, 65535, 32768, 0) and (40000, 16448, 49344, 65535);
 // destinations (65535, 0, 32768, 65535), (65535, 51234, 25000, 12345) and (24000, 51234, 25000, 12345).
-const TKernelCase64 kCases64[] = {
+const TKernelCase64 kNonseparableCases64[] = {
     {kOpHue, kOpaque, 0xFFFF00008000FFFFULL, 0xFFFFFFFF80000000ULL, 65535, 0xFFFFAE4057200000ULL},
     {kOpHue, kOpaque, 0xFFFFC82261A83039ULL, 0xFFFFFFFF80000000ULL, 65535, 0xFFFFB87C6C872093ULL},
     {kOpHue, kOpaque, 0xFFFFC82261A83039ULL, 0x9C404040C0C0FFFFULL, 65535, 0xFFFF6A2B80608BB2ULL},
@@ -95,11 +95,11 @@ int MaxDiff(uint64_t r, uint64_t g, uint64_t b, int er, int eg, int eb) {
 }  // namespace
 
 TEST(NonSeparableKernels, EveryModeOn32BitPixels) {
-  ExpectKernelCases(kCases32);
+  ExpectKernelCases(kNonseparableCases32);
 }
 
 TEST(NonSeparableKernels, EveryModeOn64BitPixels) {
-  ExpectKernelCases(kCases64);
+  ExpectKernelCases(kNonseparableCases64);
 }
 
 TEST(NonSeparableKernels, ColorKeepsTheDestinationLumaInsideTheRange) {

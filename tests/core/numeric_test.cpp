@@ -6,7 +6,6 @@
 #include <limits>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
 }  // namespace

@@ -27,7 +27,7 @@ struct TPos {
 const TPos kOutside53[] = {{-1, 0}, {5, 0}, {0, 3}, {0, -1}, {INT_MIN, 0}, {0, INT_MAX}, {-1, -1}};
 
 template <class TImage>
-void FillPattern(TImage& img)
+void PixelOpsFillPattern(TImage& img)
 {
     using P = typename TImage::Pixel;
     for (int y = 0; y < img.Height(); ++y)
@@ -534,8 +534,8 @@ TEST(PixelOps, GetPixelWrap)
     for (const Case& c : cases) {
         CImage32 img32(c.w, c.h);
         CImage8 img8(c.w, c.h);
-        FillPattern(img32);
-        FillPattern(img8);
+        PixelOpsFillPattern(img32);
+        PixelOpsFillPattern(img8);
         uint32_t out32 = 0;
         uint8_t out8 = 0;
         img32.GetPixelWrap(&out32, c.x, c.y);
@@ -549,8 +549,8 @@ TEST(PixelOps, Get2x2ReadsZeroOutside)
 {
     CImage32 img32(3, 2);
     CImage8 img8(3, 2);
-    FillPattern(img32);
-    FillPattern(img8);
+    PixelOpsFillPattern(img32);
+    PixelOpsFillPattern(img8);
     for (int y = -2; y <= 2; ++y)
         for (int x = -2; x <= 3; ++x) {
             uint32_t q[4];
@@ -680,8 +680,8 @@ TYPED_TEST(PixelOpsFormats, FillIsUniformIsAll)
 TEST(PixelOps32, EqualsAndGetDiffRect)
 {
     CImage32 a(9, 7), b(9, 7);
-    FillPattern(a);
-    FillPattern(b);
+    PixelOpsFillPattern(a);
+    PixelOpsFillPattern(b);
     EXPECT_TRUE(a.Equals(b));
     EXPECT_TRUE(a.GetDiffRect(b).IsEmpty());
 
@@ -694,8 +694,8 @@ TEST(PixelOps32, EqualsAndGetDiffRect)
     EXPECT_EQ(a.GetDiffRect(b), TRect(0, 1, 8, 6));
 
     CImage32 c(9, 7), d(9, 7);
-    FillPattern(c);
-    FillPattern(d);
+    PixelOpsFillPattern(c);
+    PixelOpsFillPattern(d);
     d.SetPixel(0, 0, 0);
     EXPECT_EQ(c.GetDiffRect(d), TRect(0, 0, 1, 1));
     d.SetPixel(8, 6, 0);

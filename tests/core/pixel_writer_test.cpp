@@ -22,7 +22,7 @@ struct TCase {
 };
 
 template <class TImg, class TV>
-TV At(const TImg& img, int x, int y)
+TV PixelWriterAt(const TImg& img, int x, int y)
 {
     TV v;
     img.GetPixel(&v, x, y);
@@ -45,10 +45,10 @@ typename TT::Value WriteOnTile(const TWarpParams& w, TWriterFn<TT, TS> put, type
     lazy.SetTileValue(1, 1, dst);
     (w.*put)(alloc, 128, 128, sample, coverage);
     (w.*put)(lazy, 128, 128, sample, coverage);
-    const TV out = At<TT, TV>(alloc, 128, 128);
-    EXPECT_EQ((At<TT, TV>(lazy, 128, 128)), out);
-    EXPECT_EQ((At<TT, TV>(alloc, 129, 129)), dst);
-    EXPECT_EQ((At<TT, TV>(alloc, 129, 128)), dst);
+    const TV out = PixelWriterAt<TT, TV>(alloc, 128, 128);
+    EXPECT_EQ((PixelWriterAt<TT, TV>(lazy, 128, 128)), out);
+    EXPECT_EQ((PixelWriterAt<TT, TV>(alloc, 129, 129)), dst);
+    EXPECT_EQ((PixelWriterAt<TT, TV>(alloc, 129, 128)), dst);
     EXPECT_EQ(lazy.GetTile(1, 1) != nullptr, out != dst);
     EXPECT_FALSE(alloc.GetTile(0, 0) || lazy.GetTile(0, 0));
     return out;
@@ -61,9 +61,9 @@ TV WriteOnImage(const TWarpParams& w, TWriterFn<TImg, TS> put, TV dst, TS sample
     TImg img(2, 2);
     img.Fill(dst);
     (w.*put)(img, 1, 1, sample, coverage);
-    EXPECT_EQ((At<TImg, TV>(img, 0, 1)), dst);
-    EXPECT_EQ((At<TImg, TV>(img, 1, 0)), dst);
-    return At<TImg, TV>(img, 1, 1);
+    EXPECT_EQ((PixelWriterAt<TImg, TV>(img, 0, 1)), dst);
+    EXPECT_EQ((PixelWriterAt<TImg, TV>(img, 1, 0)), dst);
+    return PixelWriterAt<TImg, TV>(img, 1, 1);
 }
 
 template <class TT, class TS>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,6 @@ using namespace koru;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Clockwise on screen (y down) unless reversed.
 TPolygon Box(double x0, double y0, double x1, double y1, bool reversed = false)
@@ -66,7 +66,7 @@ CImage8 Blank8(int w, int h, uint8_t v = 0)
     return img;
 }
 
-uint8_t At(const CImage8& img, int x, int y)
+uint8_t PolyFillAt(const CImage8& img, int x, int y)
 {
     uint8_t v;
     img.GetPixel(&v, x, y);
@@ -74,7 +74,7 @@ uint8_t At(const CImage8& img, int x, int y)
 }
 
 template <class TT>
-typename TT::Value At(const TT& img, int x, int y)
+typename TT::Value PolyFillAt(const TT& img, int x, int y)
 {
     typename TT::Value v;
     img.GetPixel(&v, x, y);
@@ -86,7 +86,7 @@ double CoveredPixels(const CImage8& img)
     double s = 0;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x)
-            s += At(img, x, y);
+            s += PolyFillAt(img, x, y);
     return s / 255.0;
 }
 
@@ -106,7 +106,7 @@ std::vector<int> PaintedRows(const CImage8& img)
     std::vector<int> rows;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x)
-            if (At(img, x, y)) {
+            if (PolyFillAt(img, x, y)) {
                 rows.push_back(y);
                 break;
             }
@@ -237,7 +237,7 @@ TEST(PolyFillArea, SimpleShapesMatchTheirArea)
         const CImage8 img = CoverageOf(f, {Box(2, 3, 6, 5)}, 8, 8);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(At(img, x, y), (x >= 2 && x < 6 && y >= 3 && y < 5) ? 255 : 0) << x << "," << y;
+                EXPECT_EQ(PolyFillAt(img, x, y), (x >= 2 && x < 6 && y >= 3 && y < 5) ? 255 : 0) << x << "," << y;
     }
 }
 
@@ -262,9 +262,9 @@ TEST(PolyFillWinding, EvenOddAndNonZeroTables)
                 f.windingRule = rule;
                 f.verticalAntialias = coverage;
                 const CImage8 img = CoverageOf(f, c.polys, 64, 64);
-                EXPECT_EQ(At(img, c.px, c.py) == 255, rule ? c.nonZero : c.evenOdd)
+                EXPECT_EQ(PolyFillAt(img, c.px, c.py) == 255, rule ? c.nonZero : c.evenOdd)
                     << c.name << " rule " << rule << " coverage " << coverage;
-                EXPECT_EQ(At(img, 8, 8) == 255 || At(img, 32, 7) == 255, true) << c.name;  // the outer part
+                EXPECT_EQ(PolyFillAt(img, 8, 8) == 255 || PolyFillAt(img, 32, 7) == 255, true) << c.name;  // the outer part
             }
         }
     }
@@ -278,15 +278,15 @@ TEST(PolyFillWinding, NonZeroSeamsAreCoveredByTheLaterSpan)
     f.horizontalAntialias = true;
     f.SetNonZeroWinding();
     const CImage8 img = CoverageOf(f, {Box(2.5, 2, 10.5, 6), Box(6.3, 2, 14.7, 6)}, 16, 8);
-    EXPECT_EQ(At(img, 6, 3), 255);
-    EXPECT_EQ(At(img, 10, 3), 255);
-    EXPECT_EQ(At(img, 2, 3), 128);
-    EXPECT_EQ(At(img, 14, 3), 178);
+    EXPECT_EQ(PolyFillAt(img, 6, 3), 255);
+    EXPECT_EQ(PolyFillAt(img, 10, 3), 255);
+    EXPECT_EQ(PolyFillAt(img, 2, 3), 128);
+    EXPECT_EQ(PolyFillAt(img, 14, 3), 178);
     // Even-odd: the overlap is a hole with partial ends on both sides of each seam.
     f.windingRule = 0;
     const CImage8 eo = CoverageOf(f, {Box(2.5, 2, 10.5, 6), Box(6.3, 2, 14.7, 6)}, 16, 8);
-    EXPECT_EQ(At(eo, 8, 3), 0);
-    EXPECT_LT(At(eo, 6, 3), 255);
+    EXPECT_EQ(PolyFillAt(eo, 8, 3), 0);
+    EXPECT_LT(PolyFillAt(eo, 6, 3), 255);
 }
 
 TEST(PolyFillWinding, ShapesLeftOfTheImageDoNotUpsetTheWindingNumber)
@@ -297,9 +297,9 @@ TEST(PolyFillWinding, ShapesLeftOfTheImageDoNotUpsetTheWindingNumber)
         f.SetNonZeroWinding();
         f.verticalAntialias = coverage;
         const CImage8 img = CoverageOf(f, {Box(-20, 2, -5, 6), Box(4, 2, 9, 6)}, 12, 8);
-        EXPECT_EQ(At(img, 0, 3), 0) << coverage;
-        EXPECT_EQ(At(img, 2, 3), 0) << coverage;
-        EXPECT_EQ(At(img, 5, 3), 255) << coverage;
+        EXPECT_EQ(PolyFillAt(img, 0, 3), 0) << coverage;
+        EXPECT_EQ(PolyFillAt(img, 2, 3), 0) << coverage;
+        EXPECT_EQ(PolyFillAt(img, 5, 3), 255) << coverage;
     }
 }
 
@@ -325,7 +325,7 @@ TEST(PolyFillScan, SampleLinesAndSpanRounding)
         CImage8 row = Blank8(10, 3);
         ASSERT_TRUE(plain.FillPolygonsImage8(row, {Box(s.x0, 1, s.x1, 2)}, 9, 255));
         for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(At(row, x, 1), (x >= s.first && x <= s.last) ? 9 : 0) << s.x0 << " " << x;
+            EXPECT_EQ(PolyFillAt(row, x, 1), (x >= s.first && x <= s.last) ? 9 : 0) << s.x0 << " " << x;
     }
 }
 
@@ -347,7 +347,7 @@ TEST(PolyFillScan, CoverageRowsMatchTheAntialiasedRuns)
         CImage8 img = Blank8(10, 3);
         ASSERT_TRUE(f.FillPolygonsImage8(img, {Box(sp[0], 1, sp[1], 2)}, 255, 255));
         for (int x = 0; x < 10; ++x)
-            EXPECT_EQ(At(img, x, 1), At(expected, x, 1)) << sp[0] << " " << sp[1] << " x " << x;
+            EXPECT_EQ(PolyFillAt(img, x, 1), PolyFillAt(expected, x, 1)) << sp[0] << " " << sp[1] << " x " << x;
     }
 }
 
@@ -377,15 +377,15 @@ TEST(PolyFillScan, CrossingLimitAndOddCounts)
         const auto pts = CombPoints(253);
         CImage8 img = Blank8(300, 24);
         EXPECT_TRUE(f.ScanEvenOdd(img, Comb(pts), uint8_t(255), 255, -1, 21));
-        EXPECT_EQ(At(img, 1, 5), 255);
-        EXPECT_EQ(At(img, 1, 12), 0);
+        EXPECT_EQ(PolyFillAt(img, 1, 5), 255);
+        EXPECT_EQ(PolyFillAt(img, 1, 12), 0);
         // The coverage path draws the pairs and ignores the last crossing.
         CImage8 cov = Blank8(300, 24);
         EXPECT_TRUE(f.ScanEvenOddCoverage(cov, Comb(pts), uint8_t(255), 255, -1, 21));
-        EXPECT_EQ(At(cov, 1, 12), 255);
-        EXPECT_EQ(At(cov, 10, 12), 255);
-        EXPECT_EQ(At(cov, 11, 12), 0);
-        EXPECT_EQ(At(cov, 261, 12), 0);
+        EXPECT_EQ(PolyFillAt(cov, 1, 12), 255);
+        EXPECT_EQ(PolyFillAt(cov, 10, 12), 255);
+        EXPECT_EQ(PolyFillAt(cov, 11, 12), 0);
+        EXPECT_EQ(PolyFillAt(cov, 261, 12), 0);
     }
     // The 256th crossing fails the fill; the rows above keep their pixels, the row itself gets none.
     for (const bool coverage : {false, true}) {
@@ -395,9 +395,9 @@ TEST(PolyFillScan, CrossingLimitAndOddCounts)
         g.verticalAntialias = coverage;
         EXPECT_FALSE(coverage ? g.ScanNonZeroCoverage(img, Comb(pts), uint8_t(255), 255, -1, 21)
                               : g.ScanNonZero(img, Comb(pts), uint8_t(255), 255, -1, 21));
-        EXPECT_EQ(At(img, 1, 8), 255) << coverage;
-        EXPECT_EQ(At(img, 1, 10), 0) << coverage;
-        EXPECT_EQ(At(img, 1, 15), 0) << coverage;
+        EXPECT_EQ(PolyFillAt(img, 1, 8), 255) << coverage;
+        EXPECT_EQ(PolyFillAt(img, 1, 10), 0) << coverage;
+        EXPECT_EQ(PolyFillAt(img, 1, 15), 0) << coverage;
     }
 }
 
@@ -413,8 +413,8 @@ TEST(PolyFillScan, QualitySetsTheSubScanlines)
         f.verticalAntialias = true;
         f.SetQuality(c.quality);
         const CImage8 img = CoverageOf(f, {Box(2, 10.4, 6, 14)}, 8, 16);
-        EXPECT_EQ(At(img, 3, 10), c.expected) << c.quality;
-        EXPECT_EQ(At(img, 3, 11), 255);
+        EXPECT_EQ(PolyFillAt(img, 3, 10), c.expected) << c.quality;
+        EXPECT_EQ(PolyFillAt(img, 3, 11), 255);
     }
 }
 
@@ -502,7 +502,7 @@ TEST(PolyFillInput, HugeCoordinatesAndEmptyTargets)
         PolyEdgeListAdd(edges, &box[i], &box[(i + 1) % box.size()]);
     CImage8 img = Blank8(6, 6);
     EXPECT_TRUE(f.ScanEvenOddCoverage(img, edges, uint8_t(255), 255, INT32_MIN, INT32_MAX));
-    EXPECT_EQ(At(img, 2, 2), 255);
+    EXPECT_EQ(PolyFillAt(img, 2, 2), 255);
 }
 
 TEST(PolyFillInput, PolygonListsSkipWhatCannotDraw)
@@ -513,8 +513,8 @@ TEST(PolyFillInput, PolygonListsSkipWhatCannotDraw)
     EXPECT_TRUE(img.IsAll(0));
     // A short polygon first, one wholly below, then one that draws.
     EXPECT_TRUE(f.FillPolygonsImage8(img, {{{1, 1}, {2, 2}}, Box(2, 20, 6, 30), Box(3, 3, 6, 6)}, 255, 255));
-    EXPECT_EQ(At(img, 4, 4), 255);
-    EXPECT_EQ(At(img, 1, 1), 0);
+    EXPECT_EQ(PolyFillAt(img, 4, 4), 255);
+    EXPECT_EQ(PolyFillAt(img, 1, 1), 0);
     EXPECT_EQ(CoveredPixels(img), 9.0);
 }
 
@@ -534,11 +534,11 @@ TEST(PolyFillModifiers, FalloffWeighsByDistance)
     CPolyFill f;
     f.falloff = &falloff;
     const CImage8 img = CoverageOf(f, {Box(0, 0, 20, 20)}, 20, 20);
-    EXPECT_EQ(At(img, 10, 10), 255);
-    EXPECT_EQ(At(img, 13, 10), 255 - 4 * 9);    // d2 = 9: index 4 x 9 / 4
-    EXPECT_EQ(At(img, 12, 13), 255 - 4 * 13);
-    EXPECT_EQ(At(img, 17, 10), 0);              // d2 = 49 is the bound
-    EXPECT_EQ(At(img, 0, 0), 0);
+    EXPECT_EQ(PolyFillAt(img, 10, 10), 255);
+    EXPECT_EQ(PolyFillAt(img, 13, 10), 255 - 4 * 9);    // d2 = 9: index 4 x 9 / 4
+    EXPECT_EQ(PolyFillAt(img, 12, 13), 255 - 4 * 13);
+    EXPECT_EQ(PolyFillAt(img, 17, 10), 0);              // d2 = 49 is the bound
+    EXPECT_EQ(PolyFillAt(img, 0, 0), 0);
 }
 
 TEST(PolyFillModifiers, ThresholdOnlyOnTheCoveragePath)
@@ -547,7 +547,7 @@ TEST(PolyFillModifiers, ThresholdOnlyOnTheCoveragePath)
     CPolyFill f;
     f.horizontalAntialias = true;
     f.threshold = true;
-    EXPECT_EQ(At(CoverageOf(f, {Box(1.25, 1, 5.75, 3)}, 8, 4), 1, 1), 192);
+    EXPECT_EQ(PolyFillAt(CoverageOf(f, {Box(1.25, 1, 5.75, 3)}, 8, 4), 1, 1), 192);
     // With a texture that changes nothing the coverage path thresholds: 0 or 255 everywhere.
     CImage8 white = Blank8(4, 4, 255);
     f.texture = &white;
@@ -556,8 +556,8 @@ TEST(PolyFillModifiers, ThresholdOnlyOnTheCoveragePath)
     int partial = 0, full = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            partial += At(img, x, y) != 0 && At(img, x, y) != 255;
-            full += At(img, x, y) == 255;
+            partial += PolyFillAt(img, x, y) != 0 && PolyFillAt(img, x, y) != 255;
+            full += PolyFillAt(img, x, y) == 255;
         }
     EXPECT_EQ(partial, 0);
     EXPECT_GT(full, 100);
@@ -588,7 +588,7 @@ TEST(PolyFillModifiers, OpacityTextureAndMaskTable)
         f.textureStrength = c.strength;
         CImage8 img = Blank8(3, 3);
         ASSERT_TRUE(f.FillPolygonsImage8(img, {Box(1, 1, 2, 2)}, 255, c.opacity));
-        EXPECT_EQ(At(img, 1, 1), c.expected) << c.mode << " " << c.strength;
+        EXPECT_EQ(PolyFillAt(img, 1, 1), c.expected) << c.mode << " " << c.strength;
     }
 
     // Mask: value 128 in one tile, 255 elsewhere; the offset moves part of the target outside it.
@@ -601,11 +601,11 @@ TEST(PolyFillModifiers, OpacityTextureAndMaskTable)
     f.maskOffsetX = 120;
     f.maskOffsetY = 2;
     const CImage8 img = CoverageOf(f, {Box(0, 0, 100, 10)}, 100, 10);
-    EXPECT_EQ(At(img, 5, 3), 255);    // mask (125, 5)
-    EXPECT_EQ(At(img, 10, 3), 128);   // mask (130, 5)
-    EXPECT_EQ(At(img, 79, 3), 128);   // mask (199, 5)
-    EXPECT_EQ(At(img, 80, 3), 0);     // past the mask's right edge
-    EXPECT_EQ(At(img, 5, 8), 0);      // past its bottom
+    EXPECT_EQ(PolyFillAt(img, 5, 3), 255);    // mask (125, 5)
+    EXPECT_EQ(PolyFillAt(img, 10, 3), 128);   // mask (130, 5)
+    EXPECT_EQ(PolyFillAt(img, 79, 3), 128);   // mask (199, 5)
+    EXPECT_EQ(PolyFillAt(img, 80, 3), 0);     // past the mask's right edge
+    EXPECT_EQ(PolyFillAt(img, 5, 8), 0);      // past its bottom
 }
 
 // ---- Targets ----
@@ -683,17 +683,17 @@ TEST(PolyFillTargets, Tiled8And32MatchTheirPlainImages)
             int changed = 0;
             for (int y = 0; y < 129; ++y)
                 for (int x = 0; x < 129; ++x) {
-                    ASSERT_EQ(At(tiled8, x, y), At(plain8, x, y)) << c.name << " " << x << "," << y;
-                    ASSERT_EQ(At(single8, x, y), At(plain8, x, y)) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(PolyFillAt(tiled8, x, y), PolyFillAt(plain8, x, y)) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(PolyFillAt(single8, x, y), PolyFillAt(plain8, x, y)) << c.name << " " << x << "," << y;
                     uint32_t p;
                     plain32.GetPixel(&p, x, y);
-                    ASSERT_EQ(At(tiled32, x, y), p) << c.name << " " << x << "," << y;
-                    changed += At(plain8, x, y) != bg8;
+                    ASSERT_EQ(PolyFillAt(tiled32, x, y), p) << c.name << " " << x << "," << y;
+                    changed += PolyFillAt(plain8, x, y) != bg8;
                 }
             EXPECT_EQ(changed > 5000, c.write != 2) << c.name;
             // The last column and row belong to the second tile column and row, which the fill reached.
             if (c.write != 2) {
-                EXPECT_NE(At(tiled8, 128, 110), bg8) << c.name;
+                EXPECT_NE(PolyFillAt(tiled8, 128, 110), bg8) << c.name;
             } else {
                 EXPECT_FALSE(tiled8.HasTiles() || tiled32.HasTiles()) << c.name;
             }
@@ -742,7 +742,7 @@ TEST(PolyFillTargets, EveryWriteOfEveryFormat)
         ctx64.opacity = uint16_t(o16);
         for (int y = 0; y < 129; ++y)
             for (int x = 0; x < 129; ++x) {
-                const uint8_t m = At(cov, x, y);
+                const uint8_t m = PolyFillAt(cov, x, y);
                 const uint16_t w = uint16_t(R8(uint32_t(o16) * m));  // 16-bit coverage of the write
                 const uint8_t w8 = uint8_t(R8(uint32_t(o8) * m));
                 uint8_t eb = 0, e8 = bg8;
@@ -773,13 +773,13 @@ TEST(PolyFillTargets, EveryWriteOfEveryFormat)
                     e64 = PixelOp<CImage64>(bg64, [&](CImage64& i) { i.BlendPixelCoverage(0, 0, colour64, w); });
                 }
                 if (c.vertical || !c.horizontal) {
-                    ASSERT_EQ(At(p8, x, y), e8) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(PolyFillAt(p8, x, y), e8) << c.name << " " << x << "," << y;
                     uint32_t p;
                     p32.GetPixel(&p, x, y);
                     ASSERT_EQ(p, e32) << c.name << " " << x << "," << y;
-                    ASSERT_EQ(At(t1, x, y), eb) << c.name << " " << x << "," << y;
-                    ASSERT_EQ(At(t16, x, y), e16) << c.name << " " << x << "," << y;
-                    ASSERT_EQ(At(t64, x, y), e64) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(PolyFillAt(t1, x, y), eb) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(PolyFillAt(t16, x, y), e16) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(PolyFillAt(t64, x, y), e64) << c.name << " " << x << "," << y;
                 }
             }
         if (c.write != 0) {
@@ -806,12 +806,12 @@ TEST(PolyFillTargets, AntialiasedRunsOf16And64BitTargets)
     const CImage8 cov = CoverageOf(f, tri, 129, 12);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 129; ++x) {
-            const uint8_t m = At(cov, x, y);
-            EXPECT_EQ(At(t16, x, y) != 0, m != 0) << x << "," << y;
-            EXPECT_EQ((At(t64, x, y) >> 48) != 0, m != 0) << x << "," << y;
+            const uint8_t m = PolyFillAt(cov, x, y);
+            EXPECT_EQ(PolyFillAt(t16, x, y) != 0, m != 0) << x << "," << y;
+            EXPECT_EQ((PolyFillAt(t64, x, y) >> 48) != 0, m != 0) << x << "," << y;
             if (m == 255) {
-                EXPECT_EQ(At(t16, x, y), 60000);
-                EXPECT_EQ(At(t64, x, y), 0xFFFF'0000'8000'FFFFull);
+                EXPECT_EQ(PolyFillAt(t16, x, y), 60000);
+                EXPECT_EQ(PolyFillAt(t64, x, y), 0xFFFF'0000'8000'FFFFull);
             }
         }
 }
@@ -838,7 +838,7 @@ TEST(PolyFillTargets, TileRules)
     const CImage8 cov = CoverageOf(g, {Circle(64, 64, 40, 32)}, 129, 129);
     for (int y = 0; y < 129; ++y)
         for (int x = 0; x < 129; ++x)
-            ASSERT_EQ(At(t, x, y), std::max<uint32_t>(50, R8(100 * At(cov, x, y)))) << x << "," << y;
+            ASSERT_EQ(PolyFillAt(t, x, y), std::max<uint32_t>(50, R8(100 * PolyFillAt(cov, x, y)))) << x << "," << y;
     EXPECT_NE(t.GetTile(0, 0), nullptr);
     EXPECT_EQ(t.GetTile(1, 1), nullptr);  // the circle ends before column and row 128
 
@@ -849,7 +849,7 @@ TEST(PolyFillTargets, TileRules)
     CPolyFill n;
     n.verticalAntialias = true;
     ASSERT_TRUE(n.FillTile32(t32, Box(4, 4, 20, 20), 0x80FF0000u, 255));
-    EXPECT_EQ(At(t32, 10, 10) >> 24, 0xBFu);
+    EXPECT_EQ(PolyFillAt(t32, 10, 10) >> 24, 0xBFu);
 
     // A tile that cannot be created drops its pixels; the fill still succeeds.
     CImageTile8 fail;
@@ -857,9 +857,9 @@ TEST(PolyFillTargets, TileRules)
     FailTileAllocationsForTest(1);
     EXPECT_TRUE(n.FillTile8(fail, Box(100, 100, 129, 129), 255, 255));
     FailTileAllocationsForTest(0);
-    EXPECT_EQ(At(fail, 110, 100), 0);  // the first row's part in tile (0, 0)
-    EXPECT_EQ(At(fail, 128, 100), 255);
-    EXPECT_EQ(At(fail, 110, 110), 255);
+    EXPECT_EQ(PolyFillAt(fail, 110, 100), 0);  // the first row's part in tile (0, 0)
+    EXPECT_EQ(PolyFillAt(fail, 128, 100), 255);
+    EXPECT_EQ(PolyFillAt(fail, 110, 110), 255);
 }
 
 TEST(PolyFillTargets, SixteenBitCoverageScale)
@@ -870,7 +870,7 @@ TEST(PolyFillTargets, SixteenBitCoverageScale)
     CImageTile64 t;
     ASSERT_TRUE(t.Resize(8, 8));
     ASSERT_TRUE(f.FillPolygonsTile64(t, {Box(1, 1, 5, 5)}, 0xFFFF'1000'2000'3000ull, 65535));
-    EXPECT_EQ(At(t, 2, 2) >> 48, 65534u);
+    EXPECT_EQ(PolyFillAt(t, 2, 2) >> 48, 65534u);
     // Texture subtraction works on the same scale: a black texel removes all of it.
     CImage8 black = Blank8(2, 2, 0);
     f.texture = &black;
@@ -882,7 +882,7 @@ TEST(PolyFillTargets, SixteenBitCoverageScale)
     CImage8 grey = Blank8(2, 2, 155);
     f.texture = &grey;
     ASSERT_TRUE(f.FillPolygonsTile16(t16, {Box(1, 1, 5, 5)}, 65535, 65535));
-    EXPECT_EQ(At(t16, 2, 2), uint16_t((65534 - 100 * 257) * uint64_t(65535) >> 16));
+    EXPECT_EQ(PolyFillAt(t16, 2, 2), uint16_t((65534 - 100 * 257) * uint64_t(65535) >> 16));
 }
 
 TEST(PolyFillTargets, AlternateWriteOnPlain32ChangesNothing)

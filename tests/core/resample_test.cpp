@@ -129,24 +129,24 @@ void ExpectSameAsTiled(const TImage& a, const TTiled& b, const char* what)
 }
 
 // Progress against a hand-driven clock that moves past the throttle at every read.
-int64_t g_now = 0;
-int64_t SteppingClock() { return g_now += 1000; }
-std::vector<double> g_reports;
-bool g_answer = true;
-bool Record(TProgressInfo* info)
+int64_t g_resampleNow = 0;
+int64_t ResampleSteppingClock() { return g_resampleNow += 1000; }
+std::vector<double> g_resampleReports;
+bool g_resampleAnswer = true;
+bool ResampleRecord(TProgressInfo* info)
 {
-    g_reports.push_back(info->percent);
-    return g_answer;
+    g_resampleReports.push_back(info->percent);
+    return g_resampleAnswer;
 }
 
 class ResampleProgress : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetClockSourceForTest(SteppingClock);
-        g_now += int64_t(1) << 40;  // far past the last report of any earlier test
-        g_reports.clear();
-        g_answer = true;
+        SetClockSourceForTest(ResampleSteppingClock);
+        g_resampleNow += int64_t(1) << 40;  // far past the last report of any earlier test
+        g_resampleReports.clear();
+        g_resampleAnswer = true;
     }
     void TearDown() override
     {
@@ -495,14 +495,14 @@ TEST_F(ResampleProgress, UnknownKindDrawsNothingButReportsEveryRow)
     CImage8 src(3, 3), dst(5, 4);
     src.Fill(9);
     dst.Fill(77);
-    EXPECT_TRUE(dst.StretchFrom(src, 0, 0, 5, 4, 5, Record));
+    EXPECT_TRUE(dst.StretchFrom(src, 0, 0, 5, 4, 5, ResampleRecord));
     EXPECT_TRUE(dst.IsAll(77));
-    EXPECT_EQ(g_reports, (std::vector<double>{0.0, 25.0, 50.0, 75.0}));
+    EXPECT_EQ(g_resampleReports, (std::vector<double>{0.0, 25.0, 50.0, 75.0}));
     // A stop answer does not stop a stretch.
-    g_reports.clear();
-    g_answer = false;
-    dst.StretchFrom(src, 0, 0, 5, 4, 0, Record);
-    EXPECT_EQ(g_reports.size(), 4u);
+    g_resampleReports.clear();
+    g_resampleAnswer = false;
+    dst.StretchFrom(src, 0, 0, 5, 4, 0, ResampleRecord);
+    EXPECT_EQ(g_resampleReports.size(), 4u);
     EXPECT_TRUE(dst.IsAll(9));
 }
 
@@ -561,13 +561,13 @@ TEST_F(ResampleProgress, ParallelAreaRunsToTheEndWhateverProgressAnswers)
 {
     TFixture<CImage32> f;
     SetThreadCountOverride(2);
-    g_answer = false;
+    g_resampleAnswer = false;
     CImageTile32 serial, parallel;
     ASSERT_TRUE(serial.Resize(700, 600));
     ASSERT_TRUE(parallel.Resize(700, 600));
     serial.StretchFrom(f.tiled, 0, 0, 700, 600, 3, nullptr);
-    EXPECT_TRUE(parallel.StretchFromParallel(f.tiled, 0, 0, 700, 600, 3, Record));
-    EXPECT_FALSE(g_reports.empty());
+    EXPECT_TRUE(parallel.StretchFromParallel(f.tiled, 0, 0, 700, 600, 3, ResampleRecord));
+    EXPECT_FALSE(g_resampleReports.empty());
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 700; ++x)
             ASSERT_EQ(TiledAt(parallel, x, y), TiledAt(serial, x, y)) << x << "," << y;

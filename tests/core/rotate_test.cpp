@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <climits>
 #include <cmath>
@@ -18,7 +19,6 @@ using namespace koru;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kBackground = 0x5A3C1E0Fu;
 
 // Distinct opaque colours.
@@ -28,14 +28,14 @@ uint32_t PatternColour(int x, int y)
     return 0xFF000000u | (h & 0xFFFFFFu);
 }
 
-void FillPattern(CImage32& img)
+void RotateFillPattern(CImage32& img)
 {
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x)
             img.SetPixel(x, y, PatternColour(x, y));
 }
 
-uint32_t At(const CImage32& img, int x, int y)
+uint32_t RotateAt(const CImage32& img, int x, int y)
 {
     uint32_t v;
     img.GetPixel(&v, x, y);
@@ -47,7 +47,7 @@ void ExpectPixels(const CImage32& dst, const std::function<uint32_t(int, int)>& 
 {
     for (int y = 0; y < dst.Height(); ++y)
         for (int x = 0; x < dst.Width(); ++x)
-            ASSERT_EQ(At(dst, x, y), expected(x, y)) << what << " at " << x << "," << y;
+            ASSERT_EQ(RotateAt(dst, x, y), expected(x, y)) << what << " at " << x << "," << y;
 }
 
 // Restores the thread settings that a test changes.
@@ -65,17 +65,17 @@ TEST(RotatedDraw, NearestQuarterTurnsAreExactTransposesAndFlips)
 {
     constexpr int W = 6, H = 4;
     CImage32 src(W, H);
-    FillPattern(src);
+    RotateFillPattern(src);
     struct Case {
         int quarter;
         int dstW, dstH;
         std::function<uint32_t(int, int)> expected;
     };
     const Case cases[] = {
-        {0, W, H, [&](int x, int y) { return At(src, x, y); }},
-        {1, H, W, [&](int x, int y) { return At(src, W - 1 - y, x); }},
-        {2, W, H, [&](int x, int y) { return At(src, W - 1 - x, H - 1 - y); }},
-        {3, H, W, [&](int x, int y) { return At(src, y, H - 1 - x); }},
+        {0, W, H, [&](int x, int y) { return RotateAt(src, x, y); }},
+        {1, H, W, [&](int x, int y) { return RotateAt(src, W - 1 - y, x); }},
+        {2, W, H, [&](int x, int y) { return RotateAt(src, W - 1 - x, H - 1 - y); }},
+        {3, H, W, [&](int x, int y) { return RotateAt(src, y, H - 1 - x); }},
     };
     for (const Case& c : cases) {
         for (bool parallel : {false, true}) {
@@ -95,7 +95,7 @@ TEST(RotatedDraw, IdentityReproducesTheSourceNearestAndBilinear)
 {
     // Bilinear at identity puts every pixel centre on a source centre; the edge row and column too.
     CImage32 src(10, 8);
-    FillPattern(src);
+    RotateFillPattern(src);
     src.SetPixel(3, 3, 0x80402010u);  // alpha is forced opaque unless all four neighbours agree
     for (bool bilinear : {false, true}) {
         CImage32 dst(10, 8);
@@ -104,7 +104,7 @@ TEST(RotatedDraw, IdentityReproducesTheSourceNearestAndBilinear)
         ExpectPixels(
             dst,
             [&](int x, int y) {
-                const uint32_t s = At(src, x, y);
+                const uint32_t s = RotateAt(src, x, y);
                 return bilinear ? (s | 0xFF000000u) : s;
             },
             bilinear ? "bilinear" : "nearest");
@@ -129,13 +129,13 @@ TEST(RotatedDraw, BilinearMixesRoundedAndClampsAtTheSourceEdge)
     one.SetPixel(0, 0, 0x7F123456u);
     CImage32 big(4, 4);
     big.DrawRotated(one, 0.3, 4.0, true, nullptr, 0, 0);
-    EXPECT_EQ(At(big, 2, 2), 0x7F123456u);
+    EXPECT_EQ(RotateAt(big, 2, 2), 0x7F123456u);
 }
 
 TEST(RotatedDraw, OffTheSourceBilinearWritesZeroNearestLeavesThePixel)
 {
     CImage32 src(4, 4);
-    FillPattern(src);
+    RotateFillPattern(src);
     for (bool bilinear : {false, true}) {
         CImage32 dst(8, 8);
         dst.Fill(kBackground);
@@ -145,7 +145,7 @@ TEST(RotatedDraw, OffTheSourceBilinearWritesZeroNearestLeavesThePixel)
             dst,
             [&](int x, int y) {
                 if (x >= 2 && x < 6 && y >= 2 && y < 6)
-                    return At(src, x - 2, y - 2);
+                    return RotateAt(src, x - 2, y - 2);
                 return bilinear ? 0u : kBackground;
             },
             bilinear ? "bilinear" : "nearest");
@@ -156,15 +156,15 @@ TEST(RotatedDraw, AxisFactorsMirror)
 {
     constexpr int W = 6, H = 4;
     CImage32 src(W, H);
-    FillPattern(src);
+    RotateFillPattern(src);
     struct Case {
         double factors[2];
         std::function<uint32_t(int, int)> expected;
     };
     const Case cases[] = {
-        {{-1, 1}, [&](int x, int y) { return At(src, W - 1 - x, y); }},
-        {{1, -1}, [&](int x, int y) { return At(src, x, H - 1 - y); }},
-        {{-1, -1}, [&](int x, int y) { return At(src, W - 1 - x, H - 1 - y); }},
+        {{-1, 1}, [&](int x, int y) { return RotateAt(src, W - 1 - x, y); }},
+        {{1, -1}, [&](int x, int y) { return RotateAt(src, x, H - 1 - y); }},
+        {{-1, -1}, [&](int x, int y) { return RotateAt(src, W - 1 - x, H - 1 - y); }},
     };
     for (const Case& c : cases) {
         CImage32 dst(W, H);
@@ -173,7 +173,7 @@ TEST(RotatedDraw, AxisFactorsMirror)
         // A half turn undoes the double mirror.
         if (c.factors[0] < 0 && c.factors[1] < 0) {
             dst.DrawRotated(src, kPi, 1.0, false, c.factors, W / 2, H / 2);
-            ExpectPixels(dst, [&](int x, int y) { return At(src, x, y); }, "half turn of double mirror");
+            ExpectPixels(dst, [&](int x, int y) { return RotateAt(src, x, y); }, "half turn of double mirror");
         }
     }
 }
@@ -182,7 +182,7 @@ TEST(RotatedDraw, ParallelEqualsSerialForAnyThreadCount)
 {
     TThreadSettings restore;
     CImage32 src(53, 41);
-    FillPattern(src);
+    RotateFillPattern(src);
     for (int y = 10; y < 20; ++y)
         for (int x = 5; x < 30; ++x)
             src.SetPixel(x, y, 0xFF336699u);  // flat area: the four-equal shortcut
@@ -218,7 +218,7 @@ TEST(RotatedDraw, ParallelEqualsSerialForAnyThreadCount)
 TEST(RotatedDraw, NegativeSizesDrawTheTurnedRectangle)
 {
     CImage32 src(16, 16);
-    FillPattern(src);
+    RotateFillPattern(src);
     CImage32 plain(16, 16), turned(16, 16), turnedParallel(16, 16);
     for (CImage32* img : {&plain, &turned, &turnedParallel})
         img->Fill(kBackground);
@@ -243,7 +243,7 @@ TEST(RotatedDraw, BadArgumentsDrawNothingOrADefinedResult)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     CImage32 src(8, 8);
-    FillPattern(src);
+    RotateFillPattern(src);
     struct Case {
         double angle, scale, fx, fy;
         int x, y, w, h, cx, cy;
@@ -281,7 +281,7 @@ TEST(RotatedDraw, BadArgumentsDrawNothingOrADefinedResult)
     // A huge scale maps every destination pixel onto the source point (cx, cy).
     CImage32 dst(8, 8);
     dst.DrawRotated(src, 0.3, 1e300, false, nullptr, 5, 2);
-    EXPECT_TRUE(dst.IsAll(At(src, 5, 2)));
+    EXPECT_TRUE(dst.IsAll(RotateAt(src, 5, 2)));
     // Tiny scales and huge factors run into the step limits: a defined drawing, no overflow.
     for (double scale : {1e-12, 1e-300, -1e-300}) {
         const double factors[2] = {1e200, -1e200};
@@ -295,11 +295,11 @@ TEST(RotatedDraw, BadArgumentsDrawNothingOrADefinedResult)
 TEST(RotatedDraw, NonContiguousSourceGivesTheSamePixels)
 {
     CImage32 plain(12, 9);
-    FillPattern(plain);
+    RotateFillPattern(plain);
     CImageView view(12, 9);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 12; ++x)
-            view.SetPixel(x, y, At(plain, x, y));
+            view.SetPixel(x, y, RotateAt(plain, x, y));
     ASSERT_FALSE(view.IsContiguous());
     for (bool bilinear : {false, true}) {
         CImage32 a(20, 20), b(20, 20);
@@ -315,7 +315,7 @@ TEST(RotatedDraw, NonContiguousSourceGivesTheSamePixels)
 TEST(RotatedDraw, DrawingAnImageOntoItselfReadsTheUntouchedImage)
 {
     CImage32 src(10, 6);
-    FillPattern(src);
+    RotateFillPattern(src);
     CImage32 expected(10, 6);
     expected.Copy(src);
     expected.DrawRotated(src, kPi, 1.0, false, nullptr, 5, 3);
@@ -407,7 +407,7 @@ bool IsBlank(const TT& img)
 }
 
 int64_t g_fakeClock = 0;
-int64_t FakeClock() { return g_fakeClock += 1000; }
+int64_t RotateFakeClock() { return g_fakeClock += 1000; }
 int g_progressCalls = 0;
 bool StopAsking(TProgressInfo*)
 {
@@ -532,7 +532,7 @@ TYPED_TEST(TiledRotatedDraw, ProgressHearsEveryRowAndCannotStopTheDrawing)
     ASSERT_TRUE(dst.Resize(129, 129));
     // A clock far past any earlier report, a second per reading: every report is delivered.
     g_fakeClock = int64_t(1) << 50;
-    SetClockSourceForTest(FakeClock);
+    SetClockSourceForTest(RotateFakeClock);
     g_progressCalls = 0;
     dst.DrawRotatedFrom(src, kPi, 1.0, 0, nullptr, 0, 0, 129, 129, 64, 64, 0, 0, StopAsking);
     SetClockSourceForTest(nullptr);

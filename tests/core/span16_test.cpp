@@ -17,7 +17,7 @@ using namespace span_test;
 
 namespace {
 
-constexpr int kGuard = 3;  // guard pixels on each side of every destination run
+constexpr int kSpan16Guard = 3;  // guard pixels on each side of every destination run
 
 // Coverage values: zero, below the 8-bit step, the step, half, near full, full.
 const uint16_t kCoverage[] = {0x0000, 0x00FF, 0x0100, 0x8000, 0xFFFE, 0xFFFF, 0x1234, 0xC0DE, 0x7FFF};
@@ -34,15 +34,15 @@ template <typename P, typename Ctx, typename Span>
 std::vector<P> RunRow(Span span, const Ctx& ctx, const P* pixels, const uint16_t* src, int n)
 {
     const P guard = P(0x5A5A5A5A5A5A5A5Aull);
-    std::vector<P> row(size_t(n + 2 * kGuard), guard);
+    std::vector<P> row(size_t(n + 2 * kSpan16Guard), guard);
     for (int i = 0; i < n; ++i)
-        row[size_t(kGuard + i)] = pixels[i];
-    span(&ctx, row.data() + kGuard, src, n);
-    for (int g = 0; g < kGuard; ++g) {
+        row[size_t(kSpan16Guard + i)] = pixels[i];
+    span(&ctx, row.data() + kSpan16Guard, src, n);
+    for (int g = 0; g < kSpan16Guard; ++g) {
         EXPECT_EQ(row[size_t(g)], guard);
         EXPECT_EQ(row[row.size() - 1 - size_t(g)], guard);
     }
-    return std::vector<P>(row.begin() + kGuard, row.end() - kGuard);
+    return std::vector<P>(row.begin() + kSpan16Guard, row.end() - kSpan16Guard);
 }
 
 TEST(Span16, GettersMapOpsToSpans)

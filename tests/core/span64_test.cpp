@@ -21,7 +21,7 @@ uint32_t Hi(uint64_t p) { return koru::Pixel64To32(&p); }
 
 // Source pixels over every alpha class, including the zero word, alpha 0 with colour, alphas just below
 // the narrowing steps (255, 65279) and the full one.
-const std::vector<uint64_t> kSources = {
+const std::vector<uint64_t> kSpan64Sources = {
     0,
     Px64(0, 1, 2, 3),
     Px64(1, 65535, 65535, 65535),
@@ -46,17 +46,17 @@ const std::vector<uint64_t> kDests64 = {0,
                                         Px64(65535, 0, 0, 0)};
 const std::vector<uint32_t> kDests32 = {0x00000000, 0x00c86432, 0x01ffffff, 0x60c86432, 0xc8102030,
                                         0xfe0080ff, 0xffc86432, 0xff000000, 0xffffffff};
-const uint16_t kOpacities16[] = {0, 1, 257, 32768, 65534, 65535};
-const uint8_t kOpacities8[] = {0, 1, 128, 254, 255};
+const uint16_t kSpan64Opacities16[] = {0, 1, 257, 32768, 65534, 65535};
+const uint8_t kSpan64Opacities8[] = {0, 1, 128, 254, 255};
 
 #define LOCKED_64(I) &ModeSpanLocked64To64<I>,
 #define PAIR_64(I) &ModeSpanKernelPair64To64<I>,
 #define LOCKED_32(I) &ModeSpanLocked64To32<I>,
 #define PAIR_32(I) &ModeSpanKernelPair64To32<I>,
-const TSpanFunc64To64 kLockedShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(LOCKED_64)};
-const TSpanFunc64To64 kPairShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(PAIR_64)};
-const TSpanFunc64To32 kLockedShapes32[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(LOCKED_32)};
-const TSpanFunc64To32 kPairShapes32[] = {nullptr, INKTHISTLE_MODE_ROWS_1_22(PAIR_32)};
+const TSpanFunc64To64 kSpan64LockedShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(LOCKED_64)};
+const TSpanFunc64To64 kSpan64PairShapes64[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(PAIR_64)};
+const TSpanFunc64To32 kSpan64LockedShapes32[] = {nullptr, INKTHISTLE_MODE_ROWS_1_21(LOCKED_32)};
+const TSpanFunc64To32 kSpan64PairShapes32[] = {nullptr, INKTHISTLE_MODE_ROWS_1_22(PAIR_32)};
 #undef LOCKED_64
 #undef PAIR_64
 #undef LOCKED_32
@@ -77,9 +77,9 @@ TEST(Span64Getters, EveryOp)
                                                       {53, Span64To64EraseOutsideProportional},
                                                       {54, Span64To64NormalLerpAlpha}};
     for (int op = 5; op <= 25; ++op)
-        to64.push_back({op, kLockedShapes64[op - 4]});
+        to64.push_back({op, kSpan64LockedShapes64[op - 4]});
     for (int op = 28; op <= 48; ++op)
-        to64.push_back({op, kPairShapes64[op - 27]});
+        to64.push_back({op, kSpan64PairShapes64[op - 27]});
     ExpectGetter(GetSpanFunc64To64, to64, TSpanFunc64To64(Span64To64Copy), ProbeOps(), "64To64");
 
     std::vector<TGetterCase<TSpanFunc64To32>> to32 = {{4, GetFastSpans().narrowLocked32},
@@ -90,9 +90,9 @@ TEST(Span64Getters, EveryOp)
                                                       {52, GetFastSpans().narrowEraseProp32},
                                                       {53, Span64To32EraseOutsideProportional}};
     for (int op = 5; op <= 25; ++op)
-        to32.push_back({op, kLockedShapes32[op - 4]});
+        to32.push_back({op, kSpan64LockedShapes32[op - 4]});
     for (int op = 28; op <= 49; ++op)
-        to32.push_back({op, kPairShapes32[op - 27]});
+        to32.push_back({op, kSpan64PairShapes32[op - 27]});
     ExpectGetter(GetSpanFunc64To32, to32, GetFastSpans().narrow32, ProbeOps(), "64To32");
 
     const TGetterCase<TSpanFunc64To16> to16[] = {{27, Span64To16InkBlend}};
@@ -135,8 +135,8 @@ TEST(Span64Wrappers, ApplyAndSpanPixel)
 
 TEST(Span64To64, NormalAndLockedNormal)
 {
-    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
-    for (uint16_t o : kOpacities16) {
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSpan64Sources, kDests64);
+    for (uint16_t o : kSpan64Opacities16) {
         for (bool gamma : {false, true}) {
             TBlendContext64 ctx = MakeContext<uint64_t>(27, o);
             ctx.gamma = gamma;
@@ -177,7 +177,7 @@ TEST(Span64To64, NormalAndLockedNormal)
 
 TEST(Span64To64, ModeShapesUseTheirKernels)
 {
-    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSpan64Sources, kDests64);
     for (uint16_t o : {uint16_t(0), uint16_t(30000), uint16_t(65535)}) {
         for (int op = 5; op <= 49; ++op) {
             if (op == 27)
@@ -205,14 +205,14 @@ TEST(Span64To64, ModeShapesUseTheirKernels)
 
 TEST(Span64To64, CopyOrAndLerpAlpha)
 {
-    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSpan64Sources, kDests64);
     const TBlendContext64 copy = MakeContext<uint64_t>(0);
     ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
         copy, GetSpanFunc64To64(&copy), p.src, p.dst, [](uint64_t, uint64_t s, int) { return s; }, "copy");
     const TBlendContext64 bitOr = MakeContext<uint64_t>(2);
     ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
         bitOr, GetSpanFunc64To64(&bitOr), p.src, p.dst, [](uint64_t d, uint64_t s, int) { return d | s; }, "or");
-    for (uint16_t o : kOpacities16) {
+    for (uint16_t o : kSpan64Opacities16) {
         const TBlendContext64 ctx = MakeContext<uint64_t>(54, o);
         ExpectRuns<TBlendContext64, uint64_t, uint64_t>(
             ctx, GetSpanFunc64To64(&ctx), p.src, p.dst,
@@ -236,8 +236,8 @@ TEST(Span64To64, CopyOrAndLerpAlpha)
 // Every erase onto 64-bit rows lowers the 16-bit alpha; none of them copies the eraser's pixels in.
 TEST(Span64To64, EraseOnSixteenBitAlpha)
 {
-    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
-    for (uint16_t o : kOpacities16) {
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSpan64Sources, kDests64);
+    for (uint16_t o : kSpan64Opacities16) {
         for (int op : {50, 51, 52, 53}) {
             const bool outside = op == 51 || op == 53, proportional = op >= 52;
             const TBlendContext64 ctx = MakeContext<uint64_t>(op, o);
@@ -285,7 +285,7 @@ TEST(Span64To64, EraseOnSixteenBitAlpha)
 
 TEST(Span64To32, NarrowingAndNormal)
 {
-    const TPairs<uint64_t, uint32_t> p = AllPairs(kSources, kDests32);
+    const TPairs<uint64_t, uint32_t> p = AllPairs(kSpan64Sources, kDests32);
     const TBlendContext32 narrow = MakeContext<uint32_t>(0);
     ExpectRuns<TBlendContext32, uint32_t, uint64_t>(
         narrow, GetSpanFunc64To32(&narrow), p.src, p.dst, [](uint32_t, uint64_t s, int) { return Hi(s); }, "narrow");
@@ -294,7 +294,7 @@ TEST(Span64To32, NarrowingAndNormal)
     Span64To32Narrow(&narrow, &d, &s, 1);
     EXPECT_EQ(d, 0x00ff8000u);  // 65535, 32896, 255, 0 -> 255, 128, 0, 0
 
-    for (uint8_t o : kOpacities8) {
+    for (uint8_t o : kSpan64Opacities8) {
         for (bool gamma : {false, true}) {
             TBlendContext32 ctx = MakeContext<uint32_t>(27, o);
             ctx.gamma = gamma;
@@ -343,7 +343,7 @@ TEST(Span64To32, NarrowingAndNormal)
 
 TEST(Span64To32, ModeShapesAndErase)
 {
-    const TPairs<uint64_t, uint32_t> p = AllPairs(kSources, kDests32);
+    const TPairs<uint64_t, uint32_t> p = AllPairs(kSpan64Sources, kDests32);
     for (uint8_t o : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
         for (int op = 5; op <= 49; ++op) {
             if (op == 27)
@@ -400,17 +400,17 @@ TEST(Span64To32, ModeShapesAndErase)
 TEST(Span64To16, InkAmounts)
 {
     std::vector<uint16_t> dst;
-    for (size_t i = 0; i < kSources.size(); ++i)
+    for (size_t i = 0; i < kSpan64Sources.size(); ++i)
         dst.push_back(uint16_t(i * 5003 + 17));
     auto ink = [](uint64_t s) { return uint64_t(65535 - koru::GetLuma64(&s)); };
     const TBlendContext16 plain = MakeContext<uint16_t>(0, 1234);  // opacity not used
     ExpectRuns<TBlendContext16, uint16_t, uint64_t>(
-        plain, GetSpanFunc64To16(&plain), kSources, dst,
+        plain, GetSpanFunc64To16(&plain), kSpan64Sources, dst,
         [&](uint16_t, uint64_t s, int) { return uint16_t(A64(s) == 65535 ? ink(s) : R16(A64(s) * ink(s))); }, "ink");
-    for (uint16_t o : kOpacities16) {
+    for (uint16_t o : kSpan64Opacities16) {
         const TBlendContext16 ctx = MakeContext<uint16_t>(27, o);
         ExpectRuns<TBlendContext16, uint16_t, uint64_t>(
-            ctx, GetSpanFunc64To16(&ctx), kSources, dst,
+            ctx, GetSpanFunc64To16(&ctx), kSpan64Sources, dst,
             [&](uint16_t d, uint64_t s, int) {
                 const uint64_t w = A64(s) == 65535 ? o : R16(o * A64(s));
                 return uint16_t(R16(w * ink(s) + (65535 - w) * d));
@@ -431,8 +431,8 @@ TEST(Span64To16, InkAmounts)
 TEST(GammaKernels64, MixInDecodedSpace)
 {
     const TGammaTables& g = GetGammaTables();
-    const TPairs<uint64_t, uint64_t> p = AllPairs(kSources, kDests64);
-    for (uint16_t o : kOpacities16) {
+    const TPairs<uint64_t, uint64_t> p = AllPairs(kSpan64Sources, kDests64);
+    for (uint16_t o : kSpan64Opacities16) {
         for (size_t i = 0; i < p.src.size(); ++i) {
             uint64_t d = p.dst[i];
             BlendPixelAlphaLocked64Gamma(&d, &p.src[i], o, g.decode16, g.encode16);

@@ -13,8 +13,8 @@ using namespace span_test;
 
 namespace {
 
-const uint16_t kOpacities16[] = {0, 32768, 0xffff};
-const uint8_t kOpacities8[] = {0, 128, 255};
+const uint16_t kSpan8DabOpacities16[] = {0, 32768, 0xffff};
+const uint8_t kSpan8DabOpacities8[] = {0, 128, 255};
 
 }  // namespace
 
@@ -24,7 +24,7 @@ TEST(Span8Dab, MaxOnto16BitRows)
     const koru::CImage8 tex = MakeTexture();
     const TFalloffFixture fall;
     for (uint16_t v : {uint16_t(0x8000), uint16_t(0xffff)})
-        for (uint16_t o : kOpacities16)
+        for (uint16_t o : kSpan8DabOpacities16)
             for (bool modulated : {false, true}) {
                 TBlendContext16 ctx;
                 ctx.op = kOpMax;
@@ -65,7 +65,7 @@ TEST(Span8Dab, AlphaMaxOnto64BitRows)
     const koru::CImage8 tex = MakeTexture();
     const TFalloffFixture fall;
     for (uint64_t colour : {0xffff3c3c7878b4b4ull, 0x8000202ad0d0f0f0ull})
-        for (uint16_t o : kOpacities16)
+        for (uint16_t o : kSpan8DabOpacities16)
             for (bool modulated : {false, true}) {
                 TBlendContext64 ctx;
                 ctx.op = kOpMax;
@@ -122,7 +122,7 @@ TEST(Span8Dab, AlphaMaxOnto64BitRows)
 
 TEST(Span8Dab, MaxAndAddOnto8BitRows)
 {
-    for (uint8_t o : kOpacities8) {
+    for (uint8_t o : kSpan8DabOpacities8) {
         TBlendContext8 ctx = InitBlendParams8(kOpMax);
         ctx.opacity = o;
         ExpectCoverageRows<uint8_t>(

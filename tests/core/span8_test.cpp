@@ -13,10 +13,10 @@ using namespace span_test;
 
 namespace {
 
-const uint32_t kColours32[] = {0xff3c78b4u, 0x8020d0f0u, 0x00ffffffu};
-const uint8_t kOpacities8[] = {0, 128, 255};
-const uint64_t kColours64[] = {0xffff3c3c7878b4b4ull, 0x8000202ad0d0f0f0ull};
-const uint16_t kOpacities16[] = {0, 32768, 0xffff};
+const uint32_t kSpan8Colours32[] = {0xff3c78b4u, 0x8020d0f0u, 0x00ffffffu};
+const uint8_t kSpan8Opacities8[] = {0, 128, 255};
+const uint64_t kSpan8Colours64[] = {0xffff3c3c7878b4b4ull, 0x8000202ad0d0f0f0ull};
+const uint16_t kSpan8Opacities16[] = {0, 32768, 0xffff};
 
 // ---- Getters ----
 
@@ -187,8 +187,8 @@ TEST(Span8To32, CoverageZeroLeavesTheRowExceptForThreeOps)
 TEST(Span8To32, NormalLocked)
 {
     const koru::CImage8 tex = MakeTexture();
-    for (uint32_t colour : kColours32)
-        for (uint8_t o : kOpacities8)
+    for (uint32_t colour : kSpan8Colours32)
+        for (uint8_t o : kSpan8Opacities8)
             for (int variant = 0; variant < 3; ++variant) {
                 TBlendContext32 ctx = InitBlendParams32(kOpNormalLocked);
                 ctx.colour = colour;
@@ -216,8 +216,8 @@ TEST(Span8To32, NormalLocked)
 TEST(Span8To32, NormalIncludesTheColourAlphaEverywhere)
 {
     const koru::CImage8 tex = MakeTexture();
-    for (uint32_t colour : kColours32)
-        for (uint8_t o : kOpacities8)
+    for (uint32_t colour : kSpan8Colours32)
+        for (uint8_t o : kSpan8Opacities8)
             for (int variant = 0; variant < 3; ++variant) {
                 TBlendContext32 ctx = InitBlendParams32(kOpNormal);
                 ctx.colour = colour;
@@ -262,8 +262,8 @@ TEST(Span8To32, NormalIncludesTheColourAlphaEverywhere)
 
 TEST(Span8To32, ModeShapesUseTheModeKernels)
 {
-    for (uint32_t colour : kColours32)
-        for (uint8_t o : kOpacities8) {
+    for (uint32_t colour : kSpan8Colours32)
+        for (uint8_t o : kSpan8Opacities8) {
             TBlendContext32 ctx = InitBlendParams32(0);
             ctx.colour = colour;
             ctx.opacity = o;
@@ -299,7 +299,7 @@ TEST(Span8To32, ModeShapesUseTheModeKernels)
 TEST(Span8To32, EraseSpans)
 {
     const koru::CImage8 tex = MakeTexture();
-    for (uint8_t o : kOpacities8)
+    for (uint8_t o : kSpan8Opacities8)
         for (bool textured : {false, true}) {
             TBlendContext32 ctx = InitBlendParams32(kOpErase);
             ctx.opacity = o;
@@ -348,8 +348,8 @@ TEST(Span8To32, EraseSpans)
 TEST(Span8To32, OtherSpans)
 {
     const koru::CImage8 tex = MakeTexture();
-    for (uint32_t colour : kColours32)
-        for (uint8_t o : kOpacities8) {
+    for (uint32_t colour : kSpan8Colours32)
+        for (uint8_t o : kSpan8Opacities8) {
             TBlendContext32 ctx = InitBlendParams32(0);
             ctx.colour = colour;
             ctx.opacity = o;
@@ -418,8 +418,8 @@ TEST(Span8To32, OtherSpans)
 
 TEST(Span8To64, NormalLocked)
 {
-    for (uint64_t colour : kColours64)
-        for (uint16_t o : kOpacities16)
+    for (uint64_t colour : kSpan8Colours64)
+        for (uint16_t o : kSpan8Opacities16)
             for (bool gamma : {false, true}) {
                 TBlendContext64 ctx;
                 ctx.op = kOpNormalLocked;
@@ -445,8 +445,8 @@ TEST(Span8To64, Normal)
 {
     const koru::CImage8 tex = MakeTexture();
     const TFalloffFixture fall;
-    for (uint64_t colour : kColours64)
-        for (uint16_t o : kOpacities16)
+    for (uint64_t colour : kSpan8Colours64)
+        for (uint16_t o : kSpan8Opacities16)
             for (int variant = 0; variant < 2; ++variant) {
                 TBlendContext64 ctx;
                 ctx.op = kOpNormal;
@@ -490,8 +490,8 @@ TEST(Span8To64, Normal)
 
 TEST(Span8To64, ModeShapesUseTheModeKernels)
 {
-    for (uint64_t colour : kColours64)
-        for (uint16_t o : kOpacities16) {
+    for (uint64_t colour : kSpan8Colours64)
+        for (uint16_t o : kSpan8Opacities16) {
             TBlendContext64 ctx;
             ctx.colour = colour;
             ctx.opacity = o;
@@ -534,7 +534,7 @@ TEST(Span8To64, ModeShapesUseTheModeKernels)
 // Op 52 erases in proportion to the 16-bit alpha instead of painting.
 TEST(Span8To64, EraseAndAlphaSpans)
 {
-    for (uint16_t o : kOpacities16) {
+    for (uint16_t o : kSpan8Opacities16) {
         TBlendContext64 ctx;
         ctx.opacity = o;
         ExpectCoverageRows<uint64_t>(
@@ -592,8 +592,8 @@ TEST(Span8To64, PaintUnlessEqual)
 {
     const koru::CImage8 tex = MakeTexture();
     const TFalloffFixture fall;
-    for (uint64_t colour : {kColours64[0], kColours64[1], CoverageDst<uint64_t>(1)})
-        for (uint16_t o : kOpacities16)
+    for (uint64_t colour : {kSpan8Colours64[0], kSpan8Colours64[1], CoverageDst<uint64_t>(1)})
+        for (uint16_t o : kSpan8Opacities16)
             for (bool modulated : {false, true})
                 for (bool keepAlpha : {false, true}) {
                     TBlendContext64 ctx;
@@ -623,7 +623,7 @@ TEST(Span8To16, Spans)
     const koru::CImage8 tex = MakeTexture();
     const TFalloffFixture fall;
     for (uint16_t v : {uint16_t(0), uint16_t(0x8000), uint16_t(0xffff)})
-        for (uint16_t o : kOpacities16)
+        for (uint16_t o : kSpan8Opacities16)
             for (bool modulated : {false, true}) {
                 TBlendContext16 ctx;
                 ctx.colour = v;
@@ -698,7 +698,7 @@ TEST(Span8To8, Spans)
 {
     const koru::CImage8 tex = MakeTexture();
     for (uint8_t v : {uint8_t(0), uint8_t(128), uint8_t(255)})
-        for (uint8_t o : kOpacities8)
+        for (uint8_t o : kSpan8Opacities8)
             for (bool textured : {false, true}) {
                 TBlendContext8 ctx = InitBlendParams8(0);
                 ctx.colour = v;

@@ -13,11 +13,11 @@ using namespace span_test;
 
 namespace {
 
-constexpr int kGuard = 3;  // guard pixels (or bytes) on each side of every destination run
+constexpr int kSpanBitsGuard = 3;  // guard pixels (or bytes) on each side of every destination run
 
-bool GetBit(const uint8_t* row, int b) { return (row[b >> 3] >> (b & 7)) & 1; }
+bool SpanBitsGetBit(const uint8_t* row, int b) { return (row[b >> 3] >> (b & 7)) & 1; }
 
-std::vector<uint8_t> Pattern(size_t n, uint32_t seed)
+std::vector<uint8_t> SpanBitsPattern(size_t n, uint32_t seed)
 {
     std::vector<uint8_t> v(n);
     for (auto& b : v) {
@@ -28,24 +28,24 @@ std::vector<uint8_t> Pattern(size_t n, uint32_t seed)
 }
 
 // Destination pixels of varied alpha (0, 1, translucent, 254, 255) and colour.
-const uint32_t kDst32[] = {0x00000000, 0x00123456, 0x01FF8040, 0x60C86432, 0x80102030, 0xFEFFFFFF,
+const uint32_t kSpanBitsDst32[] = {0x00000000, 0x00123456, 0x01FF8040, 0x60C86432, 0x80102030, 0xFEFFFFFF,
                            0xFF0080FF, 0xFFC86432, 0xFF000000, 0x3377AA11, 0xFFFFFFFF};
-const uint64_t kDst64[] = {0x0000000000000000ull, 0x0000123456789ABCull, 0x0001FFFF80004000ull,
+const uint64_t kSpanBitsDst64[] = {0x0000000000000000ull, 0x0000123456789ABCull, 0x0001FFFF80004000ull,
                            0x6000C80064003200ull, 0x8000100020003000ull, 0xFFFEFFFFFFFFFFFFull,
                            0xFFFF00008000FFFFull, 0xFFFFC80064003200ull, 0xFFFF000000000000ull,
                            0x3333777788881111ull, 0xFFFFFFFFFFFFFFFFull};
-constexpr int kRowLen = int(sizeof(kDst32) / sizeof(kDst32[0]));
+constexpr int kRowLen = int(sizeof(kSpanBitsDst32) / sizeof(kSpanBitsDst32[0]));
 
 // Runs span over a row made of kDst starting at dstX (with guard pixels) from a source pattern read
 // from srcBit; returns the row, guards included.
 template <typename P, typename Span, typename Ctx>
-std::vector<P> RunRow(Span span, const Ctx& ctx, const P* pixels, int n, const std::vector<uint8_t>& src,
+std::vector<P> SpanBitsRunRow(Span span, const Ctx& ctx, const P* pixels, int n, const std::vector<uint8_t>& src,
                       int srcBit, P guard)
 {
-    std::vector<P> row(size_t(n + 2 * kGuard), guard);
+    std::vector<P> row(size_t(n + 2 * kSpanBitsGuard), guard);
     for (int i = 0; i < n; ++i)
-        row[size_t(kGuard + i)] = pixels[i];
-    span(&ctx, row.data(), kGuard, src.data(), srcBit, n);
+        row[size_t(kSpanBitsGuard + i)] = pixels[i];
+    span(&ctx, row.data(), kSpanBitsGuard, src.data(), srcBit, n);
     return row;
 }
 
@@ -108,7 +108,7 @@ TEST(SpanBits, GettersMapOpsToSpans)
 TEST(SpanBits, ModeSpansFollowTheirKernels)
 {
     SetAddMode(0);
-    const std::vector<uint8_t> src = Pattern(4, 7);
+    const std::vector<uint8_t> src = SpanBitsPattern(4, 7);
     const int srcBit = 5;
     for (uint32_t colour : {0xFFFF8000u, 0x8040C0FFu}) {
         for (int o : {0, 100, 255}) {
@@ -120,18 +120,18 @@ TEST(SpanBits, ModeSpansFollowTheirKernels)
                 ctx.colour = colour;
                 ctx.opacity = uint8_t(o);
                 const std::vector<uint32_t> row =
-                    RunRow<uint32_t>(GetSpanFuncBitsTo32(&ctx), ctx, kDst32, kRowLen, src, srcBit, 0xA5A5A5A5u);
+                    SpanBitsRunRow<uint32_t>(GetSpanFuncBitsTo32(&ctx), ctx, kSpanBitsDst32, kRowLen, src, srcBit, 0xA5A5A5A5u);
                 const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
                 for (int i = 0; i < kRowLen; ++i) {
-                    uint32_t want = kDst32[i];
-                    if (GetBit(src.data(), srcBit + i)) {
+                    uint32_t want = kSpanBitsDst32[i];
+                    if (SpanBitsGetBit(src.data(), srcBit + i)) {
                         const uint32_t onEmpty = WithA32(colour, R8((colour >> 24) * uint32_t(o)));
                         want = IsLockedModeOp(op) ? RefKernel(k.opaque32, want, colour, uint8_t(o))
                                                   : RefKernelPair32(k, want, colour, uint8_t(o), onEmpty);
                     }
-                    EXPECT_EQ(row[size_t(kGuard + i)], want) << "op " << op << " o " << o << " i " << i;
+                    EXPECT_EQ(row[size_t(kSpanBitsGuard + i)], want) << "op " << op << " o " << o << " i " << i;
                 }
-                for (int g = 0; g < kGuard; ++g) {
+                for (int g = 0; g < kSpanBitsGuard; ++g) {
                     EXPECT_EQ(row[size_t(g)], 0xA5A5A5A5u);
                     EXPECT_EQ(row[row.size() - 1 - size_t(g)], 0xA5A5A5A5u);
                 }
@@ -148,16 +148,16 @@ TEST(SpanBits, ModeSpansFollowTheirKernels)
                 ctx.colour = colour;
                 ctx.opacity = uint16_t(o);
                 const std::vector<uint64_t> row =
-                    RunRow<uint64_t>(GetSpanFuncBitsTo64(&ctx), ctx, kDst64, kRowLen, src, srcBit, 0x5A5Aull);
+                    SpanBitsRunRow<uint64_t>(GetSpanFuncBitsTo64(&ctx), ctx, kSpanBitsDst64, kRowLen, src, srcBit, 0x5A5Aull);
                 const TModeKernels& k = kModeKernels[ModeOpIndex(op)];
                 for (int i = 0; i < kRowLen; ++i) {
-                    uint64_t want = kDst64[i];
-                    if (GetBit(src.data(), srcBit + i)) {
+                    uint64_t want = kSpanBitsDst64[i];
+                    if (SpanBitsGetBit(src.data(), srcBit + i)) {
                         const uint64_t onEmpty = WithA64(colour, R16((colour >> 48) * uint64_t(o)));
                         want = IsLockedModeOp(op) ? RefKernel(k.opaque64, want, colour, uint16_t(o))
                                                   : RefKernelPair64(k, want, colour, uint16_t(o), onEmpty);
                     }
-                    EXPECT_EQ(row[size_t(kGuard + i)], want) << "op " << op << " o " << o << " i " << i;
+                    EXPECT_EQ(row[size_t(kSpanBitsGuard + i)], want) << "op " << op << " o " << o << " i " << i;
                 }
                 EXPECT_EQ(row[0], 0x5A5Aull);
                 EXPECT_EQ(row.back(), 0x5A5Aull);
@@ -207,8 +207,8 @@ TEST(SpanBits, SourceBitAddressing)
         for (int dstX : {0, 1, 5}) {
             for (int count : {1, 3, 7, 8, 9, 17, 40}) {
                 const size_t bytes = size_t((srcBit + count + 7) / 8);
-                const std::vector<uint8_t> src = Pattern(bytes, uint32_t(srcBit * 97 + count));
-                std::vector<uint32_t> base(size_t(dstX + count + kGuard));
+                const std::vector<uint8_t> src = SpanBitsPattern(bytes, uint32_t(srcBit * 97 + count));
+                std::vector<uint32_t> base(size_t(dstX + count + kSpanBitsGuard));
                 for (size_t i = 0; i < base.size(); ++i)
                     base[i] = 0x10203040u + uint32_t(i) * 0x01010101u;
                 base[size_t(dstX)] |= 0xFF000000u;
@@ -223,7 +223,7 @@ TEST(SpanBits, SourceBitAddressing)
                         uint32_t want = base[size_t(x)];
                         const int i = x - dstX;
                         if (i >= 0 && i < count) {
-                            const bool set = GetBit(src.data(), srcBit + i);
+                            const bool set = SpanBitsGetBit(src.data(), srcBit + i);
                             if (op == kOpCopy)
                                 want = set ? colour : 0;
                             else if (op == kOpOr && set)
@@ -416,15 +416,15 @@ TEST(SpanBits, BitsOntoBits)
         for (int srcBit = 0; srcBit < 8; ++srcBit) {
             for (int dstBit = 0; dstBit < 8; ++dstBit) {
                 for (int count : {1, 5, 8, 13, 30}) {
-                    const std::vector<uint8_t> src = Pattern(size_t((srcBit + count + 7) / 8), uint32_t(count));
-                    const std::vector<uint8_t> base = Pattern(size_t(kGuard * 2 + 5), uint32_t(srcBit + 31 * dstBit));
+                    const std::vector<uint8_t> src = SpanBitsPattern(size_t((srcBit + count + 7) / 8), uint32_t(count));
+                    const std::vector<uint8_t> base = SpanBitsPattern(size_t(kSpanBitsGuard * 2 + 5), uint32_t(srcBit + 31 * dstBit));
                     std::vector<uint8_t> dst = base;
-                    const int first = kGuard * 8 + dstBit;
-                    span(&ctx, dst.data() + kGuard, dstBit, src.data(), srcBit, count);
+                    const int first = kSpanBitsGuard * 8 + dstBit;
+                    span(&ctx, dst.data() + kSpanBitsGuard, dstBit, src.data(), srcBit, count);
                     for (int b = 0; b < int(dst.size()) * 8; ++b) {
-                        bool want = GetBit(base.data(), b);
+                        bool want = SpanBitsGetBit(base.data(), b);
                         if (b >= first && b < first + count) {
-                            const bool s = GetBit(src.data(), srcBit + b - first);
+                            const bool s = SpanBitsGetBit(src.data(), srcBit + b - first);
                             switch (o.kind) {
                             case 0: want = s; break;
                             case 1: want = want && s; break;
@@ -433,7 +433,7 @@ TEST(SpanBits, BitsOntoBits)
                             default: want = want != s; break;
                             }
                         }
-                        ASSERT_EQ(GetBit(dst.data(), b), want) << "op " << o.op << " srcBit " << srcBit << " dstBit "
+                        ASSERT_EQ(SpanBitsGetBit(dst.data(), b), want) << "op " << o.op << " srcBit " << srcBit << " dstBit "
                                                                << dstBit << " count " << count << " bit " << b;
                     }
                 }
@@ -454,12 +454,12 @@ TEST(SpanBits, SixteenBitValuesOntoBits)
         const TSpanFunc16ToBits span = GetSpanFunc16ToBits(&ctx);
         for (int dstBit = 0; dstBit < 8; ++dstBit) {
             for (int count : {1, 3, 9, 20}) {
-                const std::vector<uint8_t> base = Pattern(size_t(kGuard * 2 + 4), uint32_t(dstBit * 13 + count));
+                const std::vector<uint8_t> base = SpanBitsPattern(size_t(kSpanBitsGuard * 2 + 4), uint32_t(dstBit * 13 + count));
                 std::vector<uint8_t> dst = base;
-                CallSpan16ToBits(&ctx, span, values, 0, dst.data() + kGuard, dstBit, count);
-                const int first = kGuard * 8 + dstBit;
+                CallSpan16ToBits(&ctx, span, values, 0, dst.data() + kSpanBitsGuard, dstBit, count);
+                const int first = kSpanBitsGuard * 8 + dstBit;
                 for (int b = 0; b < int(dst.size()) * 8; ++b) {
-                    bool want = GetBit(base.data(), b);
+                    bool want = SpanBitsGetBit(base.data(), b);
                     if (b >= first && b < first + count) {
                         const bool high = values[b - first] >= 0x8000;
                         if (op == kOpCopy && high)
@@ -469,7 +469,7 @@ TEST(SpanBits, SixteenBitValuesOntoBits)
                         else if (op == kOpSubtractOutside && !high)
                             want = false;
                     }
-                    ASSERT_EQ(GetBit(dst.data(), b), want)
+                    ASSERT_EQ(SpanBitsGetBit(dst.data(), b), want)
                         << "op " << op << " dstBit " << dstBit << " count " << count << " bit " << b;
                 }
             }

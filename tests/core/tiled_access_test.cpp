@@ -20,33 +20,33 @@ using namespace koru;
 namespace {
 
 template <class TT>
-using V = typename TT::Value;
+using TiledAccessV = typename TT::Value;
 
 template <class TT>
-constexpr bool kBits = std::is_same_v<typename TT::Image, CImage1>;
+constexpr bool kTiledAccessBits = std::is_same_v<typename TT::Image, CImage1>;
 
 template <class TT>
-V<TT> At(const TT& img, int x, int y)
+TiledAccessV<TT> TiledAccessAt(const TT& img, int x, int y)
 {
-    V<TT> v;
+    TiledAccessV<TT> v;
     img.GetPixel(&v, x, y);
     return v;
 }
 
 // Pixel x of a row buffer.
 template <class TT>
-V<TT> BufGet(const V<TT>* buf, int x)
+TiledAccessV<TT> BufGet(const TiledAccessV<TT>* buf, int x)
 {
-    if constexpr (kBits<TT>)
-        return V<TT>((buf[x >> 3] >> (x & 7)) & 1);
+    if constexpr (kTiledAccessBits<TT>)
+        return TiledAccessV<TT>((buf[x >> 3] >> (x & 7)) & 1);
     else
         return buf[x];
 }
 
 template <class TT>
-void BufSet(V<TT>* buf, int x, V<TT> v)
+void BufSet(TiledAccessV<TT>* buf, int x, TiledAccessV<TT> v)
 {
-    if constexpr (kBits<TT>) {
+    if constexpr (kTiledAccessBits<TT>) {
         const uint8_t m = uint8_t(1u << (x & 7));
         buf[x >> 3] = (v & 1) ? uint8_t(buf[x >> 3] | m) : uint8_t(buf[x >> 3] & ~m);
     } else {
@@ -56,29 +56,29 @@ void BufSet(V<TT>* buf, int x, V<TT> v)
 
 // Chunk i of a row buffer, every element set to v (for 1 bit: every bit to bit 0 of v).
 template <class TT>
-void FillBufChunk(V<TT>* buf, int i, V<TT> v)
+void FillBufChunk(TiledAccessV<TT>* buf, int i, TiledAccessV<TT> v)
 {
     for (int k = 0; k < TT::kChunkElems; ++k)
-        buf[i * TT::kChunkElems + k] = kBits<TT> ? V<TT>((v & 1) ? 0xFF : 0) : v;
+        buf[i * TT::kChunkElems + k] = kTiledAccessBits<TT> ? TiledAccessV<TT>((v & 1) ? 0xFF : 0) : v;
 }
 
 template <class TT>
-V<TT> NonZero()
+TiledAccessV<TT> NonZero()
 {
-    return kBits<TT> ? 1 : V<TT>(0x5A17C3E9B40F2D61ull);
+    return kTiledAccessBits<TT> ? 1 : TiledAccessV<TT>(0x5A17C3E9B40F2D61ull);
 }
 
 // Mixed content with whole zero stretches, so that some chunks of some rows are all zero.
 template <class TT>
-V<TT> Pattern(int x, int y)
+TiledAccessV<TT> TiledAccessPattern(int x, int y)
 {
     if ((x / 100 + y / 50) % 3 == 0)
         return 0;
     const uint64_t h = (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(y + 1) * 0xC2B2AE3D27D4EB4Full);
-    if constexpr (kBits<TT>)
-        return V<TT>((h >> 29) & 1);
+    if constexpr (kTiledAccessBits<TT>)
+        return TiledAccessV<TT>((h >> 29) & 1);
     else
-        return V<TT>(h >> 7 | 1);
+        return TiledAccessV<TT>(h >> 7 | 1);
 }
 
 template <class TT>
@@ -138,7 +138,7 @@ TEST(TiledRows, GetRowAndSetRowMoveTheSameChunks)
                 if (!want) {
                     ASSERT_EQ(buf[x], kSentinel) << "chunk " << i << " touched";
                 } else if (x < 300) {
-                    ASSERT_EQ(buf[x], At(img, x, c.y)) << x;
+                    ASSERT_EQ(buf[x], TiledAccessAt(img, x, c.y)) << x;
                 }
             }
         }
@@ -170,10 +170,10 @@ TYPED_TEST(TiledAccess, RowsAndPixelsAgreeAcrossTileEdges)
         ASSERT_TRUE(img.Resize(W, H));
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                img.SetPixel(x, y, Pattern<TypeParam>(x, y));
+                img.SetPixel(x, y, TiledAccessPattern<TypeParam>(x, y));
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                ASSERT_EQ(At(img, x, y), Pattern<TypeParam>(x, y)) << x << "," << y;
+                ASSERT_EQ(TiledAccessAt(img, x, y), TiledAccessPattern<TypeParam>(x, y)) << x << "," << y;
 
         // Reads of runs that start left of the image, cross tile edges and end past it.
         struct Run {
@@ -183,31 +183,31 @@ TYPED_TEST(TiledAccess, RowsAndPixelsAgreeAcrossTileEdges)
         const int rows[] = {0, 127, 128, H - 1};
         for (const Run& r : runs)
             for (int y : rows) {
-                V<TypeParam>* buf = img.GetRow(img.RowBuffer(3), r.x, y, r.w);
+                TiledAccessV<TypeParam>* buf = img.GetRow(img.RowBuffer(3), r.x, y, r.w);
                 ASSERT_NE(buf, nullptr);
                 for (int x = std::max(0, r.x); x < std::min(W, r.x + r.w); ++x)
-                    ASSERT_EQ(BufGet<TypeParam>(buf, x), Pattern<TypeParam>(x, y)) << x << "," << y;
+                    ASSERT_EQ(BufGet<TypeParam>(buf, x), TiledAccessPattern<TypeParam>(x, y)) << x << "," << y;
             }
 
         // Row writes build the same image; all-zero chunks over empty tiles create nothing.
         TypeParam copy;
         ASSERT_TRUE(copy.Resize(W, H));
         for (int y = 0; y < H; ++y) {
-            V<TypeParam>* buf = copy.GetRow(copy.RowBuffer(1), -7, y, W + 20);
+            TiledAccessV<TypeParam>* buf = copy.GetRow(copy.RowBuffer(1), -7, y, W + 20);
             ASSERT_NE(buf, nullptr);
             for (int x = 0; x < W; ++x)
-                BufSet<TypeParam>(buf, x, Pattern<TypeParam>(x, y));
+                BufSet<TypeParam>(buf, x, TiledAccessPattern<TypeParam>(x, y));
             copy.SetRow(buf, -7, y, W + 20);
         }
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                ASSERT_EQ(At(copy, x, y), Pattern<TypeParam>(x, y)) << x << "," << y;
+                ASSERT_EQ(TiledAccessAt(copy, x, y), TiledAccessPattern<TypeParam>(x, y)) << x << "," << y;
         for (int row = 0; row < copy.TilesY(); ++row)
             for (int col = 0; col < copy.TilesX(); ++col) {
                 bool any = false;
                 for (int y = row * 128; y < std::min(H, row * 128 + 128); ++y)
                     for (int x = col * 128; x < std::min(W, col * 128 + 128); ++x)
-                        any |= Pattern<TypeParam>(x, y) != 0;
+                        any |= TiledAccessPattern<TypeParam>(x, y) != 0;
                 EXPECT_EQ(copy.GetTile(col, row) != nullptr, any) << col << "," << row;
             }
     }
@@ -215,7 +215,7 @@ TYPED_TEST(TiledAccess, RowsAndPixelsAgreeAcrossTileEdges)
 
 TYPED_TEST(TiledAccess, AllZeroChunksAreDroppedOnlyWhereTheyChangeNothing)
 {
-    using Val = V<TypeParam>;
+    using Val = TiledAccessV<TypeParam>;
     const Val a = NonZero<TypeParam>();
     struct Case {
         Val def, uniform, chunk;
@@ -229,7 +229,7 @@ TYPED_TEST(TiledAccess, AllZeroChunksAreDroppedOnlyWhereTheyChangeNothing)
         {a, a, 0, true, 0},   // empty tile of a non-zero default: the zeros are kept
         {a, 0, 0, false, 0},  // zeros over a tile that reads 0: nothing changes
     };
-    if constexpr (kBits<TypeParam>)
+    if constexpr (kTiledAccessBits<TypeParam>)
         cases.push_back({2, 2, 0, false, 0});  // uniform byte 2 reads 0
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "default " << uint64_t(c.def) << " uniform " << uint64_t(c.uniform)
@@ -242,14 +242,14 @@ TYPED_TEST(TiledAccess, AllZeroChunksAreDroppedOnlyWhereTheyChangeNothing)
         FillBufChunk<TypeParam>(buf, 1, c.chunk);
         EXPECT_EQ(img.SetRow(buf, 128, 5, 1), c.tile);
         EXPECT_EQ(img.GetTile(1, 0) != nullptr, c.tile);
-        EXPECT_EQ(At(img, 130, 5), c.reads);
-        EXPECT_EQ(At(img, 130, 6), TypeParam::Format::Reads(c.uniform)) << "other rows keep the uniform value";
+        EXPECT_EQ(TiledAccessAt(img, 130, 5), c.reads);
+        EXPECT_EQ(TiledAccessAt(img, 130, 6), TypeParam::Format::Reads(c.uniform)) << "other rows keep the uniform value";
     }
 }
 
 TYPED_TEST(TiledAccess, RowContentFollowsEmptyTiles)
 {
-    using Val = V<TypeParam>;
+    using Val = TiledAccessV<TypeParam>;
     const Val a = NonZero<TypeParam>();
     TypeParam img;
     img.SetDefaultValue(a);
@@ -293,7 +293,7 @@ TEST(TiledExtent, UsedRectIsTheUnionOfUsedTilesCutToTheImage)
 
 TYPED_TEST(TiledAccess, ContentRectIsTightAndEmptyWithoutContent)
 {
-    using Val = V<TypeParam>;
+    using Val = TiledAccessV<TypeParam>;
     const Val a = NonZero<TypeParam>();
     struct P {
         int x, y;
@@ -356,7 +356,7 @@ TYPED_TEST(TiledAccess, PixelsOutsideTheImageAreIgnored)
     const P outside[] = {{-1, 0}, {300, 0}, {0, 200}, {0, -1}, {INT_MIN, 5}, {5, INT_MAX}, {-1, -1}};
     for (const P& p : outside) {
         img.SetPixel(p.x, p.y, NonZero<TypeParam>());
-        V<TypeParam> v = 1;
+        TiledAccessV<TypeParam> v = 1;
         img.GetPixel(&v, p.x, p.y);
         EXPECT_EQ(v, 0);
     }
@@ -374,7 +374,7 @@ namespace {
 // holding u; the tiled pixel must equal the plain one, and the tile must exist exactly when the value
 // changed (lerps toward u itself keep u and create nothing).
 template <class TT, class TPlain, class TTiledOp, class TPlainOp>
-void CheckAgainstPlain(V<TT> u, bool sameValueSkips, V<TT> v, TTiledOp tiledOp, TPlainOp plainOp)
+void CheckAgainstPlain(TiledAccessV<TT> u, bool sameValueSkips, TiledAccessV<TT> v, TTiledOp tiledOp, TPlainOp plainOp)
 {
     TT img;
     ASSERT_TRUE(img.Resize(200, 200));
@@ -383,11 +383,11 @@ void CheckAgainstPlain(V<TT> u, bool sameValueSkips, V<TT> v, TTiledOp tiledOp, 
     TPlain plain(1, 1);
     plain.SetPixel(0, 0, u);
     plainOp(plain);
-    V<TT> want;
+    TiledAccessV<TT> want;
     plain.GetPixel(&want, 0, 0);
     if (sameValueSkips && v == u)
         want = u;
-    EXPECT_EQ(At(img, 130, 140), want) << std::hex << "uniform " << uint64_t(u) << " value " << uint64_t(v);
+    EXPECT_EQ(TiledAccessAt(img, 130, 140), want) << std::hex << "uniform " << uint64_t(u) << " value " << uint64_t(v);
     EXPECT_EQ(img.GetTile(1, 1) != nullptr, want != u)
         << std::hex << "uniform " << uint64_t(u) << " value " << uint64_t(v);
     EXPECT_EQ(img.GetTile(0, 0), nullptr);
@@ -500,7 +500,7 @@ TEST(TiledPixels, SameColourBlendsCreateATileOnlyWhenTheyChangeIt)
         img.BlendPixel(128, 128, c.colour, c.opacity);
         EXPECT_EQ(img.GetTile(1, 1) != nullptr, c.tile) << std::hex << c.colour << " at " << std::dec << c.opacity;
         if (c.tile) {
-            EXPECT_GT(At(img, 128, 128) >> 24, c.colour >> 24);
+            EXPECT_GT(TiledAccessAt(img, 128, 128) >> 24, c.colour >> 24);
         }
     }
 
@@ -512,8 +512,8 @@ TEST(TiledPixels, SameColourBlendsCreateATileOnlyWhenTheyChangeIt)
     masks.MaxPixel(5, 5, 200);
     EXPECT_FALSE(masks.HasTiles());
     masks.MaxPixel(5, 5, 201);
-    EXPECT_EQ(At(masks, 5, 5), 201);
-    EXPECT_EQ(At(masks, 6, 5), 200);
+    EXPECT_EQ(TiledAccessAt(masks, 5, 5), 201);
+    EXPECT_EQ(TiledAccessAt(masks, 6, 5), 200);
 }
 
 // ---- Runs ----
@@ -521,31 +521,31 @@ TEST(TiledPixels, SameColourBlendsCreateATileOnlyWhenTheyChangeIt)
 namespace {
 
 template <class TT>
-V<TT> Opaque()
+TiledAccessV<TT> Opaque()
 {
     if constexpr (std::is_same_v<typename TT::Image, CImage32>)
         return 0xFF336699u;
     else if constexpr (std::is_same_v<typename TT::Image, CImage64>)
         return 0xFFFF333366669999ull;
-    else if constexpr (kBits<TT>)
+    else if constexpr (kTiledAccessBits<TT>)
         return 1;
     else
-        return V<TT>(0xA5A5);
+        return TiledAccessV<TT>(0xA5A5);
 }
 
 template <class TT>
 int FullOpacity()
 {
-    return sizeof(V<TT>) >= 2 && !std::is_same_v<typename TT::Image, CImage32> ? 65535 : 255;
+    return sizeof(TiledAccessV<TT>) >= 2 && !std::is_same_v<typename TT::Image, CImage32> ? 65535 : 255;
 }
 
 // Leaves stale, non-zero content in row buffer 0, as an earlier row operation would.
 template <class TT>
 void SoilRowBuffer(TT& img)
 {
-    V<TT>* buf = img.RowBuffer();
+    TiledAccessV<TT>* buf = img.RowBuffer();
     for (int i = 0; i < img.TilesX() * TT::kChunkElems; ++i)
-        buf[i] = V<TT>(0xC3C3C3C3C3C3C3C3ull);
+        buf[i] = TiledAccessV<TT>(0xC3C3C3C3C3C3C3C3ull);
 }
 
 }  // namespace
@@ -563,7 +563,7 @@ TYPED_TEST(TiledAccess, DrawHLinePaintsTheClippedRun)
         {-5, -1, 5, false, 0, -1},     {0, 10, -1, false, 0, -1},       {0, 10, 200, false, 0, -1},
         {INT_MIN, INT_MAX, 7, true, 0, 299},
     };
-    const V<TypeParam> v = Opaque<TypeParam>();
+    const TiledAccessV<TypeParam> v = Opaque<TypeParam>();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << ".." << c.x1 << " y " << c.y);
         TypeParam img;
@@ -573,7 +573,7 @@ TYPED_TEST(TiledAccess, DrawHLinePaintsTheClippedRun)
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x) {
                 const bool painted = c.result && y == c.y && x >= c.from && x <= c.to;
-                ASSERT_EQ(At(img, x, y), painted ? v : V<TypeParam>(0)) << x << "," << y;
+                ASSERT_EQ(TiledAccessAt(img, x, y), painted ? v : TiledAccessV<TypeParam>(0)) << x << "," << y;
             }
     }
 }
@@ -581,7 +581,7 @@ TYPED_TEST(TiledAccess, DrawHLinePaintsTheClippedRun)
 namespace {
 
 template <class TT>
-void PlainAA(V<TT>* row, int width, double x0, double x1, V<TT> value, int opacity)
+void PlainAA(TiledAccessV<TT>* row, int width, double x0, double x1, TiledAccessV<TT> value, int opacity)
 {
     using I = typename TT::Image;
     if constexpr (std::is_same_v<I, CImage8>) {
@@ -614,13 +614,13 @@ void PlainAA(V<TT>* row, int width, double x0, double x1, V<TT> value, int opaci
 
 TYPED_TEST(TiledAccess, DrawHLineAAPaintsLikeTheSpanOnAPlainRow)
 {
-    if constexpr (!kBits<TypeParam>) {
+    if constexpr (!kTiledAccessBits<TypeParam>) {
         struct Case {
             double x0, x1;
         };
         const Case cases[] = {{10.25, 140.75}, {140.75, 10.25}, {-3.5, 20.5}, {290.5, 400.0}, {5.5, 5.75},
                               {127.3, 128.6}, {-1e300, 1e300}, {-50.0, -10.0}, {305.0, 900.0}};
-        const V<TypeParam> v = Opaque<TypeParam>();
+        const TiledAccessV<TypeParam> v = Opaque<TypeParam>();
         const int opacity = FullOpacity<TypeParam>() / 2;
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.x0 << ".." << c.x1);
@@ -628,15 +628,15 @@ TYPED_TEST(TiledAccess, DrawHLineAAPaintsLikeTheSpanOnAPlainRow)
             ASSERT_TRUE(img.Resize(300, 200));
             SoilRowBuffer(img);
             EXPECT_TRUE(img.DrawHLineAA(c.x0, c.x1, 130, v, opacity));
-            std::vector<V<TypeParam>> want(300, 0);
+            std::vector<TiledAccessV<TypeParam>> want(300, 0);
             PlainAA<TypeParam>(want.data(), 300, c.x0, c.x1, v, opacity);
             bool any = false;
             for (int x = 0; x < 300; ++x) {
-                ASSERT_EQ(At(img, x, 130), want[x]) << x;
+                ASSERT_EQ(TiledAccessAt(img, x, 130), want[x]) << x;
                 any |= want[x] != 0;
             }
             EXPECT_EQ(img.HasTiles(), any) << "stale row-buffer content never reaches the image";
-            EXPECT_EQ(At(img, 20, 129), 0);
+            EXPECT_EQ(TiledAccessAt(img, 20, 129), 0);
         }
     }
 }
@@ -658,7 +658,7 @@ TEST(TiledRuns, DrawHLineAAOnBitsSetsAPlainRun)
         SoilRowBuffer(img);
         EXPECT_TRUE(img.DrawHLineAA(c.x0, c.x1, 3, 1, 255));
         for (int x = 0; x < 300; ++x)
-            ASSERT_EQ(At(img, x, 3), (x >= c.from && x <= c.to) ? 1 : 0) << x;
+            ASSERT_EQ(TiledAccessAt(img, x, 3), (x >= c.from && x <= c.to) ? 1 : 0) << x;
         EXPECT_EQ(img.HasTiles(), c.to >= c.from);
     }
     CImageTile1 img;
@@ -685,11 +685,11 @@ void WriteBand(TT& img, int band, int slot)
 {
     const int W = img.Width();
     for (int y = band * 128; y < std::min(img.Height(), band * 128 + 128); ++y) {
-        V<TT>* buf = img.GetRow(img.RowBuffer(slot), -5, y, W + 20);
+        TiledAccessV<TT>* buf = img.GetRow(img.RowBuffer(slot), -5, y, W + 20);
         if (!buf)
             continue;
         for (int x = 0; x < W; ++x)
-            BufSet<TT>(buf, x, Pattern<TT>(x, y));
+            BufSet<TT>(buf, x, TiledAccessPattern<TT>(x, y));
         img.SetRow(buf, -5, y, W + 20);
     }
     img.SetPixel(band * 7 % W, band * 128 + 3, NonZero<TT>());
@@ -731,5 +731,5 @@ TYPED_TEST(TiledAccess, ParallelRowWritesOnDisjointTilesEqualTheSerialResult)
         ASSERT_EQ(parallel.Tiles()[i] != nullptr, serial.Tiles()[i] != nullptr) << i;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            ASSERT_EQ(At(parallel, x, y), At(serial, x, y)) << x << "," << y;
+            ASSERT_EQ(TiledAccessAt(parallel, x, y), TiledAccessAt(serial, x, y)) << x << "," << y;
 }

@@ -740,7 +740,7 @@ TEST(TiledBlit, MasksApplyOneAfterAnother)
 
 namespace {
 
-struct TBandTask {
+struct TTiledBlitBandTask {
     const CImageTile32* src;
     CImageTile32* dst;
     const TMaskList* masks;
@@ -748,10 +748,10 @@ struct TBandTask {
     TRect dirty;
 };
 
-void BandTask(void* param)
+void TiledBlitBandTask(void* param)
 {
     int32_t slot, threadCount, taskId;
-    auto* t = static_cast<TBandTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, threadCount, taskId));
+    auto* t = static_cast<TTiledBlitBandTask*>(static_cast<TParallelFuncParam*>(param)->Get(slot, threadCount, taskId));
     TBlendContext32 ctx = InitBlendParams32(kOpNormal);
     ctx.slot = slot;
     BltRectTile32ToTile32(&ctx, *t->dst, 7, t->band * 128, *t->src, 0, t->band * 128 - 3, 300, 128, t->masks);
@@ -776,7 +776,7 @@ TEST(TiledBlit, ParallelBandsEqualTheSerialBlit)
     EXPECT_TRUE(BltRectTile32ToTile32(&ctx, serial, 7, 0, src, 0, -3, W, H, &masks));
 
     parallel.AllocTilesInRect(0, 0, W, H);
-    std::vector<TBandTask> tasks;
+    std::vector<TTiledBlitBandTask> tasks;
     for (int b = 0; b < kBands; ++b)
         tasks.push_back({&src, &parallel, &masks, b, TRect()});
     std::vector<void*> list;
@@ -784,7 +784,7 @@ TEST(TiledBlit, ParallelBandsEqualTheSerialBlit)
         list.push_back(&t);
     SetMultiThreadEnabled(true);
     SetThreadCountOverride(16);
-    CParallelRunner runner(BandTask);
+    CParallelRunner runner(TiledBlitBandTask);
     runner.Run(list);
     SetThreadCountOverride(0);
     EXPECT_EQ(runner.state, 2);

@@ -12,7 +12,7 @@ using namespace koru;
 namespace {
 
 template <class TT>
-typename TT::Value At(const TT& img, int x, int y)
+typename TT::Value TiledBrushAt(const TT& img, int x, int y)
 {
     typename TT::Value v;
     img.GetPixel(&v, x, y);
@@ -39,10 +39,10 @@ TEST(TiledBrushWrites, MaxPixelScaled16)
     for (const auto& c : cases) {
         const bool inside = c.x >= 0 && c.y >= 0 && c.x < 129 && c.y < 129;
         if (inside) {
-            ASSERT_EQ(At(img, c.x, c.y), c.before) << c.x << "," << c.y;
+            ASSERT_EQ(TiledBrushAt(img, c.x, c.y), c.before) << c.x << "," << c.y;
         }
         img.MaxPixelScaled(c.x, c.y, c.value, c.coverage);
-        EXPECT_EQ(At(img, c.x, c.y), c.after) << c.x << "," << c.y;
+        EXPECT_EQ(TiledBrushAt(img, c.x, c.y), c.after) << c.x << "," << c.y;
         if (inside) {
             EXPECT_EQ(img.GetTile(c.x >> 7, c.y >> 7) != nullptr, c.tile) << c.x << "," << c.y;
         }
@@ -58,7 +58,7 @@ TEST(TiledBrushWrites, MaxPixelScaled16)
     FailTileAllocationsForTest(1);
     flat.MaxPixelScaled(3, 3, 65535, 65535);
     FailTileAllocationsForTest(0);
-    EXPECT_EQ(At(flat, 3, 3), 40000);
+    EXPECT_EQ(TiledBrushAt(flat, 3, 3), 40000);
 }
 
 TEST(TiledBrushWrites, MaxAlphaBlendPixel64)
@@ -84,7 +84,7 @@ TEST(TiledBrushWrites, MaxAlphaBlendPixel64)
         one.MaxAlphaBlendPixel(0, 0, c.colour, c.coverage);
         uint64_t expected;
         one.GetPixel(&expected, 0, 0);
-        EXPECT_EQ(At(img, 128, 128), expected) << std::hex << c.uniform << " " << c.colour;
+        EXPECT_EQ(TiledBrushAt(img, 128, 128), expected) << std::hex << c.uniform << " " << c.colour;
         // A colour below the uniform value still changes it (red into white): a tile is made.
         EXPECT_EQ(img.GetTile(1, 1) != nullptr, expected != c.uniform);
         EXPECT_EQ(img.GetTile(0, 0), nullptr);

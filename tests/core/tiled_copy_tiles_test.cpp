@@ -11,10 +11,10 @@ using namespace koru;
 namespace {
 
 template <class TT>
-constexpr bool kBits = std::is_same_v<typename TT::Image, CImage1>;
+constexpr bool kTiledCopyTilesBits = std::is_same_v<typename TT::Image, CImage1>;
 
 template <class TT>
-typename TT::Value At(const TT& img, int x, int y)
+typename TT::Value TiledCopyTilesAt(const TT& img, int x, int y)
 {
     typename TT::Value v;
     img.GetPixel(&v, x, y);
@@ -29,14 +29,14 @@ TYPED_TEST_SUITE(CopyTilesInRect, TFormats);
 // Source 300 x 300 (3 x 3 tiles): tile (0, 0) holds pixels, tile (1, 0) is unallocated with a non-zero
 // uniform value, the rest are empty. The destination has pixels in every tile.
 template <class TT>
-struct TFixture {
+struct TTiledCopyTilesFixture {
     using V = typename TT::Value;
-    const V a = kBits<TT> ? 1 : V(0x1122334455667788ull);
-    const V b = kBits<TT> ? 1 : V(0x0102030405060708ull);
-    const V mark = kBits<TT> ? 1 : V(0x7F);
+    const V a = kTiledCopyTilesBits<TT> ? 1 : V(0x1122334455667788ull);
+    const V b = kTiledCopyTilesBits<TT> ? 1 : V(0x0102030405060708ull);
+    const V mark = kTiledCopyTilesBits<TT> ? 1 : V(0x7F);
     TT src, dst;
 
-    TFixture()
+    TTiledCopyTilesFixture()
     {
         src.Resize(300, 300);
         dst.Resize(300, 300);
@@ -46,24 +46,24 @@ struct TFixture {
             for (int col = 0; col < 3; ++col)
                 dst.SetPixel(col * 128 + 1, row * 128 + 1, mark);
     }
-    bool Untouched(int col, int row) const { return At(dst, col * 128 + 1, row * 128 + 1) == mark; }
+    bool Untouched(int col, int row) const { return TiledCopyTilesAt(dst, col * 128 + 1, row * 128 + 1) == mark; }
 };
 
 }  // namespace
 
 TYPED_TEST(CopyTilesInRect, WholeTilesOfTheRectangleBecomeTheSources)
 {
-    TFixture<TypeParam> f;
+    TTiledCopyTilesFixture<TypeParam> f;
     // One pixel of tile (0, 0) and one of tile (1, 0): both whole tiles are copied, nothing else.
     f.dst.CopyTilesInRect(f.src, TRect(127, 100, 2, 1));
-    EXPECT_EQ(At(f.dst, 5, 6), f.a);
-    EXPECT_EQ(At(f.dst, 1, 1), 0) << "the whole tile, not only the rectangle";
+    EXPECT_EQ(TiledCopyTilesAt(f.dst, 5, 6), f.a);
+    EXPECT_EQ(TiledCopyTilesAt(f.dst, 1, 1), 0) << "the whole tile, not only the rectangle";
     ASSERT_NE(f.dst.GetTile(0, 0), nullptr);
     EXPECT_NE(f.dst.GetTile(0, 0), f.src.GetTile(0, 0)) << "a copy";
     // An unallocated source tile with a value frees the tile that held pixels and leaves the value.
     EXPECT_EQ(f.dst.GetTile(1, 0), nullptr);
     EXPECT_EQ(f.dst.UniformValue(1, 0), f.b);
-    EXPECT_EQ(At(f.dst, 129, 1), TypeParam::Format::Reads(f.b));
+    EXPECT_EQ(TiledCopyTilesAt(f.dst, 129, 1), TypeParam::Format::Reads(f.b));
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             if (row > 0 || col > 1) {
@@ -82,7 +82,7 @@ TYPED_TEST(CopyTilesInRect, WholeTilesOfTheRectangleBecomeTheSources)
 
 TYPED_TEST(CopyTilesInRect, EmptyRectanglesAndOtherSizesChangeNothing)
 {
-    TFixture<TypeParam> f;
+    TTiledCopyTilesFixture<TypeParam> f;
     TypeParam other;
     other.Resize(300, 299);
     const TRect nothing[] = {TRect(), TRect(5, 5, 0, 10), TRect(5, 5, 10, -1), TRect(-500, 0, 100, 100),
@@ -108,6 +108,6 @@ TEST(CopyTilesInRectAlloc, ATileThatCannotBeCreatedStaysAsItWas)
     dst.CopyTilesInRect(src, TRect(0, 0, 256, 128));
     FailTileAllocationsForTest(0);
     EXPECT_EQ(dst.GetTile(0, 0), nullptr);
-    EXPECT_EQ(At(dst, 3, 3), 4);
-    EXPECT_EQ(At(dst, 130, 3), 8);
+    EXPECT_EQ(TiledCopyTilesAt(dst, 3, 3), 4);
+    EXPECT_EQ(TiledCopyTilesAt(dst, 130, 3), 8);
 }

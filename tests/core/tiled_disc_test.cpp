@@ -15,7 +15,7 @@ using namespace koru;
 
 namespace {
 
-std::vector<uint8_t> Pixels(const CImageTile8& m)
+std::vector<uint8_t> TiledDiscPixels(const CImageTile8& m)
 {
     std::vector<uint8_t> out(size_t(m.Width()) * m.Height());
     for (int y = 0; y < m.Height(); ++y)
@@ -49,7 +49,7 @@ std::vector<uint8_t> BruteDisc(const std::vector<uint8_t>& px, int w, int h, int
     return out;
 }
 
-void Load(CImageTile8& m, const std::vector<uint8_t>& px, int w, int h)
+void TiledDiscLoad(CImageTile8& m, const std::vector<uint8_t>& px, int w, int h)
 {
     ASSERT_TRUE(m.Resize(w, h));
     for (int y = 0; y < h; ++y)
@@ -110,9 +110,9 @@ TEST(DiscGrow, ExtendAndShrinkMatchTheBruteForceDisc)
             px[size_t(9) * c.w + 10] = 0;
         for (bool maximum : {true, false}) {
             CImageTile8 m;
-            Load(m, px, c.w, c.h);
+            TiledDiscLoad(m, px, c.w, c.h);
             ASSERT_TRUE(maximum ? m.ExtendDisc(c.r, nullptr) : m.ShrinkDisc(c.r, nullptr));
-            EXPECT_EQ(Pixels(m), BruteDisc(px, c.w, c.h, c.r, maximum)) << (maximum ? "extend" : "shrink");
+            EXPECT_EQ(TiledDiscPixels(m), BruteDisc(px, c.w, c.h, c.r, maximum)) << (maximum ? "extend" : "shrink");
         }
     }
 }
@@ -122,12 +122,12 @@ TEST(DiscGrow, ShapesAndRadiusZero)
     CImageTile8 m;
     m.Resize(20, 20);
     m.SetPixel(10, 10, 255);
-    const std::vector<uint8_t> before = Pixels(m);
+    const std::vector<uint8_t> before = TiledDiscPixels(m);
     ASSERT_TRUE(m.ExtendDisc(0, nullptr));
     ASSERT_TRUE(m.ShrinkDisc(0, nullptr));
-    EXPECT_EQ(Pixels(m), before);
+    EXPECT_EQ(TiledDiscPixels(m), before);
     ASSERT_TRUE(m.ExtendDisc(2, nullptr));
-    const std::vector<uint8_t> disc = Pixels(m);
+    const std::vector<uint8_t> disc = TiledDiscPixels(m);
     EXPECT_EQ(std::count(disc.begin(), disc.end(), 255), 13);
 
     // The plus shape: row and column within r.
@@ -135,7 +135,7 @@ TEST(DiscGrow, ShapesAndRadiusZero)
     p.Resize(20, 20);
     p.SetPixel(10, 10, 77);
     ASSERT_TRUE(p.ExtendCross(3, nullptr));
-    const std::vector<uint8_t> cross = Pixels(p);
+    const std::vector<uint8_t> cross = TiledDiscPixels(p);
     EXPECT_EQ(std::count(cross.begin(), cross.end(), 77), 13);
     uint8_t v = 0;
     p.GetPixel(&v, 13, 10);
@@ -153,10 +153,10 @@ TEST(DiscGrow, ShapesAndRadiusZero)
 }
 
 namespace {
-std::atomic<int64_t> g_now{0};
-int64_t SteppingClock()
+std::atomic<int64_t> g_tiledDiscNow{0};
+int64_t TiledDiscSteppingClock()
 {
-    return g_now += 1000;
+    return g_tiledDiscNow += 1000;
 }
 std::atomic<int> g_calls{0};
 std::atomic<int> g_stopAt{0};
@@ -169,14 +169,14 @@ bool CountingProgress(TProgressInfo*)
 // A stop in the square passes or in the disc loop (the last reports) leaves the mask byte for byte.
 TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
 {
-    SetClockSourceForTest(SteppingClock);
+    SetClockSourceForTest(TiledDiscSteppingClock);
     for (bool maximum : {true, false}) {
         CImageTile8 m;
         m.Resize(300, 300);
         m.FillUniform8(255);
         for (int i = 0; i < 300; i += 7)
             m.SetPixel(i, (i * 13) % 300, 0);
-        const std::vector<uint8_t> before = Pixels(m);
+        const std::vector<uint8_t> before = TiledDiscPixels(m);
         auto run = [&](CImageTile8& img) {
             return maximum ? img.ExtendDisc(5, CountingProgress) : img.ShrinkDisc(5, CountingProgress);
         };
@@ -193,7 +193,7 @@ TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
             g_calls = 0;
             g_stopAt = stop;
             EXPECT_FALSE(run(m)) << stop;
-            EXPECT_EQ(Pixels(m), before) << stop;
+            EXPECT_EQ(TiledDiscPixels(m), before) << stop;
         }
     }
     SetClockSourceForTest(nullptr);

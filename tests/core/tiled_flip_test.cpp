@@ -12,7 +12,7 @@ using namespace koru;
 
 namespace {
 
-uint32_t Hash(int x, int y, uint32_t seed)
+uint32_t TiledFlipHash(int x, int y, uint32_t seed)
 {
     uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u ^ seed * 0xC2B2AE3Du;
     h ^= h >> 15;
@@ -23,7 +23,7 @@ uint32_t Hash(int x, int y, uint32_t seed)
 
 // One format: its tiled image, the suffixed members under test and a pixel value from a hash. Colour
 // values are opaque or 0 when opaque is set (the masked flip's merge then replaces exactly).
-struct F1 {
+struct Flip1 {
     using Tiled = CImageTile1;
     static uint8_t Make(uint32_t h, bool) { return uint8_t(h & 1); }
     static uint8_t Uniform(int i) { return uint8_t(1 + (i & 1) * 254); }  // 1 and 255 both read 1
@@ -37,7 +37,7 @@ struct F1 {
     static typename Tiled::Value Norm(typename Tiled::Value v) { return v; }
 };
 
-struct F8 {
+struct Flip8 {
     using Tiled = CImageTile8;
     static uint8_t Make(uint32_t h, bool) { return uint8_t(h >> 8); }
     static uint8_t Uniform(int i) { return uint8_t(40 + 30 * i); }
@@ -51,7 +51,7 @@ struct F8 {
     static typename Tiled::Value Norm(typename Tiled::Value v) { return v; }
 };
 
-struct F32 {
+struct Flip32 {
     using Tiled = CImageTile32;
     static uint32_t Make(uint32_t h, bool opaque)
     {
@@ -70,7 +70,7 @@ struct F32 {
     static uint32_t Norm(uint32_t v) { return v; }
 };
 
-struct F64 {
+struct Flip64 {
     using Tiled = CImageTile64;
     static uint64_t Make(uint32_t h, bool opaque)
     {
@@ -109,13 +109,13 @@ void BuildFixture(typename F::Tiled& img, int w, int h, uint32_t seed, bool opaq
                 ASSERT_NE(img.TileAllocChecked(col, row), nullptr);
                 for (int y = row * 128; y < std::min(h, row * 128 + 128); ++y)
                     for (int x = col * 128; x < std::min(w, col * 128 + 128); ++x)
-                        img.SetPixel(x, y, F::Make(Hash(x, y, seed), opaque));
+                        img.SetPixel(x, y, F::Make(TiledFlipHash(x, y, seed), opaque));
             }
         }
 }
 
 template <class TTiled>
-std::vector<typename TTiled::Value> Pixels(const TTiled& img)
+std::vector<typename TTiled::Value> TiledFlipPixels(const TTiled& img)
 {
     std::vector<typename TTiled::Value> out(size_t(img.Width()) * img.Height());
     for (int y = 0; y < img.Height(); ++y)
@@ -134,7 +134,7 @@ std::vector<bool> Allocated(const TTiled& img)
 }
 
 template <class V>
-V Same(V v)
+V TiledFlipSame(V v)
 {
     return v;
 }
@@ -144,7 +144,7 @@ V Same(V v)
 template <class TTiled>
 void ExpectImage(const TTiled& img, const std::vector<typename TTiled::Value>& expected,
                  const std::vector<bool>& allocatedBefore, const char* what,
-                 typename TTiled::Value (*norm)(typename TTiled::Value) = Same)
+                 typename TTiled::Value (*norm)(typename TTiled::Value) = TiledFlipSame)
 {
     const int w = img.Width();
     int bad = 0;
@@ -183,11 +183,11 @@ bool Clip(int w, int h, int& x, int& y, int& rw, int& rh)
     return true;
 }
 
-struct TRectCase {
+struct TTiledFlipRectCase {
     int x, y, w, h;
 };
 
-const TRectCase kRects[] = {
+const TTiledFlipRectCase kTiledFlipRects[] = {
     {0, 0, 100000, 100000},  // whole image and more
     {10, 7, 200, 150},       // crosses tile edges
     {127, 127, 2, 2},
@@ -202,18 +202,18 @@ const TRectCase kRects[] = {
 template <class F>
 class TiledFlip : public ::testing::Test {};
 
-using Formats = ::testing::Types<F1, F8, F32, F64>;
+using Formats = ::testing::Types<Flip1, Flip8, Flip32, Flip64>;
 TYPED_TEST_SUITE(TiledFlip, Formats);
 
 TYPED_TEST(TiledFlip, RectangleFlipsMatchThePerPixelReference)
 {
     using F = TypeParam;
     for (const TSize size : {TSize{129, 129}, TSize{300, 200}})
-        for (const TRectCase& c : kRects)
+        for (const TTiledFlipRectCase& c : kTiledFlipRects)
             for (const bool vertical : {false, true}) {
                 typename F::Tiled img;
                 BuildFixture<F>(img, size.width, size.height, 7);
-                const auto before = Pixels(img);
+                const auto before = TiledFlipPixels(img);
                 const auto allocated = Allocated(img);
                 auto expected = before;
                 int x = c.x, y = c.y, w = c.w, h = c.h;
@@ -238,7 +238,7 @@ TYPED_TEST(TiledFlip, RectangleFlipsMatchThePerPixelReference)
                     F::Flip(img, c.x, c.y, c.w, c.h);
                 else
                     F::Mirror(img, c.x, c.y, c.w, c.h);
-                EXPECT_EQ(Pixels(img), before) << what << " twice";
+                EXPECT_EQ(TiledFlipPixels(img), before) << what << " twice";
             }
 }
 
@@ -268,7 +268,7 @@ TYPED_TEST(TiledFlip, FailedTileKeepsItsPixelsAndTheFlipGoesOn)
     using F = TypeParam;
     typename F::Tiled img;
     BuildFixture<F>(img, 300, 200, 11);
-    const auto before = Pixels(img);
+    const auto before = TiledFlipPixels(img);
     // Tile (0, 0) is unallocated and receives hashed pixels of tile (1, 0): row 0 creates it first, fails,
     // and keeps its values; row 1 creates it.
     FailTileAllocationsForTest(1);
@@ -279,7 +279,7 @@ TYPED_TEST(TiledFlip, FailedTileKeepsItsPixelsAndTheFlipGoesOn)
         for (int x = 0; x < 300; ++x)
             if (y > 0 || x >= 128)
                 expected[size_t(y) * 300 + x] = before[size_t(y) * 300 + (299 - x)];
-    EXPECT_EQ(Pixels(img), expected);
+    EXPECT_EQ(TiledFlipPixels(img), expected);
     EXPECT_NE(img.GetTile(0, 0), nullptr);
 }
 
@@ -292,7 +292,7 @@ void BuildMask(CImageTile8& mask, TRect& content)
     for (int y = content.y; y < content.y + content.h; ++y)
         for (int x = content.x; x < content.x + content.w; ++x) {
             const int dx = x - 115, dy = y - 85;
-            if (dx * dx * 4 + dy * dy * 6 < 75 * 75 * 4 && (Hash(x, y, 3) & 7) != 0)
+            if (dx * dx * 4 + dy * dy * 6 < 75 * 75 * 4 && (TiledFlipHash(x, y, 3) & 7) != 0)
                 mask.SetPixel(x, y, 255);
         }
     mask.SetTileValue(1, 1, 255);  // x 128..249, y 128..169
@@ -318,7 +318,7 @@ TYPED_TEST(TiledFlip, MaskedFlipMovesOnlyTheSelectedPixels)
     for (const Case& c : cases) {
         typename F::Tiled img;
         BuildFixture<F>(img, 300, 200, 5, true);
-        const auto before = Pixels(img);
+        const auto before = TiledFlipPixels(img);
         // The erase and the merge may leave tiles allocated that end up uniform again.
         const std::vector<bool> allocated(size_t(img.TileCount()), true);
         // The area in image coordinates.
@@ -358,14 +358,14 @@ TYPED_TEST(TiledFlip, MaskedFlipRefusesAnEmptyAreaAndAFailedCopy)
     BuildMask(mask, content);
     typename F::Tiled img;
     BuildFixture<F>(img, 300, 200, 5, true);
-    const auto before = Pixels(img);
+    const auto before = TiledFlipPixels(img);
     EXPECT_FALSE(F::Masked(img, mask, TRect(260, 0, 50, 50), 30, 20, true));  // right of the mask
     EXPECT_FALSE(F::Masked(img, mask, content, 400, 0, true));               // mask off the image
     // The area holds allocated tile (1, 0); its copy fails, and nothing may be erased.
     FailTileAllocationsForTest(1);
     EXPECT_FALSE(F::Masked(img, mask, content, 30, 20, true));
     FailTileAllocationsForTest(0);
-    EXPECT_EQ(Pixels(img), before);
+    EXPECT_EQ(TiledFlipPixels(img), before);
 }
 
 TEST(TiledFlipMasked, PixelsOutsideTheMaskKeepTheirAlpha)
@@ -447,12 +447,12 @@ TEST(TiledFill, FillUniformDropsEveryTileAndKeepsTheDefault)
 template <class TTiled, class TFill>
 void CheckRectFill(const char* name, typename TTiled::Value uniform, typename TTiled::Value value, TFill fill)
 {
-    for (const TRectCase& c : kRects) {
+    for (const TTiledFlipRectCase& c : kTiledFlipRects) {
         TTiled img;
         ASSERT_TRUE(img.Resize(300, 200));
         for (int i = 0; i < img.TileCount(); ++i)
             img.SetTileValue(i % img.TilesX(), i / img.TilesX(), i % 2 ? uniform : typename TTiled::Value(0));
-        auto expected = Pixels(img);
+        auto expected = TiledFlipPixels(img);
         int x = c.x, y = c.y, w = c.w, h = c.h;
         const bool inside = Clip(300, 200, x, y, w, h);
         if (inside)
@@ -460,7 +460,7 @@ void CheckRectFill(const char* name, typename TTiled::Value uniform, typename TT
                 for (int u = x; u < x + w; ++u)
                     expected[size_t(v) * 300 + u] = value;
         EXPECT_EQ(fill(img, c.x, c.y, c.w, c.h), inside) << name << " " << c.x << "," << c.y;
-        EXPECT_EQ(Pixels(img), expected) << name << " " << c.x << "," << c.y;
+        EXPECT_EQ(TiledFlipPixels(img), expected) << name << " " << c.x << "," << c.y;
         if (!inside) {
             EXPECT_FALSE(img.HasTiles()) << name;
         }
@@ -487,12 +487,12 @@ TEST(TiledFill, RectangleFillsSetTheClippedRectangle)
 TEST(TiledFill, AlphaLockedFillsKeepEveryAlpha)
 {
     CImageTile32 c32;
-    BuildFixture<F32>(c32, 300, 200, 9);
+    BuildFixture<Flip32>(c32, 300, 200, 9);
     c32.SetTileValue(2, 1, 0);  // transparent black stays so
-    const auto before32 = Pixels(c32);
+    const auto before32 = TiledFlipPixels(c32);
     EXPECT_TRUE(c32.FillRectAlphaLocked32(-10, 20, 250, 500, 0xFF204060u, 255));
     EXPECT_FALSE(c32.FillRectAlphaLocked32(300, 0, 5, 5, 0xFF204060u, 255));
-    const auto after32 = Pixels(c32);
+    const auto after32 = TiledFlipPixels(c32);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
             const uint32_t b = before32[size_t(y) * 300 + x], a = after32[size_t(y) * 300 + x];
@@ -505,11 +505,11 @@ TEST(TiledFill, AlphaLockedFillsKeepEveryAlpha)
         }
 
     CImageTile64 c64;
-    BuildFixture<F64>(c64, 129, 129, 9);
-    const auto before64 = Pixels(c64);
+    BuildFixture<Flip64>(c64, 129, 129, 9);
+    const auto before64 = TiledFlipPixels(c64);
     EXPECT_TRUE(c64.FillRectAlphaLocked64(0, 0, 129, 129, 0xFFFF123412341234ull, 0x8000));
     EXPECT_FALSE(c64.FillRectAlphaLocked64(0, 0, 0, 0, 0xFFFF123412341234ull, 0xFFFF));
-    const auto after64 = Pixels(c64);
+    const auto after64 = TiledFlipPixels(c64);
     for (size_t i = 0; i < after64.size(); ++i)
         ASSERT_EQ(after64[i] >> 48, before64[i] >> 48) << i;
     EXPECT_NE(after64, before64);
@@ -562,7 +562,7 @@ TEST(TiledFill, CopyFromImage32)
     CImage32 src(200, 100);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x)
-            src.SetPixel(x, y, x < 128 ? 0u : Hash(x, y, 1));
+            src.SetPixel(x, y, x < 128 ? 0u : TiledFlipHash(x, y, 1));
     CImageTile32 img;
     ASSERT_TRUE(img.Resize(200, 100));
     img.SetDefaultValue(0xFF00FF00u);  // same size: the resize only clears, to this value

@@ -89,12 +89,12 @@ TEST(ColourTests, DifferenceMaskOpAgrees)
 
 // ---- Scanline floods against a plain breadth-first flood ----
 
-std::vector<uint8_t> Pixels(const CImageTile8& m) { return TilePixels8(m); }
+std::vector<uint8_t> TiledFloodPixels(const CImageTile8& m) { return TilePixels8(m); }
 
 template <class F>
 class ScanlineFloods : public testing::Test {};
-using TFormats = testing::Types<F1, F8, F16, F32, F64>;
-TYPED_TEST_SUITE(ScanlineFloods, TFormats);
+using TTiledFloodFormats = testing::Types<F1, F8, F16, F32, F64>;
+TYPED_TEST_SUITE(ScanlineFloods, TTiledFloodFormats);
 
 TYPED_TEST(ScanlineFloods, FillTheConnectedAreaOfTheReference)
 {
@@ -116,7 +116,7 @@ TYPED_TEST(ScanlineFloods, FillTheConnectedAreaOfTheReference)
                     bool leaked;
                     int count;
                     const auto want = fix.Reference(sd[0], sd[1], t, clip, leaked, count);
-                    ASSERT_EQ(Pixels(out), want) << "seed " << sd[0] << "," << sd[1] << " t " << t << " clip " << c;
+                    ASSERT_EQ(TiledFloodPixels(out), want) << "seed " << sd[0] << "," << sd[1] << " t " << t << " clip " << c;
                     EXPECT_EQ(r.count, count);
                     EXPECT_EQ(r.leaked != 0, leaked) << "seed " << sd[0] << "," << sd[1] << " clip " << c;
                 }
@@ -213,21 +213,21 @@ TEST(ScanlineFlood, ShortOfMemoryLeavesTheOutputUnchanged)
     CImageTile8 out;
     ASSERT_TRUE(out.Resize(W, H));
     out.FillRect(100, 0, 130, 5, 9);  // clear of the listed points, under the first runs
-    const auto before = Pixels(out);
+    const auto before = TiledFloodPixels(out);
     const TRect usedBefore = out.GetUsedRect();
 
     SetFloodListLimitForTest(16 * 1024);
     TFloodResult r;
     EXPECT_FALSE(ref.ScanlineFlood(out, 0, 0, 255, 1, nullptr, &r));
     SetFloodListLimitForTest(0);
-    EXPECT_EQ(Pixels(out), before);
+    EXPECT_EQ(TiledFloodPixels(out), before);
     EXPECT_EQ(out.GetUsedRect(), usedBefore) << "tiles made by the flood are gone again";
     EXPECT_EQ(r.count, 0);
 
     FailTileAllocationsForTest(1);
     EXPECT_FALSE(ref.ScanlineFlood(out, 0, 0, 255, 1, nullptr, &r));
     FailTileAllocationsForTest(0);
-    EXPECT_EQ(Pixels(out), before);
+    EXPECT_EQ(TiledFloodPixels(out), before);
 
     ASSERT_TRUE(ref.ScanlineFlood(out, 0, 0, 255, 1, nullptr, &r));
     EXPECT_EQ(r.count, (W / 2) * (H - 10) + 10 * W);
@@ -247,7 +247,7 @@ TEST(RowCacheFlood, MatchesTheTiledFloodAndStopsAtTheAreaCap)
         TFloodResult r;
         ASSERT_TRUE(fix.img.ScanlineFlood(a, 150, 10, 255, t, nullptr, &r));
         ASSERT_TRUE(FloodRowCache8(cache, b, 150, 10, 255, t, nullptr, nullptr));
-        EXPECT_EQ(Pixels(a), Pixels(b));
+        EXPECT_EQ(TiledFloodPixels(a), TiledFloodPixels(b));
     }
     TRowCache8 cache(&fix.img);
     CImageTile8 out;
@@ -395,14 +395,14 @@ TEST(GapFlood, FillsTheSeedAreaThatTheGateAllows)
             ASSERT_TRUE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, sd.first, sd.second, 255, l));
             bool leaked;
             int count;
-            ASSERT_EQ(Pixels(m.out), fix.Reference(sd.first, sd.second, 0, l, leaked, count))
+            ASSERT_EQ(TiledFloodPixels(m.out), fix.Reference(sd.first, sd.second, 0, l, leaked, count))
                 << sd.first << "," << sd.second << (l ? " limited" : "");
         }
     }
-    const auto before = Pixels(m.out);
+    const auto before = TiledFloodPixels(m.out);
     EXPECT_FALSE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, -1, 0, 255, nullptr));
     EXPECT_FALSE(m.barrier.GapFloodFill(m.out, m.bank, m.gate, 0, fix.H, 255, nullptr));
-    EXPECT_EQ(Pixels(m.out), before);
+    EXPECT_EQ(TiledFloodPixels(m.out), before);
 }
 
 TEST(GapFlood, StopsAtAClosedGateAndTakesTheFullBankInASecondPhase)

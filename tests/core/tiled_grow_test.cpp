@@ -87,7 +87,7 @@ TPlain Reference(const TPlain& m, EKind kind, int r)
 }
 
 template <class TTiled>
-void Load(TTiled& img, const TPlain& m, const std::vector<std::pair<TTilePos, uint8_t>>& uniformTiles)
+void TiledGrowLoad(TTiled& img, const TPlain& m, const std::vector<std::pair<TTilePos, uint8_t>>& uniformTiles)
 {
     ASSERT_TRUE(img.Resize(m.w, m.h));
     for (int y = 0; y < m.h; ++y)
@@ -109,7 +109,7 @@ TPlain Read(const TTiled& img)
 }
 
 template <class TTiled>
-bool Apply(TTiled& img, EKind kind, int r, TProgressFunc progress)
+bool TiledGrowApply(TTiled& img, EKind kind, int r, TProgressFunc progress)
 {
     switch (kind) {
     case kExtend8:
@@ -126,19 +126,19 @@ bool Apply(TTiled& img, EKind kind, int r, TProgressFunc progress)
 }
 
 // The fixture of a kind: values, and the tiles that are to stay unallocated at a uniform value.
-struct TFixture {
+struct TTiledGrowFixture {
     TPlain mask;
     std::vector<std::pair<TTilePos, uint8_t>> uniform;
 };
 
 // 300 x 270 (no multiple of 128): noise over a band that crosses tile edges, a uniform full tile, a
 // uniform tile of 100 (8 bits), lone pixels and an empty corner.
-TFixture Mixed(bool bits, uint32_t seed)
+TTiledGrowFixture Mixed(bool bits, uint32_t seed)
 {
     std::mt19937 rng(seed);
     const uint8_t full = bits ? 1 : 255;
     const uint8_t levels[] = {0, 60, 200, 255};
-    TFixture f;
+    TTiledGrowFixture f;
     f.mask = TPlain{300, 270, std::vector<uint8_t>(300 * 270, 0)};
     for (int y = 100; y < 160; ++y)
         for (int x = 90; x < 290; ++x)
@@ -159,9 +159,9 @@ TFixture Mixed(bool bits, uint32_t seed)
     return f;
 }
 
-TFixture Full(int w, int h, bool bits)
+TTiledGrowFixture Full(int w, int h, bool bits)
 {
-    TFixture f;
+    TTiledGrowFixture f;
     f.mask = TPlain{w, h, std::vector<uint8_t>(size_t(w) * h, bits ? 1 : 255)};
     for (int row = 0; row < (h + 127) / 128; ++row)
         for (int col = 0; col < (w + 127) / 128; ++col)
@@ -170,11 +170,11 @@ TFixture Full(int w, int h, bool bits)
 }
 
 template <class TTiled>
-void CheckAgainstReference(const TFixture& f, EKind kind, int r)
+void CheckAgainstReference(const TTiledGrowFixture& f, EKind kind, int r)
 {
     TTiled img;
-    Load(img, f.mask, f.uniform);
-    ASSERT_TRUE(Apply(img, kind, r, nullptr)) << kKindNames[kind] << " r " << r;
+    TiledGrowLoad(img, f.mask, f.uniform);
+    ASSERT_TRUE(TiledGrowApply(img, kind, r, nullptr)) << kKindNames[kind] << " r " << r;
     const TPlain got = Read(img);
     const TPlain want = Reference(f.mask, kind, r);
     ASSERT_EQ(got.w, want.w);
@@ -184,7 +184,7 @@ void CheckAgainstReference(const TFixture& f, EKind kind, int r)
                 << kKindNames[kind] << " r " << r << " at " << x << "," << y;
 }
 
-void CheckKind(EKind kind, const TFixture& f, int r)
+void CheckKind(EKind kind, const TTiledGrowFixture& f, int r)
 {
     if (IsBits(kind))
         CheckAgainstReference<CImageTile1>(f, kind, r);
@@ -196,7 +196,7 @@ TEST(SquareGrowShrink, MatchesTheSquareReference)
 {
     const int radii[] = {0, 1, 2, 15, 127, 128, 130, 300, 700};
     for (EKind kind : {kExtend8, kShrink8, kKeepEdge8, kExtend1, kShrink1}) {
-        const TFixture f = Mixed(IsBits(kind), 11);
+        const TTiledGrowFixture f = Mixed(IsBits(kind), 11);
         for (int r : radii)
             CheckKind(kind, f, r);
     }
@@ -205,21 +205,21 @@ TEST(SquareGrowShrink, MatchesTheSquareReference)
 TEST(SquareGrowShrink, FullAndEmptyMasks)
 {
     for (EKind kind : {kShrink8, kKeepEdge8, kShrink1}) {
-        const TFixture f = Full(300, 270, IsBits(kind));
+        const TTiledGrowFixture f = Full(300, 270, IsBits(kind));
         CheckKind(kind, f, 5);
     }
     // A full mask keeps every pixel and needs no tile where the canvas edges do not shrink it.
     for (EKind kind : {kKeepEdge8, kShrink1, kExtend8, kExtend1}) {
-        const TFixture f = Full(300, 270, IsBits(kind));
+        const TTiledGrowFixture f = Full(300, 270, IsBits(kind));
         if (IsBits(kind)) {
             CImageTile1 img;
-            Load(img, f.mask, f.uniform);
-            ASSERT_TRUE(Apply(img, kind, 5, nullptr));
+            TiledGrowLoad(img, f.mask, f.uniform);
+            ASSERT_TRUE(TiledGrowApply(img, kind, 5, nullptr));
             EXPECT_FALSE(img.HasTiles()) << kKindNames[kind];
         } else {
             CImageTile8 img;
-            Load(img, f.mask, f.uniform);
-            ASSERT_TRUE(Apply(img, kind, 5, nullptr));
+            TiledGrowLoad(img, f.mask, f.uniform);
+            ASSERT_TRUE(TiledGrowApply(img, kind, 5, nullptr));
             EXPECT_FALSE(img.HasTiles()) << kKindNames[kind];
         }
     }
@@ -266,22 +266,22 @@ TEST(SquareGrowShrink, SmallShapes)
 
 // ---- Threads, stops and failures ----
 
-std::atomic<int64_t> g_now{0};
-int64_t SteppingClock()
+std::atomic<int64_t> g_tiledGrowNow{0};
+int64_t TiledGrowSteppingClock()
 {
-    return g_now += 1000;
+    return g_tiledGrowNow += 1000;
 }
-std::atomic<int> g_calls{0};
-std::atomic<int> g_stopAt{0};
-bool CountingProgress(TProgressInfo*)
+std::atomic<int> g_tiledGrowCalls{0};
+std::atomic<int> g_tiledGrowStopAt{0};
+bool TiledGrowCountingProgress(TProgressInfo*)
 {
-    return ++g_calls != g_stopAt;
+    return ++g_tiledGrowCalls != g_tiledGrowStopAt;
 }
 
-TFixture Noise(int w, int h, uint32_t seed)
+TTiledGrowFixture Noise(int w, int h, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    TFixture f;
+    TTiledGrowFixture f;
     f.mask = TPlain{w, h, std::vector<uint8_t>(size_t(w) * h)};
     for (auto& p : f.mask.px)
         p = rng() % 2 ? uint8_t(rng()) : 0;
@@ -290,30 +290,30 @@ TFixture Noise(int w, int h, uint32_t seed)
 
 TEST(SquareGrowShrink, ParallelEqualsSerial)
 {
-    const TFixture f = Noise(1000, 700, 5);
+    const TTiledGrowFixture f = Noise(1000, 700, 5);
     for (EKind kind : {kExtend8, kShrink8, kKeepEdge8}) {
         for (int r : {1, 15, 140}) {
             CImageTile8 a, b;
-            Load(a, f.mask, f.uniform);
-            Load(b, f.mask, f.uniform);
+            TiledGrowLoad(a, f.mask, f.uniform);
+            TiledGrowLoad(b, f.mask, f.uniform);
             SetMultiThreadEnabled(true);
-            ASSERT_TRUE(Apply(a, kind, r, nullptr));
+            ASSERT_TRUE(TiledGrowApply(a, kind, r, nullptr));
             SetMultiThreadEnabled(false);
-            ASSERT_TRUE(Apply(b, kind, r, nullptr));
+            ASSERT_TRUE(TiledGrowApply(b, kind, r, nullptr));
             SetMultiThreadEnabled(true);
             ASSERT_TRUE(Read(a) == Read(b)) << kKindNames[kind] << " r " << r;
         }
     }
-    TFixture bits = f;
+    TTiledGrowFixture bits = f;
     for (auto& p : bits.mask.px)
         p = p > 128;
     for (EKind kind : {kExtend1, kShrink1}) {
         CImageTile1 a, b;
-        Load(a, bits.mask, bits.uniform);
-        Load(b, bits.mask, bits.uniform);
-        ASSERT_TRUE(Apply(a, kind, 7, nullptr));
+        TiledGrowLoad(a, bits.mask, bits.uniform);
+        TiledGrowLoad(b, bits.mask, bits.uniform);
+        ASSERT_TRUE(TiledGrowApply(a, kind, 7, nullptr));
         SetMultiThreadEnabled(false);
-        ASSERT_TRUE(Apply(b, kind, 7, nullptr));
+        ASSERT_TRUE(TiledGrowApply(b, kind, 7, nullptr));
         SetMultiThreadEnabled(true);
         ASSERT_TRUE(Read(a) == Read(b)) << kKindNames[kind];
         ASSERT_TRUE(Read(a) == Reference(bits.mask, kind, 7)) << kKindNames[kind];
@@ -322,24 +322,24 @@ TEST(SquareGrowShrink, ParallelEqualsSerial)
 
 TEST(SquareGrowShrink, AStoppedPassOrAMissingTileLeavesTheMaskUnchanged)
 {
-    SetClockSourceForTest(SteppingClock);
-    const TFixture f = Mixed(false, 3);
+    SetClockSourceForTest(TiledGrowSteppingClock);
+    const TTiledGrowFixture f = Mixed(false, 3);
     for (bool threads : {false, true}) {
         SetMultiThreadEnabled(threads);
         for (EKind kind : {kExtend8, kShrink8}) {
             // The number of reports of a complete run, then a stop at each of them.
             CImageTile8 img;
-            Load(img, f.mask, f.uniform);
-            g_calls = 0;
-            g_stopAt = -1;
-            ASSERT_TRUE(Apply(img, kind, 20, CountingProgress));
-            const int reports = g_calls;
+            TiledGrowLoad(img, f.mask, f.uniform);
+            g_tiledGrowCalls = 0;
+            g_tiledGrowStopAt = -1;
+            ASSERT_TRUE(TiledGrowApply(img, kind, 20, TiledGrowCountingProgress));
+            const int reports = g_tiledGrowCalls;
             ASSERT_GE(reports, 2) << "a report per batch of each pass";
             for (int stop = 1; stop <= reports; ++stop) {
-                Load(img, f.mask, f.uniform);
-                g_calls = 0;
-                g_stopAt = stop;
-                EXPECT_FALSE(Apply(img, kind, 20, CountingProgress)) << kKindNames[kind] << " stop " << stop;
+                TiledGrowLoad(img, f.mask, f.uniform);
+                g_tiledGrowCalls = 0;
+                g_tiledGrowStopAt = stop;
+                EXPECT_FALSE(TiledGrowApply(img, kind, 20, TiledGrowCountingProgress)) << kKindNames[kind] << " stop " << stop;
                 ASSERT_TRUE(Read(img) == f.mask) << kKindNames[kind] << " stop " << stop;
             }
         }
@@ -349,9 +349,9 @@ TEST(SquareGrowShrink, AStoppedPassOrAMissingTileLeavesTheMaskUnchanged)
 
     for (EKind kind : {kExtend8, kShrink8, kKeepEdge8}) {
         CImageTile8 img;
-        Load(img, f.mask, f.uniform);
+        TiledGrowLoad(img, f.mask, f.uniform);
         FailTileAllocationsForTest(1);
-        EXPECT_FALSE(Apply(img, kind, 4, nullptr)) << kKindNames[kind];
+        EXPECT_FALSE(TiledGrowApply(img, kind, 4, nullptr)) << kKindNames[kind];
         FailTileAllocationsForTest(0);
         EXPECT_TRUE(Read(img) == f.mask) << kKindNames[kind];
     }

@@ -15,22 +15,22 @@ using namespace koru;
 namespace {
 
 template <class TT>
-constexpr bool kBits = std::is_same_v<typename TT::Image, CImage1>;
+constexpr bool kTiledImageBits = std::is_same_v<typename TT::Image, CImage1>;
 
 // A value that reads as non-zero in every format, and a second one different from it.
 template <class TT>
 typename TT::Value ValueA()
 {
-    return kBits<TT> ? 1 : typename TT::Value(0x3C5A96E1F00DBA5Eull);
+    return kTiledImageBits<TT> ? 1 : typename TT::Value(0x3C5A96E1F00DBA5Eull);
 }
 template <class TT>
 typename TT::Value ValueB()
 {
-    return kBits<TT> ? 0 : typename TT::Value(0x7);
+    return kTiledImageBits<TT> ? 0 : typename TT::Value(0x7);
 }
 
 template <class TT>
-typename TT::Value At(const TT& img, int x, int y)
+typename TT::Value TiledImageAt(const TT& img, int x, int y)
 {
     typename TT::Value v;
     img.GetPixel(&v, x, y);
@@ -38,7 +38,7 @@ typename TT::Value At(const TT& img, int x, int y)
 }
 
 template <class TT>
-int CountTiles(const TT& img)
+int TiledImageCountTiles(const TT& img)
 {
     int n = 0;
     for (int i = 0; i < img.TileCount(); ++i)
@@ -48,8 +48,8 @@ int CountTiles(const TT& img)
 
 template <class TT>
 class TiledImage : public testing::Test {};
-using TTiledFormats = testing::Types<CImageTile1, CImageTile8, CImageTile16, CImageTile32, CImageTile64>;
-TYPED_TEST_SUITE(TiledImage, TTiledFormats);
+using TTiledImageTiledFormats = testing::Types<CImageTile1, CImageTile8, CImageTile16, CImageTile32, CImageTile64>;
+TYPED_TEST_SUITE(TiledImage, TTiledImageTiledFormats);
 
 }  // namespace
 
@@ -123,7 +123,7 @@ TYPED_TEST(TiledImage, RefusedSizesKeepTheOldGridUsable)
         EXPECT_EQ(img.TileCount(), 4);
         EXPECT_FALSE(img.HasTiles()) << "Resize clears first";
         img.SetPixel(128, 128, ValueA<TypeParam>());
-        EXPECT_EQ(At(img, 128, 128), ValueA<TypeParam>());
+        EXPECT_EQ(TiledImageAt(img, 128, 128), ValueA<TypeParam>());
         EXPECT_TRUE(img.Resize(10, 10));
     }
 }
@@ -153,7 +153,7 @@ TYPED_TEST(TiledImage, ImageWithoutGridIsSafeToUse)
     EXPECT_EQ(img.TileCount(), 0);
     img.SetPixel(150, 150, ValueA<TypeParam>());
     ASSERT_TRUE(img.Resize(200, 200));
-    EXPECT_EQ(At(img, 150, 150), 0);
+    EXPECT_EQ(TiledImageAt(img, 150, 150), 0);
 }
 
 // ---- Tiles ----
@@ -166,7 +166,7 @@ TYPED_TEST(TiledImage, NewTileReadsItsUniformValueEverywhere)
         V reads;
     };
     std::vector<Case> cases = {{V(0), V(0)}, {ValueA<TypeParam>(), ValueA<TypeParam>()}};
-    if constexpr (kBits<TypeParam>) {
+    if constexpr (kTiledImageBits<TypeParam>) {
         // Only bit 0 of a 1-bit uniform byte counts.
         cases = {{1, 1}, {3, 1}, {2, 0}, {0xFE, 0}};
     }
@@ -174,7 +174,7 @@ TYPED_TEST(TiledImage, NewTileReadsItsUniformValueEverywhere)
         TypeParam img;
         ASSERT_TRUE(img.Resize(129, 129));
         img.SetTileValue(1, 1, c.uniform);
-        EXPECT_EQ(At(img, 128, 128), c.reads) << "before the tile exists";
+        EXPECT_EQ(TiledImageAt(img, 128, 128), c.reads) << "before the tile exists";
         ASSERT_NE(img.TileAllocChecked(1, 1), nullptr);
         EXPECT_EQ(img.TileAllocChecked(1, 1), img.GetTile(1, 1)) << "the same tile again";
         typename TypeParam::Image* tile = img.GetTile(1, 1);
@@ -232,7 +232,7 @@ TYPED_TEST(TiledImage, AllocTilesInRectCreatesTheTouchedTiles)
             if (img.Tiles()[i])
                 got.push_back(i);
         EXPECT_EQ(got, c.tiles) << c.x << "," << c.y << " " << c.w << "x" << c.h;
-        EXPECT_EQ(At(img, 0, 128), v) << "a created tile shows its uniform value";
+        EXPECT_EQ(TiledImageAt(img, 0, 128), v) << "a created tile shows its uniform value";
     }
 }
 
@@ -284,9 +284,9 @@ TYPED_TEST(TiledImage, CopyFromCopiesTilesAndUniformValuesButNotTheDefault)
     }
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 300; x += 3)
-            ASSERT_EQ(At(dst, x, y), At(src, x, y)) << x << "," << y;
+            ASSERT_EQ(TiledImageAt(dst, x, y), TiledImageAt(src, x, y)) << x << "," << y;
     EXPECT_TRUE(dst.CopyFrom(dst));
-    EXPECT_EQ(At(dst, 129, 3), a);
+    EXPECT_EQ(TiledImageAt(dst, 129, 3), a);
 
     // A position where the source has no tile frees ours and takes its uniform value.
     dst.SetPixel(260, 150, b ^ 1);
@@ -316,9 +316,9 @@ TYPED_TEST(TiledImage, FailedTileCreationRaisesTheFlagAndDropsTheWrite)
     img.SetPixel(10, 10, a);
     EXPECT_TRUE(IsOutOfMemory());
     EXPECT_FALSE(img.HasTiles());
-    EXPECT_EQ(At(img, 10, 10), 0);
+    EXPECT_EQ(TiledImageAt(img, 10, 10), 0);
     img.SetPixel(10, 10, a);
-    EXPECT_EQ(At(img, 10, 10), a) << "the next write succeeds";
+    EXPECT_EQ(TiledImageAt(img, 10, 10), a) << "the next write succeeds";
 
     // CopyFrom reports the tile it could not copy; that tile shows the source's uniform value.
     TypeParam dst;
@@ -327,7 +327,7 @@ TYPED_TEST(TiledImage, FailedTileCreationRaisesTheFlagAndDropsTheWrite)
     EXPECT_FALSE(dst.CopyFrom(img));
     EXPECT_TRUE(IsOutOfMemory());
     EXPECT_EQ(dst.GetTile(0, 0), nullptr);
-    EXPECT_EQ(At(dst, 10, 10), 0);
+    EXPECT_EQ(TiledImageAt(dst, 10, 10), 0);
     FailTileAllocationsForTest(0);
     SetOutOfMemory(false);
 }
@@ -386,8 +386,8 @@ TYPED_TEST(TiledImage, OptimizeFreesUniformTilesOnly)
     EXPECT_EQ(img.GetTile(1, 0), nullptr);
     EXPECT_EQ(img.UniformValue(1, 0), a);
     EXPECT_NE(img.GetTile(0, 1), nullptr);
-    EXPECT_EQ(At(img, 200, 100), a);
-    EXPECT_EQ(At(img, 5, 150), a);
+    EXPECT_EQ(TiledImageAt(img, 200, 100), a);
+    EXPECT_EQ(TiledImageAt(img, 5, 150), a);
 }
 
 TYPED_TEST(TiledImage, ListContentTilesInRowOrder)

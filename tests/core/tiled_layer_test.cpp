@@ -40,17 +40,17 @@ constexpr bool kTiled = false;
 template <class TI>
 constexpr bool kTiled<CImageTile<TI, 128>> = true;
 template <class I>
-constexpr bool kBits = std::is_same_v<I, CImage1> || std::is_same_v<I, CImageTile1>;
+constexpr bool kTiledLayerBits = std::is_same_v<I, CImage1> || std::is_same_v<I, CImageTile1>;
 
 template <class I>
-Pix<I> Get(const I& img, int x, int y)
+Pix<I> TiledLayerGet(const I& img, int x, int y)
 {
     Pix<I> v;
     img.GetPixel(&v, x, y);
     return v;
 }
 
-uint64_t Mix(uint64_t v)
+uint64_t TiledLayerMix(uint64_t v)
 {
     v += 0x9E3779B97F4A7C15ull;
     v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -60,10 +60,10 @@ uint64_t Mix(uint64_t v)
 
 // A value of the format from a hash: a zero in about four; colours are 0 or have a non-zero alpha.
 template <class I>
-Pix<I> Sample(uint64_t h, bool nonZero = false)
+Pix<I> TiledLayerSample(uint64_t h, bool nonZero = false)
 {
     using T = Pix<I>;
-    if constexpr (kBits<I>)
+    if constexpr (kTiledLayerBits<I>)
         return nonZero ? 1 : T((h >> 17) & 1);
     if (!nonZero && (h & 3) == 0)
         return 0;
@@ -91,13 +91,13 @@ void MakeImage(I& img, int w, int h, uint64_t seed)
                 case 0:
                     break;
                 case 1:
-                    img.SetTileValue(c, r, Sample<I>(Mix(seed * 131 + c * 7 + r), true));
+                    img.SetTileValue(c, r, TiledLayerSample<I>(TiledLayerMix(seed * 131 + c * 7 + r), true));
                     break;
                 case 2:
                     ASSERT_NE(img.TileAlloc(c, r), nullptr);
                     for (int y = r * 128; y < std::min(h, r * 128 + 128); ++y)
                         for (int x = c * 128; x < std::min(w, c * 128 + 128); ++x)
-                            img.SetPixel(x, y, Sample<I>(Mix(seed ^ (uint64_t(y) << 20) ^ uint64_t(x))));
+                            img.SetPixel(x, y, TiledLayerSample<I>(TiledLayerMix(seed ^ (uint64_t(y) << 20) ^ uint64_t(x))));
                     break;
                 default:
                     ASSERT_NE(img.TileAlloc(c, r), nullptr);
@@ -107,19 +107,19 @@ void MakeImage(I& img, int w, int h, uint64_t seed)
     } else {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                img.SetPixel(x, y, Sample<I>(Mix(seed ^ (uint64_t(y) << 20) ^ uint64_t(x))));
+                img.SetPixel(x, y, TiledLayerSample<I>(TiledLayerMix(seed ^ (uint64_t(y) << 20) ^ uint64_t(x))));
     }
 }
 
 // Every pixel of an image, row by row.
 template <class I>
-std::vector<uint64_t> Pixels(const I& img)
+std::vector<uint64_t> TiledLayerPixels(const I& img)
 {
     std::vector<uint64_t> out;
     out.reserve(size_t(img.Width()) * img.Height());
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x)
-            out.push_back(Get(img, x, y));
+            out.push_back(TiledLayerGet(img, x, y));
     return out;
 }
 
@@ -141,18 +141,18 @@ std::vector<uint8_t> TileBytes(const CImageTile<TI, 128>& img)
 }
 
 // A 16-bit mask with the fixture's tile kinds, whose uniform tiles are 0x8000 and 0xFFFF.
-void MakeMask(CImageTile16& mask, int w, int h)
+void TiledLayerMakeMask(CImageTile16& mask, int w, int h)
 {
     MakeImage(mask, w, h, 5);
     mask.SetTileValue(0, 0, 0x8000);
     mask.SetTileValue(2, 1, 0xFFFF);
 }
 
-enum EMask { kNoMask, kValue16, kBit };
+enum TiledLayerEMask { kNoMask, kValue16, kBit };
 
 // Source value p lowered by one mask value m.
-template <EMask kMask, class T>
-T Lower(T p, uint32_t m)
+template <TiledLayerEMask kMask, class T>
+T TiledLayerLower(T p, uint32_t m)
 {
     if constexpr (kMask == kValue16) {
         const uint64_t t = uint64_t(p) * m + 1;
@@ -171,7 +171,7 @@ T Lower(T p, uint32_t m)
         using Src = TSrc;                                                                                          \
         using Dst = TDst;                                                                                          \
         using Ctx = TCtx;                                                                                          \
-        static constexpr EMask kMask = MaskKind;                                                                   \
+        static constexpr TiledLayerEMask kMask = MaskKind;                                                                   \
         static Pix<Dst> Pixel(const Ctx* c, Pix<Dst> d, Pix<Src> s) { return PixelExpr; }                          \
         static bool Blit(Ctx* ctx, Dst& dst, int dstX, int dstY, const Src& src, int srcX, int srcY, int w, int h, \
                          const TMaskList* masks)                                                                   \
@@ -359,7 +359,7 @@ TYPED_TEST(LayerBlits, WritesTheSpanOfEveryClippedRow)
     const Sizes sizes[] = {{300, 200, 129, 129}, {129, 129, 300, 200}};
 
     CImageTile16 mask;
-    MakeMask(mask, 300, 200);
+    TiledLayerMakeMask(mask, 300, 200);
     const TMaskList maskList = {{&mask, 3, -2}, {nullptr, 0, 0}, {&mask, -140, 30}};
 
     for (const Sizes& sz : sizes)
@@ -373,7 +373,7 @@ TYPED_TEST(LayerBlits, WritesTheSpanOfEveryClippedRow)
                     Dst dst;
                     MakeImage(src, sz.sw, sz.sh, 1);
                     MakeImage(dst, sz.dw, sz.dh, 2);
-                    std::vector<uint64_t> expected = Pixels(dst);
+                    std::vector<uint64_t> expected = TiledLayerPixels(dst);
 
                     typename P::Ctx ctx;
                     ctx.Init(op);
@@ -392,12 +392,12 @@ TYPED_TEST(LayerBlits, WritesTheSpanOfEveryClippedRow)
                                 continue;
                         }
                         for (int k = 0; k < r.w; ++k) {
-                            Pix<Src> s = Get(src, r.srcX + k, sy);
+                            Pix<Src> s = TiledLayerGet(src, r.srcX + k, sy);
                             if (masks && P::kMask != kNoMask)
                                 for (const TMaskRef& e : *masks)
                                     if (e.mask)
-                                        if (const uint32_t m = Get(*e.mask, r.srcX + k + e.offsetX, sy + e.offsetY))
-                                            s = Lower<P::kMask>(s, m);
+                                        if (const uint32_t m = TiledLayerGet(*e.mask, r.srcX + k + e.offsetX, sy + e.offsetY))
+                                            s = TiledLayerLower<P::kMask>(s, m);
                             uint64_t& d = expected[size_t(y) * sz.dw + r.dstX + k];
                             d = P::Pixel(&ref, Pix<Dst>(d), s);
                         }
@@ -407,7 +407,7 @@ TYPED_TEST(LayerBlits, WritesTheSpanOfEveryClippedRow)
 
                     EXPECT_EQ(P::Blit(&ctx, dst, a.dstX, a.dstY, src, a.srcX, a.srcY, a.w, a.h, masks), clipped);
                     EXPECT_EQ(ctx.dirty, dirty);
-                    ASSERT_EQ(Pixels(dst), expected);
+                    ASSERT_EQ(TiledLayerPixels(dst), expected);
                 }
 }
 
@@ -443,8 +443,8 @@ TEST(LayerBlitMasks, LowerSixteenBitSourcesInTurn)
         TBlendContext16 ctx;
         ctx.Init(kOpCopy);
         ASSERT_TRUE(BltRectTile16ToImage16(&ctx, dst, 0, 0, src, 0, 0, 64, 8, &list));
-        EXPECT_EQ(Get(dst, 0, 0), c.expected);
-        EXPECT_EQ(Get(dst, 63, 7), c.expected);
+        EXPECT_EQ(TiledLayerGet(dst, 0, 0), c.expected);
+        EXPECT_EQ(TiledLayerGet(dst, 63, 7), c.expected);
     }
 }
 
@@ -471,7 +471,7 @@ TEST(LayerBlitMasks, ClearBitsFromHalfStrength)
         ctx.Init(kOpCopy);
         ASSERT_TRUE(BltRectTile1ToImage1(&ctx, dst, 0, 0, src, 0, 0, 40, 3, &list));
         for (int x : {0, 17, 39})
-            EXPECT_EQ(Get(dst, x, 1), c.expected) << "mask " << c.mask << " x " << x;
+            EXPECT_EQ(TiledLayerGet(dst, x, 1), c.expected) << "mask " << c.mask << " x " << x;
     }
 }
 
@@ -481,7 +481,7 @@ TEST(LayerBlitMasks, ClearBitsFromHalfStrength)
 TEST(LayerCopies, CopyTheMaskedSourceAtTheOffset)
 {
     CImageTile16 mask;
-    MakeMask(mask, 300, 200);
+    TiledLayerMakeMask(mask, 300, 200);
     const TMaskList masks = {{&mask, 2, 1}};
     const int x = -5, y = 7;
 
@@ -504,17 +504,17 @@ TEST(LayerCopies, CopyTheMaskedSourceAtTheOffset)
     for (int dy = 0; dy < 129; ++dy)
         for (int dx = 0; dx < 129; ++dx) {
             const int sx = dx - x, sy = dy - y;
-            const uint32_t m = Get(mask, sx + 2, sy + 1);
+            const uint32_t m = TiledLayerGet(mask, sx + 2, sy + 1);
             if (sy < 0) {
-                ASSERT_EQ(Get(dst16, dx, dy), 0x1111);
-                ASSERT_EQ(Get(dst64, dx, dy), 0x1111222233334444ull);
+                ASSERT_EQ(TiledLayerGet(dst16, dx, dy), 0x1111);
+                ASSERT_EQ(TiledLayerGet(dst64, dx, dy), 0x1111222233334444ull);
                 continue;
             }
-            ASSERT_EQ(Get(dst16, dx, dy), Lower<kValue16>(Get(src16, sx, sy), m)) << dx << "," << dy;
-            ASSERT_EQ(Get(dst1, dx, dy), Lower<kBit>(Get(src1, sx, sy), m)) << dx << "," << dy;
-            const uint64_t p = Get(src64, sx, sy);
-            const uint64_t alpha = Lower<kValue16>(uint16_t(p >> 48), m);
-            ASSERT_EQ(Get(dst64, dx, dy), (p & 0xFFFFFFFFFFFFull) | (alpha << 48)) << dx << "," << dy;
+            ASSERT_EQ(TiledLayerGet(dst16, dx, dy), TiledLayerLower<kValue16>(TiledLayerGet(src16, sx, sy), m)) << dx << "," << dy;
+            ASSERT_EQ(TiledLayerGet(dst1, dx, dy), TiledLayerLower<kBit>(TiledLayerGet(src1, sx, sy), m)) << dx << "," << dy;
+            const uint64_t p = TiledLayerGet(src64, sx, sy);
+            const uint64_t alpha = TiledLayerLower<kValue16>(uint16_t(p >> 48), m);
+            ASSERT_EQ(TiledLayerGet(dst64, dx, dy), (p & 0xFFFFFFFFFFFFull) | (alpha << 48)) << dx << "," << dy;
         }
     EXPECT_FALSE(CopyTile16ToImage16(dst16, 200, 0, src16, nullptr));
 }
@@ -531,9 +531,9 @@ TEST(LayerCopies, EightBitValuesBecomeAlphaOfBlack)
     EXPECT_TRUE(CopyImage8ToImage32(dst, 2, 1, src));
     const uint32_t expectedRow[5] = {0x12345678u, 0x12345678u, 0x00000000u, 0xFF000000u, 0x80000000u};
     for (int x = 0; x < 5; ++x) {
-        EXPECT_EQ(Get(dst, x, 1), expectedRow[x]) << x;
-        EXPECT_EQ(Get(dst, x, 0), 0x12345678u);
-        EXPECT_EQ(Get(dst, x, 2), 0x12345678u);
+        EXPECT_EQ(TiledLayerGet(dst, x, 1), expectedRow[x]) << x;
+        EXPECT_EQ(TiledLayerGet(dst, x, 0), 0x12345678u);
+        EXPECT_EQ(TiledLayerGet(dst, x, 2), 0x12345678u);
     }
     EXPECT_FALSE(CopyImage8ToImage32(dst, 5, 0, src));
 }
@@ -549,28 +549,28 @@ TYPED_TEST(SwapTiles, ExchangeEveryPosition)
         TTiled a, b;
         MakeImage(a, size.width, size.height, 0);
         MakeImage(b, size.width, size.height, 1);
-        a.SetTileValue(1, 1, Sample<TTiled>(77, true));  // uniform on both sides at one position
-        b.SetTileValue(1, 1, Sample<TTiled>(78, true));
-        const auto pixelsA = Pixels(a), pixelsB = Pixels(b);
+        a.SetTileValue(1, 1, TiledLayerSample<TTiled>(77, true));  // uniform on both sides at one position
+        b.SetTileValue(1, 1, TiledLayerSample<TTiled>(78, true));
+        const auto pixelsA = TiledLayerPixels(a), pixelsB = TiledLayerPixels(b);
         std::vector<TTilePos> contentA, contentB;
         a.ListContentTiles(contentA);
         b.ListContentTiles(contentB);
 
         ASSERT_TRUE(a.SwapContentTiles(b));
-        EXPECT_EQ(Pixels(a), pixelsB);
-        EXPECT_EQ(Pixels(b), pixelsA);
+        EXPECT_EQ(TiledLayerPixels(a), pixelsB);
+        EXPECT_EQ(TiledLayerPixels(b), pixelsA);
         std::vector<TTilePos> now;
         EXPECT_EQ(a.ListContentTiles(now), contentB);
         EXPECT_EQ(b.ListContentTiles(now), contentA);
 
         ASSERT_TRUE(a.SwapContentTiles(b));
-        EXPECT_EQ(Pixels(a), pixelsA);
-        EXPECT_EQ(Pixels(b), pixelsB);
+        EXPECT_EQ(TiledLayerPixels(a), pixelsA);
+        EXPECT_EQ(TiledLayerPixels(b), pixelsB);
 
         // Row operations still work on the exchanged tiles.
-        a.SetPixel(100, 5, Sample<TTiled>(99, true));
-        EXPECT_EQ(Get(a, 100, 5), Sample<TTiled>(99, true));
-        EXPECT_EQ(Pixels(b), pixelsB);
+        a.SetPixel(100, 5, TiledLayerSample<TTiled>(99, true));
+        EXPECT_EQ(TiledLayerGet(a, 100, 5), TiledLayerSample<TTiled>(99, true));
+        EXPECT_EQ(TiledLayerPixels(b), pixelsB);
     }
 }
 
@@ -580,11 +580,11 @@ TYPED_TEST(SwapTiles, RefuseAnotherSizeAndIgnoreItself)
     TTiled a, b;
     MakeImage(a, 300, 200, 0);
     MakeImage(b, 300, 129, 1);
-    const auto pixelsA = Pixels(a), pixelsB = Pixels(b);
+    const auto pixelsA = TiledLayerPixels(a), pixelsB = TiledLayerPixels(b);
     EXPECT_FALSE(a.SwapContentTiles(b));
     EXPECT_TRUE(a.SwapContentTiles(a));
-    EXPECT_EQ(Pixels(a), pixelsA);
-    EXPECT_EQ(Pixels(b), pixelsB);
+    EXPECT_EQ(TiledLayerPixels(a), pixelsA);
+    EXPECT_EQ(TiledLayerPixels(b), pixelsB);
 }
 
 // ---- Tone jobs ----
@@ -609,7 +609,7 @@ TEST(ToneTileJobs, ConvertEveryTileAsTheTasksDoSerially)
 
             for (int y = 0; y < size.height; ++y)
                 for (int x = 0; x < size.width; ++x)
-                    ASSERT_EQ(Get(parallel, x, y), ThresholdBit(layer, Get(src, x, y), x, y, 100, param2) ? 1 : 0)
+                    ASSERT_EQ(TiledLayerGet(parallel, x, y), ThresholdBit(layer, TiledLayerGet(src, x, y), x, y, 100, param2) ? 1 : 0)
                         << x << "," << y;
         }
 }
@@ -632,7 +632,7 @@ TEST(ToneTileJobs, LeaveWhatTheyCannotWrite)
     EXPECT_EQ(dst.UniformValue(1, 0), 1);
 
     ConvertTileToBits(&layer, &dst, nullptr, 255, 0, 0, 0, 0, ThresholdRow);
-    EXPECT_EQ(Get(dst, 127, 127), 1);
+    EXPECT_EQ(TiledLayerGet(dst, 127, 127), 1);
 }
 
 // ---- Warp jobs ----
@@ -644,7 +644,7 @@ TYPED_TEST(WarpJobs, CopyTheSourceBlockWithoutDisplacement)
     using TTiled = CImageTile<TypeParam, 128>;
     TTiled src, dst;
     MakeImage(src, 300, 200, 2);
-    MakeAllocated(dst, 300, 200, Sample<TTiled>(5, true));
+    MakeAllocated(dst, 300, 200, TiledLayerSample<TTiled>(5, true));
     const int originX = 37, originY = -20;
     for (const int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
@@ -654,7 +654,7 @@ TYPED_TEST(WarpJobs, CopyTheSourceBlockWithoutDisplacement)
                 const TypeParam* tile = dst.GetTile(c, r);
                 for (int i = 0; i < 128; ++i)
                     for (int j = 0; j < 128; ++j)
-                        ASSERT_EQ(Get(*tile, j, i), Get(src, c * 128 - originX + j, r * 128 - originY + i))
+                        ASSERT_EQ(TiledLayerGet(*tile, j, i), TiledLayerGet(src, c * 128 - originX + j, r * 128 - originY + i))
                             << c << "," << r << " " << j << "," << i;
             }
     }
@@ -672,7 +672,7 @@ TYPED_TEST(WarpJobs, PoolEqualsSerialRun)
             ASSERT_TRUE(disp[t].Resize(128, 128));
             for (int i = 0; i < 128; ++i)
                 for (int j = 0; j < 128; ++j) {
-                    const uint64_t h = Mix(t * 1000003 + uint64_t(i) * 128 + j);
+                    const uint64_t h = TiledLayerMix(t * 1000003 + uint64_t(i) * 128 + j);
                     disp[t].SetPixel(j, i, Displacement(int32_t(h % 0x60000) - 0x30000,
                                                         int32_t((h >> 32) % 0x60000) - 0x30000));
                 }
@@ -698,7 +698,7 @@ TEST(WarpTileTask, OffsetsOfOneAndAHalfPixels)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             src.SetPixel(x, y, uint8_t((x * 5 + y * 3) & 0xFF));
-    const auto at = [&](int x, int y) { return uint32_t(Get(src, x, y)); };
+    const auto at = [&](int x, int y) { return uint32_t(TiledLayerGet(src, x, y)); };
     const auto r8 = [](uint32_t v) { return ((v + 1 + ((v + 1) >> 8)) >> 8); };
 
     struct Case {
@@ -731,7 +731,7 @@ TEST(WarpTileTask, OffsetsOfOneAndAHalfPixels)
                     expected = at(x - 2, y);
                 else
                     expected = r8(127 * at(x - 2, y) + 128 * at(x - 1, y));
-                ASSERT_EQ(Get(tile, j, i), expected) << j << "," << i;
+                ASSERT_EQ(TiledLayerGet(tile, j, i), expected) << j << "," << i;
             }
 
         job.col = 0;
@@ -740,9 +740,9 @@ TEST(WarpTileTask, OffsetsOfOneAndAHalfPixels)
         RunWarpTileJobs8(jobs);
         const int i = c.dy < 0 ? 5 : 0;
         const int y = i + dyWhole;
-        EXPECT_EQ(Get(tile, 0, i), 0u);  // x = -2: outside, or below -1 for the sampler
-        EXPECT_EQ(Get(tile, 1, i), c.kind == 0 ? 0u : r8(128 * at(0, y)));  // x = -1, or between -1 and 0
-        EXPECT_EQ(Get(tile, 2, i), c.kind == 0 ? at(0, y) : r8(127 * at(0, y) + 128 * at(1, y)));
+        EXPECT_EQ(TiledLayerGet(tile, 0, i), 0u);  // x = -2: outside, or below -1 for the sampler
+        EXPECT_EQ(TiledLayerGet(tile, 1, i), c.kind == 0 ? 0u : r8(128 * at(0, y)));  // x = -1, or between -1 and 0
+        EXPECT_EQ(TiledLayerGet(tile, 2, i), c.kind == 0 ? at(0, y) : r8(127 * at(0, y) + 128 * at(1, y)));
     }
 }
 
@@ -759,8 +759,8 @@ TEST(WarpTileTask, UnknownKindWritesZero)
     job.source = &src;
     job.tile = &tile;
     RunWarpTileJobs32({job});
-    EXPECT_EQ(Get(tile, 0, 0), 0u);
-    EXPECT_EQ(Get(tile, 127, 127), 0u);
+    EXPECT_EQ(TiledLayerGet(tile, 0, 0), 0u);
+    EXPECT_EQ(TiledLayerGet(tile, 127, 127), 0u);
 
     tile.Fill(0x01020304u);
     job.source = nullptr;
@@ -768,5 +768,5 @@ TEST(WarpTileTask, UnknownKindWritesZero)
     job.source = &src;
     job.tile = nullptr;
     RunWarpTileJobs32({job});
-    EXPECT_EQ(Get(tile, 64, 64), 0x01020304u);
+    EXPECT_EQ(TiledLayerGet(tile, 64, 64), 0x01020304u);
 }

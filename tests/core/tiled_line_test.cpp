@@ -75,7 +75,7 @@ TPixels Unite(TPixels a, const TPixels& b)
     return a;
 }
 
-void MakeImage(CImageTile32& img, uint32_t uniform)
+void TiledLineMakeImage(CImageTile32& img, uint32_t uniform)
 {
     ASSERT_TRUE(img.Resize(kW, kH));
     for (int r = 0; r < img.TilesY(); ++r)
@@ -118,7 +118,7 @@ TEST(TiledLine, DrawsTheClippedRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CImageTile32 img;
-        MakeImage(img, 0);
+        TiledLineMakeImage(img, 0);
         EXPECT_EQ(img.DrawLine(c.x0, c.y0, c.x1, c.y1, colour, 255), c.result);
         EXPECT_EQ(Drawn(img, 0), c.pixels);
         EXPECT_EQ(AllocatedTiles(img), TilesOf(c.pixels));
@@ -153,7 +153,7 @@ TEST(TiledLine, NonFiniteAndRunawayCoordinatesDrawNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << ", " << c.y0 << " to " << c.x1 << ", " << c.y1);
         CImageTile32 img;
-        MakeImage(img, 0);
+        TiledLineMakeImage(img, 0);
         const bool result = img.DrawLine(c.x0, c.y0, c.x1, c.y1, 0xFFFFFFFFu, 255);
         if (c.pinned) {
             EXPECT_FALSE(result);
@@ -167,7 +167,7 @@ TEST(TiledLine, OpaqueLinesOfTheUniformColourCreateNoTile)
 {
     for (int opacity : {255, 90}) {
         CImageTile32 img;
-        MakeImage(img, 0xFF112233u);
+        TiledLineMakeImage(img, 0xFF112233u);
         EXPECT_TRUE(img.DrawLine(-10, 5, 310, 195, 0xFF112233u, uint8_t(opacity)));
         img.DrawLineDouble(290, 3, 5, 190, 0xFF112233u, uint8_t(opacity));
         EXPECT_FALSE(img.HasTiles()) << opacity;
@@ -175,7 +175,7 @@ TEST(TiledLine, OpaqueLinesOfTheUniformColourCreateNoTile)
 
     // A translucent colour over itself raises the alpha, so it does create tiles.
     CImageTile32 img;
-    MakeImage(img, 0x80112233u);
+    TiledLineMakeImage(img, 0x80112233u);
     EXPECT_TRUE(img.DrawLine(10, 10, 200, 10, 0x80112233u, 255));
     EXPECT_TRUE(img.GetTile(0, 0) && img.GetTile(1, 0));
     uint32_t v;
@@ -205,7 +205,7 @@ TEST(TiledLine, DoubleLinesAreTwoAdjacentRunsBlendedOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CImageTile32 img;
-        MakeImage(img, 0xFFFFFFFFu);
+        TiledLineMakeImage(img, 0xFFFFFFFFu);
         img.DrawLineDouble(c.x0, c.y0, c.x1, c.y1, 0xFF000000u, 128);
         EXPECT_EQ(Drawn(img, 0xFFFFFFFFu), c.pixels);
         for (const auto& p : c.pixels) {
@@ -217,7 +217,7 @@ TEST(TiledLine, DoubleLinesAreTwoAdjacentRunsBlendedOnce)
 
     // The single line blends each of its pixels once too.
     CImageTile32 img;
-    MakeImage(img, 0xFFFFFFFFu);
+    TiledLineMakeImage(img, 0xFFFFFFFFu);
     EXPECT_TRUE(img.DrawLine(3.7, 190.1, 296.2, 8.9, 0xFF000000u, 128));
     const TPixels drawn = Drawn(img, 0xFFFFFFFFu);
     EXPECT_EQ(drawn.size(), 296u - 3u + 1u);

@@ -47,7 +47,7 @@ struct TValues<CImageTile64> {
 
 // A pattern over the tile edges and one uniform tile of value a; the rest stays empty.
 template <class T>
-void Paint(T& image)
+void TiledPayloadPaint(T& image)
 {
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < std::min(image.Width(), 140); ++x)
@@ -123,15 +123,15 @@ std::set<std::pair<uint32_t, uint32_t>> RecordPositions(const QByteArray& p)
 
 template <class T>
 class TilePayloadTest : public ::testing::Test {};
-using Formats = ::testing::Types<CImageTile1, CImageTile8, CImageTile16, CImageTile32, CImageTile64>;
-TYPED_TEST_SUITE(TilePayloadTest, Formats);
+using TiledPayloadFormats = ::testing::Types<CImageTile1, CImageTile8, CImageTile16, CImageTile32, CImageTile64>;
+TYPED_TEST_SUITE(TilePayloadTest, TiledPayloadFormats);
 
 TYPED_TEST(TilePayloadTest, RoundTripsAcrossTileEdges)
 {
     PayloadFile file;
     TypeParam image;
     ASSERT_TRUE(image.Resize(129, 129));
-    Paint(image);
+    TiledPayloadPaint(image);
     image.CompactAllTiles();
     for (bool zlib : {true, false}) {
         bool ok = false;
@@ -155,7 +155,7 @@ TYPED_TEST(TilePayloadTest, ParallelWritesTheSameRecordsAsSerial)
     TypeParam image;
     ASSERT_TRUE(image.Resize(side, side - 5));
     image.FillUniform(TValues<TypeParam>::a);
-    Paint(image);
+    TiledPayloadPaint(image);
     image.FreeTile(1, 2);  // one empty tile is left out
     SetMultiThreadEnabled(true);
     SetThreadCountOverride(4);
@@ -186,7 +186,7 @@ TYPED_TEST(TilePayloadTest, PartsMakeTheSamePayload)
     TypeParam image;
     ASSERT_TRUE(image.Resize(side, side - 5));
     image.FillUniform(TValues<TypeParam>::a);
-    Paint(image);
+    TiledPayloadPaint(image);
     image.FreeTile(1, 2);
     SetMultiThreadEnabled(true);
     SetThreadCountOverride(4);
@@ -233,7 +233,7 @@ TYPED_TEST(TilePayloadTest, ParallelReadMatchesSerialRead)
     TypeParam image;
     ASSERT_TRUE(image.Resize(side, side - 5));
     image.FillUniform(TValues<TypeParam>::a);
-    Paint(image);
+    TiledPayloadPaint(image);
     for (int y = 0; y < image.Height(); y += 3)
         for (int x = (y * 5) % 7; x < image.Width(); x += 7)
             if ((x / 128 + y / 128) % 3 != 0)
@@ -296,7 +296,7 @@ TYPED_TEST(TilePayloadTest, RowPayloadRoundTrip)
     if constexpr (!std::is_same_v<TypeParam, CImageTile16>) {
         TypeParam image;
         ASSERT_TRUE(image.Resize(400, 300));
-        Paint(image);
+        TiledPayloadPaint(image);
         image.SetTileValue(2, 0, TValues<TypeParam>::a);
         for (int col = 0; col < image.TilesX(); ++col)
             image.FreeTile(col, 1);

@@ -14,8 +14,8 @@ namespace {
 
 template <class F>
 class FillReferences : public testing::Test {};
-using TFormats = testing::Types<F1, F8, F16, F32, F64>;
-TYPED_TEST_SUITE(FillReferences, TFormats);
+using TTiledPlaceFormats = testing::Types<F1, F8, F16, F32, F64>;
+TYPED_TEST_SUITE(FillReferences, TTiledPlaceFormats);
 
 // The barrier against the plain reference, on a barrier of the reference's size and on a larger one whose
 // extra pixels read as the reference's default value 0.

@@ -18,12 +18,12 @@ namespace {
 
 constexpr int kSize = 129;  // 2 x 2 tiles; the right column and bottom row are tiles of their own
 
-constexpr int Fx(int pixel, int fraction) { return int(unsigned(pixel) << 16) + fraction; }
+constexpr int TiledSampleFx(int pixel, int fraction) { return int(unsigned(pixel) << 16) + fraction; }
 
 // The 129 x 129 fixture: tiles (0, 0) and (0, 1) allocated and filled by pixel(x, y); tile (1, 0), which
 // holds column 128 of rows 0..127, unallocated with the non-zero uniform value u; tile (1, 1) empty.
 template <class TT>
-void MakeFixture(TT& img, typename TT::Value u, const std::function<typename TT::Value(int, int)>& pixel)
+void TiledSampleMakeFixture(TT& img, typename TT::Value u, const std::function<typename TT::Value(int, int)>& pixel)
 {
     ASSERT_TRUE(img.Resize(kSize, kSize));
     ASSERT_NE(img.TileAlloc(0, 0), nullptr);
@@ -105,9 +105,9 @@ TEST(BilinearWeights, KnownCornersAndAlwaysSumTo255)
 TEST(TiledSample, Get2x2ReadsTilesUniformValuesAndZeroOutside)
 {
     CImageTile8 img8;
-    MakeFixture<CImageTile8>(img8, 200, [](int x, int y) { return uint8_t(Hash32(x, y) | 1); });
+    TiledSampleMakeFixture<CImageTile8>(img8, 200, [](int x, int y) { return uint8_t(Hash32(x, y) | 1); });
     CImageTile32 img32;
-    MakeFixture<CImageTile32>(img32, 0xFF102030u, [](int x, int y) { return Hash32(x, y) | 0x01000000u; });
+    TiledSampleMakeFixture<CImageTile32>(img32, 0xFF102030u, [](int x, int y) { return Hash32(x, y) | 0x01000000u; });
     const int coords[] = {INT_MIN, -2, -1, 0, 1, 5, 126, 127, 128, 129, INT_MAX};
     for (int y : coords)
         for (int x : coords) {
@@ -140,7 +140,7 @@ TEST(TiledSample, Bilinear32Cases)
 {
     const uint32_t kColumn0 = 0xFF336699u, kUniform = 0xFF804020u;
     CImageTile32 img;
-    MakeFixture<CImageTile32>(img, kUniform, [&](int x, int y) -> uint32_t {
+    TiledSampleMakeFixture<CImageTile32>(img, kUniform, [&](int x, int y) -> uint32_t {
         if (x == 0)
             return kColumn0;
         if (x == 10 && y == 10)
@@ -164,20 +164,20 @@ TEST(TiledSample, Bilinear32Cases)
         // All weight on the pixels outside.
         {-65536, 0, true, 0u},
         // Red beside transparent: pure red at reduced alpha.
-        {Fx(10, 0x8000), Fx(10, 0), true, 0x7FFF0000u},
+        {TiledSampleFx(10, 0x8000), TiledSampleFx(10, 0), true, 0x7FFF0000u},
         // Four equal neighbours come back as they are, alpha 0 included.
-        {Fx(24, 0x8000), Fx(24, 0x4000), true, 0x00123456u},
+        {TiledSampleFx(24, 0x8000), TiledSampleFx(24, 0x4000), true, 0x00123456u},
         // Only transparent neighbours: 0.
-        {Fx(42, 0x8000), Fx(42, 0x8000), true, 0u},
+        {TiledSampleFx(42, 0x8000), TiledSampleFx(42, 0x8000), true, 0u},
         // Across the edge of tile (1, 0): the last allocated column and the uniform value.
-        {Fx(127, 0xFF00), Fx(5, 0), true, kUniform},
+        {TiledSampleFx(127, 0xFF00), TiledSampleFx(5, 0), true, kUniform},
         // Half a pixel past the last column: the uniform value blended with 0.
-        {Fx(128, 0x8000), Fx(5, 0), true, 0x7F804020u},
+        {TiledSampleFx(128, 0x8000), TiledSampleFx(5, 0), true, 0x7F804020u},
         // Refusals.
-        {Fx(kSize, 0), 0, false, 0u},
-        {Fx(-2, 0xFFFF), 0, false, 0u},
-        {0, Fx(kSize, 0), false, 0u},
-        {0, Fx(-2, 0xFFFF), false, 0u},
+        {TiledSampleFx(kSize, 0), 0, false, 0u},
+        {TiledSampleFx(-2, 0xFFFF), 0, false, 0u},
+        {0, TiledSampleFx(kSize, 0), false, 0u},
+        {0, TiledSampleFx(-2, 0xFFFF), false, 0u},
         {INT_MIN, INT_MIN, false, 0u},
         {INT_MAX, 0, false, 0u},
     };
@@ -191,21 +191,21 @@ TEST(TiledSample, Bilinear32Cases)
 TEST(TiledSample, Bilinear8Cases)
 {
     CImageTile8 img;
-    MakeFixture<CImageTile8>(img, 200, [](int x, int y) -> uint8_t { return x == 0 ? 100 : (x & 1) ? 255 : 0; });
+    TiledSampleMakeFixture<CImageTile8>(img, 200, [](int x, int y) -> uint8_t { return x == 0 ? 100 : (x & 1) ? 255 : 0; });
     struct Case {
         int fx, fy;
         bool ok;
         uint8_t out;
     };
     const Case cases[] = {
-        {Fx(3, 0), Fx(3, 0), true, 255},
-        {Fx(4, 0x8000), Fx(3, 0), true, 128},     // 0 and 255: R8(255 x 128)
-        {Fx(127, 0xFF00), Fx(7, 0), true, 200},  // over the uniform tile
-        {Fx(128, 0), Fx(127, 0x8000), true, 99},  // uniform 200 above, empty tile (1, 1) below
-        {Fx(101, 0), Fx(128, 0x8000), true, 127},  // the bottom row blends with 0 below
-        {-32768, Fx(40, 0), true, 50},
-        {Fx(kSize, 0), 0, false, 0},
-        {0, Fx(-2, 0), false, 0},
+        {TiledSampleFx(3, 0), TiledSampleFx(3, 0), true, 255},
+        {TiledSampleFx(4, 0x8000), TiledSampleFx(3, 0), true, 128},     // 0 and 255: R8(255 x 128)
+        {TiledSampleFx(127, 0xFF00), TiledSampleFx(7, 0), true, 200},  // over the uniform tile
+        {TiledSampleFx(128, 0), TiledSampleFx(127, 0x8000), true, 99},  // uniform 200 above, empty tile (1, 1) below
+        {TiledSampleFx(101, 0), TiledSampleFx(128, 0x8000), true, 127},  // the bottom row blends with 0 below
+        {-32768, TiledSampleFx(40, 0), true, 50},
+        {TiledSampleFx(kSize, 0), 0, false, 0},
+        {0, TiledSampleFx(-2, 0), false, 0},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
@@ -218,34 +218,34 @@ TEST(TiledSample, Bilinear16And64KeepFullValues)
 {
     // A uniform 65535 and opaque neighbours of different colours stay at full value and alpha.
     CImageTile16 img16;
-    MakeFixture<CImageTile16>(img16, 65535, [](int x, int y) { return uint16_t(x < 64 ? 65535 : 1000 * (x & 3)); });
-    for (int fx : {Fx(10, 0x8000), Fx(128, 0)})
-        EXPECT_EQ(Bilinear(img16, fx, Fx(3, 0x5500)), 65535);
+    TiledSampleMakeFixture<CImageTile16>(img16, 65535, [](int x, int y) { return uint16_t(x < 64 ? 65535 : 1000 * (x & 3)); });
+    for (int fx : {TiledSampleFx(10, 0x8000), TiledSampleFx(128, 0)})
+        EXPECT_EQ(Bilinear(img16, fx, TiledSampleFx(3, 0x5500)), 65535);
     // 1000 and 2000 at half weight each.
-    EXPECT_EQ(Bilinear(img16, Fx(65, 0x8000), Fx(3, 0)), 1502);  // (1000 x 127 + 2000 x 128 + 127) / 255
+    EXPECT_EQ(Bilinear(img16, TiledSampleFx(65, 0x8000), TiledSampleFx(3, 0)), 1502);  // (1000 x 127 + 2000 x 128 + 127) / 255
     bool ok = true;
-    EXPECT_EQ(Bilinear(img16, Fx(kSize, 0), 0, &ok), 0);
+    EXPECT_EQ(Bilinear(img16, TiledSampleFx(kSize, 0), 0, &ok), 0);
     EXPECT_FALSE(ok);
 
     CImageTile64 img64;
     const uint64_t kOpaque = 0xFFFF000000000000ull;
-    MakeFixture<CImageTile64>(img64, kOpaque | 0x1111222233330000ull >> 16, [&](int x, int y) -> uint64_t {
+    TiledSampleMakeFixture<CImageTile64>(img64, kOpaque | 0x1111222233330000ull >> 16, [&](int x, int y) -> uint64_t {
         if (x == 20)
             return 0x0000FFFFFFFFFFFFull;  // transparent white
         return kOpaque | (uint64_t(Hash32(x, y)) << 16) | (Hash32(y, x) & 0xFFFF);
     });
     for (int x : {3, 60, 127})
         for (int y : {0, 50, 126}) {
-            const uint64_t s = Bilinear(img64, Fx(x, 0x6000), Fx(y, 0xA000));
+            const uint64_t s = Bilinear(img64, TiledSampleFx(x, 0x6000), TiledSampleFx(y, 0xA000));
             EXPECT_EQ(s >> 48, 0xFFFFu) << x << "," << y;
         }
     // Opaque beside transparent white: the opaque colour, unchanged, at about half alpha.
     const uint64_t left = Pixel(img64, 19, 8);
-    const uint64_t mixed = Bilinear(img64, Fx(19, 0x8000), Fx(8, 0));
+    const uint64_t mixed = Bilinear(img64, TiledSampleFx(19, 0x8000), TiledSampleFx(8, 0));
     EXPECT_EQ(mixed & 0xFFFFFFFFFFFFull, left & 0xFFFFFFFFFFFFull);
     EXPECT_EQ(mixed >> 48, (65535u * 127u + 127u) / 255u);
     // All transparent: 0.
-    EXPECT_EQ(Bilinear(img64, Fx(20, 0), Fx(8, 0x8000)), 0u);
+    EXPECT_EQ(Bilinear(img64, TiledSampleFx(20, 0), TiledSampleFx(8, 0x8000)), 0u);
 }
 
 // ---- Wrapped bilinear ----
@@ -254,21 +254,21 @@ TEST(TiledSample, WrapBlendsAcrossBothEdges)
 {
     // Column 128 holds 200 (the uniform tile) in rows 0..127, column 0 holds 100, row 128 holds 50.
     CImageTile8 img8;
-    MakeFixture<CImageTile8>(img8, 200, [](int x, int y) -> uint8_t { return y == 128 ? 50 : x == 0 ? 100 : 10; });
+    TiledSampleMakeFixture<CImageTile8>(img8, 200, [](int x, int y) -> uint8_t { return y == 128 ? 50 : x == 0 ? 100 : 10; });
     const uint8_t kEdge = 149;  // R8(200 x 127 + 100 x 128)
-    EXPECT_EQ(Wrapped(img8, Fx(128, 0x8000), Fx(5, 0)), kEdge);
-    EXPECT_EQ(Wrapped(img8, -32768, Fx(5, 0)), kEdge);
-    EXPECT_EQ(Wrapped(img8, Fx(-1 - kSize, 0x8000), Fx(5 + 3 * kSize, 0)), kEdge);
+    EXPECT_EQ(Wrapped(img8, TiledSampleFx(128, 0x8000), TiledSampleFx(5, 0)), kEdge);
+    EXPECT_EQ(Wrapped(img8, -32768, TiledSampleFx(5, 0)), kEdge);
+    EXPECT_EQ(Wrapped(img8, TiledSampleFx(-1 - kSize, 0x8000), TiledSampleFx(5 + 3 * kSize, 0)), kEdge);
     // Without wrap the outside neighbour is 0.
-    EXPECT_EQ(Bilinear(img8, Fx(128, 0x8000), Fx(5, 0)), 99);
+    EXPECT_EQ(Bilinear(img8, TiledSampleFx(128, 0x8000), TiledSampleFx(5, 0)), 99);
     // Vertically: row 128 (50) and row 0 (10).
-    EXPECT_EQ(Wrapped(img8, Fx(5, 0), Fx(128, 0x8000)), 29);  // R8(50 x 127 + 10 x 128)
-    EXPECT_EQ(Wrapped(img8, Fx(5, 0), -32768), 29);
+    EXPECT_EQ(Wrapped(img8, TiledSampleFx(5, 0), TiledSampleFx(128, 0x8000)), 29);  // R8(50 x 127 + 10 x 128)
+    EXPECT_EQ(Wrapped(img8, TiledSampleFx(5, 0), -32768), 29);
 
     // 32 bits, tiled and plain (also a display image reached through its own addressing) agree everywhere,
     // at the far ends of the int range too.
     CImageTile32 tiled;
-    MakeFixture<CImageTile32>(tiled, 0xFF804020u, [](int x, int y) {
+    TiledSampleMakeFixture<CImageTile32>(tiled, 0xFF804020u, [](int x, int y) {
         return (x + y) % 7 == 0 ? 0x00FFFFFFu : 0xFF000000u | Hash32(x, y);
     });
     CImage32 plain(kSize, kSize);
@@ -278,8 +278,8 @@ TEST(TiledSample, WrapBlendsAcrossBothEdges)
             plain.SetPixel(x, y, Pixel(tiled, x, y));
             view.SetPixel(x, y, Pixel(tiled, x, y));
         }
-    const int positions[] = {INT_MIN, Fx(-kSize - 1, 0x1234), -32768, 0, Fx(5, 0xC000), Fx(127, 0x8000),
-                             Fx(128, 0x8000), Fx(128, 0xFFFF), Fx(3 * kSize + 2, 0x4000), INT_MAX};
+    const int positions[] = {INT_MIN, TiledSampleFx(-kSize - 1, 0x1234), -32768, 0, TiledSampleFx(5, 0xC000), TiledSampleFx(127, 0x8000),
+                             TiledSampleFx(128, 0x8000), TiledSampleFx(128, 0xFFFF), TiledSampleFx(3 * kSize + 2, 0x4000), INT_MAX};
     for (int fy : positions)
         for (int fx : positions) {
             uint32_t p = 1, v = 2;
@@ -290,21 +290,21 @@ TEST(TiledSample, WrapBlendsAcrossBothEdges)
             EXPECT_EQ(v, t) << fx << "," << fy;
         }
     // INT_MAX is pixel 32767 (= 1 after wrapping) with fraction 255.
-    EXPECT_EQ(Wrapped(tiled, INT_MAX, INT_MAX), Wrapped(tiled, Fx(1, 0xFF00), Fx(1, 0xFF00)));
+    EXPECT_EQ(Wrapped(tiled, INT_MAX, INT_MAX), Wrapped(tiled, TiledSampleFx(1, 0xFF00), TiledSampleFx(1, 0xFF00)));
     // Transparent neighbours add no colour: (128, 0) beside the transparent white at (0, 0).
     ASSERT_EQ(Pixel(tiled, 0, 0), 0x00FFFFFFu);
-    EXPECT_EQ(Wrapped(tiled, Fx(128, 0x8000), 0), 0x7F804020u);
+    EXPECT_EQ(Wrapped(tiled, TiledSampleFx(128, 0x8000), 0), 0x7F804020u);
 
     // No pixels: 0, no fault.
     CImageTile32 none;
-    EXPECT_EQ(Wrapped(none, Fx(3, 0), Fx(3, 0)), 0u);
+    EXPECT_EQ(Wrapped(none, TiledSampleFx(3, 0), TiledSampleFx(3, 0)), 0u);
     CImageTile8 none8;
     EXPECT_EQ(Wrapped(none8, INT_MIN, INT_MAX), 0u);
     CImageView empty(kSize, kSize);
     empty.Resize(0, 0);
     ASSERT_EQ(empty.Width() * empty.Height(), 0);
     uint32_t e = 1;
-    empty.SampleBilinearWrap(Fx(1, 0), Fx(1, 0), &e);
+    empty.SampleBilinearWrap(TiledSampleFx(1, 0), TiledSampleFx(1, 0), &e);
     EXPECT_EQ(e, 0u);
 }
 
@@ -314,18 +314,18 @@ TEST(TiledSample, BicubicConstantRampAndWrap)
 {
     // Constant images: every tile, allocated or uniform, holds the same value.
     CImageTile16 c16;
-    MakeFixture<CImageTile16>(c16, 40000, [](int, int) { return uint16_t(40000); });
+    TiledSampleMakeFixture<CImageTile16>(c16, 40000, [](int, int) { return uint16_t(40000); });
     c16.SetTileValue(1, 1, 40000);
     CImageTile32 c32;
-    MakeFixture<CImageTile32>(c32, 0x80A0B0C0u, [](int, int) { return 0x80A0B0C0u; });
+    TiledSampleMakeFixture<CImageTile32>(c32, 0x80A0B0C0u, [](int, int) { return 0x80A0B0C0u; });
     c32.SetTileValue(1, 1, 0x80A0B0C0u);
     CImageTile64 c64;
     const uint64_t k64 = 0xFFFF123456789ABCull;
-    MakeFixture<CImageTile64>(c64, k64, [&](int, int) { return k64; });
+    TiledSampleMakeFixture<CImageTile64>(c64, k64, [&](int, int) { return k64; });
     c64.SetTileValue(1, 1, k64);
     // Blocks inside the image, up to the one over columns and rows 125..128 (four tiles).
-    const int inner[] = {Fx(1, 0), Fx(5, 0x3300), Fx(126, 0x8000), Fx(126, 0xFF00)};
-    const int any[] = {Fx(-1, 0), 0, Fx(64, 0x7F00), Fx(128, 0xFF00)};
+    const int inner[] = {TiledSampleFx(1, 0), TiledSampleFx(5, 0x3300), TiledSampleFx(126, 0x8000), TiledSampleFx(126, 0xFF00)};
+    const int any[] = {TiledSampleFx(-1, 0), 0, TiledSampleFx(64, 0x7F00), TiledSampleFx(128, 0xFF00)};
     for (int fy : inner)
         for (int fx : inner) {
             uint16_t v16 = 0;
@@ -346,18 +346,18 @@ TEST(TiledSample, BicubicConstantRampAndWrap)
         }
     // Without wrap the block at the corner reads 0 outside.
     uint32_t corner = 0;
-    c32.SampleBicubic(Fx(0, 0x8000), Fx(0, 0x8000), &corner, false);
+    c32.SampleBicubic(TiledSampleFx(0, 0x8000), TiledSampleFx(0, 0x8000), &corner, false);
     EXPECT_NE(corner, 0x80A0B0C0u);
 
     // A horizontal ramp of 16-bit values: the samples rise with the position and stay between the two
     // pixels they lie between, across the uniform column too.
     CImageTile16 ramp;
-    MakeFixture<CImageTile16>(ramp, 128 * 500, [](int x, int) { return uint16_t(x * 500); });
+    TiledSampleMakeFixture<CImageTile16>(ramp, 128 * 500, [](int x, int) { return uint16_t(x * 500); });
     for (int x = 1; x < 127; ++x) {
         uint16_t last = 0;
         for (int f = 0; f < 256; ++f) {
             uint16_t v = 0;
-            ramp.SampleBicubic(Fx(x, f << 8), Fx(10, 0), &v, false);
+            ramp.SampleBicubic(TiledSampleFx(x, f << 8), TiledSampleFx(10, 0), &v, false);
             ASSERT_GE(v, x * 500) << x << "." << f;
             ASSERT_LE(v, (x + 1) * 500) << x << "." << f;
             ASSERT_GE(v, last);
@@ -372,7 +372,7 @@ TEST(TiledSample, AreaCoverageOfBits)
 {
     // Column 0 set; tile (1, 0) (column 128 of rows 0..127) uniformly set; everything else clear.
     CImageTile1 img;
-    MakeFixture<CImageTile1>(img, 1, [](int x, int) { return uint8_t(x == 0); });
+    TiledSampleMakeFixture<CImageTile1>(img, 1, [](int x, int) { return uint8_t(x == 0); });
     struct Case {
         int stepX, stepY, col, row;
         uint8_t out;

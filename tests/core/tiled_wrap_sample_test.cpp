@@ -8,7 +8,7 @@ using namespace koru;
 
 namespace {
 
-int Fx(int pixel, int fraction)
+int TiledWrapSampleFx(int pixel, int fraction)
 {
     return pixel * 65536 + fraction;
 }
@@ -25,23 +25,23 @@ TEST(TiledWrapSample, SixteenBitBilinearWrapsEveryNeighbour)
         img.SetPixel(3, y, 60000);
     }
     uint16_t v = 0, inside = 0;
-    img.SampleBilinear(Fx(3, 0x8000), Fx(0, 0), &inside);
-    img.SampleBilinearWrap(Fx(3, 0x8000), Fx(0, 0), &v);
+    img.SampleBilinear(TiledWrapSampleFx(3, 0x8000), TiledWrapSampleFx(0, 0), &inside);
+    img.SampleBilinearWrap(TiledWrapSampleFx(3, 0x8000), TiledWrapSampleFx(0, 0), &v);
     EXPECT_GT(v, inside) << "the right edge blends with column 0, not with 0 outside";
     uint16_t left = 0;
-    img.SampleBilinearWrap(Fx(-1, 0x8000), Fx(0, 0), &left);
+    img.SampleBilinearWrap(TiledWrapSampleFx(-1, 0x8000), TiledWrapSampleFx(0, 0), &left);
     EXPECT_EQ(left, v) << "x = -1 is column 3";
     uint16_t far = 0;
-    img.SampleBilinearWrap(Fx(3 + 4 * 1000, 0x8000), Fx(-2, 0), &far);
+    img.SampleBilinearWrap(TiledWrapSampleFx(3 + 4 * 1000, 0x8000), TiledWrapSampleFx(-2, 0), &far);
     EXPECT_EQ(far, v) << "whole periods away";
     uint16_t exact = 0;
-    img.SampleBilinearWrap(Fx(-4, 0), Fx(1, 0), &exact);
+    img.SampleBilinearWrap(TiledWrapSampleFx(-4, 0), TiledWrapSampleFx(1, 0), &exact);
     EXPECT_EQ(exact, 1000);
-    img.SampleBilinearWrap(Fx(7, 0), Fx(3, 0), &exact);
+    img.SampleBilinearWrap(TiledWrapSampleFx(7, 0), TiledWrapSampleFx(3, 0), &exact);
     EXPECT_EQ(exact, 60000);
 
     CImageTile16 empty;
-    empty.SampleBilinearWrap(Fx(1, 0), Fx(1, 0), &exact);
+    empty.SampleBilinearWrap(TiledWrapSampleFx(1, 0), TiledWrapSampleFx(1, 0), &exact);
     EXPECT_EQ(exact, 0);
 }
 
@@ -60,7 +60,7 @@ TEST(TiledWrapSample, OneBitNearestWraps)
     };
     for (const Case& c : cases) {
         uint8_t v = 9;
-        img.SampleNearestWrap(Fx(c.x, 0xFFFF), Fx(c.y, 0x10), &v);
+        img.SampleNearestWrap(TiledWrapSampleFx(c.x, 0xFFFF), TiledWrapSampleFx(c.y, 0x10), &v);
         EXPECT_EQ(v, c.bit) << c.x << "," << c.y;
     }
     CImageTile1 empty;

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<uint8_t> Sample(size_t n, unsigned seed)
+std::vector<uint8_t> ZlibHelpersSample(size_t n, unsigned seed)
 {
     // Compressible but not trivial: runs and noise.
     std::mt19937 rng(seed);
@@ -28,7 +28,7 @@ std::vector<uint8_t> QtStream(const std::vector<uint8_t>& data)
     return std::vector<uint8_t>(q.constData() + 4, q.constData() + q.size());
 }
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& data)
+std::vector<uint8_t> ZlibHelpersCompress(const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> out(data.size() + 1024);
     int length = -1;
@@ -42,8 +42,8 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& data)
 TEST(Zlib, CompressGivesQtStreamAndRoundTrips)
 {
     for (size_t n : {1u, 100u, 16384u, 65536u, 300000u}) {
-        const std::vector<uint8_t> data = Sample(n, unsigned(n));
-        const std::vector<uint8_t> stream = Compress(data);
+        const std::vector<uint8_t> data = ZlibHelpersSample(n, unsigned(n));
+        const std::vector<uint8_t> stream = ZlibHelpersCompress(data);
         EXPECT_EQ(stream, QtStream(data)) << n;
         ASSERT_GE(stream.size(), 6u);
         EXPECT_EQ(stream[0], 0x78);  // zlib header, default level
@@ -68,7 +68,7 @@ TEST(Zlib, CompressGivesQtStreamAndRoundTrips)
 
 TEST(Zlib, CompressTooSmallCapacity)
 {
-    const std::vector<uint8_t> data = Sample(5000, 1);
+    const std::vector<uint8_t> data = ZlibHelpersSample(5000, 1);
     const size_t full = QtStream(data).size();
     for (int capacity : {0, 1, int(full) - 1}) {
         std::vector<uint8_t> out(full + 8, 0xAB);
@@ -90,8 +90,8 @@ TEST(Zlib, CompressTooSmallCapacity)
 
 TEST(Zlib, UncompressCapacity)
 {
-    const std::vector<uint8_t> data = Sample(70000, 2);
-    const std::vector<uint8_t> stream = Compress(data);
+    const std::vector<uint8_t> data = ZlibHelpersSample(70000, 2);
+    const std::vector<uint8_t> stream = ZlibHelpersCompress(data);
 
     // Too small: false, the true size reported, nothing copied.
     for (int capacity : {1, 69999, 65536}) {
@@ -117,8 +117,8 @@ TEST(Zlib, UncompressCapacity)
 // A damaged or truncated stream is a failure, never an empty success.
 TEST(Zlib, UncompressDamagedStreams)
 {
-    const std::vector<uint8_t> data = Sample(20000, 3);
-    const std::vector<uint8_t> stream = Compress(data);
+    const std::vector<uint8_t> data = ZlibHelpersSample(20000, 3);
+    const std::vector<uint8_t> stream = ZlibHelpersCompress(data);
 
     std::vector<std::vector<uint8_t>> bad;
     for (size_t cut : {size_t(1), size_t(2), size_t(10), stream.size() / 2, stream.size() - 1})
@@ -170,8 +170,8 @@ TEST(Zlib, EmptyResults)
 
 TEST(Zlib, UncompressAppend)
 {
-    const std::vector<uint8_t> data = Sample(200000, 4);
-    const std::vector<uint8_t> stream = Compress(data);
+    const std::vector<uint8_t> data = ZlibHelpersSample(200000, 4);
+    const std::vector<uint8_t> stream = ZlibHelpersCompress(data);
     CByteBuffer buffer;
     ASSERT_TRUE(buffer.AppendString("IDAT"));
     ASSERT_TRUE(ZlibUncompressAppend(stream.data(), int(stream.size()), buffer));

@@ -20,7 +20,7 @@ using namespace koru;
 namespace {
 
 template <class TTiles>
-uint64_t At(const TTiles& image, int x, int y)
+uint64_t LayerConvertAt(const TTiles& image, int x, int y)
 {
     typename TTiles::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -31,15 +31,15 @@ uint64_t PixelOf(const CLayer& layer, int x, int y)
 {
     switch (layer.GetKind()) {
     case kLayer1bpp:
-        return At(layer.GetTiles1(), x, y);
+        return LayerConvertAt(layer.GetTiles1(), x, y);
     case kLayer8bpp:
-        return At(layer.GetTiles8(), x, y);
+        return LayerConvertAt(layer.GetTiles8(), x, y);
     case kLayer16bpp:
-        return At(layer.GetTiles16(), x, y);
+        return LayerConvertAt(layer.GetTiles16(), x, y);
     case kLayer64bpp:
-        return At(layer.GetTiles64(), x, y);
+        return LayerConvertAt(layer.GetTiles64(), x, y);
     default:
-        return At(layer.GetTiles32(), x, y);
+        return LayerConvertAt(layer.GetTiles32(), x, y);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(ConvertTest, ColourDensityFromOneBitAndTheWayBack)
     layer.SetColor(0xFF808080u);
     layer.GetTiles1().SetPixel(5, 5, 1);
     ASSERT_TRUE(doc.ConvertLayerTo8bpp(&layer, true, nullptr));
-    EXPECT_EQ(At(layer.GetTiles8(), 5, 5), 127u);  // 255 - luma 128
+    EXPECT_EQ(LayerConvertAt(layer.GetTiles8(), 5, 5), 127u);  // 255 - luma 128
     EXPECT_EQ(layer.GetColor(), 0xFF000000u);
 
     // A full 8-bit pixel through 64 bits comes back full.
@@ -203,9 +203,9 @@ TEST_F(ConvertTest, ColourDensityFromOneBitAndTheWayBack)
     full.SetColor(0xFF000000u);
     full.GetTiles8().SetPixel(7, 7, 255);
     ASSERT_TRUE(doc.ConvertLayerTo64bpp(&full, nullptr));
-    EXPECT_EQ(At(full.GetTiles64(), 7, 7) >> 48, 0xFFFFu);
+    EXPECT_EQ(LayerConvertAt(full.GetTiles64(), 7, 7) >> 48, 0xFFFFu);
     ASSERT_TRUE(doc.ConvertLayerTo8bpp(&full, false, nullptr));
-    EXPECT_EQ(At(full.GetTiles8(), 7, 7), 255u);
+    EXPECT_EQ(LayerConvertAt(full.GetTiles8(), 7, 7), 255u);
     EXPECT_EQ(full.GetColor(), 0xFF000000u);
 }
 
@@ -220,8 +220,8 @@ TEST_F(ConvertTest, HalftoneLayerConvertsToItsDots)
     int set = 0;
     for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 128; ++x) {
-            ASSERT_EQ(At(layer.GetTiles1(), x, y), dots.DotAt(x, y, 128)) << x << "," << y;
-            set += int(At(layer.GetTiles1(), x, y));
+            ASSERT_EQ(LayerConvertAt(layer.GetTiles1(), x, y), dots.DotAt(x, y, 128)) << x << "," << y;
+            set += int(LayerConvertAt(layer.GetTiles1(), x, y));
         }
     }
     EXPECT_GT(set, 0);
@@ -268,7 +268,7 @@ TEST_F(ConvertTest, BusyWhileConvertingAndRefusedKinds)
     EXPECT_FALSE(doc.ConvertLayerTo(&layer, kLayerFolder, false, nullptr));
     EXPECT_FALSE(doc.ConvertLayerTo1bpp(nullptr, nullptr));
     EXPECT_EQ(deep.GetKind(), kLayer16bpp);
-    EXPECT_EQ(At(deep.GetTiles16(), 2, 2), 0x8000u);
+    EXPECT_EQ(LayerConvertAt(deep.GetTiles16(), 2, 2), 0x8000u);
     EXPECT_EQ(text.GetKind(), kLayerText);
 }
 
@@ -282,7 +282,7 @@ TEST_F(ConvertTest, RunningOutOfMemoryLeavesTheLayerAsItWas)
     FailTileAllocationsForTest(0);
     SetOutOfMemory(false);
     EXPECT_EQ(layer.GetKind(), kLayer32bpp);
-    EXPECT_EQ(At(layer.GetTiles32(), 200, 150), 0xFF000000u);
+    EXPECT_EQ(LayerConvertAt(layer.GetTiles32(), 200, 150), 0xFF000000u);
     EXPECT_FALSE(layer.GetTiles8().HasTiles());
     EXPECT_FALSE(doc.IsBusy());
 }
@@ -297,14 +297,14 @@ TEST_F(ConvertTest, TextAndPenLayersBecomeCanvasSizedPixels)
     EXPECT_EQ(text.GetKind(), kLayer32bpp);
     EXPECT_EQ(text.GetTiles32().Width(), 260);
     EXPECT_EQ(text.GetTiles32().Height(), 200);
-    EXPECT_EQ(At(text.GetTiles32(), 152, 43), 0xFF112233u);
-    EXPECT_EQ(At(text.GetTiles32(), 2, 3), 0u);
+    EXPECT_EQ(LayerConvertAt(text.GetTiles32(), 152, 43), 0xFF112233u);
+    EXPECT_EQ(LayerConvertAt(text.GetTiles32(), 2, 3), 0u);
 
     CLayer& pen = Add(kLayerPen);
     pen.GetTiles32().SetPixel(9, 9, 0xFF00FF00u);
     ASSERT_TRUE(doc.ConvertLayerTo32bpp(&pen, nullptr));
     EXPECT_EQ(pen.GetKind(), kLayer32bpp);
-    EXPECT_EQ(At(pen.GetTiles32(), 9, 9), 0xFF00FF00u);
+    EXPECT_EQ(LayerConvertAt(pen.GetTiles32(), 9, 9), 0xFF00FF00u);
 }
 
 TEST_F(ConvertTest, MonoTargetsTurnPlacedBitmapsGrey)
@@ -320,8 +320,8 @@ TEST_F(ConvertTest, MonoTargetsTurnPlacedBitmapsGrey)
     ASSERT_TRUE(doc.ConvertLayerTo8bpp(&layer, false, nullptr));
     const uint32_t red = 0xFFFF0000u, blue = 0x800000FFu;
     const uint32_t r = koru::GetLuma32(&red), b = koru::GetLuma32(&blue);
-    EXPECT_EQ(At(bitmap.image, 1, 1), 0xFF000000u | r * 0x010101u);
-    EXPECT_EQ(At(bitmap.image, 150, 5), 0x80000000u | b * 0x010101u);
+    EXPECT_EQ(LayerConvertAt(bitmap.image, 1, 1), 0xFF000000u | r * 0x010101u);
+    EXPECT_EQ(LayerConvertAt(bitmap.image, 150, 5), 0x80000000u | b * 0x010101u);
 }
 
 // ---- Duplication ----
@@ -338,7 +338,7 @@ TEST_F(ConvertTest, DuplicateOneLayer)
     EXPECT_EQ(Ids(), (std::vector<int>{4, 7, 10, 9}));
     EXPECT_EQ(copy->GetParentId(), 9);
     EXPECT_EQ(copy->GetNameRef(), QStringLiteral("L7"));
-    EXPECT_EQ(At(copy->GetTiles8(), 3, 3), 200u);
+    EXPECT_EQ(LayerConvertAt(copy->GetTiles8(), 3, 3), 200u);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 2);
     EXPECT_EQ(Selected(), std::vector<int>{2});
 
@@ -373,7 +373,7 @@ TEST_F(ConvertTest, DuplicateFolderCopiesItsBlockWithInnerLinks)
     EXPECT_EQ(Ids(), (std::vector<int>{2, 3, 4, 5, 6, 10, 11, 12, 13, 7, 9}));
     EXPECT_EQ(ParentIds(), (std::vector<int>{-1, 6, 5, 6, 9, 13, 12, 13, 9, 9, -1}));
     EXPECT_EQ(doc.GetLayer(8)->GetNameRef(), QStringLiteral("L6"));
-    EXPECT_EQ(At(doc.GetLayer(6)->GetTiles8(), 1, 2), 99u);
+    EXPECT_EQ(LayerConvertAt(doc.GetLayer(6)->GetTiles8(), 1, 2), 99u);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 4);
     EXPECT_EQ(Selected(), std::vector<int>{4});
     EXPECT_EQ(doc.GetFolderContents(8), (std::vector<int>{5, 6, 7}));
@@ -437,11 +437,11 @@ TEST_F(ConvertTest, MergeDownBlendsWithOpacityModeAndOffset)
     EXPECT_EQ(lower.GetOpacity(), 200);
     EXPECT_TRUE(doc.IsModified());
     // Multiply of red over blue at half opacity darkens the blue; grey times grey at half gives about 96.
-    const uint32_t p = uint32_t(At(lower.GetTiles32(), 2, 3));
+    const uint32_t p = uint32_t(LayerConvertAt(lower.GetTiles32(), 2, 3));
     EXPECT_EQ(p >> 24, 255u);
     EXPECT_LT(p & 0xFF, 200u);
     EXPECT_EQ((p >> 16) & 0xFF, 0u);
-    const uint32_t g = uint32_t(At(lower.GetTiles32(), 10, 3));
+    const uint32_t g = uint32_t(LayerConvertAt(lower.GetTiles32(), 10, 3));
     EXPECT_NEAR(int(g & 0xFF), 96, 2);
 }
 
@@ -477,7 +477,7 @@ TEST_F(ConvertTest, MergeDownOpsOfClippingStencilAndMask)
         upper.SetMaskingType(c.maskingType);
         ASSERT_TRUE(doc.MergeDown(1));
         auto shown = [&](int x) {
-            const uint64_t p = At(lower.GetTiles32(), x, 1);
+            const uint64_t p = LayerConvertAt(lower.GetTiles32(), x, 1);
             return (p >> 24) ? p : 0u;
         };
         EXPECT_EQ(shown(1), c.onContent);
@@ -501,11 +501,11 @@ TEST_F(ConvertTest, MergeDownGoesThroughTheUpperMaskAndKeepsTheLowerOne)
     ASSERT_NE(mask, nullptr);
     mask->GetImage().SetPixel(5, 5, 0xFFFF);  // hides the upper pixel over the lower one
     ASSERT_TRUE(doc.MergeDown(1));
-    EXPECT_EQ(At(lower.GetTiles32(), 5, 5), 0xFF0000FFu);
-    EXPECT_EQ(At(lower.GetTiles32(), 6, 5), 0xFFFF0000u);
+    EXPECT_EQ(LayerConvertAt(lower.GetTiles32(), 5, 5), 0xFF0000FFu);
+    EXPECT_EQ(LayerConvertAt(lower.GetTiles32(), 6, 5), 0xFFFF0000u);
     ASSERT_EQ(lower.GetMask(), lowerMask);
-    EXPECT_EQ(At(lowerMask->GetImage(), 5, 5), 0x8000u);
-    EXPECT_EQ(At(lowerMask->GetImage(), 6, 5), 0u);
+    EXPECT_EQ(LayerConvertAt(lowerMask->GetImage(), 5, 5), 0x8000u);
+    EXPECT_EQ(LayerConvertAt(lowerMask->GetImage(), 6, 5), 0u);
 
     // A lower layer without a mask gets none.
     doc.Reset(260, 200);
@@ -514,7 +514,7 @@ TEST_F(ConvertTest, MergeDownGoesThroughTheUpperMaskAndKeepsTheLowerOne)
     ASSERT_NE(doc.GetLayer(1)->GetOrCreateMask(0), nullptr);
     ASSERT_TRUE(doc.MergeDown(1));
     EXPECT_FALSE(doc.GetLayer(0)->HasMask());
-    EXPECT_EQ(At(doc.GetLayer(0)->GetTiles8(), 4, 4), 255u);
+    EXPECT_EQ(LayerConvertAt(doc.GetLayer(0)->GetTiles8(), 4, 4), 255u);
 }
 
 TEST_F(ConvertTest, MergeDownConvertsTheUpperLayerToTheLowerFormat)
@@ -556,7 +556,7 @@ TEST_F(ConvertTest, MergeDownConvertsTheUpperLayerToTheLowerFormat)
     text.GetTiles32().SetPixel(1, 1, 0xFF000000u);
     text.GetText().SetTextOffset(20, 30);
     ASSERT_TRUE(doc.MergeDown(1));
-    EXPECT_EQ(At(doc.GetLayer(0)->GetTiles8(), 21, 31), 255u);
+    EXPECT_EQ(LayerConvertAt(doc.GetLayer(0)->GetTiles8(), 21, 31), 255u);
 }
 
 TEST_F(ConvertTest, MergeDownRefusals)
@@ -639,8 +639,8 @@ TEST_F(ConvertTest, MergeFolderReplacesTheFolderByItsComposite)
     EXPECT_TRUE(merged.IsMasking());
     EXPECT_EQ(merged.GetMaskingType(), 1);
     EXPECT_EQ(merged.GetOpacity(), 255);
-    EXPECT_EQ(At(merged.GetTiles32(), 3, 0), 0xFF00FF00u);
-    EXPECT_EQ(At(merged.GetTiles32(), 200, 150), 0x80FFFFFFu);
+    EXPECT_EQ(LayerConvertAt(merged.GetTiles32(), 3, 0), 0xFF00FF00u);
+    EXPECT_EQ(LayerConvertAt(merged.GetTiles32(), 200, 150), 0x80FFFFFFu);
 }
 
 // ---- Deletion ----

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "core/util/numeric.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,8 +16,7 @@ using namespace koru;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
+constexpr int kLayerGeometryPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
 
 // One full value of each format.
 template <class TTiles>
@@ -132,7 +132,7 @@ TEST_F(LayerGeometryTest, ResampleEveryPixelKindAtNegativeOffsetsWithItsMask)
     };
     for (const bool parallel : {false, true}) {
         SetMultiThreadEnabled(parallel);
-        for (int kind : kPixelKinds) {
+        for (int kind : kLayerGeometryPixelKinds) {
             for (const Case& c : cases) {
                 CLayer layer;
                 MakeShifted(layer, kind);
@@ -376,7 +376,7 @@ TEST_F(LayerGeometryTest, CropWithClipCutsEveryPixelKindAndItsMask)
         {false, TRect(10, 20, 50, 60), TRect(0, 0, 5, 5), TRect(2, 10, 4, 4)},
         {true, TRect(-15, -12, 50, 60), TRect(5, 2, 16, 12), TRect(27, 42, 4, 4)},
     };
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerGeometryPixelKinds) {
         for (const Case& c : cases) {
             CLayer layer;
             if (c.shifted) {
@@ -404,7 +404,7 @@ TEST_F(LayerGeometryTest, CropWithClipCutsEveryPixelKindAndItsMask)
 
 TEST_F(LayerGeometryTest, CropWithoutClipShiftsWhateverTheEditTarget)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerGeometryPixelKinds) {
         CLayer layer;
         MakeShifted(layer, kind);
         CLayerMask* mask = layer.CreateMask();

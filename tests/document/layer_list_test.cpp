@@ -17,7 +17,7 @@ namespace {
 
 // One layer of a stack built bottom-up. Flags: h hidden, l locked, d draft, c closed folder, p pass-through,
 // k clipping, m masking.
-struct TLayerSpec {
+struct TLayerListLayerSpec {
     int kind;
     int id;
     int parentId;
@@ -30,9 +30,9 @@ struct LayerListTest : ::testing::Test {
 
     void SetUp() override { doc.Reset(300, 200); }
 
-    void Build(const std::vector<TLayerSpec>& stack, int current)
+    void Build(const std::vector<TLayerListLayerSpec>& stack, int current)
     {
-        for (const TLayerSpec& s : stack)
+        for (const TLayerListLayerSpec& s : stack)
             ASSERT_NE(AppendStackLayer(doc, s.kind, s.id, s.parentId, s.flags, doc.GetWidth(), doc.GetHeight()),
                       nullptr);
         doc.SetCurrentLayer(current);
@@ -55,7 +55,7 @@ struct LayerListTest : ::testing::Test {
 };
 
 // 0 A; 1 B in F; 2 F open; 3 D in C; 4 C closed; 5 E open and empty.
-const std::vector<TLayerSpec> kPlacementStack = {
+const std::vector<TLayerListLayerSpec> kPlacementStack = {
     {kLayer32bpp, 1, -1, ""}, {kLayer32bpp, 2, 3, ""}, {kLayerFolder, 3, -1, ""},
     {kLayer8bpp, 4, 5, ""},   {kLayerFolder, 5, -1, "c"}, {kLayerFolder, 6, -1, ""},
 };

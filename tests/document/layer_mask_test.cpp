@@ -34,7 +34,7 @@ using LayerMaskTest = TMaskFixture;
 using EdgeEffectTest = TMaskFixture;
 
 template <class TTiles>
-typename TTiles::Value At(const TTiles& image, int x, int y)
+typename TTiles::Value LayerMaskAt(const TTiles& image, int x, int y)
 {
     typename TTiles::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -56,11 +56,11 @@ void PaintContent(CLayer& layer, int x, int y)
 uint64_t ContentAt(const CLayer& layer, int x, int y)
 {
     switch (layer.GetKind()) {
-    case kLayer1bpp: return At(layer.GetTiles1(), x, y);
-    case kLayer8bpp: return At(layer.GetTiles8(), x, y);
-    case kLayer16bpp: return At(layer.GetTiles16(), x, y);
-    case kLayer64bpp: return At(layer.GetTiles64(), x, y);
-    default: return At(layer.GetTiles32(), x, y);
+    case kLayer1bpp: return LayerMaskAt(layer.GetTiles1(), x, y);
+    case kLayer8bpp: return LayerMaskAt(layer.GetTiles8(), x, y);
+    case kLayer16bpp: return LayerMaskAt(layer.GetTiles16(), x, y);
+    case kLayer64bpp: return LayerMaskAt(layer.GetTiles64(), x, y);
+    default: return LayerMaskAt(layer.GetTiles32(), x, y);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(LayerMaskTest, CreateEditApplyAndRemoveByLayerKind)
             for (int x = 140; x < 142; ++x)
                 mask->GetImage().SetPixel(x, y, 0xFFFF);
         mask->RebuildMipmapsRect(140, 130, 2, 2);
-        EXPECT_EQ(At(*mask->GetPyramid().GetLevel(1), 70, 65), 0xFFFF);
+        EXPECT_EQ(LayerMaskAt(*mask->GetPyramid().GetLevel(1), 70, 65), 0xFFFF);
 
         EXPECT_EQ(layer.ApplyMask(), c.applies);
         EXPECT_EQ(layer.HasMask(), !c.applies);
@@ -179,20 +179,20 @@ TEST_F(LayerMaskTest, ApplyPlacesTheMaskAtItsOffsetAcrossTileEdges)
                     const uint16_t m = maskValue(x - dx, y - dy);
                     switch (kind) {
                     case kLayer1bpp:
-                        ASSERT_EQ(At(layer.GetTiles1(), x, y), m >= 0x8000 ? 0 : 1) << x << "," << y;
+                        ASSERT_EQ(LayerMaskAt(layer.GetTiles1(), x, y), m >= 0x8000 ? 0 : 1) << x << "," << y;
                         break;
                     case kLayer8bpp:
-                        ASSERT_EQ(At(layer.GetTiles8(), x, y), 255 - (m * 255 + 32767) / 65535) << x << "," << y;
+                        ASSERT_EQ(LayerMaskAt(layer.GetTiles8(), x, y), 255 - (m * 255 + 32767) / 65535) << x << "," << y;
                         break;
                     case kLayer32bpp: {
                         const uint32_t orig = 0xFF208040;
-                        ASSERT_EQ(At(layer.GetTiles32(), x, y), m ? SpanPixel16To32(&ctx32, &orig, &m) : orig)
+                        ASSERT_EQ(LayerMaskAt(layer.GetTiles32(), x, y), m ? SpanPixel16To32(&ctx32, &orig, &m) : orig)
                             << x << "," << y;
                         break;
                     }
                     default: {
                         const uint64_t orig = 0xFFFF200080004000ull;
-                        ASSERT_EQ(At(layer.GetTiles64(), x, y), m ? SpanPixel16To64(&ctx64, &orig, &m) : orig)
+                        ASSERT_EQ(LayerMaskAt(layer.GetTiles64(), x, y), m ? SpanPixel16To64(&ctx64, &orig, &m) : orig)
                             << x << "," << y;
                         break;
                     }
@@ -236,7 +236,7 @@ TEST_F(LayerMaskTest, CopyPyramidAndThumbnail)
     mask->RebuildMipmaps();
     EXPECT_EQ(mask->GetThumbnail().PixelAt(0, 10)[0], 0xFFFF);
     EXPECT_EQ(mask->GetThumbnail().PixelAt(35, 10)[0], 0);
-    EXPECT_EQ(At(*mask->GetPyramid().GetLevel(2), 10, 10), 0xFFFF);
+    EXPECT_EQ(LayerMaskAt(*mask->GetPyramid().GetLevel(2), 10, 10), 0xFFFF);
 
     CLayerMask copy;
     copy.SetOwner(&doc);
@@ -246,15 +246,15 @@ TEST_F(LayerMaskTest, CopyPyramidAndThumbnail)
     EXPECT_EQ(copy.GetOffsetY(), -3);
     EXPECT_FALSE(copy.HasNoOffset());
     EXPECT_EQ(copy.GetWidth(), 300);
-    EXPECT_EQ(At(copy.GetImage(), 149, 199), 0xFFFF);
-    EXPECT_EQ(At(copy.GetImage(), 150, 0), 0);
+    EXPECT_EQ(LayerMaskAt(copy.GetImage(), 149, 199), 0xFFFF);
+    EXPECT_EQ(LayerMaskAt(copy.GetImage(), 150, 0), 0);
     for (int level = 1; level <= 10; ++level) {
         const CImageTile16& a = *mask->GetPyramid().GetLevel(level);
         const CImageTile16& b = *copy.GetPyramid().GetLevel(level);
         ASSERT_EQ(a.Width(), b.Width());
         for (int y = 0; y < a.Height(); ++y)
             for (int x = 0; x < a.Width(); ++x)
-                ASSERT_EQ(At(a, x, y), At(b, x, y)) << level;
+                ASSERT_EQ(LayerMaskAt(a, x, y), LayerMaskAt(b, x, y)) << level;
     }
     ASSERT_EQ(copy.GetThumbnail().Width(), 36);
     for (int y = 0; y < 24; ++y)
@@ -267,11 +267,11 @@ TEST_F(LayerMaskTest, CopyPyramidAndThumbnail)
     copy.GetImage().SetPixel(200, 101, 0xFFFF);
     copy.GetImage().SetPixel(201, 101, 0xFFFF);
     copy.RebuildMipmapsRect(TRect(200, 100, 2, 2));
-    EXPECT_EQ(At(*copy.GetPyramid().GetLevel(1), 100, 50), 0xFFFF);
+    EXPECT_EQ(LayerMaskAt(*copy.GetPyramid().GetLevel(1), 100, 50), 0xFFFF);
 
     copy.Clear();
     EXPECT_FALSE(copy.GetImage().HasTiles());
-    EXPECT_EQ(At(*copy.GetPyramid().GetLevel(1), 10, 10), 0);
+    EXPECT_EQ(LayerMaskAt(*copy.GetPyramid().GetLevel(1), 10, 10), 0);
 }
 
 // ---- Edge effect: reference computed here ----
@@ -299,7 +299,7 @@ struct TReference {
     {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                pixels[size_t(y) * w + x] = At(image, x, y);
+                pixels[size_t(y) * w + x] = LayerMaskAt(image, x, y);
     }
     int Alpha(int x, int y) const
     {
@@ -388,8 +388,8 @@ void ExpectMatches(const CLayerEdgeEffect& effect, const TReference& ref, const 
 {
     for (int y = area.y; y < area.Bottom(); ++y)
         for (int x = area.x; x < area.Right(); ++x) {
-            ASSERT_EQ(At(effect.GetEdgeMap(), x, y), ref.edge[size_t(y) * ref.w + x]) << x << "," << y;
-            ASSERT_EQ(At(effect.GetResult(), x, y), ref.result[size_t(y) * ref.w + x]) << x << "," << y;
+            ASSERT_EQ(LayerMaskAt(effect.GetEdgeMap(), x, y), ref.edge[size_t(y) * ref.w + x]) << x << "," << y;
+            ASSERT_EQ(LayerMaskAt(effect.GetResult(), x, y), ref.result[size_t(y) * ref.w + x]) << x << "," << y;
         }
 }
 
@@ -406,7 +406,7 @@ void ExpectPyramidOf(const CLayerEdgeEffect& effect)
         ASSERT_EQ(a.Width(), b.Width());
         for (int y = 0; y < a.Height(); ++y)
             for (int x = 0; x < a.Width(); ++x)
-                ASSERT_EQ(At(a, x, y), At(b, x, y)) << level << ": " << x << "," << y;
+                ASSERT_EQ(LayerMaskAt(a, x, y), LayerMaskAt(b, x, y)) << level << ": " << x << "," << y;
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F(EdgeEffectTest, EdgeStrengthOfOnePixel)
         effect.SetKind(1);
         effect.SetWidth(1);
         effect.RenderFrom32(image, nullptr);
-        EXPECT_EQ(At(effect.GetEdgeMap(), 2, 2), c.expected) << c.l << " " << c.r << " " << c.u << " " << c.d;
+        EXPECT_EQ(LayerMaskAt(effect.GetEdgeMap(), 2, 2), c.expected) << c.l << " " << c.r << " " << c.u << " " << c.d;
     }
     EXPECT_EQ(TReference::Strength(100), 24);
 }
@@ -540,8 +540,8 @@ TEST_F(EdgeEffectTest, RectangleRenderChangesOnlyTheRectangle)
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x) {
                 const TReference& ref = rect.Contains(x, y) ? fresh : old;
-                ASSERT_EQ(At(effect.GetEdgeMap(), x, y), ref.edge[size_t(y) * 300 + x]) << x << "," << y;
-                ASSERT_EQ(At(effect.GetResult(), x, y), ref.result[size_t(y) * 300 + x]) << x << "," << y;
+                ASSERT_EQ(LayerMaskAt(effect.GetEdgeMap(), x, y), ref.edge[size_t(y) * 300 + x]) << x << "," << y;
+                ASSERT_EQ(LayerMaskAt(effect.GetResult(), x, y), ref.result[size_t(y) * 300 + x]) << x << "," << y;
             }
         ExpectPyramidOf(effect);
         EXPECT_FALSE(effect.GetRectEdgeMap().HasTiles());
@@ -568,8 +568,8 @@ TEST_F(EdgeEffectTest, LayerRefreshDrawsTheResult)
     EXPECT_EQ(layer.GetImage32Level(0), &layer.GetEdgeEffect().GetResult());
     EXPECT_EQ(layer.GetImage32Level(2), layer.GetEdgeEffect().GetResultPyramid().GetLevel(2));
     // The layer's own pixels are not changed.
-    EXPECT_EQ(At(layer.GetTiles32(), 110, 100), 0xFFC03020u);
-    EXPECT_NE(At(layer.GetEdgeEffect().GetResult(), 110, 100), 0xFFC03020u);
+    EXPECT_EQ(LayerMaskAt(layer.GetTiles32(), 110, 100), 0xFFC03020u);
+    EXPECT_NE(LayerMaskAt(layer.GetEdgeEffect().GetResult(), 110, 100), 0xFFC03020u);
 }
 
 TEST_F(EdgeEffectTest, MonoLayersDrawTheirPixelsInTheLayerColour)
@@ -589,9 +589,9 @@ TEST_F(EdgeEffectTest, MonoLayersDrawTheirPixelsInTheLayerColour)
         layer.GetEdgeEffect().SetKind(1);
         layer.RefreshAll();
         const CImageTile32& result = layer.GetEdgeEffect().GetResult();
-        EXPECT_EQ(At(result, 10, 10), kind == kLayer8bpp ? 0x643366CCu : 0xFF3366CCu);
-        EXPECT_EQ(At(result, 11, 10), kind == kLayer8bpp ? 0x003366CCu : 0u);
-        EXPECT_EQ(At(result, 290, 190), 0xFF3366CCu);
+        EXPECT_EQ(LayerMaskAt(result, 10, 10), kind == kLayer8bpp ? 0x643366CCu : 0xFF3366CCu);
+        EXPECT_EQ(LayerMaskAt(result, 11, 10), kind == kLayer8bpp ? 0x003366CCu : 0u);
+        EXPECT_EQ(LayerMaskAt(result, 290, 190), 0xFF3366CCu);
         // Empty source tiles hold no result tile.
         EXPECT_EQ(result.GetTile(1, 0), nullptr);
         EXPECT_EQ(result.UniformValue(1, 0), 0u);
@@ -603,8 +603,8 @@ TEST_F(EdgeEffectTest, MonoLayersDrawTheirPixelsInTheLayerColour)
         else
             layer.GetTiles1().SetPixel(200, 20, 1);
         layer.RefreshRect(TRect(195, 15, 10, 10));
-        EXPECT_EQ(At(result, 200, 20), 0xFF102030u);
-        EXPECT_EQ(At(result, 10, 10), kind == kLayer8bpp ? 0x643366CCu : 0xFF3366CCu);
+        EXPECT_EQ(LayerMaskAt(result, 200, 20), 0xFF102030u);
+        EXPECT_EQ(LayerMaskAt(result, 10, 10), kind == kLayer8bpp ? 0x643366CCu : 0xFF3366CCu);
         uint32_t level1 = 0;
         layer.GetEdgeEffect().GetResultPyramid().GetLevel(1)->GetPixel(&level1, 100, 10);
         EXPECT_NE(level1 >> 24, 0u);

@@ -13,7 +13,7 @@ using namespace koru;
 
 namespace {
 
-constexpr int kPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
+constexpr int kLayerMovePixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
 
 // A content block that crosses the tile edges at x 128 and y 128.
 constexpr int kBlockX = 125, kBlockY = 126, kBlockW = 5, kBlockH = 4;
@@ -110,7 +110,7 @@ const TMove kMoves[] = {
 
 TEST_F(LayerMoveTest, EveryPixelKindMovesAcrossTileEdges)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerMovePixelKinds) {
         for (const TMove& m : kMoves) {
             CLayer layer;
             Make(layer, kind);
@@ -129,7 +129,7 @@ TEST_F(LayerMoveTest, EveryPixelKindMovesAcrossTileEdges)
 
 TEST_F(LayerMoveTest, MovesInARowKeepTheInvariantAndComeBack)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerMovePixelKinds) {
         CLayer layer;
         Make(layer, kind);
         PutBlock(layer, kBlockX, kBlockY);
@@ -189,7 +189,7 @@ TEST_F(LayerMoveTest, ExactSizesAndOffsets)
 
 TEST_F(LayerMoveTest, EmptyImageTakesTheCanvasSizeOnly)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerMovePixelKinds) {
         CLayer layer;
         Make(layer, kind, 500, 400);
         layer.SetOffset(-128, -256);
@@ -376,7 +376,7 @@ TEST_F(LayerMoveTest, TextPenAndOtherKinds)
 
 TEST_F(LayerMoveTest, OutOfMemoryChangesNothing)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerMovePixelKinds) {
         CLayer layer;
         Make(layer, kind);
         PutBlock(layer, kBlockX, kBlockY);

@@ -25,7 +25,7 @@ struct LayerPixelsTest : ::testing::Test {
 };
 
 template <class TTiles>
-typename TTiles::Value At(const TTiles& image, int x, int y)
+typename TTiles::Value LayerPixelsAt(const TTiles& image, int x, int y)
 {
     typename TTiles::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -78,10 +78,10 @@ TEST_F(LayerPixelsTest, LiquifyShiftsAcrossTileEdgesAtAnyOffset)
         UniformMap(map, 300, 200, Shift(5, 0));
         Liquify(layer, map, 0, TRect(0, 0, 300, 200));
         for (int x = 195; x < 255; ++x)
-            EXPECT_EQ(At(layer.GetTiles32(), x, 140), 0xFF000000u | uint32_t(x + 5)) << c.ofsx << " x " << x;
-        EXPECT_EQ(At(layer.GetTiles32(), 255, 140), 0u) << c.ofsx;
+            EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), x, 140), 0xFF000000u | uint32_t(x + 5)) << c.ofsx << " x " << x;
+        EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 255, 140), 0u) << c.ofsx;
         // The work image keeps the pre-edit pixels.
-        EXPECT_EQ(At(layer.GetWork32(), 259, 140), 0xFF000103u) << c.ofsx;
+        EXPECT_EQ(LayerPixelsAt(layer.GetWork32(), 259, 140), 0xFF000103u) << c.ofsx;
     }
 }
 
@@ -100,9 +100,9 @@ TEST_F(LayerPixelsTest, LiquifyReadsTheMapAtTheCanvasPixel)
     map.SetPixel(10, 20, Shift(3, 0));    // canvas x 10 = layer x 74
     map.SetPixel(140, 20, Shift(-2, 0));             // canvas x 140 = layer x 204
     Liquify(layer, map, 0, TRect(0, 0, 320, 256));
-    EXPECT_EQ(At(layer.GetTiles8(), 74, 20), uint8_t(77 % 200 + 1));
-    EXPECT_EQ(At(layer.GetTiles8(), 204, 20), uint8_t(202 % 200 + 1));
-    EXPECT_EQ(At(layer.GetTiles8(), 75, 20), uint8_t(75 % 200 + 1));
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles8(), 74, 20), uint8_t(77 % 200 + 1));
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles8(), 204, 20), uint8_t(202 % 200 + 1));
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles8(), 75, 20), uint8_t(75 % 200 + 1));
 }
 
 TEST_F(LayerPixelsTest, LiquifyByKind)
@@ -115,8 +115,8 @@ TEST_F(LayerPixelsTest, LiquifyByKind)
     bits.ResizeWorkImages();
     bits.GetTiles1().SetPixel(128, 3, 1);
     Liquify(bits, map, 2, TRect(0, 0, 256, 128));
-    EXPECT_EQ(At(bits.GetTiles1(), 127, 3), 1);
-    EXPECT_EQ(At(bits.GetTiles1(), 128, 3), 0);
+    EXPECT_EQ(LayerPixelsAt(bits.GetTiles1(), 127, 3), 1);
+    EXPECT_EQ(LayerPixelsAt(bits.GetTiles1(), 128, 3), 0);
 
     // Half-pixel shifts blend neighbours with bilinear sampling.
     CLayer grey;
@@ -126,8 +126,8 @@ TEST_F(LayerPixelsTest, LiquifyByKind)
     CImageTile64 half;
     UniformMap(half, 256, 128, uint64_t(uint32_t(32768)));
     Liquify(grey, half, 1, TRect(0, 0, 256, 128));
-    EXPECT_NEAR(At(grey.GetTiles8(), 49, 3), 100, 1);
-    EXPECT_NEAR(At(grey.GetTiles8(), 50, 3), 100, 1);
+    EXPECT_NEAR(LayerPixelsAt(grey.GetTiles8(), 49, 3), 100, 1);
+    EXPECT_NEAR(LayerPixelsAt(grey.GetTiles8(), 50, 3), 100, 1);
 
     // 64-bit and 16-bit layers are left as they are.
     for (int kind : {kLayer16bpp, kLayer64bpp}) {
@@ -137,8 +137,8 @@ TEST_F(LayerPixelsTest, LiquifyByKind)
         deep.GetTiles64().SetPixel(10, 3, 0xFFFF000000000000ull);
         deep.GetTiles16().SetPixel(10, 3, 0xFFFF);
         Liquify(deep, map, 0, TRect(0, 0, 256, 128));
-        EXPECT_EQ(At(deep.GetTiles64(), 10, 3), 0xFFFF000000000000ull) << kind;
-        EXPECT_EQ(At(deep.GetTiles16(), 10, 3), 0xFFFF) << kind;
+        EXPECT_EQ(LayerPixelsAt(deep.GetTiles64(), 10, 3), 0xFFFF000000000000ull) << kind;
+        EXPECT_EQ(LayerPixelsAt(deep.GetTiles16(), 10, 3), 0xFFFF) << kind;
     }
 }
 
@@ -154,13 +154,13 @@ TEST_F(LayerPixelsTest, LiquifyTouchesOnlyTilesWithWorkData)
     CImageTile64 map;
     UniformMap(map, 512, 128, Shift(1, 0));
     layer.ApplyLiquifyTiles({TRect(0, 0, 128, 128)}, map, 0, TRect(0, 0, 384, 128));
-    EXPECT_EQ(At(layer.GetTiles32(), 9, 5), 0xFF0000FFu);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 9, 5), 0xFF0000FFu);
     EXPECT_FALSE(layer.GetTiles32().GetTile(1, 0)) << "no work data there";
-    EXPECT_EQ(At(layer.GetTiles32(), 400, 5), 0xFF00FF00u) << "outside the rectangle";
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 400, 5), 0xFF00FF00u) << "outside the rectangle";
 
     layer.ApplyLiquifyTiles({}, map, 0, TRect(0, 0, 128, 128));
-    EXPECT_EQ(At(layer.GetTiles32(), 9, 5), 0xFF0000FFu);
-    EXPECT_EQ(At(layer.GetTiles32(), 8, 5), 0u);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 9, 5), 0xFF0000FFu);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 8, 5), 0u);
 }
 
 TEST_F(LayerPixelsTest, LiquifySkipsTilesThatCannotBeCreated)
@@ -177,8 +177,8 @@ TEST_F(LayerPixelsTest, LiquifySkipsTilesThatCannotBeCreated)
     layer.ApplyLiquifyTiles(cells, map, 0, TRect(0, 0, 256, 128));
     FailTileAllocationsForTest(0);
     SetOutOfMemory(false);
-    EXPECT_EQ(At(layer.GetTiles32(), 5, 5), 0xFF112233u);
-    EXPECT_EQ(At(layer.GetTiles32(), 200, 5), 0xFF112233u);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 5, 5), 0xFF112233u);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles32(), 200, 5), 0xFF112233u);
 }
 
 TEST_F(LayerPixelsTest, SaveWorkImageCopiesTheKindsImage)
@@ -187,7 +187,7 @@ TEST_F(LayerPixelsTest, SaveWorkImageCopiesTheKindsImage)
     Make(layer, kLayer64bpp, 200, 150);
     layer.GetTiles64().SetPixel(150, 140, 0xFFFF123412341234ull);
     layer.SaveWorkImage();
-    EXPECT_EQ(At(layer.GetWork64(), 150, 140), 0xFFFF123412341234ull);
+    EXPECT_EQ(LayerPixelsAt(layer.GetWork64(), 150, 140), 0xFFFF123412341234ull);
     EXPECT_EQ(layer.GetWork64().Width(), 200);
     CLayer folder;
     Make(folder, kLayerFolder, 200, 150);
@@ -336,7 +336,7 @@ TEST_F(LayerPixelsTest, ReduceDepth32)
     EXPECT_EQ(uniform.GetColor(), 0xFFFF0000u);
     EXPECT_FALSE(uniform.GetTiles8().GetTile(1, 0));
     EXPECT_EQ(uniform.GetTiles8().UniformValue(1, 0), 0x40);
-    EXPECT_EQ(At(uniform.GetTiles8(), 3, 3), 255);
+    EXPECT_EQ(LayerPixelsAt(uniform.GetTiles8(), 3, 3), 255);
     EXPECT_FALSE(uniform.GetTiles32().HasTiles());
 
     // Pixels of an edge tile that lie past the image are not part of it.
@@ -346,7 +346,7 @@ TEST_F(LayerPixelsTest, ReduceDepth32)
     edge.GetTiles32().GetTile(1, 0)->SetPixel(100, 10, 0xFF0000FFu);  // image x 228
     ASSERT_TRUE(edge.ReduceDepth32());
     EXPECT_EQ(edge.GetKind(), kLayer1bpp);
-    EXPECT_EQ(At(edge.GetTiles1(), 150, 50), 1);
+    EXPECT_EQ(LayerPixelsAt(edge.GetTiles1(), 150, 50), 1);
 }
 
 TEST_F(LayerPixelsTest, ReductionsChangeNothingWhenMemoryRunsOut)
@@ -361,8 +361,8 @@ TEST_F(LayerPixelsTest, ReductionsChangeNothingWhenMemoryRunsOut)
     SetOutOfMemory(false);
     EXPECT_FALSE(reduced);
     EXPECT_EQ(colour.GetKind(), kLayer32bpp);
-    EXPECT_EQ(At(colour.GetTiles32(), 3, 3), 0x80FF0000u);
-    EXPECT_EQ(At(colour.GetTiles32(), 200, 150), 0x80FF0000u);
+    EXPECT_EQ(LayerPixelsAt(colour.GetTiles32(), 3, 3), 0x80FF0000u);
+    EXPECT_EQ(LayerPixelsAt(colour.GetTiles32(), 200, 150), 0x80FF0000u);
 
     CLayer mono;
     Make(mono, kLayer8bpp);
@@ -372,7 +372,7 @@ TEST_F(LayerPixelsTest, ReductionsChangeNothingWhenMemoryRunsOut)
     FailTileAllocationsForTest(0);
     SetOutOfMemory(false);
     EXPECT_EQ(mono.GetKind(), kLayer8bpp);
-    EXPECT_EQ(At(mono.GetTiles8(), 3, 3), 255);
+    EXPECT_EQ(LayerPixelsAt(mono.GetTiles8(), 3, 3), 255);
 }
 
 TEST_F(LayerPixelsTest, ReduceDepth8)
@@ -388,8 +388,8 @@ TEST_F(LayerPixelsTest, ReduceDepth8)
     ASSERT_TRUE(layer.ReduceDepth8());
     EXPECT_EQ(layer.GetKind(), kLayer1bpp);
     EXPECT_EQ(layer.GetColor(), 0xFF00FF00u);
-    EXPECT_EQ(At(layer.GetTiles1(), 3, 3), 1);
-    EXPECT_EQ(At(layer.GetTiles1(), 4, 3), 0);
-    EXPECT_EQ(At(layer.GetTiles1(), 290, 150), 1);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles1(), 3, 3), 1);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles1(), 4, 3), 0);
+    EXPECT_EQ(LayerPixelsAt(layer.GetTiles1(), 290, 150), 1);
     EXPECT_FALSE(layer.GetTiles8().HasTiles());
 }

@@ -12,7 +12,7 @@ using namespace koru;
 
 namespace {
 
-constexpr int kPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
+constexpr int kLayerRefreshPixelKinds[] = {kLayer1bpp, kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
 
 struct TRng {
     uint32_t state;
@@ -91,7 +91,7 @@ void WithImage(CLayer& layer, int kind, F&& f)
 
 // A pixel; a transparent 32-bit pixel reads 0, whatever colour it keeps (compaction clears such colours).
 template <class TTiles>
-uint64_t At(const TTiles& image, int x, int y)
+uint64_t LayerRefreshAt(const TTiles& image, int x, int y)
 {
     typename TTiles::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -238,7 +238,7 @@ void ExpectSameLevels(CLayer& a, CLayer& b, int kind, const char* what)
                 int bad = 0;
                 for (int y = 0; y < la->Height(); ++y)
                     for (int x = 0; x < la->Width(); ++x)
-                        bad += At(*la, x, y) != At(*lb, x, y);
+                        bad += LayerRefreshAt(*la, x, y) != LayerRefreshAt(*lb, x, y);
                 EXPECT_EQ(bad, 0) << what << " kind " << kind << " level " << k;
             }
         });
@@ -247,7 +247,7 @@ void ExpectSameLevels(CLayer& a, CLayer& b, int kind, const char* what)
         int bad = 0;
         for (int y = 0; y < a.GetTiles1().Height(); ++y)
             for (int x = 0; x < a.GetTiles1().Width(); ++x)
-                bad += At(a.GetTiles1(), x, y) != At(b.GetTiles1(), x, y);
+                bad += LayerRefreshAt(a.GetTiles1(), x, y) != LayerRefreshAt(b.GetTiles1(), x, y);
         EXPECT_EQ(bad, 0) << what << " halftone";
         for (int k = 1; k <= 10; ++k) {
             const auto* la = a.GetPyramid1().GetLevel(k);
@@ -255,7 +255,7 @@ void ExpectSameLevels(CLayer& a, CLayer& b, int kind, const char* what)
             int diff = 0;
             for (int y = 0; y < la->Height(); ++y)
                 for (int x = 0; x < la->Width(); ++x)
-                    diff += At(*la, x, y) != At(*lb, x, y);
+                    diff += LayerRefreshAt(*la, x, y) != LayerRefreshAt(*lb, x, y);
             EXPECT_EQ(diff, 0) << what << " halftone level " << k;
         }
     }
@@ -267,7 +267,7 @@ void ExpectSameLevels(CLayer& a, CLayer& b, int kind, const char* what)
 
 TEST_F(LayerRefreshTest, PyramidLevelsEqualADirectReduction)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerRefreshPixelKinds) {
         for (bool threads : {false, true}) {
             SetMultiThreadEnabled(threads);
             CLayer layer;
@@ -299,7 +299,7 @@ TEST_F(LayerRefreshTest, PyramidLevelsEqualADirectReduction)
                     int bad = 0;
                     for (int y = 0; y < size.height; ++y)
                         for (int x = 0; x < size.width; ++x)
-                            bad += At(*level, x, y) != ref.Seen(kind, x, y);
+                            bad += LayerRefreshAt(*level, x, y) != ref.Seen(kind, x, y);
                     EXPECT_EQ(bad, 0) << "kind " << kind << " level " << k << " threads " << threads;
                 }
             });
@@ -309,7 +309,7 @@ TEST_F(LayerRefreshTest, PyramidLevelsEqualADirectReduction)
 
 TEST_F(LayerRefreshTest, WholeRefreshFreesUniformLevelTiles)
 {
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerRefreshPixelKinds) {
         CLayer layer;
         Make(layer, kind, 1024, 1024);
         const uint64_t v = UniformValueOf(kind);
@@ -325,7 +325,7 @@ TEST_F(LayerRefreshTest, WholeRefreshFreesUniformLevelTiles)
                 const auto* level = pyramid.GetLevel(k);
                 EXPECT_FALSE(level->HasTiles()) << kind << " level " << k;
                 const uint64_t expect = kind == kLayer1bpp ? 255 : v;
-                EXPECT_EQ(At(*level, 5, 7), expect) << kind << " level " << k;
+                EXPECT_EQ(LayerRefreshAt(*level, 5, 7), expect) << kind << " level " << k;
             }
         });
     }
@@ -336,7 +336,7 @@ TEST_F(LayerRefreshTest, RectangleRefreshEqualsTheWholeRefresh)
     // Small rectangles take the pixel path, larger ones whole tiles; some cross tile edges or the image edge.
     const TRect rects[] = {TRect(5, 7, 3, 2),     TRect(120, 60, 140, 9),  TRect(0, 0, 1, 1),
                            TRect(-40, 300, 90, 90), TRect(600, 440, 200, 200), TRect(100, 50, 500, 400)};
-    for (int kind : kPixelKinds) {
+    for (int kind : kLayerRefreshPixelKinds) {
         CLayer whole, rect, stroke;
         for (CLayer* layer : {&whole, &rect, &stroke}) {
             Make(*layer, kind, 700, 500);
@@ -362,7 +362,7 @@ TEST_F(LayerRefreshTest, RectangleRefreshEqualsTheWholeRefresh)
                         int bad = 0;
                         for (int y = 0; y < pw.GetLevel(k)->Height(); ++y)
                             for (int x = 0; x < pw.GetLevel(k)->Width(); ++x)
-                                bad += At(*pw.GetLevel(k), x, y) != At(*ps.GetLevel(k), x, y);
+                                bad += LayerRefreshAt(*pw.GetLevel(k), x, y) != LayerRefreshAt(*ps.GetLevel(k), x, y);
                         EXPECT_EQ(bad, 0) << "stroke kind " << kind << " level " << k;
                     }
                 });
@@ -385,19 +385,19 @@ TEST_F(LayerRefreshTest, ClearDerivedImagesClearsTheEditTarget)
     mask->GetImage().SetTileValue(0, 0, 0xFFFF);
     mask->RebuildMipmaps();
     layer.RefreshAll();
-    ASSERT_EQ(At(*layer.GetPyramid32().GetLevel(1), 3, 3), 0xFF102030u);
+    ASSERT_EQ(LayerRefreshAt(*layer.GetPyramid32().GetLevel(1), 3, 3), 0xFF102030u);
 
     // The mask is edited: only its levels and thumbnail go.
     layer.ClearDerivedImages();
-    EXPECT_EQ(At(*mask->GetPyramid().GetLevel(1), 3, 3), 0u);
-    EXPECT_EQ(At(*layer.GetPyramid32().GetLevel(1), 3, 3), 0xFF102030u);
+    EXPECT_EQ(LayerRefreshAt(*mask->GetPyramid().GetLevel(1), 3, 3), 0u);
+    EXPECT_EQ(LayerRefreshAt(*layer.GetPyramid32().GetLevel(1), 3, 3), 0xFF102030u);
     uint32_t t = 0;
     layer.GetThumb32().GetPixel(&t, 1, 1);
     EXPECT_NE(t, 0u);
 
     layer.SetMaskEditTarget(0);
     layer.ClearDerivedImages();
-    EXPECT_EQ(At(*layer.GetPyramid32().GetLevel(1), 3, 3), 0u);
+    EXPECT_EQ(LayerRefreshAt(*layer.GetPyramid32().GetLevel(1), 3, 3), 0u);
     EXPECT_EQ(layer.GetPyramid32().GetBytes(), 0);
     layer.GetThumb32().GetPixel(&t, 1, 1);
     EXPECT_EQ(t, 0u);
@@ -430,8 +430,8 @@ TEST_F(LayerRefreshTest, HalftonePatternKeepsToTheCanvasGrid)
         int bad = 0, set = 0;
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 250; ++x) {
-                bad += At(moved.GetTiles1(), x, y) != At(base.GetTiles1(), x + c.phaseX, y + c.phaseY);
-                set += int(At(base.GetTiles1(), x, y));
+                bad += LayerRefreshAt(moved.GetTiles1(), x, y) != LayerRefreshAt(base.GetTiles1(), x + c.phaseX, y + c.phaseY);
+                set += int(LayerRefreshAt(base.GetTiles1(), x, y));
             }
         EXPECT_EQ(bad, 0) << c.type << " " << c.ofsx << " " << c.ofsy;
         EXPECT_GT(set, 0);
@@ -446,23 +446,23 @@ TEST_F(LayerRefreshTest, HalftoneFollowsTheTypeAndTheContent)
     layer.GetTiles8().SetTileValue(0, 0, 255);
     layer.SetHalftone(2, 75, true);
     layer.RefreshAll();
-    EXPECT_EQ(At(layer.GetTiles1(), 10, 10), 1u);
-    EXPECT_EQ(At(*layer.GetPyramid1().GetLevel(1), 5, 5), 255u);
+    EXPECT_EQ(LayerRefreshAt(layer.GetTiles1(), 10, 10), 1u);
+    EXPECT_EQ(LayerRefreshAt(*layer.GetPyramid1().GetLevel(1), 5, 5), 255u);
     // Content removed from a tile: its 1-bit tile goes with it.
     layer.GetTiles8().FreeTile(0, 0);
     layer.RefreshRect(0, 0, 10, 10);
     EXPECT_EQ(layer.GetTiles1().GetTile(0, 0), nullptr);
-    EXPECT_EQ(At(layer.GetTiles1(), 10, 10), 0u);
-    EXPECT_EQ(At(*layer.GetPyramid1().GetLevel(1), 5, 5), 0u);
+    EXPECT_EQ(LayerRefreshAt(layer.GetTiles1(), 10, 10), 0u);
+    EXPECT_EQ(LayerRefreshAt(*layer.GetPyramid1().GetLevel(1), 5, 5), 0u);
 
     // Type 0: the rectangle refresh leaves the halftone image alone, the whole refresh clears it.
     layer.GetTiles8().SetTileValue(0, 0, 255);
     layer.RefreshAll();
     layer.SetHalftone(0, 75, false);
     layer.RefreshRect(0, 0, 10, 10);
-    EXPECT_EQ(At(layer.GetTiles1(), 10, 10), 1u);
+    EXPECT_EQ(LayerRefreshAt(layer.GetTiles1(), 10, 10), 1u);
     layer.RefreshAll();
-    EXPECT_EQ(At(layer.GetTiles1(), 10, 10), 0u);
+    EXPECT_EQ(LayerRefreshAt(layer.GetTiles1(), 10, 10), 0u);
     EXPECT_FALSE(layer.GetTiles1().HasTiles());
 }
 
@@ -709,7 +709,7 @@ TEST_F(LayerRefreshTest, PenReplayRefreshesWhatItMarked)
     EXPECT_TRUE(pen.GetPenStrokes().GetDirtyGrid().IsClean());
     // The whole layer was refreshed over the marked rectangle.
     const uint32_t block[4] = {0xFF00FF00, 0, 0, 0};
-    EXPECT_EQ(At(*pen.GetPyramid32().GetLevel(1), 5, 5), Average2x2Alpha32(block, 2));
+    EXPECT_EQ(LayerRefreshAt(*pen.GetPyramid32().GetLevel(1), 5, 5), Average2x2Alpha32(block, 2));
 
     // Without a document there is nothing to replay with.
     CLayer loose;

@@ -12,7 +12,7 @@ using namespace koru;
 
 namespace {
 
-constexpr int kAllKinds[] = {kLayer1bpp,  kLayer8bpp,   kLayer16bpp, kLayer32bpp, kLayer64bpp,
+constexpr int kLayerAllKinds[] = {kLayer1bpp,  kLayer8bpp,   kLayer16bpp, kLayer32bpp, kLayer64bpp,
                              kLayerFolder, kLayerVector, kLayerText,  kLayerPen,   kLayerAdjust};
 
 // A layer bound to a document of its size, as the document's adds make them.
@@ -116,7 +116,7 @@ TEST(Layer, KindTestsCompareTheKindOnly)
 
 TEST_F(LayerTest, CreateSizesEveryImageOfEveryKind)
 {
-    for (int kind : kAllKinds) {
+    for (int kind : kLayerAllKinds) {
         CLayer layer;
         Make(layer, kind, 300, 200);
         EXPECT_EQ(layer.GetKind(), kind);
@@ -747,7 +747,7 @@ TEST_F(LayerTest, SetSizeFollowsNewImageSize)
 
 TEST_F(LayerTest, EveryKindAtTheMaximumSize)
 {
-    for (int kind : kAllKinds) {
+    for (int kind : kLayerAllKinds) {
         CLayer layer;
         Make(layer, kind, CDocument::kMaxSide, CDocument::kMaxSide);
         EXPECT_EQ(layer.GetTiles32().TilesX(), 256) << kind;

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Attr(const TiXmlElement* e, const char* name)
+std::string ObjectXmlAttr(const TiXmlElement* e, const char* name)
 {
     const char* v = e ? e->Attribute(name) : nullptr;
     return v ? v : "<absent>";
@@ -167,23 +167,23 @@ TEST_F(ObjectXmlTest, EveryKindRoundTrips)
 
     // The written forms.
     const TiXmlElement* s = layer.FirstChildElement("S");
-    EXPECT_EQ(Attr(s, "c"), "123456");
-    EXPECT_EQ(Attr(s, "roundRate"), "0.25");
+    EXPECT_EQ(ObjectXmlAttr(s, "c"), "123456");
+    EXPECT_EQ(ObjectXmlAttr(s, "roundRate"), "0.25");
     s = s->NextSiblingElement("S");
-    EXPECT_EQ(Attr(s, "c"), "<absent>");  // opaque black
-    EXPECT_EQ(Attr(s, "p"), "1.5,2,3,4,5.125,6");
-    EXPECT_EQ(Attr(s, "oddEven"), "true");
-    EXPECT_EQ(Attr(s, "round"), "<absent>");
+    EXPECT_EQ(ObjectXmlAttr(s, "c"), "<absent>");  // opaque black
+    EXPECT_EQ(ObjectXmlAttr(s, "p"), "1.5,2,3,4,5.125,6");
+    EXPECT_EQ(ObjectXmlAttr(s, "oddEven"), "true");
+    EXPECT_EQ(ObjectXmlAttr(s, "round"), "<absent>");
     for (int i = 0; i < 3; ++i)
         s = s->NextSiblingElement("S");
     s = s->NextSiblingElement("S");
-    EXPECT_EQ(Attr(s, "type"), "<absent>");  // the stroke
-    EXPECT_EQ(Attr(s, "m"), "2.5");
-    EXPECT_EQ(Attr(s, "p"), "1,2,0.5,3,4,1");
+    EXPECT_EQ(ObjectXmlAttr(s, "type"), "<absent>");  // the stroke
+    EXPECT_EQ(ObjectXmlAttr(s, "m"), "2.5");
+    EXPECT_EQ(ObjectXmlAttr(s, "p"), "1,2,0.5,3,4,1");
     for (int i = 0; i < 3; ++i)
         s = s->NextSiblingElement("S");
-    EXPECT_EQ(Attr(s, "bin"), "layer0vector8");
-    EXPECT_EQ(Attr(s, "bpp"), "32");
+    EXPECT_EQ(ObjectXmlAttr(s, "bin"), "layer0vector8");
+    EXPECT_EQ(ObjectXmlAttr(s, "bpp"), "32");
 }
 
 TEST_F(ObjectXmlTest, TextWithSeveralLines)
@@ -206,12 +206,12 @@ TEST_F(ObjectXmlTest, TextWithSeveralLines)
 
     const TiXmlElement layer = WriteAndRead(false);
     const TiXmlElement* s = layer.FirstChildElement("S");
-    EXPECT_EQ(Attr(s, "type"), "text");
-    EXPECT_EQ(Attr(s, "unit"), "pixel");
-    EXPECT_EQ(Attr(s, "align"), "bottom");
-    EXPECT_EQ(Attr(s, "edgeColor"), "FF0000");
-    EXPECT_EQ(Attr(s, "edgePixel2"), "<absent>");
-    EXPECT_EQ(Attr(s, "bin"), "<absent>");  // no chunk writer
+    EXPECT_EQ(ObjectXmlAttr(s, "type"), "text");
+    EXPECT_EQ(ObjectXmlAttr(s, "unit"), "pixel");
+    EXPECT_EQ(ObjectXmlAttr(s, "align"), "bottom");
+    EXPECT_EQ(ObjectXmlAttr(s, "edgeColor"), "FF0000");
+    EXPECT_EQ(ObjectXmlAttr(s, "edgePixel2"), "<absent>");
+    EXPECT_EQ(ObjectXmlAttr(s, "bin"), "<absent>");  // no chunk writer
     ASSERT_EQ(target.GetObjectList().GetCount(), 1);
     const CTextObject& back = Object(0).GetText();
     EXPECT_EQ(back.lines, t.lines);

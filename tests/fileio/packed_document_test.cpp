@@ -16,7 +16,7 @@
 
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& bytes)
+void PackedDocumentWriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -74,11 +74,11 @@ TEST(PackedDocument, SizeCheckAndHeader)
     file.append(sizes, 12);
     file.append(QByteArray(100, 'x'));
     const QString path = scratch.Path("a.kvp");
-    WriteAll(path, file);
+    PackedDocumentWriteAll(path, file);
     EXPECT_TRUE(CheckPackedSize(path));
-    WriteAll(path, file + "y");
+    PackedDocumentWriteAll(path, file + "y");
     EXPECT_FALSE(CheckPackedSize(path));
-    WriteAll(path, file.left(19));
+    PackedDocumentWriteAll(path, file.left(19));
     EXPECT_FALSE(CheckPackedSize(path));
 
     struct Case {
@@ -99,7 +99,7 @@ TEST(PackedDocument, SizeCheckAndHeader)
         {"xml past end", longXml, "XML part runs past the end of the file"},
     };
     for (const Case& c : cases) {
-        WriteAll(path, c.bytes);
+        PackedDocumentWriteAll(path, c.bytes);
         QString xml, error;
         int64_t start = 0, expected = 0;
         EXPECT_FALSE(ExtractDocumentXml(path, xml, start, expected, &error)) << c.what;
@@ -116,7 +116,7 @@ TEST(PackedDocument, VerifyNeedsImageAndMaskChunks)
     TScratch scratch;
     auto pack = [&](const char* xmlText, const char* chunkName) {
         const QString xml = scratch.Path("x.kvi"), bin = scratch.Path("x.kvibin"), out = scratch.Path("x.kvp");
-        WriteAll(xml, QByteArray(xmlText));
+        PackedDocumentWriteAll(xml, QByteArray(xmlText));
         CFileStream stream;
         EXPECT_TRUE(OpenChunkWriter(stream, bin));
         if (chunkName)

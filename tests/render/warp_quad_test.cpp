@@ -13,7 +13,7 @@ namespace {
 
 using namespace koru;
 
-uint32_t At(const CImageTile32& img, int x, int y)
+uint32_t WarpQuadAt(const CImageTile32& img, int x, int y)
 {
     uint32_t v = 0;
     img.GetPixel(&v, x, y);
@@ -44,7 +44,7 @@ int CountDifferent(const CImageTile32& a, const CImageTile32& b)
     int n = 0;
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            n += At(a, x, y) != At(b, x, y);
+            n += WarpQuadAt(a, x, y) != WarpQuadAt(b, x, y);
     return n;
 }
 
@@ -82,9 +82,9 @@ TEST(WarpQuad, FreeTransformWithFlipMirrorsAboutTheCentre)
         EXPECT_TRUE(WarpQuad32To32(params, flipped, src, nullptr, q1));
         for (int y = 25; y < 55; ++y)
             for (int x = 30; x < 70; ++x)
-                ASSERT_EQ(At(flipped, x, y), At(plain, 99 - x, y)) << x << "," << y;
+                ASSERT_EQ(WarpQuadAt(flipped, x, y), WarpQuadAt(plain, 99 - x, y)) << x << "," << y;
         if (mode == 0) {
-            EXPECT_EQ(At(plain, 30, 25), At(src, 0, 0));
+            EXPECT_EQ(WarpQuadAt(plain, 30, 25), WarpQuadAt(src, 0, 0));
         }
     }
 }
@@ -101,7 +101,7 @@ TEST(WarpQuad, QuadsBesideTheDestinationDrawNothingAndACrossingOneIsClipped)
     // Crossing x = 0: the source coordinates advance with the clip.
     EXPECT_TRUE(WarpQuad32To32(params, dst, src, nullptr, RectQuad(-20, 0, 64, 16, 0, 0, 64, 16)));
     for (int x = 0; x < 32; ++x)
-        ASSERT_EQ(At(dst, x, 5), At(src, x + 20, 5)) << x;
+        ASSERT_EQ(WarpQuadAt(dst, x, 5), WarpQuadAt(src, x + 20, 5)) << x;
     TQuad two;
     two.AddVertex(0, 0, 0, 0);
     two.AddVertex(5, 5, 5, 5);
@@ -126,7 +126,7 @@ TEST(WarpQuad, OneBitSourcesKeepHardEdgesInEveryMode)
         int set = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) {
-                const uint32_t p = At(dst, x, y);
+                const uint32_t p = WarpQuadAt(dst, x, y);
                 // A clear bit writes the colour at alpha 0.
                 ASSERT_TRUE((p >> 24) == 0 || p == 0xff102030u) << mode << " " << x << "," << y << " " << std::hex << p;
                 set += (p >> 24) != 0;
@@ -151,21 +151,21 @@ TEST(WarpQuad, WriteStepsOfThePairs)
     CImageTile32 d;
     ASSERT_TRUE(d.Resize(8, 8));
     WarpQuad8To32(params, d, s8, nullptr, q);
-    EXPECT_EQ(At(d, 3, 3), 0x80204060u);
+    EXPECT_EQ(WarpQuadAt(d, 3, 3), 0x80204060u);
     d.Clear();
     WarpQuad16To32(params, d, s16, nullptr, q);
-    EXPECT_EQ(At(d, 3, 3), 0xff204060u);
+    EXPECT_EQ(WarpQuadAt(d, 3, 3), 0xff204060u);
     d.Clear();
     WarpQuad64To32(params, d, s64, nullptr, q);
-    EXPECT_EQ(At(d, 3, 3), 0xff12569au);
+    EXPECT_EQ(WarpQuadAt(d, 3, 3), 0xff12569au);
 
     CImageTile8 clip;
     ASSERT_TRUE(clip.Resize(8, 8));
     clip.SetPixel(2, 2, 255);
     d.Clear();
     WarpQuad16To32(params, d, s16, &clip, q);
-    EXPECT_EQ(At(d, 2, 2), 0xff204060u);
-    EXPECT_EQ(At(d, 3, 2), 0u);
+    EXPECT_EQ(WarpQuadAt(d, 2, 2), 0xff204060u);
+    EXPECT_EQ(WarpQuadAt(d, 3, 2), 0u);
 
     CImage16 plain(8, 8);
     plain.Fill(0);

@@ -38,7 +38,7 @@ void FillRandom(TTiled& image, int w, int h, unsigned seed)
 }
 
 template <class TTiled>
-typename TTiled::Value At(const TTiled& image, int x, int y)
+typename TTiled::Value TransformKernelsAt(const TTiled& image, int x, int y)
 {
     typename TTiled::Value v = 0;
     image.GetPixel(&v, x, y);
@@ -62,8 +62,8 @@ void CheckTranslateIsAMove(int filter, int dx, int dy)
     for (int y = 0; y < dst.Height(); ++y) {
         for (int x = 0; x < dst.Width(); ++x) {
             const bool inside = x >= dx && x < dx + w && y >= dy && y < dy + h;
-            const auto expected = inside ? At(src, x - dx, y - dy) : typename TTiled::Value(0);
-            if (At(dst, x, y) != expected && ++mismatches < 5)
+            const auto expected = inside ? TransformKernelsAt(src, x - dx, y - dy) : typename TTiled::Value(0);
+            if (TransformKernelsAt(dst, x, y) != expected && ++mismatches < 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
         }
     }
@@ -115,7 +115,7 @@ TEST(TransformFree, DoubleScaleMatchesTheDirectMapping)
                     else
                         src.SampleBilinear(U - 0x8000, V - 0x8000, &expected);
                 }
-                if (At(dst, x, y) != expected && ++mismatches < 5)
+                if (TransformKernelsAt(dst, x, y) != expected && ++mismatches < 5)
                     ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
             }
         }
@@ -134,10 +134,10 @@ TEST(TransformFree, FlipMirrorsAndHalfScaleTakesEveryOtherPixel)
     TransformFree8(params, half, src, 10.0, 5.0, 0.0, 0.5, 0.5, false, nullptr);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(At(flipped, x, y), At(src, 39 - x, y)) << x << ", " << y;
+            ASSERT_EQ(TransformKernelsAt(flipped, x, y), TransformKernelsAt(src, 39 - x, y)) << x << ", " << y;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(At(half, x, y), At(src, 2 * x + 1, 2 * y + 1)) << x << ", " << y;
+            ASSERT_EQ(TransformKernelsAt(half, x, y), TransformKernelsAt(src, 2 * x + 1, 2 * y + 1)) << x << ", " << y;
 }
 
 TEST(TransformFree, ComposesOverTheDestinationAndKeepsOutsidePixels)
@@ -150,8 +150,8 @@ TEST(TransformFree, ComposesOverTheDestinationAndKeepsOutsidePixels)
     dst1.SetPixel(7, 7, 1);
     TWarpParams params;
     TransformFree1(params, dst1, src1, 2.0, 2.0, 0.0, 1.0, 1.0, false, nullptr);
-    EXPECT_EQ(At(dst1, 2, 2), 1);
-    EXPECT_EQ(At(dst1, 7, 7), 1);
+    EXPECT_EQ(TransformKernelsAt(dst1, 2, 2), 1);
+    EXPECT_EQ(TransformKernelsAt(dst1, 7, 7), 1);
 
     CImageTile8 src8, dst8;
     ASSERT_TRUE(src8.Resize(4, 4));
@@ -160,8 +160,8 @@ TEST(TransformFree, ComposesOverTheDestinationAndKeepsOutsidePixels)
     dst8.SetPixel(1, 1, 50);
     dst8.SetPixel(6, 6, 9);
     TransformFree8(params, dst8, src8, 2.0, 2.0, 0.0, 1.0, 1.0, false, nullptr);
-    EXPECT_EQ(At(dst8, 1, 1), (155 * 50 + 255 * 100) / 255);
-    EXPECT_EQ(At(dst8, 6, 6), 9);
+    EXPECT_EQ(TransformKernelsAt(dst8, 1, 1), (155 * 50 + 255 * 100) / 255);
+    EXPECT_EQ(TransformKernelsAt(dst8, 6, 6), 9);
 }
 
 TEST(TransformFree, SerialAndParallelRunsAgree)
@@ -179,8 +179,8 @@ TEST(TransformFree, SerialAndParallelRunsAgree)
     int drawn = 0;
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) {
-            ASSERT_EQ(At(a, x, y), At(b, x, y)) << x << ", " << y;
-            drawn += At(a, x, y) != 0;
+            ASSERT_EQ(TransformKernelsAt(a, x, y), TransformKernelsAt(b, x, y)) << x << ", " << y;
+            drawn += TransformKernelsAt(a, x, y) != 0;
         }
     EXPECT_GT(drawn, 300 * 300 / 2);
 }
@@ -205,7 +205,7 @@ TEST(TransformFree, SerialAndParallelBandsGiveTheSamePixels)
     int wrong = 0;
     for (int y = 0; y < 520; ++y)
         for (int x = 0; x < 520; ++x)
-            wrong += At(serial, x, y) != At(parallel, x, y);
+            wrong += TransformKernelsAt(serial, x, y) != TransformKernelsAt(parallel, x, y);
     EXPECT_EQ(wrong, 0);
-    EXPECT_NE(At(parallel, 260, 260), 0u);
+    EXPECT_NE(TransformKernelsAt(parallel, 260, 260), 0u);
 }

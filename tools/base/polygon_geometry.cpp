@@ -1,3 +1,4 @@
+#include "core/util/numeric.h"
 #include "tools/base/polygon_geometry.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ void CatmullRomResample(const TPolygon& in, TPolygon& out, double step)
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+
 
 bool Finite(std::initializer_list<double> values)
 {

@@ -1,10 +1,10 @@
 #include "tools/base/selection_outline.h"
+#include "core/util/numeric.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 bool TileIsEmpty(const koru::CImageTile8& image, int col, int row)
 {

@@ -1,11 +1,11 @@
 #include "tools/base/symmetry.h"
+#include "core/util/numeric.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 int AtLeastOne(int v) { return std::max(1, v); }
 
