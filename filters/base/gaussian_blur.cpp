@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include <emmintrin.h>
 
+#include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 
@@ -48,16 +50,15 @@ std::unique_ptr<T[]> TryAlloc(size_t n)
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
 }
 
-// num / den truncated, from a reciprocal of den: the product lies within a few units in the last place
-// of the true quotient and never above it for a quotient that is not whole, so one step up corrects it.
-inline int DivByReciprocal(int64_t num, int64_t den, double reciprocal)
+// num / den truncated, for 0 <= num <= 255 den and 0 < den < 2^39, from r = 1.0 / den (rounded): the
+// product lies within 2^-44 of the quotient (at most 255), the bias of 2^-40 lifts a whole quotient that
+// came out just below it, and a quotient that is not whole lies at least 1 / den > 2^-39 below the next
+// integer, so the truncation is exact without a correction step.
+constexpr double kBlurQuotientBias = 0x1p-40;
+
+inline int BlurQuotient(int64_t num, double reciprocal)
 {
-    int q = int(double(num) * reciprocal);
-    if (int64_t(q + 1) * den <= num)
-        ++q;
-    else if (int64_t(q) * den > num)
-        --q;
-    return q;
+    return int(double(num) * reciprocal + kBlurQuotientBias);
 }
 
 template <class V>
@@ -221,26 +222,58 @@ bool KernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len
                     continue;
                 }
                 const double ra = 1.0 / sa;
-                const uint32_t alpha = uint32_t(DivByReciprocal(sa, sw, swReciprocal));
-                const uint32_t bl = uint32_t(DivByReciprocal(sums[1][j], sa, ra));
-                const uint32_t gr = uint32_t(DivByReciprocal(sums[2][j], sa, ra));
-                const uint32_t rd = uint32_t(DivByReciprocal(sums[3][j], sa, ra));
+                const uint32_t alpha = uint32_t(BlurQuotient(sa, swReciprocal));
+                const uint32_t bl = uint32_t(BlurQuotient(sums[1][j], ra));
+                const uint32_t gr = uint32_t(BlurQuotient(sums[2][j], ra));
+                const uint32_t rd = uint32_t(BlurQuotient(sums[3][j], ra));
                 out[s] = alpha << 24 | rd << 16 | gr << 8 | bl;
             } else {
                 const int32_t sv = sums[0][j];
-                out[s] = sv == 0 ? 0 : uint8_t(DivByReciprocal(sv, sw, swReciprocal));
+                out[s] = sv == 0 ? 0 : uint8_t(BlurQuotient(sv, swReciprocal));
             }
         }
     }
     return true;
 }
 
+// The alpha-weighted channels of in[0 .. len) as [a b, a g, a r, a] per position, 16 bits each (255 x 255
+// fits).
+void BlurPremultiply(const uint32_t* in, uint16_t* out, int len)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i one = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i lo = _mm_unpacklo_epi8(px, zero);
+        const __m128i hi = _mm_unpackhi_epi8(px, zero);
+        const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+        const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4),
+                         _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(lo, keep), one), alo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4 + 8),
+                         _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(hi, keep), one), ahi));
+    }
+    for (; i < len; ++i) {
+        const uint32_t p = in[i], al = p >> 24;
+        uint16_t* o = out + size_t(i) * 4;
+        o[0] = uint16_t(al * (p & 0xFF));
+        o[1] = uint16_t(al * ((p >> 8) & 0xFF));
+        o[2] = uint16_t(al * ((p >> 16) & 0xFF));
+        o[3] = uint16_t(al);
+    }
+}
+
+// Windows of at most this many positions keep their sums of a x channel (up to 65,025 each) in 32 bits.
+constexpr int kBlurBoxMaxCount32 = 33025;
+
 // One box pass of half-width r: src and dst hold positions lo .. hi (index 0 = lo); output s averages the
 // window [s - r, s + r] within [a, b). False, dst untouched, when every value of src is 0.
-// reciprocal[i] is 1 / i for every window count i up to the line length.
+// reciprocal[i] is 1 / i for every window count i up to the line length; premul holds 4 (b - a) values.
 template <class TPx>
 bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, int hi, int a, int b, int r,
-             const double* reciprocal)
+             const double* reciprocal, uint16_t* premul)
 {
     if (AllZero(src, hi - lo + 1))
         return false;
@@ -250,6 +283,44 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
     const int64_t rr = std::min<int64_t>(r, len);
     int64_t count = 0;
     if constexpr (TPx::kColour) {
+        if (std::min<int64_t>(2 * int64_t(r) + 1, len) <= kBlurBoxMaxCount32) {
+            // The four sums side by side in one vector; the four quotients two by two in doubles.
+            BlurPremultiply(s, premul, len);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128d bias = _mm_set1_pd(kBlurQuotientBias);
+            auto at = [&](int64_t p) {
+                return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(premul + size_t(p) * 4)),
+                                          zero);
+            };
+            __m128i sums = zero;
+            for (int64_t p = 0; p < rr; ++p)
+                sums = _mm_add_epi32(sums, at(p));
+            count = rr;
+            for (int64_t i = 0; i < len; ++i) {
+                if (i + r < len) {
+                    sums = _mm_add_epi32(sums, at(i + r));
+                    ++count;
+                }
+                const int32_t sa = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
+                if (sa == 0) {
+                    d[i] = 0;
+                } else {
+                    const double ra = 1.0 / double(sa);
+                    const __m128d bg = _mm_cvtepi32_pd(sums);
+                    const __m128d ralpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(sums, sums));
+                    const __m128i q0 = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(bg, _mm_set1_pd(ra)), bias));
+                    const __m128i q1 =
+                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ralpha, _mm_set_pd(reciprocal[count], ra)), bias));
+                    const __m128i q = _mm_packs_epi32(_mm_unpacklo_epi64(q0, q1), zero);
+                    d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
+                }
+                if (i - r >= 0) {
+                    sums = _mm_sub_epi32(sums, at(i - r));
+                    --count;
+                }
+            }
+            return true;
+        }
         int64_t sa = 0, sb = 0, sg = 0, sr = 0;
         auto join = [&](uint32_t p, int64_t sign) {
             count += sign;
@@ -270,14 +341,15 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
                 d[i] = 0;
             } else {
                 const double ra = 1.0 / double(sa);
-                const uint32_t alpha = uint32_t(DivByReciprocal(sa, count, reciprocal[count]));
-                d[i] = alpha << 24 | uint32_t(DivByReciprocal(sr, sa, ra)) << 16 |
-                       uint32_t(DivByReciprocal(sg, sa, ra)) << 8 | uint32_t(DivByReciprocal(sb, sa, ra));
+                const uint32_t alpha = uint32_t(BlurQuotient(sa, reciprocal[count]));
+                d[i] = alpha << 24 | uint32_t(BlurQuotient(sr, ra)) << 16 | uint32_t(BlurQuotient(sg, ra)) << 8 |
+                       uint32_t(BlurQuotient(sb, ra));
             }
             if (i - r >= 0)
                 join(s[i - r], -1);
         }
     } else {
+        (void)premul;
         int64_t sum = 0;
         for (int64_t p = 0; p < rr; ++p) {
             ++count;
@@ -288,7 +360,7 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
                 ++count;
                 sum += s[i + r];
             }
-            d[i] = count == 0 ? 0 : uint8_t(DivByReciprocal(sum, count, reciprocal[count]));
+            d[i] = count == 0 ? 0 : uint8_t(BlurQuotient(sum, reciprocal[count]));
             if (i - r >= 0) {
                 --count;
                 sum -= s[i - r];
@@ -393,6 +465,84 @@ void WriteColumns(TTiled& img, int cx, int count, int lo, int a, int b, const V*
     }
 }
 
+// ---- Plain temporaries ----
+
+// A temporary plane over the working rectangle (x0, y0, w, h) of an image of imageW x imageH: one block
+// of fresh zero pages, backed by huge pages where the system has them. Positions outside the rectangle
+// read 0, as the unwritten pixels of a fresh tiled image would.
+template <class V>
+struct TBlurPlane {
+    V* px = nullptr;
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    int imageW = 0, imageH = 0;
+
+    TBlurPlane() = default;
+    TBlurPlane(const TBlurPlane&) = delete;
+    TBlurPlane& operator=(const TBlurPlane&) = delete;
+    ~TBlurPlane() { std::free(px); }
+
+    bool Allocate(int rx0, int ry0, int rw, int rh, int iw, int ih)
+    {
+        const size_t bytes = size_t(rw) * size_t(rh) * sizeof(V);
+        px = static_cast<V*>(std::calloc(size_t(rw) * size_t(rh), sizeof(V)));
+        if (!px) {
+            koru::SetOutOfMemory(true);
+            return false;
+        }
+        koru::AdviseHugePages(px, bytes);
+        x0 = rx0, y0 = ry0, w = rw, h = rh, imageW = iw, imageH = ih;
+        return true;
+    }
+    int Width() const { return imageW; }
+    int Height() const { return imageH; }
+    V* Row(int y) const { return px + size_t(y - y0) * size_t(w); }
+    bool HasRow(int y) const { return y >= y0 && y < y0 + h; }
+};
+
+template <class V>
+void ReadRow(const TBlurPlane<V>& img, int y, int lo, int hi, V* out)
+{
+    std::fill(out, out + (hi - lo + 1), V(0));
+    if (!img.HasRow(y))
+        return;
+    const int from = std::max(lo, img.x0), to = std::min(hi + 1, img.x0 + img.w);
+    if (from < to)
+        std::memcpy(out + (from - lo), img.Row(y) + (from - img.x0), sizeof(V) * size_t(to - from));
+}
+
+template <class V>
+void WriteRow(TBlurPlane<V>& img, int y, int lo, int a, int b, const V* line)
+{
+    std::memcpy(img.Row(y) + (a - img.x0), line + (a - lo), sizeof(V) * size_t(b - a));
+}
+
+template <class V>
+void ReadColumns(const TBlurPlane<V>& img, int cx, int count, int lo, int hi, V* out, size_t stride)
+{
+    for (int y = lo; y <= hi; ++y) {
+        V* o = out + (y - lo);
+        if (!img.HasRow(y)) {
+            for (int c = 0; c < count; ++c)
+                o[size_t(c) * stride] = 0;
+            continue;
+        }
+        const V* p = img.Row(y) + (cx - img.x0);
+        for (int c = 0; c < count; ++c)
+            o[size_t(c) * stride] = p[c];
+    }
+}
+
+template <class V>
+void WriteColumns(TBlurPlane<V>& img, int cx, int count, int lo, int a, int b, const V* lines, size_t stride)
+{
+    for (int y = a; y < b; ++y) {
+        const V* src = lines + (y - lo);
+        V* p = img.Row(y) + (cx - img.x0);
+        for (int c = 0; c < count; ++c)
+            p[c] = src[size_t(c) * stride];
+    }
+}
+
 // ---- Running a line step over every row or column of the working rectangle ----
 
 struct TWorkRect {
@@ -408,17 +558,16 @@ constexpr int kStripColumns = 16;
 // The step F runs on line buffers s (from src) and d (from dst) holding positions lo .. hi and sets which
 // of the two it changed; both are written back over [a, b). Tasks own whole tile rows (rows) or tile
 // columns (columns), so no two write one tile.
-template <class TPx, class F>
+template <class TPx, class F, class TSrc, class TDst>
 struct TLineRun {
-    using Tiled = typename TPx::Tiled;
     using Value = typename TPx::Value;
 
     EDirection direction;
     TWorkRect rect;
     int marginLow;   // positions read before a, for the skip test
     int marginHigh;  // positions read after b - 1
-    Tiled* src;
-    Tiled* dst;
+    TSrc* src;
+    TDst* dst;
     const F* step;
     int taskCount;
 
@@ -487,11 +636,11 @@ struct TLineRun {
     }
 };
 
-template <class TPx, class F>
-void RunLines(EDirection direction, const TWorkRect& rect, int marginLow, int marginHigh, typename TPx::Tiled& src,
-              typename TPx::Tiled& dst, const F& step)
+template <class TPx, class F, class TSrc, class TDst>
+void RunLines(EDirection direction, const TWorkRect& rect, int marginLow, int marginHigh, TSrc& src, TDst& dst,
+              const F& step)
 {
-    using Run = TLineRun<TPx, F>;
+    using Run = TLineRun<TPx, F, TSrc, TDst>;
     const bool rows = direction == EDirection::kRows;
     const int first = (rows ? rect.y0 : rect.x0) >> 7;
     const int last = ((rows ? rect.y1 : rect.x1) - 1) >> 7;
@@ -528,20 +677,23 @@ struct TKernelStep {
     }
 };
 
-// The reciprocals of the window counts of one task, built on its first line.
+// The reciprocals of the window counts of one task, built on its first line, and the line's weighted
+// channels.
 struct TBoxScratch {
     std::unique_ptr<double[]> reciprocal;
+    std::unique_ptr<uint16_t[]> premul;
     int size = 0;
 
     const double* Get(int len)
     {
         if (len + 1 > size) {
             reciprocal = TryAlloc<double>(size_t(len) + 1);
-            size = reciprocal ? len + 1 : 0;
+            premul = TryAlloc<uint16_t>(size_t(len) * 4 + 8);
+            size = reciprocal && premul ? len + 1 : 0;
             for (int i = 1; i < size; ++i)
                 reciprocal[size_t(i)] = 1.0 / i;
         }
-        return reciprocal.get();
+        return size ? reciprocal.get() : nullptr;
     }
 };
 
@@ -555,7 +707,7 @@ struct TBoxStep {
     {
         (void)sChanged;
         const double* reciprocal = scratch.Get(b - a);
-        dChanged = reciprocal && BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal);
+        dChanged = reciprocal && BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
     }
 };
 
@@ -570,9 +722,9 @@ struct TBox3Step {
         const double* reciprocal = scratch.Get(b - a);
         if (!reciprocal)
             return;
-        dChanged |= BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal);
-        sChanged |= BoxLine<TPx>(d, s, lo, hi, a, b, r, reciprocal);
-        dChanged |= BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal);
+        dChanged |= BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        sChanged |= BoxLine<TPx>(d, s, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        dChanged |= BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
     }
 };
 
@@ -639,6 +791,12 @@ void MergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const type
 
 // ---- The two methods ----
 
+template <class V, class TTiled>
+bool BlurPlaneOf(TBlurPlane<V>& plane, const TWorkRect& rect, const TTiled& image)
+{
+    return plane.Allocate(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0, image.Width(), image.Height());
+}
+
 template <class TPx>
 void KernelBlur(const TFilterArea& area, typename TPx::Tiled& image, const TWorkRect& rect, double sigma)
 {
@@ -646,8 +804,8 @@ void KernelBlur(const TFilterArea& area, typename TPx::Tiled& image, const TWork
     const TKernel kernel(sigma);
     if (kernel.w.empty())
         return;
-    Tiled rowPass;
-    if (!rowPass.Resize(image.Width(), image.Height()))
+    TBlurPlane<typename TPx::Value> rowPass;
+    if (!BlurPlaneOf(rowPass, rect, image))
         return;
     Tiled masked;
     if (area.mask && !masked.Resize(image.Width(), image.Height()))
@@ -665,8 +823,8 @@ void KernelBlur(const TFilterArea& area, typename TPx::Tiled& image, const TWork
 // columns likewise.
 void BoxBlur32(const TFilterArea& area, CImageTile32& image, const TWorkRect& rect, int r)
 {
-    CImageTile32 pass;
-    if (!pass.Resize(image.Width(), image.Height()))
+    TBlurPlane<uint32_t> pass;
+    if (!BlurPlaneOf(pass, rect, image))
         return;
     CImageTile32 copy;
     if (area.mask && !copy.CopyFrom(image))
@@ -685,8 +843,8 @@ void BoxBlur32(const TFilterArea& area, CImageTile32& image, const TWorkRect& re
 // Q being the image, or a temporary with a mask.
 void BoxBlur8(const TFilterArea& area, CImageTile8& image, const TWorkRect& rect, int r)
 {
-    CImageTile8 p;
-    if (!p.Resize(image.Width(), image.Height()))
+    TBlurPlane<uint8_t> p;
+    if (!BlurPlaneOf(p, rect, image))
         return;
     CImageTile8 temp;
     if (area.mask && !temp.Resize(image.Width(), image.Height()))
