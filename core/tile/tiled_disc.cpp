@@ -416,9 +416,12 @@ struct TDiscTileSums {
                 const size_t i = At(col + 1, row + 1);
                 const bool has = img.GetTile(col, row) != nullptr;
                 const int64_t v = has ? 0 : img.UniformValue(col, row);
-                allocated[i] = (has ? 1 : 0) + allocated[At(col, row + 1)] + allocated[At(col + 1, row)] - allocated[At(col, row)];
-                sum[i] = v + sum[At(col, row + 1)] + sum[At(col + 1, row)] - sum[At(col, row)];
-                squares[i] = v * v + squares[At(col, row + 1)] + squares[At(col + 1, row)] - squares[At(col, row)];
+                const auto accumulate = [&](std::vector<int64_t>& t, int64_t value) {
+                    t[i] = value + t[At(col, row + 1)] + t[At(col + 1, row)] - t[At(col, row)];
+                };
+                accumulate(allocated, has ? 1 : 0);
+                accumulate(sum, v);
+                accumulate(squares, v * v);
             }
         return true;
     }
