@@ -502,12 +502,12 @@ struct TBlurPlane {
 template <class V>
 void BlurReadRow(const TBlurPlane<V>& img, int y, int lo, int hi, V* out)
 {
-    std::fill(out, out + (hi - lo + 1), V(0));
-    if (!img.HasRow(y))
-        return;
-    const int from = std::max(lo, img.x0), to = std::min(hi + 1, img.x0 + img.w);
+    const int from = img.HasRow(y) ? std::max(lo, img.x0) : hi + 1;
+    const int to = img.HasRow(y) ? std::max(from, std::min(hi + 1, img.x0 + img.w)) : hi + 1;
+    std::fill(out, out + (from - lo), V(0));
     if (from < to)
         std::memcpy(out + (from - lo), img.Row(y) + (from - img.x0), sizeof(V) * size_t(to - from));
+    std::fill(out + (to - lo), out + (hi + 1 - lo), V(0));
 }
 
 template <class V>
