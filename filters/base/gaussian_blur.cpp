@@ -420,24 +420,59 @@ void BlurWriteRow(TTiled& img, int y, int lo, int a, int b, const V* line)
 
 // Columns cx .. cx + count - 1 (inside one tile column) over rows lo .. hi; column c's line starts at
 // out + c x stride.
+// Rows lo .. hi of count (at most 16) columns into count lines, line c at out + c x stride:
+// rowAt(y, fill) gives row y's values, fill being room for a row of one value. 32-bit strips of 16
+// columns go four rows at a time through 4 x 4 transposes.
+template <class V, class TRowAt>
+void BlurGatherColumns(int count, int lo, int hi, V* out, size_t stride, const TRowAt& rowAt)
+{
+    int y = lo;
+    if constexpr (sizeof(V) == 4) {
+        if (count == 16) {
+            alignas(16) V fill[4][16];
+            for (; y + 3 <= hi; y += 4) {
+                const V* rows[4];
+                for (int k = 0; k < 4; ++k)
+                    rows[k] = rowAt(y + k, fill[k]);
+                V* o = out + (y - lo);
+                for (int c = 0; c < 16; c += 4) {
+                    const auto load = [&](int k) {
+                        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + c));
+                    };
+                    const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+                    const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+                    const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+                    const auto store = [&](int line, __m128i v) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + size_t(line) * stride), v);
+                    };
+                    store(c, _mm_unpacklo_epi64(t0, t1));
+                    store(c + 1, _mm_unpackhi_epi64(t0, t1));
+                    store(c + 2, _mm_unpacklo_epi64(t2, t3));
+                    store(c + 3, _mm_unpackhi_epi64(t2, t3));
+                }
+            }
+        }
+    }
+    for (; y <= hi; ++y) {
+        V fill[16];
+        const V* p = rowAt(y, fill);
+        V* o = out + (y - lo);
+        for (int c = 0; c < count; ++c)
+            o[size_t(c) * stride] = p[c];
+    }
+}
+
 template <class TTiled, class V>
 void BlurReadColumns(const TTiled& img, int cx, int count, int lo, int hi, V* out, size_t stride)
 {
     const int col = cx >> 7;
     const int lx = cx & 127;
-    for (int y = lo; y <= hi; ++y) {
-        const auto* tile = img.GetTile(col, y >> 7);
-        V* o = out + (y - lo);
-        if (tile) {
-            const V* p = reinterpret_cast<const V*>(tile->Pixels()) + (y & 127) * 128 + lx;
-            for (int c = 0; c < count; ++c)
-                o[size_t(c) * stride] = p[c];
-        } else {
-            const V u = V(img.UniformValue(col, y >> 7));
-            for (int c = 0; c < count; ++c)
-                o[size_t(c) * stride] = u;
-        }
-    }
+    BlurGatherColumns(count, lo, hi, out, stride, [&](int y, V* fill) -> const V* {
+        if (const auto* tile = img.GetTile(col, y >> 7))
+            return reinterpret_cast<const V*>(tile->Pixels()) + (y & 127) * 128 + lx;
+        std::fill(fill, fill + count, V(img.UniformValue(col, y >> 7)));
+        return fill;
+    });
 }
 
 template <class TTiled, class V>
@@ -519,17 +554,12 @@ void BlurWriteRow(TBlurPlane<V>& img, int y, int lo, int a, int b, const V* line
 template <class V>
 void BlurReadColumns(const TBlurPlane<V>& img, int cx, int count, int lo, int hi, V* out, size_t stride)
 {
-    for (int y = lo; y <= hi; ++y) {
-        V* o = out + (y - lo);
-        if (!img.HasRow(y)) {
-            for (int c = 0; c < count; ++c)
-                o[size_t(c) * stride] = 0;
-            continue;
-        }
-        const V* p = img.Row(y) + (cx - img.x0);
-        for (int c = 0; c < count; ++c)
-            o[size_t(c) * stride] = p[c];
-    }
+    BlurGatherColumns(count, lo, hi, out, stride, [&](int y, V* fill) -> const V* {
+        if (img.HasRow(y))
+            return img.Row(y) + (cx - img.x0);
+        std::fill(fill, fill + count, V(0));
+        return fill;
+    });
 }
 
 template <class V>
@@ -553,7 +583,7 @@ struct TBlurWorkRect {
 enum class EBlurDirection { kRows, kColumns };
 
 // Columns per strip read at once: a strip's lines stay in cache while the step runs on them.
-constexpr int kBlurStripColumns = 16;
+constexpr int kBlurStripColumns = 16;  // BlurGatherColumns transposes strips of this width
 
 // The step F runs on line buffers s (from src) and d (from dst) holding positions lo .. hi and sets which
 // of the two it changed; both are written back over [a, b). Tasks own whole tile rows (rows) or tile
