@@ -92,29 +92,31 @@ BENCHMARK(BM_MorphReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 
 namespace {
 
-// The best of a few runs of one form, in seconds, each on a fresh copy of the mask.
-double BestSeconds(int r, bool shrink, bool disc)
+// One run of a form on a fresh copy of the mask, in seconds.
+double RunSeconds(CImageTile8& mask, int r, bool shrink, bool disc)
 {
-    double best = 1e30;
-    CImageTile8 mask;
-    for (int run = 0; run < 5; ++run) {
-        mask.CopyFrom(Disc());
-        const auto t0 = std::chrono::steady_clock::now();
-        if (disc)
-            shrink ? mask.ShrinkDisc(r, nullptr) : mask.ExtendDisc(r, nullptr);
-        else
-            shrink ? mask.ShrinkSquare(r, nullptr) : mask.ExtendSquare(r, nullptr);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
+    mask.CopyFrom(Disc());
+    const auto t0 = std::chrono::steady_clock::now();
+    if (disc)
+        shrink ? mask.ShrinkDisc(r, nullptr) : mask.ExtendDisc(r, nullptr);
+    else
+        shrink ? mask.ShrinkSquare(r, nullptr) : mask.ExtendSquare(r, nullptr);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The square and the disc form taking turns, so that both meet the same load; the best run of each.
 void PrintTargets()
 {
+    CImageTile8 mask;
     for (bool shrink : {false, true}) {
-        const double square = BestSeconds(100, shrink, false), disc = BestSeconds(100, shrink, true);
-        std::printf("target %s_disc_r100_vs_square: %.2f (goal <= 4)\n", shrink ? "shrink" : "extend",
-                    disc / square);
+        double square = 1e30, disc = 1e30;
+        for (int round = 0; round < 9; ++round) {
+            square = std::min(square, RunSeconds(mask, 100, shrink, false));
+            disc = std::min(disc, RunSeconds(mask, 100, shrink, true));
+        }
+        const char* name = shrink ? "shrink" : "extend";
+        std::printf("%s r100: disc %.1f ms, square %.1f ms\n", name, disc * 1e3, square * 1e3);
+        std::printf("target %s_disc_r100_vs_square: %.2f (goal <= 4)\n", name, disc / square);
     }
 }
 

@@ -17,7 +17,7 @@
 
 #include "core/tile/tiled_disc.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <memory>
@@ -172,8 +172,8 @@ int TDiscWindow::Extreme() const
 
 namespace {
 
-constexpr int kDiscBandRows = 64;    // output rows per task
-constexpr int kDiscChunkTiles = 4;   // output tile columns per step: its accumulators stay in cache
+constexpr int kDiscBandRows = 64;   // output rows per task
+constexpr int kDiscChunkTiles = 4;  // output tile columns per step at least: the accumulators stay in cache
 
 template <bool kMax>
 inline __m128i DiscPick16(__m128i a, __m128i b)
@@ -193,11 +193,81 @@ inline uint8_t DiscPick1(uint8_t a, uint8_t b)
 inline __m128i DiscLoad(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void DiscStore16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// The row loops below in 32-byte steps where the processor has AVX2 (asked once), else 16-byte SSE2 steps;
+// both are exact, being maxima and minima of bytes.
+bool DiscHasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+
+template <bool kMax>
+__attribute__((target("avx2"))) inline __m256i DiscPick32(__m256i a, __m256i b)
+{
+    if constexpr (kMax)
+        return _mm256_max_epu8(a, b);
+    else
+        return _mm256_min_epu8(a, b);
+}
+
+__attribute__((target("avx2"))) inline __m256i DiscLoad32(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline void DiscStore32(uint8_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// The 32-byte parts of the loops; each returns how many positions it did.
+template <bool kMax>
+__attribute__((target("avx2"))) int DiscPickRowAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int n)
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+        DiscStore32(out + i, DiscPick32<kMax>(DiscLoad32(a + i), DiscLoad32(b + i)));
+    return i;
+}
+
+template <bool kMax>
+__attribute__((target("avx2"))) int DiscTake1Avx2(const uint8_t* a, uint8_t* acc, int n)
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32)
+        DiscStore32(acc + i, DiscPick32<kMax>(DiscLoad32(acc + i), DiscLoad32(a + i)));
+    return i;
+}
+
+template <bool kMax>
+__attribute__((target("avx2"))) int DiscApply1Avx2(const uint8_t* a, const uint8_t* b, uint8_t* acc, int n)
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i h = DiscPick32<kMax>(DiscLoad32(a + i), DiscLoad32(b + i));
+        DiscStore32(acc + i, DiscPick32<kMax>(DiscLoad32(acc + i), h));
+    }
+    return i;
+}
+
+template <bool kMax>
+__attribute__((target("avx2"))) int DiscApply2Avx2(const uint8_t* a, const uint8_t* b, uint8_t* acc, uint8_t* acc2,
+                                                   int n)
+{
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i h = DiscPick32<kMax>(DiscLoad32(a + i), DiscLoad32(b + i));
+        DiscStore32(acc + i, DiscPick32<kMax>(DiscLoad32(acc + i), h));
+        DiscStore32(acc2 + i, DiscPick32<kMax>(DiscLoad32(acc2 + i), h));
+    }
+    return i;
+}
+
 // out[i] = extreme of a[i], b[i].
 template <bool kMax>
 void DiscPickRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict out, int n)
 {
-    int i = 0;
+    int i = DiscHasAvx2() ? DiscPickRowAvx2<kMax>(a, b, out, n) : 0;
     for (; i + 16 <= n; i += 16)
         DiscStore16(out + i, DiscPick16<kMax>(DiscLoad(a + i), DiscLoad(b + i)));
     for (; i < n; ++i)
@@ -208,7 +278,7 @@ void DiscPickRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8
 template <bool kMax>
 void DiscApply1(const uint8_t* a, const uint8_t* b, uint8_t* __restrict acc, int n)
 {
-    int i = 0;
+    int i = DiscHasAvx2() ? DiscApply1Avx2<kMax>(a, b, acc, n) : 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i h = DiscPick16<kMax>(DiscLoad(a + i), DiscLoad(b + i));
         DiscStore16(acc + i, DiscPick16<kMax>(DiscLoad(acc + i), h));
@@ -221,7 +291,7 @@ void DiscApply1(const uint8_t* a, const uint8_t* b, uint8_t* __restrict acc, int
 template <bool kMax>
 void DiscApply2(const uint8_t* a, const uint8_t* b, uint8_t* __restrict acc, uint8_t* __restrict acc2, int n)
 {
-    int i = 0;
+    int i = DiscHasAvx2() ? DiscApply2Avx2<kMax>(a, b, acc, acc2, n) : 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i h = DiscPick16<kMax>(DiscLoad(a + i), DiscLoad(b + i));
         DiscStore16(acc + i, DiscPick16<kMax>(DiscLoad(acc + i), h));
@@ -234,6 +304,17 @@ void DiscApply2(const uint8_t* a, const uint8_t* b, uint8_t* __restrict acc, uin
     }
 }
 
+// acc[i] takes the extreme of acc[i] and a[i].
+template <bool kMax>
+void DiscTake1(const uint8_t* a, uint8_t* __restrict acc, int n)
+{
+    int i = DiscHasAvx2() ? DiscTake1Avx2<kMax>(a, acc, n) : 0;
+    for (; i + 16 <= n; i += 16)
+        DiscStore16(acc + i, DiscPick16<kMax>(DiscLoad(acc + i), DiscLoad(a + i)));
+    for (; i < n; ++i)
+        acc[i] = DiscPick1<kMax>(acc[i], a[i]);
+}
+
 // What the bands of one call share.
 struct TDiscRun {
     const CImageTile8* src = nullptr;
@@ -243,6 +324,7 @@ struct TDiscRun {
     std::vector<int32_t> level;        // the largest k with 2^k <= 2 w(d) + 1
     int r = 0;
     int levels = 0;                    // K + 1
+    int chunkTiles = 0;                // output tile columns per step
 };
 
 struct TDiscTask {
@@ -252,6 +334,10 @@ struct TDiscTask {
     uint8_t failed;
 };
 
+// One band: for each run of computed tiles, a chunk of columns at a time, every source row within r is
+// read once (clipped to the image), reduced into its levels and taken into the output rows it reaches.
+// A window cut by an image edge reads a prefix or suffix extreme of the row instead: in a grow the
+// pixels outside take no part; in a shrink every pixel whose disc leaves the image is 0 anyway.
 template <bool kMax>
 class CDiscBand {
 public:
@@ -260,9 +346,10 @@ public:
     void Run()
     {
         const int cols = m_src.TilesX();
-        const size_t maxOut = size_t(kDiscChunkTiles) * 128;
-        m_stride = maxOut + 2 * size_t(m_run.r) + 16;
-        m_levels.reset(new (std::nothrow) uint8_t[m_stride * size_t(m_run.levels)]);
+        const size_t maxOut = size_t(m_run.chunkTiles) * 128;
+        m_stride = std::min(maxOut + 2 * size_t(m_run.r), size_t(m_src.Width())) + 16;
+        // The levels, then the prefix and the suffix extremes.
+        m_levels.reset(new (std::nothrow) uint8_t[m_stride * size_t(m_run.levels + 2)]);
         m_acc.reset(new (std::nothrow) uint8_t[maxOut * size_t(m_task.y1 - m_task.y0 + 1)]);
         if (!m_levels || !m_acc) {
             m_task.failed = 1;
@@ -274,7 +361,7 @@ public:
                 ++c0;
                 continue;
             }
-            const int c1 = std::min(c0 + kDiscChunkTiles, cols);
+            const int c1 = std::min(c0 + m_run.chunkTiles, cols);
             int ce = c0 + 1;
             while (ce < c1 && compute[ce])
                 ++ce;
@@ -284,36 +371,75 @@ public:
     }
 
 private:
-    // Source row y, columns x0 .. x0 + n - 1, into the first level; 0 outside the image. False when every
+    uint8_t* Level(int k) const { return m_levels.get() + size_t(k) * m_stride; }
+    uint8_t* Prefix() const { return Level(m_run.levels); }
+    uint8_t* Suffix() const { return Level(m_run.levels + 1); }
+
+    // Source row y, columns s0 .. s0 + n - 1 (inside the image), into the first level. False when every
     // value is the neutral one of the extreme, which changes nothing.
-    bool ReadSource(int y, int x0, int n)
+    bool ReadSource(int y, int s0, int n)
     {
-        uint8_t* out = m_levels.get();
-        const int w = m_src.Width();
+        uint8_t* out = Level(0);
         const int row = y >> 7, ly = y & 127;
-        int i = 0;
-        if (x0 < 0) {
-            i = std::min(n, -x0);
-            std::memset(out, 0, size_t(i));
-        }
-        while (i < n) {
-            const int x = x0 + i;
-            if (x >= w) {
-                std::memset(out + i, 0, size_t(n - i));
-                break;
-            }
+        for (int i = 0; i < n;) {
+            const int x = s0 + i;
             const int col = x >> 7;
-            const int count = std::min({n - i, (col + 1) * 128 - x, w - x});
+            const int count = std::min(n - i, (col + 1) * 128 - x);
             if (const CImage8* tile = m_src.GetTile(col, row))
                 std::memcpy(out + i, tile->Data() + ptrdiff_t(ly) * 128 + (x & 127), size_t(count));
             else
                 std::memset(out + i, m_src.UniformValue(col, row), size_t(count));
             i += count;
         }
-        unsigned any = kMax ? 0u : 255u;
-        for (int k = 0; k < n; ++k)
-            any = kMax ? (any | out[k]) : (any & out[k]);
-        return kMax ? any != 0 : any != 255;
+        // Any value other than the neutral one: OR (grow) or AND (shrink) of the row, 16 bytes at a time.
+        __m128i acc = kMax ? _mm_setzero_si128() : _mm_set1_epi8(-1);
+        int k = 0;
+        for (; k + 16 <= n; k += 16)
+            acc = kMax ? _mm_or_si128(acc, DiscLoad(out + k)) : _mm_and_si128(acc, DiscLoad(out + k));
+        const int lanes = _mm_movemask_epi8(_mm_cmpeq_epi8(acc, kMax ? _mm_setzero_si128() : _mm_set1_epi8(-1)));
+        if (lanes != 0xFFFF)
+            return true;
+        for (; k < n; ++k)
+            if (out[k] != (kMax ? 0 : 255))
+                return true;
+        return false;
+    }
+
+    // The span extremes of half-width w (level k) for outputs j = 0 .. ow - 1 at column x0 + j, the
+    // source row starting at column s0 with n values, into one or two accumulator rows.
+    void Take(int w, int k, int x0, int ow, int s0, int n, uint8_t* accA, uint8_t* accB) const
+    {
+        // Outputs jA .. ow - 1 have their window's left end inside the row, 0 .. jB - 1 the right end.
+        const int jA = std::clamp(s0 + w - x0, 0, ow);
+        const int jB = std::clamp(s0 + n - w - x0, 0, ow);
+        const int shift = x0 - s0;  // source index of output 0
+        // Outputs j0 .. j1 - 1 from row values at index j + offset.
+        const auto single = [&](const uint8_t* row, int offset, int j0, int j1) {
+            if (j0 >= j1)
+                return;
+            DiscTake1<kMax>(row + (j0 + offset), accA + j0, j1 - j0);
+            if (accB)
+                DiscTake1<kMax>(row + (j0 + offset), accB + j0, j1 - j0);
+        };
+        if (jA < jB) {
+            single(Prefix(), shift + w, 0, jA);
+            const uint8_t* a = Level(k) + (jA + shift - w);
+            const uint8_t* b = a + (2 * w + 1 - (1 << k));
+            if (accB)
+                DiscApply2<kMax>(a, b, accA + jA, accB + jA, jB - jA);
+            else
+                DiscApply1<kMax>(a, b, accA + jA, jB - jA);
+            single(Suffix(), shift - w, jB, ow);
+            return;
+        }
+        single(Prefix(), shift + w, 0, jB);
+        const uint8_t whole = Prefix()[n - 1];
+        for (int j = jB; j < jA; ++j) {
+            accA[j] = DiscPick1<kMax>(accA[j], whole);
+            if (accB)
+                accB[j] = DiscPick1<kMax>(accB[j], whole);
+        }
+        single(Suffix(), shift - w, jA, ow);
     }
 
     // Output tile columns c0 .. c1 - 1 of the band.
@@ -323,7 +449,12 @@ private:
         const int width = m_src.Width(), height = m_src.Height();
         const int x0 = c0 * 128;
         const int ow = std::min(c1 * 128, width) - x0;
-        const int n = ow + 2 * r;
+        const int s0 = std::max(0, x0 - r), s1 = std::min(width, x0 + ow + r);
+        const int n = s1 - s0;
+        const bool clipped = s0 > x0 - r || s1 < x0 + ow + r;
+        int levels = 1;
+        while (levels < m_run.levels && (2 << (levels - 1)) <= n)
+            ++levels;
         const int y0 = m_task.y0, y1 = m_task.y1;
         // Rows whose disc reaches past the top or bottom are 0 in a shrink (the rows outside count as 0);
         // a shrink reads no row outside.
@@ -335,12 +466,22 @@ private:
             std::memset(acc + size_t(y - y0) * accStride, kMax || y < oy0 || y > oy1 ? 0 : 255, accStride);
         if (oy0 <= oy1) {
             for (int s = std::max(0, oy0 - r), sEnd = std::min(height - 1, oy1 + r); s <= sEnd; ++s) {
-                if (!ReadSource(s, x0 - r, n))
+                if (!ReadSource(s, s0, n))
                     continue;
-                for (int k = 1; k < m_run.levels; ++k) {
-                    const uint8_t* prev = m_levels.get() + size_t(k - 1) * m_stride;
-                    DiscPickRow<kMax>(prev, prev + (size_t(1) << (k - 1)), m_levels.get() + size_t(k) * m_stride,
-                                      n - (1 << k) + 1);
+                for (int k = 1; k < levels; ++k) {
+                    const uint8_t* prev = Level(k - 1);
+                    DiscPickRow<kMax>(prev, prev + (size_t(1) << (k - 1)), Level(k), n - (1 << k) + 1);
+                }
+                if (clipped) {
+                    const uint8_t* in = Level(0);
+                    uint8_t* pre = Prefix();
+                    uint8_t* suf = Suffix();
+                    pre[0] = in[0];
+                    for (int i = 1; i < n; ++i)
+                        pre[i] = DiscPick1<kMax>(pre[i - 1], in[i]);
+                    suf[n - 1] = in[n - 1];
+                    for (int i = n - 2; i >= 0; --i)
+                        suf[i] = DiscPick1<kMax>(suf[i + 1], in[i]);
                 }
                 // Offsets d with s - d or s + d in oy0 .. oy1.
                 const int dLow = std::max(0, std::min(s - oy1, oy0 - s));
@@ -350,15 +491,19 @@ private:
                     const bool down = d > 0 && s + d >= oy0 && s + d <= oy1;
                     if (!up && !down)
                         continue;
-                    const int w = m_run.halfWidth[size_t(d)], k = m_run.level[size_t(d)];
-                    const uint8_t* a = m_levels.get() + size_t(k) * m_stride + (r - w);
-                    const uint8_t* b = a + (2 * w + 1 - (1 << k));
                     uint8_t* accUp = acc + size_t(s - d - y0) * accStride;
                     uint8_t* accDown = acc + size_t(s + d - y0) * accStride;
-                    if (up && down)
-                        DiscApply2<kMax>(a, b, accUp, accDown, ow);
-                    else
-                        DiscApply1<kMax>(a, b, up ? accUp : accDown, ow);
+                    Take(m_run.halfWidth[size_t(d)], m_run.level[size_t(d)], x0, ow, s0, n, up ? accUp : accDown,
+                         up && down ? accDown : nullptr);
+                }
+            }
+            if (!kMax) {
+                // Columns whose disc leaves the image at the side.
+                for (int y = oy0; y <= oy1; ++y) {
+                    uint8_t* row = acc + size_t(y - y0) * accStride;
+                    for (int j = 0; j < ow; ++j)
+                        if (x0 + j < r || x0 + j >= width - r)
+                            row[j] = 0;
                 }
             }
         }
@@ -381,7 +526,7 @@ private:
     const TDiscRun& m_run;
     const CImageTile8& m_src;
     CImageTile8& m_dst;
-    std::unique_ptr<uint8_t[]> m_levels;  // levels 0 .. K of the source row, m_stride apart
+    std::unique_ptr<uint8_t[]> m_levels;  // levels 0 .. K of the source row, prefix and suffix, m_stride apart
     std::unique_ptr<uint8_t[]> m_acc;     // the band's output rows of the chunk
     size_t m_stride = 0;
 };
@@ -507,6 +652,8 @@ bool MorphDisc(CImageTile8& mask, int r, TProgressFunc progress)
     run.dst = &out;
     run.compute = compute.data();
     run.r = r;
+    // Chunks at least as wide as the disc, so that a row's levels are not rebuilt for every few tiles.
+    run.chunkTiles = std::max(kDiscChunkTiles, int(std::min<int64_t>(cols, (2 * int64_t(r) + 127) / 128)));
     try {
         for (int row = 0; row < rows; ++row) {
             const uint8_t* c = compute.data() + size_t(row) * size_t(cols);
