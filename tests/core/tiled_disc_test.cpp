@@ -222,11 +222,14 @@ bool CountingProgress(TProgressInfo*)
 }
 }  // namespace
 
-// A stop at any report, the last included, leaves the mask byte for byte.
+// A stop at any report, the last included, leaves the mask byte for byte; serially the bands report one
+// by one, so a stop also falls between them.
 TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
 {
     SetClockSourceForTest(SteppingClock);
-    for (bool maximum : {true, false}) {
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool maximum = variant % 2 == 0;
+        SetMultiThreadEnabled(variant < 2);
         CImageTile8 m;
         m.Resize(300, 300);
         m.FillUniform8(255);
@@ -244,7 +247,7 @@ TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
             ASSERT_TRUE(run(full));
         }
         const int reports = g_calls;
-        ASSERT_GE(reports, 1);
+        ASSERT_GE(reports, variant < 2 ? 1 : 3);
         for (int stop = 1; stop <= reports; ++stop) {
             g_calls = 0;
             g_stopAt = stop;
@@ -252,6 +255,7 @@ TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
             EXPECT_EQ(Pixels(m), before) << stop;
         }
     }
+    SetMultiThreadEnabled(true);
     SetClockSourceForTest(nullptr);
 }
 
