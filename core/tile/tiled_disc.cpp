@@ -701,6 +701,10 @@ bool CImageTile8::ShrinkDisc(int radius, TProgressFunc progress)
     return MorphDisc<false>(*this, radius, progress);
 }
 
+// The plus shape of tiled_grow.cpp, declared before its use so that the two files can share a unit.
+template <>
+bool CImageTile8::ExtendCross(int radius, TProgressFunc progress);
+
 namespace tiled_disc_reference {
 
 bool ExtendDisc(CImageTile8& mask, int radius, TProgressFunc progress)
