@@ -172,9 +172,15 @@ bool DrawTiles(const typename TTileDabFormat<TImage>::Painter& painter, TTiled<T
                     continue;
             }
         }
-        job.tile = target.TileAllocChecked(q.col, q.row);
-        if (!job.tile)
-            continue;
+        if (parallel) {
+            job.target = &target;
+            job.col = q.col;
+            job.row = q.row;
+        } else {
+            job.tile = target.TileAllocChecked(q.col, q.row);
+            if (!job.tile)
+                continue;
+        }
         job.painter = &painter;
         d.tileX = q.col * kTile;
         d.tileY = q.row * kTile;
@@ -209,7 +215,10 @@ bool DrawTiles(const typename TTileDabFormat<TImage>::Painter& painter, TTiled<T
 template <class TImage, class TPainter>
 void TDiscTileJobOf<TImage, TPainter>::Run() const
 {
-    TTileDabFormat<TImage>::Kernel(*painter, *tile, dab);
+    // Jobs of one dab own distinct cells, so each may create its own tile.
+    TImage* t = tile ? tile : (target ? target->TileAllocChecked(col, row) : nullptr);
+    if (t)
+        TTileDabFormat<TImage>::Kernel(*painter, *t, dab);
 }
 
 template struct TDiscTileJobOf<CImage16, TDiscPainter16>;

@@ -1,8 +1,8 @@
 #pragma once
 // The tile-wise disc dab: classifies the 128 x 128 tiles under a disc, turns wholly covered tiles into
 // uniform tiles where the painter allows it, and draws every other tile with the per-tile kernel
-// (dab_tile.h), as parallel jobs from kParallelDiscTiles queued tiles. One template over the 16-, 64-
-// and 8-bit work images.
+// (dab_tile.h), as parallel jobs from kParallelDiscTiles queued tiles (each job creating its own tile).
+// One template over the 16-, 64- and 8-bit work images.
 
 #include <cstdint>
 
@@ -32,11 +32,16 @@ struct TDiscDabStats {
     uint64_t drawMs = 0;
 };
 
-// One tile of a tile-wise dab: the kernel's record with the painter and the allocated tile.
+// One tile of a tile-wise dab: the kernel's record with the painter and the tile, or (tile null) the
+// target and cell whose tile the job creates itself, so that a dab's fresh tiles are filled on the
+// workers too. A tile that cannot be created is not drawn.
 template <class TImage, class TPainter>
 struct TDiscTileJobOf {
     const TPainter* painter = nullptr;
     TImage* tile = nullptr;
+    koru::CImageTile<TImage, 128>* target = nullptr;
+    int32_t col = 0;
+    int32_t row = 0;
     TDabTile dab;
 
     void Run() const;

@@ -1,5 +1,6 @@
 #pragma once
-// The disc window of the disc-shaped grow and shrink: one ring buffer per disc row that keeps the running
+// The disc-shaped grow and shrink of 8-bit masks (CImageTile8::ExtendDisc and ShrinkDisc), and the disc
+// window of their pixel-by-pixel reference form: one ring buffer per disc row that keeps the running
 // maximum (or minimum) of its span as the disc slides along an image row.
 
 #include <cstdint>
@@ -45,6 +46,13 @@ struct TDiscWindow {
     // The largest (smallest) row extreme, stopping early at 255 (0); 0 (255) without rows.
     int Extreme() const;
 };
+
+// The pixel-by-pixel form of ExtendDisc and ShrinkDisc (square and cross passes, then the disc window
+// where their results differ): the same results and failures, kept as the oracle of the fast forms.
+namespace tiled_disc_reference {
+bool ExtendDisc(CImageTile8& mask, int radius, TProgressFunc progress);
+bool ShrinkDisc(CImageTile8& mask, int radius, TProgressFunc progress);
+}  // namespace tiled_disc_reference
 
 }  // namespace koru
 

@@ -276,8 +276,8 @@ public:
     bool ShrinkSquare(int radius, TProgressFunc progress);
     bool ShrinkSquareKeepEdge(int radius, TProgressFunc progress);  // 8 bits
     // 8 bits (tiled_disc.cpp): the largest (Extend) or smallest (Shrink) value over the disc of radius r,
-    // dx dx + dy dy <= r r, computed only where the square result can differ. ShrinkDisc counts pixels
-    // outside the image as 0. False, with the image unchanged, when progress stopped it or memory ran short.
+    // dx dx + dy dy <= r r, in bands on the parallel-for. ShrinkDisc counts pixels outside the image as 0.
+    // False, with the image unchanged, when progress stopped it or memory ran short.
     bool ExtendDisc(int radius, TProgressFunc progress);
     bool ShrinkDisc(int radius, TProgressFunc progress);
     // 8 bits: the largest value over the plus shape of the pixel's row and column within r; same failures.

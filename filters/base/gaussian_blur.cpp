@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include <emmintrin.h>
 
+#include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 
@@ -30,38 +32,37 @@ namespace {
 
 // ---- Pixel formats ----
 
-struct TColour32 {
+struct TBlurColour32 {
     using Value = uint32_t;
     using Tiled = CImageTile32;
     static constexpr bool kColour = true;
 };
 
-struct TPlain8 {
+struct TBlurPlain8 {
     using Value = uint8_t;
     using Tiled = CImageTile8;
     static constexpr bool kColour = false;
 };
 
 template <class T>
-std::unique_ptr<T[]> TryAlloc(size_t n)
+std::unique_ptr<T[]> BlurTryAlloc(size_t n)
 {
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
 }
 
-// num / den truncated, from a reciprocal of den: the product lies within a few units in the last place
-// of the true quotient and never above it for a quotient that is not whole, so one step up corrects it.
-inline int DivByReciprocal(int64_t num, int64_t den, double reciprocal)
+// num / den truncated, for 0 <= num <= 255 den and 0 < den < 2^39, from r = 1.0 / den (rounded): the
+// product lies within 2^-44 of the quotient (at most 255), the bias of 2^-40 lifts a whole quotient that
+// came out just below it, and a quotient that is not whole lies at least 1 / den > 2^-39 below the next
+// integer, so the truncation is exact without a correction step.
+constexpr double kBlurQuotientBias = 0x1p-40;
+
+inline int BlurQuotient(int64_t num, double reciprocal)
 {
-    int q = int(double(num) * reciprocal);
-    if (int64_t(q + 1) * den <= num)
-        ++q;
-    else if (int64_t(q) * den > num)
-        --q;
-    return q;
+    return int(double(num) * reciprocal + kBlurQuotientBias);
 }
 
 template <class V>
-bool AllZero(const V* p, int n)
+bool BlurAllZero(const V* p, int n)
 {
     V any = 0;
     for (int i = 0; i < n; ++i)
@@ -73,14 +74,14 @@ bool AllZero(const V* p, int n)
 // A line is a buffer of values at positions lo .. hi of one row or column; [a, b) is the range the blur
 // reads and writes, inside [lo, hi].
 
-struct TKernel {
+struct TBlurKernel {
     std::vector<int> w;       // w[0..n]
     std::vector<int> cumul;   // cumul[j + n] = sum of the weights of taps -n .. j
     std::vector<int> taps;    // offsets of the taps whose weight is not 0
     int n = 0;
     int total = 0;
 
-    explicit TKernel(double sigma) : w(MakeGaussKernel(sigma))
+    explicit TBlurKernel(double sigma) : w(MakeGaussKernel(sigma))
     {
         n = w.empty() ? 0 : int(w.size()) - 1;
         cumul.resize(size_t(2 * n + 1));
@@ -105,7 +106,7 @@ struct TKernel {
 
 // Scratch of one task for the kernel line step: planes of alpha and alpha x channel (16-bit; 255 x 255
 // fits), zero-padded by n before and n + 8 after the line.
-struct TKernelScratch {
+struct TBlurKernelScratch {
     std::unique_ptr<uint16_t[]> planes;
     int capacity = 0;
     int stride = 0;
@@ -115,7 +116,7 @@ struct TKernelScratch {
         if (len <= capacity)
             return true;
         stride = len + 2 * n + 8;
-        planes = TryAlloc<uint16_t>(size_t(4) * size_t(stride));
+        planes = BlurTryAlloc<uint16_t>(size_t(4) * size_t(stride));
         capacity = planes ? len : 0;
         return capacity != 0;
     }
@@ -123,7 +124,7 @@ struct TKernelScratch {
 
 // Sums of weight x plane value of 8 outputs from s on, for kPlanes planes (SSE2: 16-bit products widened
 // into 32-bit lanes). The accumulators stay in registers.
-inline void MulAdd8(const uint16_t* p, __m128i wt, __m128i& lo, __m128i& hi)
+inline void BlurMulAdd8(const uint16_t* p, __m128i wt, __m128i& lo, __m128i& hi)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i pl = _mm_mullo_epi16(v, wt);
@@ -133,7 +134,7 @@ inline void MulAdd8(const uint16_t* p, __m128i wt, __m128i& lo, __m128i& hi)
 }
 
 template <int kPlanes>
-inline void KernelSums8(const uint16_t* const* plane, const TKernel& k, const __m128i* weights, int s,
+inline void BlurKernelSums8(const uint16_t* const* plane, const TBlurKernel& k, const __m128i* weights, int s,
                         int32_t (*out)[8])
 {
     __m128i lo0 = _mm_setzero_si128(), hi0 = lo0, lo1 = lo0, hi1 = lo0, lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
@@ -146,11 +147,11 @@ inline void KernelSums8(const uint16_t* const* plane, const TKernel& k, const __
     for (size_t i = 0; i < tapCount; ++i) {
         const int t = taps[i];
         const __m128i wt = weights[i];
-        MulAdd8(p0 + t, wt, lo0, hi0);
+        BlurMulAdd8(p0 + t, wt, lo0, hi0);
         if constexpr (kPlanes > 1) {
-            MulAdd8(p1 + t, wt, lo1, hi1);
-            MulAdd8(p2 + t, wt, lo2, hi2);
-            MulAdd8(p3 + t, wt, lo3, hi3);
+            BlurMulAdd8(p1 + t, wt, lo1, hi1);
+            BlurMulAdd8(p2 + t, wt, lo2, hi2);
+            BlurMulAdd8(p3 + t, wt, lo3, hi3);
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0]), lo0);
@@ -167,11 +168,11 @@ inline void KernelSums8(const uint16_t* const* plane, const TKernel& k, const __
 
 // The kernel step over in[0 .. len) into out[0 .. len); false, out untouched, when every value is 0.
 template <class TPx>
-bool KernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len, const TKernel& k,
-                TKernelScratch& scratch)
+bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len, const TBlurKernel& k,
+                TBlurKernelScratch& scratch)
 {
     constexpr size_t kMaxTaps = 64;  // radius 8.99 takes 53; the 32-bit sums hold 64 taps of 64 x 65025
-    if (k.taps.size() > kMaxTaps || AllZero(in, len) || !scratch.Ensure(len, k.n))
+    if (k.taps.size() > kMaxTaps || BlurAllZero(in, len) || !scratch.Ensure(len, k.n))
         return false;
     const int n = k.n;
     constexpr int kPlanes = TPx::kColour ? 4 : 1;
@@ -207,7 +208,7 @@ bool KernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len
     const double interiorReciprocal = 1.0 / k.total;
     alignas(16) int32_t sums[kPlanes][8];
     for (int s0 = 0; s0 < len; s0 += 8) {
-        KernelSums8<kPlanes>(plane, k, weights, s0, sums);
+        BlurKernelSums8<kPlanes>(plane, k, weights, s0, sums);
         const int count = std::min(8, len - s0);
         for (int j = 0; j < count; ++j) {
             const int s = s0 + j;
@@ -221,28 +222,60 @@ bool KernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len
                     continue;
                 }
                 const double ra = 1.0 / sa;
-                const uint32_t alpha = uint32_t(DivByReciprocal(sa, sw, swReciprocal));
-                const uint32_t bl = uint32_t(DivByReciprocal(sums[1][j], sa, ra));
-                const uint32_t gr = uint32_t(DivByReciprocal(sums[2][j], sa, ra));
-                const uint32_t rd = uint32_t(DivByReciprocal(sums[3][j], sa, ra));
+                const uint32_t alpha = uint32_t(BlurQuotient(sa, swReciprocal));
+                const uint32_t bl = uint32_t(BlurQuotient(sums[1][j], ra));
+                const uint32_t gr = uint32_t(BlurQuotient(sums[2][j], ra));
+                const uint32_t rd = uint32_t(BlurQuotient(sums[3][j], ra));
                 out[s] = alpha << 24 | rd << 16 | gr << 8 | bl;
             } else {
                 const int32_t sv = sums[0][j];
-                out[s] = sv == 0 ? 0 : uint8_t(DivByReciprocal(sv, sw, swReciprocal));
+                out[s] = sv == 0 ? 0 : uint8_t(BlurQuotient(sv, swReciprocal));
             }
         }
     }
     return true;
 }
 
+// The alpha-weighted channels of in[0 .. len) as [a b, a g, a r, a] per position, 16 bits each (255 x 255
+// fits).
+void BlurPremultiply(const uint32_t* in, uint16_t* out, int len)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i one = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i lo = _mm_unpacklo_epi8(px, zero);
+        const __m128i hi = _mm_unpackhi_epi8(px, zero);
+        const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+        const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4),
+                         _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(lo, keep), one), alo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(i) * 4 + 8),
+                         _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(hi, keep), one), ahi));
+    }
+    for (; i < len; ++i) {
+        const uint32_t p = in[i], al = p >> 24;
+        uint16_t* o = out + size_t(i) * 4;
+        o[0] = uint16_t(al * (p & 0xFF));
+        o[1] = uint16_t(al * ((p >> 8) & 0xFF));
+        o[2] = uint16_t(al * ((p >> 16) & 0xFF));
+        o[3] = uint16_t(al);
+    }
+}
+
+// Windows of at most this many positions keep their sums of a x channel (up to 65,025 each) in 32 bits.
+constexpr int kBlurBoxMaxCount32 = 33025;
+
 // One box pass of half-width r: src and dst hold positions lo .. hi (index 0 = lo); output s averages the
 // window [s - r, s + r] within [a, b). False, dst untouched, when every value of src is 0.
-// reciprocal[i] is 1 / i for every window count i up to the line length.
+// reciprocal[i] is 1 / i for every window count i up to the line length; premul holds 4 (b - a) values.
 template <class TPx>
-bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, int hi, int a, int b, int r,
-             const double* reciprocal)
+bool BlurBoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, int hi, int a, int b, int r,
+             const double* reciprocal, uint16_t* premul)
 {
-    if (AllZero(src, hi - lo + 1))
+    if (BlurAllZero(src, hi - lo + 1))
         return false;
     const typename TPx::Value* s = src + (a - lo);
     typename TPx::Value* d = dst + (a - lo);
@@ -250,6 +283,44 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
     const int64_t rr = std::min<int64_t>(r, len);
     int64_t count = 0;
     if constexpr (TPx::kColour) {
+        if (std::min<int64_t>(2 * int64_t(r) + 1, len) <= kBlurBoxMaxCount32) {
+            // The four sums side by side in one vector; the four quotients two by two in doubles.
+            BlurPremultiply(s, premul, len);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128d bias = _mm_set1_pd(kBlurQuotientBias);
+            auto at = [&](int64_t p) {
+                return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(premul + size_t(p) * 4)),
+                                          zero);
+            };
+            __m128i sums = zero;
+            for (int64_t p = 0; p < rr; ++p)
+                sums = _mm_add_epi32(sums, at(p));
+            count = rr;
+            for (int64_t i = 0; i < len; ++i) {
+                if (i + r < len) {
+                    sums = _mm_add_epi32(sums, at(i + r));
+                    ++count;
+                }
+                const int32_t sa = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
+                if (sa == 0) {
+                    d[i] = 0;
+                } else {
+                    const double ra = 1.0 / double(sa);
+                    const __m128d bg = _mm_cvtepi32_pd(sums);
+                    const __m128d ralpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(sums, sums));
+                    const __m128i q0 = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(bg, _mm_set1_pd(ra)), bias));
+                    const __m128i q1 =
+                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ralpha, _mm_set_pd(reciprocal[count], ra)), bias));
+                    const __m128i q = _mm_packs_epi32(_mm_unpacklo_epi64(q0, q1), zero);
+                    d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
+                }
+                if (i - r >= 0) {
+                    sums = _mm_sub_epi32(sums, at(i - r));
+                    --count;
+                }
+            }
+            return true;
+        }
         int64_t sa = 0, sb = 0, sg = 0, sr = 0;
         auto join = [&](uint32_t p, int64_t sign) {
             count += sign;
@@ -270,14 +341,15 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
                 d[i] = 0;
             } else {
                 const double ra = 1.0 / double(sa);
-                const uint32_t alpha = uint32_t(DivByReciprocal(sa, count, reciprocal[count]));
-                d[i] = alpha << 24 | uint32_t(DivByReciprocal(sr, sa, ra)) << 16 |
-                       uint32_t(DivByReciprocal(sg, sa, ra)) << 8 | uint32_t(DivByReciprocal(sb, sa, ra));
+                const uint32_t alpha = uint32_t(BlurQuotient(sa, reciprocal[count]));
+                d[i] = alpha << 24 | uint32_t(BlurQuotient(sr, ra)) << 16 | uint32_t(BlurQuotient(sg, ra)) << 8 |
+                       uint32_t(BlurQuotient(sb, ra));
             }
             if (i - r >= 0)
                 join(s[i - r], -1);
         }
     } else {
+        (void)premul;
         int64_t sum = 0;
         for (int64_t p = 0; p < rr; ++p) {
             ++count;
@@ -288,7 +360,7 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
                 ++count;
                 sum += s[i + r];
             }
-            d[i] = count == 0 ? 0 : uint8_t(DivByReciprocal(sum, count, reciprocal[count]));
+            d[i] = count == 0 ? 0 : uint8_t(BlurQuotient(sum, reciprocal[count]));
             if (i - r >= 0) {
                 --count;
                 sum -= s[i - r];
@@ -301,7 +373,7 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
 // ---- Reading and writing lines of tiled images ----
 
 template <class TTiled, class V>
-void ReadRow(const TTiled& img, int y, int lo, int hi, V* out)
+void BlurReadRow(const TTiled& img, int y, int lo, int hi, V* out)
 {
     const int row = y >> 7;
     const int ly = y & 127;
@@ -323,7 +395,7 @@ void ReadRow(const TTiled& img, int y, int lo, int hi, V* out)
 // Writes positions a .. b - 1 of a line whose buffer starts at lo; a chunk that leaves an unallocated
 // tile's value unchanged allocates nothing.
 template <class TTiled, class V>
-void WriteRow(TTiled& img, int y, int lo, int a, int b, const V* line)
+void BlurWriteRow(TTiled& img, int y, int lo, int a, int b, const V* line)
 {
     const int row = y >> 7;
     const int ly = y & 127;
@@ -348,28 +420,63 @@ void WriteRow(TTiled& img, int y, int lo, int a, int b, const V* line)
 
 // Columns cx .. cx + count - 1 (inside one tile column) over rows lo .. hi; column c's line starts at
 // out + c x stride.
-template <class TTiled, class V>
-void ReadColumns(const TTiled& img, int cx, int count, int lo, int hi, V* out, size_t stride)
+// Rows lo .. hi of count (at most 16) columns into count lines, line c at out + c x stride:
+// rowAt(y, fill) gives row y's values, fill being room for a row of one value. 32-bit strips of 16
+// columns go four rows at a time through 4 x 4 transposes.
+template <class V, class TRowAt>
+void BlurGatherColumns(int count, int lo, int hi, V* out, size_t stride, const TRowAt& rowAt)
 {
-    const int col = cx >> 7;
-    const int lx = cx & 127;
-    for (int y = lo; y <= hi; ++y) {
-        const auto* tile = img.GetTile(col, y >> 7);
-        V* o = out + (y - lo);
-        if (tile) {
-            const V* p = reinterpret_cast<const V*>(tile->Pixels()) + (y & 127) * 128 + lx;
-            for (int c = 0; c < count; ++c)
-                o[size_t(c) * stride] = p[c];
-        } else {
-            const V u = V(img.UniformValue(col, y >> 7));
-            for (int c = 0; c < count; ++c)
-                o[size_t(c) * stride] = u;
+    int y = lo;
+    if constexpr (sizeof(V) == 4) {
+        if (count == 16) {
+            alignas(16) V fill[4][16];
+            for (; y + 3 <= hi; y += 4) {
+                const V* rows[4];
+                for (int k = 0; k < 4; ++k)
+                    rows[k] = rowAt(y + k, fill[k]);
+                V* o = out + (y - lo);
+                for (int c = 0; c < 16; c += 4) {
+                    const auto load = [&](int k) {
+                        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + c));
+                    };
+                    const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+                    const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+                    const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+                    const auto store = [&](int line, __m128i v) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + size_t(line) * stride), v);
+                    };
+                    store(c, _mm_unpacklo_epi64(t0, t1));
+                    store(c + 1, _mm_unpackhi_epi64(t0, t1));
+                    store(c + 2, _mm_unpacklo_epi64(t2, t3));
+                    store(c + 3, _mm_unpackhi_epi64(t2, t3));
+                }
+            }
         }
+    }
+    for (; y <= hi; ++y) {
+        V fill[16];
+        const V* p = rowAt(y, fill);
+        V* o = out + (y - lo);
+        for (int c = 0; c < count; ++c)
+            o[size_t(c) * stride] = p[c];
     }
 }
 
 template <class TTiled, class V>
-void WriteColumns(TTiled& img, int cx, int count, int lo, int a, int b, const V* lines, size_t stride)
+void BlurReadColumns(const TTiled& img, int cx, int count, int lo, int hi, V* out, size_t stride)
+{
+    const int col = cx >> 7;
+    const int lx = cx & 127;
+    BlurGatherColumns(count, lo, hi, out, stride, [&](int y, V* fill) -> const V* {
+        if (const auto* tile = img.GetTile(col, y >> 7))
+            return reinterpret_cast<const V*>(tile->Pixels()) + (y & 127) * 128 + lx;
+        std::fill(fill, fill + count, V(img.UniformValue(col, y >> 7)));
+        return fill;
+    });
+}
+
+template <class TTiled, class V>
+void BlurWriteColumns(TTiled& img, int cx, int count, int lo, int a, int b, const V* lines, size_t stride)
 {
     const int col = cx >> 7;
     const int lx = cx & 127;
@@ -393,37 +500,109 @@ void WriteColumns(TTiled& img, int cx, int count, int lo, int a, int b, const V*
     }
 }
 
+// ---- Plain temporaries ----
+
+// A temporary plane over the working rectangle (x0, y0, w, h) of an image of imageW x imageH: one block
+// of fresh zero pages, backed by huge pages where the system has them. Positions outside the rectangle
+// read 0, as the unwritten pixels of a fresh tiled image would.
+template <class V>
+struct TBlurPlane {
+    V* px = nullptr;
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    int imageW = 0, imageH = 0;
+
+    TBlurPlane() = default;
+    TBlurPlane(const TBlurPlane&) = delete;
+    TBlurPlane& operator=(const TBlurPlane&) = delete;
+    ~TBlurPlane() { std::free(px); }
+
+    bool Allocate(int rx0, int ry0, int rw, int rh, int iw, int ih)
+    {
+        const size_t bytes = size_t(rw) * size_t(rh) * sizeof(V);
+        px = static_cast<V*>(std::calloc(size_t(rw) * size_t(rh), sizeof(V)));
+        if (!px) {
+            koru::SetOutOfMemory(true);
+            return false;
+        }
+        koru::AdviseHugePages(px, bytes);
+        x0 = rx0, y0 = ry0, w = rw, h = rh, imageW = iw, imageH = ih;
+        return true;
+    }
+    int Width() const { return imageW; }
+    int Height() const { return imageH; }
+    V* Row(int y) const { return px + size_t(y - y0) * size_t(w); }
+    bool HasRow(int y) const { return y >= y0 && y < y0 + h; }
+};
+
+template <class V>
+void BlurReadRow(const TBlurPlane<V>& img, int y, int lo, int hi, V* out)
+{
+    const int from = img.HasRow(y) ? std::max(lo, img.x0) : hi + 1;
+    const int to = img.HasRow(y) ? std::max(from, std::min(hi + 1, img.x0 + img.w)) : hi + 1;
+    std::fill(out, out + (from - lo), V(0));
+    if (from < to)
+        std::memcpy(out + (from - lo), img.Row(y) + (from - img.x0), sizeof(V) * size_t(to - from));
+    std::fill(out + (to - lo), out + (hi + 1 - lo), V(0));
+}
+
+template <class V>
+void BlurWriteRow(TBlurPlane<V>& img, int y, int lo, int a, int b, const V* line)
+{
+    std::memcpy(img.Row(y) + (a - img.x0), line + (a - lo), sizeof(V) * size_t(b - a));
+}
+
+template <class V>
+void BlurReadColumns(const TBlurPlane<V>& img, int cx, int count, int lo, int hi, V* out, size_t stride)
+{
+    BlurGatherColumns(count, lo, hi, out, stride, [&](int y, V* fill) -> const V* {
+        if (img.HasRow(y))
+            return img.Row(y) + (cx - img.x0);
+        std::fill(fill, fill + count, V(0));
+        return fill;
+    });
+}
+
+template <class V>
+void BlurWriteColumns(TBlurPlane<V>& img, int cx, int count, int lo, int a, int b, const V* lines, size_t stride)
+{
+    for (int y = a; y < b; ++y) {
+        const V* src = lines + (y - lo);
+        V* p = img.Row(y) + (cx - img.x0);
+        for (int c = 0; c < count; ++c)
+            p[c] = src[size_t(c) * stride];
+    }
+}
+
 // ---- Running a line step over every row or column of the working rectangle ----
 
-struct TWorkRect {
+struct TBlurWorkRect {
     int x0, x1, y0, y1;
     bool IsEmpty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-enum class EDirection { kRows, kColumns };
+enum class EBlurDirection { kRows, kColumns };
 
 // Columns per strip read at once: a strip's lines stay in cache while the step runs on them.
-constexpr int kStripColumns = 16;
+constexpr int kBlurStripColumns = 16;  // BlurGatherColumns transposes strips of this width
 
 // The step F runs on line buffers s (from src) and d (from dst) holding positions lo .. hi and sets which
 // of the two it changed; both are written back over [a, b). Tasks own whole tile rows (rows) or tile
 // columns (columns), so no two write one tile.
-template <class TPx, class F>
-struct TLineRun {
-    using Tiled = typename TPx::Tiled;
+template <class TPx, class F, class TSrc, class TDst>
+struct TBlurLineRun {
     using Value = typename TPx::Value;
 
-    EDirection direction;
-    TWorkRect rect;
+    EBlurDirection direction;
+    TBlurWorkRect rect;
     int marginLow;   // positions read before a, for the skip test
     int marginHigh;  // positions read after b - 1
-    Tiled* src;
-    Tiled* dst;
+    TSrc* src;
+    TDst* dst;
     const F* step;
     int taskCount;
 
     struct TTask {
-        const TLineRun* run;
+        const TBlurLineRun* run;
         int index;
     };
 
@@ -435,16 +614,16 @@ struct TLineRun {
 
     void RunTask(int index) const
     {
-        const bool rows = direction == EDirection::kRows;
+        const bool rows = direction == EBlurDirection::kRows;
         const int a = rows ? rect.x0 : rect.y0;
         const int b = rows ? rect.x1 : rect.y1;
         const int length = rows ? src->Width() : src->Height();
         const int lo = std::max(0, a - marginLow);
         const int hi = int(std::min<int64_t>(length - 1, int64_t(b) - 1 + marginHigh));
         const size_t span = size_t(hi - lo + 1);
-        const int lines = rows ? 1 : kStripColumns;
-        auto sBuf = TryAlloc<Value>(span * size_t(lines));
-        auto dBuf = TryAlloc<Value>(span * size_t(lines));
+        const int lines = rows ? 1 : kBlurStripColumns;
+        auto sBuf = BlurTryAlloc<Value>(span * size_t(lines));
+        auto dBuf = BlurTryAlloc<Value>(span * size_t(lines));
         if (!sBuf || !dBuf)
             return;  // this task's lines stay as they were
         typename F::TScratch scratch;
@@ -455,20 +634,20 @@ struct TLineRun {
             const int to = std::min(last, (tile + 1) << 7);
             if (rows) {
                 for (int y = from; y < to; ++y) {
-                    ReadRow(*src, y, lo, hi, sBuf.get());
-                    ReadRow(*dst, y, lo, hi, dBuf.get());
+                    BlurReadRow(*src, y, lo, hi, sBuf.get());
+                    BlurReadRow(*dst, y, lo, hi, dBuf.get());
                     bool sChanged = false, dChanged = false;
                     (*step)(scratch, sBuf.get(), dBuf.get(), lo, hi, a, b, sChanged, dChanged);
                     if (sChanged)
-                        WriteRow(*src, y, lo, a, b, sBuf.get());
+                        BlurWriteRow(*src, y, lo, a, b, sBuf.get());
                     if (dChanged)
-                        WriteRow(*dst, y, lo, a, b, dBuf.get());
+                        BlurWriteRow(*dst, y, lo, a, b, dBuf.get());
                 }
             } else {
-                for (int cx = from; cx < to; cx += kStripColumns) {
-                    const int count = std::min(kStripColumns, to - cx);
-                    ReadColumns(*src, cx, count, lo, hi, sBuf.get(), span);
-                    ReadColumns(*dst, cx, count, lo, hi, dBuf.get(), span);
+                for (int cx = from; cx < to; cx += kBlurStripColumns) {
+                    const int count = std::min(kBlurStripColumns, to - cx);
+                    BlurReadColumns(*src, cx, count, lo, hi, sBuf.get(), span);
+                    BlurReadColumns(*dst, cx, count, lo, hi, dBuf.get(), span);
                     bool sAny = false, dAny = false;
                     for (int c = 0; c < count; ++c) {
                         bool sChanged = false, dChanged = false;
@@ -478,21 +657,21 @@ struct TLineRun {
                         dAny |= dChanged;
                     }
                     if (sAny)
-                        WriteColumns(*src, cx, count, lo, a, b, sBuf.get(), span);
+                        BlurWriteColumns(*src, cx, count, lo, a, b, sBuf.get(), span);
                     if (dAny)
-                        WriteColumns(*dst, cx, count, lo, a, b, dBuf.get(), span);
+                        BlurWriteColumns(*dst, cx, count, lo, a, b, dBuf.get(), span);
                 }
             }
         }
     }
 };
 
-template <class TPx, class F>
-void RunLines(EDirection direction, const TWorkRect& rect, int marginLow, int marginHigh, typename TPx::Tiled& src,
-              typename TPx::Tiled& dst, const F& step)
+template <class TPx, class F, class TSrc, class TDst>
+void BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int marginLow, int marginHigh, TSrc& src,
+                  TDst& dst, const F& step)
 {
-    using Run = TLineRun<TPx, F>;
-    const bool rows = direction == EDirection::kRows;
+    using Run = TBlurLineRun<TPx, F, TSrc, TDst>;
+    const bool rows = direction == EBlurDirection::kRows;
     const int first = (rows ? rect.y0 : rect.x0) >> 7;
     const int last = ((rows ? rect.y1 : rect.x1) - 1) >> 7;
     const int tiles = last - first + 1;
@@ -517,52 +696,55 @@ void RunLines(EDirection direction, const TWorkRect& rect, int marginLow, int ma
 
 // Kernel step from s into d.
 template <class TPx>
-struct TKernelStep {
-    using TScratch = TKernelScratch;
-    const TKernel* kernel;
+struct TBlurKernelStep {
+    using TScratch = TBlurKernelScratch;
+    const TBlurKernel* kernel;
     void operator()(TScratch& scratch, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a,
                     int b, bool& sChanged, bool& dChanged) const
     {
         (void)hi, (void)sChanged;
-        dChanged = KernelLine<TPx>(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
+        dChanged = BlurKernelLine<TPx>(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
     }
 };
 
-// The reciprocals of the window counts of one task, built on its first line.
-struct TBoxScratch {
+// The reciprocals of the window counts of one task, built on its first line, and the line's weighted
+// channels.
+struct TBlurBoxScratch {
     std::unique_ptr<double[]> reciprocal;
+    std::unique_ptr<uint16_t[]> premul;
     int size = 0;
 
     const double* Get(int len)
     {
         if (len + 1 > size) {
-            reciprocal = TryAlloc<double>(size_t(len) + 1);
-            size = reciprocal ? len + 1 : 0;
+            reciprocal = BlurTryAlloc<double>(size_t(len) + 1);
+            premul = BlurTryAlloc<uint16_t>(size_t(len) * 4 + 8);
+            size = reciprocal && premul ? len + 1 : 0;
             for (int i = 1; i < size; ++i)
                 reciprocal[size_t(i)] = 1.0 / i;
         }
-        return reciprocal.get();
+        return size ? reciprocal.get() : nullptr;
     }
 };
 
 // One box pass from s into d.
 template <class TPx>
-struct TBoxStep {
-    using TScratch = TBoxScratch;
+struct TBlurBoxStep {
+    using TScratch = TBlurBoxScratch;
     int r;
     void operator()(TScratch& scratch, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a,
                     int b, bool& sChanged, bool& dChanged) const
     {
         (void)sChanged;
         const double* reciprocal = scratch.Get(b - a);
-        dChanged = reciprocal && BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal);
+        dChanged = reciprocal && BlurBoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
     }
 };
 
 // Three box passes: s into d, d into s, s into d.
 template <class TPx>
-struct TBox3Step {
-    using TScratch = TBoxScratch;
+struct TBlurBox3Step {
+    using TScratch = TBlurBoxScratch;
     int r;
     void operator()(TScratch& scratch, typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a, int b,
                     bool& sChanged, bool& dChanged) const
@@ -570,29 +752,29 @@ struct TBox3Step {
         const double* reciprocal = scratch.Get(b - a);
         if (!reciprocal)
             return;
-        dChanged |= BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal);
-        sChanged |= BoxLine<TPx>(d, s, lo, hi, a, b, r, reciprocal);
-        dChanged |= BoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal);
+        dChanged |= BlurBoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        sChanged |= BlurBoxLine<TPx>(d, s, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        dChanged |= BlurBoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
     }
 };
 
 // ---- Merge through the selection mask ----
 
-inline uint32_t Mix(uint32_t o, uint32_t b, uint32_t t)
+inline uint32_t BlurMix(uint32_t o, uint32_t b, uint32_t t)
 {
     const uint32_t d = o * (255 - t) + b * t + 1;
     return ((d >> 8) + d) >> 8;
 }
 
 template <class TPx>
-void MergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const typename TPx::Tiled& blurred,
-                 const TWorkRect& rect)
+void BlurMergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const typename TPx::Tiled& blurred,
+                 const TBlurWorkRect& rect)
 {
     using V = typename TPx::Value;
     const int w = rect.x1 - rect.x0;
-    auto orig = TryAlloc<V>(size_t(w));
-    auto blur = TryAlloc<V>(size_t(w));
-    auto cover = TryAlloc<uint8_t>(size_t(w));
+    auto orig = BlurTryAlloc<V>(size_t(w));
+    auto blur = BlurTryAlloc<V>(size_t(w));
+    auto cover = BlurTryAlloc<uint8_t>(size_t(w));
     if (!orig || !blur || !cover)
         return;
     const CImageTile8& mask = *area.mask;
@@ -606,9 +788,9 @@ void MergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const type
         const int mhi = std::min(mask.Width() - 1, rect.x1 - 1 + area.offsetX);
         if (mlo > mhi)
             continue;
-        ReadRow(mask, my, mlo, mhi, cover.get() + (mlo - (rect.x0 + area.offsetX)));
-        ReadRow(image, y, rect.x0, rect.x1 - 1, orig.get());
-        ReadRow(blurred, y, rect.x0, rect.x1 - 1, blur.get());
+        BlurReadRow(mask, my, mlo, mhi, cover.get() + (mlo - (rect.x0 + area.offsetX)));
+        BlurReadRow(image, y, rect.x0, rect.x1 - 1, orig.get());
+        BlurReadRow(blurred, y, rect.x0, rect.x1 - 1, blur.get());
         bool changed = false;
         for (int i = 0; i < w; ++i) {
             const uint32_t t = cover[size_t(i)];
@@ -619,93 +801,99 @@ void MergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const type
             if (t == 255) {
                 out = bl;
             } else if constexpr (TPx::kColour) {
-                uint32_t res = Mix(o >> 24, bl >> 24, t) << 24;
+                uint32_t res = BlurMix(o >> 24, bl >> 24, t) << 24;
                 for (int sh = 0; sh < 24; sh += 8) {
                     const uint32_t oc = (o >> sh) & 0xFF, bc = (bl >> sh) & 0xFF;
-                    const uint32_t c = (o >> 24) == 0 ? bc : (oc == bc ? oc : Mix(oc, bc, t));
+                    const uint32_t c = (o >> 24) == 0 ? bc : (oc == bc ? oc : BlurMix(oc, bc, t));
                     res |= c << sh;
                 }
                 out = res;
             } else {
-                out = V(Mix(o, bl, t));
+                out = V(BlurMix(o, bl, t));
             }
             changed |= out != o;
             orig[size_t(i)] = out;
         }
         if (changed)
-            WriteRow(image, y, rect.x0, rect.x0, rect.x1, orig.get());
+            BlurWriteRow(image, y, rect.x0, rect.x0, rect.x1, orig.get());
     }
 }
 
 // ---- The two methods ----
 
+template <class V, class TTiled>
+bool BlurPlaneOf(TBlurPlane<V>& plane, const TBlurWorkRect& rect, const TTiled& image)
+{
+    return plane.Allocate(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0, image.Width(), image.Height());
+}
+
 template <class TPx>
-void KernelBlur(const TFilterArea& area, typename TPx::Tiled& image, const TWorkRect& rect, double sigma)
+void BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, double sigma)
 {
     using Tiled = typename TPx::Tiled;
-    const TKernel kernel(sigma);
+    const TBlurKernel kernel(sigma);
     if (kernel.w.empty())
         return;
-    Tiled rowPass;
-    if (!rowPass.Resize(image.Width(), image.Height()))
+    TBlurPlane<typename TPx::Value> rowPass;
+    if (!BlurPlaneOf(rowPass, rect, image))
         return;
     Tiled masked;
     if (area.mask && !masked.Resize(image.Width(), image.Height()))
         return;
-    const TKernelStep<TPx> step{&kernel};
-    RunLines<TPx>(EDirection::kRows, rect, 0, 0, image, rowPass, step);
+    const TBlurKernelStep<TPx> step{&kernel};
+    BlurRunLines<TPx>(EBlurDirection::kRows, rect, 0, 0, image, rowPass, step);
     ReportProgressPercent(area.callback, 50.0);
-    RunLines<TPx>(EDirection::kColumns, rect, 0, 0, rowPass, area.mask ? masked : image, step);
+    BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, area.mask ? masked : image, step);
     ReportProgressPercent(area.callback, 100.0);
     if (area.mask)
-        MergeMasked<TPx>(area, image, masked, rect);
+        BlurMergeMasked<TPx>(area, image, masked, rect);
 }
 
 // 32-bit: three passes per line, rows from the image (or its copy) into a temporary and back, then
 // columns likewise.
-void BoxBlur32(const TFilterArea& area, CImageTile32& image, const TWorkRect& rect, int r)
+void BlurWithBoxes32(const TFilterArea& area, CImageTile32& image, const TBlurWorkRect& rect, int r)
 {
-    CImageTile32 pass;
-    if (!pass.Resize(image.Width(), image.Height()))
+    TBlurPlane<uint32_t> pass;
+    if (!BlurPlaneOf(pass, rect, image))
         return;
     CImageTile32 copy;
     if (area.mask && !copy.CopyFrom(image))
         return;
     CImageTile32& result = area.mask ? copy : image;
-    const TBox3Step<TColour32> step{r};
-    RunLines<TColour32>(EDirection::kRows, rect, r, r + 1, result, pass, step);
+    const TBlurBox3Step<TBlurColour32> step{r};
+    BlurRunLines<TBlurColour32>(EBlurDirection::kRows, rect, r, r + 1, result, pass, step);
     ReportProgressCount(area.callback, 1, 2);
-    RunLines<TColour32>(EDirection::kColumns, rect, r, r + 1, pass, result, step);
+    BlurRunLines<TBlurColour32>(EBlurDirection::kColumns, rect, r, r + 1, pass, result, step);
     ReportProgressCount(area.callback, 2, 2);
     if (area.mask)
-        MergeMasked<TColour32>(area, image, copy, rect);
+        BlurMergeMasked<TBlurColour32>(area, image, copy, rect);
 }
 
 // 8-bit: six single passes with alternating directions: image -> P, P -> Q, Q -> P, P -> Q, Q -> P, P -> Q,
 // Q being the image, or a temporary with a mask.
-void BoxBlur8(const TFilterArea& area, CImageTile8& image, const TWorkRect& rect, int r)
+void BlurWithBoxes8(const TFilterArea& area, CImageTile8& image, const TBlurWorkRect& rect, int r)
 {
-    CImageTile8 p;
-    if (!p.Resize(image.Width(), image.Height()))
+    TBlurPlane<uint8_t> p;
+    if (!BlurPlaneOf(p, rect, image))
         return;
     CImageTile8 temp;
     if (area.mask && !temp.Resize(image.Width(), image.Height()))
         return;
     CImageTile8& q = area.mask ? temp : image;
-    const TBoxStep<TPlain8> step{r};
+    const TBlurBoxStep<TBlurPlain8> step{r};
     for (int pass = 0; pass < 6; ++pass) {
         if (pass % 2 == 0)
-            RunLines<TPlain8>(EDirection::kRows, rect, r, r + 1, pass == 0 ? image : q, p, step);
+            BlurRunLines<TBlurPlain8>(EBlurDirection::kRows, rect, r, r + 1, pass == 0 ? image : q, p, step);
         else
-            RunLines<TPlain8>(EDirection::kColumns, rect, r, r + 1, p, q, step);
+            BlurRunLines<TBlurPlain8>(EBlurDirection::kColumns, rect, r, r + 1, p, q, step);
         ReportProgressPercent(area.callback, (pass + 1) * 100.0 / 6.0);
     }
     if (area.mask)
-        MergeMasked<TPlain8>(area, image, temp, rect);
+        BlurMergeMasked<TBlurPlain8>(area, image, temp, rect);
 }
 
 template <class TTiled>
-bool WorkRectOf(const TFilterArea& area, const TTiled& image, TWorkRect& rect)
+bool BlurWorkRectOf(const TFilterArea& area, const TTiled& image, TBlurWorkRect& rect)
 {
     const int w = image.Width(), h = image.Height();
     auto clampTo = [](int64_t v, int hiV) { return int(std::min<int64_t>(hiV, std::max<int64_t>(0, v))); };
@@ -717,30 +905,30 @@ bool WorkRectOf(const TFilterArea& area, const TTiled& image, TWorkRect& rect)
 }
 
 // The box half-width; a window wider than the image averages the same pixels as one just as wide.
-int BoxRadius(double radius, int w, int h) { return int(std::min<double>(radius, double(std::max(w, h)) + 1.0)); }
+int BlurBoxRadius(double radius, int w, int h) { return int(std::min<double>(radius, double(std::max(w, h)) + 1.0)); }
 
 }  // namespace
 
 void GaussianBlurTile32(const TFilterArea& area, CImageTile32& image, double radius)
 {
-    TWorkRect rect;
-    if (!(radius > 0.0) || !WorkRectOf(area, image, rect))
+    TBlurWorkRect rect;
+    if (!(radius > 0.0) || !BlurWorkRectOf(area, image, rect))
         return;
-    const int r = BoxRadius(radius, image.Width(), image.Height());
+    const int r = BlurBoxRadius(radius, image.Width(), image.Height());
     if (r > 8)
-        BoxBlur32(area, image, rect, r);
+        BlurWithBoxes32(area, image, rect, r);
     else
-        KernelBlur<TColour32>(area, image, rect, radius);
+        BlurWithKernel<TBlurColour32>(area, image, rect, radius);
 }
 
 void GaussianBlurTile8(const TFilterArea& area, CImageTile8& image, double radius)
 {
-    TWorkRect rect;
-    if (!(radius > 0.0) || !WorkRectOf(area, image, rect))
+    TBlurWorkRect rect;
+    if (!(radius > 0.0) || !BlurWorkRectOf(area, image, rect))
         return;
-    const int r = BoxRadius(radius, image.Width(), image.Height());
+    const int r = BlurBoxRadius(radius, image.Width(), image.Height());
     if (r > 8)
-        BoxBlur8(area, image, rect, r);
+        BlurWithBoxes8(area, image, rect, r);
     else
-        KernelBlur<TPlain8>(area, image, rect, radius);
+        BlurWithKernel<TBlurPlain8>(area, image, rect, radius);
 }

@@ -24,3 +24,9 @@ std::vector<int> MakeGaussKernel(double sigma);
 // it was.
 void GaussianBlurTile32(const TFilterArea& area, koru::CImageTile32& image, double radius);
 void GaussianBlurTile8(const TFilterArea& area, koru::CImageTile8& image, double radius);
+
+// The former line-by-line form with scalar arithmetic: the same pixels, kept as the tests' oracle.
+namespace gaussian_blur_reference {
+void GaussianBlurTile32(const TFilterArea& area, koru::CImageTile32& image, double radius);
+void GaussianBlurTile8(const TFilterArea& area, koru::CImageTile8& image, double radius);
+}  // namespace gaussian_blur_reference

@@ -234,21 +234,60 @@ TEST(DiscDabTiles, BadDiscsDrawNothing)
     }
 }
 
+// The tiles of one dab as parallel jobs (each creating its own tile) against the serial run, per format:
+// a fresh buffer, a buffer already holding some tiles, and a mask with closed and partial cells.
+template <class TImage, class TPainter, class TDraw>
+void ExpectParallelMatchesSerial(TPainter p, TDraw draw, const char* format)
+{
+    const TDisc disc{640.3, 600.7, 580.0};
+    TTiled<CImage8> mask;
+    mask.Resize(1300, 1300);
+    mask.FillUniform(255);
+    mask.SetTileValue(2, 2, 0);
+    for (int y = 0; y < 1300; y += 5)
+        mask.SetPixel(700 + y % 90, y, 60);
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(testing::Message() << format << " variant " << variant);
+        TDabMaskTexture m;
+        if (variant == 2)
+            m.mask = &mask;
+        TTiled<TImage> a, b;
+        for (TTiled<TImage>* t : {&a, &b}) {
+            t->Resize(1300, 1300);
+            if (variant == 1)
+                for (int i = 0; i < 1300; i += 97)
+                    t->SetPixel(i, (i * 7) % 1300, typename TTiled<TImage>::Value(1000 + i));
+        }
+        TDiscDabStats s;
+        SetMultiThreadEnabled(true);
+        EXPECT_TRUE(draw(p, a, disc, m, &s));
+        EXPECT_GE(s.queued, kParallelDiscTiles);
+        EXPECT_NE(s.threadCount, 0u);
+        SetMultiThreadEnabled(false);
+        EXPECT_TRUE(draw(p, b, disc, m, nullptr));
+        SetMultiThreadEnabled(true);
+        ExpectSamePixels(a, b, "parallel");
+        int tilesA = 0, tilesB = 0;
+        for (int i = 0; i < a.TileCount(); ++i) {
+            tilesA += a.Tiles()[i] != nullptr;
+            tilesB += b.Tiles()[i] != nullptr;
+        }
+        EXPECT_EQ(tilesA, tilesB);
+    }
+}
+
 TEST(DiscDabTiles, ParallelTilesMatchTheSerialRun)
 {
     struct TRestore {
         ~TRestore() { SetMultiThreadEnabled(true); }
     } restore;
-    TDiscPainter16 p = HardPainter<TDiscPainter16>(40000, 50000);
-    p.useProfile = 1;
-    const TDisc disc{640.3, 600.7, 580.0};
-    TTiled<CImage16> a, b;
-    a.Resize(1300, 1300);
-    b.Resize(1300, 1300);
-    TDiscDabStats s;
-    EXPECT_TRUE(DrawDiscDabTiles16(p, a, disc, TDabMaskTexture(), &s));
-    EXPECT_GE(s.queued, kParallelDiscTiles);
-    SetMultiThreadEnabled(false);
-    EXPECT_TRUE(DrawDiscDabTiles16(p, b, disc, TDabMaskTexture(), nullptr));
-    ExpectSamePixels(a, b, "parallel");
+    TDiscPainter16 p16 = HardPainter<TDiscPainter16>(40000, 50000);
+    p16.useProfile = 1;
+    ExpectParallelMatchesSerial<CImage16>(p16, DrawDiscDabTiles16, "16-bit");
+    TDiscPainter64 p64 = HardPainter<TDiscPainter64>(0xC000123456789ABCull, 50000);
+    p64.useProfile = 1;
+    ExpectParallelMatchesSerial<CImage64>(p64, DrawDiscDabTiles64, "64-bit");
+    TDiscPainter8 p8 = HardPainter<TDiscPainter8>(200, 180);
+    p8.useProfile = 1;
+    ExpectParallelMatchesSerial<CImage8>(p8, DrawDiscDabTiles8, "8-bit");
 }

@@ -9,6 +9,7 @@
 #include "core/raster/disc_geometry.h"
 #include "core/tile/tiled_disc.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 
 using namespace koru;
@@ -117,6 +118,61 @@ TEST(DiscGrow, ExtendAndShrinkMatchTheBruteForceDisc)
     }
 }
 
+// A grey mask over several tiles and edge tiles: uniform tiles of 0 and 255, a tile of dense noise, a
+// full region with holes, a soft-edged blob and sparse grey dots.
+void MixedMask(CImageTile8& m, int w, int h, unsigned seed)
+{
+    ASSERT_TRUE(m.Resize(w, h));
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t v = 0;
+            if (x < 128 && y < 128)
+                v = 255;
+            else if (x >= 128 && x < 256 && y >= 128 && y < 256)
+                v = uint8_t(rng() % 256);
+            else if (x >= 256 && y < 100)
+                v = rng() % 53 == 0 ? 0 : 255;
+            else if ((x - 60) * (x - 60) + (y - 200) * (y - 200) < 50 * 50)
+                v = uint8_t(255 - std::min(255, ((x - 60) * (x - 60) + (y - 200) * (y - 200)) / 10));
+            else if (rng() % 211 == 0)
+                v = uint8_t(1 + rng() % 255);
+            if (v)
+                m.SetPixel(x, y, v);
+        }
+    m.CompactAllTiles();
+}
+
+// The fast forms against the pixel-by-pixel reference, over the radii of the interface's typical range
+// and past the image, on all threads and serially.
+TEST(DiscGrow, MatchesTheReferenceOnGreyMasks)
+{
+    struct Case {
+        int w, h, r;
+        bool threads;
+    };
+    const Case cases[] = {
+        {301, 259, 1, true}, {301, 259, 2, true}, {300, 259, 7, false}, {301, 259, 50, true},
+        {301, 300, 100, true}, {260, 140, 100, false}, {301, 259, 300, true}, {130, 129, 7, true},
+    };
+    for (const Case& c : cases) {
+        for (bool maximum : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " r " << c.r << (maximum ? " extend" : " shrink")
+                                            << (c.threads ? " threads" : " serial"));
+            CImageTile8 fast, reference;
+            MixedMask(fast, c.w, c.h, unsigned(c.r));
+            MixedMask(reference, c.w, c.h, unsigned(c.r));
+            SetMultiThreadEnabled(c.threads);
+            const bool ok = maximum ? fast.ExtendDisc(c.r, nullptr) : fast.ShrinkDisc(c.r, nullptr);
+            SetMultiThreadEnabled(true);
+            ASSERT_TRUE(ok);
+            ASSERT_TRUE(maximum ? tiled_disc_reference::ExtendDisc(reference, c.r, nullptr)
+                                : tiled_disc_reference::ShrinkDisc(reference, c.r, nullptr));
+            EXPECT_EQ(TiledDiscPixels(fast), TiledDiscPixels(reference));
+        }
+    }
+}
+
 TEST(DiscGrow, ShapesAndRadiusZero)
 {
     CImageTile8 m;
@@ -166,11 +222,14 @@ bool CountingProgress(TProgressInfo*)
 }
 }  // namespace
 
-// A stop in the square passes or in the disc loop (the last reports) leaves the mask byte for byte.
+// A stop at any report, the last included, leaves the mask byte for byte; serially the bands report one
+// by one, so a stop also falls between them.
 TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
 {
     SetClockSourceForTest(TiledDiscSteppingClock);
-    for (bool maximum : {true, false}) {
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool maximum = variant % 2 == 0;
+        SetMultiThreadEnabled(variant < 2);
         CImageTile8 m;
         m.Resize(300, 300);
         m.FillUniform8(255);
@@ -188,14 +247,15 @@ TEST(DiscGrow, AStoppedRunLeavesTheMaskUnchanged)
             ASSERT_TRUE(run(full));
         }
         const int reports = g_calls;
-        ASSERT_GT(reports, 30);
-        for (int stop : {1, reports - 20, reports}) {
+        ASSERT_GE(reports, variant < 2 ? 1 : 3);
+        for (int stop = 1; stop <= reports; ++stop) {
             g_calls = 0;
             g_stopAt = stop;
             EXPECT_FALSE(run(m)) << stop;
             EXPECT_EQ(TiledDiscPixels(m), before) << stop;
         }
     }
+    SetMultiThreadEnabled(true);
     SetClockSourceForTest(nullptr);
 }
 

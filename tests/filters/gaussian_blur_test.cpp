@@ -394,3 +394,88 @@ TEST(GaussianBlur, MaskMixesTheBlurIn)
         EXPECT_EQ(got, t == 0 ? o : (t == 255 ? b : mix(o, b, t))) << x;
     }
 }
+
+namespace {
+
+// Hashed colours over odd sizes: alphas from 0 to 255 (transparent pixels keep a colour), opaque runs,
+// empty tiles and a uniform tile.
+void FillHashed32(CImageTile32& img, int w, int h, uint32_t seed)
+{
+    img.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = (uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(y) * 0x85EBCA77u) ^ seed;
+            v ^= v >> 15;
+            v *= 0x2C1B3C6Du;
+            v ^= v >> 13;
+            if (x >= 128 && x < 256 && y < 128)
+                continue;  // an empty tile
+            if (y % 11 == 3)
+                v |= 0xFF000000u;  // opaque rows
+            img.SetPixel(x, y, v);
+        }
+    if (w > 300 && h > 128)
+        img.SetTileValue(2, 0, 0xC0306090u);
+}
+
+void FillHashed8(CImageTile8& img, int w, int h, uint32_t seed)
+{
+    img.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = (uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(y) * 0x85EBCA77u) ^ seed;
+            v ^= v >> 16;
+            v *= 0x7FEB352Du;
+            if (x < 128 || (v >> 8) % 3 != 0)
+                img.SetPixel(x, y, uint8_t(v >> 24));
+        }
+}
+
+}  // namespace
+
+// The fast form against the former line-by-line one, pixel for pixel: odd sizes across tile edges, every
+// radius path (the kernel, the box passes, windows past the image and long lines whose sums need 64 bits),
+// bounds inside the image and a mask.
+TEST(GaussianBlur, MatchesTheFormerForm)
+{
+    struct Case {
+        int w, h;
+        double radius;
+        TBox bounds;
+        bool mask;
+    };
+    const Case cases[] = {
+        {333, 201, 0.7, {0, 333, 0, 201}, false},  {333, 201, 3.3, {7, 330, 2, 190}, false},
+        {333, 201, 8.99, {0, 333, 0, 201}, true},  {333, 201, 9.0, {0, 333, 0, 201}, false},
+        {333, 201, 20.0, {5, 301, 9, 200}, false}, {333, 201, 20.0, {0, 333, 0, 201}, true},
+        {129, 257, 150.0, {0, 129, 0, 257}, false}, {33000, 2, 16000.0, {0, 33000, 0, 2}, false},
+        {33100, 3, 20000.0, {0, 33100, 0, 3}, false},
+    };
+    CImageTile8 mask;
+    mask.Resize(400, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            mask.SetPixel(x, y, uint8_t(x % 3 == 0 ? 255 : (y * 7 + x) % 256));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " radius " << c.radius << (c.mask ? " mask" : ""));
+        TFilterArea area = AreaOf(c.bounds);
+        if (c.mask) {
+            area.mask = &mask;
+            area.offsetX = 3;
+            area.offsetY = -2;
+        }
+        CImageTile32 fast32, former32;
+        FillHashed32(fast32, c.w, c.h, 5);
+        FillHashed32(former32, c.w, c.h, 5);
+        GaussianBlurTile32(area, fast32, c.radius);
+        gaussian_blur_reference::GaussianBlurTile32(area, former32, c.radius);
+        ASSERT_EQ((ToPlain<CImageTile32, uint32_t>(fast32).px), (ToPlain<CImageTile32, uint32_t>(former32).px));
+
+        CImageTile8 fast8, former8;
+        FillHashed8(fast8, c.w, c.h, 9);
+        FillHashed8(former8, c.w, c.h, 9);
+        GaussianBlurTile8(area, fast8, c.radius);
+        gaussian_blur_reference::GaussianBlurTile8(area, former8, c.radius);
+        ASSERT_EQ((ToPlain<CImageTile8, uint8_t>(fast8).px), (ToPlain<CImageTile8, uint8_t>(former8).px));
+    }
+}
