@@ -76,11 +76,12 @@ bool CToolController::IsPointerInCanvas() const
 
 int CToolController::GetSelectCombineMode() const
 {
-    if (IsSelectIntersectKeys(m_keyHistory))
+    const CKeyStateHistory keys = m_keyHistory.Snapshot();
+    if (IsSelectIntersectKeys(keys))
         return 3;
-    if (IsSelectAddKeys(m_keyHistory))
+    if (IsSelectAddKeys(keys))
         return 1;
-    if (IsSelectSubtractKeys(m_keyHistory))
+    if (IsSelectSubtractKeys(keys))
         return 2;
     const int mode = m_paintContext ? m_paintContext->selectMode : 0;
     return mode >= 0 && mode <= 3 ? mode : 0;
