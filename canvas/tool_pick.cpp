@@ -76,11 +76,12 @@ bool CToolController::IsPointerInCanvas() const
 
 int CToolController::GetSelectCombineMode() const
 {
-    if (IsSelectIntersectKeys(m_keyHistory))
+    const CKeyStateHistory keys = m_keyHistory.Snapshot();
+    if (IsSelectIntersectKeys(keys))
         return 3;
-    if (IsSelectAddKeys(m_keyHistory))
+    if (IsSelectAddKeys(keys))
         return 1;
-    if (IsSelectSubtractKeys(m_keyHistory))
+    if (IsSelectSubtractKeys(keys))
         return 2;
     const int mode = m_paintContext ? m_paintContext->selectMode : 0;
     return mode >= 0 && mode <= 3 ? mode : 0;
@@ -135,6 +136,9 @@ uint32_t CToolController::AverageCanvasColor(double x, double y, bool shift)
         return 0;
     const int px = PixelOf(x), py = PixelOf(y);
     const int r = m_paintContext ? std::max(0, std::min(m_paintContext->spoitAveraging, 256)) : 0;
+    // The merged tiles are kept until freed, and strokes since the last pick do not free them: each pick
+    // composites afresh what it reads.
+    doc->FreeCompositeCache();
     if (r == 0)
         return doc->GetMergedPixel(px, py);
     const bool outside = m_paintContext && m_paintContext->spoitOutside;

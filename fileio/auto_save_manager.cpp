@@ -39,18 +39,18 @@ QStringList SortedEntries(const QString& folder, const QStringList& filters, QDi
 
 }  // namespace
 
-bool ParseAutoSaveId(const QString& name, int& id)
+bool ParseAutoSaveId(const QString& name, int64_t& id)
 {
-    if (name.isEmpty() || name.size() > 10)
+    if (name.isEmpty() || name.size() > 19)
         return false;
     for (QChar c : name)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     bool ok = false;
-    const int value = name.toInt(&ok);
+    const qlonglong value = name.toLongLong(&ok);
     if (!ok)
         return false;
-    id = value;
+    id = int64_t(value);
     return true;
 }
 
@@ -245,9 +245,9 @@ void AutoSaveManager::Prune()
     if (names.size() <= kMaxBackups)
         return;
     int best = -1;
-    int bestId = 0;
+    int64_t bestId = 0;
     for (int i = 0; i < names.size(); ++i) {
-        int id = 0;
+        int64_t id = 0;
         if (ParseAutoSaveId(names[i].left(names[i].size() - 4), id) && (best < 0 || id < bestId)) {
             best = i;
             bestId = id;
@@ -280,7 +280,7 @@ void AutoSaveManager::Recover()
 {
     WaitForWorker();
     for (const QString& entry : SortedEntries(m_autosaveFolder, {}, QDir::Dirs)) {
-        int number = 0;
+        int64_t number = 0;
         if (!ParseAutoSaveId(entry, number))
             continue;
         m_lastId = std::max(m_lastId, number);
@@ -314,10 +314,10 @@ void AutoSaveManager::Recover()
     }
 }
 
-int AutoSaveManager::LargestIdInUse() const
+int64_t AutoSaveManager::LargestIdInUse() const
 {
-    int largest = m_lastId;
-    int id = 0;
+    int64_t largest = m_lastId;
+    int64_t id = 0;
     for (const QString& entry : QDir(m_autosaveFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (ParseAutoSaveId(entry, id))
             largest = std::max(largest, id);
@@ -327,9 +327,11 @@ int AutoSaveManager::LargestIdInUse() const
     return largest;
 }
 
-int AutoSaveManager::NewAutoSaveId(int64_t nowSeconds)
+int64_t AutoSaveManager::NewAutoSaveId(int64_t nowSeconds)
 {
-    const int64_t next = std::max<int64_t>(nowSeconds, int64_t(LargestIdInUse()) + 1);
-    m_lastId = int(std::min<int64_t>(next, INT32_MAX));
+    const int64_t largest = LargestIdInUse();
+    // A folder named by the largest id there is leaves no id above it: that one is reused.
+    const int64_t above = largest < INT64_MAX ? largest + 1 : largest;
+    m_lastId = std::max<int64_t>(nowSeconds, above);
     return m_lastId;
 }

@@ -69,7 +69,7 @@ public:
     void Recover();
     // A new canvas's id: the time in seconds, but above every id in use (issued, recovered, a folder or a
     // numeric backup), so ids stay unique and increasing.
-    int NewAutoSaveId(int64_t nowSeconds);
+    int64_t NewAutoSaveId(int64_t nowSeconds);
 
     // Whether a worker is packing or copying.
     bool IsWorkerBusy() const;
@@ -82,17 +82,18 @@ private:
     void FinishJob();
     void StartJob(TCanvasRecord& canvas, const QString& id, const TPaths& paths);
     void Prune();
-    int LargestIdInUse() const;
+    int64_t LargestIdInUse() const;
     void Status(const QString& text) const;
 
     const TMainWindowHost* m_host = nullptr;
     bool m_enabled = true;
     QString m_autosaveFolder;
     QString m_backupFolder;
-    int m_lastId = 0;
+    int64_t m_lastId = 0;
     std::unique_ptr<TJob> m_job;
     TWorkerTimes m_lastTimes;
 };
 
-// The decimal int an auto-save folder or backup is named by; false for any other name.
-bool ParseAutoSaveId(const QString& name, int& id);
+// The decimal 64-bit id an auto-save folder or backup is named by (up to 19 digits, leading zeros
+// allowed, so the 10-digit names of 32-bit ids read as before); false for any other name.
+bool ParseAutoSaveId(const QString& name, int64_t& id);

@@ -1,5 +1,6 @@
 #include "ui/widget_canvas.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/document_holder.h"
 #include "core/util/display_scale.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/perf_reports.h"
@@ -48,6 +50,18 @@ int MouseSource(Qt::MouseButton button)
 
 // Mouse events Qt made up from tablet or touch input: those already went their own way.
 bool IsSynthesized(const QMouseEvent* event) { return event->source() != Qt::MouseEventNotSynthesized; }
+
+// A new canvas's auto-save id: the host's; without one, the time in seconds, above every id given here
+// before (user-interface thread only).
+int64_t WidgetCanvasNewAutoSaveId(const TMainWindowHost& host)
+{
+    static int64_t s_lastId = 0;
+    int64_t id = host.NewAutoSaveId();
+    if (id <= 0)
+        id = std::max<int64_t>(QDateTime::currentSecsSinceEpoch(), s_lastId < INT64_MAX ? s_lastId + 1 : s_lastId);
+    s_lastId = std::max(s_lastId, id);
+    return id;
+}
 
 }  // namespace
 
@@ -84,6 +98,7 @@ WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget*
         return;
     m_input.SetController(m_controller.get());
     m_record.holder = m_controller->GetHolder();
+    m_record.holder->autoSaveId = WidgetCanvasNewAutoSaveId(Host());
     m_record.inputBusy = [this] { return m_input.IsBusy(); };
     m_controller->GetToolController()->SetTabletState(&m_core->GetTabletState());
     // The pointer tool draws with the primary button.
@@ -116,10 +131,10 @@ const TMainWindowHost& WidgetCanvas::Host() const { return m_host ? *m_host : Ma
 
 void WidgetCanvas::SyncBrushTimer()
 {
-    const bool threaded = m_core && IsThreadedInput(*m_core);
-    if (threaded && !m_brushTimer.isActive())
+    const bool run = (m_core && IsThreadedInput(*m_core)) || m_resizePending;
+    if (run && !m_brushTimer.isActive())
         m_brushTimer.start();
-    else if (!threaded && m_brushTimer.isActive())
+    else if (!run && m_brushTimer.isActive())
         m_brushTimer.stop();
 }
 
@@ -127,6 +142,7 @@ void WidgetCanvas::AfterInput(int flags)
 {
     if (!m_controller || m_input.IsBusy())
         return;
+    ApplyPendingResize();
     m_controller->RepaintDirty(m_repaint);
     Host().MangaUpdate(flags);
 }
@@ -170,6 +186,7 @@ void WidgetCanvas::timerBrush()
         qCDebug(lcCanvasInput).noquote() << QStringLiteral("ACT Timer -> ") + QString::number(m_input.GetReadIndex()) +
                                                 QStringLiteral("/") + QString::number(m_input.GetQueueLength());
     }
+    ApplyPendingResize();
     SyncBrushTimer();
 }
 
@@ -237,8 +254,19 @@ void WidgetCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutScrollBars();
-    if (!m_controller || m_input.IsBusy())
+    if (!m_controller)
         return;
+    m_resizePending = true;
+    ApplyPendingResize();
+    // Still pending: the input thread is drawing; the brush timer applies it once the thread is free.
+    SyncBrushTimer();
+}
+
+void WidgetCanvas::ApplyPendingResize()
+{
+    if (!m_resizePending || !m_controller || m_input.IsBusy())
+        return;
+    m_resizePending = false;
     m_controller->ResizeViewport(width() - m_scrollV->width(), height() - m_scrollH->height());
     m_syncingBars = true;
     m_controller->GetView()->UpdateScrollBars();

@@ -42,7 +42,8 @@ public:
     void pointerDown(double x, double y, double pressure, int id, int source);
     void pointerMove(double x, double y, double pressure, int id, int source);
     void pointerUp(double x, double y, double pressure, int id, int source);
-    // One tick of the brush timer (also run by tests).
+    // One tick of the brush timer (also run by tests); it also applies a resize that came while the input
+    // thread was busy.
     void timerBrush();
     // The cursor of the tool for the pointer's place, set on the window.
     void UpdateCursor();
@@ -67,6 +68,9 @@ private:
     // The brush timer runs exactly while threaded input is on.
     void SyncBrushTimer();
     void LayoutScrollBars();
+    // The viewport takes the window's size when a resize is pending and the input thread is not busy
+    // (the view must not change under a queued stroke); otherwise it stays pending.
+    void ApplyPendingResize();
     void WriteReleaseReports();
 
     CAppCore* m_core = nullptr;
@@ -80,5 +84,6 @@ private:
     QScrollBar* m_scrollV = nullptr;
     std::unique_ptr<CBar> m_barH, m_barV;
     bool m_syncingBars = false;
+    bool m_resizePending = false;  // a resize came while the input thread was busy
     int m_mouseSource = 0;  // the source of the held mouse button, 0 while none
 };

@@ -4,6 +4,29 @@
 
 #include "core/util/progress.h"
 
+CKeyStateHistory::CKeyStateHistory(const CKeyStateHistory& other) { CopyFrom(other); }
+
+CKeyStateHistory& CKeyStateHistory::operator=(const CKeyStateHistory& other)
+{
+    if (this != &other)
+        CopyFrom(other);
+    return *this;
+}
+
+void CKeyStateHistory::CopyFrom(const CKeyStateHistory& other)
+{
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    m_head = other.m_head;
+    std::copy(std::begin(other.m_held), std::end(other.m_held), std::begin(m_held));
+    std::copy(std::begin(other.m_events), std::end(other.m_events), std::begin(m_events));
+}
+
+std::vector<uint64_t> CKeyStateHistory::Latest() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held[LatestSlot()];
+}
+
 void CKeyStateHistory::Store(uint64_t key, bool down, std::vector<uint64_t> held)
 {
     m_events[m_head] = TKeyEvent{key, down, GetElapsedMs()};
@@ -13,7 +36,8 @@ void CKeyStateHistory::Store(uint64_t key, bool down, std::vector<uint64_t> held
 
 bool CKeyStateHistory::keyDown(uint64_t key)
 {
-    std::vector<uint64_t> held = Latest();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint64_t> held = m_held[LatestSlot()];
     if (std::find(held.begin(), held.end(), key) != held.end())
         return false;
     held.push_back(key);
@@ -23,7 +47,8 @@ bool CKeyStateHistory::keyDown(uint64_t key)
 
 bool CKeyStateHistory::keyUp(uint64_t key)
 {
-    std::vector<uint64_t> held = Latest();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint64_t> held = m_held[LatestSlot()];
     const auto it = std::find(held.begin(), held.end(), key);
     if (it == held.end())
         return false;
@@ -34,7 +59,7 @@ bool CKeyStateHistory::keyUp(uint64_t key)
 
 bool CKeyStateHistory::isOnlyKeysHeld(const std::vector<uint64_t>& keys) const
 {
-    const std::vector<uint64_t>& held = Latest();
+    const std::vector<uint64_t> held = Latest();
     if (held.size() != keys.size())
         return false;
     for (uint64_t k : held)
@@ -45,7 +70,8 @@ bool CKeyStateHistory::isOnlyKeysHeld(const std::vector<uint64_t>& keys) const
 
 bool CKeyStateHistory::tapDuration(uint64_t key, int64_t& ms) const
 {
-    const TKeyEvent& last = m_events[(m_head + kSlots - 1) % kSlots];
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const TKeyEvent& last = m_events[LatestSlot()];
     const TKeyEvent& before = m_events[(m_head + kSlots - 2) % kSlots];
     if (last.key != key || last.down || before.key != key || !before.down)
         return false;
@@ -55,11 +81,24 @@ bool CKeyStateHistory::tapDuration(uint64_t key, int64_t& ms) const
 
 void CKeyStateHistory::clear()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_head = 0;
     for (auto& held : m_held)
         held.clear();
     for (auto& event : m_events)
         event = TKeyEvent();
+}
+
+CKeyStateHistory CKeyStateHistory::Snapshot() const
+{
+    CKeyStateHistory copy;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The copy's latest slot is 1 and the one before it 0.
+    copy.m_head = 2;
+    copy.m_held[1] = m_held[LatestSlot()];
+    copy.m_events[1] = m_events[LatestSlot()];
+    copy.m_events[0] = m_events[(m_head + kSlots - 2) % kSlots];
+    return copy;
 }
 
 bool noKeyHeld()

@@ -1,8 +1,14 @@
 #pragma once
 // The keys held after each of the last 64 key events of a canvas, with the events' times. Key codes are
 // the Windows virtual-key codes.
+//
+// Threads: the user-interface thread records presses and releases while the canvas's input thread reads
+// the held set as strokes start and end. Every member takes the history's mutex, and readers get copies,
+// never a reference into the ring. A reader that asks several questions of one state asks them of a
+// Snapshot.
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 // None of the keys the held-key predicates read is physically down (the live key state): a ring that says
@@ -12,6 +18,11 @@ bool noKeyHeld();
 class CKeyStateHistory {
 public:
     static constexpr int kSlots = 64;
+
+    CKeyStateHistory() = default;
+    // Copies are taken under the source's lock.
+    CKeyStateHistory(const CKeyStateHistory& other);
+    CKeyStateHistory& operator=(const CKeyStateHistory& other);
 
     // Records a press; false, nothing recorded, when the key is already held (an auto-repeat).
     bool keyDown(uint64_t key);
@@ -25,6 +36,9 @@ public:
     bool tapDuration(uint64_t key, int64_t& ms) const;
     // The ring emptied: no key held, no event recorded.
     void clear();
+    // The latest held set and the two latest events, taken at one moment: every question above gives
+    // the same answer of the snapshot as of the history at that moment.
+    CKeyStateHistory Snapshot() const;
 
 private:
     struct TKeyEvent {
@@ -32,9 +46,14 @@ private:
         bool down = false;
         int64_t time = 0;
     };
-    const std::vector<uint64_t>& Latest() const { return m_held[(m_head + kSlots - 1) % kSlots]; }
+    // The latest held set, copied under the lock.
+    std::vector<uint64_t> Latest() const;
+    // Under the lock.
+    int LatestSlot() const { return (m_head + kSlots - 1) % kSlots; }
     void Store(uint64_t key, bool down, std::vector<uint64_t> held);
+    void CopyFrom(const CKeyStateHistory& other);
 
+    mutable std::mutex m_mutex;
     int m_head = 0;
     std::vector<uint64_t> m_held[kSlots];
     TKeyEvent m_events[kSlots];

@@ -12,7 +12,11 @@ bool Only(const CKeyStateHistory& keys, std::initializer_list<uint64_t> set)
 }  // namespace
 
 bool IsEscapeDown() { return IsKeyDown(kKeyEscape); }
-bool IsNoKeyOrShift(const CKeyStateHistory& keys) { return keys.isNoKeyHeld() || keys.isOnlyKeyHeld(kKeyShift); }
+bool IsNoKeyOrShift(const CKeyStateHistory& keys)
+{
+    const CKeyStateHistory held = keys.Snapshot();
+    return held.isNoKeyHeld() || held.isOnlyKeyHeld(kKeyShift);
+}
 bool IsOnlyShift(const CKeyStateHistory& keys) { return keys.isOnlyKeyHeld(kKeyShift); }
 bool IsOnlyCtrl(const CKeyStateHistory& keys) { return keys.isOnlyKeyHeld(kKeyControl); }
 bool IsOnlyAlt(const CKeyStateHistory& keys) { return keys.isOnlyKeyHeld(kKeyAlt); }
@@ -22,7 +26,8 @@ bool IsOnlyKeyZ(const CKeyStateHistory& keys) { return keys.isOnlyKeyHeld(kKeyZ)
 
 bool IsRotateKeys(const CKeyStateHistory& keys)
 {
-    return keys.isOnlyKeyHeld(kKeyNonConvert) || Only(keys, {kKeySpace, kKeyShift}) || Only(keys, {kKeySpace, kKeyAlt});
+    const CKeyStateHistory held = keys.Snapshot();
+    return held.isOnlyKeyHeld(kKeyNonConvert) || Only(held, {kKeySpace, kKeyShift}) || Only(held, {kKeySpace, kKeyAlt});
 }
 
 bool IsSpaceCtrl(const CKeyStateHistory& keys) { return Only(keys, {kKeySpace, kKeyControl}); }
@@ -35,16 +40,20 @@ bool IsSelectIntersectKeys(const CKeyStateHistory& keys) { return Only(keys, {kK
 
 bool IsSelectReplaceKeys(const CKeyStateHistory& keys)
 {
-    return !IsSelectAddKeys(keys) && !IsSelectSubtractKeys(keys) && !IsSelectIntersectKeys(keys);
+    const CKeyStateHistory held = keys.Snapshot();
+    return !IsSelectAddKeys(held) && !IsSelectSubtractKeys(held) && !IsSelectIntersectKeys(held);
 }
 
 bool IsPlainOrSelectModifier(const CKeyStateHistory& keys)
 {
-    return keys.isNoKeyHeld() || !IsSelectReplaceKeys(keys);
+    const CKeyStateHistory held = keys.Snapshot();
+    return held.isNoKeyHeld() || !IsSelectReplaceKeys(held);
 }
 
-int ComputeKeyMode(const CKeyStateHistory& keys, const TToolState& tool, bool pointerInside)
+int ComputeKeyMode(const CKeyStateHistory& live, const TToolState& tool, bool pointerInside)
 {
+    // Every question of one held set, while the user-interface thread may record the next event.
+    const CKeyStateHistory keys = live.Snapshot();
     int m = kKeyModeNone;
     if (IsOnlySpace(keys))
         m = kKeyModePan;

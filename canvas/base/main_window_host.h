@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 struct TCanvasRecord;
@@ -21,6 +22,8 @@ struct TMainWindowHost {
     std::function<void(const QString& text)> warn;
     // The status-bar text.
     std::function<void(const QString& text)> setStatusText;
+    // The auto-save id of a new canvas (the auto-save manager's, for the current time); 0: none given.
+    std::function<int64_t()> newAutoSaveId;
     // Refreshes the panels named by the refresh bits.
     std::function<void(int flags)> mangaUpdate;
     // Appends each line to the "Debug Log" window.
@@ -37,6 +40,7 @@ struct TMainWindowHost {
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
     TCanvasRecord* OpenFile(const QString& path, int flag) const { return openFile ? openFile(path, flag) : nullptr; }
     bool Ask(const QString& text) const { return ask && ask(text); }
+    int64_t NewAutoSaveId() const { return newAutoSaveId ? newAutoSaveId() : 0; }
     void Warn(const QString& text) const
     {
         if (warn)

@@ -1,5 +1,5 @@
 // The canvas controller: which pointers reach the tool, the two-finger gesture, the wheel, the repaints
-// of the dirty regions and the painting of the view and the overlays.
+// of the dirty regions, the painting of the view and the overlays, and the eyedropper after a stroke.
 
 #include <gtest/gtest.h>
 #include "core/util/numeric.h"
@@ -14,6 +14,7 @@
 #include "canvas/repaint_target.h"
 #include "canvas/screen_view.h"
 #include "canvas_controller_fixture.h"
+#include "render/compositor.h"
 
 namespace {
 
@@ -386,4 +387,48 @@ TEST_F(CanvasControllerTest, ButtonsFilterModeAndTheSelectionAnimation)
     EXPECT_EQ(GetOverlayDrawList().Snapshot().points.size(), 0u);
     EXPECT_EQ(GetOverlayDrawList().Snapshot().lines.size(), 1u);
     ClearOverlayDrawList();
+}
+
+TEST_F(CanvasControllerTest, EyedropperPicksWhatAStrokePaintedOverASpotPickedBefore)
+{
+    InstallCompositor();
+    struct Case {
+        double zoom;  // 1: the view shows pyramid level 0; 1/4: level 2
+        bool tool;    // through the eyedropper tool's press, or PickColor itself
+    };
+    const Case cases[] = {{1.0, true}, {1.0, false}, {0.25, true}, {0.25, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << (c.tool ? " tool" : " PickColor"));
+        Init();
+        Transform().SetZoom(c.zoom);
+        CPaintContext& paint = core->GetPaintContext();
+        const auto stroke = [&](uint32_t colour) {
+            paint.SetForeColor(colour);
+            core->GetToolState().SetBrush();
+            g_now += 1000;
+            const TPointD a = canvas->GetView()->CanvasToWindow(TPointD(40, 60));
+            const TPointD b = canvas->GetView()->CanvasToWindow(TPointD(120, 60));
+            canvas->OnPointerPress(a.x, a.y, 1.0, -1, 3);
+            canvas->OnPointerMove(b.x, b.y, 1.0, -1, 3);
+            canvas->OnPointerRelease(b.x, b.y, 1.0, -1, 3);
+        };
+        const auto pick = [&] {
+            paint.SetForeColor(0xFF123456u);
+            if (c.tool) {
+                core->GetToolState().SetSpoit();
+                g_now += 1000;
+                const TPointD p = canvas->GetView()->CanvasToWindow(TPointD(80, 60));
+                canvas->OnPointerPress(p.x, p.y, 1.0, -1, 3);
+                canvas->OnPointerRelease(p.x, p.y, 1.0, -1, 3);
+            } else {
+                EXPECT_EQ(canvas->GetToolController()->PickColor(80, 60, false), 0x1000);
+            }
+            return paint.ForeColor();
+        };
+        stroke(0xFF000000u);
+        EXPECT_EQ(pick(), 0xFF000000u);
+        stroke(0xFFFF0000u);
+        EXPECT_EQ(pick(), 0xFFFF0000u);
+        EXPECT_EQ(Undo().GetPosition(), 2);
+    }
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <QTabletEvent>
 #include <QTouchEvent>
 
+#include "canvas/base/key_history.h"
 #include "canvas/canvas_input_thread.h"
 #include "canvas/pointer_sources.h"
 #include "canvas/repaint_target.h"
@@ -278,6 +281,49 @@ TEST_F(CanvasInputThreaded, CloseDuringAStrokeRecordsItAndJoins)
         input.reset();
         canvas.reset();
     }
+}
+
+// Held keys recorded on the user-interface thread while the canvas input thread starts and ends strokes
+// that ask for them. The strokes run on a plain thread calling the controller as the worker's dispatch
+// does: the race checker's Qt suppressions match every stack that starts in Qt's thread code.
+struct KeyHistoryThreaded : CanvasControllerFixture {};
+
+TEST_F(KeyHistoryThreaded, KeysPressedAndReleasedWhileStrokesStartAndEnd)
+{
+    CKeyStateHistory& keys = canvas->GetToolController()->GetKeyHistory();
+    constexpr int kStrokesPerPass = 6;
+    std::atomic<bool> done{false};
+    std::thread strokes([&] {
+        // The plain pen asks at the start of each stroke, the selection pen also at its end.
+        for (bool selectionPen : {false, true}) {
+            core->GetViewOptions().selectionPen = selectionPen;
+            for (int i = 0; i < kStrokesPerPass; ++i) {
+                const double y = 20 + i * 20;
+                canvas->OnPointerPress(20, y, 0.5, -1, 3);
+                for (int k = 1; k <= 40; ++k)
+                    canvas->OnPointerMove(20 + k * 4, y + (k % 7) * 3, 0.3 + (k % 5) * 0.15, -1, 3);
+                canvas->OnPointerRelease(180, y + 10, 0.5, -1, 3);
+            }
+        }
+        done.store(true);
+    });
+    // Z alone (the eraser), Z with Shift, Shift alone, nothing: more events than the ring has slots, so
+    // every slot is rewritten while the strokes run.
+    int cycles = 0;
+    while (!done.load()) {
+        keys.keyDown(kKeyZ);
+        keys.keyDown(kKeyShift);
+        keys.keyUp(kKeyZ);
+        keys.keyUp(kKeyShift);
+        ++cycles;
+        std::this_thread::yield();
+    }
+    strokes.join();
+    core->GetViewOptions().selectionPen = false;
+    EXPECT_GT(cycles, 0);
+    EXPECT_FALSE(canvas->IsStroking());
+    EXPECT_EQ(Undo().GetPosition(), 2 * kStrokesPerPass);
+    EXPECT_TRUE(keys.isNoKeyHeld());
 }
 
 TEST(CanvasInputPathsThreaded, OneStrokeGivesTheSamePixelsAndOneStepOnEitherPath)

@@ -20,8 +20,8 @@ struct TManagerSetup {
         manager.SetHost(&host.host);
         manager.SetDataFolder(scratch.Path(""));
     }
-    QString Folder(int id) const { return manager.GetAutosaveFolder() + QString::number(id) + "/"; }
-    QString Backup(int id) const { return manager.GetBackupFolder() + QString::number(id) + ".kvp"; }
+    QString Folder(int64_t id) const { return manager.GetAutosaveFolder() + QString::number(id) + "/"; }
+    QString Backup(int64_t id) const { return manager.GetBackupFolder() + QString::number(id) + ".kvp"; }
     // Ticks until the canvas's pass is complete and the worker is done; the number of ticks.
     int RunPass(TFakeCanvas& canvas)
     {
@@ -179,28 +179,80 @@ TEST(AutoSaveManager, DiscardAllRemovesFolderLeftoversIncluded)
 TEST(AutoSaveManager, IdsUniqueAndIncreasing)
 {
     TManagerSetup s;
-    const int t = 1700000000;
+    const int64_t t = 1700000000;
     EXPECT_EQ(s.manager.NewAutoSaveId(t), t);
     EXPECT_EQ(s.manager.NewAutoSaveId(t), t + 1);
     EXPECT_EQ(s.manager.NewAutoSaveId(t + 1), t + 2);
     MakePath(s.Folder(t + 10));
     EXPECT_EQ(s.manager.NewAutoSaveId(t + 3), t + 11);
     QFile(s.Backup(t + 20)).open(QIODevice::WriteOnly);
-    QFile(s.manager.GetBackupFolder() + "99999999999.kvp").open(QIODevice::WriteOnly);  // not an int
+    // Past the 64-bit range: no id.
+    QFile(s.manager.GetBackupFolder() + "9223372036854775808.kvp").open(QIODevice::WriteOnly);
     EXPECT_EQ(s.manager.NewAutoSaveId(t + 3), t + 21);
     EXPECT_EQ(s.manager.NewAutoSaveId(t + 100), t + 100);
-    int id = 0;
-    for (const char* bad : {"", "12a", "-5", "+5", " 5", "99999999999", "1.5"})
+    int64_t id = 0;
+    for (const char* bad : {"", "12a", "-5", "+5", " 5", "9223372036854775808", "00000000000000000001", "1.5"})
         EXPECT_FALSE(ParseAutoSaveId(QString::fromLatin1(bad), id)) << bad;
-    EXPECT_TRUE(ParseAutoSaveId("0042", id));
-    EXPECT_EQ(id, 42);
+    struct Case {
+        const char* name;
+        int64_t id;
+    };
+    const Case good[] = {
+        {"0042", 42},
+        {"2147483647", INT32_MAX},  // the last 32-bit id, as the folders of older versions are named
+        {"2147483648", int64_t(INT32_MAX) + 1},
+        {"9223372036854775807", INT64_MAX},
+    };
+    for (const Case& c : good) {
+        EXPECT_TRUE(ParseAutoSaveId(QString::fromLatin1(c.name), id)) << c.name;
+        EXPECT_EQ(id, c.id) << c.name;
+    }
 }
 
+
 // Leaves an auto-save of a canvas behind as a crash would (no discard).
-int LeaveAutoSave(TManagerSetup& s, TFakeCanvas& canvas)
+int64_t LeaveAutoSave(TManagerSetup& s, TFakeCanvas& canvas)
 {
     s.RunPass(canvas);
     return canvas.holder.autoSaveId;
+}
+
+// From January 2038 the seconds no longer fit 32 bits: each canvas still gets an id of its own, and the
+// folders of 32-bit ids left behind keep theirs below.
+TEST(AutoSaveManager, IdsPastThe32BitSeconds)
+{
+    TManagerSetup s;
+    const int64_t t2040 = 2208988800;  // 2040-01-01
+    MakePath(s.Folder(1700000000));
+    const int64_t a = s.manager.NewAutoSaveId(t2040);
+    const int64_t b = s.manager.NewAutoSaveId(t2040);
+    EXPECT_EQ(a, t2040);
+    EXPECT_EQ(b, t2040 + 1);
+    // A folder past the 32-bit range counts as in use.
+    MakePath(s.Folder(t2040 + 50));
+    EXPECT_EQ(s.manager.NewAutoSaveId(t2040 + 2), t2040 + 51);
+    // The largest id there is: reused rather than wrapped.
+    MakePath(s.Folder(INT64_MAX));
+    EXPECT_EQ(s.manager.NewAutoSaveId(t2040), INT64_MAX);
+    RemoveDir(s.Folder(INT64_MAX));
+
+    // Auto-saves left behind under a 32-bit id and a 64-bit one: both recover, each with its id.
+    const int64_t ids[] = {1700000000, t2040 + 7};
+    for (int64_t id : ids) {
+        TFakeCanvas canvas;
+        canvas.holder.autoSaveId = id;
+        EXPECT_EQ(LeaveAutoSave(s, canvas), id);
+    }
+    AutoSaveManager next;
+    next.SetHost(&s.host.host);
+    next.SetDataFolder(s.scratch.Path(""));
+    next.Recover();
+    ASSERT_EQ(s.host.canvases.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.host.opened[int(i)], s.Folder(ids[i]) + "auto_save.kvp");
+        EXPECT_EQ(s.host.canvases[i]->holder.autoSaveId, ids[i]);
+    }
+    EXPECT_GT(next.NewAutoSaveId(t2040), t2040 + 50);
 }
 
 TEST(AutoSaveManager, RecoveryTable)
@@ -227,7 +279,7 @@ TEST(AutoSaveManager, RecoveryTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TManagerSetup s;
-        int id = 0;
+        int64_t id = 0;
         {
             TFakeCanvas canvas;
             id = LeaveAutoSave(s, canvas);
@@ -342,7 +394,7 @@ TEST(AutoSaveManager, KillAtEachStepRecoversLastCompletedAutoSave)
         SCOPED_TRACE(killAt);
         TManagerSetup s;
         TTestDocument completed;
-        int id = 0;
+        int64_t id = 0;
         {
             auto canvas = std::make_unique<TFakeCanvas>(3);
             s.RunPass(*canvas);

@@ -15,6 +15,7 @@
 #include "core/util/file_system.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "fileio/auto_save_manager.h"
 #include "fileio/brush_file.h"
 #include "fileio/document_backup.h"
 #include "fileio/save_options.h"
@@ -75,6 +76,14 @@ int main(int argc, char** argv)
         Copy(work + "path.xml", "auto_save_path", "path.xml");
     if (WriteAutoSavePathXml(work + "untitled.xml", QStringLiteral("Untitled")))
         Copy(work + "untitled.xml", "auto_save_path", "untitled.xml");
+    // The folder name of a canvas made in 2040, past the 32-bit seconds.
+    {
+        AutoSaveManager manager;
+        manager.SetDataFolder(work);
+        const QString id = QString::number(manager.NewAutoSaveId(2208988800));
+        Put(work + "id_2040", id.toLatin1());
+        Copy(work + "id_2040", "auto_save_path", "id_2040");
+    }
 
     // A document with language-marked layer names, an 8-bit first layer.
     {

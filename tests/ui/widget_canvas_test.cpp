@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <QTouchEvent>
@@ -9,13 +12,16 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "brush/base/brush_info.h"
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/document_holder.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/tablet_state.h"
 #include "canvas/base/tool_state.h"
@@ -24,6 +30,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
+#include "fileio/auto_save_manager.h"
 #include "tools/base/snap.h"
 #include "ui/widget_canvas.h"
 #include "ui_application.h"
@@ -34,7 +41,7 @@ constexpr int kCanvasW = 160;
 constexpr int kCanvasH = 120;
 
 // A canvas window on a private core with a round pen of radius 4, its host recording the panel refreshes
-// and the benchmark log.
+// and the benchmark log and giving the auto-save ids (when newAutoSaveId is given).
 struct CanvasWindow {
     CAppCore core;
     CBrushInfo brush;
@@ -43,7 +50,7 @@ struct CanvasWindow {
     QStringList bench;
     std::unique_ptr<WidgetCanvas> widget;
 
-    explicit CanvasWindow(bool threaded)
+    explicit CanvasWindow(bool threaded, std::function<int64_t()> newAutoSaveId = {})
     {
         UiTestApplication();
         core.GetViewOptions().threadedInput = threaded;
@@ -56,6 +63,7 @@ struct CanvasWindow {
         host.mangaUpdate = [this](int flags) { refreshed |= flags; };
         host.addBenchLog = [this](const QString& line) { bench << line; };
         host.addBenchLogLines = [this](const QStringList& lines) { bench += lines; };
+        host.newAutoSaveId = std::move(newAutoSaveId);
         widget = std::make_unique<WidgetCanvas>(&core, &host);
         widget->GetController()->ResetCanvas(kCanvasW, kCanvasH, kLayer32bpp, 350);
         widget->resize(kCanvasW + 40, kCanvasH + 40);
@@ -225,4 +233,62 @@ TEST(WidgetCanvas, WheelZoomsAndScrollBarsPanTheView)
     horizontal->setValue(horizontal->minimum());
     const TPointD after = w.Canvas().GetView()->CanvasToWindow(TPointD(0, 0));
     EXPECT_NE(before.x, after.x);
+}
+
+TEST(WidgetCanvas, AResizeWhileTheInputThreadIsBusyIsAppliedOnceItIsFree)
+{
+    CanvasWindow w(true);
+    CCanvasView& view = *w.Canvas().GetView();
+    const int width = view.GetViewWidth(), height = view.GetViewHeight();
+    ASSERT_GT(width, 0);
+    // The worker holds the first queued event until the test lets it go.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    w.widget->GetInputThread().SetDispatchHookForTest([&](const koru::TCanvasInputEvent&) {
+        held = true;
+        released.wait();
+    });
+    w.widget->pointerDown(w.At(20, 60).x(), w.At(20, 60).y(), 1.0, -1, kSourceMouse);
+    QElapsedTimer waited;
+    waited.start();
+    while (!held && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    ASSERT_TRUE(held.load());
+    ASSERT_TRUE(w.widget->GetInputThread().IsBusy());
+    w.widget->resize(w.widget->width() + 60, w.widget->height() + 30);
+    QCoreApplication::processEvents();
+    w.widget->timerBrush();
+    // Not under the queued stroke.
+    EXPECT_EQ(view.GetViewWidth(), width);
+    EXPECT_EQ(view.GetViewHeight(), height);
+    EXPECT_TRUE(w.widget->IsBrushTimerActive());
+    w.widget->pointerUp(w.At(100, 60).x(), w.At(100, 60).y(), 1.0, -1, kSourceMouse);
+    release.set_value();
+    w.Settle();
+    EXPECT_EQ(view.GetViewWidth(), width + 60);
+    EXPECT_EQ(view.GetViewHeight(), height + 30);
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 1);
+}
+
+TEST(WidgetCanvas, EachCanvasGivesItsHolderAnAutoSaveIdOfItsOwn)
+{
+    // The host's ids: the auto-save manager's, on a clock past the 32-bit seconds (2040-01-01).
+    const int64_t t2040 = 2208988800;
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AutoSaveManager manager;
+    manager.SetDataFolder(data.path() + "/");
+    const auto fromManager = [&] { return manager.NewAutoSaveId(t2040); };
+    {
+        CanvasWindow a(false, fromManager), b(false, fromManager);
+        EXPECT_EQ(a.Canvas().GetHolder()->autoSaveId, t2040);
+        EXPECT_EQ(b.Canvas().GetHolder()->autoSaveId, t2040 + 1);
+    }
+    // Without the host's: the time in seconds, still one id per canvas.
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    CanvasWindow a(false), b(false);
+    const int64_t idA = a.Canvas().GetHolder()->autoSaveId, idB = b.Canvas().GetHolder()->autoSaveId;
+    EXPECT_GE(idA, now);
+    EXPECT_GT(idB, idA);
 }
