@@ -1,5 +1,6 @@
-// How much a stroke of the stroke tool puts down: a full-strength pen dab keeps the full value on every
-// format the pen paints.
+// How much a stroke of the stroke tool puts down or takes away: a full-strength pen dab keeps the full
+// value on every format the pen paints, and the eraser that erases through the layers removes what the
+// plain eraser removes at the same opacity.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,55 @@ TEST_F(StrokeStrength, FullStrengthPenDabsKeepTheFullValueOnEveryFormat)
                     EXPECT_EQ(strongest, f.full);
                 }
             }
+        }
+    }
+}
+
+// The eraser with and without erase-through, at 25, 50 and 100 % opacity on every pixel format: the same
+// pixels come out, and the plain eraser takes away the opacity's share of a pixel once.
+TEST_F(StrokeStrength, EraseThroughRemovesWhatThePlainEraserRemoves)
+{
+    // Partly opaque pixels, so that lowering and subtracting differ.
+    struct Format {
+        int kind;
+        uint64_t value;
+    };
+    const Format formats[] = {{kLayer32bpp, 0xC8336699u},
+                              {kLayer64bpp, 0xC800123456789ABCull},
+                              {kLayer8bpp, 200},
+                              {kLayer1bpp, 1}};
+    const std::vector<TPointD> path = {{40, 100}, {70, 100}, {100, 100}, {130, 100}, {160, 100}};
+    for (const Format& f : formats) {
+        for (double opacity : {0.25, 0.5, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "format " << f.kind << " opacity " << opacity);
+            std::vector<TDocState> results;
+            for (int through : {0, 1}) {
+                undo.Clear();
+                Build({{f.kind}}, 0);
+                FillValue(*Layer(0), f.value);
+                Layer(0)->UpdateBoundsCache();
+                doc.BackupCurrentLayer();
+                brush.SetKindEraser();
+                brush.SetSimple(20.0, false, false, 0.0);
+                brush.curR = 20.0;
+                brush.alpha = opacity;
+                brush.options.value[0] = through;
+                ASSERT_EQ(brush.IsEraseThrough(), through == 1);
+                const TDocState before = Capture(doc);
+                Stroke(path);
+                ASSERT_EQ(undo.GetStepCount(), 1);
+                results.push_back(Capture(doc));
+                controller.Undo();
+                EXPECT_TRUE(SameDocument(before, Capture(doc))) << (through ? "through" : "plain") << " undone";
+            }
+            EXPECT_TRUE(SameDocument(results[0], results[1]));
+            if (f.kind == kLayer1bpp)
+                continue;
+            // The middle of the stroke, well inside every dab.
+            const TImageState& plain = results[0].layers[0].image;
+            const uint64_t full = Strength(f.kind, f.value);
+            const uint64_t left = Strength(f.kind, plain.pixels[size_t(100 * plain.width + 100)]);
+            EXPECT_NEAR(double(left), double(full) * (1.0 - opacity), double(full) / 100.0 + 1.0);
         }
     }
 }
