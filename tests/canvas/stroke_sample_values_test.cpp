@@ -11,6 +11,7 @@
 #include "brush/paint_engine.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
+#include "canvas/pointer_sources.h"
 #include "canvas/stroke_tool.h"
 #include "canvas_fixture.h"
 #include "doc_compare.h"
@@ -160,4 +161,11 @@ TEST_F(StrokeSampleValues, TabletSampleWithoutANumberLiftsThePenAsPressureZero)
         results.push_back(Capture(doc));
     }
     EXPECT_TRUE(SameDocument(results[0], results[1]));
+
+    // The native pen path's contact detector: NaN ends a contact as 0 does, and starts none.
+    TPenContactState contact;
+    EXPECT_EQ(contact.Feed(kNaN), TPenContactState::kContactUnchanged);
+    EXPECT_EQ(contact.Feed(0.6), TPenContactState::kContactBegan);
+    EXPECT_EQ(contact.Feed(kNaN), TPenContactState::kContactEnded);
+    EXPECT_FALSE(contact.inContact);
 }
