@@ -249,7 +249,9 @@ public:
     // visible and unlocked with its folders, of kind 1, 2, 4 or 5, not a clipping layer while the view
     // options leave those out of multi-layer edits. Each layer saves the tiles it has not saved yet in this
     // stroke into its work image (its pre-stroke copy), is restored from it over the rectangle and then
-    // erased. Nothing without a document.
+    // erased as the kind's plain merge erases: at the brush's opacity for the unified kind, at full opacity
+    // (8-bit values lowered proportionally) for the eraser kind, whose coverage holds its opacity. Nothing
+    // without a document.
     void EraseThroughLayers(const CBrushInfo& brush, const TRect& canvasRect, const koru::CImageTile16& coverage);
     // The merge of the unified kind into the 16-, 32- or 64-bit target (format 3, 4 or 5) over the
     // rectangle (layer coordinates): the blocks by their merge modes, destination and order. Returns the

@@ -251,7 +251,10 @@ bool CBrush::SampleAt(TDabSample& sampler, int i, double t, double& L, double& r
     const CBrushInfo* brush = list->brush;
     const TStrokeStyle* style = sampler.style;
 
-    double p = std::clamp(point.pressure, 0.0, 1.0);
+    // The curve can overshoot 0..1; a point written past the list's clamp can hold anything.
+    double p = ClampSampleValue(point.pressure, 0.0, 1.0);
+    point.speed = ClampSampleValue(point.speed, 0.0, 1.0);
+    point.altitude = ClampSampleValue(point.altitude, -1.0, 1.0);
     if (style && style->pressureGamma != 1.0)
         p = std::pow(p, style->pressureGamma);
     if (brush)

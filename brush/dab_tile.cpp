@@ -66,6 +66,8 @@ inline uint64_t TextureValue(const TDabTile& d, int i, int j, uint64_t v)
     const uint64_t s = uint64_t(std::clamp(d.textureStrength, 0, 255));
     switch (d.textureMode) {
     case 0: {
+        if (t == 255)
+            return v;  // a full texture pixel keeps the value whole
         const uint64_t u = (255 - s) * v + s * Mul8(v, t) + 1;
         return (u + (u >> 8)) >> 8;
     }
@@ -78,7 +80,8 @@ inline uint64_t TextureValue(const TDabTile& d, int i, int j, uint64_t v)
         return k >= v ? 0 : v - k;
     }
     case 2:
-        v = Mul8(v, t);
+        if (t < 255)
+            v = Mul8(v, t);
         return s < 255 ? Mul8(s, v) : v;
     default:
         return v;
@@ -241,8 +244,11 @@ void DrawSmall(const typename TDabFormat<TImage>::Params& p, TImage& tile, const
                     continue;
             }
             uint64_t v = p.opacity;
-            if ((p.antialias || aliasedSmall) && k < 4)
-                v = Mul8(v, uint64_t(DiscSubCoverage(g, n * i - xn, n * j - yn, rnSq)));
+            if ((p.antialias || aliasedSmall) && k < 4) {
+                const uint64_t cov = uint64_t(DiscSubCoverage(g, n * i - xn, n * j - yn, rnSq));
+                if (cov < 255)
+                    v = Mul8(v, cov);  // full coverage keeps v: mul8 of a 16-bit value by 255 loses one
+            }
             if (e > 0 && left * left + top * top > innerSq) {
                 const float fx = float(i + 0.5 - cx), fy = float(j + 0.5 - cy);
                 const float dist = std::sqrt(fx * fx + fy * fy);

@@ -36,7 +36,8 @@ bool ForEachDiscPixel(const TParams& p, TImage& image, const TDisc& disc, TPut p
                         continue;
                     cov = 255;
                 }
-                a = R8(a * cov);
+                if (cov < 255)
+                    a = R8(a * cov);  // full coverage keeps a: R8 of a 16-bit value by 255 loses one
             }
             put(row + i, a);
         }

@@ -53,7 +53,9 @@ void CBrush::EraseThroughLayers(const CBrushInfo& brush, const TRect& canvasRect
     const bool skipClipping = options && options->skipClippingInEdits;
     const bool eraser = brush.kind == kBrushEraser;
     const bool erase = eraser || brush.kind == kBrushUnified;
-    const int alpha8 = brush.OpacityLevel8(), alpha16 = brush.OpacityLevel16();
+    // Each kind erases as its plain merge does: the eraser's coverage already holds the brush opacity
+    // (and it lowers 8-bit values proportionally); the unified kind's coverage does not.
+    const int alpha8 = eraser ? 255 : brush.OpacityLevel8(), alpha16 = eraser ? 65535 : brush.OpacityLevel16();
     for (int i = 0; i < document->GetLayerCount(); ++i) {
         CLayer* layer = document->GetLayer(i);
         if (!layer)
@@ -87,7 +89,8 @@ void CBrush::EraseThroughLayers(const CBrushInfo& brush, const TRect& canvasRect
             break;
         case kLayer8bpp:
             EraseLayer(layer->GetTiles8(), layer->GetWork8(), grid, layerRect, canvasRect, -ox, -oy, coverage,
-                       EraseContext<TBlendContext8>(kOpSubLocked, alpha8), erase);
+                       EraseContext<TBlendContext8>(eraser ? kOpEraseValuesProportional : kOpSubLocked, alpha8),
+                       erase);
             break;
         default:  // 1 bit: only the eraser kind erases
             EraseLayer(layer->GetTiles1(), layer->GetWork1(), grid, layerRect, canvasRect, -ox, -oy, coverage,

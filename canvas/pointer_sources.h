@@ -14,8 +14,8 @@ class TamrelCanvasThread;
 }
 
 // The pressure edge detector of the native pen path: fed one pressure at a time, p > 0 out of contact
-// gives kContactBegan and enters contact, p <= 0 in contact gives kContactEnded and leaves it, anything
-// else kContactUnchanged. The states select press, move and release.
+// gives kContactBegan and enters contact, p <= 0 (or not a number) in contact gives kContactEnded and
+// leaves it, anything else kContactUnchanged. The states select press, move and release.
 struct TPenContactState {
     enum : int { kContactBegan = 0, kContactUnchanged = 1, kContactEnded = 2 };
     bool inContact = false;
@@ -26,7 +26,7 @@ struct TPenContactState {
             inContact = true;
             return kContactBegan;
         }
-        if (pressure <= 0.0 && inContact) {
+        if (!(pressure > 0.0) && inContact) {
             inContact = false;
             return kContactEnded;
         }

@@ -232,6 +232,7 @@ void CStrokeTool::PenUp(const TStrokePoint& point)
         style.color = eraser || m_owner->GetKeyHistory().isOnlyKeyHeld(kKeyZ) ? 0xFFFFFFFFu : 0xFF000000u;
     }
     TStrokePoint release = point;
+    release.Clamp();
     if (pixelMode) {
         release.x -= layer->GetOffsetX();
         release.y -= layer->GetOffsetY();
@@ -248,7 +249,7 @@ void CStrokeTool::PenUp(const TStrokePoint& point)
                     tail.y += layer->GetOffsetY();
                 }
                 tail.speed = 0.0;
-                double p = point.pressure == 1.0 ? 1.0 : 0.0;
+                double p = release.pressure == 1.0 ? 1.0 : 0.0;
                 if (!paint->usePressure)
                     p = 1.0;
                 if (paint->brushBothZero)

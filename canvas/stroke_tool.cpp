@@ -11,6 +11,7 @@
 #include "brush/base/brush_kind.h"
 #include "brush/base/paint_context.h"
 #include "brush/base/stroke_buffers.h"
+#include "brush/base/stroke_list.h"
 #include "brush/brush_engine.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/canvas_view.h"
@@ -258,6 +259,7 @@ void CStrokeTool::AddPoint(const TStrokePoint& point, bool force, bool draw)
 
     CCanvasView* view = m_owner->GetView();
     TStrokePoint sample = point;
+    sample.Clamp();  // before the ruler path interpolates from it
     const bool first = list.IsEmpty();
     if (first) {
         slow = false;
@@ -292,7 +294,7 @@ void CStrokeTool::AddPoint(const TStrokePoint& point, bool force, bool draw)
         const TPointD a = view->CanvasToWindow(TPointD(sample.x, sample.y));
         const TPointD b = view->CanvasToWindow(TPointD(accepted.back().x, accepted.back().y));
         const double d = std::hypot(a.x - b.x, a.y - b.y) / paint->speedDivisor;
-        sample.speed = std::min(std::max(d, 0.0), 1.0);
+        sample.speed = ClampSampleValue(d, 0.0, 1.0);
     }
     std::vector<TStrokePoint> points = engine->FollowRulerPath(doc->GetSnapRuler(), sample, lastPoint);
     lastPoint = sample;

@@ -100,6 +100,7 @@ int CToolController::OnTabletSample(TStrokePoint& point, bool& penUp)
     penUp = false;
     if (!m_strokeTool.AllowsThreadedInput() || PrefersMouseEvents())
         return 0;
+    point.Clamp();  // a pressure that is not a number reads as 0: the pen is up
     double x = point.x, y = point.y;
     const double p = point.pressure;
     if (x != std::floor(x) || y != std::floor(y))

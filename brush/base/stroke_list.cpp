@@ -10,8 +10,6 @@
 namespace {
 
 
-double StrokeListClamp01(double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; }
-
 double Distance(const TStrokePoint& a, const TStrokePoint& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -24,11 +22,11 @@ double Distance(const TStrokePoint& a, const TStrokePoint& b)
 
 void TStrokePoint::Clamp()
 {
-    pressure = StrokeListClamp01(pressure);
-    extra = StrokeListClamp01(extra);
-    azimuth = StrokeListClamp01(azimuth);
-    speed = StrokeListClamp01(speed);
-    altitude = altitude < -1.0 ? -1.0 : altitude > 1.0 ? 1.0 : altitude;
+    pressure = ClampSampleValue(pressure, 0.0, 1.0);
+    extra = ClampSampleValue(extra, 0.0, 1.0);
+    azimuth = ClampSampleValue(azimuth, 0.0, 1.0);
+    speed = ClampSampleValue(speed, 0.0, 1.0);
+    altitude = ClampSampleValue(altitude, -1.0, 1.0);
 }
 
 void TStrokePoint::TiltToAzimuthAltitude(int xTilt, int yTilt, double& azimuth, double& altitude)
@@ -50,6 +48,8 @@ void TStrokePoint::TiltToAzimuthAltitude(int xTilt, int yTilt, double& azimuth, 
 
 bool CStrokeList::AddStabilised(TStrokePoint& point, TStrokePoint& out)
 {
+    // A sample out of range (or not a number) would spread through the window and the curve.
+    point.Clamp();
     const size_t n = windowLength > 0 ? size_t(windowLength) : 0;
     if (n > 0) {
         do
@@ -222,6 +222,6 @@ void CStrokeList::SampleDirectionPair(int i, double t, TStrokePoint& first, TStr
         t2 -= 1.0;
     }
     SampleAt(i2, t2, second);
-    first.pressure = std::clamp(first.pressure, 0.0, 1.0);
-    second.pressure = std::clamp(second.pressure, 0.0, 1.0);
+    first.pressure = ClampSampleValue(first.pressure, 0.0, 1.0);
+    second.pressure = ClampSampleValue(second.pressure, 0.0, 1.0);
 }

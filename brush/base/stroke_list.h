@@ -10,6 +10,12 @@
 
 class CBrushInfo;
 
+// v into lo..hi (lo <= 0 <= hi): an infinity lands on its end, NaN gives 0. std::clamp lets NaN through.
+inline double ClampSampleValue(double v, double lo, double hi)
+{
+    return v >= lo ? (v <= hi ? v : hi) : (v < lo ? lo : 0.0);
+}
+
 // One input sample.
 struct TStrokePoint {
     double x = 0.0;         // canvas pixels
@@ -28,7 +34,8 @@ struct TStrokePoint {
     {
         Clamp();
     }
-    // pressure, extra, azimuth and speed into 0..1, altitude into -1..1.
+    // pressure, extra, azimuth and speed into 0..1, altitude into -1..1; a field that is not a number
+    // reads as 0.
     void Clamp();
     void Clear() { *this = TStrokePoint(); }
 
@@ -42,7 +49,7 @@ public:
     bool curveInterp = true;       // Catmull-Rom between points, else straight lines
     CBrushInfo* brush = nullptr;   // not owned
 
-    // Stabilises point in place, appends it and copies it to out; true.
+    // Clamps and stabilises point in place, appends it and copies it to out; true.
     bool AddStabilised(TStrokePoint& point, TStrokePoint& out);
     void Add(const TStrokePoint& point);
     // Empties the window and the points; flags, length and brush stay.

@@ -6,7 +6,9 @@
 void TiltToAltitudeAzimuth(double tiltXDegrees, double tiltYDegrees, double& altitude, double& azimuth)
 {
     constexpr double kPi = 3.14159265358979323846;
-    const double tx = tiltXDegrees * kPi / 180.0, ty = tiltYDegrees * kPi / 180.0;
+    // Tilts into -90..90 degrees; one that is not a number reads as upright.
+    const auto clampTilt = [](double d) { return d >= -90.0 ? (d <= 90.0 ? d : 90.0) : (d < -90.0 ? -90.0 : 0.0); };
+    const double tx = clampTilt(tiltXDegrees) * kPi / 180.0, ty = clampTilt(tiltYDegrees) * kPi / 180.0;
     const double sx = std::sin(tx), sy = std::sin(ty);
     double a = std::atan2(sy, sx) / (2 * kPi);
     if (a < 0)

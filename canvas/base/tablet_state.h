@@ -57,5 +57,6 @@ private:
     std::atomic<double> m_azimuth{0.0};
 };
 
-// Altitude and azimuth (both 0..1) from a tablet event's x and y tilt in degrees.
+// Altitude and azimuth (both 0..1) from a tablet event's x and y tilt in degrees (each held to -90..90; a
+// tilt that is not a number reads as 0).
 void TiltToAltitudeAzimuth(double tiltXDegrees, double tiltYDegrees, double& altitude, double& azimuth);

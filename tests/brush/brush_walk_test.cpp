@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -180,6 +181,41 @@ TEST(StrokeWalker, SuddenPressureRiseSpacesByTheMeanOfBothRadii)
         }
     }
     ADD_FAILURE() << "no jump in radius";
+}
+
+// Points written past the list's clamp (pressure, speed and altitude not numbers or infinite) still
+// give dabs all along the stroke, every field in its range.
+TEST(StrokeWalker, PointsPastTheListClampGiveDabsInRange)
+{
+    for (bool curve : {false, true}) {
+        SCOPED_TRACE(curve ? "curve" : "line");
+        WalkFixture f(kBrushPen);
+        f.list.curveInterp = curve;
+        f.brush.blocks[0].uSizeControl.enabled[kInputPressure] = true;
+        f.brush.blocks[0].uOpacityControl.enabled[kInputPressure] = true;
+        for (int k = 0; k < 6; ++k)
+            f.list.Add(TStrokePoint(20.0 * k, 0, 0.8));
+        TStrokePoint& bad = f.list.Points()[2];
+        bad.pressure = std::nan("");
+        bad.speed = INFINITY;
+        bad.altitude = std::nan("");
+        f.list.Points()[4].pressure = INFINITY;
+        const std::vector<TDabSample> out = f.Walk(0, 5);
+        ASSERT_FALSE(out.empty());
+        double reach = 0.0;
+        for (const TDabSample& d : out) {
+            ASSERT_GE(d.pressure, 0.0);
+            ASSERT_LE(d.pressure, 1.0);
+            ASSERT_GE(d.speed, 0.0);
+            ASSERT_LE(d.speed, 1.0);
+            ASSERT_GE(d.altitude, -1.0);
+            ASSERT_LE(d.altitude, 1.0);
+            ASSERT_TRUE(d.radius > 0.0 && std::isfinite(d.radius));
+            ASSERT_TRUE(d.opacity >= 0.0 && d.opacity <= 1.0);
+            reach = std::max(reach, d.x);
+        }
+        EXPECT_GT(reach, 95.0);  // the walk goes on past the bad points
+    }
 }
 
 TEST(StrokeWalker, OnePointStrokeWithAndWithoutTheDirectionRule)

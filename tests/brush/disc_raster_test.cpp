@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "brush/disc_dab_tiles.h"
 #include "brush/disc_plain.h"
 #include "brush/disc_tiled.h"
 #include "brush/noise_table.h"
@@ -482,5 +484,100 @@ TEST(DiscTiled, SmallDiscCentreReachesFullStrength)
         ASSERT_TRUE(img.Resize(64, 64));
         ASSERT_TRUE(DrawDiscTiled16(p, img, TDisc{20.5, 20.5, r}, kNoMask));
         EXPECT_EQ(At(img, 20, 20), 65535) << "radius " << r;
+    }
+}
+
+// Every rasteriser that can cover a pixel wholly keeps the full value there, at radii 1 to 10, on a pixel
+// centre and on a pixel corner, antialiased or not: a 16-bit value times full coverage 255 must not lose
+// one. Each path gives its strongest pixel.
+TEST(DiscFullStrength, FullCoverageKeepsTheFullValueOnEveryPath)
+{
+    struct Path {
+        const char* name;
+        uint64_t full;
+        uint64_t (*draw)(const TDisc& disc, bool aa);
+    };
+    static const auto tiled16 = [](const TDisc& disc, bool aa, bool rows) {
+        TDabParams16 p;
+        p.colour = 65535;
+        p.opacity = 65535;
+        p.antialias = aa ? 1 : 0;
+        p.maxMode = 1;
+        TDiscRasterTiled<CImage16> t;
+        t.Resize(256, 256);
+        if (rows)
+            DrawDiscTiledAuto16(p, t, disc, TDabMaskRef());
+        else
+            DrawDiscDabTiles16(p, t, disc, TDabMaskRef(), nullptr);
+        uint64_t m = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                m = std::max<uint64_t>(m, At(t, x, y));
+        return m;
+    };
+    const Path paths[] = {
+        {"tile dabs 16", 65535, [](const TDisc& d, bool aa) { return tiled16(d, aa, false); }},
+        {"rows 16", 65535, [](const TDisc& d, bool aa) { return tiled16(d, aa, true); }},
+        {"tile dabs 64", 65535,
+         [](const TDisc& d, bool aa) {
+             TDiscPainter64 p;
+             p.colour = 0xFFFF123456789ABCull;
+             p.opacity = 65535;
+             p.antialias = aa ? 1 : 0;
+             TDiscRasterTiled<CImage64> t;
+             t.Resize(256, 256);
+             DrawDiscDabTiles64(p, t, d, TDabMaskRef(), nullptr);
+             uint64_t m = 0;
+             for (int y = 0; y < 256; ++y)
+                 for (int x = 0; x < 256; ++x)
+                     m = std::max<uint64_t>(m, At(t, x, y) >> 48);
+             return m;
+         }},
+        {"tile dabs 8", 255,
+         [](const TDisc& d, bool aa) {
+             TDiscPainter8 p;
+             p.colour = 255;
+             p.opacity = 255;
+             p.antialias = aa ? 1 : 0;
+             p.maxMode = 1;
+             TDiscRasterTiled<CImage8> t;
+             t.Resize(256, 256);
+             DrawDiscDabTiles8(p, t, d, TDabMaskRef(), nullptr);
+             uint64_t m = 0;
+             for (int y = 0; y < 256; ++y)
+                 for (int x = 0; x < 256; ++x)
+                     m = std::max<uint64_t>(m, At(t, x, y));
+             return m;
+         }},
+        {"plain 16", 65535,
+         [](const TDisc& d, bool aa) {
+             TDabParams16 p;
+             p.colour = 65535;
+             p.opacity = 65535;
+             p.antialias = aa ? 1 : 0;
+             CImage16 img(256, 256);
+             img.Fill(0);
+             DrawDiscAA16(p, img, d);
+             uint64_t m = 0;
+             for (int y = 0; y < 256; ++y)
+                 for (int x = 0; x < 256; ++x) {
+                     uint16_t v = 0;
+                     img.GetPixel(&v, x, y);
+                     m = std::max<uint64_t>(m, v);
+                 }
+             return m;
+         }},
+    };
+    for (const Path& path : paths) {
+        for (int radius = 1; radius <= 10; ++radius) {
+            for (double centre : {100.5, 100.0}) {
+                if (centre == 100.0 && radius < 2)
+                    continue;  // no pixel lies wholly inside a unit disc about a corner
+                for (bool aa : {true, false}) {
+                    EXPECT_EQ(path.draw(TDisc{centre, centre, double(radius)}, aa), path.full)
+                        << path.name << " radius " << radius << " centre " << centre << (aa ? " aa" : " aliased");
+                }
+            }
+        }
     }
 }

@@ -49,6 +49,73 @@ TEST(StrokePoint, ConstructorsClampAndTheEraserMarkSurvives)
     EXPECT_EQ(c.altitude, 0.0);
 }
 
+// Values that are not numbers land in their ranges like any other: NaN reads as 0, an infinity as the
+// end of its sign.
+TEST(StrokePoint, ValuesThatAreNotNumbersLandInTheirRanges)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case {
+        double in, unit, altitude;  // the value, and what it gives in 0..1 and in -1..1
+    };
+    const Case cases[] = {
+        {nan, 0.0, 0.0}, {inf, 1.0, 1.0}, {-inf, 0.0, -1.0}, {0.25, 0.25, 0.25}, {-0.5, 0.0, -0.5}, {7.0, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        TStrokePoint p(3.0, 4.0, c.in, c.in, 9u);
+        EXPECT_EQ(p.pressure, c.unit);
+        EXPECT_EQ(p.altitude, c.altitude);
+        p.extra = p.azimuth = p.speed = c.in;
+        p.Clamp();
+        EXPECT_EQ(p.extra, c.unit);
+        EXPECT_EQ(p.azimuth, c.unit);
+        EXPECT_EQ(p.speed, c.unit);
+        EXPECT_EQ(p.x, 3.0);
+        EXPECT_EQ(p.time, 9u);
+        EXPECT_EQ(ClampSampleValue(c.in, 0.0, 1.0), c.unit);
+    }
+}
+
+// A sample that is not a number, taken through the stabiliser, gives the points and the curve of the
+// same sample at pressure 0 (at the start, in the middle and at the end), not a gap around it.
+TEST(StrokeList, ASampleThatIsNotANumberStaysOutOfTheWindowAndTheCurve)
+{
+    const double nan = std::nan("");
+    const int count = 6;
+    for (int window : {0, 3}) {
+        for (int at : {0, 2, count - 1}) {
+            SCOPED_TRACE(testing::Message() << "window " << window << " sample " << at);
+            CStrokeList bad, zero;
+            for (CStrokeList* list : {&bad, &zero}) {
+                list->windowLength = window;
+                for (int k = 0; k < count; ++k) {
+                    TStrokePoint p(20.0 * k, 5.0 * (k % 2), 0.6, 0.5, uint64_t(10 * k));
+                    p.speed = 0.3;
+                    if (k == at) {
+                        p.pressure = list == &bad ? nan : 0.0;
+                        p.speed = list == &bad ? nan : 0.0;
+                        p.altitude = list == &bad ? nan : 0.0;
+                    }
+                    TStrokePoint out;
+                    list->AddStabilised(p, out);
+                    EXPECT_FALSE(std::isnan(out.pressure));
+                }
+            }
+            ASSERT_EQ(bad.Count(), count);
+            for (int i = 0; i < count; ++i) {
+                for (double t : {0.0, 0.3, 0.7}) {
+                    TStrokePoint a, b;
+                    bad.SampleAt(i, t, a);
+                    zero.SampleAt(i, t, b);
+                    EXPECT_EQ(a.pressure, b.pressure) << i << " " << t;
+                    EXPECT_EQ(a.speed, b.speed) << i << " " << t;
+                    EXPECT_EQ(a.altitude, b.altitude) << i << " " << t;
+                }
+            }
+        }
+    }
+}
+
 TEST(StrokePoint, TiltToAzimuthAltitudeAtItsCorners)
 {
     struct Case {

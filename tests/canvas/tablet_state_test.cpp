@@ -46,6 +46,12 @@ TEST_F(TabletStateTest, TiltToAltitudeAndAzimuth)
         {-90, 0, 0.0, 0.75},
         {0, -90, 0.0, 0.0},    // 1.0 wraps to 0
         {90, 90, 0.0, 0.375},  // the sum above 1 is cut
+        // Tilts that are not numbers: NaN reads as 0, an infinity as 90 degrees of its sign.
+        {NAN, 0, 1.0, 0.25},
+        {NAN, NAN, 1.0, 0.25},
+        {INFINITY, 0, 0.0, 0.25},
+        {0, -INFINITY, 0.0, 0.0},
+        {-INFINITY, NAN, 0.0, 0.75},
     };
     for (const Case& c : cases) {
         double alt = -2, az = -2;
