@@ -26,6 +26,7 @@
 
 #include "bench_document.h"
 #include "bench_targets.h"
+#include "canvas/base/perf_counters.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
 #include "core/util/parallel_for.h"
@@ -179,6 +180,7 @@ void BM_SaveKVP(benchmark::State& state)
     CDocument& doc = Reference().doc;
     SetMultiThreadEnabled(state.range(0) != 0);
     const QString path = Folder() + "bench.kvp";
+    GetPerfCounters().ResetFile();
     for (auto _ : state) {
         TSaveOptions options;
         options.useZlib = state.range(1) != 0;
@@ -186,6 +188,8 @@ void BM_SaveKVP(benchmark::State& state)
             state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
+    // The part of the save spent encoding and writing the layers' chunks.
+    state.counters["encode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfEncode)) / double(state.iterations());
     state.counters["file_MiB"] = double(GetFileSize(path)) / (1 << 20);
     SetMultiThreadEnabled(true);
 }
@@ -207,6 +211,7 @@ void BM_OpenKVP(benchmark::State& state)
         TLoadOptions load;
         settle.doc.OpenKVP(path, load, nullptr);
     }
+    GetPerfCounters().ResetFile();
     for (auto _ : state) {
         TBenchDocument opened;
         TLoadOptions load;
@@ -214,6 +219,9 @@ void BM_OpenKVP(benchmark::State& state)
             state.SkipWithError("open failed");
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
+    // The parts of the open spent decoding the layers' chunks and rebuilding what derives from them.
+    state.counters["decode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDecode)) / double(state.iterations());
+    state.counters["derived_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDerived)) / double(state.iterations());
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_OpenKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)

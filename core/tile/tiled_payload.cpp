@@ -1,6 +1,7 @@
 // The tile and row payloads that carry a tiled image in a document chunk.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <condition_variable>
@@ -335,36 +336,45 @@ struct TTileRecord {
     int row = 0;
 };
 
-// A run of consecutive records decoded by one task into tiles that only it writes.
+// The records decoded on the parallel-for: every task takes the next run of consecutive records until none
+// is left, and decodes it into tiles that only it writes.
 template <class TTiled>
-struct TTileDecodeJob {
+struct TTileDecodeRuns {
     TTiled* image = nullptr;
     const TTileRecord* records = nullptr;
     size_t count = 0;
-    size_t failedAt = SIZE_MAX;  // the first record of the run that did not decode
+    size_t runRecords = 1;
+    std::atomic<size_t> nextRun{0};
+    std::vector<size_t> failedAt;  // per run: the first record (list index) that did not decode
 };
 
 template <class TTiled>
-void RunDecodeJob(void* param)
+void RunDecodeRuns(void* param)
 {
     int32_t slot = 0, count = 1, id = 0;
-    auto* job = static_cast<TTileDecodeJob<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
+    auto* runs = static_cast<TTileDecodeRuns<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
     (void)slot;
+    (void)count;
     (void)id;
     using TImage = typename TTiled::Image;
-    TTiled& image = *job->image;
+    TTiled& image = *runs->image;
     CZlibInflater zlib;
-    for (size_t i = 0; i < job->count; ++i) {
-        const TTileRecord& r = job->records[i];
-        TImage* tile = image.GetTile(r.col, r.row);
-        if (!tile || !DecodeTile(zlib, r.method, r.data, r.size, tile->Pixels(), int(TTiled::kTileBytes))) {
-            job->failedAt = i;
-            return;
+    for (size_t run = runs->nextRun.fetch_add(1, std::memory_order_relaxed); run * runs->runRecords < runs->count;
+         run = runs->nextRun.fetch_add(1, std::memory_order_relaxed)) {
+        const size_t end = std::min(runs->count, (run + 1) * runs->runRecords);
+        for (size_t i = run * runs->runRecords; i < end; ++i) {
+            const TTileRecord& r = runs->records[i];
+            TImage* tile = image.GetTile(r.col, r.row);
+            if (!tile || !DecodeTile(zlib, r.method, r.data, r.size, tile->Pixels(), int(TTiled::kTileBytes))) {
+                runs->failedAt[run] = i;
+                break;
+            }
+            // As the serial loop: colour tiles get their transparent pixels cleared first, which may leave
+            // them uniform.
+            if (!image.CompactTile(r.col, r.row) &&
+                (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
+                image.CompactTile(r.col, r.row);
         }
-        // As the serial loop: colour tiles get their transparent pixels cleared first, which may leave
-        // them uniform.
-        if (!image.CompactTile(r.col, r.row) && (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
-            image.CompactTile(r.col, r.row);
     }
 }
 
@@ -422,21 +432,21 @@ bool ReadTilePayloadParallel(TTiled& image, const uint8_t* p, size_t size, uint3
         }
     }
 
-    const size_t jobCount = (failedAt + kTilesPerJob - 1) / kTilesPerJob;
-    std::vector<TTileDecodeJob<TTiled>> jobs(jobCount);
-    std::vector<void*> taskList;
-    for (size_t k = 0; k < jobCount; ++k) {
-        TTileDecodeJob<TTiled>& job = jobs[k];
-        job.image = &image;
-        job.records = records.data() + k * kTilesPerJob;
-        job.count = std::min(kTilesPerJob, failedAt - k * kTilesPerJob);
-        taskList.push_back(&job);
-    }
-    CParallelRunner runner(&RunDecodeJob<TTiled>);
+    constexpr size_t kRunRecords = std::max<size_t>(1, kPayloadBlockRawBytes / TTiled::kTileBytes);
+    TTileDecodeRuns<TTiled> runs;
+    runs.image = &image;
+    runs.records = records.data();
+    runs.count = failedAt;
+    runs.runRecords = kRunRecords;
+    runs.failedAt.assign((failedAt + kRunRecords - 1) / kRunRecords, SIZE_MAX);
+    const int tasks = ClampThreadCount(int32_t(std::min<size_t>(runs.failedAt.size(), kMaxParallelThreads)));
+    std::vector<void*> taskList(size_t(tasks), &runs);
+    CParallelRunner runner(&RunDecodeRuns<TTiled>);
+    runner.maxThreads = tasks;
     runner.Run(taskList);
-    for (size_t k = 0; k < jobCount; ++k) {
-        if (jobs[k].failedAt != SIZE_MAX) {
-            failedAt = std::min(failedAt, k * kTilesPerJob + jobs[k].failedAt);
+    for (size_t at : runs.failedAt) {
+        if (at != SIZE_MAX) {
+            failedAt = std::min(failedAt, at);
             complete = false;
             break;
         }
