@@ -180,6 +180,7 @@ void BM_SaveKVP(benchmark::State& state)
     CDocument& doc = Reference().doc;
     SetMultiThreadEnabled(state.range(0) != 0);
     const QString path = Folder() + "bench.kvp";
+    GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetFile();
     for (auto _ : state) {
         TSaveOptions options;
@@ -211,6 +212,7 @@ void BM_OpenKVP(benchmark::State& state)
         TLoadOptions load;
         settle.doc.OpenKVP(path, load, nullptr);
     }
+    GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetFile();
     for (auto _ : state) {
         TBenchDocument opened;
