@@ -21,11 +21,11 @@ using namespace koru;
 
 namespace {
 
-constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+constexpr uintptr_t kPixelMemoryHuge = uintptr_t(2) << 20;
 
 #ifdef __linux__
 // True when every page of [p, p + bytes) is mapped and resident.
-bool Resident(const void* p, size_t bytes)
+bool PixelMemoryResident(const void* p, size_t bytes)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const uintptr_t start = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(page - 1);
@@ -40,7 +40,7 @@ bool Resident(const void* p, size_t bytes)
 }
 
 // The VmFlags line of the mapping that holds p, from /proc/self/smaps.
-std::string MappingFlags(const void* p)
+std::string PixelMemoryMappingFlags(const void* p)
 {
     std::ifstream smaps("/proc/self/smaps");
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
@@ -69,7 +69,7 @@ TEST(PixelMemory, TileSizesAndBigBuffersGetHugePageRegions)
 #ifndef __linux__
     GTEST_SKIP() << "regions are mapped on Linux only";
 #else
-    const size_t before = GetPixelRegionBytes() >= kHuge ? 0 : GetPixelRegionBytes();
+    const size_t before = GetPixelRegionBytes() >= kPixelMemoryHuge ? 0 : GetPixelRegionBytes();
     struct Case {
         size_t bytes;
         bool region;
@@ -85,14 +85,14 @@ TEST(PixelMemory, TileSizesAndBigBuffersGetHugePageRegions)
         std::memset(p, 0x5A, c.bytes);  // the whole block is usable
         EXPECT_EQ(p[c.bytes - 1], 0x5A);
         if (c.region) {
-            EXPECT_GE(GetPixelRegionBytes(), before + kHuge);
+            EXPECT_GE(GetPixelRegionBytes(), before + kPixelMemoryHuge);
             // A slab's block lies inside one aligned 2 MiB page; a region of its own starts one.
             const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-            if (c.bytes >= kHuge)
-                EXPECT_EQ(at % kHuge, 0u);
+            if (c.bytes >= kPixelMemoryHuge)
+                EXPECT_EQ(at % kPixelMemoryHuge, 0u);
             else
-                EXPECT_EQ(at / kHuge, (at + c.bytes - 1) / kHuge);
-            EXPECT_NE(MappingFlags(p).find(" hg"), std::string::npos) << MappingFlags(p);
+                EXPECT_EQ(at / kPixelMemoryHuge, (at + c.bytes - 1) / kPixelMemoryHuge);
+            EXPECT_NE(PixelMemoryMappingFlags(p).find(" hg"), std::string::npos) << PixelMemoryMappingFlags(p);
         }
         FreePixels(p);
     }
@@ -112,9 +112,9 @@ TEST(PixelMemory, FreedMemoryGoesBackToTheSystem)
     auto* p = static_cast<uint8_t*>(AllocPixels(big));
     ASSERT_TRUE(p);
     std::memset(p, 1, big);
-    EXPECT_TRUE(Resident(p, big));
+    EXPECT_TRUE(PixelMemoryResident(p, big));
     FreePixels(p);
-    EXPECT_FALSE(Resident(p, 4096)) << "unmapped";
+    EXPECT_FALSE(PixelMemoryResident(p, 4096)) << "unmapped";
 
     // A document's worth of tiles: 1,024 tiles of 64 KiB in 32 slabs.
     const size_t before = GetPixelRegionBytes();
@@ -125,7 +125,7 @@ TEST(PixelMemory, FreedMemoryGoesBackToTheSystem)
         image.AllocTilesInRect(0, 0, 4096, 4096);
         ASSERT_NE(image.GetTile(31, 31), nullptr);
         EXPECT_GE(GetPixelRegionBytes(), before + (size_t(60) << 20));
-        EXPECT_TRUE(Resident(image.GetTile(5, 7)->Pixels(), CImageTile32::kTileBytes));
+        EXPECT_TRUE(PixelMemoryResident(image.GetTile(5, 7)->Pixels(), CImageTile32::kTileBytes));
     }
     EXPECT_LE(GetPixelRegionBytes(), before + (size_t(2) << 20));
 #endif
