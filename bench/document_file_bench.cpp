@@ -1,12 +1,18 @@
 // The packed document of a reference canvas: 4,000 x 4,000 with 10 dense 32-bit layers (every tile allocated,
 // painting-like content). Bytes per second count the raw tile bytes of all layers (10 x 1,024 tiles of
-// 64 KiB). References measured in the same run: zlib level 1 over the same raw tiles one by one (one stream,
-// reset per tile), single-threaded, and a plain memcpy of them.
+// 64 KiB). References measured in the same run, single-threaded, over the same raw tiles one by one (one
+// stream, reset per tile): zlib's deflate at level 1 and at level 6 (the format's level), zlib's inflate of
+// the streams the save writes, and a plain memcpy of the tiles.
 //
 // SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ.
 // SaveStages times each stage of one save by itself (counters in ms): the compaction scan, the encode into
 // /dev/null, the encode with the binary write, the thumbnail, the XML, the pack, the verify and the rename.
 // Incremental saves one changed layer of the ten beside the full save of the same document.
+//
+// Target lines at the end (--targets runs only what they need):
+//   save_zlib_all_vs_deflate_1t: the zlib save on all threads against zlib level 6 on one thread;
+//   open_zlib_all_vs_inflate_1t: the zlib open on all threads against zlib's inflate on one thread;
+//   save_fastlz_all_vs_1t: the FastLZ save on all threads against the same save serially.
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +25,12 @@
 #include <vector>
 
 #include "bench_document.h"
+#include "bench_targets.h"
+#include "canvas/base/perf_counters.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
 #include "core/util/parallel_for.h"
+#include "core/util/zlib_helpers.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "fileio/load_options.h"
@@ -66,38 +75,87 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-void BM_ZlibLevel1Reference(benchmark::State& state)
+// Every tile of the reference, layer by layer, row by row.
+std::vector<const koru::CImage32*> ReferenceTiles()
 {
+    std::vector<const koru::CImage32*> tiles;
     CDocument& doc = Reference().doc;
+    for (int l = 0; l < kLayers; ++l) {
+        const koru::CImageTile32& image = doc.GetLayer(l)->GetTiles32();
+        for (int row = 0; row < image.TilesY(); ++row)
+            for (int col = 0; col < image.TilesX(); ++col)
+                tiles.push_back(image.GetTile(col, row));
+    }
+    return tiles;
+}
+
+// range(0): zlib's level.
+void BM_ZlibDeflateReference(benchmark::State& state)
+{
+    const std::vector<const koru::CImage32*> tiles = ReferenceTiles();
     std::vector<uint8_t> out(compressBound(uLong(koru::CImageTile32::kTileBytes)));
     // One stream reset per tile, as the save's encoder does: compress2 would set up and free a new stream
     // (some 300 KiB of fresh buffers) for every 64 KiB tile and time that rather than the compression.
     z_stream zs{};
-    if (deflateInit(&zs, 1) != Z_OK) {
+    if (deflateInit(&zs, int(state.range(0))) != Z_OK) {
         state.SkipWithError("deflateInit failed");
         return;
     }
     for (auto _ : state) {
-        for (int l = 0; l < kLayers; ++l) {
-            const koru::CImageTile32& image = doc.GetLayer(l)->GetTiles32();
-            for (int row = 0; row < image.TilesY(); ++row)
-                for (int col = 0; col < image.TilesX(); ++col) {
-                    const koru::CImage32* t = image.GetTile(col, row);
-                    deflateReset(&zs);
-                    zs.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(t->Pixels()));
-                    zs.avail_in = uInt(koru::CImageTile32::kTileBytes);
-                    zs.next_out = out.data();
-                    zs.avail_out = uInt(out.size());
-                    if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
-                        state.SkipWithError("deflate failed");
-                    benchmark::DoNotOptimize(zs.total_out);
-                }
+        for (const koru::CImage32* t : tiles) {
+            deflateReset(&zs);
+            zs.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(t->Pixels()));
+            zs.avail_in = uInt(koru::CImageTile32::kTileBytes);
+            zs.next_out = out.data();
+            zs.avail_out = uInt(out.size());
+            if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+                state.SkipWithError("deflate failed");
+            benchmark::DoNotOptimize(zs.total_out);
         }
     }
     deflateEnd(&zs);
     state.SetBytesProcessed(state.iterations() * RawBytes());
 }
-BENCHMARK(BM_ZlibLevel1Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZlibDeflateReference)->Arg(1)->Arg(6)->ArgName("level")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// zlib's inflate, one stream reset per tile, of the tile streams the save writes.
+void BM_ZlibInflateReference(benchmark::State& state)
+{
+    const std::vector<const koru::CImage32*> tiles = ReferenceTiles();
+    std::vector<std::vector<uint8_t>> streams(tiles.size());
+    CZlibDeflater deflater;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        streams[i].resize(2 * koru::CImageTile32::kTileBytes);
+        int length = 0;
+        if (!deflater.Compress(tiles[i]->Pixels(), int(koru::CImageTile32::kTileBytes), streams[i].data(), length,
+                               int(streams[i].size()))) {
+            state.SkipWithError("compress failed");
+            return;
+        }
+        streams[i].resize(size_t(length));
+    }
+    std::vector<uint8_t> tile(koru::CImageTile32::kTileBytes);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        state.SkipWithError("inflateInit failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (const std::vector<uint8_t>& s : streams) {
+            inflateReset(&zs);
+            zs.next_in = const_cast<Bytef*>(s.data());
+            zs.avail_in = uInt(s.size());
+            zs.next_out = tile.data();
+            zs.avail_out = uInt(tile.size());
+            if (inflate(&zs, Z_FINISH) != Z_STREAM_END)
+                state.SkipWithError("inflate failed");
+        }
+        benchmark::DoNotOptimize(tile.data());
+    }
+    inflateEnd(&zs);
+    state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+BENCHMARK(BM_ZlibInflateReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemcpyReference(benchmark::State& state)
 {
@@ -122,6 +180,8 @@ void BM_SaveKVP(benchmark::State& state)
     CDocument& doc = Reference().doc;
     SetMultiThreadEnabled(state.range(0) != 0);
     const QString path = Folder() + "bench.kvp";
+    GetPerfCounters().SetEnabled(true);
+    GetPerfCounters().ResetFile();
     for (auto _ : state) {
         TSaveOptions options;
         options.useZlib = state.range(1) != 0;
@@ -129,6 +189,8 @@ void BM_SaveKVP(benchmark::State& state)
             state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
+    // The part of the save spent encoding and writing the layers' chunks.
+    state.counters["encode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfEncode)) / double(state.iterations());
     state.counters["file_MiB"] = double(GetFileSize(path)) / (1 << 20);
     SetMultiThreadEnabled(true);
 }
@@ -150,6 +212,8 @@ void BM_OpenKVP(benchmark::State& state)
         TLoadOptions load;
         settle.doc.OpenKVP(path, load, nullptr);
     }
+    GetPerfCounters().SetEnabled(true);
+    GetPerfCounters().ResetFile();
     for (auto _ : state) {
         TBenchDocument opened;
         TLoadOptions load;
@@ -157,6 +221,9 @@ void BM_OpenKVP(benchmark::State& state)
             state.SkipWithError("open failed");
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
+    // The parts of the open spent decoding the layers' chunks and rebuilding what derives from them.
+    state.counters["decode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDecode)) / double(state.iterations());
+    state.counters["derived_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDerived)) / double(state.iterations());
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_OpenKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)
@@ -250,3 +317,15 @@ void BM_IncrementalSave(benchmark::State& state)
 BENCHMARK(BM_IncrementalSave)->Arg(0)->Arg(1)->ArgName("incremental")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithTargets(
+        argc, argv,
+        {{"save_zlib_all_vs_deflate_1t", ">=", 10, "BM_ZlibDeflateReference/level:6/iterations:1",
+          "BM_SaveKVP/parallel:1/zlib:1/iterations:1"},
+         {"open_zlib_all_vs_inflate_1t", ">=", 4, "BM_ZlibInflateReference/iterations:1",
+          "BM_OpenKVP/parallel:1/zlib:1/iterations:1"},
+         {"save_fastlz_all_vs_1t", ">=", 4, "BM_SaveKVP/parallel:0/zlib:0/iterations:1",
+          "BM_SaveKVP/parallel:1/zlib:0/iterations:1"}});
+}

@@ -5,6 +5,9 @@
 // Argument: the mode, 0 raw or 1 FastLZ. Counters: seconds per tile and stream bytes per tile.
 //   PushIntoFreshHistory, CaptureFresh, RestoreThreads: the same with threads off and on, beside
 //   MemcpyTiles, the dirty tiles' bytes copied into one block.
+// Target line at the end (--targets runs only what it needs):
+//   undo_push_2000_fresh_vs_memcpy: the FastLZ push into a fresh history on all threads, every stream byte
+//   fresh memory, against the memcpy of the tiles into a fresh block of the pixel allocator (2 MiB pages).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 #include "core/image/dirty_grid.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "bench_targets.h"
+#include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 #include "document/undo/tile_snapshot.h"
 #include "document/undo/undo_manager.h"
@@ -162,7 +167,8 @@ void BM_RestoreThreads(benchmark::State& state)
 }
 
 // The reference: every dirty tile's bytes copied one after another into a new block (fresh memory, as the
-// fresh history's stream) or into one block kept between runs. Argument: 0 new block, 1 kept block.
+// fresh history's stream) or into one block kept between runs. Argument: 0 new block from malloc, 1 kept
+// block, 2 new block from the pixel allocator (fresh memory in huge pages, the best fresh memory gets).
 void BM_MemcpyTiles(benchmark::State& state)
 {
     TFixture& f = Stroke();
@@ -173,22 +179,25 @@ void BM_MemcpyTiles(benchmark::State& state)
             if (const CImage32* tile = image.GetTile(col, row))
                 tiles.push_back(tile->Pixels());
     const size_t bytes = tiles.size() * CImageTile32::kTileBytes;
-    uint8_t* kept = state.range(0) != 0 ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr;
+    const bool huge = state.range(0) == 2;
+    uint8_t* kept = state.range(0) == 1 ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr;
     if (kept)
         std::memset(kept, 1, bytes);  // touched before the run (a zero fill could stay untouched)
     benchmark::DoNotOptimize(kept);
     for (auto _ : state) {
-        uint8_t* out = kept ? kept : static_cast<uint8_t*>(std::malloc(bytes));
+        uint8_t* out = kept ? kept : static_cast<uint8_t*>(huge ? AllocPixels(bytes) : std::malloc(bytes));
         for (size_t i = 0; i < tiles.size(); ++i)
             std::memcpy(out + i * CImageTile32::kTileBytes, tiles[i], CImageTile32::kTileBytes);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
-        if (!kept)
+        if (huge)
+            FreePixels(out);
+        else if (!kept)
             std::free(out);
     }
     std::free(kept);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.SetLabel(kept ? "kept block" : "new block");
+    state.SetLabel(kept ? "kept block" : huge ? "new huge-page block" : "new block");
 }
 
 }  // namespace
@@ -202,4 +211,11 @@ BENCHMARK(BM_PushIntoFreshHistory)
     ->UseRealTime();
 BENCHMARK(BM_CaptureFresh)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RestoreThreads)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyTiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    return bench::RunWithTargets(argc, argv,
+                                 {{"undo_push_2000_fresh_vs_memcpy", "<=", 3,
+                                   "BM_PushIntoFreshHistory/1/1/iterations:6/real_time", "BM_MemcpyTiles/2/real_time"}});
+}

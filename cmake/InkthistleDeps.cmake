@@ -34,6 +34,9 @@ find_package(Boost 1.74 QUIET)
 inkthistle_require(Boost_FOUND libboost-dev "Boost")
 find_package(ZLIB QUIET)
 inkthistle_require(ZLIB_FOUND zlib1g-dev "zlib")
+# The deflater and inflater of the zlib streams (zlib itself stays as the tests' and benches' reference).
+pkg_check_modules(LIBDEFLATE QUIET IMPORTED_TARGET libdeflate)
+inkthistle_require(LIBDEFLATE_FOUND libdeflate-dev "libdeflate")
 
 if(INKTHISTLE_TESTS)
   find_package(GTest QUIET)

@@ -587,10 +587,11 @@ public:
     // zlib, 2 FastLZ), size (u32 each, little-endian) and the tile's pixels compressed by themselves, padded
     // with zero bytes to a multiple of 4.
     //
-    // Appends the payload at the stream's position: in parallel jobs of about 4 MiB of tiles when several
-    // jobs are worth it and multithreading is on, else serially. The records are the same either way, their
-    // order is not. False when a buffer cannot be had, a tile does not compress into its scratch buffer or
-    // a job failed; failed writes land in the stream's write-error flag.
+    // Appends the payload at the stream's position, the records in ListContentTiles order: encoded on the
+    // parallel-for in blocks of about 512 KiB of tiles, each block written as soon as those before it are,
+    // when several blocks are worth it and multithreading is on, else serially; the bytes are the same either
+    // way. False when a buffer cannot be had, a tile does not compress into its scratch buffer or a job
+    // failed; failed writes land in the stream's write-error flag.
     bool WriteTilePayload(CFileStream& stream, bool useZlib) const;
     bool WriteTilePayloadSerial(CFileStream& stream, bool useZlib) const;
     // The same payload written in parts: the head for the list of tiles (ListContentTiles, taken once), then

@@ -1,10 +1,13 @@
 // The tile and row payloads that carry a tiled image in a document chunk.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -80,28 +83,18 @@ bool DecodeTile(CZlibInflater& zlib, uint32_t method, const uint8_t* data, uint3
     return fastlz_decompress(data, int(size), out, bytes) == bytes;
 }
 
-template <class TTiled>
-struct TTileEncodeJob {
-    const TTiled* image = nullptr;
-    uint8_t* scratch = nullptr;
-    int capacity = 0;
-    const std::vector<TTilePos>* tiles = nullptr;
-    bool useZlib = true;
-    CBitStream* output = nullptr;
-    bool failed = false;
-};
-
 // Writes one record per listed tile: column, row, method, length, the compressed bytes, then
 // endRecord() pads to 4 bytes and tells whether writing may go on.
 template <class TTiled, class TStream, class TEndRecord>
-bool WriteTileRecords(const TTiled& image, const std::vector<TTilePos>& tiles, uint8_t* scratch, int capacity,
+bool WriteTileRecords(const TTiled& image, const TTilePos* tiles, size_t count, uint8_t* scratch, int capacity,
                       bool useZlib, TStream& out, TEndRecord endRecord)
 {
     CUniformTile<TTiled> uniform;
     CZlibDeflater zlib;
     if (!uniform.Init())
         return false;
-    for (const TTilePos& p : tiles) {
+    for (size_t i = 0; i < count; ++i) {
+        const TTilePos& p = tiles[i];
         const auto* tile = image.GetTile(p.col, p.row);
         const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
                                   : static_cast<const void*>(uniform.Get(image.UniformValue(p.col, p.row)));
@@ -119,69 +112,219 @@ bool WriteTileRecords(const TTiled& image, const std::vector<TTilePos>& tiles, u
     return true;
 }
 
-template <class TTiled>
-void RunEncodeJob(void* param)
+// ---- The parallel save ----
+// The listed tiles are cut into blocks of consecutive tiles; tasks of the parallel-for take blocks in order,
+// encode a block's records into a buffer of a ring of them and write every finished block that is next in
+// tile order while the others go on encoding. So the payload is the serial one byte for byte, the file is
+// written while it is encoded, and memory holds at most the ring's blocks, each buffer as large as the
+// largest block it held.
+
+constexpr size_t kPayloadBlockRawBytes = size_t(512) << 10;  // uncompressed tile bytes per block
+constexpr size_t kPayloadRingPerTask = 4;                     // blocks in the ring per task
+
+void PutPayloadU32(uint8_t* p, uint32_t v)
 {
-    int32_t slot = 0, count = 1, id = 0;
-    auto* job = static_cast<TTileEncodeJob<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
-    (void)slot;
-    (void)id;
-    CBitStream& out = *job->output;
-    job->failed = !WriteTileRecords(*job->image, *job->tiles, job->scratch, job->capacity, job->useZlib, out, [&out] {
-        out.PadTo4(false);
-        return !out.IsFailed();
-    });
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
 }
 
-// The records of the tiles encoded on the parallel-for in jobs of about 4 MiB, job k taking list positions
-// k, k + n, k + 2n, ... and keeping its records in memory until the join. False, with no outputs, when fewer
-// than two jobs are worth it; true with outputs whose first is null when a buffer or a job failed.
-template <class TTiled>
-bool EncodeRecordsParallel(const TTiled& image, const std::vector<TTilePos>& tiles, bool useZlib,
-                           std::vector<std::unique_ptr<CBitStream>>& outputs)
-{
-    constexpr size_t kTilesPerJob = kJobRawBytes / TTiled::kTileBytes;
-    const int jobs = ClampThreadCount(int32_t(std::min<size_t>(tiles.size() / kTilesPerJob, kMaxParallelThreads)));
-    outputs.clear();
-    if (jobs <= 1)
-        return false;
-    const int capacity = int(2 * TTiled::kTileBytes);
-    const size_t jobCount = size_t(jobs);
-    std::vector<std::unique_ptr<uint8_t[]>> scratch(jobCount);
-    outputs.resize(jobCount);
-    std::vector<std::vector<TTilePos>> lists(jobCount);
-    std::vector<TTileEncodeJob<TTiled>> records(jobCount);
-    std::vector<void*> taskList;
-    for (int k = 0; k < jobs; ++k) {
-        scratch[size_t(k)].reset(new (std::nothrow) uint8_t[size_t(capacity)]);
-        outputs[size_t(k)].reset(new (std::nothrow) CBitStream(1024));
-        if (!scratch[size_t(k)] || !outputs[size_t(k)]) {
-            outputs.front().reset();
+// The records of one block; the block grows to what it is given and keeps its room for the next.
+class CPayloadBlockBytes {
+public:
+    CPayloadBlockBytes() = default;
+    ~CPayloadBlockBytes() { std::free(m_data); }
+    CPayloadBlockBytes(const CPayloadBlockBytes&) = delete;
+    CPayloadBlockBytes& operator=(const CPayloadBlockBytes&) = delete;
+
+    void Clear() { m_length = 0; }
+    // Room for n more bytes at End().
+    bool Ensure(size_t n)
+    {
+        if (n <= m_capacity - m_length)
             return true;
-        }
-        for (size_t i = size_t(k); i < tiles.size(); i += size_t(jobs))
-            lists[size_t(k)].push_back(tiles[i]);
-        // Room for the records at a modest ratio up front, rather than 1 KiB growth steps.
-        outputs[size_t(k)]->Reserve(
-            int32_t(std::min<size_t>(lists[size_t(k)].size() * TTiled::kTileBytes / 4, 1 << 26)));
-        TTileEncodeJob<TTiled>& job = records[size_t(k)];
-        job.image = &image;
-        job.scratch = scratch[size_t(k)].get();
-        job.capacity = capacity;
-        job.tiles = &lists[size_t(k)];
-        job.useZlib = useZlib;
-        job.output = outputs[size_t(k)].get();
-        taskList.push_back(&job);
+        const size_t want = std::max(m_length + n, m_capacity + m_capacity / 2);
+        auto* grown = static_cast<uint8_t*>(std::realloc(m_data, want));
+        if (!grown)
+            return false;
+        m_data = grown;
+        m_capacity = want;
+        return true;
     }
-    CParallelRunner runner(&RunEncodeJob<TTiled>);
-    runner.maxThreads = jobs;
-    runner.Run(taskList);
-    bool ok = runner.state == 2;
-    for (const auto& job : records)
-        ok = ok && !job.failed;
-    if (!ok)
-        outputs.front().reset();
+    uint8_t* End() { return m_data + m_length; }
+    void Grow(size_t n) { m_length += n; }
+    const uint8_t* Data() const { return m_data; }
+    size_t Length() const { return m_length; }
+
+private:
+    uint8_t* m_data = nullptr;
+    size_t m_length = 0;
+    size_t m_capacity = 0;
+};
+
+// One record compressed straight behind its head in the block: the bytes WriteTileRecords writes.
+template <class TTiled>
+bool AppendTileRecord(const TTiled& image, const TTilePos& p, bool useZlib, CUniformTile<TTiled>& uniform,
+                      CZlibDeflater& zlib, CPayloadBlockBytes& out)
+{
+    const int capacity = int(2 * TTiled::kTileBytes);
+    if (!out.Ensure(size_t(kRecordHeadBytes) + size_t(capacity) + 3))
+        return false;
+    const auto* tile = image.GetTile(p.col, p.row);
+    const void* pixels = tile ? static_cast<const void*>(tile->Pixels())
+                              : static_cast<const void*>(uniform.Get(image.UniformValue(p.col, p.row)));
+    uint8_t* record = out.End();
+    int length = 0;
+    if (!EncodeTile(zlib, pixels, int(TTiled::kTileBytes), record + kRecordHeadBytes, capacity, useZlib, length))
+        return false;
+    PutPayloadU32(record, uint32_t(p.col));
+    PutPayloadU32(record + 4, uint32_t(p.row));
+    PutPayloadU32(record + 8, useZlib ? kMethodZlib : kMethodFastLz);
+    PutPayloadU32(record + 12, uint32_t(length));
+    const size_t padded = (size_t(length) + 3) & ~size_t(3);
+    std::memset(record + kRecordHeadBytes + length, 0, padded - size_t(length));
+    out.Grow(size_t(kRecordHeadBytes) + padded);
     return true;
+}
+
+template <class TTiled>
+class CPayloadPipeline {
+public:
+    CPayloadPipeline(const TTiled& image, const TTilePos* tiles, size_t count, bool useZlib, CFileStream& stream,
+                     size_t blockTiles, size_t ringSize)
+        : m_image(image), m_tiles(tiles), m_count(count), m_useZlib(useZlib), m_stream(stream),
+          m_blockTiles(blockTiles), m_blocks((count + blockTiles - 1) / blockTiles), m_ring(ringSize)
+    {
+    }
+
+    // The task body: returns when no block is left or one failed.
+    void Work()
+    {
+        CUniformTile<TTiled> uniform;
+        CZlibDeflater zlib;
+        const bool ready = uniform.Init();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            // A block may take its ring place only once the block that held it is written.
+            m_wake.wait(lock, [this] {
+                return m_failed || m_nextClaim >= m_blocks || m_nextClaim < m_nextWrite + m_ring.size();
+            });
+            if (m_failed || m_nextClaim >= m_blocks)
+                return;
+            const size_t block = m_nextClaim++;
+            TSlot& slot = m_ring[block % m_ring.size()];
+            lock.unlock();
+            bool ok = ready;
+            slot.bytes.Clear();
+            const size_t first = block * m_blockTiles;
+            const size_t end = std::min(m_count, first + m_blockTiles);
+            for (size_t i = first; ok && i < end; ++i)
+                ok = AppendTileRecord(m_image, m_tiles[i], m_useZlib, uniform, zlib, slot.bytes);
+            lock.lock();
+            slot.done = true;
+            if (!ok) {
+                m_failed = true;
+                m_wake.notify_all();
+                return;
+            }
+            WriteReady(lock);
+        }
+    }
+
+    bool Succeeded() const { return !m_failed && m_nextWrite == m_blocks; }
+
+private:
+    struct TSlot {
+        CPayloadBlockBytes bytes;
+        bool done = false;
+    };
+
+    // Writes the finished blocks that are next in order, one writer at a time, without the lock held.
+    void WriteReady(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_writing)
+            return;
+        m_writing = true;
+        while (!m_failed && m_nextWrite < m_blocks && m_ring[m_nextWrite % m_ring.size()].done) {
+            TSlot& slot = m_ring[m_nextWrite % m_ring.size()];
+            lock.unlock();
+            if (slot.bytes.Length() > 0)
+                m_stream.Write(slot.bytes.Data(), int32_t(slot.bytes.Length()));
+            lock.lock();
+            slot.done = false;
+            ++m_nextWrite;
+            m_wake.notify_all();
+        }
+        m_writing = false;
+    }
+
+    const TTiled& m_image;
+    const TTilePos* m_tiles;
+    size_t m_count;
+    bool m_useZlib;
+    CFileStream& m_stream;
+    size_t m_blockTiles;
+    size_t m_blocks;
+    std::vector<TSlot> m_ring;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    size_t m_nextClaim = 0;
+    size_t m_nextWrite = 0;
+    bool m_writing = false;
+    bool m_failed = false;
+};
+
+template <class TTiled>
+void RunPayloadPipelineTask(void* param)
+{
+    int32_t slot = 0, count = 1, id = 0;
+    auto* pipeline =
+        static_cast<CPayloadPipeline<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
+    (void)slot;
+    (void)count;
+    (void)id;
+    pipeline->Work();
+}
+
+// The records of tiles[0, count) written at the stream's position by the pipeline. False, with nothing
+// written, when fewer than four blocks make it not worth it (result is then untouched); else true, with
+// result false when a buffer or a tile failed (the stream then holds the records before it).
+template <class TTiled>
+bool WriteRecordsParallel(const TTiled& image, const TTilePos* tiles, size_t count, bool useZlib,
+                          CFileStream& stream, bool& result)
+{
+    constexpr size_t kBlockTiles = std::max<size_t>(1, kPayloadBlockRawBytes / TTiled::kTileBytes);
+    const size_t blocks = (count + kBlockTiles - 1) / kBlockTiles;
+    if (!IsMultiThreadEnabled() || GetMaxThreadCount() < 2 || blocks < 4)
+        return false;
+    const int tasks = ClampThreadCount(int32_t(std::min<size_t>(blocks, kMaxParallelThreads)));
+    CPayloadPipeline<TTiled> pipeline(image, tiles, count, useZlib, stream, kBlockTiles,
+                                      kPayloadRingPerTask * size_t(tasks));
+    std::vector<void*> taskList(size_t(tasks), &pipeline);
+    CParallelRunner runner(&RunPayloadPipelineTask<TTiled>);
+    runner.maxThreads = tasks;
+    runner.Run(taskList);
+    result = runner.state == 2 && pipeline.Succeeded();
+    return true;
+}
+
+// The records of tiles[0, count) written one after another at the stream's position.
+template <class TTiled>
+bool WriteRecordsSerial(const TTiled& image, CFileStream& stream, bool useZlib, const TTilePos* tiles, size_t count)
+{
+    const int capacity = int(2 * TTiled::kTileBytes);
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
+    if (!scratch)
+        return false;
+    // Every record is a multiple of 4 bytes long, so padding from here pads from the payload's start.
+    const int64_t start = stream.GetPosition();
+    if (!WriteTileRecords(image, tiles, count, scratch.get(), capacity, useZlib, stream, [&stream, start] {
+            stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
+            return true;
+        }))
+        return false;
+    return !stream.HasWriteError();
 }
 
 // One record of a tile payload found by the scan before a parallel decode.
@@ -193,36 +336,45 @@ struct TTileRecord {
     int row = 0;
 };
 
-// A run of consecutive records decoded by one task into tiles that only it writes.
+// The records decoded on the parallel-for: every task takes the next run of consecutive records until none
+// is left, and decodes it into tiles that only it writes.
 template <class TTiled>
-struct TTileDecodeJob {
+struct TTileDecodeRuns {
     TTiled* image = nullptr;
     const TTileRecord* records = nullptr;
     size_t count = 0;
-    size_t failedAt = SIZE_MAX;  // the first record of the run that did not decode
+    size_t runRecords = 1;
+    std::atomic<size_t> nextRun{0};
+    std::vector<size_t> failedAt;  // per run: the first record (list index) that did not decode
 };
 
 template <class TTiled>
-void RunDecodeJob(void* param)
+void RunDecodeRuns(void* param)
 {
     int32_t slot = 0, count = 1, id = 0;
-    auto* job = static_cast<TTileDecodeJob<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
+    auto* runs = static_cast<TTileDecodeRuns<TTiled>*>(static_cast<TParallelFuncParam*>(param)->Get(slot, count, id));
     (void)slot;
+    (void)count;
     (void)id;
     using TImage = typename TTiled::Image;
-    TTiled& image = *job->image;
+    TTiled& image = *runs->image;
     CZlibInflater zlib;
-    for (size_t i = 0; i < job->count; ++i) {
-        const TTileRecord& r = job->records[i];
-        TImage* tile = image.GetTile(r.col, r.row);
-        if (!tile || !DecodeTile(zlib, r.method, r.data, r.size, tile->Pixels(), int(TTiled::kTileBytes))) {
-            job->failedAt = i;
-            return;
+    for (size_t run = runs->nextRun.fetch_add(1, std::memory_order_relaxed); run * runs->runRecords < runs->count;
+         run = runs->nextRun.fetch_add(1, std::memory_order_relaxed)) {
+        const size_t end = std::min(runs->count, (run + 1) * runs->runRecords);
+        for (size_t i = run * runs->runRecords; i < end; ++i) {
+            const TTileRecord& r = runs->records[i];
+            TImage* tile = image.GetTile(r.col, r.row);
+            if (!tile || !DecodeTile(zlib, r.method, r.data, r.size, tile->Pixels(), int(TTiled::kTileBytes))) {
+                runs->failedAt[run] = i;
+                break;
+            }
+            // As the serial loop: colour tiles get their transparent pixels cleared first, which may leave
+            // them uniform.
+            if (!image.CompactTile(r.col, r.row) &&
+                (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
+                image.CompactTile(r.col, r.row);
         }
-        // As the serial loop: colour tiles get their transparent pixels cleared first, which may leave
-        // them uniform.
-        if (!image.CompactTile(r.col, r.row) && (std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage64>))
-            image.CompactTile(r.col, r.row);
     }
 }
 
@@ -280,21 +432,21 @@ bool ReadTilePayloadParallel(TTiled& image, const uint8_t* p, size_t size, uint3
         }
     }
 
-    const size_t jobCount = (failedAt + kTilesPerJob - 1) / kTilesPerJob;
-    std::vector<TTileDecodeJob<TTiled>> jobs(jobCount);
-    std::vector<void*> taskList;
-    for (size_t k = 0; k < jobCount; ++k) {
-        TTileDecodeJob<TTiled>& job = jobs[k];
-        job.image = &image;
-        job.records = records.data() + k * kTilesPerJob;
-        job.count = std::min(kTilesPerJob, failedAt - k * kTilesPerJob);
-        taskList.push_back(&job);
-    }
-    CParallelRunner runner(&RunDecodeJob<TTiled>);
+    constexpr size_t kRunRecords = std::max<size_t>(1, kPayloadBlockRawBytes / TTiled::kTileBytes);
+    TTileDecodeRuns<TTiled> runs;
+    runs.image = &image;
+    runs.records = records.data();
+    runs.count = failedAt;
+    runs.runRecords = kRunRecords;
+    runs.failedAt.assign((failedAt + kRunRecords - 1) / kRunRecords, SIZE_MAX);
+    const int tasks = ClampThreadCount(int32_t(std::min<size_t>(runs.failedAt.size(), kMaxParallelThreads)));
+    std::vector<void*> taskList(size_t(tasks), &runs);
+    CParallelRunner runner(&RunDecodeRuns<TTiled>);
+    runner.maxThreads = tasks;
     runner.Run(taskList);
-    for (size_t k = 0; k < jobCount; ++k) {
-        if (jobs[k].failedAt != SIZE_MAX) {
-            failedAt = std::min(failedAt, k * kTilesPerJob + jobs[k].failedAt);
+    for (size_t at : runs.failedAt) {
+        if (at != SIZE_MAX) {
+            failedAt = std::min(failedAt, at);
             complete = false;
             break;
         }
@@ -318,23 +470,13 @@ size_t CImageTile<TImage, kTileSide>::RowPayloadBytes() const
 template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::WriteTilePayloadSerial(CFileStream& stream, bool useZlib) const
 {
-    const int64_t start = stream.GetPosition();
     std::vector<TTilePos> tiles;
     ListContentTiles(tiles);
     stream.WriteInt32(int32_t(tiles.size()));
     if (tiles.empty())
         return true;
     stream.WriteInt32(kSide);
-    const int capacity = int(2 * kTileBytes);
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
-    if (!scratch)
-        return false;
-    if (!WriteTileRecords(*this, tiles, scratch.get(), capacity, useZlib, stream, [&stream, start] {
-            stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
-            return true;
-        }))
-        return false;
-    return !stream.HasWriteError();
+    return WriteRecordsSerial(*this, stream, useZlib, tiles.data(), tiles.size());
 }
 
 template <class TImage, int kTileSide>
@@ -342,15 +484,11 @@ bool CImageTile<TImage, kTileSide>::WriteTilePayload(CFileStream& stream, bool u
 {
     std::vector<TTilePos> tiles;
     ListContentTiles(tiles);
-    std::vector<std::unique_ptr<CBitStream>> outputs;
-    if (!(IsMultiThreadEnabled() && EncodeRecordsParallel(*this, tiles, useZlib, outputs)))
-        return WriteTilePayloadSerial(stream, useZlib);
-    const bool ok = !outputs.empty() && outputs.front();
-    stream.WriteInt32(int32_t(tiles.size()));
-    stream.WriteInt32(kSide);
-    for (size_t k = 0; ok && k < outputs.size(); ++k)
-        if (outputs[k]->GetLength() > 0)
-            stream.Write(outputs[k]->GetData(), outputs[k]->GetLength());
+    if (!WriteTilePayloadHead(stream, tiles))
+        return false;
+    bool ok = false;
+    if (!WriteRecordsParallel(*this, tiles.data(), tiles.size(), useZlib, stream, ok))
+        return WriteRecordsSerial(*this, stream, useZlib, tiles.data(), tiles.size());
     return ok && !stream.HasWriteError();
 }
 
@@ -371,28 +509,10 @@ bool CImageTile<TImage, kTileSide>::WriteTileRecordsPart(CFileStream& stream, bo
     if (first > tiles.size())
         return false;
     count = std::min(count, tiles.size() - first);
-    const std::vector<TTilePos> part(tiles.begin() + std::ptrdiff_t(first), tiles.begin() + std::ptrdiff_t(first + count));
-    std::vector<std::unique_ptr<CBitStream>> outputs;
-    if (IsMultiThreadEnabled() && EncodeRecordsParallel(*this, part, useZlib, outputs)) {
-        if (outputs.empty() || !outputs.front())
-            return false;
-        for (const auto& out : outputs)
-            if (out->GetLength() > 0)
-                stream.Write(out->GetData(), out->GetLength());
-        return !stream.HasWriteError();
-    }
-    const int capacity = int(2 * kTileBytes);
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[size_t(capacity)]);
-    if (!scratch)
-        return false;
-    // Every record is a multiple of 4 bytes long, so padding from the part's start pads from the payload's.
-    const int64_t start = stream.GetPosition();
-    if (!WriteTileRecords(*this, part, scratch.get(), capacity, useZlib, stream, [&stream, start] {
-            stream.PadTo4(int32_t((stream.GetPosition() - start) & 3), false);
-            return true;
-        }))
-        return false;
-    return !stream.HasWriteError();
+    bool ok = false;
+    if (!WriteRecordsParallel(*this, tiles.data() + first, count, useZlib, stream, ok))
+        return WriteRecordsSerial(*this, stream, useZlib, tiles.data() + first, count);
+    return ok && !stream.HasWriteError();
 }
 
 template <class TImage, int kTileSide>

@@ -1,14 +1,20 @@
 #pragma once
-// Pixel-buffer allocation on the C heap, with the process-wide out-of-memory flag.
+// Pixel-buffer allocation, with the process-wide out-of-memory flag.
 
 #include <cstddef>
 
 namespace koru {
 
-// malloc that returns null on failure (or for a zero size) and then raises the out-of-memory flag.
+// Pixel memory that returns null on failure (or for a zero size) and then raises the out-of-memory flag.
+// Tile-sized buffers (16, 32, 64 and 128 KiB) come from 2 MiB slabs and buffers of 2 MiB and more from
+// 2 MiB-aligned regions of their own, both mapped for transparent huge pages and given back to the system
+// when freed (a slab when its last block goes; one empty slab per size is kept); the rest from malloc.
+// Only FreePixels frees them: never free or realloc.
 void* AllocPixels(size_t bytes);
-// free for buffers from AllocPixels; null is allowed.
+// Frees buffers from AllocPixels; null is allowed.
 void FreePixels(void* p);
+// The bytes mapped for the slabs and regions of AllocPixels at the moment (0 where there are none).
+size_t GetPixelRegionBytes();
 
 // Asks the system to back the whole 2 MiB pages inside the block with huge pages, so that first touching a
 // large, fresh block takes one fault per 2 MiB rather than per 4 KiB. Only a hint: nothing where the system

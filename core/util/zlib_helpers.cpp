@@ -2,52 +2,85 @@
 
 #include "core/util/byte_buffer.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+// Every zlib stream of the program is made and read here, by libdeflate: standard streams (RFC 1950), so
+// any inflater reads what is written and every valid stream, whoever wrote it, reads back.
+
 namespace {
 
+constexpr int kZlibHelpersLevel = 6;  // zlib's default level
 // Results above this are refused, as qUncompress does; it also bounds the work a hostile stream causes.
-constexpr uint64_t kMaxInflated = uint64_t(std::numeric_limits<int>::max());
+constexpr size_t kZlibHelpersMaxInflated = size_t(std::numeric_limits<int>::max());
 
-// Inflates one zlib stream chunk by chunk, handing every chunk to sink (which returns false to stop).
-// total counts the inflated bytes. False for a corrupt or truncated stream, or when sink stops.
-template <class Sink>
-bool InflateStream(const void* data, int n, Sink&& sink, uint64_t& total)
+// The most a stream of n bytes can inflate to: deflate codes at least 2 bits per 258 bytes.
+size_t ZlibHelpersInflateBound(size_t n)
 {
-    total = 0;
-    if (n <= 0 || !data)
-        return false;
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (inflateInit(&zs) != Z_OK)
-        return false;
-    zs.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    zs.avail_in = uInt(n);
-    Bytef chunk[1 << 15];
-    bool ok = false;
-    for (;;) {
-        zs.next_out = chunk;
-        zs.avail_out = sizeof chunk;
-        const int ret = inflate(&zs, Z_NO_FLUSH);
-        // Z_BUF_ERROR with free output space means the input ended before the stream did.
-        if (ret != Z_OK && ret != Z_STREAM_END)
-            break;
-        const size_t produced = sizeof chunk - zs.avail_out;
-        total += produced;
-        if (total > kMaxInflated || (produced && !sink(chunk, produced)))
-            break;
-        if (ret == Z_STREAM_END) {
-            ok = true;
-            break;
-        }
+    const uint64_t bound = 1032ull * n + 65536ull;
+    return bound < kZlibHelpersMaxInflated ? size_t(bound) : kZlibHelpersMaxInflated;
+}
+
+// The compressor and decompressor of the calling thread, for the one-shot calls.
+struct TZlibHelpersThreadCodecs {
+    libdeflate_compressor* compressor = nullptr;
+    libdeflate_decompressor* decompressor = nullptr;
+    ~TZlibHelpersThreadCodecs()
+    {
+        libdeflate_free_compressor(compressor);
+        libdeflate_free_decompressor(decompressor);
     }
-    inflateEnd(&zs);
-    return ok;
+};
+thread_local TZlibHelpersThreadCodecs t_zlibHelpersCodecs;
+
+libdeflate_compressor* ZlibHelpersThreadCompressor()
+{
+    if (!t_zlibHelpersCodecs.compressor)
+        t_zlibHelpersCodecs.compressor = libdeflate_alloc_compressor(kZlibHelpersLevel);
+    return t_zlibHelpersCodecs.compressor;
+}
+
+libdeflate_decompressor* ZlibHelpersThreadDecompressor()
+{
+    if (!t_zlibHelpersCodecs.decompressor)
+        t_zlibHelpersCodecs.decompressor = libdeflate_alloc_decompressor();
+    return t_zlibHelpersCodecs.decompressor;
+}
+
+// Inflates one stream of unknown size into a block of its own (the caller frees it): first into guess
+// bytes, then into twice as many until the result fits or the room reaches what n bytes can inflate to.
+// total = the inflated size. False for a corrupt or truncated stream, a result above the limit, or no memory.
+bool ZlibHelpersInflateGrowing(const void* data, int n, size_t guess, uint8_t*& block, size_t& total)
+{
+    block = nullptr;
+    total = 0;
+    libdeflate_decompressor* d = ZlibHelpersThreadDecompressor();
+    if (n <= 0 || !data || !d)
+        return false;
+    const size_t most = ZlibHelpersInflateBound(size_t(n));
+    size_t room = guess < 1 ? 1 : (guess > most ? most : guess);
+    for (;;) {
+        auto* grown = static_cast<uint8_t*>(std::realloc(block, room));
+        if (!grown)
+            break;
+        block = grown;
+        size_t produced = 0;
+        const libdeflate_result r = libdeflate_zlib_decompress(d, data, size_t(n), block, room, &produced);
+        if (r == LIBDEFLATE_SUCCESS) {
+            total = produced;
+            return true;
+        }
+        if (r != LIBDEFLATE_INSUFFICIENT_SPACE || room >= most)
+            break;
+        room = room > most / 2 ? most : room * 2;
+    }
+    std::free(block);
+    block = nullptr;
+    return false;
 }
 
 }  // namespace
@@ -59,16 +92,18 @@ bool ZlibCompress(const void* data, int n, void* destination, int& outLength, in
         return false;
     if (n == 0)
         return true;
-    const uLong bound = compressBound(uLong(n));
+    libdeflate_compressor* c = ZlibHelpersThreadCompressor();
+    if (!c)
+        return false;
+    const size_t bound = libdeflate_zlib_compress_bound(c, size_t(n));
     // Straight into the destination when it surely fits; else through a block of the bound's size,
     // which also tells the length of a stream that does not fit.
-    const bool direct = destination && uLong(capacity) >= bound;
-    Bytef* out = direct ? static_cast<Bytef*>(destination) : static_cast<Bytef*>(std::malloc(bound));
+    const bool direct = destination && size_t(capacity) >= bound;
+    auto* out = direct ? static_cast<uint8_t*>(destination) : static_cast<uint8_t*>(std::malloc(bound));
     if (!out)
         return false;
-    uLongf length = bound;
-    const int ret = compress2(out, &length, static_cast<const Bytef*>(data), uLong(n), Z_DEFAULT_COMPRESSION);
-    bool ok = ret == Z_OK && length <= uLongf(std::numeric_limits<int>::max());
+    const size_t length = libdeflate_zlib_compress(c, data, size_t(n), out, bound);
+    bool ok = length > 0 && length <= size_t(std::numeric_limits<int>::max());
     if (ok) {
         outLength = int(length);
         ok = outLength <= capacity;
@@ -87,41 +122,20 @@ bool ZlibUncompress(const void* data, int n, void* destination, int& outLength, 
         return false;
     if (n == 0)
         return capacity == 0;  // the stream of an empty input
-    // The result is gathered in a block that grows with it (capacity is only an upper bound), so
-    // that the destination is written only when the whole result fits.
-    const size_t limit = size_t(capacity);
+    // The result is gathered in a block of its own, so that the destination is written only when the whole
+    // result fits. A plausible capacity is taken as the size to expect; a huge one costs no huge block.
+    constexpr size_t kPlausible = size_t(256) << 20;
+    const size_t guess = size_t(capacity) > 0 && size_t(capacity) <= kPlausible ? size_t(capacity)
+                                                                                : size_t(n) * 4 + 65536;
     uint8_t* block = nullptr;
-    size_t blockSize = 0;
-    size_t filled = 0;
-    uint64_t total = 0;
-    const bool ok = InflateStream(
-        data, n,
-        [&](const uint8_t* p, size_t len) {
-            const size_t take = filled < limit ? (len < limit - filled ? len : limit - filled) : 0;
-            if (filled + take > blockSize) {
-                size_t grow = blockSize ? blockSize * 2 : size_t(1) << 16;
-                if (grow < filled + take)
-                    grow = filled + take;
-                if (grow > limit)
-                    grow = limit;
-                void* grown = std::realloc(block, grow);
-                if (!grown)
-                    return false;
-                block = static_cast<uint8_t*>(grown);
-                blockSize = grow;
-            }
-            if (take)
-                std::memcpy(block + filled, p, take);
-            filled += take;
-            return true;  // go on counting past the capacity to report the true size
-        },
-        total);
+    size_t total = 0;
+    const bool ok = ZlibHelpersInflateGrowing(data, n, guess, block, total);
     bool fits = false;
     if (ok) {
         outLength = int(total);
-        fits = total <= uint64_t(capacity) && !(total == 0 && capacity > 0);
+        fits = total <= size_t(capacity) && !(total == 0 && capacity > 0);
         if (fits && total)
-            std::memcpy(destination, block, size_t(total));
+            std::memcpy(destination, block, total);
     }
     std::free(block);
     return fits;
@@ -129,33 +143,20 @@ bool ZlibUncompress(const void* data, int n, void* destination, int& outLength, 
 
 bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer)
 {
-    CByteBuffer result;
-    uint64_t total = 0;
-    if (result.IsFailed())
+    uint8_t* block = nullptr;
+    size_t total = 0;
+    if (!ZlibHelpersInflateGrowing(data, n, size_t(n > 0 ? n : 0) * 4 + 65536, block, total))
         return false;
-    const bool ok = InflateStream(
-        data, n, [&](const uint8_t* p, size_t len) { return result.Append(p, len); }, total);
-    if (!ok || total == 0)
-        return false;
-    return buffer.Append(result.GetData(), size_t(result.GetLength()));
+    const bool ok = total > 0 && buffer.Append(block, total);
+    std::free(block);
+    return ok;
 }
 
-CZlibDeflater::CZlibDeflater()
-{
-    auto* zs = static_cast<z_stream*>(std::calloc(1, sizeof(z_stream)));
-    if (zs && deflateInit(zs, Z_DEFAULT_COMPRESSION) != Z_OK) {
-        std::free(zs);
-        zs = nullptr;
-    }
-    m_stream = zs;
-}
+CZlibDeflater::CZlibDeflater() : m_compressor(libdeflate_alloc_compressor(kZlibHelpersLevel)) {}
 
 CZlibDeflater::~CZlibDeflater()
 {
-    if (m_stream) {
-        deflateEnd(m_stream);
-        std::free(m_stream);
-    }
+    libdeflate_free_compressor(m_compressor);
 }
 
 bool CZlibDeflater::Compress(const void* data, int n, void* destination, int& outLength, int capacity)
@@ -165,47 +166,29 @@ bool CZlibDeflater::Compress(const void* data, int n, void* destination, int& ou
         return false;
     if (n == 0)
         return true;
-    if (!m_stream || !destination || deflateReset(m_stream) != Z_OK)
+    if (!m_compressor || !destination)
         return false;
-    m_stream->next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    m_stream->avail_in = uInt(n);
-    m_stream->next_out = static_cast<Bytef*>(destination);
-    m_stream->avail_out = uInt(capacity);
-    if (deflate(m_stream, Z_FINISH) != Z_STREAM_END)
+    const size_t length = libdeflate_zlib_compress(m_compressor, data, size_t(n), destination, size_t(capacity));
+    if (length == 0 || length > size_t(capacity))
         return false;
-    outLength = int(m_stream->total_out);
+    outLength = int(length);
     return true;
 }
 
-CZlibInflater::CZlibInflater()
-{
-    auto* zs = static_cast<z_stream*>(std::calloc(1, sizeof(z_stream)));
-    if (zs && inflateInit(zs) != Z_OK) {
-        std::free(zs);
-        zs = nullptr;
-    }
-    m_stream = zs;
-}
+CZlibInflater::CZlibInflater() : m_decompressor(libdeflate_alloc_decompressor()) {}
 
 CZlibInflater::~CZlibInflater()
 {
-    if (m_stream) {
-        inflateEnd(m_stream);
-        std::free(m_stream);
-    }
+    libdeflate_free_decompressor(m_decompressor);
 }
 
 bool CZlibInflater::InflateExact(const void* data, int n, void* destination, int size)
 {
-    if (n <= 0 || !data || size < 0 || (size > 0 && !destination))
+    if (n <= 0 || !data || size < 0 || (size > 0 && !destination) || !m_decompressor)
         return false;
-    if (!m_stream || inflateReset(m_stream) != Z_OK)
-        return false;
-    m_stream->next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    m_stream->avail_in = uInt(n);
-    m_stream->next_out = static_cast<Bytef*>(destination);
-    m_stream->avail_out = uInt(size);
-    // A stream that needs more room than size stops with Z_OK or Z_BUF_ERROR, not Z_STREAM_END.
-    const int ret = inflate(m_stream, Z_FINISH);
-    return ret == Z_STREAM_END && m_stream->total_out == uLong(size);
+    uint8_t none = 0;
+    void* out = size > 0 ? destination : &none;
+    // Without a place for the actual size, only a stream that ends after exactly size bytes succeeds.
+    return libdeflate_zlib_decompress(m_decompressor, data, size_t(n), out, size_t(size), nullptr) ==
+           LIBDEFLATE_SUCCESS;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Plain zlib streams (RFC 1950: header, deflate data, Adler-32) at the default level, as used by
-// the document's tile payloads and PNG image data. The streams are those of qCompress without its
-// 4-byte size prefix.
+// Plain zlib streams (RFC 1950: header, deflate data, Adler-32) at the default level 6, as used by
+// the document's tile payloads and PNG image data: the form of qCompress without its 4-byte size prefix.
+// Any valid zlib stream reads back; the bytes written are the deflater's own, not necessarily zlib's.
 
 class CByteBuffer;
 
@@ -16,8 +16,8 @@ bool ZlibUncompress(const void* data, int n, void* destination, int& outLength, 
 // is corrupt, inflates to nothing or cannot be stored.
 bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer);
 
-// One zlib stream state kept over many calls, for the per-tile streams of the tile payloads: the same
-// streams as ZlibCompress and ZlibUncompress without setting up zlib's tables for every tile.
+// One deflater or inflater kept over many calls, for the per-tile streams of the tile payloads: the same
+// streams as ZlibCompress and ZlibUncompress without setting up the codec's tables for every tile.
 // Not shared between threads.
 class CZlibDeflater {
 public:
@@ -25,11 +25,12 @@ public:
     ~CZlibDeflater();
     CZlibDeflater(const CZlibDeflater&) = delete;
     CZlibDeflater& operator=(const CZlibDeflater&) = delete;
-    // As ZlibCompress: false when the stream does not fit capacity (or zlib cannot be had).
+    // As ZlibCompress: false when the stream does not fit capacity (or the deflater cannot be had); what
+    // the destination holds after a failure is undefined.
     bool Compress(const void* data, int n, void* destination, int& outLength, int capacity);
 
 private:
-    struct z_stream_s* m_stream = nullptr;
+    struct libdeflate_compressor* m_compressor = nullptr;
 };
 
 class CZlibInflater {
@@ -43,5 +44,5 @@ public:
     bool InflateExact(const void* data, int n, void* destination, int size);
 
 private:
-    struct z_stream_s* m_stream = nullptr;
+    struct libdeflate_decompressor* m_decompressor = nullptr;
 };

@@ -148,7 +148,11 @@ public:
         if (uint8_t* p = s_parked.Take(bytes, got))
             return p;
         got = bytes;
-        return static_cast<uint8_t*>(AllocPixels(bytes));
+        // From malloc, as every parked block (AllocPixels may hand out regions that free does not take).
+        auto* p = static_cast<uint8_t*>(std::malloc(bytes));
+        if (!p)
+            SetOutOfMemory(true);
+        return p;
     }
     static void Give(uint8_t* block, size_t bytes) { s_parked.Park(block, bytes); }
 

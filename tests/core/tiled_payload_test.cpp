@@ -147,7 +147,7 @@ TYPED_TEST(TilePayloadTest, RoundTripsAcrossTileEdges)
     }
 }
 
-TYPED_TEST(TilePayloadTest, ParallelWritesTheSameRecordsAsSerial)
+TYPED_TEST(TilePayloadTest, ParallelWritesTheSerialBytes)
 {
     // Enough stored tiles for several jobs: a uniform fill is stored as whole tiles.
     constexpr int kTilesPerJob = int((size_t(4) << 20) / TypeParam::kTileBytes);
@@ -169,6 +169,7 @@ TYPED_TEST(TilePayloadTest, ParallelWritesTheSameRecordsAsSerial)
         ASSERT_TRUE(serialOk && parallelOk);
         EXPECT_EQ(U32(parallel, 0), uint32_t(image.TileCount() - 1));
         EXPECT_EQ(RecordPositions(serial), RecordPositions(parallel));
+        EXPECT_TRUE(parallel == serial) << "the parallel payload is the serial one byte for byte";
         TypeParam back;
         ASSERT_TRUE(back.Resize(image.Width(), image.Height()));
         ASSERT_TRUE(back.ReadTilePayload(parallel.constData(), size_t(parallel.size())));
@@ -178,7 +179,7 @@ TYPED_TEST(TilePayloadTest, ParallelWritesTheSameRecordsAsSerial)
 }
 
 // A payload written in parts (the head, then records a few or many tiles at a time, parallel where a part
-// is large enough) holds the same records as the whole payload.
+// is large enough) is the whole payload byte for byte.
 TYPED_TEST(TilePayloadTest, PartsMakeTheSamePayload)
 {
     constexpr int kTilesPerJob = int((size_t(4) << 20) / TypeParam::kTileBytes);
@@ -207,6 +208,7 @@ TYPED_TEST(TilePayloadTest, PartsMakeTheSamePayload)
         ASSERT_TRUE(ok) << part;
         EXPECT_EQ(parts.size(), whole.size()) << part;
         EXPECT_EQ(RecordPositions(parts), RecordPositions(whole)) << part;
+        EXPECT_TRUE(parts == whole) << part;
         TypeParam back;
         ASSERT_TRUE(back.Resize(image.Width(), image.Height()));
         ASSERT_TRUE(back.ReadTilePayload(parts.constData(), size_t(parts.size()))) << part;

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <random>
@@ -39,14 +42,16 @@ std::vector<uint8_t> ZlibHelpersCompress(const std::vector<uint8_t>& data)
 
 }  // namespace
 
-TEST(Zlib, CompressGivesQtStreamAndRoundTrips)
+TEST(Zlib, CompressRoundTripsAndZlibReadsIt)
 {
     for (size_t n : {1u, 100u, 16384u, 65536u, 300000u}) {
         const std::vector<uint8_t> data = ZlibHelpersSample(n, unsigned(n));
         const std::vector<uint8_t> stream = ZlibHelpersCompress(data);
-        EXPECT_EQ(stream, QtStream(data)) << n;
         ASSERT_GE(stream.size(), 6u);
         EXPECT_EQ(stream[0], 0x78);  // zlib header, default level
+        EXPECT_EQ(stream[1], 0x9C);
+        // Not zlib's own bytes, but about as small.
+        EXPECT_LE(stream.size(), QtStream(data).size() * 105 / 100 + 16) << n;
 
         std::vector<uint8_t> back(n, 0);
         int length = -1;
@@ -54,7 +59,7 @@ TEST(Zlib, CompressGivesQtStreamAndRoundTrips)
         EXPECT_EQ(length, int(n));
         EXPECT_EQ(back, data);
 
-        // Qt reads it back too, with the size in front.
+        // Qt (zlib itself) reads it back, with the size in front.
         QByteArray prefixed(4, '\0');
         prefixed[0] = char(n >> 24);
         prefixed[1] = char(n >> 16);
@@ -63,13 +68,92 @@ TEST(Zlib, CompressGivesQtStreamAndRoundTrips)
         prefixed.append(reinterpret_cast<const char*>(stream.data()), int(stream.size()));
         const QByteArray q = qUncompress(prefixed);
         EXPECT_EQ(std::vector<uint8_t>(q.constData(), q.constData() + q.size()), data);
+
+        // The kept deflater writes the same stream.
+        CZlibDeflater deflater;
+        std::vector<uint8_t> kept(n + 1024);
+        ASSERT_TRUE(deflater.Compress(data.data(), int(n), kept.data(), length, int(kept.size())));
+        kept.resize(size_t(length));
+        EXPECT_EQ(kept, stream);
     }
+}
+
+// Streams zlib itself wrote, at other levels, strategies and window sizes, read back through every door.
+TEST(Zlib, ReadsStreamsZlibWrote)
+{
+    struct Case {
+        int level, windowBits, memLevel, strategy;
+    } const cases[] = {
+        {0, 15, 8, Z_DEFAULT_STRATEGY}, {1, 15, 8, Z_DEFAULT_STRATEGY}, {6, 15, 8, Z_DEFAULT_STRATEGY},
+        {9, 15, 9, Z_DEFAULT_STRATEGY}, {6, 9, 1, Z_DEFAULT_STRATEGY},  {6, 15, 8, Z_FIXED},
+        {6, 15, 8, Z_HUFFMAN_ONLY},      {6, 15, 8, Z_RLE},
+    };
+    const std::vector<uint8_t> data = ZlibHelpersSample(150000, 9);
+    for (const Case& c : cases) {
+        z_stream zs{};
+        ASSERT_EQ(deflateInit2(&zs, c.level, Z_DEFLATED, c.windowBits, c.memLevel, c.strategy), Z_OK);
+        std::vector<uint8_t> stream(deflateBound(&zs, uLong(data.size())));
+        zs.next_in = const_cast<Bytef*>(data.data());
+        zs.avail_in = uInt(data.size());
+        zs.next_out = stream.data();
+        zs.avail_out = uInt(stream.size());
+        ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+        stream.resize(zs.total_out);
+        deflateEnd(&zs);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " window " << c.windowBits << " strategy "
+                                        << c.strategy);
+
+        std::vector<uint8_t> back(data.size(), 0);
+        int length = -1;
+        ASSERT_TRUE(ZlibUncompress(stream.data(), int(stream.size()), back.data(), length, int(back.size())));
+        EXPECT_EQ(back, data);
+
+        CByteBuffer buffer;
+        ASSERT_TRUE(ZlibUncompressAppend(stream.data(), int(stream.size()), buffer));
+        ASSERT_EQ(buffer.GetLength(), data.size());
+        EXPECT_EQ(std::memcmp(buffer.GetData(), data.data(), data.size()), 0);
+
+        // The exact form takes only the exact size.
+        CZlibInflater inflater;
+        std::fill(back.begin(), back.end(), 0);
+        ASSERT_TRUE(inflater.InflateExact(stream.data(), int(stream.size()), back.data(), int(back.size())));
+        EXPECT_EQ(back, data);
+        EXPECT_FALSE(inflater.InflateExact(stream.data(), int(stream.size()), back.data(), int(back.size()) - 1));
+        back.push_back(0);
+        EXPECT_FALSE(inflater.InflateExact(stream.data(), int(stream.size()), back.data(), int(back.size())));
+        EXPECT_FALSE(inflater.InflateExact(stream.data(), int(stream.size()) - 1, back.data(), int(data.size())));
+    }
+}
+
+// A stream of unknown size that inflates far beyond its own length (a run of one byte) grows its block
+// until it fits, and one that claims to go on forever is refused.
+TEST(Zlib, UnknownSizesGrowAndStop)
+{
+    const std::vector<uint8_t> zeros(size_t(40) << 20, 0);
+    const std::vector<uint8_t> stream = ZlibHelpersCompress(zeros);
+    EXPECT_LT(stream.size(), zeros.size() / 500);
+    CByteBuffer buffer;
+    ASSERT_TRUE(ZlibUncompressAppend(stream.data(), int(stream.size()), buffer));
+    EXPECT_EQ(buffer.GetLength(), zeros.size());
+    int length = -1;
+    EXPECT_FALSE(ZlibUncompress(stream.data(), int(stream.size()), nullptr, length, 0));
+    EXPECT_EQ(length, int(zeros.size()));
+
+    // Stored blocks that never set the final bit: truncated, however long.
+    std::vector<uint8_t> endless = {0x78, 0x01};
+    for (int i = 0; i < 200; ++i) {
+        const uint8_t block[] = {0x00, 0x04, 0x00, 0xFB, 0xFF, 1, 2, 3, 4};
+        endless.insert(endless.end(), block, block + sizeof block);
+    }
+    CByteBuffer none;
+    EXPECT_FALSE(ZlibUncompressAppend(endless.data(), int(endless.size()), none));
+    EXPECT_EQ(none.GetLength(), 0u);
 }
 
 TEST(Zlib, CompressTooSmallCapacity)
 {
     const std::vector<uint8_t> data = ZlibHelpersSample(5000, 1);
-    const size_t full = QtStream(data).size();
+    const size_t full = ZlibHelpersCompress(data).size();
     for (int capacity : {0, 1, int(full) - 1}) {
         std::vector<uint8_t> out(full + 8, 0xAB);
         int length = -1;

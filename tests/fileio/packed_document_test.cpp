@@ -14,6 +14,10 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <zlib.h>
+
+#include <vector>
+
 namespace {
 
 void PackedDocumentWriteAll(const QString& path, const QByteArray& bytes)
@@ -62,6 +66,69 @@ void PaintKind(CLayer& layer, int seed)
     layer.Touch();
 }
 
+
+// The packed file with every zlib tile record of its image and mask chunks deflated again by zlib itself,
+// with these settings, and the chunk and pack sizes set to match.
+QByteArray RewriteWithZlib(const QByteArray& file, int level, int windowBits, int strategy)
+{
+    auto u32 = [](const QByteArray& b, int at) { return ReadLE32(reinterpret_cast<const uint8_t*>(b.constData()) + at); };
+    auto put = [](QByteArray& b, uint32_t v) {
+        uint8_t bytes[4];
+        WriteLE32(bytes, v);
+        b.append(reinterpret_cast<const char*>(bytes), 4);
+    };
+    const int xmlSize = int(u32(file, 12));
+    const int binStart = 20 + xmlSize;
+    QByteArray bin;
+    for (int at = binStart; at + TPacChunkHeader::kSize <= file.size();) {
+        const QByteArray head = file.mid(at, TPacChunkHeader::kSize);
+        const int stored = int(u32(head, 12));
+        const QByteArray payload = file.mid(at + TPacChunkHeader::kSize, stored);
+        at += TPacChunkHeader::kSize + stored;
+        const QByteArray name(head.constData() + 68);
+        QByteArray out = payload;
+        if (u32(head, 8) == kPacStored && (name.endsWith("img") || name.endsWith("mask")) && payload.size() >= 8) {
+            out = payload.left(8);
+            int p = 8;
+            for (uint32_t i = 0; i < u32(payload, 0); ++i) {
+                const uint32_t method = u32(payload, p + 8), length = u32(payload, p + 12);
+                QByteArray data = payload.mid(p + 16, int(length));
+                p += 16 + int((length + 3) & ~3u);
+                if (method == 0) {
+                    std::vector<uint8_t> raw(size_t(1) << 18);
+                    uLongf rawSize = uLongf(raw.size());
+                    EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(data.constData()),
+                                         uLong(data.size())),
+                              Z_OK);
+                    z_stream zs{};
+                    EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, strategy), Z_OK);
+                    std::vector<uint8_t> again(deflateBound(&zs, rawSize));
+                    zs.next_in = raw.data();
+                    zs.avail_in = uInt(rawSize);
+                    zs.next_out = again.data();
+                    zs.avail_out = uInt(again.size());
+                    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+                    data = QByteArray(reinterpret_cast<const char*>(again.data()), int(zs.total_out));
+                    deflateEnd(&zs);
+                }
+                out.append(payload.mid(p - 16 - int((length + 3) & ~3u), 12));
+                put(out, uint32_t(data.size()));
+                out.append(data);
+                out.append(QByteArray(int((4 - data.size() % 4) % 4), '\0'));
+            }
+        }
+        QByteArray header = head;
+        uint8_t* h = reinterpret_cast<uint8_t*>(header.data());
+        WriteLE32(h + 4, uint32_t(TPacChunkHeader::kSize + out.size()));
+        WriteLE32(h + 12, uint32_t(out.size()));
+        if (u32(head, 8) == kPacStored)
+            WriteLE32(h + 16, uint32_t(out.size()));
+        bin += header + out;
+    }
+    QByteArray result = file.left(binStart);
+    WriteLE32(reinterpret_cast<uint8_t*>(result.data()) + 16, uint32_t(bin.size()));
+    return result + bin;
+}
 }  // namespace
 
 // ---- The pack header and the checks ----
@@ -227,6 +294,54 @@ TEST(DocumentFile, RoundTripOverLayerKinds)
         EXPECT_TRUE(dst.doc.IsFileIdentity(identity));
         EXPECT_TRUE(src.doc.IsFileIdentity(identity));
         EXPECT_EQ(identity.revision, src.doc.GetRevision());
+    }
+}
+
+// Documents whose tile payloads zlib itself deflated (other levels, a small window, other strategies) open
+// with the same pixels: any valid zlib stream reads.
+TEST(DocumentFile, OpensPayloadsZlibWrote)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.Reset(300, 200);
+    for (int kind : {kLayer32bpp, kLayer8bpp, kLayer64bpp, kLayer1bpp}) {
+        CLayer* layer = AddKindLayer(src.doc, kind);
+        ASSERT_TRUE(layer);
+        PaintKind(*layer, kind);
+        if (kind == kLayer32bpp)
+            PaintPattern(layer->GetOrCreateMask(0)->GetImage(), 10, 120, 200, 20, 11);
+    }
+    TSaveOptions options;
+    options.useZlib = true;
+    const QString path = scratch.Path("doc.kvp");
+    ASSERT_TRUE(src.doc.SaveKVP(path, options));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    struct Case {
+        int level, windowBits, strategy;
+    } const cases[] = {{6, 15, Z_DEFAULT_STRATEGY}, {1, 15, Z_DEFAULT_STRATEGY}, {9, 15, Z_DEFAULT_STRATEGY},
+                       {0, 15, Z_DEFAULT_STRATEGY}, {6, 9, Z_DEFAULT_STRATEGY},  {6, 15, Z_FIXED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " window " << c.windowBits);
+        const QByteArray rewritten = RewriteWithZlib(saved, c.level, c.windowBits, c.strategy);
+        ASSERT_NE(rewritten, saved);
+        const QString zlibPath = scratch.Path("zlib.kvp");
+        PackedDocumentWriteAll(zlibPath, rewritten);
+        ASSERT_TRUE(VerifyPackedDocument(zlibPath));
+        TTestDocument dst;
+        TLoadOptions load;
+        ASSERT_TRUE(dst.doc.OpenKVP(zlibPath, load, nullptr)) << qPrintable(load.error);
+        EXPECT_TRUE(load.missingChunks.empty());
+        ASSERT_EQ(dst.doc.GetLayerCount(), src.doc.GetLayerCount());
+        for (int i = 0; i < src.doc.GetLayerCount(); ++i) {
+            EXPECT_EQ(KindDifferences(*src.doc.GetLayer(i), *dst.doc.GetLayer(i)), 0) << i;
+            ASSERT_EQ(dst.doc.GetLayer(i)->HasMask(), src.doc.GetLayer(i)->HasMask());
+            if (src.doc.GetLayer(i)->HasMask())
+                EXPECT_EQ(CountDifferences(src.doc.GetLayer(i)->GetMask()->GetImage(),
+                                           dst.doc.GetLayer(i)->GetMask()->GetImage()),
+                          0);
+        }
     }
 }
 
