@@ -154,7 +154,9 @@ private:
     {
         for (;;) {
             const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-            if (m_utf8 && u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
+            // In UTF-8 the parser skips byte order marks (and EF BF BE, EF BF BF) as space.
+            if (m_utf8 && u[0] == 0xEF &&
+                ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
                 p += 3;
                 continue;
             }
@@ -168,7 +170,11 @@ private:
     const char* Char(const char* p) const
     {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const int length = !m_utf8 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+        const int length = !m_utf8                  ? 1
+                           : c >= 0xC2 && c <= 0xDF ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 1;
         for (int i = 1; i < length; ++i)
             if (!p[i])
                 return nullptr;

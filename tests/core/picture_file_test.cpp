@@ -66,17 +66,19 @@ QByteArray BmpHeaderOnly(int32_t w, int32_t h)
     return bmp;
 }
 
-// A GIF whose screen and one image claim the size, with two colours and no pixels (a clear and an end code).
-QByteArray GifHeaderOnly(uint16_t w, uint16_t h)
+// A GIF of a logical screen and one frame at the origin, with two colours and no pixels (a clear and an end
+// code).
+QByteArray GifHeaderOnly(uint16_t w, uint16_t h, uint16_t frameW = 0, uint16_t frameH = 0)
 {
     QByteArray gif("GIF89a");
     PictureAppendLe(gif, w, 2);
     PictureAppendLe(gif, h, 2);
     gif.append("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9);
+    gif.append("\x21\xfe\x02hi\x00", 6);  // a comment before the frame
     gif.append(char(0x2C));
     PictureAppendLe(gif, 0, 4);
-    PictureAppendLe(gif, w, 2);
-    PictureAppendLe(gif, h, 2);
+    PictureAppendLe(gif, frameW ? frameW : w, 2);
+    PictureAppendLe(gif, frameH ? frameH : h, 2);
     gif.append("\x00\x02\x01\x2c\x00\x3b", 6);
     return gif;
 }
@@ -129,6 +131,8 @@ TEST(PictureFile, RefusesSizesPastTheLimitsFromTheHeader)
         {"BMP 32761 x 2", BmpHeaderOnly(32761, 2), "too large: 32761 x 2"},
         {"GIF 40000 x 10", GifHeaderOnly(40000, 10), "too large: 40000 x 10"},
         {"GIF 16400 x 16400", GifHeaderOnly(16400, 16400), "too large: 16400 x 16400"},
+        // Qt tells the frame's size, but makes its image as large as the screen.
+        {"GIF 1284 x 59427, a frame of 4 x 3", GifHeaderOnly(1284, 59427, 4, 3), "too large: 1284 x 59427"},
         {"JPEG 60000 x 8", JpegWithFrameSize(60000, 8), "too large: 60000 x 8"},
         {"JPEG 20000 x 20000", JpegWithFrameSize(20000, 20000), "too large: 20000 x 20000"},
         {"not a picture", QByteArray("just some text, no picture at all"), "cannot be read"},

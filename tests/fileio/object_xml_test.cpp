@@ -450,8 +450,8 @@ TEST_F(ObjectXmlTest, DamagedInputsGiveTheDocumentedResults)
 
 TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
 {
-    const char* const stroke = "<S c=\"123456\" aa=\"true\" name=\"n\" visible=\"false\" alpha=\"7\" rot=\"0.5\" r=\"3\" "
-                               "m=\"2\" p=\"1,2,3\"/>";
+    const char* const stroke = "<S c=\"123456\" aa=\"true\" name=\"n\" visible=\"false\" alpha=\"7\" rot=\"0.5\" "
+                               "r=\"3\" m=\"2\" p=\"1,2,3\"/>";
     const char* const rect = "<S type=\"rect\" x=\"1\" y=\"2\" w=\"3\" h=\"4\" round=\"true\" roundRate=\"0.25\"/>";
     const char* const poly = "<S type=\"poly\" round=\"true\" roundRate=\"0.25\" oddEven=\"true\" p=\"1,2,3,4\"/>";
     const char* const frect = "<S type=\"frect\" r=\"5\" x=\"1\" y=\"2\" w=\"3\" h=\"4\"/>";

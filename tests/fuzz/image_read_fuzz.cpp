@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QSize header = QImageReader(&buffer).size();
+    QImageReader reader(&buffer);
+    const QSize header = PictureHeaderSize(reader);
     const int64_t pixels = int64_t(header.width()) * header.height();
     if (header.isValid() && pixels > (int64_t(1) << 22) && header.width() <= kMaxPictureSide &&
         header.height() <= kMaxPictureSide && pixels <= kMaxPicturePixels)
