@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -50,6 +51,26 @@ private:
     size_t m_page = 0;
 };
 
+// AddressSanitizer reports the fault itself and exits with status 1.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGuardUnderAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGuardUnderAsan = true;
+#else
+constexpr bool kGuardUnderAsan = false;
+#endif
+#else
+constexpr bool kGuardUnderAsan = false;
+#endif
+
+bool GuardDiedOfSegv(int status)
+{
+    if (kGuardUnderAsan)
+        return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
+
 const char kGuardUtf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // Tails that end inside a multi-byte sequence, in an attribute value or in element text.
@@ -79,7 +100,7 @@ TEST(XmlGuardPage, TinyXmlAloneReadsPastTheTerminatingNul)
                 doc.Parse(guard.Place(text));
                 std::exit(0);
             },
-            ::testing::KilledBySignal(SIGSEGV), "")
+            GuardDiedOfSegv, kGuardUnderAsan ? "SEGV" : "")
             << tail;
     }
 }
