@@ -5,6 +5,7 @@
 
 #include "core/image/image.h"
 
-// The picture as straight-alpha 0xAARRGGBB; false, with out left alone, when the file cannot be read or is
-// empty.
-bool ReadImageFile32(const QString& path, koru::CImage32& out);
+// The picture as straight-alpha 0xAARRGGBB; false, with out left alone and the reason in error (when
+// given), when the file cannot be read, is empty, or its header gives a size past the limits of
+// core/image/picture_file.h (then nothing is decoded).
+bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error = nullptr);

@@ -385,11 +385,15 @@ void ReadStage(const TiXmlElement* e, CMaterial& m)
     TRect& box = m.GetRect();
     box.x = NumInt(e, "x", box.x);
     box.y = NumInt(e, "y", box.y);
-    box.w = NumInt(e, "w", box.w);
-    box.h = NumInt(e, "h", box.h);
+    // The render size and the shadowing keep the fresh stage's 640 x 480 and "on" when missing.
+    if (!GetXmlAttribute(e, "w").empty())
+        box.w = NumInt(e, "w", box.w);
+    if (!GetXmlAttribute(e, "h").empty())
+        box.h = NumInt(e, "h", box.h);
     C3DRenderer& stage = m.GetStage();
     stage.culling = IsTrue(e, "culling");
-    stage.shadowing = IsTrue(e, "shadowing");
+    if (Present(e, "shadowing"))
+        stage.shadowing = IsTrue(e, "shadowing");
     if (const TiXmlElement* counts = GetXmlFirstChild(e, "ObjectCount")) {
         static const char* const kNames[C3DRenderer::kCounterCount] = {"camera", "box", "plane", "roof", "stairway"};
         for (int i = 0; i < C3DRenderer::kCounterCount; ++i)

@@ -16,8 +16,8 @@ bool ParseXmlBuffer(TiXmlDocument& document, const char* text, size_t size, cons
     };
     if (!text || size == 0)
         return fail(QStringLiteral("%1 is empty").arg(what));
-    // TinyXML reads up to the first NUL.
-    const std::string copy(text, size);
+    // TinyXML reads up to the first NUL, and a few bytes past it on a cut UTF-8 sequence.
+    const std::string copy = PaddedXmlText(text, size);
     if (!XmlNestingWithin(copy.c_str()))
         return fail(QStringLiteral("%1 does not parse: nested too deeply").arg(what));
     document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);

@@ -5,6 +5,7 @@
 
 #include "brush/base/brush_info.h"
 #include "core/image/image.h"
+#include "core/image/picture_file.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 bool ReadGreyImage(const QString& path, koru::CImage8& out)
 {
     QImage image;
-    if (!image.load(path) || image.width() < 1 || image.height() < 1)
+    if (!ReadPictureFile(path, image, nullptr))
         return false;
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || !out.Resize(image.width(), image.height()) || out.Width() != image.width() ||

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string>
 
 class TiXmlElement;
@@ -38,6 +39,13 @@ constexpr int kMaxXmlNesting = 256;
 // parser will see them: comments, CDATA sections, declarations and quoted attribute values hold no
 // elements.
 bool XmlNestingWithin(const char* text, int maxDepth = kMaxXmlNesting);
-// Parses the text into doc when its nesting is within kMaxXmlNesting; false when it is deeper (doc is
-// left empty) or the parser reports an error.
+// NUL bytes after the text the parser reads: a multi-byte UTF-8 sequence cut short by the end makes
+// TinyXML step up to four bytes on, past the terminating NUL.
+constexpr size_t kXmlTextPadding = 8;
+// The text up to its first NUL (all the parser will see) followed by kXmlTextPadding NUL bytes.
+std::string PaddedXmlText(const char* text, size_t size);
+// Parses the text (up to its first NUL) into doc when its nesting is within kMaxXmlNesting; false when it
+// is deeper (doc is left empty) or the parser reports an error. The parser reads a padded copy.
 bool ParseXmlText(TiXmlDocument& doc, const std::string& text);
+// The same over size bytes that need not end in NUL.
+bool ParseXmlText(TiXmlDocument& doc, const char* text, size_t size);

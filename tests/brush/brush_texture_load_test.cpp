@@ -17,6 +17,9 @@ TEST(BrushTextureLoad, ReadsTheBlockTextureAsGreyAndAttachesIt)
     picture.fill(qRgba(60, 60, 60, 255));
     picture.setPixel(2, 1, qRgba(0, 0, 0, 0));  // transparent reads as white
     ASSERT_TRUE(picture.save(dir.filePath("paper.png")));
+    QImage wide(40000, 2, QImage::Format_Grayscale8);  // wider than any picture read from outside
+    wide.fill(0);
+    ASSERT_TRUE(wide.save(dir.filePath("wide.png")));
     const QString folder = dir.path() + QDir::separator();
 
     CBrushInfo b;
@@ -31,11 +34,13 @@ TEST(BrushTextureLoad, ReadsTheBlockTextureAsGreyAndAttachesIt)
     EXPECT_EQ(*texture.PixelAt(2, 1), 255);
     EXPECT_EQ(prepared.Width(), 6);
 
-    // A missing file, a native document, a kind without texture: the block is left without one.
+    // A missing file, a picture past the size limits, a native document, a kind without texture: the block
+    // is left without one.
     const struct {
         const char* file;
         int kind;
-    } failures[] = {{"missing.png", kBrushPen}, {"paper.KVP", kBrushPen}, {"paper.png", kBrushBlur}, {"", kBrushPen}};
+    } failures[] = {{"missing.png", kBrushPen}, {"wide.png", kBrushPen}, {"paper.KVP", kBrushPen},
+                    {"paper.png", kBrushBlur}, {"", kBrushPen}};
     for (const auto& f : failures) {
         b.kind = f.kind;
         b.blocks[0].uTextureFile = QString::fromUtf8(f.file);

@@ -17,6 +17,8 @@ std::string Nested(int depth, const std::string& open = "<a>", const std::string
     return s;
 }
 
+const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
 }  // namespace
 
 TEST(XmlNesting, DepthAsTheParserSeesIt)
@@ -41,6 +43,17 @@ TEST(XmlNesting, DepthAsTheParserSeesIt)
         {"<!x </a></a>>" + Nested(257), false},
         {"", true},
         {"<a", true},
+        // In UTF-8 (declared, by default in a declaration, or after a byte order mark) the parser's step over
+        // a lead byte swallows the bytes after it: a closing tag or a quote can vanish.
+        {kUtf8 + Nested(300, "<a>\xF4</a>", ""), false},
+        {"<?xml version=\"1.0\"?>" + Nested(300, "<a>\xE0</a>", ""), false},
+        {"\xEF\xBB\xBF" + Nested(300, "<a>\xC3</a>", ""), false},
+        {kUtf8 + "<r a=\"\xF4\"  x=\">" + Nested(300, "<a>", "") + "\">", false},
+        {Nested(300, "<a>\xF4</a>", ""), true},  // no declaration: byte by byte
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + Nested(300, "<a>\xF4</a>", ""), true},
+        {kUtf8 + "<r>" + Nested(300, "<a x=\"\xC3\xA4\">\xE2\x82\xAC</a>", "") + "</r>", true},
+        // Only "version", "encoding" and "standalone" are quoted in a declaration; the rest ends at a space or '>'.
+        {"<?xml x=\"?>" + Nested(300, "<a>", "") + "\"?>", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(XmlNestingWithin(c.text.c_str()), c.within) << c.text.substr(0, 80);
@@ -57,6 +70,8 @@ TEST(XmlNesting, ParseRefusesDeepTextAndReportsErrors)
     EXPECT_EQ(doc.RootElement(), nullptr);
     EXPECT_FALSE(ParseXmlText(doc, "<a><b></a>"));
     EXPECT_TRUE(ParseXmlText(doc, Nested(256)));
-    // A million levels are refused without recursing.
+    // A million levels are refused without recursing, also where the parser's steps hide the closing tags.
     EXPECT_FALSE(ParseXmlText(doc, Nested(1000000, "<a>", "")));
+    EXPECT_FALSE(ParseXmlText(doc, kUtf8 + Nested(200000, "<a>\xF4</a>", "")));
+    EXPECT_FALSE(ParseXmlText(doc, "<?xml x=\"?>" + Nested(200000, "<a>", "")));
 }

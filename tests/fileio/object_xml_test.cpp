@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,4 +446,172 @@ TEST_F(ObjectXmlTest, DamagedInputsGiveTheDocumentedResults)
     TiXmlDocument refused;
     EXPECT_FALSE(ParseXmlText(refused, deep));
     EXPECT_EQ(refused.RootElement(), nullptr);
+}
+
+TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
+{
+    const char* const stroke = "<S c=\"123456\" aa=\"true\" name=\"n\" visible=\"false\" alpha=\"7\" rot=\"0.5\" "
+                               "r=\"3\" m=\"2\" p=\"1,2,3\"/>";
+    const char* const rect = "<S type=\"rect\" x=\"1\" y=\"2\" w=\"3\" h=\"4\" round=\"true\" roundRate=\"0.25\"/>";
+    const char* const poly = "<S type=\"poly\" round=\"true\" roundRate=\"0.25\" oddEven=\"true\" p=\"1,2,3,4\"/>";
+    const char* const frect = "<S type=\"frect\" r=\"5\" x=\"1\" y=\"2\" w=\"3\" h=\"4\"/>";
+    const char* const line = "<S type=\"line\" r=\"5\" p=\"1,2,3,4\"/>";
+    const char* const img = "<S type=\"img\" dpi=\"300\" zoomx=\"2\" zoomy=\"3\" repeatx=\"4\" repeaty=\"5\"/>";
+    const char* const text = "<S type=\"text\" font=\"F\" unit=\"pixel\" cs=\"12\" lm=\"3\" cm=\"2\" column=\"true\" "
+                             "bold=\"true\" italic=\"true\" strike=\"true\" under=\"true\" align=\"center\" "
+                             "rotRad=\"0.5\" edgePixel=\"2\" edgeColor=\"112233\" edgePixel2=\"3\" "
+                             "edgeColor2=\"445566\" ofsx=\"5\" ofsy=\"6\"><Line text=\"hi\"/></S>";
+    const char* const comic = "<S type=\"comic\" innerWidth=\"1\" innerHeight=\"2\" outerWidth=\"3\" outerHeight=\"4\" "
+                              "cutSize=\"0.25\" open=\"true\" openOffset=\"5\"/>";
+    const char* const stage =
+        "<S type=\"3d\" x=\"1\" y=\"2\" w=\"30\" h=\"40\" culling=\"true\" shadowing=\"false\">"
+        "<ObjectCount camera=\"1\" box=\"2\" plane=\"3\" roof=\"4\" stairway=\"5\"/>"
+        "<Camera ax=\"1\" ay=\"2\" az=\"3\" distance=\"4\" rx=\"0.5\" ry=\"0.6\" rz=\"0.7\" angle=\"45\"/></S>";
+    const char* const box = "<S type=\"3d\"><Objects><Object type=\"box\" x=\"1\" y=\"2\" z=\"3\" px=\"1\" py=\"2\" "
+                            "pz=\"3\" rx=\"0.1\" ry=\"0.2\" rz=\"0.3\" divlong=\"4\" divshort=\"5\" name=\"b\" "
+                            "visible=\"false\" color=\"00FF00\" billboard=\"true\"/></Objects></S>";
+    const char* const camera = "<S type=\"3d\"><Objects><Object type=\"camera\" ax=\"1\" ay=\"2\" az=\"3\" "
+                               "distance=\"4\" rx=\"0.5\" ry=\"0.6\" rz=\"0.7\" angle=\"45\" defaultCamera=\"true\"/>"
+                               "</Objects></S>";
+    const char* const shapes = "<S type=\"3d\"><Objects><Object type=\"roof\" m=\"0.5\"/><Object type=\"stairway\" "
+                               "n=\"7\"/><Object type=\"plane_xz\" stage=\"true\"/></Objects></S>";
+    using TGet = std::function<double(const CMaterial&)>;
+    const auto p = [](const CMaterial& m) -> const TMaterialParams& { return m.Params(); };
+    const auto s = [](const CMaterial& m) -> const C3DRenderer& { return m.GetStage(); };
+    const auto o = [](const CMaterial& m, int i) -> const C3DObject& { return *m.GetStage().GetAt(i); };
+    const auto& t = [](const CMaterial& m) -> const CTextObject& { return m.GetText(); };
+    const T3DCamera cam;
+    const struct {
+        const char* xml;
+        const char* element;  // "S", or the child holding the attribute
+        const char* attribute;
+        TGet get;
+        double missing;
+    } cases[] = {
+        {stroke, "S", "c", [&](const CMaterial& m) { return double(p(m).colour); }, double(0xFF000000u)},
+        {stroke, "S", "aa", [&](const CMaterial& m) { return double(p(m).antialias); }, 0},
+        {stroke, "S", "name", [&](const CMaterial& m) { return double(p(m).name.size()); }, 0},
+        {stroke, "S", "visible", [&](const CMaterial& m) { return double(p(m).visible); }, 1},
+        {stroke, "S", "alpha", [&](const CMaterial& m) { return double(p(m).alpha); }, 255},
+        {stroke, "S", "rot", [&](const CMaterial& m) { return p(m).rotation; }, 0},
+        {stroke, "S", "r", [&](const CMaterial& m) { return double(p(m).r); }, 0},
+        {stroke, "S", "m", [&](const CMaterial& m) { return p(m).m; }, 0},
+        {stroke, "S", "p", [&](const CMaterial& m) { return double(p(m).points3.size()); }, 0},
+        {rect, "S", "x", [&](const CMaterial& m) { return double(m.GetRect().x); }, 0},
+        {rect, "S", "y", [&](const CMaterial& m) { return double(m.GetRect().y); }, 0},
+        {rect, "S", "w", [&](const CMaterial& m) { return double(m.GetRect().w); }, 0},
+        {rect, "S", "h", [&](const CMaterial& m) { return double(m.GetRect().h); }, 0},
+        {rect, "S", "round", [&](const CMaterial& m) { return double(p(m).round); }, 0},
+        {rect, "S", "roundRate", [&](const CMaterial& m) { return p(m).roundRate; }, 1.0},
+        {frect, "S", "r", [&](const CMaterial& m) { return double(p(m).r); }, 0},
+        {poly, "S", "round", [&](const CMaterial& m) { return double(p(m).round); }, 0},
+        {poly, "S", "roundRate", [&](const CMaterial& m) { return p(m).roundRate; }, 1.0},
+        {poly, "S", "oddEven", [&](const CMaterial& m) { return double(p(m).oddEven); }, 0},
+        {poly, "S", "p", [&](const CMaterial& m) { return double(p(m).points.size()); }, 0},
+        {line, "S", "r", [&](const CMaterial& m) { return double(p(m).r); }, 0},
+        {img, "S", "dpi", [&](const CMaterial& m) { return double(p(m).dpi); }, 0},
+        {img, "S", "zoomx", [&](const CMaterial& m) { return p(m).zoomX; }, 0},
+        {img, "S", "zoomy", [&](const CMaterial& m) { return p(m).zoomY; }, 0},
+        {img, "S", "repeatx", [&](const CMaterial& m) { return double(p(m).repeatX); }, 1},
+        {img, "S", "repeaty", [&](const CMaterial& m) { return double(p(m).repeatY); }, 1},
+        {text, "S", "font", [&](const CMaterial& m) { return double(t(m).font.size()); }, 0},
+        {text, "S", "unit", [&](const CMaterial& m) { return double(t(m).unit); }, CTextObject::kUnitPoint},
+        {text, "S", "cs", [&](const CMaterial& m) { return t(m).size; }, 10.0},
+        {text, "S", "lm", [&](const CMaterial& m) { return t(m).lineSpacing; }, 0},
+        {text, "S", "cm", [&](const CMaterial& m) { return t(m).charSpacing; }, 0},
+        {text, "S", "column", [&](const CMaterial& m) { return double(t(m).column); }, 0},
+        {text, "S", "bold", [&](const CMaterial& m) { return double(t(m).bold); }, 0},
+        {text, "S", "italic", [&](const CMaterial& m) { return double(t(m).italic); }, 0},
+        {text, "S", "strike", [&](const CMaterial& m) { return double(t(m).strike); }, 0},
+        {text, "S", "under", [&](const CMaterial& m) { return double(t(m).underline); }, 0},
+        {text, "S", "align", [&](const CMaterial& m) { return double(t(m).align); }, CTextObject::kAlignTop},
+        {text, "S", "rotRad", [&](const CMaterial& m) { return t(m).angle; }, 0},
+        {text, "S", "edgePixel", [&](const CMaterial& m) { return double(t(m).edgeWidth); }, 0},
+        {text, "S", "edgeColor", [&](const CMaterial& m) { return double(t(m).edgeColour); }, double(0xFFFFFFFFu)},
+        {text, "S", "edgePixel2", [&](const CMaterial& m) { return double(t(m).edgeWidth2); }, 0},
+        {text, "S", "edgeColor2", [&](const CMaterial& m) { return double(t(m).edgeColour2); }, double(0xFF000000u)},
+        {text, "S", "ofsx", [&](const CMaterial& m) { return double(m.GetRect().x); }, 0},
+        {text, "S", "ofsy", [&](const CMaterial& m) { return double(m.GetRect().y); }, 0},
+        {comic, "S", "innerWidth", [&](const CMaterial& m) { return p(m).pageGuide.innerWidth; }, 0},
+        {comic, "S", "innerHeight", [&](const CMaterial& m) { return p(m).pageGuide.innerHeight; }, 0},
+        {comic, "S", "outerWidth", [&](const CMaterial& m) { return p(m).pageGuide.outerWidth; }, 0},
+        {comic, "S", "outerHeight", [&](const CMaterial& m) { return p(m).pageGuide.outerHeight; }, 0},
+        {comic, "S", "cutSize", [&](const CMaterial& m) { return p(m).pageGuide.cutSize; }, 0},
+        {comic, "S", "open", [&](const CMaterial& m) { return double(p(m).pageGuide.open); }, 0},
+        {comic, "S", "openOffset", [&](const CMaterial& m) { return p(m).pageGuide.openOffset; }, 0},
+        {stage, "S", "x", [&](const CMaterial& m) { return double(m.GetRect().x); }, 0},
+        {stage, "S", "y", [&](const CMaterial& m) { return double(m.GetRect().y); }, 0},
+        {stage, "S", "w", [&](const CMaterial& m) { return double(m.GetRect().w); }, 640},
+        {stage, "S", "h", [&](const CMaterial& m) { return double(m.GetRect().h); }, 480},
+        {stage, "S", "culling", [&](const CMaterial& m) { return double(s(m).culling); }, 0},
+        {stage, "S", "shadowing", [&](const CMaterial& m) { return double(s(m).shadowing); }, 1},
+        {stage, "ObjectCount", "camera", [&](const CMaterial& m) { return double(s(m).counters[0]); }, 0},
+        {stage, "ObjectCount", "box", [&](const CMaterial& m) { return double(s(m).counters[1]); }, 0},
+        {stage, "ObjectCount", "plane", [&](const CMaterial& m) { return double(s(m).counters[2]); }, 0},
+        {stage, "ObjectCount", "roof", [&](const CMaterial& m) { return double(s(m).counters[3]); }, 0},
+        {stage, "ObjectCount", "stairway", [&](const CMaterial& m) { return double(s(m).counters[4]); }, 0},
+        {stage, "Camera", "ax", [&](const CMaterial& m) { return s(m).camera.ax; }, cam.ax},
+        {stage, "Camera", "ay", [&](const CMaterial& m) { return s(m).camera.ay; }, cam.ay},
+        {stage, "Camera", "az", [&](const CMaterial& m) { return s(m).camera.az; }, cam.az},
+        {stage, "Camera", "distance", [&](const CMaterial& m) { return s(m).camera.distance; }, 600},
+        {stage, "Camera", "rx", [&](const CMaterial& m) { return s(m).camera.rx; }, cam.rx},
+        {stage, "Camera", "ry", [&](const CMaterial& m) { return s(m).camera.ry; }, cam.ry},
+        {stage, "Camera", "rz", [&](const CMaterial& m) { return s(m).camera.rz; }, cam.rz},
+        {stage, "Camera", "angle", [&](const CMaterial& m) { return s(m).camera.angle; }, 90},
+        {box, "Object", "x", [&](const CMaterial& m) { return o(m, 0).sizeX; }, 0},
+        {box, "Object", "y", [&](const CMaterial& m) { return o(m, 0).sizeY; }, 0},
+        {box, "Object", "z", [&](const CMaterial& m) { return o(m, 0).sizeZ; }, 0},
+        {box, "Object", "px", [&](const CMaterial& m) { return o(m, 0).posX; }, 0},
+        {box, "Object", "py", [&](const CMaterial& m) { return o(m, 0).posY; }, 0},
+        {box, "Object", "pz", [&](const CMaterial& m) { return o(m, 0).posZ; }, 0},
+        {box, "Object", "rx", [&](const CMaterial& m) { return o(m, 0).rotX; }, 0},
+        {box, "Object", "ry", [&](const CMaterial& m) { return o(m, 0).rotY; }, 0},
+        {box, "Object", "rz", [&](const CMaterial& m) { return o(m, 0).rotZ; }, 0},
+        {box, "Object", "divlong", [&](const CMaterial& m) { return double(o(m, 0).divLong); }, 1},
+        {box, "Object", "divshort", [&](const CMaterial& m) { return double(o(m, 0).divShort); }, 1},
+        {box, "Object", "name", [&](const CMaterial& m) { return double(o(m, 0).name.size()); }, 0},
+        {box, "Object", "visible", [&](const CMaterial& m) { return double(o(m, 0).visible); }, 1},
+        {box, "Object", "color", [&](const CMaterial& m) { return double(o(m, 0).colour); }, double(0xFF000000u)},
+        {box, "Object", "billboard", [&](const CMaterial& m) { return double(o(m, 0).billboard); }, 0},
+        {camera, "Object", "ax", [&](const CMaterial& m) { return o(m, 0).camera.ax; }, cam.ax},
+        {camera, "Object", "ay", [&](const CMaterial& m) { return o(m, 0).camera.ay; }, cam.ay},
+        {camera, "Object", "az", [&](const CMaterial& m) { return o(m, 0).camera.az; }, cam.az},
+        {camera, "Object", "distance", [&](const CMaterial& m) { return o(m, 0).camera.distance; }, 600},
+        {camera, "Object", "rx", [&](const CMaterial& m) { return o(m, 0).camera.rx; }, cam.rx},
+        {camera, "Object", "ry", [&](const CMaterial& m) { return o(m, 0).camera.ry; }, cam.ry},
+        {camera, "Object", "rz", [&](const CMaterial& m) { return o(m, 0).camera.rz; }, cam.rz},
+        {camera, "Object", "angle", [&](const CMaterial& m) { return o(m, 0).camera.angle; }, 90},
+        {camera, "Object", "defaultCamera", [&](const CMaterial& m) { return double(o(m, 0).defaultCamera); }, 0},
+        {shapes, "Object", "m", [&](const CMaterial& m) { return o(m, 0).m; }, 0},
+        {shapes, "Object2", "n", [&](const CMaterial& m) { return double(o(m, 1).steps); }, 1},
+        {shapes, "Object3", "stage", [&](const CMaterial& m) { return double(o(m, 2).flag); }, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.element) + " " + c.attribute + " in " + c.xml;
+        for (const bool drop : {false, true}) {
+            TiXmlDocument parsed;
+            ASSERT_TRUE(ParseXmlText(parsed, std::string("<Layer>") + c.xml + "</Layer>")) << what;
+            TiXmlElement* e = parsed.RootElement()->FirstChildElement("S");
+            const std::string element = c.element;
+            if (element == "ObjectCount" || element == "Camera") {
+                e = e->FirstChildElement(c.element);
+            } else if (element.rfind("Object", 0) == 0) {
+                e = e->FirstChildElement("Objects")->FirstChildElement("Object");
+                for (int i = element.size() > 6 ? element[6] - '1' : 0; i > 0; --i)
+                    e = e->NextSiblingElement("Object");
+            }
+            ASSERT_NE(e->Attribute(c.attribute), nullptr) << what;
+            if (drop)
+                e->RemoveAttribute(c.attribute);
+            CLayer layer;
+            layer.Create(kLayerVector, 64, 64, &doc);
+            EXPECT_TRUE(ReadObjectsXml(layer, parsed.RootElement(), nullptr, "x", nullptr));
+            ASSERT_EQ(layer.GetObjectList().GetCount(), 1) << what;
+            const double value = c.get(*layer.GetObjectList().GetAt(0));
+            if (drop)
+                EXPECT_EQ(value, c.missing) << what;
+            else
+                EXPECT_NE(value, c.missing) << what << " (the full element must not give the default)";
+        }
+    }
 }

@@ -1,0 +1,111 @@
+#include "core/image/picture_file.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImageReader>
+#include <QSize>
+
+#include <algorithm>
+
+namespace {
+
+bool PictureFileFail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool PictureSizeWithin(int64_t w, int64_t h)
+{
+    return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+}
+
+// Qt's GIF decoder makes its image as large as the logical screen, or as the first frame's extent where it
+// distrusts the screen, while its size option may tell the frame's: the larger of both, from the screen and
+// the first image descriptor. Invalid when the descriptor is not among the first bytes.
+QSize PictureGifDecodeBound(QIODevice* device)
+{
+    const QByteArray b = device ? device->peek(1 << 20) : QByteArray();
+    const int n = b.size();
+    const auto byte = [&](int i) { return int(uchar(b[i])); };
+    const auto le16 = [&](int i) { return byte(i) | (byte(i + 1) << 8); };
+    if (n < 13 || !b.startsWith("GIF8"))
+        return QSize();
+    const int screenW = le16(6), screenH = le16(8);
+    int i = 13;
+    if (byte(10) & 0x80)
+        i += 3 * (2 << (byte(10) & 7));
+    while (i < n) {
+        if (byte(i) == 0x2C) {
+            if (i + 9 >= n)
+                return QSize();
+            return QSize(std::max(screenW, le16(i + 1) + le16(i + 5)), std::max(screenH, le16(i + 3) + le16(i + 7)));
+        }
+        if (byte(i) != 0x21)
+            return QSize();
+        // An extension: introducer, label, then sub-blocks up to an empty one.
+        i += 2;
+        while (i < n && byte(i) != 0)
+            i += byte(i) + 1;
+        ++i;
+    }
+    return QSize();
+}
+
+}  // namespace
+
+QSize PictureHeaderSize(QImageReader& reader)
+{
+    if (!reader.canRead())
+        return QSize();
+    // Before the handler reads anything: the device is still at the start.
+    const QSize gifBound = reader.format() == "gif" ? PictureGifDecodeBound(reader.device()) : QSize(0, 0);
+    const QSize size = reader.size();
+    return size.isValid() && gifBound.isValid() ? size.expandedTo(gifBound) : QSize();
+}
+
+namespace {
+
+bool PictureFileRead(QImageReader& reader, QImage& out, QString* error)
+{
+    if (!reader.canRead())
+        return PictureFileFail(error, QStringLiteral("The picture cannot be read: unknown format or damaged header"));
+    const QSize size = PictureHeaderSize(reader);
+    if (!size.isValid() || size.isEmpty())
+        return PictureFileFail(error, QStringLiteral("The picture cannot be read: its header gives no size"));
+    if (!PictureSizeWithin(size.width(), size.height()))
+        return PictureFileFail(error, QStringLiteral("The picture is too large: %1 x %2 pixels (at most %3 pixels "
+                                                     "a side and %4 in all)")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(kMaxPictureSide)
+                                          .arg(kMaxPicturePixels));
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return PictureFileFail(error, QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
+    // A decoder may give another size than its header told.
+    if (!PictureSizeWithin(image.width(), image.height()))
+        return PictureFileFail(error, QStringLiteral("The picture decodes larger than its header tells: %1 x %2 pixels")
+                                          .arg(image.width())
+                                          .arg(image.height()));
+    out = image;
+    return true;
+}
+
+}  // namespace
+
+bool ReadPicture(QIODevice* device, QImage& out, QString* error)
+{
+    if (!device)
+        return PictureFileFail(error, QStringLiteral("The picture cannot be read"));
+    QImageReader reader(device);
+    return PictureFileRead(reader, out, error);
+}
+
+bool ReadPictureFile(const QString& path, QImage& out, QString* error)
+{
+    // The name's suffix helps to tell the format, as for QImage::load.
+    QImageReader reader(path);
+    return PictureFileRead(reader, out, error);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Pictures from files someone else made (PNG, BMP, JPEG, GIF... whatever Qt reads): the size the header
+// gives is checked before anything is decoded.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+class QImageReader;
+
+// A picture wider or taller than this, or with more pixels in all, is refused.
+constexpr int kMaxPictureSide = 32760;
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
+
+// The size the reader's picture decodes to, from its header (for a GIF the larger of the logical screen
+// and the first frame's extent, as Qt's decoder makes its image); invalid when the header cannot be read
+// or gives no size. Reads nothing past the header.
+QSize PictureHeaderSize(QImageReader& reader);
+// Decodes the picture when its header gives a size within the limits. False with a reason (out left
+// alone) when the header cannot be read or gives no size, the size is past the limits (nothing is
+// decoded then), or decoding fails.
+bool ReadPicture(QIODevice* device, QImage& out, QString* error);
+// The same for the file at path.
+bool ReadPictureFile(const QString& path, QImage& out, QString* error);

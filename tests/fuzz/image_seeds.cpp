@@ -1,0 +1,127 @@
+// Writes the seeds of the picture harness: small PNG, BMP and JPEG files saved through Qt and GIF files
+// from the small writer below (Qt writes no GIF):
+//   image_seeds <corpus folder>     (fills <folder>/image_read)
+// fuzz-link: core
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString g_imageSeedRoot;
+
+void PutImageSeed(const QString& name, const QByteArray& bytes)
+{
+    const QString folder = g_imageSeedRoot + "/image_read";
+    QDir().mkpath(folder);
+    QFile f(folder + "/" + name);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+}
+
+QByteArray SavedImageSeed(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format, quality) ? bytes : QByteArray();
+}
+
+// A picture with a gradient, a few transparent pixels and a colour edge.
+QImage PatternImageSeed(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba(x * 255 / w, y * 255 / h, (x + y) & 1 ? 200 : 20, (x == y) ? 0 : 255));
+    return image;
+}
+
+void AppendLe16(QByteArray& b, int v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+// A GIF of two colours: the pixels (0 or 1) as 3-bit LZW codes, with a clear code before every second pixel
+// so that the code size never grows. With a transparent index when transparent is 0 or 1.
+QByteArray TwoColourGif(int w, int h, const std::vector<uint8_t>& pixels, int transparent)
+{
+    QByteArray gif("GIF89a");
+    AppendLe16(gif, w);
+    AppendLe16(gif, h);
+    gif.append(char(0x80));  // a global table of two colours
+    gif.append('\0');
+    gif.append('\0');
+    gif.append("\x20\x40\x60\xF0\xE0\x10", 6);
+    if (transparent >= 0) {
+        gif.append("\x21\xF9\x04\x01\x00\x00", 6);
+        gif.append(char(transparent));
+        gif.append('\0');
+    }
+    gif.append(char(0x2C));
+    AppendLe16(gif, 0);
+    AppendLe16(gif, 0);
+    AppendLe16(gif, w);
+    AppendLe16(gif, h);
+    gif.append('\0');
+    gif.append(char(2));  // minimum code size: clear 4, end 5
+    QByteArray codes;
+    uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= uint32_t(code) << count;
+        count += 3;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i % 2 == 0)
+            put(4);
+        put(pixels[i] & 1);
+    }
+    put(5);
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (int at = 0; at < codes.size(); at += 255) {
+        const int n = std::min(255, int(codes.size()) - at);
+        gif.append(char(n));
+        gif.append(codes.mid(at, n));
+    }
+    gif.append('\0');
+    gif.append(char(0x3B));
+    return gif;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_imageSeedRoot = QString::fromLocal8Bit(argv[1]);
+    const QImage pattern = PatternImageSeed(7, 5);
+    PutImageSeed("argb.png", SavedImageSeed(pattern, "PNG"));
+    PutImageSeed("grey.png", SavedImageSeed(pattern.convertToFormat(QImage::Format_Grayscale8), "PNG"));
+    PutImageSeed("mono.png", SavedImageSeed(pattern.convertToFormat(QImage::Format_Mono), "PNG"));
+    PutImageSeed("rgb.bmp", SavedImageSeed(pattern.convertToFormat(QImage::Format_RGB32), "BMP"));
+    PutImageSeed("indexed.bmp", SavedImageSeed(pattern.convertToFormat(QImage::Format_Indexed8), "BMP"));
+    PutImageSeed("colour.jpg", SavedImageSeed(PatternImageSeed(16, 9), "JPEG", 50));
+    PutImageSeed("grey.jpg", SavedImageSeed(pattern.convertToFormat(QImage::Format_Grayscale8), "JPEG", 90));
+    PutImageSeed("plain.gif", TwoColourGif(4, 3, {0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 0}, -1));
+    PutImageSeed("transparent.gif", TwoColourGif(2, 2, {1, 0, 0, 1}, 0));
+    return 0;
+}
