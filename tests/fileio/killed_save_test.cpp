@@ -111,7 +111,7 @@ void KilledSavePut(const QString& path, const QByteArray& bytes)
 
 // A packed document with the digits of its save time ("time" and "timeString" of "UpdateTime") blanked:
 // two saves of one state differ only there.
-QByteArray WithoutSaveTime(QByteArray bytes)
+QByteArray KilledSaveWithoutTime(QByteArray bytes)
 {
     const int at = bytes.indexOf("<UpdateTime ");
     const int end = at < 0 ? -1 : bytes.indexOf(" rev=", at);
@@ -143,7 +143,7 @@ void CheckKilledSave(const TKilledSaveCase& c)
     SCOPED_TRACE(c.what);
     const QString folder = GetDirectory(c.target);
     const QString name = GetFileName(c.target);
-    auto comparable = [&](const QByteArray& bytes) { return c.document ? WithoutSaveTime(bytes) : bytes; };
+    auto comparable = [&](const QByteArray& bytes) { return c.document ? KilledSaveWithoutTime(bytes) : bytes; };
     auto restore = [&]() {
         for (const QString& file : KilledSaveFolderFiles(folder))
             if (!c.keep.contains(file))
