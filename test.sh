@@ -2,7 +2,7 @@
 # Installs what is missing, builds with assertions on and runs every test;
 # every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer;
 # the threaded tests of the core and the canvas (suites named "...Threaded") run a third time under
-# ThreadSanitizer;
+# ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test executable is built there and every test runs);
 # then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer in a
 # clang tree of its own, or, without clang, on the standalone driver in the sanitizer tree.
 set -euo pipefail
@@ -17,7 +17,13 @@ fuzz_driver=ON
 [ $libfuzzer -eq 1 ] && fuzz_driver=OFF
 ./setup.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=$fuzz_driver
-INKTHISTLE_BUILD_TARGETS="core_tests canvas_tests" ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+tsan_targets="core_tests canvas_tests"
+tsan_filter=(-R 'Threaded\.')
+if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
+  tsan_targets=""
+  tsan_filter=()
+fi
+INKTHISTLE_BUILD_TARGETS="$tsan_targets" ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON -DINKTHISTLE_BENCH=OFF
 if [ $libfuzzer -eq 1 ]; then
   ./setup.sh build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DINKTHISTLE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -30,7 +36,8 @@ echo "Under sanitizers:"
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure --parallel "$(nproc)" --timeout 900 \
   || status=1
 echo "Under the thread sanitizer:"
-ctest --test-dir build/tsan -R 'Threaded\.' --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
+TSAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build/tsan "${tsan_filter[@]}" --output-on-failure \
+  --parallel "$(nproc)" --timeout 900 || status=1
 if [ $libfuzzer -eq 1 ]; then
   echo "Fuzzing:"
   ctest --test-dir build/fuzz --output-on-failure --parallel "$(nproc)" --timeout 3600 || status=1

@@ -394,6 +394,25 @@ bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previou
     return ok;
 }
 
+namespace {
+
+// "tmp_<digits>_<digits>.kvp", the names SaveKVPFast gives its new files.
+bool IsFastSaveName(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("tmp_")) || !name.endsWith(QLatin1String(".kvp")))
+        return false;
+    const QStringRef middle = name.midRef(4, name.size() - 8);
+    const int sep = middle.indexOf(QLatin1Char('_'));
+    if (sep <= 0 || sep + 1 == middle.size())
+        return false;
+    for (int i = 0; i < middle.size(); ++i)
+        if (i != sep && !middle[i].isDigit())
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool SaveDocumentToTarget(CDocument& document, const QString& target, bool fast, TSaveOptions* result)
 {
     const QString path = NormalizePath(target);
@@ -414,5 +433,8 @@ bool SaveDocumentToTarget(CDocument& document, const QString& target, bool fast,
         if (result)
             *result = options;
     }
+    // The fast save's new files ("tmp_" names) that a process which has ended left half-written.
+    if (ok)
+        RemoveStaleSaveFiles(GetDirectory(path), &IsFastSaveName);
     return ok && CheckPackedSize(path);
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,21 @@ QString ReserveNameBeside(const QString& path)
             break;
     }
     return QString();
+}
+
+// The process id of a save rule's new file "<target>.new<pid>_<n>" and its target name; 0 when the name
+// has another form.
+int64_t StaleSaveFileOwner(const QString& name, QString& target)
+{
+    const int mark = name.lastIndexOf(QLatin1String(".new"));
+    const int sep = mark < 0 ? -1 : name.indexOf(QLatin1Char('_'), mark);
+    if (mark <= 0 || sep < 0 || sep == mark + 4 || sep + 1 == name.size() || sep - mark - 4 > 9)
+        return 0;
+    for (int i = mark + 4; i < name.size(); ++i)
+        if (i != sep && !name[i].isDigit())
+            return 0;
+    target = name.left(mark);
+    return name.mid(mark + 4, sep - mark - 4).toLongLong();
 }
 
 // Flushes a written file (or a folder's entries) to the disk.
@@ -112,7 +128,26 @@ bool SaveFileReplace(const QString& destination, const TFileStep& write, const T
         return false;
     }
     SyncPath(GetDirectory(dst), true);
+    const QString name = GetFileName(dst);
+    RemoveStaleSaveFiles(GetDirectory(dst), [&](const QString& target) { return target == name; });
     return true;
+}
+
+void RemoveStaleSaveFiles(const QString& folder, const std::function<bool(const QString& target)>& isTarget)
+{
+    const QString dir = WithTrailingSlash(NormalizePath(folder));
+    const QStringList names =
+        QDir(dir).entryList({QStringLiteral("*.new*_*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        QString target;
+        const int64_t pid = StaleSaveFileOwner(name, target);
+        if (pid <= 0 || pid == int64_t(getpid()) || !isTarget(target))
+            continue;
+        // kill with signal 0 only asks whether the process exists; EPERM means it does.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(dir + name);
+    }
 }
 
 bool RenameFileReplace(const QString& source, const QString& destination)

@@ -32,7 +32,12 @@ QString GetPrivateTempFolder();
 // renamed over the destination. When any step fails the new file is removed and an existing
 // destination keeps every byte. The callbacks return false on failure.
 using TFileStep = std::function<bool(const QString& path)>;
+// After a save that succeeds, the new files that saves of processes no longer running left beside the
+// destination (its name + ".new<pid>_<n>") are removed.
 bool SaveFileReplace(const QString& destination, const TFileStep& write, const TFileStep& verify = nullptr);
+// Removes from folder the new files of the save rule whose process has ended: names "<target>.new<pid>_<n>"
+// where isTarget(<target>) holds and no process <pid> runs (this process's own are kept).
+void RemoveStaleSaveFiles(const QString& folder, const std::function<bool(const QString& target)>& isTarget);
 // Moves a finished file over destination in one step (flushed to disk first; both in one folder): the
 // destination is then either the old file or the new one. False, both files as they were, on failure.
 bool RenameFileReplace(const QString& source, const QString& destination);

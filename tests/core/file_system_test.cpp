@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +141,42 @@ TEST_F(FileSystemTest, SaveFileReplaceKeepsTheOldFileOnEveryFailure)
     entries.sort();
     EXPECT_EQ(entries, (QStringList{"doc.kvp", "fresh.xml"}));
     EXPECT_FALSE(SaveFileReplace(PathOf("no/such/folder/x"), writeNew));
+}
+
+TEST_F(FileSystemTest, SaveFileReplaceClearsOnlyTheNewFilesOfEndedProcesses)
+{
+    // A process that has ended: its id is free once it has been waited for.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QString dead = QString::number(qint64(child));
+    const QString own = QString::number(qint64(::getpid()));
+    const QString parent = QString::number(qint64(::getppid()));
+    const QString dst = WriteFile("doc.kvp", "old");
+    WriteFile("doc.kvp.new" + dead + "_0", "left by a killed save");
+    WriteFile("doc.kvp.new" + dead + "_12", "left by a killed save");
+    const QStringList kept = {"doc.kvp",
+                              "doc.kvp.new" + own + "_7",     // this process's own
+                              "doc.kvp.new" + parent + "_0",  // a process that runs
+                              "other.kvp.new" + dead + "_0",  // another target
+                              "doc.kvp.new" + dead + "_x",    // another form
+                              "doc.kvp.new_0"};
+    for (const QString& name : kept.mid(1))
+        WriteFile(name, "kept");
+    auto writeNew = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("new") == 3;
+    };
+    EXPECT_TRUE(SaveFileReplace(dst, writeNew));
+    EXPECT_EQ(ReadAll(dst), QByteArray("new"));
+    QStringList entries = Entries();
+    entries.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(FileSystemTest, PrivateTempFolder)
