@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,30 @@ inline int RunWithTargets(int argc, char** argv, const std::vector<TTarget>& tar
             std::printf("target %s: %.2f (goal %s %g)\n", t.name, a->second / b->second, t.op, t.goal);
     }
     std::fflush(stdout);
+    return 0;
+}
+
+// The main of a program that measures its target lines itself: the benchmarks unless --targets is given,
+// then printTargets(targetsOnly).
+inline int RunThenPrintTargets(int argc, char** argv, const std::function<void(bool)>& printTargets)
+{
+    bool targetsOnly = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--targets") == 0)
+            targetsOnly = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (!targetsOnly) {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    printTargets(targetsOnly);
     return 0;
 }
 

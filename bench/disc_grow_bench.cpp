@@ -17,6 +17,8 @@
 #include "core/tile/tiled_disc.h"
 #include "core/tile/tiled_image.h"
 
+#include "bench/bench_targets.h"
+
 using namespace koru;
 
 namespace {
@@ -122,24 +124,4 @@ void PrintTargets()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    bool targetsOnly = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--targets") == 0)
-            targetsOnly = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    if (!targetsOnly) {
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    PrintTargets();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunThenPrintTargets(argc, argv, [](bool) { PrintTargets(); }); }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench_document.h"
-#include "bench_targets.h"
+#include "bench/bench_targets.h"
 #include "canvas/base/perf_counters.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"

@@ -22,6 +22,8 @@
 #include "core/util/parallel_for.h"
 #include "filters/base/gaussian_blur.h"
 
+#include "bench/bench_targets.h"
+
 using koru::CImageTile32;
 
 namespace {
@@ -258,24 +260,4 @@ void PrintTargets(bool targetsOnly)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    bool targetsOnly = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--targets") == 0)
-            targetsOnly = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    if (!targetsOnly) {
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    PrintTargets(targetsOnly);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunThenPrintTargets(argc, argv, PrintTargets); }

@@ -20,7 +20,7 @@
 #include "core/image/dirty_grid.h"
 #include "document/document.h"
 #include "document/layer.h"
-#include "bench_targets.h"
+#include "bench/bench_targets.h"
 #include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 #include "document/undo/tile_snapshot.h"
