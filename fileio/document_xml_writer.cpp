@@ -537,7 +537,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             WriteLayerTextXml(e, layer);
             SetXmlInt(e, "tofsx", layer.GetText().tofsx);
             SetXmlInt(e, "tofsy", layer.GetText().tofsy);
-            SetXmlBool(e, "taa", layer.GetText().antialias);
+            SetXmlBool(e, "taa", layer.GetText().text.aa);
             SetColour(e, "color", p.color);
             imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;
