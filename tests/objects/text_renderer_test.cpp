@@ -8,6 +8,8 @@
 #include <map>
 
 #include "core/image/image.h"
+#include "document/document.h"
+#include "document/layer.h"
 #include "objects/base/font_list.h"
 #include "objects/base/mono_dib_section.h"
 #include "objects/base/text_object.h"
@@ -164,4 +166,42 @@ TEST(TextRenderer, RealFontDrawsAtTheCellHeight)
         }
     EXPECT_GT(set, ink * 3 / 4);
     EXPECT_LT(set, ink * 4 / 3);
+}
+
+TEST(TextRenderer, TextLayerRendersInTheLayerColourAtTheDocumentResolution)
+{
+    TextTestApplication();
+    if (QFontDatabase().families().isEmpty())
+        GTEST_SKIP() << "no font installed";
+    TDocumentContext context;
+    CDocument document(context);
+    document.SetDpi(144);
+    CLayer layer;
+    layer.Create(kLayerText, 64, 64, &document);
+    layer.SetColor(0x00336699u);
+    layer.GetText().text.SetFontFace(QFontDatabase().families().front(), 0);
+    layer.GetText().text.AppendLine(QStringLiteral("Ink"));
+    layer.RenderText();
+
+    koru::CImage32 expected;
+    CTextObject ink;
+    ink.Assign(layer.GetText().text);
+    ink.colour = 0xFF336699u;
+    ASSERT_TRUE(RenderText32(ink, expected, 144));
+    const koru::CImageTile32& image = layer.GetTiles32();
+    ASSERT_EQ(image.Width(), expected.Width());
+    ASSERT_EQ(image.Height(), expected.Height());
+    EXPECT_EQ(expected.Height(), 20 + 3);  // 10 pt at 144 dpi
+    int inked = 0, wrong = 0;
+    for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x) {
+            uint32_t want = 0;
+            expected.GetPixel(&want, x, y);
+            uint32_t got = 0;
+            image.GetPixel(&got, x, y);
+            wrong += got != want;
+            inked += (got >> 24) == 255 && (got & 0xFFFFFFu) == 0x336699u;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inked, 20);
 }
