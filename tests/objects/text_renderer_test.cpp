@@ -150,6 +150,23 @@ TEST(TextRenderer, RealFontDrawsAtTheCellHeight)
     EXPECT_GT(inkRows(underlined, lowestUnderlined), ink);
     EXPECT_GT(lowestUnderlined, lowest);
 
+    // The dialog's sample: the bounds' size, opaque, ink in the renderer's colour on white.
+    r.SetColor(0xFFFF0000u);
+    koru::CImage32 sample;
+    ASSERT_TRUE(r.DrawPreviewImage(sample, t.GetLine(0)));
+    EXPECT_EQ(sample.Width(), bounds.w);
+    EXPECT_EQ(sample.Height(), bounds.h);
+    int red = 0, opaque = 0;
+    for (int y = 0; y < sample.Height(); ++y)
+        for (int x = 0; x < sample.Width(); ++x) {
+            uint32_t p = 0;
+            sample.GetPixel(&p, x, y);
+            opaque += (p >> 24) == 255;
+            red += p == 0xFFFF0000u;
+        }
+    EXPECT_EQ(opaque, sample.Width() * sample.Height());
+    EXPECT_GT(red, 100);
+
     // The 1-bit layout sets the bits of about the same glyphs.
     t.underline = false;
     t.aa = false;
