@@ -102,7 +102,9 @@ private:
         f.setItalic(spec.italic);
         f.setUnderline(spec.underline);
         f.setStrikeOut(spec.strikeOut);
-        f.setStyleHint(QFont::Serif, spec.antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+        f.setStyleHint(QFont::Serif, spec.antialias
+                                         ? QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias)
+                                         : QFont::NoAntialias);
         const int height = std::max(1, spec.height);
         // The em size whose cell (ascent + descent) is the height: scaled from the face's metrics at a probe
         // size, then corrected a pixel at a time against the integer metrics.
