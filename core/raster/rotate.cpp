@@ -36,6 +36,7 @@ TSampledRotation::TSampledRotation(double angle, double scale, const double* fac
     const double ux = inv * fx;
     dX = RotateToFixed(c * ux, kRotateStepLimit);
     dY = RotateToFixed(s * ux, kRotateStepLimit);
+    stepped = dX != kRotateStepLimit && dX != -kRotateStepLimit && dY != kRotateStepLimit && dY != -kRotateStepLimit;
 }
 
 bool NormalizeRotateRect(const TSize& size, int x, int y, int w, int h, TRect& out)

@@ -61,13 +61,15 @@ inline int64_t ClampRotateStart(int64_t v)
 // The mapping of the sampled rotated draws (plain and tiled): destination pixel (x, y) of a W x H image
 // reads the source at (cx + 0.5, cy + 0.5) + R (ox, oy) + R (fx (x - W / 2), fy (y - H / 2)) / scale, R the
 // rotation by angle and the halves taken in integer division. Each row start is computed from the
-// formula, so that any band of rows gives the same pixels; along a row the position steps by dX, dY.
+// formula, so that any band of rows gives the same pixels; along a row the position steps by dX, dY, or,
+// when a step went past kRotateStepLimit (stepped false), every pixel's position is computed afresh.
 struct TSampledRotation {
     double c, s, inv;
     double fx, fy;
     int halfW, halfH;
     double baseX, baseY;  // cx + 0.5 + (c ox - s oy), cy + 0.5 + (s ox + c oy)
     int64_t dX, dY;
+    bool stepped;
 
     TSampledRotation(double angle, double scale, const double* factors, int W, int H, double cx, double cy,
                      double ox, double oy);

@@ -85,6 +85,8 @@ void DrawSampledRows(TTiled& dst, const TSampler& sample, const TSampledRotation
         int64_t X, Y;
         rot.RowStart(r.x, i, X, Y);
         for (int j = r.x; j < r.x + r.w; ++j, X += rot.dX, Y += rot.dY) {
+            if (!rot.stepped)
+                rot.RowStart(j, i, X, Y);
             const typename TTiled::Value v = sample(X, Y);
             if (v != 0)
                 TRotateWriter<Image>::Write(dst, j, i, v);

@@ -22,6 +22,8 @@ void SampleRotatedRows(TImage& dst, const TImage& src, int kind, const TSampledR
         int64_t X, Y;
         rot.RowStart(r.x, py, X, Y);
         for (int px = r.x; px < r.x + r.w; ++px, X += rot.dX, Y += rot.dY) {
+            if (!rot.stepped)
+                rot.RowStart(px, py, X, Y);
             if (kind == 0) {
                 const int64_t ix = X >> 16, iy = Y >> 16;
                 if (ix >= 0 && iy >= 0 && ix < sw && iy < sh)

@@ -148,6 +148,22 @@ TEST(DrawRotatedSampled, PlainAndTiledDrawsAgree)
             }
         EXPECT_GT(drawn, 1000) << c.angle;
     }
+    // Steps past the step limit (a tiny scale): every position from the formula, so only the centre pixel
+    // reaches the source, in both draws.
+    CImage32 plain(131, 129);
+    plain.Fill(0);
+    plain.DrawRotatedSampled(src, 0.3, 1e-12, 0, nullptr, 0, 0, 131, 129, 75, 70, 0, 0);
+    CImageTile32 tiled;
+    ASSERT_TRUE(tiled.Resize(131, 129));
+    tiled.DrawRotatedFrom(tiledSrc, 0.3, 1e-12, 0, nullptr, 0, 0, 131, 129, 75, 70, 0, 0, nullptr);
+    for (int y = 0; y < 129; ++y)
+        for (int x = 0; x < 131; ++x) {
+            uint32_t t = 0;
+            tiled.GetPixel(&t, x, y);
+            const uint32_t expected = x == 65 && y == 64 ? SampledColour(75, 70) : 0u;
+            ASSERT_EQ(SampledAt(plain, x, y), expected) << x << "," << y;
+            ASSERT_EQ(t, expected) << x << "," << y;
+        }
 }
 
 // A source that is the destination reads the untouched image.
