@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_document.h"
 #include "bench_targets.h"
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
@@ -26,16 +27,6 @@ namespace {
 constexpr int kFillSide = 4096;
 constexpr int64_t kTouchedBytes = int64_t(kFillSide) * kFillSide * 4;
 
-uint32_t FillBenchHash(uint32_t x)
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 struct TFillBench {
     TDocumentContext context;
     CDocument doc{context};
@@ -44,10 +35,8 @@ struct TFillBench {
 
     TFillBench()
     {
-        doc.Reset(kFillSide, kFillSide);
-        int index = -1;
-        CLayer* layer = doc.GetLayers().AppendNewLayer(index);
-        layer->Create(kLayer32bpp, kFillSide, kFillSide, &doc);
+        bench::ResetEmpty(doc, kFillSide, kFillSide);
+        bench::AppendLayer(doc, kLayer32bpp, kFillSide, kFillSide);
         doc.SetCurrentLayer(0);
         coverage.Resize(kFillSide, kFillSide);
         const int tiles = kFillSide / 128;
@@ -58,7 +47,7 @@ struct TFillBench {
         koru::CImageTile8& selection = doc.GetCurrentSelection()->GetMask();
         for (int y = 0; y < kFillSide; ++y) {
             for (int x = kFillSide / 2; x < kFillSide; ++x)
-                values[size_t(x)] = uint8_t(FillBenchHash(uint32_t(x * 7919 + y * 104729)));
+                values[size_t(x)] = uint8_t(bench::Hash(uint32_t(x * 7919 + y * 104729)));
             coverage.SetRow(values.data(), kFillSide / 2, y, kFillSide / 2);
             for (int x = 0; x < kFillSide; ++x)
                 values[size_t(x)] = uint8_t(128 + ((x + y) & 127));  // soft everywhere
