@@ -145,7 +145,12 @@ TEST_F(RegionFillTest, FormatsAndMaskAtANegativeOffsetUndoAndRedoExactly)
         BuildCoverage();
         const uint64_t under = TargetAt(c.kind, 150, 30), outside = TargetAt(c.kind, 129, 30);
         TRect changed;
-        ExpectUndoRedoRoundTrip(controller, doc, [&] { changed = Fill(c.kind, c.colour); });
+        uint16_t backupAfterFill = 0;  // read before the undo and redo refresh the backup themselves
+        ExpectUndoRedoRoundTrip(controller, doc, [&] {
+            changed = Fill(c.kind, c.colour);
+            if (mask)
+                doc.GetMaskBackup().GetPixel(&backupAfterFill, 50 - offsetX, 30 - offsetY);
+        });
         EXPECT_EQ(changed, o.changed);
         const uint64_t full = c.kind == kLayer64bpp && c.colour ? koru::Pixel32To64(&c.colour) : c.full;
         const bool colourFormat = c.kind == kLayer32bpp || c.kind == kLayer64bpp;
@@ -161,11 +166,8 @@ TEST_F(RegionFillTest, FormatsAndMaskAtANegativeOffsetUndoAndRedoExactly)
             const uint64_t cov = CoverageAt(150, 30) * (mask ? 257u : 1u);
             EXPECT_EQ(TargetAt(c.kind, 150, 30), under > cov ? under - cov : 0);
         }
-        if (mask) {
-            uint16_t kept = 0;
-            doc.GetMaskBackup().GetPixel(&kept, 50 - offsetX, 30 - offsetY);
-            EXPECT_EQ(kept, TargetAt(c.kind, 50, 30)) << "the mask backup follows the fill";
-        }
+        if (mask)
+            EXPECT_EQ(backupAfterFill, TargetAt(c.kind, 50, 30)) << "the mask backup follows the fill";
     }
 }
 
