@@ -106,9 +106,26 @@ public:
 
 
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
-    // Commits a pending liquify edit of the document as its own step "Liquify Done"; nothing when none is
-    // pending.
+    // Makes the liquify edit final: when the displacement map holds tiles, one step "Liquify Done" over its
+    // used tiles grown by the largest displacement (aligned to 128) for the layers the strokes changed, and
+    // the current layer's backup synchronised over the used tiles; then the maps and every layer's work
+    // images are cleared. Nothing but the wait cursor when neither the map nor the current layer's dirty
+    // grid holds anything. The pending flag is cleared.
     void FinishLiquify();
+    // The press step: with the pending flag set and a tool other than liquify, FinishLiquify.
+    void FinishLiquifyOnPress();
+
+    // ---- Filter housekeeping (tool_filter_undo.cpp) ----
+    // Finishes a pending liquify, then one step with the listed layers' snapshots.
+    void RecordFilterUndo(const std::vector<int>& layers, const std::string& caption);
+    // After a filter changed the listed layers: their images optimised, then the whole layer refreshed, or
+    // the whole mask while the mask is the edit target.
+    void RefreshFilteredLayers(const std::vector<int>& layers);
+    // The one-layer forms: the current layer's image of its kind (64, 32, 8 or 1 bit) over the whole image,
+    // or over the selection's used tiles (in layer pixels) when the selection holds anything. The record
+    // finishes a pending liquify first.
+    void RecordCurrentLayerFilterUndo(const std::string& caption);
+    void RefreshCurrentLayerAfterFilter();
 
     // Menu states; they change nothing.
     bool CanAddLayerMask() const;
