@@ -14,6 +14,23 @@ struct CDocumentView::TRefreshTarget {
     TRect rect;        // in the changed image's pixels
     TRect canvas;      // rect at the image's offset
     bool whole = true; // the repaint covers the whole canvas
+
+    static TRefreshTarget Whole(CLayer* layer, CSelection* selection, const TRect& r = TRect())
+    {
+        TRefreshTarget t;
+        t.layer = layer;
+        t.selection = selection;
+        t.rect = r;
+        return t;
+    }
+    // r repainted at (dx, dy).
+    static TRefreshTarget At(CLayer* layer, CSelection* selection, const TRect& r, int dx, int dy)
+    {
+        TRefreshTarget t = Whole(layer, selection, r);
+        t.canvas = r.Translated(dx, dy);
+        t.whole = false;
+        return t;
+    }
 };
 
 namespace {
@@ -21,32 +38,40 @@ namespace {
 using TDocViewStep = CDocumentView::TRefreshStep;
 
 // The orders of the notifications.
-constexpr TDocViewStep kDocViewLayerSteps[] = {TDocViewStep::kClearThumbnails, TDocViewStep::kRefreshAll,   TDocViewStep::kBackupLayer,
-                                        TDocViewStep::kInvalidateCaches, TDocViewStep::kSetModified, TDocViewStep::kTouchLayer,
-                                        TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewLayerNoBackupSteps[] = {TDocViewStep::kClearThumbnails,  TDocViewStep::kRefreshAll, TDocViewStep::kInvalidateCaches,
-                                                TDocViewStep::kSetModified,      TDocViewStep::kTouchLayer, TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewLayerRectSteps[] = {TDocViewStep::kRefreshRect, TDocViewStep::kSyncBackupRect, TDocViewStep::kInvalidateRect,
-                                            TDocViewStep::kSetModified, TDocViewStep::kTouchLayer,     TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewClearedSteps[] = {TDocViewStep::kClearDerived, TDocViewStep::kBackupLayer, TDocViewStep::kInvalidateCaches,
-                                          TDocViewStep::kSetModified,  TDocViewStep::kTouchLayer,  TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewMaskClearedSteps[] = {TDocViewStep::kRefreshAll,       TDocViewStep::kReloadMaskBackup, TDocViewStep::kClearDerived,
-                                              TDocViewStep::kBackupLayer,      TDocViewStep::kInvalidateCaches, TDocViewStep::kSetModified,
-                                              TDocViewStep::kTouchLayer,       TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewMaskRectSteps[] = {TDocViewStep::kMaskRefreshRect, TDocViewStep::kInvalidateRect,    TDocViewStep::kSetModified,
-                                           TDocViewStep::kTouchLayer,      TDocViewStep::kSyncMaskBackupRect, TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewSelectionRectSteps[] = {TDocViewStep::kOptimizeSelection, TDocViewStep::kSelectionRefreshRect,
-                                                TDocViewStep::kSyncSelectionRect, TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewLayerSteps[]
+    = {TDocViewStep::kClearThumbnails,  TDocViewStep::kRefreshAll,  TDocViewStep::kBackupLayer,
+       TDocViewStep::kInvalidateCaches, TDocViewStep::kSetModified, TDocViewStep::kTouchLayer,
+       TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewLayerNoBackupSteps[]
+    = {TDocViewStep::kClearThumbnails, TDocViewStep::kRefreshAll, TDocViewStep::kInvalidateCaches,
+       TDocViewStep::kSetModified,     TDocViewStep::kTouchLayer, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewLayerRectSteps[]
+    = {TDocViewStep::kRefreshRect, TDocViewStep::kSyncBackupRect, TDocViewStep::kInvalidateRect,
+       TDocViewStep::kSetModified, TDocViewStep::kTouchLayer,     TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewClearedSteps[]
+    = {TDocViewStep::kClearDerived, TDocViewStep::kBackupLayer, TDocViewStep::kInvalidateCaches,
+       TDocViewStep::kSetModified,  TDocViewStep::kTouchLayer,  TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewMaskClearedSteps[]
+    = {TDocViewStep::kRefreshAll,  TDocViewStep::kReloadMaskBackup, TDocViewStep::kClearDerived,
+       TDocViewStep::kBackupLayer, TDocViewStep::kInvalidateCaches, TDocViewStep::kSetModified,
+       TDocViewStep::kTouchLayer,  TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewMaskRectSteps[]
+    = {TDocViewStep::kMaskRefreshRect, TDocViewStep::kInvalidateRect,     TDocViewStep::kSetModified,
+       TDocViewStep::kTouchLayer,      TDocViewStep::kSyncMaskBackupRect, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewSelectionRectSteps[]
+    = {TDocViewStep::kOptimizeSelection, TDocViewStep::kSelectionRefreshRect, TDocViewStep::kSyncSelectionRect,
+       TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
 constexpr TDocViewStep kDocViewSelectionClearedSteps[] = {TDocViewStep::kSelectionEmpty, TDocViewStep::kReloadSelection,
-                                                   TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+                                                          TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
 constexpr TDocViewStep kDocViewSelectionAllSteps[] = {TDocViewStep::kSelectionFull, TDocViewStep::kReloadSelection,
-                                               TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
-constexpr TDocViewStep kDocViewSelectionMovedSteps[] = {TDocViewStep::kOptimizeSelection, TDocViewStep::kSelectionRebuildRect,
-                                                 TDocViewStep::kReloadSelection, TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+                                                      TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewSelectionMovedSteps[]
+    = {TDocViewStep::kOptimizeSelection, TDocViewStep::kSelectionRebuildRect, TDocViewStep::kReloadSelection,
+       TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
 
 bool DocViewHasArea(const TRect& r) { return r.w > 0 && r.h > 0; }
 
-}  // namespace
+} // namespace
 
 template <size_t N>
 void CDocumentView::RunRefresh(const TRefreshStep (&steps)[N], const TRefreshTarget& target)
@@ -154,55 +179,36 @@ void CDocumentView::UpdateLayer(CLayer* layer, bool takeBackup)
 {
     if (!layer || !m_document)
         return;
-    TRefreshTarget target;
-    target.layer = layer;
     if (takeBackup)
-        RunRefresh(kDocViewLayerSteps, target);
+        RunRefresh(kDocViewLayerSteps, TRefreshTarget::Whole(layer, nullptr));
     else
-        RunRefresh(kDocViewLayerNoBackupSteps, target);
+        RunRefresh(kDocViewLayerNoBackupSteps, TRefreshTarget::Whole(layer, nullptr));
 }
 
 void CDocumentView::UpdateLayerRect(CLayer* layer, const TRect& r)
 {
-    if (!layer || !m_document)
-        return;
-    TRefreshTarget target;
-    target.layer = layer;
-    target.rect = r;
-    target.canvas = r.Translated(layer->GetOffsetX(), layer->GetOffsetY());
-    target.whole = false;
-    RunRefresh(kDocViewLayerRectSteps, target);
+    if (layer && m_document)
+        RunRefresh(kDocViewLayerRectSteps,
+                   TRefreshTarget::At(layer, nullptr, r, layer->GetOffsetX(), layer->GetOffsetY()));
 }
 
 void CDocumentView::UpdateLayerCleared(CLayer* layer)
 {
-    if (!layer || !m_document)
-        return;
-    TRefreshTarget target;
-    target.layer = layer;
-    RunRefresh(kDocViewClearedSteps, target);
+    if (layer && m_document)
+        RunRefresh(kDocViewClearedSteps, TRefreshTarget::Whole(layer, nullptr));
 }
 
 void CDocumentView::UpdateLayerAndMaskCleared(CLayer* layer)
 {
-    if (!layer || !m_document)
-        return;
-    TRefreshTarget target;
-    target.layer = layer;
-    RunRefresh(kDocViewMaskClearedSteps, target);
+    if (layer && m_document)
+        RunRefresh(kDocViewMaskClearedSteps, TRefreshTarget::Whole(layer, nullptr));
 }
 
 void CDocumentView::UpdateLayerMaskRect(CLayer* layer, const TRect& r)
 {
-    CLayerMask* mask = layer ? layer->GetMask() : nullptr;
-    if (!mask || !m_document)
-        return;
-    TRefreshTarget target;
-    target.layer = layer;
-    target.rect = r;
-    target.canvas = r.Translated(mask->GetOffsetX(), mask->GetOffsetY());
-    target.whole = false;
-    RunRefresh(kDocViewMaskRectSteps, target);
+    if (CLayerMask* mask = layer ? layer->GetMask() : nullptr; mask && m_document)
+        RunRefresh(kDocViewMaskRectSteps,
+                   TRefreshTarget::At(layer, nullptr, r, mask->GetOffsetX(), mask->GetOffsetY()));
 }
 
 void CDocumentView::UpdateLayerMask(CLayer* layer)
@@ -213,14 +219,8 @@ void CDocumentView::UpdateLayerMask(CLayer* layer)
 
 void CDocumentView::UpdateSelectionRect(CSelection* selection, const TRect& r)
 {
-    if (!m_document)
-        return;
-    TRefreshTarget target;
-    target.selection = ResolveSelection(selection);
-    target.rect = r;
-    target.canvas = r;
-    target.whole = false;
-    RunRefresh(kDocViewSelectionRectSteps, target);
+    if (m_document)
+        RunRefresh(kDocViewSelectionRectSteps, TRefreshTarget::At(nullptr, ResolveSelection(selection), r, 0, 0));
 }
 
 void CDocumentView::UpdateSelection(CSelection* selection)
@@ -234,30 +234,20 @@ void CDocumentView::UpdateSelection(CSelection* selection)
 
 void CDocumentView::UpdateSelectionCleared(CSelection* selection)
 {
-    if (!m_document)
-        return;
-    TRefreshTarget target;
-    target.selection = ResolveSelection(selection);
-    RunRefresh(kDocViewSelectionClearedSteps, target);
+    if (m_document)
+        RunRefresh(kDocViewSelectionClearedSteps, TRefreshTarget::Whole(nullptr, ResolveSelection(selection)));
 }
 
 void CDocumentView::UpdateSelectionAll(CSelection* selection)
 {
-    if (!m_document)
-        return;
-    TRefreshTarget target;
-    target.selection = ResolveSelection(selection);
-    RunRefresh(kDocViewSelectionAllSteps, target);
+    if (m_document)
+        RunRefresh(kDocViewSelectionAllSteps, TRefreshTarget::Whole(nullptr, ResolveSelection(selection)));
 }
 
 void CDocumentView::UpdateSelectionMoved(CSelection* selection, const TRect& r)
 {
-    if (!m_document)
-        return;
-    TRefreshTarget target;
-    target.selection = ResolveSelection(selection);
-    target.rect = r;
-    RunRefresh(kDocViewSelectionMovedSteps, target);
+    if (m_document)
+        RunRefresh(kDocViewSelectionMovedSteps, TRefreshTarget::Whole(nullptr, ResolveSelection(selection), r));
 }
 
 void CDocumentView::RefreshVectorLayers(int layerIndex)

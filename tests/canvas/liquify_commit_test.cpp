@@ -22,8 +22,8 @@ uint64_t LiquifyOffset(double dx, double dy)
 struct LiquifyCommitTest : CanvasFixture {
     koru::CImageTile64& Map() { return doc.GetStrokeBuffers().work64a; }
 
-    // 512 x 512, every layer selected. Layer 0 (current) has pixels everywhere; layer 1 only right of tile column 1 (x 300), layer 2
-    // only above tile row 1 (y 50), layer 3 only at (450, 450).
+    // 512 x 512, every layer selected. Layer 0 (current) has pixels everywhere; layer 1 only right of tile column 1 (x
+    // 300), layer 2 only above tile row 1 (y 50), layer 3 only at (450, 450).
     void BuildLayers()
     {
         Build({{kLayer32bpp}, {kLayer32bpp}, {kLayer32bpp}, {kLayer32bpp}}, 0, 512, 512);
