@@ -109,7 +109,7 @@ public:
     // Makes the liquify edit final: when the displacement map holds tiles, one step "Liquify Done" over its
     // used tiles grown by the largest displacement (aligned to 128) for the layers the strokes changed, and
     // the current layer's backup synchronised over the used tiles; then the maps and every layer's work
-    // images are cleared. Nothing but the wait cursor when neither the map nor the current layer's dirty
+    // images are cleared, under the wait cursor. Nothing when neither the map nor the current layer's dirty
     // grid holds anything. The pending flag is cleared.
     void FinishLiquify();
     // The press step: with the pending flag set and a tool other than liquify, FinishLiquify.

@@ -26,29 +26,30 @@ void CToolController::FinishLiquify()
     CDocument* doc = GetDocument();
     if (!doc)
         return;
-    BeginBusyCursor(true);
+    doc->SetLiquifyPending(false);
     const koru::CImageTile64& map = doc->GetStrokeBuffers().work64a;
     const TRect used = map.GetUsedRect();
     CLayer* current = doc->GetCurrentLayer();
     const bool mapUsed = used.w > 0 && used.h > 0;
-    if (mapUsed || (current && current->HasDirtyCells())) {
-        if (mapUsed) {
-            // The layers were drawn through the map while the strokes ran: the step records them as they
-            // are, over the used tiles grown by the largest displacement and aligned to whole tiles.
-            int reachX = 1, reachY = 1;
-            CDocument::GetLiquifyMargins(map, used, reachX, reachY);
-            TRect undoRect = used;
-            undoRect.Inflate(reachX, reachY);
-            undoRect.AlignOutward(128);
-            if (m_undo)
-                m_undo->PushLiquifyDone(doc, doc->LayersInRect(undoRect, true, false), map, undoRect,
-                                        "Liquify Done");
-            if (current)
-                m_strokeTool.SyncBackupRect(current, used.Translated(-current->GetOffsetX(), -current->GetOffsetY()));
-        }
-        doc->ClearLiquifyWork();
+    // The test is a look at the tile tables: the many commands that call this see no wait cursor when
+    // there is nothing to commit.
+    if (!mapUsed && !(current && current->HasDirtyCells()))
+        return;
+    BeginBusyCursor(true);
+    if (mapUsed) {
+        // The layers were drawn through the map while the strokes ran: the step records them as they are,
+        // over the used tiles grown by the largest displacement and aligned to whole tiles.
+        int reachX = 1, reachY = 1;
+        CDocument::GetLiquifyMargins(map, used, reachX, reachY);
+        TRect undoRect = used;
+        undoRect.Inflate(reachX, reachY);
+        undoRect.AlignOutward(128);
+        if (m_undo)
+            m_undo->PushLiquifyDone(doc, doc->LayersInRect(undoRect, true, false), map, undoRect, "Liquify Done");
+        if (current)
+            m_strokeTool.SyncBackupRect(current, used.Translated(-current->GetOffsetX(), -current->GetOffsetY()));
     }
-    doc->SetLiquifyPending(false);
+    doc->ClearLiquifyWork();
     EndBusyCursor();
 }
 
