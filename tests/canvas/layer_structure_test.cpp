@@ -493,6 +493,7 @@ TEST_F(LayerStructureTest, APendingLiquifyIsCommittedFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build({{kLayer32bpp}, {kLayer32bpp}}, 0);
+        doc.GetStrokeBuffers().work64a.SetPixel(5, 5, uint64_t(3) << 16);
         doc.SetLiquifyPending(true);
         c.run(controller);
         EXPECT_FALSE(doc.IsLiquifyPending());
