@@ -179,21 +179,42 @@ typename TSourceOf<TTiled>::Reader::Value Sample(const typename TSourceOf<TTiled
 // Width and Height bound the scan; ClipSpan may narrow a row's span (advancing its source position as the
 // steps would); Begin gives the row for elements x - OriginX().
 
-// A tiled destination: rows through the row buffer of a job slot (-1, serial, shares slot 0's).
+// A tiled destination: a span inside one allocated tile is written in place, any other through the row
+// buffer of a job slot (-1, serial, shares slot 0's), which creates the tiles it needs.
 template <class TTiled>
 struct TTiledRows {
     using Value = typename TTiled::Value;
     TTiled& image;
     Value* buffer;
+    int origin = 0;
+    bool inPlace = false;
 
     TTiledRows(TTiled& img, int slot) : image(img), buffer(img.RowBuffer(slot < 0 ? 0 : slot)) {}
     int Width() const { return image.Width(); }
     int Height() const { return image.Height(); }
     bool Ready() const { return buffer != nullptr; }
-    static constexpr int OriginX() { return 0; }
+    int OriginX() const { return origin; }
     static constexpr bool ClipSpan(TRowSpan&) { return true; }
-    Value* Begin(int y, int x0, int x1) { return image.GetRow(buffer, x0, y, x1 - x0); }
-    void End(int y, int x0, int x1) { image.SetRow(buffer, x0, y, x1 - x0); }
+    Value* Begin(int y, int x0, int x1)
+    {
+        const int col = x0 >> TTiled::kShift;
+        if (x0 >= 0 && ((x1 - 1) >> TTiled::kShift) == col) {
+            if (auto* tile = image.GetTile(col, y >> TTiled::kShift)) {
+                inPlace = true;
+                origin = col << TTiled::kShift;
+                return reinterpret_cast<Value*>(tile->Pixels()) +
+                       ptrdiff_t(y & (TTiled::kSide - 1)) * TTiled::kChunkElems;
+            }
+        }
+        inPlace = false;
+        origin = 0;
+        return image.GetRow(buffer, x0, y, x1 - x0);
+    }
+    void End(int y, int x0, int x1)
+    {
+        if (!inPlace)
+            image.SetRow(buffer, x0, y, x1 - x0);
+    }
 };
 
 // A plain 16-bit destination: rows in place.
