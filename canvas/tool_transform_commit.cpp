@@ -89,32 +89,13 @@ void EraseSource(TTiled& image, const koru::CImageTile8* sel, const TRect& sourc
 
 // The pyramid type over a tiled format (1-bit pyramids have 8-bit levels, which the commit never reads).
 template <class TTiled>
-struct TCommitPyramidOf;
-template <>
-struct TCommitPyramidOf<koru::CImageTile1> {
-    using Type = CMipmap1;
-};
-template <>
-struct TCommitPyramidOf<koru::CImageTile8> {
-    using Type = CMipmap8;
-};
-template <>
-struct TCommitPyramidOf<koru::CImageTile16> {
-    using Type = CMipmap16;
-};
-template <>
-struct TCommitPyramidOf<koru::CImageTile32> {
-    using Type = CMipmap32;
-};
-template <>
-struct TCommitPyramidOf<koru::CImageTile64> {
-    using Type = CMipmap64;
-};
+using TCommitPyramidOf = std::conditional_t<std::is_same_v<TTiled, koru::CImageTile1>, CMipmap1,
+                                            CMipmap<typename TTiled::Image>>;
 
 // ---- The engines of the distort and mesh modes ----
-// One function per mode and format family. They draw through main's whole-image quad renderer
-// (WarpQuadTiled*) over the warp geometry's splits until the per-format TransformDistort* and
-// TransformMesh* kernels take their place; the tool's points are in the destination's pixels, the
+// One function per mode over the formats: each splits the mode's shape with the warp geometry and draws
+// every piece with the whole-image quad renderer (WarpQuadTiled*); the per-format TransformDistort* and
+// TransformMesh* kernels take over these bodies. The tool's points are in the destination's pixels; the
 // source's (u, v) span the given source (a pyramid level included).
 constexpr int kCommitDistortCells = 10;
 constexpr int kCommitPerspectiveDepth = 6;
@@ -201,7 +182,7 @@ bool CommitMemberImage(TTiled& image, const TTiled& saved, CTransformTool& tool,
                        const koru::CImageTile8* sel, int originX, int originY, const TWarpParams& params,
                        TProgressFunc progress)
 {
-    using TPyramid = typename TCommitPyramidOf<TTiled>::Type;
+    using TPyramid = TCommitPyramidOf<TTiled>;
     const TRect& s = tool.GetSourceRect();
     std::unique_ptr<TTiled> moving(new (std::nothrow) TTiled());
     std::unique_ptr<TPyramid> pyramid;

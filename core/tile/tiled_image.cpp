@@ -1,6 +1,7 @@
 // The tiled image: its grid, tiles, row buffers and whole-image operations.
 
 #include "core/tile/tiled_image.h"
+#include "core/tile/tile_alloc_test.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,7 +58,12 @@ int64_t TiledImageFloorDiv128(int64_t v)
 
 }  // namespace
 
-void FailTileAllocationsForTest(int count, int skip)
+void FailTileAllocationsForTest(int count)
+{
+    FailTileAllocationsAfterForTest(0, count);
+}
+
+void FailTileAllocationsAfterForTest(int skip, int count)
 {
     g_skipTileAllocs.store(skip > 0 ? skip : 0, std::memory_order_relaxed);
     g_failTileAllocs.store(count > 0 ? count : 0, std::memory_order_relaxed);

@@ -680,9 +680,8 @@ using CImageTile64 = CImageTile<CImage64, 128>;
 template <>
 bool CImageTile8::ExtendCross(int radius, TProgressFunc progress);
 
-// For tests: the next count tile creations, after skip that succeed, fail as if memory had run out (0 ends
-// it).
-void FailTileAllocationsForTest(int count, int skip = 0);
+// For tests: the next count tile creations fail as if memory had run out (0 ends it).
+void FailTileAllocationsForTest(int count);
 
 
 }  // namespace koru

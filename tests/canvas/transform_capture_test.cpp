@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas_fixture.h"
+#include "core/tile/tile_alloc_test.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/memory.h"
 #include "doc_compare.h"
@@ -81,8 +82,9 @@ TEST_F(TransformCapture, CaptureThenRestoreIsByteExact)
                 wrong += (At32(layer, s.x + x, s.y + y) >> 24) != (cut ? 0 : was >> 24);
             }
         EXPECT_EQ(wrong, 0);
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_TRUE(SameDocument(before, Capture(doc))) << "a copy leaves the layers alone";
+        }
         tool.RestoreSaved();
         tool.End();
         EXPECT_TRUE(SameDocument(before, Capture(doc)));
@@ -172,7 +174,7 @@ TEST_F(TransformCapture, OutOfMemoryLeavesTheDocumentAsItWas)
             const TDocState before = Capture(doc);
             koru::SetOutOfMemory(false);
             // The n-th tile creation from here fails.
-            koru::FailTileAllocationsForTest(1, n - 1);
+            koru::FailTileAllocationsAfterForTest(n - 1, 1);
             succeeded = tool.BeginFree(&doc);
             koru::FailTileAllocationsForTest(0);
             koru::SetOutOfMemory(false);
