@@ -17,6 +17,7 @@
 #include "tools/transform_kernels.h"
 #include "bench_document.h"
 #include "brush/base/paint_context.h"
+#include "canvas/base/perf_counters.h"
 #include "canvas/document_view.h"
 #include "canvas/tool_controller.h"
 #include "core/util/parallel_for.h"
@@ -144,6 +145,8 @@ void BM_CommitThreeLayers32(benchmark::State& state)
 {
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCommitSide, 3);
+    GetPerfCounters().SetEnabled(true);
+    GetPerfCounters().ResetTransform();
     for (auto _ : state) {
         state.PauseTiming();
         c.undo.Clear();
@@ -160,6 +163,11 @@ void BM_CommitThreeLayers32(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 3 * int64_t(kCommitSide) * kCommitSide);
+    // Where the time goes: milliseconds per commit in the stages' profiling slots.
+    const char* stages[] = {"restore", "undo", "erase", "transform", "refit", "refresh"};
+    for (int k = 0; k < 6; ++k)
+        state.counters[stages[k]] = double(GetPerfCounters().GetTicks(57 + k)) / 1e6 / double(state.iterations());
+    GetPerfCounters().SetEnabled(false);
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_CommitThreeLayers32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
