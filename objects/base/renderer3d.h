@@ -22,6 +22,9 @@ public:
     static constexpr double kNearDepth = 2.0;
     // The horizon's far point and the stage floor's sort key.
     static constexpr double kFar = 999999999.9;
+    // The shadow image's ground colour, and how far a shadowed pixel moves toward the shadow's colour.
+    static constexpr uint32_t kShadowKey = 0xFFFF0000u;
+    static constexpr uint8_t kShadowOpacity = 16;
     enum : int { kMarkerX = 0, kMarkerY, kMarkerZ, kMarkerCount };
 
     // ---- Camera ----
@@ -87,6 +90,8 @@ public:
     void DrawShadow(koru::CImage32* shadow, const TRect& viewport, const C3DObject& object, bool selected);
     // The object nearest by a face's mean depth under (x, y); else the stage floor, or -1.
     int PickObject(const TRect& viewport, int x, int y);
+    // The shadow image blended onto the picture at (x, y): key kShadowKey, kShadowOpacity (op 61).
+    static void BlendShadow(koru::CImage32& picture, int x, int y, const koru::CImage32& shadow);
 
     // The object's model matrix times the view matrix, the billboard turning it with the camera.
     TMatrix4 ModelViewMatrix(const C3DObject& object, const TMatrix4& view) const;
