@@ -34,6 +34,21 @@ TVector3 Render3DVertex(const C3DObject& o, int index)
     return v ? TVector3(v->x, v->y, v->z) : TVector3();
 }
 
+// The face's vertices through the matrix into q; the vertex count, or 0 for a face that is neither a
+// triangle nor a quad or names a vertex the object lacks.
+int Render3DFace(const TMatrix4& m, const C3DObject& o, const T3DFace& face, TVector3 q[4])
+{
+    if (face.num != 3 && face.num != 4)
+        return 0;
+    for (int k = 0; k < face.num; ++k) {
+        const T3DVertex* v = o.vertices.Get(face.idx[k]);
+        if (!v)
+            return 0;
+        q[k] = m.Transform(TVector3(v->x, v->y, v->z));
+    }
+    return face.num;
+}
+
 // 0 for x, 1 for y, 2 for z: the axis a model-space edge runs along (z when none dominates).
 int Render3DEdgeAxis(const TVector3& d)
 {
@@ -154,12 +169,10 @@ void C3DRenderer::DrawObject(koru::CImage32* picture, const TRect& viewport, con
 
     for (int f = 0; f < o.faces.Count(); ++f) {
         const T3DFace& face = *o.faces.Get(f);
-        const int n = face.num;
-        if (n != 3 && n != 4)
-            continue;
         TVector3 q[4];
-        for (int k = 0; k < n; ++k)
-            q[k] = mv.Transform(Render3DVertex(o, face.idx[k]));
+        const int n = Render3DFace(mv, o, face, q);
+        if (n == 0)
+            continue;
 
         if (selected && n == 4) {
             const bool xz = (o.kind == C3DObject::kKindBox && f == 0) || o.kind == C3DObject::kKindPlane ||
@@ -261,11 +274,8 @@ void C3DRenderer::DrawShadow(koru::CImage32* shadow, const TRect& viewport, cons
     const TMatrix4 m = o.ModelMatrix(o.billboard ? yaw : o.ry) * TMatrix4::MakeFlattenY() * GetViewMatrix();
     const uint32_t colour = !selected && dimUnselected ? 0xFF808080u : 0xFF000000u;
     for (int f = 0; f < o.faces.Count(); ++f) {
-        const T3DFace& face = *o.faces.Get(f);
-        const int n = std::min(face.num, 4);
         TVector3 q[4];
-        for (int k = 0; k < n; ++k)
-            q[k] = m.Transform(Render3DVertex(o, face.idx[k]));
+        const int n = Render3DFace(m, o, *o.faces.Get(f), q);
         FillProjectedPolygon(*shadow, q, n, colour);
     }
 }
@@ -300,16 +310,13 @@ int C3DRenderer::PickObject(const TRect& viewport, int x, int y)
             continue;
         const TMatrix4 mv = ModelViewMatrix(o, view);
         for (int f = 0; f < o.faces.Count(); ++f) {
-            const T3DFace& face = *o.faces.Get(f);
-            const int n = face.num;
-            if (n != 3 && n != 4)
-                continue;
             TVector3 q[4];
+            const int n = Render3DFace(mv, o, *o.faces.Get(f), q);
+            if (n == 0)
+                continue;
             double d = 0.0;
-            for (int k = 0; k < n; ++k) {
-                q[k] = mv.Transform(Render3DVertex(o, face.idx[k]));
+            for (int k = 0; k < n; ++k)
                 d += q[k].z;
-            }
             d /= n;
             if (!(best > d && d >= kNearDepth))
                 continue;

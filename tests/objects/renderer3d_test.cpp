@@ -229,6 +229,17 @@ TEST_F(Renderer3DTest, MarkersHiddenMeshBoundsAndNearShadows)
     EXPECT_EQ(CountInked(shadow, C3DRenderer::kShadowKey), 0);
     EXPECT_EQ(r().vanishPoints.size() + r().parallelAngles.size(), 12u) << "the box's guides";
 
+    // Faces naming a vertex the mesh lacks are skipped by drawing, shadows and picking.
+    C3DFaceList bad;
+    bad.AddQuad(0, 1, 2, 7);
+    mesh->SetMesh(vertices, bad, 100, 100, 100);
+    mesh->visible = true;
+    stage.objects.AppendNew3DObject(index)->SetCameraFromView(r());
+    Draw();
+    EXPECT_EQ(CountInked(picture, kWhite), 0);
+    EXPECT_EQ(CountInked(shadow, C3DRenderer::kShadowKey), 0);
+    EXPECT_EQ(r().PickObject(viewport, 160, 120), -1);
+
     // A shadow face with a vertex nearer than the near plane is not filled.
     const TVector3 q[3] = {{0, 0, 1}, {50, 0, 100}, {0, 50, 100}};
     r().FillProjectedPolygon(shadow, q, 3, 0xFF000000u);
