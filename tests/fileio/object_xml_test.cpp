@@ -352,6 +352,15 @@ TEST_F(ObjectXmlTest, StageWithMeshAndCamera)
     EXPECT_EQ(s2.GetCurrentIndex(), 0);  // a camera as current object gives way to the first
     EXPECT_TRUE(s2.IsSelected(0));
     EXPECT_FALSE(s2.IsSelected(1));
+
+    // A stage holds at most 1,024 objects; the rest are not read.
+    std::string many = "<Layer><S type=\"3d\"><Objects>";
+    for (int i = 0; i < 1030; ++i)
+        many += "<Object type=\"box\" px=\"" + std::to_string(i) + "\"/>";
+    ReadText(many + "</Objects></S></Layer>");
+    const C3DObjectList& s3 = Object(2).Get3DObjects();
+    ASSERT_EQ(s3.GetCount(), 1024);
+    EXPECT_EQ(s3.GetAt(1023)->position.x, 1023);
 }
 
 TEST_F(ObjectXmlTest, ListCapsAndChunkNamesFollowTheElementIndex)

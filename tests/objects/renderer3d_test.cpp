@@ -156,6 +156,10 @@ TEST_F(Renderer3DTest, PickingTiesHiddenObjectsAndFloorFallback)
     EXPECT_EQ(r().PickObject(viewport, 160, 120), -1) << "an empty stage";
     C3DRenderer unbound;
     EXPECT_EQ(unbound.PickObject(viewport, 160, 120), -1) << "no list";
+    picture.Fill(kWhite);
+    unbound.pitch = 0;  // a horizon across the middle, were anything drawn
+    unbound.Render(picture, &shadow, viewport);
+    EXPECT_EQ(CountInked(picture, kWhite), 0);
     AddBox(0, 0);
     AddBox(0, 0);
     const TPointD centre = At(0, 50, -50);
