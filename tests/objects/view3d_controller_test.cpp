@@ -143,12 +143,13 @@ TEST_F(View3DControllerTest, SlidersTurnOnlyWhatMayTurn)
     Drag(roll.x + roll.w / 2, 455, roll.x + roll.w / 2 + 45, 455);
     EXPECT_NEAR(Box().rz, kPi / 2, 1e-12);
     stage.objects.SelectOnly(0);
+    stage.objects.GetAt(0)->rx = 0.25;
     Drag(mid, 15, mid + 45, 15);
     Drag(615, 40, 615, 40);
     view.MousePress(nullptr, 615, 40, 2);
     view.MouseRelease();
     EXPECT_EQ(stage.objects.GetAt(0)->ry, 0.0);
-    EXPECT_EQ(stage.objects.GetAt(0)->rx, 0.0);
+    EXPECT_EQ(stage.objects.GetAt(0)->rx, 0.25) << "neither dragged nor reset";
     stage.objects.AddNamedCamera(stage.renderer);
     Drag(615, 40, 615, 40);
     EXPECT_EQ(stage.objects.GetCurrent()->rx, 0.0);
