@@ -263,19 +263,17 @@ void SetUp3DStage(CDocument& doc, CCanvasView& view, CLayer& layer)
     if (!stage)
         return;
     stage->MakeStage3D();
-    C3DObject& plane = stage->AppendPlane(364, 273, 1, 1);
-    plane.colour = 0xFFD0D0D0u;
-    plane.alpha = 255;
-    plane.name = QStringLiteral("Stage");
-    plane.viewSettings[0] = 4;
-    plane.viewSettings[1] = 3;
-    plane.flag = true;
-    plane.PlaceOnFloor();
-    C3DObject& box = stage->AppendBox(100, 100, 100);
-    box.colour = 0xFF40FF40u;
-    box.alpha = 255;
-    box.name = QStringLiteral("Box1");
-    box.PlaceOnFloor();
+    if (C3DObject* floor = stage->AppendPlane(364, 273, 4, 3)) {
+        floor->SetColour(kStageFloorColour);
+        floor->name = QStringLiteral("Stage");
+        floor->PlaceOnGround(0.0);
+        floor->plane.stage = true;
+    }
+    if (C3DObject* box = stage->AppendBox(100, 100, 100)) {
+        box->SetColour(kNewObjectColour);
+        box->name = QStringLiteral("Box1");
+        box->PlaceOnGround(0.0);
+    }
 
     const TPointD centre = view.WindowToCanvas(TPointD(view.GetViewWidth() / 2.0, view.GetViewHeight() / 2.0));
     const int cx = std::min(doc.GetWidth(), std::max(0, int(centre.x)));
