@@ -17,6 +17,7 @@
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
 #include "fileio/base/color_manager.h"
+#include "tools/base/gradient_lut.h"
 #include "tools/base/symmetry.h"
 
 class CBrush;
@@ -171,6 +172,12 @@ public:
     int32_t gradientShape = 0;
     int32_t gradientSpread = 0;
     TGradientPreviewCache gradientPreview;
+    // The current gradient's colour tables, 8 and 16 bits per channel, as the tool bar's preview last
+    // built them; empty until then.
+    CGradientLut& GradientLut() { return gradientLut; }
+    CGradientLut& GradientLut64() { return gradientLut64; }
+    CGradientLut gradientLut{255};
+    CGradientLut gradientLut64{65535};
 
     // ---- Selection, move and frame division ----
     int32_t selectMode = 0;
