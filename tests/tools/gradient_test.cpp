@@ -169,6 +169,25 @@ TEST(GradientLut, EntriesAtChosenIndexes)
             return g;
         };
     };
+    const auto flatBand = [] {
+        CGradient g = GradTwoStops(kGradRed, kGradBlue, kStopCurveFlat);
+        g.stops.insert(g.stops.begin() + 1, TGradientStop{0.5, kStopSpec, kGradBlue, 1.0, kStopCurveLinear});
+        return g;
+    };
+    const auto specHalf = [] {
+        CGradient g;
+        g.AddColorStop(0x80FF0000u, 0.5, kStopCurveFlat, 0.0);
+        g.AddColorStop(kGradBlue, 1.0, kStopCurveLinear, 1.0);
+        return g;
+    };
+    const auto kindStops = [](int32_t a, double oa, int32_t curve, int32_t b, double ob) {
+        return [=] {
+            CGradient g;
+            g.AddKindStop(a, oa, curve, 0.0);
+            g.AddKindStop(b, ob, kStopCurveLinear, 1.0);
+            return g;
+        };
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"linear start", repeated(1), false, 0, kGradRed},
@@ -188,60 +207,13 @@ TEST(GradientLut, EntriesAtChosenIndexes)
         {"quint", grey(kStopCurveQuint), false, 16384, 0xFF030303u},
         {"quint upper", grey(kStopCurveQuint), false, 49151, 0xFFFBFBFBu},
         {"unknown curve is linear", grey(9), false, 16384, 0xFF3F3F3Fu},
-        {"flat band holds to the next stop",
-         [] {
-             CGradient g = GradTwoStops(kGradRed, kGradBlue, kStopCurveFlat);
-             g.stops.insert(g.stops.begin() + 1, TGradientStop{0.5, kStopSpec, kGradBlue, 1.0, kStopCurveLinear});
-             return g;
-         },
-         false, 32766, kGradRed},
-        {"then jumps",
-         [] {
-             CGradient g = GradTwoStops(kGradRed, kGradBlue, kStopCurveFlat);
-             g.stops.insert(g.stops.begin() + 1, TGradientStop{0.5, kStopSpec, kGradBlue, 1.0, kStopCurveLinear});
-             return g;
-         },
-         false, 32767, kGradBlue},
-        {"fore at half opacity ignores the colour's alpha",
-         [] {
-             CGradient g;
-             g.AddKindStop(kStopFore, 0.5, kStopCurveLinear, 0.0);
-             g.AddKindStop(kStopBack, 0.5, kStopCurveLinear, 1.0);
-             return g;
-         },
-         false, 0, 0x7F123456u},
-        {"bg stop",
-         [] {
-             CGradient g;
-             g.AddKindStop(kStopBack, 1.0, kStopCurveFlat, 0.0);
-             g.AddKindStop(kStopFore, 1.0, kStopCurveLinear, 1.0);
-             return g;
-         },
-         false, 1000, 0xFF654321u},
-        {"16-bit fore",
-         [] {
-             CGradient g;
-             g.AddKindStop(kStopFore, 0.5, kStopCurveFlat, 0.0);
-             g.AddKindStop(kStopBack, 1.0, kStopCurveLinear, 1.0);
-             return g;
-         },
-         true, 1000, 0x7FFF121234345656ull},
-        {"spec alpha times opacity",
-         [] {
-             CGradient g;
-             g.AddColorStop(0x80FF0000u, 0.5, kStopCurveFlat, 0.0);
-             g.AddColorStop(kGradBlue, 1.0, kStopCurveLinear, 1.0);
-             return g;
-         },
-         false, 5, 0x40FF0000u},
-        {"16-bit spec alpha times opacity",
-         [] {
-             CGradient g;
-             g.AddColorStop(0x80FF0000u, 0.5, kStopCurveFlat, 0.0);
-             g.AddColorStop(kGradBlue, 1.0, kStopCurveLinear, 1.0);
-             return g;
-         },
-         true, 5, 0x4040FFFF00000000ull},
+        {"flat band holds to the next stop", flatBand, false, 32766, kGradRed},
+        {"then jumps", flatBand, false, 32767, kGradBlue},
+        {"fore at half opacity ignores the colour's alpha", kindStops(kStopFore, 0.5, kStopCurveLinear, kStopBack, 0.5), false, 0, 0x7F123456u},
+        {"bg stop", kindStops(kStopBack, 1.0, kStopCurveFlat, kStopFore, 1.0), false, 1000, 0xFF654321u},
+        {"16-bit fore", kindStops(kStopFore, 0.5, kStopCurveFlat, kStopBack, 1.0), true, 1000, 0x7FFF121234345656ull},
+        {"spec alpha times opacity", specHalf, false, 5, 0x40FF0000u},
+        {"16-bit spec alpha times opacity", specHalf, true, 5, 0x4040FFFF00000000ull},
         {"first stop after 0 fills with its stored colour",
          [] {
              CGradient g;
