@@ -22,31 +22,23 @@ CGradient BenchGradient()
     return g;
 }
 
-void BM_BuildLut(benchmark::State& state)
+template <bool Wide>
+void BM_Build(benchmark::State& state)
 {
     const CGradient g = BenchGradient();
-    CGradientLut lut(255);
+    CGradientLut lut(Wide ? 65535 : 255);
     for (auto _ : state) {
-        g.BuildLut(lut, 0xFF000000u, 0xFFFFFFFFu);
-        benchmark::DoNotOptimize(lut.Entries32());
+        if (Wide)
+            g.BuildLut64(lut, 0xFF000000u, 0xFFFFFFFFu);
+        else
+            g.BuildLut(lut, 0xFF000000u, 0xFFFFFFFFu);
+        benchmark::DoNotOptimize(lut.Allocate());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * CGradientLut::kSize);
 }
-BENCHMARK(BM_BuildLut);
-
-void BM_BuildLut64(benchmark::State& state)
-{
-    const CGradient g = BenchGradient();
-    CGradientLut lut(65535);
-    for (auto _ : state) {
-        g.BuildLut64(lut, 0xFF000000u, 0xFFFFFFFFu);
-        benchmark::DoNotOptimize(lut.Entries64());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * CGradientLut::kSize);
-}
-BENCHMARK(BM_BuildLut64);
+BENCHMARK_TEMPLATE(BM_Build, false)->Name("BM_BuildLut");
+BENCHMARK_TEMPLATE(BM_Build, true)->Name("BM_BuildLut64");
 
 // The reference: one computed value per entry into a table of the same width.
 template <typename T>
