@@ -1,6 +1,7 @@
 #include "tools/gradient_render.h"
 
 #include "core/util/parallel_for.h"
+#include "render/base/halftone_patterns.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,150 @@ TEST(GradientRender, EmptyTablesAndShortDragsDrawNothing)
     still.Set(5.5, 5.5, 5.5, 5.5, kGradientLinear, kGradientPad);
     EXPECT_FALSE(GradientFillLut32(target, nullptr, area, 0, 0, still, lut, nullptr));
     EXPECT_EQ(target.GetUsedRect(), TRect());
+}
+
+// The serial and tile-parallel members of one format over shapes, spreads, modes, protect alpha and a
+// soft selection; with protect alpha, transparent tiles stay unallocated.
+template <class TTile, typename TColour>
+void RenderCompareTwo(const std::function<typename TTile::Value(int, int)>& pattern,
+                      bool (*serialFill)(TTile&, const koru::CImageTile8*, const TRect&, int, int,
+                                         const TGradientShape&, TColour, TColour, int, TProgressFunc),
+                      bool (*parallelFill)(TTile&, const koru::CImageTile8*, const TRect&, int, int,
+                                           const TGradientShape&, TColour, TColour, int, TProgressFunc),
+                      TColour c1, TColour c2)
+{
+    koru::CImageTile8 mask;
+    RenderSelection(mask);
+    const std::pair<int32_t, int32_t> shapes[] = {{kGradientLinear, kGradientPad},
+                                                  {kGradientLinear, kGradientReflect},
+                                                  {kGradientRadial, kGradientPad},
+                                                  {kGradientRadial, kGradientRepeat}};
+    for (const auto& shapeCase : shapes)
+        for (int mode = 0; mode < 3; ++mode)
+            for (bool locked : {false, true})
+                for (bool masked : {false, true}) {
+                    TGradientShape shape;
+                    shape.Set(40.5, 30.5, 90.5, 70.5, shapeCase.first, shapeCase.second);
+                    shape.protectAlpha = locked;
+                    TTile serial, parallel;
+                    RenderFillPattern(serial, pattern);
+                    RenderFillPattern(parallel, pattern);
+                    const koru::CImageTile8* selection = masked ? &mask : nullptr;
+                    const TRect area(0, 0, kRenderSide, kRenderSide);
+                    ASSERT_TRUE(serialFill(serial, selection, area, 7, 11, shape, c1, c2, mode, nullptr));
+                    ASSERT_TRUE(parallelFill(parallel, selection, area, 7, 11, shape, c1, c2, mode, nullptr));
+                    EXPECT_TRUE(RenderSame(serial, parallel))
+                        << shapeCase.first << " " << shapeCase.second << " mode " << mode << " " << locked << masked;
+                    // Columns 200 and on were never written: with protect alpha their last tile stays empty.
+                    if (locked)
+                        EXPECT_EQ(serial.GetTile(2, 2), nullptr);
+                }
+}
+
+TEST(GradientRender, TwoColourSerialEqualsParallelInEveryFormat)
+{
+    RenderCompareTwo<koru::CImageTile32, uint32_t>(RenderPixel32, GradientFill32, GradientFillParallel32, 0xFF102030u,
+                                                   0x80F0E0D0u);
+    RenderCompareTwo<koru::CImageTile64, uint64_t>(RenderPixel64, GradientFill64, GradientFillParallel64,
+                                                   0xFFFF101020203030ull, 0x8080F0F0E0E0D0D0ull);
+    RenderCompareTwo<koru::CImageTile8, uint8_t>([](int x, int y) { return uint8_t(x * 3 + y); }, GradientFill8,
+                                                 GradientFillParallel8, uint8_t(20), uint8_t(230));
+    RenderCompareTwo<koru::CImageTile16, uint16_t>([](int x, int y) { return uint16_t(x * 300 + y * 7); }, GradientFill16,
+                                                   GradientFillParallel16, uint16_t(1000), uint16_t(60000));
+}
+
+TEST(GradientRender, TwoColourOpacities)
+{
+    const TRect area(0, 0, kRenderSide, kRenderSide);
+    TGradientShape shape;
+    shape.Set(10.5, 0.5, 110.5, 0.5, kGradientLinear, kGradientPad);
+    // A full fill at the start is exactly colour 1 on 64-bit layers and masks.
+    koru::CImageTile64 wide;
+    ASSERT_TRUE(wide.Resize(kRenderSide, kRenderSide));
+    wide.SetPixel(5, 5, 0xFFFF000000000000ull);
+    ASSERT_TRUE(GradientFill64(wide, nullptr, area, 0, 0, shape, 0xFFFF123456789ABCull, 0xFFFF000000000000ull, 0,
+                               nullptr));
+    uint64_t p64 = 0;
+    wide.GetPixel(&p64, 5, 5);
+    EXPECT_EQ(p64, 0xFFFF123456789ABCull);
+    koru::CImageTile16 mask16;
+    ASSERT_TRUE(mask16.Resize(kRenderSide, kRenderSide));
+    ASSERT_TRUE(GradientFillParallel16(mask16, nullptr, area, 0, 0, shape, 65535, 65535, 0, nullptr));
+    uint16_t p16 = 0;
+    mask16.GetPixel(&p16, 5, 5);
+    EXPECT_EQ(p16, 65535);
+    // Mode 1 leaves the pixels at and beyond the end of a pad drag alone; a soft selection blends partly.
+    koru::CImageTile8 grey, soft;
+    ASSERT_TRUE(grey.Resize(kRenderSide, kRenderSide));
+    ASSERT_TRUE(soft.Resize(kRenderSide, kRenderSide));
+    soft.SetPixel(3, 3, 128);
+    for (int x : {3, 120, 200})
+        soft.SetPixel(x, 0, 255);
+    ASSERT_TRUE(GradientFill8(grey, &soft, area, 0, 0, shape, 200, 0, 1, nullptr));
+    uint8_t v = 0;
+    grey.GetPixel(&v, 3, 0);
+    EXPECT_EQ(v, 200);
+    grey.GetPixel(&v, 3, 3);
+    EXPECT_EQ(v, 100);  // half selected: half way
+    for (int x : {120, 200}) {
+        grey.GetPixel(&v, x, 0);
+        EXPECT_EQ(v, 0) << x;
+    }
+    // A drag without length draws nothing; a conic drag draws nothing and succeeds.
+    TGradientShape still;
+    still.Set(3.5, 3.5, 3.5, 3.5, kGradientLinear, kGradientPad);
+    EXPECT_FALSE(GradientFill8(grey, nullptr, area, 0, 0, still, 1, 2, 0, nullptr));
+    TGradientShape conic = shape;
+    conic.type = kGradientConic;
+    koru::CImageTile8 untouched;
+    ASSERT_TRUE(untouched.Resize(kRenderSide, kRenderSide));
+    EXPECT_TRUE(GradientFillParallel8(untouched, nullptr, area, 0, 0, conic, 1, 2, 0, nullptr));
+    EXPECT_EQ(untouched.GetUsedRect(), TRect());
+}
+
+TEST(GradientRender, OneBitToneFills)
+{
+    CTonePattern tone;
+    tone.SetToneMode(1);  // a dot wherever the level is 128 or more
+    koru::CImageTile1 bits;
+    koru::CImageTile8 mask;
+    ASSERT_TRUE(bits.Resize(kRenderSide, kRenderSide));
+    ASSERT_TRUE(mask.Resize(kRenderSide, kRenderSide));
+    for (int x = 0; x < kRenderSide; ++x) {
+        mask.SetPixel(x, 0, 127);
+        mask.SetPixel(x, 1, 128);
+        mask.SetPixel(x, 2, 255);
+    }
+    bits.SetPixel(150, 2, 1);
+    TGradientShape shape;
+    shape.Set(0.5, 0.5, 200.5, 0.5, kGradientLinear, kGradientPad);
+    const TRect area(0, 0, kRenderSide, kRenderSide);
+    // Mode 0 from level 0 to 255: dots from half way on, and the dot at 150 stays; mode 0 may clear dots.
+    ASSERT_TRUE(GradientFill1(bits, &mask, area, 0, 0, shape, 0, 255, 0, tone, nullptr));
+    uint8_t b = 0;
+    const struct {
+        int x, y;
+        uint8_t expected;
+    } probes[] = {{180, 0, 0}, {180, 1, 1}, {50, 1, 0}, {150, 2, 1}, {180, 3, 0}};
+    for (const auto& p : probes) {
+        bits.GetPixel(&b, p.x, p.y);
+        EXPECT_EQ(b, p.expected) << p.x << "," << p.y;
+    }
+    bits.SetPixel(10, 2, 1);
+    ASSERT_TRUE(GradientFill1(bits, &mask, area, 0, 0, shape, 255, 0, 0, tone, nullptr));
+    bits.GetPixel(&b, 10, 2);
+    EXPECT_EQ(b, 1);
+    bits.GetPixel(&b, 180, 2);
+    EXPECT_EQ(b, 0);
+    // Mode 1 only adds: dots of colour 1 where its faded level is 128 or more.
+    koru::CImageTile1 add;
+    ASSERT_TRUE(add.Resize(kRenderSide, kRenderSide));
+    add.SetPixel(190, 2, 1);
+    ASSERT_TRUE(GradientFill1(add, &mask, area, 0, 0, shape, 255, 0, 1, tone, nullptr));
+    for (const auto& p : {std::pair<int, uint8_t>{10, 1}, {190, 1}, {150, 0}}) {
+        add.GetPixel(&b, p.first, 2);
+        EXPECT_EQ(b, p.second) << p.first;
+    }
 }
 
 }  // namespace
