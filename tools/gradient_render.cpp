@@ -72,6 +72,34 @@ void GradientLutTask(void* param)
     }
 }
 
+// One job per tile of rect's 128-pixel cells, in row-major order: a copy of base placed on the tile by
+// place(job, tile, col, row), the tile created here on the calling thread (cells outside the grid are
+// skipped); then the jobs run on the parallel-for. False when the progress callback stopped the run.
+template <class TImage, class TJob, class Place>
+bool RunGradientTileJobs(koru::CImageTile<TImage, 128>& target, const TRect& rect, const TJob& base,
+                         const Place& place, TParallelTaskFunc task, TProgressFunc progress)
+{
+    TRect cells = rect;
+    cells.ToCells(128);
+    std::vector<TJob> jobs;
+    for (int row = cells.y; row < cells.Bottom(); ++row) {
+        for (int col = cells.x; col < cells.Right(); ++col) {
+            TImage* tile = target.TileAllocChecked(col, row);
+            if (!tile)
+                continue;
+            jobs.push_back(base);
+            place(jobs.back(), tile, col, row);
+        }
+    }
+    std::vector<void*> list;
+    list.reserve(jobs.size());
+    for (TJob& job : jobs)
+        list.push_back(&job);
+    CParallelRunner runner(task, progress);
+    runner.Run(list);
+    return list.empty() || runner.state == 2;
+}
+
 template <class TImage>
 bool GradientFillLutOf(koru::CImageTile<TImage, 128>& target, const koru::CImageTile8* selection, const TRect& area,
                        int ox, int oy, const TGradientShape& shape, const CGradientLut& lut, TProgressFunc progress)
@@ -83,36 +111,23 @@ bool GradientFillLutOf(koru::CImageTile<TImage, 128>& target, const koru::CImage
     const auto* table = LutJobTable(lut, static_cast<const TImage*>(nullptr));
     if (!table)
         return false;
-    TRect cells = area;
-    cells.ToCells(128);
-    std::vector<TGradientLutJob<TImage>> jobs;
-    for (int row = cells.y; row < cells.Bottom(); ++row) {
-        for (int col = cells.x; col < cells.Right(); ++col) {
-            TImage* tile = target.TileAllocChecked(col, row);
-            if (!tile)
-                continue;
-            TGradientLutJob<TImage> job;
+    TGradientLutJob<TImage> base;
+    base.width = target.Width();
+    base.height = target.Height();
+    base.selection = selection;
+    base.ox = ox;
+    base.oy = oy;
+    base.shape = &shape;
+    base.geometry = &geometry;
+    base.table = table;
+    return RunGradientTileJobs(
+        target, area, base,
+        [](TGradientLutJob<TImage>& job, TImage* tile, int col, int row) {
+            job.tile = tile;
             job.x = col * 128;
             job.y = row * 128;
-            job.width = target.Width();
-            job.height = target.Height();
-            job.tile = tile;
-            job.selection = selection;
-            job.ox = ox;
-            job.oy = oy;
-            job.shape = &shape;
-            job.geometry = &geometry;
-            job.table = table;
-            jobs.push_back(job);
-        }
-    }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (TGradientLutJob<TImage>& job : jobs)
-        list.push_back(&job);
-    CParallelRunner runner(GradientLutTask<TImage>, progress);
-    runner.Run(list);
-    return list.empty() || runner.state == 2;
+        },
+        GradientLutTask<TImage>, progress);
 }
 
 
@@ -323,29 +338,15 @@ bool GradientFillTwoOf(koru::CImageTile<TImage, 128>& target, const koru::CImage
         }
         return true;
     }
-    TRect cells = rect;
-    cells.ToCells(128);
-    std::vector<TTwoJob<TImage>> jobs;
-    for (int row = cells.y; row < cells.Bottom(); ++row) {
-        for (int col = cells.x; col < cells.Right(); ++col) {
-            TImage* tile = target.TileAllocChecked(col, row);
-            if (!tile)
-                continue;
-            TTwoJob<TImage> job = base;
+    return RunGradientTileJobs(
+        target, rect, base,
+        [&rect](TTwoJob<TImage>& job, TImage* tile, int col, int row) {
             job.tile = tile;
             job.tileX = col * 128;
             job.tileY = row * 128;
             job.rect = TRect::Intersected(rect, TRect(job.tileX, job.tileY, 128, 128));
-            jobs.push_back(job);
-        }
-    }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (TTwoJob<TImage>& job : jobs)
-        list.push_back(&job);
-    CParallelRunner runner(GradientTwoTask<TImage>, progress);
-    runner.Run(list);
-    return list.empty() || runner.state == 2;
+        },
+        GradientTwoTask<TImage>, progress);
 }
 
 }  // namespace
