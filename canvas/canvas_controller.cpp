@@ -84,6 +84,9 @@ void CCanvasController::CreateViewAndTools(const TViewFactory& viewFactory)
         screenView->SetOverlayHook(std::make_unique<CViewOverlays>());
     m_tools = std::make_unique<CToolController>(m_view.get(), m_holder->undo, &m_core->GetPaintContext());
     m_tools->SetTabletState(&m_core->GetTabletState());
+    // The commit and the move commands work on the transform the view owns.
+    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))
+        m_tools->SetTransformTool(&screenView->GetTransformTool());
     m_toolInput = CToolPointerInput(m_tools.get());
     m_overviewEdit = -1;
     m_overviewTransformInactive = true;
@@ -329,7 +332,7 @@ bool CCanvasController::AnimateSelectionOutline()
     double dx = std::floor(m_tools->DragDeltaX() + 0.5);
     double dy = std::floor(m_tools->DragDeltaY() + 0.5);
     const CTransformTool& transform = screenView->GetTransformTool();
-    if (transform.IsActive() && !transform.IsModeOne() && !transform.IsMesh()) {
+    if (transform.IsActive() && !transform.IsDistort() && !transform.IsMesh()) {
         dx += transform.GetOffsetXSnapped();
         dy += transform.GetOffsetYSnapped();
     }

@@ -460,7 +460,7 @@ bool CScreenView::DrawSelectionOutline(int phase, double x, double y, bool force
     const CViewOptions& options = Options();
     if (!selection || !options.selectionOutlineShown || !selection->GetMask().IsNotEmpty())
         return false;
-    if ((m_transformTool.IsActive() && !m_transformTool.IsFloating()) || options.selectionPen)
+    if ((m_transformTool.IsActive() && !m_transformTool.IsMoveStarted()) || options.selectionPen)
         return false;
     if (!force && options.selectionDisplayMode != 1 && options.selectionDisplayMode != 3)
         return false;

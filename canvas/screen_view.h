@@ -172,7 +172,7 @@ private:
     int32_t m_workX = 0;
     int32_t m_workY = 0;
     std::unique_ptr<CViewOverlayHook> m_overlays;
-    CTransformTool m_transformTool;
+    CTransformTool m_transformTool{this};
     TViewTransformSource<CTransformTool> m_transformSource{&m_transformTool};
     CFilterPreview m_filterPreview{this};
     CCompositorTileComposer m_tileComposer;

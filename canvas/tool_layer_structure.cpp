@@ -132,7 +132,7 @@ bool CToolController::CanAlignLayer() const
 
 bool CToolController::CanMoveByBar() const
 {
-    return !m_transformTool || !m_transformTool->IsActive() || m_transformTool->IsFloating();
+    return !m_transformTool || !m_transformTool->IsActive() || m_transformTool->IsMoveStarted();
 }
 
 bool CToolController::CanCommitMove() const
@@ -142,7 +142,7 @@ bool CToolController::CanCommitMove() const
     if (m_objectTool.IsMovePending())
         return true;
     const CTransformTool* t = m_transformTool;
-    return t && t->IsActive() && t->IsFree() && t->IsFloating() && (t->GetOffsetX() != 0.0 || t->GetOffsetY() != 0.0);
+    return t && t->IsActive() && t->IsFree() && t->IsMoveStarted() && (t->GetOffsetX() != 0.0 || t->GetOffsetY() != 0.0);
 }
 
 // ---- Add ----

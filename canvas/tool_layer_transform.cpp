@@ -512,7 +512,7 @@ void CToolController::NudgeFloating(int dx, int dy)
     CTransformTool* tool = m_transformTool;
     if (!tool)
         return;
-    if (!tool->IsActive() && !tool->BeginFloating(GetDocument(), true))
+    if (!tool->IsActive() && !tool->BeginMove(GetDocument(), true))
         return;
     tool->SetOffsetX(tool->GetOffsetX() + dx);
     tool->SetOffsetY(tool->GetOffsetY() + dy);

@@ -138,13 +138,14 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
         return cmd.document->GetLayer(index) && (includeHidden || cmd.document->IsLayerVisible(index)) &&
                !cmd.document->IsLayerLocked(index);
     };
-    const bool floating = tool->IsActive() && tool->IsFloating() && tool->IsCut();
+    const bool floating = tool->IsActive() && tool->IsMoveStarted() && tool->IsCut();
 
     const auto check = [&](TLayerCommand&) {
         CPerfScope perf(kSlotRestore);
-        tool->RestoreSources();
+        tool->RestoreSaved();
         restored = true;
-        return tool->HasEffect() && tool->IsFree();
+        // Without records (nothing was captured) the commit changes nothing and records no step.
+        return tool->GetLayerCount() > 0 && tool->IsChanged() && tool->IsFree();
     };
     const auto push = [&](CUndoManager& undo, TLayerCommand& cmd) {
         CPerfScope perf(kSlotUndo);
@@ -167,7 +168,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
     const auto change = [&](TLayerCommand& cmd) {
         CDocument* doc = cmd.document;
         TWarpParams params;
-        const bool erase = tool->IsActive() && tool->IsFloating() ? tool->IsCut() : true;
+        const bool erase = tool->IsActive() && tool->IsMoveStarted() ? tool->IsCut() : true;
         const koru::CImageTile8* sel = GetSelectionContent(*doc);
         const TRect source = tool->GetSourceRect();
         for (int i = 0; i < tool->GetLayerCount(); ++i) {
@@ -184,24 +185,24 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
                 // 1-bit images are always drawn nearest; every other entry gets the chosen filter.
                 params.filter = layer->Is1bpp() ? 0 : interpolation;
                 const TPlacement placement = PlacementIn(*tool, ox, oy);
-                tool->ShiftBy(-ox, -oy);
+                tool->TranslateShape(-ox, -oy);
                 drawn = ForKindImage(*layer, entry, [&](auto& image, auto& copy) {
                     if (erase)
                         EraseSource(image, sel, source, ox, oy);
                     DrawMoving(image, copy, placement, params, progress);
                 });
-                tool->ShiftBy(ox, oy);
+                tool->TranslateShape(ox, oy);
             }
             if (mask && layer->GetMask()) {
                 CLayerMask& m = *layer->GetMask();
                 const int mx = m.GetOffsetX(), my = m.GetOffsetY();
                 params.filter = interpolation;
                 const TPlacement placement = PlacementIn(*tool, mx, my);
-                tool->ShiftBy(-mx, -my);
+                tool->TranslateShape(-mx, -my);
                 if (erase)
                     EraseSource(m.GetImage(), sel, source, mx, my);
                 DrawMoving(m.GetImage(), entry.mask, placement, params, progress);
-                tool->ShiftBy(mx, my);
+                tool->TranslateShape(mx, my);
                 drawn = true;
             }
             if (drawn) {
@@ -222,7 +223,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
 
     const bool done = RunLayerCommand(0, check, push, change);
     if (!restored)
-        tool->RestoreSources();
-    tool->Reset();
+        tool->RestoreSaved();
+    tool->End();
     return done ? kCommitRefresh : 0;
 }

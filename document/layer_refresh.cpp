@@ -317,8 +317,12 @@ void CLayer::RenderText()
 {
     if (!IsText())
         return;
+    // The layer's colour is the ink. An image that cannot be allocated keeps the previous one.
+    CTextObject text;
+    text.Assign(m_text.text);
+    text.colour = 0xFF000000u | m_props.color;
     koru::CImage32 rendered;
-    if (RenderTextObject(m_text.text, rendered, m_owner ? m_owner->GetDpi() : 600) &&
+    if (RenderText32(text, rendered, m_owner ? m_owner->GetDpi() : 600) &&
         m_image32.Resize(rendered.Width(), rendered.Height()))
         m_image32.CopyImage(0, 0, rendered);
     m_pyramid32.SetSourceAndResize(&m_image32);

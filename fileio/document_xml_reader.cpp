@@ -641,7 +641,7 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
                         if (!g.Failed())
                             layer->GetText().SetTextOffset(tx, ty);
                     });
-                    step([&] { layer->GetText().antialias = g.Bool("taa", true); });
+                    step([&] { layer->GetText().text.aa = g.Bool("taa", true); });
                     step([&] { layer->SetColor(HexStringToInt(g.Text("color"))); });
                 }
                 if (groupOk && !a.Failed()) {

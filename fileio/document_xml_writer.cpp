@@ -535,9 +535,9 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             break;
         case kLayerText:
             WriteLayerTextXml(e, layer);
-            SetXmlInt(e, "tofsx", layer.GetText().tofsx);
-            SetXmlInt(e, "tofsy", layer.GetText().tofsy);
-            SetXmlBool(e, "taa", layer.GetText().antialias);
+            SetXmlInt(e, "tofsx", layer.GetText().GetTextOffsetX());
+            SetXmlInt(e, "tofsy", layer.GetText().GetTextOffsetY());
+            SetXmlBool(e, "taa", layer.GetText().text.aa);
             SetColour(e, "color", p.color);
             imageOk = WriteLayerImageChunk(*stream, layer, n, options);
             break;

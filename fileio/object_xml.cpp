@@ -460,7 +460,7 @@ void ReadTextObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, con
     m.SetTextKind(QString());
     CTextObject& text = m.GetText();
     ReadTextXml(e, text);
-    m.SetName(text.lines.isEmpty() ? QString() : text.lines.front());
+    m.SetName(text.GetFirstLine());
     TRect& box = m.GetRect();
     int x = box.x, y = box.y;
     if (Present(e, "ofsx"))
@@ -669,7 +669,7 @@ void WriteTextXml(TiXmlElement* e, const CTextObject& t)
     if (!e)
         return;
     SetXmlText(e, "type", "text");
-    SetXmlAttributeW(e, "font", t.font);
+    SetXmlAttributeW(e, "font", t.GetFontFace());
     SetXmlText(e, "unit", t.unit == CTextObject::kUnitPixel ? "pixel" : "pt");
     SetXmlReal(e, "cs", t.size);
     SetXmlReal(e, "lm", t.lineSpacing);
@@ -689,9 +689,9 @@ void WriteTextXml(TiXmlElement* e, const CTextObject& t)
         SetXmlInt(e, "edgePixel2", t.edgeWidth2);
         SetRgb(e, "edgeColor2", t.edgeColour2);
     }
-    for (const QString& line : t.lines) {
+    for (int i = 0; i < t.GetLineCount(); ++i) {
         TiXmlElement child("Line");
-        SetXmlAttributeW(&child, "text", line);
+        SetXmlAttributeW(&child, "text", t.GetLine(i));
         e->InsertEndChild(child);
     }
 }
@@ -700,8 +700,7 @@ void ReadTextXml(const TiXmlElement* e, CTextObject& t)
 {
     if (!e)
         return;
-    t.font = GetXmlAttributeW(e, "font");
-    t.charset = 0;
+    t.SetFontFace(GetXmlAttributeW(e, "font"), 0);
     t.column = IsTrue(e, "column");
     t.bold = IsTrue(e, "bold");
     t.italic = IsTrue(e, "italic");
@@ -750,8 +749,12 @@ void ReadTextXml(const TiXmlElement* e, CTextObject& t)
         else
             *n.integer = TruncToInt(v);
     }
+    // Edge widths are bounded: the image grows by twice their sum on every side.
+    t.edgeWidth = CTextObject::ClampEdgeWidth(t.edgeWidth);
+    t.edgeWidth2 = CTextObject::ClampEdgeWidth(t.edgeWidth2);
+    t.lines.clear();
     for (const TiXmlElement* line = e->FirstChildElement("Line"); line; line = line->NextSiblingElement("Line"))
-        t.lines.append(GetXmlAttributeW(line, "text"));
+        t.AppendLine(GetXmlAttributeW(line, "text"));
 }
 
 void WriteComicPageGuideXml(TiXmlElement* e, const TComicPageGuide& g)

@@ -91,7 +91,7 @@ void PrepareMeshQuads(const CDocument& document, const TTool& tool, int level, T
     lists.mask.clear();
     for (int i = 0; i < document.GetLayerCount(); ++i) {
         const CLayer* layer = document.GetLayer(i);
-        const int e = tool.FindEntry(i);
+        const int e = tool.FindLayerEntry(i);
         if (!layer || e < 0 || !IsLayerTransformed(document, tool, i))
             continue;
         const auto& entry = tool.GetEntry(e);
@@ -139,7 +139,7 @@ template <class TTool>
 void PrepareTransformPreview(const CDocument& document, TTool& tool, int level, TPreviewQuadLists& lists)
 {
     if (tool.IsActive() && tool.IsFree())
-        tool.SyncCornersFromFree();
+        tool.ComputeCorners();
     PrepareMeshQuads(document, tool, level, lists);
 }
 

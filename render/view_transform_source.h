@@ -41,7 +41,7 @@ public:
     explicit TViewTransformSource(TTool* tool) : m_tool(tool) {}
 
     bool IsActive() const override { return m_tool && m_tool->IsActive(); }
-    bool HasEntry(int layerIndex) const override { return m_tool && m_tool->FindEntry(layerIndex) >= 0; }
+    bool HasEntry(int layerIndex) const override { return m_tool && m_tool->FindLayerEntry(layerIndex) >= 0; }
     void Prepare(const CDocument& document, int level, TPreviewQuadLists& lists) override
     {
         if (m_tool)
@@ -52,19 +52,19 @@ public:
     bool RenderPixels(const CLayer& layer, int layerIndex, int level, int mode, const TRect& rect,
                       const TPreviewQuadLists& lists, koru::CImageTile32& scratch) const override
     {
-        const int e = m_tool ? m_tool->FindEntry(layerIndex) : -1;
+        const int e = m_tool ? m_tool->FindLayerEntry(layerIndex) : -1;
         return e >= 0 && RenderPreviewPixels(*m_tool, m_tool->GetEntry(e), layer, level, mode, rect, lists, scratch);
     }
     bool RenderMask(int layerIndex, int level, int mode, const TRect& rect, const TPreviewQuadLists& lists,
                     koru::CImage16& out) const override
     {
-        const int e = m_tool ? m_tool->FindEntry(layerIndex) : -1;
+        const int e = m_tool ? m_tool->FindLayerEntry(layerIndex) : -1;
         return e >= 0 && RenderPreviewMask(*m_tool, m_tool->GetEntry(e), level, mode, rect, lists, out);
     }
     bool RenderMaskGrey(int layerIndex, int level, int mode, const TRect& rect, const TPreviewQuadLists& lists,
                         koru::CImageTile32& out) const override
     {
-        const int e = m_tool ? m_tool->FindEntry(layerIndex) : -1;
+        const int e = m_tool ? m_tool->FindLayerEntry(layerIndex) : -1;
         return e >= 0 && RenderTransformedMaskGrey(*m_tool, m_tool->GetEntry(e), level, mode, rect, lists, out);
     }
 

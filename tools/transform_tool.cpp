@@ -1,11 +1,13 @@
 #include "tools/transform_tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "document/document.h"
 #include "document/layer.h"
 #include "objects/base/object_tool.h"
+#include "tools/base/polygon_geometry.h"
 #include "tools/base/selection.h"
 #include "tools/transform_pixels.h"
 
@@ -88,6 +90,14 @@ bool TakesPart(const CLayer& layer)
     return layer.IsPixelLayer();
 }
 
+void TransformToolTranslate(TPolygon& points, double dx, double dy)
+{
+    for (TPointD& p : points) {
+        p.x += dx;
+        p.y += dy;
+    }
+}
+
 }  // namespace
 
 const koru::CImageTile8* GetSelectionContent(const CDocument& document)
@@ -100,23 +110,41 @@ bool CTransformTool::BeginFree(CDocument* document)
     if (!Capture(document, true))
         return false;
     m_active = true;
-    m_moveFlag = false;
     return true;
 }
 
-bool CTransformTool::BeginFloating(CDocument* document, bool cut)
+bool CTransformTool::BeginDistort(CDocument* document)
+{
+    if (!Capture(document, true))
+        return false;
+    m_active = true;
+    m_mode = 1;
+    ComputeCorners();
+    return true;
+}
+
+bool CTransformTool::BeginMesh(CDocument* document)
+{
+    if (!Capture(document, true))
+        return false;
+    m_active = true;
+    m_mode = 2;
+    ResetMesh();
+    return true;
+}
+
+bool CTransformTool::BeginMove(CDocument* document, bool cut)
 {
     if (!Capture(document, cut))
         return false;
     m_active = true;
     m_moveStarted = true;
-    m_moveFlag = true;
     return true;
 }
 
 bool CTransformTool::Capture(CDocument* document, bool cut)
 {
-    Reset();
+    ReleaseSources();
     if (!document)
         return false;
     m_document = document;
@@ -125,6 +153,8 @@ bool CTransformTool::Capture(CDocument* document, bool cut)
     m_flipped = false;
     m_offsetX = m_offsetY = m_angle = 0.0;
     m_scaleX = m_scaleY = 1.0;
+    m_baseOffsetX = m_baseOffsetY = 0.0;
+    m_symmetricX = m_symmetricY = false;
 
     const std::vector<int> roots = document->GetSelectionRoots();
     const koru::CImageTile8* sel = GetSelectionContent(*document);
@@ -187,7 +217,7 @@ void CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
     m_layers.push_back(std::move(entry));
 }
 
-void CTransformTool::RestoreSources()
+void CTransformTool::RestoreSaved()
 {
     if (!m_document)
         return;
@@ -212,36 +242,27 @@ void CTransformTool::RestoreSources()
     }
 }
 
-void CTransformTool::Reset()
+void CTransformTool::ReleaseSources()
 {
     m_layers.clear();
     m_active = false;
     m_moveStarted = false;
-    m_moveFlag = false;
 }
 
-TPointD CTransformTool::GetFramePoint(int i) const
+int CTransformTool::HitTestTransformHandle(int /*x*/, int /*y*/, TTransformHit& grab, bool /*keepOutline*/)
 {
-    const int k = ClampIndex(i, 8);
-    const TPointD& a = m_corners[k / 2];
-    if (k % 2 == 0)
-        return a;
-    const TPointD& b = m_corners[(k / 2 + 1) % 4];
-    return TPointD((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+    grab.handle = -1;
+    grab.flags[0] = grab.flags[1] = grab.flags[2] = 0;
+    return -1;
 }
 
-bool CTransformTool::HitTest(double /*wx*/, double /*wy*/, TTransformHit& hit) const
-{
-    hit.handle = -1;
-    hit.flags[0] = hit.flags[1] = hit.flags[2] = 0;
-    return false;
-}
-
-bool CTransformTool::HasEffect() const
+bool CTransformTool::IsChanged() const
 {
     return !(m_mode == 0 && m_offsetX == 0.0 && m_offsetY == 0.0 && m_angle == 0.0 && m_scaleX == 1.0 &&
              m_scaleY == 1.0 && !m_flipped);
 }
+
+// ---- Free state ----
 
 double CTransformTool::GetOffsetXSnapped() const
 {
@@ -256,46 +277,129 @@ double CTransformTool::GetOffsetYSnapped() const
 void CTransformTool::SetAngle(double radians)
 {
     constexpr double kTwoPi = 6.283185307179586;
-    double a = std::fmod(radians, kTwoPi);
-    if (a < 0)
-        a += kTwoPi;
+    double a = std::isfinite(radians) ? radians : 0.0;
+    if (a < 0.0)
+        a += (1.0 - std::trunc(a / kTwoPi)) * kTwoPi;
+    if (a > kTwoPi)
+        a -= (1.0 - std::trunc((a - kTwoPi) / -kTwoPi)) * kTwoPi;
     m_angle = a;
 }
 
-void CTransformTool::ShiftBy(double dx, double dy)
+void CTransformTool::GetFreeOutline(std::vector<TPointD>& out) const
 {
+    const TRect& r = m_sourceRect;
+    const double cx = r.x + r.w / 2.0 + GetOffsetXSnapped(), cy = r.y + r.h / 2.0 + GetOffsetYSnapped();
+    const double hw = r.w * m_scaleX / 2.0, hh = r.h * m_scaleY / 2.0;
+    out = {{cx - hw, cy - hh}, {cx, cy - hh}, {cx + hw, cy - hh}, {cx + hw, cy},
+           {cx + hw, cy + hh}, {cx, cy + hh}, {cx - hw, cy + hh}, {cx - hw, cy}};
+    RotatePoints(out, cx, cy, m_angle);
+}
+
+// ---- Corners ----
+
+void CTransformTool::ComputeCorners()
+{
+    const double hw = m_sourceRect.w / 2.0, hh = m_sourceRect.h / 2.0;
+    m_corners = {{-hw * m_scaleX, -hh * m_scaleY},
+                 {hw * m_scaleX, -hh * m_scaleY},
+                 {hw * m_scaleX, hh * m_scaleY},
+                 {-hw * m_scaleX, hh * m_scaleY}};
+    RotatePoints(m_corners, 0.0, 0.0, m_angle);
+    const double cx = m_sourceRect.x + hw + m_offsetX, cy = m_sourceRect.y + hh + m_offsetY;
     for (TPointD& p : m_corners) {
-        p.x += dx;
-        p.y += dy;
-    }
-    for (TPointD& p : m_meshPoints) {
-        p.x += dx;
-        p.y += dy;
+        p.x += cx;
+        p.y += cy;
     }
 }
 
-void CTransformTool::SyncCornersFromFree()
+TPointD CTransformTool::GetCornerCentroid() const
 {
-    const double hw = m_sourceRect.w / 2.0, hh = m_sourceRect.h / 2.0;
-    const double cx = m_sourceRect.x + hw + m_offsetX, cy = m_sourceRect.y + hh + m_offsetY;
-    const double c = std::cos(m_angle), s = std::sin(m_angle);
-    const double local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-    for (int i = 0; i < 4; ++i) {
-        const double lx = local[i][0] * m_scaleX, ly = local[i][1] * m_scaleY;
-        m_corners[i].x = cx + lx * c - ly * s;
-        m_corners[i].y = cy + lx * s + ly * c;
-    }
+    TPointD c;
+    PolygonCentroid(m_corners, c.x, c.y);
+    return c;
+}
+
+void CTransformTool::RotateCorners(double cx, double cy, double a) { RotatePoints(m_corners, cx, cy, a); }
+
+void CTransformTool::TranslateShape(double dx, double dy)
+{
+    TransformToolTranslate(m_corners, dx, dy);
+    TransformToolTranslate(m_meshPoints, dx, dy);
+}
+
+TPointD CTransformTool::GetFramePoint(int i) const
+{
+    const int k = ClampIndex(i, 8);
+    const TPointD& a = m_corners[size_t(k / 2)];
+    if (k % 2 == 0)
+        return a;
+    const TPointD& b = m_corners[size_t((k / 2 + 1) % 4)];
+    return TPointD((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
 }
 
 double CTransformTool::GetDistortScale() const
 {
-    const double diag = std::hypot(double(m_sourceRect.w), double(m_sourceRect.h));
-    if (m_sourceRect.w <= 0 || m_sourceRect.h <= 0 || diag == 0.0)
+    const int64_t w = m_sourceRect.w, h = m_sourceRect.h;
+    const int64_t diagonal = int64_t(std::sqrt(double(w * w + h * h)));
+    const double d02 = std::hypot(m_corners[2].x - m_corners[0].x, m_corners[2].y - m_corners[0].y);
+    const double d13 = std::hypot(m_corners[3].x - m_corners[1].x, m_corners[3].y - m_corners[1].y);
+    const double mean = (d02 + d13) / 2.0;
+    if (diagonal == 0 || mean == 0.0)
         return 1.0;
-    const double d0 = std::hypot(m_corners[2].x - m_corners[0].x, m_corners[2].y - m_corners[0].y);
-    const double d1 = std::hypot(m_corners[3].x - m_corners[1].x, m_corners[3].y - m_corners[1].y);
-    return (d0 + d1) / 2.0 / diag;
+    return mean / double(diagonal);
 }
+
+// ---- Mesh ----
+
+void CTransformTool::SetMeshSize(int columns, int rows)
+{
+    assert(columns >= kMinMeshSide && columns <= kMaxMeshSide && rows >= kMinMeshSide && rows <= kMaxMeshSide);
+    m_meshColumns = std::clamp(columns, kMinMeshSide, kMaxMeshSide);
+    m_meshRows = std::clamp(rows, kMinMeshSide, kMaxMeshSide);
+    m_meshPoints.assign(size_t(m_meshColumns * m_meshRows), TPointD());
+    m_mode = 2;
+    ResetMesh();
+}
+
+void CTransformTool::ResetMesh()
+{
+    ComputeCorners();
+    const int C = m_meshColumns, R = m_meshRows;
+    const TPointD &k0 = m_corners[0], &k1 = m_corners[1], &k2 = m_corners[2], &k3 = m_corners[3];
+    const auto at = [&](int c, int r) -> TPointD& { return m_meshPoints[size_t(r * C + c)]; };
+    const auto lerp = [](const TPointD& a, const TPointD& b, double t) {
+        return TPointD(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+    };
+    at(0, 0) = k0;
+    at(C - 1, 0) = k1;
+    at(0, R - 1) = k3;
+    at(C - 1, R - 1) = k2;
+    const double fc = 1.0 / (C - 1), fr = 1.0 / (R - 1);
+    for (int c = 1; c <= C - 2; ++c) {
+        at(c, 0) = lerp(k0, k1, fc * c);
+        at(c, R - 1) = lerp(k3, k2, fc * c);
+    }
+    for (int r = 1; r <= R - 2; ++r) {
+        at(0, r) = lerp(k0, k3, fr * r);
+        at(C - 1, r) = lerp(k1, k2, fr * r);
+    }
+    for (int r = 1; r <= R - 2; ++r)
+        for (int c = 1; c <= C - 2; ++c)
+            at(c, r) = lerp(at(0, r), at(C - 1, r), fc * c);
+}
+
+void CTransformTool::TranslateMesh(double dx, double dy) { TransformToolTranslate(m_meshPoints, dx, dy); }
+
+void CTransformTool::RotateMesh(double cx, double cy, double a) { RotatePoints(m_meshPoints, cx, cy, a); }
+
+TPointD CTransformTool::GetMeshCentroid() const
+{
+    TPointD c;
+    PolygonCentroid(m_meshPoints, c.x, c.y);
+    return c;
+}
+
+// ---- Records ----
 
 int CTransformTool::FindLayerEntry(int layerIndex) const
 {

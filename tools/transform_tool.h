@@ -1,16 +1,21 @@
 #pragma once
 // The transform state of one canvas: the layers taking part, copies of their content from before the
-// transform, and the geometry of the free transform. This form holds the free mode only.
+// transform, and the geometry the user edits. The view owns one for its lifetime.
 //
-// A transform begins with BeginFree (a transform command) or BeginFloating (a drag or nudge of the
-// selection's contents): the capture takes the source rectangle, keeps per layer an exact copy of its
-// pixels there (saved) and a copy limited to the selection (moving) with its display pyramid, and with the
-// cut flag erases the moving content from the layer. RestoreSources puts the saved pixels back; Reset ends
-// the transform. Entries refer to layers by index: the layer list must not change while one is active.
+// A transform begins with BeginFree, BeginDistort or BeginMesh (the transform commands) or BeginMove (a
+// drag or nudge of the selection's contents, cut or copied): the capture takes the source rectangle, keeps
+// per layer an exact copy of its pixels there (saved) and a copy limited to the selection (moving) with its
+// display pyramid, and with the cut flag erases the moving content from the layer. RestoreSaved puts the
+// saved pixels back; End frees the records and ends the transform. Records refer to layers by index: the
+// layer list must not change while one is active. With nothing to capture the transform is active with no
+// records, and neither commit nor cancel changes a layer.
 //
-// Modes: 0 free (offset, angle, scales, flip), 1 four-corner distort (the corners, optionally in
-// perspective), 2 mesh (a grid of points, 5 x 5 when new). The geometry outlives the transform.
+// Modes: 0 free (offsets, angle, scales, flip about the source rectangle's centre), 1 four-corner distort
+// (corners 0 top-left .. 3 bottom-left, optionally in perspective), 2 mesh (columns x rows points, row
+// major). Geometry is in canvas pixels, y down; an angle turns clockwise on screen. The geometry, the mesh
+// size, the fixed centre, the mesh lock and the perspective flag outlive the transform.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,59 +78,81 @@ struct TTransformHit;
 
 class CTransformTool {
 public:
+    static constexpr int kMinMeshSide = 2;
+    static constexpr int kMaxMeshSide = 13;
+
     CTransformTool() = default;
-    // Owned by the view: not active, move flag clear, a 5 x 5 mesh.
+    // Owned by the view: not active, a 5 x 5 mesh.
     explicit CTransformTool(CCanvasView* owner) : m_owner(owner) {}
     CCanvasView* GetOwner() const { return m_owner; }
     CTransformTool(const CTransformTool&) = delete;
     CTransformTool& operator=(const CTransformTool&) = delete;
 
     // ---- Entry points ----
-    // Captures the selected layers (their folders not selected) of kinds 1 to 5 with the cut flag set.
+    // Each captures the selected layers (their folders not selected) of kinds 1 to 5 and makes the
+    // transform active; false only without a document. Free: mode 0, content cut.
     bool BeginFree(CDocument* document);
-    // The same for a drag or nudge of the selection's contents, with the given cut flag (false: a copy).
-    bool BeginFloating(CDocument* document, bool cut);
-    // Puts every entry's saved pixels (and mask) back into its layer; the entries stay.
-    void RestoreSources();
-    // Ends the transform: frees every entry, clears the active and floating flags; the geometry stays.
-    void Reset();
+    // Mode 1 with the corners of the unchanged rectangle; content cut.
+    bool BeginDistort(CDocument* document);
+    // Mode 2 with a regular grid of the current mesh size over the rectangle; content cut.
+    bool BeginMesh(CDocument* document);
+    // A move of the selection's contents: mode 0, started by a move; cut false leaves the layers' pixels
+    // (the moving content is a copy).
+    bool BeginMove(CDocument* document, bool cut);
+    // Puts every record's saved pixels (and mask) back into its layer; the records stay.
+    void RestoreSaved();
+    // Ends the transform (ReleaseSources); the geometry stays.
+    void End() { ReleaseSources(); }
+    // Frees every record with its copies and pyramids, clears active and the move flag.
+    void ReleaseSources();
+    // What the pointer at the window point (x, y) is over: -1 nothing, 0 a handle, 1 inside, 2 outside;
+    // the handle and the flags of grab are written. The handles are hit-tested by the transform's own
+    // pointer handling; until it takes part there is never a hit (-1, handle -1, no flags).
+    int HitTestTransformHandle(int x, int y, TTransformHit& grab, bool keepOutline);
 
     // ---- State ----
     bool IsActive() const { return m_active; }
-    bool IsFloating() const { return m_moveStarted; }
+    // Set when a move of the selection started the transform, clear for the transform commands.
+    bool IsMoveStarted() const { return m_moveStarted; }
     bool IsCut() const { return m_cutSource; }
     int GetMode() const { return m_mode; }
     bool IsFree() const { return m_mode == 0; }
     bool IsDistort() const { return m_mode == 1; }
     bool IsMesh() const { return m_mode == 2; }
-    bool IsModeOne() const { return m_mode == 1; }
-    // Set when the move or pointer tool started the transform, clear for the Transform command.
-    bool IsMoveStarted() const { return m_moveFlag; }
-    void SetMoveStarted(bool on) { m_moveFlag = on; }
     // 0 free, 1 distort, 2 mesh; other values are ignored.
     void SetMode(int mode)
     {
         if (mode >= 0 && mode <= 2)
             m_mode = mode;
     }
-    // Whether a distort is drawn as a projective mapping (else a bilinear grid).
+    // Whether a distort is drawn as a projective mapping (else a bilinear grid); on when new.
     bool IsPerspective() const { return m_perspective; }
     void SetPerspective(bool on) { m_perspective = on; }
+    // Mesh editing may not move or rotate the whole mesh.
+    bool IsLockMesh() const { return m_lockMesh; }
+    void SetLockMesh(bool on) { m_lockMesh = on; }
+    // Mesh editing mirrors point moves left-right (x) or top-bottom (y); every capture clears both.
+    bool IsSymmetricX() const { return m_symmetricX; }
+    bool IsSymmetricY() const { return m_symmetricY; }
+    void SetSymmetricX(bool on) { m_symmetricX = on; }
+    void SetSymmetricY(bool on) { m_symmetricY = on; }
     CDocument* GetDocument() const { return m_document; }
     const TRect& GetSourceRect() const { return m_sourceRect; }
-    // False only for the free mode with offset 0, angle 0, scales 1 and no flip.
-    bool HasEffect() const;
+    // False only for the free mode with offsets 0, angle 0, scales 1 and no flip; a distort or a mesh
+    // always counts as changed.
+    bool IsChanged() const;
 
-    // ---- Geometry ----
+    // ---- Free state ----
     double GetOffsetX() const { return m_offsetX; }
     double GetOffsetY() const { return m_offsetY; }
     void SetOffsetX(double v) { m_offsetX = v; }
     void SetOffsetY(double v) { m_offsetY = v; }
-    // The offsets rounded to whole pixels (floor of v + 0.5) when both scales are 1 or the centre is fixed.
+    // The offsets rounded to whole pixels (floor of v + 0.5) when both scales are 1 or the centre is fixed;
+    // the rendering, the commit and the outline use these.
     double GetOffsetXSnapped() const;
     double GetOffsetYSnapped() const;
     double GetAngle() const { return m_angle; }
-    // Folded into 0 .. 2 pi.
+    // Folded into 0 .. 2 pi inclusive (-2 pi gives 2 pi, 4 pi gives 0); a value that is not finite gives 0.
     void SetAngle(double radians);
     double GetScaleX() const { return m_scaleX; }
     double GetScaleY() const { return m_scaleY; }
@@ -133,27 +160,49 @@ public:
     void SetScaleY(double v) { m_scaleY = v; }
     bool IsFlipped() const { return m_flipped; }
     void SetFlipped(bool on) { m_flipped = on; }
+    // Scaling keeps the centre fixed ("Fix Center", true when new) or the opposite side ("Fix Diagonal").
     bool IsFixCenter() const { return m_fixCenter; }
     void SetFixCenter(bool on) { m_fixCenter = on; }
-    // Corner i (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left), i clamped to 0..3.
-    TPointD* GetCorner(int i) { return &m_corners[ClampIndex(i, 4)]; }
-    const TPointD* GetCorner(int i) const { return &m_corners[ClampIndex(i, 4)]; }
+    // The offsets at the end of the last drag of a move-started transform (0 after a capture).
+    double GetBaseOffsetX() const { return m_baseOffsetX; }
+    double GetBaseOffsetY() const { return m_baseOffsetY; }
+    void SetBaseOffsetX(double v) { m_baseOffsetX = v; }
+    void SetBaseOffsetY(double v) { m_baseOffsetY = v; }
+    // The eight outline points at the last pointer press (the order of GetFreeOutline); a capture leaves
+    // them alone.
+    std::vector<TPointD>& GetPressOutline() { return m_pressOutline; }
+    const std::vector<TPointD>& GetPressOutline() const { return m_pressOutline; }
+    // Replaces out with the free transform's eight outline points about the centre with the snapped offsets:
+    // top-left, top-middle, top-right, right-middle, bottom-right, bottom-middle, bottom-left, left-middle
+    // of the scaled rectangle, rotated by the angle. The flip moves none of them.
+    void GetFreeOutline(std::vector<TPointD>& out) const;
+
+    // ---- Corners ----
+    // Corner i (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left); i must be 0..3 (checked in debug
+    // builds, clamped otherwise).
+    TPointD* GetCorner(int i) { return &m_corners[CheckedCorner(i)]; }
+    const TPointD* GetCorner(int i) const { return &m_corners[CheckedCorner(i)]; }
     // The corners from the free state: the source rectangle's corners about its centre scaled by the
-    // scales, rotated by the angle and placed at the centre plus the unrounded offset. The flip is not
+    // scales, rotated by the angle and placed at the centre plus the unrounded offsets. The flip is not
     // applied to the corners.
-    void SyncCornersFromFree();
-    // The eight frame points of the free transform, clockwise from the top-left corner: the corners and
-    // the midpoints of the sides between them (i clamped to 0..7).
+    void ComputeCorners();
+    TPointD GetCornerCentroid() const;
+    // Every corner turned by a about (cx, cy).
+    void RotateCorners(double cx, double cy, double a);
+    // Moves the corners and every mesh point by (dx, dy).
+    void TranslateShape(double dx, double dy);
+    // The eight frame points of the corner quadrangle, clockwise from corner 0: the corners and the
+    // midpoints of the sides between them (i clamped to 0..7).
     TPointD GetFramePoint(int i) const;
-    // What the pointer at the window point is over (handle -1, no flags, when nothing). The handles are
-    // hit-tested by the transform's own tool; until it takes part there is never a hit.
-    bool HitTest(double wx, double wy, TTransformHit& hit) const;
-    // Shifts the corner and mesh points by (dx, dy).
-    void ShiftBy(double dx, double dy);
-    // The mean length of the corner quadrangle's diagonals over the source rectangle's diagonal; 1 for an
-    // empty source.
+    // The mean length of the corner quadrangle's diagonals over the source rectangle's diagonal truncated
+    // to an integer; 1 when that diagonal or the mean is 0. The commit reads a pre-reduced level at 0.5 or
+    // less.
     double GetDistortScale() const;
-    double GetMeshScale() const { return 1.0; }
+
+    // ---- Mesh ----
+    // Sets the mesh size (each 2..13: checked in debug builds, clamped otherwise), mode 2, and a regular
+    // grid over the free rectangle (ResetMesh): mesh edits are discarded.
+    void SetMeshSize(int columns, int rows);
     int GetMeshColumns() const { return m_meshColumns; }
     int GetMeshRows() const { return m_meshRows; }
     // The mesh point at column c and row r, both clamped into the grid; the caller may write through it.
@@ -162,40 +211,63 @@ public:
         return &m_meshPoints[size_t(ClampIndex(r, m_meshRows) * m_meshColumns + ClampIndex(c, m_meshColumns))];
     }
     const TPointD* GetMeshPoint(int c, int r) const { return const_cast<CTransformTool*>(this)->GetMeshPoint(c, r); }
+    // The corners from the free state (ComputeCorners), then every mesh point interpolated between them.
+    void ResetMesh();
+    void TranslateMesh(double dx, double dy);
+    void RotateMesh(double cx, double cy, double a);
+    // The mean of the mesh points.
+    TPointD GetMeshCentroid() const;
+    // A mesh never draws from a pre-reduced level.
+    double GetMeshScale() const { return 1.0; }
 
-    // ---- Entries ----
+    // ---- Records ----
     int GetLayerCount() const { return int(m_layers.size()); }
-    int GetEntryLayerIndex(int i) const { return m_layers[size_t(i)]->layerIndex; }
-    TTransformLayer& GetEntry(int i) { return *m_layers[size_t(i)]; }
-    const TTransformLayer& GetEntry(int i) const { return *m_layers[size_t(i)]; }
-    // The entry holding the layer, -1 when none.
+    // Record i's layer index; i must be 0 .. count - 1 (checked in debug builds).
+    int GetEntryLayerIndex(int i) const { return GetEntry(i).layerIndex; }
+    TTransformLayer& GetEntry(int i)
+    {
+        assert(i >= 0 && size_t(i) < m_layers.size());
+        return *m_layers[size_t(i)];
+    }
+    const TTransformLayer& GetEntry(int i) const { return const_cast<CTransformTool*>(this)->GetEntry(i); }
+    // The record holding the layer, -1 when none.
     int FindLayerEntry(int layerIndex) const;
     int FindEntry(int layerIndex) const { return FindLayerEntry(layerIndex); }
 
 private:
     static int ClampIndex(int i, int n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
+    static size_t CheckedCorner(int i)
+    {
+        assert(i >= 0 && i < 4);
+        return size_t(ClampIndex(i, 4));
+    }
     bool Capture(CDocument* document, bool cut);
     void CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel);
 
     CCanvasView* m_owner = nullptr;   // not owned
     CDocument* m_document = nullptr;  // not owned
     bool m_active = false;
-    bool m_moveFlag = false;
     bool m_moveStarted = false;
     bool m_cutSource = false;
     int m_mode = 0;
     bool m_fixCenter = true;
+    bool m_lockMesh = false;
     TRect m_sourceRect;
     bool m_flipped = false;
-    bool m_perspective = false;
     double m_offsetX = 0.0;
     double m_offsetY = 0.0;
     double m_angle = 0.0;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
-    TPointD m_corners[4];
+    std::vector<TPointD> m_pressOutline;
+    double m_baseOffsetX = 0.0;
+    double m_baseOffsetY = 0.0;
+    bool m_perspective = true;
+    TPolygon m_corners = TPolygon(4);
+    TPolygon m_meshPoints = TPolygon(25);
     int m_meshColumns = 5;
     int m_meshRows = 5;
-    std::vector<TPointD> m_meshPoints = std::vector<TPointD>(25);
+    bool m_symmetricX = false;
+    bool m_symmetricY = false;
     std::vector<std::unique_ptr<TTransformLayer>> m_layers;
 };

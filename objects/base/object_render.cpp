@@ -11,11 +11,3 @@ void RenderVectorObject(const CMaterial& object, koru::CImageTile32& target, int
     (void)dx;
     (void)dy;
 }
-
-bool RenderTextObject(const CTextObject& text, koru::CImage32& target, int dpi)
-{
-    (void)text;
-    (void)target;
-    (void)dpi;
-    return false;
-}

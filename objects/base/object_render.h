@@ -1,5 +1,5 @@
 #pragma once
-// Drawing of the objects that vector and text layers show; the renderers draw nothing yet.
+// Drawing of the objects that vector and text layers show; the vector renderer draws nothing yet.
 
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
@@ -11,9 +11,12 @@
 void RenderVectorObject(const CMaterial& object, koru::CImageTile32& target, int width, int height, int antialias,
                         int dx, int dy);
 
-// The text of a text layer drawn at the resolution into target, which takes the size the text needs. False,
-// with target unchanged, when there is nothing to draw.
-bool RenderTextObject(const CTextObject& text, koru::CImage32& target, int dpi);
+// The text of a text layer drawn at the resolution into target, which takes the size the text needs
+// (RenderText32). False when an image cannot be allocated.
+inline bool RenderTextObject(const CTextObject& text, koru::CImage32& target, int dpi)
+{
+    return RenderText32(text, target, dpi);
+}
 
 // Every object of a vector layer's list (anything with GetCount and GetAt, such as the layer's object list)
 // drawn into target of the layer's width x height, with the layer's anti-alias setting.

@@ -1,55 +1,90 @@
 #pragma once
-// The text of a text layer or a text object and, for a layer, its position on the canvas.
+// The text of a text layer or a text object, its layout into 32-bit and 1-bit images, and, for a layer, its
+// position on the canvas.
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 
+#include "core/image/image.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+
+class CTextGlyphSource;
+class CTextRenderer;
 
 class CTextObject {
 public:
     enum : int { kUnitPoint = 0, kUnitPixel = 1 };
     enum : int { kAlignTop = 0, kAlignCenter = 1, kAlignBottom = 2 };
+    // Font heights and spacings in pixels are cut at this.
+    static constexpr double kMaxLengthPx = 5000.0;
+    // Sides of the laid-out block are cut at this.
+    static constexpr int kMaxBlockSide = 20000;
 
-    void Assign(const CTextObject& other) { *this = other; }
+    // Every field; the face through SetFontFace with the other's charset.
+    void Assign(const CTextObject& other);
+    void SetFontFace(const QString& name, int fontCharset)
+    {
+        font = name;
+        charset = fontCharset;
+    }
+    QString GetFontFace() const { return font; }
+    uint32_t GetColour() const { return colour; }
+    void AppendLine(const QString& text) { lines.append(text); }
+    // Empty outside the lines.
+    QString GetLine(int i) const { return i >= 0 && i < lines.size() ? lines[i] : QString(); }
+    int GetLineCount() const { return lines.size(); }
+    QString GetFirstLine() const { return GetLine(0); }
     // The lines joined by line feeds.
     QString Text() const { return lines.join(QLatin1Char('\n')); }
+    // An edge width as documents may hold it: negative counts as 0, at most the image side limit.
+    static int ClampEdgeWidth(int width);
+
+    // A renderer of this text's font at the resolution: size, letter spacing and (into lineSpacingPx) line
+    // spacing in pixels (points x dpi / 72 when the unit is points), cut at 5,000 and truncated. glyphs: the
+    // glyph source (null for Qt's fonts; not owned).
+    CTextRenderer MakeRenderer(int dpi, int& lineSpacingPx, CTextGlyphSource* glyphs = nullptr) const;
 
     QString font;             // face name
-    int32_t charset = 0;
+    int32_t charset = 0;      // from the font list; 0 when read from a document
     bool bold = false;
     bool italic = false;
     bool strike = false;
     bool underline = false;
-    bool column = false;      // vertical layout
+    bool column = false;      // vertical writing: lines become columns from right to left
     int32_t unit = kUnitPoint;  // of size, charSpacing and lineSpacing
     double size = 10.0;
     double charSpacing = 0.0;
     double lineSpacing = 0.0;
-    int32_t align = kAlignTop;
-    double angle = 0.0;       // radians
-    uint32_t edgeColour = 0xFFFFFFFFu;   // first edge
-    uint32_t edgeColour2 = 0xFF000000u;  // second, outer edge
+    int32_t align = kAlignTop;  // start, centre or end of the line box
+    bool aa = true;           // anti-aliased glyphs and smooth rotation
+    uint32_t colour = 0xFF000000u;  // ink
+    double angle = 0.0;       // radians, positive turns clockwise on the screen
+    uint32_t edgeColour = 0xFFFFFFFFu;   // inner edge
+    uint32_t edgeColour2 = 0xFF000000u;  // outer edge, beyond the inner one
     int32_t edgeWidth = 0;    // pixels; 0 = no edge
     int32_t edgeWidth2 = 0;
     QStringList lines;
 };
 
+// The text laid out at the resolution into out, anti-aliased, with its edges, vertical writing and rotation.
+// False, out unchanged, when an image cannot be allocated.
+bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs = nullptr);
+// The same as set bits, without edges or rotation. False, out unchanged, when an image cannot be allocated.
+bool RenderText1(const CTextObject& t, koru::CImage1& out, int dpi, CTextGlyphSource* glyphs = nullptr);
+
 struct TLayerText {
-    CTextObject text;
+    CTextObject text;  // its aa is the layer's text anti-aliasing; its colour comes from the layer's
     int tofsx = 0;  // canvas pixels of the text's top-left corner
     int tofsy = 0;
-    bool antialias = true;  // the text is drawn anti-aliased
 
     void Assign(const TLayerText& other)
     {
         text.Assign(other.text);
         tofsx = other.tofsx;
         tofsy = other.tofsy;
-        antialias = other.antialias;
     }
     void MoveTextBy(int dx, int dy)
     {

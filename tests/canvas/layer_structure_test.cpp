@@ -610,16 +610,16 @@ TEST_F(LayerStructureTest, MoveBarStates)
     controller.GetMoveTool().SetMovePending(true);
     EXPECT_FALSE(controller.CanCommitMove()) << "any other transform in progress";
     controller.GetMoveTool().SetMovePending(false);
-    tool.RestoreSources();
-    tool.Reset();
+    tool.RestoreSaved();
+    tool.End();
 
-    ASSERT_TRUE(tool.BeginFloating(&doc, true));
+    ASSERT_TRUE(tool.BeginMove(&doc, true));
     EXPECT_TRUE(controller.CanMoveByBar());
     EXPECT_FALSE(controller.CanCommitMove()) << "not moved yet";
     tool.SetOffsetY(-2);
     EXPECT_TRUE(controller.CanCommitMove());
-    tool.RestoreSources();
-    tool.Reset();
+    tool.RestoreSaved();
+    tool.End();
     controller.SetTransformTool(nullptr);
 }
 

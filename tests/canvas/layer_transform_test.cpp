@@ -360,11 +360,11 @@ TEST_F(LayerTransformTest, NudgeWithASelectionFloatsItsContents)
     controller.NudgeTargets(3, 0);
     controller.NudgeTargets(0, -2);
     EXPECT_TRUE(tool.IsActive());
-    EXPECT_TRUE(tool.IsFloating());
+    EXPECT_TRUE(tool.IsMoveStarted());
     EXPECT_EQ(tool.GetOffsetX(), 3.0);
     EXPECT_EQ(tool.GetOffsetY(), -2.0);
     EXPECT_FALSE(controller.GetMoveTool().IsMovePending());
-    tool.Reset();
+    tool.End();
 }
 
 }  // namespace

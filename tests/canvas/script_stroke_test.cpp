@@ -15,34 +15,25 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/stroke_tool.h"
-#include "canvas_fixture.h"
+#include "stroke_fixture.h"
 #include "doc_compare.h"
 #include "document/undo/undo_record.h"
 #include "tools/base/snap.h"
 
 namespace {
 
-struct ScriptStrokeTest : CanvasFixture {
+struct ScriptStrokeTest : StrokeFixture {
     QTemporaryDir dir;
-    CBrushInfo brush;
-    CStrokeTool& tool = controller.GetStrokeTool();
-    CPaintContext& paint = context.paintContext;
 
     void SetUp() override
     {
-        CanvasFixture::SetUp();
+        StrokeFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
         AppContext().SetBrushScriptFolder(dir.path() + QLatin1Char('/'));
         AttachPaintEngine(paint).ScriptEngineState().timeLimitMs = 100;
         brush.MakeScript();
         brush.SetSimple(5.0, false, false, 0.0);
         brush.curR = 5.0;
-        paint.SetCurrentBrush(&brush);
-        context.toolState.kind = TToolState::kDraw;
-        context.toolState.drawSubKind = 0;
-        context.snapRuler.kind = CSnapRuler::kOff;
-        controller.GetMoveTool().SetMode(1);
-        SetBrushDirtyMode(false);
     }
     void TearDown() override { AppContext().SetBrushScriptFolder(QString()); }
 
@@ -55,15 +46,6 @@ struct ScriptStrokeTest : CanvasFixture {
         brush.options.scriptFile = QStringLiteral("s.bs");
     }
 
-    void Stroke(const std::vector<TPointD>& points)
-    {
-        controller.GetMoveTool().SetMouseDown(true);
-        controller.GetMoveTool().SetPressPos(points.front());
-        for (const TPointD& p : points)
-            tool.AddPoint(TStrokePoint(p.x, p.y, 1.0), false, true);
-        controller.GetMoveTool().SetMouseDown(false);
-        tool.PenUp(TStrokePoint(points.back().x, points.back().y, 1.0));
-    }
 };
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "canvas/base/view_options.h"
 #include "canvas/pointer_sources.h"
 #include "canvas/stroke_tool.h"
-#include "canvas_fixture.h"
+#include "stroke_fixture.h"
 #include "doc_compare.h"
 #include "tools/base/snap.h"
 
@@ -22,25 +22,13 @@ namespace {
 const double kNaN = std::nan("");
 const double kInf = INFINITY;
 
-struct StrokeSampleValues : CanvasFixture {
-    CBrushInfo brush;
-    CStrokeTool& tool = controller.GetStrokeTool();
-    CPaintContext& paint = context.paintContext;
-
+struct StrokeSampleValues : StrokeFixture {
     void SetUp() override
     {
-        CanvasFixture::SetUp();
-        AttachPaintEngine(paint);
-        brush.SetKindPen();
+        StrokeFixture::SetUp();
         brush.SetSimple(12.0, true, true, 0.0);  // size and opacity by pressure
         brush.curR = 12.0;
         brush.correction = 0;
-        paint.SetCurrentBrush(&brush);
-        context.toolState.kind = TToolState::kDraw;
-        context.toolState.drawSubKind = 0;
-        context.snapRuler.kind = CSnapRuler::kOff;
-        controller.GetMoveTool().SetMode(1);
-        SetBrushDirtyMode(false);
         view.SetViewportSize(kWidth, kHeight);
     }
 
@@ -57,12 +45,7 @@ struct StrokeSampleValues : CanvasFixture {
                 edit(p);
             points.push_back(p);
         }
-        controller.GetMoveTool().SetMouseDown(true);
-        controller.GetMoveTool().SetPressPos(TPointD(points[0].x, points[0].y));
-        for (const TStrokePoint& p : points)
-            tool.AddPoint(p, false, true);
-        controller.GetMoveTool().SetMouseDown(false);
-        tool.PenUp(points.back());
+        StrokeSamples(points);
     }
 };
 

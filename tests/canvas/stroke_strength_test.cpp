@@ -12,41 +12,18 @@
 #include "brush/paint_engine.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/stroke_tool.h"
-#include "canvas_fixture.h"
+#include "stroke_fixture.h"
 #include "doc_compare.h"
 #include "document/layer_mask.h"
 #include "tools/base/snap.h"
 
 namespace {
 
-struct StrokeStrength : CanvasFixture {
-    CBrushInfo brush;
-    CStrokeTool& tool = controller.GetStrokeTool();
-    CPaintContext& paint = context.paintContext;
-
+struct StrokeStrength : StrokeFixture {
     void SetUp() override
     {
-        CanvasFixture::SetUp();
-        AttachPaintEngine(paint);
-        brush.SetKindPen();
+        StrokeFixture::SetUp();
         brush.correction = 0;
-        paint.SetCurrentBrush(&brush);
-        context.toolState.kind = TToolState::kDraw;
-        context.toolState.drawSubKind = 0;
-        context.snapRuler.kind = CSnapRuler::kOff;
-        controller.GetMoveTool().SetMode(1);
-        SetBrushDirtyMode(false);
-    }
-
-    // Press, the samples at pressure 1 and the release at the last one.
-    void Stroke(const std::vector<TPointD>& points)
-    {
-        controller.GetMoveTool().SetMouseDown(true);
-        controller.GetMoveTool().SetPressPos(points.front());
-        for (const TPointD& p : points)
-            tool.AddPoint(TStrokePoint(p.x, p.y, 1.0), false, true);
-        controller.GetMoveTool().SetMouseDown(false);
-        tool.PenUp(TStrokePoint(points.back().x, points.back().y, 1.0));
     }
 };
 

@@ -13,7 +13,7 @@
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
 #include "canvas/stroke_tool.h"
-#include "canvas_fixture.h"
+#include "stroke_fixture.h"
 #include "core/util/progress.h"
 #include "doc_compare.h"
 #include "document/undo/undo_record.h"
@@ -24,26 +24,14 @@ namespace {
 
 std::set<int32_t> g_keys;
 
-struct StrokeToolTest : CanvasFixture {
-    CBrushInfo brush;
-    CStrokeTool& tool = controller.GetStrokeTool();
-    CPaintContext& paint = context.paintContext;
-
+struct StrokeToolTest : StrokeFixture {
     void SetUp() override
     {
-        CanvasFixture::SetUp();
+        StrokeFixture::SetUp();
         g_keys.clear();
         SetKeyStateProvider([](int32_t key) { return g_keys.count(key) != 0; });
-        AttachPaintEngine(paint);
-        brush.SetKindPen();
         brush.SetSimple(5.0, false, false, 0.0);
         brush.curR = 5.0;
-        paint.SetCurrentBrush(&brush);
-        context.toolState.kind = TToolState::kDraw;
-        context.toolState.drawSubKind = 0;
-        context.snapRuler.kind = CSnapRuler::kOff;
-        controller.GetMoveTool().SetMode(1);
-        SetBrushDirtyMode(false);
     }
     void TearDown() override
     {
@@ -51,17 +39,6 @@ struct StrokeToolTest : CanvasFixture {
         SetBrushDirtyMode(false);
     }
 
-    // Press, moves through the points and release at the last one (canvas pixels, pressure 1).
-    void Stroke(const std::vector<TPointD>& points, bool release = true)
-    {
-        controller.GetMoveTool().SetMouseDown(true);
-        controller.GetMoveTool().SetPressPos(points.front());
-        for (const TPointD& p : points)
-            tool.AddPoint(TStrokePoint(p.x, p.y, 1.0), false, true);
-        controller.GetMoveTool().SetMouseDown(false);
-        if (release)
-            tool.PenUp(TStrokePoint(points.back().x, points.back().y, 1.0));
-    }
     const TUndoRecord& LastStep() { return undo.UndoSide(undo.GetPosition() - 1); }
 };
 

@@ -176,7 +176,7 @@ TEST_F(TransformCommit, SelectionLimitsWhatMovesAndWhatIsErased)
         undo.Clear();
         FillPattern(*Layer(0), 8, content);
         FillSelection(selected, 255);
-        ASSERT_TRUE(c.floating ? tool.BeginFloating(&doc, c.cut) : tool.BeginFree(&doc));
+        ASSERT_TRUE(c.floating ? tool.BeginMove(&doc, c.cut) : tool.BeginFree(&doc));
         tool.SetOffsetX(100.0);
         tool.SetOffsetY(50.0);
         EXPECT_EQ(controller.CommitTransform(0, false, nullptr), 291);
@@ -287,7 +287,7 @@ TEST_F(TransformCommit, UndoThenRedoGiveBothStatesBackByteForByte)
         if (c.floating)
             FillSelection(TRect(25, 35, 30, 20), 255);
         const TDocState before = Capture(doc);
-        ASSERT_TRUE(c.floating ? tool.BeginFloating(&doc, true) : tool.BeginFree(&doc));
+        ASSERT_TRUE(c.floating ? tool.BeginMove(&doc, true) : tool.BeginFree(&doc));
         tool.SetOffsetX(c.floating ? 40.0 : 17.4);
         tool.SetOffsetY(12.0);
         if (!c.floating) {

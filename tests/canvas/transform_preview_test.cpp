@@ -72,7 +72,7 @@ TEST_F(TransformPreview, FreeFlipMirrorsInPlaceAndPreparationRunsFirst)
 
     // A layer that is not selected itself is not previewed.
     doc.SelectLayers({});
-    tool.Reset();
+    tool.End();
     EXPECT_FALSE(IsLayerTransformed(doc, tool, 0));
 }
 

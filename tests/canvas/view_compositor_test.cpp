@@ -496,8 +496,8 @@ TEST_F(ViewTile, TransformPreviewOfLinkedAndLoneMasks)
     EXPECT_EQ(At(tile, 100, 10), 0xFFFFFFFFu);  // under the mirrored mask
     EXPECT_EQ(At(tile, 100, 60), 0xFFFF0000u);  // the mirrored pixels
     EXPECT_EQ(At(tile, 10, 60), 0xFFFFFFFFu);   // cut from the layer
-    tool.RestoreSources();
-    tool.Reset();
+    tool.RestoreSaved();
+    tool.End();
 
     Layer(0)->Props().maskLink = 0;
     Layer(0)->SetMaskEditTarget(1);

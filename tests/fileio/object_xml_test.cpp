@@ -229,16 +229,20 @@ TEST_F(ObjectXmlTest, TextWithSeveralLines)
     EXPECT_EQ(Object(0).GetRect().x, 7);
     EXPECT_EQ(Object(0).GetRect().y, -3);
 
-    // The text reader on its own: align words, and the numbers stop at the first bad one.
+    // The text reader on its own: align words, the numbers stop at the first bad one, and edge widths are
+    // bounded (negative as 0, at most the image side limit).
     const struct {
         const char* attrs;
         int align;
         double size, charSpacing, lineSpacing;
+        int edgeWidth = 0, edgeWidth2 = 0;
     } cases[] = {
         {"align=\"right\"", 2, 10, 0, 0},
         {"align=\"top\"", 1, 10, 0, 0},  // leaves the alignment as it was
         {"cs=\"8\" cm=\"x\" lm=\"3\"", 1, 8, 0, 0},
         {"cs=\"8\" cm=\"2\"", 1, 8, 2, 0},  // lm absent reads 0
+        {"edgePixel=\"-4\" edgePixel2=\"1e12\"", 1, 10, 0, 0, 0, 32760},
+        {"edgePixel=\"7\" edgePixel2=\"-2147483648\"", 1, 10, 0, 0, 7, 0},
     };
     for (const auto& c : cases) {
         CTextObject r;
@@ -252,6 +256,8 @@ TEST_F(ObjectXmlTest, TextWithSeveralLines)
         EXPECT_EQ(r.charSpacing, c.charSpacing) << c.attrs;
         EXPECT_EQ(r.lineSpacing, std::string(c.attrs).find("cm=\"x\"") != std::string::npos ? 9 : c.lineSpacing)
             << c.attrs;
+        EXPECT_EQ(r.edgeWidth, c.edgeWidth) << c.attrs;
+        EXPECT_EQ(r.edgeWidth2, c.edgeWidth2) << c.attrs;
     }
 }
 

@@ -488,7 +488,7 @@ TEST(DocumentFile, ContentLayersRoundTrip)
     text->GetText().text.lines = QStringList{QStringLiteral("one"), QStringLiteral("two \u00e9")};
     text->GetText().text.bold = true;
     text->GetText().SetTextOffset(12, -7);
-    text->GetText().antialias = false;
+    text->GetText().text.aa = false;
     text->SetColor(0xFF123456);
     CLayer* pen = src.doc.AddPenLayer(index, false);
     TPenStroke stroke;
@@ -532,7 +532,7 @@ TEST(DocumentFile, ContentLayersRoundTrip)
     EXPECT_TRUE(t.GetText().text.bold);
     EXPECT_EQ(t.GetText().tofsx, 12);
     EXPECT_EQ(t.GetText().tofsy, -7);
-    EXPECT_FALSE(t.GetText().antialias);
+    EXPECT_FALSE(t.GetText().text.aa);
     EXPECT_EQ(t.GetColor(), 0xFF123456u);
     const CLayer& p = *dst.doc.GetLayer(1);
     ASSERT_EQ(p.GetPenStrokes().Strokes().size(), 1u);

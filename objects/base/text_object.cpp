@@ -1,0 +1,301 @@
+#include "objects/base/text_object.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "canvas/base/shared_rules.h"
+#include "core/blend/blend_context.h"
+#include "core/image/pixel_helpers.h"
+#include "core/tile/tiled_blit.h"
+#include "core/util/numeric.h"
+#include "objects/base/mono_dib_section.h"
+#include "objects/base/text_renderer.h"
+#include "tools/base/selection.h"
+
+namespace {
+
+// The longest side an image of the text may have: the canvas side limit.
+int TextSideLimit()
+{
+    int w = INT_MAX, h = INT_MAX;
+    ClampCanvasSize(w, h);
+    return w;
+}
+
+int TextClampInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); }
+
+// The measured lines of a text and the size of their block, with the italic extra and the rows a negative
+// line spacing overlaps, each side cut at the block limit.
+struct TTextBlock {
+    std::vector<int> widths;
+    int64_t width = 0;
+    int64_t height = 0;
+
+    void Measure(CTextRenderer& renderer, const CTextObject& t, int lineSpacing)
+    {
+        const int n = t.GetLineCount();
+        widths.resize(size_t(n));
+        int64_t blockW = 0, blockH = 0;
+        for (int i = 0; i < n; ++i) {
+            TRect b;
+            renderer.DrawString(nullptr, t.lines[i], 0, 0, b, false);
+            widths[size_t(i)] = b.w;
+            blockW = std::max<int64_t>(blockW, b.w);
+            blockH += int64_t(b.h) + lineSpacing;
+        }
+        width = blockW + std::max(0, renderer.ItalicExtra());
+        height = blockH;
+        if (lineSpacing < 0)
+            height += -int64_t(lineSpacing) * n;
+        width = std::clamp<int64_t>(width, 0, CTextObject::kMaxBlockSide);
+        height = std::max<int64_t>(height, 0);
+    }
+
+    // The x of line i in a block of width W.
+    int Offset(int align, int i) const
+    {
+        const int W = int(width), wi = widths[size_t(i)];
+        if (align == CTextObject::kAlignCenter)
+            return W / 2 - wi / 2;
+        if (align == CTextObject::kAlignBottom)
+            return W - wi;
+        return 0;
+    }
+};
+
+// dst becomes src turned a quarter clockwise: dst(x, y) = src(y, src height - 1 - x).
+bool TurnTextQuarter32(const koru::CImage32& src, koru::CImage32& dst)
+{
+    const int sw = src.Width(), sh = src.Height();
+    if (!dst.Resize(sh, sw) || dst.Width() != sh || dst.Height() != sw)
+        return false;
+    constexpr int kBlock = 64;
+    for (int by = 0; by < sw; by += kBlock)
+        for (int bx = 0; bx < sh; bx += kBlock) {
+            const int ey = std::min(by + kBlock, sw), ex = std::min(bx + kBlock, sh);
+            for (int y = by; y < ey; ++y) {
+                uint32_t* row = dst.PixelAtUnchecked(0, y);
+                for (int x = bx; x < ex; ++x)
+                    row[x] = *src.PixelAtUnchecked(y, sh - 1 - x);
+            }
+        }
+    return true;
+}
+
+bool TurnTextQuarter1(const koru::CImage1& src, koru::CImage1& dst)
+{
+    const int sw = src.Width(), sh = src.Height();
+    if (!dst.Resize(sh, sw) || dst.Width() != sh || dst.Height() != sw)
+        return false;
+    dst.Fill(0);
+    for (int sy = 0; sy < sh; ++sy) {
+        const uint8_t* row = src.RowAddress(sy);
+        const int x = sh - 1 - sy;
+        for (int sx = 0; sx < sw; ++sx)
+            if ((row[sx >> 3] >> (sx & 7)) & 1)
+                dst.SetPixelUnchecked(x, sx, 1);
+    }
+    return true;
+}
+
+// The lines drawn black on the white scratch image from (m, m).
+bool DrawTextLines32(CTextRenderer& renderer, const CTextObject& t, const TTextBlock& block, int lineSpacing,
+                     int m, koru::CImage32& scratch)
+{
+    int64_t y = m;
+    for (int i = 0; i < t.GetLineCount(); ++i) {
+        if (y >= scratch.Height() && lineSpacing >= 0)
+            break;
+        TRect b;
+        if (!renderer.DrawToImage(scratch, t.lines[i], m + block.Offset(t.align, i), TextClampInt(y), b, true))
+            return false;
+        y += int64_t(b.h) + lineSpacing;
+    }
+    return true;
+}
+
+// The edges behind the text: out becomes the scratch's size, transparent, with the outer edge (the text's
+// coverage grown by both widths), the inner edge (grown by the first) and the text painted over each other.
+bool PaintTextEdges(const CTextObject& t, const koru::CImage32& scratch, int e1, int e2, koru::CImage32& out)
+{
+    const int w = scratch.Width(), h = scratch.Height();
+    koru::CImage8 coverage;
+    if (!coverage.Resize(w, h) || coverage.Width() != w || coverage.Height() != h)
+        return false;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = scratch.PixelAtUnchecked(0, y);
+        uint8_t* dst = coverage.PixelAtUnchecked(0, y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = uint8_t(255u - koru::GetLuma32(src + x));
+    }
+    koru::CImageTile8 inner, outer;
+    if (e1 > 0 && (!inner.CopyFromImage(coverage) || !ExpandSelectionMask(inner, e1, nullptr)))
+        return false;
+    if (e2 > 0) {
+        // Square grows add up: the outer edge grows the inner one further when there is one.
+        if (!(e1 > 0 ? outer.CopyFrom(inner) : outer.CopyFromImage(coverage)) ||
+            !ExpandSelectionMask(outer, e2, nullptr))
+            return false;
+    }
+    if (!out.Resize(w, h) || out.Width() != w || out.Height() != h)
+        return false;
+    out.Fill(0);
+    TBlendContext32 ctx = InitBlendParams32(27);
+    if (e2 > 0) {
+        ctx.colour = t.edgeColour2;
+        koru::BltRectTile8ToImage32(&ctx, out, 0, 0, outer, 0, 0, w, h, nullptr);
+    }
+    if (e1 > 0) {
+        ctx.colour = t.edgeColour;
+        koru::BltRectTile8ToImage32(&ctx, out, 0, 0, inner, 0, 0, w, h, nullptr);
+    }
+    ctx.colour = t.colour;
+    koru::BltRectImage8ToImage32(&ctx, out, 0, 0, coverage, 0, 0, w, h);
+    return true;
+}
+
+}  // namespace
+
+void CTextObject::Assign(const CTextObject& other)
+{
+    SetFontFace(other.font, other.charset);
+    bold = other.bold;
+    italic = other.italic;
+    strike = other.strike;
+    underline = other.underline;
+    column = other.column;
+    unit = other.unit;
+    size = other.size;
+    charSpacing = other.charSpacing;
+    lineSpacing = other.lineSpacing;
+    align = other.align;
+    aa = other.aa;
+    colour = other.colour;
+    angle = other.angle;
+    edgeColour = other.edgeColour;
+    edgeColour2 = other.edgeColour2;
+    edgeWidth = other.edgeWidth;
+    edgeWidth2 = other.edgeWidth2;
+    lines = other.lines;
+}
+
+int CTextObject::ClampEdgeWidth(int width) { return std::clamp(width, 0, TextSideLimit()); }
+
+CTextRenderer CTextObject::MakeRenderer(int dpi, int& lineSpacingPx, CTextGlyphSource* glyphs) const
+{
+    const auto pixels = [&](double v) {
+        if (unit == kUnitPoint)
+            v = v / 72.0 * dpi;
+        return TruncToInt(std::min(v, kMaxLengthPx));
+    };
+    CTextRenderer renderer(glyphs);
+    renderer.SetFace(font, charset);
+    renderer.SetBold(bold);
+    renderer.SetItalic(italic);
+    renderer.SetStrikeOut(strike);
+    renderer.SetUnderline(underline);
+    renderer.SetAntialias(aa);
+    renderer.SetHeight(pixels(size));
+    renderer.SetSpacing(pixels(charSpacing));
+    lineSpacingPx = pixels(lineSpacing);
+    return renderer;
+}
+
+bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs)
+{
+    int ls = 0;
+    CTextRenderer renderer = t.MakeRenderer(dpi, ls, glyphs);
+    renderer.SetColor(0xFF000000u);
+    TTextBlock block;
+    block.Measure(renderer, t, ls);
+    const int W = int(block.width);
+    const int H = int(std::min<int64_t>(block.height + 3, CTextObject::kMaxBlockSide));
+
+    // Edge widths from files are bounded so that no side of the scratch passes the image side limit.
+    const int room = (TextSideLimit() - std::max(W, H)) / 2;
+    const int e1 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth), room);
+    const int e2 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth2), room - e1);
+    const int m = e1 + e2;
+    const bool turned = t.column || t.angle != 0.0;
+
+    koru::CImage32 scratch, laidOut;
+    // Without edges the scratch is recoloured in place; without a turn it is out itself.
+    koru::CImage32& page = m > 0 ? scratch : (turned ? laidOut : out);
+    const int sw = W + 2 * m, sh = H + 2 * m;
+    if (!page.Resize(sw, sh) || page.Width() != std::max(sw, 1) || page.Height() != std::max(sh, 1))
+        return false;
+    page.Fill(0xFFFFFFFFu);
+    if (!DrawTextLines32(renderer, t, block, ls, m, page))
+        return false;
+
+    koru::CImage32& result = turned ? laidOut : out;
+    if (m == 0)
+        page.BitOpAll(8, t.colour);
+    else if (!PaintTextEdges(t, scratch, e1, e2, result))
+        return false;
+    if (!turned)
+        return true;
+
+    koru::CImage32 column;
+    const koru::CImage32* current = &laidOut;
+    if (t.column) {
+        if (!TurnTextQuarter32(laidOut, column))
+            return false;
+        current = &column;
+    }
+    if (t.angle == 0.0 || !std::isfinite(t.angle)) {
+        if (!out.Resize(current->Width(), current->Height()) || out.Width() != current->Width() ||
+            out.Height() != current->Height())
+            return false;
+        out.CopyImage(0, 0, *current);
+        return true;
+    }
+    double rw = 0.0, rh = 0.0;
+    TRect(0, 0, current->Width(), current->Height()).GetRotatedBoundsSize(t.angle, rw, rh);
+    // The trigonometry's rounding noise does not add a column.
+    int nw = int(std::ceil(rw - 1e-9)), nh = int(std::ceil(rh - 1e-9));
+    ClampCanvasSize(nw, nh);
+    if (!out.Resize(nw, nh) || out.Width() != nw || out.Height() != nh)
+        return false;
+    out.Fill(0);
+    // The sampler turns by the inverse of its angle: a clockwise turn on the screen is its negative.
+    out.SampleRotated(*current, -t.angle, 1.0, t.aa ? 1 : 0, nullptr, 0, 0, nw, nh, current->Width() / 2.0,
+                      current->Height() / 2.0, 0.0, 0.0);
+    return true;
+}
+
+bool RenderText1(const CTextObject& t, koru::CImage1& out, int dpi, CTextGlyphSource* glyphs)
+{
+    int ls = 0;
+    CTextRenderer renderer = t.MakeRenderer(dpi, ls, glyphs);
+    renderer.SetColor(0xFFFFFFFFu);
+    TTextBlock block;
+    block.Measure(renderer, t, ls);
+    const int W = int(block.width);
+    const int H = int(std::min<int64_t>(block.height, CTextObject::kMaxBlockSide));
+    if (W < 1 || H < 1) {
+        // Nothing to lay out: an image without set bits.
+        if (!out.Resize(std::max(W, 1), std::max(H, 1)))
+            return false;
+        out.Fill(0);
+        return true;
+    }
+    CMonoDibSection section;
+    if (!section.Create(W, H))
+        return false;
+    int64_t y = 0;
+    for (int i = 0; i < t.GetLineCount(); ++i) {
+        if (y >= H && ls >= 0)
+            break;
+        TRect b;
+        renderer.DrawString(section.GetDC(), t.lines[i], block.Offset(t.align, i), TextClampInt(y), b, true);
+        y += int64_t(b.h) + ls;
+    }
+    if (!t.column)
+        return section.CopyTo(out);
+    koru::CImage1 rows;
+    return section.CopyTo(rows) && TurnTextQuarter1(rows, out);
+}
