@@ -174,13 +174,15 @@ template <>
 struct TTwoFormat<koru::CImage32> {
     using Value = uint32_t;
     static constexpr int kMax = 255;
-    static void Write(koru::CImage32& tile, int px, int py, Value c1, Value c2, int mode, int a, int s, bool locked)
+    static Value Mix(Value c1, Value c2, int a)
     {
-        Value colour = c1;
+        BlendPixelAlphaLocked32(&c1, &c2, uint8_t(a));
+        return c1;
+    }
+    static void Write(koru::CImage32& tile, int px, int py, Value colour, bool fade, int a, int s, bool locked)
+    {
         int o = s;
-        if (mode == 0)
-            BlendPixelAlphaLocked32(&colour, &c2, uint8_t(a));
-        else if ((o = TwoFadeOpacity8(a, s)) == 0)
+        if (fade && (o = TwoFadeOpacity8(a, s)) == 0)
             return;
         if (locked)
             tile.BlendPixelAlphaLocked(px, py, colour, uint8_t(o));
@@ -193,13 +195,15 @@ template <>
 struct TTwoFormat<koru::CImage64> {
     using Value = uint64_t;
     static constexpr int kMax = 65535;
-    static void Write(koru::CImage64& tile, int px, int py, Value c1, Value c2, int mode, int a, int s, bool locked)
+    static Value Mix(Value c1, Value c2, int a)
     {
-        Value colour = c1;
+        BlendPixelAlphaLocked64(&c1, &c2, uint16_t(a));
+        return c1;
+    }
+    static void Write(koru::CImage64& tile, int px, int py, Value colour, bool fade, int a, int s, bool locked)
+    {
         int o = s * 257;
-        if (mode == 0)
-            BlendPixelAlphaLocked64(&colour, &c2, uint16_t(a));
-        else if ((o = TwoOpacity16(kMax - a, s)) == 0)
+        if (fade && (o = TwoOpacity16(kMax - a, s)) == 0)
             return;
         if (locked)
             tile.BlendPixelAlphaLocked(px, py, colour, uint16_t(o));
@@ -212,13 +216,15 @@ template <>
 struct TTwoFormat<koru::CImage8> {
     using Value = uint8_t;
     static constexpr int kMax = 255;
-    static void Write(koru::CImage8& tile, int px, int py, Value g1, Value g2, int mode, int a, int s, bool locked)
+    static Value Mix(Value g1, Value g2, int a)
     {
-        Value v = g1;
+        LerpPixel8(&g1, &g2, uint8_t(a));
+        return g1;
+    }
+    static void Write(koru::CImage8& tile, int px, int py, Value v, bool fade, int a, int s, bool locked)
+    {
         int o = s;
-        if (mode == 0)
-            LerpPixel8(&v, &g2, uint8_t(a));
-        else if ((o = TwoFadeOpacity8(a, s)) == 0)
+        if (fade && (o = TwoFadeOpacity8(a, s)) == 0)
             return;
         if (locked)
             tile.BlendPixel(px, py, v, uint8_t(o));
@@ -231,13 +237,15 @@ template <>
 struct TTwoFormat<koru::CImage16> {
     using Value = uint16_t;
     static constexpr int kMax = 65535;
-    static void Write(koru::CImage16& tile, int px, int py, Value g1, Value g2, int mode, int a, int s, bool)
+    static Value Mix(Value g1, Value g2, int a)
     {
-        Value v = g1;
+        LerpPixel16(&g1, &g2, uint16_t(a));
+        return g1;
+    }
+    static void Write(koru::CImage16& tile, int px, int py, Value v, bool fade, int a, int s, bool)
+    {
         int o = s * 257;
-        if (mode == 0)
-            LerpPixel16(&v, &g2, uint16_t(a));
-        else if ((o = TwoOpacity16(kMax - a, s)) == 0)
+        if (fade && (o = TwoOpacity16(kMax - a, s)) == 0)
             return;
         tile.LerpPixel(px, py, v, uint16_t(o));
     }
@@ -266,6 +274,7 @@ struct TTwoJob {
     const CTwoAmount* amount = nullptr;
     typename Format::Value c1 = 0, c2 = 0;
     int mode = 0;
+    const typename Format::Value* mixed = nullptr;  // mode 0: colour 1 moved towards colour 2, by amount
     bool locked = false;
 
     // tileOf() gives the image that holds (x, y), asked only for a pixel that is drawn.
@@ -279,7 +288,7 @@ struct TTwoJob {
         if (mode == 2)
             a = Format::kMax - a;
         if (TImage* into = tileOf())
-            Format::Write(*into, px, py, c1, c2, mode, a, s, locked);
+            Format::Write(*into, px, py, mode == 0 ? mixed[a] : c1, mode != 0, a, s, locked);
     }
 };
 
@@ -327,11 +336,28 @@ bool GradientFillTwoOf(koru::CImageTile<TImage, 128>& target, const koru::CImage
     base.c1 = c1;
     base.c2 = c2;
     base.mode = mode;
+    std::vector<typename TTwoFormat<TImage>::Value> mixed;
+    if (mode == 0) {
+        mixed.resize(size_t(TTwoFormat<TImage>::kMax) + 1);
+        for (int a = 0; a <= TTwoFormat<TImage>::kMax; ++a)
+            mixed[size_t(a)] = TTwoFormat<TImage>::Mix(c1, c2, a);
+        base.mixed = mixed.data();
+    }
     base.locked = shape.protectAlpha;
     if (!parallel) {
         for (int y = rect.y; y < rect.Bottom(); ++y) {
+            // The tile of the run, taken when its first pixel is drawn.
+            TImage* tile = nullptr;
+            int tileCol = -1;
             for (int x = rect.x; x < rect.Right(); ++x) {
-                base.Pixel([&target, x, y] { return target.TileAllocChecked(x >> 7, y >> 7); }, x & 127, y & 127, x, y);
+                const auto tileOf = [&] {
+                    if (tileCol != x >> 7) {
+                        tileCol = x >> 7;
+                        tile = target.TileAllocChecked(tileCol, y >> 7);
+                    }
+                    return tile;
+                };
+                base.Pixel(tileOf, x & 127, y & 127, x, y);
             }
             if (!ReportProgressStep(progress, y - rect.y, rect.h))
                 return false;
