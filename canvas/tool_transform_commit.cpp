@@ -92,57 +92,6 @@ template <class TTiled>
 using TCommitPyramidOf = std::conditional_t<std::is_same_v<TTiled, koru::CImageTile1>, CMipmap1,
                                             CMipmap<typename TTiled::Image>>;
 
-// ---- The engines of the distort and mesh modes ----
-// One function per mode over the formats: each splits the mode's shape with the warp geometry and draws
-// every piece with the whole-image quad renderer (WarpQuadTiled*); the per-format TransformDistort* and
-// TransformMesh* kernels take over these bodies. The tool's points are in the destination's pixels; the
-// source's (u, v) span the given source (a pyramid level included).
-constexpr int kCommitDistortCells = 10;
-constexpr int kCommitPerspectiveDepth = 6;
-constexpr int kCommitMeshSubdivisions = 40;
-
-template <class TTiled>
-bool CommitWarpQuad(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuad& quad)
-{
-    if constexpr (std::is_same_v<TTiled, koru::CImageTile1>)
-        return WarpQuadTiled1(params, dst, src, quad);
-    else if constexpr (std::is_same_v<TTiled, koru::CImageTile8>)
-        return WarpQuadTiled8(params, dst, src, quad);
-    else if constexpr (std::is_same_v<TTiled, koru::CImageTile16>)
-        return WarpQuadTiled16(params, dst, src, quad);
-    else if constexpr (std::is_same_v<TTiled, koru::CImageTile32>)
-        return WarpQuadTiled32(params, dst, src, quad);
-    else
-        return WarpQuadTiled64(params, dst, src, quad);
-}
-
-template <class TTiled>
-void CommitDistort(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                   TProgressFunc /*progress*/)
-{
-    TQuad quad;
-    DistortQuadVertices(quad, tool, src.Width(), src.Height(), 1.0, TRect());
-    TQuadList list;
-    if (!tool.IsPerspective() || !SubdividePerspective(kCommitPerspectiveDepth, quad, list)) {
-        list.clear();
-        SubdivideQuadGrid(kCommitDistortCells, quad, list);
-    }
-    for (const TQuad& q : list)
-        CommitWarpQuad(params, dst, src, q);
-}
-
-template <class TTiled>
-void CommitMesh(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                int subdivisions, TProgressFunc /*progress*/)
-{
-    TMeshGrid grid;
-    BuildMeshGrid(grid, tool, src.Width(), src.Height());
-    TQuadList list;
-    BuildMeshQuads(subdivisions, grid, list);
-    for (const TQuad& q : list)
-        CommitWarpQuad(params, dst, src, q);
-}
-
 // The moving content drawn into image by the tool's mode, from the pyramid level the mode's mean scale
 // picks (free: the mean of the scales, widened to the level; distort: the corner quadrangle's; mesh: the
 // full image). The tool's points are in image pixels.
@@ -166,9 +115,9 @@ void DrawMoving(TTiled& image, const TCopy& copy, const CTransformTool& tool, co
         }
     }
     if (tool.IsMesh())
-        CommitMesh(params, image, *source, tool, kCommitMeshSubdivisions, progress);
+        TransformMesh(params, image, *source, tool, kMeshCommitSubdivisions, progress);
     else if (tool.GetMode() == 1)
-        CommitDistort(params, image, *source, tool, progress);
+        TransformDistort(params, image, *source, tool, progress);
     else
         TransformFree(params, image, *source, p.cx, p.cy, p.angle, p.scaleX * factor, p.scaleY * factor, p.flip,
                       progress);
