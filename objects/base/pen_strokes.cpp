@@ -10,6 +10,8 @@
 namespace {
 
 std::atomic<const TPenReplayStep*> g_penReplayStep{nullptr};
+// Centres and radii past this draw nothing (the disc rasterisers' limit).
+constexpr double kPenMaxCoord = 16777216.0;
 
 }  // namespace
 
@@ -223,6 +225,13 @@ void CPenStrokes::ResampleDirtyStrokes()
         stroke.samples.clear();
         if (step && step->resample)
             step->resample(*this, stroke);
+        // Points read from files may be anything: samples outside the drawable range are dropped.
+        stroke.samples.erase(std::remove_if(stroke.samples.begin(), stroke.samples.end(),
+                                            [](const TDabSample& d) {
+                                                return !(std::fabs(d.x) < kPenMaxCoord && std::fabs(d.y) < kPenMaxCoord &&
+                                                         d.radius >= 0.0 && d.radius < kPenMaxCoord);
+                                            }),
+                             stroke.samples.end());
         stroke.tiles.Clear();
         stroke.bounds = TRect();
         for (TDabSample& s : stroke.samples) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -255,4 +256,15 @@ TEST(PenReplayDab, RectangleAndCopyByGrid)
     coarse.MarkRect(TRect(0, 0, 10, 10));
     EXPECT_FALSE(b.CopyTilesFrom(a, coarse));
     EXPECT_EQ(PenPx(b, 5, 5), 0u);
+}
+
+TEST_F(PenReplayTest, PointsFromDamagedFilesRenderWithoutHarm)
+{
+    const double nan = std::nan("");
+    Add({{{nan, 5}, {1e300, -1e300}, {50, 50}, {60, 60}}, 4.0});
+    Add({{{1e12, 1e12}}, 4.0});
+    Rebuild();
+    for (const TPenStroke& s : strokes.Strokes())
+        for (const TDabSample& d : s.samples)
+            EXPECT_TRUE(std::fabs(d.x) < 1e8 && std::fabs(d.y) < 1e8) << d.x << " " << d.y;
 }
