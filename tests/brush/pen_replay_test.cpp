@@ -41,7 +41,7 @@ struct TPenCase {
     double alpha = 1.0;
     bool erase = false;
     bool antialias = true;
-    CSymmetry symmetry;
+    CSymmetry symmetry = CSymmetry();
 };
 
 // A layer and its work image with recorded strokes, re-rendered in passes.
