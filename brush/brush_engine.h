@@ -335,6 +335,19 @@ public:
     bool DrawPendingDabs(std::vector<TDabSample>& samples, const CStrokeList& list, const TStrokeStyle& style,
                          TRect& rect, CDirtyGrid& grid, int& next, int64_t budgetMs);
 
+    // ---- Pen-layer replay (pen_replay.cpp) ----
+    // A sample's dab square: (trunc(x) - d / 2, trunc(y) - d / 2, d, d), d = ceil(2 radius), grown by 2.
+    static TRect GetDabRect(const TDabSample& sample);
+    // The tile freed, reading as the image's default value.
+    static void ClearTargetTile(koru::CImageTile32& image, int col, int row);
+    // The sample's disc into a 128 x 128 coverage tile whose origin is (originX, originY): 65535 x opacity
+    // at the centre, hard edges without antialias, each pixel keeping the larger value.
+    static bool DrawReplayDab(koru::CImage16& coverage, int originX, int originY, const TDabSample& sample,
+                              bool antialias);
+    // The coverage tile laid onto tile (col, row) in the colour by the normal blend, or erased with erase.
+    static void MergeReplayCoverage(koru::CImageTile32& image, int col, int row, const koru::CImage16& coverage,
+                                    uint32_t colour, bool erase);
+
     // ---- Stroke points along a ruler (ruler_path.cpp) ----
     // The path a circle or curve ruler gives the stroke (layer coordinates), built at pen down; empty for
     // other rulers or none. rulerIndex = -1.

@@ -8,6 +8,7 @@
 #include "brush/base/paint_context.h"
 #include "brush/base/stroke_buffers.h"
 #include "brush/brush_engine.h"
+#include "brush/pen_replay.h"
 #include "brush/noise_table.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/canvas_view.h"
@@ -113,22 +114,14 @@ void CStrokeTool::PushLiquifyUndo(CLayer* layer, const TRect& rect)
     doc->SetLiquifyPending(true);
 }
 
-void CStrokeTool::AppendPenStroke(CLayer* layer)
+void CStrokeTool::AppendPenStroke(CLayer* layer, const TRect& rect, const CDirtyGrid& grid)
 {
     CPaintContext* paint = Paint();
-    const CStrokeList& list = paint->strokeList;
-    TPenStroke stroke;
-    for (const TStrokePoint& p : list.Points()) {
-        stroke.points.push_back(TPointD(p.x, p.y));
-        stroke.pressures.push_back(p.pressure);
-    }
-    stroke.width = style.radius;
-    if (list.brush)
-        stroke.brush = std::make_shared<const CBrushInfo>(*list.brush);
-    stroke.colour = style.color;
-    stroke.aa = style.antialias != 0;
-    stroke.eraser = paint->Engine() && paint->Engine()->erase;
-    layer->GetPenStrokes().Strokes().push_back(std::move(stroke));
+    const CBrush* engine = paint->Engine();
+    if (engine)
+        AddPenStroke(layer->GetPenStrokes(), paint->strokeList, *engine, style, rect, grid, int64_t(strokeSeed));
+    else
+        layer->GetPenStrokes().AddStroke(paint->strokeList, 0, CSymmetry(), style, rect, grid, int64_t(strokeSeed));
 }
 
 void CStrokeTool::PushLayerUndo(CLayer* layer, int index, const TRect& rect, const CDirtyGrid& grid)
@@ -172,7 +165,7 @@ void CStrokeTool::PushLayerUndo(CLayer* layer, int index, const TRect& rect, con
         }
     }
     if (layer->IsPen()) {
-        AppendPenStroke(layer);
+        AppendPenStroke(layer, rect, grid);
         undo->PushPenStroke(doc->GetBackup32(), rect, index, "Brush");
         layer->GetTiles32().CompactTiles(rect);
         doc->GetBackup32().CopyTilesInRect(layer->GetTiles32(), rect);
@@ -327,7 +320,7 @@ void CStrokeTool::PenUp(const TStrokePoint& point)
             list.curveInterp = true;
             doc->GetStrokeBuffers().ClearStrokeBuffers(true, false);
             if (layer->IsPen())
-                AppendPenStroke(layer);
+                AppendPenStroke(layer, rect, redrawGrid);
             TRect redrawn = rect;
             const bool drew = RedrawLayer(layer, redrawn, redrawGrid);
             if (drew) {

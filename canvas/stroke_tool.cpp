@@ -176,7 +176,8 @@ void CStrokeTool::ChooseDabKind(CBrush& engine, bool eraserInput)
     const CDocument* doc = Document();
     const TToolState* tool = doc->GetToolState();
     const CBrushInfo& brush = *paint->strokeList.brush;
-    SeedRandom(uint32_t(GetElapsedMs() * 10));
+    strokeSeed = uint32_t(GetElapsedMs() * 10);
+    SeedRandom(strokeSeed);
     engine.SetSourceImages(nullptr, nullptr, nullptr);
     engine.SetErase(false);
     engine.SetSymmetry(paint->brushSymmetry);

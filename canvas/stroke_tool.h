@@ -86,6 +86,8 @@ public:
     // ---- State ----
     bool addTail = true;
     TStrokeStyle style;
+    // The generator's seed at the stroke's start, recorded with pen-layer strokes.
+    uint32_t strokeSeed = 0;
     bool inProgress = false;
     uint32_t drawnCount = 0;
     uint64_t lastDrawTime = 0;
@@ -144,7 +146,8 @@ private:
     int BindLayerTarget(CLayer* layer);
     // The undo step of a stroke drawn on layer pixels (without correction).
     void PushLayerUndo(CLayer* layer, int index, const TRect& rect, const CDirtyGrid& grid);
-    void AppendPenStroke(CLayer* layer);
+    // Records the finished stroke on a pen layer with the engine's rectangle and grid.
+    void AppendPenStroke(CLayer* layer, const TRect& rect, const CDirtyGrid& grid);
 
     CToolController* m_owner = nullptr;  // not owned
     TPointD ToCanvas(const TPointD& p) const { return TPointD(p.x + m_offset.x, p.y + m_offset.y); }

@@ -5,6 +5,7 @@
 #include "brush/base/paint_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/refresh_bits.h"
 #include "canvas/tool_controller.h"
 #include "core/util/progress.h"
 #include "document/document.h"
@@ -14,6 +15,8 @@
 namespace {
 // A NonConvert press and release closer together than this resets the view rotation.
 constexpr int64_t kRotationResetTapMs = 200;
+// What one timer tick gives each re-rendering pen layer.
+constexpr unsigned kPenRenderBudgetMs = 100;
 }  // namespace
 
 int CToolController::OnKeyPress(int virtualKey)
@@ -138,17 +141,21 @@ int CToolController::OnTimer(bool& longHold, bool& rendered)
     if (!doc || IsTransformActive())
         return 0;
     int flags = 0;
-    // Pen layers whose strokes are still being redrawn. The redraw joins with the stroke replay; until
-    // then no layer stays in that state, and a layer found there is reported finished.
+    // Pen layers that re-render: one pass each within the budget; a finished one refreshes its panels.
     for (int i = 0; i < doc->GetLayerCount(); ++i) {
         CLayer* layer = doc->GetLayer(i);
         if (!layer || !layer->IsPenRendering())
             continue;
-        layer->GetPenStrokes().ResetRenderer(false);
+        TRect changed;
+        bool done = false;
+        layer->ContinuePenRender(doc->GetBackup32(), kPenRenderBudgetMs, changed, done);
         rendered = true;
         if (m_view)
             m_view->UpdateLayer(layer);
-        flags |= 0x820;
+        if (done) {
+            layer->UpdateThumbnail();
+            flags |= int(refresh_bits::NAVI_R | refresh_bits::LAYER_R);
+        }
     }
     return flags;
 }

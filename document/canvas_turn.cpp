@@ -266,7 +266,7 @@ bool CDocument::RotateCanvas(int code, TProgressFunc progress)
             mask->SetOffset(ox, oy);
         }
         if (layer->IsPen())
-            layer->GetPenStrokes().TransformForCanvas(code, oldW, oldH);
+            layer->GetPenStrokes().RotateWithCanvas(code, oldW, oldH);
         if (layer->IsPixelLayer()) {
             // Re-fitted to the turned canvas, so that the image covers it again.
             // While the mask is the edit target the move would re-fit only the mask.

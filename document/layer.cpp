@@ -293,7 +293,7 @@ void CLayer::CopyPropertiesFrom(const CLayer& source, CDocument* document)
         m_text.Assign(source.m_text);
         break;
     case kLayerPen:
-        m_penStrokes.Assign(source.m_penStrokes);
+        m_penStrokes.AssignStrokes(source.m_penStrokes);
         break;
     default:
         break;

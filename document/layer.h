@@ -436,12 +436,13 @@ public:
     void RasterizeVector();
     // Text layers: the text rendered into the 32-bit image, which takes its size; pyramid and thumbnail.
     void RenderText();
-    // Pen layers: starts the replay of the strokes marked for redrawing (nothing without a document).
+    // Pen layers: starts a re-render of the strokes with the document's resolution (nothing without one).
     void RedrawPenStrokes();
-    // Pen layers: every stroke marked and replayed, the whole layer marked changed.
+    // Pen layers: a full rebuild: every stroke dirty and resampled, every tile of the layer pending.
     void RedrawAllPenStrokes();
-    // One slice of a replay in progress within budgetMs; what changed is refreshed and given in changed.
-    void StepPenRendering(koru::CImageTile32& work, int budgetMs, TRect& changed, bool& finished);
+    // One pass of a re-render in progress within budgetMs; the rendered tiles are refreshed and their
+    // bounds given in changed; done once nothing is pending.
+    void ContinuePenRender(koru::CImageTile32& work, unsigned budgetMs, TRect& changed, bool& done);
     void UpdateEdgeEffect(const TRect* rect);
     void UpdateBoundsCache() { m_boundsCache = GetUsedRect(); }
     void UpdateContentRect();

@@ -71,11 +71,12 @@ void RotatePenStrokes(CPenStrokes& strokes, double angle, double cx, double cy)
 {
     const double c = std::cos(angle), s = std::sin(angle);
     for (TPenStroke& stroke : strokes.Strokes()) {
-        for (TPointD& p : stroke.points) {
+        for (TStrokePoint& p : stroke.points.Points()) {
             const double x = p.x - cx, y = p.y - cy;
             p.x = cx + x * c + y * s;
             p.y = cy - x * s + y * c;
         }
+        stroke.dirty = true;
     }
 }
 
@@ -179,7 +180,7 @@ void CLayer::Resample(double sx, double sy, TProgressFunc progress)
         newH = RoundSize(m_height * sy);
         m_image32.Resize(newW, newH);
         if (kind == kLayerPen) {
-            m_penStrokes.Scale(sx, sy);
+            m_penStrokes.Resample(sx, sy);
         } else {
             for (int i = 0; i < m_objects.GetCount(); ++i)
                 m_objects.GetAt(i)->Scale(sx, sy);
@@ -266,7 +267,7 @@ void CLayer::Crop(const TRect& r, bool clip)
         m_text.MoveTextBy(-r.x, -r.y);
         break;
     case kLayerPen:
-        m_penStrokes.MoveBy(-r.x, -r.y);
+        m_penStrokes.MoveAll(-r.x, -r.y);
         m_image32.Resize(r.w, r.h);
         w = r.w;
         h = r.h;

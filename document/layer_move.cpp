@@ -109,22 +109,6 @@ bool BuildMoved(const TTiles& src, int ofsx, int ofsy, int dx, int dy, int start
     return true;
 }
 
-void MovePenStrokes(CPenStrokes& strokes, double dx, double dy)
-{
-    for (TPenStroke& stroke : strokes.Strokes()) {
-        for (TPointD& p : stroke.points) {
-            p.x += dx;
-            p.y += dy;
-        }
-    }
-}
-
-// The pen renderer draws the moved strokes again; until it is linked, the image keeps its pixels.
-void ReplayPenStrokes(CLayer& layer)
-{
-    (void)layer;
-}
-
 // The component of a pending move along one axis: 0 when the Shift constraint keeps the other axis.
 double ConstrainedComponent(double along, double across, bool shift)
 {
@@ -225,9 +209,9 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
         m_text.MoveTextBy(dx, dy);
 
     if (pixels && kind == kLayerPen) {
-        MovePenStrokes(m_penStrokes, dx, dy);
+        m_penStrokes.MoveAll(dx, dy);
         if (m_owner)
-            ReplayPenStrokes(*this);
+            RedrawAllPenStrokes();
     }
 
     if (mask) {

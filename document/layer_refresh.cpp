@@ -335,33 +335,36 @@ void CLayer::RedrawPenStrokes()
 {
     if (!IsPen() || !m_owner)
         return;
-    m_penStrokes.StartReplay(&m_image32, &m_owner->GetStrokeBuffers(), m_owner->GetDpi());
+    m_penStrokes.StartRender(m_image32, m_owner->GetBackup32(), m_owner->GetDpi());
 }
 
 void CLayer::RedrawAllPenStrokes()
 {
     if (!IsPen())
         return;
-    m_penStrokes.ResetRenderer(true);
-    m_penStrokes.MarkAllForRedraw();
+    m_penStrokes.MarkAllDirty();
+    if (!m_owner)
+        return;
+    m_penStrokes.RequestFullRebuild(true);
     RedrawPenStrokes();
-    CDirtyGrid& grid = m_penStrokes.GetDirtyGrid();
-    grid.Reset(GetWidth(), GetHeight(), 128, false);
-    grid.MarkRect(0, 0, GetWidth(), GetHeight());
+    CDirtyGrid& pending = m_penStrokes.PendingTiles();
+    if (pending.Width() != GetWidth() || pending.Height() != GetHeight() || pending.CellSize() != 128)
+        pending.Reset(GetWidth(), GetHeight(), 128, false);
+    pending.MarkRect(0, 0, GetWidth(), GetHeight());
 }
 
-void CLayer::StepPenRendering(koru::CImageTile32& work, int budgetMs, TRect& changed, bool& finished)
+void CLayer::ContinuePenRender(koru::CImageTile32& work, unsigned budgetMs, TRect& changed, bool& done)
 {
-    finished = false;
+    done = false;
     changed = TRect();
     if (!IsPenRendering())
         return;
-    m_penStrokes.StepReplay(m_image32, work, finished, budgetMs);
-    CDirtyGrid& grid = m_penStrokes.GetDirtyGrid();
-    if (!grid.IsClean()) {
-        changed = grid.GetBounds();
+    m_penStrokes.RenderPass(m_image32, work, done, budgetMs);
+    CDirtyGrid& rendered = m_penStrokes.RenderedTiles();
+    if (!rendered.IsClean()) {
+        changed = rendered.GetBounds();
         RefreshRect(changed, true);
-        grid.Clear();
+        rendered.Clear();
     }
 }
 

@@ -277,24 +277,25 @@ void ReadPenStrokesXml(CLayer& layer, const TiXmlElement* element)
     CPenStrokes& strokes = layer.GetPenStrokes();
     for (const TiXmlElement* obj = pen->FirstChildElement("Obj"); obj; obj = obj->NextSiblingElement("Obj")) {
         CXmlAttrReader a(obj);
-        std::shared_ptr<CBrushInfo> brush = std::make_shared<CBrushInfo>();
+        CBrushInfo brush;
         if (const TiXmlElement* info = GetXmlFirstChild(obj, "Info"))
-            ReadBrushXml(info, *brush, false, 1);
-        TPenStroke stroke;
-        stroke.width = a.Real("width", 1.0);
-        brush->SetCurrentRadius(stroke.width);
-        stroke.aa = a.Bool("aa", true);
-        stroke.colour = 0xFF000000u | uint32_t(a.Int("r", 0) & 0xFF) << 16 | uint32_t(a.Int("g", 0) & 0xFF) << 8 |
-                        uint32_t(a.Int("b", 0) & 0xFF);
-        stroke.eraser = a.Bool("eraser", false);
+            ReadBrushXml(info, brush, false, 1);
+        brush.SetCurrentRadius(a.Real("width", 1.0));
+        CStrokeList points;
+        points.brush = &brush;
         for (const TiXmlElement* v = obj->FirstChildElement("V"); v; v = v->NextSiblingElement("V")) {
             CXmlAttrReader va(v);
-            stroke.points.push_back(TPointD{va.Real("x", 0.0), va.Real("y", 0.0)});
-            stroke.pressures.push_back(va.Real("p", 1.0));
+            points.Add(TStrokePoint(va.Real("x", 0.0), va.Real("y", 0.0), va.Real("p", 1.0)));
         }
-        stroke.brush = std::move(brush);
-        stroke.redraw = true;
-        strokes.Strokes().push_back(std::move(stroke));
+        TStrokeColor colour;
+        InitStrokeColor(colour);
+        colour.radius = brush.curR;
+        colour.opacity = brush.alpha;
+        colour.antialias = a.Bool("aa", true) ? 1 : 0;
+        colour.color = 0xFF000000u | uint32_t(a.Int("r", 0) & 0xFF) << 16 | uint32_t(a.Int("g", 0) & 0xFF) << 8 |
+                       uint32_t(a.Int("b", 0) & 0xFF);
+        colour.erase = a.Bool("eraser", false) ? 1 : 0;
+        strokes.AddStrokeUnrendered(points, brush.kind, colour);
     }
     layer.RedrawPenStrokes();
 }

@@ -317,21 +317,20 @@ void WritePenStrokes(TiXmlElement* e, const CPenStrokes& pen)
     for (const TPenStroke& stroke : pen.Strokes()) {
         TiXmlElement* obj = AddChild(p, "Obj");
         TiXmlElement* info = AddChild(obj, "Info");
-        WriteBrushXml(info, stroke.brush ? *stroke.brush : CBrushInfo(), false, false);
-        SetXmlReal(obj, "width", stroke.width);
-        SetXmlBool(obj, "aa", stroke.aa);
-        SetXmlInt(obj, "r", int(stroke.colour >> 16 & 0xFF));
-        SetXmlInt(obj, "g", int(stroke.colour >> 8 & 0xFF));
-        SetXmlInt(obj, "b", int(stroke.colour & 0xFF));
-        if (stroke.eraser)
+        WriteBrushXml(info, stroke.brushInfo, false, false);
+        SetXmlReal(obj, "width", stroke.colour.radius);
+        SetXmlBool(obj, "aa", stroke.colour.antialias != 0);
+        SetXmlInt(obj, "r", int(stroke.colour.color >> 16 & 0xFF));
+        SetXmlInt(obj, "g", int(stroke.colour.color >> 8 & 0xFF));
+        SetXmlInt(obj, "b", int(stroke.colour.color & 0xFF));
+        if (stroke.colour.erase)
             SetXmlBool(obj, "eraser", true);
-        for (size_t i = 0; i < stroke.points.size(); ++i) {
+        for (const TStrokePoint& point : stroke.points.Points()) {
             TiXmlElement* v = AddChild(obj, "V");
-            SetXmlReal(v, "x", stroke.points[i].x);
-            SetXmlReal(v, "y", stroke.points[i].y);
-            const double pressure = i < stroke.pressures.size() ? stroke.pressures[i] : 1.0;
-            if (pressure != 1.0)
-                SetXmlReal(v, "p", pressure);
+            SetXmlReal(v, "x", point.x);
+            SetXmlReal(v, "y", point.y);
+            if (point.pressure != 1.0)
+                SetXmlReal(v, "p", point.pressure);
         }
     }
 }

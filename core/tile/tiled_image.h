@@ -372,6 +372,20 @@ public:
             CopyTilesInRect(src, *rect);
     }
     void CopyTilesFrom(const CImageTile& src, const TRect& rect) { CopyTilesInRect(src, rect); }
+    // The tiles of every dirty cell of a 128-pixel grid copied from a source of the same size; false,
+    // copying nothing, for another cell size or another size.
+    template <class TGrid>
+    bool CopyTilesFrom(const CImageTile& src, const TGrid& cells)
+    {
+        if (cells.CellSize() != kTileSide || src.Width() != m_width || src.Height() != m_height ||
+            cells.Width() != m_width || cells.Height() != m_height)
+            return false;
+        for (int row = 0; row < cells.Rows(); ++row)
+            for (int col = 0; col < cells.Cols(); ++col)
+                if (cells.CellAt(col, row)->dirty)
+                    CopyTile(col, row, src);
+        return true;
+    }
 
     // ---- Blits and whole-image copies (tiled_blit*.cpp) ----
     // Methods of the destination; each is defined only for the formats named. Blits clip against both

@@ -101,7 +101,8 @@ int64_t StrokeBytes(const CPenStrokes& strokes)
     const std::vector<TPenStroke>& list = strokes.Strokes();
     int64_t bytes = int64_t(list.capacity()) * int64_t(sizeof(TPenStroke));
     for (const TPenStroke& stroke : list)
-        bytes += int64_t(stroke.points.capacity()) * int64_t(sizeof(TPointD));
+        bytes += int64_t(stroke.points.Points().capacity()) * int64_t(sizeof(TStrokePoint)) +
+                 int64_t(stroke.samples.capacity()) * int64_t(sizeof(TDabSample));
     return bytes;
 }
 
@@ -168,7 +169,7 @@ bool TLayerSnapshot::Capture(CLayer& source, CDocument* document)
     }
     if (source.IsPen()) {
         penStrokes.reset(new CPenStrokes(nullptr));
-        penStrokes->Assign(source.GetPenStrokes());
+        penStrokes->AssignStrokes(source.GetPenStrokes());
     }
     return ok;
 }

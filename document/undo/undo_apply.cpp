@@ -902,10 +902,13 @@ TUndoRefresh TRestore::Run()
             std::vector<TPenStroke>& strokes = layer->GetPenStrokes().Strokes();
             for (int i : r.intList)
                 if (i >= 0 && size_t(i) < strokes.size())
-                    for (TPointD& p : strokes[size_t(i)].points) {
+                {
+                    for (TStrokePoint& p : strokes[size_t(i)].points.Points()) {
                         p.x += sign * r.num0;
                         p.y += sign * r.num1;
                     }
+                    strokes[size_t(i)].dirty = true;
+                }
             layer->RedrawAllPenStrokes();
         }
         return kMaskPixels;

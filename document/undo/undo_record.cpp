@@ -153,7 +153,7 @@ int64_t TUndoRecord::GetMemorySize() const
              TileSnapshotBytes(snap8) + TileSnapshotBytes(snap1);
     bytes += GetSnapshotSize(docSnap.get()) + GetSnapshotSize(layerSnap.get()) + GetSnapshotSize(layerSnap2.get());
     if (penStroke)
-        bytes += VectorBytes(penStroke->points);
+        bytes += VectorBytes(penStroke->points.Points()) + VectorBytes(penStroke->samples);
     bytes += VectorBytes(propsList) + VectorBytes(intList) + VectorBytes(idList) +
              VectorBytes(points);
     return bytes;

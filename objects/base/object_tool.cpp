@@ -2,11 +2,7 @@
 
 void DestroyVectorStroke(TVectorStroke& stroke)
 {
-    stroke.dirty = CDirtyGrid();
-    stroke.points.Clear();
-    stroke.brush = CBrushInfo();
-    stroke.rect = TRect();
-    stroke.selected = false;
+    stroke = TPenStroke();
 }
 
 void CObjectTool::ReleaseBuffers()

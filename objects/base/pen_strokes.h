@@ -1,145 +1,184 @@
 #pragma once
-// The recorded strokes of a pen layer.
+// The recorded strokes of a pen layer and their time-sliced re-render into the layer's 32-bit image.
+// Resampling and the tile replay need the stroke engine, which the brush library installs through
+// SetPenReplayStep at start-up; without it strokes stay unsampled and tiles render transparent.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "brush/base/brush_info.h"
+#include "brush/base/dab_sample.h"
+#include "brush/base/stroke_buffers.h"
+#include "brush/base/stroke_list.h"
+#include "brush/base/stroke_style.h"
 #include "core/image/dirty_grid.h"
-#include "core/image/point.h"
+#include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "tools/base/symmetry.h"
 
-class CBrushInfo;
 class CLayer;
-struct TStrokeBuffers;
+
+// The colour record of one stroke is the stroke tool's style record.
+using TStrokeColor = TStrokeStyle;
 
 struct TPenStroke {
-    std::vector<TPointD> points;
-    double width = 1.0;
-    std::vector<double> pressures = {};       // one per point; missing entries count as 1
-    std::shared_ptr<const CBrushInfo> brush = nullptr;  // the stroke's brush settings; null: the default
-    uint32_t colour = 0xFF000000;
-    bool aa = true;
-    bool eraser = false;
-    bool redraw = false;  // drawn again by the next replay
+    bool dirty = false;     // points or width changed: resample before drawing
+    bool selected = false;
+    TStrokeColor colour;
+    CBrushInfo brushInfo;
+    int dabKind = 0;
+    CSymmetry symmetry;
+    CStrokeList points;     // its brush pointer is always &brushInfo
+    std::vector<TDabSample> samples;  // each refers to points and colour of this record
+    TRect bounds;
+    CDirtyGrid tiles;
+    int64_t drawTime = 0;
+    int64_t seed = 0;       // the low 32 bits seed the generator before resampling
+
+    TPenStroke() { points.brush = &brushInfo; }
+    TPenStroke(const TPenStroke& other);
+    TPenStroke& operator=(const TPenStroke& other);
+    ~TPenStroke() = default;
+
+    // A stroke of plain points at pressure 1 drawn with brush settings of the given radius (tests, readers).
+    static TPenStroke FromPoints(const std::vector<TPointD>& pts, double radius);
+    // The accepted points' positions.
+    std::vector<TPointD> Positions() const;
+
+private:
+    void RepointParts();
+};
+
+// One task of a re-render pass: one 128 x 128 tile of the strokes' image.
+struct TPenTileTask {
+    class CPenStrokes* strokes = nullptr;
+    TRect tile;
+};
+
+// One bucket of the bucketed dispatch: the indices of its tasks, in order.
+struct TTaskBucket {
+    std::vector<TPenTileTask>* tasks = nullptr;
+    std::vector<int> indices;
 };
 
 class CPenStrokes {
 public:
-    explicit CPenStrokes(CLayer* layer) : m_layer(layer) {}
+    static constexpr int kChunkTiles = 64;
+
+    CPenStrokes();
+    explicit CPenStrokes(CLayer* owner) : CPenStrokes() { m_owner = owner; }
     CPenStrokes(const CPenStrokes&) = delete;
     CPenStrokes& operator=(const CPenStrokes&) = delete;
-    ~CPenStrokes() = default;
+    ~CPenStrokes();
 
-    // The recorded strokes become a copy of src's.
-    void Assign(const CPenStrokes& src)
-    {
-        if (&src != this)
-            m_strokes = src.m_strokes;
-    }
-    // A time-sliced re-render is still running.
-    bool IsRendering() const { return m_rendering; }
+    void SetOwner(CLayer* owner) { m_owner = owner; }
+    CLayer* GetLayer() const { return m_owner; }
 
-    // ---- Replay into the layer's 32-bit image ----
-    // Begins a time-sliced replay of every stroke marked for redrawing into target.
-    void StartReplay(koru::CImageTile32* target, TStrokeBuffers* buffers, int dpi)
-    {
-        m_target = target;
-        m_buffers = buffers;
-        m_dpi = dpi;
-        m_rendering = target != nullptr;
-    }
-    // Continues the replay for at most budgetMs into image (work holds the pixels before the stroke being
-    // drawn), marks what it drew in the dirty grid and sets finished once the last marked stroke is done.
-    // Drawn by the replay the stroke engine installs; without one every mark is dropped and nothing drawn.
-    void StepReplay(koru::CImageTile32& image, koru::CImageTile32& work, bool& finished, int budgetMs);
-    // Stops a replay; full also clears every stroke's redraw mark.
-    void ResetRenderer(bool full)
-    {
-        m_rendering = false;
-        m_replayStroke = -1;
-        if (full)
-            for (TPenStroke& stroke : m_strokes)
-                stroke.redraw = false;
-    }
-    // Every point of every stroke moved, or multiplied per axis.
-    void MoveBy(double dx, double dy)
-    {
-        for (TPenStroke& stroke : m_strokes)
-            for (TPointD& p : stroke.points) {
-                p.x += dx;
-                p.y += dy;
-            }
-    }
-    void Scale(double sx, double sy)
-    {
-        for (TPenStroke& stroke : m_strokes)
-            for (TPointD& p : stroke.points) {
-                p.x *= sx;
-                p.y *= sy;
-            }
-    }
-    // Every point moved with a whole-canvas turn of the canvas width x height: code 0 to (H - y, x), 1 to
-    // (y, W - x), 2 to (W - x, y), 3 to (x, H - y), 4 to (W - x, H - y); other codes leave the points.
-    void TransformForCanvas(int code, int width, int height)
-    {
-        const double w = width, h = height;
-        for (TPenStroke& stroke : m_strokes)
-            for (TPointD& p : stroke.points) {
-                const TPointD o = p;
-                switch (code) {
-                case 0:
-                    p = TPointD{h - o.y, o.x};
-                    break;
-                case 1:
-                    p = TPointD{o.y, w - o.x};
-                    break;
-                case 2:
-                    p.x = w - o.x;
-                    break;
-                case 3:
-                    p.y = h - o.y;
-                    break;
-                case 4:
-                    p = TPointD{w - o.x, h - o.y};
-                    break;
-                default:
-                    break;
-                }
-            }
-    }
-    void MarkAllForRedraw()
-    {
-        for (TPenStroke& stroke : m_strokes)
-            stroke.redraw = true;
-    }
-    // What the replay has drawn since the grid was last cleared.
-    CDirtyGrid& GetDirtyGrid() { return m_dirtyGrid; }
-
-    CLayer* GetLayer() const { return m_layer; }
-    TStrokeBuffers* GetReplayBuffers() const { return m_buffers; }
-    int GetReplayDpi() const { return m_dpi; }
-    // The stroke the replay is drawing (-1 between strokes) and the replay's own state, owned here and
-    // made by the installed replay.
-    int& ReplayStroke() { return m_replayStroke; }
-    std::shared_ptr<void>& ReplayState() { return m_replayState; }
+    // ---- The list ----
+    // The strokes become copies of other's (nothing else changes).
+    void AssignStrokes(const CPenStrokes& other);
+    // Appends one dirty record: brush settings from stroke's brush, dab kind, symmetry and seed as given.
+    void AddStroke(const CStrokeList& stroke, int dabKind, const CSymmetry& symmetry, const TStrokeColor& colour,
+                   const TRect& rect, const CDirtyGrid& grid, int64_t seed = 0);
+    // The same with an empty rectangle and grid (the document reader).
+    void AddStrokeUnrendered(const CStrokeList& stroke, int dabKind, const TStrokeColor& colour);
+    int Count() const { return int(m_strokes.size()); }
+    const TPenStroke& At(int index) const { return m_strokes[size_t(index)]; }
     std::vector<TPenStroke>& Strokes() { return m_strokes; }
     const std::vector<TPenStroke>& Strokes() const { return m_strokes; }
+    void RemoveLast()
+    {
+        if (!m_strokes.empty())
+            m_strokes.pop_back();
+    }
+    void SetSelected(int index, bool on) { m_strokes[size_t(index)].selected = on; }
+    int GetSelectedCount() const;
+    // The union of the selected strokes' bounds; empty when none is selected.
+    TRect GetSelectedBounds() const;
+
+    // ---- Whole-list edits (each marks the strokes dirty) ----
+    void MoveAll(double dx, double dy);
+    // Every point multiplied per axis.
+    void Resample(double sx, double sy);
+    // Every point moved with a whole-canvas turn of width x height: code 0 to (H - y, x), 1 to (y, W - x),
+    // 2 to (W - x, y), 3 to (x, H - y), 4 to (W - x, H - y); other codes leave the points.
+    void RotateWithCanvas(int code, int width, int height);
+    void MarkAllDirty();
+
+    // ---- Re-render ----
+    bool IsRendering() const { return m_rendering; }
+    void RequestFullRebuild(bool on)
+    {
+        m_fullRebuild = on;
+        if (on)
+            m_rendering = true;
+    }
+    bool IsFullRebuild() const { return m_fullRebuild; }
+    // Starts a re-render: the clock, the resolution, then Prepare.
+    void StartRender(koru::CImageTile32& layerImage, koru::CImageTile32& workImage, int dpi);
+    void Prepare(koru::CImageTile32& layerImage, koru::CImageTile32& workImage);
+    // Samples every dirty stroke again; its bounds and tiles follow its samples.
+    void ResampleDirtyStrokes();
+    // After stroke index changed: resample; its new tiles and those of the stroke updated before become
+    // pending, and so do its own tiles from before the resample.
+    void UpdateStroke(int index);
+    CDirtyGrid UnionStrokeTiles(int w, int h) const;
+    // Renders pending tiles in chunks until the budget is spent (tested after each chunk or tile); the
+    // rendered tiles are copied into the layer image and the work image. done: no tile is left.
+    void RenderPass(koru::CImageTile32& layerImage, koru::CImageTile32& workImage, bool& done, unsigned budgetMs);
+    // Draws one tile of the re-render image from the strokes (worker threads).
+    void RenderTile(const TRect& tile);
+    // The workers of the dispatch: one task, or each task of one bucket in order.
+    static void RenderTileTask(void* param);
+    static void RenderTileBucket(void* param);
+    // Stops a running re-render, keeping the pending tiles.
+    void StopRender() { m_rendering = false; }
+
+    // While rendering its start time, afterwards the last re-render's duration (ms).
+    int64_t GetRenderTime() const { return m_renderTime; }
+    int GetDpi() const { return m_dpi; }
+    koru::CImageTile32& Image() { return m_image; }
+    const koru::CImageTile32& Image() const { return m_image; }
+    TStrokeBuffers& Buffers() { return *m_buffers; }
+    CDirtyGrid& RenderedTiles() { return m_renderedTiles; }
+    CDirtyGrid& PendingTiles() { return m_pendingTiles; }
+    const CDirtyGrid& LastStrokeTiles() const { return m_lastStrokeTiles; }
+    // The replay engine's own state, made by the installed replay.
+    std::shared_ptr<void>& ReplayState() { return m_replayState; }
 
 private:
-    CLayer* m_layer = nullptr;  // not owned
+    CLayer* m_owner = nullptr;  // not owned
     std::vector<TPenStroke> m_strokes;
-    CDirtyGrid m_dirtyGrid;
-    koru::CImageTile32* m_target = nullptr;  // not owned
-    TStrokeBuffers* m_buffers = nullptr;     // not owned
+    int64_t m_renderTime = 0;
+    koru::CImageTile32 m_image;
     int m_dpi = 600;
+    bool m_fullRebuild = true;
+    std::unique_ptr<TStrokeBuffers> m_buffers;
+    CDirtyGrid m_renderedTiles;
+    CDirtyGrid m_lastStrokeTiles;
+    CDirtyGrid m_previousStrokeTiles;
+    CDirtyGrid m_pendingTiles;
     bool m_rendering = false;
-    int m_replayStroke = -1;
     std::shared_ptr<void> m_replayState;
 };
 
-// One slice of a replay: draws from the strokes marked for redrawing for about budgetMs.
-using TPenReplayStep = void (*)(CPenStrokes& strokes, koru::CImageTile32& image, koru::CImageTile32& work,
-                                bool& finished, int budgetMs);
+// What the layers panel shows after a pen layer's name: " [", the last re-render's milliseconds and " ms]";
+// nothing while a re-render runs.
+std::string PenRenderTimeSuffix(const CPenStrokes& strokes);
+
+// One dispatch of tile tasks: one pool task per item when there are no more items than threads, else
+// thread-count buckets with item j in bucket j mod n.
+void RunTasksBucketed(std::vector<TPenTileTask>& tasks, int maxThreads);
+void RunTasksEach(std::vector<TPenTileTask>& tasks);
+
+// What the stroke engine supplies to the re-render: sampling one stroke (its samples, with its colour
+// record's radius and opacity from its brush) and drawing one tile of strokes.Image() from scratch.
+struct TPenReplayStep {
+    void (*resample)(CPenStrokes& strokes, TPenStroke& stroke) = nullptr;
+    void (*renderTile)(CPenStrokes& strokes, const TRect& tile) = nullptr;
+};
 // Installed once at start-up by the stroke engine (InstallPenStrokeReplay); null removes it.
-void SetPenReplayStep(TPenReplayStep step);
+void SetPenReplayStep(const TPenReplayStep* step);
+const TPenReplayStep* GetPenReplayStep();

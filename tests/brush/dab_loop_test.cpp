@@ -9,8 +9,6 @@
 #include "brush/base/stroke_list.h"
 #include "brush/base/stroke_style.h"
 #include "brush/brush_engine.h"
-#include "brush/pen_replay.h"
-#include "objects/base/pen_strokes.h"
 #include "core/image/dirty_grid.h"
 
 using namespace koru;
@@ -244,50 +242,6 @@ TEST_F(DabLoopTest, NothingWithoutPointsOrBrush)
     EXPECT_FALSE(engine.DrawStroke(list, style, 0, 1, rect, grid));
     EXPECT_TRUE(grid.IsClean());
     EXPECT_FALSE(t32.HasTiles());
-}
-
-// A pen layer's recorded strokes replay through the dab loop: sliced or in one go, the same pixels.
-TEST(PenStrokeReplay, SlicedReplayDrawsEveryMarkedStroke)
-{
-    InstallPenStrokeReplay();
-    std::vector<uint32_t> results[2];
-    int pass = 0;
-    for (int budget : {50, -1}) {
-        TStrokeBuffers buffers;
-        buffers.Resize(kW, kH);
-        CImageTile32 image, work;
-        image.Resize(kW, kH);
-        work.Resize(kW, kH);
-        CPenStrokes strokes(nullptr);
-        strokes.Strokes().resize(2);
-        strokes.Strokes()[0].points = {{20, 60}, {200, 60}, {380, 70}};
-        strokes.Strokes()[0].width = 5;
-        strokes.Strokes()[1].points = {{40, 250}, {300, 200}};
-        strokes.Strokes()[1].width = 3;
-        strokes.MarkAllForRedraw();
-        strokes.StartReplay(&image, &buffers, 350);
-        bool finished = false;
-        int calls = 0;
-        while (!finished && calls < 100000) {
-            strokes.StepReplay(image, work, finished, budget);
-            ++calls;
-        }
-        EXPECT_TRUE(finished);
-        EXPECT_FALSE(strokes.IsRendering());
-        EXPECT_FALSE(strokes.Strokes()[0].redraw);
-        EXPECT_FALSE(strokes.Strokes()[1].redraw);
-        EXPECT_TRUE(budget >= 0 || calls > 20);
-        EXPECT_NE(DabLoopPx(image, 100, 60), 0u);
-        EXPECT_NE(DabLoopPx(image, 170, 225), 0u);
-        EXPECT_EQ(DabLoopPx(image, 100, 150), 0u);
-        EXPECT_FALSE(strokes.GetDirtyGrid().IsClean());
-        for (int y = 0; y < kH; y += 2)
-            for (int x = 0; x < kW; x += 2)
-                results[pass].push_back(DabLoopPx(image, x, y));
-        ++pass;
-    }
-    EXPECT_EQ(results[0], results[1]);
-    SetPenReplayStep(nullptr);
 }
 
 namespace {

@@ -15,7 +15,7 @@ using namespace koru;
 
 namespace {
 
-constexpr int kStrokeMergeW = 400, kH = 300;
+constexpr int kStrokeMergeW = 400, kStrokeMergeH = 300;
 
 template <class TTiled>
 typename TTiled::Value StrokeMergePx(const TTiled& img, int x, int y)
@@ -39,18 +39,18 @@ struct StrokeMergeTest : ::testing::Test {
 
     void SetUp() override
     {
-        buffers.Resize(kStrokeMergeW, kH);
+        buffers.Resize(kStrokeMergeW, kStrokeMergeH);
         for (auto* img : {&t1, &b1})
-            img->Resize(kStrokeMergeW, kH);
+            img->Resize(kStrokeMergeW, kStrokeMergeH);
         for (auto* img : {&t8, &b8})
-            img->Resize(kStrokeMergeW, kH);
+            img->Resize(kStrokeMergeW, kStrokeMergeH);
         for (auto* img : {&t16, &b16})
-            img->Resize(kStrokeMergeW, kH);
+            img->Resize(kStrokeMergeW, kStrokeMergeH);
         for (auto* img : {&t32, &b32})
-            img->Resize(kStrokeMergeW, kH);
+            img->Resize(kStrokeMergeW, kStrokeMergeH);
         for (auto* img : {&t64, &b64})
-            img->Resize(kStrokeMergeW, kH);
-        engine.dirtyGrid.Reset(kStrokeMergeW, kH, 128, true);
+            img->Resize(kStrokeMergeW, kStrokeMergeH);
+        engine.dirtyGrid.Reset(kStrokeMergeW, kStrokeMergeH, 128, true);
         style.opacity = 1.0;
         style.color = 0xFF000000u;
     }
@@ -85,7 +85,7 @@ struct StrokeMergeTest : ::testing::Test {
 
     bool Flush(const TRect& layerRect, TRect* out = nullptr)
     {
-        CDirtyGrid pass(kStrokeMergeW, kH, 128);
+        CDirtyGrid pass(kStrokeMergeW, kStrokeMergeH, 128);
         pass.MarkRect(layerRect);
         TRect merged;
         const bool ok = engine.FlushStroke(brush, style, merged, pass);
@@ -146,7 +146,7 @@ TEST_F(StrokeMergeTest, HalfOpacityNeverBuildsUpAcrossSlices)
     Cover(kTargetBits32, TRect(150, 20, 20, 250), 255);  // crosses the first slice
     ASSERT_TRUE(Flush(TRect(150, 20, 20, 250)));
     uint32_t most = 0;
-    for (int y = 0; y < kH; ++y)
+    for (int y = 0; y < kStrokeMergeH; ++y)
         for (int x = 0; x < kStrokeMergeW; ++x)
             most = std::max(most, StrokeMergePx(t32, x, y) >> 24);
     EXPECT_EQ(most, 127u);
@@ -157,7 +157,7 @@ TEST_F(StrokeMergeTest, EmptyGridFlushesNothing)
     Bind(kTargetBits32);
     engine.SetDabKind(kBrushPen);
     Cover(kTargetBits32, TRect(0, 0, 50, 50), 255);
-    CDirtyGrid pass(kStrokeMergeW, kH, 128);
+    CDirtyGrid pass(kStrokeMergeW, kStrokeMergeH, 128);
     TRect out(1, 2, 3, 4);
     EXPECT_FALSE(engine.FlushStroke(brush, style, out, pass));
     EXPECT_TRUE(out.IsEmpty());
@@ -197,7 +197,7 @@ TEST_F(StrokeMergeTest, OneBitSetsOrClearsByColour)
     const Case cases[] = {{0xFF7F7F7Fu, false, 1}, {0xFF808080u, false, 0}, {0xFF000000u, true, 0}};
     for (const Case& c : cases) {
         Bind(kTargetBits1);
-        b1.FillRect(0, 0, kStrokeMergeW, kH, 1 - c.expect);
+        b1.FillRect(0, 0, kStrokeMergeW, kStrokeMergeH, 1 - c.expect);
         engine.SetDabKind(kBrushPen);
         engine.SetErase(c.erase);
         style.color = c.colour;
@@ -237,9 +237,9 @@ TEST_F(StrokeMergeTest, UnifiedMergesAsCoverageOnEightBits)
 TEST_F(StrokeMergeTest, KindsWithoutA64BitRowLeaveTheTarget)
 {
     Bind(kTargetBits64);
-    t64.FillRect(0, 0, kStrokeMergeW, kH, 0xFFFF111122223333ull);
-    buffers.coverage8.FillRect(0, 0, kStrokeMergeW, kH, 255);
-    buffers.blockCoverage16[0].FillRect(0, 0, kStrokeMergeW, kH, 0xFFFF);
+    t64.FillRect(0, 0, kStrokeMergeW, kStrokeMergeH, 0xFFFF111122223333ull);
+    buffers.coverage8.FillRect(0, 0, kStrokeMergeW, kStrokeMergeH, 255);
+    buffers.blockCoverage16[0].FillRect(0, 0, kStrokeMergeW, kStrokeMergeH, 0xFFFF);
     for (int kind : {4, 7, 11, 13, 16, 17, 18}) {
         engine.SetDabKind(kind);
         ASSERT_TRUE(Flush(TRect(0, 0, 100, 100)));
@@ -255,8 +255,8 @@ TEST_F(StrokeMergeTest, SparsePassesMergeByRunsInDirtyMode)
     engine.SetDabKind(kBrushPen);
     for (bool dirtyMode : {true, false}) {
         SetBrushDirtyMode(dirtyMode);
-        t32.FillRect(0, 0, kStrokeMergeW, kH, 0xFF00FF00u);  // differs from the pre-stroke copy
-        CDirtyGrid pass(kStrokeMergeW, kH, 128);
+        t32.FillRect(0, 0, kStrokeMergeW, kStrokeMergeH, 0xFF00FF00u);  // differs from the pre-stroke copy
+        CDirtyGrid pass(kStrokeMergeW, kStrokeMergeH, 128);
         pass.MarkRect(TRect(0, 0, 10, 10));
         pass.MarkRect(TRect(390, 290, 10, 10));
         TRect out;
@@ -275,11 +275,11 @@ TEST_F(StrokeMergeTest, ScriptFlushGrowsByTwoAndTakesTheSlots)
     Bind(kTargetBits32);
     engine.SetDabKind(kBrushScript);
     engine.scriptSlots.resize(1);
-    engine.scriptSlots[0].dirtyGrid.Reset(kStrokeMergeW, kH, 128, true);
+    engine.scriptSlots[0].dirtyGrid.Reset(kStrokeMergeW, kStrokeMergeH, 128, true);
     engine.scriptSlots[0].dirtyGrid.MarkRect(TRect(20, 30, 40, 50));
-    t32.FillRect(0, 0, kStrokeMergeW, kH, 0xFF00FF00u);
+    t32.FillRect(0, 0, kStrokeMergeW, kStrokeMergeH, 0xFF00FF00u);
     SetScriptMergeMode(engine.ScriptEngineState(), 2);
-    CDirtyGrid pass(kStrokeMergeW, kH, 128);
+    CDirtyGrid pass(kStrokeMergeW, kStrokeMergeH, 128);
     TRect out;
     ASSERT_TRUE(engine.FlushStroke(brush, style, out, pass));
     EXPECT_EQ(out, TRect(18, 28, 44, 54));
@@ -309,13 +309,13 @@ TEST_F(StrokeMergeTest, EdgeColoursSwapOnThirtyTwoBits)
 TEST_F(StrokeMergeTest, BlurMixesByCoverage)
 {
     Bind(kTargetBits8);
-    buffers.ResizeBlur(kStrokeMergeW, kH);
+    buffers.ResizeBlur(kStrokeMergeW, kStrokeMergeH);
     engine.SetDabKind(kBrushBlur);
     brush.kind = kBrushBlur;
     brush.options.value[0] = 0;
     brush.curR = 20;
     for (int x = 0; x < kStrokeMergeW; ++x)
-        for (int y = 0; y < kH; ++y)
+        for (int y = 0; y < kStrokeMergeH; ++y)
             b8.SetPixel(x, y, (x & 1) ? 255 : 0);
     buffers.coverage8.FillRect(100, 100, 20, 20, 255);
     ASSERT_TRUE(Flush(TRect(90, 90, 40, 40)));

@@ -240,10 +240,11 @@ inline TLayerState CaptureLayer(const CLayer& layer)
     s.textX = layer.GetText().tofsx;
     s.textY = layer.GetText().tofsy;
     for (const TPenStroke& stroke : layer.GetPenStrokes().Strokes()) {
-        std::vector<double> v{stroke.width};
-        for (const TPointD& p : stroke.points) {
+        std::vector<double> v{stroke.colour.radius, stroke.brushInfo.curR};
+        for (const TStrokePoint& p : stroke.points.Points()) {
             v.push_back(p.x);
             v.push_back(p.y);
+            v.push_back(p.pressure);
         }
         s.strokes.push_back(std::move(v));
     }

@@ -10,6 +10,8 @@
 #include "brush/brush_engine.h"
 #include "brush/noise_table.h"
 #include "brush/paint_engine.h"
+#include "brush/pen_replay.h"
+#include "canvas/base/refresh_bits.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
 #include "canvas/stroke_tool.h"
@@ -512,7 +514,41 @@ TEST_F(StrokeToolTest, MaskAndPenLayerStrokesRecordTheirOwnSteps)
     ASSERT_EQ(undo.GetStepCount(), 1);
     EXPECT_EQ(LastStep().kind, kUndoPenStroke);
     ASSERT_EQ(Layer(0)->GetPenStrokes().Strokes().size(), 1u);
-    EXPECT_EQ(Layer(0)->GetPenStrokes().Strokes()[0].points.size(), size_t(view.GetLastStroke().Count()));
+    const TPenStroke& recorded = Layer(0)->GetPenStrokes().Strokes()[0];
+    EXPECT_EQ(recorded.points.Count(), view.GetLastStroke().Count());
+    EXPECT_TRUE(recorded.dirty);
+    EXPECT_EQ(recorded.points.brush, &recorded.brushInfo);
+    EXPECT_FALSE(recorded.bounds.IsEmpty());
+    EXPECT_FALSE(recorded.tiles.IsClean());
+    EXPECT_EQ(recorded.seed, int64_t(tool.strokeSeed));
+    EXPECT_EQ(recorded.colour.color, tool.style.color);
+    const TRect recordedBounds = recorded.bounds;
+    controller.Undo();
+    EXPECT_TRUE(Layer(0)->GetPenStrokes().Strokes().empty());
+    controller.Redo();
+    ASSERT_EQ(Layer(0)->GetPenStrokes().Strokes().size(), 1u);
+    EXPECT_EQ(Layer(0)->GetPenStrokes().Strokes()[0].bounds, recordedBounds);
+
+    // The canvas timer re-renders the layer from its strokes; the finishing tick asks for the layer and
+    // navigator refresh.
+    InstallPenStrokeReplay();
+    Layer(0)->RedrawAllPenStrokes();
+    EXPECT_TRUE(Layer(0)->IsPenRendering());
+    int flags = 0, ticks = 0;
+    bool longHold = false, rendered = false;
+    while (Layer(0)->IsPenRendering() && ticks < 1000) {
+        flags = controller.OnTimer(longHold, rendered);
+        EXPECT_TRUE(rendered);
+        ++ticks;
+    }
+    EXPECT_EQ(unsigned(flags), refresh_bits::NAVI_R | refresh_bits::LAYER_R);
+    EXPECT_EQ(flags, 0x820);
+    uint32_t px = 0;
+    Layer(0)->GetTiles32().GetPixel(&px, 120, 50);
+    EXPECT_NE(px >> 24, 0u);
+    Layer(0)->GetTiles32().GetPixel(&px, 120, 150);
+    EXPECT_EQ(px, 0u);
+    SetPenReplayStep(nullptr);
 }
 
 TEST_F(StrokeToolTest, SoftDabsAreRedrawnAtTheRulerLock)

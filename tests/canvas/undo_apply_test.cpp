@@ -198,12 +198,12 @@ TEST_F(UndoApplyTest, EveryStepKindUndoesToTheStateBeforeAndRedoesToTheStateAfte
          [](UndoApplyTest& t) { ASSERT_TRUE(t.doc.DeleteLayer(2)); }, 0x08A0},
         {"pen strokes moved", {{kLayerPen}}, 0,
          [](UndoApplyTest& t) {
-             t.Layer(0)->GetPenStrokes().Strokes().push_back(TPenStroke{{{1, 2}, {3, 4}}, 2.0});
-             t.Layer(0)->GetPenStrokes().Strokes().push_back(TPenStroke{{{5, 6}}, 1.0});
+             t.Layer(0)->GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({{1, 2}, {3, 4}}, 2.0));
+             t.Layer(0)->GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({{5, 6}}, 1.0));
          },
          [](UndoApplyTest& t) { t.undo.PushMaterialState(0, 10, -4, {1}, "Move"); },
          [](UndoApplyTest& t) {
-             TPointD& p = t.Layer(0)->GetPenStrokes().Strokes()[1].points[0];
+             TStrokePoint& p = t.Layer(0)->GetPenStrokes().Strokes()[1].points.Points()[0];
              p.x += 10;
              p.y -= 4;
          },
@@ -383,18 +383,20 @@ TEST_F(UndoApplyTest, PenStrokeUndoDropsTheLastStrokeAndRedoAppendsItsCopy)
 {
     Build({{kLayerPen}}, 0);
     std::vector<TPenStroke>& strokes = Layer(0)->GetPenStrokes().Strokes();
-    strokes.push_back(TPenStroke{{{1, 1}}, 1.0});
+    strokes.push_back(TPenStroke::FromPoints({{1, 1}}, 1.0));
     const TRect rect(0, 0, 60, 60);
     RoundTrip([&] { undo.PushPenStroke(Layer(0)->GetTiles32(), rect, 0, "Pen"); },
               [&] {
                   FillPattern(*Layer(0), 5, rect);
-                  strokes.push_back(TPenStroke{{{2, 3}, {4, 5}}, 3.0});
+                  strokes.push_back(TPenStroke::FromPoints({{2, 3}, {4, 5}}, 3.0));
               },
               0x0011);
     EXPECT_EQ(strokes.size(), 1u);
     controller.Redo();
     ASSERT_EQ(strokes.size(), 2u);
-    EXPECT_EQ(strokes[1].width, 3.0);
+    EXPECT_EQ(strokes[1].brushInfo.curR, 3.0);
+    EXPECT_EQ(strokes[1].Positions(), (std::vector<TPointD>{{2, 3}, {4, 5}}));
+    EXPECT_EQ(strokes[1].points.brush, &strokes[1].brushInfo);
 }
 
 TEST_F(UndoApplyTest, HistoryEndsAndRingWrap)

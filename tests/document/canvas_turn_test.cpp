@@ -147,8 +147,7 @@ struct CanvasTurnTest : ::testing::Test {
         vector = doc.AddVectorLayer(index, false);
         text = doc.AddTextLayer(index, false);
         pen = doc.AddPenLayer(index, false);
-        TPenStroke stroke;
-        stroke.points = {TPointD(1.5, 2.0), TPointD(150.0, 99.0)};
+        TPenStroke stroke = TPenStroke::FromPoints({TPointD(1.5, 2.0), TPointD(150.0, 99.0)}, 1.0);
         pen->GetPenStrokes().Strokes().push_back(stroke);
         CSelection* selection = doc.GetCurrentSelection();
         ASSERT_NE(selection, nullptr);
@@ -238,7 +237,7 @@ TEST_F(CanvasTurnTest, FourQuarterTurnsOrTwoHalfTurnsRestoreTheDocument)
         EXPECT_EQ(after.h, kH);
         EXPECT_TRUE(after.planes == before.planes) << "sequence starting " << seq[0] << "," << seq[1];
         const std::vector<TPointD> expected = {TPointD(1.5, 2.0), TPointD(150.0, 99.0)};
-        EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].points, expected);
+        EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].Positions(), expected);
     }
 }
 
@@ -262,7 +261,7 @@ TEST_F(CanvasTurnTest, OtherLayerKindsPenStrokesAndComicGuide)
     EXPECT_EQ(text->GetText().tofsy, 4);
     // (x, y) -> (y, W - x).
     const std::vector<TPointD> left = {TPointD(2.0, 198.5), TPointD(99.0, 50.0)};
-    EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].points, left);
+    EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].Positions(), left);
     EXPECT_EQ(guide.innerWidth, 2);
     EXPECT_EQ(guide.innerHeight, 1);
     EXPECT_EQ(guide.outerWidth, 4);

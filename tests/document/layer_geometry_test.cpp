@@ -199,14 +199,13 @@ TEST_F(LayerGeometryTest, ResampleOfKindsWithoutPixels)
 
     CLayer pen;
     pen.Create(kLayerPen, kW, kH, &doc);
-    TPenStroke stroke;
-    stroke.points = {TPointD(10, 20), TPointD(-4, 3)};
+    TPenStroke stroke = TPenStroke::FromPoints({TPointD(10, 20), TPointD(-4, 3)}, 1.0);
     pen.GetPenStrokes().Strokes().push_back(stroke);
     pen.Resample(1.5, 0.5, nullptr);
     EXPECT_EQ(pen.GetWidth(), 300);
     EXPECT_EQ(pen.GetHeight(), 50);
     EXPECT_EQ(pen.GetTiles32().Width(), 300);
-    const auto& points = pen.GetPenStrokes().Strokes()[0].points;
+    const std::vector<TPointD> points = pen.GetPenStrokes().Strokes()[0].Positions();
     EXPECT_DOUBLE_EQ(points[0].x, 15.0);
     EXPECT_DOUBLE_EQ(points[0].y, 10.0);
     EXPECT_DOUBLE_EQ(points[1].x, -6.0);
@@ -278,11 +277,10 @@ TEST_F(LayerGeometryTest, StrokesAndTheMaskTurnWithThePixels)
 
     CLayer pen;
     pen.Create(kLayerPen, kW, kH, &doc);
-    TPenStroke stroke;
-    stroke.points = {TPointD(150, 50)};
+    TPenStroke stroke = TPenStroke::FromPoints({TPointD(150, 50)}, 1.0);
     pen.GetPenStrokes().Strokes().push_back(stroke);
     pen.Rotate(kPi / 2, 0, nullptr);
-    const TPointD p = pen.GetPenStrokes().Strokes()[0].points[0];
+    const TPointD p = pen.GetPenStrokes().Strokes()[0].Positions()[0];
     EXPECT_NEAR(p.x, 100.0, 1e-9);
     EXPECT_NEAR(p.y, 0.0, 1e-9);
     EXPECT_EQ(pen.GetWidth(), kW);  // a pen layer keeps its size
@@ -434,15 +432,14 @@ TEST_F(LayerGeometryTest, CropMovesTextStrokesAndFrames)
 
         CLayer pen;
         pen.Create(kLayerPen, kW, kH, &doc);
-        TPenStroke stroke;
-        stroke.points = {TPointD(30, 40)};
+        TPenStroke stroke = TPenStroke::FromPoints({TPointD(30, 40)}, 1.0);
         pen.GetPenStrokes().Strokes().push_back(stroke);
         TComicFrameDesc frame;
         frame.x0 = 15;
         ASSERT_TRUE(pen.GetFrameList().AddFrame(frame, true, false));
         pen.Crop(TRect(10, 20, 50, 60), clip);
-        EXPECT_DOUBLE_EQ(pen.GetPenStrokes().Strokes()[0].points[0].x, 20.0);
-        EXPECT_DOUBLE_EQ(pen.GetPenStrokes().Strokes()[0].points[0].y, 20.0);
+        EXPECT_DOUBLE_EQ(pen.GetPenStrokes().Strokes()[0].points.PointAt(0).x, 20.0);
+        EXPECT_DOUBLE_EQ(pen.GetPenStrokes().Strokes()[0].points.PointAt(0).y, 20.0);
         EXPECT_EQ(pen.GetWidth(), 50);
         EXPECT_EQ(pen.GetTiles32().Height(), 60);
         EXPECT_DOUBLE_EQ(pen.GetFrameList().GetAt(0)->desc.x0, 5.0);

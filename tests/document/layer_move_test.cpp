@@ -336,8 +336,7 @@ TEST_F(LayerMoveTest, TextPenAndOtherKinds)
     for (bool maskOnly : {false, true}) {
         CLayer pen;
         Make(pen, kLayerPen);
-        TPenStroke stroke;
-        stroke.points = {TPointD(1.5, 2.0), TPointD(10.0, -4.25)};
+        TPenStroke stroke = TPenStroke::FromPoints({TPointD(1.5, 2.0), TPointD(10.0, -4.25)}, 1.0);
         pen.GetPenStrokes().Strokes() = {stroke, stroke};
         if (maskOnly) {
             pen.GetOrCreateMask(1)->GetImage().SetPixel(3, 3, 0x100);
@@ -346,8 +345,8 @@ TEST_F(LayerMoveTest, TextPenAndOtherKinds)
         pen.MoveBy(3, -1);
         const double shift = maskOnly ? 0.0 : 1.0;
         for (const TPenStroke& s : pen.GetPenStrokes().Strokes()) {
-            EXPECT_EQ(s.points[0], TPointD(1.5 + 3 * shift, 2.0 - shift)) << maskOnly;
-            EXPECT_EQ(s.points[1], TPointD(10.0 + 3 * shift, -4.25 - shift)) << maskOnly;
+            EXPECT_EQ(s.Positions()[0], TPointD(1.5 + 3 * shift, 2.0 - shift)) << maskOnly;
+            EXPECT_EQ(s.Positions()[1], TPointD(10.0 + 3 * shift, -4.25 - shift)) << maskOnly;
         }
         EXPECT_TRUE(pen.HasNoOffset());
         if (maskOnly) {

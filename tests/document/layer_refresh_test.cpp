@@ -685,33 +685,41 @@ TEST_F(LayerRefreshTest, MemorySizeCountsTilesAndBuffers)
     EXPECT_EQ(layer.GetMemorySize(), before + 100 * 10 * 4 - 4);
 }
 
-TEST_F(LayerRefreshTest, PenReplayRefreshesWhatItMarked)
+TEST_F(LayerRefreshTest, PenRebuildRendersEveryTileAndRefreshesIt)
 {
     CLayer pen;
     Make(pen, kLayerPen, 300, 200);
-    TPenStroke stroke;
-    stroke.points = {TPointD(1, 1), TPointD(50, 40)};
-    pen.GetPenStrokes().Strokes().push_back(stroke);
+    pen.GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({TPointD(1, 1), TPointD(50, 40)}, 2.0));
     pen.GetTiles32().SetPixel(10, 10, 0xFF00FF00);
     CImageTile32 work;
+    ASSERT_TRUE(work.Resize(300, 200));
+    work.SetPixel(200, 150, 0xFF0000FF);
     TRect changed(1, 2, 3, 4);
-    bool finished = true;
-    pen.StepPenRendering(work, 100, changed, finished);
-    EXPECT_FALSE(finished);
+    bool done = true;
+    pen.ContinuePenRender(work, 100, changed, done);
+    EXPECT_FALSE(done);
     EXPECT_TRUE(changed.IsEmpty());
 
+    // Without the stroke engine's replay every pending tile renders transparent, in the layer and the work
+    // image alike, and the pyramid follows.
     pen.RedrawAllPenStrokes();
     EXPECT_TRUE(pen.IsPenRendering());
-    pen.StepPenRendering(work, 100, changed, finished);
-    EXPECT_TRUE(finished);
+    EXPECT_EQ(PenRenderTimeSuffix(pen.GetPenStrokes()), "");
+    pen.ContinuePenRender(work, 100, changed, done);
+    EXPECT_TRUE(done);
     EXPECT_FALSE(pen.IsPenRendering());
     EXPECT_TRUE(changed == TRect(0, 0, 300, 200));
-    EXPECT_TRUE(pen.GetPenStrokes().GetDirtyGrid().IsClean());
-    // The whole layer was refreshed over the marked rectangle.
-    const uint32_t block[4] = {0xFF00FF00, 0, 0, 0};
-    EXPECT_EQ(LayerRefreshAt(*pen.GetPyramid32().GetLevel(1), 5, 5), Average2x2Alpha32(block, 2));
+    EXPECT_TRUE(pen.GetPenStrokes().RenderedTiles().IsClean());
+    uint32_t v = 1;
+    pen.GetTiles32().GetPixel(&v, 10, 10);
+    EXPECT_EQ(v, 0u);
+    work.GetPixel(&v, 200, 150);
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(LayerRefreshAt(*pen.GetPyramid32().GetLevel(1), 5, 5), 0u);
+    const std::string suffix = PenRenderTimeSuffix(pen.GetPenStrokes());
+    EXPECT_EQ(suffix, " [" + std::to_string(pen.GetPenStrokes().GetRenderTime()) + " ms]");
 
-    // Without a document there is nothing to replay with.
+    // Without a document there is nothing to render with.
     CLayer loose;
     loose.Create(kLayerPen, 300, 200, nullptr);
     loose.RedrawAllPenStrokes();

@@ -203,9 +203,7 @@ TEST_F(LayerSnapshotTest, PenStrokesFramesAndTextComeBack)
 {
     CLayer* pen = Add(kLayerPen);
     PaintKind(*pen, 4);
-    TPenStroke stroke;
-    stroke.points = {{1, 2}, {30, 40}};
-    stroke.width = 3.5;
+    TPenStroke stroke = TPenStroke::FromPoints({{1, 2}, {30, 40}}, 3.5);
     pen->GetPenStrokes().Strokes().push_back(stroke);
     TComicFrameDesc desc;
     pen->GetFrameList().AddFrame(desc, true, false);
@@ -216,8 +214,8 @@ TEST_F(LayerSnapshotTest, PenStrokesFramesAndTextComeBack)
     PaintKind(*pen, 9);
     snap.Restore(*pen, &doc);
     ASSERT_EQ(pen->GetPenStrokes().Strokes().size(), 1u);
-    EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].points.size(), 2u);
-    EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].width, 3.5);
+    EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].points.Count(), 2);
+    EXPECT_EQ(pen->GetPenStrokes().Strokes()[0].brushInfo.curR, 3.5);
     EXPECT_EQ(pen->GetFrameList().GetCount(), 1);
 
     // Without frames at capture, frames added later go.

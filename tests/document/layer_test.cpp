@@ -531,7 +531,7 @@ TEST_F(LayerTest, CopyPropertiesFromCopiesObjectsTextAndStrokesButNoPixels)
     text.GetText().SetTextOffset(11, 12);
     text.GetText().text.angle = 0.5;
     Make(pen, kLayerPen);
-    pen.GetPenStrokes().Strokes().push_back(TPenStroke{{TPointD(1, 2), TPointD(3, 4)}, 2.0});
+    pen.GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({TPointD(1, 2), TPointD(3, 4)}, 2.0));
     pen.GetTiles32().SetPixel(1, 1, 0xFFFFFFFF);
     CLayer textCopy, penCopy;
     textCopy.CopyPropertiesFrom(text, &doc);
@@ -539,7 +539,8 @@ TEST_F(LayerTest, CopyPropertiesFromCopiesObjectsTextAndStrokesButNoPixels)
     EXPECT_EQ(textCopy.GetText().GetTextOffsetX(), 11);
     EXPECT_EQ(textCopy.GetText().text.angle, 0.5);
     ASSERT_EQ(penCopy.GetPenStrokes().Strokes().size(), 1u);
-    EXPECT_EQ(penCopy.GetPenStrokes().Strokes()[0].points[1].y, 4.0);
+    EXPECT_EQ(penCopy.GetPenStrokes().Strokes()[0].points.PointAt(1).y, 4.0);
+    EXPECT_EQ(penCopy.GetPenStrokes().Strokes()[0].points.brush, &penCopy.GetPenStrokes().Strokes()[0].brushInfo);
     EXPECT_EQ(penCopy.GetWidth(), 300);
     EXPECT_FALSE(penCopy.GetTiles32().HasTiles());
 }

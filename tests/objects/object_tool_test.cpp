@@ -155,17 +155,13 @@ TEST(ObjectTool, StrokeSelectionBoundsAndMaterialOutline)
     EXPECT_EQ(strokes.GetSelectedCount(), 0);
     EXPECT_TRUE(strokes.GetSelectedBounds().IsEmpty());
     CStrokeList points;
-    strokes.Append(points, CBrushInfo(), TRect(10, 10, 20, 20), CDirtyGrid());
-    strokes.Append(points, CBrushInfo(), TRect(100, 50, 10, 10), CDirtyGrid());
-    strokes.Append(points, CBrushInfo(), TRect(300, 300, 5, 5), CDirtyGrid());
+    strokes.AddStroke(points, 0, CSymmetry(), TStrokeColor(), TRect(10, 10, 20, 20), CDirtyGrid());
+    strokes.AddStroke(points, 0, CSymmetry(), TStrokeColor(), TRect(100, 50, 10, 10), CDirtyGrid());
+    strokes.AddStroke(points, 0, CSymmetry(), TStrokeColor(), TRect(300, 300, 5, 5), CDirtyGrid());
     strokes.SetSelected(0, true);
     strokes.SetSelected(1, true);
     EXPECT_EQ(strokes.GetSelectedCount(), 2);
     EXPECT_EQ(strokes.GetSelectedBounds(), TRect(10, 10, 100, 50));
-    TRect redrawn(1, 1, 1, 1);
-    EXPECT_TRUE(strokes.ResumeRender(100, redrawn));
-    EXPECT_TRUE(redrawn.IsEmpty());
-    EXPECT_FALSE(strokes.IsRendering());
 
     CMaterial material;
     material.SetPolygon({TPointD(1, 2), TPointD(5, 2), TPointD(3, 6)}, true, 1.0);

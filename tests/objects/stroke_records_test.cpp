@@ -1,33 +1,69 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "objects/base/material.h"
 #include "objects/base/object_tool.h"
 #include "objects/base/vector_strokes.h"
 
-TEST(VectorStrokeList, AppendKeepsACopyOfTheFinishedStroke)
+TEST(PenStrokeList, AddedStrokeIsAnOwnCopyThatSurvivesItsSource)
 {
     CStrokeList points;
+    CBrushInfo brush;
+    brush.R = 25;
+    points.brush = &brush;
     points.Add(TStrokePoint(1, 2, 0.5));
     points.Add(TStrokePoint(3, 4, 0.75));
     points.windowLength = 4;
-    CBrushInfo brush;
-    brush.R = 25;
     CDirtyGrid dirty(300, 200);
     dirty.MarkRect(TRect(130, 10, 5, 5));
+    TStrokeColor colour;
+    colour.color = 0xFF112233u;
+    CSymmetry mirror;
+    mirror.mode = CSymmetry::kMirror;
 
     CVectorStrokeList list;
     EXPECT_FALSE(list.IsRendering());
-    list.Append(points, brush, TRect(1, 2, 3, 3), dirty);
+    list.AddStroke(points, 7, mirror, colour, TRect(1, 2, 3, 3), dirty, 0x123456789ll);
     points.Clear();
     brush.R = 1;
     ASSERT_EQ(list.Count(), 1);
     const TVectorStroke& s = list.At(0);
+    EXPECT_TRUE(s.dirty);
+    EXPECT_FALSE(s.selected);
     EXPECT_EQ(s.points.Count(), 2);
     EXPECT_EQ(s.points.windowLength, 4);
     EXPECT_EQ(s.points.PointAt(1).x, 3.0);
-    EXPECT_EQ(s.brush.R, 25.0);
-    EXPECT_EQ(s.rect, TRect(1, 2, 3, 3));
-    EXPECT_EQ(s.dirty.GetBounds(), TRect(130, 10, 5, 5));
+    EXPECT_EQ(s.points.brush, &s.brushInfo);
+    EXPECT_EQ(s.brushInfo.R, 25.0);
+    EXPECT_EQ(s.dabKind, 7);
+    EXPECT_EQ(s.symmetry.mode, CSymmetry::kMirror);
+    EXPECT_EQ(s.colour.color, 0xFF112233u);
+    EXPECT_EQ(s.bounds, TRect(1, 2, 3, 3));
+    EXPECT_EQ(s.tiles.GetBounds(), TRect(130, 10, 5, 5));
+    EXPECT_EQ(s.seed, 0x123456789ll);
+
+    // A copy points its list and samples at its own parts, so it outlives its source.
+    auto source = std::make_unique<TPenStroke>(s);
+    source->samples.resize(3);
+    for (TDabSample& d : source->samples) {
+        d.strokeList = &source->points;
+        d.style = &source->colour;
+    }
+    TPenStroke copy(*source);
+    TPenStroke assigned;
+    assigned = *source;
+    source.reset();
+    for (const TPenStroke* c : {&copy, &assigned}) {
+        EXPECT_EQ(c->points.brush, &c->brushInfo);
+        EXPECT_EQ(c->points.brush->R, 25.0);
+        EXPECT_EQ(c->seed, 0x123456789ll);
+        ASSERT_EQ(c->samples.size(), 3u);
+        for (const TDabSample& d : c->samples) {
+            EXPECT_EQ(d.strokeList, &c->points);
+            EXPECT_EQ(d.style, &c->colour);
+        }
+    }
     list.RemoveLast();
     list.RemoveLast();
     EXPECT_EQ(list.Count(), 0);
