@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 #include <vector>
 
@@ -374,7 +375,7 @@ public:
     void CopyTilesFrom(const CImageTile& src, const TRect& rect) { CopyTilesInRect(src, rect); }
     // The tiles of every dirty cell of a 128-pixel grid copied from a source of the same size; false,
     // copying nothing, for another cell size or another size.
-    template <class TGrid>
+    template <class TGrid, class = std::enable_if_t<std::is_class_v<TGrid> && !std::is_same_v<TGrid, TRect>>>
     bool CopyTilesFrom(const CImageTile& src, const TGrid& cells)
     {
         if (cells.CellSize() != kTileSide || src.Width() != m_width || src.Height() != m_height ||
