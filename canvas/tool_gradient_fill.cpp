@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 #include "brush/base/paint_context.h"
 #include "canvas/base/app_services.h"
@@ -97,6 +99,58 @@ void GradFillCompact(TTiled&)
 {
 }
 
+// The undo step of each target format: its present pixels over the area.
+void GradFillPush(CUndoManager& undo, const koru::CImageTile64& t, const TRect& r, int index, const std::string& c)
+{
+    undo.PushRect64bpp(t, r, index, c);
+}
+void GradFillPush(CUndoManager& undo, const koru::CImageTile32& t, const TRect& r, int index, const std::string& c)
+{
+    undo.PushRect32bpp(t, r, index, c);
+}
+void GradFillPush(CUndoManager& undo, const koru::CImageTile8& t, const TRect& r, int index, const std::string& c)
+{
+    undo.PushRect8bpp(t, r, index, c);
+}
+void GradFillPush(CUndoManager& undo, const koru::CImageTile1& t, const TRect& r, int index, const std::string& c)
+{
+    undo.PushRect1bpp(t, r, index, c);
+}
+void GradFillPush(CUndoManager& undo, const koru::CImageTile16& t, const TRect& r, int index, const std::string& c)
+{
+    undo.PushRectMask(t, r, index, c);
+}
+
+// The two-colour renderer of each format, serial or tile-parallel.
+template <class TTiled, class TColour>
+bool GradFillTwo(bool parallel, TTiled& t, const TGradFillJob& job, TColour c1, TColour c2, int mode,
+                 TProgressFunc progress)
+{
+    const auto* sel = job.selection;
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile64>)
+        return parallel ? GradientFillParallel64(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress)
+                        : GradientFill64(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress);
+    else if constexpr (std::is_same_v<TTiled, koru::CImageTile32>)
+        return parallel ? GradientFillParallel32(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress)
+                        : GradientFill32(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress);
+    else if constexpr (std::is_same_v<TTiled, koru::CImageTile16>)
+        return parallel ? GradientFillParallel16(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress)
+                        : GradientFill16(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress);
+    else
+        return parallel ? GradientFillParallel8(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress)
+                        : GradientFill8(t, sel, job.area, job.ox, job.oy, job.shape, c1, c2, mode, progress);
+}
+
+// The table renderer of each colour format.
+bool GradFillLut(koru::CImageTile64& t, const TGradFillJob& job, const CGradientLut& table, TProgressFunc progress)
+{
+    return GradientFillLut64(t, job.selection, job.area, job.ox, job.oy, job.shape, table, progress);
+}
+bool GradFillLut(koru::CImageTile32& t, const TGradFillJob& job, const CGradientLut& table, TProgressFunc progress)
+{
+    return GradientFillLut32(t, job.selection, job.area, job.ox, job.oy, job.shape, table, progress);
+}
+
 // The fill drawn into the backup of the target: the backup's area first made the target's, then drawn,
 // the target's present pixels recorded, and the area handed to the target. A render that fails or is
 // stopped puts the backup's area back and records nothing.
@@ -188,74 +242,42 @@ void CToolController::GradientFill(double x0, double y0, double x1, double y1, T
     const uint8_t inkFore = GradFillInk(fore), inkBack = GradFillInk(back);
     const bool parallel = IsMultiThreadEnabled();
     const bool protect = job.shape.protectAlpha;
-    const TRect& area = job.area;
-    const auto* sel = job.selection;
     const std::string caption = kGradFillCaption;
     GradFillSyncBackup(doc, *layer);
     bool done = false;
+    // Into the backup of the target, one undo step, the area handed back.
+    const auto fill = [&](auto& tiles, auto& backup, bool compact, const auto& render) {
+        return GradFillThroughBackup(tiles, backup, job.area, compact, render,
+                                     [&](const auto& t) { GradFillPush(*m_undo, t, job.area, job.index, caption); });
+    };
+    const auto two = [&](auto c1, auto c2) {
+        return [&, c1, c2](auto& t) { return GradFillTwo(parallel, t, job, c1, c2, mode, progress); };
+    };
     if (layer->IsEditingMask()) {
-        koru::CImageTile16& mask = layer->GetMask()->GetImage();
         const uint16_t g1 = koru::Expand8To16(inkFore), g2 = koru::Expand8To16(inkBack);
-        done = GradFillThroughBackup(
-            mask, doc.GetMaskBackup(), area, false,
-            [&](koru::CImageTile16& t) {
-                return parallel ? GradientFillParallel16(t, sel, area, job.ox, job.oy, job.shape, g1, g2, mode, progress)
-                                : GradientFill16(t, sel, area, job.ox, job.oy, job.shape, g1, g2, mode, progress);
-            },
-            [&](const koru::CImageTile16& t) { m_undo->PushRectMask(t, area, job.index, caption); });
+        done = fill(layer->GetMask()->GetImage(), doc.GetMaskBackup(), false, two(g1, g2));
         if (done && m_view)
-            m_view->UpdateLayerMaskRect(layer, area);
+            m_view->UpdateLayerMaskRect(layer, job.area);
     } else {
         switch (layer->GetKind()) {
-        case kLayer64bpp: {
-            const uint64_t c1 = koru::Pixel32To64(&fore), c2 = koru::Pixel32To64(&back);
-            done = GradFillThroughBackup(
-                layer->GetTiles64(), doc.GetBackup64(), area, protect,
-                [&](koru::CImageTile64& t) {
-                    return parallel ? GradientFillParallel64(t, sel, area, job.ox, job.oy, job.shape, c1, c2, mode,
-                                                             progress)
-                                    : GradientFill64(t, sel, area, job.ox, job.oy, job.shape, c1, c2, mode, progress);
-                },
-                [&](const koru::CImageTile64& t) { m_undo->PushRect64bpp(t, area, job.index, caption); });
+        case kLayer64bpp:
+            done = fill(layer->GetTiles64(), doc.GetBackup64(), protect,
+                        two(koru::Pixel32To64(&fore), koru::Pixel32To64(&back)));
             break;
-        }
-        case kLayer32bpp:
-            done = GradFillThroughBackup(
-                layer->GetTiles32(), doc.GetBackup32(), area, protect,
-                [&](koru::CImageTile32& t) {
-                    return parallel ? GradientFillParallel32(t, sel, area, job.ox, job.oy, job.shape, fore, back, mode,
-                                                             progress)
-                                    : GradientFill32(t, sel, area, job.ox, job.oy, job.shape, fore, back, mode,
-                                                     progress);
-                },
-                [&](const koru::CImageTile32& t) { m_undo->PushRect32bpp(t, area, job.index, caption); });
-            break;
-        case kLayer8bpp:
-            done = GradFillThroughBackup(
-                layer->GetTiles8(), doc.GetBackup8(), area, false,
-                [&](koru::CImageTile8& t) {
-                    return parallel ? GradientFillParallel8(t, sel, area, job.ox, job.oy, job.shape, inkFore, inkBack,
-                                                            mode, progress)
-                                    : GradientFill8(t, sel, area, job.ox, job.oy, job.shape, inkFore, inkBack, mode,
-                                                    progress);
-                },
-                [&](const koru::CImageTile8& t) { m_undo->PushRect8bpp(t, area, job.index, caption); });
-            break;
+        case kLayer32bpp: done = fill(layer->GetTiles32(), doc.GetBackup32(), protect, two(fore, back)); break;
+        case kLayer8bpp: done = fill(layer->GetTiles8(), doc.GetBackup8(), false, two(inkFore, inkBack)); break;
         case kLayer1bpp: {
             const CTonePattern& tone = GradFillTone(doc);
-            done = GradFillThroughBackup(
-                layer->GetTiles1(), doc.GetBackup1(), area, false,
-                [&](koru::CImageTile1& t) {
-                    return GradientFill1(t, sel, area, job.ox, job.oy, job.shape, inkFore, inkBack, mode, tone,
-                                         progress);
-                },
-                [&](const koru::CImageTile1& t) { m_undo->PushRect1bpp(t, area, job.index, caption); });
+            done = fill(layer->GetTiles1(), doc.GetBackup1(), false, [&](koru::CImageTile1& t) {
+                return GradientFill1(t, job.selection, job.area, job.ox, job.oy, job.shape, inkFore, inkBack, mode,
+                                     tone, progress);
+            });
             break;
         }
         default: break;  // other kinds take no gradient
         }
         if (done && m_view)
-            m_view->UpdateLayerRect(layer, area);
+            m_view->UpdateLayerRect(layer, job.area);
     }
     EndBusyCursor();
     m_busy = false;
@@ -284,17 +306,24 @@ void CToolController::GradientFillCustom(double x0, double y0, double x1, double
     CLayer* layer = job.layer;
     const bool protect = job.shape.protectAlpha;
     const TRect& area = job.area;
-    const auto* sel = job.selection;
     const std::string caption = kGradFillCustomCaption;
     const CGradientLut& lut = pc.GradientLut();
     const CGradientLut& lut64 = pc.GradientLut64();
     GradFillSyncBackup(doc, *layer);
+    const auto custom = [&](auto& tiles, auto& backup, const CGradientLut& table) {
+        return GradFillThroughBackup(
+            tiles, backup, area, protect, [&](auto& t) { return GradFillLut(t, job, table, progress); },
+            [&](const auto& t) { GradFillPush(*m_undo, t, area, job.index, caption); });
+    };
+    // The colours into a transparent image of the target's size, for the targets that blend them on.
+    const auto render = [&](auto& colours, const auto& target, const CGradientLut& table) {
+        return colours.Resize(target.Width(), target.Height()) && GradFillLut(colours, job, table, progress);
+    };
     bool done = false;
     if (layer->IsEditingMask()) {
         koru::CImageTile16& mask = layer->GetMask()->GetImage();
         koru::CImageTile64 colours;
-        if (colours.Resize(mask.Width(), mask.Height()) &&
-            GradientFillLut64(colours, sel, area, job.ox, job.oy, job.shape, lut64, progress)) {
+        if (render(colours, mask, lut64)) {
             m_undo->PushRectMask(mask, area, job.index, caption);
             TBlendContext16 ctx;
             ctx.Init(kOpNormal);
@@ -306,27 +335,12 @@ void CToolController::GradientFillCustom(double x0, double y0, double x1, double
             m_view->UpdateLayerMaskRect(layer, area);
     } else {
         switch (layer->GetKind()) {
-        case kLayer64bpp:
-            done = GradFillThroughBackup(
-                layer->GetTiles64(), doc.GetBackup64(), area, protect,
-                [&](koru::CImageTile64& t) {
-                    return GradientFillLut64(t, sel, area, job.ox, job.oy, job.shape, lut64, progress);
-                },
-                [&](const koru::CImageTile64& t) { m_undo->PushRect64bpp(t, area, job.index, caption); });
-            break;
-        case kLayer32bpp:
-            done = GradFillThroughBackup(
-                layer->GetTiles32(), doc.GetBackup32(), area, protect,
-                [&](koru::CImageTile32& t) {
-                    return GradientFillLut32(t, sel, area, job.ox, job.oy, job.shape, lut, progress);
-                },
-                [&](const koru::CImageTile32& t) { m_undo->PushRect32bpp(t, area, job.index, caption); });
-            break;
+        case kLayer64bpp: done = custom(layer->GetTiles64(), doc.GetBackup64(), lut64); break;
+        case kLayer32bpp: done = custom(layer->GetTiles32(), doc.GetBackup32(), lut); break;
         case kLayer8bpp: {
             koru::CImageTile8& grey = layer->GetTiles8();
             koru::CImageTile32 colours;
-            if (colours.Resize(grey.Width(), grey.Height()) &&
-                GradientFillLut32(colours, sel, area, job.ox, job.oy, job.shape, lut, progress)) {
+            if (render(colours, grey, lut)) {
                 m_undo->PushRect8bpp(grey, area, job.index, caption);
                 TBlendContext8 ctx = InitBlendParams8(kOpNormal);
                 koru::BltRectTile32ToTile8(&ctx, grey, area.x, area.y, colours, area.x, area.y, area.w, area.h,
@@ -339,8 +353,7 @@ void CToolController::GradientFillCustom(double x0, double y0, double x1, double
         case kLayer1bpp: {
             koru::CImageTile1& bits = layer->GetTiles1();
             koru::CImageTile32 colours;
-            if (colours.Resize(bits.Width(), bits.Height()) &&
-                GradientFillLut32(colours, sel, area, job.ox, job.oy, job.shape, lut, progress)) {
+            if (render(colours, bits, lut)) {
                 m_undo->PushRect1bpp(bits, area, job.index, caption);
                 GradFillHalftone(bits, colours, area, GradFillTone(doc));
                 doc.GetBackup1().CopyTilesInRect(bits, area);
