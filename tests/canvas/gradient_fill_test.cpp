@@ -123,6 +123,31 @@ TEST_F(GradientFillTest, LayerTakesTheGradientAndTheBackupStaysItsCopy)
             EXPECT_EQ(TilePixel(doc.GetBackup32(), x, y), TilePixel(tiles, x, y)) << x << "," << y;
 }
 
+// Protect alpha: both commands keep every alpha, so the empty tiles stay empty and undo is exact.
+TEST_F(GradientFillTest, ProtectAlphaKeepsAlphaOnColourLayers)
+{
+    for (const TGradFillCommand& command : kGradFillCommands)
+        for (const int kind : {kLayer32bpp, kLayer64bpp}) {
+            SCOPED_TRACE(std::string(command.caption) + " kind " + std::to_string(kind));
+            Build({{kind}}, 0);
+            CLayer* layer = Layer(0);
+            FillPattern(*layer, 2, TRect(10, 10, 100, 60));
+            layer->Props().protectAlpha = 1;
+            doc.BackupCurrentLayer();
+            ExpectUndoRedoRoundTrip(controller, doc,
+                                    [&] { (controller.*command.run)(0.5, 0.5, 290.5, 190.5, nullptr); });
+            const auto alphaAt = [&](int x, int y) {
+                return kind == kLayer32bpp ? uint64_t(TilePixel(layer->GetTiles32(), x, y) >> 24)
+                                           : uint64_t(TilePixel(layer->GetTiles64(), x, y) >> 48);
+            };
+            EXPECT_NE(alphaAt(50, 30), 0u);
+            EXPECT_EQ(alphaAt(150, 30), 0u);
+            EXPECT_EQ(alphaAt(50, 150), 0u);
+            EXPECT_EQ(kind == kLayer32bpp ? layer->GetTiles32().GetUsedRect() : koru::GetUsedTileBounds(layer->GetTiles64()),
+                      TRect(0, 0, 128, 128));
+        }
+}
+
 // With a selection only its used tiles (whole tiles, in layer coordinates) are rendered.
 TEST_F(GradientFillTest, SelectionLimitsTheAreaToItsUsedTiles)
 {
