@@ -34,6 +34,7 @@ struct TRasterizeSettings;
 
 class CCanvasView;
 class CDocument;
+class CGradientSet;
 class CLayer;
 class CMaterial;
 class CPaintContext;
@@ -318,6 +319,18 @@ public:
     void BucketFillLayerGap(int seedX, int seedY, uint32_t colour, CLayer* layer, const TRect* clip,
                             koru::CImageTile8& dragMask);
 
+    // ---- Gradient fill (tool_gradient_fill.cpp) ----
+    // The gradient along the drag (x0, y0) to (x1, y1), canvas pixels, into the current layer or its mask,
+    // over the selection's used tiles or the whole edit target, as one undo step. GradientFill: the tool
+    // bar's two colours, shape and spread ("Gradation"); GradientFillCustom: the current gradient's tables,
+    // type, spread and aa ("Gradation2"), the tables built first when still empty. Silent, recording
+    // nothing: a click without drag, a hidden or locked layer, a layer kind without pixels, a busy
+    // controller, and a renderer that fails or is stopped by the progress callback.
+    void GradientFill(double x0, double y0, double x1, double y1, TProgressFunc progress);
+    void GradientFillCustom(double x0, double y0, double x1, double y1, TProgressFunc progress);
+    // The gradient set whose current gradient the custom fill builds empty tables from (not owned).
+    void SetGradientSet(CGradientSet* set) { m_gradientSet = set; }
+
     // ---- Selection commands (tool_select.cpp) ----
     // Each records one selection step (kind 7) with its caption before it changes the current selection's
     // mask, sets the selection's state and tells the view what changed. Refused silently, recording
@@ -569,6 +582,7 @@ private:
 
     bool m_busy = false;
     bool m_strokePending = false;
+    CGradientSet* m_gradientSet = nullptr;  // not owned
     // The stroke point built from a pointer sample in window pixels.
     TStrokePoint MakeStrokePoint(int button, double x, double y, double pressure) const;
     // The eyedropper's source after the Shift swap: 0 merged canvas, 1 current layer.

@@ -32,6 +32,8 @@ using TPairTile64ToTile64 =
     TBlitPair<TRows64, TRows64, TSpanFunc64To64, TMaskAlpha16, GetSpanFunc64To64, CallSpan64To64>;
 using TPairTile64ToTile32 =
     TBlitPair<TRows64, TRows32, TSpanFunc64To32, TMaskAlpha16, GetSpanFunc64To32, CallSpan64To32>;
+using TPairTile64ToTile16 =
+    TBlitPair<TRows64, TRows16, TSpanFunc64To16, TMaskAlpha16, GetSpanFunc64To16, CallSpan64To16>;
 using TPairTile64ToImage64 =
     TBlitPair<TRows64, TPlain64, TSpanFunc64To64, TMaskAlpha16, GetSpanFunc64To64, CallSpan64To64>;
 using TPairTile16ToTile16 =
@@ -125,6 +127,7 @@ KORU_CONTEXT_BLIT(BltRectTile32ToTile1, TPairTile32ToTile1, CImageTile1, CImageT
 KORU_CONTEXT_BLIT(BltRectTile32ToImage32, TPairTile32ToImage32, CImage32, CImageTile32)
 KORU_CONTEXT_BLIT(BltRectTile64ToTile64, TPairTile64ToTile64, CImageTile64, CImageTile64)
 KORU_CONTEXT_BLIT(BltRectTile64ToTile32, TPairTile64ToTile32, CImageTile32, CImageTile64)
+KORU_CONTEXT_BLIT(BltRectTile64ToTile16, TPairTile64ToTile16, CImageTile16, CImageTile64)
 KORU_CONTEXT_BLIT(BltRectTile64ToImage64, TPairTile64ToImage64, CImage64, CImageTile64)
 KORU_CONTEXT_BLIT(BltRectTile16ToTile16, TPairTile16ToTile16, CImageTile16, CImageTile16)
 KORU_CONTEXT_BLIT(BltRectTile16ToTile8, TPairTile16ToTile8, CImageTile8, CImageTile16)

@@ -65,6 +65,9 @@ bool BltRectTile64ToTile64(TBlendContext64* ctx, CImageTile64& dst, int dstX, in
                            int srcX, int srcY, int w, int h, const TMaskList* masks);
 bool BltRectTile64ToTile32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile64& src,
                            int srcX, int srcY, int w, int h, const TMaskList* masks);
+// A 64-bit colour image onto a 16-bit mask: the exclusion masks lower the source alpha.
+bool BltRectTile64ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImageTile64& src,
+                           int srcX, int srcY, int w, int h, const TMaskList* masks);
 bool BltRectTile64ToImage64(TBlendContext64* ctx, CImage64& dst, int dstX, int dstY, const CImageTile64& src,
                             int srcX, int srcY, int w, int h, const TMaskList* masks);
 bool BltRectTile16ToTile16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImageTile16& src,

@@ -295,6 +295,8 @@ BLIT_PAIR(PTile64ToTile64, CImageTile64, CImageTile64, TBlendContext64, GetSpanF
           kAlpha16, true, true, BltRectTile64ToTile64(MARGS))
 BLIT_PAIR(PTile64ToTile32, CImageTile64, CImageTile32, TBlendContext32, GetSpanFunc64To32, CallSpan64To32,
           kAlpha16, true, true, BltRectTile64ToTile32(MARGS))
+BLIT_PAIR(PTile64ToTile16, CImageTile64, CImageTile16, TBlendContext16, GetSpanFunc64To16, CallSpan64To16,
+          kAlpha16, true, true, BltRectTile64ToTile16(MARGS))
 BLIT_PAIR(PTile64ToImage64, CImageTile64, CImage64, TBlendContext64, GetSpanFunc64To64, CallSpan64To64, kAlpha16,
           true, true, BltRectTile64ToImage64(MARGS))
 BLIT_PAIR(PTile16ToTile16, CImageTile16, CImageTile16, TBlendContext16, GetSpanFunc16To16, CallSpan16To16,
@@ -352,7 +354,7 @@ template <class P>
 class BlitPairs : public testing::Test {};
 using TAllPairs =
     testing::Types<PTile32ToTile32, PTile32ToTile64, PTile32ToTile8, PTile32ToTile1, PTile32ToImage32, PTile64ToTile64,
-                   PTile64ToTile32, PTile64ToImage64, PTile16ToTile16, PTile16ToTile8, PTile8ToTile8, PTile8ToImage32,
+                   PTile64ToTile32, PTile64ToTile16, PTile64ToImage64, PTile16ToTile16, PTile16ToTile8, PTile8ToTile8, PTile8ToImage32,
                    PTile8ToImage8, PTile8ToTile16, PTile1ToTile1, PTile1ToTile32, PImage32ToTile32, PImage8ToTile8,
                    PImage16ToTile16, PImage1ToTile1, PImage32ToImage32, PImage64ToImage32, PImage1ToImage32, PImage8ToImage32,
                    PImage8ToImage8, PPlain32, PPlain64, PPlain16, PPlain8, PPlain1>;
