@@ -37,6 +37,7 @@ void RotatedBandsSampleBands(TImage& dst, const TImage& src, double angle, doubl
         b.angle = angle;
         b.scale = scale;
         b.kind = kind;
+        b.perAxisScale = perAxisScale;
         b.x = x;
         b.y = y + i * rows;
         b.width = w;

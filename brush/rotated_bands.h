@@ -16,7 +16,7 @@ struct TRotatedSampleBand {
     double angle = 0.0;
     double scale = 1.0;
     int32_t kind = 0;
-    const double* perAxisScale = nullptr;  // always null
+    const double* perAxisScale = nullptr;  // (kx, ky) or null
     int32_t x = 0;
     int32_t y = 0;       // the band's first row
     int32_t width = 0;

@@ -6,19 +6,161 @@
 #include "render/base/composite_cache.h"
 #include "tools/base/selection.h"
 
-void CDocumentView::WholeLayerChanged(CLayer* layer, bool clearThumbnails, bool backup)
+// ---- Notifications ----
+
+struct CDocumentView::TRefreshTarget {
+    CLayer* layer = nullptr;
+    CSelection* selection = nullptr;
+    TRect rect;        // in the changed image's pixels
+    TRect canvas;      // rect at the image's offset
+    bool whole = true; // the repaint covers the whole canvas
+
+    static TRefreshTarget Whole(CLayer* layer, CSelection* selection, const TRect& r = TRect())
+    {
+        TRefreshTarget t;
+        t.layer = layer;
+        t.selection = selection;
+        t.rect = r;
+        return t;
+    }
+    // r repainted at (dx, dy).
+    static TRefreshTarget At(CLayer* layer, CSelection* selection, const TRect& r, int dx, int dy)
+    {
+        TRefreshTarget t = Whole(layer, selection, r);
+        t.canvas = r.Translated(dx, dy);
+        t.whole = false;
+        return t;
+    }
+};
+
+namespace {
+
+using TDocViewStep = CDocumentView::TRefreshStep;
+
+// The orders of the notifications.
+constexpr TDocViewStep kDocViewLayerSteps[]
+    = {TDocViewStep::kClearThumbnails,  TDocViewStep::kRefreshAll,  TDocViewStep::kBackupLayer,
+       TDocViewStep::kInvalidateCaches, TDocViewStep::kSetModified, TDocViewStep::kTouchLayer,
+       TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewLayerNoBackupSteps[]
+    = {TDocViewStep::kClearThumbnails, TDocViewStep::kRefreshAll, TDocViewStep::kInvalidateCaches,
+       TDocViewStep::kSetModified,     TDocViewStep::kTouchLayer, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewLayerRectSteps[]
+    = {TDocViewStep::kRefreshRect, TDocViewStep::kSyncBackupRect, TDocViewStep::kInvalidateRect,
+       TDocViewStep::kSetModified, TDocViewStep::kTouchLayer,     TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewClearedSteps[]
+    = {TDocViewStep::kClearDerived, TDocViewStep::kBackupLayer, TDocViewStep::kInvalidateCaches,
+       TDocViewStep::kSetModified,  TDocViewStep::kTouchLayer,  TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewMaskClearedSteps[]
+    = {TDocViewStep::kRefreshAll,  TDocViewStep::kReloadMaskBackup, TDocViewStep::kClearDerived,
+       TDocViewStep::kBackupLayer, TDocViewStep::kInvalidateCaches, TDocViewStep::kSetModified,
+       TDocViewStep::kTouchLayer,  TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewMaskRectSteps[]
+    = {TDocViewStep::kMaskRefreshRect, TDocViewStep::kInvalidateRect,     TDocViewStep::kSetModified,
+       TDocViewStep::kTouchLayer,      TDocViewStep::kSyncMaskBackupRect, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewSelectionRectSteps[]
+    = {TDocViewStep::kOptimizeSelection, TDocViewStep::kSelectionRefreshRect, TDocViewStep::kSyncSelectionRect,
+       TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewSelectionClearedSteps[] = {TDocViewStep::kSelectionEmpty, TDocViewStep::kReloadSelection,
+                                                          TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewSelectionAllSteps[] = {TDocViewStep::kSelectionFull, TDocViewStep::kReloadSelection,
+                                                      TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+constexpr TDocViewStep kDocViewSelectionMovedSteps[]
+    = {TDocViewStep::kOptimizeSelection, TDocViewStep::kSelectionRebuildRect, TDocViewStep::kReloadSelection,
+       TDocViewStep::kInvalidateCaches, TDocViewStep::kRepaint};
+
+bool DocViewHasArea(const TRect& r) { return r.w > 0 && r.h > 0; }
+
+} // namespace
+
+template <size_t N>
+void CDocumentView::RunRefresh(const TRefreshStep (&steps)[N], const TRefreshTarget& target)
 {
-    if (!layer || !m_document)
-        return;
-    if (clearThumbnails)
-        layer->ClearThumbnails();
-    layer->RefreshAll();
-    if (backup)
-        m_document->BackupCurrentLayer();
-    InvalidateCaches();
-    m_document->SetModified();
-    m_document->TouchLayerAndParents(layer);
-    RepaintCanvasRect(TRect());
+    for (TRefreshStep step : steps) {
+        OnRefreshStep(step);
+        RunRefreshStep(step, target);
+    }
+}
+
+void CDocumentView::RunRefreshStep(TRefreshStep step, const TRefreshTarget& t)
+{
+    CDocument& doc = *m_document;
+    CLayer* layer = t.layer;
+    CSelection* selection = t.selection;
+    const TRect& r = t.rect;
+    const bool area = DocViewHasArea(r);
+    switch (step) {
+    case TDocViewStep::kClearThumbnails: layer->ClearThumbnails(); break;
+    case TDocViewStep::kRefreshAll: layer->RefreshAll(); break;
+    case TDocViewStep::kRefreshRect:
+        if (area)
+            layer->RefreshRect(r);
+        break;
+    case TDocViewStep::kClearDerived: layer->ClearDerivedImages(); break;
+    case TDocViewStep::kBackupLayer: doc.BackupCurrentLayer(); break;
+    case TDocViewStep::kSyncBackupRect:
+        // Only the current layer is backed up; a backup of another layer is replaced whole, never patched.
+        if (area && layer == doc.GetCurrentLayer()) {
+            if (doc.GetBackupLayerId() == layer->GetId())
+                doc.BackupCurrentLayerRect(r.x, r.y, r.w, r.h);
+            else
+                doc.BackupCurrentLayer();
+        }
+        break;
+    case TDocViewStep::kReloadMaskBackup: doc.BackupCurrentMask(); break;
+    case TDocViewStep::kMaskRefreshRect:
+        if (area)
+            layer->GetMask()->RebuildMipmapsRect(r);
+        break;
+    case TDocViewStep::kSyncMaskBackupRect:
+        if (area)
+            doc.BackupCurrentMaskRect(r.x, r.y, r.w, r.h);
+        break;
+    case TDocViewStep::kOptimizeSelection:
+        if (selection)
+            selection->GetMask().Optimize();
+        break;
+    case TDocViewStep::kSelectionRefreshRect:
+        if (selection && area)
+            selection->UpdatePyramidRect(r);
+        break;
+    case TDocViewStep::kSelectionEmpty:
+        if (selection)
+            selection->ClearDerived();
+        break;
+    case TDocViewStep::kSelectionFull:
+        if (selection)
+            selection->FillDerived();
+        break;
+    case TDocViewStep::kSelectionRebuildRect:
+        if (selection)
+            selection->ResetDerivedRect(r.x, r.y, r.w, r.h);
+        break;
+    case TDocViewStep::kSyncSelectionRect:
+        // The document's copy is of its current selection.
+        if (selection && selection == doc.GetCurrentSelection() && area)
+            doc.BackupSelectionRect(r.x, r.y, r.w, r.h);
+        break;
+    case TDocViewStep::kReloadSelection: doc.ReloadCurrentSelection(); break;
+    case TDocViewStep::kInvalidateCaches: InvalidateCaches(); break;
+    case TDocViewStep::kInvalidateRect:
+        if (area)
+            InvalidateCanvasRect(t.canvas);
+        break;
+    case TDocViewStep::kSetModified: doc.SetModified(); break;
+    case TDocViewStep::kTouchLayer: doc.TouchLayerAndParents(layer); break;
+    case TDocViewStep::kRepaint:
+        if (t.whole)
+            RepaintCanvasRect(TRect());
+        else if (DocViewHasArea(t.canvas))
+            RepaintCanvasRect(t.canvas);
+        break;
+    }
+}
+
+CSelection* CDocumentView::ResolveSelection(CSelection* selection) const
+{
+    return selection ? selection : m_document ? m_document->GetCurrentSelection() : nullptr;
 }
 
 void CDocumentView::MarkCompositeDirty(int x, int y, int w, int h)
@@ -33,104 +175,79 @@ void CDocumentView::InvalidateCanvasRect(const TRect& r)
     InvalidateRenderRect(r);
 }
 
-void CDocumentView::UpdateLayer(CLayer* layer)
+void CDocumentView::UpdateLayer(CLayer* layer, bool takeBackup)
 {
-    WholeLayerChanged(layer, true, true);
+    if (!layer || !m_document)
+        return;
+    if (takeBackup)
+        RunRefresh(kDocViewLayerSteps, TRefreshTarget::Whole(layer, nullptr));
+    else
+        RunRefresh(kDocViewLayerNoBackupSteps, TRefreshTarget::Whole(layer, nullptr));
 }
 
 void CDocumentView::UpdateLayerRect(CLayer* layer, const TRect& r)
 {
-    if (!layer || !m_document || r.w <= 0 || r.h <= 0)
-        return;
-    layer->RefreshRect(r);
-    m_document->SetModified();
-    TRect canvas(r.x + layer->GetOffsetX(), r.y + layer->GetOffsetY(), r.w, r.h);
-    InvalidateCanvasRect(canvas);
-    RepaintCanvasRect(canvas);
+    if (layer && m_document)
+        RunRefresh(kDocViewLayerRectSteps,
+                   TRefreshTarget::At(layer, nullptr, r, layer->GetOffsetX(), layer->GetOffsetY()));
 }
 
-void CDocumentView::RefreshLayerImage(CLayer* layer)
+void CDocumentView::UpdateLayerCleared(CLayer* layer)
 {
-    WholeLayerChanged(layer, false, true);
+    if (layer && m_document)
+        RunRefresh(kDocViewClearedSteps, TRefreshTarget::Whole(layer, nullptr));
 }
 
-void CDocumentView::UpdateMovedLayer(CLayer* layer, bool isCurrent)
+void CDocumentView::UpdateLayerAndMaskCleared(CLayer* layer)
 {
-    WholeLayerChanged(layer, true, isCurrent);
+    if (layer && m_document)
+        RunRefresh(kDocViewMaskClearedSteps, TRefreshTarget::Whole(layer, nullptr));
 }
 
 void CDocumentView::UpdateLayerMaskRect(CLayer* layer, const TRect& r)
 {
-    CLayerMask* mask = layer ? layer->GetMask() : nullptr;
-    if (!mask || !m_document || r.w <= 0 || r.h <= 0)
-        return;
-    mask->RebuildMipmapsRect(r);
-    m_document->SetModified();
-    m_document->TouchLayerAndParents(layer);
-    TRect canvas(r.x + mask->GetOffsetX(), r.y + mask->GetOffsetY(), r.w, r.h);
-    InvalidateCanvasRect(canvas);
-    RepaintCanvasRect(canvas);
+    if (CLayerMask* mask = layer ? layer->GetMask() : nullptr; mask && m_document)
+        RunRefresh(kDocViewMaskRectSteps,
+                   TRefreshTarget::At(layer, nullptr, r, mask->GetOffsetX(), mask->GetOffsetY()));
 }
 
 void CDocumentView::UpdateLayerMask(CLayer* layer)
 {
-    CLayerMask* mask = layer ? layer->GetMask() : nullptr;
-    if (mask)
+    if (CLayerMask* mask = layer ? layer->GetMask() : nullptr)
         UpdateLayerMaskRect(layer, TRect(0, 0, mask->GetWidth(), mask->GetHeight()));
 }
 
-void CDocumentView::RefreshLayerMask(CLayer* layer)
+void CDocumentView::UpdateSelectionRect(CSelection* selection, const TRect& r)
 {
-    if (CLayerMask* mask = layer ? layer->GetMask() : nullptr)
-        mask->RebuildMipmaps();
-    WholeLayerChanged(layer, false, true);
+    if (m_document)
+        RunRefresh(kDocViewSelectionRectSteps, TRefreshTarget::At(nullptr, ResolveSelection(selection), r, 0, 0));
 }
 
-void CDocumentView::UpdateSelectionRect(const TRect& r)
+void CDocumentView::UpdateSelection(CSelection* selection)
 {
-    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
-        selection->GetMask().Optimize();
-        selection->UpdatePyramidRect(r);
-        m_document->BackupSelectionRect(r.x, r.y, r.w, r.h);
-    }
-    InvalidateRenderCache();
-    RepaintCanvasRect(r);
+    selection = ResolveSelection(selection);
+    if (selection)
+        UpdateSelectionRect(selection, TRect(0, 0, selection->GetMask().Width(), selection->GetMask().Height()));
+    else
+        RepaintCanvasRect(TRect());
 }
 
-void CDocumentView::SelectionReplaced(const TRect& r)
+void CDocumentView::UpdateSelectionCleared(CSelection* selection)
 {
-    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
-        selection->GetMask().Optimize();
-        selection->ResetDerivedRect(r.x, r.y, r.w, r.h);
-        m_document->ReloadCurrentSelection();
-    }
-    InvalidateRenderCache();
-    RepaintCanvasRect(TRect());
+    if (m_document)
+        RunRefresh(kDocViewSelectionClearedSteps, TRefreshTarget::Whole(nullptr, ResolveSelection(selection)));
 }
 
-void CDocumentView::SelectionCleared()
+void CDocumentView::UpdateSelectionAll(CSelection* selection)
 {
-    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
-        selection->ClearDerived();
-        m_document->ReloadCurrentSelection();
-    }
-    InvalidateRenderCache();
-    RepaintCanvasRect(TRect());
+    if (m_document)
+        RunRefresh(kDocViewSelectionAllSteps, TRefreshTarget::Whole(nullptr, ResolveSelection(selection)));
 }
 
-void CDocumentView::SelectionFilled()
+void CDocumentView::UpdateSelectionMoved(CSelection* selection, const TRect& r)
 {
-    if (CSelection* selection = m_document ? m_document->GetCurrentSelection() : nullptr) {
-        selection->FillDerived();
-        m_document->ReloadCurrentSelection();
-    }
-    InvalidateRenderCache();
-    RepaintCanvasRect(TRect());
-}
-
-void CDocumentView::UpdateSelection()
-{
-    RepaintCanvasRect(TRect());
+    if (m_document)
+        RunRefresh(kDocViewSelectionMovedSteps, TRefreshTarget::Whole(nullptr, ResolveSelection(selection), r));
 }
 
 void CDocumentView::RefreshVectorLayers(int layerIndex)

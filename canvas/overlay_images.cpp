@@ -1,10 +1,9 @@
 #include "canvas/overlay_images.h"
 
-#include <QImage>
-
 #include <mutex>
 
 #include "canvas/overlay_renderer.h"
+#include "core/image/picture_file.h"
 
 static void InitOverlayResources() { Q_INIT_RESOURCE(overlay_images); }
 
@@ -12,19 +11,7 @@ bool LoadOverlayImage(const QString& path, koru::CImage32& image)
 {
     static std::once_flag once;
     std::call_once(once, InitOverlayResources);
-    QImage source;
-    if (!source.load(path))
-        return false;
-    source = source.convertToFormat(QImage::Format_ARGB32);
-    koru::CImage32 out(0, 0);
-    if (source.isNull() || !out.Resize(source.width(), source.height()))
-        return false;
-    for (int y = 0; y < source.height(); ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
-        std::copy(row, row + source.width(), out.RowAddress(y));
-    }
-    image = out;
-    return true;
+    return LoadImage32(path, image);
 }
 
 const koru::CImage32& GetCurveRulerIcon(int index)

@@ -197,7 +197,7 @@ TPointD CStrokeTool::Project3D(double x, double y) const
     const CMaterial* object = Chosen3DObject();
     if (!object)
         return TPointD(x, y);
-    const C3DRenderer& stage = object->Params().stage;
+    const C3DRenderer& stage = object->Params().stage.renderer;
     const TRect& box = object->Params().rect;
     const TPointD p = ToCanvas(TPointD(x, y));
     const int v = m_ruler->choiceVanish, a = m_ruler->choiceAxisAngle;
@@ -246,7 +246,7 @@ void CStrokeTool::Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPo
     const CMaterial* object = Chosen3DObject();
     if (!object)
         return;
-    const C3DRenderer& stage = object->Params().stage;
+    const C3DRenderer& stage = object->Params().stage.renderer;
     const TRect& box = object->Params().rect;
     const TPointD last = ToCanvas(lastPoint);
     double bestDot = -1.0;

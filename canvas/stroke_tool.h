@@ -72,7 +72,10 @@ public:
     void EndStroke();
     void PushMultiLayerUndo(CLayer* layer, const TRect& rect);
     void PushLiquifyUndo(CLayer* layer, const TRect& rect);
+    // The layer's image of its kind compacted over the rectangle (layer pixels) and those tiles copied into
+    // the document's backup of that format.
     void UpdateLayerImages(CLayer* layer, const TRect& rect);
+    void SyncBackupRect(CLayer* layer, const TRect& rect) { UpdateLayerImages(layer, rect); }
 
     // ---- Ruler lock ----
     // Chooses the direction, moves every accepted point onto the line and draws the stroke again.

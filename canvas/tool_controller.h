@@ -106,9 +106,26 @@ public:
 
 
     // ---- Layer structure commands (tool_layer_structure.cpp) ----
-    // Commits a pending liquify edit of the document as its own step "Liquify Done"; nothing when none is
-    // pending.
+    // Makes the liquify edit final: when the displacement map holds tiles, one step "Liquify Done" over its
+    // used tiles grown by the largest displacement (aligned to 128) for the layers the strokes changed, and
+    // the current layer's backup synchronised over the used tiles; then the maps and every layer's work
+    // images are cleared, under the wait cursor. Nothing when neither the map nor the current layer's dirty
+    // grid holds anything. The pending flag is cleared.
     void FinishLiquify();
+    // The press step: with the pending flag set and a tool other than liquify, FinishLiquify.
+    void FinishLiquifyOnPress();
+
+    // ---- Filter housekeeping (tool_filter_undo.cpp) ----
+    // Finishes a pending liquify, then one step with the listed layers' snapshots.
+    void RecordFilterUndo(const std::vector<int>& layers, const std::string& caption);
+    // After a filter changed the listed layers: their images optimised, then the whole layer refreshed, or
+    // the whole mask while the mask is the edit target.
+    void RefreshFilteredLayers(const std::vector<int>& layers);
+    // The one-layer forms: the current layer's image of its kind (64, 32, 8 or 1 bit) over the whole image,
+    // or over the selection's used tiles (in layer pixels) when the selection holds anything. The record
+    // finishes a pending liquify first.
+    void RecordCurrentLayerFilterUndo(const std::string& caption);
+    void RefreshCurrentLayerAfterFilter();
 
     // Menu states; they change nothing.
     bool CanAddLayerMask() const;
@@ -418,6 +435,7 @@ public:
     // The object tool idle, no stroke in progress, the stroke list reset, no clicked points; with
     // clearKeys also key mode 0 and the key ring cleared.
     void Reset(bool clearKeys);
+    void ResetPointerState(bool clearKeys) { Reset(clearKeys); }
     // Every 100 ms: the object tool's long-hold step, then the pending re-renders of vector layers.
     int OnTimer(bool& longHold, bool& rendered);
     enum : int { kModeNormal = 0, kModeFilter = 1 };
@@ -455,6 +473,7 @@ public:
     bool CanPickColorAtPointer(bool shift);
     // 0x1000 when the foreground colour was set.
     int PickColor(double x, double y, bool shift);
+    int PickColour(double x, double y, bool shift) { return PickColor(x, y, shift); }
     // The mean of the merged pixels of the (2r + 1) square about the point (r the sample radius).
     uint32_t AverageCanvasColor(double x, double y, bool shift = false);
     // 0x20202 when a layer was made current, else 0.
@@ -464,11 +483,13 @@ public:
     std::vector<TPointD>& GetClickedPoints() { return m_clickedPoints; }
     // The clicked points as the tool's fill, selection or brush stroke; 19, or 0 without points.
     int CommitClickedPoints();
+    int CommitPolygon() { return CommitClickedPoints(); }
     // While the object tool drags: pointer minus press position (canvas pixels), else 0.
     double DragDeltaX() const;
     double DragDeltaY() const;
     // Zoom times (1 - amount / 125), the canvas point placed at the window point.
     void ZoomByDrag(double x, double y, double wx, double wy, double amount);
+    void ZoomAround(double x, double y, double wx, double wy, double amount) { ZoomByDrag(x, y, wx, wy, amount); }
     // Zoom times (1 - amount / 100), the view centred on the canvas point.
     void ZoomByPercent(double x, double y, double amount);
     // Under the wait cursor: the pan rounded when zoomed out, the whole view repainted.
@@ -501,6 +522,7 @@ public:
     // pointer. Text boxes come from the text layout, which is not part of the build yet: nothing is hit.
     bool HitTextLayer(int& index) const;
     bool HitVectorText(int& layer, int& object, bool makeCurrent);
+    bool HitTextObject(int& layer, int& object, bool makeCurrent) { return HitVectorText(layer, object, makeCurrent); }
     // Text tool, no key held, no transform, and no text under the click.
     bool IsPlainTextClick(double x, double y) const;
     THandleHit& GetHandleHit() { return m_handleHit; }

@@ -11,6 +11,7 @@
 
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/tool_state.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -23,14 +24,44 @@
 void CToolController::FinishLiquify()
 {
     CDocument* doc = GetDocument();
-    if (!doc || !m_undo || !doc->IsLiquifyPending())
+    if (!doc)
         return;
+    doc->SetLiquifyPending(false);
     const koru::CImageTile64& map = doc->GetStrokeBuffers().work64a;
-    TRect rect = map.GetUsedRect();
-    if (rect.w <= 0 || rect.h <= 0)
-        rect = TRect(doc->GetWidth(), doc->GetHeight());
-    m_undo->PushLiquifyDone(doc, doc->LayersInRect(rect, true, false), map, rect, "Liquify Done");
+    const TRect used = map.GetUsedRect();
+    CLayer* current = doc->GetCurrentLayer();
+    const bool mapUsed = used.w > 0 && used.h > 0;
+    // The test is a look at the tile tables: the many commands that call this see no wait cursor when
+    // there is nothing to commit.
+    if (!mapUsed && !(current && current->HasDirtyCells()))
+        return;
+    BeginBusyCursor(true);
+    if (mapUsed) {
+        // The layers were drawn through the map while the strokes ran: the step records them as they are,
+        // over the used tiles grown by the largest displacement and aligned to whole tiles.
+        int reachX = 1, reachY = 1;
+        CDocument::GetLiquifyMargins(map, used, reachX, reachY);
+        TRect undoRect = used;
+        undoRect.Inflate(reachX, reachY);
+        undoRect.AlignOutward(128);
+        if (m_undo)
+            m_undo->PushLiquifyDone(doc, doc->LayersInRect(undoRect, true, false), map, undoRect, "Liquify Done");
+        if (current)
+            m_strokeTool.SyncBackupRect(current, used.Translated(-current->GetOffsetX(), -current->GetOffsetY()));
+    }
     doc->ClearLiquifyWork();
+    EndBusyCursor();
+}
+
+void CToolController::FinishLiquifyOnPress()
+{
+    CDocument* doc = GetDocument();
+    if (!doc || !doc->IsLiquifyPending())
+        return;
+    // Liquify strokes add to the pending edit; only a press with another tool ends it.
+    if (const TToolState* tool = doc->GetToolState(); tool && tool->IsLiquifyTool())
+        return;
+    FinishLiquify();
     doc->SetLiquifyPending(false);
 }
 
@@ -232,19 +263,17 @@ void SetUp3DStage(CDocument& doc, CCanvasView& view, CLayer& layer)
     if (!stage)
         return;
     stage->MakeStage3D();
-    C3DObject& plane = stage->AppendPlane(364, 273, 1, 1);
-    plane.colour = 0xFFD0D0D0u;
-    plane.alpha = 255;
-    plane.name = QStringLiteral("Stage");
-    plane.viewSettings[0] = 4;
-    plane.viewSettings[1] = 3;
-    plane.flag = true;
-    plane.PlaceOnFloor();
-    C3DObject& box = stage->AppendBox(100, 100, 100);
-    box.colour = 0xFF40FF40u;
-    box.alpha = 255;
-    box.name = QStringLiteral("Box1");
-    box.PlaceOnFloor();
+    if (C3DObject* floor = stage->AppendPlane(364, 273, 4, 3)) {
+        floor->SetColour(kStageFloorColour);
+        floor->name = QStringLiteral("Stage");
+        floor->PlaceOnGround(0.0);
+        floor->plane.stage = true;
+    }
+    if (C3DObject* box = stage->AppendBox(100, 100, 100)) {
+        box->SetColour(kNewObjectColour);
+        box->name = QStringLiteral("Box1");
+        box->PlaceOnGround(0.0);
+    }
 
     const TPointD centre = view.WindowToCanvas(TPointD(view.GetViewWidth() / 2.0, view.GetViewHeight() / 2.0));
     const int cx = std::min(doc.GetWidth(), std::max(0, int(centre.x)));

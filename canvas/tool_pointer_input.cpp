@@ -52,9 +52,8 @@ void CToolPointerInput::AfterRelease()
 
 void CToolPointerInput::FinishLiquifyIfPending()
 {
-    CDocument* doc = m_tools ? m_tools->GetDocument() : nullptr;
-    if (doc && doc->IsLiquifyPending())
-        m_tools->FinishLiquify();
+    if (m_tools)
+        m_tools->FinishLiquifyOnPress();
 }
 
 bool CToolPointerInput::IsStroking() const { return m_tools && m_tools->GetStrokeTool().inProgress; }

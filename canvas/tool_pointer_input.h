@@ -21,7 +21,8 @@ public:
     void CancelPointer();
     void AfterMove();
     void AfterRelease();
-    // A pending liquify edit is committed as its own step.
+    // The tool controller's press step: a pending liquify edit is committed unless the liquify tool is
+    // current.
     void FinishLiquifyIfPending();
     // One zoom step in or out keeping the canvas point under the pointer where it is.
     int ZoomInAtPointer() { return ZoomAtPointer(true); }

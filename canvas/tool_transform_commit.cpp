@@ -2,6 +2,8 @@
 // and each layer's source area is erased and the moving content drawn with the final geometry.
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -12,6 +14,8 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
+#include "render/base/mipmap.h"
+#include "render/warp_geometry.h"
 #include "tools/base/selection.h"
 #include "tools/transform_kernels.h"
 #include "tools/transform_pixels.h"
@@ -83,9 +87,16 @@ void EraseSource(TTiled& image, const koru::CImageTile8* sel, const TRect& sourc
         transform_pixels::ClearRect(image, source.x - originX, source.y - originY, source.w, source.h);
 }
 
-// The moving content drawn into image from the level the mean scale picks, with the scales widened to it.
-template <class TTiled, class TPyramid>
-void DrawMoving(TTiled& image, const TTransformImage<TTiled, TPyramid>& copy, const TPlacement& p,
+// The pyramid type over a tiled format (1-bit pyramids have 8-bit levels, which the commit never reads).
+template <class TTiled>
+using TCommitPyramidOf = std::conditional_t<std::is_same_v<TTiled, koru::CImageTile1>, CMipmap1,
+                                            CMipmap<typename TTiled::Image>>;
+
+// The moving content drawn into image by the tool's mode, from the pyramid level the mode's mean scale
+// picks (free: the mean of the scales, widened to the level; distort: the corner quadrangle's; mesh: the
+// full image). The tool's points are in image pixels.
+template <class TTiled, class TCopy>
+void DrawMoving(TTiled& image, const TCopy& copy, const CTransformTool& tool, const TPlacement& p,
                 const TWarpParams& params, TProgressFunc progress)
 {
     if (!copy.moving)
@@ -93,16 +104,106 @@ void DrawMoving(TTiled& image, const TTransformImage<TTiled, TPyramid>& copy, co
     CPerfScope perf(kSlotTransform);
     const TTiled* source = copy.moving.get();
     double factor = 1.0;
-    if constexpr (std::is_same_v<typename TPyramid::Level, TTiled>) {
-        const int k = SourceLevel(p.meanScale);
+    if constexpr (std::is_same_v<typename TCopy::Pyramid::Level, TTiled>) {
+        const double s = tool.IsMesh() ? tool.GetMeshScale() : tool.GetMode() == 1 ? tool.GetDistortScale()
+                                                                                   : p.meanScale;
+        const int k = SourceLevel(s);
         const TTiled* level = k > 0 && copy.pyramid ? copy.pyramid->GetLevel(k) : nullptr;
         if (level && level->Width() > 0 && level->Height() > 0) {
             source = level;
             factor = double(1 << k);
         }
     }
-    TransformFree(params, image, *source, p.cx, p.cy, p.angle, p.scaleX * factor, p.scaleY * factor, p.flip,
-                  progress);
+    if (tool.IsMesh())
+        TransformMesh(params, image, *source, tool, kMeshCommitSubdivisions, progress);
+    else if (tool.GetMode() == 1)
+        TransformDistort(params, image, *source, tool, progress);
+    else
+        TransformFree(params, image, *source, p.cx, p.cy, p.angle, p.scaleX * factor, p.scaleY * factor, p.flip,
+                      progress);
+}
+
+// One image of a folder member: the part of its saved copy under the source rectangle is what moves; the
+// member (already holding its saved pixels) is erased as the rule says, then drawn into. The member's
+// pixel (0, 0) lies at canvas (originX, originY).
+template <class TTiled>
+bool CommitMemberImage(TTiled& image, const TTiled& saved, CTransformTool& tool, bool erase,
+                       const koru::CImageTile8* sel, int originX, int originY, const TWarpParams& params,
+                       TProgressFunc progress)
+{
+    using TPyramid = TCommitPyramidOf<TTiled>;
+    const TRect& s = tool.GetSourceRect();
+    std::unique_ptr<TTiled> moving(new (std::nothrow) TTiled());
+    std::unique_ptr<TPyramid> pyramid;
+    if (!moving || s.w <= 0 || s.h <= 0 || !moving->Resize(s.w, s.h))
+        return false;
+    transform_pixels::CopyRect(*moving, 0, 0, saved, s.x - originX, s.y - originY, s.w, s.h);
+    if (erase) {
+        CPerfScope perf(kSlotErase);
+        if (sel) {
+            transform_pixels::EraseSelected(image, *sel, -originX, -originY);
+            transform_pixels::KeepSelected(*moving, *sel, -s.x, -s.y);
+        } else {
+            image.Clear();
+        }
+    }
+    if constexpr (!std::is_same_v<TTiled, koru::CImageTile1>) {
+        pyramid.reset(new (std::nothrow) TPyramid());
+        if (pyramid && pyramid->SetSourceAndResize(moving.get()))
+            pyramid->Rebuild();
+    }
+    const TPlacement placement = PlacementIn(tool, originX, originY);
+    tool.TranslateShape(-originX, -originY);
+    DrawMoving(image, MakeTransformImage(moving, moving, pyramid), tool, placement, params, progress);
+    tool.TranslateShape(originX, originY);
+    return true;
+}
+
+// The members of a transformed folder, one by one, from the record's saved copies.
+void CommitFolderMembers(CDocument& doc, const TTransformLayer& entry, int folderIndex, CTransformTool& tool,
+                         bool erase, const koru::CImageTile8* sel, bool includeHidden, int interpolation,
+                         TProgressFunc progress)
+{
+    int first = 0, last = -1;
+    if (!doc.GetFolderRange(folderIndex, first, last))
+        return;
+    for (int j = first; j < last; ++j) {
+        ReportProgressCount(progress, j - first, last - first);
+        CLayer* member = doc.GetLayer(j);
+        if (!member || (!includeHidden && !doc.IsLayerVisible(j)) || doc.IsLayerLocked(j))
+            continue;
+        const CLayer* saved = entry.FindChild(member->GetId());
+        // Pen members keep their strokes and pixels for now.
+        if (!saved || member->IsPen() || member->GetKind() != saved->GetKind())
+            continue;
+        bool pixels = false, mask = false;
+        member->GetEditTargets(pixels, mask);
+        TWarpParams params;
+        bool drawn = false;
+        if (pixels && member->IsPixelLayer()) {
+            params.filter = member->Is1bpp() ? 0 : interpolation;
+            const int ox = member->GetOffsetX(), oy = member->GetOffsetY();
+            ForLayerImage(*member, [&](auto& image) {
+                drawn = CommitMemberImage(image, LayerTilesOf<std::remove_reference_t<decltype(image)>>(*saved),
+                                          tool, erase, sel, ox, oy, params, nullptr);
+            });
+        }
+        if (mask && member->GetMask() && saved->GetMask()) {
+            CLayerMask& m = *member->GetMask();
+            params.filter = interpolation;
+            drawn |= CommitMemberImage(m.GetImage(), saved->GetMask()->GetImage(), tool, erase, sel, m.GetOffsetX(),
+                                       m.GetOffsetY(), params, nullptr);
+        }
+        if (drawn) {
+            {
+                CPerfScope perf(kSlotRefit);
+                member->MoveBy(0, 0);
+            }
+            CPerfScope perf(kSlotRefresh);
+            member->RefreshAll();
+            member->Touch();
+        }
+    }
 }
 
 // The selection follows a floating move by the snapped offset alone.
@@ -145,7 +246,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
         tool->RestoreSaved();
         restored = true;
         // Without records (nothing was captured) the commit changes nothing and records no step.
-        return tool->GetLayerCount() > 0 && tool->IsChanged() && tool->IsFree();
+        return tool->GetLayerCount() > 0 && tool->IsChanged();
     };
     const auto push = [&](CUndoManager& undo, TLayerCommand& cmd) {
         CPerfScope perf(kSlotUndo);
@@ -161,8 +262,13 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             bool pixels = false, mask = false;
             if (layer)
                 layer->GetEditTargets(pixels, mask);
-            if (takesPart(cmd, index) && pixels && layer->IsPixelLayer())
+            if (!takesPart(cmd, index) || !pixels)
+                continue;
+            int first = 0, last = -1;
+            if (layer->IsPixelLayer())
                 undo.PushLayer(layer, index, CaptionForKind(layer->GetKind()));
+            else if (layer->IsFolder() && cmd.document->GetFolderRange(index, first, last))
+                undo.PushFolder(cmd.document, first, last, "Transform F");
         }
     };
     const auto change = [&](TLayerCommand& cmd) {
@@ -181,15 +287,17 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             layer->GetEditTargets(pixels, mask);
             const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
             bool drawn = false;
-            if (pixels && layer->IsPixelLayer()) {
+            if (pixels && layer->IsFolder()) {
+                CommitFolderMembers(*doc, entry, index, *tool, erase, sel, includeHidden, interpolation, progress);
+            } else if (pixels && layer->IsPixelLayer()) {
                 // 1-bit images are always drawn nearest; every other entry gets the chosen filter.
                 params.filter = layer->Is1bpp() ? 0 : interpolation;
                 const TPlacement placement = PlacementIn(*tool, ox, oy);
                 tool->TranslateShape(-ox, -oy);
-                drawn = ForKindImage(*layer, entry, [&](auto& image, auto& copy) {
+                drawn = ForKindImage(*layer, entry, [&](auto& image, auto copy) {
                     if (erase)
                         EraseSource(image, sel, source, ox, oy);
-                    DrawMoving(image, copy, placement, params, progress);
+                    DrawMoving(image, copy, *tool, placement, params, progress);
                 });
                 tool->TranslateShape(ox, oy);
             }
@@ -201,7 +309,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
                 tool->TranslateShape(-mx, -my);
                 if (erase)
                     EraseSource(m.GetImage(), sel, source, mx, my);
-                DrawMoving(m.GetImage(), entry.mask, placement, params, progress);
+                DrawMoving(m.GetImage(), entry.Mask(), *tool, placement, params, progress);
                 tool->TranslateShape(mx, my);
                 drawn = true;
             }

@@ -131,6 +131,9 @@ public:
     // Shift and Ctrl as they are held now.
     void SampleModifierKeys();
     bool IsShiftAtPress() const { return m_shiftAtPress; }
+    // The axis lock of layer moves: Shift as it was at the last press (SampleModifierKeys); while it is on, a
+    // pending move offset keeps only its larger component.
+    bool IsAxisLocked() const { return m_shiftAtPress; }
     bool IsCtrlAtPress() const { return m_ctrlAtPress; }
     void SetObjectShift(bool on) { m_objectShift = on; }
     void SetObjectCtrl(bool on) { m_objectCtrl = on; }
@@ -145,6 +148,9 @@ public:
     }
     bool IsObjectEditActive() const { return m_objectEditActive; }
     int GetObjectEditIndex() const { return m_objectEditIndex; }
+    // The active-anchor mark the vector renderer highlights: the vertex-edit flag and the index of the frame
+    // vertex being dragged; (false, -1), as a new document has it, clears it.
+    void SetActiveAnchor(bool on, int index) { SetObjectEdit(on, index); }
     // 1 exactly for kinds 5 and 3.
     void SetDeepColorFromKind(int kind) { m_deepColor = (kind == kLayer64bpp || kind == kLayer16bpp) ? 1 : 0; }
     void SetHighDepthFlag(int kind) { SetDeepColorFromKind(kind); }
@@ -414,7 +420,16 @@ public:
     // What a transform edits: the current selection's content (exact: its content rectangle inflated by 1;
     // else its used-tile rectangle); without one the union over the selected layers' edit targets (folder
     // contents, pixels moved by the offset, the mask moved by its offset) inflated by 1.
+    // Pen layers add the bounds of their selected strokes while the path tool is current and one is
+    // selected, else their content; vector and text layers add nothing.
     void GetEditBounds(TRect& out, bool exact) const;
+    // The source rectangle of a transform: GetEditBounds, tight (exact content) or by used tiles.
+    TRect GetTransformRect(bool tight) const
+    {
+        TRect r;
+        GetEditBounds(r, tight);
+        return r;
+    }
     // A 1- or 8-bit layer whose colour is neither opaque black nor opaque white.
     bool HasTintedMonoLayer() const;
     bool HasTextLayer() const;
@@ -427,6 +442,14 @@ public:
     // sampled from the composite (transparent when the checkerboard shows), or without a compositor from the
     // layers' pixels over white. False for an empty size or when memory runs out.
     bool FlattenToImage(koru::CImage32& image, int w, int h);
+    // The thumbnail's two work images and render scale, kept across a temporary flatten into them.
+    struct TFlattenState {
+        koru::CImage32 image;
+        koru::CImage32 source;
+        double scale = 0.25;
+    };
+    void SaveFlattenState(TFlattenState& state) const;
+    void RestoreFlattenState(const TFlattenState& state) { RestorePreviewState(state.image, state.source, state.scale); }
     // The object of the layer's list; null when either index is out of range.
     CMaterial* GetLayerObject(int index, int objectIndex) const;
     // Bytes the document holds: previews, stroke buffers, merged cache, backups, layers and selections.
@@ -456,6 +479,7 @@ public:
     // An enclosing folder is selected (the layer's own flag is not looked at).
     bool IsInSelectedFolder(int index) const;
     bool IsAncestorSelected(int index) const { return IsInSelectedFolder(index); }
+    bool HasSelectedAncestor(int index) const { return IsInSelectedFolder(index); }
     bool IsSelectedOrInSelectedFolder(int index) const;
     // Selects the indices inside the list other than the current one, then re-syncs.
     void SelectLayers(const std::vector<int>& indices);
@@ -616,6 +640,11 @@ public:
     void BackupCurrentMaskRect(int x, int y, int w, int h);
     void ReloadCurrentSelection();
     void BackupSelectionRect(int x, int y, int w, int h);
+    // The backup refreshes under the names the transform and fill code use.
+    void SyncBackupRect(int x, int y, int w, int h) { BackupCurrentLayerRect(x, y, w, h); }
+    void SyncMaskBackupRect(int x, int y, int w, int h) { BackupCurrentMaskRect(x, y, w, h); }
+    void ReloadMaskBackup() { BackupCurrentMask(); }
+    void SyncSelectionRect(int x, int y, int w, int h) { BackupSelectionRect(x, y, w, h); }
     // The rectangle of the selection backup back into the current selection, its pyramid rebuilt there.
     void RestoreSelectionRect(const TRect& rect);
     int GetBackupLayerId() const { return m_backupLayerId; }

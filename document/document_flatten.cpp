@@ -3,21 +3,26 @@
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
 
+void CDocument::SaveFlattenState(TFlattenState& state) const
+{
+    state.image.Copy(*m_previewImage);
+    state.source.Copy(*m_previewSource);
+    state.scale = m_previewScale;
+}
+
 bool CDocument::FlattenToImage(koru::CImage32& image, int w, int h)
 {
     if (w <= 0 || h <= 0 || !image.Resize(w, h))
         return false;
     if (const TFlattenDocumentFunc flatten = GetCompositeHooks().flattenDocument.load()) {
-        koru::CImage32 savedImage, savedSource;
-        savedImage.Copy(*m_previewImage);
-        savedSource.Copy(*m_previewSource);
-        const double savedScale = m_previewScale;
+        TFlattenState saved;
+        SaveFlattenState(saved);
         const uint32_t background = m_checkerBG ? 0xFFFFFFFFu : m_bgColor;
         SetThumbnailSize(w, h);
         bool ok = flatten(*this, *m_previewSource, m_previewScale, background);
         ok = ok && image.StretchFrom(*m_previewSource, 0, 0, w, h, 3, nullptr);
-        SetThumbnailSize(savedImage.Width(), savedImage.Height());
-        RestorePreviewState(savedImage, savedSource, savedScale);
+        SetThumbnailSize(saved.image.Width(), saved.image.Height());
+        RestoreFlattenState(saved);
         return ok;
     }
     // Only the canvas rows the image samples are composited, one row high each.

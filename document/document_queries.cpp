@@ -17,6 +17,7 @@ TRect PixelBounds(const CLayer& layer, bool exact)
     case kLayer16bpp:
         return exact ? layer.GetTiles16().GetContentRect() : layer.GetTiles16().GetUsedRect();
     case kLayer32bpp:
+    case kLayerPen:
         return exact ? layer.GetTiles32().GetContentRect() : layer.GetTiles32().GetUsedRect();
     case kLayer64bpp:
         return exact ? layer.GetTiles64().GetContentRect() : layer.GetTiles64().GetUsedRect();
@@ -219,7 +220,9 @@ void CDocument::GetEditBounds(TRect& out, bool exact) const
             TRect r;
             GetFolderContentBoundsAt(r, i, exact);
             out.Unite(r);
-        } else if (pixels && layer->IsPixelLayer()) {
+        } else if (pixels && layer->IsPixelOrPen()) {
+            // Selected pen strokes while the path tool is current would give their own bounds here; the
+            // stroke list keeps no selection yet, so a pen layer counts by its pixels.
             UniteMoved(out, PixelBounds(*layer, exact), layer->GetOffsetX(), layer->GetOffsetY());
         }
         if (mask && layer->GetMask()) {

@@ -171,6 +171,8 @@ public:
     bool IsPixelOrPen() const { return IsPixelLayer() || IsPen(); }
     bool IsPixelOrFolder() const { return IsPixelLayer() || IsFolder(); }
     bool IsPixelFolderOrPen() const { return IsPixelOrFolder() || IsPen(); }
+    // What a transform moves: pixel layers (kinds 1 to 5), folders and pen layers.
+    bool IsTransformable() const { return IsPixelFolderOrPen(); }
 
     // ---- Size and bounds ----
     // The size of the kind's image; the nominal size for kinds without one (pen layers included).
@@ -366,6 +368,7 @@ public:
     bool HasPixels() const;
     // Frees the uniform tiles of the kind's image (after a filter).
     void Optimize();
+    void OptimizeImages() { Optimize(); }
     // A 32-bit layer of one colour becomes an 8-bit (some alpha below 255) or 1-bit layer whose colour is
     // that colour; false, nothing changed, for more than one colour or when memory runs out.
     bool ReduceDepth32();
@@ -418,6 +421,7 @@ public:
     void UpdateDerived8(const TRect& r) { RenderHalftoneRect(r.x, r.y, r.w, r.h); }
     // Drops the pyramid levels and thumbnails of the edit target (the mask's while the mask is edited).
     void ClearDerivedImages();
+    void ClearDerived() { ClearDerivedImages(); }
     // RenderThumbnail into the layer's own four images.
     void UpdateThumbnail();
     // The layer at thumbnail size (the view's size, cropped to the used area when the view asks) into the

@@ -91,46 +91,46 @@ void Write3DObject(TiXmlElement* e, const C3DObject& o)
         break;
     case C3DObject::kKindBox:
         SetXmlText(e, "type", "box");
-        SetXmlReal(e, "x", o.sizeX);
-        SetXmlReal(e, "y", o.sizeY);
-        SetXmlReal(e, "z", o.sizeZ);
+        SetXmlReal(e, "x", o.boxSize.x);
+        SetXmlReal(e, "y", o.boxSize.y);
+        SetXmlReal(e, "z", o.boxSize.z);
         break;
     case C3DObject::kKindPlane:
         SetXmlText(e, "type", "plane_xz");
-        SetXmlReal(e, "x", o.sizeX);
-        SetXmlReal(e, "z", o.sizeZ);
-        SetXmlBool(e, "stage", o.flag);
+        SetXmlReal(e, "x", o.plane.x);
+        SetXmlReal(e, "z", o.plane.z);
+        SetXmlBool(e, "stage", o.plane.stage);
         break;
     case C3DObject::kKindRoof:
         SetXmlText(e, "type", "roof");
-        SetXmlReal(e, "x", o.sizeX);
-        SetXmlReal(e, "y", o.sizeY);
-        SetXmlReal(e, "z", o.sizeZ);
-        SetXmlReal(e, "m", o.m);
+        SetXmlReal(e, "x", o.roof.x);
+        SetXmlReal(e, "y", o.roof.y);
+        SetXmlReal(e, "z", o.roof.z);
+        SetXmlReal(e, "m", o.roof.m);
         break;
     case C3DObject::kKindStairway:
         SetXmlText(e, "type", "stairway");
-        SetXmlReal(e, "x", o.sizeX);
-        SetXmlReal(e, "y", o.sizeY);
-        SetXmlReal(e, "z", o.sizeZ);
-        SetXmlInt(e, "n", o.steps);
+        SetXmlReal(e, "x", o.stairway.x);
+        SetXmlReal(e, "y", o.stairway.y);
+        SetXmlReal(e, "z", o.stairway.z);
+        SetXmlInt(e, "n", o.stairway.n);
         break;
     case C3DObject::kKindMesh:
         SetXmlText(e, "type", "obj");
-        SetXmlReal(e, "x", o.sizeX);
-        SetXmlReal(e, "y", o.sizeY);
-        SetXmlReal(e, "z", o.sizeZ);
+        SetXmlReal(e, "x", o.mesh.size[0]);
+        SetXmlReal(e, "y", o.mesh.size[1]);
+        SetXmlReal(e, "z", o.mesh.size[2]);
         break;
     default:
         break;
     }
     if (o.kind != C3DObject::kKindCamera) {
-        SetXmlReal(e, "px", o.posX);
-        SetXmlReal(e, "py", o.posY);
-        SetXmlReal(e, "pz", o.posZ);
-        SetXmlReal(e, "rx", o.rotX);
-        SetXmlReal(e, "ry", o.rotY);
-        SetXmlReal(e, "rz", o.rotZ);
+        SetXmlReal(e, "px", o.position.x);
+        SetXmlReal(e, "py", o.position.y);
+        SetXmlReal(e, "pz", o.position.z);
+        SetXmlReal(e, "rx", o.rx);
+        SetXmlReal(e, "ry", o.ry);
+        SetXmlReal(e, "rz", o.rz);
         SetXmlInt(e, "divlong", o.divLong);
         SetXmlInt(e, "divshort", o.divShort);
     }
@@ -140,23 +140,25 @@ void Write3DObject(TiXmlElement* e, const C3DObject& o)
     SetXmlBool(e, "billboard", o.billboard);
     if (o.kind == C3DObject::kKindMesh) {
         TiXmlElement vertices("Vertices");
-        for (const T3DVertex& v : o.vertices) {
+        for (int i = 0; i < o.vertices.Count(); ++i) {
+            const T3DVertex* v = o.vertices.Get(i);
             TiXmlElement vertex("Vertex");
-            SetXmlReal(&vertex, "x", v.x);
-            SetXmlReal(&vertex, "y", v.y);
-            SetXmlReal(&vertex, "z", v.z);
+            SetXmlReal(&vertex, "x", v->x);
+            SetXmlReal(&vertex, "y", v->y);
+            SetXmlReal(&vertex, "z", v->z);
             vertices.InsertEndChild(vertex);
         }
         e->InsertEndChild(vertices);
         TiXmlElement mesh("Mesh");
-        for (const T3DFace& f : o.faces) {
+        for (int i = 0; i < o.faces.Count(); ++i) {
+            const T3DFace* f = o.faces.Get(i);
             TiXmlElement face("Face");
-            SetXmlInt(&face, "num", f.num);
-            SetXmlInt(&face, "idx0", f.idx[0]);
-            SetXmlInt(&face, "idx1", f.idx[1]);
-            SetXmlInt(&face, "idx2", f.idx[2]);
-            if (f.num == 4)
-                SetXmlInt(&face, "idx3", f.idx[3]);
+            SetXmlInt(&face, "num", f->num);
+            SetXmlInt(&face, "idx0", f->idx[0]);
+            SetXmlInt(&face, "idx1", f->idx[1]);
+            SetXmlInt(&face, "idx2", f->idx[2]);
+            if (f->num == 4)
+                SetXmlInt(&face, "idx3", f->idx[3]);
             mesh.InsertEndChild(face);
         }
         e->InsertEndChild(mesh);
@@ -165,28 +167,29 @@ void Write3DObject(TiXmlElement* e, const C3DObject& o)
 
 void WriteStage(TiXmlElement* e, const CMaterial& m)
 {
-    const C3DRenderer& stage = m.GetStage();
+    const C3DObjectList& objects = m.Get3DObjects();
+    const C3DRenderer& view = m.Get3DRenderer();
     SetXmlText(e, "type", "3d");
     SetBox(e, m.GetRect());
-    SetXmlBool(e, "culling", stage.culling);
-    SetXmlBool(e, "shadowing", stage.shadowing);
+    SetXmlBool(e, "culling", view.culling);
+    SetXmlBool(e, "shadowing", view.shadowing);
     TiXmlElement counts("ObjectCount");
-    SetXmlInt(&counts, "camera", stage.counters[C3DRenderer::kCountCamera]);
-    SetXmlInt(&counts, "box", stage.counters[C3DRenderer::kCountBox]);
-    SetXmlInt(&counts, "plane", stage.counters[C3DRenderer::kCountPlane]);
-    SetXmlInt(&counts, "roof", stage.counters[C3DRenderer::kCountRoof]);
-    SetXmlInt(&counts, "stairway", stage.counters[C3DRenderer::kCountStairway]);
+    SetXmlInt(&counts, "camera", objects.counters[C3DObjectList::kCountCamera]);
+    SetXmlInt(&counts, "box", objects.counters[C3DObjectList::kCountBox]);
+    SetXmlInt(&counts, "plane", objects.counters[C3DObjectList::kCountPlane]);
+    SetXmlInt(&counts, "roof", objects.counters[C3DObjectList::kCountRoof]);
+    SetXmlInt(&counts, "stairway", objects.counters[C3DObjectList::kCountStairway]);
     e->InsertEndChild(counts);
     TiXmlElement camera("Camera");
-    SetCameraValues(&camera, stage.camera);
+    SetCameraValues(&camera, view.GetCamera());
     e->InsertEndChild(camera);
-    TiXmlElement objects("Objects");
-    for (const C3DObject& o : stage.Objects()) {
+    TiXmlElement list("Objects");
+    for (int i = 0; i < objects.GetCount(); ++i) {
         TiXmlElement object("Object");
-        Write3DObject(&object, o);
-        objects.InsertEndChild(object);
+        Write3DObject(&object, *objects.GetAt(i));
+        list.InsertEndChild(object);
     }
-    e->InsertEndChild(objects);
+    e->InsertEndChild(list);
 }
 
 // The bitmap of the object's depth as a zlib chunk of its row payload.
@@ -298,6 +301,7 @@ std::vector<TPoint3D> ReadPoints3(const TiXmlElement* e)
     return points;
 }
 
+// The values present; the others keep what the camera held.
 void ReadCameraValues(const TiXmlElement* e, T3DCamera& c)
 {
     NumIfPresent(e, "ax", c.ax);
@@ -308,39 +312,42 @@ void ReadCameraValues(const TiXmlElement* e, T3DCamera& c)
     NumIfPresent(e, "ry", c.ry);
     NumIfPresent(e, "rz", c.rz);
     NumIfPresent(e, "angle", c.angle);
-    c.UpdatePosition();
 }
 
 // The faces of a mesh whose indices all name vertices read before them.
 void ReadMesh(const TiXmlElement* e, C3DObject& o)
 {
-    std::vector<T3DVertex> vertices;
+    C3DVertexList vertices;
     if (const TiXmlElement* list = GetXmlFirstChild(e, "Vertices"))
         for (const TiXmlElement* v = list->FirstChildElement("Vertex"); v; v = v->NextSiblingElement("Vertex"))
-            vertices.push_back(T3DVertex{Num(v, "x", 0.0), Num(v, "y", 0.0), Num(v, "z", 0.0)});
-    std::vector<T3DFace> faces;
+            vertices.AddVertex(Num(v, "x", 0.0), Num(v, "y", 0.0), Num(v, "z", 0.0));
+    C3DFaceList faces;
     static const char* const kIdx[4] = {"idx0", "idx1", "idx2", "idx3"};
     if (const TiXmlElement* mesh = GetXmlFirstChild(e, "Mesh"))
         for (const TiXmlElement* f = mesh->FirstChildElement("Face"); f; f = f->NextSiblingElement("Face")) {
-            T3DFace face;
-            face.num = NumInt(f, "num", 0);
-            if (face.num != 3 && face.num != 4)
+            const int num = NumInt(f, "num", 0);
+            if (num != 3 && num != 4)
                 continue;
+            int idx[4] = {0, 0, 0, 0};
             bool inside = true;
-            for (int k = 0; k < face.num; ++k) {
-                face.idx[k] = NumInt(f, kIdx[k], -1);
-                inside = inside && face.idx[k] >= 0 && size_t(face.idx[k]) < vertices.size();
+            for (int k = 0; k < num; ++k) {
+                idx[k] = NumInt(f, kIdx[k], -1);
+                inside = inside && vertices.Get(idx[k]) != nullptr;
             }
-            if (inside)
-                faces.push_back(face);
+            if (!inside)
+                continue;
+            if (num == 3)
+                faces.AddTriangle(idx[0], idx[1], idx[2]);
+            else
+                faces.AddQuad(idx[0], idx[1], idx[2], idx[3]);
         }
-    o.SetMesh(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ), std::move(vertices),
-              std::move(faces));
+    o.SetMesh(vertices, faces, Num(e, "x", o.mesh.size[0]), Num(e, "y", o.mesh.size[1]), Num(e, "z", o.mesh.size[2]));
 }
 
 void Read3DObject(const TiXmlElement* e, C3DObject& o)
 {
     const uint32_t colour = Present(e, "color") ? OpaqueHex(e, "color") : 0xFF000000u;
+    o.SetColour(colour);
     o.name = GetXmlAttributeW(e, "name");
     if (Present(e, "visible"))
         o.visible = IsTrue(e, "visible");
@@ -348,32 +355,35 @@ void Read3DObject(const TiXmlElement* e, C3DObject& o)
         o.billboard = IsTrue(e, "billboard");
     const std::string type = GetXmlAttribute(e, "type");
     if (type == "camera") {
-        T3DCamera c;
+        // Through a renderer that serves as a camera only.
+        C3DRenderer view;
+        view.InitCamera();
+        T3DCamera c = view.GetCamera();
         ReadCameraValues(e, c);
-        o.MakeCamera(c);
+        view.SetCamera(c);
+        o.SetCameraFromView(view);
         o.defaultCamera = IsTrue(e, "defaultCamera");
         return;
     }
     if (type == "box") {
-        o.SetBox(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ));
+        o.SetBox(Num(e, "x", 0.0), Num(e, "y", 0.0), Num(e, "z", 0.0));
     } else if (type == "roof") {
-        o.SetRoof(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ), Num(e, "m", o.m));
+        o.SetRoof(Num(e, "x", 0.0), Num(e, "y", 0.0), Num(e, "z", 0.0), Num(e, "m", 0.0));
     } else if (type == "stairway") {
-        o.SetStairway(Num(e, "x", o.sizeX), Num(e, "y", o.sizeY), Num(e, "z", o.sizeZ),
-                      ClampCount(NumInt(e, "n", 1)));
+        o.SetStairway(Num(e, "x", 0.0), Num(e, "y", 0.0), Num(e, "z", 0.0), ClampCount(NumInt(e, "n", 1)));
     } else if (type == "plane_xz") {
-        o.SetPlane(Num(e, "x", o.sizeX), Num(e, "z", o.sizeZ), o.flag);
+        o.SetPlane(Num(e, "x", 0.0), Num(e, "z", 0.0), 1, 1);
         if (Present(e, "stage"))
-            o.flag = IsTrue(e, "stage");
+            o.plane.stage = IsTrue(e, "stage");
     } else if (type == "obj") {
         ReadMesh(e, o);
     }
-    o.posX = Num(e, "px", o.posX);
-    o.posY = Num(e, "py", o.posY);
-    o.posZ = Num(e, "pz", o.posZ);
-    o.rotX = Num(e, "rx", o.rotX);
-    o.rotY = Num(e, "ry", o.rotY);
-    o.rotZ = Num(e, "rz", o.rotZ);
+    o.position.x = Num(e, "px", o.position.x);
+    o.position.y = Num(e, "py", o.position.y);
+    o.position.z = Num(e, "pz", o.position.z);
+    o.rx = Num(e, "rx", o.rx);
+    o.ry = Num(e, "ry", o.ry);
+    o.rz = Num(e, "rz", o.rz);
     o.divLong = ClampCount(NumInt(e, "divlong", o.divLong));
     o.divShort = ClampCount(NumInt(e, "divshort", o.divShort));
     o.SetColour(colour);
@@ -390,23 +400,30 @@ void ReadStage(const TiXmlElement* e, CMaterial& m)
         box.w = NumInt(e, "w", box.w);
     if (!GetXmlAttribute(e, "h").empty())
         box.h = NumInt(e, "h", box.h);
-    C3DRenderer& stage = m.GetStage();
-    stage.culling = IsTrue(e, "culling");
+    C3DObjectList& objects = m.Get3DObjects();
+    C3DRenderer& view = m.Get3DRenderer();
+    view.SetCulling(IsTrue(e, "culling"));
     if (Present(e, "shadowing"))
-        stage.shadowing = IsTrue(e, "shadowing");
+        view.SetShadowing(IsTrue(e, "shadowing"));
     if (const TiXmlElement* counts = GetXmlFirstChild(e, "ObjectCount")) {
-        static const char* const kNames[C3DRenderer::kCounterCount] = {"camera", "box", "plane", "roof", "stairway"};
-        for (int i = 0; i < C3DRenderer::kCounterCount; ++i)
-            stage.counters[i] = NumInt(counts, kNames[i], stage.counters[i]);
+        static const char* const kNames[C3DObjectList::kCounterCount] = {"camera", "box", "plane", "roof",
+                                                                         "stairway"};
+        for (int i = 0; i < C3DObjectList::kCounterCount; ++i)
+            objects.counters[i] = NumInt(counts, kNames[i], objects.counters[i]);
     }
-    if (const TiXmlElement* camera = GetXmlFirstChild(e, "Camera"))
-        ReadCameraValues(camera, stage.camera);
-    if (const TiXmlElement* objects = GetXmlFirstChild(e, "Objects"))
-        for (const TiXmlElement* o = objects->FirstChildElement("Object"); o; o = o->NextSiblingElement("Object"))
-            if (C3DObject* object = stage.AppendNew())
+    if (const TiXmlElement* camera = GetXmlFirstChild(e, "Camera")) {
+        T3DCamera c = view.GetCamera();
+        ReadCameraValues(camera, c);
+        view.SetCamera(c);
+    }
+    if (const TiXmlElement* list = GetXmlFirstChild(e, "Objects"))
+        for (const TiXmlElement* o = list->FirstChildElement("Object"); o; o = o->NextSiblingElement("Object")) {
+            int index = -1;
+            if (C3DObject* object = objects.AppendNew3DObject(index))
                 Read3DObject(o, *object);
+        }
     m.Render3D();
-    stage.LeaveCameraAsCurrent();
+    objects.LeaveCamera();
 }
 
 // Reads the chunk's row payload into a new bitmap of the depth named by "bpp". False when the chunk is

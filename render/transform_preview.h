@@ -99,7 +99,7 @@ void PrepareMeshQuads(const CDocument& document, const TTool& tool, int level, T
         layer->GetEditTargets(pixels, mask);
         TMeshGrid grid;
         if (mask && layer->IsMaskEnabled() && tool.IsMesh()) {
-            if (const auto* m = transform_preview::LevelImage(entry.mask, level)) {
+            if (const auto* m = transform_preview::LevelImage(entry.Mask(), level)) {
                 BuildMeshGrid(grid, tool, m->Width(), m->Height());
                 BuildMeshQuads(kPreviewMeshCells, grid, lists.mask);
             }
@@ -114,16 +114,16 @@ void PrepareMeshQuads(const CDocument& document, const TTool& tool, int level, T
             }
         };
         switch (layer->GetKind()) {
-        case kLayer64bpp: take(transform_preview::LevelImage(entry.image64, level)); break;
+        case kLayer64bpp: take(transform_preview::LevelImage(entry.Image64(), level)); break;
         case kLayer32bpp:
         case kLayerFolder:
-        case kLayerPen: take(transform_preview::LevelImage(entry.image32, level)); break;
-        case kLayer8bpp: take(transform_preview::LevelImage(entry.image8, level)); break;
+        case kLayerPen: take(transform_preview::LevelImage(entry.Image32(), level)); break;
+        case kLayer8bpp: take(transform_preview::LevelImage(entry.Image8(), level)); break;
         case kLayer1bpp:
             if (level <= 0)
-                take(transform_preview::MovingImage(entry.image1));
+                take(transform_preview::MovingImage(entry.Image1()));
             else
-                take(transform_preview::PyramidLevel(entry.image1, level));
+                take(transform_preview::PyramidLevel(entry.Image1(), level));
             break;
         default: break;
         }
@@ -196,15 +196,15 @@ bool RenderPreviewPixels(const TTool& tool, const TEntry& entry, const CLayer& l
         return true;
     };
     switch (layer.GetKind()) {
-    case kLayer64bpp: return run(LevelImage(entry.image64, level), WarpQuad64To32, WarpMesh64To32);
+    case kLayer64bpp: return run(LevelImage(entry.Image64(), level), WarpQuad64To32, WarpMesh64To32);
     case kLayer32bpp:
     case kLayerFolder:
-    case kLayerPen: return run(LevelImage(entry.image32, level), WarpQuad32To32, WarpMesh32To32);
-    case kLayer8bpp: return run(LevelImage(entry.image8, level), WarpQuad8To32, WarpMesh8To32);
+    case kLayerPen: return run(LevelImage(entry.Image32(), level), WarpQuad32To32, WarpMesh32To32);
+    case kLayer8bpp: return run(LevelImage(entry.Image8(), level), WarpQuad8To32, WarpMesh8To32);
     case kLayer1bpp:
         if (level <= 0)
-            return run(MovingImage(entry.image1), WarpQuad1To32, WarpMesh1To32);
-        return run(PyramidLevel(entry.image1, level), WarpQuad8To32, WarpMesh8To32);
+            return run(MovingImage(entry.Image1()), WarpQuad1To32, WarpMesh1To32);
+        return run(PyramidLevel(entry.Image1(), level), WarpQuad8To32, WarpMesh8To32);
     default: return false;
     }
 }
@@ -215,7 +215,7 @@ template <class TTool, class TEntry>
 bool RenderPreviewMask(const TTool& tool, const TEntry& entry, int level, int mode, const TRect& rect,
                        const TPreviewQuadLists& lists, koru::CImage16& out)
 {
-    const auto* src = transform_preview::LevelImage(entry.mask, level);
+    const auto* src = transform_preview::LevelImage(entry.Mask(), level);
     if (!src)
         return false;
     TWarpParams params;
@@ -234,7 +234,7 @@ template <class TTool, class TEntry>
 bool RenderTransformedMaskGrey(const TTool& tool, const TEntry& entry, int level, int mode, const TRect& rect,
                                const TPreviewQuadLists& lists, koru::CImageTile32& out)
 {
-    const auto* src = transform_preview::LevelImage(entry.mask, level);
+    const auto* src = transform_preview::LevelImage(entry.Mask(), level);
     if (!src)
         return false;
     TWarpParams params;

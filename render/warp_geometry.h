@@ -103,3 +103,16 @@ void SubdivideMeshCell(int n, std::vector<TPointD>& points, const TMeshGrid& gri
 // Clears the list and appends the n x n quads of every mesh cell (rows outer), the source coordinates
 // spread evenly between each cell's corner points.
 void BuildMeshQuads(int n, const TMeshGrid& grid, TQuadList& list);
+
+// The same under the transform engine's names.
+inline void SplitQuadBilinear(int n, const TQuad& quad, TQuadList& list) { SubdivideQuadGrid(n, quad, list); }
+inline bool SplitQuadPerspectiveStep(const TPointD& tl, const TPointD& tr, const TPointD& br, const TPointD& bl,
+                                     TPointD& centre, TPointD& top, TPointD& right, TPointD& bottom, TPointD& left)
+{
+    return SplitPerspectiveCell(tl, tr, br, bl, centre, top, right, bottom, left);
+}
+inline bool EvalMeshCell(int k, std::vector<TPointD>& points, const TMeshGrid& grid, int c, int r)
+{
+    SubdivideMeshCell(k, points, grid, c, r);
+    return !points.empty();
+}

@@ -37,6 +37,11 @@ bool WarpQuad16To32(const TWarpParams& params, koru::CImageTile32& dst, const ko
                     const koru::CImageTile8* clip, const TQuad& quad);
 bool WarpQuad16To16(const TWarpParams& params, koru::CImage16& dst, const koru::CImageTile16& src,
                     const koru::CImageTile8* clip, const TQuad& quad);
+inline bool WarpQuad16(const TWarpParams& params, koru::CImage16& dst, const koru::CImageTile16& src,
+                       const koru::CImageTile8* clip, const TQuad& quad)
+{
+    return WarpQuad16To16(params, dst, src, clip, quad);
+}
 
 // Grid drivers: the n x n bilinear grid of the quad, every cell rendered.
 void WarpGrid32To32(const TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile32& src,

@@ -15,7 +15,8 @@
 // With a clip mask (8-bit, destination coordinates) a zero value skips the pixel and any other value is
 // the pixel's coverage; without one the coverage is 255.
 //
-// Used by the renderers of render/warp_quad.h and by the transform engine's same-format kernels: one loop.
+// Used by the renderers of render/warp_quad.h and by the transform engine's same-format kernels, over the
+// whole image or one tile of it: one loop.
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,8 @@ inline TQuadEdges QuadEdges(const TQuad& quad)
     return edges;
 }
 
-// The rows the quad covers in a destination h rows high; false when none.
+// The rows the quad covers in a destination h rows high; false when none or when a vertex position is not
+// finite (such a quad draws nothing).
 inline bool QuadRows(const TQuad& quad, int h, int& first, int& last)
 {
     if (h <= 0 || quad.count < 1)
@@ -61,8 +63,9 @@ inline bool QuadRows(const TQuad& quad, int h, int& first, int& last)
         ymin = std::min(ymin, quad.vertices[i].y);
         ymax = std::max(ymax, quad.vertices[i].y);
     }
-    if (!std::isfinite(ymin) || !std::isfinite(ymax))
-        return false;
+    for (int i = 0; i < quad.count; ++i)
+        if (!std::isfinite(quad.vertices[i].x) || !std::isfinite(quad.vertices[i].y))
+            return false;
     // Limited first, so that the integer conversions cannot overflow; the clamp below gives the same rows.
     const double lo = std::max(ymin, -1.0), hi = std::min(ymax, double(h) + 1.0);
     if (hi < lo)
@@ -173,20 +176,45 @@ typename TSourceOf<TTiled>::Reader::Value Sample(const typename TSourceOf<TTiled
 }
 
 // ---- Destinations: row access ----
+// Width and Height bound the scan; ClipSpan may narrow a row's span (advancing its source position as the
+// steps would); Begin gives the row for elements x - OriginX().
 
-// A tiled destination: rows through the row buffer of a job slot (-1, serial, shares slot 0's).
+// A tiled destination: a span inside one allocated tile is written in place, any other through the row
+// buffer of a job slot (-1, serial, shares slot 0's), which creates the tiles it needs.
 template <class TTiled>
 struct TTiledRows {
     using Value = typename TTiled::Value;
     TTiled& image;
     Value* buffer;
+    int origin = 0;
+    bool inPlace = false;
 
     TTiledRows(TTiled& img, int slot) : image(img), buffer(img.RowBuffer(slot < 0 ? 0 : slot)) {}
     int Width() const { return image.Width(); }
     int Height() const { return image.Height(); }
     bool Ready() const { return buffer != nullptr; }
-    Value* Begin(int y, int x0, int x1) { return image.GetRow(buffer, x0, y, x1 - x0); }
-    void End(int y, int x0, int x1) { image.SetRow(buffer, x0, y, x1 - x0); }
+    int OriginX() const { return origin; }
+    static constexpr bool ClipSpan(TRowSpan&) { return true; }
+    Value* Begin(int y, int x0, int x1)
+    {
+        const int col = x0 >> TTiled::kShift;
+        if (x0 >= 0 && ((x1 - 1) >> TTiled::kShift) == col) {
+            if (auto* tile = image.GetTile(col, y >> TTiled::kShift)) {
+                inPlace = true;
+                origin = col << TTiled::kShift;
+                return reinterpret_cast<Value*>(tile->Pixels()) +
+                       ptrdiff_t(y & (TTiled::kSide - 1)) * TTiled::kChunkElems;
+            }
+        }
+        inPlace = false;
+        origin = 0;
+        return image.GetRow(buffer, x0, y, x1 - x0);
+    }
+    void End(int y, int x0, int x1)
+    {
+        if (!inPlace)
+            image.SetRow(buffer, x0, y, x1 - x0);
+    }
 };
 
 // A plain 16-bit destination: rows in place.
@@ -198,7 +226,42 @@ struct TPlainRows16 {
     int Width() const { return image.Width(); }
     int Height() const { return image.Height(); }
     bool Ready() const { return true; }
+    static constexpr int OriginX() { return 0; }
+    static constexpr bool ClipSpan(TRowSpan&) { return true; }
     Value* Begin(int y, int, int) { return image.PixelPtr(0, y); }
+    void End(int, int, int) {}
+};
+
+// One tile of a tiled destination of width x height pixels, written in place and addressed in the
+// destination's coordinates: rows are scanned and spans stepped as over the whole image and only then cut
+// to the tile, so the tile gets exactly the pixels (and source positions) a whole-image scan gives it.
+template <class TTiled>
+struct TTileWindowRows {
+    using Value = typename TTiled::Value;
+    static constexpr int kSide = TTiled::kSide;
+    typename TTiled::Image& tile;
+    int left, top, width, height;
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    bool Ready() const { return true; }
+    int OriginX() const { return left; }
+    bool ClipSpan(TRowSpan& s) const
+    {
+        if (s.x0 < left) {
+            // Modular, as the per-pixel steps of a whole-image scan would wrap.
+            const uint32_t skip = uint32_t(left - s.x0);
+            s.u = int(uint32_t(s.u) + skip * uint32_t(s.du));
+            s.v = int(uint32_t(s.v) + skip * uint32_t(s.dv));
+            s.x0 = left;
+        }
+        s.x1 = std::min(s.x1, left + kSide);
+        return s.x1 > s.x0;
+    }
+    Value* Begin(int y, int, int)
+    {
+        return reinterpret_cast<Value*>(tile.Pixels()) + ptrdiff_t(y - top) * TTiled::kChunkElems;
+    }
     void End(int, int, int) {}
 };
 
@@ -267,6 +330,30 @@ struct TWrite1To1 {
     }
 };
 
+// The write step of each tiled format onto itself: the transform's writes.
+template <class TTiled>
+struct TSameFormatWrite;
+template <>
+struct TSameFormatWrite<koru::CImageTile1> {
+    using Type = TWrite1To1;
+};
+template <>
+struct TSameFormatWrite<koru::CImageTile8> {
+    using Type = TWrite8To8;
+};
+template <>
+struct TSameFormatWrite<koru::CImageTile16> {
+    using Type = TWrite16To16;
+};
+template <>
+struct TSameFormatWrite<koru::CImageTile32> {
+    using Type = TWrite32To32;
+};
+template <>
+struct TSameFormatWrite<koru::CImageTile64> {
+    using Type = TWrite64To64;
+};
+
 // ---- The loop ----
 
 template <class TSrc, class TRows, class TWrite, int kMode, bool kClip>
@@ -281,20 +368,23 @@ void ScanRowsMode(const TWarpParams& params, TRows& rows, const TSrc& src, const
         TRowSpan s;
         if (!ScanRow(edges, y, w, halfShift, s))
             continue;
+        if (!rows.ClipSpan(s))
+            continue;
         auto* row = rows.Begin(y, s.x0, s.x1);
         if (!row)
             continue;
+        const int ox = rows.OriginX();
         int u = s.u, v = s.v;
         if constexpr (kClip) {
             const koru::TTiledPixels<koru::CImageTile8> mask(*clip);
             for (int x = s.x0; x < s.x1; ++x, u += s.du, v += s.dv) {
                 const uint32_t c = mask.AtChecked(x, y);
                 if (c)
-                    TWrite::Put(params, row, x, Sample<TSrc, kMode>(reader, u, v, wrap), c);
+                    TWrite::Put(params, row, x - ox, Sample<TSrc, kMode>(reader, u, v, wrap), c);
             }
         } else {
             for (int x = s.x0; x < s.x1; ++x, u += s.du, v += s.dv)
-                TWrite::Put(params, row, x, Sample<TSrc, kMode>(reader, u, v, wrap), 255u);
+                TWrite::Put(params, row, x - ox, Sample<TSrc, kMode>(reader, u, v, wrap), 255u);
         }
         rows.End(y, s.x0, s.x1);
     }
@@ -340,6 +430,29 @@ bool WarpQuadWith(const TWarpParams& params, TDst& dst, const TSrc& src, const k
     TRows rows(dst, slot);
     const TQuadEdges edges = QuadEdges(quad);
     ScanRows<TSrc, TRows, TWrite>(params, rows, src, clip, edges, first, last);
+    return true;
+}
+
+// The part of the quad that falls into one tile of a destination of width x height pixels: the tile at
+// (left, top) is written in place; false for fewer than three vertices.
+template <class TSrc, class TDst, class TWrite>
+bool WarpQuadIntoTile(const TWarpParams& params, typename TDst::Image& tile, int left, int top, int width,
+                      int height, const TSrc& src, const TQuad& quad)
+{
+    if (quad.count < 3)
+        return false;
+    if (src.Width() <= 0 || src.Height() <= 0 || width <= 0)
+        return true;
+    int first, last;
+    if (!QuadRows(quad, height, first, last))
+        return true;
+    first = std::max(first, top);
+    last = std::min(last, top + TDst::kSide - 1);
+    if (last < first)
+        return true;
+    TTileWindowRows<TDst> rows{tile, left, top, width, height};
+    const TQuadEdges edges = QuadEdges(quad);
+    ScanRows<TSrc, TTileWindowRows<TDst>, TWrite>(params, rows, src, nullptr, edges, first, last);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/region_fill.h"
 
+#include <type_traits>
+
+#include "canvas/layer_kind_image.h"
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
 #include "core/image/pixel_helpers.h"
@@ -12,61 +15,36 @@
 
 namespace {
 
-uint8_t InkDensity(uint32_t colour)
+// The ink value of 8-bit layers and masks: 255 - the grey average of the colour.
+uint8_t RegionFillInk(uint32_t colour)
 {
-    const uint32_t opaque = colour | 0xFF000000u;
-    return uint8_t(255 - koru::GetLuma32(&opaque));
+    return uint8_t(255 - koru::GetGrayAverage32(&colour));
 }
 
-void Push(CUndoManager& u, const koru::CImageTile64& i, const TRect& r, int n, const std::string& c) { u.PushRect64bpp(i, r, n, c); }
-void Push(CUndoManager& u, const koru::CImageTile32& i, const TRect& r, int n, const std::string& c) { u.PushRect32bpp(i, r, n, c); }
-void Push(CUndoManager& u, const koru::CImageTile8& i, const TRect& r, int n, const std::string& c) { u.PushRect8bpp(i, r, n, c); }
-void Push(CUndoManager& u, const koru::CImageTile1& i, const TRect& r, int n, const std::string& c) { u.PushRect1bpp(i, r, n, c); }
-void Push(CUndoManager& u, const koru::CImageTile16& i, const TRect& r, int n, const std::string& c) { u.PushRectMask(i, r, n, c); }
+// The op of the target's format: colour layers 50 for colour 0, else 4 with the alpha protected, else 27;
+// values 7 for colour 0, else 4; bits 2 for a colour of luma below 128, else 7.
+template <class TTiles>
+int RegionFillOp(uint32_t colour, bool locked)
+{
+    if constexpr (layer_kind::kColourFormat<TTiles>)
+        return colour == 0 ? kOpErase : locked ? kOpNormalLocked : kOpNormal;
+    else if constexpr (std::is_same_v<TTiles, koru::CImageTile1>)
+        return colour != 0 && koru::GetLuma32(&colour) < 128 ? kOpOr : kOpSubLocked;
+    else
+        return colour == 0 ? kOpSubLocked : kOpNormalLocked;
+}
 
 // The colour through the coverage's rectangle r (canvas pixels) onto the image at offset (ox, oy).
-void Paint(koru::CImageTile64& image, uint32_t colour, bool locked, const koru::CImageTile8& cover, const TRect& r,
-           int ox, int oy)
-{
-    TBlendContext64 ctx;
-    ctx.Init(colour == 0 ? kOpErase : locked ? kOpNormalLocked : kOpNormal);
-    ctx.colour = koru::Pixel32To64(&colour);
-    koru::PaintMasked64(&ctx, image, r.x - ox, r.y - oy, cover, r.x, r.y, r.w, r.h, nullptr);
-}
-
-void Paint(koru::CImageTile32& image, uint32_t colour, bool locked, const koru::CImageTile8& cover, const TRect& r,
-           int ox, int oy)
-{
-    TBlendContext32 ctx = InitBlendParams32(colour == 0 ? kOpErase : locked ? kOpNormalLocked : kOpNormal);
-    ctx.colour = colour;
-    koru::PaintMasked32(&ctx, image, r.x - ox, r.y - oy, cover, r.x, r.y, r.w, r.h, nullptr);
-}
-
-// Value formats: ink density raised normally, lowered by subtraction when erasing.
-void Paint(koru::CImageTile8& image, uint32_t colour, bool, const koru::CImageTile8& cover, const TRect& r, int ox,
+template <class TTiles>
+void Paint(TTiles& image, uint32_t colour, bool locked, const koru::CImageTile8& cover, const TRect& r, int ox,
            int oy)
 {
-    TBlendContext8 ctx = InitBlendParams8(colour == 0 ? kOpSubLocked : kOpNormalLocked);
-    ctx.colour = colour == 0 ? 255 : InkDensity(colour);
-    image.BltRect(&ctx, r.x - ox, r.y - oy, cover, r.x, r.y, r.w, r.h, nullptr);
-}
-
-void Paint(koru::CImageTile1& image, uint32_t colour, bool, const koru::CImageTile8& cover, const TRect& r, int ox,
-           int oy)
-{
-    TBlendContextBits ctx;
-    ctx.Init(colour == 0 ? kOpSubLocked : kOpOr);
-    ctx.colour = 1;
-    koru::PaintMasked1(&ctx, image, r.x - ox, r.y - oy, cover, r.x, r.y, r.w, r.h, nullptr);
-}
-
-void Paint(koru::CImageTile16& image, uint32_t colour, bool, const koru::CImageTile8& cover, const TRect& r, int ox,
-           int oy)
-{
-    TBlendContext16 ctx;
-    ctx.Init(colour == 0 ? kOpEraseValuesProportional : kOpNormalLocked);
-    ctx.colour = uint16_t(InkDensity(colour) * 257);
-    koru::PaintMasked16(&ctx, image, r.x - ox, r.y - oy, cover, r.x, r.y, r.w, r.h, nullptr);
+    layer_kind::TTargetValues values;
+    values.colour32 = colour;
+    values.colour64 = koru::Pixel32To64(&colour);
+    values.value8 = RegionFillInk(colour);
+    values.value16 = uint16_t(values.value8 * 257);
+    layer_kind::PaintThrough(image, RegionFillOp<TTiles>(colour, locked), values, r.x - ox, r.y - oy, cover, r);
 }
 
 // The value a uniform tile of under takes when the colour is painted over it at full coverage.
@@ -129,86 +107,88 @@ void PaintTiles(TTiles& image, uint32_t colour, bool locked, const koru::CImageT
 }
 
 template <class TTiles>
-bool FillInto(TTiles& image, int ox, int oy, bool locked, TRect& changed, uint32_t colour,
-              koru::CImageTile8& region, CDocument& document, CUndoManager& undo, const std::string& caption)
+TRect FillInto(CDocument& document, TTiles& image, int ox, int oy, bool locked, uint32_t colour,
+               koru::CImageTile8& coverage, CUndoManager& undo, const std::string& caption)
 {
-    changed = TRect();
-    TRect canvas = region.GetUsedRect();
     const CSelection* selection = document.GetCurrentSelection();
     const koru::CImageTile8* limit = selection ? selection->GetLimitMask() : nullptr;
+    const TRect used = coverage.GetUsedRect();
+    TRect canvas = used;
     if (limit)
         canvas = TRect::Intersected(canvas, limit->GetUsedRect());
-    TRect layerRect = canvas;
-    layerRect.Offset(-ox, -oy);
-    layerRect = TRect::Intersected(layerRect, TRect(0, 0, image.Width(), image.Height()));
-    if (layerRect.w <= 0 || layerRect.h <= 0)
-        return false;
-    // Only the part of the coverage that lands on the image is painted.
-    canvas = layerRect;
-    canvas.Offset(ox, oy);
-    Push(undo, image, layerRect, document.GetCurrentLayerIndex(), caption);
-    if (limit) {
+    TRect target = canvas.Translated(-ox, -oy);
+    target = TRect::Intersected(target, TRect(0, 0, image.Width(), image.Height()));
+    if (target.w <= 0 || target.h <= 0)
+        target = TRect();
+    // Recorded before any pixel changes; an empty rectangle records nothing.
+    layer_kind::PushRect(undo, image, target, document.GetCurrentLayerIndex(), caption);
+    if (limit && used.w > 0 && used.h > 0) {
+        // Op 57 visits the rows without selection too: the coverage outside the selection becomes 0.
         TBlendContext8 ctx = InitBlendParams8(kOpSubtractOutside);
-        region.BltRect(&ctx, canvas.x, canvas.y, *limit, canvas.x, canvas.y, canvas.w, canvas.h, nullptr);
+        coverage.BltRect(&ctx, used.x, used.y, *limit, used.x, used.y, used.w, used.h, nullptr);
     }
+    if (target.w <= 0)
+        return target;
     // Whole tiles of the coverage become uniform, so uniform layer tiles under them stay unallocated.
-    region.CompactTiles(canvas);
-    PaintTiles(image, colour, locked, region, layerRect, ox, oy);
-    image.CompactTiles(layerRect);
-    changed = layerRect;
-    return true;
+    canvas = target.Translated(ox, oy);
+    coverage.CompactTiles(canvas);
+    PaintTiles(image, colour, locked, coverage, target, ox, oy);
+    image.CompactTiles(target);
+    return target;
 }
 
 template <int kKind, class TGet>
-bool FillLayer(TRect& changed, uint32_t colour, koru::CImageTile8& region, CDocument& document, CUndoManager& undo,
-               const std::string& caption, TGet get)
+TRect FillLayer(uint32_t colour, koru::CImageTile8& coverage, CDocument& document, CUndoManager& undo,
+                const std::string& caption, TGet get)
 {
-    changed = TRect();
     CLayer* layer = document.GetCurrentLayer();
     if (!layer || layer->GetKind() != kKind)
-        return false;
-    return FillInto(get(*layer), layer->GetOffsetX(), layer->GetOffsetY(), layer->IsProtectAlpha(), changed, colour,
-                    region, document, undo, caption);
+        return TRect();
+    return FillInto(document, get(*layer), layer->GetOffsetX(), layer->GetOffsetY(), layer->IsProtectAlpha(),
+                    colour, coverage, undo, caption);
 }
 
 }  // namespace
 
-bool FillRegion64(TRect& changed, uint32_t colour, koru::CImageTile8& region, CDocument& document,
-                  CUndoManager& undo, const std::string& caption)
+TRect FillRegion64(uint32_t colour, koru::CImageTile8& coverage, CDocument& document, CUndoManager& undo,
+                   std::string caption)
 {
-    return FillLayer<kLayer64bpp>(changed, colour, region, document, undo, caption,
+    return FillLayer<kLayer64bpp>(colour, coverage, document, undo, caption,
                                   [](CLayer& l) -> koru::CImageTile64& { return l.GetTiles64(); });
 }
 
-bool FillRegion32(TRect& changed, uint32_t colour, koru::CImageTile8& region, CDocument& document,
-                  CUndoManager& undo, const std::string& caption)
+TRect FillRegion32(uint32_t colour, koru::CImageTile8& coverage, CDocument& document, CUndoManager& undo,
+                   std::string caption)
 {
-    return FillLayer<kLayer32bpp>(changed, colour, region, document, undo, caption,
+    return FillLayer<kLayer32bpp>(colour, coverage, document, undo, caption,
                                   [](CLayer& l) -> koru::CImageTile32& { return l.GetTiles32(); });
 }
 
-bool FillRegion8(TRect& changed, uint32_t colour, koru::CImageTile8& region, CDocument& document,
-                 CUndoManager& undo, const std::string& caption)
+TRect FillRegion8(uint32_t colour, koru::CImageTile8& coverage, CDocument& document, CUndoManager& undo,
+                  std::string caption)
 {
-    return FillLayer<kLayer8bpp>(changed, colour, region, document, undo, caption,
+    return FillLayer<kLayer8bpp>(colour, coverage, document, undo, caption,
                                  [](CLayer& l) -> koru::CImageTile8& { return l.GetTiles8(); });
 }
 
-bool FillRegion1(TRect& changed, uint32_t colour, koru::CImageTile8& region, CDocument& document,
-                 CUndoManager& undo, const std::string& caption)
+TRect FillRegion1(uint32_t colour, koru::CImageTile8& coverage, CDocument& document, CUndoManager& undo,
+                  std::string caption)
 {
-    return FillLayer<kLayer1bpp>(changed, colour, region, document, undo, caption,
+    return FillLayer<kLayer1bpp>(colour, coverage, document, undo, caption,
                                  [](CLayer& l) -> koru::CImageTile1& { return l.GetTiles1(); });
 }
 
-bool FillRegionMask(TRect& changed, uint32_t colour, koru::CImageTile8& region, CDocument& document,
-                    CUndoManager& undo, const std::string& caption)
+TRect FillRegionMask(uint32_t colour, koru::CImageTile8& coverage, CDocument& document, CUndoManager& undo,
+                     std::string caption)
 {
-    changed = TRect();
     CLayer* layer = document.GetCurrentLayer();
     CLayerMask* mask = layer ? layer->GetMask() : nullptr;
     if (!mask)
-        return false;
-    return FillInto(mask->GetImage(), mask->GetOffsetX(), mask->GetOffsetY(), false, changed, colour, region,
-                    document, undo, caption);
+        return TRect();
+    const TRect changed = FillInto(document, mask->GetImage(), mask->GetOffsetX(), mask->GetOffsetY(), false, colour,
+                                   coverage, undo, caption);
+    // Strokes read the mask through the document's copy.
+    if (changed.w > 0)
+        document.BackupCurrentMaskRect(changed.x, changed.y, changed.w, changed.h);
+    return changed;
 }

@@ -1,15 +1,13 @@
 #include "tools/transform_kernels.h"
 
 #include <algorithm>
-#include <cmath>
-#include <type_traits>
 #include <vector>
 
 #include "core/util/parallel_for.h"
-#include "render/warp_geometry.h"
 #include "render/warp_scan.h"
-
-namespace {
+#include "tools/base/polygon_geometry.h"
+#include "tools/tile_job_set.h"
+#include "tools/transform_tool.h"
 
 using koru::CImageTile1;
 using koru::CImageTile16;
@@ -17,79 +15,7 @@ using koru::CImageTile32;
 using koru::CImageTile64;
 using koru::CImageTile8;
 
-// The write step of each format onto itself (render/warp_scan.h).
-template <class TTiled>
-struct TSameFormatWrite;
-template <>
-struct TSameFormatWrite<CImageTile1> {
-    using Type = warp::TWrite1To1;
-};
-template <>
-struct TSameFormatWrite<CImageTile8> {
-    using Type = warp::TWrite8To8;
-};
-template <>
-struct TSameFormatWrite<CImageTile16> {
-    using Type = warp::TWrite16To16;
-};
-template <>
-struct TSameFormatWrite<CImageTile32> {
-    using Type = warp::TWrite32To32;
-};
-template <>
-struct TSameFormatWrite<CImageTile64> {
-    using Type = warp::TWrite64To64;
-};
-
-// ---- One quad, rows in tile-row bands ----
-
-template <class TTiled>
-struct TWarpJob {
-    const TWarpParams* params;
-    TTiled* dst;
-    const TTiled* src;
-    const TQuadEdges* edges;
-    int y0, y1;  // rows of the band, inclusive
-};
-
-template <class TTiled>
-void RunBand(void* param)
-{
-    const auto* p = static_cast<const koru::TParallelFuncParam*>(param);
-    const auto& job = *static_cast<const TWarpJob<TTiled>*>(p->task);
-    warp::TTiledRows<TTiled> rows(*job.dst, p->slot);
-    warp::ScanRows<TTiled, warp::TTiledRows<TTiled>, typename TSameFormatWrite<TTiled>::Type>(
-        *job.params, rows, *job.src, nullptr, *job.edges, job.y0, job.y1);
-}
-
-template <class TTiled>
-bool WarpQuad(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuad& quad, TProgressFunc progress)
-{
-    if (quad.count < 3)
-        return false;
-    if (dst.Width() <= 0 || dst.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0)
-        return true;
-    int r0, r1;
-    if (!warp::QuadRows(quad, dst.Height(), r0, r1))
-        return true;
-    const TQuadEdges edges = warp::QuadEdges(quad);
-    // One band per tile row, so that no two bands write the same tile.
-    std::vector<TWarpJob<TTiled>> jobs;
-    for (int band = r0 >> TTiled::kShift; band <= (r1 >> TTiled::kShift); ++band) {
-        const int y0 = std::max(r0, band << TTiled::kShift);
-        const int y1 = std::min(r1, ((band + 1) << TTiled::kShift) - 1);
-        jobs.push_back(TWarpJob<TTiled>{&params, &dst, &src, &edges, y0, y1});
-    }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (auto& j : jobs)
-        list.push_back(&j);
-    CParallelRunner runner(&RunBand<TTiled>, progress);
-    runner.Run(list);
-    return true;
-}
-
-}  // namespace
+// ---- Quads ----
 
 TQuad MakeFreeQuad(double cx, double cy, double angle, double scaleX, double scaleY, bool flip, int w, int h)
 {
@@ -98,66 +24,194 @@ TQuad MakeFreeQuad(double cx, double cy, double angle, double scaleX, double sca
     return q;
 }
 
-bool WarpQuadTiled1(const TWarpParams& p, CImageTile1& d, const CImageTile1& s, const TQuad& q, TProgressFunc pr)
+TQuad MakeDistortQuad(const CTransformTool& tool, int w, int h)
 {
-    return WarpQuad(p, d, s, q, pr);
+    TQuad q;
+    DistortQuadVertices(q, tool, w, h, 1.0, TRect());
+    return q;
 }
-bool WarpQuadTiled8(const TWarpParams& p, CImageTile8& d, const CImageTile8& s, const TQuad& q, TProgressFunc pr)
+
+TMeshGrid MakeMeshGrid(const CTransformTool& tool, int w, int h)
 {
-    return WarpQuad(p, d, s, q, pr);
+    TMeshGrid grid;
+    BuildMeshGrid(grid, tool, w, h);
+    return grid;
 }
-bool WarpQuadTiled16(const TWarpParams& p, CImageTile16& d, const CImageTile16& s, const TQuad& q, TProgressFunc pr)
+
+int DistortCellCount(int w, int h)
 {
-    return WarpQuad(p, d, s, q, pr);
+    return std::max({kDistortMinCells, w / kDistortCellPixels, h / kDistortCellPixels});
 }
-bool WarpQuadTiled32(const TWarpParams& p, CImageTile32& d, const CImageTile32& s, const TQuad& q, TProgressFunc pr)
+
+bool IsQuadConvex(const TQuad& quad)
 {
-    return WarpQuad(p, d, s, q, pr);
+    if (quad.count != 4)
+        return false;
+    TPolygon corners;
+    for (int i = 0; i < 4; ++i)
+        corners.emplace_back(quad.vertices[i].x, quad.vertices[i].y);
+    return PolygonConvexity(corners) == 1;
 }
-bool WarpQuadTiled64(const TWarpParams& p, CImageTile64& d, const CImageTile64& s, const TQuad& q, TProgressFunc pr)
+
+bool SplitQuadPerspective(int levels, const TQuad& quad, TQuadList& list)
 {
-    return WarpQuad(p, d, s, q, pr);
+    return SubdividePerspective(levels, quad, list);
+}
+
+TQuadVertex QuadBilinearPoint(int n, const TQuad& quad, int i, int j) { return QuadGridPoint(quad, i, j, n); }
+
+int SplitMesh(int k, const TMeshGrid& grid, TQuadList& list)
+{
+    TQuadList cells;
+    BuildMeshQuads(k, grid, cells);
+    if (cells.empty())
+        return 0;
+    list.insert(list.end(), cells.begin(), cells.end());
+    return grid.rows - 1;
+}
+
+TPointD MeshPointExtrapolated(const TMeshGrid& grid, int c, int r)
+{
+    if (grid.columns <= 0 || grid.rows <= 0 || grid.points.empty())
+        return TPointD(0, 0);
+    return grid.Extrapolated(c, r);
+}
+
+// ---- Renderers and transforms, once over the formats ----
+
+template <class TTiled>
+bool WarpQuadTiled(const TWarpParams& params, TTiled& dst, const TTiled& src, const CImageTile8* coverage,
+                   const TQuad& quad)
+{
+    using Write = typename warp::TSameFormatWrite<TTiled>::Type;
+    return warp::WarpQuadWith<TTiled, warp::TTiledRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
+}
+
+template <class TTiled>
+void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuadList& quads,
+                  TProgressFunc progress)
+{
+    if (quads.empty())
+        return;
+    if (!IsMultiThreadEnabled()) {
+        for (const TQuad& q : quads)
+            WarpQuadTiled(params, dst, src, nullptr, q);
+        return;
+    }
+    CTileJobSet set(dst);
+    for (const TQuad& q : quads) {
+        TWarpItem* item = set.NewItem();
+        item->SetWarp(params, q, &src);
+        set.BinItem(item);
+    }
+    set.Run(progress);
 }
 
 template <class TTiled>
 void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
                    double sx, double sy, bool flip, TProgressFunc progress)
 {
-    WarpQuad(params, dst, src, MakeFreeQuad(cx, cy, angle, sx, sy, flip, src.Width(), src.Height()), progress);
+    const TQuadList quads{MakeFreeQuad(cx, cy, angle, sx, sy, flip, src.Width(), src.Height())};
+    DrawQuadList(params, dst, src, quads, progress);
 }
-template void TransformFree(const TWarpParams&, CImageTile1&, const CImageTile1&, double, double, double, double,
-                            double, bool, TProgressFunc);
-template void TransformFree(const TWarpParams&, CImageTile8&, const CImageTile8&, double, double, double, double,
-                            double, bool, TProgressFunc);
-template void TransformFree(const TWarpParams&, CImageTile16&, const CImageTile16&, double, double, double, double,
-                            double, bool, TProgressFunc);
-template void TransformFree(const TWarpParams&, CImageTile32&, const CImageTile32&, double, double, double, double,
-                            double, bool, TProgressFunc);
-template void TransformFree(const TWarpParams&, CImageTile64&, const CImageTile64&, double, double, double, double,
-                            double, bool, TProgressFunc);
 
-void TransformFree1(const TWarpParams& p, CImageTile1& d, const CImageTile1& s, double cx, double cy, double a,
-                    double sx, double sy, bool f, TProgressFunc pr)
+template <class TTiled>
+void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
+                      TProgressFunc progress)
 {
-    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
+    const int w = src.Width(), h = src.Height();
+    const TQuad quad = MakeDistortQuad(tool, w, h);
+    TQuadList quads;
+    if (!tool.IsPerspective() || !SplitQuadPerspective(kDistortPerspectiveLevels, quad, quads)) {
+        quads.clear();
+        SubdivideQuadGrid(DistortCellCount(w, h), quad, quads);
+    }
+    DrawQuadList(params, dst, src, quads, progress);
 }
-void TransformFree8(const TWarpParams& p, CImageTile8& d, const CImageTile8& s, double cx, double cy, double a,
-                    double sx, double sy, bool f, TProgressFunc pr)
+
+template <class TTiled>
+void TransformMesh(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
+                   int subdivisions, TProgressFunc progress)
 {
-    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TQuadList quads;
+    SplitMesh(subdivisions, MakeMeshGrid(tool, src.Width(), src.Height()), quads);
+    DrawQuadList(params, dst, src, quads, progress);
 }
-void TransformFree16(const TWarpParams& p, CImageTile16& d, const CImageTile16& s, double cx, double cy, double a,
-                     double sx, double sy, bool f, TProgressFunc pr)
+
+template <class TTiled>
+static void DrawQuadBilinearSplitOf(int n, const TWarpParams& params, TTiled& dst, const TTiled& src,
+                                    const TQuad& quad)
 {
-    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TQuadList quads;
+    SubdivideQuadGrid(n, quad, quads);
+    for (const TQuad& q : quads)
+        WarpQuadTiled(params, dst, src, nullptr, q);
 }
-void TransformFree32(const TWarpParams& p, CImageTile32& d, const CImageTile32& s, double cx, double cy, double a,
-                     double sx, double sy, bool f, TProgressFunc pr)
+
+template <class TTiled>
+static bool DrawQuadPerspectiveSplitOf(int levels, const TWarpParams& params, TTiled& dst, const TTiled& src,
+                                       const TQuad& quad)
 {
-    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
+    TQuadList quads;
+    if (!SplitQuadPerspective(levels, quad, quads))
+        return false;
+    for (const TQuad& q : quads)
+        WarpQuadTiled(params, dst, src, nullptr, q);
+    return true;
 }
-void TransformFree64(const TWarpParams& p, CImageTile64& d, const CImageTile64& s, double cx, double cy, double a,
-                     double sx, double sy, bool f, TProgressFunc pr)
-{
-    TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);
-}
+
+#define INKTHISTLE_TRANSFORM_KERNELS(TTiled)                                                                      \
+    template bool WarpQuadTiled(const TWarpParams&, TTiled&, const TTiled&, const CImageTile8*, const TQuad&);   \
+    template void DrawQuadList(const TWarpParams&, TTiled&, const TTiled&, const TQuadList&, TProgressFunc);     \
+    template void TransformFree(const TWarpParams&, TTiled&, const TTiled&, double, double, double, double,      \
+                                double, bool, TProgressFunc);                                                    \
+    template void TransformDistort(const TWarpParams&, TTiled&, const TTiled&, const CTransformTool&,            \
+                                   TProgressFunc);                                                               \
+    template void TransformMesh(const TWarpParams&, TTiled&, const TTiled&, const CTransformTool&, int,          \
+                                TProgressFunc);
+INKTHISTLE_TRANSFORM_KERNELS(CImageTile1)
+INKTHISTLE_TRANSFORM_KERNELS(CImageTile8)
+INKTHISTLE_TRANSFORM_KERNELS(CImageTile16)
+INKTHISTLE_TRANSFORM_KERNELS(CImageTile32)
+INKTHISTLE_TRANSFORM_KERNELS(CImageTile64)
+#undef INKTHISTLE_TRANSFORM_KERNELS
+
+// ---- The members of each family ----
+
+#define INKTHISTLE_TRANSFORM_MEMBERS(N)                                                                           \
+    bool WarpQuadTiled##N(const TWarpParams& p, CImageTile##N& d, const CImageTile##N& s, const CImageTile8* c, \
+                          const TQuad& q)                                                                        \
+    {                                                                                                            \
+        return WarpQuadTiled(p, d, s, c, q);                                                                     \
+    }                                                                                                            \
+    void DrawQuadBilinearSplit##N(int n, const TWarpParams& p, CImageTile##N& d, const CImageTile##N& s,        \
+                                  const TQuad& q)                                                                \
+    {                                                                                                            \
+        DrawQuadBilinearSplitOf(n, p, d, s, q);                                                                  \
+    }                                                                                                            \
+    bool DrawQuadPerspectiveSplit##N(int l, const TWarpParams& p, CImageTile##N& d, const CImageTile##N& s,     \
+                                     const TQuad& q)                                                             \
+    {                                                                                                            \
+        return DrawQuadPerspectiveSplitOf(l, p, d, s, q);                                                        \
+    }                                                                                                            \
+    void TransformFree##N(const TWarpParams& p, CImageTile##N& d, const CImageTile##N& s, double cx, double cy, \
+                          double a, double sx, double sy, bool f, TProgressFunc pr)                              \
+    {                                                                                                            \
+        TransformFree(p, d, s, cx, cy, a, sx, sy, f, pr);                                                        \
+    }                                                                                                            \
+    void TransformDistort##N(const TWarpParams& p, CImageTile##N& d, const CImageTile##N& s,                    \
+                             const CTransformTool& t, TProgressFunc pr)                                          \
+    {                                                                                                            \
+        TransformDistort(p, d, s, t, pr);                                                                        \
+    }                                                                                                            \
+    void TransformMesh##N(const TWarpParams& p, CImageTile##N& d, const CImageTile##N& s,                       \
+                          const CTransformTool& t, int k, TProgressFunc pr)                                      \
+    {                                                                                                            \
+        TransformMesh(p, d, s, t, k, pr);                                                                        \
+    }
+INKTHISTLE_TRANSFORM_MEMBERS(1)
+INKTHISTLE_TRANSFORM_MEMBERS(8)
+INKTHISTLE_TRANSFORM_MEMBERS(16)
+INKTHISTLE_TRANSFORM_MEMBERS(32)
+INKTHISTLE_TRANSFORM_MEMBERS(64)
+#undef INKTHISTLE_TRANSFORM_MEMBERS

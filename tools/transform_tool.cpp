@@ -5,7 +5,11 @@
 #include <new>
 
 #include "document/document.h"
+#include "canvas/base/perf_counters.h"
+#include "core/util/memory.h"
 #include "document/layer.h"
+#include "document/layer_mask.h"
+#include "render/band_composition.h"
 #include "objects/base/object_tool.h"
 #include "tools/base/polygon_geometry.h"
 #include "tools/base/selection.h"
@@ -15,11 +19,9 @@ namespace {
 
 using namespace transform_pixels;
 
-void Grow(TRect& r)
-{
-    if (!r.IsEmpty() && r.w > 0 && r.h > 0)
-        r.Inflate(1, 1);
-}
+// Profiling slots of the capture.
+constexpr int kCaptureSlotRect = 50, kCaptureSlotCopy = 51, kCaptureSlotMask = 52, kCaptureSlotPyramid = 53,
+              kCaptureSlotCut = 54, kCaptureSlotRefresh = 55, kCaptureSlotFolder = 56;
 
 template <class TPyramid>
 void BuildPyramid(TPyramid& pyramid, typename TPyramid::Source* image)
@@ -32,27 +34,37 @@ void BuildPyramid(TPyramid& pyramid, typename TPyramid::Source* image)
 }
 
 // The copies of image's part r (image pixels) into out; sel, when set, lies at (selX, selY) relative to
-// the copy and limits the moving part. False when memory ran out.
-template <class TTiled, class TPyramid>
-bool CaptureImage(TTransformImage<TTiled, TPyramid>& out, const TTiled& image, const TRect& r,
-                  const koru::CImageTile8* sel, int selX, int selY)
+// the copy and limits the moving part. An empty r gives empty copies. False when memory ran out.
+template <class TOut, class TTiled>
+bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CImageTile8* sel, int selX, int selY)
 {
-    out.saved.reset(new (std::nothrow) TTiled());
-    out.moving.reset(new (std::nothrow) TTiled());
-    out.pyramid.reset(new (std::nothrow) TPyramid());
-    if (!out.saved || !out.moving || !out.pyramid || r.w <= 0 || r.h <= 0 || !out.saved->Resize(r.w, r.h)) {
-        out.Release();
-        return false;
+    using TPyramid = typename TOut::Pyramid;
+    koru::COutOfMemoryWatch watch;
+    {
+        CPerfScope perf(kCaptureSlotCopy);
+        out.saved.reset(new (std::nothrow) TTiled());
+        out.moving.reset(new (std::nothrow) TTiled());
+        out.pyramid.reset(new (std::nothrow) TPyramid());
+        if (!out.saved || !out.moving || !out.pyramid)
+            return false;
+        // An empty rectangle leaves both copies empty.
+        if (r.w > 0 && r.h > 0) {
+            if (!out.saved->Resize(r.w, r.h))
+                return false;
+            CopyRect(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
+            if (!out.moving->CopyFrom(*out.saved))
+                return false;
+        }
     }
-    CopyRect(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
-    if (!out.moving->CopyFrom(*out.saved)) {
-        out.Release();
-        return false;
-    }
-    if (sel)
+    if (sel) {
+        CPerfScope perf(kCaptureSlotMask);
         KeepSelected(*out.moving, *sel, selX, selY);
-    BuildPyramid(*out.pyramid, out.moving.get());
-    return true;
+    }
+    {
+        CPerfScope perf(kCaptureSlotPyramid);
+        BuildPyramid(*out.pyramid, out.moving.get());
+    }
+    return !watch.Failed();
 }
 
 // The cut: the selected part erased, or without a selection the whole image cleared.
@@ -65,29 +77,39 @@ void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX
         image.Clear();
 }
 
-template <class TTiled, class TPyramid>
-void RestoreImage(const TTransformImage<TTiled, TPyramid>& in, TTiled& image, int x, int y)
+template <class TIn, class TTiled>
+void RestoreImage(const TIn& in, TTiled& image, int x, int y)
 {
     if (in.saved)
         CopyRect(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
 }
 
-// The tight bounds of the kind's image content, in layer pixels.
-TRect KindContentRect(const CLayer& layer)
-{
-    switch (layer.GetKind()) {
-    case kLayer64bpp: return layer.GetTiles64().GetContentRect();
-    case kLayer32bpp: return layer.GetTiles32().GetContentRect();
-    case kLayer16bpp: return layer.GetTiles16().GetContentRect();
-    case kLayer8bpp: return layer.GetTiles8().GetContentRect();
-    case kLayer1bpp: return layer.GetTiles1().GetContentRect();
-    default: return TRect();
-    }
-}
-
+// Pixel layers (16-bit ones with their pixels) and folders; pen layers stay where they are.
 bool TakesPart(const CLayer& layer)
 {
-    return layer.IsPixelLayer();
+    return layer.IsPixelLayer() || layer.IsFolder();
+}
+
+// A copy of a folder member for putting the folder back: its properties and the images of its kind (a pen
+// layer's 32-bit image), and its mask. False when memory ran out.
+bool CopyFolderMember(CLayer& copy, const CLayer& member, CDocument* document)
+{
+    koru::COutOfMemoryWatch watch;
+    copy.CopyPropertiesFrom(member, document);
+    bool ok = true;
+    if (member.IsPen())
+        ok = copy.GetTiles32().CopyFrom(member.GetTiles32());
+    else
+        ForLayerImage(member, [&](const auto& image) {
+            ok = LayerTilesOf<std::remove_const_t<std::remove_reference_t<decltype(image)>>>(copy).CopyFrom(image);
+        });
+    if (ok && member.GetMask()) {
+        CLayerMask* mask = copy.GetOrCreateMask(0);
+        ok = mask && mask->GetImage().CopyFrom(member.GetMask()->GetImage());
+        if (ok)
+            mask->SetOffset(member.GetMask()->GetOffsetX(), member.GetMask()->GetOffsetY());
+    }
+    return ok && !watch.Failed();
 }
 
 void TransformToolTranslate(TPolygon& points, double dx, double dy)
@@ -158,41 +180,37 @@ bool CTransformTool::Capture(CDocument* document, bool cut)
 
     const std::vector<int> roots = document->GetSelectionRoots();
     const koru::CImageTile8* sel = GetSelectionContent(*document);
-    m_sourceRect.SetEmpty();
-    if (sel) {
-        m_sourceRect = sel->GetContentRect();
-    } else {
-        for (int i : roots) {
-            CLayer* layer = document->GetLayer(i);
-            if (!layer || !TakesPart(*layer))
-                continue;
-            bool pixels = false, mask = false;
-            layer->GetEditTargets(pixels, mask);
-            TRect r = pixels ? KindContentRect(*layer) : TRect();
-            if (!r.IsEmpty()) {
-                r.Offset(layer->GetOffsetX(), layer->GetOffsetY());
-                m_sourceRect.Unite(r);
-            }
-            if (mask && layer->GetMask()) {
-                TRect m = layer->GetMask()->GetImage().GetContentRect();
-                if (!m.IsEmpty()) {
-                    m.Offset(layer->GetMask()->GetOffsetX(), layer->GetMask()->GetOffsetY());
-                    m_sourceRect.Unite(m);
-                }
-            }
-        }
+    {
+        CPerfScope perf(kCaptureSlotRect);
+        document->GetEditBounds(m_sourceRect, true);
     }
-    Grow(m_sourceRect);
 
+    // Every copy first, then the cut: a layer is changed only once all copies exist.
     for (int i : roots) {
         CLayer* layer = document->GetLayer(i);
-        if (layer && TakesPart(*layer))
-            CaptureLayer(*layer, i, sel);
+        if (layer && TakesPart(*layer) && !CaptureLayer(*layer, i, sel)) {
+            m_layers.clear();
+            return false;
+        }
+    }
+    if (!m_cutSource)
+        return true;
+    bool cutOk = true;
+    for (const auto& e : m_layers) {
+        if (!CutLayer(*e, *document->GetLayer(e->layerIndex), sel)) {
+            cutOk = false;
+            break;
+        }
+    }
+    if (!cutOk) {
+        RestoreSaved();
+        m_layers.clear();
+        return false;
     }
     return true;
 }
 
-void CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel)
+bool CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel)
 {
     auto entry = std::make_unique<TTransformLayer>();
     entry->layerIndex = index;
@@ -200,21 +218,90 @@ void CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
     layer.GetEditTargets(pixels, mask);
     const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
     const TRect& s = m_sourceRect;
-    if (pixels) {
-        const TRect r = s.Translated(-ox, -oy);
-        ForKindImage(layer, *entry, [&](auto& image, auto& slot) {
-            CaptureImage(slot, image, r, sel, -s.x, -s.y);
-            if (m_cutSource) {
-                TransformToolCutImage(image, sel, -ox, -oy);
-                layer.RefreshRect(r, !layer.Is32bpp());
-            }
+    bool ok = true;
+    if (pixels && layer.IsFolder())
+        ok = CaptureFolder(*entry, layer, index, sel);
+    else if (pixels)
+        ForKindImage(layer, *entry, [&](const auto& image, auto slot) {
+            ok = CaptureImage(slot, image, s.Translated(-ox, -oy), sel, -s.x, -s.y);
         });
+    if (ok && mask && layer.GetMask()) {
+        const CLayerMask& m = *layer.GetMask();
+        ok = CaptureImage(entry->Mask(), m.GetImage(), s.Translated(-m.GetOffsetX(), -m.GetOffsetY()), sel, -s.x,
+                          -s.y);
     }
-    if (mask && layer.GetMask()) {
-        CLayerMask& m = *layer.GetMask();
-        CaptureImage(entry->mask, m.GetImage(), s.Translated(-m.GetOffsetX(), -m.GetOffsetY()), sel, -s.x, -s.y);
+    if (ok)
+        m_layers.push_back(std::move(entry));
+    return ok;
+}
+
+bool CTransformTool::CaptureFolder(TTransformLayer& entry, CLayer& folder, int index, const koru::CImageTile8* sel)
+{
+    const TRect& s = m_sourceRect;
+    {
+        koru::CImageTile32 composite;
+        koru::COutOfMemoryWatch watch;
+        {
+            CPerfScope perf(kCaptureSlotFolder);
+            CompositeFolderToTiles(index, composite, nullptr, *m_document, nullptr);
+        }
+        if (watch.Failed() ||
+            !CaptureImage(entry.Image32(), composite, s.Translated(-folder.GetOffsetX(), -folder.GetOffsetY()), sel,
+                          -s.x, -s.y))
+            return false;
     }
-    m_layers.push_back(std::move(entry));
+    // What the folder holds is saved as member copies, not as pixels.
+    entry.saved32.reset(new (std::nothrow) koru::CImageTile32());
+    if (!entry.saved32)
+        return false;
+    int first = 0, last = -1;
+    if (!m_document->GetFolderRange(index, first, last))
+        first = last = index;
+    CPerfScope perf(kCaptureSlotCopy);
+    for (int j = first; j <= last; ++j) {
+        const CLayer* member = m_document->GetLayer(j);
+        if (!member)
+            continue;
+        std::unique_ptr<CLayer> copy(new (std::nothrow) CLayer());
+        if (!copy || !CopyFolderMember(*copy, *member, m_document))
+            return false;
+        entry.children.push_back(std::move(copy));
+    }
+    return true;
+}
+
+bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel)
+{
+    bool pixels = false, mask = false;
+    layer.GetEditTargets(pixels, mask);
+    if (!pixels)
+        return true;
+    koru::COutOfMemoryWatch watch;
+    const TRect& s = m_sourceRect;
+    if (!layer.IsFolder()) {
+        const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+        {
+            CPerfScope perf(kCaptureSlotCut);
+            ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
+        }
+        CPerfScope perf(kCaptureSlotRefresh);
+        layer.RefreshRect(s.Translated(-ox, -oy), !layer.Is32bpp());
+        return !watch.Failed();
+    }
+    // A folder: its members' pixels (masks and pen images stay).
+    for (const auto& child : entry.children) {
+        CLayer* member = m_document->FindLayerById(child->GetId());
+        if (!member || member->IsFolder() || member->IsPen())
+            continue;
+        const int ox = member->GetOffsetX(), oy = member->GetOffsetY();
+        {
+            CPerfScope perf(kCaptureSlotCut);
+            ForLayerImage(*member, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
+        }
+        CPerfScope perf(kCaptureSlotRefresh);
+        member->RefreshRect(s.Translated(-ox, -oy), false);
+    }
+    return !watch.Failed();
 }
 
 void CTransformTool::RestoreSaved()
@@ -228,15 +315,27 @@ void CTransformTool::RestoreSaved()
             continue;
         bool pixels = false, mask = false;
         layer->GetEditTargets(pixels, mask);
-        if (pixels) {
+        if (pixels && layer->IsFolder()) {
+            // The members whole, tile for tile.
+            for (const auto& child : e->children) {
+                CLayer* member = m_document->FindLayerById(child->GetId());
+                if (!member || member->IsFolder() || member->IsPen() || member->GetKind() != child->GetKind())
+                    continue;
+                const CLayer& from = *child;
+                ForLayerImage(*member, [&](auto& image) {
+                    image.CopyFrom(LayerTilesOf<std::remove_reference_t<decltype(image)>>(from));
+                });
+                member->RefreshAll();
+            }
+        } else if (pixels) {
             const int x = s.x - layer->GetOffsetX(), y = s.y - layer->GetOffsetY();
-            if (ForKindImage(*layer, *e, [&](auto& image, auto& slot) { RestoreImage(slot, image, x, y); }))
+            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y); }))
                 layer->RefreshRect(TRect(x, y, s.w, s.h), true);
         }
-        if (mask && layer->GetMask() && e->mask.saved) {
+        if (mask && layer->GetMask() && e->savedMask) {
             CLayerMask& m = *layer->GetMask();
             const int x = s.x - m.GetOffsetX(), y = s.y - m.GetOffsetY();
-            RestoreImage(e->mask, m.GetImage(), x, y);
+            RestoreImage(e->Mask(), m.GetImage(), x, y);
             m.RebuildMipmapsRect(x, y, s.w, s.h);
         }
     }

@@ -18,6 +18,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/image/point.h"
@@ -28,44 +29,112 @@
 
 class CDocument;
 
-// The copies of one image of a transformed layer: as it was, the part that moves, and the moving part's
-// display pyramid.
-template <class TTiled, class TPyramid>
+// A view of the three copies of one image of a transformed layer: as it was, the part that moves, and the
+// moving part's display pyramid. TPtr and TPyramidPtr are the record's owning pointers (const for reads).
+template <class TPtr, class TPyramidPtr>
 struct TTransformImage {
-    std::unique_ptr<TTiled> saved;
-    std::unique_ptr<TTiled> moving;
-    std::unique_ptr<TPyramid> pyramid;
+    using Tiled = typename std::remove_const_t<TPtr>::element_type;
+    using Pyramid = typename std::remove_const_t<TPyramidPtr>::element_type;
+    TPtr& saved;
+    TPtr& moving;
+    TPyramidPtr& pyramid;
 
     bool IsPresent() const { return saved && moving; }
-    void Release()
+};
+
+template <class TPtr, class TPyramidPtr>
+TTransformImage<TPtr, TPyramidPtr> MakeTransformImage(TPtr& saved, TPtr& moving, TPyramidPtr& pyramid)
+{
+    return {saved, moving, pyramid};
+}
+
+// One layer of a transform; only the images of the layer's kind are present. A 16-bit layer keeps its own
+// pixels in saved16 and moving16. A folder holds its composite in moving32 (saved32 empty) and full copies
+// of its members (and itself, last) in children.
+struct TTransformLayer {
+    int layerIndex = -1;
+    std::unique_ptr<koru::CImageTile64> saved64;
+    std::unique_ptr<koru::CImageTile32> saved32;
+    std::unique_ptr<koru::CImageTile16> saved16;
+    std::unique_ptr<koru::CImageTile8> saved8;
+    std::unique_ptr<koru::CImageTile1> saved1;
+    std::unique_ptr<koru::CImageTile16> savedMask;
+    std::vector<std::unique_ptr<CLayer>> children;
+    std::unique_ptr<koru::CImageTile64> moving64;
+    std::unique_ptr<koru::CImageTile32> moving32;
+    std::unique_ptr<koru::CImageTile16> moving16;
+    std::unique_ptr<koru::CImageTile8> moving8;
+    std::unique_ptr<koru::CImageTile1> moving1;
+    std::unique_ptr<koru::CImageTile16> movingMask;
+    std::unique_ptr<CMipmap64> pyramid64;
+    std::unique_ptr<CMipmap32> pyramid32;
+    std::unique_ptr<CMipmap16> pyramid16;
+    std::unique_ptr<CMipmap8> pyramid8;
+    std::unique_ptr<CMipmap1> pyramid1;
+    std::unique_ptr<CMipmap16> pyramidMask;
+
+    auto Image64() { return MakeTransformImage(saved64, moving64, pyramid64); }
+    auto Image32() { return MakeTransformImage(saved32, moving32, pyramid32); }
+    auto Image16() { return MakeTransformImage(saved16, moving16, pyramid16); }
+    auto Image8() { return MakeTransformImage(saved8, moving8, pyramid8); }
+    auto Image1() { return MakeTransformImage(saved1, moving1, pyramid1); }
+    auto Mask() { return MakeTransformImage(savedMask, movingMask, pyramidMask); }
+    auto Image64() const { return MakeTransformImage(saved64, moving64, pyramid64); }
+    auto Image32() const { return MakeTransformImage(saved32, moving32, pyramid32); }
+    auto Image16() const { return MakeTransformImage(saved16, moving16, pyramid16); }
+    auto Image8() const { return MakeTransformImage(saved8, moving8, pyramid8); }
+    auto Image1() const { return MakeTransformImage(saved1, moving1, pyramid1); }
+    auto Mask() const { return MakeTransformImage(savedMask, movingMask, pyramidMask); }
+    // The saved copy of the member with the layer id, null when none.
+    const CLayer* FindChild(int id) const
     {
-        pyramid.reset();
-        moving.reset();
-        saved.reset();
+        for (const auto& c : children)
+            if (c && c->GetId() == id)
+                return c.get();
+        return nullptr;
     }
 };
 
-// One layer of a transform; only the image of the layer's kind is present.
-struct TTransformLayer {
-    int layerIndex = -1;
-    TTransformImage<koru::CImageTile64, CMipmap64> image64;
-    TTransformImage<koru::CImageTile32, CMipmap32> image32;
-    TTransformImage<koru::CImageTile16, CMipmap16> image16;  // a 16-bit layer's own pixels
-    TTransformImage<koru::CImageTile8, CMipmap8> image8;
-    TTransformImage<koru::CImageTile1, CMipmap1> image1;
-    TTransformImage<koru::CImageTile16, CMipmap16> mask;
-};
-
-// f(image, entry image) for the layer image of the layer's kind (1 to 5); false for other kinds.
-template <class F>
-bool ForKindImage(CLayer& layer, TTransformLayer& entry, const F& f)
+// f(layer image, entry image) for the pixel image of a layer of kind 1 to 5; false for other kinds.
+template <class TLayer, class TEntry, class F>
+bool ForKindImage(TLayer& layer, TEntry& entry, const F& f)
 {
     switch (layer.GetKind()) {
-    case kLayer64bpp: f(layer.GetTiles64(), entry.image64); return true;
-    case kLayer32bpp: f(layer.GetTiles32(), entry.image32); return true;
-    case kLayer16bpp: f(layer.GetTiles16(), entry.image16); return true;
-    case kLayer8bpp: f(layer.GetTiles8(), entry.image8); return true;
-    case kLayer1bpp: f(layer.GetTiles1(), entry.image1); return true;
+    case kLayer64bpp: f(layer.GetTiles64(), entry.Image64()); return true;
+    case kLayer32bpp: f(layer.GetTiles32(), entry.Image32()); return true;
+    case kLayer16bpp: f(layer.GetTiles16(), entry.Image16()); return true;
+    case kLayer8bpp: f(layer.GetTiles8(), entry.Image8()); return true;
+    case kLayer1bpp: f(layer.GetTiles1(), entry.Image1()); return true;
+    default: return false;
+    }
+}
+
+// The layer's tiled image of the format TTiled (1, 8, 16, 32 or 64 bits).
+template <class TTiled, class TLayer>
+auto& LayerTilesOf(TLayer& layer)
+{
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile64>)
+        return layer.GetTiles64();
+    else if constexpr (std::is_same_v<TTiled, koru::CImageTile32>)
+        return layer.GetTiles32();
+    else if constexpr (std::is_same_v<TTiled, koru::CImageTile16>)
+        return layer.GetTiles16();
+    else if constexpr (std::is_same_v<TTiled, koru::CImageTile8>)
+        return layer.GetTiles8();
+    else
+        return layer.GetTiles1();
+}
+
+// f(image) for the pixel image of a layer of kind 1 to 5 (a folder member's); false for other kinds.
+template <class TLayer, class F>
+bool ForLayerImage(TLayer& layer, const F& f)
+{
+    switch (layer.GetKind()) {
+    case kLayer64bpp: f(layer.GetTiles64()); return true;
+    case kLayer32bpp: f(layer.GetTiles32()); return true;
+    case kLayer16bpp: f(layer.GetTiles16()); return true;
+    case kLayer8bpp: f(layer.GetTiles8()); return true;
+    case kLayer1bpp: f(layer.GetTiles1()); return true;
     default: return false;
     }
 }
@@ -89,8 +158,9 @@ public:
     CTransformTool& operator=(const CTransformTool&) = delete;
 
     // ---- Entry points ----
-    // Each captures the selected layers (their folders not selected) of kinds 1 to 5 and makes the
-    // transform active; false only without a document. Free: mode 0, content cut.
+    // Each captures the selected layers (their folders not selected) of kinds 1 to 6 and makes the
+    // transform active. False without a document, or when memory for a copy ran out: then no layer is
+    // changed and no transform is active. Free: mode 0, content cut.
     bool BeginFree(CDocument* document);
     // Mode 1 with the corners of the unchanged rectangle; content cut.
     bool BeginDistort(CDocument* document);
@@ -241,8 +311,14 @@ private:
         assert(i >= 0 && i < 4);
         return size_t(ClampIndex(i, 4));
     }
+    // The records of every layer taking part, then the cut: all or nothing (false, nothing changed, no
+    // record, when memory ran out).
     bool Capture(CDocument* document, bool cut);
-    void CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel);
+    // The record of one layer; false when memory ran out.
+    bool CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel);
+    bool CaptureFolder(TTransformLayer& entry, CLayer& folder, int index, const koru::CImageTile8* sel);
+    // Erases the moving content of a captured layer (and of a folder's members); false when memory ran out.
+    bool CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel);
 
     CCanvasView* m_owner = nullptr;   // not owned
     CDocument* m_document = nullptr;  // not owned

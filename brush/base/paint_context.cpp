@@ -53,3 +53,12 @@ int CPaintContext::LeakSizeFromIndex(int index)
     default: return 2;
     }
 }
+
+bool CPaintContext::RebuildGradientTables(const CGradient& gradient)
+{
+    gradientCustomType = gradient.GetType();
+    gradientCustomSpread = gradient.GetSpread();
+    gradientCustomAA = gradient.GetAA();
+    const bool built8 = gradient.BuildLut(gradientLut, ForeColor(), BackColor());
+    return gradient.BuildLut64(gradientLut64, ForeColor(), BackColor()) && built8;
+}

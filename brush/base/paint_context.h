@@ -17,6 +17,8 @@
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
 #include "fileio/base/color_manager.h"
+#include "tools/base/gradient.h"
+#include "tools/base/gradient_lut.h"
 #include "tools/base/symmetry.h"
 
 class CBrush;
@@ -171,6 +173,18 @@ public:
     int32_t gradientShape = 0;
     int32_t gradientSpread = 0;
     TGradientPreviewCache gradientPreview;
+    // The current gradient's colour tables, 8 and 16 bits per channel, as the tool bar's preview last
+    // built them; empty until then.
+    CGradientLut& GradientLut() { return gradientLut; }
+    CGradientLut& GradientLut64() { return gradientLut64; }
+    // What the preview does while the colour mode is "Custom", and the custom fill when the tables are
+    // still empty: copies the gradient's type, spread and aa and builds both tables from the colours.
+    bool RebuildGradientTables(const CGradient& gradient);
+    CGradientLut gradientLut{255};
+    CGradientLut gradientLut64{65535};
+    int32_t gradientCustomType = 0;    // the custom fill's copies of the current gradient's properties
+    int32_t gradientCustomSpread = 0;
+    bool gradientCustomAA = true;
 
     // ---- Selection, move and frame division ----
     int32_t selectMode = 0;

@@ -16,6 +16,7 @@
 
 class CDocument;
 class CLayer;
+class CSelection;
 class CViewOptions;
 
 namespace koru {
@@ -44,30 +45,63 @@ public:
 
     virtual CDocument* GetDocument() const = 0;
 
-    // A whole layer changed: thumbnails cleared, pyramids rebuilt, current layer backed up, caches
-    // invalidated, document modified, layer and its folders marked changed.
-    virtual void UpdateLayer(CLayer* layer) = 0;
-    // A layer's pixels changed in r (layer coordinates): pyramids rebuilt there, modified, r repainted at
-    // the layer offset.
+    // ---- Change notifications: what an edit calls after its undo step and pixel work ----
+    // Rectangles are in the changed image's pixels: layer pixels (canvas minus the layer offset) for a
+    // layer, mask pixels for a mask, canvas pixels for a selection; the view adds the offset where it
+    // addresses the canvas. A null selection is the document's current one.
+    //
+    // A whole layer changed: thumbnails cleared, everything derived rebuilt, the current layer backed up
+    // (only with takeBackup), caches invalidated, modified, the layer and its folders marked changed.
+    virtual void UpdateLayer(CLayer* layer, bool takeBackup) = 0;
+    void UpdateLayer(CLayer* layer) { UpdateLayer(layer, true); }
+    // The layer's pixels changed in r: derived images and thumbnails rebuilt there, the current layer's
+    // backup synchronised there, r invalidated at the layer offset, modified, changed marks. An empty r
+    // still sets the modified flag and the marks.
     virtual void UpdateLayerRect(CLayer* layer, const TRect& r) = 0;
-    // A layer image was cleared: as UpdateLayer without the thumbnail clear.
-    virtual void RefreshLayerImage(CLayer* layer) = 0;
-    // A layer moved: as UpdateLayer; the current layer is backed up only when isCurrent.
-    virtual void UpdateMovedLayer(CLayer* layer, bool isCurrent) = 0;
-    // A layer's mask changed in r (mask coordinates).
+    void UpdateLayerRect(CLayer* layer, int x, int y, int w, int h) { UpdateLayerRect(layer, TRect(x, y, w, h)); }
+    // The edit target's image was cleared: its derived images emptied, backup, caches, modified, marks.
+    virtual void UpdateLayerCleared(CLayer* layer) = 0;
+    // The mask was cleared: the layer rebuilt, the mask backup reloaded, the edit target's derived images
+    // emptied, backup, caches, modified, marks.
+    virtual void UpdateLayerAndMaskCleared(CLayer* layer) = 0;
+    // The mask changed in r: nothing without a mask; else its pyramid rebuilt there, r invalidated at the
+    // mask offset, modified, marks, the mask backup synchronised there.
     virtual void UpdateLayerMaskRect(CLayer* layer, const TRect& r) = 0;
+    void UpdateLayerMaskRect(CLayer* layer, int x, int y, int w, int h)
+    {
+        UpdateLayerMaskRect(layer, TRect(x, y, w, h));
+    }
+    // UpdateLayerMaskRect over the whole mask.
     virtual void UpdateLayerMask(CLayer* layer) = 0;
-    // A mask was cleared: the layer and its mask-derived images rebuilt.
-    virtual void RefreshLayerMask(CLayer* layer) = 0;
-    // The current selection's mask changed in r (canvas pixels): uniform tiles folded, its pyramid and the
-    // document's selection copy rebuilt there, the render caches invalidated.
-    virtual void UpdateSelectionRect(const TRect& r) = 0;
-    virtual void UpdateSelection() = 0;
-    // The mask was cleared and redrawn inside r: the pyramid reset over r, the selection copy reloaded.
-    virtual void SelectionReplaced(const TRect& r) = 0;
-    // The mask was emptied / filled with 255: the pyramid levels follow, the selection copy reloaded.
-    virtual void SelectionCleared() = 0;
-    virtual void SelectionFilled() = 0;
+    // The selection's mask changed in r: uniform tiles folded, its pyramid rebuilt over r widened to 128,
+    // the document's selection copy synchronised over r, caches invalidated.
+    virtual void UpdateSelectionRect(CSelection* selection, const TRect& r) = 0;
+    void UpdateSelectionRect(CSelection* selection, int x, int y, int w, int h)
+    {
+        UpdateSelectionRect(selection, TRect(x, y, w, h));
+    }
+    // UpdateSelectionRect over the whole mask.
+    virtual void UpdateSelection(CSelection* selection) = 0;
+    // The mask was emptied / filled with 255: pyramid and preview follow, the selection copy reloaded,
+    // caches invalidated.
+    virtual void UpdateSelectionCleared(CSelection* selection) = 0;
+    virtual void UpdateSelectionAll(CSelection* selection) = 0;
+    // The mask was cleared and redrawn inside r: folded, the pyramid emptied and rebuilt over r, the
+    // selection copy reloaded, caches invalidated.
+    virtual void UpdateSelectionMoved(CSelection* selection, const TRect& r) = 0;
+    void UpdateSelectionMoved(CSelection* selection, int x, int y, int w, int h)
+    {
+        UpdateSelectionMoved(selection, TRect(x, y, w, h));
+    }
+    // The same under the names the commands use; the selection forms take the current selection.
+    void RefreshLayerImage(CLayer* layer) { UpdateLayerCleared(layer); }
+    void UpdateMovedLayer(CLayer* layer, bool isCurrent) { UpdateLayer(layer, isCurrent); }
+    void RefreshLayerMask(CLayer* layer) { UpdateLayerAndMaskCleared(layer); }
+    void UpdateSelectionRect(const TRect& r) { UpdateSelectionRect(nullptr, r); }
+    void UpdateSelection() { UpdateSelection(nullptr); }
+    void SelectionReplaced(const TRect& r) { UpdateSelectionMoved(nullptr, r); }
+    void SelectionCleared() { UpdateSelectionCleared(nullptr); }
+    void SelectionFilled() { UpdateSelectionAll(nullptr); }
     // layerIndex -1: every vector layer's objects re-rendered.
     virtual void RefreshVectorLayers(int layerIndex) = 0;
     virtual void InvalidateCaches() = 0;

@@ -7,6 +7,7 @@ void ConstrainToSquare(double& dx, double& dy);
 void ConstrainToSquare(int& dx, int& dy);
 // Each side cut into 1..32760.
 void ClampCanvasSize(int& w, int& h);
+inline void ClampImageSize(int& w, int& h) { ClampCanvasSize(w, h); }
 // How a layer joins a composite: 3 a clipping base with its own buffer, else 2 a mask or stencil layer,
 // else 1 a clipped layer, else 0.
 int LayerCompositeClass(bool clipped, bool mask, bool base);

@@ -60,6 +60,7 @@ public:
     // Normalised into [0, 2 pi]; 2 pi itself stays.
     void SetAngle(double radians);
     void Rotate(double delta) { SetAngle(m_angle + delta); }
+    void RotateBy(double delta) { Rotate(delta); }
     void SetMirror(bool on) { m_xFactor = on ? -1.0 : 1.0; }
     bool IsMirroredX() const { return m_xFactor != 1.0; }
     bool IsRotatedOrMirrored() const { return m_angle != 0.0 || m_xFactor != 1.0 || m_yFactor != 1.0; }

@@ -35,4 +35,19 @@ uint32_t CubicInterpolate32(uint32_t a, uint32_t b, uint32_t c, uint32_t d, floa
 // A << 48 | R << 32 | G << 16 | B.
 uint64_t CubicInterpolate64(uint64_t a, uint64_t b, uint64_t c, uint64_t d, float t);
 
+// The names the samplers' callers use.
+inline float CubicWeight(float s) { return CubicKernel(s); }
+inline uint16_t CubicInterp16(uint16_t a, uint16_t b, uint16_t c, uint16_t d, float t)
+{
+    return CubicInterpolate16(a, b, c, d, t);
+}
+inline uint32_t CubicInterp32(uint32_t a, uint32_t b, uint32_t c, uint32_t d, float t)
+{
+    return CubicInterpolate32(a, b, c, d, t);
+}
+inline uint64_t CubicInterp64(uint64_t a, uint64_t b, uint64_t c, uint64_t d, float t)
+{
+    return CubicInterpolate64(a, b, c, d, t);
+}
+
 }  // namespace koru

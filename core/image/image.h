@@ -279,9 +279,11 @@ public:
     bool SampleBilinear(int fx, int fy, uint8_t* out) const;
     // Resamples src rotated by angle and scaled into the rectangle (x, y, w, h) of this image (a negative w
     // or h is folded; clipped to the image), in 16.16 steps: destination pixel (px, py) reads source
-    // (srcCx + 0.5 + shift + k R (px - W / 2, py - H / 2)) with k = 1 / scale, R the rotation and W, H this
-    // image's size. kind 0 nearest (outside pixels unchanged), 1 bilinear, 2 bicubic; other kinds and a
-    // scale of 0 change nothing. perAxisScale is not used (pass null). (core/raster/sample_rotated.cpp)
+    // (srcCx + 0.5, srcCy + 0.5) + R shift + k R (kx (px - W / 2), ky (py - H / 2)) with k = 1 / scale, R the
+    // rotation, W, H this image's size (halves in integer division) and (kx, ky) perAxisScale or (1, 1).
+    // The sample replaces the pixel: kind 0 nearest (pixels off the source unchanged), 1 bilinear (pixels
+    // whose sample is refused unchanged), 2 bicubic without wrap; other kinds, a scale of 0 and non-finite
+    // arguments change nothing. src may be this image. (core/raster/sample_rotated.cpp)
     void SampleRotated(const CImage8& src, double angle, double scale, int kind, const double* perAxisScale, int x,
                        int y, int w, int h, double srcCx, double srcCy, double shiftX, double shiftY);
     // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom
@@ -544,6 +546,11 @@ public:
     // As CImage8::SampleRotated.
     void SampleRotated(const CImage32& src, double angle, double scale, int kind, const double* perAxisScale, int x,
                        int y, int w, int h, double srcCx, double srcCy, double shiftX, double shiftY);
+    void DrawRotatedSampled(const CImage32& src, double angle, double scale, int sampling, const double* axisScale,
+                            int x, int y, int w, int h, double srcCx, double srcCy, double offX, double offY)
+    {
+        SampleRotated(src, angle, scale, sampling, axisScale, x, y, w, h, srcCx, srcCy, offX, offY);
+    }
     // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
     bool SampleBicubic(int fx, int fy, uint32_t* out, bool wrap) const;
     // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom

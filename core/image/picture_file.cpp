@@ -109,3 +109,23 @@ bool ReadPictureFile(const QString& path, QImage& out, QString* error)
     QImageReader reader(path);
     return PictureFileRead(reader, out, error);
 }
+
+bool PictureToImage32(const QImage& picture, koru::CImage32& out)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    koru::CImage32 image(0, 0);
+    if (argb.isNull() || !image.Resize(argb.width(), argb.height()))
+        return false;
+    for (int y = 0; y < argb.height(); ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
+        std::copy(row, row + argb.width(), image.RowAddress(y));
+    }
+    out = image;
+    return true;
+}
+
+bool LoadImage32(const QString& path, koru::CImage32& out)
+{
+    QImage picture;
+    return picture.load(path) && PictureToImage32(picture, out);
+}

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/image/image.h"
+
 class QIODevice;
 class QImageReader;
 
@@ -25,3 +27,8 @@ QSize PictureHeaderSize(QImageReader& reader);
 bool ReadPicture(QIODevice* device, QImage& out, QString* error);
 // The same for the file at path.
 bool ReadPictureFile(const QString& path, QImage& out, QString* error);
+
+// The picture as 0xAARRGGBB pixels; false, out unchanged, for a null picture or when memory runs out.
+bool PictureToImage32(const QImage& picture, koru::CImage32& out);
+// A picture of the resources (or any path Qt reads) into out; false, out unchanged, when it cannot be had.
+bool LoadImage32(const QString& path, koru::CImage32& out);

@@ -1,7 +1,9 @@
 #include "core/image/rect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -414,16 +416,33 @@ TRect GetFitRect(int boxW, int boxH, int srcW, int srcH)
     return r;
 }
 
+namespace {
+
+// One side of NormalizeRectSize in 64 bits; the part beyond INT_MIN, or left of the INT_MAX pixels
+// ending at start, is dropped.
+void NormalizeRectSide(int& start, int& size)
+{
+    if (size >= 0)
+        return;
+    int64_t s = int64_t(start) + size, n = -int64_t(size);
+    if (s < INT_MIN) {
+        n -= int64_t(INT_MIN) - s;
+        s = INT_MIN;
+    }
+    if (n > INT_MAX) {
+        s += n - INT_MAX;
+        n = INT_MAX;
+    }
+    start = int(s);
+    size = int(n);
+}
+
+}  // namespace
+
 void NormalizeRectSize(int& x, int& y, int& w, int& h)
 {
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    NormalizeRectSide(x, w);
+    NormalizeRectSide(y, h);
 }
 
 double GetPointAngle(const TPointD& a, const TPointD& b)

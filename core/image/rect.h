@@ -121,7 +121,10 @@ bool ClipSegmentToRect(double& x0, double& y0, double& x1, double& y1, const TRe
 
 void FitSizeKeepAspect(int boxW, int boxH, int srcW, int srcH, TRect& out);
 TRect GetFitRect(int boxW, int boxH, int srcW, int srcH);
+// A negative w moves x by w and makes w positive; the same for y and h. A turned side keeps its end at the
+// old start and loses what would lie below INT_MIN or beyond INT_MAX pixels (never inside an image).
 void NormalizeRectSize(int& x, int& y, int& w, int& h);
+inline void NormalizeRect(int& x, int& y, int& w, int& h) { NormalizeRectSize(x, y, w, h); }
 
 double GetPointAngle(const TPointD& a, const TPointD& b);
 // Maps (u, v) of the unit square bilinearly onto the four corners P0..P3; other sizes leave p unchanged.

@@ -21,6 +21,24 @@ bool IsRotationDrawable(double angle, double scale, const double* factors)
     return !factors || (std::isfinite(factors[0]) && std::isfinite(factors[1]));
 }
 
+TSampledRotation::TSampledRotation(double angle, double scale, const double* factors, int W, int H, double cx,
+                                   double cy, double ox, double oy)
+{
+    c = std::cos(angle);
+    s = std::sin(angle);
+    inv = 1.0 / scale;
+    fx = factors ? factors[0] : 1.0;
+    fy = factors ? factors[1] : 1.0;
+    halfW = W / 2;
+    halfH = H / 2;
+    baseX = cx + 0.5 + (c * ox - s * oy);
+    baseY = cy + 0.5 + (s * ox + c * oy);
+    const double ux = inv * fx;
+    dX = RotateToFixed(c * ux, kRotateStepLimit);
+    dY = RotateToFixed(s * ux, kRotateStepLimit);
+    stepped = dX != kRotateStepLimit && dX != -kRotateStepLimit && dY != kRotateStepLimit && dY != -kRotateStepLimit;
+}
+
 bool NormalizeRotateRect(const TSize& size, int x, int y, int w, int h, TRect& out)
 {
     // A turned-around rectangle that ends at or left of 0 holds nothing. A side of INT_MIN gives up its

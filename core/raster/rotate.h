@@ -8,6 +8,7 @@
 // per destination pixel) and start positions to 2^61 and 2^62, so that stepping across any row of an int-sized
 // rectangle cannot overflow; a position past those limits lies outside every image anyway.
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,43 @@ inline int64_t RotateToFixed(double v, int64_t limit)
 inline int64_t ClampRotateStart(int64_t v)
 {
     return v > kRotateStartLimit ? kRotateStartLimit : (v < -kRotateStartLimit ? -kRotateStartLimit : v);
+}
+
+// The mapping of the sampled rotated draws (plain and tiled): destination pixel (x, y) of a W x H image
+// reads the source at (cx + 0.5, cy + 0.5) + R (ox, oy) + R (fx (x - W / 2), fy (y - H / 2)) / scale, R the
+// rotation by angle and the halves taken in integer division. Each row start is computed from the
+// formula, so that any band of rows gives the same pixels; along a row the position steps by dX, dY, or,
+// when a step went past kRotateStepLimit (stepped false), every pixel's position is computed afresh.
+struct TSampledRotation {
+    double c, s, inv;
+    double fx, fy;
+    int halfW, halfH;
+    double baseX, baseY;  // cx + 0.5 + (c ox - s oy), cy + 0.5 + (s ox + c oy)
+    int64_t dX, dY;
+    bool stepped;
+
+    TSampledRotation(double angle, double scale, const double* factors, int W, int H, double cx, double cy,
+                     double ox, double oy);
+    // Source position of destination pixel (x, row), limited to kRotateStartLimit.
+    void RowStart(int x, int row, int64_t& X, int64_t& Y) const
+    {
+        const double E = double(row - halfH) * fy;
+        const double F = double(x - halfW) * fx;
+        X = RotateToFixed(F * inv * c - E * inv * s + baseX, kRotateStartLimit);
+        Y = RotateToFixed(E * inv * c + F * inv * s + baseY, kRotateStartLimit);
+    }
+};
+
+// A source position passed on to the 32-bit 16.16 samplers: false when it does not fit an int, or when
+// cutFar is set and the pixel lies more than 4 outside 0 .. size (every kernel samples 0 there).
+inline bool ToSamplerPos(int64_t p, int size, bool cutFar, int& out)
+{
+    if (p < INT32_MIN || p > INT32_MAX)
+        return false;
+    if (cutFar && ((p >> 16) < -4 || (p >> 16) > int64_t(size) + 4))
+        return false;
+    out = int(p);
+    return true;
 }
 
 // True when angle, scale and the factors allow a drawing: all finite, scale not 0 and 1 / scale finite.

@@ -50,17 +50,6 @@ struct TNearestSampler {
     }
 };
 
-// The samplers take 32-bit 16.16 positions. A pixel more than 4 outside the image samples 0 with every kernel,
-// so such positions, and those that do not fit, are not passed on.
-inline bool ToSamplerPos(int64_t p, int size, int& out)
-{
-    const int64_t pixel = p >> 16;
-    if (pixel < -4 || pixel > int64_t(size) + 4 || p < INT32_MIN || p > INT32_MAX)
-        return false;
-    out = int(p);
-    return true;
-}
-
 template <class TTiled>
 struct TBilinearSampler {
     const TTiled& src;
@@ -68,7 +57,7 @@ struct TBilinearSampler {
     {
         typename TTiled::Value v = 0;
         int fx, fy;
-        if (ToSamplerPos(X, src.Width(), fx) && ToSamplerPos(Y, src.Height(), fy))
+        if (ToSamplerPos(X, src.Width(), true, fx) && ToSamplerPos(Y, src.Height(), true, fy))
             src.SampleBilinear(fx, fy, &v);
         return v;
     }
@@ -81,49 +70,14 @@ struct TBicubicSampler {
     {
         typename TTiled::Value v = 0;
         int fx, fy;
-        if (ToSamplerPos(X, src.Width(), fx) && ToSamplerPos(Y, src.Height(), fy))
+        if (ToSamplerPos(X, src.Width(), true, fx) && ToSamplerPos(Y, src.Height(), true, fy))
             src.SampleBicubic(fx, fy, &v, false);
         return v;
     }
 };
 
-// Column steps and the per-row start of a tiled rotated draw.
-struct TTiledRotation {
-    double c, s, inv;
-    double fx, fy;
-    int halfW, halfH;
-    double baseX, baseY;  // cx + 0.5 + (c ox - s oy), cy + 0.5 + (s ox + c oy)
-    int64_t dX, dY;
-
-    TTiledRotation(double angle, double scale, const double* factors, int W, int H, double cx, double cy, double ox,
-                   double oy)
-    {
-        c = std::cos(angle);
-        s = std::sin(angle);
-        inv = 1.0 / scale;
-        fx = factors ? factors[0] : 1.0;
-        fy = factors ? factors[1] : 1.0;
-        halfW = W / 2;
-        halfH = H / 2;
-        baseX = cx + 0.5 + (c * ox - s * oy);
-        baseY = cy + 0.5 + (s * ox + c * oy);
-        const double ux = inv * fx;
-        dX = RotateToFixed(c * ux, kRotateStepLimit);
-        dY = RotateToFixed(s * ux, kRotateStepLimit);
-    }
-
-    // Source position of destination pixel (x, row), computed afresh for every row.
-    void RowStart(int x, int row, int64_t& X, int64_t& Y) const
-    {
-        const double E = double(row - halfH) * fy;
-        const double F = double(x - halfW) * fx;
-        X = RotateToFixed(F * inv * c - E * inv * s + baseX, kRotateStartLimit);
-        Y = RotateToFixed(E * inv * c + F * inv * s + baseY, kRotateStartLimit);
-    }
-};
-
 template <class TTiled, class TSampler>
-void DrawSampledRows(TTiled& dst, const TSampler& sample, const TTiledRotation& rot, const TRect& r,
+void DrawSampledRows(TTiled& dst, const TSampler& sample, const TSampledRotation& rot, const TRect& r,
                      TProgressFunc progress)
 {
     using Image = typename TTiled::Image;
@@ -131,6 +85,8 @@ void DrawSampledRows(TTiled& dst, const TSampler& sample, const TTiledRotation& 
         int64_t X, Y;
         rot.RowStart(r.x, i, X, Y);
         for (int j = r.x; j < r.x + r.w; ++j, X += rot.dX, Y += rot.dY) {
+            if (!rot.stepped)
+                rot.RowStart(j, i, X, Y);
             const typename TTiled::Value v = sample(X, Y);
             if (v != 0)
                 TRotateWriter<Image>::Write(dst, j, i, v);
@@ -153,7 +109,7 @@ void DrawRotatedTiled(TTiled& dst, const TTiled& src, double angle, double scale
         return;
     if (src.Width() <= 0 || src.Height() <= 0)
         return;
-    const TTiledRotation rot(angle, scale, factors, dst.Width(), dst.Height(), cx, cy, ox, oy);
+    const TSampledRotation rot(angle, scale, factors, dst.Width(), dst.Height(), cx, cy, ox, oy);
     if constexpr (std::is_same_v<typename TTiled::Image, CImage1>) {
         DrawSampledRows(dst, TNearestSampler<TTiled>{src}, rot, r, progress);
     } else {

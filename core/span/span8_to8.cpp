@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/span/span8.h"
 #include "core/span/span8_dab.h"
 #include "core/span/span_bits.h"
@@ -80,7 +84,19 @@ void Span8To8Subtract(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* sr
 void Span8To8SubtractInverted(const TBlendContext8* ctx, uint8_t* dst, const uint8_t* src, int count)
 {
     const uint32_t o = ctx->opacity;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // At full opacity w is 255 - s exactly: a saturating subtract of ~s, 16 pixels at a time.
+    if (o == 255) {
+        const __m128i ones = _mm_set1_epi8(-1);
+        for (; i + 16 <= count; i += 16) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_subs_epu8(d, _mm_xor_si128(s, ones)));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t w = R8((255u - src[i]) * o);
         dst[i] = uint8_t(dst[i] > w ? dst[i] - w : 0);
     }

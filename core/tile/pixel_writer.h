@@ -131,6 +131,28 @@ struct TWarpParams {
         Paint8(dst, x, y, sample, coverage);
     }
 
+    // ---- The same-format writes under their per-format names ----
+    void WarpPixel32(CImageTile32& dst, int x, int y, uint32_t sample, int coverage) const
+    {
+        Put32ToTile32(dst, x, y, sample, coverage);
+    }
+    void WarpPixel64(CImageTile64& dst, int x, int y, uint64_t sample, int coverage) const
+    {
+        Put64ToTile64(dst, x, y, sample, coverage);
+    }
+    void WarpPixel16(CImageTile16& dst, int x, int y, uint16_t sample, int coverage) const
+    {
+        Put16ToTile16(dst, x, y, sample, coverage);
+    }
+    void WarpPixel8(CImageTile8& dst, int x, int y, uint8_t sample, int coverage) const
+    {
+        Put8ToTile8(dst, x, y, sample, coverage);
+    }
+    void WarpPixel1(CImageTile1& dst, int x, int y, uint8_t sample, int coverage) const
+    {
+        Put1ToTile1(dst, x, y, sample, coverage);
+    }
+
 private:
     uint32_t ColourWithAlpha(uint32_t a) const { return (colour & 0x00FFFFFFu) | (a << 24); }
 

@@ -3,6 +3,7 @@
 #include "core/tile/tiled_blit.h"
 
 #include <atomic>
+#include <cassert>
 
 #include "core/span/span16.h"
 #include "core/span/span32.h"
@@ -129,11 +130,7 @@ KORU_CONTEXT_BLIT(BltRectTile16ToTile16, TPairTile16ToTile16, CImageTile16, CIma
 KORU_CONTEXT_BLIT(BltRectTile16ToTile8, TPairTile16ToTile8, CImageTile8, CImageTile16)
 KORU_CONTEXT_BLIT(BltRectTile8ToImage32, TPairTile8ToImage32, CImage32, CImageTile8)
 KORU_CONTEXT_BLIT(BltRectTile8ToImage8, TPairTile8ToImage8, CImage8, CImageTile8)
-KORU_CONTEXT_BLIT(PaintMasked16, TPairTile8ToTile16, CImageTile16, CImageTile8)
 KORU_CONTEXT_BLIT(BltRectTile1ToTile1, TPairTile1ToTile1, CImageTile1, CImageTile1)
-KORU_CONTEXT_BLIT(PaintMasked32, TPairTile8ToTile32, CImageTile32, CImageTile8)
-KORU_CONTEXT_BLIT(PaintMasked64, TPairTile8ToTile64, CImageTile64, CImageTile8)
-KORU_CONTEXT_BLIT(PaintMasked1, TPairTile8ToTile1, CImageTile1, CImageTile8)
 KORU_CONTEXT_BLIT(BltRectTile64ToImage32, TPairTile64ToImage32, CImage32, CImageTile64)
 KORU_CONTEXT_BLIT(BltRectTile1ToImage32, TPairTile1ToImage32, CImage32, CImageTile1)
 KORU_CONTEXT_BLIT(BltRectTile32ToImage64, TPairTile32ToImage64, CImage64, CImageTile32)
@@ -141,6 +138,21 @@ KORU_CONTEXT_BLIT(BltRectTile8ToImage64, TPairTile8ToImage64, CImage64, CImageTi
 KORU_CONTEXT_BLIT(BltRectTile1ToImage64, TPairTile1ToImage64, CImage64, CImageTile1)
 KORU_CONTEXT_BLIT(BltRectTile1ToTile32, TPairTile1ToTile32, CImageTile32, CImageTile1)
 #undef KORU_CONTEXT_BLIT
+
+// The masked paints: the same row loop; an index outside the sixteen buffers is a caller's error.
+#define KORU_MASKED_PAINT(Name, Pair, TDst)                                                                   \
+    bool Name(Pair::Ctx* ctx, TDst& dst, int dstX, int dstY, const CImageTile8& src, int srcX, int srcY, int w, \
+              int h, const TMaskList* masks)                                                                  \
+    {                                                                                                         \
+        assert(ctx->slot >= -1 && ctx->slot < CImageTile8::kRowBufferSlots);                                  \
+        return RunBlit<Pair, true>(ctx, dst, dstX, dstY, src, srcX, srcY, w, h, masks);                       \
+    }
+
+KORU_MASKED_PAINT(PaintMasked16, TPairTile8ToTile16, CImageTile16)
+KORU_MASKED_PAINT(PaintMasked32, TPairTile8ToTile32, CImageTile32)
+KORU_MASKED_PAINT(PaintMasked64, TPairTile8ToTile64, CImageTile64)
+KORU_MASKED_PAINT(PaintMasked1, TPairTile8ToTile1, CImageTile1)
+#undef KORU_MASKED_PAINT
 
 #define KORU_PLAIN_SOURCE_BLIT(Name, Pair, TDst, TSrc)                                                        \
     bool Name(Pair::Ctx* ctx, TDst& dst, int dstX, int dstY, const TSrc& src, int srcX, int srcY, int w, int h) \

@@ -75,17 +75,22 @@ bool BltRectTile8ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int ds
                            int srcX, int srcY, int w, int h, const TMaskList* masks);
 bool BltRectTile8ToImage8(TBlendContext8* ctx, CImage8& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
                           int srcY, int w, int h, const TMaskList* masks);
-bool PaintMasked16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
-                   int srcY, int w, int h, const TMaskList* masks);
 bool BltRectTile1ToTile1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImageTile1& src,
                          int srcX, int srcY, int w, int h, const TMaskList* masks);
-// The other 8-bit coverage paints: the context's op through the coverage, onto 32-, 64- and 1-bit images.
+// Masked paint: the context's op applied through the coverage rectangle (srcX, srcY, w, h) at (dstX, dstY),
+// onto 16-bit masks, 32-, 64- and 1-bit images; the row loop above (rows without coverage skipped when
+// OpSkipsEmptySource allows it, slot ctx->RowSlot(), curX and curY set, the dirty rectangle grown by
+// (dstX, y) and (dstX + w + 1, y)). False when clipping leaves nothing (nothing touched). An index with no
+// buffer paints nothing and returns true; one outside -1 .. 15 also fails an assertion in debug builds.
+// 8-bit destinations take CImageTile8::BltRect.
+bool PaintMasked16(TBlendContext16* ctx, CImageTile16& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
+                   int srcY, int w, int h, const TMaskList* masks = nullptr);
 bool PaintMasked32(TBlendContext32* ctx, CImageTile32& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
-                   int srcY, int w, int h, const TMaskList* masks);
+                   int srcY, int w, int h, const TMaskList* masks = nullptr);
 bool PaintMasked64(TBlendContext64* ctx, CImageTile64& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
-                   int srcY, int w, int h, const TMaskList* masks);
+                   int srcY, int w, int h, const TMaskList* masks = nullptr);
 bool PaintMasked1(TBlendContextBits* ctx, CImageTile1& dst, int dstX, int dstY, const CImageTile8& src, int srcX,
-                  int srcY, int w, int h, const TMaskList* masks);
+                  int srcY, int w, int h, const TMaskList* masks = nullptr);
 // Tiled layers onto a plain 32-bit band (the compositor and previews).
 bool BltRectTile64ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImageTile64& src,
                             int srcX, int srcY, int w, int h, const TMaskList* masks);

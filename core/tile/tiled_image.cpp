@@ -1,6 +1,7 @@
 // The tiled image: its grid, tiles, row buffers and whole-image operations.
 
 #include "core/tile/tiled_image.h"
+#include "core/tile/tile_alloc_test.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,12 +18,20 @@ namespace koru {
 namespace {
 
 std::atomic<int> g_failTileAllocs{0};
+std::atomic<int> g_skipTileAllocs{0};
 std::mutex g_tableMutex;
 
 // Takes one of the failures asked for by FailTileAllocationsForTest.
 bool TakeInjectedFailure()
 {
     int n = g_failTileAllocs.load(std::memory_order_relaxed);
+    if (n <= 0)
+        return false;
+    int k = g_skipTileAllocs.load(std::memory_order_relaxed);
+    while (k > 0 && !g_skipTileAllocs.compare_exchange_weak(k, k - 1, std::memory_order_relaxed))
+        ;
+    if (k > 0)
+        return false;
     while (n > 0 && !g_failTileAllocs.compare_exchange_weak(n, n - 1, std::memory_order_relaxed))
         ;
     return n > 0;
@@ -51,6 +60,12 @@ int64_t TiledImageFloorDiv128(int64_t v)
 
 void FailTileAllocationsForTest(int count)
 {
+    FailTileAllocationsAfterForTest(0, count);
+}
+
+void FailTileAllocationsAfterForTest(int skip, int count)
+{
+    g_skipTileAllocs.store(skip > 0 ? skip : 0, std::memory_order_relaxed);
     g_failTileAllocs.store(count > 0 ? count : 0, std::memory_order_relaxed);
 }
 

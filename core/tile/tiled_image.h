@@ -385,6 +385,7 @@ public:
                     CopyTile(col, row, src);
         return true;
     }
+    void CopyTilesFrom(const CImageTile& src, const TRect& rect) { CopyTilesInRect(src, rect); }
 
     // ---- Blits and whole-image copies (tiled_blit*.cpp) ----
     // Methods of the destination; each is defined only for the formats named. Blits clip against both
@@ -441,8 +442,8 @@ public:
     // or at or past the width or height. 8 and 32 bits give four equal neighbours back unchanged; 16 and 64
     // bits divide by 255 with rounding, so a full value or an opaque alpha stays full.
     bool SampleBilinear(int fx, int fy, Value* out) const;
-    // 8, 16 and 32 bits: the same with every neighbour wrapped around the image (no equal-neighbour short
-    // cut); 0 for an image without pixels.
+    // 8, 16, 32 and 64 bits: the same with every neighbour wrapped around the image (no equal-neighbour
+    // short cut); 0 for an image without pixels.
     void SampleBilinearWrap(int fx, int fy, Value* out) const;
     // 1 bit: the bit at (fx >> 16, fy >> 16), both wrapped around the image; 0 for an image without pixels.
     void SampleNearestWrap(int fx, int fy, Value* out) const;
@@ -462,6 +463,12 @@ public:
     // 32 bits: DrawLine and a copy one pixel further along the minor axis (below an x-major segment, right
     // of any other); the two never share a pixel.
     void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
+    // DrawLine under the name of the one-pixel line (a template, as CopyFromImage8).
+    template <class T = TImage>
+    bool DrawLine1(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity)
+    {
+        return DrawLine(x0, y0, x1, y1, colour, opacity);
+    }
 
     // ---- Brush pixel writes (tiled_brush.cpp) ----
     // Outside the image (unsigned tests) nothing; a tile is created, filled with its uniform value, only when
@@ -689,6 +696,14 @@ using CImageTile8 = CImageTile<CImage8, 128>;
 using CImageTile16 = CImageTile<CImage16, 128>;
 using CImageTile32 = CImageTile<CImage32, 128>;
 using CImageTile64 = CImageTile<CImage64, 128>;
+
+// GetUsedRect as a free function: the tiles that are allocated or have a non-zero uniform value, united
+// in whole tiles and cut to the image.
+template <class TImage>
+TRect GetUsedTileBounds(const CImageTile<TImage, 128>& image)
+{
+    return image.GetUsedRect();
+}
 
 // Defined for 8-bit masks only.
 template <>

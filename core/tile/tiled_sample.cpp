@@ -77,6 +77,7 @@ template bool CImageTile64::SampleBilinear(int, int, uint64_t*) const;
 template void CImageTile8::SampleBilinearWrap(int, int, uint8_t*) const;
 template void CImageTile16::SampleBilinearWrap(int, int, uint16_t*) const;
 template void CImageTile32::SampleBilinearWrap(int, int, uint32_t*) const;
+template void CImageTile64::SampleBilinearWrap(int, int, uint64_t*) const;
 
 template bool CImageTile8::SampleBicubic(int, int, uint8_t*, bool) const;
 template bool CImageTile16::SampleBicubic(int, int, uint16_t*, bool) const;

@@ -99,7 +99,7 @@ void CMaterial::SetStage3D(const QString& name)
     m_params.kind = kKind3D;
     SetName(name);
     m_params.rect = TRect(0, 0, 640, 480);
-    m_params.stage.ClearObjects();
+    m_params.stage.Reset();
 }
 
 void CMaterial::SetPosition(int x, int y)

@@ -13,7 +13,7 @@
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
 #include "objects/base/material_render.h"
-#include "objects/base/object3d.h"
+#include "objects/base/stage3d.h"
 #include "objects/base/text_object.h"
 
 class CDocument;
@@ -68,7 +68,7 @@ struct TMaterialParams {
     std::vector<TPointD> points;      // kinds 2, 5, 10
     std::vector<TPoint3D> points3;    // kind 9
     CTextObject text;                 // kind 8
-    C3DRenderer stage;                // kind 12
+    C3DStage stage;                   // kind 12
 };
 
 class CMaterial {
@@ -125,14 +125,14 @@ public:
     // Kind 8 with a 32-bit bitmap depth.
     void SetTextKind(const QString& name);
     void SetComicPageGuide(const QString& name);
-    // A new empty stage (counters 0, default camera), box (0, 0, 640, 480).
+    // A new empty stage (counters 0, default view), box (0, 0, 640, 480).
     void SetStage3D(const QString& name);
     // Moves the box of kinds 1, 3, 6, 7, 8 and 12 to (x, y); other kinds are unchanged.
     void SetPosition(int x, int y);
     CTextObject& GetText() { return m_params.text; }
     const CTextObject& GetText() const { return m_params.text; }
-    C3DRenderer& GetStage() { return m_params.stage; }
-    const C3DRenderer& GetStage() const { return m_params.stage; }
+    C3DStage& GetStage() { return m_params.stage; }
+    const C3DStage& GetStage() const { return m_params.stage; }
 
     // ---- Bitmaps of kinds 7 and 8 (material.cpp) ----
     // A copy of the tiled image becomes the bitmap of its depth and the object takes the kind; the box
@@ -172,11 +172,14 @@ public:
     const TRect& GetRect() const { return m_params.rect; }
     // The object becomes a 3D stage named "3D": render rectangle (0, 0, 640, 480), no 3D objects.
     void MakeStage3D() { SetStage3D(QStringLiteral("3D")); }
-    std::vector<C3DObject>& Get3DObjects() { return m_params.stage.Objects(); }
-    const std::vector<C3DObject>& Get3DObjects() const { return m_params.stage.Objects(); }
-    // A plane ("plane_xz") of w x h with the division counts / a box of the three sizes, appended.
-    C3DObject& AppendPlane(double w, double h, int divLong, int divShort);
-    C3DObject& AppendBox(double w, double h, double d);
+    C3DObjectList& Get3DObjects() { return m_params.stage.objects; }
+    const C3DObjectList& Get3DObjects() const { return m_params.stage.objects; }
+    C3DRenderer& Get3DRenderer() { return m_params.stage.renderer; }
+    const C3DRenderer& Get3DRenderer() const { return m_params.stage.renderer; }
+    // A plane of w x d (one grid cell) with the division counts / a box of the three sizes, appended and
+    // made current; null when the stage is full.
+    C3DObject* AppendPlane(double w, double d, int divLong, int divShort);
+    C3DObject* AppendBox(double w, double h, double d);
 
     // Geometry of the object by whole pixels or per-axis factors, and its preview images drawn again.
     void MoveBy(int dx, int dy) { (void)dx, (void)dy; }

@@ -1,31 +1,28 @@
 #pragma once
-// The 3D stage of a material: its camera, its objects (planes, boxes, roofs, stairways, meshes and
-// cameras) with their sizes, positions, rotations and colours, and the stage's render switches.
+// One object of a 3D stage (a stored camera view, a box, a plane, a gable roof, a stairway or a free mesh)
+// with its vertex and face lists, which the builders make from the kind's parameters. Lengths are
+// centimetres, angles radians; y is up and the ground is y = 0.
 
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
-#include "core/image/point.h"
-#include "core/image/rect.h"
+#include "objects/base/math3d.h"
 
-// A camera looking at a target point from a distance, turned by three angles.
+class C3DRenderer;
+
+// A stored view: the target looked at, the distance of the eye, pitch (rx), yaw (ry), image roll (rz) and
+// the field of view in degrees. The defaults are the stage's default view.
 struct T3DCamera {
-    double ax = 0.0;  // the point looked at
+    double ax = 0.0;
     double ay = 0.0;
     double az = 0.0;
     double distance = 600.0;
     double rx = -0.52359877559829882;  // minus 30 degrees
     double ry = 0.0;
     double rz = 0.0;
-    double angle = 90.0;  // field of view, degrees
-    double px = 0.0;      // position, from the values above
-    double py = 0.0;
-    double pz = 0.0;
-
-    // The position on the orbit of the target: distance away, tilted by rx and turned by ry.
-    void UpdatePosition();
+    double angle = 90.0;
 };
 
 struct T3DVertex {
@@ -34,15 +31,94 @@ struct T3DVertex {
     double z = 0.0;
 };
 
+// The vertices of a mesh with the axes of their bounding box: each 0 for x, 1 for y, 2 for z, -1 for none.
+class C3DVertexList {
+public:
+    void Clear();
+    void AddVertex(double x, double y, double z) { m_vertices.push_back(T3DVertex{x, y, z}); }
+    void Assign(const C3DVertexList& source);
+    // Minimum and maximum along each axis; all 0 without vertices.
+    void GetBounds(double& x0, double& x1, double& y0, double& y1, double& z0, double& z1) const;
+    int Count() const { return int(m_vertices.size()); }
+    const T3DVertex* Get(int i) const { return i >= 0 && i < Count() ? &m_vertices[size_t(i)] : nullptr; }
+    T3DVertex* Get(int i) { return i >= 0 && i < Count() ? &m_vertices[size_t(i)] : nullptr; }
+    // Longest and shortest axis of the bounds (-1 on a tie), and the last axis without extent.
+    void UpdateAxes();
+    int GetLongestAxis() const { return m_longest; }
+    int GetShortestAxis() const { return m_shortest; }
+    int GetFlatAxis() const { return m_flat; }
+
+    // The builders clear the list first and end with UpdateAxes.
+    void MakeBox(double w, double h, double d);
+    void MakePlaneGrid(double w, double d, int nx, int nz);
+    void MakeRoof(double w, double h, double d, double m);
+    void MakeStairway(double w, double stepHeight, double stepDepth, int n);
+    void MakeBoxFromBounds(double x0, double x1, double y0, double y1, double z0, double z1);
+
+private:
+    std::vector<T3DVertex> m_vertices;
+    int m_longest = -1;
+    int m_shortest = -1;
+    int m_flat = -1;
+};
+
 // A triangle (num 3) or a quad (num 4) of vertex indices.
 struct T3DFace {
     int num = 3;
     int idx[4] = {0, 0, 0, 0};
 };
 
+class C3DFaceList {
+public:
+    void Clear() { m_faces.clear(); }
+    void Assign(const C3DFaceList& source) { m_faces = source.m_faces; }
+    int Count() const { return int(m_faces.size()); }
+    const T3DFace* Get(int i) const { return i >= 0 && i < Count() ? &m_faces[size_t(i)] : nullptr; }
+    void AddTriangle(int a, int b, int c) { m_faces.push_back(T3DFace{3, {a, b, c, 0}}); }
+    void AddQuad(int a, int b, int c, int d) { m_faces.push_back(T3DFace{4, {a, b, c, d}}); }
+
+    // The builders clear the list first. Faces seen from outside run clockwise on the screen.
+    void MakeBoxFaces();
+    void MakePlaneFaces(int nx, int nz);
+    void MakeRoofFaces();
+    void MakeStairwayFaces(int n);
+
+private:
+    std::vector<T3DFace> m_faces;
+};
+
+struct T3DPlaneBlock {
+    double x = 0.0;  // width along x
+    double z = 0.0;  // depth along z
+    int nx = 1;      // grid cells of the mesh
+    int nz = 1;
+    bool stage = false;  // the stage floor
+};
+
+struct T3DRoofBlock {
+    double x = 0.0;  // width
+    double y = 0.0;  // ridge height
+    double z = 0.0;  // depth
+    double m = 0.0;  // ridge offset ratio: 0.5 over the middle
+};
+
+struct T3DStairwayBlock {
+    double x = 0.0;  // width
+    double y = 0.0;  // step height
+    double z = 0.0;  // step depth
+    int n = 0;       // steps
+};
+
+struct T3DMeshBlock {
+    double bounds[6] = {0, 0, 0, 0, 0, 0};  // min x, max x, min y, max y, min z, max z of the vertices
+    double size[3] = {0, 0, 0};              // the size the mesh is shown at
+    double scale[3] = {1, 1, 1};             // size / extent per axis
+};
+
 class C3DObject {
 public:
     enum : int {
+        kKindNone = 0,
         kKindCamera = 1,
         kKindBox = 2,
         kKindPlane = 3,
@@ -51,87 +127,62 @@ public:
         kKindMesh = 7
     };
 
-    int kind = 0;
-    QString typeName;  // "camera", "box", "plane_xz", "roof", "stairway", "obj"
-    double sizeX = 0.0;
-    double sizeY = 0.0;
-    double sizeZ = 0.0;
-    double m = 0.0;         // roof
-    int steps = 0;          // stairway
-    bool flag = false;      // plane: the stage floor
-    T3DCamera camera;       // camera
+    int kind = kKindNone;
+    T3DCamera camera;  // kind 1
     bool defaultCamera = false;
-    std::vector<T3DVertex> vertices;  // mesh, scaled to the sizes
-    std::vector<T3DFace> faces;
-    int divLong = 1;
-    int divShort = 1;
+    TVector3 boxSize;  // kind 2: width, height, depth
+    T3DPlaneBlock plane;
+    T3DRoofBlock roof;
+    T3DStairwayBlock stairway;
+    T3DMeshBlock mesh;
     uint32_t colour = 0xFFFF0000u;
-    uint8_t alpha = 255;
-    QString name;
-    int viewSettings[2] = {0, 0};
     bool visible = true;
-    bool billboard = false;
-    double posX = 0.0;
-    double posY = 0.0;  // height of the centre above the floor
-    double posZ = 0.0;
-    double rotX = 0.0;  // radians
-    double rotY = 0.0;
-    double rotZ = 0.0;
+    C3DVertexList vertices;
+    C3DFaceList faces;
+    QString name;
+    TVector3 position;
+    double ry = 0.0;
+    double rx = 0.0;
+    double rz = 0.0;
+    bool billboard = false;  // turns with the camera: the camera's yaw replaces ry
+    int divLong = 1;         // grid divisions along the longer side of each quad face
+    int divShort = 1;
 
-    // Lifts the object so that it stands on the floor (y = 0).
-    void PlaceOnFloor() { posY = kind == kKindPlane ? 0.0 : sizeY / 2.0; }
-    // Opaque whatever alpha the value carries.
-    void SetColour(uint32_t argb) { colour = argb | 0xFF000000u; }
-    void MakeCamera(const T3DCamera& c)
-    {
-        kind = kKindCamera;
-        typeName = QStringLiteral("camera");
-        camera = c;
-        camera.UpdatePosition();
-    }
+    C3DObject() = default;
+    C3DObject(const C3DObject&) = delete;
+    C3DObject& operator=(const C3DObject&) = delete;
+
+    // Every parameter of the source, then the mesh rebuilt (a free mesh copies its lists); nothing for null.
+    void Assign(const C3DObject* source);
+    // The mesh from the kind's parameters; cameras, meshes and kind 0 get empty lists.
+    void RebuildMesh();
     void SetBox(double x, double y, double z);
-    void SetPlane(double x, double z, bool stage);
-    void SetRoof(double x, double y, double z, double rate);
-    void SetStairway(double x, double y, double z, int stepCount);
-    void SetMesh(double x, double y, double z, std::vector<T3DVertex> meshVertices, std::vector<T3DFace> meshFaces);
-};
+    void SetPlane(double x, double z, int nx, int nz);
+    void SetRoof(double x, double y, double z, double m);
+    void SetStairway(double x, double y, double z, int n);
+    // Kind 7 from copies of the lists, shown at size (sx, sy, sz); an axis without extent gets scale 1.
+    void SetMesh(const C3DVertexList& meshVertices, const C3DFaceList& meshFaces, double sx, double sy, double sz);
+    // Kind 1 holding the renderer's view; not the default camera.
+    void SetCameraFromView(const C3DRenderer& view);
+    void SetColour(uint32_t argb) { colour = argb | 0xFF000000u; }
+    // py such that the lowest point of the turned object rests on groundY; no faces, no change.
+    void PlaceOnGround(double groundY);
+    void PlaceOnFloor() { PlaceOnGround(0.0); }
+    bool IsStageFloor() const { return kind == kKindPlane && plane.stage; }
+    void MoveXZ(double dx, double dz) { position.x += dx, position.z += dz; }
+    void MoveY(double dy) { position.y += dy; }
 
-// The stage: render switches, the stage camera, the per-kind counters that number new objects, and the
-// objects in drawing order with a current one.
-class C3DRenderer {
-public:
-    static constexpr int kMaxObjects = 1024;
-    enum : int { kCountCamera = 0, kCountBox, kCountPlane, kCountRoof, kCountStairway, kCounterCount };
+    // The model matrix with the given yaw: the mesh matrix with the scale factors for kind 7, else the
+    // object matrix.
+    TMatrix4 ModelMatrix(double yaw) const;
 
-    bool culling = false;
-    bool shadowing = true;
-    T3DCamera camera;
-    int counters[kCounterCount] = {0, 0, 0, 0, 0};
-
-    C3DRenderer() { camera.UpdatePosition(); }
-
-    int GetCount() const { return int(m_objects.size()); }
-    C3DObject* GetAt(int i) { return i >= 0 && i < GetCount() ? &m_objects[size_t(i)] : nullptr; }
-    const C3DObject* GetAt(int i) const { return i >= 0 && i < GetCount() ? &m_objects[size_t(i)] : nullptr; }
-    // A new default object at the end, made current; null when the stage holds kMaxObjects.
-    C3DObject* AppendNew();
-    int GetCurrentIndex() const { return m_objects.empty() ? -1 : m_current; }
-    bool SetCurrentIndex(int i);
-    C3DObject* GetCurrent() { return GetAt(GetCurrentIndex()); }
-    // Counters 0, default camera, no objects; the switches keep their values.
-    void ClearObjects();
-    // After loading: a camera as current object gives way to the first object.
-    void LeaveCameraAsCurrent();
-
-    std::vector<C3DObject>& Objects() { return m_objects; }
-    const std::vector<C3DObject>& Objects() const { return m_objects; }
-
-    // The guide lines of the last render, read by the 3D snap ruler: the vanishing points of the selected
-    // object's faces (stage pixels) and the angles of its parallel directions (radians).
-    std::vector<TPointD> vanishPoints;
-    std::vector<double> parallelAngles;
-
-private:
-    std::vector<C3DObject> m_objects;
-    int m_current = 0;
+    int GetKind() const { return kind; }
+    uint32_t GetColour() const { return colour; }
+    bool IsVisible() const { return visible; }
+    const TVector3& GetBoxSize() const { return boxSize; }
+    const T3DRoofBlock& GetRoof() const { return roof; }
+    const T3DStairwayBlock& GetStairway() const { return stairway; }
+    const T3DPlaneBlock& GetPlane() const { return plane; }
+    const T3DMeshBlock& GetMesh() const { return mesh; }
+    const C3DFaceList& GetFaces() const { return faces; }
 };

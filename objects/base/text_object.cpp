@@ -262,7 +262,7 @@ bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyph
         return false;
     out.Fill(0);
     // The sampler turns by the inverse of its angle: a clockwise turn on the screen is its negative.
-    out.SampleRotated(*current, -t.angle, 1.0, t.aa ? 1 : 0, nullptr, 0, 0, nw, nh, current->Width() / 2.0,
+    out.DrawRotatedSampled(*current, -t.angle, 1.0, t.aa ? 1 : 0, nullptr, 0, 0, nw, nh, current->Width() / 2.0,
                       current->Height() / 2.0, 0.0, 0.0);
     return true;
 }

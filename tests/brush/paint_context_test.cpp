@@ -87,6 +87,27 @@ TEST(PaintContext, LeakSizeFromIndex)
     EXPECT_EQ(CPaintContext::LeakSizeFromIndex(-1), 2);
 }
 
+TEST(PaintContext, GradientTablesFollowTheGradientAndTheColours)
+{
+    CPaintContext context;
+    EXPECT_TRUE(context.GradientLut().IsEmpty());
+    EXPECT_TRUE(context.GradientLut64().IsEmpty());
+    CGradient g;
+    g.SetName(QStringLiteral("g"), kGradientConic, kGradientReflect);
+    g.SetAA(false);
+    g.AddKindStop(kStopFore, 1.0, kStopCurveLinear, 0.0);
+    g.AddKindStop(kStopBack, 1.0, kStopCurveLinear, 1.0);
+    context.SetForeColor(0xFF204060u);
+    context.SetBackColor(0x00A0B0C0u);  // stored opaque
+    ASSERT_TRUE(context.RebuildGradientTables(g));
+    EXPECT_EQ(context.gradientCustomType, kGradientConic);
+    EXPECT_EQ(context.gradientCustomSpread, kGradientReflect);
+    EXPECT_FALSE(context.gradientCustomAA);
+    EXPECT_EQ(context.GradientLut().Entries32()[0], 0xFF204060u);
+    EXPECT_EQ(context.GradientLut64().Entries64()[65535] >> 48, 0xFFFFu);
+    EXPECT_EQ(context.GradientLut64().Entries64()[0], 0xFFFF202040406060ull);
+}
+
 TEST(AppContext, FoldersFollowTheDataFolderUnlessSet)
 {
     CAppContext a;

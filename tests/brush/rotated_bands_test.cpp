@@ -102,8 +102,10 @@ TEST(SampleRotated, BandsMatchTheDirectResample)
             *src32.PixelAt(x, y) = 0xFF000000u | uint32_t(x * 977 + y * 31);
     a.Fill(0);
     b.Fill(0);
-    a.SampleRotated(src32, -1.1, 0.8, 1, nullptr, 0, 0, 260, 300, 100, 150, 0.5, 0.0);
-    SampleRotatedBands32(b, src32, -1.1, 0.8, 1, nullptr, 0, 0, 260, 300, 100, 150, 0.5, 0.0);
+    // With an axis scale too, which every band must take.
+    const double axis[2] = {1.5, -0.5};
+    a.SampleRotated(src32, -1.1, 0.8, 1, axis, 0, 0, 260, 300, 100, 150, 0.5, 0.0);
+    SampleRotatedBands32(b, src32, -1.1, 0.8, 1, axis, 0, 0, 260, 300, 100, 150, 0.5, 0.0);
     for (int y = 0; y < 300; ++y)
         ASSERT_EQ(std::memcmp(a.PixelAt(0, y), b.PixelAt(0, y), 260 * 4), 0) << y;
 }

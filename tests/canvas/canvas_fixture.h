@@ -63,6 +63,15 @@ struct CanvasFixture : ::testing::Test {
 
     CLayer* Layer(int index) const { return doc.GetLayer(index); }
 
+    // One pixel of a tiled image.
+    template <class TTiles>
+    static typename TTiles::Value TilePixel(const TTiles& image, int x, int y)
+    {
+        typename TTiles::Value v{};
+        image.GetPixel(&v, x, y);
+        return v;
+    }
+
     // A value of the format at (x, y) that differs between neighbours and between seeds.
     static uint64_t PatternValue(int kind, int x, int y, int seed)
     {

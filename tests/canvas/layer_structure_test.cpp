@@ -139,19 +139,23 @@ TEST_F(LayerStructureTest, The3DLayerHoldsAStageAroundTheViewCentre)
         EXPECT_EQ(stage->GetKind(), CMaterial::kKind3D);
         EXPECT_EQ(stage->Params().name, QStringLiteral("3D"));
         EXPECT_EQ(stage->GetRect(), c.rect) << c.dx << ", " << c.dy;
-        ASSERT_EQ(stage->Get3DObjects().size(), 2u);
-        const C3DObject& plane = stage->Get3DObjects()[0];
+        const C3DObjectList& objects = stage->Get3DObjects();
+        ASSERT_EQ(objects.GetCount(), 2);
+        const C3DObject& plane = *objects.GetAt(0);
         EXPECT_EQ(plane.kind, C3DObject::kKindPlane);
-        EXPECT_EQ(plane.typeName, QStringLiteral("plane_xz"));
+        EXPECT_TRUE(plane.IsStageFloor());
         EXPECT_EQ(plane.name, QStringLiteral("Stage"));
         EXPECT_EQ(plane.colour, 0xFFD0D0D0u);
-        EXPECT_EQ(plane.viewSettings[0], 4);
-        EXPECT_EQ(plane.viewSettings[1], 3);
-        const C3DObject& box = stage->Get3DObjects()[1];
+        EXPECT_EQ(plane.divLong, 4);
+        EXPECT_EQ(plane.divShort, 3);
+        EXPECT_EQ(plane.faces.Count(), 1);
+        const C3DObject& box = *objects.GetAt(1);
         EXPECT_EQ(box.kind, C3DObject::kKindBox);
         EXPECT_EQ(box.name, QStringLiteral("Box1"));
         EXPECT_EQ(box.colour, 0xFF40FF40u);
-        EXPECT_EQ(box.posY, 50.0) << "on the floor";
+        EXPECT_EQ(box.position.y, 0.0) << "a box stands on its base at y = 0";
+        EXPECT_EQ(objects.counters[C3DObjectList::kCountBox], 0);
+        EXPECT_EQ(stage->Get3DRenderer().distance, 600.0);
         EXPECT_EQ(Last().caption, "Layer Add (3D)");
     }
 }
@@ -493,6 +497,7 @@ TEST_F(LayerStructureTest, APendingLiquifyIsCommittedFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build({{kLayer32bpp}, {kLayer32bpp}}, 0);
+        doc.GetStrokeBuffers().work64a.SetPixel(5, 5, uint64_t(3) << 16);
         doc.SetLiquifyPending(true);
         c.run(controller);
         EXPECT_FALSE(doc.IsLiquifyPending());

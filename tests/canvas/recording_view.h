@@ -17,38 +17,44 @@ public:
     std::vector<TRect> invalidations;  // render-cache rectangles
     int renderCacheInvalidations = 0;
     int centerCount = 0;
-    // Selection notices: 'U' UpdateSelectionRect, 'R' SelectionReplaced (with their rectangles), 'C'
-    // SelectionCleared, 'F' SelectionFilled.
+    // Selection notices: 'U' UpdateSelectionRect, 'R' UpdateSelectionMoved (with their rectangles), 'C'
+    // UpdateSelectionCleared, 'F' UpdateSelectionAll.
     struct TSelectionNotice {
         char kind;
         TRect rect;
     };
     std::vector<TSelectionNotice> selectionNotices;
 
-    void UpdateSelectionRect(const TRect& r) override
+    using CDocumentView::UpdateSelectionMoved;
+    using CDocumentView::UpdateSelectionRect;
+    void UpdateSelectionRect(CSelection* selection, const TRect& r) override
     {
         selectionNotices.push_back({'U', r});
-        CDocumentView::UpdateSelectionRect(r);
+        CDocumentView::UpdateSelectionRect(selection, r);
     }
-    void SelectionReplaced(const TRect& r) override
+    void UpdateSelectionMoved(CSelection* selection, const TRect& r) override
     {
         selectionNotices.push_back({'R', r});
-        CDocumentView::SelectionReplaced(r);
+        CDocumentView::UpdateSelectionMoved(selection, r);
     }
-    void SelectionCleared() override
+    void UpdateSelectionCleared(CSelection* selection) override
     {
         selectionNotices.push_back({'C', TRect()});
-        CDocumentView::SelectionCleared();
+        CDocumentView::UpdateSelectionCleared(selection);
     }
-    void SelectionFilled() override
+    void UpdateSelectionAll(CSelection* selection) override
     {
         selectionNotices.push_back({'F', TRect()});
-        CDocumentView::SelectionFilled();
+        CDocumentView::UpdateSelectionAll(selection);
     }
+
+    // The steps of every notification, in the order they ran.
+    std::vector<TRefreshStep> steps;
 
     void Reset()
     {
         selectionNotices.clear();
+        steps.clear();
         repaints.clear();
         invalidations.clear();
         renderCacheInvalidations = 0;
@@ -56,6 +62,7 @@ public:
     }
 
 protected:
+    void OnRefreshStep(TRefreshStep step) override { steps.push_back(step); }
     void RepaintCanvasRect(const TRect& r) override { repaints.push_back(r); }
     void InvalidateRenderCache() override { ++renderCacheInvalidations; }
     void InvalidateRenderRect(const TRect& r) override { invalidations.push_back(r); }

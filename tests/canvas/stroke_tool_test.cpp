@@ -711,10 +711,10 @@ TEST_F(StrokeToolTest, ThreeDRulerFollowsTheBestAlignedGuideOfTheStageUnderTheVi
         CMaterial* stage = Layer(1)->GetObjectList().AppendNewMaterial(index);
         stage->MakeStage3D();
         stage->Params().rect = TRect(-100, -100, 600, 500);
-        stage->Params().stage.vanishPoints = c.vanish;
-        stage->Params().stage.parallelAngles = c.angles;
+        stage->Params().stage.renderer.vanishPoints = c.vanish;
+        stage->Params().stage.renderer.parallelAngles = c.angles;
         // The stage's guides are in its own pixels: shifted by its box origin onto the canvas.
-        for (TPointD& v : stage->Params().stage.vanishPoints) {
+        for (TPointD& v : stage->Params().stage.renderer.vanishPoints) {
             v.x += 100;
             v.y += 100;
         }

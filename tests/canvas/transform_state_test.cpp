@@ -19,8 +19,8 @@ struct TransformState : CanvasFixture {
 };
 
 // The entry's copy of the kind's image has its display pyramid built: level 1 of the moving pixels.
-template <class TTiled, class TPyramid>
-void ExpectBuiltPyramid(const TTransformImage<TTiled, TPyramid>& copy, int w)
+template <class TCopy>
+void ExpectBuiltPyramid(const TCopy& copy, int w)
 {
     ASSERT_TRUE(copy.IsPresent());
     ASSERT_TRUE(copy.pyramid);
@@ -51,13 +51,13 @@ TEST_F(TransformState, EntriesHoldThePyramidsOfTheirKind)
         ASSERT_GE(e, 0);
         TTransformLayer& entry = tool.GetEntry(e);
         switch (Layer(i)->GetKind()) {
-        case kLayer64bpp: ExpectBuiltPyramid(entry.image64, 26); break;
-        case kLayer32bpp: ExpectBuiltPyramid(entry.image32, 26); break;
-        case kLayer8bpp: ExpectBuiltPyramid(entry.image8, 26); break;
+        case kLayer64bpp: ExpectBuiltPyramid(entry.Image64(), 26); break;
+        case kLayer32bpp: ExpectBuiltPyramid(entry.Image32(), 26); break;
+        case kLayer8bpp: ExpectBuiltPyramid(entry.Image8(), 26); break;
         default:
-            ExpectBuiltPyramid(entry.image1, 26);
-            ExpectBuiltPyramid(entry.mask, 26);
-            EXPECT_EQ(entry.image1.pyramid->GetLevel(0), nullptr) << "8-bit levels over 1-bit pixels";
+            ExpectBuiltPyramid(entry.Image1(), 26);
+            ExpectBuiltPyramid(entry.Mask(), 26);
+            EXPECT_EQ(entry.Image1().pyramid->GetLevel(0), nullptr) << "8-bit levels over 1-bit pixels";
             break;
         }
     }
@@ -303,7 +303,7 @@ TEST_F(TransformState, NothingCapturedCommitsAndCancelsNothing)
     const Case cases[] = {
         {"an empty layer list", {}, 0, false},
         {"an empty layer list, a move", {}, 0, true},
-        {"a folder current, a move", {{kLayer32bpp, 1, 2}, {kLayerFolder, 2}}, 1, true},
+        {"a pen layer current, a move", {{kLayerPen}}, 0, true},
         {"a vector layer current, a move", {{kLayerVector}}, 0, true},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "core/image/rect.h"
@@ -146,6 +147,25 @@ TEST(Rect, SmallHelpers)
     EXPECT_EQ(w, 4);
     EXPECT_EQ(y, 10);
     EXPECT_EQ(h, 3);
+    // Sides that cannot be turned within int keep their end and lose the far part.
+    struct Turn {
+        int start, size, outStart, outSize;
+    };
+    const Turn turns[] = {
+        {5, INT_MIN, 5 - INT_MAX, INT_MAX},
+        {-10, INT_MIN, INT_MIN, INT_MAX - 9},
+        {INT_MIN + 3, -5, INT_MIN, 3},
+        {0, -1, -1, 1},
+    };
+    for (const Turn& t : turns) {
+        x = y = t.start;
+        w = h = t.size;
+        NormalizeRect(x, y, w, h);
+        EXPECT_EQ(x, t.outStart) << t.start << " " << t.size;
+        EXPECT_EQ(w, t.outSize) << t.start << " " << t.size;
+        EXPECT_EQ(y, t.outStart) << t.start << " " << t.size;
+        EXPECT_EQ(h, t.outSize) << t.start << " " << t.size;
+    }
 
     TRectD d;
     EXPECT_TRUE(d.IsEmpty());

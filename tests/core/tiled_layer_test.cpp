@@ -148,16 +148,16 @@ void TiledLayerMakeMask(CImageTile16& mask, int w, int h)
     mask.SetTileValue(2, 1, 0xFFFF);
 }
 
-enum TiledLayerEMask { kNoMask, kValue16, kBit };
+enum TiledLayerEMask { kLayerNoMask, kLayerValue16, kLayerBit };
 
 // Source value p lowered by one mask value m.
 template <TiledLayerEMask kMask, class T>
 T TiledLayerLower(T p, uint32_t m)
 {
-    if constexpr (kMask == kValue16) {
+    if constexpr (kMask == kLayerValue16) {
         const uint64_t t = uint64_t(p) * m + 1;
         return T(p - (((t >> 16) + t) >> 16));
-    } else if constexpr (kMask == kBit) {
+    } else if constexpr (kMask == kLayerBit) {
         return m >= 0x8000 ? T(0) : p;
     } else {
         return p;
@@ -189,17 +189,17 @@ uint8_t BitsPixel(const TBlendContextBits* c, uint8_t d, uint8_t s)
 }
 
 #define ARGS ctx, dst, dstX, dstY, src, srcX, srcY, w, h
-LAYER_BLIT(PTile16ToTile1, CImageTile16, CImageTile1, TBlendContextBits, kValue16,
+LAYER_BLIT(PTile16ToTile1, CImageTile16, CImageTile1, TBlendContextBits, kLayerValue16,
            SpanPixelToBits(c, GetSpanFunc16ToBits(c), d, s), BltRectTile16ToTile1(ARGS, masks))
-LAYER_BLIT(PTile16ToTile32, CImageTile16, CImageTile32, TBlendContext32, kValue16,
+LAYER_BLIT(PTile16ToTile32, CImageTile16, CImageTile32, TBlendContext32, kLayerValue16,
            SpanPixel(c, GetSpanFunc16To32(c), d, s), BltRectTile16ToTile32(ARGS, masks))
-LAYER_BLIT(PTile16ToTile64, CImageTile16, CImageTile64, TBlendContext64, kValue16,
+LAYER_BLIT(PTile16ToTile64, CImageTile16, CImageTile64, TBlendContext64, kLayerValue16,
            SpanPixel(c, GetSpanFunc16To64(c), d, s), BltRectTile16ToTile64(ARGS, masks))
-LAYER_BLIT(PTile16ToImage16, CImageTile16, CImage16, TBlendContext16, kValue16,
+LAYER_BLIT(PTile16ToImage16, CImageTile16, CImage16, TBlendContext16, kLayerValue16,
            SpanPixel(c, GetSpanFunc16To16(c), d, s), BltRectTile16ToImage16(ARGS, masks))
-LAYER_BLIT(PTile1ToImage1, CImageTile1, CImage1, TBlendContextBits, kBit, BitsPixel(c, d, s),
+LAYER_BLIT(PTile1ToImage1, CImageTile1, CImage1, TBlendContextBits, kLayerBit, BitsPixel(c, d, s),
            BltRectTile1ToImage1(ARGS, masks))
-LAYER_BLIT(PImage16ToImage32, CImage16, CImage32, TBlendContext32, kNoMask, SpanPixel(c, GetSpanFunc16To32(c), d, s),
+LAYER_BLIT(PImage16ToImage32, CImage16, CImage32, TBlendContext32, kLayerNoMask, SpanPixel(c, GetSpanFunc16To32(c), d, s),
            BltRectImage16ToImage32(ARGS))
 #undef ARGS
 #undef LAYER_BLIT
@@ -393,7 +393,7 @@ TYPED_TEST(LayerBlits, WritesTheSpanOfEveryClippedRow)
                         }
                         for (int k = 0; k < r.w; ++k) {
                             Pix<Src> s = TiledLayerGet(src, r.srcX + k, sy);
-                            if (masks && P::kMask != kNoMask)
+                            if (masks && P::kMask != kLayerNoMask)
                                 for (const TMaskRef& e : *masks)
                                     if (e.mask)
                                         if (const uint32_t m = TiledLayerGet(*e.mask, r.srcX + k + e.offsetX, sy + e.offsetY))
@@ -510,10 +510,10 @@ TEST(LayerCopies, CopyTheMaskedSourceAtTheOffset)
                 ASSERT_EQ(TiledLayerGet(dst64, dx, dy), 0x1111222233334444ull);
                 continue;
             }
-            ASSERT_EQ(TiledLayerGet(dst16, dx, dy), TiledLayerLower<kValue16>(TiledLayerGet(src16, sx, sy), m)) << dx << "," << dy;
-            ASSERT_EQ(TiledLayerGet(dst1, dx, dy), TiledLayerLower<kBit>(TiledLayerGet(src1, sx, sy), m)) << dx << "," << dy;
+            ASSERT_EQ(TiledLayerGet(dst16, dx, dy), TiledLayerLower<kLayerValue16>(TiledLayerGet(src16, sx, sy), m)) << dx << "," << dy;
+            ASSERT_EQ(TiledLayerGet(dst1, dx, dy), TiledLayerLower<kLayerBit>(TiledLayerGet(src1, sx, sy), m)) << dx << "," << dy;
             const uint64_t p = TiledLayerGet(src64, sx, sy);
-            const uint64_t alpha = TiledLayerLower<kValue16>(uint16_t(p >> 48), m);
+            const uint64_t alpha = TiledLayerLower<kLayerValue16>(uint16_t(p >> 48), m);
             ASSERT_EQ(TiledLayerGet(dst64, dx, dy), (p & 0xFFFFFFFFFFFFull) | (alpha << 48)) << dx << "," << dy;
         }
     EXPECT_FALSE(CopyTile16ToImage16(dst16, 200, 0, src16, nullptr));

@@ -123,6 +123,13 @@ TEST_F(DocumentTest, Accessors)
     doc.SetObjectEdit(true, 3);
     EXPECT_TRUE(doc.IsObjectEditActive());
     EXPECT_EQ(doc.GetObjectEditIndex(), 3);
+    // The active anchor is the vertex-edit state.
+    doc.SetActiveAnchor(true, 7);
+    EXPECT_TRUE(doc.IsObjectEditActive());
+    EXPECT_EQ(doc.GetObjectEditIndex(), 7);
+    doc.SetActiveAnchor(false, -1);
+    EXPECT_FALSE(doc.IsObjectEditActive());
+    EXPECT_EQ(doc.GetObjectEditIndex(), -1);
     doc.SetObjectShift(true);
     EXPECT_TRUE(doc.IsObjectShift());
     doc.SetShowActiveOnly(true);
@@ -142,11 +149,13 @@ TEST_F(DocumentTest, SampleModifierKeysReadsTheKeyState)
     shift = true;
     doc.SampleModifierKeys();
     EXPECT_TRUE(doc.IsShiftAtPress());
+    EXPECT_TRUE(doc.IsAxisLocked());
     EXPECT_FALSE(doc.IsCtrlAtPress());
     shift = false;
     ctrl = true;
     doc.SampleModifierKeys();
     EXPECT_FALSE(doc.IsShiftAtPress());
+    EXPECT_FALSE(doc.IsAxisLocked());
     EXPECT_TRUE(doc.IsCtrlAtPress());
     // The object-tool flags follow the live keys too.
     doc.UpdateModifierKeys();
@@ -608,4 +617,30 @@ TEST_F(DocumentTest, LargestLayerAndLayerCopy)
     EXPECT_TRUE(doc.IsDeepColor());
     doc.SetHighDepthFlag(kLayer32bpp);
     EXPECT_FALSE(doc.IsDeepColor());
+}
+
+TEST_F(DocumentTest, TransformableKindsAndTheFlattenState)
+{
+    doc.Reset(64, 48);
+    for (int kind : kAllKinds) {
+        const CLayer* layer = Append(kind);
+        const bool expected = (kind >= kLayer1bpp && kind <= kLayerFolder) || kind == kLayerPen;
+        EXPECT_EQ(layer->IsTransformable(), expected) << kind;
+    }
+
+    // The work images and scale come back as they were saved, whatever happened between.
+    ASSERT_GT(doc.GetPreviewImage().Width(), 0);
+    doc.GetPreviewImage().Fill(0xFF102030u);
+    CDocument::TFlattenState saved;
+    doc.SaveFlattenState(saved);
+    const double scale = doc.GetPreviewScale();
+    doc.GetPreviewImage().Fill(0u);
+    doc.GetPreviewSource().Resize(3, 3);
+    doc.RestorePreviewState(doc.GetPreviewImage(), doc.GetPreviewSource(), scale * 2);
+    doc.RestoreFlattenState(saved);
+    EXPECT_EQ(doc.GetPreviewScale(), scale);
+    uint32_t pixel = 0;
+    doc.GetPreviewImage().GetPixel(&pixel, 0, 0);
+    EXPECT_EQ(pixel, 0xFF102030u);
+    EXPECT_EQ(doc.GetPreviewSource().Width(), saved.source.Width());
 }

@@ -643,6 +643,26 @@ TEST_F(LayerTargetsTest, EditBounds)
     EXPECT_EQ(r, TRect(49, 59, 3, 3));
     doc.GetEditBounds(r, false);
     EXPECT_EQ(r, TRect(0, 0, 128, 128));
+    EXPECT_EQ(doc.GetTransformRect(true), TRect(49, 59, 3, 3));
+}
+
+TEST_F(LayerTargetsTest, TransformRectCountsPenLayersAndSelectedFolders)
+{
+    // A pen layer by its pixels at its offset; vector and text layers add nothing; nothing at all is empty.
+    Build({{kLayerPen, 1, -1, ""}, {kLayerVector, 2, -1, ""}, {kLayerText, 3, -1, ""}, {kLayerFolder, 4, -1, ""},
+           {kLayerPen, 5, 4, ""}},
+          1);
+    EXPECT_EQ(doc.GetTransformRect(true), TRect());
+    doc.GetLayer(0)->GetTiles32().SetPixel(20, 30, 0xFF000000u);
+    doc.GetLayer(0)->SetOffset(-5, 4);
+    doc.SelectLayers({0, 2});
+    EXPECT_EQ(doc.GetTransformRect(true), TRect(14, 33, 3, 3));
+    // A pen member of a selected folder moves with it.
+    doc.GetLayer(4)->GetTiles32().SetPixel(100, 10, 0xFF000000u);
+    doc.SetCurrentLayer(3);
+    EXPECT_EQ(doc.GetTransformRect(true), TRect(99, 9, 3, 3));
+    EXPECT_TRUE(doc.HasSelectedAncestor(4));
+    EXPECT_FALSE(doc.HasSelectedAncestor(0));
 }
 
 TEST_F(LayerTargetsTest, WholeListChecks)

@@ -266,34 +266,43 @@ TEST_F(ObjectXmlTest, StageWithMeshAndCamera)
     CMaterial& m = Add(source);
     m.SetStage3D(QStringLiteral("stage"));
     m.GetRect() = TRect(5, 6, 320, 240);
-    C3DRenderer& stage = m.GetStage();
-    stage.culling = true;
-    stage.counters[C3DRenderer::kCountBox] = 3;
-    stage.camera.distance = 450;
-    stage.camera.rz = 0.25;
-    C3DObject* cam = stage.AppendNew();
-    T3DCamera c;
-    c.ax = 10;
-    cam->MakeCamera(c);
+    C3DObjectList& list = m.Get3DObjects();
+    C3DRenderer& view = m.Get3DRenderer();
+    view.culling = true;
+    list.counters[C3DObjectList::kCountBox] = 3;
+    view.distance = 450;
+    view.roll = 0.25;
+    int index = -1;
+    C3DObject* cam = list.AppendNew3DObject(index);
+    C3DRenderer camView;
+    camView.target.x = 10;
+    cam->SetCameraFromView(camView);
     cam->defaultCamera = true;
-    C3DObject* mesh = stage.AppendNew();
-    mesh->SetMesh(10, 20, 30, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {});
-    mesh->faces.push_back(T3DFace{3, {0, 1, 2, 0}});
-    mesh->faces.push_back(T3DFace{4, {0, 1, 2, 3}});
-    mesh->posX = 4;
-    mesh->rotY = 0.5;
+    C3DObject* mesh = list.AppendNew3DObject(index);
+    C3DVertexList vertices;
+    vertices.AddVertex(0, 0, 0);
+    vertices.AddVertex(1, 0, 0);
+    vertices.AddVertex(1, 1, 0);
+    vertices.AddVertex(0, 1, 0);
+    C3DFaceList faces;
+    faces.AddTriangle(0, 1, 2);
+    faces.AddQuad(0, 1, 2, 3);
+    mesh->SetMesh(vertices, faces, 10, 20, 30);
+    mesh->position.x = 4;
+    mesh->ry = 0.5;
     mesh->divLong = 8;
     mesh->SetColour(0x12345678u);
-    C3DObject* stairs = stage.AppendNew();
+    C3DObject* stairs = list.AppendNew3DObject(index);
     stairs->SetStairway(1, 2, 3, 12);
     stairs->billboard = true;
     stairs->name = QStringLiteral("steps");
-    C3DObject* plane = stage.AppendNew();
-    plane->SetPlane(364, 273, true);
-    C3DObject* roof = stage.AppendNew();
+    C3DObject* plane = list.AppendNew3DObject(index);
+    plane->SetPlane(364, 273, 1, 1);
+    plane->plane.stage = true;
+    C3DObject* roof = list.AppendNew3DObject(index);
     roof->SetRoof(4, 5, 6, 0.75);
     roof->visible = false;
-    stage.SetCurrentIndex(0);  // a camera
+    list.SetCurrentIndex(0);  // a camera
 
     WriteAndRead();
     ASSERT_EQ(target.GetObjectList().GetCount(), 1);
@@ -301,12 +310,14 @@ TEST_F(ObjectXmlTest, StageWithMeshAndCamera)
     ASSERT_EQ(back.GetKind(), CMaterial::kKind3D);
     EXPECT_EQ(back.Params().name, QStringLiteral("stage"));
     EXPECT_EQ(back.GetRect(), TRect(5, 6, 320, 240));
-    const C3DRenderer& s = back.GetStage();
-    EXPECT_TRUE(s.culling);
-    EXPECT_TRUE(s.shadowing);
-    EXPECT_EQ(s.counters[C3DRenderer::kCountBox], 3);
-    EXPECT_EQ(s.camera.distance, 450);
-    EXPECT_EQ(s.camera.rz, 0.25);
+    const C3DObjectList& s = back.Get3DObjects();
+    const C3DRenderer& v = back.Get3DRenderer();
+    EXPECT_TRUE(v.culling);
+    EXPECT_TRUE(v.shadowing);
+    EXPECT_EQ(s.counters[C3DObjectList::kCountBox], 3);
+    EXPECT_EQ(v.distance, 450);
+    EXPECT_EQ(v.roll, 0.25);
+    EXPECT_EQ(back.Get3DRenderer().GetObjectList(), &s);
     ASSERT_EQ(s.GetCount(), 5);
     EXPECT_EQ(s.GetCurrentIndex(), 4);  // the last appended
     EXPECT_EQ(s.GetAt(0)->kind, C3DObject::kKindCamera);
@@ -314,33 +325,48 @@ TEST_F(ObjectXmlTest, StageWithMeshAndCamera)
     EXPECT_TRUE(s.GetAt(0)->defaultCamera);
     const C3DObject& meshBack = *s.GetAt(1);
     EXPECT_EQ(meshBack.kind, C3DObject::kKindMesh);
-    EXPECT_EQ(meshBack.vertices.size(), 4u);
-    ASSERT_EQ(meshBack.faces.size(), 2u);
-    EXPECT_EQ(meshBack.faces[1].num, 4);
-    EXPECT_EQ(meshBack.faces[1].idx[3], 3);
-    EXPECT_EQ(meshBack.sizeZ, 30);
-    EXPECT_EQ(meshBack.posX, 4);
-    EXPECT_EQ(meshBack.rotY, 0.5);
+    EXPECT_EQ(meshBack.vertices.Count(), 4);
+    ASSERT_EQ(meshBack.faces.Count(), 2);
+    EXPECT_EQ(meshBack.faces.Get(1)->num, 4);
+    EXPECT_EQ(meshBack.faces.Get(1)->idx[3], 3);
+    EXPECT_EQ(meshBack.mesh.size[2], 30);
+    EXPECT_EQ(meshBack.mesh.scale[1], 20);
+    EXPECT_EQ(meshBack.mesh.scale[2], 1) << "no extent along z";
+    EXPECT_EQ(meshBack.position.x, 4);
+    EXPECT_EQ(meshBack.ry, 0.5);
     EXPECT_EQ(meshBack.divLong, 8);
     EXPECT_EQ(meshBack.colour, 0xFF345678u);
-    EXPECT_EQ(s.GetAt(2)->steps, 12);
+    EXPECT_EQ(s.GetAt(2)->stairway.n, 12);
+    EXPECT_EQ(s.GetAt(2)->faces.Count(), 24);
     EXPECT_TRUE(s.GetAt(2)->billboard);
     EXPECT_EQ(s.GetAt(2)->name, QStringLiteral("steps"));
-    EXPECT_TRUE(s.GetAt(3)->flag);
-    EXPECT_EQ(s.GetAt(3)->sizeZ, 273);
-    EXPECT_EQ(s.GetAt(4)->m, 0.75);
+    EXPECT_TRUE(s.GetAt(3)->IsStageFloor());
+    EXPECT_EQ(s.GetAt(3)->plane.z, 273);
+    EXPECT_EQ(s.GetAt(4)->roof.m, 0.75);
     EXPECT_FALSE(s.GetAt(4)->visible);
 
     // A stage "Camera" without "rz" keeps the stage's, a camera "Object" without it gets 0.
     ReadText("<Layer><S type=\"3d\"><Camera ax=\"1\"/><Objects><Object type=\"box\"/>"
              "<Object type=\"camera\" rx=\"0.5\"/></Objects></S></Layer>");
-    const C3DRenderer& s2 = Object(1).GetStage();
-    EXPECT_EQ(s2.camera.rz, 0.0);
-    EXPECT_EQ(s2.camera.ax, 1.0);
-    EXPECT_NEAR(s2.camera.rx, -0.5235987755982988, 1e-15);
+    const C3DObjectList& s2 = Object(1).Get3DObjects();
+    const C3DRenderer& v2 = Object(1).Get3DRenderer();
+    EXPECT_EQ(v2.roll, 0.0);
+    EXPECT_EQ(v2.target.x, 1.0);
+    EXPECT_NEAR(v2.pitch, -0.5235987755982988, 1e-15);
     EXPECT_EQ(s2.GetAt(1)->camera.rz, 0.0);
     EXPECT_EQ(s2.GetAt(1)->camera.rx, 0.5);
     EXPECT_EQ(s2.GetCurrentIndex(), 0);  // a camera as current object gives way to the first
+    EXPECT_TRUE(s2.IsSelected(0));
+    EXPECT_FALSE(s2.IsSelected(1));
+
+    // A stage holds at most 1,024 objects; the rest are not read.
+    std::string many = "<Layer><S type=\"3d\"><Objects>";
+    for (int i = 0; i < 1030; ++i)
+        many += "<Object type=\"box\" px=\"" + std::to_string(i) + "\"/>";
+    ReadText(many + "</Objects></S></Layer>");
+    const C3DObjectList& s3 = Object(2).Get3DObjects();
+    ASSERT_EQ(s3.GetCount(), 1024);
+    EXPECT_EQ(s3.GetAt(1023)->position.x, 1023);
 }
 
 TEST_F(ObjectXmlTest, ListCapsAndChunkNamesFollowTheElementIndex)
@@ -397,10 +423,10 @@ TEST_F(ObjectXmlTest, DamagedInputsGiveTheDocumentedResults)
          "idx1=\"1\" idx2=\"2\"/><Face num=\"5\"/><Face num=\"3\" idx0=\"-1\" idx1=\"0\" idx2=\"0\"/></Mesh>"
          "</Object><Object type=\"teapot\" divlong=\"999\"/></Objects></S>",
          [](const CMaterial& m) {
-             const C3DRenderer& s = m.GetStage();
-             return s.GetCount() == 3 && s.GetAt(0)->steps == 256 && s.GetAt(0)->divLong == 1 &&
-                    s.GetAt(0)->divShort == 1 && s.GetAt(1)->faces.size() == 2 && s.GetAt(1)->faces[0].idx[0] == 2 &&
-                    s.GetAt(2)->kind == 0 && s.GetAt(2)->divLong == 256;
+             const C3DObjectList& s = m.Get3DObjects();
+             return s.GetCount() == 3 && s.GetAt(0)->stairway.n == 256 && s.GetAt(0)->divLong == 1 &&
+                    s.GetAt(0)->divShort == 1 && s.GetAt(1)->faces.Count() == 2 &&
+                    s.GetAt(1)->faces.Get(0)->idx[0] == 2 && s.GetAt(2)->kind == 0 && s.GetAt(2)->divLong == 256;
          }},
         {"<S type=\"comic\" innerWidth=\"wide\" cutSize=\"\" open=\"TRUE\"/>",
          [](const CMaterial& m) {
@@ -483,8 +509,9 @@ TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
                                "n=\"7\"/><Object type=\"plane_xz\" stage=\"true\"/></Objects></S>";
     using TGet = std::function<double(const CMaterial&)>;
     const auto p = [](const CMaterial& m) -> const TMaterialParams& { return m.Params(); };
-    const auto s = [](const CMaterial& m) -> const C3DRenderer& { return m.GetStage(); };
-    const auto o = [](const CMaterial& m, int i) -> const C3DObject& { return *m.GetStage().GetAt(i); };
+    const auto s = [](const CMaterial& m) -> const C3DRenderer& { return m.Get3DRenderer(); };
+    const auto l = [](const CMaterial& m) -> const C3DObjectList& { return m.Get3DObjects(); };
+    const auto o = [](const CMaterial& m, int i) -> const C3DObject& { return *m.Get3DObjects().GetAt(i); };
     const auto& t = [](const CMaterial& m) -> const CTextObject& { return m.GetText(); };
     const T3DCamera cam;
     const struct {
@@ -551,28 +578,28 @@ TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
         {stage, "S", "h", [&](const CMaterial& m) { return double(m.GetRect().h); }, 480},
         {stage, "S", "culling", [&](const CMaterial& m) { return double(s(m).culling); }, 0},
         {stage, "S", "shadowing", [&](const CMaterial& m) { return double(s(m).shadowing); }, 1},
-        {stage, "ObjectCount", "camera", [&](const CMaterial& m) { return double(s(m).counters[0]); }, 0},
-        {stage, "ObjectCount", "box", [&](const CMaterial& m) { return double(s(m).counters[1]); }, 0},
-        {stage, "ObjectCount", "plane", [&](const CMaterial& m) { return double(s(m).counters[2]); }, 0},
-        {stage, "ObjectCount", "roof", [&](const CMaterial& m) { return double(s(m).counters[3]); }, 0},
-        {stage, "ObjectCount", "stairway", [&](const CMaterial& m) { return double(s(m).counters[4]); }, 0},
-        {stage, "Camera", "ax", [&](const CMaterial& m) { return s(m).camera.ax; }, cam.ax},
-        {stage, "Camera", "ay", [&](const CMaterial& m) { return s(m).camera.ay; }, cam.ay},
-        {stage, "Camera", "az", [&](const CMaterial& m) { return s(m).camera.az; }, cam.az},
-        {stage, "Camera", "distance", [&](const CMaterial& m) { return s(m).camera.distance; }, 600},
-        {stage, "Camera", "rx", [&](const CMaterial& m) { return s(m).camera.rx; }, cam.rx},
-        {stage, "Camera", "ry", [&](const CMaterial& m) { return s(m).camera.ry; }, cam.ry},
-        {stage, "Camera", "rz", [&](const CMaterial& m) { return s(m).camera.rz; }, cam.rz},
-        {stage, "Camera", "angle", [&](const CMaterial& m) { return s(m).camera.angle; }, 90},
-        {box, "Object", "x", [&](const CMaterial& m) { return o(m, 0).sizeX; }, 0},
-        {box, "Object", "y", [&](const CMaterial& m) { return o(m, 0).sizeY; }, 0},
-        {box, "Object", "z", [&](const CMaterial& m) { return o(m, 0).sizeZ; }, 0},
-        {box, "Object", "px", [&](const CMaterial& m) { return o(m, 0).posX; }, 0},
-        {box, "Object", "py", [&](const CMaterial& m) { return o(m, 0).posY; }, 0},
-        {box, "Object", "pz", [&](const CMaterial& m) { return o(m, 0).posZ; }, 0},
-        {box, "Object", "rx", [&](const CMaterial& m) { return o(m, 0).rotX; }, 0},
-        {box, "Object", "ry", [&](const CMaterial& m) { return o(m, 0).rotY; }, 0},
-        {box, "Object", "rz", [&](const CMaterial& m) { return o(m, 0).rotZ; }, 0},
+        {stage, "ObjectCount", "camera", [&](const CMaterial& m) { return double(l(m).counters[0]); }, 0},
+        {stage, "ObjectCount", "box", [&](const CMaterial& m) { return double(l(m).counters[1]); }, 0},
+        {stage, "ObjectCount", "plane", [&](const CMaterial& m) { return double(l(m).counters[2]); }, 0},
+        {stage, "ObjectCount", "roof", [&](const CMaterial& m) { return double(l(m).counters[3]); }, 0},
+        {stage, "ObjectCount", "stairway", [&](const CMaterial& m) { return double(l(m).counters[4]); }, 0},
+        {stage, "Camera", "ax", [&](const CMaterial& m) { return s(m).target.x; }, cam.ax},
+        {stage, "Camera", "ay", [&](const CMaterial& m) { return s(m).target.y; }, cam.ay},
+        {stage, "Camera", "az", [&](const CMaterial& m) { return s(m).target.z; }, cam.az},
+        {stage, "Camera", "distance", [&](const CMaterial& m) { return s(m).distance; }, 600},
+        {stage, "Camera", "rx", [&](const CMaterial& m) { return s(m).pitch; }, cam.rx},
+        {stage, "Camera", "ry", [&](const CMaterial& m) { return s(m).yaw; }, cam.ry},
+        {stage, "Camera", "rz", [&](const CMaterial& m) { return s(m).roll; }, cam.rz},
+        {stage, "Camera", "angle", [&](const CMaterial& m) { return s(m).fieldOfView; }, 90},
+        {box, "Object", "x", [&](const CMaterial& m) { return o(m, 0).boxSize.x; }, 0},
+        {box, "Object", "y", [&](const CMaterial& m) { return o(m, 0).boxSize.y; }, 0},
+        {box, "Object", "z", [&](const CMaterial& m) { return o(m, 0).boxSize.z; }, 0},
+        {box, "Object", "px", [&](const CMaterial& m) { return o(m, 0).position.x; }, 0},
+        {box, "Object", "py", [&](const CMaterial& m) { return o(m, 0).position.y; }, 0},
+        {box, "Object", "pz", [&](const CMaterial& m) { return o(m, 0).position.z; }, 0},
+        {box, "Object", "rx", [&](const CMaterial& m) { return o(m, 0).rx; }, 0},
+        {box, "Object", "ry", [&](const CMaterial& m) { return o(m, 0).ry; }, 0},
+        {box, "Object", "rz", [&](const CMaterial& m) { return o(m, 0).rz; }, 0},
         {box, "Object", "divlong", [&](const CMaterial& m) { return double(o(m, 0).divLong); }, 1},
         {box, "Object", "divshort", [&](const CMaterial& m) { return double(o(m, 0).divShort); }, 1},
         {box, "Object", "name", [&](const CMaterial& m) { return double(o(m, 0).name.size()); }, 0},
@@ -588,9 +615,9 @@ TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
         {camera, "Object", "rz", [&](const CMaterial& m) { return o(m, 0).camera.rz; }, cam.rz},
         {camera, "Object", "angle", [&](const CMaterial& m) { return o(m, 0).camera.angle; }, 90},
         {camera, "Object", "defaultCamera", [&](const CMaterial& m) { return double(o(m, 0).defaultCamera); }, 0},
-        {shapes, "Object", "m", [&](const CMaterial& m) { return o(m, 0).m; }, 0},
-        {shapes, "Object2", "n", [&](const CMaterial& m) { return double(o(m, 1).steps); }, 1},
-        {shapes, "Object3", "stage", [&](const CMaterial& m) { return double(o(m, 2).flag); }, 0},
+        {shapes, "Object", "m", [&](const CMaterial& m) { return o(m, 0).roof.m; }, 0},
+        {shapes, "Object2", "n", [&](const CMaterial& m) { return double(o(m, 1).stairway.n); }, 1},
+        {shapes, "Object3", "stage", [&](const CMaterial& m) { return double(o(m, 2).plane.stage); }, 0},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.element) + " " + c.attribute + " in " + c.xml;

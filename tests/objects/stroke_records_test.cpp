@@ -100,7 +100,9 @@ TEST(ObjectServices, MaterialCopyKeepsBitmapStageAndText)
     ASSERT_TRUE(src.SetBitmap8(image, CMaterial::kKindImage));
     src.SetPosition(4, 5);
     src.GetText().lines = QStringList{QStringLiteral("a")};
-    src.GetStage().AppendNew()->SetBox(1, 2, 3);
+    int index = -1;
+    src.Get3DObjects().AppendNew3DObject(index)->SetBox(1, 2, 3);
+    src.Get3DRenderer().distance = 50;
     CMaterial copy;
     copy.CopyFrom(src, nullptr);
     EXPECT_EQ(copy.GetKind(), CMaterial::kKindImage);
@@ -110,7 +112,10 @@ TEST(ObjectServices, MaterialCopyKeepsBitmapStageAndText)
     copy.GetBitmap8().GetPixel(&v, 2, 1);
     EXPECT_EQ(v, 77);
     EXPECT_EQ(copy.GetText().lines, src.GetText().lines);
-    EXPECT_EQ(copy.GetStage().GetCount(), 1);
+    ASSERT_EQ(copy.Get3DObjects().GetCount(), 1);
+    EXPECT_EQ(copy.Get3DObjects().GetAt(0)->faces.Count(), 6);
+    EXPECT_EQ(copy.Get3DRenderer().distance, 50);
+    EXPECT_EQ(copy.Get3DRenderer().GetObjectList(), &copy.Get3DObjects()) << "bound to its own list";
 
     // A text not yet rendered keeps its depth; sides outside 1..65,536 make no bitmap.
     CMaterial text;

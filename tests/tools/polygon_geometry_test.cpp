@@ -256,3 +256,37 @@ TEST(PolygonGeometry, SmoothCatmullRomSegmentsByLength)
         }
     }
 }
+
+// The drawing aids' names: ring two of an inside band is the polygon itself (even where the edges are
+// slanted), GrowPolygon takes (polygon, gx, gy, out), Offset moves along (-dy, dx), IsWithin counts the ends.
+TEST(PolygonGeometry, DrawingAidNames)
+{
+    const TPolygon slanted = {{0.1, 0.3}, {10.7, 2.9}, {7.3, 11.1}, {1.9, 8.7}};
+    TPolygonList rings;
+    BuildOutlineBand(rings, slanted, 1.5, true);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[1], slanted);
+
+    TPolygon grown;
+    ASSERT_TRUE(GrowPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 2, 1, grown));
+    const TPolygon want = {{12, -1}, {12, 11}, {-2, 11}, {-2, -1}};
+    ASSERT_EQ(grown.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(grown[i].x, want[i].x, 1e-9) << i;
+        EXPECT_NEAR(grown[i].y, want[i].y, 1e-9) << i;
+    }
+    EXPECT_FALSE(GrowPolygon({}, 1, 1, grown));
+
+    TSegment s(TPointD(0, 0), TPointD(10, 0));
+    EXPECT_TRUE(s.IsWithin(TPointD(0, 5)));
+    EXPECT_TRUE(s.IsWithin(TPointD(10, -3)));
+    EXPECT_FALSE(s.IsWithin(TPointD(10.5, 0)));
+    s.Offset(2);
+    EXPECT_NEAR(s.y1, 2, 1e-12);
+    EXPECT_NEAR(s.y2, 2, 1e-12);
+    TPointD p;
+    EXPECT_TRUE(s.IntersectLine(TSegment(TPointD(3, -1), TPointD(3, 5)), p));
+    EXPECT_EQ(p, TPointD(3, 2));
+    EXPECT_EQ(PointInConvexPolygon(slanted, 5, 5), 1);
+    EXPECT_EQ(PointInConvexPolygon(slanted, -5, 5), -1);
+}

@@ -240,3 +240,25 @@ TEST(Selection, MemorySizeCountsAllocatedTiles)
     s.GetMask().SetTileValue(1, 0, 255);
     EXPECT_EQ(s.GetMemorySize(), base + 2 * 16384);
 }
+
+TEST(Selection, GrowCoverage8GrowsAPlainImageBySquares)
+{
+    koru::CImage8 image(20, 20);
+    image.Fill(0);
+    image.SetPixel(10, 10, 200);
+    image.SetPixel(0, 19, 90);
+    EXPECT_TRUE(GrowCoverage8(image, 0));
+    uint8_t v = 0;
+    image.GetPixel(&v, 11, 10);
+    EXPECT_EQ(v, 0) << "distance 0 changes nothing";
+    ASSERT_TRUE(GrowCoverage8(image, 2));
+    ASSERT_EQ(image.Width(), 20);
+    const struct {
+        int x, y;
+        uint8_t value;
+    } cases[] = {{8, 8, 200}, {12, 12, 200}, {12, 8, 200}, {13, 10, 0}, {10, 7, 0}, {2, 17, 90}, {3, 17, 0}};
+    for (const auto& c : cases) {
+        image.GetPixel(&v, c.x, c.y);
+        EXPECT_EQ(v, c.value) << c.x << "," << c.y;
+    }
+}

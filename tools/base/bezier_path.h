@@ -64,6 +64,7 @@ public:
     // follow the line between its neighbours, 0.35 x ratio x the edge's length long (ratio 0 gives the
     // polygon). Nothing for fewer than 3 points.
     void SetRoundedPolygon(const TPolygon& points, double ratio);
+    void SetSmoothClosed(const TPolygon& points, double rate) { SetRoundedPolygon(points, rate); }
 
     // SVG path data: M L H V C S Q T Z, absolute (upper case) and relative (lower case); numbers without
     // exponents, separated by blanks, commas, "+" or a following sign. Further numbers repeat the command.
@@ -97,6 +98,7 @@ public:
     void FlattenSegment(int i, TPolygon& polyline) const;
     // Every segment into one point vector, appended.
     void ToPolygon(TPolygon& points) const;
+    void Flatten(TPolygon& points) const { ToPolygon(points); }
     // One polyline per subpath (the output is cleared first).
     void ToPolylines(TPolygonList& polylines) const;
     // Bounds of every flattened point; (0, 0, -1, -1) for an empty path.

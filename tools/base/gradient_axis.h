@@ -15,3 +15,9 @@ struct TGradientAxis {
     bool Set(double startX, double startY, double endX, double endY);
     double ParameterAt(double x, double y) const { return a * x + b * y + c; }
 };
+
+// The gradient geometry of a drag from (x0, y0) to (x1, y1): TGradientAxis::Set.
+inline bool PrepareGradientGeometry(TGradientAxis& geometry, double x0, double y0, double x1, double y1)
+{
+    return geometry.Set(x0, y0, x1, y1);
+}

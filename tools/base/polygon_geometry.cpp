@@ -395,6 +395,10 @@ void OutlineClosedPolygon(TPolygonList& out, const TPolygon& p, double width, bo
             const TPointD& a = p[size_t((i + n - 1) % n)];
             const TPointD& b = p[size_t(i)];
             const TPointD& c = p[size_t((i + 1) % n)];
+            if (offsets[ring] == 0.0) {
+                out[size_t(ring)].push_back(b);  // the polygon itself, not a recomputed crossing
+                continue;
+            }
             const TPointD offA = Scaled(Turn(Unit(Sub(b, a)), turn), offsets[ring]);
             const TPointD offB = Scaled(Turn(Unit(Sub(c, b)), turn), offsets[ring]);
             out[size_t(ring)].push_back(Mitre(a, b, c, offA, offB));

@@ -37,6 +37,12 @@ struct TSegment {
     // The distance from p to the infinite line and the foot of the perpendicular; the largest double for a
     // segment whose ends coincide.
     double DistanceToLine(const TPointD& p, double& footX, double& footY) const;
+
+    // The names the drawing aids use.
+    bool IntersectLine(const TSegment& other, TPointD& out) const { return IntersectLines(other, out); }
+    bool IsWithin(const TPointD& p) const { return ProjectsOnto(p); }
+    // Both ends moved by d x the unit normal (-dy, dx) / length.
+    void Offset(double d) { OffsetLeft(d); }
 };
 
 // ---- Shape builders ----
@@ -55,11 +61,21 @@ void MakeWedgePolygon(TPolygon& out, double x1, double y1, double x2, double y2,
 // A band of half-width w along the part f - g / 2 .. f + g / 2 (moved inside 0..1) of the segment.
 void MakeSegmentBulgePolygon(TPolygon& out, double x1, double y1, double x2, double y2, double w, double f,
                              double g);
-// Two rings that, filled even-odd, give a band of the width: inside the polygon with inside set, else
-// centred on the outline. Empty rings for fewer than 3 points.
+// Two rings that, filled even-odd, give a band of the width: inside the polygon with inside set (ring one
+// every edge moved width inward and mitred, ring two the polygon itself), else centred on the outline (the
+// polygon moved by +width / 2 and -width / 2 along the +90-degree normal). Empty rings for fewer than 3
+// points.
 void OutlineClosedPolygon(TPolygonList& out, const TPolygon& points, double width, bool inside);
+inline void BuildOutlineBand(TPolygonList& rings, const TPolygon& polygon, double width, bool inside)
+{
+    OutlineClosedPolygon(rings, polygon, width, inside);
+}
 // 2n points around an open polyline (ends cut square); empty for fewer than 2 points.
 void OutlineOpenPolyline(TPolygon& out, const TPolygon& points, double width);
+inline void MakeThickPolyline(TPolygon& out, const TPolygon& points, double width)
+{
+    OutlineOpenPolyline(out, points, width);
+}
 // The same for a polyline whose last point repeats its first; empty for fewer than 4 points.
 void OutlineClosedPolyline(TPolygon& out, const TPolygon& points, double width);
 
@@ -72,8 +88,16 @@ bool PolygonCentroid(const TPolygon& points, double& x, double& y);
 int PolygonOrientation(const TPolygon& points);
 // 0 for fewer than 3 points; -1 outside (two consecutive edge tests of strictly opposite signs), else 1.
 int IsPointInConvexPolygon(const TPolygon& points, double x, double y);
+inline int PointInConvexPolygon(const TPolygon& points, double x, double y)
+{
+    return IsPointInConvexPolygon(points, x, y);
+}
 // Each edge moved by dx or dy away from the mean point; false when two moved edges are parallel.
 bool OffsetPolygonAxisAligned(const TPolygon& points, TPolygon& out, double dx, double dy);
+inline bool GrowPolygon(const TPolygon& polygon, double gx, double gy, TPolygon& out)
+{
+    return OffsetPolygonAxisAligned(polygon, out, gx, gy);
+}
 
 // The turn at every vertex of the closed polygon, (b - a) x (c - b): 0 for fewer than 3 points or when
 // every turn is 0, -1 once turns of both signs occur, else 1.

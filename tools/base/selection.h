@@ -47,6 +47,8 @@ public:
     void ClearDerived();
     // After select all: pyramid levels uniform 255 and the preview filled with 255.
     void FillDerived();
+    void SetDerivedEmpty() { ClearDerived(); }
+    void SetDerivedFull() { FillDerived(); }
     // After the mask was cleared and redrawn inside rect: levels cleared and rebuilt over rect, preview 0.
     void ResetDerivedRect(int x, int y, int w, int h);
     // Every tile of pyramid levels 1..10 set to the uniform value.
@@ -109,3 +111,6 @@ bool ExpandSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progr
 bool ExpandSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress);
 bool ShrinkSelectionMask(koru::CImageTile8& mask, int width, TProgressFunc progress);
 bool ShrinkSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc progress);
+// A plain 8-bit coverage grown by distance pixels through ExpandSelectionMask on a tiled copy; false, the
+// image unchanged, when memory runs out. A distance of 0 or less changes nothing.
+bool GrowCoverage8(koru::CImage8& image, int distance);

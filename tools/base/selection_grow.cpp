@@ -22,3 +22,11 @@ bool ShrinkSelectionMask2(koru::CImageTile8& mask, int width, TProgressFunc prog
 {
     return mask.ShrinkDisc(width, progress);
 }
+
+bool GrowCoverage8(koru::CImage8& image, int distance)
+{
+    if (distance <= 0)
+        return true;
+    koru::CImageTile8 tiled;
+    return tiled.CopyFromImage(image) && ExpandSelectionMask(tiled, distance, nullptr) && tiled.CopyToImage(image);
+}

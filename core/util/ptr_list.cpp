@@ -1,4 +1,4 @@
-#include "document/ptr_list.h"
+#include "core/util/ptr_list.h"
 
 // The selected-flag list is the same for every selectable list: built once here.
 template class CPtrList<unsigned char>;
