@@ -258,14 +258,7 @@ void CPenStrokes::SelectInRect(int x, int y, int w, int h, int mode)
 {
     if (m_strokes.empty())
         return;
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    NormalizeRectSize(x, y, w, h);
     const TRect rect(x, y, w, h);
     bool caught = false;
     for (TPenStroke& s : m_strokes) {
