@@ -9,6 +9,7 @@
 #include "core/image/line_clipped.h"
 #include "core/raster/line_aa.h"
 #include "objects/base/comic_frame_list.h"
+#include "objects/base/pen_strokes.h"
 #include "tools/base/polygon_geometry.h"
 #include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
@@ -477,6 +478,18 @@ void COverlayRenderer::DrawPenSelectionBox(CImage32& image, const std::vector<TP
     const double hx[8] = {x0, mx, x1, x0, x1, x0, mx, x1}, hy[8] = {y0, y0, y0, my, my, y1, y1, y1};
     for (int i = 0; i < 8; ++i)
         DrawRoundHandle(image, hx[i], hy[i], kBlack, kHandleLight, 1.0);
+}
+
+std::vector<TPenOverlayStroke> PenOverlayStrokes(const CPenStrokes& strokes)
+{
+    std::vector<TPenOverlayStroke> out(size_t(strokes.Count()));
+    for (int i = 0; i < strokes.Count(); ++i) {
+        const TPenStroke& s = strokes.At(i);
+        out[size_t(i)].points = s.Positions();
+        out[size_t(i)].colour = s.colour.color;
+        out[size_t(i)].selected = s.selected;
+    }
+    return out;
 }
 
 void COverlayRenderer::DrawSelectedStrokePoints(CImage32& image, const std::vector<TPenOverlayStroke>& strokes,

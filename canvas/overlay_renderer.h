@@ -46,6 +46,10 @@ struct TPenOverlayStroke {
     bool selected = false;
 };
 
+class CPenStrokes;
+// A pen layer's strokes as the overlay draws them: points, colour and selected flag.
+std::vector<TPenOverlayStroke> PenOverlayStrokes(const CPenStrokes& strokes);
+
 // The transform tool's handles: the eight box points, the four distort corners, or the mesh rows.
 struct TTransformHandles {
     enum : int { kNone = 0, kFree = 1, kDistort = 2, kMesh = 3 };

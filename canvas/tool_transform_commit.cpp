@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/tool_state.h"
 #include "canvas/base/perf_counters.h"
 #include "canvas/tool_controller.h"
 #include "core/blend/blend_context.h"
@@ -159,6 +160,35 @@ bool CommitMemberImage(TTiled& image, const TTiled& saved, CTransformTool& tool,
     return true;
 }
 
+// A pen layer follows the transform by its strokes, the selected ones when the path tool is current and
+// some are selected: the free mode maps them affinely (the x scale negated when flipped), the four-corner
+// mode onto the corners; a mesh leaves them. Then the layer is drawn again from its strokes.
+void TransformPenLayer(const CDocument& doc, CLayer& layer, const CTransformTool& tool)
+{
+    CPenStrokes& strokes = layer.GetPenStrokes();
+    const TToolState* state = doc.GetToolState();
+    const bool all = !(state && state->IsPathTool()) || strokes.GetSelectedCount() == 0;
+    const TRect& r = tool.GetSourceRect();
+    const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+    if (tool.IsFree()) {
+        TStrokeTransform t;
+        t.cx = r.x + r.w / 2.0 - ox;
+        t.cy = r.y + r.h / 2.0 - oy;
+        t.sx = tool.IsFlipped() ? -tool.GetScaleX() : tool.GetScaleX();
+        t.sy = tool.GetScaleY();
+        t.angle = tool.GetAngle();
+        t.tx = tool.GetOffsetXSnapped();
+        t.ty = tool.GetOffsetYSnapped();
+        strokes.TransformAffine(t, all);
+    } else if (tool.IsDistort()) {
+        TPointD corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = TPointD(tool.GetCorner(i)->x - ox, tool.GetCorner(i)->y - oy);
+        strokes.MapToQuad(TRect(r.x - ox, r.y - oy, r.w, r.h), corners, all);
+    }
+    layer.RedrawAllPenStrokes();
+}
+
 // The members of a transformed folder, one by one, from the record's saved copies.
 void CommitFolderMembers(CDocument& doc, const TTransformLayer& entry, int folderIndex, CTransformTool& tool,
                          bool erase, const koru::CImageTile8* sel, bool includeHidden, int interpolation,
@@ -173,8 +203,13 @@ void CommitFolderMembers(CDocument& doc, const TTransformLayer& entry, int folde
         if (!member || (!includeHidden && !doc.IsLayerVisible(j)) || doc.IsLayerLocked(j))
             continue;
         const CLayer* saved = entry.FindChild(member->GetId());
-        // Pen members keep their strokes and pixels for now.
-        if (!saved || member->IsPen() || member->GetKind() != saved->GetKind())
+        if (saved && member->IsPen()) {
+            TransformPenLayer(doc, *member, tool);
+            member->RefreshAll();
+            member->Touch();
+            continue;
+        }
+        if (!saved || member->GetKind() != saved->GetKind())
             continue;
         bool pixels = false, mask = false;
         member->GetEditTargets(pixels, mask);
@@ -265,7 +300,9 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             if (!takesPart(cmd, index) || !pixels)
                 continue;
             int first = 0, last = -1;
-            if (layer->IsPixelLayer())
+            if (layer->IsPen())
+                undo.PushLayer(layer, index, "Transform Pen");
+            else if (layer->IsPixelLayer())
                 undo.PushLayer(layer, index, CaptionForKind(layer->GetKind()));
             else if (layer->IsFolder() && cmd.document->GetFolderRange(index, first, last))
                 undo.PushFolder(cmd.document, first, last, "Transform F");
@@ -287,7 +324,9 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             layer->GetEditTargets(pixels, mask);
             const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
             bool drawn = false;
-            if (pixels && layer->IsFolder()) {
+            if (pixels && layer->IsPen()) {
+                TransformPenLayer(*doc, *layer, *tool);
+            } else if (pixels && layer->IsFolder()) {
                 CommitFolderMembers(*doc, entry, index, *tool, erase, sel, includeHidden, interpolation, progress);
             } else if (pixels && layer->IsPixelLayer()) {
                 // 1-bit images are always drawn nearest; every other entry gets the chosen filter.

@@ -180,7 +180,7 @@ void CLayer::Resample(double sx, double sy, TProgressFunc progress)
         newH = RoundSize(m_height * sy);
         m_image32.Resize(newW, newH);
         if (kind == kLayerPen) {
-            m_penStrokes.Resample(sx, sy);
+            m_penStrokes.Resample(sx, sy, true);
         } else {
             for (int i = 0; i < m_objects.GetCount(); ++i)
                 m_objects.GetAt(i)->Scale(sx, sy);

@@ -144,20 +144,237 @@ void MapPenPoints(std::vector<TPenStroke>& strokes, F map)
 
 }  // namespace
 
-void CPenStrokes::MoveAll(double dx, double dy)
-{
-    MapPenPoints(m_strokes, [&](double& x, double& y) {
-        x += dx;
-        y += dy;
-    });
-}
-
-void CPenStrokes::Resample(double sx, double sy)
+void CPenStrokes::Resample(double sx, double sy, bool scaleWidth)
 {
     MapPenPoints(m_strokes, [&](double& x, double& y) {
         x *= sx;
         y *= sy;
     });
+    if (scaleWidth)
+        for (TPenStroke& stroke : m_strokes)
+            stroke.brushInfo.SetRadius((sx + sy) * 0.5 * stroke.brushInfo.GetRadius(), true);
+}
+
+// ---- Selection ----
+
+int CPenStrokes::HitTestStroke(double x, double y, double zoom) const
+{
+    if (!(zoom > 0.0) || !std::isfinite(zoom))
+        return -1;
+    // d x zoom < 7 compared squared; segments whose box lies beyond reach are skipped before projecting.
+    const double reach = kHitRadius / zoom * (1.0 + 1e-9);
+    for (int i = Count() - 1; i >= 0; --i) {
+        const std::vector<TStrokePoint>& pts = m_strokes[size_t(i)].points.Points();
+        const size_t n = pts.size();
+        bool hit = false;
+        for (size_t j = 0; j < n && !hit; ++j) {
+            const double dx = pts[j].x - x, dy = pts[j].y - y;
+            hit = (dx * dx + dy * dy) * zoom * zoom < kHitRadius * kHitRadius;
+        }
+        for (size_t j = 1; j < n && !hit; ++j) {
+            const double x0 = pts[j - 1].x, y0 = pts[j - 1].y, x1 = pts[j].x, y1 = pts[j].y;
+            if ((x0 > x + reach && x1 > x + reach) || (x0 < x - reach && x1 < x - reach) ||
+                (y0 > y + reach && y1 > y + reach) || (y0 < y - reach && y1 < y - reach))
+                continue;
+            const double sx = x1 - x0, sy = y1 - y0, len2 = sx * sx + sy * sy;
+            if (len2 <= 0.0)
+                continue;
+            const double t = ((x - x0) * sx + (y - y0) * sy) / len2;
+            if (t < 0.0 || t > 1.0)
+                continue;
+            const double cross = (x - x0) * sy - (y - y0) * sx;
+            hit = cross * cross / len2 * zoom * zoom < kHitRadius * kHitRadius;
+        }
+        if (hit)
+            return i;
+    }
+    return -1;
+}
+
+TPointD CPenStrokes::SelectionHandle(const TRect& box, int i)
+{
+    const double x = box.x, y = box.y, w = box.w, h = box.h;
+    static const double kPenHandleU[8] = {0, 0.5, 1, 0, 1, 0, 0.5, 1};
+    static const double kPenHandleV[8] = {0, 0, 0, 0.5, 0.5, 1, 1, 1};
+    if (i < 0 || i > 7)
+        return TPointD(x, y);
+    return TPointD(x + w * kPenHandleU[i], y + h * kPenHandleV[i]);
+}
+
+int CPenStrokes::HitTestSelectionHandle(double x, double y, double zoom) const
+{
+    const TRect box = GetSelectionBox();
+    for (int i = 0; i < 8; ++i) {
+        const TPointD p = SelectionHandle(box, i);
+        if (std::hypot(p.x - x, p.y - y) * zoom < kHitRadius)
+            return i;
+    }
+    return -1;
+}
+
+TRect CPenStrokes::GetSelectionBox() const
+{
+    TRect box;
+    for (const TPenStroke& s : m_strokes)
+        if (s.selected)
+            for (const TStrokePoint& p : s.points.Points())
+                box.UnionPoint(int(p.x), int(p.y));
+    if (box.IsEmpty())
+        return box;
+    box.x -= kSelectionMargin;
+    box.y -= kSelectionMargin;
+    box.w += 2 * kSelectionMargin;
+    box.h += 2 * kSelectionMargin;
+    return box;
+}
+
+std::vector<int> CPenStrokes::GetSelectedIndices() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < Count(); ++i)
+        if (m_strokes[size_t(i)].selected)
+            out.push_back(i);
+    return out;
+}
+
+int CPenStrokes::FindNearestStroke(int x, int y) const
+{
+    int best = 0;
+    double bestD = 0.0;
+    bool any = false;
+    for (int i = 0; i < Count(); ++i)
+        for (const TStrokePoint& p : m_strokes[size_t(i)].points.Points()) {
+            const double dx = p.x - x, dy = p.y - y, d = dx * dx + dy * dy;
+            if (!any || d < bestD) {
+                best = i;
+                bestD = d;
+                any = true;
+            }
+        }
+    return best;
+}
+
+void CPenStrokes::SelectInRect(int x, int y, int w, int h, int mode)
+{
+    if (m_strokes.empty())
+        return;
+    NormalizeRectSize(x, y, w, h);
+    const TRect rect(x, y, w, h);
+    bool caught = false;
+    for (TPenStroke& s : m_strokes) {
+        if (mode == 0)
+            s.selected = false;
+        for (const TStrokePoint& p : s.points.Points())
+            if (rect.Contains(int(p.x), int(p.y))) {
+                s.selected = mode != 2;
+                caught = true;
+                break;
+            }
+    }
+    if (!caught)
+        m_strokes[size_t(FindNearestStroke(x, y))].selected = true;
+}
+
+void CPenStrokes::DeselectAll()
+{
+    for (TPenStroke& s : m_strokes)
+        s.selected = false;
+}
+
+// ---- Edits ----
+
+void CPenStrokes::MoveStroke(int index, double dx, double dy)
+{
+    if ((dx == 0.0 && dy == 0.0) || index < 0 || index >= Count())
+        return;
+    TPenStroke& s = m_strokes[size_t(index)];
+    s.dirty = true;
+    for (TStrokePoint& p : s.points.Points()) {
+        p.x += dx;
+        p.y += dy;
+    }
+    UpdateStroke(index);
+}
+
+void CPenStrokes::MoveStrokes(std::vector<int> indices, double dx, double dy)
+{
+    for (int i : indices)
+        MoveStroke(i, dx, dy);
+}
+
+void CPenStrokes::MoveAll(double dx, double dy)
+{
+    for (int i = 0; i < Count(); ++i)
+        MoveStroke(i, dx, dy);
+}
+
+void CPenStrokes::MoveSelected(double dx, double dy) { MoveStrokes(GetSelectedIndices(), dx, dy); }
+
+void CPenStrokes::ScaleSelectedByHandle(const std::vector<TPenStroke>& saved, const TRect& box, int handle, double x,
+                                        double y)
+{
+    if (box.w == 0 || box.h == 0 || m_strokes.empty() || saved.size() != m_strokes.size() || handle < 0 ||
+        handle > 7)
+        return;
+    const double bx = box.x, by = box.y, bw = box.w, bh = box.h, r = bx + bw, b = by + bh;
+    const bool left = handle == 0 || handle == 3 || handle == 5, right = handle == 2 || handle == 4 || handle == 7;
+    const bool top = handle <= 2, bottom = handle >= 5;
+    for (int i = 0; i < Count(); ++i) {
+        TPenStroke& s = m_strokes[size_t(i)];
+        if (!s.selected)
+            continue;
+        s.dirty = true;
+        std::vector<TStrokePoint>& pts = s.points.Points();
+        const std::vector<TStrokePoint>& from = saved[size_t(i)].points.Points();
+        for (size_t j = 0; j < pts.size() && j < from.size(); ++j) {
+            const double u = (from[j].x - bx) / bw, v = (from[j].y - by) / bh;
+            pts[j].x = left ? x + u * (r - x) : right ? bx + u * (x - bx) : from[j].x;
+            pts[j].y = top ? y + v * (b - y) : bottom ? by + v * (y - by) : from[j].y;
+        }
+        UpdateStroke(i);
+    }
+}
+
+TPointD CPenStrokes::TransformPoint(const TPointD& p, const TStrokeTransform& t)
+{
+    const double x1 = (p.x - t.cx) * t.sx, y1 = (p.y - t.cy) * t.sy;
+    const double c = std::cos(t.angle), s = std::sin(t.angle);
+    return TPointD(x1 * c - y1 * s + t.cx + t.tx, y1 * c + x1 * s + t.cy + t.ty);
+}
+
+void CPenStrokes::TransformAffine(const TStrokeTransform& t, bool all)
+{
+    const double scale = (std::fabs(t.sx) + std::fabs(t.sy)) * 0.5;
+    for (TPenStroke& s : m_strokes) {
+        if (!all && !s.selected)
+            continue;
+        s.dirty = true;
+        s.brushInfo.SetRadius(s.brushInfo.GetRadius() * scale, true);
+        for (TStrokePoint& p : s.points.Points()) {
+            const TPointD q = TransformPoint(TPointD(p.x, p.y), t);
+            p.x = q.x;
+            p.y = q.y;
+        }
+    }
+}
+
+void CPenStrokes::MapToQuad(const TRect& source, const TPointD corners[4], bool all)
+{
+    if (source.w == 0 || source.h == 0)
+        return;
+    const TPointD c0 = corners[0], c1 = corners[1], c2 = corners[2], c3 = corners[3];
+    for (TPenStroke& s : m_strokes) {
+        if (!all && !s.selected)
+            continue;
+        s.dirty = true;
+        for (TStrokePoint& p : s.points.Points()) {
+            const double u = (p.x - source.x) / source.w, v = (p.y - source.y) / source.h;
+            const double topX = c0.x + u * (c1.x - c0.x), topY = c0.y + u * (c1.y - c0.y);
+            const double botX = c3.x + u * (c2.x - c3.x), botY = c3.y + u * (c2.y - c3.y);
+            p.x = topX + v * (botX - topX);
+            p.y = topY + v * (botY - topY);
+        }
+    }
 }
 
 void CPenStrokes::RotateWithCanvas(int code, int width, int height)

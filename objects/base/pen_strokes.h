@@ -51,6 +51,11 @@ private:
     void RepointParts();
 };
 
+// Free-transform parameters of strokes: centre, scale factors, angle (radians) and translation.
+struct TStrokeTransform {
+    double cx = 0, cy = 0, sx = 1, sy = 1, angle = 0, tx = 0, ty = 0;
+};
+
 // One task of a re-render pass: one 128 x 128 tile of the strokes' image.
 struct TPenTileTask {
     class CPenStrokes* strokes = nullptr;
@@ -98,10 +103,43 @@ public:
     // The union of the selected strokes' bounds; empty when none is selected.
     TRect GetSelectedBounds() const;
 
-    // ---- Whole-list edits (each marks the strokes dirty) ----
+    // ---- Selection (hits are in window pixels: distance times zoom strictly below kHitRadius) ----
+    static constexpr double kHitRadius = 7.0;
+    static constexpr int kSelectionMargin = 5;
+    // The topmost stroke with a point, or a segment whose perpendicular foot lies on it, within reach; -1.
+    int HitTestStroke(double x, double y, double zoom) const;
+    // The first of the eight selection-box handles within reach, or -1.
+    int HitTestSelectionHandle(double x, double y, double zoom) const;
+    bool SelectionBoxContains(double x, double y) const { return GetSelectionBox().Contains(int(x), int(y)); }
+    // The integer bounding box of the selected strokes' points grown by 5; empty when none is selected.
+    TRect GetSelectionBox() const;
+    // Handle i (0..7: top-left, top-middle, top-right, middle-left, middle-right, bottom-left,
+    // bottom-middle, bottom-right) of a box.
+    static TPointD SelectionHandle(const TRect& box, int i);
+    std::vector<int> GetSelectedIndices() const;
+    // The stroke owning the point nearest to (x, y); 0 when no stroke has a point.
+    int FindNearestStroke(int x, int y) const;
+    // Mode 0 replaces, 1 adds, 2 removes the strokes with a point inside; catching none selects the
+    // nearest stroke whatever the mode.
+    void SelectInRect(int x, int y, int w, int h, int mode);
+    void DeselectAll();
+
+    // ---- Edits (each marks the strokes it changes dirty) ----
+    // Moves and updates one stroke; zero moves and bad indices are ignored.
+    void MoveStroke(int index, double dx, double dy);
+    void MoveStrokes(std::vector<int> indices, double dx, double dy);
     void MoveAll(double dx, double dy);
-    // Every point multiplied per axis.
-    void Resample(double sx, double sy);
+    void MoveSelected(double dx, double dy);
+    // Scales the selected strokes from their saved copy as handle is dragged to (x, y) on box.
+    void ScaleSelectedByHandle(const std::vector<TPenStroke>& saved, const TRect& box, int handle, double x,
+                               double y);
+    // Selected strokes (every stroke when all) through t; the radius by the mean scale, in the brush's range.
+    void TransformAffine(const TStrokeTransform& t, bool all);
+    static TPointD TransformPoint(const TPointD& p, const TStrokeTransform& t);
+    // Points of source mapped bilinearly onto corners (top-left, top-right, bottom-right, bottom-left).
+    void MapToQuad(const TRect& source, const TPointD corners[4], bool all);
+    // Every point multiplied per axis; with scaleWidth the radius by the mean factor (0.1..2000).
+    void Resample(double sx, double sy, bool scaleWidth = true);
     // Every point moved with a whole-canvas turn of width x height: code 0 to (H - y, x), 1 to (y, W - x),
     // 2 to (W - x, y), 3 to (x, H - y), 4 to (W - x, H - y); other codes leave the points.
     void RotateWithCanvas(int code, int width, int height);

@@ -6,6 +6,7 @@
 #include "canvas/overlay_images.h"
 #include "canvas/overlay_renderer.h"
 #include "objects/base/comic_frame_list.h"
+#include "objects/base/pen_strokes.h"
 #include "tools/base/symmetry.h"
 
 using koru::CImage32;
@@ -226,10 +227,16 @@ TEST(OverlayRenderer, StrokePointsSpacing)
 TEST(OverlayRenderer, PenSelectionBoxAndDirtyCells)
 {
     COverlayRenderer renderer(Shifted(0, 0, 256, 256));
-    std::vector<TPenOverlayStroke> strokes(2);
-    strokes[0].points = {{20, 30}, {80, 90}};
-    strokes[0].selected = true;
-    strokes[1].points = {{150, 150}, {160, 160}};
+    // The overlay reads the layer's records: the rubber band catches the first stroke only.
+    CPenStrokes records;
+    records.Strokes().push_back(TPenStroke::FromPoints({{20, 30}, {80, 90}}, 2.0));
+    records.Strokes().push_back(TPenStroke::FromPoints({{150, 150}, {160, 160}}, 2.0));
+    records.SelectInRect(10, 20, 20, 20, 0);
+    std::vector<TPenOverlayStroke> strokes = PenOverlayStrokes(records);
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_TRUE(strokes[0].selected);
+    EXPECT_FALSE(strokes[1].selected);
+    EXPECT_EQ(strokes[1].points, (TPolygon{{150, 150}, {160, 160}}));
     CSymmetry mirror;
     mirror.mode = CSymmetry::kMirror;
     CImage32 image(256, 256);

@@ -304,3 +304,75 @@ TEST_F(TransformCommit, UndoThenRedoGiveBothStatesBackByteForByte)
         EXPECT_TRUE(SameDocument(after, Capture(doc)));
     }
 }
+
+TEST_F(TransformCommit, PenMembersFollowByTheirStrokesAndUndoByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::vector<TCanvasLayerSpec> stack;
+        int current, pen;
+        bool distort;
+    };
+    const Case cases[] = {
+        {"pen member of a folder, flipped free transform", {{kLayerPen, 1, 3}, {kLayer32bpp, 2, 3}, {kLayerFolder, 3}}, 2, 0, false},
+        {"pen member of a folder, four corners", {{kLayerPen, 1, 3}, {kLayer32bpp, 2, 3}, {kLayerFolder, 3}}, 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.stack, c.current);
+        undo.Clear();
+        CLayer& pen = *Layer(c.pen);
+        for (int y = content.y; y < content.Bottom(); ++y)
+            for (int x = content.x; x < content.Right(); ++x)
+                pen.GetTiles32().SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y));
+        pen.GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({{20, 30}, {69, 69}, {45, 50}}, 4.0));
+        const std::vector<TPointD> points = pen.GetPenStrokes().At(0).Positions();
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(c.distort ? tool.BeginDistort(&doc) : tool.BeginFree(&doc));
+        const TRect r = tool.GetSourceRect();
+        TStrokeTransform t;
+        t.cx = r.x + r.w / 2.0;
+        t.cy = r.y + r.h / 2.0;
+        t.sx = -1.5;  // flipped
+        t.sy = 0.5;
+        t.tx = 17.0;
+        t.ty = 12.0;
+        tool.SetOffsetX(t.tx);
+        tool.SetOffsetY(t.ty);
+        tool.SetScaleX(1.5);
+        tool.SetScaleY(0.5);
+        tool.SetFlipped(true);
+        const TPointD corners[4] = {{10, 10}, {120, 20}, {110, 90}, {5, 80}};
+        if (c.distort) {
+            for (int i = 0; i < 4; ++i)
+                *tool.GetCorner(i) = corners[i];
+        }
+        ASSERT_GT(tool.GetLayerCount(), 0);
+        ASSERT_TRUE(tool.IsChanged());
+        ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        std::vector<TPointD> expected;
+        for (const TPointD& p : points) {
+            if (c.distort) {
+                const double u = (p.x - r.x) / r.w, v = (p.y - r.y) / r.h;
+                const TPointD top(corners[0].x + u * (corners[1].x - corners[0].x),
+                                  corners[0].y + u * (corners[1].y - corners[0].y));
+                const TPointD bottom(corners[3].x + u * (corners[2].x - corners[3].x),
+                                     corners[3].y + u * (corners[2].y - corners[3].y));
+                expected.push_back(TPointD(top.x + v * (bottom.x - top.x), top.y + v * (bottom.y - top.y)));
+            } else {
+                expected.push_back(CPenStrokes::TransformPoint(p, t));
+            }
+        }
+        EXPECT_EQ(pen.GetPenStrokes().At(0).Positions(), expected);
+        EXPECT_TRUE(pen.IsPenRendering()) << "drawn again from the strokes";
+        const std::vector<TPointD> moved = pen.GetPenStrokes().At(0).Positions();
+        const TDocState after = Capture(doc);
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        EXPECT_EQ(Layer(c.pen)->GetPenStrokes().At(0).Positions(), points);
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+        EXPECT_EQ(Layer(c.pen)->GetPenStrokes().At(0).Positions(), moved);
+    }
+}
