@@ -220,9 +220,11 @@ void CDocument::GetEditBounds(TRect& out, bool exact) const
             TRect r;
             GetFolderContentBoundsAt(r, i, exact);
             out.Unite(r);
+        } else if (pixels && layer->IsPen() && m_toolState && m_toolState->IsPathTool() &&
+                   layer->GetPenStrokes().GetSelectedCount() > 0) {
+            // The path tool moves only the selected strokes.
+            out.Unite(layer->GetPenStrokes().GetSelectedBounds());
         } else if (pixels && layer->IsPixelOrPen()) {
-            // Selected pen strokes while the path tool is current would give their own bounds here; the
-            // stroke list keeps no selection yet, so a pen layer counts by its pixels.
             UniteMoved(out, PixelBounds(*layer, exact), layer->GetOffsetX(), layer->GetOffsetY());
         }
         if (mask && layer->GetMask()) {

@@ -663,6 +663,21 @@ TEST_F(LayerTargetsTest, TransformRectCountsPenLayersAndSelectedFolders)
     EXPECT_EQ(doc.GetTransformRect(true), TRect(99, 9, 3, 3));
     EXPECT_TRUE(doc.HasSelectedAncestor(4));
     EXPECT_FALSE(doc.HasSelectedAncestor(0));
+
+    // With the path tool current, a pen layer with selected strokes counts by those strokes alone.
+    doc.SetCurrentLayer(0);
+    CPenStrokes& strokes = doc.GetLayer(0)->GetPenStrokes();
+    CStrokeList line;
+    line.Add(TStrokePoint(200, 150, 1.0));
+    line.Add(TStrokePoint(240, 170, 1.0));
+    strokes.AddStrokeUnrendered(line, 0, TStrokeColor());
+    ASSERT_EQ(strokes.Count(), 1);
+    const_cast<TPenStroke&>(strokes.At(0)).bounds = TRect(195, 145, 50, 30);  // as a render leaves them
+    EXPECT_EQ(doc.GetTransformRect(true), TRect(14, 33, 3, 3));  // nothing selected: the pixels
+    strokes.SetSelected(0, true);
+    EXPECT_EQ(doc.GetTransformRect(true), TRect(14, 33, 3, 3));  // another tool: the pixels
+    context.toolState.SetPath();
+    EXPECT_EQ(doc.GetTransformRect(true), TRect(194, 144, 52, 32));
 }
 
 TEST_F(LayerTargetsTest, WholeListChecks)
