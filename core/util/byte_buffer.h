@@ -26,6 +26,10 @@ public:
     // Most significant byte first when swap is true.
     bool AppendInt16Swapped(uint16_t v, bool swap);
     bool AppendInt32Swapped(uint32_t v, bool swap);
+    bool AppendBE16(uint16_t v) { return AppendInt16Swapped(v, true); }
+    bool AppendBE32(uint32_t v) { return AppendInt32Swapped(v, true); }
+    bool AppendRaw16(uint16_t v) { return AppendInt16(v); }
+    bool AppendRaw32(uint32_t v) { return AppendInt32(v); }
     // The string's bytes without the terminating zero.
     bool AppendString(const char* text);
     // Zero bytes up to a multiple of n, for n = 2 or 4 only; any other n does nothing.

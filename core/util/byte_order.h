@@ -22,6 +22,10 @@ inline void SwapBytes32(void* address)
     p[2] = t;
 }
 
+// Big-endian file values to host order (the host is little-endian).
+inline void ByteSwap16(void* address) { SwapBytes16(address); }
+inline void ByteSwap32(void* address) { SwapBytes32(address); }
+
 inline void SwapBytes16If(void* address, bool flag)
 {
     if (flag)
@@ -33,6 +37,9 @@ inline void SwapBytes32If(void* address, bool flag)
     if (flag)
         SwapBytes32(address);
 }
+
+inline void SwapBytes16(void* address, bool flag) { SwapBytes16If(address, flag); }
+inline void SwapBytes32(void* address, bool flag) { SwapBytes32If(address, flag); }
 
 inline uint16_t MakeWord16(int low, int high)
 {

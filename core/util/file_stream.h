@@ -35,16 +35,19 @@ public:
     bool WriteBytes(const void* bytes, int32_t n) { return n <= 0 || Write(bytes, n); }
     bool WriteInt32(int32_t value);                // least significant byte first
     bool WriteIntBytes(int32_t value, int32_t n);  // the n (1..4) low bytes, least significant first
+    bool WriteInt(int32_t value, int32_t n) { return WriteIntBytes(value, n); }
     // Pads a block of `count` bytes to a multiple of 4 with 0xFF (fill) or 0x00 bytes.
     bool PadTo4(int32_t count, bool fill);
     bool Skip(int64_t offset);  // relative seek; the position moves by offset even when it fails
     void SkipToAlign(int32_t n);  // seeks forward to the next multiple of n of the position
+    void SkipAlign(int32_t n) { SkipToAlign(n); }
     bool Rewind();
     int64_t GetPosition() const { return position; }
     // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes.
     void CopyFrom(CFileStream& source, void* buffer, int32_t chunkSize, int64_t count);
 
     bool HasReadError() const { return readError; }
+    bool ReadFailed() const { return readError; }
     bool HasWriteError() const { return writeError; }
 
 private:
