@@ -32,6 +32,12 @@ inline void LerpPixel16(uint16_t* dst, const uint16_t* src, uint16_t a) {
   *dst = uint16_t(sum >> 16);
 }
 
+// A 16-bit value under an 8-bit coverage m: (old x (255 - m) + new x m + 127) / 255, exact and
+// rounded; m = 0 keeps old, m = 255 gives new. Every filter mixes its 16-bit results so.
+constexpr uint16_t MixCoverage16(uint32_t oldValue, uint32_t newValue, uint32_t m) {
+  return uint16_t((oldValue * (255u - m) + newValue * m + 127u) / 255u);
+}
+
 // destination = min(255, destination + R8(source x a)).
 inline void AddChannelWeighted8(uint8_t* dst, const uint8_t* src, uint8_t a) {
   const uint32_t v = uint32_t(*dst) + R8(uint32_t(*src) * a);
