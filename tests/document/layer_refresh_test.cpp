@@ -705,7 +705,8 @@ TEST_F(LayerRefreshTest, PenRebuildRendersEveryTileAndRefreshesIt)
     pen.RedrawAllPenStrokes();
     EXPECT_TRUE(pen.IsPenRendering());
     EXPECT_EQ(PenRenderTimeSuffix(pen.GetPenStrokes()), "");
-    pen.ContinuePenRender(work, 100, changed, done);
+    // A budget no loaded or sanitized run exceeds, so the one pass renders everything.
+    pen.ContinuePenRender(work, 600000, changed, done);
     EXPECT_TRUE(done);
     EXPECT_FALSE(pen.IsPenRendering());
     EXPECT_TRUE(changed == TRect(0, 0, 300, 200));
