@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with assertions on and runs every test;
-# every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer;
+# every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer,
+# each test executable in a few shards rather than a process per test;
 # the threaded tests of the core and the canvas (suites named "...Threaded") run a third time under
 # ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test executable is built there and every test runs);
 # then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer in a
@@ -16,7 +17,8 @@ fi
 fuzz_driver=ON
 [ $libfuzzer -eq 1 ] && fuzz_driver=OFF
 ./setup.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-  -DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=$fuzz_driver
+  -DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=$fuzz_driver \
+  -DINKTHISTLE_TEST_SHARD_FILES=3
 tsan_targets="core_tests canvas_tests"
 tsan_filter=(-R 'Threaded\.')
 if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
@@ -33,7 +35,7 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
 echo "Under sanitizers:"
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure --parallel "$(nproc)" --timeout 900 \
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure --parallel "$(nproc)" --timeout 2400 \
   || status=1
 echo "Under the thread sanitizer:"
 TSAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build/tsan "${tsan_filter[@]}" --output-on-failure \
