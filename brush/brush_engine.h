@@ -336,7 +336,10 @@ public:
                          TRect& rect, CDirtyGrid& grid, int& next, int64_t budgetMs);
 
     // ---- Pen-layer replay (pen_replay.cpp) ----
-    // A sample's dab square: (trunc(x) - d / 2, trunc(y) - d / 2, d, d), d = ceil(2 radius), grown by 2.
+    // A sample's dab square: (trunc(x) - d / 2, trunc(y) - d / 2, d, d), d = ceil(2 radius), grown by 2;
+    // for a bitmap tip of the unified kind's first block, united with the prepared tip's rectangle grown
+    // by 2. The replay's samples of a brush drawing with tips carry half the tip size as their radius and
+    // the tip's share of the opacity (the pen replay's resampling sets them).
     static TRect GetDabRect(const TDabSample& sample);
     // The tile freed, reading as the image's default value.
     static void ClearTargetTile(koru::CImageTile32& image, int col, int row);

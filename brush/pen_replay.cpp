@@ -4,11 +4,16 @@
 
 #include "brush/pen_replay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "brush/base/brush_info.h"
+#include "brush/base/tip_image.h"
 #include "brush/brush_engine.h"
 #include "brush/disc_plain.h"
+#include "brush/prepared_tip.h"
+#include "brush/tip_prepare.h"
 #include "core/blend/blend_mode.h"
 #include "core/span/span16.h"
 #include "core/util/random.h"
@@ -28,6 +33,35 @@ struct TPenReplayEngine {
     CBrush engine;
 };
 
+// Whether the sample is drawn with a tip of the first parameter block (any tip of the unified kind, or the
+// image set of the bitmap and scatter kinds); share is then what the tip keeps of the sample's opacity,
+// one minus its fade.
+bool PenReplayDrawsTip(const TDabSample& s, double& share)
+{
+    share = 1.0;
+    const CBrushInfo* brush = s.strokeList ? s.strokeList->brush : nullptr;
+    if (!brush || s.block != 0)
+        return false;
+    if (brush->IsUnified()) {
+        const TUnifiedBrushParams& block = brush->blocks[0];
+        if (s.tipIndex < 0 || s.tipIndex >= block.TipCount())
+            return false;
+        share = std::clamp(block.TipAt(s.tipIndex).tipOpacity / 100.0, 0.0, 1.0);
+        return true;
+    }
+    return (brush->IsBitmapKind() || brush->IsScatterKind()) && LoadedCount(brush->blocks[0].tipImages) > 0;
+}
+
+// A tip sample is replayed as a disc of half its tip size, its opacity lowered by the tip's fade.
+void PenReplayTipDisc(TDabSample& s)
+{
+    double share = 1.0;
+    if (!PenReplayDrawsTip(s, share) || !(s.size >= 0.0))
+        return;
+    s.radius = s.size / 2.0;
+    s.opacity *= share;
+}
+
 void ResamplePenStroke(CPenStrokes& strokes, TPenStroke& stroke)
 {
     std::shared_ptr<void>& holder = strokes.ReplayState();
@@ -46,6 +80,8 @@ void ResamplePenStroke(CPenStrokes& strokes, TPenStroke& stroke)
     stroke.points.brush = &stroke.brushInfo;
     CDirtyGrid grid(image.Width(), image.Height(), 128);
     engine.SampleStroke(stroke.samples, stroke.points, stroke.colour, grid, 0);
+    for (TDabSample& sample : stroke.samples)
+        PenReplayTipDisc(sample);
 }
 
 thread_local CImage16 t_penCoverage;
@@ -80,9 +116,18 @@ const TPenReplayStep g_penReplay{&ResamplePenStroke, &RenderPenTile};
 
 TRect CBrush::GetDabRect(const TDabSample& s)
 {
-    const int d = int(std::ceil(2.0 * s.radius));
-    TRect r(int(s.x) - d / 2, int(s.y) - d / 2, d, d);
-    r.Inflate(2, 2);
+    TRect r = DabSquareBounds(s);
+    // A unified bitmap tip: its prepared rectangle too, so that neither the tip's place nor the disc is cut.
+    double share = 1.0;
+    const CBrushInfo* brush = s.strokeList ? s.strokeList->brush : nullptr;
+    if (brush && brush->IsUnified() && PenReplayDrawsTip(s, share) &&
+        brush->blocks[0].TipAt(s.tipIndex).uType == kTipBmp) {
+        double q = 1.0;
+        const TTipImage* tip = PickLoaded(brush->blocks[0].tipImages, std::max(s.tipIndex, 0), &q);
+        TPreparedTip placed;
+        if (tip && PrepareTipImage(tip, q, s, 0, 0, true, true, placed, true, true))
+            r.Unite(TRect(placed.left - 2, placed.top - 2, placed.width + 4, placed.height + 4));
+    }
     return r;
 }
 

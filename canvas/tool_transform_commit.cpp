@@ -16,7 +16,6 @@
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
 #include "render/base/mipmap.h"
-#include "render/warp_geometry.h"
 #include "tools/base/selection.h"
 #include "tools/transform_kernels.h"
 #include "tools/transform_pixels.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "canvas/base/perf_counters.h"
 #include "canvas/base/view_options.h"
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_layer.h"
@@ -359,11 +360,17 @@ void CLayer::ContinuePenRender(koru::CImageTile32& work, unsigned budgetMs, TRec
     changed = TRect();
     if (!IsPenRendering())
         return;
-    m_penStrokes.RenderPass(m_image32, work, done, budgetMs);
+    {
+        CPerfScope perf(kPerfPenPass);
+        m_penStrokes.RenderPass(m_image32, work, done, budgetMs);
+    }
     CDirtyGrid& rendered = m_penStrokes.RenderedTiles();
     if (!rendered.IsClean()) {
         changed = rendered.GetBounds();
-        RefreshRect(changed, true);
+        {
+            CPerfScope perf(kPerfPenRefresh);
+            RefreshRect(changed, true);
+        }
         rendered.Clear();
     }
 }

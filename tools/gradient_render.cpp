@@ -6,6 +6,7 @@
 #include "render/base/halftone_patterns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,50 +27,144 @@ struct TGradientLutJob {
 const uint32_t* LutJobTable(const CGradientLut& lut, const koru::CImage32*) { return lut.Entries32(); }
 const uint64_t* LutJobTable(const CGradientLut& lut, const koru::CImage64*) { return lut.Entries64(); }
 
-uint32_t LutJobSample(const TGradientShape& s, const TGradientAxis& g, const uint32_t* t, int x, int y)
+uint32_t LutJobSampleAt(const TGradientShape& s, const TGradientAxis& g, const uint32_t* t, int x, int y, int i00,
+                        int i10, int i01, int i11)
 {
-    return s.SampleAA32(g, t, x, y);
+    return s.SampleAA32At(g, t, x, y, i00, i10, i01, i11);
 }
-uint64_t LutJobSample(const TGradientShape& s, const TGradientAxis& g, const uint64_t* t, int x, int y)
+uint64_t LutJobSampleAt(const TGradientShape& s, const TGradientAxis& g, const uint64_t* t, int x, int y, int i00,
+                        int i10, int i01, int i11)
 {
-    return s.SampleAA64(g, t, x, y);
+    return s.SampleAA64At(g, t, x, y, i00, i10, i01, i11);
 }
 
-constexpr int LutJobFullOpacity(const koru::CImage32*) { return 255; }
-constexpr int LutJobFullOpacity(const koru::CImage64*) { return 65535; }
-
-bool LutJobSelected(const koru::CImageTile8* selection, int x, int y)
+// The table colour written at full strength: over, or keeping the pixel's alpha.
+template <bool kLocked>
+void LutJobPut(uint32_t& p, uint32_t colour)
 {
-    if (!selection)
-        return true;
-    if (unsigned(x) >= unsigned(selection->Width()) || unsigned(y) >= unsigned(selection->Height()))
-        return false;
-    uint8_t s = 0;
-    selection->GetPixel(&s, x, y);
-    return s != 0;
+    if (kLocked)
+        BlendPixelAlphaLocked32(&p, &colour, 255);
+    else
+        p = BlendPixelPaint32(p, colour, 255);
+}
+template <bool kLocked>
+void LutJobPut(uint64_t& p, uint64_t colour)
+{
+    if (kLocked)
+        BlendPixelAlphaLocked64(&p, &colour, 65535);
+    else
+        BlendPixelOver64(&p, &colour, 65535);
+}
+
+// out[i] = the selection at (x + i, y), 0 outside it; n is at most 128.
+void GradientSelectionRow(const koru::CImageTile8& selection, int x, int y, int n, uint8_t* out)
+{
+    if (unsigned(y) >= unsigned(selection.Height())) {
+        std::memset(out, 0, size_t(n));
+        return;
+    }
+    const int w = selection.Width();
+    int i = 0;
+    while (i < n) {
+        const int sx = x + i;
+        if (sx < 0) {
+            const int k = std::min(n - i, -sx);
+            std::memset(out + i, 0, size_t(k));
+            i += k;
+            continue;
+        }
+        if (sx >= w) {
+            std::memset(out + i, 0, size_t(n - i));
+            return;
+        }
+        const int col = sx >> 7, off = sx & 127;
+        const int k = std::min({n - i, 128 - off, w - sx});
+        if (const koru::CImage8* tile = selection.GetTile(col, y >> 7))
+            std::memcpy(out + i, tile->RowAddress(y & 127) + off, size_t(k));
+        else
+            std::memset(out + i, selection.UniformValue(col, y >> 7), size_t(k));
+        i += k;
+    }
+}
+
+// Whether any of the n values is set.
+bool GradientAnySelected(const uint8_t* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i])
+            return true;
+    return false;
+}
+
+// The job's tile, row by row: each selected pixel takes the table colour of its index, or with kAA its
+// antialiased colour from the indices of its four corners (row y's and row y + 1's, each kept for the next
+// pixel and row).
+template <class TImage, bool kAA, bool kLocked, bool kSelection>
+void GradientLutRows(const TGradientLutJob<TImage>& job, int rows, int cols)
+{
+    const TGradientShape& shape = *job.shape;
+    const TGradientAxis& g = *job.geometry;
+    uint8_t sel[128];
+    int top[129], bottom[129];
+    const int n = kAA ? cols + 1 : cols;
+    if (kAA)
+        shape.EvaluateRow(g, job.x, job.y, n, top);
+    for (int py = 0; py < rows; ++py) {
+        const int y = job.y + py;
+        if (kSelection) {
+            GradientSelectionRow(*job.selection, job.x + job.ox, y + job.oy, cols, sel);
+            if (!GradientAnySelected(sel, cols)) {
+                if (kAA)
+                    shape.EvaluateRow(g, job.x, y + 1, n, top);
+                continue;
+            }
+        }
+        auto* row = job.tile->RowAddress(py);
+        if (kAA) {
+            shape.EvaluateRow(g, job.x, y + 1, n, bottom);
+            for (int px = 0; px < cols; ++px) {
+                if (kSelection && !sel[px])
+                    continue;
+                LutJobPut<kLocked>(row[px], LutJobSampleAt(shape, g, job.table, job.x + px, y, top[px], top[px + 1],
+                                                           bottom[px], bottom[px + 1]));
+            }
+            std::memcpy(top, bottom, sizeof(int) * size_t(n));
+        } else {
+            shape.EvaluateRow(g, job.x, y, n, top);
+            for (int px = 0; px < cols; ++px) {
+                if (kSelection && !sel[px])
+                    continue;
+                LutJobPut<kLocked>(row[px], job.table[top[px]]);
+            }
+        }
+    }
+}
+
+template <class TImage, bool kAA, bool kLocked>
+void GradientLutRowsFor(const TGradientLutJob<TImage>& job, int rows, int cols)
+{
+    if (job.selection)
+        GradientLutRows<TImage, kAA, kLocked, true>(job, rows, cols);
+    else
+        GradientLutRows<TImage, kAA, kLocked, false>(job, rows, cols);
 }
 
 template <class TImage>
 void GradientLutTask(void* param)
 {
     const auto* job = static_cast<const TGradientLutJob<TImage>*>(static_cast<koru::TParallelFuncParam*>(param)->task);
-    const TGradientShape& shape = *job->shape;
-    const TGradientAxis& g = *job->geometry;
-    const int opacity = LutJobFullOpacity(static_cast<const TImage*>(nullptr));
     const int rows = std::min(128, job->height - job->y), cols = std::min(128, job->width - job->x);
-    for (int py = 0; py < rows; ++py) {
-        const int y = job->y + py;
-        for (int px = 0; px < cols; ++px) {
-            const int x = job->x + px;
-            if (!LutJobSelected(job->selection, x + job->ox, y + job->oy))
-                continue;
-            const auto colour = shape.aa ? LutJobSample(shape, g, job->table, x, y) : job->table[shape.Evaluate(g, x, y)];
-            if (shape.protectAlpha)
-                job->tile->BlendPixelAlphaLocked(px, py, colour, opacity);
-            else
-                job->tile->BlendPixel(px, py, colour, opacity);
-        }
-    }
+    if (rows <= 0 || cols <= 0)
+        return;
+    const bool aa = job->shape->aa, locked = job->shape->protectAlpha;
+    if (aa && locked)
+        GradientLutRowsFor<TImage, true, true>(*job, rows, cols);
+    else if (aa)
+        GradientLutRowsFor<TImage, true, false>(*job, rows, cols);
+    else if (locked)
+        GradientLutRowsFor<TImage, false, true>(*job, rows, cols);
+    else
+        GradientLutRowsFor<TImage, false, false>(*job, rows, cols);
 }
 
 // One job per tile of rect's 128-pixel cells, in row-major order: a copy of base placed on the tile by
@@ -133,7 +228,7 @@ bool GradientFillLutOf(koru::CImageTile<TImage, 128>& target, const koru::CImage
 
 // ---- Two-colour fills ----
 
-// The amount 0..maximum of a pixel for a linear or radial drag.
+// The amounts 0..maximum of a row of pixels for a linear or radial drag.
 class CTwoAmount {
 public:
     CTwoAmount(const TGradientShape& shape, const TGradientAxis& g, int maximum)
@@ -143,10 +238,22 @@ public:
     }
     int At(int x, int y) const
     {
-        if (m_radialShape)
-            return m_radial.AmountAt(x, y, m_spread);
+        int a = 0;
+        Row(x, y, 1, &a);
+        return a;
+    }
+    // The amounts of the n pixels of row y from x.
+    void Row(int x, int y, int n, int* out) const
+    {
+        if (m_radialShape) {
+            m_radial.AmountsRow(x, y, n, m_spread, out);
+            return;
+        }
         const int64_t v = m_linear.ValueAt(x, y);
-        return m_wide ? GradientLinearAmount16(v, m_spread) : GradientLinearAmount8(v, m_spread);
+        if (m_wide)
+            GradientLinearAmounts16(v, m_linear.A, n, m_spread, out);
+        else
+            GradientLinearAmounts8(v, m_linear.A, n, m_spread, out);
     }
 
 private:
@@ -167,6 +274,9 @@ int TwoFadeOpacity8(int a, int s)
 // For 16-bit amounts, round(x s / 255): a full amount under a full selection is exactly full.
 int TwoOpacity16(int x, int s) { return (x * s + 127) / 255; }
 
+// Per format: the mix of mode 0, and the write of one pixel p under selection value s (1..255): with kFade
+// at the opacity of amount a (nothing at 0), else at s; kLocked keeps alpha (a value's own blend for 8-bit
+// images).
 template <class TImage>
 struct TTwoFormat;
 
@@ -179,15 +289,16 @@ struct TTwoFormat<koru::CImage32> {
         BlendPixelAlphaLocked32(&c1, &c2, uint8_t(a));
         return c1;
     }
-    static void Write(koru::CImage32& tile, int px, int py, Value colour, bool fade, int a, int s, bool locked)
+    template <bool kFade, bool kLocked>
+    static void Put(Value& p, Value colour, int a, int s)
     {
         int o = s;
-        if (fade && (o = TwoFadeOpacity8(a, s)) == 0)
+        if (kFade && (o = TwoFadeOpacity8(a, s)) == 0)
             return;
-        if (locked)
-            tile.BlendPixelAlphaLocked(px, py, colour, uint8_t(o));
+        if (kLocked)
+            BlendPixelAlphaLocked32(&p, &colour, uint8_t(o));
         else
-            tile.BlendPixel(px, py, colour, uint8_t(o));
+            p = BlendPixelPaint32(p, colour, uint8_t(o));
     }
 };
 
@@ -200,15 +311,16 @@ struct TTwoFormat<koru::CImage64> {
         BlendPixelAlphaLocked64(&c1, &c2, uint16_t(a));
         return c1;
     }
-    static void Write(koru::CImage64& tile, int px, int py, Value colour, bool fade, int a, int s, bool locked)
+    template <bool kFade, bool kLocked>
+    static void Put(Value& p, Value colour, int a, int s)
     {
         int o = s * 257;
-        if (fade && (o = TwoOpacity16(kMax - a, s)) == 0)
+        if (kFade && (o = TwoOpacity16(kMax - a, s)) == 0)
             return;
-        if (locked)
-            tile.BlendPixelAlphaLocked(px, py, colour, uint16_t(o));
+        if (kLocked)
+            BlendPixelAlphaLocked64(&p, &colour, uint16_t(o));
         else
-            tile.BlendPixel(px, py, colour, uint16_t(o));
+            BlendPixelOver64(&p, &colour, uint16_t(o));
     }
 };
 
@@ -221,15 +333,16 @@ struct TTwoFormat<koru::CImage8> {
         LerpPixel8(&g1, &g2, uint8_t(a));
         return g1;
     }
-    static void Write(koru::CImage8& tile, int px, int py, Value v, bool fade, int a, int s, bool locked)
+    template <bool kFade, bool kLocked>
+    static void Put(Value& p, Value v, int a, int s)
     {
         int o = s;
-        if (fade && (o = TwoFadeOpacity8(a, s)) == 0)
+        if (kFade && (o = TwoFadeOpacity8(a, s)) == 0)
             return;
-        if (locked)
-            tile.BlendPixel(px, py, v, uint8_t(o));
+        if (kLocked)
+            p = BlendPixelValue8(p, v, uint8_t(o));
         else
-            tile.LerpPixel(px, py, v, uint8_t(o));
+            LerpPixel8(&p, &v, uint8_t(o));
     }
 };
 
@@ -242,25 +355,44 @@ struct TTwoFormat<koru::CImage16> {
         LerpPixel16(&g1, &g2, uint16_t(a));
         return g1;
     }
-    static void Write(koru::CImage16& tile, int px, int py, Value v, bool fade, int a, int s, bool)
+    template <bool kFade, bool>
+    static void Put(Value& p, Value v, int a, int s)
     {
         int o = s * 257;
-        if (fade && (o = TwoOpacity16(kMax - a, s)) == 0)
+        if (kFade && (o = TwoOpacity16(kMax - a, s)) == 0)
             return;
-        tile.LerpPixel(px, py, v, uint16_t(o));
+        LerpPixel16(&p, &v, uint16_t(o));
     }
 };
 
-// The selection value of a layer pixel: 255 without a mask, 0 outside the mask.
-int TwoSelection(const koru::CImageTile8* selection, int x, int y)
+template <class TImage>
+struct TTwoJob;
+
+// Writes n pixels of a tile row from their amounts and selection values (255 each without kSelection).
+template <class TImage, int kMode, bool kLocked, bool kSelection>
+void TwoWriteRow(const TTwoJob<TImage>& job, typename TTwoFormat<TImage>::Value* row, const int* amounts,
+                 const uint8_t* sel, int n)
 {
-    if (!selection)
-        return 255;
-    if (unsigned(x) >= unsigned(selection->Width()) || unsigned(y) >= unsigned(selection->Height()))
-        return 0;
-    uint8_t s = 0;
-    selection->GetPixel(&s, x, y);
-    return s;
+    using Format = TTwoFormat<TImage>;
+    for (int i = 0; i < n; ++i) {
+        const int s = kSelection ? sel[i] : 255;
+        if (kSelection && s == 0)
+            continue;
+        const int a = kMode == 2 ? Format::kMax - amounts[i] : amounts[i];
+        Format::template Put<kMode != 0, kLocked>(row[i], kMode == 0 ? job.mixed[a] : job.c1, a, s);
+    }
+}
+
+template <class TImage>
+using TTwoRowWriter = void (*)(const TTwoJob<TImage>&, typename TTwoFormat<TImage>::Value*, const int*,
+                               const uint8_t*, int);
+
+template <class TImage, int kMode>
+TTwoRowWriter<TImage> TwoRowWriterOf(bool locked, bool selection)
+{
+    if (locked)
+        return selection ? TwoWriteRow<TImage, kMode, true, true> : TwoWriteRow<TImage, kMode, true, false>;
+    return selection ? TwoWriteRow<TImage, kMode, false, true> : TwoWriteRow<TImage, kMode, false, false>;
 }
 
 template <class TImage>
@@ -276,19 +408,33 @@ struct TTwoJob {
     int mode = 0;
     const typename Format::Value* mixed = nullptr;  // mode 0: colour 1 moved towards colour 2, by amount
     bool locked = false;
+    TTwoRowWriter<TImage> writer = nullptr;
 
-    // tileOf() gives the image that holds (x, y), asked only for a pixel that is drawn.
-    template <typename TileOf>
-    void Pixel(const TileOf& tileOf, int px, int py, int x, int y) const
+    // The writer of the job's mode, lock and selection.
+    void ChooseWriter()
     {
-        const int s = TwoSelection(selection, x + ox, y + oy);
-        if (s == 0)
+        writer = mode == 0   ? TwoRowWriterOf<TImage, 0>(locked, selection != nullptr)
+                 : mode == 2 ? TwoRowWriterOf<TImage, 2>(locked, selection != nullptr)
+                             : TwoRowWriterOf<TImage, 1>(locked, selection != nullptr);
+    }
+
+    // The n (at most 128) pixels of row y from x, all in one tile; tileOf() gives that tile, asked only
+    // when a pixel of the run is selected.
+    template <typename TileOf>
+    void Run(const TileOf& tileOf, int x, int y, int n) const
+    {
+        uint8_t sel[128];
+        if (selection) {
+            GradientSelectionRow(*selection, x + ox, y + oy, n, sel);
+            if (!GradientAnySelected(sel, n))
+                return;
+        }
+        TImage* into = tileOf();
+        if (!into)
             return;
-        int a = amount->At(x, y);
-        if (mode == 2)
-            a = Format::kMax - a;
-        if (TImage* into = tileOf())
-            Format::Write(*into, px, py, mode == 0 ? mixed[a] : c1, mode != 0, a, s, locked);
+        int amounts[128];
+        amount->Row(x, y, n, amounts);
+        writer(*this, into->RowAddress(y & 127) + (x & 127), amounts, sel, n);
     }
 };
 
@@ -297,8 +443,7 @@ void GradientTwoTask(void* param)
 {
     const auto* job = static_cast<const TTwoJob<TImage>*>(static_cast<koru::TParallelFuncParam*>(param)->task);
     for (int y = job->rect.y; y < job->rect.Bottom(); ++y)
-        for (int x = job->rect.x; x < job->rect.Right(); ++x)
-            job->Pixel([job] { return job->tile; }, x - job->tileX, y - job->tileY, x, y);
+        job->Run([job] { return job->tile; }, job->rect.x, y, job->rect.w);
 }
 
 // The area the fill visits: inside the target, and with protectAlpha inside its used tiles; false when the
@@ -344,20 +489,14 @@ bool GradientFillTwoOf(koru::CImageTile<TImage, 128>& target, const koru::CImage
         base.mixed = mixed.data();
     }
     base.locked = shape.protectAlpha;
+    base.ChooseWriter();
     if (!parallel) {
         for (int y = rect.y; y < rect.Bottom(); ++y) {
-            // The tile of the run, taken when its first pixel is drawn.
-            TImage* tile = nullptr;
-            int tileCol = -1;
-            for (int x = rect.x; x < rect.Right(); ++x) {
-                const auto tileOf = [&] {
-                    if (tileCol != x >> 7) {
-                        tileCol = x >> 7;
-                        tile = target.TileAllocChecked(tileCol, y >> 7);
-                    }
-                    return tile;
-                };
-                base.Pixel(tileOf, x & 127, y & 127, x, y);
+            // Run by run within a tile, the tile taken when a pixel of the run is drawn.
+            for (int x = rect.x; x < rect.Right();) {
+                const int n = std::min(rect.Right(), (x & ~127) + 128) - x;
+                base.Run([&] { return target.TileAllocChecked(x >> 7, y >> 7); }, x, y, n);
+                x += n;
             }
             if (!ReportProgressStep(progress, y - rect.y, rect.h))
                 return false;
@@ -443,6 +582,20 @@ bool GradientFillParallel16(koru::CImageTile16& target, const koru::CImageTile8*
 {
     return GradientFillTwoOf(target, selection, area, ox, oy, shape, grey1, grey2, mode, true, progress);
 }
+
+namespace {
+
+// The selection value of a layer pixel: 255 without a mask, 0 outside the mask.
+int TwoSelection(const koru::CImageTile8* selection, int x, int y)
+{
+    if (!selection)
+        return 255;
+    uint8_t s = 0;
+    GradientSelectionRow(*selection, x, y, 1, &s);
+    return s;
+}
+
+}  // namespace
 
 bool GradientFill1(koru::CImageTile1& target, const koru::CImageTile8* selection, const TRect& area, int ox, int oy,
                    const TGradientShape& shape, uint8_t grey1, uint8_t grey2, int mode, const CTonePattern& tone,

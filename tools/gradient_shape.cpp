@@ -27,13 +27,10 @@ int ShapeChannelDistance(uint64_t a, uint64_t b, int shift, uint64_t mask)
 
 // The antialiased colour over a table of 8-bit (bits 8) or 16-bit (bits 16) channels.
 template <typename T, int Bits>
-T ShapeSampleAA(const TGradientShape& shape, const TGradientAxis& g, const T* table, int x, int y)
+T ShapeSampleAA(const TGradientShape& shape, const TGradientAxis& g, const T* table, int x, int y, const T c00,
+                const T c10, const T c01, const T c11)
 {
     constexpr uint64_t mask = (uint64_t(1) << Bits) - 1;
-    const T c00 = table[shape.EvaluateAt(g, x, y)];
-    const T c10 = table[shape.EvaluateAt(g, x + 1.0, y)];
-    const T c01 = table[shape.EvaluateAt(g, x, y + 1.0)];
-    const T c11 = table[shape.EvaluateAt(g, x + 1.0, y + 1.0)];
     if (c00 == c10 && c00 == c01 && c00 == c11)
         return c00;
     bool smooth = true;
@@ -107,12 +104,26 @@ int TGradientShape::EvaluateAt(const TGradientAxis& g, double x, double y) const
 
 uint32_t TGradientShape::SampleAA32(const TGradientAxis& g, const uint32_t* table, int x, int y) const
 {
-    return ShapeSampleAA<uint32_t, 8>(*this, g, table, x, y);
+    return SampleAA32At(g, table, x, y, Evaluate(g, x, y), EvaluateAt(g, x + 1.0, y), EvaluateAt(g, x, y + 1.0),
+                        EvaluateAt(g, x + 1.0, y + 1.0));
 }
 
 uint64_t TGradientShape::SampleAA64(const TGradientAxis& g, const uint64_t* table, int x, int y) const
 {
-    return ShapeSampleAA<uint64_t, 16>(*this, g, table, x, y);
+    return SampleAA64At(g, table, x, y, Evaluate(g, x, y), EvaluateAt(g, x + 1.0, y), EvaluateAt(g, x, y + 1.0),
+                        EvaluateAt(g, x + 1.0, y + 1.0));
+}
+
+uint32_t TGradientShape::SampleAA32At(const TGradientAxis& g, const uint32_t* table, int x, int y, int i00, int i10,
+                                      int i01, int i11) const
+{
+    return ShapeSampleAA<uint32_t, 8>(*this, g, table, x, y, table[i00], table[i10], table[i01], table[i11]);
+}
+
+uint64_t TGradientShape::SampleAA64At(const TGradientAxis& g, const uint64_t* table, int x, int y, int i00, int i10,
+                                      int i01, int i11) const
+{
+    return ShapeSampleAA<uint64_t, 16>(*this, g, table, x, y, table[i00], table[i10], table[i01], table[i11]);
 }
 
 TGradientLinearFixed::TGradientLinearFixed(const TGradientAxis& g)
@@ -120,30 +131,80 @@ TGradientLinearFixed::TGradientLinearFixed(const TGradientAxis& g)
 {
 }
 
-int GradientLinearAmount8(int64_t v, int32_t spread)
+namespace {
+
+template <int32_t kSpread>
+int ShapeLinearAmount8Of(int64_t v)
 {
     int64_t k = v >> 8;
-    if (spread == kGradientRepeat)
+    if constexpr (kSpread == kGradientRepeat) {
         return int(k & 255);
-    if (spread == kGradientReflect) {
+    } else if constexpr (kSpread == kGradientReflect) {
         if (v < 0)
             k = -k;
         const int low = int(k & 255);
         return (k >> 8) & 1 ? 255 - low : low;
+    } else {
+        return v < 0 ? 0 : (v > 65279 ? 255 : int(k));
     }
-    return v < 0 ? 0 : (v > 65279 ? 255 : int(k));
+}
+
+template <int32_t kSpread>
+int ShapeLinearAmount16Of(int64_t v)
+{
+    if constexpr (kSpread == kGradientRepeat) {
+        return int(v & 65535);
+    } else if constexpr (kSpread == kGradientReflect) {
+        const int64_t u = ShapeAbs(v);
+        const int low = int(u & 65535);
+        return (u >> 16) & 1 ? 65535 - low : low;
+    } else {
+        return v < 0 ? 0 : (v > 65534 ? 65535 : int(v));
+    }
+}
+
+template <int32_t kSpread, bool kWide>
+void ShapeLinearAmountsOf(int64_t v, int64_t step, int n, int* out)
+{
+    for (int i = 0; i < n; ++i, v += step)
+        out[i] = kWide ? ShapeLinearAmount16Of<kSpread>(v) : ShapeLinearAmount8Of<kSpread>(v);
+}
+
+template <bool kWide>
+void ShapeLinearAmounts(int64_t v, int64_t step, int n, int32_t spread, int* out)
+{
+    if (spread == kGradientRepeat)
+        ShapeLinearAmountsOf<kGradientRepeat, kWide>(v, step, n, out);
+    else if (spread == kGradientReflect)
+        ShapeLinearAmountsOf<kGradientReflect, kWide>(v, step, n, out);
+    else
+        ShapeLinearAmountsOf<kGradientPad, kWide>(v, step, n, out);
+}
+
+}  // namespace
+
+int GradientLinearAmount8(int64_t v, int32_t spread)
+{
+    int out = 0;
+    ShapeLinearAmounts<false>(v, 0, 1, spread, &out);
+    return out;
 }
 
 int GradientLinearAmount16(int64_t v, int32_t spread)
 {
-    if (spread == kGradientRepeat)
-        return int(v & 65535);
-    if (spread == kGradientReflect) {
-        const int64_t u = ShapeAbs(v);
-        const int low = int(u & 65535);
-        return (u >> 16) & 1 ? 65535 - low : low;
-    }
-    return v < 0 ? 0 : (v > 65534 ? 65535 : int(v));
+    int out = 0;
+    ShapeLinearAmounts<true>(v, 0, 1, spread, &out);
+    return out;
+}
+
+void GradientLinearAmounts8(int64_t v, int64_t step, int n, int32_t spread, int* out)
+{
+    ShapeLinearAmounts<false>(v, step, n, spread, out);
+}
+
+void GradientLinearAmounts16(int64_t v, int64_t step, int n, int32_t spread, int* out)
+{
+    ShapeLinearAmounts<true>(v, step, n, spread, out);
 }
 
 CGradientRadialFixed::CGradientRadialFixed(const TGradientAxis& g, int maximum)
@@ -168,4 +229,16 @@ int CGradientRadialFixed::AmountAt(int x, int y, int32_t spread) const
         return (d / period) & 1 ? int(m_maximum - low) : int(low);
     }
     return s2 < m_d2 ? int(s2 * m_maximum / m_d2) : int(m_maximum);
+}
+
+void CGradientRadialFixed::AmountsRow(int x, int y, int n, int32_t spread, int* out) const
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = AmountAt(x + i, y, spread);
+}
+
+void TGradientShape::EvaluateRow(const TGradientAxis& g, int x, int y, int n, int* out) const
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = EvaluateAt(g, x + i, y);
 }

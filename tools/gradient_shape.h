@@ -35,6 +35,13 @@ struct TGradientShape {
     // within 16 per channel, else the alpha-weighted mean of 10 x 10 samples.
     uint32_t SampleAA32(const TGradientAxis& geometry, const uint32_t* table, int x, int y) const;
     uint64_t SampleAA64(const TGradientAxis& geometry, const uint64_t* table, int x, int y) const;
+    // The same given the table indices of the corners (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1).
+    uint32_t SampleAA32At(const TGradientAxis& geometry, const uint32_t* table, int x, int y, int i00, int i10,
+                          int i01, int i11) const;
+    uint64_t SampleAA64At(const TGradientAxis& geometry, const uint64_t* table, int x, int y, int i00, int i10,
+                          int i01, int i11) const;
+    // The table indices of the n pixels of row y from x.
+    void EvaluateRow(const TGradientAxis& geometry, int x, int y, int n, int* out) const;
 };
 
 // The spread of a raw table parameter: pad clamps to 0..65535, repeat takes the low 16 bits, reflect runs
@@ -55,6 +62,9 @@ struct TGradientLinearFixed {
 // linear value v.
 int GradientLinearAmount8(int64_t v, int32_t spread);
 int GradientLinearAmount16(int64_t v, int32_t spread);
+// The amounts of n values v, v + step, v + 2 step, ...
+void GradientLinearAmounts8(int64_t v, int64_t step, int n, int32_t spread, int* out);
+void GradientLinearAmounts16(int64_t v, int64_t step, int n, int32_t spread, int* out);
 
 // The radial amount 0..maximum (255 or 65535) about the integer centre (trunc x0, trunc y0), the same
 // arithmetic for the serial and the tile-parallel fills.
@@ -62,6 +72,8 @@ class CGradientRadialFixed {
 public:
     CGradientRadialFixed(const TGradientAxis& geometry, int maximum);
     int AmountAt(int x, int y, int32_t spread) const;
+    // The amounts of the n pixels of row y from x.
+    void AmountsRow(int x, int y, int n, int32_t spread, int* out) const;
 
 private:
     int64_t m_cx, m_cy;

@@ -84,10 +84,10 @@ void RestoreImage(const TIn& in, TTiled& image, int x, int y)
         CopyRect(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
 }
 
-// Pixel layers (16-bit ones with their pixels) and folders; pen layers stay where they are.
+// Pixel layers (16-bit ones with their pixels), folders and pen layers.
 bool TakesPart(const CLayer& layer)
 {
-    return layer.IsPixelLayer() || layer.IsFolder();
+    return layer.IsTransformable();
 }
 
 // A copy of a folder member for putting the folder back: its properties and the images of its kind (a pen
@@ -97,12 +97,9 @@ bool CopyFolderMember(CLayer& copy, const CLayer& member, CDocument* document)
     koru::COutOfMemoryWatch watch;
     copy.CopyPropertiesFrom(member, document);
     bool ok = true;
-    if (member.IsPen())
-        ok = copy.GetTiles32().CopyFrom(member.GetTiles32());
-    else
-        ForLayerImage(member, [&](const auto& image) {
-            ok = LayerTilesOf<std::remove_const_t<std::remove_reference_t<decltype(image)>>>(copy).CopyFrom(image);
-        });
+    ForLayerImage(member, [&](const auto& image) {
+        ok = LayerTilesOf<std::remove_const_t<std::remove_reference_t<decltype(image)>>>(copy).CopyFrom(image);
+    });
     if (ok && member.GetMask()) {
         CLayerMask* mask = copy.GetOrCreateMask(0);
         ok = mask && mask->GetImage().CopyFrom(member.GetMask()->GetImage());
@@ -164,9 +161,37 @@ bool CTransformTool::BeginMove(CDocument* document, bool cut)
     return true;
 }
 
+const koru::CImageTile8* CTransformTool::SelectionFor(const CLayer& layer, const koru::CImageTile8* sel, bool& failed)
+{
+    if (!sel || !layer.IsPen())
+        return sel;
+    if (!m_penMaskBuilt) {
+        koru::COutOfMemoryWatch watch;
+        const TRect& s = m_sourceRect;
+        m_penMaskBuilt = m_penMask.Resize(sel->Width(), sel->Height()) &&
+                         (s.w <= 0 || s.h <= 0 || m_penMask.FillRect(s.x, s.y, s.w, s.h, 255)) && !watch.Failed();
+        if (!m_penMaskBuilt) {
+            failed = true;
+            return nullptr;
+        }
+    }
+    return &m_penMask;
+}
+
 bool CTransformTool::Capture(CDocument* document, bool cut)
 {
     ReleaseSources();
+    m_penMask.Clear();
+    m_penMaskBuilt = false;
+    const bool captured = CaptureAndCut(document, cut);
+    // The pen layers' mask is needed by the capture alone.
+    m_penMask.Clear();
+    m_penMaskBuilt = false;
+    return captured;
+}
+
+bool CTransformTool::CaptureAndCut(CDocument* document, bool cut)
+{
     if (!document)
         return false;
     m_document = document;
@@ -197,7 +222,10 @@ bool CTransformTool::Capture(CDocument* document, bool cut)
         return true;
     bool cutOk = true;
     for (const auto& e : m_layers) {
-        if (!CutLayer(*e, *document->GetLayer(e->layerIndex), sel)) {
+        CLayer& layer = *document->GetLayer(e->layerIndex);
+        bool failed = false;
+        const koru::CImageTile8* limit = SelectionFor(layer, sel, failed);
+        if (failed || !CutLayer(*e, layer, limit)) {
             cutOk = false;
             break;
         }
@@ -218,12 +246,14 @@ bool CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
     layer.GetEditTargets(pixels, mask);
     const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
     const TRect& s = m_sourceRect;
-    bool ok = true;
-    if (pixels && layer.IsFolder())
+    bool failed = false;
+    const koru::CImageTile8* limit = SelectionFor(layer, sel, failed);
+    bool ok = !failed;
+    if (ok && pixels && layer.IsFolder())
         ok = CaptureFolder(*entry, layer, index, sel);
-    else if (pixels)
+    else if (ok && pixels)
         ForKindImage(layer, *entry, [&](const auto& image, auto slot) {
-            ok = CaptureImage(slot, image, s.Translated(-ox, -oy), sel, -s.x, -s.y);
+            ok = CaptureImage(slot, image, s.Translated(-ox, -oy), limit, -s.x, -s.y);
         });
     if (ok && mask && layer.GetMask()) {
         const CLayerMask& m = *layer.GetMask();
@@ -285,7 +315,7 @@ bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const
             ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
         }
         CPerfScope perf(kCaptureSlotRefresh);
-        layer.RefreshRect(s.Translated(-ox, -oy), !layer.Is32bpp());
+        layer.RefreshRect(s.Translated(-ox, -oy), !layer.Has32bppImage());
         return !watch.Failed();
     }
     // A folder: its members' pixels (masks and pen images stay).

@@ -95,13 +95,15 @@ struct TTransformLayer {
     }
 };
 
-// f(layer image, entry image) for the pixel image of a layer of kind 1 to 5; false for other kinds.
+// f(layer image, entry image) for the pixel image of a layer of kind 1 to 5 or a pen layer (its 32-bit
+// image); false for other kinds.
 template <class TLayer, class TEntry, class F>
 bool ForKindImage(TLayer& layer, TEntry& entry, const F& f)
 {
     switch (layer.GetKind()) {
     case kLayer64bpp: f(layer.GetTiles64(), entry.Image64()); return true;
-    case kLayer32bpp: f(layer.GetTiles32(), entry.Image32()); return true;
+    case kLayer32bpp:
+    case kLayerPen: f(layer.GetTiles32(), entry.Image32()); return true;
     case kLayer16bpp: f(layer.GetTiles16(), entry.Image16()); return true;
     case kLayer8bpp: f(layer.GetTiles8(), entry.Image8()); return true;
     case kLayer1bpp: f(layer.GetTiles1(), entry.Image1()); return true;
@@ -125,13 +127,15 @@ auto& LayerTilesOf(TLayer& layer)
         return layer.GetTiles1();
 }
 
-// f(image) for the pixel image of a layer of kind 1 to 5 (a folder member's); false for other kinds.
+// f(image) for the pixel image of a layer of kind 1 to 5 or a pen layer (its 32-bit image); false for
+// other kinds.
 template <class TLayer, class F>
 bool ForLayerImage(TLayer& layer, const F& f)
 {
     switch (layer.GetKind()) {
     case kLayer64bpp: f(layer.GetTiles64()); return true;
-    case kLayer32bpp: f(layer.GetTiles32()); return true;
+    case kLayer32bpp:
+    case kLayerPen: f(layer.GetTiles32()); return true;
     case kLayer16bpp: f(layer.GetTiles16()); return true;
     case kLayer8bpp: f(layer.GetTiles8()); return true;
     case kLayer1bpp: f(layer.GetTiles1()); return true;
@@ -158,8 +162,9 @@ public:
     CTransformTool& operator=(const CTransformTool&) = delete;
 
     // ---- Entry points ----
-    // Each captures the selected layers (their folders not selected) of kinds 1 to 6 and makes the
-    // transform active. False without a document, or when memory for a copy ran out: then no layer is
+    // Each captures the selected layers (their folders not selected) of kinds 1 to 6 and pen layers, and
+    // makes the transform active. A pen layer moves its whole part of the source rectangle, whatever the
+    // selection's shape. False without a document, or when memory for a copy ran out: then no layer is
     // changed and no transform is active. Free: mode 0, content cut.
     bool BeginFree(CDocument* document);
     // Mode 1 with the corners of the unchanged rectangle; content cut.
@@ -314,8 +319,13 @@ private:
     // The records of every layer taking part, then the cut: all or nothing (false, nothing changed, no
     // record, when memory ran out).
     bool Capture(CDocument* document, bool cut);
+    bool CaptureAndCut(CDocument* document, bool cut);
     // The record of one layer; false when memory ran out.
     bool CaptureLayer(CLayer& layer, int index, const koru::CImageTile8* sel);
+    // What limits a layer's moving part: the selection, or for a pen layer with a selection a mask of the
+    // selection's size that is full over the source rectangle (built on first use; null when memory ran
+    // out, failed set).
+    const koru::CImageTile8* SelectionFor(const CLayer& layer, const koru::CImageTile8* sel, bool& failed);
     bool CaptureFolder(TTransformLayer& entry, CLayer& folder, int index, const koru::CImageTile8* sel);
     // Erases the moving content of a captured layer (and of a folder's members); false when memory ran out.
     bool CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel);
@@ -346,4 +356,6 @@ private:
     bool m_symmetricX = false;
     bool m_symmetricY = false;
     std::vector<std::unique_ptr<TTransformLayer>> m_layers;
+    koru::CImageTile8 m_penMask;  // the pen layers' selection during a capture
+    bool m_penMaskBuilt = false;
 };

@@ -89,6 +89,9 @@ private:
 // Slots of the view.
 enum : int { kPerfViewTiles = 3 };  // display tiles rendered
 
+// The slots of a pen layer's re-render: one pass over pending tiles, the pyramid refresh after it.
+enum : int { kPerfPenPass = 36, kPerfPenRefresh = 37 };
+
 // The slots of the document files: decoding a layer image, encoding one, rebuilding what derives from it.
 enum : int { kPerfDecode = 38, kPerfEncode = 39, kPerfDerived = 40 };
 

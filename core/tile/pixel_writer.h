@@ -30,8 +30,8 @@ struct TWarpParams {
     bool maxMode = false;
     // 0..255.
     int32_t opacity = 255;
-    // The renderer's own sampling choice (0 nearest, 1 bilinear, 2 bicubic) and wrap flag (not supported
-    // by the renderers yet: false); the writers do not read them.
+    // The renderer's own sampling choice (0 nearest, 1 bilinear, 2 bicubic) and wrap flag (source
+    // positions repeat across the source's edges); the writers do not read them.
     int32_t filter = 0;
     bool wrap = false;
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "brush/base/brush_info.h"
+#include "brush/base/brush_tip.h"
+#include "brush/base/tip_image.h"
 #include "brush/base/brush_kind.h"
 #include "brush/brush_engine.h"
 #include "brush/pen_replay.h"
@@ -230,6 +232,66 @@ TEST_F(PenReplayTest, UpdatedStrokeRedrawsItsFormerPlace)
     EXPECT_NE(PenPx(layer, 70, 350), 0u);
     EXPECT_NE(PenPx(layer, 550, 325), 0u);
     EXPECT_EQ(PenPixels(work), PenPixels(layer));
+}
+
+// A brush drawing with tips replays each dab as a disc of half its tip size, at the tip's share of the
+// opacity: a tip of twice the size at half opacity covers twice the radius, half strong. A plain pen of
+// the same radius replays at its own radius.
+TEST_F(PenReplayTest, TipStrokesReplayAsDiscsOfTheirTipSize)
+{
+    struct Case {
+        const char* name;
+        bool unified;
+        int tipType;
+    };
+    const Case cases[] = {{"pen", false, kTipCircle}, {"unified circle tip", true, kTipCircle},
+                          {"unified bitmap tip", true, kTipBmp}};
+    TTipImageSet images;
+    CImage32 square(32, 32);
+    square.Fill(0xFF000000u);
+    images.LoadSlot(square, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strokes.Strokes().clear();
+        CBrushInfo brush;
+        if (c.unified)
+            brush.SetKindUnified();
+        else
+            brush.SetKindPen();
+        brush.SetSimple(10.0, false, false, 0.0);  // radius 5
+        brush.alpha = 1.0;
+        if (c.unified) {
+            TBrushTip tip;
+            tip.uType = c.tipType;
+            tip.uMul = 200;
+            tip.tipOpacity = 50;
+            tip.uRotAlong = false;  // a turning tip waits for a direction before its first dab
+            brush.blocks[0].tips = {tip};
+            brush.blocks[0].tipImages = &images;
+        }
+        CStrokeList list;
+        list.brush = &brush;
+        list.Add(TStrokePoint(100.0, 100.0, 1.0));
+        list.Add(TStrokePoint(100.5, 100.0, 1.0));
+        TStrokeColor colour;
+        InitStrokeColor(colour);
+        strokes.AddStroke(list, brush.kind, CSymmetry(), colour, TRect(), CDirtyGrid());
+        layer.Clear();
+        work.Clear();
+        Rebuild();
+        ASSERT_FALSE(strokes.At(0).samples.empty());
+        const uint32_t centre = PenPx(layer, 100, 100) >> 24, ring = PenPx(layer, 100, 108) >> 24;
+        if (c.unified) {
+            EXPECT_NEAR(int(centre), 128, 2);
+            EXPECT_NEAR(int(ring), 128, 2);
+        } else {
+            EXPECT_EQ(centre, 255u);
+            EXPECT_EQ(ring, 0u);
+        }
+        EXPECT_EQ(PenPx(layer, 100, 113), 0u);
+        for (const TDabSample& d : strokes.At(0).samples)
+            EXPECT_TRUE(CBrush::GetDabRect(d).Contains(int(d.x), int(d.y) + int(d.radius))) << "the rectangle holds the disc";
+    }
 }
 
 TEST(PenReplayDab, RectangleAndCopyByGrid)

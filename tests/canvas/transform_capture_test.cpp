@@ -9,6 +9,7 @@
 #include "core/tile/tiled_image.h"
 #include "core/util/memory.h"
 #include "doc_compare.h"
+#include "render/transform_preview.h"
 #include "tools/transform_tool.h"
 
 namespace {
@@ -290,4 +291,54 @@ TEST_F(TransformCapture, ModesAgreeOnAWholePixelMove)
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+// A pen layer moves its whole part of the source rectangle whatever the selection's shape, and a cancel
+// puts every pixel and stroke back.
+TEST_F(TransformCapture, PenLayerMovesItsWholeRectangleAndCancelRestoresIt)
+{
+    Build({{kLayer8bpp}, {kLayerPen}}, 1);
+    CLayer& pen = *Layer(1);
+    FillPattern(pen, 2, content);
+    pen.GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({{22, 33}, {60, 60}}, 3.0));
+    // A round selection over part of the content; its corners stay unselected.
+    const int cx = 40, cy = 45, radius = 12;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+                FillSelection(TRect(x, y, 1, 1), 255);
+    const TDocState before = Capture(doc);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    ASSERT_EQ(tool.GetLayerCount(), 1);
+    const TTransformLayer& entry = tool.GetEntry(0);
+    EXPECT_EQ(entry.layerIndex, 1);
+    ASSERT_TRUE(entry.saved32 && entry.moving32 && entry.pyramid32);
+    const TRect s = tool.GetSourceRect();
+    EXPECT_EQ(s, TRect(cx - radius - 1, cy - radius - 1, 2 * radius + 3, 2 * radius + 3));
+    int wrong = 0;
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            const uint32_t was = uint32_t(PatternValue(kLayerPen, s.x + x, s.y + y, 2));
+            wrong += At32(*entry.saved32, x, y) != was;
+            wrong += At32(*entry.moving32, x, y) != was;  // the corners outside the circle move too
+            wrong += (At32(pen.GetTiles32(), s.x + x, s.y + y) >> 24) != 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(At32(pen.GetTiles32(), s.x - 1, s.y), uint32_t(PatternValue(kLayerPen, s.x - 1, s.y, 2)))
+        << "only the rectangle is cut";
+    // The preview shows the whole rectangle at its new place.
+    tool.SetOffsetX(25.0);
+    TPreviewQuadLists lists;
+    PrepareTransformPreview(doc, tool, 0, lists);
+    koru::CImageTile32 scratch;
+    ASSERT_TRUE(scratch.Resize(128, 128));
+    ASSERT_TRUE(RenderPreviewPixels(tool, entry, pen, 0, 0, TRect(0, 0, 128, 128), lists, scratch));
+    wrong = 0;
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x)
+            wrong += At32(scratch, s.x + 25 + x, s.y + y) != uint32_t(PatternValue(kLayerPen, s.x + x, s.y + y, 2));
+    EXPECT_EQ(wrong, 0);
+    tool.RestoreSaved();
+    tool.End();
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
 }

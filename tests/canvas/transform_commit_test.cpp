@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "brush/pen_replay.h"
 #include "canvas_fixture.h"
 #include "doc_compare.h"
 #include "render/base/mipmap.h"
@@ -32,6 +33,37 @@ struct TransformCommit : CanvasFixture {
     }
 
     const TUndoRecord& Newest() const { return undo.UndoSide(undo.GetPosition() - 1); }
+
+    // Where the stroke points land: the free transform t, or with corners the source rectangle r mapped
+    // bilinearly onto them.
+    static std::vector<TPointD> ExpectedPositions(const std::vector<TPointD>& points, const TRect& r,
+                                                  const TStrokeTransform& t, const TPointD* corners)
+    {
+        std::vector<TPointD> expected;
+        for (const TPointD& p : points) {
+            if (corners) {
+                const double u = (p.x - r.x) / r.w, v = (p.y - r.y) / r.h;
+                const TPointD top(corners[0].x + u * (corners[1].x - corners[0].x),
+                                  corners[0].y + u * (corners[1].y - corners[0].y));
+                const TPointD bottom(corners[3].x + u * (corners[2].x - corners[3].x),
+                                     corners[3].y + u * (corners[2].y - corners[3].y));
+                expected.push_back(TPointD(top.x + v * (bottom.x - top.x), top.y + v * (bottom.y - top.y)));
+            } else {
+                expected.push_back(CPenStrokes::TransformPoint(p, t));
+            }
+        }
+        return expected;
+    }
+
+    // Runs the pen layer's re-render to its end.
+    void FinishPenRender(CLayer& pen)
+    {
+        TRect changed;
+        bool done = false;
+        for (int pass = 0; pass < 100 && pen.IsPenRendering(); ++pass)
+            pen.ContinuePenRender(doc.GetBackup32(), 1000, changed, done);
+        EXPECT_FALSE(pen.IsPenRendering());
+    }
 
     // Every pixel of the layer's kind image against expected(x, y).
     template <class F>
@@ -351,20 +383,7 @@ TEST_F(TransformCommit, PenMembersFollowByTheirStrokesAndUndoByteForByte)
         ASSERT_TRUE(tool.IsChanged());
         ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
         ASSERT_EQ(undo.GetStepCount(), 1);
-        std::vector<TPointD> expected;
-        for (const TPointD& p : points) {
-            if (c.distort) {
-                const double u = (p.x - r.x) / r.w, v = (p.y - r.y) / r.h;
-                const TPointD top(corners[0].x + u * (corners[1].x - corners[0].x),
-                                  corners[0].y + u * (corners[1].y - corners[0].y));
-                const TPointD bottom(corners[3].x + u * (corners[2].x - corners[3].x),
-                                     corners[3].y + u * (corners[2].y - corners[3].y));
-                expected.push_back(TPointD(top.x + v * (bottom.x - top.x), top.y + v * (bottom.y - top.y)));
-            } else {
-                expected.push_back(CPenStrokes::TransformPoint(p, t));
-            }
-        }
-        EXPECT_EQ(pen.GetPenStrokes().At(0).Positions(), expected);
+        EXPECT_EQ(pen.GetPenStrokes().At(0).Positions(), ExpectedPositions(points, r, t, c.distort ? corners : nullptr));
         EXPECT_TRUE(pen.IsPenRendering()) << "drawn again from the strokes";
         const std::vector<TPointD> moved = pen.GetPenStrokes().At(0).Positions();
         const TDocState after = Capture(doc);
@@ -375,4 +394,74 @@ TEST_F(TransformCommit, PenMembersFollowByTheirStrokesAndUndoByteForByte)
         EXPECT_TRUE(SameDocument(after, Capture(doc)));
         EXPECT_EQ(Layer(c.pen)->GetPenStrokes().At(0).Positions(), moved);
     }
+}
+
+// A selected top-level pen layer takes part by its strokes: they are transformed, the layer is drawn again
+// from them (not warped), in one step with its caption that undo and redo give back byte for byte.
+TEST_F(TransformCommit, TopLevelPenLayerFollowsByItsStrokes)
+{
+    struct Case {
+        const char* name;
+        int mode;  // 0 move, 1 scale and turn, 2 four corners
+    };
+    const Case cases[] = {{"move", 0}, {"scale and turn", 1}, {"four corners", 2}};
+    InstallPenStrokeReplay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pen layer and an unselected pen layer that renders the expected strokes.
+        Build({{kLayer32bpp}, {kLayerPen}, {kLayerPen}}, 1);
+        undo.Clear();
+        CLayer& pen = *Layer(1);
+        pen.GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({{20, 30}, {69, 69}, {45, 50}}, 4.0));
+        pen.RedrawAllPenStrokes();
+        FinishPenRender(pen);
+        const std::vector<TPointD> points = pen.GetPenStrokes().At(0).Positions();
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(c.mode == 2 ? tool.BeginDistort(&doc) : tool.BeginFree(&doc));
+        ASSERT_EQ(tool.GetLayerCount(), 1);
+        ASSERT_TRUE(tool.GetEntry(0).moving32) << "the pen layer's pixels float";
+        EXPECT_TRUE(pen.GetTiles32().GetContentRect().IsEmpty()) << "and are cut";
+        const TRect r = tool.GetSourceRect();
+        TStrokeTransform t;
+        t.cx = r.x + r.w / 2.0;
+        t.cy = r.y + r.h / 2.0;
+        t.tx = 31.0;
+        t.ty = -9.0;
+        tool.SetOffsetX(t.tx);
+        tool.SetOffsetY(t.ty);
+        if (c.mode == 1) {
+            t.sx = 1.8;
+            t.sy = 0.7;
+            t.angle = 0.4;
+            tool.SetScaleX(t.sx);
+            tool.SetScaleY(t.sy);
+            tool.SetAngle(t.angle);
+        }
+        const TPointD corners[4] = {{10, 10}, {140, 25}, {120, 110}, {5, 90}};
+        if (c.mode == 2)
+            for (int i = 0; i < 4; ++i)
+                *tool.GetCorner(i) = corners[i];
+        ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        ASSERT_EQ(undo.GetStepCount(), 1);
+        EXPECT_EQ(Newest().caption, "Transform Pen");
+        EXPECT_EQ(pen.GetPenStrokes().At(0).Positions(), ExpectedPositions(points, r, t, c.mode == 2 ? corners : nullptr));
+        FinishPenRender(pen);
+        CLayer& reference = *Layer(2);
+        reference.GetPenStrokes().AssignStrokes(pen.GetPenStrokes());
+        reference.RedrawAllPenStrokes();
+        FinishPenRender(reference);
+        EXPECT_FALSE(pen.GetTiles32().GetContentRect().IsEmpty());
+        EXPECT_EQ(doc_compare_detail::CompareImages(CaptureLayer(reference).image, CaptureLayer(pen).image), "")
+            << "the pixels are the transformed strokes drawn anew";
+        reference.GetPenStrokes().Strokes().clear();
+        reference.GetTiles32().Clear();
+        const TDocState after = Capture(doc);
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        FinishPenRender(*Layer(1));
+        EXPECT_TRUE(SameDocument(before, Capture(doc))) << "a re-render after undo draws the old strokes";
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    }
+    SetPenReplayStep(nullptr);
 }

@@ -303,7 +303,6 @@ TEST_F(TransformState, NothingCapturedCommitsAndCancelsNothing)
     const Case cases[] = {
         {"an empty layer list", {}, 0, false},
         {"an empty layer list, a move", {}, 0, true},
-        {"a pen layer current, a move", {{kLayerPen}}, 0, true},
         {"a vector layer current, a move", {{kLayerVector}}, 0, true},
     };
     for (const Case& c : cases) {

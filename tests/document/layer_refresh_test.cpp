@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas/base/perf_counters.h"
 #include "core/blend/channel_math.h"
 #include "core/util/parallel_for.h"
 #include "document/document.h"
@@ -705,8 +706,16 @@ TEST_F(LayerRefreshTest, PenRebuildRendersEveryTileAndRefreshesIt)
     pen.RedrawAllPenStrokes();
     EXPECT_TRUE(pen.IsPenRendering());
     EXPECT_EQ(PenRenderTimeSuffix(pen.GetPenStrokes()), "");
-    // A budget no loaded or sanitized run exceeds, so the one pass renders everything.
+    // The pass and the refresh after it are timed in their profiling slots. The budget is one no loaded or
+    // sanitized run exceeds, so the one pass renders everything.
+    CPerfCounters& perf = GetPerfCounters();
+    perf.ResetAll();
+    perf.SetEnabled(true);
     pen.ContinuePenRender(work, 600000, changed, done);
+    perf.SetEnabled(false);
+    EXPECT_GT(perf.GetTicks(kPerfPenPass), 0);
+    EXPECT_GT(perf.GetTicks(kPerfPenRefresh), 0);
+    perf.ResetAll();
     EXPECT_TRUE(done);
     EXPECT_FALSE(pen.IsPenRendering());
     EXPECT_TRUE(changed == TRect(0, 0, 300, 200));
