@@ -1,0 +1,301 @@
+// The table frame of the colour filters.
+
+#include "filters/colour_filter.h"
+
+#include "core/util/numeric.h"
+#include "filters/colour_filter_tiles.h"
+
+namespace colour_filter {
+namespace {
+
+template <class P>
+struct TLutSet {
+    using Table = typename TColour<P>::Table;
+    const Table* red;
+    const Table* green;
+    const Table* blue;
+};
+
+template <class P>
+inline P LutMapColour(P p, const TLutSet<P>& t)
+{
+    using C = TColour<P>;
+    return C::Join(t.blue[C::Get(p, 0)], t.green[C::Get(p, 1)], t.red[C::Get(p, 2)], C::Get(p, 3));
+}
+
+bool LutIsTile(const koru::CImageBase& image) { return image.Width() == kSide && image.Height() == kSide; }
+
+// The clip of a colour tile mapped; without coverage every pixel takes its mapped colour, with it the
+// mapped colour is mixed in alpha-locked.
+template <class P>
+void LutColourTile(P* pixels, const TLutSet<P>& t, const TTileCoverage* cov, const TTileClip& clip)
+{
+    using C = TColour<P>;
+    uint8_t constant[kSide];
+    if (cov && !cov->plane)
+        std::memset(constant, cov->value, sizeof constant);
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        P* row = pixels + y * kSide;
+        if (!cov) {
+            for (int x = clip.x0; x < clip.x1; ++x)
+                row[x] = LutMapColour(row[x], t);
+            continue;
+        }
+        const uint8_t* m = cov->plane ? cov->plane + y * kSide : constant;
+        for (int x = clip.x0; x < clip.x1; ++x) {
+            const P p = row[x];
+            const uint32_t a = C::Get(p, 3);
+            if (!m[x] || !a)
+                continue;
+            const P mapped = LutMapColour(p, t);
+            if (m[x] == 255 && a == C::kMax)
+                row[x] = mapped;
+            else
+                C::BlendLocked(&row[x], mapped, m[x]);
+        }
+    }
+}
+
+inline uint8_t LutMix8(uint8_t old, uint8_t v, uint32_t m) { return BlendPixelValue8(old, v, uint8_t(m)); }
+inline uint16_t LutMix16(uint16_t old, uint16_t v, uint32_t m) { return MixCoverage16(old, v, m); }
+
+// The clip of a one-channel tile mapped and mixed in by the coverage.
+template <class V>
+void LutValueTile(V* pixels, const V* table, const TTileCoverage* cov, const TTileClip& clip)
+{
+    uint8_t constant[kSide];
+    if (cov && !cov->plane)
+        std::memset(constant, cov->value, sizeof constant);
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        V* row = pixels + y * kSide;
+        if (!cov) {
+            for (int x = clip.x0; x < clip.x1; ++x)
+                row[x] = table[row[x]];
+            continue;
+        }
+        const uint8_t* m = cov->plane ? cov->plane + y * kSide : constant;
+        for (int x = clip.x0; x < clip.x1; ++x)
+            if (m[x]) {
+                if constexpr (sizeof(V) == 1)
+                    row[x] = LutMix8(row[x], table[row[x]], m[x]);
+                else
+                    row[x] = LutMix16(row[x], table[row[x]], m[x]);
+            }
+    }
+}
+
+template <class V>
+V LutMixValue(V old, V v, uint32_t m)
+{
+    if constexpr (sizeof(V) == 1)
+        return LutMix8(old, v, m);
+    else
+        return LutMix16(old, v, m);
+}
+
+void LutReport(const TFilterArea& area, int64_t count, int64_t total)
+{
+    if (area.callback)
+        ReportProgressPercent(area.callback, double(count) / double(total) * 100.0);
+}
+
+template <class P>
+void LutColourFrame(const TFilterArea& area, typename TColour<P>::Tiled& image, const TLutSet<P>& t)
+{
+    const bool aligned = IsTileAligned(area.offsetX, area.offsetY);
+    uint8_t scratch[kTilePixels];
+    ForEachBoundsTile(area.bounds, image.Width(), image.Height(),
+                      [&](int col, int row, const TTileClip& clip, int64_t count, int64_t total) {
+                          if (!TileHasContent(image, col, row))
+                              return;
+                          TTileCoverage cov;
+                          if (area.mask) {
+                              cov = TileCoverage(*area.mask, int64_t(col) * kSide + area.offsetX,
+                                                 int64_t(row) * kSide + area.offsetY, aligned, scratch);
+                              if (cov.IsZero()) {
+                                  LutReport(area, count, total);
+                                  return;
+                              }
+                          }
+                          auto* tile = image.TileAllocChecked(col, row);
+                          if (!tile)
+                              return;
+                          LutColourTile<P>(tile->Data(), t, area.mask ? &cov : nullptr, clip);
+                          LutReport(area, count, total);
+                      });
+}
+
+template <class TTiled>
+void LutValueFrame(const TFilterArea& area, TTiled& image, const typename TTiled::Value* table)
+{
+    using V = typename TTiled::Value;
+    const bool aligned = IsTileAligned(area.offsetX, area.offsetY);
+    uint8_t scratch[kTilePixels];
+    ForEachBoundsTile(area.bounds, image.Width(), image.Height(),
+                      [&](int col, int row, const TTileClip& clip, int64_t count, int64_t total) {
+                          if (unsigned(col) >= unsigned(image.TilesX()) || unsigned(row) >= unsigned(image.TilesY()))
+                              return;
+                          TTileCoverage cov;
+                          if (area.mask) {
+                              cov = TileCoverage(*area.mask, int64_t(col) * kSide + area.offsetX,
+                                                 int64_t(row) * kSide + area.offsetY, aligned, scratch);
+                              if (cov.IsZero()) {
+                                  LutReport(area, count, total);
+                                  return;
+                              }
+                          }
+                          // A uniform tile under one coverage stays uniform: no tile to create.
+                          if (!image.GetTile(col, row) && clip.IsFull() && !cov.plane) {
+                              const V u = image.UniformValue(col, row);
+                              image.SetTileUniform(col, row, area.mask ? LutMixValue<V>(u, table[u], cov.value)
+                                                                       : table[u]);
+                          } else {
+                              auto* tile = image.TileAllocChecked(col, row);
+                              if (!tile)
+                                  return;
+                              LutValueTile<V>(tile->Data(), table, area.mask ? &cov : nullptr, clip);
+                              PadEdgeTile(*tile, image.Width() - col * kSide, image.Height() - row * kSide);
+                          }
+                          LutReport(area, count, total);
+                      });
+    image.CompactAllTiles();
+}
+
+template <class P>
+void LutTileMasked(typename TColour<P>::Image& tile, int originX, int originY, const koru::CImageTile8& mask,
+                   int offsetX, int offsetY, const TLutSet<P>& t)
+{
+    if (!LutIsTile(tile))
+        return;
+    uint8_t scratch[kTilePixels];
+    const TTileCoverage cov =
+        TileCoverage(mask, int64_t(originX) + offsetX, int64_t(originY) + offsetY, false, scratch);
+    if (!cov.IsZero())
+        LutColourTile<P>(tile.Data(), t, &cov, TTileClip());
+}
+
+template <class P>
+void LutTileMaskTile(typename TColour<P>::Image& tile, const koru::CImage8* maskTile, uint8_t coverage,
+                     const TLutSet<P>& t)
+{
+    if (!LutIsTile(tile) || (maskTile && !LutIsTile(*maskTile)) || (!maskTile && coverage == 0))
+        return;
+    const TTileCoverage cov{maskTile ? maskTile->Data() : nullptr, coverage};
+    LutColourTile<P>(tile.Data(), t, &cov, TTileClip());
+}
+
+template <class TImage, class V>
+void LutValueMaskTile(TImage& tile, const koru::CImage8* maskTile, uint8_t coverage, const V* table)
+{
+    if (!LutIsTile(tile) || (maskTile && !LutIsTile(*maskTile)) || (!maskTile && coverage == 0))
+        return;
+    const TTileCoverage cov{maskTile ? maskTile->Data() : nullptr, coverage};
+    LutValueTile<V>(tile.Data(), table, &cov, TTileClip());
+}
+
+template <class TImage, class V>
+void LutValueMasked(TImage& tile, int originX, int originY, const koru::CImageTile8& mask, int offsetX,
+                    int offsetY, const V* table)
+{
+    if (!LutIsTile(tile))
+        return;
+    uint8_t scratch[kTilePixels];
+    const TTileCoverage cov =
+        TileCoverage(mask, int64_t(originX) + offsetX, int64_t(originY) + offsetY, false, scratch);
+    if (!cov.IsZero())
+        LutValueTile<V>(tile.Data(), table, &cov, TTileClip());
+}
+
+}  // namespace
+}  // namespace colour_filter
+
+void ApplyLuts32(const TFilterArea& area, koru::CImageTile32& image, const uint8_t* redTable,
+                 const uint8_t* greenTable, const uint8_t* blueTable)
+{
+    colour_filter::LutColourFrame<uint32_t>(area, image, colour_filter::TLutSet<uint32_t>{redTable, greenTable, blueTable});
+}
+
+void ApplyLuts64(const TFilterArea& area, koru::CImageTile64& image, const uint16_t* redTable,
+                 const uint16_t* greenTable, const uint16_t* blueTable)
+{
+    colour_filter::LutColourFrame<uint64_t>(area, image, colour_filter::TLutSet<uint64_t>{redTable, greenTable, blueTable});
+}
+
+void ApplyLut16(const TFilterArea& area, koru::CImageTile16& image, const uint16_t* table)
+{
+    colour_filter::LutValueFrame(area, image, table);
+}
+
+void ApplyLut8(const TFilterArea& area, koru::CImageTile8& image, const uint8_t* table)
+{
+    colour_filter::LutValueFrame(area, image, table);
+}
+
+void ApplyLuts(koru::CImage32& tile, const uint8_t* redTable, const uint8_t* greenTable, const uint8_t* blueTable)
+{
+    if (colour_filter::LutIsTile(tile))
+        colour_filter::LutColourTile<uint32_t>(tile.Data(), colour_filter::TLutSet<uint32_t>{redTable, greenTable, blueTable},
+                                               nullptr, colour_filter::TTileClip());
+}
+
+void ApplyLuts(koru::CImage64& tile, const uint16_t* redTable, const uint16_t* greenTable,
+               const uint16_t* blueTable)
+{
+    if (colour_filter::LutIsTile(tile))
+        colour_filter::LutColourTile<uint64_t>(tile.Data(), colour_filter::TLutSet<uint64_t>{redTable, greenTable, blueTable},
+                                               nullptr, colour_filter::TTileClip());
+}
+
+void ApplyLut(koru::CImage16& tile, const uint16_t* table)
+{
+    if (colour_filter::LutIsTile(tile))
+        colour_filter::LutValueTile<uint16_t>(tile.Data(), table, nullptr, colour_filter::TTileClip());
+}
+
+void ApplyLutsMaskTile(koru::CImage32& tile, const koru::CImage8* maskTile, uint8_t coverage,
+                       const uint8_t* redTable, const uint8_t* greenTable, const uint8_t* blueTable)
+{
+    colour_filter::LutTileMaskTile<uint32_t>(tile, maskTile, coverage, {redTable, greenTable, blueTable});
+}
+
+void ApplyLutsMaskTile(koru::CImage64& tile, const koru::CImage8* maskTile, uint8_t coverage,
+                       const uint16_t* redTable, const uint16_t* greenTable, const uint16_t* blueTable)
+{
+    colour_filter::LutTileMaskTile<uint64_t>(tile, maskTile, coverage, {redTable, greenTable, blueTable});
+}
+
+void ApplyLutMaskTile(koru::CImage16& tile, const koru::CImage8* maskTile, uint8_t coverage, const uint16_t* table)
+{
+    colour_filter::LutValueMaskTile(tile, maskTile, coverage, table);
+}
+
+void ApplyLutMaskTile(koru::CImage8& tile, const koru::CImage8* maskTile, uint8_t coverage, const uint8_t* table)
+{
+    colour_filter::LutValueMaskTile(tile, maskTile, coverage, table);
+}
+
+void ApplyLutsMasked(koru::CImage32& tile, int originX, int originY, const koru::CImageTile8& mask, int offsetX,
+                     int offsetY, const uint8_t* redTable, const uint8_t* greenTable, const uint8_t* blueTable)
+{
+    colour_filter::LutTileMasked<uint32_t>(tile, originX, originY, mask, offsetX, offsetY,
+                                                     {redTable, greenTable, blueTable});
+}
+
+void ApplyLutsMasked(koru::CImage64& tile, int originX, int originY, const koru::CImageTile8& mask, int offsetX,
+                     int offsetY, const uint16_t* redTable, const uint16_t* greenTable, const uint16_t* blueTable)
+{
+    colour_filter::LutTileMasked<uint64_t>(tile, originX, originY, mask, offsetX, offsetY,
+                                                      {redTable, greenTable, blueTable});
+}
+
+void ApplyLutMasked(koru::CImage16& tile, int originX, int originY, const koru::CImageTile8& mask, int offsetX,
+                    int offsetY, const uint16_t* table)
+{
+    colour_filter::LutValueMasked(tile, originX, originY, mask, offsetX, offsetY, table);
+}
+
+void ApplyLutMasked(koru::CImage8& tile, int originX, int originY, const koru::CImageTile8& mask, int offsetX,
+                    int offsetY, const uint8_t* table)
+{
+    colour_filter::LutValueMasked(tile, originX, originY, mask, offsetX, offsetY, table);
+}
