@@ -2,6 +2,8 @@
 
 #include "filters/colour_filter.h"
 
+#include <emmintrin.h>
+
 #include "core/util/numeric.h"
 #include "filters/colour_filter_tiles.h"
 
@@ -25,12 +27,59 @@ inline P LutMapColour(P p, const TLutSet<P>& t)
 
 bool LutIsTile(const koru::CImageBase& image) { return image.Width() == kSide && image.Height() == kSide; }
 
+// Pixels x0 .. x1 - 1 of row moved toward mapped by the alpha-locked blend at opacity m, without its
+// branches: weight w = R8(m x alpha) (the alpha itself at m = 255, 0 at m = 0 or alpha 0), each colour
+// channel R8(old (255 - w) + mapped w), alpha kept. Four pixels at a time in 16-bit lanes (every term
+// stays below 65,536), the rest one by one with the same formula.
+void LutBlendRow32(uint32_t* row, const uint32_t* mapped, const uint8_t* m, int x0, int x1)
+{
+    int x = x0;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const auto r8 = [&](__m128i t) {
+        const __m128i u = _mm_add_epi16(t, one);
+        return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+    };
+    for (; x + 4 <= x1; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mapped + x));
+        int32_t m4 = 0;
+        std::memcpy(&m4, m + x, 4);
+        // Unselected: nothing to do; fully selected and opaque: the mapped colours themselves.
+        if (m4 == 0)
+            continue;
+        if (m4 == -1 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), s);
+            continue;
+        }
+        const __m128i mv = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(m4), zero), zero);
+        const __m128i w = r8(_mm_mullo_epi16(mv, _mm_srli_epi32(d, 24)));  // one weight per 32-bit lane
+        const __m128i wl = _mm_unpacklo_epi32(w, w), wh = _mm_unpackhi_epi32(w, w);
+        const __m128i wlo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wl, 0), 0);
+        const __m128i whi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wh, 0), 0);
+        const __m128i lo = r8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, wlo)),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), wlo)));
+        const __m128i hi = r8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, whi)),
+                                            _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), whi)));
+        const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(lo, hi)),
+                                         _mm_and_si128(alphaMask, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+    }
+    for (; x < x1; ++x) {
+        const uint32_t d = row[x], s = mapped[x];
+        const uint32_t w = R8(m[x] * (d >> 24)), iw = 255u - w;
+        const uint32_t b = R8((d & 0xFFu) * iw + (s & 0xFFu) * w);
+        const uint32_t g = R8(((d >> 8) & 0xFFu) * iw + ((s >> 8) & 0xFFu) * w);
+        const uint32_t r = R8(((d >> 16) & 0xFFu) * iw + ((s >> 16) & 0xFFu) * w);
+        row[x] = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+}
+
 // The clip of a colour tile mapped; without coverage every pixel takes its mapped colour, with it the
 // mapped colour is mixed in alpha-locked.
 template <class P>
-void LutColourTile(P* pixels, const TLutSet<P>& t, const TTileCoverage* cov, const TTileClip& clip)
+void LutColourTile(P* pixels, const TLutSet<P>& t, const TTileCoverage* cov, TTileClip clip)
 {
-    using C = TColour<P>;
     uint8_t constant[kSide];
     if (cov && !cov->plane)
         std::memset(constant, cov->value, sizeof constant);
@@ -42,16 +91,25 @@ void LutColourTile(P* pixels, const TLutSet<P>& t, const TTileCoverage* cov, con
             continue;
         }
         const uint8_t* m = cov->plane ? cov->plane + y * kSide : constant;
+        P mapped[kSide];
+        for (int x = clip.x0; x < clip.x1; ++x)
+            mapped[x] = LutMapColour(row[x], t);
+        // The alpha-locked blend at opacity m without its branches: weight w = the pixel's alpha times m
+        // (the alpha itself at m = 255, 0 at m = 0 or alpha 0), channel = div(old (max - w) + mapped w),
+        // which keeps the pixel at w = 0 and gives the mapped colour at w = max.
+        if constexpr (sizeof(P) == 4) {
+            LutBlendRow32(row, mapped, m, clip.x0, clip.x1);
+            continue;
+        }
         for (int x = clip.x0; x < clip.x1; ++x) {
-            const P p = row[x];
-            const uint32_t a = C::Get(p, 3);
-            if (!m[x] || !a)
-                continue;
-            const P mapped = LutMapColour(p, t);
-            if (m[x] == 255 && a == C::kMax)
-                row[x] = mapped;
-            else
-                C::BlendLocked(&row[x], mapped, m[x]);
+            const P d = row[x], s = mapped[x];
+            if constexpr (sizeof(P) == 8) {
+                const uint64_t w = R16(uint64_t(m[x]) * 257u * (d >> 48)), iw = 65535u - w;
+                uint64_t out = d & 0xFFFF000000000000ull;
+                for (int i = 0; i < 3; ++i)
+                    out |= R16(((d >> (16 * i)) & 0xFFFFu) * iw + ((s >> (16 * i)) & 0xFFFFu) * w) << (16 * i);
+                row[x] = out;
+            }
         }
     }
 }
@@ -61,7 +119,7 @@ inline uint16_t LutMix16(uint16_t old, uint16_t v, uint32_t m) { return MixCover
 
 // The clip of a one-channel tile mapped and mixed in by the coverage.
 template <class V>
-void LutValueTile(V* pixels, const V* table, const TTileCoverage* cov, const TTileClip& clip)
+void LutValueTile(V* pixels, const V* table, const TTileCoverage* cov, TTileClip clip)
 {
     uint8_t constant[kSide];
     if (cov && !cov->plane)

@@ -209,7 +209,7 @@ auto CollectTileRecords(const TFilterArea& area, TTiled& image, TMake&& make)
 // The common part of the task bodies: op(pixel&, m) for every pixel of the clip whose coverage m is not
 // 0; m = 255 without a mask. The coverage is read per pixel position (0 outside the mask).
 template <class TPixel, class TOp>
-void ForEachCoveredPixel(TPixel* pixels, int originX, int originY, const TTileClip& clip,
+void ForEachCoveredPixel(TPixel* pixels, int originX, int originY, TTileClip clip,
                          const koru::CImageTile8* mask, int offsetX, int offsetY, TOp&& op)
 {
     if (!mask) {

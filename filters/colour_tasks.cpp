@@ -61,11 +61,14 @@ template <class P>
 void TasksChannelTile(void* param)
 {
     const TChannelOpTask<P>& t = colour_filter::RecordOf<TChannelOpTask<P>>(param);
+    // Locals, so that the pixel writes cannot be taken to change them.
+    const int a = t.alphaSource, r = t.redSource, g = t.greenSource, b = t.blueSource;
+    const TTileClip clip = t.clip;
     P* pixels = t.tile->Data();
-    for (int y = t.clip.y0; y < t.clip.y1; ++y) {
+    for (int y = clip.y0; y < clip.y1; ++y) {
         P* row = pixels + y * colour_filter::kSide;
-        for (int x = t.clip.x0; x < t.clip.x1; ++x)
-            row[x] = ChannelOpPixel<P>(row[x], t.alphaSource, t.redSource, t.greenSource, t.blueSource);
+        for (int x = clip.x0; x < clip.x1; ++x)
+            row[x] = ChannelOpPixel<P>(row[x], a, r, g, b);
     }
 }
 
@@ -99,13 +102,14 @@ void TasksChromaticTile(void* param)
     }
     P here[kSide], reds[kSide], blues[kSide];
     P* pixels = t.tile->Data();
-    for (int y = t.clip.y0; y < t.clip.y1; ++y) {
+    const TTileClip clip = t.clip;
+    for (int y = clip.y0; y < clip.y1; ++y) {
         const int64_t py = int64_t(t.originY) + y;
         colour_filter::ReadRowClipped(*t.source, t.originX, py, here, kSide);
         colour_filter::ReadRowClipped(*t.source, int64_t(t.originX) + t.shiftX, py + t.shiftY, reds, kSide);
         colour_filter::ReadRowClipped(*t.source, int64_t(t.originX) - t.shiftX, py + t.shiftY, blues, kSide);
         P* row = pixels + y * kSide;
-        for (int x = t.clip.x0; x < t.clip.x1; ++x) {
+        for (int x = clip.x0; x < clip.x1; ++x) {
             const P p = here[x];
             const uint32_t m = cov.At(x, y);
             if (C::Get(p, 3) == 0 || m == 0)

@@ -70,7 +70,7 @@ void MonoWalk(const TFilterArea& area, TTiled& image, bool report, F&& f)
 template <class P, bool kLuma>
 void MonoRun(const TFilterArea& area, typename TColour<P>::Tiled& image)
 {
-    MonoWalk(area, image, true, [](P* pixels, const colour_filter::TTileClip& clip,
+    MonoWalk(area, image, true, [](P* pixels, colour_filter::TTileClip clip,
                                    const colour_filter::TTileCoverage* cov) {
         MonoRows<P, kLuma>(pixels, colour_filter::kSide, clip.x0, clip.x1, clip.y0, clip.y1, cov);
     });
@@ -99,7 +99,7 @@ void LineExtract32(const TFilterArea& area, const TLevelParams& params, koru::CI
 {
     uint8_t t[256];
     MakeLevelsLut8(t, params);
-    MonoWalk(area, image, false, [&](uint32_t* pixels, const colour_filter::TTileClip& clip,
+    MonoWalk(area, image, false, [&](uint32_t* pixels, colour_filter::TTileClip clip,
                                      const colour_filter::TTileCoverage* cov) {
         for (int y = clip.y0; y < clip.y1; ++y) {
             uint32_t* row = pixels + y * colour_filter::kSide;

@@ -284,7 +284,7 @@ void Negative1(const TFilterArea& area, koru::CImageTile1& image)
                 const size_t k = size_t(col - col0);
                 if (!band[k])
                     continue;
-                const colour_filter::TTileClip& clip = clips[k];
+                const colour_filter::TTileClip clip = clips[k];
                 uint8_t* bits = band[k]->Pixels() + size_t(ty) * koru::CImageTile1::kChunkBytes;
                 if (!area.mask) {
                     ToneFlipBits(bits, clip.x0, clip.x1);

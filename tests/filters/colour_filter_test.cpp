@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "core/blend/blend_kernels.h"
 #include "core/blend/channel_math.h"
 #include "filters/colour_filter.h"
 #include "filters/tone.h"
@@ -56,6 +57,43 @@ TEST(ColourTableFrame, AlphaUnderASelection)
         uint32_t p = 0;
         image.GetPixel(&p, 7, 9);
         EXPECT_EQ(p, c.expected) << std::hex << c.pixel << " selected " << c.selected;
+    }
+}
+
+TEST(ColourTableFrame, MaskTileMixIsTheAlphaLockedBlend)
+{
+    // Random pixels under random coverage, against the single-pixel alpha-locked blends.
+    uint32_t seed = 99;
+    koru::CImage8 maskTile(128, 128);
+    koru::CImage32 tile32(128, 128);
+    koru::CImage64 tile64(128, 128);
+    uint8_t neg8[256];
+    MakeNegativeLut8(neg8);
+    std::vector<uint16_t> neg16(65536);
+    MakeNegativeLut16(neg16.data());
+    std::vector<uint32_t> want32(128 * 128);
+    std::vector<uint64_t> want64(128 * 128);
+    for (int i = 0; i < 128 * 128; ++i) {
+        const uint32_t r = colour_fixture::NextRandom(seed), q = colour_fixture::NextRandom(seed);
+        const uint8_t m = (i % 5 == 0) ? 255 : (i % 7 == 0) ? 0 : uint8_t(r);
+        uint32_t p = q | (i % 3 == 0 ? 0xFF000000u : uint32_t(r >> 8) << 24);
+        const uint64_t p64 = uint64_t(q) << 32 | r | (uint64_t(i % 3 == 0 ? 0xFFFF : r >> 4 & 0xFFFF) << 48);
+        maskTile.Data()[i] = m;
+        tile32.Data()[i] = p;
+        tile64.Data()[i] = p64;
+        const uint32_t mapped = p ^ 0x00FFFFFFu;
+        BlendPixelAlphaLocked32(&p, &mapped, m);
+        want32[size_t(i)] = p;
+        uint64_t w = p64;
+        const uint64_t mapped64 = p64 ^ 0x0000FFFFFFFFFFFFull;
+        BlendPixelAlphaLocked64(&w, &mapped64, uint16_t(m * 257));
+        want64[size_t(i)] = w;
+    }
+    ApplyLutsMaskTile(tile32, &maskTile, 0, neg8, neg8, neg8);
+    ApplyLutsMaskTile(tile64, &maskTile, 0, neg16.data(), neg16.data(), neg16.data());
+    for (int i = 0; i < 128 * 128; ++i) {
+        ASSERT_EQ(tile32.Data()[i], want32[size_t(i)]) << i;
+        ASSERT_EQ(tile64.Data()[i], want64[size_t(i)]) << i;
     }
 }
 
