@@ -80,17 +80,16 @@ void LutBlendRow32(uint32_t* row, const uint32_t* mapped, const uint8_t* m, int 
 template <class P>
 void LutColourTile(P* pixels, const TLutSet<P>& t, const TTileCoverage* cov, TTileClip clip)
 {
-    uint8_t constant[kSide];
-    if (cov && !cov->plane)
-        std::memset(constant, cov->value, sizeof constant);
+    if (!cov) {
+        for (int y = clip.y0; y < clip.y1; ++y)
+            for (int x = clip.x0; x < clip.x1; ++x)
+                pixels[y * kSide + x] = LutMapColour(pixels[y * kSide + x], t);
+        return;
+    }
+    const TCoverageRows rows(*cov);
     for (int y = clip.y0; y < clip.y1; ++y) {
         P* row = pixels + y * kSide;
-        if (!cov) {
-            for (int x = clip.x0; x < clip.x1; ++x)
-                row[x] = LutMapColour(row[x], t);
-            continue;
-        }
-        const uint8_t* m = cov->plane ? cov->plane + y * kSide : constant;
+        const uint8_t* m = rows.Row(y);
         P mapped[kSide];
         for (int x = clip.x0; x < clip.x1; ++x)
             mapped[x] = LutMapColour(row[x], t);
@@ -121,17 +120,16 @@ inline uint16_t LutMix16(uint16_t old, uint16_t v, uint32_t m) { return MixCover
 template <class V>
 void LutValueTile(V* pixels, const V* table, const TTileCoverage* cov, TTileClip clip)
 {
-    uint8_t constant[kSide];
-    if (cov && !cov->plane)
-        std::memset(constant, cov->value, sizeof constant);
+    if (!cov) {
+        for (int y = clip.y0; y < clip.y1; ++y)
+            for (int x = clip.x0; x < clip.x1; ++x)
+                pixels[y * kSide + x] = table[pixels[y * kSide + x]];
+        return;
+    }
+    const TCoverageRows rows(*cov);
     for (int y = clip.y0; y < clip.y1; ++y) {
         V* row = pixels + y * kSide;
-        if (!cov) {
-            for (int x = clip.x0; x < clip.x1; ++x)
-                row[x] = table[row[x]];
-            continue;
-        }
-        const uint8_t* m = cov->plane ? cov->plane + y * kSide : constant;
+        const uint8_t* m = rows.Row(y);
         for (int x = clip.x0; x < clip.x1; ++x)
             if (m[x]) {
                 if constexpr (sizeof(V) == 1)
@@ -167,13 +165,9 @@ void LutColourFrame(const TFilterArea& area, typename TColour<P>::Tiled& image, 
                           if (!TileHasContent(image, col, row))
                               return;
                           TTileCoverage cov;
-                          if (area.mask) {
-                              cov = TileCoverage(*area.mask, int64_t(col) * kSide + area.offsetX,
-                                                 int64_t(row) * kSide + area.offsetY, aligned, scratch);
-                              if (cov.IsZero()) {
-                                  LutReport(area, count, total);
-                                  return;
-                              }
+                          if (area.mask && (cov = AreaTileCoverage(area, col, row, aligned, scratch)).IsZero()) {
+                              LutReport(area, count, total);
+                              return;
                           }
                           auto* tile = image.TileAllocChecked(col, row);
                           if (!tile)
@@ -194,13 +188,9 @@ void LutValueFrame(const TFilterArea& area, TTiled& image, const typename TTiled
                           if (unsigned(col) >= unsigned(image.TilesX()) || unsigned(row) >= unsigned(image.TilesY()))
                               return;
                           TTileCoverage cov;
-                          if (area.mask) {
-                              cov = TileCoverage(*area.mask, int64_t(col) * kSide + area.offsetX,
-                                                 int64_t(row) * kSide + area.offsetY, aligned, scratch);
-                              if (cov.IsZero()) {
-                                  LutReport(area, count, total);
-                                  return;
-                              }
+                          if (area.mask && (cov = AreaTileCoverage(area, col, row, aligned, scratch)).IsZero()) {
+                              LutReport(area, count, total);
+                              return;
                           }
                           // A uniform tile under one coverage stays uniform: no tile to create.
                           if (!image.GetTile(col, row) && clip.IsFull() && !cov.plane) {

@@ -134,6 +134,28 @@ struct TTileCoverage {
 TTileCoverage TileCoverage(const koru::CImageTile8& mask, int64_t mx, int64_t my, bool gridDefault,
                            uint8_t* scratch);
 
+// The rows of a tile's coverage: the plane's, or one row of the single value.
+class TCoverageRows {
+public:
+    explicit TCoverageRows(const TTileCoverage& cov) : m_plane(cov.plane)
+    {
+        if (!m_plane)
+            std::memset(m_row, cov.value, sizeof m_row);
+    }
+    const uint8_t* Row(int y) const { return m_plane ? m_plane + y * kSide : m_row; }
+
+private:
+    const uint8_t* m_plane;
+    uint8_t m_row[kSide];
+};
+
+// TileCoverage of image tile (col, row) under the area's mask, which must be set.
+inline TTileCoverage AreaTileCoverage(const TFilterArea& area, int col, int row, bool gridDefault, uint8_t* scratch)
+{
+    return TileCoverage(*area.mask, int64_t(col) * kSide + area.offsetX, int64_t(row) * kSide + area.offsetY,
+                        gridDefault, scratch);
+}
+
 // The channel arithmetic of the two colour formats. Channel i: 0 blue, 1 green, 2 red, 3 alpha.
 template <class TPixel>
 struct TColour;

@@ -52,12 +52,8 @@ void MonoWalk(const TFilterArea& area, TTiled& image, bool report, F&& f)
             if (!colour_filter::TileHasContent(image, col, row))
                 return;
             colour_filter::TTileCoverage cov;
-            if (area.mask) {
-                cov = colour_filter::TileCoverage(*area.mask, int64_t(col) * colour_filter::kSide + area.offsetX,
-                                                  int64_t(row) * colour_filter::kSide + area.offsetY, false, scratch);
-                if (cov.IsZero())
-                    return;
-            }
+            if (area.mask && (cov = colour_filter::AreaTileCoverage(area, col, row, false, scratch)).IsZero())
+                return;
             auto* tile = image.TileAllocChecked(col, row);
             if (!tile)
                 return;

@@ -180,8 +180,13 @@ TEST(ColourChromatic, ReferencePixels)
 
     CImageTile32 zero;
     ASSERT_TRUE(zero.CopyFrom(image));
-    ChromaticAberration32(WholeArea(200, 200), zero, &zero, 0, 0);
+    ChromaticAberration32(WholeArea(200, 200), zero, &source, 0, 0);
     EXPECT_EQ(colour_fixture::Pixels(zero), colour_fixture::Pixels(image));
+    // The image as its own source reads an unchanged copy, not the pixels already shifted.
+    CImageTile32 self;
+    ASSERT_TRUE(self.CopyFrom(image));
+    ChromaticAberration32(WholeArea(200, 200), self, &self, 5, 0);
+    EXPECT_EQ(colour_fixture::Pixels(self), colour_fixture::Pixels(right));
 
     // 64 bits under full coverage: a full red stays full.
     CImageTile64 wide;
