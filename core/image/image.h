@@ -396,6 +396,13 @@ public:
         BlendPixelOnVisible(x, y, colour, opacity);
     }
     void AddPixel(int x, int y, uint32_t colour, uint8_t opacity);
+    // The filter code's names: the add kernel onto the pixel's colour (alpha kept), and the alpha-locked
+    // blend that leaves transparent pixels alone.
+    void BlendPixelAdd(int x, int y, uint32_t colour, uint8_t opacity) { AddPixel(x, y, colour, opacity); }
+    void BlendPixelAlphaLockedIfVisible(int x, int y, uint32_t colour, uint8_t opacity)
+    {
+        BlendPixelOnVisible(x, y, colour, opacity);
+    }
     // a = R8(colour alpha x opacity); a pixel whose alpha is below a becomes the colour with alpha a.
     void MaxAlphaPixel(int x, int y, uint32_t colour, uint8_t opacity);
 

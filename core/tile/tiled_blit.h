@@ -160,6 +160,11 @@ bool BltRectImage8ToImage8(TBlendContext8* ctx, CImage8& dst, int dstX, int dstY
 bool CopyImage1ToImage32(CImage32& dst, int x, int y, const CImage1& src, uint32_t colour);
 bool CopyTile64ToTile32(CImageTile32& dst, int x, int y, const CImageTile64& src, const TMaskList* masks);
 bool CopyTile16ToTile8(CImageTile8& dst, int x, int y, const CImageTile16& src, const TMaskList* masks);
+// The same without masks: each value's high byte.
+inline bool CopyTile16IntoTile8(CImageTile8& dst, int x, int y, const CImageTile16& src)
+{
+    return CopyTile16ToTile8(dst, x, y, src, nullptr);
+}
 // rect of src to (x, y).
 bool CopyRectTile64ToTile32(CImageTile32& dst, int x, int y, const CImageTile64& src, const TRect& rect,
                             const TMaskList* masks);

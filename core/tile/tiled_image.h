@@ -233,6 +233,11 @@ public:
     // tile that leaves its value unchanged creates no tile; a tile that cannot be created drops the write.
     // 1-bit images read and write bit 0.
     void GetPixel(Value* out, int x, int y) const;
+    Value& GetPixel(Value& out, int x, int y) const
+    {
+        GetPixel(&out, x, y);
+        return out;
+    }
     void SetPixel(int x, int y, Value value);
     // 1, 8, 32 and 64 bits: the plain image's single-pixel blend; opacity 0..255 (0..65535 for 64 bits);
     // for 1 bit the bit is written when the low byte of the opacity is 128 or more.
@@ -242,6 +247,12 @@ public:
     void SetPixelIfOpaque(int x, int y, TBit bit, int alpha)
     {
         BlendPixel(x, y, Value(bit), alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    }
+    // SetPixelIfOpaque under the name the fills use.
+    template <class TBit = Value>
+    void SetPixelMasked(int x, int y, TBit bit, int alpha)
+    {
+        SetPixelIfOpaque(x, y, bit, alpha);
     }
     // 8 and 16 bits: the plain image's lerp toward value by alpha; nothing to create when value equals
     // the uniform value.
