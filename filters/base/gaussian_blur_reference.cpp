@@ -718,9 +718,8 @@ void GaussianBlurTile32(const TFilterArea& area, CImageTile32& image, double rad
     TWorkRect rect;
     if (!(radius > 0.0) || !WorkRectOf(area, image, rect))
         return;
-    const int r = BoxRadius(radius, image.Width(), image.Height());
-    if (r > 8)
-        BoxBlur32(area, image, rect, r);
+    if (radius >= 9.0)
+        BoxBlur32(area, image, rect, BoxRadius(radius, image.Width(), image.Height()));
     else
         KernelBlur<TColour32>(area, image, rect, radius);
 }
@@ -730,9 +729,8 @@ void GaussianBlurTile8(const TFilterArea& area, CImageTile8& image, double radiu
     TWorkRect rect;
     if (!(radius > 0.0) || !WorkRectOf(area, image, rect))
         return;
-    const int r = BoxRadius(radius, image.Width(), image.Height());
-    if (r > 8)
-        BoxBlur8(area, image, rect, r);
+    if (radius >= 9.0)
+        BoxBlur8(area, image, rect, BoxRadius(radius, image.Width(), image.Height()));
     else
         KernelBlur<TPlain8>(area, image, rect, radius);
 }

@@ -1,0 +1,172 @@
+#include "filters/unsharp_mask.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "core/util/parallel_for.h"
+#include "filters/base/gaussian_blur.h"
+
+using koru::CImageTile32;
+using koru::CImageTile64;
+using koru::CImageTile8;
+
+namespace {
+
+// Channels of kBits each, alpha in the top ones (kColour), or one plain value.
+template <class TImage, int kBits, bool kColour>
+struct TUnsharpFormat {
+    using Image = TImage;
+    using Tiled = koru::CImageTile<TImage, 128>;
+    using Value = typename Tiled::Value;
+    static constexpr int64_t kMax = (int64_t(1) << kBits) - 1;
+
+    static int64_t Sharpen(int64_t o, int64_t b, int amount)
+    {
+        return std::min(kMax, std::max<int64_t>(0, o + (int64_t(amount) * (o - b)) / 100));
+    }
+    static Value Apply(Value o, Value b, int amount)
+    {
+        if constexpr (!kColour) {
+            return Value(Sharpen(o, b, amount));
+        } else {
+            constexpr uint64_t kAlphaMask = uint64_t(kMax) << (3 * kBits);
+            uint64_t out = uint64_t(o) & kAlphaMask;
+            for (int c = 0; c < 3; ++c) {
+                const int sh = c * kBits;
+                out |= uint64_t(Sharpen((uint64_t(o) >> sh) & kMax, (uint64_t(b) >> sh) & kMax, amount)) << sh;
+            }
+            return Value(out);
+        }
+    }
+};
+
+using TUnsharp32 = TUnsharpFormat<koru::CImage32, 8, true>;
+using TUnsharp64 = TUnsharpFormat<koru::CImage64, 16, true>;
+using TUnsharp8 = TUnsharpFormat<koru::CImage8, 8, false>;
+
+// One sharpening task: a tile of the layer image against the blurred copy.
+template <class TFmt>
+struct TUnsharpTileTask {
+    typename TFmt::Image* tile;
+    const typename TFmt::Tiled* blurred;
+    int originX;
+    int originY;
+    int amount;
+};
+
+// Rows outer, columns inner; a pixel equal to its blurred one comes out unchanged.
+template <class TFmt>
+void UnsharpTile(const TUnsharpTileTask<TFmt>& t)
+{
+    using Value = typename TFmt::Value;
+    const auto& c = *t.blurred;
+    const int cols = std::max(0, std::min(128, c.Width() - t.originX));
+    Value* px = t.tile->Data();
+    const int col = t.originX >> 7;
+    for (int i = 0; i < 128; ++i) {
+        const int y = t.originY + i;
+        Value* o = px + size_t(i) * 128;
+        const Value* b = nullptr;
+        Value uniform = 0;
+        if (y < c.Height()) {
+            if (const auto* bt = c.GetTile(col, y >> 7))
+                b = bt->Data() + size_t(y & 127) * 128;
+            else
+                uniform = c.UniformValue(col, y >> 7);
+        }
+        const int inside = y < c.Height() ? cols : 0;
+        if (b) {
+            for (int j = 0; j < inside; ++j)
+                o[j] = TFmt::Apply(o[j], b[j], t.amount);
+        } else {
+            for (int j = 0; j < inside; ++j)
+                o[j] = TFmt::Apply(o[j], uniform, t.amount);
+        }
+        for (int j = inside; j < 128; ++j)
+            o[j] = TFmt::Apply(o[j], Value(0), t.amount);
+    }
+}
+
+template <class TFmt>
+void UnsharpTileTaskOf(void* param)
+{
+    UnsharpTile(*static_cast<const TUnsharpTileTask<TFmt>*>(static_cast<koru::TParallelFuncParam*>(param)->task));
+}
+
+// The copy of the image blurred on the area; false, and nothing to sharpen against, when it cannot be had.
+template <class TTiled>
+bool UnsharpBlurredCopy(const TFilterArea& area, const TTiled& image, TTiled& copy, double radius)
+{
+    if (!copy.CopyFrom(image))
+        return false;
+    if constexpr (std::is_same_v<TTiled, CImageTile32>)
+        return GaussBlur32(area, copy, radius);
+    else if constexpr (std::is_same_v<TTiled, CImageTile64>)
+        return GaussBlur64(area, copy, radius);
+    else
+        return GaussBlur8(area, copy, radius);
+}
+
+// Tile (col, row) of the span, in order, for each one inside the grid.
+template <class TTiled, class F>
+void UnsharpForSpan(const TFilterArea& area, const TTiled& image, const F& f)
+{
+    int col0 = 0, row0 = 0, cols = 0, rows = 0;
+    area.bounds.ToTileSpan(col0, row0, cols, rows);
+    for (int row = std::max(0, row0); row < std::min(image.TilesY(), row0 + rows); ++row)
+        for (int col = std::max(0, col0); col < std::min(image.TilesX(), col0 + cols); ++col)
+            f(col, row);
+}
+
+template <class TFmt>
+void UnsharpColour(const TFilterArea& area, typename TFmt::Tiled& image, double radius, int amount)
+{
+    typename TFmt::Tiled blurred;
+    if (!UnsharpBlurredCopy(area, image, blurred, radius))
+        return;
+    std::vector<TUnsharpTileTask<TFmt>> tasks;
+    UnsharpForSpan(area, image, [&](int col, int row) {
+        if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
+            return;
+        if (auto* tile = image.TileAllocChecked(col, row))
+            tasks.push_back({tile, &blurred, col * 128, row * 128, amount});
+    });
+    std::vector<void*> list;
+    list.reserve(tasks.size());
+    for (auto& t : tasks)
+        list.push_back(&t);
+    CParallelRunner runner(&UnsharpTileTaskOf<TFmt>, area.callback);
+    runner.Run(list);
+}
+
+}  // namespace
+
+void UnsharpMask32(const TFilterArea& area, CImageTile32& image, double radius, int amount)
+{
+    UnsharpColour<TUnsharp32>(area, image, radius, amount);
+}
+
+void UnsharpMask64(const TFilterArea& area, CImageTile64& image, double radius, int amount)
+{
+    UnsharpColour<TUnsharp64>(area, image, radius, amount);
+}
+
+void UnsharpMask8(const TFilterArea& area, CImageTile8& image, double radius, int amount)
+{
+    CImageTile8 blurred;
+    if (!UnsharpBlurredCopy(area, image, blurred, radius))
+        return;
+    UnsharpForSpan(area, image, [&](int col, int row) {
+        const bool uniform = !image.GetTile(col, row);
+        if (uniform && image.UniformValue(col, row) == 0)
+            return;
+        koru::CImage8* tile = image.TileAllocChecked(col, row);
+        if (!tile)
+            return;
+        UnsharpTile(TUnsharpTileTask<TUnsharp8>{tile, &blurred, col * 128, row * 128, amount});
+        if (uniform)
+            image.CompactTile(col, row);
+    });
+}
