@@ -786,7 +786,10 @@ bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int margi
     const int first = (rows ? rect.y0 : rect.x0) >> 7;
     const int last = ((rows ? rect.y1 : rect.x1) - 1) >> 7;
     const int tiles = last - first + 1;
-    Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, std::min(tiles, GetMaxThreadCount())};
+    // At most one task per 256 lines: a small rectangle (the blur brush's) is not worth waking workers.
+    const int lines = rows ? rect.y1 - rect.y0 : rect.x1 - rect.x0;
+    const int taskCount = std::min(tiles, ClampThreadCount(lines / 256));
+    Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, taskCount};
     if (!IsMultiThreadEnabled() || run.taskCount <= 1) {
         run.taskCount = 1;
         run.RunTask(0);
