@@ -200,36 +200,35 @@ struct TBlurKernelScratch {
     }
 };
 
-// Sums of weight x plane value of 8 outputs from s on, for kPlanes planes (SSE2: 16-bit products widened
-// into 32-bit lanes). The accumulators stay in registers.
-inline void BlurMulAdd8(const uint16_t* p, __m128i wt, __m128i& lo, __m128i& hi)
+// Sums of weight x plane value of 8 outputs from s on, for kPlanes planes. The planes hold v - 32768
+// as signed 16-bit values, so two taps go through one _mm_madd_epi16 (a x w1 + b x w2 in 32 bits); the
+// caller adds back 32768 x the kernel's weight sum. pairs[i] holds the two weights of taps 2i and 2i + 1
+// (the second 0 for an odd tap count). The accumulators stay in registers.
+inline void BlurMadd8(const int16_t* p, int t1, int t2, __m128i wt, __m128i& lo, __m128i& hi)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i pl = _mm_mullo_epi16(v, wt);
-    const __m128i ph = _mm_mulhi_epu16(v, wt);
-    lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(pl, ph));
-    hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(pl, ph));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t2));
+    lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wt));
+    hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wt));
 }
 
 template <int kPlanes>
-inline void BlurKernelSums8(const uint16_t* const* plane, const TBlurKernel& k, const __m128i* weights, int s,
-                        int32_t (*out)[8])
+inline void BlurKernelSums8(const int16_t* const* plane, const int* pairTaps, const __m128i* pairs, size_t pairCount,
+                            int s, int32_t (*out)[8])
 {
     __m128i lo0 = _mm_setzero_si128(), hi0 = lo0, lo1 = lo0, hi1 = lo0, lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
-    const int* taps = k.taps.data();
-    const size_t tapCount = k.taps.size();
-    const uint16_t* p0 = plane[0] + s;
-    const uint16_t* p1 = kPlanes > 1 ? plane[1] + s : nullptr;
-    const uint16_t* p2 = kPlanes > 1 ? plane[2] + s : nullptr;
-    const uint16_t* p3 = kPlanes > 1 ? plane[3] + s : nullptr;
-    for (size_t i = 0; i < tapCount; ++i) {
-        const int t = taps[i];
-        const __m128i wt = weights[i];
-        BlurMulAdd8(p0 + t, wt, lo0, hi0);
+    const int16_t* p0 = plane[0] + s;
+    const int16_t* p1 = kPlanes > 1 ? plane[1] + s : nullptr;
+    const int16_t* p2 = kPlanes > 1 ? plane[2] + s : nullptr;
+    const int16_t* p3 = kPlanes > 1 ? plane[3] + s : nullptr;
+    for (size_t i = 0; i < pairCount; ++i) {
+        const int t1 = pairTaps[2 * i], t2 = pairTaps[2 * i + 1];
+        const __m128i wt = pairs[i];
+        BlurMadd8(p0, t1, t2, wt, lo0, hi0);
         if constexpr (kPlanes > 1) {
-            BlurMulAdd8(p1 + t, wt, lo1, hi1);
-            BlurMulAdd8(p2 + t, wt, lo2, hi2);
-            BlurMulAdd8(p3 + t, wt, lo3, hi3);
+            BlurMadd8(p1, t1, t2, wt, lo1, hi1);
+            BlurMadd8(p2, t1, t2, wt, lo2, hi2);
+            BlurMadd8(p3, t1, t2, wt, lo3, hi3);
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0]), lo0);
@@ -254,39 +253,57 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
         return false;
     const int n = k.n;
     constexpr int kPlanes = TPx::kColour ? 4 : 1;
-    uint16_t* base[4];
-    const uint16_t* plane[4];  // plane[c][s] is position s; n zeros before, n + 8 after
+    constexpr int16_t kZero = -32768;  // a value of 0
+    int16_t* base[4];
+    const int16_t* plane[4];  // plane[c][s] is position s less 32768; n zeros before, n + 8 after
     for (int c = 0; c < kPlanes; ++c) {
-        base[c] = scratch.planes.get() + size_t(c) * size_t(scratch.stride);
-        std::memset(base[c], 0, sizeof(uint16_t) * size_t(n));
-        std::memset(base[c] + n + len, 0, sizeof(uint16_t) * size_t(n + 8));
+        base[c] = reinterpret_cast<int16_t*>(scratch.planes.get()) + size_t(c) * size_t(scratch.stride);
+        std::fill(base[c], base[c] + n, kZero);
+        std::fill(base[c] + n + len, base[c] + 2 * n + len + 8, kZero);
         plane[c] = base[c] + n;
     }
+    const auto biased = [](uint32_t v) { return int16_t(int32_t(v) - 32768); };
     if constexpr (TPx::kColour) {
-        uint16_t* pa = base[0] + n;
-        uint16_t* pb = base[1] + n;
-        uint16_t* pg = base[2] + n;
-        uint16_t* pr = base[3] + n;
+        int16_t* pa = base[0] + n;
+        int16_t* pb = base[1] + n;
+        int16_t* pg = base[2] + n;
+        int16_t* pr = base[3] + n;
         for (int i = 0; i < len; ++i) {
             const uint32_t p = in[i];
             const uint32_t al = p >> 24;
-            pa[i] = uint16_t(al);
-            pb[i] = uint16_t(al * (p & 0xFF));
-            pg[i] = uint16_t(al * ((p >> 8) & 0xFF));
-            pr[i] = uint16_t(al * ((p >> 16) & 0xFF));
+            pa[i] = biased(al);
+            pb[i] = biased(al * (p & 0xFF));
+            pg[i] = biased(al * ((p >> 8) & 0xFF));
+            pr[i] = biased(al * ((p >> 16) & 0xFF));
         }
     } else {
-        uint16_t* pv = base[0] + n;
+        int16_t* pv = base[0] + n;
         for (int i = 0; i < len; ++i)
-            pv[i] = in[i];
+            pv[i] = biased(in[i]);
     }
-    __m128i weights[kMaxTaps];
-    for (size_t i = 0; i < k.taps.size(); ++i)
-        weights[i] = _mm_set1_epi16(short(k.w[size_t(std::abs(k.taps[i]))]));
+    __m128i pairs[kMaxTaps / 2];
+    int pairTaps[kMaxTaps];
+    const size_t tapCount = k.taps.size();
+    const size_t pairCount = (tapCount + 1) / 2;
+    for (size_t i = 0; i < pairCount; ++i) {
+        const int t1 = k.taps[2 * i];
+        const bool lone = 2 * i + 1 == tapCount;
+        const int t2 = lone ? t1 : k.taps[2 * i + 1];
+        const uint32_t w1 = uint32_t(k.w[size_t(std::abs(t1))]), w2 = lone ? 0u : uint32_t(k.w[size_t(std::abs(t2))]);
+        pairTaps[2 * i] = t1;
+        pairTaps[2 * i + 1] = t2;
+        pairs[i] = _mm_set1_epi32(int32_t(w2 << 16 | w1));
+    }
+    const __m128i unbias = _mm_set1_epi32(32768 * k.total);
     const double interiorReciprocal = 1.0 / k.total;
     alignas(16) int32_t sums[kPlanes][8];
     for (int s0 = 0; s0 < len; s0 += 8) {
-        BlurKernelSums8<kPlanes>(plane, k, weights, s0, sums);
+        BlurKernelSums8<kPlanes>(plane, pairTaps, pairs, pairCount, s0, sums);
+        for (int c = 0; c < kPlanes; ++c) {
+            __m128i* row = reinterpret_cast<__m128i*>(sums[c]);
+            _mm_store_si128(row, _mm_add_epi32(_mm_load_si128(row), unbias));
+            _mm_store_si128(row + 1, _mm_add_epi32(_mm_load_si128(row + 1), unbias));
+        }
         const int count = std::min(8, len - s0);
         for (int j = 0; j < count; ++j) {
             const int s = s0 + j;
