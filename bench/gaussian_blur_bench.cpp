@@ -470,6 +470,9 @@ void PrintTargets(bool targetsOnly)
     PrintTarget("box_r200_vs_r9", box200 / box9, "<=", 1.3);
     PrintTarget("direct_speedup_per_worker", direct1 / directN / workers, ">=", 0.5);
     PrintTarget("box_speedup_per_worker", box1 / boxN / workers, ">=", 0.5);
+    // What the machine gives the plain references at the same time, for reading the two above.
+    std::printf("references' speed-up per worker: convolution %.2f, box x3 %.2f\n", conv1 / convN / workers,
+                plain1 / plainN / workers);
     PrintTarget("unsharp_vs_blur_r4", unsharp4 / directN, "<=", 1.4);
     PrintTarget("unsharp_vs_blur_r20", unsharp20 / boxN, "<=", 1.4);
 }

@@ -243,6 +243,34 @@ inline void BlurKernelSums8(const int16_t* const* plane, const int* pairTaps, co
     }
 }
 
+// Eight colour outputs of the kernel step from their sums (alpha, then alpha x B, G, R), all with the
+// weight sum whose reciprocal is swReciprocal: the scalar quotients two by two in doubles.
+inline void BlurColourQuotients8(const int32_t (*sums)[8], double swReciprocal, uint32_t* out)
+{
+    const __m128d one = _mm_set1_pd(1.0), bias = _mm_set1_pd(kBlurQuotientBias), swr = _mm_set1_pd(swReciprocal);
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = 0; j < 8; j += 4) {
+        const __m128i sa = _mm_load_si128(reinterpret_cast<const __m128i*>(sums[0] + j));
+        const __m128d saLo = _mm_cvtepi32_pd(sa), saHi = _mm_cvtepi32_pd(_mm_shuffle_epi32(sa, 0xEE));
+        const __m128d raLo = _mm_div_pd(one, saLo), raHi = _mm_div_pd(one, saHi);
+        const auto quotients = [&](__m128i v, __m128d rLo, __m128d rHi) {
+            const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(v), rLo), bias));
+            const __m128i hi =
+                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)), rHi), bias));
+            return _mm_unpacklo_epi64(lo, hi);
+        };
+        const auto channel = [&](int c) {
+            return quotients(_mm_load_si128(reinterpret_cast<const __m128i*>(sums[c] + j)), raLo, raHi);
+        };
+        __m128i px = _mm_slli_epi32(quotients(sa, swr, swr), 24);
+        px = _mm_or_si128(px, channel(1));
+        px = _mm_or_si128(px, _mm_slli_epi32(channel(2), 8));
+        px = _mm_or_si128(px, _mm_slli_epi32(channel(3), 16));
+        px = _mm_andnot_si128(_mm_cmpeq_epi32(sa, zero), px);  // no alpha: 0
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), px);
+    }
+}
+
 // The kernel step over in[0 .. len) into out[0 .. len); false, out untouched, when every value is 0.
 template <class TPx>
 bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len, const TBlurKernel& k,
@@ -305,6 +333,12 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
             _mm_store_si128(row + 1, _mm_add_epi32(_mm_load_si128(row + 1), unbias));
         }
         const int count = std::min(8, len - s0);
+        if constexpr (std::is_same_v<TPx, TBlurColour32>) {
+            if (count == 8 && s0 >= n && s0 + 8 <= len - n) {
+                BlurColourQuotients8(sums, interiorReciprocal, out + s0);
+                continue;
+            }
+        }
         for (int j = 0; j < count; ++j) {
             const int s = s0 + j;
             const bool interior = s >= n && s < len - n;
