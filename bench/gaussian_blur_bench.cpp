@@ -309,7 +309,8 @@ struct TPlainConvolution {
         std::vector<TTask> tasks;
         std::vector<void*> list;
         for (int i = 0; i < parts; ++i)
-            tasks.push_back(TTask{this, rows, int(int64_t(length) * i / parts), int(int64_t(length) * (i + 1) / parts)});
+            tasks.push_back(
+                TTask{this, rows, int(int64_t(length) * i / parts), int(int64_t(length) * (i + 1) / parts)});
         for (TTask& t : tasks)
             list.push_back(&t);
         CParallelRunner runner(&Task);
@@ -454,7 +455,8 @@ void PrintTargets(bool targetsOnly)
 
     // Sharpening against its blur.
     const TFilterArea area = WholeArea(source);
-    const double unsharp4 = BestSeconds(source, true, 3, [&](CImageTile32& img) { UnsharpMask32(area, img, 4.0, 100); });
+    const double unsharp4 =
+        BestSeconds(source, true, 3, [&](CImageTile32& img) { UnsharpMask32(area, img, 4.0, 100); });
     const double unsharp20 =
         BestSeconds(source, true, 3, [&](CImageTile32& img) { UnsharpMask32(area, img, 20.0, 100); });
     std::printf("unsharp mask 4096x4096 on %d threads: r4 %.1f ms, r20 %.1f ms\n", workers, unsharp4 * 1e3,

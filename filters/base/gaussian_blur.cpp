@@ -464,44 +464,44 @@ bool BlurBoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int l
     int64_t count = 0;
     if constexpr (TPx::kColour) {
         if constexpr (std::is_same_v<TPx, TBlurColour32>) {
-          if (std::min<int64_t>(2 * int64_t(r) + 1, len) <= kBlurBoxMaxCount32) {
-            // The four sums side by side in one vector; the four quotients two by two in doubles.
-            BlurPremultiply(s, premul, len);
-            const __m128i zero = _mm_setzero_si128();
-            const __m128d bias = _mm_set1_pd(kBlurQuotientBias);
-            auto at = [&](int64_t p) {
-                return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(premul + size_t(p) * 4)),
-                                          zero);
-            };
-            __m128i sums = zero;
-            for (int64_t p = 0; p < rr; ++p)
-                sums = _mm_add_epi32(sums, at(p));
-            count = rr;
-            for (int64_t i = 0; i < len; ++i) {
-                if (i + r < len) {
-                    sums = _mm_add_epi32(sums, at(i + r));
-                    ++count;
+            if (std::min<int64_t>(2 * int64_t(r) + 1, len) <= kBlurBoxMaxCount32) {
+                // The four sums side by side in one vector; the four quotients two by two in doubles.
+                BlurPremultiply(s, premul, len);
+                const __m128i zero = _mm_setzero_si128();
+                const __m128d bias = _mm_set1_pd(kBlurQuotientBias);
+                auto at = [&](int64_t p) {
+                    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(premul + size_t(p) * 4)),
+                                              zero);
+                };
+                __m128i sums = zero;
+                for (int64_t p = 0; p < rr; ++p)
+                    sums = _mm_add_epi32(sums, at(p));
+                count = rr;
+                for (int64_t i = 0; i < len; ++i) {
+                    if (i + r < len) {
+                        sums = _mm_add_epi32(sums, at(i + r));
+                        ++count;
+                    }
+                    const int32_t sa = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
+                    if (sa == 0) {
+                        d[i] = 0;
+                    } else {
+                        const double ra = 1.0 / double(sa);
+                        const __m128d bg = _mm_cvtepi32_pd(sums);
+                        const __m128d ralpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(sums, sums));
+                        const __m128i q0 = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(bg, _mm_set1_pd(ra)), bias));
+                        const __m128i q1 =
+                            _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ralpha, _mm_set_pd(reciprocal[count], ra)), bias));
+                        const __m128i q = _mm_packs_epi32(_mm_unpacklo_epi64(q0, q1), zero);
+                        d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
+                    }
+                    if (i - r >= 0) {
+                        sums = _mm_sub_epi32(sums, at(i - r));
+                        --count;
+                    }
                 }
-                const int32_t sa = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
-                if (sa == 0) {
-                    d[i] = 0;
-                } else {
-                    const double ra = 1.0 / double(sa);
-                    const __m128d bg = _mm_cvtepi32_pd(sums);
-                    const __m128d ralpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(sums, sums));
-                    const __m128i q0 = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(bg, _mm_set1_pd(ra)), bias));
-                    const __m128i q1 =
-                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ralpha, _mm_set_pd(reciprocal[count], ra)), bias));
-                    const __m128i q = _mm_packs_epi32(_mm_unpacklo_epi64(q0, q1), zero);
-                    d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
-                }
-                if (i - r >= 0) {
-                    sums = _mm_sub_epi32(sums, at(i - r));
-                    --count;
-                }
+                return true;
             }
-            return true;
-          }
         }
         int64_t sa = 0, sb = 0, sg = 0, sr = 0;
         auto join = [&](typename TPx::Value p, int64_t sign) {

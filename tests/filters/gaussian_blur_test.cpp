@@ -245,7 +245,8 @@ void MakeImage64(CImageTile64& img)
             uint64_t q = 0;
             for (int c = 0; c < 4; ++c) {
                 const uint64_t v = (p >> (8 * c)) & 0xFF;
-                const uint64_t low = (y % 2 == 0 && v == 255) ? 0xFF : ((uint32_t(x * 131 + y * 71 + c * 29) * 2654435761u) >> 24);
+                const uint64_t hashed = (uint32_t(x * 131 + y * 71 + c * 29) * 2654435761u) >> 24;
+                const uint64_t low = (y % 2 == 0 && v == 255) ? 0xFF : hashed;
                 q |= (v == 0 ? 0 : (v << 8 | low)) << (16 * c);
             }
             img.SetPixel(x, y, q);

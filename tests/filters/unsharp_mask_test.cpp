@@ -22,7 +22,7 @@ TFilterArea UnsharpArea(int x, int y, int w, int h)
     return area;
 }
 
-uint32_t Px32(const CImageTile32& img, int x, int y)
+uint32_t UnsharpPx32(const CImageTile32& img, int x, int y)
 {
     uint32_t p = 0;
     img.GetPixel(&p, x, y);
@@ -59,7 +59,7 @@ TEST(UnsharpMask, TruncatesTowardZeroAndClamps)
         img32.SetPixel(0, 0, 0xFF000000u | uint32_t(c.o) << 16 | uint32_t(c.o));
         img32.SetPixel(1, 0, 0xFF000000u | uint32_t(c.other) << 16 | uint32_t(c.other));
         UnsharpMask32(UnsharpArea(0, 0, 2, 1), img32, 9.0, c.amount);
-        EXPECT_EQ(Px32(img32, 0, 0), 0xFF000000u | uint32_t(c.want) << 16 | uint32_t(c.want));
+        EXPECT_EQ(UnsharpPx32(img32, 0, 0), 0xFF000000u | uint32_t(c.want) << 16 | uint32_t(c.want));
     }
     // 16-bit channels clamp at 65535.
     CImageTile64 img64;
@@ -96,14 +96,14 @@ TEST(UnsharpMask, SharpensAgainstTheBlurredCopy)
     auto sharpen = [](int o, int b) { return std::min(255, std::max(0, o + (150 * (o - b)) / 100)); };
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) {
-            const uint32_t o = Px32(before, x, y), b = Px32(blurred, x, y);
+            const uint32_t o = UnsharpPx32(before, x, y), b = UnsharpPx32(blurred, x, y);
             uint32_t want = o & 0xFF000000u;
             for (int sh = 0; sh < 24; sh += 8)
                 want |= uint32_t(sharpen(int((o >> sh) & 0xFF), int((b >> sh) & 0xFF))) << sh;
-            ASSERT_EQ(Px32(img, x, y), want) << x << " " << y;
+            ASSERT_EQ(UnsharpPx32(img, x, y), want) << x << " " << y;
             const bool inside = x >= 20 && x < 270 && y >= 10 && y < 180;
             if (!inside || (x > 170 && x < 260 && y > 20 && y < 170)) {
-                ASSERT_EQ(Px32(img, x, y), o) << x << " " << y;
+                ASSERT_EQ(UnsharpPx32(img, x, y), o) << x << " " << y;
             }
         }
 }
@@ -164,6 +164,6 @@ TEST(UnsharpMask, CallbackStopsBetweenTasks)
     SetMultiThreadEnabled(true);
     SetClockSourceForTest(nullptr);
     EXPECT_GT(g_unsharpReports, 0);
-    EXPECT_NE(Px32(img, 10, 10), 0xFF808080u);  // the first tile ran
-    EXPECT_EQ(Px32(img, 400, 11), 0xFF808080u);  // the last did not
+    EXPECT_NE(UnsharpPx32(img, 10, 10), 0xFF808080u);  // the first tile ran
+    EXPECT_EQ(UnsharpPx32(img, 400, 11), 0xFF808080u);  // the last did not
 }
