@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/blend/channel_math.h"
 #include "core/util/progress.h"
+#include "filters/base/channel_format.h"
 #include "filters/base/tiled_rows.h"
 
 using koru::CImageTile16;
@@ -15,36 +15,20 @@ using koru::CImageTile8;
 
 namespace {
 
-// Channels of kBits each with alpha in the top ones (kColour), or one plain value.
-template <class TTiled, int kBits, bool kColour>
-struct TMosaicFormat {
-    using Tiled = TTiled;
-    using Value = typename TTiled::Value;
-    static constexpr int kChannels = kColour ? 4 : 1;
-    static constexpr int kChannelBits = kBits;
-    static constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+using TMosaic32 = filters::TFormat32;
+using TMosaic64 = filters::TFormat64;
+using TMosaic8 = filters::TFormat8;
+using TMosaic16 = filters::TFormat16;
 
-    static uint32_t Channel(Value p, int c) { return uint32_t((uint64_t(p) >> (kBits * c)) & kMask); }
-    static uint32_t MixChannel(uint32_t oldValue, uint32_t newValue, uint32_t m)
-    {
-        if constexpr (kBits == 8)
-            return R8(newValue * m + oldValue * (255 - m));
-        else
-            return MixCoverage16(oldValue, newValue, m);
-    }
-    static Value Mix(Value oldValue, Value newValue, uint32_t m)
-    {
-        uint64_t out = 0;
-        for (int c = 0; c < kChannels; ++c)
-            out |= uint64_t(MixChannel(Channel(oldValue, c), Channel(newValue, c), m)) << (kBits * c);
-        return Value(out);
-    }
-};
-
-using TMosaic32 = TMosaicFormat<CImageTile32, 8, true>;
-using TMosaic64 = TMosaicFormat<CImageTile64, 16, true>;
-using TMosaic8 = TMosaicFormat<CImageTile8, 8, false>;
-using TMosaic16 = TMosaicFormat<CImageTile16, 16, false>;
+// Every channel (alpha included) of old toward new under coverage m.
+template <class TFmt>
+typename TFmt::Value MosaicMix(typename TFmt::Value oldValue, typename TFmt::Value newValue, uint32_t m)
+{
+    uint64_t out = 0;
+    for (int c = 0; c < TFmt::kChannels; ++c)
+        out |= uint64_t(TFmt::Mix(TFmt::Channel(oldValue, c), TFmt::Channel(newValue, c), m)) << (TFmt::kBits * c);
+    return typename TFmt::Value(out);
+}
 
 // Sums of one cell: n inside pixels; colour: alpha and alpha x channel over pixels with alpha; plain: the
 // values.
@@ -79,9 +63,9 @@ typename TFmt::Value MosaicMean(const TMosaicSums& sums)
         const int64_t sa = sums.s[3];
         if (sa == 0)
             return 0;
-        uint64_t out = uint64_t(sa / sums.n) << (3 * TFmt::kChannelBits);
+        uint64_t out = uint64_t(sa / sums.n) << (3 * TFmt::kBits);
         for (int c = 0; c < 3; ++c)
-            out |= uint64_t(sums.s[c] / sa) << (c * TFmt::kChannelBits);
+            out |= uint64_t(sums.s[c] / sa) << (c * TFmt::kBits);
         return Value(out);
     } else {
         return Value(sums.s[0] / sums.n);
@@ -164,11 +148,11 @@ bool MosaicRun(const TFilterArea& area, const typename TFmt::Tiled& source, type
                     Value out = m;
                     if (perCell) {
                         if (cover[cell] / (cw * ch) == 0)
-                            out = TFmt::Mix(old[size_t(x - xa)], m, 0);
+                            out = MosaicMix<TFmt>(old[size_t(x - xa)], m, 0);
                     } else if (mask) {
                         const uint32_t t = maskLine[size_t(x - xa)];
                         if (t != 255)
-                            out = TFmt::Mix(old[size_t(x - xa)], m, t);
+                            out = MosaicMix<TFmt>(old[size_t(x - xa)], m, t);
                     }
                     line[size_t(x - xa)] = out;
                 }

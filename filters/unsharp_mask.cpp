@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/util/parallel_for.h"
+#include "filters/base/channel_format.h"
 #include "filters/base/gaussian_blur.h"
 
 using koru::CImageTile32;
@@ -14,42 +15,29 @@ using koru::CImageTile8;
 
 namespace {
 
-// Channels of kBits each, alpha in the top ones (kColour), or one plain value.
-template <class TImage, int kBits, bool kColour>
-struct TUnsharpFormat {
-    using Image = TImage;
-    using Tiled = koru::CImageTile<TImage, 128>;
-    using Value = typename Tiled::Value;
-    static constexpr int64_t kMax = (int64_t(1) << kBits) - 1;
+using TUnsharp32 = filters::TFormat32;
+using TUnsharp64 = filters::TFormat64;
+using TUnsharp8 = filters::TFormat8;
 
-    static int64_t Sharpen(int64_t o, int64_t b, int amount)
-    {
-        return std::min(kMax, std::max<int64_t>(0, o + (int64_t(amount) * (o - b)) / 100));
-    }
-    static Value Apply(Value o, Value b, int amount)
-    {
-        if constexpr (!kColour) {
-            return Value(Sharpen(o, b, amount));
-        } else {
-            constexpr uint64_t kAlphaMask = uint64_t(kMax) << (3 * kBits);
-            uint64_t out = uint64_t(o) & kAlphaMask;
-            for (int c = 0; c < 3; ++c) {
-                const int sh = c * kBits;
-                out |= uint64_t(Sharpen((uint64_t(o) >> sh) & kMax, (uint64_t(b) >> sh) & kMax, amount)) << sh;
-            }
-            return Value(out);
-        }
-    }
-};
-
-using TUnsharp32 = TUnsharpFormat<koru::CImage32, 8, true>;
-using TUnsharp64 = TUnsharpFormat<koru::CImage64, 16, true>;
-using TUnsharp8 = TUnsharpFormat<koru::CImage8, 8, false>;
+// o pushed away from b by amount percent, truncated toward zero and clamped; alpha kept.
+template <class TFmt>
+typename TFmt::Value UnsharpApply(typename TFmt::Value o, typename TFmt::Value b, int amount)
+{
+    const auto sharpen = [amount](int64_t oc, int64_t bc) {
+        return uint64_t(std::min<int64_t>(TFmt::kMax, std::max<int64_t>(0, oc + (int64_t(amount) * (oc - bc)) / 100)));
+    };
+    if constexpr (!TFmt::kColour)
+        return typename TFmt::Value(sharpen(o, b));
+    else
+        return TFmt::Pack(sharpen(TFmt::Channel(o, 0), TFmt::Channel(b, 0)),
+                          sharpen(TFmt::Channel(o, 1), TFmt::Channel(b, 1)),
+                          sharpen(TFmt::Channel(o, 2), TFmt::Channel(b, 2)), TFmt::Channel(o, 3));
+}
 
 // One sharpening task: a tile of the layer image against the blurred copy.
 template <class TFmt>
 struct TUnsharpTileTask {
-    typename TFmt::Image* tile;
+    typename TFmt::Tiled::Image* tile;
     const typename TFmt::Tiled* blurred;
     int originX;
     int originY;
@@ -79,13 +67,13 @@ void UnsharpTile(const TUnsharpTileTask<TFmt>& t)
         const int inside = y < c.Height() ? cols : 0;
         if (b) {
             for (int j = 0; j < inside; ++j)
-                o[j] = TFmt::Apply(o[j], b[j], t.amount);
+                o[j] = UnsharpApply<TFmt>(o[j], b[j], t.amount);
         } else {
             for (int j = 0; j < inside; ++j)
-                o[j] = TFmt::Apply(o[j], uniform, t.amount);
+                o[j] = UnsharpApply<TFmt>(o[j], uniform, t.amount);
         }
         for (int j = inside; j < 128; ++j)
-            o[j] = TFmt::Apply(o[j], Value(0), t.amount);
+            o[j] = UnsharpApply<TFmt>(o[j], Value(0), t.amount);
     }
 }
 

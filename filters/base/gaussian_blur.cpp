@@ -15,6 +15,7 @@
 #include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
+#include "filters/base/channel_format.h"
 #include "filters/base/tiled_rows.h"
 
 using koru::CImageTile16;
@@ -37,61 +38,22 @@ std::vector<int> MakeGaussKernel(double sigma)
 namespace {
 
 // ---- Pixel formats ----
-// Colour formats hold B, G, R and alpha of kBits each (alpha in the top bits); plain ones one value.
 
-inline uint32_t BlurMix(uint32_t o, uint32_t b, uint32_t t)
-{
-    const uint32_t d = o * (255 - t) + b * t + 1;
-    return ((d >> 8) + d) >> 8;
-}
-
-struct TBlurColour32 {
-    using Value = uint32_t;
-    using Tiled = CImageTile32;
-    static constexpr bool kColour = true;
-    static constexpr int kBits = 8;
-    static uint32_t Mix(uint32_t o, uint32_t b, uint32_t t) { return BlurMix(o, b, t); }
-};
-
-struct TBlurColour64 {
-    using Value = uint64_t;
-    using Tiled = CImageTile64;
-    static constexpr bool kColour = true;
-    static constexpr int kBits = 16;
-    static uint32_t Mix(uint32_t o, uint32_t b, uint32_t t) { return MixCoverage16(o, b, t); }
-};
-
-struct TBlurPlain8 {
-    using Value = uint8_t;
-    using Tiled = CImageTile8;
-    static constexpr bool kColour = false;
-    static constexpr int kBits = 8;
-    static uint32_t Mix(uint32_t o, uint32_t b, uint32_t t) { return BlurMix(o, b, t); }
-};
-
-struct TBlurPlain16 {
-    using Value = uint16_t;
-    using Tiled = CImageTile16;
-    static constexpr bool kColour = false;
-    static constexpr int kBits = 16;
-    static uint32_t Mix(uint32_t o, uint32_t b, uint32_t t) { return MixCoverage16(o, b, t); }
-};
-
-template <class TPx>
-constexpr uint64_t kBlurChannelMask = (uint64_t(1) << TPx::kBits) - 1;
+using TBlurColour32 = filters::TFormat32;
+using TBlurColour64 = filters::TFormat64;
+using TBlurPlain8 = filters::TFormat8;
+using TBlurPlain16 = filters::TFormat16;
 
 template <class TPx>
 inline uint32_t BlurChannel(typename TPx::Value p, int c)
 {
-    return uint32_t((uint64_t(p) >> (TPx::kBits * c)) & kBlurChannelMask<TPx>);
+    return TPx::Channel(p, c);
 }
 
-// B, G, R and alpha into one pixel.
 template <class TPx>
 inline typename TPx::Value BlurPack(uint64_t b, uint64_t g, uint64_t r, uint64_t a)
 {
-    constexpr int k = TPx::kBits;
-    return typename TPx::Value(b | g << k | r << (2 * k) | a << (3 * k));
+    return TPx::Pack(b, g, r, a);
 }
 
 template <class T>
