@@ -453,14 +453,25 @@ void PrintTargets(bool targetsOnly)
                 box1 * 1e3, mpx / box1, workers, boxN * 1e3, plain1 * 1e3, workers, plainN * 1e3, box9 * 1e3,
                 box200 * 1e3);
 
-    // Sharpening against its blur.
+    // Sharpening against its blur, the two runs taken in turn so that both see the same load.
     const TFilterArea area = WholeArea(source);
-    const double unsharp4 =
-        BestSeconds(source, true, 3, [&](CImageTile32& img) { UnsharpMask32(area, img, 4.0, 100); });
-    const double unsharp20 =
-        BestSeconds(source, true, 3, [&](CImageTile32& img) { UnsharpMask32(area, img, 20.0, 100); });
-    std::printf("unsharp mask 4096x4096 on %d threads: r4 %.1f ms, r20 %.1f ms\n", workers, unsharp4 * 1e3,
-                unsharp20 * 1e3);
+    double unsharpBest[2] = {1e30, 1e30}, blurBest[2] = {1e30, 1e30};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) {
+            const double radius = k == 0 ? directRadius : kTargetRadius;
+            blurBest[k] = std::min(blurBest[k], BlurSeconds(source, radius, true, 1));
+            unsharpBest[k] = std::min(unsharpBest[k], BestSeconds(source, true, 1, [&](CImageTile32& img) {
+                                          UnsharpMask32(area, img, radius, 100);
+                                      }));
+        }
+    const double copySeconds = BestSeconds(source, true, 3, [&](CImageTile32& img) {
+        CImageTile32 copy;
+        copy.CopyFrom(img);
+        benchmark::DoNotOptimize(copy.GetTile(0, 0));
+    });
+    std::printf("tile-for-tile copy 4096x4096: %.1f ms\n", copySeconds * 1e3);
+    std::printf("unsharp mask 4096x4096 on %d threads: r4 %.1f ms (blur %.1f ms), r20 %.1f ms (blur %.1f ms)\n",
+                workers, unsharpBest[0] * 1e3, blurBest[0] * 1e3, unsharpBest[1] * 1e3, blurBest[1] * 1e3);
 
     const double brush5 = BrushCallMicros(source, 5.0, 20);
     const double brush20 = BrushCallMicros(source, 20.0, 20);
@@ -475,8 +486,8 @@ void PrintTargets(bool targetsOnly)
     // What the machine gives the plain references at the same time, for reading the two above.
     std::printf("references' speed-up per worker: convolution %.2f, box x3 %.2f\n", conv1 / convN / workers,
                 plain1 / plainN / workers);
-    PrintTarget("unsharp_vs_blur_r4", unsharp4 / directN, "<=", 1.4);
-    PrintTarget("unsharp_vs_blur_r20", unsharp20 / boxN, "<=", 1.4);
+    PrintTarget("unsharp_vs_blur_r4", unsharpBest[0] / blurBest[0], "<=", 1.4);
+    PrintTarget("unsharp_vs_blur_r20", unsharpBest[1] / blurBest[1], "<=", 1.4);
 }
 
 }  // namespace

@@ -19,12 +19,29 @@ using TUnsharp32 = filters::TFormat32;
 using TUnsharp64 = filters::TFormat64;
 using TUnsharp8 = filters::TFormat8;
 
-// o pushed away from b by amount percent, truncated toward zero and clamped; alpha kept.
+// amount x d / 100 truncated toward zero, for 8-bit channel differences d = -255 .. 255 looked up at
+// d + 255 (16-bit channels divide).
+struct TUnsharpAmount {
+    int amount;
+    int32_t delta[511];
+
+    explicit TUnsharpAmount(int a) : amount(a)
+    {
+        for (int d = -255; d <= 255; ++d)
+            delta[d + 255] = int32_t((int64_t(a) * d) / 100);
+    }
+};
+
+// o pushed away from b by amount percent, truncated toward zero and clamped; alpha kept. A pixel equal to
+// b stays as it is.
 template <class TFmt>
-typename TFmt::Value UnsharpApply(typename TFmt::Value o, typename TFmt::Value b, int amount)
+typename TFmt::Value UnsharpApply(typename TFmt::Value o, typename TFmt::Value b, const TUnsharpAmount& a)
 {
-    const auto sharpen = [amount](int64_t oc, int64_t bc) {
-        return uint64_t(std::min<int64_t>(TFmt::kMax, std::max<int64_t>(0, oc + (int64_t(amount) * (oc - bc)) / 100)));
+    if (o == b)
+        return o;
+    const auto sharpen = [&a](int64_t oc, int64_t bc) {
+        const int64_t push = TFmt::kBits == 8 ? a.delta[oc - bc + 255] : (int64_t(a.amount) * (oc - bc)) / 100;
+        return uint64_t(std::min<int64_t>(TFmt::kMax, std::max<int64_t>(0, oc + push)));
     };
     if constexpr (!TFmt::kColour)
         return typename TFmt::Value(sharpen(o, b));
@@ -41,7 +58,7 @@ struct TUnsharpTileTask {
     const typename TFmt::Tiled* blurred;
     int originX;
     int originY;
-    int amount;
+    const TUnsharpAmount* amount;
 };
 
 // Rows outer, columns inner; a pixel equal to its blurred one comes out unchanged.
@@ -67,20 +84,29 @@ void UnsharpTile(const TUnsharpTileTask<TFmt>& t)
         const int inside = y < c.Height() ? cols : 0;
         if (b) {
             for (int j = 0; j < inside; ++j)
-                o[j] = UnsharpApply<TFmt>(o[j], b[j], t.amount);
+                o[j] = UnsharpApply<TFmt>(o[j], b[j], *t.amount);
         } else {
             for (int j = 0; j < inside; ++j)
-                o[j] = UnsharpApply<TFmt>(o[j], uniform, t.amount);
+                o[j] = UnsharpApply<TFmt>(o[j], uniform, *t.amount);
         }
         for (int j = inside; j < 128; ++j)
-            o[j] = UnsharpApply<TFmt>(o[j], Value(0), t.amount);
+            o[j] = UnsharpApply<TFmt>(o[j], Value(0), *t.amount);
     }
 }
 
+// A run of consecutive tile tasks: the runner's unit, so that a batch is worth its wait.
 template <class TFmt>
-void UnsharpTileTaskOf(void* param)
+struct TUnsharpRun {
+    const TUnsharpTileTask<TFmt>* first;
+    size_t count;
+};
+
+template <class TFmt>
+void UnsharpRunOf(void* param)
 {
-    UnsharpTile(*static_cast<const TUnsharpTileTask<TFmt>*>(static_cast<koru::TParallelFuncParam*>(param)->task));
+    const auto& run = *static_cast<const TUnsharpRun<TFmt>*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+    for (size_t i = 0; i < run.count; ++i)
+        UnsharpTile(run.first[i]);
 }
 
 // The copy of the image blurred on the area; false, and nothing to sharpen against, when it cannot be had.
@@ -114,18 +140,24 @@ void UnsharpColour(const TFilterArea& area, typename TFmt::Tiled& image, double 
     typename TFmt::Tiled blurred;
     if (!UnsharpBlurredCopy(area, image, blurred, radius))
         return;
+    const TUnsharpAmount sharpening(amount);
     std::vector<TUnsharpTileTask<TFmt>> tasks;
     UnsharpForSpan(area, image, [&](int col, int row) {
         if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
             return;
         if (auto* tile = image.TileAllocChecked(col, row))
-            tasks.push_back({tile, &blurred, col * 128, row * 128, amount});
+            tasks.push_back({tile, &blurred, col * 128, row * 128, &sharpening});
     });
+    // About four runs per thread; the callback is asked between batches of runs.
+    const size_t perRun = std::max<size_t>(1, tasks.size() / (size_t(GetMaxThreadCount()) * 4));
+    std::vector<TUnsharpRun<TFmt>> runs;
+    for (size_t i = 0; i < tasks.size(); i += perRun)
+        runs.push_back({tasks.data() + i, std::min(perRun, tasks.size() - i)});
     std::vector<void*> list;
-    list.reserve(tasks.size());
-    for (auto& t : tasks)
-        list.push_back(&t);
-    CParallelRunner runner(&UnsharpTileTaskOf<TFmt>, area.callback);
+    list.reserve(runs.size());
+    for (auto& r : runs)
+        list.push_back(&r);
+    CParallelRunner runner(&UnsharpRunOf<TFmt>, area.callback);
     runner.Run(list);
 }
 
@@ -146,6 +178,7 @@ void UnsharpMask8(const TFilterArea& area, CImageTile8& image, double radius, in
     CImageTile8 blurred;
     if (!UnsharpBlurredCopy(area, image, blurred, radius))
         return;
+    const TUnsharpAmount sharpening(amount);
     UnsharpForSpan(area, image, [&](int col, int row) {
         const bool uniform = !image.GetTile(col, row);
         if (uniform && image.UniformValue(col, row) == 0)
@@ -153,7 +186,7 @@ void UnsharpMask8(const TFilterArea& area, CImageTile8& image, double radius, in
         koru::CImage8* tile = image.TileAllocChecked(col, row);
         if (!tile)
             return;
-        UnsharpTile(TUnsharpTileTask<TUnsharp8>{tile, &blurred, col * 128, row * 128, amount});
+        UnsharpTile(TUnsharpTileTask<TUnsharp8>{tile, &blurred, col * 128, row * 128, &sharpening});
         if (uniform)
             image.CompactTile(col, row);
     });
