@@ -4,14 +4,21 @@
 //
 // Every pixel is set (hashed colours, alphas 1 to 255), so no line is skipped.
 //
-// The run ends with one line per target, measured on a 4,096 x 4,096 image: the blur at radius 20 on all
-// threads against three plain separable box passes over the same pixels on all threads (a reference
-// written here: straight channels, 32-bit sums, a fixed-point reciprocal per window), and the blur on all
-// threads against one. `--targets` measures only those.
+// The run ends with figures and target lines measured on a 4,096 x 4,096 image (best of a few runs):
+// - the direct method (radius 4) on one thread against a plain two-pass integer convolution with the same
+//   weights over a contiguous buffer, on one thread (written here: straight channels, 32-bit sums, a
+//   fixed-point reciprocal per position);
+// - the box method (radius 20) on one thread against three plain separable running-sum box passes over
+//   the same pixels on one thread, and the box method at radius 200 against radius 9;
+// - the speed-up on every thread over one, per worker, for both methods;
+// - the unsharp mask against the blur at the same radius (4 and 20), both on every thread;
+// - one call of the blur brush's blur step on a 256 x 256 rectangle of the image (microseconds).
+// `--targets` measures only those.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +28,7 @@
 #include "core/tile/tiled_image.h"
 #include "core/util/parallel_for.h"
 #include "filters/base/gaussian_blur.h"
+#include "filters/unsharp_mask.h"
 
 #include "bench/bench_targets.h"
 
@@ -48,7 +56,7 @@ void Fill(CImageTile32& img, int side)
 }
 
 // range(0): radius; range(1): 1 on every thread, 0 on one.
-void BM_GaussianBlurTile32(benchmark::State& state)
+void BM_GaussBlur32(benchmark::State& state)
 {
     const double radius = double(state.range(0));
     SetMultiThreadEnabled(state.range(1) != 0);
@@ -58,14 +66,14 @@ void BM_GaussianBlurTile32(benchmark::State& state)
     area.Init();
     area.bounds = TRect(0, 0, kSide, kSide);
     for (auto _ : state) {
-        GaussianBlurTile32(area, img, radius);
+        GaussBlur32(area, img, radius);
         benchmark::ClobberMemory();
     }
     SetMultiThreadEnabled(true);
     state.SetItemsProcessed(state.iterations() * kPixels);
     state.SetBytesProcessed(state.iterations() * kPixels * 4);
 }
-BENCHMARK(BM_GaussianBlurTile32)->Args({4, 1})->Args({20, 1})->Args({4, 0})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussBlur32)->Args({4, 1})->Args({20, 1})->Args({4, 0})->Args({20, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: copying the same bytes once.
 void BM_Memcpy(benchmark::State& state)
@@ -207,31 +215,201 @@ struct TPlainBox3 {
     }
 };
 
+// A plain two-pass integer convolution with the kernel's weights over a w x h image of 0xAARRGGBB:
+// straight channels, the taps cut at the image edge and the sum divided by the weights taken (a
+// fixed-point reciprocal per position); bands of rows and of columns on the parallel-for.
+struct TPlainConvolution {
+    std::vector<uint32_t> img, tmp;
+    std::vector<int> weights;               // taps -n .. n
+    std::vector<uint64_t> rowRecip, colRecip;  // 2^32 / weights taken, rounded up
+    int w = 0, h = 0, n = 0;
+
+    TPlainConvolution(const CImageTile32& from, double sigma) : w(from.Width()), h(from.Height())
+    {
+        img.resize(size_t(w) * h);
+        tmp.resize(img.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                from.GetPixel(&img[size_t(y) * w + x], x, y);
+        const std::vector<int> half = MakeGaussKernel(sigma);
+        n = int(half.size()) - 1;
+        for (int k = -n; k <= n; ++k)
+            weights.push_back(half[size_t(std::abs(k))]);
+        const auto recipOf = [&](int len) {
+            std::vector<uint64_t> r(static_cast<size_t>(len));
+            for (int s = 0; s < len; ++s) {
+                uint64_t sum = 0;
+                for (int k = std::max(-n, -s); k <= std::min(n, len - 1 - s); ++k)
+                    sum += uint64_t(weights[size_t(k + n)]);
+                r[size_t(s)] = ((uint64_t(1) << 32) + sum - 1) / sum;
+            }
+            return r;
+        };
+        rowRecip = recipOf(w);
+        colRecip = recipOf(h);
+    }
+    static uint32_t Pack(const uint32_t* s, uint64_t k)
+    {
+        return uint32_t((s[0] * k) >> 32) | uint32_t((s[1] * k) >> 32) << 8 | uint32_t((s[2] * k) >> 32) << 16 |
+               uint32_t((s[3] * k) >> 32) << 24;
+    }
+    static void Add(uint32_t* s, uint32_t p, uint32_t wk)
+    {
+        s[0] += wk * (p & 0xFF);
+        s[1] += wk * ((p >> 8) & 0xFF);
+        s[2] += wk * ((p >> 16) & 0xFF);
+        s[3] += wk * (p >> 24);
+    }
+    void Rows(int y0, int y1)
+    {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* in = img.data() + size_t(y) * w;
+            uint32_t* out = tmp.data() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                uint32_t s[4] = {0, 0, 0, 0};
+                for (int k = std::max(-n, -x); k <= std::min(n, w - 1 - x); ++k)
+                    Add(s, in[x + k], uint32_t(weights[size_t(k + n)]));
+                out[x] = Pack(s, rowRecip[size_t(x)]);
+            }
+        }
+    }
+    void Columns(int x0, int x1)
+    {
+        std::vector<uint32_t> sums(size_t(x1 - x0) * 4);
+        for (int y = 0; y < h; ++y) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int k = std::max(-n, -y); k <= std::min(n, h - 1 - y); ++k) {
+                const uint32_t* row = tmp.data() + size_t(y + k) * w;
+                const uint32_t wk = uint32_t(weights[size_t(k + n)]);
+                for (int x = x0; x < x1; ++x)
+                    Add(&sums[size_t(x - x0) * 4], row[x], wk);
+            }
+            uint32_t* out = img.data() + size_t(y) * w;
+            for (int x = x0; x < x1; ++x)
+                out[x] = Pack(&sums[size_t(x - x0) * 4], colRecip[size_t(y)]);
+        }
+    }
+
+    struct TTask {
+        TPlainConvolution* conv;
+        bool rows;
+        int from, to;
+    };
+    static void Task(void* param)
+    {
+        const TTask* t = static_cast<const TTask*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+        if (t->rows)
+            t->conv->Rows(t->from, t->to);
+        else
+            t->conv->Columns(t->from, t->to);
+    }
+    void Pass(bool rows)
+    {
+        const int parts = GetMaxThreadCount(), length = rows ? h : w;
+        std::vector<TTask> tasks;
+        std::vector<void*> list;
+        for (int i = 0; i < parts; ++i)
+            tasks.push_back(
+                TTask{this, rows, int(int64_t(length) * i / parts), int(int64_t(length) * (i + 1) / parts)});
+        for (TTask& t : tasks)
+            list.push_back(&t);
+        CParallelRunner runner(&Task);
+        runner.Run(list);
+    }
+    void Run()
+    {
+        Pass(true);
+        Pass(false);
+    }
+};
+
 double Seconds(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The best of runs of the blur (or its former form) on a fresh copy of the source.
-double BlurSeconds(const CImageTile32& source, bool threads, int runs, bool former = false)
+// The best of runs of f on a fresh copy of the source, on every thread or on one; prepare runs untimed.
+template <class F>
+double BestSeconds(const CImageTile32& source, bool threads, int runs, const F& f)
 {
     SetMultiThreadEnabled(threads);
-    TFilterArea area;
-    area.Init();
-    area.bounds = TRect(0, 0, source.Width(), source.Height());
     CImageTile32 img;
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         img.CopyFrom(source);
         const auto t0 = std::chrono::steady_clock::now();
-        if (former)
-            gaussian_blur_reference::GaussianBlurTile32(area, img, kTargetRadius);
-        else
-            GaussianBlurTile32(area, img, kTargetRadius);
+        f(img);
         best = std::min(best, Seconds(t0));
     }
     SetMultiThreadEnabled(true);
     return best;
+}
+
+TFilterArea WholeArea(const CImageTile32& img)
+{
+    TFilterArea area;
+    area.Init();
+    area.bounds = TRect(0, 0, img.Width(), img.Height());
+    return area;
+}
+
+double BlurSeconds(const CImageTile32& source, double radius, bool threads, int runs, bool former = false)
+{
+    const TFilterArea area = WholeArea(source);
+    return BestSeconds(source, threads, runs, [&](CImageTile32& img) {
+        if (former)
+            gaussian_blur_reference::GaussianBlurTile32(area, img, radius);
+        else
+            GaussBlur32(area, img, radius);
+    });
+}
+
+template <class TRef>
+double ReferenceSeconds(TRef& ref, bool threads, int runs)
+{
+    SetMultiThreadEnabled(threads);
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ref.Run();
+        best = std::min(best, Seconds(t0));
+    }
+    SetMultiThreadEnabled(true);
+    benchmark::DoNotOptimize(ref.img.data());
+    return best;
+}
+
+// The blur brush's blur step on a dab rectangle of 256 x 256 in a 4,096 x 4,096 layer: the tiles of the
+// rectangle widened by 3 radius + 2 copied into a temporary image, blurred there on that rectangle, and
+// the dab rectangle's tiles copied back, as the brush engine does it; microseconds, best of runs.
+double BrushCallMicros(const CImageTile32& layer, double radius, int runs)
+{
+    const TRect rect(1900, 1900, 256, 256);
+    CImageTile32 blurred;
+    blurred.Resize(layer.Width(), layer.Height());
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        TRect grown = rect;
+        const int margin = int(radius * 3.0 + 2.0);
+        grown.Inflate(margin, margin);
+        CImageTile32 temp;
+        temp.Resize(layer.Width(), layer.Height());
+        const TRect area = TRect::Intersected(grown, TRect(0, 0, layer.Width(), layer.Height()));
+        temp.CopyTilesInRect(layer, area);
+        TFilterArea filter;
+        filter.Init();
+        filter.bounds = area;
+        GaussBlur32(filter, temp, radius);
+        blurred.CopyTilesInRect(temp, rect);
+        best = std::min(best, Seconds(t0));
+    }
+    return best * 1e6;
+}
+
+void PrintTarget(const char* name, double value, const char* op, double goal)
+{
+    std::printf("target %s: %.2f (goal %s %g)\n", name, value, op, goal);
 }
 
 // targetsOnly: only what the target lines need; else the former form is timed beside them too.
@@ -239,23 +417,77 @@ void PrintTargets(bool targetsOnly)
 {
     CImageTile32 source;
     Fill(source, kTargetSide);
+    const int workers = GetMaxThreadCount();
+    const double mpx = double(kTargetSide) * kTargetSide / 1e6;
     if (!targetsOnly)
         std::printf("former blur r20 4096x4096: all threads %.1f ms, one thread %.1f ms\n",
-                    BlurSeconds(source, true, 1, true) * 1e3, BlurSeconds(source, false, 1, true) * 1e3);
-    const double all = BlurSeconds(source, true, 5);
-    const double one = BlurSeconds(source, false, 2);
+                    BlurSeconds(source, kTargetRadius, true, 1, true) * 1e3,
+                    BlurSeconds(source, kTargetRadius, false, 1, true) * 1e3);
+
+    // Direct method against the plain convolution with the same weights.
+    const double directRadius = 4.0;
+    const double direct1 = BlurSeconds(source, directRadius, false, 2);
+    const double directN = BlurSeconds(source, directRadius, true, 3);
+    TPlainConvolution conv(source, directRadius);
+    const double conv1 = ReferenceSeconds(conv, false, 2);
+    const double convN = ReferenceSeconds(conv, true, 3);
+    std::printf("blur r4 (direct) 4096x4096: one thread %.1f ms (%.1f Mpx/s), %d threads %.1f ms; plain "
+                "convolution one thread %.1f ms, %d threads %.1f ms\n",
+                direct1 * 1e3, mpx / direct1, workers, directN * 1e3, conv1 * 1e3, workers, convN * 1e3);
+    if (!targetsOnly)
+        for (double radius : {1.0, 2.0, 8.0})
+            std::printf("blur r%.0f (direct): one thread %.1f ms, %d threads %.1f ms\n", radius,
+                        BlurSeconds(source, radius, false, 1) * 1e3, workers,
+                        BlurSeconds(source, radius, true, 2) * 1e3);
+
+    // Box method against three plain running-sum box passes, and across radii.
+    const double box1 = BlurSeconds(source, kTargetRadius, false, 2);
+    const double boxN = BlurSeconds(source, kTargetRadius, true, 3);
+    const double box9 = BlurSeconds(source, 9.0, false, 2);
+    const double box200 = BlurSeconds(source, 200.0, false, 2);
     TPlainBox3 box(source, kTargetRadius);
-    double boxBest = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        box.Run();
-        boxBest = std::min(boxBest, Seconds(t0));
-    }
-    benchmark::DoNotOptimize(box.img.data());
-    std::printf("blur r20 4096x4096: all threads %.1f ms, one thread %.1f ms; plain box x3 %.1f ms\n", all * 1e3,
-                one * 1e3, boxBest * 1e3);
-    std::printf("target blur_r20_vs_box3: %.2f (goal <= 2)\n", all / boxBest);
-    std::printf("target blur_all_vs_1t: %.2f (goal >= 5)\n", one / all);
+    const double plain1 = ReferenceSeconds(box, false, 2);
+    const double plainN = ReferenceSeconds(box, true, 3);
+    std::printf("blur r20 (box) 4096x4096: one thread %.1f ms (%.1f Mpx/s), %d threads %.1f ms; plain box x3 "
+                "one thread %.1f ms, %d threads %.1f ms; one thread r9 %.1f ms, r200 %.1f ms\n",
+                box1 * 1e3, mpx / box1, workers, boxN * 1e3, plain1 * 1e3, workers, plainN * 1e3, box9 * 1e3,
+                box200 * 1e3);
+
+    // Sharpening against its blur, the two runs taken in turn so that both see the same load.
+    const TFilterArea area = WholeArea(source);
+    double unsharpBest[2] = {1e30, 1e30}, blurBest[2] = {1e30, 1e30};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) {
+            const double radius = k == 0 ? directRadius : kTargetRadius;
+            blurBest[k] = std::min(blurBest[k], BlurSeconds(source, radius, true, 1));
+            unsharpBest[k] = std::min(unsharpBest[k], BestSeconds(source, true, 1, [&](CImageTile32& img) {
+                                          UnsharpMask32(area, img, radius, 100);
+                                      }));
+        }
+    const double copySeconds = BestSeconds(source, true, 3, [&](CImageTile32& img) {
+        CImageTile32 copy;
+        copy.CopyFrom(img);
+        benchmark::DoNotOptimize(copy.GetTile(0, 0));
+    });
+    std::printf("tile-for-tile copy 4096x4096: %.1f ms\n", copySeconds * 1e3);
+    std::printf("unsharp mask 4096x4096 on %d threads: r4 %.1f ms (blur %.1f ms), r20 %.1f ms (blur %.1f ms)\n",
+                workers, unsharpBest[0] * 1e3, blurBest[0] * 1e3, unsharpBest[1] * 1e3, blurBest[1] * 1e3);
+
+    const double brush5 = BrushCallMicros(source, 5.0, 20);
+    const double brush20 = BrushCallMicros(source, 20.0, 20);
+    std::printf("blur brush call, 256x256 dab rectangle in 4096x4096: radius 5 %.0f us, radius 20 %.0f us\n", brush5,
+                brush20);
+
+    PrintTarget("direct_1t_vs_convolution_1t", direct1 / conv1, "<=", 2.5);
+    PrintTarget("box_1t_vs_box3_1t", box1 / plain1, "<=", 2.5);
+    PrintTarget("box_r200_vs_r9", box200 / box9, "<=", 1.3);
+    PrintTarget("direct_speedup_per_worker", direct1 / directN / workers, ">=", 0.5);
+    PrintTarget("box_speedup_per_worker", box1 / boxN / workers, ">=", 0.5);
+    // What the machine gives the plain references at the same time, for reading the two above.
+    std::printf("references' speed-up per worker: convolution %.2f, box x3 %.2f\n", conv1 / convN / workers,
+                plain1 / plainN / workers);
+    PrintTarget("unsharp_vs_blur_r4", unsharpBest[0] / blurBest[0], "<=", 1.4);
+    PrintTarget("unsharp_vs_blur_r20", unsharpBest[1] / blurBest[1], "<=", 1.4);
 }
 
 }  // namespace

@@ -698,10 +698,10 @@ void CBrush::MergeBlurred(const CBrushInfo& brush, const TRect& rect)
         return true;
     };
     if (targetFormat == kTargetBits32 && layer32 && backup32 && buffers.blur32) {
-        if (blurInto(*backup32, *buffers.blur32, GaussianBlurTile32))
+        if (blurInto(*backup32, *buffers.blur32, GaussBlur32))
             MergeBlur32(rect, *layer32, *buffers.blur32, *backup32, *buffers.coverage8);
     } else if (targetFormat == kTargetBits8 && layer8 && backup8 && buffers.blur8) {
-        if (blurInto(*backup8, *buffers.blur8, GaussianBlurTile8))
+        if (blurInto(*backup8, *buffers.blur8, GaussBlur8))
             MergeBlur8(rect, *layer8, *buffers.blur8, *backup8, *buffers.coverage8);
     }
 }

@@ -5,15 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <new>
+#include <type_traits>
 
 #include <emmintrin.h>
 
+#include "core/blend/channel_math.h"
 #include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
+#include "filters/base/channel_format.h"
+#include "filters/base/tiled_rows.h"
 
+using koru::CImageTile16;
 using koru::CImageTile32;
+using koru::CImageTile64;
 using koru::CImageTile8;
 
 std::vector<int> MakeGaussKernel(double sigma)
@@ -32,17 +39,22 @@ namespace {
 
 // ---- Pixel formats ----
 
-struct TBlurColour32 {
-    using Value = uint32_t;
-    using Tiled = CImageTile32;
-    static constexpr bool kColour = true;
-};
+using TBlurColour32 = filters::TFormat32;
+using TBlurColour64 = filters::TFormat64;
+using TBlurPlain8 = filters::TFormat8;
+using TBlurPlain16 = filters::TFormat16;
 
-struct TBlurPlain8 {
-    using Value = uint8_t;
-    using Tiled = CImageTile8;
-    static constexpr bool kColour = false;
-};
+template <class TPx>
+inline uint32_t BlurChannel(typename TPx::Value p, int c)
+{
+    return TPx::Channel(p, c);
+}
+
+template <class TPx>
+inline typename TPx::Value BlurPack(uint64_t b, uint64_t g, uint64_t r, uint64_t a)
+{
+    return TPx::Pack(b, g, r, a);
+}
 
 template <class T>
 std::unique_ptr<T[]> BlurTryAlloc(size_t n)
@@ -53,12 +65,28 @@ std::unique_ptr<T[]> BlurTryAlloc(size_t n)
 // num / den truncated, for 0 <= num <= 255 den and 0 < den < 2^39, from r = 1.0 / den (rounded): the
 // product lies within 2^-44 of the quotient (at most 255), the bias of 2^-40 lifts a whole quotient that
 // came out just below it, and a quotient that is not whole lies at least 1 / den > 2^-39 below the next
-// integer, so the truncation is exact without a correction step.
+// integer, so the truncation is exact without a correction step. For 16-bit values (quotients up to
+// 65535, within 2^-36) the bias is 2^-32 and den stays below 2^31.
 constexpr double kBlurQuotientBias = 0x1p-40;
+constexpr double kBlurQuotientBias16 = 0x1p-32;
 
 inline int BlurQuotient(int64_t num, double reciprocal)
 {
     return int(double(num) * reciprocal + kBlurQuotientBias);
+}
+
+template <class TPx>
+inline int BlurQuotientOf(int64_t num, double reciprocal)
+{
+    return int(double(num) * reciprocal + (TPx::kBits == 8 ? kBlurQuotientBias : kBlurQuotientBias16));
+}
+
+// num / den truncated for 0 <= num < 2^53 and a quotient up to 65535: the division is rounded once, by
+// less than 2^-36, and a quotient that is not whole lies at least 1 / den > 2^-36 below the next integer
+// for den < 2^36.
+inline uint64_t BlurExactQuotient(int64_t num, int64_t den)
+{
+    return uint64_t(double(num) / double(den));
 }
 
 template <class V>
@@ -106,52 +134,63 @@ struct TBlurKernel {
 
 // Scratch of one task for the kernel line step: planes of alpha and alpha x channel (16-bit; 255 x 255
 // fits), zero-padded by n before and n + 8 after the line.
+// The 64-bit form keeps planes of 32 bits (65535 x 65535 fits) in wide.
 struct TBlurKernelScratch {
     std::unique_ptr<uint16_t[]> planes;
+    std::unique_ptr<uint32_t[]> wide;
     int capacity = 0;
     int stride = 0;
+    bool failed = false;
 
+    template <class TPlane>
     bool Ensure(int len, int n)
     {
         if (len <= capacity)
             return true;
         stride = len + 2 * n + 8;
-        planes = BlurTryAlloc<uint16_t>(size_t(4) * size_t(stride));
-        capacity = planes ? len : 0;
-        return capacity != 0;
+        bool ok;
+        if constexpr (sizeof(TPlane) == 2) {
+            planes = BlurTryAlloc<uint16_t>(size_t(4) * size_t(stride));
+            ok = bool(planes);
+        } else {
+            wide = BlurTryAlloc<uint32_t>(size_t(4) * size_t(stride));
+            ok = bool(wide);
+        }
+        capacity = ok ? len : 0;
+        failed |= !ok;
+        return ok;
     }
 };
 
-// Sums of weight x plane value of 8 outputs from s on, for kPlanes planes (SSE2: 16-bit products widened
-// into 32-bit lanes). The accumulators stay in registers.
-inline void BlurMulAdd8(const uint16_t* p, __m128i wt, __m128i& lo, __m128i& hi)
+// Sums of weight x plane value of 8 outputs from s on, for kPlanes planes. The planes hold v - 32768
+// as signed 16-bit values, so two taps go through one _mm_madd_epi16 (a x w1 + b x w2 in 32 bits); the
+// caller adds back 32768 x the kernel's weight sum. pairs[i] holds the two weights of taps 2i and 2i + 1
+// (the second 0 for an odd tap count). The accumulators stay in registers.
+inline void BlurMadd8(const int16_t* p, int t1, int t2, __m128i wt, __m128i& lo, __m128i& hi)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i pl = _mm_mullo_epi16(v, wt);
-    const __m128i ph = _mm_mulhi_epu16(v, wt);
-    lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(pl, ph));
-    hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(pl, ph));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t1));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t2));
+    lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wt));
+    hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wt));
 }
 
 template <int kPlanes>
-inline void BlurKernelSums8(const uint16_t* const* plane, const TBlurKernel& k, const __m128i* weights, int s,
-                        int32_t (*out)[8])
+inline void BlurKernelSums8(const int16_t* const* plane, const int* pairTaps, const __m128i* pairs, size_t pairCount,
+                            int s, int32_t (*out)[8])
 {
     __m128i lo0 = _mm_setzero_si128(), hi0 = lo0, lo1 = lo0, hi1 = lo0, lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
-    const int* taps = k.taps.data();
-    const size_t tapCount = k.taps.size();
-    const uint16_t* p0 = plane[0] + s;
-    const uint16_t* p1 = kPlanes > 1 ? plane[1] + s : nullptr;
-    const uint16_t* p2 = kPlanes > 1 ? plane[2] + s : nullptr;
-    const uint16_t* p3 = kPlanes > 1 ? plane[3] + s : nullptr;
-    for (size_t i = 0; i < tapCount; ++i) {
-        const int t = taps[i];
-        const __m128i wt = weights[i];
-        BlurMulAdd8(p0 + t, wt, lo0, hi0);
+    const int16_t* p0 = plane[0] + s;
+    const int16_t* p1 = kPlanes > 1 ? plane[1] + s : nullptr;
+    const int16_t* p2 = kPlanes > 1 ? plane[2] + s : nullptr;
+    const int16_t* p3 = kPlanes > 1 ? plane[3] + s : nullptr;
+    for (size_t i = 0; i < pairCount; ++i) {
+        const int t1 = pairTaps[2 * i], t2 = pairTaps[2 * i + 1];
+        const __m128i wt = pairs[i];
+        BlurMadd8(p0, t1, t2, wt, lo0, hi0);
         if constexpr (kPlanes > 1) {
-            BlurMulAdd8(p1 + t, wt, lo1, hi1);
-            BlurMulAdd8(p2 + t, wt, lo2, hi2);
-            BlurMulAdd8(p3 + t, wt, lo3, hi3);
+            BlurMadd8(p1, t1, t2, wt, lo1, hi1);
+            BlurMadd8(p2, t1, t2, wt, lo2, hi2);
+            BlurMadd8(p3, t1, t2, wt, lo3, hi3);
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0]), lo0);
@@ -166,50 +205,102 @@ inline void BlurKernelSums8(const uint16_t* const* plane, const TBlurKernel& k, 
     }
 }
 
+// Eight colour outputs of the kernel step from their sums (alpha, then alpha x B, G, R), all with the
+// weight sum whose reciprocal is swReciprocal: the scalar quotients two by two in doubles.
+inline void BlurColourQuotients8(const int32_t (*sums)[8], double swReciprocal, uint32_t* out)
+{
+    const __m128d one = _mm_set1_pd(1.0), bias = _mm_set1_pd(kBlurQuotientBias), swr = _mm_set1_pd(swReciprocal);
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = 0; j < 8; j += 4) {
+        const __m128i sa = _mm_load_si128(reinterpret_cast<const __m128i*>(sums[0] + j));
+        const __m128d saLo = _mm_cvtepi32_pd(sa), saHi = _mm_cvtepi32_pd(_mm_shuffle_epi32(sa, 0xEE));
+        const __m128d raLo = _mm_div_pd(one, saLo), raHi = _mm_div_pd(one, saHi);
+        const auto quotients = [&](__m128i v, __m128d rLo, __m128d rHi) {
+            const __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(v), rLo), bias));
+            const __m128i hi =
+                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)), rHi), bias));
+            return _mm_unpacklo_epi64(lo, hi);
+        };
+        const auto channel = [&](int c) {
+            return quotients(_mm_load_si128(reinterpret_cast<const __m128i*>(sums[c] + j)), raLo, raHi);
+        };
+        __m128i px = _mm_slli_epi32(quotients(sa, swr, swr), 24);
+        px = _mm_or_si128(px, channel(1));
+        px = _mm_or_si128(px, _mm_slli_epi32(channel(2), 8));
+        px = _mm_or_si128(px, _mm_slli_epi32(channel(3), 16));
+        px = _mm_andnot_si128(_mm_cmpeq_epi32(sa, zero), px);  // no alpha: 0
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), px);
+    }
+}
+
 // The kernel step over in[0 .. len) into out[0 .. len); false, out untouched, when every value is 0.
 template <class TPx>
 bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len, const TBlurKernel& k,
                 TBlurKernelScratch& scratch)
 {
     constexpr size_t kMaxTaps = 64;  // radius 8.99 takes 53; the 32-bit sums hold 64 taps of 64 x 65025
-    if (k.taps.size() > kMaxTaps || BlurAllZero(in, len) || !scratch.Ensure(len, k.n))
+    if (k.taps.size() > kMaxTaps || BlurAllZero(in, len) || !scratch.Ensure<uint16_t>(len, k.n))
         return false;
     const int n = k.n;
     constexpr int kPlanes = TPx::kColour ? 4 : 1;
-    uint16_t* base[4];
-    const uint16_t* plane[4];  // plane[c][s] is position s; n zeros before, n + 8 after
+    constexpr int16_t kZero = -32768;  // a value of 0
+    int16_t* base[4];
+    const int16_t* plane[4];  // plane[c][s] is position s less 32768; n zeros before, n + 8 after
     for (int c = 0; c < kPlanes; ++c) {
-        base[c] = scratch.planes.get() + size_t(c) * size_t(scratch.stride);
-        std::memset(base[c], 0, sizeof(uint16_t) * size_t(n));
-        std::memset(base[c] + n + len, 0, sizeof(uint16_t) * size_t(n + 8));
+        base[c] = reinterpret_cast<int16_t*>(scratch.planes.get()) + size_t(c) * size_t(scratch.stride);
+        std::fill(base[c], base[c] + n, kZero);
+        std::fill(base[c] + n + len, base[c] + 2 * n + len + 8, kZero);
         plane[c] = base[c] + n;
     }
+    const auto biased = [](uint32_t v) { return int16_t(int32_t(v) - 32768); };
     if constexpr (TPx::kColour) {
-        uint16_t* pa = base[0] + n;
-        uint16_t* pb = base[1] + n;
-        uint16_t* pg = base[2] + n;
-        uint16_t* pr = base[3] + n;
+        int16_t* pa = base[0] + n;
+        int16_t* pb = base[1] + n;
+        int16_t* pg = base[2] + n;
+        int16_t* pr = base[3] + n;
         for (int i = 0; i < len; ++i) {
             const uint32_t p = in[i];
             const uint32_t al = p >> 24;
-            pa[i] = uint16_t(al);
-            pb[i] = uint16_t(al * (p & 0xFF));
-            pg[i] = uint16_t(al * ((p >> 8) & 0xFF));
-            pr[i] = uint16_t(al * ((p >> 16) & 0xFF));
+            pa[i] = biased(al);
+            pb[i] = biased(al * (p & 0xFF));
+            pg[i] = biased(al * ((p >> 8) & 0xFF));
+            pr[i] = biased(al * ((p >> 16) & 0xFF));
         }
     } else {
-        uint16_t* pv = base[0] + n;
+        int16_t* pv = base[0] + n;
         for (int i = 0; i < len; ++i)
-            pv[i] = in[i];
+            pv[i] = biased(in[i]);
     }
-    __m128i weights[kMaxTaps];
-    for (size_t i = 0; i < k.taps.size(); ++i)
-        weights[i] = _mm_set1_epi16(short(k.w[size_t(std::abs(k.taps[i]))]));
+    __m128i pairs[kMaxTaps / 2];
+    int pairTaps[kMaxTaps];
+    const size_t tapCount = k.taps.size();
+    const size_t pairCount = (tapCount + 1) / 2;
+    for (size_t i = 0; i < pairCount; ++i) {
+        const int t1 = k.taps[2 * i];
+        const bool lone = 2 * i + 1 == tapCount;
+        const int t2 = lone ? t1 : k.taps[2 * i + 1];
+        const uint32_t w1 = uint32_t(k.w[size_t(std::abs(t1))]), w2 = lone ? 0u : uint32_t(k.w[size_t(std::abs(t2))]);
+        pairTaps[2 * i] = t1;
+        pairTaps[2 * i + 1] = t2;
+        pairs[i] = _mm_set1_epi32(int32_t(w2 << 16 | w1));
+    }
+    const __m128i unbias = _mm_set1_epi32(32768 * k.total);
     const double interiorReciprocal = 1.0 / k.total;
     alignas(16) int32_t sums[kPlanes][8];
     for (int s0 = 0; s0 < len; s0 += 8) {
-        BlurKernelSums8<kPlanes>(plane, k, weights, s0, sums);
+        BlurKernelSums8<kPlanes>(plane, pairTaps, pairs, pairCount, s0, sums);
+        for (int c = 0; c < kPlanes; ++c) {
+            __m128i* row = reinterpret_cast<__m128i*>(sums[c]);
+            _mm_store_si128(row, _mm_add_epi32(_mm_load_si128(row), unbias));
+            _mm_store_si128(row + 1, _mm_add_epi32(_mm_load_si128(row + 1), unbias));
+        }
         const int count = std::min(8, len - s0);
+        if constexpr (std::is_same_v<TPx, TBlurColour32>) {
+            if (count == 8 && s0 >= n && s0 + 8 <= len - n) {
+                BlurColourQuotients8(sums, interiorReciprocal, out + s0);
+                continue;
+            }
+        }
         for (int j = 0; j < count; ++j) {
             const int s = s0 + j;
             const bool interior = s >= n && s < len - n;
@@ -229,8 +320,59 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
                 out[s] = alpha << 24 | rd << 16 | gr << 8 | bl;
             } else {
                 const int32_t sv = sums[0][j];
-                out[s] = sv == 0 ? 0 : uint8_t(BlurQuotient(sv, swReciprocal));
+                out[s] = sv == 0 ? 0 : typename TPx::Value(BlurQuotientOf<TPx>(sv, swReciprocal));
             }
+        }
+    }
+    return true;
+}
+
+// The kernel step of the 64-bit format: planes of alpha and alpha x channel in 32 bits, sums in 64 bits
+// tap by tap over the line, quotients by exact division.
+bool BlurKernelLineWide(const uint64_t* in, uint64_t* out, int len, const TBlurKernel& k, TBlurKernelScratch& scratch)
+{
+    if (BlurAllZero(in, len) || !scratch.Ensure<uint32_t>(len, k.n))
+        return false;
+    const int n = k.n;
+    uint32_t* plane[4];
+    for (int c = 0; c < 4; ++c) {
+        uint32_t* base = scratch.wide.get() + size_t(c) * size_t(scratch.stride);
+        std::memset(base, 0, sizeof(uint32_t) * size_t(n));
+        std::memset(base + n + len, 0, sizeof(uint32_t) * size_t(n + 8));
+        plane[c] = base + n;
+    }
+    for (int i = 0; i < len; ++i) {
+        const uint64_t p = in[i];
+        const uint32_t al = uint32_t(p >> 48);
+        plane[0][i] = al;
+        for (int c = 0; c < 3; ++c)
+            plane[c + 1][i] = al * BlurChannel<TBlurColour64>(p, c);
+    }
+    constexpr int kChunk = 256;
+    uint64_t sums[4][kChunk];
+    for (int s0 = 0; s0 < len; s0 += kChunk) {
+        const int count = std::min(kChunk, len - s0);
+        for (int c = 0; c < 4; ++c) {
+            uint64_t* acc = sums[c];
+            std::fill(acc, acc + count, uint64_t(0));
+            for (int t : k.taps) {
+                const uint64_t wt = uint64_t(k.w[size_t(std::abs(t))]);
+                const uint32_t* p = plane[c] + s0 + t;
+                for (int j = 0; j < count; ++j)
+                    acc[j] += wt * p[j];
+            }
+        }
+        for (int j = 0; j < count; ++j) {
+            const int s = s0 + j;
+            const int64_t sa = int64_t(sums[0][j]);
+            if (sa == 0) {
+                out[s] = 0;
+                continue;
+            }
+            const int sw = s >= n && s < len - n ? k.total : k.WeightAt(s, len);
+            out[s] = BlurPack<TBlurColour64>(BlurExactQuotient(int64_t(sums[1][j]), sa),
+                                             BlurExactQuotient(int64_t(sums[2][j]), sa),
+                                             BlurExactQuotient(int64_t(sums[3][j]), sa), BlurExactQuotient(sa, sw));
         }
     }
     return true;
@@ -283,53 +425,55 @@ bool BlurBoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int l
     const int64_t rr = std::min<int64_t>(r, len);
     int64_t count = 0;
     if constexpr (TPx::kColour) {
-        if (std::min<int64_t>(2 * int64_t(r) + 1, len) <= kBlurBoxMaxCount32) {
-            // The four sums side by side in one vector; the four quotients two by two in doubles.
-            BlurPremultiply(s, premul, len);
-            const __m128i zero = _mm_setzero_si128();
-            const __m128d bias = _mm_set1_pd(kBlurQuotientBias);
-            auto at = [&](int64_t p) {
-                return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(premul + size_t(p) * 4)),
-                                          zero);
-            };
-            __m128i sums = zero;
-            for (int64_t p = 0; p < rr; ++p)
-                sums = _mm_add_epi32(sums, at(p));
-            count = rr;
-            for (int64_t i = 0; i < len; ++i) {
-                if (i + r < len) {
-                    sums = _mm_add_epi32(sums, at(i + r));
-                    ++count;
+        if constexpr (std::is_same_v<TPx, TBlurColour32>) {
+            if (std::min<int64_t>(2 * int64_t(r) + 1, len) <= kBlurBoxMaxCount32) {
+                // The four sums side by side in one vector; the four quotients two by two in doubles.
+                BlurPremultiply(s, premul, len);
+                const __m128i zero = _mm_setzero_si128();
+                const __m128d bias = _mm_set1_pd(kBlurQuotientBias);
+                auto at = [&](int64_t p) {
+                    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(premul + size_t(p) * 4)),
+                                              zero);
+                };
+                __m128i sums = zero;
+                for (int64_t p = 0; p < rr; ++p)
+                    sums = _mm_add_epi32(sums, at(p));
+                count = rr;
+                for (int64_t i = 0; i < len; ++i) {
+                    if (i + r < len) {
+                        sums = _mm_add_epi32(sums, at(i + r));
+                        ++count;
+                    }
+                    const int32_t sa = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
+                    if (sa == 0) {
+                        d[i] = 0;
+                    } else {
+                        const double ra = 1.0 / double(sa);
+                        const __m128d bg = _mm_cvtepi32_pd(sums);
+                        const __m128d ralpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(sums, sums));
+                        const __m128i q0 = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(bg, _mm_set1_pd(ra)), bias));
+                        const __m128i q1 =
+                            _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ralpha, _mm_set_pd(reciprocal[count], ra)), bias));
+                        const __m128i q = _mm_packs_epi32(_mm_unpacklo_epi64(q0, q1), zero);
+                        d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
+                    }
+                    if (i - r >= 0) {
+                        sums = _mm_sub_epi32(sums, at(i - r));
+                        --count;
+                    }
                 }
-                const int32_t sa = _mm_cvtsi128_si32(_mm_shuffle_epi32(sums, 0xFF));
-                if (sa == 0) {
-                    d[i] = 0;
-                } else {
-                    const double ra = 1.0 / double(sa);
-                    const __m128d bg = _mm_cvtepi32_pd(sums);
-                    const __m128d ralpha = _mm_cvtepi32_pd(_mm_unpackhi_epi64(sums, sums));
-                    const __m128i q0 = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(bg, _mm_set1_pd(ra)), bias));
-                    const __m128i q1 =
-                        _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(ralpha, _mm_set_pd(reciprocal[count], ra)), bias));
-                    const __m128i q = _mm_packs_epi32(_mm_unpacklo_epi64(q0, q1), zero);
-                    d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
-                }
-                if (i - r >= 0) {
-                    sums = _mm_sub_epi32(sums, at(i - r));
-                    --count;
-                }
+                return true;
             }
-            return true;
         }
         int64_t sa = 0, sb = 0, sg = 0, sr = 0;
-        auto join = [&](uint32_t p, int64_t sign) {
+        auto join = [&](typename TPx::Value p, int64_t sign) {
             count += sign;
-            const int64_t al = int64_t(p >> 24);
+            const int64_t al = int64_t(BlurChannel<TPx>(p, 3));
             if (al != 0) {
                 sa += sign * al;
-                sb += sign * al * int64_t(p & 0xFF);
-                sg += sign * al * int64_t((p >> 8) & 0xFF);
-                sr += sign * al * int64_t((p >> 16) & 0xFF);
+                sb += sign * al * int64_t(BlurChannel<TPx>(p, 0));
+                sg += sign * al * int64_t(BlurChannel<TPx>(p, 1));
+                sr += sign * al * int64_t(BlurChannel<TPx>(p, 2));
             }
         };
         for (int64_t p = 0; p < rr; ++p)
@@ -339,11 +483,13 @@ bool BlurBoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int l
                 join(s[i + r], 1);
             if (count == 0 || sa == 0) {
                 d[i] = 0;
-            } else {
+            } else if constexpr (TPx::kBits == 8) {
                 const double ra = 1.0 / double(sa);
-                const uint32_t alpha = uint32_t(BlurQuotient(sa, reciprocal[count]));
-                d[i] = alpha << 24 | uint32_t(BlurQuotient(sr, ra)) << 16 | uint32_t(BlurQuotient(sg, ra)) << 8 |
-                       uint32_t(BlurQuotient(sb, ra));
+                d[i] = BlurPack<TPx>(BlurQuotient(sb, ra), BlurQuotient(sg, ra), BlurQuotient(sr, ra),
+                                     BlurQuotient(sa, reciprocal[count]));
+            } else {
+                d[i] = BlurPack<TPx>(BlurExactQuotient(sb, sa), BlurExactQuotient(sg, sa), BlurExactQuotient(sr, sa),
+                                     BlurExactQuotient(sa, count));
             }
             if (i - r >= 0)
                 join(s[i - r], -1);
@@ -360,7 +506,7 @@ bool BlurBoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int l
                 ++count;
                 sum += s[i + r];
             }
-            d[i] = count == 0 ? 0 : uint8_t(BlurQuotient(sum, reciprocal[count]));
+            d[i] = count == 0 ? 0 : typename TPx::Value(BlurQuotientOf<TPx>(sum, reciprocal[count]));
             if (i - r >= 0) {
                 --count;
                 sum -= s[i - r];
@@ -375,47 +521,13 @@ bool BlurBoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int l
 template <class TTiled, class V>
 void BlurReadRow(const TTiled& img, int y, int lo, int hi, V* out)
 {
-    const int row = y >> 7;
-    const int ly = y & 127;
-    for (int x = lo; x <= hi;) {
-        const int col = x >> 7;
-        const int end = std::min(hi + 1, (col + 1) << 7);
-        const auto* tile = img.GetTile(col, row);
-        if (tile) {
-            const V* p = reinterpret_cast<const V*>(tile->Pixels()) + ly * 128 + (x & 127);
-            std::memcpy(out, p, sizeof(V) * size_t(end - x));
-        } else {
-            std::fill(out, out + (end - x), V(img.UniformValue(col, row)));
-        }
-        out += end - x;
-        x = end;
-    }
+    filters::ReadTiledRow(img, y, lo, hi, out);
 }
 
-// Writes positions a .. b - 1 of a line whose buffer starts at lo; a chunk that leaves an unallocated
-// tile's value unchanged allocates nothing.
 template <class TTiled, class V>
 void BlurWriteRow(TTiled& img, int y, int lo, int a, int b, const V* line)
 {
-    const int row = y >> 7;
-    const int ly = y & 127;
-    for (int x = a; x < b;) {
-        const int col = x >> 7;
-        const int end = std::min(b, (col + 1) << 7);
-        const V* src = line + (x - lo);
-        auto* tile = img.GetTile(col, row);
-        if (!tile) {
-            const V u = V(img.UniformValue(col, row));
-            bool same = true;
-            for (int i = 0; i < end - x && same; ++i)
-                same = src[i] == u;
-            if (!same)
-                tile = img.TileAllocChecked(col, row);
-        }
-        if (tile)
-            std::memcpy(reinterpret_cast<V*>(tile->Pixels()) + ly * 128 + (x & 127), src, sizeof(V) * size_t(end - x));
-        x = end;
-    }
+    filters::WriteTiledRow(img, y, lo, a, b, line);
 }
 
 // Columns cx .. cx + count - 1 (inside one tile column) over rows lo .. hi; column c's line starts at
@@ -600,6 +712,7 @@ struct TBlurLineRun {
     TDst* dst;
     const F* step;
     int taskCount;
+    mutable std::atomic<bool> failed{false};  // a buffer of some task could not be had
 
     struct TTask {
         const TBlurLineRun* run;
@@ -624,9 +737,20 @@ struct TBlurLineRun {
         const int lines = rows ? 1 : kBlurStripColumns;
         auto sBuf = BlurTryAlloc<Value>(span * size_t(lines));
         auto dBuf = BlurTryAlloc<Value>(span * size_t(lines));
-        if (!sBuf || !dBuf)
-            return;  // this task's lines stay as they were
+        if (!sBuf || !dBuf) {
+            failed = true;  // this task's lines stay as they were
+            return;
+        }
         typename F::TScratch scratch;
+        struct TFailNote {
+            const typename F::TScratch& scratch;
+            std::atomic<bool>& failed;
+            ~TFailNote()
+            {
+                if (scratch.failed)
+                    failed = true;
+            }
+        } note{scratch, failed};
         const int first = rows ? rect.y0 : rect.x0;
         const int last = rows ? rect.y1 : rect.x1;
         for (int tile = (first >> 7) + index; (tile << 7) < last; tile += taskCount) {
@@ -667,7 +791,7 @@ struct TBlurLineRun {
 };
 
 template <class TPx, class F, class TSrc, class TDst>
-void BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int marginLow, int marginHigh, TSrc& src,
+bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int marginLow, int marginHigh, TSrc& src,
                   TDst& dst, const F& step)
 {
     using Run = TBlurLineRun<TPx, F, TSrc, TDst>;
@@ -675,11 +799,14 @@ void BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int margi
     const int first = (rows ? rect.y0 : rect.x0) >> 7;
     const int last = ((rows ? rect.y1 : rect.x1) - 1) >> 7;
     const int tiles = last - first + 1;
-    Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, std::min(tiles, GetMaxThreadCount())};
+    // At most one task per 256 lines: a small rectangle (the blur brush's) is not worth waking workers.
+    const int lines = rows ? rect.y1 - rect.y0 : rect.x1 - rect.x0;
+    const int taskCount = std::min(tiles, ClampThreadCount(lines / 256));
+    Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, taskCount};
     if (!IsMultiThreadEnabled() || run.taskCount <= 1) {
         run.taskCount = 1;
         run.RunTask(0);
-        return;
+        return !run.failed;
     }
     std::vector<typename Run::TTask> tasks(size_t(run.taskCount));
     std::vector<void*> list;
@@ -690,6 +817,7 @@ void BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int margi
     CParallelRunner runner(&Run::Task);
     runner.maxThreads = run.taskCount;
     runner.Run(list);
+    return !run.failed;
 }
 
 // ---- Steps ----
@@ -703,7 +831,10 @@ struct TBlurKernelStep {
                     int b, bool& sChanged, bool& dChanged) const
     {
         (void)hi, (void)sChanged;
-        dChanged = BlurKernelLine<TPx>(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
+        if constexpr (std::is_same_v<TPx, TBlurColour64>)
+            dChanged = BlurKernelLineWide(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
+        else
+            dChanged = BlurKernelLine<TPx>(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
     }
 };
 
@@ -713,6 +844,7 @@ struct TBlurBoxScratch {
     std::unique_ptr<double[]> reciprocal;
     std::unique_ptr<uint16_t[]> premul;
     int size = 0;
+    bool failed = false;
 
     const double* Get(int len)
     {
@@ -720,6 +852,7 @@ struct TBlurBoxScratch {
             reciprocal = BlurTryAlloc<double>(size_t(len) + 1);
             premul = BlurTryAlloc<uint16_t>(size_t(len) * 4 + 8);
             size = reciprocal && premul ? len + 1 : 0;
+            failed |= size == 0;
             for (int i = 1; i < size; ++i)
                 reciprocal[size_t(i)] = 1.0 / i;
         }
@@ -760,15 +893,27 @@ struct TBlurBox3Step {
 
 // ---- Merge through the selection mask ----
 
-inline uint32_t BlurMix(uint32_t o, uint32_t b, uint32_t t)
+// The image pixel o under coverage t (1..254) mixed toward the blurred b: colour formats take b's colour
+// over a transparent o, else mix each channel that differs; the alpha is always mixed.
+template <class TPx>
+inline typename TPx::Value BlurMixPixel(typename TPx::Value o, typename TPx::Value b, uint32_t t)
 {
-    const uint32_t d = o * (255 - t) + b * t + 1;
-    return ((d >> 8) + d) >> 8;
+    if constexpr (TPx::kColour) {
+        const uint32_t oa = BlurChannel<TPx>(o, 3);
+        uint32_t c[3];
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t oc = BlurChannel<TPx>(o, k), bc = BlurChannel<TPx>(b, k);
+            c[k] = oa == 0 ? bc : (oc == bc ? oc : TPx::Mix(oc, bc, t));
+        }
+        return BlurPack<TPx>(c[0], c[1], c[2], TPx::Mix(oa, BlurChannel<TPx>(b, 3), t));
+    } else {
+        return typename TPx::Value(TPx::Mix(o, b, t));
+    }
 }
 
 template <class TPx>
-void BlurMergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const typename TPx::Tiled& blurred,
-                 const TBlurWorkRect& rect)
+bool BlurMergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const typename TPx::Tiled& blurred,
+                     const TBlurWorkRect& rect)
 {
     using V = typename TPx::Value;
     const int w = rect.x1 - rect.x0;
@@ -776,7 +921,7 @@ void BlurMergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const 
     auto blur = BlurTryAlloc<V>(size_t(w));
     auto cover = BlurTryAlloc<uint8_t>(size_t(w));
     if (!orig || !blur || !cover)
-        return;
+        return false;
     const CImageTile8& mask = *area.mask;
     for (int y = rect.y0; y < rect.y1; ++y) {
         const int my = y + area.offsetY;
@@ -797,26 +942,14 @@ void BlurMergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const 
             if (t == 0)
                 continue;
             const V o = orig[size_t(i)], bl = blur[size_t(i)];
-            V out;
-            if (t == 255) {
-                out = bl;
-            } else if constexpr (TPx::kColour) {
-                uint32_t res = BlurMix(o >> 24, bl >> 24, t) << 24;
-                for (int sh = 0; sh < 24; sh += 8) {
-                    const uint32_t oc = (o >> sh) & 0xFF, bc = (bl >> sh) & 0xFF;
-                    const uint32_t c = (o >> 24) == 0 ? bc : (oc == bc ? oc : BlurMix(oc, bc, t));
-                    res |= c << sh;
-                }
-                out = res;
-            } else {
-                out = V(BlurMix(o, bl, t));
-            }
+            const V out = t == 255 ? bl : BlurMixPixel<TPx>(o, bl, t);
             changed |= out != o;
             orig[size_t(i)] = out;
         }
         if (changed)
             BlurWriteRow(image, y, rect.x0, rect.x0, rect.x1, orig.get());
     }
+    return true;
 }
 
 // ---- The two methods ----
@@ -827,69 +960,77 @@ bool BlurPlaneOf(TBlurPlane<V>& plane, const TBlurWorkRect& rect, const TTiled& 
     return plane.Allocate(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0, image.Width(), image.Height());
 }
 
+// A row pass from the image into a temporary, a column pass back into the image (or, with a mask, into a
+// second temporary merged through the mask).
 template <class TPx>
-void BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, double sigma)
+bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, double sigma)
 {
     using Tiled = typename TPx::Tiled;
     const TBlurKernel kernel(sigma);
     if (kernel.w.empty())
-        return;
+        return false;
     TBlurPlane<typename TPx::Value> rowPass;
     if (!BlurPlaneOf(rowPass, rect, image))
-        return;
+        return false;
     Tiled masked;
     if (area.mask && !masked.Resize(image.Width(), image.Height()))
-        return;
+        return false;
     const TBlurKernelStep<TPx> step{&kernel};
-    BlurRunLines<TPx>(EBlurDirection::kRows, rect, 0, 0, image, rowPass, step);
+    bool ok = BlurRunLines<TPx>(EBlurDirection::kRows, rect, 0, 0, image, rowPass, step);
     ReportProgressPercent(area.callback, 50.0);
-    BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, area.mask ? masked : image, step);
+    ok &= BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, area.mask ? masked : image, step);
     ReportProgressPercent(area.callback, 100.0);
     if (area.mask)
-        BlurMergeMasked<TPx>(area, image, masked, rect);
+        ok &= BlurMergeMasked<TPx>(area, image, masked, rect);
+    return ok;
 }
 
-// 32-bit: three passes per line, rows from the image (or its copy) into a temporary and back, then
+// Colour formats: three passes per line, rows from the image (or its copy) into a temporary and back, then
 // columns likewise.
-void BlurWithBoxes32(const TFilterArea& area, CImageTile32& image, const TBlurWorkRect& rect, int r)
+template <class TPx>
+bool BlurWithBoxesColour(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, int r)
 {
-    TBlurPlane<uint32_t> pass;
+    TBlurPlane<typename TPx::Value> pass;
     if (!BlurPlaneOf(pass, rect, image))
-        return;
-    CImageTile32 copy;
+        return false;
+    typename TPx::Tiled copy;
     if (area.mask && !copy.CopyFrom(image))
-        return;
-    CImageTile32& result = area.mask ? copy : image;
-    const TBlurBox3Step<TBlurColour32> step{r};
-    BlurRunLines<TBlurColour32>(EBlurDirection::kRows, rect, r, r + 1, result, pass, step);
+        return false;
+    typename TPx::Tiled& result = area.mask ? copy : image;
+    const TBlurBox3Step<TPx> step{r};
+    bool ok = BlurRunLines<TPx>(EBlurDirection::kRows, rect, r, r + 1, result, pass, step);
     ReportProgressCount(area.callback, 1, 2);
-    BlurRunLines<TBlurColour32>(EBlurDirection::kColumns, rect, r, r + 1, pass, result, step);
+    ok &= BlurRunLines<TPx>(EBlurDirection::kColumns, rect, r, r + 1, pass, result, step);
     ReportProgressCount(area.callback, 2, 2);
     if (area.mask)
-        BlurMergeMasked<TBlurColour32>(area, image, copy, rect);
+        ok &= BlurMergeMasked<TPx>(area, image, copy, rect);
+    return ok;
 }
 
-// 8-bit: six single passes with alternating directions: image -> P, P -> Q, Q -> P, P -> Q, Q -> P, P -> Q,
-// Q being the image, or a temporary with a mask.
-void BlurWithBoxes8(const TFilterArea& area, CImageTile8& image, const TBlurWorkRect& rect, int r)
+// Plain formats: six single passes with alternating directions: image -> P, P -> Q, Q -> P, P -> Q, Q -> P,
+// P -> Q, Q being the image, or a temporary with a mask.
+template <class TPx>
+bool BlurWithBoxesPlain(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, int r)
 {
-    TBlurPlane<uint8_t> p;
+    TBlurPlane<typename TPx::Value> p;
     if (!BlurPlaneOf(p, rect, image))
-        return;
-    CImageTile8 temp;
+        return false;
+    typename TPx::Tiled temp;
     if (area.mask && !temp.Resize(image.Width(), image.Height()))
-        return;
-    CImageTile8& q = area.mask ? temp : image;
-    const TBlurBoxStep<TBlurPlain8> step{r};
+        return false;
+    typename TPx::Tiled& q = area.mask ? temp : image;
+    const TBlurBoxStep<TPx> step{r};
+    bool ok = true;
     for (int pass = 0; pass < 6; ++pass) {
         if (pass % 2 == 0)
-            BlurRunLines<TBlurPlain8>(EBlurDirection::kRows, rect, r, r + 1, pass == 0 ? image : q, p, step);
+            ok &= BlurRunLines<TPx>(EBlurDirection::kRows, rect, r, r + 1, pass == 0 ? image : q, p, step);
         else
-            BlurRunLines<TBlurPlain8>(EBlurDirection::kColumns, rect, r, r + 1, p, q, step);
+            ok &= BlurRunLines<TPx>(EBlurDirection::kColumns, rect, r, r + 1, p, q, step);
         ReportProgressPercent(area.callback, (pass + 1) * 100.0 / 6.0);
     }
     if (area.mask)
-        BlurMergeMasked<TBlurPlain8>(area, image, temp, rect);
+        ok &= BlurMergeMasked<TPx>(area, image, temp, rect);
+    return ok;
 }
 
 template <class TTiled>
@@ -907,28 +1048,39 @@ bool BlurWorkRectOf(const TFilterArea& area, const TTiled& image, TBlurWorkRect&
 // The box half-width; a window wider than the image averages the same pixels as one just as wide.
 int BlurBoxRadius(double radius, int w, int h) { return int(std::min<double>(radius, double(std::max(w, h)) + 1.0)); }
 
-}  // namespace
-
-void GaussianBlurTile32(const TFilterArea& area, CImageTile32& image, double radius)
+template <class TPx>
+bool BlurEntry(const TFilterArea& area, typename TPx::Tiled& image, double radius)
 {
     TBlurWorkRect rect;
-    if (!(radius > 0.0) || !BlurWorkRectOf(area, image, rect))
-        return;
+    if (!(radius > 0.0) || !std::isfinite(radius) || !BlurWorkRectOf(area, image, rect))
+        return true;
+    if (radius < 9.0)
+        return BlurWithKernel<TPx>(area, image, rect, radius);
     const int r = BlurBoxRadius(radius, image.Width(), image.Height());
-    if (r > 8)
-        BlurWithBoxes32(area, image, rect, r);
+    if constexpr (TPx::kColour)
+        return BlurWithBoxesColour<TPx>(area, image, rect, r);
     else
-        BlurWithKernel<TBlurColour32>(area, image, rect, radius);
+        return BlurWithBoxesPlain<TPx>(area, image, rect, r);
 }
 
-void GaussianBlurTile8(const TFilterArea& area, CImageTile8& image, double radius)
+}  // namespace
+
+bool GaussBlur32(const TFilterArea& area, CImageTile32& image, double radius)
 {
-    TBlurWorkRect rect;
-    if (!(radius > 0.0) || !BlurWorkRectOf(area, image, rect))
-        return;
-    const int r = BlurBoxRadius(radius, image.Width(), image.Height());
-    if (r > 8)
-        BlurWithBoxes8(area, image, rect, r);
-    else
-        BlurWithKernel<TBlurPlain8>(area, image, rect, radius);
+    return BlurEntry<TBlurColour32>(area, image, radius);
+}
+
+bool GaussBlur64(const TFilterArea& area, CImageTile64& image, double radius)
+{
+    return BlurEntry<TBlurColour64>(area, image, radius);
+}
+
+bool GaussBlur16(const TFilterArea& area, CImageTile16& image, double radius)
+{
+    return BlurEntry<TBlurPlain16>(area, image, radius);
+}
+
+bool GaussBlur8(const TFilterArea& area, CImageTile8& image, double radius)
+{
+    return BlurEntry<TBlurPlain8>(area, image, radius);
 }

@@ -6,7 +6,9 @@
 // direction. Colour images weight colour by alpha; both methods renormalise at the edges of the bounds,
 // so pixels outside the bounds never contribute and never change. A line whose pixels are all 0 is
 // skipped, and a write that leaves an unallocated tile's value unchanged allocates nothing. With a mask
-// in the area its coverage mixes the blurred pixels into the image at the end.
+// in the area its coverage t mixes the blurred pixels into the image at the end: 8-bit values as
+// R8(o (255 - t) + b t), 16-bit ones as MixCoverage16; colour channels equal to the blurred ones stay and
+// a transparent pixel takes the blurred colour.
 //
 // Work is spread over the parallel-for in bands of tile rows and strips of tile columns; the result does
 // not depend on the thread count. The area's progress callback hears of each pass and is never obeyed.
@@ -20,10 +22,13 @@
 // at offset k has weight w[|k|]. Empty for a sigma that is not above 0 or too large for a kernel (> 100).
 std::vector<int> MakeGaussKernel(double sigma);
 
-// A radius that is not above 0 changes nothing; the temporaries failing to allocate leave the image as
-// it was.
-void GaussianBlurTile32(const TFilterArea& area, koru::CImageTile32& image, double radius);
-void GaussianBlurTile8(const TFilterArea& area, koru::CImageTile8& image, double radius);
+// 32- and 64-bit colour, a 16-bit layer mask, an 8-bit image. A radius that is not above 0 or not finite
+// changes nothing. False when a temporary could not be had: the image is then unchanged, or, when only a
+// task's line buffer failed, those lines are left unblurred.
+bool GaussBlur32(const TFilterArea& area, koru::CImageTile32& image, double radius);
+bool GaussBlur64(const TFilterArea& area, koru::CImageTile64& image, double radius);
+bool GaussBlur16(const TFilterArea& area, koru::CImageTile16& image, double radius);
+bool GaussBlur8(const TFilterArea& area, koru::CImageTile8& image, double radius);
 
 // The former line-by-line form with scalar arithmetic: the same pixels, kept as the tests' oracle.
 namespace gaussian_blur_reference {

@@ -12,6 +12,7 @@
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 #include "filters/base/gaussian_blur.h"
+#include "filters/base/tiled_rows.h"
 
 using koru::CImageTile32;
 using koru::CImageTile8;
@@ -295,47 +296,13 @@ bool BoxLine(const typename TPx::Value* src, typename TPx::Value* dst, int lo, i
 template <class TTiled, class V>
 void ReadRow(const TTiled& img, int y, int lo, int hi, V* out)
 {
-    const int row = y >> 7;
-    const int ly = y & 127;
-    for (int x = lo; x <= hi;) {
-        const int col = x >> 7;
-        const int end = std::min(hi + 1, (col + 1) << 7);
-        const auto* tile = img.GetTile(col, row);
-        if (tile) {
-            const V* p = reinterpret_cast<const V*>(tile->Pixels()) + ly * 128 + (x & 127);
-            std::memcpy(out, p, sizeof(V) * size_t(end - x));
-        } else {
-            std::fill(out, out + (end - x), V(img.UniformValue(col, row)));
-        }
-        out += end - x;
-        x = end;
-    }
+    filters::ReadTiledRow(img, y, lo, hi, out);
 }
 
-// Writes positions a .. b - 1 of a line whose buffer starts at lo; a chunk that leaves an unallocated
-// tile's value unchanged allocates nothing.
 template <class TTiled, class V>
 void WriteRow(TTiled& img, int y, int lo, int a, int b, const V* line)
 {
-    const int row = y >> 7;
-    const int ly = y & 127;
-    for (int x = a; x < b;) {
-        const int col = x >> 7;
-        const int end = std::min(b, (col + 1) << 7);
-        const V* src = line + (x - lo);
-        auto* tile = img.GetTile(col, row);
-        if (!tile) {
-            const V u = V(img.UniformValue(col, row));
-            bool same = true;
-            for (int i = 0; i < end - x && same; ++i)
-                same = src[i] == u;
-            if (!same)
-                tile = img.TileAllocChecked(col, row);
-        }
-        if (tile)
-            std::memcpy(reinterpret_cast<V*>(tile->Pixels()) + ly * 128 + (x & 127), src, sizeof(V) * size_t(end - x));
-        x = end;
-    }
+    filters::WriteTiledRow(img, y, lo, a, b, line);
 }
 
 // Columns cx .. cx + count - 1 (inside one tile column) over rows lo .. hi; column c's line starts at
@@ -718,9 +685,8 @@ void GaussianBlurTile32(const TFilterArea& area, CImageTile32& image, double rad
     TWorkRect rect;
     if (!(radius > 0.0) || !WorkRectOf(area, image, rect))
         return;
-    const int r = BoxRadius(radius, image.Width(), image.Height());
-    if (r > 8)
-        BoxBlur32(area, image, rect, r);
+    if (radius >= 9.0)
+        BoxBlur32(area, image, rect, BoxRadius(radius, image.Width(), image.Height()));
     else
         KernelBlur<TColour32>(area, image, rect, radius);
 }
@@ -730,9 +696,8 @@ void GaussianBlurTile8(const TFilterArea& area, CImageTile8& image, double radiu
     TWorkRect rect;
     if (!(radius > 0.0) || !WorkRectOf(area, image, rect))
         return;
-    const int r = BoxRadius(radius, image.Width(), image.Height());
-    if (r > 8)
-        BoxBlur8(area, image, rect, r);
+    if (radius >= 9.0)
+        BoxBlur8(area, image, rect, BoxRadius(radius, image.Width(), image.Height()));
     else
         KernelBlur<TPlain8>(area, image, rect, radius);
 }

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/blend/channel_math.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/parallel_for.h"
 #include "core/util/random.h"
 #include "filters/base/gaussian_blur.h"
 
+using koru::CImageTile16;
 using koru::CImageTile32;
+using koru::CImageTile64;
 using koru::CImageTile8;
 
 namespace {
@@ -48,15 +51,28 @@ struct TSums {
     int64_t n = 0, a = 0, c[3] = {0, 0, 0}, v = 0;
 };
 
+// Colour pixels of 32 bits (8-bit channels) and 64 bits (16-bit channels), alpha on top; plain values of
+// 8 and 16 bits.
+template <class V>
+constexpr bool kColourPx = sizeof(V) >= 4;
+template <class V>
+constexpr int kChannelBits = sizeof(V) == 8 ? 16 : 8;
+
+template <class V>
+int64_t ChannelOf(V p, int c)
+{
+    return int64_t((uint64_t(p) >> (kChannelBits<V> * c)) & ((uint64_t(1) << kChannelBits<V>) - 1));
+}
+
 template <class V>
 void Add(TSums& s, V p, int64_t weight)
 {
     s.n += weight;
-    if constexpr (sizeof(V) == 4) {
-        const int64_t al = int64_t(p >> 24);
+    if constexpr (kColourPx<V>) {
+        const int64_t al = ChannelOf(p, 3);
         s.a += weight * al;
         for (int k = 0; k < 3; ++k)
-            s.c[k] += weight * al * int64_t((p >> (8 * k)) & 0xFF);
+            s.c[k] += weight * al * ChannelOf(p, k);
     } else {
         s.v += weight * int64_t(p);
     }
@@ -65,13 +81,13 @@ void Add(TSums& s, V p, int64_t weight)
 template <class V>
 V Output(const TSums& s)
 {
-    if constexpr (sizeof(V) == 4) {
+    if constexpr (kColourPx<V>) {
         if (s.n == 0 || s.a == 0)
             return 0;
-        uint32_t out = uint32_t(s.a / s.n) << 24;
+        uint64_t out = uint64_t(s.a / s.n) << (3 * kChannelBits<V>);
         for (int k = 0; k < 3; ++k)
-            out |= uint32_t(s.c[k] / s.a) << (8 * k);
-        return out;
+            out |= uint64_t(s.c[k] / s.a) << (kChannelBits<V> * k);
+        return V(out);
     } else {
         return s.n == 0 ? V(0) : V(s.v / s.n);
     }
@@ -132,34 +148,51 @@ void KernelBlurRef(TPlain<V>& img, const TBox& r, double sigma)
         KernelLineRef(TLine<V>{&t1, false, x}, TLine<V>{&img, false, x}, r.y0, r.y1, w);
 }
 
-void BoxBlurRef32(TPlain<uint32_t>& img, const TBox& b, int r)
+// Colour formats: three box passes per row, then per column.
+template <class V>
+void BoxBlurRefColour(TPlain<V>& img, const TBox& b, int r)
 {
-    TPlain<uint32_t> p(img.w, img.h);
+    TPlain<V> p(img.w, img.h);
     for (int y = b.y0; y < b.y1; ++y) {
-        TLine<uint32_t> s{&img, true, y}, d{&p, true, y};
+        TLine<V> s{&img, true, y}, d{&p, true, y};
         BoxLineRef(s, d, b.x0, b.x1, r);
         BoxLineRef(d, s, b.x0, b.x1, r);
         BoxLineRef(s, d, b.x0, b.x1, r);
     }
     for (int x = b.x0; x < b.x1; ++x) {
-        TLine<uint32_t> s{&p, false, x}, d{&img, false, x};
+        TLine<V> s{&p, false, x}, d{&img, false, x};
         BoxLineRef(s, d, b.y0, b.y1, r);
         BoxLineRef(d, s, b.y0, b.y1, r);
         BoxLineRef(s, d, b.y0, b.y1, r);
     }
 }
 
-void BoxBlurRef8(TPlain<uint8_t>& img, const TBox& b, int r)
+// Plain formats: six single passes, rows and columns in turn.
+template <class V>
+void BoxBlurRefPlain(TPlain<V>& img, const TBox& b, int r)
 {
-    TPlain<uint8_t> p(img.w, img.h);
+    TPlain<V> p(img.w, img.h);
     for (int pass = 0; pass < 6; ++pass) {
         if (pass % 2 == 0)
             for (int y = b.y0; y < b.y1; ++y)
-                BoxLineRef(TLine<uint8_t>{&img, true, y}, TLine<uint8_t>{&p, true, y}, b.x0, b.x1, r);
+                BoxLineRef(TLine<V>{&img, true, y}, TLine<V>{&p, true, y}, b.x0, b.x1, r);
         else
             for (int x = b.x0; x < b.x1; ++x)
-                BoxLineRef(TLine<uint8_t>{&p, false, x}, TLine<uint8_t>{&img, false, x}, b.y0, b.y1, r);
+                BoxLineRef(TLine<V>{&p, false, x}, TLine<V>{&img, false, x}, b.y0, b.y1, r);
     }
+}
+
+// The blur of a plain copy straight from the formulas: the kernel below radius 9, else the box passes of
+// half-width trunc(radius) (no wider than the image needs).
+template <class V>
+void BlurRef(TPlain<V>& img, const TBox& box, double radius)
+{
+    if (radius < 9.0)
+        KernelBlurRef(img, box, radius);
+    else if constexpr (kColourPx<V>)
+        BoxBlurRefColour(img, box, int(std::min(radius, double(std::max(img.w, img.h)) + 1.0)));
+    else
+        BoxBlurRefPlain(img, box, int(std::min(radius, double(std::max(img.w, img.h)) + 1.0)));
 }
 
 // 150 x 140 (across tile edges): noisy opaque and translucent patches, transparent pixels that keep a
@@ -198,12 +231,59 @@ void MakeImage8(CImageTile8& img)
         }
 }
 
+// The 32- and 8-bit images widened to 16 bits per value: low bytes hashed, a zero stays zero and 255
+// becomes 65535 in every other row, so full values meet the mixes and sums.
+void MakeImage64(CImageTile64& img)
+{
+    CImageTile32 base;
+    MakeImage32(base);
+    img.Resize(base.Width(), base.Height());
+    for (int y = 0; y < base.Height(); ++y)
+        for (int x = 0; x < base.Width(); ++x) {
+            uint32_t p = 0;
+            base.GetPixel(&p, x, y);
+            uint64_t q = 0;
+            for (int c = 0; c < 4; ++c) {
+                const uint64_t v = (p >> (8 * c)) & 0xFF;
+                const uint64_t hashed = (uint32_t(x * 131 + y * 71 + c * 29) * 2654435761u) >> 24;
+                const uint64_t low = (y % 2 == 0 && v == 255) ? 0xFF : hashed;
+                q |= (v == 0 ? 0 : (v << 8 | low)) << (16 * c);
+            }
+            img.SetPixel(x, y, q);
+        }
+}
+
+void MakeImage16(CImageTile16& img)
+{
+    CImageTile8 base;
+    MakeImage8(base);
+    img.Resize(base.Width(), base.Height());
+    for (int y = 0; y < base.Height(); ++y)
+        for (int x = 0; x < base.Width(); ++x) {
+            uint8_t v = 0;
+            base.GetPixel(&v, x, y);
+            const uint16_t low = uint16_t((uint32_t(x * 37 + y * 101) * 2654435761u) >> 24);
+            img.SetPixel(x, y, v == 0 ? uint16_t(0) : (v == 200 ? uint16_t(65535) : uint16_t(v << 8 | low)));
+        }
+}
+
 TFilterArea AreaOf(const TBox& b)
 {
     TFilterArea area;
     area.Init();
     area.bounds = TRect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     return area;
+}
+
+// The blur of the image against the reference on its plain copy, every pixel (outside the bounds too).
+template <class TTiled, class FBlur>
+void ExpectBlurMatchesReference(TTiled& img, const TBox& box, double radius, const FBlur& blur)
+{
+    using V = typename TTiled::Value;
+    TPlain<V> want = ToPlain<TTiled, V>(img);
+    BlurRef(want, box, radius);
+    blur(AreaOf(box), img, radius);
+    ASSERT_EQ((ToPlain<TTiled, V>(img).px), want.px) << sizeof(V) * 8 << "-bit radius " << radius;
 }
 
 struct TThreadsRestore {
@@ -223,8 +303,7 @@ TEST(GaussianBlur, KernelWeights)
     EXPECT_TRUE(MakeGaussKernel(std::nan("")).empty());
 }
 
-// Both methods, both formats, against the reference, serial and threaded: every pixel of the image
-// (outside the bounds too) must match.
+// Both methods, every format, against the reference, serial and threaded.
 TEST(GaussianBlur, MatchesTheDirectReferenceOnEveryPath)
 {
     TThreadsRestore restore;
@@ -234,30 +313,91 @@ TEST(GaussianBlur, MatchesTheDirectReferenceOnEveryPath)
         SetMultiThreadEnabled(threads);
         for (const TBox& box : boxes)
             for (double radius : radii) {
+                SCOPED_TRACE(testing::Message() << "bounds x " << box.x0 << " threads " << threads);
                 CImageTile32 img32;
                 MakeImage32(img32);
-                TPlain<uint32_t> want32 = ToPlain<CImageTile32, uint32_t>(img32);
-                if (int(radius) > 8)
-                    BoxBlurRef32(want32, box, int(std::min(radius, 151.0)));
-                else
-                    KernelBlurRef(want32, box, radius);
-                GaussianBlurTile32(AreaOf(box), img32, radius);
-                const TPlain<uint32_t> got32 = ToPlain<CImageTile32, uint32_t>(img32);
-                ASSERT_EQ(got32.px, want32.px) << "32-bit radius " << radius << " bounds x " << box.x0
-                                               << " threads " << threads;
-
+                ExpectBlurMatchesReference(img32, box, radius, GaussBlur32);
+                CImageTile64 img64;
+                MakeImage64(img64);
+                ExpectBlurMatchesReference(img64, box, radius, GaussBlur64);
+                CImageTile16 img16;
+                MakeImage16(img16);
+                ExpectBlurMatchesReference(img16, box, radius, GaussBlur16);
                 CImageTile8 img8;
                 MakeImage8(img8);
-                TPlain<uint8_t> want8 = ToPlain<CImageTile8, uint8_t>(img8);
-                if (int(radius) > 8)
-                    BoxBlurRef8(want8, box, int(std::min(radius, 151.0)));
-                else
-                    KernelBlurRef(want8, box, radius);
-                GaussianBlurTile8(AreaOf(box), img8, radius);
-                const TPlain<uint8_t> got8 = ToPlain<CImageTile8, uint8_t>(img8);
-                ASSERT_EQ(got8.px, want8.px) << "8-bit radius " << radius << " bounds x " << box.x0
-                                             << " threads " << threads;
+                ExpectBlurMatchesReference(img8, box, radius, GaussBlur8);
             }
+    }
+}
+
+// A radius of 9 or more blurs by the box passes also where the image is narrower than the radius.
+TEST(GaussianBlur, LargeRadiusOnASmallImage)
+{
+    for (double radius : {9.0, 20.0, 150.0}) {
+        CImageTile32 img32;
+        img32.Resize(5, 4);
+        CImageTile8 img8;
+        img8.Resize(5, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                img32.SetPixel(x, y, (x + y) % 3 == 0 ? 0xFF20A0F0u : 0x40102030u * uint32_t(x + 1));
+                img8.SetPixel(x, y, uint8_t(x * 60 + y));
+            }
+        ExpectBlurMatchesReference(img32, {0, 5, 0, 4}, radius, GaussBlur32);
+        ExpectBlurMatchesReference(img8, {0, 5, 0, 4}, radius, GaussBlur8);
+        uint32_t corner = 0;
+        img32.GetPixel(&corner, 0, 0);
+        EXPECT_NE(corner, 0xFF20A0F0u) << radius;
+    }
+}
+
+// The split over tasks never shows in the pixels: serial against 2, 3, 5 and 16 tasks on a height that no
+// band of tile rows divides, for both methods of both colour formats.
+TEST(GaussianBlur, ThreadCountDoesNotChangeThePixels)
+{
+    TThreadsRestore restore;
+    struct TThreadOverrideRestore {
+        ~TThreadOverrideRestore() { SetThreadCountOverride(0); }
+    } overrideRestore;
+    CImageTile32 source;
+    source.Resize(300, 517);
+    for (int y = 0; y < 517; ++y)
+        for (int x = 0; x < 300; ++x) {
+            uint32_t v = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+            v ^= v >> 15;
+            source.SetPixel(x, y, (y / 40) % 3 == 1 ? 0u : v * 0x2C1B3C6Du);
+        }
+    CImageTile64 source64;
+    source64.Resize(300, 517);
+    for (int y = 0; y < 517; ++y)
+        for (int x = 0; x < 300; ++x) {
+            uint32_t p = 0;
+            source.GetPixel(&p, x, y);
+            source64.SetPixel(x, y, uint64_t(p) * 0x10001u ^ uint64_t(x));
+        }
+    const TFilterArea area = AreaOf({3, 297, 1, 517});
+    for (double radius : {3.0, 25.0}) {
+        SetMultiThreadEnabled(false);
+        CImageTile32 serial;
+        serial.CopyFrom(source);
+        GaussBlur32(area, serial, radius);
+        CImageTile64 serial64;
+        serial64.CopyFrom(source64);
+        GaussBlur64(area, serial64, radius);
+        SetMultiThreadEnabled(true);
+        for (int threads : {2, 3, 5, 16}) {
+            SetThreadCountOverride(threads);
+            CImageTile32 img;
+            img.CopyFrom(source);
+            GaussBlur32(area, img, radius);
+            ASSERT_EQ((ToPlain<CImageTile32, uint32_t>(img).px), (ToPlain<CImageTile32, uint32_t>(serial).px))
+                << radius << " " << threads;
+            CImageTile64 img64;
+            img64.CopyFrom(source64);
+            GaussBlur64(area, img64, radius);
+            ASSERT_EQ((ToPlain<CImageTile64, uint64_t>(img64).px), (ToPlain<CImageTile64, uint64_t>(serial64).px))
+                << radius << " " << threads;
+        }
     }
 }
 
@@ -267,7 +407,7 @@ TEST(GaussianBlur, WorkedExamplesAndUniformColour)
     CImageTile32 row;
     row.Resize(3, 1);
     row.SetPixel(0, 0, 0xFFFF0000u);
-    GaussianBlurTile32(AreaOf({0, 3, 0, 1}), row, 1.0);
+    GaussBlur32(AreaOf({0, 3, 0, 1}), row, 1.0);
     const uint32_t want[3] = {0x94FF0000u, 0x45FF0000u, 0x12FF0000u};
     for (int x = 0; x < 3; ++x) {
         uint32_t p = 0;
@@ -284,12 +424,24 @@ TEST(GaussianBlur, WorkedExamplesAndUniformColour)
             for (int col = 0; col < img.TilesX(); ++col)
                 img.SetTileValue(col, row, 0xFF204080u);
         img.SetPixel(0, 0, 0xFF000000u);
-        GaussianBlurTile32(AreaOf({1, 250, 1, 199}), img, radius);
+        GaussBlur32(AreaOf({1, 250, 1, 199}), img, radius);
         for (int y = 0; y < 200; y += 7)
             for (int x = 0; x < 300; x += 7) {
                 uint32_t p = 0;
                 img.GetPixel(&p, x, y);
                 ASSERT_EQ(p, (x == 0 && y == 0) ? 0xFF000000u : 0xFF204080u) << radius << " " << x << " " << y;
+            }
+        CImageTile64 img64;
+        img64.Resize(300, 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                img64.SetPixel(x, y, (x == 0 && y == 0) ? 0xFFFF000000000000ull : 0xFFFF2345A6789ABCull);
+        GaussBlur64(AreaOf({1, 250, 1, 199}), img64, radius);
+        for (int y = 0; y < 200; y += 7)
+            for (int x = 0; x < 300; x += 7) {
+                uint64_t p = 0;
+                img64.GetPixel(&p, x, y);
+                ASSERT_EQ(p, (x == 0 && y == 0) ? 0xFFFF000000000000ull : 0xFFFF2345A6789ABCull) << radius;
             }
     }
 }
@@ -302,11 +454,11 @@ TEST(GaussianBlur, EmptyImagesAllocateNothing)
         for (double radius : {2.0, 30.0}) {
             CImageTile32 img;
             img.Resize(400, 300);
-            GaussianBlurTile32(AreaOf({0, 400, 0, 300}), img, radius);
+            GaussBlur32(AreaOf({0, 400, 0, 300}), img, radius);
             EXPECT_FALSE(img.HasTiles()) << radius;
             CImageTile8 img8;
             img8.Resize(400, 300);
-            GaussianBlurTile8(AreaOf({0, 400, 0, 300}), img8, radius);
+            GaussBlur8(AreaOf({0, 400, 0, 300}), img8, radius);
             EXPECT_FALSE(img8.HasTiles()) << radius;
         }
     }
@@ -314,10 +466,11 @@ TEST(GaussianBlur, EmptyImagesAllocateNothing)
     CImageTile32 img;
     img.Resize(10, 10);
     img.SetPixel(5, 5, 0xFFFFFFFFu);
-    GaussianBlurTile32(AreaOf({20, 30, 0, 10}), img, 3.0);
-    GaussianBlurTile32(AreaOf({0, 10, 0, 10}), img, 0.0);
-    GaussianBlurTile32(AreaOf({0, 10, 0, 10}), img, -2.0);
-    GaussianBlurTile32(AreaOf({0, 10, 0, 10}), img, std::nan(""));
+    GaussBlur32(AreaOf({20, 30, 0, 10}), img, 3.0);
+    GaussBlur32(AreaOf({0, 10, 0, 10}), img, 0.0);
+    GaussBlur32(AreaOf({0, 10, 0, 10}), img, -2.0);
+    GaussBlur32(AreaOf({0, 10, 0, 10}), img, std::nan(""));
+    GaussBlur32(AreaOf({0, 10, 0, 10}), img, HUGE_VAL);
     uint32_t p = 0;
     img.GetPixel(&p, 5, 5);
     EXPECT_EQ(p, 0xFFFFFFFFu);
@@ -337,7 +490,7 @@ TEST(GaussianBlur, MaskMixesTheBlurIn)
     CImageTile32 plain, masked;
     make(plain);
     make(masked);
-    GaussianBlurTile32(AreaOf({0, 60, 0, 8}), plain, 12.0);
+    GaussBlur32(AreaOf({0, 60, 0, 8}), plain, 12.0);
 
     CImageTile8 mask;
     mask.Resize(62, 10);  // the image sits at (2, 2) in mask coordinates
@@ -349,7 +502,7 @@ TEST(GaussianBlur, MaskMixesTheBlurIn)
     area.mask = &mask;
     area.offsetX = 2;
     area.offsetY = 2;
-    GaussianBlurTile32(area, masked, 12.0);
+    GaussBlur32(area, masked, 12.0);
 
     auto mix = [](uint32_t o, uint32_t b, uint32_t t) {
         const uint32_t d = o * (255 - t) + b * t + 1;
@@ -383,8 +536,8 @@ TEST(GaussianBlur, MaskMixesTheBlurIn)
             for (int x = 0; x < 30; ++x)
                 img->SetPixel(x, y, 255);
     }
-    GaussianBlurTile8(AreaOf({0, 60, 0, 8}), plain8, 3.0);
-    GaussianBlurTile8(area, masked8, 3.0);
+    GaussBlur8(AreaOf({0, 60, 0, 8}), plain8, 3.0);
+    GaussBlur8(area, masked8, 3.0);
     for (int x = 0; x < 60; ++x) {
         uint8_t b = 0, got = 0;
         plain8.GetPixel(&b, x, 4);
@@ -393,6 +546,72 @@ TEST(GaussianBlur, MaskMixesTheBlurIn)
         const uint32_t o = x < 30 ? 255 : 0;
         EXPECT_EQ(got, t == 0 ? o : (t == 255 ? b : mix(o, b, t))) << x;
     }
+}
+
+// 16-bit values mix by the exact rounded formula: coverage 0 keeps, 255 takes the blur, and a full value
+// the blur leaves full stays full under any coverage; equal 64-bit channels do not change and a
+// transparent pixel takes the blurred colour.
+TEST(GaussianBlur, MaskMixesSixteenBitValuesExactly)
+{
+    CImageTile8 mask;
+    mask.Resize(60, 8);
+    const uint32_t cover[3] = {0, 128, 255};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 60; ++x)
+            mask.SetPixel(x, y, uint8_t(cover[x / 20]));
+    TFilterArea area = AreaOf({0, 60, 0, 8});
+    area.mask = &mask;
+
+    const uint64_t white = 0xFFFFFFFFFFFFFFFFull, grey = 0xFFFF800080004000ull;
+    auto make64 = [&](CImageTile64& img) {
+        img.Resize(60, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 45; ++x)
+                img.SetPixel(x, y, x < 30 ? white : grey);
+    };
+    CImageTile64 plain64, masked64;
+    make64(plain64);
+    make64(masked64);
+    GaussBlur64(AreaOf({0, 60, 0, 8}), plain64, 3.0);
+    GaussBlur64(area, masked64, 3.0);
+    auto channel = [](uint64_t p, int c) { return uint32_t((p >> (16 * c)) & 0xFFFF); };
+    for (int x = 0; x < 60; ++x) {
+        const uint32_t t = cover[x / 20];
+        const uint64_t o = x < 30 ? white : (x < 45 ? grey : 0);
+        uint64_t b = 0, got = 0;
+        plain64.GetPixel(&b, x, 4);
+        masked64.GetPixel(&got, x, 4);
+        uint64_t want = t == 0 ? o : b;
+        if (t == 128) {
+            want = uint64_t(MixCoverage16(channel(o, 3), channel(b, 3), t)) << 48;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t oc = channel(o, c), bc = channel(b, c);
+                want |= uint64_t(channel(o, 3) == 0 ? bc : (oc == bc ? oc : MixCoverage16(oc, bc, t))) << (16 * c);
+            }
+        }
+        ASSERT_EQ(got, want) << x;
+    }
+    uint64_t p = 0;
+    masked64.GetPixel(&p, 21, 4);  // the blur leaves white there
+    EXPECT_EQ(p, white);
+
+    CImageTile16 plain16, masked16;
+    for (CImageTile16* img : {&plain16, &masked16}) {
+        img->Resize(60, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 30; ++x)
+                img->SetPixel(x, y, 65535);
+    }
+    GaussBlur16(AreaOf({0, 60, 0, 8}), plain16, 12.0);
+    GaussBlur16(area, masked16, 12.0);
+    for (int x = 0; x < 60; ++x) {
+        uint16_t b = 0, got = 0;
+        plain16.GetPixel(&b, x, 4);
+        masked16.GetPixel(&got, x, 4);
+        const uint32_t t = cover[x / 20], o = x < 30 ? 65535 : 0;
+        EXPECT_EQ(got, t == 0 ? o : (t == 255 ? b : MixCoverage16(o, b, t))) << x;
+    }
+    EXPECT_EQ(MixCoverage16(65535, 65535, 100), 65535);
 }
 
 namespace {
@@ -467,14 +686,14 @@ TEST(GaussianBlur, MatchesTheFormerForm)
         CImageTile32 fast32, former32;
         FillHashed32(fast32, c.w, c.h, 5);
         FillHashed32(former32, c.w, c.h, 5);
-        GaussianBlurTile32(area, fast32, c.radius);
+        GaussBlur32(area, fast32, c.radius);
         gaussian_blur_reference::GaussianBlurTile32(area, former32, c.radius);
         ASSERT_EQ((ToPlain<CImageTile32, uint32_t>(fast32).px), (ToPlain<CImageTile32, uint32_t>(former32).px));
 
         CImageTile8 fast8, former8;
         FillHashed8(fast8, c.w, c.h, 9);
         FillHashed8(former8, c.w, c.h, 9);
-        GaussianBlurTile8(area, fast8, c.radius);
+        GaussBlur8(area, fast8, c.radius);
         gaussian_blur_reference::GaussianBlurTile8(area, former8, c.radius);
         ASSERT_EQ((ToPlain<CImageTile8, uint8_t>(fast8).px), (ToPlain<CImageTile8, uint8_t>(former8).px));
     }

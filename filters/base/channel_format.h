@@ -1,0 +1,42 @@
+#pragma once
+// The pixel formats of the filter engines as one template: colour formats hold B, G, R and alpha of kBits
+// each (alpha in the top bits), plain formats one value. Mix is the mix of one value under an 8-bit
+// coverage: R8(old (255 - m) + new m) for 8 bits, MixCoverage16 for 16.
+
+#include <cstdint>
+
+#include "core/blend/channel_math.h"
+#include "core/tile/tiled_image.h"
+
+namespace filters {
+
+template <class TTiled, int kChannelBits, bool kIsColour>
+struct TChannelFormat {
+    using Tiled = TTiled;
+    using Value = typename TTiled::Value;
+    static constexpr bool kColour = kIsColour;
+    static constexpr int kBits = kChannelBits;
+    static constexpr int kChannels = kIsColour ? 4 : 1;
+    static constexpr uint64_t kMax = (uint64_t(1) << kChannelBits) - 1;
+
+    // Channel c (0 B, 1 G, 2 R, 3 alpha) of a colour pixel, or the value of a plain one (c = 0).
+    static uint32_t Channel(Value p, int c) { return uint32_t((uint64_t(p) >> (kChannelBits * c)) & kMax); }
+    static Value Pack(uint64_t b, uint64_t g, uint64_t r, uint64_t a)
+    {
+        return Value(b | g << kChannelBits | r << (2 * kChannelBits) | a << (3 * kChannelBits));
+    }
+    static uint32_t Mix(uint32_t oldValue, uint32_t newValue, uint32_t m)
+    {
+        if constexpr (kChannelBits == 8)
+            return R8(oldValue * (255 - m) + newValue * m);
+        else
+            return MixCoverage16(oldValue, newValue, m);
+    }
+};
+
+using TFormat8 = TChannelFormat<koru::CImageTile8, 8, false>;
+using TFormat16 = TChannelFormat<koru::CImageTile16, 16, false>;
+using TFormat32 = TChannelFormat<koru::CImageTile32, 8, true>;
+using TFormat64 = TChannelFormat<koru::CImageTile64, 16, true>;
+
+}  // namespace filters
