@@ -74,6 +74,18 @@ void ApngRowToPixels(const uint8_t* __restrict row, int w, int colourType, const
     }
 }
 
+// Up to standard bytes of a chunk's data of length bytes, the rest of the buffer 0; the stream is then at
+// the data's declared end.
+void ApngReadRecord(CFileStream& file, uint8_t* buffer, int standard, uint32_t length)
+{
+    std::memset(buffer, 0, size_t(standard));
+    const int n = int(std::min<uint32_t>(length, uint32_t(standard)));
+    if (n > 0)
+        file.Read(buffer, n);
+    if (length > uint32_t(n))
+        file.Skip(int64_t(length) - n);
+}
+
 // Walks the chunks of a file without decoding them, for the scans.
 struct TPngChunkScan {
     CFileStream file;
@@ -106,14 +118,7 @@ struct TPngChunkScan {
         next += 12 + int64_t(length);
         return true;
     }
-    // Up to standard bytes of the data (the rest 0); the scan goes on at the declared end.
-    void ReadRecord(uint8_t* buffer, int standard)
-    {
-        std::memset(buffer, 0, size_t(standard));
-        const int n = int(std::min<uint32_t>(length, uint32_t(standard)));
-        if (n > 0)
-            file.Read(buffer, n);
-    }
+    void ReadRecord(uint8_t* buffer, int standard) { ApngReadRecord(file, buffer, standard, length); }
 };
 
 }  // namespace
@@ -166,17 +171,6 @@ bool CApngReader::Fail(const char* reason)
     return false;
 }
 
-bool CApngReader::ReadRecord(uint8_t* buffer, int standard, uint32_t length)
-{
-    std::memset(buffer, 0, size_t(standard));
-    const int n = int(std::min<uint32_t>(length, uint32_t(standard)));
-    if (n > 0)
-        file.Read(buffer, n);
-    if (length > uint32_t(n))
-        file.Skip(int64_t(length) - n);
-    return true;
-}
-
 bool CApngReader::AppendData(uint32_t length)
 {
     uint8_t piece[kApngReadPiece];
@@ -193,7 +187,7 @@ bool CApngReader::AppendData(uint32_t length)
 bool CApngReader::ReadHeader(uint32_t length)
 {
     uint8_t bytes[kPngHeaderLength];
-    ReadRecord(bytes, kPngHeaderLength, length);
+    ApngReadRecord(file, bytes, kPngHeaderLength, length);
     TPngHeader header;
     header.Parse(bytes);
     if (!header.HasValidSize())
@@ -214,7 +208,7 @@ bool CApngReader::ReadHeader(uint32_t length)
 bool CApngReader::ReadFrameControl(uint32_t length)
 {
     uint8_t bytes[kApngFrameControlLength];
-    ReadRecord(bytes, kApngFrameControlLength, length);
+    ApngReadRecord(file, bytes, kApngFrameControlLength, length);
     TApngFrameControl control;
     control.Parse(bytes);
     if (control.width < 1 || control.height < 1 || uint64_t(control.x) + control.width > ihdr.width ||
@@ -356,8 +350,7 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
         case kPngChunkPLTE: {
             uint8_t rgb[768];
             const int entries = int(std::min<uint32_t>(length / 3, 256));
-            ReadRecord(rgb, 768, std::min<uint32_t>(length, uint32_t(entries) * 3));
-            file.Skip(int64_t(length) - entries * 3);
+            ApngReadRecord(file, rgb, 768, length);
             for (int i = 0; i < entries; ++i)
                 palette[i] = (palette[i] & 0xFF000000u) | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 |
                              rgb[3 * i + 2];
@@ -366,14 +359,14 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
         case kPngChunkTRNS: {
             uint8_t alpha[256];
             const int entries = int(std::min<uint32_t>(length, 256));
-            ReadRecord(alpha, 256, length);
+            ApngReadRecord(file, alpha, 256, length);
             for (int i = 0; i < entries; ++i)
                 palette[i] = (palette[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
             break;
         }
         case kPngChunkACTL: {
             uint8_t bytes[kApngControlLength];
-            ReadRecord(bytes, kApngControlLength, length);
+            ApngReadRecord(file, bytes, kApngControlLength, length);
             actlFrames = ReadPngU32(bytes);
             actlPlays = ReadPngU32(bytes + 4);
             break;

@@ -49,8 +49,6 @@ public:
 
 private:
     bool Fail(const char* reason);
-    // Reads n bytes of the chunk's data into buffer (at most standard bytes, the rest 0) and skips the rest.
-    bool ReadRecord(uint8_t* buffer, int standard, uint32_t length);
     bool AppendData(uint32_t length);
     bool ReadHeader(uint32_t length);
     bool ReadFrameControl(uint32_t length);
