@@ -3,7 +3,8 @@
 //   apng_bench [--benchmark_filter=...]
 // References in the same run: compress2 at the default level on the unfiltered rows the writer deflates
 // (the writer should take at most 1.10x its time), uncompress of the file's stream (the loader at most
-// 1.4x), and a copy of the 1,440 x 1,440 composite for the tick.
+// 1.4x) with core's inflater and a fresh image beside it, and a copy of the 1,440 x 1,440 composite for
+// the tick.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -141,6 +142,38 @@ void BM_UncompressReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rows.size()));
 }
 
+// The same stream through core's inflater, into a buffer allocated once.
+void BM_InflateExactReference(benchmark::State& state)
+{
+    const std::vector<uint8_t>& rows = ApngBenchRows();
+    std::vector<uint8_t> stream(rows.size() + rows.size() / 8 + 4096);
+    int length = 0;
+    if (!ZlibCompress(rows.data(), int(rows.size()), stream.data(), length, int(stream.size()))) {
+        state.SkipWithError("deflate failed");
+        return;
+    }
+    std::vector<uint8_t> out(rows.size());
+    CZlibInflater inflater;
+    for (auto _ : state) {
+        if (!inflater.InflateExact(stream.data(), length, out.data(), int(out.size())))
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rows.size()));
+}
+
+// The floor the loader stands on: one fresh 4096 x 4096 image allocated and written (the loader needs three
+// such blocks: the inflated rows, the canvas and the frame it hands out).
+void BM_FreshImageReference(benchmark::State& state)
+{
+    for (auto _ : state) {
+        koru::CImage32 image(kApngBenchSide, kApngBenchSide);
+        image.Fill(0);
+        benchmark::DoNotOptimize(image.Pixels());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kApngBenchSide * kApngBenchSide * 4);
+}
+
 // A canvas whose cached composite of 1,440 x 1,440 changes in a small rectangle between ticks.
 struct TApngBenchSource : CTimelapseSource {
     koru::CImage32 composite;
@@ -206,5 +239,7 @@ BENCHMARK(BM_ApngAddWholeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress2Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApngLoadFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UncompressReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateExactReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshImageReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimelapseTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimelapseCopyReference)->Unit(benchmark::kMillisecond);

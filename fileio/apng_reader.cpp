@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
@@ -140,7 +139,7 @@ int64_t CApngReader::GetCanvasBytes() const
 
 bool CApngReader::Open(const QString& path)
 {
-    opened = done = failed = hasHeader = hasFrameControl = replaceNext = false;
+    opened = done = failed = hasHeader = hasFrameControl = replaceNext = canvasUncleared = false;
     error.clear();
     ihdr = TPngHeader();
     fctl = TApngFrameControl();
@@ -201,7 +200,8 @@ bool CApngReader::ReadHeader(uint32_t length)
     const int w = int(header.width), h = int(header.height);
     if (!canvas.Resize(w, h) || canvas.Width() != w || canvas.Height() != h)
         return Fail("Not enough memory for the image");
-    canvas.Fill(0);
+    // Cleared to 0 when first drawn on; a default image writes every pixel of it anyway.
+    canvasUncleared = true;
     return true;
 }
 
@@ -230,16 +230,10 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
     // One zero row in front stands for the row above the first.
     if (!image.Resize(w, h) || image.Width() != w || image.Height() != h)
         return Fail("Not enough memory for a frame");
-    if (workCapacity < size_t(total + stride)) {
-        work.reset();
-        workCapacity = 0;
-        work.reset(new (std::nothrow) uint8_t[size_t(total + stride)]);
-        if (!work)
-            return Fail("Not enough memory for a frame");
-        workCapacity = size_t(total + stride);
-    }
-    std::memset(work.get(), 0, size_t(stride));
-    uint8_t* rows = work.get() + stride;
+    if (!work.Reserve(size_t(total + stride)))
+        return Fail("Not enough memory for a frame");
+    std::memset(work.Get(), 0, size_t(stride));
+    uint8_t* rows = work.Get() + stride;
     // Inflation never goes past the decoded size; rows the stream does not reach keep the filter byte 0x80,
     // which no filter has, and a damaged stream leaves every row so: opaque black.
     int got = 0;
@@ -250,7 +244,7 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
         std::memset(rows + got, 0x80, size_t(total - got));
     data.Reset();
 
-    const uint8_t* up = work.get() + 1;
+    const uint8_t* up = work.Get() + 1;
     for (int y = 0; y < h; ++y) {
         uint8_t* line = rows + stride * y;
         uint32_t* out = image.PixelAddress(0, y);
@@ -277,6 +271,9 @@ bool CApngReader::CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, i
     const TApngFrameControl control = fctl;
     const int w = fromIdat ? int(ihdr.width) : int(control.width);
     const int h = fromIdat ? int(ihdr.height) : int(control.height);
+    if (canvasUncleared && (!fromIdat || control.dispose == 2))
+        canvas.Fill(0);
+    canvasUncleared = false;
     if (control.dispose == 2) {
         previousCanvas.Copy(canvas);
         if (previousCanvas.Width() != canvas.Width() || previousCanvas.Height() != canvas.Height())

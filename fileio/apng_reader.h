@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 #include "core/image/image.h"
 #include "core/util/byte_buffer.h"
@@ -77,11 +76,11 @@ private:
     bool failed = false;
     bool hasHeader = false;
     bool hasFrameControl = false;
+    bool canvasUncleared = false;
     QString error;
     CZlibInflater inflater;
     // The inflated rows of the frame being decoded, kept over frames.
-    std::unique_ptr<uint8_t[]> work;
-    size_t workCapacity = 0;
+    CPngWorkBuffer work;
 };
 
 // Kept pixels of all frames that LoadApngFrames holds at most.

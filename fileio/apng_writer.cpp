@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <new>
 
 #include "core/util/byte_buffer.h"
 #include "core/util/file_system.h"
@@ -22,20 +21,6 @@ void ApngPutU32(uint8_t* p, uint32_t v)
 uint16_t ApngClampU16(int v)
 {
     return uint16_t(std::clamp(v, 0, 0xFFFF));
-}
-
-// Grows a kept buffer to at least n bytes (its contents are not kept); false when memory runs out.
-bool ApngReserve(std::unique_ptr<uint8_t[]>& buffer, size_t& capacity, size_t n)
-{
-    if (capacity >= n)
-        return true;
-    buffer.reset();
-    capacity = 0;
-    buffer.reset(new (std::nothrow) uint8_t[n]);
-    if (!buffer)
-        return false;
-    capacity = n;
-    return true;
 }
 
 // One row of 0xAARRGGBB pixels as filter byte 0 and R, G, B, A.
@@ -119,12 +104,11 @@ bool CApngWriter::CompressRect(const koru::CImage32& image, const TRect& rect, i
     const int64_t bound = total + total / 8 + 4096;
     if (bound > INT_MAX)
         return false;
-    if (!ApngReserve(rowBuffer, rowCapacity, size_t(total)) ||
-        !ApngReserve(streamBuffer, streamCapacity, size_t(bound)))
+    if (!rowBuffer.Reserve(size_t(total)) || !streamBuffer.Reserve(size_t(bound)))
         return false;
     for (int y = 0; y < rect.h; ++y)
-        ApngPackRow(image.PixelAddress(rect.x, rect.y + y), rect.w, rowBuffer.get() + rowBytes * y);
-    return deflater.Compress(rowBuffer.get(), int(total), streamBuffer.get(), streamLength, int(bound));
+        ApngPackRow(image.PixelAddress(rect.x, rect.y + y), rect.w, rowBuffer.Get() + rowBytes * y);
+    return deflater.Compress(rowBuffer.Get(), int(total), streamBuffer.Get(), streamLength, int(bound));
 }
 
 bool CApngWriter::AddFrame(const koru::CImage32& image, const TRect& rect, int delayNumerator)
@@ -171,7 +155,7 @@ bool CApngWriter::AddFrame(const koru::CImage32& image, const TRect& rect, int d
     fctl.AppendByte(0);  // blend: source
     if (fctl.IsFailed() || !WriteChunk("fcTL", nullptr, 0, fctl.GetData(), int(fctl.GetLength())))
         return false;
-    const uint8_t* stream = streamBuffer.get();
+    const uint8_t* stream = streamBuffer.Get();
     for (int done = 0; done < streamLength;) {
         const int piece = std::min(streamLength - done, kPngMaxChunkData);
         bool ok;
@@ -215,10 +199,8 @@ bool CApngWriter::Close()
         failed = true;
     closeResult = !failed;
     // The rows and the stream of a large frame are not kept past the file.
-    rowBuffer.reset();
-    rowCapacity = 0;
-    streamBuffer.reset();
-    streamCapacity = 0;
+    rowBuffer.Release();
+    streamBuffer.Release();
     std::vector<uint8_t>().swap(chunk);
     return closeResult;
 }

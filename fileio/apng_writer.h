@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/image/image.h"
@@ -20,6 +19,7 @@
 #include "core/util/crc32.h"
 #include "core/util/file_stream.h"
 #include "core/util/zlib_helpers.h"
+#include "fileio/png_chunks.h"
 
 class CApngWriter {
 public:
@@ -75,10 +75,8 @@ private:
     int64_t fileLength = 0;
     CZlibDeflater deflater;
     // Kept over frames, grown as needed.
-    std::unique_ptr<uint8_t[]> rowBuffer;
-    size_t rowCapacity = 0;
-    std::unique_ptr<uint8_t[]> streamBuffer;
-    size_t streamCapacity = 0;
+    CPngWorkBuffer rowBuffer;
+    CPngWorkBuffer streamBuffer;
     std::vector<uint8_t> chunk;
 };
 

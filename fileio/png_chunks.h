@@ -3,7 +3,10 @@
 // record and the frame control record. Every number in the file is big-endian; a chunk is u32 data length,
 // 4 type bytes, the data and the CRC-32 of type and data.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/util/memory.h"
 
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -72,3 +75,35 @@ inline uint32_t ReadPngU32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 inline uint16_t ReadPngU16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// A block of pixel memory kept over frames and grown as needed (its contents are not kept): large blocks
+// are backed by huge pages, so first touching a frame's worth costs few faults.
+class CPngWorkBuffer {
+public:
+    CPngWorkBuffer() = default;
+    ~CPngWorkBuffer() { koru::FreePixels(data); }
+    CPngWorkBuffer(const CPngWorkBuffer&) = delete;
+    CPngWorkBuffer& operator=(const CPngWorkBuffer&) = delete;
+
+    // False, holding nothing, when memory runs out.
+    bool Reserve(size_t n)
+    {
+        if (capacity >= n && data)
+            return true;
+        Release();
+        data = static_cast<uint8_t*>(koru::AllocPixels(n));
+        capacity = data ? n : 0;
+        return data != nullptr;
+    }
+    void Release()
+    {
+        koru::FreePixels(data);
+        data = nullptr;
+        capacity = 0;
+    }
+    uint8_t* Get() const { return data; }
+
+private:
+    uint8_t* data = nullptr;
+    size_t capacity = 0;
+};
