@@ -73,6 +73,20 @@ const std::vector<uint8_t>& ApngBenchRows()
     return rows;
 }
 
+// The file's stream: the same deflater at the same level.
+const std::vector<uint8_t>& ApngBenchStream()
+{
+    static std::vector<uint8_t> stream = [] {
+        const std::vector<uint8_t>& rows = ApngBenchRows();
+        std::vector<uint8_t> out(rows.size() + rows.size() / 8 + 4096);
+        int length = 0;
+        ZlibCompress(rows.data(), int(rows.size()), out.data(), length, int(out.size()));
+        out.resize(size_t(length));
+        return out;
+    }();
+    return stream;
+}
+
 QString ApngBenchPath()
 {
     return GetPrivateTempFolder() + QStringLiteral("bench.png");
@@ -124,14 +138,9 @@ void BM_ApngLoadFrames(benchmark::State& state)
 
 void BM_UncompressReference(benchmark::State& state)
 {
-    // The file's stream: the same deflater at the same level.
     const std::vector<uint8_t>& rows = ApngBenchRows();
-    std::vector<uint8_t> stream(rows.size() + rows.size() / 8 + 4096);
-    int length = 0;
-    if (!ZlibCompress(rows.data(), int(rows.size()), stream.data(), length, int(stream.size()))) {
-        state.SkipWithError("deflate failed");
-        return;
-    }
+    const std::vector<uint8_t>& stream = ApngBenchStream();
+    const int length = int(stream.size());
     std::vector<uint8_t> out(rows.size());
     for (auto _ : state) {
         uLongf n = uLongf(out.size());
@@ -146,12 +155,8 @@ void BM_UncompressReference(benchmark::State& state)
 void BM_InflateExactReference(benchmark::State& state)
 {
     const std::vector<uint8_t>& rows = ApngBenchRows();
-    std::vector<uint8_t> stream(rows.size() + rows.size() / 8 + 4096);
-    int length = 0;
-    if (!ZlibCompress(rows.data(), int(rows.size()), stream.data(), length, int(stream.size()))) {
-        state.SkipWithError("deflate failed");
-        return;
-    }
+    const std::vector<uint8_t>& stream = ApngBenchStream();
+    const int length = int(stream.size());
     std::vector<uint8_t> out(rows.size());
     CZlibInflater inflater;
     for (auto _ : state) {
