@@ -577,6 +577,21 @@ const koru::CImage32& CCanvasController::RenderOverview(int width, int height, b
     return m_overview;
 }
 
+bool CCanvasController::IsTransformActive() const
+{
+    return m_tools && m_tools->IsTransformActive();
+}
+
+bool CCanvasController::HasPendingEdit() const
+{
+    const CDocument* doc = GetDocument();
+    if (doc && doc->IsLiquifyPending())
+        return true;
+    const CTransformTool* transform = m_tools ? m_tools->GetTransformTool() : nullptr;
+    return transform && transform->IsActive() && transform->IsFree() &&
+           (transform->GetOffsetX() != 0.0 || transform->GetOffsetY() != 0.0);
+}
+
 void CCanvasController::ReleaseCaches()
 {
     if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))

@@ -17,6 +17,7 @@
 
 #include "canvas/tool_pointer_input.h"
 #include "core/image/image.h"
+#include "fileio/base/timelapse_source.h"
 
 class CAppCore;
 class CCanvasView;
@@ -47,7 +48,7 @@ enum : int32_t {
     kSourceRightButton = 5,
 };
 
-class CCanvasController {
+class CCanvasController : public CTimelapseSource {
 public:
     // Builds the canvas's view on a document; null gives the default view (a CScreenView).
     using TViewFactory = std::function<std::unique_ptr<CCanvasView>(CDocument*)>;
@@ -58,7 +59,7 @@ public:
     static std::unique_ptr<CCanvasController> Create(CAppCore* core, TDocumentHolder* holder,
                                                      TViewFactory viewFactory = nullptr);
     // The tool controller, then the view, then the holder's use released (the document goes with the last).
-    ~CCanvasController();
+    ~CCanvasController() override;
     CCanvasController(const CCanvasController&) = delete;
     CCanvasController& operator=(const CCanvasController&) = delete;
 
@@ -121,6 +122,17 @@ public:
     // counter and the transform state when useCache is set.
     const koru::CImage32& RenderOverview(int width, int height, bool mirror, bool useCache);
     double GetOverviewScale() const { return m_overviewScale; }
+    // ---- What the time-lapse recorder asks ----
+    // RenderOverview: its scales, background (0xFFF0F0F0 under a transparent document) and no rendering
+    // below 2 x 2 pixels are those of the fitted composite.
+    const koru::CImage32& GetFittedComposite(int maxWidth, int maxHeight, bool mirror, bool useCache) override
+    {
+        return RenderOverview(maxWidth, maxHeight, mirror, useCache);
+    }
+    // The tool controller's transform state.
+    bool IsTransformActive() const override;
+    // A liquify edit waits to be made final, or a free transform is active whose offset is not 0.
+    bool HasPendingEdit() const override;
     // Memory relief: the view's caches dropped and the undo history emptied.
     void ReleaseCaches();
 

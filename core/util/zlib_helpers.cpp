@@ -192,3 +192,18 @@ bool CZlibInflater::InflateExact(const void* data, int n, void* destination, int
     return libdeflate_zlib_decompress(m_decompressor, data, size_t(n), out, size_t(size), nullptr) ==
            LIBDEFLATE_SUCCESS;
 }
+
+bool CZlibInflater::InflateAtMost(const void* data, int n, void* destination, int capacity, int& outLength)
+{
+    outLength = 0;
+    if (n <= 0 || !data || capacity < 0 || (capacity > 0 && !destination) || !m_decompressor)
+        return false;
+    uint8_t none = 0;
+    void* out = capacity > 0 ? destination : &none;
+    size_t produced = 0;
+    if (libdeflate_zlib_decompress(m_decompressor, data, size_t(n), out, size_t(capacity), &produced) !=
+        LIBDEFLATE_SUCCESS)
+        return false;
+    outLength = int(produced);
+    return true;
+}

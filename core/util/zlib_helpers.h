@@ -42,6 +42,10 @@ public:
     // Inflates one whole stream straight into destination; true only when it ends after exactly size
     // bytes. What the destination holds after a failure is undefined.
     bool InflateExact(const void* data, int n, void* destination, int size);
+    // Inflates one whole stream of at most capacity bytes straight into destination; outLength = its
+    // length. False when the stream is corrupt, truncated or longer than capacity (what the destination
+    // holds is undefined then): the work is bounded by capacity, whatever the stream claims.
+    bool InflateAtMost(const void* data, int n, void* destination, int capacity, int& outLength);
 
 private:
     struct libdeflate_decompressor* m_decompressor = nullptr;

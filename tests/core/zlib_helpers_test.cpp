@@ -122,6 +122,15 @@ TEST(Zlib, ReadsStreamsZlibWrote)
         back.push_back(0);
         EXPECT_FALSE(inflater.InflateExact(stream.data(), int(stream.size()), back.data(), int(back.size())));
         EXPECT_FALSE(inflater.InflateExact(stream.data(), int(stream.size()) - 1, back.data(), int(data.size())));
+
+        // The bounded form takes any room that holds the stream and tells its length; less room, or a cut
+        // stream, is refused.
+        int got = -1;
+        ASSERT_TRUE(inflater.InflateAtMost(stream.data(), int(stream.size()), back.data(), int(back.size()), got));
+        EXPECT_EQ(got, int(data.size()));
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+        EXPECT_FALSE(inflater.InflateAtMost(stream.data(), int(stream.size()), back.data(), int(data.size()) - 1, got));
+        EXPECT_FALSE(inflater.InflateAtMost(stream.data(), int(stream.size()) - 1, back.data(), int(back.size()), got));
     }
 }
 

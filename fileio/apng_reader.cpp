@@ -1,0 +1,517 @@
+#include "fileio/apng_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/blend/blend_context.h"
+#include "core/blend/blend_mode.h"
+#include "core/util/file_system.h"
+
+namespace {
+
+constexpr int kApngReadPiece = 65536;
+
+// a + b - c nearest of a (left), b (above), c (upper left); ties to a, then b.
+inline uint8_t ApngPaeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc)
+        return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+// Reconstructs one row of n bytes in place from the row above (already reconstructed); false for an unknown
+// filter type.
+bool ApngUnfilterRow(uint8_t* __restrict row, const uint8_t* __restrict up, int n, int bpp, int filter)
+{
+    switch (filter) {
+    case 0:
+        return true;
+    case 1:
+        for (int i = bpp; i < n; ++i)
+            row[i] = uint8_t(row[i] + row[i - bpp]);
+        return true;
+    case 2:
+        for (int i = 0; i < n; ++i)
+            row[i] = uint8_t(row[i] + up[i]);
+        return true;
+    case 3:
+        for (int i = 0; i < bpp && i < n; ++i)
+            row[i] = uint8_t(row[i] + (up[i] >> 1));
+        for (int i = bpp; i < n; ++i)
+            row[i] = uint8_t(row[i] + ((row[i - bpp] + up[i]) >> 1));
+        return true;
+    case 4:
+        for (int i = 0; i < bpp && i < n; ++i)
+            row[i] = uint8_t(row[i] + up[i]);
+        for (int i = bpp; i < n; ++i)
+            row[i] = uint8_t(row[i] + ApngPaeth(row[i - bpp], up[i], up[i - bpp]));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ApngRowToPixels(const uint8_t* __restrict row, int w, int colourType, const uint32_t* palette,
+                     uint32_t* __restrict out)
+{
+    if (colourType == kPngColourRgba) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row + 4 * x;
+            out[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+    } else if (colourType == kPngColourRgb) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row + 3 * x;
+            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+    } else {
+        for (int x = 0; x < w; ++x)
+            out[x] = palette[row[x]];
+    }
+}
+
+// Up to standard bytes of a chunk's data of length bytes, the rest of the buffer 0; the stream is then at
+// the data's declared end.
+void ApngReadRecord(CFileStream& file, uint8_t* buffer, int standard, uint32_t length)
+{
+    std::memset(buffer, 0, size_t(standard));
+    const int n = int(std::min<uint32_t>(length, uint32_t(standard)));
+    if (n > 0)
+        file.Read(buffer, n);
+    if (length > uint32_t(n))
+        file.Skip(int64_t(length) - n);
+}
+
+// Walks the chunks of a file without decoding them, for the scans.
+struct TPngChunkScan {
+    CFileStream file;
+    int64_t fileSize = 0;
+    int64_t next = 8;  // where the next chunk starts
+    uint32_t length = 0;
+    int kind = kPngChunkNone;
+
+    bool Open(const QString& path)
+    {
+        fileSize = GetFileSize(path);
+        uint8_t signature[8];
+        return file.OpenRead(path) && file.Read(signature, 8) && std::memcmp(signature, kPngSignature, 8) == 0;
+    }
+    // The next whole chunk's length and kind; false at the end or at a chunk cut by the end of the file.
+    bool Next()
+    {
+        const int64_t left = fileSize - next;
+        if (left < 12)
+            return false;
+        if (file.GetPosition() != next && !file.Skip(next - file.GetPosition()))
+            return false;
+        uint8_t head[8];
+        if (!file.Read(head, 8))
+            return false;
+        length = ReadPngU32(head);
+        kind = GetPngChunkKind(head + 4);
+        if (int64_t(length) > left - 12)
+            return false;
+        next += 12 + int64_t(length);
+        return true;
+    }
+    void ReadRecord(uint8_t* buffer, int standard) { ApngReadRecord(file, buffer, standard, length); }
+};
+
+}  // namespace
+
+CApngReader::CApngReader()
+{
+    std::fill(palette, palette + 256, 0xFF000000u);
+}
+
+CApngReader::~CApngReader()
+{
+    file.Close();
+}
+
+int64_t CApngReader::GetCanvasBytes() const
+{
+    return hasHeader ? int64_t(ihdr.width) * ihdr.height * 4 : 0;
+}
+
+bool CApngReader::Open(const QString& path)
+{
+    opened = done = failed = hasHeader = hasFrameControl = replaceNext = canvasUncleared = false;
+    error.clear();
+    ihdr = TPngHeader();
+    fctl = TApngFrameControl();
+    actlFrames = actlPlays = 0;
+    lastKind = kPngChunkNone;
+    emitted = 0;
+    crcWord = 0;
+    std::fill(palette, palette + 256, 0xFF000000u);
+    data.Reset();
+    fileSize = GetFileSize(path);
+    if (!file.OpenRead(path))
+        return false;
+    uint8_t signature[8];
+    if (!file.Read(signature, 8) || std::memcmp(signature, kPngSignature, 8) != 0) {
+        file.Close();
+        return false;
+    }
+    opened = true;
+    return true;
+}
+
+bool CApngReader::Fail(const char* reason)
+{
+    failed = true;
+    done = true;
+    error = QString::fromLatin1(reason);
+    data.Reset();
+    return false;
+}
+
+bool CApngReader::AppendData(uint32_t length)
+{
+    uint8_t piece[kApngReadPiece];
+    for (uint32_t left = length; left > 0;) {
+        const int n = int(std::min<uint32_t>(left, kApngReadPiece));
+        file.Read(piece, n);
+        if (!data.Append(piece, size_t(n)))
+            return Fail("Not enough memory for the image data");
+        left -= uint32_t(n);
+    }
+    return true;
+}
+
+bool CApngReader::ReadHeader(uint32_t length)
+{
+    uint8_t bytes[kPngHeaderLength];
+    ApngReadRecord(file, bytes, kPngHeaderLength, length);
+    TPngHeader header;
+    header.Parse(bytes);
+    if (!header.HasValidSize())
+        return Fail("The image size is outside the limits");
+    if (!header.IsSupportedFormat())
+        return Fail("Unsupported PNG pixel format");
+    ihdr = header;
+    hasHeader = true;
+    hasFrameControl = false;
+    fctl = TApngFrameControl();
+    const int w = int(header.width), h = int(header.height);
+    if (!canvas.Resize(w, h) || canvas.Width() != w || canvas.Height() != h)
+        return Fail("Not enough memory for the image");
+    // Cleared to 0 when first drawn on; a default image writes every pixel of it anyway.
+    canvasUncleared = true;
+    return true;
+}
+
+bool CApngReader::ReadFrameControl(uint32_t length)
+{
+    uint8_t bytes[kApngFrameControlLength];
+    ApngReadRecord(file, bytes, kApngFrameControlLength, length);
+    TApngFrameControl control;
+    control.Parse(bytes);
+    if (control.width < 1 || control.height < 1 || uint64_t(control.x) + control.width > ihdr.width ||
+        uint64_t(control.y) + control.height > ihdr.height)
+        return Fail("A frame lies outside the image");
+    fctl = control;
+    hasFrameControl = true;
+    if (emitted == 1 && control.sequence == 0)
+        replaceNext = true;
+    return true;
+}
+
+bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
+{
+    const int bpp = ihdr.BytesPerPixel();
+    const int rowBytes = w * bpp;
+    const int64_t stride = int64_t(rowBytes) + 1;
+    const int64_t total = stride * h;  // at most 2^30 + 32,760 by the reader limits
+    // One zero row in front stands for the row above the first.
+    if (!image.Resize(w, h) || image.Width() != w || image.Height() != h)
+        return Fail("Not enough memory for a frame");
+    if (!work.Reserve(size_t(total + stride)))
+        return Fail("Not enough memory for a frame");
+    std::memset(work.Get(), 0, size_t(stride));
+    uint8_t* rows = work.Get() + stride;
+    // Inflation never goes past the decoded size; rows the stream does not reach keep the filter byte 0x80,
+    // which no filter has, and a damaged stream leaves every row so: opaque black.
+    int got = 0;
+    const uint64_t n = data.GetLength();
+    if (n > uint64_t(INT_MAX) || !inflater.InflateAtMost(data.GetData(), int(n), rows, int(total), got))
+        got = 0;
+    if (got < total)
+        std::memset(rows + got, 0x80, size_t(total - got));
+    data.Reset();
+
+    const uint8_t* up = work.Get() + 1;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* line = rows + stride * y;
+        uint32_t* out = image.PixelAddress(0, y);
+        if (ApngUnfilterRow(line + 1, up, rowBytes, bpp, line[0])) {
+            ApngRowToPixels(line + 1, w, ihdr.colourType, palette, out);
+        } else {
+            // What the image holds then: opaque black (index 0 for a palette row).
+            std::memset(line + 1, 0, size_t(rowBytes));
+            if (ihdr.colourType == kPngColourRgba) {
+                for (int x = 0; x < w; ++x)
+                    line[1 + 4 * x + 3] = 0xFF;
+            }
+            std::fill(out, out + w, 0xFF000000u);
+        }
+        up = line + 1;
+    }
+    return true;
+}
+
+bool CApngReader::CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, int& delayNumerator,
+                                int& delayDenominator)
+{
+    lastKind = kPngChunkNone;
+    const TApngFrameControl control = fctl;
+    const int w = fromIdat ? int(ihdr.width) : int(control.width);
+    const int h = fromIdat ? int(ihdr.height) : int(control.height);
+    if (canvasUncleared && (!fromIdat || control.dispose == 2))
+        canvas.Fill(0);
+    canvasUncleared = false;
+    if (control.dispose == 2) {
+        previousCanvas.Copy(canvas);
+        if (previousCanvas.Width() != canvas.Width() || previousCanvas.Height() != canvas.Height())
+            return Fail("Not enough memory for a frame");
+    }
+    if (fromIdat) {
+        if (!DecodeImage(w, h, canvas))
+            return false;
+    } else {
+        if (!DecodeImage(w, h, frameImage))
+            return false;
+        TBlendContext32 ctx = InitBlendParams32(control.blend == 1 ? kOpNormal : kOpCopy);
+        canvas.Blt(&ctx, int(control.x), int(control.y), frameImage);
+    }
+    out.Copy(canvas);
+    if (out.Width() != canvas.Width() || out.Height() != canvas.Height())
+        return Fail("Not enough memory for a frame");
+    got = true;
+    delayNumerator = control.delayNumerator;
+    delayDenominator = control.delayDenominator;
+    // A default image outside the animation and the animation's first frame share index 1 after it.
+    if (!fromIdat && emitted == 1 && replaceNext)
+        replaceNext = false;
+    else
+        ++emitted;
+    if (control.dispose == 1)
+        canvas.FillRect(int(control.x), int(control.y), w, h, 0);
+    else if (control.dispose == 2)
+        canvas.Copy(previousCanvas);
+    return true;
+}
+
+bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int& delayNumerator,
+                            int& delayDenominator)
+{
+    got = false;
+    frameIndex = emitted;
+    delayNumerator = delayDenominator = 0;
+    if (!opened || done)
+        return false;
+    const int64_t left = fileSize - file.GetPosition();
+    bool atEnd = left < 12;
+    uint32_t length = 0;
+    int kind = kPngChunkNone;
+    if (!atEnd) {
+        uint8_t head[8];
+        file.Read(head, 8);
+        length = ReadPngU32(head);
+        kind = GetPngChunkKind(head + 4);
+        // A chunk cut by the end of the file ends the reading.
+        atEnd = int64_t(length) > left - 12;
+    }
+    // A frame's data is complete when a chunk of another kind, or the end, follows its data chunks.
+    if ((lastKind == kPngChunkIDAT || lastKind == kPngChunkFDAT) && (atEnd || kind != lastKind)) {
+        if (!CompleteFrame(lastKind == kPngChunkIDAT, out, got, delayNumerator, delayDenominator))
+            return false;
+    }
+    if (atEnd || kind == kPngChunkIEND) {
+        done = true;
+        return false;
+    }
+    if (!hasHeader && kind != kPngChunkIHDR)
+        return Fail("The file does not begin with an image header");
+    if (length > 0) {
+        int newKind = kind;
+        bool ok = true;
+        switch (kind) {
+        case kPngChunkIHDR:
+            ok = ReadHeader(length);
+            break;
+        case kPngChunkPLTE: {
+            uint8_t rgb[768];
+            const int entries = int(std::min<uint32_t>(length / 3, 256));
+            ApngReadRecord(file, rgb, 768, length);
+            for (int i = 0; i < entries; ++i)
+                palette[i] = (palette[i] & 0xFF000000u) | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 |
+                             rgb[3 * i + 2];
+            break;
+        }
+        case kPngChunkTRNS: {
+            uint8_t alpha[256];
+            const int entries = int(std::min<uint32_t>(length, 256));
+            ApngReadRecord(file, alpha, 256, length);
+            for (int i = 0; i < entries; ++i)
+                palette[i] = (palette[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
+            break;
+        }
+        case kPngChunkACTL: {
+            uint8_t bytes[kApngControlLength];
+            ApngReadRecord(file, bytes, kApngControlLength, length);
+            actlFrames = ReadPngU32(bytes);
+            actlPlays = ReadPngU32(bytes + 4);
+            break;
+        }
+        case kPngChunkFCTL:
+            ok = ReadFrameControl(length);
+            break;
+        case kPngChunkFDAT:
+            // Too short for its sequence number, or without a frame control to place it: skipped.
+            if (length < 4 || !hasFrameControl) {
+                file.Skip(length);
+                newKind = lastKind;
+            } else {
+                uint8_t sequenceNumber[4];
+                file.Read(sequenceNumber, 4);
+                ok = AppendData(length - 4);
+            }
+            break;
+        case kPngChunkIDAT:
+            ok = AppendData(length);
+            break;
+        default:
+            file.Skip(length);
+            break;
+        }
+        if (!ok)
+            return false;
+        lastKind = newKind;
+    }
+    uint8_t crc[4];
+    file.Read(crc, 4);
+    crcWord = ReadPngU32(crc);
+    // Collected data still waiting for its frame is completed by the next call.
+    const bool more = file.GetPosition() < fileSize || lastKind == kPngChunkIDAT || lastKind == kPngChunkFDAT;
+    if (!more)
+        done = true;
+    return more;
+}
+
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error)
+{
+    return LoadApngFramesWithin(path, frames, kApngFrameBudgetBytes, error);
+}
+
+bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
+                          QString* error)
+{
+    CApngReader reader;
+    if (!reader.Open(path)) {
+        if (error)
+            *error = QStringLiteral("Not a PNG file");
+        return false;
+    }
+    const int first = frames.GetCount();
+    int64_t kept = 0;
+    bool overBudget = false;
+    bool outOfMemory = false;
+    koru::CImage32 dropped;          // frames past the list's capacity
+    koru::CImage32* pending = nullptr;  // the list's item the next frame goes into
+    for (;;) {
+        // A frame that would pass the budget is read into the scratch image and ends the load.
+        const bool fits = kept + reader.GetCanvasBytes() <= budgetBytes;
+        koru::CImage32* target = &dropped;
+        if (fits && !frames.IsFull()) {
+            if (!pending)
+                pending = frames.AppendNew();
+            if (!pending) {
+                outOfMemory = true;
+                break;
+            }
+            target = pending;
+        }
+        bool got = false;
+        int index = 0, numerator = 0, denominator = 0;
+        const bool more = reader.ReadChunk(*target, got, index, numerator, denominator);
+        if (got && !fits) {
+            overBudget = true;
+            break;
+        }
+        if (got && target == pending) {
+            kept += int64_t(pending->Width()) * pending->Height() * 4;
+            pending = nullptr;
+        }
+        if (!more)
+            break;
+    }
+    if (pending)
+        frames.RemoveAt(frames.GetCount() - 1);
+    if (overBudget || outOfMemory || reader.HasFailed()) {
+        while (frames.GetCount() > first)
+            frames.RemoveAt(frames.GetCount() - 1);
+        if (error) {
+            *error = overBudget    ? QStringLiteral("The animation needs too much memory")
+                     : outOfMemory ? QStringLiteral("Not enough memory for a frame")
+                                   : reader.GetError();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool GetApngInfo(const QString& path, int& width, int& height, int& frames, int& plays)
+{
+    TPngChunkScan scan;
+    if (!scan.Open(path) || !scan.Next() || scan.kind != kPngChunkIHDR)
+        return false;
+    uint8_t bytes[kPngHeaderLength];
+    scan.ReadRecord(bytes, kPngHeaderLength);
+    TPngHeader header;
+    header.Parse(bytes);
+    if (!header.HasValidSize() || !header.IsSupportedFormat())
+        return false;
+    while (scan.Next()) {
+        if (scan.kind != kPngChunkACTL)
+            continue;
+        uint8_t control[kApngControlLength];
+        scan.ReadRecord(control, kApngControlLength);
+        width = int(header.width);
+        height = int(header.height);
+        frames = int(std::min<uint32_t>(ReadPngU32(control), INT_MAX));
+        plays = int(std::min<uint32_t>(ReadPngU32(control + 4), INT_MAX));
+        return true;
+    }
+    return false;
+}
+
+bool IsApng(const QString& path)
+{
+    int w = 0, h = 0, frames = 0, plays = 0;
+    return GetApngInfo(path, w, h, frames, plays);
+}
+
+double GetApngDuration(const QString& path)
+{
+    if (!IsApng(path))
+        return 0.0;
+    TPngChunkScan scan;
+    if (!scan.Open(path))
+        return 0.0;
+    double seconds = 0.0;
+    while (scan.Next()) {
+        if (scan.kind != kPngChunkFCTL)
+            continue;
+        uint8_t bytes[kApngFrameControlLength];
+        scan.ReadRecord(bytes, kApngFrameControlLength);
+        TApngFrameControl control;
+        control.Parse(bytes);
+        seconds += double(control.delayNumerator) / (control.delayDenominator ? control.delayDenominator : 100);
+    }
+    return seconds;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The APNG chunk reader: steps through the chunks of a PNG or APNG file and composites its frames on a
+// canvas of the header's size, handing out a copy of the canvas after every frame.
+//
+// Outside data: only 8-bit RGB, RGBA and palette images without interlace are read (others are refused at
+// the header); sides and frame rectangles obey the reader limits (1..32,760 per side, at most 2^28 pixels,
+// a frame inside the canvas); a chunk whose length passes the end of the file ends the reading; fixed
+// records are read up to their standard length and the reading goes on at their declared end; inflation
+// stops at the frame's decoded size. CRCs are read and not verified: damaged image data gives black rows.
+// A refused file or frame ends the reading with an error.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "core/image/image.h"
+#include "core/util/byte_buffer.h"
+#include "core/util/file_stream.h"
+#include "core/util/ptr_list.h"
+#include "core/util/zlib_helpers.h"
+#include "fileio/png_chunks.h"
+
+class CApngReader {
+public:
+    CApngReader();
+    ~CApngReader();
+    CApngReader(const CApngReader&) = delete;
+    CApngReader& operator=(const CApngReader&) = delete;
+
+    // Opens the file and reads the signature; false when the file cannot be opened or is not a PNG.
+    bool Open(const QString& path);
+    // Reads one chunk. When a frame completes, got is set, out becomes a copy of the canvas and frameIndex
+    // and the delay tell the frame. Returns whether reading goes on: false at IEND, at the end of the
+    // file and on an error (HasFailed); a frame completed by that last chunk is handed out with it.
+    // Frame indices: a default image (IDAT) that is not part of the animation gets index 0 and the
+    // animation's first frame index 1 as well; otherwise indices count up from 0.
+    bool ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int& delayNumerator, int& delayDenominator);
+
+    bool HasFailed() const { return failed; }
+    // The reason reading was refused; empty without an error.
+    const QString& GetError() const { return error; }
+    const TPngHeader& GetHeader() const { return ihdr; }
+    // The acTL's number of frames and plays (0 until it is read).
+    uint32_t GetFrameCount() const { return actlFrames; }
+    uint32_t GetPlayCount() const { return actlPlays; }
+    // Bytes of one copy of the canvas (0 before the header).
+    int64_t GetCanvasBytes() const;
+
+private:
+    bool Fail(const char* reason);
+    bool AppendData(uint32_t length);
+    bool ReadHeader(uint32_t length);
+    bool ReadFrameControl(uint32_t length);
+    // The collected data decoded and drawn, the canvas handed out and disposed.
+    bool CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, int& delayNumerator, int& delayDenominator);
+    // Inflates the collected data at w x h into image (the data is emptied).
+    bool DecodeImage(int w, int h, koru::CImage32& image);
+
+    int64_t fileSize = 0;
+    CFileStream file;
+    CByteBuffer data;
+    TPngHeader ihdr;
+    TApngFrameControl fctl;
+    uint32_t actlFrames = 0;
+    uint32_t actlPlays = 0;
+    koru::CImage32 canvas;
+    koru::CImage32 frameImage;
+    koru::CImage32 previousCanvas;
+    uint32_t palette[256];
+    int lastKind = kPngChunkNone;
+    int emitted = 0;
+    bool replaceNext = false;
+    uint32_t crcWord = 0;
+    bool opened = false;
+    bool done = false;
+    bool failed = false;
+    bool hasHeader = false;
+    bool hasFrameControl = false;
+    bool canvasUncleared = false;
+    QString error;
+    CZlibInflater inflater;
+    // The inflated rows of the frame being decoded, kept over frames.
+    CPngWorkBuffer work;
+};
+
+// Kept pixels of all frames that LoadApngFrames holds at most.
+constexpr int64_t kApngFrameBudgetBytes = int64_t(4) << 30;
+
+// Every frame of the file appended to frames as a copy of the canvas (at most the list's 1,024; later ones
+// are read and dropped). False, with nothing appended and the reason in error (when given), when the file
+// cannot be opened or is not a PNG, when the reader refuses it, or when the kept frames would pass
+// kApngFrameBudgetBytes.
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error = nullptr);
+// The same within a budget of kept bytes of one's own.
+bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
+                          QString* error = nullptr);
+// Scans for IHDR (the first chunk, within the reader's limits and formats) and acTL: true with the sizes,
+// the number of frames and plays (cut to INT_MAX) at acTL; false without acTL, for a wrong signature or a
+// refused header.
+bool GetApngInfo(const QString& path, int& width, int& height, int& frames, int& plays);
+bool IsApng(const QString& path);
+// 0 unless IsApng; else the sum over every fcTL of the file of delay numerator / denominator in seconds, a
+// denominator of 0 counting as 100.
+double GetApngDuration(const QString& path);

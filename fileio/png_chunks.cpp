@@ -1,0 +1,64 @@
+#include "fileio/png_chunks.h"
+
+#include <cstring>
+
+#include "core/image/picture_file.h"
+
+int GetPngChunkKind(const uint8_t type[4])
+{
+    struct TKindName {
+        const char* name;
+        int kind;
+    };
+    static const TKindName kNames[] = {
+        {"IHDR", kPngChunkIHDR}, {"IEND", kPngChunkIEND}, {"IDAT", kPngChunkIDAT},
+        {"tRNS", kPngChunkTRNS}, {"iCCP", kPngChunkICCP}, {"PLTE", kPngChunkPLTE},
+        {"acTL", kPngChunkACTL}, {"fcTL", kPngChunkFCTL}, {"fdAT", kPngChunkFDAT},
+    };
+    for (const TKindName& k : kNames) {
+        if (std::memcmp(type, k.name, 4) == 0)
+            return k.kind;
+    }
+    return kPngChunkOther;
+}
+
+void TPngHeader::Parse(const uint8_t* bytes)
+{
+    width = ReadPngU32(bytes);
+    height = ReadPngU32(bytes + 4);
+    bitDepth = bytes[8];
+    colourType = bytes[9];
+    compression = bytes[10];
+    filterMethod = bytes[11];
+    interlace = bytes[12];
+}
+
+bool TPngHeader::HasValidSize() const
+{
+    return width >= 1 && height >= 1 && width <= uint32_t(kMaxPictureSide) && height <= uint32_t(kMaxPictureSide) &&
+           int64_t(width) * int64_t(height) <= kMaxPicturePixels;
+}
+
+bool TPngHeader::IsSupportedFormat() const
+{
+    const bool type = colourType == kPngColourRgb || colourType == kPngColourPalette || colourType == kPngColourRgba;
+    return type && bitDepth == 8 && compression == 0 && filterMethod == 0 && interlace == 0;
+}
+
+int TPngHeader::BytesPerPixel() const
+{
+    return colourType == kPngColourRgba ? 4 : colourType == kPngColourRgb ? 3 : 1;
+}
+
+void TApngFrameControl::Parse(const uint8_t* bytes)
+{
+    sequence = ReadPngU32(bytes);
+    width = ReadPngU32(bytes + 4);
+    height = ReadPngU32(bytes + 8);
+    x = ReadPngU32(bytes + 12);
+    y = ReadPngU32(bytes + 16);
+    delayNumerator = ReadPngU16(bytes + 20);
+    delayDenominator = ReadPngU16(bytes + 22);
+    dispose = bytes[24];
+    blend = bytes[25];
+}

@@ -1,0 +1,548 @@
+#include "fileio/apng_reader.h"
+#include "fileio/apng_writer.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "core/util/zlib_helpers.h"
+#include "png_chunk_builder.h"
+
+using koru::CImage32;
+
+namespace {
+
+uint32_t ApngTestPixel(const CImage32& image, int x, int y)
+{
+    uint32_t c = 0;
+    image.GetPixel(&c, x, y);
+    return c;
+}
+
+// A w x h image of values that differ from pixel to pixel, some of them transparent.
+CImage32 ApngTestPattern(int w, int h, uint32_t seed)
+{
+    CImage32 image(w, h);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            image.SetPixel(x, y, s ^ (s >> 13));
+        }
+    return image;
+}
+
+CImage32 ApngTestFilled(int w, int h, uint32_t colour)
+{
+    CImage32 image(w, h);
+    image.Fill(colour);
+    return image;
+}
+
+std::vector<std::string> ApngTestTypes(const std::vector<TPngTestChunk>& chunks)
+{
+    std::vector<std::string> types;
+    for (const TPngTestChunk& c : chunks)
+        types.push_back(c.type);
+    return types;
+}
+
+// The inflated rows of the chunks' data joined in order (fdAT without its sequence number).
+std::vector<uint8_t> ApngTestInflate(const std::vector<const TPngTestChunk*>& chunks, size_t expected)
+{
+    std::vector<uint8_t> stream;
+    for (const TPngTestChunk* c : chunks)
+        stream.insert(stream.end(), c->data.begin() + (c->type == "fdAT" ? 4 : 0), c->data.end());
+    std::vector<uint8_t> rows(expected);
+    int length = 0;
+    EXPECT_TRUE(ZlibUncompress(stream.data(), int(stream.size()), rows.data(), length, int(expected)));
+    EXPECT_EQ(size_t(length), expected);
+    return rows;
+}
+
+// The rows a frame of the rectangle must carry: filter 0, then R, G, B, A.
+std::vector<uint8_t> ApngTestRows(const CImage32& image, const TRect& r)
+{
+    std::vector<uint8_t> rows;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        rows.push_back(0);
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const uint32_t c = ApngTestPixel(image, x, y);
+            rows.insert(rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
+        }
+    }
+    return rows;
+}
+
+struct TApngTestFrame {
+    CImage32 image;
+    int index = -1, numerator = 0, denominator = 0;
+};
+
+// Every frame ReadChunk hands out, and whether the reader failed.
+std::vector<TApngTestFrame> ApngTestReadAll(const QString& path, bool* failed = nullptr)
+{
+    std::vector<TApngTestFrame> frames;
+    CApngReader reader;
+    if (!reader.Open(path))
+        return frames;
+    for (int guard = 0; guard < 100000; ++guard) {
+        TApngTestFrame f;
+        bool got = false;
+        const bool more = reader.ReadChunk(f.image, got, f.index, f.numerator, f.denominator);
+        if (got)
+            frames.push_back(std::move(f));
+        if (!more)
+            break;
+    }
+    if (failed)
+        *failed = reader.HasFailed();
+    return frames;
+}
+
+class ApngTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Path(const char* name) const { return dir.path() + "/" + name; }
+    void TearDown() override { SetFileFaultHook(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(ApngTest, OneFrameFileLayoutOpensAsPlainRgba)
+{
+    CImage32 image = ApngTestPattern(3, 2, 7);
+    image.SetPixel(1, 0, 0x80FF0000u);  // half-transparent red
+    image.SetPixel(2, 1, 0x00000000u);
+    ASSERT_TRUE(SavePng(Path("one.png"), image));
+
+    const std::vector<TPngTestChunk> chunks = ParsePngTestChunks(ReadPngTestFile(Path("one.png")));
+    ASSERT_EQ(ApngTestTypes(chunks), (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "IEND"}));
+    for (const TPngTestChunk& c : chunks)
+        EXPECT_TRUE(c.crcOk) << c.type;
+    EXPECT_EQ(chunks[0].data, (std::vector<uint8_t>{0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0}));
+    EXPECT_EQ(chunks[1].data, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(chunks[2].data, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                     0, 1, 0, 1, 0, 0}));
+    const std::vector<uint8_t> rows = ApngTestInflate({&chunks[3]}, 2 * (3 * 4 + 1));
+    EXPECT_EQ(rows, ApngTestRows(image, TRect(0, 0, 3, 2)));
+    EXPECT_EQ(std::vector<uint8_t>(rows.begin() + 5, rows.begin() + 9), (std::vector<uint8_t>{0xFF, 0, 0, 0x80}));
+
+    // An ordinary 8-bit RGBA PNG to Qt's reader, and one frame to ours.
+    const QImage qt(Path("one.png"));
+    ASSERT_FALSE(qt.isNull());
+    EXPECT_TRUE(qt.hasAlphaChannel());
+    CPtrList<CImage32> frames;
+    ASSERT_TRUE(LoadApngFrames(Path("one.png"), frames));
+    ASSERT_EQ(frames.GetCount(), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(uint32_t(qt.pixel(x, y)), ApngTestPixel(image, x, y)) << x << "," << y;
+            EXPECT_EQ(ApngTestPixel(*frames.GetAt(0), x, y), ApngTestPixel(image, x, y));
+        }
+    int w = 0, h = 0, count = 0, plays = -1;
+    ASSERT_TRUE(GetApngInfo(Path("one.png"), w, h, count, plays));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(plays, 0);
+    EXPECT_DOUBLE_EQ(GetApngDuration(Path("one.png")), 1.0);
+}
+
+// Streams of 1, 2 and 1 chunks: fcTL sequence numbers 0, 1, 4 and fdAT 2, 3, 5; each frame's rectangle
+// replaces its part of the picture before.
+TEST_F(ApngTest, FramesSplitIntoChunksWithSequenceNumbersAndReadBack)
+{
+    CImage32 canvas = ApngTestFilled(64, 64, 0xFF336699u);
+    CApngWriter writer;
+    ASSERT_TRUE(writer.Open(Path("three.png"), 12, 3));
+    ASSERT_TRUE(writer.AddWholeFrame(canvas, 2));
+    std::vector<CImage32> expected(3);
+    expected[0].Copy(canvas);
+
+    const TRect noisy(2, 3, 60, 40);  // 9,640 bytes of noise: a stream of two chunks
+    canvas.CopyImage(noisy.x, noisy.y, ApngTestPattern(noisy.w, noisy.h, 99));
+    ASSERT_TRUE(writer.AddFrame(canvas, noisy, 5));
+    expected[1].Copy(canvas);
+    const TRect small(10, 50, 4, 4);
+    canvas.FillRect(small, 0x40FFFFFFu);
+    ASSERT_TRUE(writer.AddFrame(canvas, small, 1));
+    expected[2].Copy(canvas);
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(writer.GetFrameCount(), 3);
+
+    const std::vector<TPngTestChunk> chunks = ParsePngTestChunks(ReadPngTestFile(Path("three.png")));
+    ASSERT_EQ(ApngTestTypes(chunks), (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "fdAT",
+                                                                "fcTL", "fdAT", "IEND"}));
+    for (const TPngTestChunk& c : chunks)
+        EXPECT_TRUE(c.crcOk) << c.type;
+    EXPECT_EQ(chunks[1].data, (std::vector<uint8_t>{0, 0, 0, 3, 0, 0, 0, 3}));
+    EXPECT_EQ(PngTestU32(chunks[2].data.data()), 0u);
+    EXPECT_EQ(PngTestU32(chunks[4].data.data()), 1u);
+    EXPECT_EQ(PngTestU32(chunks[5].data.data()), 2u);
+    EXPECT_EQ(PngTestU32(chunks[6].data.data()), 3u);
+    EXPECT_EQ(PngTestU32(chunks[7].data.data()), 4u);
+    EXPECT_EQ(PngTestU32(chunks[8].data.data()), 5u);
+    EXPECT_EQ(chunks[5].data.size(), 4u + 8192u);
+    EXPECT_LE(chunks[6].data.size(), 4u + 8192u);
+    // Frame 1's rectangle, delay 5/12, dispose and blend 0.
+    EXPECT_EQ(chunks[4].data, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 60, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 3,
+                                                     0, 5, 0, 12, 0, 0}));
+    EXPECT_EQ(ApngTestInflate({&chunks[5], &chunks[6]}, 40 * (60 * 4 + 1)), ApngTestRows(canvas, noisy));
+
+    const std::vector<TApngTestFrame> frames = ApngTestReadAll(Path("three.png"));
+    ASSERT_EQ(frames.size(), 3u);
+    const int delays[3] = {2, 5, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frames[size_t(i)].index, i);
+        EXPECT_EQ(frames[size_t(i)].numerator, delays[i]);
+        EXPECT_EQ(frames[size_t(i)].denominator, 12);
+        EXPECT_TRUE(frames[size_t(i)].image.Equals(expected[size_t(i)])) << i;
+    }
+    EXPECT_NEAR(GetApngDuration(Path("three.png")), 8.0 / 12, 1e-12);
+}
+
+TEST_F(ApngTest, WriterStatesAndRefusedFrames)
+{
+    const CImage32 image = ApngTestFilled(8, 8, 0xFF000000u);
+    CApngWriter unopened;
+    EXPECT_FALSE(unopened.AddWholeFrame(image, 1));
+    EXPECT_FALSE(unopened.Close());
+    EXPECT_FALSE(unopened.Open(Path("no/such/folder/a.png"), 1, 0));
+    EXPECT_FALSE(unopened.AddWholeFrame(image, 1));
+
+    {
+        CApngWriter empty;
+        ASSERT_TRUE(empty.Open(Path("empty.png"), 1, 0));
+        EXPECT_TRUE(empty.Close());
+        EXPECT_TRUE(empty.Close());  // writes nothing more
+        EXPECT_FALSE(empty.AddWholeFrame(image, 1));
+    }
+    EXPECT_EQ(GetFileSize(Path("empty.png")), 8);
+
+    CApngWriter writer;
+    ASSERT_TRUE(writer.Open(Path("w.png"), 1, 0));
+    EXPECT_FALSE(writer.AddFrame(image, TRect(0, 0, 4, 4), 1));  // frame 0 must be whole
+    ASSERT_TRUE(writer.AddWholeFrame(image, 1));
+    const CImage32 larger = ApngTestFilled(16, 16, 0xFF000000u);
+    for (const TRect& r : {TRect(), TRect(4, 4, 0, 3), TRect(6, 6, 4, 1), TRect(-1, 0, 2, 2), TRect(8, 8, 8, 8)})
+        EXPECT_FALSE(writer.AddFrame(larger, r, 1)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_TRUE(writer.AddFrame(larger, TRect(7, 7, 1, 1), 1));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ApngTestReadAll(Path("w.png")).size(), 2u);
+}
+
+// A write that fails is reported; what was written before it stays readable, the provisional acTL
+// included, though IEND and the final acTL are missing.
+TEST_F(ApngTest, WriteFailuresAreReportedAndACutFileStaysReadable)
+{
+    CImage32 image = ApngTestPattern(16, 16, 3);
+    static bool s_fail;
+    s_fail = false;
+    SetFileFaultHook([](int step) { return s_fail && step == kFaultWrite; });
+    {
+        CApngWriter writer;
+        ASSERT_TRUE(writer.Open(Path("cut.png"), 10, 0));
+        ASSERT_TRUE(writer.AddWholeFrame(image, 1));
+        image.FillRect(TRect(2, 2, 5, 5), 0xFF00FF00u);
+        ASSERT_TRUE(writer.AddFrame(image, TRect(2, 2, 5, 5), 1));
+        s_fail = true;
+        EXPECT_FALSE(writer.AddFrame(image, TRect(0, 0, 1, 1), 1));
+        EXPECT_TRUE(writer.HasFailed());
+        EXPECT_FALSE(writer.AddFrame(image, TRect(0, 0, 1, 1), 1));
+        EXPECT_FALSE(writer.Close());
+        s_fail = false;
+    }
+    int w = 0, h = 0, frames = 0, plays = 0;
+    ASSERT_TRUE(GetApngInfo(Path("cut.png"), w, h, frames, plays));
+    EXPECT_EQ(frames, 1);
+    const std::vector<TApngTestFrame> read = ApngTestReadAll(Path("cut.png"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[1].image.Equals(image));
+
+    // SavePng by the save rule: a failed write or rename leaves the old file byte for byte.
+    ASSERT_TRUE(SavePng(Path("keep.png"), image));
+    const std::vector<uint8_t> old = ReadPngTestFile(Path("keep.png"));
+    const CImage32 other = ApngTestPattern(20, 20, 5);
+    for (int step : {kFaultWrite, kFaultRename}) {
+        static int s_step;
+        s_step = step;
+        SetFileFaultHook([](int s) { return s == s_step; });
+        EXPECT_FALSE(SavePng(Path("keep.png"), other)) << step;
+        SetFileFaultHook(nullptr);
+        EXPECT_EQ(ReadPngTestFile(Path("keep.png")), old);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(SavePng(Path("no/such/folder/a.png"), other));
+}
+
+// Files of other writers: a default image outside the animation, blend over and source, dispose to the
+// background and to the previous picture.
+TEST_F(ApngTest, ForeignFramesBlendAndDispose)
+{
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF00FF00u;
+    const std::vector<uint32_t> red16(16, red), blue16(16, blue), green4(4, green);
+    {
+        CPngTestBuilder b;
+        b.Ihdr(4, 4).Actl(3).Idat(PngTestRgbaStream(red16, 4));
+        b.Fctl(0, 4, 4, 0, 0).Fdat(1, PngTestRgbaStream(blue16, 4));
+        b.Fctl(2, 2, 2, 1, 1).Fdat(3, PngTestRgbaStream(green4, 2));
+        b.Fctl(4, 2, 2, 0, 0).Fdat(5, PngTestRgbaStream(green4, 2)).Iend();
+        ASSERT_TRUE(b.WriteTo(Path("default.png")));
+    }
+    std::vector<TApngTestFrame> frames = ApngTestReadAll(Path("default.png"));
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].index, 0);
+    EXPECT_EQ(frames[1].index, 1);
+    EXPECT_EQ(frames[2].index, 1);
+    EXPECT_EQ(frames[3].index, 2);
+    EXPECT_TRUE(frames[0].image.IsAll(red));
+    EXPECT_TRUE(frames[1].image.IsAll(blue));
+    EXPECT_EQ(ApngTestPixel(frames[2].image, 0, 0), blue);
+    EXPECT_EQ(ApngTestPixel(frames[2].image, 2, 2), green);
+    EXPECT_EQ(ApngTestPixel(frames[3].image, 0, 0), green);
+    EXPECT_EQ(ApngTestPixel(frames[3].image, 2, 2), green);
+    EXPECT_EQ(ApngTestPixel(frames[3].image, 3, 3), blue);
+
+    // Blend over shows the canvas through transparent pixels; blend source replaces alpha and all.
+    const std::vector<uint32_t> holes = {0x00000000u, 0xFF00FF00u, 0x00123456u, 0x80FFFFFFu};
+    struct Case {
+        int blend, dispose;
+        uint32_t at00, at11, after00;  // the frame's pixels, then (0, 0) in the next frame
+    } cases[] = {
+        {1, 0, red, green, red},
+        {0, 0, 0x00000000u, green, 0x00000000u},
+        {1, 1, red, green, 0x00000000u},  // the rectangle cleared after the frame
+        {0, 2, 0x00000000u, green, red},  // the canvas before the frame put back
+    };
+    for (const Case& c : cases) {
+        CPngTestBuilder b;
+        b.Ihdr(4, 4).Actl(3).Fctl(0, 4, 4, 0, 0).Idat(PngTestRgbaStream(red16, 4));
+        b.Fctl(1, 2, 2, 0, 0, 1, 10, c.dispose, c.blend).Fdat(2, PngTestRgbaStream(holes, 2));
+        b.Fctl(3, 1, 1, 3, 3).Fdat(4, PngTestRgbaStream({blue}, 1)).Iend();
+        ASSERT_TRUE(b.WriteTo(Path("blend.png")));
+        frames = ApngTestReadAll(Path("blend.png"));
+        ASSERT_EQ(frames.size(), 3u);
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend << " dispose " << c.dispose);
+        EXPECT_EQ(ApngTestPixel(frames[1].image, 0, 0), c.at00);
+        EXPECT_EQ(ApngTestPixel(frames[1].image, 1, 0), green);
+        EXPECT_EQ(ApngTestPixel(frames[1].image, 3, 0), red);
+        EXPECT_EQ(ApngTestPixel(frames[2].image, 0, 0), c.after00);
+        EXPECT_EQ(ApngTestPixel(frames[2].image, 3, 3), blue);
+        const uint32_t half = ApngTestPixel(frames[1].image, 1, 1);
+        if (c.blend == 0)
+            EXPECT_EQ(half, 0x80FFFFFFu);
+        else
+            EXPECT_TRUE((half >> 24) == 0xFF && ((half >> 16) & 0xFF) == 0xFF && (half & 0xFF) > 0x70) << std::hex << half;
+    }
+}
+
+// Every filter type on RGB and RGBA rows decodes as Qt's reader decodes the same file; palette rows are
+// reconstructed too (on the indices), with tRNS alpha and opaque black past the PLTE entries.
+TEST_F(ApngTest, FilteredRowsOfEveryFormat)
+{
+    const int w = 7, h = 6;
+    for (int colourType : {2, 6}) {
+        const int bpp = colourType == 6 ? 4 : 3;
+        std::vector<uint8_t> raw;
+        uint32_t s = 17;
+        for (int i = 0; i < w * h * bpp; ++i) {
+            s = s * 1103515245u + 12345u;
+            raw.push_back(uint8_t(s >> 16));
+        }
+        CPngTestBuilder b;
+        b.Ihdr(w, h, colourType).Actl(1).Idat(PngTestDeflate(PngTestFilterRows(raw, w * bpp, bpp, {0, 1, 2, 3, 4, 4})));
+        b.Iend();
+        ASSERT_TRUE(b.WriteTo(Path("filters.png")));
+        const QImage qt(Path("filters.png"));
+        ASSERT_FALSE(qt.isNull());
+        CPtrList<CImage32> frames;
+        ASSERT_TRUE(LoadApngFrames(Path("filters.png"), frames));
+        ASSERT_EQ(frames.GetCount(), 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(ApngTestPixel(*frames.GetAt(0), x, y), uint32_t(qt.pixel(x, y)))
+                    << "type " << colourType << " at " << x << "," << y;
+    }
+
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < 6 * 5; ++i)
+        indices.push_back(uint8_t((i * 7 + i / 6) % 5));
+    CPngTestBuilder b;
+    b.Ihdr(6, 5, 3).Chunk("PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90}).Chunk("tRNS", {0, 128});
+    b.Actl(1).Idat(PngTestDeflate(PngTestFilterRows(indices, 6, 1, {1, 2, 3, 4, 0}))).Iend();
+    ASSERT_TRUE(b.WriteTo(Path("palette.png")));
+    const uint32_t palette[5] = {0x000A141Eu, 0x8028323Cu, 0xFF46505Au, 0xFF000000u, 0xFF000000u};
+    CPtrList<CImage32> frames;
+    ASSERT_TRUE(LoadApngFrames(Path("palette.png"), frames));
+    ASSERT_EQ(frames.GetCount(), 1);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(ApngTestPixel(*frames.GetAt(0), i % 6, i / 6), palette[indices[size_t(i)]]) << i;
+}
+
+// Header and frame fields the reader refuses, and chunk lengths it takes as far as they go.
+TEST_F(ApngTest, ReaderLimitsAndChunkLengths)
+{
+    const std::vector<uint8_t> stream = PngTestRgbaStream(std::vector<uint32_t>(4, 0xFF102030u), 2);
+    struct Case {
+        const char* name;
+        CPngTestBuilder file;
+        bool infoOk;
+    };
+    std::vector<Case> cases;
+    auto header = [&](uint32_t w, uint32_t h, int type, int depth, int interlace) {
+        CPngTestBuilder b;
+        b.Ihdr(w, h, type, depth, interlace).Actl(1).Idat(stream).Iend();
+        return b;
+    };
+    cases.push_back({"grey", header(2, 2, 0, 8, 0), false});
+    cases.push_back({"grey alpha", header(2, 2, 4, 8, 0), false});
+    cases.push_back({"16-bit", header(2, 2, 6, 16, 0), false});
+    cases.push_back({"4-bit palette", header(2, 2, 3, 4, 0), false});
+    cases.push_back({"interlaced", header(2, 2, 6, 8, 1), false});
+    cases.push_back({"width 0", header(0, 2, 6, 8, 0), false});
+    cases.push_back({"width 32761", header(32761, 2, 6, 8, 0), false});
+    cases.push_back({"2^28 + pixels", header(32760, 8195, 6, 8, 0), false});
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2).Actl(2).Fctl(0, 2, 2, 0, 0).Idat(stream).Fctl(1, 2, 2, 1, 0).Fdat(2, stream).Iend();
+        cases.push_back({"frame outside", b, true});
+    }
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2).Actl(2).Fctl(0, 0, 2, 0, 0).Idat(stream).Iend();
+        cases.push_back({"frame of width 0", b, true});
+    }
+    {
+        CPngTestBuilder b;
+        b.Actl(1).Ihdr(2, 2).Idat(stream).Iend();
+        cases.push_back({"acTL before IHDR", b, false});
+    }
+    {
+        CPngTestBuilder b;
+        b.Chunk("tEXt", {'a', 0, 'b'}).Idat(stream).Ihdr(2, 2).Actl(1).Iend();
+        cases.push_back({"data before IHDR", b, false});
+    }
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.file.WriteTo(Path("refused.png")));
+        CPtrList<CImage32> frames;
+        frames.AppendNew();  // the caller's own items stay
+        QString error;
+        EXPECT_FALSE(LoadApngFrames(Path("refused.png"), frames, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(frames.GetCount(), 1) << c.name;
+        EXPECT_EQ(IsApng(Path("refused.png")), c.infoOk) << c.name;
+    }
+
+    // Fixed records longer or shorter than their standard: read as far as they go, continued at their end;
+    // an fdAT too short for its sequence number is skipped.
+    std::vector<uint8_t> longHeader = {0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0, 9, 9, 9};
+    std::vector<uint8_t> shortControl = {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3};
+    CPngTestBuilder b;
+    b.Chunk("IHDR", longHeader).Actl(1).Chunk("fcTL", shortControl).Idat(stream);
+    b.Chunk("fdAT", {0, 0}).Iend();
+    ASSERT_TRUE(b.WriteTo(Path("lengths.png")));
+    std::vector<TApngTestFrame> frames = ApngTestReadAll(Path("lengths.png"));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].image.IsAll(0xFF102030u));
+    EXPECT_EQ(frames[0].numerator, 3);
+    EXPECT_EQ(frames[0].denominator, 0);
+
+    // A chunk whose length passes the end ends the reading; the frame collected before it is handed out.
+    std::vector<uint8_t> bytes = b.bytes;
+    bytes.resize(bytes.size() - 12 - 14);  // IEND and the short fdAT gone
+    PngTestPut32(bytes, 1000);
+    bytes.insert(bytes.end(), {'t', 'E', 'X', 't', 1, 2, 3});
+    ASSERT_TRUE(WritePngTestFile(Path("long.png"), bytes));
+    bool failed = true;
+    frames = ApngTestReadAll(Path("long.png"), &failed);
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].image.IsAll(0xFF102030u));
+}
+
+TEST_F(ApngTest, DurationInfoAndBudget)
+{
+    const std::vector<uint8_t> stream = PngTestRgbaStream(std::vector<uint32_t>(4, 0xFF000000u), 2);
+    CPngTestBuilder b;
+    b.Ihdr(2, 2).Actl(0xFFFFFFFFu, 7).Fctl(0, 2, 2, 0, 0, 1, 10).Idat(stream);
+    b.Fctl(1, 2, 2, 0, 0, 1, 10).Fdat(2, stream).Fctl(3, 2, 2, 0, 0, 3, 0).Fdat(4, stream).Iend();
+    ASSERT_TRUE(b.WriteTo(Path("d.png")));
+    EXPECT_NEAR(GetApngDuration(Path("d.png")), 0.23, 1e-12);
+    int w = 0, h = 0, frames = 0, plays = 0;
+    ASSERT_TRUE(GetApngInfo(Path("d.png"), w, h, frames, plays));
+    EXPECT_EQ(frames, INT32_MAX);
+    EXPECT_EQ(plays, 7);
+
+    // The same chunks without acTL: not an APNG, whatever else it holds.
+    CPngTestBuilder plain;
+    plain.Ihdr(2, 2).Fctl(0, 2, 2, 0, 0, 1, 10).Idat(stream).Iend();
+    ASSERT_TRUE(plain.WriteTo(Path("plain.png")));
+    EXPECT_FALSE(IsApng(Path("plain.png")));
+    EXPECT_EQ(GetApngDuration(Path("plain.png")), 0.0);
+    EXPECT_FALSE(IsApng(Path("missing.png")));
+    ASSERT_TRUE(WritePngTestFile(Path("text.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}));
+    CPtrList<CImage32> list;
+    EXPECT_FALSE(LoadApngFrames(Path("text.png"), list));
+    EXPECT_FALSE(IsApng(Path("text.png")));
+
+    // Three frames of 16 bytes each: a budget of two frames keeps nothing.
+    QString error;
+    EXPECT_FALSE(LoadApngFramesWithin(Path("d.png"), list, 32, &error));
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(LoadApngFramesWithin(Path("d.png"), list, 48));
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+// Every cut and many damaged bytes of a small animation: no crash, no hang, and what comes before the cut
+// is read.
+TEST_F(ApngTest, CutAndDamagedFilesNeverCrash)
+{
+    CImage32 image = ApngTestPattern(9, 7, 11);
+    CApngWriter writer;
+    ASSERT_TRUE(writer.Open(Path("src.png"), 10, 0));
+    ASSERT_TRUE(writer.AddWholeFrame(image, 1));
+    CImage32 first;
+    first.Copy(image);
+    image.FillRect(TRect(1, 1, 3, 3), 0xFFFFFFFFu);
+    ASSERT_TRUE(writer.AddFrame(image, TRect(1, 1, 3, 3), 1));
+    ASSERT_TRUE(writer.Close());
+    const std::vector<uint8_t> bytes = ReadPngTestFile(Path("src.png"));
+    const std::vector<TPngTestChunk> chunks = ParsePngTestChunks(bytes);
+    ASSERT_GE(chunks.size(), 4u);
+    // The end of frame 0's IDAT.
+    size_t firstEnd = 8;
+    for (size_t i = 0; i < 4; ++i)
+        firstEnd += 12 + chunks[i].data.size();
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        ASSERT_TRUE(WritePngTestFile(Path("cut.png"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))));
+        CPtrList<CImage32> frames;
+        const bool ok = LoadApngFrames(Path("cut.png"), frames);
+        EXPECT_EQ(ok, cut >= 8) << cut;
+        if (cut >= firstEnd) {
+            ASSERT_GE(frames.GetCount(), 1) << cut;
+            EXPECT_TRUE(frames.GetAt(0)->Equals(first)) << cut;
+        }
+        (void)GetApngDuration(Path("cut.png"));
+    }
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        for (uint8_t flip : {uint8_t(0x01), uint8_t(0xFF)}) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[at] ^= flip;
+            ASSERT_TRUE(WritePngTestFile(Path("flip.png"), damaged));
+            CPtrList<CImage32> frames;
+            (void)LoadApngFrames(Path("flip.png"), frames);
+            EXPECT_LE(frames.GetCount(), 3) << at;
+            (void)GetApngDuration(Path("flip.png"));
+        }
+    }
+}

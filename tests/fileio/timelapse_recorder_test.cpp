@@ -1,0 +1,247 @@
+#include "fileio/timelapse_recorder.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/util/progress.h"
+#include "fileio/apng_reader.h"
+#include "png_chunk_builder.h"
+
+using koru::CImage32;
+
+namespace {
+
+int64_t g_timelapseNow = 0;
+int64_t TimelapseTestClock() { return g_timelapseNow; }
+
+// A canvas as the recorder sees it; every composite costs 7 ms of the test clock.
+struct TFakeTimelapseSource : CTimelapseSource {
+    CImage32 composite{40, 40};
+    bool transform = false;
+    bool pending = false;
+    int calls = 0;
+    int maxWidth = 0, maxHeight = 0;
+    bool mirror = false, cache = false;
+
+    const CImage32& GetFittedComposite(int w, int h, bool mirrorView, bool useCache) override
+    {
+        ++calls;
+        maxWidth = w;
+        maxHeight = h;
+        mirror = mirrorView;
+        cache = useCache;
+        g_timelapseNow += 7;
+        return composite;
+    }
+    bool IsTransformActive() const override { return transform; }
+    bool HasPendingEdit() const override { return pending; }
+};
+
+struct TTimelapseFrame {
+    CImage32 image;
+    int numerator = 0, denominator = 0;
+};
+
+std::vector<TTimelapseFrame> TimelapseFrames(const QString& path)
+{
+    std::vector<TTimelapseFrame> frames;
+    CApngReader reader;
+    if (!reader.Open(path))
+        return frames;
+    for (;;) {
+        TTimelapseFrame f;
+        bool got = false;
+        int index = 0;
+        const bool more = reader.ReadChunk(f.image, got, index, f.numerator, f.denominator);
+        if (got)
+            frames.push_back(std::move(f));
+        if (!more)
+            break;
+    }
+    return frames;
+}
+
+// The fcTL records of the file: x, y, width, height.
+std::vector<TRect> TimelapseFrameRects(const QString& path)
+{
+    std::vector<TRect> rects;
+    for (const TPngTestChunk& c : ParsePngTestChunks(ReadPngTestFile(path))) {
+        if (c.type == "fcTL")
+            rects.push_back(TRect(int(PngTestU32(&c.data[12])), int(PngTestU32(&c.data[16])),
+                                  int(PngTestU32(&c.data[4])), int(PngTestU32(&c.data[8]))));
+    }
+    return rects;
+}
+
+uint32_t TimelapsePixel(const CImage32& image, int x, int y)
+{
+    uint32_t c = 0;
+    image.GetPixel(&c, x, y);
+    return c;
+}
+
+class TimelapseRecorderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TFakeTimelapseSource source;
+    QString Path(const char* name) const { return dir.path() + "/" + name; }
+    void SetUp() override
+    {
+        g_timelapseNow = 1000;
+        SetClockSourceForTest(&TimelapseTestClock);
+        source.composite.Fill(0xFFFF0000u);
+    }
+    void TearDown() override { SetClockSourceForTest(nullptr); }
+};
+
+}  // namespace
+
+// At 10 frames per second a capture needs 100 ms since the last one, a changed picture and no edit under
+// way; later frames carry only their changed rectangle; Stop adds the last frame for one second.
+TEST_F(TimelapseRecorderTest, RateLimitChangesAndTheFinalFrame)
+{
+    CTimelapseRecorder recorder;
+    ASSERT_TRUE(recorder.Start(Path("rec.png"), 40, 40, 10, false));
+    EXPECT_TRUE(recorder.IsRecording());
+    EXPECT_TRUE(recorder.Tick(source));
+    EXPECT_EQ(source.maxWidth, 80);
+    EXPECT_EQ(source.maxHeight, 80);
+    EXPECT_TRUE(source.cache);
+
+    source.composite.FillRect(TRect(5, 6, 3, 2), 0xFF00FF00u);
+    g_timelapseNow += 50;
+    EXPECT_FALSE(recorder.Tick(source));  // too soon: not even composed
+    EXPECT_EQ(source.calls, 1);
+    g_timelapseNow += 50;
+    EXPECT_TRUE(recorder.Tick(source));
+    EXPECT_EQ(TimelapsePixel(recorder.GetFrame(), 6, 7), 0xFF00FF00u);
+
+    // Nothing changes: no frames, however long.
+    for (int i = 0; i < 20; ++i) {
+        g_timelapseNow += 150;
+        EXPECT_FALSE(recorder.Tick(source));
+    }
+    // A transform or a pending edit holds the capture back.
+    source.composite.FillRect(TRect(30, 1, 2, 9), 0xFF0000FFu);
+    g_timelapseNow += 150;
+    source.transform = true;
+    EXPECT_FALSE(recorder.Tick(source));
+    source.transform = false;
+    source.pending = true;
+    EXPECT_FALSE(recorder.Tick(source));
+    source.pending = false;
+    EXPECT_TRUE(recorder.Tick(source));
+    EXPECT_EQ(recorder.GetRenderTime(), 7 * source.calls);
+
+    EXPECT_TRUE(recorder.Stop());
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_FALSE(recorder.Stop());  // the final frame is written once
+    EXPECT_FALSE(recorder.Tick(source));
+
+    EXPECT_EQ(TimelapseFrameRects(Path("rec.png")),
+              (std::vector<TRect>{TRect(0, 0, 40, 40), TRect(5, 6, 3, 2), TRect(30, 1, 2, 9), TRect(0, 0, 40, 40)}));
+    const std::vector<TTimelapseFrame> frames = TimelapseFrames(Path("rec.png"));
+    ASSERT_EQ(frames.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(frames[i].numerator, i == 3 ? 10 : 1) << i;
+        EXPECT_EQ(frames[i].denominator, 10) << i;
+    }
+    EXPECT_TRUE(frames[2].image.Equals(source.composite));
+    EXPECT_TRUE(frames[3].image.Equals(source.composite));
+    int w = 0, h = 0, count = 0, plays = -1;
+    ASSERT_TRUE(GetApngInfo(Path("rec.png"), w, h, count, plays));
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(plays, 0);
+}
+
+// The composite fitted into the frame keeping its aspect, centred on the dark grey; the sides and the
+// rate cut to their ranges.
+TEST_F(TimelapseRecorderTest, FittingAndRanges)
+{
+    CTimelapseRecorder recorder;
+    ASSERT_TRUE(recorder.Start(Path("fit.png"), 720, 720, 15, true));
+    source.composite.Resize(1000, 250);
+    source.composite.Fill(0xFF0000FFu);
+    EXPECT_TRUE(recorder.Capture(source, true, 1));
+    EXPECT_EQ(source.maxWidth, 1440);
+    EXPECT_TRUE(source.mirror);
+    const CImage32& frame = recorder.GetFrame();
+    ASSERT_EQ(frame.Width(), 720);
+    for (int x : {0, 359, 719}) {
+        EXPECT_EQ(TimelapsePixel(frame, x, 269), CTimelapseRecorder::kFrameBackground) << x;
+        EXPECT_EQ(TimelapsePixel(frame, x, 270), 0xFF0000FFu) << x;
+        EXPECT_EQ(TimelapsePixel(frame, x, 449), 0xFF0000FFu) << x;
+        EXPECT_EQ(TimelapsePixel(frame, x, 450), CTimelapseRecorder::kFrameBackground) << x;
+    }
+    EXPECT_TRUE(recorder.Stop());
+
+    struct Case {
+        int w, h, fps;
+        int outW, outH, outFps;
+    } cases[] = {{0, 5000, 0, 1, 2048, 1}, {-3, 1, -5, 1, 1, 1}, {2048, 2049, 30, 2048, 2048, 30}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(recorder.Start(Path("ranges.png"), c.w, c.h, c.fps, false));
+        EXPECT_EQ(recorder.GetWidth(), c.outW);
+        EXPECT_EQ(recorder.GetHeight(), c.outH);
+        EXPECT_EQ(recorder.GetFramesPerSecond(), c.outFps);
+        EXPECT_EQ(recorder.GetFrame().Width(), c.outW);
+        EXPECT_EQ(recorder.GetFrame().Height(), c.outH);
+        EXPECT_TRUE(recorder.Stop());
+    }
+}
+
+// A change lost in the downscaling still makes a capture, whose frame equals the last one: no frame.
+TEST_F(TimelapseRecorderTest, AFrameEqualToTheLastIsNotWritten)
+{
+    CTimelapseRecorder recorder;
+    ASSERT_TRUE(recorder.Start(Path("same.png"), 20, 20, 5, false));
+    source.composite.Resize(40, 40);
+    source.composite.Fill(0xFF808080u);
+    EXPECT_TRUE(recorder.Tick(source));
+    source.composite.SetPixel(0, 0, 0xFF808081u);
+    g_timelapseNow += 1000;
+    EXPECT_FALSE(recorder.Tick(source));
+    EXPECT_EQ(source.calls, 2);
+    EXPECT_TRUE(recorder.Stop());
+    EXPECT_EQ(TimelapseFrameRects(Path("same.png")), (std::vector<TRect>{TRect(0, 0, 20, 20), TRect(0, 0, 20, 20)}));
+}
+
+TEST_F(TimelapseRecorderTest, StartFailuresAndAnEarlyStop)
+{
+    CTimelapseRecorder recorder;
+    EXPECT_FALSE(recorder.Start(Path("no/such/folder/r.png"), 16, 16, 10, false));
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_FALSE(recorder.Tick(source));
+    EXPECT_FALSE(recorder.Stop());
+
+    // Stopped before any capture: one frame of the background, lasting a second. A composite too small
+    // to be rendered is no capture.
+    ASSERT_TRUE(recorder.Start(Path("early.png"), 16, 8, 4, false));
+    source.composite.Resize(1, 1);
+    EXPECT_FALSE(recorder.Tick(source));
+    source.composite.Resize(40, 40);
+    source.composite.Fill(0xFFFF0000u);
+    EXPECT_TRUE(recorder.Stop());
+    std::vector<TTimelapseFrame> frames = TimelapseFrames(Path("early.png"));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].image.IsAll(CTimelapseRecorder::kFrameBackground));
+    EXPECT_EQ(frames[0].numerator, 4);
+    EXPECT_EQ(frames[0].denominator, 4);
+
+    // A new Start finishes the recording under way; destruction finishes the last one.
+    {
+        CTimelapseRecorder scoped;
+        ASSERT_TRUE(scoped.Start(Path("a.png"), 8, 8, 10, false));
+        EXPECT_TRUE(scoped.Tick(source));
+        ASSERT_TRUE(scoped.Start(Path("b.png"), 8, 8, 10, false));
+        EXPECT_EQ(TimelapseFrames(Path("a.png")).size(), 2u);
+        g_timelapseNow += 100;
+        EXPECT_TRUE(scoped.Tick(source));
+    }
+    frames = TimelapseFrames(Path("b.png"));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].numerator, 10);
+}

@@ -1,0 +1,94 @@
+// Writes the seeds of the APNG harness with our own writers and the test-side chunk builder:
+//   apng_seeds <corpus folder>     (fills <folder>/apng)
+// fuzz-link: fileio
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/image/image.h"
+#include "fileio/apng_writer.h"
+#include "tests/fileio/png_chunk_builder.h"
+#include "tests/fuzz/seed_files.h"
+
+using koru::CImage32;
+
+namespace {
+
+CImage32 ApngSeedPattern(int w, int h, uint32_t seed)
+{
+    CImage32 image(w, h);
+    uint32_t s = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            image.SetPixel(x, y, (x + y) % 5 ? 0xFF000000u | (s >> 8) : s);
+        }
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: apng_seeds <corpus folder>\n");
+        return 1;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + "/seed.png";
+
+    // One frame by the save rule.
+    SavePng(tmp, ApngSeedPattern(5, 4, 1));
+    CopySeed(root, tmp, "apng", "save_png.png");
+
+    // An animation of rectangles, one of them noise enough for two data chunks.
+    {
+        CImage32 canvas = ApngSeedPattern(48, 48, 2);
+        CApngWriter writer;
+        writer.Open(tmp, 10, 2);
+        writer.AddWholeFrame(canvas, 1);
+        canvas.CopyImage(0, 0, ApngSeedPattern(48, 48, 3));
+        writer.AddFrame(canvas, TRect(0, 0, 48, 48), 2);
+        canvas.FillRect(TRect(3, 4, 5, 6), 0x40FFFFFFu);
+        writer.AddFrame(canvas, TRect(3, 4, 5, 6), 1);
+        writer.Close();
+        CopySeed(root, tmp, "apng", "writer_frames.png");
+    }
+
+    // Foreign files: a default image outside the animation with blend over and both disposals; a palette with
+    // tRNS and filtered rows; RGB rows of every filter.
+    const std::vector<uint32_t> red(16, 0xFFFF0000u), holes = {0u, 0xFF00FF00u, 0x00123456u, 0x80FFFFFFu};
+    {
+        CPngTestBuilder b;
+        b.Ihdr(4, 4).Actl(3, 1).Idat(PngTestRgbaStream(red, 4));
+        b.Fctl(0, 2, 2, 0, 0, 1, 10, 1, 1).Fdat(1, PngTestRgbaStream(holes, 2));
+        b.Fctl(2, 2, 2, 2, 2, 3, 0, 2, 0).Fdat(3, PngTestRgbaStream(holes, 2));
+        b.Fctl(4, 1, 1, 1, 1, 1, 100).Fdat(5, PngTestRgbaStream({0xFF0000FFu}, 1)).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "foreign_dispose.png");
+    }
+    {
+        std::vector<uint8_t> indices;
+        for (int i = 0; i < 8 * 6; ++i)
+            indices.push_back(uint8_t((i * 7 + i / 8) % 5));
+        CPngTestBuilder b;
+        b.Ihdr(8, 6, 3).Chunk("PLTE", {10, 20, 30, 40, 50, 60, 70, 80, 90}).Chunk("tRNS", {0, 128});
+        b.Actl(1).Idat(PngTestDeflate(PngTestFilterRows(indices, 8, 1, {0, 1, 2, 3, 4}))).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "foreign_palette.png");
+    }
+    {
+        std::vector<uint8_t> raw;
+        for (int i = 0; i < 7 * 5 * 3; ++i)
+            raw.push_back(uint8_t(i * 37 + (i >> 3)));
+        CPngTestBuilder b;
+        b.Ihdr(7, 5, 2).Chunk("iCCP", {'x', 0, 0, 1, 2, 3}).Actl(1).Fctl(0, 7, 5, 0, 0);
+        b.Idat(PngTestDeflate(PngTestFilterRows(raw, 21, 3, {0, 1, 2, 3, 4}))).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "foreign_rgb_filters.png");
+    }
+    return 0;
+}
