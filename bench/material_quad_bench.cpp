@@ -34,7 +34,7 @@ struct TMaterialQuadScene {
     void Run(benchmark::State& state)
     {
         for (auto _ : state) {
-            target.FreeTiles();
+            target.Clear();
             material.Render(target, params, outline, 0, -1);
         }
         state.SetItemsProcessed(state.iterations() * kDrawnSide * kDrawnSide);
