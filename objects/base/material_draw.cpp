@@ -57,6 +57,20 @@ bool MatDrawIsAxisRect(const TPolygon& p)
 
 uint32_t MatDrawOpaque(uint32_t colour) { return colour | 0xFF000000u; }
 
+// The rectangle (64-bit sums) clipped to the target; false when nothing is left.
+bool MatDrawClip(const koru::CImageTile32& target, int64_t x, int64_t y, int64_t w, int64_t h, TRect& out)
+{
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(x + w, target.Width()), y1 = std::min<int64_t>(y + h, target.Height());
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    out = TRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    return true;
+}
+
+// A blit position whose arithmetic inside the blits stays in the int range.
+bool MatDrawNear(int64_t x, int64_t y) { return x > -(1 << 30) && x < (1 << 30) && y > -(1 << 30) && y < (1 << 30); }
+
 // A rectangle blended (op 27) in the colour at the opacity, clipped to the target.
 void MatDrawBlendRect(koru::CImageTile32& target, int x, int y, int w, int h, uint32_t colour, int opacity)
 {
@@ -162,7 +176,9 @@ void CMaterial::RenderRect(koru::CImageTile32& target, const TMaterialOutline& o
         TBlendContext32 ctx;
         ctx.Init(m_params.alpha == 255 ? kOpCopy : kOpNormal);
         ctx.colour = (uint32_t(m_params.alpha) << 24) | (m_params.colour & 0x00FFFFFFu);
-        target.ApplyRect(&ctx, x, y, w, h);
+        TRect r;
+        if (MatDrawClip(target, x, y, w, h, r))
+            target.ApplyRect(&ctx, r.x, r.y, r.w, r.h);
         return;
     }
     CPolyFill filler;
@@ -235,6 +251,8 @@ void CMaterial::RenderBitmap(koru::CImageTile32& target, const TMaterialRenderPa
     const int copiesX = image ? std::max(1, m_params.repeatx) : 1;
     const int copiesY = image ? std::max(1, m_params.repeaty) : 1;
     const double e = o.fill[0].x, f = o.fill[0].y + rowOffset;
+    if (!MatDrawNear(MatDrawFloor(e), MatDrawFloor(f)))
+        return;
     double g = m_params.zoomx * p.transform.sx;
     if (image)
         g *= ResolutionRatio();
@@ -273,11 +291,23 @@ void CMaterial::RenderBitmap(koru::CImageTile32& target, const TMaterialRenderPa
         quad.AddVertex(x, y + h, 0, t);
         draw(quad);
     };
+    // The copies of an m x t level (columns j0..j1 - 1, rows i0..i1 - 1) that can reach the target: repeat
+    // counts come from documents unbounded.
+    int j0 = 0, j1 = 0, i0 = 0, i1 = 0;
+    auto reach = [&](int m, int t, double scale) {
+        const double sx = std::max(1.0, m * scale), sy = std::max(1.0, t * scale);
+        j0 = int(std::clamp(std::floor(-e / sx) - 1, 0.0, double(copiesX)));
+        j1 = int(std::clamp(std::ceil((target.Width() - e) / sx) + 1, 0.0, double(copiesX)));
+        i0 = int(std::clamp(std::floor(-f / sy) - 1, 0.0, double(copiesY)));
+        i1 = int(std::clamp(std::ceil((target.Height() - f) / sy) + 1, 0.0, double(copiesY)));
+    };
+    const double step = residual == 1.0 ? 1.0 : residual;
     // An 8-bit coverage level in the ink: painted at residual 1, else through the quad.
     auto coverage = [&](const koru::CImageTile8& src) {
         const int m = src.Width(), t = src.Height();
-        for (int i = 0; i < copiesY; ++i)
-            for (int j = 0; j < copiesX; ++j) {
+        reach(m, t, step);
+        for (int i = i0; i < i1; ++i)
+            for (int j = j0; j < j1; ++j) {
                 if (residual == 1.0)
                     koru::PaintMasked32(&ctx, target, MatDrawFloor(j * m + e), MatDrawFloor(i * t + f), src, 0, 0, m, t);
                 else if (quads && quads->from8)
@@ -292,8 +322,9 @@ void CMaterial::RenderBitmap(koru::CImageTile32& target, const TMaterialRenderPa
         if (!src || src->Width() <= 0)
             return;
         const int m = src->Width(), t = src->Height();
-        for (int i = 0; i < copiesY; ++i)
-            for (int j = 0; j < copiesX; ++j) {
+        reach(m, t, step);
+        for (int i = i0; i < i1; ++i)
+            for (int j = j0; j < j1; ++j) {
                 if (residual == 1.0)
                     koru::BltRectTile32ToTile32(&ctx, target, MatDrawFloor(j * m + e), MatDrawFloor(i * t + f), *src, 0,
                                                 0, m, t, nullptr);
@@ -319,8 +350,9 @@ void CMaterial::RenderBitmap(koru::CImageTile32& target, const TMaterialRenderPa
         const int m = m_bitmap1.Width(), t = m_bitmap1.Height();
         if (m <= 0)
             return;
-        for (int i = 0; i < copiesY; ++i)
-            for (int j = 0; j < copiesX; ++j) {
+        reach(m, t, level != 0 || residual == 1.0 ? 1.0 : residual);
+        for (int i = i0; i < i1; ++i)
+            for (int j = j0; j < j1; ++j) {
                 if (level != 0 || residual == 1.0)
                     koru::BltRectTile1ToTile32(&ctx, target, MatDrawFloor(j * m + e), MatDrawFloor(i * t + f), m_bitmap1,
                                                0, 0, m, t, nullptr);
@@ -394,17 +426,20 @@ void CMaterial::RenderStage(koru::CImageTile32& target, const TMaterialRenderPar
     if (p.hideGuides)
         return;
     const TMaterialTransform& t = p.transform;
-    const int x = m_rect.x + MatDrawTrunc(t.ox) + MatDrawTrunc(t.dx * t.sx);
-    const int y = m_rect.y + MatDrawTrunc(t.oy) + MatDrawTrunc(t.dy * t.sy) + rowOffset;
+    const int64_t x = int64_t(m_rect.x) + MatDrawTrunc(t.ox) + MatDrawTrunc(t.dx * t.sx);
+    const int64_t y = int64_t(m_rect.y) + MatDrawTrunc(t.oy) + MatDrawTrunc(t.dy * t.sy) + rowOffset;
+    TRect r;
+    if (!MatDrawClip(target, x, y, m_rect.w, m_rect.h, r))
+        return;
     TBlendContext32 fill;
     fill.InitOpForSlot(kOpCopy, -1);
     fill.colour = 0xFFFFFFFFu;
-    target.ApplyRect(&fill, x, y, m_rect.w, m_rect.h);
-    if (m_bitmap32.Width() <= 0)
+    target.ApplyRect(&fill, r.x, r.y, r.w, r.h);
+    if (m_bitmap32.Width() <= 0 || !MatDrawNear(x, y))
         return;
     TBlendContext32 ctx;
     ctx.InitOpForSlot(kOpNormal, jobSlot);
     ctx.opacity = m_params.alpha;
-    koru::BltRectTile32ToTile32(&ctx, target, x, y, m_bitmap32, 0, 0, m_bitmap32.Width(), m_bitmap32.Height(),
+    koru::BltRectTile32ToTile32(&ctx, target, int(x), int(y), m_bitmap32, 0, 0, m_bitmap32.Width(), m_bitmap32.Height(),
                                 nullptr);
 }

@@ -24,6 +24,11 @@ int MatGeomTrunc(double v)
     return v >= kMax ? std::numeric_limits<int>::max() : v <= kMin ? std::numeric_limits<int>::min() : int(v);
 }
 
+int MatGeomClampInt(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int MatGeomRepeat(int n) { return n < 1 ? 1 : n; }
 
 // Each point counted as the 1 x 1 pixel of its truncated position.
@@ -32,20 +37,22 @@ TRect MatGeomPointBounds(const TPoints& points)
 {
     if (points.empty())
         return TRect();
-    int x0 = MatGeomTrunc(points[0].x), y0 = MatGeomTrunc(points[0].y), x1 = x0 + 1, y1 = y0 + 1;
+    int64_t x0 = MatGeomTrunc(points[0].x), y0 = MatGeomTrunc(points[0].y), x1 = x0 + 1, y1 = y0 + 1;
     for (const auto& p : points) {
-        const int x = MatGeomTrunc(p.x), y = MatGeomTrunc(p.y);
+        const int64_t x = MatGeomTrunc(p.x), y = MatGeomTrunc(p.y);
         x0 = std::min(x0, x), y0 = std::min(y0, y);
         x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
     }
-    return TRect(x0, y0, x1 - x0, y1 - y0);
+    return TRect(int(x0), int(y0), MatGeomClampInt(x1 - x0), MatGeomClampInt(y1 - y0));
 }
 
+// Grown on every side, kept in the int range.
 void MatGeomGrow(TRect& r, int gx, int gy)
 {
     if (r.IsEmpty())
         return;
-    r.x -= gx, r.y -= gy, r.w += 2 * gx, r.h += 2 * gy;
+    r.x = MatGeomClampInt(int64_t(r.x) - gx), r.y = MatGeomClampInt(int64_t(r.y) - gy);
+    r.w = MatGeomClampInt(int64_t(r.w) + 2 * int64_t(gx)), r.h = MatGeomClampInt(int64_t(r.h) + 2 * int64_t(gy));
 }
 
 void MatGeomRotatePoint(double& x, double& y, double cx, double cy, double c, double s)
@@ -220,7 +227,7 @@ TRect CMaterial::GetBounds() const
 TPointD CMaterial::GetCenter() const
 {
     const TRect b = GetBounds();
-    return TPointD(b.x + b.w / 2, b.y + b.h / 2);
+    return TPointD(double(b.x) + b.w / 2, double(b.y) + b.h / 2);
 }
 
 TRect CMaterial::GetDisplayRect() const

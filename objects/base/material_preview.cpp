@@ -135,16 +135,19 @@ void CMaterial::DrawPreview(koru::CImage32& preview, koru::CImage8& previewMask)
         MatPreviewStretch(m_bitmap32, preview);
         break;
     default: {
-        TRect b = GetBounds();
-        b.x -= b.w / 8, b.y -= b.h / 8, b.w += 2 * (b.w / 8), b.h += 2 * (b.h / 8);
+        // The bounds grown by an eighth on every side, in doubles (damaged documents reach the int range).
+        const TRect b = GetBounds();
+        const double gx = b.w / 8, gy = b.h / 8;
+        const double bx = double(b.x) - gx, by = double(b.y) - gy;
+        const double bw = double(b.w) + 2 * gx, bh = double(b.h) + 2 * gy;
         preview.Fill(0);
         TMaterialRenderParams p;
         p.aaMode = 1;
         p.selectedVertex = -1;
-        p.transform.sx = double(pw) / b.w;
-        p.transform.sy = double(ph) / b.h;
-        p.transform.ox = -b.x * p.transform.sx;
-        p.transform.oy = -b.y * p.transform.sy;
+        p.transform.sx = pw / bw;
+        p.transform.sy = ph / bh;
+        p.transform.ox = -bx * p.transform.sx;
+        p.transform.oy = -by * p.transform.sy;
         TMaterialOutline outline;
         BuildOutline(outline, p.transform);
         koru::CImageTile32 scratch;

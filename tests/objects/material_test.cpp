@@ -318,6 +318,19 @@ TEST(Material, RenderBitmapsFromPyramidLevels)
     EXPECT_EQ(MatPixel(t, 2, 0), 0u);
     EXPECT_EQ(MatPixel(t, 0, 2), 0u);
 
+    // Repeat counts come from documents unbounded: only the copies over the target are drawn.
+    CMaterial tiles;
+    koru::CImage32 four(4, 4);
+    four.Fill(0xFF00FF00u);
+    ASSERT_TRUE(tiles.SetImage32(four, CMaterial::kKindImage));
+    tiles.Params().repeatx = tiles.Params().repeaty = 2000000000;
+    tiles.SetPosition(-6, -6);
+    koru::CImageTile32 w;
+    MatTarget(w, 16, 16);
+    tiles.Draw(w, MatParams(), 0);
+    EXPECT_EQ(MatPixel(w, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(MatPixel(w, 15, 15), 0xFF00FF00u);
+
     // A 1-bit bitmap at full size in the material's colour; a text bitmap is left out on request.
     CMaterial text;
     koru::CImage1 bits(4, 4);
@@ -477,4 +490,9 @@ TEST(Material, Render3DFillsWhiteAtTheRectangleSize)
             white += MatPixel(stage.GetBitmap32(), x, y) == 0xFFFFFFFFu;
     EXPECT_GT(white, 320 * 230);
     EXPECT_EQ(stage.GetRect().x, 5);
+
+    // A damaged document's huge stage renders no bitmap instead of allocating gigabytes.
+    stage.GetRect() = TRect(0, 0, 60000, 60000);
+    stage.Render3D();
+    EXPECT_EQ(stage.GetBitmap32().Width(), 0);
 }
