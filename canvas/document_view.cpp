@@ -1,5 +1,7 @@
 #include "canvas/document_view.h"
 
+#include <algorithm>
+
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
@@ -254,6 +256,37 @@ void CDocumentView::RefreshVectorLayers(int layerIndex)
 {
     (void)layerIndex;
     RepaintCanvasRect(TRect());
+}
+
+void CDocumentView::RebuildMaterialOutlines(int layerIndex)
+{
+    CDocument* doc = m_document;
+    if (!doc)
+        return;
+    OnRefreshStep(TRefreshStep::kRebuildOutlines);
+    const int count = doc->GetLayerCount();
+    const int first = layerIndex < 0 ? 0 : layerIndex, last = layerIndex < 0 ? count - 1 : std::min(layerIndex, count - 1);
+    const bool severalLayers = doc->GetLayers().CountSelected() > 1;
+    const CLayer* current = doc->GetCurrentLayer();
+    for (int i = first; i <= last; ++i) {
+        CLayer* layer = doc->GetLayer(i);
+        if (!layer || !layer->IsVector() || layer->GetObjectList().GetCount() == 0)
+            continue;
+        CSelectableList<CMaterial>& objects = layer->GetObjectList();
+        const bool inCurrentFolder = current && current->IsFolder() && doc->IsInFolder(i, current->GetId());
+        const TMaterialTransform none;
+        TMaterialTransform moved;
+        moved.dx = layer->GetMoveDeltaX();
+        moved.dy = layer->GetMoveDeltaY();
+        for (int k = 0; k < objects.GetCount(); ++k) {
+            CMaterial* m = objects.GetAt(k);
+            if (!m)
+                continue;
+            const bool follows = severalLayers || inCurrentFolder || objects.IsSelected(k);
+            const bool shown = layer->IsVisible() && m->Params().visible;
+            m->BuildOutline(m->GetOutline(), shown && follows ? moved : none);
+        }
+    }
 }
 
 void CDocumentView::InvalidateCaches()

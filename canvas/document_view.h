@@ -40,6 +40,7 @@ public:
     void UpdateSelectionAll(CSelection* selection) override;
     void UpdateSelectionMoved(CSelection* selection, const TRect& r) override;
     void RefreshVectorLayers(int layerIndex) override;
+    void RebuildMaterialOutlines(int layerIndex) override;
     void InvalidateCaches() override;
     void UpdateAll() override { RepaintCanvasRect(TRect()); }
     void RenderRect(int x, int y, int width, int height, const TRenderOptions& options) override;
@@ -77,6 +78,7 @@ public:
         kSetModified,          // the document's modified flag
         kTouchLayer,           // the layer and its folders marked changed
         kRepaint,              // the display hook: r at the offset, or the whole canvas
+        kRebuildOutlines,      // RebuildMaterialOutlines
     };
 
 protected:

@@ -190,14 +190,14 @@ void COverlayRenderer::FillCellRects(CImage32& image, const std::vector<TRect>& 
 
 // ---- Objects ----
 
-void COverlayRenderer::DrawMaterialOutlines(CImage32& image, const std::vector<TMaterialOutline>& selected)
+void COverlayRenderer::DrawMaterialOutlines(CImage32& image, const std::vector<TMaterialOverlay>& selected)
 {
     const bool highlighted = selected.size() > 1;
-    for (const TMaterialOutline& m : selected)
+    for (const TMaterialOverlay& m : selected)
         DrawMaterialOutline(image, m, highlighted);
 }
 
-void COverlayRenderer::DrawMaterialOutline(CImage32& image, const TMaterialOutline& material, bool highlighted)
+void COverlayRenderer::DrawMaterialOutline(CImage32& image, const TMaterialOverlay& material, bool highlighted)
 {
     const TPolygon& pts = material.points;
     if (pts.empty())

@@ -33,7 +33,7 @@ struct TOverlayView {
 
 // A material as its outline shows: kind (1 rect, 2 poly, 5 frame, 6 frect, ...), the polygon's round flag
 // and the outline points in canvas pixels.
-struct TMaterialOutline {
+struct TMaterialOverlay {
     int kind = 0;
     bool round = false;
     TPolygon points;
@@ -89,7 +89,7 @@ struct TOverlayScene {
     bool toolOverlays = true;    // the request asks for the curve ruler and the guides
     // Selected materials of the current layer; the layer visible and a current material set.
     bool materialsShown = false;
-    std::vector<TMaterialOutline> selectedMaterials;
+    std::vector<TMaterialOverlay> selectedMaterials;
     TTransformHandles transform;
     // Comic frames of the current layer, drawn with the path tool.
     const CComicFrameList* frames = nullptr;
@@ -152,8 +152,8 @@ public:
     void FillCellRects(koru::CImage32& image, const std::vector<TRect>& rects, uint32_t colour);
 
     // ---- Objects ----
-    void DrawMaterialOutlines(koru::CImage32& image, const std::vector<TMaterialOutline>& selected);
-    void DrawMaterialOutline(koru::CImage32& image, const TMaterialOutline& material, bool highlighted);
+    void DrawMaterialOutlines(koru::CImage32& image, const std::vector<TMaterialOverlay>& selected);
+    void DrawMaterialOutline(koru::CImage32& image, const TMaterialOverlay& material, bool highlighted);
     void DrawTransformHandles(koru::CImage32& image, const TTransformHandles& handles);
     // Borders, handles and the toolbar of the current frame; nothing unless there are frames and pathTool.
     void DrawFrameBorders(koru::CImage32& image, const CComicFrameList* frames, bool pathTool);

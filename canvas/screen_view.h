@@ -121,9 +121,8 @@ public:
     void RestoreScreenOverlays();
     void ShowToolOverlay();
     void KeepScreenCopy();
-    // Vector objects take their base geometry as display outline again. Objects have no display outlines
-    // yet, so there is nothing to recompute.
-    virtual void RefreshObjectOutlines(int layerIndex) { (void)layerIndex; }
+    // The material outlines of the layer (-1 every layer) built again (RebuildMaterialOutlines).
+    void RefreshObjectOutlines(int layerIndex) { RebuildMaterialOutlines(layerIndex); }
     // The marching ants of the current selection; whether it drew. The selection has no outline to draw
     // yet: after the checks it draws nothing.
     bool DrawSelectionOutline(int phase, double x, double y, bool force);

@@ -197,8 +197,8 @@ TPointD CStrokeTool::Project3D(double x, double y) const
     const CMaterial* object = Chosen3DObject();
     if (!object)
         return TPointD(x, y);
-    const C3DRenderer& stage = object->Params().stage.renderer;
-    const TRect& box = object->Params().rect;
+    const C3DRenderer& stage = object->Get3DRenderer();
+    const TRect& box = object->GetRect();
     const TPointD p = ToCanvas(TPointD(x, y));
     const int v = m_ruler->choiceVanish, a = m_ruler->choiceAxisAngle;
     if (v >= 0 && v < int(stage.vanishPoints.size())) {
@@ -229,7 +229,7 @@ void CStrokeTool::Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPo
             const CMaterial* object = objects.GetAt(k);
             if (!object || object->GetKind() != CMaterial::kKind3D || !object->Params().visible)
                 continue;
-            const TRect& box = object->Params().rect;
+            const TRect& box = object->GetRect();
             double d;
             if (viewCentre.x >= box.x && viewCentre.x < box.x + box.w && viewCentre.y >= box.y &&
                 viewCentre.y < box.y + box.h)
@@ -246,8 +246,8 @@ void CStrokeTool::Choose3DGuide(const TPointD& viewCentre, const TPointD& lastPo
     const CMaterial* object = Chosen3DObject();
     if (!object)
         return;
-    const C3DRenderer& stage = object->Params().stage.renderer;
-    const TRect& box = object->Params().rect;
+    const C3DRenderer& stage = object->Get3DRenderer();
+    const TRect& box = object->GetRect();
     const TPointD last = ToCanvas(lastPoint);
     double bestDot = -1.0;
     for (size_t v = 0; v < stage.vanishPoints.size(); ++v) {

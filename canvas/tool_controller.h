@@ -228,7 +228,11 @@ public:
     void LowerFrame(const std::string& caption);
     void RasterizeMaterial(const std::string& caption);
     // After a material edit: the layer redrawn and refreshed.
+    // After a material or frame edit: outlines, the stage render, previews, the layer's image and thumbnail,
+    // change marks, the view's caches and the modified flag. The rectangle form (canvas pixels) leaves the
+    // stage render as it is and invalidates only the rectangle.
     void RefreshMaterialLayer(CLayer* layer, CMaterial* material);
+    void RefreshMaterialLayerRect(CLayer* layer, CMaterial* material, int x, int y, int w, int h);
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
     // The view's transform tool, which the commit ends; not owned.

@@ -373,11 +373,38 @@ int CToolController::MoveLayers(bool rerender)
 
 void CToolController::RefreshMaterialLayer(CLayer* layer, CMaterial* material)
 {
-    (void)material;
-    if (!layer)
+    CDocument* doc = GetDocument();
+    if (!layer || !doc)
         return;
-    layer->Rasterize();
-    m_view->UpdateLayer(layer);
+    m_view->RebuildMaterialOutlines(doc->GetLayerCount() == 0 ? -1 : doc->GetCurrentLayerIndex());
+    if (material) {
+        if (material->GetKind() == CMaterial::kKind3D)
+            material->Render3D();
+        material->UpdatePreview();
+        material->DrawPreview();
+    }
+    layer->RasterizeVector();
+    layer->UpdateThumbnail();
+    doc->TouchLayerAndParents(layer);
+    m_view->InvalidateCaches();
+    doc->SetModified();
+}
+
+void CToolController::RefreshMaterialLayerRect(CLayer* layer, CMaterial* material, int x, int y, int w, int h)
+{
+    CDocument* doc = GetDocument();
+    if (!layer || !doc)
+        return;
+    m_view->RebuildMaterialOutlines(doc->GetLayerCount() == 0 ? -1 : doc->GetCurrentLayerIndex());
+    if (material) {
+        material->UpdatePreview();
+        material->DrawPreview();
+    }
+    layer->RasterizeVector();
+    layer->UpdateThumbnail();
+    doc->TouchLayerAndParents(layer);
+    m_view->InvalidateRect(x, y, w, h);
+    doc->SetModified();
 }
 
 // ---- Comic frames ----

@@ -1,5 +1,7 @@
 #include "canvas/view_overlays.h"
 
+#include <utility>
+
 #include "canvas/base/shown_symmetry.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
@@ -7,6 +9,7 @@
 #include "canvas/grid_overlay.h"
 #include "canvas/screen_view.h"
 #include "document/document.h"
+#include "document/layer.h"
 #include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
 
@@ -69,6 +72,24 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
     TOverlayScene scene;
     scene.quick = request.quick;
     scene.toolOverlays = request.toolOverlays;
+    // The selected materials of a visible current vector layer with a current material, by their cached
+    // handle polylines.
+    if (const CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsVector() && layer->IsVisible()) {
+        const CSelectableList<CMaterial>& objects = layer->GetObjectList();
+        if (objects.GetCurrent()) {
+            scene.materialsShown = true;
+            for (int k = 0; k < objects.GetCount(); ++k) {
+                const CMaterial* m = objects.GetAt(k);
+                if (!m || !objects.IsSelected(k))
+                    continue;
+                TMaterialOverlay outline;
+                outline.kind = m->GetKind();
+                outline.round = m->IsRound();
+                outline.points = m->GetOutline().handles;
+                scene.selectedMaterials.push_back(std::move(outline));
+            }
+        }
+    }
     const TComicGuide& guide = doc->GetComicGuide();
     if (guide.visible) {
         scene.comicGuide = &guide;

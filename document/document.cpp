@@ -10,7 +10,9 @@
 #include "render/base/composite_cache.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/overlay_list.h"
+#include "objects/base/material.h"
 #include "tools/base/selection.h"
+#include "tools/base/snap.h"
 
 double HalfPower(int n)
 {
@@ -20,10 +22,27 @@ double HalfPower(int n)
     return v;
 }
 
+namespace {
+
+// What the materials of a document read of it.
+TMaterialCanvas DocumentMaterialCanvas(const CDocument* document)
+{
+    TMaterialCanvas c;
+    c.width = document->GetWidth();
+    c.height = document->GetHeight();
+    c.dpi = document->GetDpi();
+    const CSnapRuler* ruler = document->GetSnapRuler();
+    c.snap3D = ruler && ruler->Is3D();
+    return c;
+}
+
+}  // namespace
+
 CDocument::CDocument(TToolState* toolState, CPaintContext* paintContext, CSnapRuler* snapRuler,
                      CViewOptions* viewOptions)
     : m_toolState(toolState), m_paintContext(paintContext), m_snapRuler(snapRuler), m_viewOptions(viewOptions)
 {
+    SetMaterialCanvasQuery(&DocumentMaterialCanvas);
     InitFields();
     CreateSubObjects();
 }

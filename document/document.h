@@ -272,6 +272,9 @@ public:
     bool ApplyCurrentMask();
     // A new object at index of a vector layer's list, bound to this document; null for other layers.
     CMaterial* AddMaterialToLayer(CLayer* layer, int index);
+    // After the layer dialog edited the current layer's current material: its stage render and previews,
+    // the layer's image and everything derived from it, the modified flag. Nothing without a current material.
+    void RefreshCurrentMaterial();
     // join: the layer above the current one is a clipping layer and neither of them is a folder.
     bool ShouldJoinClipping(bool& join) const;
     // Sets the layer's clipping flag when join; returns the layer.

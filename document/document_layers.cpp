@@ -355,6 +355,20 @@ CMaterial* CDocument::AddMaterialToLayer(CLayer* layer, int index)
     return material;
 }
 
+void CDocument::RefreshCurrentMaterial()
+{
+    CLayer* layer = GetCurrentLayer();
+    CMaterial* material = layer ? layer->GetObjectList().GetCurrent() : nullptr;
+    if (!material)
+        return;
+    material->Render3D();
+    material->UpdatePreview();
+    material->DrawPreview();
+    layer->RasterizeVector();
+    layer->RefreshAll();
+    SetModified();
+}
+
 bool CDocument::ShouldJoinClipping(bool& join) const
 {
     const CLayer* current = GetCurrentLayer();

@@ -282,8 +282,10 @@ void CLayer::CopyPropertiesFrom(const CLayer& source, CDocument* document)
         const auto& from = source.m_objects;
         for (int i = 0; i < from.GetCount(); ++i) {
             CMaterial* copy = m_objects.InsertNewMaterial(i);
-            if (copy)
+            if (copy) {
                 copy->CopyFrom(*from.GetAt(i), document);
+                copy->Render3D();  // a stage's copy starts without its bitmap
+            }
         }
         for (int i = 0; i < m_objects.GetCount() && i < from.GetCount(); ++i)
             m_objects.SetSelected(i, from.IsSelected(i));

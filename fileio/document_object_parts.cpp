@@ -29,14 +29,14 @@ void ReadLayerTextXml(const TiXmlElement* element, CLayer& layer)
     ReadTextXml(element, layer.GetText().text);
 }
 
-void ReadLayerPageGuides(const TiXmlElement* element, std::vector<TComicPageGuide>& guides)
+void ReadLayerPageGuides(const TiXmlElement* element, std::vector<TComicPageParams>& guides)
 {
     constexpr size_t kMaxGuides = 1024;
     for (const TiXmlElement* s = element ? element->FirstChildElement("S") : nullptr; s && guides.size() < kMaxGuides;
          s = s->NextSiblingElement("S")) {
         if (GetXmlAttribute(s, "type") != "comic")
             continue;
-        TComicPageGuide guide;
+        TComicPageParams guide;
         ReadComicPageGuideXml(s, guide);
         guides.push_back(guide);
     }

@@ -15,7 +15,7 @@ class CFileStream;
 class CLayer;
 class CPacReader;
 class TiXmlElement;
-struct TComicPageGuide;
+struct TComicPageParams;
 struct TDocumentHeader;
 struct TSaveOptions;
 
@@ -68,4 +68,4 @@ void ReadLayerObjectsXml(const TiXmlElement* element, CLayer& layer, CPacReader&
 void WriteLayerTextXml(TiXmlElement* element, const CLayer& layer);
 void ReadLayerTextXml(const TiXmlElement* element, CLayer& layer);
 // The comic page guides of the "S" children of type "comic" of a vector layer's element, appended.
-void ReadLayerPageGuides(const TiXmlElement* element, std::vector<TComicPageGuide>& guides);
+void ReadLayerPageGuides(const TiXmlElement* element, std::vector<TComicPageParams>& guides);

@@ -41,5 +41,5 @@ struct TDocumentHeader {
     int height = 1;
     int dpi = 600;
     int layerCount = 0;
-    std::vector<TComicPageGuide> pageGuides;  // the comic page guides of the vector layers, in order
+    std::vector<TComicPageParams> pageGuides;  // the comic page guides of the vector layers, in order
 };

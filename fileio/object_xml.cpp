@@ -54,17 +54,17 @@ void SetPointList(TiXmlElement* e, const std::vector<TPointD>& points)
     SetXmlText(e, "p", text);
 }
 
-void SetPoint3List(TiXmlElement* e, const std::vector<TPoint3D>& points)
+void SetPoint3List(TiXmlElement* e, const std::vector<TMaterialTriple>& points)
 {
     std::string text;
-    for (const TPoint3D& p : points) {
+    for (const TMaterialTriple& p : points) {
         if (!text.empty())
             text += ',';
         text += RealToXmlString(p.x);
         text += ',';
         text += RealToXmlString(p.y);
         text += ',';
-        text += RealToXmlString(p.v);
+        text += RealToXmlString(p.value);
     }
     SetXmlText(e, "p", text);
 }
@@ -289,15 +289,15 @@ std::vector<TPointD> ReadPoints(const TiXmlElement* e)
     return points;
 }
 
-std::vector<TPoint3D> ReadPoints3(const TiXmlElement* e)
+std::vector<TMaterialTriple> ReadPoints3(const TiXmlElement* e)
 {
     std::vector<double> v;
-    std::vector<TPoint3D> points;
+    std::vector<TMaterialTriple> points;
     if (!ReadNumberList(e, v))
         return points;
     points.reserve(v.size() / 3);
     for (size_t i = 0; i + 2 < v.size(); i += 3)
-        points.push_back(TPoint3D{v[i], v[i + 1], v[i + 2]});
+        points.push_back(TMaterialTriple{v[i], v[i + 1], v[i + 2]});
     return points;
 }
 
@@ -446,6 +446,7 @@ bool ReadBitmapChunk(CPacReader& reader, const std::string& name, const std::str
                 m.GetBitmap8().ReadRowPayload(data, size);
             else
                 m.GetBitmap1().ReadRowPayload(data, size);
+            m.RefreshBitmap();
             ok = true;
         }
     }
@@ -463,13 +464,13 @@ void ReadImageObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, co
     if (reader)
         ReadBitmapChunk(*reader, chunkName, GetXmlAttribute(e, "bpp"), w, h, CMaterial::kKindImage, m);
     m.SetPosition(x, y);
-    p.zoomX = Num(e, "zoomx", p.zoomX);
-    p.zoomY = Num(e, "zoomy", p.zoomY);
+    p.zoomx = Num(e, "zoomx", p.zoomx);
+    p.zoomy = Num(e, "zoomy", p.zoomy);
     p.dpi = NumInt(e, "dpi", p.dpi);
     if (Present(e, "repeatx"))
-        p.repeatX = NumInt(e, "repeatx", p.repeatX);
+        p.repeatx = NumInt(e, "repeatx", p.repeatx);
     if (Present(e, "repeaty"))
-        p.repeatY = NumInt(e, "repeaty", p.repeatY);
+        p.repeaty = NumInt(e, "repeaty", p.repeaty);
 }
 
 void ReadTextObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const std::string& chunkName)
@@ -501,8 +502,8 @@ void ReadObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const s
     TMaterialParams& p = m.Params();
     p.colour = Present(e, "c") ? OpaqueHex(e, "c") : 0xFF000000u;
     if (Present(e, "rot"))
-        p.rotation = Num(e, "rot", p.rotation);
-    p.antialias = IsTrue(e, "aa");
+        m.SetRotation(Num(e, "rot", m.GetRotation()));
+    p.aa = IsTrue(e, "aa");
     p.name = GetXmlAttributeW(e, "name");
     if (Present(e, "visible"))
         p.visible = IsTrue(e, "visible");
@@ -523,9 +524,9 @@ void ReadObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const s
     };
 
     if (type.empty()) {
-        m.SetStroke(ReadPoints3(e), NumInt(e, "r", p.r), Num(e, "m", p.m));
+        m.SetStroke(ReadPoints3(e), NumInt(e, "r", p.width), Num(e, "m", p.m));
     } else if (type == "rect" || type == "ellipse" || type == "frect") {
-        const TRect& b = p.rect;
+        const TRect& b = m.GetRect();
         const int x = NumInt(e, "x", b.x), y = NumInt(e, "y", b.y);
         const int w = NumInt(e, "w", b.w), h = NumInt(e, "h", b.h);
         if (type == "rect")
@@ -533,7 +534,7 @@ void ReadObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const s
         else if (type == "ellipse")
             m.SetEllipse(x, y, w, h);
         else
-            m.SetFrameRect(x, y, w, h, NumInt(e, "r", p.r));
+            m.SetFrameRect(x, y, w, h, NumInt(e, "r", p.width));
         applyRounding();
     } else if (type == "poly") {
         m.SetPolygon(ReadPoints(e), false, 1.0);
@@ -541,16 +542,16 @@ void ReadObject(const TiXmlElement* e, CMaterial& m, CPacReader* reader, const s
         if (Present(e, "oddEven"))
             p.oddEven = IsTrue(e, "oddEven");
     } else if (type == "frame") {
-        m.SetFrame(ReadPoints(e), NumInt(e, "r", p.r));
+        m.SetFrame(ReadPoints(e), NumInt(e, "r", p.width));
     } else if (type == "line") {
-        m.SetLine(ReadPoints(e), false, 0.5, NumInt(e, "r", p.r));
+        m.SetLine(ReadPoints(e), false, 0.5, NumInt(e, "r", p.width));
     } else if (type == "img") {
         ReadImageObject(e, m, reader, chunkName);
     } else if (type == "text") {
         ReadTextObject(e, m, reader, chunkName);
     } else if (type == "comic") {
         m.SetComicPageGuide(GetXmlAttributeW(e, "name"));
-        ReadComicPageGuideXml(e, p.pageGuide);
+        ReadComicPageGuideXml(e, p.page);
     } else if (type == "3d") {
         ReadStage(e, m);
     }
@@ -575,19 +576,21 @@ bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStrea
         TiXmlElement s("S");
         if (p.colour != 0xFF000000u)
             SetRgb(&s, "c", p.colour);
-        SetXmlBool(&s, "aa", p.antialias);
+        SetXmlBool(&s, "aa", p.aa);
         SetXmlAttributeW(&s, "name", p.name);
         SetXmlBool(&s, "visible", p.visible);
         SetGeom(&s, "alpha", p.alpha);
+        if (m->IsRectBased() && m->GetRotation() != 0.0)
+            SetXmlReal(&s, "rot", m->GetRotation());
         const std::string chunkName = binPrefix + std::to_string(i);
         switch (p.kind) {
         case CMaterial::kKindStroke:
-            SetGeom(&s, "r", p.r);
+            SetGeom(&s, "r", p.width);
             if (p.m != 0.0)
                 SetXmlReal(&s, "m", p.m);
             if (p.alpha != 255)
                 SetXmlInt(&s, "a", p.alpha);
-            SetPoint3List(&s, p.points3);
+            SetPoint3List(&s, m->GetTriples());
             break;
         case CMaterial::kKindRect:
         case CMaterial::kKindEllipse:
@@ -595,8 +598,8 @@ bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStrea
             SetXmlText(&s, "type", p.kind == CMaterial::kKindRect ? "rect" : p.kind == CMaterial::kKindEllipse ? "ellipse"
                                                                                                           : "frect");
             if (p.kind == CMaterial::kKindFrameRect)
-                SetGeom(&s, "r", p.r);
-            SetBox(&s, p.rect);
+                SetGeom(&s, "r", p.width);
+            SetBox(&s, m->GetRect());
             if (p.kind == CMaterial::kKindRect && p.round) {
                 SetXmlBool(&s, "round", true);
                 SetXmlReal(&s, "roundRate", p.roundRate);
@@ -609,33 +612,33 @@ bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStrea
                 SetXmlReal(&s, "roundRate", p.roundRate);
             }
             SetXmlBool(&s, "oddEven", p.oddEven);
-            SetPointList(&s, p.points);
+            SetPointList(&s, m->GetPoints());
             break;
         case CMaterial::kKindFrame:
         case CMaterial::kKindLine:
             SetXmlText(&s, "type", p.kind == CMaterial::kKindFrame ? "frame" : "line");
-            SetGeom(&s, "r", p.r);
-            SetPointList(&s, p.points);
+            SetGeom(&s, "r", p.width);
+            SetPointList(&s, m->GetPoints());
             break;
         case CMaterial::kKindImage:
             SetXmlText(&s, "type", "img");
-            SetGeom(&s, "x", p.rect.x);
-            SetGeom(&s, "y", p.rect.y);
+            SetGeom(&s, "x", m->GetRect().x);
+            SetGeom(&s, "y", m->GetRect().y);
             SetBitmapSize(&s, *m);
             SetGeom(&s, "dpi", p.dpi);
-            SetGeom(&s, "zoomx", p.zoomX);
-            SetGeom(&s, "zoomy", p.zoomY);
-            SetGeom(&s, "repeatx", p.repeatX);
-            SetGeom(&s, "repeaty", p.repeatY);
+            SetGeom(&s, "zoomx", p.zoomx);
+            SetGeom(&s, "zoomy", p.zoomy);
+            SetGeom(&s, "repeatx", p.repeatx);
+            SetGeom(&s, "repeaty", p.repeaty);
             if (chunkWriter) {
                 SetXmlText(&s, "bin", chunkName);
                 ok = WriteBitmapChunk(*m, *chunkWriter, chunkName) && ok;
             }
             break;
         case CMaterial::kKindText:
-            WriteTextXml(&s, p.text);
-            SetXmlInt(&s, "ofsx", p.rect.x);
-            SetXmlInt(&s, "ofsy", p.rect.y);
+            WriteTextXml(&s, m->GetText());
+            SetXmlInt(&s, "ofsx", m->GetRect().x);
+            SetXmlInt(&s, "ofsy", m->GetRect().y);
             SetBitmapSize(&s, *m);
             if (chunkWriter) {
                 SetXmlText(&s, "bin", chunkName);
@@ -644,7 +647,7 @@ bool WriteObjectsXml(const CLayer& layer, TiXmlElement* layerElement, CFileStrea
             break;
         case CMaterial::kKindComic:
             SetXmlText(&s, "type", "comic");
-            WriteComicPageGuideXml(&s, p.pageGuide);
+            WriteComicPageGuideXml(&s, p.page);
             break;
         case CMaterial::kKind3D:
             WriteStage(&s, *m);
@@ -774,7 +777,7 @@ void ReadTextXml(const TiXmlElement* e, CTextObject& t)
         t.AppendLine(GetXmlAttributeW(line, "text"));
 }
 
-void WriteComicPageGuideXml(TiXmlElement* e, const TComicPageGuide& g)
+void WriteComicPageGuideXml(TiXmlElement* e, const TComicPageParams& g)
 {
     if (!e)
         return;
@@ -787,7 +790,7 @@ void WriteComicPageGuideXml(TiXmlElement* e, const TComicPageGuide& g)
     SetXmlReal(e, "openOffset", g.openOffset);
 }
 
-void ReadComicPageGuideXml(const TiXmlElement* e, TComicPageGuide& g)
+void ReadComicPageGuideXml(const TiXmlElement* e, TComicPageParams& g)
 {
     if (!e)
         return;

@@ -16,7 +16,7 @@ class CLayer;
 class CPacReader;
 class CTextObject;
 class TiXmlElement;
-struct TComicPageGuide;
+struct TComicPageParams;
 
 // Appends one "S" per object of the layer's list to the layer element. With a chunk writer, each placed
 // image and text bitmap is written as the zlib chunk binPrefix + the object's index and named by "bin";
@@ -35,5 +35,5 @@ void WriteTextXml(TiXmlElement* element, const CTextObject& text);
 void ReadTextXml(const TiXmlElement* element, CTextObject& text);
 
 // The seven page-guide attributes of a comic object.
-void WriteComicPageGuideXml(TiXmlElement* element, const TComicPageGuide& guide);
-void ReadComicPageGuideXml(const TiXmlElement* element, TComicPageGuide& guide);
+void WriteComicPageGuideXml(TiXmlElement* element, const TComicPageParams& guide);
+void ReadComicPageGuideXml(const TiXmlElement* element, TComicPageParams& guide);

@@ -14,6 +14,7 @@
 #include "document/document.h"
 #include "fileio/base/color_manager.h"
 #include "objects/base/material.h"
+#include "render/warp_quad.h"
 #include "render/base/overlay_list.h"
 #include "render/band_composition.h"
 
@@ -316,31 +317,43 @@ EDrawKind DrawKindOf(const CLayer& l, const TCompositeOptions& options)
     }
 }
 
-// A vector layer's visible materials rendered into the band-sized scratch; false when they drew nothing.
+// Whether a vector layer has a visible material of a kind that draws.
+bool HasMaterialsToRender(const CLayer& l)
+{
+    const CSelectableList<CMaterial>& objects = l.GetObjectList();
+    for (int k = 0; k < objects.GetCount(); ++k) {
+        const CMaterial* m = objects.GetAt(k);
+        if (m && m->Params().visible && m->GetKind() != CMaterial::kKindNone && m->GetKind() != CMaterial::kKindTriples)
+            return true;
+    }
+    return false;
+}
+
+// A vector layer's visible materials rendered into the band-sized scratch, each with its own outline and
+// the band's job slot; false, the scratch empty, when the layer has none to render.
 bool RenderMaterials(const CLayer& l, koru::CImageTile32& scratch, int width, int height,
                      const TCompositeOptions& options, int xOffset, int yOffset, int jobSlot)
 {
     scratch.Clear();
-    if (!scratch.Resize(width, height))
+    if (!HasMaterialsToRender(l) || !scratch.Resize(width, height))
         return false;
     TMaterialRenderParams params;
-    params.offsetX = xOffset;
-    params.offsetY = yOffset;
-    params.antialias = l.GetAntialias();
-    params.leaveOutScreenParts = !options.screenRendering;
-    params.excludeText = options.excludeText;
-    params.value = -1;
+    params.transform.ox = xOffset;
+    params.transform.oy = yOffset;
+    params.aaMode = l.GetAntialias();
+    params.hideGuides = !options.screenRendering;
+    params.hideText = options.excludeText;
+    params.selectedVertex = -1;
     const CSelectableList<CMaterial>& objects = l.GetObjectList();
-    TMaterialGeometry geometry;
+    TMaterialOutline outline;
     for (int k = 0; k < objects.GetCount(); ++k) {
         const CMaterial* m = objects.GetAt(k);
         if (!m || !m->Params().visible)
             continue;
-        m->PrepareRender(geometry, params);
-        m->RenderTo(scratch, params, geometry, 0, jobSlot);
-        geometry.Clear();
+        m->BuildOutline(outline, params.transform);
+        m->Render(scratch, params, outline, 0, jobSlot);
     }
-    return scratch.IsNotEmpty();
+    return true;
 }
 
 // What one layer draws, worked out once for both depths.
@@ -592,7 +605,7 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
             if (scratchSource) {
                 source.scratch = &scratch;
                 if (!RenderMaterials(l, scratch, bandWidth, bandHeight, options, xOffset, yOffset, jobSlot)) {
-                    // Until the material renderers draw, a vector layer shows its rasterised image.
+                    // A vector layer with no material to render shows its rasterised image.
                     source.kind = kDraw32;
                     scratchMasks.clear();
                     for (koru::TMaskRef e : masks) {
@@ -641,6 +654,8 @@ void CompositeLayersSerial(CDocument& document, koru::CImage32* target32, koru::
 
 void InstallCompositor()
 {
+    static const TMaterialQuadRenderers kMaterialQuads{&WarpQuad32To32, &WarpQuad8To32, &WarpQuad1To32};
+    SetMaterialQuadRenderers(&kMaterialQuads);
     GetCompositeHooks().compositeLayersSerial.store(&CompositeLayersSerialHook, std::memory_order_relaxed);
     InstallBandComposers();
 }

@@ -104,6 +104,9 @@ public:
     void SelectionFilled() { UpdateSelectionAll(nullptr); }
     // layerIndex -1: every vector layer's objects re-rendered.
     virtual void RefreshVectorLayers(int layerIndex) = 0;
+    // layerIndex -1: every layer. The material outline caches built again: at no offset, then, for a visible
+    // layer, every visible material at the layer's pending move where the move takes it along.
+    virtual void RebuildMaterialOutlines(int layerIndex) { (void)layerIndex; }
     virtual void InvalidateCaches() = 0;
     virtual void UpdateAll() = 0;
     // A render of the whole view with the flags of request; without a screen, UpdateAll.

@@ -161,6 +161,12 @@ public:
     {
         return FillPolygonsTile1(target, polylines, bit, opacity);
     }
+    // Every ring of at least three points (each closed last to first) filled as one shape under the
+    // winding rule, so that a ring inside another leaves a hole (even-odd: frames).
+    bool FillRings32(koru::CImageTile32& target, const TPolygonList& rings, uint32_t colour, int opacity) const
+    {
+        return FillPolygonsTile32(target, rings, colour, opacity);
+    }
     bool FillPolygonsTile16(koru::CImageTile16& target, const TPolygonList& polygons, uint16_t value,
                             int opacity) const;
     bool FillPolygonsTile64(koru::CImageTile64& target, const TPolygonList& polygons, uint64_t colour,

@@ -297,7 +297,8 @@ bool CImageTile<TImage, kTileSide>::CopyFromImage(const TImage& src)
 template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::CopyToImage(TImage& dst) const
 {
-    static_assert(std::is_same_v<TImage, CImage8>, "CopyToImage is for 8-bit images");
+    static_assert(std::is_same_v<TImage, CImage8> || std::is_same_v<TImage, CImage32>,
+                  "CopyToImage is for 8- and 32-bit images");
     if (!dst.Resize(m_width, m_height) || dst.Width() != m_width || dst.Height() != m_height)
         return false;
     for (int row = 0; row < m_tilesY; ++row)
@@ -332,6 +333,9 @@ template bool CImageTile16::CopyImage(int, int, const CImage16&);
 template bool CImageTile64::CopyImage(int, int, const CImage64&);
 template bool CImageTile8::CopyFromImage(const CImage8&);
 template bool CImageTile8::CopyToImage(CImage8&) const;
+template bool CImageTile32::CopyToImage(CImage32&) const;
+
+bool CopyTilesToImage32(const CImageTile32& src, CImage32& out) { return src.CopyToImage(out); }
 
 // ---- Copies ----
 

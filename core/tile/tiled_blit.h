@@ -645,4 +645,10 @@ inline bool CopyTileImage(CImage8& dst, int x, int y, const CImageTile8& src, co
 // The 8-bit values as the alpha of black: v becomes 0xVV000000.
 bool CopyImage8ToImage32(CImage32& dst, int x, int y, const CImage8& src);
 
+// A 32-bit tiled image into a plain one of its size (CopyToImage).
+bool CopyTilesToImage32(const CImageTile32& src, CImage32& out);
+// The coverage 0..255 of output pixel (outX, outY) of a 1-bit image shrunk by 16.16 steps
+// (SampleAreaCoverage, core/tile/tiled_sample.cpp).
+uint8_t SampleArea1(const CImageTile1& src, int stepX, int stepY, int outX, int outY);
+
 }  // namespace koru

@@ -428,7 +428,7 @@ public:
     // 8 bits: this image becomes src (its size; each row ORed into the cleared row, so a copy when the
     // default value is 0). False when the resize fails.
     bool CopyFromImage(const TImage& src);
-    // 8 bits: dst becomes this image (tiles copied, unallocated tiles filled with their uniform value).
+    // 8 and 32 bits: dst becomes this image (tiles copied, unallocated tiles filled with their uniform value).
     // False when dst cannot take this size.
     bool CopyToImage(TImage& dst) const;
     // (Templates, so that the explicit instantiations of the other formats leave them out.)

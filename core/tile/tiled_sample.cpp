@@ -5,6 +5,7 @@
 
 #include "core/image/image_sample.h"
 #include "core/raster/resample_area.h"
+#include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
 #include "core/tile/tiled_pixels.h"
 
@@ -83,5 +84,12 @@ template bool CImageTile8::SampleBicubic(int, int, uint8_t*, bool) const;
 template bool CImageTile16::SampleBicubic(int, int, uint16_t*, bool) const;
 template bool CImageTile32::SampleBicubic(int, int, uint32_t*, bool) const;
 template bool CImageTile64::SampleBicubic(int, int, uint64_t*, bool) const;
+
+uint8_t SampleArea1(const CImageTile1& src, int stepX, int stepY, int outX, int outY)
+{
+    uint8_t v = 0;
+    src.SampleAreaCoverage(stepX, stepY, outX, outY, &v);
+    return v;
+}
 
 }  // namespace koru

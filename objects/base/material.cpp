@@ -1,83 +1,137 @@
 #include "objects/base/material.h"
 
+#include <atomic>
 #include <utility>
+
+namespace {
+
+std::atomic<TMaterialCanvasQuery> g_materialCanvasQuery{nullptr};
+
+bool MaterialSideInRange(int w, int h)
+{
+    return w >= 1 && h >= 1 && w <= CMaterial::kMaxBitmapSide && h <= CMaterial::kMaxBitmapSide;
+}
+
+}  // namespace
+
+void SetMaterialCanvasQuery(TMaterialCanvasQuery query) { g_materialCanvasQuery.store(query); }
+
+CMaterial::CMaterial() = default;
+
+CMaterial::~CMaterial()
+{
+    m_renderer.SetObjectList(nullptr);
+    m_objects.reset();
+}
+
+TMaterialCanvas CMaterial::GetCanvas() const
+{
+    const TMaterialCanvasQuery query = g_materialCanvasQuery.load();
+    return m_owner && query ? query(m_owner) : TMaterialCanvas();
+}
+
+void CMaterial::ResetStageList()
+{
+    m_renderer.SetObjectList(nullptr);
+    m_objects = std::make_unique<C3DObjectList>();
+    m_renderer.SetObjectList(m_objects.get());
+}
 
 void CMaterial::CopyFrom(const CMaterial& src, CDocument* document)
 {
     m_owner = document;
     if (&src == this)
         return;
-    m_params = src.m_params;
-    ClearBitmap();
-    // A depth without an image yet (a text not rendered) is copied as it is.
-    bool ok = true;
-    switch (src.m_depth) {
-    case 32: ok = src.m_bitmap32.Width() == 0 || m_bitmap32.CopyFrom(src.m_bitmap32); break;
-    case 8: ok = src.m_bitmap8.Width() == 0 || m_bitmap8.CopyFrom(src.m_bitmap8); break;
-    case 1: ok = src.m_bitmap1.Width() == 0 || m_bitmap1.CopyFrom(src.m_bitmap1); break;
-    default: break;
+    m_params.Assign(src.m_params);
+    m_rotation = src.m_rotation;
+    m_rect = src.m_rect;
+    if (src.m_params.kind == kKindText)
+        m_text.Assign(src.m_text);
+    if (src.m_params.kind == kKind3D) {
+        ResetStageList();
+        m_objects->Assign(src.m_objects.get());
+        m_renderer.CopyCamera(src.m_renderer);
+        m_bitmap32.FreeTiles();
     }
-    m_depth = ok ? src.m_depth : 0;
+    if (src.m_params.kind == kKindImage || src.m_params.kind == kKindText) {
+        ClearBitmap();
+        // A depth without an image yet (a text not rendered) is copied as it is.
+        bool ok = true;
+        switch (src.m_depth) {
+        case 32: ok = src.m_bitmap32.Width() == 0 || m_bitmap32.CopyFrom(src.m_bitmap32); break;
+        case 8: ok = src.m_bitmap8.Width() == 0 || m_bitmap8.CopyFrom(src.m_bitmap8); break;
+        case 1: ok = src.m_bitmap1.Width() == 0 || m_bitmap1.CopyFrom(src.m_bitmap1); break;
+        default: break;
+        }
+        m_depth = ok ? src.m_depth : 0;
+        RebuildPyramid();
+    }
+    m_points = src.m_points;
+    if (src.m_params.kind == kKindTriples)
+        m_triples = src.m_triples;
+    m_preview = src.m_preview;
+    m_previewMask = src.m_previewMask;
 }
 
 // ---- Setters by kind ----
 
-void CMaterial::SetRect(int x, int y, int w, int h)
+void CMaterial::SetRect(double x, double y, double w, double h)
 {
     m_params.kind = kKindRect;
-    m_params.rect = TRect(x, y, w, h);
+    m_rect = TRect(int(x), int(y), int(w), int(h));
 }
 
-void CMaterial::SetEllipse(int x, int y, int w, int h)
+void CMaterial::SetEllipse(double x, double y, double w, double h)
 {
     m_params.kind = kKindEllipse;
-    m_params.rect = TRect(x, y, w, h);
+    m_rect = TRect(int(x), int(y), int(w), int(h));
 }
 
-void CMaterial::SetFrameRect(int x, int y, int w, int h, int width)
+void CMaterial::SetFrameRect(double x, double y, double w, double h, double width)
 {
-    if (w < 0) {
-        x += w;
-        w = -w;
+    int rx = int(x), ry = int(y), rw = int(w), rh = int(h);
+    if (rw < 0) {
+        rx += rw;
+        rw = -rw;
     }
-    if (h < 0) {
-        y += h;
-        h = -h;
+    if (rh < 0) {
+        ry += rh;
+        rh = -rh;
     }
     m_params.kind = kKindFrameRect;
-    m_params.rect = TRect(x, y, w, h);
-    m_params.r = width;
+    m_rect = TRect(rx, ry, rw, rh);
+    m_params.width = int(width);
 }
 
 void CMaterial::SetPolygon(const std::vector<TPointD>& points, bool round, double roundRate)
 {
     m_params.kind = kKindPolygon;
-    m_params.points = points;
+    m_points = points;
     m_params.round = round;
     m_params.roundRate = roundRate;
 }
 
-void CMaterial::SetFrame(const std::vector<TPointD>& points, int width)
+void CMaterial::SetFrame(const std::vector<TPointD>& points, double width)
 {
     m_params.kind = kKindFrame;
-    m_params.points = points;
-    m_params.r = width;
+    m_points = points;
+    m_params.width = int(width);
 }
 
-void CMaterial::SetLine(const std::vector<TPointD>& points, bool round, double roundRate, int width)
+void CMaterial::SetLine(const std::vector<TPointD>& points, bool round, double roundRate, double width)
 {
     m_params.kind = kKindLine;
-    m_params.points = points;
+    m_points = points;
     m_params.round = round;
     m_params.roundRate = roundRate;
-    m_params.r = width;
+    m_params.width = int(width);
 }
 
-void CMaterial::SetStroke(const std::vector<TPoint3D>& points, int width, double m)
+void CMaterial::SetPointTriples(const std::vector<TMaterialTriple>& triples, double width, double m)
 {
-    m_params.kind = kKindStroke;
-    m_params.points3 = points;
-    m_params.r = width;
+    m_params.kind = kKindTriples;
+    m_triples = triples;
+    m_params.width = int(width);
     m_params.m = m;
 }
 
@@ -88,35 +142,30 @@ void CMaterial::SetTextKind(const QString& name)
     SetName(name);
 }
 
-void CMaterial::SetComicPageGuide(const QString& name)
+void CMaterial::SetComicPage(const QString& name)
 {
     m_params.kind = kKindComic;
     SetName(name);
+    RefreshBitmap();
 }
 
 void CMaterial::SetStage3D(const QString& name)
 {
     m_params.kind = kKind3D;
     SetName(name);
-    m_params.rect = TRect(0, 0, 640, 480);
-    m_params.stage.Reset();
+    m_rect = TRect(0, 0, 640, 480);
+    ResetStageList();
+    m_renderer.ResetCamera();
+    m_renderer.vanishPoints.clear();
+    m_renderer.parallelAngles.clear();
 }
 
 void CMaterial::SetPosition(int x, int y)
 {
-    switch (m_params.kind) {
-    case kKindRect:
-    case kKindEllipse:
-    case kKindFrameRect:
-    case kKindImage:
-    case kKindText:
-    case kKind3D:
-        m_params.rect.x = x;
-        m_params.rect.y = y;
-        break;
-    default:
-        break;
-    }
+    if (!IsRectBased())
+        return;
+    m_rect.x = x;
+    m_rect.y = y;
 }
 
 // ---- Bitmaps ----
@@ -136,23 +185,45 @@ int CMaterial::GetBitmapHeight() const
 
 void CMaterial::ClearBitmap()
 {
+    m_pyramid32.ClearLevels();
+    m_pyramid8.ClearLevels();
+    m_pyramid1.ClearLevels();
     m_bitmap32.FreeTiles();
     m_bitmap8.FreeTiles();
     m_bitmap1.FreeTiles();
     m_depth = 0;
 }
 
-namespace {
+void CMaterial::RebuildPyramid()
+{
+    switch (m_depth) {
+    case 32:
+        if (m_pyramid32.SetSourceAndResize(&m_bitmap32))
+            m_pyramid32.Rebuild();
+        break;
+    case 8:
+        if (m_pyramid8.SetSourceAndResize(&m_bitmap8))
+            m_pyramid8.Rebuild();
+        break;
+    case 1:
+        m_pyramid1.SetSource(&m_bitmap1);
+        m_pyramid1.ResizeAndRebuild();
+        break;
+    default:
+        break;
+    }
+}
 
-constexpr int kMaxBitmapSide = 65536;
-
-bool SideInRange(int w, int h) { return w >= 1 && h >= 1 && w <= kMaxBitmapSide && h <= kMaxBitmapSide; }
-
-}  // namespace
+void CMaterial::RefreshBitmap()
+{
+    RebuildPyramid();
+    UpdatePreview();
+    DrawPreview();
+}
 
 bool CMaterial::NewBitmap(int depth, int w, int h, int kind)
 {
-    if ((depth != 32 && depth != 8 && depth != 1) || !SideInRange(w, h))
+    if ((depth != 32 && depth != 8 && depth != 1) || !MaterialSideInRange(w, h))
         return false;
     ClearBitmap();
     const bool ok = depth == 32 ? m_bitmap32.Resize(w, h) : depth == 8 ? m_bitmap8.Resize(w, h) : m_bitmap1.Resize(w, h);
@@ -162,104 +233,105 @@ bool CMaterial::NewBitmap(int depth, int w, int h, int kind)
     }
     m_depth = depth;
     m_params.kind = kind;
-    m_params.rect = TRect(0, 0, w, h);
-    UpdatePreview();
-    DrawPreview();
+    m_rect = TRect(0, 0, w, h);
     return true;
 }
 
+namespace {
+
 template <class TTiled>
-static bool CopyBitmap(TTiled& dst, const TTiled& src)
+bool CopyMaterialBitmap(TTiled& dst, const TTiled& src)
 {
-    return SideInRange(src.Width(), src.Height()) && dst.CopyFrom(src);
+    return MaterialSideInRange(src.Width(), src.Height()) && dst.CopyFrom(src);
 }
+
+}  // namespace
 
 bool CMaterial::SetBitmap32(const koru::CImageTile32& image, int kind)
 {
     koru::CImageTile32 copy;
-    if (!CopyBitmap(copy, image) || !NewBitmap(32, image.Width(), image.Height(), kind))
+    if (!CopyMaterialBitmap(copy, image) || !NewBitmap(32, image.Width(), image.Height(), kind))
         return false;
-    return m_bitmap32.CopyFrom(copy);
+    m_bitmap32.SwapContentTiles(copy);
+    RefreshBitmap();
+    return true;
 }
 
 bool CMaterial::SetBitmap8(const koru::CImageTile8& image, int kind)
 {
     koru::CImageTile8 copy;
-    if (!CopyBitmap(copy, image) || !NewBitmap(8, image.Width(), image.Height(), kind))
+    if (!CopyMaterialBitmap(copy, image) || !NewBitmap(8, image.Width(), image.Height(), kind))
         return false;
-    return m_bitmap8.CopyFrom(copy);
+    m_bitmap8.SwapContentTiles(copy);
+    RefreshBitmap();
+    return true;
 }
 
 bool CMaterial::SetBitmap1(const koru::CImageTile1& image, int kind)
 {
     koru::CImageTile1 copy;
-    if (!CopyBitmap(copy, image) || !NewBitmap(1, image.Width(), image.Height(), kind))
+    if (!CopyMaterialBitmap(copy, image) || !NewBitmap(1, image.Width(), image.Height(), kind))
         return false;
-    return m_bitmap1.CopyFrom(copy);
+    m_bitmap1.SwapContentTiles(copy);
+    RefreshBitmap();
+    return true;
+}
+
+bool CMaterial::SetImage32(const koru::CImage32& image, int kind)
+{
+    koru::CImageTile32 tiled;
+    return MaterialSideInRange(image.Width(), image.Height()) && tiled.CopyFromImage32(image) &&
+           SetBitmap32(tiled, kind);
+}
+
+bool CMaterial::SetImage8(const koru::CImage8& image, int kind)
+{
+    koru::CImageTile8 tiled;
+    return MaterialSideInRange(image.Width(), image.Height()) && tiled.CopyFromImage(image) && SetBitmap8(tiled, kind);
+}
+
+bool CMaterial::SetImage1(const koru::CImage1& image, int kind)
+{
+    const int w = image.Width(), h = image.Height();
+    koru::CImageTile1 tiled;
+    if (!MaterialSideInRange(w, h) || !tiled.Resize(w, h))
+        return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t bit = 0;
+            image.GetPixel(&bit, x, y);
+            if (bit)
+                tiled.SetPixel(x, y, 1);
+        }
+    return SetBitmap1(tiled, kind);
 }
 
 bool CMaterial::SetImage(const koru::CImage32* image32, const koru::CImage8* image8, const koru::CImage1* image1,
                          int x, int y, int dpi)
 {
-    const koru::CImageBase* image = image32 ? static_cast<const koru::CImageBase*>(image32)
-                                    : image8 ? static_cast<const koru::CImageBase*>(image8)
-                                             : static_cast<const koru::CImageBase*>(image1);
-    if (!image || !SideInRange(image->Width(), image->Height()))
-        return false;
-    const int w = image->Width(), h = image->Height();
-    bool ok;
-    if (image32) {
-        koru::CImageTile32 tiled;
-        ok = tiled.CopyFromImage32(*image32) && SetBitmap32(tiled, m_params.kind);
-    } else if (image8) {
-        koru::CImageTile8 tiled;
-        ok = tiled.CopyFromImage(*image8) && SetBitmap8(tiled, m_params.kind);
-    } else {
-        koru::CImageTile1 tiled;
-        ok = tiled.Resize(w, h);
-        for (int yy = 0; ok && yy < h; ++yy)
-            for (int xx = 0; xx < w; ++xx) {
-                uint8_t bit = 0;
-                image1->GetPixel(&bit, xx, yy);
-                if (bit)
-                    tiled.SetPixel(xx, yy, 1);
-            }
-        ok = ok && SetBitmap1(tiled, m_params.kind);
-    }
+    const bool ok = image32  ? SetImage32(*image32, kKindImage)
+                    : image8 ? SetImage8(*image8, kKindImage)
+                    : image1 ? SetImage1(*image1, kKindImage)
+                             : false;
     if (!ok)
         return false;
-    m_params.rect = TRect(x, y, w, h);
+    m_rect.x = x;
+    m_rect.y = y;
     m_params.dpi = dpi;
     return true;
 }
 
-void CMaterial::ComputeOutline(std::vector<std::vector<TPointD>>& outline, double dx, double dy) const
+// ---- 3D stage ----
+
+C3DObjectList& CMaterial::Get3DObjects()
 {
-    outline.clear();
-    const TMaterialParams& p = m_params;
-    switch (p.kind) {
-    case kKindPolygon:
-    case kKindFrame:
-    case kKindLine: {
-        std::vector<TPointD> line;
-        line.reserve(p.points.size());
-        for (const TPointD& q : p.points)
-            line.emplace_back(q.x + dx, q.y + dy);
-        outline.push_back(std::move(line));
-        break;
-    }
-    case kKindRect:
-    case kKindEllipse:
-    case kKindFrameRect:
-    case kKindImage:
-    case kKindText:
-    case kKind3D: {
-        const double x0 = p.rect.x + dx, y0 = p.rect.y + dy;
-        const double x1 = x0 + p.rect.w, y1 = y0 + p.rect.h;
-        outline.push_back({TPointD(x0, y0), TPointD(x1, y0), TPointD(x1, y1), TPointD(x0, y1)});
-        break;
-    }
-    default:
-        break;
-    }
+    if (!m_objects)
+        ResetStageList();
+    return *m_objects;
+}
+
+const C3DObjectList& CMaterial::Get3DObjects() const
+{
+    static const C3DObjectList kNoObjects;
+    return m_objects ? *m_objects : kNoObjects;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing of the objects that vector and text layers show; the vector renderer draws nothing yet.
+// Drawing of the objects that vector and text layers show.
 
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"

@@ -1,5 +1,8 @@
 #include "objects/base/text_object.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>

@@ -139,7 +139,7 @@ TEST(OverlayRenderer, MaterialOutlineSidesByKind)
         renderer.SetLineLog(&log);
         CImage32 image(200, 200);
         image.Fill(0);
-        TMaterialOutline m;
+        TMaterialOverlay m;
         m.kind = c.kind, m.round = c.round, m.points = c.points;
         renderer.DrawMaterialOutlines(image, {m});
         EXPECT_EQ(log.size(), c.sides) << "kind " << c.kind;
@@ -152,7 +152,7 @@ TEST(OverlayRenderer, MaterialOutlineSidesByKind)
     COverlayRenderer renderer(Shifted(0, 0));
     CImage32 image(200, 200);
     image.Fill(0);
-    TMaterialOutline a, b;
+    TMaterialOverlay a, b;
     a.kind = b.kind = 1;
     a.points = {{20, 20}};
     b.points = {{100, 100}};
@@ -272,7 +272,7 @@ TEST(OverlayRenderer, QuickRenderKeepsFramesAndSymmetry)
     scene.symmetry = &mirror;
     scene.guides = &guides;
     scene.materialsShown = true;
-    TMaterialOutline m;
+    TMaterialOverlay m;
     m.kind = 10;
     m.points = {{10, 10}, {60, 10}};
     scene.selectedMaterials = {m};

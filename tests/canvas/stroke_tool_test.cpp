@@ -707,14 +707,14 @@ TEST_F(StrokeToolTest, ThreeDRulerFollowsTheBestAlignedGuideOfTheStageUnderTheVi
         int index = -1;
         CMaterial* far = Layer(1)->GetObjectList().AppendNewMaterial(index);
         far->MakeStage3D();
-        far->Params().rect = TRect(900, 900, 50, 50);  // away from the view centre
+        far->GetRect() = TRect(900, 900, 50, 50);  // away from the view centre
         CMaterial* stage = Layer(1)->GetObjectList().AppendNewMaterial(index);
         stage->MakeStage3D();
-        stage->Params().rect = TRect(-100, -100, 600, 500);
-        stage->Params().stage.renderer.vanishPoints = c.vanish;
-        stage->Params().stage.renderer.parallelAngles = c.angles;
+        stage->GetRect() = TRect(-100, -100, 600, 500);
+        stage->Get3DRenderer().vanishPoints = c.vanish;
+        stage->Get3DRenderer().parallelAngles = c.angles;
         // The stage's guides are in its own pixels: shifted by its box origin onto the canvas.
-        for (TPointD& v : stage->Params().stage.renderer.vanishPoints) {
+        for (TPointD& v : stage->Get3DRenderer().vanishPoints) {
             v.x += 100;
             v.y += 100;
         }

@@ -94,9 +94,10 @@ TEST_F(ObjectXmlTest, EveryKindRoundTrips)
     rect.Params().round = true;
     rect.Params().roundRate = 0.25;
     rect.Params().colour = 0x80123456u;
-    rect.Params().antialias = true;
+    rect.Params().aa = true;
     rect.Params().name = QStringLiteral("Rechteck ä");
     rect.Params().alpha = 100;
+    rect.SetRotation(0.5);
     CMaterial& poly = Add(source);
     poly.SetPolygon({{1.5, 2}, {3, 4}, {5.125, 6}}, false, 1.0);
     poly.Params().oddEven = true;
@@ -109,9 +110,9 @@ TEST_F(ObjectXmlTest, EveryKindRoundTrips)
     Add(source).SetLine({{0, 1}, {2, 3}}, false, 0.5, 4);
     CMaterial& comic = Add(source);
     comic.SetComicPageGuide(QStringLiteral("page"));
-    comic.Params().pageGuide.innerWidth = 18.2;
-    comic.Params().pageGuide.open = true;
-    comic.Params().pageGuide.openOffset = 1.5;
+    comic.Params().page.innerWidth = 18.2;
+    comic.Params().page.open = true;
+    comic.Params().page.openOffset = 1.5;
     CMaterial& img = Add(source);
     koru::CImageTile32 pixels;
     ASSERT_TRUE(pixels.Resize(5, 3));
@@ -119,40 +120,41 @@ TEST_F(ObjectXmlTest, EveryKindRoundTrips)
     ASSERT_TRUE(img.SetBitmap32(pixels, CMaterial::kKindImage));
     img.SetPosition(9, 11);
     img.Params().dpi = 350;
-    img.Params().zoomX = 0.5;
-    img.Params().repeatY = 3;
+    img.Params().zoomx = 0.5;
+    img.Params().repeaty = 3;
 
     const TiXmlElement layer = WriteAndRead();
     ASSERT_EQ(target.GetObjectList().GetCount(), 9);
 
     const TMaterialParams& r = Object(0).Params();
     EXPECT_EQ(r.kind, CMaterial::kKindRect);
-    EXPECT_EQ(r.rect, TRect(1, 2, 30, 40));
+    EXPECT_EQ(Object(0).GetRect(), TRect(1, 2, 30, 40));
+    EXPECT_EQ(Object(0).GetRotation(), 0.5);  // written back, not only read
     EXPECT_TRUE(r.round);
     EXPECT_EQ(r.roundRate, 0.25);
     EXPECT_EQ(r.colour, 0xFF123456u);  // read back opaque
-    EXPECT_TRUE(r.antialias);
+    EXPECT_TRUE(r.aa);
     EXPECT_EQ(r.name, QStringLiteral("Rechteck ä"));
     EXPECT_EQ(r.alpha, 100);
     EXPECT_EQ(Object(0).GetOwner(), &doc);
 
-    EXPECT_EQ(Object(1).Params().points, (std::vector<TPointD>{{1.5, 2}, {3, 4}, {5.125, 6}}));
+    EXPECT_EQ(Object(1).GetPoints(), (std::vector<TPointD>{{1.5, 2}, {3, 4}, {5.125, 6}}));
     EXPECT_TRUE(Object(1).Params().oddEven);
     EXPECT_FALSE(Object(1).Params().round);
-    EXPECT_EQ(Object(2).Params().rect, TRect(-5, 6, 7, 8));
+    EXPECT_EQ(Object(2).GetRect(), TRect(-5, 6, 7, 8));
     EXPECT_FALSE(Object(2).Params().visible);
     EXPECT_EQ(Object(3).GetKind(), CMaterial::kKindFrame);
-    EXPECT_EQ(Object(3).Params().r, 3);
-    EXPECT_EQ(Object(4).Params().rect, TRect(6, 4, 4, 6));  // normalised when set
-    EXPECT_EQ(Object(4).Params().r, 2);
+    EXPECT_EQ(Object(3).Params().width, 3);
+    EXPECT_EQ(Object(4).GetRect(), TRect(6, 4, 4, 6));  // normalised when set
+    EXPECT_EQ(Object(4).Params().width, 2);
     EXPECT_EQ(Object(5).GetKind(), CMaterial::kKindStroke);
-    EXPECT_EQ(Object(5).Params().points3, (std::vector<TPoint3D>{{1, 2, 0.5}, {3, 4, 1}}));
-    EXPECT_EQ(Object(5).Params().r, 7);
+    EXPECT_EQ(Object(5).GetTriples(), (std::vector<TMaterialTriple>{{1, 2, 0.5}, {3, 4, 1}}));
+    EXPECT_EQ(Object(5).Params().width, 7);
     EXPECT_EQ(Object(5).Params().m, 2.5);
     EXPECT_EQ(Object(6).GetKind(), CMaterial::kKindLine);
     EXPECT_EQ(Object(6).Params().roundRate, 0.5);
     EXPECT_EQ(Object(7).GetKind(), CMaterial::kKindComic);
-    EXPECT_EQ(Object(7).Params().pageGuide, comic.Params().pageGuide);
+    EXPECT_EQ(Object(7).Params().page, comic.Params().page);
     EXPECT_EQ(Object(7).Params().name, QStringLiteral("page"));
 
     CMaterial& image = Object(8);
@@ -163,8 +165,8 @@ TEST_F(ObjectXmlTest, EveryKindRoundTrips)
     image.GetBitmap32().GetPixel(&p, 4, 2);
     EXPECT_EQ(p, 0xFF00FF00u);
     EXPECT_EQ(image.Params().dpi, 350);
-    EXPECT_EQ(image.Params().zoomX, 0.5);
-    EXPECT_EQ(image.Params().repeatY, 3);
+    EXPECT_EQ(image.Params().zoomx, 0.5);
+    EXPECT_EQ(image.Params().repeaty, 3);
 
     // The written forms.
     const TiXmlElement* s = layer.FirstChildElement("S");
@@ -409,11 +411,11 @@ TEST_F(ObjectXmlTest, DamagedInputsGiveTheDocumentedResults)
         {"<S alpha=\"300\"/>", [](const CMaterial& m) { return m.Params().alpha == 255 && m.GetKind() == 9; }},
         // Point lists: empty pieces dropped, an incomplete last point dropped, a bad number gives none.
         {"<S type=\"poly\" p=\"1,,2,3\"/>",
-         [](const CMaterial& m) { return m.Params().points == std::vector<TPointD>{{1, 2}}; }},
+         [](const CMaterial& m) { return m.GetPoints() == std::vector<TPointD>{{1, 2}}; }},
         {"<S p=\"1,2,3,4,5\" r=\"2.9\"/>",
-         [](const CMaterial& m) { return m.Params().points3.size() == 1 && m.Params().r == 2; }},
-        {"<S type=\"line\" p=\"1,2,x,4\"/>", [](const CMaterial& m) { return m.Params().points.empty(); }},
-        {"<S/>", [](const CMaterial& m) { return m.GetKind() == 9 && m.Params().points3.empty() && m.Params().r == 0; }},
+         [](const CMaterial& m) { return m.GetTriples().size() == 1 && m.Params().width == 2; }},
+        {"<S type=\"line\" p=\"1,2,x,4\"/>", [](const CMaterial& m) { return m.GetPoints().empty(); }},
+        {"<S/>", [](const CMaterial& m) { return m.GetKind() == 9 && m.GetTriples().empty() && m.Params().width == 0; }},
         {"<S type=\"star\" name=\"n\"/>", [](const CMaterial& m) { return m.GetKind() == 0 && m.Params().name == "n"; }},
         // Counts clamped to 1..256, faces outside the vertices dropped (a missing index reads 0), unknown
         // types read as the base kind.
@@ -430,7 +432,7 @@ TEST_F(ObjectXmlTest, DamagedInputsGiveTheDocumentedResults)
          }},
         {"<S type=\"comic\" innerWidth=\"wide\" cutSize=\"\" open=\"TRUE\"/>",
          [](const CMaterial& m) {
-             const TComicPageGuide& g = m.Params().pageGuide;
+             const TComicPageParams& g = m.Params().page;
              return g.innerWidth == 21.2 && g.cutSize == 0 && !g.open && g.outerWidth == 0;
          }},
     };
@@ -522,31 +524,31 @@ TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
         double missing;
     } cases[] = {
         {stroke, "S", "c", [&](const CMaterial& m) { return double(p(m).colour); }, double(0xFF000000u)},
-        {stroke, "S", "aa", [&](const CMaterial& m) { return double(p(m).antialias); }, 0},
+        {stroke, "S", "aa", [&](const CMaterial& m) { return double(p(m).aa); }, 0},
         {stroke, "S", "name", [&](const CMaterial& m) { return double(p(m).name.size()); }, 0},
         {stroke, "S", "visible", [&](const CMaterial& m) { return double(p(m).visible); }, 1},
         {stroke, "S", "alpha", [&](const CMaterial& m) { return double(p(m).alpha); }, 255},
-        {stroke, "S", "rot", [&](const CMaterial& m) { return p(m).rotation; }, 0},
-        {stroke, "S", "r", [&](const CMaterial& m) { return double(p(m).r); }, 0},
+        {stroke, "S", "rot", [&](const CMaterial& m) { return m.GetRotation(); }, 0},
+        {stroke, "S", "r", [&](const CMaterial& m) { return double(p(m).width); }, 0},
         {stroke, "S", "m", [&](const CMaterial& m) { return p(m).m; }, 0},
-        {stroke, "S", "p", [&](const CMaterial& m) { return double(p(m).points3.size()); }, 0},
+        {stroke, "S", "p", [&](const CMaterial& m) { return double(m.GetTriples().size()); }, 0},
         {rect, "S", "x", [&](const CMaterial& m) { return double(m.GetRect().x); }, 0},
         {rect, "S", "y", [&](const CMaterial& m) { return double(m.GetRect().y); }, 0},
         {rect, "S", "w", [&](const CMaterial& m) { return double(m.GetRect().w); }, 0},
         {rect, "S", "h", [&](const CMaterial& m) { return double(m.GetRect().h); }, 0},
         {rect, "S", "round", [&](const CMaterial& m) { return double(p(m).round); }, 0},
         {rect, "S", "roundRate", [&](const CMaterial& m) { return p(m).roundRate; }, 1.0},
-        {frect, "S", "r", [&](const CMaterial& m) { return double(p(m).r); }, 0},
+        {frect, "S", "r", [&](const CMaterial& m) { return double(p(m).width); }, 0},
         {poly, "S", "round", [&](const CMaterial& m) { return double(p(m).round); }, 0},
         {poly, "S", "roundRate", [&](const CMaterial& m) { return p(m).roundRate; }, 1.0},
         {poly, "S", "oddEven", [&](const CMaterial& m) { return double(p(m).oddEven); }, 0},
-        {poly, "S", "p", [&](const CMaterial& m) { return double(p(m).points.size()); }, 0},
-        {line, "S", "r", [&](const CMaterial& m) { return double(p(m).r); }, 0},
+        {poly, "S", "p", [&](const CMaterial& m) { return double(m.GetPoints().size()); }, 0},
+        {line, "S", "r", [&](const CMaterial& m) { return double(p(m).width); }, 0},
         {img, "S", "dpi", [&](const CMaterial& m) { return double(p(m).dpi); }, 0},
-        {img, "S", "zoomx", [&](const CMaterial& m) { return p(m).zoomX; }, 0},
-        {img, "S", "zoomy", [&](const CMaterial& m) { return p(m).zoomY; }, 0},
-        {img, "S", "repeatx", [&](const CMaterial& m) { return double(p(m).repeatX); }, 1},
-        {img, "S", "repeaty", [&](const CMaterial& m) { return double(p(m).repeatY); }, 1},
+        {img, "S", "zoomx", [&](const CMaterial& m) { return p(m).zoomx; }, 0},
+        {img, "S", "zoomy", [&](const CMaterial& m) { return p(m).zoomy; }, 0},
+        {img, "S", "repeatx", [&](const CMaterial& m) { return double(p(m).repeatx); }, 1},
+        {img, "S", "repeaty", [&](const CMaterial& m) { return double(p(m).repeaty); }, 1},
         {text, "S", "font", [&](const CMaterial& m) { return double(t(m).font.size()); }, 0},
         {text, "S", "unit", [&](const CMaterial& m) { return double(t(m).unit); }, CTextObject::kUnitPoint},
         {text, "S", "cs", [&](const CMaterial& m) { return t(m).size; }, 10.0},
@@ -565,13 +567,13 @@ TEST_F(ObjectXmlTest, EachMissingAttributeTakesTheReaderDefault)
         {text, "S", "edgeColor2", [&](const CMaterial& m) { return double(t(m).edgeColour2); }, double(0xFF000000u)},
         {text, "S", "ofsx", [&](const CMaterial& m) { return double(m.GetRect().x); }, 0},
         {text, "S", "ofsy", [&](const CMaterial& m) { return double(m.GetRect().y); }, 0},
-        {comic, "S", "innerWidth", [&](const CMaterial& m) { return p(m).pageGuide.innerWidth; }, 0},
-        {comic, "S", "innerHeight", [&](const CMaterial& m) { return p(m).pageGuide.innerHeight; }, 0},
-        {comic, "S", "outerWidth", [&](const CMaterial& m) { return p(m).pageGuide.outerWidth; }, 0},
-        {comic, "S", "outerHeight", [&](const CMaterial& m) { return p(m).pageGuide.outerHeight; }, 0},
-        {comic, "S", "cutSize", [&](const CMaterial& m) { return p(m).pageGuide.cutSize; }, 0},
-        {comic, "S", "open", [&](const CMaterial& m) { return double(p(m).pageGuide.open); }, 0},
-        {comic, "S", "openOffset", [&](const CMaterial& m) { return p(m).pageGuide.openOffset; }, 0},
+        {comic, "S", "innerWidth", [&](const CMaterial& m) { return p(m).page.innerWidth; }, 0},
+        {comic, "S", "innerHeight", [&](const CMaterial& m) { return p(m).page.innerHeight; }, 0},
+        {comic, "S", "outerWidth", [&](const CMaterial& m) { return p(m).page.outerWidth; }, 0},
+        {comic, "S", "outerHeight", [&](const CMaterial& m) { return p(m).page.outerHeight; }, 0},
+        {comic, "S", "cutSize", [&](const CMaterial& m) { return p(m).page.cutSize; }, 0},
+        {comic, "S", "open", [&](const CMaterial& m) { return double(p(m).page.open); }, 0},
+        {comic, "S", "openOffset", [&](const CMaterial& m) { return p(m).page.openOffset; }, 0},
         {stage, "S", "x", [&](const CMaterial& m) { return double(m.GetRect().x); }, 0},
         {stage, "S", "y", [&](const CMaterial& m) { return double(m.GetRect().y); }, 0},
         {stage, "S", "w", [&](const CMaterial& m) { return double(m.GetRect().w); }, 640},

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadObjectsXml(layer, layerElement, &reader, "layer0vector", nullptr);
     CTextObject textObject;
     ReadTextXml(layerElement, textObject);
-    TComicPageGuide guide;
+    TComicPageParams guide;
     ReadComicPageGuideXml(layerElement, guide);
 
     TiXmlElement out("Layer");

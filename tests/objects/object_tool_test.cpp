@@ -166,12 +166,13 @@ TEST(ObjectTool, StrokeSelectionBoundsAndMaterialOutline)
     CMaterial material;
     material.SetPolygon({TPointD(1, 2), TPointD(5, 2), TPointD(3, 6)}, true, 1.0);
     EXPECT_TRUE(material.IsRound());
-    std::vector<std::vector<TPointD>> outline;
-    material.ComputeOutline(outline, 10, -2);
-    ASSERT_EQ(outline.size(), 1u);
-    EXPECT_EQ(outline[0], (std::vector<TPointD>{TPointD(11, 0), TPointD(15, 0), TPointD(13, 4)}));
+    TMaterialOutline outline;
+    TMaterialTransform shifted;
+    shifted.dx = 10, shifted.dy = -2;
+    material.BuildOutline(outline, shifted);
+    EXPECT_EQ(outline.handles, (TPolygon{TPointD(11, 0), TPointD(15, 0), TPointD(13, 4), TPointD(11, 0)}));
     material.SetRect(4, 5, 10, 20);
-    material.ComputeOutline(outline, 0, 0);
-    ASSERT_EQ(outline.size(), 1u);
-    EXPECT_EQ(outline[0][2], TPointD(14, 25));
+    material.BuildOutline(outline, TMaterialTransform());
+    ASSERT_EQ(outline.handles.size(), 9u);
+    EXPECT_EQ(outline.handles[4], TPointD(14, 25));
 }

@@ -81,13 +81,14 @@ TEST(ObjectServices, MoveToolPositionsAndAnEmptyMaterialRender)
     EXPECT_EQ(tool.GetMode(), 2);
 
     CMaterial material;
-    TMaterialGeometry geometry;
-    geometry.points.push_back(TPointD(1, 1));
-    material.PrepareRender(geometry, TMaterialRenderParams());
-    EXPECT_TRUE(geometry.points.empty());
+    TMaterialOutline outline;
+    outline.fill.push_back(TPointD(1, 1));
+    material.BuildOutline(outline, TMaterialTransform());
+    EXPECT_TRUE(outline.fill.empty());
+    EXPECT_TRUE(outline.handles.empty());
     koru::CImageTile32 image;
     ASSERT_TRUE(image.Resize(64, 64));
-    material.RenderTo(image, TMaterialRenderParams(), geometry, 0, -1);
+    material.Render(image, TMaterialRenderParams(), outline, 0, -1);
     EXPECT_FALSE(image.HasTiles());
 }
 
@@ -99,10 +100,6 @@ TEST(ObjectServices, MaterialCopyKeepsBitmapStageAndText)
     image.SetPixel(2, 1, 77);
     ASSERT_TRUE(src.SetBitmap8(image, CMaterial::kKindImage));
     src.SetPosition(4, 5);
-    src.GetText().lines = QStringList{QStringLiteral("a")};
-    int index = -1;
-    src.Get3DObjects().AppendNew3DObject(index)->SetBox(1, 2, 3);
-    src.Get3DRenderer().distance = 50;
     CMaterial copy;
     copy.CopyFrom(src, nullptr);
     EXPECT_EQ(copy.GetKind(), CMaterial::kKindImage);
@@ -111,7 +108,13 @@ TEST(ObjectServices, MaterialCopyKeepsBitmapStageAndText)
     uint8_t v = 0;
     copy.GetBitmap8().GetPixel(&v, 2, 1);
     EXPECT_EQ(v, 77);
-    EXPECT_EQ(copy.GetText().lines, src.GetText().lines);
+
+    CMaterial stage;
+    stage.MakeStage3D();
+    int index = -1;
+    stage.Get3DObjects().AppendNew3DObject(index)->SetBox(1, 2, 3);
+    stage.Get3DRenderer().distance = 50;
+    copy.CopyFrom(stage, nullptr);
     ASSERT_EQ(copy.Get3DObjects().GetCount(), 1);
     EXPECT_EQ(copy.Get3DObjects().GetAt(0)->faces.Count(), 6);
     EXPECT_EQ(copy.Get3DRenderer().distance, 50);
@@ -120,7 +123,9 @@ TEST(ObjectServices, MaterialCopyKeepsBitmapStageAndText)
     // A text not yet rendered keeps its depth; sides outside 1..65,536 make no bitmap.
     CMaterial text;
     text.SetTextKind(QString());
+    text.GetText().lines = QStringList{QStringLiteral("a")};
     copy.CopyFrom(text, nullptr);
+    EXPECT_EQ(copy.GetText().lines, text.GetText().lines);
     EXPECT_EQ(copy.GetBitmapDepth(), 32);
     EXPECT_FALSE(copy.NewBitmap(32, 65537, 1, CMaterial::kKindImage));
     EXPECT_FALSE(copy.NewBitmap(16, 4, 4, CMaterial::kKindImage));
