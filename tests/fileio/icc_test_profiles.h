@@ -141,7 +141,8 @@ inline cmsPipeline* CmykClutPipeline(int inputs, int outputs, int grid, cmsSAMPL
     return p;
 }
 
-inline QByteArray CmykProfile(const char* description = "Test CMYK")
+// grid: CLUT points per axis, Lab to CMYK and CMYK to Lab.
+inline QByteArray CmykProfile(const char* description = "Test CMYK", int labGrid = 17, int cmykGrid = 9)
 {
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -165,10 +166,10 @@ inline QByteArray CmykProfile(const char* description = "Test CMYK")
     // Tag 0 is perceptual, 1 relative colorimetric, 2 saturation.
     for (int tag = 0; tag < 3; ++tag) {
         cargo.variant = tag;
-        cmsPipeline* b2a = CmykClutPipeline(3, 4, 17, CmykFromLabSampler, &cargo);
+        cmsPipeline* b2a = CmykClutPipeline(3, 4, labGrid, CmykFromLabSampler, &cargo);
         cmsWriteTag(profile, toCmyk[tag], b2a);
         cmsPipelineFree(b2a);
-        cmsPipeline* a2b = CmykClutPipeline(4, 3, 9, LabFromCmykSampler, &cargo);
+        cmsPipeline* a2b = CmykClutPipeline(4, 3, cmykGrid, LabFromCmykSampler, &cargo);
         cmsWriteTag(profile, toLab[tag], a2b);
         cmsPipelineFree(a2b);
     }
