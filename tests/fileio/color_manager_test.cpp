@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <lcms2.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -511,6 +512,26 @@ TEST_F(EmbeddedProfiles, PngIccpChunk)
             EXPECT_EQ(cm.GetRgbProfileBytes(), *gamma18);
         }
     }
+}
+
+// No more than 64 MiB of profile reach Little CMS: the profile padded to one byte more is ignored (it would
+// open: its header tells its own size). Inflation itself stops there (the bounded zlib append).
+TEST_F(EmbeddedProfiles, PngProfileInflationIsCapped)
+{
+    QByteArray padded = *gamma18;
+    padded.append(QByteArray(CColorManager::kMaxProfileBytes - gamma18->size() + 1, '\0'));
+    // zlib's fastest level: a run of zeros this long is slow to compress at the default one.
+    QByteArray stream(int(compressBound(uLong(padded.size()))), '\0');
+    uLongf length = uLongf(stream.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
+                        reinterpret_cast<const Bytef*>(padded.constData()), uLong(padded.size()), 1),
+              Z_OK);
+    stream.resize(int(length));
+    QByteArray data("big\0\0", 5);
+    data.append(stream);
+    CColorManager cm;
+    EXPECT_TRUE(cm.ReadPngIccProfile(Write("big.png", icc_test::PngWith({icc_test::PngChunk("iCCP", data)}))));
+    EXPECT_FALSE(cm.HasRgbProfile());
 }
 
 // Prefixes of the files and copies with one flipped byte are read without a crash.
