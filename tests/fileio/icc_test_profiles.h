@@ -38,13 +38,12 @@ inline void SetDescription(cmsHPROFILE profile, const char* description)
 
 inline QByteArray SrgbProfile() { return SaveProfile(cmsCreate_sRGBProfile()); }
 
-// sRGB primaries and D65 white with a plain gamma curve.
-inline QByteArray GammaRgbProfile(double gamma, const char* description)
+// sRGB primaries and D65 white with the curve (freed here) on every channel.
+inline QByteArray RgbProfileWithCurve(cmsToneCurve* curve, const char* description)
 {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
     const cmsCIExyYTRIPLE primaries = {{0.6400, 0.3300, 1.0}, {0.3000, 0.6000, 1.0}, {0.1500, 0.0600, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
@@ -53,23 +52,18 @@ inline QByteArray GammaRgbProfile(double gamma, const char* description)
     return SaveProfile(profile);
 }
 
-// sRGB primaries with a black lifted to 5 % of the signal, so that black point compensation changes
-// conversions into it.
+inline QByteArray GammaRgbProfile(double gamma, const char* description)
+{
+    return RgbProfileWithCurve(cmsBuildGamma(nullptr, gamma), description);
+}
+
+// A black lifted to 5 % of the signal, so that black point compensation changes conversions into it.
 inline QByteArray LiftedBlackRgbProfile(const char* description = "Lifted black")
 {
     cmsUInt16Number table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = cmsUInt16Number(std::lround((0.05 + 0.95 * std::pow(i / 255.0, 2.2)) * 65535.0));
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.6400, 0.3300, 1.0}, {0.3000, 0.6000, 1.0}, {0.1500, 0.0600, 1.0}};
-    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, 256, table);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    if (profile)
-        SetDescription(profile, description);
-    return SaveProfile(profile);
+    return RgbProfileWithCurve(cmsBuildTabulatedToneCurve16(nullptr, 256, table), description);
 }
 
 inline QByteArray GreyProfile()
