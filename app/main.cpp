@@ -21,6 +21,7 @@
 #include "document/layer_props.h"
 #include "ui/widget_canvas.h"
 #include "canvas/base/brush_display.h"
+#include "canvas/base/color_profile_setup.h"
 #include "brush/pen_replay.h"
 #include "canvas/view_previews.h"
 #include "render/compositor.h"
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
     }
     CAppCore* core = CAppCore::Get();
     core->ApplyStartupViewDefaults();
+    LoadMonitorProfileSetting();
+    ScanColorProfiles(core->GetPaintContext().ColorManagement());
     ApplyMainWindowStartup(QStringLiteral("en"));
     CBrushInfo pen;
     pen.SetKindPen();

@@ -163,7 +163,7 @@ void CScreenView::Update(const TRenderRequest& request)
     }
     if (CColorManager* cm = document->GetColorManager())
         if (cm->IsEnabled())
-            cm->EnsureTransforms();
+            cm->CreateAllTransforms();
     RefreshObjectOutlines(-1);
     Render(0, 0, 0, 0, request);
 }

@@ -151,11 +151,18 @@ void ReadColorProfiles(const TiXmlElement* e, CColorManager& cm, CPacReader& rea
             cm.SetIntent(i);
     for (const TiXmlElement* p = e->FirstChildElement("ICCProfile"); p; p = p->NextSiblingElement("ICCProfile")) {
         const std::string type = GetXmlAttribute(p, "type");
-        const int slot = type == "rgb" ? CColorManager::kSlotRgb : type == "cmyk" ? CColorManager::kSlotCmyk : -1;
+        const bool rgb = type == "rgb", cmyk = type == "cmyk";
         TDocumentXmlReaderChunkData chunk;
-        if (slot >= 0 && chunk.Read(reader, GetXmlAttribute(p, "bin")))
-            cm.SetProfileFromMemory(slot, chunk.data, int(chunk.Size()));
+        if (!(rgb || cmyk) || !chunk.Read(reader, GetXmlAttribute(p, "bin")) ||
+            chunk.Size() > size_t(CColorManager::kMaxProfileBytes))
+            continue;
+        // A profile that does not open is skipped like a missing one.
+        if (rgb)
+            cm.LoadRgbProfile(chunk.data, int(chunk.Size()));
+        else
+            cm.LoadCmykProfile(chunk.data, int(chunk.Size()));
     }
+    cm.RebuildTransforms();
 }
 
 void ReadComicGuide(const TiXmlElement* e, TComicGuide& g)

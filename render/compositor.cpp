@@ -633,7 +633,7 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
     }
     if (options.applyColorManagement && target32) {
         if (CColorManager* cm = doc.GetColorManager())
-            cm->ApplyDisplayTransform(*target32);
+            cm->ApplyToImage(*target32);
     }
 }
 

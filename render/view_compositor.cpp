@@ -217,7 +217,7 @@ void CViewCompositor::ComposeViewTile(CImage32& target, const TRect& rect, int l
     target.Fill(doc->IsCheckerBg() ? 0u : doc->GetBgColor());
     ComposeLayersAtLevel(target, rect, level, scale, jobSlot);
     if (CColorManager* cm = doc->GetColorManager())
-        cm->ApplyDisplayTransform(target);
+        cm->ApplyToImage(target);
 
     const int ox = int(std::floor(-rect.x * scale)), oy = int(std::floor(-rect.y * scale));
     if (doc->IsCheckerBg()) {

@@ -16,6 +16,7 @@
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/color_profile_setup.h"
 #include "canvas/base/document_holder.h"
 #include "core/util/display_scale.h"
 #include "canvas/base/main_window_host.h"
@@ -30,6 +31,7 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "fileio/base/color_manager.h"
 #include "ui/canvas_cursor.h"
 
 namespace {
@@ -99,6 +101,9 @@ WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget*
     m_input.SetController(m_controller.get());
     m_record.holder = m_controller->GetHolder();
     m_record.holder->autoSaveId = WidgetCanvasNewAutoSaveId(Host());
+    if (CDocument* doc = m_controller->GetDocument())
+        if (CColorManager* cm = doc->GetColorManager())
+            ApplyMonitorProfile(*cm);
     m_record.inputBusy = [this] { return m_input.IsBusy(); };
     m_controller->GetToolController()->SetTabletState(&m_core->GetTabletState());
     // The pointer tool draws with the primary button.

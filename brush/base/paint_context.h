@@ -17,6 +17,7 @@
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
 #include "fileio/base/color_manager.h"
+#include "fileio/base/color_profile_list.h"
 #include "tools/base/gradient.h"
 #include "tools/base/gradient_lut.h"
 #include "tools/base/symmetry.h"
@@ -91,8 +92,16 @@ public:
     void ResetColors();
     bool IsTransparentColor() const { return transparentColor; }
 
-    const CColorManager& ColorManagement() const { return colorManagement; }
-    CColorManager& ColorManagement() { return colorManagement; }
+    // The application's list of profile files.
+    const CColorProfileList& ColorManagement() const { return colorProfiles; }
+    CColorProfileList& ColorManagement() { return colorProfiles; }
+    // The manager's display conversion of the image while the manager is enabled (the colour pickers'
+    // images); the paint context itself is not used.
+    static void ApplyColorManagement(CColorManager& manager, koru::CImage32& image)
+    {
+        if (manager.IsEnabled())
+            manager.ApplyToImage(image);
+    }
 
     // The gap-closing size of a leak combo index: 1 -> 4, 2 -> 8, 3 -> 12, 4 -> 15, else 2.
     static int LeakSizeFromIndex(int index);
@@ -104,7 +113,7 @@ public:
     CBrushInfo liquifyBrush;   // kind 20, radius 80, size and opacity follow pressure
     CBrushInfo dotBrush;       // kind 4
     TBrushImages brushImages;
-    CColorManager colorManagement;
+    CColorProfileList colorProfiles;
     uint32_t foreColor = 0xFF000000u;
     uint32_t backColor = 0xFFFFFFFFu;
     bool transparentColor = false;

@@ -149,6 +149,9 @@ public:
     TImage* TileAllocChecked(int col, int row);
     // Creates every missing tile that the pixel rectangle touches; a tile that fails stays unallocated.
     void AllocTilesInRect(int x, int y, int w, int h);
+    // Creates every missing tile of the grid, filled with its uniform value, so that tasks writing disjoint
+    // pixels in parallel never allocate; a tile that fails stays unallocated.
+    void AllocateAllTiles() { AllocTilesInRect(0, 0, m_width, m_height); }
     // Deletes the tile; its uniform value becomes the default value. Nothing outside the grid.
     void FreeTile(int col, int row);
     void ResetTile(int col, int row) { FreeTile(col, row); }

@@ -63,3 +63,4 @@ inline QString MakeFreeFilePath(const QString& path) { return MakeUniquePath(pat
 // The display's colour profile file, set once at start-up; empty until then.
 QString GetDisplayProfilePath();
 void SetDisplayProfilePath(const QString& path);
+inline QString GetMonitorProfilePath() { return GetDisplayProfilePath(); }

@@ -4,6 +4,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,15 +54,17 @@ libdeflate_decompressor* ZlibHelpersThreadDecompressor()
 
 // Inflates one stream of unknown size into a block of its own (the caller frees it): first into guess
 // bytes, then into twice as many until the result fits or the room reaches what n bytes can inflate to.
-// total = the inflated size. False for a corrupt or truncated stream, a result above the limit, or no memory.
-bool ZlibHelpersInflateGrowing(const void* data, int n, size_t guess, uint8_t*& block, size_t& total)
+// total = the inflated size. False for a corrupt or truncated stream, a result above the limit (or above
+// limit bytes), or no memory.
+bool ZlibHelpersInflateGrowing(const void* data, int n, size_t guess, uint8_t*& block, size_t& total,
+                               size_t limit = kZlibHelpersMaxInflated)
 {
     block = nullptr;
     total = 0;
     libdeflate_decompressor* d = ZlibHelpersThreadDecompressor();
     if (n <= 0 || !data || !d)
         return false;
-    const size_t most = ZlibHelpersInflateBound(size_t(n));
+    const size_t most = std::min(ZlibHelpersInflateBound(size_t(n)), limit);
     size_t room = guess < 1 ? 1 : (guess > most ? most : guess);
     for (;;) {
         auto* grown = static_cast<uint8_t*>(std::realloc(block, room));
@@ -143,9 +146,14 @@ bool ZlibUncompress(const void* data, int n, void* destination, int& outLength, 
 
 bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer)
 {
+    return ZlibUncompressAppend(data, n, buffer, kZlibHelpersMaxInflated);
+}
+
+bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer, size_t limit)
+{
     uint8_t* block = nullptr;
     size_t total = 0;
-    if (!ZlibHelpersInflateGrowing(data, n, size_t(n > 0 ? n : 0) * 4 + 65536, block, total))
+    if (limit == 0 || !ZlibHelpersInflateGrowing(data, n, size_t(n > 0 ? n : 0) * 4 + 65536, block, total, limit))
         return false;
     const bool ok = total > 0 && buffer.Append(block, total);
     std::free(block);

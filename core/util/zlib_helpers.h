@@ -3,6 +3,8 @@
 // the document's tile payloads and PNG image data: the form of qCompress without its 4-byte size prefix.
 // Any valid zlib stream reads back; the bytes written are the deflater's own, not necessarily zlib's.
 
+#include <cstddef>
+
 class CByteBuffer;
 
 // outLength = the stream's length. false, with nothing copied, when it exceeds capacity.
@@ -15,6 +17,8 @@ bool ZlibUncompress(const void* data, int n, void* destination, int& outLength, 
 // Inflates a stream of unknown size and appends the result; false, with nothing appended, when it
 // is corrupt, inflates to nothing or cannot be stored.
 bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer);
+// The same, refusing (nothing appended) a stream that inflates to more than limit bytes: inflation stops there.
+bool ZlibUncompressAppend(const void* data, int n, CByteBuffer& buffer, size_t limit);
 
 // One deflater or inflater kept over many calls, for the per-tile streams of the tile payloads: the same
 // streams as ZlibCompress and ZlibUncompress without setting up the codec's tables for every tile.

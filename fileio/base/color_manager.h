@@ -1,8 +1,20 @@
 #pragma once
-// A document's colour-management settings and profiles. The profiles are kept as the bytes they were
-// loaded from; turning them into transforms is the colour engine's work, not this record's.
+// A document's colour management: its settings, four ICC profile slots and the Little CMS transforms made
+// from them. Display copies and export rows are converted; document pixels never are.
+//
+// Threads: everything runs on the thread that built the manager (the UI thread), except ApplyToImage, which
+// the compositor's tile tasks call on one manager at once. Tasks only read transforms: a transform is created
+// on the owner thread alone (the view update creates them all before its tasks run), and deleted only by
+// RebuildTransforms and the destructor while no task runs. A conversion that finds its transform missing
+// converts nothing and sets that kind's failure flag (atomic).
 
 #include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
 
 namespace koru {
 class CImage32;
@@ -16,70 +28,136 @@ public:
         kIntentRelative = 2,
         kIntentAbsolute = 3,
     };
-    // Profile slots of SetProfileFromMemory.
-    enum : int { kSlotRgb = 0, kSlotCmyk = 1 };
+    // Profile slots: the built-in sRGB profile (the display destination without a monitor profile), the
+    // monitor profile, the CMYK profile and the document's RGB working profile.
+    enum : int { kSlotBuiltIn = 0, kSlotMonitor = 1, kSlotCmyk = 2, kSlotRgb = 3, kSlotCount = 4 };
+    // Transform kinds: RGB to display, RGB to CMYK (16 bits per ink), CMYK to display.
+    enum : int { kTransformDisplay = 0, kTransformRgbToCmyk = 1, kTransformCmykToDisplay = 2, kTransformCount = 3 };
+    // The kinds ClassifyProfile tells.
+    enum : int { kProfileKindRgb = 0, kProfileKindCmyk = 1 };
+    // The most profile bytes handed to Little CMS from any source.
+    static constexpr int kMaxProfileBytes = 64 << 20;
 
-    CColorManager() = default;
+    // Defaults; the built-in sRGB profile of slot 0 is made on first need.
+    CColorManager();
+    ~CColorManager();
     CColorManager(const CColorManager&) = delete;
     CColorManager& operator=(const CColorManager&) = delete;
 
-    int GetEnabled() const { return m_enabled; }
-    bool IsEnabled() const { return m_enabled != 0; }
-    void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
+    // ---- Settings (a change of intent, black point or monitor choice reaches the transforms through
+    // RebuildTransforms) ----
+    bool IsEnabled() const { return m_enabled; }
+    void SetEnabled(bool on) { m_enabled = on; }
     bool IsCmykView() const { return m_cmykView; }
     void SetCmykView(bool on) { m_cmykView = on; }
-    // 0..3; other values are ignored.
+    // 0..3 as the constants above; any other value converts as perceptual.
     int GetIntent() const { return m_intent; }
-    void SetIntent(int intent)
-    {
-        if (intent >= kIntentPerceptual && intent <= kIntentAbsolute)
-            m_intent = intent;
-    }
-    bool IsBlackPointCompensation() const { return m_blackPointCompensation; }
-    void SetBlackPointCompensation(bool on) { m_blackPointCompensation = on; }
+    void SetIntent(int intent) { m_intent = intent; }
+    bool GetBlackPointCompensation() const { return m_blackPoint; }
+    bool IsBlackPointCompensation() const { return m_blackPoint; }
+    void SetBlackPointCompensation(bool on) { m_blackPoint = on; }
+    bool UseMonitorProfile() const { return m_useMonitorProfile; }
+    void SetUseMonitorProfile(bool on) { m_useMonitorProfile = on; }
 
-    // The profile's bytes are stored; false, nothing changed, for a slot other than kSlotRgb and kSlotCmyk.
-    bool SetProfileFromMemory(int slot, const void* data, int size)
-    {
-        if ((slot != kSlotRgb && slot != kSlotCmyk) || size < 0 || (size > 0 && !data))
-            return false;
-        QByteArray& bytes = slot == kSlotRgb ? m_rgbProfile : m_cmykProfile;
-        bytes = QByteArray(static_cast<const char*>(data), size);
-        (slot == kSlotRgb ? m_hasRgb : m_hasCmyk) = true;
-        return true;
-    }
-    bool HasRgbProfile() const { return m_hasRgb; }
-    bool HasCmykProfile() const { return m_hasCmyk; }
-    const QByteArray& GetRgbProfileBytes() const { return m_rgbProfile; }
-    const QByteArray& GetCmykProfileBytes() const { return m_cmykProfile; }
-    // Both profiles dropped; the settings stay.
-    void ClearProfiles()
-    {
-        m_rgbProfile.clear();
-        m_cmykProfile.clear();
-        m_hasRgb = m_hasCmyk = false;
-    }
+    // The Little CMS intent of a program intent, and the flags every transform is made with.
+    static int LcmsIntent(int intent);
+    uint32_t TransformFlags() const;
 
-    // Creates the display transforms that do not exist yet. No transform is built until profiles can be
-    // chosen, so there is none to create.
-    void EnsureTransforms() {}
+    // ---- Profiles ----
+    // Opens the bytes and, when they form a profile, replaces the slot's profile with it and clears the
+    // failure flags. False, with the slot as it was, for a slot outside 0..3, no bytes, more than
+    // kMaxProfileBytes or bytes that do not open. Existing transforms stay.
+    bool SetProfileFromMemory(int slot, const void* data, int size);
+    bool LoadMonitorProfile(const void* data, int size) { return SetProfileFromMemory(kSlotMonitor, data, size); }
+    bool LoadCmykProfile(const void* data, int size) { return SetProfileFromMemory(kSlotCmyk, data, size); }
+    bool LoadRgbProfile(const void* data, int size) { return SetProfileFromMemory(kSlotRgb, data, size); }
+    // Closes the slot's profile and empties its bytes and description; a slot outside 0..3 is ignored.
+    void ClearProfileSlot(int slot);
+    void ClearCmykProfile() { ClearProfileSlot(kSlotCmyk); }
+    void ClearRgbProfile() { ClearProfileSlot(kSlotRgb); }
+    // Slot 0 gets a new built-in sRGB profile.
+    void ResetBuiltInProfile();
 
-    // Converts the image in place to the display's colours (through the soft proof while proofing); nothing
-    // while colour management is off, which it always is until profiles can be chosen.
-    void ApplyDisplayTransform(koru::CImage32& image)
-    {
-        if (!m_enabled)
-            return;
-        (void)image;
-    }
+    bool HasRgbProfile() const { return m_profiles[kSlotRgb] != nullptr; }
+    bool HasCmykProfile() const { return m_profiles[kSlotCmyk] != nullptr; }
+    bool HasMonitorProfile() const { return m_profiles[kSlotMonitor] != nullptr; }
+    // Slot 1 or slot 0 holds a profile.
+    bool HasDisplayProfile() const;
+    std::string GetRgbProfileName() const { return m_names[kSlotRgb]; }
+    std::string GetCmykProfileName() const { return m_names[kSlotCmyk]; }
+    // The description of the display destination.
+    std::string GetDisplayProfileName() const;
+    // The bytes each profile was opened from (empty for the built-in one).
+    const QByteArray& GetRgbProfileBytes() const { return m_bytes[kSlotRgb]; }
+    const QByteArray& GetCmykProfileBytes() const { return m_bytes[kSlotCmyk]; }
+    const QByteArray& GetMonitorProfileBytes() const { return m_bytes[kSlotMonitor]; }
+    // The slot of the display destination: the monitor's when it is used and loaded, else the built-in one.
+    int DisplaySlot() const;
+
+    // ---- Transforms ----
+    // Creates the transform of that kind when it is missing and its profiles are there; an existing one is
+    // never replaced. Only on the owner thread: elsewhere nothing is created.
+    void EnsureTransform(int kind);
+    // Ensures kinds 1 and 2; true when both exist.
+    bool CreateTransforms();
+    // Ensures kind 0; true when it exists.
+    bool HasDisplayTransform();
+    // Ensures kinds 0, 1 and 2 in this order.
+    void CreateAllTransforms();
+    // Deletes every transform, clears the failure flags, then creates every transform that can be made.
+    void RebuildTransforms();
+    // The transform of that kind exists (nothing is created).
+    bool HasTransform(int kind) const;
+    // A conversion found that kind's transform missing; it is skipped until a rebuild or a new profile.
+    bool HasTransformFailed(int kind) const;
+
+    // Copies the other's settings and the profiles it holds (a slot empty there stays as it is here), then
+    // rebuilds.
+    void CopyFrom(const CColorManager& other);
+
+    // ---- Conversions ----
+    // While enabled and the display transform exists: converts the image's colour in place for display,
+    // through the CMYK soft proof when the CMYK view is on and its transforms exist. Alpha is never changed.
+    // Safe from several threads at once on transforms made beforehand.
+    void ApplyToImage(koru::CImage32& image);
+    // count RGB triples to count C, M, Y, K quads of 16-bit values, for the CMYK export; the output stays
+    // untouched without the display transform, without the CMYK view or without the RGB-to-CMYK transform.
+    void TransformRgbToCmyk(const uint8_t* rgb, uint16_t* cmyk, unsigned count);
+
+    // ---- Embedded profiles (hostile input) ----
+    // The profile of a JPEG file's ICC APP2 segments into slot 3; on success the transforms are rebuilt and
+    // colour management is enabled when the display transform exists.
+    void ReadJpegIccProfile(const QString& path);
+    // The same for a PNG file's "iCCP" chunk; true when such a chunk was found (also when it is ignored).
+    bool ReadPngIccProfile(const QString& path);
+
+    // Opens the bytes: an RGB profile gives kind 0, a CMYK profile kind 1 and true; description is set
+    // whenever they open. False, with kind unchanged, for another colour space or bytes that do not open.
+    static bool ClassifyProfile(const void* data, int size, int& kind, std::string& description);
 
 private:
-    int m_enabled = 0;
+    bool OnOwnerThread() const { return std::this_thread::get_id() == m_owner; }
+    // Slot 0's built-in profile, made now when it is still due; the slot's handle (may be null).
+    void* Profile(int slot) const;
+    void CloseSlot(int slot);
+    void DeleteTransforms();
+    void* Transform(int kind) const { return m_transforms[kind].load(std::memory_order_acquire); }
+    bool LoadEmbeddedRgbProfile(const void* data, int size);
+
+    bool m_enabled = false;
     bool m_cmykView = false;
     int m_intent = kIntentPerceptual;
-    bool m_blackPointCompensation = true;
-    bool m_hasRgb = false;
-    bool m_hasCmyk = false;
-    QByteArray m_rgbProfile;
-    QByteArray m_cmykProfile;
+    bool m_blackPoint = true;
+    bool m_useMonitorProfile = true;
+    std::atomic<void*> m_transforms[kTransformCount] = {};
+    // Little CMS handles by slot; slot 0's built-in profile is made by Profile() while m_builtInDue is set.
+    mutable void* m_profiles[kSlotCount] = {};
+    mutable std::string m_names[kSlotCount];
+    mutable bool m_builtInDue = true;
+    QByteArray m_bytes[kSlotCount];
+    std::atomic<bool> m_transformFailed[kTransformCount] = {};
+    std::thread::id m_owner;
 };
+
+// The profile's description (a Little CMS profile handle), up to 255 bytes; empty for null.
+std::string GetProfileDescription(void* profile);

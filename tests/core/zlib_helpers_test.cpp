@@ -147,6 +147,13 @@ TEST(Zlib, UnknownSizesGrowAndStop)
     int length = -1;
     EXPECT_FALSE(ZlibUncompress(stream.data(), int(stream.size()), nullptr, length, 0));
     EXPECT_EQ(length, int(zeros.size()));
+    // With a limit: a result of exactly the limit is taken, one byte more stops the inflation.
+    CByteBuffer limited;
+    ASSERT_TRUE(ZlibUncompressAppend(stream.data(), int(stream.size()), limited, zeros.size()));
+    EXPECT_EQ(limited.GetLength(), zeros.size());
+    CByteBuffer refused;
+    EXPECT_FALSE(ZlibUncompressAppend(stream.data(), int(stream.size()), refused, zeros.size() - 1));
+    EXPECT_EQ(refused.GetLength(), 0u);
 
     // Stored blocks that never set the final bit: truncated, however long.
     std::vector<uint8_t> endless = {0x78, 0x01};

@@ -4,6 +4,7 @@
 #include "core/util/file_system.h"
 #include "document/animation.h"
 #include "fileio/base/color_manager.h"
+#include "tests/fileio/icc_test_profiles.h"
 #include "fileio/document_xml.h"
 #include "fileio/load_options.h"
 #include "fileio/packed_document.h"
@@ -370,14 +371,14 @@ TEST(DocumentFile, CanvasSettingsRoundTrip)
     }
     src.doc.GetGuides().push_back(TGuide{1, 12.5});
     src.doc.GetGuides().push_back(TGuide{0, -3});
-    const char rgb[] = "rgb profile", cmyk[] = "cmyk profile bytes";
+    const QByteArray rgb = icc_test::GammaRgbProfile(1.8, "Gamma 1.8"), cmyk = icc_test::CmykProfile();
     CColorManager& cm = *src.doc.GetColorManager();
     cm.SetEnabled(true);
     cm.SetIntent(CColorManager::kIntentRelative);
     cm.SetBlackPointCompensation(false);
-    ASSERT_TRUE(cm.SetProfileFromMemory(CColorManager::kSlotRgb, rgb, sizeof rgb));
-    ASSERT_TRUE(cm.SetProfileFromMemory(CColorManager::kSlotCmyk, cmyk, sizeof cmyk));
-    EXPECT_FALSE(cm.SetProfileFromMemory(2, rgb, sizeof rgb));
+    ASSERT_TRUE(cm.LoadRgbProfile(rgb.constData(), rgb.size()));
+    ASSERT_TRUE(cm.LoadCmykProfile(cmyk.constData(), cmyk.size()));
+    EXPECT_FALSE(cm.SetProfileFromMemory(4, rgb.constData(), rgb.size()));
     TComicGuide& guide = src.doc.GetComicGuide();
     guide.present = true;
     guide.visible = true;
@@ -438,8 +439,9 @@ TEST(DocumentFile, CanvasSettingsRoundTrip)
     EXPECT_TRUE(got.IsEnabled());
     EXPECT_EQ(got.GetIntent(), CColorManager::kIntentRelative);
     EXPECT_FALSE(got.IsBlackPointCompensation());
-    EXPECT_EQ(got.GetRgbProfileBytes(), QByteArray(rgb, sizeof rgb));
-    EXPECT_EQ(got.GetCmykProfileBytes(), QByteArray(cmyk, sizeof cmyk));
+    EXPECT_EQ(got.GetRgbProfileBytes(), rgb);
+    EXPECT_EQ(got.GetCmykProfileBytes(), cmyk);
+    EXPECT_EQ(got.GetRgbProfileName(), "Gamma 1.8");
     EXPECT_TRUE(d.GetComicGuide().present);
     EXPECT_TRUE(d.GetComicGuide().spread);
     EXPECT_DOUBLE_EQ(d.GetComicGuide().outerWidth, 18.2);

@@ -1,0 +1,240 @@
+// The colour manager's conversions against Little CMS called directly on the same transform.
+//
+// BM_Apply/4096/0: CColorManager::ApplyToImage of a 4,096 x 4,096 image of noise (RGB with a gamma-1.8
+// profile to the built-in sRGB); BM_RawDisplay: cmsDoTransform row by row over a pre-packed RGB buffer of
+// the same pixels with a transform made the same way. Target: at most 1.25 x.
+// BM_Apply/2048/1 / BM_RawProof: the soft proof through the synthetic CMYK profile on 2,048 x 2,048 pixels,
+// against the two raw transforms per row. Target: at most 1.15 x.
+// BM_ApplyCmykRow / BM_RawCmykRow: TransformRgbToCmyk of one 4,096-pixel row against the raw call. Target:
+// at most 1.05 x.
+// Printed after them: 64 view tiles of 128 x 128 converted serially and as parallel-for tasks sharing the
+// manager's one transform: the speed-up per worker (target at least 0.5).
+
+#include <benchmark/benchmark.h>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "bench_targets.h"
+#include "core/image/image.h"
+#include "core/util/parallel_for.h"
+#include "fileio/base/color_manager.h"
+#include "tests/fileio/icc_test_profiles.h"
+
+namespace {
+
+const QByteArray& CmBenchRgb()
+{
+    static const QByteArray bytes = icc_test::GammaRgbProfile(1.8, "Gamma 1.8");
+    return bytes;
+}
+
+const QByteArray& CmBenchCmyk()
+{
+    static const QByteArray bytes = icc_test::CmykProfile();
+    return bytes;
+}
+
+void CmBenchNoise(koru::CImage32& image)
+{
+    uint32_t s = 0x9E3779B9u;
+    for (int y = 0; y < image.Height(); ++y) {
+        uint32_t* row = image.RowAddress(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            s = s * 1664525u + 1013904223u;
+            row[x] = s;
+        }
+    }
+}
+
+std::vector<uint8_t> CmBenchPacked(const koru::CImage32& image)
+{
+    std::vector<uint8_t> rgb(size_t(image.Width()) * image.Height() * 3);
+    size_t i = 0;
+    for (int y = 0; y < image.Height(); ++y) {
+        const uint32_t* row = image.RowAddress(y);
+        for (int x = 0; x < image.Width(); ++x, i += 3) {
+            rgb[i] = uint8_t(row[x] >> 16);
+            rgb[i + 1] = uint8_t(row[x] >> 8);
+            rgb[i + 2] = uint8_t(row[x]);
+        }
+    }
+    return rgb;
+}
+
+struct TCmBenchManager {
+    CColorManager cm;
+    explicit TCmBenchManager(bool proof)
+    {
+        cm.LoadRgbProfile(CmBenchRgb().constData(), CmBenchRgb().size());
+        cm.LoadCmykProfile(CmBenchCmyk().constData(), CmBenchCmyk().size());
+        cm.SetEnabled(true);
+        cm.SetCmykView(proof);
+        cm.CreateAllTransforms();
+    }
+};
+
+// A transform as the manager makes it (perceptual, black point compensation).
+cmsHTRANSFORM CmBenchTransform(const QByteArray& from, cmsUInt32Number inFormat, const QByteArray& to,
+                               cmsUInt32Number outFormat)
+{
+    cmsHPROFILE a = from.isEmpty() ? cmsCreate_sRGBProfile() : icc_test::Open(from);
+    cmsHPROFILE b = to.isEmpty() ? cmsCreate_sRGBProfile() : icc_test::Open(to);
+    cmsHTRANSFORM t =
+        cmsCreateTransform(a, inFormat, b, outFormat, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    return t;
+}
+
+// Range 0: the side; range 1: 1 for the soft proof.
+void BM_Apply(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    TCmBenchManager m(state.range(1) != 0);
+    koru::CImage32 image(side, side);
+    CmBenchNoise(image);
+    for (auto _ : state) {
+        m.cm.ApplyToImage(image);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+BENCHMARK(BM_Apply)->Args({4096, 0})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+
+void BM_RawDisplay(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    koru::CImage32 image(side, side);
+    CmBenchNoise(image);
+    const std::vector<uint8_t> in = CmBenchPacked(image);
+    std::vector<uint8_t> out(in.size());
+    cmsHTRANSFORM t = CmBenchTransform(CmBenchRgb(), TYPE_RGB_8, QByteArray(), TYPE_RGB_8);
+    const size_t row = size_t(side) * 3;
+    for (auto _ : state) {
+        for (int y = 0; y < side; ++y)
+            cmsDoTransform(t, in.data() + row * y, out.data() + row * y, cmsUInt32Number(side));
+        benchmark::ClobberMemory();
+    }
+    cmsDeleteTransform(t);
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+BENCHMARK(BM_RawDisplay)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_RawProof(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    koru::CImage32 image(side, side);
+    CmBenchNoise(image);
+    const std::vector<uint8_t> in = CmBenchPacked(image);
+    std::vector<uint8_t> out(in.size());
+    std::vector<uint16_t> inks(size_t(side) * 4);
+    cmsHTRANSFORM toCmyk = CmBenchTransform(CmBenchRgb(), TYPE_RGB_8, CmBenchCmyk(), TYPE_CMYK_16);
+    cmsHTRANSFORM fromCmyk = CmBenchTransform(CmBenchCmyk(), TYPE_CMYK_16, QByteArray(), TYPE_RGB_8);
+    const size_t row = size_t(side) * 3;
+    for (auto _ : state) {
+        for (int y = 0; y < side; ++y) {
+            cmsDoTransform(toCmyk, in.data() + row * y, inks.data(), cmsUInt32Number(side));
+            cmsDoTransform(fromCmyk, inks.data(), out.data() + row * y, cmsUInt32Number(side));
+        }
+        benchmark::ClobberMemory();
+    }
+    cmsDeleteTransform(toCmyk);
+    cmsDeleteTransform(fromCmyk);
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+BENCHMARK(BM_RawProof)->Arg(2048)->Unit(benchmark::kMillisecond);
+
+constexpr int kCmBenchRow = 4096;
+
+void BM_ApplyCmykRow(benchmark::State& state)
+{
+    TCmBenchManager m(true);
+    koru::CImage32 image(kCmBenchRow, 1);
+    CmBenchNoise(image);
+    const std::vector<uint8_t> in = CmBenchPacked(image);
+    std::vector<uint16_t> out(size_t(kCmBenchRow) * 4);
+    for (auto _ : state) {
+        m.cm.TransformRgbToCmyk(in.data(), out.data(), kCmBenchRow);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCmBenchRow);
+}
+BENCHMARK(BM_ApplyCmykRow);
+
+void BM_RawCmykRow(benchmark::State& state)
+{
+    koru::CImage32 image(kCmBenchRow, 1);
+    CmBenchNoise(image);
+    const std::vector<uint8_t> in = CmBenchPacked(image);
+    std::vector<uint16_t> out(size_t(kCmBenchRow) * 4);
+    cmsHTRANSFORM t = CmBenchTransform(CmBenchRgb(), TYPE_RGB_8, CmBenchCmyk(), TYPE_CMYK_16);
+    for (auto _ : state) {
+        cmsDoTransform(t, in.data(), out.data(), kCmBenchRow);
+        benchmark::ClobberMemory();
+    }
+    cmsDeleteTransform(t);
+    state.SetItemsProcessed(state.iterations() * kCmBenchRow);
+}
+BENCHMARK(BM_RawCmykRow);
+
+struct TCmBenchTile {
+    CColorManager* cm = nullptr;
+    koru::CImage32 tile{128, 128};
+};
+
+void CmBenchTileTask(void* param)
+{
+    auto* t = static_cast<TCmBenchTile*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+    t->cm->ApplyToImage(t->tile);
+}
+
+// Milliseconds of the best of a few runs of 64 tiles, serially or on the pool.
+double CmBenchTilesMs(CColorManager& cm, std::vector<TCmBenchTile>& tiles, bool threads)
+{
+    std::vector<void*> list;
+    for (TCmBenchTile& t : tiles)
+        list.push_back(&t);
+    SetMultiThreadEnabled(threads);
+    double best = 1e30;
+    for (int run = 0; run < 20; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CParallelRunner runner(CmBenchTileTask);
+        runner.Run(list);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    SetMultiThreadEnabled(true);
+    return best;
+}
+
+void CmBenchPrintTiles()
+{
+    TCmBenchManager m(false);
+    std::vector<TCmBenchTile> tiles(64);
+    for (TCmBenchTile& t : tiles) {
+        t.cm = &m.cm;
+        CmBenchNoise(t.tile);
+    }
+    const double serial = CmBenchTilesMs(m.cm, tiles, false);
+    const double parallel = CmBenchTilesMs(m.cm, tiles, true);
+    const int workers = std::min(GetMaxThreadCount(), 64);
+    std::printf("64 view tiles: %.3f ms serial, %.3f ms on %d workers\n", serial, parallel, workers);
+    std::printf("target view_tiles_speedup_per_worker: %.2f (goal >= 0.5)\n", serial / parallel / workers);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int result = bench::RunWithTargets(argc, argv,
+                                             {{"apply_display_vs_raw", "<=", 1.25, "BM_Apply/4096/0", "BM_RawDisplay/4096"},
+                                              {"soft_proof_vs_raw", "<=", 1.15, "BM_Apply/2048/1", "BM_RawProof/2048"},
+                                              {"cmyk_row_vs_raw", "<=", 1.05, "BM_ApplyCmykRow", "BM_RawCmykRow"}});
+    CmBenchPrintTiles();
+    return result;
+}
