@@ -1,5 +1,5 @@
-// ReadTiff of an 8192 x 8192 RGB file (192 MiB of samples) into a new 32-bit image, against reading the same
-// bytes with CFileStream into a new buffer of their size.
+// ReadTiff of an 8192 x 8192 RGB file (192 MiB of samples) into a 32-bit image, against reading the same
+// bytes with CFileStream into a buffer of their size; both into the same memory every run, and into new memory.
 //   tiff_read_bench [--benchmark_filter=...]
 
 #include "fileio/tiff_reader.h"
@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 #include "core/util/file_stream.h"
+#include "core/util/memory.h"
 #include "core/util/file_system.h"
 
 namespace {
@@ -60,7 +62,12 @@ public:
                 row[size_t(i)] = uint8_t(i * 7 + y);
             ok = std::fwrite(row.get(), 1, size_t(kTiffBenchSide) * 3, file) == size_t(kTiffBenchSide) * 3;
         }
-        ok = std::fclose(file) == 0 && ok;
+        // On disk and then once read, so that every run reads from the page cache.
+        ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && std::fclose(file) == 0 && ok;
+        CFileStream warm;
+        ok = ok && warm.OpenRead(path);
+        for (int64_t at = 0; ok && at < GetFileSize(path); at += size_t(kTiffBenchSide) * 3)
+            ok = warm.Read(row.get(), kTiffBenchSide * 3) || at + kTiffBenchSide * 3 > GetFileSize(path);
         if (!ok)
             path.clear();
     }
@@ -75,6 +82,8 @@ const CTiffBenchFile& TiffBenchFile()
     return file;
 }
 
+// Argument 1: a new target every run (the system clears its fresh pages, which costs about as much as the
+// read); 0: the same target throughout, so that only the reading is measured.
 void BM_ReadTiffRgb(benchmark::State& state)
 {
     const QString& path = TiffBenchFile().path;
@@ -82,19 +91,23 @@ void BM_ReadTiffRgb(benchmark::State& state)
         state.SkipWithError("cannot write the file");
         return;
     }
+    const bool fresh = state.range(0) != 0;
+    std::unique_ptr<koru::CImage32> image(new koru::CImage32(1, 1));
     for (auto _ : state) {
-        koru::CImage32 image(1, 1);
+        if (fresh)
+            image.reset(new koru::CImage32(1, 1));
         int resolution = 600, bits = 0;
-        if (!ReadTiff(&image, nullptr, nullptr, resolution, bits, path, nullptr) || bits != kTiffKindRgb) {
+        if (!ReadTiff(image.get(), nullptr, nullptr, resolution, bits, path, nullptr) || bits != kTiffKindRgb) {
             state.SkipWithError("ReadTiff failed");
             return;
         }
-        benchmark::DoNotOptimize(image.Pixels());
+        benchmark::DoNotOptimize(image->Pixels());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * GetFileSize(path));
 }
 
-// The reference: the file's bytes into a new buffer, in blocks of 1 MiB as ReadTiff reads them.
+// The reference: the file's bytes in blocks of 1 MiB into a buffer of the pixel allocator of the file's size
+// (argument as above).
 void BM_ReadFileBytes(benchmark::State& state)
 {
     const QString& path = TiffBenchFile().path;
@@ -102,22 +115,34 @@ void BM_ReadFileBytes(benchmark::State& state)
         state.SkipWithError("cannot write the file");
         return;
     }
+    const bool fresh = state.range(0) != 0;
     const int64_t size = GetFileSize(path);
+    const auto release = [](void* p) { koru::FreePixels(p); };
+    std::unique_ptr<void, decltype(release)> block(koru::AllocPixels(size_t(size)), release);
+    if (!block) {
+        state.SkipWithError("out of memory");
+        return;
+    }
+    std::fill_n(static_cast<uint8_t*>(block.get()), size, uint8_t(0));
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(size)]);
+        if (fresh) {
+            block.reset();
+            block.reset(koru::AllocPixels(size_t(size)));
+        }
+        uint8_t* bytes = static_cast<uint8_t*>(block.get());
         CFileStream file;
-        if (!file.OpenRead(path)) {
-            state.SkipWithError("cannot open the file");
+        if (!bytes || !file.OpenRead(path)) {
+            state.SkipWithError("cannot read the file");
             return;
         }
         for (int64_t at = 0; at < size; at += 1 << 20)
-            file.Read(bytes.get() + at, int32_t(std::min<int64_t>(1 << 20, size - at)));
-        benchmark::DoNotOptimize(bytes.get());
+            file.Read(bytes + at, int32_t(std::min<int64_t>(1 << 20, size - at)));
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadTiffRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFileBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTiffRgb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "fileio/tiff_reader.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -29,8 +31,9 @@ enum : uint16_t {
 // A directory holds at most this many entries (its count field has 16 bits); one that runs on without the
 // closing tag 0 is refused.
 constexpr int kTiffMaxEntries = 65535;
-// The pixel data is read in blocks of whole rows of about this many bytes.
-constexpr int64_t kTiffBlockBytes = 1 << 20;
+// The pixel data is read in blocks of whole rows of about this many bytes (RGB blocks stay in the cache
+// while their rows are converted).
+constexpr int64_t kTiffBlockBytes = 256 << 10;
 
 enum class TTiffQueued { kBitsTriple, kStrip, kResolution };
 
@@ -124,10 +127,32 @@ struct TTiffBitTable {
     }
 };
 
+bool TiffHasSsse3()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+    return has;
+}
+
+// Four pixels a step, each 16-byte load holding them in its first 12 bytes; returns the pixels done. Exact:
+// the bytes are only moved.
+__attribute__((target("ssse3"))) int TiffRgbRowSsse3(const uint8_t* src, uint32_t* dst, int width)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    int x = 0;
+    // The load reads 4 bytes past the 4 pixels: it stays inside the row while 2 more pixels follow.
+    for (; x + 6 <= width; x += 4) {
+        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(rgb, order), alpha));
+    }
+    return x;
+}
+
 void TiffRgbRow(const uint8_t* __restrict src, uint32_t* __restrict dst, int width)
 {
-    for (int x = 0; x < width; ++x, src += 3)
-        dst[x] = 0xFF000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | uint32_t(src[2]);
+    int x = TiffHasSsse3() ? TiffRgbRowSsse3(src, dst, width) : 0;
+    for (; x < width; ++x)
+        dst[x] = 0xFF000000u | uint32_t(src[3 * x]) << 16 | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]);
 }
 
 // The rows of the kind into its target, which the caller has sized; false on a short read.
@@ -160,7 +185,7 @@ bool TiffReadRows(TTiffFile& file, const TTiffFields& f, int bits, koru::CImage3
                     for (int x = 0; x < w; ++x)
                         row[x] = uint8_t(255 - row[x]);
                 }
-            } else {
+            } else if (bits == 1) {
                 uint8_t* row = image1->RowAddress(y);
                 for (int64_t j = 0; j < rowBytes; ++j)
                     row[j] = bitTable.map[row[j]];
