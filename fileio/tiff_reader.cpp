@@ -266,7 +266,8 @@ bool ReadTiff(koru::CImage32* image32, koru::CImage8* image8, koru::CImage1* ima
         bits = kTiffKindBilevel;
     else if (fields.samplesPerPixel == 1 && fields.bitsPerSample == 8)
         bits = kTiffKindGrey;
-    int stripBits = kTiffKindNone;  // the kind of the strip read, whose target a later failure clears
+    // The kind the strip was read as: the one reported, whose target a later failure clears.
+    int stripBits = kTiffKindNone;
     bool stripRead = false;
     for (const TTiffValue& v : fields.queued) {
         uint8_t b[8];
@@ -291,14 +292,16 @@ bool ReadTiff(koru::CImage32* image32, koru::CImage8* image8, koru::CImage1* ima
             break;
         }
         case TTiffQueued::kStrip:
-            if (bits != kTiffKindNone) {
-                if (!TiffReadStrip(file, fields, v.offset, bits, image32, image8, image1, progress))
-                    return false;
-                stripBits = bits;
-            }
+            if (bits != kTiffKindNone &&
+                !TiffReadStrip(file, fields, v.offset, bits, image32, image8, image1, progress))
+                return false;
+            stripBits = bits;
             stripRead = true;
             break;
         }
     }
+    // A bits entry behind the strip changes nothing that was read.
+    if (stripRead)
+        bits = stripBits;
     return stripRead;
 }

@@ -134,6 +134,18 @@ TEST_F(TiffReaderTest, OtherLayoutsAreReportedAsKindZeroAndReadNothing)
         EXPECT_EQ(*image32.PixelAt(0, 0), 0x12345678u) << c.what;
         EXPECT_EQ(*image8.PixelAt(0, 0), 7) << c.what;
     }
+
+    // The strip entry before the bits entry (entries 5 and 2 swapped): it is passed over as of kind 0, and
+    // the kind reported stays the one it was read as.
+    QByteArray swapped = CTiffFixture::Rgb(3, 2, kTiffRgbRows).Bytes();
+    const QByteArray bitsEntry = swapped.mid(10 + 12 * 2, 12), stripEntry = swapped.mid(10 + 12 * 5, 12);
+    ASSERT_EQ(uint8_t(stripEntry[0]), 273 & 0xFF);
+    swapped.replace(10 + 12 * 2, 12, stripEntry);
+    swapped.replace(10 + 12 * 5, 12, bitsEntry);
+    const TRead r = Read(swapped);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.bits, kTiffKindNone);
+    EXPECT_EQ(*image32.PixelAt(0, 0), 0x12345678u);
 }
 
 TEST_F(TiffReaderTest, RefusesFilesOutsideTheBaselineAndDamagedOnes)
