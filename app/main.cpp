@@ -25,6 +25,7 @@
 #include "brush/pen_replay.h"
 #include "canvas/view_previews.h"
 #include "render/compositor.h"
+#include "fileio/image_readers.h"
 
 namespace {
 const char kProductName[] = "Inkthistle";
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
 {
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
     InstallCompositor();
+    InstallImageReaders();
     InstallPenStrokeReplay();
     InstallViewPreviews();
     QApplication app(argc, argv);

@@ -125,26 +125,6 @@ TChunk ReadFormat(CPacReader& reader, uint32_t& value)
     return TChunk::kRead;
 }
 
-bool WriteBytesFile(const QString& target, const uint8_t* bytes, uint32_t size)
-{
-    return SaveFileReplace(
-        target,
-        [&](const QString& temp) {
-            CFileStream out;
-            if (!out.OpenWrite(temp))
-                return false;
-            out.WriteBytes(bytes, int32_t(size));
-            out.Close();
-            return !out.HasWriteError();
-        },
-        [&](const QString& temp) {
-            CFileBuffer back;
-            if (size == 0)
-                return GetFileSize(temp) == 0;
-            return back.Load(temp) && back.GetSize() == int64_t(size) && std::memcmp(back.GetData(), bytes, size) == 0;
-        });
-}
-
 // One embedded file back into folder under the name the brush gives it; name becomes the name used. False,
 // name unchanged, when the file cannot be written.
 bool RestoreFile(const QString& folder, QString& name, const TChunkData& chunk)
@@ -166,7 +146,7 @@ bool RestoreFile(const QString& folder, QString& name, const TChunkData& chunk)
         }
         target = MakeFreeFilePath(existing);
     }
-    if (!WriteBytesFile(target, chunk.Bytes(), chunk.Size()))
+    if (!SaveBytesReplace(target, chunk.Bytes(), chunk.Size()))
         return false;
     name = GetFileName(target);
     return true;
@@ -243,7 +223,7 @@ bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFol
                     const QString stored = FileNameFromXml(name);
                     if (!stored.isEmpty()) {
                         const QString target = MakeFreeFilePath(GetBrushScriptFolder() + stored);
-                        if (WriteBytesFile(target, script.Bytes(), script.Size()))
+                        if (SaveBytesReplace(target, script.Bytes(), script.Size()))
                             SetXmlAttributeW(element, "file", GetFileName(target));
                         else
                             ok = false;
@@ -258,7 +238,7 @@ bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFol
         const QString stored = FileNameFromXml(brush.options.scriptFile);
         if (!stored.isEmpty()) {
             const QString target = MakeFreeFilePath(GetBrushScriptFolder() + stored);
-            if (WriteBytesFile(target, script.Bytes(), script.Size()))
+            if (SaveBytesReplace(target, script.Bytes(), script.Size()))
                 brush.options.scriptFile = GetFileName(target);
             else
                 ok = false;

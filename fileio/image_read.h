@@ -1,11 +1,12 @@
 #pragma once
-// Picture files (PNG, BMP, JPEG, TIFF... whatever Qt reads) into 32-bit images.
+// Picture files (PNG, BMP, JPEG, GIF, TIFF... whatever CImage32::LoadFromFile reads) into 32-bit images.
 
 #include <QString>
 
 #include "core/image/image.h"
 
-// The picture as straight-alpha 0xAARRGGBB; false, with out left alone and the reason in error (when
-// given), when the file cannot be read, is empty, or its header gives a size past the limits of
-// core/image/picture_file.h (then nothing is decoded).
+// The picture as straight-alpha 0xAARRGGBB, its reader chosen by the lower-cased extension of the path
+// (CImage32::LoadFromFile); false, with out left alone and the reason in error (when given), when the file
+// cannot be read, is empty, or its header gives a size past the limits of core/image/picture_file.h (then
+// nothing is decoded).
 bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error = nullptr);

@@ -1,28 +1,28 @@
 // Loading a parameter block's texture file.
 
 #include <QFileInfo>
-#include <QImage>
+#include <QRgb>
 
 #include "brush/base/brush_info.h"
 #include "core/image/image.h"
-#include "core/image/picture_file.h"
+#include "core/util/file_system.h"
 
 namespace {
 
 // The picture as grey over white.
 bool ReadGreyImage(const QString& path, koru::CImage8& out)
 {
-    QImage image;
-    if (!ReadPictureFile(path, image, nullptr))
+    koru::CImage32 picture(0, 0);
+    int resolution = 0, bits = 0;
+    if (!picture.LoadFromFile(path, ToLowerW(GetExtension(path)), resolution, bits))
         return false;
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull() || !out.Resize(image.width(), image.height()) || out.Width() != image.width() ||
-        out.Height() != image.height())
+    const int w = picture.Width(), h = picture.Height();
+    if (!out.Resize(w, h) || out.Width() != w || out.Height() != h)
         return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = picture.RowAddress(y);
         uint8_t* dst = out.RowAddress(y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             const int a = qAlpha(src[x]);
             const int g = qGray(src[x]);
             dst[x] = uint8_t((g * a + 255 * (255 - a) + 127) / 255);

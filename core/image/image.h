@@ -17,6 +17,7 @@
 
 template <typename T>
 struct TBlendContext;
+class QString;
 
 namespace koru {
 
@@ -376,6 +377,16 @@ public:
     uint32_t* RowAddress(int y) { return PixelAddress(0, y); }
     const uint32_t* RowAddress(int y) const { return PixelAddress(0, y); }
     void Copy(const CImage32& src);
+
+    // ---- Picture files (image_import.cpp) ----
+    // Loads the file at path, the reader chosen by extension (lower case, with its dot; compared exactly):
+    // ".psd" the merged image and ".tif" / ".tiff" RGB files through the file readers' hooks
+    // (core/image/image_import.h; refused while none is installed), every other extension through Qt's
+    // readers with the size checked before decoding (core/image/picture_file.h). resolution is set to 600
+    // and changed only by a TIFF's resolution entries; bits is written only on the TIFF road (the pixel kind
+    // read; anything but 24 is refused). False on any failure, with a reason in error when given.
+    bool LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits,
+                      QString* error = nullptr);
 
     // ---- Single pixels ----
     void GetPixel(uint32_t* out, int x, int y) const;

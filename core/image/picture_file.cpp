@@ -110,16 +110,37 @@ bool ReadPictureFile(const QString& path, QImage& out, QString* error)
     return PictureFileRead(reader, out, error);
 }
 
+bool copyQImageToImage32(const QImage& picture, koru::CImage32& out)
+{
+    if (picture.isNull())
+        return false;
+    const QImage::Format format = picture.format();
+    if (format != QImage::Format_ARGB32 && format != QImage::Format_RGB32 && format != QImage::Format_Grayscale8)
+        return copyQImageToImage32(picture.convertToFormat(QImage::Format_ARGB32), out);
+    const int w = picture.width(), h = picture.height();
+    if (!out.Resize(w, h) || out.Width() != w || out.Height() != h)
+        return false;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* dst = out.RowAddress(y);
+        if (format == QImage::Format_Grayscale8) {
+            const uint8_t* row = picture.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                dst[x] = 0xFF000000u | uint32_t(row[x]) * 0x010101u;
+            continue;
+        }
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+        const uint32_t opaque = format == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+        for (int x = 0; x < w; ++x)
+            dst[x] = row[x] | opaque;
+    }
+    return true;
+}
+
 bool PictureToImage32(const QImage& picture, koru::CImage32& out)
 {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
     koru::CImage32 image(0, 0);
-    if (argb.isNull() || !image.Resize(argb.width(), argb.height()))
+    if (!copyQImageToImage32(picture, image))
         return false;
-    for (int y = 0; y < argb.height(); ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
-        std::copy(row, row + argb.width(), image.RowAddress(y));
-    }
     out = image;
     return true;
 }

@@ -28,7 +28,11 @@ bool ReadPicture(QIODevice* device, QImage& out, QString* error);
 // The same for the file at path.
 bool ReadPictureFile(const QString& path, QImage& out, QString* error);
 
-// The picture as 0xAARRGGBB pixels; false, out unchanged, for a null picture or when memory runs out.
+// out resized to the picture's size and the pixels copied: 32-bit ARGB and RGB pictures as 0xAARRGGBB (RGB
+// opaque), 8-bit grey g as 0xFFgggggg, any other format converted to straight-alpha ARGB first. False for a
+// null picture or when out cannot be resized (out is then 1 x 1).
+bool copyQImageToImage32(const QImage& picture, koru::CImage32& out);
+// The same, but out is left unchanged on failure.
 bool PictureToImage32(const QImage& picture, koru::CImage32& out);
 // A picture of the resources (or any path Qt reads) into out; false, out unchanged, when it cannot be had.
 bool LoadImage32(const QString& path, koru::CImage32& out);

@@ -133,6 +133,28 @@ bool SaveFileReplace(const QString& destination, const TFileStep& write, const T
     return true;
 }
 
+bool SaveBytesReplace(const QString& destination, const uint8_t* bytes, uint32_t size)
+{
+    if (size > uint32_t(INT32_MAX))
+        return false;
+    return SaveFileReplace(
+        destination,
+        [&](const QString& temp) {
+            CFileStream out;
+            if (!out.OpenWrite(temp))
+                return false;
+            out.WriteBytes(bytes, int32_t(size));
+            out.Close();
+            return !out.HasWriteError();
+        },
+        [&](const QString& temp) {
+            CFileBuffer back;
+            if (size == 0)
+                return GetFileSize(temp) == 0;
+            return back.Load(temp) && back.GetSize() == int64_t(size) && std::memcmp(back.GetData(), bytes, size) == 0;
+        });
+}
+
 void RemoveStaleSaveFiles(const QString& folder, const std::function<bool(const QString& target)>& isTarget)
 {
     const QString dir = WithTrailingSlash(NormalizePath(folder));

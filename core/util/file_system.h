@@ -35,6 +35,8 @@ using TFileStep = std::function<bool(const QString& path)>;
 // After a save that succeeds, the new files that saves of processes no longer running left beside the
 // destination (its name + ".new<pid>_<n>") are removed.
 bool SaveFileReplace(const QString& destination, const TFileStep& write, const TFileStep& verify = nullptr);
+// The save rule for bytes in memory: written, read back and compared, then renamed over destination.
+bool SaveBytesReplace(const QString& destination, const uint8_t* bytes, uint32_t size);
 // Removes from folder the new files of the save rule whose process has ended: names "<target>.new<pid>_<n>"
 // where isTarget(<target>) holds and no process <pid> runs (this process's own are kept).
 void RemoveStaleSaveFiles(const QString& folder, const std::function<bool(const QString& target)>& isTarget);
