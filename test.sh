@@ -2,8 +2,9 @@
 # Installs what is missing, builds with assertions on and runs every test;
 # every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer,
 # each test executable in a few shards rather than a process per test;
-# the threaded tests of the core and the canvas (suites named "...Threaded") run a third time under
-# ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test executable is built there and every test runs);
+# the threaded tests of the core and the canvas (suites named "...Threaded", built there as one executable of
+# their source files) run a third time under ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test
+# executable is built there and every test runs);
 # then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer in a
 # clang tree of its own, or, without clang, on the standalone driver in the sanitizer tree.
 set -euo pipefail
@@ -19,7 +20,7 @@ fuzz_driver=ON
 ./setup.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
   -DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=$fuzz_driver \
   -DINKTHISTLE_TEST_SHARD_FILES=3
-tsan_targets="core_tests canvas_tests"
+tsan_targets="threaded_tests"
 tsan_filter=(-R 'Threaded\.')
 if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
   tsan_targets=""
