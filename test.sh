@@ -5,8 +5,10 @@
 # the threaded tests of the core and the canvas (suites named "...Threaded", built there as one executable of
 # their source files) run a third time under ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test
 # executable is built there and every test runs);
-# then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer in a
-# clang tree of its own, or, without clang, on the standalone driver in the sanitizer tree.
+# then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer.
+# With clang, the sanitizer tree is a clang tree whose libraries carry the fuzzer's coverage, so it builds the
+# tests and the harnesses from one compile; without clang it is a GCC tree and the harnesses run on the
+# standalone driver.
 set -euo pipefail
 cd "$(dirname "$0")"
 mkdir -p build
@@ -15,11 +17,20 @@ libfuzzer=0
 if command -v clang++ > /dev/null && clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2> /dev/null | grep -q /; then
   libfuzzer=1
 fi
-fuzz_driver=ON
-[ $libfuzzer -eq 1 ] && fuzz_driver=OFF
-./setup.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-  -DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=$fuzz_driver \
-  -DINKTHISTLE_TEST_SHARD_FILES=3
+sanitizer_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+  -DINKTHISTLE_TEST_SHARD_FILES=3)
+if [ $libfuzzer -eq 1 ]; then
+  asan_compiler=clang++
+  sanitizer_args+=(-DCMAKE_CXX_COMPILER=clang++ -DINKTHISTLE_FUZZ=ON -DINKTHISTLE_FUZZ_TESTS=ON)
+else
+  asan_compiler=c++
+  sanitizer_args+=(-DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=ON)
+fi
+# A tree configured with the other compiler starts afresh.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -q "^INKTHISTLE_ASAN_COMPILER:INTERNAL=$asan_compiler\$" build/asan/CMakeCache.txt; then
+  rm -rf build/asan
+fi
+./setup.sh build/asan "${sanitizer_args[@]}" -DINKTHISTLE_ASAN_COMPILER:INTERNAL=$asan_compiler
 tsan_targets="threaded_tests"
 tsan_filter=(-R 'Threaded\.')
 if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
@@ -28,21 +39,15 @@ if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
 fi
 INKTHISTLE_BUILD_TARGETS="$tsan_targets" ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON -DINKTHISTLE_BENCH=OFF
-if [ $libfuzzer -eq 1 ]; then
-  ./setup.sh build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DINKTHISTLE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
-fi
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
 echo "Under sanitizers:"
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure --parallel "$(nproc)" --timeout 2400 \
-  || status=1
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan -LE fuzz --output-on-failure \
+  --parallel "$(nproc)" --timeout 2400 || status=1
 echo "Under the thread sanitizer:"
 TSAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build/tsan "${tsan_filter[@]}" --output-on-failure \
   --parallel "$(nproc)" --timeout 900 || status=1
-if [ $libfuzzer -eq 1 ]; then
-  echo "Fuzzing:"
-  ctest --test-dir build/fuzz --output-on-failure --parallel "$(nproc)" --timeout 3600 || status=1
-fi
+echo "Fuzzing:"
+ctest --test-dir build/asan -L fuzz --output-on-failure --parallel "$(nproc)" --timeout 3600 || status=1
 exit $status

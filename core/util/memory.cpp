@@ -1,4 +1,5 @@
 #include "core/util/memory.h"
+#include "core/util/sanitizers.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,7 +15,7 @@
 #define INKTHISTLE_PIXEL_REGIONS 1
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if INKTHISTLE_UNDER_ASAN
 #include <sanitizer/asan_interface.h>
 #define INKTHISTLE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define INKTHISTLE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

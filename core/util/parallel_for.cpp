@@ -1,4 +1,5 @@
 #include "core/util/parallel_for.h"
+#include "core/util/sanitizers.h"
 
 #include <QFuture>
 #include <QThread>
@@ -19,7 +20,7 @@ constexpr int32_t kSerialTaskIdBase = 2000000;
 // The pool hands tasks over and back through Qt's own locks, which a race checker does not see: under
 // ThreadSanitizer each task record tells it that the task starts after what the caller did before starting
 // it, and that the caller goes on after the task.
-#if defined(__SANITIZE_THREAD__)
+#if INKTHISTLE_UNDER_TSAN
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
 inline void HandOver(void* record) { __tsan_release(record); }
@@ -276,7 +277,7 @@ int64_t RunThreadBenchmark(int32_t mode)
     return elapsed;
 }
 
-#if defined(__SANITIZE_THREAD__)
+#if INKTHISTLE_UNDER_TSAN
 // What remains are Qt's own hand-overs (inside QtCore, and in the task objects of the QtConcurrent
 // headers, whose top frames are Qt's): read by the race checker at start-up.
 extern "C" const char* __tsan_default_suppressions()

@@ -23,12 +23,13 @@
 #include "core/span/span8_dab.h"
 #include "core/span/span_fast.h"
 #include "core/span/span_path.h"
+#include "core/util/sanitizers.h"
 
 namespace {
 
 constexpr uint64_t kRgb64Mask = 0x0000ffffffffffffull;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if INKTHISTLE_UNDER_ASAN
 constexpr int kStride = 7;
 #else
 constexpr int kStride = 1;

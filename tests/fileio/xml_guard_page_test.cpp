@@ -1,6 +1,7 @@
 // Text that ends inside a UTF-8 sequence, placed right before an unreadable page: the parser must not
 // read past the end of what it was given.
 #include <gtest/gtest.h>
+#include "core/util/sanitizers.h"
 #include <tinyxml.h>
 
 #include <sys/mman.h>
@@ -52,17 +53,7 @@ private:
 };
 
 // AddressSanitizer reports the fault itself and exits with status 1.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kGuardUnderAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kGuardUnderAsan = true;
-#else
-constexpr bool kGuardUnderAsan = false;
-#endif
-#else
-constexpr bool kGuardUnderAsan = false;
-#endif
+constexpr bool kGuardUnderAsan = INKTHISTLE_UNDER_ASAN;
 
 bool GuardDiedOfSegv(int status)
 {

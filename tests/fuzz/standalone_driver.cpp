@@ -3,6 +3,8 @@
 // -artifact_prefix= (where the input that killed the process is written under sanitizers); other
 // flags are ignored. Folders and files on the command line are seeds.
 
+#include "core/util/sanitizers.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if INKTHISTLE_UNDER_ASAN
 #include <sanitizer/common_interface_defs.h>
 #define INKTHISTLE_HAVE_DEATH_CALLBACK 1
 #endif
