@@ -491,8 +491,9 @@ private:
                     const bool down = d > 0 && s + d >= oy0 && s + d <= oy1;
                     if (!up && !down)
                         continue;
-                    uint8_t* accUp = acc + size_t(s - d - y0) * accStride;
-                    uint8_t* accDown = acc + size_t(s + d - y0) * accStride;
+                    // Only the rows inside the accumulator get a pointer.
+                    uint8_t* accUp = up ? acc + size_t(s - d - y0) * accStride : nullptr;
+                    uint8_t* accDown = down ? acc + size_t(s + d - y0) * accStride : nullptr;
                     Take(m_run.halfWidth[size_t(d)], m_run.level[size_t(d)], x0, ow, s0, n, up ? accUp : accDown,
                          up && down ? accDown : nullptr);
                 }
