@@ -511,9 +511,10 @@ inline void ReadInteriorBlock(const TTiled& src, const koru::TTiledPixels<TTiled
 // ---- One span ----
 
 // count pixels from element d of a destination row, from source position (u, v) by (du, dv), every sample
-// inside the source. kFixedRow: dv is 0, so that what depends on the source row is worked out once.
+// inside the source. kFixedRow: dv is 0, so that what depends on the source row is worked out once. The
+// loops are flattened: sampling and writing inline into them.
 template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
-void DrawInterior(const TWarpParams& p, TValue* row, int d, int count, int u, int v, int du, int dv,
+[[gnu::flatten]] void DrawInterior(const TWarpParams& p, TValue* row, int d, int count, int u, int v, int du, int dv,
                   const TSrc& src, const typename TSourceOf<TSrc>::Reader& reader)
 {
     using Src = TSourceOf<TSrc>;
@@ -548,7 +549,7 @@ void DrawInterior(const TWarpParams& p, TValue* row, int d, int count, int u, in
 
 // A straight copy (nearest at steps (1, 0)) of count pixels inside the source: source rows chunk by chunk.
 template <class TSrc, class TWrite, class TValue>
-void DrawStraightCopy(const TWarpParams& p, TValue* row, int d, int count, int u, int v, const TSrc& src)
+[[gnu::flatten]] void DrawStraightCopy(const TWarpParams& p, TValue* row, int d, int count, int u, int v, const TSrc& src)
 {
     constexpr int kSide = TSrc::kSide, kMask = kSide - 1;
     const int y = v >> 16;
