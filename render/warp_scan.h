@@ -177,10 +177,12 @@ typename TSourceOf<TTiled>::Reader::Value Sample(const typename TSourceOf<TTiled
 
 // ---- Destinations: row access ----
 // Width and Height bound the scan; ClipSpan may narrow a row's span (advancing its source position as the
-// steps would); Begin gives the row for elements x - OriginX().
+// steps would); a span is drawn in segments x0 .. SegmentEnd(x0, x1) - 1, and Begin gives a segment's row
+// for elements x - OriginX().
 
-// A tiled destination: a span inside one allocated tile is written in place, any other through the row
-// buffer of a job slot (-1, serial, shares slot 0's), which creates the tiles it needs.
+// A tiled destination, one tile chunk per segment: a chunk of an allocated tile is written in place, any
+// other through the row buffer of a job slot (-1, serial, shares slot 0's), which creates the tile when the
+// chunk needs it.
 template <class TTiled>
 struct TTiledRows {
     using Value = typename TTiled::Value;
@@ -195,6 +197,7 @@ struct TTiledRows {
     bool Ready() const { return buffer != nullptr; }
     int OriginX() const { return origin; }
     static constexpr bool ClipSpan(TRowSpan&) { return true; }
+    static int SegmentEnd(int x0, int x1) { return std::min(x1, ((x0 >> TTiled::kShift) + 1) << TTiled::kShift); }
     Value* Begin(int y, int x0, int x1)
     {
         const int col = x0 >> TTiled::kShift;
@@ -208,12 +211,13 @@ struct TTiledRows {
         }
         inPlace = false;
         origin = 0;
-        return image.GetRow(buffer, x0, y, x1 - x0);
+        // The run x0 .. x1 - 1 moves the chunks of x0 and x1 - 1 (the one chunk of a segment).
+        return image.GetRow(buffer, x0, y, x1 - 1 - x0);
     }
     void End(int y, int x0, int x1)
     {
         if (!inPlace)
-            image.SetRow(buffer, x0, y, x1 - x0);
+            image.SetRow(buffer, x0, y, x1 - 1 - x0);
     }
 };
 
@@ -228,6 +232,7 @@ struct TPlainRows16 {
     bool Ready() const { return true; }
     static constexpr int OriginX() { return 0; }
     static constexpr bool ClipSpan(TRowSpan&) { return true; }
+    static int SegmentEnd(int, int x1) { return x1; }
     Value* Begin(int y, int, int) { return image.PixelPtr(0, y); }
     void End(int, int, int) {}
 };
@@ -258,6 +263,7 @@ struct TTileWindowRows {
         s.x1 = std::min(s.x1, left + kSide);
         return s.x1 > s.x0;
     }
+    static int SegmentEnd(int, int x1) { return x1; }
     Value* Begin(int y, int, int)
     {
         return reinterpret_cast<Value*>(tile.Pixels()) + ptrdiff_t(y - top) * TTiled::kChunkElems;
@@ -354,39 +360,315 @@ struct TSameFormatWrite<koru::CImageTile64> {
     using Type = TWrite64To64;
 };
 
-// ---- The loop ----
+// ---- Span classification ----
+// Along a span the source position moves by fixed steps, so the pixels whose sample reads only source
+// pixels inside the image form one run; the pixels before and after it take the checked samplers, the run
+// itself the unchecked inner loops below.
+
+// Floor and ceiling of a / b (b != 0).
+inline int64_t SpanFloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+inline int64_t SpanCeilDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) == (b < 0))) ? q + 1 : q;
+}
+
+// Narrows the steps [a, b) to those i with lo <= (p + i step) >> 16 <= hi.
+inline void NarrowSpanSteps(int64_t p, int64_t step, int lo, int hi, int64_t& a, int64_t& b)
+{
+    if (hi < lo) {
+        b = a;
+        return;
+    }
+    const int64_t first = int64_t(lo) * 65536, last = int64_t(hi) * 65536 + 65535;
+    if (step == 0) {
+        if (p < first || p > last)
+            b = a;
+        return;
+    }
+    int64_t i0, i1;
+    if (step > 0) {
+        i0 = SpanCeilDiv(first - p, step);
+        i1 = SpanFloorDiv(last - p, step);
+    } else {
+        i0 = SpanCeilDiv(last - p, step);
+        i1 = SpanFloorDiv(first - p, step);
+    }
+    a = std::max(a, i0);
+    b = std::min(b, i1 + 1);
+}
+
+// The run [a, b) of the n steps from (u, v) by (du, dv) whose pixel keeps `before` pixels left of and above
+// it and `after` pixels right of and below it inside a w x h source; empty when the positions would leave
+// the int range on the way (the per-pixel steps then wrap, and every pixel takes the checked path).
+inline void InteriorSteps(int u, int v, int du, int dv, int n, int w, int h, int before, int after, int& a, int& b)
+{
+    a = b = 0;
+    if (n <= 0)
+        return;
+    const int64_t uEnd = int64_t(u) + int64_t(n - 1) * du, vEnd = int64_t(v) + int64_t(n - 1) * dv;
+    if (uEnd < INT32_MIN || uEnd > INT32_MAX || vEnd < INT32_MIN || vEnd > INT32_MAX)
+        return;
+    // Both ends inside: the whole span (positions move in a straight line), without dividing.
+    const auto inside = [](int64_t p, int lo, int hi) { return (p >> 16) >= lo && (p >> 16) <= hi; };
+    if (inside(u, before, w - 1 - after) && inside(uEnd, before, w - 1 - after) && inside(v, before, h - 1 - after) &&
+        inside(vEnd, before, h - 1 - after)) {
+        b = n;
+        return;
+    }
+    int64_t lo = 0, hi = n;
+    NarrowSpanSteps(u, du, before, w - 1 - after, lo, hi);
+    NarrowSpanSteps(v, dv, before, h - 1 - after, lo, hi);
+    if (hi > lo) {
+        a = int(lo);
+        b = int(hi);
+    }
+}
+
+// Position steps that wrap as the int steps of the scan do.
+inline int StepPos(int p, int d) { return int(uint32_t(p) + uint32_t(d)); }
+
+// ---- Unchecked samplers of the run ----
+
+// The bilinear mix of a block inside the source. Four equal alphas reduce the alpha-weighted colour mix to
+// the plain weighted one: each channel is R8 of its weighted sum (the same quotient, without dividing).
+template <class TValue>
+inline TValue MixInteriorBilinear(const TValue q[4], const koru::TBilinearWeights& w)
+{
+    return koru::MixBilinear(q, w);
+}
+template <>
+inline uint32_t MixInteriorBilinear(const uint32_t q[4], const koru::TBilinearWeights& w)
+{
+    const uint32_t a = q[0] >> 24;
+    if (a == 0 || (q[1] >> 24) != a || (q[2] >> 24) != a || (q[3] >> 24) != a)
+        return koru::MixBilinear(q, w);
+    // Red and blue share one word: each weighted sum stays below 65536.
+    constexpr uint32_t kRB = 0x00FF00FFu;
+    uint32_t rb = (q[0] & kRB) * w.tl + (q[1] & kRB) * w.tr + (q[2] & kRB) * w.bl + (q[3] & kRB) * w.br;
+    const uint32_t g = ((q[0] >> 8) & 255u) * w.tl + ((q[1] >> 8) & 255u) * w.tr + ((q[2] >> 8) & 255u) * w.bl +
+                       ((q[3] >> 8) & 255u) * w.br;
+    rb += 0x00010001u;
+    rb = ((rb + ((rb >> 8) & kRB)) >> 8) & kRB;
+    return (a << 24) | rb | (R8(g) << 8);
+}
+template <>
+inline uint64_t MixInteriorBilinear(const uint64_t q[4], const koru::TBilinearWeights& w)
+{
+    const uint64_t a = q[0] >> 48;
+    if (a == 0 || (q[1] >> 48) != a || (q[2] >> 48) != a || (q[3] >> 48) != a)
+        return koru::MixBilinear(q, w);
+    uint64_t out = a << 48;
+    for (int shift = 0; shift < 48; shift += 16) {
+        const uint32_t s = uint32_t((q[0] >> shift) & 0xFFFFu) * w.tl + uint32_t((q[1] >> shift) & 0xFFFFu) * w.tr +
+                           uint32_t((q[2] >> shift) & 0xFFFFu) * w.bl + uint32_t((q[3] >> shift) & 0xFFFFu) * w.br;
+        out |= uint64_t(s / 255u) << shift;
+    }
+    return out;
+}
+
+// The cubic weights of every fraction byte, as the bicubic sampler computes them.
+struct TCubicTable {
+    koru::TCubicWeights w[256];
+    TCubicTable()
+    {
+        for (int f = 0; f < 256; ++f)
+            w[f] = koru::CubicWeights(float(f) / 255.0f);
+    }
+};
+inline const TCubicTable& CubicTable()
+{
+    static const TCubicTable table;
+    return table;
+}
+
+// The 4 x 4 block around (x, y), which lies inside the source: straight from one tile when it holds it.
+template <class TTiled>
+inline void ReadInteriorBlock(const TTiled& src, const koru::TTiledPixels<TTiled>& reader, int x, int y,
+                              typename TTiled::Value out[16])
+{
+    constexpr int kSide = TTiled::kSide, kMask = kSide - 1;
+    const int cx = x & kMask, cy = y & kMask;
+    if (cx >= 1 && cx <= kSide - 3 && cy >= 1 && cy <= kSide - 3) {
+        const ptrdiff_t t = ptrdiff_t(y >> TTiled::kShift) * src.TilesX() + (x >> TTiled::kShift);
+        if (const auto* tile = src.Tiles()[t]) {
+            const auto* p = tile->Data() + (ptrdiff_t(cy - 1) << TTiled::kShift) + (cx - 1);
+            for (int i = 0; i < 4; ++i, p += kSide)
+                for (int j = 0; j < 4; ++j)
+                    out[i * 4 + j] = p[j];
+        } else {
+            std::fill_n(out, 16, src.UniformValues()[t]);
+        }
+        return;
+    }
+    koru::ReadBlock4x4(reader, x, y, false, out);
+}
+
+// ---- One span ----
+
+// count pixels from element d of a destination row, from source position (u, v) by (du, dv), every sample
+// inside the source. kFixedRow: dv is 0, so that what depends on the source row is worked out once. The
+// loops are flattened: sampling and writing inline into them.
+template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
+[[gnu::flatten]] void DrawInterior(const TWarpParams& p, TValue* row, int d, int count, int u, int v, int du, int dv,
+                  const TSrc& src, const typename TSourceOf<TSrc>::Reader& reader)
+{
+    using Src = TSourceOf<TSrc>;
+    if constexpr (kFixedRow)
+        dv = 0;
+    const int end = d + count;
+    if constexpr (Src::kBits || kMode == 0) {
+        for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv))
+            TWrite::Put(p, row, d, reader.At(u >> 16, v >> 16), 255u);
+    } else if constexpr (kMode == 1) {
+        for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv)) {
+            typename Src::Reader::Value q[4];
+            reader.Get2x2(u >> 16, v >> 16, q);
+            if (Src::kEqualShortcut && q[0] == q[1] && q[0] == q[2] && q[0] == q[3])
+                TWrite::Put(p, row, d, q[0], 255u);
+            else
+                TWrite::Put(p, row, d, MixInteriorBilinear(q, koru::BilinearWeights(u, v)), 255u);
+        }
+    } else {
+        const TCubicTable& table = CubicTable();
+        for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv)) {
+            typename Src::Reader::Value block[16], rows[4];
+            ReadInteriorBlock(src, reader, u >> 16, v >> 16, block);
+            const koru::TCubicWeights& wx = table.w[(u >> 8) & 255];
+            const koru::TCubicWeights& wy = table.w[(v >> 8) & 255];
+            for (int k = 0; k < 4; ++k)
+                rows[k] = koru::CubicMix(block + k * 4, wx);
+            TWrite::Put(p, row, d, koru::CubicMix(rows, wy), 255u);
+        }
+    }
+}
+
+// A straight copy (nearest at steps (1, 0)) of count pixels inside the source: source rows chunk by chunk.
+template <class TSrc, class TWrite, class TValue>
+[[gnu::flatten]] void DrawStraightCopy(const TWarpParams& p, TValue* row, int d, int count, int u, int v, const TSrc& src)
+{
+    constexpr int kSide = TSrc::kSide, kMask = kSide - 1;
+    const int y = v >> 16;
+    const ptrdiff_t rowBase = ptrdiff_t(y >> TSrc::kShift) * src.TilesX();
+    const ptrdiff_t inTile = ptrdiff_t(y & kMask) << TSrc::kShift;
+    for (int x = u >> 16; count > 0;) {
+        const int len = std::min(count, kSide - (x & kMask));
+        const ptrdiff_t t = rowBase + (x >> TSrc::kShift);
+        if (const auto* tile = src.Tiles()[t]) {
+            const auto* s = tile->Data() + inTile + (x & kMask);
+            for (int k = 0; k < len; ++k)
+                TWrite::Put(p, row, d + k, s[k], 255u);
+        } else {
+            const auto s = src.UniformValues()[t];
+            for (int k = 0; k < len; ++k)
+                TWrite::Put(p, row, d + k, s, 255u);
+        }
+        x += len;
+        d += len;
+        count -= len;
+    }
+}
+
+// Pixels x0 .. x1 - 1 of a destination row (element x - ox), from source position (u, v) by (du, dv).
+template <class TSrc, class TWrite, int kMode, class TValue>
+void DrawSpan(const TWarpParams& p, TValue* row, int ox, int x0, int x1, int u, int v, int du, int dv,
+              const TSrc& src, const typename TSourceOf<TSrc>::Reader& reader, bool wrap)
+{
+    using Src = TSourceOf<TSrc>;
+    const int n = x1 - x0;
+    int a = 0, b = 0;
+    // Modes 0 and 1 repeat the source with wrap; mode 2 never does.
+    if (!wrap || kMode == 2) {
+        constexpr int before = !Src::kBits && kMode == 2 ? 1 : 0;
+        constexpr int after = Src::kBits || kMode == 0 ? 0 : kMode == 1 ? 1 : 2;
+        InteriorSteps(u, v, du, dv, n, src.Width(), src.Height(), before, after, a, b);
+    }
+    int i = 0, d = x0 - ox;
+    // Before and after the run: the checked samplers.
+    const auto edge = [&](int end) {
+        for (; i < end; ++i, ++d, u = StepPos(u, du), v = StepPos(v, dv))
+            TWrite::Put(p, row, d, Sample<TSrc, kMode>(reader, u, v, wrap), 255u);
+    };
+    edge(a);
+    if (b > a) {
+        const int count = b - a;
+        if constexpr (!Src::kBits && kMode == 0) {
+            if (du == 65536 && dv == 0)
+                DrawStraightCopy<TSrc, TWrite>(p, row, d, count, u, v, src);
+            else if (dv == 0)
+                DrawInterior<TSrc, TWrite, kMode, true>(p, row, d, count, u, v, du, dv, src, reader);
+            else
+                DrawInterior<TSrc, TWrite, kMode, false>(p, row, d, count, u, v, du, dv, src, reader);
+        } else {
+            if (dv == 0)
+                DrawInterior<TSrc, TWrite, kMode, true>(p, row, d, count, u, v, du, dv, src, reader);
+            else
+                DrawInterior<TSrc, TWrite, kMode, false>(p, row, d, count, u, v, du, dv, src, reader);
+        }
+        i = b;
+        d += count;
+        u = int(uint32_t(u) + uint32_t(count) * uint32_t(du));
+        v = int(uint32_t(v) + uint32_t(count) * uint32_t(dv));
+    }
+    edge(n);
+}
+
+// Pixels xa .. xb - 1 of the span s of row y, segment by segment.
+template <class TSrc, class TRows, class TWrite, int kMode, bool kClip>
+void DrawRowPart(const TWarpParams& p, TRows& rows, const TSrc& src, const typename TSourceOf<TSrc>::Reader& reader,
+                 const koru::CImageTile8* clip, int y, const TRowSpan& s, int xa, int xb)
+{
+    const int first = std::max(s.x0, xa), end = std::min(s.x1, xb);
+    if (end <= first)
+        return;
+    // Modular, as the per-pixel steps.
+    const uint32_t skip = uint32_t(first - s.x0);
+    int u = int(uint32_t(s.u) + skip * uint32_t(s.du)), v = int(uint32_t(s.v) + skip * uint32_t(s.dv));
+    for (int x0 = first; x0 < end;) {
+        const int x1 = rows.SegmentEnd(x0, end);
+        if (auto* row = rows.Begin(y, x0, x1)) {
+            const int ox = rows.OriginX();
+            if constexpr (kClip) {
+                const koru::TTiledPixels<koru::CImageTile8> mask(*clip);
+                int su = u, sv = v;
+                for (int x = x0; x < x1; ++x, su = StepPos(su, s.du), sv = StepPos(sv, s.dv)) {
+                    const uint32_t c = mask.AtChecked(x, y);
+                    if (c)
+                        TWrite::Put(p, row, x - ox, Sample<TSrc, kMode>(reader, su, sv, p.wrap), c);
+                }
+            } else {
+                DrawSpan<TSrc, TWrite, kMode>(p, row, ox, x0, x1, u, v, s.du, s.dv, src, reader, p.wrap);
+            }
+            rows.End(y, x0, x1);
+        }
+        const uint32_t k = uint32_t(x1 - x0);
+        u = int(uint32_t(u) + k * uint32_t(s.du));
+        v = int(uint32_t(v) + k * uint32_t(s.dv));
+        x0 = x1;
+    }
+}
 
 template <class TSrc, class TRows, class TWrite, int kMode, bool kClip>
 void ScanRowsMode(const TWarpParams& params, TRows& rows, const TSrc& src, const koru::CImageTile8* clip,
                   const TQuadEdges& edges, int y0, int y1)
 {
     const typename TSourceOf<TSrc>::Reader reader(src);
+    // A copy the row writes cannot alias.
+    const TWarpParams p = params;
     const int w = rows.Width();
-    const bool wrap = params.wrap;
     const bool halfShift = kMode != 0;
+    constexpr int kAll = 0x7FFFFFFF;
     for (int y = y0; y <= y1; ++y) {
         TRowSpan s;
         if (!ScanRow(edges, y, w, halfShift, s))
             continue;
         if (!rows.ClipSpan(s))
             continue;
-        auto* row = rows.Begin(y, s.x0, s.x1);
-        if (!row)
-            continue;
-        const int ox = rows.OriginX();
-        int u = s.u, v = s.v;
-        if constexpr (kClip) {
-            const koru::TTiledPixels<koru::CImageTile8> mask(*clip);
-            for (int x = s.x0; x < s.x1; ++x, u += s.du, v += s.dv) {
-                const uint32_t c = mask.AtChecked(x, y);
-                if (c)
-                    TWrite::Put(params, row, x - ox, Sample<TSrc, kMode>(reader, u, v, wrap), c);
-            }
-        } else {
-            for (int x = s.x0; x < s.x1; ++x, u += s.du, v += s.dv)
-                TWrite::Put(params, row, x - ox, Sample<TSrc, kMode>(reader, u, v, wrap), 255u);
-        }
-        rows.End(y, s.x0, s.x1);
+        DrawRowPart<TSrc, TRows, TWrite, kMode, kClip>(p, rows, src, reader, clip, y, s, 0, kAll);
     }
 }
 

@@ -4,6 +4,7 @@
 //
 // Placement: an 8-bit selection mask "at (x, y)" has its pixel (0, 0) at image pixel (x, y).
 
+#include <cstdint>
 #include <type_traits>
 
 #include "core/blend/blend_context.h"
@@ -78,6 +79,12 @@ bool KeepSelected(TTiled& image, const koru::CImageTile8& sel, int x, int y)
 template <class TTiled>
 bool ClearRect(TTiled& image, int x, int y, int w, int h)
 {
+    // All of an image whose tiles clear to 0: the tiles go.
+    if (x <= 0 && y <= 0 && int64_t(x) + w >= image.Width() && int64_t(y) + h >= image.Height() &&
+        image.DefaultValue() == 0) {
+        image.Clear();
+        return true;
+    }
     if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
         auto ctx = ContextFor<TTiled>(kOpCopy);
         ctx.colour = 0;

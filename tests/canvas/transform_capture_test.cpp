@@ -92,6 +92,40 @@ TEST_F(TransformCapture, CaptureThenRestoreIsByteExact)
     }
 }
 
+// A commit without a selection whose source covers the whole layer (filled edge to edge, one tile left
+// at a uniform value) empties the layer before drawing: what the shrunk content leaves free reads 0.
+TEST_F(TransformCapture, WholeLayerCommitClearsTheRest)
+{
+    for (const int kind : {kLayer32bpp, kLayer8bpp, kLayer1bpp}) {
+        SCOPED_TRACE(kind);
+        Build({{kind}}, 0);
+        FillPattern(*Layer(0), 4);
+        FillValue(*Layer(0), kind == kLayer32bpp ? 0x80112233u : 1u, TRect(0, 0, 128, 128));
+        ForLayerImage(*Layer(0), [](auto& image) { image.Optimize(); });
+        undo.Clear();
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        tool.SetScaleX(0.25);
+        tool.SetScaleY(0.25);
+        ASSERT_EQ(controller.CommitTransform(0, false, nullptr), 291);
+        int wrong = 0;
+        ForLayerImage(*Layer(0), [&](const auto& image) {
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool free = x < kWidth / 2 - kWidth / 8 - 2 || x > kWidth / 2 + kWidth / 8 + 2 ||
+                                      y < kHeight / 2 - kHeight / 8 - 2 || y > kHeight / 2 + kHeight / 8 + 2;
+                    wrong += free && TilePixel(image, x, y) != 0;
+                }
+        });
+        EXPECT_EQ(wrong, 0);
+        const TDocState after = Capture(doc);
+        controller.Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        controller.Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(doc)));
+    }
+}
+
 // A selected folder brings its selected child along: one record for the folder, its composite moves, its
 // members are cut and come back tile for tile.
 TEST_F(TransformCapture, SelectedFolderWithASelectedChild)
