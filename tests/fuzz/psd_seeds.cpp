@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     doc.Reset(40, 24);
     doc.SetCheckerBg(true);
     psd_test::Paint32(psd_test::AppendLayer(doc, kLayer32bpp)->GetTiles32(), 4, 4, 20, 12, 9, false);
-    const QByteArray cmyk = icc_test::CmykProfile();
+    const QByteArray cmyk = icc_test::CmykProfile("Seed CMYK", 5, 3);
     CColorManager& cm = *doc.GetColorManager();
     cm.LoadRgbProfile(srgb.constData(), srgb.size());
     cm.LoadCmykProfile(cmyk.constData(), cmyk.size());
