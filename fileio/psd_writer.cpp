@@ -495,15 +495,17 @@ void CPsdLayeredWriter::WriteLayeredMerged(CFileStream& out)
             }
             const int b = y / kPsdBandRows;
             if (*composedBand != b) {
-                for (int r = 0; r < kPsdBandRows; ++r)
-                    std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
-                if (const TCompositorFront* front = document.GetCompositor())
-                    CompositeLayersSerial(*front, &band, nullptr, composite, b, 0);
+                // The compositor fills the band with the background; a band it does not draw is filled here.
+                const TCompositorFront* front = document.GetCompositor();
+                if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
+                    for (int r = 0; r < kPsdBandRows; ++r)
+                        std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
                 *composedBand = b;
             }
             const uint32_t* p = band.RowAddress(y - b * kPsdBandRows);
-            for (int x = 0; x < w; ++x)
-                o[x] = uint8_t(p[x] >> shifts[plane]);
+            const int shift = shifts[plane], n = w;
+            for (int x = 0; x < n; ++x)
+                o[x] = uint8_t(p[x] >> shift);
         };
         return rows;
     };
