@@ -73,6 +73,9 @@ public:
     static constexpr int kMaxLayers = CPtrList<CLayer>::kCapacity;
     static constexpr int kMergedBandRows = 64;
 
+    // A 1- or 8-bit layer colour as opaque black or white by its luma.
+    static uint32_t MonoColor(uint32_t colour) { return BinarizeColor32(colour); }
+
     // A 10 x 10 document with no layer and no selection.
     CDocument(TToolState* toolState, CPaintContext* paintContext, CSnapRuler* snapRuler, CViewOptions* viewOptions);
     // The same, bound to a private context that must outlive the document.
@@ -445,6 +448,7 @@ public:
     // sampled from the composite (transparent when the checkerboard shows), or without a compositor from the
     // layers' pixels over white. False for an empty size or when memory runs out.
     bool FlattenToImage(koru::CImage32& image, int w, int h);
+    bool FlattenToImage(koru::CImage32& image) { return FlattenToImage(image, image.Width(), image.Height()); }
     // The thumbnail's two work images and render scale, kept across a temporary flatten into them.
     struct TFlattenState {
         koru::CImage32 image;

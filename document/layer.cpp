@@ -755,3 +755,12 @@ void CLayer::Render3DObjects()
     for (int i = 0; i < m_objects.GetCount(); ++i)
         m_objects.GetAt(i)->Render3D();
 }
+
+void CLayer::SetNameFromUtf16Be(const uint8_t* bytes, int units)
+{
+    QString name;
+    name.resize(units > 0 ? units : 0);
+    for (int i = 0; i < units; ++i)
+        name[i] = QChar(ushort(bytes[2 * i] << 8 | bytes[2 * i + 1]));
+    m_props.name = std::move(name);
+}

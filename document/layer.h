@@ -113,6 +113,8 @@ public:
     void SetAntialias(int aa) { m_props.aa = aa; }
     const QString& GetNameRef() const { return m_props.name; }
     void SetName(QString name) { m_props.name = std::move(name); }
+    // The name from units UTF-16 code units, most significant byte first.
+    void SetNameFromUtf16Be(const uint8_t* bytes, int units);
     int GetLastActiveId() const { return m_lastActiveId; }
     void SetLastActiveId(int id) { m_lastActiveId = id; }
 

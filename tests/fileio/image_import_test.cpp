@@ -79,7 +79,7 @@ TEST_F(ImageImportTest, TiffRoadKeepsRgbFilesOnly)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.bits, 1);
 
-    // Without the installed reader TIFF files are refused; PSD files are until their reader is installed.
+    // Without the installed reader TIFF files are refused; a PNG named .psd is refused by the PSD reader.
     GetImageReaderHooks().readTiff.store(nullptr);
     EXPECT_FALSE(Load(rgb, QStringLiteral(".tif")).ok);
     InstallImageReaders();

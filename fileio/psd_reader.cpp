@@ -1,0 +1,935 @@
+#include "fileio/psd_reader.h"
+
+#include <QFile>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/image/pixel_helpers.h"
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_mask.h"
+#include "fileio/base/color_manager.h"
+#include "fileio/psd_format.h"
+
+namespace {
+
+constexpr int64_t kPsdMaxImagePixels = int64_t(1) << 28;
+
+// Bounds-checked big-endian reads over the loaded file. A read past the end sets `bad` and moves the
+// position past the end, so the file never counts as read exactly.
+struct TPsdCursor {
+    const uint8_t* data = nullptr;
+    int64_t size = 0;
+    int64_t pos = 0;
+    bool bad = false;
+
+    bool Has(int64_t n) const { return n >= 0 && pos <= size && n <= size - pos; }
+    const uint8_t* Take(int64_t n)
+    {
+        if (!Has(n)) {
+            bad = true;
+            pos = size + 1;
+            return nullptr;
+        }
+        const uint8_t* p = data + pos;
+        pos += n;
+        return p;
+    }
+    uint32_t U8()
+    {
+        const uint8_t* p = Take(1);
+        return p ? p[0] : 0;
+    }
+    uint32_t U16()
+    {
+        const uint8_t* p = Take(2);
+        return p ? uint32_t(p[0]) << 8 | p[1] : 0;
+    }
+    uint32_t U32()
+    {
+        const uint8_t* p = Take(4);
+        return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : 0;
+    }
+    int32_t S32() { return int32_t(U32()); }
+    // Moves to p when it lies between here and the end of the file.
+    bool SeekTo(int64_t p)
+    {
+        if (p < 0 || p > size) {
+            bad = true;
+            pos = size + 1;
+            return false;
+        }
+        pos = p;
+        return true;
+    }
+    void AlignEven()
+    {
+        if (pos & 1)
+            Take(1);
+    }
+};
+
+struct TPsdHeader {
+    int channels = 0;
+    int height = 0;
+    int width = 0;
+    int depth = 0;
+    int mode = 0;
+    int kind = 32;  // merged-image kind: 32, 8 (one grey channel) or 1 (one bitmap channel)
+};
+
+// The header's sizes, channels and depth within the reader limits.
+bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h)
+{
+    if (!c.Has(kPsdHeaderBytes))
+        return false;
+    c.Take(12);
+    h.channels = int(c.U16());
+    const uint32_t height = c.U32(), width = c.U32();
+    if (height > uint32_t(CDocument::kMaxSide) || width > uint32_t(CDocument::kMaxSide))
+        return false;
+    h.height = int(height);
+    h.width = int(width);
+    h.depth = int(c.U16());
+    h.mode = int(c.U16());
+    h.kind = h.channels == 1 && h.mode == kPsdModeGrey ? 8 : h.channels == 1 && h.mode == kPsdModeBitmap ? 1 : 32;
+    return h.channels >= 1 && h.channels <= kPsdMaxChannels && h.width >= 1 && h.height >= 1 &&
+           h.width <= CDocument::kMaxSide && h.height <= CDocument::kMaxSide;
+}
+
+bool PsdDepthAccepted(const TPsdHeader& h)
+{
+    return h.depth == 8 || (h.depth == 1 && h.mode == kPsdModeBitmap && h.channels == 1);
+}
+
+// The colour mode data: the indexed colour table (missing entries 0), else passed over.
+bool PsdReadColourData(TPsdCursor& c, const TPsdHeader& h, uint8_t table[768])
+{
+    const int64_t length = c.U32();
+    const int64_t end = c.pos + length;
+    if (h.mode == kPsdModeIndexed && c.Has(0)) {
+        const int64_t n = std::min<int64_t>({length, 768, c.size - c.pos});
+        std::memcpy(table, c.data + c.pos, size_t(std::max<int64_t>(n, 0)));
+    }
+    return !c.bad && c.SeekTo(end);
+}
+
+struct TPsdResources {
+    bool hasTarget = false;
+    int target = -1;
+    bool hasResolution = false;
+    int dpi = 0;
+    bool hasGuides = false;
+    std::vector<TGuide> guides;
+    const uint8_t* icc = nullptr;
+    int iccSize = 0;
+};
+
+bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
+{
+    const int64_t length = c.U32();
+    const int64_t end = c.pos + length;
+    if (c.bad || end > c.size)
+        return c.SeekTo(end);
+    while (c.pos < end) {
+        if (end - c.pos < 11)
+            break;
+        const uint8_t* sig = c.Take(4);
+        if (std::memcmp(sig, "8BIM", 4) != 0)
+            break;
+        const int id = int(c.U16());
+        const int nameLength = int(c.U8());
+        if (end - c.pos < nameLength)
+            break;
+        c.Take(nameLength);
+        c.AlignEven();
+        if (end - c.pos < 4)
+            break;
+        const int64_t dataSize = c.U32();
+        if (dataSize > end - c.pos)
+            break;
+        const uint8_t* d = c.data + c.pos;
+        auto be32 = [d](int64_t at) {
+            return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+        };
+        if (id == kPsdResResolution && dataSize >= 12) {
+            const int32_t hr = int32_t(be32(0)), vr = int32_t(be32(8));
+            r.dpi = int((int64_t(hr) + vr) / 2 >> 16);
+            r.hasResolution = true;
+        } else if (id == kPsdResTargetLayer && dataSize == 2) {
+            r.target = int(int16_t(uint16_t(d[0] << 8 | d[1])));
+            r.hasTarget = true;
+        } else if (id == kPsdResGuides && dataSize >= 16) {
+            const int64_t count = std::min<int64_t>(be32(12), (dataSize - 16) / 5);
+            r.hasGuides = true;
+            r.guides.clear();
+            for (int64_t i = 0; i < count; ++i) {
+                TGuide g;
+                g.pos = int32_t(be32(16 + 5 * i)) * 0.03125;
+                g.dir = d[16 + 5 * i + 4];
+                r.guides.push_back(g);
+            }
+        } else if (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes) {
+            r.icc = d;
+            r.iccSize = int(dataSize);
+        }
+        c.Take(dataSize);
+        if ((c.pos & 1) && c.pos < end)
+            c.Take(1);
+    }
+    return c.SeekTo(end);
+}
+
+// Rows of rowBytes bytes from rows[0..length): raw, or PackBits coded with one 16-bit byte count per row in
+// counts. Each row goes to row(y, bytes). False when the coding is unknown or a row does not decode
+// exactly within its count.
+template <class TRowSink>
+bool PsdDecodeRows(const uint8_t* counts, const uint8_t* rows, int64_t length, int compression, int height,
+                   int rowBytes, std::vector<uint8_t>& buffer, const TRowSink& row)
+{
+    if (compression == 0) {
+        if (int64_t(rowBytes) * height > length)
+            return false;
+        for (int y = 0; y < height; ++y)
+            row(y, rows + int64_t(y) * rowBytes);
+        return true;
+    }
+    if (compression != 1 || !counts)
+        return false;
+    buffer.resize(size_t(rowBytes) + 1);
+    int64_t at = 0;
+    for (int y = 0; y < height; ++y) {
+        const int64_t n = int64_t(counts[2 * y]) << 8 | counts[2 * y + 1];
+        if (n > length - at || !PackBitsDecodeRow(rows + at, size_t(n), buffer.data(), size_t(rowBytes)))
+            return false;
+        row(y, buffer.data());
+        at += n;
+    }
+    return true;
+}
+
+// The coded bytes of plane p: the sum of its row counts.
+int64_t PsdPlaneBytes(const uint8_t* counts, int height, int p)
+{
+    int64_t n = 0;
+    for (int y = 0; y < height; ++y) {
+        const int64_t r = int64_t(p) * height + y;
+        n += int64_t(counts[2 * r]) << 8 | counts[2 * r + 1];
+    }
+    return n;
+}
+
+struct TPsdChannel {
+    int id = 0;
+    int64_t length = 0;
+};
+
+struct TPsdRecord {
+    int64_t top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<TPsdChannel> channels;
+    int opacity = 255;
+    bool clipping = false;
+    int section = kPsdSectionNone;
+    bool hasMask = false;
+    int64_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
+    int maskFlags = 0;
+    int layerId = -1;
+};
+
+// One record of the layer info; false when it does not fit its section or breaks the limits.
+bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& layer, bool& signatureOk)
+{
+    if (infoEnd - c.pos < 18)
+        return false;
+    rec.top = c.S32();
+    rec.left = c.S32();
+    rec.bottom = c.S32();
+    rec.right = c.S32();
+    const int64_t h = rec.bottom - rec.top, w = rec.right - rec.left;
+    if (h < 0 || w < 0 || h > CDocument::kMaxSide || w > CDocument::kMaxSide)
+        return false;
+    const int channels = int(c.U16());
+    if (channels < 1 || channels > kPsdMaxChannels || infoEnd - c.pos < int64_t(channels) * 6 + 16)
+        return false;
+    for (int i = 0; i < channels; ++i) {
+        TPsdChannel ch;
+        ch.id = int(int16_t(uint16_t(c.U16())));
+        ch.length = c.U32();
+        rec.channels.push_back(ch);
+    }
+    const uint8_t* sig = c.Take(4);
+    if (std::memcmp(sig, "8BIM", 4) != 0) {
+        signatureOk = false;
+        return true;
+    }
+    const uint8_t* key = c.Take(4);
+    const int mode = PsdBlendModeFromKey(reinterpret_cast<const char*>(key));
+    if (mode >= 0)
+        layer.SetBlendMode(mode);
+    rec.opacity = int(c.U8());
+    rec.clipping = c.U8() == 1;
+    const uint32_t flags = c.U8();
+    layer.SetProtectAlpha((flags & 1) != 0);
+    if (flags & 2)
+        layer.SetVisible(false);
+    c.U8();
+    const int64_t extraLength = c.U32();
+    const int64_t extraEnd = c.pos + extraLength;
+    if (c.bad || extraLength > infoEnd - c.pos)
+        return false;
+    if (extraLength == 0)
+        return true;
+    // Layer mask data.
+    const int64_t maskLength = c.U32();
+    if (c.bad || maskLength > extraEnd - c.pos)
+        return false;
+    const int64_t maskEnd = c.pos + maskLength;
+    if (maskLength >= 18) {
+        rec.hasMask = true;
+        rec.maskTop = c.S32();
+        rec.maskLeft = c.S32();
+        rec.maskBottom = c.S32();
+        rec.maskRight = c.S32();
+        c.U8();
+        rec.maskFlags = int(c.U8());
+        if (rec.maskBottom - rec.maskTop > CDocument::kMaxSide || rec.maskRight - rec.maskLeft > CDocument::kMaxSide)
+            return false;
+    }
+    c.SeekTo(maskEnd);
+    // Blending ranges.
+    const int64_t rangesLength = c.U32();
+    if (c.bad || rangesLength > extraEnd - c.pos)
+        return false;
+    c.Take(rangesLength);
+    // Name.
+    if (extraEnd - c.pos < 1)
+        return false;
+    const int nameLength = int(c.U8());
+    const int64_t namePadded = (int64_t(nameLength) + 1 + 3) / 4 * 4 - 1;
+    if (namePadded > extraEnd - c.pos)
+        return false;
+    layer.SetName(PsdDecodeShiftJis(c.data + c.pos, nameLength));
+    c.Take(namePadded);
+    // Additional blocks.
+    while (extraEnd - c.pos >= 12) {
+        c.Take(4);
+        const uint8_t* blockKey = c.Take(4);
+        const int64_t blockLength = c.U32();
+        if (blockLength > extraEnd - c.pos)
+            return false;
+        const uint8_t* d = c.data + c.pos;
+        auto be32 = [d](int64_t at) {
+            return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+        };
+        if (std::memcmp(blockKey, "luni", 4) == 0 && blockLength >= 4) {
+            const int64_t units = std::min<int64_t>(be32(0), (blockLength - 4) / 2);
+            layer.SetNameFromUtf16Be(d + 4, int(units));
+        } else if (std::memcmp(blockKey, "lsct", 4) == 0 && blockLength >= 4) {
+            const uint32_t type = be32(0);
+            if (type >= 1 && type <= 3)
+                rec.section = int(type);
+            if (blockLength >= 12) {
+                const int m = PsdBlendModeFromKey(reinterpret_cast<const char*>(d + 8));
+                if (m >= 0)
+                    layer.SetBlendMode(m);
+            }
+        }
+        c.Take(blockLength);
+    }
+    return c.SeekTo(extraEnd);
+}
+
+// Writes one byte of each 32-bit pixel of a canvas row run; the byte at `shift` (0 blue .. 24 alpha), or
+// red, green and blue at once for shift -1.
+void PsdStoreRow32(koru::CImageTile32& tiles, std::vector<uint32_t>& buffer, int y, int x0, int x1,
+                   const uint8_t* src, int shift)
+{
+    if (x1 <= x0)
+        return;
+    tiles.GetRow(buffer.data(), x0, y, x1 - x0);
+    uint32_t* p = buffer.data();
+    if (shift < 0) {
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t g = src[x - x0];
+            p[x] = (p[x] & 0xFF000000u) | g << 16 | g << 8 | g;
+        }
+    } else {
+        const uint32_t keep = ~(0xFFu << shift);
+        for (int x = x0; x < x1; ++x)
+            p[x] = (p[x] & keep) | uint32_t(src[x - x0]) << shift;
+    }
+    tiles.SetRow(buffer.data(), x0, y, x1 - x0);
+}
+
+// CMYK to RGB of count pixels: stored samples c, m, y, k (255 minus ink) through the transform, else the
+// formula.
+void PsdCmykToRgb(const uint8_t* cmyk, uint8_t* rgb, int count, cmsHTRANSFORM transform, std::vector<uint8_t>& ink)
+{
+    if (transform) {
+        ink.resize(size_t(count) * 4);
+        for (int i = 0; i < count * 4; ++i)
+            ink[size_t(i)] = uint8_t(255 - cmyk[i]);
+        cmsDoTransform(transform, ink.data(), rgb, cmsUInt32Number(count));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double x = 1.0 - (255 - cmyk[4 * i + 3]) / 255.0;
+        for (int ch = 0; ch < 3; ++ch)
+            rgb[3 * i + ch] = uint8_t(std::trunc((1.0 - (255 - cmyk[4 * i + ch]) / 255.0) * x * 255.0));
+    }
+}
+
+// Converts a run of a 32-bit row that holds C in alpha, M in green, Y in blue and K in red.
+void PsdConvertCmykRun(uint32_t* p, const uint8_t* alpha, int n, cmsHTRANSFORM transform, std::vector<uint8_t>& cmyk,
+                       std::vector<uint8_t>& rgb, std::vector<uint8_t>& ink)
+{
+    cmyk.resize(size_t(n) * 4);
+    rgb.resize(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t v = p[i];
+        cmyk[4 * size_t(i)] = uint8_t(v >> 24);
+        cmyk[4 * size_t(i) + 1] = uint8_t(v >> 8);
+        cmyk[4 * size_t(i) + 2] = uint8_t(v);
+        cmyk[4 * size_t(i) + 3] = uint8_t(v >> 16);
+    }
+    PsdCmykToRgb(cmyk.data(), rgb.data(), n, transform, ink);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t a = alpha ? alpha[i] : 255u;
+        p[i] = a << 24 | uint32_t(rgb[3 * size_t(i)]) << 16 | uint32_t(rgb[3 * size_t(i) + 1]) << 8 |
+               rgb[3 * size_t(i) + 2];
+    }
+}
+
+struct TPsdTransform {
+    cmsHTRANSFORM transform = nullptr;
+    ~TPsdTransform()
+    {
+        if (transform)
+            cmsDeleteTransform(transform);
+    }
+};
+
+cmsHTRANSFORM PsdMakeCmykTransform(const uint8_t* cmyk, int cmykSize, const QByteArray* display)
+{
+    cmsHPROFILE in = cmsOpenProfileFromMem(cmyk, cmsUInt32Number(cmykSize));
+    if (!in)
+        return nullptr;
+    cmsHPROFILE out = display ? cmsOpenProfileFromMem(display->constData(), cmsUInt32Number(display->size()))
+                              : cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = nullptr;
+    if (out && cmsGetColorSpace(in) == cmsSigCmykData && cmsGetColorSpace(out) == cmsSigRgbData)
+        t = cmsCreateTransform(in, TYPE_CMYK_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    if (out)
+        cmsCloseProfile(out);
+    cmsCloseProfile(in);
+    return t;
+}
+
+// The profiles of the resources into the document's colour manager; the CMYK transform for the pixels.
+void PsdApplyProfile(CDocument& document, const TPsdHeader& header, const TPsdResources& res,
+                     TPsdTransform& transform, TPsdLoadResult& result)
+{
+    CColorManager* cm = document.GetColorManager();
+    if (header.depth != 8)
+        return;
+    bool used = false;
+    if (res.icc && header.mode == kPsdModeCmyk) {
+        const QString monitorPath = GetMonitorProfilePath();
+        if (!monitorPath.isEmpty()) {
+            QFile f(monitorPath);
+            QByteArray display;
+            if (f.size() <= CColorManager::kMaxProfileBytes && f.open(QIODevice::ReadOnly))
+                display = f.readAll();
+            transform.transform = display.isEmpty() ? nullptr : PsdMakeCmykTransform(res.icc, res.iccSize, &display);
+            if (transform.transform) {
+                used = true;
+                if (cm) {
+                    cm->LoadRgbProfile(display.constData(), display.size());
+                    cm->LoadCmykProfile(res.icc, res.iccSize);
+                    cm->SetEnabled(true);
+                    cm->SetCmykView(true);
+                }
+            }
+        } else {
+            transform.transform = PsdMakeCmykTransform(res.icc, res.iccSize, nullptr);
+            if (transform.transform) {
+                used = true;
+                result.cmykFlags |= kPsdCmykToBuiltInSrgb;
+                if (cm)
+                    cm->LoadCmykProfile(res.icc, res.iccSize);
+            }
+        }
+    } else if (res.icc && header.mode == kPsdModeRgb && cm) {
+        if (cm->LoadRgbProfile(res.icc, res.iccSize))
+            cm->SetEnabled(true);
+    }
+    if (header.mode == kPsdModeCmyk && !used)
+        result.cmykFlags |= kPsdCmykNoProfile;
+}
+
+// Every pixel with alpha becomes black with alpha scaled by the darkness of its colour.
+void PsdMakeLineArt(koru::CImageTile32& tiles, std::vector<uint32_t>& buffer)
+{
+    for (int y = 0; y < tiles.Height(); ++y) {
+        if (!tiles.RowHasContent(0, y, tiles.Width()))
+            continue;
+        uint32_t* p = tiles.GetRow(buffer.data(), 0, y, tiles.Width());
+        for (int x = 0; x < tiles.Width(); ++x) {
+            const uint32_t a = p[x] >> 24;
+            if (a != 0)
+                p[x] = (a * (255u - koru::GetLuma32(&p[x])) / 255u) << 24;
+        }
+        tiles.SetRow(buffer.data(), 0, y, tiles.Width());
+    }
+}
+
+// Parents from the section dividers, read bottom up: a divider opens a level, a folder closes the
+// innermost open one and becomes a member of the level around it. Members of a level that no folder
+// closes stay at top level.
+void PsdAssignFolders(CDocument& document, const std::vector<TPsdRecord>& records)
+{
+    std::vector<std::vector<int>> open;
+    for (const TPsdRecord& rec : records) {
+        CLayer* layer = document.FindLayerById(rec.layerId);
+        if (!layer)
+            continue;
+        if (rec.section == kPsdSectionOpen || rec.section == kPsdSectionClosed) {
+            layer->SetKind(kLayerFolder);
+            layer->SetFolderOpen(rec.section == kPsdSectionOpen);
+            if (!open.empty()) {
+                for (int id : open.back())
+                    if (CLayer* member = document.FindLayerById(id))
+                        member->SetParentId(rec.layerId);
+                open.pop_back();
+            }
+        }
+        if (rec.section == kPsdSectionDivider)
+            open.emplace_back();
+        else if (!open.empty())
+            open.back().push_back(rec.layerId);
+    }
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (it->section == kPsdSectionDivider)
+            document.DeleteLayer(document.FindLayerIndexById(it->layerId));
+}
+
+class CPsdDocumentReader {
+public:
+    CPsdDocumentReader(CDocument& doc, TPsdLoadResult& res, TProgressFunc prog)
+        : document(doc), result(res), progress(prog)
+    {
+    }
+    bool Read(TPsdCursor& c);
+
+private:
+    bool ReadLayers(TPsdCursor& c, int64_t sectionEnd);
+    bool ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdChannel& ch, CLayer& layer, bool cmyk);
+    void FinishRecord(TPsdRecord& rec, CLayer& layer, bool hasAlpha, bool cmyk);
+    bool ReadMerged(TPsdCursor& c, int recordCount);
+
+    CDocument& document;
+    TPsdLoadResult& result;
+    TProgressFunc progress;
+    TPsdHeader header;
+    uint8_t table[768] = {};
+    TPsdTransform transform;
+    std::vector<TPsdRecord> records;
+    std::vector<uint8_t> rowBytes;
+    std::vector<uint32_t> row32;
+    std::vector<uint8_t> row8;
+    std::vector<uint16_t> row16;
+    std::vector<uint8_t> cmyk, rgb, ink;
+    koru::CImageTile8 alpha8;
+    int64_t layerInfoEnd = 0;  // channel data stays before it
+};
+
+bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdChannel& ch, CLayer& layer, bool cmyk)
+{
+    const int64_t start = c.pos;
+    if (ch.length < 2 || ch.length > layerInfoEnd - c.pos)
+        return false;
+    const int compression = int(c.U16());
+    const bool isMask = ch.id == -2;
+    const int64_t top = isMask ? rec.maskTop : rec.top, left = isMask ? rec.maskLeft : rec.left;
+    const int64_t h = isMask ? rec.maskBottom - rec.maskTop : rec.bottom - rec.top;
+    const int64_t w = isMask ? rec.maskRight - rec.maskLeft : rec.right - rec.left;
+    bool ok = true;
+    if (w > 0 && h > 0 && (!isMask || rec.hasMask)) {
+        koru::CImageTile32& tiles = layer.GetTiles32();
+        CLayerMask* mask = isMask ? layer.GetOrCreateMask(0) : nullptr;
+        if (isMask && !mask)
+            return false;
+        const int canvasW = isMask ? mask->GetWidth() : tiles.Width();
+        const int canvasH = isMask ? mask->GetHeight() : tiles.Height();
+        const int x0 = int(std::clamp<int64_t>(left, 0, canvasW)), x1 = int(std::clamp<int64_t>(left + w, 0, canvasW));
+        int shift = -2;
+        if (cmyk)
+            shift = ch.id == 0 ? 24 : ch.id == 1 ? 8 : ch.id == 2 ? 0 : ch.id == 3 ? 16 : ch.id == -1 ? -3 : -2;
+        else if (rec.channels.size() >= 3)
+            shift = ch.id == 0 ? 16 : ch.id == 1 ? 8 : ch.id == 2 ? 0 : ch.id == -1 ? 24 : -2;
+        else
+            shift = ch.id == 0 ? -1 : ch.id == -1 ? 24 : -2;
+        auto sink = [&](int y, const uint8_t* src) {
+            const int64_t cy = top + y;
+            if (cy < 0 || cy >= canvasH || x1 <= x0)
+                return;
+            const uint8_t* run = src + (x0 - left);
+            if (isMask) {
+                koru::CImageTile16& m = mask->GetImage();
+                m.GetRow(row16.data(), x0, int(cy), x1 - x0);
+                for (int x = x0; x < x1; ++x) {
+                    const int v = 255 - run[x - x0];
+                    row16[size_t(x)] = v == 255 ? 0xFFFF : uint16_t(v << 8);
+                }
+                m.SetRow(row16.data(), x0, int(cy), x1 - x0);
+            } else if (shift == -3) {
+                alpha8.GetRow(row8.data(), x0, int(cy), x1 - x0);
+                std::memcpy(row8.data() + x0, run, size_t(x1 - x0));
+                alpha8.SetRow(row8.data(), x0, int(cy), x1 - x0);
+            } else if (shift != -2) {
+                PsdStoreRow32(tiles, row32, int(cy), x0, x1, run, shift);
+            }
+        };
+        if (isMask)
+            row16.assign(size_t(mask->GetImage().TilesX()) * 128, 0);
+        const uint8_t* data = c.data + c.pos;
+        const int64_t length = start + ch.length - c.pos;
+        if (compression == 1)
+            ok = int64_t(h) * 2 <= length &&
+                 PsdDecodeRows(data, data + 2 * h, length - 2 * h, compression, int(h), int(w), rowBytes, sink);
+        else
+            ok = PsdDecodeRows(nullptr, data, length, compression, int(h), int(w), rowBytes, sink);
+        if (ok && isMask) {
+            mask->ResizePyramid();
+            mask->RebuildMipmaps();
+            mask->SetEnabled((rec.maskFlags & 2) == 0);
+        }
+    } else if (compression != 0 && compression != 1) {
+        ok = false;
+    }
+    c.SeekTo(start + ch.length);
+    return ok;
+}
+
+void CPsdDocumentReader::FinishRecord(TPsdRecord& rec, CLayer& layer, bool hasAlpha, bool cmyk)
+{
+    koru::CImageTile32& tiles = layer.GetTiles32();
+    const int x0 = int(std::clamp<int64_t>(rec.left, 0, tiles.Width()));
+    const int x1 = int(std::clamp<int64_t>(rec.right, 0, tiles.Width()));
+    const int y0 = int(std::clamp<int64_t>(rec.top, 0, tiles.Height()));
+    const int y1 = int(std::clamp<int64_t>(rec.bottom, 0, tiles.Height()));
+    if (x1 > x0 && (cmyk || !hasAlpha)) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* p = tiles.GetRow(row32.data(), x0, y, x1 - x0);
+            if (cmyk) {
+                const uint8_t* a = hasAlpha ? alpha8.GetRow(row8.data(), x0, y, x1 - x0) + x0 : nullptr;
+                PsdConvertCmykRun(p + x0, a, x1 - x0, transform.transform, this->cmyk, rgb, ink);
+            } else {
+                for (int x = x0; x < x1; ++x)
+                    p[x] |= 0xFF000000u;
+            }
+            tiles.SetRow(row32.data(), x0, y, x1 - x0);
+        }
+    }
+    tiles.Optimize();
+    layer.SetOpacity(rec.opacity);
+    layer.SetClipping(rec.clipping);
+    if (result.lineArt)
+        PsdMakeLineArt(tiles, row32);
+    tiles.Optimize();
+    if (!(result.reduceDepth && layer.ReduceDepth()))
+        layer.RefreshAll();
+    layer.SetLoadedMark();
+}
+
+bool CPsdDocumentReader::ReadLayers(TPsdCursor& c, int64_t sectionEnd)
+{
+    const int64_t infoLength = c.U32();
+    if (c.bad || infoLength == 0)
+        return !c.bad;
+    const int64_t infoEnd = c.pos + infoLength;
+    if (infoEnd > sectionEnd || infoLength < 2)
+        return false;
+    layerInfoEnd = infoEnd;
+    const int count = std::abs(int(int16_t(uint16_t(c.U16()))));
+    const bool cmyk = header.mode == kPsdModeCmyk;
+    for (int i = 0; i < count; ++i) {
+        ReportProgressCount(progress, i, count);
+        int index = -1;
+        CLayer* layer = document.AddLayer32bpp(index, false, false);
+        if (!layer)
+            return false;
+        layer->SetName(QString());
+        layer->SetBlendMode(1);
+        TPsdRecord rec;
+        rec.layerId = layer->GetId();
+        bool signatureOk = true;
+        const bool ok = PsdReadRecord(c, infoEnd, rec, *layer, signatureOk);
+        records.push_back(rec);
+        if (!ok)
+            return false;
+        if (!signatureOk)
+            break;
+    }
+    // Channel image data, record by record.
+    int total = 0, done = 0;
+    for (const TPsdRecord& rec : records)
+        total += int(rec.channels.size());
+    for (TPsdRecord& rec : records) {
+        CLayer* layer = document.FindLayerById(rec.layerId);
+        if (!layer)
+            return false;
+        const size_t bufferWidth = size_t(layer->GetTiles32().TilesX()) * 128;
+        row32.assign(bufferWidth, 0);
+        row8.assign(bufferWidth, 0);
+        if (cmyk && !alpha8.Resize(layer->GetTiles32().Width(), layer->GetTiles32().Height()))
+            return false;
+        if (cmyk)
+            alpha8.Clear();
+        bool hasAlpha = false;
+        for (const TPsdChannel& ch : rec.channels) {
+            ReportProgressCount(progress, done++, total);
+            if (!ReadChannel(c, rec, ch, *layer, cmyk))
+                return false;
+            hasAlpha = hasAlpha || ch.id == -1;
+        }
+        FinishRecord(rec, *layer, hasAlpha, cmyk);
+    }
+    return true;
+}
+
+bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
+{
+    const int compression = int(c.U16());
+    const int rowLength = header.kind == 1 ? (header.width + 7) / 8 : header.width;
+    const int planes = header.channels;
+    if (c.bad || (compression != 0 && compression != 1))
+        return false;
+    if (recordCount > 0) {
+        // Passed over: the layers hold the pixels.
+        int64_t skip = int64_t(rowLength) * header.height * planes;
+        if (compression == 1) {
+            const int64_t rows = int64_t(header.height) * planes;
+            const uint8_t* counts = c.Take(rows * 2);
+            if (!counts)
+                return false;
+            skip = 0;
+            for (int64_t r = 0; r < rows; ++r)
+                skip += int64_t(counts[2 * r]) << 8 | counts[2 * r + 1];
+        }
+        return c.Take(skip) != nullptr;
+    }
+    CLayer* layer = document.GetCurrentLayer();
+    if (!layer)
+        return false;
+    const uint8_t* counts = nullptr;
+    if (compression == 1 && !(counts = c.Take(int64_t(header.height) * planes * 2)))
+        return false;
+    koru::CImageTile32& tiles = layer->GetTiles32();
+    row32.assign(size_t(tiles.TilesX()) * 128, 0);
+    row8.assign(size_t(layer->GetTiles8().TilesX()) * 128, 0);
+    const int usedPlanes = header.kind != 32               ? 1
+                           : header.mode == kPsdModeCmyk ? std::min(planes, 4)
+                           : header.mode == kPsdModeRgb  ? std::min(planes, 3)
+                                                         : 1;
+    const int W = header.width;
+    for (int p = 0; p < planes; ++p) {
+        const int64_t length = counts ? PsdPlaneBytes(counts, header.height, p) : int64_t(rowLength) * header.height;
+        const uint8_t* data = c.Take(length);
+        if (!data)
+            return false;
+        if (p >= usedPlanes)
+            continue;
+        auto sink = [&](int y, const uint8_t* src) {
+            ReportProgressCount(progress, p * header.height + y, planes * header.height);
+            if (header.kind == 1) {
+                koru::CImageTile1& bits = layer->GetTiles1();
+                for (int x = 0; x < W; ++x)
+                    if (src[x >> 3] & (0x80 >> (x & 7)))
+                        bits.SetPixel(x, y, 1);
+            } else if (header.kind == 8) {
+                koru::CImageTile8& grey = layer->GetTiles8();
+                for (int x = 0; x < W; ++x)
+                    row8[size_t(x)] = uint8_t(255 - src[x]);
+                grey.SetRow(row8.data(), 0, y, W);
+            } else if (header.mode == kPsdModeCmyk) {
+                PsdStoreRow32(tiles, row32, y, 0, W, src, p == 0 ? 24 : p == 1 ? 8 : p == 2 ? 0 : 16);
+            } else if (header.mode == kPsdModeIndexed) {
+                uint32_t* q = tiles.GetRow(row32.data(), 0, y, W);
+                for (int x = 0; x < W; ++x)
+                    q[x] = 0xFF000000u | uint32_t(table[src[x]]) << 16 | uint32_t(table[256 + src[x]]) << 8 |
+                           table[512 + src[x]];
+                tiles.SetRow(row32.data(), 0, y, W);
+            } else if (header.mode == kPsdModeRgb) {
+                PsdStoreRow32(tiles, row32, y, 0, W, src, p == 0 ? 16 : p == 1 ? 8 : 0);
+            } else {
+                PsdStoreRow32(tiles, row32, y, 0, W, src, -1);
+            }
+        };
+        const uint8_t* planeCounts = counts ? counts + size_t(p) * header.height * 2 : nullptr;
+        if (!PsdDecodeRows(planeCounts, data, length, compression, header.height, rowLength, rowBytes, sink))
+            break;
+    }
+    if (header.kind == 32) {
+        for (int y = 0; y < header.height; ++y) {
+            uint32_t* q = tiles.GetRow(row32.data(), 0, y, W);
+            if (header.mode == kPsdModeCmyk)
+                PsdConvertCmykRun(q, nullptr, W, transform.transform, cmyk, rgb, ink);
+            else
+                for (int x = 0; x < W; ++x)
+                    q[x] |= 0xFF000000u;
+            tiles.SetRow(row32.data(), 0, y, W);
+        }
+        tiles.Optimize();
+    }
+    return true;
+}
+
+bool CPsdDocumentReader::Read(TPsdCursor& c)
+{
+    if (!PsdReadHeader(c, header))
+        return false;
+    if (header.mode > kPsdModeCmyk || !PsdDepthAccepted(header)) {
+        document.InitSingleLayer(header.width, header.height, kLayer32bpp);
+        return false;
+    }
+    document.Reset(header.width, header.height);
+    if (!PsdReadColourData(c, header, table))
+        return false;
+    TPsdResources res;
+    if (!PsdReadResources(c, res))
+        return false;
+    if (res.hasResolution)
+        document.SetDpi(res.dpi);
+    if (res.hasGuides)
+        document.GetGuides() = res.guides;
+    PsdApplyProfile(document, header, res, transform, result);
+
+    const int64_t sectionLength = c.U32();
+    const int64_t sectionEnd = c.pos + sectionLength;
+    if (c.bad || sectionEnd > c.size)
+        return false;
+    bool ok = sectionLength == 0 || ReadLayers(c, sectionEnd);
+    const int recordCount = int(records.size());
+    if (ok) {
+        PsdAssignFolders(document, records);
+        c.SeekTo(sectionEnd);
+        if (document.GetLayerCount() == 0) {
+            int index = -1;
+            CLayer* added = header.kind == 1   ? document.AddLayer1bpp(index, false)
+                            : header.kind == 8 ? document.AddLayer8bpp(index, false, 0)
+                                               : document.AddLayer32bpp(index, false, false);
+            if (!added)
+                return false;
+        }
+        ok = ReadMerged(c, recordCount);
+        if (CLayer* current = document.GetCurrentLayer())
+            current->RefreshAll();
+        result.valid = ok && !c.bad && c.pos == c.size ? 1 : 0;
+    }
+    const int count = document.GetLayerCount();
+    if (count > 0)
+        document.SetCurrentLayer(res.hasTarget && res.target >= 0 && res.target < count ? res.target : count - 1);
+    return ok;
+}
+
+// The whole file in memory under a cursor.
+bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
+{
+    if (!file.Load(path))
+        return false;
+    c.data = file.GetData();
+    c.size = file.GetSize();
+    return true;
+}
+
+}  // namespace
+
+bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress)
+{
+    result.valid = 0;
+    CFileBuffer file;
+    TPsdCursor c;
+    if (!PsdLoadFile(path, file, c))
+        return false;
+    CPsdDocumentReader reader(document, result, progress);
+    return reader.Read(c);
+}
+
+bool ReadPsdMergedImage(const QString& path, koru::CImage32& image)
+{
+    CFileBuffer file;
+    TPsdCursor c;
+    if (!PsdLoadFile(path, file, c))
+        return false;
+    TPsdHeader header;
+    if (!PsdReadHeader(c, header) || header.mode >= kPsdModeCmyk || !PsdDepthAccepted(header) ||
+        int64_t(header.width) * header.height > kPsdMaxImagePixels)
+        return false;
+    uint8_t table[768] = {};
+    TPsdResources res;
+    if (!PsdReadColourData(c, header, table) || !PsdReadResources(c, res))
+        return false;
+    const int64_t sectionLength = c.U32();
+    if (c.bad || !c.SeekTo(c.pos + sectionLength))
+        return false;
+    const int compression = int(c.U16());
+    const int planes = header.channels;
+    const int W = header.width, H = header.height;
+    const int rowLength = header.kind == 1 ? (W + 7) / 8 : W;
+    const int needed = header.kind != 32 ? 1 : header.mode == kPsdModeRgb ? 3 : 1;
+    if (c.bad || planes < needed || (compression != 0 && compression != 1))
+        return false;
+    const uint8_t* counts = compression == 1 ? c.Take(int64_t(H) * planes * 2) : nullptr;
+    if (compression == 1 && !counts)
+        return false;
+    if (!image.Resize(W, H) || image.Width() != W || image.Height() != H)
+        return false;
+    for (int y = 0; y < H; ++y)
+        std::fill(image.RowAddress(y), image.RowAddress(y) + W, 0xFFFFFFFFu);
+    std::vector<uint8_t> buffer;
+    const int usedPlanes = header.kind != 32 ? 1 : header.mode == kPsdModeRgb ? std::min(planes, 4)
+                                                 : header.mode == kPsdModeGrey ? std::min(planes, 2) : 1;
+    for (int p = 0; p < usedPlanes; ++p) {
+        const int64_t length = counts ? PsdPlaneBytes(counts, H, p) : int64_t(rowLength) * H;
+        const uint8_t* data = c.Take(length);
+        if (!data)
+            return p >= needed;
+        auto sink = [&](int y, const uint8_t* src) {
+            uint32_t* q = image.RowAddress(y);
+            if (header.kind == 1) {
+                for (int x = 0; x < W; ++x)
+                    if (src[x >> 3] & (0x80 >> (x & 7)))
+                        q[x] = 0xFF000000u;
+            } else if (header.kind == 8) {
+                for (int x = 0; x < W; ++x)
+                    q[x] = 0xFF000000u | uint32_t(src[x]) * 0x010101u;
+            } else if (header.mode == kPsdModeIndexed) {
+                for (int x = 0; x < W; ++x)
+                    q[x] = 0xFF000000u | uint32_t(table[src[x]]) << 16 | uint32_t(table[256 + src[x]]) << 8 |
+                           table[512 + src[x]];
+            } else {
+                const int shift = header.mode == kPsdModeRgb ? (p == 0 ? 16 : p == 1 ? 8 : p == 2 ? 0 : 24)
+                                                             : (p == 0 ? -1 : 24);
+                for (int x = 0; x < W; ++x) {
+                    if (shift < 0)
+                        q[x] = (q[x] & 0xFF000000u) | uint32_t(src[x]) * 0x010101u;
+                    else
+                        q[x] = (q[x] & ~(0xFFu << shift)) | uint32_t(src[x]) << shift;
+                }
+            }
+        };
+        const uint8_t* planeCounts = counts ? counts + size_t(p) * H * 2 : nullptr;
+        if (!PsdDecodeRows(planeCounts, data, length, compression, H, rowLength, buffer, sink))
+            return p >= needed;
+    }
+    return true;
+}

@@ -1,0 +1,752 @@
+#include "fileio/psd_writer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/blend/blend_context.h"
+#include "core/blend/blend_mode.h"
+#include "core/image/rect.h"
+#include "core/tile/tiled_blit.h"
+#include "core/util/byte_buffer.h"
+#include "core/util/file_stream.h"
+#include "core/util/file_system.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_mask.h"
+#include "fileio/base/color_manager.h"
+#include "render/base/composite_hooks.h"
+#include "render/base/composite_options.h"
+
+namespace {
+
+constexpr int kPsdBandRows = 128;
+
+// The save rule's check of a written file: it holds every byte the writer wrote.
+bool PsdWrittenFileHasSize(const QString& path, int64_t expected)
+{
+    return expected >= 0 && GetFileSize(path) == expected;
+}
+
+void PsdPut16(CFileStream& out, uint32_t v)
+{
+    const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    out.Write(b, 2);
+}
+
+void PsdPut32(CFileStream& out, uint32_t v)
+{
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.Write(b, 4);
+}
+
+void PsdPutBuffer(CFileStream& out, const CByteBuffer& b)
+{
+    out.WriteBytes(b.GetData(), int32_t(b.GetLength()));
+}
+
+void PsdSeek(CFileStream& out, int64_t position)
+{
+    out.Skip(position - out.GetPosition());
+}
+
+void PsdPutAt32(CFileStream& out, int64_t at, uint32_t v)
+{
+    const int64_t here = out.GetPosition();
+    PsdSeek(out, at);
+    PsdPut32(out, v);
+    PsdSeek(out, here);
+}
+
+void PsdWriteHeader(CFileStream& out, int channels, int width, int height, int depth, int mode)
+{
+    out.Write("8BPS", 4);
+    PsdPut16(out, 1);
+    const uint8_t zero[6] = {};
+    out.Write(zero, 6);
+    PsdPut16(out, uint32_t(channels));
+    PsdPut32(out, uint32_t(height));
+    PsdPut32(out, uint32_t(width));
+    PsdPut16(out, uint32_t(depth));
+    PsdPut16(out, uint32_t(mode));
+    PsdPut32(out, 0);  // colour mode data
+}
+
+// Row source of one channel: fills w bytes of row y of the rectangle, or names one value for every row.
+struct TPsdRows {
+    int w = 0;
+    int h = 0;
+    bool uniform = false;
+    uint8_t value = 0;
+    std::function<void(int y, uint8_t* row)> fill;
+};
+
+// Writes rows raw or as PackBits with their count table; the byte count after the compression field.
+int64_t PsdWriteRows(CFileStream& out, const TPsdRows& rows, bool compress, std::vector<uint8_t>& row,
+                     std::vector<uint8_t>& coded)
+{
+    if (rows.w <= 0 || rows.h <= 0)
+        return 0;
+    const int64_t start = out.GetPosition();
+    row.resize(size_t(rows.w));
+    if (!compress) {
+        for (int y = 0; y < rows.h; ++y) {
+            if (rows.uniform)
+                std::memset(row.data(), rows.value, row.size());
+            else
+                rows.fill(y, row.data());
+            out.Write(row.data(), rows.w);
+        }
+        return out.GetPosition() - start;
+    }
+    std::vector<uint8_t> counts(size_t(rows.h) * 2, 0);
+    out.Write(counts.data(), int32_t(counts.size()));
+    coded.resize(PackBitsBound(size_t(rows.w)));
+    for (int y = 0; y < rows.h; ++y) {
+        size_t n;
+        if (rows.uniform) {
+            n = PackBitsEncodeRun(rows.value, size_t(rows.w), coded.data());
+        } else {
+            rows.fill(y, row.data());
+            n = PackBitsEncodeRow(row.data(), size_t(rows.w), coded.data());
+        }
+        counts[2 * size_t(y)] = uint8_t(n >> 8);
+        counts[2 * size_t(y) + 1] = uint8_t(n);
+        out.Write(coded.data(), int32_t(n));
+    }
+    const int64_t end = out.GetPosition();
+    PsdSeek(out, start);
+    out.Write(counts.data(), int32_t(counts.size()));
+    PsdSeek(out, end);
+    return end - start;
+}
+
+// The channel rows of a 32- or 64-bit image: the byte at bit `shift` of each pixel.
+template <class TTiles>
+TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<typename TTiles::Value>& buffer)
+{
+    TPsdRows rows;
+    rows.w = r.w;
+    rows.h = r.h;
+    buffer.resize(size_t(image.TilesX()) * 128);
+    rows.fill = [&image, r, shift, &buffer](int y, uint8_t* out) {
+        const typename TTiles::Value* p = image.GetRow(buffer.data(), r.x, r.y + y, r.w);
+        if (!p) {
+            std::memset(out, 0, size_t(r.w));
+            return;
+        }
+        for (int x = 0; x < r.w; ++x)
+            out[x] = uint8_t(p[r.x + x] >> shift);
+    };
+    return rows;
+}
+
+TPsdRows PsdRows32(const koru::CImageTile32& image, const TRect& r, int shift, std::vector<uint32_t>& buffer)
+{
+    return PsdRowsOf(image, r, shift, buffer);
+}
+
+// 64-bit images reduced to the high byte of each 16-bit sample.
+TPsdRows PsdRows64(const koru::CImageTile64& image, const TRect& r, int shift, std::vector<uint64_t>& buffer)
+{
+    return PsdRowsOf(image, r, shift * 2 + 8, buffer);
+}
+
+struct TPsdEntry {
+    CLayer* layer = nullptr;  // null: a section divider
+    TRect rect;               // content in the layer's image coordinates
+    int64_t lengthFields[5] = {};
+    std::unique_ptr<koru::CImageTile32> composed;  // frames joined with the layer's pixels
+    TRect maskRect;
+};
+
+// The layer's pixels with its comic frames blended over them, in a 32-bit image of the layer's size.
+std::unique_ptr<koru::CImageTile32> PsdComposeFrames(CLayer& layer, uint32_t colour)
+{
+    std::unique_ptr<koru::CImageTile32> img(new (std::nothrow) koru::CImageTile32());
+    const int w = layer.GetWidth(), h = layer.GetHeight();
+    if (!img || !img->Resize(w, h))
+        return nullptr;
+    if (layer.UsesImage32() || layer.IsVector()) {
+        img->CopyFrom(layer.GetTiles32());
+    } else if (layer.IsLayer8Bit() || layer.Is1bpp()) {
+        std::vector<uint32_t> row(size_t(img->TilesX()) * 128);
+        std::vector<uint8_t> cover(size_t(layer.GetTiles8().TilesX()) * 128);
+        for (int y = 0; y < h; ++y) {
+            std::fill(row.begin(), row.end(), 0u);
+            if (layer.IsLayer8Bit()) {
+                const uint8_t* c = layer.GetTiles8().GetRow(cover.data(), 0, y, w);
+                for (int x = 0; c && x < w; ++x)
+                    if (c[x])
+                        row[size_t(x)] = (colour & 0xFFFFFFu) | uint32_t(c[x]) << 24;
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    uint8_t bit = 0;
+                    layer.GetTiles1().GetPixel(&bit, x, y);
+                    if (bit)
+                        row[size_t(x)] = colour | 0xFF000000u;
+                }
+            }
+            img->SetRow(row.data(), 0, y, w);
+        }
+    }
+    TBlendContext<uint32_t> ctx;
+    ctx.op = kOpNormal;
+    const koru::CImageTile32& frames = layer.GetFrameList().GetImage();
+    img->BltRect(&ctx, -layer.GetOffsetX(), -layer.GetOffsetY(), frames, 0, 0, frames.Width(), frames.Height());
+    img->Optimize();
+    return img;
+}
+
+bool PsdHasTransparentPixel(const koru::CImageTile32& image)
+{
+    std::vector<uint32_t> row(size_t(image.TilesX()) * 128);
+    for (int y = 0; y < image.Height(); ++y) {
+        const uint32_t* p = image.GetRow(row.data(), 0, y, image.Width());
+        for (int x = 0; p && x < image.Width(); ++x)
+            if ((p[x] >> 24) != 0xFF)
+                return true;
+    }
+    return false;
+}
+
+bool PsdSingleLayerIsFlat(const CDocument& document, const CLayer& l)
+{
+    if (l.IsVector() || l.IsFolder() || l.Is16bpp() || l.Is64bpp() || l.GetKind() == kLayerAdjust)
+        return false;
+    if (l.GetFrameList().HasFrames() || l.HasMask() || !l.HasNoOffset())
+        return false;
+    if (l.GetWidth() != document.GetWidth() || l.GetHeight() != document.GetHeight())
+        return false;
+    return !(l.Is32bpp() && PsdHasTransparentPixel(l.GetTiles32()));
+}
+
+uint32_t PsdLayerColour(const CLayer& layer, const TPsdSaveOptions& options)
+{
+    return options.monoColor ? CDocument::MonoColor(layer.GetColor()) : layer.GetColor();
+}
+
+class CPsdLayeredWriter {
+public:
+    CPsdLayeredWriter(CDocument& doc, const TPsdSaveOptions& opt, TProgressFunc prog)
+        : document(doc), options(opt), progress(prog)
+    {
+    }
+    void BuildEntries();
+    bool Write(const QString& path, const CByteBuffer& resources, bool layered);
+    int64_t Written() const { return written; }
+
+private:
+    void WriteRecord(CFileStream& out, TPsdEntry& e);
+    void WriteChannels(CFileStream& out);
+    void WriteLayeredMerged(CFileStream& out);
+    void WriteFlatMerged(CFileStream& out);
+    void WritePlanes(CFileStream& out, int planes, const std::function<TPsdRows(int plane)>& source);
+
+    CDocument& document;
+    const TPsdSaveOptions& options;
+    TProgressFunc progress;
+    std::vector<TPsdEntry> entries;  // bottom first
+    std::vector<uint8_t> row, coded;
+    std::vector<uint32_t> buffer32;
+    std::vector<uint64_t> buffer64;
+    std::vector<uint8_t> buffer8;
+    std::vector<uint16_t> buffer16;
+    int64_t written = -1;  // the file size of the last write
+};
+
+void CPsdLayeredWriter::BuildEntries()
+{
+    std::vector<int> filtered;
+    for (int i = 0; i < document.GetLayerCount(); ++i)
+        if (!document.GetLayer(i)->IsMasking())
+            filtered.push_back(i);
+    std::vector<int> topDown;  // document indices, -1 for a divider
+    int context = -1, prevDepth = 0;
+    bool prevFolder = false;
+    for (auto it = filtered.rbegin(); it != filtered.rend(); ++it) {
+        const CLayer* l = document.GetLayer(*it);
+        const int depth = document.GetLayerDepth(*it);
+        if (l->GetParentId() != context)
+            for (int n = prevDepth + (prevFolder ? 1 : 0) - depth; n > 0; --n)
+                topDown.push_back(-1);
+        topDown.push_back(*it);
+        context = l->IsFolder() ? l->GetId() : l->GetParentId();
+        prevDepth = depth;
+        prevFolder = l->IsFolder();
+    }
+    if (!filtered.empty())
+        for (int n = prevDepth + (prevFolder ? 1 : 0); n > 0; --n)
+            topDown.push_back(-1);
+    for (auto it = topDown.rbegin(); it != topDown.rend(); ++it) {
+        TPsdEntry e;
+        if (*it >= 0) {
+            CLayer* l = document.GetLayer(*it);
+            e.layer = l;
+            if (l->GetFrameList().HasFrames() && !l->IsFolder() && !l->Is16bpp() && !l->Is64bpp() &&
+                l->GetKind() != kLayerAdjust) {
+                e.composed = PsdComposeFrames(*l, PsdLayerColour(*l, options));
+                if (e.composed)
+                    e.rect = e.composed->GetContentRect();
+            } else if (l->Is64bpp()) {
+                e.rect = l->GetTiles64().GetContentRect();
+            } else if (l->Is32bpp() || l->IsVector() || l->IsText() || l->IsPen()) {
+                e.rect = l->GetTiles32().GetContentRect();
+            } else if (l->IsLayer8Bit()) {
+                e.rect = l->GetTiles8().GetContentRect();
+            } else if (l->Is1bpp()) {
+                e.rect = l->GetTiles1().GetContentRect();
+            }
+            if (l->HasMask())
+                e.maskRect = l->GetMask()->GetImage().GetContentRect();
+        }
+        entries.push_back(std::move(e));
+    }
+}
+
+void CPsdLayeredWriter::WriteRecord(CFileStream& out, TPsdEntry& e)
+{
+    const CLayer* l = e.layer;
+    int dx = 0, dy = 0;
+    if (l) {
+        dx = l->GetOffsetX();
+        dy = l->GetOffsetY();
+        if (l->IsText()) {
+            dx += l->GetText().GetTextOffsetX();
+            dy += l->GetText().GetTextOffsetY();
+        }
+    }
+    const bool empty = e.rect.w <= 0 || e.rect.h <= 0;
+    const int top = empty ? 0 : e.rect.y + dy, left = empty ? 0 : e.rect.x + dx;
+    PsdPut32(out, uint32_t(top));
+    PsdPut32(out, uint32_t(left));
+    PsdPut32(out, uint32_t(empty ? 0 : top + e.rect.h));
+    PsdPut32(out, uint32_t(empty ? 0 : left + e.rect.w));
+    const bool mask = l && l->HasMask();
+    PsdPut16(out, mask ? 5 : 4);
+    const int ids[5] = {0, 1, 2, -1, -2};
+    for (int c = 0; c < (mask ? 5 : 4); ++c) {
+        PsdPut16(out, uint32_t(uint16_t(int16_t(ids[c]))));
+        e.lengthFields[c] = out.GetPosition();
+        PsdPut32(out, 0);
+    }
+    out.Write("8BIM", 4);
+    out.Write(l ? PsdBlendKey(l->GetBlendMode()) : "norm", 4);
+    const uint8_t props[4] = {uint8_t(l ? l->GetOpacity() : 255), uint8_t(l && l->IsClipping() ? 1 : 0),
+                              uint8_t((l && l->IsProtectAlpha() ? 1 : 0) | (l && !l->IsVisible() ? 2 : 0) | 8), 0};
+    out.Write(props, 4);
+    CByteBuffer extra;
+    if (mask) {
+        const TRect& m = e.maskRect;
+        const bool none = m.w <= 0 || m.h <= 0;
+        const int mt = none ? 0 : m.y + l->GetMask()->GetOffsetY(), ml = none ? 0 : m.x + l->GetMask()->GetOffsetX();
+        extra.AppendBE32(20);
+        extra.AppendBE32(uint32_t(mt));
+        extra.AppendBE32(uint32_t(ml));
+        extra.AppendBE32(uint32_t(none ? 0 : mt + m.h));
+        extra.AppendBE32(uint32_t(none ? 0 : ml + m.w));
+        extra.AppendByte(255);
+        extra.AppendByte(l->GetMask()->IsEnabled() ? 0 : 2);
+        extra.AppendBE16(0);
+    } else {
+        extra.AppendBE32(0);
+    }
+    extra.AppendBE32(0);  // blending ranges
+    const QString name = l ? l->GetNameRef() : QString();
+    PsdAppendPascalName(extra, name);
+    PsdAppendUnicodeName(extra, name);
+    if (!l || l->IsFolder()) {
+        extra.Append("8BIMlsct", 8);
+        extra.AppendBE32(4);
+        extra.AppendBE32(!l ? kPsdSectionDivider : l->IsFolderOpen() ? kPsdSectionOpen : kPsdSectionClosed);
+    }
+    PsdPut32(out, uint32_t(extra.GetLength()));
+    PsdPutBuffer(out, extra);
+}
+
+void CPsdLayeredWriter::WriteChannels(CFileStream& out)
+{
+    int total = 0, done = 0;
+    for (const TPsdEntry& e : entries)
+        total += e.layer && e.layer->HasMask() ? 5 : 4;
+    const int shifts[4] = {16, 8, 0, 24};
+    for (TPsdEntry& e : entries) {
+        CLayer* l = e.layer;
+        const int channels = l && l->HasMask() ? 5 : 4;
+        for (int c = 0; c < channels; ++c) {
+            ReportProgressCount(progress, done++, total);
+            PsdPut16(out, options.compress ? 1 : 0);
+            TPsdRows rows;
+            if (c == 4) {
+                const TRect m = e.maskRect;
+                const koru::CImageTile16& mask = l->GetMask()->GetImage();
+                buffer16.resize(size_t(mask.TilesX()) * 128);
+                rows.w = m.w;
+                rows.h = m.h;
+                rows.fill = [this, &mask, m](int y, uint8_t* o) {
+                    const uint16_t* p = mask.GetRow(buffer16.data(), m.x, m.y + y, m.w);
+                    for (int x = 0; x < m.w; ++x)
+                        o[x] = uint8_t(255 - (p ? p[m.x + x] >> 8 : 0));
+                };
+            } else if (!l || l->IsFolder() || e.rect.w <= 0 || e.rect.h <= 0) {
+                rows.w = 0;
+            } else if (e.composed) {
+                rows = PsdRows32(*e.composed, e.rect, shifts[c], buffer32);
+            } else if (l->Is32bpp() || l->IsVector() || l->IsText() || l->IsPen()) {
+                rows = PsdRows32(l->GetTiles32(), e.rect, shifts[c], buffer32);
+            } else if (l->Is64bpp()) {
+                rows = PsdRows64(l->GetTiles64(), e.rect, shifts[c], buffer64);
+            } else if (l->IsLayer8Bit() || l->Is1bpp()) {
+                const uint32_t colour = PsdLayerColour(*l, options);
+                rows.w = e.rect.w;
+                rows.h = e.rect.h;
+                if (c < 3) {
+                    rows.uniform = true;
+                    rows.value = uint8_t(colour >> shifts[c]);
+                } else if (l->IsLayer8Bit() && (l->GetHalftoneType() == 0 || options.ignoreHalftone)) {
+                    const koru::CImageTile8& cover = l->GetTiles8();
+                    buffer8.resize(size_t(cover.TilesX()) * 128);
+                    const TRect r = e.rect;
+                    rows.fill = [this, &cover, r](int y, uint8_t* o) {
+                        const uint8_t* p = cover.GetRow(buffer8.data(), r.x, r.y + y, r.w);
+                        if (p)
+                            std::memcpy(o, p + r.x, size_t(r.w));
+                        else
+                            std::memset(o, 0, size_t(r.w));
+                    };
+                } else {
+                    const koru::CImageTile1& bits = l->GetTiles1();
+                    const TRect r = e.rect;
+                    rows.fill = [&bits, r](int y, uint8_t* o) {
+                        for (int x = 0; x < r.w; ++x) {
+                            uint8_t bit = 0;
+                            bits.GetPixel(&bit, r.x + x, r.y + y);
+                            o[x] = bit ? 255 : 0;
+                        }
+                    };
+                }
+            }
+            const int64_t n = PsdWriteRows(out, rows, options.compress != 0, row, coded);
+            PsdPutAt32(out, e.lengthFields[c], uint32_t(n + 2));
+        }
+    }
+}
+
+void CPsdLayeredWriter::WritePlanes(CFileStream& out, int planes, const std::function<TPsdRows(int)>& source)
+{
+    const int h = document.GetHeight();
+    PsdPut16(out, options.compress ? 1 : 0);
+    const int64_t countsAt = out.GetPosition();
+    std::vector<uint8_t> counts;
+    if (options.compress) {
+        counts.assign(size_t(planes) * h * 2, 0);
+        out.Write(counts.data(), int32_t(counts.size()));
+    }
+    for (int p = 0; p < planes; ++p) {
+        const TPsdRows rows = source(p);
+        row.resize(size_t(rows.w));
+        coded.resize(PackBitsBound(size_t(rows.w)));
+        for (int y = 0; y < rows.h; ++y) {
+            ReportProgressCount(progress, p * h + y, planes * h);
+            rows.fill(y, row.data());
+            if (!options.compress) {
+                out.Write(row.data(), rows.w);
+                continue;
+            }
+            const size_t n = PackBitsEncodeRow(row.data(), size_t(rows.w), coded.data());
+            counts[(size_t(p) * h + y) * 2] = uint8_t(n >> 8);
+            counts[(size_t(p) * h + y) * 2 + 1] = uint8_t(n);
+            out.Write(coded.data(), int32_t(n));
+        }
+    }
+    if (options.compress) {
+        const int64_t end = out.GetPosition();
+        PsdSeek(out, countsAt);
+        out.Write(counts.data(), int32_t(counts.size()));
+        PsdSeek(out, end);
+    }
+}
+
+void CPsdLayeredWriter::WriteLayeredMerged(CFileStream& out)
+{
+    const int w = document.GetWidth(), h = document.GetHeight();
+    koru::CImage32 band;
+    const bool haveBand = band.Resize(w, kPsdBandRows) && band.Width() == w;
+    TCompositeOptions composite;
+    composite.background = DocumentBackground(document.IsCheckerBg(), document.GetBgColor());
+    const int shifts[4] = {16, 8, 0, 24};
+    auto source = [&](int plane) {
+        TPsdRows rows;
+        rows.w = w;
+        rows.h = h;
+        auto composedBand = std::make_shared<int>(-1);
+        rows.fill = [&, plane, composedBand](int y, uint8_t* o) {
+            if (!haveBand) {
+                std::memset(o, 0, size_t(w));
+                return;
+            }
+            const int b = y / kPsdBandRows;
+            if (*composedBand != b) {
+                // The compositor fills the band with the background; a band it does not draw is filled here.
+                const TCompositorFront* front = document.GetCompositor();
+                if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
+                    for (int r = 0; r < kPsdBandRows; ++r)
+                        std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
+                *composedBand = b;
+            }
+            const uint32_t* p = band.RowAddress(y - b * kPsdBandRows);
+            const int shift = shifts[plane], n = w;
+            for (int x = 0; x < n; ++x)
+                o[x] = uint8_t(p[x] >> shift);
+        };
+        return rows;
+    };
+    WritePlanes(out, 4, source);
+}
+
+void CPsdLayeredWriter::WriteFlatMerged(CFileStream& out)
+{
+    CLayer* l = document.GetCurrentLayer() ? document.GetCurrentLayer() : document.GetLayer(0);
+    const int w = document.GetWidth(), h = document.GetHeight();
+    const int shifts[4] = {16, 8, 0, 24};
+    if (l->IsLayer8Bit()) {
+        const koru::CImageTile8& cover = l->GetTiles8();
+        buffer8.resize(size_t(cover.TilesX()) * 128);
+        WritePlanes(out, 1, [&](int) {
+            TPsdRows rows;
+            rows.w = w;
+            rows.h = h;
+            rows.fill = [&](int y, uint8_t* o) {
+                const uint8_t* p = cover.GetRow(buffer8.data(), 0, y, w);
+                for (int x = 0; x < w; ++x)
+                    o[x] = uint8_t(255 - (p ? p[x] : 0));
+            };
+            return rows;
+        });
+    } else if (l->Is1bpp()) {
+        const koru::CImageTile1& bits = l->GetTiles1();
+        WritePlanes(out, 1, [&](int) {
+            TPsdRows rows;
+            rows.w = (w + 7) / 8;
+            rows.h = h;
+            rows.fill = [&bits, w](int y, uint8_t* o) {
+                std::memset(o, 0, size_t((w + 7) / 8));
+                for (int x = 0; x < w; ++x) {
+                    uint8_t bit = 0;
+                    bits.GetPixel(&bit, x, y);
+                    if (bit)
+                        o[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                }
+            };
+            return rows;
+        });
+    } else {
+        const koru::CImageTile32& image = l->GetTiles32();
+        const TRect all(0, 0, w, h);
+        WritePlanes(out, options.noAlpha ? 3 : 4,
+                    [&](int plane) { return PsdRows32(image, all, shifts[plane], buffer32); });
+    }
+}
+
+bool CPsdLayeredWriter::Write(const QString& path, const CByteBuffer& resources, bool layered)
+{
+    CFileStream out;
+    if (!out.OpenWrite(path))
+        return false;
+    CLayer* current = document.GetCurrentLayer() ? document.GetCurrentLayer() : document.GetLayer(0);
+    if (layered || !current) {
+        PsdWriteHeader(out, 4, document.GetWidth(), document.GetHeight(), 8, kPsdModeRgb);
+    } else if (current->IsLayer8Bit()) {
+        PsdWriteHeader(out, 1, document.GetWidth(), document.GetHeight(), 8, kPsdModeGrey);
+    } else if (current->Is1bpp()) {
+        PsdWriteHeader(out, 1, document.GetWidth(), document.GetHeight(), 1, kPsdModeBitmap);
+    } else {
+        PsdWriteHeader(out, options.noAlpha ? 3 : 4, document.GetWidth(), document.GetHeight(), 8, kPsdModeRgb);
+    }
+    PsdPut32(out, uint32_t(resources.GetLength()));
+    PsdPutBuffer(out, resources);
+    if (layered && !entries.empty()) {
+        const int64_t l1At = out.GetPosition();
+        PsdPut32(out, 0);
+        PsdPut32(out, 0);
+        PsdPut16(out, uint32_t(entries.size()));
+        for (TPsdEntry& e : entries) {
+            ReportProgressCount(progress, int(&e - entries.data()), int(entries.size()));
+            WriteRecord(out, e);
+        }
+        WriteChannels(out);
+        if ((out.GetPosition() - (l1At + 8)) & 1)
+            out.Write("", 1);
+        const int64_t infoEnd = out.GetPosition();
+        PsdPut32(out, 0);  // global layer mask info
+        PsdPutAt32(out, l1At, uint32_t(out.GetPosition() - (l1At + 4)));
+        PsdPutAt32(out, l1At + 4, uint32_t(infoEnd - (l1At + 8)));
+    } else {
+        PsdPut32(out, 0);
+    }
+    if (layered || !current)
+        WriteLayeredMerged(out);
+    else
+        WriteFlatMerged(out);
+    written = out.GetPosition();
+    out.Close();
+    return !out.HasWriteError();
+}
+
+// The resources both writers share: resolution, then what `middle` adds, thumbnail, guides and profile.
+void PsdAppendCommonResources(CByteBuffer& res, const CDocument& document, const std::function<void()>& middle,
+                              const koru::CImage32* thumbnail, TPsdThumbnailEncoder encoder, const QByteArray* profile)
+{
+    PsdAppendResolutionResource(res, document.GetDpi());
+    if (middle)
+        middle();
+    if (thumbnail && encoder)
+        PsdAppendThumbnailResource(res, *thumbnail, encoder);
+    if (!document.GetGuides().empty())
+        PsdAppendGuidesResource(res, document.GetGuides());
+    if (profile)
+        PsdAppendIccResource(res, *profile);
+}
+
+}  // namespace
+
+bool NeedsLayeredPsd(const CDocument& document)
+{
+    if (document.GetLayerCount() != 1)
+        return true;
+    return !PsdSingleLayerIsFlat(document, *document.GetLayer(0));
+}
+
+bool WritePsdLayered(const QString& path, CDocument& document, const TPsdSaveOptions& options,
+                     const koru::CImage32* thumbnail, TPsdThumbnailEncoder encoder, TProgressFunc progress)
+{
+    const int remembered = document.GetCurrentLayerIndex();
+    bool background = false;
+    if (!document.IsCheckerBg()) {
+        if (!document.AddBackgroundLayer(document.GetBgColor()))
+            return false;
+        background = true;
+    }
+    const bool layered = NeedsLayeredPsd(document);
+    CByteBuffer resources;
+    const CColorManager* cm = document.GetColorManager();
+    PsdAppendCommonResources(
+        resources, document,
+        [&] { PsdAppendTargetLayerResource(resources, document.GetCurrentLayerIndex()); }, thumbnail, encoder,
+        cm && cm->HasRgbProfile() ? &cm->GetRgbProfileBytes() : nullptr);
+    CPsdLayeredWriter writer(document, options, progress);
+    if (layered)
+        writer.BuildEntries();
+    bool ok = !resources.IsFailed() &&
+              SaveFileReplace(
+                  path, [&](const QString& file) { return writer.Write(file, resources, layered); },
+                  [&](const QString& file) { return PsdWrittenFileHasSize(file, writer.Written()); });
+    if (background) {
+        document.GetLayers().RemoveAndReselect(0);
+        document.SetCurrentLayer(remembered);
+    }
+    document.FreeCompositeCache();
+    return ok;
+}
+
+bool WritePsdCmyk(const QString& path, CDocument& document, const koru::CImage32* thumbnail,
+                  TPsdThumbnailEncoder encoder, TProgressFunc progress)
+{
+    CColorManager* cm = document.GetColorManager();
+    const int w = document.GetWidth(), h = document.GetHeight();
+    const size_t plane = size_t(w) * size_t(h);
+    std::unique_ptr<uint8_t[]> planes(new (std::nothrow) uint8_t[plane * 4]);
+    std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[size_t(w) * 3]);
+    std::unique_ptr<uint16_t[]> cmyk(new (std::nothrow) uint16_t[size_t(w) * 4]);
+    koru::CImageTile32 composite;
+    if (!cm || !planes || !rgb || !cmyk || !composite.Resize(w, h))
+        return false;
+    TCompositeOptions options;
+    options.background = DocumentBackground(document.IsCheckerBg(), document.GetBgColor());
+    if (const TCompositorFront* front = document.GetCompositor())
+        CompositeDocumentToTiles(*front, composite, options);
+    std::vector<uint32_t> buffer(size_t(composite.TilesX()) * 128);
+    const bool onWhite = document.IsCheckerBg();
+    for (int y = 0; y < h; ++y) {
+        ReportProgressCount(progress, y, h);
+        const uint32_t* p = composite.GetRow(buffer.data(), 0, y, w);
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = p ? p[x] : 0;
+            if (onWhite) {
+                // Over white by the alpha, then opaque.
+                const uint32_t a = v >> 24;
+                uint32_t mixed = 0xFF000000u;
+                for (int s = 0; s < 24; s += 8)
+                    mixed |= ((((v >> s) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << s;
+                v = mixed;
+            }
+            rgb[3 * size_t(x)] = uint8_t(v >> 16);
+            rgb[3 * size_t(x) + 1] = uint8_t(v >> 8);
+            rgb[3 * size_t(x) + 2] = uint8_t(v);
+        }
+        std::fill(cmyk.get(), cmyk.get() + size_t(w) * 4, uint16_t(0));
+        cm->TransformRgbToCmyk(rgb.get(), cmyk.get(), unsigned(w));
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                planes[size_t(c) * plane + size_t(y) * w + x] = uint8_t(255 - (cmyk[4 * size_t(x) + c] >> 8));
+    }
+    CByteBuffer resources;
+    PsdAppendCommonResources(resources, document, nullptr, thumbnail, encoder,
+                             cm->HasCmykProfile() ? &cm->GetCmykProfileBytes() : nullptr);
+    if (resources.IsFailed())
+        return false;
+    int64_t expected = -1;
+    auto write = [&](const QString& file) {
+        CFileStream out;
+        if (!out.OpenWrite(file))
+            return false;
+        PsdWriteHeader(out, 4, w, h, 8, kPsdModeCmyk);
+        PsdPut32(out, uint32_t(resources.GetLength()));
+        PsdPutBuffer(out, resources);
+        PsdPut32(out, 0);
+        PsdPut16(out, 0);
+        for (size_t at = 0; at < plane * 4; at += size_t(1) << 30)
+            out.Write(planes.get() + at, int32_t(std::min(plane * 4 - at, size_t(1) << 30)));
+        expected = out.GetPosition();
+        out.Close();
+        return !out.HasWriteError();
+    };
+    return SaveFileReplace(path, write, [&](const QString& file) { return PsdWrittenFileHasSize(file, expected); });
+}
+
+bool WritePsdThumbnailJpeg(const koru::CImage32& image, uint8_t** bytes, uint32_t* size)
+{
+    *bytes = nullptr;
+    *size = 0;
+    QImage q(image.Width(), image.Height(), QImage::Format_ARGB32);
+    if (q.isNull())
+        return false;
+    for (int y = 0; y < image.Height(); ++y)
+        std::memcpy(q.scanLine(y), image.RowAddress(y), size_t(image.Width()) * 4);
+    QByteArray jpeg;
+    QBuffer device(&jpeg);
+    device.open(QIODevice::WriteOnly);
+    QImageWriter writer(&device, "jpg");
+    if (!writer.write(q) || jpeg.isEmpty())
+        return false;
+    *bytes = static_cast<uint8_t*>(std::malloc(size_t(jpeg.size())));
+    if (!*bytes)
+        return false;
+    std::memcpy(*bytes, jpeg.constData(), size_t(jpeg.size()));
+    *size = uint32_t(jpeg.size());
+    return true;
+}
+
+bool FlattenPsdThumbnail(CDocument& document, koru::CImage32& image)
+{
+    const TRect fit = GetFitRect(112, 112, document.GetWidth(), document.GetHeight());
+    return fit.w > 0 && fit.h > 0 && document.FlattenToImage(image, fit.w, fit.h);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Writing PSD files: the layered save format and the flattened CMYK export.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "core/image/image.h"
+#include "core/util/progress.h"
+#include "fileio/psd_format.h"
+
+class CDocument;
+
+struct TPsdSaveOptions {
+    uint8_t compress = 0;        // PackBits channel data and merged image
+    uint8_t monoColor = 0;       // 1- and 8-bit layer colours as black or white by luma
+    uint8_t ignoreHalftone = 0;  // halftoned 8-bit layers from their coverage
+    uint8_t noAlpha = 0;         // a flat 32-bit document without its alpha plane
+};
+
+// False only for a document of one plain layer that fits the canvas, which is written flat.
+bool NeedsLayeredPsd(const CDocument& document);
+// Both write through the save rule: the destination changes only when the whole file was written.
+bool WritePsdLayered(const QString& path, CDocument& document, const TPsdSaveOptions& options,
+                     const koru::CImage32* thumbnail, TPsdThumbnailEncoder encoder, TProgressFunc progress);
+// Needs the colour manager's RGB-to-CMYK transform.
+bool WritePsdCmyk(const QString& path, CDocument& document, const koru::CImage32* thumbnail,
+                  TPsdThumbnailEncoder encoder, TProgressFunc progress);
+// The image as JPEG at the Qt writer's default quality, in malloc'd bytes.
+bool WritePsdThumbnailJpeg(const koru::CImage32& image, uint8_t** bytes, uint32_t* size);
+// The document flattened at the largest size that fits 112 x 112.
+bool FlattenPsdThumbnail(CDocument& document, koru::CImage32& image);

@@ -1,0 +1,121 @@
+// Writes the seeds of the PSD harnesses with our own writers:
+//   psd_seeds <corpus folder>
+// fills <folder>/psd_read with layered files (folders, masks, names, guides, profile, thumbnail; raw and
+// PackBits), flat RGB files with and without alpha, grey and bitmap files and a CMYK export, and
+// <folder>/image_import with the same files behind the byte that chooses ".psd".
+// fuzz-link: fileio render
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+#include "document/document.h"
+#include "fileio/base/color_manager.h"
+#include "fileio/psd_writer.h"
+#include "render/compositor.h"
+#include "tests/fileio/icc_test_profiles.h"
+#include "tests/fileio/psd_fixture.h"
+
+namespace {
+
+QString g_psdSeedRoot;
+
+void PsdSeedPut(const QString& harness, const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(g_psdSeedRoot + "/" + harness);
+    QFile f(g_psdSeedRoot + "/" + harness + "/" + name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+}
+
+void PsdSeedKeep(const QString& temp, const QString& name)
+{
+    QFile f(temp);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(temp));
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    PsdSeedPut("psd_read", name, bytes);
+    PsdSeedPut("image_import", name, QByteArray(1, '\0') + bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_psdSeedRoot = QString::fromLocal8Bit(argv[1]);
+    InstallCompositor();
+    const QString temp = QDir::tempPath() + "/psd_seeds.psd";
+    TDocumentContext context;
+    CDocument doc(context);
+
+    psd_test::BuildLayeredDocument(doc, 140, 80);
+    const QByteArray srgb = icc_test::SrgbProfile();
+    doc.GetColorManager()->LoadRgbProfile(srgb.constData(), srgb.size());
+    koru::CImage32 thumbnail;
+    FlattenPsdThumbnail(doc, thumbnail);
+    for (int compress = 0; compress < 2; ++compress) {
+        TPsdSaveOptions o;
+        o.compress = uint8_t(compress);
+        if (WritePsdLayered(temp, doc, o, &thumbnail, &WritePsdThumbnailJpeg, nullptr))
+            PsdSeedKeep(temp, compress ? "layered_packbits.psd" : "layered_raw.psd");
+    }
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xFFF0E0D0u);
+    TPsdSaveOptions packed;
+    packed.compress = 1;
+    if (WritePsdLayered(temp, doc, packed, nullptr, nullptr, nullptr))
+        PsdSeedKeep(temp, "layered_background.psd");
+
+    struct Flat {
+        const char* name;
+        int kind;
+        bool noAlpha;
+        bool compress;
+    };
+    for (const Flat& f : {Flat{"flat_rgba.psd", kLayer32bpp, false, true}, Flat{"flat_rgb.psd", kLayer32bpp, true, false},
+                          Flat{"flat_grey.psd", kLayer8bpp, false, true}, Flat{"flat_bitmap.psd", kLayer1bpp, false, false}}) {
+        doc.Reset(37, 9);
+        doc.SetCheckerBg(true);
+        CLayer* l = psd_test::AppendLayer(doc, f.kind);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const uint32_t v = psd_test::PatternPixel(x, y, 3);
+                if (f.kind == kLayer32bpp)
+                    l->GetTiles32().SetPixel(x, y, v | 0xFF000000u);
+                else if (f.kind == kLayer8bpp)
+                    l->GetTiles8().SetPixel(x, y, uint8_t(x < 20 ? v : 77));
+                else
+                    l->GetTiles1().SetPixel(x, y, uint8_t(v & 1));
+            }
+        TPsdSaveOptions o;
+        o.compress = f.compress;
+        o.noAlpha = f.noAlpha;
+        if (WritePsdLayered(temp, doc, o, nullptr, nullptr, nullptr))
+            PsdSeedKeep(temp, f.name);
+    }
+
+    doc.Reset(40, 24);
+    doc.SetCheckerBg(true);
+    psd_test::Paint32(psd_test::AppendLayer(doc, kLayer32bpp)->GetTiles32(), 4, 4, 20, 12, 9, false);
+    const QByteArray cmyk = icc_test::CmykProfile("Seed CMYK", 5, 3);
+    CColorManager& cm = *doc.GetColorManager();
+    cm.LoadRgbProfile(srgb.constData(), srgb.size());
+    cm.LoadCmykProfile(cmyk.constData(), cmyk.size());
+    cm.SetEnabled(true);
+    cm.SetCmykView(true);
+    if (WritePsdCmyk(temp, doc, nullptr, nullptr, nullptr))
+        PsdSeedKeep(temp, "cmyk.psd");
+    QFile::remove(temp);
+    return 0;
+}
