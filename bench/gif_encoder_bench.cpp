@@ -61,19 +61,26 @@ const std::vector<std::vector<uint8_t>>& GifBenchFrames()
 // The mapping of ThresholdGifFrame with every palette entry compared.
 void GifBenchBruteMap(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* frame, int64_t count, bool hasPrevious)
 {
+    uint32_t lastColour = 0xFFFFFFFFu;
+    int index = 0;
     for (int64_t i = 0; i < count; ++i, rgba += 4, frame += 4) {
         if (hasPrevious && frame[0] == rgba[0] && frame[1] == rgba[1] && frame[2] == rgba[2]) {
             frame[3] = 0;
             continue;
         }
-        int best = 1000000, index = 0;
-        for (int k = 1; k <= q.heapCount; ++k) {
-            const uint8_t* p = q.palette.colors[k];
-            const int dr = rgba[0] - p[0], dg = rgba[1] - p[1], db = rgba[2] - p[2];
-            const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
-            if (d < best) {
-                best = d;
-                index = k;
+        // The same one-colour memory as the encoder's mapping, so that only the search differs.
+        const uint32_t colour = uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16;
+        if (colour != lastColour) {
+            lastColour = colour;
+            int best = 1000000;
+            for (int k = 1; k <= q.heapCount; ++k) {
+                const uint8_t* p = q.palette.colors[k];
+                const int dr = rgba[0] - p[0], dg = rgba[1] - p[1], db = rgba[2] - p[2];
+                const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+                if (d < best) {
+                    best = d;
+                    index = k;
+                }
             }
         }
         const uint8_t* p = q.palette.colors[index];
@@ -91,7 +98,7 @@ void GifBenchPaletteAndMap(benchmark::State& state)
     const auto& frames = GifBenchFrames();
     const int64_t count = int64_t(kGifBenchSide) * kGifBenchSide;
     std::vector<uint8_t> buffer(size_t(count) * 4);
-    std::vector<TGifPixel> work(size_t(count));
+    std::vector<TGifPixel> work(static_cast<size_t>(count));
     auto q = std::make_unique<TGifQuantizer>();
     for (auto _ : state) {
         for (int f = 0; f < kGifBenchFrames; ++f) {
@@ -119,7 +126,7 @@ const std::vector<std::vector<uint8_t>>& GifBenchMapped()
         const int64_t count = int64_t(kGifBenchSide) * kGifBenchSide;
         std::vector<std::vector<uint8_t>> all;
         std::vector<uint8_t> buffer(size_t(count) * 4);
-        std::vector<TGifPixel> work(size_t(count));
+        std::vector<TGifPixel> work(static_cast<size_t>(count));
         auto q = std::make_unique<TGifQuantizer>();
         for (int f = 0; f < kGifBenchFrames; ++f) {
             MakeGifPalette(*q, work.data(), f ? buffer.data() : nullptr, frames[size_t(f)].data(), kGifBenchSide,

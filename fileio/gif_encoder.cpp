@@ -8,6 +8,10 @@
 
 #include "core/util/memory.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kGifMaxSide = 65535;
@@ -94,7 +98,25 @@ bool GifPutLe16(FILE* f, int v)
 void TGifQuantizer::MeasureBox(TGifBox& box) const
 {
     int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-    for (int i = box.start; i < box.end; ++i) {
+    int i = box.start;
+#if defined(__SSE2__)
+    // Four pixels at a time: byte-wise minimum and maximum, folded to the channels afterwards.
+    __m128i vlo = _mm_set1_epi8(char(0xFF)), vhi = _mm_setzero_si128();
+    for (; i + 4 <= box.end; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        vlo = _mm_min_epu8(vlo, v);
+        vhi = _mm_max_epu8(vhi, v);
+    }
+    alignas(16) uint8_t los[16], his[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(los), vlo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(his), vhi);
+    for (int j = 0; j < 16; ++j)
+        if ((j & 3) < 3) {
+            lo[j & 3] = std::min<int>(lo[j & 3], los[j]);
+            hi[j & 3] = std::max<int>(hi[j & 3], his[j]);
+        }
+#endif
+    for (; i < box.end; ++i) {
         const uint8_t* c = pixels[i].c;
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min<int>(lo[k], c[k]);
@@ -193,31 +215,64 @@ void TGifQuantizer::AssignPalette(int depth)
     }
 }
 
-void TGifQuantizer::FindClosest(const uint8_t* colour, int n, int& best, int& result) const
+void TGifQuantizer::FindClosest(const uint8_t* colour, int n, int& bestOut, int& resultOut) const
 {
-    const TGifBox& box = boxes[n];
-    if (box.IsLeaf()) {
-        const uint8_t* p = palette.colors[box.paletteIndex];
-        const int dr = int(colour[0]) - p[0], dg = int(colour[1]) - p[1], db = int(colour[2]) - p[2];
-        const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
-        if (d < best) {
-            best = d;
-            result = box.paletteIndex;
+    // Depth first, the near child before the far one. A far child waits on the stack with the least
+    // distance any colour of its region can have: the weighted sum over the channels of the distance to
+    // the region, which is at least the distance to the split plane alone. A region whose bound the best
+    // does not exceed cannot hold a strictly nearer entry, so skipping it changes no result.
+    struct TFar {
+        int box;
+        int bound;
+        int offset[3];
+    };
+    TFar stack[kMaxBoxes / 2 + 1];
+    int top = 0;
+    int best = bestOut, result = resultOut;
+    int offset[3] = {0, 0, 0}, bound = 0;
+    const int r = colour[0], g = colour[1], b = colour[2];
+    for (;;) {
+        const TGifBox& box = boxes[n];
+        if (box.IsLeaf()) {
+            const uint8_t* p = palette.colors[box.paletteIndex];
+            const int dr = r - p[0], dg = g - p[1], db = b - p[2];
+            const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+            if (d < best) {
+                best = d;
+                result = box.paletteIndex;
+            }
+            for (;;) {
+                if (top == 0) {
+                    bestOut = best;
+                    resultOut = result;
+                    return;
+                }
+                --top;
+                if (best > stack[top].bound)
+                    break;
+            }
+            const TFar& far = stack[top];
+            n = far.box;
+            bound = far.bound;
+            offset[0] = far.offset[0];
+            offset[1] = far.offset[1];
+            offset[2] = far.offset[2];
+            continue;
         }
-        return;
-    }
-    const int c = box.Channel();
-    const int w = kGifWeights[c];
-    const int v = colour[c];
-    const int split = box.splitValue;
-    if (split > v) {
-        FindClosest(colour, box.left, best, result);
-        if (best > (split - v) * (split - v) * w)
-            FindClosest(colour, box.right, best, result);
-    } else {
-        FindClosest(colour, box.right, best, result);
-        if (best > (v - split + 1) * (v - split + 1) * w)
-            FindClosest(colour, box.left, best, result);
+        const int c = box.Channel();
+        const int w = kGifWeights[c];
+        const int v = colour[c];
+        const int split = box.splitValue;
+        // Values of the left child are below split, those of the right child not.
+        const int plane = split > v ? split - v : v - split + 1;
+        TFar& far = stack[top++];
+        far.box = split > v ? box.right : box.left;
+        far.offset[0] = offset[0];
+        far.offset[1] = offset[1];
+        far.offset[2] = offset[2];
+        far.offset[c] = plane;
+        far.bound = bound + w * (plane * plane - offset[c] * offset[c]);
+        n = split > v ? box.left : box.right;
     }
 }
 
@@ -245,15 +300,23 @@ int SplitGifBoxAtMedian(TGifPixel* a, int start, int end, int c, uint8_t& splitV
     while (lo < hi - 1) {
         std::swap(a[lo], a[lo + (hi - lo) / 2]);
         const int v = a[lo].c[c];
-        int lt = lo, gt = hi, i = lo + 1;
-        while (i < gt) {
-            const int x = a[i].c[c];
-            if (x < v)
-                std::swap(a[lt++], a[i++]);
-            else if (x > v)
-                std::swap(a[i], a[--gt]);
-            else
-                ++i;
+        // Three-way partition, below v, equal to v, above v, in two passes without branches on the data:
+        // the boxes a split makes depend only on which values lie where, not on the order inside them.
+        int lt = lo;
+        for (int i = lo; i < hi; ++i) {
+            const TGifPixel x = a[i];
+            const bool below = x.c[c] < v;
+            a[i] = a[lt];
+            a[lt] = x;
+            lt += below;
+        }
+        int gt = lt;
+        for (int i = lt; i < hi; ++i) {
+            const TGifPixel x = a[i];
+            const bool equal = x.c[c] == v;
+            a[i] = a[gt];
+            a[gt] = x;
+            gt += equal;
         }
         splitValue = uint8_t(v);
         if (target < lt) {
@@ -301,12 +364,20 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
                        bool hasPrevious)
 {
     const int64_t count = int64_t(width) * height;
+    // Neighbours often share a colour: the last search is kept.
+    uint32_t lastColour = 0xFFFFFFFFu;
+    int lastIndex = 0;
     for (int64_t i = 0; i < count; ++i, rgba += 4, frame += 4) {
         if (hasPrevious && frame[0] == rgba[0] && frame[1] == rgba[1] && frame[2] == rgba[2]) {
             frame[3] = 0;
             continue;
         }
-        const int index = q.FindClosest(rgba);
+        const uint32_t colour = uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16;
+        if (colour != lastColour) {
+            lastColour = colour;
+            lastIndex = q.FindClosest(rgba);
+        }
+        const int index = lastIndex;
         const uint8_t* p = q.palette.colors[index];
         frame[0] = p[0];
         frame[1] = p[1];
