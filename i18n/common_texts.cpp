@@ -39,6 +39,13 @@ const char* const kCommonEnglish[kLast - kFirst + 1] = {
     "Sample 7 (Interval)",
 };
 
+constexpr int kAnimationFirst = 2700;
+constexpr int kAnimationLast = 2705;
+
+const char* const kAnimationEnglish[kAnimationLast - kAnimationFirst + 1] = {
+    "APNG Settings", "Transparent Background", "Animated GIF Settings", "Infinite Loop", "Loop Count", "MP4 Settings",
+};
+
 const char* const kLocaleNames[LanguageManager::kLanguageCount] = {
     "en", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de", "fr", "ru", "hi", "bn", "pl", "ja",
 };
@@ -49,10 +56,14 @@ std::atomic<int> g_language{0};
 
 QString trCommon(int id)
 {
+    if (id >= kAnimationFirst && id <= kAnimationLast)
+        return QString::fromUtf8(kAnimationEnglish[id - kAnimationFirst]);
     if (id < kFirst || id > kLast)
         return QString();
     return QString::fromUtf8(kCommonEnglish[id - kFirst]);
 }
+
+QString trAnimationExport(int id) { return trCommon(kCommonAnimationExport + id); }
 
 int LanguageManager::language() { return g_language.load(std::memory_order_relaxed); }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The common text table (the script editor's texts, ids 2000 to 2027) and the locale names of the
-// interface languages. English only for now; any other id gives an empty text.
+// The common text table (the script editor's texts, ids 2000 to 2027, and the animation export dialogs'
+// texts, ids 2700 to 2705) and the locale names of the interface languages. English only for now; any
+// other id gives an empty text.
 
 #include <QString>
 
@@ -23,10 +24,14 @@ enum : int {
     kCommonBsSample5 = 2025,
     kCommonBsSample6 = 2026,
     kCommonBsSample7 = 2027,
+    kCommonAnimationExport = 2700,  // + 0..5: see trAnimationExport
 };
 
 // The text of the id in the interface language, English as the fallback.
 QString trCommon(int id);
+// The animation export dialogs' texts: entry 2700 + id of the common table; 0 "APNG Settings",
+// 1 "Transparent Background", 2 "Animated GIF Settings", 3 "Infinite Loop", 4 "Loop Count", 5 "MP4 Settings".
+QString trAnimationExport(int id);
 
 // The interface languages by id: English, Simplified and Traditional Chinese, Korean, Portuguese,
 // Spanish, German, French, Russian, Hindi, Bengali, Polish, Japanese.

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a PNG or APNG through the chunk reader: every frame, the header and animation
-// scan and the duration scan.
+// scan, the duration scan and the conversion to an animated GIF, whose encoder takes the frames read.
 // fuzz-link: fileio
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "core/image/image.h"
 #include "core/util/ptr_list.h"
 #include "fileio/apng_reader.h"
+#include "fileio/gif_export.h"
 #include "tests/fuzz/packed_input.h"
 
 namespace {
@@ -51,5 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const double seconds = GetApngDuration(path);
     if (!std::isfinite(seconds) || seconds < 0)
         std::abort();
+    // The conversion quantises every frame: only for files of few pixels in all, to keep runs quick.
+    int64_t pixels = 0;
+    for (int i = 0; i < frames.GetCount(); ++i)
+        pixels += int64_t(frames.GetAt(i)->Width()) * frames.GetAt(i)->Height();
+    if (ok && pixels <= (int64_t(1) << 18)) {
+        static const QString gif = GetPrivateTempFolder() + QStringLiteral("apng.gif");
+        QString gifError;
+        if (!ConvertApngToGif(path, gif, &gifError) && gifError.isEmpty())
+            std::abort();
+    }
     return 0;
 }

@@ -25,6 +25,19 @@ TEST(CommonTexts, EditorTextsAndGaps)
     EXPECT_EQ(trCommon(2003).count(QChar(0x3000)), 1);
 }
 
+TEST(CommonTexts, AnimationExportTexts)
+{
+    const char* const texts[] = {"APNG Settings", "Transparent Background", "Animated GIF Settings",
+                                 "Infinite Loop", "Loop Count",    "MP4 Settings"};
+    for (int id = 0; id < 6; ++id) {
+        EXPECT_EQ(trAnimationExport(id), QString::fromLatin1(texts[id])) << id;
+        EXPECT_EQ(trCommon(2700 + id), trAnimationExport(id)) << id;
+    }
+    EXPECT_EQ(trCommon(2699), "");
+    EXPECT_EQ(trCommon(2706), "");
+    EXPECT_EQ(trAnimationExport(6), "");
+}
+
 TEST(CommonTexts, LocaleNamesByLanguage)
 {
     const char* const names[] = {"en", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de",
