@@ -302,3 +302,8 @@ uint64_t CDocument::GetLargestLayerBytes() const
     }
     return largest;
 }
+
+uint32_t CDocument::MonoColor(uint32_t colour)
+{
+    return koru::GetLuma32(&colour) < 128 ? 0xFF000000u : 0xFFFFFFFFu;
+}
