@@ -10,6 +10,7 @@
 #include "brush/brush_engine.h"
 #include "brush/dab_routines.h"
 #include "core/image/pixel_helpers.h"
+#include "core/raster/polyline_nearest.h"
 #include "core/util/random.h"
 
 namespace {
@@ -479,16 +480,8 @@ double CBrush::SamplePathLength(int block) const
 int NearestPointIndex(const std::vector<TPointD>& points, double x, double y, double* distance)
 {
     int best = 0;
-    double bestSq = 0.0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const double dx = points[i].x - x, dy = points[i].y - y;
-        const double sq = dx * dx + dy * dy;
-        if (i == 0 || sq < bestSq) {
-            best = int(i);
-            bestSq = sq;
-        }
-    }
+    const double d = NearestVertex(points, x, y, best);
     if (distance)
-        *distance = bestSq == 0.0 ? 0.0 : std::sqrt(bestSq);
+        *distance = d;
     return best;
 }

@@ -313,10 +313,9 @@ int CCanvasController::OnTimer(bool& longHold, bool& rendered) { return m_tools-
 
 void CCanvasController::StartFilterTool(void (*apply)(CToolController*))
 {
-    m_tools->SetMode(CToolController::kModeFilter);
-    m_tools->SetModeCallback(apply);
-    if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))
-        screenView->GetFilterPreview().CaptureCurrentLayer(32);
+    m_tools->SetFilterMode(CToolController::kModeFilter);
+    m_tools->SetFilterCallback(apply);
+    m_view->GetFilterPreview().CaptureCurrentLayer(kFilterMargin);
 }
 
 bool CCanvasController::AnimateSelectionOutline()
@@ -584,12 +583,7 @@ bool CCanvasController::IsTransformActive() const
 
 bool CCanvasController::HasPendingEdit() const
 {
-    const CDocument* doc = GetDocument();
-    if (doc && doc->IsLiquifyPending())
-        return true;
-    const CTransformTool* transform = m_tools ? m_tools->GetTransformTool() : nullptr;
-    return transform && transform->IsActive() && transform->IsFree() &&
-           (transform->GetOffsetX() != 0.0 || transform->GetOffsetY() != 0.0);
+    return m_tools && m_tools->HasPendingEdit();
 }
 
 void CCanvasController::ReleaseCaches()

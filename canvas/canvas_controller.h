@@ -17,10 +17,15 @@
 
 #include "canvas/tool_pointer_input.h"
 #include "core/image/image.h"
+#include "core/util/progress.h"
 #include "fileio/base/timelapse_source.h"
 
 class CAppCore;
 class CCanvasView;
+class CGradient;
+class CLayer;
+struct TFilterArea;
+struct TLevelParams;
 class CDocument;
 class CRepaintTarget;
 class CToolController;
@@ -90,8 +95,66 @@ public:
     // The object tool's double click; 0 in tool mode 3.
     int OnDoubleClick();
     int OnTimer(bool& longHold, bool& rendered);
-    // Tool mode 1 with the filter's apply function; the filter preview captures the current layer.
+    // Tool mode 1 with the filter's apply function; the filter preview captures the current layer (margin
+    // kFilterMargin).
     void StartFilterTool(void (*apply)(CToolController*));
+
+    // ---- Filter commands (canvas/canvas_filters.cpp) ----
+    // Apply: one undo step for every target layer (CDocument::GetTargetLayerIndices) before any pixel
+    // changes, the engine per layer by edit target and kind, then the layers refreshed. Preview: fresh
+    // copies of the target layers at the zoom's level (CFilterPreview::Capture), the same engines on the
+    // copies, then a repaint; neither the document nor its history changes. A layer whose copy the capture
+    // did not make keeps its display.
+    static constexpr int kFilterMargin = 32;
+    // The preview ends: copies freed, the view repainted, the tool mode back to normal.
+    void ClearFilterPreview();
+    // The unfiltered copies shown again (a dialog's preview switched off).
+    void RestoreFilterPreview();
+    // The area of one target layer of an apply: the layer's edit offsets, the selection's mask when it
+    // holds anything, the callback; bounds the whole edit target, or the mask's used rectangle moved by
+    // minus the offsets.
+    void SetupFilterArea(TFilterArea& area, const CLayer* layer, TProgressFunc progress) const;
+
+    void FilterBrightContrast(int brightness, int contrast, TProgressFunc progress);
+    void FilterChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
+    // Nothing, not even an undo step, when both shifts are 0.
+    void FilterChromaticAberration(int shiftX, int shiftY);
+    // The current layer only, with the foreground and background colours.
+    void FilterGradMap(const CGradient* gradient, TProgressFunc progress);
+    // hue 0..359, saturation and value 0..200 (100 keeps them).
+    void FilterHue(int hue, int saturation, int value, TProgressFunc progress);
+    void FilterLevel(const TLevelParams* params, TProgressFunc progress);
+    void FilterLineExtract(const TLevelParams* params, TProgressFunc progress);
+    // mode 0 luma, 1 the mean of the colour channels.
+    void FilterMono(int mode, TProgressFunc progress);
+    void FilterNegaPosi(TProgressFunc progress);
+    void FilterPoster(int levels, TProgressFunc progress);
+    // Four tables of 65,536 values 0..65535: the whole image's curve, then red, green and blue.
+    void FilterToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3,
+                         TProgressFunc progress);
+
+    void PreviewBrightContrast(int brightness, int contrast);
+    void PreviewChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
+    // The shifts scaled by the preview scale below 1 (truncated).
+    void PreviewChromaticAberration(int shiftX, int shiftY);
+    void PreviewGradMap(const CGradient* gradient);
+    void PreviewHue(int hue, int saturation, int value);
+    void PreviewLevel(const TLevelParams* params);
+    void PreviewLineExtract(const TLevelParams* params);
+    void PreviewPoster(int levels);
+    void PreviewToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3);
+
+    // Enable tests of the Filter menu. depth is CDocument::GetTargetMaxDepth; "mask edited" means the
+    // current layer's mask is the edit target.
+    bool CanFilterDepth8() const;           // depth at least 8
+    bool CanFilterAnyDepth() const;         // depth at least 1
+    bool CanFilterPixels8() const;          // mask not edited, depth at least 8
+    bool CanFilterPixels32() const;         // mask not edited, depth 32
+    bool CanFilterPixelsAnyDepth() const;   // mask not edited, depth at least 1
+    bool CanFilterChannelOp() const;        // mask not edited, nothing selected, depth 32
+    bool CanFilterGradMap() const;          // at most one target layer, mask not edited, depth 32
+    // At most one target layer, mask not edited, depth at least 8, kind below 4.
+    bool CanFilterCloudSand(int kind) const;
     // The marching ants' next step at the selection's drag offset, unless a stroke, a gesture, a held
     // pointer or key, a busy document, a ruler edit or a hover mode holds it; true when the canvas window
     // must be repainted.

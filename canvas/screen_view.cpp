@@ -101,7 +101,7 @@ void CCompositorTileComposer::PaintOutsideCanvas(CImage32& target, const TRect& 
 CScreenView::CScreenView(CDocument* document) : CDocumentView(document), m_tileComposer(GetCompositor())
 {
     GetCompositor().SetTransformSource(&m_transformSource);
-    GetCompositor().SetFilterPreview(&m_filterPreview);
+    GetCompositor().SetFilterPreview(&GetFilterPreview());
     m_renderCache.SetComposer(&m_tileComposer);
     SetViewportSize(1, 1);
     SetPointerInside(true);
@@ -466,44 +466,6 @@ bool CScreenView::DrawSelectionOutline(int phase, double x, double y, bool force
         return false;
     // The selection gives no outline yet: nothing to draw.
     return false;
-}
-
-TFilterCapture CScreenView::CaptureFilterLevel(CLayer* layer, int kind)
-{
-    const TPyramidLevel pl = GetTransform().GetPyramidLevel();
-    const double b = pl.scale;
-    int c = 0, d = 0;
-    if (layer) {
-        const CLayerMask* mask = layer->GetMask();
-        c = kind == 1 ? layer->GetOffsetX() : kind == 2 ? (mask ? mask->GetOffsetX() : 0) : layer->GetEditOffsetX();
-        d = kind == 1 ? layer->GetOffsetY() : kind == 2 ? (mask ? mask->GetOffsetY() : 0) : layer->GetEditOffsetY();
-    }
-    TRect v;
-    GetVisibleCanvasRect(v);
-    TFilterCapture capture;
-    capture.level = pl.level;
-    capture.scale = b;
-    capture.offsetX = c;
-    capture.offsetY = d;
-    capture.levelRect =
-        TRect(TruncToInt((v.x - c) * b), TruncToInt((v.y - d) * b), TruncToInt((v.w + 128.0) * b), TruncToInt((v.h + 128.0) * b));
-    const CDocument* document = GetDocument();
-    const CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
-    if (selection && pl.level >= 0)
-        capture.selectionLevel = selection->GetPyramid().GetLevel(pl.level);
-    m_filterPreview.RecordCapture(capture);
-    return capture;
-}
-
-void CScreenView::GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& out)
-{
-    const TFilterCapture capture = CaptureFilterLevel(layer, 0);
-    const CDocument* document = GetDocument();
-    const CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
-    out.image = selection && selection->GetMask().IsNotEmpty() ? capture.selectionLevel : nullptr;
-    out.offsetX = TruncToInt(capture.offsetX * capture.scale);
-    out.offsetY = TruncToInt(capture.offsetY * capture.scale);
-    out.rect = capture.levelRect;
 }
 
 // ---- Geometry ----

@@ -18,7 +18,6 @@
 #include "canvas/view_render_cache.h"
 #include "core/image/display_image.h"
 #include "core/image/image.h"
-#include "filters/base/filter_preview.h"
 #include "render/view_transform_source.h"
 #include "tools/transform_tool.h"
 
@@ -44,14 +43,6 @@ struct TCanvasButton {
         return 0;
     }
     bool HasCallback() const { return bool(callback) || bool(plainCallback); }
-};
-
-// What GetSelectionOutlineInfo gives a filter dialog.
-struct TSelectionOutlineInfo {
-    const koru::CImageTile8* image = nullptr;  // the selection's image of the level; null without a mask
-    int32_t offsetX = 0;                       // the layer's edit offset in level pixels
-    int32_t offsetY = 0;
-    TRect rect;                                // the visible canvas in level pixels, grown by 128
 };
 
 // The display tiles drawn by the view compositor.
@@ -87,7 +78,6 @@ public:
     CBrushInfo* GetCurrentBrush() const { return m_currentBrush; }
     CTransformTool& GetTransformTool() { return m_transformTool; }
     bool IsTransformActive() const override { return m_transformTool.IsActive(); }
-    CFilterPreview& GetFilterPreview() { return m_filterPreview; }
     CViewRenderCache& GetRenderCache() { return m_renderCache; }
     std::vector<TCanvasButton>& GetButtons() { return m_buttons; }
     // The overlay renderer (owned); null draws no overlays.
@@ -126,11 +116,6 @@ public:
     // The marching ants of the current selection; whether it drew. The selection has no outline to draw
     // yet: after the checks it draws nothing.
     bool DrawSelectionOutline(int phase, double x, double y, bool force);
-    void GetSelectionOutlineInfo(CLayer* layer, TSelectionOutlineInfo& out);
-    // A filter preview's level capture: the zoom's pyramid level, the layer's offset by kind (0 edit offset,
-    // 1 layer offset, 2 mask offset), the visible canvas in level pixels (grown by 128 on the right and
-    // bottom) and the selection's image of the level, recorded in the filter preview.
-    TFilterCapture CaptureFilterLevel(CLayer* layer, int kind);
 
     // ---- Geometry ----
     void SetRenderScales(double levelScale, double residual, double zoom);
@@ -173,7 +158,6 @@ private:
     std::unique_ptr<CViewOverlayHook> m_overlays;
     CTransformTool m_transformTool{this};
     TViewTransformSource<CTransformTool> m_transformSource{&m_transformTool};
-    CFilterPreview m_filterPreview{this};
     CCompositorTileComposer m_tileComposer;
     CViewRenderCache m_renderCache{this};
     CBrushInfo* m_currentBrush = nullptr;  // not owned

@@ -124,9 +124,11 @@ public:
     void RefreshFilteredLayers(const std::vector<int>& layers);
     // The one-layer forms: the current layer's image of its kind (64, 32, 8 or 1 bit) over the whole image,
     // or over the selection's used tiles (in layer pixels) when the selection holds anything. The record
-    // finishes a pending liquify first.
+    // finishes a pending liquify first, as every other command does.
     void RecordCurrentLayerFilterUndo(const std::string& caption);
     void RefreshCurrentLayerAfterFilter();
+    void RecordCurrentLayerUndo(const std::string& caption) { RecordCurrentLayerFilterUndo(caption); }
+    void RefreshCurrentLayer() { RefreshCurrentLayerAfterFilter(); }
 
     // Menu states; they change nothing.
     bool CanAddLayerMask() const;
@@ -463,6 +465,10 @@ public:
         m_modeCallback = nullptr;
     }
     void SetModeCallback(TModeCallback callback) { m_modeCallback = callback; }
+    // The filter mode under the filter commands' names.
+    void SetFilterMode(int mode) { SetMode(mode); }
+    void SetFilterCallback(TModeCallback callback) { SetModeCallback(callback); }
+    TModeCallback GetModeCallback() const { return m_modeCallback; }
     int GetMode() const { return m_mode; }
     bool IsModeNormal() const { return m_mode == kModeNormal; }
     // The status text of the held keys; emptied at every key release.
@@ -483,6 +489,8 @@ public:
     int GetSelectCombineMode() const;
     // A transform is being edited on the view.
     bool IsTransformActive() const;
+    // A liquify edit waits to be made final, or a free transform is active whose offset is not 0.
+    bool HasPendingEdit() const;
 
     // ---- Shared operations (tool_pick.cpp); canvas pixels ----
     // The eyedropper: source 0 merged canvas, 1 current layer (Shift swaps), sample radius, outside picks.

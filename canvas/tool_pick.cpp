@@ -31,6 +31,15 @@ bool CToolController::IsTransformActive() const
     return (m_transformTool && m_transformTool->IsActive()) || (m_view && m_view->IsTransformActive());
 }
 
+bool CToolController::HasPendingEdit() const
+{
+    const CDocument* doc = GetDocument();
+    if (doc && doc->IsLiquifyPending())
+        return true;
+    return m_transformTool && m_transformTool->IsActive() && m_transformTool->IsFree() &&
+           (m_transformTool->GetOffsetX() != 0.0 || m_transformTool->GetOffsetY() != 0.0);
+}
+
 bool CToolController::CanEditNow() const
 {
     const CDocument* doc = GetDocument();

@@ -448,6 +448,7 @@ public:
     // sampled from the composite (transparent when the checkerboard shows), or without a compositor from the
     // layers' pixels over white. False for an empty size or when memory runs out.
     bool FlattenToImage(koru::CImage32& image, int w, int h);
+    // The same at the image's own size.
     bool FlattenToImage(koru::CImage32& image) { return FlattenToImage(image, image.Width(), image.Height()); }
     // The thumbnail's two work images and render scale, kept across a temporary flatten into them.
     struct TFlattenState {

@@ -302,3 +302,4 @@ uint64_t CDocument::GetLargestLayerBytes() const
     }
     return largest;
 }
+

@@ -271,6 +271,7 @@ void CLayer::CopyPropertiesFrom(const CLayer& source, CDocument* document)
     m_changeCount = source.m_changeCount;
     m_changeTime = source.m_changeTime;
     m_new = source.m_new;
+    m_markH = source.m_markH;
     m_edgeEffect.CopySettingsFrom(source.m_edgeEffect);
     switch (GetKind()) {
     case kLayer8bpp:

@@ -268,6 +268,9 @@ public:
     void SetNewMark() { SetNew(true); }
     // The layer came from a file: it is not new.
     void SetLoadedMark() { SetNew(false); }
+    // The second loader flag, which the layer list shows as "H" (set by the PSD reader).
+    bool HasMarkH() const { return m_markH != 0; }
+    void SetMarkH(bool value) { m_markH = value ? 1 : 0; }
     bool IsHistogramStale() const { return m_histogramStale != 0; }
     void SetHistogramStale(bool value) { m_histogramStale = value ? 1 : 0; }
     // Returns the changed-since-taken flag and clears it.
@@ -449,6 +452,7 @@ public:
     void UpdateBoundsCache() { m_boundsCache = GetUsedRect(); }
     void UpdateContentRect();
     void UpdateHistograms();
+    void ComputeHistograms() { UpdateHistograms(); }
     const THistogramSet& GetHistograms() const;
     // Bytes of every allocated tile of the layer's tiled images and of its compositing buffers.
     int64_t GetMemorySize() const;
@@ -575,6 +579,7 @@ private:
     int64_t m_changeTime = 0;
     int64_t m_changeCount = 0;
     uint8_t m_new = 1;
+    uint8_t m_markH = 0;
     uint8_t m_histogramStale = 0;
     uint8_t m_changedSinceTaken = 0;
     std::vector<CLayer*> m_passThroughChain;  // not owned

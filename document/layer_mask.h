@@ -47,6 +47,7 @@ public:
     bool CopyFrom(const CLayerMask& src);
     // After the image changed size.
     void ResizePyramid();
+    void ResizeMipmaps() { ResizePyramid(); }
     // The whole pyramid rebuilt and compacted, then the thumbnail.
     void RebuildMipmaps();
     // The pyramid over a rectangle of mask pixels, rebuilt and compacted there, then the thumbnail.

@@ -8,11 +8,12 @@
 #include "filters/colour_filter_tiles.h"
 
 namespace colour_filter {
+using filters::TColourFormat;
 namespace {
 
 template <class P>
 struct TLutSet {
-    using Table = typename TColour<P>::Table;
+    using Table = typename TColourFormat<P>::Table;
     const Table* red;
     const Table* green;
     const Table* blue;
@@ -21,7 +22,7 @@ struct TLutSet {
 template <class P>
 inline P LutMapColour(P p, const TLutSet<P>& t)
 {
-    using C = TColour<P>;
+    using C = TColourFormat<P>;
     return C::Join(t.blue[C::Get(p, 0)], t.green[C::Get(p, 1)], t.red[C::Get(p, 2)], C::Get(p, 3));
 }
 
@@ -156,7 +157,7 @@ void LutReport(const TFilterArea& area, int64_t count, int64_t total)
 }
 
 template <class P>
-void LutColourFrame(const TFilterArea& area, typename TColour<P>::Tiled& image, const TLutSet<P>& t)
+void LutColourFrame(const TFilterArea& area, typename TColourFormat<P>::Tiled& image, const TLutSet<P>& t)
 {
     const bool aligned = IsTileAligned(area.offsetX, area.offsetY);
     uint8_t scratch[kTilePixels];
@@ -210,7 +211,7 @@ void LutValueFrame(const TFilterArea& area, TTiled& image, const typename TTiled
 }
 
 template <class P>
-void LutTileMasked(typename TColour<P>::Image& tile, int originX, int originY, const koru::CImageTile8& mask,
+void LutTileMasked(typename TColourFormat<P>::Image& tile, int originX, int originY, const koru::CImageTile8& mask,
                    int offsetX, int offsetY, const TLutSet<P>& t)
 {
     if (!LutIsTile(tile))
@@ -223,7 +224,7 @@ void LutTileMasked(typename TColour<P>::Image& tile, int originX, int originY, c
 }
 
 template <class P>
-void LutTileMaskTile(typename TColour<P>::Image& tile, const koru::CImage8* maskTile, uint8_t coverage,
+void LutTileMaskTile(typename TColourFormat<P>::Image& tile, const koru::CImage8* maskTile, uint8_t coverage,
                      const TLutSet<P>& t)
 {
     if (!LutIsTile(tile) || (maskTile && !LutIsTile(*maskTile)) || (!maskTile && coverage == 0))

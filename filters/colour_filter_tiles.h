@@ -1,7 +1,7 @@
 #pragma once
 // The pieces every colour filter shares: the walk over the tiles of a filter area, the part of a tile
-// inside the bounds, the selection's coverage of one tile, clipped row reads of tiled images, the
-// channel arithmetic of the two colour formats and the runner of per-tile tasks.
+// inside the bounds, the selection's coverage of one tile, clipped row reads of tiled images and the
+// runner of per-tile tasks. The channel arithmetic is the formats' (filters/base/channel_format.h).
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +16,7 @@
 #include "core/tile/tiled_image.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
+#include "filters/base/channel_format.h"
 
 namespace colour_filter {
 
@@ -155,48 +156,6 @@ inline TTileCoverage AreaTileCoverage(const TFilterArea& area, int col, int row,
     return TileCoverage(*area.mask, int64_t(col) * kSide + area.offsetX, int64_t(row) * kSide + area.offsetY,
                         gridDefault, scratch);
 }
-
-// The channel arithmetic of the two colour formats. Channel i: 0 blue, 1 green, 2 red, 3 alpha.
-template <class TPixel>
-struct TColour;
-
-template <>
-struct TColour<uint32_t> {
-    using Pixel = uint32_t;
-    using Image = koru::CImage32;
-    using Tiled = koru::CImageTile32;
-    using Table = uint8_t;
-    static constexpr int kBits = 8;
-    static constexpr uint32_t kMax = 255;
-
-    static uint32_t Get(Pixel p, int i) { return (p >> (i * kBits)) & kMax; }
-    static Pixel Join(uint32_t b, uint32_t g, uint32_t r, uint32_t a) { return b | g << 8 | r << 16 | a << 24; }
-    static uint32_t Luma(Pixel p) { return koru::GetLuma32(&p); }
-    // The 8-bit coverage mix: R8(new x m + old x (255 - m)).
-    static uint32_t Mix(uint32_t old, uint32_t v, uint32_t m) { return R8(v * m + old * (255u - m)); }
-    // colour onto *p by its alpha times m (0..255), the alpha of *p kept.
-    static void BlendLocked(Pixel* p, Pixel colour, uint32_t m) { BlendPixelAlphaLocked32(p, &colour, uint8_t(m)); }
-};
-
-template <>
-struct TColour<uint64_t> {
-    using Pixel = uint64_t;
-    using Image = koru::CImage64;
-    using Tiled = koru::CImageTile64;
-    using Table = uint16_t;
-    static constexpr int kBits = 16;
-    static constexpr uint32_t kMax = 65535;
-
-    static uint32_t Get(Pixel p, int i) { return uint32_t(p >> (i * kBits)) & kMax; }
-    static Pixel Join(uint64_t b, uint64_t g, uint64_t r, uint64_t a) { return b | g << 16 | r << 32 | a << 48; }
-    static uint32_t Luma(Pixel p) { return koru::GetLuma64(&p); }
-    // 16-bit values under an 8-bit coverage: the exact rounded mix.
-    static uint32_t Mix(uint32_t old, uint32_t v, uint32_t m) { return MixCoverage16(old, v, m); }
-    static void BlendLocked(Pixel* p, Pixel colour, uint32_t m)
-    {
-        BlendPixelAlphaLocked64(p, &colour, uint16_t(m * 257u));
-    }
-};
 
 // Runs the records through the parallel-for with body, in list order; progress as the runner reports it.
 template <class TRecord>

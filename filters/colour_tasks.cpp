@@ -7,13 +7,13 @@
 
 namespace {
 
-using colour_filter::TColour;
+using filters::TColourFormat;
 using colour_filter::TTileClip;
 
 template <class P>
 void TasksGradientTile(void* param)
 {
-    using C = TColour<P>;
+    using C = TColourFormat<P>;
     const TGradientMapTask<P>& t = colour_filter::RecordOf<TGradientMapTask<P>>(param);
     colour_filter::ForEachCoveredPixel(
         t.tile->Data(), t.originX, t.originY, t.clip, t.mask, t.offsetX, t.offsetY, [&](P& pixel, uint32_t m) {
@@ -31,7 +31,7 @@ void TasksGradientTile(void* param)
 }
 
 template <class P>
-void TasksGradientRun(const TFilterArea& area, typename TColour<P>::Tiled& image, const CGradient* gradient,
+void TasksGradientRun(const TFilterArea& area, typename TColourFormat<P>::Tiled& image, const CGradient* gradient,
                       uint32_t colourA, uint32_t colourB)
 {
     if (!gradient)
@@ -48,7 +48,7 @@ void TasksGradientRun(const TFilterArea& area, typename TColour<P>::Tiled& image
     if (!table)
         return;
     auto records = colour_filter::CollectTileRecords(
-        area, image, [&](typename TColour<P>::Image* tile, int x, int y, TTileClip clip) {
+        area, image, [&](typename TColourFormat<P>::Image* tile, int x, int y, TTileClip clip) {
             return TGradientMapTask<P>{tile, x, y, table, area.mask, area.offsetX, area.offsetY, clip};
         });
     if constexpr (sizeof(P) == 4)
@@ -73,11 +73,11 @@ void TasksChannelTile(void* param)
 }
 
 template <class P>
-void TasksChannelRun(const TFilterArea& area, typename TColour<P>::Tiled& image, int alphaSource, int redSource,
+void TasksChannelRun(const TFilterArea& area, typename TColourFormat<P>::Tiled& image, int alphaSource, int redSource,
                      int greenSource, int blueSource)
 {
     auto records = colour_filter::CollectTileRecords(
-        area, image, [&](typename TColour<P>::Image* tile, int, int, TTileClip clip) {
+        area, image, [&](typename TColourFormat<P>::Image* tile, int, int, TTileClip clip) {
             return TChannelOpTask<P>{tile, alphaSource, redSource, greenSource, blueSource, clip};
         });
     if constexpr (sizeof(P) == 4)
@@ -89,7 +89,7 @@ void TasksChannelRun(const TFilterArea& area, typename TColour<P>::Tiled& image,
 template <class P>
 void TasksChromaticTile(void* param)
 {
-    using C = TColour<P>;
+    using C = TColourFormat<P>;
     constexpr int kSide = colour_filter::kSide;
     const TChromaticTask<P>& t = colour_filter::RecordOf<TChromaticTask<P>>(param);
     uint8_t scratch[colour_filter::kTilePixels];
@@ -125,19 +125,19 @@ void TasksChromaticTile(void* param)
 }
 
 template <class P>
-void TasksChromaticRun(const TFilterArea& area, typename TColour<P>::Tiled& image,
-                       const typename TColour<P>::Tiled* source, int shiftX, int shiftY)
+void TasksChromaticRun(const TFilterArea& area, typename TColourFormat<P>::Tiled& image,
+                       const typename TColourFormat<P>::Tiled* source, int shiftX, int shiftY)
 {
     if (!source)
         return;
-    typename TColour<P>::Tiled copy;
+    typename TColourFormat<P>::Tiled copy;
     if (source == &image) {
         if (!copy.CopyFrom(image))
             return;
         source = &copy;
     }
     auto records = colour_filter::CollectTileRecords(
-        area, image, [&](typename TColour<P>::Image* tile, int x, int y, TTileClip clip) {
+        area, image, [&](typename TColourFormat<P>::Image* tile, int x, int y, TTileClip clip) {
             return TChromaticTask<P>{tile, source, x, y, shiftX, shiftY, area.mask, area.offsetX, area.offsetY, clip};
         });
     if constexpr (sizeof(P) == 4)

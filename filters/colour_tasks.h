@@ -18,7 +18,7 @@ class CGradient;
 // mixed in by the coverage (8 bits: R8(new m + old (255 - m)); 16 bits: the exact rounded mix).
 template <class TPixel>
 struct TGradientMapTask {
-    typename colour_filter::TColour<TPixel>::Image* tile;
+    typename filters::TColourFormat<TPixel>::Image* tile;
     int originX;
     int originY;
     const TPixel* table;  // 65,536 entries
@@ -33,7 +33,7 @@ using TGradientMapTask64 = TGradientMapTask<uint64_t>;
 template <class TPixel>
 inline TPixel GradientMapPixel(TPixel pixel, const TPixel* table)
 {
-    using C = colour_filter::TColour<TPixel>;
+    using C = filters::TColourFormat<TPixel>;
     const uint32_t luma = C::Luma(pixel);
     const TPixel e = table[sizeof(TPixel) == 4 ? luma * 257u : luma];
     const uint64_t a = uint64_t(C::Get(e, 3)) * C::Get(pixel, 3);
@@ -73,7 +73,7 @@ enum : int {
 
 template <class TPixel>
 struct TChannelOpTask {
-    typename colour_filter::TColour<TPixel>::Image* tile;
+    typename filters::TColourFormat<TPixel>::Image* tile;
     int alphaSource;
     int redSource;
     int greenSource;
@@ -86,7 +86,7 @@ using TChannelOpTask64 = TChannelOpTask<uint64_t>;
 template <class TPixel>
 inline TPixel ChannelOpPixel(TPixel pixel, int alphaSource, int redSource, int greenSource, int blueSource)
 {
-    using C = colour_filter::TColour<TPixel>;
+    using C = filters::TColourFormat<TPixel>;
     const uint32_t b = C::Get(pixel, 0), g = C::Get(pixel, 1), r = C::Get(pixel, 2), a = C::Get(pixel, 3);
     const uint32_t mean = (r + g + b) / 3u;
     auto pick = [&](int code, uint32_t own) -> uint32_t {
@@ -126,8 +126,8 @@ void ChannelOpTile64(void* param);
 // when that fails).
 template <class TPixel>
 struct TChromaticTask {
-    typename colour_filter::TColour<TPixel>::Image* tile;
-    const typename colour_filter::TColour<TPixel>::Tiled* source;
+    typename filters::TColourFormat<TPixel>::Image* tile;
+    const typename filters::TColourFormat<TPixel>::Tiled* source;
     int originX;
     int originY;
     int shiftX;

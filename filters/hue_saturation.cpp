@@ -10,14 +10,14 @@ namespace {
 double HueFinite(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 template <class P>
-void HueRun(const TFilterArea& area, typename colour_filter::TColour<P>::Tiled& image, double hueShift,
+void HueRun(const TFilterArea& area, typename filters::TColourFormat<P>::Tiled& image, double hueShift,
             double lightness, double saturation)
 {
     hueShift = HueFinite(hueShift, 0.0);
     lightness = HueFinite(lightness, 1.0);
     saturation = HueFinite(saturation, 1.0);
     auto records = colour_filter::CollectTileRecords(
-        area, image, [&](typename colour_filter::TColour<P>::Image* tile, int x, int y, colour_filter::TTileClip clip) {
+        area, image, [&](typename filters::TColourFormat<P>::Image* tile, int x, int y, colour_filter::TTileClip clip) {
             return THlsTask<P>{tile,      x,          y,           hueShift,    lightness,
                                saturation, area.mask, area.offsetX, area.offsetY, clip};
         });
@@ -30,7 +30,7 @@ void HueRun(const TFilterArea& area, typename colour_filter::TColour<P>::Tiled& 
 template <class P>
 void HueTile(void* param)
 {
-    using C = colour_filter::TColour<P>;
+    using C = filters::TColourFormat<P>;
     const THlsTask<P>& t = colour_filter::RecordOf<THlsTask<P>>(param);
     const double k = t.lightness < 0.0 ? 0.0 : (t.lightness > 2.0 ? 2.0 : t.lightness);
     colour_filter::ForEachCoveredPixel(

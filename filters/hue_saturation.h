@@ -20,7 +20,7 @@
 // are not finite count as no change (shift 0, factors 1).
 template <class TPixel>
 struct THlsTask {
-    typename colour_filter::TColour<TPixel>::Image* tile;
+    typename filters::TColourFormat<TPixel>::Image* tile;
     int originX;
     int originY;
     double hueShift;
@@ -38,7 +38,7 @@ using THlsTask64 = THlsTask<uint64_t>;
 template <class TPixel>
 inline TPixel HlsPixel(TPixel pixel, double hueShift, double k, double saturation)
 {
-    using C = colour_filter::TColour<TPixel>;
+    using C = filters::TColourFormat<TPixel>;
     float h = 0.0f, l = 0.0f, s = 0.0f;
     if constexpr (sizeof(TPixel) == 4)
         RgbToHls32(pixel, &h, &l, &s);

@@ -6,12 +6,12 @@
 
 namespace {
 
-using colour_filter::TColour;
+using filters::TColourFormat;
 
 template <class P, bool kLuma>
 inline uint32_t MonoGrey(P p)
 {
-    using C = TColour<P>;
+    using C = TColourFormat<P>;
     if constexpr (kLuma)
         return C::Luma(p);
     else
@@ -22,7 +22,7 @@ inline uint32_t MonoGrey(P p)
 template <class P, bool kLuma>
 void MonoRows(P* pixels, int stride, int x0, int x1, int y0, int y1, const colour_filter::TTileCoverage* cov)
 {
-    using C = TColour<P>;
+    using C = TColourFormat<P>;
     for (int y = y0; y < y1; ++y) {
         P* row = pixels + ptrdiff_t(y) * stride;
         for (int x = x0; x < x1; ++x) {
@@ -64,7 +64,7 @@ void MonoWalk(const TFilterArea& area, TTiled& image, bool report, F&& f)
 }
 
 template <class P, bool kLuma>
-void MonoRun(const TFilterArea& area, typename TColour<P>::Tiled& image)
+void MonoRun(const TFilterArea& area, typename TColourFormat<P>::Tiled& image)
 {
     MonoWalk(area, image, true, [](P* pixels, colour_filter::TTileClip clip,
                                    const colour_filter::TTileCoverage* cov) {

@@ -14,6 +14,9 @@
 // restores the cursor the wait cursor replaced when the level that showed it ends. Extra ends are ignored.
 void BeginBusyCursor(bool flag = true);
 void EndBusyCursor();
+// The same under the filter commands' names.
+inline void BeginWaitCursor() { BeginBusyCursor(true); }
+inline void EndWaitCursor() { EndBusyCursor(); }
 int GetBusyDepth();
 // Called with true when the outermost busy state begins and false when it ends; null removes it.
 using TBusyHook = void (*)(bool busy);

@@ -13,6 +13,7 @@
 #include "core/image/dirty_grid.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
+#include "filters/base/filter_preview.h"
 
 class CDocument;
 class CLayer;
@@ -153,8 +154,19 @@ public:
     void CenterOn(double cx, double cy);
     // Pans so that the canvas point shows at the window point.
     void PlaceCanvasPoint(double cx, double cy, int wx, int wy);
-    // The canvas part the view shows (the rotated view's bounding box), clipped at the top and left only.
-    void GetVisibleCanvasRect(TRect& out) const;
+    // The canvas part the view shows (the rotated view's bounding box): a negative x or y cut to 0, the
+    // width and height cut to the canvas size.
+    virtual void GetVisibleCanvasRect(TRect& out) const;
+
+    // ---- Filter preview ----
+    // The copies a filter dialog's live preview works on (the view compositor draws them while active).
+    CFilterPreview& GetFilterPreview() { return m_filterPreview; }
+    const CFilterPreview& GetFilterPreview() const { return m_filterPreview; }
+    // The filter area of the layer's preview copy (CFilterPreview::GetSelectionOutlineInfo).
+    void GetSelectionOutlineInfo(const CLayer* layer, TFilterArea& area)
+    {
+        m_filterPreview.GetSelectionOutlineInfo(layer, area);
+    }
 
     // ---- Scroll bars (not owned; each operation does nothing while either is not set) ----
     void SetScrollBars(CScrollBar* horizontal, CScrollBar* vertical);
@@ -235,6 +247,7 @@ private:
     CDirtyRegionList m_dirtyRegions;
     std::mutex m_screenMutex;
     CViewNavigator m_navigator{this};
+    CFilterPreview m_filterPreview{this};
 };
 
 // (x, y) of the canvas at the scale of a tile whose level-0 rectangle is rect.

@@ -34,3 +34,18 @@ double NearestPointOnPolyline(const std::vector<TPointD>& points, bool closed, d
     }
     return best;
 }
+
+double NearestVertex(const std::vector<TPointD>& points, double x, double y, int& index)
+{
+    index = 0;
+    double bestSq = 0.0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double dx = points[i].x - x, dy = points[i].y - y;
+        const double sq = dx * dx + dy * dy;
+        if (i == 0 || sq < bestSq) {
+            index = int(i);
+            bestSq = sq;
+        }
+    }
+    return bestSq > 0.0 ? std::sqrt(bestSq) : 0.0;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The nearest point on a polyline among the segments that the point projects onto.
+// The nearest vertex of a point list, and the nearest point on a polyline among the segments that the
+// point projects onto.
 
 #include <vector>
 
@@ -12,3 +13,14 @@
 // Returns the distance to the foot, 0 when there is none.
 double NearestPointOnPolyline(const std::vector<TPointD>& points, bool closed, double x, double y, int& segment,
                               double& fx, double& fy);
+
+// The same under the curve editor's name: px and py get the foot.
+inline double PolylineDistance(const std::vector<TPointD>& points, bool closed, double x, double y, int& segment,
+                               double& px, double& py)
+{
+    return NearestPointOnPolyline(points, closed, x, y, segment, px, py);
+}
+
+// The index of the point nearest (x, y) by squared distance (the first on a tie; 0 without points), and
+// the distance (0 without points or for a point on (x, y)).
+double NearestVertex(const std::vector<TPointD>& points, double x, double y, int& index);

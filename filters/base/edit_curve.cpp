@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/base/polygon_geometry.h"
+
 namespace {
 
-double Clamp01(double v)
+double EditCurveClamp01(double v)
 {
     // NaN becomes 0.
     return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
@@ -16,7 +18,7 @@ double Clamp01(double v)
 void CEditCurve::Reset()
 {
     m_points = {{0.0, 0.0}, {1.0, 1.0}};
-    Refresh();
+    Update();
 }
 
 void CEditCurve::SetPoints(const std::vector<TPoint>& points)
@@ -28,127 +30,163 @@ void CEditCurve::SetPoints(const std::vector<TPoint>& points)
     m_points.clear();
     m_points.reserve(points.size());
     for (const TPoint& p : points)
-        m_points.emplace_back(Clamp01(p.first), Clamp01(p.second));
-    Refresh();
+        m_points.emplace_back(EditCurveClamp01(p.first), EditCurveClamp01(p.second));
+    Update();
+}
+
+void CEditCurve::InsertPoint(double x, double y, int index)
+{
+    index = std::clamp(index, 0, int(m_points.size()));
+    m_points.insert(m_points.begin() + index, TPoint(x, y));
+    Update();
+}
+
+void CEditCurve::MovePoint(double x, double y, int index)
+{
+    if (index < 0 || index >= int(m_points.size()))
+        return;
+    m_points[size_t(index)] = TPoint(x, y);
+    Update();
+}
+
+void CEditCurve::RemovePoint(int index)
+{
+    if (index < 0 || index >= int(m_points.size()))
+        return;
+    m_points.erase(m_points.begin() + index);
+    Update();
 }
 
 void CEditCurve::Invert()
 {
     for (TPoint& p : m_points)
         p.second = 1.0 - p.second;
-    Refresh();
+    Update();
 }
 
-void CEditCurve::Refresh()
+void CEditCurve::Update()
 {
     m_identity = m_points.size() == 2 && m_points[0] == TPoint(0.0, 0.0) && m_points[1] == TPoint(1.0, 1.0);
+    RebuildPolyline();
+}
 
+void CEditCurve::RebuildPolyline()
+{
+    m_polyline.clear();
     if (m_identity) {
-        m_knots = m_points;
-        m_slopes.assign(2, 1.0);
-        m_evaluated.clear();
+        m_polyline = {TPointD(0.0, 0.0), TPointD(1.0, 1.0)};
         return;
     }
-    // Knots sorted by x; of several points at one x the last given wins.
-    m_knots = m_points;
-    std::stable_sort(m_knots.begin(), m_knots.end(),
-                     [](const TPoint& a, const TPoint& b) { return a.first < b.first; });
-    std::vector<TPoint> unique;
-    for (const TPoint& p : m_knots) {
-        if (!unique.empty() && unique.back().first == p.first)
-            unique.back() = p;
-        else
-            unique.push_back(p);
-    }
-    m_knots.swap(unique);
+    TPolygon control;
+    control.reserve(m_points.size());
+    for (const TPoint& p : m_points)
+        control.emplace_back(p.first, p.second);
+    SampleCatmullRom(control, m_polyline, kSampleStep);
+}
 
-    // Fritsch-Carlson tangents: the secant mean, zero at local extremes, limited so that no segment
-    // overshoots its end values.
-    const size_t n = m_knots.size();
-    m_slopes.assign(n, 0.0);
-    if (n >= 2) {
-        std::vector<double> secant(n - 1);
-        for (size_t i = 0; i + 1 < n; ++i)
-            secant[i] = (m_knots[i + 1].second - m_knots[i].second) / (m_knots[i + 1].first - m_knots[i].first);
-        m_slopes[0] = secant[0];
-        m_slopes[n - 1] = secant[n - 2];
-        for (size_t i = 1; i + 1 < n; ++i)
-            m_slopes[i] = (secant[i - 1] * secant[i] <= 0.0) ? 0.0 : (secant[i - 1] + secant[i]) / 2.0;
-        for (size_t i = 0; i + 1 < n; ++i) {
-            if (secant[i] == 0.0) {
-                m_slopes[i] = m_slopes[i + 1] = 0.0;
+double CEditCurve::NearestPoint(double x, double y, int& index) const
+{
+    TPolygon control;
+    control.reserve(m_points.size());
+    for (const TPoint& p : m_points)
+        control.emplace_back(p.first, p.second);
+    return NearestVertex(control, x, y, index);
+}
+
+double CEditCurve::DistanceToPolyline(double x, double y, int& segment) const
+{
+    double px = 0.0, py = 0.0;
+    return PolylineDistance(m_polyline, false, x, y, segment, px, py);
+}
+
+void CEditCurve::BuildTable(std::vector<double>& table, int n) const
+{
+    table.assign(size_t(n), 0.0);
+    const double top = double(n - 1);
+    if (m_identity || m_points.empty()) {
+        for (int i = 0; i < n; ++i)
+            table[size_t(i)] = i;
+        return;
+    }
+    const TPoint& first = m_points.front();
+    const TPoint& last = m_points.back();
+    const int firstEnd = std::min(int(std::trunc(first.first * top)), n - 1);
+    const double firstY = std::trunc(first.second * top);
+    for (int i = 0; i <= firstEnd; ++i)
+        table[size_t(i)] = firstY;
+    const int lastStart = std::max(int(std::trunc(last.first * top)), 0);
+    const double lastY = std::trunc(last.second * top);
+    for (int i = lastStart; i < n; ++i)
+        table[size_t(i)] = lastY;
+    TPolygon scaled = m_polyline;
+    for (TPointD& p : scaled) {
+        p.x *= top;
+        p.y *= top;
+    }
+    RasterizePolylineToTable(scaled, table.data(), n, true);
+    for (double& v : table)
+        v = v > 0.0 ? (v < top ? v : top) : 0.0;
+}
+
+void RasterizePolylineToTable(const TPolygon& polyline, double* table, int n, bool keepMax)
+{
+    for (size_t i = 0; i + 1 < polyline.size(); ++i) {
+        double x1 = polyline[i].x, y1 = polyline[i].y;
+        const double x2 = polyline[i + 1].x, y2 = polyline[i + 1].y;
+        // Also refuses NaN ends.
+        if (!(x1 < x2) || !(x1 >= 0.0) || !(x2 >= 0.0) || !(x1 < n) || !(x2 < n))
+            continue;
+        const double slope = (y2 - y1) / (x2 - x1);
+        const double f = x1 - std::floor(x1);
+        if (f != 0.0) {
+            x1 += 1.0 - f;
+            y1 += (1.0 - f) * slope;
+            if (x2 <= x1)
                 continue;
-            }
-            const double a = m_slopes[i] / secant[i];
-            const double b = m_slopes[i + 1] / secant[i];
-            const double s = a * a + b * b;
-            if (s > 9.0) {
-                const double t = 3.0 / std::sqrt(s);
-                m_slopes[i] = t * a * secant[i];
-                m_slopes[i + 1] = t * b * secant[i];
-            }
         }
+        double y = y1;
+        for (int j = int(x1), end = int(x2); j <= end; ++j, y += slope)
+            if (!keepMax || y > table[j])
+                table[j] = y;
     }
-
-    m_evaluated.clear();
 }
 
-const std::vector<CEditCurve::TPoint>& CEditCurve::Evaluated() const
+// ---- CSliderMap ----
+
+double CSliderMap::ValueToPos(double value, int sliderMaximum) const
 {
-    if (m_evaluated.empty()) {
-        m_evaluated.resize(kEvaluatedCount);
-        for (int i = 0; i < kEvaluatedCount; ++i) {
-            const double x = double(i) / (kEvaluatedCount - 1);
-            m_evaluated[i] = {x, Evaluate(x)};
-        }
-    }
-    return m_evaluated;
+    const size_t count = m_values.size();
+    if (count == 0)
+        return value;
+    const size_t n = count - 1;
+    if (value >= m_values[n])
+        return sliderMaximum * m_positions[n];
+    if (!(value >= m_values[0]))  // NaN too
+        return sliderMaximum * m_positions[0];
+    size_t i = n;
+    while (i > 0 && !(value >= m_values[i - 1]))
+        --i;
+    --i;  // the largest i below n with value >= V(i)
+    return ((value - m_values[i]) / (m_values[i + 1] - m_values[i]) * (m_positions[i + 1] - m_positions[i]) +
+            m_positions[i]) *
+           sliderMaximum;
 }
 
-double CEditCurve::Evaluate(double x) const
+double CSliderMap::PosToValue(double sliderPosition, int sliderMaximum) const
 {
-    const size_t n = m_knots.size();
-    if (n == 0)
-        return x;
-    if (n == 1 || x <= m_knots.front().first)
-        return m_knots.front().second;
-    if (x >= m_knots.back().first)
-        return m_knots.back().second;
-    const auto it = std::upper_bound(m_knots.begin(), m_knots.end(), x,
-                                     [](double v, const TPoint& p) { return v < p.first; });
-    const size_t i = size_t(it - m_knots.begin()) - 1;
-    const double x0 = m_knots[i].first, x1 = m_knots[i + 1].first;
-    const double y0 = m_knots[i].second, y1 = m_knots[i + 1].second;
-    const double h = x1 - x0;
-    const double t = (x - x0) / h;
-    const double t2 = t * t, t3 = t2 * t;
-    const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t;
-    const double h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
-    return h00 * y0 + h10 * h * m_slopes[i] + h01 * y1 + h11 * h * m_slopes[i + 1];
-}
-
-void CEditCurve::BuildTable65536(std::vector<double>& table) const
-{
-    table.resize(kTableSize);
-    if (m_identity) {
-        for (int i = 0; i < kTableSize; ++i)
-            table[i] = i;
-        return;
-    }
-    const TPoint& first = m_knots.front();
-    const TPoint& last = m_knots.back();
-    const int firstX = int(first.first * 65535.0);
-    const int lastX = int(last.first * 65535.0);
-    const double firstY = std::trunc(first.second * 65535.0);
-    const double lastY = std::trunc(last.second * 65535.0);
-    for (int i = 0; i < kTableSize; ++i) {
-        double v;
-        if (i <= firstX)
-            v = firstY;
-        else if (i >= lastX)
-            v = lastY;
-        else
-            v = Evaluate(i / 65535.0) * 65535.0;
-        table[i] = std::clamp(v, 0.0, 65535.0);
-    }
+    const size_t count = m_positions.size();
+    if (count == 0)
+        return sliderPosition;
+    const size_t n = count - 1;
+    const double f = sliderPosition / sliderMaximum;
+    if (m_positions[n] <= f)
+        return m_values[n];
+    if (!(f >= m_positions[0]))  // NaN too
+        return m_values[0];
+    size_t i = n;
+    while (i > 0 && !(f >= m_positions[i - 1]))
+        --i;
+    --i;
+    return (f - m_positions[i]) / (m_positions[i + 1] - m_positions[i]) * (m_values[i + 1] - m_values[i]) +
+           m_values[i];
 }

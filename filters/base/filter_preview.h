@@ -1,67 +1,84 @@
 #pragma once
-// The copies of the layers a filter dialog's live preview works on, at one pyramid level. Until the
-// filter previews exist nothing captures: the preview stays inactive and the compositor draws the layers.
+// The copies of the layers a filter dialog's live preview works on, at the pyramid level of the view's
+// zoom and only around the visible part of the canvas. The preview front-ends filter the copies; while the
+// preview is active the view compositor draws an entry's copy in place of its layer. Nothing is written
+// back into the document.
+//
+// The level, its scale and the rectangles are computed afresh from the view at every call (the zoom's
+// pyramid level, CViewTransform::GetPyramidLevel): a capture and the filtering of its copies run in one
+// step, so they see one zoom. Capture and the geometry need the document: they are the filters library's
+// (filters/filter_preview.cpp); the rest is here for the compositor.
 
 #include <memory>
 #include <vector>
 
+#include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+
+struct TFilterArea;
 
 struct TFilterPreviewEntry {
     int layerIndex = -1;
-    // Each null when absent; a 1-bit layer above level 0 has its copy in the 8-bit slot.
+    // Each null when absent; a 1-bit layer above level 0 has its copy in the 8-bit slot. A copy has the
+    // size of its pyramid level; only the captured rectangle is filled, every other tile stays
+    // unallocated with the uniform value 0.
     std::unique_ptr<koru::CImageTile64> image64;
     std::unique_ptr<koru::CImageTile32> image32;
     std::unique_ptr<koru::CImageTile8> image8;
     std::unique_ptr<koru::CImageTile1> image1;
     std::unique_ptr<koru::CImageTile16> mask16;
+
+    bool HasCopy() const { return image64 || image32 || image8 || image1 || mask16; }
 };
 
 class CCanvasView;
-
-// What one level capture worked out: the pyramid level and its scale, the layer's offset, the visible
-// canvas rectangle in level pixels and the selection's outline image of that level (null for none).
-struct TFilterCapture {
-    int level = 0;
-    double scale = 1.0;
-    int offsetX = 0;  // canvas pixels
-    int offsetY = 0;
-    TRect levelRect;
-    const koru::CImageTile8* selectionLevel = nullptr;  // not owned
-};
+class CLayer;
 
 class CFilterPreview {
 public:
-    // Level scale 1, no level image, nothing captured.
+    // Offsets for GetLevelRect: the layer's edit offsets, the layer offset, the mask's offset.
+    enum : int { kOffsetEdit = 0, kOffsetLayer = 1, kOffsetMask = 2 };
+
+    // Inactive, no entries, scale 1.
     explicit CFilterPreview(CCanvasView* owner = nullptr) : m_owner(owner) {}
     CFilterPreview(const CFilterPreview&) = delete;
     CFilterPreview& operator=(const CFilterPreview&) = delete;
 
     CCanvasView* GetOwner() const { return m_owner; }
 
-    // The filter dialogs' capture of the current layer at a pyramid level. The layer copies come with the
-    // filters; until then only the request is recorded and nothing is captured.
-    void CaptureCurrentLayer(int level)
+    // ---- Capture (filters/filter_preview.cpp) ----
+    // Active; the old entries cleared, then one entry per listed layer, in list order, each with copies at
+    // the zoom's level of the rectangle of GetLevelRect grown by margin on every side: the pixel copy of
+    // the layer's kind (none for 16-bit layers) when its pixels are the edit target, the mask copy when the
+    // mask is. An entry without copies is kept; without a level (zoom at or below 0.5^10) no entry has
+    // copies.
+    void Capture(std::vector<int> layerIndices, int margin);
+    // Capture of the document's current layer alone.
+    void CaptureCurrentLayer(int margin);
+    // The visible canvas in level pixels of the layer's image: ((v.x - c) s, (v.y - d) s, (v.w + 128) s,
+    // (v.h + 128) s), truncated, with (c, d) the offsets of offsetKind and s the level's scale. Sets the
+    // scale, the offsets (c s, d s, truncated) and the selection's image of the level (level 0 its mask,
+    // level k its pyramid level k, null without a level).
+    void GetLevelRect(TRect& out, const CLayer* layer, int offsetKind);
+    // The filter area of a layer's copy: bounds from GetLevelRect with the edit offsets, offsets from
+    // GetOffsets, the selection's image of the level when the current selection holds anything
+    // (CSelection::IsNotEmpty), else no mask; no callback.
+    void GetSelectionOutlineInfo(const CLayer* layer, TFilterArea& area);
+
+    // What the last GetLevelRect left.
+    void GetOffsets(int& x, int& y) const
     {
-        m_requestedLevel = level;
-        ++m_captureRequests;
+        x = m_offsetX;
+        y = m_offsetY;
     }
-    int GetRequestedLevel() const { return m_requestedLevel; }
-    int GetCaptureRequests() const { return m_captureRequests; }
+    double GetScale() const { return m_scale; }
+    const koru::CImageTile8* GetSelectionLevelImage() const { return m_selectionLevel; }
 
-    // A level capture's geometry, kept for GetSelectionOutlineInfo.
-    void RecordCapture(const TFilterCapture& capture) { m_capture = capture; }
-    const TFilterCapture& GetCapture() const { return m_capture; }
-    double GetLevelScale() const { return m_capture.scale; }
-    const koru::CImageTile8* GetLevelImage() const { return m_capture.selectionLevel; }
-
+    // ---- Entries ----
     bool IsActive() const { return m_active; }
     int GetCount() const { return int(m_entries.size()); }
     // -1 outside 0 .. count - 1.
-    int GetLayerIndex(int i) const
-    {
-        return i >= 0 && i < GetCount() ? m_entries[size_t(i)].layerIndex : -1;
-    }
+    int GetLayerIndex(int i) const { return i >= 0 && i < GetCount() ? m_entries[size_t(i)].layerIndex : -1; }
     // The first entry of that layer, or -1.
     int FindLayer(int layerIndex) const
     {
@@ -74,7 +91,7 @@ public:
     {
         return i >= 0 && i < GetCount() ? &m_entries[size_t(i)] : nullptr;
     }
-    // A dialog's preview starts: entries are captured, then the preview is shown.
+    TFilterPreviewEntry* EntryAt(int i) { return i >= 0 && i < GetCount() ? &m_entries[size_t(i)] : nullptr; }
     TFilterPreviewEntry& AddEntry(int layerIndex)
     {
         m_entries.emplace_back();
@@ -82,6 +99,7 @@ public:
         return m_entries.back();
     }
     void Activate() { m_active = true; }
+    // Every copy freed, no entries.
     void Clear() { m_entries.clear(); }
     void Deactivate()
     {
@@ -90,10 +108,11 @@ public:
     }
 
 private:
-    CCanvasView* m_owner = nullptr;  // not owned
-    int m_requestedLevel = -1;
-    int m_captureRequests = 0;
-    TFilterCapture m_capture;
+    CCanvasView* m_owner = nullptr;                      // not owned
+    const koru::CImageTile8* m_selectionLevel = nullptr;  // not owned
+    int m_offsetX = 0;
+    int m_offsetY = 0;
+    double m_scale = 1.0;
     bool m_active = false;
     std::vector<TFilterPreviewEntry> m_entries;
 };

@@ -64,6 +64,7 @@ using CHalftonePatterns = CToneSet;
 // The screentone pattern set the view options hold.
 class CTonePattern;
 using CScreentoneSet = CTonePattern;
+using CScreentone = CTonePattern;
 
 class CTonePattern {
 public:

@@ -617,13 +617,25 @@ TSize CMipmap<TImage, TLevelImage>::LevelSize(int w, int h, int level)
 template <class TImage, class TLevelImage>
 bool CMipmap<TImage, TLevelImage>::Resize()
 {
+    return ResizeLevels(false);
+}
+
+template <class TImage, class TLevelImage>
+bool CMipmap<TImage, TLevelImage>::ResizeLevels(bool pattern)
+{
     if (!m_source)
         return false;
     bool ok = true;
+    const int w = m_source->Width(), h = m_source->Height();
     for (int i = 0; i < kLevelCount; ++i) {
         if (!m_levels[i])
             continue;
-        const TSize size = LevelSize(m_source->Width(), m_source->Height(), i + 1);
+        TSize size = LevelSize(w, h, i + 1);
+        if (pattern) {
+            const double f = 1.0 / double(int64_t(1) << (i + 1));
+            size = TSize{std::max(1, int(w * f)), std::max(1, int(h * f))};
+        }
+        // Resize also empties a level that keeps its size.
         if (!m_levels[i]->Resize(size.width, size.height)) {
             // No grid of the new size: the level becomes 0 x 0, which every reader and rebuild skips.
             m_levels[i]->FreeTiles();
@@ -669,6 +681,18 @@ bool CMipmap<TImage, TLevelImage>::RebuildLevel(int i)
     else if (m_levels[i - 1])
         ReduceFull(*m_levels[i - 1], *m_levels[i]);
     return true;
+}
+
+template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::ReduceFrom(Level& level, const Level& above)
+{
+    ReduceFull(above, level);
+}
+
+template <class TImage, class TLevelImage>
+bool CMipmap<TImage, TLevelImage>::ResizeForPattern()
+{
+    return ResizeLevels(true);
 }
 
 template <class TImage, class TLevelImage>

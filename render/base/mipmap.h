@@ -60,6 +60,13 @@ public:
     bool Rebuild();
     // Level i + 1 cleared and reduced from level i (nothing for i outside 0..9). False without level 0.
     bool RebuildLevel(int i);
+    // level cleared and filled by the 2 x 2 reduction of above; a tile of above that is unallocated or of
+    // one value fills its 64 x 64 quadrant.
+    static void ReduceFrom(Level& level, const Level& above);
+    // A pattern's pyramid: level k sized W x 0.5^k by H x 0.5^k, each side truncated and at least 1 (not
+    // raised to even), and cleared; the caller reduces each level from the one above. False without level
+    // 0 or when a level's grid cannot be allocated.
+    bool ResizeForPattern();
 
     // ---- Region rebuilds ----
     // Levels 1..levelCount over the level-0 rectangle, on the calling thread. False without level 0 or
@@ -101,6 +108,9 @@ public:
     static void BuildLevel1(Level* level1, const Source* image1, int x, int y, int w, int h);
 
 private:
+    // Resize's sizes, or the pattern's (truncated halves of at least 1).
+    bool ResizeLevels(bool pattern);
+
     Source* m_source = nullptr;
     Level* m_levels[kLevelCount] = {};
 };

@@ -366,12 +366,15 @@ TEST_F(CanvasControllerTest, ButtonsFilterModeAndTheSelectionAnimation)
     view->GetButtons().back().visible = false;
     EXPECT_FALSE(canvas->HitTestPress(15, 15, 1.0));
 
-    const int before = view->GetFilterPreview().GetCaptureRequests();
     canvas->StartFilterTool([](CToolController*) {});
     EXPECT_EQ(canvas->GetToolController()->GetMode(), CToolController::kModeFilter);
-    EXPECT_EQ(view->GetFilterPreview().GetCaptureRequests(), before + 1);
-    EXPECT_EQ(view->GetFilterPreview().GetRequestedLevel(), 32);
-    canvas->GetToolController()->SetMode(CToolController::kModeNormal);
+    EXPECT_NE(canvas->GetToolController()->GetModeCallback(), nullptr);
+    EXPECT_TRUE(view->GetFilterPreview().IsActive());
+    EXPECT_EQ(view->GetFilterPreview().GetLayerIndex(0), Doc().GetCurrentLayerIndex());
+    canvas->ClearFilterPreview();
+    EXPECT_EQ(canvas->GetToolController()->GetMode(), CToolController::kModeNormal);
+    EXPECT_EQ(canvas->GetToolController()->GetModeCallback(), nullptr);
+    EXPECT_FALSE(view->GetFilterPreview().IsActive());
 
     // The animation step empties the overlay points (lines stay); a held pointer holds it back.
     ClearOverlayDrawList();

@@ -2,6 +2,7 @@
 // A canvas view for tests: does the document-side refresh of CDocumentView and records every display
 // request, so tests can check what a command asked the screen to redraw.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,16 @@ public:
     using CDocumentView::CDocumentView;
 
     void CenterCanvas() override { ++centerCount; }
+
+    // When set, the visible canvas rectangle (what the filter preview captures around).
+    std::optional<TRect> visibleRect;
+    void GetVisibleCanvasRect(TRect& out) const override
+    {
+        if (visibleRect)
+            out = *visibleRect;
+        else
+            CDocumentView::GetVisibleCanvasRect(out);
+    }
 
     std::vector<TRect> repaints;       // 0 x 0 = whole canvas
     std::vector<TRect> invalidations;  // render-cache rectangles

@@ -13,6 +13,7 @@
 #include "canvas/base/view_options.h"
 #include "canvas/screen_view.h"
 #include "canvas_fixture.h"
+#include "core/tile/filter_area.h"
 #include "core/util/display_scale.h"
 #include "core/util/parallel_for.h"
 #include "render/compositor.h"
@@ -350,24 +351,31 @@ TEST_F(ScreenViewTest, SelectionOutlineInfo)
     screen.GetTransform().SetZoom(0.4);  // level 1, scale 0.5
     TRect visible;
     screen.GetVisibleCanvasRect(visible);
-    TSelectionOutlineInfo info;
-    info.image = reinterpret_cast<const koru::CImageTile8*>(&info);
+    TFilterArea info;
+    info.Init();
+    info.mask = reinterpret_cast<const koru::CImageTile8*>(&info);
     screen.GetSelectionOutlineInfo(Layer(0), info);
-    EXPECT_EQ(info.image, nullptr);  // no selection mask
+    EXPECT_EQ(info.mask, nullptr);  // no selection mask
     EXPECT_EQ(info.offsetX, 8);
     EXPECT_EQ(info.offsetY, -4);
-    EXPECT_EQ(info.rect, TRect(int((visible.x - 16) * 0.5), int((visible.y + 8) * 0.5),
-                               int((visible.w + 128) * 0.5), int((visible.h + 128) * 0.5)));
-    EXPECT_EQ(screen.GetFilterPreview().GetCapture().level, 1);
-    EXPECT_EQ(screen.GetFilterPreview().GetLevelScale(), 0.5);
+    EXPECT_EQ(info.bounds, TRect(int((visible.x - 16) * 0.5), int((visible.y + 8) * 0.5),
+                                 int((visible.w + 128) * 0.5), int((visible.h + 128) * 0.5)));
+    CFilterPreview& preview = screen.GetFilterPreview();
+    EXPECT_EQ(preview.GetScale(), 0.5);
     Layer(0)->GetOrCreateMask(0)->SetOffset(-6, 10);
-    const TFilterCapture byMask = screen.CaptureFilterLevel(Layer(0), 2);
-    EXPECT_EQ(byMask.offsetX, -6);
-    EXPECT_EQ(byMask.offsetY, 10);
-    EXPECT_EQ(screen.CaptureFilterLevel(Layer(0), 1).offsetX, 16);
-    screen.GetFilterPreview().CaptureCurrentLayer(32);
-    EXPECT_EQ(screen.GetFilterPreview().GetRequestedLevel(), 32);
-    EXPECT_EQ(screen.GetFilterPreview().GetCount(), 0);  // nothing captured
+    TRect r;
+    int ox = 0, oy = 0;
+    preview.GetLevelRect(r, Layer(0), CFilterPreview::kOffsetMask);
+    preview.GetOffsets(ox, oy);
+    EXPECT_EQ(ox, -3);
+    EXPECT_EQ(oy, 5);
+    preview.GetLevelRect(r, Layer(0), CFilterPreview::kOffsetLayer);
+    preview.GetOffsets(ox, oy);
+    EXPECT_EQ(ox, 8);
+    preview.CaptureCurrentLayer(32);
+    EXPECT_TRUE(preview.IsActive());
+    ASSERT_EQ(preview.GetCount(), 1);
+    EXPECT_TRUE(preview.EntryAt(0)->image32);
 }
 
 // The overlay renderer's call points: what each render asks of it, and its pixels on the screen.

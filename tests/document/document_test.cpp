@@ -644,3 +644,17 @@ TEST_F(DocumentTest, TransformableKindsAndTheFlattenState)
     EXPECT_EQ(pixel, 0xFF102030u);
     EXPECT_EQ(doc.GetPreviewSource().Width(), saved.source.Width());
 }
+
+TEST(Document, MonoColorIsBlackBelowLuma128)
+{
+    const struct {
+        uint32_t colour;
+        uint32_t expected;
+    } cases[] = {
+        {0xFF000000u, 0xFF000000u}, {0x00FFFFFFu, 0xFFFFFFFFu},  // alpha is not looked at
+        {0xFF7F7F7Fu, 0xFF000000u}, {0xFF808080u, 0xFFFFFFFFu},  // grey 127 and 128
+        {0xFF00FF00u, 0xFFFFFFFFu}, {0xFF0000FFu, 0xFF000000u},  // green is light, blue dark
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDocument::MonoColor(c.colour), c.expected) << std::hex << c.colour;
+}

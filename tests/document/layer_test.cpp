@@ -476,9 +476,12 @@ TEST_F(LayerTest, CopyFromTakesPixelsPropertiesAndMask)
     source.Refresh(true);
     source.GetOrCreateMask(0)->GetImage().SetPixel(4, 5, 0x8000);
     source.Touch();
+    source.SetMarkH(true);
 
     CLayer copy;
+    EXPECT_FALSE(copy.HasMarkH());
     copy.CopyFrom(source, &doc);
+    EXPECT_TRUE(copy.HasMarkH());
     EXPECT_EQ(copy.GetNameRef(), QStringLiteral("src"));
     EXPECT_EQ(copy.GetOpacity(), 77);
     EXPECT_EQ(copy.GetOffsetX(), -128);

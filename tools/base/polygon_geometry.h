@@ -118,6 +118,7 @@ constexpr int kCatmullRomMaxSamples = 1 << 20;
 // nothing; segments of length 0 or of no finite length are skipped.
 void CatmullRomResample(const TPolygon& in, TPolygon& out, double step);
 inline void ResampleCurve(const TPolygon& in, TPolygon& out, double spacing) { CatmullRomResample(in, out, spacing); }
+inline void SampleCatmullRom(const TPolygon& points, TPolygon& out, double step) { CatmullRomResample(points, out, step); }
 // The Catmull-Rom curve through the points with a segment count chosen from each span's length: the
 // automatic spacing of CatmullRomResample (a sample about every 5 pixels on spans over 30 pixels, every 2
 // over 15, 5 samples from 2 pixels, else 1), then the last point; nothing for fewer than two points.

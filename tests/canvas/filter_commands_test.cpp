@@ -1,0 +1,345 @@
+// The colour filter commands of a canvas: which layers and images an apply changes, its one undo step, the
+// filter areas, the enable tests of the Filter menu and the previews that change only copies.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "canvas/app_core.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
+#include "canvas_fixture.h"
+#include "core/tile/filter_area.h"
+#include "document/undo/undo_manager.h"
+#include "filters/tone.h"
+#include "recording_view.h"
+#include "tests/canvas/doc_compare.h"
+#include "tools/base/gradient.h"
+
+namespace {
+
+struct FilterCommandsTest : ::testing::Test {
+    static constexpr int kW = 300;
+    static constexpr int kH = 200;
+
+    std::unique_ptr<CAppCore> core = std::make_unique<CAppCore>();
+    std::unique_ptr<CCanvasController> canvas;
+    CRecordingView* view = nullptr;
+
+    void SetUp() override
+    {
+        canvas = CCanvasController::Create(core.get(), [this](CDocument* d) {
+            auto v = std::make_unique<CRecordingView>(d);
+            view = v.get();
+            return v;
+        });
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_NE(view, nullptr);
+    }
+    CDocument& Doc() { return *canvas->GetDocument(); }
+    CUndoManager& History() { return *canvas->GetHolder()->undo; }
+    CLayer* Layer(int i) { return Doc().GetLayer(i); }
+
+    // The stack bottom-up (flags as CanvasFixture's); every pixel layer filled with a pattern, every mask
+    // with a 16-bit pattern; current made current and the only selected layer.
+    void Build(const std::vector<TCanvasLayerSpec>& stack, int current)
+    {
+        Doc().Reset(kW, kH);
+        for (size_t i = 0; i < stack.size(); ++i) {
+            const TCanvasLayerSpec& s = stack[i];
+            CLayer* layer = AppendStackLayer(Doc(), s.kind, s.id ? s.id : int(i) + 1, s.parentId, s.flags, kW, kH);
+            ASSERT_NE(layer, nullptr);
+            if (layer->IsPixelLayer())
+                CanvasFixture::FillPattern(*layer, 1);
+            if (HasFlag(s.flags, 'M')) {
+                ASSERT_NE(layer->GetOrCreateMask(0), nullptr);
+                CanvasFixture::FillMaskPattern(*layer, 1);
+                layer->GetMask()->RebuildMipmaps();
+            }
+            layer->RefreshAll();
+        }
+        Doc().SetCurrentLayer(current);
+        History().Clear();
+    }
+    void Select(const TRect& r)
+    {
+        CSelection* selection = Doc().GetCurrentSelection();
+        ASSERT_NE(selection, nullptr);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                selection->GetMask().SetPixel(x, y, 255);
+        selection->SetState(1);
+    }
+    const TUndoRecord& LastStep() { return History().UndoSide(History().GetPosition() - 1); }
+};
+
+TEST_F(FilterCommandsTest, ApplyChangesTheTargetImagesInOneStepThatUndoAndRedoRestore)
+{
+    // 0 top 1-bit; 1 64-bit and 2 locked 1-bit in folder G (id 4); 3 G inside folder F (id 5); 4 8-bit and
+    // 5 hidden 32-bit in F; 6 F with a mask; 7 a 32-bit layer with a mask.
+    const std::vector<TCanvasLayerSpec> stack = {
+        {kLayer1bpp, 1},          {kLayer64bpp, 3, 4},      {kLayer1bpp, 6, 4, "l"},   {kLayerFolder, 4, 5},
+        {kLayer8bpp, 2, 5},       {kLayer32bpp, 7, 5, "h"}, {kLayerFolder, 5, -1, "M"}, {kLayer32bpp, 8, -1, "M"},
+    };
+    struct Case {
+        const char* what;
+        int current;
+        bool editMask;
+        std::vector<int> alsoSelected;
+        std::vector<int> pixelsChanged;
+        std::vector<int> masksChanged;
+    };
+    const Case cases[] = {
+        {"a folder: its visible unlocked contents at every depth", 6, false, {}, {1, 4}, {}},
+        {"a folder whose mask is edited: only that mask", 6, true, {}, {}, {6}},
+        {"a layer whose mask is edited: the mask, not the pixels", 7, true, {}, {}, {7}},
+        {"two selected layers of different kinds", 0, false, {7}, {0, 7}, {}},
+        {"the selected folder and the masked layer", 7, false, {6}, {1, 4, 7}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(stack, c.current);
+        if (c.editMask)
+            Layer(c.current)->SetMaskEditTarget(1);
+        Doc().SelectLayers(c.alsoSelected);
+        const TDocState before = Capture(Doc());
+
+        canvas->FilterNegaPosi(nullptr);
+
+        ASSERT_EQ(History().GetStepCount(), 1);
+        EXPECT_EQ(LastStep().caption, "Filter (NegaPosi)");
+        const TDocState after = Capture(Doc());
+        for (int i = 0; i < Doc().GetLayerCount(); ++i) {
+            const bool pixels = std::find(c.pixelsChanged.begin(), c.pixelsChanged.end(), i) != c.pixelsChanged.end();
+            const bool mask = std::find(c.masksChanged.begin(), c.masksChanged.end(), i) != c.masksChanged.end();
+            EXPECT_EQ(before.layers[size_t(i)].image.pixels != after.layers[size_t(i)].image.pixels, pixels)
+                << "pixels of layer " << i;
+            EXPECT_EQ(before.layers[size_t(i)].mask.pixels != after.layers[size_t(i)].mask.pixels, mask)
+                << "mask of layer " << i;
+        }
+        canvas->GetToolController()->Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(Doc())));
+        canvas->GetToolController()->Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(Doc())));
+    }
+}
+
+TEST_F(FilterCommandsTest, EachKindGetsItsEngineAndCaption)
+{
+    // Brightness on an 8-bit layer runs with the opposite sign; mono by its mode; an 8-bit layer is no
+    // target of the hue filter, which changes only colour layers.
+    Build({{kLayer32bpp}, {kLayer8bpp}, {kLayer64bpp}}, 0);
+    Doc().SelectLayers({1, 2});
+    const TDocState before = Capture(Doc());
+
+    TFilterArea area;
+    area.Init();
+    area.bounds = TRect(0, 0, kW, kH);
+    koru::CImageTile8 want8;
+    ASSERT_TRUE(want8.CopyFrom(Layer(1)->GetTiles8()));
+    BrightnessContrast8(area, want8, -40, 10);
+    koru::CImageTile32 want32;
+    ASSERT_TRUE(want32.CopyFrom(Layer(0)->GetTiles32()));
+    BrightnessContrast32(area, want32, 40, 10);
+    canvas->FilterBrightContrast(40, 10, nullptr);
+    EXPECT_EQ(LastStep().caption, "Filter (Brightness/Contrast)");
+    EXPECT_EQ(doc_compare_detail::CaptureImage(Layer(1)->GetTiles8()).pixels,
+              doc_compare_detail::CaptureImage(want8).pixels);
+    EXPECT_EQ(doc_compare_detail::CaptureImage(Layer(0)->GetTiles32()).pixels,
+              doc_compare_detail::CaptureImage(want32).pixels);
+    canvas->GetToolController()->Undo();
+
+    struct Caption {
+        void (*run)(CCanvasController&);
+        const char* caption;
+    };
+    static const TLevelParams levels{0.1, 0.5, 0.9, 0.0, 1.0, 1.0};
+    const Caption captions[] = {
+        {[](CCanvasController& c) { c.FilterMono(0, nullptr); }, "Filter (Mono/Y)"},
+        {[](CCanvasController& c) { c.FilterMono(1, nullptr); }, "Filter (Mono/RGB)"},
+        {[](CCanvasController& c) { c.FilterHue(30, 100, 100, nullptr); }, "Filter (HLS2)"},
+        {[](CCanvasController& c) { c.FilterLevel(&levels, nullptr); }, "Filter (Level)"},
+        {[](CCanvasController& c) { c.FilterLineExtract(&levels, nullptr); }, "Filter (LineExt)"},
+        {[](CCanvasController& c) { c.FilterPoster(3, nullptr); }, "Filter (Poster)"},
+        {[](CCanvasController& c) { c.FilterChannelOp(0, 3, 2, 1); }, ""},
+        {[](CCanvasController& c) { c.FilterChromaticAberration(3, 0); }, "Filter (ChromaticAb)"},
+    };
+    for (const Caption& c : captions) {
+        SCOPED_TRACE(c.caption);
+        History().Clear();
+        c.run(*canvas);
+        ASSERT_EQ(History().GetStepCount(), 1);
+        EXPECT_EQ(LastStep().caption, c.caption);
+        canvas->GetToolController()->Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(Doc())));
+    }
+    // Hue leaves the 8-bit layer alone.
+    canvas->FilterHue(30, 150, 100, nullptr);
+    EXPECT_EQ(doc_compare_detail::CaptureImage(Layer(1)->GetTiles8()).pixels, before.layers[1].image.pixels);
+    EXPECT_NE(doc_compare_detail::CaptureImage(Layer(0)->GetTiles32()).pixels, before.layers[0].image.pixels);
+}
+
+TEST_F(FilterCommandsTest, ToneCurveRunsTheReducedTablesAndRecordsAnEmptyCaption)
+{
+    Build({{kLayer32bpp}}, 0);
+    std::vector<double> rising(65536), falling(65536);
+    for (int i = 0; i < 65536; ++i) {
+        rising[size_t(i)] = i;
+        falling[size_t(i)] = 65535 - i;
+    }
+    const uint32_t before = CanvasFixture::TilePixel(Layer(0)->GetTiles32(), 7, 9);
+    // Red falls, green and blue rise: only red is inverted; the whole-image curve does not touch 32 bits.
+    canvas->FilterToneCurve(falling.data(), falling.data(), rising.data(), rising.data(), nullptr);
+    ASSERT_EQ(History().GetStepCount(), 1);
+    EXPECT_EQ(LastStep().caption, "");
+    const uint32_t after = CanvasFixture::TilePixel(Layer(0)->GetTiles32(), 7, 9);
+    // falling[256 j] / 256 = 255.996 - j, truncated: 255 - j.
+    EXPECT_EQ((after >> 16) & 0xFF, 255 - ((before >> 16) & 0xFF));
+    EXPECT_EQ(after & 0xFF00FFFFu, before & 0xFF00FFFFu);
+}
+
+TEST_F(FilterCommandsTest, ChromaticAberrationWithoutShiftRecordsNothing)
+{
+    Build({{kLayer32bpp}}, 0);
+    canvas->FilterChromaticAberration(0, 0);
+    EXPECT_EQ(History().GetStepCount(), 0);
+}
+
+TEST_F(FilterCommandsTest, GradientMapChangesTheCurrentLayerOnly)
+{
+    Build({{kLayer32bpp}, {kLayer32bpp}}, 0);
+    Doc().SelectLayers({1});
+    CGradient gradient;
+    gradient.AddKindStop(0, 1.0, kStopCurveLinear, 0.0);
+    gradient.AddKindStop(1, 1.0, kStopCurveLinear, 1.0);
+    const TDocState before = Capture(Doc());
+    canvas->FilterGradMap(&gradient, nullptr);
+    ASSERT_EQ(History().GetStepCount(), 1);
+    EXPECT_EQ(LastStep().caption, "Filter (GradMap)");
+    const TDocState after = Capture(Doc());
+    EXPECT_NE(after.layers[0].image.pixels, before.layers[0].image.pixels);
+    EXPECT_EQ(after.layers[1].image.pixels, before.layers[1].image.pixels);
+    canvas->GetToolController()->Undo();
+    EXPECT_TRUE(SameDocument(before, Capture(Doc())));
+}
+
+TEST_F(FilterCommandsTest, FilterAreaFollowsTheEditTargetTheOffsetsAndTheSelection)
+{
+    struct Case {
+        const char* what;
+        bool editMask;
+        bool select;
+        TRect expected;
+        int offsetX, offsetY;
+    };
+    // The layer lies at (10, -8), its mask at (-4, 6); the selection (140, 130, 30, 20) uses the cell
+    // (128, 128, 128, 72) of the canvas.
+    const Case cases[] = {
+        {"whole image", false, false, TRect(0, 0, kW, kH), 10, -8},
+        {"selection, moved by minus the layer offset", false, true, TRect(118, 136, 128, 72), 10, -8},
+        {"whole mask", true, false, TRect(0, 0, kW, kH), -4, 6},
+        {"selection, moved by minus the mask offset", true, true, TRect(132, 122, 128, 72), -4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build({{kLayer32bpp, 1, -1, "M"}}, 0);
+        Layer(0)->SetOffset(10, -8);
+        Layer(0)->GetMask()->SetOffset(-4, 6);
+        Layer(0)->SetMaskEditTarget(c.editMask ? 1 : 0);
+        if (c.select)
+            Select(TRect(140, 130, 30, 20));
+        TFilterArea area;
+        area.Init();
+        canvas->SetupFilterArea(area, Layer(0), nullptr);
+        EXPECT_EQ(area.bounds, c.expected);
+        EXPECT_EQ(area.offsetX, c.offsetX);
+        EXPECT_EQ(area.offsetY, c.offsetY);
+        EXPECT_EQ(area.mask != nullptr, c.select);
+    }
+}
+
+TEST_F(FilterCommandsTest, EnableTestsFollowDepthEditTargetSelectionAndTargetCount)
+{
+    struct Case {
+        const char* what;
+        std::vector<TCanvasLayerSpec> stack;
+        int current;
+        std::vector<int> alsoSelected;
+        bool editMask;
+        bool select;
+        // Depth8, AnyDepth, Pixels8, Pixels32, PixelsAnyDepth, ChannelOp, GradMap, CloudSand(0)
+        bool expected[8];
+    };
+    const Case cases[] = {
+        {"32 bits", {{kLayer32bpp}}, 0, {}, false, false, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {"64 bits, mask edited", {{kLayer64bpp, 1, -1, "M"}}, 0, {}, true, false, {1, 1, 0, 0, 0, 0, 0, 0}},
+        {"8 bits", {{kLayer8bpp}}, 0, {}, false, false, {1, 1, 1, 0, 1, 0, 0, 1}},
+        {"16 bits count as 8", {{kLayer16bpp}}, 0, {}, false, false, {1, 1, 1, 0, 1, 0, 0, 1}},
+        {"1 bit", {{kLayer1bpp}}, 0, {}, false, false, {0, 1, 0, 0, 1, 0, 0, 0}},
+        {"32 bits under a selection", {{kLayer32bpp}}, 0, {}, false, true, {1, 1, 1, 1, 1, 0, 1, 1}},
+        {"two targets", {{kLayer32bpp}, {kLayer8bpp}}, 0, {1}, false, false, {1, 1, 1, 1, 1, 1, 0, 0}},
+        {"a folder of 8 and 1 bits", {{kLayer8bpp, 1, 3}, {kLayer1bpp, 2, 3}, {kLayerFolder, 3}}, 2, {}, false,
+         false, {1, 1, 1, 0, 1, 0, 0, 0}},
+        {"hidden", {{kLayer32bpp, 1, -1, "h"}}, 0, {}, false, false, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"vector", {{kLayerVector}}, 0, {}, false, false, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(c.stack, c.current);
+        Doc().SelectLayers(c.alsoSelected);
+        if (c.editMask)
+            Layer(c.current)->SetMaskEditTarget(1);
+        if (c.select)
+            Select(TRect(10, 10, 5, 5));
+        const bool got[8] = {canvas->CanFilterDepth8(),    canvas->CanFilterAnyDepth(),
+                             canvas->CanFilterPixels8(),   canvas->CanFilterPixels32(),
+                             canvas->CanFilterPixelsAnyDepth(), canvas->CanFilterChannelOp(),
+                             canvas->CanFilterGradMap(),   canvas->CanFilterCloudSand(0)};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(got[i], c.expected[i]) << "test " << i;
+    }
+    Build({{kLayer32bpp}}, 0);
+    EXPECT_TRUE(canvas->CanFilterCloudSand(3));
+    EXPECT_FALSE(canvas->CanFilterCloudSand(4));
+}
+
+TEST_F(FilterCommandsTest, PreviewAndCancelLeaveDocumentAndHistoryUnchanged)
+{
+    Build({{kLayer32bpp}, {kLayer32bpp, 2, -1, "M"}}, 0);
+    Doc().SelectLayers({1});
+    Layer(1)->SetMaskEditTarget(1);
+    view->visibleRect = TRect(0, 0, kW, kH);
+    view->GetTransform().SetZoom(0.3);
+    const TDocState before = Capture(Doc());
+
+    canvas->StartFilterTool(nullptr);
+    EXPECT_EQ(canvas->GetToolController()->GetMode(), CToolController::kModeFilter);
+    canvas->PreviewHue(120, 100, 100);
+    const CFilterPreview& preview = view->GetFilterPreview();
+    ASSERT_TRUE(preview.IsActive());
+    ASSERT_EQ(preview.GetCount(), 2);
+    // Layer 0's level copy changed; layer 1 edits its mask, whose copy hue does not touch (no pixel copy).
+    const TFilterPreviewEntry* e0 = preview.EntryAt(0);
+    ASSERT_TRUE(e0->image32);
+    EXPECT_NE(doc_compare_detail::CaptureImage(*e0->image32).pixels,
+              doc_compare_detail::CaptureImage(*Layer(0)->GetPyramid32().GetLevel(1)).pixels);
+    const TFilterPreviewEntry* e1 = preview.EntryAt(1);
+    EXPECT_FALSE(e1->image32);
+    ASSERT_TRUE(e1->mask16);
+    canvas->PreviewLevel(nullptr);  // no record: nothing happens
+    canvas->PreviewPoster(2);
+    canvas->PreviewChromaticAberration(8, 8);
+    EXPECT_TRUE(SameDocument(before, Capture(Doc())));
+    EXPECT_EQ(History().GetStepCount(), 0);
+
+    canvas->ClearFilterPreview();
+    EXPECT_FALSE(preview.IsActive());
+    EXPECT_EQ(preview.GetCount(), 0);
+    EXPECT_EQ(canvas->GetToolController()->GetMode(), CToolController::kModeNormal);
+    EXPECT_TRUE(SameDocument(before, Capture(Doc())));
+    EXPECT_EQ(History().GetStepCount(), 0);
+}
+
+}  // namespace
