@@ -486,6 +486,8 @@ void CToolController::Rasterize(TRasterizeSettings& settings)
             if (!copy.CopyFrom(image32) || !image32.Resize(newW, newH))
                 return;
             OrAt(image32, atX, atY, copy);
+            if (settings.area == TRasterizeSettings::kAreaTombo)
+                guide.DrawCropMarks(image32, dpi);
         }
     }
 

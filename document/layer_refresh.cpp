@@ -609,10 +609,7 @@ int64_t CLayer::GetMemorySize() const
              TileBytes(m_work1);
     bytes += m_pyramid64.GetBytes() + m_pyramid32.GetBytes() + m_pyramid16.GetBytes() + m_pyramid8.GetBytes() +
              m_pyramid1.GetBytes();
-    for (int i = 0; i < m_frameList.GetCount(); ++i) {
-        const TComicFrame* frame = m_frameList.GetAt(i);
-        bytes += TileBytes(frame->image) + frame->pyramid.GetBytes();
-    }
+    bytes += int64_t(m_frameList.GetMemorySize());
     bytes += TileBytes(m_frameList.GetImage()) + m_frameList.GetPyramid().GetBytes();
     // The edge maps have no const accessor; they are only read here.
     auto& edge = const_cast<CLayerEdgeEffect&>(m_edgeEffect);
