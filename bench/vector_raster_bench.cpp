@@ -65,6 +65,16 @@ void RunRaster(benchmark::State& state, bool threads)
 void BM_RasterizeThreaded(benchmark::State& state) { RunRaster(state, true); }
 void BM_RasterizeSerial(benchmark::State& state) { RunRaster(state, false); }
 
+// The part that stays on the calling thread: every outline built once.
+void BM_OutlinesOnly(benchmark::State& state)
+{
+    TRasterScene& s = RasterScene();
+    TMaterialOutline outline;
+    for (auto _ : state)
+        for (int i = 0; i < s.objects.GetCount(); ++i)
+            s.objects.GetAt(i)->BuildOutline(outline, TMaterialTransform());
+}
+
 void BM_ClearAndTileCopy(benchmark::State& state)
 {
     TRasterScene& s = RasterScene();
@@ -79,6 +89,7 @@ void BM_ClearAndTileCopy(benchmark::State& state)
 
 BENCHMARK(BM_RasterizeThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasterizeSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutlinesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClearAndTileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
