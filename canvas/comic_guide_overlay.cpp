@@ -98,57 +98,12 @@ void CComicGuideOverlay::DrawComicGuide(const TComicGuide& guide)
     DrawCropMarks(guide);
 }
 
-void CComicGuideOverlay::CornerMark(double x, double y, int sx, int sy, double lm, double b)
-{
-    DrawGuideLine(x, y, x, y + sy * lm, kCropMarkColour, 255, true);
-    DrawGuideLine(x - sx * b, y, x - sx * b, y + sy * lm, kCropMarkColour, 255, true);
-    DrawGuideLine(x, y, x + sx * lm, y, kCropMarkColour, 255, true);
-    DrawGuideLine(x, y - sy * b, x + sx * lm, y - sy * b, kCropMarkColour, 255, true);
-}
-
-void CComicGuideOverlay::CentreMark(double x, double y, double dx, double dy, double lm)
-{
-    DrawGuideLine(x, y, x + dx * lm, y + dy * lm, kCropMarkColour, 255, true);
-}
-
 void CComicGuideOverlay::DrawCropMarks(const TComicGuide& guide)
 {
-    const int dpi = m_view.dpi;
     const double z = m_view.zoom;
-    const double bx = CmToPixels(guide.nuritashi, dpi), sp = CmToPixels(guide.spineWidth, dpi);
-    const double ow = guide.GetOuterWidthPixels(dpi), oh = guide.GetOuterHeightPixels(dpi);
-    const double lm = std::min(CmToPixels(2.0, dpi) * z, (double(m_view.width) + m_view.height) * z / 2 / 10);
-    const double b = bx * z;
-    const double hw = (ow + 2 * bx) * z / 2, hh = (oh + 2 * bx) * z / 2;
-    const TPointD c = m_view.centre;
-    if (!guide.spread) {
-        CornerMark(c.x - hw, c.y - hh, -1, -1, lm, b);
-        CornerMark(c.x + hw, c.y - hh, +1, -1, lm, b);
-        CornerMark(c.x - hw, c.y + hh, -1, +1, lm, b);
-        CornerMark(c.x + hw, c.y + hh, +1, +1, lm, b);
-        CentreMark(c.x, c.y - hh, 0, -1, lm);
-        CentreMark(c.x, c.y + hh, 0, +1, lm);
-        CentreMark(c.x - hw, c.y, -1, 0, lm);
-        CentreMark(c.x + hw, c.y, +1, 0, lm);
-        return;
-    }
-    auto upDown = [&](double x) {
-        CentreMark(x, c.y - hh, 0, -1, lm);
-        CentreMark(x, c.y + hh, 0, +1, lm);
-    };
-    upDown(c.x);
-    if (sp > 0) {
-        upDown(c.x + sp * z / 2);
-        upDown(c.x - sp * z / 2);
-    }
-    const double left = (sp > 0 ? c.x - sp * z / 2 : c.x) - ow * z / 2;
-    CornerMark(left - hw, c.y - hh, -1, -1, lm, b);
-    CornerMark(left - hw, c.y + hh, -1, +1, lm, b);
-    upDown(left);
-    CentreMark(left - hw, c.y, -1, 0, lm);
-    const double right = left + (sp + ow) * z;
-    CornerMark(right + hw, c.y - hh, +1, -1, lm, b);
-    CornerMark(right + hw, c.y + hh, +1, +1, lm, b);
-    upDown(right);
-    CentreMark(right + hw, c.y, +1, 0, lm);
+    const double lm = std::min(CmToPixels(2.0, m_view.dpi) * z, (double(m_view.width) + m_view.height) * z / 2 / 10);
+    std::vector<TCropMarkLine> marks;
+    BuildCropMarks(guide, m_view.dpi, m_view.centre.x, m_view.centre.y, z, lm, marks);
+    for (const TCropMarkLine& m : marks)
+        DrawGuideLine(m.x0, m.y0, m.x1, m.y1, kCropMarkColour, 255, true);
 }

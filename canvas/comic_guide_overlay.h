@@ -50,8 +50,6 @@ private:
     void GuideLine(double x0, double y0, double x1, double y1);
     void CentreCross(double x, double y);
     void PageFrames(double cx, double cy, double bleedShift, double ow, double oh, double iw, double ih, double bx);
-    void CornerMark(double x, double y, int sx, int sy, double lm, double b);
-    void CentreMark(double x, double y, double dx, double dy, double lm);
 
     koru::CImage32& m_image;
     TGuideView m_view;

@@ -16,7 +16,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
-#include "objects/base/object_render.h"
+#include "objects/base/material_raster.h"
 #include "render/base/composite_hooks.h"
 #include "render/base/composite_options.h"
 #include "render/composite_option_sets.h"
@@ -160,11 +160,7 @@ void DrawLayerInto(CDocument& doc, CLayer& layer, CImageTile32& canvas)
         CImageTile32 objects;
         if (!objects.Resize(doc.GetWidth(), doc.GetHeight()))
             return;
-        const auto& list = layer.GetObjectList();
-        for (int i = 0; i < list.GetCount(); ++i)
-            if (list.GetAt(i))
-                RenderVectorObject(*list.GetAt(i), objects, doc.GetWidth(), doc.GetHeight(), layer.GetAntialias(),
-                                   0, 0);
+        RasterizeMaterials(layer.GetObjectList(), doc.GetWidth(), doc.GetHeight(), objects, 0);
         blit32(objects, 0, 0);
         break;
     }
@@ -490,6 +486,8 @@ void CToolController::Rasterize(TRasterizeSettings& settings)
             if (!copy.CopyFrom(image32) || !image32.Resize(newW, newH))
                 return;
             OrAt(image32, atX, atY, copy);
+            if (settings.area == TRasterizeSettings::kAreaTombo)
+                guide.DrawCropMarks(image32, dpi);
         }
     }
 

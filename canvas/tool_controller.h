@@ -228,7 +228,26 @@ public:
     void DeleteMaterial();
     void RaiseFrame(const std::string& caption);
     void LowerFrame(const std::string& caption);
+    void MoveMaterialUp(const std::string& caption) { RaiseFrame(caption); }
+    void MoveMaterialDown(const std::string& caption) { LowerFrame(caption); }
     void RasterizeMaterial(const std::string& caption);
+    // ---- Comic frame division (tool_frame_divide.cpp) ----
+    // The divide tool's line from press to release (noGap: Ctrl held): frame materials on a vector layer,
+    // frame items otherwise. Nothing while busy or for a line of zero length.
+    void DivideFrames(int x0, int y0, int x1, int y1, bool noGap);
+    // Every rectangle and polygon item the line crosses twice, with the paint context's gaps ("Div Frame
+    // (Material)").
+    void DivideComicFrames(int x0, int y0, int x1, int y1);
+    // Every "frame" and "frect" material the line crosses twice, with the view options' gaps ("Div Frame").
+    void DivideFrameMaterials(int x0, int y0, int x1, int y1, bool noGap);
+    // The panel-divide dialog's grid: the first "frect" material at (x, y) on a vector layer, else the current
+    // rectangle item.
+    void DivideFrameGrid(int x, int y, int rows, int columns, int gapX, int gapY, bool gapInPixels);
+    void DivideComicFrameGrid(int rows, int columns);
+    void DivideFrameRectMaterialGrid(int x, int y, int rows, int columns, int gapX, int gapY, bool gapInPixels);
+    // The lowest-index "frect" material of the current vector layer whose bounds hold the point.
+    bool FindFrameRectMaterialAt(int x, int y, int& index) const;
+
     // After a material edit: the layer redrawn and refreshed.
     // After a material or frame edit: outlines, the stage render, previews, the layer's image and thumbnail,
     // change marks, the view's caches and the modified flag. The rectangle form (canvas pixels) leaves the
@@ -678,6 +697,9 @@ private:
                    uint32_t colour, uint8_t value, const TShapeBuild& build,
                    const std::function<void(koru::CImageTile8&)>& direct = nullptr);
     // The coverage painted into the current layer's edit target with the caption of the target.
+    // On a vector layer a shape tool adds an object instead: kind 1 (rectangle) or 3 (ellipse) at the insert
+    // position, numbered and named by its kind, recorded under caption. False for another layer.
+    bool AddShapeObject(int kind, const char* caption, double x, double y, double w, double h, uint32_t colour);
     void PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,
                        const char* maskCaption);
 

@@ -16,11 +16,7 @@ namespace {
 
 bool HasTextObject(const CLayer& layer)
 {
-    const auto& objects = layer.GetObjectList();
-    for (int i = 0; i < objects.GetCount(); ++i)
-        if (objects.GetAt(i) && objects.GetAt(i)->GetKind() == CMaterial::kKindText)
-            return true;
-    return false;
+    return layer.GetObjectList().HasTextBitmapMaterial();
 }
 
 // With preserveText: every object of a vector layer that is not a text object removed, last to first.

@@ -19,7 +19,7 @@
 #include "document/layer.h"
 #include "document/layer_mask.h"
 #include "document/undo/undo_manager.h"
-#include "objects/base/object_render.h"
+#include "objects/base/material_raster.h"
 #include "render/band_composition.h"
 #include "render/base/composite_options.h"
 #include "tools/base/bezier_path.h"
@@ -258,8 +258,8 @@ void CToolController::SelectPixels(int layerIndex, bool brightness, bool add)
                 if (layer->IsFolder()) {
                     ok = CompositeSingleLayer(d, image, *layer);
                 } else if (image.Resize(d.GetWidth(), d.GetHeight())) {
-                    RenderVectorLayer(layer->GetObjectList(), d.GetWidth(), d.GetHeight(), image,
-                                      layer->GetAntialias());
+                    RasterizeMaterials(layer->GetObjectList(), d.GetWidth(), d.GetHeight(), image,
+                                       layer->GetAntialias());
                     ok = true;
                 }
                 if (ok)
@@ -560,7 +560,7 @@ bool CToolController::WandRegion(CDocument& doc, CLayer* layer, int x, int y, ko
         koru::CImageTile32 image;
         if (!image.Resize(doc.GetWidth(), doc.GetHeight()))
             return false;
-        RenderVectorLayer(layer->GetObjectList(), doc.GetWidth(), doc.GetHeight(), image, layer->GetAntialias());
+        RasterizeMaterials(layer->GetObjectList(), doc.GetWidth(), doc.GetHeight(), image, layer->GetAntialias());
         return flood(image);
     }
     default: return false;

@@ -17,6 +17,7 @@
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
 #include "filters/base/pattern_stamp.h"
+#include "i18n/status_texts.h"
 #include "render/band_composition.h"
 #include "render/composite_option_sets.h"
 #include "tools/base/bezier_path.h"
@@ -86,6 +87,33 @@ bool CToolController::FillShape(const char* caption, const char* maskCaption, bo
     return true;
 }
 
+bool CToolController::AddShapeObject(int kind, const char* caption, double x, double y, double w, double h,
+                                     uint32_t colour)
+{
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer || !layer->IsVector())
+        return false;
+    if (!m_undo || layer->IsHiddenOrLocked() || w <= 0 || h <= 0)
+        return true;
+    CMaterialList& objects = layer->GetObjectList();
+    const int at = objects.GetInsertPosition();
+    CMaterial* object = doc->AddMaterialToLayer(layer, at);
+    if (!object)
+        return true;
+    if (kind == CMaterial::kKindEllipse)
+        object->SetEllipse(x, y, w, h);
+    else
+        object->SetRect(x, y, w, h);
+    object->Params().colour = colour | 0xFF000000u;
+    object->Params().aa = m_paintContext && m_paintContext->fillAA;
+    const int textId = kind == CMaterial::kKindEllipse ? kStatusKindEllipse : kStatusKindRect;
+    object->SetName(QString::number(objects.NextMaterialNumber()) + QLatin1Char(' ') + textStatusW(textId));
+    m_undo->PushShape(doc->GetCurrentLayerIndex(), at, caption);
+    RefreshMaterialLayer(layer, object);
+    return true;
+}
+
 void CToolController::PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,
                                     const char* maskCaption)
 {
@@ -115,6 +143,8 @@ void CToolController::FillEllipse(double x, double y, double w, double h, double
     if (m_busy || !m_paintContext)
         return;
     NormalizeDragRect(x, y, w, h);
+    if (AddShapeObject(CMaterial::kKindEllipse, "Add (Ellipse)", x, y, w, h, colour))
+        return;
     const double angle = m_view ? m_view->GetTransform().GetAngle() : 0.0;
     const double cx = x + w / 2, cy = y + h / 2;
     FillShape("Fill (Ellipse)", "Fill Mask (Ellipse)", false, m_paintContext->fillAA, true, colour, value,
@@ -134,6 +164,8 @@ void CToolController::FillRect(double x, double y, double w, double h, double ew
     if (m_busy || !m_paintContext)
         return;
     NormalizeDragRect(x, y, w, h);
+    if (AddShapeObject(CMaterial::kKindRect, "Add (Rect)", x, y, w, h, colour))
+        return;
     const CPaintContext& pc = *m_paintContext;
     const double angle = m_view ? m_view->GetTransform().GetAngle() : 0.0;
     const double cx = x + w / 2, cy = y + h / 2;

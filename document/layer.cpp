@@ -290,6 +290,8 @@ void CLayer::CopyPropertiesFrom(const CLayer& source, CDocument* document)
         }
         for (int i = 0; i < m_objects.GetCount() && i < from.GetCount(); ++i)
             m_objects.SetSelected(i, from.IsSelected(i));
+        // The numbering never goes back, also when an undo step puts an older copy back.
+        m_objects.SetMaterialNumber(std::max(m_objects.GetMaterialNumber(), from.GetMaterialNumber()));
         break;
     }
     case kLayerText:

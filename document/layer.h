@@ -28,6 +28,7 @@
 #include "filters/base/histogram.h"
 #include "objects/base/comic_frame_list.h"
 #include "objects/base/material.h"
+#include "objects/base/material_list.h"
 #include "objects/base/pen_strokes.h"
 #include "objects/base/text_object.h"
 #include "render/base/halftone_patterns.h"
@@ -125,8 +126,8 @@ public:
     const CPenStrokes& GetPenStrokes() const { return m_penStrokes; }
     TLayerText& GetText() { return m_text; }
     const TLayerText& GetText() const { return m_text; }
-    CSelectableList<CMaterial>& GetObjectList() { return m_objects; }
-    const CSelectableList<CMaterial>& GetObjectList() const { return m_objects; }
+    CMaterialList& GetObjectList() { return m_objects; }
+    const CMaterialList& GetObjectList() const { return m_objects; }
     CComicFrameList& GetFrameList() { return m_frameList; }
     const CComicFrameList& GetFrameList() const { return m_frameList; }
     // Null without a mask.
@@ -542,7 +543,7 @@ private:
     std::unique_ptr<CLayerMask> m_mask;
     CComicFrameList m_frameList;
     CLayerEdgeEffect m_edgeEffect;
-    CSelectableList<CMaterial> m_objects;
+    CMaterialList m_objects;
     CPenStrokes m_penStrokes{this};
     TLayerText m_text;
     koru::CImageTile64 m_image64;

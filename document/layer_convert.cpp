@@ -74,36 +74,6 @@ inline uint8_t Ink64(uint64_t c)
     return koru::GetLuma64(&p) < 0x7FFF ? 1 : 0;
 }
 
-// The placed bitmaps of the frames turned grey (luma, alpha kept), their pyramids rebuilt, the frames
-// drawn again.
-void GreyFrameBitmaps(CComicFrameList& frames)
-{
-    if (!frames.HasFrames())
-        return;
-    for (int i = 0; i < frames.GetCount(); ++i) {
-        TComicFrame* frame = frames.GetAt(i);
-        if (!frame || frame->kind != 0)
-            continue;
-        koru::CImageTile32& image = frame->image;
-        CImage32 uniform(1, 1);
-        for (int row = 0; row < image.TilesY(); ++row) {
-            for (int col = 0; col < image.TilesX(); ++col) {
-                if (CImage32* tile = image.GetTile(col, row)) {
-                    tile->BitOpAll(7, 0);
-                } else if (const uint32_t v = image.UniformValue(col, row)) {
-                    uniform.SetPixel(0, 0, v);
-                    uniform.BitOpAll(7, 0);
-                    uint32_t grey = 0;
-                    uniform.GetPixel(&grey, 0, 0);
-                    image.SetTileValue(col, row, grey);
-                }
-            }
-        }
-        frame->pyramid.Rebuild();
-    }
-    frames.Redraw();
-}
-
 bool LayerConvertIsRasterKind(int kind)
 {
     return kind == kLayer1bpp || kind == kLayer8bpp || kind == kLayer32bpp || kind == kLayer64bpp;
@@ -213,6 +183,9 @@ bool CLayer::ConvertTo(int to, bool colourDensity, TProgressFunc progress)
     ResizePyramid();
     RefreshAll();
     if (to == kLayer1bpp || to == kLayer8bpp)
-        GreyFrameBitmaps(m_frameList);
+        if (m_frameList.HasFrames()) {
+            m_frameList.ConvertBitmapsToGrey();
+            m_frameList.Redraw();
+        }
     return true;
 }

@@ -11,7 +11,9 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "filters/base/histogram.h"
-#include "objects/base/object_render.h"
+#include "canvas/base/app_services.h"
+#include "objects/base/material_raster.h"
+#include "objects/base/text_object.h"
 
 namespace {
 
@@ -304,14 +306,13 @@ void CLayer::RasterizeVector()
 {
     if (!IsVector())
         return;
+    BeginBusyCursor();
     m_image32.Clear();
     int dx = 0, dy = 0;
     PendingMove(m_props, m_owner && m_owner->IsObjectShift(), dx, dy);
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        if (const CMaterial* object = m_objects.GetAt(i))
-            RenderVectorObject(*object, m_image32, m_width, m_height, m_props.aa, dx, dy);
-    }
+    RasterizeMaterialsMoved(m_objects, m_width, m_height, m_image32, m_props.aa, dx, dy);
     RebuildPyramid(m_pyramid32);
+    EndBusyCursor();
 }
 
 void CLayer::RenderText()
@@ -608,10 +609,7 @@ int64_t CLayer::GetMemorySize() const
              TileBytes(m_work1);
     bytes += m_pyramid64.GetBytes() + m_pyramid32.GetBytes() + m_pyramid16.GetBytes() + m_pyramid8.GetBytes() +
              m_pyramid1.GetBytes();
-    for (int i = 0; i < m_frameList.GetCount(); ++i) {
-        const TComicFrame* frame = m_frameList.GetAt(i);
-        bytes += TileBytes(frame->image) + frame->pyramid.GetBytes();
-    }
+    bytes += int64_t(m_frameList.GetMemorySize());
     bytes += TileBytes(m_frameList.GetImage()) + m_frameList.GetPyramid().GetBytes();
     // The edge maps have no const accessor; they are only read here.
     auto& edge = const_cast<CLayerEdgeEffect&>(m_edgeEffect);

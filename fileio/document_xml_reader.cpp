@@ -577,6 +577,12 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
                     break;
                 case kLayerVector:
                     ReadLayerObjectsXml(e, *layer, reader, "layer" + std::to_string(n) + "vector");
+                    {
+                        CMaterialList& objects = layer->GetObjectList();
+                        CXmlAttrReader counter(e);
+                        const int number = counter.Int("vectorCount", objects.GetCount());
+                        objects.SetMaterialNumber(counter.Failed() ? objects.GetCount() : number);
+                    }
                     layer->Refresh(true);
                     break;
                 case kLayerFolder:

@@ -480,7 +480,7 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
             SetXmlInt(e, "wcEdgeAlpha", edge.GetStrength());
         }
         if (layer.IsVector()) {
-            SetXmlInt(e, "vectorCount", layer.GetObjectList().GetCount());
+            SetXmlInt(e, "vectorCount", layer.GetObjectList().GetMaterialNumber());
             e->SetAttribute("aa", AntialiasModeToName(p.aa));
         }
 

@@ -11,6 +11,13 @@ enum : int {
     kStatusFrame = 3,
     kStatusMask = 4,
     kStatusStencil = 5,
+    // The kind names of shape objects.
+    kStatusKindRect = 6,
+    kStatusKindEllipse = 7,
+    kStatusKindPolygon = 8,
+    kStatusKindLine = 9,
+    kStatusKindFrame = 10,
+    kStatusKindStroke = 12,
     kStatusTextCount = 36,
 };
 

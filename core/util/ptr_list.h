@@ -140,6 +140,11 @@ public:
     // With no flag set the current item becomes selected; when the current item is not selected, the topmost
     // selected item becomes current.
     void SyncSelection();
+    // Exactly the listed indices selected (those outside the list ignored), then re-synced.
+    void SelectIndices(const std::vector<int>& indices);
+    // Where a new item goes: 0 for an empty list, after the highest selected item when more than one is
+    // selected, else after the current one.
+    int GetInsertPosition() const;
 
 private:
     // Flags and items that both exist.
@@ -417,6 +422,27 @@ void CSelectableList<T>::SelectOnly(int index)
     ClearSelection();
     SetSelected(index, true);
     SyncSelection();
+}
+
+template <typename T>
+void CSelectableList<T>::SelectIndices(const std::vector<int>& indices)
+{
+    ClearSelection();
+    for (int index : indices)
+        if (SetSelected(index, true))
+            SyncSelection();
+    SyncSelection();
+}
+
+template <typename T>
+int CSelectableList<T>::GetInsertPosition() const
+{
+    if (GetCount() == 0)
+        return 0;
+    const std::vector<int> selected = GetSelectedIndices();
+    if (selected.size() > 1)
+        return selected.back() + 1;
+    return GetCurrentIndex() + 1;
 }
 
 template <typename T>

@@ -2,6 +2,9 @@
 // The comic page guide of a document: trim (outer) and safe (inner) frame sizes, bleed and spine.
 
 #include <string>
+#include <vector>
+
+#include "core/tile/tiled_image.h"
 
 struct TComicGuide {
     enum : int { kUnitPixels = 0, kUnitCm = 1, kUnitInch = 2 };
@@ -27,7 +30,19 @@ struct TComicGuide {
     double GetInnerHeightPixels(int dpi) const;
     double GetOuterWidthPixels(int dpi) const;
     double GetOuterHeightPixels(int dpi) const;
+
+    // The printers' marks of the page or spread centred in target, two pixels wide, opaque black.
+    void DrawCropMarks(koru::CImageTile32& target, int dpi) const;
 };
+
+// One crop mark from (x0, y0) to (x1, y1).
+struct TCropMarkLine {
+    double x0, y0, x1, y1;
+};
+// The crop marks of the guide's page (twenty) or spread centred on (cx, cy): page lengths in pixels at the
+// resolution times scale, every mark markLength long.
+void BuildCropMarks(const TComicGuide& guide, int dpi, double cx, double cy, double scale, double markLength,
+                    std::vector<TCropMarkLine>& out);
 
 // A length in a guide unit converted to pixels: unit 1 cm, 2 inch, any other the value itself.
 double ComicGuideLengthToPixels(double value, int unit, int dpi);
@@ -36,3 +51,5 @@ double ComicGuideLengthToPixels(double value, int unit, int dpi);
 // "px" 0, "inch" 2 and any other text 1.
 std::string UnitToName(int unit);
 int UnitFromName(const std::string& name);
+inline std::string ComicGuideUnitName(int unit) { return UnitToName(unit); }
+inline int ParseComicGuideUnit(const std::string& name) { return UnitFromName(name); }

@@ -579,31 +579,10 @@ void CPenStrokes::RenderTileBucket(void* param)
 
 void RunTasksEach(std::vector<TPenTileTask>& tasks)
 {
-    std::vector<void*> list;
-    list.reserve(tasks.size());
-    for (TPenTileTask& t : tasks)
-        list.push_back(&t);
-    CParallelRunner runner(&CPenStrokes::RenderTileTask);
-    runner.maxThreads = 0;
-    runner.Run(list);
+    RunTasksEach(tasks, &CPenStrokes::RenderTileTask);
 }
 
 void RunTasksBucketed(std::vector<TPenTileTask>& tasks, int maxThreads)
 {
-    const int n = GetThreadCount(maxThreads);
-    if (int(tasks.size()) <= n) {
-        RunTasksEach(tasks);
-        return;
-    }
-    std::vector<TTaskBucket> buckets(static_cast<size_t>(n));
-    for (TTaskBucket& b : buckets)
-        b.tasks = &tasks;
-    for (int j = 0; j < int(tasks.size()); ++j)
-        buckets[size_t(j % n)].indices.push_back(j);
-    std::vector<void*> list;
-    for (TTaskBucket& b : buckets)
-        list.push_back(&b);
-    CParallelRunner runner(&CPenStrokes::RenderTileBucket);
-    runner.maxThreads = maxThreads;
-    runner.Run(list);
+    RunTasksBucketed(tasks, maxThreads, &CPenStrokes::RenderTileTask, &CPenStrokes::RenderTileBucket);
 }

@@ -16,6 +16,7 @@
 #include "core/image/dirty_grid.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/task_buckets.h"
 #include "tools/base/symmetry.h"
 
 class CLayer;
@@ -62,11 +63,7 @@ struct TPenTileTask {
     TRect tile;
 };
 
-// One bucket of the bucketed dispatch: the indices of its tasks, in order.
-struct TTaskBucket {
-    std::vector<TPenTileTask>* tasks = nullptr;
-    std::vector<int> indices;
-};
+using TTaskBucket = TTaskBucketOf<TPenTileTask>;
 
 class CPenStrokes {
 public:

@@ -337,6 +337,18 @@ TEST_F(CanvasEditTest, RasterizeToTomboAddsTwoCentimetresAroundTheCanvas)
     EXPECT_EQ(settings.image32.Height(), kHeight + 944);
     EXPECT_EQ(At(settings.image32, 472, 472), 0xFF000000u);
     EXPECT_EQ(At(settings.image32, 471, 472), 0u);
+    // With a guide of the canvas's size the crop marks land around the page: the top centre mark covers
+    // columns 622 and 623 above the bleed edge.
+    TComicGuide& guide = doc.GetComicGuide();
+    guide.outerWidth = kWidth;
+    guide.outerHeight = kHeight;
+    guide.outerWidthUnit = guide.outerHeightUnit = TComicGuide::kUnitPixels;
+    guide.nuritashi = 0.3;
+    controller.Rasterize(settings);
+    EXPECT_EQ(At(settings.image32, 622, 300), 0xFF000000u);
+    EXPECT_EQ(At(settings.image32, 623, 300), 0xFF000000u);
+    EXPECT_EQ(At(settings.image32, 621, 300), 0u);
+    EXPECT_EQ(At(settings.image32, 471, 472), 0u);
 
     settings.depth = TRasterizeSettings::kDepth8;
     settings.area = TRasterizeSettings::kAreaCanvas;

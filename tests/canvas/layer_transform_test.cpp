@@ -274,7 +274,9 @@ TEST_F(LayerTransformTest, RasterizeMaterialPlacesTheFramesAtMinusTheOffset)
         CLayer& layer = *Layer(0);
         layer.SetOffset(-128, 0);
         CComicFrameList& frames = layer.GetFrameList();
-        ASSERT_TRUE(frames.AddFrame(TComicFrameDesc(), true, false));
+        TComicFrameDesc offCanvas;  // its border lies outside the frame image
+        offCanvas.SetRect(-300, -300, -200, -200, 1);
+        ASSERT_TRUE(frames.AddFrame(offCanvas, true, false));
         frames.Resize(kWidth, kHeight);
         ASSERT_TRUE(frames.Redraw());
         frames.GetImage().SetPixel(5, 5, 0xFF000000u);

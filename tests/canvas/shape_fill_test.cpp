@@ -139,6 +139,10 @@ TEST_F(ShapeFillTest, RefusedLayersRecordNothing)
     for (const Case& c : cases)
         for (const TShape& s : shapes) {
             SCOPED_TRACE(testing::Message() << c.name << " " << s.word);
+            // A vector layer takes rectangles and ellipses as objects (RectAndEllipseObjectsOnAVectorLayer).
+            const std::string word = s.word;
+            if (c.layer.kind == kLayerVector && (word == "Rect" || word == "Ellipse"))
+                continue;
             Build({c.layer}, 0);
             const int steps = Steps();
             s.run(controller, kRed, 255);
@@ -158,6 +162,30 @@ TEST_F(ShapeFillTest, RefusedLayersRecordNothing)
     controller.FillLine(one, kRed, 255);
     EXPECT_TRUE(one.empty());
     EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(ShapeFillTest, RectAndEllipseObjectsOnAVectorLayer)
+{
+    Build({{kLayerVector}}, 0);
+    CMaterialList& objects = Layer(0)->GetObjectList();
+    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.FillRect(10, 20, 30, 40, 30, 40, kRed, 255); });
+    EXPECT_EQ(Last().caption, "Add (Rect)");
+    ASSERT_EQ(objects.GetCount(), 1);
+    EXPECT_EQ(objects.GetAt(0)->GetKind(), CMaterial::kKindRect);
+    EXPECT_EQ(objects.GetAt(0)->Params().name, QStringLiteral("1 Rect"));
+    EXPECT_EQ(Pixel(15, 25), kRed);
+    EXPECT_EQ(Pixel(41, 25), 0u);
+
+    // After the current object; undo does not lower the number.
+    objects.SetCurrentIndex(0);
+    controller.FillEllipse(100, 100, 40, 40, 40, 40, kRed, 255);
+    ASSERT_EQ(objects.GetCount(), 2);
+    EXPECT_EQ(objects.GetAt(1)->Params().name, QStringLiteral("2 Ellipse"));
+    controller.Undo();
+    ASSERT_EQ(objects.GetCount(), 1);
+    controller.FillEllipse(100, 100, 40, 40, 40, 40, kRed, 255);
+    EXPECT_EQ(objects.GetAt(1)->Params().name, QStringLiteral("3 Ellipse"));
+    EXPECT_EQ(Last().caption, "Add (Ellipse)");
 }
 
 TEST_F(ShapeFillTest, SymmetryCopiesTheWholeShape)

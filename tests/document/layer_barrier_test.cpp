@@ -120,6 +120,7 @@ TEST_F(LayerBarrierTest, FrameBordersOfColourLayersAreWalls)
         doc.Reset(W, H);
         CLayer* layer = Add(kind, W, H, 0, 0);
         TComicFrameDesc desc;
+        desc.SetRect(-300, -300, -200, -200, 1);  // its border lies outside the frame image
         ASSERT_TRUE(layer->GetFrameList().AddFrame(desc, true, true));
         // The drawn border, as the frame tools leave it in the frame image.
         layer->GetFrameList().GetImage().SetPixel(50, 60, 0xFF000000u);
@@ -139,6 +140,7 @@ TEST_F(LayerBarrierTest, WandBarrierInLayerCoordinates)
 {
     CLayer* layer = Add(kLayer32bpp, W + 128, H, -128, 0);
     TComicFrameDesc desc;
+    desc.SetRect(-300, -300, -200, -200, 1);  // its border lies outside the frame image
     ASSERT_TRUE(layer->GetFrameList().AddFrame(desc, true, true));
     layer->GetFrameList().GetImage().SetPixel(50, 60, 0xFF000000u);
     Mark(*layer, 5, 5);

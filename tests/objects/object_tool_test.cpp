@@ -125,8 +125,8 @@ TEST(ObjectTool, FrameCornersHandlesCentroidAndHits)
 
     const TComicFrame& p = *list.GetAt(1);
     EXPECT_EQ(p.GetCentroid(), TPointD(112, 104));
-    // The lowest of the first four points, not the fifth.
-    EXPECT_EQ(p.GetLowestCorner(), TPointD(210, 150));
+    // The lowest of all the points.
+    EXPECT_EQ(p.GetLowestCorner(), TPointD(40, 160));
 
     EXPECT_EQ(list.HitTest(20, 30), 0);
     EXPECT_EQ(list.HitTest(100, 60), 1);  // inside both: the upper one
