@@ -26,6 +26,8 @@
 #include "canvas/view_previews.h"
 #include "render/compositor.h"
 #include "fileio/image_readers.h"
+#include "platform/single_instance.h"
+#include "platform/system_info.h"
 
 namespace {
 const char kProductName[] = "Inkthistle";
@@ -38,11 +40,16 @@ constexpr int kStartDpi = 350;
 int main(int argc, char* argv[])
 {
     const QString title = QString::fromLatin1(kProductName) + QStringLiteral(" (64bit)");
+    // Held to the end of the process: a second start returns at once.
+    CSingleInstanceLock instance(title);
+    if (!instance.TryAcquire())
+        return 0;
     InstallCompositor();
     InstallImageReaders();
     InstallPenStrokeReplay();
     InstallViewPreviews();
     QApplication app(argc, argv);
+    ApplyPrimaryScreenDisplayScale();
     CQtClipboard clipboard;
     SetSystemClipboard(&clipboard);
     CInputEventFilter input;

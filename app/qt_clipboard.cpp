@@ -2,58 +2,20 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 #include <QVector>
 
-#include <cstring>
+#include "app/interface_helpers.h"
+#include "core/image/pixel_helpers.h"
 
 namespace {
 
-QClipboard* Clipboard()
+QClipboard* QtClipboardInstance()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
-// Row by row from the tiled image into a QImage of its size and format; rows without content stay zero.
-template <class TTiles>
-QImage ToQImage(const TTiles& image, QImage::Format format, int rowBytes)
-{
-    const int w = image.Width();
-    const int h = image.Height();
-    if (w < 1 || h < 1)
-        return QImage();
-    QImage out(w, h, format);
-    if (out.isNull())
-        return out;
-    out.fill(0);
-    for (int y = 0; y < h; ++y) {
-        if (!image.RowHasContent(0, y, w))
-            continue;
-        const auto* row = image.GetRowToBuffer(0, y, w);
-        if (!row)
-            return QImage();
-        std::memcpy(out.scanLine(y), row, size_t(rowBytes));
-    }
-    return out;
-}
-
-// The QImage's rows into the tiled image, which takes its size.
-template <class TTiles>
-bool FromQImage(TTiles& image, const QImage& src, int rowBytes)
-{
-    if (!image.Resize(src.width(), src.height()))
-        return false;
-    using Value = typename TTiles::Value;
-    QVector<Value> row(image.TilesX() * TTiles::kChunkElems);
-    for (int y = 0; y < src.height(); ++y) {
-        std::memcpy(row.data(), src.constScanLine(y), size_t(rowBytes));
-        image.SetRow(row.data(), 0, y, src.width());
-    }
-    return true;
-}
-
-QVector<QRgb> GreyTable()
+QVector<QRgb> QtClipboardGreyTable()
 {
     QVector<QRgb> table(256);
     for (int i = 0; i < 256; ++i)
@@ -61,79 +23,114 @@ QVector<QRgb> GreyTable()
     return table;
 }
 
-bool Put(const QImage& image)
+bool QtClipboardPut(const QImage& picture)
 {
-    QClipboard* clipboard = Clipboard();
-    if (!clipboard || image.isNull())
+    QClipboard* clipboard = QtClipboardInstance();
+    if (!clipboard || picture.isNull())
         return false;
-    clipboard->setImage(image);
+    clipboard->setImage(picture);
     return true;
 }
 
 }  // namespace
 
+int PrepareClipboardPicture(const QImage& picture, QImage& out)
+{
+    if (picture.isNull())
+        return 0;
+    if (picture.depth() == 32) {
+        out = picture;
+        return 32;
+    }
+    if (picture.depth() == 1) {
+        out = picture.convertToFormat(QImage::Format_Mono);
+        out.invertPixels();
+        return out.isNull() ? 0 : 1;
+    }
+    if (picture.format() == QImage::Format_Indexed8) {
+        out = picture;
+        return 8;
+    }
+    // Each pixel's own luma, without a palette in between.
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    out = QImage(picture.width(), picture.height(), QImage::Format_Indexed8);
+    if (argb.isNull() || out.isNull())
+        return 0;
+    out.setColorTable(QtClipboardGreyTable());
+    for (int y = 0; y < argb.height(); ++y) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
+        uchar* dst = out.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const uint32_t opaque = src[x] | 0xFF000000u;
+            dst[x] = uchar(koru::GetLuma32(&opaque));
+        }
+    }
+    return 8;
+}
+
+QImage ClipboardPicture32(const koru::CImageTile32& image)
+{
+    if (image.Width() < 1 || image.Height() < 1)
+        return QImage();
+    QImage picture(image.Width(), image.Height(), QImage::Format_ARGB32);
+    return !picture.isNull() && copyTile32ToQImage(image, picture, 0) ? picture : QImage();
+}
+
+QImage ClipboardPicture8(const koru::CImageTile8& image)
+{
+    if (image.Width() < 1 || image.Height() < 1)
+        return QImage();
+    QImage picture(image.Width(), image.Height(), QImage::Format_Indexed8);
+    if (picture.isNull())
+        return picture;
+    picture.setColorTable(QtClipboardGreyTable());
+    return copyTile8ToQImage(image, picture, 0) ? picture : QImage();
+}
+
+QImage ClipboardPicture1(const koru::CImageTile1& image)
+{
+    if (image.Width() < 1 || image.Height() < 1)
+        return QImage();
+    QImage picture(image.Width(), image.Height(), QImage::Format_Mono);
+    if (picture.isNull())
+        return picture;
+    picture.setColorTable({0xFF000000u, 0xFFFFFFFFu});
+    return copyTile1ToQImage(image, picture, 0) ? picture : QImage();
+}
+
 bool CQtClipboard::SetImage32(const koru::CImageTile32& image)
 {
-    return Clipboard() && Put(ToQImage(image, QImage::Format_ARGB32, image.Width() * 4));
+    return QtClipboardInstance() && QtClipboardPut(ClipboardPicture32(image));
 }
 
 bool CQtClipboard::SetImage8(const koru::CImageTile8& image)
 {
-    if (!Clipboard())
-        return false;
-    QImage out = ToQImage(image, QImage::Format_Indexed8, image.Width());
-    out.setColorTable(GreyTable());
-    return Put(out);
+    return QtClipboardInstance() && QtClipboardPut(ClipboardPicture8(image));
 }
 
 bool CQtClipboard::SetImage1(const koru::CImageTile1& image)
 {
-    if (!Clipboard())
-        return false;
-    QImage out = ToQImage(image, QImage::Format_MonoLSB, (image.Width() + 7) / 8);
-    if (out.isNull())
-        return false;
-    out.invertPixels();
-    out.setColorTable({0xFF000000u, 0xFFFFFFFFu});
-    return Put(out);
+    return QtClipboardInstance() && QtClipboardPut(ClipboardPicture1(image));
 }
 
 bool CQtClipboard::GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                             int& depth)
 {
-    QClipboard* clipboard = Clipboard();
+    QClipboard* clipboard = QtClipboardInstance();
     if (!clipboard)
         return false;
-    const QImage image = clipboard->image();
-    if (image.isNull())
-        return false;
-    if (image.depth() == 32) {
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        if (argb.isNull() || !FromQImage(image32, argb, argb.width() * 4))
-            return false;
-        depth = 32;
-        return true;
-    }
-    if (image.depth() == 1) {
-        QImage mono = image.convertToFormat(QImage::Format_MonoLSB);
-        if (mono.isNull())
-            return false;
-        mono.invertPixels();
-        if (!FromQImage(image1, mono, (mono.width() + 7) / 8))
-            return false;
-        depth = 1;
-        return true;
-    }
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull() || !FromQImage(image8, grey, grey.width()))
-        return false;
-    depth = 8;
-    return true;
+    QImage picture;
+    const int d = PrepareClipboardPicture(clipboard->image(), picture);
+    const bool ok = (d == 32 && copyQImageToTile32(picture, image32)) || (d == 8 && copyQImageToTile8(picture, image8)) ||
+                    (d == 1 && copyQImageToTile1(picture, image1));
+    if (ok)
+        depth = d;
+    return ok;
 }
 
 bool CQtClipboard::HasImage()
 {
-    const QClipboard* clipboard = Clipboard();
+    const QClipboard* clipboard = QtClipboardInstance();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     return data && data->hasImage();
 }

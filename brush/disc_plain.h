@@ -12,3 +12,12 @@ bool DrawDiscAA8(const TDabParams8& params, koru::CImage8& image, const TDisc& d
 bool DrawDiscAA16(const TDabParams16& params, koru::CImage16& image, const TDisc& disc);
 // composeOver: straight-alpha source-over (CImage32::BlendPixel); else alpha-locked, empty pixels untouched.
 bool DrawDiscAA32(const TDabParams32& params, koru::CImage32& image, const TDisc& disc);
+// A source-over disc of the colour at the opacity, centred at (x, y), with the default sub-sample grid.
+inline bool DrawDiscAA32(koru::CImage32& image, double x, double y, double radius, uint32_t colour,
+                         uint8_t opacity)
+{
+    TDabParams32 params;
+    params.colour = colour;
+    params.opacity = opacity;
+    return DrawDiscAA32(params, image, TDisc{x, y, radius});
+}

@@ -63,6 +63,7 @@ public:
     // 0 for a holder in no slot.
     int32_t GetHolderUseCount(const TDocumentHolder* holder) const;
     bool HasFreeSlot() const;
+    bool HasFreeDocumentSlot() const { return HasFreeSlot(); }
     // The holder of a slot, null when free or outside 0..31.
     TDocumentHolder* GetHolder(int slot) const;
 
@@ -104,8 +105,10 @@ public:
 
     // ---- Touch settings ("env/singleTouchPaint", "env/multiTouchRotate") ----
     bool IsSingleTouchPaint() const { return m_singleTouchPaint.load(std::memory_order_relaxed); }
+    bool GetSingleTouchPaint() const { return IsSingleTouchPaint(); }
     void SetSingleTouchPaint(bool on) { m_singleTouchPaint.store(on, std::memory_order_relaxed); }
     bool IsMultiTouchRotate() const { return m_multiTouchRotate.load(std::memory_order_relaxed); }
+    bool GetMultiTouchRotate() const { return IsMultiTouchRotate(); }
     void SetMultiTouchRotate(bool on) { m_multiTouchRotate.store(on, std::memory_order_relaxed); }
 
     // ---- Brushes and start-up ----
@@ -118,6 +121,7 @@ public:
     // hidden, selection display mode 3, wheel switch off, rotation step 30, right-button eyedropper on, zoom
     // type 1, layer folder type 1), then the per-region repaint switched on.
     void ApplyStartupViewDefaults();
+    void ApplyStartViewOptions() { ApplyStartupViewDefaults(); }
     // size = the larger of 64 MiB and the largest per-layer memory of the document (64 MiB for null); true
     // when that many bytes can be allocated (they are freed at once). Under overcommit nearly always true.
     bool TestHeap(const CDocument* document, uint64_t& size) const;

@@ -7,8 +7,8 @@ macro(inkthistle_require found package what)
   endif()
 endmacro()
 
-find_package(Qt5 5.15 QUIET COMPONENTS Core Gui Widgets Concurrent Network PrintSupport)
-inkthistle_require(Qt5_FOUND qtbase5-dev "Qt 5.15 (Core, Gui, Widgets, Concurrent, Network, PrintSupport)")
+find_package(Qt5 5.15 QUIET COMPONENTS Core Gui Widgets Concurrent Network PrintSupport Test)
+inkthistle_require(Qt5_FOUND qtbase5-dev "Qt 5.15 (Core, Gui, Widgets, Concurrent, Network, PrintSupport, Test)")
 find_package(Qt5WebKitWidgets QUIET)
 inkthistle_require(Qt5WebKitWidgets_FOUND libqt5webkit5-dev "Qt WebKit widgets")
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "i18n/text_table.h"
+
 namespace {
 
 constexpr int kFirst = 2000;
@@ -39,45 +41,97 @@ const char* const kCommonEnglish[kLast - kFirst + 1] = {
     "Sample 7 (Interval)",
 };
 
-constexpr int kAnimationFirst = 2700;
-constexpr int kAnimationLast = 2705;
-
-const char* const kAnimationEnglish[kAnimationLast - kAnimationFirst + 1] = {
-    "APNG Settings", "Transparent Background", "Animated GIF Settings", "Infinite Loop", "Loop Count", "MP4 Settings",
+const char* const kLocaleNames[LanguageManager::kLanguageCount] = {
+    "en", "ja", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de", "fr", "ru", "hi", "bn", "pl", "ja",
 };
 
-const char* const kLocaleNames[LanguageManager::kLanguageCount] = {
-    "en", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de", "fr", "ru", "hi", "bn", "pl", "ja",
+// The texts of the other blocks.
+const TTextEntry kCommonTexts[] = {
+    {0, "Are you sure you want to initialize the brush?"},
+    {1, "Are you sure you want to initialize the gradients?"},
+    {10, "TamrelGet Settings"},
+    {11, "Publication Duration"},
+    {12, "3 minutes"},
+    {13, "3 hours"},
+    {14, "3 days"},
+    {15, "33 days"},
+    {16, "Failed to allocate memory for share."},
+    {17, "Transparent Background"},
+    {20, "Posting image to TamrelGET..."},
+    {21, "Done"},
+    {36, "pixiv Sketch Post Settings"},
+    {37, "Fits in the following size"},
+    {39, "Post a Canvas Image"},
+    {40, "Post a Workspace Image"},
+    {2100, "Brush"},
+    {2101, "Previous Brush"},
+    {2102, "Next Brush"},
+    {2103, "Previous Size"},
+    {2104, "Next Size"},
+    {2105, "Brush Script Editor..."},
+    {2110, "Brush Edit Dialog..."},
+    {2200, "(Global)"},
+    {2700, "APNG Settings"},
+    {2701, "Transparent Background"},
+    {2702, "Animated GIF Settings"},
+    {2703, "Infinite Loop"},
+    {2704, "Loop Count"},
+    {2705, "MP4 Settings"},
+    {2800, "Brush Store"},
+    {3200, "Select Pen Pressure API"},
+    {3201, "Once selected, it can be set again from the File menu"},
+    {3400, "Loading APNG Files"},
+    {3401, "Convert to Animated GIF File"},
+    {3402, "Load as Canvas"},
+    {3500, "Clipboard Selection"},
+    {3501, "Clipboard with Multiple Layers"},
+    {3502, "OS Standard Clipboard"},
 };
 
 std::atomic<int> g_language{0};
+std::atomic<bool> g_translationEnabled{true};
+QString g_messageArg;
 
 }  // namespace
 
 QString trCommon(int id)
 {
-    if (id >= kAnimationFirst && id <= kAnimationLast)
-        return QString::fromUtf8(kAnimationEnglish[id - kAnimationFirst]);
-    if (id < kFirst || id > kLast)
-        return QString();
-    return QString::fromUtf8(kCommonEnglish[id - kFirst]);
+    if (id >= kFirst && id <= kLast)
+        return QString::fromUtf8(kCommonEnglish[id - kFirst]);
+    return LookupText(kCommonTexts, id);
+}
+
+LanguageManager& LanguageManager::instance()
+{
+    static LanguageManager manager;
+    return manager;
 }
 
 QString trAnimationExport(int id) { return trCommon(kCommonAnimationExport + id); }
 
 int LanguageManager::language() { return g_language.load(std::memory_order_relaxed); }
 
-void LanguageManager::setLanguage(int id)
-{
-    if (id >= 0 && id < kLanguageCount)
-        g_language.store(id, std::memory_order_relaxed);
-}
+void LanguageManager::setLanguage(int id) { g_language.store(id, std::memory_order_relaxed); }
+
+void LanguageManager::setTranslationEnabled(bool on) { g_translationEnabled.store(on, std::memory_order_relaxed); }
+
+bool LanguageManager::isTranslationEnabled() { return g_translationEnabled.load(std::memory_order_relaxed); }
+
+bool LanguageManager::isLanguage(int id) { return isTranslationEnabled() && language() == id; }
 
 QString LanguageManager::localeName() { return localeName(language()); }
 
 QString LanguageManager::localeName(int id)
 {
     if (id < 0 || id >= kLanguageCount)
-        return QStringLiteral("en");
+        return QString();
     return QString::fromLatin1(kLocaleNames[id]);
 }
+
+QLocale LanguageManager::locale() { return localeForLanguage(language()); }
+
+QLocale LanguageManager::localeForLanguage(int id) { return QLocale(localeName(id)); }
+
+void LanguageManager::setMessageArg(const QString& arg) { g_messageArg = arg; }
+
+QString LanguageManager::messageArg() { return g_messageArg; }

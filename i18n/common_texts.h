@@ -1,8 +1,9 @@
 #pragma once
-// The common text table (the script editor's texts, ids 2000 to 2027, and the animation export dialogs'
-// texts, ids 2700 to 2705) and the locale names of the interface languages. English only for now; any
-// other id gives an empty text.
+// The common text table (messages and small dialogs in blocks of 100 ids: the web posting texts, brush size
+// editing, the Brush menu, the script editor, the animation export dialogs, the pen-input and clipboard
+// choices) and the interface language. English only for now; an id without a text gives an empty text.
 
+#include <QLocale>
 #include <QString>
 
 enum : int {
@@ -33,16 +34,51 @@ QString trCommon(int id);
 // 1 "Transparent Background", 2 "Animated GIF Settings", 3 "Infinite Loop", 4 "Loop Count", 5 "MP4 Settings".
 QString trAnimationExport(int id);
 
-// The interface languages by id: English, Simplified and Traditional Chinese, Korean, Portuguese,
-// Spanish, German, French, Russian, Hindi, Bengali, Polish, Japanese.
+// The one interface language of the process: a language id, a translation switch (off: English whatever
+// the id) and the message argument of the tool table. Set by the main window at start; read anywhere on
+// the user-interface thread (the id and the switch from any thread).
 class LanguageManager {
 public:
-    enum : int { kLanguageCount = 13 };
-    // The current interface language (0 = English until set); ids outside 0..12 are ignored.
+    enum : int {
+        kEnglish = 0,
+        kJapanese = 1,
+        kChineseSimplified = 2,
+        kChineseTraditional = 3,
+        kKorean = 4,
+        kPortuguese = 5,
+        kSpanish = 6,
+        kGerman = 7,
+        kFrench = 8,
+        kRussian = 9,
+        kHindi = 10,
+        kBengali = 11,
+        kPolish = 12,
+        kHiragana = 13,  // Japanese written in hiragana
+        kLanguageCount = 14,
+    };
+
+    // The members are static; the instance is there for callers that hold the manager.
+    static LanguageManager& instance();
+
     static int language();
+    // Stored as given; an id outside the table behaves as English with an empty locale name.
     static void setLanguage(int id);
-    // The locale name of the current language ("en", "zh_Hans", ... "ja").
+    static void setTranslationEnabled(bool on);
+    static bool isTranslationEnabled();
+    // The translation switch is on and the language is id (no test for English).
+    static bool isLanguage(int id);
+    static bool isJapanese() { return isLanguage(kJapanese); }
+    static bool isHiragana() { return isLanguage(kHiragana); }
+
+    // The locale name of the current language ("en", "ja", "zh_Hans", ...), whatever the switch.
     static QString localeName();
-    // The locale name of a language id; "en" for an id outside the table.
+    // The locale name of a language id; empty for an id outside the table. Ids 1 and 13 share "ja".
     static QString localeName(int id);
+    // QLocale of the current language's locale name.
+    static QLocale locale();
+    static QLocale localeForLanguage(int id);
+
+    // The text the tool table puts in place of "%1" of its message of an already opened file.
+    static void setMessageArg(const QString& arg);
+    static QString messageArg();
 };

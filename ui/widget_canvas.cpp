@@ -1,5 +1,7 @@
 #include "ui/widget_canvas.h"
 
+#include "canvas/base/app_context_text.h"
+
 #include <QDateTime>
 #include <QLoggingCategory>
 
@@ -105,6 +107,22 @@ WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget*
         if (CColorManager* cm = doc->GetColorManager())
             ApplyMonitorProfile(*cm);
     m_record.inputBusy = [this] { return m_input.IsBusy(); };
+    m_record.resetHeldKeys = [this] { m_controller->GetToolController()->GetKeyHistory().clear(); };
+    m_record.statusParts = [this](TStatusTextParts& parts) {
+        const CDocument* doc = m_controller->GetDocument();
+        if (!doc || m_controller->IsStroking())
+            return false;
+        parts.width = doc->GetWidth();
+        parts.height = doc->GetHeight();
+        parts.dpi = doc->GetDpi();
+        const CViewTransform& view = m_controller->GetView()->GetTransform();
+        parts.zoom = view.GetZoom();
+        parts.mirrored = view.IsMirroredX();
+        const CToolController* tools = m_controller->GetToolController();
+        parts.toolText1 = tools->GetStatusText(0);
+        parts.toolText2 = tools->GetStatusText(1);
+        return true;
+    };
     m_controller->GetToolController()->SetTabletState(&m_core->GetTabletState());
     // The pointer tool draws with the primary button.
     m_controller->GetToolController()->GetMoveTool().SetMode(1);

@@ -7,8 +7,19 @@
 
 #include <QString>
 
+#include <vector>
+
+class CColorProfileList;
+class QEvent;
+class QSettings;
+
 class CAppContext {
 public:
+    static constexpr int kRecentCount = 8;
+
+    // The one context (AppContext).
+    static CAppContext& instance();
+
     // The data folder with a trailing separator; empty until set.
     QString DataFolder() const { return m_dataFolder; }
     void SetDataFolder(const QString& folder) { m_dataFolder = WithSeparator(folder); }
@@ -23,7 +34,61 @@ public:
     QString BrushTextureFolder() const { return SubFolder(m_textureFolder, "brush_texture/"); }
     void SetBrushTextureFolder(const QString& folder) { m_textureFolder = WithSeparator(folder); }
 
+    // Sub-folders of the data folder: user ICC profiles (no trailing separator), temporary files and debug
+    // dumps; empty before the data folder is known.
+    QString iccProfileFolder() const { return DataSub("icc_profile"); }
+    QString tmpFolder() const { return DataSub("tmp/"); }
+    QString debugFolder() const { return DataSub("debug/"); }
+
+    // ---- Recent files and folders: newest first, at most 8 each, with '/' as separator ----
+    // The file at the front of the file list and its folder at the front of the folder list: an entry
+    // already there (the last of equal ones) moves to the front, else the new one goes there and a ninth
+    // entry drops out.
+    void addRecentFile(const QString& path);
+    const std::vector<QString>& recentFiles() const { return m_recentFiles; }
+    const std::vector<QString>& recentFolders() const { return m_recentFolders; }
+    // "mru/file0".."mru/file7" and "mru/folder0".."mru/folder7": loading appends every present value as it
+    // is (duplicates and missing files kept; the lists start empty); saving writes the entries there are
+    // and leaves the keys past them alone.
+    void loadRecentLists(QSettings& settings);
+    void saveRecentLists(QSettings& settings) const;
+
+    // The user's profile folder is scanned with the system ones whether or not a system folder is known.
+    void scanIccProfiles(CColorProfileList& list) const;
+
+    // ---- Status bar ----
+    // Stores the text and marks it pending when it differs from the pending one.
+    void setStatusText(const QString& text);
+    const QString& pendingStatusText() const { return m_pendingStatus; }
+    bool isStatusPending() const { return m_statusPending; }
+    // The pending text to the main window's status bar (the host record's), once per change.
+    void showPendingStatus();
+    // The current canvas's status text (held keys of the live keyboard, size, resolution, zoom, tool texts)
+    // made pending; empty without a current canvas; nothing while the canvas is in a stroke.
+    void updateStatusText();
+
+    // The main window's hook for every event before its own handling: a key press or shortcut override
+    // sets keyEvent (the menu states are refreshed), an auto-repeated press or release sets only
+    // autoRepeat (the event is consumed); activation changes make the current canvas forget its held keys.
+    // Alt presses and releases keep altHeld; the debug information's line 7 names the event.
+    void traceKeyEvent(QEvent* event, bool& keyEvent, bool& autoRepeat);
+
+    // Values the settings restore (the main window's load and save hold the keys).
+    int transformFilter = 2;      // "etc/transformFilter"
+    int meshFilter = 2;           // "etc/meshFilter"
+    int transformAnchor = 0;      // "etc/transformAnchor"
+    int jpegQuality = 95;         // "env/jpeg"
+    bool altHeld = false;         // Alt down, from the key events
+    bool closing = false;         // the main window's close has begun
+    bool showFullPath = false;    // "env/fullPath"
+    bool useMonitorProfile = true;  // "env/useMonitorProfile"
+    bool referenceSync = true;    // "env/referenceSync"
+
 private:
+    QString DataSub(const char* name) const
+    {
+        return m_dataFolder.isEmpty() ? QString() : m_dataFolder + QLatin1String(name);
+    }
     static QString WithSeparator(QString folder)
     {
         folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -42,7 +107,13 @@ private:
     QString m_tipFolder;
     QString m_scriptFolder;
     QString m_textureFolder;
+    std::vector<QString> m_recentFiles;
+    std::vector<QString> m_recentFolders;
+    QString m_pendingStatus;
+    bool m_statusPending = false;
 };
 
 // The application's one context.
 CAppContext& AppContext();
+
+inline CAppContext& CAppContext::instance() { return AppContext(); }

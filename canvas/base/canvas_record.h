@@ -7,6 +7,7 @@
 
 class CDocumentBackup;
 struct TDocumentHolder;
+struct TStatusTextParts;
 
 struct TCanvasRecord {
     TDocumentHolder* holder = nullptr;  // document, history and auto-save id
@@ -21,5 +22,17 @@ struct TCanvasRecord {
     // True while the canvas's input thread holds queued events; set by the input thread, empty: never busy.
     std::function<bool()> inputBusy;
 
+    // Fills the document's and the view's parts of the status text; false while a stroke is in progress.
+    std::function<bool(TStatusTextParts& parts)> statusParts;
+
     bool IsInputBusy() const { return inputBusy && inputBusy(); }
+    // The tool controller forgets every held key (the window's activation changed).
+    std::function<void()> resetHeldKeys;
+
+    bool StatusParts(TStatusTextParts& parts) const { return statusParts && statusParts(parts); }
+    void ResetHeldKeys() const
+    {
+        if (resetHeldKeys)
+            resetHeldKeys();
+    }
 };

@@ -101,10 +101,56 @@ CKeyStateHistory CKeyStateHistory::Snapshot() const
     return copy;
 }
 
+namespace {
+
+// The keys noKeyHeld reads after the letters and digits, in its order.
+constexpr int32_t kNoKeyHeldOthers[] = {
+    0x08, 0x09, 0x0C, 0x0D,                          // Backspace, Tab, Clear, Enter
+    kKeyShift, kKeyControl, kKeyAlt, kKeyEscape, kKeySpace,
+    0x25, 0x26, 0x27, 0x28,                          // Left, Up, Right, Down
+    0x2D, 0x2E,                                      // Insert, Delete
+    0x6B, 0x6D,                                      // keypad +, keypad -
+    kKeyNonConvert, 0x21, 0x22,                      // Non-convert, Page Up, Page Down
+    0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79,  // F1..F10
+};
+
+struct TKeyNameEntry {
+    uint64_t key;
+    const wchar_t* name;
+};
+
+const TKeyNameEntry kKeyNames[] = {
+    {8, L"BackSpace"}, {9, L"Tab"},       {13, L"Enter"},     {16, L"Shift"},  {17, L"Ctrl"},
+    {18, L"Alt"},      {27, L"Esc"},      {29, L"\u7121\u5909\u63db"},          {32, L"Space"},
+    {33, L"PageUp"},   {34, L"PageDown"}, {35, L"End"},       {36, L"Gine"},   {37, L"Left"},
+    {38, L"Up"},       {39, L"Right"},    {40, L"Down"},      {45, L"Insert"}, {46, L"Delete"},
+    {107, L"+"},       {109, L"-"},
+};
+
+}  // namespace
+
 bool noKeyHeld()
 {
-    for (int32_t key : {kKeyShift, kKeyControl, kKeyAlt, kKeyNonConvert, kKeySpace, kKeyA, kKeyZ})
+    for (int32_t key = 'A'; key <= 'Z'; ++key)
+        if (IsKeyDown(key))
+            return false;
+    for (int32_t key = '0'; key <= '9'; ++key)
+        if (IsKeyDown(key))
+            return false;
+    for (int32_t key : kNoKeyHeldOthers)
         if (IsKeyDown(key))
             return false;
     return true;
+}
+
+std::wstring keyName(uint64_t key)
+{
+    if (key >= 96 && key <= 105)
+        return L"Num" + std::to_wstring(key - 96);
+    if (key >= 112 && key <= 135)
+        return L"F" + std::to_wstring(key - 111);
+    for (const TKeyNameEntry& entry : kKeyNames)
+        if (entry.key == key)
+            return entry.name;
+    return std::wstring();
 }

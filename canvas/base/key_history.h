@@ -9,11 +9,18 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // None of the keys the held-key predicates read is physically down (the live key state): a ring that says
-// otherwise lost a release.
+// otherwise lost a release. Looks at 'A'..'Z', '0'..'9', Backspace, Tab, Clear, Enter, Shift, Ctrl, Alt,
+// Escape, Space, the arrows, Insert, Delete, keypad + and -, Non-convert, Page Up, Page Down and F1..F10,
+// in that order; other keys are not looked at.
 bool noKeyHeld();
+
+// The display name of a key in held-key labels ("Space", "Num3", "F12"); empty for codes without one, the
+// letters and digits included.
+std::wstring keyName(uint64_t key);
 
 class CKeyStateHistory {
 public:

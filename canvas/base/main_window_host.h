@@ -24,6 +24,8 @@ struct TMainWindowHost {
     std::function<void(const QString& text)> setStatusText;
     // The auto-save id of a new canvas (the auto-save manager's, for the current time); 0: none given.
     std::function<int64_t()> newAutoSaveId;
+    // Line n of the main window's debug information.
+    std::function<void(int line, const QString& text)> setDebugInfo;
     // Refreshes the panels named by the refresh bits.
     std::function<void(int flags)> mangaUpdate;
     // Appends each line to the "Debug Log" window.
@@ -50,6 +52,11 @@ struct TMainWindowHost {
     {
         if (setStatusText)
             setStatusText(text);
+    }
+    void SetDebugInfo(int line, const QString& text) const
+    {
+        if (setDebugInfo)
+            setDebugInfo(line, text);
     }
     void MangaUpdate(int flags) const
     {

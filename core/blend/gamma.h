@@ -28,3 +28,6 @@ inline const TGammaTables& GetGammaTables() {
   static const TGammaTables& tables = blend_detail::ProcessGammaTables();
   return tables;
 }
+
+// Builds the process-wide record now (it is built before main anyway).
+inline void BuildGammaTables() { GetGammaTables(); }

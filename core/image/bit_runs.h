@@ -61,6 +61,9 @@ constexpr TBitTable InitBitTables()
 
 inline constexpr TBitTable kBitTable = InitBitTables();
 
+// The table is complete at compile time, so there is nothing left to build at start-up.
+inline void buildBitTables() {}
+
 // The process-wide bit table of kBitTableSize entries; read-only, shared by all threads.
 inline const int32_t* GetBitTable()
 {

@@ -165,6 +165,16 @@ inline bool CopyTile16IntoTile8(CImageTile8& dst, int x, int y, const CImageTile
 {
     return CopyTile16ToTile8(dst, x, y, src, nullptr);
 }
+// The whole 16-bit tiled image (a mask) into the 8-bit one of the same size at the origin.
+inline bool BlitTile16To8(CImageTile8& dst, const CImageTile16& src)
+{
+    return CopyTile16IntoTile8(dst, 0, 0, src);
+}
+// The whole 1-bit image at the origin: set bits opaque black.
+inline bool BlitImage1To32(CImage32& dst, const CImage1& src)
+{
+    return CopyImage1ToImage32(dst, 0, 0, src, 0xFF000000u);
+}
 // rect of src to (x, y).
 bool CopyRectTile64ToTile32(CImageTile32& dst, int x, int y, const CImageTile64& src, const TRect& rect,
                             const TMaskList* masks);
@@ -644,6 +654,11 @@ inline bool CopyTileImage(CImage8& dst, int x, int y, const CImageTile8& src, co
 }
 // The 8-bit values as the alpha of black: v becomes 0xVV000000.
 bool CopyImage8ToImage32(CImage32& dst, int x, int y, const CImage8& src);
+// The whole 8-bit ink image at the origin: value v becomes 0xVV000000.
+inline bool BlitImage8To32(CImage32& dst, const CImage8& src)
+{
+    return CopyImage8ToImage32(dst, 0, 0, src);
+}
 
 // A 32-bit tiled image into a plain one of its size (CopyToImage).
 bool CopyTilesToImage32(const CImageTile32& src, CImage32& out);

@@ -8,6 +8,7 @@ class CImage32;
 
 // Stores the scale cut into 0.1..3; values that are not finite or not above 0 are ignored.
 void SetDisplayScale(double scale);
+inline void SetDpiScale(double scale) { SetDisplayScale(scale); }
 double GetDisplayScale();
 inline double GetDpiScale() { return GetDisplayScale(); }
 // The scale cut to an integer, at least 1.

@@ -1,5 +1,7 @@
 #include "core/util/system_clipboard.h"
 
+#include "core/tile/tiled_blit.h"
+
 #include <atomic>
 #include <vector>
 
@@ -49,18 +51,7 @@ bool SetClipboardImage16(const koru::CImageTile16& image)
     koru::CImageTile8 grey;
     if (!grey.Resize(image.Width(), image.Height()))
         return false;
-    std::vector<uint8_t> row8(size_t(grey.TilesX()) * koru::CImageTile8::kSide);
-    const int w = image.Width();
-    for (int y = 0; y < image.Height(); ++y) {
-        if (!image.RowHasContent(0, y, w))
-            continue;
-        const uint16_t* row16 = image.GetRowToBuffer(0, y, w);
-        if (!row16)
-            return false;
-        for (int x = 0; x < w; ++x)
-            row8[x] = uint8_t(row16[x] >> 8);
-        grey.SetRow(row8.data(), 0, y, w);
-    }
+    koru::BlitTile16To8(grey, image);
     return clipboard->SetImage8(grey);
 }
 

@@ -13,10 +13,10 @@ public:
 
     // Each puts a copy of the whole image on the clipboard; false when no clipboard is available.
     virtual bool SetImage32(const koru::CImageTile32& image) = 0;       // ARGB, straight alpha
-    virtual bool SetImage8(const koru::CImageTile8& image) = 0;         // indexed, grey table
+    virtual bool SetImage8(const koru::CImageTile8& image) = 0;         // ink: full ink black
     virtual bool SetImage1(const koru::CImageTile1& image) = 0;         // 1-bit
     // false when the clipboard holds no image. depth 32: image32 holds it; depth 1: image1 holds it
-    // inverted; any other image is converted to 8-bit grey into image8 (depth 8).
+    // inverted (black is ink); any other image becomes 8-bit ink, 255 - its luma, in image8 (depth 8).
     virtual bool GetImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                           int& depth) = 0;
     // The clipboard offers an image. By default it is read to tell; the implementations ask without reading.
@@ -56,7 +56,7 @@ ISystemClipboard* GetSystemClipboard();
 bool SetClipboardImage32(const koru::CImageTile32& image);
 bool SetClipboardImage8(const koru::CImageTile8& image);
 bool SetClipboardImage1(const koru::CImageTile1& image);
-// Converted to an 8-bit image of the same size (high byte), then as SetClipboardImage8.
+// Converted to an 8-bit image of the same size (BlitTile16To8: the high bytes), then as SetClipboardImage8.
 bool SetClipboardImage16(const koru::CImageTile16& image);
 bool GetClipboardImage(koru::CImageTile32& image32, koru::CImageTile8& image8, koru::CImageTile1& image1,
                        int& depth);

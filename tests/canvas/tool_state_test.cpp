@@ -186,7 +186,8 @@ TEST(KeyModes, LiveKeys)
     EXPECT_TRUE(noKeyHeld());
     g_escape = true;
     EXPECT_TRUE(IsEscapeDown());
-    EXPECT_TRUE(noKeyHeld());  // Escape is not one of the held keys
+    EXPECT_FALSE(noKeyHeld());
+    g_escape = false;
     g_space = true;
     EXPECT_FALSE(noKeyHeld());
     SetKeyStateProvider(nullptr);

@@ -38,19 +38,53 @@ TEST(CommonTexts, AnimationExportTexts)
     EXPECT_EQ(trAnimationExport(6), "");
 }
 
-TEST(CommonTexts, LocaleNamesByLanguage)
+TEST(CommonTexts, OtherBlocks)
 {
-    const char* const names[] = {"en", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de",
-                                 "fr", "ru", "hi",      "bn",      "pl", "ja"};
+    const std::pair<int, const char*> cases[] = {
+        {0, "Are you sure you want to initialize the brush?"},
+        {1, "Are you sure you want to initialize the gradients?"},
+        {15, "33 days"},
+        {20, "Posting image to TamrelGET..."},
+        {40, "Post a Workspace Image"},
+        {2100, "Brush"},
+        {2110, "Brush Edit Dialog..."},
+        {2200, "(Global)"},
+        {2800, "Brush Store"},
+        {3201, "Once selected, it can be set again from the File menu"},
+        {3502, "OS Standard Clipboard"},
+        {2, ""}, {18, ""}, {2099, ""}, {3503, ""}, {100000, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trCommon(c.first), QString::fromUtf8(c.second)) << c.first;
+}
+
+TEST(LanguageManagerTest, IdsLocalesAndTheTranslationSwitch)
+{
+    const char* const names[] = {"en", "ja", "zh_Hans", "zh_Hant", "ko", "pt", "es",
+                                 "de", "fr", "ru",      "hi",      "bn", "pl", "ja"};
     for (int id = 0; id < LanguageManager::kLanguageCount; ++id)
         EXPECT_EQ(LanguageManager::localeName(id), QString::fromLatin1(names[id])) << id;
-    EXPECT_EQ(LanguageManager::localeName(13), "en");
-    EXPECT_EQ(LanguageManager::localeName(-1), "en");
+    EXPECT_TRUE(LanguageManager::localeName(14).isEmpty());
+    EXPECT_TRUE(LanguageManager::localeName(-1).isEmpty());
+    EXPECT_EQ(LanguageManager::localeForLanguage(LanguageManager::kGerman).language(), QLocale::German);
+    EXPECT_EQ(LanguageManager::localeForLanguage(LanguageManager::kChineseTraditional).script(),
+              QLocale::TraditionalChineseScript);
 
-    EXPECT_EQ(LanguageManager::localeName(), "en");
-    LanguageManager::setLanguage(12);
-    EXPECT_EQ(LanguageManager::localeName(), "ja");
-    LanguageManager::setLanguage(99);  // ignored
-    EXPECT_EQ(LanguageManager::language(), 12);
-    LanguageManager::setLanguage(0);
+    LanguageManager& manager = LanguageManager::instance();
+    EXPECT_EQ(&manager, &LanguageManager::instance());
+    EXPECT_EQ(manager.language(), 0);
+    EXPECT_EQ(manager.localeName(), "en");
+    manager.setLanguage(LanguageManager::kHiragana);
+    EXPECT_EQ(manager.localeName(), "ja");
+    EXPECT_EQ(manager.locale().language(), QLocale::Japanese);
+    EXPECT_TRUE(manager.isHiragana());
+    EXPECT_FALSE(manager.isJapanese());
+    manager.setTranslationEnabled(false);
+    EXPECT_FALSE(manager.isHiragana());  // English texts while off
+    EXPECT_EQ(manager.localeName(), "ja");  // the locale keeps the id
+    manager.setTranslationEnabled(true);
+    manager.setLanguage(99);  // stored as given
+    EXPECT_EQ(manager.language(), 99);
+    EXPECT_TRUE(manager.localeName().isEmpty());
+    manager.setLanguage(0);
 }

@@ -9,7 +9,7 @@ TEST(ToolTexts, AutoSaveTextsAndOtherIds)
         {131, "Auto Save Done"},
         {132, "Auto Save Disabled (Insufficient Memory)\n\nThe stability of the application is significantly reduced"},
         {133, "Recover Auto Saved Image?"},
-        {129, ""},
+        {129, "5 * 5 px Average"},
         {134, ""},
         {-1, ""},
     };

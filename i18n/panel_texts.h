@@ -1,0 +1,12 @@
+#pragma once
+// The tables of the panels and dialogs the main window reaches: the layer panel (trLayer), the brush
+// list's commands (trBrushList), the new-image dialog (trNewImage), the preferences (trPreferences) and
+// the shortcut dialogs (trShortcut). English only for now; an id without a text gives an empty text.
+
+#include <QString>
+
+QString trLayer(int id);
+QString trBrushList(int id);
+QString trNewImage(int id);
+QString trPreferences(int id);
+QString trShortcut(int id);
