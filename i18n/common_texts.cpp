@@ -39,6 +39,13 @@ const char* const kCommonEnglish[kLast - kFirst + 1] = {
     "Sample 7 (Interval)",
 };
 
+// The export settings dialogs' texts, by id - 2700.
+constexpr int kExportFirst = 2700;
+constexpr int kExportLast = 2705;
+const char* const kCommonExportEnglish[kExportLast - kExportFirst + 1] = {
+    "APNG Settings", "Transparent Background", "Animated GIF Settings", "Infinite Loop", "Loop Count", "MP4 Settings",
+};
+
 const char* const kLocaleNames[LanguageManager::kLanguageCount] = {
     "en", "zh_Hans", "zh_Hant", "ko", "pt", "es", "de", "fr", "ru", "hi", "bn", "pl", "ja",
 };
@@ -49,6 +56,8 @@ std::atomic<int> g_language{0};
 
 QString trCommon(int id)
 {
+    if (id >= kExportFirst && id <= kExportLast)
+        return QString::fromUtf8(kCommonExportEnglish[id - kExportFirst]);
     if (id < kFirst || id > kLast)
         return QString();
     return QString::fromUtf8(kCommonEnglish[id - kFirst]);

@@ -1,6 +1,6 @@
 #pragma once
-// The common text table (the script editor's texts, ids 2000 to 2027) and the locale names of the
-// interface languages. English only for now; any other id gives an empty text.
+// The common text table (the script editor's texts, ids 2000 to 2027, and the export settings' texts, ids
+// 2700 to 2705) and the locale names of the interface languages. English only for now; any other id gives an empty text.
 
 #include <QString>
 
@@ -23,6 +23,12 @@ enum : int {
     kCommonBsSample5 = 2025,
     kCommonBsSample6 = 2026,
     kCommonBsSample7 = 2027,
+    kCommonApngSettings = 2700,
+    kCommonTransparentBackground = 2701,
+    kCommonGifSettings = 2702,
+    kCommonInfiniteLoop = 2703,
+    kCommonLoopCount = 2704,
+    kCommonMp4Settings = 2705,
 };
 
 // The text of the id in the interface language, English as the fallback.
