@@ -27,7 +27,7 @@ constexpr int kSide = 4096;
 constexpr int kPattern = 256;
 constexpr int64_t kPixels = int64_t(kSide) * kSide;
 
-uint32_t PatternPixel(int x, int y) { return 0xFF000000u | uint32_t(x * 0x10101 ^ y * 0x3F1F) & 0xFFFFFFu; }
+uint32_t PatternPixel(int x, int y) { return 0xFF000000u | (uint32_t(x * 0x10101 ^ y * 0x3F1F) & 0xFFFFFFu); }
 
 void MakePattern(CImageTile32& pattern)
 {
@@ -66,7 +66,7 @@ BENCHMARK(BM_StampTexture32)
 
 void BM_PlainRepeatFill(benchmark::State& state)
 {
-    std::vector<uint32_t> pattern(size_t(kPattern) * kPattern), target(size_t(kPixels));
+    std::vector<uint32_t> pattern(size_t(kPattern) * kPattern), target(static_cast<size_t>(kPixels));
     for (int y = 0; y < kPattern; ++y)
         for (int x = 0; x < kPattern; ++x)
             pattern[size_t(y) * kPattern + size_t(x)] = PatternPixel(x, y);

@@ -95,6 +95,9 @@ TEST(PatternStamp, ColourPatternAcrossTileEdges)
          [](int x, int y, int& px, int& py) { return px = Mod(x + 2, 3), py = Mod(y + 1, 2), true; }},
         {"centre", 0.0, 1.0, true, 0, 10, 20,
          [](int x, int y, int& px, int& py) { return px = Mod(x - 9, 3), py = Mod(y - 19, 2), true; }},
+        // A start of (1.5 - 60000) x 65536 needs more than 32 bits.
+        {"far centre at half scale", 0.0, 0.5, true, 0, 30000, 0,
+         [](int x, int y, int& px, int& py) { return px = Mod(2 * x - 59999, 3), py = Mod(2 * y + 1, 2), true; }},
         {"one copy", 0.0, 1.0, false, 0, 0, 0,
          [](int x, int y, int& px, int& py) { return px = x + 1, py = y + 1, px < 3 && py < 2; }},
     };
