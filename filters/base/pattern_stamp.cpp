@@ -191,7 +191,9 @@ void StampTextureLoop(TStampTextureTask& t)
     t.startV += int64_t(t.tileY) * t.stepYv + int64_t(t.tileX) * t.stepXv;
     TStampNearest<Tiled> nearest(pattern);
     const int64_t patternW = pattern.Width(), patternH = pattern.Height();
+    const bool empty = patternW <= 0 || patternH <= 0;
     uint8_t cover[128];
+    Value samples[128];
     for (int i = 0; i < 128; ++i, t.startU += t.stepYu, t.startV += t.stepYv) {
         const int y = t.tileY + i;
         if (t.mask)
@@ -201,37 +203,46 @@ void StampTextureLoop(TStampTextureTask& t)
             u = StampWrap(u, w16);
             v = StampWrap(v, h16);
         }
-        for (int j = 0; j < 128; ++j) {
-            const uint32_t m = t.mask ? cover[j] : 255u;
-            if (m != 0) {
-                Value sample = 0;
-                bool sampled = false;
-                if constexpr (kPattern != kStampBits) {
-                    if (bilinear) {
-                        sampled = true;
-                        if (folded)
-                            pattern.SampleBilinearWrap(int(u), int(v), &sample);
-                        else if (u > -2 * 65536 && u < w16 + 65536 && v > -2 * 65536 && v < h16 + 65536)
-                            pattern.SampleBilinear(int(u), int(v), &sample);
+        // The row's samples first (0 where nothing is sampled), then the writes.
+        bool sampled = false;
+        if constexpr (kPattern != kStampBits) {
+            if (bilinear) {
+                sampled = true;
+                for (int j = 0; j < 128; ++j, u += stepU, v += stepV) {
+                    samples[j] = 0;
+                    if (folded) {
+                        u -= u >= w16 ? w16 : 0;
+                        v -= v >= h16 ? h16 : 0;
+                        pattern.SampleBilinearWrap(int(u), int(v), &samples[j]);
+                    } else if (u > -2 * 65536 && u < w16 + 65536 && v > -2 * 65536 && v < h16 + 65536) {
+                        pattern.SampleBilinear(int(u), int(v), &samples[j]);
                     }
                 }
-                if (!sampled) {
-                    const int64_t px = u >> 16, py = v >> 16;
-                    if (px >= 0 && px < patternW && py >= 0 && py < patternH)
-                        sample = nearest.Read(px, py);
-                }
-                const bool visible = kPattern == kStampColour ? (uint32_t(sample) >> 24) != 0 : sample != 0;
-                if (visible)
-                    StampWrite<kPattern, kTarget>(t, sample, op, m, t.tileX + j, y, j, i);
             }
-            u += stepU;
-            v += stepV;
-            if (folded) {
-                if (u >= w16)
-                    u -= w16;
-                if (v >= h16)
-                    v -= h16;
+        }
+        if (!sampled && empty) {
+            std::fill(samples, samples + 128, Value(0));
+        } else if (!sampled && folded) {
+            // Folded positions always lie inside the pattern.
+            for (int j = 0; j < 128; ++j) {
+                samples[j] = nearest.Read(u >> 16, v >> 16);
+                u += stepU;
+                v += stepV;
+                u -= u >= w16 ? w16 : 0;
+                v -= v >= h16 ? h16 : 0;
             }
+        } else if (!sampled) {
+            for (int j = 0; j < 128; ++j, u += stepU, v += stepV) {
+                const int64_t px = u >> 16, py = v >> 16;
+                samples[j] = px >= 0 && px < patternW && py >= 0 && py < patternH ? nearest.Read(px, py) : Value(0);
+            }
+        }
+        for (int j = 0; j < 128; ++j) {
+            const uint32_t m = t.mask ? cover[j] : 255u;
+            const Value sample = samples[j];
+            const bool visible = kPattern == kStampColour ? (uint32_t(sample) >> 24) != 0 : sample != 0;
+            if (m != 0 && visible)
+                StampWrite<kPattern, kTarget>(t, sample, op, m, t.tileX + j, y, j, i);
         }
     }
 }
