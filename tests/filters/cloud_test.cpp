@@ -117,9 +117,12 @@ TEST(CloudAndSand, ConstantNoiseEmptyAreasAndFailedFields)
     area = WholeArea(20, 20);
     area.bounds = TRect(0, 0, 0, 20);
     EXPECT_FALSE(PerlinCloud32(area, img, 0xFFFFFFFFu, 0xFF000000u, perlin));
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer aborts on a request of this size instead of failing it.)
     area.bounds = TRect(0, 0, 1 << 20, 1 << 20);
     EXPECT_FALSE(PerlinCloud32(area, img, 0xFFFFFFFFu, 0xFF000000u, perlin));
     EXPECT_FALSE(ValueCloud32(area, img, 0xFFFFFFFFu, 0xFF000000u, TValueCloudParams()));
+#endif
     EXPECT_EQ(Pixels(img), before);
 }
 
