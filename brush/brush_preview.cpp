@@ -12,7 +12,7 @@
 #include "brush/brush_engine.h"
 #include "brush/brush_images.h"
 #include "brush/dab_support.h"
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
 #include "core/image/image.h"

@@ -6,7 +6,7 @@
 #include "brush/brush_engine.h"
 #include "brush/dab_steps.h"
 #include "brush/disc_dab_tiles.h"
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 
 using namespace koru;
 

@@ -11,7 +11,7 @@
 #include "brush/base/brush_info.h"
 #include "brush/base/tip_image.h"
 #include "brush/brush_engine.h"
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 #include "brush/prepared_tip.h"
 #include "brush/tip_prepare.h"
 #include "core/blend/blend_mode.h"

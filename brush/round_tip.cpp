@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 #include "brush/script_host.h"
 #include "core/blend/blend_context.h"
 #include "core/image/line_clipped.h"

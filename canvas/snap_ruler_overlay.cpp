@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 #include "brush/script_host.h"
 #include "canvas/base/grid_settings.h"
 #include "canvas/overlay_images.h"

@@ -403,12 +403,12 @@ public:
     // The closed areas inside the lasso mask (canvas size, holding the fill value) filled with the colour
     // as "FillLasso (Closed)".
     void FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour, uint8_t value);
-    // The 32-bit pattern stamped, repeated from the canvas origin, into the current 32-, 8- or 1-bit
-    // layer over the selection's used tiles (the whole canvas without a selection), limited by the
-    // selection, as "Fill (Texture)". The patterns of other formats are not stamped by the plain stamp;
-    // the document record is passed through.
-    void FillTexture(const koru::CImage32* pattern32, const koru::CImage8* pattern8, const koru::CImage1* pattern1,
-                     TPatternPlacement& placement, const void* documentRecord = nullptr);
+    // Each given pattern stamped (pattern_stamp.h) into the current 32-, 8- or 1-bit layer over the
+    // selection's used tiles (the whole canvas and no mask without a selection), moved into layer pixels,
+    // as one "Fill (Texture)" step; the layer's offset goes into the parameters' mask offset. 1-bit layers
+    // dot through the view options' screentone. Nothing for a hidden or locked layer or other kinds.
+    void FillTexture(const koru::CImageTile32* pattern32, const koru::CImageTile8* pattern8,
+                     const koru::CImageTile1* pattern1, TTextureFillParams& params);
 
     // ---- Stroking a shape (tool_stroke_shape.cpp) ----
     // The path (canvas pixels) drawn with the current brush in one call, as if the pen had travelled it,

@@ -9,6 +9,7 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/perf_counters.h"
 #include "canvas/base/tool_state.h"
+#include "canvas/base/view_options.h"
 #include "canvas/tool_controller.h"
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
@@ -19,6 +20,7 @@
 #include "filters/base/pattern_stamp.h"
 #include "i18n/status_texts.h"
 #include "render/band_composition.h"
+#include "render/base/halftone_patterns.h"
 #include "render/composite_option_sets.h"
 #include "tools/base/bezier_path.h"
 #include "tools/base/drag_rect.h"
@@ -381,15 +383,13 @@ void CToolController::FillLassoClosed(koru::CImageTile8& lasso, uint32_t colour,
     PaintCoverage(layer, result, colour, kCaptionLassoClosed, kCaptionLassoClosed);
 }
 
-void CToolController::FillTexture(const koru::CImage32* pattern32, const koru::CImage8* pattern8,
-                                  const koru::CImage1* pattern1, TPatternPlacement& placement,
-                                  const void* documentRecord)
+void CToolController::FillTexture(const koru::CImageTile32* pattern32, const koru::CImageTile8* pattern8,
+                                  const koru::CImageTile1* pattern1, TTextureFillParams& params)
 {
-    (void)pattern8, (void)pattern1;  // the plain stamp takes 32-bit patterns only
     FinishLiquify();
     CDocument* doc = GetDocument();
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (m_busy || !layer || !m_undo || layer->IsHiddenOrLocked() || !pattern32)
+    if (m_busy || !layer || !m_undo || layer->IsHiddenOrLocked() || (!pattern32 && !pattern8 && !pattern1))
         return;
     const CSelection* selection = doc->GetCurrentSelection();
     const koru::CImageTile8* limit = selection ? selection->GetLimitMask() : nullptr;
@@ -399,30 +399,38 @@ void CToolController::FillTexture(const koru::CImage32* pattern32, const koru::C
         limit = nullptr;
     }
     rect.Offset(-layer->GetOffsetX(), -layer->GetOffsetY());
-    placement.layerOffsetX = layer->GetOffsetX();
-    placement.layerOffsetY = layer->GetOffsetY();
+    params.maskOffsetX = layer->GetOffsetX();
+    params.maskOffsetY = layer->GetOffsetY();
+    static const CTonePattern noTone;
+    const CViewOptions* options = doc->GetViewOptions();
+    const CScreentone* tone = options ? &options->GetScreentones() : &noTone;
     const int index = doc->GetCurrentLayerIndex();
     const char* const caption = "Fill (Texture)";
-    bool stamped = false;
+    koru::CImageTile32* t32 = nullptr;
+    koru::CImageTile8* t8 = nullptr;
+    koru::CImageTile1* t1 = nullptr;
     switch (layer->GetKind()) {
     case kLayer32bpp:
         m_undo->PushRect32bpp(layer->GetTiles32(), rect, index, caption);
-        stamped = StampPattern32(&layer->GetTiles32(), nullptr, nullptr, rect, limit, *pattern32, pattern32->Width(),
-                                 pattern32->Height(), placement, documentRecord);
+        t32 = &layer->GetTiles32();
         break;
     case kLayer8bpp:
         m_undo->PushRect8bpp(layer->GetTiles8(), rect, index, caption);
-        stamped = StampPattern32(nullptr, &layer->GetTiles8(), nullptr, rect, limit, *pattern32, pattern32->Width(),
-                                 pattern32->Height(), placement, documentRecord);
+        t8 = &layer->GetTiles8();
         break;
     case kLayer1bpp:
         m_undo->PushRect1bpp(layer->GetTiles1(), rect, index, caption);
-        stamped = StampPattern32(nullptr, nullptr, &layer->GetTiles1(), rect, limit, *pattern32, pattern32->Width(),
-                                 pattern32->Height(), placement, documentRecord);
+        t1 = &layer->GetTiles1();
         break;
     default:
         return;  // 64-bit layers, masks and other kinds take no texture
     }
-    if (stamped && m_view)
+    if (pattern32)
+        StampTexture32(t32, t8, t1, rect, limit, pattern32, &params, tone);
+    if (pattern8)
+        StampTexture8(t32, t8, t1, rect, limit, pattern8, &params, tone);
+    if (pattern1)
+        StampTexture1(t32, t8, t1, rect, limit, pattern1, &params, tone);
+    if (m_view)
         m_view->UpdateLayerRect(layer, TRect::Intersected(rect, TRect(0, 0, layer->GetWidth(), layer->GetHeight())));
 }

@@ -20,16 +20,6 @@ using TMosaic64 = filters::TFormat64;
 using TMosaic8 = filters::TFormat8;
 using TMosaic16 = filters::TFormat16;
 
-// Every channel (alpha included) of old toward new under coverage m.
-template <class TFmt>
-typename TFmt::Value MosaicMix(typename TFmt::Value oldValue, typename TFmt::Value newValue, uint32_t m)
-{
-    uint64_t out = 0;
-    for (int c = 0; c < TFmt::kChannels; ++c)
-        out |= uint64_t(TFmt::Mix(TFmt::Channel(oldValue, c), TFmt::Channel(newValue, c), m)) << (TFmt::kBits * c);
-    return typename TFmt::Value(out);
-}
-
 // Sums of one cell: n inside pixels; colour: alpha and alpha x channel over pixels with alpha; plain: the
 // values.
 struct TMosaicSums {
@@ -148,11 +138,11 @@ bool MosaicRun(const TFilterArea& area, const typename TFmt::Tiled& source, type
                     Value out = m;
                     if (perCell) {
                         if (cover[cell] / (cw * ch) == 0)
-                            out = MosaicMix<TFmt>(old[size_t(x - xa)], m, 0);
+                            out = TFmt::MixPixel(old[size_t(x - xa)], m, 0);
                     } else if (mask) {
                         const uint32_t t = maskLine[size_t(x - xa)];
                         if (t != 255)
-                            out = MosaicMix<TFmt>(old[size_t(x - xa)], m, t);
+                            out = TFmt::MixPixel(old[size_t(x - xa)], m, t);
                     }
                     line[size_t(x - xa)] = out;
                 }

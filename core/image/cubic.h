@@ -37,6 +37,10 @@ uint64_t CubicInterpolate64(uint64_t a, uint64_t b, uint64_t c, uint64_t d, floa
 
 // The names the samplers' callers use.
 inline float CubicWeight(float s) { return CubicKernel(s); }
+inline uint8_t CubicInterpolate(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, float t)
+{
+    return CubicInterpolate8(p0, p1, p2, p3, t);
+}
 inline uint16_t CubicInterp16(uint16_t a, uint16_t b, uint16_t c, uint16_t d, float t)
 {
     return CubicInterpolate16(a, b, c, d, t);

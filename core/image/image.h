@@ -499,6 +499,9 @@ public:
     bool DrawVLine(int x, int y0, int y1, uint32_t colour, uint8_t opacity);
     // The run from x0 to x1 with its end pixels weighted by their covered fraction.
     bool DrawHLineAA(double x0, double x1, int y, uint32_t colour, uint8_t opacity);
+    // The one-pixel outline of the whole image, DrawRectOutline (line_clipped.h) of (0, 0, width, height);
+    // the pixel mode is its opacity.
+    void DrawBorder(uint32_t colour, uint8_t mode);
 
     // ---- Patterns and flattening (rect_pattern.cpp) ----
     // Checkerboard of square cells of cellSize pixels (a power of two; other sizes above 0 work as well),

@@ -38,6 +38,11 @@ void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t
     DrawLineClipped(image, xr, y + 1, xr, yb - 1, colour, opacity);
 }
 
+void koru::CImage32::DrawBorder(uint32_t colour, uint8_t mode)
+{
+    DrawRectOutline(*this, 0, 0, Width(), Height(), colour, mode);
+}
+
 void DrawTwoToneLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour1,
                      uint32_t colour2, uint8_t opacity)
 {

@@ -18,5 +18,5 @@ void DrawTwoToneLine(koru::CImage32& image, double x0, double y0, double x1, dou
 void DrawDoubledLine(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour,
                      uint8_t opacity);
 // The outline of (x, y, w, h): top and bottom rows in full, the sides between them; a width or height
-// below 2 is drawn as 2.
+// below 2 is drawn as 2. The opacity is what the panels call the pixel mode.
 void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity);

@@ -117,15 +117,19 @@ struct TLerp16Op {
 };
 
 // Painting the uniform colour itself creates nothing.
-struct TBlendLocked64Op {
-    uint64_t v;
-    uint16_t o;
-    uint64_t Apply(uint64_t p) const
+template <class V, class O>
+struct TBlendLockedOp {
+    V v;
+    O o;
+    V Apply(V p) const
     {
-        BlendPixelAlphaLocked64(&p, &v, o);
+        if constexpr (sizeof(V) == 4)
+            BlendPixelAlphaLocked32(&p, &v, o);
+        else
+            BlendPixelAlphaLocked64(&p, &v, o);
         return p;
     }
-    bool Skips(uint64_t u) const { return v == u || Apply(u) == u; }
+    bool Skips(V u) const { return v == u || Apply(u) == u; }
 };
 
 struct TMax16Op {
@@ -391,8 +395,12 @@ void CImageTile<TImage, kTileSide>::MaxPixel(int x, int y, Value value)
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::BlendPixelAlphaLocked(int x, int y, Value colour, int opacity)
 {
-    static_assert(std::is_same_v<TImage, CImage64>, "BlendPixelAlphaLocked is for 64-bit images");
-    WritePixel(x, y, TBlendLocked64Op{colour, uint16_t(std::clamp(opacity, 0, 0xFFFF))});
+    if constexpr (std::is_same_v<TImage, CImage32>)
+        WritePixel(x, y, TBlendLockedOp<uint32_t, uint8_t>{colour, uint8_t(std::clamp(opacity, 0, 255))});
+    else if constexpr (std::is_same_v<TImage, CImage64>)
+        WritePixel(x, y, TBlendLockedOp<uint64_t, uint16_t>{colour, uint16_t(std::clamp(opacity, 0, 0xFFFF))});
+    else
+        static_assert(kNoSuchOp<TImage>, "BlendPixelAlphaLocked is for 32- and 64-bit images");
 }
 
 // ---- Extent ----
@@ -561,6 +569,7 @@ template void CImageTile64::BlendPixel(int, int, uint64_t, int);
 template void CImageTile8::LerpPixel(int, int, uint8_t, int);
 template void CImageTile16::LerpPixel(int, int, uint16_t, int);
 template void CImageTile16::MaxPixel(int, int, uint16_t);
+template void CImageTile32::BlendPixelAlphaLocked(int, int, uint32_t, int);
 template void CImageTile64::BlendPixelAlphaLocked(int, int, uint64_t, int);
 
 #undef KORU_TILED_ACCESS

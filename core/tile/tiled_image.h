@@ -262,8 +262,8 @@ public:
     void LerpPixel(int x, int y, Value value, int alpha);
     // 16 bits: stores value when it is at least the pixel.
     void MaxPixel(int x, int y, Value value);
-    // 64 bits: the colour blended onto the pixel by its alpha times the opacity (0..65535), keeping the
-    // pixel's alpha; nothing to create when the colour equals the uniform value.
+    // 32 and 64 bits: the colour blended onto the pixel by its alpha times the opacity (0..255, 0..65535
+    // for 64 bits), keeping the pixel's alpha; nothing to create when the colour equals the uniform value.
     void BlendPixelAlphaLocked(int x, int y, Value colour, int opacity);
 
     // ---- Extent (tiled_access.cpp) ----

@@ -48,6 +48,14 @@ struct TChannelFormat {
         else
             return MixCoverage16(oldValue, newValue, m);
     }
+    // Every channel of a pixel, alpha included, mixed so.
+    static Value MixPixel(Value oldValue, Value newValue, uint32_t m)
+    {
+        uint64_t out = 0;
+        for (int c = 0; c < kChannels; ++c)
+            out |= uint64_t(Mix(Channel(oldValue, c), Channel(newValue, c), m)) << (kChannelBits * c);
+        return Value(out);
+    }
 };
 
 using TFormat8 = TChannelFormat<koru::CImageTile8, 8, false>;

@@ -4,6 +4,7 @@
 // unallocated tile reads.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/tile/tiled_image.h"
@@ -59,6 +60,17 @@ bool WriteTiledRow(TTiled& img, int y, int lo, int a, int b, const V* line)
         x = end;
     }
     return ok;
+}
+
+// Mask values of positions mx .. mx + count - 1 of mask row my, 0 outside the mask image and without a mask.
+inline void ReadMaskRow(const koru::CImageTile8* mask, int64_t my, int64_t mx, int count, uint8_t* out)
+{
+    std::fill(out, out + count, uint8_t(0));
+    if (!mask || my < 0 || my >= mask->Height())
+        return;
+    const int64_t lo = std::max<int64_t>(mx, 0), hi = std::min<int64_t>(mx + count, mask->Width()) - 1;
+    if (lo <= hi)
+        ReadTiledRow(*mask, int(my), int(lo), int(hi), out + (lo - mx));
 }
 
 }  // namespace filters

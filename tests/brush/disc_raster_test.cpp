@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "brush/disc_dab_tiles.h"
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 #include "brush/disc_tiled.h"
 #include "brush/noise_table.h"
 #include "brush/tip_profile.h"

@@ -391,43 +391,46 @@ TEST_F(LassoClosedTest, FormatsMaskExtendAndRefusals)
     EXPECT_EQ(Steps(), steps);
 }
 
-TEST_F(ShapeFillTest, TextureRepeatsFromTheCanvasOriginInsideTheSelection)
+TEST_F(ShapeFillTest, TextureIsFixedToTheLayerGridInsideTheSelection)
 {
-    // 2 x 2: red, blue / green, transparent.
-    koru::CImage32 pattern(2, 2);
+    // 2 x 2: red, blue / green, transparent. Layer pixel (x, y) takes pattern pixel ((x + 1) mod 2, (y + 1) mod 2):
+    // the pattern's centre lies on layer pixel (0, 0).
+    koru::CImageTile32 pattern;
+    pattern.Resize(2, 2);
     pattern.SetPixel(0, 0, 0xFFFF0000u);
     pattern.SetPixel(1, 0, 0xFF0000FFu);
     pattern.SetPixel(0, 1, 0xFF00FF00u);
     pattern.SetPixel(1, 1, 0u);
-    TPatternPlacement placement;
+    TTextureFillParams params;
     Build({{kLayer32bpp}}, 0);
     FillValue(*Layer(0), 0xFFFFFFFFu, TRect(0, 0, 10, 10));
-    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.FillTexture(&pattern, nullptr, nullptr, placement); });
+    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.FillTexture(&pattern, nullptr, nullptr, params); });
     EXPECT_EQ(Last().caption, "Fill (Texture)");
-    EXPECT_EQ(Pixel(10, 20), 0xFFFF0000u);
-    EXPECT_EQ(Pixel(11, 20), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(10, 21), 0xFF00FF00u);
-    EXPECT_EQ(Pixel(11, 21), 0u) << "a transparent pattern pixel leaves the layer";
-    EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(11, 21), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(10, 21), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(11, 20), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(10, 20), 0u) << "a transparent pattern pixel leaves the layer";
+    EXPECT_EQ(Pixel(0, 0), 0xFFFFFFFFu);
 
-    // An offset layer repeats at the canvas position; a selection limits the stamp.
+    // An offset layer keeps the pattern on its own grid; the selection (canvas pixels) limits the stamp.
     Build({{kLayer32bpp}}, 0);
     Layer(0)->SetOffset(1, 0);
     FillSelection(TRect(0, 0, 50, 50), 255, CSelection::Rect);
-    controller.FillTexture(&pattern, nullptr, nullptr, placement);
-    EXPECT_EQ(placement.layerOffsetX, 1);
-    EXPECT_EQ(Pixel(10, 20), 0xFF0000FFu) << "canvas x 11";
-    EXPECT_EQ(Pixel(60, 20), 0u) << "outside the selection";
+    controller.FillTexture(&pattern, nullptr, nullptr, params);
+    EXPECT_EQ(params.maskOffsetX, 1);
+    EXPECT_EQ(Pixel(11, 21), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(48, 21), 0xFF0000FFu) << "canvas x 49";
+    EXPECT_EQ(Pixel(49, 21), 0u) << "canvas x 50, outside the selection";
 
     // 8-bit layers take the ink; 64-bit layers take nothing.
     Build({{kLayer8bpp}}, 0);
-    controller.FillTexture(&pattern, nullptr, nullptr, placement);
+    controller.FillTexture(&pattern, nullptr, nullptr, params);
     uint8_t v = 0;
-    Layer(0)->GetTiles8().GetPixel(&v, 10, 20);
+    Layer(0)->GetTiles8().GetPixel(&v, 11, 21);
     EXPECT_EQ(v, 255 - 76) << "red's ink density";
     Build({{kLayer64bpp}}, 0);
     const int steps = Steps();
-    controller.FillTexture(&pattern, nullptr, nullptr, placement);
-    controller.FillTexture(nullptr, nullptr, nullptr, placement);
+    controller.FillTexture(&pattern, nullptr, nullptr, params);
+    controller.FillTexture(nullptr, nullptr, nullptr, params);
     EXPECT_EQ(Steps(), steps);
 }

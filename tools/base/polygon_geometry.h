@@ -123,3 +123,31 @@ inline void SampleCatmullRom(const TPolygon& points, TPolygon& out, double step)
 // automatic spacing of CatmullRomResample (a sample about every 5 pixels on spans over 30 pixels, every 2
 // over 15, 5 samples from 2 pixels, else 1), then the last point; nothing for fewer than two points.
 inline void SmoothCatmullRom(const TPolygon& points, TPolygon& out) { CatmullRomResample(points, out, 0.0); }
+
+// ---- The builders under the names the pattern generators and line effects use ----
+// The bar from P1 (half-width w1) to P2 (half-width w2).
+inline void MakeBarPolygon(TPolygon& out, double x1, double y1, double w1, double x2, double y2, double w2)
+{
+    MakeTaperedSegmentPolygon(out, x1, y1, x2, y2, w1, w2);
+}
+// The band of the width along a closed polyline whose last point repeats its first (non-zero rule).
+inline void MakeRingPolygon(TPolygon& out, const TPolygon& closedPolyline, double width)
+{
+    OutlineClosedPolyline(out, closedPolyline, width);
+}
+// The band of the width along an open polyline, cut straight across at its ends (non-zero rule).
+inline void MakeStrokePolygon(TPolygon& out, const TPolygon& polyline, double width)
+{
+    OutlineOpenPolyline(out, polyline, width);
+}
+// A w x h rectangle with quarter-circle corners of radius min(w, h) / 2 x roundness, turned about its centre.
+inline void MakeRotatedEllipsePolygon(TPolygon& out, double cx, double cy, double width, double height,
+                                      double angle, double roundness)
+{
+    MakeRotatedRoundRectPolygon(out, cx, cy, width, height, angle, roundness);
+}
+inline void MakeSpindlePolygon(TPolygon& out, double x0, double y0, double x1, double y1, double w, double position,
+                               double plateau)
+{
+    MakeSegmentBulgePolygon(out, x0, y0, x1, y1, w, position, plateau);
+}

@@ -1,9 +1,11 @@
-#include "brush/disc_plain.h"
+#include "core/raster/disc_plain.h"
 
 #include "core/blend/blend_kernels.h"
 #include "core/blend/channel_math.h"
 
-using namespace koru;
+using koru::CImage16;
+using koru::CImage32;
+using koru::CImage8;
 
 namespace {
 

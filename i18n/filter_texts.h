@@ -1,0 +1,13 @@
+#pragma once
+// The filter table's texts: the names of the traditional patterns, ids 1000 + pattern kind (0..18). English
+// only for now; any other id gives an empty text.
+
+#include <QString>
+
+enum : int {
+    kFilterPatternFirst = 1000,
+    kFilterPatternLast = 1018,
+};
+
+// The text of the id in the interface language, English as the fallback.
+QString trFilter(int id);
