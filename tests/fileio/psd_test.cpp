@@ -332,6 +332,60 @@ TEST_F(PsdFileTest, MergedImageIsTheCompositorsOutput)
     }
 }
 
+// A file cut inside its merged image: colour planes are needed, the alpha plane is not.
+TEST_F(PsdFileTest, MergedImageOfACutFileKeepsWhatItsPlanesGive)
+{
+    psd_test::BuildLayeredDocument(source, 140, 80);
+    for (const uint8_t compress : {uint8_t(0), uint8_t(1)}) {
+        TPsdSaveOptions save;
+        save.compress = compress;
+        const QByteArray good = SaveBytes(source, save, QStringLiteral("whole.psd"));
+        CImage32 whole;
+        ASSERT_TRUE(ReadPsdMergedImage(PathOf(QStringLiteral("whole.psd")), whole));
+        const uint8_t* d = reinterpret_cast<const uint8_t*>(good.constData());
+        auto be = [d](int64_t at, int n) {
+            int64_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 8 | d[at + i];
+            return v;
+        };
+        int64_t at = kPsdHeaderBytes;
+        for (int section = 0; section < 3; ++section)
+            at += 4 + be(at, 4);
+        ASSERT_EQ(be(at, 2), compress);
+        const int64_t counts = at + 2, rows = compress ? 4 * 80 : 0;
+        int64_t planeStart[5] = {counts + rows * 2};
+        for (int p = 0; p < 4; ++p) {
+            int64_t n = 140 * 80;
+            if (compress) {
+                n = 0;
+                for (int y = 0; y < 80; ++y)
+                    n += be(counts + 2 * (p * 80 + y), 2);
+            }
+            planeStart[p + 1] = planeStart[p] + n;
+        }
+        ASSERT_EQ(planeStart[4], good.size());
+        struct Case { int64_t cut; bool ok; };
+        const Case cases[] = {{counts + rows, false},
+                              {planeStart[1] + 7, false},
+                              {planeStart[3] - 1, false},
+                              {planeStart[3], true},
+                              {planeStart[3] + 9, true}};
+        for (const Case& c : cases) {
+            WriteFile(QStringLiteral("cut.psd"), good.left(int(c.cut)));
+            CImage32 merged;
+            ASSERT_EQ(ReadPsdMergedImage(PathOf(QStringLiteral("cut.psd")), merged), c.ok) << c.cut;
+            if (!c.ok)
+                continue;
+            int64_t diff = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 140; ++x)
+                    diff += *merged.PixelAt(x, y) != (*whole.PixelAt(x, y) | 0xFF000000u);
+            EXPECT_EQ(diff, 0) << c.cut;
+        }
+    }
+}
+
 TEST_F(PsdFileTest, FlatOrLayeredDecision)
 {
     enum Kind { kOpaque32, kTransparent32, kVector, kDeep16, kDeep64, kFolderOnly, kMasked, kOffset, kSmall,
