@@ -51,6 +51,14 @@ TEST(PsdPackBits, EncoderPacketsAndUniformRule)
         std::vector<uint8_t> coded;
     };
     std::vector<uint8_t> equal300(300, 7);
+    std::vector<uint8_t> literal20, literal20Coded{0x13};
+    for (int i = 0; i < 20; ++i)
+        literal20.push_back(uint8_t(i));
+    literal20Coded.insert(literal20Coded.end(), literal20.begin(), literal20.end());
+    literal20.push_back(19);
+    literal20Coded.insert(literal20Coded.end(), {0x00, 19});
+    std::vector<uint8_t> run40(40, 5);
+    run40.push_back(6);
     const Case cases[] = {
         {"empty", {}, {}},
         {"single byte", PsdTestBytes({0x33}), PsdTestBytes({0x00, 0x33})},
@@ -58,6 +66,8 @@ TEST(PsdPackBits, EncoderPacketsAndUniformRule)
          PsdTestBytes({0x01, 0x41, 0x42, 0xFF, 0x42})},
         {"300 equal bytes", equal300, PsdTestBytes({0x84, 7, 0x84, 7, 0xCF, 7})},
         {"pair at the end", PsdTestBytes({1, 2, 3, 3}), PsdTestBytes({0x02, 1, 2, 3, 0x00, 3})},
+        {"long literal ends before an equal pair", literal20, literal20Coded},
+        {"long run then another byte", run40, PsdTestBytes({0xD9, 5, 0x00, 6})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PsdTestEncode(c.row), c.coded) << c.what;
