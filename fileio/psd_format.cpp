@@ -7,27 +7,71 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "document/document.h"
+
+namespace {
+
+// The first k in [from, limit) where row[k] == row[k - 1], else limit.
+size_t PsdPackBitsLiteralEnd(const uint8_t* row, size_t from, size_t limit)
+{
+    size_t k = from;
+#ifdef __SSE2__
+    for (; k + 16 <= limit; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 1));
+        const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+        if (m)
+            return k + size_t(__builtin_ctz(unsigned(m)));
+    }
+#endif
+    while (k < limit && row[k] != row[k - 1])
+        ++k;
+    return k;
+}
+
+// The first k in [from, limit) where row[k] != v, else limit.
+size_t PsdPackBitsRunEnd(const uint8_t* row, size_t from, size_t limit, uint8_t v)
+{
+    size_t k = from;
+#ifdef __SSE2__
+    const __m128i vv = _mm_set1_epi8(char(v));
+    for (; k + 16 <= limit; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const int m = _mm_movemask_epi8(_mm_cmpeq_epi8(a, vv)) ^ 0xFFFF;
+        if (m)
+            return k + size_t(__builtin_ctz(unsigned(m)));
+    }
+#endif
+    while (k < limit && row[k] == v)
+        ++k;
+    return k;
+}
+
+}  // namespace
 
 size_t PackBitsEncodeRow(const uint8_t* row, size_t n, uint8_t* out)
 {
     uint8_t* o = out;
     size_t i = 0;
     while (i < n) {
-        size_t k = 1;
-        if (i + 1 < n && row[i + 1] == row[i]) {
-            while (i + k < n && k < size_t(kPsdMaxPackBitsRun) && row[i + k] == row[i])
-                ++k;
+        const size_t limit = std::min(n - i, size_t(kPsdMaxPackBitsRun));
+        const uint8_t* at = row + i;
+        if (limit > 1 && at[1] == at[0]) {
+            const size_t k = PsdPackBitsRunEnd(at, 2, limit, at[0]);
             *o++ = uint8_t(1 - int(k));
-            *o++ = row[i];
+            *o++ = at[0];
+            i += k;
         } else {
-            while (i + k < n && k < size_t(kPsdMaxPackBitsRun) && row[i + k] != row[i + k - 1])
-                ++k;
+            const size_t k = PsdPackBitsLiteralEnd(at, 1, limit);
             *o++ = uint8_t(k - 1);
-            std::memcpy(o, row + i, k);
+            std::memcpy(o, at, k);
             o += k;
+            i += k;
         }
-        i += k;
     }
     return size_t(o - out);
 }

@@ -864,7 +864,10 @@ bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, T
     return reader.Read(c);
 }
 
-bool ReadPsdMergedImage(const QString& path, koru::CImage32& image)
+namespace {
+
+// The merged image from the whole file in memory: the exact rules for damaged files.
+bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
 {
     CFileBuffer file;
     TPsdCursor c;
@@ -932,4 +935,186 @@ bool ReadPsdMergedImage(const QString& path, koru::CImage32& image)
             return p >= needed;
     }
     return true;
+}
+
+// Sequential reads of one plane's bytes through a reused block.
+struct TPsdPlaneStream {
+    CFileStream file;
+    std::vector<uint8_t> block;
+    size_t at = 0, end = 0;
+    int64_t left = 0;  // bytes of the plane not yet in the block
+
+    bool Open(const QString& path, int64_t start, int64_t length, size_t blockBytes)
+    {
+        block.resize(blockBytes);
+        at = end = 0;
+        left = length;
+        return file.OpenRead(path) && file.Skip(start);
+    }
+    // The next n (at most the block size) bytes in one piece; null when the file gives fewer.
+    const uint8_t* Next(size_t n)
+    {
+        if (end - at < n) {
+            std::memmove(block.data(), block.data() + at, end - at);
+            end -= at;
+            at = 0;
+            const int64_t want = std::min<int64_t>(left, int64_t(block.size() - end));
+            if (want > 0) {
+                if (!file.Read(block.data() + end, int32_t(want)))
+                    return nullptr;
+                end += size_t(want);
+                left -= want;
+            }
+            if (end - at < n)
+                return nullptr;
+        }
+        const uint8_t* p = block.data() + at;
+        at += n;
+        return p;
+    }
+};
+
+// One row of pixels from its planes; a null alpha plane reads as opaque.
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeRgbRow(
+    uint32_t* __restrict q, const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+    const uint8_t* __restrict a, int n)
+{
+    if (a)
+        for (int x = 0; x < n; ++x)
+            q[x] = uint32_t(a[x]) << 24 | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+    else
+        for (int x = 0; x < n; ++x)
+            q[x] = 0xFF000000u | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+}
+
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeGreyRow(
+    uint32_t* __restrict q, const uint8_t* __restrict v, const uint8_t* __restrict a, int n)
+{
+    if (a)
+        for (int x = 0; x < n; ++x)
+            q[x] = uint32_t(a[x]) << 24 | uint32_t(v[x]) * 0x010101u;
+    else
+        for (int x = 0; x < n; ++x)
+            q[x] = 0xFF000000u | uint32_t(v[x]) * 0x010101u;
+}
+
+enum class EPsdMergedRead { kDone, kRejected, kFallBack };
+
+// The merged image read past the header sections by their lengths, its planes side by side, row by row
+// straight into the image. Anything short of a clean read of every used plane goes back to
+// PsdReadMergedLoaded.
+EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
+{
+    const int64_t size = GetFileSize(path);
+    CFileStream f;
+    uint8_t head[kPsdHeaderBytes + 4];
+    if (size < int64_t(sizeof head) || !f.OpenRead(path) || !f.Read(head, int32_t(sizeof head)))
+        return EPsdMergedRead::kFallBack;
+    TPsdCursor hc;
+    hc.data = head;
+    hc.size = int64_t(sizeof head);
+    TPsdHeader header;
+    if (!PsdReadHeader(hc, header) || header.mode >= kPsdModeCmyk || !PsdDepthAccepted(header) ||
+        int64_t(header.width) * header.height > kPsdMaxImagePixels)
+        return EPsdMergedRead::kRejected;
+    auto be32 = [](const uint8_t* d) {
+        return int64_t(uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3]);
+    };
+    uint8_t table[768] = {};
+    const int64_t colourLength = be32(head + kPsdHeaderBytes);
+    if (header.mode == kPsdModeIndexed) {
+        const int64_t n = std::min<int64_t>({colourLength, 768, size - f.GetPosition()});
+        if (n > 0 && !f.Read(table, int32_t(n)))
+            return EPsdMergedRead::kFallBack;
+        f.Skip(-n);
+    }
+    // Colour data, then resources and layers, each behind its 32-bit length.
+    int64_t pos = f.GetPosition() + colourLength;
+    uint8_t field[4];
+    for (int section = 0; section < 2; ++section) {
+        if (pos + 4 > size || !f.Skip(pos - f.GetPosition()) || !f.Read(field, 4))
+            return EPsdMergedRead::kFallBack;
+        pos += 4 + be32(field);
+    }
+    if (pos + 2 > size || !f.Skip(pos - f.GetPosition()) || !f.Read(field, 2))
+        return EPsdMergedRead::kFallBack;
+    pos += 2;
+    const int compression = int(field[0]) << 8 | field[1];
+    const int planes = header.channels;
+    const int W = header.width, H = header.height;
+    const int rowLength = header.kind == 1 ? (W + 7) / 8 : W;
+    const int needed = header.kind != 32 ? 1 : header.mode == kPsdModeRgb ? 3 : 1;
+    const int usedPlanes = header.kind != 32 ? 1 : header.mode == kPsdModeRgb ? std::min(planes, 4)
+                                                 : header.mode == kPsdModeGrey ? std::min(planes, 2) : 1;
+    if (planes < needed || (compression != 0 && compression != 1))
+        return EPsdMergedRead::kFallBack;
+    std::vector<uint8_t> counts;
+    if (compression == 1) {
+        const int64_t n = int64_t(H) * planes * 2;
+        if (n > size - pos)
+            return EPsdMergedRead::kFallBack;
+        counts.resize(size_t(n));
+        if (!f.Read(counts.data(), int32_t(n)))
+            return EPsdMergedRead::kFallBack;
+        pos += n;
+    }
+    f.Close();
+    int64_t start[5] = {pos};
+    for (int p = 0; p < usedPlanes; ++p)
+        start[p + 1] = start[p] + (compression == 1 ? PsdPlaneBytes(counts.data(), H, p) : int64_t(rowLength) * H);
+    if (start[usedPlanes] > size || !image.Resize(W, H) || image.Width() != W || image.Height() != H)
+        return EPsdMergedRead::kFallBack;
+    TPsdPlaneStream streams[4];
+    std::vector<uint8_t> decoded(size_t(usedPlanes) * size_t(rowLength));
+    const size_t blockBytes = std::max<size_t>(size_t(1) << 19, size_t(rowLength) + 65536);
+    for (int p = 0; p < usedPlanes; ++p)
+        if (!streams[p].Open(path, start[p], start[p + 1] - start[p], blockBytes))
+            return EPsdMergedRead::kFallBack;
+    const uint8_t* src[4] = {};
+    for (int y = 0; y < H; ++y) {
+        for (int p = 0; p < usedPlanes; ++p) {
+            const size_t r = size_t(p) * H + size_t(y);
+            const size_t n = compression == 1 ? size_t(counts[2 * r]) << 8 | counts[2 * r + 1] : size_t(rowLength);
+            const uint8_t* bytes = streams[p].Next(n);
+            if (!bytes)
+                return EPsdMergedRead::kFallBack;
+            if (compression == 1) {
+                uint8_t* row = decoded.data() + size_t(p) * rowLength;
+                if (!PackBitsDecodeRow(bytes, n, row, size_t(rowLength)))
+                    return EPsdMergedRead::kFallBack;
+                bytes = row;
+            }
+            src[p] = bytes;
+        }
+        uint32_t* __restrict q = image.RowAddress(y);
+        const uint8_t* __restrict s0 = src[0];
+        if (header.kind == 1) {
+            for (int x = 0; x < W; ++x)
+                q[x] = s0[x >> 3] & (0x80 >> (x & 7)) ? 0xFF000000u : 0xFFFFFFFFu;
+        } else if (header.mode == kPsdModeIndexed && header.kind == 32) {
+            for (int x = 0; x < W; ++x)
+                q[x] = 0xFF000000u | uint32_t(table[s0[x]]) << 16 | uint32_t(table[256 + s0[x]]) << 8 |
+                       table[512 + s0[x]];
+        } else if (header.mode == kPsdModeRgb && header.kind == 32) {
+            PsdMergeRgbRow(q, s0, src[1], src[2], usedPlanes == 4 ? src[3] : nullptr, W);
+        } else {
+            PsdMergeGreyRow(q, s0, usedPlanes == 2 ? src[1] : nullptr, W);
+        }
+    }
+    return EPsdMergedRead::kDone;
+}
+
+}  // namespace
+
+bool ReadPsdMergedImage(const QString& path, koru::CImage32& image)
+{
+    switch (PsdReadMergedStreamed(path, image)) {
+    case EPsdMergedRead::kDone:
+        return true;
+    case EPsdMergedRead::kRejected:
+        return false;
+    case EPsdMergedRead::kFallBack:
+        break;
+    }
+    return PsdReadMergedLoaded(path, image);
 }

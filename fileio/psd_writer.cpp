@@ -129,6 +129,15 @@ int64_t PsdWriteRows(CFileStream& out, const TPsdRows& rows, bool compress, std:
     return end - start;
 }
 
+// The byte at bit `shift` of each of n pixels.
+template <class TValue>
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdChannelBytes(const TValue* __restrict p, int n,
+                                                                          int shift, uint8_t* __restrict out)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = uint8_t(p[x] >> shift);
+}
+
 // The channel rows of a 32- or 64-bit image: the byte at bit `shift` of each pixel.
 template <class TTiles>
 TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<typename TTiles::Value>& buffer)
@@ -143,8 +152,7 @@ TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<t
             std::memset(out, 0, size_t(r.w));
             return;
         }
-        for (int x = 0; x < r.w; ++x)
-            out[x] = uint8_t(p[r.x + x] >> shift);
+        PsdChannelBytes(p + r.x, r.w, shift, out);
     };
     return rows;
 }
@@ -502,10 +510,7 @@ void CPsdLayeredWriter::WriteLayeredMerged(CFileStream& out)
                         std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
                 *composedBand = b;
             }
-            const uint32_t* p = band.RowAddress(y - b * kPsdBandRows);
-            const int shift = shifts[plane], n = w;
-            for (int x = 0; x < n; ++x)
-                o[x] = uint8_t(p[x] >> shift);
+            PsdChannelBytes(band.RowAddress(y - b * kPsdBandRows), w, shifts[plane], o);
         };
         return rows;
     };

@@ -51,6 +51,14 @@ TEST(PsdPackBits, EncoderPacketsAndUniformRule)
         std::vector<uint8_t> coded;
     };
     std::vector<uint8_t> equal300(300, 7);
+    std::vector<uint8_t> literal20, literal20Coded{0x13};
+    for (int i = 0; i < 20; ++i)
+        literal20.push_back(uint8_t(i));
+    literal20Coded.insert(literal20Coded.end(), literal20.begin(), literal20.end());
+    literal20.push_back(19);
+    literal20Coded.insert(literal20Coded.end(), {0x00, 19});
+    std::vector<uint8_t> run40(40, 5);
+    run40.push_back(6);
     const Case cases[] = {
         {"empty", {}, {}},
         {"single byte", PsdTestBytes({0x33}), PsdTestBytes({0x00, 0x33})},
@@ -58,6 +66,8 @@ TEST(PsdPackBits, EncoderPacketsAndUniformRule)
          PsdTestBytes({0x01, 0x41, 0x42, 0xFF, 0x42})},
         {"300 equal bytes", equal300, PsdTestBytes({0x84, 7, 0x84, 7, 0xCF, 7})},
         {"pair at the end", PsdTestBytes({1, 2, 3, 3}), PsdTestBytes({0x02, 1, 2, 3, 0x00, 3})},
+        {"long literal ends before an equal pair", literal20, literal20Coded},
+        {"long run then another byte", run40, PsdTestBytes({0xD9, 5, 0x00, 6})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PsdTestEncode(c.row), c.coded) << c.what;
@@ -329,6 +339,60 @@ TEST_F(PsdFileTest, MergedImageIsTheCompositorsOutput)
         int resolution = 0, bits = 0;
         ASSERT_TRUE(imported.LoadFromFile(path, QStringLiteral(".psd"), resolution, bits));
         EXPECT_EQ(*imported.PixelAt(70, 2), *merged.PixelAt(70, 2));
+    }
+}
+
+// A file cut inside its merged image: colour planes are needed, the alpha plane is not.
+TEST_F(PsdFileTest, MergedImageOfACutFileKeepsWhatItsPlanesGive)
+{
+    psd_test::BuildLayeredDocument(source, 140, 80);
+    for (const uint8_t compress : {uint8_t(0), uint8_t(1)}) {
+        TPsdSaveOptions save;
+        save.compress = compress;
+        const QByteArray good = SaveBytes(source, save, QStringLiteral("whole.psd"));
+        CImage32 whole;
+        ASSERT_TRUE(ReadPsdMergedImage(PathOf(QStringLiteral("whole.psd")), whole));
+        const uint8_t* d = reinterpret_cast<const uint8_t*>(good.constData());
+        auto be = [d](int64_t at, int n) {
+            int64_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 8 | d[at + i];
+            return v;
+        };
+        int64_t at = kPsdHeaderBytes;
+        for (int section = 0; section < 3; ++section)
+            at += 4 + be(at, 4);
+        ASSERT_EQ(be(at, 2), compress);
+        const int64_t counts = at + 2, rows = compress ? 4 * 80 : 0;
+        int64_t planeStart[5] = {counts + rows * 2};
+        for (int p = 0; p < 4; ++p) {
+            int64_t n = 140 * 80;
+            if (compress) {
+                n = 0;
+                for (int y = 0; y < 80; ++y)
+                    n += be(counts + 2 * (p * 80 + y), 2);
+            }
+            planeStart[p + 1] = planeStart[p] + n;
+        }
+        ASSERT_EQ(planeStart[4], good.size());
+        struct Case { int64_t cut; bool ok; };
+        const Case cases[] = {{counts + rows, false},
+                              {planeStart[1] + 7, false},
+                              {planeStart[3] - 1, false},
+                              {planeStart[3], true},
+                              {planeStart[3] + 9, true}};
+        for (const Case& c : cases) {
+            WriteFile(QStringLiteral("cut.psd"), good.left(int(c.cut)));
+            CImage32 merged;
+            ASSERT_EQ(ReadPsdMergedImage(PathOf(QStringLiteral("cut.psd")), merged), c.ok) << c.cut;
+            if (!c.ok)
+                continue;
+            int64_t diff = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 140; ++x)
+                    diff += *merged.PixelAt(x, y) != (*whole.PixelAt(x, y) | 0xFF000000u);
+            EXPECT_EQ(diff, 0) << c.cut;
+        }
     }
 }
 
