@@ -370,8 +370,8 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
 {
     const int64_t count = int64_t(width) * height;
     // Neighbours often share a colour: the last search is kept, and earlier ones in a direct-mapped cache
-    // (colour in the low 24 bits, its index in the high 8; an empty slot never matches a colour).
-    std::vector<uint32_t> cache(size_t(1) << kGifCacheBits, 0xFFFFFFFFu);
+    // (colour in the low 24 bits, its index in the high 8; 0 is empty, as the search never yields index 0).
+    std::vector<uint32_t> cache(size_t(1) << kGifCacheBits, 0u);
     uint32_t lastColour = 0xFFFFFFFFu;
     int lastIndex = 0;
     for (int64_t i = 0; i < count; ++i, rgba += 4, frame += 4) {
@@ -383,7 +383,7 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
         if (colour != lastColour) {
             lastColour = colour;
             uint32_t& slot = cache[(colour * 2654435761u) >> (32 - kGifCacheBits)];
-            if ((slot & 0xFFFFFFu) == colour) {
+            if (slot != 0 && (slot & 0xFFFFFFu) == colour) {
                 lastIndex = int(slot >> 24);
             } else {
                 lastIndex = q.FindClosest(rgba);
