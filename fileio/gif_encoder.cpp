@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kGifMaxSide = 65535;
 constexpr int kGifWeights[3] = {2, 4, 3};
+// Slots of the mapping's colour cache, as a power of two.
+constexpr int kGifCacheBits = 15;
 
 bool GifSizeValid(int w, int h)
 {
@@ -295,45 +297,48 @@ int CollectChangedGifPixels(const uint8_t* previous, const uint8_t* rgba, int64_
 
 int SplitGifBoxAtMedian(TGifPixel* a, int start, int end, int c, uint8_t& splitValue)
 {
+    // The split depends only on the sorted order of the box's values: the median's value v and the run of
+    // entries equal to it. A counting pass finds both, one partition pass moves the values below the split
+    // value to the front.
     const int target = start + (end - start) / 2;
-    int lo = start, hi = end;
-    while (lo < hi - 1) {
-        std::swap(a[lo], a[lo + (hi - lo) / 2]);
-        const int v = a[lo].c[c];
-        // Three-way partition, below v, equal to v, above v, in two passes without branches on the data:
-        // the boxes a split makes depend only on which values lie where, not on the order inside them.
-        int lt = lo;
-        for (int i = lo; i < hi; ++i) {
-            const TGifPixel x = a[i];
-            const bool below = x.c[c] < v;
-            a[i] = a[lt];
-            a[lt] = x;
-            lt += below;
-        }
-        int gt = lt;
-        for (int i = lt; i < hi; ++i) {
-            const TGifPixel x = a[i];
-            const bool equal = x.c[c] == v;
-            a[i] = a[gt];
-            a[gt] = x;
-            gt += equal;
-        }
-        splitValue = uint8_t(v);
-        if (target < lt) {
-            hi = lt;
-        } else if (target >= gt) {
-            lo = gt;
-        } else {
-            if (lt != start && target - lt <= gt - target)
-                return lt;
-            if (gt == end)
-                return lt;
-            splitValue = uint8_t(v + 1);
-            return gt;
-        }
+    if (end - start < 2) {
+        splitValue = end > start ? a[start].c[c] : 0;
+        return target;
     }
-    splitValue = a[lo].c[c];
-    return target;
+    uint32_t counts[4][256] = {};
+    int i = start;
+    // Four tables, so that runs of one value do not wait on the same counter.
+    for (; i + 4 <= end; i += 4) {
+        ++counts[0][a[i].c[c]];
+        ++counts[1][a[i + 1].c[c]];
+        ++counts[2][a[i + 2].c[c]];
+        ++counts[3][a[i + 3].c[c]];
+    }
+    for (; i < end; ++i)
+        ++counts[0][a[i].c[c]];
+    int lt = start, v = 0;
+    for (;; ++v) {
+        const int run = int(counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v]);
+        if (target < lt + run)
+            break;
+        lt += run;
+    }
+    const int gt = lt + int(counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v]);
+    int at = lt, split = v;
+    if (!(lt != start && target - lt <= gt - target) && gt != end) {
+        at = gt;
+        split = v + 1;
+    }
+    splitValue = uint8_t(split);
+    int front = start;
+    for (int k = start; k < end; ++k) {
+        const TGifPixel x = a[k];
+        const bool below = x.c[c] < split;
+        a[k] = a[front];
+        a[front] = x;
+        front += below;
+    }
+    return at;
 }
 
 bool MakeGifPalette(TGifQuantizer& q, TGifPixel* work, const uint8_t* previous, const uint8_t* rgba, int width,
@@ -364,7 +369,9 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
                        bool hasPrevious)
 {
     const int64_t count = int64_t(width) * height;
-    // Neighbours often share a colour: the last search is kept.
+    // Neighbours often share a colour: the last search is kept, and earlier ones in a direct-mapped cache
+    // (colour in the low 24 bits, its index in the high 8; 0 is empty, as the search never yields index 0).
+    std::vector<uint32_t> cache(size_t(1) << kGifCacheBits, 0u);
     uint32_t lastColour = 0xFFFFFFFFu;
     int lastIndex = 0;
     for (int64_t i = 0; i < count; ++i, rgba += 4, frame += 4) {
@@ -375,7 +382,13 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
         const uint32_t colour = uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16;
         if (colour != lastColour) {
             lastColour = colour;
-            lastIndex = q.FindClosest(rgba);
+            uint32_t& slot = cache[(colour * 2654435761u) >> (32 - kGifCacheBits)];
+            if (slot != 0 && (slot & 0xFFFFFFu) == colour) {
+                lastIndex = int(slot >> 24);
+            } else {
+                lastIndex = q.FindClosest(rgba);
+                slot = colour | uint32_t(lastIndex) << 24;
+            }
         }
         const int index = lastIndex;
         const uint8_t* p = q.palette.colors[index];

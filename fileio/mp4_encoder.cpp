@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QImageWriter>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -25,6 +26,8 @@ namespace {
 
 // The file ffmpeg writes inside the temporary folder.
 const char kMp4OutputName[] = "out.mp4";
+// zlib level of the temporary PNG frames.
+constexpr int kMp4FrameCompression = 1;
 
 }  // namespace
 
@@ -38,10 +41,17 @@ public:
         if (!running.load())
             return;
         const QString file = folderPath + QStringLiteral("/%1.png").arg(i, 6, 10, QLatin1Char('0'));
-        if (jobFrames.at(i).save(file)) {
-            QMutexLocker lock(&mutex);
-            ++progress;
-            emit owner->preparingProgress(progress, total);
+        // The frames are read once by ffmpeg and then deleted: zlib's fastest level (lossless as every
+        // other) keeps the compression from dominating the job.
+        QImageWriter writer(file, QByteArrayLiteral("png"));
+        writer.setCompression(kMp4FrameCompression);
+        if (writer.write(jobFrames.at(i))) {
+            int done = 0;
+            {
+                QMutexLocker lock(&mutex);
+                done = ++progress;
+            }
+            emit owner->preparingProgress(done, total);
         } else {
             qDebug() << "cannot write temporary image:" << file;
         }

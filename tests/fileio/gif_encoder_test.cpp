@@ -382,6 +382,36 @@ TEST(GifQuantizer, TreeSearchFindsTheNearestEntry)
     }
 }
 
+TEST(GifQuantizer, MappingGivesEachPixelItsNearestEntry)
+{
+    // Repeated colours (white and black among them) come from the mapping's memory of earlier searches:
+    // every pixel must still get the index the search gives.
+    std::mt19937 random(3);
+    std::vector<uint32_t> colours = {0xFFFFFFu, 0x000000u, 0x0000FFu};
+    for (int k = 0; k < 300; ++k)
+        colours.push_back(uint32_t(random()) & 0xFFFFFFu);
+    const int w = 96, h = 64;
+    std::vector<uint8_t> source(size_t(w * h * 4)), rgba(size_t(w * h * 4));
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint8_t(random() % 128 + 64);  // the palette comes from other colours
+    for (int i = 0; i < w * h; ++i) {
+        const uint32_t c = colours[random() % colours.size()];
+        rgba[size_t(i) * 4] = uint8_t(c);
+        rgba[size_t(i) * 4 + 1] = uint8_t(c >> 8);
+        rgba[size_t(i) * 4 + 2] = uint8_t(c >> 16);
+    }
+    for (int depth : {2, 8}) {
+        SCOPED_TRACE(depth);
+        std::vector<TGifPixel> work(size_t(w * h));
+        TGifQuantizer q;
+        ASSERT_TRUE(MakeGifPalette(q, work.data(), nullptr, source.data(), w, h, depth));
+        std::vector<uint8_t> frame(rgba.size());
+        ThresholdGifFrame(q, rgba.data(), frame.data(), w, h, false);
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_EQ(frame[size_t(i) * 4 + 3], q.FindClosest(&rgba[size_t(i) * 4])) << i;
+    }
+}
+
 TEST(GifQuantizer, PaletteMeansAreRounded)
 {
     // One box (depth 1): the mean of 1, 2 and 2 rounds to 2, of 0, 0, 1 to 0; the alpha is never read.
