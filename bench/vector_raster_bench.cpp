@@ -87,8 +87,8 @@ void BM_ClearAndTileCopy(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RasterizeThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RasterizeSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterizeThreaded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RasterizeSerial)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_OutlinesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClearAndTileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -96,6 +96,8 @@ int main(int argc, char** argv)
 {
     return bench::RunWithTargets(
         argc, argv,
-        {{"raster_threads_speedup", ">=", 4, "BM_RasterizeSerial/real_time", "BM_RasterizeThreaded/real_time"},
-         {"raster_vs_clear_and_copy", "<=", 10, "BM_RasterizeThreaded/real_time", "BM_ClearAndTileCopy/real_time"}});
+        {{"raster_threads_speedup", ">=", 4, "BM_RasterizeSerial/process_time/real_time",
+          "BM_RasterizeThreaded/process_time/real_time"},
+         {"raster_vs_clear_and_copy", "<=", 10, "BM_RasterizeThreaded/process_time/real_time",
+          "BM_ClearAndTileCopy/real_time"}});
 }

@@ -339,10 +339,15 @@ bool CComicFrameList::AddBitmap(const koru::CImage32& image, const TComicFrameDe
     return InsertBitmap(-1, tiles, desc, redraw);
 }
 
-void CComicFrameList::Clear()
+void CComicFrameList::DeleteComicFrames()
 {
     m_items.GetFlags().Clear();
     m_items.GetItems().Clear();
+}
+
+void CComicFrameList::Clear()
+{
+    DeleteComicFrames();
     Redraw();
 }
 
@@ -350,8 +355,7 @@ void CComicFrameList::CopyFrom(const CComicFrameList& other)
 {
     if (&other == this)
         return;
-    m_items.GetFlags().Clear();
-    m_items.GetItems().Clear();
+    DeleteComicFrames();
     for (int i = 0; i < other.GetCount(); ++i) {
         const TComicFrame* from = other.GetAt(i);
         TComicFrame* to = from ? NewItem(-1) : nullptr;

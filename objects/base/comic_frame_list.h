@@ -156,6 +156,12 @@ public:
     uint64_t GetMemorySize() const;
 
     // ---- Items by index (undo, redo, layer commands) ----
+    // A default item appended (index: its index, -1 when full) or inserted at index (outside the list: at
+    // the end), current and alone selected; null, changing nothing, when full. The caller redraws.
+    TComicFrame* AddNewComicFrame(int& index) { return m_items.AppendNew(index); }
+    TComicFrame* InsertNewComicFrame(int index) { return m_items.InsertNew(index); }
+    // Deletes every item with its image, pyramid and points; the caller redraws.
+    void DeleteComicFrames();
     void SelectOnly(int index) { m_items.SelectOnly(index); }
     // Deletes the item and its flag; the current index stays inside the list. False outside the list.
     bool RemoveAt(int index) { return m_items.RemoveAndReselect(index); }

@@ -1,6 +1,6 @@
 #pragma once
 // A vector layer's objects drawn as pixels: outlines built once on the calling thread, then bands of 128 rows
-// rendered into scratch images on the parallel-for and copied into the target.
+// rendered on the parallel-for into one band image per worker and copied into the target.
 
 #include <vector>
 
@@ -8,11 +8,14 @@
 #include "core/util/ptr_list.h"
 #include "objects/base/material.h"
 
-// The target rows an object's outline can reach; every row for kinds drawn from more than their outline.
+// The target rows and columns an object's outline can reach; all of them for kinds drawn from more than
+// their outline.
 struct TMaterialRowSpan {
     bool visible = false;
     double top = -1e300;
     double bottom = 1e300;
+    double left = -1e300;
+    double right = 1e300;
 };
 
 // One band: target rows 128 b to 128 b + 127, rowOffset = -128 b.
@@ -22,6 +25,9 @@ struct TMaterialBandTask {
     int rowOffset = 0;
     int aaMode = 0;
     const std::vector<TMaterialRowSpan>* spans = nullptr;  // one per object; null: all drawn
+    // kMaxParallelThreads band images, one per worker slot, kept between the bands of one run and empty
+    // between them; null: each band takes its own.
+    koru::CImageTile32* scratch = nullptr;
 };
 
 // Every visible object in list order into target, which must be empty where objects land. The document

@@ -213,4 +213,39 @@ TEST_F(ComicFrameDrawTest, ListEdits)
     EXPECT_EQ(full.GetCount(), CComicFrameList::kCapacity);
 }
 
+TEST_F(ComicFrameDrawTest, SelectableListNamesOfTheItemOperations)
+{
+    TComicFrameDesc rect;
+    rect.SetRect(10, 10, 60, 60, 2);
+    ASSERT_TRUE(list.AddFrame(rect, true, false));
+    ASSERT_TRUE(list.AddFrame(rect, true, false));
+    list.GetItems().SelectIndices({0, 1});
+
+    int index = -1;
+    ASSERT_NE(list.AddNewComicFrame(index), nullptr);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(list.GetCurrentIndex(), 2);
+    EXPECT_EQ(list.GetItems().GetSelectedIndices(), std::vector<int>{2});
+    EXPECT_EQ(list.GetAt(2)->kind, TComicFrame::kKindRect);
+
+    // Inserted in place; an index past the end appends; either way current and alone selected.
+    TComicFrame* inserted = list.InsertNewComicFrame(1);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(list.GetAt(1), inserted);
+    EXPECT_EQ(list.GetItems().GetSelectedIndices(), std::vector<int>{1});
+    TComicFrame* last = list.InsertNewComicFrame(99);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(list.GetAt(4), last);
+    EXPECT_EQ(list.GetCurrentIndex(), 4);
+
+    ASSERT_TRUE(list.AddBitmap(Picture(picture, 8, 8), TComicFrameDesc(), false));
+    list.DeleteComicFrames();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetCurrentIndex(), -1);
+    EXPECT_EQ(list.GetMemorySize(), 0u);
+    int none = 0;
+    list.AddNewComicFrame(none);
+    EXPECT_EQ(none, 0);
+}
+
 }  // namespace
