@@ -201,14 +201,26 @@ struct KilledSaveTest : ::testing::Test {
         multiThread = IsMultiThreadEnabled();
         SetMultiThreadEnabled(false);
         ASSERT_FALSE(GetPrivateTempFolder().isEmpty());
+        privateBefore = QDir(GetPrivateTempFolder()).entryList(QDir::Files);
         ASSERT_TRUE(dir.isValid());
         QDir().mkpath(Folder());
     }
-    void TearDown() override { SetMultiThreadEnabled(multiThread); }
+    void TearDown() override
+    {
+        SetMultiThreadEnabled(multiThread);
+        // The killed children share this process's private folder: what they left there goes, so later
+        // tests of the process find it as it was.
+        QDir folder(GetPrivateTempFolder());
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            if (!privateBefore.contains(name))
+                folder.remove(name);
+        }
+    }
     QString Path(const QString& name) const { return dir.path() + "/" + name; }
     QString Folder() const { return Path("work/"); }
 
     bool multiThread = true;
+    QStringList privateBefore;
     // In memory where there is such a file system: the save rule's flushes then cost nothing.
     QTemporaryDir dir{(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
                       QStringLiteral("/killed-save-XXXXXX")};
