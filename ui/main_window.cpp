@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMdiArea>
@@ -38,6 +39,12 @@
 #include "ui/main_window_global.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
+
+static void InitInterfaceResources()
+{
+    Q_INIT_RESOURCE(interface_images);
+    Q_INIT_RESOURCE(stylesheets);
+}
 
 namespace {
 
@@ -177,6 +184,11 @@ MainWindow::~MainWindow()
 
 void MainWindow::setupUi()
 {
+    InitInterfaceResources();
+    QIcon icon;
+    for (int size : {24, 32, 48, 128})
+        icon.addFile(QStringLiteral(":/images/app_icon_%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     setObjectName(QStringLiteral("MainWindow"));
     menuBar()->setObjectName(QStringLiteral("menuBar"));
     statusBar()->setObjectName(QStringLiteral("statusBar"));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMimeData>
@@ -159,6 +160,40 @@ TEST(MainWindowLanguage, StoredIndexFromLanguageIni)
         QSettings settings(path, QSettings::IniFormat);
         EXPECT_EQ(ReadLanguageIndex(settings), c.index) << c.text;
     }
+}
+
+TEST(MainWindow, InterfacePicturesAndStyleSheetsAreCompiledIn)
+{
+    FreshDataHome home;
+    MainWindow window;
+    struct Case {
+        const char* path;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {":/images/tool_brush.png", 24, 24},       {":/images/tool_brush_x2.png", 48, 48},
+        {":/images/tool_liquify_left.png", 24, 24}, {":/images/snap_setting_x2.png", 48, 48},
+        {":/images/select_and.png", 24, 24},       {":/images/move_right.png", 24, 24},
+        {":/images/icon_redo_x2.png", 48, 48},     {":/images/gear_12.png", 12, 12},
+        {":/images/api_touch_wintab.png", 160, 120}, {":/images/api_wintab.png", 160, 120},
+        {":/images/api_tabletpc.png", 160, 120},   {":/images/shortcut_image.png", 240, 120},
+        {":/images/app_icon_24.png", 24, 24},      {":/images/app_icon_128.png", 128, 128},
+        {":/images/curve_close.png", 0, 0},  // the canvas overlay's, beside them
+    };
+    for (const Case& c : cases) {
+        const QImage image(QLatin1String(c.path));
+        ASSERT_FALSE(image.isNull()) << c.path;
+        if (c.width) {
+            EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.path;
+        }
+    }
+    for (const char* sheet : {":/stylesheet/default.css", ":/stylesheet/default2.css"}) {
+        QFile file{QString::fromLatin1(sheet)};
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << sheet;
+        EXPECT_TRUE(file.readAll().contains("QToolButton")) << sheet;
+    }
+    EXPECT_FALSE(window.windowIcon().isNull());
 }
 
 TEST(MainWindow, BuiltTwiceRegistriesFollowTheNewestAndClearInBetween)
