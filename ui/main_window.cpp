@@ -506,7 +506,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_languageSettings.reset();
     if (m_configSettings)
         m_configSettings->Sync();
-    QFile::remove(m_initializeIniPath);
+    if (!m_dataFolder.isEmpty())
+        QFile::remove(m_initializeIniPath);
     EndWaitCursor();
 }
 
