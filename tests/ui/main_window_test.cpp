@@ -321,6 +321,29 @@ TEST(MainWindow, KeysReachTheCurrentCanvasRingOnceAndRepeatsAreSwallowed)
     EXPECT_TRUE(ring.isNoKeyHeld());
 }
 
+TEST(MainWindow, TabletProximityClearsThePenFlagAndReachesTheCurrentCanvas)
+{
+    FreshDataHome home;
+    MainWindow window;
+    QEvent enter(QEvent::TabletEnterProximity);
+    QEvent leave(QEvent::TabletLeaveProximity);
+    window.pointerPenActive = true;
+    window.tabletProximity(&enter);  // no canvas: only the flag
+    EXPECT_FALSE(window.pointerPenActive);
+
+    TMainWindowHost canvasHost;
+    QStringList lines;
+    canvasHost.addDebugLogLines = [&](const QStringList& more) { lines += more; };
+    auto* canvas = new WidgetCanvas(CAppCore::Get(), &canvasHost);
+    window.addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    window.pointerPenActive = true;
+    window.tabletProximity(&enter);
+    window.tabletProximity(&leave);
+    EXPECT_FALSE(window.pointerPenActive);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("QEvent::TabletEnterProximity"),
+                                  QStringLiteral("QEvent::TabletLeaveProximity")}));
+}
+
 TEST(MainWindow, StartTickWaitsWhileProcessing)
 {
     FreshDataHome home;
