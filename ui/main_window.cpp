@@ -35,6 +35,8 @@
 #include "core/blend/blend_mode.h"
 #include "core/util/display_scale.h"
 #include "document/document.h"
+#include "fileio/gradient_file.h"
+#include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
 #include "ui/widget_canvas.h"
@@ -321,7 +323,13 @@ void MainWindow::loadLegacyGroupLists() {}
 void MainWindow::loadPalettes() {}
 void MainWindow::loadColorHistory() {}
 void MainWindow::loadShortcuts() {}
-void MainWindow::loadGradients() {}
+void MainWindow::loadGradients()
+{
+    if (!m_dataFolder.isEmpty())
+        LoadGradientSet(m_gradXmlPath, m_gradientList);
+    if (m_gradientList.empty())
+        builtinGradients(m_gradientList);
+}
 void MainWindow::enableLeakControls() {}
 void MainWindow::updateSnapButton() {}
 void MainWindow::initSymmetryPresets() {}

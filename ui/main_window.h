@@ -10,11 +10,14 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "fileio/auto_save_manager.h"
+#include "tools/base/gradient.h"
+#include "tools/base/symmetry.h"
 
 class CQtSettingsStore;
 class QSettings;
@@ -65,6 +68,8 @@ public:
     QString languageIniPath() const { return m_languageIniPath; }
     int languageIndex() const { return m_languageIndex; }
     AutoSaveManager& autoSave() { return m_autoSave; }
+    // The gradient set: grad.xml, or the built-in presets when it is missing, unreadable or empty.
+    std::vector<CGradient>& gradientList() { return m_gradientList; }
 
     // Tablet proximity, from the application object: the debug line, pointerPenActive cleared, the current
     // canvas's proximity handler. The tablet state's flags are the input filter's.
@@ -167,6 +172,9 @@ private:
 
     AutoSaveManager m_autoSave;
     std::vector<double> m_brushSizes;
+    std::vector<CGradient> m_gradientList;
+    std::array<CSymmetry, 16> m_brushSymmetryPresets;
+    std::array<CSymmetry, 11> m_shapeSymmetryPresets;
     std::unique_ptr<QSettings> m_languageSettings;
     // Config.ini: the one settings store the layer commands, the view settings and the dialogs read.
     std::unique_ptr<CQtSettingsStore> m_configSettings;

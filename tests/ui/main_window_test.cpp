@@ -24,6 +24,8 @@
 #include "canvas/base/main_window_host.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
+#include "fileio/gradient_file.h"
+#include "fileio/gradient_presets.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/widget_canvas.h"
@@ -319,6 +321,33 @@ TEST(MainWindow, KeysReachTheCurrentCanvasRingOnceAndRepeatsAreSwallowed)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &release);
     EXPECT_TRUE(ring.isNoKeyHeld());
+}
+
+TEST(MainWindow, GradientSetFromGradXmlOrTheBuiltInPresets)
+{
+    std::vector<CGradient> builtin;
+    builtinGradients(builtin);
+    ASSERT_FALSE(builtin.empty());
+    // No grad.xml, an empty one, one without gradients, one that is no XML: the built-in presets.
+    const char* const contents[] = {nullptr, "", "<Root><Gradients/></Root>", "\x01not xml"};
+    for (const char* content : contents) {
+        FreshDataHome home;
+        if (content) {
+            QDir().mkpath(home.DataFolder());
+            QFile file(home.DataFolder() + QStringLiteral("grad.xml"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        MainWindow window;
+        EXPECT_EQ(window.gradientList().size(), builtin.size()) << (content ? content : "none");
+    }
+    // A saved set is read as it is.
+    FreshDataHome home;
+    QDir().mkpath(home.DataFolder());
+    std::vector<CGradient> two(builtin.begin(), builtin.begin() + 2);
+    ASSERT_TRUE(SaveGradientSet(home.DataFolder() + QStringLiteral("grad.xml"), two));
+    MainWindow window;
+    EXPECT_EQ(window.gradientList().size(), 2u);
 }
 
 TEST(MainWindow, TabletProximityClearsThePenFlagAndReachesTheCurrentCanvas)
