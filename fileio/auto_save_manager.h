@@ -48,6 +48,7 @@ public:
     void SetHost(const TMainWindowHost* host) { m_host = host; }
     // Sets and creates "autosave" and "autosave_backup" under the data folder (which ends with a separator).
     void SetDataFolder(const QString& dataFolder);
+    void SetFolders(const QString& dataFolder) { SetDataFolder(dataFolder); }
     QString GetAutosaveFolder() const { return m_autosaveFolder; }
     QString GetBackupFolder() const { return m_backupFolder; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }

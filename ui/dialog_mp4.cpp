@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "brush/editor/dialog_helpers.h"
+#include "ui/main_window.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
 

@@ -1,3 +1,3 @@
 #include "ui/main_window_global.h"
 
-QMainWindow* mainWindow = nullptr;
+MainWindow* mainWindow = nullptr;

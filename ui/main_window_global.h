@@ -1,7 +1,7 @@
 #pragma once
-// The main window as dialogs reach it: the main window sets the pointer when it is constructed; it is null
-// until then (and in tests).
+// The main window as every part of the user interface reaches it: the newest MainWindow sets the pointer
+// when it is constructed and clears it when destroyed; null until then (and in tests without one).
 
-class QMainWindow;
+class MainWindow;
 
-extern QMainWindow* mainWindow;
+extern MainWindow* mainWindow;

@@ -47,6 +47,12 @@ public:
     void timerBrush();
     // The cursor of the tool for the pointer's place, set on the window.
     void UpdateCursor();
+    // Key presses and releases (the canvas's own or forwarded by the main window) go to the tool
+    // controller, the one writer of the held-key ring (widget_canvas_keys.cpp).
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Tablet proximity from the application object: the debug line.
+    void onTabletProximity(QEvent* event);
 
 protected:
     bool event(QEvent* event) override;

@@ -1,10 +1,12 @@
 #include "canvas/base/app_context.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -43,6 +45,21 @@ void RecentSave(QSettings& settings, const char* key, const std::vector<QString>
 }
 
 }  // namespace
+
+void CAppContext::setupDataFolder()
+{
+    QCoreApplication::setOrganizationName(QLatin1String(kProductName));
+    QCoreApplication::setOrganizationDomain(QLatin1String(kOrganizationDomain));
+    QCoreApplication::setApplicationName(QLatin1String(kProductName));
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppLocalDataLocation);
+    if (locations.isEmpty())
+        return;
+    const QString folder = QFileInfo(locations.first()).absoluteFilePath();
+    QDir().mkpath(folder);
+    SetDataFolder(folder);
+    QDir().mkpath(DataSub("tmp"));
+    QDir().mkpath(DataSub("debug"));
+}
 
 void CAppContext::addRecentFile(const QString& path)
 {

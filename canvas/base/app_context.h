@@ -20,8 +20,17 @@ public:
     // The one context (AppContext).
     static CAppContext& instance();
 
+    // Names the organisation ("Inkthistle", domain kOrganizationDomain) and the application ("Inkthistle")
+    // for Qt, then takes the data folder from Qt's per-user data location for those names (absolute,
+    // created with its missing parents) and creates its "tmp" and "debug" folders. A folder that cannot be
+    // created is not reported.
+    static constexpr const char* kProductName = "Inkthistle";
+    static constexpr const char* kOrganizationDomain = "inkthistle.example";
+    void setupDataFolder();
+
     // The data folder with a trailing separator; empty until set.
     QString DataFolder() const { return m_dataFolder; }
+    QString dataFolder() const { return m_dataFolder; }
     void SetDataFolder(const QString& folder) { m_dataFolder = WithSeparator(folder); }
 
     // "brush_bitmap/" of the data folder unless set; empty before either is known.

@@ -1,0 +1,603 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSharedMemory>
+#include <QStatusBar>
+#include <QTranslator>
+#include <QUrl>
+
+#include "app/interface_helpers.h"
+#include "app/qt_settings_store.h"
+#include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/brush_display.h"
+#include "canvas/base/color_profile_setup.h"
+#include "canvas/base/main_window_host.h"
+#include "canvas/base/view_options.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/main_window_startup.h"
+#include "core/blend/blend_mode.h"
+#include "core/util/display_scale.h"
+#include "document/document.h"
+#include "fileio/gradient_file.h"
+#include "fileio/gradient_presets.h"
+#include "i18n/common_texts.h"
+#include "ui/main_window_global.h"
+#include "ui/widget_canvas.h"
+#include "ui/widget_central.h"
+
+static void InitInterfaceResources()
+{
+    Q_INIT_RESOURCE(interface_images);
+    Q_INIT_RESOURCE(stylesheets);
+}
+
+namespace {
+
+// The one-byte block that marks the first running instance; made by the first window, never read.
+QSharedMemory& InstanceMarker()
+{
+    static QSharedMemory marker(QLatin1String(CAppContext::kProductName));
+    return marker;
+}
+
+}  // namespace
+
+// ---- Language ----
+
+TLanguageChoice ChooseLanguage(int index, const QLocale& system)
+{
+    TLanguageChoice choice;
+    if (index < 0 || index >= MainWindow::kLanguageIndexCount)
+        index = 0;
+    if (index == 1) {
+        choice.translate = false;
+        return choice;
+    }
+    if (index >= 2) {
+        choice.setLanguage = true;
+        choice.id = index - 1;
+        return choice;
+    }
+    int id = -1;
+    switch (system.language()) {
+    case QLocale::English:
+        choice.translate = false;
+        return choice;
+    case QLocale::Japanese: id = LanguageManager::kJapanese; break;
+    case QLocale::Chinese:
+        id = system.country() == QLocale::HongKong || system.country() == QLocale::Taiwan
+                 ? LanguageManager::kChineseTraditional
+                 : LanguageManager::kChineseSimplified;
+        break;
+    case QLocale::Korean: id = LanguageManager::kKorean; break;
+    case QLocale::Portuguese: id = LanguageManager::kPortuguese; break;
+    case QLocale::Spanish: id = LanguageManager::kSpanish; break;
+    case QLocale::German: id = LanguageManager::kGerman; break;
+    case QLocale::French: id = LanguageManager::kFrench; break;
+    case QLocale::Russian: id = LanguageManager::kRussian; break;
+    case QLocale::Hindi: id = LanguageManager::kHindi; break;
+    case QLocale::Bengali: id = LanguageManager::kBengali; break;
+    case QLocale::Polish: id = LanguageManager::kPolish; break;
+    default: break;
+    }
+    if (id >= 0) {
+        choice.setLanguage = true;
+        choice.id = id;
+    }
+    return choice;
+}
+
+int ReadLanguageIndex(const QSettings& settings)
+{
+    const QVariant value = settings.value(QStringLiteral("language/index"));
+    if (!value.isValid())
+        return 0;
+    bool ok = false;
+    const int index = value.toInt(&ok);
+    return ok && index >= 0 && index < MainWindow::kLanguageIndexCount ? index : 0;
+}
+
+// ---- Construction ----
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setupUi();
+    mainWindow = this;
+    connectClipboardListener();
+    SetAddMode(1);
+    m_panelsHidden = false;
+    m_saveKvpFast = true;
+    pointerPenActive = false;
+    pointerPenTouching = false;
+    m_languageIndex = 0;
+    // A window built after another in the same process closes afresh.
+    AppContext().closing = false;
+    setContextMenuPolicy(Qt::NoContextMenu);
+    AppContext().setupDataFolder();
+    setupPaths();
+    chooseLanguage();
+    registerShortcutNames();
+    ApplyMainWindowStartup(LanguageManager::localeName());
+    installQtTranslator();
+
+    m_central = new WidgetCentral;
+    m_central->setFileOpener([this](const QString& path) { openDocumentFile(path, true); });
+    setCentralWidget(m_central);
+    fillHost();
+
+    loadBrushSizes();
+    buildToolBox();
+    buildOptionBars();
+    buildDocks();
+    connectRecentActions();
+    connectActions();
+    fillPanelManager();
+    applyStartViewOptions();
+    applyCurrentBrush();
+    setExtendedLayerKinds(true);
+    loadConfig();
+    loadBrushLists();
+    loadLegacyGroupLists();
+    loadPalettes();
+    loadColorHistory();
+    loadShortcuts();
+    loadGradients();
+    enableLeakControls();
+    updateSnapButton();
+    initSymmetryPresets();
+    loadCurveHandles();
+    detachInputMethod();
+    scanIccProfiles();
+}
+
+MainWindow::~MainWindow()
+{
+    // Canvas windows go before the host record and the settings they reach.
+    if (m_central)
+        qDeleteAll(m_central->mdiArea()->subWindowList());
+    if (mainWindow == this) {
+        mainWindow = nullptr;
+        MainWindowHost() = TMainWindowHost();
+    }
+    m_autoSave.SetHost(nullptr);
+    if (m_configSettings) {
+        m_configSettings->Sync();
+        if (&AppSettings() == m_configSettings.get())
+            SetAppSettings(nullptr);
+    }
+}
+
+void MainWindow::setupUi()
+{
+    InitInterfaceResources();
+    QIcon icon;
+    for (int size : {24, 32, 48, 128})
+        icon.addFile(QStringLiteral(":/images/app_icon_%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+    setObjectName(QStringLiteral("MainWindow"));
+    menuBar()->setObjectName(QStringLiteral("menuBar"));
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    auto* placeholder = new QWidget(this);
+    placeholder->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(placeholder);
+    resize(1024, 768);
+}
+
+void MainWindow::connectClipboardListener()
+{
+    if (QClipboard* clipboard = QApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { onClipboardChanged(); });
+}
+
+void MainWindow::onClipboardChanged() {}
+
+void MainWindow::setupPaths()
+{
+    const CAppContext& context = AppContext();
+    m_dataFolder = context.dataFolder();
+    const QString iccFolder = context.iccProfileFolder();
+    const QString& d = m_dataFolder;
+    m_brushBitmapFolder = d + QStringLiteral("brush_bitmap");
+    m_brushScriptFolder = d + QStringLiteral("brush_script");
+    m_brushTextureFolder = d + QStringLiteral("brush_texture");
+    m_debugFolder = d + QStringLiteral("debug");
+    m_initializeIniPath = d + QStringLiteral("Initialize.ini");
+    m_configIniPath = d + QStringLiteral("Config.ini");
+    m_languageIniPath = d + QStringLiteral("Language.ini");
+    m_colorHistoryPath = d + QStringLiteral("ColorHistory.ini");
+    m_newHistoryPath = d + QStringLiteral("NewHistory.ini");
+    m_shortcutIniPath = d + QStringLiteral("Shortcut.ini");
+    m_gradXmlPath = d + QStringLiteral("grad.xml");
+    m_abortPath = d + QStringLiteral("_Abort.dat");
+    m_brushIniPath = d + QStringLiteral("Brush.ini");
+    m_brushGroupIniPath = d + QStringLiteral("BrushGroup.ini");
+    m_eraserIniPath = d + QStringLiteral("Eraser.ini");
+    m_eraserGroupIniPath = d + QStringLiteral("EraserGroup.ini");
+    m_brushSizeIniPath = d + QStringLiteral("BrushSize.ini");
+    m_brushNewXmlPath = d + QStringLiteral("BrushNew.xml");
+    m_eraserNewXmlPath = d + QStringLiteral("EraserNew.xml");
+    if (m_dataFolder.isEmpty())
+        return;
+
+    QDir().mkpath(m_brushBitmapFolder);
+    QDir().mkpath(m_brushScriptFolder);
+    QDir().mkpath(m_brushTextureFolder);
+    QDir().mkpath(iccFolder);
+    for (QString* folder : {&m_brushBitmapFolder, &m_brushScriptFolder, &m_brushTextureFolder, &m_debugFolder})
+        *folder += QLatin1Char('/');
+    SetBrushBitmapFolder(m_brushBitmapFolder);
+    SetBrushScriptFolder(m_brushScriptFolder);
+    SetBrushTextureFolder(m_brushTextureFolder);
+    m_autoSave.SetFolders(m_dataFolder);
+
+    // The one settings store over Config.ini.
+    m_configSettings = std::make_unique<CQtSettingsStore>(m_configIniPath);
+    SetAppSettings(m_configSettings.get());
+
+    QSharedMemory& marker = InstanceMarker();
+    if (!marker.isAttached())
+        marker.create(1, QSharedMemory::ReadWrite);
+
+    if (QFile::exists(m_abortPath))
+        onHelpConfig();
+    QFile abort(m_abortPath);
+    if (abort.open(QIODevice::WriteOnly))
+        abort.close();
+}
+
+void MainWindow::chooseLanguage()
+{
+    const QLocale system;
+    if (!m_dataFolder.isEmpty()) {
+        m_languageSettings.reset(newIniSettings(m_languageIniPath));
+        if (m_languageSettings)
+            m_languageIndex = ReadLanguageIndex(*m_languageSettings);
+    }
+    const TLanguageChoice choice = ChooseLanguage(m_languageIndex, system);
+    LanguageManager::setTranslationEnabled(choice.translate);
+    if (choice.setLanguage)
+        LanguageManager::setLanguage(choice.id);
+    else if (!choice.translate)
+        LanguageManager::setLanguage(LanguageManager::kEnglish);
+    if (choice.translate && LanguageManager::language() != LanguageManager::kEnglish)
+        translateMenus();
+}
+
+void MainWindow::translateMenus() {}
+void MainWindow::registerShortcutNames() {}
+
+void MainWindow::installQtTranslator()
+{
+    auto* translator = new QTranslator(this);
+    if (translator->load(LanguageManager::locale(), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath), QString())) {
+        QCoreApplication::installTranslator(translator);
+        m_translator = translator;
+    } else {
+        delete translator;
+    }
+}
+
+void MainWindow::loadBrushSizes() {}
+void MainWindow::buildToolBox() {}
+void MainWindow::buildOptionBars() {}
+void MainWindow::buildDocks() {}
+void MainWindow::connectRecentActions() {}
+void MainWindow::connectActions() {}
+void MainWindow::fillPanelManager() {}
+
+void MainWindow::applyStartViewOptions()
+{
+    CAppCore* core = CAppCore::Get();
+    core->ApplyStartupViewDefaults();
+    CViewOptions& options = core->GetViewOptions();
+    const double scale = GetDpiScale();
+    options.layerThumbnailSize = int(options.layerThumbnailSize * scale);
+    options.handleRadius *= scale;
+}
+
+void MainWindow::applyCurrentBrush() {}
+
+void MainWindow::setExtendedLayerKinds(bool on) { m_extendedLayerKinds = on; }
+
+void MainWindow::loadConfig() { LoadMonitorProfileSetting(); }
+void MainWindow::loadBrushLists() {}
+void MainWindow::loadLegacyGroupLists() {}
+void MainWindow::loadPalettes() {}
+void MainWindow::loadColorHistory() {}
+void MainWindow::loadShortcuts() {}
+void MainWindow::loadGradients()
+{
+    if (!m_dataFolder.isEmpty())
+        LoadGradientSet(m_gradXmlPath, m_gradientList);
+    if (m_gradientList.empty())
+        builtinGradients(m_gradientList);
+}
+void MainWindow::enableLeakControls() {}
+void MainWindow::updateSnapButton() {}
+void MainWindow::initSymmetryPresets() {}
+// The handle images are read with the language at step 12 (ApplyMainWindowStartup).
+void MainWindow::loadCurveHandles() {}
+
+void MainWindow::detachInputMethod() { setAttribute(Qt::WA_InputMethodEnabled, false); }
+
+void MainWindow::scanIccProfiles()
+{
+    AppContext().scanIccProfiles(CAppCore::Get()->GetPaintContext().ColorManagement());
+}
+
+void MainWindow::fillHost()
+{
+    TMainWindowHost& host = MainWindowHost();
+    host = TMainWindowHost();
+    host.currentCanvas = [this]() -> TCanvasRecord* {
+        WidgetCanvas* canvas = currentCanvas();
+        return canvas ? &canvas->GetRecord() : nullptr;
+    };
+    host.openFile = [this](const QString& path, int) -> TCanvasRecord* {
+        WidgetCanvas* canvas = openDocumentFile(path, false);
+        return canvas ? &canvas->GetRecord() : nullptr;
+    };
+    host.ask = [this](const QString& text) {
+        return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    host.warn = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
+    host.setStatusText = [this](const QString& text) {
+        if (statusBar()->isVisible())
+            statusBar()->showMessage(text);
+    };
+    host.newAutoSaveId = [this] { return m_autoSave.NewAutoSaveId(QDateTime::currentSecsSinceEpoch()); };
+    host.setDebugInfo = [this](int line, const QString& text) { setDebugInfo(line, text); };
+    host.mangaUpdate = [this](int flags) { mangaUpdate(flags); };
+    host.addDebugLogLines = [this](const QStringList& lines) {
+        for (const QString& line : lines)
+            addDebugLog(line);
+    };
+    host.addBenchLog = [this](const QString& line) { addBenchLog(line); };
+    host.addBenchLogLines = [this](const QStringList& lines) {
+        for (const QString& line : lines)
+            addBenchLog(line);
+    };
+    host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
+    host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
+    m_autoSave.SetHost(&host);
+}
+
+// ---- Canvas windows ----
+
+WidgetCanvas* MainWindow::currentCanvas() const
+{
+    if (!m_central)
+        return nullptr;
+    QMdiSubWindow* sub = m_central->mdiArea()->currentSubWindow();
+    return sub ? dynamic_cast<WidgetCanvas*>(sub->widget()) : nullptr;
+}
+
+std::vector<WidgetCanvas*> MainWindow::canvasList() const
+{
+    std::vector<WidgetCanvas*> list;
+    if (!m_central)
+        return list;
+    for (QMdiSubWindow* sub : m_central->mdiArea()->subWindowList())
+        if (auto* canvas = dynamic_cast<WidgetCanvas*>(sub->widget()))
+            list.push_back(canvas);
+    return list;
+}
+
+void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
+{
+    if (!canvas || !m_central)
+        return;
+    QMdiSubWindow* sub = m_central->mdiArea()->addSubWindow(canvas, Qt::Window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    if (CCanvasController* controller = canvas->GetController())
+        if (CDocument* doc = controller->GetDocument())
+            doc->SetName(name);
+    updateCanvasTitles();
+}
+
+void MainWindow::updateCanvasTitles()
+{
+    for (WidgetCanvas* canvas : canvasList()) {
+        TCanvasRecord& record = canvas->GetRecord();
+        if (record.updateTitle) {
+            record.updateTitle();
+        } else if (CCanvasController* controller = canvas->GetController()) {
+            if (const CDocument* doc = controller->GetDocument())
+                canvas->setWindowTitle(QFileInfo(doc->GetName()).fileName());
+        }
+    }
+}
+
+void MainWindow::refreshColorManagement()
+{
+    mangaUpdate(0x228);
+    if (WidgetCanvas* canvas = currentCanvas())
+        if (canvas->GetRecord().updateTitle)
+            canvas->GetRecord().updateTitle();
+}
+
+void MainWindow::refreshAfterLayerChange()
+{
+    mangaUpdate(0x820);
+    if (WidgetCanvas* canvas = currentCanvas())
+        canvas->update();
+}
+
+void MainWindow::tabletProximity(QEvent* event)
+{
+    const bool enter = event->type() == QEvent::TabletEnterProximity;
+    addDebugLog(enter ? QStringLiteral("QEvent::TabletEnterProximity") : QStringLiteral("QEvent::TabletLeaveProximity"));
+    pointerPenActive = false;
+    if (WidgetCanvas* canvas = currentCanvas())
+        canvas->onTabletProximity(event);
+}
+
+// ---- Services of later Parts ----
+
+void MainWindow::mangaUpdate(int flags) {}
+void MainWindow::addDebugLog(const QString& text) {}
+void MainWindow::addBenchLog(const QString& text) {}
+void MainWindow::setDebugInfo(int line, const QString& text) {}
+WidgetCanvas* MainWindow::openDocumentFile(const QString& path, bool remember) { return nullptr; }
+void MainWindow::onFileOpen() {}
+
+void MainWindow::onHelpConfig()
+{
+    BeginWaitCursor();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_dataFolder));
+    EndWaitCursor();
+}
+
+void MainWindow::updateMenuStates() {}
+void MainWindow::setSmallIcon(bool small) {}
+void MainWindow::setAllDocksVisible(bool on) {}
+void MainWindow::setPanelTrackingSuspended(bool on) {}
+void MainWindow::saveConfig() {}
+void MainWindow::saveBrushLists() {}
+void MainWindow::saveBrushSizes() {}
+void MainWindow::savePalettes() {}
+void MainWindow::saveColorHistory() {}
+
+// ---- Close, activation, keys and size ----
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (WidgetCentral::isProcessing()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_central->mdiArea()->closeAllSubWindows();
+    if (!canvasList().empty()) {
+        event->ignore();
+        return;
+    }
+    CAppContext& context = AppContext();
+    if (context.closing)
+        return;
+    context.closing = true;
+    for (int* id : {&m_timerPointer, &m_timerCanvas, &m_timerBackground, &m_timerScroll}) {
+        if (*id)
+            killTimer(*id);
+        *id = 0;
+    }
+    BeginWaitCursor();
+    setPanelTrackingSuspended(true);
+    setAllDocksVisible(true);
+    saveConfig();
+    saveBrushLists();
+    saveBrushSizes();
+    savePalettes();
+    saveColorHistory();
+    setPanelTrackingSuspended(false);
+    if (m_languageSettings)
+        m_languageSettings->sync();
+    m_languageSettings.reset();
+    if (m_configSettings)
+        m_configSettings->Sync();
+    if (!m_dataFolder.isEmpty())
+        QFile::remove(m_initializeIniPath);
+    EndWaitCursor();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            if (pointerPenActive) {
+                addDebugLog(QStringLiteral("changeEvent Ignored"));
+                QMainWindow::changeEvent(event);
+                return;
+            }
+        } else if (WidgetCanvas* canvas = currentCanvas()) {
+            canvas->GetRecord().ResetHeldKeys();
+        }
+        pointerPenActive = false;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    bool keyEvent = false;
+    bool autoRepeat = false;
+    AppContext().traceKeyEvent(event, keyEvent, autoRepeat);
+    if (autoRepeat)
+        return true;
+    if (keyEvent)
+        updateMenuStates();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (WidgetCanvas* canvas = currentCanvas())
+        canvas->keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (WidgetCanvas* canvas = currentCanvas())
+        canvas->keyReleaseEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    setSmallIcon(height() < kSmallIconHeight);
+}
+
+// ---- First show and timers ----
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    m_timerPointer = startTimer(50, Qt::CoarseTimer);
+    m_timerCanvas = startTimer(200, Qt::CoarseTimer);
+    m_timerBackground = startTimer(100, Qt::CoarseTimer);
+    m_timerScroll = startTimer(80, Qt::CoarseTimer);
+    m_timerStart = startTimer(500, Qt::CoarseTimer);
+    m_gradIndex = 0;
+}
+
+void MainWindow::timerEvent(QTimerEvent* event)
+{
+    // Nothing runs while a long operation lets the event loop in (the start tick waits too).
+    if (WidgetCentral::isProcessing())
+        return;
+    if (event->timerId() == m_timerStart)
+        startTick();
+}
+
+void MainWindow::startTick()
+{
+    killTimer(m_timerStart);
+    m_timerStart = 0;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i)
+        openDocumentFile(arguments[i], true);
+    if (!m_dataFolder.isEmpty())
+        QFile::remove(m_abortPath);
+}
