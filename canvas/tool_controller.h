@@ -697,9 +697,11 @@ private:
                    uint32_t colour, uint8_t value, const TShapeBuild& build,
                    const std::function<void(koru::CImageTile8&)>& direct = nullptr);
     // The coverage painted into the current layer's edit target with the caption of the target.
-    // On a vector layer a shape tool adds an object instead: kind 1 (rectangle) or 3 (ellipse) at the insert
-    // position, numbered and named by its kind, recorded under caption. False for another layer.
-    bool AddShapeObject(int kind, const char* caption, double x, double y, double w, double h, uint32_t colour);
+    // On a vector layer a shape tool adds an object instead: shape sets its kind and geometry, the object goes
+    // to the insert position, numbered and named by the kind text textId, recorded under caption; nothing
+    // when the shape is not valid (an empty box). False for another layer.
+    bool AddShapeObject(const char* caption, int textId, uint32_t colour, bool valid,
+                        const std::function<void(CMaterial&)>& shape);
     void PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,
                        const char* maskCaption);
 
