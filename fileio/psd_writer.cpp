@@ -189,6 +189,24 @@ __attribute__((noinline, optimize("tree-vectorize"))) void PsdChannelBytes(const
         out[x] = uint8_t(p[x] >> shift);
 }
 
+// The byte at bit `shift` of the pixels x..x+w-1 of row y, read from the tiles in place (an unallocated
+// tile as its uniform value); the run lies in the image.
+template <class TTiles>
+void PsdTileChannelBytes(const TTiles& image, int x, int y, int w, int shift, uint8_t* out)
+{
+    const int row = y >> TTiles::kShift, ty = y & (TTiles::kSide - 1);
+    for (int at = x, end = x + w; at < end;) {
+        const int col = at >> TTiles::kShift;
+        const int stop = std::min(end, (col + 1) << TTiles::kShift);
+        if (const auto* tile = image.GetTile(col, row))
+            PsdChannelBytes(tile->Data() + ptrdiff_t(ty) * TTiles::kSide + (at & (TTiles::kSide - 1)), stop - at,
+                            shift, out + (at - x));
+        else
+            std::memset(out + (at - x), uint8_t(image.UniformValue(col, row) >> shift), size_t(stop - at));
+        at = stop;
+    }
+}
+
 // The channel rows of a 32- or 64-bit image: the byte at bit `shift` of each pixel.
 template <class TTiles>
 TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<typename TTiles::Value>& buffer)
@@ -196,6 +214,12 @@ TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<t
     TPsdRows rows;
     rows.w = r.w;
     rows.h = r.h;
+    const bool inImage = r.x >= 0 && r.y >= 0 && r.x + r.w <= image.TilesX() * TTiles::kSide &&
+                         r.y + r.h <= image.Height();
+    if (inImage) {
+        rows.fill = [&image, r, shift](int y, uint8_t* out) { PsdTileChannelBytes(image, r.x, r.y + y, r.w, shift, out); };
+        return rows;
+    }
     buffer.resize(size_t(image.TilesX()) * 128);
     rows.fill = [&image, r, shift, &buffer](int y, uint8_t* out) {
         const typename TTiles::Value* p = image.GetRow(buffer.data(), r.x, r.y + y, r.w);
@@ -538,30 +562,72 @@ void CPsdLayeredWriter::WriteLayeredMerged(CPsdOut& out)
     TCompositeOptions composite;
     composite.background = DocumentBackground(document.IsCheckerBg(), document.GetBgColor());
     const int shifts[4] = {16, 8, 0, 24};
-    auto source = [&](int plane) {
-        TPsdRows rows;
-        rows.w = w;
-        rows.h = h;
-        auto composedBand = std::make_shared<int>(-1);
-        rows.fill = [&, plane, composedBand](int y, uint8_t* o) {
-            if (!haveBand) {
-                std::memset(o, 0, size_t(w));
-                return;
-            }
-            const int b = y / kPsdBandRows;
-            if (*composedBand != b) {
-                // The compositor fills the band with the background; a band it does not draw is filled here.
-                const TCompositorFront* front = document.GetCompositor();
-                if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
-                    for (int r = 0; r < kPsdBandRows; ++r)
-                        std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
-                *composedBand = b;
-            }
-            PsdChannelBytes(band.RowAddress(y - b * kPsdBandRows), w, shifts[plane], o);
-        };
-        return rows;
+    const bool compress = options.compress != 0;
+    PsdPut16(out, compress ? 1 : 0);
+    const int64_t countsAt = out.GetPosition();
+    std::vector<uint8_t> counts;
+    if (compress) {
+        counts.assign(size_t(4) * h * 2, 0);
+        out.Write(counts.data(), counts.size());
+    }
+    coded.resize(PackBitsBound(size_t(w)));
+    row.resize(size_t(w));
+    int composedBand = -1;
+    // Row y of the composed canvas; null without a band.
+    auto bandRow = [&](int y) -> const uint32_t* {
+        if (!haveBand)
+            return nullptr;
+        const int b = y / kPsdBandRows;
+        if (composedBand != b) {
+            // The compositor fills the band with the background; a band it does not draw is filled here.
+            const TCompositorFront* front = document.GetCompositor();
+            if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
+                for (int r = 0; r < kPsdBandRows; ++r)
+                    std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
+            composedBand = b;
+        }
+        return band.RowAddress(y - b * kPsdBandRows);
     };
-    WritePlanes(out, 4, source);
+    // Row y of the plane, raw or coded, into `to`; its byte count.
+    auto codeRow = [&](const uint32_t* src, int plane, int y, uint8_t* to) -> size_t {
+        uint8_t* bytes = compress ? row.data() : to;
+        if (src)
+            PsdChannelBytes(src, w, shifts[plane], bytes);
+        else
+            std::memset(bytes, 0, size_t(w));
+        if (!compress)
+            return size_t(w);
+        const size_t n = PackBitsEncodeRow(bytes, size_t(w), to);
+        counts[(size_t(plane) * h + y) * 2] = uint8_t(n >> 8);
+        counts[(size_t(plane) * h + y) * 2 + 1] = uint8_t(n);
+        return n;
+    };
+    // Each pass composes the canvas once for two planes: the first goes out as it comes, the second is held
+    // until the first is complete. Without memory to hold it, the second plane composes the canvas again.
+    const size_t rowBound = compress ? PackBitsBound(size_t(w)) : size_t(w);
+    std::unique_ptr<uint8_t[]> held(new (std::nothrow) uint8_t[rowBound * size_t(h)]);
+    for (int first = 0; first < 4; first += 2) {
+        composedBand = -1;
+        size_t heldBytes = 0;
+        for (int y = 0; y < h; ++y) {
+            ReportProgressCount(progress, first * h + (held ? 2 * y : y), 4 * h);
+            const uint32_t* src = bandRow(y);
+            out.Write(coded.data(), codeRow(src, first, y, coded.data()));
+            if (held)
+                heldBytes += codeRow(src, first + 1, y, held.get() + heldBytes);
+        }
+        if (held) {
+            out.Write(held.get(), heldBytes);
+            continue;
+        }
+        composedBand = -1;
+        for (int y = 0; y < h; ++y) {
+            ReportProgressCount(progress, (first + 1) * h + y, 4 * h);
+            out.Write(coded.data(), codeRow(bandRow(y), first + 1, y, coded.data()));
+        }
+    }
+    if (compress)
+        out.PutAt(countsAt, counts.data(), counts.size());
 }
 
 void CPsdLayeredWriter::WriteFlatMerged(CPsdOut& out)
