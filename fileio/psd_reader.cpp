@@ -866,6 +866,50 @@ bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, T
 
 namespace {
 
+// One row of pixels from its planes; a null alpha plane reads as opaque.
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeRgbRow(
+    uint32_t* __restrict q, const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+    const uint8_t* __restrict a, int n)
+{
+    if (a)
+        for (int x = 0; x < n; ++x)
+            q[x] = uint32_t(a[x]) << 24 | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+    else
+        for (int x = 0; x < n; ++x)
+            q[x] = 0xFF000000u | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+}
+
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeGreyRow(
+    uint32_t* __restrict q, const uint8_t* __restrict v, const uint8_t* __restrict a, int n)
+{
+    if (a)
+        for (int x = 0; x < n; ++x)
+            q[x] = uint32_t(a[x]) << 24 | uint32_t(v[x]) * 0x010101u;
+    else
+        for (int x = 0; x < n; ++x)
+            q[x] = 0xFF000000u | uint32_t(v[x]) * 0x010101u;
+}
+
+// One row of the merged image from the bytes of its used planes; a null plane past the needed ones (alpha)
+// reads as opaque.
+void PsdMergeImageRow(const TPsdHeader& header, const uint8_t* table, const uint8_t* const* src, int usedPlanes,
+                      uint32_t* __restrict q)
+{
+    const int W = header.width;
+    const uint8_t* __restrict s0 = src[0];
+    if (header.kind == 1) {
+        for (int x = 0; x < W; ++x)
+            q[x] = s0[x >> 3] & (0x80 >> (x & 7)) ? 0xFF000000u : 0xFFFFFFFFu;
+    } else if (header.mode == kPsdModeIndexed && header.kind == 32) {
+        for (int x = 0; x < W; ++x)
+            q[x] = 0xFF000000u | uint32_t(table[s0[x]]) << 16 | uint32_t(table[256 + s0[x]]) << 8 | table[512 + s0[x]];
+    } else if (header.mode == kPsdModeRgb && header.kind == 32) {
+        PsdMergeRgbRow(q, s0, src[1], src[2], usedPlanes == 4 ? src[3] : nullptr, W);
+    } else {
+        PsdMergeGreyRow(q, s0, usedPlanes == 2 ? src[1] : nullptr, W);
+    }
+}
+
 // The merged image from the whole file in memory: the exact rules for damaged files.
 bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
 {
@@ -896,43 +940,46 @@ bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
         return false;
     if (!image.Resize(W, H) || image.Width() != W || image.Height() != H)
         return false;
-    for (int y = 0; y < H; ++y)
-        std::fill(image.RowAddress(y), image.RowAddress(y) + W, 0xFFFFFFFFu);
-    std::vector<uint8_t> buffer;
     const int usedPlanes = header.kind != 32 ? 1 : header.mode == kPsdModeRgb ? std::min(planes, 4)
                                                  : header.mode == kPsdModeGrey ? std::min(planes, 2) : 1;
+    // A plane past the needed ones that is cut or does not decode gives its rows up to there; the rest read
+    // as opaque.
+    const uint8_t* data[4] = {};
+    int64_t length[4] = {}, at[4] = {};
+    int live = usedPlanes;
     for (int p = 0; p < usedPlanes; ++p) {
-        const int64_t length = counts ? PsdPlaneBytes(counts, H, p) : int64_t(rowLength) * H;
-        const uint8_t* data = c.Take(length);
-        if (!data)
-            return p >= needed;
-        auto sink = [&](int y, const uint8_t* src) {
-            uint32_t* q = image.RowAddress(y);
-            if (header.kind == 1) {
-                for (int x = 0; x < W; ++x)
-                    if (src[x >> 3] & (0x80 >> (x & 7)))
-                        q[x] = 0xFF000000u;
-            } else if (header.kind == 8) {
-                for (int x = 0; x < W; ++x)
-                    q[x] = 0xFF000000u | uint32_t(src[x]) * 0x010101u;
-            } else if (header.mode == kPsdModeIndexed) {
-                for (int x = 0; x < W; ++x)
-                    q[x] = 0xFF000000u | uint32_t(table[src[x]]) << 16 | uint32_t(table[256 + src[x]]) << 8 |
-                           table[512 + src[x]];
-            } else {
-                const int shift = header.mode == kPsdModeRgb ? (p == 0 ? 16 : p == 1 ? 8 : p == 2 ? 0 : 24)
-                                                             : (p == 0 ? -1 : 24);
-                for (int x = 0; x < W; ++x) {
-                    if (shift < 0)
-                        q[x] = (q[x] & 0xFF000000u) | uint32_t(src[x]) * 0x010101u;
-                    else
-                        q[x] = (q[x] & ~(0xFFu << shift)) | uint32_t(src[x]) << shift;
-                }
+        length[p] = counts ? PsdPlaneBytes(counts, H, p) : int64_t(rowLength) * H;
+        data[p] = c.Take(length[p]);
+        if (!data[p]) {
+            if (p < needed)
+                return false;
+            live = p;
+            break;
+        }
+    }
+    std::vector<uint8_t> decoded(size_t(usedPlanes) * size_t(rowLength) + 1);
+    const uint8_t* src[4] = {};
+    for (int y = 0; y < H; ++y) {
+        for (int p = 0; p < live; ++p) {
+            if (!counts) {
+                src[p] = data[p] + int64_t(y) * rowLength;
+                continue;
             }
-        };
-        const uint8_t* planeCounts = counts ? counts + size_t(p) * H * 2 : nullptr;
-        if (!PsdDecodeRows(planeCounts, data, length, compression, H, rowLength, buffer, sink))
-            return p >= needed;
+            const size_t r = size_t(p) * H + size_t(y);
+            const int64_t n = int64_t(counts[2 * r]) << 8 | counts[2 * r + 1];
+            uint8_t* row = decoded.data() + size_t(p) * rowLength;
+            if (n > length[p] - at[p] || !PackBitsDecodeRow(data[p] + at[p], size_t(n), row, size_t(rowLength))) {
+                if (p < needed)
+                    return false;
+                live = p;
+                break;
+            }
+            at[p] += n;
+            src[p] = row;
+        }
+        for (int p = live; p < 4; ++p)
+            src[p] = nullptr;
+        PsdMergeImageRow(header, table, src, usedPlanes, image.RowAddress(y));
     }
     return true;
 }
@@ -973,30 +1020,6 @@ struct TPsdPlaneStream {
         return p;
     }
 };
-
-// One row of pixels from its planes; a null alpha plane reads as opaque.
-__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeRgbRow(
-    uint32_t* __restrict q, const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
-    const uint8_t* __restrict a, int n)
-{
-    if (a)
-        for (int x = 0; x < n; ++x)
-            q[x] = uint32_t(a[x]) << 24 | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
-    else
-        for (int x = 0; x < n; ++x)
-            q[x] = 0xFF000000u | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
-}
-
-__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeGreyRow(
-    uint32_t* __restrict q, const uint8_t* __restrict v, const uint8_t* __restrict a, int n)
-{
-    if (a)
-        for (int x = 0; x < n; ++x)
-            q[x] = uint32_t(a[x]) << 24 | uint32_t(v[x]) * 0x010101u;
-    else
-        for (int x = 0; x < n; ++x)
-            q[x] = 0xFF000000u | uint32_t(v[x]) * 0x010101u;
-}
 
 enum class EPsdMergedRead { kDone, kRejected, kFallBack };
 
@@ -1086,20 +1109,7 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
             }
             src[p] = bytes;
         }
-        uint32_t* __restrict q = image.RowAddress(y);
-        const uint8_t* __restrict s0 = src[0];
-        if (header.kind == 1) {
-            for (int x = 0; x < W; ++x)
-                q[x] = s0[x >> 3] & (0x80 >> (x & 7)) ? 0xFF000000u : 0xFFFFFFFFu;
-        } else if (header.mode == kPsdModeIndexed && header.kind == 32) {
-            for (int x = 0; x < W; ++x)
-                q[x] = 0xFF000000u | uint32_t(table[s0[x]]) << 16 | uint32_t(table[256 + s0[x]]) << 8 |
-                       table[512 + s0[x]];
-        } else if (header.mode == kPsdModeRgb && header.kind == 32) {
-            PsdMergeRgbRow(q, s0, src[1], src[2], usedPlanes == 4 ? src[3] : nullptr, W);
-        } else {
-            PsdMergeGreyRow(q, s0, usedPlanes == 2 ? src[1] : nullptr, W);
-        }
+        PsdMergeImageRow(header, table, src, usedPlanes, image.RowAddress(y));
     }
     return EPsdMergedRead::kDone;
 }
