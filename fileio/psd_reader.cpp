@@ -1089,7 +1089,8 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
         return EPsdMergedRead::kFallBack;
     TPsdPlaneStream streams[4];
     std::vector<uint8_t> decoded(size_t(usedPlanes) * size_t(rowLength));
-    const size_t blockBytes = std::max<size_t>(size_t(1) << 19, size_t(rowLength) + 65536);
+    // Small blocks: the bytes the kernel copies in are still in the cache when the rows decode.
+    const size_t blockBytes = std::max<size_t>(size_t(1) << 17, size_t(rowLength) + 65536);
     for (int p = 0; p < usedPlanes; ++p)
         if (!streams[p].Open(path, start[p], start[p + 1] - start[p], blockBytes))
             return EPsdMergedRead::kFallBack;
