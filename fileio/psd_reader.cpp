@@ -23,25 +23,83 @@ namespace {
 
 constexpr int64_t kPsdMaxImagePixels = int64_t(1) << 28;
 
-// Bounds-checked big-endian reads over the loaded file. A read past the end sets `bad` and moves the
-// position past the end, so the file never counts as read exactly.
+// Bounds-checked big-endian reads over the file: either all of it in memory, or a window of it that is
+// read again wherever a read leaves it (the window's block is reused, and grows only for a larger single
+// read). A read past the end sets `bad` and moves the position past the end, so the file never counts as
+// read exactly. Pointers given out stay valid until the next read.
 struct TPsdCursor {
-    const uint8_t* data = nullptr;
-    int64_t size = 0;
+    const uint8_t* data = nullptr;  // the bytes from file position `base` on
+    int64_t base = 0;
+    int64_t held = 0;  // bytes at data
+    int64_t size = 0;  // of the file
     int64_t pos = 0;
     bool bad = false;
+    CFileStream* file = nullptr;  // null: data holds the whole file
+    std::vector<uint8_t>* block = nullptr;
 
+    static constexpr int64_t kWindowBytes = int64_t(1) << 18;
+
+    void Attach(const uint8_t* bytes, int64_t n)
+    {
+        data = bytes;
+        base = 0;
+        held = n;
+        size = n;
+        pos = 0;
+    }
     bool Has(int64_t n) const { return n >= 0 && pos <= size && n <= size - pos; }
-    const uint8_t* Take(int64_t n)
+    void Fail()
+    {
+        bad = true;
+        pos = size + 1;
+    }
+    // The n bytes at the position, without moving.
+    const uint8_t* Peek(int64_t n)
     {
         if (!Has(n)) {
-            bad = true;
-            pos = size + 1;
+            Fail();
             return nullptr;
         }
-        const uint8_t* p = data + pos;
-        pos += n;
+        if ((pos < base || pos + n > base + held) && !Refill(n)) {
+            Fail();
+            return nullptr;
+        }
+        return data + (pos - base);
+    }
+    const uint8_t* Take(int64_t n)
+    {
+        const uint8_t* p = Peek(n);
+        if (p)
+            pos += n;
         return p;
+    }
+    // Moves over n bytes without reading them.
+    bool Skip(int64_t n)
+    {
+        if (!Has(n)) {
+            Fail();
+            return false;
+        }
+        pos += n;
+        return true;
+    }
+    // Reads the window from the position on: at least n bytes (within the file). A file that gives fewer
+    // bytes than it had reads as zeros and is bad.
+    bool Refill(int64_t n)
+    {
+        const int64_t want = std::min(size - pos, std::max(n, kWindowBytes));
+        if (!file || !block)
+            return false;
+        if (int64_t(block->size()) < want)
+            block->resize(size_t(want));
+        file->Skip(pos - file->GetPosition());
+        for (int64_t at = 0; at < want; at += int64_t(1) << 30)
+            if (!file->Read(block->data() + at, int32_t(std::min(want - at, int64_t(1) << 30))))
+                bad = true;
+        data = block->data();
+        base = pos;
+        held = want;
+        return true;
     }
     uint32_t U8()
     {
@@ -63,8 +121,7 @@ struct TPsdCursor {
     bool SeekTo(int64_t p)
     {
         if (p < 0 || p > size) {
-            bad = true;
-            pos = size + 1;
+            Fail();
             return false;
         }
         pos = p;
@@ -117,7 +174,8 @@ bool PsdReadColourData(TPsdCursor& c, const TPsdHeader& h, uint8_t table[768])
     const int64_t end = c.pos + length;
     if (h.mode == kPsdModeIndexed && c.Has(0)) {
         const int64_t n = std::min<int64_t>({length, 768, c.size - c.pos});
-        std::memcpy(table, c.data + c.pos, size_t(std::max<int64_t>(n, 0)));
+        if (n > 0)
+            std::memcpy(table, c.Peek(n), size_t(n));
     }
     return !c.bad && c.SeekTo(end);
 }
@@ -129,6 +187,7 @@ struct TPsdResources {
     int dpi = 0;
     bool hasGuides = false;
     std::vector<TGuide> guides;
+    std::vector<uint8_t> iccBytes;
     const uint8_t* icc = nullptr;
     int iccSize = 0;
 };
@@ -149,14 +208,17 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
         const int nameLength = int(c.U8());
         if (end - c.pos < nameLength)
             break;
-        c.Take(nameLength);
+        c.Skip(nameLength);
         c.AlignEven();
         if (end - c.pos < 4)
             break;
         const int64_t dataSize = c.U32();
         if (dataSize > end - c.pos)
             break;
-        const uint8_t* d = c.data + c.pos;
+        const bool wanted = (id == kPsdResResolution && dataSize >= 12) || (id == kPsdResTargetLayer && dataSize == 2) ||
+                            (id == kPsdResGuides && dataSize >= 16) ||
+                            (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes);
+        const uint8_t* d = wanted ? c.Peek(dataSize) : nullptr;
         auto be32 = [d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
@@ -178,28 +240,33 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
                 r.guides.push_back(g);
             }
         } else if (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes) {
-            r.icc = d;
+            r.iccBytes.assign(d, d + dataSize);
+            r.icc = r.iccBytes.data();
             r.iccSize = int(dataSize);
         }
-        c.Take(dataSize);
+        c.Skip(dataSize);
         if ((c.pos & 1) && c.pos < end)
             c.Take(1);
     }
     return c.SeekTo(end);
 }
 
-// Rows of rowBytes bytes from rows[0..length): raw, or PackBits coded with one 16-bit byte count per row in
-// counts. Each row goes to row(y, bytes). False when the coding is unknown or a row does not decode
-// exactly within its count.
+// Rows of rowBytes bytes from the next `length` bytes of the cursor (within the file): raw, or PackBits coded
+// with one 16-bit byte count per row in counts. Each row goes to row(y, bytes). False when the coding is
+// unknown or a row does not decode exactly within its count; the cursor is then left inside the rows.
 template <class TRowSink>
-bool PsdDecodeRows(const uint8_t* counts, const uint8_t* rows, int64_t length, int compression, int height,
-                   int rowBytes, std::vector<uint8_t>& buffer, const TRowSink& row)
+bool PsdDecodeRows(TPsdCursor& c, const uint8_t* counts, int64_t length, int compression, int height, int rowBytes,
+                   std::vector<uint8_t>& buffer, const TRowSink& row)
 {
     if (compression == 0) {
         if (int64_t(rowBytes) * height > length)
             return false;
-        for (int y = 0; y < height; ++y)
-            row(y, rows + int64_t(y) * rowBytes);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* bytes = c.Take(rowBytes);
+            if (!bytes)
+                return false;
+            row(y, bytes);
+        }
         return true;
     }
     if (compression != 1 || !counts)
@@ -208,7 +275,10 @@ bool PsdDecodeRows(const uint8_t* counts, const uint8_t* rows, int64_t length, i
     int64_t at = 0;
     for (int y = 0; y < height; ++y) {
         const int64_t n = int64_t(counts[2 * y]) << 8 | counts[2 * y + 1];
-        if (n > length - at || !PackBitsDecodeRow(rows + at, size_t(n), buffer.data(), size_t(rowBytes)))
+        if (n > length - at)
+            return false;
+        const uint8_t* bytes = c.Take(n);
+        if (!bytes || !PackBitsDecodeRow(bytes, size_t(n), buffer.data(), size_t(rowBytes)))
             return false;
         row(y, buffer.data());
         at += n;
@@ -308,7 +378,7 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int64_t rangesLength = c.U32();
     if (c.bad || rangesLength > extraEnd - c.pos)
         return false;
-    c.Take(rangesLength);
+    c.Skip(rangesLength);
     // Name.
     if (extraEnd - c.pos < 1)
         return false;
@@ -316,23 +386,25 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int64_t namePadded = (int64_t(nameLength) + 1 + 3) / 4 * 4 - 1;
     if (namePadded > extraEnd - c.pos)
         return false;
-    layer.SetName(PsdDecodeShiftJis(c.data + c.pos, nameLength));
-    c.Take(namePadded);
+    layer.SetName(PsdDecodeShiftJis(c.Peek(nameLength), nameLength));
+    c.Skip(namePadded);
     // Additional blocks.
     while (extraEnd - c.pos >= 12) {
-        c.Take(4);
-        const uint8_t* blockKey = c.Take(4);
+        c.Skip(4);
+        char blockKey[4];
+        std::memcpy(blockKey, c.Take(4), 4);
         const int64_t blockLength = c.U32();
         if (blockLength > extraEnd - c.pos)
             return false;
-        const uint8_t* d = c.data + c.pos;
+        const bool named = std::memcmp(blockKey, "luni", 4) == 0, section = std::memcmp(blockKey, "lsct", 4) == 0;
+        const uint8_t* d = (named || section) && blockLength >= 4 ? c.Peek(blockLength) : nullptr;
         auto be32 = [d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
-        if (std::memcmp(blockKey, "luni", 4) == 0 && blockLength >= 4) {
+        if (named && blockLength >= 4) {
             const int64_t units = std::min<int64_t>(be32(0), (blockLength - 4) / 2);
             layer.SetNameFromUtf16Be(d + 4, int(units));
-        } else if (std::memcmp(blockKey, "lsct", 4) == 0 && blockLength >= 4) {
+        } else if (section && blockLength >= 4) {
             const uint32_t type = be32(0);
             if (type >= 1 && type <= 3)
                 rec.section = int(type);
@@ -342,7 +414,7 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
                     layer.SetBlendMode(m);
             }
         }
-        c.Take(blockLength);
+        c.Skip(blockLength);
     }
     return c.SeekTo(extraEnd);
 }
@@ -543,6 +615,7 @@ private:
     TPsdTransform transform;
     std::vector<TPsdRecord> records;
     std::vector<uint8_t> rowBytes;
+    std::vector<uint8_t> counts;  // row byte counts of the channel or image being read
     std::vector<uint32_t> row32;
     std::vector<uint8_t> row8;
     std::vector<uint16_t> row16;
@@ -600,13 +673,15 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
         };
         if (isMask)
             row16.assign(size_t(mask->GetImage().TilesX()) * 128, 0);
-        const uint8_t* data = c.data + c.pos;
         const int64_t length = start + ch.length - c.pos;
-        if (compression == 1)
-            ok = int64_t(h) * 2 <= length &&
-                 PsdDecodeRows(data, data + 2 * h, length - 2 * h, compression, int(h), int(w), rowBytes, sink);
-        else
-            ok = PsdDecodeRows(nullptr, data, length, compression, int(h), int(w), rowBytes, sink);
+        if (compression == 1) {
+            const uint8_t* countBytes = int64_t(h) * 2 <= length ? c.Take(2 * h) : nullptr;
+            if (countBytes)
+                counts.assign(countBytes, countBytes + 2 * h);
+            ok = countBytes && PsdDecodeRows(c, counts.data(), length - 2 * h, compression, int(h), int(w), rowBytes, sink);
+        } else {
+            ok = PsdDecodeRows(c, nullptr, length, compression, int(h), int(w), rowBytes, sink);
+        }
         if (ok && isMask) {
             mask->ResizePyramid();
             mask->RebuildMipmaps();
@@ -718,21 +793,26 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
         int64_t skip = int64_t(rowLength) * header.height * planes;
         if (compression == 1) {
             const int64_t rows = int64_t(header.height) * planes;
-            const uint8_t* counts = c.Take(rows * 2);
-            if (!counts)
+            const uint8_t* countBytes = c.Take(rows * 2);
+            if (!countBytes)
                 return false;
             skip = 0;
             for (int64_t r = 0; r < rows; ++r)
-                skip += int64_t(counts[2 * r]) << 8 | counts[2 * r + 1];
+                skip += int64_t(countBytes[2 * r]) << 8 | countBytes[2 * r + 1];
         }
-        return c.Take(skip) != nullptr;
+        return c.Skip(skip);
     }
     CLayer* layer = document.GetCurrentLayer();
     if (!layer)
         return false;
-    const uint8_t* counts = nullptr;
-    if (compression == 1 && !(counts = c.Take(int64_t(header.height) * planes * 2)))
-        return false;
+    if (compression == 1) {
+        const int64_t n = int64_t(header.height) * planes * 2;
+        const uint8_t* countBytes = c.Take(n);
+        if (!countBytes)
+            return false;
+        counts.assign(countBytes, countBytes + n);
+    }
+    const uint8_t* planeCounts = compression == 1 ? counts.data() : nullptr;
     koru::CImageTile32& tiles = layer->GetTiles32();
     row32.assign(size_t(tiles.TilesX()) * 128, 0);
     row8.assign(size_t(layer->GetTiles8().TilesX()) * 128, 0);
@@ -742,12 +822,14 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                                                          : 1;
     const int W = header.width;
     for (int p = 0; p < planes; ++p) {
-        const int64_t length = counts ? PsdPlaneBytes(counts, header.height, p) : int64_t(rowLength) * header.height;
-        const uint8_t* data = c.Take(length);
-        if (!data)
+        const int64_t length =
+            planeCounts ? PsdPlaneBytes(planeCounts, header.height, p) : int64_t(rowLength) * header.height;
+        const int64_t planeStart = c.pos;
+        if (!c.Skip(length))
             return false;
         if (p >= usedPlanes)
             continue;
+        c.SeekTo(planeStart);
         auto sink = [&](int y, const uint8_t* src) {
             ReportProgressCount(progress, p * header.height + y, planes * header.height);
             if (header.kind == 1) {
@@ -774,8 +856,11 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                 PsdStoreRow32(tiles, row32, y, 0, W, src, -1);
             }
         };
-        const uint8_t* planeCounts = counts ? counts + size_t(p) * header.height * 2 : nullptr;
-        if (!PsdDecodeRows(planeCounts, data, length, compression, header.height, rowLength, rowBytes, sink))
+        const uint8_t* rowCounts = planeCounts ? planeCounts + size_t(p) * header.height * 2 : nullptr;
+        const bool decoded =
+            PsdDecodeRows(c, rowCounts, length, compression, header.height, rowLength, rowBytes, sink);
+        c.SeekTo(planeStart + length);
+        if (!decoded)
             break;
     }
     if (header.kind == 32) {
@@ -846,8 +931,7 @@ bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
 {
     if (!file.Load(path))
         return false;
-    c.data = file.GetData();
-    c.size = file.GetSize();
+    c.Attach(file.GetData(), file.GetSize());
     return true;
 }
 
@@ -856,10 +940,15 @@ bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
 bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress)
 {
     result.valid = 0;
-    CFileBuffer file;
-    TPsdCursor c;
-    if (!PsdLoadFile(path, file, c))
+    const int64_t size = FileExists(path) ? GetFileSize(path) : 0;
+    CFileStream file;
+    if (size <= 0 || !file.OpenRead(path))
         return false;
+    std::vector<uint8_t> block;
+    TPsdCursor c;
+    c.file = &file;
+    c.block = &block;
+    c.size = size;
     CPsdDocumentReader reader(document, result, progress);
     return reader.Read(c);
 }
@@ -1034,8 +1123,7 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
     if (size < int64_t(sizeof head) || !f.OpenRead(path) || !f.Read(head, int32_t(sizeof head)))
         return EPsdMergedRead::kFallBack;
     TPsdCursor hc;
-    hc.data = head;
-    hc.size = int64_t(sizeof head);
+    hc.Attach(head, int64_t(sizeof head));
     TPsdHeader header;
     if (!PsdReadHeader(hc, header) || header.mode >= kPsdModeCmyk || !PsdDepthAccepted(header) ||
         int64_t(header.width) * header.height > kPsdMaxImagePixels)
