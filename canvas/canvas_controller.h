@@ -27,6 +27,7 @@ class CGradient;
 class CLayer;
 struct TFilterArea;
 struct TLevelParams;
+struct THistogramSet;
 class CDocument;
 class CRepaintTarget;
 class CToolController;
@@ -168,6 +169,11 @@ public:
     void PreviewLineExtract(const TLevelParams* params);
     void PreviewPoster(int levels);
     void PreviewToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3);
+
+    // The levels dialog's tables of the current layer, cleared first and counting exactly the image's
+    // pixels: a folder composed alone (CompositeSingleLayer), a 64- or 32-bit layer's own image (all, red,
+    // green, blue), an 8-bit layer's values (all only); other kinds leave every table 0.
+    void ComputeLevelHistograms(THistogramSet& set) const;
 
     // Enable tests of the Filter menu. depth is CDocument::GetTargetMaxDepth; "mask edited" means the
     // current layer's mask is the edit target.

@@ -18,9 +18,11 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
+#include "render/base/composite_hooks.h"
 #include "render/base/mipmap.h"
 #include "filters/base/filter_preview.h"
 #include "filters/base/gaussian_blur.h"
+#include "filters/base/histogram.h"
 #include "filters/base/pattern_stamp.h"
 #include "filters/cloud.h"
 #include "filters/mosaic.h"
@@ -826,4 +828,36 @@ bool CCanvasController::CanFilterCloudSand(int kind) const
 {
     const TCanvasFilterMenu s = CanvasFilterMenu(GetDocument());
     return s.targets <= 1 && !s.maskEdited && s.depth >= 8 && kind < 4;
+}
+
+// ---- Level histograms ----
+
+void CCanvasController::ComputeLevelHistograms(THistogramSet& set) const
+{
+    set.Clear();
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    const auto colour = [&](const auto& image) {
+        AccumulateHistogramTile32(image, set.all);
+        AccumulateHistogramRgbTile32(image, set.red, set.green, set.blue);
+    };
+    switch (layer->GetKind()) {
+    case kLayerFolder: {
+        // The folder alone: its contents with its blend mode and opacity.
+        koru::CImageTile32 composite;
+        if (composite.Resize(doc->GetWidth(), doc->GetHeight()) &&
+            CompositeSingleLayer(TCompositorFront(doc), composite, *layer))
+            colour(composite);
+        break;
+    }
+    case kLayer64bpp:
+        AccumulateHistogramTile64(layer->GetTiles64(), set.all);
+        AccumulateHistogramRgbTile64(layer->GetTiles64(), set.red, set.green, set.blue);
+        break;
+    case kLayer32bpp: colour(layer->GetTiles32()); break;
+    case kLayer8bpp: AccumulateHistogramTile8(layer->GetTiles8(), set.all); break;
+    default: break;
+    }
 }

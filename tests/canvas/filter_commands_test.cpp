@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -15,12 +16,14 @@
 #include "document/undo/undo_manager.h"
 #include "canvas/base/view_options.h"
 #include "filters/base/gaussian_blur.h"
+#include "filters/base/histogram.h"
 #include "filters/base/pattern_stamp.h"
 #include "filters/mosaic.h"
 #include "filters/noise.h"
 #include "filters/tone.h"
 #include "filters/unsharp_mask.h"
 #include "recording_view.h"
+#include "render/compositor.h"
 #include "tests/canvas/doc_compare.h"
 #include "tools/base/gradient.h"
 
@@ -612,6 +615,64 @@ TEST_F(BlurCommandsTest, PatternPreviewStampsThePatternOfThePreviewLevel)
     canvas->ClearFilterPreview();
     EXPECT_TRUE(SameDocument(before, Capture(Doc())));
     EXPECT_EQ(History().GetStepCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilterCommandsTest, LevelHistogramsCountTheCurrentLayersPixels)
+{
+    InstallCompositor();
+    struct Case {
+        const char* what;
+        int kind;
+        int w, h;
+        uint64_t value;  // every pixel of the layer (a folder: of the layer inside it)
+        // {table (0 all, 1 red, 2 green, 3 blue), bin, count}; every other bin of the four tables is 0.
+        std::vector<std::array<uint64_t, 3>> bins;
+    };
+    const Case cases[] = {
+        {"transparent 32 bits", kLayer32bpp, 100, 100, 0x00123456u, {}},
+        {"opaque 32 bits: exactly the image's pixels", kLayer32bpp, 100, 100, 0xFF0A141Eu,
+         {{0, 10, 10000}, {0, 20, 10000}, {0, 30, 10000}, {1, 10, 10000}, {2, 20, 10000}, {3, 30, 10000}}},
+        {"8 bits of value 0", kLayer8bpp, 200, 100, 0, {{0, 0, 20000}}},
+        {"64 bits count the high bytes", kLayer64bpp, 10, 10, 0xFFFF123456789ABCull,
+         {{0, 0x12, 100}, {0, 0x56, 100}, {0, 0x9A, 100}, {1, 0x12, 100}, {2, 0x56, 100}, {3, 0x9A, 100}}},
+        {"a folder composes its contents alone", kLayerFolder, 10, 10, 0xFF0A141Eu,
+         {{0, 10, 100}, {0, 20, 100}, {0, 30, 100}, {1, 10, 100}, {2, 20, 100}, {3, 30, 100}}},
+        {"1 bit: nothing", kLayer1bpp, 10, 10, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc().Reset(c.w, c.h);
+        if (c.kind == kLayerFolder) {
+            // A layer outside the folder does not count.
+            CLayer* outside = AppendStackLayer(Doc(), kLayer32bpp, 3, -1, "", c.w, c.h);
+            ASSERT_NE(outside, nullptr);
+            CanvasFixture::FillValue(*outside, 0xFFFFFFFFu);
+            CLayer* inner = AppendStackLayer(Doc(), kLayer32bpp, 1, 2, "", c.w, c.h);
+            ASSERT_NE(inner, nullptr);
+            CanvasFixture::FillValue(*inner, c.value);
+            ASSERT_NE(AppendStackLayer(Doc(), kLayerFolder, 2, -1, "", c.w, c.h), nullptr);
+            Doc().SetCurrentLayer(2);
+        } else {
+            CLayer* layer = AppendStackLayer(Doc(), c.kind, 1, -1, "", c.w, c.h);
+            ASSERT_NE(layer, nullptr);
+            CanvasFixture::FillValue(*layer, c.value);
+            Doc().SetCurrentLayer(0);
+        }
+        THistogramSet set;
+        set.red[7] = 99;  // cleared first
+        canvas->ComputeLevelHistograms(set);
+        uint64_t want[4][256] = {};
+        for (const auto& b : c.bins)
+            want[b[0]][b[1]] += b[2];
+        const THistogram* tables[4] = {&set.all, &set.red, &set.green, &set.blue};
+        for (int t = 0; t < 4; ++t)
+            for (int b = 0; b < 256; ++b)
+                ASSERT_EQ((*tables[t])[size_t(b)], want[t][b]) << "table " << t << " bin " << b;
+    }
 }
 
 }  // namespace
