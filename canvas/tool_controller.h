@@ -569,8 +569,33 @@ public:
     bool HitTextObject(int& layer, int& object, bool makeCurrent) { return HitVectorText(layer, object, makeCurrent); }
     // Text tool, no key held, no transform, and no text under the click.
     bool IsPlainTextClick(double x, double y) const;
-    THandleHit& GetHandleHit() { return m_handleHit; }
-    TTransformHit& GetTransformHit() { return m_transformHit; }
+    TPathHit& GetPathHit() { return m_handleHit; }
+    const TPathHit& GetPathHit() const { return m_handleHit; }
+    TTransformGrab& GetTransformGrab() { return m_transformHit; }
+    const TTransformGrab& GetTransformGrab() const { return m_transformHit; }
+    TPathHit& GetHandleHit() { return m_handleHit; }
+    TTransformGrab& GetTransformHit() { return m_transformHit; }
+
+    // ---- Handle hit tests (tool_hit_tests.cpp); window pixels ----
+    // The view options' handle radius (window pixels; 7 without options): a handle is within reach when
+    // its distance to the pointer is strictly below it.
+    double GetHandleRadius() const;
+    // The window distance between the canvas point's window position and (x, y).
+    double WindowDistance(const TPointD& canvas, int x, int y) const;
+    // The handle of the current layer's current frame item under (x, y), the first within reach: the eight
+    // handles of bitmap and rectangle items; a polygon's vertices, then its edge midpoints (vertex count
+    // up). -1 for none.
+    int HitTestFrameHandle(int x, int y) const;
+    // The transform tool's hit test through this controller's view (CTransformTool::HitTestTransformHandle).
+    int HitTestTransformHandle(int x, int y, TTransformGrab& grab, bool keepOutline);
+    // The anchors (strictly nearest, the higher object on a tie) of the current vector layer's selected
+    // visible objects, the insert point on the current object's outline, else the topmost body under the
+    // point; true for an anchor or handle hit or a selected body. The details go into hit.
+    bool HitTestPathAnchor(int x, int y, TPathHit& hit);
+    // The current vector layer's objects caught by the rectangle (canvas pixels, w and h may be negative):
+    // mode 0 replace, 1 add, 2 toggle; without a catch the object under the first corner, else the one
+    // nearest the centre.
+    void SelectMaterialsInRect(int x, int y, int w, int h, int mode);
 
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
@@ -607,8 +632,8 @@ private:
     int m_keyMode = 0;
     bool m_strokeSeen = false;
     bool m_crosshairShown = false;
-    THandleHit m_handleHit;
-    TTransformHit m_transformHit;
+    TPathHit m_handleHit;
+    TTransformGrab m_transformHit;
     std::vector<TPointD> m_clickedPoints;
 
     bool m_busy = false;

@@ -21,43 +21,59 @@ inline bool IsCornerHandle(int index) { return index == 0 || index == 2 || index
 inline bool IsHorizontalEdgeHandle(int index) { return index == 3 || index == 7; }
 inline bool IsVerticalEdgeHandle(int index) { return index == 1 || index == 5; }
 
-// What the path tool's pointer is over. The handle index is valid only while handleHit is set.
-struct THandleHit {
-    int32_t handle = 0;
-    uint8_t hits[8] = {};
-    uint8_t handleHit = 0;
-    uint8_t spare = 0;
-    int32_t index = -1;
-    void* item = nullptr;
-    void* owner = nullptr;
+class CMaterialList;
 
-    // Every flag 0, index -1, pointers null (the handle number stays).
-    void ResetDrag()
-    {
-        for (uint8_t& h : hits)
-            h = 0;
-        handleHit = 0;
-        spare = 0;
-        index = -1;
-        item = nullptr;
-        owner = nullptr;
-    }
-    bool IsAnyHit() const { return hits[4] || hits[5] || hits[6] || hits[7]; }
-    bool IsCorner() const { return handleHit && IsCornerHandle(handle); }
-    bool IsHorizontalEdge() const { return handleHit && IsHorizontalEdgeHandle(handle); }
-    bool IsVerticalEdge() const { return handleHit && IsVerticalEdgeHandle(handle); }
+// What the path tool's pointer is over (the hover hit tests fill it) and what its press grabbed.
+struct TPathHit {
+    int32_t layer = -1;
+    int32_t object = -1;
+    int32_t anchor = 0;
+    int32_t frameHandle = -1;             // handle of the current frame item, -1 none
+    std::vector<TPointD> savedOutline;    // a stroke's or line's points at press (canvas)
+    const CMaterialList* list = nullptr;  // the object list that was tested
+    uint8_t anchorHit = 0;
+    uint8_t insertHit = 0;
+    uint8_t bodyHitOnSelected = 0;
+    uint8_t edgeMidpointHit = 0;
+    uint8_t anchorMoving = 0;
+    uint8_t outlineTransforming = 0;
+    uint8_t objectsMoving = 0;
+    uint8_t frameStretching = 0;
+    uint8_t undoPushed = 0;
+    int32_t insertSegment = -1;
+    double insertX = 0.0;  // canvas
+    double insertY = 0.0;
+    double anchorRect[4] = {};  // x0, y0, x1, y1 at press
+    int32_t grabbed[4] = {};    // the grabbed anchors' coordinates at press (two points)
+
+    // Everything back to a fresh record.
+    void Reset() { *this = TPathHit(); }
+    void ResetDrag() { Reset(); }
+    // The press moves or edits something.
+    bool IsAnyDrag() const { return anchorMoving || outlineTransforming || objectsMoving || frameStretching; }
+    bool IsCorner() const { return anchorHit && IsCornerHandle(anchor); }
+    bool IsHorizontalEdge() const { return anchorHit && IsHorizontalEdgeHandle(anchor); }
+    bool IsVerticalEdge() const { return anchorHit && IsVerticalEdgeHandle(anchor); }
 };
+using THandleHit = TPathHit;
 
-// What the transform tool's pointer is over; the kind is written by the transform tool's hit test.
-struct TTransformHit {
+// What the transform's pointer is over and what its press grabbed.
+struct TTransformGrab {
     int32_t handle = -1;
-    uint8_t flags[3] = {};
-    int32_t kind = 0;
+    int32_t pressX = 0;  // window
+    int32_t pressY = 0;
+    uint8_t handleDrag = 0;
+    uint8_t bodyMove = 0;
+    uint8_t rotate = 0;
+    int32_t lastResult = -1;  // -1 nothing, 0 handle, 1 inside, 2 outside
 
+    void Reset() { *this = TTransformGrab(); }
+    void ClearFlags() { handleDrag = bodyMove = rotate = 0; }
     bool IsHorizontalEdge() const { return IsHorizontalEdgeHandle(handle); }
     bool IsVerticalEdge() const { return IsVerticalEdgeHandle(handle); }
-    bool IsAnyFlag() const { return flags[0] || flags[1] || flags[2]; }
+    bool IsAnyFlag() const { return handleDrag || bodyMove || rotate; }
 };
+using TTransformHit = TTransformGrab;
 
 // Frees what one copied stroke holds: its points, dirty cells and brush options.
 void DestroyVectorStroke(TVectorStroke& stroke);
