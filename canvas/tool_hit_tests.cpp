@@ -106,8 +106,13 @@ bool CToolController::HitTestPathAnchor(int x, int y, TPathHit& hit)
     double best = 99999999.0;
     bool anchorPass = false;
     // One candidate: taken when within reach and strictly nearer than the best so far.
+    const double reach2 = radius * radius * 1.000001;  // a cheap test before the exact distance
     auto offer = [&](const TPointD& p, int anchor, bool body, bool midpoint) {
-        const double d = WindowDistance(p, x, y);
+        const TPointD w = m_view ? m_view->CanvasToWindow(p) : p;
+        const double dx = w.x - x, dy = w.y - y;
+        if (!(dx * dx + dy * dy <= reach2))
+            return;
+        const double d = std::hypot(dx, dy);
         if (!(d < radius) || !(d < best))
             return;
         best = d;
