@@ -135,12 +135,13 @@ int CToolController::OnTimer(bool& longHold, bool& rendered)
 {
     longHold = false;
     rendered = false;
-    if (m_objectTool.OnTimerStep() != 0)
+    int longPress = m_objectTool.LongPressTick();
+    if (longPress != 0)
         longHold = true;
     CDocument* doc = GetDocument();
     if (!doc || IsTransformActive())
         return 0;
-    int flags = 0;
+    int flags = longPress;
     // Pen layers that re-render: one pass each within the budget; a finished one refreshes its panels.
     for (int i = 0; i < doc->GetLayerCount(); ++i) {
         CLayer* layer = doc->GetLayer(i);
