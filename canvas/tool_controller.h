@@ -16,6 +16,7 @@
 #include "canvas/base/tool_state.h"
 #include "canvas/base/window_under_point.h"
 #include "canvas/base/tablet_state.h"
+#include "canvas/bucket_drag.h"
 #include "canvas/stroke_tool.h"
 #include "canvas/tool_overlays.h"
 #include "core/image/point.h"
@@ -184,7 +185,8 @@ public:
     static constexpr int kRefreshContent = 545;
     // The stroke point list of the tool in progress, emptied by a clear.
     CStrokeList& GetStrokeList() { return m_strokeList; }
-    // The pointer (object) tool; its older name.
+    // The pointer tool; its older names.
+    CPointerTool& GetPointerTool() { return m_objectTool; }
     CObjectTool& GetObjectTool() { return m_objectTool; }
     const CObjectTool& GetObjectTool() const { return m_objectTool; }
     CMoveTool& GetMoveTool() { return m_objectTool; }
@@ -455,6 +457,7 @@ public:
     // pressure 0 ends the stroke, penUp then set when a stroke was ended.
     int OnTabletSample(TStrokePoint& point, bool& penUp);
     int PenUp(const TStrokePoint& point);
+    int EndStroke(const TStrokePoint& point) { return PenUp(point); }
     // Opaque window handles; "the window under the pen" comes from WindowUnderPoint (canvas/base).
     void SetCanvasWindow(TWindowHandle window) { m_canvasWindow = window; }
     TWindowHandle GetCanvasWindow() const { return m_canvasWindow; }
@@ -476,7 +479,17 @@ public:
     void ResetPointerState(bool clearKeys) { Reset(clearKeys); }
     // Every 100 ms: the object tool's long-hold step, then the pending re-renders of vector layers.
     int OnTimer(bool& longHold, bool& rendered);
-    enum : int { kModeNormal = 0, kModeFilter = 1 };
+    enum : int { kModeNormal = 0, kModeFilter = 1, kModeBlocked = 3 };
+    // The blocked state: every pointer entry point answers 0.
+    bool IsBlocked() const { return m_mode == kModeBlocked; }
+    // A light smoothing of brush samples (the mean with the latest one only).
+    bool IsLightSmoothing() const { return m_lightSmoothing; }
+    void SetLightSmoothing(bool on) { m_lightSmoothing = on; }
+    // The bucket's drag fill of the pointer tool.
+    CBucketDrag& GetBucketDrag() { return m_bucketDrag; }
+    // The transform filter the commit of a move-started transform uses.
+    int GetTransformInterpolation() const { return m_transformInterpolation; }
+    void SetTransformInterpolation(int value) { m_transformInterpolation = value; }
     using TModeCallback = void (*)(CToolController*);
     void SetMode(int mode)
     {
@@ -523,6 +536,7 @@ public:
     // 0x20202 when a layer was made current, else 0.
     int PickLayerAt(double x, double y);
     int PickLayerAtPointer();
+    int AutoSelectLayer(double x, double y) { return PickLayerAt(x, y); }
     // The points of a polygon, polyline or lasso under construction (canvas pixels).
     std::vector<TPointD>& GetClickedPoints() { return m_clickedPoints; }
     // The clicked points as the tool's fill, selection or brush stroke; 19, or 0 without points.
@@ -562,15 +576,43 @@ public:
     // The snap ruler's centre from the press and pointer positions (the middle of the dragged box); with
     // check, refused (false) when the half width times the half height is at most 9.
     bool SetSnapCentreFromDrag(bool check);
-    // The text layer / the text object of a vector layer whose text box holds the object tool's canvas
-    // pointer. Text boxes come from the text layout, which is not part of the build yet: nothing is hit.
+    // The text layer whose text image holds the press point (the current one first, then from the bottom),
+    // visible and unlocked; the text object (kind 8) of a vector layer from the top whose display rectangle
+    // holds it, made current and the only selected one with makeCurrent.
     bool HitTextLayer(int& index) const;
+    // Text picking is refused: no text tool, a transform, Space or NonConvert held.
+    bool TextPickRefused() const;
     bool HitVectorText(int& layer, int& object, bool makeCurrent);
     bool HitTextObject(int& layer, int& object, bool makeCurrent) { return HitVectorText(layer, object, makeCurrent); }
     // Text tool, no key held, no transform, and no text under the click.
     bool IsPlainTextClick(double x, double y) const;
-    THandleHit& GetHandleHit() { return m_handleHit; }
-    TTransformHit& GetTransformHit() { return m_transformHit; }
+    TPathHit& GetPathHit() { return m_handleHit; }
+    const TPathHit& GetPathHit() const { return m_handleHit; }
+    TTransformGrab& GetTransformGrab() { return m_transformHit; }
+    const TTransformGrab& GetTransformGrab() const { return m_transformHit; }
+    TPathHit& GetHandleHit() { return m_handleHit; }
+    TTransformGrab& GetTransformHit() { return m_transformHit; }
+
+    // ---- Handle hit tests (tool_hit_tests.cpp); window pixels ----
+    // The view options' handle radius (window pixels; 7 without options): a handle is within reach when
+    // its distance to the pointer is strictly below it.
+    double GetHandleRadius() const;
+    // The window distance between the canvas point's window position and (x, y).
+    double WindowDistance(const TPointD& canvas, int x, int y) const;
+    // The handle of the current layer's current frame item under (x, y), the first within reach: the eight
+    // handles of bitmap and rectangle items; a polygon's vertices, then its edge midpoints (vertex count
+    // up). -1 for none.
+    int HitTestFrameHandle(int x, int y) const;
+    // The transform tool's hit test through this controller's view (CTransformTool::HitTestTransformHandle).
+    int HitTestTransformHandle(int x, int y, TTransformGrab& grab, bool keepOutline);
+    // The anchors (strictly nearest, the higher object on a tie) of the current vector layer's selected
+    // visible objects, the insert point on the current object's outline, else the topmost body under the
+    // point; true for an anchor or handle hit or a selected body. The details go into hit.
+    bool HitTestPathAnchor(int x, int y, TPathHit& hit);
+    // The current vector layer's objects caught by the rectangle (canvas pixels, w and h may be negative):
+    // mode 0 replace, 1 add, 2 toggle; without a catch the object under the first corner, else the one
+    // nearest the centre.
+    void SelectMaterialsInRect(int x, int y, int w, int h, int mode);
 
 private:
     // The bucket's flood of the layer's edit target (canvas pixels) into region.
@@ -595,7 +637,10 @@ private:
     bool m_operationInProgress = false;
     CStrokeTool m_strokeTool{this};
     TOverlayHolder m_overlayHolder{this};
-    CObjectTool m_objectTool{this};
+    CPointerTool m_objectTool{this};
+    CBucketDrag m_bucketDrag;
+    bool m_lightSmoothing = false;
+    int m_transformInterpolation = 1;
     int m_mode = kModeNormal;
     TModeCallback m_modeCallback = nullptr;
     TWindowHandle m_windowUnderPen = nullptr;
@@ -607,8 +652,8 @@ private:
     int m_keyMode = 0;
     bool m_strokeSeen = false;
     bool m_crosshairShown = false;
-    THandleHit m_handleHit;
-    TTransformHit m_transformHit;
+    TPathHit m_handleHit;
+    TTransformGrab m_transformHit;
     std::vector<TPointD> m_clickedPoints;
 
     bool m_busy = false;
