@@ -474,6 +474,11 @@ public:
     std::vector<int> GetSelectedOrInSelectedFolder() const;
     // The same without the entries that lie inside another entry.
     std::vector<int> GetSelectionRoots() const;
+    // A selected layer (its folder not selected) that a transform captures: a pixel layer, a folder or a
+    // pen layer.
+    bool HasTransformTarget() const;
+    // One of those layers is hidden, or is a folder with a hidden pixel member.
+    bool HasHiddenTransformTarget() const;
     // What filters act on: the current folder alone while its mask is edited; otherwise the selected or
     // in-selected-folder layers that are not hidden or locked and are pixel layers or mask-edited folders.
     std::vector<int> GetTargetLayerIndices() const;

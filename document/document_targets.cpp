@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include "document/layer.h"
 #include "document/folder_walk.h"
 #include "tools/base/selection.h"
 
@@ -483,4 +484,25 @@ bool CDocument::CanSelectNextFrameItem() const
         return false;
     const CComicFrameList& frames = current->GetFrameList();
     return frames.GetCurrentIndex() < frames.GetCount() - 1;
+}
+
+bool CDocument::HasTransformTarget() const
+{
+    for (int index : GetSelectionRoots()) {
+        const CLayer* layer = GetLayer(index);
+        if (!layer)
+            continue;
+        const int kind = layer->GetKind();
+        if ((kind >= kLayer1bpp && kind <= kLayerFolder) || kind == kLayerPen)
+            return true;
+    }
+    return false;
+}
+
+bool CDocument::HasHiddenTransformTarget() const
+{
+    for (int index : GetSelectionRoots())
+        if (HasHiddenContent(index))
+            return true;
+    return false;
 }
