@@ -312,6 +312,7 @@ public:
     void Rasterize(TRasterizeSettings& settings);
     // Resolution and comic guide (not shown) of this document into target.
     void CopyCanvasSettingsTo(CDocument* target) const;
+    void CopyPageSettings(CDocument* target) const { CopyCanvasSettingsTo(target); }
     // code 0 right, 1 left, 2 180 degrees, 3 mirror, 4 upside down; any other code turns nothing.
     void RotateCanvas(int code, TProgressFunc progress);
     // The canvas cut to the selection's content ("Trimming"); refused while busy.
@@ -471,8 +472,23 @@ public:
     // ---- Keys, timer and mode (tool_keys.cpp) ----
     int OnKeyPress(int virtualKey);
     int OnKeyRelease(int virtualKey);
+    // The main window's names of the key entries.
+    int KeyDown(int virtualKey) { return OnKeyPress(virtualKey); }
+    int KeyUp(int virtualKey) { return OnKeyRelease(virtualKey); }
     // The key ring cleared and the key mode recomputed.
     void ResetKeys();
+    void ResetHeldKeys() { ResetKeys(); }
+    // The pending stroke state cleared and a release of the primary button sent to the current tool (the
+    // native pen's leave); source is the pointer's input source. The tool's refresh bits.
+    int SendPointerUp(int source, double x, double y, double pressure);
+    // The pen's pressed flag and the time it last went down (elapsed milliseconds), and the per-update
+    // flag the native pen path clears after every update.
+    void setPenPressed(bool pressed);
+    bool IsPenPressed() const { return m_penPressed; }
+    int64_t GetPenPressTime() const { return m_penPressTime; }
+    bool penUpdated = false;
+    // Unless busy, the hint text of the current tool again; the position text is left to the pointer.
+    void UpdateStatusTexts();
     // The object tool idle, no stroke in progress, the stroke list reset, no clicked points; with
     // clearKeys also key mode 0 and the key ring cleared.
     void Reset(bool clearKeys);
@@ -654,6 +670,8 @@ private:
     bool m_crosshairShown = false;
     TPathHit m_handleHit;
     TTransformGrab m_transformHit;
+    bool m_penPressed = false;
+    int64_t m_penPressTime = 0;
     std::vector<TPointD> m_clickedPoints;
 
     bool m_busy = false;
