@@ -54,6 +54,12 @@ public:
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
 
+    // The main window's refresh steps (widget_canvas_refresh.cpp): the view's dirty regions repainted; the
+    // window laid out again (scroll bars, view size, then an update); the scroll-bar ranges set again.
+    void repaintDirty();
+    void layoutCanvas();
+    void updateScrollRanges();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
