@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QSpinBox>
 
 #include <map>
 #include <memory>
@@ -26,11 +28,13 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
+#include "objects/base/comic_frame_list.h"
 #include "i18n/common_texts.h"
 #include "i18n/menu_texts.h"
 #include "i18n/panel_texts.h"
 #include "ui/dialog_bench.h"
 #include "ui/dialog_debug.h"
+#include "ui/dialog_material_prop.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
@@ -720,4 +724,63 @@ TEST(MainWindowServices, HeapSecureEmptiesEveryHistory)
     EXPECT_FALSE(w.undo->CanRedo());
     w.window.setGradIndex(3);
     EXPECT_EQ(w.window.GetCurrentGradientIndex(), 3);
+}
+
+TEST(MainWindowMenuStates, ALayerlessDocumentIsReadSafely)
+{
+    MenuCanvasWindow w;
+    w.doc->Reset(32, 32);
+    ASSERT_EQ(w.doc->GetCurrentLayer(), nullptr);
+    w.window.updateMenuStates();
+    EXPECT_FALSE(w.Enabled("action_LayerRemove"));
+    EXPECT_FALSE(w.Enabled("action_LayerVertically"));
+    EXPECT_FALSE(w.Enabled("action_FilterLevel"));
+    EXPECT_FALSE(w.Enabled("action_SelectFromOpacity"));
+    EXPECT_TRUE(w.Enabled("action_LayerAdd32"));
+    EXPECT_FALSE(w.window.isMenuForbidden());
+    w.window.endFloating();
+    w.window.mangaUpdate(0x3FFFFF);
+}
+
+TEST(MainWindowServices, FramePropertiesGoThroughTheDialogWithUndo)
+{
+    MenuCanvasWindow w;
+    ASSERT_TRUE(w.tools->AddKomaMaterial(4, 4, 40, 40, 3, false));
+    w.undo->Clear();
+    w.doc->ClearModified();
+    CComicFrameList& frames = w.doc->GetCurrentLayer()->GetFrameList();
+    ASSERT_TRUE(frames.HasFrames());
+    TComicFrame* frame = frames.GetAt(frames.GetCurrentIndex());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->desc.fw, 3);
+
+    // Cancelled: nothing changes.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = dynamic_cast<DialogMaterialProp*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    w.window.editFrameProperties();
+    EXPECT_FALSE(w.undo->CanUndo());
+    EXPECT_FALSE(w.doc->IsModified());
+
+    const uint32_t original = frame->desc.colour;
+    int shown = 0;
+    uint32_t offered = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<DialogMaterialProp*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->size();
+        offered = dialog->choice();
+        dialog->sizeBox()->setValue(7);
+        dialog->setChoice(0xFFFFFFFFu);
+        dialog->accept();
+    });
+    w.window.editFrameProperties();
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(offered, original);
+    EXPECT_EQ(frame->desc.fw, 7);
+    EXPECT_EQ(frame->desc.colour, 0xFFFFFFFFu);
+    EXPECT_TRUE(w.undo->CanUndo());
+    EXPECT_TRUE(w.doc->IsModified());
 }
