@@ -234,6 +234,8 @@ public:
     bool IsTransformActive() const override;
     // A liquify edit waits to be made final, or a free transform is active whose offset is not 0.
     bool HasPendingEdit() const override;
+    // The tool controller's EndFloating (tool_floating.cpp): the refresh bits of what it committed.
+    int EndFloating(bool endLiquify);
     // Memory relief: the view's caches dropped and the undo history emptied.
     void ReleaseCaches();
 

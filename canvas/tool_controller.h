@@ -142,6 +142,11 @@ public:
     // With no transform or a floating move: a move is pending, or the floating free transform is offset.
     bool CanCommitMove() const;
 
+    // The remove and enable tests of the layer-mask actions: the current layer has a mask.
+    bool CanRemoveLayerMask() const { return HasLayerMask(); }
+    // The move bar's nudges: no transform is active, or the active one was started by a move.
+    bool CanNudge() const { return CanMoveByBar(); }
+
     // Menu cases of AddLayer.
     enum : int {
         kAddFolder = 0, kAddFolderNormal = 1, kAdd1bpp = 2, kAdd8bpp = 3, kAdd16bpp = 4, kAdd32bpp = 5,
@@ -224,6 +229,10 @@ public:
     int FinishMove(bool rerender);
     // 256 when there is nothing to move, 0 when refused, else 291.
     int MoveLayers(bool rerender);
+    // The current or selected layers' content moved by (dx, dy) and committed as one step.
+    void MoveLayersNow(int dx, int dy) { MoveTargetsBy(dx, dy); }
+    // A floating selection's content moved, else the move marked pending (committed by EndFloating).
+    void MoveLayersPending(int dx, int dy) { NudgeTargets(dx, dy); }
     void ClearMoveDeltas();
     // A rectangle frame on the current pixel layer; false for other layers or a full list.
     bool AddKomaMaterial(int x, int y, int width, int height, int lineWidth, bool useForeground);
@@ -246,6 +255,11 @@ public:
     // rectangle item.
     void DivideFrameGrid(int x, int y, int rows, int columns, int gapX, int gapY, bool gapInPixels);
     void DivideComicFrameGrid(int rows, int columns);
+    // The panel-divide dialog's entry: horizontal divisions as rows, vertical ones as columns.
+    void DivideComicPanel(int x, int y, int horizontal, int vertical, int gapX, int gapY, int gapInPixels)
+    {
+        DivideFrameGrid(x, y, horizontal, vertical, gapX, gapY, gapInPixels != 0);
+    }
     void DivideFrameRectMaterialGrid(int x, int y, int rows, int columns, int gapX, int gapY, bool gapInPixels);
     // The lowest-index "frect" material of the current vector layer whose bounds hold the point.
     bool FindFrameRectMaterialAt(int x, int y, int& index) const;
@@ -256,6 +270,17 @@ public:
     // stage render as it is and invalidates only the rectangle.
     void RefreshMaterialLayer(CLayer* layer, CMaterial* material);
     void RefreshMaterialLayerRect(CLayer* layer, CMaterial* material, int x, int y, int w, int h);
+
+    // ---- Floating content and the command gate (tool_floating.cpp) ----
+    // The pending points dropped; a pending layer move and a transform started by a move committed under
+    // the wait cursor; with endLiquify a pending liquify made final. The refresh bits of the two commits,
+    // 0 when neither ran.
+    int EndFloating(bool endLiquify);
+    // Set while the controller's events must not be interrupted by a menu command.
+    void SetEventLocked(bool on) { m_eventLocked = on; }
+    bool IsEventLocked() const { return m_eventLocked; }
+    // Records the "Layer Visible" step for the document's layers (RecordLayerVisibility).
+    static void SetLayerVisible(CDocument* document, CUndoManager* undo);
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
     // The view's transform tool, which the commit ends; not owned.
@@ -277,6 +302,15 @@ public:
     // ("Merge All"). preserveInvisible keeps hidden layers, preserveText text layers and text objects,
     // mergeBackground merges the background colour in and makes the background transparent.
     void MergeAll(bool preserveInvisible, bool preserveText, bool mergeBackground);
+    struct TMergeAllOptions {
+        bool preserveInvisible = false;
+        bool preserveText = false;
+        bool mergeBackground = true;
+    };
+    void MergeAll(const TMergeAllOptions& options)
+    {
+        MergeAll(options.preserveInvisible, options.preserveText, options.mergeBackground);
+    }
     // The one image given (the others null) as a new layer of its depth at (x, y), or as an image object on
     // a vector layer; the layer grows to hold the image.
     void PasteAsNewLayer(const koru::CImage32* image32, const koru::CImage8* image8, const koru::CImage1* image1,
@@ -676,6 +710,7 @@ private:
 
     bool m_busy = false;
     bool m_strokePending = false;
+    bool m_eventLocked = false;
     CGradientSet* m_gradientSet = nullptr;  // not owned
     // The stroke point built from a pointer sample in window pixels.
     TStrokePoint MakeStrokePoint(int button, double x, double y, double pressure) const;
