@@ -215,8 +215,8 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
         const int64_t dataSize = c.U32();
         if (dataSize > end - c.pos)
             break;
-        const bool wanted = (id == kPsdResResolution && dataSize >= 12) || (id == kPsdResTargetLayer && dataSize == 2) ||
-                            (id == kPsdResGuides && dataSize >= 16) ||
+        const bool wanted = (id == kPsdResResolution && dataSize >= 12) ||
+                            (id == kPsdResTargetLayer && dataSize == 2) || (id == kPsdResGuides && dataSize >= 16) ||
                             (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes);
         const uint8_t* d = wanted ? c.Peek(dataSize) : nullptr;
         auto be32 = [d](int64_t at) {
@@ -678,7 +678,8 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
             const uint8_t* countBytes = int64_t(h) * 2 <= length ? c.Take(2 * h) : nullptr;
             if (countBytes)
                 counts.assign(countBytes, countBytes + 2 * h);
-            ok = countBytes && PsdDecodeRows(c, counts.data(), length - 2 * h, compression, int(h), int(w), rowBytes, sink);
+            ok = countBytes &&
+                 PsdDecodeRows(c, counts.data(), length - 2 * h, compression, int(h), int(w), rowBytes, sink);
         } else {
             ok = PsdDecodeRows(c, nullptr, length, compression, int(h), int(w), rowBytes, sink);
         }

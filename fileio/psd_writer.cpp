@@ -217,7 +217,9 @@ TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<t
     const bool inImage = r.x >= 0 && r.y >= 0 && r.x + r.w <= image.TilesX() * TTiles::kSide &&
                          r.y + r.h <= image.Height();
     if (inImage) {
-        rows.fill = [&image, r, shift](int y, uint8_t* out) { PsdTileChannelBytes(image, r.x, r.y + y, r.w, shift, out); };
+        rows.fill = [&image, r, shift](int y, uint8_t* out) {
+            PsdTileChannelBytes(image, r.x, r.y + y, r.w, shift, out);
+        };
         return rows;
     }
     buffer.resize(size_t(image.TilesX()) * 128);
