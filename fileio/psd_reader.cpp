@@ -90,8 +90,8 @@ struct TPsdCursor {
         const int64_t want = std::min(size - pos, std::max(n, kWindowBytes));
         if (!file || !block)
             return false;
-        if (int64_t(block->size()) < want)
-            block->resize(size_t(want));
+        if (int64_t(block->size()) < std::max<int64_t>(want, 1))
+            block->resize(size_t(std::max<int64_t>(want, 1)));
         file->Skip(pos - file->GetPosition());
         for (int64_t at = 0; at < want; at += int64_t(1) << 30)
             if (!file->Read(block->data() + at, int32_t(std::min(want - at, int64_t(1) << 30))))
