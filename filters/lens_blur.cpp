@@ -222,6 +222,17 @@ void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks)
     runner.Run(list);
 }
 
+void LensBlurBatchTask(void* param)
+{
+    auto* p = static_cast<TParallelFuncParam*>(param);
+    const auto* t = static_cast<const TLensBlurBatchTask*>(p->task);
+    CDiscWindow& window = (*t->rows)[0].windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)];
+    for (size_t i = size_t(t->first); i < t->rows->size(); i += size_t(t->stride))
+        ProcessRowWith(window, (*t->rows)[i]);
+    for (int y = t->convertFrom; y < t->convertTo; y += t->stride)
+        ConvertRow(*t->source, y, t->ring->firstColumn, t->ring->columns, t->power, t->ring->Row(y));
+}
+
 int LensBlurDiscCount(int radius)
 {
     std::vector<TDiscSpan> spans;
@@ -278,7 +289,8 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
                 return false;
             }
     if (m_height > 0) {
-        m_rows.capacity = kBatchRows + 2 * m_radius;
+        // A batch reads 16 + 2 radius rows while the next batch's 16 new rows are converted.
+        m_rows.capacity = 2 * kBatchRows + 2 * m_radius;
         m_rows.columns = m_width + 2 * m_radius;
         m_rows.firstColumn = m_firstX - m_radius;
         m_rows.validFrom = m_rows.validTo = m_firstY - m_radius;
@@ -323,7 +335,7 @@ void CLensBlur::ConvertRows(int first, int last, bool parallel)
     m_rows.validFrom = std::max(m_rows.validFrom, last - m_rows.capacity);
 }
 
-void CLensBlur::ProcessRow(int y)
+TLensBlurRowTask CLensBlur::RowTask(int y)
 {
     TLensBlurRowTask t;
     t.source = &m_source;
@@ -337,7 +349,12 @@ void CLensBlur::ProcessRow(int y)
     t.mask = m_area.mask;
     t.maskOffsetX = m_area.offsetX;
     t.maskOffsetY = m_area.offsetY;
-    ProcessRowWith(m_windows[0], t);
+    return t;
+}
+
+void CLensBlur::ProcessRow(int y)
+{
+    ProcessRowWith(m_windows[0], RowTask(y));
 }
 
 bool CLensBlur::ReportRow()
@@ -381,32 +398,45 @@ void CLensBlur::StepParallel(int budgetMs)
         return;
     }
     const int64_t start = GetElapsedMs();
-    std::vector<TLensBlurRowTask> tasks;
-    tasks.reserve(kBatchRows);
+    const int workers = IsMultiThreadEnabled() ? std::max(1, std::min(GetMaxThreadCount(), int(kBatchRows))) : 1;
+    const int last = m_firstY + m_height;
+    std::vector<TLensBlurRowTask> rows;
+    rows.reserve(kBatchRows);
+    std::vector<TLensBlurBatchTask> tasks(static_cast<size_t>(workers));
+    std::vector<void*> list;
     for (;;) {
-        const int end = std::min(m_row + kBatchRows, m_firstY + m_height);
+        const int end = std::min(m_row + kBatchRows, last);
         ConvertRows(m_row - m_radius, end + m_radius, true);
-        tasks.clear();
-        for (int y = m_row; y < end; ++y) {
-            TLensBlurRowTask t;
+        // The next batch's new rows, converted by the same pass.
+        const int nextFrom = end + m_radius, nextTo = std::min(end + kBatchRows, last) + m_radius;
+        const bool pipelined = end < last && m_rows.validTo == nextFrom;
+        rows.clear();
+        for (int y = m_row; y < end; ++y)
+            rows.push_back(RowTask(y));
+        const int n = std::min(workers, int(rows.size()));
+        list.clear();
+        for (int i = 0; i < n; ++i) {
+            TLensBlurBatchTask& t = tasks[size_t(i)];
+            t.rows = &rows;
+            t.first = i;
+            t.stride = n;
+            t.ring = &m_rows;
             t.source = &m_source;
-            t.destination = &m_destination;
-            t.windows = m_windows.get();
-            t.rows = &m_rows;
             t.power = m_power;
-            t.y = y;
-            t.x0 = m_firstX;
-            t.width = m_width;
-            t.mask = m_area.mask;
-            t.maskOffsetX = m_area.offsetX;
-            t.maskOffsetY = m_area.offsetY;
-            tasks.push_back(t);
+            t.convertFrom = pipelined ? nextFrom + i : 0;
+            t.convertTo = pipelined ? nextTo : 0;
+            list.push_back(&t);
         }
-        RunLensBlurTasks(tasks);
+        CParallelRunner runner(&LensBlurBatchTask, nullptr);
+        runner.Run(list);
+        if (pipelined) {
+            m_rows.validTo = nextTo;
+            m_rows.validFrom = std::max(m_rows.validFrom, nextTo - m_rows.capacity);
+        }
         if (!ReportRow())
             return;
         m_row += kBatchRows;
-        if (m_row >= m_firstY + m_height) {
+        if (m_row >= last) {
             m_done = true;
             return;
         }

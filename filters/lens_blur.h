@@ -88,6 +88,21 @@ void LensBlurRowTask(void* param);
 // One runner over the tasks, without progress.
 void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks);
 
+// The share of one worker in a batch: every stride-th row task from first, then the source rows
+// convertFrom, convertFrom + stride, ... below convertTo converted for the next batch (into ring slots the
+// batch does not read). One task per worker keeps a batch to one pass of the runner.
+struct TLensBlurBatchTask {
+    const std::vector<TLensBlurRowTask>* rows = nullptr;
+    int first = 0;
+    int stride = 1;
+    TLensBlurRows* ring = nullptr;
+    const koru::CImageTile32* source = nullptr;
+    double power = 2.0;
+    int convertFrom = 0;
+    int convertTo = 0;
+};
+void LensBlurBatchTask(void* param);
+
 class CLensBlur {
 public:
     static constexpr int kBatchRows = 16;
@@ -122,6 +137,7 @@ public:
 private:
     // The converted rows first .. last - 1 made valid (on the parallel-for when parallel).
     void ConvertRows(int first, int last, bool parallel);
+    TLensBlurRowTask RowTask(int y);
     void ProcessRow(int y);
     bool ReportRow();
 
