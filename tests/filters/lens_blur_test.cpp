@@ -168,8 +168,10 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
         ASSERT_TRUE(want.CopyFrom(base));
         ASSERT_TRUE(ApplyLensBlur(want, area, 7, power, EDrive::kOneStep));
         for (EDrive d : {EDrive::kSlices, EDrive::kParallel, EDrive::kParallelSlices}) {
-            for (bool threads : {true, false}) {
-                SetMultiThreadEnabled(threads);
+            for (int threads : {0, 3, 1}) {
+                // Every thread, three workers (rows shared unevenly), the serial road.
+                SetMultiThreadEnabled(threads != 1);
+                SetThreadCountOverride(threads);
                 CImageTile32 got;
                 ASSERT_TRUE(got.CopyFrom(base));
                 ASSERT_TRUE(ApplyLensBlur(got, area, 7, power, d));
@@ -179,6 +181,7 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
             }
         }
         SetMultiThreadEnabled(true);
+        SetThreadCountOverride(0);
         // Outside the bounds, where the mask is 0 or outside the mask, the pixels stay; at 128 they mix.
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 300; ++x) {
