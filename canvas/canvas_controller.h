@@ -90,6 +90,13 @@ public:
     // The pen came into proximity: held pointers are dropped without tool calls.
     void OnWindowActivated();
     void OnWindowDeactivated();
+    // The main window's activation entries: OnActivated drops the held pointers while the pen is in
+    // proximity; OnDeactivated drops them and the held keys.
+    void OnActivated() { OnWindowActivated(); }
+    void OnDeactivated();
+    // One step of background rendering while the canvas is idle; true when something was rendered. The view
+    // renders its display tiles on demand, so there is nothing to do ahead: false.
+    bool BackgroundStep();
 
     // A press on a visible on-canvas button of the view goes to that button: true, and the window does
     // not pass the press on.
@@ -227,6 +234,8 @@ public:
     bool IsTransformActive() const override;
     // A liquify edit waits to be made final, or a free transform is active whose offset is not 0.
     bool HasPendingEdit() const override;
+    // The tool controller's EndFloating (tool_floating.cpp): the refresh bits of what it committed.
+    int EndFloating(bool endLiquify);
     // Memory relief: the view's caches dropped and the undo history emptied.
     void ReleaseCaches();
 
