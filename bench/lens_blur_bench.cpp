@@ -150,7 +150,7 @@ void PrintTargets(bool)
                     serial / parallel / threads);
     }
     // The speed-up per worker at fewer threads (a loaded machine leaves fewer cores free).
-    for (int n : {2, 4}) {
+    for (int n : {1, 2, 4}) {
         if (n >= threads)
             continue;
         SetThreadCountOverride(n);

@@ -85,21 +85,13 @@ inline uint32_t MixMasked(uint32_t now, uint32_t old, unsigned m)
     return out;
 }
 
-// Row y of the task's area through window.
-void ProcessRowWith(CDiscWindow& window, const TLensBlurRowTask& t)
+// Row y of the task's area from its disc sums (four per pixel) over n pixels.
+void WriteRow(const TLensBlurRowTask& t, const double* sums, int n)
 {
-    if (t.width <= 0)
-        return;
-    window.Bind(*t.rows, t.y);
-    const int c0 = t.x0 - t.rows->firstColumn;
-    const int n = window.Reset(c0);
     const double dn = double(n);
     const int tileRow = t.y >> 7, ty = t.y & 127;
     for (int i = 0; i < t.width; ++i) {
-        if (i > 0)
-            window.Advance(c0 + i);
-        double s[4];
-        window.Sum(s);
+        const double* s = sums + size_t(i) * 4;
         const double m = s[0] / dn;
         uint32_t out = 0;
         if (m != 0.0) {
@@ -125,6 +117,20 @@ void ProcessRowWith(CDiscWindow& window, const TLensBlurRowTask& t)
     }
 }
 
+// The rows of count consecutive tasks, at most kSumGroupRows at a time through window.
+void ProcessRows(CDiscWindow& window, const TLensBlurRowTask* tasks, int count)
+{
+    for (int g = 0; g < count; g += CDiscWindow::kSumGroupRows) {
+        const TLensBlurRowTask& t = tasks[g];
+        if (t.width <= 0)
+            return;
+        const int rows = std::min(count - g, int(CDiscWindow::kSumGroupRows));
+        const int n = window.SumRows(*t.rows, t.y, rows, t.x0 - t.rows->firstColumn, t.width);
+        for (int i = 0; i < rows; ++i)
+            WriteRow(tasks[g + i], window.RowSums(i), n);
+    }
+}
+
 }  // namespace
 
 // ---- CDiscWindow ----
@@ -144,6 +150,76 @@ bool CDiscWindow::Build(int radius)
         m_rings[k].length = 2 * spans[size_t(k)].x1 + 1;
     }
     return true;
+}
+
+bool CDiscWindow::AllocRows(int width)
+{
+    m_sums.reset(new (std::nothrow) double[size_t(std::max(width, 1)) * 4 * kSumGroupRows]);
+    m_sumsWidth = m_sums ? width : 0;
+    return m_sums != nullptr;
+}
+
+namespace {
+
+// One span's running sums along a row, started at window column c, added into acc.
+inline void SweepSpan(const double* v, int h, int c, int width, double* acc)
+{
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int j = c - h; j <= c + h; ++j) {
+        const double* p = v + size_t(j) * 4;
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+        s3 += p[3];
+    }
+    acc[0] += s0;
+    acc[1] += s1;
+    acc[2] += s2;
+    acc[3] += s3;
+    const double* out = v + size_t(c - h) * 4;
+    const double* in = v + size_t(c + h + 1) * 4;
+    for (int i = 1; i < width; ++i) {
+        s0 -= out[0];
+        s1 -= out[1];
+        s2 -= out[2];
+        s3 -= out[3];
+        s0 += in[0];
+        s1 += in[1];
+        s2 += in[2];
+        s3 += in[3];
+        double* a = acc + size_t(i) * 4;
+        a[0] += s0;
+        a[1] += s1;
+        a[2] += s2;
+        a[3] += s3;
+        out += 4;
+        in += 4;
+    }
+}
+
+}  // namespace
+
+int CDiscWindow::SumRows(const TLensBlurRows& rows, int y0, int count, int c, int width)
+{
+    width = std::min(width, m_sumsWidth);
+    count = std::min(count, int(kSumGroupRows));
+    const size_t stride = size_t(m_sumsWidth) * 4;
+    std::fill(m_sums.get(), m_sums.get() + stride * size_t(count), 0.0);
+    const int radius = (m_count - 1) / 2;
+    // Source rows in ascending order: each output row meets its spans in span order, while a source row
+    // is read for every output row of the group in turn.
+    for (int j = y0 - radius; j < y0 + count + radius; ++j) {
+        const double* v = rows.Row(j);
+        for (int g = 0; g < count; ++g) {
+            const int k = j - (y0 + g) + radius;
+            if (k >= 0 && k < m_count)
+                SweepSpan(v, m_rings[k].half, c, width, m_sums.get() + stride * size_t(g));
+        }
+    }
+    int n = 0;
+    for (int k = 0; k < m_count; ++k)
+        n += m_rings[k].length;
+    return n;
 }
 
 void CDiscWindow::Bind(const TLensBlurRows& rows, int y)
@@ -209,7 +285,7 @@ void LensBlurRowTask(void* param)
 {
     auto* p = static_cast<TParallelFuncParam*>(param);
     const auto* t = static_cast<const TLensBlurRowTask*>(p->task);
-    ProcessRowWith(t->windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)], *t);
+    ProcessRows(t->windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)], t, 1);
 }
 
 void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks)
@@ -227,8 +303,7 @@ void LensBlurBatchTask(void* param)
     auto* p = static_cast<TParallelFuncParam*>(param);
     const auto* t = static_cast<const TLensBlurBatchTask*>(p->task);
     CDiscWindow& window = (*t->rows)[0].windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)];
-    for (size_t i = size_t(t->first); i < t->rows->size(); i += size_t(t->stride))
-        ProcessRowWith(window, (*t->rows)[i]);
+    ProcessRows(window, t->rows->data() + t->first, t->count);
     for (int y = t->convertFrom; y < t->convertTo; y += t->stride)
         ConvertRow(*t->source, y, t->ring->firstColumn, t->ring->columns, t->power, t->ring->Row(y));
 }
@@ -298,7 +373,7 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
         m_windows.reset(new (std::nothrow) CDiscWindow[kMaxParallelThreads]);
         bool ok = m_rows.data && m_windows;
         for (int i = 0; ok && i < kMaxParallelThreads; ++i)
-            ok = m_windows[i].Build(m_radius);
+            ok = m_windows[i].Build(m_radius) && m_windows[i].AllocRows(m_width);
         if (!ok) {
             Release();
             return false;
@@ -354,7 +429,8 @@ TLensBlurRowTask CLensBlur::RowTask(int y)
 
 void CLensBlur::ProcessRow(int y)
 {
-    ProcessRowWith(m_windows[0], RowTask(y));
+    const TLensBlurRowTask t = RowTask(y);
+    ProcessRows(m_windows[0], &t, 1);
 }
 
 bool CLensBlur::ReportRow()
@@ -418,7 +494,8 @@ void CLensBlur::StepParallel(int budgetMs)
         for (int i = 0; i < n; ++i) {
             TLensBlurBatchTask& t = tasks[size_t(i)];
             t.rows = &rows;
-            t.first = i;
+            t.first = int(rows.size()) * i / n;
+            t.count = int(rows.size()) * (i + 1) / n - t.first;
             t.stride = n;
             t.ring = &m_rows;
             t.source = &m_source;
