@@ -149,6 +149,24 @@ void PrintTargets(bool)
         std::printf("target lens blur %.0f, parallel speed-up per worker: %.2f (goal >= 0.5)\n", power,
                     serial / parallel / threads);
     }
+    // The speed-up per worker at fewer threads (a loaded machine leaves fewer cores free).
+    for (int n : {1, 2, 4}) {
+        if (n >= threads)
+            continue;
+        SetThreadCountOverride(n);
+        double serial = 1e9, parallel = 1e9;
+        for (int run = 0; run < 2; ++run) {
+            auto t0 = Clock::now();
+            RunJob(job, img, 2.0, false);
+            auto t1 = Clock::now();
+            RunJob(job, img, 2.0, true);
+            auto t2 = Clock::now();
+            serial = std::min(serial, Seconds(t0, t1));
+            parallel = std::min(parallel, Seconds(t1, t2));
+        }
+        SetThreadCountOverride(0);
+        std::printf("power 2 on %d threads: speed-up per worker %.2f\n", n, serial / parallel / n);
+    }
     // One 100 ms step from the start of a job: its overshoot beyond the budget (best and worst of 5).
     for (bool par : {false, true}) {
         double best = 1e9, worst = 0;

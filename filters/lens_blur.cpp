@@ -85,21 +85,13 @@ inline uint32_t MixMasked(uint32_t now, uint32_t old, unsigned m)
     return out;
 }
 
-// Row y of the task's area through window.
-void ProcessRowWith(CDiscWindow& window, const TLensBlurRowTask& t)
+// Row y of the task's area from its disc sums (four per pixel) over n pixels.
+void WriteRow(const TLensBlurRowTask& t, const double* sums, int n)
 {
-    if (t.width <= 0)
-        return;
-    window.Bind(*t.rows, t.y);
-    const int c0 = t.x0 - t.rows->firstColumn;
-    const int n = window.Reset(c0);
     const double dn = double(n);
     const int tileRow = t.y >> 7, ty = t.y & 127;
     for (int i = 0; i < t.width; ++i) {
-        if (i > 0)
-            window.Advance(c0 + i);
-        double s[4];
-        window.Sum(s);
+        const double* s = sums + size_t(i) * 4;
         const double m = s[0] / dn;
         uint32_t out = 0;
         if (m != 0.0) {
@@ -125,6 +117,20 @@ void ProcessRowWith(CDiscWindow& window, const TLensBlurRowTask& t)
     }
 }
 
+// The rows of count consecutive tasks, at most kSumGroupRows at a time through window.
+void ProcessRows(CDiscWindow& window, const TLensBlurRowTask* tasks, int count)
+{
+    for (int g = 0; g < count; g += CDiscWindow::kSumGroupRows) {
+        const TLensBlurRowTask& t = tasks[g];
+        if (t.width <= 0)
+            return;
+        const int rows = std::min(count - g, int(CDiscWindow::kSumGroupRows));
+        const int n = window.SumRows(*t.rows, t.y, rows, t.x0 - t.rows->firstColumn, t.width);
+        for (int i = 0; i < rows; ++i)
+            WriteRow(tasks[g + i], window.RowSums(i), n);
+    }
+}
+
 }  // namespace
 
 // ---- CDiscWindow ----
@@ -144,6 +150,76 @@ bool CDiscWindow::Build(int radius)
         m_rings[k].length = 2 * spans[size_t(k)].x1 + 1;
     }
     return true;
+}
+
+bool CDiscWindow::AllocRows(int width)
+{
+    m_sums.reset(new (std::nothrow) double[size_t(std::max(width, 1)) * 4 * kSumGroupRows]);
+    m_sumsWidth = m_sums ? width : 0;
+    return m_sums != nullptr;
+}
+
+namespace {
+
+// One span's running sums along a row, started at window column c, added into acc.
+inline void SweepSpan(const double* v, int h, int c, int width, double* acc)
+{
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int j = c - h; j <= c + h; ++j) {
+        const double* p = v + size_t(j) * 4;
+        s0 += p[0];
+        s1 += p[1];
+        s2 += p[2];
+        s3 += p[3];
+    }
+    acc[0] += s0;
+    acc[1] += s1;
+    acc[2] += s2;
+    acc[3] += s3;
+    const double* out = v + size_t(c - h) * 4;
+    const double* in = v + size_t(c + h + 1) * 4;
+    for (int i = 1; i < width; ++i) {
+        s0 -= out[0];
+        s1 -= out[1];
+        s2 -= out[2];
+        s3 -= out[3];
+        s0 += in[0];
+        s1 += in[1];
+        s2 += in[2];
+        s3 += in[3];
+        double* a = acc + size_t(i) * 4;
+        a[0] += s0;
+        a[1] += s1;
+        a[2] += s2;
+        a[3] += s3;
+        out += 4;
+        in += 4;
+    }
+}
+
+}  // namespace
+
+int CDiscWindow::SumRows(const TLensBlurRows& rows, int y0, int count, int c, int width)
+{
+    width = std::min(width, m_sumsWidth);
+    count = std::min(count, int(kSumGroupRows));
+    const size_t stride = size_t(m_sumsWidth) * 4;
+    std::fill(m_sums.get(), m_sums.get() + stride * size_t(count), 0.0);
+    const int radius = (m_count - 1) / 2;
+    // Source rows in ascending order: each output row meets its spans in span order, while a source row
+    // is read for every output row of the group in turn.
+    for (int j = y0 - radius; j < y0 + count + radius; ++j) {
+        const double* v = rows.Row(j);
+        for (int g = 0; g < count; ++g) {
+            const int k = j - (y0 + g) + radius;
+            if (k >= 0 && k < m_count)
+                SweepSpan(v, m_rings[k].half, c, width, m_sums.get() + stride * size_t(g));
+        }
+    }
+    int n = 0;
+    for (int k = 0; k < m_count; ++k)
+        n += m_rings[k].length;
+    return n;
 }
 
 void CDiscWindow::Bind(const TLensBlurRows& rows, int y)
@@ -209,7 +285,7 @@ void LensBlurRowTask(void* param)
 {
     auto* p = static_cast<TParallelFuncParam*>(param);
     const auto* t = static_cast<const TLensBlurRowTask*>(p->task);
-    ProcessRowWith(t->windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)], *t);
+    ProcessRows(t->windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)], t, 1);
 }
 
 void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks)
@@ -220,6 +296,16 @@ void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks)
         list.push_back(&t);
     CParallelRunner runner(&LensBlurRowTask, nullptr);
     runner.Run(list);
+}
+
+void LensBlurBatchTask(void* param)
+{
+    auto* p = static_cast<TParallelFuncParam*>(param);
+    const auto* t = static_cast<const TLensBlurBatchTask*>(p->task);
+    CDiscWindow& window = (*t->rows)[0].windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)];
+    ProcessRows(window, t->rows->data() + t->first, t->count);
+    for (int y = t->convertFrom; y < t->convertTo; y += t->stride)
+        ConvertRow(*t->source, y, t->ring->firstColumn, t->ring->columns, t->power, t->ring->Row(y));
 }
 
 int LensBlurDiscCount(int radius)
@@ -278,7 +364,8 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
                 return false;
             }
     if (m_height > 0) {
-        m_rows.capacity = kBatchRows + 2 * m_radius;
+        // A batch reads 16 + 2 radius rows while the next batch's 16 new rows are converted.
+        m_rows.capacity = 2 * kBatchRows + 2 * m_radius;
         m_rows.columns = m_width + 2 * m_radius;
         m_rows.firstColumn = m_firstX - m_radius;
         m_rows.validFrom = m_rows.validTo = m_firstY - m_radius;
@@ -286,7 +373,7 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
         m_windows.reset(new (std::nothrow) CDiscWindow[kMaxParallelThreads]);
         bool ok = m_rows.data && m_windows;
         for (int i = 0; ok && i < kMaxParallelThreads; ++i)
-            ok = m_windows[i].Build(m_radius);
+            ok = m_windows[i].Build(m_radius) && m_windows[i].AllocRows(m_width);
         if (!ok) {
             Release();
             return false;
@@ -323,7 +410,7 @@ void CLensBlur::ConvertRows(int first, int last, bool parallel)
     m_rows.validFrom = std::max(m_rows.validFrom, last - m_rows.capacity);
 }
 
-void CLensBlur::ProcessRow(int y)
+TLensBlurRowTask CLensBlur::RowTask(int y)
 {
     TLensBlurRowTask t;
     t.source = &m_source;
@@ -337,7 +424,13 @@ void CLensBlur::ProcessRow(int y)
     t.mask = m_area.mask;
     t.maskOffsetX = m_area.offsetX;
     t.maskOffsetY = m_area.offsetY;
-    ProcessRowWith(m_windows[0], t);
+    return t;
+}
+
+void CLensBlur::ProcessRow(int y)
+{
+    const TLensBlurRowTask t = RowTask(y);
+    ProcessRows(m_windows[0], &t, 1);
 }
 
 bool CLensBlur::ReportRow()
@@ -381,32 +474,46 @@ void CLensBlur::StepParallel(int budgetMs)
         return;
     }
     const int64_t start = GetElapsedMs();
-    std::vector<TLensBlurRowTask> tasks;
-    tasks.reserve(kBatchRows);
+    const int workers = IsMultiThreadEnabled() ? std::max(1, std::min(GetMaxThreadCount(), int(kBatchRows))) : 1;
+    const int last = m_firstY + m_height;
+    std::vector<TLensBlurRowTask> rows;
+    rows.reserve(kBatchRows);
+    std::vector<TLensBlurBatchTask> tasks(static_cast<size_t>(workers));
+    std::vector<void*> list;
     for (;;) {
-        const int end = std::min(m_row + kBatchRows, m_firstY + m_height);
+        const int end = std::min(m_row + kBatchRows, last);
         ConvertRows(m_row - m_radius, end + m_radius, true);
-        tasks.clear();
-        for (int y = m_row; y < end; ++y) {
-            TLensBlurRowTask t;
+        // The next batch's new rows, converted by the same pass.
+        const int nextFrom = end + m_radius, nextTo = std::min(end + kBatchRows, last) + m_radius;
+        const bool pipelined = end < last && m_rows.validTo == nextFrom;
+        rows.clear();
+        for (int y = m_row; y < end; ++y)
+            rows.push_back(RowTask(y));
+        const int n = std::min(workers, int(rows.size()));
+        list.clear();
+        for (int i = 0; i < n; ++i) {
+            TLensBlurBatchTask& t = tasks[size_t(i)];
+            t.rows = &rows;
+            t.first = int(rows.size()) * i / n;
+            t.count = int(rows.size()) * (i + 1) / n - t.first;
+            t.stride = n;
+            t.ring = &m_rows;
             t.source = &m_source;
-            t.destination = &m_destination;
-            t.windows = m_windows.get();
-            t.rows = &m_rows;
             t.power = m_power;
-            t.y = y;
-            t.x0 = m_firstX;
-            t.width = m_width;
-            t.mask = m_area.mask;
-            t.maskOffsetX = m_area.offsetX;
-            t.maskOffsetY = m_area.offsetY;
-            tasks.push_back(t);
+            t.convertFrom = pipelined ? nextFrom + i : 0;
+            t.convertTo = pipelined ? nextTo : 0;
+            list.push_back(&t);
         }
-        RunLensBlurTasks(tasks);
+        CParallelRunner runner(&LensBlurBatchTask, nullptr);
+        runner.Run(list);
+        if (pipelined) {
+            m_rows.validTo = nextTo;
+            m_rows.validFrom = std::max(m_rows.validFrom, nextTo - m_rows.capacity);
+        }
         if (!ReportRow())
             return;
         m_row += kBatchRows;
-        if (m_row >= m_firstY + m_height) {
+        if (m_row >= last) {
             m_done = true;
             return;
         }

@@ -61,9 +61,22 @@ public:
     void Sum(double out[4]) const;
     void FreeRings() { m_rings.reset(); m_count = 0; }
 
+    // The row form: up to kSumGroupRows consecutive output rows at once. AllocRows makes room for their
+    // sums over width pixels; SumRows fills the sums of rows y0 .. y0 + count - 1 at window columns
+    // c .. c + width - 1 exactly as Reset at c, Advance and Sum give them, span by span along each row
+    // (two sequential reads per span and pixel), each source row swept for every row of the group while
+    // it is in cache. Returns the disc's pixel count.
+    static constexpr int kSumGroupRows = 4;
+    bool AllocRows(int width);
+    int SumRows(const TLensBlurRows& rows, int y0, int count, int c, int width);
+    // Four sums per pixel of row g of the last SumRows.
+    const double* RowSums(int g) const { return m_sums.get() + size_t(m_sumsWidth) * 4 * size_t(g); }
+
 private:
     std::unique_ptr<TSpanRing[]> m_rings;
     int m_count = 0;
+    std::unique_ptr<double[]> m_sums;
+    int m_sumsWidth = 0;
 };
 
 class CLensBlur;
@@ -87,6 +100,22 @@ struct TLensBlurRowTask {
 void LensBlurRowTask(void* param);
 // One runner over the tasks, without progress.
 void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks);
+
+// The share of one worker in a batch: the count row tasks from first, then the source rows convertFrom,
+// convertFrom + stride, ... below convertTo converted for the next batch (into ring slots the batch does
+// not read). One task per worker keeps a batch to one pass of the runner.
+struct TLensBlurBatchTask {
+    const std::vector<TLensBlurRowTask>* rows = nullptr;
+    int first = 0;
+    int count = 0;
+    int stride = 1;
+    TLensBlurRows* ring = nullptr;
+    const koru::CImageTile32* source = nullptr;
+    double power = 2.0;
+    int convertFrom = 0;
+    int convertTo = 0;
+};
+void LensBlurBatchTask(void* param);
 
 class CLensBlur {
 public:
@@ -122,6 +151,7 @@ public:
 private:
     // The converted rows first .. last - 1 made valid (on the parallel-for when parallel).
     void ConvertRows(int first, int last, bool parallel);
+    TLensBlurRowTask RowTask(int y);
     void ProcessRow(int y);
     bool ReportRow();
 

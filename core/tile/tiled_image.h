@@ -478,6 +478,13 @@ public:
     // 32 bits: DrawLine and a copy one pixel further along the minor axis (below an x-major segment, right
     // of any other); the two never share a pixel.
     void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
+    // 1 bit: the same run, each pixel written with SetPixelMasked(bit 0 of colour, opacity).
+    // 32 and 8 bits: an antialiased line from (x0, y0) at alpha0 to (x1, y1) at alpha1: clipped as DrawLine
+    // (the alphas follow a swap of the ends), the coordinates truncated, then in 16.16 fixed point (64-bit)
+    // |major1 - major0| + 1 steps each blending the pixel on the minor coordinate at (255 - f) A / 255 and
+    // the one below at f A / 255, with f the minor coordinate's bits 8..15 and A the interpolated alpha
+    // (32 bits BlendPixel, 8 bits LerpPixel toward colour). False when the segment misses the image.
+    bool DrawLineAA(double x0, double y0, uint8_t alpha0, double x1, double y1, uint8_t alpha1, Value colour);
     // DrawLine under the name of the one-pixel line (a template, as CopyFromImage8).
     template <class T = TImage>
     bool DrawLine1(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "canvas/base/view_options.h"
 #include "filters/base/gaussian_blur.h"
 #include "filters/base/histogram.h"
+#include "filters/lens_blur.h"
+#include "filters/motion_blur.h"
 #include "filters/base/pattern_stamp.h"
 #include "filters/mosaic.h"
 #include "filters/noise.h"
@@ -672,6 +675,74 @@ TEST_F(FilterCommandsTest, LevelHistogramsCountTheCurrentLayersPixels)
         for (int t = 0; t < 4; ++t)
             for (int b = 0; b < 256; ++b)
                 ASSERT_EQ((*tables[t])[size_t(b)], want[t][b]) << "table " << t << " bin " << b;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs of lens and motion blur: an empty-caption step of the current layer, the area over the layer's
+// image with the selection's mask, the engine on the layer, the refresh.
+void DialogLensBlur(CCanvasController& canvas, int radius)
+{
+    CDocument& doc = *canvas.GetDocument();
+    CLayer& layer = *doc.GetCurrentLayer();
+    canvas.GetToolController()->RecordCurrentLayerUndo("");
+    TFilterArea area;
+    area.Init();
+    area.Setup(layer.GetTiles32().Size(), layer.GetOffsetX(), layer.GetOffsetY(),
+               doc.GetCurrentSelection()->GetMask(), nullptr);
+    CLensBlur job;
+    if (job.Init(area, layer.GetTiles32(), radius, 2.0)) {
+        while (!job.IsDone() && !job.IsCancelled())
+            job.StepParallel(100);
+        layer.GetTiles32().CopyFrom(job.GetDestination());
+    }
+    job.Release();
+    canvas.GetToolController()->RefreshCurrentLayer();
+}
+
+void DialogMotionBlur(CCanvasController& canvas, double distance, double angle)
+{
+    CDocument& doc = *canvas.GetDocument();
+    CLayer& layer = *doc.GetCurrentLayer();
+    canvas.GetToolController()->RecordCurrentLayerUndo("");
+    TFilterArea area;
+    area.Init();
+    area.Setup(layer.GetTiles32().Size(), layer.GetOffsetX(), layer.GetOffsetY(),
+               doc.GetCurrentSelection()->GetMask(), nullptr);
+    koru::CImageTile32 source;
+    if (source.CopyFrom(layer.GetTiles32()))
+        MotionBlurFrom32(area, source, layer.GetTiles32(), distance, angle);
+    canvas.GetToolController()->RefreshCurrentLayer();
+}
+
+TEST_F(BlurCommandsTest, DialogSideBlursKeepToATileAlignedSelection)
+{
+    // A selection of exactly one uniform tile counts as a selection: only its tile changes.
+    const std::function<void(CCanvasController&)> runs[] = {
+        [](CCanvasController& c) { DialogLensBlur(c, 5); },
+        [](CCanvasController& c) { DialogMotionBlur(c, 8, 0.3); },
+    };
+    for (const auto& run : runs) {
+        Build({{kLayer32bpp}}, 0);
+        Select(TRect(128, 0, 128, 128));
+        Doc().GetCurrentSelection()->GetMask().Optimize();
+        ASSERT_FALSE(Doc().GetCurrentSelection()->GetMask().HasTiles());
+        const TDocState before = Capture(Doc());
+        run(*canvas);
+        ASSERT_EQ(History().GetStepCount(), 1);
+        EXPECT_EQ(LastStep().caption, "");
+        const auto& image = Layer(0)->GetTiles32();
+        EXPECT_EQ(CanvasFixture::TilePixel(image, 100, 50), uint32_t(CanvasFixture::PatternValue(kLayer32bpp, 100, 50, 1)));
+        EXPECT_EQ(CanvasFixture::TilePixel(image, 200, 150), uint32_t(CanvasFixture::PatternValue(kLayer32bpp, 200, 150, 1)));
+        EXPECT_NE(CanvasFixture::TilePixel(image, 200, 50), uint32_t(CanvasFixture::PatternValue(kLayer32bpp, 200, 50, 1)));
+        const TDocState after = Capture(Doc());
+        canvas->GetToolController()->Undo();
+        EXPECT_TRUE(SameDocument(before, Capture(Doc())));
+        canvas->GetToolController()->Redo();
+        EXPECT_TRUE(SameDocument(after, Capture(Doc())));
     }
 }
 

@@ -489,4 +489,22 @@ TEST_F(ShapeFillTest, TextureIsFixedToTheLayerGridInsideTheSelection)
     controller.FillTexture(&pattern, nullptr, nullptr, params);
     controller.FillTexture(nullptr, nullptr, nullptr, params);
     EXPECT_EQ(Steps(), steps);
+
+    // 8- and 1-bit patterns stamp ink where they are set: opaque black into 32 bits, 255 into 8 bits.
+    koru::CImageTile8 pattern8;
+    pattern8.Resize(2, 2);
+    pattern8.SetPixel(0, 0, 255);
+    koru::CImageTile1 pattern1;
+    pattern1.Resize(2, 2);
+    pattern1.SetPixel(1, 1, 1);
+    Build({{kLayer32bpp}}, 0);
+    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.FillTexture(nullptr, &pattern8, nullptr, params); });
+    EXPECT_EQ(Pixel(11, 21), 0xFF000000u);
+    EXPECT_EQ(Pixel(10, 21), 0u);
+    Build({{kLayer8bpp}}, 0);
+    controller.FillTexture(nullptr, nullptr, &pattern1, params);
+    Layer(0)->GetTiles8().GetPixel(&v, 10, 20);
+    EXPECT_EQ(v, 255);
+    Layer(0)->GetTiles8().GetPixel(&v, 11, 21);
+    EXPECT_EQ(v, 0);
 }

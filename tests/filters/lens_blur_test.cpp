@@ -168,8 +168,10 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
         ASSERT_TRUE(want.CopyFrom(base));
         ASSERT_TRUE(ApplyLensBlur(want, area, 7, power, EDrive::kOneStep));
         for (EDrive d : {EDrive::kSlices, EDrive::kParallel, EDrive::kParallelSlices}) {
-            for (bool threads : {true, false}) {
-                SetMultiThreadEnabled(threads);
+            for (int threads : {0, 3, 1}) {
+                // Every thread, three workers (rows shared unevenly), the serial road.
+                SetMultiThreadEnabled(threads != 1);
+                SetThreadCountOverride(threads);
                 CImageTile32 got;
                 ASSERT_TRUE(got.CopyFrom(base));
                 ASSERT_TRUE(ApplyLensBlur(got, area, 7, power, d));
@@ -179,6 +181,7 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
             }
         }
         SetMultiThreadEnabled(true);
+        SetThreadCountOverride(0);
         // Outside the bounds, where the mask is 0 or outside the mask, the pixels stay; at 128 they mix.
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 300; ++x) {
@@ -205,6 +208,36 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
         expect |= ((((t >> 8) + t) >> 8) & 255) << s;
     }
     EXPECT_EQ(Px(mixed, 32, 20), expect);
+}
+
+TEST(LensBlur, RowSumsEqualThePerPixelWindowBitForBit)
+{
+    // Non-integer values, so that any change in the order of the additions would show.
+    const int radius = 3, width = 50;
+    TLensBlurRows rows;
+    rows.capacity = 16;
+    rows.columns = width + 2 * radius;
+    rows.firstColumn = 0;
+    rows.data.reset(new double[size_t(rows.capacity) * size_t(rows.columns) * 4]);
+    for (int i = 0; i < rows.capacity * rows.columns * 4; ++i)
+        rows.data[size_t(i)] = std::sin(i * 0.37) * 1000.0 + 1.0 / (i + 3);
+    CDiscWindow group, single;
+    ASSERT_TRUE(group.Build(radius) && group.AllocRows(width));
+    ASSERT_TRUE(single.Build(radius));
+    const int y0 = 5, count = 3;
+    const int n = group.SumRows(rows, y0, count, radius, width);
+    for (int g = 0; g < count; ++g) {
+        single.Bind(rows, y0 + g);
+        EXPECT_EQ(single.Reset(radius), n);
+        for (int i = 0; i < width; ++i) {
+            if (i > 0)
+                single.Advance(radius + i);
+            double want[4];
+            single.Sum(want);
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(group.RowSums(g)[size_t(i) * 4 + size_t(c)], want[c]) << g << " " << i << " " << c;
+        }
+    }
 }
 
 int64_t g_fakeClock = 0;

@@ -16,14 +16,14 @@ using koru::CImageTile8;
 namespace {
 
 template <class TTiles>
-typename TTiles::Value Px(const TTiles& img, int x, int y)
+typename TTiles::Value MotionPx(const TTiles& img, int x, int y)
 {
     typename TTiles::Value p = 0;
     img.GetPixel(&p, x, y);
     return p;
 }
 
-TFilterArea Whole(int w, int h)
+TFilterArea MotionWhole(int w, int h)
 {
     TFilterArea area;
     area.Init();
@@ -43,7 +43,7 @@ uint32_t Oracle32(const CImageTile32& src, int x, int y, double distance, double
             last = 0;
             continue;
         }
-        const uint32_t p = Px(src, sx, sy), o = s.weights[size_t(std::abs(k))];
+        const uint32_t p = MotionPx(src, sx, sy), o = s.weights[size_t(std::abs(k))];
         last = p;
         S += o;
         const uint64_t t = (p >> 24) * o;
@@ -68,7 +68,7 @@ uint8_t Oracle8(const CImageTile8& src, int x, int y, double distance, double an
         if (sx < 0 || sy < 0 || sx >= src.Width() || sy >= src.Height())
             continue;
         S += s.weights[size_t(std::abs(k))];
-        V += uint64_t(Px(src, sx, sy)) * s.weights[size_t(std::abs(k))];
+        V += uint64_t(MotionPx(src, sx, sy)) * s.weights[size_t(std::abs(k))];
     }
     return S ? uint8_t(V / S) : 0;
 }
@@ -102,13 +102,13 @@ TEST(MotionBlur, OnePixelStreakLeansLeft)
     CImageTile32 img;
     ASSERT_TRUE(img.Resize(300, 130));
     img.SetPixel(200, 60, 0xFF4080C0u);
-    ASSERT_TRUE(MotionBlur32(Whole(300, 130), img, 1.0, 0.0));
-    EXPECT_EQ(Px(img, 200, 60), (uint32_t(255 * 131 / 164) << 24) | 0x4080C0u);
-    EXPECT_EQ(Px(img, 201, 60), (uint32_t(255 * 32 / 164) << 24) | 0x4080C0u);
-    EXPECT_EQ(Px(img, 199, 60), (uint32_t(255 / 164) << 24) | 0x4080C0u);
-    EXPECT_EQ(Px(img, 202, 60), 0u);
-    EXPECT_EQ(Px(img, 198, 60), 0u);
-    EXPECT_EQ(Px(img, 200, 59), 0u);
+    ASSERT_TRUE(MotionBlur32(MotionWhole(300, 130), img, 1.0, 0.0));
+    EXPECT_EQ(MotionPx(img, 200, 60), (uint32_t(255 * 131 / 164) << 24) | 0x4080C0u);
+    EXPECT_EQ(MotionPx(img, 201, 60), (uint32_t(255 * 32 / 164) << 24) | 0x4080C0u);
+    EXPECT_EQ(MotionPx(img, 199, 60), (uint32_t(255 / 164) << 24) | 0x4080C0u);
+    EXPECT_EQ(MotionPx(img, 202, 60), 0u);
+    EXPECT_EQ(MotionPx(img, 198, 60), 0u);
+    EXPECT_EQ(MotionPx(img, 200, 59), 0u);
 }
 
 TEST(MotionBlur, EveryPixelFollowsTheSamplingFormula)
@@ -136,7 +136,7 @@ TEST(MotionBlur, EveryPixelFollowsTheSamplingFormula)
     const Case cases[] = {{3, 0.4, false}, {5.5, -2.3, false}, {7, 1.5, true}, {2, 3.14159, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        TFilterArea area = Whole(200, 140);
+        TFilterArea area = MotionWhole(200, 140);
         if (c.masked) {
             area.mask = &mask;
             area.offsetX = 4;
@@ -155,15 +155,15 @@ TEST(MotionBlur, EveryPixelFollowsTheSamplingFormula)
                 if (c.masked) {
                     uint8_t m = 0;
                     mask.GetPixel(&m, x + 4, y - 2);
-                    const uint32_t old32 = Px(img32, x, y), old8 = Px(img8, x, y);
+                    const uint32_t old32 = MotionPx(img32, x, y), old8 = MotionPx(img8, x, y);
                     uint32_t mixed = 0;
                     for (int s = 0; s < 32; s += 8)
                         mixed |= ((((old32 >> s) & 255) * (255 - m) + ((want32 >> s) & 255) * m) / 255) << s;
                     want32 = mixed;
                     want8 = (old8 * (255u - m) + want8 * m) / 255u;
                 }
-                ASSERT_EQ(Px(got32, x, y), want32) << x << "," << y;
-                ASSERT_EQ(Px(got8, x, y), want8) << x << "," << y;
+                ASSERT_EQ(MotionPx(got32, x, y), want32) << x << "," << y;
+                ASSERT_EQ(MotionPx(got8, x, y), want8) << x << "," << y;
             }
     }
 }
@@ -176,30 +176,30 @@ TEST(MotionBlur, EmptyTilesAreSkippedAndShortDistancesDoNothing)
     for (int y = 40; y < 60; ++y)
         for (int x = 40; x < 60; ++x)
             img.SetPixel(x, y, 0xFF102030u);
-    ASSERT_TRUE(MotionBlur32(Whole(640, 640), img, 10, 0.7));
+    ASSERT_TRUE(MotionBlur32(MotionWhole(640, 640), img, 10, 0.7));
     EXPECT_NE(img.GetTile(1, 1), nullptr);
     EXPECT_EQ(img.GetTile(2, 0), nullptr);
     EXPECT_EQ(img.GetTile(4, 4), nullptr);
     CImageTile32 empty;
     ASSERT_TRUE(empty.Resize(300, 300));
-    ASSERT_TRUE(MotionBlur32(Whole(300, 300), empty, 50, 0.0));
+    ASSERT_TRUE(MotionBlur32(MotionWhole(300, 300), empty, 50, 0.0));
     EXPECT_FALSE(empty.HasTiles());
     // Below half a pixel nothing changes.
     CImageTile32 before;
     ASSERT_TRUE(before.CopyFrom(img));
-    ASSERT_TRUE(MotionBlur32(Whole(640, 640), img, 0.4, 0.0));
+    ASSERT_TRUE(MotionBlur32(MotionWhole(640, 640), img, 0.4, 0.0));
     for (int y = 30; y < 70; ++y)
         for (int x = 30; x < 70; ++x)
-            ASSERT_EQ(Px(img, x, y), Px(before, x, y));
+            ASSERT_EQ(MotionPx(img, x, y), MotionPx(before, x, y));
     // The edges of an opaque image stay opaque.
     CImageTile32 opaque;
     ASSERT_TRUE(opaque.Resize(150, 20));
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 150; ++x)
             opaque.SetPixel(x, y, 0xFF000000u | uint32_t(x));
-    ASSERT_TRUE(MotionBlur32(Whole(150, 20), opaque, 20, 0.3));
-    EXPECT_EQ(Px(opaque, 0, 0) >> 24, 255u);
-    EXPECT_EQ(Px(opaque, 149, 19) >> 24, 255u);
+    ASSERT_TRUE(MotionBlur32(MotionWhole(150, 20), opaque, 20, 0.3));
+    EXPECT_EQ(MotionPx(opaque, 0, 0) >> 24, 255u);
+    EXPECT_EQ(MotionPx(opaque, 149, 19) >> 24, 255u);
 }
 
 }  // namespace
