@@ -784,3 +784,41 @@ TEST(MainWindowServices, FramePropertiesGoThroughTheDialogWithUndo)
     EXPECT_TRUE(w.undo->CanUndo());
     EXPECT_TRUE(w.doc->IsModified());
 }
+
+// The layer and panel entries the menu commands call, under the names they call them by.
+TEST(MainWindowServices, LayerAndPanelEntriesOfTheMenus)
+{
+    MenuCanvasWindow w;
+    w.tools->FillSelected(0xFF224466u);
+    w.undo->Clear();
+    w.tools->MoveLayersNow(3, 2);
+    EXPECT_TRUE(w.undo->CanUndo());
+    EXPECT_EQ(w.tools->EndFloating(true), 0);
+    EXPECT_FALSE(w.tools->GetObjectTool().IsMovePending());
+    EXPECT_TRUE(w.tools->CanNudge());
+    EXPECT_FALSE(w.tools->CanRemoveLayerMask());
+    w.tools->AddLayerMask();
+    EXPECT_TRUE(w.tools->CanRemoveLayerMask());
+
+    // A comic panel divided into two rows by one column.
+    ASSERT_TRUE(w.tools->AddKomaMaterial(2, 2, 60, 60, 2, false));
+    CComicFrameList& frames = w.doc->GetCurrentLayer()->GetFrameList();
+    const int before = frames.GetCount();
+    w.tools->DivideComicPanel(0, 0, 2, 1, 1, 1, 0);
+    EXPECT_EQ(frames.GetCount(), before + 1);
+
+    // Merge all with its options: one layer remains.
+    w.tools->AddLayer(CToolController::kAdd8bpp);
+    ASSERT_EQ(w.doc->GetLayerCount(), 2);
+    CToolController::TMergeAllOptions options;
+    w.tools->MergeAll(options);
+    EXPECT_EQ(w.doc->GetLayerCount(), 1);
+
+    // The pen-pressed record keeps the press time.
+    w.tools->setPenPressed(true);
+    EXPECT_TRUE(w.tools->IsPenPressed());
+    const uint64_t pressed = w.tools->GetPenPressTime();
+    w.tools->setPenPressed(false);
+    EXPECT_FALSE(w.tools->IsPenPressed());
+    EXPECT_EQ(w.tools->GetPenPressTime(), pressed);
+}
