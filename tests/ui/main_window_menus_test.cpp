@@ -166,9 +166,13 @@ TEST(MainWindowForm, TheMenuTreeIsTheTable)
         names.insert(QLatin1String(row.name));
     EXPECT_EQ(names.size(), 332);
 
-    // Unwired, a checkable action only toggles its own mark.
-    ui.action_ViewGrid->trigger();
-    EXPECT_TRUE(ui.action_ViewGrid->isChecked());
+    // Unwired, every action is inert: a checkable one only toggles its own mark.
+    for (const Ui_MainWindow::TItemRow& row : Ui_MainWindow::itemRows()) {
+        if (!row.action)
+            continue;
+        (ui.*row.action)->trigger();
+        EXPECT_EQ((ui.*row.action)->isChecked(), row.checkable) << row.name;
+    }
 }
 
 // ---- Wiring ----
