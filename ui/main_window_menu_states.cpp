@@ -462,7 +462,7 @@ void MainWindow::onViewMenu()
         EnableAll({ui.action_ViewLeft, ui.action_ViewRight}, true);
         SetEnabledChecked(ui.action_ViewActiveLayer, true, doc.IsShowActiveOnly());
         const TComicGuide& guide = doc.GetComicGuide();
-        SetEnabledChecked(ui.action_ViewComicShow, guide.present, guide.visible);
+        SetEnabledChecked(ui.action_ViewComicShow, guide.present || guide.visible, guide.visible);
         EnableAll({ui.action_ViewComicSettings, ui.action_ViewCMSSettings}, true);
         const CColorManager* cm = doc.GetColorManager();
         const bool cmsOn = cm && cm->IsEnabled();

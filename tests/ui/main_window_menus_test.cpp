@@ -20,11 +20,14 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_transform.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/tool_state.h"
 #include "tools/base/snap.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
+#include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -825,4 +828,37 @@ TEST(MainWindowServices, LayerAndPanelEntriesOfTheMenus)
     w.tools->setPenPressed(false);
     EXPECT_FALSE(w.tools->IsPenPressed());
     EXPECT_EQ(w.tools->GetPenPressTime(), pressed);
+}
+
+TEST(MainWindowMenuStates, ViewAndAnimationFollowTheDocument)
+{
+    MenuCanvasWindow w;
+    const double zoom = w.canvas->GetController()->GetView()->GetTransform().GetZoom();
+    w.doc->SetCheckerBg(true);
+    w.window.updateMenuStates();
+    EXPECT_EQ(w.Enabled("action_ViewZoom100"), zoom != 1.0);
+    EXPECT_EQ(w.Enabled("action_ViewZoom200"), zoom != 2.0);
+    EXPECT_TRUE(w.Enabled("action_ViewCheckerDark"));
+    EXPECT_FALSE(w.Enabled("action_ViewBG"));
+    EXPECT_TRUE(MenuAction(w.window, "action_ViewTrans")->isChecked());
+    EXPECT_FALSE(w.Enabled("action_ViewFlipInit"));
+    w.doc->SetCheckerBg(false);
+    w.window.onViewMenu();
+    EXPECT_FALSE(w.Enabled("action_ViewCheckerDark"));
+    EXPECT_TRUE(w.Enabled("action_ViewBG"));
+
+    // The onion-skin items follow the animation mode.
+    CAnimation* anime = w.doc->GetAnimation();
+    ASSERT_NE(anime, nullptr);
+    anime->SetEnabled(false);
+    w.window.onAnimeMenu();
+    EXPECT_TRUE(w.Enabled("action_AnimeOnion"));
+    EXPECT_FALSE(w.Enabled("action_AnimeOnionNextPrev"));
+    EXPECT_FALSE(MenuAction(w.window, "action_AnimeTimeline")->isVisible());
+    anime->SetEnabled(true);
+    w.window.onAnimeMenu();
+    EXPECT_TRUE(MenuAction(w.window, "action_AnimeOnion")->isChecked());
+    EXPECT_TRUE(w.Enabled("action_AnimeOnionNextPrev"));
+    EXPECT_FALSE(w.Enabled("action_AnimeOnionUpper"));  // one frame
+    anime->SetEnabled(false);
 }
