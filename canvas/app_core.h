@@ -62,6 +62,8 @@ public:
     void ReleaseDocumentHolder(TDocumentHolder* holder);
     // 0 for a holder in no slot.
     int32_t GetHolderUseCount(const TDocumentHolder* holder) const;
+    // The number of canvas windows on the document: its slot's use count; 0 when no slot holds it.
+    int32_t GetViewCount(const CDocument* document) const;
     bool HasFreeSlot() const;
     bool HasFreeDocumentSlot() const { return HasFreeSlot(); }
     // The holder of a slot, null when free or outside 0..31.

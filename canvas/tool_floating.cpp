@@ -29,13 +29,6 @@ int CToolController::EndFloating(bool endLiquify)
     return bits;
 }
 
-void CToolController::setPenPressed(bool pressed)
-{
-    m_penPressed = pressed;
-    if (pressed)
-        m_penPressTime = uint64_t(GetElapsedMs());
-}
-
 void CToolController::SetLayerVisible(CDocument* document, CUndoManager* undo)
 {
     RecordLayerVisibility(document, undo);

@@ -1,5 +1,6 @@
 #include "canvas/status_text.h"
 #include "canvas/tool_controller.h"
+#include "document/document.h"
 
 void CToolController::ShowPixelInfo(const TStatusInputs& in)
 {
@@ -28,3 +29,16 @@ void CToolController::ShowDragSize(const TStatusInputs& in)
 }
 
 void CToolController::ClearPositionText() { SetStatusText(kStatusPositionText, EmptyText()); }
+
+void CToolController::UpdateStatusTexts()
+{
+    const CDocument* doc = GetDocument();
+    if (IsBusy() || !doc)
+        return;
+    TStatusInputs in;
+    if (const TToolState* tool = doc->GetToolState())
+        in.tool = *tool;
+    in.layer = doc->GetCurrentLayer();
+    in.dpi = doc->GetDpi();
+    SetStatusText(kStatusInfoText, HintText(in));
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "document/animation.h"
+#include "document/layer.h"
 #include "document/folder_walk.h"
 #include "tools/base/selection.h"
 
@@ -526,4 +528,43 @@ bool CDocument::CanSelectNextFrameItem() const
         return false;
     const CComicFrameList& frames = current->GetFrameList();
     return frames.GetCurrentIndex() < frames.GetCount() - 1;
+}
+
+bool CDocument::HasHiddenTransformTarget() const
+{
+    for (int index : GetSelectionRoots())
+        if (HasHiddenContent(index))
+            return true;
+    return false;
+}
+
+std::vector<int> CDocument::GetConvertTargets(int targetKind) const
+{
+    std::vector<int> targets;
+    for (int index : GetSelectedOrInSelectedFolder()) {
+        const CLayer* layer = GetLayer(index);
+        if (!layer || layer->GetKind() == targetKind || !layer->IsVisible() || layer->IsLocked())
+            continue;
+        const int kind = layer->GetKind();
+        if ((kind >= kLayer1bpp && kind <= kLayer64bpp) || (kind == kLayerText && targetKind == kLayer32bpp))
+            targets.push_back(index);
+    }
+    return targets;
+}
+
+void CDocument::SelectAnimationFrame(bool up)
+{
+    const CAnimation* animation = GetAnimation();
+    if (!animation)
+        return;
+    std::vector<int> frames;
+    animation->GetFrames(frames);
+    const int n = int(frames.size());
+    if (n == 0)
+        return;
+    int frame = animation->GetFrameOfIndex(GetCurrentLayerIndex());
+    if (frame < 0 || frame >= n)
+        frame = 0;
+    const int next = up ? (frame + 1) % n : (frame + n - 1) % n;
+    SetCurrentLayer(frames[size_t(next)]);
 }

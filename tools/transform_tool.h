@@ -147,7 +147,7 @@ bool ForLayerImage(TLayer& layer, const F& f)
 const koru::CImageTile8* GetSelectionContent(const CDocument& document);
 
 class CCanvasView;
-struct TTransformHit;
+struct TTransformGrab;
 
 class CTransformTool {
 public:
@@ -180,10 +180,15 @@ public:
     void End() { ReleaseSources(); }
     // Frees every record with its copies and pyramids, clears active and the move flag.
     void ReleaseSources();
-    // What the pointer at the window point (x, y) is over: -1 nothing, 0 a handle, 1 inside, 2 outside;
-    // the handle and the flags of grab are written. The handles are hit-tested by the transform's own
-    // pointer handling; until it takes part there is never a hit (-1, handle -1, no flags).
-    int HitTestTransformHandle(int x, int y, TTransformHit& grab, bool keepOutline);
+    // What the window point (x, y) is over, through the view (the owner when null): -1 nothing, 0 a handle,
+    // 1 inside (move), 2 outside (rotate); the grabbed handle (the last within the view options' handle
+    // radius), the press point on a free-mode handle and the last result are written, the flags cleared.
+    // Free mode: the eight box handles, none for a move-started transform (always inside); four-corner
+    // mode or free mode with Ctrl: the corners then the edge midpoints; mesh: every point, row by row.
+    // keepOutline: a free-mode handle hit keeps the eight outline points as the press outline. Without a
+    // view: -1, handle -1, the last result untouched.
+    int HitTestTransformHandle(int x, int y, TTransformGrab& grab, bool keepOutline,
+                               const CCanvasView* view = nullptr);
 
     // ---- State ----
     bool IsActive() const { return m_active; }
@@ -216,6 +221,12 @@ public:
     // False only for the free mode with offsets 0, angle 0, scales 1 and no flip; a distort or a mesh
     // always counts as changed.
     bool IsChanged() const;
+    bool HasChanges() const { return IsChanged(); }
+    // The transform commands' kinds: 0 free, 2 distorting free, 1 mesh; false for another kind.
+    bool Start(CDocument* document, int kind)
+    {
+        return kind == 0 ? BeginFree(document) : kind == 2 ? BeginDistort(document) : kind == 1 && BeginMesh(document);
+    }
 
     // ---- Free state ----
     double GetOffsetX() const { return m_offsetX; }

@@ -42,6 +42,8 @@
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
+#include "ui/widget_transform.h"
+#include "ui/widget_transform_mesh.h"
 
 static void InitInterfaceResources()
 {
@@ -131,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // A window built after another in the same process closes afresh.
     AppContext().closing = false;
     setContextMenuPolicy(Qt::NoContextMenu);
+    AppContext().applyStartValues(*CAppCore::Get());
     AppContext().setupDataFolder();
     setupPaths();
     chooseLanguage();
@@ -351,12 +354,25 @@ void MainWindow::fillHost()
         WidgetCanvas* canvas = currentCanvas();
         return canvas ? &canvas->GetRecord() : nullptr;
     };
+    host.canvasList = [this] {
+        std::vector<TCanvasRecord*> list;
+        for (WidgetCanvas* canvas : canvasList())
+            list.push_back(&canvas->GetRecord());
+        return list;
+    };
+    host.transformBar = [this]() -> CTransformFreeBarControls* { return m_central->transformBar(); };
+    host.transformMeshBar = [this]() -> CTransformMeshBarControls* { return m_central->transformMeshBar(); };
     host.openFile = [this](const QString& path, int) -> TCanvasRecord* {
         WidgetCanvas* canvas = openDocumentFile(path, false);
         return canvas ? &canvas->GetRecord() : nullptr;
     };
     host.ask = [this](const QString& text) {
         return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    host.askYesNoCancel = [this](const QString& text) {
+        const auto answer = QMessageBox::question(this, QString(), text,
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes ? 0 : answer == QMessageBox::No ? 1 : 2;
     };
     host.warn = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
     host.setStatusText = [this](const QString& text) {

@@ -10,16 +10,6 @@ void WidgetCanvas::repaintDirty()
         m_controller->RepaintDirty(m_repaint);
 }
 
-void WidgetCanvas::layoutCanvas()
-{
-    LayoutScrollBars();
-    if (m_controller) {
-        m_resizePending = true;
-        ApplyPendingResize();
-    }
-    update();
-}
-
 void WidgetCanvas::updateScrollRanges()
 {
     if (!m_controller)
