@@ -545,14 +545,15 @@ TEST(MainWindowGate, FourReasonsRefuseAndAreLogged)
 TEST(MainWindowGate, StrokeInProgressIsBrushing)
 {
     MenuCanvasWindow w;
-    w.canvas->resize(200, 200);
     w.window.showDebugLog();
-    w.canvas->pointerDown(20, 20, 1.0, -1, kSourceMouse);
-    if (!w.canvas->GetController()->IsStroking())
-        GTEST_SKIP() << "no stroke started on this canvas";
+    // The stroke engine drawing comes first, before a held pointer.
+    w.tools->GetStrokeTool().inProgress = true;
+    w.tools->GetObjectTool().SetMouseDown(true);
     EXPECT_TRUE(w.window.isMenuForbidden());
-    EXPECT_TRUE(w.window.debugLog()->logText().contains(QStringLiteral("] isMenuForbidden Brushing")));
-    w.canvas->pointerUp(20, 20, 0.0, -1, kSourceMouse);
+    EXPECT_TRUE(w.window.debugLog()->logText().endsWith(QStringLiteral("] isMenuForbidden Brushing\n")));
+    w.tools->GetStrokeTool().inProgress = false;
+    w.tools->GetObjectTool().SetMouseDown(false);
+    EXPECT_FALSE(w.window.isMenuForbidden());
 }
 
 TEST(MainWindowGate, EndFloatingCommitsAPendingLayerMove)
@@ -824,7 +825,7 @@ TEST(MainWindowServices, LayerAndPanelEntriesOfTheMenus)
     // The pen-pressed record keeps the press time.
     w.tools->setPenPressed(true);
     EXPECT_TRUE(w.tools->IsPenPressed());
-    const uint64_t pressed = w.tools->GetPenPressTime();
+    const int64_t pressed = w.tools->GetPenPressTime();
     w.tools->setPenPressed(false);
     EXPECT_FALSE(w.tools->IsPenPressed());
     EXPECT_EQ(w.tools->GetPenPressTime(), pressed);
