@@ -797,7 +797,7 @@ private:
     // The coverage painted into the current layer's edit target with the caption of the target.
     // On a vector layer a shape tool adds an object instead: shape sets its kind and geometry, the object goes
     // to the insert position, numbered and named by the kind text textId, recorded under caption; nothing
-    // when the shape is not valid (an empty box). False for another layer.
+    // when the shape is not valid (an empty box). False for another layer and a hidden or locked one.
     bool AddShapeObject(const char* caption, int textId, uint32_t colour, bool valid,
                         const std::function<void(CMaterial&)>& shape);
     void PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,

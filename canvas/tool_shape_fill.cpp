@@ -94,9 +94,10 @@ bool CToolController::AddShapeObject(const char* caption, int textId, uint32_t c
 {
     CDocument* doc = GetDocument();
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !layer->IsVector())
+    // A hidden or locked vector layer goes on to the fill, which refuses it as it refuses such pixel layers.
+    if (!layer || !layer->IsVector() || !m_undo || layer->IsHiddenOrLocked())
         return false;
-    if (!m_undo || layer->IsHiddenOrLocked() || !valid)
+    if (!valid)
         return true;
     CMaterialList& objects = layer->GetObjectList();
     const int at = objects.GetInsertPosition();

@@ -90,8 +90,8 @@ struct TPsdCursor {
         const int64_t want = std::min(size - pos, std::max(n, kWindowBytes));
         if (!file || !block)
             return false;
-        if (int64_t(block->size()) < want)
-            block->resize(size_t(want));
+        if (int64_t(block->size()) < std::max<int64_t>(want, 1))
+            block->resize(size_t(std::max<int64_t>(want, 1)));
         file->Skip(pos - file->GetPosition());
         for (int64_t at = 0; at < want; at += int64_t(1) << 30)
             if (!file->Read(block->data() + at, int32_t(std::min(want - at, int64_t(1) << 30))))
@@ -215,8 +215,8 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
         const int64_t dataSize = c.U32();
         if (dataSize > end - c.pos)
             break;
-        const bool wanted = (id == kPsdResResolution && dataSize >= 12) || (id == kPsdResTargetLayer && dataSize == 2) ||
-                            (id == kPsdResGuides && dataSize >= 16) ||
+        const bool wanted = (id == kPsdResResolution && dataSize >= 12) ||
+                            (id == kPsdResTargetLayer && dataSize == 2) || (id == kPsdResGuides && dataSize >= 16) ||
                             (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes);
         const uint8_t* d = wanted ? c.Peek(dataSize) : nullptr;
         auto be32 = [d](int64_t at) {
@@ -419,26 +419,43 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     return c.SeekTo(extraEnd);
 }
 
-// Writes one byte of each 32-bit pixel of a canvas row run; the byte at `shift` (0 blue .. 24 alpha), or
-// red, green and blue at once for shift -1.
-void PsdStoreRow32(koru::CImageTile32& tiles, std::vector<uint32_t>& buffer, int y, int x0, int x1,
-                   const uint8_t* src, int shift)
+// One byte of each of n pixels: the byte at `shift`, or red, green and blue at once for shift -1.
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdStoreLane(uint32_t* __restrict q,
+                                                                       const uint8_t* __restrict src, int n, int shift)
 {
-    if (x1 <= x0)
-        return;
-    tiles.GetRow(buffer.data(), x0, y, x1 - x0);
-    uint32_t* p = buffer.data();
     if (shift < 0) {
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t g = src[x - x0];
-            p[x] = (p[x] & 0xFF000000u) | g << 16 | g << 8 | g;
-        }
-    } else {
-        const uint32_t keep = ~(0xFFu << shift);
-        for (int x = x0; x < x1; ++x)
-            p[x] = (p[x] & keep) | uint32_t(src[x - x0]) << shift;
+        for (int x = 0; x < n; ++x)
+            q[x] = (q[x] & 0xFF000000u) | uint32_t(src[x]) * 0x010101u;
+        return;
     }
-    tiles.SetRow(buffer.data(), x0, y, x1 - x0);
+    const uint32_t keep = ~(0xFFu << shift);
+    for (int x = 0; x < n; ++x)
+        q[x] = (q[x] & keep) | uint32_t(src[x]) << shift;
+}
+
+// Writes one byte of each 32-bit pixel of a canvas row run (see PsdStoreLane) in the tiles in place. As a
+// row write would, it leaves a tile that reads 0 unallocated when the run stays 0 there.
+void PsdStoreRow32(koru::CImageTile32& tiles, int y, int x0, int x1, const uint8_t* src, int shift)
+{
+    using TTiles = koru::CImageTile32;
+    const int row = y >> TTiles::kShift, ty = y & (TTiles::kSide - 1);
+    for (int at = x0; at < x1;) {
+        const int col = at >> TTiles::kShift;
+        const int stop = std::min(x1, (col + 1) << TTiles::kShift);
+        const uint8_t* s = src + (at - x0);
+        koru::CImage32* tile = tiles.GetTile(col, row);
+        if (!tile && tiles.UniformValue(col, row) == 0 &&
+            std::all_of(s, s + (stop - at), [](uint8_t v) { return v == 0; })) {
+            at = stop;
+            continue;
+        }
+        if (!tile && !(tile = tiles.TileAlloc(col, row))) {
+            at = stop;
+            continue;
+        }
+        PsdStoreLane(tile->Data() + ptrdiff_t(ty) * TTiles::kSide + (at & (TTiles::kSide - 1)), s, stop - at, shift);
+        at = stop;
+    }
 }
 
 // CMYK to RGB of count pixels: stored samples c, m, y, k (255 minus ink) through the transform, else the
@@ -668,7 +685,7 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
                 std::memcpy(row8.data() + x0, run, size_t(x1 - x0));
                 alpha8.SetRow(row8.data(), x0, int(cy), x1 - x0);
             } else if (shift != -2) {
-                PsdStoreRow32(tiles, row32, int(cy), x0, x1, run, shift);
+                PsdStoreRow32(tiles, int(cy), x0, x1, run, shift);
             }
         };
         if (isMask)
@@ -678,7 +695,8 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
             const uint8_t* countBytes = int64_t(h) * 2 <= length ? c.Take(2 * h) : nullptr;
             if (countBytes)
                 counts.assign(countBytes, countBytes + 2 * h);
-            ok = countBytes && PsdDecodeRows(c, counts.data(), length - 2 * h, compression, int(h), int(w), rowBytes, sink);
+            ok = countBytes &&
+                 PsdDecodeRows(c, counts.data(), length - 2 * h, compression, int(h), int(w), rowBytes, sink);
         } else {
             ok = PsdDecodeRows(c, nullptr, length, compression, int(h), int(w), rowBytes, sink);
         }
@@ -843,7 +861,7 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                     row8[size_t(x)] = uint8_t(255 - src[x]);
                 grey.SetRow(row8.data(), 0, y, W);
             } else if (header.mode == kPsdModeCmyk) {
-                PsdStoreRow32(tiles, row32, y, 0, W, src, p == 0 ? 24 : p == 1 ? 8 : p == 2 ? 0 : 16);
+                PsdStoreRow32(tiles, y, 0, W, src, p == 0 ? 24 : p == 1 ? 8 : p == 2 ? 0 : 16);
             } else if (header.mode == kPsdModeIndexed) {
                 uint32_t* q = tiles.GetRow(row32.data(), 0, y, W);
                 for (int x = 0; x < W; ++x)
@@ -851,9 +869,9 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                            table[512 + src[x]];
                 tiles.SetRow(row32.data(), 0, y, W);
             } else if (header.mode == kPsdModeRgb) {
-                PsdStoreRow32(tiles, row32, y, 0, W, src, p == 0 ? 16 : p == 1 ? 8 : 0);
+                PsdStoreRow32(tiles, y, 0, W, src, p == 0 ? 16 : p == 1 ? 8 : 0);
             } else {
-                PsdStoreRow32(tiles, row32, y, 0, W, src, -1);
+                PsdStoreRow32(tiles, y, 0, W, src, -1);
             }
         };
         const uint8_t* rowCounts = planeCounts ? planeCounts + size_t(p) * header.height * 2 : nullptr;

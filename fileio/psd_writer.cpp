@@ -1,8 +1,14 @@
 #include "fileio/psd_writer.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,13 +43,25 @@ bool PsdWrittenFileHasSize(const QString& path, int64_t expected)
 }
 
 // The file written through a large block, so that rows reach the stream in few writes. Patches of bytes
-// still in the block change them there; others seek, so they flush first.
+// still in the block change them there; others seek, so they flush first. On Linux the disk writes of
+// what was written start every few megabytes, so that the save rule's final flush has less to wait for.
 class CPsdOut {
 public:
+    CPsdOut() = default;
+    CPsdOut(const CPsdOut&) = delete;
+    CPsdOut& operator=(const CPsdOut&) = delete;
+    ~CPsdOut() { CloseSync(); }
+
     bool OpenWrite(const QString& path)
     {
         block.reserve(kBlockBytes);
-        return file.OpenWrite(path);
+        if (!file.OpenWrite(path))
+            return false;
+#if defined(__linux__)
+        syncFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        syncedTo = 0;
+#endif
+        return true;
     }
     void Write(const void* bytes, size_t n)
     {
@@ -79,6 +97,7 @@ public:
     {
         Flush();
         file.Close();
+        CloseSync();
     }
     bool HasWriteError() const { return file.HasWriteError(); }
 
@@ -90,10 +109,28 @@ private:
         if (!block.empty())
             file.Write(block.data(), int32_t(block.size()));
         block.clear();
+#if defined(__linux__)
+        const int64_t at = file.GetPosition();
+        if (syncFd >= 0 && at - syncedTo >= kSyncBytes) {
+            ::sync_file_range(syncFd, syncedTo, at - syncedTo, SYNC_FILE_RANGE_WRITE);
+            syncedTo = at;
+        }
+#endif
+    }
+    void CloseSync()
+    {
+#if defined(__linux__)
+        if (syncFd >= 0)
+            ::close(syncFd);
+        syncFd = -1;
+#endif
     }
 
+    static constexpr int64_t kSyncBytes = int64_t(8) << 20;
     CFileStream file;
     std::vector<uint8_t> block;
+    int syncFd = -1;
+    int64_t syncedTo = 0;
 };
 
 void PsdPut16(CPsdOut& out, uint32_t v)
@@ -217,7 +254,9 @@ TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<t
     const bool inImage = r.x >= 0 && r.y >= 0 && r.x + r.w <= image.TilesX() * TTiles::kSide &&
                          r.y + r.h <= image.Height();
     if (inImage) {
-        rows.fill = [&image, r, shift](int y, uint8_t* out) { PsdTileChannelBytes(image, r.x, r.y + y, r.w, shift, out); };
+        rows.fill = [&image, r, shift](int y, uint8_t* out) {
+            PsdTileChannelBytes(image, r.x, r.y + y, r.w, shift, out);
+        };
         return rows;
     }
     buffer.resize(size_t(image.TilesX()) * 128);

@@ -144,11 +144,13 @@ TEST_F(ShapeFillTest, RefusedLayersRecordNothing)
             // A vector layer takes every shape as an object (EveryShapeAsAnObjectOnAVectorLayer); hidden or
             // locked it takes none.
             if (c.layer.kind == kLayerVector) {
-                Build({{kLayerVector, 0, -1, "l"}}, 0);
-                const int steps = Steps();
-                s.run(controller, kRed, 255);
-                EXPECT_EQ(Steps(), steps);
-                EXPECT_EQ(Layer(0)->GetObjectList().GetCount(), 0);
+                for (const char* flags : {"l", "h"}) {
+                    Build({{kLayerVector, 0, -1, flags}}, 0);
+                    const int steps = Steps();
+                    s.run(controller, kRed, 255);
+                    EXPECT_EQ(Steps(), steps);
+                    EXPECT_EQ(Layer(0)->GetObjectList().GetCount(), 0);
+                }
                 continue;
             }
             Build({c.layer}, 0);

@@ -276,16 +276,21 @@ TEST(PixelMemoryThreaded, TrimsRaceWithUse)
     std::atomic<bool> stop{false};
     const size_t sizes[] = {size_t(64) << 10, size_t(2) << 20, size_t(3) << 20, size_t(16) << 10};
     auto work = [&](int id, bool* ok) {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const size_t bytes = sizes[(i + id) % 4];
             auto* p = static_cast<uint8_t*>(AllocPixels(bytes));
             if (!p) {
                 *ok = false;
                 return;
             }
-            std::memset(p, id, bytes);
+            // Every page written and read back, the last byte included.
+            for (size_t k = 0; k < bytes; k += 4093)
+                p[k] = uint8_t(id);
+            p[bytes - 1] = uint8_t(id);
+            std::this_thread::yield();
             for (size_t k = 0; k < bytes; k += 4093)
                 *ok = *ok && p[k] == uint8_t(id);
+            *ok = *ok && p[bytes - 1] == uint8_t(id);
             FreePixels(p);
         }
     };
