@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -39,6 +40,8 @@ struct TBenchWindow {
             tools->AddLayer(kinds[i % 5]);
         canvas->GetController()->GetHolder()->undo->Clear();
     }
+    // Left behind without the start tick, the start-up marker would open the data folder next time.
+    ~TBenchWindow() { QFile::remove(window.abortMarkerPath()); }
 };
 
 void BM_MenuStates(benchmark::State& state)
@@ -47,6 +50,21 @@ void BM_MenuStates(benchmark::State& state)
     state.counters["layers"] = w.canvas->GetController()->GetDocument()->GetLayerCount();
     for (auto _ : state)
         w.window.updateMenuStates();
+}
+
+// One routine of the thirteen (File ... Help) on 1,000 layers, to show where a pass goes.
+void BM_OneMenuState(benchmark::State& state)
+{
+    static TBenchWindow* w = new TBenchWindow(1000);
+    using TRoutine = void (MainWindow::*)();
+    static const TRoutine routines[] = {
+        &MainWindow::onFileMenu,  &MainWindow::onEditMenu,  &MainWindow::onLayerMenu,  &MainWindow::onFilterMenu,
+        &MainWindow::onSelectMenu, &MainWindow::onSnapMenu, &MainWindow::onColorMenu, &MainWindow::onBrushMenu,
+        &MainWindow::onToolMenu,  &MainWindow::onViewMenu,  &MainWindow::onAnimeMenu,  &MainWindow::onWindowMenu,
+        &MainWindow::onHelpMenu};
+    const TRoutine routine = routines[state.range(0)];
+    for (auto _ : state)
+        (w->window.*routine)();
 }
 
 void BM_MangaUpdate(benchmark::State& state)
@@ -75,6 +93,7 @@ void BM_ReferenceTouchEveryAction(benchmark::State& state)
 }
 
 BENCHMARK(BM_MenuStates)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneMenuState)->DenseRange(0, 12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceTouchEveryAction)->Unit(benchmark::kMicrosecond);
 // 0, LAYER, LAYER | NAVI_R | CHILD_R, every bit.
 BENCHMARK(BM_MangaUpdate)->Arg(0)->Arg(0x1)->Arg(0x221)->Arg(0x3FFFFF)->Unit(benchmark::kMicrosecond);

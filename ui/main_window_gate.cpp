@@ -59,7 +59,7 @@ bool MainWindow::isMenuForbidden()
         return false;
     const CDocument* doc = controller->GetDocument();
     const char* reason = nullptr;
-    if (controller->IsStroking())
+    if (controller->IsStroking() || tools->GetStrokeTool().inProgress)
         reason = "isMenuForbidden Brushing";
     else if (tools->GetObjectTool().IsMouseDown())
         reason = "isMenuForbidden MouseDown";

@@ -214,10 +214,10 @@ void MainWindow::onLayerMenu()
 
     const bool maskOrStencil = layer && layer->IsLayer8Bit() && layer->IsMasking();
     const bool convertible = layer && !maskOrStencil && !c.TransformActive();
-    ui.action_LayerConvert1->setEnabled(convertible && !doc.GetConvertibleLayers(1).empty());
-    ui.action_LayerConvert8->setEnabled(convertible && !doc.GetConvertibleLayers(2).empty());
-    ui.action_LayerConvert32->setEnabled(convertible && !doc.GetConvertibleLayers(4).empty());
-    ui.action_LayerConvert64->setEnabled(convertible && !doc.GetConvertibleLayers(5).empty());
+    ui.action_LayerConvert1->setEnabled(convertible && !doc.GetConvertTargets(1).empty());
+    ui.action_LayerConvert8->setEnabled(convertible && !doc.GetConvertTargets(2).empty());
+    ui.action_LayerConvert32->setEnabled(convertible && !doc.GetConvertTargets(4).empty());
+    ui.action_LayerConvert64->setEnabled(convertible && !doc.GetConvertTargets(5).empty());
     if (layer && layer->IsLayer8Bit()) {
         const int type = maskOrStencil ? layer->GetMaskingType() : -1;
         SetEnabledChecked(ui.action_LayerConvertMask, true, type == 0);
@@ -462,7 +462,7 @@ void MainWindow::onViewMenu()
         EnableAll({ui.action_ViewLeft, ui.action_ViewRight}, true);
         SetEnabledChecked(ui.action_ViewActiveLayer, true, doc.IsShowActiveOnly());
         const TComicGuide& guide = doc.GetComicGuide();
-        SetEnabledChecked(ui.action_ViewComicShow, guide.present, guide.visible);
+        SetEnabledChecked(ui.action_ViewComicShow, guide.present || guide.visible, guide.visible);
         EnableAll({ui.action_ViewComicSettings, ui.action_ViewCMSSettings}, true);
         const CColorManager* cm = doc.GetColorManager();
         const bool cmsOn = cm && cm->IsEnabled();

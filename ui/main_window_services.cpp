@@ -89,5 +89,5 @@ void MainWindow::framePropertyCallback()
     WidgetCanvas* canvas = currentCanvas();
     CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
     if (CToolController* tools = controller ? controller->GetToolController() : nullptr)
-        tools->OnRelease(1, 0.0, 0.0, 1.0);
+        tools->SendPointerUp(2, 0.0, 0.0, 1.0);
 }

@@ -20,11 +20,14 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_transform.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/tool_state.h"
 #include "tools/base/snap.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
+#include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -166,9 +169,13 @@ TEST(MainWindowForm, TheMenuTreeIsTheTable)
         names.insert(QLatin1String(row.name));
     EXPECT_EQ(names.size(), 332);
 
-    // Unwired, a checkable action only toggles its own mark.
-    ui.action_ViewGrid->trigger();
-    EXPECT_TRUE(ui.action_ViewGrid->isChecked());
+    // Unwired, every action is inert: a checkable one only toggles its own mark.
+    for (const Ui_MainWindow::TItemRow& row : Ui_MainWindow::itemRows()) {
+        if (!row.action)
+            continue;
+        (ui.*row.action)->trigger();
+        EXPECT_EQ((ui.*row.action)->isChecked(), row.checkable) << row.name;
+    }
 }
 
 // ---- Wiring ----
@@ -538,14 +545,15 @@ TEST(MainWindowGate, FourReasonsRefuseAndAreLogged)
 TEST(MainWindowGate, StrokeInProgressIsBrushing)
 {
     MenuCanvasWindow w;
-    w.canvas->resize(200, 200);
     w.window.showDebugLog();
-    w.canvas->pointerDown(20, 20, 1.0, -1, kSourceMouse);
-    if (!w.canvas->GetController()->IsStroking())
-        GTEST_SKIP() << "no stroke started on this canvas";
+    // The stroke engine drawing comes first, before a held pointer.
+    w.tools->GetStrokeTool().inProgress = true;
+    w.tools->GetObjectTool().SetMouseDown(true);
     EXPECT_TRUE(w.window.isMenuForbidden());
-    EXPECT_TRUE(w.window.debugLog()->logText().contains(QStringLiteral("] isMenuForbidden Brushing")));
-    w.canvas->pointerUp(20, 20, 0.0, -1, kSourceMouse);
+    EXPECT_TRUE(w.window.debugLog()->logText().endsWith(QStringLiteral("] isMenuForbidden Brushing\n")));
+    w.tools->GetStrokeTool().inProgress = false;
+    w.tools->GetObjectTool().SetMouseDown(false);
+    EXPECT_FALSE(w.window.isMenuForbidden());
 }
 
 TEST(MainWindowGate, EndFloatingCommitsAPendingLayerMove)
@@ -783,4 +791,75 @@ TEST(MainWindowServices, FramePropertiesGoThroughTheDialogWithUndo)
     EXPECT_EQ(frame->desc.colour, 0xFFFFFFFFu);
     EXPECT_TRUE(w.undo->CanUndo());
     EXPECT_TRUE(w.doc->IsModified());
+}
+
+// The layer and panel entries the menu commands call, under the names they call them by.
+TEST(MainWindowServices, LayerAndPanelEntriesOfTheMenus)
+{
+    MenuCanvasWindow w;
+    w.tools->FillSelected(0xFF224466u);
+    w.undo->Clear();
+    w.tools->MoveLayersNow(3, 2);
+    EXPECT_TRUE(w.undo->CanUndo());
+    EXPECT_EQ(w.tools->EndFloating(true), 0);
+    EXPECT_FALSE(w.tools->GetObjectTool().IsMovePending());
+    EXPECT_TRUE(w.tools->CanNudge());
+    EXPECT_FALSE(w.tools->CanRemoveLayerMask());
+    w.tools->AddLayerMask();
+    EXPECT_TRUE(w.tools->CanRemoveLayerMask());
+
+    // A comic panel divided into two rows by one column.
+    ASSERT_TRUE(w.tools->AddKomaMaterial(2, 2, 60, 60, 2, false));
+    CComicFrameList& frames = w.doc->GetCurrentLayer()->GetFrameList();
+    const int before = frames.GetCount();
+    w.tools->DivideComicPanel(0, 0, 2, 1, 1, 1, 0);
+    EXPECT_EQ(frames.GetCount(), before + 1);
+
+    // Merge all with its options: one layer remains.
+    w.tools->AddLayer(CToolController::kAdd8bpp);
+    ASSERT_EQ(w.doc->GetLayerCount(), 2);
+    CToolController::TMergeAllOptions options;
+    w.tools->MergeAll(options);
+    EXPECT_EQ(w.doc->GetLayerCount(), 1);
+
+    // The pen-pressed record keeps the press time.
+    w.tools->setPenPressed(true);
+    EXPECT_TRUE(w.tools->IsPenPressed());
+    const int64_t pressed = w.tools->GetPenPressTime();
+    w.tools->setPenPressed(false);
+    EXPECT_FALSE(w.tools->IsPenPressed());
+    EXPECT_EQ(w.tools->GetPenPressTime(), pressed);
+}
+
+TEST(MainWindowMenuStates, ViewAndAnimationFollowTheDocument)
+{
+    MenuCanvasWindow w;
+    const double zoom = w.canvas->GetController()->GetView()->GetTransform().GetZoom();
+    w.doc->SetCheckerBg(true);
+    w.window.updateMenuStates();
+    EXPECT_EQ(w.Enabled("action_ViewZoom100"), zoom != 1.0);
+    EXPECT_EQ(w.Enabled("action_ViewZoom200"), zoom != 2.0);
+    EXPECT_TRUE(w.Enabled("action_ViewCheckerDark"));
+    EXPECT_FALSE(w.Enabled("action_ViewBG"));
+    EXPECT_TRUE(MenuAction(w.window, "action_ViewTrans")->isChecked());
+    EXPECT_FALSE(w.Enabled("action_ViewFlipInit"));
+    w.doc->SetCheckerBg(false);
+    w.window.onViewMenu();
+    EXPECT_FALSE(w.Enabled("action_ViewCheckerDark"));
+    EXPECT_TRUE(w.Enabled("action_ViewBG"));
+
+    // The onion-skin items follow the animation mode.
+    CAnimation* anime = w.doc->GetAnimation();
+    ASSERT_NE(anime, nullptr);
+    anime->SetEnabled(false);
+    w.window.onAnimeMenu();
+    EXPECT_TRUE(w.Enabled("action_AnimeOnion"));
+    EXPECT_FALSE(w.Enabled("action_AnimeOnionNextPrev"));
+    EXPECT_FALSE(MenuAction(w.window, "action_AnimeTimeline")->isVisible());
+    anime->SetEnabled(true);
+    w.window.onAnimeMenu();
+    EXPECT_TRUE(MenuAction(w.window, "action_AnimeOnion")->isChecked());
+    EXPECT_TRUE(w.Enabled("action_AnimeOnionNextPrev"));
+    EXPECT_FALSE(w.Enabled("action_AnimeOnionUpper"));  // one frame
+    anime->SetEnabled(false);
 }
