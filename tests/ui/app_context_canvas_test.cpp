@@ -119,7 +119,7 @@ struct DocumentArea : ::testing::Test {
         koru::CImage32 image(64, 48);
         image.Fill(0);
         image.FillRect(8, 8, 8, 8, kInk);
-        canvas->setDocumentImage32(image);
+        EXPECT_TRUE(canvas->setDocumentImage32(image));
     }
 };
 
@@ -335,6 +335,26 @@ TEST_F(DocumentArea, AppliedToHiddenLayersOnlyWhenTheUserAgrees)
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(Pixel(canvas, agree ? 30 : 10, 10), kInk) << agree;
     }
+}
+
+TEST_F(DocumentArea, DocumentSetUpFromImagesAndTilesOfEachDepth)
+{
+    WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
+    koru::CImage8 grey(40, 30);
+    EXPECT_TRUE(canvas->setDocumentImage8(grey));
+    EXPECT_EQ(Doc(canvas).GetCurrentLayer()->GetKind(), kLayer8bpp);
+    koru::CImage1 bits(33, 17);
+    EXPECT_TRUE(canvas->setDocumentImage1(bits));
+    EXPECT_EQ(Doc(canvas).GetCurrentLayer()->GetKind(), kLayer1bpp);
+    EXPECT_EQ(Doc(canvas).GetWidth(), 33);
+
+    koru::CImageTile64 deep;
+    ASSERT_TRUE(deep.Resize(130, 129));
+    canvas->setDocumentTiles64(deep);
+    EXPECT_EQ(Doc(canvas).GetCurrentLayer()->GetKind(), kLayer64bpp);
+    EXPECT_EQ(Doc(canvas).GetWidth(), 130);
+    EXPECT_EQ(Doc(canvas).GetHeight(), 129);
+    EXPECT_EQ(canvas->GetController()->GetToolController()->GetCanvasWindow(), canvas);
 }
 
 TEST_F(DocumentArea, ViewCommandsZoomRotateAndFlipThroughTheNavigator)
