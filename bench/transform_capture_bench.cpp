@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -72,13 +73,28 @@ void BM_CaptureRestore32(benchmark::State& state)
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCaptureSide, 1);
     c.SelectEllipse(kCaptureSide);
+    GetPerfCounters().SetEnabled(true);
+    GetPerfCounters().ResetAll();
+    double restoreMs = 0.0, endMs = 0.0;
     for (auto _ : state) {
         if (!c.tool.BeginFree(&c.doc))
             state.SkipWithError("the capture failed");
+        const auto t0 = std::chrono::steady_clock::now();
         c.tool.RestoreSaved();
+        const auto t1 = std::chrono::steady_clock::now();
         c.tool.End();
+        const auto t2 = std::chrono::steady_clock::now();
+        restoreMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        endMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kCaptureSide) * kCaptureSide);
+    // Where the time goes: milliseconds per round in the capture's profiling slots, the restore and the end.
+    const char* stages[] = {"rect", "copy", "mask", "pyramid", "cut", "refresh", "folder"};
+    for (int k = 0; k < 7; ++k)
+        state.counters[stages[k]] = double(GetPerfCounters().GetTicks(50 + k)) / 1e6 / double(state.iterations());
+    state.counters["restore"] = restoreMs / double(state.iterations());
+    state.counters["end"] = endMs / double(state.iterations());
+    GetPerfCounters().SetEnabled(false);
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_CaptureRestore32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

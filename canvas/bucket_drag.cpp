@@ -38,6 +38,14 @@ void CBucketDrag::Move(CToolController& controller, int x, int y, uint32_t colou
         controller.BucketFill(x, y, colour, m_mask);
 }
 
+void CBucketDrag::BeginDragFill(CToolController& controller, uint32_t colour)
+{
+    if (m_dragged)
+        return;
+    m_dragged = true;
+    controller.BucketFill(m_pressX, m_pressY, colour, m_mask);
+}
+
 void CBucketDrag::Release(CToolController& controller, uint32_t colour)
 {
     if (!m_dragged)

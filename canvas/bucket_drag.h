@@ -17,6 +17,8 @@ public:
     // Clears the drag mask (sized to the document) and remembers the press point and its merged colour.
     void Press(CToolController& controller, int x, int y);
     void Move(CToolController& controller, int x, int y, uint32_t colour);
+    // Enters drag-fill mode now (the caller measured the drag) and fills at the press point.
+    void BeginDragFill(CToolController& controller, uint32_t colour);
     // Fills at the press point when no drag fill happened, clears the drag mask and frees the document's
     // merged-image cache.
     void Release(CToolController& controller, uint32_t colour);

@@ -79,6 +79,13 @@ bool CStrokeTool::SelectionPenMode() const
     return doc && doc->GetViewOptions() && doc->GetViewOptions()->selectionPen;
 }
 
+bool CStrokeTool::MayDrawShape() const
+{
+    const CDocument* doc = const_cast<CStrokeTool*>(this)->Document();
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    return !(ruler && ruler->kind == CSnapRuler::kCurve && uint64_t(GetElapsedMs()) < ruler->editTime + 300);
+}
+
 bool CStrokeTool::CanStartStroke()
 {
     CDocument* doc = Document();

@@ -44,6 +44,8 @@ public:
     // False while the curve ruler is not ready (Ctrl held, ready flag off, within 300 ms of its last
     // edit) or while a held key blocks; the held keys' text then becomes the status text.
     bool CanStartStroke();
+    // A brush shape may be stroked: not within 300 ms of the curve ruler's last edit.
+    bool MayDrawShape() const;
     // CanStartStroke, a drawing tool or the selection pen, freehand shape mode, an object-tool mode that
     // draws, and the controller's own readiness test.
     bool CanAcceptInput();

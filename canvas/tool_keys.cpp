@@ -60,7 +60,7 @@ int CToolController::OnKeyPress(int virtualKey)
     if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
         DrawLineOverlay(MakePointerOverlayInput());
     const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
-    if (!movingPointer && !IsTransformActive() && !m_handleHit.handleHit)
+    if (!movingPointer && !IsTransformActive() && !m_handleHit.anchorHit)
         return flags;
     if (m_view)
         m_view->UpdateAll();
@@ -96,7 +96,7 @@ int CToolController::OnKeyRelease(int virtualKey)
     if (m_keyMode == kKeyModeRotate)
         RefreshViewWithWaitCursor();
     const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
-    if ((movingPointer || IsTransformActive() || m_handleHit.handleHit) && m_view)
+    if ((movingPointer || IsTransformActive() || m_handleHit.anchorHit) && m_view)
         m_view->UpdateAll();
     UpdateKeyMode();
     // A release the ring never saw must not leave a key stuck.
@@ -135,12 +135,13 @@ int CToolController::OnTimer(bool& longHold, bool& rendered)
 {
     longHold = false;
     rendered = false;
-    if (m_objectTool.OnTimerStep() != 0)
+    int longPress = m_objectTool.LongPressTick();
+    if (longPress != 0)
         longHold = true;
     CDocument* doc = GetDocument();
     if (!doc || IsTransformActive())
         return 0;
-    int flags = 0;
+    int flags = longPress;
     // Pen layers that re-render: one pass each within the budget; a finished one refreshes its panels.
     for (int i = 0; i < doc->GetLayerCount(); ++i) {
         CLayer* layer = doc->GetLayer(i);

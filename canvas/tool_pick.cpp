@@ -11,6 +11,7 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "objects/base/material_list.h"
 #include "core/util/progress.h"
 #include "tools/base/selection.h"
 #include "tools/base/snap.h"
@@ -473,16 +474,66 @@ bool CToolController::SetSnapCentreFromDrag(bool check)
     return true;
 }
 
+bool CToolController::TextPickRefused() const
+{
+    const CDocument* doc = GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    return !tool || !tool->IsTextTool() || IsTransformActive() || IsKeyDown(kKeySpace) || IsKeyDown(kKeyNonConvert);
+}
+
 bool CToolController::HitTextLayer(int& index) const
 {
     index = -1;
+    if (TextPickRefused())
+        return false;
+    const CDocument* doc = GetDocument();
+    const TPointD& p = m_objectTool.GetPressPos();
+    const int x = PixelOf(p.x), y = PixelOf(p.y);
+    auto holds = [&](int i) {
+        const CLayer* layer = doc->GetLayer(i);
+        return layer && layer->IsText() && doc->IsLayerVisible(i) && !doc->IsLayerLocked(i) &&
+               layer->GetText().GetTextRect(layer->GetTiles32()).Contains(x, y);
+    };
+    const int current = doc->GetCurrentLayerIndex();
+    if (holds(current)) {
+        index = current;
+        return true;
+    }
+    for (int i = 0; i < doc->GetLayerCount(); ++i)
+        if (holds(i)) {
+            index = i;
+            return true;
+        }
     return false;
 }
 
-bool CToolController::HitVectorText(int& layer, int& object, bool /*makeCurrent*/)
+bool CToolController::HitVectorText(int& layerIndex, int& object, bool makeCurrent)
 {
-    layer = -1;
+    layerIndex = -1;
     object = -1;
+    if (TextPickRefused())
+        return false;
+    CDocument* doc = GetDocument();
+    const TPointD& p = m_objectTool.GetPressPos();
+    for (int i = doc->GetLayerCount() - 1; i >= 0; --i) {
+        CLayer* layer = doc->GetLayer(i);
+        if (!layer || !layer->IsVector() || !doc->IsLayerVisible(i) || doc->IsLayerLocked(i))
+            continue;
+        CMaterialList& list = layer->GetObjectList();
+        for (int k = 0; k < list.GetCount(); ++k) {
+            const CMaterial* m = list.GetAt(k);
+            if (!m || m->GetKind() != CMaterial::kKindText || !m->Params().visible ||
+                !m->GetDisplayRect().Contains(PixelOf(p.x), PixelOf(p.y)))
+                continue;
+            layerIndex = i;
+            object = k;
+            if (makeCurrent) {
+                doc->SetCurrentLayer(i);
+                list.SelectOnly(k);
+            }
+            return true;
+        }
+    }
     return false;
 }
 

@@ -1,30 +1,81 @@
-// The pointer tool's press, drag, release and hover for the drawing tools (strokes through the tool
-// controller), the hand, rotate and zoom drags, the eyedropper, the layer pick, the clicked points of
-// polygon, line and lasso tools, and the script base point. Presses of the other tools (shapes by drag,
-// paths, moves, transforms, text and frames) are not handled here and return 0.
+// The pointer tool's press, move, drag and release in their step order for every tool but the brush stroke:
+// the brush extras (Shift line, clone source, brush-size drag), shape fills and selections, polygon and
+// lasso points, bucket with drag fill, wand, selection move, gradient and division lines, the move tool, text
+// picking and colour picking; the hand, rotate and zoom drags; the double click, long press and the cancel
+// of a lost release. The editing of snap rulers, path anchors, frame items, pen strokes and transform
+// handles is called at its place and handles nothing yet.
 
+#include <algorithm>
 #include <cmath>
 
 #include "brush/base/paint_context.h"
+#include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/refresh_bits.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/tool_controller.h"
+#include "canvas/tool_overlays.h"
 #include "core/util/progress.h"
 #include "document/document.h"
+#include "document/layer.h"
+#include "objects/base/material_list.h"
 #include "objects/base/object_tool.h"
+#include "tools/base/polygon_geometry.h"
+#include "tools/base/snap.h"
+#include "tools/transform_tool.h"
+
+namespace rb = refresh_bits;
 
 namespace {
-// A press held this long without moving turns into a long hold.
-constexpr int64_t kLongHoldMs = 500;
-// Window pixels a press may wander and still count as a click (zoom click, long hold).
-constexpr double kClickSlop = 3.0;
+// A press held this long turns into a long press.
+constexpr int64_t kLongPressMs = 500;
 // A polygon click this close to the first point (window pixels) closes it.
 constexpr double kCloseDistance = 8.0;
+// Smoothing applies to samples this close to the latest one (window pixels), below this zoom.
+constexpr double kSmoothReach = 3.0;
+constexpr double kSmoothZoomLimit = 2.0;
+// A bucket drag turns into a drag fill this far from the press (window pixels).
+constexpr double kBucketDragReach = 10.0;
+
+int Trunc(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::max(-1073741824.0, std::min(1073741824.0, v)));
+}
+int RoundOffset(double d) { return Trunc(std::floor(d + 0.5)); }
+
+// The busy cursor for the scope.
+struct TBusy {
+    TBusy() { BeginBusyCursor(true); }
+    ~TBusy() { EndBusyCursor(); }
+};
 }  // namespace
 
-void CObjectTool::SetPosition(double x, double y, double pressure)
+// ---- Points and smoothing ----
+
+void CPointerTool::SetPressPoint(double x, double y)
 {
+    const CCanvasView* view = m_controller ? m_controller->GetView() : nullptr;
+    pressWindow = TPointD(x, y);
+    pressCanvas = view ? view->WindowToCanvas(pressWindow) : pressWindow;
+    pressSnapped = pressCanvas;
+    pressSnappedWindow = pressWindow;
+    const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (ruler && view) {
+        const CViewOptions* options = doc->GetViewOptions();
+        pressSnapped = ruler->SnapPoint(options ? &options->grid : nullptr, view->GetTransform().GetZoom(),
+                                        doc->GetWidth(), doc->GetHeight(), doc->GetDpi(), pressCanvas.x,
+                                        pressCanvas.y);
+        pressSnappedWindow = view->CanvasToWindow(pressSnapped);
+    }
+}
+
+void CPointerTool::SetPosition(double x, double y, double pressure)
+{
+    previousWindow = lastWindow;
     windowDelta = TPointD(x - lastWindow.x, y - lastWindow.y);
     lastWindow = TPointD(x, y);
     lastPressure = pressure;
@@ -32,170 +83,601 @@ void CObjectTool::SetPosition(double x, double y, double pressure)
     pointerCanvas = view ? view->WindowToCanvas(TPointD(x, y)) : TPointD(x, y);
     pointerSnapped = pointerCanvas;
     pointerSnappedWindow = lastWindow;
+    const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+    if (ruler && view) {
+        const CViewOptions* options = doc->GetViewOptions();
+        pointerSnapped = ruler->SnapPoint(options ? &options->grid : nullptr, view->GetTransform().GetZoom(),
+                                          doc->GetWidth(), doc->GetHeight(), doc->GetDpi(), pointerCanvas.x,
+                                          pointerCanvas.y);
+        pointerSnappedWindow = view->CanvasToWindow(pointerSnapped);
+    }
 }
 
-void CObjectTool::SmoothSample(double& x, double& y, double& pressure) const
+double CPointerTool::DistanceToLast(double x, double y) const
+{
+    return std::hypot(x - m_history[0].x, y - m_history[0].y);
+}
+
+void CPointerTool::SmoothPoint3(double& x, double& y, double& pressure) const
+{
+    x = (x + m_history[0].x + m_history[1].x) / 3.0;
+    y = (y + m_history[0].y + m_history[1].y) / 3.0;
+    pressure = (pressure + m_history[0].pressure + m_history[1].pressure) / 3.0;
+}
+
+void CPointerTool::PushHistory(double x, double y, double pressure)
+{
+    m_history[1] = m_history[0];
+    m_history[0] = TSample{x, y, pressure};
+}
+
+void CPointerTool::SmoothSample(double& x, double& y, double& pressure) const
 {
     x = (x + lastWindow.x) * 0.5;
     y = (y + lastWindow.y) * 0.5;
     pressure = (pressure + lastPressure) * 0.5;
 }
 
-void CObjectTool::ResetIdle()
+void CPointerTool::SmoothDrag(double& x, double& y, double& pressure)
 {
-    m_mouseDown = false;
-    m_button = 0;
-    ResetDrag();
+    const CDocument* doc = m_controller->GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CCanvasView* view = m_controller->GetView();
+    const bool brushLike = tool && (tool->IsBrushTool() || tool->IsEraserTool() || tool->IsDrawSubKind3() ||
+                                    tool->IsLiquifyTool() || tool->IsSelectPenTool());
+    const bool other = tool && (tool->IsFillLassoTool() || tool->IsLassoTool());
+    const double zoom = view ? view->GetTransform().GetZoom() : 1.0;
+    if ((brushLike || other) && !m_controller->IsFractionalPen() && zoom < kSmoothZoomLimit) {
+        const CPaintContext* paint = m_controller->GetPaintContext();
+        const int points = paint ? paint->strokeList.Count() : 0;
+        if (!brushLike) {
+            SmoothPoint3(x, y, pressure);
+        } else if (DistanceToLast(x, y) <= kSmoothReach) {
+            if (m_controller->IsLightSmoothing()) {
+                if (points >= 1) {
+                    x = (x + m_history[0].x) * 0.5;
+                    y = (y + m_history[0].y) * 0.5;
+                    pressure = (pressure + m_history[0].pressure) * 0.5;
+                }
+            } else if (points >= 2) {
+                SmoothPoint3(x, y, pressure);
+            }
+        }
+    }
+    PushHistory(x, y, pressure);
 }
 
-void CObjectTool::ResetDrag()
+void CPointerTool::ResetIdle()
+{
+    m_mouseDown = false;
+    m_button = 1;
+    ResetDrag();
+    ResetState();
+    ResetFlags();
+}
+
+void CPointerTool::ResetDrag()
 {
     m_drag = kDragNone;
-    m_longHoldSent = false;
+    m_longPressFired = false;
     movingSelection = 0;
     indices.clear();
 }
 
-bool CObjectTool::AcceptsHover() const { return m_drag == kDragNone; }
+bool CPointerTool::AcceptsHover() const { return m_drag == kDragNone; }
 
-bool CObjectTool::PressCanvasButton(double /*x*/, double /*y*/, double /*pressure*/)
+bool CPointerTool::PressCanvasButton(double /*x*/, double /*y*/, double /*pressure*/)
 {
     // The view shows no on-canvas buttons yet.
     return false;
 }
 
-int CObjectTool::OnTimerStep()
+bool CPointerTool::OverlayZoneInput(int /*x*/, int /*y*/, int /*value*/) { return false; }
+
+void CPointerTool::SetPenContact(bool on)
 {
-    if (!m_mouseDown || m_longHoldSent || (m_drag != kDragNone && m_drag != kDragPoints))
-        return 0;
-    if (std::hypot(lastWindow.x - pressWindow.x, lastWindow.y - pressWindow.y) > kClickSlop)
-        return 0;
-    if (GetElapsedMs() - m_pressTime < kLongHoldMs)
-        return 0;
-    m_longHoldSent = true;
-    return 1;
+    m_penContact = on;
+    if (on)
+        m_lastEventTime = GetElapsedMs();
 }
 
-int CObjectTool::OnHover(double x, double y, bool /*flag*/)
+bool CPointerTool::IsPolygonTool() const
 {
-    SetPosition(x, y, 0.0);
-    if (m_controller)
-        m_controller->DrawPointerOverlays();
+    const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CPaintContext* paint = m_controller ? m_controller->GetPaintContext() : nullptr;
+    return tool && paint && tool->IsPointListTool(paint->brushShapeMode);
+}
+
+bool CPointerTool::ModifiersAllowed() const { return m_controller && m_controller->IsPlainOrSelectModifier(); }
+
+void CPointerTool::SnapEnd45(bool skip, double sx, double sy, double& ex, double& ey) const
+{
+    if (skip)
+        return;
+    const CCanvasView* view = m_controller->GetView();
+    if (!view) {
+        SnapOverlayAngleTo45(sx, sy, ex, ey);
+        return;
+    }
+    // Measured in window space, then back to the canvas.
+    const TPointD a = view->CanvasToWindow(TPointD(sx, sy));
+    TPointD b = view->CanvasToWindow(TPointD(ex, ey));
+    SnapOverlayAngleTo45(a.x, a.y, b.x, b.y);
+    const TPointD e = view->WindowToCanvas(b);
+    ex = e.x;
+    ey = e.y;
+}
+
+// ---- Shape boxes ----
+
+void CPointerTool::ShapeBoxFill(bool square, bool fromCentre, double& x, double& y, double& w, double& h) const
+{
+    const CCanvasView* view = m_controller ? m_controller->GetView() : nullptr;
+    const double zoom = view ? view->GetTransform().GetZoom() : 1.0;
+    x = pressSnapped.x;
+    y = pressSnapped.y;
+    w = pointerSnapped.x - x;
+    h = pointerSnapped.y - y;
+    const TPointD a = view ? view->CanvasToWindow(pressSnapped) : pressSnapped;
+    const TPointD b = view ? view->CanvasToWindow(pointerSnapped) : pointerSnapped;
+    double wx = b.x - a.x, wy = b.y - a.y;
+    double aw = std::fabs(wx) / zoom, ah = std::fabs(wy) / zoom;
+    // The smaller extent takes the magnitude of the larger with its own sign (zero counts as negative).
+    auto squareUp = [](double& u, double& v) {
+        if (std::fabs(u) < std::fabs(v))
+            u = u > 0 ? std::fabs(v) : -std::fabs(v);
+        else if (std::fabs(v) < std::fabs(u))
+            v = v > 0 ? std::fabs(u) : -std::fabs(u);
+    };
+    if (square) {
+        squareUp(w, h);
+        squareUp(wx, wy);
+        aw = std::fabs(wx) / zoom;
+        ah = std::fabs(wy) / zoom;
+    }
+    if (view && view->GetTransform().IsRotatedOrMirrored()) {
+        const TPointD c = view->WindowToCanvas(TPointD(a.x + wx / 2.0, a.y + wy / 2.0));
+        x = c.x - aw / 2.0;
+        y = c.y - ah / 2.0;
+        w = aw;
+        h = ah;
+    }
+    if (fromCentre) {
+        aw *= 2.0;
+        ah *= 2.0;
+        x = pressSnapped.x - aw / 2.0;
+        y = pressSnapped.y - ah / 2.0;
+        w = aw;
+        h = ah;
+    }
+}
+
+void CPointerTool::ShapeBoxBrush(bool square, double& x, double& y, double& w, double& h) const
+{
+    const CCanvasView* view = m_controller ? m_controller->GetView() : nullptr;
+    x = pressSnapped.x;
+    y = pressSnapped.y;
+    w = pointerSnapped.x - x;
+    h = pointerSnapped.y - y;
+    if (view && view->GetTransform().IsRotatedOrMirrored()) {
+        const double zoom = view->GetTransform().GetZoom();
+        const double wx = lastWindow.x - pressWindow.x, wy = lastWindow.y - pressWindow.y;
+        const TPointD c = view->WindowToCanvas(TPointD(pressWindow.x + wx / 2.0, pressWindow.y + wy / 2.0));
+        const double aw = std::fabs(wx) / zoom, ah = std::fabs(wy) / zoom;
+        x = c.x - aw / 2.0;
+        y = c.y - ah / 2.0;
+        w = aw;
+        h = ah;
+    }
+    if (square) {
+        if (std::fabs(w) < std::fabs(h))
+            w = w > 0 ? std::fabs(h) : -std::fabs(h);
+        else if (std::fabs(h) < std::fabs(w))
+            h = h > 0 ? std::fabs(w) : -std::fabs(w);
+    }
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+}
+
+// ---- Calls into the editing the next steps build: nothing handled yet ----
+
+bool CPointerTool::SnapRulerPress(double x, double y)
+{
+    // The script base point of brushes that use one: Ctrl and a press set it.
+    CToolController& c = *m_controller;
+    CPaintContext* paint = c.GetPaintContext();
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (!paint || !tool || !tool->IsDrawKind() || !c.CanDrawNow())
+        return false;
+    CBrushInfo& brush = paint->CurrentBrush();
+    if (!brush.UsesScriptBase(brush.kind) || !IsKeyDown(kKeyControl))
+        return false;
+    brush.options.basePoint[0] = pressCanvas.x;
+    brush.options.basePoint[1] = pressCanvas.y;
+    brush.options.basePointView[0] = x;
+    brush.options.basePointView[1] = y;
+    m_mouseDown = true;
+    m_drag = kDragScriptBase;
+    return true;
+}
+
+int CPointerTool::SnapRulerRelease() { return 0; }
+bool CPointerTool::PathToolPress(bool /*addMode*/) { return false; }
+bool CPointerTool::FrameOrPenPress() { return false; }
+bool CPointerTool::TransformPress() { return false; }
+int CPointerTool::PathDrag() { return 0; }
+int CPointerTool::PathRelease() { return 0; }
+int CPointerTool::CommitMaterialMove() { return 0; }
+int CPointerTool::CommitMaterialStretch() { return 0; }
+
+// ---- Move ----
+
+int CPointerTool::Move(double x, double y)
+{
+    SetPosition(x, y, lastPressure);
+    if (!m_controller || m_controller->IsBlocked())
+        return 0;
+    CToolController& c = *m_controller;
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    // The path tool's hover over the objects of a vector layer.
+    if (!m_mouseDown && tool && tool->IsPathTool() && layer && layer->IsVector())
+        c.HitTestPathAnchor(int(std::lround(x)), int(std::lround(y)), c.GetPathHit());
     return 0;
 }
 
-int CObjectTool::PressDrawing(int button, double x, double y, double pressure)
+int CPointerTool::OnHover(double x, double y, bool /*flag*/)
+{
+    Move(x, y);
+    if (m_controller && !m_controller->IsBlocked())
+        UpdateOverlays(m_button);
+    return 0;
+}
+
+// ---- Press ----
+
+int CPointerTool::PressDrawing(int button, double x, double y, double pressure)
 {
     CToolController& c = *m_controller;
-    CPaintContext* paint = c.GetPaintContext();
-    CDocument* doc = c.GetDocument();
-    if (!paint || !doc || !c.CanDrawNow() || !c.CanEditNow())
-        return 0;
-    CBrushInfo& brush = paint->CurrentBrush();
-    if (brush.UsesScriptBase(brush.kind) && IsKeyDown(kKeyControl)) {
-        brush.options.basePoint[0] = pointerCanvas.x;
-        brush.options.basePoint[1] = pointerCanvas.y;
-        brush.options.basePointView[0] = x;
-        brush.options.basePointView[1] = y;
-        m_drag = kDragScriptBase;
-        return 0;
-    }
-    if (paint->brushShapeMode != 0)
-        return 0;
     m_mode = 1;
     m_drag = kDragStroke;
     if (!c.GetStrokeTool().AllowsThreadedInput())
         return 0;
-    int flags = 0;
-    if (c.GetKeyMode() == kKeyModeShiftLine && c.GetView()) {
-        // The straight line from where the last stroke ended.
-        const TPointD a = c.GetView()->CanvasToWindow(lineAnchor);
-        flags |= c.OnMouseSample(button, a.x, a.y, pressure);
-    }
-    flags |= c.OnMouseSample(button, x, y, pressure);
-    return flags;
+    m_strokeRan = true;
+    return c.OnMouseSample(button, x, y, pressure);
 }
 
-int CObjectTool::OnPress(int button, double x, double y, double pressure)
+int CPointerTool::Press(int button, double x, double y, double pressure)
 {
-    SetPosition(x, y, pressure);
-    pressWindow = lastWindow;
-    pressPressure = pressure;
-    pressCanvas = pointerCanvas;
-    pressSnapped = pointerSnapped;
-    pressSnappedWindow = pointerSnappedWindow;
+    // 1-2
+    m_pressedByPointer = true;
+    panReference = TPointD(x, y);
     autoScroll = TPointD();
-    m_button = button;
-    m_pressTime = GetElapsedMs();
-    m_longHoldSent = false;
+    m_lastEventTime = GetElapsedMs();
     m_drag = kDragNone;
-    if (!m_controller || m_multiTouch)
+    m_strokeRan = false;
+    pressWindow = TPointD(x, y);
+    pressPressure = pressure;
+    if (!m_controller || m_controller->IsBlocked())
         return 0;
+    if (m_mouseDown)
+        CancelPending();
     CToolController& c = *m_controller;
     CDocument* doc = c.GetDocument();
     CPaintContext* paint = c.GetPaintContext();
     if (!doc || !doc->GetToolState() || !paint)
         return 0;
-    m_mouseDown = true;
     const TToolState& tool = *doc->GetToolState();
     const CViewOptions* options = doc->GetViewOptions();
+    CCanvasView* view = c.GetView();
+    CLayer* layer = doc->GetCurrentLayer();
+    // 3-4
+    m_polygonPending = !c.GetClickedPoints().empty();
+    m_spaceAtPress = IsKeyDown(kKeySpace);
+    m_history[0] = m_history[1] = TSample{x, y, pressure};
+    SetPressPoint(x, y);
+    pressPressure = pressure;
+    int mask = Move(x, y);
+    // 5: outside the viewport a press only moves.
+    if (!view || x < 0 || y < 0 || x >= view->GetViewWidth() || y >= view->GetViewHeight())
+        return mask;
+    if (m_multiTouch)
+        return mask;
+    // 6
+    m_button = button;
+    bool canDraw = c.CanDrawNow();
+    const bool canEdit = c.CanEditNow();
     const int keyMode = c.GetKeyMode();
-    const int shapeMode = paint->brushShapeMode;
-
+    const int shape = paint->brushShapeMode;
+    const bool modifiers = ModifiersAllowed();
+    // 7
+    if (m_afterDoubleClick) {
+        m_afterDoubleClick = false;
+        m_pressedByPointer = false;
+        if (((IsPolygonTool() || tool.IsShapeMode6(shape)) && modifiers) || tool.IsTextTool() ||
+            (layer && layer->IsPen()))
+            return mask;
+    }
+    // 8
+    if (SnapRulerPress(x, y))
+        return mask;
+    // 9
+    m_mouseDown = true;
+    m_button = button;
+    m_pressTime = GetElapsedMs();
+    m_longPressFired = false;
+    // The navigation drags of the hand, rotate and zoom tools and keys.
     if (keyMode == kKeyModePan || tool.IsHandTool()) {
         m_drag = kDragPan;
-        return 0;
+        return mask;
     }
     if (keyMode == kKeyModeRotate || tool.IsRotateViewTool()) {
         m_drag = kDragRotate;
-        return 0;
+        return mask;
     }
     if (keyMode == kKeyModeZoomIn || keyMode == kKeyModeZoomOut || tool.IsZoomInTool() || tool.IsZoomOutTool()) {
         m_drag = kDragZoom;
-        return 0;
-    }
-    const bool rightSpoit = options && options->rightButtonEyedropper && button == 2 &&
-                            c.GetClickedPoints().empty();
-    if (keyMode == kKeyModeSpoit || keyMode == kKeyModeSpoit2 || tool.IsSpoitTool() || rightSpoit) {
-        m_drag = kDragPick;
-        return c.PickColor(pointerCanvas.x, pointerCanvas.y, keyMode == kKeyModeSpoit2);
+        m_zoomAnchor = pressCanvas;
+        return mask;
     }
     if (keyMode == kKeyModePickLayer)
-        return c.PickLayerAtPointer();
-    if (tool.IsLassoTool() || tool.IsFillLassoTool()) {
-        c.GetClickedPoints().assign(1, pointerCanvas);
-        m_drag = kDragLasso;
-        return 0;
+        return mask;  // the layer is picked at release
+    // 10: stroke start.
+    const bool drawKind = tool.IsDrawKind() || tool.IsSelectPenTool() || (options && options->selectionPen);
+    if (c.IsModeNormal() && drawKind && shape == 0 && keyMode != kKeyModeBrushSize && canDraw && canEdit)
+        mask |= PressDrawing(button, x, y, pressure);
+    // 11: brush-size drag.
+    if (keyMode == kKeyModeBrushSize && c.IsModeNormal() && tool.IsDrawKind() &&
+        paint->CurrentBrush().kind != 4) {
+        m_brushSizeDrag = true;
+        m_sizeChanged = false;
+        m_sizeBefore = paint->CurrentBrush().curR;
+        m_lastDragX = Trunc(x);
     }
-    if (tool.IsPointListTool(shapeMode) || tool.IsShapeMode6(shapeMode)) {
-        c.GetClickedPoints().push_back(pointerCanvas);
-        m_drag = kDragPoints;
-        return 0;
+    // 12: clone source and destination.
+    if (canDraw && tool.IsDrawSubKind3()) {
+        if (keyMode == kKeyModePatternOrigin) {
+            cloneSource[0] = Trunc(pressCanvas.x);
+            cloneSource[1] = Trunc(pressCanvas.y);
+            cloneSourceSet = true;
+            awaitingDestination = true;
+            mask |= rb::TOOL;
+        } else if (c.NoKeyHeld() && awaitingDestination) {
+            cloneDestination[0] = Trunc(pressCanvas.x);
+            cloneDestination[1] = Trunc(pressCanvas.y);
+            awaitingDestination = false;
+            CBrushInfo& brush = paint->CurrentBrush();
+            brush.blocks[0].cloneOffsetX = cloneSource[0] - cloneDestination[0];
+            brush.blocks[0].cloneOffsetY = cloneSource[1] - cloneDestination[1];
+        }
     }
-    if (tool.IsDrawKind() || tool.IsSelectPenTool() || (options && options->selectionPen))
-        return PressDrawing(button, x, y, pressure);
-    return 0;
+    // 13: the Shift line from the last line end.
+    const CSnapRuler* ruler = doc->GetSnapRuler();
+    if (canDraw && tool.IsDrawKind() && keyMode == kKeyModeShiftLine && shape == 0 && !(ruler && ruler->editing)) {
+        TBusy busy;
+        c.StrokeShapeWithBrush({lineAnchor, pressCanvas}, false, false);
+        lineAnchor = pressCanvas;
+    }
+    // 14: a selected body under the path tool's hover.
+    TPathHit& pathHit = c.GetPathHit();
+    if (pathHit.bodyHitOnSelected && !IsKeyDown(kKeySpace))
+        pathHit.objectsMoving = 1;
+    // 15: text layers.
+    bool textLayerHit = false;
+    int textIndex = -1;
+    if (c.HitTextLayer(textIndex)) {
+        textLayerHit = true;
+        doc->SetObjectShift(IsKeyDown(kKeyShift) || paint->moveAlwaysConstrain);
+        doc->SetCurrentLayer(textIndex);
+        layer = doc->GetCurrentLayer();
+        pathHit.objectsMoving = 1;
+        mask |= rb::LAYER | rb::OBJECT | rb::CHILD;
+    }
+    // 16-18: path anchors, frame items and pen strokes, transform handles.
+    const bool addMode = tool.IsPathSubKind1() ||
+                         (tool.IsPathTool() && IsKeyDown(kKeyShift) && !view->GetTransform().IsRotatedOrMirrored());
+    if (tool.IsPathTool() && canDraw && PathToolPress(addMode))
+        return mask;
+    if (tool.IsPathTool() && c.NoKeyHeld() && layer &&
+        ((layer->IsPixelLayer() && layer->GetFrameList().GetCount() > 0) || layer->IsPen()) && FrameOrPenPress())
+        return mask;
+    if (c.IsTransformActive() && TransformPress())
+        return mask;
+    // 19: text objects.
+    int textLayer = -1, textObject = -1;
+    if (c.HitTextObject(textLayer, textObject, true)) {
+        pathHit.objectsMoving = 1;
+        mask |= rb::OBJECT_R | rb::CHILD | rb::LAYER_R;
+        layer = doc->GetCurrentLayer();
+    }
+    // 20
+    m_zoomAnchor = pressCanvas;
+    // 21
+    mask |= PickColourOnPress();
+    if (mask & rb::COLOR_CHANGE)
+        m_drag = kDragPick;
+    // 22: move tool, auto-select.
+    if (tool.IsMoveKind() && modifiers && paint->moveSelectLayer && canEdit) {
+        mask |= c.AutoSelectLayer(pressCanvas.x, pressCanvas.y);
+        layer = doc->GetCurrentLayer();
+        canDraw = c.CanDrawNow();
+    }
+    // 23: move tool, start.
+    if (canDraw && tool.IsMoveKind() && modifiers && button == 1 && layer) {
+        if (layer->IsVector()) {
+            double mx = 0.0, my = 0.0;
+            layer->GetObjectList().GetSelectedMaterialsCenter(mx, my);
+            objectMoveOrigin = TPointD(mx, my);
+        }
+        const bool constrain = IsKeyDown(kKeyShift) || paint->moveAlwaysConstrain;
+        if (constrain != doc->IsObjectShift() && m_movePending)
+            mask |= CommitMove();
+        doc->SetObjectShift(constrain);
+        doc->SetObjectCtrl(IsKeyDown(kKeyControl) || paint->moveCtrlOption);
+        if (tool.IsMoveTool() && !m_movePending && !layer->IsLocked()) {
+            CTransformTool* transform = c.GetTransformTool();
+            const bool onSelection = c.IsPointerOnSelection();
+            const bool throughTransform = paint->moveThroughTransform && doc->HasSelectionContent() &&
+                                          layer->IsPixelLayer();
+            if (transform && !transform->IsActive() && (throughTransform || (onSelection && layer->IsPixelLayer()))) {
+                TBusy busy;
+                if (transform->BeginMove(doc, !IsKeyDown(kKeyControl))) {
+                    view->UpdateAll();
+                    c.GetTransformGrab().bodyMove = 1;
+                }
+            } else {
+                m_movePending = true;
+            }
+        }
+    } else if (!textLayerHit) {
+        doc->SetObjectShift(false);
+        doc->SetObjectCtrl(false);
+    }
+    // 24: selection move.
+    if (canEdit && tool.IsSelectKind() && c.NoKeyHeld() && paint->selectMode == 0 && button == 1 &&
+        !(options && options->forceStrokeTool) && c.IsPointerOnSelection() && !m_polygonPending) {
+        if (!paint->noSelectionMove)
+            movingSelection = 1;
+    }
+    // 25: polygon and lasso points.
+    std::vector<TPointD>& points = c.GetClickedPoints();
+    const bool polygonTool = IsPolygonTool() || tool.IsShapeMode6(shape);
+    const bool polygonAllowed = tool.IsSelectKind() ? canEdit : (tool.IsDrawKind() ? canDraw : canDraw);
+    if (polygonTool && polygonAllowed && modifiers && !(tool.IsDrawKind() && IsKeyDown(kKeyShift))) {
+        if (button == 1) {
+            const TPointD p = tool.IsDrawKind()
+                                  ? TPointD(std::floor(pressCanvas.x) + 0.5, std::floor(pressCanvas.y) + 0.5)
+                                  : TPointD(Trunc(pressSnapped.x + 0.5), Trunc(pressSnapped.y + 0.5));
+            const bool sameAsLast = !points.empty() && points.back() == p;
+            const bool lockedLayer = !tool.IsSelectKind() && layer && layer->IsLocked();
+            const bool fillWithKey = tool.IsFillKind() && !c.NoKeyHeld();
+            if (!sameAsLast && !(points.empty() && movingSelection) && !fillWithKey && !lockedLayer) {
+                points.push_back(p);
+                m_drag = kDragPoints;
+            }
+        } else if (button == 2 && !points.empty()) {
+            points.pop_back();
+        }
+    }
+    if ((tool.IsLassoTool() && canEdit) || (tool.IsFillLassoTool() && canDraw)) {
+        if (button == 1 && modifiers && !movingSelection) {
+            points.assign(1, pressCanvas);
+            m_drag = kDragLasso;
+        }
+    }
+    // 26
+    if (canDraw)
+        mask |= BucketStep(button, 0);
+    // 27
+    UpdateOverlays(button);
+    return mask;
 }
 
-int CObjectTool::OnDrag(int button, double x, double y, double pressure)
+int CPointerTool::PickColourOnPress()
+{
+    CToolController& c = *m_controller;
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CPaintContext* paint = c.GetPaintContext();
+    if (!tool || !paint || m_button != 1)
+        return 0;
+    const int keyMode = c.GetKeyMode();
+    const bool toolPick = tool->IsSpoitTool() && (c.NoKeyHeld() || IsOnlyShift(c.GetKeyHistory()));
+    const bool keyPick = (keyMode == kKeyModeSpoit || keyMode == kKeyModeSpoit2) && !tool->IsDrawSubKind3();
+    if (!toolPick && !keyPick)
+        return 0;
+    const bool inside = pressCanvas.x >= 0 && pressCanvas.y >= 0 && pressCanvas.x < doc->GetWidth() &&
+                        pressCanvas.y < doc->GetHeight();
+    if (!inside && !paint->spoitOutside)
+        return 0;
+    m_drag = kDragPick;
+    return c.PickColour(pressCanvas.x, pressCanvas.y, IsKeyDown(kKeyShift) || keyMode == kKeyModeSpoit2);
+}
+
+// ---- Drag ----
+
+int CPointerTool::OnDrag(int button, double x, double y, double pressure)
 {
     if (!m_mouseDown)
         return OnHover(x, y, false);
-    SetPosition(x, y, pressure);
-    if (!m_controller)
-        return 0;
-    const int flags = DragStep(button, x, y, pressure);
-    m_controller->DrawPointerOverlays();
-    return flags;
+    Move(x, y);
+    return Drag(button, x, y, pressure);
 }
 
-int CObjectTool::DragStep(int button, double x, double y, double pressure)
+int CPointerTool::Drag(int button, double x, double y, double pressure)
+{
+    if (!m_controller || m_controller->IsBlocked())
+        return 0;
+    CToolController& c = *m_controller;
+    CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    CPaintContext* paint = c.GetPaintContext();
+    if (!tool || !paint)
+        return 0;
+    int mask = tool->IsDrawSubKind3() ? int(rb::TOOL) : 0;
+    // 1
+    SmoothDrag(x, y, pressure);
+    const bool canDraw = c.CanDrawNow();
+    // 2: the running brush stroke.
+    if (m_drag == kDragStroke) {
+        if (c.CanEditNow())
+            c.OnMouseSample(button, x, y, pressure);
+        if (c.GetStrokeTool().inProgress)
+            return 0;
+    }
+    // 3, 8: pan, rotate and zoom drags; the eyedropper and lasso points.
+    mask |= DragStep(button, x, y, pressure);
+    // 4, 6
+    mask |= PathDrag();
+    // 5: the floating move.
+    if (m_movePending && canDraw && !IsKeyDown(kKeySpace) && tool->IsMoveTool()) {
+        const CLayer* layer = doc->GetCurrentLayer();
+        const double beforeX = layer ? layer->GetMoveX() : 0.0, beforeY = layer ? layer->GetMoveY() : 0.0;
+        const CCanvasView* view = c.GetView();
+        const TPointD before = view ? view->WindowToCanvas(previousWindow) : previousWindow;
+        c.SetMovePreview(TPointD(pointerCanvas.x - before.x, pointerCanvas.y - before.y), false);
+        if (CCanvasView* v = c.GetView())
+            v->UpdateAll();
+        if (layer && (layer->GetMoveX() != beforeX || layer->GetMoveY() != beforeY))
+            mask |= rb::LAYER;
+    }
+    // 7: the brush-size drag.
+    if (m_brushSizeDrag) {
+        CBrushInfo& brush = paint->CurrentBrush();
+        const CCanvasView* view = c.GetView();
+        const double zoom = view ? view->GetTransform().GetZoom() : 1.0;
+        double step = (x - m_lastDragX) * 0.25 / zoom;
+        if (brush.curR > 100)
+            step *= 2.0;
+        brush.SetRadius(brush.curR + step, true);
+        if (Trunc(x) != m_lastDragX)
+            m_sizeChanged = true;
+        m_lastDragX = Trunc(x);
+        mask |= rb::BRUSHCONTROL;
+    }
+    // 10: the selection move is shown by the overlays.
+    // 12
+    if (canDraw)
+        mask |= BucketStep(button, 1);
+    UpdateOverlays(button);
+    return mask;
+}
+
+int CPointerTool::DragStep(int button, double x, double y, double /*pressure*/)
 {
     CToolController& c = *m_controller;
     CCanvasView* view = c.GetView();
     switch (m_drag) {
-    case kDragStroke:
-        return c.CanEditNow() ? c.OnMouseSample(button, x, y, pressure) : 0;
     case kDragPan:
         if (view) {
             view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(x)), int(std::lround(y)));
@@ -205,9 +687,9 @@ int CObjectTool::DragStep(int button, double x, double y, double pressure)
     case kDragRotate:
         if (view) {
             const double cx = view->GetViewWidth() * 0.5, cy = view->GetViewHeight() * 0.5;
-            const double before = std::atan2(y - windowDelta.y - cy, x - windowDelta.x - cx);
+            const double before = std::atan2(previousWindow.y - cy, previousWindow.x - cx);
             const double after = std::atan2(y - cy, x - cx);
-            double delta = after - before;
+            const double delta = after - before;
             if (std::isfinite(delta) && delta != 0.0) {
                 view->GetTransform().Rotate(view->GetTransform().IsMirroredX() ? -delta : delta);
                 view->UpdateAll();
@@ -216,18 +698,31 @@ int CObjectTool::DragStep(int button, double x, double y, double pressure)
         return 0;
     case kDragZoom:
         c.ZoomByDrag(pressCanvas.x, pressCanvas.y, pressWindow.x, pressWindow.y, windowDelta.y);
+        m_zoomStepped = true;
         return 0;
-    case kDragPick:
-        return c.PickColor(pointerCanvas.x, pointerCanvas.y, c.GetKeyMode() == kKeyModeSpoit2);
+    case kDragPick: {
+        // 11: continuous pick while the option is on.
+        const CPaintContext* paint = c.GetPaintContext();
+        if (paint && paint->spoitContinuous)
+            return c.PickColour(pointerCanvas.x, pointerCanvas.y,
+                                IsKeyDown(kKeyShift) || c.GetKeyMode() == kKeyModeSpoit2);
+        return 0;
+    }
     case kDragLasso:
-        c.GetClickedPoints().push_back(pointerCanvas);
+        // 9
+        if (button == 1 && ModifiersAllowed()) {
+            const TPointD p = view ? view->WindowToCanvas(TPointD(x, y)) : TPointD(x, y);
+            c.GetClickedPoints().push_back(p);
+        }
         return 0;
     default:
         return 0;
     }
 }
 
-int CObjectTool::ReleasePoints()
+// ---- Release ----
+
+int CPointerTool::ReleasePoints()
 {
     CToolController& c = *m_controller;
     std::vector<TPointD>& points = c.GetClickedPoints();
@@ -238,55 +733,604 @@ int CObjectTool::ReleasePoints()
     if (std::hypot(lastWindow.x - first.x, lastWindow.y - first.y) >= kCloseDistance)
         return 0;
     points.pop_back();  // the closing click lands on the first point
-    return c.CommitClickedPoints();
+    return c.CommitPolygon();
 }
 
-int CObjectTool::OnRelease(int button, double x, double y, double pressure)
+int CPointerTool::Release(int button, double x, double y, double pressure)
 {
+    // 1
+    m_pressedByPointer = false;
+    m_pressTime = 0;
+    m_lastEventTime = GetElapsedMs();
+    if (!m_controller || m_controller->IsBlocked())
+        return 0;
+    CToolController& c = *m_controller;
     SetPosition(x, y, pressure);
-    int flags = 0;
-    if (m_controller && m_mouseDown) {
-        CToolController& c = *m_controller;
-        CCanvasView* view = c.GetView();
-        switch (m_drag) {
-        case kDragStroke:
-            flags |= c.PenUp(TStrokePoint(pointerCanvas.x, pointerCanvas.y, pressure));
-            lineAnchor = pointerCanvas;
-            break;
-        case kDragZoom:
-            if (view && std::hypot(x - pressWindow.x, y - pressWindow.y) <= kClickSlop) {
-                const CDocument* doc = c.GetDocument();
-                const TToolState* tool = doc ? doc->GetToolState() : nullptr;
-                const bool out = c.GetKeyMode() == kKeyModeZoomOut || (tool && tool->IsZoomOutTool());
-                if (out)
-                    view->GetTransform().ZoomOut();
-                else
-                    view->GetTransform().ZoomIn();
-                view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(x)), int(std::lround(y)));
-                view->UpdateAll();
-                flags |= 0x40014;
-            }
-            break;
-        case kDragLasso:
-            flags |= c.CommitClickedPoints();
-            break;
-        case kDragPoints:
-            flags |= ReleasePoints();
-            break;
-        default:
-            break;
-        }
-        (void)button;
-        c.GetHandleHit().ResetDrag();
+    int mask = 0;
+    // 2
+    mask |= SnapRulerRelease();
+    // 3
+    if (!m_mouseDown) {
+        c.ResetPointerState(false);
+        return mask;
     }
+    CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    CPaintContext* paint = c.GetPaintContext();
+    CCanvasView* view = c.GetView();
+    if (!doc || !tool || !paint) {
+        m_mouseDown = false;
+        return mask;
+    }
+    const bool canDraw = c.CanDrawNow();
+    const bool canEdit = c.CanEditNow();
+    // 5: a running stroke always ends, whatever the tool now.
+    if (c.GetStrokeTool().inProgress) {
+        TStrokePoint point(pointerCanvas.x, pointerCanvas.y, pressure);
+        if (button == 2)
+            point.altitude = -1.0;
+        point.time = uint64_t(GetElapsedMs());
+        mask |= c.EndStroke(point);
+        lineAnchor = pointerCanvas;
+    } else if (m_drag == kDragStroke) {
+        lineAnchor = pointerCanvas;
+    }
+    // 6
+    mask |= RectRelease();
+    mask |= DivideRelease();
+    mask |= EllipseRelease();
+    if (canDraw && c.GetStrokeTool().MayDrawShape()) {
+        mask |= BrushLineRelease();
+        mask |= BrushRectRelease();
+        mask |= BrushEllipseRelease();
+    }
+    // 7
+    if (canEdit) {
+        if (tool->IsLassoTool() && m_drag == kDragLasso)
+            mask |= c.CommitPolygon();
+        mask |= WandRelease();
+        mask |= SelectMoveRelease();
+    }
+    // 8
+    if (canDraw && tool->IsFillLassoTool() && m_drag == kDragLasso)
+        mask |= c.CommitPolygon();
+    if (m_drag == kDragPoints)
+        mask |= ReleasePoints();
+    // 9
+    if (CTransformTool* transform = c.GetTransformTool(); transform && transform->IsActive()) {
+        if (view)
+            view->UpdateAll();
+        if (transform->IsMoveStarted()) {
+            transform->SetBaseOffsetX(transform->GetOffsetX());
+            transform->SetBaseOffsetY(transform->GetOffsetY());
+        }
+    }
+    // 10
+    if (tool->IsLineMeasureTool() && view)
+        view->UpdateAll();
+    // 11
+    if (canDraw) {
+        mask |= GradientRelease();
+        mask |= BucketStep(button, 2);
+        mask |= MoveToolRelease();
+    }
+    // 13: the brush-size drag ends.
+    if (m_brushSizeDrag) {
+        m_brushSizeDrag = false;
+        if (!m_sizeChanged)
+            paint->CurrentBrush().SetRadius(m_sizeBefore, true);
+        if (view)
+            view->UpdateAll();
+        mask |= rb::BRUSHCONTROL | rb::BRUSHLIST;
+    }
+    // 14-15
+    mask |= PathRelease();
+    mask |= CommitMaterialMove();
+    mask |= CommitMaterialStretch();
+    mask |= ZoomRelease();
+    mask |= PickRelease();
+    // 16
+    if (c.GetKeyMode() == kKeyModePickLayer && canEdit)
+        mask |= c.AutoSelectLayer(pressCanvas.x, pressCanvas.y);
+    // 17
+    if (!IsKeyDown(kKeyShift) && !IsKeyDown(kKeyControl) && !IsKeyDown(kKeyAlt) && !IsKeyDown(kKeySpace) &&
+        !IsKeyDown(kKeyA) && !IsKeyDown(kKeyNonConvert) && !c.NoKeyHeld())
+        c.ResetKeys();
+    // 18
+    m_mouseDown = false;
+    m_button = 1;
+    m_zoomStepped = false;
+    m_drag = kDragNone;
+    movingSelection = 0;
+    doc->SetActiveAnchor(false, -1);
+    c.GetPathHit().Reset();
+    c.GetTransformGrab().Reset();
+    UpdateOverlays(1);
+    return mask;
+}
+
+int CPointerTool::RectRelease()
+{
+    CToolController& c = *m_controller;
+    const CDocument* doc = c.GetDocument();
+    const TToolState& tool = *doc->GetToolState();
+    CPaintContext& paint = *c.GetPaintContext();
+    const bool fill = tool.IsFillRectTool() || tool.IsFillRectFrameTool();
+    const bool select = tool.IsSelectRectTool();
+    if (!(fill || select || tool.IsPathTool()))
+        return 0;
+    if ((select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable())
+        return 0;
+    if (tool.IsPathTool()) {
+        // The rubber band over the objects of a vector layer.
+        const CLayer* layer = doc->GetCurrentLayer();
+        if (!layer || !layer->IsVector() || c.GetPathHit().IsAnyDrag())
+            return 0;
+        const int mode = (IsKeyDown(kKeyControl) || paint.selectMode == 2) ? 2
+                         : (IsKeyDown(kKeyShift) || paint.selectMode == 1) ? 1 : 0;
+        c.SelectMaterialsInRect(Trunc(pressCanvas.x), Trunc(pressCanvas.y), Trunc(pointerCanvas.x - pressCanvas.x),
+                                Trunc(pointerCanvas.y - pressCanvas.y), mode);
+        if (CCanvasView* view = c.GetView())
+            view->UpdateAll();
+        return int(rb::OBJECT_R);
+    }
+    double x, y, w, h;
+    if (fill) {
+        ShapeBoxFill(paint.fillKeepRatio, paint.fillFromCenter, x, y, w, h);
+        if (w == 0.0 || h == 0.0)
+            return 0;
+        const uint8_t value = uint8_t(std::max(0, std::min(255, int(paint.fillOpacity))));
+        TBusy busy;
+        if (tool.IsFillRectTool())
+            c.FillRect(x, y, w, h, w, h, paint.DrawColor(), value);
+        else
+            c.FillRectFrame(x, y, w, h, w, h, paint.DrawColor(), value);
+        return int(rb::LAYER | rb::OBJECT_R);
+    }
+    if (movingSelection && (RoundOffset(pointerCanvas.x - pressCanvas.x) != 0 ||
+                            RoundOffset(pointerCanvas.y - pressCanvas.y) != 0))
+        return 0;
+    if (movingSelection)
+        return 0;
+    ShapeBoxFill(paint.selectKeepRatio, paint.selectFromCenter, x, y, w, h);
+    TBusy busy;
+    c.SelectRect(x, y, w, h, w, h, c.GetSelectCombineMode());
+    return 0;
+}
+
+int CPointerTool::EllipseRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    CPaintContext& paint = *c.GetPaintContext();
+    const bool fill = tool.IsFillEllipseTool();
+    const bool select = tool.IsSelectEllipseTool();
+    if (!(fill || select) || (select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable())
+        return 0;
+    double x, y, w, h;
+    if (fill) {
+        ShapeBoxFill(paint.fillKeepRatio, paint.fillFromCenter, x, y, w, h);
+        if (w == 0.0 || h == 0.0)
+            return 0;
+        TBusy busy;
+        c.FillEllipse(x, y, w, h, w, h, paint.DrawColor(),
+                      uint8_t(std::max(0, std::min(255, int(paint.fillOpacity)))));
+        return int(rb::LAYER | rb::OBJECT_R);
+    }
+    if (movingSelection)
+        return 0;
+    ShapeBoxFill(paint.selectKeepRatio, paint.selectFromCenter, x, y, w, h);
+    TBusy busy;
+    c.SelectEllipse(x, y, w, h, w, h, c.GetSelectCombineMode());
+    return 0;
+}
+
+int CPointerTool::DivideRelease()
+{
+    CToolController& c = *m_controller;
+    if (!c.GetDocument()->GetToolState()->IsDivTool())
+        return 0;
+    double ex = Trunc(pointerCanvas.x), ey = Trunc(pointerCanvas.y);
+    const double sx = Trunc(pressCanvas.x), sy = Trunc(pressCanvas.y);
+    SnapEnd45(c.GetDocument()->IsShiftAtPress() || IsKeyDown(kKeyShift), sx, sy, ex, ey);
+    {
+        TBusy busy;
+        c.DivideFrames(int(sx), int(sy), Trunc(std::lround(ex)), Trunc(std::lround(ey)), IsKeyDown(kKeyControl));
+    }
+    if (CCanvasView* view = c.GetView())
+        view->UpdateAll();
+    return int(rb::LAYER | rb::NAVI_R | rb::OBJECT_R);
+}
+
+int CPointerTool::BrushLineRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    if (!tool.IsDrawKind() || c.GetPaintContext()->brushShapeMode != 1)
+        return 0;
+    const double sx = std::floor(pressCanvas.x) + 0.5, sy = std::floor(pressCanvas.y) + 0.5;
+    double ex = std::floor(pointerCanvas.x) + 0.5, ey = std::floor(pointerCanvas.y) + 0.5;
+    SnapEnd45(!IsKeyDown(kKeyShift), sx, sy, ex, ey);
+    TBusy busy;
+    c.StrokeShapeWithBrush({TPointD(sx, sy), TPointD(ex, ey)}, false, false);
+    return 0;
+}
+
+int CPointerTool::BrushRectRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    CPaintContext& paint = *c.GetPaintContext();
+    if (!tool.IsDrawKind() || paint.brushShapeMode != 4)
+        return 0;
+    double x, y, w, h;
+    ShapeBoxBrush(IsKeyDown(kKeyShift) || paint.brushShapeVariant, x, y, w, h);
+    if (tool.IsDotTool()) {
+        const double half = paint.CurrentBrush().curR;
+        x = std::floor(x + 0.5) + half * 0.5;
+        y = std::floor(y + 0.5) + half * 0.5;
+        w = std::max(0.0, std::floor(w + 0.5) - half);
+        h = std::max(0.0, std::floor(h + 0.5) - half);
+    }
+    TPolygon box = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+    const CCanvasView* view = c.GetView();
+    if (view && view->GetTransform().GetAngle() != 0.0)
+        RotatePoints(box, x + w / 2.0, y + h / 2.0, -view->GetTransform().GetAngle());
+    TBusy busy;
+    c.StrokeShapeWithBrush(box, false, false);
+    return 0;
+}
+
+int CPointerTool::BrushEllipseRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    CPaintContext& paint = *c.GetPaintContext();
+    if (!tool.IsDrawKind() || paint.brushShapeMode != 5)
+        return 0;
+    double x, y, w, h;
+    ShapeBoxBrush(IsKeyDown(kKeyShift) || paint.brushShapeVariant, x, y, w, h);
+    const CCanvasView* view = c.GetView();
+    TPolygon ellipse;
+    MakeEllipsePolygon(ellipse, x + w / 2.0, y + h / 2.0, w - 1.0, h - 1.0,
+                       view ? -view->GetTransform().GetAngle() : 0.0);
+    TBusy busy;
+    c.StrokeShapeWithBrush(ellipse, false, false);
+    return 0;
+}
+
+int CPointerTool::WandRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    if (!tool.IsWandTool() || !ModifiersAllowed() || movingSelection || m_button != 1 || m_spaceAtPress)
+        return 0;
+    TBusy busy;
+    c.SelectAuto(Trunc(std::floor(pressCanvas.x)), Trunc(std::floor(pressCanvas.y)), c.GetSelectCombineMode(),
+                 c.GetPaintContext()->wandExtend, nullptr);
+    return 0;
+}
+
+int CPointerTool::SelectMoveRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    if (!tool.IsSelectKind() || !movingSelection)
+        return 0;
+    const int dx = RoundOffset(pointerCanvas.x - pressCanvas.x), dy = RoundOffset(pointerCanvas.y - pressCanvas.y);
+    if (dx != 0 || dy != 0) {
+        c.SelectMove(dx, dy);
+        if (CCanvasView* view = c.GetView())
+            view->UpdateAll();
+    }
+    movingSelection = 0;
+    return 0;
+}
+
+int CPointerTool::GradientRelease()
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    if (!tool.IsGradTool())
+        return 0;
+    const int mask = int(rb::LAYER | rb::NAVI | rb::OBJECT_R | rb::CHILD_R);
+    if (m_spaceAtPress || !m_mouseDown || !ModifiersAllowed())
+        return mask;
+    const double sx = std::floor(pressSnapped.x) + 0.5, sy = std::floor(pressSnapped.y) + 0.5;
+    double ex = std::floor(pointerSnapped.x) + 0.5, ey = std::floor(pointerSnapped.y) + 0.5;
+    SnapEnd45(!IsKeyDown(kKeyShift), sx, sy, ex, ey);
+    m_mouseDown = false;
+    {
+        TBusy busy;
+        if (c.GetPaintContext()->gradientColors == 3)
+            c.GradientFillCustom(sx, sy, ex, ey, nullptr);
+        else
+            c.GradientFill(sx, sy, ex, ey, nullptr);
+    }
+    if (CCanvasView* view = c.GetView())
+        view->UpdateAll();
+    return mask;
+}
+
+int CPointerTool::BucketStep(int button, int phase)
+{
+    CToolController& c = *m_controller;
+    const TToolState& tool = *c.GetDocument()->GetToolState();
+    CPaintContext& paint = *c.GetPaintContext();
+    if (phase == 2) {
+        // Release: a fill at the press point outside drag-fill mode, then the buffers go.
+        int mask = 0;
+        if (m_bucketArmed) {
+            const CBucketDrag& drag = c.GetBucketDrag();
+            const uint32_t colour = button == 2 ? paint.BackColor() : paint.DrawColor();
+            const int steps = c.GetUndoManager() ? c.GetUndoManager()->GetStepCount() : 0;
+            TBusy busy;
+            c.GetBucketDrag().Release(c, colour);
+            if ((c.GetUndoManager() && c.GetUndoManager()->GetStepCount() != steps) || drag.Dragged())
+                mask = int(rb::LAYER | rb::OBJECT | rb::NAVI_R);
+        }
+        m_bucketArmed = false;
+        m_bucketDragFill = false;
+        return mask;
+    }
+    if (!tool.IsBucketTool() || button != 1 || !ModifiersAllowed() || m_spaceAtPress || m_multiTouch)
+        return 0;
+    CBucketDrag& drag = c.GetBucketDrag();
+    const uint32_t colour = paint.DrawColor();
+    if (phase == 0) {
+        drag.Press(c, Trunc(std::floor(pressCanvas.x)), Trunc(std::floor(pressCanvas.y)));
+        m_bucketArmed = true;
+        return 0;
+    }
+    if (!m_bucketArmed || !paint.bucketDragFill)
+        return 0;
+    if (!m_bucketDragFill) {
+        if (std::hypot(lastWindow.x - pressWindow.x, lastWindow.y - pressWindow.y) < kBucketDragReach)
+            return 0;
+        m_bucketDragFill = true;
+        TBusy busy;
+        drag.BeginDragFill(c, colour);
+        return int(rb::LAYER | rb::OBJECT | rb::NAVI_R);
+    }
+    const int steps = c.GetUndoManager() ? c.GetUndoManager()->GetStepCount() : 0;
+    drag.Move(c, Trunc(std::floor(pointerCanvas.x)), Trunc(std::floor(pointerCanvas.y)), colour);
+    return c.GetUndoManager() && c.GetUndoManager()->GetStepCount() != steps ? int(rb::LAYER | rb::OBJECT | rb::NAVI_R)
+                                                                                : 0;
+}
+
+int CPointerTool::MoveToolRelease()
+{
+    CToolController& c = *m_controller;
+    CDocument* doc = c.GetDocument();
+    const TToolState& tool = *doc->GetToolState();
+    if (!tool.IsMoveKind())
+        return 0;
+    CLayer* layer = doc->GetCurrentLayer();
+    if (!layer)
+        return 0;
+    layer->SyncMoveRef();
+    if (layer->IsVector() || c.GetPaintContext()->moveCommitOnRelease)
+        return CommitMove();
+    if (CCanvasView* view = c.GetView())
+        view->UpdateAll();
+    return 0;
+}
+
+int CPointerTool::ZoomRelease()
+{
+    CToolController& c = *m_controller;
+    CCanvasView* view = c.GetView();
+    if (m_drag != kDragZoom || !view)
+        return 0;
+    if (std::hypot(lastWindow.x - pressWindow.x, lastWindow.y - pressWindow.y) > 3.0)
+        return 0;
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc->GetToolState();
+    const bool out = c.GetKeyMode() == kKeyModeZoomOut || (tool && tool->IsZoomOutTool());
+    if (out)
+        view->GetTransform().ZoomOut();
+    else
+        view->GetTransform().ZoomIn();
+    view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(lastWindow.x)),
+                           int(std::lround(lastWindow.y)));
+    view->UpdateAll();
+    return 0x40014;
+}
+
+int CPointerTool::PickRelease()
+{
+    CToolController& c = *m_controller;
+    const CViewOptions* options = c.GetDocument()->GetViewOptions();
+    if (!options || !options->rightButtonEyedropper || m_button != 2 || m_strokeRan || m_polygonPending ||
+        !c.GetClickedPoints().empty())
+        return 0;
+    return c.PickColour(pointerCanvas.x, pointerCanvas.y, IsKeyDown(kKeyShift));
+}
+
+// ---- Moves ----
+
+int CPointerTool::CommitMove()
+{
+    if (!m_controller)
+        return 0;
+    CToolController& c = *m_controller;
+    int mask = 0;
+    if (m_movePending) {
+        TBusy busy;
+        mask |= c.FinishMove(true);
+        m_movePending = false;
+    }
+    CTransformTool* transform = c.GetTransformTool();
+    if (transform && transform->IsActive() && transform->IsMoveStarted()) {
+        TBusy busy;
+        mask |= c.CommitTransform(c.GetTransformInterpolation(), false, nullptr);
+    }
+    return mask;
+}
+
+int CPointerTool::CancelMoveOffsets()
+{
+    if (!m_movePending || !m_controller) {
+        m_movePending = false;
+        return 0;
+    }
+    m_controller->ClearMoveDeltas();
+    m_movePending = false;
+    return int(rb::NAVI_R | rb::OBJECT_R | rb::CHILD_R);
+}
+
+void CPointerTool::CancelPending()
+{
+    if (!m_controller)
+        return;
+    CToolController& c = *m_controller;
+    CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (tool && tool->IsMoveTool()) {
+        if (m_movePending && c.GetPaintContext() && !c.GetPaintContext()->moveCommitOnRelease)
+            CommitMove();
+        m_movePending = false;
+        CLayer* layer = doc->GetCurrentLayer();
+        if (layer && (layer->GetMoveX() != 0.0 || layer->GetMoveY() != 0.0)) {
+            layer->SetMoveDelta(0.0, 0.0);
+            if (CCanvasView* view = c.GetView())
+                view->UpdateAll();
+        }
+    }
+    if (tool && tool->IsPathTool()) {
+        TPathHit& hit = c.GetPathHit();
+        if (hit.anchorMoving || hit.outlineTransforming) {
+            hit.anchorMoving = hit.outlineTransforming = 0;
+            if (CCanvasView* view = c.GetView())
+                view->UpdateAll();
+        }
+        if (hit.objectsMoving) {
+            hit.objectsMoving = 0;
+            if (CLayer* layer = doc->GetCurrentLayer()) {
+                layer->SetMoveDelta(0.0, 0.0);
+                layer->SyncMoveRef();
+            }
+            if (CCanvasView* view = c.GetView())
+                view->UpdateAll();
+        }
+    }
+    if (c.GetStrokeTool().inProgress)
+        c.GetStrokeTool().Cancel();
     m_mouseDown = false;
     m_drag = kDragNone;
-    return flags;
 }
 
-int CObjectTool::OnDoubleClick()
+// ---- Double click and long press ----
+
+int CPointerTool::DoubleClick()
 {
-    if (!m_controller || m_controller->GetClickedPoints().empty())
+    if (!m_controller || m_controller->IsBlocked())
         return 0;
-    return m_controller->CommitClickedPoints();
+    CToolController& c = *m_controller;
+    CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CPaintContext* paint = c.GetPaintContext();
+    if (!tool || !paint)
+        return 0;
+    int mask = 0;
+    // 1-2
+    m_afterDoubleClick = true;
+    if ((IsPolygonTool() || tool->IsShapeMode6(paint->brushShapeMode)) && ModifiersAllowed())
+        mask |= c.CommitPolygon();
+    // 3: leaving the curve ruler's edit mode belongs to the snap-ruler editing (not handled yet).
+    // 4
+    if (tool->IsLassoTool() && ModifiersAllowed() && !c.IsTransformActive()) {
+        c.GetClickedPoints().clear();
+        c.SelectClear();
+    }
+    // 5
+    CCanvasView* view = c.GetView();
+    if (view && ((tool->IsRotateViewTool() || m_tempRotate) || (tool->IsHandTool() && IsKeyDown(kKeyShift)))) {
+        view->GetTransform().SetAngle(0.0);
+        view->SyncScrollBars();
+        view->UpdateAll();
+        m_rotationResetTime = GetElapsedMs();
+        mask |= rb::NAVI;
+    }
+    // 6
+    if (CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsPen()) {
+        layer->GetPenStrokes().DeselectAll();
+        if (view)
+            view->UpdateAll();
+    }
+    return mask;
+}
+
+int CPointerTool::LongPressTick()
+{
+    if (!m_controller || m_controller->IsBlocked() || m_longPressFired)
+        return 0;
+    if (!m_pressedByPointer && !m_penContact)
+        return 0;
+    const int64_t since = m_pressTime != 0 ? m_pressTime : m_lastEventTime;
+    if (GetElapsedMs() - since < kLongPressMs)
+        return 0;
+    CToolController& c = *m_controller;
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CPaintContext* paint = c.GetPaintContext();
+    if (!tool || !paint || tool->IsLassoTool())
+        return 0;
+    const CSnapRuler* ruler = doc->GetSnapRuler();
+    const bool hasPoints = !c.GetClickedPoints().empty();
+    bool collecting = false;
+    if (tool->IsFillKind() || tool->IsSelectKind())
+        collecting = hasPoints && IsPolygonTool();
+    else if (tool->IsDrawKind())
+        collecting = !c.GetStrokeTool().inProgress && (hasPoints || (ruler && ruler->editing));
+    if (!collecting)
+        return 0;
+    const int mask = DoubleClick();
+    m_longPressFired = true;
+    m_afterDoubleClick = false;
+    return mask | int(rb::CHILD);
+}
+
+// ---- Overlays ----
+
+void CPointerTool::UpdateOverlays(int /*button*/)
+{
+    if (!m_controller)
+        return;
+    CToolController& c = *m_controller;
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    const CPaintContext* paint = c.GetPaintContext();
+    m_band = kBandNone;
+    if (tool && paint) {
+        const int shape = paint->brushShapeMode;
+        const bool hidden = IsKeyDown(kKeySpace) || m_brushSizeDrag || m_tempRotate;
+        const CLayer* layer = doc->GetCurrentLayer();
+        const bool framesLayer = layer && layer->IsPixelLayer() && layer->GetFrameList().GetCount() > 0;
+        const bool hasPoints = !c.GetClickedPoints().empty();
+        if ((IsPolygonTool() || tool->IsShapeMode6(shape)) && hasPoints) {
+            const bool closed = tool->IsFillPolygonTool() || tool->IsFillFrameTool() || tool->IsSelectPolygonTool() ||
+                                (tool->IsDrawKind() && shape == 3);
+            m_band = closed ? kBandClosedPolyline : kBandPolyline;
+        } else if ((tool->IsLassoTool() || tool->IsFillLassoTool()) && m_mouseDown) {
+            m_band = kBandPolyline;
+        } else if (m_mouseDown && !hidden) {
+            if (tool->IsFillRectTool() || tool->IsFillRectFrameTool() || tool->IsSelectRectTool() ||
+                (tool->IsPathTool() && !framesLayer && !c.GetPathHit().IsAnyDrag()))
+                m_band = kBandRect;
+            else if (tool->IsFillEllipseTool() || tool->IsSelectEllipseTool())
+                m_band = kBandEllipse;
+            else if (tool->IsDivTool() || tool->IsGradTool() || tool->IsLineMeasureTool())
+                m_band = kBandLine;
+            else if (tool->IsDrawKind() && (shape == 1))
+                m_band = kBandLine;
+            else if (tool->IsDrawKind() && shape == 4)
+                m_band = kBandRect;
+            else if (tool->IsDrawKind() && shape == 5)
+                m_band = kBandEllipse;
+        } else if (!m_mouseDown && tool->IsDrawKind() && c.GetKeyMode() == kKeyModeShiftLine && shape == 0) {
+            m_band = kBandShiftLine;
+        }
+    }
+    c.DrawPointerOverlays();
 }

@@ -5,7 +5,10 @@
 #include <new>
 
 #include "document/document.h"
+#include "canvas/base/canvas_view.h"
 #include "canvas/base/perf_counters.h"
+#include "canvas/base/view_options.h"
+#include "core/util/progress.h"
 #include "core/util/memory.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
@@ -378,11 +381,106 @@ void CTransformTool::ReleaseSources()
     m_moveStarted = false;
 }
 
-int CTransformTool::HitTestTransformHandle(int /*x*/, int /*y*/, TTransformHit& grab, bool /*keepOutline*/)
+namespace {
+// The last point within the radius of (x, y) in window pixels (and nearer than 99,999,999), or -1.
+int LastWithinReach(const CCanvasView& view, const TPolygon& points, int x, int y, double radius)
 {
-    grab.handle = -1;
-    grab.flags[0] = grab.flags[1] = grab.flags[2] = 0;
-    return -1;
+    int found = -1;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TPointD w = view.CanvasToWindow(points[i]);
+        const double d = std::hypot(w.x - x, w.y - y);
+        if (d < radius && d < 99999999.0)
+            found = int(i);
+    }
+    return found;
+}
+}  // namespace
+
+int CTransformTool::HitTestTransformHandle(int x, int y, TTransformGrab& grab, bool keepOutline,
+                                           const CCanvasView* view)
+{
+    if (!view)
+        view = m_owner;
+    grab.ClearFlags();
+    if (!view) {
+        grab.handle = -1;
+        return -1;
+    }
+    const CViewOptions* options = view->GetViewOptions();
+    if (!options && view->GetDocument())
+        options = view->GetDocument()->GetViewOptions();
+    const double radius = options ? options->handleRadius : 7.0;
+    grab.lastResult = 0;
+    int result = -1;
+    if (m_mode == 0) {
+        // The outline with the unrounded offsets.
+        const TRect& r = m_sourceRect;
+        const double cx = r.x + r.w / 2.0 + m_offsetX, cy = r.y + r.h / 2.0 + m_offsetY;
+        const double hw = r.w * m_scaleX / 2.0, hh = r.h * m_scaleY / 2.0;
+        TPolygon outline = {{cx - hw, cy - hh}, {cx, cy - hh}, {cx + hw, cy - hh}, {cx + hw, cy},
+                            {cx + hw, cy + hh}, {cx, cy + hh}, {cx - hw, cy + hh}, {cx - hw, cy}};
+        RotatePoints(outline, cx, cy, m_angle);
+        grab.handle = -1;
+        result = 2;
+        const int hit = m_moveStarted ? -1 : LastWithinReach(*view, outline, x, y, radius);
+        if (hit >= 0) {
+            grab.handle = hit;
+            grab.pressX = x;
+            grab.pressY = y;
+            result = 0;
+            if (keepOutline)
+                m_pressOutline = outline;
+        } else if (m_moveStarted) {
+            result = 1;
+        } else {
+            // The pointer in the box's own frame, in units of its half sides.
+            const TPointD c = view->WindowToCanvas(TPointD(x, y));
+            const double dx = c.x - cx, dy = c.y - cy;
+            const double ca = std::cos(-m_angle), sa = std::sin(-m_angle);
+            const double u = (dx * ca - dy * sa) / (r.w / 2.0 * m_scaleX);
+            const double v = (dx * sa + dy * ca) / (r.h / 2.0 * m_scaleY);
+            result = std::fabs(u) <= 1.0 && std::fabs(v) <= 1.0 ? 1 : 2;
+        }
+    }
+    if (m_mode == 1 || (m_mode == 0 && IsKeyDown(kKeyControl))) {
+        TPolygon handles(m_corners.begin(), m_corners.end());
+        for (size_t j = 0; j < 4 && m_corners.size() >= 4; ++j) {
+            const TPointD& a = m_corners[j];
+            const TPointD& b = m_corners[(j + 1) % 4];
+            handles.emplace_back((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+        }
+        grab.handle = -1;
+        const int hit = LastWithinReach(*view, handles, x, y, radius);
+        if (hit >= 0) {
+            grab.handle = hit;
+            result = 0;
+        } else if (m_mode == 1 && m_corners.size() >= 3) {
+            const TPointD c = view->WindowToCanvas(TPointD(x, y));
+            result = PointInConvexPolygon(m_corners, c.x, c.y) == 1 ? 1 : 2;
+        }
+    } else if (m_mode == 2) {
+        grab.handle = -1;
+        const int hit = LastWithinReach(*view, m_meshPoints, x, y, radius);
+        if (hit >= 0) {
+            // The points are stored row by row: the index is column + row x columns.
+            grab.handle = hit;
+            result = 0;
+        } else {
+            result = 2;
+            const TPointD c = view->WindowToCanvas(TPointD(x, y));
+            for (int row = 0; row + 1 < m_meshRows && result == 2; ++row)
+                for (int col = 0; col + 1 < m_meshColumns; ++col) {
+                    const TPolygon cell = {*GetMeshPoint(col, row), *GetMeshPoint(col + 1, row),
+                                           *GetMeshPoint(col + 1, row + 1), *GetMeshPoint(col, row + 1)};
+                    if (PointInConvexPolygon(cell, c.x, c.y) == 1) {
+                        result = 1;
+                        break;
+                    }
+                }
+        }
+    }
+    grab.lastResult = result;
+    return result;
 }
 
 bool CTransformTool::IsChanged() const

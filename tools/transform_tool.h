@@ -147,7 +147,7 @@ bool ForLayerImage(TLayer& layer, const F& f)
 const koru::CImageTile8* GetSelectionContent(const CDocument& document);
 
 class CCanvasView;
-struct TTransformHit;
+struct TTransformGrab;
 
 class CTransformTool {
 public:
@@ -180,10 +180,15 @@ public:
     void End() { ReleaseSources(); }
     // Frees every record with its copies and pyramids, clears active and the move flag.
     void ReleaseSources();
-    // What the pointer at the window point (x, y) is over: -1 nothing, 0 a handle, 1 inside, 2 outside;
-    // the handle and the flags of grab are written. The handles are hit-tested by the transform's own
-    // pointer handling; until it takes part there is never a hit (-1, handle -1, no flags).
-    int HitTestTransformHandle(int x, int y, TTransformHit& grab, bool keepOutline);
+    // What the window point (x, y) is over, through the view (the owner when null): -1 nothing, 0 a handle,
+    // 1 inside (move), 2 outside (rotate); the grabbed handle (the last within the view options' handle
+    // radius), the press point on a free-mode handle and the last result are written, the flags cleared.
+    // Free mode: the eight box handles, none for a move-started transform (always inside); four-corner
+    // mode or free mode with Ctrl: the corners then the edge midpoints; mesh: every point, row by row.
+    // keepOutline: a free-mode handle hit keeps the eight outline points as the press outline. Without a
+    // view: -1, handle -1, the last result untouched.
+    int HitTestTransformHandle(int x, int y, TTransformGrab& grab, bool keepOutline,
+                               const CCanvasView* view = nullptr);
 
     // ---- State ----
     bool IsActive() const { return m_active; }

@@ -39,6 +39,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui/widget_transform.h"
@@ -144,6 +145,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_central->setFileOpener([this](const QString& path) { openDocumentFile(path, true); });
     setCentralWidget(m_central);
     fillHost();
+    fillPanelRefresh();
 
     loadBrushSizes();
     buildToolBox();
@@ -161,6 +163,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     loadPalettes();
     loadColorHistory();
     loadShortcuts();
+    setupActionRoles();
     loadGradients();
     enableLeakControls();
     updateSnapButton();
@@ -172,6 +175,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The debug and benchmark windows are children; the form's objects go with the window.
+    delete m_ui;
+    m_ui = nullptr;
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());
@@ -193,13 +199,9 @@ void MainWindow::setupUi()
     QIcon icon;
     for (int size : {24, 32, 48, 128})
         icon.addFile(QStringLiteral(":/images/app_icon_%1.png").arg(size), QSize(size, size));
+    m_ui = new Ui_MainWindow;
+    m_ui->setupUi(this);
     setWindowIcon(icon);
-    setObjectName(QStringLiteral("MainWindow"));
-    menuBar()->setObjectName(QStringLiteral("menuBar"));
-    statusBar()->setObjectName(QStringLiteral("statusBar"));
-    auto* placeholder = new QWidget(this);
-    placeholder->setObjectName(QStringLiteral("centralWidget"));
-    setCentralWidget(placeholder);
     resize(1024, 768);
 }
 
@@ -283,7 +285,6 @@ void MainWindow::chooseLanguage()
         translateMenus();
 }
 
-void MainWindow::translateMenus() {}
 void MainWindow::registerShortcutNames() {}
 
 void MainWindow::installQtTranslator()
@@ -302,8 +303,6 @@ void MainWindow::loadBrushSizes() {}
 void MainWindow::buildToolBox() {}
 void MainWindow::buildOptionBars() {}
 void MainWindow::buildDocks() {}
-void MainWindow::connectRecentActions() {}
-void MainWindow::connectActions() {}
 void MainWindow::fillPanelManager() {}
 
 void MainWindow::applyStartViewOptions()
@@ -326,6 +325,7 @@ void MainWindow::loadLegacyGroupLists() {}
 void MainWindow::loadPalettes() {}
 void MainWindow::loadColorHistory() {}
 void MainWindow::loadShortcuts() {}
+void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
 {
     if (!m_dataFolder.isEmpty())
@@ -382,18 +382,29 @@ void MainWindow::fillHost()
     host.newAutoSaveId = [this] { return m_autoSave.NewAutoSaveId(QDateTime::currentSecsSinceEpoch()); };
     host.setDebugInfo = [this](int line, const QString& text) { setDebugInfo(line, text); };
     host.mangaUpdate = [this](int flags) { mangaUpdate(flags); };
-    host.addDebugLogLines = [this](const QStringList& lines) {
-        for (const QString& line : lines)
-            addDebugLog(line);
-    };
+    host.addDebugLogLines = [this](const QStringList& lines) { addDebugLogLines(lines); };
     host.addBenchLog = [this](const QString& line) { addBenchLog(line); };
-    host.addBenchLogLines = [this](const QStringList& lines) {
-        for (const QString& line : lines)
-            addBenchLog(line);
-    };
+    host.addBenchLogLines = [this](const QStringList& lines) { addBenchLogLines(lines); };
     host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
     host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
     m_autoSave.SetHost(&host);
+}
+
+void MainWindow::fillPanelRefresh()
+{
+    TPanelRefresh& p = m_panelRefresh;
+    p = TPanelRefresh();
+    p.repaintDirty = [](WidgetCanvas* canvas) { canvas->repaintDirty(); };
+    p.updateCanvas = [](WidgetCanvas* canvas) {
+        if (CCanvasController* controller = canvas->GetController())
+            controller->UpdateView();
+        canvas->repaintDirty();
+        canvas->update();
+    };
+    p.layoutCanvas = [](WidgetCanvas* canvas) { canvas->layoutCanvas(); };
+    p.scrollRanges = [](WidgetCanvas* canvas) { canvas->updateScrollRanges(); };
+    p.undoActions = [this] { updateUndoActions(); };
+    p.toolBarStates = [this] { updateToolBarStates(); };
 }
 
 // ---- Canvas windows ----
@@ -470,10 +481,6 @@ void MainWindow::tabletProximity(QEvent* event)
 
 // ---- Services of later Parts ----
 
-void MainWindow::mangaUpdate(int flags) {}
-void MainWindow::addDebugLog(const QString& text) {}
-void MainWindow::addBenchLog(const QString& text) {}
-void MainWindow::setDebugInfo(int line, const QString& text) {}
 WidgetCanvas* MainWindow::openDocumentFile(const QString& path, bool remember) { return nullptr; }
 void MainWindow::onFileOpen() {}
 
@@ -484,7 +491,6 @@ void MainWindow::onHelpConfig()
     EndWaitCursor();
 }
 
-void MainWindow::updateMenuStates() {}
 void MainWindow::setSmallIcon(bool small) {}
 void MainWindow::setAllDocksVisible(bool on) {}
 void MainWindow::setPanelTrackingSuspended(bool on) {}

@@ -84,6 +84,10 @@ public:
     void setShownInWindow(bool on) { m_shownInWindow = on; }
     // Scroll bars and view laid out, then repainted.
     void layoutCanvas();
+    // The main window's refresh steps (widget_canvas_refresh.cpp): the view's dirty regions repainted; the
+    // scroll-bar ranges set again.
+    void repaintDirty();
+    void updateScrollRanges();
     // Zoom about the window centre, one step or to a factor, or fitted; the scroll bars follow, the view is
     // redrawn and the panels get NAVI and BRUSHCONTROL (0x14).
     void zoomIn();

@@ -212,7 +212,13 @@ public:
     bool wandAA = false;
     bool selectPenAA = true;
     bool objectToolFlagB = false;
-    bool moveSelectLayer = false;
+    bool moveSelectLayer = false;        // the move tool picks the layer under the press
+    bool moveThroughTransform = false;   // a move of a selection runs through the transform tool
+    bool moveAlwaysConstrain = false;    // moves keep to one axis as with Shift
+    bool moveCtrlOption = false;         // moves act as with Ctrl
+    bool moveCommitOnRelease = false;    // a move is committed at every release
+    bool noSelectionMove = false;        // a press on the selection never moves it
+    bool spoitContinuous = false;        // the eyedropper picks while dragging
     bool moveUndoEach = true;
     bool objectToolFlagD = false;
     bool objectToolFlagE = false;

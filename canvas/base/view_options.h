@@ -41,6 +41,7 @@ public:
     // Selection edit mode: the selection pen or selection eraser is the current tool; the selection shows
     // as a tint and its outline is hidden.
     bool selectionPen = false;
+    bool forceStrokeTool = false;       // every press draws with the brush
     int32_t selectionPenMode = 0;       // 0 select pen, 1 select eraser
     uint32_t selectedTint = 0xffff0000u;  // the selection's tint in edit mode
     int32_t selectedTintOpacity = 96;

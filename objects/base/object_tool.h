@@ -21,85 +21,152 @@ inline bool IsCornerHandle(int index) { return index == 0 || index == 2 || index
 inline bool IsHorizontalEdgeHandle(int index) { return index == 3 || index == 7; }
 inline bool IsVerticalEdgeHandle(int index) { return index == 1 || index == 5; }
 
-// What the path tool's pointer is over. The handle index is valid only while handleHit is set.
-struct THandleHit {
-    int32_t handle = 0;
-    uint8_t hits[8] = {};
-    uint8_t handleHit = 0;
-    uint8_t spare = 0;
-    int32_t index = -1;
-    void* item = nullptr;
-    void* owner = nullptr;
+class CMaterialList;
 
-    // Every flag 0, index -1, pointers null (the handle number stays).
-    void ResetDrag()
-    {
-        for (uint8_t& h : hits)
-            h = 0;
-        handleHit = 0;
-        spare = 0;
-        index = -1;
-        item = nullptr;
-        owner = nullptr;
-    }
-    bool IsAnyHit() const { return hits[4] || hits[5] || hits[6] || hits[7]; }
-    bool IsCorner() const { return handleHit && IsCornerHandle(handle); }
-    bool IsHorizontalEdge() const { return handleHit && IsHorizontalEdgeHandle(handle); }
-    bool IsVerticalEdge() const { return handleHit && IsVerticalEdgeHandle(handle); }
+// What the path tool's pointer is over (the hover hit tests fill it) and what its press grabbed.
+struct TPathHit {
+    int32_t layer = -1;
+    int32_t object = -1;
+    int32_t anchor = 0;
+    int32_t frameHandle = -1;             // handle of the current frame item, -1 none
+    std::vector<TPointD> savedOutline;    // a stroke's or line's points at press (canvas)
+    const CMaterialList* list = nullptr;  // the object list that was tested
+    uint8_t anchorHit = 0;
+    uint8_t insertHit = 0;
+    uint8_t bodyHitOnSelected = 0;
+    uint8_t edgeMidpointHit = 0;
+    uint8_t anchorMoving = 0;
+    uint8_t outlineTransforming = 0;
+    uint8_t objectsMoving = 0;
+    uint8_t frameStretching = 0;
+    uint8_t undoPushed = 0;
+    int32_t insertSegment = -1;
+    double insertX = 0.0;  // canvas
+    double insertY = 0.0;
+    double anchorRect[4] = {};  // x0, y0, x1, y1 at press
+    int32_t grabbed[4] = {};    // the grabbed anchors' coordinates at press (two points)
+
+    // Everything back to a fresh record.
+    void Reset() { *this = TPathHit(); }
+    void ResetDrag() { Reset(); }
+    // The press moves or edits something.
+    bool IsAnyDrag() const { return anchorMoving || outlineTransforming || objectsMoving || frameStretching; }
+    bool IsCorner() const { return anchorHit && IsCornerHandle(anchor); }
+    bool IsHorizontalEdge() const { return anchorHit && IsHorizontalEdgeHandle(anchor); }
+    bool IsVerticalEdge() const { return anchorHit && IsVerticalEdgeHandle(anchor); }
 };
+using THandleHit = TPathHit;
 
-// What the transform tool's pointer is over; the kind is written by the transform tool's hit test.
-struct TTransformHit {
+// What the transform's pointer is over and what its press grabbed.
+struct TTransformGrab {
     int32_t handle = -1;
-    uint8_t flags[3] = {};
-    int32_t kind = 0;
+    int32_t pressX = 0;  // window
+    int32_t pressY = 0;
+    uint8_t handleDrag = 0;
+    uint8_t bodyMove = 0;
+    uint8_t rotate = 0;
+    int32_t lastResult = -1;  // -1 nothing, 0 handle, 1 inside, 2 outside
 
+    void Reset() { *this = TTransformGrab(); }
+    void ClearFlags() { handleDrag = bodyMove = rotate = 0; }
     bool IsHorizontalEdge() const { return IsHorizontalEdgeHandle(handle); }
     bool IsVerticalEdge() const { return IsVerticalEdgeHandle(handle); }
-    bool IsAnyFlag() const { return flags[0] || flags[1] || flags[2]; }
+    bool IsAnyFlag() const { return handleDrag || bodyMove || rotate; }
 };
+using TTransformHit = TTransformGrab;
 
 // Frees what one copied stroke holds: its points, dirty cells and brush options.
 void DestroyVectorStroke(TVectorStroke& stroke);
 
-class CObjectTool {
+// The pointer tool of one canvas: every press, drag and release that is not the brush stroke itself. It
+// keeps where the pointer was pressed and is now (window and canvas pixels, raw and snapped), the input
+// smoothing history and the state its steps keep between events; it owns no document data.
+class CPointerTool {
 public:
-    explicit CObjectTool(CToolController* controller = nullptr) : m_controller(controller) {}
-    ~CObjectTool() { ReleaseBuffers(); }
-    CObjectTool(const CObjectTool&) = delete;
-    CObjectTool& operator=(const CObjectTool&) = delete;
+    explicit CPointerTool(CToolController* controller = nullptr) : m_controller(controller)
+    {
+        ResetState();
+        ResetFlags();
+    }
+    ~CPointerTool() { ReleaseBuffers(); }
+    CPointerTool(const CPointerTool&) = delete;
+    CPointerTool& operator=(const CPointerTool&) = delete;
 
     CToolController* GetController() const { return m_controller; }
-    // Frees the index vector, the copied strokes and the work image's tiles.
+    // Frees the index vector, the copied strokes and the work images' tiles.
     void ReleaseBuffers();
+    // The floating move, key latches, object-move origin, frame and pen-stroke flags and brush-size drag
+    // cleared; pen-stroke indices -1.
+    void ResetState();
+    // The pressed, pen-contact, long-press, selection-move, after-double-click and clone flags cleared,
+    // button 1.
+    void ResetFlags();
 
-    // ---- Pointer handlers (objects/object_tool_input.cpp); window pixels, each returns refresh bits ----
-    int OnPress(int button, double x, double y, double pressure);
+    // ---- Entry points (objects/object_tool_input.cpp); window pixels, each returns refresh bits ----
+    int Press(int button, double x, double y, double pressure);
+    // The current point (and the previous one and the delta); 0.
+    int Move(double x, double y);
+    int Drag(int button, double x, double y, double pressure);
+    int Release(int button, double x, double y, double pressure);
+    int DoubleClick();
+    // The 500 ms long press: the double click's operations once per press while a polygon is collected.
+    int LongPressTick();
+    // A press found the pointer still down (its release was lost).
+    void CancelPending();
+    // The pending move offsets of every layer dropped: 0x2A0 when a floating move was under way, else 0.
+    int CancelMoveOffsets();
+    // The floating move committed, then a move-started transform; the union of their masks.
+    int CommitMove();
+    void SetPointerDown(bool down) { m_mouseDown = down; }
+    // A value for the view overlay control under the pointer; no such control exists yet: false.
+    bool OverlayZoneInput(int x, int y, int value);
+    // The native pen touched (also stamps the last event time) or left the surface.
+    void SetPenContact(bool on);
+    bool IsPenContact() const { return m_penContact; }
+
+    // The older names of the entry points.
+    int OnPress(int button, double x, double y, double pressure) { return Press(button, x, y, pressure); }
     int OnDrag(int button, double x, double y, double pressure);
-    int OnRelease(int button, double x, double y, double pressure);
+    int OnRelease(int button, double x, double y, double pressure) { return Release(button, x, y, pressure); }
     int OnHover(double x, double y, bool flag);
-    int OnDoubleClick();
+    int OnDoubleClick() { return DoubleClick(); }
+    int OnTimerStep() { return LongPressTick(); }
     // The hover mode is 0: the pointer tool takes plain hover events.
     bool AcceptsHover() const;
     // An enabled on-canvas button under the window point is pressed (the view shows none yet).
     bool PressCanvasButton(double x, double y, double pressure);
-    // Records (x, y) as the pointer's window position and its canvas position.
+
+    // ---- Points and smoothing ----
+    // The press point in window and canvas pixels, and its snapped form through the active snap ruler.
+    void SetPressPoint(double x, double y);
+    // Records (x, y) as the pointer's window position and its canvas position (raw and snapped).
     void SetPosition(double x, double y, double pressure);
+    // The window distance of (x, y) to the latest smoothing sample.
+    double DistanceToLast(double x, double y) const;
+    // x, y and pressure replaced by their mean with the two kept samples.
+    void SmoothPoint3(double& x, double& y, double& pressure) const;
+    // Previous sample <- latest, latest <- the given one.
+    void PushHistory(double x, double y, double pressure);
     // A tablet sample close to the last one (window pixels) pulled halfway towards it.
     void SmoothSample(double& x, double& y, double& pressure) const;
     // Back to idle: pointer up, no drag under way.
     void ResetIdle();
     void ResetDrag();
-    // The long-hold step of the 100 ms timer: non-zero when a held press turned into a long hold.
-    int OnTimerStep();
+
+    // ---- Geometry ----
+    // The fill and selection shape box (canvas pixels) from the snapped press and current points.
+    void ShapeBoxFill(bool square, bool fromCentre, double& x, double& y, double& w, double& h) const;
+    // The brush shape box, positive extents.
+    void ShapeBoxBrush(bool square, double& x, double& y, double& w, double& h) const;
 
     // ---- State the status texts, overlays and cursor read ----
     // True between press and release on the canvas.
     bool IsMouseDown() const { return m_mouseDown; }
     void SetMouseDown(bool down) { m_mouseDown = down; }
+    // The floating move of the move tool is under way.
     bool IsMovePending() const { return m_movePending; }
     void SetMovePending(bool pending) { m_movePending = pending; }
-    // The button of the last press (1 primary, 2 secondary, 4 third).
+    // The button of the last press (1 primary, 2 secondary, 4 a source that never draws).
     int GetButton() const { return m_button; }
     void SetButton(int button) { m_button = button; }
     // The current pointer position (the stroke tool writes it while it draws), canvas pixels.
@@ -110,7 +177,7 @@ public:
     void SetPressPos(const TPointD& p) { pressCanvas = p; }
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
-    // The temporary pan and rotate the held keys call up (Space; NonConvert or Space with Shift or Alt).
+    // The pan and rotate key latches the controller sets when key mode 1 or 2 begins.
     bool IsTempPan() const { return m_tempPan; }
     void SetTempPan(bool on) { m_tempPan = on; }
     bool IsTempRotate() const { return m_tempRotate; }
@@ -129,19 +196,51 @@ public:
     }
     // The drag the current press started (kDrag...).
     int GetDragKind() const { return m_drag; }
+    bool IsAfterDoubleClick() const { return m_afterDoubleClick; }
+    bool IsLongPressFired() const { return m_longPressFired; }
+    bool IsBrushSizeDrag() const { return m_brushSizeDrag; }
+    bool IsBucketDragFill() const { return m_bucketDragFill; }
+    // The rubber band UpdateOverlays chose (kBand...).
+    int GetRubberBand() const { return m_band; }
 
     enum : int {
         kDragNone = 0, kDragStroke = 1, kDragPan = 2, kDragRotate = 3, kDragZoom = 4, kDragPick = 5,
         kDragPoints = 6, kDragLasso = 7, kDragScriptBase = 8,
     };
+    enum : int {
+        kBandNone = 0, kBandLine = 1, kBandRect = 2, kBandEllipse = 3, kBandPolyline = 4, kBandClosedPolyline = 5,
+        kBandShiftLine = 6,
+    };
+
+    // ---- Release operations (each returns refresh bits) ----
+    int RectRelease();
+    int DivideRelease();
+    int EllipseRelease();
+    int BrushLineRelease();
+    int BrushRectRelease();
+    int BrushEllipseRelease();
+    int WandRelease();
+    int SelectMoveRelease();
+    int GradientRelease();
+    // phase 0 press, 1 drag, 2 release.
+    int BucketStep(int button, int phase);
+    int MoveToolRelease();
+    int CommitMaterialMove();
+    int CommitMaterialStretch();
+    int ZoomRelease();
+    int PickRelease();
+    int PickColourOnPress();
+    // Chooses the rubber band the controller draws and draws it.
+    void UpdateOverlays(int button);
 
     // ---- Positions (written by the handlers) ----
     TPointD pressWindow;
     double pressPressure = 0.0;
     TPointD lastWindow;
     double lastPressure = 0.0;
+    TPointD previousWindow;
     TPointD windowDelta;
-    TPointD lineAnchor;
+    TPointD lineAnchor;  // the end of the last Shift line (canvas)
     std::vector<TVectorStroke> copiedStrokes;
     TComicFrameDesc frameDesc;
     koru::CImageTile32 workImage;
@@ -152,31 +251,81 @@ public:
     TPointD pressCanvas;
     TPointD pressSnapped;
     TPointD pressSnappedWindow;
+    TPointD panReference;
     TPointD autoScroll;
+    TPointD objectMoveOrigin;
     uint8_t movingLayers = 0;
-    uint8_t movingSelection = 0;
+    uint8_t movingSelection = 0;  // a drag moves the selection outline
+    // Clone source and destination (canvas pixels).
+    int cloneSource[2] = {};
+    int cloneDestination[2] = {};
+    bool cloneSourceSet = false;
+    bool awaitingDestination = false;
 
 private:
-    // The press of the drawing tools and the quick-mask pen.
+    struct TSample {
+        double x = 0.0, y = 0.0, pressure = 0.0;
+    };
+    // The steps of Press that start a drag of piece 04's navigation and drawing handlers.
     int PressDrawing(int button, double x, double y, double pressure);
-    // What a drag does for the drag kind of the press.
+    // What a drag does for the navigation, pick and lasso kinds of the press.
     int DragStep(int button, double x, double y, double pressure);
     // The release of a point-list drag: a polygon closes on its first point.
     int ReleasePoints();
+    // Input smoothing of one drag sample.
+    void SmoothDrag(double& x, double& y, double& pressure);
+    // The calls into the editing of the next steps: false / 0 while they do not handle anything.
+    bool SnapRulerPress(double x, double y);
+    int SnapRulerRelease();
+    bool PathToolPress(bool addMode);
+    bool FrameOrPenPress();
+    bool TransformPress();
+    int PathDrag();
+    int PathRelease();
+    // Polygon tools collect points at presses (brush shape 6 joins them for the double click).
+    bool IsPolygonTool() const;
+    // Selection modifiers allowed: no key, or only the add, subtract or intersect keys.
+    bool ModifiersAllowed() const;
+    // The snapped line end, to the nearest multiple of 45 degrees within 5 (window space) unless skip.
+    void SnapEnd45(bool skip, double sx, double sy, double& ex, double& ey) const;
 
     CToolController* m_controller = nullptr;  // not owned
+    TSample m_history[2];                      // latest, previous
     TPointD m_zoomAnchor;
     int m_mode = 0;
-    int m_button = 0;
+    int m_button = 1;
     int m_drag = kDragNone;
+    int m_band = kBandNone;
     int64_t m_pressTime = 0;
-    bool m_longHoldSent = false;
+    int64_t m_lastEventTime = 0;
+    int64_t m_rotationResetTime = 0;
+    bool m_afterDoubleClick = false;
+    bool m_pressedByPointer = false;
+    bool m_penContact = false;
+    bool m_polygonPending = false;
+    bool m_spaceAtPress = false;
+    bool m_longPressFired = false;
+    bool m_zoomStepped = false;
     bool m_tempPan = false;
     bool m_tempRotate = false;
     bool m_mouseDown = false;
     bool m_movePending = false;
     bool m_multiTouch = false;
+    bool m_bucketDragFill = false;
+    bool m_bucketArmed = false;
+    bool m_brushSizeDrag = false;
+    bool m_sizeChanged = false;
+    double m_sizeBefore = 0.0;
+    int m_lastDragX = 0;
+    bool m_strokeRan = false;
+    int m_hoveredStroke = -1;
+    int m_previousHoveredStroke = -1;
+    int m_grabbedCorner = -1;
+    bool m_frameMoving = false;
+    bool m_frameRotating = false;
+    bool m_penStrokesMoving = false;
 };
 
-// The name the layer commands and the stroke tool know the pointer tool by.
-using CMoveTool = CObjectTool;
+// The names the layer commands, the stroke tool and the older handlers know the pointer tool by.
+using CObjectTool = CPointerTool;
+using CMoveTool = CPointerTool;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "objects/base/comic_frame_list.h"
 #include "objects/base/material.h"
@@ -25,15 +26,15 @@ TEST(ObjectTool, HandlePredicatesOverEveryIndex)
         EXPECT_EQ(IsCornerHandle(c.index), c.corner);
         EXPECT_EQ(IsHorizontalEdgeHandle(c.index), c.horizontal);
         EXPECT_EQ(IsVerticalEdgeHandle(c.index), c.vertical);
-        THandleHit hit;
-        hit.handle = c.index;
-        // Without the handle-hit flag no handle is reported, whatever the index.
+        TPathHit hit;
+        hit.anchor = c.index;
+        // Without the anchor-hit flag no handle is reported, whatever the index.
         EXPECT_FALSE(hit.IsCorner() || hit.IsHorizontalEdge() || hit.IsVerticalEdge());
-        hit.handleHit = 1;
+        hit.anchorHit = 1;
         EXPECT_EQ(hit.IsCorner(), c.corner);
         EXPECT_EQ(hit.IsHorizontalEdge(), c.horizontal);
         EXPECT_EQ(hit.IsVerticalEdge(), c.vertical);
-        TTransformHit t;
+        TTransformGrab t;
         t.handle = c.index;
         EXPECT_EQ(t.IsHorizontalEdge(), c.horizontal);
         EXPECT_EQ(t.IsVerticalEdge(), c.vertical);
@@ -42,31 +43,35 @@ TEST(ObjectTool, HandlePredicatesOverEveryIndex)
 
 TEST(ObjectTool, HitRecordsStartEmptyAndResetTheirDrag)
 {
-    THandleHit hit;
-    EXPECT_EQ(hit.index, -1);
-    EXPECT_FALSE(hit.IsAnyHit());
-    for (int i = 0; i < 4; ++i) {
-        hit.hits[i] = 1;
-        EXPECT_FALSE(hit.IsAnyHit()) << i;  // only flags 4 to 7 count
-    }
-    hit.hits[6] = 1;
-    EXPECT_TRUE(hit.IsAnyHit());
-    int item = 0;
-    hit.item = &item;
-    hit.index = 3;
-    hit.handle = 5;
-    hit.handleHit = 1;
+    TPathHit hit;
+    EXPECT_EQ(hit.layer, -1);
+    EXPECT_EQ(hit.object, -1);
+    EXPECT_EQ(hit.frameHandle, -1);
+    EXPECT_EQ(hit.insertSegment, -1);
+    EXPECT_FALSE(hit.IsAnyDrag());
+    hit.frameStretching = 1;
+    EXPECT_TRUE(hit.IsAnyDrag());
+    hit.savedOutline = {TPointD(1, 2)};
+    hit.object = 3;
+    hit.anchor = 5;
+    hit.anchorHit = 1;
     hit.ResetDrag();
-    EXPECT_FALSE(hit.IsAnyHit());
+    EXPECT_FALSE(hit.IsAnyDrag());
     EXPECT_FALSE(hit.IsVerticalEdge());
-    EXPECT_EQ(hit.index, -1);
-    EXPECT_EQ(hit.item, nullptr);
+    EXPECT_EQ(hit.object, -1);
+    EXPECT_TRUE(hit.savedOutline.empty());
+    // The old name is the same record.
+    static_assert(std::is_same<THandleHit, TPathHit>::value, "one record");
 
-    TTransformHit t;
+    TTransformGrab t;
     EXPECT_EQ(t.handle, -1);
+    EXPECT_EQ(t.lastResult, -1);
     EXPECT_FALSE(t.IsAnyFlag());
-    t.flags[2] = 1;
+    t.rotate = 1;
     EXPECT_TRUE(t.IsAnyFlag());
+    t.ClearFlags();
+    EXPECT_FALSE(t.IsAnyFlag());
+    static_assert(std::is_same<TTransformHit, TTransformGrab>::value, "one record");
 }
 
 TEST(ObjectTool, FreshStateScrollOffsetAndReleasedBuffers)

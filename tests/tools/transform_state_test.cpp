@@ -156,13 +156,14 @@ TEST(TransformState, FramePointsRunClockwiseAndNothingIsHitYet)
     }
     EXPECT_EQ(tool.GetFramePoint(9).x, 0);  // clamped to 7
     EXPECT_EQ(tool.GetFramePoint(9).y, 20);
-    TTransformHit hit;
+    // Without a view nothing is hit and the last result stays.
+    TTransformGrab hit;
     hit.handle = 3;
-    hit.flags[1] = 1;
-    hit.kind = 5;
+    hit.bodyMove = 1;
+    hit.lastResult = 5;
     EXPECT_EQ(tool.HitTestTransformHandle(0, 0, hit, true), -1);
     EXPECT_EQ(hit.handle, -1);
     EXPECT_FALSE(hit.IsAnyFlag());
-    EXPECT_EQ(hit.kind, 5);  // the kind is the hit test's own to write
+    EXPECT_EQ(hit.lastResult, 5);
     EXPECT_TRUE(tool.GetPressOutline().empty());
 }

@@ -49,6 +49,9 @@ public:
     int kind = kOff;
     int centreX = 10;           // radial and circle kinds
     int centreY = 10;
+    bool locked = false;        // the ruler's settings may not be changed or saved
+    int viewCentreX = 0;        // the canvas point at the view's centre when the Snap menu last opened
+    int viewCentreY = 0;
     int axis = 0;               // XY and grid: 0 the stroke runs along x, 1 along y
     TPointD vanishPoints[4];
     int vanishCount = 0;        // 0..4
