@@ -104,6 +104,10 @@ public:
     bool HasBothClipboards() const { return HasOwnClipboard() && HasSystemClipboardImage(); }
     // Empty, or exactly one plain pixel layer: no mask, no comic frames, not a vector layer or folder.
     bool IsOwnClipboardSingleLayer() const;
+    // The main window's names of the clipboard questions.
+    bool HasClipboardDocument() const { return HasOwnClipboard(); }
+    bool HasClipboardImageAndDocument() const { return HasBothClipboards(); }
+    bool IsClipboardSimpleLayer() const { return IsOwnClipboardSingleLayer(); }
 
     // ---- Touch settings ("env/singleTouchPaint", "env/multiTouchRotate") ----
     bool IsSingleTouchPaint() const { return m_singleTouchPaint.load(std::memory_order_relaxed); }

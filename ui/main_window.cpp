@@ -435,6 +435,7 @@ void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
     QMdiSubWindow* sub = m_central->mdiArea()->addSubWindow(canvas, Qt::Window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
+    canvas->setShownInWindow(true);
     if (CCanvasController* controller = canvas->GetController())
         if (CDocument* doc = controller->GetDocument())
             doc->SetName(name);

@@ -63,10 +63,12 @@ public:
     void onTabletProximity(QEvent* event);
 
     // ---- Document set-up (widget_canvas_commands.cpp) ----
-    // The image (its size) or tiled image becomes the document's one layer, then finishDocumentSetup.
-    void setDocumentImage32(const koru::CImage32& image);
-    void setDocumentImage8(const koru::CImage8& image);
-    void setDocumentImage1(const koru::CImage1& image);
+    // The image (its size) or tiled image becomes the document's one layer, then finishDocumentSetup. An
+    // image whose pixels could not be allocated (on its inline buffer) changes nothing: false, so that the
+    // opener can refuse the canvas.
+    bool setDocumentImage32(const koru::CImage32& image);
+    bool setDocumentImage8(const koru::CImage8& image);
+    bool setDocumentImage1(const koru::CImage1& image);
     void setDocumentTiles32(const koru::CImageTile32& tiles);
     void setDocumentTiles64(const koru::CImageTile64& tiles);
     void setDocumentTiles8(const koru::CImageTile8& tiles);

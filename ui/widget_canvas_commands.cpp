@@ -41,25 +41,34 @@ void HideTransformBars(const TMainWindowHost& host)
 
 // ---- Document set-up ----
 
-void WidgetCanvas::setDocumentImage32(const koru::CImage32& image)
+bool WidgetCanvas::setDocumentImage32(const koru::CImage32& image)
 {
-    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
-        doc->InitFromImage32(image);
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc || image.IsOnInlineBuffer())
+        return false;
+    doc->InitFromImage32(image);
     finishDocumentSetup();
+    return true;
 }
 
-void WidgetCanvas::setDocumentImage8(const koru::CImage8& image)
+bool WidgetCanvas::setDocumentImage8(const koru::CImage8& image)
 {
-    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
-        doc->InitFromImage8(image);
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc || image.IsOnInlineBuffer())
+        return false;
+    doc->InitFromImage8(image);
     finishDocumentSetup();
+    return true;
 }
 
-void WidgetCanvas::setDocumentImage1(const koru::CImage1& image)
+bool WidgetCanvas::setDocumentImage1(const koru::CImage1& image)
 {
-    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
-        doc->InitFromImage1(image);
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc || image.IsOnInlineBuffer())
+        return false;
+    doc->InitFromImage1(image);
     finishDocumentSetup();
+    return true;
 }
 
 void WidgetCanvas::setDocumentTiles32(const koru::CImageTile32& tiles)

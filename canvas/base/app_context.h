@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class CAppCore;
+class QAction;
 class CColorProfileList;
 class QEvent;
 class QSettings;
@@ -58,6 +60,10 @@ public:
     void addRecentFile(const QString& path);
     const std::vector<QString>& recentFiles() const { return m_recentFiles; }
     const std::vector<QString>& recentFolders() const { return m_recentFolders; }
+    // The File menu's recent-file and recent-folder entries 0..7, set by the main window that builds them
+    // (null while none does).
+    std::array<QAction*, kRecentCount> recentFileActions{};
+    std::array<QAction*, kRecentCount> recentFolderActions{};
     // "mru/file0".."mru/file7" and "mru/folder0".."mru/folder7": loading appends every present value as it
     // is (duplicates and missing files kept; the lists start empty); saving writes the entries there are
     // and leaves the keys past them alone.

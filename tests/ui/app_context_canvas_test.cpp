@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -117,7 +119,7 @@ struct DocumentArea : ::testing::Test {
         koru::CImage32 image(64, 48);
         image.Fill(0);
         image.FillRect(8, 8, 8, 8, kInk);
-        canvas->setDocumentImage32(image);
+        EXPECT_TRUE(canvas->setDocumentImage32(image));
     }
 };
 
@@ -278,6 +280,83 @@ TEST_F(DocumentArea, TransformsEndWithoutChangesAndTheMeshTakesTheBarsDivisions)
     EXPECT_EQ(Pixel(canvas, 10, 10), kInk);
 }
 
+TEST_F(DocumentArea, TransformBarSlotsChangeTheCurrentTransformAndTheStoredChoices)
+{
+    // Nothing to transform on an empty canvas.
+    WidgetCanvas* empty = Add(QStringLiteral("Untitled"));
+    EXPECT_FALSE(AppContext().transformSelection(0));
+    EXPECT_FALSE(View(empty).GetTransformTool().IsActive());
+
+    WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
+    FillSquare(canvas);
+    ASSERT_TRUE(AppContext().startTransform(0));
+    CTransformTool& tool = View(canvas).GetTransformTool();
+    freeBar->onAnchorSelect(1);
+    EXPECT_EQ(AppContext().transformAnchor, 1);
+    EXPECT_FALSE(tool.IsFixCenter());
+    freeBar->onAnchorSelect(0);
+    EXPECT_TRUE(tool.IsFixCenter());
+    freeBar->onFilterSelect(0);
+    EXPECT_EQ(AppContext().transformFilter, 0);
+    EXPECT_EQ(View(canvas).GetCompositor().interpolationMode, 0u);
+    freeBar->onFlip(false);
+    EXPECT_TRUE(tool.IsFlipped());
+    freeBar->setPerspective(false);
+    freeBar->onPersp();
+    EXPECT_FALSE(tool.IsPerspective());
+    tool.SetAngle(M_PI / 2);
+    freeBar->updateAngleLabel();
+    EXPECT_EQ(freeBar->angleLabel()->text(), QStringLiteral("90 Degree"));
+    // OK applies (the flip is a change) with the bar's interpolation, in one step.
+    const int before = canvas->GetRecord().holder->undo->GetPosition();
+    freeBar->onButtonOk();
+    EXPECT_FALSE(tool.IsActive());
+    EXPECT_EQ(canvas->GetRecord().holder->undo->GetPosition(), before + 1);
+    AppContext().transformFilter = 2;
+    AppContext().transformAnchor = 0;
+    tool.SetPerspective(true);
+}
+
+TEST_F(DocumentArea, AppliedToHiddenLayersOnlyWhenTheUserAgrees)
+{
+    WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
+    FillSquare(canvas);
+    CDocument& doc = Doc(canvas);
+    doc.GetCurrentLayer()->SetVisible(false);
+    for (bool agree : {false, true}) {
+        int asked = 0;
+        MainWindowHost().ask = [&](const QString&) {
+            ++asked;
+            return agree;
+        };
+        ASSERT_TRUE(AppContext().startTransform(0));
+        View(canvas).GetTransformTool().SetOffsetX(20.0);
+        EXPECT_TRUE(AppContext().applyTransform());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(Pixel(canvas, agree ? 30 : 10, 10), kInk) << agree;
+    }
+}
+
+TEST_F(DocumentArea, DocumentSetUpFromImagesAndTilesOfEachDepth)
+{
+    WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
+    koru::CImage8 grey(40, 30);
+    EXPECT_TRUE(canvas->setDocumentImage8(grey));
+    EXPECT_EQ(Doc(canvas).GetCurrentLayer()->GetKind(), kLayer8bpp);
+    koru::CImage1 bits(33, 17);
+    EXPECT_TRUE(canvas->setDocumentImage1(bits));
+    EXPECT_EQ(Doc(canvas).GetCurrentLayer()->GetKind(), kLayer1bpp);
+    EXPECT_EQ(Doc(canvas).GetWidth(), 33);
+
+    koru::CImageTile64 deep;
+    ASSERT_TRUE(deep.Resize(130, 129));
+    canvas->setDocumentTiles64(deep);
+    EXPECT_EQ(Doc(canvas).GetCurrentLayer()->GetKind(), kLayer64bpp);
+    EXPECT_EQ(Doc(canvas).GetWidth(), 130);
+    EXPECT_EQ(Doc(canvas).GetHeight(), 129);
+    EXPECT_EQ(canvas->GetController()->GetToolController()->GetCanvasWindow(), canvas);
+}
+
 TEST_F(DocumentArea, ViewCommandsZoomRotateAndFlipThroughTheNavigator)
 {
     WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
@@ -324,7 +403,12 @@ TEST_F(DocumentArea, CloseAsksWhileUnsavedAndCancelKeepsTheWindow)
         {false, 2, true, 0},  // nothing to lose: no question
         {true, 2, false, 1},  // Cancel
         {true, 1, true, 1},   // No: discard
+        {true, 0, true, 1},   // Yes: saved to the document's path
     };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("saved.kvp"));
+    Doc(canvas).SetName(path);
     for (const Case& c : cases) {
         questions = 0;
         closeAnswer = c.answer;
@@ -334,7 +418,8 @@ TEST_F(DocumentArea, CloseAsksWhileUnsavedAndCancelKeepsTheWindow)
         EXPECT_EQ(event.isAccepted(), c.accepted) << c.unsaved << c.answer;
         EXPECT_EQ(questions, c.questions);
     }
-    canvas->GetRecord().unsaved = false;
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(canvas->GetRecord().unsaved);
 }
 
 TEST(TransformBar, AngleTextIsSignedAndCutToOneDecimal)
