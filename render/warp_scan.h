@@ -570,7 +570,7 @@ template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
             TWrite::Put(p, row, d, reader.At(u >> 16, v >> 16), 255u);
     } else if constexpr (kMode == 1 && kFixedRow && std::is_same_v<TSrc, koru::CImageTile32>) {
         // Upright 32-bit runs: the row sampler (vector forms of the same samples), then the writes.
-        constexpr int kChunk = 256;
+        constexpr int kChunk = 1024;
         uint32_t samples[kChunk];
         while (d < end) {
             const int n = std::min(kChunk, end - d);
