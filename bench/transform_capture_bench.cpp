@@ -1,8 +1,9 @@
 // Capture (cut) and restore of a 4096 x 4096 32-bit layer of noise under an elliptic selection, beside its
-// reference: a tile-clone copy of the layer plus a pyramid rebuild over the copy (target: at most 2x).
+// reference: a tile-clone copy of the layer plus a pyramid rebuild over the copy (target: at most 2x). Both
+// run one round untimed first.
 // A three-layer commit (2048 x 2048 each, rotated and scaled, bilinear) through the command, beside the
-// three kernel calls alone (target: at most 1.3x). Argument: 0 multithreading off, 1 at the full thread
-// count.
+// three kernel calls alone (target: at most 1.3x); both also run one round untimed first. Argument: 0
+// multithreading off, 1 at the full thread count.
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,12 @@ void BM_CaptureRestore32(benchmark::State& state)
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCaptureSide, 1);
     c.SelectEllipse(kCaptureSide);
+    // One round untimed, as for the reference: a run of one timed round would otherwise measure the
+    // system's first mapping of the copies' memory.
+    if (c.tool.BeginFree(&c.doc)) {
+        c.tool.RestoreSaved();
+        c.tool.End();
+    }
     GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetAll();
     double restoreMs = 0.0, endMs = 0.0;
@@ -103,6 +110,15 @@ void BM_CaptureReferenceCloneAndPyramid(benchmark::State& state)
 {
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCaptureSide, 1);
+    const auto round = [&] {
+        koru::CImageTile32 copy;
+        CMipmap32 pyramid;
+        copy.CopyFrom(c.doc.GetLayer(0)->GetTiles32());
+        pyramid.SetSourceAndResize(&copy);
+        pyramid.Rebuild();
+        benchmark::DoNotOptimize(pyramid.GetLevel(1));
+    };
+    round();
     for (auto _ : state) {
         koru::CImageTile32 copy;
         CMipmap32 pyramid;
@@ -122,6 +138,18 @@ void BM_CommitThreeLayers32(benchmark::State& state)
 {
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCommitSide, 3);
+    const auto place = [&] {
+        c.tool.SetAngle(kCommitAngle);
+        c.tool.SetScaleX(kCommitScale);
+        c.tool.SetScaleY(kCommitScale);
+    };
+    // One commit untimed, as the reference's rounds repeat: the first would measure the system's first
+    // mapping of the undo step's memory.
+    if (c.tool.BeginFree(&c.doc)) {
+        place();
+        c.controller.CommitTransform(1, false, nullptr);
+        c.controller.Undo();
+    }
     GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetTransform();
     for (auto _ : state) {
@@ -129,9 +157,7 @@ void BM_CommitThreeLayers32(benchmark::State& state)
         c.undo.Clear();
         if (!c.tool.BeginFree(&c.doc) || c.tool.GetLayerCount() != 3)
             state.SkipWithError("the capture failed");
-        c.tool.SetAngle(kCommitAngle);
-        c.tool.SetScaleX(kCommitScale);
-        c.tool.SetScaleY(kCommitScale);
+        place();
         state.ResumeTiming();
         if (c.controller.CommitTransform(1, false, nullptr) != 291)
             state.SkipWithError("the commit changed nothing");
@@ -156,6 +182,14 @@ void BM_CommitReferenceKernels32(benchmark::State& state)
     std::vector<koru::CImageTile32> targets(3);
     TWarpParams params;
     params.filter = 1;
+    const auto kernels = [&] {
+        for (int i = 0; i < 3; ++i)
+            TransformFree32(params, targets[size_t(i)], c.doc.GetLayer(i)->GetTiles32(), kCommitSide / 2.0 + 0.5,
+                            kCommitSide / 2.0 + 0.5, kCommitAngle, kCommitScale, kCommitScale, false, nullptr);
+    };
+    for (auto& t : targets)
+        t.Resize(kCommitSide, kCommitSide);
+    kernels();
     for (auto _ : state) {
         state.PauseTiming();
         for (auto& t : targets) {
@@ -163,9 +197,7 @@ void BM_CommitReferenceKernels32(benchmark::State& state)
             t.Clear();
         }
         state.ResumeTiming();
-        for (int i = 0; i < 3; ++i)
-            TransformFree32(params, targets[size_t(i)], c.doc.GetLayer(i)->GetTiles32(), kCommitSide / 2.0 + 0.5,
-                            kCommitSide / 2.0 + 0.5, kCommitAngle, kCommitScale, kCommitScale, false, nullptr);
+        kernels();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 3 * int64_t(kCommitSide) * kCommitSide);

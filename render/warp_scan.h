@@ -550,12 +550,27 @@ template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
     if constexpr (kFixedRow)
         dv = 0;
     const int end = d + count;
+    if constexpr (kMode == 0 && std::is_same_v<TSrc, koru::CImageTile32> && std::is_same_v<TWrite, TWrite32To32>) {
+        if (p.opacity == 255) {
+            // The samples of a chunk first, then the full-opacity run write.
+            constexpr int kChunk = 256;
+            uint32_t samples[kChunk];
+            while (d < end) {
+                const int n = std::min(kChunk, end - d);
+                for (int k = 0; k < n; ++k, u = StepPos(u, du), v = StepPos(v, dv))
+                    samples[k] = reader.At(u >> 16, v >> 16);
+                PutOpaqueRun32(row + d, samples, n);
+                d += n;
+            }
+            return;
+        }
+    }
     if constexpr (Src::kBits || kMode == 0) {
         for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv))
             TWrite::Put(p, row, d, reader.At(u >> 16, v >> 16), 255u);
     } else if constexpr (kMode == 1 && kFixedRow && std::is_same_v<TSrc, koru::CImageTile32>) {
         // Upright 32-bit runs: the row sampler (vector forms of the same samples), then the writes.
-        constexpr int kChunk = 256;
+        constexpr int kChunk = 1024;
         uint32_t samples[kChunk];
         while (d < end) {
             const int n = std::min(kChunk, end - d);
@@ -609,6 +624,15 @@ template <class TSrc, class TWrite, class TValue>
         const ptrdiff_t t = rowBase + (x >> TSrc::kShift);
         if (const auto* tile = src.Tiles()[t]) {
             const auto* s = tile->Data() + inTile + (x & kMask);
+            if constexpr (std::is_same_v<TWrite, TWrite32To32> && std::is_same_v<TSrc, koru::CImageTile32>) {
+                if (p.opacity == 255) {
+                    PutOpaqueRun32(row + d, s, len);
+                    x += len;
+                    d += len;
+                    count -= len;
+                    continue;
+                }
+            }
             for (int k = 0; k < len; ++k)
                 TWrite::Put(p, row, d + k, s[k], 255u);
         } else {

@@ -165,7 +165,9 @@ public:
     bool CopyFrom(const CImageTile& src);
     // Copies one tile position of src (its tile or its uniform value; src's default value outside its
     // grid) into the same position here. False when a tile was needed and could not be created.
-    bool CopyTile(int col, int row, const CImageTile& src);
+    bool CopyTile(int col, int row, const CImageTile& src) { return CopyTileAt(col, row, src, col, row); }
+    // The same from src's position (srcCol, srcRow) into this image's (col, row).
+    bool CopyTileAt(int col, int row, const CImageTile& src, int srcCol, int srcRow);
     // Every tile of the grid that the rectangle touches becomes src's, in whole tiles: an
     // unallocated source tile frees the tile here and leaves its uniform value. Nothing for an empty
     // rectangle or when src's size differs; a tile that cannot be created stays as it was.
