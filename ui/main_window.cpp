@@ -56,7 +56,7 @@ namespace {
 // The one-byte block that marks the first running instance; made by the first window, never read.
 QSharedMemory& InstanceMarker()
 {
-    static QSharedMemory marker(QLatin1String(CAppContext::kProductName));
+    static QSharedMemory marker{QLatin1String(CAppContext::kProductName)};
     return marker;
 }
 
