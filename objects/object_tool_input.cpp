@@ -887,10 +887,9 @@ int CPointerTool::RectRelease()
             c.FillRectFrame(x, y, w, h, w, h, paint.DrawColor(), value);
         return int(rb::LAYER | rb::OBJECT_R);
     }
+    // Not after a selection move that moved; a click without movement still selects.
     if (movingSelection && (RoundOffset(pointerCanvas.x - pressCanvas.x) != 0 ||
                             RoundOffset(pointerCanvas.y - pressCanvas.y) != 0))
-        return 0;
-    if (movingSelection)
         return 0;
     ShapeBoxFill(paint.selectKeepRatio, paint.selectFromCenter, x, y, w, h);
     TBusy busy;

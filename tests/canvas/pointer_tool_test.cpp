@@ -1,0 +1,330 @@
+// The pointer tool from press to release: a scripted press-move-release per tool with the command it ran
+// (by its undo caption) and the mask it returned; the shape boxes; the double click and long press that
+// close a polygon; the cancel of a lost release; a stroke ended after a tool switch; the blocked state.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "brush/base/paint_context.h"
+#include "brush/paint_engine.h"
+#include "canvas/base/brush_display.h"
+#include "canvas/base/view_options.h"
+#include "canvas_fixture.h"
+#include "core/util/progress.h"
+#include "render/compositor.h"
+#include "tools/base/snap.h"
+
+namespace {
+
+std::set<int32_t> g_pointerKeys;
+int64_t g_pointerNow = 1000;
+
+struct PointerToolTest : CanvasFixture {
+    CBrushInfo brush;
+    CPaintContext& paint = context.paintContext;
+    TToolState& tool = context.toolState;
+    CPointerTool& pointer = controller.GetPointerTool();
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        InstallCompositor();
+        g_pointerKeys.clear();
+        g_pointerNow = 1000;
+        SetKeyStateProvider([](int32_t key) { return g_pointerKeys.count(key) != 0; });
+        SetClockSourceForTest([] { return g_pointerNow; });
+        AttachPaintEngine(paint);
+        brush.SetKindPen();
+        brush.SetSimple(3.0, false, false, 0.0);
+        brush.curR = 3.0;
+        paint.SetCurrentBrush(&brush);
+        paint.SetForeColor(0xFF204060u);
+        context.snapRuler.kind = CSnapRuler::kOff;
+        SetBrushDirtyMode(false);
+        view.SetViewportSize(kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        SetKeyStateProvider(nullptr);
+        SetClockSourceForTest(nullptr);
+    }
+    TPointD W(double cx, double cy) const { return view.CanvasToWindow(TPointD(cx, cy)); }
+    std::string LastCaption() const
+    {
+        return undo.GetPosition() > 0 ? undo.UndoSide(undo.GetPosition() - 1).caption : std::string();
+    }
+    // Press at a, moves through the points to b, release at b (canvas points); the release's mask.
+    int Drag(TPointD a, TPointD b, int steps = 4, int button = 1)
+    {
+        TPointD w = W(a.x, a.y);
+        controller.OnPress(button, w.x, w.y, 1.0);
+        for (int i = 1; i <= steps; ++i) {
+            g_pointerNow += 10;
+            w = W(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps);
+            controller.OnDrag(button, w.x, w.y, 1.0);
+        }
+        return controller.OnRelease(button, w.x, w.y, 1.0);
+    }
+};
+
+}  // namespace
+
+TEST_F(PointerToolTest, EachToolOnceRunsItsCommandAndReturnsItsMask)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PointerToolTest&)> setUp;
+        TPointD a, b;
+        const char* caption;  // "" : nothing recorded
+        int mask;
+    };
+    const Case cases[] = {
+        {"fill rectangle", [](PointerToolTest& t) { t.tool.SetFillRect(); }, {20, 20}, {60, 50}, "Fill (Rect)", 0x81},
+        {"fill ellipse", [](PointerToolTest& t) { t.tool.SetFillEllipse(); }, {20, 20}, {60, 50}, "Fill (Ellipse)", 0x81},
+        {"fill rectangle frame",
+         [](PointerToolTest& t) {
+             t.tool.kind = TToolState::kFill;
+             t.tool.fillSubKind = 6;
+         },
+         {20, 20}, {60, 50}, "Fill (RectFrame)", 0x81},
+        {"fill rectangle of zero width draws nothing", [](PointerToolTest& t) { t.tool.SetFillRect(); }, {20, 20},
+         {20, 50}, "", 0},
+        {"selection rectangle", [](PointerToolTest& t) { t.tool.SetSelectRect(); }, {20, 20}, {60, 50}, "Select (Rect)", 0},
+        {"selection rectangle click: an empty box clears the selection",
+         [](PointerToolTest& t) {
+             t.tool.SetSelectRect();
+             t.FillSelection(TRect(100, 100, 20, 20), 255);
+         },
+         {20, 20}, {20, 20}, "Select (Clear)", 0},
+        {"selection ellipse", [](PointerToolTest& t) { t.tool.SetSelectEllipse(); }, {20, 20}, {60, 50},
+         "Select (Ellipse)", 0},
+        {"magic wand", [](PointerToolTest& t) { t.tool.SetWand(); }, {30, 30}, {30, 30}, "Select (Auto)", 0},
+        {"bucket", [](PointerToolTest& t) { t.tool.SetBucket(); }, {30, 30}, {32, 30}, "Fill (Bucket)", 0x23},
+        {"gradient", [](PointerToolTest& t) { t.tool.SetGrad(); }, {10, 10}, {200, 10}, "Gradation", 0x291},
+        {"brush line",
+         [](PointerToolTest& t) {
+             t.tool.SetBrush();
+             t.paint.brushShapeMode = 1;
+         },
+         {20, 20}, {120, 60}, "Brush (Shape)", 0},
+        {"brush rectangle",
+         [](PointerToolTest& t) {
+             t.tool.SetBrush();
+             t.paint.brushShapeMode = 4;
+         },
+         {20, 20}, {120, 60}, "Brush (Shape)", 0},
+        {"selection move",
+         [](PointerToolTest& t) {
+             t.tool.SetSelectRect();
+             t.FillSelection(TRect(10, 10, 50, 50), 255);
+         },
+         {30, 30}, {50, 40}, "Select (Move)", 0},
+        {"move tool, commit on release",
+         [](PointerToolTest& t) {
+             t.tool.SetMove();
+             t.paint.moveCommitOnRelease = true;
+         },
+         {30, 30}, {50, 40}, "Move Layer", -1},
+        {"colour pick", [](PointerToolTest& t) { t.tool.SetSpoit(); }, {30, 30}, {30, 30}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({{kLayer32bpp}}, 0);
+        FillValue(*Layer(0), 0xFFFFFFFFu, TRect(0, 0, 100, 100));
+        doc.BackupCurrentLayer();
+        undo.Clear();
+        paint.brushShapeMode = 0;
+        paint.moveCommitOnRelease = false;
+        c.setUp(*this);
+        const int mask = Drag(c.a, c.b);
+        EXPECT_EQ(LastCaption(), c.caption);
+        if (c.mask >= 0)
+            EXPECT_EQ(mask, c.mask);
+        EXPECT_FALSE(pointer.IsMouseDown());
+        EXPECT_EQ(pointer.GetButton(), 1);
+    }
+}
+
+TEST_F(PointerToolTest, ColourPickAndDivisionLine)
+{
+    Build({{kLayer32bpp}}, 0);
+    FillValue(*Layer(0), 0xFF00FF00u);
+    tool.SetSpoit();
+    paint.SetForeColor(0xFF123456u);
+    const TPointD w = W(30, 30);
+    EXPECT_EQ(controller.OnPress(1, w.x, w.y, 1.0), 0x1000);
+    controller.OnRelease(1, w.x, w.y, 1.0);
+    EXPECT_EQ(paint.ForeColor(), 0xFF00FF00u);
+
+    // The division line returns its mask whether or not a frame was cut.
+    tool.SetDiv();
+    EXPECT_EQ(Drag({10, 10}, {200, 12}), 0xA1);
+}
+
+TEST_F(PointerToolTest, ShapeBoxesSquareFromCentreAndRotated)
+{
+    Build({{kLayer32bpp}}, 0);
+    struct Case {
+        const char* name;
+        TPointD press, now;
+        bool square, fromCentre;
+        double angle;
+        double x, y, w, h;
+    };
+    const Case cases[] = {
+        {"plain", {20, 30}, {60, 50}, false, false, 0, 20, 30, 40, 20},
+        {"square: a zero extent takes the other's magnitude, negative", {50, 30}, {50, 70}, true, false, 0, 50, 30,
+         -40, 40},
+        {"square: the smaller keeps its sign", {50, 30}, {60, 70}, true, false, 0, 50, 30, 40, 40},
+        {"from centre", {50, 50}, {60, 70}, false, true, 0, 40, 30, 20, 40},
+        {"rotated view: axis-aligned in the window", {100, 100}, {140, 100}, false, false, M_PI / 2, 120, 100, 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.GetTransform().SetAngle(c.angle);
+        const TPointD p = W(c.press.x, c.press.y), q = W(c.now.x, c.now.y);
+        pointer.SetPressPoint(p.x, p.y);
+        pointer.SetPosition(q.x, q.y, 1.0);
+        double x, y, w, h;
+        pointer.ShapeBoxFill(c.square, c.fromCentre, x, y, w, h);
+        if (c.angle != 0) {
+            // The box's sides follow the window: its width is the window extent.
+            EXPECT_NEAR(w, 0, 1e-6);
+            EXPECT_NEAR(h, 40, 1e-6);
+            EXPECT_NEAR(x + w / 2, c.x, 1e-6);
+            EXPECT_NEAR(y + h / 2, c.y, 1e-6);
+            continue;
+        }
+        EXPECT_NEAR(x, c.x, 1e-9);
+        EXPECT_NEAR(y, c.y, 1e-9);
+        EXPECT_NEAR(w, c.w, 1e-9);
+        EXPECT_NEAR(h, c.h, 1e-9);
+    }
+    view.GetTransform().SetAngle(0);
+}
+
+TEST_F(PointerToolTest, DoubleClickClosesThePolygonAndSwallowsTheNextPress)
+{
+    Build({{kLayer32bpp}}, 0);
+    doc.BackupCurrentLayer();
+    tool.SetFillPolygon();
+    for (const TPointD& c : {TPointD(10, 10), TPointD(100, 10), TPointD(100, 80)}) {
+        const TPointD w = W(c.x, c.y);
+        controller.OnPress(1, w.x, w.y, 1.0);
+        controller.OnRelease(1, w.x, w.y, 1.0);
+    }
+    ASSERT_EQ(controller.GetClickedPoints().size(), 3u);
+    EXPECT_EQ(controller.GetObjectTool().OnDoubleClick(), 19);
+    EXPECT_EQ(LastCaption(), "Fill (Polygon)");
+    EXPECT_TRUE(controller.GetClickedPoints().empty());
+    // The press after the double click adds no point.
+    const TPointD w = W(40, 40);
+    controller.OnPress(1, w.x, w.y, 1.0);
+    controller.OnRelease(1, w.x, w.y, 1.0);
+    EXPECT_TRUE(controller.GetClickedPoints().empty());
+    controller.OnPress(1, w.x, w.y, 1.0);
+    controller.OnRelease(1, w.x, w.y, 1.0);
+    EXPECT_EQ(controller.GetClickedPoints().size(), 1u);
+}
+
+TEST_F(PointerToolTest, LongPressClosesThePolygonOncePerPress)
+{
+    Build({{kLayer32bpp}}, 0);
+    doc.BackupCurrentLayer();
+    tool.SetFillPolygon();
+    for (const TPointD& c : {TPointD(10, 10), TPointD(100, 10)}) {
+        const TPointD w = W(c.x, c.y);
+        controller.OnPress(1, w.x, w.y, 1.0);
+        controller.OnRelease(1, w.x, w.y, 1.0);
+    }
+    const TPointD w = W(100, 80);
+    controller.OnPress(1, w.x, w.y, 1.0);
+    ASSERT_EQ(controller.GetClickedPoints().size(), 3u);
+    bool longHold = false, rendered = false;
+    g_pointerNow += 499;
+    EXPECT_EQ(controller.OnTimer(longHold, rendered), 0);
+    EXPECT_FALSE(longHold);
+    g_pointerNow += 1;
+    EXPECT_EQ(controller.OnTimer(longHold, rendered), 19 | 0x100);
+    EXPECT_TRUE(longHold);
+    EXPECT_EQ(LastCaption(), "Fill (Polygon)");
+    g_pointerNow += 600;
+    EXPECT_EQ(controller.OnTimer(longHold, rendered), 0);  // once per press
+    controller.OnRelease(1, w.x, w.y, 1.0);
+    EXPECT_TRUE(controller.GetClickedPoints().empty());
+}
+
+TEST_F(PointerToolTest, LostReleaseCancelsTheMoveAndAStrokeEndsAfterAToolSwitch)
+{
+    Build({{kLayer32bpp}}, 0);
+    FillValue(*Layer(0), 0xFFFFFFFFu, TRect(0, 0, 100, 100));
+    doc.BackupCurrentLayer();
+    // A move whose release was lost: the next press drops its offset.
+    tool.SetMove();
+    TPointD w = W(30, 30);
+    controller.OnPress(1, w.x, w.y, 1.0);
+    w = W(50, 30);
+    controller.OnDrag(1, w.x, w.y, 1.0);
+    EXPECT_TRUE(pointer.IsMovePending());
+    EXPECT_NE(Layer(0)->GetMoveX(), 0.0);
+    paint.moveCommitOnRelease = true;  // so the cancel does not commit
+    controller.OnPress(1, w.x, w.y, 1.0);
+    EXPECT_EQ(Layer(0)->GetMoveX(), 0.0);
+    controller.OnRelease(1, w.x, w.y, 1.0);
+
+    // A stroke whose tool changed before the release still ends with its step.
+    undo.Clear();
+    tool.SetBrush();
+    paint.moveCommitOnRelease = false;
+    w = W(20, 20);
+    controller.OnPress(1, w.x, w.y, 1.0);
+    ASSERT_TRUE(controller.GetStrokeTool().inProgress);
+    w = W(80, 40);
+    controller.OnDrag(1, w.x, w.y, 1.0);
+    tool.SetHand();
+    controller.OnRelease(1, w.x, w.y, 1.0);
+    EXPECT_FALSE(controller.GetStrokeTool().inProgress);
+    EXPECT_EQ(LastCaption(), "Brush");
+}
+
+TEST_F(PointerToolTest, BlockedStateAndPressesOutsideTheViewport)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetFillRect();
+    controller.SetMode(CToolController::kModeBlocked);
+    const TPointD a = W(20, 20), b = W(60, 50);
+    EXPECT_EQ(controller.OnPress(1, a.x, a.y, 1.0), 0);
+    EXPECT_FALSE(pointer.IsMouseDown());
+    EXPECT_EQ(controller.OnRelease(1, b.x, b.y, 1.0), 0);
+    EXPECT_EQ(pointer.OnDoubleClick(), 0);
+    controller.SetMode(CToolController::kModeNormal);
+    // Outside the viewport a press only moves.
+    controller.OnPress(1, -5, 10, 1.0);
+    EXPECT_FALSE(pointer.IsMouseDown());
+    controller.OnPress(1, kWidth, 10, 1.0);
+    EXPECT_FALSE(pointer.IsMouseDown());
+    EXPECT_EQ(undo.GetStepCount(), 0);
+}
+
+TEST_F(PointerToolTest, DragsAreSmoothedOnlyBelowZoomTwo)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetLasso();
+    for (double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        view.GetTransform().SetZoom(zoom);
+        controller.GetClickedPoints().clear();
+        controller.OnPress(1, 10, 10, 1.0);
+        controller.OnDrag(1, 40, 10, 1.0);
+        ASSERT_EQ(controller.GetClickedPoints().size(), 2u);
+        // The lasso takes the mean of the new and the two kept samples below zoom 2.
+        const TPointD expected = view.WindowToCanvas(TPointD(zoom < 2.0 ? 20.0 : 40.0, 10));
+        EXPECT_NEAR(controller.GetClickedPoints()[1].x, expected.x, 1e-9);
+        controller.OnRelease(1, 40, 10, 1.0);
+    }
+    view.GetTransform().SetZoom(1.0);
+}
