@@ -400,6 +400,8 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
     const int keyMode = c.GetKeyMode();
     const int shape = paint->brushShapeMode;
     const bool modifiers = ModifiersAllowed();
+    if (!c.IsTransformActive())
+        c.RefreshStatusTexts();
     // 7
     if (m_afterDoubleClick) {
         m_afterDoubleClick = false;
@@ -443,6 +445,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
         m_sizeChanged = false;
         m_sizeBefore = paint->CurrentBrush().curR;
         m_lastDragX = Trunc(x);
+        c.RefreshStatusTexts();
     }
     // 12: clone source and destination.
     if (canDraw && tool.IsDrawSubKind3()) {
@@ -539,6 +542,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
                 m_movePending = true;
             }
         }
+        c.RefreshStatusTexts();
     } else if (!textLayerHit) {
         doc->SetObjectShift(false);
         doc->SetObjectCtrl(false);
@@ -548,6 +552,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
         !(options && options->forceStrokeTool) && c.IsPointerOnSelection() && !m_polygonPending) {
         if (!paint->noSelectionMove)
             movingSelection = 1;
+        c.RefreshStatusTexts();
     }
     // 25: polygon and lasso points.
     std::vector<TPointD>& points = c.GetClickedPoints();
@@ -565,8 +570,11 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
                 points.push_back(p);
                 m_drag = kDragPoints;
             }
+            if (shape == 6)
+                c.RefreshStatusTexts();
         } else if (button == 2 && !points.empty()) {
             points.pop_back();
+            c.RefreshStatusTexts();
         }
     }
     if ((tool.IsLassoTool() && canEdit) || (tool.IsFillLassoTool() && canDraw)) {
@@ -648,6 +656,7 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         c.SetMovePreview(TPointD(pointerCanvas.x - before.x, pointerCanvas.y - before.y), false);
         if (CCanvasView* v = c.GetView())
             v->UpdateAll();
+        c.RefreshStatusTexts();
         if (layer && (layer->GetMoveX() != beforeX || layer->GetMoveY() != beforeY))
             mask |= rb::LAYER;
     }
@@ -666,6 +675,8 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         mask |= rb::BRUSHCONTROL;
     }
     // 10: the selection move is shown by the overlays.
+    if (movingSelection)
+        c.RefreshStatusTexts();
     // 12
     if (canDraw)
         mask |= BucketStep(button, 1);

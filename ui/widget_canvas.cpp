@@ -220,7 +220,7 @@ void WidgetCanvas::UpdateCursor()
     CDocument* doc = m_controller->GetDocument();
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     CToolController& tools = *m_controller->GetToolController();
-    TCursorInputs in;
+    TCursorInputs in = tools.MakeCursorInputs();
     in.tool = m_core->GetToolState();
     in.hasLayer = layer != nullptr;
     if (layer) {
