@@ -352,6 +352,10 @@ void WidgetCanvas::tabletEvent(QTabletEvent* event)
         m_input.RefreshQueueingAllowed();
         SyncBrushTimer();
     }
+    // The pen-contact flag of the pointer tool's long press.
+    if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletRelease)
+        if (CToolController* tools = m_controller->GetToolController())
+            tools->GetPointerTool().SetPenContact(event->type() == QEvent::TabletPress);
     AfterInput(PostTabletEvent(m_input, *event, nullptr));
     if (event->type() == QEvent::TabletRelease)
         WriteReleaseReports();
