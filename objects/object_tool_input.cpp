@@ -350,9 +350,9 @@ int CPointerTool::PressDrawing(int button, double x, double y, double pressure)
 {
     CToolController& c = *m_controller;
     m_mode = 1;
-    m_drag = kDragStroke;
     if (!c.GetStrokeTool().AllowsThreadedInput())
         return 0;
+    m_drag = kDragStroke;
     m_strokeRan = true;
     return c.OnMouseSample(button, x, y, pressure);
 }
@@ -418,22 +418,13 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
     m_button = button;
     m_pressTime = GetElapsedMs();
     m_longPressFired = false;
-    // The navigation drags of the hand, rotate and zoom tools and keys.
-    if (keyMode == kKeyModePan || tool.IsHandTool()) {
-        m_drag = kDragPan;
-        return mask;
-    }
-    if (keyMode == kKeyModeRotate || tool.IsRotateViewTool()) {
-        m_drag = kDragRotate;
-        return mask;
-    }
-    if (keyMode == kKeyModeZoomIn || keyMode == kKeyModeZoomOut || tool.IsZoomInTool() || tool.IsZoomOutTool()) {
+    m_zoomStepped = false;
+    if (keyMode == kKeyModeZoomIn || keyMode == kKeyModeZoomOut)
         m_drag = kDragZoom;
-        m_zoomAnchor = pressCanvas;
-        return mask;
-    }
-    if (keyMode == kKeyModePickLayer)
-        return mask;  // the layer is picked at release
+    else if (ViewDragMode() == 1)
+        m_drag = kDragPan;
+    else if (ViewDragMode() == 2)
+        m_drag = kDragRotate;
     // 10: stroke start.
     const bool drawKind = tool.IsDrawKind() || tool.IsSelectPenTool() || (options && options->selectionPen);
     if (c.IsModeNormal() && drawKind && shape == 0 && keyMode != kKeyModeBrushSize && canDraw && canEdit)
@@ -504,6 +495,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
         layer = doc->GetCurrentLayer();
     }
     // 20
+    zoomReference = pressWindow;
     m_zoomAnchor = pressCanvas;
     // 21
     mask |= PickColourOnPress();
@@ -643,7 +635,10 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         if (c.GetStrokeTool().inProgress)
             return 0;
     }
-    // 3, 8: pan, rotate and zoom drags; the eyedropper and lasso points.
+    // 3
+    mask |= ViewDrag(x, y);
+    // 8, 9, 11: the zoom drag, the lasso points, the continuous pick.
+    mask |= ZoomDrag(x, y);
     mask |= DragStep(button, x, y, pressure);
     // 4, 6
     mask |= PathDrag();
@@ -689,28 +684,6 @@ int CPointerTool::DragStep(int button, double x, double y, double /*pressure*/)
     CToolController& c = *m_controller;
     CCanvasView* view = c.GetView();
     switch (m_drag) {
-    case kDragPan:
-        if (view) {
-            view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(x)), int(std::lround(y)));
-            view->UpdateAll();
-        }
-        return 0;
-    case kDragRotate:
-        if (view) {
-            const double cx = view->GetViewWidth() * 0.5, cy = view->GetViewHeight() * 0.5;
-            const double before = std::atan2(previousWindow.y - cy, previousWindow.x - cx);
-            const double after = std::atan2(y - cy, x - cx);
-            const double delta = after - before;
-            if (std::isfinite(delta) && delta != 0.0) {
-                view->GetTransform().Rotate(view->GetTransform().IsMirroredX() ? -delta : delta);
-                view->UpdateAll();
-            }
-        }
-        return 0;
-    case kDragZoom:
-        c.ZoomByDrag(pressCanvas.x, pressCanvas.y, pressWindow.x, pressWindow.y, windowDelta.y);
-        m_zoomStepped = true;
-        return 0;
     case kDragPick: {
         // 11: continuous pick while the option is on.
         const CPaintContext* paint = c.GetPaintContext();
@@ -819,6 +792,9 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     // 10
     if (tool->IsLineMeasureTool() && view)
         view->UpdateAll();
+    // 12: the end of a view drag.
+    if (ViewDragMode() != 0)
+        mask |= rb::NAVI;
     // 11
     if (canDraw) {
         mask |= GradientRelease();
@@ -841,6 +817,9 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     mask |= ZoomRelease();
     mask |= PickRelease();
     // 16
+    const CViewOptions* viewOptions = doc->GetViewOptions();
+    if (m_zoomStepped && viewOptions && viewOptions->zoomType == 1 && view)
+        view->UpdateAll();
     if (c.GetKeyMode() == kKeyModePickLayer && canEdit)
         mask |= c.AutoSelectLayer(pressCanvas.x, pressCanvas.y);
     // 17
@@ -1129,22 +1108,125 @@ int CPointerTool::MoveToolRelease()
 int CPointerTool::ZoomRelease()
 {
     CToolController& c = *m_controller;
-    CCanvasView* view = c.GetView();
-    if (m_drag != kDragZoom || !view)
+    if (m_zoomStepped || !c.GetView())
         return 0;
-    if (std::hypot(lastWindow.x - pressWindow.x, lastWindow.y - pressWindow.y) > 3.0)
+    const int keyMode = c.GetKeyMode();
+    const TToolState* tool = c.GetDocument()->GetToolState();
+    bool in = false, out = false;
+    if (keyMode == kKeyModeZoomOut)
+        out = true;
+    else if (keyMode == kKeyModeZoomIn)
+        in = true;
+    else if (tool && m_button == 1 && c.NoKeyHeld() && !c.IsTransformActive()) {
+        in = tool->IsZoomInTool();
+        out = tool->IsZoomOutTool();
+    }
+    if (!in && !out)
         return 0;
+    TBusy busy;
+    const int mask = in ? c.ZoomInAtPointer() : c.ZoomOutAtPointer();
+    m_zoomStepped = false;
+    zoomReference = lastWindow;
+    return mask | int(rb::NAVI | rb::BRUSHCONTROL | rb::CHILD_SCROLL);
+}
+
+// ---- View navigation ----
+
+int CPointerTool::ViewDragMode() const
+{
+    if (!m_controller || movingSelection || IsKeyDown(kKeyControl) || !m_mouseDown)
+        return 0;
+    const CToolController& c = *m_controller;
+    const int keyMode = c.GetKeyMode();
+    if (m_tempPan && keyMode == kKeyModePan)
+        return 1;
+    if (m_tempRotate && keyMode == kKeyModeRotate)
+        return 2;
     const CDocument* doc = c.GetDocument();
-    const TToolState* tool = doc->GetToolState();
-    const bool out = c.GetKeyMode() == kKeyModeZoomOut || (tool && tool->IsZoomOutTool());
-    if (out)
-        view->GetTransform().ZoomOut();
-    else
-        view->GetTransform().ZoomIn();
-    view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(lastWindow.x)),
-                           int(std::lround(lastWindow.y)));
-    view->UpdateAll();
-    return 0x40014;
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (tool && tool->IsHandTool())
+        return c.IsTransformActive() ? 0 : IsKeyDown(kKeyShift) ? 2 : 1;
+    if (tool && tool->IsRotateViewTool())
+        return c.IsTransformActive() ? 0 : 2;
+    return 0;
+}
+
+int CPointerTool::ViewDrag(double x, double y)
+{
+    CToolController& c = *m_controller;
+    CCanvasView* view = c.GetView();
+    const int mode = ViewDragMode();
+    if (mode == 0 || !view || c.AreViewDragsSuspended())
+        return 0;
+    CViewTransform& t = view->GetTransform();
+    if (mode == 1) {
+        // The canvas point under the pan reference follows the pointer.
+        const TPointD anchor = view->WindowToCanvas(panReference);
+        view->PlaceCanvasPoint(anchor.x, anchor.y, int(std::lround(x)), int(std::lround(y)));
+        panReference = TPointD(x, y);
+        m_lastViewDragTime = GetElapsedMs();
+        const CViewOptions* options = c.GetDocument()->GetViewOptions();
+        if (c.IsTransformActive() || (options && options->fullUpdateWhilePanning))
+            view->UpdateAll();
+        else
+            view->UpdateRotating();
+        view->SyncScrollBars();
+        return 0;
+    }
+    if (GetElapsedMs() - m_rotationResetTime <= 499)
+        return 0;
+    const double cx = view->GetViewWidth() * 0.5, cy = view->GetViewHeight() * 0.5;
+    const double change = std::atan2(y - cy, x - cx) - std::atan2(panReference.y - cy, panReference.x - cx);
+    panReference = TPointD(x, y);
+    if (change != 0.0 && std::isfinite(change)) {
+        t.RotateBy(t.IsMirroredX() ? -change : change);
+        view->UpdateAll();
+        view->SyncScrollBars();
+    }
+    return 0;
+}
+
+int CPointerTool::ZoomDrag(double x, double y)
+{
+    CToolController& c = *m_controller;
+    CCanvasView* view = c.GetView();
+    const int keyMode = c.GetKeyMode();
+    if (!m_mouseDown || !view || (keyMode != kKeyModeZoomIn && keyMode != kKeyModeZoomOut))
+        return 0;
+    const CViewOptions* options = c.GetDocument()->GetViewOptions();
+    double f = y - zoomReference.y;
+    if (options && options->zoomDirection == 1)
+        f = -f;
+    if (options && options->zoomDragAxis == 1)
+        f = x - zoomReference.x;
+    bool changed = false;
+    if (!options || options->zoomType == 0) {
+        const double threshold = m_zoomStepped ? 30.0 : 60.0;
+        if (f < -threshold || f > threshold) {
+            TBusy busy;
+            CViewTransform& t = view->GetTransform();
+            if (f > threshold)
+                t.ZoomIn();
+            else
+                t.ZoomOut();
+            view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(pressWindow.x)),
+                                   int(std::lround(pressWindow.y)));
+            view->UpdateAll();
+            changed = true;
+        }
+    } else {
+        m_lastViewDragTime = GetElapsedMs();
+        const double threshold = m_zoomStepped ? 1.0 : 15.0;
+        if (std::fabs(f) > threshold) {
+            c.ZoomAround(pressCanvas.x, pressCanvas.y, pressWindow.x, pressWindow.y, -f);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return 0;
+    zoomReference = TPointD(x, y);
+    m_zoomStepped = true;
+    return int(rb::NAVI | rb::BRUSHCONTROL | rb::CHILD_SCROLL);
 }
 
 int CPointerTool::PickRelease()

@@ -328,3 +328,103 @@ TEST_F(PointerToolTest, DragsAreSmoothedOnlyBelowZoomTwo)
     }
     view.GetTransform().SetZoom(1.0);
 }
+
+TEST_F(PointerToolTest, ZoomDragThresholdsInBothStyles)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetBrush();
+    g_pointerKeys = {kKeySpace, kKeyControl};
+    controller.OnKeyPress(kKeySpace);
+    controller.OnKeyPress(kKeyControl);
+    ASSERT_EQ(controller.GetKeyMode(), kKeyModeZoomIn);
+    CViewTransform& t = view.GetTransform();
+    struct Case {
+        const char* name;
+        int style, direction, axis;
+        std::vector<TPointD> moves;  // window offsets from the press
+        double zoom;                 // expected zoom after the release, relative steps or factor
+        int steps;                   // step style: zoom steps in (+) or out (-); -99: continuous
+    };
+    const Case cases[] = {
+        {"click zooms in once at release", 0, 0, 0, {}, 0, 1},
+        {"61 down zooms in during the drag, not again at release", 0, 0, 0, {{0, 61}}, 0, 1},
+        {"61 then 31 more zooms twice", 0, 0, 0, {{0, 61}, {0, 92}}, 0, 2},
+        {"59 down zooms in at release only", 0, 0, 0, {{0, 59}}, 0, 1},
+        {"61 up zooms out", 0, 0, 0, {{0, -61}}, 0, -1},
+        {"inverted: up zooms in", 0, 1, 0, {{0, -61}}, 0, 1},
+        {"horizontal axis ignores the invert flag", 0, 1, 1, {{61, 0}}, 0, 1},
+        {"continuous: 15 does nothing, then the click step", 1, 0, 0, {{0, 15}}, 0, 1},
+        {"continuous: 25 scales by 1 + f / 125", 1, 0, 0, {{0, 25}}, 1.2, -99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.viewOptions.zoomType = c.style;
+        context.viewOptions.zoomDirection = c.direction;
+        context.viewOptions.zoomDragAxis = c.axis;
+        t.SetZoom(1.0);
+        const double start = t.GetZoom();
+        CViewTransform reference;
+        reference.SetZoom(start);
+        for (int i = 0; i < std::abs(c.steps) && c.steps != -99; ++i) {
+            if (c.steps > 0)
+                reference.ZoomIn();
+            else
+                reference.ZoomOut();
+        }
+        const TPointD p(150, 100);
+        controller.OnPress(1, p.x, p.y, 1.0);
+        TPointD last = p;
+        for (const TPointD& m : c.moves) {
+            last = TPointD(p.x + m.x, p.y + m.y);
+            controller.OnDrag(1, last.x, last.y, 1.0);
+        }
+        controller.OnRelease(1, last.x, last.y, 1.0);
+        if (c.steps == -99)
+            EXPECT_NEAR(t.GetZoom(), start * c.zoom, 1e-9);
+        else
+            EXPECT_NEAR(t.GetZoom(), reference.GetZoom(), 1e-9);
+    }
+    t.SetZoom(1.0);
+    g_pointerKeys.clear();
+    controller.ResetKeys();
+}
+
+TEST_F(PointerToolTest, HandPansRotatesWithShiftAndTheResetGuardHoldsHalfASecond)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetHand();
+    CViewTransform& t = view.GetTransform();
+    // Pan: the canvas point under the press follows the pointer.
+    const TPointD anchor = view.WindowToCanvas(TPointD(100, 100));
+    controller.OnPress(1, 100, 100, 1.0);
+    controller.OnDrag(1, 130, 90, 1.0);
+    controller.OnRelease(1, 130, 90, 1.0);
+    const TPointD moved = view.CanvasToWindow(anchor);
+    EXPECT_NEAR(moved.x, 130, 1e-6);
+    EXPECT_NEAR(moved.y, 90, 1e-6);
+    // With Ctrl held it neither pans nor rotates.
+    g_pointerKeys = {kKeyControl};
+    controller.OnPress(1, 100, 100, 1.0);
+    controller.OnDrag(1, 140, 140, 1.0);
+    controller.OnRelease(1, 140, 140, 1.0);
+    EXPECT_NEAR(view.CanvasToWindow(anchor).x, 130, 1e-6);
+    // With Shift it rotates; right after a double-click reset it waits half a second.
+    g_pointerKeys = {kKeyShift};
+    t.SetAngle(0.3);
+    EXPECT_EQ(pointer.OnDoubleClick() & 0x10, 0x10);
+    EXPECT_EQ(t.GetAngle(), 0.0);
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    auto rotateDrag = [&] {
+        controller.OnPress(1, cx + 50, cy, 1.0);
+        controller.OnDrag(1, cx, cy + 50, 1.0);
+        controller.OnRelease(1, cx, cy + 50, 1.0);
+    };
+    g_pointerNow += 400;
+    rotateDrag();
+    EXPECT_EQ(t.GetAngle(), 0.0);
+    g_pointerNow += 200;
+    rotateDrag();
+    EXPECT_NE(t.GetAngle(), 0.0);
+    t.SetAngle(0.0);
+    g_pointerKeys.clear();
+}
