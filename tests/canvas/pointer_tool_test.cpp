@@ -428,3 +428,24 @@ TEST_F(PointerToolTest, HandPansRotatesWithShiftAndTheResetGuardHoldsHalfASecond
     t.SetAngle(0.0);
     g_pointerKeys.clear();
 }
+
+TEST_F(PointerToolTest, BrushSizeDragByAltCtrl)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetBrush();
+    g_pointerKeys = {kKeyAlt, kKeyControl};
+    controller.OnKeyPress(kKeyAlt);
+    controller.OnKeyPress(kKeyControl);
+    ASSERT_EQ(controller.GetKeyMode(), kKeyModeBrushSize);
+    const int steps = undo.GetStepCount();
+    controller.OnPress(1, 100, 100, 1.0);
+    EXPECT_TRUE(pointer.IsBrushSizeDrag());
+    EXPECT_EQ(controller.OnDrag(1, 140, 100, 1.0) & 0x4, 0x4);
+    EXPECT_NEAR(brush.curR, 3.0 + 40 * 0.25, 1e-9);
+    EXPECT_EQ(controller.OnRelease(1, 140, 100, 1.0) & 0x404, 0x404);
+    EXPECT_FALSE(pointer.IsBrushSizeDrag());
+    EXPECT_NEAR(brush.curR, 13.0, 1e-9);
+    EXPECT_EQ(undo.GetStepCount(), steps);  // no stroke
+    g_pointerKeys.clear();
+    controller.ResetKeys();
+}
