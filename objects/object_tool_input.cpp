@@ -313,7 +313,205 @@ bool CPointerTool::SnapRulerPress(double x, double y)
 int CPointerTool::SnapRulerRelease() { return 0; }
 bool CPointerTool::PathToolPress(bool /*addMode*/) { return false; }
 bool CPointerTool::FrameOrPenPress() { return false; }
-bool CPointerTool::TransformPress() { return false; }
+bool CPointerTool::TransformPress()
+{
+    CToolController& c = *m_controller;
+    CTransformTool* transform = c.GetTransformTool();
+    if (!transform || !transform->IsActive())
+        return false;
+    TTransformGrab& grab = c.GetTransformGrab();
+    const int result = c.HitTestTransformHandle(int(std::lround(pressWindow.x)), int(std::lround(pressWindow.y)),
+                                                grab, true);
+    grab.pressX = int(std::lround(pressWindow.x));
+    grab.pressY = int(std::lround(pressWindow.y));
+    if (result == 0) {
+        grab.handleDrag = 1;
+        if (transform->IsFree() && IsKeyDown(kKeyControl)) {
+            // Ctrl on a free box switches to four-corner editing.
+            transform->ComputeCorners();
+            transform->SetMode(1);
+            if (CCanvasView* view = c.GetView())
+                view->UpdateAll();
+        }
+    } else if (result == 1) {
+        grab.bodyMove = 1;
+    } else if (result == 2) {
+        grab.rotate = 1;
+    }
+    // The press goes on with the other steps, which a running transform refuses.
+    return false;
+}
+
+void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
+{
+    CToolController& c = *m_controller;
+    CTransformTool* t = c.GetTransformTool();
+    CCanvasView* view = c.GetView();
+    if (!t || !t->IsActive() || !view)
+        return;
+    TTransformGrab& grab = c.GetTransformGrab();
+    const CViewTransform& vt = view->GetTransform();
+    const double sigma = vt.IsMirroredX() ? -1.0 : 1.0;
+    const double zoom = vt.GetZoom();
+    // The canvas delta of this move.
+    const TPointD now = view->WindowToCanvas(TPointD(x, y));
+    const TPointD before = view->WindowToCanvas(TPointD(x - dx, y - dy));
+    const double cx = now.x - before.x, cy = now.y - before.y;
+    const TRect& r = t->GetSourceRect();
+    const double scx = r.x + r.w / 2.0, scy = r.y + r.h / 2.0;
+    bool changed = false;
+    if (grab.bodyMove) {
+        if (t->IsFree()) {
+            if (t->IsMoveStarted() && IsKeyDown(kKeyShift)) {
+                const double mx = (x - grab.pressX) / zoom, my = (y - grab.pressY) / zoom;
+                if (std::fabs(mx) >= std::fabs(my)) {
+                    t->SetOffsetX(t->GetBaseOffsetX() + mx);
+                    t->SetOffsetY(t->GetBaseOffsetY());
+                } else {
+                    t->SetOffsetX(t->GetBaseOffsetX());
+                    t->SetOffsetY(t->GetBaseOffsetY() + my);
+                }
+            } else {
+                t->SetOffsetX(t->GetOffsetX() + cx);
+                t->SetOffsetY(t->GetOffsetY() + cy);
+            }
+        } else if (t->IsDistort()) {
+            for (int i = 0; i < 4; ++i) {
+                t->GetCorner(i)->x += cx;
+                t->GetCorner(i)->y += cy;
+            }
+        } else if (!t->IsLockMesh()) {
+            t->TranslateMesh(cx, cy);
+        }
+        changed = true;
+    } else if (grab.rotate) {
+        TPointD pivot;
+        if (t->IsFree())
+            pivot = TPointD(scx + t->GetOffsetX(), scy + t->GetOffsetY());
+        else if (t->IsDistort())
+            pivot = t->GetCornerCentroid();
+        else
+            pivot = t->GetMeshCentroid();
+        const TPointD pw = view->CanvasToWindow(pivot);
+        const double delta = std::atan2(y - pw.y, x - pw.x) - std::atan2(y - dy - pw.y, x - dx - pw.x);
+        if (delta != 0.0 && std::isfinite(delta)) {
+            if (t->IsFree())
+                t->SetAngle(t->GetAngle() + sigma * delta);
+            else if (t->IsDistort())
+                t->RotateCorners(pivot.x, pivot.y, sigma * delta);
+            else if (!t->IsLockMesh())
+                t->RotateMesh(pivot.x, pivot.y, sigma * delta);
+            changed = true;
+        }
+    } else if (grab.handleDrag && grab.handle >= 0) {
+        const int h = grab.handle;
+        if (t->IsFree() && r.w > 0 && r.h > 0) {
+            const double a = t->GetAngle(), ca = std::cos(-a), sa = std::sin(-a);
+            if (t->IsFixCenter()) {
+                const double px = now.x - (scx + t->GetOffsetX()), py = now.y - (scy + t->GetOffsetY());
+                const double lx = px * ca - py * sa, ly = px * sa + py * ca;
+                const double rx = std::fabs(lx) / (r.w / 2.0), ry = std::fabs(ly) / (r.h / 2.0);
+                if (IsCornerHandle(h)) {
+                    t->SetScaleX((rx + ry) / 2.0);
+                    t->SetScaleY((rx + ry) / 2.0);
+                } else if (h == 3) {
+                    t->SetScaleX(lx >= 0 ? rx : -rx);
+                } else if (h == 7) {
+                    t->SetScaleX(lx <= 0 ? rx : -rx);
+                } else if (h == 1) {
+                    t->SetScaleY(ly <= 0 ? ry : -ry);
+                } else if (h == 5) {
+                    t->SetScaleY(ly >= 0 ? ry : -ry);
+                }
+                changed = true;
+            } else if (t->GetPressOutline().size() == 8) {
+                const std::vector<TPointD>& o = t->GetPressOutline();
+                const double c2 = std::cos(a), s2 = std::sin(a);
+                auto turn = [&](double u, double v) { return TPointD(u * c2 - v * s2, u * s2 + v * c2); };
+                TPointD centre;
+                bool ok = false;
+                if (IsCornerHandle(h)) {
+                    const TPointD& opp = o[size_t((h + 4) % 8)];
+                    const int d = int(std::hypot(double(r.w), double(r.h)));
+                    if (d != 0) {
+                        const double s = std::hypot(now.x - opp.x, now.y - opp.y) / d;
+                        const double W = s * r.w, H = s * r.h;
+                        TPointD far;
+                        const TPointD v = h == 0 ? turn(-W, -H) : h == 4 ? turn(W, H) : h == 2 ? turn(W, -H)
+                                                                                                : turn(-W, H);
+                        far = TPointD(opp.x + v.x, opp.y + v.y);
+                        centre = TPointD((far.x + opp.x) / 2.0, (far.y + opp.y) / 2.0);
+                        t->SetScaleX(s);
+                        t->SetScaleY(s);
+                        ok = true;
+                    }
+                } else {
+                    static const int kOpposite[8][2] = {{0, 0}, {4, 6}, {0, 0}, {6, 0}, {0, 0}, {0, 2}, {0, 0}, {2, 4}};
+                    const TPointD& p0 = o[size_t(kOpposite[h][0])];
+                    const TPointD& p1 = o[size_t(kOpposite[h][1])];
+                    const TPointD mid((p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0);
+                    const double ex0 = now.x - mid.x, ey0 = now.y - mid.y;
+                    // The pointer's offset in the box's own axes.
+                    const double ex = ex0 * ca - ey0 * sa, ey = ex0 * sa + ey0 * ca;
+                    TPointD half;
+                    if (h == 1 || h == 5) {
+                        t->SetScaleY(h == 1 ? -ey / r.h : ey / r.h);
+                        half = turn(0.0, (h == 1 ? -1.0 : 1.0) * t->GetScaleY() * r.h / 2.0);
+                    } else {
+                        t->SetScaleX(h == 3 ? ex / r.w : -ex / r.w);
+                        half = turn((h == 3 ? 1.0 : -1.0) * t->GetScaleX() * r.w / 2.0, 0.0);
+                    }
+                    centre = TPointD(mid.x + half.x, mid.y + half.y);
+                    ok = true;
+                }
+                if (ok) {
+                    t->SetOffsetX(centre.x - scx);
+                    t->SetOffsetY(centre.y - scy);
+                    changed = true;
+                }
+            }
+        } else if (t->IsDistort()) {
+            if (h < 4) {
+                t->GetCorner(h)->x += cx;
+                t->GetCorner(h)->y += cy;
+            } else if (h < 8) {
+                for (int k : {h - 4, (h - 3) % 4}) {
+                    t->GetCorner(k)->x += cx;
+                    t->GetCorner(k)->y += cy;
+                }
+            }
+            changed = true;
+        } else if (t->IsMesh()) {
+            const int cols = t->GetMeshColumns(), rows = t->GetMeshRows();
+            const int col = h % cols, row = h / cols;
+            if (row < rows) {
+                TPointD* p = t->GetMeshPoint(col, row);
+                p->x += cx;
+                p->y += cy;
+                const TPointD m = t->GetMeshCentroid();
+                const TPointD q = *p;
+                const int mc = cols - 1 - col, mr = rows - 1 - row;
+                auto place = [&](int c2, int r2, double nx, double ny) {
+                    if (c2 == col && r2 == row)
+                        return;
+                    *t->GetMeshPoint(c2, r2) = TPointD(nx, ny);
+                };
+                if (t->IsSymmetricX())
+                    place(mc, row, 2 * m.x - q.x, q.y);
+                if (t->IsSymmetricY())
+                    place(col, mr, q.x, 2 * m.y - q.y);
+                if (t->IsSymmetricX() && t->IsSymmetricY())
+                    place(mc, mr, 2 * m.x - q.x, 2 * m.y - q.y);
+            }
+            changed = true;
+        }
+    }
+    if (changed) {
+        const CViewOptions* options = c.GetDocument()->GetViewOptions();
+        if (!options || options->transformPreviewWhileDragging)
+            view->UpdateAll();
+    }
+}
 int CPointerTool::PathDrag() { return 0; }
 int CPointerTool::PathRelease() { return 0; }
 int CPointerTool::CommitMaterialMove() { return 0; }
@@ -330,6 +528,14 @@ int CPointerTool::Move(double x, double y)
     const CDocument* doc = c.GetDocument();
     const TToolState* tool = doc ? doc->GetToolState() : nullptr;
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    // The transform's handles: dragged while the pointer is down, else hit for the cursor.
+    if (c.IsTransformActive() && c.GetTransformTool()) {
+        TTransformGrab& grab = c.GetTransformGrab();
+        if (m_mouseDown && !IsKeyDown(kKeySpace))
+            TransformDrag(x, y, windowDelta.x, windowDelta.y);
+        else if (!grab.IsAnyFlag())
+            c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), grab, false);
+    }
     // The path tool's hover over the objects of a vector layer.
     if (!m_mouseDown && tool && tool->IsPathTool() && layer && layer->IsVector())
         c.HitTestPathAnchor(int(std::lround(x)), int(std::lround(y)), c.GetPathHit());
@@ -812,6 +1018,11 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     }
     // 14-15
     mask |= PathRelease();
+    if (c.IsTransformActive() && c.GetTransformTool()) {
+        TTransformGrab rehit;
+        c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), rehit, false);
+        c.GetTransformGrab().lastResult = rehit.lastResult;
+    }
     mask |= CommitMaterialMove();
     mask |= CommitMaterialStretch();
     mask |= ZoomRelease();

@@ -290,6 +290,8 @@ private:
     bool TransformPress();
     int PathDrag();
     int PathRelease();
+    // The transform's geometry dragged by the grabbed handle, body or outside (window point and delta).
+    void TransformDrag(double x, double y, double dx, double dy);
     // The pan or rotate drag step and the zoom drag step.
     int ViewDrag(double x, double y);
     int ZoomDrag(double x, double y);

@@ -17,6 +17,7 @@
 #include "core/util/progress.h"
 #include "render/compositor.h"
 #include "tools/base/snap.h"
+#include "tools/transform_tool.h"
 
 namespace {
 
@@ -448,4 +449,87 @@ TEST_F(PointerToolTest, BrushSizeDragByAltCtrl)
     EXPECT_EQ(undo.GetStepCount(), steps);  // no stroke
     g_pointerKeys.clear();
     controller.ResetKeys();
+}
+
+TEST_F(PointerToolTest, TransformHandleDragsPerMode)
+{
+    Build({{kLayer32bpp}}, 0);
+    FillPattern(*Layer(0), 1);
+    CTransformTool transform(&view);
+    controller.SetTransformTool(&transform);
+    auto begin = [&](bool move) {
+        FillSelection(TRect(100, 60, 40, 40), 255);
+        ASSERT_TRUE(move ? transform.BeginMove(&doc, true) : transform.BeginFree(&doc));
+    };
+    auto end = [&] {
+        transform.RestoreSaved();
+        transform.ReleaseSources();
+    };
+    auto drag = [&](TPointD a, TPointD b) {
+        TPointD w = W(a.x, a.y);
+        controller.OnPress(1, w.x, w.y, 1.0);
+        w = W(b.x, b.y);
+        controller.OnDrag(1, w.x, w.y, 1.0);
+        controller.OnRelease(1, w.x, w.y, 1.0);
+    };
+    begin(false);
+    const TRect r = transform.GetSourceRect();
+    const double x1 = r.x + r.w, ym = r.y + r.h / 2.0, xm = r.x + r.w / 2.0;
+
+    // Fix centre: the right handle dragged across the centre mirrors the box.
+    transform.SetFixCenter(true);
+    drag({x1, ym}, {xm - r.w / 4.0, ym});
+    EXPECT_NEAR(transform.GetScaleX(), -0.5, 1e-9);
+    EXPECT_NEAR(transform.GetScaleY(), 1.0, 1e-9);
+    EXPECT_NEAR(transform.GetOffsetX(), 0.0, 1e-9);
+    end();
+
+    // The opposite side fixed: the right handle 10 further out widens the box and moves its centre by 5.
+    begin(false);
+    transform.SetFixCenter(false);
+    drag({x1, ym}, {x1 + 10, ym});
+    EXPECT_NEAR(transform.GetScaleX(), (r.w + 10.0) / r.w, 1e-9);
+    EXPECT_NEAR(transform.GetOffsetX(), 5.0, 1e-9);
+    EXPECT_NEAR(transform.GetOffsetY(), 0.0, 1e-9);
+    // The body moves by the canvas delta.
+    drag({xm, ym}, {xm + 7, ym - 3});
+    EXPECT_NEAR(transform.GetOffsetX(), 12.0, 1e-9);
+    EXPECT_NEAR(transform.GetOffsetY(), -3.0, 1e-9);
+    // Ctrl on a handle switches to four-corner editing; a corner then moves alone.
+    g_pointerKeys = {kKeyControl};
+    transform.ComputeCorners();
+    const TPointD c2 = *transform.GetCorner(2);
+    drag(c2, {c2.x + 4, c2.y + 6});
+    g_pointerKeys.clear();
+    EXPECT_TRUE(transform.IsDistort());
+    end();
+
+    // A move-started transform with Shift moves along the larger axis from its base offsets.
+    transform.SetMode(0);
+    begin(true);
+    transform.SetBaseOffsetX(0);
+    transform.SetBaseOffsetY(0);
+    g_pointerKeys = {kKeyShift};
+    drag({xm, ym}, {xm + 30, ym + 10});
+    g_pointerKeys.clear();
+    EXPECT_NEAR(transform.GetOffsetX(), 30.0, 1e-9);
+    EXPECT_NEAR(transform.GetOffsetY(), 0.0, 1e-9);
+    EXPECT_NEAR(transform.GetBaseOffsetX(), 30.0, 1e-9);  // the release keeps them as the base
+    end();
+
+    // Mesh with left-right symmetry: a point and its mirrored partner; the middle column has none.
+    begin(false);
+    transform.SetMeshSize(5, 5);
+    transform.SetSymmetricX(true);
+    const TPointD p = *transform.GetMeshPoint(0, 1), partner = *transform.GetMeshPoint(4, 1);
+    drag(p, {p.x + 2, p.y});
+    EXPECT_NEAR(transform.GetMeshPoint(0, 1)->x, p.x + 2, 1e-9);
+    // The partner mirrors about the mesh centroid taken after the move (moved by 2 / 25).
+    EXPECT_NEAR(transform.GetMeshPoint(4, 1)->x, partner.x - 2 + 2 * (2.0 / 25), 1e-6);
+    const TPointD mid = *transform.GetMeshPoint(2, 3), beside = *transform.GetMeshPoint(1, 3);
+    drag(mid, {mid.x, mid.y + 3});
+    EXPECT_NEAR(transform.GetMeshPoint(2, 3)->y, mid.y + 3, 1e-9);
+    EXPECT_EQ(*transform.GetMeshPoint(1, 3), beside);
+    end();
+    controller.SetTransformTool(nullptr);
 }
