@@ -143,8 +143,9 @@ TEST_F(PointerToolTest, EachToolOnceRunsItsCommandAndReturnsItsMask)
         c.setUp(*this);
         const int mask = Drag(c.a, c.b);
         EXPECT_EQ(LastCaption(), c.caption);
-        if (c.mask >= 0)
+        if (c.mask >= 0) {
             EXPECT_EQ(mask, c.mask);
+        }
         EXPECT_FALSE(pointer.IsMouseDown());
         EXPECT_EQ(pointer.GetButton(), 1);
     }
@@ -380,10 +381,11 @@ TEST_F(PointerToolTest, ZoomDragThresholdsInBothStyles)
             controller.OnDrag(1, last.x, last.y, 1.0);
         }
         controller.OnRelease(1, last.x, last.y, 1.0);
-        if (c.steps == -99)
+        if (c.steps == -99) {
             EXPECT_NEAR(t.GetZoom(), start * c.zoom, 1e-9);
-        else
+        } else {
             EXPECT_NEAR(t.GetZoom(), reference.GetZoom(), 1e-9);
+        }
     }
     t.SetZoom(1.0);
     g_pointerKeys.clear();
