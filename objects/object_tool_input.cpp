@@ -1540,7 +1540,20 @@ int CPointerTool::DoubleClick()
     m_afterDoubleClick = true;
     if ((IsPolygonTool() || tool->IsShapeMode6(paint->brushShapeMode)) && ModifiersAllowed())
         mask |= c.CommitPolygon();
-    // 3: leaving the curve ruler's edit mode belongs to the snap-ruler editing (not handled yet).
+    // 3: the curve ruler leaves its edit mode; fewer than 3 points give the saved curve back.
+    CSnapRuler* ruler = doc->GetSnapRuler();
+    if (ruler && ruler->editing && c.NoKeyHeld() && ruler->kind == CSnapRuler::kCurve && !IsKeyDown(kKeyControl)) {
+        ruler->editing = false;
+        if (ruler->points.size() < 3) {
+            ruler->RestoreCurve();
+        } else {
+            ruler->savedPoints = ruler->points;
+            ruler->editTime = uint64_t(GetElapsedMs());
+        }
+        if (CCanvasView* v = c.GetView())
+            v->UpdateAll();
+        mask |= rb::ALIGN;
+    }
     // 4
     if (tool->IsLassoTool() && ModifiersAllowed() && !c.IsTransformActive()) {
         c.GetClickedPoints().clear();

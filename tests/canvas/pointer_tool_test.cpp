@@ -535,3 +535,31 @@ TEST_F(PointerToolTest, TransformHandleDragsPerMode)
     end();
     controller.SetTransformTool(nullptr);
 }
+
+TEST_F(PointerToolTest, DoubleClickEndsTheCurveRulerEdit)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetBrush();
+    CSnapRuler& ruler = context.snapRuler;
+    struct Case {
+        std::vector<TPointD> points;
+        bool kept;
+    };
+    const std::vector<TPointD> saved = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    for (const Case& c : {Case{{{10, 10}, {20, 20}}, false}, Case{{{10, 10}, {20, 20}, {30, 10}}, true}}) {
+        SCOPED_TRACE(c.points.size());
+        ruler.kind = CSnapRuler::kCurve;
+        ruler.editing = true;
+        ruler.savedPoints = saved;
+        ruler.points = c.points;
+        g_pointerNow += 1000;
+        EXPECT_EQ(pointer.OnDoubleClick() & 0x40, 0x40);
+        EXPECT_FALSE(ruler.editing);
+        EXPECT_EQ(ruler.points, c.kept ? c.points : saved);
+        EXPECT_EQ(ruler.savedPoints, c.kept ? c.points : saved);
+        if (c.kept) {
+            EXPECT_EQ(ruler.editTime, uint64_t(g_pointerNow));
+        }
+    }
+    ruler.kind = CSnapRuler::kOff;
+}
