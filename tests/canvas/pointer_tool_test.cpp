@@ -563,3 +563,32 @@ TEST_F(PointerToolTest, DoubleClickEndsTheCurveRulerEdit)
     }
     ruler.kind = CSnapRuler::kOff;
 }
+
+TEST_F(PointerToolTest, BucketDragFillsEachNewlyTouchedRegionOnce)
+{
+    struct Case {
+        const char* name;
+        bool dragFill;
+        TPointD to;
+        int fills;
+    };
+    const Case cases[] = {
+        {"under 10 window pixels: one fill at release", true, {25, 30}, 1},
+        {"a long drag fills the press region and the one it reaches", true, {80, 30}, 2},
+        {"without the option a long drag fills once", false, {80, 30}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build({{kLayer32bpp}}, 0);
+        FillValue(*Layer(0), 0xFFFFFFFFu);
+        FillValue(*Layer(0), 0xFF000000u, TRect(50, 0, 2, kHeight));  // a wall between two white regions
+        doc.BackupCurrentLayer();
+        undo.Clear();
+        tool.SetBucket();
+        paint.bucketDragFill = c.dragFill;
+        Drag({20, 30}, c.to, 12);
+        EXPECT_EQ(undo.GetStepCount(), c.fills);
+        EXPECT_EQ(LastCaption(), "Fill (Bucket)");
+        EXPECT_FALSE(pointer.IsBucketDragFill());
+    }
+}
