@@ -1,7 +1,8 @@
 // The animated GIF encoder on 30 frames of 720 x 720 with small changes between them.
 //   gif_encoder_bench [--benchmark_filter=...]
-// References in the same run: the palette building and mapping with a brute-force nearest search over all
-// palette entries (the encoder's box-tree search should make the whole step at least 4x faster), and zlib's
+// References in the same run: the palette building and mapping with a scalar brute-force nearest search over
+// all palette entries (the encoder's search should make the whole step at least 4x faster: with AVX2 the
+// distances to every entry at once, the box tree for ties; the box tree alone without AVX2), and zlib's
 // compress2 at level 1 on the same index bytes as the LZW coder (which should take at most 1.5x its time).
 // Rates are frames per second (items) and index bytes per second.
 

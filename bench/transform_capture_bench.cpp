@@ -1,11 +1,13 @@
 // Capture (cut) and restore of a 4096 x 4096 32-bit layer of noise under an elliptic selection, beside its
-// reference: a tile-clone copy of the layer plus a pyramid rebuild over the copy (target: at most 2x).
+// reference: a tile-clone copy of the layer plus a pyramid rebuild over the copy (target: at most 2x). Both
+// run one round untimed first.
 // A three-layer commit (2048 x 2048 each, rotated and scaled, bilinear) through the command, beside the
-// three kernel calls alone (target: at most 1.3x). Argument: 0 multithreading off, 1 at the full thread
-// count.
+// three kernel calls alone (target: at most 1.3x); both also run one round untimed first. Argument: 0
+// multithreading off, 1 at the full thread count.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -72,13 +74,34 @@ void BM_CaptureRestore32(benchmark::State& state)
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCaptureSide, 1);
     c.SelectEllipse(kCaptureSide);
-    for (auto _ : state) {
-        if (!c.tool.BeginFree(&c.doc))
-            state.SkipWithError("the capture failed");
+    // One round untimed, as for the reference: a run of one timed round would otherwise measure the
+    // system's first mapping of the copies' memory.
+    if (c.tool.BeginFree(&c.doc)) {
         c.tool.RestoreSaved();
         c.tool.End();
     }
+    GetPerfCounters().SetEnabled(true);
+    GetPerfCounters().ResetAll();
+    double restoreMs = 0.0, endMs = 0.0;
+    for (auto _ : state) {
+        if (!c.tool.BeginFree(&c.doc))
+            state.SkipWithError("the capture failed");
+        const auto t0 = std::chrono::steady_clock::now();
+        c.tool.RestoreSaved();
+        const auto t1 = std::chrono::steady_clock::now();
+        c.tool.End();
+        const auto t2 = std::chrono::steady_clock::now();
+        restoreMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        endMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
     state.SetItemsProcessed(state.iterations() * int64_t(kCaptureSide) * kCaptureSide);
+    // Where the time goes: milliseconds per round in the capture's profiling slots, the restore and the end.
+    const char* stages[] = {"rect", "copy", "mask", "pyramid", "cut", "refresh", "folder"};
+    for (int k = 0; k < 7; ++k)
+        state.counters[stages[k]] = double(GetPerfCounters().GetTicks(50 + k)) / 1e6 / double(state.iterations());
+    state.counters["restore"] = restoreMs / double(state.iterations());
+    state.counters["end"] = endMs / double(state.iterations());
+    GetPerfCounters().SetEnabled(false);
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_CaptureRestore32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -87,6 +110,15 @@ void BM_CaptureReferenceCloneAndPyramid(benchmark::State& state)
 {
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCaptureSide, 1);
+    const auto round = [&] {
+        koru::CImageTile32 copy;
+        CMipmap32 pyramid;
+        copy.CopyFrom(c.doc.GetLayer(0)->GetTiles32());
+        pyramid.SetSourceAndResize(&copy);
+        pyramid.Rebuild();
+        benchmark::DoNotOptimize(pyramid.GetLevel(1));
+    };
+    round();
     for (auto _ : state) {
         koru::CImageTile32 copy;
         CMipmap32 pyramid;
@@ -106,6 +138,18 @@ void BM_CommitThreeLayers32(benchmark::State& state)
 {
     SetMultiThreadEnabled(state.range(0) != 0);
     TTransformCanvas c(kCommitSide, 3);
+    const auto place = [&] {
+        c.tool.SetAngle(kCommitAngle);
+        c.tool.SetScaleX(kCommitScale);
+        c.tool.SetScaleY(kCommitScale);
+    };
+    // One commit untimed, as the reference's rounds repeat: the first would measure the system's first
+    // mapping of the undo step's memory.
+    if (c.tool.BeginFree(&c.doc)) {
+        place();
+        c.controller.CommitTransform(1, false, nullptr);
+        c.controller.Undo();
+    }
     GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetTransform();
     for (auto _ : state) {
@@ -113,9 +157,7 @@ void BM_CommitThreeLayers32(benchmark::State& state)
         c.undo.Clear();
         if (!c.tool.BeginFree(&c.doc) || c.tool.GetLayerCount() != 3)
             state.SkipWithError("the capture failed");
-        c.tool.SetAngle(kCommitAngle);
-        c.tool.SetScaleX(kCommitScale);
-        c.tool.SetScaleY(kCommitScale);
+        place();
         state.ResumeTiming();
         if (c.controller.CommitTransform(1, false, nullptr) != 291)
             state.SkipWithError("the commit changed nothing");
@@ -140,6 +182,14 @@ void BM_CommitReferenceKernels32(benchmark::State& state)
     std::vector<koru::CImageTile32> targets(3);
     TWarpParams params;
     params.filter = 1;
+    const auto kernels = [&] {
+        for (int i = 0; i < 3; ++i)
+            TransformFree32(params, targets[size_t(i)], c.doc.GetLayer(i)->GetTiles32(), kCommitSide / 2.0 + 0.5,
+                            kCommitSide / 2.0 + 0.5, kCommitAngle, kCommitScale, kCommitScale, false, nullptr);
+    };
+    for (auto& t : targets)
+        t.Resize(kCommitSide, kCommitSide);
+    kernels();
     for (auto _ : state) {
         state.PauseTiming();
         for (auto& t : targets) {
@@ -147,9 +197,7 @@ void BM_CommitReferenceKernels32(benchmark::State& state)
             t.Clear();
         }
         state.ResumeTiming();
-        for (int i = 0; i < 3; ++i)
-            TransformFree32(params, targets[size_t(i)], c.doc.GetLayer(i)->GetTiles32(), kCommitSide / 2.0 + 0.5,
-                            kCommitSide / 2.0 + 0.5, kCommitAngle, kCommitScale, kCommitScale, false, nullptr);
+        kernels();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 3 * int64_t(kCommitSide) * kCommitSide);

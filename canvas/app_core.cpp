@@ -135,6 +135,16 @@ int32_t CAppCore::GetHolderUseCount(const TDocumentHolder* holder) const
     return slot < 0 ? 0 : m_useCounts[slot];
 }
 
+int32_t CAppCore::GetViewCount(const CDocument* document) const
+{
+    if (!document)
+        return 0;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (m_holders[i] && m_holders[i]->document == document)
+            return m_useCounts[i];
+    return 0;
+}
+
 bool CAppCore::HasFreeSlot() const
 {
     for (const TDocumentHolder* holder : m_holders)

@@ -62,6 +62,8 @@ public:
     void ReleaseDocumentHolder(TDocumentHolder* holder);
     // 0 for a holder in no slot.
     int32_t GetHolderUseCount(const TDocumentHolder* holder) const;
+    // The number of canvas windows on the document: its slot's use count; 0 when no slot holds it.
+    int32_t GetViewCount(const CDocument* document) const;
     bool HasFreeSlot() const;
     bool HasFreeDocumentSlot() const { return HasFreeSlot(); }
     // The holder of a slot, null when free or outside 0..31.
@@ -102,6 +104,10 @@ public:
     bool HasBothClipboards() const { return HasOwnClipboard() && HasSystemClipboardImage(); }
     // Empty, or exactly one plain pixel layer: no mask, no comic frames, not a vector layer or folder.
     bool IsOwnClipboardSingleLayer() const;
+    // The main window's names of the clipboard questions.
+    bool HasClipboardDocument() const { return HasOwnClipboard(); }
+    bool HasClipboardImageAndDocument() const { return HasBothClipboards(); }
+    bool IsClipboardSimpleLayer() const { return IsOwnClipboardSingleLayer(); }
 
     // ---- Touch settings ("env/singleTouchPaint", "env/multiTouchRotate") ----
     bool IsSingleTouchPaint() const { return m_singleTouchPaint.load(std::memory_order_relaxed); }

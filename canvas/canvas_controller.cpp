@@ -293,6 +293,15 @@ void CCanvasController::OnWindowDeactivated()
     m_touchPoints.clear();
 }
 
+void CCanvasController::OnDeactivated()
+{
+    OnWindowDeactivated();
+    m_tools->ResetKeys();
+}
+
+// The view renders its display tiles on demand: nothing is rendered ahead.
+bool CCanvasController::BackgroundStep() { return false; }
+
 bool CCanvasController::HitTestPress(double x, double y, double pressure)
 {
     CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get());

@@ -17,6 +17,7 @@
 
 #include "canvas/tool_pointer_input.h"
 #include "core/image/image.h"
+#include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
 #include "fileio/base/timelapse_source.h"
 
@@ -26,6 +27,7 @@ class CGradient;
 class CLayer;
 struct TFilterArea;
 struct TLevelParams;
+struct THistogramSet;
 class CDocument;
 class CRepaintTarget;
 class CToolController;
@@ -88,6 +90,13 @@ public:
     // The pen came into proximity: held pointers are dropped without tool calls.
     void OnWindowActivated();
     void OnWindowDeactivated();
+    // The main window's activation entries: OnActivated drops the held pointers while the pen is in
+    // proximity; OnDeactivated drops them and the held keys.
+    void OnActivated() { OnWindowActivated(); }
+    void OnDeactivated();
+    // One step of background rendering while the canvas is idle; true when something was rendered. The view
+    // renders its display tiles on demand, so there is nothing to do ahead: false.
+    bool BackgroundStep();
 
     // A press on a visible on-canvas button of the view goes to that button: true, and the window does
     // not pass the press on.
@@ -133,6 +142,30 @@ public:
     void FilterToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3,
                          TProgressFunc progress);
 
+    // Blur, distortion, noise and generators (multi-layer form unless said). Gauss, mosaic and noise also
+    // filter an edited mask; swirl changes 32-bit images whatever the edit target (8-bit ones stay).
+    void FilterGauss(double radius, TProgressFunc progress);
+    // Reads a full copy of each image; cell sizes below 1 count as 1.
+    void FilterMosaic(int cellWidth, int cellHeight, int mode);
+    // amount 0..1; noiseKind 0 colour, 1 monochrome (32 bits).
+    void FilterNoise(double amount, int noiseKind);
+    void FilterSwirl(double angle);
+    void FilterUnsharpMask(double radius, int amount, TProgressFunc progress);
+    // The current 32- or 8-bit layer, over the selection's used tiles or the whole image, under the wait
+    // cursor: kind 0 cloud, 1 sand (the Perlin form), 2 and 3 the same of the value form; seeded with the
+    // elapsed milliseconds; the foreground colour at the highest noise.
+    void FilterCloudSand(int kind, TProgressFunc progress);
+    // A traditional pattern's repeat tile stamped into the current layer (CToolController::FillTexture,
+    // "Fill (Texture)"), turned by angle (radians) and sampled bilinearly when turned.
+    void FilterWagara(const koru::CImageTile32* pattern, double angle);
+    // Previews: lengths times the preview scale below 1; mosaic cells truncated and at least 1.
+    void PreviewGauss(double radius);
+    void PreviewMosaic(int cellWidth, int cellHeight, int mode);
+    void PreviewNoise(double amount, int noiseKind);
+    void PreviewUnsharpMask(double radius, int amount);
+    // The current layer's copy stamped with the pattern reduced to the preview's level.
+    void PreviewWagara(const koru::CImageTile32* pattern, double angle);
+
     void PreviewBrightContrast(int brightness, int contrast);
     void PreviewChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // The shifts scaled by the preview scale below 1 (truncated).
@@ -143,6 +176,11 @@ public:
     void PreviewLineExtract(const TLevelParams* params);
     void PreviewPoster(int levels);
     void PreviewToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3);
+
+    // The levels dialog's tables of the current layer, cleared first and counting exactly the image's
+    // pixels: a folder composed alone (CompositeSingleLayer), a 64- or 32-bit layer's own image (all, red,
+    // green, blue), an 8-bit layer's values (all only); other kinds leave every table 0.
+    void ComputeLevelHistograms(THistogramSet& set) const;
 
     // Enable tests of the Filter menu. depth is CDocument::GetTargetMaxDepth; "mask edited" means the
     // current layer's mask is the edit target.
@@ -196,6 +234,8 @@ public:
     bool IsTransformActive() const override;
     // A liquify edit waits to be made final, or a free transform is active whose offset is not 0.
     bool HasPendingEdit() const override;
+    // The tool controller's EndFloating (tool_floating.cpp): the refresh bits of what it committed.
+    int EndFloating(bool endLiquify);
     // Memory relief: the view's caches dropped and the undo history emptied.
     void ReleaseCaches();
 

@@ -1,12 +1,15 @@
-// The colour filter commands of a canvas: the apply and preview front-ends, the filter mode and the enable
+// The filter commands of a canvas: the apply and preview front-ends, the filter mode and the enable
 // tests of the Filter menu.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/view_options.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
@@ -15,7 +18,17 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
+#include "render/base/composite_hooks.h"
+#include "render/base/mipmap.h"
 #include "filters/base/filter_preview.h"
+#include "filters/base/gaussian_blur.h"
+#include "filters/base/histogram.h"
+#include "filters/base/pattern_stamp.h"
+#include "filters/cloud.h"
+#include "filters/mosaic.h"
+#include "filters/noise.h"
+#include "filters/swirl.h"
+#include "filters/unsharp_mask.h"
 #include "filters/colour_tasks.h"
 #include "filters/hue_saturation.h"
 #include "filters/monochrome.h"
@@ -498,6 +511,259 @@ void CCanvasController::PreviewToneCurve(const double* curve0, const double* cur
                         [&](const TFilterArea& a, TCanvasFilterTarget& t, double) { CanvasFilterToneCurve(a, t, tables); });
 }
 
+// ---- Blur, distortion, noise, generator and pattern commands ----
+
+namespace {
+
+void CanvasFilterGauss(const TFilterArea& area, TCanvasFilterTarget& t, double radius)
+{
+    if (t.pixelsEdited) {
+        if (t.image64)
+            GaussBlur64(area, *t.image64, radius);
+        if (t.image32)
+            GaussBlur32(area, *t.image32, radius);
+        if (t.image8)
+            GaussBlur8(area, *t.image8, radius);
+    }
+    if (t.mask)
+        GaussBlur16(area, *t.mask, radius);
+}
+
+void CanvasFilterUnsharp(const TFilterArea& area, TCanvasFilterTarget& t, double radius, int amount)
+{
+    if (!t.pixelsEdited)
+        return;
+    if (t.image64)
+        UnsharpMask64(area, *t.image64, radius, amount);
+    if (t.image32)
+        UnsharpMask32(area, *t.image32, radius, amount);
+    if (t.image8)
+        UnsharpMask8(area, *t.image8, radius, amount);
+}
+
+// The engine reads a full copy of the image; nothing changes when the copy cannot be made.
+template <class TTiles, class TEngine>
+void CanvasFilterMosaicOne(const TFilterArea& area, TTiles& image, int cw, int ch, int mode, TEngine engine)
+{
+    TTiles source;
+    if (source.CopyFrom(image))
+        engine(area, source, image, cw, ch, mode);
+}
+
+void CanvasFilterMosaic(const TFilterArea& area, TCanvasFilterTarget& t, int cw, int ch, int mode)
+{
+    if (t.pixelsEdited) {
+        if (t.image64)
+            CanvasFilterMosaicOne(area, *t.image64, cw, ch, mode, Mosaic64);
+        if (t.image32)
+            CanvasFilterMosaicOne(area, *t.image32, cw, ch, mode, Mosaic32);
+        if (t.image8)
+            CanvasFilterMosaicOne(area, *t.image8, cw, ch, mode, Mosaic8);
+    }
+    if (t.mask)
+        CanvasFilterMosaicOne(area, *t.mask, cw, ch, mode, Mosaic16);
+}
+
+void CanvasFilterSwirl(const TFilterArea& area, TCanvasFilterTarget& t, double angle)
+{
+    if (t.image32)
+        Swirl32(area, *t.image32, angle);
+    if (t.image8)
+        Swirl8(area, *t.image8, angle);
+}
+
+void CanvasFilterNoise(const TFilterArea& area, TCanvasFilterTarget& t, double amount, int kind)
+{
+    if (t.pixelsEdited) {
+        if (t.image32)
+            Noise32(area, *t.image32, amount, kind);
+        if (t.image8)
+            Noise8(area, *t.image8, amount);
+        if (t.image1)
+            Noise1(area, *t.image1, amount);
+    }
+    if (t.mask)
+        Noise16(area, *t.mask, amount);
+}
+
+// A length of the preview: times the scale below 1, unrounded.
+double CanvasFilterScaledLength(double v, double scale) { return scale < 1.0 ? v * scale : v; }
+
+// A mosaic cell of the preview: times the scale below 1, truncated, at least 1.
+int CanvasFilterScaledCell(int v, double scale) { return std::max(1, CanvasFilterScaled(v, scale)); }
+
+// The stamping parameters of a traditional pattern at the angle (radians).
+TTextureFillParams CanvasFilterWagaraParams(const CLayer& layer, double angle)
+{
+    TTextureFillParams params;
+    params.angle = angle;
+    params.bilinear = angle != 0.0;
+    params.protectAlpha = layer.IsProtectAlpha();
+    return params;
+}
+
+const char* CanvasFilterCloudSandCaption(int kind) { return kind == 0 || kind == 2 ? "Filter (Cloud)" : "Filter (Sand)"; }
+
+}  // namespace
+
+void CCanvasController::FilterGauss(double radius, TProgressFunc progress)
+{
+    CanvasFilterApply(*this, "Filter (Gauss)", progress, ECanvasFilterArea::kEditOffsets,
+                      [&](const TFilterArea& a, TCanvasFilterTarget& t) { CanvasFilterGauss(a, t, radius); });
+}
+
+void CCanvasController::FilterMosaic(int cellWidth, int cellHeight, int mode)
+{
+    CanvasFilterApply(*this, "Filter (Mosaic)", nullptr, ECanvasFilterArea::kEditOffsets,
+                      [&](const TFilterArea& a, TCanvasFilterTarget& t) {
+                          CanvasFilterMosaic(a, t, cellWidth, cellHeight, mode);
+                      });
+}
+
+void CCanvasController::FilterNoise(double amount, int noiseKind)
+{
+    CanvasFilterApply(*this, "Filter (Noise)", nullptr, ECanvasFilterArea::kEditOffsets,
+                      [&](const TFilterArea& a, TCanvasFilterTarget& t) { CanvasFilterNoise(a, t, amount, noiseKind); });
+}
+
+void CCanvasController::FilterSwirl(double angle)
+{
+    CanvasFilterApply(*this, "Filter (Swirl)", nullptr, ECanvasFilterArea::kEditOffsets,
+                      [&](const TFilterArea& a, TCanvasFilterTarget& t) { CanvasFilterSwirl(a, t, angle); });
+}
+
+void CCanvasController::FilterUnsharpMask(double radius, int amount, TProgressFunc progress)
+{
+    CanvasFilterApply(*this, "Filter (UnsharpMask)", progress, ECanvasFilterArea::kEditOffsets,
+                      [&](const TFilterArea& a, TCanvasFilterTarget& t) { CanvasFilterUnsharp(a, t, radius, amount); });
+}
+
+void CCanvasController::FilterCloudSand(int kind, TProgressFunc progress)
+{
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer || kind < 0 || kind > 3 || (!layer->Is32bpp() && !layer->IsLayer8Bit()))
+        return;
+    BeginWaitCursor();
+    const bool perlin = kind < 2;
+    const bool cloud = kind == 0 || kind == 2;
+    const uint64_t seed = uint64_t(GetElapsedMs());
+    const CPaintContext* paint = m_tools->GetPaintContext();
+    const CSelection* selection = doc->GetCurrentSelection();
+    TFilterArea area;
+    area.Init();
+    area.offsetX = layer->GetOffsetX();
+    area.offsetY = layer->GetOffsetY();
+    area.callback = progress;
+    area.mask = selection ? selection->GetLimitMask() : nullptr;
+    TCanvasFilterTarget t = CanvasFilterLayerTarget(*layer);
+    const TSize size = t.PixelSize();
+    area.bounds = area.mask ? area.mask->GetUsedRect().Translated(-area.offsetX, -area.offsetY)
+                            : TRect(0, 0, size.width, size.height);
+    TPerlinCloudParams perlinParams;
+    TValueCloudParams valueParams;
+    cloud ? perlinParams.SetCloud() : perlinParams.SetSand();
+    cloud ? valueParams.SetCloud() : valueParams.SetSand();
+    perlinParams.seed = valueParams.seed = seed;
+    m_tools->RecordCurrentLayerUndo(CanvasFilterCloudSandCaption(kind));
+    if (t.image32) {
+        perlinParams.protectAlpha = valueParams.protectAlpha = layer->IsProtectAlpha();
+        const uint32_t fore = paint ? paint->ForeColor() : 0xFF000000u;
+        const uint32_t back = paint ? paint->BackColor() : 0xFFFFFFFFu;
+        perlin ? PerlinCloud32(area, *t.image32, fore, back, perlinParams)
+               : ValueCloud32(area, *t.image32, fore, back, valueParams);
+    } else if (t.image8) {
+        const uint8_t fore = uint8_t(paint ? paint->ForeInvertedGrey() : 255);
+        const uint8_t back = uint8_t(paint ? paint->BackInvertedGrey() : 0);
+        perlin ? PerlinCloud8(area, *t.image8, fore, back, perlinParams)
+               : ValueCloud8(area, *t.image8, fore, back, valueParams);
+    }
+    m_tools->RefreshCurrentLayer();
+    RefreshView();
+    EndWaitCursor();
+}
+
+void CCanvasController::FilterWagara(const koru::CImageTile32* pattern, double angle)
+{
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer || !pattern)
+        return;
+    TTextureFillParams params = CanvasFilterWagaraParams(*layer, angle);
+    m_tools->FillTexture(pattern, nullptr, nullptr, params);
+}
+
+void CCanvasController::PreviewGauss(double radius)
+{
+    CanvasFilterPreview(*this, [&](const TFilterArea& a, TCanvasFilterTarget& t, double s) {
+        CanvasFilterGauss(a, t, CanvasFilterScaledLength(radius, s));
+    });
+}
+
+void CCanvasController::PreviewMosaic(int cellWidth, int cellHeight, int mode)
+{
+    CanvasFilterPreview(*this, [&](const TFilterArea& a, TCanvasFilterTarget& t, double s) {
+        CanvasFilterMosaic(a, t, CanvasFilterScaledCell(cellWidth, s), CanvasFilterScaledCell(cellHeight, s), mode);
+    });
+}
+
+void CCanvasController::PreviewNoise(double amount, int noiseKind)
+{
+    CanvasFilterPreview(*this,
+                        [&](const TFilterArea& a, TCanvasFilterTarget& t, double) { CanvasFilterNoise(a, t, amount, noiseKind); });
+}
+
+void CCanvasController::PreviewUnsharpMask(double radius, int amount)
+{
+    CanvasFilterPreview(*this, [&](const TFilterArea& a, TCanvasFilterTarget& t, double s) {
+        CanvasFilterUnsharp(a, t, CanvasFilterScaledLength(radius, s), amount);
+    });
+}
+
+void CCanvasController::PreviewWagara(const koru::CImageTile32* pattern, double angle)
+{
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer || !pattern)
+        return;
+    CFilterPreview& preview = m_view->GetFilterPreview();
+    preview.CaptureCurrentLayer(kFilterMargin);
+    TFilterPreviewEntry* entry = preview.EntryAt(0);
+    TRect rect;
+    preview.GetLevelRect(rect, layer, CFilterPreview::kOffsetEdit);
+    const double scale = preview.GetScale();
+    if (entry && entry->HasCopy()) {
+        // The level of the scale 0.5^i; the pattern's pyramid holds the pattern at that level.
+        const int level = std::max(0, int(std::lround(-std::log2(scale))));
+        CMipmap32 pyramid;
+        // The pyramid reads its level 0 and never writes it.
+        pyramid.SetSource(const_cast<koru::CImageTile32*>(pattern));
+        const koru::CImageTile32* levelPattern = pattern;
+        if (level > 0 && level <= CMipmap32::kLevelCount && pyramid.ResizeForPattern()) {
+            for (int k = 1; k <= level; ++k)
+                CMipmap32::ReduceFrom(*pyramid.GetLevel(k), k == 1 ? *pattern : *pyramid.GetLevel(k - 1));
+            levelPattern = pyramid.GetLevel(level);
+        } else if (level > 0) {
+            levelPattern = nullptr;
+        }
+        TTextureFillParams params = CanvasFilterWagaraParams(*layer, angle);
+        preview.GetOffsets(params.maskOffsetX, params.maskOffsetY);
+        const CSelection* selection = doc->GetCurrentSelection();
+        const koru::CImageTile8* mask =
+            selection && selection->IsNotEmpty() ? preview.GetSelectionLevelImage() : nullptr;
+        static const CTonePattern noTone;
+        const CViewOptions* options = doc->GetViewOptions();
+        const CScreentone* tone = options ? &options->GetScreentones() : &noTone;
+        // A 1-bit layer's copy above level 0 is an 8-bit image: that layer keeps its display.
+        koru::CImageTile32* t32 = layer->Is32bpp() ? entry->image32.get() : nullptr;
+        koru::CImageTile8* t8 = layer->IsLayer8Bit() ? entry->image8.get() : nullptr;
+        koru::CImageTile1* t1 = layer->Is1bpp() ? entry->image1.get() : nullptr;
+        if (levelPattern && (t32 || t8 || t1))
+            StampTexture32(t32, t8, t1, rect, mask, levelPattern, &params, tone);
+    }
+    RefreshView();
+}
+
 // ---- Enable tests ----
 
 namespace {
@@ -562,4 +828,36 @@ bool CCanvasController::CanFilterCloudSand(int kind) const
 {
     const TCanvasFilterMenu s = CanvasFilterMenu(GetDocument());
     return s.targets <= 1 && !s.maskEdited && s.depth >= 8 && kind < 4;
+}
+
+// ---- Level histograms ----
+
+void CCanvasController::ComputeLevelHistograms(THistogramSet& set) const
+{
+    set.Clear();
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    const auto colour = [&](const auto& image) {
+        AccumulateHistogramTile32(image, set.all);
+        AccumulateHistogramRgbTile32(image, set.red, set.green, set.blue);
+    };
+    switch (layer->GetKind()) {
+    case kLayerFolder: {
+        // The folder alone: its contents with its blend mode and opacity.
+        koru::CImageTile32 composite;
+        if (composite.Resize(doc->GetWidth(), doc->GetHeight()) &&
+            CompositeSingleLayer(TCompositorFront(doc), composite, *layer))
+            colour(composite);
+        break;
+    }
+    case kLayer64bpp:
+        AccumulateHistogramTile64(layer->GetTiles64(), set.all);
+        AccumulateHistogramRgbTile64(layer->GetTiles64(), set.red, set.green, set.blue);
+        break;
+    case kLayer32bpp: colour(layer->GetTiles32()); break;
+    case kLayer8bpp: AccumulateHistogramTile8(layer->GetTiles8(), set.all); break;
+    default: break;
+    }
 }

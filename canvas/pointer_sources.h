@@ -16,6 +16,10 @@ class TamrelCanvasThread;
 // The pressure edge detector of the native pen path: fed one pressure at a time, p > 0 out of contact
 // gives kContactBegan and enters contact, p <= 0 (or not a number) in contact gives kContactEnded and
 // leaves it, anything else kContactUnchanged. The states select press, move and release.
+struct TPenContactState;
+// The pen-input handler's name of the contact record.
+using TPenContactTracker = TPenContactState;
+
 struct TPenContactState {
     enum : int { kContactBegan = 0, kContactUnchanged = 1, kContactEnded = 2 };
     bool inContact = false;

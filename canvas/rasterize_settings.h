@@ -17,3 +17,6 @@ struct TRasterizeSettings {
     koru::CImageTile8 image8;    // output for depth 2
     koru::CImageTile1 image1;    // output for depth 1
 };
+
+// The rasterize record under the main window's name.
+using TRasterizeOptions = TRasterizeSettings;

@@ -149,6 +149,11 @@ public:
     // With no transform or a floating move: a move is pending, or the floating free transform is offset.
     bool CanCommitMove() const;
 
+    // The remove and enable tests of the layer-mask actions: the current layer has a mask.
+    bool CanRemoveLayerMask() const { return HasLayerMask(); }
+    // The move bar's nudges: no transform is active, or the active one was started by a move.
+    bool CanNudge() const { return CanMoveByBar(); }
+
     // Menu cases of AddLayer.
     enum : int {
         kAddFolder = 0, kAddFolderNormal = 1, kAdd1bpp = 2, kAdd8bpp = 3, kAdd16bpp = 4, kAdd32bpp = 5,
@@ -231,6 +236,10 @@ public:
     int FinishMove(bool rerender);
     // 256 when there is nothing to move, 0 when refused, else 291.
     int MoveLayers(bool rerender);
+    // The current or selected layers' content moved by (dx, dy) and committed as one step.
+    void MoveLayersNow(int dx, int dy) { MoveTargetsBy(dx, dy); }
+    // A floating selection's content moved, else the move marked pending (committed by EndFloating).
+    void MoveLayersPending(int dx, int dy) { NudgeTargets(dx, dy); }
     void ClearMoveDeltas();
     // A rectangle frame on the current pixel layer; false for other layers or a full list.
     bool AddKomaMaterial(int x, int y, int width, int height, int lineWidth, bool useForeground);
@@ -253,6 +262,11 @@ public:
     // rectangle item.
     void DivideFrameGrid(int x, int y, int rows, int columns, int gapX, int gapY, bool gapInPixels);
     void DivideComicFrameGrid(int rows, int columns);
+    // The panel-divide dialog's entry: horizontal divisions as rows, vertical ones as columns.
+    void DivideComicPanel(int x, int y, int horizontal, int vertical, int gapX, int gapY, int gapInPixels)
+    {
+        DivideFrameGrid(x, y, horizontal, vertical, gapX, gapY, gapInPixels != 0);
+    }
     void DivideFrameRectMaterialGrid(int x, int y, int rows, int columns, int gapX, int gapY, bool gapInPixels);
     // The lowest-index "frect" material of the current vector layer whose bounds hold the point.
     bool FindFrameRectMaterialAt(int x, int y, int& index) const;
@@ -263,6 +277,17 @@ public:
     // stage render as it is and invalidates only the rectangle.
     void RefreshMaterialLayer(CLayer* layer, CMaterial* material);
     void RefreshMaterialLayerRect(CLayer* layer, CMaterial* material, int x, int y, int w, int h);
+
+    // ---- Floating content and the command gate (tool_floating.cpp) ----
+    // The pending points dropped; a pending layer move and a transform started by a move committed under
+    // the wait cursor; with endLiquify a pending liquify made final. The refresh bits of the two commits,
+    // 0 when neither ran.
+    int EndFloating(bool endLiquify);
+    // Set while the controller's events must not be interrupted by a menu command.
+    void SetEventLocked(bool on) { m_eventLocked = on; }
+    bool IsEventLocked() const { return m_eventLocked; }
+    // Records the "Layer Visible" step for the document's layers (RecordLayerVisibility).
+    static void SetLayerVisible(CDocument* document, CUndoManager* undo);
 
     // ---- Transform commit (tool_transform_commit.cpp) ----
     // The view's transform tool, which the commit ends; not owned.
@@ -284,6 +309,15 @@ public:
     // ("Merge All"). preserveInvisible keeps hidden layers, preserveText text layers and text objects,
     // mergeBackground merges the background colour in and makes the background transparent.
     void MergeAll(bool preserveInvisible, bool preserveText, bool mergeBackground);
+    struct TMergeAllOptions {
+        bool preserveInvisible = false;
+        bool preserveText = false;
+        bool mergeBackground = true;
+    };
+    void MergeAll(const TMergeAllOptions& options)
+    {
+        MergeAll(options.preserveInvisible, options.preserveText, options.mergeBackground);
+    }
     // The one image given (the others null) as a new layer of its depth at (x, y), or as an image object on
     // a vector layer; the layer grows to hold the image.
     void PasteAsNewLayer(const koru::CImage32* image32, const koru::CImage8* image8, const koru::CImage1* image1,
@@ -319,6 +353,7 @@ public:
     void Rasterize(TRasterizeSettings& settings);
     // Resolution and comic guide (not shown) of this document into target.
     void CopyCanvasSettingsTo(CDocument* target) const;
+    void CopyPageSettings(CDocument* target) const { CopyCanvasSettingsTo(target); }
     // code 0 right, 1 left, 2 180 degrees, 3 mirror, 4 upside down; any other code turns nothing.
     void RotateCanvas(int code, TProgressFunc progress);
     // The canvas cut to the selection's content ("Trimming"); refused while busy.
@@ -478,8 +513,23 @@ public:
     // ---- Keys, timer and mode (tool_keys.cpp) ----
     int OnKeyPress(int virtualKey);
     int OnKeyRelease(int virtualKey);
+    // The main window's names of the key entries.
+    int KeyDown(int virtualKey) { return OnKeyPress(virtualKey); }
+    int KeyUp(int virtualKey) { return OnKeyRelease(virtualKey); }
     // The key ring cleared and the key mode recomputed.
     void ResetKeys();
+    void ResetHeldKeys() { ResetKeys(); }
+    // The pending stroke state cleared and a release of the primary button sent to the current tool (the
+    // native pen's leave); source is the pointer's input source. The tool's refresh bits.
+    int SendPointerUp(int source, double x, double y, double pressure);
+    // The pen's pressed flag and the time it last went down (elapsed milliseconds), and the per-update
+    // flag the native pen path clears after every update.
+    void setPenPressed(bool pressed);
+    bool IsPenPressed() const { return m_penPressed; }
+    int64_t GetPenPressTime() const { return m_penPressTime; }
+    bool penUpdated = false;
+    // Unless busy, the hint text of the current tool again; the position text is left to the pointer.
+    void UpdateStatusTexts();
     // The object tool idle, no stroke in progress, the stroke list reset, no clicked points; with
     // clearKeys also key mode 0 and the key ring cleared.
     void Reset(bool clearKeys);
@@ -666,10 +716,13 @@ private:
     bool m_crosshairShown = false;
     TPathHit m_handleHit;
     TTransformGrab m_transformHit;
+    bool m_penPressed = false;
+    int64_t m_penPressTime = 0;
     std::vector<TPointD> m_clickedPoints;
 
     bool m_busy = false;
     bool m_strokePending = false;
+    bool m_eventLocked = false;
     CGradientSet* m_gradientSet = nullptr;  // not owned
     // The stroke point built from a pointer sample in window pixels.
     TStrokePoint MakeStrokePoint(int button, double x, double y, double pressure) const;
@@ -754,9 +807,11 @@ private:
                    uint32_t colour, uint8_t value, const TShapeBuild& build,
                    const std::function<void(koru::CImageTile8&)>& direct = nullptr);
     // The coverage painted into the current layer's edit target with the caption of the target.
-    // On a vector layer a shape tool adds an object instead: kind 1 (rectangle) or 3 (ellipse) at the insert
-    // position, numbered and named by its kind, recorded under caption. False for another layer.
-    bool AddShapeObject(int kind, const char* caption, double x, double y, double w, double h, uint32_t colour);
+    // On a vector layer a shape tool adds an object instead: shape sets its kind and geometry, the object goes
+    // to the insert position, numbered and named by the kind text textId, recorded under caption; nothing
+    // when the shape is not valid (an empty box). False for another layer and a hidden or locked one.
+    bool AddShapeObject(const char* caption, int textId, uint32_t colour, bool valid,
+                        const std::function<void(CMaterial&)>& shape);
     void PaintCoverage(CLayer* layer, koru::CImageTile8& coverage, uint32_t colour, const char* caption,
                        const char* maskCaption);
 

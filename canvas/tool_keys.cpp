@@ -160,3 +160,18 @@ int CToolController::OnTimer(bool& longHold, bool& rendered)
     }
     return flags;
 }
+
+int CToolController::SendPointerUp(int source, double x, double y, double pressure)
+{
+    (void)source;
+    SetStrokePending(false);
+    return OnRelease(1, x, y, pressure);
+}
+
+void CToolController::setPenPressed(bool pressed)
+{
+    if (pressed && !m_penPressed)
+        m_penPressTime = GetElapsedMs();
+    m_penPressed = pressed;
+    m_objectTool.SetPenContact(pressed);
+}

@@ -89,27 +89,24 @@ bool CToolController::FillShape(const char* caption, const char* maskCaption, bo
     return true;
 }
 
-bool CToolController::AddShapeObject(int kind, const char* caption, double x, double y, double w, double h,
-                                     uint32_t colour)
+bool CToolController::AddShapeObject(const char* caption, int textId, uint32_t colour, bool valid,
+                                     const std::function<void(CMaterial&)>& shape)
 {
     CDocument* doc = GetDocument();
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || !layer->IsVector())
+    // A hidden or locked vector layer goes on to the fill, which refuses it as it refuses such pixel layers.
+    if (!layer || !layer->IsVector() || !m_undo || layer->IsHiddenOrLocked())
         return false;
-    if (!m_undo || layer->IsHiddenOrLocked() || w <= 0 || h <= 0)
+    if (!valid)
         return true;
     CMaterialList& objects = layer->GetObjectList();
     const int at = objects.GetInsertPosition();
     CMaterial* object = doc->AddMaterialToLayer(layer, at);
     if (!object)
         return true;
-    if (kind == CMaterial::kKindEllipse)
-        object->SetEllipse(x, y, w, h);
-    else
-        object->SetRect(x, y, w, h);
+    shape(*object);
     object->Params().colour = colour | 0xFF000000u;
     object->Params().aa = m_paintContext && m_paintContext->fillAA;
-    const int textId = kind == CMaterial::kKindEllipse ? kStatusKindEllipse : kStatusKindRect;
     object->SetName(QString::number(objects.NextMaterialNumber()) + QLatin1Char(' ') + textStatusW(textId));
     m_undo->PushShape(doc->GetCurrentLayerIndex(), at, caption);
     RefreshMaterialLayer(layer, object);
@@ -145,7 +142,8 @@ void CToolController::FillEllipse(double x, double y, double w, double h, double
     if (m_busy || !m_paintContext)
         return;
     NormalizeDragRect(x, y, w, h);
-    if (AddShapeObject(CMaterial::kKindEllipse, "Add (Ellipse)", x, y, w, h, colour))
+    if (AddShapeObject("Add (Ellipse)", kStatusKindEllipse, colour, w > 0 && h > 0,
+                       [&](CMaterial& m) { m.SetEllipse(x, y, w, h); }))
         return;
     const double angle = m_view ? m_view->GetTransform().GetAngle() : 0.0;
     const double cx = x + w / 2, cy = y + h / 2;
@@ -166,14 +164,18 @@ void CToolController::FillRect(double x, double y, double w, double h, double ew
     if (m_busy || !m_paintContext)
         return;
     NormalizeDragRect(x, y, w, h);
-    if (AddShapeObject(CMaterial::kKindRect, "Add (Rect)", x, y, w, h, colour))
-        return;
     const CPaintContext& pc = *m_paintContext;
-    const double angle = m_view ? m_view->GetTransform().GetAngle() : 0.0;
-    const double cx = x + w / 2, cy = y + h / 2;
     const bool round = pc.fillRoundCorner;
     // The round-corner ratio is a typed percentage: only 0..1 of the corner is meaningful.
     const double ratio = std::min(1.0, std::max(0.0, pc.fillCornerRatio));
+    if (AddShapeObject("Add (Rect)", kStatusKindRect, colour, w > 0 && h > 0, [&](CMaterial& m) {
+            m.SetRect(x, y, w, h);
+            m.Params().round = round;
+            m.Params().roundRate = ratio;
+        }))
+        return;
+    const double angle = m_view ? m_view->GetTransform().GetAngle() : 0.0;
+    const double cx = x + w / 2, cy = y + h / 2;
     const bool polygon = pc.shapeSymmetry.GetCopyCount() > 1 || angle != 0.0 || round;
     FillShape(
         "Fill (Rect)", "Fill Mask (Rect)", false, pc.fillAA, true, colour, value,
@@ -195,6 +197,9 @@ void CToolController::FillRectFrame(double x, double y, double w, double h, doub
 {
     FinishLiquify();
     if (m_busy || !m_paintContext)
+        return;
+    if (AddShapeObject("Add (RectFrame)", kStatusKindRectFrame, colour, w != 0 && h != 0,
+                       [&](CMaterial& m) { m.SetFrameRect(x, y, w, h, m_paintContext->shapeValueA); }))
         return;
     const double angle = m_view ? m_view->GetTransform().GetAngle() : 0.0;
     const double cx = x + w / 2, cy = y + h / 2;
@@ -224,6 +229,11 @@ void CToolController::FillFrame(std::vector<TPointD>& points, uint32_t colour, u
     }
     TPolygon ring = points;
     DropClosingPoint(ring);
+    if (AddShapeObject("Add (Frame)", kStatusKindFrame, colour, ring.size() >= 3,
+                       [&](CMaterial& m) { m.SetFrame(ring, m_paintContext->shapeValueA); })) {
+        points.clear();
+        return;
+    }
     if (FillShape("Fill (Frame)", "Fill Mask (Frame)", false, m_paintContext->fillAA, true, colour, value,
                   [&](TPolygonList& shape) {
                       OutlineClosedPolygon(shape, ring, m_paintContext->shapeValueA, true);
@@ -237,6 +247,13 @@ void CToolController::FillLine(std::vector<TPointD>& points, uint32_t colour, ui
     if (m_busy || !m_paintContext)
         return;
     if (points.size() < 2) {
+        points.clear();
+        return;
+    }
+    const CPaintContext& pc = *m_paintContext;
+    if (AddShapeObject("Add (Line)", kStatusKindLine, colour, true, [&](CMaterial& m) {
+            m.SetLine(points, pc.fillRoundCorner, pc.fillCornerRatio, pc.shapeValueA);
+        })) {
         points.clear();
         return;
     }
@@ -260,6 +277,12 @@ void CToolController::FillPolygon(std::vector<TPointD>& points, uint32_t colour,
         return;
     }
     const CPaintContext& pc = *m_paintContext;
+    // The object keeps its corners and rounds them itself.
+    if (AddShapeObject("Add (Polygon)", kStatusKindPolygon, colour, true,
+                       [&](CMaterial& m) { m.SetPolygon(polygon, pc.fillRoundCorner, pc.fillCornerRatio); })) {
+        points.clear();
+        return;
+    }
     if (pc.fillRoundCorner) {
         CBezierPath path;
         path.SetRoundedPolygon(polygon, pc.fillCornerRatio);

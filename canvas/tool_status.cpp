@@ -145,3 +145,11 @@ TCursorInputs CToolController::MakeCursorInputs() const
     }
     return in;
 }
+
+void CToolController::UpdateStatusTexts()
+{
+    const CDocument* doc = GetDocument();
+    if (IsBusy() || !doc)
+        return;
+    SetStatusText(kStatusInfoText, HintText(MakeStatusInputs()));
+}

@@ -18,6 +18,7 @@
 #include "canvas/base/view_options.h"
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "document/image_frame_list.h"
 #include "document/layer.h"
 #include "document/ptr_list.h"
 #include "objects/base/comic_guide.h"
@@ -474,6 +475,19 @@ public:
     std::vector<int> GetSelectedOrInSelectedFolder() const;
     // The same without the entries that lie inside another entry.
     std::vector<int> GetSelectionRoots() const;
+    // A selected layer that a transform can act on (HasTransformableContent).
+    bool HasTransformTarget() const { return HasTransformableContent(); }
+    // The main window's menu rules: the current layer is clipping, or it is no mask layer and a layer below
+    // it is not clipping.
+    bool CanClip(int currentIndex) const { return CanToggleClipping(currentIndex); }
+    // The selected layers (with folder contents) of another kind than targetKind, neither hidden nor locked,
+    // that are pixel layers, or text layers when the target is 32 bit.
+    std::vector<int> GetConvertTargets(int targetKind) const;
+    // The first layer of the top-level frame above (up) or below the current one current, wrapping round;
+    // nothing without frames.
+    void SelectAnimationFrame(bool up);
+    // One of those layers is hidden, or is a folder with a hidden pixel member.
+    bool HasHiddenTransformTarget() const;
     // What filters act on: the current folder alone while its mask is edited; otherwise the selected or
     // in-selected-folder layers that are not hidden or locked and are pixel layers or mask-edited folders.
     std::vector<int> GetTargetLayerIndices() const;
@@ -553,6 +567,7 @@ public:
     // One visible, unlocked current layer with something to clear in its edit target.
     bool CanClearLayer() const;
     bool HasSelectionContent() const;
+    bool HasSelection() const { return HasSelectionContent(); }
     bool HasSelectionOrForced(bool force) const;
     bool CanFillLayer() const;
     bool CanToggleClipping(int index) const;
@@ -628,6 +643,8 @@ public:
     // The canvas of the first image with one 32-bit layer per image, later images above; with folders each
     // layer in a top-level folder of its own. No image: an empty 320 x 240 canvas with one 32-bit layer.
     void AddImagesAsLayers(const std::vector<const koru::CImage32*>& images, bool folders);
+    // The frames as layers, as AddImagesAsLayers (an empty list: 320 x 240).
+    void SetFromFrames(const TImageFrameList& frames, bool folders);
 
     // ---- Document and layer snapshots (doc_snapshot.cpp) ----
     // A new layer at index (outside the list: on top) restored from the record's layer snapshot and marked

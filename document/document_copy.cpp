@@ -114,6 +114,15 @@ void CDocument::AddImagesAsLayers(const std::vector<const koru::CImage32*>& imag
         InitSingleLayer(320, 240, kLayer32bpp);
 }
 
+void CDocument::SetFromFrames(const TImageFrameList& frames, bool folders)
+{
+    std::vector<const koru::CImage32*> images;
+    images.reserve(size_t(frames.GetCount()));
+    for (int i = 0; i < frames.GetCount(); ++i)
+        images.push_back(frames.GetAt(i));
+    AddImagesAsLayers(images, folders);
+}
+
 void CLayer::RenumberForPaste(const CDocument& clipDoc, const CLayer& clipLayer, int baseId)
 {
     const int shift = baseId - clipDoc.GetMinLayerId() + 1;

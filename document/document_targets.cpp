@@ -1,5 +1,10 @@
 #include "document/document.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "document/animation.h"
+#include "document/layer.h"
 #include "document/folder_walk.h"
 #include "tools/base/selection.h"
 
@@ -15,6 +20,42 @@ std::vector<int> CollectLayers(const CDocument& doc, TKeep&& keep)
             out.push_back(i);
     }
     return out;
+}
+
+// IsSelectedOrInSelectedFolder for every index in one pass from the top: where a layer's enclosing folders
+// all lie above it (as in every well-formed list) its answer follows from its parent's; other layers take
+// the full walk.
+std::vector<char> SelectedOrInSelectedFolderFlags(const CDocument& doc)
+{
+    const int count = doc.GetLayerCount();
+    const CSelectableList<CLayer>& layers = doc.GetLayers();
+    std::vector<char> inFolder(size_t(count), 0), clean(size_t(count), 0);
+    std::vector<char> flags(size_t(count), 0);
+    // (id, index) in ascending order: the lowest index of an id first.
+    std::vector<std::pair<int, int>> byId(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        byId[size_t(i)] = {doc.GetLayer(i)->GetId(), i};
+    std::sort(byId.begin(), byId.end());
+    const auto indexOf = [&](int id) {
+        const auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, -1));
+        return it != byId.end() && it->first == id ? it->second : -1;
+    };
+    for (int i = count - 1; i >= 0; --i) {
+        const int parentId = doc.GetLayer(i)->GetParentId();
+        if (parentId == -1) {
+            clean[size_t(i)] = 1;
+        } else {
+            const int parent = indexOf(parentId);
+            if (parent > i && clean[size_t(parent)]) {
+                inFolder[size_t(i)] = layers.IsSelected(parent) || inFolder[size_t(parent)];
+                clean[size_t(i)] = 1;
+            } else {
+                inFolder[size_t(i)] = doc.IsInSelectedFolder(i);
+            }
+        }
+        flags[size_t(i)] = layers.IsSelected(i) || inFolder[size_t(i)];
+    }
+    return flags;
 }
 
 bool SelectionHasContent(const CSelection* selection)
@@ -44,7 +85,8 @@ bool CDocument::IsSelectedOrInSelectedFolder(int index) const
 
 std::vector<int> CDocument::GetSelectedOrInSelectedFolder() const
 {
-    return CollectLayers(*this, [&](int i, const CLayer&) { return IsSelectedOrInSelectedFolder(i); });
+    const std::vector<char> listed = SelectedOrInSelectedFolderFlags(*this);
+    return CollectLayers(*this, [&](int i, const CLayer&) { return listed[size_t(i)] != 0; });
 }
 
 std::vector<int> CDocument::GetSelectedWithContents() const
@@ -72,16 +114,18 @@ std::vector<int> CDocument::GetTargetLayerIndices() const
     const CLayer* current = GetCurrentLayer();
     if (current && current->IsFolder() && current->IsEditingMask())
         return {GetCurrentLayerIndex()};
+    const std::vector<char> listed = SelectedOrInSelectedFolderFlags(*this);
     return CollectLayers(*this, [&](int i, const CLayer& layer) {
-        return IsSelectedOrInSelectedFolder(i) && !layer.IsHiddenOrLocked() &&
+        return listed[size_t(i)] && !layer.IsHiddenOrLocked() &&
                (layer.IsPixelLayer() || (layer.IsFolder() && layer.IsEditingMask()));
     });
 }
 
 std::vector<int> CDocument::GetTargetPixelLayers() const
 {
+    const std::vector<char> listed = SelectedOrInSelectedFolderFlags(*this);
     return CollectLayers(*this, [&](int i, const CLayer& layer) {
-        return IsSelectedOrInSelectedFolder(i) && !layer.IsHiddenOrLocked() && layer.IsPixelLayer();
+        return listed[size_t(i)] && !layer.IsHiddenOrLocked() && layer.IsPixelLayer();
     });
 }
 
@@ -90,9 +134,10 @@ std::vector<int> CDocument::GetConvertibleLayers(int kind) const
     // 16-bit layers have no conversion rule, either way.
     if (kind != kLayer1bpp && kind != kLayer8bpp && kind != kLayer32bpp && kind != kLayer64bpp)
         return {};
+    const std::vector<char> listed = SelectedOrInSelectedFolderFlags(*this);
     return CollectLayers(*this, [&](int i, const CLayer& layer) {
         const bool source = (layer.IsPixelLayer() && !layer.Is16bpp()) || (layer.IsText() && kind == kLayer32bpp);
-        return source && layer.GetKind() != kind && IsSelectedOrInSelectedFolder(i) && !layer.IsHiddenOrLocked();
+        return source && layer.GetKind() != kind && listed[size_t(i)] && !layer.IsHiddenOrLocked();
     });
 }
 
@@ -483,4 +528,43 @@ bool CDocument::CanSelectNextFrameItem() const
         return false;
     const CComicFrameList& frames = current->GetFrameList();
     return frames.GetCurrentIndex() < frames.GetCount() - 1;
+}
+
+bool CDocument::HasHiddenTransformTarget() const
+{
+    for (int index : GetSelectionRoots())
+        if (HasHiddenContent(index))
+            return true;
+    return false;
+}
+
+std::vector<int> CDocument::GetConvertTargets(int targetKind) const
+{
+    std::vector<int> targets;
+    for (int index : GetSelectedOrInSelectedFolder()) {
+        const CLayer* layer = GetLayer(index);
+        if (!layer || layer->GetKind() == targetKind || !layer->IsVisible() || layer->IsLocked())
+            continue;
+        const int kind = layer->GetKind();
+        if ((kind >= kLayer1bpp && kind <= kLayer64bpp) || (kind == kLayerText && targetKind == kLayer32bpp))
+            targets.push_back(index);
+    }
+    return targets;
+}
+
+void CDocument::SelectAnimationFrame(bool up)
+{
+    const CAnimation* animation = GetAnimation();
+    if (!animation)
+        return;
+    std::vector<int> frames;
+    animation->GetFrames(frames);
+    const int n = int(frames.size());
+    if (n == 0)
+        return;
+    int frame = animation->GetFrameOfIndex(GetCurrentLayerIndex());
+    if (frame < 0 || frame >= n)
+        frame = 0;
+    const int next = up ? (frame + 1) % n : (frame + n - 1) % n;
+    SetCurrentLayer(frames[size_t(next)]);
 }

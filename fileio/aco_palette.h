@@ -23,3 +23,12 @@ bool ImportAcoPalette(const QString& path, std::vector<TPaletteColor>& palette);
 // its component; alpha and names are not written) by the save rule (core/util/file_system.h): false, an
 // existing file unchanged, when it cannot be written in full.
 bool ExportAcoPalette(const QString& path, const std::vector<TPaletteColor>& palette);
+// The colour menu's names.
+inline bool ReadAcoFile(const QString& path, std::vector<TPaletteColor>& palette)
+{
+    return ImportAcoPalette(path, palette);
+}
+inline bool WriteAcoFile(const QString& path, const std::vector<TPaletteColor>& palette)
+{
+    return ExportAcoPalette(path, palette);
+}

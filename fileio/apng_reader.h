@@ -99,6 +99,12 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
 // refused header.
 bool GetApngInfo(const QString& path, int& width, int& height, int& frames, int& plays);
 bool IsApng(const QString& path);
+inline bool IsApngFile(const QString& path) { return IsApng(path); }
+// LoadApngFrames into a frame list (TImageFrameList).
+inline bool ReadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames)
+{
+    return LoadApngFrames(path, frames);
+}
 // 0 unless IsApng; else the sum over every fcTL of the file of delay numerator / denominator in seconds, a
 // denominator of 0 counting as 100.
 double GetApngDuration(const QString& path);

@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define INKTHISTLE_GIF_AVX2 1
+#endif
 
 namespace {
 
@@ -365,6 +369,101 @@ bool MakeGifPalette(TGifQuantizer& q, TGifPixel* work, const uint8_t* previous, 
     return true;
 }
 
+namespace {
+
+#if defined(INKTHISTLE_GIF_AVX2)
+bool GifHasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+
+__attribute__((target("avx2"))) inline int32_t GifLeastAvx2(__m256i a)
+{
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+}
+
+// The nearest of `vectors` x 8 entries, their channels as 16-bit pairs (red, green) in rg and (blue, 0) in b0:
+// into first and last the lowest and the highest entry at the least weighted distance.
+__attribute__((target("avx2"))) void GifNearestAvx2(const int16_t* rg, const int16_t* b0, int vectors,
+                                                    const uint8_t* colour, int& first, int& last)
+{
+    const __m256i crg = _mm256_set1_epi32(int32_t(colour[0]) | int32_t(colour[1]) << 16);
+    const __m256i cb0 = _mm256_set1_epi32(colour[2]);
+    const __m256i w24 = _mm256_set1_epi32(2 | 4 << 16), w30 = _mm256_set1_epi32(3);
+    // The distance shifted up by 8 bits with the entry (or 255 minus the entry) below it: the least of each
+    // is the least distance with its lowest (highest) entry.
+    __m256i low = _mm256_set1_epi32(0x7FFFFFFF), high = low;
+    __m256i up = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i down = _mm256_setr_epi32(255, 254, 253, 252, 251, 250, 249, 248);
+    const __m256i eight = _mm256_set1_epi32(8);
+    for (int v = 0; v < vectors; ++v) {
+        const __m256i x = _mm256_sub_epi16(crg, _mm256_load_si256(reinterpret_cast<const __m256i*>(rg + 16 * v)));
+        const __m256i z = _mm256_sub_epi16(cb0, _mm256_load_si256(reinterpret_cast<const __m256i*>(b0 + 16 * v)));
+        // 2 dR^2 + 4 dG^2 + 3 dB^2
+        const __m256i d = _mm256_add_epi32(_mm256_madd_epi16(x, _mm256_mullo_epi16(x, w24)),
+                                           _mm256_madd_epi16(z, _mm256_mullo_epi16(z, w30)));
+        const __m256i shifted = _mm256_slli_epi32(d, 8);
+        low = _mm256_min_epi32(low, _mm256_or_si256(shifted, up));
+        high = _mm256_min_epi32(high, _mm256_or_si256(shifted, down));
+        up = _mm256_add_epi32(up, eight);
+        down = _mm256_sub_epi32(down, eight);
+    }
+    first = GifLeastAvx2(low) & 255;
+    last = 255 - (GifLeastAvx2(high) & 255);
+}
+#else
+bool GifHasAvx2() { return false; }
+void GifNearestAvx2(const int16_t*, const int16_t*, int, const uint8_t*, int& first, int& last)
+{
+    first = 0;
+    last = 1;
+}
+#endif
+
+// The box-tree search's answer, with AVX2 from the distances to every entry at once: a nearest entry of its
+// own is the tree's answer too; a distance that two entries share goes to the tree, whose visiting order
+// decides such ties. Without AVX2 every search is the tree's.
+class CGifNearest {
+public:
+    explicit CGifNearest(const TGifQuantizer& quantizer) : q(quantizer)
+    {
+        const int n = std::max(0, std::min(q.heapCount, 255));
+        wide = n > 0 && GifHasAvx2();
+        vectors = (n + 7) / 8;
+        // Entries past the palette lie far beyond any colour (and their shifted distances stay below 2^31).
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* p = q.palette.colors[std::min(i + 1, 255)];
+            const bool used = i < n;
+            rg[2 * i] = int16_t(used ? p[0] : 500);
+            rg[2 * i + 1] = int16_t(used ? p[1] : 500);
+            b0[2 * i] = int16_t(used ? p[2] : 500);
+            b0[2 * i + 1] = 0;
+        }
+    }
+
+    int Find(const uint8_t* colour) const
+    {
+        if (!wide)
+            return q.FindClosest(colour);
+        int first = 0, last = 0;
+        GifNearestAvx2(rg, b0, vectors, colour, first, last);
+        return first == last ? first + 1 : q.FindClosest(colour);
+    }
+
+private:
+    const TGifQuantizer& q;
+    int vectors = 0;
+    bool wide = false;
+    alignas(32) int16_t rg[512];
+    alignas(32) int16_t b0[512];
+};
+
+}  // namespace
+
 void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* frame, int width, int height,
                        bool hasPrevious)
 {
@@ -372,6 +471,7 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
     // Neighbours often share a colour: the last search is kept, and earlier ones in a direct-mapped cache
     // (colour in the low 24 bits, its index in the high 8; 0 is empty, as the search never yields index 0).
     std::vector<uint32_t> cache(size_t(1) << kGifCacheBits, 0u);
+    const CGifNearest search(q);
     uint32_t lastColour = 0xFFFFFFFFu;
     int lastIndex = 0;
     for (int64_t i = 0; i < count; ++i, rgba += 4, frame += 4) {
@@ -386,7 +486,7 @@ void ThresholdGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* fra
             if (slot != 0 && (slot & 0xFFFFFFu) == colour) {
                 lastIndex = int(slot >> 24);
             } else {
-                lastIndex = q.FindClosest(rgba);
+                lastIndex = search.Find(rgba);
                 slot = colour | uint32_t(lastIndex) << 24;
             }
         }
@@ -406,6 +506,7 @@ void DitherGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* frame,
     std::memset(errors, 0, size_t(count) * 3 * sizeof(int));
     const int64_t spread[4] = {1, width - 1, width, width + 1};
     const int share[4] = {6, 3, 4, 1};
+    const CGifNearest search(q);
     for (int64_t i = 0; i < count; ++i) {
         const uint8_t* src = rgba + i * 4;
         uint8_t* dst = frame + i * 4;
@@ -421,7 +522,7 @@ void DitherGifFrame(const TGifQuantizer& q, const uint8_t* rgba, uint8_t* frame,
             dst[3] = 0;
             continue;
         }
-        const int index = q.FindClosest(quantised);
+        const int index = search.Find(quantised);
         const uint8_t* p = q.palette.colors[index];
         for (int c = 0; c < 3; ++c) {
             dst[c] = p[c];

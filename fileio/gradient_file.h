@@ -56,3 +56,5 @@ bool LoadGradientSet(const QString& path, std::vector<CGradient>& set);
 // Writes the whole set, first committing every gradient that was never committed (the set changes).
 // False when the file cannot be written.
 bool SaveGradientSet(const QString& path, std::vector<CGradient>& set);
+inline bool loadGradientSet(const QString& path, std::vector<CGradient>& set) { return LoadGradientSet(path, set); }
+inline bool saveGradientSet(const QString& path, std::vector<CGradient>& set) { return SaveGradientSet(path, set); }

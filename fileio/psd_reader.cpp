@@ -23,25 +23,83 @@ namespace {
 
 constexpr int64_t kPsdMaxImagePixels = int64_t(1) << 28;
 
-// Bounds-checked big-endian reads over the loaded file. A read past the end sets `bad` and moves the
-// position past the end, so the file never counts as read exactly.
+// Bounds-checked big-endian reads over the file: either all of it in memory, or a window of it that is
+// read again wherever a read leaves it (the window's block is reused, and grows only for a larger single
+// read). A read past the end sets `bad` and moves the position past the end, so the file never counts as
+// read exactly. Pointers given out stay valid until the next read.
 struct TPsdCursor {
-    const uint8_t* data = nullptr;
-    int64_t size = 0;
+    const uint8_t* data = nullptr;  // the bytes from file position `base` on
+    int64_t base = 0;
+    int64_t held = 0;  // bytes at data
+    int64_t size = 0;  // of the file
     int64_t pos = 0;
     bool bad = false;
+    CFileStream* file = nullptr;  // null: data holds the whole file
+    std::vector<uint8_t>* block = nullptr;
 
+    static constexpr int64_t kWindowBytes = int64_t(1) << 18;
+
+    void Attach(const uint8_t* bytes, int64_t n)
+    {
+        data = bytes;
+        base = 0;
+        held = n;
+        size = n;
+        pos = 0;
+    }
     bool Has(int64_t n) const { return n >= 0 && pos <= size && n <= size - pos; }
-    const uint8_t* Take(int64_t n)
+    void Fail()
+    {
+        bad = true;
+        pos = size + 1;
+    }
+    // The n bytes at the position, without moving.
+    const uint8_t* Peek(int64_t n)
     {
         if (!Has(n)) {
-            bad = true;
-            pos = size + 1;
+            Fail();
             return nullptr;
         }
-        const uint8_t* p = data + pos;
-        pos += n;
+        if ((pos < base || pos + n > base + held) && !Refill(n)) {
+            Fail();
+            return nullptr;
+        }
+        return data + (pos - base);
+    }
+    const uint8_t* Take(int64_t n)
+    {
+        const uint8_t* p = Peek(n);
+        if (p)
+            pos += n;
         return p;
+    }
+    // Moves over n bytes without reading them.
+    bool Skip(int64_t n)
+    {
+        if (!Has(n)) {
+            Fail();
+            return false;
+        }
+        pos += n;
+        return true;
+    }
+    // Reads the window from the position on: at least n bytes (within the file). A file that gives fewer
+    // bytes than it had reads as zeros and is bad.
+    bool Refill(int64_t n)
+    {
+        const int64_t want = std::min(size - pos, std::max(n, kWindowBytes));
+        if (!file || !block)
+            return false;
+        if (int64_t(block->size()) < std::max<int64_t>(want, 1))
+            block->resize(size_t(std::max<int64_t>(want, 1)));
+        file->Skip(pos - file->GetPosition());
+        for (int64_t at = 0; at < want; at += int64_t(1) << 30)
+            if (!file->Read(block->data() + at, int32_t(std::min(want - at, int64_t(1) << 30))))
+                bad = true;
+        data = block->data();
+        base = pos;
+        held = want;
+        return true;
     }
     uint32_t U8()
     {
@@ -63,8 +121,7 @@ struct TPsdCursor {
     bool SeekTo(int64_t p)
     {
         if (p < 0 || p > size) {
-            bad = true;
-            pos = size + 1;
+            Fail();
             return false;
         }
         pos = p;
@@ -117,7 +174,8 @@ bool PsdReadColourData(TPsdCursor& c, const TPsdHeader& h, uint8_t table[768])
     const int64_t end = c.pos + length;
     if (h.mode == kPsdModeIndexed && c.Has(0)) {
         const int64_t n = std::min<int64_t>({length, 768, c.size - c.pos});
-        std::memcpy(table, c.data + c.pos, size_t(std::max<int64_t>(n, 0)));
+        if (n > 0)
+            std::memcpy(table, c.Peek(n), size_t(n));
     }
     return !c.bad && c.SeekTo(end);
 }
@@ -129,6 +187,7 @@ struct TPsdResources {
     int dpi = 0;
     bool hasGuides = false;
     std::vector<TGuide> guides;
+    std::vector<uint8_t> iccBytes;
     const uint8_t* icc = nullptr;
     int iccSize = 0;
 };
@@ -149,14 +208,17 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
         const int nameLength = int(c.U8());
         if (end - c.pos < nameLength)
             break;
-        c.Take(nameLength);
+        c.Skip(nameLength);
         c.AlignEven();
         if (end - c.pos < 4)
             break;
         const int64_t dataSize = c.U32();
         if (dataSize > end - c.pos)
             break;
-        const uint8_t* d = c.data + c.pos;
+        const bool wanted = (id == kPsdResResolution && dataSize >= 12) ||
+                            (id == kPsdResTargetLayer && dataSize == 2) || (id == kPsdResGuides && dataSize >= 16) ||
+                            (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes);
+        const uint8_t* d = wanted ? c.Peek(dataSize) : nullptr;
         auto be32 = [d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
@@ -178,28 +240,33 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
                 r.guides.push_back(g);
             }
         } else if (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes) {
-            r.icc = d;
+            r.iccBytes.assign(d, d + dataSize);
+            r.icc = r.iccBytes.data();
             r.iccSize = int(dataSize);
         }
-        c.Take(dataSize);
+        c.Skip(dataSize);
         if ((c.pos & 1) && c.pos < end)
             c.Take(1);
     }
     return c.SeekTo(end);
 }
 
-// Rows of rowBytes bytes from rows[0..length): raw, or PackBits coded with one 16-bit byte count per row in
-// counts. Each row goes to row(y, bytes). False when the coding is unknown or a row does not decode
-// exactly within its count.
+// Rows of rowBytes bytes from the next `length` bytes of the cursor (within the file): raw, or PackBits coded
+// with one 16-bit byte count per row in counts. Each row goes to row(y, bytes). False when the coding is
+// unknown or a row does not decode exactly within its count; the cursor is then left inside the rows.
 template <class TRowSink>
-bool PsdDecodeRows(const uint8_t* counts, const uint8_t* rows, int64_t length, int compression, int height,
-                   int rowBytes, std::vector<uint8_t>& buffer, const TRowSink& row)
+bool PsdDecodeRows(TPsdCursor& c, const uint8_t* counts, int64_t length, int compression, int height, int rowBytes,
+                   std::vector<uint8_t>& buffer, const TRowSink& row)
 {
     if (compression == 0) {
         if (int64_t(rowBytes) * height > length)
             return false;
-        for (int y = 0; y < height; ++y)
-            row(y, rows + int64_t(y) * rowBytes);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* bytes = c.Take(rowBytes);
+            if (!bytes)
+                return false;
+            row(y, bytes);
+        }
         return true;
     }
     if (compression != 1 || !counts)
@@ -208,7 +275,10 @@ bool PsdDecodeRows(const uint8_t* counts, const uint8_t* rows, int64_t length, i
     int64_t at = 0;
     for (int y = 0; y < height; ++y) {
         const int64_t n = int64_t(counts[2 * y]) << 8 | counts[2 * y + 1];
-        if (n > length - at || !PackBitsDecodeRow(rows + at, size_t(n), buffer.data(), size_t(rowBytes)))
+        if (n > length - at)
+            return false;
+        const uint8_t* bytes = c.Take(n);
+        if (!bytes || !PackBitsDecodeRow(bytes, size_t(n), buffer.data(), size_t(rowBytes)))
             return false;
         row(y, buffer.data());
         at += n;
@@ -308,7 +378,7 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int64_t rangesLength = c.U32();
     if (c.bad || rangesLength > extraEnd - c.pos)
         return false;
-    c.Take(rangesLength);
+    c.Skip(rangesLength);
     // Name.
     if (extraEnd - c.pos < 1)
         return false;
@@ -316,23 +386,25 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int64_t namePadded = (int64_t(nameLength) + 1 + 3) / 4 * 4 - 1;
     if (namePadded > extraEnd - c.pos)
         return false;
-    layer.SetName(PsdDecodeShiftJis(c.data + c.pos, nameLength));
-    c.Take(namePadded);
+    layer.SetName(PsdDecodeShiftJis(c.Peek(nameLength), nameLength));
+    c.Skip(namePadded);
     // Additional blocks.
     while (extraEnd - c.pos >= 12) {
-        c.Take(4);
-        const uint8_t* blockKey = c.Take(4);
+        c.Skip(4);
+        char blockKey[4];
+        std::memcpy(blockKey, c.Take(4), 4);
         const int64_t blockLength = c.U32();
         if (blockLength > extraEnd - c.pos)
             return false;
-        const uint8_t* d = c.data + c.pos;
+        const bool named = std::memcmp(blockKey, "luni", 4) == 0, section = std::memcmp(blockKey, "lsct", 4) == 0;
+        const uint8_t* d = (named || section) && blockLength >= 4 ? c.Peek(blockLength) : nullptr;
         auto be32 = [d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
-        if (std::memcmp(blockKey, "luni", 4) == 0 && blockLength >= 4) {
+        if (named && blockLength >= 4) {
             const int64_t units = std::min<int64_t>(be32(0), (blockLength - 4) / 2);
             layer.SetNameFromUtf16Be(d + 4, int(units));
-        } else if (std::memcmp(blockKey, "lsct", 4) == 0 && blockLength >= 4) {
+        } else if (section && blockLength >= 4) {
             const uint32_t type = be32(0);
             if (type >= 1 && type <= 3)
                 rec.section = int(type);
@@ -342,31 +414,48 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
                     layer.SetBlendMode(m);
             }
         }
-        c.Take(blockLength);
+        c.Skip(blockLength);
     }
     return c.SeekTo(extraEnd);
 }
 
-// Writes one byte of each 32-bit pixel of a canvas row run; the byte at `shift` (0 blue .. 24 alpha), or
-// red, green and blue at once for shift -1.
-void PsdStoreRow32(koru::CImageTile32& tiles, std::vector<uint32_t>& buffer, int y, int x0, int x1,
-                   const uint8_t* src, int shift)
+// One byte of each of n pixels: the byte at `shift`, or red, green and blue at once for shift -1.
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdStoreLane(uint32_t* __restrict q,
+                                                                       const uint8_t* __restrict src, int n, int shift)
 {
-    if (x1 <= x0)
-        return;
-    tiles.GetRow(buffer.data(), x0, y, x1 - x0);
-    uint32_t* p = buffer.data();
     if (shift < 0) {
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t g = src[x - x0];
-            p[x] = (p[x] & 0xFF000000u) | g << 16 | g << 8 | g;
-        }
-    } else {
-        const uint32_t keep = ~(0xFFu << shift);
-        for (int x = x0; x < x1; ++x)
-            p[x] = (p[x] & keep) | uint32_t(src[x - x0]) << shift;
+        for (int x = 0; x < n; ++x)
+            q[x] = (q[x] & 0xFF000000u) | uint32_t(src[x]) * 0x010101u;
+        return;
     }
-    tiles.SetRow(buffer.data(), x0, y, x1 - x0);
+    const uint32_t keep = ~(0xFFu << shift);
+    for (int x = 0; x < n; ++x)
+        q[x] = (q[x] & keep) | uint32_t(src[x]) << shift;
+}
+
+// Writes one byte of each 32-bit pixel of a canvas row run (see PsdStoreLane) in the tiles in place. As a
+// row write would, it leaves a tile that reads 0 unallocated when the run stays 0 there.
+void PsdStoreRow32(koru::CImageTile32& tiles, int y, int x0, int x1, const uint8_t* src, int shift)
+{
+    using TTiles = koru::CImageTile32;
+    const int row = y >> TTiles::kShift, ty = y & (TTiles::kSide - 1);
+    for (int at = x0; at < x1;) {
+        const int col = at >> TTiles::kShift;
+        const int stop = std::min(x1, (col + 1) << TTiles::kShift);
+        const uint8_t* s = src + (at - x0);
+        koru::CImage32* tile = tiles.GetTile(col, row);
+        if (!tile && tiles.UniformValue(col, row) == 0 &&
+            std::all_of(s, s + (stop - at), [](uint8_t v) { return v == 0; })) {
+            at = stop;
+            continue;
+        }
+        if (!tile && !(tile = tiles.TileAlloc(col, row))) {
+            at = stop;
+            continue;
+        }
+        PsdStoreLane(tile->Data() + ptrdiff_t(ty) * TTiles::kSide + (at & (TTiles::kSide - 1)), s, stop - at, shift);
+        at = stop;
+    }
 }
 
 // CMYK to RGB of count pixels: stored samples c, m, y, k (255 minus ink) through the transform, else the
@@ -543,6 +632,7 @@ private:
     TPsdTransform transform;
     std::vector<TPsdRecord> records;
     std::vector<uint8_t> rowBytes;
+    std::vector<uint8_t> counts;  // row byte counts of the channel or image being read
     std::vector<uint32_t> row32;
     std::vector<uint8_t> row8;
     std::vector<uint16_t> row16;
@@ -595,18 +685,21 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
                 std::memcpy(row8.data() + x0, run, size_t(x1 - x0));
                 alpha8.SetRow(row8.data(), x0, int(cy), x1 - x0);
             } else if (shift != -2) {
-                PsdStoreRow32(tiles, row32, int(cy), x0, x1, run, shift);
+                PsdStoreRow32(tiles, int(cy), x0, x1, run, shift);
             }
         };
         if (isMask)
             row16.assign(size_t(mask->GetImage().TilesX()) * 128, 0);
-        const uint8_t* data = c.data + c.pos;
         const int64_t length = start + ch.length - c.pos;
-        if (compression == 1)
-            ok = int64_t(h) * 2 <= length &&
-                 PsdDecodeRows(data, data + 2 * h, length - 2 * h, compression, int(h), int(w), rowBytes, sink);
-        else
-            ok = PsdDecodeRows(nullptr, data, length, compression, int(h), int(w), rowBytes, sink);
+        if (compression == 1) {
+            const uint8_t* countBytes = int64_t(h) * 2 <= length ? c.Take(2 * h) : nullptr;
+            if (countBytes)
+                counts.assign(countBytes, countBytes + 2 * h);
+            ok = countBytes &&
+                 PsdDecodeRows(c, counts.data(), length - 2 * h, compression, int(h), int(w), rowBytes, sink);
+        } else {
+            ok = PsdDecodeRows(c, nullptr, length, compression, int(h), int(w), rowBytes, sink);
+        }
         if (ok && isMask) {
             mask->ResizePyramid();
             mask->RebuildMipmaps();
@@ -718,21 +811,26 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
         int64_t skip = int64_t(rowLength) * header.height * planes;
         if (compression == 1) {
             const int64_t rows = int64_t(header.height) * planes;
-            const uint8_t* counts = c.Take(rows * 2);
-            if (!counts)
+            const uint8_t* countBytes = c.Take(rows * 2);
+            if (!countBytes)
                 return false;
             skip = 0;
             for (int64_t r = 0; r < rows; ++r)
-                skip += int64_t(counts[2 * r]) << 8 | counts[2 * r + 1];
+                skip += int64_t(countBytes[2 * r]) << 8 | countBytes[2 * r + 1];
         }
-        return c.Take(skip) != nullptr;
+        return c.Skip(skip);
     }
     CLayer* layer = document.GetCurrentLayer();
     if (!layer)
         return false;
-    const uint8_t* counts = nullptr;
-    if (compression == 1 && !(counts = c.Take(int64_t(header.height) * planes * 2)))
-        return false;
+    if (compression == 1) {
+        const int64_t n = int64_t(header.height) * planes * 2;
+        const uint8_t* countBytes = c.Take(n);
+        if (!countBytes)
+            return false;
+        counts.assign(countBytes, countBytes + n);
+    }
+    const uint8_t* planeCounts = compression == 1 ? counts.data() : nullptr;
     koru::CImageTile32& tiles = layer->GetTiles32();
     row32.assign(size_t(tiles.TilesX()) * 128, 0);
     row8.assign(size_t(layer->GetTiles8().TilesX()) * 128, 0);
@@ -742,12 +840,14 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                                                          : 1;
     const int W = header.width;
     for (int p = 0; p < planes; ++p) {
-        const int64_t length = counts ? PsdPlaneBytes(counts, header.height, p) : int64_t(rowLength) * header.height;
-        const uint8_t* data = c.Take(length);
-        if (!data)
+        const int64_t length =
+            planeCounts ? PsdPlaneBytes(planeCounts, header.height, p) : int64_t(rowLength) * header.height;
+        const int64_t planeStart = c.pos;
+        if (!c.Skip(length))
             return false;
         if (p >= usedPlanes)
             continue;
+        c.SeekTo(planeStart);
         auto sink = [&](int y, const uint8_t* src) {
             ReportProgressCount(progress, p * header.height + y, planes * header.height);
             if (header.kind == 1) {
@@ -761,7 +861,7 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                     row8[size_t(x)] = uint8_t(255 - src[x]);
                 grey.SetRow(row8.data(), 0, y, W);
             } else if (header.mode == kPsdModeCmyk) {
-                PsdStoreRow32(tiles, row32, y, 0, W, src, p == 0 ? 24 : p == 1 ? 8 : p == 2 ? 0 : 16);
+                PsdStoreRow32(tiles, y, 0, W, src, p == 0 ? 24 : p == 1 ? 8 : p == 2 ? 0 : 16);
             } else if (header.mode == kPsdModeIndexed) {
                 uint32_t* q = tiles.GetRow(row32.data(), 0, y, W);
                 for (int x = 0; x < W; ++x)
@@ -769,13 +869,16 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
                            table[512 + src[x]];
                 tiles.SetRow(row32.data(), 0, y, W);
             } else if (header.mode == kPsdModeRgb) {
-                PsdStoreRow32(tiles, row32, y, 0, W, src, p == 0 ? 16 : p == 1 ? 8 : 0);
+                PsdStoreRow32(tiles, y, 0, W, src, p == 0 ? 16 : p == 1 ? 8 : 0);
             } else {
-                PsdStoreRow32(tiles, row32, y, 0, W, src, -1);
+                PsdStoreRow32(tiles, y, 0, W, src, -1);
             }
         };
-        const uint8_t* planeCounts = counts ? counts + size_t(p) * header.height * 2 : nullptr;
-        if (!PsdDecodeRows(planeCounts, data, length, compression, header.height, rowLength, rowBytes, sink))
+        const uint8_t* rowCounts = planeCounts ? planeCounts + size_t(p) * header.height * 2 : nullptr;
+        const bool decoded =
+            PsdDecodeRows(c, rowCounts, length, compression, header.height, rowLength, rowBytes, sink);
+        c.SeekTo(planeStart + length);
+        if (!decoded)
             break;
     }
     if (header.kind == 32) {
@@ -846,8 +949,7 @@ bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
 {
     if (!file.Load(path))
         return false;
-    c.data = file.GetData();
-    c.size = file.GetSize();
+    c.Attach(file.GetData(), file.GetSize());
     return true;
 }
 
@@ -856,15 +958,64 @@ bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
 bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress)
 {
     result.valid = 0;
-    CFileBuffer file;
-    TPsdCursor c;
-    if (!PsdLoadFile(path, file, c))
+    const int64_t size = FileExists(path) ? GetFileSize(path) : 0;
+    CFileStream file;
+    if (size <= 0 || !file.OpenRead(path))
         return false;
+    std::vector<uint8_t> block;
+    TPsdCursor c;
+    c.file = &file;
+    c.block = &block;
+    c.size = size;
     CPsdDocumentReader reader(document, result, progress);
     return reader.Read(c);
 }
 
 namespace {
+
+// One row of pixels from its planes; a null alpha plane reads as opaque.
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeRgbRow(
+    uint32_t* __restrict q, const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+    const uint8_t* __restrict a, int n)
+{
+    if (a)
+        for (int x = 0; x < n; ++x)
+            q[x] = uint32_t(a[x]) << 24 | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+    else
+        for (int x = 0; x < n; ++x)
+            q[x] = 0xFF000000u | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+}
+
+__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeGreyRow(
+    uint32_t* __restrict q, const uint8_t* __restrict v, const uint8_t* __restrict a, int n)
+{
+    if (a)
+        for (int x = 0; x < n; ++x)
+            q[x] = uint32_t(a[x]) << 24 | uint32_t(v[x]) * 0x010101u;
+    else
+        for (int x = 0; x < n; ++x)
+            q[x] = 0xFF000000u | uint32_t(v[x]) * 0x010101u;
+}
+
+// One row of the merged image from the bytes of its used planes; a null plane past the needed ones (alpha)
+// reads as opaque.
+void PsdMergeImageRow(const TPsdHeader& header, const uint8_t* table, const uint8_t* const* src, int usedPlanes,
+                      uint32_t* __restrict q)
+{
+    const int W = header.width;
+    const uint8_t* __restrict s0 = src[0];
+    if (header.kind == 1) {
+        for (int x = 0; x < W; ++x)
+            q[x] = s0[x >> 3] & (0x80 >> (x & 7)) ? 0xFF000000u : 0xFFFFFFFFu;
+    } else if (header.mode == kPsdModeIndexed && header.kind == 32) {
+        for (int x = 0; x < W; ++x)
+            q[x] = 0xFF000000u | uint32_t(table[s0[x]]) << 16 | uint32_t(table[256 + s0[x]]) << 8 | table[512 + s0[x]];
+    } else if (header.mode == kPsdModeRgb && header.kind == 32) {
+        PsdMergeRgbRow(q, s0, src[1], src[2], usedPlanes == 4 ? src[3] : nullptr, W);
+    } else {
+        PsdMergeGreyRow(q, s0, usedPlanes == 2 ? src[1] : nullptr, W);
+    }
+}
 
 // The merged image from the whole file in memory: the exact rules for damaged files.
 bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
@@ -896,43 +1047,46 @@ bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
         return false;
     if (!image.Resize(W, H) || image.Width() != W || image.Height() != H)
         return false;
-    for (int y = 0; y < H; ++y)
-        std::fill(image.RowAddress(y), image.RowAddress(y) + W, 0xFFFFFFFFu);
-    std::vector<uint8_t> buffer;
     const int usedPlanes = header.kind != 32 ? 1 : header.mode == kPsdModeRgb ? std::min(planes, 4)
                                                  : header.mode == kPsdModeGrey ? std::min(planes, 2) : 1;
+    // A plane past the needed ones that is cut or does not decode gives its rows up to there; the rest read
+    // as opaque.
+    const uint8_t* data[4] = {};
+    int64_t length[4] = {}, at[4] = {};
+    int live = usedPlanes;
     for (int p = 0; p < usedPlanes; ++p) {
-        const int64_t length = counts ? PsdPlaneBytes(counts, H, p) : int64_t(rowLength) * H;
-        const uint8_t* data = c.Take(length);
-        if (!data)
-            return p >= needed;
-        auto sink = [&](int y, const uint8_t* src) {
-            uint32_t* q = image.RowAddress(y);
-            if (header.kind == 1) {
-                for (int x = 0; x < W; ++x)
-                    if (src[x >> 3] & (0x80 >> (x & 7)))
-                        q[x] = 0xFF000000u;
-            } else if (header.kind == 8) {
-                for (int x = 0; x < W; ++x)
-                    q[x] = 0xFF000000u | uint32_t(src[x]) * 0x010101u;
-            } else if (header.mode == kPsdModeIndexed) {
-                for (int x = 0; x < W; ++x)
-                    q[x] = 0xFF000000u | uint32_t(table[src[x]]) << 16 | uint32_t(table[256 + src[x]]) << 8 |
-                           table[512 + src[x]];
-            } else {
-                const int shift = header.mode == kPsdModeRgb ? (p == 0 ? 16 : p == 1 ? 8 : p == 2 ? 0 : 24)
-                                                             : (p == 0 ? -1 : 24);
-                for (int x = 0; x < W; ++x) {
-                    if (shift < 0)
-                        q[x] = (q[x] & 0xFF000000u) | uint32_t(src[x]) * 0x010101u;
-                    else
-                        q[x] = (q[x] & ~(0xFFu << shift)) | uint32_t(src[x]) << shift;
-                }
+        length[p] = counts ? PsdPlaneBytes(counts, H, p) : int64_t(rowLength) * H;
+        data[p] = c.Take(length[p]);
+        if (!data[p]) {
+            if (p < needed)
+                return false;
+            live = p;
+            break;
+        }
+    }
+    std::vector<uint8_t> decoded(size_t(usedPlanes) * size_t(rowLength) + 1);
+    const uint8_t* src[4] = {};
+    for (int y = 0; y < H; ++y) {
+        for (int p = 0; p < live; ++p) {
+            if (!counts) {
+                src[p] = data[p] + int64_t(y) * rowLength;
+                continue;
             }
-        };
-        const uint8_t* planeCounts = counts ? counts + size_t(p) * H * 2 : nullptr;
-        if (!PsdDecodeRows(planeCounts, data, length, compression, H, rowLength, buffer, sink))
-            return p >= needed;
+            const size_t r = size_t(p) * H + size_t(y);
+            const int64_t n = int64_t(counts[2 * r]) << 8 | counts[2 * r + 1];
+            uint8_t* row = decoded.data() + size_t(p) * rowLength;
+            if (n > length[p] - at[p] || !PackBitsDecodeRow(data[p] + at[p], size_t(n), row, size_t(rowLength))) {
+                if (p < needed)
+                    return false;
+                live = p;
+                break;
+            }
+            at[p] += n;
+            src[p] = row;
+        }
+        for (int p = live; p < 4; ++p)
+            src[p] = nullptr;
+        PsdMergeImageRow(header, table, src, usedPlanes, image.RowAddress(y));
     }
     return true;
 }
@@ -974,30 +1128,6 @@ struct TPsdPlaneStream {
     }
 };
 
-// One row of pixels from its planes; a null alpha plane reads as opaque.
-__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeRgbRow(
-    uint32_t* __restrict q, const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
-    const uint8_t* __restrict a, int n)
-{
-    if (a)
-        for (int x = 0; x < n; ++x)
-            q[x] = uint32_t(a[x]) << 24 | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
-    else
-        for (int x = 0; x < n; ++x)
-            q[x] = 0xFF000000u | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
-}
-
-__attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeGreyRow(
-    uint32_t* __restrict q, const uint8_t* __restrict v, const uint8_t* __restrict a, int n)
-{
-    if (a)
-        for (int x = 0; x < n; ++x)
-            q[x] = uint32_t(a[x]) << 24 | uint32_t(v[x]) * 0x010101u;
-    else
-        for (int x = 0; x < n; ++x)
-            q[x] = 0xFF000000u | uint32_t(v[x]) * 0x010101u;
-}
-
 enum class EPsdMergedRead { kDone, kRejected, kFallBack };
 
 // The merged image read past the header sections by their lengths, its planes side by side, row by row
@@ -1011,8 +1141,7 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
     if (size < int64_t(sizeof head) || !f.OpenRead(path) || !f.Read(head, int32_t(sizeof head)))
         return EPsdMergedRead::kFallBack;
     TPsdCursor hc;
-    hc.data = head;
-    hc.size = int64_t(sizeof head);
+    hc.Attach(head, int64_t(sizeof head));
     TPsdHeader header;
     if (!PsdReadHeader(hc, header) || header.mode >= kPsdModeCmyk || !PsdDepthAccepted(header) ||
         int64_t(header.width) * header.height > kPsdMaxImagePixels)
@@ -1066,7 +1195,8 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
         return EPsdMergedRead::kFallBack;
     TPsdPlaneStream streams[4];
     std::vector<uint8_t> decoded(size_t(usedPlanes) * size_t(rowLength));
-    const size_t blockBytes = std::max<size_t>(size_t(1) << 19, size_t(rowLength) + 65536);
+    // Small blocks: the bytes the kernel copies in are still in the cache when the rows decode.
+    const size_t blockBytes = std::max<size_t>(size_t(1) << 17, size_t(rowLength) + 65536);
     for (int p = 0; p < usedPlanes; ++p)
         if (!streams[p].Open(path, start[p], start[p + 1] - start[p], blockBytes))
             return EPsdMergedRead::kFallBack;
@@ -1086,20 +1216,7 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
             }
             src[p] = bytes;
         }
-        uint32_t* __restrict q = image.RowAddress(y);
-        const uint8_t* __restrict s0 = src[0];
-        if (header.kind == 1) {
-            for (int x = 0; x < W; ++x)
-                q[x] = s0[x >> 3] & (0x80 >> (x & 7)) ? 0xFF000000u : 0xFFFFFFFFu;
-        } else if (header.mode == kPsdModeIndexed && header.kind == 32) {
-            for (int x = 0; x < W; ++x)
-                q[x] = 0xFF000000u | uint32_t(table[s0[x]]) << 16 | uint32_t(table[256 + s0[x]]) << 8 |
-                       table[512 + s0[x]];
-        } else if (header.mode == kPsdModeRgb && header.kind == 32) {
-            PsdMergeRgbRow(q, s0, src[1], src[2], usedPlanes == 4 ? src[3] : nullptr, W);
-        } else {
-            PsdMergeGreyRow(q, s0, usedPlanes == 2 ? src[1] : nullptr, W);
-        }
+        PsdMergeImageRow(header, table, src, usedPlanes, image.RowAddress(y));
     }
     return EPsdMergedRead::kDone;
 }

@@ -1,8 +1,14 @@
 #include "fileio/psd_writer.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,37 +42,122 @@ bool PsdWrittenFileHasSize(const QString& path, int64_t expected)
     return expected >= 0 && GetFileSize(path) == expected;
 }
 
-void PsdPut16(CFileStream& out, uint32_t v)
+// The file written through a large block, so that rows reach the stream in few writes. Patches of bytes
+// still in the block change them there; others seek, so they flush first. On Linux the disk writes of
+// what was written start every few megabytes, so that the save rule's final flush has less to wait for.
+class CPsdOut {
+public:
+    CPsdOut() = default;
+    CPsdOut(const CPsdOut&) = delete;
+    CPsdOut& operator=(const CPsdOut&) = delete;
+    ~CPsdOut() { CloseSync(); }
+
+    bool OpenWrite(const QString& path)
+    {
+        block.reserve(kBlockBytes);
+        if (!file.OpenWrite(path))
+            return false;
+#if defined(__linux__)
+        syncFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        syncedTo = 0;
+#endif
+        return true;
+    }
+    void Write(const void* bytes, size_t n)
+    {
+        if (n == 0)
+            return;
+        if (block.size() + n > kBlockBytes)
+            Flush();
+        if (n >= kBlockBytes) {
+            const uint8_t* p = static_cast<const uint8_t*>(bytes);
+            for (size_t at = 0; at < n; at += size_t(1) << 30)
+                file.Write(p + at, int32_t(std::min(n - at, size_t(1) << 30)));
+            return;
+        }
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        block.insert(block.end(), p, p + n);
+    }
+    int64_t GetPosition() const { return file.GetPosition() + int64_t(block.size()); }
+    // Overwrites n bytes at `at`, an earlier position, and stays at the end.
+    void PutAt(int64_t at, const void* bytes, size_t n)
+    {
+        const int64_t flushed = file.GetPosition();
+        if (at >= flushed && at + int64_t(n) <= GetPosition()) {
+            std::memcpy(block.data() + (at - flushed), bytes, n);
+            return;
+        }
+        Flush();
+        const int64_t end = file.GetPosition();
+        file.Skip(at - end);
+        file.Write(bytes, int32_t(n));
+        file.Skip(end - file.GetPosition());
+    }
+    void Close()
+    {
+        Flush();
+        file.Close();
+        CloseSync();
+    }
+    bool HasWriteError() const { return file.HasWriteError(); }
+
+private:
+    static constexpr size_t kBlockBytes = size_t(1) << 20;
+
+    void Flush()
+    {
+        if (!block.empty())
+            file.Write(block.data(), int32_t(block.size()));
+        block.clear();
+#if defined(__linux__)
+        const int64_t at = file.GetPosition();
+        if (syncFd >= 0 && at - syncedTo >= kSyncBytes) {
+            ::sync_file_range(syncFd, syncedTo, at - syncedTo, SYNC_FILE_RANGE_WRITE);
+            syncedTo = at;
+        }
+#endif
+    }
+    void CloseSync()
+    {
+#if defined(__linux__)
+        if (syncFd >= 0)
+            ::close(syncFd);
+        syncFd = -1;
+#endif
+    }
+
+    static constexpr int64_t kSyncBytes = int64_t(8) << 20;
+    CFileStream file;
+    std::vector<uint8_t> block;
+    int syncFd = -1;
+    int64_t syncedTo = 0;
+};
+
+void PsdPut16(CPsdOut& out, uint32_t v)
 {
     const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
     out.Write(b, 2);
 }
 
-void PsdPut32(CFileStream& out, uint32_t v)
+void PsdPut32(CPsdOut& out, uint32_t v)
 {
     const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
     out.Write(b, 4);
 }
 
-void PsdPutBuffer(CFileStream& out, const CByteBuffer& b)
+void PsdPutBuffer(CPsdOut& out, const CByteBuffer& b)
 {
-    out.WriteBytes(b.GetData(), int32_t(b.GetLength()));
+    if (b.GetLength() > 0)
+        out.Write(b.GetData(), size_t(b.GetLength()));
 }
 
-void PsdSeek(CFileStream& out, int64_t position)
+void PsdPutAt32(CPsdOut& out, int64_t at, uint32_t v)
 {
-    out.Skip(position - out.GetPosition());
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.PutAt(at, b, 4);
 }
 
-void PsdPutAt32(CFileStream& out, int64_t at, uint32_t v)
-{
-    const int64_t here = out.GetPosition();
-    PsdSeek(out, at);
-    PsdPut32(out, v);
-    PsdSeek(out, here);
-}
-
-void PsdWriteHeader(CFileStream& out, int channels, int width, int height, int depth, int mode)
+void PsdWriteHeader(CPsdOut& out, int channels, int width, int height, int depth, int mode)
 {
     out.Write("8BPS", 4);
     PsdPut16(out, 1);
@@ -90,7 +181,7 @@ struct TPsdRows {
 };
 
 // Writes rows raw or as PackBits with their count table; the byte count after the compression field.
-int64_t PsdWriteRows(CFileStream& out, const TPsdRows& rows, bool compress, std::vector<uint8_t>& row,
+int64_t PsdWriteRows(CPsdOut& out, const TPsdRows& rows, bool compress, std::vector<uint8_t>& row,
                      std::vector<uint8_t>& coded)
 {
     if (rows.w <= 0 || rows.h <= 0)
@@ -122,11 +213,8 @@ int64_t PsdWriteRows(CFileStream& out, const TPsdRows& rows, bool compress, std:
         counts[2 * size_t(y) + 1] = uint8_t(n);
         out.Write(coded.data(), int32_t(n));
     }
-    const int64_t end = out.GetPosition();
-    PsdSeek(out, start);
-    out.Write(counts.data(), int32_t(counts.size()));
-    PsdSeek(out, end);
-    return end - start;
+    out.PutAt(start, counts.data(), counts.size());
+    return out.GetPosition() - start;
 }
 
 // The byte at bit `shift` of each of n pixels.
@@ -138,6 +226,24 @@ __attribute__((noinline, optimize("tree-vectorize"))) void PsdChannelBytes(const
         out[x] = uint8_t(p[x] >> shift);
 }
 
+// The byte at bit `shift` of the pixels x..x+w-1 of row y, read from the tiles in place (an unallocated
+// tile as its uniform value); the run lies in the image.
+template <class TTiles>
+void PsdTileChannelBytes(const TTiles& image, int x, int y, int w, int shift, uint8_t* out)
+{
+    const int row = y >> TTiles::kShift, ty = y & (TTiles::kSide - 1);
+    for (int at = x, end = x + w; at < end;) {
+        const int col = at >> TTiles::kShift;
+        const int stop = std::min(end, (col + 1) << TTiles::kShift);
+        if (const auto* tile = image.GetTile(col, row))
+            PsdChannelBytes(tile->Data() + ptrdiff_t(ty) * TTiles::kSide + (at & (TTiles::kSide - 1)), stop - at,
+                            shift, out + (at - x));
+        else
+            std::memset(out + (at - x), uint8_t(image.UniformValue(col, row) >> shift), size_t(stop - at));
+        at = stop;
+    }
+}
+
 // The channel rows of a 32- or 64-bit image: the byte at bit `shift` of each pixel.
 template <class TTiles>
 TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<typename TTiles::Value>& buffer)
@@ -145,6 +251,14 @@ TPsdRows PsdRowsOf(const TTiles& image, const TRect& r, int shift, std::vector<t
     TPsdRows rows;
     rows.w = r.w;
     rows.h = r.h;
+    const bool inImage = r.x >= 0 && r.y >= 0 && r.x + r.w <= image.TilesX() * TTiles::kSide &&
+                         r.y + r.h <= image.Height();
+    if (inImage) {
+        rows.fill = [&image, r, shift](int y, uint8_t* out) {
+            PsdTileChannelBytes(image, r.x, r.y + y, r.w, shift, out);
+        };
+        return rows;
+    }
     buffer.resize(size_t(image.TilesX()) * 128);
     rows.fill = [&image, r, shift, &buffer](int y, uint8_t* out) {
         const typename TTiles::Value* p = image.GetRow(buffer.data(), r.x, r.y + y, r.w);
@@ -253,11 +367,11 @@ public:
     int64_t Written() const { return written; }
 
 private:
-    void WriteRecord(CFileStream& out, TPsdEntry& e);
-    void WriteChannels(CFileStream& out);
-    void WriteLayeredMerged(CFileStream& out);
-    void WriteFlatMerged(CFileStream& out);
-    void WritePlanes(CFileStream& out, int planes, const std::function<TPsdRows(int plane)>& source);
+    void WriteRecord(CPsdOut& out, TPsdEntry& e);
+    void WriteChannels(CPsdOut& out);
+    void WriteLayeredMerged(CPsdOut& out);
+    void WriteFlatMerged(CPsdOut& out);
+    void WritePlanes(CPsdOut& out, int planes, const std::function<TPsdRows(int plane)>& source);
 
     CDocument& document;
     const TPsdSaveOptions& options;
@@ -320,7 +434,7 @@ void CPsdLayeredWriter::BuildEntries()
     }
 }
 
-void CPsdLayeredWriter::WriteRecord(CFileStream& out, TPsdEntry& e)
+void CPsdLayeredWriter::WriteRecord(CPsdOut& out, TPsdEntry& e)
 {
     const CLayer* l = e.layer;
     int dx = 0, dy = 0;
@@ -380,7 +494,7 @@ void CPsdLayeredWriter::WriteRecord(CFileStream& out, TPsdEntry& e)
     PsdPutBuffer(out, extra);
 }
 
-void CPsdLayeredWriter::WriteChannels(CFileStream& out)
+void CPsdLayeredWriter::WriteChannels(CPsdOut& out)
 {
     int total = 0, done = 0;
     for (const TPsdEntry& e : entries)
@@ -448,7 +562,7 @@ void CPsdLayeredWriter::WriteChannels(CFileStream& out)
     }
 }
 
-void CPsdLayeredWriter::WritePlanes(CFileStream& out, int planes, const std::function<TPsdRows(int)>& source)
+void CPsdLayeredWriter::WritePlanes(CPsdOut& out, int planes, const std::function<TPsdRows(int)>& source)
 {
     const int h = document.GetHeight();
     PsdPut16(out, options.compress ? 1 : 0);
@@ -475,15 +589,11 @@ void CPsdLayeredWriter::WritePlanes(CFileStream& out, int planes, const std::fun
             out.Write(coded.data(), int32_t(n));
         }
     }
-    if (options.compress) {
-        const int64_t end = out.GetPosition();
-        PsdSeek(out, countsAt);
-        out.Write(counts.data(), int32_t(counts.size()));
-        PsdSeek(out, end);
-    }
+    if (options.compress)
+        out.PutAt(countsAt, counts.data(), counts.size());
 }
 
-void CPsdLayeredWriter::WriteLayeredMerged(CFileStream& out)
+void CPsdLayeredWriter::WriteLayeredMerged(CPsdOut& out)
 {
     const int w = document.GetWidth(), h = document.GetHeight();
     koru::CImage32 band;
@@ -491,33 +601,75 @@ void CPsdLayeredWriter::WriteLayeredMerged(CFileStream& out)
     TCompositeOptions composite;
     composite.background = DocumentBackground(document.IsCheckerBg(), document.GetBgColor());
     const int shifts[4] = {16, 8, 0, 24};
-    auto source = [&](int plane) {
-        TPsdRows rows;
-        rows.w = w;
-        rows.h = h;
-        auto composedBand = std::make_shared<int>(-1);
-        rows.fill = [&, plane, composedBand](int y, uint8_t* o) {
-            if (!haveBand) {
-                std::memset(o, 0, size_t(w));
-                return;
-            }
-            const int b = y / kPsdBandRows;
-            if (*composedBand != b) {
-                // The compositor fills the band with the background; a band it does not draw is filled here.
-                const TCompositorFront* front = document.GetCompositor();
-                if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
-                    for (int r = 0; r < kPsdBandRows; ++r)
-                        std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
-                *composedBand = b;
-            }
-            PsdChannelBytes(band.RowAddress(y - b * kPsdBandRows), w, shifts[plane], o);
-        };
-        return rows;
+    const bool compress = options.compress != 0;
+    PsdPut16(out, compress ? 1 : 0);
+    const int64_t countsAt = out.GetPosition();
+    std::vector<uint8_t> counts;
+    if (compress) {
+        counts.assign(size_t(4) * h * 2, 0);
+        out.Write(counts.data(), counts.size());
+    }
+    coded.resize(PackBitsBound(size_t(w)));
+    row.resize(size_t(w));
+    int composedBand = -1;
+    // Row y of the composed canvas; null without a band.
+    auto bandRow = [&](int y) -> const uint32_t* {
+        if (!haveBand)
+            return nullptr;
+        const int b = y / kPsdBandRows;
+        if (composedBand != b) {
+            // The compositor fills the band with the background; a band it does not draw is filled here.
+            const TCompositorFront* front = document.GetCompositor();
+            if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
+                for (int r = 0; r < kPsdBandRows; ++r)
+                    std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
+            composedBand = b;
+        }
+        return band.RowAddress(y - b * kPsdBandRows);
     };
-    WritePlanes(out, 4, source);
+    // Row y of the plane, raw or coded, into `to`; its byte count.
+    auto codeRow = [&](const uint32_t* src, int plane, int y, uint8_t* to) -> size_t {
+        uint8_t* bytes = compress ? row.data() : to;
+        if (src)
+            PsdChannelBytes(src, w, shifts[plane], bytes);
+        else
+            std::memset(bytes, 0, size_t(w));
+        if (!compress)
+            return size_t(w);
+        const size_t n = PackBitsEncodeRow(bytes, size_t(w), to);
+        counts[(size_t(plane) * h + y) * 2] = uint8_t(n >> 8);
+        counts[(size_t(plane) * h + y) * 2 + 1] = uint8_t(n);
+        return n;
+    };
+    // Each pass composes the canvas once for two planes: the first goes out as it comes, the second is held
+    // until the first is complete. Without memory to hold it, the second plane composes the canvas again.
+    const size_t rowBound = compress ? PackBitsBound(size_t(w)) : size_t(w);
+    std::unique_ptr<uint8_t[]> held(new (std::nothrow) uint8_t[rowBound * size_t(h)]);
+    for (int first = 0; first < 4; first += 2) {
+        composedBand = -1;
+        size_t heldBytes = 0;
+        for (int y = 0; y < h; ++y) {
+            ReportProgressCount(progress, first * h + (held ? 2 * y : y), 4 * h);
+            const uint32_t* src = bandRow(y);
+            out.Write(coded.data(), codeRow(src, first, y, coded.data()));
+            if (held)
+                heldBytes += codeRow(src, first + 1, y, held.get() + heldBytes);
+        }
+        if (held) {
+            out.Write(held.get(), heldBytes);
+            continue;
+        }
+        composedBand = -1;
+        for (int y = 0; y < h; ++y) {
+            ReportProgressCount(progress, (first + 1) * h + y, 4 * h);
+            out.Write(coded.data(), codeRow(bandRow(y), first + 1, y, coded.data()));
+        }
+    }
+    if (compress)
+        out.PutAt(countsAt, counts.data(), counts.size());
 }
 
-void CPsdLayeredWriter::WriteFlatMerged(CFileStream& out)
+void CPsdLayeredWriter::WriteFlatMerged(CPsdOut& out)
 {
     CLayer* l = document.GetCurrentLayer() ? document.GetCurrentLayer() : document.GetLayer(0);
     const int w = document.GetWidth(), h = document.GetHeight();
@@ -563,7 +715,7 @@ void CPsdLayeredWriter::WriteFlatMerged(CFileStream& out)
 
 bool CPsdLayeredWriter::Write(const QString& path, const CByteBuffer& resources, bool layered)
 {
-    CFileStream out;
+    CPsdOut out;
     if (!out.OpenWrite(path))
         return false;
     CLayer* current = document.GetCurrentLayer() ? document.GetCurrentLayer() : document.GetLayer(0);
@@ -710,7 +862,7 @@ bool WritePsdCmyk(const QString& path, CDocument& document, const koru::CImage32
         return false;
     int64_t expected = -1;
     auto write = [&](const QString& file) {
-        CFileStream out;
+        CPsdOut out;
         if (!out.OpenWrite(file))
             return false;
         PsdWriteHeader(out, 4, w, h, 8, kPsdModeCmyk);

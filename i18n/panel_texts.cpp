@@ -31,11 +31,28 @@ const TTextEntry kShortcutTexts[] = {
     {10, "Restore default settings?"},
 };
 
+const TTextEntry kBrushListTexts[] = {
+    {0, "Add Brush"},
+    {1, "Duplicate Brush"},
+    {2, "Delete Brush"},
+    {3, "Delete this brush?"},
+    {4, "Add Bitmap Brush (File)"},
+    {5, "Add Script Brush (File)"},
+    {6, "Adding a file will be canceled due to high-load script file."},
+    {7, "Add Brush Group"},
+    {8, "From Canvas"},
+    {9, "From File"},
+    {10, "Add Bitmap Brush (Canvas)"},
+    {11, "Add Bitmap Brush (Layer, Multiple Materials)"},
+    {20, "Add Preset Brush"},
+    {21, "Show Brush Store (Get a brush)"},
+};
+
 }  // namespace
 
 QString trLayer(int id) { return LookupText(kLayerPanelTexts, id); }
-// The brush list's and the preferences' English entries come with their panels and dialogs.
-QString trBrushList(int id) { return LookupText(nullptr, nullptr, id); }
+// The preferences' English entries come with their dialog.
+QString trBrushList(int id) { return LookupText(kBrushListTexts, id); }
 QString trNewImage(int id) { return LookupText(kNewImageTexts, id); }
 QString trPreferences(int id) { return LookupText(nullptr, nullptr, id); }
 QString trShortcut(int id) { return LookupText(kShortcutTexts, id); }

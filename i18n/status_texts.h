@@ -17,6 +17,7 @@ enum : int {
     kStatusKindPolygon = 8,
     kStatusKindLine = 9,
     kStatusKindFrame = 10,
+    kStatusKindRectFrame = 11,  // an empty word
     kStatusKindStroke = 12,
     kStatusTextCount = 36,
 };

@@ -23,12 +23,17 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/blend/blend_kernels.h"
 #include "core/blend/channel_math.h"
 #include "core/image/image.h"
 #include "core/image/image_sample.h"
 #include "core/image/pixel_helpers.h"
 #include "core/raster/quad.h"
+#include "core/tile/bilinear_row.h"
 #include "core/tile/pixel_writer.h"
 #include "core/tile/tiled_image.h"
 #include "core/tile/tiled_pixels.h"
@@ -510,6 +515,30 @@ inline void ReadInteriorBlock(const TTiled& src, const koru::TTiledPixels<TTiled
 
 // ---- One span ----
 
+// TWrite32To32 at full opacity and coverage over n pixels: a sample replaces an empty pixel and is
+// replaced by an opaque one (four at a time); any other pair takes the paint.
+inline void PutOpaqueRun32(uint32_t* row, const uint32_t* s, int n)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255);
+    for (; k + 4 <= n; k += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i take = _mm_or_si128(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero),
+                                          _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), opaque));
+        if (_mm_movemask_epi8(take) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), sv);
+        } else {
+            for (int j = k; j < k + 4; ++j)
+                row[j] = BlendPixelPaint32(row[j], s[j], 255);
+        }
+    }
+#endif
+    for (; k < n; ++k)
+        row[k] = BlendPixelPaint32(row[k], s[k], 255);
+}
+
 // count pixels from element d of a destination row, from source position (u, v) by (du, dv), every sample
 // inside the source. kFixedRow: dv is 0, so that what depends on the source row is worked out once. The
 // loops are flattened: sampling and writing inline into them.
@@ -521,9 +550,44 @@ template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
     if constexpr (kFixedRow)
         dv = 0;
     const int end = d + count;
+    if constexpr (kMode == 0 && std::is_same_v<TSrc, koru::CImageTile32> && std::is_same_v<TWrite, TWrite32To32>) {
+        if (p.opacity == 255) {
+            // The samples of a chunk first, then the full-opacity run write.
+            constexpr int kChunk = 256;
+            uint32_t samples[kChunk];
+            while (d < end) {
+                const int n = std::min(kChunk, end - d);
+                for (int k = 0; k < n; ++k, u = StepPos(u, du), v = StepPos(v, dv))
+                    samples[k] = reader.At(u >> 16, v >> 16);
+                PutOpaqueRun32(row + d, samples, n);
+                d += n;
+            }
+            return;
+        }
+    }
     if constexpr (Src::kBits || kMode == 0) {
         for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv))
             TWrite::Put(p, row, d, reader.At(u >> 16, v >> 16), 255u);
+    } else if constexpr (kMode == 1 && kFixedRow && std::is_same_v<TSrc, koru::CImageTile32>) {
+        // Upright 32-bit runs: the row sampler (vector forms of the same samples), then the writes.
+        constexpr int kChunk = 1024;
+        uint32_t samples[kChunk];
+        while (d < end) {
+            const int n = std::min(kChunk, end - d);
+            koru::SampleBilinearRow32(src, u, v, du, n, samples);
+            if constexpr (std::is_same_v<TWrite, TWrite32To32>) {
+                if (p.opacity == 255) {
+                    PutOpaqueRun32(row + d, samples, n);
+                    d += n;
+                    u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
+                    continue;
+                }
+            }
+            for (int k = 0; k < n; ++k)
+                TWrite::Put(p, row, d + k, samples[k], 255u);
+            d += n;
+            u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
+        }
     } else if constexpr (kMode == 1) {
         for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv)) {
             typename Src::Reader::Value q[4];
@@ -560,6 +624,15 @@ template <class TSrc, class TWrite, class TValue>
         const ptrdiff_t t = rowBase + (x >> TSrc::kShift);
         if (const auto* tile = src.Tiles()[t]) {
             const auto* s = tile->Data() + inTile + (x & kMask);
+            if constexpr (std::is_same_v<TWrite, TWrite32To32> && std::is_same_v<TSrc, koru::CImageTile32>) {
+                if (p.opacity == 255) {
+                    PutOpaqueRun32(row + d, s, len);
+                    x += len;
+                    d += len;
+                    count -= len;
+                    continue;
+                }
+            }
             for (int k = 0; k < len; ++k)
                 TWrite::Put(p, row, d + k, s[k], 255u);
         } else {

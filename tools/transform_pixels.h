@@ -4,11 +4,15 @@
 //
 // Placement: an 8-bit selection mask "at (x, y)" has its pixel (0, 0) at image pixel (x, y).
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
+#include "core/span/span8.h"
+#include "core/span/span_func.h"
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
 
@@ -43,12 +47,156 @@ bool CopyRect(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int 
         return dst.BltRect(&ctx, dstX, dstY, src, srcX, srcY, w, h);
 }
 
+// Calls f(col, row, x0, y0, x1, y1) for every tile of an image w x h pixels that the rectangle
+// [x0, x1) x [y0, y1) (clipped to the image) touches, with the tile's part of it in image pixels.
+template <int kShift, class F>
+void ForTilesInRect(int w, int h, int x0, int y0, int x1, int y1, F f)
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, w);
+    y1 = std::min(y1, h);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    for (int r = y0 >> kShift; r <= (y1 - 1) >> kShift; ++r)
+        for (int c = x0 >> kShift; c <= (x1 - 1) >> kShift; ++c)
+            f(c, r, std::max(x0, c << kShift), std::max(y0, r << kShift), std::min(x1, (c + 1) << kShift),
+              std::min(y1, (r + 1) << kShift));
+}
+
+// CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
+// in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
+// as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
+template <class TTiled>
+bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
+{
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile1>) {
+        return CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
+    } else {
+        using V = typename TTiled::Value;
+        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift, kMask = kSide - 1;
+        // The destination rectangle of source pixels inside src.
+        const int64_t ax = std::max<int64_t>(dstX, int64_t(dstX) - srcX), ay = std::max<int64_t>(dstY, int64_t(dstY) - srcY);
+        const int64_t bx = std::min<int64_t>(int64_t(dstX) + w, int64_t(dstX) - srcX + src.Width());
+        const int64_t by = std::min<int64_t>(int64_t(dstY) + h, int64_t(dstY) - srcY + src.Height());
+        if (bx <= ax || by <= ay)
+            return true;
+        const int dx = srcX - dstX, dy = srcY - dstY;  // source pixel of destination (x, y): (x + dx, y + dy)
+        bool ok = true;
+        ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
+                               [&](int col, int row, int x0, int y0, int x1, int y1) {
+            const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
+            if (whole) {
+                // One uniform value over the whole source part.
+                bool uniform = true;
+                V value{};
+                bool first = true;
+                ForTilesInRect<kShift>(src.Width(), src.Height(), x0 + dx, y0 + dy, x1 + dx, y1 + dy,
+                                       [&](int sc, int sr, int, int, int, int) {
+                    if (!uniform)
+                        return;
+                    if (src.GetTile(sc, sr)) {
+                        uniform = false;
+                        return;
+                    }
+                    const V v = src.UniformValue(sc, sr);
+                    if (!first && !(v == value))
+                        uniform = false;
+                    value = v;
+                    first = false;
+                });
+                if (uniform && !first) {
+                    dst.SetTileValue(col, row, value);
+                    return;
+                }
+            }
+            auto* tile = dst.TileAllocChecked(col, row);
+            if (!tile) {
+                ok = false;
+                return;
+            }
+            V* base = reinterpret_cast<V*>(tile->Pixels());
+            for (int y = y0; y < y1; ++y) {
+                V* out = base + (ptrdiff_t(y & kMask) << kShift);
+                const int sy = y + dy;
+                for (int x = x0; x < x1;) {
+                    const int sx = x + dx;
+                    const int n = std::min(x1 - x, kSide - (sx & kMask));
+                    const auto* from = src.GetTile(sx >> kShift, sy >> kShift);
+                    if (from)
+                        std::memcpy(out + (x & kMask), reinterpret_cast<const V*>(from->Pixels()) +
+                                                           (ptrdiff_t(sy & kMask) << kShift) + (sx & kMask),
+                                    size_t(n) * sizeof(V));
+                    else
+                        std::fill_n(out + (x & kMask), n, src.UniformValue(sx >> kShift, sy >> kShift));
+                    x += n;
+                }
+            }
+        });
+        return ok;
+    }
+}
+
+// The value every pixel of the selection's tile (col, row) holds, or -1 when they differ.
+inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
+{
+    const auto* tile = sel.GetTile(col, row);
+    if (!tile)
+        return sel.UniformValue(col, row);
+    uint8_t v = 0;
+    return tile->IsUniform(&v) ? int(v) : -1;
+}
+
 // The whole selection at (x, y) painted onto image by op.
 template <class TTiled>
 bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, int op)
 {
     auto ctx = ContextFor<TTiled>(op);
     const int w = sel.Width(), h = sel.Height();
+    // 32-bit images: tile by tile, so that a tile the selection covers whole or not at all is left or set
+    // to 0 at once (each erase clears a pixel whole at full strength and leaves it at none; an empty tile
+    // stays empty). Other tiles take the paint for their part alone (in place where the two grids meet),
+    // which gives them the pixels the whole paint would.
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+        if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
+            constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
+            const int keep = op == kOpEraseOutside ? 255 : 0;
+            const bool aligned = ((x | y) & (kSide - 1)) == 0;
+            bool ok = true;
+            ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
+                                   [&](int col, int row, int x0, int y0, int x1, int y1) {
+                if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
+                    return;
+                const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
+                int m = whole ? -2 : -1;  // -2: none seen yet
+                if (whole)
+                    ForTilesInRect<kShift>(w, h, x0 - x, y0 - y, x1 - x, y1 - y, [&](int c, int r, int, int, int, int) {
+                        if (m == -1)
+                            return;
+                        const int v = SelectionTileValue(sel, c, r);
+                        m = (m == -2 || m == v) ? v : -1;
+                    });
+                if (m == keep)
+                    return;
+                if (m == 255 - keep) {
+                    image.SetTileValue(col, row, 0);
+                    return;
+                }
+                auto* tile = image.GetTile(col, row);
+                const auto* mask = aligned ? sel.GetTile((x0 - x) >> kShift, (y0 - y) >> kShift) : nullptr;
+                if (whole && tile && mask) {
+                    // Both tiles in place, row by row through the paint's own span.
+                    const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
+                    for (int k = 0; k < kSide; ++k)
+                        CallSpan8To32(&ctx, span, mask->Data() + (k << kShift), 0,
+                                      reinterpret_cast<uint32_t*>(tile->Pixels()) + (k << kShift), 0, kSide);
+                } else {
+                    ok &= koru::PaintMasked32(&ctx, image, x0, y0, sel, x0 - x, y0 - y, x1 - x0, y1 - y0, nullptr);
+                }
+            });
+            return ok;
+        }
+    }
     if constexpr (std::is_same_v<TTiled, koru::CImageTile1>)
         return koru::PaintMasked1(&ctx, image, x, y, sel, 0, 0, w, h, nullptr);
     else if constexpr (std::is_same_v<TTiled, koru::CImageTile8>)

@@ -54,7 +54,7 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
         if (r.w > 0 && r.h > 0) {
             if (!out.saved->Resize(r.w, r.h))
                 return false;
-            CopyRect(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
+            CopyRectByTiles(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
             if (!out.moving->CopyFrom(*out.saved))
                 return false;
         }
@@ -84,7 +84,7 @@ template <class TIn, class TTiled>
 void RestoreImage(const TIn& in, TTiled& image, int x, int y)
 {
     if (in.saved)
-        CopyRect(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
+        CopyRectByTiles(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
 }
 
 // Pixel layers (16-bit ones with their pixels), folders and pen layers.

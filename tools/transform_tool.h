@@ -221,6 +221,12 @@ public:
     // False only for the free mode with offsets 0, angle 0, scales 1 and no flip; a distort or a mesh
     // always counts as changed.
     bool IsChanged() const;
+    bool HasChanges() const { return IsChanged(); }
+    // The transform commands' kinds: 0 free, 2 distorting free, 1 mesh; false for another kind.
+    bool Start(CDocument* document, int kind)
+    {
+        return kind == 0 ? BeginFree(document) : kind == 2 ? BeginDistort(document) : kind == 1 && BeginMesh(document);
+    }
 
     // ---- Free state ----
     double GetOffsetX() const { return m_offsetX; }

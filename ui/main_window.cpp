@@ -39,8 +39,11 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
+#include "ui/widget_transform.h"
+#include "ui/widget_transform_mesh.h"
 
 static void InitInterfaceResources()
 {
@@ -130,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     // A window built after another in the same process closes afresh.
     AppContext().closing = false;
     setContextMenuPolicy(Qt::NoContextMenu);
+    AppContext().applyStartValues(*CAppCore::Get());
     AppContext().setupDataFolder();
     setupPaths();
     chooseLanguage();
@@ -141,6 +145,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_central->setFileOpener([this](const QString& path) { openDocumentFile(path, true); });
     setCentralWidget(m_central);
     fillHost();
+    fillPanelRefresh();
 
     loadBrushSizes();
     buildToolBox();
@@ -158,6 +163,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     loadPalettes();
     loadColorHistory();
     loadShortcuts();
+    setupActionRoles();
     loadGradients();
     enableLeakControls();
     updateSnapButton();
@@ -169,6 +175,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The debug and benchmark windows are children; the form's objects go with the window.
+    delete m_ui;
+    m_ui = nullptr;
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());
@@ -190,13 +199,9 @@ void MainWindow::setupUi()
     QIcon icon;
     for (int size : {24, 32, 48, 128})
         icon.addFile(QStringLiteral(":/images/app_icon_%1.png").arg(size), QSize(size, size));
+    m_ui = new Ui_MainWindow;
+    m_ui->setupUi(this);
     setWindowIcon(icon);
-    setObjectName(QStringLiteral("MainWindow"));
-    menuBar()->setObjectName(QStringLiteral("menuBar"));
-    statusBar()->setObjectName(QStringLiteral("statusBar"));
-    auto* placeholder = new QWidget(this);
-    placeholder->setObjectName(QStringLiteral("centralWidget"));
-    setCentralWidget(placeholder);
     resize(1024, 768);
 }
 
@@ -280,7 +285,6 @@ void MainWindow::chooseLanguage()
         translateMenus();
 }
 
-void MainWindow::translateMenus() {}
 void MainWindow::registerShortcutNames() {}
 
 void MainWindow::installQtTranslator()
@@ -299,8 +303,6 @@ void MainWindow::loadBrushSizes() {}
 void MainWindow::buildToolBox() {}
 void MainWindow::buildOptionBars() {}
 void MainWindow::buildDocks() {}
-void MainWindow::connectRecentActions() {}
-void MainWindow::connectActions() {}
 void MainWindow::fillPanelManager() {}
 
 void MainWindow::applyStartViewOptions()
@@ -323,6 +325,7 @@ void MainWindow::loadLegacyGroupLists() {}
 void MainWindow::loadPalettes() {}
 void MainWindow::loadColorHistory() {}
 void MainWindow::loadShortcuts() {}
+void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
 {
     if (!m_dataFolder.isEmpty())
@@ -351,12 +354,25 @@ void MainWindow::fillHost()
         WidgetCanvas* canvas = currentCanvas();
         return canvas ? &canvas->GetRecord() : nullptr;
     };
+    host.canvasList = [this] {
+        std::vector<TCanvasRecord*> list;
+        for (WidgetCanvas* canvas : canvasList())
+            list.push_back(&canvas->GetRecord());
+        return list;
+    };
+    host.transformBar = [this]() -> CTransformFreeBarControls* { return m_central->transformBar(); };
+    host.transformMeshBar = [this]() -> CTransformMeshBarControls* { return m_central->transformMeshBar(); };
     host.openFile = [this](const QString& path, int) -> TCanvasRecord* {
         WidgetCanvas* canvas = openDocumentFile(path, false);
         return canvas ? &canvas->GetRecord() : nullptr;
     };
     host.ask = [this](const QString& text) {
         return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    host.askYesNoCancel = [this](const QString& text) {
+        const auto answer = QMessageBox::question(this, QString(), text,
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes ? 0 : answer == QMessageBox::No ? 1 : 2;
     };
     host.warn = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
     host.setStatusText = [this](const QString& text) {
@@ -366,18 +382,29 @@ void MainWindow::fillHost()
     host.newAutoSaveId = [this] { return m_autoSave.NewAutoSaveId(QDateTime::currentSecsSinceEpoch()); };
     host.setDebugInfo = [this](int line, const QString& text) { setDebugInfo(line, text); };
     host.mangaUpdate = [this](int flags) { mangaUpdate(flags); };
-    host.addDebugLogLines = [this](const QStringList& lines) {
-        for (const QString& line : lines)
-            addDebugLog(line);
-    };
+    host.addDebugLogLines = [this](const QStringList& lines) { addDebugLogLines(lines); };
     host.addBenchLog = [this](const QString& line) { addBenchLog(line); };
-    host.addBenchLogLines = [this](const QStringList& lines) {
-        for (const QString& line : lines)
-            addBenchLog(line);
-    };
+    host.addBenchLogLines = [this](const QStringList& lines) { addBenchLogLines(lines); };
     host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
     host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
     m_autoSave.SetHost(&host);
+}
+
+void MainWindow::fillPanelRefresh()
+{
+    TPanelRefresh& p = m_panelRefresh;
+    p = TPanelRefresh();
+    p.repaintDirty = [](WidgetCanvas* canvas) { canvas->repaintDirty(); };
+    p.updateCanvas = [](WidgetCanvas* canvas) {
+        if (CCanvasController* controller = canvas->GetController())
+            controller->UpdateView();
+        canvas->repaintDirty();
+        canvas->update();
+    };
+    p.layoutCanvas = [](WidgetCanvas* canvas) { canvas->layoutCanvas(); };
+    p.scrollRanges = [](WidgetCanvas* canvas) { canvas->updateScrollRanges(); };
+    p.undoActions = [this] { updateUndoActions(); };
+    p.toolBarStates = [this] { updateToolBarStates(); };
 }
 
 // ---- Canvas windows ----
@@ -408,6 +435,7 @@ void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
     QMdiSubWindow* sub = m_central->mdiArea()->addSubWindow(canvas, Qt::Window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
+    canvas->setShownInWindow(true);
     if (CCanvasController* controller = canvas->GetController())
         if (CDocument* doc = controller->GetDocument())
             doc->SetName(name);
@@ -453,10 +481,6 @@ void MainWindow::tabletProximity(QEvent* event)
 
 // ---- Services of later Parts ----
 
-void MainWindow::mangaUpdate(int flags) {}
-void MainWindow::addDebugLog(const QString& text) {}
-void MainWindow::addBenchLog(const QString& text) {}
-void MainWindow::setDebugInfo(int line, const QString& text) {}
 WidgetCanvas* MainWindow::openDocumentFile(const QString& path, bool remember) { return nullptr; }
 void MainWindow::onFileOpen() {}
 
@@ -467,7 +491,6 @@ void MainWindow::onHelpConfig()
     EndWaitCursor();
 }
 
-void MainWindow::updateMenuStates() {}
 void MainWindow::setSmallIcon(bool small) {}
 void MainWindow::setAllDocksVisible(bool on) {}
 void MainWindow::setPanelTrackingSuspended(bool on) {}

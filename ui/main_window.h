@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,14 @@
 #include "tools/base/symmetry.h"
 
 class CQtSettingsStore;
+class DialogBench;
+class DialogBS;
+class DialogDebug;
+class QAbstractButton;
+class QAction;
+class QMenu;
 class QSettings;
+class Ui_MainWindow;
 class QTranslator;
 class WidgetCanvas;
 class WidgetCentral;
@@ -35,6 +43,9 @@ struct TLanguageChoice {
 TLanguageChoice ChooseLanguage(int index, const QLocale& system);
 // "language/index" of Language.ini: 0 when missing, not a number or outside 0..14.
 int ReadLanguageIndex(const QSettings& settings);
+
+// The Brush menu's Previous and Next rules for the brush list's index (-1: none) of count entries.
+void BrushListStepStates(int index, int count, bool& previous, bool& next);
 
 class MainWindow : public QMainWindow {
 public:
@@ -77,19 +88,194 @@ public:
     bool pointerPenActive = false;
     bool pointerPenTouching = false;
 
-    // ---- Filled by the Parts that own them ----
-    // Refreshes the panels named by the refresh bits.
+    // The form: every menu action and menu by its object name.
+    Ui_MainWindow& form() const { return *m_ui; }
+
+    // ---- Command gate and refresh (main_window_gate.cpp) ----
+    // True while a command must not run on the current canvas; the reason goes to the debug log.
+    bool isMenuForbidden();
+    // The same for wheel zoom and scroll, except for the selection, fill and move tools and a shape stroke.
+    bool isWheelForbidden();
+    // Commits the current canvas's floating content (and, with endLiquify, a pending liquify), then refreshes.
+    void endFloating(bool endLiquify);
+    void endFloating() { endFloating(true); }
+    // Refreshes the panels named by the refresh bits, then the always-run steps.
     void mangaUpdate(int flags);
-    // The debug and benchmark logs, written only while their windows exist.
+    void updateUndoActions();
+    void updateToolBarStates();
+    // The enabled states updateToolBarStates gives the option-bar controls.
+    struct TToolBarStates {
+        bool deselect = false;    // the Deselect buttons of the select, wand and select-pen bars
+        bool transform = false;   // the select bar's three transform buttons
+        bool gridSnap = false;    // the grid-snap boxes of the fill, gradient and select bars
+        bool moveCommit = false;  // the move bar's commit button
+        bool moveNudge = false;   // the move bar's four nudge buttons
+        bool divide = true;       // the divide bar's button
+        bool liquifyDone = false; // the liquify bar's done button
+    };
+    TToolBarStates toolBarStates() const;
+    // The panel steps of mangaUpdate, in the order it runs them. The panels fill their entries when they
+    // exist; an empty entry does nothing. The canvas steps come filled with the canvas window's own.
+    struct TPanelRefresh {
+        std::function<void(WidgetCanvas*)> repaintDirty, updateCanvas, layoutCanvas, scrollRanges;
+        std::function<void()> layerRepaint, layerLayout, naviRepaint, naviRebuild, applySnapButton;
+        std::function<void()> colorRepaint, colorReread, layerActive;
+        std::function<void()> brushPreviewTakeCurrent, brushPreviewRender, brushControlRefresh, brushListRepaint;
+        std::function<void()> onionDropFrames;
+        std::function<void()> layerPanelUpdateControls, layerBottomUpdatePanel, undoActions, toolBarStates;
+    };
+    TPanelRefresh& panelRefresh() { return m_panelRefresh; }
+    // The names mangaUpdate's debug line gives the set bits.
+    static QString refreshBitNames(int flags);
+
+    // ---- Menu states (main_window_menu_states.cpp), each run when its menu opens ----
+    void onFileMenu();
+    void onEditMenu();
+    void onLayerMenu();
+    void onFilterMenu();
+    void onSelectMenu();
+    void onSnapMenu();
+    void onColorMenu();
+    void onBrushMenu();
+    void onToolMenu();
+    void onViewMenu();
+    void onAnimeMenu();
+    void onWindowMenu();
+    void onHelpMenu();
+    void onMenuHide();
+    // All thirteen, as before every key event.
+    void updateMenuStates();
+
+    // ---- Logs (main_window_logs.cpp); written only while their windows exist ----
+    void showDebugLog();
+    void showBenchLog();
+    DialogDebug* debugLog() const { return m_debugLog; }
+    DialogBench* benchLog() const { return m_benchLog; }
     void addDebugLog(const QString& text);
+    void addWmLog(const QString& text);
+    void addDebugLogLines(const QStringList& lines);
     void addBenchLog(const QString& text);
+    void addBenchLogLines(const QStringList& lines);
+    void startBenchTimer();
+    void addBenchTime(const QString& text);
     void setDebugInfo(int line, const QString& text);
+    void setDebugTime(int line, const QString& name, int64_t milliseconds);
+    // The process-wide number of the next debug-log line.
+    static int logCounter();
+
+    // ---- Small services (main_window_services.cpp) ----
+    // Every canvas's display tile cache freed and its document's undo history emptied.
+    void heapSecure();
+    void discardAutoSave(WidgetCanvas* canvas);
+    void resetToolBox();
+    void setStatusText(const QString& text);
+    void setGradIndex(int index) { m_gradIndex = index; }
+    int GetCurrentGradientIndex() const { return m_gradIndex; }
+    QString toolText(int id) const;
+    DialogBS* scriptEditor() const { return m_scriptEditor; }
+    void refreshScriptEditor();
+    // The onion-skin playback window: none exists yet.
+    QWidget* onionPlayDialog() const { return nullptr; }
+    bool isOnionPlayVisible() const { return false; }
+    void recordColorHistory();
+    // The current comic frame's line width and colour through the frame-property dialog, with undo.
+    void editFrameProperties();
+    void framePropertyCallback();
+
+    // ---- Action wiring (main_window_wiring.cpp) ----
+    // Tests: called with the slot's name before each wired slot runs; true skips the slot.
+    void setSlotTrace(std::function<bool(const char* slot)> trace) { m_slotTrace = std::move(trace); }
     // Opens a file as a new canvas by its suffix; null when it is not opened.
     WidgetCanvas* openDocumentFile(const QString& path, bool remember);
-    // File > Open.
-    void onFileOpen();
-    // Help > Config: opens the data folder in the system's file browser under the wait cursor.
-    void onHelpConfig();
+
+    // ---- Menu command slots, by menu (each runs its command; the command Parts fill them) ----
+    // File menu
+    void onFileNew(); void onFileNewClip(); void onFileOpen(); void onFileMRU0(); void onFileMRU1();
+    void onFileMRU2(); void onFileMRU3(); void onFileMRU4(); void onFileMRU5(); void onFileMRU6();
+    void onFileMRU7(); void onFileMRUFolder0(); void onFileMRUFolder1(); void onFileMRUFolder2();
+    void onFileMRUFolder3(); void onFileMRUFolder4(); void onFileMRUFolder5(); void onFileMRUFolder6();
+    void onFileMRUFolder7(); void onFileOpenAsLayer(); void onFileAutoBackup(); void onFileSave();
+    void onFileSaveAs(); void onFileSaveAsDate(); void onFileExport(); void onFileExportCMYK();
+    void onFileExportICO(); void onFileExportBase64(); void onFileExportAGIF(); void onFileExportAPNG();
+    void onFileExportMP4(); void onFileLapseBegin(); void onFileLapseEnd(); void onFileRasterize();
+    void onFileSerial(); void onFilePrint(); void onFileEnv(); void onFileEnvBrush(); void onFileStylusAPI();
+    void onFileShortcut(); void onFileClose();
+    // Edit menu
+    void onEditUndo(); void onEditRedo(); void onEditCut(); void onEditCopy(); void onEditCopyMerged();
+    void onEditPaste(); void onEditTrimming(); void onEditRotateLeft(); void onEditRotateRight();
+    void onEditMirror(); void onEditResolution(); void onEditResize();
+    // Layer menu
+    void onLayerAdd32(); void onLayerAdd8(); void onLayerAdd1(); void onLayerAddFolder(); void onLayerAddMask();
+    void onLayerAddStencil(); void onLayerDuplicate(); void onLayerMerge(); void onLayerMergeFolder();
+    void onLayerCombineInFolder(); void onLayerRemove(); void onLayerMergeAll(); void onLayerVisible();
+    void onLayerProtectAlpha(); void onLayerClipping(); void onLayerLock(); void onLayerDraft();
+    void onLayerConvert64(); void onLayerConvert32(); void onLayerConvert8(); void onLayerConvert1();
+    void onLayerConvertMask(); void onLayerConvertStencil(); void onLayerMaterialProperty();
+    void onLayerMaterialDivide(); void onLayerMaterialAddKoma(); void onLayerMaterialRasterize();
+    void onLayerFill(); void onLayerClear(); void onLayerClearThrough(); void onLayerRotateV();
+    void onLayerRotateH(); void onLayerRotateDegree(); void onLayerAlign0(); void onLayerAlign1();
+    void onLayerAlign2(); void onLayerAlign3(); void onLayerAlign4(); void onLayerAlign5(); void onLayerAlign6();
+    void onLayerAlign7(); void onLayerAlign8();
+    // Filter menu
+    void onFilterLevel(); void onFilterBright(); void onFilterHue(); void onFilterToneCurve();
+    void onFilterPoster(); void onFilterColorBalance(); void onFilterGradMap(); void onFilterNegaPosi();
+    void onFilterMonoY(); void onFilterMonoRGB(); void onFilterChannelOp(); void onFilterChromaticAberration();
+    void onFilterUnsharpMask(); void onFilterGauss(); void onFilterMotionBlur(); void onFilterRadialBlur();
+    void onFilterLensBlur(); void onFilterMedian(); void onFilterMosaic(); void onFilterExtract();
+    void onFilterSwirl(); void onFilterWave(); void onFilterCloud(); void onFilterSand(); void onFilterWagara();
+    void onFilterNoise(); void onFilterLineConcent(); void onFilterLineRyusen(); void onFilterLineUrchin();
+    // Select menu
+    void onSelectAll(); void onSelectDeselect(); void onSelectInverse(); void onSelectExpand();
+    void onSelectContract(); void onSelectFromLayerOpacity(); void onSelectFromLayerBrightness();
+    void onSelectFore(); void onSelectHighlight(); void onSelectBorder(); void onSelectTransform();
+    void onSelectMesh();
+    // Snap menu
+    void onSnapOff(); void onSnapParaShortcut(); void onSnapXY(); void onSnapFour(); void onSnapRadial();
+    void onSnapCircle(); void onSnapCurve(); void onSnap3D(); void onSnapGrid(); void onSnapSettingButton();
+    void onSnapAdd3D(); void onSnapDraw(); void onSnapDrawFade(); void onSnapSave(); void onSnap0(); void onSnap1();
+    void onSnap2(); void onSnap3(); void onSnap4(); void onSnap5(); void onSnap6(); void onSnap7(); void onSnap8();
+    void onSnap9();
+    // Color menu
+    void onColorTrans(); void onColorSwap(); void onColorInitialize(); void onColorSelectedPalette();
+    void onColorRestore(); void onColorBar(); void onColorWheel(); void onColorClearPalette();
+    void onColorImportPalette(); void onColorExportPalette(); void onColorImportACO(); void onColorExportACO();
+    void onColorLargePalette(); void onColorLockPalette(); void onColorGradEdit();
+    // Brush menu
+    void onBrushStore(); void onBrushPrev(); void onBrushNext(); void onBrushPrevSize(); void onBrushNextSize();
+    void onBrushSizeEdit(); void onBrushAdd(); void onBrushAddMaterial(); void onBrushAddScript();
+    void onBrushAddGroup(); void onBrushDuplicate(); void onBrushRemove(); void onBrushExport();
+    void onBrushImport(); void onBrushInitBase(); void onBrushType0(); void onBrushType1(); void onBrushBS();
+    void onBrushEdit();
+    // View menu
+    void onViewZoomIn(); void onViewZoomOut(); void onViewZoomAdjust(); void onViewZoom100(); void onViewZoom200();
+    void onViewLeft(); void onViewFlipInit(); void onViewRight(); void onViewFlip(); void onViewActiveLayer();
+    void onViewCMS(); void onViewCMSProof(); void onViewCMSSettings(); void onViewGrid(); void onViewPixelGrid();
+    void onViewGridSettings(); void onViewGuides(); void onViewBrushSize(); void onViewComicShow();
+    void onViewComicSettings(); void onViewTrans(); void onViewCheckerDark(); void onViewBG();
+    // Anime menu
+    void onViewAnime(); void onViewAnimeNextPrev(); void onViewAnimeBase(); void onViewAnimeSettings();
+    void onViewAnimeBright(); void onViewAnimeOpacity(); void onViewAnimeUpper(); void onViewAnimeLower();
+    void onViewAnimePlay(); void onViewTimeline(); void onViewTimelineSettings();
+    // Tool menu
+    void setBrushTool(); void setEraserTool(); void setDotTool(); void setLiquifyTool(); void setMoveTool();
+    void setFillTool(); void setFillLassoTool(); void setBucketTool(); void setGradTool(); void setSelectTool();
+    void setLassoTool(); void setWandTool(); void setSelectPenTool(); void setSelectEraseTool(); void setTextTool();
+    void setPathTool(); void setDivTool(); void setSpoitTool(); void setHandTool();
+    // Window menu
+    void onWindowNewView(); void onWindowColor(); void onWindowColorHistory(); void onWindowPalette();
+    void onWindowBrushPreview(); void onWindowBrushControl(); void onWindowBrush(); void onWindowNavigator();
+    void onWindowLayer(); void onWindowReference(); void onWindowBrushSize(); void onWindowStatus();
+    void onWindowInitialize(); void onWindowShowHide();
+    // Help menu
+    void onHelpOfficial(); void onHelpAbout(); void onHelpStaff(); void onHelpDebugDialog();
+    void onHelpDebugUpdateRegion(); void onHelpDebugShowStroke(); void onHelpDebugShowFragment();
+    void onHelpDebugLayer(); void onHelpDebug0(); void onHelpDebug1(); void onHelpDebug2(); void onHelpDebug3();
+    void onHelpDebug4(); void onHelpLangAuto(); void onHelpLangEnglish(); void onHelpLangJapanese();
+    void onHelpLangChineseSimp(); void onHelpLangChineseTrad(); void onHelpLangKorean(); void onHelpLangPortugues();
+    void onHelpLangSpanish(); void onHelpLangGerman(); void onHelpLangFrench(); void onHelpLangRussian();
+    void onHelpLangHindi(); void onHelpLangBengali(); void onHelpLangPolish(); void onHelpMT();
+    void onHelpBrushDirty(); void onHelpFastKVP(); void onHelpEventThread(); void onHelpRestoreBrushIK();
+    void onHelpRestoreGrads(); void onHelpConfig();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +294,8 @@ private:
     void setupPaths();
     void chooseLanguage();
     void translateMenus();
+    void setActionTextIfAny(QAction* action, const QString& text);
+    void setMenuTitleIfAny(QMenu* menu, const QString& text);
     void registerShortcutNames();
     void installQtTranslator();
     void loadBrushSizes();
@@ -116,6 +304,9 @@ private:
     void buildDocks();
     void connectRecentActions();
     void connectActions();
+    void setupActionRoles();
+    // The wired call of one slot, through the test trace.
+    void runSlot(const char* name, void (MainWindow::*slot)());
     void fillPanelManager();
     void applyStartViewOptions();
     void applyCurrentBrush();
@@ -125,6 +316,8 @@ private:
     void loadPalettes();
     void loadColorHistory();
     void loadShortcuts();
+    // The shortcut map onto the served actions.
+    void applyShortcuts();
     void loadGradients();
     void enableLeakControls();
     void updateSnapButton();
@@ -133,6 +326,7 @@ private:
     void detachInputMethod();
     void scanIccProfiles();
     void fillHost();
+    void fillPanelRefresh();
     // Close steps filled by the settings Parts.
     void setAllDocksVisible(bool on);
     void setPanelTrackingSuspended(bool on);
@@ -141,12 +335,20 @@ private:
     void saveBrushSizes();
     void savePalettes();
     void saveColorHistory();
-    // Recomputes the enabled and checked states of every menu's actions.
-    void updateMenuStates();
     void setSmallIcon(bool small);
     // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed.
     void startTick();
     void onClipboardChanged();
+
+    Ui_MainWindow* m_ui = nullptr;
+    TPanelRefresh m_panelRefresh;
+    std::function<bool(const char*)> m_slotTrace;
+    DialogDebug* m_debugLog = nullptr;
+    DialogBench* m_benchLog = nullptr;
+    DialogBS* m_scriptEditor = nullptr;
+    QAbstractButton* m_undoButton = nullptr;  // the undo bar's buttons, once the bars exist
+    QAbstractButton* m_redoButton = nullptr;
+    int64_t m_benchStart = 0;
 
     // Paths (folders with "/").
     QString m_dataFolder;

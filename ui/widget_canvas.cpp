@@ -34,6 +34,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "fileio/base/color_manager.h"
+#include "app/pen_input.h"
 #include "ui/canvas_cursor.h"
 
 namespace {
@@ -86,6 +87,23 @@ private:
 WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget* parent)
     : QWidget(parent), m_core(core), m_host(host)
 {
+    if (m_core)
+        m_controller = CCanvasController::Create(m_core);
+    Init();
+    if (m_controller)
+        m_record.holder->autoSaveId = WidgetCanvasNewAutoSaveId(Host());
+}
+
+WidgetCanvas::WidgetCanvas(CAppCore* core, TDocumentHolder* holder, const TMainWindowHost* host, QWidget* parent)
+    : QWidget(parent), m_core(core), m_host(host)
+{
+    if (m_core && holder)
+        m_controller = CCanvasController::Create(m_core, holder);
+    Init();
+}
+
+void WidgetCanvas::Init()
+{
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -94,35 +112,16 @@ WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget*
     m_scrollV = new QScrollBar(Qt::Vertical, this);
     m_brushTimer.setInterval(kBrushTimerMs);
     connect(&m_brushTimer, &QTimer::timeout, this, [this] { timerBrush(); });
+    hookCanvasWindow(this);
 
-    if (!m_core)
-        return;
-    m_controller = CCanvasController::Create(m_core);
     if (!m_controller)
         return;
     m_input.SetController(m_controller.get());
     m_record.holder = m_controller->GetHolder();
-    m_record.holder->autoSaveId = WidgetCanvasNewAutoSaveId(Host());
     if (CDocument* doc = m_controller->GetDocument())
         if (CColorManager* cm = doc->GetColorManager())
             ApplyMonitorProfile(*cm);
-    m_record.inputBusy = [this] { return m_input.IsBusy(); };
-    m_record.resetHeldKeys = [this] { m_controller->GetToolController()->GetKeyHistory().clear(); };
-    m_record.statusParts = [this](TStatusTextParts& parts) {
-        const CDocument* doc = m_controller->GetDocument();
-        if (!doc || m_controller->IsStroking())
-            return false;
-        parts.width = doc->GetWidth();
-        parts.height = doc->GetHeight();
-        parts.dpi = doc->GetDpi();
-        const CViewTransform& view = m_controller->GetView()->GetTransform();
-        parts.zoom = view.GetZoom();
-        parts.mirrored = view.IsMirroredX();
-        const CToolController* tools = m_controller->GetToolController();
-        parts.toolText1 = tools->GetStatusText(0);
-        parts.toolText2 = tools->GetStatusText(1);
-        return true;
-    };
+    FillRecord();
     m_controller->GetToolController()->SetTabletState(&m_core->GetTabletState());
     // The pointer tool draws with the primary button.
     m_controller->GetToolController()->GetMoveTool().SetMode(1);
@@ -141,6 +140,35 @@ WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget*
     connect(m_scrollV, &QScrollBar::valueChanged, this, barMoved);
     SyncBrushTimer();
 }
+
+void WidgetCanvas::FillRecord()
+{
+    m_record.controller = m_controller.get();
+    m_record.inputBusy = [this] { return m_input.IsBusy(); };
+    m_record.resetHeldKeys = [this] { m_controller->GetToolController()->GetKeyHistory().clear(); };
+    m_record.statusParts = [this](TStatusTextParts& parts) {
+        const CDocument* doc = m_controller->GetDocument();
+        if (!doc || m_controller->IsStroking())
+            return false;
+        parts.width = doc->GetWidth();
+        parts.height = doc->GetHeight();
+        parts.dpi = doc->GetDpi();
+        const CViewTransform& view = m_controller->GetView()->GetTransform();
+        parts.zoom = view.GetZoom();
+        parts.mirrored = view.IsMirroredX();
+        const CToolController* tools = m_controller->GetToolController();
+        parts.toolText1 = tools->GetStatusText(0);
+        parts.toolText2 = tools->GetStatusText(1);
+        return true;
+    };
+    m_record.updateTitle = [this] { updateTitle(); };
+    m_record.windowTitle = [this] { return windowTitle(); };
+    m_record.setWindowTitle = [this](const QString& title) { setWindowTitle(title); };
+    m_record.applyTransform = [this] { applyTransform(); };
+    m_record.endTransform = [this] { endTransform(); };
+    m_record.layoutCanvas = [this] { layoutCanvas(); };
+}
+
 
 WidgetCanvas::~WidgetCanvas()
 {

@@ -11,13 +11,17 @@
 #include <memory>
 
 #include "canvas/base/canvas_record.h"
+#include "core/image/image.h"
+#include "core/tile/tiled_image.h"
 #include "canvas/canvas_input_thread.h"
 #include "canvas/pointer_sources.h"
 #include "canvas/widget_repaint_target.h"
 
 class CAppCore;
 class CCanvasController;
+struct TDocumentHolder;
 struct TMainWindowHost;
+
 
 class WidgetCanvas : public QWidget {
 public:
@@ -26,6 +30,10 @@ public:
     // A new document slot of the core (a free slot is needed: IsReady says whether one was had). host
     // receives the panel refreshes and the log lines; null: the application's host.
     explicit WidgetCanvas(CAppCore* core, const TMainWindowHost* host = nullptr, QWidget* parent = nullptr);
+    // A second window on a document already open (its holder in a slot of the core); not ready for a holder
+    // in no slot.
+    WidgetCanvas(CAppCore* core, TDocumentHolder* holder, const TMainWindowHost* host = nullptr,
+                 QWidget* parent = nullptr);
     // The input thread is closed (its held stroke ended and recorded) before the controller goes.
     ~WidgetCanvas() override;
     WidgetCanvas(const WidgetCanvas&) = delete;
@@ -54,8 +62,59 @@ public:
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
 
+    // ---- Document set-up (widget_canvas_commands.cpp) ----
+    // The image (its size) or tiled image becomes the document's one layer, then finishDocumentSetup. An
+    // image whose pixels could not be allocated (on its inline buffer) changes nothing: false, so that the
+    // opener can refuse the canvas.
+    bool setDocumentImage32(const koru::CImage32& image);
+    bool setDocumentImage8(const koru::CImage8& image);
+    bool setDocumentImage1(const koru::CImage1& image);
+    void setDocumentTiles32(const koru::CImageTile32& tiles);
+    void setDocumentTiles64(const koru::CImageTile64& tiles);
+    void setDocumentTiles8(const koru::CImageTile8& tiles);
+    void setDocumentTiles1(const koru::CImageTile1& tiles);
+    // The view sized to the window and redrawn, the window handed to the tool controller.
+    void finishDocumentSetup();
+
+    // ---- Title, layout and view commands ----
+    // The title through the application context.
+    void updateTitle();
+    // Whether the window has been put into the document area.
+    bool isShownInWindow() const { return m_shownInWindow; }
+    void setShownInWindow(bool on) { m_shownInWindow = on; }
+    // Scroll bars and view laid out, then repainted.
+    void layoutCanvas();
+    // The main window's refresh steps (widget_canvas_refresh.cpp): the view's dirty regions repainted; the
+    // scroll-bar ranges set again.
+    void repaintDirty();
+    void updateScrollRanges();
+    // Zoom about the window centre, one step or to a factor, or fitted; the scroll bars follow, the view is
+    // redrawn and the panels get NAVI and BRUSHCONTROL (0x14).
+    void zoomIn();
+    void zoomOut();
+    void zoom100();
+    void zoom200();
+    void zoomFit();
+    // The view turned to the next multiple of the rotation step above (rotateLeft) or below (rotateRight)
+    // the angle in whole degrees, the other way on a mirrored view; NAVI (0x10).
+    void rotateLeft();
+    void rotateRight();
+    // Mirror on or off; angle 0 and mirror off; NAVI_R (0x20).
+    void flipView();
+    void resetRotateFlip();
+    // The active transform ended without applying (layers put back, bars hidden, 0x21), or applied with
+    // undo (hidden layers only when the user agrees) with the bar's interpolation.
+    void endTransform();
+    void applyTransform();
+    // Writes the document to its path (saveAs for an untitled one); true on success.
+    bool save();
+    bool saveAs();
+
 protected:
     bool event(QEvent* event) override;
+    // Refused while the view works, the document is busy or the input thread holds events; with unsaved
+    // changes asks to save, discard or cancel.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -68,6 +127,11 @@ protected:
 
 private:
     class CBar;
+    void Init();
+    void FillRecord();
+    // After a view command: scroll bars, the view redrawn and repainted, the panels refreshed.
+    void AfterViewCommand(int flags);
+    void RotateByStep(bool left);
     const TMainWindowHost& Host() const;
     // After an event on the direct path: the dirty regions repainted and the flags passed on.
     void AfterInput(int flags);
@@ -92,4 +156,5 @@ private:
     bool m_syncingBars = false;
     bool m_resizePending = false;  // a resize came while the input thread was busy
     int m_mouseSource = 0;  // the source of the held mouse button, 0 while none
+    bool m_shownInWindow = false;
 };

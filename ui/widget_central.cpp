@@ -16,6 +16,8 @@
 #include "ui/widget_canvas.h"
 #include "ui/widget_processing.h"
 #include "ui/widget_timeline.h"
+#include "ui/widget_transform.h"
+#include "ui/widget_transform_mesh.h"
 
 namespace {
 
@@ -43,10 +45,8 @@ WidgetCentral::WidgetCentral(QWidget* parent) : QWidget(parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setViewMode(QMdiArea::TabbedView);
     m_processing = new WidgetProcessing(this);
-    m_transform = new QWidget(this);
-    m_transform->setObjectName(QStringLiteral("TransformBar"));
-    m_transformMesh = new QWidget(this);
-    m_transformMesh->setObjectName(QStringLiteral("TransformMeshBar"));
+    m_transform = new WidgetTransform(this);
+    m_transformMesh = new WidgetTransformMesh(this);
     m_timeline = new WidgetTimeline(this);
     layout->addWidget(m_mdi, 100);
     layout->addWidget(m_processing, 1);

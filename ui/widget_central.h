@@ -13,6 +13,8 @@
 class QMdiArea;
 class WidgetProcessing;
 class WidgetTimeline;
+class WidgetTransform;
+class WidgetTransformMesh;
 
 class WidgetCentral : public QWidget {
 public:
@@ -26,8 +28,8 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
     WidgetProcessing* processingStrip() const { return m_processing; }
-    QWidget* transformBar() const { return m_transform; }
-    QWidget* transformMeshBar() const { return m_transformMesh; }
+    WidgetTransform* transformBar() const { return m_transform; }
+    WidgetTransformMesh* transformMeshBar() const { return m_transformMesh; }
     WidgetTimeline* timeline() const { return m_timeline; }
 
     // The busy flag of the newest area's progress strip; false without one.
@@ -42,8 +44,8 @@ protected:
 private:
     QMdiArea* m_mdi = nullptr;
     WidgetProcessing* m_processing = nullptr;
-    QWidget* m_transform = nullptr;
-    QWidget* m_transformMesh = nullptr;
+    WidgetTransform* m_transform = nullptr;
+    WidgetTransformMesh* m_transformMesh = nullptr;
     WidgetTimeline* m_timeline = nullptr;
     TOpenFile m_openFile;
 };

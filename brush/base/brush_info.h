@@ -79,6 +79,8 @@ public:
     void SetKindMix() { SetKindPlain(kBrushMix); }
     void MakeScript() { SetKindPlain(kBrushScript); }
     void SetKindUnified() { SetKindPlain(kBrushUnified); }
+    // Kind 19 with an empty option list unless it is of that kind already.
+    void MakeUnified() { SetKindUnified(); }
     void SetKindWatercolour() { SetKind(kBrushWatercolour); }
     void SetKindEraser() { SetKind(kBrushEraser); }
     void SetKindEdge() { SetKind(kBrushEdge); }

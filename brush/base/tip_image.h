@@ -90,6 +90,9 @@ private:
     std::unique_ptr<TTipImage> m_slots[kSlotCount];
 };
 
+// The shell's name for the table of 64 brush image slots.
+using CBrushImageSlots = TTipImageSet;
+
 // The number of filled slots of the set, 0 without one.
 inline int LoadedCount(const TTipImageSet* set)
 {

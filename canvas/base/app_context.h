@@ -7,11 +7,15 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
+class CAppCore;
+class QAction;
 class CColorProfileList;
 class QEvent;
 class QSettings;
+struct TCanvasRecord;
 
 class CAppContext {
 public:
@@ -56,6 +60,10 @@ public:
     void addRecentFile(const QString& path);
     const std::vector<QString>& recentFiles() const { return m_recentFiles; }
     const std::vector<QString>& recentFolders() const { return m_recentFolders; }
+    // The File menu's recent-file and recent-folder entries 0..7, set by the main window that builds them
+    // (null while none does).
+    std::array<QAction*, kRecentCount> recentFileActions{};
+    std::array<QAction*, kRecentCount> recentFolderActions{};
     // "mru/file0".."mru/file7" and "mru/folder0".."mru/folder7": loading appends every present value as it
     // is (duplicates and missing files kept; the lists start empty); saving writes the entries there are
     // and leaves the keys past them alone.
@@ -81,6 +89,37 @@ public:
     // autoRepeat (the event is consumed); activation changes make the current canvas forget its held keys.
     // Alt presses and releases keep altHeld; the debug information's line 7 names the event.
     void traceKeyEvent(QEvent* event, bool& keyEvent, bool& autoRepeat);
+
+    // ---- Start values of the shared state (app_context_canvas.cpp, library canvas) ----
+    // The brush-size outline of the view options on, the per-region repaint switch on and the paint
+    // context's current brush made "unified" (kind 19, no options) when it is of another kind.
+    void applyStartValues(CAppCore& core);
+
+    // ---- Canvas windows (app_context_canvas.cpp), through the host record ----
+    // Sets the canvas window's title from its document: the file name (with " - " and the full path when
+    // showFullPath is set and it is not untitled), " #n" when the document has more than one window (n
+    // counts the windows before it in creation order that show it, plus 1), " < profile >" while colour
+    // management is on with an RGB profile (the CMYK profile under the soft proof when one is set). The
+    // title is set only when it differs.
+    void windowTitle(TCanvasRecord& canvas) const;
+    // The title windowTitle sets, without setting it; empty for a record without a document.
+    QString canvasTitle(const TCanvasRecord& canvas) const;
+    // The first canvas of the document area whose document's name is exactly path, or null.
+    TCanvasRecord* findCanvasWindow(const QString& path) const;
+    // The canvases of the document area in creation order.
+    std::vector<TCanvasRecord*> canvasList() const;
+    bool hasCanvas() const { return !canvasList().empty(); }
+
+    // ---- Select-menu transforms (kind 0 free, 2 distorting free, 1 mesh) ----
+    // No current canvas, or no active transform and nothing a transform can act on: false. Otherwise,
+    // under the wait cursor, applyTransform when a transform is active, else startTransform.
+    bool transformSelection(int kind);
+    // No current canvas or no active transform: false. A transform with changes is applied with undo
+    // (true); one without is ended without applying (false).
+    bool applyTransform();
+    // Starts the transform on the current canvas and fills and shows its bar from the stored choices; the
+    // canvas is laid out again. False without a current canvas or when the transform cannot start.
+    bool startTransform(int kind);
 
     // Values the settings restore (the main window's load and save hold the keys).
     int transformFilter = 2;      // "etc/transformFilter"
@@ -124,5 +163,8 @@ private:
 
 // The application's one context.
 CAppContext& AppContext();
+
+// Ends the current canvas's transform without applying it; nothing without a current canvas.
+void endCanvasTransform();
 
 inline CAppContext& CAppContext::instance() { return AppContext(); }

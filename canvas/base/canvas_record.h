@@ -5,12 +5,16 @@
 
 #include <functional>
 
+#include <QString>
+
+class CCanvasController;
 class CDocumentBackup;
 struct TDocumentHolder;
 struct TStatusTextParts;
 
 struct TCanvasRecord {
     TDocumentHolder* holder = nullptr;  // document, history and auto-save id
+    CCanvasController* controller = nullptr;  // the canvas's controller; null in bare records
     CDocumentBackup* backup = nullptr;  // owned by the canvas, made and destroyed with it
     bool unsaved = false;               // closing the canvas asks whether to save
     bool pointerDown = false;           // a pointer button is down on the current tool
@@ -19,6 +23,14 @@ struct TCanvasRecord {
     bool operationActive = false;       // the view reports an operation (the canvas refuses to close)
     // Sets the window title from the document; may be empty.
     std::function<void()> updateTitle;
+    // The canvas widget's title and its setter; empty: no title.
+    std::function<QString()> windowTitle;
+    std::function<void(const QString& title)> setWindowTitle;
+    // The canvas window's transform commands: apply with undo, end without applying (both hide the
+    // transform bars and lay the canvas out), and the layout alone; empty: nothing.
+    std::function<void()> applyTransform;
+    std::function<void()> endTransform;
+    std::function<void()> layoutCanvas;
     // True while the canvas's input thread holds queued events; set by the input thread, empty: never busy.
     std::function<bool()> inputBusy;
 

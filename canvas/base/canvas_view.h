@@ -109,6 +109,8 @@ public:
     // layer, every visible material at the layer's pending move where the move takes it along.
     virtual void RebuildMaterialOutlines(int layerIndex) { (void)layerIndex; }
     virtual void InvalidateCaches() = 0;
+    // Every cached display tile dropped (rebuilt on demand).
+    void FreeTileCache() { InvalidateCaches(); }
     virtual void UpdateAll() = 0;
     // A render of the whole view with the flags of request; without a screen, UpdateAll.
     virtual void Update(const TRenderRequest& request)

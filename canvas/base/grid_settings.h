@@ -33,6 +33,12 @@ struct TGridSettings {
     void SetDivY(int v) { divY = ClampI(v, 1, 100); }
     void SetSub(int v) { sub = ClampI(v, 1, 10); }
 
+    // The unit setters under the main window's names: mode and both sizes, clamped.
+    void SetPixel(int x, int y) { SetPixelGrid(x, y); }
+    void SetCentimetre(double x, double y) { SetCmGrid(x, y); }
+    void SetMillimetre(double x, double y) { SetMmGrid(x, y); }
+    void SetDivision(int x, int y) { SetDivisionGrid(x, y); }
+    void SetSubdivisions(int count) { SetSub(count); }
     void SetPixelGrid(int x, int y)
     {
         unit = kUnitPixels;

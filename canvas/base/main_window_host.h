@@ -7,17 +7,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+class CTransformFreeBarControls;
+class CTransformMeshBarControls;
 struct TCanvasRecord;
 
 struct TMainWindowHost {
     // The canvas of the current document sub-window, or null.
     std::function<TCanvasRecord*()> currentCanvas;
+    // The canvases of the document area's sub-windows in creation order.
+    std::function<std::vector<TCanvasRecord*>()> canvasList;
+    // The free and the mesh transform bars below the document area; null without them.
+    std::function<CTransformFreeBarControls*()> transformBar;
+    std::function<CTransformMeshBarControls*()> transformMeshBar;
     // Opens the file as a new canvas that becomes the current one; null when it cannot be opened. flag 0 for a
     // recovery, 1 for a file named on the command line.
     std::function<TCanvasRecord*(const QString& path, int flag)> openFile;
     // A question box over the main window with an empty title and the buttons Yes and No: true for Yes.
     std::function<bool(const QString& text)> ask;
+    // A question box with an empty title and the buttons Yes, No and Cancel: 0 Yes, 1 No, 2 Cancel (also
+    // when empty).
+    std::function<int(const QString& text)> askYesNoCancel;
     // A warning box over the main window with an empty title and an OK button.
     std::function<void(const QString& text)> warn;
     // The status-bar text.
@@ -40,8 +51,15 @@ struct TMainWindowHost {
     std::function<void()> refreshBsEditor;
 
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
+    std::vector<TCanvasRecord*> CanvasList() const
+    {
+        return canvasList ? canvasList() : std::vector<TCanvasRecord*>();
+    }
+    CTransformFreeBarControls* TransformBar() const { return transformBar ? transformBar() : nullptr; }
+    CTransformMeshBarControls* TransformMeshBar() const { return transformMeshBar ? transformMeshBar() : nullptr; }
     TCanvasRecord* OpenFile(const QString& path, int flag) const { return openFile ? openFile(path, flag) : nullptr; }
     bool Ask(const QString& text) const { return ask && ask(text); }
+    int AskYesNoCancel(const QString& text) const { return askYesNoCancel ? askYesNoCancel(text) : 2; }
     int64_t NewAutoSaveId() const { return newAutoSaveId ? newAutoSaveId() : 0; }
     void Warn(const QString& text) const
     {

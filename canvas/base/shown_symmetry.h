@@ -6,5 +6,7 @@
 #include "tools/base/symmetry.h"
 
 CSymmetry& ShownSymmetry();
+// The same record under the main window's name (its applySymmetry writes it).
+inline CSymmetry& activeSymmetry() { return ShownSymmetry(); }
 // A copy of symmetry, or off (mode 0) for null.
 void SetShownSymmetry(const CSymmetry* symmetry);

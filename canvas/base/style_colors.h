@@ -17,6 +17,7 @@ uint32_t ListBackColor();      // a list widget of the panels
 uint32_t ListMidColor();
 uint32_t ListTextColor();
 uint32_t SurroundColor();      // the canvas surround the window style stores in the view options
+inline uint32_t canvasSurroundColor() { return SurroundColor(); }
 uint32_t SwatchBackColor();    // brush-size list and palette cells
 uint32_t SwatchFrameColor();
 uint32_t PanelBackColor();     // layer-list rows and panel cells

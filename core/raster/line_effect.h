@@ -11,7 +11,7 @@
 
 // The head shared by every line effect.
 struct TLineEffectParams {
-    TRect area;                              // where to draw; the selection's content rectangle when one is given
+    TRect area;                              // the clip rect: strokes wholly beyond one edge are skipped; empty: none
     uint8_t drawAsLines = 0;                 // 1: one-pixel lines; 0: each line's polygon through the filler
     uint8_t highQuality = 0;                 // 1: the filler runs at quality 4
     koru::CImageTile32* target32 = nullptr;  // targets, each with its colour or value below
@@ -20,8 +20,8 @@ struct TLineEffectParams {
     int32_t colour32 = 0;                    // set by the routine that attaches the target
     uint8_t value8 = 0;
     uint8_t bit1 = 0;
-    koru::CImageTile8* selection = nullptr;  // selection mask, or null
-    int32_t offsetX = 0;                     // subtracted from the area's position when the area is not empty
+    koru::CImageTile8* selection = nullptr;  // selection mask, or null; its content rectangle is drawn into
+    int32_t offsetX = 0;                     // the layer offset: subtracted from the centre and the clip rect
     int32_t offsetY = 0;
     TProgressFunc progress = nullptr;
     uint8_t antialias = 1;                   // antialias flag of the polygon fill

@@ -321,12 +321,12 @@ void CImageTile<TImage, kTileSide>::Clear()
 }
 
 template <class TImage, int kTileSide>
-bool CImageTile<TImage, kTileSide>::CopyTile(int col, int row, const CImageTile& src)
+bool CImageTile<TImage, kTileSide>::CopyTileAt(int col, int row, const CImageTile& src, int srcCol, int srcRow)
 {
     Value value = src.m_defaultValue;
     const TImage* from = nullptr;
-    if (src.InGrid(col, row)) {
-        const ptrdiff_t s = src.Index(col, row);
+    if (src.InGrid(srcCol, srcRow)) {
+        const ptrdiff_t s = src.Index(srcCol, srcRow);
         value = src.UniformTable()[s];
         from = src.TileTable()[s];
     }

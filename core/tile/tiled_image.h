@@ -165,7 +165,9 @@ public:
     bool CopyFrom(const CImageTile& src);
     // Copies one tile position of src (its tile or its uniform value; src's default value outside its
     // grid) into the same position here. False when a tile was needed and could not be created.
-    bool CopyTile(int col, int row, const CImageTile& src);
+    bool CopyTile(int col, int row, const CImageTile& src) { return CopyTileAt(col, row, src, col, row); }
+    // The same from src's position (srcCol, srcRow) into this image's (col, row).
+    bool CopyTileAt(int col, int row, const CImageTile& src, int srcCol, int srcRow);
     // Every tile of the grid that the rectangle touches becomes src's, in whole tiles: an
     // unallocated source tile frees the tile here and leaves its uniform value. Nothing for an empty
     // rectangle or when src's size differs; a tile that cannot be created stays as it was.
@@ -478,6 +480,13 @@ public:
     // 32 bits: DrawLine and a copy one pixel further along the minor axis (below an x-major segment, right
     // of any other); the two never share a pixel.
     void DrawLineDouble(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
+    // 1 bit: the same run, each pixel written with SetPixelMasked(bit 0 of colour, opacity).
+    // 32 and 8 bits: an antialiased line from (x0, y0) at alpha0 to (x1, y1) at alpha1: clipped as DrawLine
+    // (the alphas follow a swap of the ends), the coordinates truncated, then in 16.16 fixed point (64-bit)
+    // |major1 - major0| + 1 steps each blending the pixel on the minor coordinate at (255 - f) A / 255 and
+    // the one below at f A / 255, with f the minor coordinate's bits 8..15 and A the interpolated alpha
+    // (32 bits BlendPixel, 8 bits LerpPixel toward colour). False when the segment misses the image.
+    bool DrawLineAA(double x0, double y0, uint8_t alpha0, double x1, double y1, uint8_t alpha1, Value colour);
     // DrawLine under the name of the one-pixel line (a template, as CopyFromImage8).
     template <class T = TImage>
     bool DrawLine1(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity)

@@ -1,6 +1,7 @@
 #include "core/util/memory.h"
 #include "core/util/sanitizers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +33,20 @@ std::atomic<bool> g_outOfMemory{false};
 // Pixel memory in 2 MiB huge pages. Tile buffers (the power-of-two sizes of the tiles of 8 to 64 bits) are
 // cut from slabs, 2 MiB-aligned regions of 2 MiB each; buffers of 2 MiB and more get an aligned region of
 // their own. The regions are mapped with mmap and hinted with MADV_HUGEPAGE, so that first touching them
-// takes one fault per 2 MiB; a region of its own is unmapped when freed, and a slab when its last block is
-// freed (but one empty slab per size, kept for the next tile). Everything else is malloc's.
+// takes one fault per 2 MiB. Freed regions of their own and empty slabs are kept for reuse while the kept
+// bytes stay within the cache limit (the kernel would zero fresh huge pages again on every first touch);
+// beyond it, or on a trim, they are unmapped. Everything else is malloc's.
 constexpr size_t kPixelHugePage = size_t(2) << 20;
 constexpr size_t kPixelSlabSizes[] = {size_t(16) << 10, size_t(32) << 10, size_t(64) << 10, size_t(128) << 10};
 constexpr int kPixelSlabClasses = int(sizeof kPixelSlabSizes / sizeof kPixelSlabSizes[0]);
+
+// A 32nd of the physical memory, 64 to 512 MiB.
+size_t DefaultPixelCacheLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    const uint64_t physical = pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0;
+    return size_t(std::clamp<uint64_t>(physical / 32, uint64_t(64) << 20, uint64_t(512) << 20));
+}
 
 struct TPixelSlab {
     uint8_t* base = nullptr;
@@ -50,7 +60,7 @@ struct TPixelSlab {
 struct TPixelSlabClass {
     std::mutex mutex;
     std::vector<TPixelSlab*> withRoom;
-    TPixelSlab* spare = nullptr;  // one empty slab kept
+    std::vector<TPixelSlab*> spares;  // empty slabs kept, oldest first
 };
 
 // Region base -> its slab, or null for a region of its own of the given bytes.
@@ -59,10 +69,19 @@ struct TPixelRegion {
     size_t bytes = 0;
 };
 
+struct TCachedRegion {
+    uint8_t* base = nullptr;
+    size_t bytes = 0;
+};
+
+// Lock order: a class's mutex before the registry's.
 struct TPixelRegions {
-    std::mutex mutex;
+    std::mutex mutex;  // the registry, the kept regions and the byte counts
     std::unordered_map<uintptr_t, TPixelRegion> byBase;
     size_t mappedBytes = 0;
+    std::vector<TCachedRegion> cached;  // freed regions of their own kept, oldest first
+    size_t cachedBytes = 0;             // kept regions and empty slabs
+    size_t cacheLimit = DefaultPixelCacheLimit();
     TPixelSlabClass classes[kPixelSlabClasses];
 };
 
@@ -79,16 +98,66 @@ size_t PixelPageRound(size_t bytes)
     return (bytes + page - 1) & ~(page - 1);
 }
 
+void UnmapPixelRegion(uint8_t* base, size_t bytes)
+{
+    INKTHISTLE_UNPOISON(base, bytes);
+    munmap(base, bytes);
+}
+
+// Gives kept memory back until at most keep bytes stay kept: regions first, oldest first, then slabs.
+void TrimPixelCache(size_t keep)
+{
+    TPixelRegions& regions = PixelRegions();
+    std::vector<TCachedRegion> release;
+    {
+        std::lock_guard<std::mutex> registry(regions.mutex);
+        size_t n = 0;
+        while (n < regions.cached.size() && regions.cachedBytes > keep) {
+            regions.cachedBytes -= regions.cached[n].bytes;
+            regions.mappedBytes -= regions.cached[n].bytes;
+            ++n;
+        }
+        release.assign(regions.cached.begin(), regions.cached.begin() + ptrdiff_t(n));
+        regions.cached.erase(regions.cached.begin(), regions.cached.begin() + ptrdiff_t(n));
+    }
+    for (const TCachedRegion& r : release)
+        UnmapPixelRegion(r.base, r.bytes);
+    for (TPixelSlabClass& cls : regions.classes) {
+        std::vector<TPixelSlab*> slabs;
+        {
+            std::lock_guard<std::mutex> lock(cls.mutex);
+            std::lock_guard<std::mutex> registry(regions.mutex);
+            size_t n = 0;
+            while (n < cls.spares.size() && regions.cachedBytes > keep) {
+                regions.byBase.erase(reinterpret_cast<uintptr_t>(cls.spares[n]->base));
+                regions.cachedBytes -= kPixelHugePage;
+                regions.mappedBytes -= kPixelHugePage;
+                ++n;
+            }
+            slabs.assign(cls.spares.begin(), cls.spares.begin() + ptrdiff_t(n));
+            cls.spares.erase(cls.spares.begin(), cls.spares.begin() + ptrdiff_t(n));
+        }
+        for (TPixelSlab* slab : slabs) {
+            UnmapPixelRegion(slab->base, kPixelHugePage);
+            delete slab;
+        }
+    }
+}
+
 // bytes (a multiple of the page size) of fresh memory at a 2 MiB boundary, hinted to huge pages; null when
-// the system has none.
+// the system has none. Kept memory is given back first when the system refuses.
 uint8_t* MapPixelRegion(size_t bytes)
 {
     if (bytes > SIZE_MAX - kPixelHugePage)
         return nullptr;
     const size_t span = bytes + kPixelHugePage;
     void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
+    if (p == MAP_FAILED) {
+        TrimPixelCache(0);
+        p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+    }
     const uintptr_t start = reinterpret_cast<uintptr_t>(p);
     const uintptr_t aligned = (start + kPixelHugePage - 1) & ~(kPixelHugePage - 1);
     if (aligned > start)
@@ -118,9 +187,12 @@ void* AllocFromSlab(int c)
     const uint32_t blocks = uint32_t(kPixelHugePage / blockBytes);
     std::lock_guard<std::mutex> lock(cls.mutex);
     TPixelSlab* slab = cls.withRoom.empty() ? nullptr : cls.withRoom.back();
-    if (!slab && cls.spare) {
-        slab = cls.spare;
-        cls.spare = nullptr;
+    if (!slab && !cls.spares.empty()) {
+        // The most recently emptied slab: its pages are likeliest still in the caches.
+        slab = cls.spares.back();
+        cls.spares.pop_back();
+        std::lock_guard<std::mutex> registry(regions.mutex);
+        regions.cachedBytes -= kPixelHugePage;
     }
     if (!slab) {
         uint8_t* base = MapPixelRegion(kPixelHugePage);
@@ -184,30 +256,49 @@ void FreeToSlab(TPixelSlab* slab, uint8_t* p)
             }
         slab->listed = false;
     }
-    // Empty: blocks start afresh, and the slab is kept as the spare or goes back to the system.
+    // Empty: blocks start afresh, and the slab is kept within the limit or goes back to the system.
     slab->freed.clear();
     slab->bump = 0;
-    if (!cls.spare) {
-        cls.spare = slab;
-        return;
-    }
     {
         std::lock_guard<std::mutex> registry(regions.mutex);
+        if (regions.cachedBytes + kPixelHugePage <= regions.cacheLimit) {
+            regions.cachedBytes += kPixelHugePage;
+            cls.spares.push_back(slab);
+            return;
+        }
         regions.byBase.erase(reinterpret_cast<uintptr_t>(slab->base));
         regions.mappedBytes -= kPixelHugePage;
     }
-    INKTHISTLE_UNPOISON(slab->base, kPixelHugePage);
-    munmap(slab->base, kPixelHugePage);
+    UnmapPixelRegion(slab->base, kPixelHugePage);
     delete slab;
 }
 
 void* AllocPixelRegion(size_t bytes)
 {
     const size_t mapped = PixelPageRound(bytes);
+    TPixelRegions& regions = PixelRegions();
+    {
+        // The smallest kept region that holds the buffer and is at most a quarter larger.
+        std::lock_guard<std::mutex> registry(regions.mutex);
+        size_t best = regions.cached.size();
+        for (size_t i = 0; i < regions.cached.size(); ++i) {
+            const size_t have = regions.cached[i].bytes;
+            if (have >= mapped && have - mapped <= mapped / 4 &&
+                (best == regions.cached.size() || have < regions.cached[best].bytes))
+                best = i;
+        }
+        if (best < regions.cached.size()) {
+            const TCachedRegion r = regions.cached[best];
+            regions.cached.erase(regions.cached.begin() + ptrdiff_t(best));
+            regions.cachedBytes -= r.bytes;
+            regions.byBase[reinterpret_cast<uintptr_t>(r.base)] = TPixelRegion{nullptr, r.bytes};
+            INKTHISTLE_UNPOISON(r.base, bytes);
+            return r.base;
+        }
+    }
     uint8_t* p = MapPixelRegion(mapped);
     if (!p)
         return nullptr;
-    TPixelRegions& regions = PixelRegions();
     std::lock_guard<std::mutex> registry(regions.mutex);
     regions.byBase[reinterpret_cast<uintptr_t>(p)] = TPixelRegion{nullptr, mapped};
     regions.mappedBytes += mapped;
@@ -230,6 +321,12 @@ bool FreePixelRegion(void* p)
             if (it->first != at)
                 return false;
             regions.byBase.erase(it);
+            if (region.bytes <= regions.cacheLimit - std::min(regions.cacheLimit, regions.cachedBytes)) {
+                INKTHISTLE_POISON(p, region.bytes);
+                regions.cached.push_back(TCachedRegion{static_cast<uint8_t*>(p), region.bytes});
+                regions.cachedBytes += region.bytes;
+                return true;
+            }
             regions.mappedBytes -= region.bytes;
         }
     }
@@ -237,7 +334,7 @@ bool FreePixelRegion(void* p)
     if (region.slab)
         FreeToSlab(region.slab, static_cast<uint8_t*>(p));
     else
-        munmap(p, region.bytes);
+        UnmapPixelRegion(static_cast<uint8_t*>(p), region.bytes);
     return true;
 }
 #endif
@@ -270,6 +367,46 @@ void FreePixels(void* p)
         return;
 #endif
     std::free(p);
+}
+
+void SetPixelCacheLimit(size_t bytes)
+{
+#ifdef INKTHISTLE_PIXEL_REGIONS
+    {
+        std::lock_guard<std::mutex> registry(PixelRegions().mutex);
+        PixelRegions().cacheLimit = bytes;
+    }
+    TrimPixelCache(bytes);
+#else
+    (void)bytes;
+#endif
+}
+
+size_t GetPixelCacheLimit()
+{
+#ifdef INKTHISTLE_PIXEL_REGIONS
+    std::lock_guard<std::mutex> registry(PixelRegions().mutex);
+    return PixelRegions().cacheLimit;
+#else
+    return 0;
+#endif
+}
+
+size_t GetPixelCacheBytes()
+{
+#ifdef INKTHISTLE_PIXEL_REGIONS
+    std::lock_guard<std::mutex> registry(PixelRegions().mutex);
+    return PixelRegions().cachedBytes;
+#else
+    return 0;
+#endif
+}
+
+void TrimPixelMemory()
+{
+#ifdef INKTHISTLE_PIXEL_REGIONS
+    TrimPixelCache(0);
+#endif
 }
 
 size_t GetPixelRegionBytes()

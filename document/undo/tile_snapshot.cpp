@@ -176,11 +176,11 @@ public:
         uint8_t* block = stream.Release(capacity);
         s_parked.Park(block, size_t(capacity));
     }
-    // The parked block goes into the (empty) stream when there is one.
-    static void Take(CBitStream& stream)
+    // The parked block goes into the (empty) stream when there is one of at least minBytes.
+    static void Take(CBitStream& stream, size_t minBytes)
     {
         size_t bytes = 0;
-        if (uint8_t* block = s_parked.Take(0, bytes))
+        if (uint8_t* block = s_parked.Take(minBytes, bytes))
             stream.Adopt(block, int32_t(bytes));
     }
 
@@ -253,6 +253,8 @@ class CTileEncoder {
     static constexpr size_t kSlotBytes = (size_t(F::kPayload) + F::kPayload / 32 + 66 + 63) & ~size_t(63);
     // A stream this large is mostly fresh memory: first touched a huge page at a time.
     static constexpr int32_t kHugePageBlock = 8 << 20;
+    // The largest worst case reserved whole at the start of a capture.
+    static constexpr int64_t kWholeReserveMax = int64_t(1) << 30;
 
     struct TEntry {
         int col = 0;
@@ -364,10 +366,19 @@ private:
         if (!m_snap.stream)
             return false;
         m_snap.stream->Free();
+        // A large capture takes room for the worst case of every entry at once (the spare block when it
+        // holds that, else one new block): a stream grown on the way is copied at each growth. Small ones
+        // grow as they go. The capacity is fitted at the end as ever.
+        const int64_t entryMost = 16 + int64_t(m_snap.mode == TTileSnapshot::kModeFastLZ ? kSlotBytes : F::kPayload);
+        const int64_t most = 4 + int64_t(count) * entryMost;
+        const bool whole = count > 0 && most >= kHugePageBlock && most <= kWholeReserveMax;
         if (count > 0)
-            CSpareBlock::Take(*m_snap.stream);
+            CSpareBlock::Take(*m_snap.stream, whole ? size_t(most) : 0);
         m_snap.length = 0;
-        return Ensure(*m_snap.stream, 4) && m_snap.stream->WriteInt32(int32_t(count));
+        if (!Ensure(*m_snap.stream, 4) || !m_snap.stream->WriteInt32(int32_t(count)))
+            return false;
+        // A request of its own for the test switch, as every growth.
+        return !whole || m_snap.stream->GetCapacity() >= most || Ensure(*m_snap.stream, int32_t(most - 4));
     }
 
     static int32_t EntryBytes(const TEntry& e)

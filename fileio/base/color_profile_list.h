@@ -30,3 +30,6 @@ void AddProfileFolders(CColorProfileList& list, const std::vector<QString>& fold
 std::vector<QString> GetColorDirectories();
 // The first of them that exists; empty when none does.
 QString GetColorDirectory();
+inline QString GetSystemColorFolder() { return GetColorDirectory(); }
+// The profile file into the RGB or CMYK list of its header; other files are skipped.
+inline void AddIccProfile(CColorProfileList& list, const QString& path) { list.AddProfileFile(path); }

@@ -3,6 +3,7 @@
 #include "filters/base/histogram.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace koru;
 
@@ -149,4 +150,73 @@ void AccumulateHistogramImage64(const CImage64& image, THistogram& table)
 void AccumulateHistogramImage8(const CImage8& image, THistogram& table)
 {
     ForImagePixels(image, GreyAdder(table));
+}
+
+// ---- Graphs ----
+
+namespace {
+
+uint64_t BinAt(const THistogram& t, int b) { return size_t(b) < t.size() ? t[size_t(b)] : 0; }
+
+double LargestBin(std::initializer_list<const THistogram*> tables)
+{
+    uint64_t m = 0;
+    for (const THistogram* t : tables)
+        for (uint64_t v : *t)
+            m = std::max(m, v);
+    return double(m);
+}
+
+int GraphBin(int x, int width) { return int(double(x) / double(width) * 256.0); }
+
+int BarHeight(uint64_t count, double m, int height, double scale)
+{
+    return int(double(count) / m * double(height) * scale);
+}
+
+void VeilColumn(CImage32& graph, int x, int b, int low, int high)
+{
+    if (b < low || b > high)
+        graph.DrawVLine(x, 0, graph.Height() - 1, 0xFFA0A0A0u, 64);
+}
+
+}  // namespace
+
+void DrawHistogramRgb(const THistogram& red, const THistogram& green, const THistogram& blue, CImage32& graph,
+                      double scale, int low, int high)
+{
+    const int w = graph.Width(), h = graph.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    const double m = LargestBin({&red, &green, &blue});
+    graph.Fill(0xFF404040u);
+    const THistogram* tables[3] = {&red, &green, &blue};
+    static const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int x = 0; x < w; ++x) {
+        const int b = GraphBin(x, w);
+        if (m != 0.0) {
+            for (int c = 0; c < 3; ++c) {
+                const int n = std::min(BarHeight(BinAt(*tables[c], b), m, h, scale), h);
+                for (int j = 0; j < n; ++j)
+                    graph.BlendPixelAdd(x, h - 1 - j, colours[c], 162);
+            }
+        }
+        VeilColumn(graph, x, b, low, high);
+    }
+}
+
+void DrawHistogram(const THistogram& table, CImage32& graph, double scale, uint32_t barColour, uint32_t background,
+                   int low, int high)
+{
+    const int w = graph.Width(), h = graph.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    const double m = LargestBin({&table});
+    graph.Fill(background);
+    for (int x = 0; x < w; ++x) {
+        const int b = GraphBin(x, w);
+        if (m != 0.0)
+            graph.DrawVLine(x, h - 1, h - BarHeight(BinAt(table, b), m, h, scale) - 1, barColour, 255);
+        VeilColumn(graph, x, b, low, high);
+    }
 }

@@ -44,3 +44,18 @@ void AccumulateHistogramRgbImage64(const koru::CImage64& image, THistogram& red,
 void AccumulateHistogramImage32(const koru::CImage32& image, THistogram& table);
 void AccumulateHistogramImage64(const koru::CImage64& image, THistogram& table);
 void AccumulateHistogramImage8(const koru::CImage8& image, THistogram& table);
+
+// ---- Graphs ----
+// Column x of a graph of width w shows bin trunc(x / w x 256). Bars are scaled to the largest bin m (of
+// the three tables for the colour graph): a bar of count c is trunc(c / m x height x scale) pixels high.
+// Columns of bins below low or above high are veiled by a line of 0xFFA0A0A0 at opacity 64 over their
+// whole height. An all-zero table draws no bars.
+//
+// The red, green and blue bars over each other on 0xFF404040, each pixel of a bar adding its colour
+// (0xFFFF0000, 0xFF00FF00, 0xFF0000FF) at opacity 162, so that overlapping bars add up.
+void DrawHistogramRgb(const THistogram& red, const THistogram& green, const THistogram& blue, koru::CImage32& graph,
+                      double scale, int low, int high);
+// One table's bars in the bar colour on the background; a bar reaches from the bottom row up, an empty
+// bin marking the bottom row and the tallest the top row.
+void DrawHistogram(const THistogram& table, koru::CImage32& graph, double scale, uint32_t barColour,
+                   uint32_t background, int low, int high);

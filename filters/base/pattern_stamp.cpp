@@ -1,7 +1,9 @@
 #include "filters/base/pattern_stamp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 
 #include "core/blend/blend_kernels.h"
@@ -267,15 +269,67 @@ void StampTextureTask(void* param)
     }
 }
 
+// Tile records run in a few batches of one pool task per thread; the tasks of a batch claim short runs of
+// its records from a shared cursor, so that a late or slow worker holds up nobody for long and the batches'
+// waits stay few. Progress is reported between the batches.
+constexpr int kStampRunRecords = 4;
+constexpr int kStampMaxBatches = 8;
+constexpr int kStampRecordsPerWorker = 16;  // in a batch, at the least
+
+struct TStampRun {
+    std::vector<TStampTextureTask>* tasks = nullptr;
+    std::atomic<int>* cursor = nullptr;  // shared by the batch
+    int end = 0;
+    TParallelTaskFunc routine = nullptr;
+};
+
+void StampTextureRunTask(void* param)
+{
+    const auto* p = static_cast<const koru::TParallelFuncParam*>(param);
+    const TStampRun& run = *static_cast<const TStampRun*>(p->task);
+    for (;;) {
+        const int first = run.cursor->fetch_add(kStampRunRecords, std::memory_order_relaxed);
+        if (first >= run.end)
+            return;
+        for (int i = first; i < std::min(run.end, first + kStampRunRecords); ++i) {
+            koru::TParallelFuncParam one = *p;
+            one.task = &(*run.tasks)[size_t(i)];
+            run.routine(&one);
+        }
+    }
+}
+
 bool StampTextureRun(std::vector<TStampTextureTask>& tasks, TProgressFunc progress, TParallelTaskFunc routine)
 {
     if (tasks.empty())
         return true;
+    const int n = int(tasks.size());
+    const int workers = GetThreadCount(0);
+    if (!IsMultiThreadEnabled() || workers <= 1) {
+        // One record after another, with progress after each.
+        std::vector<void*> list;
+        list.reserve(tasks.size());
+        for (TStampTextureTask& t : tasks)
+            list.push_back(&t);
+        CParallelRunner runner(routine, progress);
+        runner.Run(list);
+        return runner.state != 1;
+    }
+    const int batches = std::clamp(n / (workers * kStampRecordsPerWorker), 1, kStampMaxBatches);
+    std::unique_ptr<std::atomic<int>[]> cursors(new std::atomic<int>[size_t(batches)]);
+    std::vector<TStampRun> runs(size_t(batches) * size_t(workers));
     std::vector<void*> list;
-    list.reserve(tasks.size());
-    for (TStampTextureTask& t : tasks)
-        list.push_back(&t);
-    CParallelRunner runner(routine, progress);
+    list.reserve(runs.size());
+    for (int b = 0; b < batches; ++b) {
+        const int begin = int(int64_t(n) * b / batches), end = int(int64_t(n) * (b + 1) / batches);
+        cursors[size_t(b)].store(begin, std::memory_order_relaxed);
+        for (int w = 0; w < workers; ++w) {
+            TStampRun& run = runs[size_t(b) * size_t(workers) + size_t(w)];
+            run = TStampRun{&tasks, &cursors[size_t(b)], end, routine};
+            list.push_back(&run);
+        }
+    }
+    CParallelRunner runner(StampTextureRunTask, progress);
     runner.Run(list);
     return runner.state != 1;
 }

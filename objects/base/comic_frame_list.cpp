@@ -270,6 +270,31 @@ void TComicFrame::DrawBitmap(koru::CImageTile32& target) const
     FrameListWarp(target, *src, cx, cy, desc.mulx / f, desc.muly / f, desc.rot, 1);
 }
 
+void TComicFrame::DrawPreview(koru::CImageTile32& target, double b) const
+{
+    const int w = image.Width(), h = image.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    // The item's own level for the preview scale; its full-size image when that level is missing.
+    double f = 1.0;
+    const int itemLevel = FrameListLevel((desc.mulx + desc.muly) / 2 * b, f);
+    const koru::CImageTile32* src = itemLevel == 0 ? &image : pyramid.GetLevel(itemLevel);
+    if (!src || src->Width() <= 0) {
+        src = &image;
+        f = 1.0;
+    }
+    const int cx = FrameListTrunc(b * desc.x), cy = FrameListTrunc(b * desc.y);
+    const double sx = desc.mulx * b / f, sy = desc.muly * b / f;
+    if (sx == 1.0 && sy == 1.0 && desc.rot == 0.0) {
+        TBlendContext32 ctx;
+        ctx.Init(kOpNormal);
+        koru::BltRectTile32ToTile32(&ctx, target, cx - src->Width() / 2, cy - src->Height() / 2, *src, 0, 0,
+                                    src->Width(), src->Height(), nullptr);
+        return;
+    }
+    FrameListWarp(target, *src, cx, cy, sx, sy, desc.rot, 0);
+}
+
 uint64_t TComicFrame::GetMemorySize() const
 {
     uint64_t bytes = FrameListTileBytes(image);
@@ -482,17 +507,29 @@ void CComicFrameList::RedrawPreview(double zoom)
     koru::CImageTile32* level = a == 0 ? &m_image : m_pyramid.GetLevel(a);
     if (!level || level->Width() <= 0)
         return;
+    // The tiles that held or now hold pixels: the next level is rebuilt under those only.
+    const int tilesX = level->TilesX(), tilesY = level->TilesY();
+    std::vector<uint8_t> touched(size_t(tilesX) * size_t(tilesY));
+    const auto mark = [&] {
+        for (int row = 0; row < tilesY; ++row)
+            for (int col = 0; col < tilesX; ++col)
+                if (level->GetTile(col, row) || level->UniformValue(col, row) != 0)
+                    touched[size_t(row) * size_t(tilesX) + size_t(col)] = 1;
+    };
+    mark();
     level->Clear();
     for (int i = 0; i < GetCount(); ++i) {
         const TComicFrame* item = GetAt(i);
         if (!item || item->kind != TComicFrame::kKindBitmap)
             continue;
-        const TComicFrameDesc& d = item->desc;
-        FrameListWarp(*level, item->image, FrameListTrunc(b * d.x), FrameListTrunc(b * d.y), d.mulx * b,
-                      d.muly * b, d.rot, 0);
+        item->DrawPreview(*level, b);
     }
+    mark();
     if (a < CMipmap32::kLevelCount)
-        m_pyramid.RebuildLevel(a);
+        for (int row = 0; row < tilesY; ++row)
+            for (int col = 0; col < tilesX; ++col)
+                if (touched[size_t(row) * size_t(tilesX) + size_t(col)])
+                    m_pyramid.RebuildLevelTile(a, col, row);
 }
 
 uint64_t CComicFrameList::GetMemorySize() const

@@ -85,6 +85,9 @@ struct TComicFrame {
 
     // Into the frame image.
     void DrawBitmap(koru::CImageTile32& target) const;
+    // Into a frame pyramid level of scale b: from the item's own level for its scale times b, nearest
+    // sampling (a blit where that scale is exactly 1 and nothing is turned), centred at the truncated b x.
+    void DrawPreview(koru::CImageTile32& target, double b) const;
     void DrawRect(koru::CImageTile32& target) const;
     void DrawPolygon(koru::CImageTile32& target) const;
     // Bytes of the allocated tiles of the image and its pyramid.
@@ -149,8 +152,9 @@ public:
     // Clears the frame image, draws every item from the bottom and rebuilds the frame pyramid; false when the
     // pyramid has no image.
     bool Redraw();
-    // While a bitmap is dragged: only the pyramid level of the zoom redrawn with its bitmaps (nearest
-    // sampling), and the level below it rebuilt.
+    // While a bitmap is dragged: only the pyramid level of the zoom redrawn with its bitmaps (each from its
+    // own pyramid level, nearest sampling), and the next level rebuilt under the tiles that held or now hold
+    // pixels.
     void RedrawPreview(double zoom);
     // Bytes of every item's image and pyramid tiles; the frame image is not counted.
     uint64_t GetMemorySize() const;

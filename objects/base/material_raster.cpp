@@ -166,9 +166,10 @@ void RasterizeMaterialsMoved(const CSelectableList<CMaterial>& objects, int docW
     const int bands = (h + kMatRasterBand - 1) / kMatRasterBand;
     std::unique_ptr<koru::CImageTile32[]> scratch(new (std::nothrow) koru::CImageTile32[kMaxParallelThreads]);
     std::vector<TMaterialBandTask> tasks(static_cast<size_t>(bands));
+    std::atomic<int> next{0};
     for (int b = 0; b < bands; ++b)
         tasks[size_t(b)] =
-            TMaterialBandTask{&target, &objects, -kMatRasterBand * b, aaMode, &spans, scratch.get()};
+            TMaterialBandTask{&target, &objects, -kMatRasterBand * b, aaMode, &spans, scratch.get(), &next};
     RunTasksBucketed(tasks, 0, &RenderMaterialBandTask, &RenderMaterialBandBucket);
 }
 
@@ -235,6 +236,13 @@ void RenderMaterialBandBucket(void* param)
 {
     const auto* p = static_cast<const koru::TParallelFuncParam*>(param);
     const auto* bucket = static_cast<const TTaskBucketOf<TMaterialBandTask>*>(p->task);
+    const std::vector<TMaterialBandTask>& tasks = *bucket->tasks;
+    if (std::atomic<int>* next = tasks.empty() ? nullptr : tasks.front().next) {
+        for (int j = next->fetch_add(1, std::memory_order_relaxed); j < int(tasks.size());
+             j = next->fetch_add(1, std::memory_order_relaxed))
+            RenderMaterialBand(tasks[size_t(j)], p->slot);
+        return;
+    }
     for (int j : bucket->indices)
-        RenderMaterialBand((*bucket->tasks)[size_t(j)], p->slot);
+        RenderMaterialBand(tasks[size_t(j)], p->slot);
 }

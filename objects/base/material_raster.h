@@ -2,6 +2,7 @@
 // A vector layer's objects drawn as pixels: outlines built once on the calling thread, then bands of 128 rows
 // rendered on the parallel-for into one band image per worker and copied into the target.
 
+#include <atomic>
 #include <vector>
 
 #include "core/tile/tiled_image.h"
@@ -28,6 +29,9 @@ struct TMaterialBandTask {
     // kMaxParallelThreads band images, one per worker slot, kept between the bands of one run and empty
     // between them; null: each band takes its own.
     koru::CImageTile32* scratch = nullptr;
+    // Shared by the bands of one run: the next band a bucket takes, so that a slow worker holds up nobody;
+    // null: each bucket renders its own bands.
+    std::atomic<int>* next = nullptr;
 };
 
 // Every visible object in list order into target, which must be empty where objects land. The document

@@ -684,6 +684,19 @@ bool CMipmap<TImage, TLevelImage>::RebuildLevel(int i)
 }
 
 template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::RebuildLevelTile(int i, int col, int row)
+{
+    if (!m_source || i < 0 || i >= kLevelCount || !m_levels[i] || col < 0 || row < 0)
+        return;
+    if (i == 0) {
+        if (col < m_source->TilesX() && row < m_source->TilesY())
+            ReduceTileSerial(*m_source, *m_levels[0], col, row);
+    } else if (m_levels[i - 1] && col < m_levels[i - 1]->TilesX() && row < m_levels[i - 1]->TilesY()) {
+        ReduceTileSerial(*m_levels[i - 1], *m_levels[i], col, row);
+    }
+}
+
+template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::ReduceFrom(Level& level, const Level& above)
 {
     ReduceFull(above, level);

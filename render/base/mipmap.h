@@ -60,6 +60,9 @@ public:
     bool Rebuild();
     // Level i + 1 cleared and reduced from level i (nothing for i outside 0..9). False without level 0.
     bool RebuildLevel(int i);
+    // The quadrant of level i + 1 under tile (col, row) of level i (0 the source) reduced again from it;
+    // nothing for i outside 0..9 or a missing level.
+    void RebuildLevelTile(int i, int col, int row);
     // level cleared and filled by the 2 x 2 reduction of above; a tile of above that is unallocated or of
     // one value fills its 64 x 64 quadrant.
     static void ReduceFrom(Level& level, const Level& above);

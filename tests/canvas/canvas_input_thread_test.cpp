@@ -322,7 +322,13 @@ TEST_F(KeyHistoryThreaded, KeysPressedAndReleasedWhileStrokesStartAndEnd)
     core->GetViewOptions().selectionPen = false;
     EXPECT_GT(cycles, 0);
     EXPECT_FALSE(canvas->IsStroking());
-    EXPECT_EQ(Undo().GetPosition(), 2 * kStrokesPerPass);
+    // A press while Shift alone is held also draws the Shift line from the last line end: one
+    // "Brush (Shape)" step before that stroke's own.
+    int strokeSteps = 0;
+    for (int slot = 0; slot < Undo().GetPosition(); ++slot)
+        if (Undo().UndoSide(slot).caption != "Brush (Shape)")
+            ++strokeSteps;
+    EXPECT_EQ(strokeSteps, 2 * kStrokesPerPass);
     EXPECT_TRUE(keys.isNoKeyHeld());
 }
 

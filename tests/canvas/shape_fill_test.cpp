@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "brush/base/paint_context.h"
@@ -139,10 +141,18 @@ TEST_F(ShapeFillTest, RefusedLayersRecordNothing)
     for (const Case& c : cases)
         for (const TShape& s : shapes) {
             SCOPED_TRACE(testing::Message() << c.name << " " << s.word);
-            // A vector layer takes rectangles and ellipses as objects (RectAndEllipseObjectsOnAVectorLayer).
-            const std::string word = s.word;
-            if (c.layer.kind == kLayerVector && (word == "Rect" || word == "Ellipse"))
+            // A vector layer takes every shape as an object (EveryShapeAsAnObjectOnAVectorLayer); hidden or
+            // locked it takes none.
+            if (c.layer.kind == kLayerVector) {
+                for (const char* flags : {"l", "h"}) {
+                    Build({{kLayerVector, 0, -1, flags}}, 0);
+                    const int steps = Steps();
+                    s.run(controller, kRed, 255);
+                    EXPECT_EQ(Steps(), steps);
+                    EXPECT_EQ(Layer(0)->GetObjectList().GetCount(), 0);
+                }
                 continue;
+            }
             Build({c.layer}, 0);
             const int steps = Steps();
             s.run(controller, kRed, 255);
@@ -186,6 +196,52 @@ TEST_F(ShapeFillTest, RectAndEllipseObjectsOnAVectorLayer)
     controller.FillEllipse(100, 100, 40, 40, 40, 40, kRed, 255);
     EXPECT_EQ(objects.GetAt(1)->Params().name, QStringLiteral("3 Ellipse"));
     EXPECT_EQ(Last().caption, "Add (Ellipse)");
+}
+
+// Each shape tool on a vector layer adds one object of its kind, named by its number and kind word, drawn
+// where the fill would paint, and undone as one step.
+TEST_F(ShapeFillTest, EveryShapeAsAnObjectOnAVectorLayer)
+{
+    const std::map<std::string, int> kinds = {
+        {"Ellipse", CMaterial::kKindEllipse}, {"Rect", CMaterial::kKindRect}, {"RectFrame", CMaterial::kKindFrameRect},
+        {"Frame", CMaterial::kKindFrame},     {"Line", CMaterial::kKindLine}, {"Polygon", CMaterial::kKindPolygon},
+    };
+    for (const TShape& s : Shapes()) {
+        SCOPED_TRACE(s.word);
+        Build({{kLayerVector}}, 0);
+        CMaterialList& objects = Layer(0)->GetObjectList();
+        ExpectUndoRedoRoundTrip(controller, doc, [&] { s.run(controller, kRed, 255); });
+        EXPECT_EQ(Last().caption, std::string("Add (") + s.word + ")");
+        ASSERT_EQ(objects.GetCount(), 1);
+        const CMaterial& m = *objects.GetAt(0);
+        EXPECT_EQ(m.GetKind(), kinds.at(s.word));
+        const std::string word = s.word;
+        EXPECT_EQ(m.Params().name, word == "RectFrame" ? QStringLiteral("1 ") : "1 " + QString::fromUtf8(s.word));
+        if (word == "Frame")
+            EXPECT_EQ(m.GetPoints().size(), 4u) << "no closing point";
+        if (word == "Frame" || word == "Line" || word == "RectFrame")
+            EXPECT_EQ(m.Params().width, 10);
+        for (const TPointD& p : s.inside)
+            EXPECT_EQ(Pixel(int(p.x), int(p.y)), kRed) << p.x << "," << p.y;
+        for (const TPointD& p : s.outside)
+            EXPECT_EQ(Pixel(int(p.x), int(p.y)), 0u) << p.x << "," << p.y;
+    }
+    // Round corners go to the object, which rounds them itself; a box of no size adds nothing.
+    Build({{kLayerVector}}, 0);
+    const int steps = Steps();
+    Paint().fillRoundCorner = true;
+    Paint().fillCornerRatio = 0.5;
+    std::vector<TPointD> triangle = {{50, 40}, {150, 40}, {100, 140}};
+    controller.FillPolygonTool(triangle, kRed, 255);
+    EXPECT_TRUE(triangle.empty());
+    controller.FillRectFrame(10, 10, 0, 40, 0, 40, kRed, 255);
+    controller.FillRect(10, 10, 30, 0, 30, 0, kRed, 255);
+    CMaterialList& objects = Layer(0)->GetObjectList();
+    ASSERT_EQ(objects.GetCount(), 1);
+    EXPECT_TRUE(objects.GetAt(0)->IsRound());
+    EXPECT_EQ(objects.GetAt(0)->Params().roundRate, 0.5);
+    EXPECT_EQ(objects.GetAt(0)->GetPoints().size(), 3u);
+    EXPECT_EQ(Steps(), steps + 1);
 }
 
 TEST_F(ShapeFillTest, SymmetryCopiesTheWholeShape)
@@ -433,4 +489,22 @@ TEST_F(ShapeFillTest, TextureIsFixedToTheLayerGridInsideTheSelection)
     controller.FillTexture(&pattern, nullptr, nullptr, params);
     controller.FillTexture(nullptr, nullptr, nullptr, params);
     EXPECT_EQ(Steps(), steps);
+
+    // 8- and 1-bit patterns stamp ink where they are set: opaque black into 32 bits, 255 into 8 bits.
+    koru::CImageTile8 pattern8;
+    pattern8.Resize(2, 2);
+    pattern8.SetPixel(0, 0, 255);
+    koru::CImageTile1 pattern1;
+    pattern1.Resize(2, 2);
+    pattern1.SetPixel(1, 1, 1);
+    Build({{kLayer32bpp}}, 0);
+    ExpectUndoRedoRoundTrip(controller, doc, [&] { controller.FillTexture(nullptr, &pattern8, nullptr, params); });
+    EXPECT_EQ(Pixel(11, 21), 0xFF000000u);
+    EXPECT_EQ(Pixel(10, 21), 0u);
+    Build({{kLayer8bpp}}, 0);
+    controller.FillTexture(nullptr, nullptr, &pattern1, params);
+    Layer(0)->GetTiles8().GetPixel(&v, 10, 20);
+    EXPECT_EQ(v, 255);
+    Layer(0)->GetTiles8().GetPixel(&v, 11, 21);
+    EXPECT_EQ(v, 0);
 }

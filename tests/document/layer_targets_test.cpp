@@ -729,3 +729,25 @@ TEST(Binarize, ByLuma)
     EXPECT_EQ(BinarizeColor64(0xFFFF800080008000ull), ~uint64_t(0));
     EXPECT_EQ(BinarizeColor64(0xFFFF7FFF7FFF7FFFull), 0xFFFF000000000000ull);
 }
+
+// The one-pass lists agree with the per-layer walk, also where a parent lies below its member, a parent
+// id names no layer, or a parent chain loops.
+TEST_F(LayerTargetsTest, SelectedOrInSelectedFolderListMatchesTheWalkOnDamagedChains)
+{
+    Build({{kLayer32bpp, 9, 5, "s"},  // parent 5 lies above; also the "folder" 3 names below itself
+           {kLayer8bpp, 2, 3, ""},    // parent 3 lies above but its own parent (9) lies below
+           {kLayerFolder, 3, 9, ""},
+           {kLayer32bpp, 4, 42, ""},  // no layer has id 42
+           {kLayerFolder, 5, 6, ""},
+           {kLayerFolder, 6, -1, "s"},
+           {kLayerFolder, 7, 8, ""},  // 7 and 8 enclose each other
+           {kLayerFolder, 8, 7, "s"},
+           {kLayer32bpp, 10, 7, ""}},
+          0);
+    V walked;
+    for (int i = 0; i < doc.GetLayerCount(); ++i)
+        if (doc.IsSelectedOrInSelectedFolder(i))
+            walked.push_back(i);
+    EXPECT_EQ(doc.GetSelectedOrInSelectedFolder(), walked);
+    EXPECT_FALSE(walked.empty());
+}

@@ -835,3 +835,45 @@ TEST(TileSnapshotTest, ReusedStreamBlockIsFittedToTheNewCapture)
     std::vector<TTilePos> cells = {{0, 0}, {1, 0}, {2, 0}};
     EXPECT_EQ(StreamOf(snap), ReferenceStream(small.image, cells, 0));
 }
+
+// Captures whose worst case passes 8 MiB take their room at once: the same stream and fitted size as
+// ever, with a parked block too small for them and with one large enough, and out of memory at each of
+// their requests still leaves the empty capture.
+TEST(TileSnapshotTest, LargeCaptureReservesAtOnceAndWritesTheSameStream)
+{
+    TNoiseImage noise(136);  // about 9 MB of stream either way
+    std::vector<TTilePos> cells;
+    for (int c = 0; c < 136; ++c)
+        cells.push_back({c, 0});
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> want = ReferenceStream(noise.image, cells, mode);
+        for (int parked : {3, 200}) {
+            {
+                TNoiseImage earlier(parked);  // leaves its stream block parked when it goes
+                TTileSnapshot gone(0);
+                ASSERT_TRUE(gone.CaptureRect(earlier.image, nullptr));
+            }
+            TTileSnapshot snap(mode);
+            ASSERT_TRUE(snap.CaptureRect(noise.image, nullptr));
+            EXPECT_EQ(StreamOf(snap), want);
+            EXPECT_EQ(snap.GetSize(), 1024 * (snap.GetLength() / 1024 + 1));
+        }
+        int failures = 0;
+        for (int after = 0;; ++after) {
+            TTileSnapshot snap(mode);
+            FailSnapshotAllocationsForTest(1, after);
+            const bool ok = snap.CaptureRect(noise.image, nullptr);
+            FailSnapshotAllocationsForTest(0);
+            if (ok)
+                break;
+            ++failures;
+            EXPECT_TRUE(snap.IsFailed());
+            ASSERT_EQ(snap.GetLength(), 4);
+            EXPECT_EQ(ReadInt(snap.GetData()), 0);
+        }
+        // FastLZ asks for its slot buffers at least; a raw capture into the parked block asks for nothing.
+        if (mode == 1)
+            EXPECT_GE(failures, 1);
+    }
+}

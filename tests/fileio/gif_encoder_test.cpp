@@ -412,6 +412,48 @@ TEST(GifQuantizer, MappingGivesEachPixelItsNearestEntry)
     }
 }
 
+TEST(GifQuantizer, MappingTiesTakeTheTreeSearchsEntry)
+{
+    // A palette of the 5 x 4 x 3 lattice colours (steps 2, 1 and 2) and every colour around it: colours
+    // between entries lie at equal distances from two or more of them, and the mapping must pick the entry
+    // the tree search picks.
+    const int w = 5 * 4 * 3, h = 1;
+    std::vector<uint8_t> lattice(size_t(w) * 4);
+    for (int i = 0; i < w; ++i) {
+        lattice[size_t(i) * 4] = uint8_t(100 + 2 * (i % 5));
+        lattice[size_t(i) * 4 + 1] = uint8_t(50 + (i / 5) % 4);
+        lattice[size_t(i) * 4 + 2] = uint8_t(20 + 2 * (i / 20));
+    }
+    std::vector<TGifPixel> work(static_cast<size_t>(w));
+    TGifQuantizer q;
+    ASSERT_TRUE(MakeGifPalette(q, work.data(), nullptr, lattice.data(), w, h, 8));
+    ASSERT_EQ(q.heapCount, w);
+    const int mw = 13, mh = 6 * 7;
+    std::vector<uint8_t> rgba(size_t(mw) * mh * 4);
+    for (int i = 0; i < mw * mh; ++i) {
+        rgba[size_t(i) * 4] = uint8_t(98 + i % mw);
+        rgba[size_t(i) * 4 + 1] = uint8_t(48 + (i / mw) % 6);
+        rgba[size_t(i) * 4 + 2] = uint8_t(18 + i / mw / 6);
+    }
+    std::vector<uint8_t> frame(rgba.size());
+    ThresholdGifFrame(q, rgba.data(), frame.data(), mw, mh, false);
+    int ties = 0;
+    for (int i = 0; i < mw * mh; ++i) {
+        const uint8_t* c = &rgba[size_t(i) * 4];
+        ASSERT_EQ(frame[size_t(i) * 4 + 3], q.FindClosest(c)) << i;
+        int least = 1 << 30, count = 0;
+        for (int k = 1; k <= q.heapCount; ++k) {
+            const uint8_t* p = q.palette.colors[k];
+            const int d = 2 * (c[0] - p[0]) * (c[0] - p[0]) + 4 * (c[1] - p[1]) * (c[1] - p[1]) +
+                          3 * (c[2] - p[2]) * (c[2] - p[2]);
+            count = d < least ? 1 : d == least ? count + 1 : count;
+            least = std::min(least, d);
+        }
+        ties += count > 1;
+    }
+    EXPECT_GT(ties, mw * mh / 4);
+}
+
 TEST(GifQuantizer, PaletteMeansAreRounded)
 {
     // One box (depth 1): the mean of 1, 2 and 2 rounds to 2, of 0, 0, 1 to 0; the alpha is never read.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <numeric>
 
 #include "filters/base/histogram.h"
@@ -115,4 +117,88 @@ TEST(Histogram, PlainColourImagesAndTheSet)
     set.Clear();
     EXPECT_EQ(Total(set.all), 0u);
     EXPECT_EQ(set.blue.size(), 256u);
+}
+
+namespace {
+
+// The bar height of column x of a graph, counted from the bottom as the pixels that differ from ground.
+uint32_t Px(const koru::CImage32& image, int x, int y)
+{
+    uint32_t v = 0;
+    image.GetPixel(&v, x, y);
+    return v;
+}
+
+int ColumnHeight(const koru::CImage32& graph, int x, uint32_t ground)
+{
+    int n = 0;
+    for (int y = graph.Height() - 1; y >= 0 && Px(graph, x, y) != ground; --y)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(HistogramGraph, ColumnsShowTheirBinsScaledToTheLargest)
+{
+    // Bin b holds b + 1, so the bar of bin b is trunc((b + 1) / 256 x 64) pixels of a 64-pixel graph.
+    THistogram table(256);
+    for (int b = 0; b < 256; ++b)
+        table[size_t(b)] = uint64_t(b + 1);
+    struct Case {
+        int width;
+        int binOfColumn[3][2];  // {column, bin}
+    };
+    const Case cases[] = {
+        {64, {{0, 0}, {1, 4}, {63, 252}}},    // every fourth bin
+        {512, {{0, 0}, {1, 0}, {511, 255}}},  // every bin in two columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        koru::CImage32 graph;
+        ASSERT_TRUE(graph.Resize(c.width, 64));
+        DrawHistogram(table, graph, 1.0, 0xFFA0A0A0u, 0xFF404040u, 0, 255);
+        for (const auto& cb : c.binOfColumn) {
+            // From the bottom row up to row 63 - n: n + 1 pixels, at most the graph's height.
+            const int want = std::min(64, (cb[1] + 1) * 64 / 256 + 1);
+            EXPECT_EQ(ColumnHeight(graph, cb[0], 0xFF404040u), want) << "column " << cb[0];
+        }
+        // The tallest bin reaches the top row.
+        EXPECT_EQ(Px(graph, c.width - 1, 0), 0xFFA0A0A0u);
+    }
+}
+
+TEST(HistogramGraph, ColourBarsAddUpAndColumnsOutsideTheRangeAreVeiled)
+{
+    THistogram red(256), green(256), blue(256), empty(256);
+    red[0] = 100;  // bin 0: red full height, green half
+    green[0] = 50;
+    blue[200] = 25;
+    koru::CImage32 graph;
+    ASSERT_TRUE(graph.Resize(256, 40));
+    DrawHistogramRgb(red, green, blue, graph, 1.0, 10, 240);
+    // Bin 0 is veiled (below 10); bin 200 is not.
+    koru::CImage32 expect;
+    ASSERT_TRUE(expect.Resize(1, 1));
+    const auto at = [&](std::initializer_list<uint32_t> colours, bool veiled) {
+        expect.SetPixel(0, 0, 0xFF404040u);
+        for (uint32_t c : colours)
+            expect.BlendPixelAdd(0, 0, c, 162);
+        if (veiled)
+            expect.DrawVLine(0, 0, 0, 0xFFA0A0A0u, 64);
+        return Px(expect, 0, 0);
+    };
+    EXPECT_EQ(Px(graph, 0, 39), at({0xFFFF0000u, 0xFF00FF00u}, true));
+    EXPECT_EQ(Px(graph, 0, 20), at({0xFFFF0000u, 0xFF00FF00u}, true));
+    EXPECT_EQ(Px(graph, 0, 19), at({0xFFFF0000u}, true));
+    EXPECT_EQ(Px(graph, 0, 0), at({0xFFFF0000u}, true));
+    EXPECT_EQ(Px(graph, 200, 39), at({0xFF0000FFu}, false));
+    EXPECT_EQ(Px(graph, 200, 30), at({0xFF0000FFu}, false));
+    EXPECT_EQ(Px(graph, 200, 29), 0xFF404040u);
+    EXPECT_EQ(Px(graph, 241, 39), at({}, true));
+    EXPECT_EQ(Px(graph, 240, 39), 0xFF404040u);
+    // Empty tables draw only the ground and the veils.
+    DrawHistogramRgb(empty, empty, empty, graph, 1.0, 10, 240);
+    EXPECT_EQ(Px(graph, 0, 39), at({}, true));
+    EXPECT_EQ(Px(graph, 100, 39), 0xFF404040u);
 }

@@ -295,3 +295,36 @@ TEST(PatternStamp, StoppedRunReportsFalse)
     EXPECT_NE(first, 0u);
     EXPECT_EQ(last, 0u) << "later tiles are not stamped";
 }
+
+// Records stamped in runs on several workers and several batches give the serial result.
+TEST(PatternStamp, ThreadedRunsEqualSerial)
+{
+    CImageTile32 pattern;
+    MakePattern(pattern);
+    TTextureFillParams p;
+    p.angle = 0.4;
+    p.bilinear = true;
+    CImageTile32 serial, threaded;
+    serial.Resize(4096, 1100);
+    threaded.Resize(4096, 1100);
+    const TRect rect(5, 3, 4000, 1090);
+    SetMultiThreadEnabled(false);
+    ASSERT_TRUE(StampTexture32(&serial, nullptr, nullptr, rect, nullptr, &pattern, &p, nullptr));
+    SetMultiThreadEnabled(true);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        SetThreadCountOverride(threads);
+        threaded.Clear();
+        ASSERT_TRUE(StampTexture32(&threaded, nullptr, nullptr, rect, nullptr, &pattern, &p, nullptr));
+        SetThreadCountOverride(0);
+        int wrong = 0;
+        for (int y = 0; y < 1100; y += 7)
+            for (int x = 0; x < 4096; x += 3) {
+                uint32_t a = 0, b = 0;
+                serial.GetPixel(&a, x, y);
+                threaded.GetPixel(&b, x, y);
+                wrong += a != b;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}

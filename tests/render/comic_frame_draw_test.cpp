@@ -139,12 +139,31 @@ TEST_F(ComicFrameDrawTest, PreviewRedrawsOnlyTheZoomLevel)
     rect.SetRect(10, 10, 60, 60, 2);
     ASSERT_TRUE(list.AddFrame(rect, true, true));
     list.GetAt(0)->desc.x = 200;
+    const koru::CImageTile32& level2 = *list.GetPyramid().GetLevel(2);
+    EXPECT_NE(FramePixel(level2, 2, 10) >> 24, 0u) << "the border, before";
     list.RedrawPreview(0.4);  // level 1 at half scale
     const koru::CImageTile32& level1 = *list.GetPyramid().GetLevel(1);
     EXPECT_EQ(FramePixel(level1, 100, 75) >> 24, 0xFFu);  // the bitmap's new place
     EXPECT_EQ(FramePixel(level1, 75, 75) >> 24, 0u);      // its old place
     EXPECT_EQ(FramePixel(level1, 5, 15) >> 24, 0u);       // frames are left to the overlay
-    EXPECT_EQ(FramePixel(*list.GetPyramid().GetLevel(2), 50, 37) >> 24, 0xFFu);
+    EXPECT_EQ(FramePixel(level2, 50, 37) >> 24, 0xFFu);
+    EXPECT_EQ(FramePixel(level2, 2, 10) >> 24, 0u) << "the next level follows where the border was";
+    // At half scale the bitmap's own level 1 is blitted, centred at half the place.
+    const koru::CImageTile32& own1 = *list.GetAt(0)->pyramid.GetLevel(1);
+    ASSERT_EQ(own1.Width(), 20);
+    for (int y = 0; y < own1.Height(); ++y)
+        for (int x = 0; x < own1.Width(); ++x)
+            ASSERT_EQ(FramePixel(level1, 90 + x, 70 + y), FramePixel(own1, x, y)) << x << "," << y;
+    // A bitmap at half size at that zoom: its level 2 at a scale of exactly 1; turned: nearest from it.
+    list.GetAt(0)->desc.SetPlacement(200, 150, 0.5, 0.5, 0);
+    list.RedrawPreview(0.4);
+    const koru::CImageTile32& own2 = *list.GetAt(0)->pyramid.GetLevel(2);
+    EXPECT_EQ(FramePixel(level1, 100 - own2.Width() / 2 + 3, 75 - own2.Height() / 2 + 2), FramePixel(own2, 3, 2));
+    EXPECT_EQ(FramePixel(level1, 100 - own2.Width() / 2 + 3, 75 - 5) >> 24, 0u) << "a quarter of its height";
+    list.GetAt(0)->desc.SetPlacement(200, 150, 1, 1, 0.3);
+    list.RedrawPreview(0.4);
+    EXPECT_EQ(FramePixel(level1, 100, 75) >> 24, 0xFFu);
+    EXPECT_EQ(FramePixel(level1, 100, 64) >> 24, 0u);
     // Level 0 keeps the last full redraw.
     EXPECT_EQ(FramePixel(list.GetImage(), 150, 150) >> 24, 0xFFu);
 }

@@ -132,6 +132,8 @@ void CSnapRuler::LoadFromSnap(const TSnap& snap)
     }
 }
 
+void TSnap::FromRuler(const CSnapRuler& ruler) { ruler.SaveToSnap(*this); }
+
 void CSnapRuler::SaveToSnap(TSnap& snap) const
 {
     switch (kind) {

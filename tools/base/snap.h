@@ -10,6 +10,8 @@
 #include "core/image/rect.h"
 
 // One stored snap ruler.
+class CSnapRuler;
+
 struct TSnap {
     enum : int { kParallel = 0, kRadial = 1, kCircle = 2, kCurve = 3, kVanish = 4 };
 
@@ -26,6 +28,9 @@ struct TSnap {
     // The centre is multiplied and truncated; the points are multiplied.
     void Scale(double sx, double sy);
     void Offset(int dx, int dy);
+    // The active ruler's kind and data (CSnapRuler::SaveToSnap); kinds that are never saved leave the
+    // record as it is.
+    void FromRuler(const CSnapRuler& ruler);
 };
 
 struct TGridSettings;
@@ -39,10 +44,14 @@ public:
         kOff = 0, kParallel = 1, kXY = 2, kVanish = 3, kRadial = 4, kCircle = 5, kCurve = 6, k3D = 7, kGrid = 8
     };
 
+    int gridSnapShapes = 0;     // 1 while the fill, selection or gradient bar's "Snap to grid" is checked
     int pointSnapMode = 0;      // 0 whole pixels, 1 view grid, 2 steps of 1 cm, 3 steps of 0.1 cm
     int kind = kOff;
     int centreX = 10;           // radial and circle kinds
     int centreY = 10;
+    bool locked = false;        // the ruler's settings may not be changed or saved
+    int viewCentreX = 0;        // the canvas point at the view's centre when the Snap menu last opened
+    int viewCentreY = 0;
     int axis = 0;               // XY and grid: 0 the stroke runs along x, 1 along y
     TPointD vanishPoints[4];
     int vanishCount = 0;        // 0..4

@@ -1,0 +1,84 @@
+// The AVX2 body of the row samplers. This file alone is built with -mavx2 and shares no inline code with
+// the others (its register type and body are local to it; the scalar body is called).
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "core/tile/bilinear_row_body.h"
+
+#define INKTHISTLE_ROW_INLINE inline __attribute__((always_inline))
+
+namespace {
+
+struct TRowAvx2 {
+    using Reg = __m256i;
+    static constexpr int kLanes = 8;
+    INKTHISTLE_ROW_INLINE static Reg Set1(int v) { return _mm256_set1_epi32(v); }
+    INKTHISTLE_ROW_INLINE static Reg Load(const int* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+    INKTHISTLE_ROW_INLINE static void Store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    INKTHISTLE_ROW_INLINE static Reg Add(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi32(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Xor(Reg a, Reg b) { return _mm256_xor_si256(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Not(Reg a) { return _mm256_xor_si256(a, _mm256_set1_epi32(-1)); }
+    INKTHISTLE_ROW_INLINE static Reg CmpEq(Reg a, Reg b) { return _mm256_cmpeq_epi32(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Srai(Reg a, int n) { return _mm256_srai_epi32(a, n); }
+    INKTHISTLE_ROW_INLINE static Reg Srli(Reg a, int n) { return _mm256_srli_epi32(a, n); }
+    INKTHISTLE_ROW_INLINE static Reg Slli(Reg a, int n) { return _mm256_slli_epi32(a, n); }
+    INKTHISTLE_ROW_INLINE static Reg Mullo16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Madd(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Unpacklo8(Reg a, Reg b) { return _mm256_unpacklo_epi8(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Unpackhi8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
+    INKTHISTLE_ROW_INLINE static Reg Widenlo(Reg a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
+    INKTHISTLE_ROW_INLINE static Reg Widenhi(Reg a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
+    template <int k>
+    INKTHISTLE_ROW_INLINE static Reg Bcast(Reg a)
+    {
+        return _mm256_shuffle_epi32(a, k * 0x55);
+    }
+    // Within 128-bit lanes, as the unpacks above: the lanes come back in their order.
+    INKTHISTLE_ROW_INLINE static Reg Pack(Reg a, Reg b, Reg c, Reg d)
+    {
+        return _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    }
+    INKTHISTLE_ROW_INLINE static int MoveMask(Reg a) { return _mm256_movemask_ps(_mm256_castsi256_ps(a)); }
+    // The block of each lane: the pairs (x, x + 1) of both rows as 64-bit loads (gathers are slow on many
+    // CPUs), sorted into q0 .. q3.
+    INKTHISTLE_ROW_INLINE static void Gather(const uint32_t* r0, const uint32_t* r1, Reg x, Reg& q0, Reg& q1, Reg& q2,
+                                             Reg& q3)
+    {
+        alignas(32) int e[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(e), x);
+        Pairs(r0, e, q0, q1);
+        Pairs(r1, e, q2, q3);
+    }
+    INKTHISTLE_ROW_INLINE static __m256 Quad(const uint32_t* r, const int* e)
+    {
+        const auto pair = [r](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + k)); };
+        const __m128i lo = _mm_unpacklo_epi64(pair(e[0]), pair(e[1]));
+        const __m128i hi = _mm_unpacklo_epi64(pair(e[4]), pair(e[5]));
+        return _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1));
+    }
+    INKTHISTLE_ROW_INLINE static void Pairs(const uint32_t* r, const int* e, Reg& left, Reg& right)
+    {
+        const __m256 a = Quad(r, e), b = Quad(r, e + 2);
+        left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+};
+
+}  // namespace
+
+#include "core/tile/bilinear_row_vec.h"
+
+namespace koru::bilinear_row {
+
+void Avx2Body(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
+{
+    VecBody<TRowAvx2>(r0, r1, u, v, du, n, out);
+}
+
+}  // namespace koru::bilinear_row

@@ -1,0 +1,16 @@
+#pragma once
+// The bodies of the row samplers of bilinear_row.h: n samples from the rows r0 (top) and r1 (bottom), plain
+// copies of the two source rows: elements u >> 16 and the next, fractions from u and v. The vector bodies live
+// in files of their own and share no inline code with the rest (the scalar body is called, not inlined).
+
+#include <cstdint>
+
+namespace koru::bilinear_row {
+
+using TBody = void (*)(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out);
+
+void ScalarBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out);
+void Sse2Body(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out);
+void Avx2Body(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out);
+
+}  // namespace koru::bilinear_row

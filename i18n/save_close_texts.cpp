@@ -1,0 +1,14 @@
+#include "i18n/save_close_texts.h"
+
+#include "i18n/text_table.h"
+
+namespace {
+
+const TTextEntry kSaveCloseTexts[] = {
+    {0, "Save data before closing?"},
+    {14, "Does it apply to hidden layers?"},
+};
+
+}  // namespace
+
+QString trSaveClose(int id) { return LookupText(kSaveCloseTexts, id); }

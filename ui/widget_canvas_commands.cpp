@@ -1,0 +1,350 @@
+// The canvas window's document set-up, title, layout, view and transform commands and its close question.
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/main_window_host.h"
+#include "canvas/base/transform_bar_controls.h"
+#include "canvas/base/view_navigator.h"
+#include "canvas/base/view_options.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/screen_view.h"
+#include "canvas/tool_controller.h"
+#include "document/document.h"
+#include "fileio/save_options.h"
+#include "i18n/save_close_texts.h"
+#include "ui/widget_canvas.h"
+#include "ui/widget_central.h"
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+
+// Both transform bars of the host hidden.
+void HideTransformBars(const TMainWindowHost& host)
+{
+    if (CTransformBarControls* bar = host.TransformBar())
+        bar->hideBar();
+    if (CTransformBarControls* bar = host.TransformMeshBar())
+        bar->hideBar();
+}
+
+}  // namespace
+
+// ---- Document set-up ----
+
+bool WidgetCanvas::setDocumentImage32(const koru::CImage32& image)
+{
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc || image.IsOnInlineBuffer())
+        return false;
+    doc->InitFromImage32(image);
+    finishDocumentSetup();
+    return true;
+}
+
+bool WidgetCanvas::setDocumentImage8(const koru::CImage8& image)
+{
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc || image.IsOnInlineBuffer())
+        return false;
+    doc->InitFromImage8(image);
+    finishDocumentSetup();
+    return true;
+}
+
+bool WidgetCanvas::setDocumentImage1(const koru::CImage1& image)
+{
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc || image.IsOnInlineBuffer())
+        return false;
+    doc->InitFromImage1(image);
+    finishDocumentSetup();
+    return true;
+}
+
+void WidgetCanvas::setDocumentTiles32(const koru::CImageTile32& tiles)
+{
+    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
+        doc->InitFromTiles32(tiles);
+    finishDocumentSetup();
+}
+
+void WidgetCanvas::setDocumentTiles64(const koru::CImageTile64& tiles)
+{
+    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
+        doc->InitFromTiles64(tiles);
+    finishDocumentSetup();
+}
+
+void WidgetCanvas::setDocumentTiles8(const koru::CImageTile8& tiles)
+{
+    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
+        doc->InitFromTiles8(tiles);
+    finishDocumentSetup();
+}
+
+void WidgetCanvas::setDocumentTiles1(const koru::CImageTile1& tiles)
+{
+    if (CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr)
+        doc->InitFromTiles1(tiles);
+    finishDocumentSetup();
+}
+
+void WidgetCanvas::finishDocumentSetup()
+{
+    if (!m_controller)
+        return;
+    m_controller->GetToolController()->SetCanvasWindow(this);
+    m_resizePending = false;
+    LayoutScrollBars();
+    m_controller->ResizeViewport(width() - m_scrollV->width(), height() - m_scrollH->height());
+    m_controller->GetView()->CenterCanvas();
+    m_controller->RefreshView();
+    m_syncingBars = true;
+    m_controller->GetView()->UpdateScrollBars();
+    m_syncingBars = false;
+    update();
+}
+
+// ---- Title and layout ----
+
+void WidgetCanvas::updateTitle() { AppContext().windowTitle(m_record); }
+
+void WidgetCanvas::layoutCanvas()
+{
+    LayoutScrollBars();
+    if (m_controller && !m_input.IsBusy()) {
+        m_resizePending = false;
+        m_controller->ResizeViewport(width() - m_scrollV->width(), height() - m_scrollH->height());
+        m_syncingBars = true;
+        m_controller->GetView()->UpdateScrollBars();
+        m_syncingBars = false;
+    }
+    update();
+}
+
+// ---- View commands ----
+
+void WidgetCanvas::AfterViewCommand(int flags)
+{
+    CCanvasView* view = m_controller->GetView();
+    m_syncingBars = true;
+    view->UpdateScrollBars();
+    m_syncingBars = false;
+    Host().AddDebugLogLines({QStringLiteral("onUpdate()")});
+    view->UpdateAll();
+    m_controller->RepaintDirty(m_repaint);
+    update();
+    Host().MangaUpdate(flags);
+}
+
+void WidgetCanvas::zoomIn()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().ZoomInCentre();
+    AfterViewCommand(0x14);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::zoomOut()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().ZoomOutCentre();
+    AfterViewCommand(0x14);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::zoom100()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().ZoomToKeepCentre(1.0);
+    AfterViewCommand(0x14);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::zoom200()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().ZoomToKeepCentre(2.0);
+    AfterViewCommand(0x14);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::zoomFit()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().FitToWindow();
+    AfterViewCommand(0x14);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::RotateByStep(bool left)
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    CCanvasView* view = m_controller->GetView();
+    const CViewTransform& t = view->GetTransform();
+    int step = m_core->GetViewOptions().rotationStep;
+    step = step < 1 ? 1 : step > 90 ? 90 : step;
+    const double degrees = std::round(t.GetAngle() / kDegree);
+    const bool up = left != t.IsMirroredX();
+    const double next = up ? (std::floor(degrees / step) + 1.0) * step : (std::ceil(degrees / step) - 1.0) * step;
+    view->GetNavigator().SetRotation(next * kDegree, true);
+    AfterViewCommand(0x10);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::rotateLeft() { RotateByStep(true); }
+void WidgetCanvas::rotateRight() { RotateByStep(false); }
+
+void WidgetCanvas::flipView()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().ToggleMirror();
+    AfterViewCommand(0x20);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::resetRotateFlip()
+{
+    if (!m_controller)
+        return;
+    BeginWaitCursor();
+    m_controller->GetView()->GetNavigator().ResetRotation();
+    AfterViewCommand(0x20);
+    EndWaitCursor();
+}
+
+// ---- Transform ----
+
+void WidgetCanvas::endTransform()
+{
+    CScreenView* view = m_controller ? dynamic_cast<CScreenView*>(m_controller->GetView()) : nullptr;
+    if (!view || !view->GetTransformTool().IsActive())
+        return;
+    BeginWaitCursor();
+    CTransformTool& tool = view->GetTransformTool();
+    tool.RestoreSaved();
+    tool.End();
+    m_controller->RefreshView();
+    Host().MangaUpdate(0x21);
+    HideTransformBars(Host());
+    layoutCanvas();
+    EndWaitCursor();
+}
+
+void WidgetCanvas::applyTransform()
+{
+    CScreenView* view = m_controller ? dynamic_cast<CScreenView*>(m_controller->GetView()) : nullptr;
+    if (!view || !view->GetTransformTool().IsActive())
+        return;
+    const TMainWindowHost& host = Host();
+    bool includeHidden = true;
+    if (const CDocument* doc = m_controller->GetDocument())
+        if (doc->HasHiddenTransformTarget())
+            includeHidden = host.Ask(trSaveClose(14));
+    BeginWaitCursor();
+    int filter = 0;
+    if (CTransformBarControls* bar = host.TransformBar(); bar && bar->isBarVisible())
+        filter = bar->interpolation();
+    else if (CTransformBarControls* mesh = host.TransformMeshBar(); mesh && mesh->isBarVisible())
+        filter = mesh->interpolation();
+    QElapsedTimer timer;
+    timer.start();
+    beginProcessing();
+    const int flags = m_controller->GetToolController()->CommitTransform(filter, includeHidden, progressCallback);
+    endProcessing();
+    host.AddDebugLogLines({QStringLiteral("Transform: ") + QString::number(timer.elapsed()) + QStringLiteral(" [ms]")});
+    m_controller->RefreshView();
+    host.MangaUpdate(flags);
+    HideTransformBars(host);
+    layoutCanvas();
+    EndWaitCursor();
+}
+
+// ---- Save and close ----
+
+bool WidgetCanvas::save()
+{
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc)
+        return false;
+    if (doc->GetName() == QLatin1String("Untitled") || doc->GetName().isEmpty())
+        return saveAs();
+    TSaveOptions options;
+    BeginWaitCursor();
+    const bool saved = doc->SaveKVP(doc->GetName(), options);
+    EndWaitCursor();
+    if (saved)
+        m_record.unsaved = false;
+    return saved;
+}
+
+bool WidgetCanvas::saveAs()
+{
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc)
+        return false;
+    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                      QLatin1String(CAppContext::kProductName) +
+                                                          QStringLiteral(" (*.kvp)"));
+    if (path.isEmpty())
+        return false;
+    TSaveOptions options;
+    BeginWaitCursor();
+    const bool saved = doc->SaveKVP(path, options);
+    EndWaitCursor();
+    if (!saved)
+        return false;
+    doc->SetName(path);
+    m_record.unsaved = false;
+    updateTitle();
+    AppContext().addRecentFile(path);
+    return true;
+}
+
+void WidgetCanvas::closeEvent(QCloseEvent* event)
+{
+    const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (m_record.operationActive || (doc && doc->IsBusy()) || m_input.IsBusy()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (!m_record.unsaved || !doc)
+        return;
+    switch (Host().AskYesNoCancel(trSaveClose(0) + QStringLiteral("\n\n") + doc->GetName())) {
+    case 0:
+        event->ignore();
+        if (save())
+            event->accept();
+        break;
+    case 1:
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}

@@ -1,0 +1,20 @@
+// The canvas window's steps of the main window's panel refresh.
+
+#include "canvas/base/canvas_view.h"
+#include "canvas/canvas_controller.h"
+#include "ui/widget_canvas.h"
+
+void WidgetCanvas::repaintDirty()
+{
+    if (m_controller)
+        m_controller->RepaintDirty(m_repaint);
+}
+
+void WidgetCanvas::updateScrollRanges()
+{
+    if (!m_controller)
+        return;
+    m_syncingBars = true;
+    m_controller->GetView()->UpdateScrollBars();
+    m_syncingBars = false;
+}
