@@ -66,6 +66,8 @@ void CToolController::UpdateKeyMode()
         m_objectTool.SetZoomAnchorFromPointer();
     if (m == m_keyMode)
         return;
+    if (m == kKeyModeZoomIn || m == kKeyModeZoomOut)
+        m_objectTool.SaveZoomAnchor();
     if ((m_keyMode == kKeyModePan || m_keyMode == kKeyModeRotate) && m_objectTool.IsMouseDown() && m_view) {
         BeginBusyCursor(true);
         m_view->UpdateAll();

@@ -43,6 +43,7 @@ class CSelection;
 class CTransformTool;
 class CUndoManager;
 struct TStatusInputs;
+struct TCursorInputs;
 
 class CToolController {
 public:
@@ -88,6 +89,12 @@ public:
     // The position text becomes the dragged shape's size.
     void ShowDragSize(const TStatusInputs& in);
     void ClearPositionText();
+    // The inputs of the status texts and of the cursor id filled from the document, the paint context,
+    // the held keys and the pointer tool's state.
+    TStatusInputs MakeStatusInputs() const;
+    TCursorInputs MakeCursorInputs() const;
+    // The move offset while a move runs, else the hint.
+    void RefreshStatusTexts();
     // Set while a stroke waits to be drawn.
     void SetStrokePending(bool on) { m_strokePending = on; }
     bool IsStrokePending() const { return m_strokePending; }
@@ -534,6 +541,9 @@ public:
     bool IsBlocked() const { return m_mode == kModeBlocked; }
     // A light smoothing of brush samples (the mean with the latest one only).
     bool IsLightSmoothing() const { return m_lightSmoothing; }
+    // Suspends the pan and rotate drags of the pointer tool.
+    bool AreViewDragsSuspended() const { return m_viewDragsSuspended; }
+    void SetViewDragsSuspended(bool on) { m_viewDragsSuspended = on; }
     void SetLightSmoothing(bool on) { m_lightSmoothing = on; }
     // The bucket's drag fill of the pointer tool.
     CBucketDrag& GetBucketDrag() { return m_bucketDrag; }
@@ -586,7 +596,8 @@ public:
     // 0x20202 when a layer was made current, else 0.
     int PickLayerAt(double x, double y);
     int PickLayerAtPointer();
-    int AutoSelectLayer(double x, double y) { return PickLayerAt(x, y); }
+    // PickLayerAt, then on the picked layer the frame item or the topmost visible object under the point.
+    int AutoSelectLayer(double x, double y);
     // The points of a polygon, polyline or lasso under construction (canvas pixels).
     std::vector<TPointD>& GetClickedPoints() { return m_clickedPoints; }
     // The clicked points as the tool's fill, selection or brush stroke; 19, or 0 without points.
@@ -690,6 +701,7 @@ private:
     CPointerTool m_objectTool{this};
     CBucketDrag m_bucketDrag;
     bool m_lightSmoothing = false;
+    bool m_viewDragsSuspended = false;
     int m_transformInterpolation = 1;
     int m_mode = kModeNormal;
     TModeCallback m_modeCallback = nullptr;
@@ -832,3 +844,8 @@ std::vector<TStrokePoint> ShapeStrokePoints(const std::vector<TPointD>& points, 
 // Records the visible flag of every layer as the step "Layer Visible" before the caller changes them; the
 // caller asks only while the setting "env/undoLayerVisible" is on.
 void RecordLayerVisibility(CDocument* document, CUndoManager* undo);
+
+// ---- Handle hit tests (tool_hit_tests.cpp) ----
+// The object's body holds the canvas point: the rectangle of kinds 1, 3, 6 and 12 and the display
+// rectangle of kinds 7 and 8 (coordinates truncated), the convex polygon of kinds 2 and 5.
+bool MaterialBodyContains(const CMaterial& material, double x, double y);

@@ -72,10 +72,7 @@ int CToolController::HitTestTransformHandle(int x, int y, TTransformGrab& grab, 
     return m_transformTool->HitTestTransformHandle(x, y, grab, keepOutline, m_view);
 }
 
-namespace {
-
-// The object's body holds the canvas point.
-bool BodyContains(const CMaterial& m, double cx, double cy)
+bool MaterialBodyContains(const CMaterial& m, double cx, double cy)
 {
     const int k = m.GetKind();
     if (k == CMaterial::kKindRect || k == CMaterial::kKindEllipse || k == CMaterial::kKindFrameRect ||
@@ -87,8 +84,6 @@ bool BodyContains(const CMaterial& m, double cx, double cy)
         return PointInConvexPolygon(m.GetPoints(), cx, cy) == 1;
     return false;
 }
-
-}  // namespace
 
 bool CToolController::HitTestPathAnchor(int x, int y, TPathHit& hit)
 {
@@ -181,7 +176,7 @@ bool CToolController::HitTestPathAnchor(int x, int y, TPathHit& hit)
         const TPointD c = m_view ? m_view->WindowToCanvas(TPointD(x, y)) : TPointD(x, y);
         for (int i = list.GetCount() - 1; i >= 0; --i) {
             const CMaterial* m = list.GetAt(i);
-            if (!m || !m->Params().visible || !BodyContains(*m, c.x, c.y))
+            if (!m || !m->Params().visible || !MaterialBodyContains(*m, c.x, c.y))
                 continue;
             if (list.IsSelected(i)) {
                 hit.bodyHitOnSelected = 1;

@@ -173,4 +173,5 @@ void CToolController::setPenPressed(bool pressed)
     if (pressed && !m_penPressed)
         m_penPressTime = GetElapsedMs();
     m_penPressed = pressed;
+    m_objectTool.SetPenContact(pressed);
 }

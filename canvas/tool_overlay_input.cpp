@@ -73,15 +73,30 @@ void CToolController::DrawPointerOverlays()
     const CDocument* doc = GetDocument();
     if (!doc || !doc->GetToolState() || !m_paintContext || !m_view)
         return;
-    const TToolState& tool = *doc->GetToolState();
-    const int shapeMode = m_paintContext->brushShapeMode;
-    const int drag = m_objectTool.GetDragKind();
-    if (drag == CObjectTool::kDragLasso)
-        DrawLassoOverlay(MakePointerOverlayInput());
-    else if (!m_clickedPoints.empty() && (tool.IsPointListTool(shapeMode) || tool.IsShapeMode6(shapeMode)))
+    // The rubber band the pointer tool chose.
+    switch (m_objectTool.GetRubberBand()) {
+    case CPointerTool::kBandPolyline:
+        if (m_objectTool.GetDragKind() == CPointerTool::kDragLasso)
+            DrawLassoOverlay(MakePointerOverlayInput());
+        else
+            DrawPolygonOverlay(MakePointerOverlayInput(), false);
+        break;
+    case CPointerTool::kBandClosedPolyline:
         DrawPolygonOverlay(MakePointerOverlayInput(), false);
-    else if (tool.IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
+        break;
+    case CPointerTool::kBandLine:
         DrawLineOverlay(MakePointerOverlayInput());
-    else if (m_keyMode == kKeyModeShiftLine && shapeMode == 0 && tool.IsDrawKind() && !m_objectTool.IsMouseDown())
+        break;
+    case CPointerTool::kBandRect:
+        DrawRectOverlay(MakePointerOverlayInput());
+        break;
+    case CPointerTool::kBandEllipse:
+        DrawEllipseOverlay(MakePointerOverlayInput());
+        break;
+    case CPointerTool::kBandShiftLine:
         DrawShiftLineOverlay(MakePointerOverlayInput());
+        break;
+    default:
+        break;
+    }
 }

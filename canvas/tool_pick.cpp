@@ -225,13 +225,43 @@ int CToolController::PickLayerAt(double x, double y)
         found = first(false);
     if (found < 0)
         return 0;
+    int mask = 0x20202;
     BeginBusyCursor(true);
     if (found != doc->GetCurrentLayerIndex()) {
-        m_objectTool.SetMovePending(false);
+        // A pending move belongs to the layer it started on.
+        if (m_objectTool.IsMovePending())
+            mask |= m_objectTool.CommitMove();
         doc->SetCurrentLayer(found);
     }
     EndBusyCursor();
-    return 0x20202;
+    return mask;
+}
+
+int CToolController::AutoSelectLayer(double x, double y)
+{
+    const int mask = PickLayerAt(x, y);
+    CDocument* doc = GetDocument();
+    CLayer* layer = doc && mask ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return mask;
+    // The frame item, or the vector object, under the point.
+    CComicFrameList& frames = layer->GetFrameList();
+    if (frames.GetCount() > 0) {
+        const int item = frames.HitTest(x, y);
+        if (item >= 0)
+            frames.SetCurrentIndex(item);
+    }
+    if (layer->IsVector()) {
+        CMaterialList& list = layer->GetObjectList();
+        for (int i = list.GetCount() - 1; i >= 0; --i) {
+            const CMaterial* m = list.GetAt(i);
+            if (m && m->Params().visible && MaterialBodyContains(*m, x, y)) {
+                list.SelectOnly(i);
+                break;
+            }
+        }
+    }
+    return mask;
 }
 
 int CToolController::PickLayerAtPointer()

@@ -313,7 +313,205 @@ bool CPointerTool::SnapRulerPress(double x, double y)
 int CPointerTool::SnapRulerRelease() { return 0; }
 bool CPointerTool::PathToolPress(bool /*addMode*/) { return false; }
 bool CPointerTool::FrameOrPenPress() { return false; }
-bool CPointerTool::TransformPress() { return false; }
+bool CPointerTool::TransformPress()
+{
+    CToolController& c = *m_controller;
+    CTransformTool* transform = c.GetTransformTool();
+    if (!transform || !transform->IsActive())
+        return false;
+    TTransformGrab& grab = c.GetTransformGrab();
+    const int result = c.HitTestTransformHandle(int(std::lround(pressWindow.x)), int(std::lround(pressWindow.y)),
+                                                grab, true);
+    grab.pressX = int(std::lround(pressWindow.x));
+    grab.pressY = int(std::lround(pressWindow.y));
+    if (result == 0) {
+        grab.handleDrag = 1;
+        if (transform->IsFree() && IsKeyDown(kKeyControl)) {
+            // Ctrl on a free box switches to four-corner editing.
+            transform->ComputeCorners();
+            transform->SetMode(1);
+            if (CCanvasView* view = c.GetView())
+                view->UpdateAll();
+        }
+    } else if (result == 1) {
+        grab.bodyMove = 1;
+    } else if (result == 2) {
+        grab.rotate = 1;
+    }
+    // The press goes on with the other steps, which a running transform refuses.
+    return false;
+}
+
+void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
+{
+    CToolController& c = *m_controller;
+    CTransformTool* t = c.GetTransformTool();
+    CCanvasView* view = c.GetView();
+    if (!t || !t->IsActive() || !view)
+        return;
+    TTransformGrab& grab = c.GetTransformGrab();
+    const CViewTransform& vt = view->GetTransform();
+    const double sigma = vt.IsMirroredX() ? -1.0 : 1.0;
+    const double zoom = vt.GetZoom();
+    // The canvas delta of this move.
+    const TPointD now = view->WindowToCanvas(TPointD(x, y));
+    const TPointD before = view->WindowToCanvas(TPointD(x - dx, y - dy));
+    const double cx = now.x - before.x, cy = now.y - before.y;
+    const TRect& r = t->GetSourceRect();
+    const double scx = r.x + r.w / 2.0, scy = r.y + r.h / 2.0;
+    bool changed = false;
+    if (grab.bodyMove) {
+        if (t->IsFree()) {
+            if (t->IsMoveStarted() && IsKeyDown(kKeyShift)) {
+                const double mx = (x - grab.pressX) / zoom, my = (y - grab.pressY) / zoom;
+                if (std::fabs(mx) >= std::fabs(my)) {
+                    t->SetOffsetX(t->GetBaseOffsetX() + mx);
+                    t->SetOffsetY(t->GetBaseOffsetY());
+                } else {
+                    t->SetOffsetX(t->GetBaseOffsetX());
+                    t->SetOffsetY(t->GetBaseOffsetY() + my);
+                }
+            } else {
+                t->SetOffsetX(t->GetOffsetX() + cx);
+                t->SetOffsetY(t->GetOffsetY() + cy);
+            }
+        } else if (t->IsDistort()) {
+            for (int i = 0; i < 4; ++i) {
+                t->GetCorner(i)->x += cx;
+                t->GetCorner(i)->y += cy;
+            }
+        } else if (!t->IsLockMesh()) {
+            t->TranslateMesh(cx, cy);
+        }
+        changed = true;
+    } else if (grab.rotate) {
+        TPointD pivot;
+        if (t->IsFree())
+            pivot = TPointD(scx + t->GetOffsetX(), scy + t->GetOffsetY());
+        else if (t->IsDistort())
+            pivot = t->GetCornerCentroid();
+        else
+            pivot = t->GetMeshCentroid();
+        const TPointD pw = view->CanvasToWindow(pivot);
+        const double delta = std::atan2(y - pw.y, x - pw.x) - std::atan2(y - dy - pw.y, x - dx - pw.x);
+        if (delta != 0.0 && std::isfinite(delta)) {
+            if (t->IsFree())
+                t->SetAngle(t->GetAngle() + sigma * delta);
+            else if (t->IsDistort())
+                t->RotateCorners(pivot.x, pivot.y, sigma * delta);
+            else if (!t->IsLockMesh())
+                t->RotateMesh(pivot.x, pivot.y, sigma * delta);
+            changed = true;
+        }
+    } else if (grab.handleDrag && grab.handle >= 0) {
+        const int h = grab.handle;
+        if (t->IsFree() && r.w > 0 && r.h > 0) {
+            const double a = t->GetAngle(), ca = std::cos(-a), sa = std::sin(-a);
+            if (t->IsFixCenter()) {
+                const double px = now.x - (scx + t->GetOffsetX()), py = now.y - (scy + t->GetOffsetY());
+                const double lx = px * ca - py * sa, ly = px * sa + py * ca;
+                const double rx = std::fabs(lx) / (r.w / 2.0), ry = std::fabs(ly) / (r.h / 2.0);
+                if (IsCornerHandle(h)) {
+                    t->SetScaleX((rx + ry) / 2.0);
+                    t->SetScaleY((rx + ry) / 2.0);
+                } else if (h == 3) {
+                    t->SetScaleX(lx >= 0 ? rx : -rx);
+                } else if (h == 7) {
+                    t->SetScaleX(lx <= 0 ? rx : -rx);
+                } else if (h == 1) {
+                    t->SetScaleY(ly <= 0 ? ry : -ry);
+                } else if (h == 5) {
+                    t->SetScaleY(ly >= 0 ? ry : -ry);
+                }
+                changed = true;
+            } else if (t->GetPressOutline().size() == 8) {
+                const std::vector<TPointD>& o = t->GetPressOutline();
+                const double c2 = std::cos(a), s2 = std::sin(a);
+                auto turn = [&](double u, double v) { return TPointD(u * c2 - v * s2, u * s2 + v * c2); };
+                TPointD centre;
+                bool ok = false;
+                if (IsCornerHandle(h)) {
+                    const TPointD& opp = o[size_t((h + 4) % 8)];
+                    const int d = int(std::hypot(double(r.w), double(r.h)));
+                    if (d != 0) {
+                        const double s = std::hypot(now.x - opp.x, now.y - opp.y) / d;
+                        const double W = s * r.w, H = s * r.h;
+                        TPointD far;
+                        const TPointD v = h == 0 ? turn(-W, -H) : h == 4 ? turn(W, H) : h == 2 ? turn(W, -H)
+                                                                                                : turn(-W, H);
+                        far = TPointD(opp.x + v.x, opp.y + v.y);
+                        centre = TPointD((far.x + opp.x) / 2.0, (far.y + opp.y) / 2.0);
+                        t->SetScaleX(s);
+                        t->SetScaleY(s);
+                        ok = true;
+                    }
+                } else {
+                    static const int kOpposite[8][2] = {{0, 0}, {4, 6}, {0, 0}, {6, 0}, {0, 0}, {0, 2}, {0, 0}, {2, 4}};
+                    const TPointD& p0 = o[size_t(kOpposite[h][0])];
+                    const TPointD& p1 = o[size_t(kOpposite[h][1])];
+                    const TPointD mid((p0.x + p1.x) / 2.0, (p0.y + p1.y) / 2.0);
+                    const double ex0 = now.x - mid.x, ey0 = now.y - mid.y;
+                    // The pointer's offset in the box's own axes.
+                    const double ex = ex0 * ca - ey0 * sa, ey = ex0 * sa + ey0 * ca;
+                    TPointD half;
+                    if (h == 1 || h == 5) {
+                        t->SetScaleY(h == 1 ? -ey / r.h : ey / r.h);
+                        half = turn(0.0, (h == 1 ? -1.0 : 1.0) * t->GetScaleY() * r.h / 2.0);
+                    } else {
+                        t->SetScaleX(h == 3 ? ex / r.w : -ex / r.w);
+                        half = turn((h == 3 ? 1.0 : -1.0) * t->GetScaleX() * r.w / 2.0, 0.0);
+                    }
+                    centre = TPointD(mid.x + half.x, mid.y + half.y);
+                    ok = true;
+                }
+                if (ok) {
+                    t->SetOffsetX(centre.x - scx);
+                    t->SetOffsetY(centre.y - scy);
+                    changed = true;
+                }
+            }
+        } else if (t->IsDistort()) {
+            if (h < 4) {
+                t->GetCorner(h)->x += cx;
+                t->GetCorner(h)->y += cy;
+            } else if (h < 8) {
+                for (int k : {h - 4, (h - 3) % 4}) {
+                    t->GetCorner(k)->x += cx;
+                    t->GetCorner(k)->y += cy;
+                }
+            }
+            changed = true;
+        } else if (t->IsMesh()) {
+            const int cols = t->GetMeshColumns(), rows = t->GetMeshRows();
+            const int col = h % cols, row = h / cols;
+            if (row < rows) {
+                TPointD* p = t->GetMeshPoint(col, row);
+                p->x += cx;
+                p->y += cy;
+                const TPointD m = t->GetMeshCentroid();
+                const TPointD q = *p;
+                const int mc = cols - 1 - col, mr = rows - 1 - row;
+                auto place = [&](int c2, int r2, double nx, double ny) {
+                    if (c2 == col && r2 == row)
+                        return;
+                    *t->GetMeshPoint(c2, r2) = TPointD(nx, ny);
+                };
+                if (t->IsSymmetricX())
+                    place(mc, row, 2 * m.x - q.x, q.y);
+                if (t->IsSymmetricY())
+                    place(col, mr, q.x, 2 * m.y - q.y);
+                if (t->IsSymmetricX() && t->IsSymmetricY())
+                    place(mc, mr, 2 * m.x - q.x, 2 * m.y - q.y);
+            }
+            changed = true;
+        }
+    }
+    if (changed) {
+        const CViewOptions* options = c.GetDocument()->GetViewOptions();
+        if (!options || options->transformPreviewWhileDragging)
+            view->UpdateAll();
+    }
+}
 int CPointerTool::PathDrag() { return 0; }
 int CPointerTool::PathRelease() { return 0; }
 int CPointerTool::CommitMaterialMove() { return 0; }
@@ -330,6 +528,14 @@ int CPointerTool::Move(double x, double y)
     const CDocument* doc = c.GetDocument();
     const TToolState* tool = doc ? doc->GetToolState() : nullptr;
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    // The transform's handles: dragged while the pointer is down, else hit for the cursor.
+    if (c.IsTransformActive() && c.GetTransformTool()) {
+        TTransformGrab& grab = c.GetTransformGrab();
+        if (m_mouseDown && !IsKeyDown(kKeySpace))
+            TransformDrag(x, y, windowDelta.x, windowDelta.y);
+        else if (!grab.IsAnyFlag())
+            c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), grab, false);
+    }
     // The path tool's hover over the objects of a vector layer.
     if (!m_mouseDown && tool && tool->IsPathTool() && layer && layer->IsVector())
         c.HitTestPathAnchor(int(std::lround(x)), int(std::lround(y)), c.GetPathHit());
@@ -350,9 +556,9 @@ int CPointerTool::PressDrawing(int button, double x, double y, double pressure)
 {
     CToolController& c = *m_controller;
     m_mode = 1;
-    m_drag = kDragStroke;
     if (!c.GetStrokeTool().AllowsThreadedInput())
         return 0;
+    m_drag = kDragStroke;
     m_strokeRan = true;
     return c.OnMouseSample(button, x, y, pressure);
 }
@@ -400,6 +606,8 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
     const int keyMode = c.GetKeyMode();
     const int shape = paint->brushShapeMode;
     const bool modifiers = ModifiersAllowed();
+    if (!c.IsTransformActive())
+        c.RefreshStatusTexts();
     // 7
     if (m_afterDoubleClick) {
         m_afterDoubleClick = false;
@@ -416,22 +624,13 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
     m_button = button;
     m_pressTime = GetElapsedMs();
     m_longPressFired = false;
-    // The navigation drags of the hand, rotate and zoom tools and keys.
-    if (keyMode == kKeyModePan || tool.IsHandTool()) {
-        m_drag = kDragPan;
-        return mask;
-    }
-    if (keyMode == kKeyModeRotate || tool.IsRotateViewTool()) {
-        m_drag = kDragRotate;
-        return mask;
-    }
-    if (keyMode == kKeyModeZoomIn || keyMode == kKeyModeZoomOut || tool.IsZoomInTool() || tool.IsZoomOutTool()) {
+    m_zoomStepped = false;
+    if (keyMode == kKeyModeZoomIn || keyMode == kKeyModeZoomOut)
         m_drag = kDragZoom;
-        m_zoomAnchor = pressCanvas;
-        return mask;
-    }
-    if (keyMode == kKeyModePickLayer)
-        return mask;  // the layer is picked at release
+    else if (ViewDragMode() == 1)
+        m_drag = kDragPan;
+    else if (ViewDragMode() == 2)
+        m_drag = kDragRotate;
     // 10: stroke start.
     const bool drawKind = tool.IsDrawKind() || tool.IsSelectPenTool() || (options && options->selectionPen);
     if (c.IsModeNormal() && drawKind && shape == 0 && keyMode != kKeyModeBrushSize && canDraw && canEdit)
@@ -443,6 +642,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
         m_sizeChanged = false;
         m_sizeBefore = paint->CurrentBrush().curR;
         m_lastDragX = Trunc(x);
+        c.RefreshStatusTexts();
     }
     // 12: clone source and destination.
     if (canDraw && tool.IsDrawSubKind3()) {
@@ -501,6 +701,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
         layer = doc->GetCurrentLayer();
     }
     // 20
+    zoomReference = pressWindow;
     m_zoomAnchor = pressCanvas;
     // 21
     mask |= PickColourOnPress();
@@ -539,6 +740,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
                 m_movePending = true;
             }
         }
+        c.RefreshStatusTexts();
     } else if (!textLayerHit) {
         doc->SetObjectShift(false);
         doc->SetObjectCtrl(false);
@@ -548,6 +750,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
         !(options && options->forceStrokeTool) && c.IsPointerOnSelection() && !m_polygonPending) {
         if (!paint->noSelectionMove)
             movingSelection = 1;
+        c.RefreshStatusTexts();
     }
     // 25: polygon and lasso points.
     std::vector<TPointD>& points = c.GetClickedPoints();
@@ -565,8 +768,11 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
                 points.push_back(p);
                 m_drag = kDragPoints;
             }
+            if (shape == 6)
+                c.RefreshStatusTexts();
         } else if (button == 2 && !points.empty()) {
             points.pop_back();
+            c.RefreshStatusTexts();
         }
     }
     if ((tool.IsLassoTool() && canEdit) || (tool.IsFillLassoTool() && canDraw)) {
@@ -635,7 +841,10 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         if (c.GetStrokeTool().inProgress)
             return 0;
     }
-    // 3, 8: pan, rotate and zoom drags; the eyedropper and lasso points.
+    // 3
+    mask |= ViewDrag(x, y);
+    // 8, 9, 11: the zoom drag, the lasso points, the continuous pick.
+    mask |= ZoomDrag(x, y);
     mask |= DragStep(button, x, y, pressure);
     // 4, 6
     mask |= PathDrag();
@@ -648,6 +857,7 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         c.SetMovePreview(TPointD(pointerCanvas.x - before.x, pointerCanvas.y - before.y), false);
         if (CCanvasView* v = c.GetView())
             v->UpdateAll();
+        c.RefreshStatusTexts();
         if (layer && (layer->GetMoveX() != beforeX || layer->GetMoveY() != beforeY))
             mask |= rb::LAYER;
     }
@@ -666,6 +876,8 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         mask |= rb::BRUSHCONTROL;
     }
     // 10: the selection move is shown by the overlays.
+    if (movingSelection)
+        c.RefreshStatusTexts();
     // 12
     if (canDraw)
         mask |= BucketStep(button, 1);
@@ -678,28 +890,6 @@ int CPointerTool::DragStep(int button, double x, double y, double /*pressure*/)
     CToolController& c = *m_controller;
     CCanvasView* view = c.GetView();
     switch (m_drag) {
-    case kDragPan:
-        if (view) {
-            view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(x)), int(std::lround(y)));
-            view->UpdateAll();
-        }
-        return 0;
-    case kDragRotate:
-        if (view) {
-            const double cx = view->GetViewWidth() * 0.5, cy = view->GetViewHeight() * 0.5;
-            const double before = std::atan2(previousWindow.y - cy, previousWindow.x - cx);
-            const double after = std::atan2(y - cy, x - cx);
-            const double delta = after - before;
-            if (std::isfinite(delta) && delta != 0.0) {
-                view->GetTransform().Rotate(view->GetTransform().IsMirroredX() ? -delta : delta);
-                view->UpdateAll();
-            }
-        }
-        return 0;
-    case kDragZoom:
-        c.ZoomByDrag(pressCanvas.x, pressCanvas.y, pressWindow.x, pressWindow.y, windowDelta.y);
-        m_zoomStepped = true;
-        return 0;
     case kDragPick: {
         // 11: continuous pick while the option is on.
         const CPaintContext* paint = c.GetPaintContext();
@@ -808,6 +998,9 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     // 10
     if (tool->IsLineMeasureTool() && view)
         view->UpdateAll();
+    // 12: the end of a view drag.
+    if (ViewDragMode() != 0)
+        mask |= rb::NAVI;
     // 11
     if (canDraw) {
         mask |= GradientRelease();
@@ -825,11 +1018,19 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     }
     // 14-15
     mask |= PathRelease();
+    if (c.IsTransformActive() && c.GetTransformTool()) {
+        TTransformGrab rehit;
+        c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), rehit, false);
+        c.GetTransformGrab().lastResult = rehit.lastResult;
+    }
     mask |= CommitMaterialMove();
     mask |= CommitMaterialStretch();
     mask |= ZoomRelease();
     mask |= PickRelease();
     // 16
+    const CViewOptions* viewOptions = doc->GetViewOptions();
+    if (m_zoomStepped && viewOptions && viewOptions->zoomType == 1 && view)
+        view->UpdateAll();
     if (c.GetKeyMode() == kKeyModePickLayer && canEdit)
         mask |= c.AutoSelectLayer(pressCanvas.x, pressCanvas.y);
     // 17
@@ -887,10 +1088,9 @@ int CPointerTool::RectRelease()
             c.FillRectFrame(x, y, w, h, w, h, paint.DrawColor(), value);
         return int(rb::LAYER | rb::OBJECT_R);
     }
+    // Not after a selection move that moved; a click without movement still selects.
     if (movingSelection && (RoundOffset(pointerCanvas.x - pressCanvas.x) != 0 ||
                             RoundOffset(pointerCanvas.y - pressCanvas.y) != 0))
-        return 0;
-    if (movingSelection)
         return 0;
     ShapeBoxFill(paint.selectKeepRatio, paint.selectFromCenter, x, y, w, h);
     TBusy busy;
@@ -1119,22 +1319,125 @@ int CPointerTool::MoveToolRelease()
 int CPointerTool::ZoomRelease()
 {
     CToolController& c = *m_controller;
-    CCanvasView* view = c.GetView();
-    if (m_drag != kDragZoom || !view)
+    if (m_zoomStepped || !c.GetView())
         return 0;
-    if (std::hypot(lastWindow.x - pressWindow.x, lastWindow.y - pressWindow.y) > 3.0)
+    const int keyMode = c.GetKeyMode();
+    const TToolState* tool = c.GetDocument()->GetToolState();
+    bool in = false, out = false;
+    if (keyMode == kKeyModeZoomOut)
+        out = true;
+    else if (keyMode == kKeyModeZoomIn)
+        in = true;
+    else if (tool && m_button == 1 && c.NoKeyHeld() && !c.IsTransformActive()) {
+        in = tool->IsZoomInTool();
+        out = tool->IsZoomOutTool();
+    }
+    if (!in && !out)
         return 0;
+    TBusy busy;
+    const int mask = in ? c.ZoomInAtPointer() : c.ZoomOutAtPointer();
+    m_zoomStepped = false;
+    zoomReference = lastWindow;
+    return mask | int(rb::NAVI | rb::BRUSHCONTROL | rb::CHILD_SCROLL);
+}
+
+// ---- View navigation ----
+
+int CPointerTool::ViewDragMode() const
+{
+    if (!m_controller || movingSelection || IsKeyDown(kKeyControl) || !m_mouseDown)
+        return 0;
+    const CToolController& c = *m_controller;
+    const int keyMode = c.GetKeyMode();
+    if (m_tempPan && keyMode == kKeyModePan)
+        return 1;
+    if (m_tempRotate && keyMode == kKeyModeRotate)
+        return 2;
     const CDocument* doc = c.GetDocument();
-    const TToolState* tool = doc->GetToolState();
-    const bool out = c.GetKeyMode() == kKeyModeZoomOut || (tool && tool->IsZoomOutTool());
-    if (out)
-        view->GetTransform().ZoomOut();
-    else
-        view->GetTransform().ZoomIn();
-    view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(lastWindow.x)),
-                           int(std::lround(lastWindow.y)));
-    view->UpdateAll();
-    return 0x40014;
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (tool && tool->IsHandTool())
+        return c.IsTransformActive() ? 0 : IsKeyDown(kKeyShift) ? 2 : 1;
+    if (tool && tool->IsRotateViewTool())
+        return c.IsTransformActive() ? 0 : 2;
+    return 0;
+}
+
+int CPointerTool::ViewDrag(double x, double y)
+{
+    CToolController& c = *m_controller;
+    CCanvasView* view = c.GetView();
+    const int mode = ViewDragMode();
+    if (mode == 0 || !view || c.AreViewDragsSuspended())
+        return 0;
+    CViewTransform& t = view->GetTransform();
+    if (mode == 1) {
+        // The canvas point under the pan reference follows the pointer.
+        const TPointD anchor = view->WindowToCanvas(panReference);
+        view->PlaceCanvasPoint(anchor.x, anchor.y, int(std::lround(x)), int(std::lround(y)));
+        panReference = TPointD(x, y);
+        m_lastViewDragTime = GetElapsedMs();
+        const CViewOptions* options = c.GetDocument()->GetViewOptions();
+        if (c.IsTransformActive() || (options && options->fullUpdateWhilePanning))
+            view->UpdateAll();
+        else
+            view->UpdateRotating();
+        view->SyncScrollBars();
+        return 0;
+    }
+    if (GetElapsedMs() - m_rotationResetTime <= 499)
+        return 0;
+    const double cx = view->GetViewWidth() * 0.5, cy = view->GetViewHeight() * 0.5;
+    const double change = std::atan2(y - cy, x - cx) - std::atan2(panReference.y - cy, panReference.x - cx);
+    panReference = TPointD(x, y);
+    if (change != 0.0 && std::isfinite(change)) {
+        t.RotateBy(t.IsMirroredX() ? -change : change);
+        view->UpdateAll();
+        view->SyncScrollBars();
+    }
+    return 0;
+}
+
+int CPointerTool::ZoomDrag(double x, double y)
+{
+    CToolController& c = *m_controller;
+    CCanvasView* view = c.GetView();
+    const int keyMode = c.GetKeyMode();
+    if (!m_mouseDown || !view || (keyMode != kKeyModeZoomIn && keyMode != kKeyModeZoomOut))
+        return 0;
+    const CViewOptions* options = c.GetDocument()->GetViewOptions();
+    double f = y - zoomReference.y;
+    if (options && options->zoomDirection == 1)
+        f = -f;
+    if (options && options->zoomDragAxis == 1)
+        f = x - zoomReference.x;
+    bool changed = false;
+    if (!options || options->zoomType == 0) {
+        const double threshold = m_zoomStepped ? 30.0 : 60.0;
+        if (f < -threshold || f > threshold) {
+            TBusy busy;
+            CViewTransform& t = view->GetTransform();
+            if (f > threshold)
+                t.ZoomIn();
+            else
+                t.ZoomOut();
+            view->PlaceCanvasPoint(pressCanvas.x, pressCanvas.y, int(std::lround(pressWindow.x)),
+                                   int(std::lround(pressWindow.y)));
+            view->UpdateAll();
+            changed = true;
+        }
+    } else {
+        m_lastViewDragTime = GetElapsedMs();
+        const double threshold = m_zoomStepped ? 1.0 : 15.0;
+        if (std::fabs(f) > threshold) {
+            c.ZoomAround(pressCanvas.x, pressCanvas.y, pressWindow.x, pressWindow.y, -f);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return 0;
+    zoomReference = TPointD(x, y);
+    m_zoomStepped = true;
+    return int(rb::NAVI | rb::BRUSHCONTROL | rb::CHILD_SCROLL);
 }
 
 int CPointerTool::PickRelease()
@@ -1237,7 +1540,20 @@ int CPointerTool::DoubleClick()
     m_afterDoubleClick = true;
     if ((IsPolygonTool() || tool->IsShapeMode6(paint->brushShapeMode)) && ModifiersAllowed())
         mask |= c.CommitPolygon();
-    // 3: leaving the curve ruler's edit mode belongs to the snap-ruler editing (not handled yet).
+    // 3: the curve ruler leaves its edit mode; fewer than 3 points give the saved curve back.
+    CSnapRuler* ruler = doc->GetSnapRuler();
+    if (ruler && ruler->editing && c.NoKeyHeld() && ruler->kind == CSnapRuler::kCurve && !IsKeyDown(kKeyControl)) {
+        ruler->editing = false;
+        if (ruler->points.size() < 3) {
+            ruler->RestoreCurve();
+        } else {
+            ruler->savedPoints = ruler->points;
+            ruler->editTime = uint64_t(GetElapsedMs());
+        }
+        if (CCanvasView* v = c.GetView())
+            v->UpdateAll();
+        mask |= rb::ALIGN;
+    }
     // 4
     if (tool->IsLassoTool() && ModifiersAllowed() && !c.IsTransformActive()) {
         c.GetClickedPoints().clear();

@@ -248,7 +248,7 @@ void WidgetCanvas::UpdateCursor()
     CDocument* doc = m_controller->GetDocument();
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     CToolController& tools = *m_controller->GetToolController();
-    TCursorInputs in;
+    TCursorInputs in = tools.MakeCursorInputs();
     in.tool = m_core->GetToolState();
     in.hasLayer = layer != nullptr;
     if (layer) {
@@ -380,6 +380,10 @@ void WidgetCanvas::tabletEvent(QTabletEvent* event)
         m_input.RefreshQueueingAllowed();
         SyncBrushTimer();
     }
+    // The pen-contact flag of the pointer tool's long press.
+    if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletRelease)
+        if (CToolController* tools = m_controller->GetToolController())
+            tools->GetPointerTool().SetPenContact(event->type() == QEvent::TabletPress);
     AfterInput(PostTabletEvent(m_input, *event, nullptr));
     if (event->type() == QEvent::TabletRelease)
         WriteReleaseReports();

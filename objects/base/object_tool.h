@@ -212,6 +212,13 @@ public:
         kBandShiftLine = 6,
     };
 
+    // ---- View navigation ----
+    // 0 none, 1 pan, 2 rotate: what a drag does to the view now.
+    int ViewDragMode() const;
+    bool IsNotViewDrag() const { return ViewDragMode() == 0; }
+    // The current window point becomes the zoom reference (key modes 6 and 7 begin).
+    void SaveZoomAnchor() { zoomReference = lastWindow; }
+
     // ---- Release operations (each returns refresh bits) ----
     int RectRelease();
     int DivideRelease();
@@ -252,6 +259,7 @@ public:
     TPointD pressSnapped;
     TPointD pressSnappedWindow;
     TPointD panReference;
+    TPointD zoomReference;
     TPointD autoScroll;
     TPointD objectMoveOrigin;
     uint8_t movingLayers = 0;
@@ -282,6 +290,11 @@ private:
     bool TransformPress();
     int PathDrag();
     int PathRelease();
+    // The transform's geometry dragged by the grabbed handle, body or outside (window point and delta).
+    void TransformDrag(double x, double y, double dx, double dy);
+    // The pan or rotate drag step and the zoom drag step.
+    int ViewDrag(double x, double y);
+    int ZoomDrag(double x, double y);
     // Polygon tools collect points at presses (brush shape 6 joins them for the double click).
     bool IsPolygonTool() const;
     // Selection modifiers allowed: no key, or only the add, subtract or intersect keys.
@@ -299,6 +312,7 @@ private:
     int64_t m_pressTime = 0;
     int64_t m_lastEventTime = 0;
     int64_t m_rotationResetTime = 0;
+    int64_t m_lastViewDragTime = 0;
     bool m_afterDoubleClick = false;
     bool m_pressedByPointer = false;
     bool m_penContact = false;

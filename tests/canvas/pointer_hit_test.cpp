@@ -215,8 +215,9 @@ TEST_F(PointerHitTest, PathAnchorsNearestHigherObjectBodiesAndInsertPoints)
         EXPECT_EQ(hit.insertHit != 0, c.insert);
         EXPECT_EQ(hit.edgeMidpointHit != 0, c.midpoint);
         EXPECT_EQ(hit.object, c.object);
-        if (c.anchor >= 0)
+        if (c.anchor >= 0) {
             EXPECT_EQ(hit.anchor, c.anchor);
+        }
         if (c.insert) {
             EXPECT_EQ(hit.insertSegment, 0);
             EXPECT_NEAR(hit.insertX, 175, 1e-9);

@@ -19,6 +19,7 @@
 
 #include "brush/base/brush_info.h"
 #include "brush/base/paint_context.h"
+#include "canvas/tool_controller.h"
 #include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/document_holder.h"
@@ -204,6 +205,13 @@ TEST(WidgetCanvas, TabletSamplesWriteTheTabletStateAndAReleaseWritesTheBenchmark
     ASSERT_GE(w.bench.size(), 2);
     EXPECT_EQ(w.bench.mid(0, 2), QStringList({"", "Brush Bench:"}));
     EXPECT_TRUE(w.bench.contains(QStringLiteral("View Bench:")));
+    // A tablet press sets the pointer tool's pen-contact flag, its release clears it.
+    const CPointerTool& pointer = w.Canvas().GetToolController()->GetPointerTool();
+    EXPECT_FALSE(pointer.IsPenContact());
+    TabletStroke(w, {points[0]});
+    EXPECT_TRUE(pointer.IsPenContact());
+    TabletStroke(w, {points[0], points[1]});
+    EXPECT_FALSE(pointer.IsPenContact());
 
     // Without pointer pressure the tablet event is left for Qt to deliver as a mouse.
     w.core.GetViewOptions().SetTabletMode(2);
