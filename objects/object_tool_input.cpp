@@ -21,6 +21,7 @@
 #include "document/layer.h"
 #include "objects/base/material_list.h"
 #include "objects/base/object_tool.h"
+#include "tools/base/drag_rect.h"
 #include "tools/base/polygon_geometry.h"
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
@@ -271,20 +272,7 @@ void CPointerTool::ShapeBoxBrush(bool square, double& x, double& y, double& w, d
         w = aw;
         h = ah;
     }
-    if (square) {
-        if (std::fabs(w) < std::fabs(h))
-            w = w > 0 ? std::fabs(h) : -std::fabs(h);
-        else if (std::fabs(h) < std::fabs(w))
-            h = h > 0 ? std::fabs(w) : -std::fabs(w);
-    }
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
+    NormalizeDragRectSquare(x, y, w, h, square);
 }
 
 // ---- Calls into the editing the next steps build: nothing handled yet ----
