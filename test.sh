@@ -43,7 +43,9 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
 echo "Under sanitizers:"
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan -LE fuzz --output-on-failure \
+# intercept_tls_get_addr=0: clang 14's leak checker reads a stale dynamic-TLS range on this glibc once worker
+# threads have come and gone, and its tracer crashes at exit; static TLS and stacks are still scanned.
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0 ctest --test-dir build/asan -LE fuzz --output-on-failure \
   --parallel "$(nproc)" --timeout 2400 || status=1
 echo "Under the thread sanitizer:"
 TSAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build/tsan "${tsan_filter[@]}" --output-on-failure \
