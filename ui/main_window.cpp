@@ -491,7 +491,6 @@ void MainWindow::onHelpConfig()
     EndWaitCursor();
 }
 
-void MainWindow::setSmallIcon(bool small) {}
 void MainWindow::setAllDocksVisible(bool on) {}
 void MainWindow::setPanelTrackingSuspended(bool on) {}
 void MainWindow::saveConfig() {}

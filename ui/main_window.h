@@ -182,6 +182,16 @@ public:
     void editFrameProperties();
     void framePropertyCallback();
 
+    // ---- Tool-bar icon sizes (main_window_icons.cpp) ----
+    // With the adjustment on and a change of state: every tool bar's icons at 0.75 (small) or 1.0 of the
+    // size they had before the first adjustment, at least 18 x 18.
+    void setSmallIcon(bool small);
+    bool smallIcons() const { return m_smallIcons; }
+    bool adjustIconSize() const { return m_adjustIconSize; }
+    void setAdjustIconSize(bool on) { m_adjustIconSize = on; }
+    // "main/adjustIconSize" (bool, false when absent); the key is never written.
+    void loadIconSettings(const QSettings& settings);
+
     // ---- Action wiring (main_window_wiring.cpp) ----
     // Tests: called with the slot's name before each wired slot runs; true skips the slot.
     void setSlotTrace(std::function<bool(const char* slot)> trace) { m_slotTrace = std::move(trace); }
@@ -335,7 +345,6 @@ private:
     void saveBrushSizes();
     void savePalettes();
     void saveColorHistory();
-    void setSmallIcon(bool small);
     // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed.
     void startTick();
     void onClipboardChanged();
@@ -389,6 +398,8 @@ private:
     bool m_panelsHidden = false;
     bool m_saveKvpFast = true;
     bool m_firstShow = true;
+    bool m_smallIcons = false;
+    bool m_adjustIconSize = false;
     int m_gradIndex = 0;
     // The 50, 200, 100, 80 and 500 ms timers; 0 while not running.
     int m_timerPointer = 0;
