@@ -334,7 +334,6 @@ void MainWindow::loadGradients()
         builtinGradients(m_gradientList);
 }
 void MainWindow::enableLeakControls() {}
-void MainWindow::updateSnapButton() {}
 void MainWindow::initSymmetryPresets() {}
 // The handle images are read with the language at step 12 (ApplyMainWindowStartup).
 void MainWindow::loadCurveHandles() {}
@@ -405,6 +404,7 @@ void MainWindow::fillPanelRefresh()
     p.scrollRanges = [](WidgetCanvas* canvas) { canvas->updateScrollRanges(); };
     p.undoActions = [this] { updateUndoActions(); };
     p.toolBarStates = [this] { updateToolBarStates(); };
+    p.applySnapButton = [this] { applySnapButton(); };
 }
 
 // ---- Canvas windows ----

@@ -245,6 +245,22 @@ public:
     void onSnapAdd3D(); void onSnapDraw(); void onSnapDrawFade(); void onSnapSave(); void onSnap0(); void onSnap1();
     void onSnap2(); void onSnap3(); void onSnap4(); void onSnap5(); void onSnap6(); void onSnap7(); void onSnap8();
     void onSnap9();
+    // The bar's Parallel button (the menu entry is onSnapParaShortcut).
+    void onSnapParaButton();
+    // The kind slots' work for a type 1 to 9 (kind = type - 1) without updateSnapButton; 0 unchecks the
+    // nine kind buttons and changes no kind.
+    void onSnap(int type);
+    // The saved ruler at index moved to the front and made the active one; nothing beyond the list.
+    void loadSnap(int index);
+    // The bar's kind buttons checked by the ruler's kind.
+    void applySnapButton();
+    // The bar's Settings button enabled with a canvas, the edit flag off and the kinds 1, 3, 4, 5, 6, 7.
+    void updateSnapButton();
+    // The bar's ten snap buttons (Off, Parallel, Crisscross, Vanishing Point, Radial, Circle, Curve, 3D
+    // Perspective, Grid, Settings), made by the bar builder; any may be null.
+    static constexpr int kSnapButtonCount = 10;
+    void setSnapButtons(const std::array<QAction*, kSnapButtonCount>& buttons) { m_snapButtons = buttons; }
+    QAction* snapButton(int index) const;
     // Color menu
     void onColorTrans(); void onColorSwap(); void onColorInitialize(); void onColorSelectedPalette();
     void onColorRestore(); void onColorBar(); void onColorWheel(); void onColorClearPalette();
@@ -330,7 +346,6 @@ private:
     void applyShortcuts();
     void loadGradients();
     void enableLeakControls();
-    void updateSnapButton();
     void initSymmetryPresets();
     void loadCurveHandles();
     void detachInputMethod();
@@ -348,9 +363,14 @@ private:
     // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed.
     void startTick();
     void onClipboardChanged();
+    // Steps 1a to 1e of the kind slots and their kind-specific step; false when the gate refused.
+    bool chooseSnapKind(int kind);
+    void checkSnapButtons(int kind);
+    void addSnap3DLayer();
 
     Ui_MainWindow* m_ui = nullptr;
     TPanelRefresh m_panelRefresh;
+    std::array<QAction*, kSnapButtonCount> m_snapButtons{};
     std::function<bool(const char*)> m_slotTrace;
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;

@@ -88,6 +88,10 @@ public:
     // scroll-bar ranges set again.
     void repaintDirty();
     void updateScrollRanges();
+    // The whole view drawn again and repainted into the window, logged as "onUpdate()"; onUpdateDirty
+    // first drops the view's display tile cache and logs "onUpdateDirty()".
+    void onUpdate();
+    void onUpdateDirty();
     // Zoom about the window centre, one step or to a factor, or fitted; the scroll bars follow, the view is
     // redrawn and the panels get NAVI and BRUSHCONTROL (0x14).
     void zoomIn();

@@ -18,3 +18,22 @@ void WidgetCanvas::updateScrollRanges()
     m_controller->GetView()->UpdateScrollBars();
     m_syncingBars = false;
 }
+
+void WidgetCanvas::onUpdate()
+{
+    if (!m_controller)
+        return;
+    Host().AddDebugLogLines({QStringLiteral("onUpdate()")});
+    m_controller->GetView()->UpdateAll();
+    m_controller->RepaintDirty(m_repaint);
+    update();
+}
+
+void WidgetCanvas::onUpdateDirty()
+{
+    if (!m_controller)
+        return;
+    Host().AddDebugLogLines({QStringLiteral("onUpdateDirty()")});
+    m_controller->GetView()->FreeTileCache();
+    onUpdate();
+}
