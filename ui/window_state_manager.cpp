@@ -58,8 +58,11 @@ void WindowStateManager::loadState()
     }
     if (!m_settleTimer)
         return;
-    // The timer is deleted later: this may be its own timeout.
-    m_settleTimer.release()->deleteLater();
+    m_settleTimer->stop();
+    m_settleTimer->disconnect(this);
+    if (m_finishedTimer)
+        m_finishedTimer.release()->deleteLater();
+    m_finishedTimer = std::move(m_settleTimer);
     m_window->removeEventFilter(this);
     emit restoreFinished();
 }

@@ -45,4 +45,7 @@ private:
     QSettings* m_settings = nullptr;
     QMainWindow* m_window = nullptr;
     std::unique_ptr<QTimer> m_settleTimer;
+    // The timer of the last finished restore, kept until the next restore or the end: it may not be
+    // deleted inside its own timeout.
+    std::unique_ptr<QTimer> m_finishedTimer;
 };

@@ -282,9 +282,13 @@ TEST(WindowStateManager, MissingKeysApplyNothingButStillFinish)
     EXPECT_EQ(target.window.size(), QSize(300, 200));
     WaitForRestore(*manager);
     EXPECT_EQ(finished, 1);
-    // A new restore after the last one settles again.
+    // Hand-edited values apply nothing; a new restore after the last one settles again.
+    settings.setValue(QStringLiteral("main/geometry2"), QStringLiteral("not a geometry"));
+    settings.setValue(QStringLiteral("main/windowState2"), QByteArray("\x00\xff\x00", 3));
     manager->restore();
     EXPECT_TRUE(manager->isSettling());
+    EXPECT_EQ(target.window.size(), QSize(300, 200));
+    EXPECT_FALSE(target.dock->isHidden());
     WaitForRestore(*manager);
     EXPECT_EQ(finished, 2);
 }
