@@ -1,17 +1,19 @@
 #include "ui/gradient_editor.h"
 
-#include "core/image/image.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
+
+namespace {
+bool g_shown = false;
+}
 
 void GradientEditor::show()
 {
     if (mainWindow)
         mainWindow->setGradTool();
+    g_shown = true;
 }
 
-void hideGradientEditor() {}
+bool GradientEditor::isShown() { return g_shown; }
 
-void refreshGradientEditor() {}
-
-void paintGradientPreview(koru::CImage32& image, const CPaintContext&, const CGradient&) { image.Fill(0xFFFFFFFFu); }
+void hideGradientEditor() { g_shown = false; }

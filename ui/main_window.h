@@ -146,6 +146,16 @@ public:
     // All thirteen, as before every key event.
     void updateMenuStates();
 
+    // ---- Tool-bar icon sizes (main_window_icons.cpp) ----
+    // With the adjustment on and a change of state: every tool bar's icons at 0.75 (small) or 1.0 of the
+    // size they had before the first adjustment, at least 18 x 18.
+    void setSmallIcon(bool small);
+    bool smallIcons() const { return m_smallIcons; }
+    bool adjustIconSize() const { return m_adjustIconSize; }
+    void setAdjustIconSize(bool on) { m_adjustIconSize = on; }
+    // "main/adjustIconSize" (bool, false when absent); the key is never written.
+    void loadIconSettings(const QSettings& settings);
+
     // ---- Logs (main_window_logs.cpp); written only while their windows exist ----
     void showDebugLog();
     void showBenchLog();
@@ -181,16 +191,6 @@ public:
     // The current comic frame's line width and colour through the frame-property dialog, with undo.
     void editFrameProperties();
     void framePropertyCallback();
-
-    // ---- Tool-bar icon sizes (main_window_icons.cpp) ----
-    // With the adjustment on and a change of state: every tool bar's icons at 0.75 (small) or 1.0 of the
-    // size they had before the first adjustment, at least 18 x 18.
-    void setSmallIcon(bool small);
-    bool smallIcons() const { return m_smallIcons; }
-    bool adjustIconSize() const { return m_adjustIconSize; }
-    void setAdjustIconSize(bool on) { m_adjustIconSize = on; }
-    // "main/adjustIconSize" (bool, false when absent); the key is never written.
-    void loadIconSettings(const QSettings& settings);
 
     // ---- Action wiring (main_window_wiring.cpp) ----
     // Tests: called with the slot's name before each wired slot runs; true skips the slot.
@@ -240,13 +240,11 @@ public:
     void onSelectFore(); void onSelectHighlight(); void onSelectBorder(); void onSelectTransform();
     void onSelectMesh();
     // Snap menu
-    void onSnapOff(); void onSnapParaShortcut(); void onSnapXY(); void onSnapFour(); void onSnapRadial();
+    void onSnapOff(); void onSnapParaShortcut(); void onSnapParaButton(); void onSnapXY(); void onSnapFour(); void onSnapRadial();
     void onSnapCircle(); void onSnapCurve(); void onSnap3D(); void onSnapGrid(); void onSnapSettingButton();
     void onSnapAdd3D(); void onSnapDraw(); void onSnapDrawFade(); void onSnapSave(); void onSnap0(); void onSnap1();
     void onSnap2(); void onSnap3(); void onSnap4(); void onSnap5(); void onSnap6(); void onSnap7(); void onSnap8();
     void onSnap9();
-    // The bar's Parallel button (the menu entry is onSnapParaShortcut).
-    void onSnapParaButton();
     // The kind slots' work for a type 1 to 9 (kind = type - 1) without updateSnapButton; 0 unchecks the
     // nine kind buttons and changes no kind.
     void onSnap(int type);
@@ -254,8 +252,6 @@ public:
     void loadSnap(int index);
     // The bar's kind buttons checked by the ruler's kind.
     void applySnapButton();
-    // The bar's Settings button enabled with a canvas, the edit flag off and the kinds 1, 3, 4, 5, 6, 7.
-    void updateSnapButton();
     // The bar's ten snap buttons (Off, Parallel, Crisscross, Vanishing Point, Radial, Circle, Curve, 3D
     // Perspective, Grid, Settings), made by the bar builder; any may be null.
     static constexpr int kSnapButtonCount = 10;
@@ -346,6 +342,7 @@ private:
     void applyShortcuts();
     void loadGradients();
     void enableLeakControls();
+    void updateSnapButton();
     void initSymmetryPresets();
     void loadCurveHandles();
     void detachInputMethod();

@@ -88,8 +88,8 @@ public:
     // scroll-bar ranges set again.
     void repaintDirty();
     void updateScrollRanges();
-    // The whole view drawn again and repainted into the window, logged as "onUpdate()"; onUpdateDirty
-    // first drops the view's display tile cache and logs "onUpdateDirty()".
+    // The whole view requested again and the dirty regions repainted ("onUpdate()" logged); onUpdateDirty
+    // first drops the view's cached display tiles ("onUpdateDirty()").
     void onUpdate();
     void onUpdateDirty();
     // Zoom about the window centre, one step or to a factor, or fitted; the scroll bars follow, the view is

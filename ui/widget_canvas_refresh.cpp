@@ -2,6 +2,7 @@
 
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/base/main_window_host.h"
 #include "ui/widget_canvas.h"
 
 void WidgetCanvas::repaintDirty()
@@ -21,19 +22,17 @@ void WidgetCanvas::updateScrollRanges()
 
 void WidgetCanvas::onUpdate()
 {
-    if (!m_controller)
-        return;
     Host().AddDebugLogLines({QStringLiteral("onUpdate()")});
-    m_controller->GetView()->UpdateAll();
-    m_controller->RepaintDirty(m_repaint);
+    if (m_controller)
+        m_controller->GetView()->UpdateAll();
+    repaintDirty();
     update();
 }
 
 void WidgetCanvas::onUpdateDirty()
 {
-    if (!m_controller)
-        return;
     Host().AddDebugLogLines({QStringLiteral("onUpdateDirty()")});
-    m_controller->GetView()->FreeTileCache();
+    if (m_controller)
+        m_controller->GetView()->InvalidateCaches();
     onUpdate();
 }

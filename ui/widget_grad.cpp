@@ -10,6 +10,7 @@
 #include "core/image/display_image.h"
 #include "core/util/display_scale.h"
 #include "ui/gradient_editor.h"
+#include "ui/gradient_preview.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
