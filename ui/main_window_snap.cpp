@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -147,16 +148,16 @@ void MainWindow::applySnapButton() { checkSnapButtons(Ruler().kind); }
 
 void MainWindow::onSnapSave()
 {
-    CDocument* doc = CanvasDocument(currentCanvas());
-    if (!doc)
+    const QPointer<WidgetCanvas> canvas = currentCanvas();
+    if (!CanvasDocument(canvas))
         return;
     DialogSnap dialog(this);
     dialog.nameEdit()->setText(trTool(72));
     dialog.nameEdit()->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The document may have gone while the dialog was open.
-    doc = CanvasDocument(currentCanvas());
+    // The canvas may have gone while the dialog was open.
+    CDocument* doc = CanvasDocument(canvas);
     if (!doc)
         return;
     TSnap snap;
