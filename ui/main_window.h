@@ -151,10 +151,9 @@ public:
     // size they had before the first adjustment, at least 18 x 18.
     void setSmallIcon(bool small);
     bool smallIcons() const { return m_smallIcons; }
+    // The switch is "main/adjustIconSize" of the settings (read, never written).
     bool adjustIconSize() const { return m_adjustIconSize; }
     void setAdjustIconSize(bool on) { m_adjustIconSize = on; }
-    // "main/adjustIconSize" (bool, false when absent); the key is never written.
-    void loadIconSettings(const QSettings& settings);
 
     // ---- Logs (main_window_logs.cpp); written only while their windows exist ----
     void showDebugLog();

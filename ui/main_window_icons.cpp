@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QSettings>
 #include <QToolBar>
 
 #include <cmath>
@@ -46,9 +45,4 @@ void MainWindow::setSmallIcon(bool small)
             size = QSize(18, 18);
         bar->setIconSize(size);
     }
-}
-
-void MainWindow::loadIconSettings(const QSettings& settings)
-{
-    m_adjustIconSize = settings.value(QStringLiteral("main/adjustIconSize"), false).toBool();
 }

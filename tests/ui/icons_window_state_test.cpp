@@ -334,13 +334,6 @@ TEST(MainWindowIcons, SmallIconsFollowTheRecordedSizes)
         QCoreApplication::processEvents();
         EXPECT_EQ(window.smallIcons(), window.height() < 800);
         window.hide();
-
-        QSettings settings(home.path() + QStringLiteral("/c.ini"), QSettings::IniFormat);
-        window.loadIconSettings(settings);
-        EXPECT_FALSE(window.adjustIconSize());
-        settings.setValue(QStringLiteral("main/adjustIconSize"), true);
-        window.loadIconSettings(settings);
-        EXPECT_TRUE(window.adjustIconSize());
     }
     qputenv("XDG_DATA_HOME", previous);
 }
