@@ -15,6 +15,7 @@
 #include "core/image/image.h"
 #include "core/util/display_scale.h"
 #include "ui/file_dialogs.h"
+#include "ui/gradient_editor.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/small_widgets.h"
@@ -384,4 +385,14 @@ TEST(SmallWidgets, GradientPreviewDrawsTheGearAtTheRightCentre)
                 changedInside = true;
         }
     EXPECT_TRUE(changedInside);
+
+    // Painted through the widget; any press opens the editor.
+    grad.resize(60, 25);
+    const QImage shot = grad.grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(255, 255, 255));
+    hideGradientEditor();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&grad, &press);
+    EXPECT_TRUE(GradientEditor::isShown());
+    hideGradientEditor();
 }
