@@ -299,6 +299,21 @@ TEST(SnapCommands, SaveIsNewestFirstAndBoundedAtTen)
     EXPECT_TRUE(snaps.front().name.isEmpty());
 }
 
+TEST(SnapCommands, NameDialogComesBackWhereItWasHidden)
+{
+    UiTestApplication();
+    {
+        DialogSnap first;
+        first.show();
+        first.move(123, 145);
+        first.hide();
+    }
+    DialogSnap second;
+    second.show();
+    EXPECT_EQ(second.pos(), QPoint(123, 145));
+    second.hide();
+}
+
 TEST(SnapCommands, LoadMovesTheEntryToTheFront)
 {
     SnapWindow w;
