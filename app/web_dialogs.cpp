@@ -199,19 +199,19 @@ bool DialogPostTamrel::checkMemory(QWidget* parent)
     return true;
 }
 
-QByteArray DialogPostTamrel::postBody(const QByteArray& png) const
+QByteArray DialogPostTamrel::postBody(const QByteArray& png, int durationSeconds)
 {
     const QLocale locale = LanguageManager::locale();
-    QString body = QLatin1String("base64=") + QString::fromLatin1(png.toBase64());
-    body += QLatin1String("&s=") + QString::number(m_duration);
-    body += QLatin1String("&language=") + QLocale::languageToString(locale.language());
-    body += QLatin1String("&country=") + QLocale::countryToString(locale.country());
-    body += QLatin1String("&uuid=") + TamrelNet::uuid();
-    body += QLatin1String("&service=TamrelGET");
-    body += QLatin1String("&app=Inkthistle");
-    body += QLatin1Char('&') + TamrelNet::productKindField();
-    body += QLatin1Char('&') + TamrelNet::uiColorField();
-    return body.toLatin1();
+    QString fields = QLatin1String("&s=") + QString::number(durationSeconds);
+    fields += QLatin1String("&language=") + QLocale::languageToString(locale.language());
+    fields += QLatin1String("&country=") + QLocale::countryToString(locale.country());
+    fields += QLatin1String("&uuid=") + TamrelNet::uuid();
+    fields += QLatin1String("&service=TamrelGET");
+    fields += QLatin1String("&app=Inkthistle");
+    fields += QLatin1Char('&') + TamrelNet::productKindField();
+    fields += QLatin1Char('&') + TamrelNet::uiColorField();
+    // The Base64 text is ASCII already: it goes in as bytes, never through a wide string.
+    return QByteArray("base64=") + png.toBase64() + fields.toLatin1();
 }
 
 QSize DialogPostTamrel::sizeHint() const { return QSize(ScaleByDpiCeil(490), ScaleByDpiCeil(510)); }
@@ -261,7 +261,7 @@ void DialogPostTamrel::post()
         return;
     }
     m_view->load(FormRequest(TamrelNet::baseUrl() + QLatin1String("p/?")), QNetworkAccessManager::PostOperation,
-                 postBody(png));
+                 postBody(png, m_duration));
 }
 
 // ---- DialogPostPixivParam ----

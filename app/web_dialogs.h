@@ -47,8 +47,8 @@ public:
     // True with a current canvas for which width x height x 16 bytes can be allocated (freed at once); a
     // warning over parent when they cannot.
     static bool checkMemory(QWidget* parent);
-    // The form body of the post (Latin-1, not percent-encoded) for the PNG bytes.
-    QByteArray postBody(const QByteArray& png) const;
+    // The form body of a post (Latin-1, not percent-encoded) of the PNG bytes for the duration.
+    static QByteArray postBody(const QByteArray& png, int durationSeconds);
     QWebView* view() const { return m_view; }
     QSize sizeHint() const override;
 

@@ -664,29 +664,52 @@ bool makeSharePicture(CDocument& document, bool transparent, const QSize* limit,
     TCompositeOptions options;
     options.background = transparent ? 0u : document.IsCheckerBg() ? 0xFFFFFFFFu : document.GetBgColor();
     koru::CImageTile32 tiles;
-    koru::CImage32 full;
     if (!tiles.Resize(w, h))
         return false;
     CompositeBandsParallel(&tiles, nullptr, document, options, nullptr);
-    if (!tiles.CopyToImage(full) || full.Width() != w || full.Height() != h)
-        return false;
-    tiles.Resize(0, 0);
-    const koru::CImage32* source = &full;
+    // Fitted into the limit from the tiles themselves; otherwise the tiles' rows are the picture's.
     koru::CImage32 fitted;
+    bool useFitted = false;
     if (limit) {
         const QSize size = fitToLimit(QSize(w, h), *limit);
         if (size.width() < w || size.height() < h) {
             if (!fitted.Resize(size.width(), size.height()) || fitted.Width() != size.width())
                 return false;
-            fitted.StretchFrom(full, 0, 0, size.width(), size.height(), 3, nullptr);
-            source = &fitted;
+            fitted.StretchFromTiled(tiles, 0, 0, size.width(), size.height(), 3, nullptr);
+            useFitted = true;
         }
     }
-    QImage image(source->Width(), source->Height(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull() || !copyImage32ToQImage(*source, image, document.GetDpi()))
+    const int pw = useFitted ? fitted.Width() : w, ph = useFitted ? fitted.Height() : h;
+    QImage image(pw, ph, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    if (image.isNull())
         return false;
-    picture = transparent ? image : image.convertToFormat(QImage::Format_RGB888);
-    return !picture.isNull();
+    if (transparent) {
+        if (!(useFitted ? copyImage32ToQImage(fitted, image, document.GetDpi())
+                        : copyTile32ToQImage(tiles, image, document.GetDpi())))
+            return false;
+    } else {
+        // 0xAARRGGBB rows straight into R, G, B bytes.
+        std::vector<uint32_t> row(useFitted ? 0 : size_t(tiles.TilesX()) * 128);
+        for (int y = 0; y < ph; ++y) {
+            const uint32_t* from = nullptr;
+            if (useFitted) {
+                from = fitted.RowAddress(y);
+            } else {
+                tiles.GetRow(row.data(), 0, y, pw);
+                from = row.data();
+            }
+            uint8_t* to = image.scanLine(y);
+            for (int x = 0; x < pw; ++x) {
+                const uint32_t c = from[x];
+                to[3 * x] = uint8_t(c >> 16);
+                to[3 * x + 1] = uint8_t(c >> 8);
+                to[3 * x + 2] = uint8_t(c);
+            }
+        }
+        setPictureResolution(image, document.GetDpi());
+    }
+    picture = image;
+    return true;
 }
 
 QHttpMultiPart* newUploadMultipart(const QByteArray& png)

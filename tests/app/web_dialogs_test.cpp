@@ -232,7 +232,7 @@ TEST_F(WebDialogs, PostBodyAndTitleAfterLoadingOnceOnly)
     EXPECT_TRUE(request.body.endsWith("&app=Inkthistle&product_kind=ik&ui_color=light"));
     // Not percent-encoded: the Base64 text stands in the body as it is.
     EXPECT_TRUE(request.body.startsWith("base64=" + base64 + "&s="));
-    EXPECT_EQ(post.postBody("\xfb\xff").left(12), QByteArray("base64=+/8=&"));
+    EXPECT_EQ(DialogPostTamrel::postBody("\xfb\xff", 180).left(12), QByteArray("base64=+/8=&"));
 
     // Showing the dialog again (restored from minimised) posts nothing.
     post.hide();
