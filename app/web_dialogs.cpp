@@ -382,19 +382,21 @@ void DialogStaff::onLink(const QUrl& url) { OpenLink(url); }
 
 // ---- DialogStore ----
 
-void CStoreBridge::brush_dl(int id)
+namespace {
+void StoreBrushDownload(int id)
 {
     if (NetHost().brushDownload)
         NetHost().brushDownload(id);
     else
         TamrelNet::brushDownload(id);
 }
+}  // namespace
+
+void CStoreBridge::brush_dl(int id) { StoreBrushDownload(id); }
 
 DialogStore::DialogStore(QWidget* parent) : QDialog(parent)
 {
     m_view = NewWebView(this, false);
-    m_bridge = new CStoreBridge(this);
-    m_bridge->setObjectName(QStringLiteral("dialogStore"));
     connect(m_view, &QWebView::linkClicked, this, &DialogStore::onLink);
     connect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
             &DialogStore::onWindowObjectCleared);
@@ -413,13 +415,16 @@ QString DialogStore::storeUrl()
 
 QSize DialogStore::sizeHint() const { return QSize(ScaleByDpiCeil(720), ScaleByDpiCeil(500)); }
 void DialogStore::onLink(const QUrl& url) { OpenLink(url); }
-void DialogStore::brush_dl(int id) { m_bridge->brush_dl(id); }
+void DialogStore::brush_dl(int id) { StoreBrushDownload(id); }
 
 void DialogStore::onWindowObjectCleared()
 {
     QWebFrame* frame = m_view->page()->mainFrame();
-    if (SameOrigin(frame->url(), QUrl(TamrelNet::baseUrl())))
-        frame->addToJavaScriptWindowObject(QStringLiteral("dialogStore"), m_bridge);
+    if (SameOrigin(frame->url(), QUrl(TamrelNet::baseUrl()))) {
+        if (!m_bridge)
+            m_bridge = new CStoreBridge(this);
+        frame->addToJavaScriptWindowObject(QStringLiteral("dialogStore"), m_bridge.data());
+    }
     else
         WebViewLog(QLatin1String("The store bridge is not given to ") + frame->url().toString());
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QUrl>
 
 class QCheckBox;
@@ -121,7 +122,7 @@ private:
     QWebView* m_view = nullptr;
 };
 
-// What the store page's script reaches as "dialogStore": the download request only.
+// What the store page's script reaches as "dialogStore": the download request and nothing of the dialog.
 class CStoreBridge : public QObject {
     Q_OBJECT
 public:
@@ -149,7 +150,9 @@ private:
     void onWindowObjectCleared();
 
     QWebView* m_view = nullptr;
-    CStoreBridge* m_bridge = nullptr;
+    // The page's script can reach QObject's own slots too (deleteLater among them): a bridge it deleted is
+    // made anew at the next page.
+    QPointer<CStoreBridge> m_bridge;
 };
 
 class DialogAd : public QDialog {

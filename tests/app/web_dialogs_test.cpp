@@ -128,6 +128,15 @@ TEST_F(WebDialogs, StoreScriptReachesTheBridgeOnlyOnTheServicesOrigin)
                                   "&uuid=%7B00000000-0000-0000-0000-0000000000a1%7D");
     EXPECT_TRUE(QUrlQuery(QString::fromLatin1(server->lastFor("/ik_request")->query)).queryItemValue("id") == "12");
 
+    // A page that deletes the bridge gets a new one at the next page.
+    bool gone = false;
+    LoadFinished(store.view(), gone);
+    store.view()->page()->mainFrame()->evaluateJavaScript("dialogStore.deleteLater();");
+    WaitUntil([] { return false; }, 100);
+    store.view()->load(QUrl(DialogStore::storeUrl()));
+    ASSERT_TRUE(WaitUntil([&] { return installed.size() == 2; }));
+    EXPECT_TRUE(gone);
+
     // A page of another origin sees no bridge (and makes no request).
     bool done = false;
     LoadFinished(store.view(), done);
@@ -136,7 +145,7 @@ TEST_F(WebDialogs, StoreScriptReachesTheBridgeOnlyOnTheServicesOrigin)
                           QUrl("http://127.0.0.2:9/"));
     ASSERT_TRUE(WaitUntil([&] { return done; }));
     EXPECT_EQ(store.view()->title(), "undefined");
-    EXPECT_EQ(server->countFor("/ik_request"), 1);
+    EXPECT_EQ(server->countFor("/ik_request"), 2);
 }
 
 TEST_F(WebDialogs, LinkClicksGoToTheBrowserAndThePageStays)
