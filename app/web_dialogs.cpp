@@ -138,7 +138,6 @@ void postToTamrelGet()
 
 DialogPostTamrelParam::DialogPostTamrelParam(QWidget* parent) : QDialog(parent)
 {
-    removeHelpButton(this);
     setWindowTitle(trCommon(10));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -273,7 +272,6 @@ int DialogPostPixivParam::s_lastKind = 0;
 
 DialogPostPixivParam::DialogPostPixivParam(QWidget* parent) : QDialog(parent)
 {
-    removeHelpButton(this);
     setWindowTitle(trCommon(36));
     const int width = AppSettings().GetInt("pixivSketchDialog/width", 800);
     const int height = AppSettings().GetInt("pixivSketchDialog/height", 800);

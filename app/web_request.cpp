@@ -490,6 +490,25 @@ QNetworkReply* postToPixivSketch()
     return reply;
 }
 
+TCanvasImage saveCanvasImage(const QString& path, bool transparent, const QSize* limit)
+{
+    TCanvasRecord* canvas = MainWindowHost().CurrentCanvas();
+    CDocument* document = canvas && canvas->holder ? canvas->holder->document : nullptr;
+    if (!document)
+        return TCanvasImage::kNoCanvas;
+    QImage picture;
+    bool made = false;
+    {
+        CWaitCursor wait;
+        made = makeSharePicture(*document, transparent, limit, picture);
+    }
+    if (!made) {
+        Warn(trCommon(16));
+        return TCanvasImage::kNoMemory;
+    }
+    return picture.save(path, "PNG") ? TCanvasImage::kSaved : TCanvasImage::kNotWritten;
+}
+
 QNetworkReply* uploadImage(int kind, bool transparent, const QSize* limit)
 {
     const QString path = tempImagePath();
@@ -501,21 +520,10 @@ QNetworkReply* uploadImage(int kind, bool transparent, const QSize* limit)
         CWaitCursor wait;
         written = window->grab().save(path, "PNG");
     } else {
-        TCanvasRecord* canvas = MainWindowHost().CurrentCanvas();
-        CDocument* document = canvas && canvas->holder ? canvas->holder->document : nullptr;
-        if (!document)
+        const TCanvasImage state = saveCanvasImage(path, transparent, limit);
+        if (state == TCanvasImage::kNoCanvas || state == TCanvasImage::kNoMemory)
             return nullptr;
-        QImage picture;
-        bool made = false;
-        {
-            CWaitCursor wait;
-            made = makeSharePicture(*document, transparent, limit, picture);
-        }
-        if (!made) {
-            Warn(trCommon(16));
-            return nullptr;
-        }
-        written = picture.save(path, "PNG");
+        written = state == TCanvasImage::kSaved;
     }
     QByteArray png;
     if (written) {

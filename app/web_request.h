@@ -126,6 +126,9 @@ QNetworkReply* requestToken();
 QNetworkReply* postToPixivSketch();
 // kind 0 canvas, 1 workspace; limit null for none.
 QNetworkReply* uploadImage(int kind, bool transparent, const QSize* limit);
+// The current canvas's share picture saved to path as PNG; a picture that cannot be allocated is warned of.
+enum class TCanvasImage { kSaved, kNoCanvas, kNoMemory, kNotWritten };
+TCanvasImage saveCanvasImage(const QString& path, bool transparent, const QSize* limit);
 void onReply(QNetworkReply* reply);
 // True when the bytes read as a brush file and the brush went to the list.
 bool onBrushStoreReply(const QByteArray& bytes, const QString& name);
