@@ -210,7 +210,13 @@ QByteArray DialogPostTamrel::postBody(const QByteArray& png, int durationSeconds
     fields += QLatin1Char('&') + TamrelNet::productKindField();
     fields += QLatin1Char('&') + TamrelNet::uiColorField();
     // The Base64 text is ASCII already: it goes in as bytes, never through a wide string.
-    return QByteArray("base64=") + png.toBase64() + fields.toLatin1();
+    const QByteArray tail = fields.toLatin1();
+    QByteArray body;
+    body.reserve(7 + (png.size() + 2) / 3 * 4 + tail.size());
+    body += "base64=";
+    body += png.toBase64();
+    body += tail;
+    return body;
 }
 
 QSize DialogPostTamrel::sizeHint() const { return QSize(ScaleByDpiCeil(490), ScaleByDpiCeil(510)); }
