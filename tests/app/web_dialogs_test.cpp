@@ -215,6 +215,10 @@ TEST_F(WebDialogs, PostBodyAndTitleAfterLoadingOnceOnly)
     page.body = "<html><head><title>posted</title></head><body>ok</body></html>";
     server->serve("/p/", page);
     EXPECT_FALSE(DialogPostTamrel::checkMemory(nullptr));  // no canvas
+    // 20,000 x 10,000 x 16 bytes passes the 32-bit range: the test is made in 64 bits.
+    MakeCanvas(20000, 10000);
+    EXPECT_TRUE(DialogPostTamrel::checkMemory(nullptr));
+    EXPECT_TRUE(warnings.isEmpty());
     MakeCanvas(24, 18);
     EXPECT_TRUE(DialogPostTamrel::checkMemory(nullptr));
 
