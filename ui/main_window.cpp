@@ -145,6 +145,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_central->setFileOpener([this](const QString& path) { openDocumentFile(path, true); });
     setCentralWidget(m_central);
     fillHost();
+    fillNetHost();
     fillPanelRefresh();
 
     loadBrushSizes();
@@ -181,6 +182,7 @@ MainWindow::~MainWindow()
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());
+    releaseNetwork();
     if (mainWindow == this) {
         mainWindow = nullptr;
         MainWindowHost() = TMainWindowHost();

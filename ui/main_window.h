@@ -27,6 +27,7 @@ class DialogDebug;
 class QAbstractButton;
 class QAction;
 class QMenu;
+class QNetworkReply;
 class QSettings;
 class Ui_MainWindow;
 class QTranslator;
@@ -298,6 +299,16 @@ public:
     void onHelpBrushDirty(); void onHelpFastKVP(); void onHelpEventThread(); void onHelpRestoreBrushIK();
     void onHelpRestoreGrads(); void onHelpConfig();
 
+    // ---- Web requests (main_window_network.cpp) ----
+    // Commits floating content; the first call makes the network manager and connects its replies.
+    void initNetwork();
+    void replyFinished(QNetworkReply* reply);
+    void requestPixivSketchToken();
+    void postToPixivSketch();
+    // The brush store page's download of brush id.
+    void brushDownload(int id);
+    bool isDarkStyle() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -348,6 +359,8 @@ private:
     void scanIccProfiles();
     void fillHost();
     void fillPanelRefresh();
+    void fillNetHost();
+    void releaseNetwork();
     // Close steps filled by the settings Parts.
     void setAllDocksVisible(bool on);
     void setPanelTrackingSuspended(bool on);
