@@ -90,6 +90,12 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
             }
         }
     }
+    // The frame items of a current pixel layer with the path tool, with the current item's button bar.
+    if (const CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsPixelLayer() && layer->IsVisible()) {
+        scene.frames = &layer->GetFrameList();
+        const TToolState* tool = doc->GetToolState();
+        scene.pathTool = tool && tool->IsPathTool();
+    }
     const TComicGuide& guide = doc->GetComicGuide();
     if (guide.visible) {
         scene.comicGuide = &guide;
@@ -109,4 +115,5 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
     scene.guides = &doc->GetGuides();
     scene.guidesShown = options->guidesShown;
     m_renderer.DrawOverlays(overlay, rect, scene);
+    view.SetMaterialBarRect(m_renderer.toolbarRect);
 }

@@ -230,6 +230,10 @@ public:
     virtual bool IsTransformActive() const { return false; }
     // The use-base crosshair through the window point across the screen image; nothing without one.
     virtual void ShowCrosshair(double wx, double wy);
+    // The button bar of the current frame item where the overlays last drew it, window pixels; empty while
+    // none is shown.
+    const TRect& GetMaterialBarRect() const { return m_materialBarRect; }
+    void SetMaterialBarRect(const TRect& r) { m_materialBarRect = r; }
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
@@ -246,6 +250,7 @@ private:
     bool m_pointerInside = false;
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
+    TRect m_materialBarRect;
     CDirtyRegionList m_dirtyRegions;
     std::mutex m_screenMutex;
     CViewNavigator m_navigator{this};
