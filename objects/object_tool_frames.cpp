@@ -69,7 +69,8 @@ int CPointerTool::FrameOrPenPress()
         if (c.IsTransformActive())
             return 0;
         CPenStrokes& strokes = layer->GetPenStrokes();
-        m_grabbedCorner = strokes.HitTestSelectionHandle(pressCanvas.x, pressCanvas.y, zoom);
+        m_grabbedCorner =
+            strokes.GetSelectedCount() > 0 ? strokes.HitTestSelectionHandle(pressCanvas.x, pressCanvas.y, zoom) : -1;
         m_penBoxAtPress = strokes.GetSelectionBox();
         copiedStrokes = strokes.Strokes();
         m_penMoveTotal = TPointD();

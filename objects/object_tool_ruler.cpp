@@ -30,7 +30,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kVertexReach = 8.0;
 
 // The parallel ruler's angle towards (dx, dy), folded into (-pi/2, pi/2]; with snap to the nearest 15
-// degrees (from the whole degrees).
+// degrees (from the angle rounded to whole degrees).
 double ParallelAngle(double dx, double dy, bool snap)
 {
     double a = std::atan2(dy, dx);
@@ -40,7 +40,7 @@ double ParallelAngle(double dx, double dy, bool snap)
         a += kPi;
     if (!snap)
         return a;
-    const int d = int(a * 180.0 / kPi);
+    const int d = int(std::lround(a * 180.0 / kPi));
     const int snapped = ((d + 367) / 15) * 15 - 360;
     return snapped * kPi / 180.0;
 }
