@@ -163,8 +163,8 @@ int CPointerTool::FrameDrag()
         }
     } else if (m_frameRotating) {
         const TPointD centre = view->CanvasToWindow(item->GetCenter());
-        double turn = std::atan2(lastWindow.y - centre.y, lastWindow.x - centre.x) -
-                      std::atan2(previousWindow.y - centre.y, previousWindow.x - centre.x);
+        double turn = pointer_tool::FoldTurn(std::atan2(lastWindow.y - centre.y, lastWindow.x - centre.x) -
+                                             std::atan2(previousWindow.y - centre.y, previousWindow.x - centre.x));
         if (view->GetTransform().IsMirroredX())
             turn = -turn;
         if (std::isfinite(turn))

@@ -88,9 +88,9 @@ bool CPointerTool::SnapRulerPress(int button, double x, double y, int& mask)
         return false;
 
     // The script base point of brushes that use one: Ctrl and a press set it.
-    if (tool->IsDrawKind() && c.CanDrawNow() && !c.IsTransformActive()) {
+    if (tool->IsBrushTool() && c.CanDrawNow() && !c.IsTransformActive()) {
         CBrushInfo& brush = paint->CurrentBrush();
-        if (brush.UsesScriptBase(brush.kind) && IsKeyDown(kKeyControl)) {
+        if (brush.UsesScriptBase(brush.kind) && c.IsOnlyCtrlHeld()) {
             brush.options.basePoint[0] = pressCanvas.x;
             brush.options.basePoint[1] = pressCanvas.y;
             brush.options.basePointView[0] = x;
@@ -206,7 +206,22 @@ bool CPointerTool::SnapRulerMove()
     CDocument* doc = c.GetDocument();
     CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
     CCanvasView* view = c.GetView();
-    if (!ruler || !view)
+    if (!view)
+        return false;
+    // A script brush that uses a base point follows the pointer; the base-point cross ends the move.
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (CPaintContext* paint = c.GetPaintContext(); tool && paint && tool->IsBrushTool()) {
+        CBrushInfo& brush = paint->CurrentBrush();
+        if (brush.UsesScriptBase(brush.kind)) {
+            brush.options.livePoint[0] = pointerCanvas.x;
+            brush.options.livePoint[1] = pointerCanvas.y;
+            if (c.IsCrosshairShown() && !c.IsTransformActive()) {
+                view->ShowCrosshair(lastWindow.x, lastWindow.y);
+                return true;
+            }
+        }
+    }
+    if (!ruler)
         return false;
     ruler->pointer = pointerCanvas;
     const bool onlyCtrl = c.IsOnlyCtrlHeld();
@@ -276,8 +291,8 @@ bool CPointerTool::SnapRulerMove()
             scale = 1.0;
         if (ruler->rotateDrag) {
             const TPointD cw = view->CanvasToWindow(centre);
-            const double turn = std::atan2(lastWindow.y - cw.y, lastWindow.x - cw.x) -
-                                std::atan2(previousWindow.y - cw.y, previousWindow.x - cw.x);
+            const double turn = pointer_tool::FoldTurn(std::atan2(lastWindow.y - cw.y, lastWindow.x - cw.x) -
+                                                       std::atan2(previousWindow.y - cw.y, previousWindow.x - cw.x));
             if (std::isfinite(turn))
                 ruler->rotateAngle += turn;
             if (IsKeyDown(kKeyControl) || ruler->keepSize)

@@ -2,6 +2,7 @@
 // Small helpers the pointer tool's handler files share.
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/image/point.h"
 #include "canvas/base/app_services.h"
@@ -15,6 +16,9 @@ inline int Trunc(double v)
         return 0;
     return int(std::max(-1073741824.0, std::min(1073741824.0, v)));
 }
+
+// The turn between two directions folded into [-pi, pi], so a step across the left of the centre is small.
+inline double FoldTurn(double radians) { return std::remainder(radians, 6.283185307179586); }
 
 // The busy cursor for the scope.
 struct TBusy {

@@ -431,6 +431,32 @@ TEST_F(FrameEditTest, PolygonEdgesBitmapCornersAndCancel)
     Release({250, 190});
 }
 
+TEST_F(FrameEditTest, ABitmapTurnsFromTheBarAndRecordsOnceAtPress)
+{
+    koru::CImage32 image;
+    ASSERT_TRUE(image.Resize(40, 20));
+    TComicFrameDesc placed;
+    placed.SetPlacement(150, 60, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(Frames().AddBitmap(image, placed, false));
+    const TRect bar(100, 160, 150, 30);
+    view.SetMaterialBarRect(bar);
+    undo.Clear();
+    // Round the left of the centre, where the direction's angle jumps by a full turn.
+    const TPointD start = view.WindowToCanvas(TPointD(bar.x + 2, bar.y + 15)), end(100, 20);
+    Press(start);
+    EXPECT_EQ(LastCaption(), "Rot Material");
+    EXPECT_TRUE(pointer.IsFrameRotating());
+    DragTo(start, {60, 80}, 6);
+    DragTo({60, 80}, end, 6);
+    Release(end);
+    const double expected = std::remainder(std::atan2(end.y - 60, end.x - 150) - std::atan2(start.y - 60, start.x - 150),
+                                           2 * M_PI);
+    EXPECT_NEAR(Frames().GetAt(0)->desc.rot, expected, 1e-9);
+    EXPECT_EQ(undo.GetStepCount(), 1) << "the release records no second step";
+    controller.Undo();
+    EXPECT_EQ(Frames().GetAt(0)->desc.rot, 0.0);
+}
+
 TEST_F(PointerEditTest, PenStrokesMoveSelectAndDeselect)
 {
     Build({{kLayerPen}}, 0);
@@ -455,6 +481,16 @@ TEST_F(PointerEditTest, PenStrokesMoveSelectAndDeselect)
     DragTo({60, 60}, {50, 50}, 2);
     Release({50, 50});
     EXPECT_EQ(undo.GetStepCount(), 0);
+    // A handle of the box scales the selected strokes from their press copy, recorded at press.
+    const TPointD corner = CPenStrokes::SelectionHandle(strokes.GetSelectionBox(), 4);
+    undo.Clear();
+    Drag(corner, {corner.x + 30, corner.y + 30});
+    EXPECT_EQ(LastCaption(), "Move Corner");
+    EXPECT_GT(strokes.At(0).Positions()[1].x, 90);
+    ExpectPoints(strokes.At(1).Positions(), {{200, 40}, {260, 60}});
+    controller.Undo();
+    ExpectPoints(strokes.At(0).Positions(), {{20, 20}, {80, 80}});
+    undo.Clear();
     // A band outside the box selects what it catches.
     Drag({190, 30}, {270, 70});
     EXPECT_FALSE(strokes.At(0).selected);

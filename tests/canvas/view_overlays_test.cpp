@@ -39,4 +39,25 @@ TEST_F(ViewOverlaysTest, ControllerViewDrawsTheGridOnlyWhenShown)
     EXPECT_EQ(ScreenPixel(int(off.x), int(off.y)), plainOff);
 }
 
+TEST_F(ViewOverlaysTest, TheFrameBarIsKeptWhereItWasDrawnOnlyWithThePathTool)
+{
+    auto* view = dynamic_cast<CScreenView*>(canvas->GetView());
+    ASSERT_NE(view, nullptr);
+    CLayer* layer = Doc().GetCurrentLayer();
+    ASSERT_TRUE(layer && layer->IsPixelLayer());
+    CComicFrameList& frames = layer->GetFrameList();
+    frames.Resize(Doc().GetWidth(), Doc().GetHeight());
+    TComicFrameDesc d;
+    d.SetRect(20, 20, 80, 60, 1);
+    ASSERT_TRUE(frames.AddFrame(d, true, true));
+    core->GetToolState().SetPath();
+    view->InvalidateAndUpdateAll();
+    // Under the frame: the mean x of its corners and its lowest edge.
+    const TPointD anchor = view->CanvasToWindow(TPointD(50, 60));
+    EXPECT_EQ(view->GetMaterialBarRect(), TRect(int(anchor.x - 60), int(anchor.y + 5), 150, 30));
+    core->GetToolState().SetBrush();
+    view->InvalidateAndUpdateAll();
+    EXPECT_TRUE(view->GetMaterialBarRect().IsEmpty());
+}
+
 }  // namespace
