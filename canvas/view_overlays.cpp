@@ -7,11 +7,14 @@
 #include "canvas/base/view_options.h"
 #include "canvas/comic_guide_overlay.h"
 #include "canvas/grid_overlay.h"
+#include "canvas/overlay_images.h"
 #include "canvas/screen_view.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
+
+CViewOverlays::CViewOverlays() { LoadToolbarIcons(m_renderer); }
 
 void CViewOverlays::SyncView(const CScreenView& view)
 {

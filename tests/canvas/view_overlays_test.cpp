@@ -54,7 +54,13 @@ TEST_F(ViewOverlaysTest, TheFrameBarIsKeptWhereItWasDrawnOnlyWithThePathTool)
     view->InvalidateAndUpdateAll();
     // Under the frame: the mean x of its corners and its lowest edge.
     const TPointD anchor = view->CanvasToWindow(TPointD(50, 60));
-    EXPECT_EQ(view->GetMaterialBarRect(), TRect(int(anchor.x - 60), int(anchor.y + 5), 150, 30));
+    const TRect bar = view->GetMaterialBarRect();
+    EXPECT_EQ(bar, TRect(int(anchor.x - 60), int(anchor.y + 5), 150, 30));
+    // The icons are drawn on the white bar.
+    int marked = 0;
+    for (int x = bar.x; x < bar.Right(); ++x)
+        marked += ScreenPixel(x, bar.y + 15) != 0xFFFFFFFFu;
+    EXPECT_GT(marked, 10);
     core->GetToolState().SetBrush();
     view->InvalidateAndUpdateAll();
     EXPECT_TRUE(view->GetMaterialBarRect().IsEmpty());
