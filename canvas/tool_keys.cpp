@@ -67,6 +67,10 @@ int CToolController::OnKeyPress(int virtualKey)
     }
     if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
         DrawLineOverlay(MakePointerOverlayInput());
+    // A radial ruler being placed shows the keys' effect at once.
+    if (const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+        ruler && ruler->kind == CSnapRuler::kRadial && ruler->editing && m_view)
+        m_view->UpdateAll();
     const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
     if (!movingPointer && !IsTransformActive() && !m_handleHit.anchorHit)
         return flags;

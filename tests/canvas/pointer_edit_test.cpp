@@ -16,6 +16,7 @@
 #include "core/util/progress.h"
 #include "objects/base/material_list.h"
 #include "objects/base/material_render.h"
+#include "objects/base/object3d_list.h"
 #include "tools/base/snap.h"
 
 namespace {
@@ -675,4 +676,32 @@ TEST_F(PointerEditTest, CurveControlBoxAndGripsTakeThePress)
     Release({228, 60});
     EXPECT_EQ(ruler.kind, CSnapRuler::kOff);
     EXPECT_EQ(undo.GetStepCount(), 0) << "a control-box press never reaches the tool";
+}
+
+TEST_F(PointerEditTest, The3DRulerInEditModeMakesThePickedObjectCurrent)
+{
+    Build({{kLayer32bpp}, {kLayerVector}}, 0);
+    tool.SetFillRect();
+    int index = -1;
+    CMaterial* stage = Layer(1)->GetObjectList().AppendNew(index);
+    stage->MakeStage3D();
+    stage->AppendBox(100, 100, 100);
+    stage->AppendPlane(4000, 4000, 4, 4);
+    stage->GetRect() = TRect(0, 0, kWidth, kHeight);
+    C3DObjectList& objects = stage->Get3DObjects();
+    objects.SetCurrentIndex(1);
+    const TPointD centre(kWidth / 2, kHeight / 2);
+    ASSERT_EQ(stage->Get3DRenderer().PickObject(TRect(0, 0, kWidth, kHeight), int(centre.x), int(centre.y)), 0)
+        << "the box in the middle of the stage";
+    ruler.kind = CSnapRuler::k3D;
+    ruler.editing = true;
+    Hover(centre);
+    EXPECT_EQ(objects.GetCurrentIndex(), 0);
+    EXPECT_TRUE(objects.IsSelected(0));
+    EXPECT_FALSE(objects.IsSelected(1));
+    // Outside edit mode the pointer picks nothing.
+    objects.SetCurrentIndex(1);
+    ruler.editing = false;
+    Hover({centre.x + 1, centre.y});
+    EXPECT_EQ(objects.GetCurrentIndex(), 1);
 }
