@@ -2,8 +2,8 @@
 // the brush extras (Shift line, clone source, brush-size drag), shape fills and selections, polygon and
 // lasso points, bucket with drag fill, wand, selection move, gradient and division lines, the move tool, text
 // picking and colour picking; the hand, rotate and zoom drags; the double click, long press and the cancel
-// of a lost release. The editing of snap rulers, path anchors, frame items, pen strokes and transform
-// handles is called at its place and handles nothing yet.
+// of a lost release; the transform handles. The editing of snap rulers (object_tool_ruler.cpp), path
+// anchors (object_tool_path.cpp), frame items and pen strokes (object_tool_frames.cpp) is called at its place.
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +159,6 @@ void CPointerTool::ResetDrag()
 }
 
 bool CPointerTool::AcceptsHover() const { return m_drag == kDragNone; }
-
 
 bool CPointerTool::OverlayZoneInput(int /*x*/, int /*y*/, int /*value*/) { return false; }
 
