@@ -1614,7 +1614,8 @@ void CPointerTool::UpdateOverlays(int /*button*/)
             m_band = kBandPolyline;
         } else if (m_mouseDown && !hidden) {
             if (tool->IsFillRectTool() || tool->IsFillRectFrameTool() || tool->IsSelectRectTool() ||
-                (tool->IsPathTool() && !framesLayer && !c.GetPathHit().IsAnyDrag()))
+                (tool->IsPathTool() && !framesLayer && !c.GetPathHit().IsAnyDrag() && !c.GetPathHit().undoPushed &&
+                 !m_penStrokesMoving && m_grabbedCorner < 0))
                 m_band = kBandRect;
             else if (tool->IsFillEllipseTool() || tool->IsSelectEllipseTool())
                 m_band = kBandEllipse;

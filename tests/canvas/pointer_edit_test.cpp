@@ -479,6 +479,7 @@ TEST_F(PointerEditTest, PenStrokesMoveSelectAndDeselect)
     undo.Clear();
     Press({50, 50});
     DragTo({50, 50}, {60, 60}, 2);
+    EXPECT_EQ(pointer.GetRubberBand(), CPointerTool::kBandNone) << "no band while strokes move";
     DragTo({60, 60}, {50, 50}, 2);
     Release({50, 50});
     EXPECT_EQ(undo.GetStepCount(), 0);
@@ -493,7 +494,10 @@ TEST_F(PointerEditTest, PenStrokesMoveSelectAndDeselect)
     ExpectPoints(strokes.At(0).Positions(), {{20, 20}, {80, 80}});
     undo.Clear();
     // A band outside the box selects what it catches.
-    Drag({190, 30}, {270, 70});
+    Press({190, 30});
+    DragTo({190, 30}, {270, 70}, 2);
+    EXPECT_EQ(pointer.GetRubberBand(), CPointerTool::kBandRect);
+    Release({270, 70});
     EXPECT_FALSE(strokes.At(0).selected);
     EXPECT_TRUE(strokes.At(1).selected);
     // The hovered stroke is followed.
