@@ -93,11 +93,20 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
             }
         }
     }
-    // The frame items of a current pixel layer with the path tool, with the current item's button bar.
-    if (const CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsPixelLayer() && layer->IsVisible()) {
-        scene.frames = &layer->GetFrameList();
-        const TToolState* tool = doc->GetToolState();
-        scene.pathTool = tool && tool->IsPathTool();
+    // With the path tool: the frame items of a current pixel layer, with the current item's button bar, or
+    // the strokes of a current pen layer with the one under the pointer highlighted.
+    const TToolState* tool = doc->GetToolState();
+    scene.pathTool = tool && tool->IsPathTool();
+    if (const CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsVisible()) {
+        if (layer->IsPixelLayer()) {
+            scene.frames = &layer->GetFrameList();
+        } else if (layer->IsPen() && scene.pathTool && !view.IsTransformActive()) {
+            m_penStrokes = PenOverlayStrokes(layer->GetPenStrokes());
+            scene.penLayer = true;
+            scene.penStrokes = &m_penStrokes;
+            const int highlighted = view.GetHighlightedPenStroke();
+            scene.highlightedStroke = highlighted >= 0 && size_t(highlighted) < m_penStrokes.size() ? highlighted : -1;
+        }
     }
     const TComicGuide& guide = doc->GetComicGuide();
     if (guide.visible) {

@@ -18,4 +18,5 @@ private:
     void SyncView(const CScreenView& view);
 
     COverlayRenderer m_renderer;
+    std::vector<TPenOverlayStroke> m_penStrokes;  // the current pen layer's strokes as last drawn
 };

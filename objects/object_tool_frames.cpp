@@ -275,8 +275,10 @@ void CPointerTool::PenStrokesHover()
     const int index = layer->GetPenStrokes().HitTestStroke(pointerCanvas.x, pointerCanvas.y,
                                                            view->GetTransform().GetZoom());
     m_hoveredStroke = index;
-    if (index != m_previousHoveredStroke)
+    if (index != m_previousHoveredStroke) {
+        view->SetHighlightedPenStroke(index);
         view->UpdateAll();
+    }
     m_previousHoveredStroke = index;
 }
 

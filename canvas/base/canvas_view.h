@@ -234,6 +234,9 @@ public:
     // none is shown.
     const TRect& GetMaterialBarRect() const { return m_materialBarRect; }
     void SetMaterialBarRect(const TRect& r) { m_materialBarRect = r; }
+    // The pen stroke under the pointer that the overlays highlight; -1 none.
+    int GetHighlightedPenStroke() const { return m_highlightedPenStroke; }
+    void SetHighlightedPenStroke(int index) { m_highlightedPenStroke = index; }
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
@@ -251,6 +254,7 @@ private:
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
     TRect m_materialBarRect;
+    int m_highlightedPenStroke = -1;
     CDirtyRegionList m_dirtyRegions;
     std::mutex m_screenMutex;
     CViewNavigator m_navigator{this};

@@ -503,6 +503,7 @@ TEST_F(PointerEditTest, PenStrokesMoveSelectAndDeselect)
     // The hovered stroke is followed.
     Hover({230, 50});
     EXPECT_EQ(pointer.GetHoveredStroke(), 1);
+    EXPECT_EQ(view.GetHighlightedPenStroke(), 1) << "the view highlights it";
     // A double click clears the selection; the press after it is ignored.
     pointer.OnDoubleClick();
     EXPECT_EQ(strokes.GetSelectedCount(), 0);

@@ -66,4 +66,23 @@ TEST_F(ViewOverlaysTest, TheFrameBarIsKeptWhereItWasDrawnOnlyWithThePathTool)
     EXPECT_TRUE(view->GetMaterialBarRect().IsEmpty());
 }
 
+TEST_F(ViewOverlaysTest, AHoveredPenStrokeIsHighlightedWithThePathTool)
+{
+    auto* view = dynamic_cast<CScreenView*>(canvas->GetView());
+    ASSERT_NE(view, nullptr);
+    CToolController* tools = canvas->GetToolController();
+    tools->AddLayer(CToolController::kAddPen);
+    CLayer* layer = Doc().GetCurrentLayer();
+    ASSERT_TRUE(layer && layer->IsPen());
+    layer->GetPenStrokes().Strokes().push_back(TPenStroke::FromPoints({{20, 40}, {120, 40}}, 2.0));
+    core->GetToolState().SetPath();
+    view->InvalidateAndUpdateAll();
+    const TPointD on = view->CanvasToWindow(TPointD(70, 40));
+    const uint32_t plain = ScreenPixel(int(on.x), int(on.y));
+    tools->GetPointerTool().OnHover(on.x, on.y, false);
+    EXPECT_EQ(view->GetHighlightedPenStroke(), 0);
+    view->InvalidateAndUpdateAll();
+    EXPECT_NE(ScreenPixel(int(on.x), int(on.y)), plain);
+}
+
 }  // namespace
