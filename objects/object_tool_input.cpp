@@ -894,6 +894,8 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     SetPosition(x, y, pressure);
     int mask = 0;
     // 2
+    const CSnapRuler* activeRuler = c.GetDocument() ? c.GetDocument()->GetSnapRuler() : nullptr;
+    m_rulerVertexMoving = activeRuler && activeRuler->pointDrag;
     mask |= SnapRulerRelease();
     // 3
     if (!m_mouseDown) {
@@ -1017,7 +1019,7 @@ int CPointerTool::RectRelease()
     const bool select = tool.IsSelectRectTool();
     if (!(fill || select || tool.IsPathTool()))
         return 0;
-    if ((select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable())
+    if ((select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable() || m_rulerVertexMoving)
         return 0;
     if (tool.IsPathTool()) {
         // The rubber band over the objects of a vector layer or the strokes of a pen layer.
@@ -1074,7 +1076,8 @@ int CPointerTool::EllipseRelease()
     CPaintContext& paint = *c.GetPaintContext();
     const bool fill = tool.IsFillEllipseTool();
     const bool select = tool.IsSelectEllipseTool();
-    if (!(fill || select) || (select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable())
+    if (!(fill || select) || (select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable() ||
+        m_rulerVertexMoving)
         return 0;
     double x, y, w, h;
     if (fill) {
@@ -1097,7 +1100,7 @@ int CPointerTool::EllipseRelease()
 int CPointerTool::DivideRelease()
 {
     CToolController& c = *m_controller;
-    if (!c.GetDocument()->GetToolState()->IsDivTool())
+    if (!c.GetDocument()->GetToolState()->IsDivTool() || m_rulerVertexMoving)
         return 0;
     double ex = Trunc(pointerCanvas.x), ey = Trunc(pointerCanvas.y);
     const double sx = Trunc(pressCanvas.x), sy = Trunc(pressCanvas.y);

@@ -370,6 +370,7 @@ private:
     TPointD m_penMoveTotal;   // canvas
     TRect m_penBoxAtPress;    // the selected strokes' box at press
     std::vector<TPointD> m_rulerPointsAtPress;  // the curve's points when its Ctrl ellipse drag began
+    bool m_rulerVertexMoving = false;  // the release ends a curve point's move: no shape is drawn
 };
 
 // The names the layer commands, the stroke tool and the older handlers know the pointer tool by.

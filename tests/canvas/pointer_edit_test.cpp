@@ -710,3 +710,32 @@ TEST_F(PointerEditTest, The3DRulerInEditModeMakesThePickedObjectCurrent)
     Hover({centre.x + 1, centre.y});
     EXPECT_EQ(objects.GetCurrentIndex(), 1);
 }
+
+TEST_F(PointerEditTest, RulerCentresFollowInEditModeAndCtrlMovesOneCurvePoint)
+{
+    Build({{kLayer32bpp}}, 0);
+    tool.SetFillRect();
+    for (int kind : {int(CSnapRuler::kRadial), int(CSnapRuler::kCircle)}) {
+        SCOPED_TRACE(kind);
+        ruler.kind = kind;
+        ruler.editing = true;
+        Hover({120.7, 80.2});
+        EXPECT_EQ(ruler.centreX, 120);
+        EXPECT_EQ(ruler.centreY, 80);
+    }
+    // Outside edit mode, Ctrl on a curve point within 8 window pixels moves that point alone.
+    ruler.kind = CSnapRuler::kCurve;
+    ruler.editing = false;
+    ruler.points = ruler.savedPoints = {{50, 50}, {100, 50}, {150, 60}};
+    Keys({kKeyControl});
+    Press({104, 53});
+    EXPECT_TRUE(ruler.pointDrag);
+    EXPECT_EQ(ruler.pointDragIndex, 1);
+    DragTo({104, 53}, {114, 73}, 2);
+    Release({114, 73});
+    Keys({});
+    ExpectPoints(ruler.points, {{50, 50}, {110, 70}, {150, 60}});
+    EXPECT_FALSE(ruler.pointDrag);
+    EXPECT_EQ(ruler.savedPoints, ruler.points);
+    EXPECT_EQ(undo.GetStepCount(), 0) << "the rectangle fill stays out of a vertex move";
+}
