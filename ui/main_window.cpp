@@ -362,6 +362,7 @@ void MainWindow::fillHost()
         return list;
     };
     host.transformBar = [this]() -> CTransformFreeBarControls* { return m_central->transformBar(); };
+    host.frameProperties = [this] { framePropertyCallback(); };
     host.transformMeshBar = [this]() -> CTransformMeshBarControls* { return m_central->transformMeshBar(); };
     host.openFile = [this](const QString& path, int) -> TCanvasRecord* {
         WidgetCanvas* canvas = openDocumentFile(path, false);
