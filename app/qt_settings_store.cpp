@@ -41,3 +41,22 @@ void CQtSettingsStore::WriteText(const std::string& key, const std::string& text
     if (m_readable)
         m_settings->setValue(QString::fromStdString(key), QString::fromStdString(text));
 }
+
+QVariant CQtSettingsStore::Value(const QString& key) const
+{
+    if (!m_readable || !m_settings->contains(key))
+        return QVariant();
+    return m_settings->value(key);
+}
+
+void CQtSettingsStore::SetValue(const QString& key, const QVariant& value)
+{
+    if (m_readable)
+        m_settings->setValue(key, value);
+}
+
+void CQtSettingsStore::Remove(const QString& key)
+{
+    if (m_readable)
+        m_settings->remove(key);
+}

@@ -39,6 +39,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/panel_manager.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -185,6 +186,7 @@ MainWindow::~MainWindow()
         mainWindow = nullptr;
         MainWindowHost() = TMainWindowHost();
     }
+    PanelManager::instance().unregister(this);
     m_autoSave.SetHost(nullptr);
     if (m_configSettings) {
         m_configSettings->Sync();
@@ -299,11 +301,8 @@ void MainWindow::installQtTranslator()
     }
 }
 
-void MainWindow::loadBrushSizes() {}
 void MainWindow::buildToolBox() {}
 void MainWindow::buildOptionBars() {}
-void MainWindow::buildDocks() {}
-void MainWindow::fillPanelManager() {}
 
 void MainWindow::applyStartViewOptions()
 {
@@ -319,11 +318,6 @@ void MainWindow::applyCurrentBrush() {}
 
 void MainWindow::setExtendedLayerKinds(bool on) { m_extendedLayerKinds = on; }
 
-void MainWindow::loadConfig() { LoadMonitorProfileSetting(); }
-void MainWindow::loadBrushLists() {}
-void MainWindow::loadLegacyGroupLists() {}
-void MainWindow::loadPalettes() {}
-void MainWindow::loadColorHistory() {}
 void MainWindow::loadShortcuts() {}
 void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
@@ -385,8 +379,14 @@ void MainWindow::fillHost()
     host.addDebugLogLines = [this](const QStringList& lines) { addDebugLogLines(lines); };
     host.addBenchLog = [this](const QString& line) { addBenchLog(line); };
     host.addBenchLogLines = [this](const QStringList& lines) { addBenchLogLines(lines); };
-    host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
-    host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
+    // "main/bsEditorFolder" of the one settings store.
+    host.getBsEditorFolder = [this] {
+        return m_configSettings ? m_configSettings->Value(QStringLiteral("main/bsEditorFolder")).toString() : QString();
+    };
+    host.setBsEditorFolder = [this](const QString& folder) {
+        if (m_configSettings)
+            m_configSettings->SetValue(QStringLiteral("main/bsEditorFolder"), folder);
+    };
     m_autoSave.SetHost(&host);
 }
 
@@ -492,13 +492,6 @@ void MainWindow::onHelpConfig()
 }
 
 void MainWindow::setSmallIcon(bool small) {}
-void MainWindow::setAllDocksVisible(bool on) {}
-void MainWindow::setPanelTrackingSuspended(bool on) {}
-void MainWindow::saveConfig() {}
-void MainWindow::saveBrushLists() {}
-void MainWindow::saveBrushSizes() {}
-void MainWindow::savePalettes() {}
-void MainWindow::saveColorHistory() {}
 
 // ---- Close, activation, keys and size ----
 
