@@ -165,7 +165,7 @@ void MainWindow::onWindowStyle(QAction* action)
     setDarkStyle(dark);
     CAppCore::Get()->GetViewOptions().surroundColor = dark ? 0xFF4A4747u : 0xFF707070u;
     if (name == QLatin1String("Default")) {
-        QApplication::setStyle(new QProxyStyle(QStyleFactory::create(QApplication::style()->objectName())));
+        QApplication::setStyle(new QProxyStyle);
         QIcon::setThemeName(QString());
     } else if (QStyle* style = QStyleFactory::create(name)) {
         QApplication::setStyle(style);

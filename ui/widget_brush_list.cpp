@@ -413,3 +413,44 @@ CBrushInfo* WidgetBrushList::addBrushAfterCurrent(const CBrushInfo& brush)
     applyCurrentBrush();
     return &l.brushes[size_t(at)];
 }
+
+void WidgetBrushList::duplicateCurrent()
+{
+    TList& l = shownList();
+    if (l.current < 0 || l.current >= int(l.brushes.size()))
+        return;
+    const CBrushInfo copy = l.brushes[size_t(l.current)];
+    l.brushes.insert(l.brushes.begin() + l.current, copy);
+    updateLayout();
+    applyCurrentBrush();
+    saveLists();
+}
+
+void WidgetBrushList::removeBrush(int index)
+{
+    TList& l = shownList();
+    if (index < 0 || index >= int(l.brushes.size()))
+        return;
+    const CBrushInfo& removed = l.brushes[size_t(index)];
+    // A file only this entry uses goes with it.
+    const auto users = [&l](auto same) { return std::count_if(l.brushes.begin(), l.brushes.end(), same); };
+    if (removed.UsesBitmapFile() && !removed.FirstTip().uFile.isEmpty()) {
+        const QString file = removed.FirstTip().uFile;
+        if (users([&file](const CBrushInfo& b) { return b.UsesBitmapFile() && b.FirstTip().uFile == file; }) == 1)
+            QFile::remove(GetBrushBitmapFolder() + file);
+    }
+    if (removed.kind == kBrushScript && !removed.options.scriptFile.isEmpty()) {
+        const QString file = removed.options.scriptFile;
+        if (users([&file](const CBrushInfo& b) { return b.kind == kBrushScript && b.options.scriptFile == file; }) == 1) {
+            const QString path = GetBrushScriptFolder() + file;
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::WriteOther);
+            QFile::remove(path);
+        }
+    }
+    l.brushes.erase(l.brushes.begin() + index);
+    const int n = int(l.brushes.size());
+    l.current = n == 0 ? -1 : std::clamp(index, 0, n - 1);
+    applyCurrentBrush();
+    updateLayout();
+    saveLists();
+}

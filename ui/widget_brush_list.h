@@ -79,6 +79,11 @@ public:
     // A copy inserted after the current entry in its group, made current, saved and applied; a brush of the
     // unified kind is refused (null).
     CBrushInfo* addBrushAfterCurrent(const CBrushInfo& brush);
+    // A copy of the current entry inserted at its index (the copy is current), applied and saved.
+    void duplicateCurrent();
+    // The entry erased (its tip picture or script file deleted when no other entry of the list uses it),
+    // the index kept in the list, applied and saved.
+    void removeBrush(int index);
     // Geometry and repaint (the drawing comes with the panel's widgets).
     void updateLayout() { update(); }
 

@@ -1,9 +1,11 @@
 #include "ui/widget_brush_panels.h"
 
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "i18n/panel_texts.h"
 #include "ui/panel_manager.h"
 #include "ui/widget_brush_list.h"
 
@@ -12,7 +14,30 @@ WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new WidgetBrushList(this);
-    layout->addWidget(m_list);
+    m_bottom = new WidgetBrushBottom(m_list, this);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_bottom);
+}
+
+void WidgetBrushBottom::onDuplicate()
+{
+    m_list->duplicateCurrent();
+    PanelManager& panels = PanelManager::instance();
+    if (panels.brushControl)
+        panels.brushControl->updateControl();
+    if (panels.brushPreview)
+        panels.brushPreview->renderPreview();
+}
+
+void WidgetBrushBottom::onRemove()
+{
+    CBrushInfo* entry = m_list->currentEntry();
+    if (m_list->count() <= 1 || !entry)
+        return;
+    const QString text = trBrushList(3) + QStringLiteral("\n\n") + entry->name;
+    if (QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    m_list->removeBrush(m_list->currentIndex());
 }
 
 void WidgetBrushControl::setBrushSize(double size)

@@ -9,13 +9,28 @@
 
 class WidgetBrushList;
 
+// The brush dock's button row.
+class WidgetBrushBottom : public QWidget {
+public:
+    WidgetBrushBottom(WidgetBrushList* list, QWidget* parent = nullptr) : QWidget(parent), m_list(list) {}
+    // A copy of the current brush inserted at its place (the copy becomes current); both lists saved.
+    void onDuplicate();
+    // With more than one brush, asks and removes the current one; with one it does nothing.
+    void onRemove();
+
+private:
+    WidgetBrushList* m_list;
+};
+
 class WidgetBrush : public PanelWidget {
 public:
     explicit WidgetBrush(QWidget* parent = nullptr);
     WidgetBrushList* brushList() const { return m_list; }
+    WidgetBrushBottom* bottom() const { return m_bottom; }
 
 private:
     WidgetBrushList* m_list = nullptr;
+    WidgetBrushBottom* m_bottom = nullptr;
 };
 
 class WidgetBrushControl : public PanelWidget {

@@ -2,6 +2,85 @@
 
 #include <QVBoxLayout>
 
+#include "canvas/app_core.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/document_holder.h"
+#include "canvas/base/view_options.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "ui/main_window.h"
+#include "ui/main_window_global.h"
+#include "ui/widget_canvas.h"
+
+namespace {
+
+CCanvasController* CurrentController()
+{
+    WidgetCanvas* canvas = mainWindow ? mainWindow->currentCanvas() : nullptr;
+    return canvas ? canvas->GetController() : nullptr;
+}
+
+CToolController* CurrentTools()
+{
+    CCanvasController* controller = CurrentController();
+    return controller ? controller->GetToolController() : nullptr;
+}
+
+}  // namespace
+
+void WidgetLayerPanel::onClip()
+{
+    CToolController* tools = CurrentTools();
+    if (!tools)
+        return;
+    BeginWaitCursor();
+    tools->SetClipping();
+    if (WidgetCanvas* canvas = mainWindow->currentCanvas())
+        canvas->update();
+    mainWindow->mangaUpdate(0x20);
+    EndWaitCursor();
+}
+
+void WidgetLayerPanel::onLock()
+{
+    if (CToolController* tools = CurrentTools()) {
+        tools->SetLocked();
+        mainWindow->updateUndoActions();
+    }
+}
+
+void WidgetLayerPanel::onProtect()
+{
+    if (CToolController* tools = CurrentTools()) {
+        tools->SetProtectAlpha();
+        mainWindow->updateUndoActions();
+    }
+}
+
+void WidgetLayerPanel::toggleDraft()
+{
+    if (CToolController* tools = CurrentTools()) {
+        tools->SetDraft();
+        mainWindow->updateUndoActions();
+    }
+}
+
+void WidgetLayerPanel::setCurrentLayerVisible(bool visible)
+{
+    CCanvasController* controller = CurrentController();
+    CDocument* doc = controller ? controller->GetDocument() : nullptr;
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    if (CAppCore::Get()->GetViewOptions().undoShowsLayer && controller->GetHolder())
+        CToolController::SetLayerVisible(doc, controller->GetHolder()->undo);
+    layer->SetVisible(visible);
+    mainWindow->mangaUpdate(0x221);
+    mainWindow->updateUndoActions();
+}
+
 WidgetLayer::WidgetLayer(QWidget* parent) : PanelWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);

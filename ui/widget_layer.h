@@ -24,6 +24,13 @@ public:
     static constexpr int kDefaultCustomOpacity = 66;
     explicit WidgetLayerPanel(QWidget* parent = nullptr) : QWidget(parent) {}
     void updateControls() {}
+    // The current layer's flags through the current canvas's tool controller, with the panel refreshes.
+    void onClip();
+    void onLock();
+    void onProtect();
+    void toggleDraft();
+    // "Layer Visible" recorded when "env/undoLayerVisible" is on, then the current layer shown or hidden.
+    void setCurrentLayerVisible(bool visible);
     // The custom entry of the opacity presets, 0..100.
     void setCustomOpacity(int percent) { m_customOpacity = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
     int customOpacity() const { return m_customOpacity; }

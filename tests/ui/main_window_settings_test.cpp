@@ -506,6 +506,22 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
     EXPECT_EQ(Paint().CurrentBrush().name, QStringLiteral("added"));
     // The brush list itself is untouched and empty.
     EXPECT_TRUE(list.list(WidgetBrushList::kBrushList).brushes.empty());
+
+    // Duplicating makes the copy current at the entry's place; removing keeps the index in the list.
+    const int count = list.count();
+    list.duplicateCurrent();
+    EXPECT_EQ(list.count(), count + 1);
+    EXPECT_EQ(list.currentIndex(), 1);
+    EXPECT_EQ(list.list(WidgetBrushList::kEraserList).brushes[2].name, QStringLiteral("added"));
+    list.selectCurrent(list.count() - 1);
+    list.removeBrush(list.currentIndex());
+    EXPECT_EQ(list.count(), count);
+    EXPECT_EQ(list.currentIndex(), count - 1);
+    while (list.count() > 0)
+        list.removeBrush(0);
+    EXPECT_EQ(list.currentIndex(), -1);
+    EXPECT_EQ(list.appliedBrush(), nullptr);
+    EXPECT_EQ(&Paint().CurrentBrush(), &Paint().defaultBrush);
 }
 
 // ---- Docks and the Window menu ----
