@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -239,6 +240,7 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
     // The keys saveConfig writes besides the table's values.
     for (const char* key : {"main/geometry2", "main/windowState2", "layer/visible", "statusBar/visible"})
         EXPECT_TRUE(s->contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(s->contains(QStringLiteral("main/style")));  // no style menu is offered
     EXPECT_EQ(Ini(home.Path("Language.ini"))->value(QStringLiteral("language/index")).toInt(), 0);
     EXPECT_TRUE(QFile::exists(home.Path("grad.xml")));
     EXPECT_FALSE(QFile::exists(home.Path("Initialize.ini")));  // removed at the end of a normal close
@@ -324,6 +326,43 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
     // The paint context no longer points into a destroyed list.
     EXPECT_EQ(&Paint().CurrentBrush(), &Paint().defaultBrush);
     EXPECT_EQ(PanelManager::instance().window, nullptr);
+}
+
+TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
+{
+    // Truncated and hand-edited files: no crash; a Config.ini that Qt cannot parse reads as absent keys
+    // and is not written over.
+    {
+        SettingsHome home;
+        const QByteArray broken = "[main]\ngeometry2=@ByteArray(\\x1\\x2\nwindowState2=@Variant(\\0\\0\n"
+                                  "[color]\ntype=0\npaletteIndex=@Invalid()\n[env\nrotate=45\n[view]\ngridSub=4";
+        home.Write("Config.ini", broken);
+        home.Write("ColorHistory.ini", "[0]\nr=@Variant(\\0\\0\\0\\x86");
+        home.Write("BrushSize.ini", "\x01\x02\xff[[[");
+        home.Write("Palette.ini", "");
+        View().grid = TGridSettings();
+        MainWindow window;
+        Settle();
+        EXPECT_EQ(View().grid.sub, 1);
+        EXPECT_EQ(window.colorPanel()->picker()->pickerMode(), 1);
+        EXPECT_EQ(window.palettePanel()->currentPage(), 0);
+        EXPECT_EQ(window.brushSizes().size(), 28u);
+        EXPECT_TRUE(window.palettePanel()->palettes()[0].empty());  // an existing empty file: an empty page
+        EXPECT_LE(window.colorHistoryPanel()->colors().size(), 1u);
+        EXPECT_TRUE(window.close());
+        QFile config(home.Path("Config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        EXPECT_EQ(config.readAll(), broken);
+    }
+    // A Config.ini that Qt cannot read stays as it is.
+    {
+        SettingsHome home;
+        ASSERT_TRUE(QDir().mkpath(home.Path("Config.ini")));
+        MainWindow window;
+        Settle();
+        EXPECT_TRUE(window.close());
+        EXPECT_TRUE(QFileInfo(home.Path("Config.ini")).isDir());
+    }
 }
 
 // ---- List files ----
