@@ -42,7 +42,7 @@ struct TDockRow {
 };
 
 // In the order createDocks builds them (the panel index order).
-const TDockRow kDocks[MainWindow::kPanelCount] = {
+const TDockRow kDockRows[MainWindow::kPanelCount] = {
     {"DockColor", 40, Qt::LeftDockWidgetArea},        {"DockColorHistory", 49, Qt::LeftDockWidgetArea},
     {"DockPalette", 46, Qt::LeftDockWidgetArea},      {"DockBrushPreview", 45, Qt::LeftDockWidgetArea},
     {"DockBrushControl", 41, Qt::LeftDockWidgetArea}, {"DockBrush", 42, Qt::LeftDockWidgetArea},
@@ -51,7 +51,7 @@ const TDockRow kDocks[MainWindow::kPanelCount] = {
 };
 
 // The order of setAllDocksVisible and of Show/Hide's hiding: Brush Size before the right-hand docks.
-const int kShowOrder[MainWindow::kPanelCount] = {
+const int kDockShowOrder[MainWindow::kPanelCount] = {
     MainWindow::kPanelColor,        MainWindow::kPanelColorHistory, MainWindow::kPanelPalette,
     MainWindow::kPanelBrushPreview, MainWindow::kPanelBrushControl, MainWindow::kPanelBrush,
     MainWindow::kPanelBrushSize,    MainWindow::kPanelNavi,         MainWindow::kPanelLayer,
@@ -100,7 +100,7 @@ void MainWindow::createDocks()
     m_brushSizePanel->setSizeList(&m_brushSizes);
     m_brush->brushList()->setListSaver([this] { return saveBrushLists(); });
     for (int i = 0; i < kPanelCount; ++i) {
-        const TDockRow& row = kDocks[i];
+        const TDockRow& row = kDockRows[i];
         auto* dock = new QDockWidget;
         dock->setObjectName(QLatin1String(row.objectName));
         dock->setWindowTitle(trTool(row.titleId));
@@ -136,7 +136,7 @@ void MainWindow::applyPanelVisibility()
 
 void MainWindow::setAllDocksVisible(bool on)
 {
-    for (int i : kShowOrder)
+    for (int i : kDockShowOrder)
         if (QDockWidget* d = dock(i))
             d->setVisible(on);
 }
@@ -209,7 +209,7 @@ void MainWindow::onWindowShowHide()
         restoreState(m_savedPanelState, 0);
     } else {
         m_savedPanelState = saveState(0);
-        for (int i : kShowOrder)
+        for (int i : kDockShowOrder)
             if (panel(i) && !panel(i)->hiddenFlag && dock(i))
                 dock(i)->hide();
     }

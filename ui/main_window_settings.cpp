@@ -38,10 +38,10 @@
 
 namespace {
 
-CViewOptions& View() { return CAppCore::Get()->GetViewOptions(); }
-CPaintContext& Paint() { return CAppCore::Get()->GetPaintContext(); }
+CViewOptions& ConfigView() { return CAppCore::Get()->GetViewOptions(); }
+CPaintContext& ConfigPaint() { return CAppCore::Get()->GetPaintContext(); }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A row kept by the view settings: read and written there by its key, with their rules.
 template <const char* const& Key>
@@ -50,11 +50,11 @@ MainWindow::TConfigRow ViewRow()
     return {Key, ESettingType::Call, QVariant(), true,
             [](MainWindow& w, const QVariant&) {
                 if (const CQtSettingsStore* s = w.configSettings())
-                    LoadViewOption(View(), *s, Key);
+                    LoadViewOption(ConfigView(), *s, Key);
             },
             [](MainWindow& w) {
                 if (CQtSettingsStore* s = w.configSettings())
-                    SaveViewOption(View(), *s, Key);
+                    SaveViewOption(ConfigView(), *s, Key);
                 return QVariant();
             }};
 }
@@ -75,7 +75,7 @@ const TVisibleKey kVisibleWritten[] = {
 const int kVisibleReadOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9};
 
 // The transform bars' interpolation index: 0 becomes 1, a value outside the combo is not taken.
-bool FilterIndex(const QVariant& v, int& out)
+bool TransformFilterIndex(const QVariant& v, int& out)
 {
     const int index = v.toInt();
     if (index < 0 || index > 2)
@@ -84,7 +84,7 @@ bool FilterIndex(const QVariant& v, int& out)
     return true;
 }
 
-uint32_t WithChannel(uint32_t colour, int shift, int value)
+uint32_t WithColourChannel(uint32_t colour, int shift, int value)
 {
     return (colour & ~(0xFFu << shift)) | uint32_t(value & 0xFF) << shift;
 }
@@ -162,7 +162,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          [](MainWindow& w, const QVariant& v) { w.m_palette->list()->setLocked(v.toBool()); },
          [](MainWindow& w) { return QVariant(w.m_palette->list()->locked()); }},
         {"color/paletteIndex", T::Int, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_palette->selectPalette(Clamp(v.toInt(), 0, 15)); },
+         [](MainWindow& w, const QVariant& v) { w.m_palette->selectPalette(ClampConfig(v.toInt(), 0, 15)); },
          [](MainWindow& w) { return QVariant(w.m_palette->currentPage()); }},
         ViewRow<kSettingGrid>(),
         ViewRow<kSettingGridPixel>(),
@@ -184,18 +184,18 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          [](MainWindow& w, const QVariant& v) { w.m_frameWidth = std::max(1, v.toInt()); },
          [](MainWindow& w) { return QVariant(w.m_frameWidth); }},
         {"tool/spoitIgnoreLayerColor", T::Bool, QVariant(), true,
-         [](MainWindow&, const QVariant& v) { Paint().spoitIgnoreLayerColor = v.toBool(); },
-         [](MainWindow&) { return QVariant(Paint().spoitIgnoreLayerColor); }},
+         [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreLayerColor = v.toBool(); },
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreLayerColor); }},
         {"tool/spoitIgnoreDraft", T::Bool, QVariant(), true,
-         [](MainWindow&, const QVariant& v) { Paint().spoitIgnoreDraft = v.toBool(); },
-         [](MainWindow&) { return QVariant(Paint().spoitIgnoreDraft); }},
+         [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreDraft = v.toBool(); },
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreDraft); }},
         {"tool/spoitTransparent", T::Bool, QVariant(), true,
-         [](MainWindow&, const QVariant& v) { Paint().spoitTransparent = v.toBool(); },
-         [](MainWindow&) { return QVariant(Paint().spoitTransparent); }},
+         [](MainWindow&, const QVariant& v) { ConfigPaint().spoitTransparent = v.toBool(); },
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitTransparent); }},
         {"etc/transformFilter", T::Int, QVariant(), true,
          [](MainWindow& w, const QVariant& v) {
              int index = 0;
-             if (FilterIndex(v, index)) {
+             if (TransformFilterIndex(v, index)) {
                  AppContext().transformFilter = index;
                  if (CTransformFreeBarControls* bar = w.m_central->transformBar())
                      bar->setInterpolation(index);
@@ -205,7 +205,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
         {"etc/meshFilter", T::Int, QVariant(), true,
          [](MainWindow& w, const QVariant& v) {
              int index = 0;
-             if (FilterIndex(v, index)) {
+             if (TransformFilterIndex(v, index)) {
                  AppContext().meshFilter = index;
                  if (CTransformMeshBarControls* bar = w.m_central->transformMeshBar())
                      bar->setInterpolation(index);
@@ -226,33 +226,33 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          [](MainWindow& w, const QVariant& v) { w.m_ui->action_ColorRestore->setChecked(v.toBool()); },
          [](MainWindow& w) { return QVariant(w.m_ui->action_ColorRestore->isChecked()); },
          [](MainWindow& w) {
-             w.m_restoreFore = Paint().ForeColor();
-             w.m_restoreBack = Paint().BackColor();
+             w.m_restoreFore = ConfigPaint().ForeColor();
+             w.m_restoreBack = ConfigPaint().BackColor();
          }},
         // Each stored channel replaces one of the current colours while the restore is checked.
         {"etc/colorForeR", T::UChar, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithChannel(w.m_restoreFore, 16, v.toInt()); },
-         [](MainWindow&) { return QVariant(int(Paint().ForeColor() >> 16 & 0xFF)); }},
+         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 16, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() >> 16 & 0xFF)); }},
         {"etc/colorForeG", T::UChar, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithChannel(w.m_restoreFore, 8, v.toInt()); },
-         [](MainWindow&) { return QVariant(int(Paint().ForeColor() >> 8 & 0xFF)); }},
+         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 8, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() >> 8 & 0xFF)); }},
         {"etc/colorForeB", T::UChar, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithChannel(w.m_restoreFore, 0, v.toInt()); },
-         [](MainWindow&) { return QVariant(int(Paint().ForeColor() & 0xFF)); }},
+         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 0, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() & 0xFF)); }},
         {"etc/colorBgR", T::UChar, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithChannel(w.m_restoreBack, 16, v.toInt()); },
-         [](MainWindow&) { return QVariant(int(Paint().BackColor() >> 16 & 0xFF)); }},
+         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 16, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() >> 16 & 0xFF)); }},
         {"etc/colorBgG", T::UChar, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithChannel(w.m_restoreBack, 8, v.toInt()); },
-         [](MainWindow&) { return QVariant(int(Paint().BackColor() >> 8 & 0xFF)); }},
+         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 8, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() >> 8 & 0xFF)); }},
         {"etc/colorBgB", T::UChar, QVariant(), true,
-         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithChannel(w.m_restoreBack, 0, v.toInt()); },
-         [](MainWindow&) { return QVariant(int(Paint().BackColor() & 0xFF)); },
+         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 0, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() & 0xFF)); },
          [](MainWindow& w) { w.restoreColors(); }},
         ViewRow<kSettingWheel>(),
         ViewRow<kSettingRotate>(),
         {"env/jpeg", T::Int, QVariant(), true,
-         [](MainWindow&, const QVariant& v) { AppContext().jpegQuality = Clamp(v.toInt(), 0, 100); },
+         [](MainWindow&, const QVariant& v) { AppContext().jpegQuality = ClampConfig(v.toInt(), 0, 100); },
          [](MainWindow&) { return QVariant(AppContext().jpegQuality); }},
         ViewRow<kSettingZoomType>(),
         ViewRow<kSettingZoomDir>(),
@@ -266,7 +266,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
              const QVariant v = ConvertSettingValue(s->Value(QLatin1String(kSettingTabletApi)), T::Int);
              if (v.isValid())
                  w.m_tabletApi = v.toInt() < 0 ? -1 : std::min(v.toInt(), 2);
-             LoadViewOption(View(), *s, kSettingTabletApi);
+             LoadViewOption(ConfigView(), *s, kSettingTabletApi);
          },
          [](MainWindow& w) {
              if (CQtSettingsStore* s = w.configSettings())
@@ -297,11 +297,11 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          [](MainWindow&) { return QVariant(AppContext().showFullPath); }},
         {"env/huion", T::Bool, QVariant(), true, [](MainWindow& w, const QVariant& v) { w.m_huion = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_huion); },
-         [](MainWindow& w) { Paint().penCoordinates = !w.m_huion; }},
+         [](MainWindow& w) { ConfigPaint().penCoordinates = !w.m_huion; }},
         ViewRow<kSettingRightSpoit>(),
         {"env/brushPressureGamma", T::Double, QVariant(), true,
-         [](MainWindow&, const QVariant& v) { Paint().brushPressureGamma = std::clamp(v.toDouble(), 0.2, 4.0); },
-         [](MainWindow&) { return QVariant(Paint().brushPressureGamma); }},
+         [](MainWindow&, const QVariant& v) { ConfigPaint().brushPressureGamma = std::clamp(v.toDouble(), 0.2, 4.0); },
+         [](MainWindow&) { return QVariant(ConfigPaint().brushPressureGamma); }},
         {"env/autoSave", T::Bool, QVariant(), true,
          [](MainWindow& w, const QVariant& v) { w.m_autoSave.SetEnabled(v.toBool()); },
          [](MainWindow& w) { return QVariant(w.m_autoSave.IsEnabled()); }},
@@ -329,13 +329,13 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          ViewRow<kSettingUndoLayerVisible>().write,
          [](MainWindow& w) {
              if (CQtSettingsStore* s = w.configSettings())
-                 s->SetBool(kSettingUndoLayerVisible, View().undoShowsLayer);
+                 s->SetBool(kSettingUndoLayerVisible, ConfigView().undoShowsLayer);
          }},
         {kSettingLayerFolderType, T::Call, QVariant(), true, ViewRow<kSettingLayerFolderType>().read,
          ViewRow<kSettingLayerFolderType>().write,
          [](MainWindow& w) {
              if (CQtSettingsStore* s = w.configSettings())
-                 s->SetInt(kSettingLayerFolderType, View().layerFolderType);
+                 s->SetInt(kSettingLayerFolderType, ConfigView().layerFolderType);
          }},
         {"env/layerCustomOpacity", T::Int, QVariant(), true,
          [](MainWindow& w, const QVariant& v) { w.m_layer->layerPanel()->setCustomOpacity(v.toInt()); },
@@ -409,7 +409,7 @@ void MainWindow::restoreColors()
 {
     if (!m_ui->action_ColorRestore->isChecked())
         return;
-    CPaintContext& paint = Paint();
+    CPaintContext& paint = ConfigPaint();
     paint.SetForeColor(m_restoreFore | 0xFF000000u);
     paint.SetBackColor(m_restoreBack | 0xFF000000u);
     m_color->updateColors();

@@ -10,31 +10,31 @@
 
 namespace {
 
-std::unique_ptr<QSettings> Open(const QString& path) { return std::unique_ptr<QSettings>(newIniSettings(path)); }
+std::unique_ptr<QSettings> OpenListFile(const QString& path) { return std::unique_ptr<QSettings>(newIniSettings(path)); }
 
-int Channel(const QSettings& s, const QString& key)
+int ListChannel(const QSettings& s, const QString& key)
 {
     bool ok = false;
     const int v = s.value(key).toInt(&ok);
     return !ok ? 0 : v < 0 ? 0 : v > 255 ? 255 : v;
 }
 
-uint32_t ReadColour(const QSettings& s, const QString& prefix)
+uint32_t ReadListColour(const QSettings& s, const QString& prefix)
 {
-    return 0xFF000000u | uint32_t(Channel(s, prefix + QLatin1String("r"))) << 16 |
-           uint32_t(Channel(s, prefix + QLatin1String("g"))) << 8 | uint32_t(Channel(s, prefix + QLatin1String("b")));
+    return 0xFF000000u | uint32_t(ListChannel(s, prefix + QLatin1String("r"))) << 16 |
+           uint32_t(ListChannel(s, prefix + QLatin1String("g"))) << 8 | uint32_t(ListChannel(s, prefix + QLatin1String("b")));
 }
 
-void WriteColour(QSettings& s, const QString& prefix, uint32_t colour)
+void WriteListColour(QSettings& s, const QString& prefix, uint32_t colour)
 {
     s.setValue(prefix + QLatin1String("r"), QVariant::fromValue<uchar>(uchar(colour >> 16)));
     s.setValue(prefix + QLatin1String("g"), QVariant::fromValue<uchar>(uchar(colour >> 8)));
     s.setValue(prefix + QLatin1String("b"), QVariant::fromValue<uchar>(uchar(colour)));
 }
 
-QString Prefix(int n) { return QString::number(n) + QLatin1Char('/'); }
+QString ListEntryPrefix(int n) { return QString::number(n) + QLatin1Char('/'); }
 
-bool Finish(QSettings& s)
+bool FinishListFile(QSettings& s)
 {
     s.sync();
     return s.status() == QSettings::NoError;
@@ -47,30 +47,30 @@ bool ReadPaletteFile(const QString& path, std::vector<TPaletteColor>& colors)
     colors.clear();
     if (!QFileInfo(path).isFile())
         return false;
-    std::unique_ptr<QSettings> s = Open(path);
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return false;
     for (int n = 0;; ++n) {
-        const QString p = Prefix(n);
+        const QString p = ListEntryPrefix(n);
         if (!s->contains(p + QLatin1String("name")))
             break;
-        colors.push_back(TPaletteColor{ReadColour(*s, p), s->value(p + QLatin1String("name")).toString()});
+        colors.push_back(TPaletteColor{ReadListColour(*s, p), s->value(p + QLatin1String("name")).toString()});
     }
     return true;
 }
 
 bool WritePaletteFile(const QString& path, const std::vector<TPaletteColor>& colors)
 {
-    std::unique_ptr<QSettings> s = Open(path);
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return false;
     s->clear();
     for (size_t i = 0; i < colors.size(); ++i) {
-        const QString p = Prefix(int(i));
+        const QString p = ListEntryPrefix(int(i));
         s->setValue(p + QLatin1String("name"), colors[i].name);
-        WriteColour(*s, p, colors[i].colour);
+        WriteListColour(*s, p, colors[i].colour);
     }
-    return Finish(*s);
+    return FinishListFile(*s);
 }
 
 void ReadColorHistoryFile(const QString& path, std::vector<TPaletteColor>& colors, size_t maxCount)
@@ -78,37 +78,37 @@ void ReadColorHistoryFile(const QString& path, std::vector<TPaletteColor>& color
     colors.clear();
     if (!QFileInfo(path).isFile())
         return;
-    std::unique_ptr<QSettings> s = Open(path);
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return;
     for (int n = 0; colors.size() < maxCount; ++n) {
-        const QString p = Prefix(n);
+        const QString p = ListEntryPrefix(n);
         if (!s->contains(p + QLatin1String("r")))
             break;
-        colors.push_back(TPaletteColor{ReadColour(*s, p), QStringLiteral("NONAME")});
+        colors.push_back(TPaletteColor{ReadListColour(*s, p), QStringLiteral("NONAME")});
     }
 }
 
 bool WriteColorHistoryFile(const QString& path, const std::vector<TPaletteColor>& colors)
 {
-    std::unique_ptr<QSettings> s = Open(path);
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return false;
     s->clear();
     for (size_t i = 0; i < colors.size(); ++i)
-        WriteColour(*s, Prefix(int(i)), colors[i].colour);
-    return Finish(*s);
+        WriteListColour(*s, ListEntryPrefix(int(i)), colors[i].colour);
+    return FinishListFile(*s);
 }
 
 void ReadBrushSizeFile(const QString& path, std::vector<double>& sizes)
 {
     if (!QFileInfo(path).isFile())
         return;
-    std::unique_ptr<QSettings> s = Open(path);
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return;
     for (int n = 0;; ++n) {
-        const QString key = Prefix(n) + QLatin1String("size");
+        const QString key = ListEntryPrefix(n) + QLatin1String("size");
         if (!s->contains(key))
             break;
         bool ok = false;
@@ -120,13 +120,13 @@ void ReadBrushSizeFile(const QString& path, std::vector<double>& sizes)
 
 bool WriteBrushSizeFile(const QString& path, const std::vector<double>& sizes)
 {
-    std::unique_ptr<QSettings> s = Open(path);
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return false;
     s->clear();
     for (size_t i = 0; i < sizes.size(); ++i)
-        s->setValue(Prefix(int(i)) + QLatin1String("size"), sizes[i]);
-    return Finish(*s);
+        s->setValue(ListEntryPrefix(int(i)) + QLatin1String("size"), sizes[i]);
+    return FinishListFile(*s);
 }
 
 std::vector<TPaletteColor> BuiltinPalette()

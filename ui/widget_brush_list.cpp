@@ -40,7 +40,7 @@ bool saveBrushListXml(const QString& path, const std::vector<CBrushInfo>& brushe
 
 namespace {
 
-int LegacyKind(const QString& type)
+int LegacyBrushKind(const QString& type)
 {
     static const struct {
         const char* name;
@@ -55,7 +55,7 @@ int LegacyKind(const QString& type)
     return kBrushPen;
 }
 
-bool ReadDouble(const QSettings& s, const QString& key, double& out)
+bool LegacyReadDouble(const QSettings& s, const QString& key, double& out)
 {
     if (!s.contains(key))
         return false;
@@ -67,7 +67,7 @@ bool ReadDouble(const QSettings& s, const QString& key, double& out)
     return true;
 }
 
-bool ReadInt(const QSettings& s, const QString& key, int& out)
+bool LegacyReadInt(const QSettings& s, const QString& key, int& out)
 {
     if (!s.contains(key))
         return false;
@@ -83,20 +83,20 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
     b.name = s.value(p + QStringLiteral("name")).toString();
     const QString type = s.value(p + QStringLiteral("type")).toString();
     if (s.contains(p + QStringLiteral("type")))
-        b.SetKind(LegacyKind(type));
+        b.SetKind(LegacyBrushKind(type));
     if (s.contains(p + QStringLiteral("blend")))
         b.blend = int(BlendModeFromName(s.value(p + QStringLiteral("blend")).toString().toStdString()));
     int group = b.group;
-    if (ReadInt(s, p + QStringLiteral("group"), group))
+    if (LegacyReadInt(s, p + QStringLiteral("group"), group))
         b.group = group;
     double width = b.R;
-    const bool hasWidth = ReadDouble(s, p + QStringLiteral("width"), width);
+    const bool hasWidth = LegacyReadDouble(s, p + QStringLiteral("width"), width);
     b.SetRadius(hasWidth ? width : b.R, true);
     double minR = b.minR;
-    if (ReadDouble(s, p + QStringLiteral("min"), minR))
+    if (LegacyReadDouble(s, p + QStringLiteral("min"), minR))
         b.SetMinRadius(minR);
     double alpha = b.alpha;
-    if (ReadDouble(s, p + QStringLiteral("opacity"), alpha))
+    if (LegacyReadDouble(s, p + QStringLiteral("opacity"), alpha))
         b.alpha = std::clamp(alpha, 0.0, 1.0);
     TUnifiedBrushParams& block = b.blocks[0];
     if (s.contains(p + QStringLiteral("pSize")))
@@ -104,10 +104,10 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
     if (s.contains(p + QStringLiteral("pAlpha")))
         block.uOpacityControl.enabled[kInputPressure] = s.value(p + QStringLiteral("pAlpha")).toBool();
     double gamma = b.control;
-    if (ReadDouble(s, p + QStringLiteral("pGamma"), gamma))
+    if (LegacyReadDouble(s, p + QStringLiteral("pGamma"), gamma))
         b.control = std::clamp(gamma, 0.2, 4.0);
     int stabiliser = b.correction;
-    if (ReadInt(s, p + QStringLiteral("stabilizer"), stabiliser))
+    if (LegacyReadInt(s, p + QStringLiteral("stabilizer"), stabiliser))
         b.correction = stabiliser;
     if (b.kind == kBrushWatercolour)
         b.FirstTip().uSoftEdge = true;
@@ -127,7 +127,7 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
     bool present[TBrushOptions::kMaxOptions] = {};
     for (int i = 0; i < count && i < TBrushOptions::kMaxOptions; ++i) {
         const QString key = p + (i == 0 ? QStringLiteral("option") : QStringLiteral("option%1").arg(i + 1));
-        present[i] = ReadInt(s, key, values[i]);
+        present[i] = LegacyReadInt(s, key, values[i]);
         if (present[i])
             ++found;
     }
@@ -169,7 +169,7 @@ bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int
     if (!s || s->status() != QSettings::NoError)
         return false;
     int version = 0;
-    ReadInt(*s, QStringLiteral("version"), version);
+    LegacyReadInt(*s, QStringLiteral("version"), version);
     int read = 0;
     for (int n = 0;; ++n) {
         const QString p = QString::number(n) + QLatin1Char('/');
@@ -182,7 +182,7 @@ bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int
         ++read;
     }
     int active = 0;
-    ReadInt(*s, QStringLiteral("activeIndex"), active);
+    LegacyReadInt(*s, QStringLiteral("activeIndex"), active);
     if (read > 0)
         current = active;
     return read > 0;
@@ -295,7 +295,7 @@ QString WidgetBrushList::presetFileName(int n)
 namespace {
 
 // The compiled-in file copied into the folder unless a file of that name is there already.
-void InstallResource(const QString& resource, const QString& folder)
+void InstallPresetResource(const QString& resource, const QString& folder)
 {
     if (folder.isEmpty())
         return;
@@ -316,7 +316,7 @@ bool WidgetBrushList::applyBuiltinPreset(CBrushInfo& brush, int preset)
         const int k = preset - 29;
         InitBrushScriptResources();
         const QString script = BuiltinScriptPath(k);
-        InstallResource(script, GetBrushScriptFolder());
+        InstallPresetResource(script, GetBrushScriptFolder());
         brush.MakeScript();
         brush.options.scriptFile = QFileInfo(script).fileName();
         brush.name = trBrushMessage(kText[k]) + (preset == 33 ? QStringLiteral(" 2") : QString());
@@ -328,7 +328,7 @@ bool WidgetBrushList::applyBuiltinPreset(CBrushInfo& brush, int preset)
         return false;
     if (p->tipPicture) {
         InitBrushTipResources();
-        InstallResource(QStringLiteral(":/images_brush/") + QLatin1String(p->tipPicture), GetBrushBitmapFolder());
+        InstallPresetResource(QStringLiteral(":/images_brush/") + QLatin1String(p->tipPicture), GetBrushBitmapFolder());
     }
     return MakeBuiltinBrush(brush, table);
 }

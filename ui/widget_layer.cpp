@@ -16,15 +16,15 @@
 
 namespace {
 
-CCanvasController* CurrentController()
+CCanvasController* LayerPanelController()
 {
     WidgetCanvas* canvas = mainWindow ? mainWindow->currentCanvas() : nullptr;
     return canvas ? canvas->GetController() : nullptr;
 }
 
-CToolController* CurrentTools()
+CToolController* LayerPanelTools()
 {
-    CCanvasController* controller = CurrentController();
+    CCanvasController* controller = LayerPanelController();
     return controller ? controller->GetToolController() : nullptr;
 }
 
@@ -32,7 +32,7 @@ CToolController* CurrentTools()
 
 void WidgetLayerPanel::onClip()
 {
-    CToolController* tools = CurrentTools();
+    CToolController* tools = LayerPanelTools();
     if (!tools)
         return;
     BeginWaitCursor();
@@ -45,7 +45,7 @@ void WidgetLayerPanel::onClip()
 
 void WidgetLayerPanel::onLock()
 {
-    if (CToolController* tools = CurrentTools()) {
+    if (CToolController* tools = LayerPanelTools()) {
         tools->SetLocked();
         mainWindow->updateUndoActions();
     }
@@ -53,7 +53,7 @@ void WidgetLayerPanel::onLock()
 
 void WidgetLayerPanel::onProtect()
 {
-    if (CToolController* tools = CurrentTools()) {
+    if (CToolController* tools = LayerPanelTools()) {
         tools->SetProtectAlpha();
         mainWindow->updateUndoActions();
     }
@@ -61,7 +61,7 @@ void WidgetLayerPanel::onProtect()
 
 void WidgetLayerPanel::toggleDraft()
 {
-    if (CToolController* tools = CurrentTools()) {
+    if (CToolController* tools = LayerPanelTools()) {
         tools->SetDraft();
         mainWindow->updateUndoActions();
     }
@@ -69,7 +69,7 @@ void WidgetLayerPanel::toggleDraft()
 
 void WidgetLayerPanel::setCurrentLayerVisible(bool visible)
 {
-    CCanvasController* controller = CurrentController();
+    CCanvasController* controller = LayerPanelController();
     CDocument* doc = controller ? controller->GetDocument() : nullptr;
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer)

@@ -18,7 +18,7 @@ void ReadOpaqueColor(const CAppSettings& s, const char* key, uint32_t& field)
 }
 
 // A list value outside its list leaves the field as it is.
-void ReadChoice(const CAppSettings& s, const char* key, int32_t& field, int last)
+void ReadViewChoice(const CAppSettings& s, const char* key, int32_t& field, int last)
 {
     if (!s.Contains(key))
         return;
@@ -27,13 +27,13 @@ void ReadChoice(const CAppSettings& s, const char* key, int32_t& field, int last
         field = v;
 }
 
-using TLoad = void (*)(CViewOptions&, const CAppSettings&, const char*);
-using TSave = void (*)(const CViewOptions&, CAppSettings&, const char*);
+using TViewLoad = void (*)(CViewOptions&, const CAppSettings&, const char*);
+using TViewSave = void (*)(const CViewOptions&, CAppSettings&, const char*);
 
 struct TViewKey {
     const char* key;
-    TLoad load;
-    TSave save;
+    TViewLoad load;
+    TViewSave save;
 };
 
 // In the order LoadViewOptions reads them.
@@ -55,15 +55,15 @@ const TViewKey kViewKeys[] = {
      [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.rotationSnap); },
      [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.rotationSnap); }},
     {kSettingLayerFolderType,
-     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadChoice(s, k, o.layerFolderType, 1); },
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadViewChoice(s, k, o.layerFolderType, 1); },
      [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.layerFolderType); }},
     {kSettingWheel, [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.wheelSwitch); },
      [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.wheelSwitch); }},
     {kSettingZoomType,
-     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadChoice(s, k, o.zoomType, 2); },
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadViewChoice(s, k, o.zoomType, 2); },
      [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.zoomType); }},
     {kSettingZoomDir,
-     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadChoice(s, k, o.zoomDirection, 1); },
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadViewChoice(s, k, o.zoomDirection, 1); },
      [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.zoomDirection); }},
     {kSettingRightSpoit,
      [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.rightButtonEyedropper); },

@@ -57,21 +57,21 @@ struct SettingsHome {
 };
 
 // Lets the window's settle pass run (the visibility keys follow it).
-void Settle()
+void SettleWindow()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-std::unique_ptr<QSettings> Ini(const QString& path)
+std::unique_ptr<QSettings> OpenIni(const QString& path)
 {
     auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
     s->setIniCodec("UTF-8");
     return s;
 }
 
-CViewOptions& View() { return CAppCore::Get()->GetViewOptions(); }
-CPaintContext& Paint() { return CAppCore::Get()->GetPaintContext(); }
+CViewOptions& SettingsView() { return CAppCore::Get()->GetViewOptions(); }
+CPaintContext& SettingsPaint() { return CAppCore::Get()->GetPaintContext(); }
 
 }  // namespace
 
@@ -115,7 +115,7 @@ TEST(SettingsTable, RowsReadInOrderWithAbsentValuesAndWriteOnlyTheWrittenOnes)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.ini"));
     {
-        auto s = Ini(path);
+        auto s = OpenIni(path);
         s->setValue(QStringLiteral("a/int"), QStringLiteral("7"));
         s->setValue(QStringLiteral("a/bad"), QStringLiteral("seven"));
     }
@@ -149,7 +149,7 @@ TEST(SettingsTable, RowsReadInOrderWithAbsentValuesAndWriteOnlyTheWrittenOnes)
     target.value = 11;
     WriteSettingsRows(rows, target, store);
     ASSERT_TRUE(store.Sync());
-    auto s = Ini(path);
+    auto s = OpenIni(path);
     EXPECT_EQ(s->value(QStringLiteral("a/int")).toInt(), 11);
     EXPECT_EQ(s->value(QStringLiteral("a/bad")).toString(), QStringLiteral("seven"));  // not written
     EXPECT_EQ(s->value(QStringLiteral("a/missing")).toString(), QStringLiteral("true"));
@@ -176,24 +176,24 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"color/largePalette", nullptr, [](MainWindow& w) { return w.palettePanel()->list()->largeCells(); }, "true"},
         {"color/lockPalette", "true", [](MainWindow& w) { return w.palettePanel()->list()->locked(); }, "true"},
         {"color/paletteIndex", "20", [](MainWindow& w) { return w.palettePanel()->currentPage() == 15; }, "15"},
-        {"view/gridUnit", "2", [](MainWindow&) { return View().grid.unit == TGridSettings::kUnitDivisions; }, "2"},
-        {"view/gridPixelX", "3", [](MainWindow&) { return View().grid.pixelX == 5; }, "5"},
-        {"view/gridCmX", "abc", [](MainWindow&) { return View().grid.cmX == 1.0; }, "1"},
-        {"view/gridDivY", "0", [](MainWindow&) { return View().grid.divY == 1; }, "1"},
+        {"view/gridUnit", "2", [](MainWindow&) { return SettingsView().grid.unit == TGridSettings::kUnitDivisions; }, "2"},
+        {"view/gridPixelX", "3", [](MainWindow&) { return SettingsView().grid.pixelX == 5; }, "5"},
+        {"view/gridCmX", "abc", [](MainWindow&) { return SettingsView().grid.cmX == 1.0; }, "1"},
+        {"view/gridDivY", "0", [](MainWindow&) { return SettingsView().grid.divY == 1; }, "1"},
         {"tool/frameWidth", "12", [](MainWindow& w) { return w.frameWidth() == 12; }, "12"},
-        {"tool/spoitTransparent", "true", [](MainWindow&) { return Paint().spoitTransparent; }, "true"},
+        {"tool/spoitTransparent", "true", [](MainWindow&) { return SettingsPaint().spoitTransparent; }, "true"},
         {"etc/transformFilter", "0", [](MainWindow&) { return AppContext().transformFilter == 1; }, "1"},
         {"etc/meshFilter", "9", [](MainWindow&) { return AppContext().meshFilter == 2; }, "2"},
-        {"env/rotate", "0", [](MainWindow&) { return View().rotationStep == 1; }, "1"},
+        {"env/rotate", "0", [](MainWindow&) { return SettingsView().rotationStep == 1; }, "1"},
         {"env/jpeg", "80", [](MainWindow&) { return AppContext().jpegQuality == 80; }, "80"},
         // Outside its list: the start value stays (the window starts zooming smoothly).
-        {"env/zoomType", "7", [](MainWindow&) { return View().zoomType == 1; }, "1"},
-        {"env/tabletAPI3", "9", [](MainWindow& w) { return w.tabletApi() == 2 && View().GetTabletMode() == 2; }, "2"},
+        {"env/zoomType", "7", [](MainWindow&) { return SettingsView().zoomType == 1; }, "1"},
+        {"env/tabletAPI3", "9", [](MainWindow& w) { return w.tabletApi() == 2 && SettingsView().GetTabletMode() == 2; }, "2"},
         {"env/brushCoord", "3", [](MainWindow& w) { return w.brushCoord() == 0; }, "0"},
         {"env/pro", nullptr, [](MainWindow&) { return true; }, "true"},
         {"env/showNaviRot", "true", [](MainWindow& w) { return w.showNaviRot(); }, "true"},
-        {"env/huion", "true", [](MainWindow& w) { return w.huion() && !Paint().penCoordinates; }, "true"},
-        {"env/brushPressureGamma", "9", [](MainWindow&) { return Paint().brushPressureGamma == 4.0; }, "4"},
+        {"env/huion", "true", [](MainWindow& w) { return w.huion() && !SettingsPaint().penCoordinates; }, "true"},
+        {"env/brushPressureGamma", "9", [](MainWindow&) { return SettingsPaint().brushPressureGamma == 4.0; }, "4"},
         {"env/autoSave", "false", [](MainWindow& w) { return !w.autoSave().IsEnabled(); }, "false"},
         {"env/fullPath", "1", [](MainWindow&) { return AppContext().showFullPath; }, "true"},
         {"env/multiTouchRotate", nullptr, [](MainWindow&) { return CAppCore::Get()->IsMultiTouchRotate(); }, "true"},
@@ -202,15 +202,15 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"env/showPixivButton", "false", [](MainWindow& w) { return !w.showPixivButton(); }, "false"},
         // The layer commands read the store: it answers the value the view options took.
         {"env/layerFolderType", "5",
-         [](MainWindow&) { return View().layerFolderType == 1 && AppSettings().GetInt("env/layerFolderType", 9) == 1; },
+         [](MainWindow&) { return SettingsView().layerFolderType == 1 && AppSettings().GetInt("env/layerFolderType", 9) == 1; },
          "1"},
         {"env/undoLayerVisible", "false",
-         [](MainWindow&) { return !View().undoShowsLayer && !AppSettings().GetBool("env/undoLayerVisible", true); },
+         [](MainWindow&) { return !SettingsView().undoShowsLayer && !AppSettings().GetBool("env/undoLayerVisible", true); },
          "false"},
         {"env/layerCustomOpacity", "150", [](MainWindow& w) { return w.layerPanel()->layerPanel()->customOpacity() == 100; },
          "100"},
         {"tool/saveKvpFast", nullptr, [](MainWindow& w) { return w.saveKvpFast(); }, "true"},
-        {"anime/onionColorPrev", "255", [](MainWindow&) { return View().onionPreviousColor == 0xFF0000FFu; },
+        {"anime/onionColorPrev", "255", [](MainWindow&) { return SettingsView().onionPreviousColor == 0xFF0000FFu; },
          "4278190335"},
         {"uuid", "{11111111-2222-3333-4444-555555555555}",
          [](MainWindow& w) { return w.installationId() == QLatin1String("{11111111-2222-3333-4444-555555555555}"); },
@@ -218,19 +218,19 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
     };
     SettingsHome home;
     {
-        auto s = Ini(home.Path("Config.ini"));
+        auto s = OpenIni(home.Path("Config.ini"));
         for (const Case& c : cases)
             if (c.stored)
                 s->setValue(QLatin1String(c.key), QLatin1String(c.stored));
     }
     {
         MainWindow window;
-        Settle();
+        SettleWindow();
         for (const Case& c : cases)
             EXPECT_TRUE(c.applied(window)) << c.key;
         EXPECT_TRUE(window.close());
     }
-    auto s = Ini(home.Path("Config.ini"));
+    auto s = OpenIni(home.Path("Config.ini"));
     for (const Case& c : cases) {
         if (!c.written)
             EXPECT_FALSE(s->contains(QLatin1String(c.key))) << c.key;
@@ -241,7 +241,7 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
     for (const char* key : {"main/geometry2", "main/windowState2", "layer/visible", "statusBar/visible"})
         EXPECT_TRUE(s->contains(QLatin1String(key))) << key;
     EXPECT_FALSE(s->contains(QStringLiteral("main/style")));  // no style menu is offered
-    EXPECT_EQ(Ini(home.Path("Language.ini"))->value(QStringLiteral("language/index")).toInt(), 0);
+    EXPECT_EQ(OpenIni(home.Path("Language.ini"))->value(QStringLiteral("language/index")).toInt(), 0);
     EXPECT_TRUE(QFile::exists(home.Path("grad.xml")));
     EXPECT_FALSE(QFile::exists(home.Path("Initialize.ini")));  // removed at the end of a normal close
 }
@@ -249,10 +249,10 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
 TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
 {
     SettingsHome home;
-    Paint().SetForeColor(0xFF102030u);
-    Paint().SetBackColor(0xFFFFFFFFu);
+    SettingsPaint().SetForeColor(0xFF102030u);
+    SettingsPaint().SetBackColor(0xFFFFFFFFu);
     {
-        auto s = Ini(home.Path("Config.ini"));
+        auto s = OpenIni(home.Path("Config.ini"));
         s->setValue(QStringLiteral("view/gridUnit"), 3);
         s->setValue(QStringLiteral("env/rotate"), 400);
         s->setValue(QStringLiteral("etc/colorRestore"), true);
@@ -262,15 +262,15 @@ TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
     }
     {
         MainWindow window;
-        Settle();
-        EXPECT_EQ(View().grid.unit, TGridSettings::kUnitMm);
-        EXPECT_EQ(View().rotationStep, 90);
-        EXPECT_EQ(Paint().ForeColor(), 0xFFAA2030u);
-        EXPECT_EQ(Paint().BackColor(), 0xFFFFFFFFu);
-        Paint().SetForeColor(0xFF010203u);
+        SettleWindow();
+        EXPECT_EQ(SettingsView().grid.unit, TGridSettings::kUnitMm);
+        EXPECT_EQ(SettingsView().rotationStep, 90);
+        EXPECT_EQ(SettingsPaint().ForeColor(), 0xFFAA2030u);
+        EXPECT_EQ(SettingsPaint().BackColor(), 0xFFFFFFFFu);
+        SettingsPaint().SetForeColor(0xFF010203u);
         EXPECT_TRUE(window.close());
     }
-    auto s = Ini(home.Path("Config.ini"));
+    auto s = OpenIni(home.Path("Config.ini"));
     EXPECT_EQ(s->value(QStringLiteral("view/gridUnit")).toInt(), 3);
     EXPECT_EQ(s->value(QStringLiteral("etc/colorForeR")).toInt(), 1);
     EXPECT_EQ(s->value(QStringLiteral("etc/colorForeB")).toInt(), 3);
@@ -278,26 +278,26 @@ TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
     // Without the restore the stored colours are ignored, and still rewritten at close.
     s->setValue(QStringLiteral("etc/colorRestore"), false);
     s->sync();
-    Paint().SetForeColor(0xFF445566u);
+    SettingsPaint().SetForeColor(0xFF445566u);
     {
         MainWindow window;
-        Settle();
-        EXPECT_EQ(Paint().ForeColor(), 0xFF445566u);
+        SettleWindow();
+        EXPECT_EQ(SettingsPaint().ForeColor(), 0xFF445566u);
         EXPECT_TRUE(window.close());
     }
-    EXPECT_EQ(Ini(home.Path("Config.ini"))->value(QStringLiteral("etc/colorForeR")).toInt(), 0x44);
+    EXPECT_EQ(OpenIni(home.Path("Config.ini"))->value(QStringLiteral("etc/colorForeR")).toInt(), 0x44);
 }
 
 TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
 {
     SettingsHome home;
-    View().grid = TGridSettings();  // as in a fresh process
+    SettingsView().grid = TGridSettings();  // as in a fresh process
     QString uuid;
     {
         MainWindow window;
-        Settle();
+        SettleWindow();
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(View().grid.unit, TGridSettings::kUnitCm);
+        EXPECT_EQ(SettingsView().grid.unit, TGridSettings::kUnitCm);
         const auto& pages = window.palettePanel()->palettes();
         EXPECT_EQ(pages[0].size(), 110u);
         EXPECT_EQ(pages[0][0].colour, 0xFF000000u);
@@ -310,8 +310,8 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
         EXPECT_EQ(list->list(WidgetBrushList::kBrushList).brushes.size(), 41u);
         EXPECT_EQ(list->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
         EXPECT_EQ(list->currentIndex(), 0);
-        EXPECT_EQ(&Paint().CurrentBrush(), list->appliedBrush());
-        EXPECT_EQ(Paint().CurrentBrush().name, list->list(0).brushes[0].name);
+        EXPECT_EQ(&SettingsPaint().CurrentBrush(), list->appliedBrush());
+        EXPECT_EQ(SettingsPaint().CurrentBrush().name, list->list(0).brushes[0].name);
         uuid = window.installationId();
         EXPECT_TRUE(uuid.startsWith(QLatin1Char('{')) && uuid.endsWith(QLatin1Char('}'))) << uuid.toStdString();
         for (int i = 0; i < MainWindow::kPanelCount; ++i)
@@ -319,12 +319,12 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
         EXPECT_TRUE(QFile::exists(home.Path("Initialize.ini")));
         EXPECT_TRUE(window.close());
     }
-    EXPECT_EQ(Ini(home.Path("Config.ini"))->value(QStringLiteral("uuid")).toString(), uuid);
+    EXPECT_EQ(OpenIni(home.Path("Config.ini"))->value(QStringLiteral("uuid")).toString(), uuid);
     for (const char* name : {"BrushNew.xml", "EraserNew.xml", "BrushSize.ini", "Palette.ini"})
         EXPECT_TRUE(QFile::exists(home.Path(name))) << name;
     EXPECT_FALSE(QFile::exists(home.Path("Palette2.ini")));
     // The paint context no longer points into a destroyed list.
-    EXPECT_EQ(&Paint().CurrentBrush(), &Paint().defaultBrush);
+    EXPECT_EQ(&SettingsPaint().CurrentBrush(), &SettingsPaint().defaultBrush);
     EXPECT_EQ(PanelManager::instance().window, nullptr);
 }
 
@@ -340,10 +340,10 @@ TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
         home.Write("ColorHistory.ini", "[0]\nr=@Variant(\\0\\0\\0\\x86");
         home.Write("BrushSize.ini", "\x01\x02\xff[[[");
         home.Write("Palette.ini", "");
-        View().grid = TGridSettings();
+        SettingsView().grid = TGridSettings();
         MainWindow window;
-        Settle();
-        EXPECT_EQ(View().grid.sub, 1);
+        SettleWindow();
+        EXPECT_EQ(SettingsView().grid.sub, 1);
         EXPECT_EQ(window.colorPanel()->picker()->pickerMode(), 1);
         EXPECT_EQ(window.palettePanel()->currentPage(), 0);
         EXPECT_EQ(window.brushSizes().size(), 28u);
@@ -359,7 +359,7 @@ TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
         SettingsHome home;
         ASSERT_TRUE(QDir().mkpath(home.Path("Config.ini")));
         MainWindow window;
-        Settle();
+        SettleWindow();
         EXPECT_TRUE(window.close());
         EXPECT_TRUE(QFileInfo(home.Path("Config.ini")).isDir());
     }
@@ -376,7 +376,7 @@ TEST(MainWindowSettings, PalettesAndHistoryEndAtGapsAndEmptySlotsLoseTheirFiles)
     home.Write("BrushSize.ini", "[0]\nsize=3\n[1]\nsize=-1\n[2]\nsize=abc\n[3]\nsize=7.5\n[5]\nsize=9\n");
     {
         MainWindow window;
-        Settle();
+        SettleWindow();
         const auto& pages = window.palettePanel()->palettes();
         EXPECT_EQ(pages[0].size(), 110u);  // no Palette.ini: the built-in palette
         ASSERT_EQ(pages[3].size(), 2u);
@@ -437,7 +437,7 @@ TEST(MainWindowSettings, BrushListsFallBackFromXmlToLegacyToBuiltIn)
         ASSERT_EQ(l.groups.size(), 1u);
         EXPECT_EQ(l.groups[0].name, QStringLiteral("inks"));
         EXPECT_EQ(l.current, 2);
-        EXPECT_EQ(Paint().CurrentBrush().name, QStringLiteral("third"));
+        EXPECT_EQ(SettingsPaint().CurrentBrush().name, QStringLiteral("third"));
         EXPECT_EQ(window.brushList()->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
         window.close();
     }
@@ -531,7 +531,7 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
     list.selectCurrent(0);
     list.selectPreviousBrush();
     EXPECT_EQ(list.currentIndex(), 0);
-    EXPECT_EQ(&Paint().CurrentBrush(), list.appliedBrush());
+    EXPECT_EQ(&SettingsPaint().CurrentBrush(), list.appliedBrush());
     // A unified brush is refused; another goes after the current one in its group.
     CBrushInfo unified;
     unified.SetKindUnified();
@@ -542,7 +542,7 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
     ASSERT_NE(list.addBrushAfterCurrent(added), nullptr);
     EXPECT_EQ(list.currentIndex(), 1);
     EXPECT_EQ(list.currentEntry()->group, 2);
-    EXPECT_EQ(Paint().CurrentBrush().name, QStringLiteral("added"));
+    EXPECT_EQ(SettingsPaint().CurrentBrush().name, QStringLiteral("added"));
     // The brush list itself is untouched and empty.
     EXPECT_TRUE(list.list(WidgetBrushList::kBrushList).brushes.empty());
 
@@ -560,7 +560,7 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
         list.removeBrush(0);
     EXPECT_EQ(list.currentIndex(), -1);
     EXPECT_EQ(list.appliedBrush(), nullptr);
-    EXPECT_EQ(&Paint().CurrentBrush(), &Paint().defaultBrush);
+    EXPECT_EQ(&SettingsPaint().CurrentBrush(), &SettingsPaint().defaultBrush);
 }
 
 // ---- Docks and the Window menu ----
@@ -597,7 +597,7 @@ TEST(MainWindowDocks, ADockClosedByTheUserStaysHiddenAfterARestart)
     {
         MainWindow window;
         window.show();
-        Settle();
+        SettleWindow();
         window.dock(MainWindow::kPanelLayer)->close();
         EXPECT_TRUE(window.layerPanel()->hiddenFlag);
         window.onWindowMenu();
@@ -605,10 +605,10 @@ TEST(MainWindowDocks, ADockClosedByTheUserStaysHiddenAfterARestart)
         EXPECT_TRUE(window.form().action_WindowColor->isChecked());
         EXPECT_TRUE(window.close());
     }
-    EXPECT_FALSE(Ini(home.Path("Config.ini"))->value(QStringLiteral("layer/visible")).toBool());
+    EXPECT_FALSE(OpenIni(home.Path("Config.ini"))->value(QStringLiteral("layer/visible")).toBool());
     MainWindow window;
     window.show();
-    Settle();
+    SettleWindow();
     EXPECT_FALSE(window.dock(MainWindow::kPanelLayer)->isVisible());
     EXPECT_TRUE(window.dock(MainWindow::kPanelNavi)->isVisible());
     // Opening it from the Window menu records the choice again.
@@ -623,7 +623,7 @@ TEST(MainWindowDocks, ShowHideTwiceKeepsEveryChoiceAndInitializeShowsAll)
     SettingsHome home;
     MainWindow window;
     window.show();
-    Settle();
+    SettleWindow();
     window.onWindowPalette();  // the user hides the palette
     ASSERT_TRUE(window.palettePanel()->hiddenFlag);
     window.onWindowShowHide();
