@@ -20,8 +20,10 @@
 #include "core/blend/blend_mode.h"
 #include "fileio/brush_file.h"
 #include "i18n/brush_texts.h"
+#include "ui/main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/widget_brush_panels.h"
+#include "ui/widget_canvas.h"
 
 // ---- List files ----
 
@@ -264,6 +266,11 @@ void WidgetBrushList::applyCurrentBrush()
     if (panels.brushPreview) {
         panels.brushPreview->setBrush();
         panels.brushPreview->renderPreview();
+    }
+    if (panels.window) {
+        if (WidgetCanvas* canvas = panels.window->currentCanvas())
+            canvas->update();
+        panels.window->refreshScriptEditor();
     }
     EndWaitCursor();
 }
