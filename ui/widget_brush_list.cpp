@@ -111,6 +111,9 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
     int stabiliser = b.correction;
     if (LegacyReadInt(s, p + QStringLiteral("stabilizer"), stabiliser))
         b.correction = stabiliser;
+    int aa = block.uAA;
+    if (LegacyReadInt(s, p + QStringLiteral("aa"), aa))
+        block.uAA = aa;
     if (b.kind == kBrushWatercolour)
         b.FirstTip().uSoftEdge = true;
     if ((b.kind == kBrushWatercolour || b.kind == kBrushEraser || b.kind == kBrushPattern) &&
@@ -120,6 +123,41 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
         b.FirstTip().SetFile(s.value(p + QStringLiteral("bitmapFile")).toString());
     if (CBrushInfo::KindUsesTexture(b.kind) && s.contains(p + QStringLiteral("textureFile")))
         b.SetBlockTextureFile(0, s.value(p + QStringLiteral("textureFile")).toString());
+    // Pressure presets: "iriNuki" for the kinds that had it, then "pp", which wins.
+    static const int kIriNukiKinds[] = {0, 1, 2, 3, 5, 6, 11, 12, 19};
+    if (s.contains(p + QStringLiteral("iriNuki")) &&
+        std::find(std::begin(kIriNukiKinds), std::end(kIriNukiKinds), b.kind) != std::end(kIriNukiKinds)) {
+        b.pressurePreset.Reset();
+        b.pressurePreset.enabled = s.value(p + QStringLiteral("iriNuki")).toBool();
+    }
+    if (s.contains(p + QStringLiteral("pp")))
+        b.pressurePreset.enabled = s.value(p + QStringLiteral("pp")).toBool();
+    if (b.pressurePreset.enabled) {
+        TPressurePreset& pp = b.pressurePreset;
+        LegacyReadDouble(s, p + QStringLiteral("ppStylus"), pp.ppStylusMul);
+        LegacyReadDouble(s, p + QStringLiteral("ppFinger"), pp.ppFingerMul);
+        double in = pp.ppFadeInLen, out = pp.ppFadeOutLen;
+        LegacyReadDouble(s, p + QStringLiteral("ppFadeInLen"), in);
+        LegacyReadDouble(s, p + QStringLiteral("ppFadeOutLen"), out);
+        int32_t fade = pp.ppFadeFunc;
+        if (s.contains(p + QStringLiteral("ppFadeCurve")))
+            fade = TPressurePreset::ParseFadeFunc(s.value(p + QStringLiteral("ppFadeCurve")).toString().toStdString());
+        pp.SetFade(in, out, fade);
+        LegacyReadDouble(s, p + QStringLiteral("ppPoolInLen"), pp.ppInkPoolInLen);
+        LegacyReadDouble(s, p + QStringLiteral("ppPoolOutLen"), pp.ppInkPoolOutLen);
+        LegacyReadDouble(s, p + QStringLiteral("ppPoolInAdd"), pp.ppInkPoolInAdd);
+        LegacyReadDouble(s, p + QStringLiteral("ppPoolOutAdd"), pp.ppInkPoolOutAdd);
+        if (s.contains(p + QStringLiteral("ppPoolCurve")))
+            pp.ppInkFunc = TPressurePreset::ParseInkFunc(s.value(p + QStringLiteral("ppPoolCurve")).toString().toStdString());
+    }
+    if (!block.uTextureFile.isEmpty()) {
+        int op = block.uTextureOp;
+        if (LegacyReadInt(s, p + QStringLiteral("textureOp"), op))
+            block.uTextureOp = op;
+        double effect = block.uTextureEffect;
+        if (LegacyReadDouble(s, p + QStringLiteral("textureEffect"), effect))
+            block.uTextureEffect = std::clamp(effect, 0.0, 1.0);
+    }
     if (b.kind == kBrushScript && s.contains(p + QStringLiteral("script")))
         b.options.scriptFile = s.value(p + QStringLiteral("script")).toString();
 

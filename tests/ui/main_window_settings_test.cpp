@@ -445,6 +445,7 @@ TEST(MainWindowSettings, BrushListsFallBackFromXmlToLegacyToBuiltIn)
     {
         SettingsHome home;
         home.Write("Brush.ini", "version=1\nactiveIndex=1\n[0]\nname=old pen\nwidth=20\npGamma=5\n"
+                                "iriNuki=false\npp=true\nppFadeInLen=0.2\nppFadeCurve=linear\n"
                                 "[1]\nname=old eraser\ntype=eraser\nmin=0.5\n[3]\nname=after gap\n");
         home.Write("BrushGroup.ini", "[0]\nname=g1\n[1]\nname=g2\nexpand=false\n[3]\nname=g4\n");
         MainWindow window;
@@ -452,6 +453,9 @@ TEST(MainWindowSettings, BrushListsFallBackFromXmlToLegacyToBuiltIn)
         ASSERT_EQ(l.brushes.size(), 2u);
         EXPECT_EQ(l.brushes[0].R, 20.0);
         EXPECT_EQ(l.brushes[0].control, 4.0);
+        EXPECT_TRUE(l.brushes[0].pressurePreset.enabled);  // "pp" wins over "iriNuki"
+        EXPECT_EQ(l.brushes[0].pressurePreset.ppFadeInLen, 0.2);
+        EXPECT_EQ(l.brushes[0].pressurePreset.ppFadeFunc, 0);
         EXPECT_EQ(l.brushes[1].kind, int(kBrushEraser));
         EXPECT_EQ(l.current, 1);
         ASSERT_EQ(l.groups.size(), 2u);
