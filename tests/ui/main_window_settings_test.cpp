@@ -288,6 +288,30 @@ TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
     EXPECT_EQ(OpenIni(home.Path("Config.ini"))->value(QStringLiteral("etc/colorForeR")).toInt(), 0x44);
 }
 
+TEST(MainWindowSettings, ClosingWhileMinimisedKeepsTheLayoutKeys)
+{
+    SettingsHome home;
+    {
+        auto s = OpenIni(home.Path("Config.ini"));
+        s->setValue(QStringLiteral("main/geometry2"), QByteArray("old geometry"));
+        s->setValue(QStringLiteral("layer/visible"), false);
+        s->setValue(QStringLiteral("env/rotate"), 45);
+    }
+    {
+        MainWindow window;
+        SettleWindow();
+        SettingsView().rotationStep = 15;
+        window.setWindowState(Qt::WindowMinimized);
+        ASSERT_TRUE(window.isMinimized());
+        EXPECT_TRUE(window.close());
+    }
+    auto s = OpenIni(home.Path("Config.ini"));
+    EXPECT_EQ(s->value(QStringLiteral("main/geometry2")).toByteArray(), QByteArray("old geometry"));
+    EXPECT_FALSE(s->value(QStringLiteral("layer/visible")).toBool());
+    EXPECT_FALSE(s->contains(QStringLiteral("color/visible")));
+    EXPECT_EQ(s->value(QStringLiteral("env/rotate")).toInt(), 15);
+}
+
 TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
 {
     SettingsHome home;
