@@ -243,6 +243,11 @@ public:
     void restorePanelVisibility();
     // Writes both XML lists; a failure shows "Failed to save brush list" and gives false.
     bool saveBrushLists();
+    // BrushSize.ini, ColorHistory.ini and the sixteen palette files (an empty slot's file removed); the
+    // panels' edit commands save through them too.
+    void saveBrushSizes();
+    void saveColorHistory();
+    void savePalettes();
     std::vector<double>& brushSizes() { return m_brushSizes; }
     // Palette.ini, Palette2.ini .. Palette16.ini in the data folder.
     QString paletteFilePath(int slot) const;
@@ -404,9 +409,6 @@ private:
     void fillPanelRefresh();
     // Close steps.
     void saveConfig();
-    void saveBrushSizes();
-    void savePalettes();
-    void saveColorHistory();
     // The window geometry and dock state of Config.ini: applied at start (then the visibility keys
     // follow), and written at close.
     void restoreWindowState();
