@@ -20,6 +20,8 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/view_options.h"
+#include "canvas/canvas_controller.h"
+#include "document/layer.h"
 #include "fileio/brush_list_xml.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
@@ -27,6 +29,7 @@
 #include "ui/settings_table.h"
 #include "ui/widget_brush_list.h"
 #include "ui/widget_brush_panels.h"
+#include "ui/widget_canvas.h"
 #include "ui/widget_color.h"
 #include "ui/widget_layer.h"
 #include "ui/widget_palette.h"
@@ -677,6 +680,24 @@ TEST(MainWindowDocks, ShowHideTwiceKeepsEveryChoiceAndInitializeShowsAll)
     EXPECT_TRUE(window.isMaximized());
     EXPECT_TRUE(window.statusBar()->isVisible());
     window.close();
+}
+
+TEST(MainWindowDocks, NewViewOpensASecondWindowOnTheSameDocument)
+{
+    SettingsHome home;
+    MainWindow window;
+    window.onWindowNewView();  // no canvas: nothing
+    EXPECT_TRUE(window.canvasList().empty());
+    auto* canvas = new WidgetCanvas(CAppCore::Get());
+    window.addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    canvas->GetController()->ResetCanvas(32, 32, kLayer32bpp, 350);
+    window.onWindowNewView();
+    const std::vector<WidgetCanvas*> canvases = window.canvasList();
+    ASSERT_EQ(canvases.size(), 2u);
+    EXPECT_EQ(canvases[1]->GetController()->GetDocument(), canvas->GetController()->GetDocument());
+    for (WidgetCanvas* c : canvases)
+        c->GetRecord().unsaved = false;
+    EXPECT_TRUE(window.close());
 }
 
 TEST(MainWindowDocks, ThePanelFlagsFollowOnlyUntrackedHideAndShow)
