@@ -114,6 +114,22 @@ void MainWindow::createDocks()
 
 void MainWindow::fillPanelManager()
 {
+    // The panel steps of mangaUpdate.
+    TPanelRefresh& p = m_panelRefresh;
+    p.layerRepaint = [this] { m_layer->layerList()->update(); };
+    p.layerLayout = [this] { m_layer->layerList()->updateLayout(); };
+    p.layerActive = [this] { m_layer->layerList()->scrollToCurrent(); };
+    p.layerPanelUpdateControls = [this] { m_layer->layerPanel()->updateControls(); };
+    p.layerBottomUpdatePanel = [this] { m_layer->layerBottom()->updatePanel(); };
+    p.naviRepaint = [this] { m_navi->naviMain()->update(); };
+    p.naviRebuild = [this] { m_navi->naviMain()->updateThumbnail(true); };
+    p.colorRepaint = [this] { m_color->repaintAll(); };
+    p.colorReread = [this] { m_color->updateColors(); };
+    p.brushPreviewTakeCurrent = [this] { m_brushPreview->setBrush(); };
+    p.brushPreviewRender = [this] { m_brushPreview->renderPreview(); };
+    p.brushControlRefresh = [this] { m_brushControl->updateControl(); };
+    p.brushListRepaint = [this] { brushList()->update(); };
+
     PanelManager::instance().registerPanels(this, m_navi, m_layer, m_brush, m_brushControl, m_brushPreview,
                                             m_brushSizePanel, m_color, m_colorHistory, m_palette, m_central,
                                             m_reference);
