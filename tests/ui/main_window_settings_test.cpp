@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -59,11 +60,14 @@ struct SettingsHome {
     }
 };
 
-// Lets the window's settle pass run (the visibility keys follow it).
-void SettleWindow()
+// Lets the window's settle pass run: the visibility keys follow it and end the panels' suspension.
+void SettleWindow(MainWindow& window)
 {
-    for (int i = 0; i < 5; ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (window.panel(0)->trackingSuspended && clock.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window.panel(0)->trackingSuspended);
 }
 
 std::unique_ptr<QSettings> OpenIni(const QString& path)
@@ -228,7 +232,7 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
     }
     {
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         for (const Case& c : cases)
             EXPECT_TRUE(c.applied(window)) << c.key;
         EXPECT_TRUE(window.close());
@@ -265,7 +269,7 @@ TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
     }
     {
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         EXPECT_EQ(SettingsView().grid.unit, TGridSettings::kUnitMm);
         EXPECT_EQ(SettingsView().rotationStep, 90);
         EXPECT_EQ(SettingsPaint().ForeColor(), 0xFFAA2030u);
@@ -284,7 +288,7 @@ TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
     SettingsPaint().SetForeColor(0xFF445566u);
     {
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         EXPECT_EQ(SettingsPaint().ForeColor(), 0xFF445566u);
         EXPECT_TRUE(window.close());
     }
@@ -302,7 +306,7 @@ TEST(MainWindowSettings, ClosingWhileMinimisedKeepsTheLayoutKeys)
     }
     {
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         SettingsView().rotationStep = 15;
         window.setWindowState(Qt::WindowMinimized);
         ASSERT_TRUE(window.isMinimized());
@@ -322,7 +326,7 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
     QString uuid;
     {
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
         EXPECT_EQ(SettingsView().grid.unit, TGridSettings::kUnitCm);
         const auto& pages = window.palettePanel()->palettes();
@@ -369,7 +373,7 @@ TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
         home.Write("Palette.ini", "");
         SettingsView().grid = TGridSettings();
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         EXPECT_EQ(SettingsView().grid.sub, 1);
         EXPECT_EQ(window.colorPanel()->picker()->pickerMode(), 1);
         EXPECT_EQ(window.palettePanel()->currentPage(), 0);
@@ -386,7 +390,7 @@ TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
         SettingsHome home;
         ASSERT_TRUE(QDir().mkpath(home.Path("Config.ini")));
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         EXPECT_TRUE(window.close());
         EXPECT_TRUE(QFileInfo(home.Path("Config.ini")).isDir());
     }
@@ -403,7 +407,7 @@ TEST(MainWindowSettings, PalettesAndHistoryEndAtGapsAndEmptySlotsLoseTheirFiles)
     home.Write("BrushSize.ini", "[0]\nsize=3\n[1]\nsize=-1\n[2]\nsize=abc\n[3]\nsize=7.5\n[5]\nsize=9\n");
     {
         MainWindow window;
-        SettleWindow();
+        SettleWindow(window);
         const auto& pages = window.palettePanel()->palettes();
         EXPECT_EQ(pages[0].size(), 110u);  // no Palette.ini: the built-in palette
         ASSERT_EQ(pages[3].size(), 2u);
@@ -628,7 +632,7 @@ TEST(MainWindowDocks, ADockClosedByTheUserStaysHiddenAfterARestart)
     {
         MainWindow window;
         window.show();
-        SettleWindow();
+        SettleWindow(window);
         window.dock(MainWindow::kPanelLayer)->close();
         EXPECT_TRUE(window.layerPanel()->hiddenFlag);
         window.onWindowMenu();
@@ -639,7 +643,7 @@ TEST(MainWindowDocks, ADockClosedByTheUserStaysHiddenAfterARestart)
     EXPECT_FALSE(OpenIni(home.Path("Config.ini"))->value(QStringLiteral("layer/visible")).toBool());
     MainWindow window;
     window.show();
-    SettleWindow();
+    SettleWindow(window);
     EXPECT_FALSE(window.dock(MainWindow::kPanelLayer)->isVisible());
     EXPECT_TRUE(window.dock(MainWindow::kPanelNavi)->isVisible());
     // Opening it from the Window menu records the choice again.
@@ -654,7 +658,7 @@ TEST(MainWindowDocks, ShowHideTwiceKeepsEveryChoiceAndInitializeShowsAll)
     SettingsHome home;
     MainWindow window;
     window.show();
-    SettleWindow();
+    SettleWindow(window);
     window.onWindowPalette();  // the user hides the palette
     ASSERT_TRUE(window.palettePanel()->hiddenFlag);
     window.onWindowShowHide();
