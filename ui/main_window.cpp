@@ -28,6 +28,7 @@
 #include "canvas/base/app_services.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/color_profile_setup.h"
+#include "canvas/base/ini_guard.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
@@ -273,7 +274,8 @@ void MainWindow::chooseLanguage()
 {
     const QLocale system;
     if (!m_dataFolder.isEmpty()) {
-        m_languageSettings.reset(newIniSettings(m_languageIniPath));
+        if (IniFileHasOnlyPlainVariants(m_languageIniPath))
+            m_languageSettings.reset(newIniSettings(m_languageIniPath));
         if (m_languageSettings)
             m_languageIndex = ReadLanguageIndex(*m_languageSettings);
     }

@@ -21,6 +21,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/ini_guard.h"
 #include "canvas/base/transform_bar_controls.h"
 #include "canvas/base/view_options.h"
 #include "canvas/base/view_settings.h"
@@ -586,8 +587,11 @@ void MainWindow::savePalettes()
     if (!m_palette || m_dataFolder.isEmpty())
         return;
     for (int slot = 0; slot < WidgetPalette::kPageCount; ++slot) {
-        if (m_palette->page(slot)->empty())
-            QFile::remove(paletteFilePath(slot));
+        // A file that could not be read safely is kept as it is.
+        if (m_palette->page(slot)->empty()) {
+            if (IniFileHasOnlyPlainVariants(paletteFilePath(slot)))
+                QFile::remove(paletteFilePath(slot));
+        }
         else
             savePaletteFile(paletteFilePath(slot), slot);
     }

@@ -7,10 +7,17 @@
 #include <memory>
 
 #include "app/interface_helpers.h"
+#include "canvas/base/ini_guard.h"
 
 namespace {
 
-std::unique_ptr<QSettings> OpenListFile(const QString& path) { return std::unique_ptr<QSettings>(newIniSettings(path)); }
+// Null for a file whose variants Qt's reader would trust with their sizes: it reads as missing.
+std::unique_ptr<QSettings> OpenListFile(const QString& path)
+{
+    if (!IniFileHasOnlyPlainVariants(path))
+        return nullptr;
+    return std::unique_ptr<QSettings>(newIniSettings(path));
+}
 
 int ListChannel(const QSettings& s, const QString& key)
 {

@@ -17,6 +17,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/brush_display.h"
+#include "canvas/base/ini_guard.h"
 #include "core/blend/blend_mode.h"
 #include "fileio/brush_file.h"
 #include "i18n/brush_texts.h"
@@ -203,7 +204,7 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
 
 bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int& current)
 {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile() || !IniFileHasOnlyPlainVariants(path))
         return false;
     std::unique_ptr<QSettings> s(newIniSettings(path));
     if (!s || s->status() != QSettings::NoError)
@@ -231,7 +232,7 @@ bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int
 void loadLegacyBrushGroups(const QString& path, std::vector<TBrushGroup>& groups)
 {
     groups.clear();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile() || !IniFileHasOnlyPlainVariants(path))
         return;
     std::unique_ptr<QSettings> s(newIniSettings(path));
     if (!s)

@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<TPaletteColor> palette, back;
     ReadPaletteFile(path, palette);
-    if (!WritePaletteFile(out, palette) || !ReadPaletteFile(out, back) || back.size() != palette.size())
+    // An empty list leaves no file to read back.
+    if (!palette.empty() &&
+        (!WritePaletteFile(out, palette) || !ReadPaletteFile(out, back) || back.size() != palette.size()))
         __builtin_trap();
     for (size_t i = 0; i < back.size(); ++i)
         if (back[i].colour != palette[i].colour)

@@ -20,6 +20,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/ini_guard.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
 #include "document/layer.h"
@@ -83,6 +84,27 @@ CPaintContext& SettingsPaint() { return CAppCore::Get()->GetPaintContext(); }
 }  // namespace
 
 // ---- The row engine ----
+
+TEST(IniGuard, OnlyFixedSizeVariantsPass)
+{
+    struct Case {
+        const char* text;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"a=1\nb=@ByteArray(xyz)\n", true},
+        {"r=@Variant(\\0\\0\\0\\x86\\x10)\n", true},           // an 8-bit value, as we write it
+        {"r=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n", true},   // int
+        {"r=@Variant(\\0\\0\\0\\t0`\\0\\0)\n", false},        // a list with a huge count
+        {"r=@Variant(\\0\\0\\0\\n\\xff\\xff)\n", false},      // a string
+        {"r=\\x40Variant(\\0\\0\\0\\x9)\n", false},            // the tag itself escaped
+        {"r=1, @Variant(\\0\\0\\0\\xc)\n", false},               // inside a list value
+        {"r=@Variant(\\0\\0)\n", false},  // too short: judged by what follows, refused (we never write it)
+        {"r=@Variant(\\0\\0", true},        // the file ends before a type: Qt reads nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IniTextHasOnlyPlainVariants(QByteArray(c.text)), c.safe) << c.text;
+}
 
 TEST(SettingsTable, ValuesConvertToTheirTypeOrReadAsMissing)
 {
@@ -384,6 +406,21 @@ TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
         QFile config(home.Path("Config.ini"));
         ASSERT_TRUE(config.open(QIODevice::ReadOnly));
         EXPECT_EQ(config.readAll(), broken);
+    }
+    // A variant whose sizes Qt would trust (a list of 0x30603000 entries) is not decoded: the file reads
+    // as absent and is kept as it is.
+    {
+        SettingsHome home;
+        const QByteArray list = "[0]\nname=a\nr=@Variant(\\0\\0\\0\\t0`\\0\\0)\ng=1\nb=2\n";
+        home.Write("Palette2.ini", list);
+        home.Write("Config.ini", "[env]\nrotate=@Variant(\\0\\0\\0\\t0`\\0\\0)\n");
+        MainWindow window;
+        SettleWindow(window);
+        EXPECT_TRUE(window.palettePanel()->palettes()[1].empty());
+        EXPECT_TRUE(window.close());
+        QFile palette(home.Path("Palette2.ini"));
+        ASSERT_TRUE(palette.open(QIODevice::ReadOnly));
+        EXPECT_EQ(palette.readAll(), list);
     }
     // A Config.ini that Qt cannot read stays as it is.
     {
