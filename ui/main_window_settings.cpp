@@ -21,6 +21,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/color_profile_setup.h"
 #include "canvas/base/ini_guard.h"
 #include "canvas/base/transform_bar_controls.h"
 #include "canvas/base/view_options.h"
@@ -36,6 +37,8 @@
 #include "ui/widget_layer.h"
 #include "ui/widget_navi.h"
 #include "ui/widget_palette.h"
+#include "ui/widget_transform.h"
+#include "ui/widget_transform_mesh.h"
 
 namespace {
 
