@@ -21,6 +21,7 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/ini_guard.h"
+#include "canvas/base/main_window_host.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
 #include "document/layer.h"
@@ -273,6 +274,24 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
     EXPECT_EQ(OpenIni(home.Path("Language.ini"))->value(QStringLiteral("language/index")).toInt(), 0);
     EXPECT_TRUE(QFile::exists(home.Path("grad.xml")));
     EXPECT_FALSE(QFile::exists(home.Path("Initialize.ini")));  // removed at the end of a normal close
+}
+
+TEST(MainWindowSettings, TheScriptEditorFolderIsTheStoresKey)
+{
+    SettingsHome home;
+    {
+        auto s = OpenIni(home.Path("Config.ini"));
+        s->setValue(QStringLiteral("main/bsEditorFolder"), QStringLiteral("/scripts/a"));
+    }
+    MainWindow window;
+    const TMainWindowHost& host = MainWindowHost();
+    EXPECT_EQ(host.getBsEditorFolder(), QStringLiteral("/scripts/a"));
+    host.setBsEditorFolder(QStringLiteral("/scripts/b"));
+    EXPECT_EQ(window.configSettings()->Value(QStringLiteral("main/bsEditorFolder")).toString(),
+              QStringLiteral("/scripts/b"));
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(OpenIni(home.Path("Config.ini"))->value(QStringLiteral("main/bsEditorFolder")).toString(),
+              QStringLiteral("/scripts/b"));
 }
 
 TEST(MainWindowSettings, OtherStoredValuesAndTheColourRestore)
