@@ -314,6 +314,8 @@ void MainWindow::applyStartViewOptions()
     const double scale = GetDpiScale();
     options.layerThumbnailSize = int(options.layerThumbnailSize * scale);
     options.handleRadius *= scale;
+    // The settings load sets it to the negation of the HUION switch.
+    core->GetPaintContext().penCoordinates = true;
 }
 
 void MainWindow::applyCurrentBrush() {}
