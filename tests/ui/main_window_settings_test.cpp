@@ -508,6 +508,23 @@ TEST(MainWindowSettings, ColorHistoryPutsColoursFirstAndKeepsItsMaximum)
     EXPECT_EQ(history.colors()[1].colour, 0xFF00012Bu);
 }
 
+TEST(MainWindowSettings, ThePointerReleaseRecordsTheColourOnlyWhileTheHistoryIsShown)
+{
+    SettingsHome home;
+    MainWindow window;
+    window.show();
+    SettleWindow(window);
+    SettingsPaint().SetForeColor(0xFF123456u);
+    window.recordColorHistory();
+    ASSERT_EQ(window.colorHistoryPanel()->colors().size(), 1u);
+    EXPECT_EQ(window.colorHistoryPanel()->colors()[0].colour, 0xFF123456u);
+    window.onWindowColorHistory();
+    SettingsPaint().SetForeColor(0xFF654321u);
+    window.recordColorHistory();
+    EXPECT_EQ(window.colorHistoryPanel()->colors().size(), 1u);
+    window.close();
+}
+
 TEST(MainWindowSettings, BrushListsFallBackFromXmlToLegacyToBuiltIn)
 {
     // The XML lists, with their groups and current index.
