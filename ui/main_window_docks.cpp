@@ -183,8 +183,9 @@ void MainWindow::onWindowStyle(QAction* action)
     if (name == QLatin1String("Default")) {
         QApplication::setStyle(new QProxyStyle);
         QIcon::setThemeName(QString());
-    } else if (QStyle* style = QStyleFactory::create(name)) {
-        QApplication::setStyle(style);
+    } else {
+        if (QStyle* style = QStyleFactory::create(name))
+            QApplication::setStyle(style);
         QIcon::setThemeName(name.toLower());
     }
     mangaUpdate(0);

@@ -6,6 +6,8 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include "canvas/base/app_services.h"
 #include "canvas/base/ini_guard.h"
 #include "canvas/base/main_window_host.h"
+#include "canvas/base/style_colors.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
 #include "document/layer.h"
@@ -775,6 +778,26 @@ TEST(MainWindowDocks, NewViewOpensASecondWindowOnTheSameDocument)
     for (WidgetCanvas* c : canvases)
         c->GetRecord().unsaved = false;
     EXPECT_TRUE(window.close());
+}
+
+TEST(MainWindowDocks, AStyleIsAppliedOnlyWhenCalledForNoMenuOffersOne)
+{
+    SettingsHome home;
+    MainWindow window;
+    EXPECT_EQ(window.findChild<QMenu*>(QStringLiteral("menu_Style")), nullptr);
+    QAction dark(QStringLiteral("dark"), nullptr);
+    dark.setData(QStringLiteral("Fusion-Dark"));
+    window.onWindowStyle(&dark);
+    EXPECT_TRUE(IsDarkStyle());
+    EXPECT_EQ(SettingsView().surroundColor, 0xFF4A4747u);
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("fusion-dark"));
+    QAction plain(QStringLiteral("default"), nullptr);
+    plain.setData(QStringLiteral("Default"));
+    window.onWindowStyle(&plain);
+    EXPECT_FALSE(IsDarkStyle());
+    EXPECT_EQ(SettingsView().surroundColor, 0xFF707070u);
+    EXPECT_TRUE(QIcon::themeName().isEmpty());
+    window.close();
 }
 
 TEST(MainWindowDocks, ThePanelFlagsFollowOnlyUntrackedHideAndShow)
