@@ -32,7 +32,7 @@ WidgetPalette::Page* WidgetPalette::page(int slot)
 
 QString WidgetPalette::pageName(int slot) const
 {
-    return slot == 0 ? QStringLiteral("Palette") : QStringLiteral("Palette %1").arg(slot + 1);
+    return QStringLiteral("#%1").arg(slot + 1);
 }
 
 void WidgetPalette::selectPalette(int slot)

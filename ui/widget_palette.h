@@ -55,7 +55,7 @@ public:
     void syncPalette();
     // Asks, then empties the current page.
     void clearCurrentPalette();
-    // The current page's name for the question ("Palette" and its number).
+    // A page's name in the selector: "#" and its number 1..16.
     QString pageName(int slot) const;
 
 private:
