@@ -13,6 +13,7 @@
 #include "brush/base/paint_context.h"
 #include "brush/brush_images.h"
 #include "brush/builtin_scripts.h"
+#include "brush/script_globals.h"
 #include "brush/current_brush.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
@@ -366,6 +367,8 @@ bool WidgetBrushList::applyBuiltinPreset(CBrushInfo& brush, int preset)
         brush.MakeScript();
         brush.options.scriptFile = QFileInfo(script).fileName();
         brush.name = trBrushMessage(kText[k]) + (preset == 33 ? QStringLiteral(" 2") : QString());
+        // The script runs once for its parameters.
+        ReadScriptParams(brush, true, false);
         return true;
     }
     const int table = preset < 29 ? preset : preset >= 38 && preset <= 40 ? preset - 9 : -1;

@@ -384,6 +384,11 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
         const WidgetBrushList* list = window.brushList();
         EXPECT_EQ(list->list(WidgetBrushList::kBrushList).brushes.size(), 41u);
         EXPECT_EQ(list->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
+        // The script presets (29 to 37) read their parameters from their scripts.
+        const CBrushInfo& marker = list->list(WidgetBrushList::kBrushList).brushes[29];
+        EXPECT_TRUE(marker.IsScript());
+        EXPECT_GT(marker.options.count, 0);
+        EXPECT_TRUE(QFile::exists(home.Path("brush_script/") + marker.options.scriptFile));
         EXPECT_EQ(list->currentIndex(), 0);
         EXPECT_EQ(&SettingsPaint().CurrentBrush(), list->appliedBrush());
         EXPECT_EQ(SettingsPaint().CurrentBrush().name, list->list(0).brushes[0].name);
