@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -633,6 +634,10 @@ TEST(BrushSizePanel, NextAndPreviousPresetSizes)
     double out = 0;
     EXPECT_FALSE(WidgetBrushSize::nextSize({}, 3, out));
 }
+
+// The lists grow and shift by moves: a copy allocates every curve of the brush afresh.
+static_assert(std::is_nothrow_move_constructible<CBrushInfo>::value, "brush lists move their entries");
+static_assert(std::is_nothrow_move_assignable<CBrushInfo>::value, "brush lists move their entries");
 
 TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
 {
