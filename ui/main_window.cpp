@@ -39,6 +39,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/main_window_pen_input.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -163,6 +164,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     loadPalettes();
     loadColorHistory();
     loadShortcuts();
+    clearShortcuts();
     setupActionRoles();
     loadGradients();
     enableLeakControls();
@@ -285,8 +287,6 @@ void MainWindow::chooseLanguage()
         translateMenus();
 }
 
-void MainWindow::registerShortcutNames() {}
-
 void MainWindow::installQtTranslator()
 {
     auto* translator = new QTranslator(this);
@@ -319,13 +319,15 @@ void MainWindow::applyCurrentBrush() {}
 
 void MainWindow::setExtendedLayerKinds(bool on) { m_extendedLayerKinds = on; }
 
-void MainWindow::loadConfig() { LoadMonitorProfileSetting(); }
+void MainWindow::loadConfig()
+{
+    LoadMonitorProfileSetting();
+    loadTabletApiChoice();
+}
 void MainWindow::loadBrushLists() {}
 void MainWindow::loadLegacyGroupLists() {}
 void MainWindow::loadPalettes() {}
 void MainWindow::loadColorHistory() {}
-void MainWindow::loadShortcuts() {}
-void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
 {
     if (!m_dataFolder.isEmpty())
@@ -388,6 +390,7 @@ void MainWindow::fillHost()
     host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
     host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
     m_autoSave.SetHost(&host);
+    InstallMainWindowPenInput();
 }
 
 void MainWindow::fillPanelRefresh()
@@ -494,7 +497,7 @@ void MainWindow::onHelpConfig()
 void MainWindow::setSmallIcon(bool small) {}
 void MainWindow::setAllDocksVisible(bool on) {}
 void MainWindow::setPanelTrackingSuspended(bool on) {}
-void MainWindow::saveConfig() {}
+void MainWindow::saveConfig() { saveTabletApiChoice(); }
 void MainWindow::saveBrushLists() {}
 void MainWindow::saveBrushSizes() {}
 void MainWindow::savePalettes() {}

@@ -26,6 +26,8 @@ class DialogBS;
 class DialogDebug;
 class QAbstractButton;
 class QAction;
+class QKeySequence;
+class ShortcutKeyMap;
 class QMenu;
 class QSettings;
 class Ui_MainWindow;
@@ -87,6 +89,17 @@ public:
     void tabletProximity(QEvent* event);
     bool pointerPenActive = false;
     bool pointerPenTouching = false;
+    // The pen-input interface chosen in its dialog (0..2); -1 while never chosen ("env/tabletAPI3").
+    int tabletApiChoice = -1;
+
+    // ---- Keyboard shortcuts (main_window_shortcuts.cpp) ----
+    ShortcutKeyMap& shortcutKeyMap();
+    QString shortcutIniPath() const { return m_shortcutIniPath; }
+    // Every served action without a shortcut; then each with its command's chord.
+    void clearShortcuts();
+    void applyShortcuts();
+    // The sequence onto the action unless it is empty.
+    void setShortcutIfAny(QAction* action, const QKeySequence& sequence);
 
     // The form: every menu action and menu by its object name.
     Ui_MainWindow& form() const { return *m_ui; }
@@ -311,13 +324,14 @@ private:
     void applyStartViewOptions();
     void applyCurrentBrush();
     void loadConfig();
+    // "env/tabletAPI3" into and from tabletApiChoice (main_window_pen_input.cpp).
+    void loadTabletApiChoice();
+    void saveTabletApiChoice();
     void loadBrushLists();
     void loadLegacyGroupLists();
     void loadPalettes();
     void loadColorHistory();
     void loadShortcuts();
-    // The shortcut map onto the served actions.
-    void applyShortcuts();
     void loadGradients();
     void enableLeakControls();
     void updateSnapButton();

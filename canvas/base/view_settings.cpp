@@ -127,10 +127,22 @@ void SaveViewOptions(const CViewOptions& o, CAppSettings& s)
     s.SetInt(kSettingZoomDir, o.zoomDirection);
     s.SetBool(kSettingRightSpoit, o.rightButtonEyedropper);
     s.SetBool(kSettingUndoLayerVisible, o.undoShowsLayer);
-    s.SetInt(kSettingTabletApi, o.GetTabletMode());
     s.SetBool(kSettingWintabSens, o.wintabSensitivity);
     s.SetUInt(kSettingOnionNext, o.onionNextColor);
     s.SetUInt(kSettingOnionPrev, o.onionPreviousColor);
     s.SetBool(kSettingRightHanded, o.rightHanded);
     SaveGrid(o.grid, s);
+}
+
+int LoadTabletApiChoice(const CAppSettings& s)
+{
+    if (!s.Contains(kSettingTabletApi))
+        return -1;
+    const int choice = s.GetInt(kSettingTabletApi, -1);
+    return choice < 0 ? -1 : choice > 2 ? 2 : choice;
+}
+
+void SaveTabletApiChoice(int choice, CAppSettings& s)
+{
+    s.SetInt(kSettingTabletApi, choice < 0 ? -1 : choice > 2 ? 2 : choice);
 }

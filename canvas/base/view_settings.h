@@ -37,5 +37,10 @@ inline constexpr const char* kSettingGridPixel = "view/gridPixel";
 int GridUnitToStored(int unit);
 int GridUnitFromStored(int stored);
 
+// The tablet mode follows "env/tabletAPI3" when it is present (1, then the stored choice when not
+// negative). Saving leaves that key to SaveTabletApiChoice: it stores the user's choice, not the mode.
 void LoadViewOptions(CViewOptions& options, const CAppSettings& settings);
 void SaveViewOptions(const CViewOptions& options, CAppSettings& settings);
+// The pen-input choice of "env/tabletAPI3": -1 when absent or never chosen, otherwise held to 0..2.
+int LoadTabletApiChoice(const CAppSettings& settings);
+void SaveTabletApiChoice(int choice, CAppSettings& settings);
