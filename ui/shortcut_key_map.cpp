@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "app/interface_helpers.h"
-
 namespace {
 
 // One assignable command in list order with its default chord: the set modifiers in the order Ctrl, Shift,
@@ -213,6 +211,14 @@ ShortcutEntry ParseDefaultChord(QString text)
     return entry;
 }
 
+// Shortcut.ini as newIniSettings opens it: an ini file with the UTF-8 codec (the map needs Qt Core only).
+std::unique_ptr<QSettings> OpenShortcutIni(const QString& path)
+{
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
+}
+
 // "n/name" of Shortcut.ini.
 QString ShortcutGroupKey(int group, const char* name)
 {
@@ -273,7 +279,7 @@ void ShortcutKeyMap::load(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    std::unique_ptr<QSettings> settings(newIniSettings(path));
+    const std::unique_ptr<QSettings> settings = OpenShortcutIni(path);
     // A file without a first group (empty, cut short or of another kind) or unreadable reads as absent.
     const bool hasFirstGroup = settings->contains(ShortcutGroupKey(0, "id"));
     if (settings->status() != QSettings::NoError || !hasFirstGroup)
@@ -295,7 +301,7 @@ void ShortcutKeyMap::load(const QString& path)
 
 void ShortcutKeyMap::save(const QString& path) const
 {
-    std::unique_ptr<QSettings> settings(newIniSettings(path));
+    const std::unique_ptr<QSettings> settings = OpenShortcutIni(path);
     settings->clear();
     for (int i = 0; i < int(commands.size()); ++i) {
         const ShortcutEntry& entry = commands[i];

@@ -20,6 +20,7 @@
 #include "ui/shortcut_names.h"
 #include "ui/widget_resource.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ QString Chord(const char* id)
 {
     const ShortcutEntry* entry = TheShortcutKeyMap().command(QLatin1String(id));
     return entry ? entry->displayText() : QStringLiteral("<none>");
-}
-
-// Runs body once the next modal dialog of type T is up (from inside its exec).
-template <typename T>
-void WhenModal(std::function<void(T*)> body)
-{
-    QTimer::singleShot(0, [body] {
-        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        body(dialog);
-    });
 }
 
 struct KeyStep {

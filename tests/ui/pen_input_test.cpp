@@ -35,6 +35,7 @@
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 // Takes the folders and pages the main window opens, so that nothing is launched.
 class PenUrlSink : public QObject {
@@ -298,15 +299,6 @@ struct PenDataHome {
     QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
 };
 
-template <typename T>
-void WhenModalDialog(std::function<void(T*)> body)
-{
-    QTimer::singleShot(0, [body] {
-        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        body(dialog);
-    });
-}
 
 }  // namespace
 
@@ -380,7 +372,7 @@ TEST(PenInputWindow, ChoiceDialogAndItsSetting)
         EXPECT_EQ(window.tabletApiChoice, -1);
         options.SetTabletMode(0);
         // OK with no radio checked: still unchosen, mode 1.
-        WhenModalDialog<DialogTabletAPI>([](DialogTabletAPI* dialog) {
+        WhenModal<DialogTabletAPI>([](DialogTabletAPI* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Select Pen Pressure API"));
             EXPECT_EQ(dialog->value(), -1);
             EXPECT_EQ(dialog->radio(0)->text(), QStringLiteral("Touch PC + Pen Tablet"));
@@ -393,7 +385,7 @@ TEST(PenInputWindow, ChoiceDialogAndItsSetting)
         EXPECT_EQ(window.tabletApiChoice, -1);
         EXPECT_EQ(options.GetTabletMode(), 1);
         // Cancel changes nothing.
-        WhenModalDialog<DialogTabletAPI>([](DialogTabletAPI* dialog) {
+        WhenModal<DialogTabletAPI>([](DialogTabletAPI* dialog) {
             dialog->radio(2)->setChecked(true);
             dialog->reject();
         });
@@ -408,7 +400,7 @@ TEST(PenInputWindow, ChoiceDialogAndItsSetting)
     {
         MainWindow window;
         EXPECT_EQ(window.tabletApiChoice, -1);
-        WhenModalDialog<DialogTabletAPI>([](DialogTabletAPI* dialog) {
+        WhenModal<DialogTabletAPI>([](DialogTabletAPI* dialog) {
             EXPECT_EQ(dialog->value(), -1);
             dialog->radio(2)->setChecked(true);
             dialog->accept();
@@ -423,7 +415,7 @@ TEST(PenInputWindow, ChoiceDialogAndItsSetting)
         MainWindow window;
         EXPECT_EQ(window.tabletApiChoice, 2);
         EXPECT_EQ(options.GetTabletMode(), 2);
-        WhenModalDialog<DialogTabletAPI>([](DialogTabletAPI* dialog) {
+        WhenModal<DialogTabletAPI>([](DialogTabletAPI* dialog) {
             EXPECT_EQ(dialog->value(), 2);
             dialog->reject();
         });
