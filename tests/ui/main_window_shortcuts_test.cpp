@@ -111,6 +111,9 @@ TEST(MainWindowShortcuts, DefaultsOnTheServedActionsAndAChordTriggersItsAction)
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_B);
     QTest::keyClick(&window, Qt::Key_5);
+    // Without a canvas the menu states disable the zoom: the key does nothing.
+    QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_FALSE(window.form().action_ViewZoomIn->isEnabled());
     std::vector<std::string> triggered;
     for (const std::string& slot : traced)
         if (slot.rfind("on", 0) == 0 ? slot.find("Menu") == std::string::npos : true)
