@@ -19,6 +19,7 @@
 #include "i18n/common_texts.h"
 #include "i18n/menu_texts.h"
 #include "i18n/panel_texts.h"
+#include "ui/panel_manager.h"
 #include "ui/widget_resource.h"
 
 namespace {
@@ -37,7 +38,7 @@ const TShortcutCategoryRow kShortcutCategories[DialogShortcut::kCategoryCount] =
 };
 
 // The one map the editor changes.
-ShortcutKeyMap& EditedShortcutMap() { return TheShortcutKeyMap(); }
+ShortcutKeyMap& EditedShortcutMap() { return *PanelManager::instance().shortcutKeyMap; }
 
 }  // namespace
 

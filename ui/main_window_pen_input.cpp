@@ -2,9 +2,6 @@
 
 #include "app/windows_tablet_handler.h"
 #include "canvas/app_core.h"
-#include "canvas/base/app_services.h"
-#include "canvas/base/view_options.h"
-#include "canvas/base/view_settings.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "ui/dialog_tablet_api.h"
@@ -99,18 +96,3 @@ void InstallMainWindowPenInput()
 }
 
 void MainWindow::onFileStylusAPI() { runTabletApiDialog(this); }
-
-void MainWindow::loadTabletApiChoice()
-{
-    const CAppSettings& settings = AppSettings();
-    tabletApiChoice = LoadTabletApiChoice(settings);
-    // A stored choice sets the mode as the view options' load does: 1, then the choice when one was made.
-    if (settings.Contains(kSettingTabletApi)) {
-        CViewOptions& options = CAppCore::Get()->GetViewOptions();
-        options.SetTabletMode(1);
-        if (tabletApiChoice >= 0)
-            options.SetTabletMode(tabletApiChoice);
-    }
-}
-
-void MainWindow::saveTabletApiChoice() { SaveTabletApiChoice(tabletApiChoice, AppSettings()); }

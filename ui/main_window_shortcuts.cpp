@@ -7,6 +7,7 @@
 
 #include "ui/dialog_shortcut.h"
 #include "ui/main_window.h"
+#include "ui/panel_manager.h"
 #include "ui/shortcut_key_map.h"
 #include "ui/shortcut_names.h"
 #include "ui/ui_main_window.h"
@@ -34,7 +35,7 @@ std::vector<QAction*> ServedActions(const Ui_MainWindow& form, const ShortcutKey
 
 }  // namespace
 
-ShortcutKeyMap& MainWindow::shortcutKeyMap() { return TheShortcutKeyMap(); }
+ShortcutKeyMap& MainWindow::shortcutKeyMap() { return *PanelManager::instance().shortcutKeyMap; }
 
 void MainWindow::registerShortcutNames() { RegisterShortcutNames(shortcutKeyMap()); }
 

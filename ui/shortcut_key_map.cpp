@@ -425,9 +425,3 @@ QString ShortcutActionName(const QString& id)
             return QLatin1String(exception.action);
     return QStringLiteral("action_") + id;
 }
-
-ShortcutKeyMap& TheShortcutKeyMap()
-{
-    static ShortcutKeyMap map;
-    return map;
-}

@@ -2,7 +2,8 @@
 // The keyboard shortcuts of the main window's menu commands: a fixed list of 140 assignable commands, each
 // named by a command id ("FileNew") and carrying one key chord or none, the 71 default chords, the one
 // reserved chord (Ctrl+W) and the file "Shortcut.ini". The map serves the action named "action_" + id
-// (with fifteen exceptions, ShortcutActionName); the canvas never consults it. UI thread only.
+// (with fifteen exceptions, ShortcutActionName); the canvas never consults it. The one map of the process is
+// PanelManager's. UI thread only; needs Qt Core only.
 
 #include <QString>
 
@@ -74,6 +75,3 @@ public:
 
 // The object name of the action a command id serves ("action_" + id, or one of the fifteen exceptions).
 QString ShortcutActionName(const QString& id);
-
-// The one map of the process, created on first use.
-ShortcutKeyMap& TheShortcutKeyMap();

@@ -38,9 +38,10 @@ int GridUnitToStored(int unit);
 int GridUnitFromStored(int stored);
 
 // The tablet mode follows "env/tabletAPI3" when it is present (1, then the stored choice when not
-// negative). Saving leaves that key to SaveTabletApiChoice: it stores the user's choice, not the mode.
+// negative); saving leaves that key alone: it holds the user's choice, which the main window writes.
 void LoadViewOptions(CViewOptions& options, const CAppSettings& settings);
 void SaveViewOptions(const CViewOptions& options, CAppSettings& settings);
-// The pen-input choice of "env/tabletAPI3": -1 when absent or never chosen, otherwise held to 0..2.
-int LoadTabletApiChoice(const CAppSettings& settings);
-void SaveTabletApiChoice(int choice, CAppSettings& settings);
+// One stored field by its key, with the same rules (LoadViewOptions and SaveViewOptions run every key);
+// false for a key that is not a view option.
+bool LoadViewOption(CViewOptions& options, const CAppSettings& settings, const char* key);
+bool SaveViewOption(const CViewOptions& options, CAppSettings& settings, const char* key);

@@ -196,7 +196,7 @@ TEST(ViewSettings, RoundTripThroughAStore)
     EXPECT_EQ(loaded.zoomDirection, 1);
     EXPECT_EQ(loaded.rightButtonEyedropper, true);
     EXPECT_EQ(loaded.undoShowsLayer, false);
-    // The tablet mode is not saved: the key holds the user's choice (SaveTabletApiChoice).
+    // The tablet mode is not saved: the key holds the user's choice, which the main window writes.
     EXPECT_FALSE(store.Contains(kSettingTabletApi));
     EXPECT_EQ(loaded.GetTabletMode(), 0);
     EXPECT_EQ(loaded.wintabSensitivity, true);
@@ -283,36 +283,29 @@ TEST(ViewSettings, GridUnitMapping)
     EXPECT_EQ(GridUnitFromStored(-1), -1);
 }
 
-TEST(ViewSettings, TabletApiChoiceIsStoredAsChosenAndSetsTheMode)
+TEST(ViewSettings, TabletModeFollowsTheStoredChoiceAndIsNeverWritten)
 {
     struct Case {
         const char* stored;  // null: no key
-        int choice;
         int mode;
     };
-    const Case cases[] = {
-        {nullptr, -1, 2}, {"-1", -1, 1}, {"0", 0, 0}, {"2", 2, 2}, {"1", 1, 1}, {"7", 2, 2}, {"-9", -1, 1},
-        {"pen", -1, 1},
-    };
+    const Case cases[] = {{nullptr, 2}, {"-1", 1}, {"0", 0}, {"2", 2}, {"1", 1}, {"7", 2}, {"-9", 1}, {"pen", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "absent");
         CMemorySettings store;
         if (c.stored)
             store.SetText(kSettingTabletApi, c.stored);
-        EXPECT_EQ(LoadTabletApiChoice(store), c.choice);
         CViewOptions o;
         o.SetTabletMode(2);
         LoadViewOptions(o, store);
         EXPECT_EQ(o.GetTabletMode(), c.mode);
+        // The key holds the user's choice: saving the view options leaves it as it was.
+        SaveViewOptions(o, store);
+        EXPECT_TRUE(SaveViewOption(o, store, kSettingTabletApi));
+        if (c.stored) {
+            EXPECT_EQ(store.GetText(kSettingTabletApi), c.stored);
+        } else {
+            EXPECT_FALSE(store.Contains(kSettingTabletApi));
+        }
     }
-    // A never-made choice stays unmade across a save, whatever the mode.
-    CMemorySettings store;
-    CViewOptions o;
-    o.SetTabletMode(1);
-    SaveViewOptions(o, store);
-    SaveTabletApiChoice(-1, store);
-    EXPECT_EQ(store.GetText(kSettingTabletApi), "-1");
-    EXPECT_EQ(LoadTabletApiChoice(store), -1);
-    SaveTabletApiChoice(2, store);
-    EXPECT_EQ(LoadTabletApiChoice(store), 2);
 }

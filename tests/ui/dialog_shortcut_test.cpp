@@ -16,6 +16,7 @@
 
 #include "i18n/common_texts.h"
 #include "ui/dialog_shortcut.h"
+#include "ui/panel_manager.h"
 #include "ui/shortcut_key_map.h"
 #include "ui/shortcut_names.h"
 #include "ui/widget_resource.h"
@@ -29,7 +30,7 @@ ShortcutKeyMap& FreshShortcutMap()
 {
     UiTestApplication();
     LanguageManager::setLanguage(LanguageManager::kEnglish);
-    ShortcutKeyMap& map = TheShortcutKeyMap();
+    ShortcutKeyMap& map = (*PanelManager::instance().shortcutKeyMap);
     map = ShortcutKeyMap();
     RegisterShortcutNames(map);
     return map;
@@ -37,7 +38,7 @@ ShortcutKeyMap& FreshShortcutMap()
 
 QString Chord(const char* id)
 {
-    const ShortcutEntry* entry = TheShortcutKeyMap().command(QLatin1String(id));
+    const ShortcutEntry* entry = (*PanelManager::instance().shortcutKeyMap).command(QLatin1String(id));
     return entry ? entry->displayText() : QStringLiteral("<none>");
 }
 
@@ -122,7 +123,7 @@ TEST(DialogShortcutInput, KeyCaptureSequences)
         FreshShortcutMap();
         DialogShortcutInput dialog;
         // The edited command's old chord, with a flag the new chords never set.
-        dialog.entry() = *TheShortcutKeyMap().command(QStringLiteral("FileExport"));
+        dialog.entry() = *(*PanelManager::instance().shortcutKeyMap).command(QStringLiteral("FileExport"));
         dialog.entry().alt = true;
         dialog.entry().key = QStringLiteral("Q");
         Play(dialog, c.steps);
@@ -157,7 +158,7 @@ TEST(DialogShortcutInput, EscapeDoesNotCloseAndOverwriteTakesTheChord)
     // Another command's chord: taken over, the other command's chord cleared, the dialog accepted.
     {
         DialogShortcutInput dialog;
-        dialog.entry() = *TheShortcutKeyMap().command(QStringLiteral("FileExport"));
+        dialog.entry() = *(*PanelManager::instance().shortcutKeyMap).command(QStringLiteral("FileExport"));
         QTest::keyClick(&dialog, Qt::Key_N, Qt::ControlModifier);
         ASSERT_FALSE(dialog.overwriteButton()->isHidden());
         dialog.overwriteButton()->click();
@@ -168,7 +169,7 @@ TEST(DialogShortcutInput, EscapeDoesNotCloseAndOverwriteTakesTheChord)
     // The command's own chord: reported as a conflict with itself, Overwrite leaves it as it was.
     {
         DialogShortcutInput dialog;
-        dialog.entry() = *TheShortcutKeyMap().command(QStringLiteral("ToolBrush"));
+        dialog.entry() = *(*PanelManager::instance().shortcutKeyMap).command(QStringLiteral("ToolBrush"));
         QTest::keyClick(&dialog, Qt::Key_B);
         EXPECT_EQ(dialog.detailLabel()->text(), QStringLiteral("Tool -> Brush"));
         dialog.onOverwirte();

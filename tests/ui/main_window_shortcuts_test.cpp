@@ -19,6 +19,7 @@
 
 #include "ui/dialog_shortcut.h"
 #include "ui/main_window.h"
+#include "ui/panel_manager.h"
 #include "ui/shortcut_key_map.h"
 #include "ui/ui_main_window.h"
 #include "ui_application.h"
@@ -45,7 +46,7 @@ struct ShortcutHome {
         qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
-        TheShortcutKeyMap() = ShortcutKeyMap();
+        (*PanelManager::instance().shortcutKeyMap) = ShortcutKeyMap();
         if (!shortcutIni.isNull()) {
             QDir().mkpath(DataFolder());
             QFile file(ShortcutIni());
@@ -58,7 +59,7 @@ struct ShortcutHome {
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         qputenv("XDG_DATA_HOME", previous);
-        TheShortcutKeyMap() = ShortcutKeyMap();
+        (*PanelManager::instance().shortcutKeyMap) = ShortcutKeyMap();
     }
     QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
     QString ShortcutIni() const { return DataFolder() + QStringLiteral("Shortcut.ini"); }
@@ -129,14 +130,14 @@ TEST(MainWindowShortcuts, ShortcutFileAtStartAndTheReservedChord)
     EXPECT_EQ(ActionsWithShortcuts(window),
               QStringList({"action_FileNew=N", "action_EditCopy=Ctrl+Shift+W", "action_WindowShowHide=Tab"}));
     // The reserved chord is dropped from the map when applied.
-    EXPECT_TRUE(TheShortcutKeyMap().command(QStringLiteral("EditCut"))->key.isEmpty());
+    EXPECT_TRUE((*PanelManager::instance().shortcutKeyMap).command(QStringLiteral("EditCut"))->key.isEmpty());
 }
 
 TEST(MainWindowShortcuts, EditorAcceptAppliesAndSavesCancelRestores)
 {
     ShortcutHome home;
     MainWindow window;
-    ShortcutKeyMap& map = TheShortcutKeyMap();
+    ShortcutKeyMap& map = (*PanelManager::instance().shortcutKeyMap);
     EXPECT_EQ(map.command(QStringLiteral("FileNew"))->name, QStringLiteral("New"));
 
     // Cancel after a Clear and an Initialize: the map as before, the actions untouched.
@@ -146,7 +147,7 @@ TEST(MainWindowShortcuts, EditorAcceptAppliesAndSavesCancelRestores)
         dialog->clearButton()->click();
         WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
         dialog->onInit();
-        EXPECT_EQ(TheShortcutKeyMap().command(QStringLiteral("ToolHand"))->key, QStringLiteral("H"));
+        EXPECT_EQ((*PanelManager::instance().shortcutKeyMap).command(QStringLiteral("ToolHand"))->key, QStringLiteral("H"));
         dialog->reject();
     });
     window.onFileShortcut();
@@ -171,7 +172,7 @@ TEST(MainWindowShortcuts, EditorAcceptAppliesAndSavesCancelRestores)
     EXPECT_EQ(saved.value(QStringLiteral("0/key")).toString(), QString());
 
     // The next start reads the cleared chords back.
-    TheShortcutKeyMap() = ShortcutKeyMap();
+    (*PanelManager::instance().shortcutKeyMap) = ShortcutKeyMap();
     MainWindow next;
     EXPECT_EQ(Shortcut(next, "action_FileNew"), QString());
     EXPECT_EQ(Shortcut(next, "action_FileSave"), QStringLiteral("Ctrl+S"));
