@@ -39,6 +39,7 @@
 #include "ui/widget_palette.h"
 #include "ui/widget_transform.h"
 #include "ui/widget_transform_mesh.h"
+#include "ui/window_state_manager.h"
 
 namespace {
 
@@ -388,25 +389,32 @@ void MainWindow::loadConfig()
 
 void MainWindow::restoreWindowState()
 {
-    const CQtSettingsStore* s = m_configSettings.get();
-    const QVariant geometry = s ? s->Value(QStringLiteral("main/geometry2")) : QVariant();
-    const QVariant state = s ? s->Value(QStringLiteral("main/windowState2")) : QVariant();
-    if (geometry.isValid())
-        restoreGeometry(geometry.toByteArray());
-    if (state.isValid())
-        restoreState(state.toByteArray(), 0);
-    else
+    QSettings* settings = m_configSettings ? m_configSettings->Settings() : nullptr;
+    if (!settings) {
         setWindowState(windowState() | Qt::WindowMaximized);
-    // The visibility keys follow once the window has settled.
-    QTimer::singleShot(0, this, [this] { restorePanelVisibility(); });
+        QTimer::singleShot(0, this, [this] { restorePanelVisibility(); });
+        return;
+    }
+    if (!m_windowStateManager) {
+        m_windowStateManager = new WindowStateManager(settings, this);
+        // The visibility keys follow once the window has settled.
+        connect(m_windowStateManager, &WindowStateManager::restoreFinished, this,
+                [this] { restorePanelVisibility(); });
+    }
+    const bool hasState = settings->contains(QLatin1String(WindowStateManager::kWindowStateKey));
+    m_windowStateManager->restore();
+    if (!hasState)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::saveWindowState()
 {
-    if (!m_configSettings)
-        return;
-    m_configSettings->SetValue(QStringLiteral("main/geometry2"), saveGeometry());
-    m_configSettings->SetValue(QStringLiteral("main/windowState2"), saveState(0));
+    if (m_windowStateManager)
+        m_windowStateManager->save();
+    else if (m_configSettings && m_configSettings->Settings()) {
+        m_configSettings->SetValue(QStringLiteral("main/geometry2"), saveGeometry());
+        m_configSettings->SetValue(QStringLiteral("main/windowState2"), saveState(0));
+    }
 }
 
 void MainWindow::restoreColors()

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -384,6 +385,11 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
         const WidgetBrushList* list = window.brushList();
         EXPECT_EQ(list->list(WidgetBrushList::kBrushList).brushes.size(), 41u);
         EXPECT_EQ(list->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
+        // The script presets (29 to 37) read their parameters from their scripts.
+        const CBrushInfo& marker = list->list(WidgetBrushList::kBrushList).brushes[29];
+        EXPECT_TRUE(marker.IsScript());
+        EXPECT_GT(marker.options.count, 0);
+        EXPECT_TRUE(QFile::exists(home.Path("brush_script/") + marker.options.scriptFile));
         EXPECT_EQ(list->currentIndex(), 0);
         EXPECT_EQ(&SettingsPaint().CurrentBrush(), list->appliedBrush());
         EXPECT_EQ(SettingsPaint().CurrentBrush().name, list->list(0).brushes[0].name);
@@ -628,6 +634,10 @@ TEST(BrushSizePanel, NextAndPreviousPresetSizes)
     double out = 0;
     EXPECT_FALSE(WidgetBrushSize::nextSize({}, 3, out));
 }
+
+// The lists grow and shift by moves: a copy allocates every curve of the brush afresh.
+static_assert(std::is_nothrow_move_constructible<CBrushInfo>::value, "brush lists move their entries");
+static_assert(std::is_nothrow_move_assignable<CBrushInfo>::value, "brush lists move their entries");
 
 TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
 {
