@@ -40,6 +40,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/main_window_pen_input.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
@@ -166,6 +167,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     loadPalettes();
     loadColorHistory();
     loadShortcuts();
+    clearShortcuts();
     setupActionRoles();
     loadGradients();
     enableLeakControls();
@@ -291,8 +293,6 @@ void MainWindow::chooseLanguage()
         translateMenus();
 }
 
-void MainWindow::registerShortcutNames() {}
-
 void MainWindow::installQtTranslator()
 {
     auto* translator = new QTranslator(this);
@@ -324,8 +324,6 @@ void MainWindow::applyCurrentBrush() {}
 
 void MainWindow::setExtendedLayerKinds(bool on) { m_extendedLayerKinds = on; }
 
-void MainWindow::loadShortcuts() {}
-void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
 {
     if (!m_dataFolder.isEmpty())
@@ -394,6 +392,7 @@ void MainWindow::fillHost()
             m_configSettings->SetValue(QStringLiteral("main/bsEditorFolder"), folder);
     };
     m_autoSave.SetHost(&host);
+    InstallMainWindowPenInput();
 }
 
 void MainWindow::fillPanelRefresh()

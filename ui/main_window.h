@@ -29,6 +29,8 @@ class DialogDebug;
 class QAbstractButton;
 class QAction;
 class QDockWidget;
+class QKeySequence;
+class ShortcutKeyMap;
 class QMenu;
 class QNetworkReply;
 class QSettings;
@@ -104,6 +106,17 @@ public:
     void tabletProximity(QEvent* event);
     bool pointerPenActive = false;
     bool pointerPenTouching = false;
+    // The pen-input interface chosen in its dialog (0..2); -1 while never chosen ("env/tabletAPI3").
+    int tabletApiChoice = -1;
+
+    // ---- Keyboard shortcuts (main_window_shortcuts.cpp) ----
+    ShortcutKeyMap& shortcutKeyMap();
+    QString shortcutIniPath() const { return m_shortcutIniPath; }
+    // Every served action without a shortcut; then each with its command's chord.
+    void clearShortcuts();
+    void applyShortcuts();
+    // The sequence onto the action unless it is empty.
+    void setShortcutIfAny(QAction* action, const QKeySequence& sequence);
 
     // The form: every menu action and menu by its object name.
     Ui_MainWindow& form() const { return *m_ui; }
@@ -273,8 +286,8 @@ public:
     int frameWidth() const { return m_frameWidth; }
     bool showTamrelButton() const { return m_showTamrelButton; }
     bool showPixivButton() const { return m_showPixivButton; }
-    int tabletApi() const { return m_tabletApi; }
-    void setTabletApi(int api) { m_tabletApi = api; }
+    int tabletApi() const { return tabletApiChoice; }
+    void setTabletApi(int api) { tabletApiChoice = api; }
     bool saveKvpFast() const { return m_saveKvpFast; }
     QString installationId() const { return m_installationId; }
 
@@ -428,8 +441,6 @@ private:
     void loadPalettes();
     void loadColorHistory();
     void loadShortcuts();
-    // The shortcut map onto the served actions.
-    void applyShortcuts();
     void loadGradients();
     void enableLeakControls();
     void updateSnapButton();
@@ -527,7 +538,6 @@ private:
     int m_frameWidth = 10;
     bool m_showTamrelButton = true;
     bool m_showPixivButton = true;
-    int m_tabletApi = -1;
     QString m_installationId;
     // The colours the restore at start builds from the stored channels.
     uint32_t m_restoreFore = 0;

@@ -270,12 +270,12 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
                  return;
              const QVariant v = ConvertSettingValue(s->Value(QLatin1String(kSettingTabletApi)), T::Int);
              if (v.isValid())
-                 w.m_tabletApi = v.toInt() < 0 ? -1 : std::min(v.toInt(), 2);
+                 w.tabletApiChoice = v.toInt() < 0 ? -1 : std::min(v.toInt(), 2);
              LoadViewOption(ConfigView(), *s, kSettingTabletApi);
          },
          [](MainWindow& w) {
              if (CQtSettingsStore* s = w.configSettings())
-                 s->SetValue(QLatin1String(kSettingTabletApi), w.m_tabletApi);
+                 s->SetValue(QLatin1String(kSettingTabletApi), w.tabletApiChoice);
              return QVariant();
          }},
         ViewRow<kSettingWintabSens>(),

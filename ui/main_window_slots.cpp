@@ -40,8 +40,6 @@ void MainWindow::onFileSerial() {}
 void MainWindow::onFilePrint() {}
 void MainWindow::onFileEnv() {}
 void MainWindow::onFileEnvBrush() {}
-void MainWindow::onFileStylusAPI() {}
-void MainWindow::onFileShortcut() {}
 void MainWindow::onFileClose() {}
 // Edit
 void MainWindow::onEditUndo() {}
