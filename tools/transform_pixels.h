@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
@@ -15,6 +16,7 @@
 #include "core/span/span_func.h"
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 
 namespace transform_pixels {
 
@@ -64,6 +66,36 @@ void ForTilesInRect(int w, int h, int x0, int y0, int x1, int y1, F f)
               std::min(y1, (r + 1) << kShift));
 }
 
+// One destination tile's part [x0, x1) x [y0, y1) of CopyRectByTiles, from source pixel (x + dx, y + dy).
+template <class TTiled>
+struct TCopyTileJob {
+    using V = typename TTiled::Value;
+    const TTiled* src;
+    V* base;
+    int x0, y0, x1, y1, dx, dy;
+
+    void Run() const
+    {
+        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift, kMask = kSide - 1;
+        for (int y = y0; y < y1; ++y) {
+            V* out = base + (ptrdiff_t(y & kMask) << kShift);
+            const int sy = y + dy;
+            for (int x = x0; x < x1;) {
+                const int sx = x + dx;
+                const int n = std::min(x1 - x, kSide - (sx & kMask));
+                const auto* from = src->GetTile(sx >> kShift, sy >> kShift);
+                if (from)
+                    std::memcpy(out + (x & kMask),
+                                reinterpret_cast<const V*>(from->Pixels()) + (ptrdiff_t(sy & kMask) << kShift) + (sx & kMask),
+                                size_t(n) * sizeof(V));
+                else
+                    std::fill_n(out + (x & kMask), n, src->UniformValue(sx >> kShift, sy >> kShift));
+                x += n;
+            }
+        }
+    }
+};
+
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
@@ -82,6 +114,9 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         if (bx <= ax || by <= ay)
             return true;
         const int dx = srcX - dstX, dy = srcY - dstY;  // source pixel of destination (x, y): (x + dx, y + dy)
+        // The tiles are made first (a uniform source part becomes the tile's value), then their rows are
+        // copied, on the parallel-for when there are enough of them.
+        std::vector<TCopyTileJob<TTiled>> jobs;
         bool ok = true;
         ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
                                [&](int col, int row, int x0, int y0, int x1, int y1) {
@@ -110,29 +145,26 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
                     return;
                 }
             }
-            auto* tile = dst.TileAllocChecked(col, row);
+            // A whole tile is written through; a part keeps the rest of a new tile at its uniform value.
+            auto* tile = whole ? dst.TileAllocUnfilled(col, row) : dst.TileAllocChecked(col, row);
             if (!tile) {
                 ok = false;
                 return;
             }
-            V* base = reinterpret_cast<V*>(tile->Pixels());
-            for (int y = y0; y < y1; ++y) {
-                V* out = base + (ptrdiff_t(y & kMask) << kShift);
-                const int sy = y + dy;
-                for (int x = x0; x < x1;) {
-                    const int sx = x + dx;
-                    const int n = std::min(x1 - x, kSide - (sx & kMask));
-                    const auto* from = src.GetTile(sx >> kShift, sy >> kShift);
-                    if (from)
-                        std::memcpy(out + (x & kMask), reinterpret_cast<const V*>(from->Pixels()) +
-                                                           (ptrdiff_t(sy & kMask) << kShift) + (sx & kMask),
-                                    size_t(n) * sizeof(V));
-                    else
-                        std::fill_n(out + (x & kMask), n, src.UniformValue(sx >> kShift, sy >> kShift));
-                    x += n;
-                }
-            }
+            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy});
         });
+        if (jobs.size() >= 8 && IsMultiThreadEnabled() && GetMaxThreadCount() > 1) {
+            std::vector<void*> list;
+            list.reserve(jobs.size());
+            for (auto& job : jobs)
+                list.push_back(&job);
+            RunTasksClaimed(list, [](void* param) {
+                static_cast<const TCopyTileJob<TTiled>*>(static_cast<koru::TParallelFuncParam*>(param)->task)->Run();
+            }, nullptr, 2);
+        } else {
+            for (const auto& job : jobs)
+                job.Run();
+        }
         return ok;
     }
 }

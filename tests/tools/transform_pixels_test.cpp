@@ -10,6 +10,7 @@
 
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 #include "tools/transform_pixels.h"
 
 namespace {
@@ -75,14 +76,20 @@ TEST(TransformPixels, TileCopyEqualsTheRowCopy)
         {-1, -1, 0, 0, 302, 272},    {1, 1, 0, 0, 299, 269},     {130, 5, 3, 0, 500, 500},
         {-128, -128, 0, 0, 300, 270}, {0, 0, 256, 128, 44, 142},  {7, 9, 250, 260, 60, 60},
     };
-    for (const TPlace& p : places) {
-        CImageTile32 want, got;
-        ASSERT_TRUE(want.CopyFrom(base));
-        ASSERT_TRUE(got.CopyFrom(base));
-        transform_pixels::CopyRect(want, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h);
-        EXPECT_TRUE(transform_pixels::CopyRectByTiles(got, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h));
-        EXPECT_EQ(PixelsOf(got), PixelsOf(want)) << p.dstX << " " << p.dstY << " " << p.srcX << " " << p.srcY;
+    // Threaded (the tiles' rows on the parallel-for) and serial.
+    for (bool threaded : {true, false}) {
+        SetMultiThreadEnabled(threaded);
+        for (const TPlace& p : places) {
+            CImageTile32 want, got;
+            ASSERT_TRUE(want.CopyFrom(base));
+            ASSERT_TRUE(got.CopyFrom(base));
+            transform_pixels::CopyRect(want, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h);
+            EXPECT_TRUE(transform_pixels::CopyRectByTiles(got, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h));
+            EXPECT_EQ(PixelsOf(got), PixelsOf(want))
+                << threaded << ": " << p.dstX << " " << p.dstY << " " << p.srcX << " " << p.srcY;
+        }
     }
+    SetMultiThreadEnabled(true);
 }
 
 TEST(TransformPixels, TileEraseEqualsTheWholePaint)
