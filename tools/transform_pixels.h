@@ -106,7 +106,7 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         return CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
     } else {
         using V = typename TTiled::Value;
-        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift, kMask = kSide - 1;
+        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
         // The destination rectangle of source pixels inside src.
         const int64_t ax = std::max<int64_t>(dstX, int64_t(dstX) - srcX), ay = std::max<int64_t>(dstY, int64_t(dstY) - srcY);
         const int64_t bx = std::min<int64_t>(int64_t(dstX) + w, int64_t(dstX) - srcX + src.Width());
@@ -179,6 +179,12 @@ inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
     return tile->IsUniform(&v) ? int(v) : -1;
 }
 
+// A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0).
+struct TSelectionTileJob {
+    uint32_t* pixels;
+    int selX, selY;
+};
+
 // The whole selection at (x, y) painted onto image by op.
 template <class TTiled>
 bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, int op)
@@ -193,7 +199,7 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
         if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
             constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
             const int keep = op == kOpEraseOutside ? 255 : 0;
-            const bool aligned = ((x | y) & (kSide - 1)) == 0;
+            std::vector<TSelectionTileJob> jobs;
             bool ok = true;
             ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
                                    [&](int col, int row, int x0, int y0, int x1, int y1) {
@@ -215,17 +221,60 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
                     return;
                 }
                 auto* tile = image.GetTile(col, row);
-                const auto* mask = aligned ? sel.GetTile((x0 - x) >> kShift, (y0 - y) >> kShift) : nullptr;
-                if (whole && tile && mask) {
-                    // Both tiles in place, row by row through the paint's own span.
-                    const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
-                    for (int k = 0; k < kSide; ++k)
-                        CallSpan8To32(&ctx, span, mask->Data() + (k << kShift), 0,
-                                      reinterpret_cast<uint32_t*>(tile->Pixels()) + (k << kShift), 0, kSide);
+                if (whole && tile) {
+                    // In place, later (on the parallel-for when there are enough).
+                    jobs.push_back(TSelectionTileJob{reinterpret_cast<uint32_t*>(tile->Pixels()), x0 - x, y0 - y});
                 } else {
                     ok &= koru::PaintMasked32(&ctx, image, x0, y0, sel, x0 - x, y0 - y, x1 - x0, y1 - y0, nullptr);
                 }
             });
+            // Each whole allocated tile row by row through the paint's own span, the selection's rows read in
+            // place (an unallocated selection tile through a row of its value).
+            const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
+            struct TRun {
+                const TBlendContext32* ctx;
+                TSpanFunc8To32 span;
+                const koru::CImageTile8* sel;
+                const TSelectionTileJob* job;
+            };
+            const auto run = [](const TRun& r) {
+                constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
+                uint8_t uniform[kSide];
+                for (int k = 0; k < kSide; ++k) {
+                    const int my = r.job->selY + k;
+                    uint32_t* out = r.job->pixels + (k << kShift);
+                    for (int i = 0; i < kSide;) {
+                        const int mx = r.job->selX + i;
+                        const int n = std::min(kSide - i, kSide - (mx & kMask));
+                        const uint8_t* from;
+                        if (const auto* mt = r.sel->GetTile(mx >> kShift, my >> kShift)) {
+                            from = mt->Data() + ((my & kMask) << kShift) + (mx & kMask);
+                        } else {
+                            std::memset(uniform, r.sel->UniformValue(mx >> kShift, my >> kShift), size_t(n));
+                            from = uniform;
+                        }
+                        CallSpan8To32(r.ctx, r.span, from, 0, out + i, 0, n);
+                        i += n;
+                    }
+                }
+            };
+            std::vector<TRun> runs;
+            runs.reserve(jobs.size());
+            for (const TSelectionTileJob& job : jobs)
+                runs.push_back(TRun{&ctx, span, &sel, &job});
+            if (runs.size() >= 8 && IsMultiThreadEnabled() && GetMaxThreadCount() > 1) {
+                std::vector<void*> list;
+                list.reserve(runs.size());
+                for (TRun& r : runs)
+                    list.push_back(&r);
+                static void (*const body)(const TRun&) = run;
+                RunTasksClaimed(list, [](void* param) {
+                    body(*static_cast<const TRun*>(static_cast<koru::TParallelFuncParam*>(param)->task));
+                }, nullptr, 2);
+            } else {
+                for (const TRun& r : runs)
+                    run(r);
+            }
             return ok;
         }
     }
