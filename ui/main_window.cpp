@@ -39,6 +39,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/tool_bars.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -148,8 +149,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     fillPanelRefresh();
 
     loadBrushSizes();
+    m_bars = std::make_unique<TToolBars>();
     buildToolBox();
-    buildOptionBars();
+    buildToolBars();
     buildDocks();
     connectRecentActions();
     connectActions();
@@ -300,8 +302,6 @@ void MainWindow::installQtTranslator()
 }
 
 void MainWindow::loadBrushSizes() {}
-void MainWindow::buildToolBox() {}
-void MainWindow::buildOptionBars() {}
 void MainWindow::buildDocks() {}
 void MainWindow::fillPanelManager() {}
 
@@ -333,9 +333,7 @@ void MainWindow::loadGradients()
     if (m_gradientList.empty())
         builtinGradients(m_gradientList);
 }
-void MainWindow::enableLeakControls() {}
 void MainWindow::updateSnapButton() {}
-void MainWindow::initSymmetryPresets() {}
 // The handle images are read with the language at step 12 (ApplyMainWindowStartup).
 void MainWindow::loadCurveHandles() {}
 

@@ -82,7 +82,6 @@ void MainWindow::onLayerConvertMask() {}
 void MainWindow::onLayerConvertStencil() {}
 void MainWindow::onLayerMaterialProperty() {}
 void MainWindow::onLayerMaterialDivide() {}
-void MainWindow::onLayerMaterialAddKoma() {}
 void MainWindow::onLayerMaterialRasterize() {}
 void MainWindow::onLayerFill() {}
 void MainWindow::onLayerClear() {}
@@ -142,9 +141,13 @@ void MainWindow::onSelectHighlight() {}
 void MainWindow::onSelectBorder() {}
 void MainWindow::onSelectTransform() {}
 void MainWindow::onSelectMesh() {}
+void MainWindow::onSelectTransformTransform() {}
+void MainWindow::onSelectTransformFree() {}
+void MainWindow::onSelectTransformMesh() {}
 // Snap
 void MainWindow::onSnapOff() {}
 void MainWindow::onSnapParaShortcut() {}
+void MainWindow::onSnapParaButton() {}
 void MainWindow::onSnapXY() {}
 void MainWindow::onSnapFour() {}
 void MainWindow::onSnapRadial() {}
@@ -239,26 +242,6 @@ void MainWindow::onViewAnimeLower() {}
 void MainWindow::onViewAnimePlay() {}
 void MainWindow::onViewTimeline() {}
 void MainWindow::onViewTimelineSettings() {}
-// Tool
-void MainWindow::setBrushTool() {}
-void MainWindow::setEraserTool() {}
-void MainWindow::setDotTool() {}
-void MainWindow::setLiquifyTool() {}
-void MainWindow::setMoveTool() {}
-void MainWindow::setFillTool() {}
-void MainWindow::setFillLassoTool() {}
-void MainWindow::setBucketTool() {}
-void MainWindow::setGradTool() {}
-void MainWindow::setSelectTool() {}
-void MainWindow::setLassoTool() {}
-void MainWindow::setWandTool() {}
-void MainWindow::setSelectPenTool() {}
-void MainWindow::setSelectEraseTool() {}
-void MainWindow::setTextTool() {}
-void MainWindow::setPathTool() {}
-void MainWindow::setDivTool() {}
-void MainWindow::setSpoitTool() {}
-void MainWindow::setHandTool() {}
 // Window
 void MainWindow::onWindowNewView() {}
 void MainWindow::onWindowColor() {}

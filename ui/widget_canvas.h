@@ -88,6 +88,10 @@ public:
     // scroll-bar ranges set again.
     void repaintDirty();
     void updateScrollRanges();
+    // The whole view requested again and the dirty regions repainted ("onUpdate()" logged); onUpdateDirty
+    // first drops the view's cached display tiles ("onUpdateDirty()").
+    void onUpdate();
+    void onUpdateDirty();
     // Zoom about the window centre, one step or to a factor, or fitted; the scroll bars follow, the view is
     // redrawn and the panels get NAVI and BRUSHCONTROL (0x14).
     void zoomIn();

@@ -2,6 +2,7 @@
 
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/base/main_window_host.h"
 #include "ui/widget_canvas.h"
 
 void WidgetCanvas::repaintDirty()
@@ -17,4 +18,21 @@ void WidgetCanvas::updateScrollRanges()
     m_syncingBars = true;
     m_controller->GetView()->UpdateScrollBars();
     m_syncingBars = false;
+}
+
+void WidgetCanvas::onUpdate()
+{
+    Host().AddDebugLogLines({QStringLiteral("onUpdate()")});
+    if (m_controller)
+        m_controller->GetView()->UpdateAll();
+    repaintDirty();
+    update();
+}
+
+void WidgetCanvas::onUpdateDirty()
+{
+    Host().AddDebugLogLines({QStringLiteral("onUpdateDirty()")});
+    if (m_controller)
+        m_controller->GetView()->InvalidateCaches();
+    onUpdate();
 }
