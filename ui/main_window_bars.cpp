@@ -792,6 +792,10 @@ void MainWindow::buildToolBars()
                         bar->addAction(b.snapButtons[i]);
                 break;
             }
+            if (made && (row.flags & kDisabled)) {
+                if (auto* widget = qobject_cast<QWidget*>(made))
+                    widget->setEnabled(false);
+            }
             if (made && row.name)
                 made->setObjectName(QLatin1String(row.name));
             if (made && row.store)
