@@ -31,6 +31,7 @@
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
 #include "canvas/main_window_startup.h"
 #include "core/blend/blend_mode.h"
 #include "core/util/display_scale.h"
@@ -608,8 +609,15 @@ void MainWindow::timerEvent(QTimerEvent* event)
     // Nothing runs while a long operation lets the event loop in (the start tick waits too).
     if (WidgetCentral::isProcessing())
         return;
+    // No tick does anything while the current canvas is locked.
+    if (WidgetCanvas* canvas = currentCanvas())
+        if (CCanvasController* controller = canvas->GetController())
+            if (controller->GetToolController() && controller->GetToolController()->IsEventLocked())
+                return;
     if (event->timerId() == m_timerStart)
         startTick();
+    else if (event->timerId() == m_timerCanvas)
+        applyToolOptions();
 }
 
 void MainWindow::startTick()
