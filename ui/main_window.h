@@ -492,6 +492,7 @@ private:
     std::array<CSymmetry, 11> m_shapeSymmetryPresets;
     std::array<QAction*, kToolCount> m_toolActions{};
     std::unique_ptr<TToolBars> m_bars;
+    int m_checkedTool = 0;  // the tool action the last completed switch checked
     bool m_penTailActive = false;
     int m_penTailTool = 0;
     int m_brushListKind = 0;

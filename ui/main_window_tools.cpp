@@ -197,8 +197,12 @@ static void EnableShapeControls(QComboBox* shapeBox, QCheckBox* round, QComboBox
 void MainWindow::selectTool(int id)
 {
     endFloating(true);
-    if (isMenuForbidden())
+    if (isMenuForbidden()) {
+        // A triggered checkable action has toggled itself: the tool box stays as it was.
+        for (int i = 0; i < kToolCount; ++i)
+            m_toolActions[size_t(i)]->setChecked(i == m_checkedTool);
         return;
+    }
     const int previous = currentToolIndex();
     CAppCore* core = CAppCore::Get();
     TToolState& tool = core->GetToolState();
@@ -255,6 +259,7 @@ void MainWindow::selectTool(int id)
 
     switchTool(id == 12 || id == 13, previous, id == 15 || id == 16);
     m_toolActions[size_t(id)]->setChecked(true);
+    m_checkedTool = id;
     if (QToolBar* bar = b.bars[size_t(kTools[id].bar)])
         bar->show();
     if (id == 0 || id == 1)

@@ -235,8 +235,10 @@ TEST(MainWindowToolBox, RefusedSwitchChangesNothingAndRepaintsFollowTheRules)
 
     w.window.setFillLassoTool();
     w.tools->SetEventLocked(true);
-    w.window.setHandTool();
+    w.window.toolAction(18)->trigger();
     EXPECT_EQ(w.window.currentToolIndex(), 8);
+    EXPECT_FALSE(w.window.toolAction(18)->isChecked());
+    EXPECT_EQ(w.checkedCount(), 1);
     EXPECT_TRUE(w.window.toolAction(8)->isChecked());
     EXPECT_EQ(w.shownBars(), std::vector<int>{TToolBars::kFillLassoBar});
     w.tools->SetEventLocked(false);
