@@ -148,16 +148,19 @@ TEST(MainWindowToolBox, EverySetterWritesTheStateChecksItsActionAndShowsItsBar)
             EXPECT_EQ(Tool().kind, c.kind);
             const int subs[] = {Tool().drawSubKind, Tool().fillSubKind, -1, Tool().pathSubKind, -1,
                                 Tool().selectSubKind, Tool().moveSubKind, Tool().viewSubKind};
-            if (c.sub >= 0)
+            if (c.sub >= 0) {
                 EXPECT_EQ(subs[c.kind], c.sub);
+            }
             EXPECT_EQ(w.checkedCount(), 1);
             EXPECT_TRUE(w.window.toolAction(c.id)->isChecked());
             EXPECT_EQ(w.shownBars(), std::vector<int>{c.bar});
-            if (c.listKind >= 0)
+            if (c.listKind >= 0) {
                 EXPECT_EQ(w.window.brushListKind(), c.listKind);
+            }
             EXPECT_EQ(View().selectionPen, c.id == 12 || c.id == 13);
-            if (c.id == 12 || c.id == 13)
+            if (c.id == 12 || c.id == 13) {
                 EXPECT_EQ(View().selectionPenMode, c.id - 12);
+            }
             EXPECT_EQ(w.window.currentToolIndex(), c.id == 3 ? 0 : c.id);
         }
         // The soft-edge box follows the eraser.
