@@ -205,7 +205,8 @@ public:
     void onPenTail(bool tail);
     bool penTailActive() const { return m_penTailActive; }
     // "env/huion": while set the pen tail changes nothing.
-    bool huion = false;
+    bool huion() const { return m_huion; }
+    void setHuion(bool on) { m_huion = on; }
     // The bar of TToolBars that a tool id shows.
     static int toolBarIndexOf(int id);
     QToolBar* optionBar(int index) const;
@@ -278,7 +279,7 @@ public:
     void onDivideButton();
     void addKomaFrames();
     // "tool/frameWidth": the line width last chosen for comic panel frames.
-    int frameWidth = 10;
+    int frameWidth() const { return m_frameWidth; }
 
     // ---- Action wiring (main_window_wiring.cpp) ----
     // Tests: called with the slot's name before each wired slot runs; true skips the slot.
@@ -492,6 +493,8 @@ private:
     std::array<CSymmetry, 11> m_shapeSymmetryPresets;
     std::array<QAction*, kToolCount> m_toolActions{};
     std::unique_ptr<TToolBars> m_bars;
+    bool m_huion = false;
+    int m_frameWidth = 10;
     int m_checkedTool = 0;  // the tool action the last completed switch checked
     bool m_penTailActive = false;
     int m_penTailTool = 0;

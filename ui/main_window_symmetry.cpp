@@ -225,7 +225,7 @@ void MainWindow::addKomaFrames()
     const TComicGuide& guide = doc->GetComicGuide();
     DialogMaterialKoma dialog;
     dialog.setGuideAvailable(guide.visible && guide.innerWidth > 0.0 && guide.innerHeight > 0.0);
-    dialog.lineWidthBox()->setValue(frameWidth);
+    dialog.lineWidthBox()->setValue(m_frameWidth);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int lineWidth = dialog.lineWidth();
@@ -234,5 +234,5 @@ void MainWindow::addKomaFrames()
         tools->AddKomaMaterial(r.x, r.y, r.w, r.h, lineWidth, foreground);
     setDivTool();
     mangaUpdate(0xA20);
-    frameWidth = lineWidth;
+    m_frameWidth = lineWidth;
 }

@@ -317,7 +317,7 @@ void MainWindow::switchTool(bool selectPen, int previous, bool forceRepaint)
 
 void MainWindow::onPenTail(bool tail)
 {
-    if (huion)
+    if (m_huion)
         return;
     const int current = currentToolIndex();
     if (tail) {

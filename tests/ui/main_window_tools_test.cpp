@@ -333,7 +333,7 @@ TEST(MainWindowToolBox, PenTailSwitchesAndReturnsAndRetriesARefusedSwitch)
     w.window.onPenTail(false);
     EXPECT_EQ(w.window.currentToolIndex(), 0);
     EXPECT_TRUE(Tool().IsBrushTool());
-    w.window.huion = true;
+    w.window.setHuion(true);
     w.window.onPenTail(true);
     EXPECT_EQ(w.window.currentToolIndex(), 0);
 }
@@ -702,7 +702,7 @@ TEST(MainWindowKoma, TheDialogAddsFramesSwitchesToDivideAndRemembersTheWidth)
     });
     w.window.onLayerMaterialAddKoma();
     EXPECT_FALSE(frames());
-    EXPECT_EQ(w.window.frameWidth, 10);
+    EXPECT_EQ(w.window.frameWidth(), 10);
     EXPECT_EQ(w.window.currentToolIndex(), 0);
 
     bool positionEnabled = true;
@@ -729,5 +729,5 @@ TEST(MainWindowKoma, TheDialogAddsFramesSwitchesToDivideAndRemembersTheWidth)
     EXPECT_EQ(frame->desc.fw, 4);
     EXPECT_EQ(undo->GetStepCount(), 1);
     EXPECT_EQ(w.window.currentToolIndex(), 16);
-    EXPECT_EQ(w.window.frameWidth, 4);
+    EXPECT_EQ(w.window.frameWidth(), 4);
 }
