@@ -386,6 +386,7 @@ void MainWindow::fillHost()
     host.addBenchLogLines = [this](const QStringList& lines) { addBenchLogLines(lines); };
     host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
     host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
+    host.penTail = [this](bool tail) { onPenTail(tail); };
     m_autoSave.SetHost(&host);
 }
 

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTabletEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -336,6 +338,29 @@ TEST(MainWindowToolBox, PenTailSwitchesAndReturnsAndRetriesARefusedSwitch)
     w.window.setHuion(true);
     w.window.onPenTail(true);
     EXPECT_EQ(w.window.currentToolIndex(), 0);
+}
+
+TEST(MainWindowToolBox, TheCanvasWindowDrivesThePenTail)
+{
+    ToolWindow w;
+    w.window.setBucketTool();
+    const auto proximity = [](QEvent::Type type, int pointer) {
+        return QTabletEvent(type, QPointF(), QPointF(), QTabletEvent::Stylus, pointer, 0.0, 0, 0, 0.0, 0.0, 0,
+                            Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton);
+    };
+    QTabletEvent enter = proximity(QEvent::TabletEnterProximity, QTabletEvent::Eraser);
+    w.canvas->onTabletProximity(&enter);
+    EXPECT_EQ(w.window.currentToolIndex(), 1);
+    QTabletEvent leave = proximity(QEvent::TabletLeaveProximity, QTabletEvent::Eraser);
+    w.canvas->onTabletProximity(&leave);
+    EXPECT_EQ(w.window.currentToolIndex(), 5);
+    w.canvas->onTabletProximity(&enter);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    w.canvas->keyPressEvent(&escape);
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    w.canvas->keyReleaseEvent(&escapeUp);
+    EXPECT_EQ(w.window.currentToolIndex(), 5);
+    EXPECT_FALSE(w.window.penTailActive());
 }
 
 // ---- Option bars ----
