@@ -18,6 +18,7 @@
 #include "platform/single_instance.h"
 #include "platform/system_info.h"
 #include "render/compositor.h"
+#include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
 
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     input.Install();
     SetWindowUnderPointProvider(QtWindowUnderPoint);
 
+    // The icon manager outlives the window; its theme starts empty.
+    uiIconManager();
     int result = 0;
     {
         MainWindow window;

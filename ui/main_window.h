@@ -6,6 +6,7 @@
 // the newest window holds the process-wide registries (the global pointer, the host record, the core's
 // busy hook), so a window can be built and destroyed more than once in one process.
 
+#include <QByteArray>
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +21,7 @@
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
+#include "ui/settings_table.h"
 
 class CQtSettingsStore;
 class DialogBench;
@@ -30,14 +32,29 @@ class QAction;
 class QIcon;
 class QSlider;
 class QToolBar;
+class QDockWidget;
 class QMenu;
+class QNetworkReply;
 class QSettings;
 class Ui_MainWindow;
 class QTranslator;
+class WidgetBrush;
+class WidgetBrushControl;
+class WidgetBrushList;
+class WidgetBrushPreview;
+class WidgetBrushSize;
 class WidgetCanvas;
 class WidgetCentral;
 struct TComicGuide;
 struct TToolBars;
+class WidgetColor;
+class WidgetColorHistory;
+class WidgetLayer;
+class WidgetNavi;
+class WidgetPalette;
+class WidgetReference;
+class WindowStateManager;
+class PanelWidget;
 
 // The language the constructor applies: the language manager's id (when setLanguage) and the translation
 // switch. index is Language.ini's "language/index" (0 automatic, 1 English, n from 2 to 14: id n - 1).
@@ -157,6 +174,15 @@ public:
     // All thirteen, as before every key event.
     void updateMenuStates();
 
+    // ---- Tool-bar icon sizes (main_window_icons.cpp) ----
+    // With the adjustment on and a change of state: every tool bar's icons at 0.75 (small) or 1.0 of the
+    // size they had before the first adjustment, at least 18 x 18.
+    void setSmallIcon(bool small);
+    bool smallIcons() const { return m_smallIcons; }
+    // The switch is "main/adjustIconSize" of the settings (read, never written).
+    bool adjustIconSize() const { return m_adjustIconSize; }
+    void setAdjustIconSize(bool on) { m_adjustIconSize = on; }
+
     // ---- Logs (main_window_logs.cpp); written only while their windows exist ----
     void showDebugLog();
     void showBenchLog();
@@ -204,8 +230,7 @@ public:
     // The pen's eraser end in use (true) or not: the eraser while it lasts, then the tool before it.
     void onPenTail(bool tail);
     bool penTailActive() const { return m_penTailActive; }
-    // "env/huion": while set the pen tail changes nothing.
-    bool huion() const { return m_huion; }
+    // "env/huion" (huion()): while set the pen tail changes nothing.
     void setHuion(bool on) { m_huion = on; }
     // The bar of TToolBars that a tool id shows.
     static int toolBarIndexOf(int id);
@@ -278,14 +303,77 @@ public:
     CGradient currentGradient() const;
     void onDivideButton();
     void addKomaFrames();
-    // "tool/frameWidth": the line width last chosen for comic panel frames.
-    int frameWidth() const { return m_frameWidth; }
+    // frameWidth() ("tool/frameWidth") is the line width last chosen for comic panel frames.
 
     // ---- Action wiring (main_window_wiring.cpp) ----
     // Tests: called with the slot's name before each wired slot runs; true skips the slot.
     void setSlotTrace(std::function<bool(const char* slot)> trace) { m_slotTrace = std::move(trace); }
     // Opens a file as a new canvas by its suffix; null when it is not opened.
     WidgetCanvas* openDocumentFile(const QString& path, bool remember);
+
+    // ---- Docks and panels (main_window_docks.cpp) ----
+    // The ten panels in the docks' order (Color, Color History, Palette, Brush Preview, Brush Control,
+    // Brush, Navigator, Layer, Reference, Brush Size), and their docks.
+    static constexpr int kPanelCount = 10;
+    enum EPanel : int {
+        kPanelColor, kPanelColorHistory, kPanelPalette, kPanelBrushPreview, kPanelBrushControl, kPanelBrush,
+        kPanelNavi, kPanelLayer, kPanelReference, kPanelBrushSize
+    };
+    PanelWidget* panel(int index) const;
+    QDockWidget* dock(int index) const;
+    WidgetColor* colorPanel() const { return m_color; }
+    WidgetColorHistory* colorHistoryPanel() const { return m_colorHistory; }
+    WidgetPalette* palettePanel() const { return m_palette; }
+    WidgetBrushPreview* brushPreviewPanel() const { return m_brushPreview; }
+    WidgetBrushControl* brushControlPanel() const { return m_brushControl; }
+    WidgetBrush* brushPanel() const { return m_brush; }
+    WidgetBrushList* brushList() const;
+    WidgetNavi* naviPanel() const { return m_navi; }
+    WidgetLayer* layerPanel() const { return m_layer; }
+    WidgetReference* referencePanel() const { return m_reference; }
+    WidgetBrushSize* brushSizePanel() const { return m_brushSizePanel; }
+    bool panelsAllHidden() const { return m_panelsHidden; }
+    // Ends the panels' visibility-tracking suspension and hides the docks of panels marked hidden.
+    void applyPanelVisibility();
+    void setAllDocksVisible(bool on);
+    void setPanelTrackingSuspended(bool on);
+    // Every dock shown, the built-in layout of this run (Initialize.ini) restored, maximised.
+    void initializeWindowLayout();
+    // The window style named by the action's data ("Default" or a Qt style name); no menu offers it.
+    void onWindowStyle(QAction* action);
+
+    // ---- Settings files (main_window_settings.cpp) ----
+    using TConfigRow = TSettingsRow<MainWindow>;
+    // The keys of Config.ini in reading (and writing) order.
+    static const std::vector<TConfigRow>& configRows();
+    CQtSettingsStore* configSettings() const { return m_configSettings.get(); }
+    // Reads the eleven visibility keys, then applyPanelVisibility and setBrushTool.
+    void restorePanelVisibility();
+    // Writes both XML lists; a failure shows "Failed to save brush list" and gives false.
+    bool saveBrushLists();
+    // BrushSize.ini, ColorHistory.ini and the sixteen palette files (an empty slot's file removed); the
+    // panels' edit commands save through them too.
+    void saveBrushSizes();
+    void saveColorHistory();
+    void savePalettes();
+    std::vector<double>& brushSizes() { return m_brushSizes; }
+    // Palette.ini, Palette2.ini .. Palette16.ini in the data folder.
+    QString paletteFilePath(int slot) const;
+    // One palette slot (0..15) from or to a palette file; a slot outside does nothing (false).
+    bool loadPaletteFile(const QString& path, int slot);
+    bool savePaletteFile(const QString& path, int slot);
+    // The flags kept in Config.ini.
+    bool initAA() const { return m_initAA; }
+    bool showNaviRot() const { return m_showNaviRot; }
+    bool huion() const { return m_huion; }
+    int brushCoord() const { return m_brushCoord; }
+    int frameWidth() const { return m_frameWidth; }
+    bool showTamrelButton() const { return m_showTamrelButton; }
+    bool showPixivButton() const { return m_showPixivButton; }
+    int tabletApi() const { return m_tabletApi; }
+    void setTabletApi(int api) { m_tabletApi = api; }
+    bool saveKvpFast() const { return m_saveKvpFast; }
+    QString installationId() const { return m_installationId; }
 
     // ---- Menu command slots, by menu (each runs its command; the command Parts fill them) ----
     // File menu
@@ -334,6 +422,18 @@ public:
     void onSnapAdd3D(); void onSnapDraw(); void onSnapDrawFade(); void onSnapSave(); void onSnap0(); void onSnap1();
     void onSnap2(); void onSnap3(); void onSnap4(); void onSnap5(); void onSnap6(); void onSnap7(); void onSnap8();
     void onSnap9();
+    // The kind slots' work for a type 1 to 9 (kind = type - 1) without updateSnapButton; 0 unchecks the
+    // nine kind buttons and changes no kind.
+    void onSnap(int type);
+    // The saved ruler at index moved to the front and made the active one; nothing beyond the list.
+    void loadSnap(int index);
+    // The bar's kind buttons checked by the ruler's kind.
+    void applySnapButton();
+    // The bar's ten snap buttons (Off, Parallel, Crisscross, Vanishing Point, Radial, Circle, Curve, 3D
+    // Perspective, Grid, Settings), made by the bar builder; any may be null.
+    static constexpr int kSnapButtonCount = 10;
+    void setSnapButtons(const std::array<QAction*, kSnapButtonCount>& buttons) { m_snapButtons = buttons; }
+    QAction* snapButton(int index) const;
     // Color menu
     void onColorTrans(); void onColorSwap(); void onColorInitialize(); void onColorSelectedPalette();
     void onColorRestore(); void onColorBar(); void onColorWheel(); void onColorClearPalette();
@@ -375,6 +475,16 @@ public:
     void onHelpLangHindi(); void onHelpLangBengali(); void onHelpLangPolish(); void onHelpMT();
     void onHelpBrushDirty(); void onHelpFastKVP(); void onHelpEventThread(); void onHelpRestoreBrushIK();
     void onHelpRestoreGrads(); void onHelpConfig();
+
+    // ---- Web requests (main_window_network.cpp) ----
+    // Commits floating content; the first call makes the network manager and connects its replies.
+    void initNetwork();
+    void replyFinished(QNetworkReply* reply);
+    void requestPixivSketchToken();
+    void postToPixivSketch();
+    // The brush store page's download of brush id.
+    void brushDownload(int id);
+    bool isDarkStyle() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -441,21 +551,29 @@ private:
     void scanIccProfiles();
     void fillHost();
     void fillPanelRefresh();
-    // Close steps filled by the settings Parts.
-    void setAllDocksVisible(bool on);
-    void setPanelTrackingSuspended(bool on);
+    void fillNetHost();
+    void releaseNetwork();
+    // Close steps.
     void saveConfig();
-    void saveBrushLists();
-    void saveBrushSizes();
-    void savePalettes();
-    void saveColorHistory();
-    void setSmallIcon(bool small);
+    // The window geometry and dock state of Config.ini: applied at start (then the visibility keys
+    // follow), and written at close.
+    void restoreWindowState();
+    void saveWindowState();
+    // The colour restore and the anti-alias boxes at start, after the keys.
+    void restoreColors();
+    void applyStartAntiAlias();
+    void createDocks();
     // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed.
     void startTick();
     void onClipboardChanged();
+    // Steps 1a to 1e of the kind slots and their kind-specific step; false when the gate refused.
+    bool chooseSnapKind(int kind);
+    void checkSnapButtons(int kind);
+    void addSnap3DLayer();
 
     Ui_MainWindow* m_ui = nullptr;
     TPanelRefresh m_panelRefresh;
+    std::array<QAction*, kSnapButtonCount> m_snapButtons{};
     std::function<bool(const char*)> m_slotTrace;
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;
@@ -493,8 +611,6 @@ private:
     std::array<CSymmetry, 11> m_shapeSymmetryPresets;
     std::array<QAction*, kToolCount> m_toolActions{};
     std::unique_ptr<TToolBars> m_bars;
-    bool m_huion = false;
-    int m_frameWidth = 10;
     int m_checkedTool = 0;  // the tool action the last completed switch checked
     bool m_penTailActive = false;
     int m_penTailTool = 0;
@@ -504,13 +620,44 @@ private:
     std::unique_ptr<CQtSettingsStore> m_configSettings;
     QTranslator* m_translator = nullptr;
     WidgetCentral* m_central = nullptr;
-    QString m_bsEditorFolder;
+
+    // The panels and their docks.
+    WidgetColor* m_color = nullptr;
+    WidgetColorHistory* m_colorHistory = nullptr;
+    WidgetPalette* m_palette = nullptr;
+    WidgetBrushPreview* m_brushPreview = nullptr;
+    WidgetBrushControl* m_brushControl = nullptr;
+    WidgetBrush* m_brush = nullptr;
+    WidgetNavi* m_navi = nullptr;
+    WidgetLayer* m_layer = nullptr;
+    WidgetReference* m_reference = nullptr;
+    WidgetBrushSize* m_brushSizePanel = nullptr;
+    std::array<QDockWidget*, kPanelCount> m_docks{};
+    QByteArray m_savedPanelState;  // the window state Show/Hide saved
+    WindowStateManager* m_windowStateManager = nullptr;  // a child of the window, over Config.ini
+
+    // Config.ini flags.
+    bool m_adjustIconSize = false;
+    bool m_initAA = true;
+    bool m_showNaviRot = false;
+    bool m_huion = false;
+    int m_brushCoord = 0;
+    int m_frameWidth = 10;
+    bool m_showTamrelButton = true;
+    bool m_showPixivButton = true;
+    int m_tabletApi = -1;
+    QString m_installationId;
+    // The colours the restore at start builds from the stored channels.
+    uint32_t m_restoreFore = 0;
+    uint32_t m_restoreBack = 0;
 
     int m_languageIndex = 0;
     bool m_extendedLayerKinds = false;
     bool m_panelsHidden = false;
     bool m_saveKvpFast = true;
     bool m_firstShow = true;
+    bool m_smallIcons = false;
+
     int m_gradIndex = 0;
     // The 50, 200, 100, 80 and 500 ms timers; 0 while not running.
     int m_timerPointer = 0;

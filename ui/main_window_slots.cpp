@@ -144,32 +144,6 @@ void MainWindow::onSelectMesh() {}
 void MainWindow::onSelectTransformTransform() {}
 void MainWindow::onSelectTransformFree() {}
 void MainWindow::onSelectTransformMesh() {}
-// Snap
-void MainWindow::onSnapOff() {}
-void MainWindow::onSnapParaShortcut() {}
-void MainWindow::onSnapParaButton() {}
-void MainWindow::onSnapXY() {}
-void MainWindow::onSnapFour() {}
-void MainWindow::onSnapRadial() {}
-void MainWindow::onSnapCircle() {}
-void MainWindow::onSnapCurve() {}
-void MainWindow::onSnap3D() {}
-void MainWindow::onSnapGrid() {}
-void MainWindow::onSnapSettingButton() {}
-void MainWindow::onSnapAdd3D() {}
-void MainWindow::onSnapDraw() {}
-void MainWindow::onSnapDrawFade() {}
-void MainWindow::onSnapSave() {}
-void MainWindow::onSnap0() {}
-void MainWindow::onSnap1() {}
-void MainWindow::onSnap2() {}
-void MainWindow::onSnap3() {}
-void MainWindow::onSnap4() {}
-void MainWindow::onSnap5() {}
-void MainWindow::onSnap6() {}
-void MainWindow::onSnap7() {}
-void MainWindow::onSnap8() {}
-void MainWindow::onSnap9() {}
 // Color
 void MainWindow::onColorTrans() {}
 void MainWindow::onColorSwap() {}
@@ -242,21 +216,7 @@ void MainWindow::onViewAnimeLower() {}
 void MainWindow::onViewAnimePlay() {}
 void MainWindow::onViewTimeline() {}
 void MainWindow::onViewTimelineSettings() {}
-// Window
-void MainWindow::onWindowNewView() {}
-void MainWindow::onWindowColor() {}
-void MainWindow::onWindowColorHistory() {}
-void MainWindow::onWindowPalette() {}
-void MainWindow::onWindowBrushPreview() {}
-void MainWindow::onWindowBrushControl() {}
-void MainWindow::onWindowBrush() {}
-void MainWindow::onWindowNavigator() {}
-void MainWindow::onWindowLayer() {}
-void MainWindow::onWindowReference() {}
-void MainWindow::onWindowBrushSize() {}
-void MainWindow::onWindowStatus() {}
-void MainWindow::onWindowInitialize() {}
-void MainWindow::onWindowShowHide() {}
+// Window: main_window_docks.cpp
 // Help
 void MainWindow::onHelpOfficial() {}
 void MainWindow::onHelpAbout() {}

@@ -51,6 +51,8 @@ struct TMainWindowHost {
     std::function<void()> refreshBsEditor;
     // The pen's eraser end in use (true) or not (false): the main window's pen-tail switch.
     std::function<void(bool tail)> penTail;
+    // The property dialog of the current canvas's current frame item (the frame bar's last button).
+    std::function<void()> frameProperties;
 
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
     std::vector<TCanvasRecord*> CanvasList() const
