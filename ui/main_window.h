@@ -235,8 +235,8 @@ public:
     // The bar of TToolBars that a tool id shows.
     static int toolBarIndexOf(int id);
     QToolBar* optionBar(int index) const;
-    // The brush list's kind the last switch chose (0 brushes, 1 erasers).
-    int brushListKind() const { return m_brushListKind; }
+    // The brush panel's list kind (0 brushes, 1 erasers); -1 without the panel.
+    int brushListKind() const;
 
     // ---- Tool option bars (main_window_bars.cpp) ----
     TToolBars& toolBars() const { return *m_bars; }
@@ -525,6 +525,8 @@ private:
     // The brush panel's list: its kind and its selected entry made the tool's brush.
     void brushListSetKind(int kind);
     void brushListApplyCurrent();
+    // The brush list's row style (0 simple, 1 preview), laid out again.
+    void setBrushListType(int type);
     void buildDocks();
     void connectRecentActions();
     void connectActions();
@@ -614,7 +616,6 @@ private:
     int m_checkedTool = 0;  // the tool action the last completed switch checked
     bool m_penTailActive = false;
     int m_penTailTool = 0;
-    int m_brushListKind = 0;
     std::unique_ptr<QSettings> m_languageSettings;
     // Config.ini: the one settings store the layer commands, the view settings and the dialogs read.
     std::unique_ptr<CQtSettingsStore> m_configSettings;

@@ -27,8 +27,14 @@
 #include "i18n/common_texts.h"
 #include "i18n/tool_texts.h"
 #include "tools/base/snap.h"
+#include "ui/icon_manager.h"
 #include "ui/main_window.h"
+#include "ui/panel_manager.h"
+#include "ui/small_widgets.h"
 #include "ui/tool_bars.h"
+#include "ui/widget_grad.h"
+#include "ui/widget_brush_list.h"
+#include "ui/widget_brush_panels.h"
 #include "ui/widget_canvas.h"
 
 QString PercentText(int value)
@@ -38,27 +44,19 @@ QString PercentText(int value)
     return QString::number(percent) + QStringLiteral(" %");
 }
 
-// An icon action with empty text, its icon the resource of the display scale.
+// An icon action with empty text, kept by the icon manager.
 QAction* MainWindow::barIconAction(const char* icon, QObject* parent)
 {
-    auto* action = new QAction(QString(), parent);
-    action->setIcon(barIcon(icon));
-    return action;
+    return newIconAction(QLatin1String(icon), QString(), parent, true);
 }
 
-QIcon MainWindow::barIcon(const char* icon)
-{
-    const QString name = QLatin1String(icon);
-    return QIcon(GetDpiScale() >= 2.0 ? name + QStringLiteral("_x2.png") : name + QStringLiteral(".png"));
-}
+QIcon MainWindow::barIcon(const char* icon) { return loadIcon(QLatin1String(icon)); }
 
-// The bars' slider: horizontal.
-QSlider* MainWindow::newBarSlider(QWidget* parent) { return new QSlider(Qt::Horizontal, parent); }
+QSlider* MainWindow::newBarSlider(QWidget* parent) { return new QSliderAlpha(Qt::Horizontal, parent); }
 
-// The gradient bar's preview of the current gradient.
 QWidget* MainWindow::newGradientPreview(QWidget* parent)
 {
-    auto* preview = new QWidget(parent);
+    auto* preview = new WidgetGrad(parent);
     preview->setFocusPolicy(Qt::NoFocus);
     return preview;
 }
@@ -686,6 +684,7 @@ void MainWindow::buildToolBars()
         action->setChecked(i == TToolBars::kSnapOff);
         b.snapButtons[i] = action;
     }
+    setSnapButtons(b.snapButtons);
 
     // The soft-edge box of the brush tool, on no bar.
     b.softEdge = new QCheckBox(trTool(71), this);
@@ -1043,10 +1042,21 @@ void MainWindow::onBarLiquifyValueChange(int v) { m_bars->liquifyStrengthLabel->
 
 void MainWindow::onBarLiquifyValueReleased()
 {
-    if (m_panelRefresh.brushPreviewTakeCurrent)
-        m_panelRefresh.brushPreviewTakeCurrent();
-    if (m_panelRefresh.brushPreviewRender)
-        m_panelRefresh.brushPreviewRender();
+    if (WidgetBrushPreview* preview = PanelManager::instance().brushPreview) {
+        preview->setBrush();
+        preview->renderPreview();
+    }
+}
+
+void MainWindow::onBrushType0() { setBrushListType(0); }
+void MainWindow::onBrushType1() { setBrushListType(1); }
+
+void MainWindow::setBrushListType(int type)
+{
+    if (WidgetBrushList* list = PanelManager::instance().brushList()) {
+        list->setListType(type);
+        list->updateLayout();
+    }
 }
 
 void MainWindow::onBucketLeakChanged(bool on) { m_bars->bucketLeakCombo->setEnabled(on); }

@@ -176,8 +176,6 @@ void MainWindow::onBrushRemove() {}
 void MainWindow::onBrushExport() {}
 void MainWindow::onBrushImport() {}
 void MainWindow::onBrushInitBase() {}
-void MainWindow::onBrushType0() {}
-void MainWindow::onBrushType1() {}
 void MainWindow::onBrushBS() {}
 void MainWindow::onBrushEdit() {}
 // View

@@ -18,7 +18,9 @@
 #include "tools/base/selection.h"
 #include "tools/base/snap.h"
 #include "ui/main_window.h"
+#include "ui/panel_manager.h"
 #include "ui/tool_bars.h"
+#include "ui/widget_brush_list.h"
 #include "ui/widget_canvas.h"
 
 namespace {
@@ -342,13 +344,22 @@ void MainWindow::onPenTail(bool tail)
     }
 }
 
-// ---- The brush panel's list (a stand-in until the panel exists) ----
+// ---- The brush panel's list ----
 
-void MainWindow::brushListSetKind(int kind) { m_brushListKind = kind; }
+void MainWindow::brushListSetKind(int kind)
+{
+    if (WidgetBrushList* list = PanelManager::instance().brushList())
+        list->setListKind(kind);
+}
 
 void MainWindow::brushListApplyCurrent()
 {
-    CAppCore* core = CAppCore::Get();
-    CPaintContext& paint = core->GetPaintContext();
-    core->UseBrushForCurrentTool(&paint.CurrentBrush());
+    if (WidgetBrushList* list = PanelManager::instance().brushList())
+        list->applyCurrentBrush();
+}
+
+int MainWindow::brushListKind() const
+{
+    const WidgetBrushList* list = PanelManager::instance().brushList();
+    return list ? list->listKind() : -1;
 }

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTabletEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -39,7 +41,9 @@
 #include "ui/dialog_material_koma.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
+#include "ui/panel_manager.h"
 #include "ui/tool_bars.h"
+#include "ui/widget_brush_list.h"
 #include "ui/widget_canvas.h"
 #include "ui_application.h"
 
@@ -171,6 +175,32 @@ TEST(MainWindowToolBox, EverySetterWritesTheStateChecksItsActionAndShowsItsBar)
         w.window.setBrushTool();
         EXPECT_FALSE(w.bars().softEdge->isEnabled());
     }
+}
+
+TEST(MainWindowToolBox, TheBrushListGivesEachToolItsBrush)
+{
+    ToolWindow w(false);
+    WidgetBrushList* list = PanelManager::instance().brushList();
+    ASSERT_NE(list, nullptr);
+    w.window.setBrushTool();
+    ASSERT_NE(list->appliedBrush(), nullptr);
+    EXPECT_EQ(&Paint().CurrentBrush(), list->appliedBrush());
+    // The dot and liquify tools draw with their own slots; the dot bar's size reaches the dot brush.
+    w.window.setDotTool();
+    EXPECT_EQ(&Paint().CurrentBrush(), &Paint().dotBrush);
+    w.bars().dotSizeCombo->setCurrentIndex(1);
+    EXPECT_EQ(Paint().CurrentBrush().options.dotSize, 2);
+    w.window.setLiquifyTool();
+    EXPECT_EQ(&Paint().CurrentBrush(), &Paint().liquifyBrush);
+    w.window.setEraserTool();
+    EXPECT_EQ(list->listKind(), 1);
+    EXPECT_EQ(&Paint().CurrentBrush(), list->appliedBrush());
+    w.window.setBrushTool();
+    // The Brush menu's two list views.
+    w.window.onBrushType1();
+    EXPECT_EQ(list->listType(), 1);
+    w.window.onBrushType0();
+    EXPECT_EQ(list->listType(), 0);
 }
 
 TEST(MainWindowToolBox, TheBarHoldsEighteenActionsInOrderAndSetToolSkipsLiquify)
@@ -403,6 +433,32 @@ TEST(MainWindowBars, BarsAreInOrderWithTheirInitialStates)
     EXPECT_FALSE(b.selectDeselect->isEnabled());
     EXPECT_FALSE(b.divideButton->isEnabled());
     EXPECT_FALSE(b.moveLeft->isEnabled());
+}
+
+TEST(MainWindowBars, AntiAliasAtStartOverridesTheStoredBoxes)
+{
+    for (const char* initAA : {"true", "false"}) {
+        ToolsFreshHome home;
+        const QString folder = home.dir.path() + QStringLiteral("/Inkthistle/Inkthistle/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QSettings config(folder + QStringLiteral("Config.ini"), QSettings::IniFormat);
+            for (const char* key : {"tool/brushAA", "tool/fillAA", "tool/selectAA", "tool/selectPenAA", "tool/wandAA"})
+                config.setValue(QLatin1String(key), false);
+            config.setValue(QStringLiteral("env/initAA"), QLatin1String(initAA));
+        }
+        MainWindow window;
+        const bool on = QLatin1String(initAA) == QLatin1String("true");
+        TToolBars& b = window.toolBars();
+        for (QCheckBox* box : {b.brushAA, b.fillAA, b.selectAA, b.selectPenAA})
+            EXPECT_EQ(box->isChecked(), on) << initAA;
+        EXPECT_FALSE(b.wandAA->isChecked());
+        b.softEdge->setChecked(true);
+        EXPECT_TRUE(window.close());
+        QSettings written(folder + QStringLiteral("Config.ini"), QSettings::IniFormat);
+        EXPECT_TRUE(written.contains(QStringLiteral("tool/brushCorrection")));
+        EXPECT_FALSE(written.contains(QStringLiteral("tool/eraserEdge")));  // read, never written
+    }
 }
 
 TEST(MainWindowBars, ApplyToolOptionsFollowsTheControls)
