@@ -308,7 +308,6 @@ void MainWindow::installQtTranslator()
     }
 }
 
-
 void MainWindow::applyStartViewOptions()
 {
     CAppCore* core = CAppCore::Get();
