@@ -80,7 +80,6 @@ void MainWindow::onLayerConvertMask() {}
 void MainWindow::onLayerConvertStencil() {}
 void MainWindow::onLayerMaterialProperty() {}
 void MainWindow::onLayerMaterialDivide() {}
-void MainWindow::onLayerMaterialAddKoma() {}
 void MainWindow::onLayerMaterialRasterize() {}
 void MainWindow::onLayerFill() {}
 void MainWindow::onLayerClear() {}
@@ -140,6 +139,9 @@ void MainWindow::onSelectHighlight() {}
 void MainWindow::onSelectBorder() {}
 void MainWindow::onSelectTransform() {}
 void MainWindow::onSelectMesh() {}
+void MainWindow::onSelectTransformTransform() {}
+void MainWindow::onSelectTransformFree() {}
+void MainWindow::onSelectTransformMesh() {}
 // Color
 void MainWindow::onColorTrans() {}
 void MainWindow::onColorSwap() {}
@@ -172,8 +174,6 @@ void MainWindow::onBrushRemove() {}
 void MainWindow::onBrushExport() {}
 void MainWindow::onBrushImport() {}
 void MainWindow::onBrushInitBase() {}
-void MainWindow::onBrushType0() {}
-void MainWindow::onBrushType1() {}
 void MainWindow::onBrushBS() {}
 void MainWindow::onBrushEdit() {}
 // View
@@ -212,26 +212,6 @@ void MainWindow::onViewAnimeLower() {}
 void MainWindow::onViewAnimePlay() {}
 void MainWindow::onViewTimeline() {}
 void MainWindow::onViewTimelineSettings() {}
-// Tool
-void MainWindow::setBrushTool() {}
-void MainWindow::setEraserTool() {}
-void MainWindow::setDotTool() {}
-void MainWindow::setLiquifyTool() {}
-void MainWindow::setMoveTool() {}
-void MainWindow::setFillTool() {}
-void MainWindow::setFillLassoTool() {}
-void MainWindow::setBucketTool() {}
-void MainWindow::setGradTool() {}
-void MainWindow::setSelectTool() {}
-void MainWindow::setLassoTool() {}
-void MainWindow::setWandTool() {}
-void MainWindow::setSelectPenTool() {}
-void MainWindow::setSelectEraseTool() {}
-void MainWindow::setTextTool() {}
-void MainWindow::setPathTool() {}
-void MainWindow::setDivTool() {}
-void MainWindow::setSpoitTool() {}
-void MainWindow::setHandTool() {}
 // Window: main_window_docks.cpp
 // Help
 void MainWindow::onHelpOfficial() {}

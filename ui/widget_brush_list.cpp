@@ -298,7 +298,8 @@ void WidgetBrushList::applyCurrentBrush()
     CBrushInfo* previous = m_applied ? m_applied.get() : nullptr;
     ApplyCurrentBrush(previous, *next,
                       [&paint](CBrushInfo& brush) { LoadBrushTextures(paint.brushImages, brush); });
-    paint.SetCurrentBrush(next.get());
+    // The dot, liquify and pattern tools draw with their own brush slots.
+    CAppCore::Get()->UseBrushForCurrentTool(next.get());
     m_applied = std::move(next);
     PanelManager& panels = PanelManager::instance();
     if (panels.brushControl)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QDockWidget>
@@ -34,6 +39,7 @@
 #include "ui/panel_manager.h"
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
+#include "ui/tool_bars.h"
 #include "ui/widget_brush_list.h"
 #include "ui/widget_brush_panels.h"
 #include "ui/widget_canvas.h"
@@ -214,7 +220,29 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"view/gridPixelX", "3", [](MainWindow&) { return SettingsView().grid.pixelX == 5; }, "5"},
         {"view/gridCmX", "abc", [](MainWindow&) { return SettingsView().grid.cmX == 1.0; }, "1"},
         {"view/gridDivY", "0", [](MainWindow&) { return SettingsView().grid.divY == 1; }, "1"},
+        // The option bars' keys (the anti-alias boxes are not all switched on at start: "env/initAA" below).
+        {"tool/brushAA", "false", [](MainWindow& w) { return !w.toolBars().brushAA->isChecked(); }, "false"},
+        {"tool/brushCorrection", "500", [](MainWindow& w) { return w.toolBars().stabilizerCombo->currentIndex() == 46; },
+         "100"},
+        // Read, never written: the file keeps what it had.
+        {"tool/eraserEdge", "true", [](MainWindow& w) { return w.toolBars().softEdge->isChecked(); }, "true"},
+        {"tool/dotPixel", "7", [](MainWindow& w) { return w.toolBars().dotSizeCombo->currentIndex() == 0; }, "1"},
+        {"tool/fillAA", nullptr, [](MainWindow& w) { return w.toolBars().fillAA->isChecked(); }, "true"},
+        {"tool/bucketExtend", "-2", [](MainWindow& w) { return w.toolBars().bucketExpand->currentIndex() == 1; }, "-2"},
+        {"tool/wandThre", "300",
+         [](MainWindow& w) {
+             return w.toolBars().wandToleranceSlider->value() == 254 &&
+                    w.toolBars().wandToleranceLabel->text() == QLatin1String("254");
+         },
+         "254"},
+        {"tool/moveUndoEach", "true", [](MainWindow& w) { return w.toolBars().moveEach->isChecked(); }, "true"},
+        {"tool/divideX", "0", [](MainWindow& w) { return w.toolBars().divideKerning->value() == 1; }, "1"},
+        {"tool/divideUnitY", "5", [](MainWindow& w) { return w.toolBars().divideLeadingUnit->currentIndex() == 1; }, "1"},
+        {"tool/textAA", nullptr, [](MainWindow& w) { return w.toolBars().textAA->isChecked(); }, "true"},
         {"tool/frameWidth", "12", [](MainWindow& w) { return w.frameWidth() == 12; }, "12"},
+        {"tool/spoitIgnoreDraft", "true",
+         [](MainWindow& w) { return SettingsPaint().spoitIgnoreDraft && w.toolBars().spoitIgnoreDraft->isChecked(); },
+         "true"},
         {"tool/spoitTransparent", "true", [](MainWindow&) { return SettingsPaint().spoitTransparent; }, "true"},
         {"etc/transformFilter", "0", [](MainWindow&) { return AppContext().transformFilter == 1; }, "1"},
         {"etc/meshFilter", "9", [](MainWindow&) { return AppContext().meshFilter == 2; }, "2"},
@@ -225,6 +253,7 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"env/tabletAPI3", "9", [](MainWindow& w) { return w.tabletApi() == 2 && SettingsView().GetTabletMode() == 2; }, "2"},
         {"env/brushCoord", "3", [](MainWindow& w) { return w.brushCoord() == 0; }, "0"},
         {"env/pro", nullptr, [](MainWindow&) { return true; }, "true"},
+        {"env/initAA", "false", [](MainWindow& w) { return !w.initAA(); }, "false"},
         {"env/showNaviRot", "true", [](MainWindow& w) { return w.showNaviRot(); }, "true"},
         {"env/huion", "true", [](MainWindow& w) { return w.huion() && !SettingsPaint().penCoordinates; }, "true"},
         {"env/brushPressureGamma", "9", [](MainWindow&) { return SettingsPaint().brushPressureGamma == 4.0; }, "4"},
@@ -243,6 +272,14 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
          "false"},
         {"env/layerCustomOpacity", "150", [](MainWindow& w) { return w.layerPanel()->layerPanel()->customOpacity() == 100; },
          "100"},
+        // The gap-closing keys apply their defaults when absent: the combo's own index 1 never survives.
+        {"tool/BucketLeakChk", nullptr,
+         [](MainWindow& w) { return !w.toolBars().bucketLeakCheck->isChecked() && !w.toolBars().bucketLeakCombo->isEnabled(); },
+         "false"},
+        {"tool/WandLeakCmbIdx", nullptr, [](MainWindow& w) { return w.toolBars().wandLeakCombo->currentIndex() == 0; }, "0"},
+        {"tool/FillLassoLeakChk", "true",
+         [](MainWindow& w) { return w.toolBars().lassoLeakCheck->isChecked() && w.toolBars().lassoLeakCombo->isEnabled(); },
+         "true"},
         {"tool/saveKvpFast", nullptr, [](MainWindow& w) { return w.saveKvpFast(); }, "true"},
         {"anime/onionColorPrev", "255", [](MainWindow&) { return SettingsView().onionPreviousColor == 0xFF0000FFu; },
          "4278190335"},
@@ -262,6 +299,8 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         SettleWindow(window);
         for (const Case& c : cases)
             EXPECT_TRUE(c.applied(window)) << c.key;
+        // The 200 ms tick copies the bars into the tool settings, which the close writes.
+        window.applyToolOptions();
         EXPECT_TRUE(window.close());
     }
     auto s = OpenIni(home.Path("Config.ini"));
