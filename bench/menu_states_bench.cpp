@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "bench/bench_qt_main.h"
 #include "canvas/app_core.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
@@ -102,17 +103,5 @@ BENCHMARK(BM_MangaUpdate)->Arg(0)->Arg(0x1)->Arg(0x221)->Arg(0x3FFFFF)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv);
 }
