@@ -25,6 +25,7 @@
 class CQtSettingsStore;
 class DialogBench;
 class DialogBS;
+class DialogOnionPlay;
 class DialogDebug;
 class QAbstractButton;
 class QAction;
@@ -200,9 +201,14 @@ public:
     QString toolText(int id) const;
     DialogBS* scriptEditor() const { return m_scriptEditor; }
     void refreshScriptEditor();
-    // The onion-skin playback window: none exists yet.
-    QWidget* onionPlayDialog() const { return nullptr; }
-    bool isOnionPlayVisible() const { return false; }
+    // The onion-skin playback window, made on first use.
+    DialogOnionPlay* onionPlayDialog() const { return m_onionPlay; }
+    bool isOnionPlayVisible() const;
+    // The View and Animation menus' shared steps (main_window_view.cpp): kind 0 onion skin, 1 base frame,
+    // 2 next and previous frame, 3 timeline strip, 4 timeline image size.
+    void toggleAnimationOption(int kind);
+    void selectAnimationFrame(bool up);
+    void afterColorManagementChange(WidgetCanvas* canvas);
     void recordColorHistory();
     // The current comic frame's line width and colour through the frame-property dialog, with undo.
     void editFrameProperties();
@@ -466,6 +472,7 @@ private:
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;
     DialogBS* m_scriptEditor = nullptr;
+    DialogOnionPlay* m_onionPlay = nullptr;
     QAbstractButton* m_undoButton = nullptr;  // the undo bar's buttons, once the bars exist
     QAbstractButton* m_redoButton = nullptr;
     int64_t m_benchStart = 0;

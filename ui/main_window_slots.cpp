@@ -178,42 +178,6 @@ void MainWindow::onBrushType0() {}
 void MainWindow::onBrushType1() {}
 void MainWindow::onBrushBS() {}
 void MainWindow::onBrushEdit() {}
-// View
-void MainWindow::onViewZoomIn() {}
-void MainWindow::onViewZoomOut() {}
-void MainWindow::onViewZoomAdjust() {}
-void MainWindow::onViewZoom100() {}
-void MainWindow::onViewZoom200() {}
-void MainWindow::onViewLeft() {}
-void MainWindow::onViewFlipInit() {}
-void MainWindow::onViewRight() {}
-void MainWindow::onViewFlip() {}
-void MainWindow::onViewActiveLayer() {}
-void MainWindow::onViewCMS() {}
-void MainWindow::onViewCMSProof() {}
-void MainWindow::onViewCMSSettings() {}
-void MainWindow::onViewGrid() {}
-void MainWindow::onViewPixelGrid() {}
-void MainWindow::onViewGridSettings() {}
-void MainWindow::onViewGuides() {}
-void MainWindow::onViewBrushSize() {}
-void MainWindow::onViewComicShow() {}
-void MainWindow::onViewComicSettings() {}
-void MainWindow::onViewTrans() {}
-void MainWindow::onViewCheckerDark() {}
-void MainWindow::onViewBG() {}
-// Anime
-void MainWindow::onViewAnime() {}
-void MainWindow::onViewAnimeNextPrev() {}
-void MainWindow::onViewAnimeBase() {}
-void MainWindow::onViewAnimeSettings() {}
-void MainWindow::onViewAnimeBright() {}
-void MainWindow::onViewAnimeOpacity() {}
-void MainWindow::onViewAnimeUpper() {}
-void MainWindow::onViewAnimeLower() {}
-void MainWindow::onViewAnimePlay() {}
-void MainWindow::onViewTimeline() {}
-void MainWindow::onViewTimelineSettings() {}
 // Tool
 void MainWindow::setBrushTool() {}
 void MainWindow::setEraserTool() {}
