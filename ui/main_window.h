@@ -320,6 +320,8 @@ public:
     void onFilterLensBlur(); void onFilterMedian(); void onFilterMosaic(); void onFilterExtract();
     void onFilterSwirl(); void onFilterWave(); void onFilterCloud(); void onFilterSand(); void onFilterWagara();
     void onFilterNoise(); void onFilterLineConcent(); void onFilterLineRyusen(); void onFilterLineUrchin();
+    // The filter preview of the canvas cleared; nothing connects it.
+    void afterFilter(WidgetCanvas* canvas);
     // Select menu
     void onSelectAll(); void onSelectDeselect(); void onSelectInverse(); void onSelectExpand();
     void onSelectContract(); void onSelectFromLayerOpacity(); void onSelectFromLayerBrightness();

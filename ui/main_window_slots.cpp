@@ -99,36 +99,6 @@ void MainWindow::onLayerAlign5() {}
 void MainWindow::onLayerAlign6() {}
 void MainWindow::onLayerAlign7() {}
 void MainWindow::onLayerAlign8() {}
-// Filter
-void MainWindow::onFilterLevel() {}
-void MainWindow::onFilterBright() {}
-void MainWindow::onFilterHue() {}
-void MainWindow::onFilterToneCurve() {}
-void MainWindow::onFilterPoster() {}
-void MainWindow::onFilterColorBalance() {}
-void MainWindow::onFilterGradMap() {}
-void MainWindow::onFilterNegaPosi() {}
-void MainWindow::onFilterMonoY() {}
-void MainWindow::onFilterMonoRGB() {}
-void MainWindow::onFilterChannelOp() {}
-void MainWindow::onFilterChromaticAberration() {}
-void MainWindow::onFilterUnsharpMask() {}
-void MainWindow::onFilterGauss() {}
-void MainWindow::onFilterMotionBlur() {}
-void MainWindow::onFilterRadialBlur() {}
-void MainWindow::onFilterLensBlur() {}
-void MainWindow::onFilterMedian() {}
-void MainWindow::onFilterMosaic() {}
-void MainWindow::onFilterExtract() {}
-void MainWindow::onFilterSwirl() {}
-void MainWindow::onFilterWave() {}
-void MainWindow::onFilterCloud() {}
-void MainWindow::onFilterSand() {}
-void MainWindow::onFilterWagara() {}
-void MainWindow::onFilterNoise() {}
-void MainWindow::onFilterLineConcent() {}
-void MainWindow::onFilterLineRyusen() {}
-void MainWindow::onFilterLineUrchin() {}
 // Select
 void MainWindow::onSelectAll() {}
 void MainWindow::onSelectDeselect() {}
