@@ -393,6 +393,7 @@ void MainWindow::fillHost()
         if (m_configSettings)
             m_configSettings->SetValue(QStringLiteral("main/bsEditorFolder"), folder);
     };
+    host.refreshBsEditor = [this] { refreshScriptEditor(); };
     m_autoSave.SetHost(&host);
 }
 

@@ -129,25 +129,8 @@ void MainWindow::onColorLargePalette() {}
 void MainWindow::onColorLockPalette() {}
 void MainWindow::onColorGradEdit() {}
 // Brush
-void MainWindow::onBrushStore() {}
-void MainWindow::onBrushPrev() {}
-void MainWindow::onBrushNext() {}
-void MainWindow::onBrushPrevSize() {}
-void MainWindow::onBrushNextSize() {}
-void MainWindow::onBrushSizeEdit() {}
-void MainWindow::onBrushAdd() {}
-void MainWindow::onBrushAddMaterial() {}
-void MainWindow::onBrushAddScript() {}
-void MainWindow::onBrushAddGroup() {}
-void MainWindow::onBrushDuplicate() {}
-void MainWindow::onBrushRemove() {}
-void MainWindow::onBrushExport() {}
-void MainWindow::onBrushImport() {}
-void MainWindow::onBrushInitBase() {}
 void MainWindow::onBrushType0() {}
 void MainWindow::onBrushType1() {}
-void MainWindow::onBrushBS() {}
-void MainWindow::onBrushEdit() {}
 // Tool
 void MainWindow::setBrushTool() {}
 void MainWindow::setEraserTool() {}
