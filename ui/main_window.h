@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/tile/tiled_image.h"
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
@@ -386,6 +387,10 @@ public:
     void onHelpLangHindi(); void onHelpLangBengali(); void onHelpLangPolish(); void onHelpMT();
     void onHelpBrushDirty(); void onHelpFastKVP(); void onHelpEventThread(); void onHelpRestoreBrushIK();
     void onHelpRestoreGrads(); void onHelpConfig();
+    // Another language index: the message, the index kept and the window closed; the current one: nothing.
+    void onHelpLangIndex(int index);
+    // The benchmark dialog's result images as a new "Untitled" canvas.
+    void newCanvasFromTiles(QWidget* parent, const koru::CImageTile32* image32, const koru::CImageTile64* image64);
 
     // ---- Web requests (main_window_network.cpp) ----
     // Commits floating content; the first call makes the network manager and connects its replies.

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "canvas/app_core.h"
+#include "canvas/base/brush_display.h"
+#include "canvas/base/view_options.h"
+#include "core/util/parallel_for.h"
+#include "ui/main_window.h"
+#include "ui_application.h"
+
+namespace {
+
+struct HelpWindow {
+    QTemporaryDir home;
+    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    std::unique_ptr<MainWindow> window;
+
+    HelpWindow()
+    {
+        UiTestApplication();
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        window = std::make_unique<MainWindow>();
+    }
+    ~HelpWindow()
+    {
+        window.reset();
+        qputenv("XDG_DATA_HOME", previousHome);
+    }
+};
+
+// Answers the next message box with the button; the text it showed is noted.
+void AnswerMessageBox(QMessageBox::StandardButton button, QString* text, int* count)
+{
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (text)
+            *text = box->text();
+        if (count)
+            ++*count;
+        box->button(button)->click();
+    });
+}
+
+}  // namespace
+
+TEST(HelpCommands, AnotherLanguageClosesTheWindowTheCurrentOneDoesNothing)
+{
+    HelpWindow w;
+    w.window->show();
+    const int current = w.window->languageIndex();
+    w.window->onHelpLangIndex(current);  // no box: a box would block here
+    EXPECT_TRUE(w.window->isVisible());
+
+    const int other = current == 8 ? 9 : 8;
+    QString text;
+    int boxes = 0;
+    AnswerMessageBox(QMessageBox::Ok, &text, &boxes);
+    w.window->onHelpLangIndex(other);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("In order to update the language setting")));
+    EXPECT_EQ(w.window->languageIndex(), other);
+    EXPECT_FALSE(w.window->isVisible());
+}
+
+TEST(HelpCommands, RestoreGradientsAnsweredBothWays)
+{
+    HelpWindow w;
+    std::vector<CGradient>& list = w.window->gradientList();
+    list.resize(1);
+    int boxes = 0;
+    AnswerMessageBox(QMessageBox::Cancel, nullptr, &boxes);
+    w.window->onHelpRestoreGrads();
+    EXPECT_EQ(list.size(), 1u);
+    AnswerMessageBox(QMessageBox::Ok, nullptr, &boxes);
+    w.window->onHelpRestoreGrads();
+    EXPECT_GT(list.size(), 1u);
+    EXPECT_EQ(boxes, 2);
+}
+
+TEST(HelpCommands, EachSwitchToggledTwiceIsBackToItsStart)
+{
+    HelpWindow w;
+    CViewOptions& options = CAppCore::Get()->GetViewOptions();
+    struct Case {
+        void (MainWindow::*slot)();
+        std::function<bool()> read;
+    } cases[] = {
+        {&MainWindow::onHelpMT, [] { return IsMultiThreadEnabled(); }},
+        {&MainWindow::onHelpBrushDirty, [] { return IsBrushDirtyMode(); }},
+        {&MainWindow::onHelpFastKVP, [&] { return w.window->saveKvpFast(); }},
+        {&MainWindow::onHelpEventThread, [&] { return options.threadedInput; }},
+        {&MainWindow::onHelpDebugUpdateRegion, [&] { return options.debugUpdateTint; }},
+        {&MainWindow::onHelpDebugShowStroke, [&] { return options.debugShowStroke; }},
+        {&MainWindow::onHelpDebugShowFragment, [&] { return options.debugShowFragment; }},
+        {&MainWindow::onHelpDebugLayer, [] { return IsDebugLayer(); }},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(i++);
+        const bool start = c.read();
+        (w.window.get()->*c.slot)();
+        EXPECT_NE(c.read(), start);
+        (w.window.get()->*c.slot)();
+        EXPECT_EQ(c.read(), start);
+    }
+}
