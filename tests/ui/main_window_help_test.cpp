@@ -8,11 +8,15 @@
 #include <functional>
 #include <memory>
 
+#include "brush/base/brush_info.h"
 #include "canvas/app_core.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
 #include "core/util/parallel_for.h"
 #include "ui/main_window.h"
+#include "ui/panel_manager.h"
+#include "ui/widget_brush_list.h"
+#include "ui/widget_central.h"
 #include "ui_application.h"
 
 namespace {
@@ -68,6 +72,40 @@ TEST(HelpCommands, AnotherLanguageClosesTheWindowTheCurrentOneDoesNothing)
     EXPECT_TRUE(text.startsWith(QStringLiteral("In order to update the language setting")));
     EXPECT_EQ(w.window->languageIndex(), other);
     EXPECT_FALSE(w.window->isVisible());
+}
+
+TEST(HelpCommands, ARefusedCloseKeepsTheNewLanguageForTheNextClose)
+{
+    HelpWindow w;
+    w.window->show();
+    const int other = w.window->languageIndex() == 3 ? 4 : 3;
+    beginProcessing();  // a busy window refuses to close
+    AnswerMessageBox(QMessageBox::Ok, nullptr, nullptr);
+    w.window->onHelpLangIndex(other);
+    endProcessing();
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.window->languageIndex(), other);
+    // Choosing it again is the current language now: no second box.
+    w.window->onHelpLangIndex(other);
+    EXPECT_TRUE(w.window->isVisible());
+}
+
+TEST(HelpCommands, RestorePresetBrushesAnsweredBothWays)
+{
+    HelpWindow w;
+    WidgetBrushList* list = PanelManager::instance().brushList();
+    if (!list)
+        GTEST_SKIP() << "no brush panel";
+    CBrushInfo extra;
+    list->addBrushAfterCurrent(extra);
+    const int grown = list->count();
+    AnswerMessageBox(QMessageBox::Cancel, nullptr, nullptr);
+    w.window->onHelpRestoreBrushIK();
+    EXPECT_EQ(list->count(), grown);
+    AnswerMessageBox(QMessageBox::Ok, nullptr, nullptr);
+    w.window->onHelpRestoreBrushIK();
+    EXPECT_EQ(list->count(), grown - 1);
+    EXPECT_EQ(list->currentIndex(), 0);
 }
 
 TEST(HelpCommands, RestoreGradientsAnsweredBothWays)
