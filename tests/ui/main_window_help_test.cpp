@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QUrl>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -9,6 +12,7 @@
 #include <memory>
 
 #include "brush/base/brush_info.h"
+#include "app/web_request.h"
 #include "canvas/app_core.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
@@ -18,6 +22,15 @@
 #include "ui/widget_brush_list.h"
 #include "ui/widget_central.h"
 #include "ui_application.h"
+
+// Notes the URLs handed to the system browser, so that nothing is launched.
+class HelpUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 namespace {
 
@@ -150,3 +163,31 @@ TEST(HelpCommands, EachSwitchToggledTwiceIsBackToItsStart)
         EXPECT_EQ(c.read(), start);
     }
 }
+
+TEST(HelpCommands, PagesOpenTheSiteTheConfigFolderAndAModalAbout)
+{
+    HelpWindow w;
+    HelpUrlRecorder recorder;
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    w.window->onHelpOfficial();
+    w.window->onHelpConfig();
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0].host(), QUrl(TamrelNet::officialWebsite()).host());
+    EXPECT_TRUE(recorder.urls[1].isLocalFile());
+    EXPECT_EQ(recorder.urls[1].toLocalFile(), w.window->dataFolder());
+
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        dialog->accept();
+    });
+    w.window->onHelpAbout();
+    EXPECT_EQ(title, QStringLiteral("About"));
+}
+
+#include "main_window_help_test.moc"
