@@ -19,3 +19,5 @@ void GradientEditor::show()
 bool GradientEditor::isShown() { return g_shown; }
 
 void hideGradientEditor() { g_shown = false; }
+
+void refreshGradientEditor() {}

@@ -390,6 +390,7 @@ void MainWindow::fillHost()
             m_configSettings->SetValue(QStringLiteral("main/bsEditorFolder"), folder);
     };
     host.penTail = [this](bool tail) { onPenTail(tail); };
+    host.refreshBsEditor = [this] { refreshScriptEditor(); };
     m_autoSave.SetHost(&host);
     InstallMainWindowPenInput();
 }

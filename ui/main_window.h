@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/image/rect.h"
+#include "core/tile/tiled_image.h"
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
@@ -26,6 +27,7 @@
 class CQtSettingsStore;
 class DialogBench;
 class DialogBS;
+class DialogOnionPlay;
 class DialogDebug;
 class QAbstractButton;
 class QAction;
@@ -223,9 +225,14 @@ public:
     QString toolText(int id) const;
     DialogBS* scriptEditor() const { return m_scriptEditor; }
     void refreshScriptEditor();
-    // The onion-skin playback window: none exists yet.
-    QWidget* onionPlayDialog() const { return nullptr; }
-    bool isOnionPlayVisible() const { return false; }
+    // The onion-skin playback window, made on first use.
+    DialogOnionPlay* onionPlayDialog() const { return m_onionPlay; }
+    bool isOnionPlayVisible() const;
+    // The View and Animation menus' shared steps (main_window_view.cpp): kind 0 onion skin, 1 base frame,
+    // 2 next and previous frame, 3 timeline strip, 4 timeline image size.
+    void toggleAnimationOption(int kind);
+    void selectAnimationFrame(bool up);
+    void afterColorManagementChange(WidgetCanvas* canvas);
     void recordColorHistory();
     // The current comic frame's line width and colour through the frame-property dialog, with undo.
     void editFrameProperties();
@@ -424,6 +431,8 @@ public:
     void onFilterLensBlur(); void onFilterMedian(); void onFilterMosaic(); void onFilterExtract();
     void onFilterSwirl(); void onFilterWave(); void onFilterCloud(); void onFilterSand(); void onFilterWagara();
     void onFilterNoise(); void onFilterLineConcent(); void onFilterLineRyusen(); void onFilterLineUrchin();
+    // The filter preview of the canvas cleared; nothing connects it.
+    void afterFilter(WidgetCanvas* canvas);
     // Select menu
     void onSelectAll(); void onSelectDeselect(); void onSelectInverse(); void onSelectExpand();
     void onSelectContract(); void onSelectFromLayerOpacity(); void onSelectFromLayerBrightness();
@@ -488,6 +497,10 @@ public:
     void onHelpLangHindi(); void onHelpLangBengali(); void onHelpLangPolish(); void onHelpMT();
     void onHelpBrushDirty(); void onHelpFastKVP(); void onHelpEventThread(); void onHelpRestoreBrushIK();
     void onHelpRestoreGrads(); void onHelpConfig();
+    // Another language index: the message, the index kept and the window closed; the current one: nothing.
+    void onHelpLangIndex(int index);
+    // The benchmark dialog's result images as a new "Untitled" canvas.
+    void newCanvasFromTiles(QWidget* parent, const koru::CImageTile32* image32, const koru::CImageTile64* image64);
 
     // ---- Web requests (main_window_network.cpp) ----
     // Commits floating content; the first call makes the network manager and connects its replies.
@@ -591,6 +604,7 @@ private:
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;
     DialogBS* m_scriptEditor = nullptr;
+    DialogOnionPlay* m_onionPlay = nullptr;
     QAbstractButton* m_undoButton = nullptr;  // the undo bar's buttons, once the bars exist
     QAbstractButton* m_redoButton = nullptr;
     int64_t m_benchStart = 0;

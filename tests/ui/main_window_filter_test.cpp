@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "canvas/app_core.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
+#include "document/document.h"
+#include "document/undo/undo_manager.h"
+#include "ui/gradient_editor.h"
+#include "ui/main_window.h"
+#include "ui/widget_canvas.h"
+#include "ui_application.h"
+
+namespace {
+
+struct FilterWindow {
+    QTemporaryDir home;
+    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+    std::unique_ptr<MainWindow> window;
+    WidgetCanvas* canvas = nullptr;
+    int refreshes = 0;
+
+    FilterWindow()
+    {
+        UiTestApplication();
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        window = std::make_unique<MainWindow>();
+        canvas = new WidgetCanvas(CAppCore::Get());
+        window->addCanvasWindow(canvas, QStringLiteral("Untitled"));
+        canvas->GetController()->ResetCanvas(32, 32, kLayer32bpp, 350);
+        window->panelRefresh().naviRebuild = [this] { ++refreshes; };
+    }
+    ~FilterWindow()
+    {
+        window.reset();
+        qputenv("XDG_DATA_HOME", previousHome);
+    }
+    CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
+    CUndoManager& Undo() const { return *Tools()->GetUndoManager(); }
+};
+
+}  // namespace
+
+TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
+{
+    FilterWindow w;
+    const int mode = w.Tools()->GetMode();
+    const int steps = w.Undo().GetStepCount();
+    const int64_t edits = w.canvas->GetController()->GetDocument()->GetEditCounter();
+    using Slot = void (MainWindow::*)();
+    for (Slot slot : {&MainWindow::onFilterLevel, &MainWindow::onFilterExtract, &MainWindow::onFilterBright,
+                      &MainWindow::onFilterHue, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
+                      &MainWindow::onFilterLineRyusen, &MainWindow::onFilterGradMap,
+                      &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
+        (w.window.get()->*slot)();
+        EXPECT_EQ(w.Tools()->GetMode(), mode);
+        EXPECT_EQ(w.Undo().GetStepCount(), steps);
+        EXPECT_EQ(w.canvas->GetController()->GetDocument()->GetEditCounter(), edits);
+    }
+    EXPECT_EQ(w.refreshes, 0);
+}
+
+TEST(FilterCommands, GradientMapHidesTheSharedEditor)
+{
+    FilterWindow w;
+    GradientEditor::show();
+    ASSERT_TRUE(GradientEditor::isShown());
+    w.window->onFilterGradMap();
+    EXPECT_FALSE(GradientEditor::isShown());
+}
+
+TEST(FilterCommands, DirectFiltersPushTheirCaptionAndRefresh)
+{
+    FilterWindow w;
+    using Slot = void (MainWindow::*)();
+    struct Case {
+        Slot slot;
+        const char* caption;
+    } cases[] = {
+        {&MainWindow::onFilterNegaPosi, "Filter (NegaPosi)"}, {&MainWindow::onFilterMonoY, "Filter (Mono/Y)"},
+        {&MainWindow::onFilterMonoRGB, "Filter (Mono/RGB)"},  {&MainWindow::onFilterCloud, "Filter (Cloud)"},
+        {&MainWindow::onFilterSand, "Filter (Sand)"},
+    };
+    const int mode = w.Tools()->GetMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const int steps = w.Undo().GetStepCount();
+        const int refreshes = w.refreshes;
+        (w.window.get()->*c.slot)();
+        ASSERT_EQ(w.Undo().GetStepCount(), steps + 1);
+        EXPECT_EQ(w.Undo().UndoSide(w.Undo().GetPosition() - 1).caption, c.caption);
+        EXPECT_GT(w.refreshes, refreshes);
+        EXPECT_EQ(w.Tools()->GetMode(), mode);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The filter dialogs in their empty form: exec returns Rejected at once and apply does nothing, so every
+// dialog filter acts as cancelled until the dialogs are built.
+
+#include <QDialog>
+
+// One filter dialog: modal, built with no parent; apply runs the filter on the current canvas.
+class DialogFilterBase : public QDialog {
+public:
+    explicit DialogFilterBase(QWidget* parent = nullptr) : QDialog(parent) {}
+    int exec() override { return QDialog::Rejected; }
+    void apply() {}
+};
+
+#define INKTHISTLE_FILTER_DIALOG(Name)                                           \
+    class Name : public DialogFilterBase {                                       \
+    public:                                                                      \
+        explicit Name(QWidget* parent = nullptr) : DialogFilterBase(parent) {}   \
+    };
+
+INKTHISTLE_FILTER_DIALOG(DialogFilterBright)
+INKTHISTLE_FILTER_DIALOG(DialogFilterChannelOp)
+INKTHISTLE_FILTER_DIALOG(DialogFilterChromaticAbe)
+INKTHISTLE_FILTER_DIALOG(DialogFilterColorBalance)
+INKTHISTLE_FILTER_DIALOG(DialogFilterGauss)
+INKTHISTLE_FILTER_DIALOG(DialogFilterHue)
+INKTHISTLE_FILTER_DIALOG(DialogFilterLensBlur)
+INKTHISTLE_FILTER_DIALOG(DialogFilterLineConcent)
+INKTHISTLE_FILTER_DIALOG(DialogFilterLineUrchin)
+INKTHISTLE_FILTER_DIALOG(DialogFilterMotionBlur)
+INKTHISTLE_FILTER_DIALOG(DialogFilterNoise)
+INKTHISTLE_FILTER_DIALOG(DialogFilterPoster)
+INKTHISTLE_FILTER_DIALOG(DialogFilterSwirl)
+INKTHISTLE_FILTER_DIALOG(DialogFilterToneCurve)
+INKTHISTLE_FILTER_DIALOG(DialogFilterUnsharpMask)
+INKTHISTLE_FILTER_DIALOG(DialogFilterWagara)
+INKTHISTLE_FILTER_DIALOG(DialogFilterWave)
+INKTHISTLE_FILTER_DIALOG(DialogMosaic)
+
+#undef INKTHISTLE_FILTER_DIALOG
+
+// Levels (mode 0) or line extraction (mode 1).
+class DialogFilterLevel : public DialogFilterBase {
+public:
+    explicit DialogFilterLevel(int mode, QWidget* parent = nullptr) : DialogFilterBase(parent), m_mode(mode) {}
+    int mode() const { return m_mode; }
+
+private:
+    int m_mode = 0;
+};
+
+// Parallel lines; loadValues(false) fills the controls from the last use, true restores the defaults.
+class DialogFilterLineRyusen : public DialogFilterBase {
+public:
+    explicit DialogFilterLineRyusen(QWidget* parent = nullptr) : DialogFilterBase(parent) {}
+    void loadValues(bool defaults) { m_defaults = defaults; }
+
+private:
+    bool m_defaults = false;
+};
