@@ -17,3 +17,5 @@ void GradientEditor::show()
 bool GradientEditor::isShown() { return g_shown; }
 
 void hideGradientEditor() { g_shown = false; }
+
+void refreshGradientEditor() {}

@@ -9,3 +9,5 @@ bool isShown();
 
 // Hides the editor when it has been shown.
 void hideGradientEditor();
+// While the editor is visible: its list reloaded and repainted; no window exists yet, so nothing.
+void refreshGradientEditor();

@@ -4,6 +4,7 @@
 // an empty history. Modal dialogs are answered by AnswerDialog before the command that opens them.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,6 +52,11 @@ struct CommandWindow {
     }
     ~CommandWindow()
     {
+        // The clipboards are process-wide: the next test starts without them.
+        QApplication::clipboard()->clear();
+        TOwnClipboard& own = CAppCore::Get()->GetOwnClipboard();
+        CAppCore::DeleteHolder(own.holder);
+        own.holder = nullptr;
         window.reset();
         qputenv("XDG_DATA_HOME", previousHome);
     }
