@@ -359,6 +359,14 @@ public:
     void onColorRestore(); void onColorBar(); void onColorWheel(); void onColorClearPalette();
     void onColorImportPalette(); void onColorExportPalette(); void onColorImportACO(); void onColorExportACO();
     void onColorLargePalette(); void onColorLockPalette(); void onColorGradEdit();
+    // The shared colour refresh: the colour panel, the palette cell of the foreground, the gradient editor.
+    void refreshColors();
+    // A palette file (.qpl) or colour swatches (.aco) read into page 0..15: the page is replaced only when
+    // the file gave at least one colour. False, the page unchanged, otherwise or for a page outside.
+    bool importPaletteFile(const QString& path, int page);
+    bool importAcoPalette(const QString& path, int page);
+    // Page 0..15 written as colour swatches; false, nothing written, for a page outside or a failed write.
+    bool exportAcoPalette(const QString& path, int page);
     // Brush menu
     void onBrushStore(); void onBrushPrev(); void onBrushNext(); void onBrushPrevSize(); void onBrushNextSize();
     void onBrushSizeEdit(); void onBrushAdd(); void onBrushAddMaterial(); void onBrushAddScript();

@@ -18,6 +18,7 @@
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
+#include "ui/widget_layer.h"
 
 #include <QCheckBox>
 
@@ -422,4 +423,36 @@ void MainWindow::onLayerMaterialDivide()
         return;
     p.tools->DivideComicPanel(0, 0, horizontal, vertical, 1, 1, 0);
     mangaUpdate(0xA20);
+}
+
+// ---- Flags, through the layer panel's bodies ----
+
+namespace {
+
+// A current canvas and floating content committed, then the panel's body and its controls updated.
+void LayerFlag(MainWindow& window, void (WidgetLayerPanel::*body)())
+{
+    WidgetLayer* layer = window.layerPanel();
+    if (!LayerFloatOnly(window) || !layer)
+        return;
+    (layer->layerPanel()->*body)();
+    layer->layerPanel()->updateControls();
+}
+
+}  // namespace
+
+void MainWindow::onLayerClipping() { LayerFlag(*this, &WidgetLayerPanel::onClip); }
+void MainWindow::onLayerLock() { LayerFlag(*this, &WidgetLayerPanel::onLock); }
+void MainWindow::onLayerProtectAlpha() { LayerFlag(*this, &WidgetLayerPanel::onProtect); }
+void MainWindow::onLayerDraft() { LayerFlag(*this, &WidgetLayerPanel::toggleDraft); }
+
+void MainWindow::onLayerVisible()
+{
+    TCanvasParts p = LayerParts(*this);
+    const CLayer* current = p ? p.doc->GetCurrentLayer() : nullptr;
+    WidgetLayer* layer = layerPanel();
+    if (!current || !layer)
+        return;
+    layer->layerPanel()->setCurrentLayerVisible(!current->IsVisible());
+    layer->layerPanel()->updateControls();
 }

@@ -45,11 +45,6 @@ void MainWindow::onFileShortcut() {}
 void MainWindow::onFileClose() {}
 // Edit: main_window_edit.cpp
 // Layer
-void MainWindow::onLayerVisible() {}
-void MainWindow::onLayerProtectAlpha() {}
-void MainWindow::onLayerClipping() {}
-void MainWindow::onLayerLock() {}
-void MainWindow::onLayerDraft() {}
 void MainWindow::onLayerMaterialAddKoma() {}
 // Filter
 void MainWindow::onFilterLevel() {}
@@ -82,22 +77,7 @@ void MainWindow::onFilterLineConcent() {}
 void MainWindow::onFilterLineRyusen() {}
 void MainWindow::onFilterLineUrchin() {}
 // Select: main_window_select.cpp
-// Color
-void MainWindow::onColorTrans() {}
-void MainWindow::onColorSwap() {}
-void MainWindow::onColorInitialize() {}
-void MainWindow::onColorSelectedPalette() {}
-void MainWindow::onColorRestore() {}
-void MainWindow::onColorBar() {}
-void MainWindow::onColorWheel() {}
-void MainWindow::onColorClearPalette() {}
-void MainWindow::onColorImportPalette() {}
-void MainWindow::onColorExportPalette() {}
-void MainWindow::onColorImportACO() {}
-void MainWindow::onColorExportACO() {}
-void MainWindow::onColorLargePalette() {}
-void MainWindow::onColorLockPalette() {}
-void MainWindow::onColorGradEdit() {}
+// Color: main_window_color.cpp
 // Brush
 void MainWindow::onBrushStore() {}
 void MainWindow::onBrushPrev() {}

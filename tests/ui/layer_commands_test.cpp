@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <functional>
 #include <vector>
 
 #include "canvas/base/view_options.h"
@@ -331,4 +332,56 @@ TEST(LayerCommands, PanelDivisionNeedsMoreThanTwoPanels)
     w.window->onLayerMaterialDivide();
     EXPECT_EQ(w.Steps(), steps + 1);
     EXPECT_GT(w.Doc()->GetCurrentLayer()->GetFrameList().GetCount(), frames);
+}
+
+TEST(LayerCommands, VisibilityRecordsAStepOnlyWithTheUndoSetting)
+{
+    CommandWindow w;
+    bool& undoSetting = CAppCore::Get()->GetViewOptions().undoShowsLayer;
+    const bool saved = undoSetting;
+    w.MakeCurrent(1);
+    w.Doc()->SelectLayers({0, 1});
+    undoSetting = false;
+    w.window->onLayerVisible();
+    EXPECT_FALSE(w.Doc()->GetLayer(1)->IsVisible());
+    EXPECT_TRUE(w.Doc()->GetLayer(0)->IsVisible()) << "the current layer only";
+    EXPECT_EQ(w.Steps(), 0);
+    w.window->onLayerVisible();
+    EXPECT_TRUE(w.Doc()->GetLayer(1)->IsVisible());
+
+    undoSetting = true;
+    w.window->onLayerVisible();
+    EXPECT_FALSE(w.Doc()->GetLayer(1)->IsVisible());
+    ASSERT_EQ(w.Steps(), 1);
+    EXPECT_EQ(w.LastCaption(), "Layer Visible");
+    w.window->onEditUndo();
+    EXPECT_TRUE(w.Doc()->GetLayer(1)->IsVisible());
+    undoSetting = saved;
+}
+
+TEST(LayerCommands, FlagTogglesRunWhileForbiddenAndRecordTheirSteps)
+{
+    CommandWindow w;
+    w.MakeCurrent(1);
+    w.Tools()->SetEventLocked(true);
+    const struct {
+        Slot slot;
+        const char* caption;
+        std::function<bool(const CLayer&)> flag;
+    } cases[] = {
+        {&MainWindow::onLayerLock, "Locked", [](const CLayer& l) { return l.IsLocked(); }},
+        {&MainWindow::onLayerDraft, "Draft", [](const CLayer& l) { return l.GetProps().draft != 0; }},
+        {&MainWindow::onLayerProtectAlpha, "ProtectAlpha", [](const CLayer& l) { return l.GetProps().protectAlpha != 0; }},
+        {&MainWindow::onLayerClipping, "Clipping", [](const CLayer& l) { return l.GetProps().clipping != 0; }},
+    };
+    for (const auto& c : cases) {
+        const CLayer& layer = *w.Doc()->GetLayer(1);
+        const bool before = c.flag(layer);
+        const int steps = w.Steps();
+        (w.window.get()->*c.slot)();
+        EXPECT_NE(c.flag(layer), before) << c.caption;
+        EXPECT_EQ(w.Steps(), steps + 1) << c.caption;
+        EXPECT_EQ(w.LastCaption(), c.caption);
+    }
+    w.Tools()->SetEventLocked(false);
 }
