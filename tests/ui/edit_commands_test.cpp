@@ -5,6 +5,9 @@
 #include <string>
 #include <tuple>
 
+#include "canvas/base/app_context.h"
+#include "canvas/screen_view.h"
+#include "tools/transform_tool.h"
 #include "ui/ui_main_window.h"
 #include "command_window.h"
 
@@ -88,4 +91,18 @@ TEST(EditCommands, RefusedWhileForbiddenAndImageSizesChangeNothing)
     w.window->onEditResize();
     EXPECT_EQ(State(w), before);
     EXPECT_EQ(w.Steps(), 0);
+}
+
+TEST(EditCommands, UndoAppliesARunningTransformFirst)
+{
+    CommandWindow w;
+    w.MakeCurrent(0);
+    CTransformTool& tool = dynamic_cast<CScreenView*>(w.canvas->GetController()->GetView())->GetTransformTool();
+    ASSERT_TRUE(AppContext().transformSelection(0));
+    tool.SetOffsetX(6.0);
+    w.window->onEditUndo();
+    // The transform became a step, and that step was undone.
+    EXPECT_FALSE(tool.IsActive());
+    EXPECT_TRUE(w.Undo().CanRedo());
+    EXPECT_EQ(State(w), TState(64, 48, 3, kSquareInk));
 }
