@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/interface_helpers.h"
+#include "core/image/image.h"
 #include "canvas/canvas_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -93,6 +94,18 @@ WidgetLayerRotate::WidgetLayerRotate(QWidget* parent) : QWidget(parent)
     setCursor(Qt::OpenHandCursor);
 }
 
+void WidgetLayerRotate::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    updateGeometry();
+    update();
+}
+
+QSize WidgetLayerRotate::sizeHint() const
+{
+    return m_picture.isNull() ? QSize(120, 120) : m_picture.size() + QSize(20, 20);
+}
+
 void WidgetLayerRotate::setAngle(double degrees)
 {
     m_angle = degrees;
@@ -140,14 +153,49 @@ void WidgetLayerRotate::paintEvent(QPaintEvent*)
     for (int y = 0; y < height(); y += 8)
         for (int x = 0; x < width(); x += 8)
             painter.fillRect(x, y, 8, 8, ((x / 8 + y / 8) & 1) ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xF0, 0xF0, 0xF0));
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_angle != 0.0);
     painter.translate(width() / 2, height() / 2);
     painter.rotate(m_angle);
+    if (!m_picture.isNull()) {
+        painter.drawImage(-(m_picture.width() / 2), -(m_picture.height() / 2), m_picture);
+        return;
+    }
     const int r = std::min(width(), height()) / 2 - 6;
     painter.setPen(QPen(Qt::black, 2));
-    painter.drawRect(-r / 2, -r / 2, r, r);
     painter.drawLine(0, 0, 0, -r);
 }
+
+namespace {
+
+// The current layer's thumbnail: as it is for a 32-bit layer, black by coverage on white for an 8-bit
+// one, none for other kinds.
+QImage RotatePicture(const CLayer* layer)
+{
+    QImage picture;
+    if (!layer)
+        return picture;
+    if (layer->Is32bpp()) {
+        koru::CImage32 thumb(1, 1);
+        layer->RenderThumbnail(nullptr, &thumb, nullptr, nullptr);
+        copyImage32ToQImage(thumb, picture, 0);
+    } else if (layer->IsLayer8Bit()) {
+        koru::CImage8 thumb(1, 1);
+        layer->RenderThumbnail(nullptr, nullptr, nullptr, &thumb);
+        picture = QImage(thumb.Width(), thumb.Height(), QImage::Format_RGB32);
+        for (int y = 0; y < thumb.Height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < thumb.Width(); ++x) {
+                uint8_t v = 0;
+                thumb.GetPixel(&v, x, y);
+                const int grey = 255 - v;
+                row[x] = qRgb(grey, grey, grey);
+            }
+        }
+    }
+    return picture;
+}
+
+}  // namespace
 
 DialogLayerRotate::DialogLayerRotate(QWidget* parent) : QDialog(parent)
 {
@@ -163,6 +211,7 @@ DialogLayerRotate::DialogLayerRotate(QWidget* parent) : QDialog(parent)
     m_dial = new WidgetLayerRotate(this);
     layout->addWidget(m_dial, 0, Qt::AlignHCenter);
     const CLayer* layer = RotateDialogLayer();
+    m_dial->setPicture(RotatePicture(layer));
     if (layer && layer->IsText())
         m_dial->hide();
     // The rounded angle goes to the edit without turning the dial back.

@@ -4,6 +4,7 @@
 // counts).
 
 #include <QDialog>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -34,9 +35,11 @@ private:
 class WidgetLayerRotate : public QWidget {
 public:
     explicit WidgetLayerRotate(QWidget* parent = nullptr);
+    // The picture turned by the dial (the current layer's thumbnail); the dial is 20 pixels larger.
+    void setPicture(const QImage& picture);
     double angle() const { return m_angle; }
     void setAngle(double degrees);
-    QSize sizeHint() const override { return {120, 120}; }
+    QSize sizeHint() const override;
     // Called with the angle at each release.
     std::function<void(double)> released;
 
@@ -47,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QImage m_picture;
     double m_angle = 0.0;
     bool m_dragging = false;
     QPoint m_last;

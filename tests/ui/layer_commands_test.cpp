@@ -68,15 +68,19 @@ TEST(LayerCommands, AddSlotsCreateTheLayerOfTheirCodeAsOneStep)
         const CLayer* layer = w.Doc()->GetCurrentLayer();
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->GetKind(), c.kind);
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(w.LastCaption(), c.caption);
-        if (c.blend >= 0)
+        }
+        if (c.blend >= 0) {
             EXPECT_EQ(layer->GetBlendMode(), c.blend);
+        }
         EXPECT_EQ(layer->IsMasking(), c.maskingType >= 0);
-        if (c.maskingType >= 0)
+        if (c.maskingType >= 0) {
             EXPECT_EQ(layer->GetMaskingType(), c.maskingType);
-        if (c.slot == &MainWindow::onLayerAdd3D)
+        }
+        if (c.slot == &MainWindow::onLayerAdd3D) {
             EXPECT_EQ(layer->GetNameRef(), QStringLiteral("3D Perspective"));
+        }
     }
     view.layerFolderType = 0;
 }
@@ -298,8 +302,9 @@ TEST(LayerCommands, StructureAndContentCommandsRecordTheirSteps)
         (w.window.get()->*c.slot)();
         EXPECT_EQ(w.Doc()->GetLayerCount(), count + c.layerDelta) << steps;
         EXPECT_EQ(w.Steps(), steps + 1) << steps;
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(w.LastCaption(), c.caption);
+        }
     }
     // A locked layer is not removed.
     w.MakeCurrent(0);
