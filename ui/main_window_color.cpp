@@ -20,15 +20,15 @@
 
 namespace {
 
-CPaintContext& Paint() { return CAppCore::Get()->GetPaintContext(); }
+CPaintContext& ColorMenuPaint() { return CAppCore::Get()->GetPaintContext(); }
 
-void ColorWarning(QWidget* parent, const char* text)
+void ColorMenuWarning(QWidget* parent, const char* text)
 {
     QMessageBox::warning(parent, QString(), QString::fromLatin1(text), QMessageBox::Ok);
 }
 
 // The page replaced by colours read into a list of their own, only when the file gave at least one.
-bool ReplacePage(WidgetPalette::Page* page, WidgetPalette::Page&& read)
+bool ReplacePaletteRead(WidgetPalette::Page* page, WidgetPalette::Page&& read)
 {
     if (!page || read.empty())
         return false;
@@ -45,13 +45,14 @@ void MainWindow::refreshColors()
     if (m_palette)
         m_palette->syncPalette();
     refreshGradientEditor();
+    updateGradPreview(0);
 }
 
 void MainWindow::onColorTrans()
 {
     if (isMenuForbidden())
         return;
-    Paint().transparentColor = form().action_ColorTrans->isChecked();
+    ColorMenuPaint().transparentColor = form().action_ColorTrans->isChecked();
     if (m_color)
         m_color->updateColors();
 }
@@ -60,7 +61,7 @@ void MainWindow::onColorSwap()
 {
     if (isMenuForbidden() || form().action_ColorTrans->isChecked())
         return;
-    Paint().SwapColors();
+    ColorMenuPaint().SwapColors();
     refreshColors();
 }
 
@@ -68,7 +69,7 @@ void MainWindow::onColorInitialize()
 {
     if (isMenuForbidden())
         return;
-    Paint().ResetColors();
+    ColorMenuPaint().ResetColors();
     refreshColors();
 }
 
@@ -120,7 +121,7 @@ bool MainWindow::importPaletteFile(const QString& path, int page)
 {
     WidgetPalette::Page read;
     ReadPaletteFile(path, read);
-    return ReplacePage(m_palette ? m_palette->page(page) : nullptr, std::move(read));
+    return ReplacePaletteRead(m_palette ? m_palette->page(page) : nullptr, std::move(read));
 }
 
 bool MainWindow::exportAcoPalette(const QString& path, int page)
@@ -134,7 +135,7 @@ bool MainWindow::importAcoPalette(const QString& path, int page)
     WidgetPalette::Page read;
     if (!ReadAcoFile(path, read))
         return false;
-    return ReplacePage(m_palette ? m_palette->page(page) : nullptr, std::move(read));
+    return ReplacePaletteRead(m_palette ? m_palette->page(page) : nullptr, std::move(read));
 }
 
 void MainWindow::onColorExportPalette()
@@ -161,7 +162,7 @@ void MainWindow::onColorExportACO()
     if (path.isEmpty() || !m_palette)
         return;
     if (!exportAcoPalette(path, m_palette->currentPage()))
-        ColorWarning(this, "Save ACO Failed");
+        ColorMenuWarning(this, "Save ACO Failed");
 }
 
 void MainWindow::onColorImportACO()
@@ -172,5 +173,5 @@ void MainWindow::onColorImportACO()
     if (importAcoPalette(path, m_palette->currentPage()))
         m_palette->syncPalette();
     else
-        ColorWarning(this, "Not supported ACO format");
+        ColorMenuWarning(this, "Not supported ACO format");
 }

@@ -40,12 +40,9 @@ void MainWindow::onFileSerial() {}
 void MainWindow::onFilePrint() {}
 void MainWindow::onFileEnv() {}
 void MainWindow::onFileEnvBrush() {}
-void MainWindow::onFileStylusAPI() {}
-void MainWindow::onFileShortcut() {}
 void MainWindow::onFileClose() {}
 // Edit: main_window_edit.cpp
-// Layer
-void MainWindow::onLayerMaterialAddKoma() {}
+// Layer: main_window_layer.cpp
 // Filter
 void MainWindow::onFilterLevel() {}
 void MainWindow::onFilterBright() {}
@@ -94,8 +91,6 @@ void MainWindow::onBrushRemove() {}
 void MainWindow::onBrushExport() {}
 void MainWindow::onBrushImport() {}
 void MainWindow::onBrushInitBase() {}
-void MainWindow::onBrushType0() {}
-void MainWindow::onBrushType1() {}
 void MainWindow::onBrushBS() {}
 void MainWindow::onBrushEdit() {}
 // View
@@ -134,26 +129,6 @@ void MainWindow::onViewAnimeLower() {}
 void MainWindow::onViewAnimePlay() {}
 void MainWindow::onViewTimeline() {}
 void MainWindow::onViewTimelineSettings() {}
-// Tool
-void MainWindow::setBrushTool() {}
-void MainWindow::setEraserTool() {}
-void MainWindow::setDotTool() {}
-void MainWindow::setLiquifyTool() {}
-void MainWindow::setMoveTool() {}
-void MainWindow::setFillTool() {}
-void MainWindow::setFillLassoTool() {}
-void MainWindow::setBucketTool() {}
-void MainWindow::setGradTool() {}
-void MainWindow::setSelectTool() {}
-void MainWindow::setLassoTool() {}
-void MainWindow::setWandTool() {}
-void MainWindow::setSelectPenTool() {}
-void MainWindow::setSelectEraseTool() {}
-void MainWindow::setTextTool() {}
-void MainWindow::setPathTool() {}
-void MainWindow::setDivTool() {}
-void MainWindow::setSpoitTool() {}
-void MainWindow::setHandTool() {}
 // Window: main_window_docks.cpp
 // Help
 void MainWindow::onHelpOfficial() {}

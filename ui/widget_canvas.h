@@ -61,6 +61,12 @@ public:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
+    // The pen-input handler's calls (widget_canvas_pen.cpp): the last pointer position (viewport pixels),
+    // the brush-outline cursor redrawn there while it is shown, the cursor of the tool.
+    void setPointerPos(double x, double y);
+    QPointF pointerPos() const { return m_pointerPos; }
+    void updateBrushCursor();
+    void updateCursor() { UpdateCursor(); }
 
     // ---- Edit operations (widget_canvas_edit.cpp) ----
     // One history step: floating content committed (no liquify end), the panels refreshed with the step's
@@ -192,4 +198,5 @@ private:
     bool m_resizePending = false;  // a resize came while the input thread was busy
     int m_mouseSource = 0;  // the source of the held mouse button, 0 while none
     bool m_shownInWindow = false;
+    QPointF m_pointerPos;
 };

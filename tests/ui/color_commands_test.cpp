@@ -16,7 +16,7 @@
 
 namespace {
 
-CPaintContext& Paint() { return CAppCore::Get()->GetPaintContext(); }
+CPaintContext& ColorTestPaint() { return CAppCore::Get()->GetPaintContext(); }
 
 std::vector<uint32_t> Colours(const WidgetPalette::Page& page)
 {
@@ -65,27 +65,27 @@ TEST(ColorCommands, SwapIsRefusedWhileTransparentAndInitializeKeepsTheBackground
 {
     CommandWindow w(false);
     QAction* trans = w.window->form().action_ColorTrans;
-    Paint().SetForeColor(0xFF0000FFu);
-    Paint().SetBackColor(0xFFFF0000u);
+    ColorTestPaint().SetForeColor(0xFF0000FFu);
+    ColorTestPaint().SetBackColor(0xFFFF0000u);
     trans->setChecked(true);
     w.window->onColorTrans();
-    EXPECT_TRUE(Paint().IsTransparentColor());
+    EXPECT_TRUE(ColorTestPaint().IsTransparentColor());
     w.window->onColorSwap();
-    EXPECT_EQ(Paint().ForeColor(), 0xFF0000FFu);
-    EXPECT_EQ(Paint().BackColor(), 0xFFFF0000u);
+    EXPECT_EQ(ColorTestPaint().ForeColor(), 0xFF0000FFu);
+    EXPECT_EQ(ColorTestPaint().BackColor(), 0xFFFF0000u);
 
     w.window->onColorInitialize();
-    EXPECT_FALSE(Paint().IsTransparentColor());
-    EXPECT_EQ(Paint().ForeColor(), 0xFF000000u);
-    EXPECT_EQ(Paint().BackColor(), 0xFFFF0000u);
+    EXPECT_FALSE(ColorTestPaint().IsTransparentColor());
+    EXPECT_EQ(ColorTestPaint().ForeColor(), 0xFF000000u);
+    EXPECT_EQ(ColorTestPaint().BackColor(), 0xFFFF0000u);
     EXPECT_TRUE(trans->isChecked());
 
     trans->setChecked(false);
     w.window->onColorTrans();
     w.window->onColorSwap();
-    EXPECT_EQ(Paint().ForeColor(), 0xFFFF0000u);
-    EXPECT_EQ(Paint().BackColor(), 0xFF000000u);
-    Paint().SetBackColor(0xFFFFFFFFu);
+    EXPECT_EQ(ColorTestPaint().ForeColor(), 0xFFFF0000u);
+    EXPECT_EQ(ColorTestPaint().BackColor(), 0xFF000000u);
+    ColorTestPaint().SetBackColor(0xFFFFFFFFu);
 }
 
 TEST(ColorCommands, PickerModesAndTheTwoPaletteFlags)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "brush/base/paint_context.h"
 #include "canvas/base/view_options.h"
 #include "ui/dialog_layer.h"
 #include "command_window.h"
@@ -319,6 +320,11 @@ TEST(LayerCommands, StructureAndContentCommandsRecordTheirSteps)
 TEST(LayerCommands, PanelDivisionNeedsMoreThanTwoPanels)
 {
     CommandWindow w;
+    // The gaps between the new panels: a few pixels (other tests may have left other values).
+    CPaintContext& paint = CAppCore::Get()->GetPaintContext();
+    const int saved[] = {paint.divideX, paint.divideY, paint.divideUnitX, paint.divideUnitY};
+    paint.divideX = paint.divideY = 2;
+    paint.divideUnitX = paint.divideUnitY = 0;
     w.MakeCurrent(0);
     ASSERT_TRUE(w.Tools()->AddKomaMaterial(2, 2, 60, 44, 2, false));
     CLayer* layer = w.Doc()->GetCurrentLayer();
@@ -337,6 +343,10 @@ TEST(LayerCommands, PanelDivisionNeedsMoreThanTwoPanels)
     w.window->onLayerMaterialDivide();
     EXPECT_EQ(w.Steps(), steps + 1);
     EXPECT_GT(w.Doc()->GetCurrentLayer()->GetFrameList().GetCount(), frames);
+    paint.divideX = saved[0];
+    paint.divideY = saved[1];
+    paint.divideUnitX = saved[2];
+    paint.divideUnitY = saved[3];
 }
 
 TEST(LayerCommands, VisibilityRecordsAStepOnlyWithTheUndoSetting)
