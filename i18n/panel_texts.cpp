@@ -5,6 +5,10 @@
 namespace {
 
 const TTextEntry kLayerPanelTexts[] = {
+    {200, "Merge All Layers"},
+    {203, "Merge Including Background Color (Recommended)"},
+    {204, "Preserve Invisible Layers"},
+    {205, "Preserve Text Layers"},
     {302, "Protect Alpha"},
     {303, "Clipping"},
     {304, "Lock"},

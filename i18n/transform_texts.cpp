@@ -26,6 +26,8 @@ const TTextEntry kTransformTexts[] = {
 };
 
 const TTextEntry kRotateTexts[] = {
+    {0, "Designate Rotate Degree"},
+    {1, "Angle"},
     {2, "Degree"},
 };
 

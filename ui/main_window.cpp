@@ -473,7 +473,7 @@ void MainWindow::refreshAfterLayerChange()
 {
     mangaUpdate(0x820);
     if (WidgetCanvas* canvas = currentCanvas())
-        canvas->update();
+        canvas->onUpdateDirty();
 }
 
 void MainWindow::tabletProximity(QEvent* event)

@@ -423,6 +423,16 @@ public:
     void onLayerRotateH(); void onLayerRotateDegree(); void onLayerAlign0(); void onLayerAlign1();
     void onLayerAlign2(); void onLayerAlign3(); void onLayerAlign4(); void onLayerAlign5(); void onLayerAlign6();
     void onLayerAlign7(); void onLayerAlign8();
+    void onLayerAdd64(); void onLayerAddARGB(); void onLayerAddDensity(); void onLayerAddPen();
+    void onLayerAddAdjust(); void onLayerAddLM(); void onLayerRemoveLM(); void onLayerApplyLM();
+    void onLayerEnableLM(); void onLayerAdd3D();
+    // Position 0..8 of a 3 x 3 grid, row by row.
+    void onLayerAlign(int position);
+    // The add family: the room test, the input-thread test and the gate, then the tool controller's add of
+    // the code, the current canvas repainted and the layer refresh.
+    void addLayerOfKind(int code);
+    // 0 add a layer mask, 1 remove it, 2 apply it, 3 enable or disable it; the add family's tests first.
+    void layerMaskCommand(int command);
     // Filter menu
     void onFilterLevel(); void onFilterBright(); void onFilterHue(); void onFilterToneCurve();
     void onFilterPoster(); void onFilterColorBalance(); void onFilterGradMap(); void onFilterNegaPosi();
@@ -437,7 +447,14 @@ public:
     void onSelectAll(); void onSelectDeselect(); void onSelectInverse(); void onSelectExpand();
     void onSelectContract(); void onSelectFromLayerOpacity(); void onSelectFromLayerBrightness();
     void onSelectFore(); void onSelectHighlight(); void onSelectBorder(); void onSelectTransform();
-    void onSelectMesh(); void onSelectTransformTransform(); void onSelectTransformFree(); void onSelectTransformMesh();
+    void onSelectMesh();
+    // 0 all, 1 clear, 2 inverse.
+    void onSelect(int kind);
+    // 0 expand, 1 contract, through the expand dialog.
+    void onSelectExpand(int kind);
+    // 0 opacity, 1 brightness of the current layer.
+    void onSelectFromLayer(int kind);
+    void onSelectTransformTransform(); void onSelectTransformFree(); void onSelectTransformMesh();
     // Snap menu
     void onSnapOff(); void onSnapParaShortcut(); void onSnapParaButton(); void onSnapXY(); void onSnapFour(); void onSnapRadial();
     void onSnapCircle(); void onSnapCurve(); void onSnap3D(); void onSnapGrid(); void onSnapSettingButton();
@@ -461,6 +478,14 @@ public:
     void onColorRestore(); void onColorBar(); void onColorWheel(); void onColorClearPalette();
     void onColorImportPalette(); void onColorExportPalette(); void onColorImportACO(); void onColorExportACO();
     void onColorLargePalette(); void onColorLockPalette(); void onColorGradEdit();
+    // The shared colour refresh: the colour panel, the palette cell of the foreground, the gradient editor.
+    void refreshColors();
+    // A palette file (.qpl) or colour swatches (.aco) read into page 0..15: the page is replaced only when
+    // the file gave at least one colour. False, the page unchanged, otherwise or for a page outside.
+    bool importPaletteFile(const QString& path, int page);
+    bool importAcoPalette(const QString& path, int page);
+    // Page 0..15 written as colour swatches; false, nothing written, for a page outside or a failed write.
+    bool exportAcoPalette(const QString& path, int page);
     // Brush menu
     void onBrushStore(); void onBrushPrev(); void onBrushNext(); void onBrushPrevSize(); void onBrushNextSize();
     void onBrushSizeEdit(); void onBrushAdd(); void onBrushAddMaterial(); void onBrushAddScript();

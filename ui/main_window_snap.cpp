@@ -225,24 +225,4 @@ void MainWindow::onSnapAdd3D()
 }
 
 // The layer command's add step for the 3D perspective layer, named by the Snap menu's text 12.
-void MainWindow::addSnap3DLayer()
-{
-    WidgetCanvas* canvas = currentCanvas();
-    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
-    CToolController* tools = controller ? controller->GetToolController() : nullptr;
-    CDocument* doc = controller ? controller->GetDocument() : nullptr;
-    if (!tools || !doc || !doc->CanAddLayer() || canvas->GetInputThread().IsBusy())
-        return;
-    endCanvasTransform();
-    if (isMenuForbidden())
-        return;
-    endFloating(true);
-    const CLayer* before = doc->GetCurrentLayer();
-    const int count = doc->GetLayerCount();
-    tools->AddLayer(CToolController::kAdd3D);
-    CLayer* layer = doc->GetCurrentLayer();
-    if (layer && layer != before && doc->GetLayerCount() > count)
-        layer->SetName(trMenuSnap(12));
-    canvas->onUpdate();
-    refreshAfterLayerChange();
-}
+void MainWindow::addSnap3DLayer() { addLayerOfKind(CToolController::kAdd3D); }

@@ -68,6 +68,32 @@ public:
     void updateBrushCursor();
     void updateCursor() { UpdateCursor(); }
 
+    // ---- Edit operations (widget_canvas_edit.cpp) ----
+    // One history step: floating content committed (no liquify end), the panels refreshed with the step's
+    // bits, the Edit menu's states, the time to the benchmark log.
+    void undo();
+    void redo();
+    // The tool controller's cut, refreshed with its bits.
+    void cutLayer();
+    // The selection or the target layers into the own clipboard (and the system one); the time and the
+    // copied layer count to the debug log.
+    void copyLayer();
+    void copyMerged();
+    // With a system image and an own clipboard that is not one plain layer, asks which to paste (Cancel
+    // refreshes with 0); otherwise the own clipboard, else the system image, else nothing; refreshed with
+    // the paste's bits.
+    void pasteLayer();
+    // The document cropped to the selection under the processing pair.
+    void trimToSelection();
+    // The image-size and canvas-size dialogs: none yet, nothing changes.
+    void changeImageSize();
+    void changeCanvasSize();
+    // The whole document turned 90 degrees counter-clockwise, clockwise, or flipped horizontally under the
+    // processing pair, the view kept on the same canvas point; LAYER and NAVI_R.
+    void rotateCanvasLeft();
+    void rotateCanvasRight();
+    void mirrorCanvas();
+
     // ---- Document set-up (widget_canvas_commands.cpp) ----
     // The image (its size) or tiled image becomes the document's one layer, then finishDocumentSetup. An
     // image whose pixels could not be allocated (on its inline buffer) changes nothing: false, so that the
@@ -152,6 +178,11 @@ private:
     // (the view must not change under a queued stroke); otherwise it stays pending.
     void ApplyPendingResize();
     void WriteReleaseReports();
+    int HistoryStep(bool redo);
+    int PasteSource();
+    // The clipboard choice dialog: 0 own, 1 system, -1 cancelled.
+    int AskPasteSource();
+    void TurnCanvas(int code, const char* name);
 
     CAppCore* m_core = nullptr;
     const TMainWindowHost* m_host = nullptr;

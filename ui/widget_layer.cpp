@@ -28,6 +28,12 @@ CToolController* LayerPanelTools()
     return controller ? controller->GetToolController() : nullptr;
 }
 
+void RepaintLayerList()
+{
+    if (WidgetLayer* panel = mainWindow ? mainWindow->layerPanel() : nullptr)
+        panel->layerList()->update();
+}
+
 }  // namespace
 
 void WidgetLayerPanel::onClip()
@@ -38,7 +44,8 @@ void WidgetLayerPanel::onClip()
     BeginWaitCursor();
     tools->SetClipping();
     if (WidgetCanvas* canvas = mainWindow->currentCanvas())
-        canvas->update();
+        canvas->onUpdateDirty();
+    RepaintLayerList();
     mainWindow->mangaUpdate(0x20);
     EndWaitCursor();
 }
@@ -47,6 +54,9 @@ void WidgetLayerPanel::onLock()
 {
     if (CToolController* tools = LayerPanelTools()) {
         tools->SetLocked();
+        RepaintLayerList();
+        if (WidgetLayer* panel = mainWindow->layerPanel())
+            panel->layerBottom()->updatePanel();
         mainWindow->updateUndoActions();
     }
 }
@@ -63,6 +73,7 @@ void WidgetLayerPanel::toggleDraft()
 {
     if (CToolController* tools = LayerPanelTools()) {
         tools->SetDraft();
+        RepaintLayerList();
         mainWindow->updateUndoActions();
     }
 }
