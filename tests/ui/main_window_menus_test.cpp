@@ -808,12 +808,21 @@ TEST(MainWindowServices, LayerAndPanelEntriesOfTheMenus)
     w.tools->AddLayerMask();
     EXPECT_TRUE(w.tools->CanRemoveLayerMask());
 
-    // A comic panel divided into two rows by one column.
+    // A comic panel divided into two rows by one column, a few pixels apart (the tool bars of windows of
+    // other tests may have left other gaps in the shared paint context).
+    CPaintContext& paint = CAppCore::Get()->GetPaintContext();
+    const int savedGaps[] = {paint.divideX, paint.divideY, paint.divideUnitX, paint.divideUnitY};
+    paint.divideX = paint.divideY = 2;
+    paint.divideUnitX = paint.divideUnitY = 0;
     ASSERT_TRUE(w.tools->AddKomaMaterial(2, 2, 60, 60, 2, false));
     CComicFrameList& frames = w.doc->GetCurrentLayer()->GetFrameList();
     const int before = frames.GetCount();
     w.tools->DivideComicPanel(0, 0, 2, 1, 1, 1, 0);
     EXPECT_EQ(frames.GetCount(), before + 1);
+    paint.divideX = savedGaps[0];
+    paint.divideY = savedGaps[1];
+    paint.divideUnitX = savedGaps[2];
+    paint.divideUnitY = savedGaps[3];
 
     // Merge all with its options: one layer remains.
     w.tools->AddLayer(CToolController::kAdd8bpp);
