@@ -110,9 +110,35 @@ public:
     // undo (hidden layers only when the user agrees) with the bar's interpolation.
     void endTransform();
     void applyTransform();
-    // Writes the document to its path (saveAs for an untitled one); true on success.
+    // ---- Files (widget_canvas_file.cpp) ----
+    // Writes the document to its path (saveAs for an untitled one) by the save rule, incremental when the
+    // main window's fast switch is on; true on success, a warning on failure.
     bool save();
+    // Asks for a path in "main/saveFolder", proposing the document's file name (saveAsDate: the current date
+    // and time); the document takes the path on success.
     bool saveAs();
+    bool saveAsDate();
+    // The native document or a PSD into the canvas's document under the processing pair; on success the
+    // canvas is set up. openPsd shows "Not a valid PSD file" when the reader fails.
+    bool OpenKVP(const QString& path);
+    bool openPsd(const QString& path);
+    // ---- The main window's ticks (widget_canvas_ticks.cpp) ----
+    // The cursor's place kept; leaving the view area (without the scroll bars) sets the arrow cursor.
+    void trackCursor();
+    QPoint cursorPos() const { return m_cursorPos; }
+    // The view panned by window pixels (the content moves by dx, dy); scroll bars and view follow.
+    void panView(int dx, int dy);
+    // Operations whose engines come later: each does nothing yet.
+    void openAsLayer();
+    void exportImage();
+    void exportAnimatedGif();
+    void exportApng();
+    void exportCmykPsd();
+    void exportIco();
+    void exportBase64Png();
+    void exportMp4();
+    void beginTimeLapse();
+    void endTimeLapse();
 
 protected:
     bool event(QEvent* event) override;
@@ -146,6 +172,8 @@ private:
     // (the view must not change under a queued stroke); otherwise it stays pending.
     void ApplyPendingResize();
     void WriteReleaseReports();
+    bool SaveAsProposing(const QString& name);
+    bool WriteDocument(const QString& path);
 
     CAppCore* m_core = nullptr;
     const TMainWindowHost* m_host = nullptr;
@@ -161,4 +189,9 @@ private:
     bool m_resizePending = false;  // a resize came while the input thread was busy
     int m_mouseSource = 0;  // the source of the held mouse button, 0 while none
     bool m_shownInWindow = false;
+    QPoint m_cursorPos;
+    bool m_cursorInView = false;
 };
+
+// Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
+void convertApngToGif(const QString& path);

@@ -1,0 +1,487 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
+#include "canvas/canvas_controller.h"
+#include "core/util/progress.h"
+#include "document/animation.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "fileio/apng_writer.h"
+#include "fileio/psd_writer.h"
+#include "fileio/save_options.h"
+#include "ui/dialog_env.h"
+#include "ui/dialog_raster.h"
+#include "ui/file_dialogs_choice.h"
+#include "ui/main_window.h"
+#include "ui/widget_canvas.h"
+#include "ui/widget_central.h"
+#include "ui_application.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" / ").toStdString(); }
+
+namespace {
+
+// A fresh per-user data folder (XDG_DATA_HOME) and no browser launched.
+struct FreshData {
+    QTemporaryDir dir;
+    QByteArray previous = qgetenv("XDG_DATA_HOME");
+    FreshData()
+    {
+        UiTestApplication();
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), QApplication::instance(), "quit");
+    }
+    ~FreshData()
+    {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        qputenv("XDG_DATA_HOME", previous);
+    }
+};
+
+// Answers the modal dialogs that open while it lives: each answer in turn gets the dialog; message boxes
+// are recorded by their text (and informative text). A modal with no answer left is rejected.
+class ModalAnswers {
+public:
+    using TAnswer = std::function<void(QWidget*)>;
+    std::deque<TAnswer> answers;
+    QStringList texts;
+
+    ModalAnswers()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    static TAnswer Button(QMessageBox::StandardButton button)
+    {
+        return [button](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->button(button)->click();
+        };
+    }
+    static TAnswer Accept(std::function<void(QDialog*)> set = nullptr)
+    {
+        return [set](QWidget* w) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (set)
+                set(dialog);
+            dialog->accept();
+        };
+    }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        m_last = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            texts << box->text() + (box->informativeText().isEmpty() ? QString() : "|" + box->informativeText());
+        else
+            texts << QStringLiteral("<%1>").arg(modal->windowTitle());
+        TAnswer answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        QPointer<QWidget> guard(modal);
+        QTimer::singleShot(0, [guard, answer] {
+            if (!guard)
+                return;
+            if (answer)
+                answer(guard);
+            else if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                dialog->reject();
+        });
+    }
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void WriteImage(const QString& path, const char* format, int dpi = 0)
+{
+    QImage image(12, 8, QImage::Format_ARGB32);
+    image.fill(0xff336699u);
+    if (dpi > 0) {
+        image.setDotsPerMeterX(int(std::lround(dpi * 39.37007874015748)));
+        image.setDotsPerMeterY(int(std::lround(dpi * 39.37007874015748)));
+    }
+    ASSERT_TRUE(image.save(path, format)) << path.toStdString();
+}
+
+void WriteApng(const QString& path, int frames)
+{
+    koru::CImage32 image(10, 6);
+    CApngWriter writer;
+    ASSERT_TRUE(writer.Open(path, 10, 0));
+    for (int i = 0; i < frames; ++i) {
+        image.Fill(0xff000000u | uint32_t(40 * i));
+        ASSERT_TRUE(writer.AddWholeFrame(image, 1));
+    }
+    ASSERT_TRUE(writer.Close());
+}
+
+// A document of the core saved natively and as PSD.
+void WriteDocuments(const QString& kvp, const QString& psd)
+{
+    WidgetCanvas canvas(CAppCore::Get());
+    ASSERT_TRUE(canvas.IsReady());
+    canvas.GetController()->ResetCanvas(20, 16, kLayer32bpp, 144);
+    CDocument& doc = *canvas.GetController()->GetDocument();
+    TSaveOptions options;
+    ASSERT_TRUE(doc.SaveKVP(kvp, options));
+    TPsdSaveOptions psdOptions;
+    ASSERT_TRUE(WritePsdLayered(psd, doc, psdOptions, nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+
+// Every suffix the opener knows, with the canvas it makes (or not) and the messages it shows.
+TEST(FileOpen, BySuffix)
+{
+    FreshData data;
+    QTemporaryDir files;
+    const QString d = files.path() + "/";
+    WriteImage(d + "plain.png", "PNG", 144);
+    WriteImage(d + "UPPER.PNG", "PNG", 72);
+    WriteImage(d + "photo.jpg", "JPEG", 300);
+    WriteImage(d + "pic.bmp", "BMP");
+    // Qt writes no GIF: a 1 x 1 picture by hand.
+    WriteBytes(d + "anim.gif", QByteArray::fromHex("4749463839610100010080000000ff000000002c00000000010001000002024401003b"));
+    WriteImage(d + "still.apng", "PNG");
+    WriteApng(d + "moving.png", 3);
+    WriteApng(d + "convert.png", 2);
+    WriteDocuments(d + "doc.kvp", d + "doc.psd");
+    const QByteArray kvp = ReadAll(d + "doc.kvp");
+    WriteBytes(d + "short.kvp", kvp.left(19));
+    WriteBytes(d + "long.kvp", kvp + "x");
+    WriteBytes(d + "junk.psd", QByteArray(64, 'j'));
+    WriteBytes(d + "text.png", "not a picture");
+
+    MainWindow window;
+    window.setCommandLineFiles({});
+    window.show();
+    const auto openCancel = ModalAnswers::Accept([](QDialog* dialog) {
+        static_cast<DialogOpenApng*>(dialog)->canvasButton()->setChecked(true);
+    });
+    struct Case {
+        const char* file;
+        std::vector<ModalAnswers::TAnswer> answers;
+        int layers;  // 0: no canvas
+        int dpi;
+        QStringList texts;
+    };
+    const QString failed = "Failed to open\n\n";
+    const std::vector<Case> cases = {
+        {"plain.png", {}, 1, 144, {}},
+        {"UPPER.PNG", {}, 1, 72, {}},
+        {"photo.jpg", {}, 1, 300, {}},
+        {"pic.bmp", {}, 1, -1, {}},
+        {"anim.gif", {}, 1, -1, {}},
+        {"doc.kvp", {}, 1, 144, {}},
+        {"doc.psd", {}, 1, -1, {}},
+        // An animated PNG as canvas: one layer per frame, no folders.
+        {"moving.png", {openCancel, ModalAnswers::Button(QMessageBox::No)}, 3, -1,
+         {"<Loading APNG Files>", "Create a folder?"}},
+        // Converted (nothing yet) or cancelled: no canvas, no failure message.
+        {"convert.png", {ModalAnswers::Accept()}, 0, -1, {"<Loading APNG Files>"}},
+        {"convert.png", {}, 0, -1, {"<Loading APNG Files>"}},
+        {"still.apng", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "still.apng")}},
+        {"text.png", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "text.png")}},
+        {"short.kvp", {}, 0, -1,
+         {"Invalid KVP file|" + QDir::toNativeSeparators(d + "short.kvp") +
+          " could not be opened because it isn\u2019t a valid KVP file."}},
+        {"long.kvp", {}, 0, -1,
+         {"Invalid KVP file|" + QDir::toNativeSeparators(d + "long.kvp") +
+          " could not be opened because it isn\u2019t a valid KVP file."}},
+        {"junk.psd", {}, 0, -1, {"Not a valid PSD file", failed + QDir::toNativeSeparators(d + "junk.psd")}},
+        {"missing.png", {}, 0, -1, {"File does not exist\n\n" + QDir::toNativeSeparators(d + "missing.png")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const size_t recentBefore = AppContext().recentFiles().size();
+        const size_t canvasesBefore = window.canvasList().size();
+        ModalAnswers modal;
+        for (const auto& answer : c.answers)
+            modal.answers.push_back(answer);
+        WidgetCanvas* canvas = window.openDocumentFile(d + c.file, true);
+        EXPECT_EQ(modal.texts, c.texts);
+        if (c.layers == 0) {
+            EXPECT_EQ(canvas, nullptr);
+            EXPECT_EQ(window.canvasList().size(), canvasesBefore);
+            EXPECT_EQ(AppContext().recentFiles().size(), recentBefore);
+            continue;
+        }
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(window.currentCanvas(), canvas);
+        CDocument& doc = *canvas->GetController()->GetDocument();
+        EXPECT_EQ(doc.GetLayerCount(), c.layers);
+        if (c.dpi > 0)
+            EXPECT_EQ(doc.GetDpi(), c.dpi);
+        EXPECT_EQ(doc.GetName(), QDir::toNativeSeparators(d + c.file));
+        ASSERT_FALSE(AppContext().recentFiles().empty());
+        EXPECT_EQ(AppContext().recentFiles().front(), QDir::fromNativeSeparators(d + c.file));
+        EXPECT_EQ(window.openFolder(), QDir::toNativeSeparators(files.path()));
+    }
+
+    // Already open: Cancel brings the first window to front, OK opens a second canvas.
+    WidgetCanvas* first = window.canvasList().front();
+    const size_t count = window.canvasList().size();
+    {
+        ModalAnswers modal;
+        modal.answers.push_back(ModalAnswers::Button(QMessageBox::Cancel));
+        EXPECT_EQ(window.openDocumentFile(d + "plain.png", true), nullptr);
+        EXPECT_EQ(modal.texts, QStringList{"plain.png is already opened, proceed?\n\n" +
+                                           QDir::toNativeSeparators(d + "plain.png")});
+        EXPECT_EQ(window.currentCanvas(), first);
+        EXPECT_EQ(window.canvasList().size(), count);
+    }
+    {
+        ModalAnswers modal;
+        modal.answers.push_back(ModalAnswers::Button(QMessageBox::Ok));
+        EXPECT_NE(window.openDocumentFile(d + "plain.png", true), nullptr);
+        EXPECT_EQ(window.canvasList().size(), count + 1);
+    }
+    // A filter in progress on the current canvas refuses any file.
+    window.currentCanvas()->GetRecord().operationActive = true;
+    {
+        ModalAnswers modal;
+        EXPECT_EQ(window.openDocumentFile(d + "pic.bmp", true), nullptr);
+        EXPECT_EQ(modal.texts, QStringList{"Another file cannot be opened while a filter is being processed."});
+    }
+    window.currentCanvas()->GetRecord().operationActive = false;
+    // The recent-file commands: out of range does nothing.
+    const size_t before = window.canvasList().size();
+    window.onFileMRU(-1);
+    window.onFileMRU(8);
+    window.onFileMRU(int(AppContext().recentFiles().size()));
+    EXPECT_EQ(window.canvasList().size(), before);
+}
+
+TEST(FileSerial, NamesAndRefusal)
+{
+    struct Case {
+        int index;
+        const char* name;
+    };
+    for (const Case& c : std::vector<Case>{{0, "/f/000.png"}, {9, "/f/009.png"}, {10, "/f/010.png"}, {42, "/f/042.png"},
+                                           {99, "/f/099.png"}, {100, "/f/100.png"}, {1000, "/f/1000.png"}})
+        EXPECT_EQ(MainWindow::serialFrameName("/f", c.index), QString(c.name));
+
+    FreshData data;
+    MainWindow window;
+    QTemporaryDir out;
+    auto* canvas = new WidgetCanvas(CAppCore::Get());
+    canvas->GetController()->ResetCanvas(8, 8, kLayer32bpp, 72);
+    CDocument& doc = *canvas->GetController()->GetDocument();
+    doc.SetCheckerBg(false);
+    doc.SetBgColor(0xff00ff00u);
+    window.addCanvasWindow(canvas, "Untitled");
+    std::vector<int> frames;
+    int base = -1;
+    doc.GetAnimation()->GetFramesExceptBase(frames, base);
+    ASSERT_GE(frames.size(), 1u);
+    {
+        ModalAnswers modal;
+        EXPECT_EQ(window.exportSerialFrames(doc, out.path()), int(frames.size()));
+        EXPECT_TRUE(modal.texts.isEmpty());
+    }
+    QImage frame(out.path() + "/000.png");
+    ASSERT_FALSE(frame.isNull());
+    // Over the document's background colour.
+    EXPECT_EQ(frame.pixel(3, 3), 0xff00ff00u);
+    // A second export finds the files and writes nothing.
+    QFile::remove(out.path() + "/000.png");
+    WriteBytes(out.path() + "/000.png", "keep");
+    {
+        ModalAnswers modal;
+        EXPECT_EQ(window.exportSerialFrames(doc, out.path()), 0);
+        EXPECT_EQ(modal.texts, QStringList{"File already exists\n" + out.path() + "/000.png"});
+    }
+    EXPECT_EQ(ReadAll(out.path() + "/000.png"), QByteArray("keep"));
+    // A folder that cannot be written: the first failed frame is named.
+    {
+        ModalAnswers modal;
+        EXPECT_EQ(window.exportSerialFrames(doc, out.path() + "/missing/deeper"), 0);
+        EXPECT_EQ(modal.texts, QStringList{"Failed to save\n\n" + out.path() + "/missing/deeper/000.png"});
+    }
+}
+
+TEST(MainWindowTimers, BackgroundIntervalAndEdgeScroll)
+{
+    struct IntervalCase {
+        int64_t ms;
+        int interval;
+    };
+    for (const IntervalCase& c : std::vector<IntervalCase>{
+             {0, 150}, {100, 150}, {101, 500}, {200, 500}, {201, 1000}, {300, 1000}, {301, 1500}, {5000, 1500}})
+        EXPECT_EQ(MainWindow::backgroundInterval(c.ms), c.interval) << c.ms;
+
+    struct ScrollCase {
+        int x, y, dx, dy;
+    };
+    const int w = 400, h = 300;
+    for (const ScrollCase& c : std::vector<ScrollCase>{{w - 2, 100, -30, 0}, {w - 3, 100, 0, 0}, {3, 100, 0, 0},
+                                                       {2, 100, 30, 0}, {100, h - 2, 0, -30}, {100, 0, 0, 30},
+                                                       {0, h, 30, -30}}) {
+        int dx = 7, dy = 7;
+        EXPECT_EQ(MainWindow::edgeScrollStep(c.x, c.y, w, h, dx, dy), c.dx != 0 || c.dy != 0);
+        EXPECT_EQ(dx, c.dx) << c.x << "," << c.y;
+        EXPECT_EQ(dy, c.dy) << c.x << "," << c.y;
+    }
+
+    TToolState tool;
+    tool.kind = TToolState::kSelect;
+    tool.selectSubKind = 0;
+    EXPECT_TRUE(MainWindow::edgeScrollTool(tool, true, true, 0, 0));
+    EXPECT_FALSE(MainWindow::edgeScrollTool(tool, false, false, 0, 0));
+    tool.selectSubKind = 2;
+    EXPECT_FALSE(MainWindow::edgeScrollTool(tool, true, true, 1, 0));
+    EXPECT_TRUE(MainWindow::edgeScrollTool(tool, true, true, 2, 0));
+    EXPECT_FALSE(MainWindow::edgeScrollTool(tool, true, false, 2, 0));
+    tool.kind = TToolState::kGradation;
+    EXPECT_TRUE(MainWindow::edgeScrollTool(tool, false, false, 0, 0));
+    tool.kind = TToolState::kDraw;
+    EXPECT_FALSE(MainWindow::edgeScrollTool(tool, true, true, 5, 0));
+    EXPECT_TRUE(MainWindow::edgeScrollTool(tool, true, true, 2, 3));
+}
+
+// The background tick waits out the interval on the program's clock; a locked canvas stops every tick.
+TEST(MainWindowTimers, StartTickOpensCommandLineFilesInOrder)
+{
+    FreshData data;
+    QTemporaryDir files;
+    WriteImage(files.path() + "/b.png", "PNG");
+    WriteImage(files.path() + "/a.bmp", "BMP");
+    MainWindow window;
+    window.setCommandLineFiles({files.path() + "/b.png", files.path() + "/a.bmp"});
+    QFile abort(window.abortMarkerPath());
+    ASSERT_TRUE(QFile::exists(window.abortMarkerPath()));
+    window.resize(800, 600);
+    window.show();
+    // Nothing before the start tick.
+    EXPECT_TRUE(window.canvasList().empty());
+    QElapsedTimer timer;
+    timer.start();
+    while (window.canvasList().size() < 2 && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::vector<WidgetCanvas*> list = window.canvasList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetController()->GetDocument()->GetName(), QDir::toNativeSeparators(files.path() + "/b.png"));
+    EXPECT_EQ(list[1]->GetController()->GetDocument()->GetName(), QDir::toNativeSeparators(files.path() + "/a.bmp"));
+    EXPECT_FALSE(QFile::exists(window.abortMarkerPath()));
+    // A second show starts no second start tick.
+    window.hide();
+    window.show();
+    timer.restart();
+    while (timer.elapsed() < 700)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(window.canvasList().size(), 2u);
+    for (WidgetCanvas* canvas : list)
+        canvas->GetRecord().unsaved = false;
+}
+
+TEST(FileDialogs, ChoicesAndRaster)
+{
+    UiTestApplication();
+    DialogClipSelect clip;
+    EXPECT_EQ(clip.windowTitle(), QString("Clipboard Selection"));
+    EXPECT_EQ(clip.choice(), 0);
+    clip.systemButton()->setChecked(true);
+    EXPECT_EQ(clip.choice(), 1);
+    DialogOpenApng apng;
+    EXPECT_EQ(apng.windowTitle(), QString("Loading APNG Files"));
+    EXPECT_TRUE(apng.convertToGif());
+
+    EXPECT_EQ(DialogRaster::outputKind(0), 4);
+    EXPECT_EQ(DialogRaster::outputKind(1), 2);
+    EXPECT_EQ(DialogRaster::outputKind(2), 1);
+    {
+        DialogRaster raster;
+        raster.fillKinds(nullptr);
+        EXPECT_EQ(raster.areaCombo()->count(), 2);
+        WidgetCanvas canvas(CAppCore::Get());
+        canvas.GetController()->ResetCanvas(8, 8, kLayer32bpp, 72);
+        raster.fillKinds(canvas.GetController()->GetDocument());
+        EXPECT_EQ(raster.areaCombo()->count(), 4);
+        raster.areaCombo()->setCurrentIndex(3);
+        raster.outputCombo()->setCurrentIndex(2);
+        raster.noHalftoneCheck()->setChecked(true);
+        raster.rememberChoices();
+    }
+    // The next dialog starts from the kept choices; a shorter list clamps the area.
+    DialogRaster next;
+    EXPECT_EQ(next.outputIndex(), 2);
+    EXPECT_TRUE(next.noHalftone());
+    EXPECT_FALSE(next.forceBlackWhite());
+    EXPECT_EQ(next.areaIndex(), 1);
+
+    DialogEnv env;
+    TEnvValues values;
+    values.rotateDegree = 45;
+    values.autoSave = false;
+    values.rightHanded = false;
+    values.zoomType = 9;
+    env.setValues(values);
+    TEnvValues back = env.values();
+    EXPECT_EQ(back.rotateDegree, 45);
+    EXPECT_FALSE(back.autoSave);
+    EXPECT_FALSE(back.rightHanded);
+    EXPECT_EQ(back.zoomType, 0);
+    values.rotateDegree = 20;
+    env.setValues(values);
+    EXPECT_EQ(env.values().rotateDegree, 90);
+    EXPECT_EQ(env.fontCombo()->itemText(0), QString("---"));
+
+    DialogEnvBrush brush;
+    TEnvBrushValues b;
+    b.rightSpoit = true;
+    b.pressureGamma = 1.75;
+    brush.setValues(b, 2);
+    const TEnvBrushValues out = brush.values();
+    EXPECT_EQ(out.tabletApi, 2);
+    EXPECT_TRUE(out.rightSpoit);
+    EXPECT_DOUBLE_EQ(out.pressureGamma, 1.75);
+    EXPECT_EQ(brush.rightButtonCombo()->itemText(1), QString("Eyedropper"));
+}

@@ -1,0 +1,230 @@
+// The first show and the five timers: the pointer, canvas-change, background, edge-scroll and start ticks.
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimerEvent>
+
+#include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/tool_state.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
+#include "core/util/progress.h"
+#include "document/document.h"
+#include "document/undo/undo_manager.h"
+#include "ui/main_window.h"
+#include "ui/widget_canvas.h"
+#include "ui/widget_central.h"
+#include "ui/widget_transform.h"
+#include "ui/widget_transform_mesh.h"
+
+int MainWindow::backgroundInterval(int64_t ms)
+{
+    if (ms <= 100)
+        return 150;
+    if (ms <= 200)
+        return 500;
+    if (ms <= 300)
+        return 1000;
+    return 1500;
+}
+
+bool MainWindow::edgeScrollStep(int x, int y, int width, int height, int& dx, int& dy)
+{
+    dx = x >= width - 2 ? -kEdgeScrollStep : x < 3 ? kEdgeScrollStep : 0;
+    dy = y >= height - 2 ? -kEdgeScrollStep : y < 3 ? kEdgeScrollStep : 0;
+    return dx != 0 || dy != 0;
+}
+
+bool MainWindow::edgeScrollTool(const TToolState& tool, bool plainOrSelect, bool noKey, int placedPoints,
+                                int brushShapeMode)
+{
+    const bool select01 = tool.IsSelectKind() && (tool.selectSubKind == 0 || tool.selectSubKind == 1);
+    const bool fill016 =
+        tool.IsFillKind() && (tool.fillSubKind == 0 || tool.fillSubKind == 1 || tool.fillSubKind == 6);
+    if ((select01 || fill016) && plainOrSelect)
+        return true;
+    if (tool.kind == TToolState::kView && tool.viewSubKind == 5)
+        return true;
+    if (tool.kind == TToolState::kGradation)
+        return true;
+    const bool pointTool = (tool.IsFillKind() && (tool.fillSubKind == 2 || tool.fillSubKind == 3 ||
+                                                  tool.fillSubKind == 5)) ||
+                           (tool.IsSelectKind() && tool.selectSubKind == 2) ||
+                           (tool.IsDrawKind() && (brushShapeMode == 2 || brushShapeMode == 3));
+    return pointTool && noKey && placedPoints >= 2;
+}
+
+bool MainWindow::isCanvasReady(WidgetCanvas* canvas) const
+{
+    if (!canvas || !canvas->isShownInWindow() || !canvas->GetController())
+        return false;
+    const CDocument* doc = canvas->GetController()->GetDocument();
+    const CToolController* tools = canvas->GetController()->GetToolController();
+    return doc && !doc->IsBusy() && tools && !tools->IsBusy() && !canvas->GetInputThread().IsBusy();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    m_lastBackgroundMs = 0;
+    m_backgroundIntervalMs = 150;
+    m_timerPointer = startTimer(50, Qt::CoarseTimer);
+    m_timerCanvas = startTimer(200, Qt::CoarseTimer);
+    m_timerBackground = startTimer(100, Qt::CoarseTimer);
+    m_timerScroll = startTimer(80, Qt::CoarseTimer);
+    m_timerStart = startTimer(500, Qt::CoarseTimer);
+    m_gradIndex = 0;
+}
+
+void MainWindow::timerEvent(QTimerEvent* event)
+{
+    // Nothing runs while a long operation lets the event loop in (the start tick waits too).
+    if (WidgetCentral::isProcessing())
+        return;
+    // No tick does anything while the current canvas is locked.
+    if (WidgetCanvas* canvas = currentCanvas())
+        if (CCanvasController* controller = canvas->GetController())
+            if (controller->GetToolController() && controller->GetToolController()->IsEventLocked())
+                return;
+    const int id = event->timerId();
+    if (id == 0)
+        return;
+    if (id == m_timerPointer) {
+        pointerTick();
+    } else if (id == m_timerCanvas) {
+        canvasTick();
+    } else if (id == m_timerBackground) {
+        backgroundTick();
+        brushControlApply();
+    } else if (id == m_timerScroll) {
+        edgeScrollTick();
+    } else if (id == m_timerStart) {
+        startTick();
+    }
+}
+
+void MainWindow::pointerTick()
+{
+    WidgetCanvas* canvas = currentCanvas();
+    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
+    if (!controller)
+        return;
+    const CDocument* doc = controller->GetDocument();
+    const CToolController* tools = controller->GetToolController();
+    if (canvas->isShownInWindow() && doc && !doc->IsBusy() && tools && !tools->IsBusy())
+        canvas->trackCursor();
+    if (!debugLog())
+        return;
+    const CUndoManager* undo = controller->GetToolController()->GetUndoManager();
+    QString text = QStringLiteral("Touch: ") + QString::number(controller->GetTouchCount()) +
+                   QStringLiteral(", MouseDown: ") + QString::number(controller->GetActiveStrokeCount()) +
+                   QStringLiteral(", UndoIndex: ") + QString::number(undo ? undo->GetPosition() : 0);
+    if (controller->GetBrushCancelCount() != 0)
+        text += QStringLiteral(", BCC: ") + QString::number(controller->GetBrushCancelCount());
+    if (controller->GetIgnoredPressCount() != 0)
+        text += QStringLiteral(", IMC: ") + QString::number(controller->GetIgnoredPressCount());
+    if (controller->IsStroking())
+        text += QStringLiteral(", [Brushing]");
+    if (controller->IsToolPointerDown())
+        text += QStringLiteral(", [MouseDown]");
+    setDebugInfo(3, text);
+}
+
+void MainWindow::canvasTick()
+{
+    WidgetCanvas* canvas = currentCanvas();
+    if (canvas != m_lastCanvas) {
+        updateUndoActions();
+        updateToolBarStates();
+        updateSnapButton();
+        AppContext().updateStatusText();
+        const TPanelRefresh& p = m_panelRefresh;
+        for (const std::function<void()>* step : {&p.naviRebuild, &p.layerPanelUpdateControls,
+                                                  &p.layerBottomUpdatePanel, &p.layerLayout, &p.naviRepaint,
+                                                  &p.colorRepaint})
+            if (*step)
+                (*step)();
+        m_lastCanvas = canvas;
+        for (WidgetCanvas* each : canvasList())
+            each->endTransform();
+        if (m_central->transformBar())
+            m_central->transformBar()->hideBar();
+        if (m_central->transformMeshBar())
+            m_central->transformMeshBar()->hideBar();
+    }
+
+}
+
+void MainWindow::backgroundTick()
+{
+    AppContext().showPendingStatus();
+    const int64_t now = GetElapsedMs();
+    if (now - m_lastBackgroundMs < m_backgroundIntervalMs)
+        return;
+    m_lastBackgroundMs = now;
+    WidgetCanvas* canvas = currentCanvas();
+    if (!isCanvasReady(canvas))
+        return;
+    CCanvasController* controller = canvas->GetController();
+    if (controller->IsToolPointerDown())
+        return;
+    const int64_t start = GetElapsedMs();
+    const bool worked = controller->BackgroundStep();
+    const int64_t spent = GetElapsedMs() - start;
+    if (worked) {
+        canvas->update();
+        m_backgroundIntervalMs = backgroundInterval(spent);
+    }
+    m_autoSave.Tick();
+}
+
+void MainWindow::edgeScrollTick()
+{
+    WidgetCanvas* canvas = currentCanvas();
+    if (!isCanvasReady(canvas))
+        return;
+    CCanvasController* controller = canvas->GetController();
+    CToolController* tools = controller->GetToolController();
+    if (tools->IsTransformActive() || !controller->IsToolPointerDown())
+        return;
+    const TToolState& tool = CAppCore::Get()->GetToolState();
+    const CKeyStateHistory& keys = tools->GetKeyHistory();
+    if (!edgeScrollTool(tool, tools->IsPlainOrSelectModifier(), keys.isNoKeyHeld(), 0, 0))
+        return;
+    const QPoint at = canvas->mapFromGlobal(QCursor::pos());
+    CCanvasView* view = controller->GetView();
+    int dx = 0, dy = 0;
+    if (!edgeScrollStep(at.x(), at.y(), view->GetViewWidth(), view->GetViewHeight(), dx, dy))
+        return;
+    canvas->panView(dx, dy);
+}
+
+void MainWindow::startTick()
+{
+    killTimer(m_timerStart);
+    m_timerStart = 0;
+    const QStringList files = m_commandLineSet ? m_commandLineFiles : QCoreApplication::arguments().mid(1);
+    for (const QString& file : files)
+        openDocumentFile(file, true);
+    m_autoSave.Recover();
+    if (!m_dataFolder.isEmpty())
+        QFile::remove(m_abortPath);
+    showStartPage();
+}
+
+void MainWindow::setCommandLineFiles(const QStringList& files)
+{
+    m_commandLineFiles = files;
+    m_commandLineSet = true;
+}
+
+// The start-up page's dialog and the brush control bar come later.
+void MainWindow::showStartPage() {}
+void MainWindow::brushControlApply() {}
