@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +23,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/qt_clipboard.h"
 #include "canvas/app_core.h"
+#include "canvas/base/main_window_host.h"
+#include "core/util/system_clipboard.h"
+#include "fileio/packed_document.h"
 #include "canvas/base/app_context.h"
 #include "canvas/canvas_controller.h"
 #include "core/util/progress.h"
@@ -484,4 +489,107 @@ TEST(FileDialogs, ChoicesAndRaster)
     EXPECT_TRUE(out.rightSpoit);
     EXPECT_DOUBLE_EQ(out.pressureGamma, 1.75);
     EXPECT_EQ(brush.rightButtonCombo()->itemText(1), QString("Eyedropper"));
+}
+
+// New via Clipboard: the system clipboard's picture, at the resolution of new documents; nothing without one.
+TEST(FileNewClip, SystemClipboardPicture)
+{
+    FreshData data;
+    MainWindow window;
+    CQtClipboard clipboard;
+    SetSystemClipboard(&clipboard);
+    QApplication::clipboard()->clear();
+    window.onFileNewClip();
+    EXPECT_TRUE(window.canvasList().empty());
+
+    QImage picture(7, 5, QImage::Format_ARGB32);
+    picture.fill(0xff112233u);
+    QApplication::clipboard()->setImage(picture);
+    ASSERT_FALSE(CAppCore::Get()->HasOwnClipboard());
+    window.onFileNewClip();
+    ASSERT_EQ(window.canvasList().size(), 1u);
+    CDocument& doc = *window.canvasList().front()->GetController()->GetDocument();
+    EXPECT_EQ(doc.GetWidth(), 7);
+    EXPECT_EQ(doc.GetHeight(), 5);
+    EXPECT_EQ(doc.GetName(), QString("Untitled"));
+    EXPECT_EQ(doc.GetDpi(), CAppCore::Get()->GetViewOptions().GetCopyResolution());
+    SetSystemClipboard(nullptr);
+}
+
+// Rasterize: the new canvas holds the output of the chosen depth and the source's resolution.
+TEST(FileRasterize, OutputDepths)
+{
+    FreshData data;
+    MainWindow window;
+    auto* source = new WidgetCanvas(CAppCore::Get());
+    source->GetController()->ResetCanvas(16, 12, kLayer32bpp, 200);
+    window.addCanvasWindow(source, "Untitled");
+    struct Case {
+        int output;
+        int kind;
+    };
+    for (const Case& c : std::vector<Case>{{0, kLayer32bpp}, {1, kLayer8bpp}, {2, kLayer1bpp}}) {
+        DialogRaster dialog;
+        dialog.fillKinds(source->GetController()->GetDocument());
+        dialog.outputCombo()->setCurrentIndex(c.output);
+        dialog.areaCombo()->setCurrentIndex(0);
+        WidgetCanvas* made = window.rasterizeInto(*source, dialog);
+        ASSERT_NE(made, nullptr);
+        CDocument& doc = *made->GetController()->GetDocument();
+        EXPECT_EQ(doc.GetWidth(), 16);
+        EXPECT_EQ(doc.GetHeight(), 12);
+        EXPECT_EQ(doc.GetDpi(), 200);
+        ASSERT_EQ(doc.GetLayerCount(), 1);
+        EXPECT_EQ(doc.GetLayer(0)->GetKind(), c.kind) << c.output;
+        EXPECT_FALSE(doc.GetComicGuide().visible);
+    }
+}
+
+// Save by the save rule: the record's mark is cleared; a failed write warns and keeps the mark.
+TEST(FileSave, SaveRuleAndFailure)
+{
+    FreshData data;
+    QTemporaryDir files;
+    MainWindow window;
+    auto* canvas = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    canvas->GetController()->ResetCanvas(10, 10, kLayer32bpp, 72);
+    const QString path = files.path() + "/saved.kvp";
+    window.addCanvasWindow(canvas, path);
+    canvas->GetRecord().unsaved = true;
+    window.onFileSave();
+    EXPECT_FALSE(canvas->GetRecord().unsaved);
+    EXPECT_TRUE(IsValidKvpFile(path));
+
+    const QString bad = files.path() + "/no/such/folder/x.kvp";
+    canvas->GetController()->GetDocument()->SetName(bad);
+    canvas->GetRecord().unsaved = true;
+    ModalAnswers modal;
+    window.onFileSave();
+    EXPECT_TRUE(canvas->GetRecord().unsaved);
+    EXPECT_EQ(modal.texts, QStringList{"Failed to save\n\n" + bad});
+    EXPECT_FALSE(QFile::exists(bad));
+    canvas->GetRecord().unsaved = false;
+}
+
+// While a long operation runs, or while the current canvas is locked, no tick runs; the start tick waits.
+TEST(MainWindowTimers, GatesHoldTheStartTick)
+{
+    FreshData data;
+    QTemporaryDir files;
+    WriteImage(files.path() + "/one.png", "PNG");
+    MainWindow window;
+    window.setCommandLineFiles({files.path() + "/one.png"});
+    const auto run = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    beginProcessing();
+    window.show();
+    run(800);
+    EXPECT_TRUE(window.canvasList().empty());
+    endProcessing();
+    run(800);
+    EXPECT_EQ(window.canvasList().size(), 1u);
 }
