@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -592,4 +593,83 @@ TEST(MainWindowTimers, GatesHoldTheStartTick)
     endProcessing();
     run(800);
     EXPECT_EQ(window.canvasList().size(), 1u);
+}
+
+namespace {
+
+// Whether the picture holds a pixel near the colour inside the rectangle.
+bool HasColour(const QImage& picture, const QRect& area, QRgb colour)
+{
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= 8 && std::abs(qGreen(p) - qGreen(colour)) <= 8 &&
+                std::abs(qBlue(p) - qBlue(colour)) <= 8)
+                return true;
+        }
+    return false;
+}
+
+// More than one colour in the rectangle: something is drawn there.
+bool IsDrawn(const QImage& picture, const QRect& area)
+{
+    const QRect r = area.intersected(picture.rect());
+    if (r.isEmpty())
+        return false;
+    const QRgb first = picture.pixel(r.topLeft());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (picture.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// The window as a user sees it: an opened three-colour image in the document area and the menu bar's
+// menus drawn. The grab is kept beside the test as main_window_screenshot.png.
+TEST(MainWindowScreenshot, OpenedImageAndMenus)
+{
+    FreshData data;
+    QTemporaryDir files;
+    QImage stripes(240, 120, QImage::Format_ARGB32);
+    const QRgb colours[] = {0xffe01010u, 0xff10c020u, 0xff1030e0u};
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, colours[x * 3 / stripes.width()]);
+    ASSERT_TRUE(stripes.save(files.path() + "/stripes.png", "PNG"));
+
+    MainWindow window;
+    window.setCommandLineFiles({files.path() + "/stripes.png"});
+    window.resize(1024, 768);
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    while ((window.canvasList().empty() || timer.elapsed() < 900) && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(window.canvasList().size(), 1u);
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    shot.save(QDir::current().filePath("main_window_screenshot.png"), "PNG");
+    ASSERT_EQ(shot.size(), QSize(1024, 768) * window.devicePixelRatioF());
+
+    const QRect area(window.widgetCentral()->mapTo(&window, QPoint(0, 0)), window.widgetCentral()->size());
+    for (QRgb colour : colours)
+        EXPECT_TRUE(HasColour(shot, area, colour)) << std::hex << colour;
+
+    QMenuBar* bar = window.menuBar();
+    QStringList titles;
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->isVisible())
+            titles << action->text();
+    EXPECT_GE(titles.size(), 10);
+    EXPECT_TRUE(titles.contains("&File"));
+    // Each menu's title is drawn in its place on the bar.
+    for (QAction* action : bar->actions()) {
+        if (!action->menu() || !action->isVisible())
+            continue;
+        const QRect r = bar->actionGeometry(action).translated(bar->mapTo(&window, QPoint(0, 0)));
+        EXPECT_TRUE(IsDrawn(shot, r)) << action->text().toStdString();
+    }
+    window.canvasList().front()->GetRecord().unsaved = false;
 }
