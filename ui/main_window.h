@@ -24,6 +24,8 @@
 class CDocument;
 class CQtSettingsStore;
 class DialogRaster;
+struct TEnvBrushValues;
+struct TEnvValues;
 struct TToolState;
 class DialogBench;
 class DialogBS;
@@ -224,6 +226,13 @@ public:
     // The rasterize command's work on an accepted dialog: the new canvas (null without a free slot).
     WidgetCanvas* rasterizeInto(WidgetCanvas& source, const DialogRaster& dialog);
 
+    // ---- Environment dialogs (main_window_env.cpp) ----
+    // What the dialogs show, from the live settings, and their values stored back.
+    TEnvValues envValues() const;
+    void applyEnvValues(TEnvValues values);
+    TEnvBrushValues envBrushValues() const;
+    void applyEnvBrushValues(TEnvBrushValues values);
+
     // ---- Timers (main_window_timers.cpp) ----
     static constexpr int kEdgeScrollStep = 30;
     // The background step's interval after a step that took ms: 150, 500, 1,000 or 1,500.
@@ -408,6 +417,12 @@ private:
     void brushControlApply();
     void showStartPage();
     void warnOpen(const QString& text);
+    // The environment values the window holds itself.
+    void readEnvMainValues(TEnvValues& values) const;
+    void storeEnvMainValues(const TEnvValues& values);
+    void readEnvBrushMainValues(TEnvBrushValues& values) const;
+    void storeEnvBrushMainValues(const TEnvBrushValues& values);
+    void envPanelsRefresh();
     WidgetCanvas* openPlainImage(const QString& path, const QString& suffix);
     WidgetCanvas* openApngCanvas(const QString& path);
     void onClipboardChanged();

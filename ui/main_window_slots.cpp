@@ -3,8 +3,6 @@
 #include "ui/main_window.h"
 
 // File
-void MainWindow::onFileEnv() {}
-void MainWindow::onFileEnvBrush() {}
 void MainWindow::onFileStylusAPI() {}
 void MainWindow::onFileShortcut() {}
 // Edit

@@ -55,6 +55,8 @@ public:
     void timerBrush();
     // The cursor of the tool for the pointer's place, set on the window.
     void UpdateCursor();
+    // The tool cursors again, as the dominant hand of the view options gives them.
+    void reloadCursors() { UpdateCursor(); }
     // Key presses and releases (the canvas's own or forwarded by the main window) go to the tool
     // controller, the one writer of the held-key ring (widget_canvas_keys.cpp).
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPointer>
 #include <QApplication>
 #include <QClipboard>
@@ -30,6 +31,8 @@
 #include "core/util/system_clipboard.h"
 #include "fileio/packed_document.h"
 #include "canvas/base/app_context.h"
+#include "brush/base/paint_context.h"
+#include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
 #include "core/util/progress.h"
 #include "document/animation.h"
@@ -672,4 +675,55 @@ TEST(MainWindowScreenshot, OpenedImageAndMenus)
         EXPECT_TRUE(IsDrawn(shot, r)) << action->text().toStdString();
     }
     window.canvasList().front()->GetRecord().unsaved = false;
+}
+
+// The environment commands: OK stores every control into the live settings, Cancel changes nothing.
+TEST(FileEnv, StoredOnAcceptOnly)
+{
+    FreshData data;
+    MainWindow window;
+    CViewOptions& options = CAppCore::Get()->GetViewOptions();
+    options.rotationStep = 30;
+    window.autoSave().SetEnabled(true);
+    const auto edit = [](QDialog* d) {
+        auto* env = static_cast<DialogEnv*>(d);
+        env->rotateCombo()->setCurrentIndex(1);
+        env->autoSaveCheck()->setChecked(false);
+    };
+    {
+        ModalAnswers modal;
+        modal.answers.push_back([edit](QWidget* w) {
+            edit(static_cast<QDialog*>(w));
+            static_cast<QDialog*>(w)->reject();
+        });
+        window.onFileEnv();
+    }
+    EXPECT_EQ(options.rotationStep, 30);
+    EXPECT_TRUE(window.autoSave().IsEnabled());
+    {
+        ModalAnswers modal;
+        modal.answers.push_back(ModalAnswers::Accept(edit));
+        window.onFileEnv();
+    }
+    EXPECT_EQ(options.rotationStep, 45);
+    EXPECT_FALSE(window.autoSave().IsEnabled());
+    window.autoSave().SetEnabled(true);
+
+    options.SetTabletMode(0);
+    {
+        ModalAnswers modal;
+        modal.answers.push_back(ModalAnswers::Accept([](QDialog* d) {
+            auto* env = static_cast<DialogEnvBrush*>(d);
+            env->apiCombo()->setCurrentIndex(2);
+            env->rightButtonCombo()->setCurrentIndex(1);
+            env->pressureBox()->setValue(2.5);
+        }));
+        window.onFileEnvBrush();
+    }
+    EXPECT_EQ(options.GetTabletMode(), 2);
+    EXPECT_TRUE(options.rightButtonEyedropper);
+    EXPECT_DOUBLE_EQ(CAppCore::Get()->GetPaintContext().brushPressureGamma, 2.5);
+    options.SetTabletMode(0);
+    options.rightButtonEyedropper = false;
+    CAppCore::Get()->GetPaintContext().brushPressureGamma = 1.0;
 }
