@@ -15,6 +15,7 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
+#include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -210,6 +211,7 @@ void MainWindow::startTick()
 {
     killTimer(m_timerStart);
     m_timerStart = 0;
+    disableTabletPenFeedback(this);
     const QStringList files = m_commandLineSet ? m_commandLineFiles : QCoreApplication::arguments().mid(1);
     for (const QString& file : files)
         openDocumentFile(file, true);
