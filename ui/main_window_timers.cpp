@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTimerEvent>
 
+#include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/canvas_view.h"
@@ -197,13 +198,16 @@ void MainWindow::edgeScrollTick()
         return;
     const TToolState& tool = CAppCore::Get()->GetToolState();
     const CKeyStateHistory& keys = tools->GetKeyHistory();
-    if (!edgeScrollTool(tool, tools->IsPlainOrSelectModifier(), keys.isNoKeyHeld(), 0, 0))
+    const int placed = int(tools->GetClickedPoints().size());
+    const int shapeMode = CAppCore::Get()->GetPaintContext().brushShapeMode;
+    if (!edgeScrollTool(tool, tools->IsPlainOrSelectModifier(), keys.isNoKeyHeld(), placed, shapeMode))
         return;
     const QPoint at = canvas->mapFromGlobal(QCursor::pos());
     CCanvasView* view = controller->GetView();
     int dx = 0, dy = 0;
     if (!edgeScrollStep(at.x(), at.y(), view->GetViewWidth(), view->GetViewHeight(), dx, dy))
         return;
+    // The stored points are canvas pixels: they stay under the pointer as the view moves.
     canvas->panView(dx, dy);
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QApplication>
@@ -32,6 +33,8 @@
 #include "fileio/packed_document.h"
 #include "canvas/base/app_context.h"
 #include "brush/base/paint_context.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
 #include "core/util/progress.h"
@@ -726,4 +729,52 @@ TEST(FileEnv, StoredOnAcceptOnly)
     options.SetTabletMode(0);
     options.rightButtonEyedropper = false;
     CAppCore::Get()->GetPaintContext().brushPressureGamma = 1.0;
+}
+
+// A selection drag held at the view's right edge pans the view by 30 pixels per 80 ms tick; three pixels
+// inside it does not.
+TEST(MainWindowTimers, EdgeScrollPansTheView)
+{
+    FreshData data;
+    MainWindow window;
+    window.setCommandLineFiles({});
+    window.resize(900, 700);
+    window.show();
+    const auto run = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    run(600);
+    auto* canvas = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    canvas->GetController()->ResetCanvas(3000, 3000, kLayer32bpp, 72);
+    window.addCanvasWindow(canvas, "Untitled");
+    run(100);
+    ASSERT_EQ(window.currentCanvas(), canvas);
+    TToolState& tool = CAppCore::Get()->GetToolState();
+    const TToolState saved = tool;
+    tool.SetSelectRect();
+    CCanvasView* view = canvas->GetController()->GetView();
+    const int w = view->GetViewWidth(), h = view->GetViewHeight();
+    canvas->pointerDown(w / 2, h / 2, 1.0, 1, kSourceMouse);
+    ASSERT_TRUE(canvas->GetController()->IsToolPointerDown());
+    const auto centre = [&] {
+        double x = 0, y = 0;
+        view->GetViewCenterOnCanvas(x, y);
+        return x;
+    };
+    QCursor::setPos(canvas->mapToGlobal(QPoint(3, h / 2)));
+    double before = centre();
+    run(250);
+    EXPECT_DOUBLE_EQ(centre(), before);
+    QCursor::setPos(canvas->mapToGlobal(QPoint(w - 2, h / 2)));
+    before = centre();
+    run(250);
+    const double moved = centre() - before;
+    EXPECT_GT(moved, 0.0);
+    EXPECT_EQ(std::fmod(moved, 30.0), 0.0) << moved;
+    canvas->pointerUp(w - 2, h / 2, 1.0, 1, kSourceMouse);
+    tool = saved;
+    canvas->GetRecord().unsaved = false;
 }
