@@ -37,6 +37,7 @@
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
 #include "core/util/progress.h"
 #include "document/animation.h"
 #include "document/document.h"
@@ -596,9 +597,18 @@ TEST(MainWindowTimers, GatesHoldTheStartTick)
     window.show();
     run(800);
     EXPECT_TRUE(window.canvasList().empty());
+    // The processing ends with a locked canvas current.
+    auto* locked = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    locked->GetController()->ResetCanvas(8, 8, kLayer32bpp, 72);
+    window.addCanvasWindow(locked, "Untitled");
+    ASSERT_EQ(window.currentCanvas(), locked);
+    locked->GetController()->GetToolController()->SetEventLocked(true);
     endProcessing();
     run(800);
     EXPECT_EQ(window.canvasList().size(), 1u);
+    locked->GetController()->GetToolController()->SetEventLocked(false);
+    run(800);
+    EXPECT_EQ(window.canvasList().size(), 2u);
 }
 
 namespace {
