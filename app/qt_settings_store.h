@@ -17,6 +17,15 @@ public:
     bool IsReadable() const { return m_readable; }
     // Writes pending changes; false when the file could not be written or was not readable.
     bool Sync();
+    // The stored value as Qt reads it (serialised variants keep their type); invalid when the key is
+    // missing or the file is unreadable.
+    QVariant Value(const QString& key) const;
+    // Nothing is written over a file that was not readable.
+    void SetValue(const QString& key, const QVariant& value);
+    void Remove(const QString& key);
+    // The file's QSettings for readers and writers of whole groups; null when the file is unreadable, so
+    // nothing reads from it or writes over it.
+    QSettings* Settings() { return m_readable ? m_settings.get() : nullptr; }
 
 protected:
     // The stored text of a key, or false when it is missing or the file is unreadable.

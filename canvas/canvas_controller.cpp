@@ -12,6 +12,7 @@
 
 #include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/main_window_host.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/overlay_draw_list.h"
 #include "canvas/base/tool_state.h"
@@ -84,6 +85,10 @@ void CCanvasController::CreateViewAndTools(const TViewFactory& viewFactory)
         screenView->SetOverlayHook(std::make_unique<CViewOverlays>());
     m_tools = std::make_unique<CToolController>(m_view.get(), m_holder->undo, &m_core->GetPaintContext());
     m_tools->SetTabletState(&m_core->GetTabletState());
+    m_tools->SetMaterialPropertiesCallback([](CToolController*) {
+        if (const TMainWindowHost& host = MainWindowHost(); host.frameProperties)
+            host.frameProperties();
+    });
     // The commit and the move commands work on the transform the view owns.
     if (CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get()))
         m_tools->SetTransformTool(&screenView->GetTransformTool());

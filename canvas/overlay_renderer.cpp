@@ -266,6 +266,7 @@ void COverlayRenderer::DrawTransformHandles(CImage32& image, const TTransformHan
 
 void COverlayRenderer::DrawFrameBorders(CImage32& image, const CComicFrameList* frames, bool pathTool)
 {
+    toolbarRect = TRect();
     if (!frames || !frames->HasFrames() || !pathTool)
         return;
     const int count = frames->GetCount();

@@ -561,6 +561,16 @@ public:
     void SetFilterMode(int mode) { SetMode(mode); }
     void SetFilterCallback(TModeCallback callback) { SetModeCallback(callback); }
     TModeCallback GetModeCallback() const { return m_modeCallback; }
+    // The material-properties dialog the frame bar's last button opens (the main window registers it);
+    // false when none is registered.
+    void SetMaterialPropertiesCallback(TModeCallback callback) { m_materialPropertiesCallback = callback; }
+    bool RunMaterialProperties()
+    {
+        if (!m_materialPropertiesCallback)
+            return false;
+        m_materialPropertiesCallback(this);
+        return true;
+    }
     int GetMode() const { return m_mode; }
     bool IsModeNormal() const { return m_mode == kModeNormal; }
     // The status text of the held keys; emptied at every key release.
@@ -705,6 +715,7 @@ private:
     int m_transformInterpolation = 1;
     int m_mode = kModeNormal;
     TModeCallback m_modeCallback = nullptr;
+    TModeCallback m_materialPropertiesCallback = nullptr;
     TWindowHandle m_windowUnderPen = nullptr;
     TWindowHandle m_canvasWindow = nullptr;
     QString m_statusText[2];  // information and position texts

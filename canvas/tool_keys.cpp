@@ -10,6 +10,7 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "tools/base/snap.h"
 #include "tools/transform_tool.h"
 
 namespace {
@@ -43,11 +44,18 @@ int CToolController::OnKeyPress(int virtualKey)
             }
         }
     }
+    bool rulerCancelled = false;
     if (IsEscapeDown()) {
         m_clickedPoints.clear();
+        if (CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr; ruler && ruler->editing) {
+            ruler->CancelEdit();
+            rulerCancelled = true;
+        }
         if (m_view)
             m_view->UpdateAll();
     }
+    if (rulerCancelled)
+        flags |= int(refresh_bits::ALIGN);
     if (m_strokeTool.inProgress)
         m_strokeSeen = true;
     const int shapeMode = m_paintContext ? m_paintContext->brushShapeMode : 0;
@@ -59,6 +67,10 @@ int CToolController::OnKeyPress(int virtualKey)
     }
     if (tool && tool->IsLineDragTool(shapeMode) && m_objectTool.IsMouseDown())
         DrawLineOverlay(MakePointerOverlayInput());
+    // A radial ruler being placed shows the keys' effect at once.
+    if (const CSnapRuler* ruler = doc ? doc->GetSnapRuler() : nullptr;
+        ruler && ruler->kind == CSnapRuler::kRadial && ruler->editing && m_view)
+        m_view->UpdateAll();
     const bool movingPointer = m_objectTool.IsMouseDown() && tool && tool->IsMoveTool();
     if (!movingPointer && !IsTransformActive() && !m_handleHit.anchorHit)
         return flags;

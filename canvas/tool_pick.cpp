@@ -501,6 +501,8 @@ bool CToolController::SetSnapCentreFromDrag(bool check)
         return false;
     ruler->centreX = PixelOf((a.x + b.x) * 0.5);
     ruler->centreY = PixelOf((a.y + b.y) * 0.5);
+    ruler->radiusX = halfW;
+    ruler->radiusY = halfH;
     return true;
 }
 

@@ -7,11 +7,14 @@
 #include "canvas/base/view_options.h"
 #include "canvas/comic_guide_overlay.h"
 #include "canvas/grid_overlay.h"
+#include "canvas/overlay_images.h"
 #include "canvas/screen_view.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
+
+CViewOverlays::CViewOverlays() { LoadToolbarIcons(m_renderer); }
 
 void CViewOverlays::SyncView(const CScreenView& view)
 {
@@ -90,6 +93,21 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
             }
         }
     }
+    // With the path tool: the frame items of a current pixel layer, with the current item's button bar, or
+    // the strokes of a current pen layer with the one under the pointer highlighted.
+    const TToolState* tool = doc->GetToolState();
+    scene.pathTool = tool && tool->IsPathTool();
+    if (const CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsVisible()) {
+        if (layer->IsPixelLayer()) {
+            scene.frames = &layer->GetFrameList();
+        } else if (layer->IsPen() && scene.pathTool && !view.IsTransformActive()) {
+            m_penStrokes = PenOverlayStrokes(layer->GetPenStrokes());
+            scene.penLayer = true;
+            scene.penStrokes = &m_penStrokes;
+            const int highlighted = view.GetHighlightedPenStroke();
+            scene.highlightedStroke = highlighted >= 0 && size_t(highlighted) < m_penStrokes.size() ? highlighted : -1;
+        }
+    }
     const TComicGuide& guide = doc->GetComicGuide();
     if (guide.visible) {
         scene.comicGuide = &guide;
@@ -109,4 +127,5 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
     scene.guides = &doc->GetGuides();
     scene.guidesShown = options->guidesShown;
     m_renderer.DrawOverlays(overlay, rect, scene);
+    view.SetMaterialBarRect(m_renderer.toolbarRect);
 }

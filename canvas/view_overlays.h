@@ -8,6 +8,8 @@
 
 class CViewOverlays final : public CViewOverlayHook {
 public:
+    // The renderer with the frame bar's icons from the resources.
+    CViewOverlays();
     void DrawWorkOverlays(CScreenView& view, koru::CImage32& work, const TRect& clip) override;
     void DrawWindowOverlays(CScreenView& view, koru::CImage32& overlay, const TRect& rect,
                             const TRenderRequest& request) override;
@@ -16,4 +18,5 @@ private:
     void SyncView(const CScreenView& view);
 
     COverlayRenderer m_renderer;
+    std::vector<TPenOverlayStroke> m_penStrokes;  // the current pen layer's strokes as last drawn
 };

@@ -61,6 +61,8 @@ const TTextEntry kCommonTexts[] = {
     {21, "Done"},
     {36, "pixiv Sketch Post Settings"},
     {37, "Fits in the following size"},
+    {38, "Your post is not ready. Please check your network connection and try again later. The service [%1] may "
+         "also be unavailable."},
     {39, "Post a Canvas Image"},
     {40, "Post a Workspace Image"},
     {900, "Edit Brush Size"},

@@ -2,8 +2,8 @@
 // the brush extras (Shift line, clone source, brush-size drag), shape fills and selections, polygon and
 // lasso points, bucket with drag fill, wand, selection move, gradient and division lines, the move tool, text
 // picking and colour picking; the hand, rotate and zoom drags; the double click, long press and the cancel
-// of a lost release. The editing of snap rulers, path anchors, frame items, pen strokes and transform
-// handles is called at its place and handles nothing yet.
+// of a lost release; the transform handles. The editing of snap rulers (object_tool_ruler.cpp), path
+// anchors (object_tool_path.cpp), frame items and pen strokes (object_tool_frames.cpp) is called at its place.
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,10 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/undo/undo_manager.h"
 #include "objects/base/material_list.h"
 #include "objects/base/object_tool.h"
+#include "objects/pointer_tool_util.h"
 #include "tools/base/drag_rect.h"
 #include "tools/base/polygon_geometry.h"
 #include "tools/base/snap.h"
@@ -39,19 +41,9 @@ constexpr double kSmoothZoomLimit = 2.0;
 // A bucket drag turns into a drag fill this far from the press (window pixels).
 constexpr double kBucketDragReach = 10.0;
 
-int Trunc(double v)
-{
-    if (!(v == v))
-        return 0;
-    return int(std::max(-1073741824.0, std::min(1073741824.0, v)));
-}
+using pointer_tool::TBusy;
+using pointer_tool::Trunc;
 int RoundOffset(double d) { return Trunc(std::floor(d + 0.5)); }
-
-// The busy cursor for the scope.
-struct TBusy {
-    TBusy() { BeginBusyCursor(true); }
-    ~TBusy() { EndBusyCursor(); }
-};
 }  // namespace
 
 // ---- Points and smoothing ----
@@ -168,12 +160,6 @@ void CPointerTool::ResetDrag()
 
 bool CPointerTool::AcceptsHover() const { return m_drag == kDragNone; }
 
-bool CPointerTool::PressCanvasButton(double /*x*/, double /*y*/, double /*pressure*/)
-{
-    // The view shows no on-canvas buttons yet.
-    return false;
-}
-
 bool CPointerTool::OverlayZoneInput(int /*x*/, int /*y*/, int /*value*/) { return false; }
 
 void CPointerTool::SetPenContact(bool on)
@@ -275,32 +261,8 @@ void CPointerTool::ShapeBoxBrush(bool square, double& x, double& y, double& w, d
     NormalizeDragRectSquare(x, y, w, h, square);
 }
 
-// ---- Calls into the editing the next steps build: nothing handled yet ----
+// ---- Transform handles ----
 
-bool CPointerTool::SnapRulerPress(double x, double y)
-{
-    // The script base point of brushes that use one: Ctrl and a press set it.
-    CToolController& c = *m_controller;
-    CPaintContext* paint = c.GetPaintContext();
-    const CDocument* doc = c.GetDocument();
-    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
-    if (!paint || !tool || !tool->IsDrawKind() || !c.CanDrawNow())
-        return false;
-    CBrushInfo& brush = paint->CurrentBrush();
-    if (!brush.UsesScriptBase(brush.kind) || !IsKeyDown(kKeyControl))
-        return false;
-    brush.options.basePoint[0] = pressCanvas.x;
-    brush.options.basePoint[1] = pressCanvas.y;
-    brush.options.basePointView[0] = x;
-    brush.options.basePointView[1] = y;
-    m_mouseDown = true;
-    m_drag = kDragScriptBase;
-    return true;
-}
-
-int CPointerTool::SnapRulerRelease() { return 0; }
-bool CPointerTool::PathToolPress(bool /*addMode*/) { return false; }
-bool CPointerTool::FrameOrPenPress() { return false; }
 bool CPointerTool::TransformPress()
 {
     CToolController& c = *m_controller;
@@ -500,10 +462,6 @@ void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
             view->UpdateAll();
     }
 }
-int CPointerTool::PathDrag() { return 0; }
-int CPointerTool::PathRelease() { return 0; }
-int CPointerTool::CommitMaterialMove() { return 0; }
-int CPointerTool::CommitMaterialStretch() { return 0; }
 
 // ---- Move ----
 
@@ -516,6 +474,9 @@ int CPointerTool::Move(double x, double y)
     const CDocument* doc = c.GetDocument();
     const TToolState* tool = doc ? doc->GetToolState() : nullptr;
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    // The snap ruler's live point and its edit moves.
+    if (SnapRulerMove())
+        return 0;
     // The transform's handles: dragged while the pointer is down, else hit for the cursor.
     if (c.IsTransformActive() && c.GetTransformTool()) {
         TTransformGrab& grab = c.GetTransformGrab();
@@ -524,9 +485,14 @@ int CPointerTool::Move(double x, double y)
         else if (!grab.IsAnyFlag())
             c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), grab, false);
     }
-    // The path tool's hover over the objects of a vector layer.
+    // The path tool's hover over the objects of a vector layer, and its anchor drag.
     if (!m_mouseDown && tool && tool->IsPathTool() && layer && layer->IsVector())
         c.HitTestPathAnchor(int(std::lround(x)), int(std::lround(y)), c.GetPathHit());
+    if (m_mouseDown && c.GetPathHit().anchorMoving && c.CanDrawNow() && ModifiersAllowed())
+        AnchorDrag();
+    // The pen strokes' hover.
+    if (tool && tool->IsPathTool() && layer && layer->IsPen() && !c.IsTransformActive())
+        PenStrokesHover();
     return 0;
 }
 
@@ -605,7 +571,7 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
             return mask;
     }
     // 8
-    if (SnapRulerPress(x, y))
+    if (SnapRulerPress(button, x, y, mask))
         return mask;
     // 9
     m_mouseDown = true;
@@ -674,11 +640,11 @@ int CPointerTool::Press(int button, double x, double y, double pressure)
     // 16-18: path anchors, frame items and pen strokes, transform handles.
     const bool addMode = tool.IsPathSubKind1() ||
                          (tool.IsPathTool() && IsKeyDown(kKeyShift) && !view->GetTransform().IsRotatedOrMirrored());
-    if (tool.IsPathTool() && canDraw && PathToolPress(addMode))
-        return mask;
+    if (tool.IsPathTool() && canDraw)
+        PathToolPress(addMode);
     if (tool.IsPathTool() && c.NoKeyHeld() && layer &&
-        ((layer->IsPixelLayer() && layer->GetFrameList().GetCount() > 0) || layer->IsPen()) && FrameOrPenPress())
-        return mask;
+        ((layer->IsPixelLayer() && layer->GetFrameList().GetCount() > 0) || layer->IsPen()))
+        mask |= FrameOrPenPress();
     if (c.IsTransformActive() && TransformPress())
         return mask;
     // 19: text objects.
@@ -836,6 +802,8 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
     mask |= DragStep(button, x, y, pressure);
     // 4, 6
     mask |= PathDrag();
+    mask |= FrameDrag();
+    mask |= PenStrokesDrag();
     // 5: the floating move.
     if (m_movePending && canDraw && !IsKeyDown(kKeySpace) && tool->IsMoveTool()) {
         const CLayer* layer = doc->GetCurrentLayer();
@@ -926,6 +894,8 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     SetPosition(x, y, pressure);
     int mask = 0;
     // 2
+    const CSnapRuler* activeRuler = c.GetDocument() ? c.GetDocument()->GetSnapRuler() : nullptr;
+    m_rulerVertexMoving = activeRuler && activeRuler->pointDrag;
     mask |= SnapRulerRelease();
     // 3
     if (!m_mouseDown) {
@@ -1006,6 +976,7 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
     }
     // 14-15
     mask |= PathRelease();
+    mask |= PenStrokesRelease();
     if (c.IsTransformActive() && c.GetTransformTool()) {
         TTransformGrab rehit;
         c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), rehit, false);
@@ -1048,17 +1019,29 @@ int CPointerTool::RectRelease()
     const bool select = tool.IsSelectRectTool();
     if (!(fill || select || tool.IsPathTool()))
         return 0;
-    if ((select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable())
+    if ((select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable() || m_rulerVertexMoving)
         return 0;
     if (tool.IsPathTool()) {
-        // The rubber band over the objects of a vector layer.
-        const CLayer* layer = doc->GetCurrentLayer();
-        if (!layer || !layer->IsVector() || c.GetPathHit().IsAnyDrag())
+        // The rubber band over the objects of a vector layer or the strokes of a pen layer.
+        CLayer* layer = doc->GetCurrentLayer();
+        if (!layer || !c.CanEditNow())
             return 0;
         const int mode = (IsKeyDown(kKeyControl) || paint.selectMode == 2) ? 2
                          : (IsKeyDown(kKeyShift) || paint.selectMode == 1) ? 1 : 0;
-        c.SelectMaterialsInRect(Trunc(pressCanvas.x), Trunc(pressCanvas.y), Trunc(pointerCanvas.x - pressCanvas.x),
-                                Trunc(pointerCanvas.y - pressCanvas.y), mode);
+        const int bx = Trunc(pressCanvas.x), by = Trunc(pressCanvas.y);
+        const int bw = Trunc(pointerCanvas.x - pressCanvas.x), bh = Trunc(pointerCanvas.y - pressCanvas.y);
+        if (layer->IsPen()) {
+            if (m_penStrokesMoving || m_grabbedCorner >= 0)
+                return 0;
+            layer->GetPenStrokes().SelectInRect(bx, by, bw, bh, mode);
+            if (CCanvasView* view = c.GetView())
+                view->UpdateAll();
+            return 0;
+        }
+        const TPathHit& hit = c.GetPathHit();
+        if (!layer->IsVector() || hit.IsAnyDrag() || hit.undoPushed)
+            return 0;
+        c.SelectMaterialsInRect(bx, by, bw, bh, mode);
         if (CCanvasView* view = c.GetView())
             view->UpdateAll();
         return int(rb::OBJECT_R);
@@ -1093,7 +1076,8 @@ int CPointerTool::EllipseRelease()
     CPaintContext& paint = *c.GetPaintContext();
     const bool fill = tool.IsFillEllipseTool();
     const bool select = tool.IsSelectEllipseTool();
-    if (!(fill || select) || (select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable())
+    if (!(fill || select) || (select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable() ||
+        m_rulerVertexMoving)
         return 0;
     double x, y, w, h;
     if (fill) {
@@ -1116,7 +1100,7 @@ int CPointerTool::EllipseRelease()
 int CPointerTool::DivideRelease()
 {
     CToolController& c = *m_controller;
-    if (!c.GetDocument()->GetToolState()->IsDivTool())
+    if (!c.GetDocument()->GetToolState()->IsDivTool() || m_rulerVertexMoving)
         return 0;
     double ex = Trunc(pointerCanvas.x), ey = Trunc(pointerCanvas.y);
     const double sx = Trunc(pressCanvas.x), sy = Trunc(pressCanvas.y);
@@ -1488,6 +1472,19 @@ void CPointerTool::CancelPending()
                 view->UpdateAll();
         }
     }
+    if (tool && tool->IsPathTool() && (m_frameMoving || m_frameRotating || c.GetPathHit().frameStretching)) {
+        // The frame item gets its placement from the press back.
+        CLayer* layer = doc->GetCurrentLayer();
+        CComicFrameList* frames = layer ? &layer->GetFrameList() : nullptr;
+        if (TComicFrame* item = frames ? frames->GetAt(frames->GetCurrentIndex()) : nullptr) {
+            item->desc = frameDesc;
+            frames->Redraw();
+        }
+        m_frameMoving = m_frameRotating = false;
+        c.GetPathHit().frameStretching = 0;
+        if (CCanvasView* view = c.GetView())
+            view->UpdateAll();
+    }
     if (tool && tool->IsPathTool()) {
         TPathHit& hit = c.GetPathHit();
         if (hit.anchorMoving || hit.outlineTransforming) {
@@ -1620,7 +1617,8 @@ void CPointerTool::UpdateOverlays(int /*button*/)
             m_band = kBandPolyline;
         } else if (m_mouseDown && !hidden) {
             if (tool->IsFillRectTool() || tool->IsFillRectFrameTool() || tool->IsSelectRectTool() ||
-                (tool->IsPathTool() && !framesLayer && !c.GetPathHit().IsAnyDrag()))
+                (tool->IsPathTool() && !framesLayer && !c.GetPathHit().IsAnyDrag() && !c.GetPathHit().undoPushed &&
+                 !m_penStrokesMoving && m_grabbedCorner < 0))
                 m_band = kBandRect;
             else if (tool->IsFillEllipseTool() || tool->IsSelectEllipseTool())
                 m_band = kBandEllipse;

@@ -28,6 +28,7 @@
 #include "canvas/base/app_services.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/color_profile_setup.h"
+#include "canvas/base/ini_guard.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
@@ -39,6 +40,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/panel_manager.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -145,6 +147,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     m_central->setFileOpener([this](const QString& path) { openDocumentFile(path, true); });
     setCentralWidget(m_central);
     fillHost();
+    fillNetHost();
     fillPanelRefresh();
 
     loadBrushSizes();
@@ -181,10 +184,12 @@ MainWindow::~MainWindow()
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());
+    releaseNetwork();
     if (mainWindow == this) {
         mainWindow = nullptr;
         MainWindowHost() = TMainWindowHost();
     }
+    PanelManager::instance().unregister(this);
     m_autoSave.SetHost(nullptr);
     if (m_configSettings) {
         m_configSettings->Sync();
@@ -271,7 +276,8 @@ void MainWindow::chooseLanguage()
 {
     const QLocale system;
     if (!m_dataFolder.isEmpty()) {
-        m_languageSettings.reset(newIniSettings(m_languageIniPath));
+        if (IniFileHasOnlyPlainVariants(m_languageIniPath))
+            m_languageSettings.reset(newIniSettings(m_languageIniPath));
         if (m_languageSettings)
             m_languageIndex = ReadLanguageIndex(*m_languageSettings);
     }
@@ -299,11 +305,8 @@ void MainWindow::installQtTranslator()
     }
 }
 
-void MainWindow::loadBrushSizes() {}
 void MainWindow::buildToolBox() {}
 void MainWindow::buildOptionBars() {}
-void MainWindow::buildDocks() {}
-void MainWindow::fillPanelManager() {}
 
 void MainWindow::applyStartViewOptions()
 {
@@ -313,17 +316,14 @@ void MainWindow::applyStartViewOptions()
     const double scale = GetDpiScale();
     options.layerThumbnailSize = int(options.layerThumbnailSize * scale);
     options.handleRadius *= scale;
+    // The settings load sets it to the negation of the HUION switch.
+    core->GetPaintContext().penCoordinates = true;
 }
 
 void MainWindow::applyCurrentBrush() {}
 
 void MainWindow::setExtendedLayerKinds(bool on) { m_extendedLayerKinds = on; }
 
-void MainWindow::loadConfig() { LoadMonitorProfileSetting(); }
-void MainWindow::loadBrushLists() {}
-void MainWindow::loadLegacyGroupLists() {}
-void MainWindow::loadPalettes() {}
-void MainWindow::loadColorHistory() {}
 void MainWindow::loadShortcuts() {}
 void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
@@ -360,6 +360,7 @@ void MainWindow::fillHost()
         return list;
     };
     host.transformBar = [this]() -> CTransformFreeBarControls* { return m_central->transformBar(); };
+    host.frameProperties = [this] { framePropertyCallback(); };
     host.transformMeshBar = [this]() -> CTransformMeshBarControls* { return m_central->transformMeshBar(); };
     host.openFile = [this](const QString& path, int flag) -> TCanvasRecord* {
         WidgetCanvas* canvas = openDocumentFile(path, flag != 0);
@@ -384,8 +385,14 @@ void MainWindow::fillHost()
     host.addDebugLogLines = [this](const QStringList& lines) { addDebugLogLines(lines); };
     host.addBenchLog = [this](const QString& line) { addBenchLog(line); };
     host.addBenchLogLines = [this](const QStringList& lines) { addBenchLogLines(lines); };
-    host.getBsEditorFolder = [this] { return m_bsEditorFolder; };
-    host.setBsEditorFolder = [this](const QString& folder) { m_bsEditorFolder = folder; };
+    // "main/bsEditorFolder" of the one settings store.
+    host.getBsEditorFolder = [this] {
+        return m_configSettings ? m_configSettings->Value(QStringLiteral("main/bsEditorFolder")).toString() : QString();
+    };
+    host.setBsEditorFolder = [this](const QString& folder) {
+        if (m_configSettings)
+            m_configSettings->SetValue(QStringLiteral("main/bsEditorFolder"), folder);
+    };
     m_autoSave.SetHost(&host);
 }
 
@@ -489,13 +496,6 @@ void MainWindow::onHelpConfig()
     EndWaitCursor();
 }
 
-void MainWindow::setAllDocksVisible(bool on) {}
-void MainWindow::setPanelTrackingSuspended(bool on) {}
-void MainWindow::saveConfig() {}
-void MainWindow::saveBrushLists() {}
-void MainWindow::saveBrushSizes() {}
-void MainWindow::savePalettes() {}
-void MainWindow::saveColorHistory() {}
 
 // ---- Close, activation, keys and size ----
 

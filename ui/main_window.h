@@ -6,6 +6,7 @@
 // the newest window holds the process-wide registries (the global pointer, the host record, the core's
 // busy hook), so a window can be built and destroyed more than once in one process.
 
+#include <QByteArray>
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +21,7 @@
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
+#include "ui/settings_table.h"
 
 class CDocument;
 class CQtSettingsStore;
@@ -32,12 +34,27 @@ class DialogBS;
 class DialogDebug;
 class QAbstractButton;
 class QAction;
+class QDockWidget;
 class QMenu;
+class QNetworkReply;
 class QSettings;
 class Ui_MainWindow;
 class QTranslator;
+class WidgetBrush;
+class WidgetBrushControl;
+class WidgetBrushList;
+class WidgetBrushPreview;
+class WidgetBrushSize;
 class WidgetCanvas;
 class WidgetCentral;
+class WidgetColor;
+class WidgetColorHistory;
+class WidgetLayer;
+class WidgetNavi;
+class WidgetPalette;
+class WidgetReference;
+class WindowStateManager;
+class PanelWidget;
 
 // The language the constructor applies: the language manager's id (when setLanguage) and the translation
 // switch. index is Language.ini's "language/index" (0 automatic, 1 English, n from 2 to 14: id n - 1).
@@ -216,7 +233,6 @@ public:
     QString saveFolder() const;
     void setSaveFolder(const QString& folder);
     void setSaveFolderFromFile(const QString& path);
-    bool saveKvpFast() const { return m_saveKvpFast; }
     void onFileMRU(int index);
     void onFileMRUFolder(int index);
     // Frame i of the numbered export: folder + "/" + i padded to three digits + ".png".
@@ -247,6 +263,70 @@ public:
     int backgroundIntervalMs() const { return m_backgroundIntervalMs; }
     // The files the start tick opens: the application's arguments after the first unless set here.
     void setCommandLineFiles(const QStringList& files);
+
+    // ---- Docks and panels (main_window_docks.cpp) ----
+    // The ten panels in the docks' order (Color, Color History, Palette, Brush Preview, Brush Control,
+    // Brush, Navigator, Layer, Reference, Brush Size), and their docks.
+    static constexpr int kPanelCount = 10;
+    enum EPanel : int {
+        kPanelColor, kPanelColorHistory, kPanelPalette, kPanelBrushPreview, kPanelBrushControl, kPanelBrush,
+        kPanelNavi, kPanelLayer, kPanelReference, kPanelBrushSize
+    };
+    PanelWidget* panel(int index) const;
+    QDockWidget* dock(int index) const;
+    WidgetColor* colorPanel() const { return m_color; }
+    WidgetColorHistory* colorHistoryPanel() const { return m_colorHistory; }
+    WidgetPalette* palettePanel() const { return m_palette; }
+    WidgetBrushPreview* brushPreviewPanel() const { return m_brushPreview; }
+    WidgetBrushControl* brushControlPanel() const { return m_brushControl; }
+    WidgetBrush* brushPanel() const { return m_brush; }
+    WidgetBrushList* brushList() const;
+    WidgetNavi* naviPanel() const { return m_navi; }
+    WidgetLayer* layerPanel() const { return m_layer; }
+    WidgetReference* referencePanel() const { return m_reference; }
+    WidgetBrushSize* brushSizePanel() const { return m_brushSizePanel; }
+    bool panelsAllHidden() const { return m_panelsHidden; }
+    // Ends the panels' visibility-tracking suspension and hides the docks of panels marked hidden.
+    void applyPanelVisibility();
+    void setAllDocksVisible(bool on);
+    void setPanelTrackingSuspended(bool on);
+    // Every dock shown, the built-in layout of this run (Initialize.ini) restored, maximised.
+    void initializeWindowLayout();
+    // The window style named by the action's data ("Default" or a Qt style name); no menu offers it.
+    void onWindowStyle(QAction* action);
+
+    // ---- Settings files (main_window_settings.cpp) ----
+    using TConfigRow = TSettingsRow<MainWindow>;
+    // The keys of Config.ini in reading (and writing) order.
+    static const std::vector<TConfigRow>& configRows();
+    CQtSettingsStore* configSettings() const { return m_configSettings.get(); }
+    // Reads the eleven visibility keys, then applyPanelVisibility and setBrushTool.
+    void restorePanelVisibility();
+    // Writes both XML lists; a failure shows "Failed to save brush list" and gives false.
+    bool saveBrushLists();
+    // BrushSize.ini, ColorHistory.ini and the sixteen palette files (an empty slot's file removed); the
+    // panels' edit commands save through them too.
+    void saveBrushSizes();
+    void saveColorHistory();
+    void savePalettes();
+    std::vector<double>& brushSizes() { return m_brushSizes; }
+    // Palette.ini, Palette2.ini .. Palette16.ini in the data folder.
+    QString paletteFilePath(int slot) const;
+    // One palette slot (0..15) from or to a palette file; a slot outside does nothing (false).
+    bool loadPaletteFile(const QString& path, int slot);
+    bool savePaletteFile(const QString& path, int slot);
+    // The flags kept in Config.ini.
+    bool initAA() const { return m_initAA; }
+    bool showNaviRot() const { return m_showNaviRot; }
+    bool huion() const { return m_huion; }
+    int brushCoord() const { return m_brushCoord; }
+    int frameWidth() const { return m_frameWidth; }
+    bool showTamrelButton() const { return m_showTamrelButton; }
+    bool showPixivButton() const { return m_showPixivButton; }
+    int tabletApi() const { return m_tabletApi; }
+    void setTabletApi(int api) { m_tabletApi = api; }
+    bool saveKvpFast() const { return m_saveKvpFast; }
+    QString installationId() const { return m_installationId; }
 
     // ---- Menu command slots, by menu (each runs its command; the command Parts fill them) ----
     // File menu
@@ -349,6 +429,16 @@ public:
     void onHelpBrushDirty(); void onHelpFastKVP(); void onHelpEventThread(); void onHelpRestoreBrushIK();
     void onHelpRestoreGrads(); void onHelpConfig();
 
+    // ---- Web requests (main_window_network.cpp) ----
+    // Commits floating content; the first call makes the network manager and connects its replies.
+    void initNetwork();
+    void replyFinished(QNetworkReply* reply);
+    void requestPixivSketchToken();
+    void postToPixivSketch();
+    // The brush store page's download of brush id.
+    void brushDownload(int id);
+    bool isDarkStyle() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -399,14 +489,18 @@ private:
     void scanIccProfiles();
     void fillHost();
     void fillPanelRefresh();
-    // Close steps filled by the settings Parts.
-    void setAllDocksVisible(bool on);
-    void setPanelTrackingSuspended(bool on);
+    void fillNetHost();
+    void releaseNetwork();
+    // Close steps.
     void saveConfig();
-    void saveBrushLists();
-    void saveBrushSizes();
-    void savePalettes();
-    void saveColorHistory();
+    // The window geometry and dock state of Config.ini: applied at start (then the visibility keys
+    // follow), and written at close.
+    void restoreWindowState();
+    void saveWindowState();
+    // The colour restore and the anti-alias boxes at start, after the keys.
+    void restoreColors();
+    void applyStartAntiAlias();
+    void createDocks();
     // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed, the
     // start-up page.
     void startTick();
@@ -474,7 +568,36 @@ private:
     std::unique_ptr<CQtSettingsStore> m_configSettings;
     QTranslator* m_translator = nullptr;
     WidgetCentral* m_central = nullptr;
-    QString m_bsEditorFolder;
+
+    // The panels and their docks.
+    WidgetColor* m_color = nullptr;
+    WidgetColorHistory* m_colorHistory = nullptr;
+    WidgetPalette* m_palette = nullptr;
+    WidgetBrushPreview* m_brushPreview = nullptr;
+    WidgetBrushControl* m_brushControl = nullptr;
+    WidgetBrush* m_brush = nullptr;
+    WidgetNavi* m_navi = nullptr;
+    WidgetLayer* m_layer = nullptr;
+    WidgetReference* m_reference = nullptr;
+    WidgetBrushSize* m_brushSizePanel = nullptr;
+    std::array<QDockWidget*, kPanelCount> m_docks{};
+    QByteArray m_savedPanelState;  // the window state Show/Hide saved
+    WindowStateManager* m_windowStateManager = nullptr;  // a child of the window, over Config.ini
+
+    // Config.ini flags.
+    bool m_adjustIconSize = false;
+    bool m_initAA = true;
+    bool m_showNaviRot = false;
+    bool m_huion = false;
+    int m_brushCoord = 0;
+    int m_frameWidth = 10;
+    bool m_showTamrelButton = true;
+    bool m_showPixivButton = true;
+    int m_tabletApi = -1;
+    QString m_installationId;
+    // The colours the restore at start builds from the stored channels.
+    uint32_t m_restoreFore = 0;
+    uint32_t m_restoreBack = 0;
 
     int m_languageIndex = 0;
     bool m_extendedLayerKinds = false;
@@ -482,7 +605,7 @@ private:
     bool m_saveKvpFast = true;
     bool m_firstShow = true;
     bool m_smallIcons = false;
-    bool m_adjustIconSize = false;
+
     int m_gradIndex = 0;
     // The 50, 200, 100, 80 and 500 ms timers; 0 while not running.
     int m_timerPointer = 0;

@@ -2,6 +2,7 @@
 // before every key event. Each routine applies its reset first, then the rules that need a canvas.
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -28,7 +29,10 @@
 #include "tools/transform_tool.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
+#include "ui/widget_brush_list.h"
 #include "ui/widget_canvas.h"
+#include "ui/widget_color.h"
+#include "ui/widget_palette.h"
 
 namespace {
 
@@ -369,9 +373,9 @@ void MainWindow::onColorMenu()
     Ui_MainWindow& ui = *m_ui;
     const CPaintContext& paint = CAppCore::Get()->GetPaintContext();
     const TMenuCanvas c(currentCanvas());
-    // The colour and palette panels come with their own issue: bar mode, an empty palette, no flags.
-    const int pickerMode = 0;
-    const int paletteColors = 0;
+    const int pickerMode = m_color ? m_color->picker()->pickerMode() : 0;
+    const WidgetPalette::Page* page = m_palette ? m_palette->page(m_palette->currentPage()) : nullptr;
+    const int paletteColors = page ? int(page->size()) : 0;
     ui.action_ColorBar->setChecked(pickerMode == 0);
     ui.action_ColorWheel->setChecked(pickerMode == 1);
     ui.action_ColorTrans->setChecked(paint.IsTransparentColor());
@@ -381,8 +385,8 @@ void MainWindow::onColorMenu()
     EnableAll({ui.action_ColorImportPalette, ui.action_ColorImportACO}, true);
     EnableAll({ui.action_ColorClearPalette, ui.action_ColorExportPalette, ui.action_ColorExportACO},
                paletteColors >= 1);
-    ui.action_ColorLargePalette->setChecked(false);
-    ui.action_ColorLockPalette->setChecked(false);
+    ui.action_ColorLargePalette->setChecked(m_palette && m_palette->list()->largeCells());
+    ui.action_ColorLockPalette->setChecked(m_palette && m_palette->list()->locked());
     // No gradient editor window is open yet.
     ui.action_ColorGradEdit->setEnabled(true);
 }
@@ -392,9 +396,9 @@ void MainWindow::onBrushMenu()
     Ui_MainWindow& ui = *m_ui;
     CAppCore* core = CAppCore::Get();
     const CBrushInfo& brush = core->GetPaintContext().CurrentBrush();
-    // The brush list comes with its panel: no entry is current until then.
-    const int index = -1;
-    const int count = 0;
+    const WidgetBrushList* list = brushList();
+    const int index = list ? list->currentIndex() : -1;
+    const int count = list ? list->count() : 0;
     bool previous = false, next = false;
     BrushListStepStates(index, count, previous, next);
     ui.action_BrushPrev->setEnabled(previous);
@@ -405,7 +409,7 @@ void MainWindow::onBrushMenu()
     ui.action_BrushPrevSize->setEnabled(!m_brushSizes.empty() && size > m_brushSizes.front());
     ui.action_BrushNextSize->setEnabled(!m_brushSizes.empty() && size < m_brushSizes.back());
     ui.action_BrushInitBase->setEnabled(brush.UsesScriptBase(brush.kind));
-    const int listType = 0;
+    const int listType = list ? list->listType() : 0;
     ui.action_BrushType0->setChecked(listType == 0);
     ui.action_BrushType1->setChecked(listType == 1);
     ShowAll({ui.action_BrushType0, ui.action_BrushType1}, false);
@@ -515,14 +519,16 @@ void MainWindow::onWindowMenu()
     Ui_MainWindow& ui = *m_ui;
     const TMenuCanvas c(currentCanvas());
     ui.action_WindowNewView->setEnabled(c.Ready() && CAppCore::Get()->HasFreeDocumentSlot());
-    // The docks come with their own issue: none is visible until then.
     const bool panels = !m_panelsHidden;
     ui.action_WindowInitialize->setEnabled(panels);
-    for (QAction* action : {ui.action_WindowColor, ui.action_WindowColorHistory, ui.action_WindowPalette,
-                            ui.action_WindowBrushPreview, ui.action_WindowBrushControl, ui.action_WindowBrush,
-                            ui.action_WindowNavigator, ui.action_WindowLayer, ui.action_WindowReference})
-        SetEnabledChecked(action, panels, false);
-    ui.action_WindowBrushSize->setChecked(false);
+    QAction* const actions[kPanelCount - 1] = {ui.action_WindowColor, ui.action_WindowColorHistory,
+                                               ui.action_WindowPalette, ui.action_WindowBrushPreview,
+                                               ui.action_WindowBrushControl, ui.action_WindowBrush,
+                                               ui.action_WindowNavigator, ui.action_WindowLayer,
+                                               ui.action_WindowReference};
+    for (int i = 0; i < kPanelCount - 1; ++i)
+        SetEnabledChecked(actions[i], panels, dock(i) && dock(i)->isVisible());
+    ui.action_WindowBrushSize->setChecked(dock(kPanelBrushSize) && dock(kPanelBrushSize)->isVisible());
     ShowAll({ui.action_WindowP0, ui.action_WindowP1}, false);
     ui.action_WindowStatus->setChecked(statusBar()->isVisible());
 }

@@ -16,6 +16,7 @@
 #include "objects/base/comic_frame_list.h"
 #include "ui/dialog_material_prop.h"
 #include "ui/main_window.h"
+#include "ui/widget_palette.h"
 #include "ui/widget_canvas.h"
 
 void MainWindow::heapSecure()
@@ -51,7 +52,11 @@ void MainWindow::refreshScriptEditor()
 }
 
 // The colour-history panel comes with its own issue; without it there is nothing to record into.
-void MainWindow::recordColorHistory() {}
+void MainWindow::recordColorHistory()
+{
+    if (m_colorHistory && m_colorHistory->isVisible())
+        m_colorHistory->addCurrentColor();
+}
 
 void MainWindow::editFrameProperties()
 {

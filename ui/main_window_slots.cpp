@@ -196,21 +196,7 @@ void MainWindow::setPathTool() {}
 void MainWindow::setDivTool() {}
 void MainWindow::setSpoitTool() {}
 void MainWindow::setHandTool() {}
-// Window
-void MainWindow::onWindowNewView() {}
-void MainWindow::onWindowColor() {}
-void MainWindow::onWindowColorHistory() {}
-void MainWindow::onWindowPalette() {}
-void MainWindow::onWindowBrushPreview() {}
-void MainWindow::onWindowBrushControl() {}
-void MainWindow::onWindowBrush() {}
-void MainWindow::onWindowNavigator() {}
-void MainWindow::onWindowLayer() {}
-void MainWindow::onWindowReference() {}
-void MainWindow::onWindowBrushSize() {}
-void MainWindow::onWindowStatus() {}
-void MainWindow::onWindowInitialize() {}
-void MainWindow::onWindowShowHide() {}
+// Window: main_window_docks.cpp
 // Help
 void MainWindow::onHelpOfficial() {}
 void MainWindow::onHelpAbout() {}

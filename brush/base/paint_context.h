@@ -136,6 +136,9 @@ public:
     bool nativePenInput = false;
     // Copied from the main window's option at every tablet event: tablet events post no samples then.
     bool mouseDrawing = false;
+    // Pen coordinates taken from the tablet (off when built; the main window sets it to the negation of its
+    // HUION switch).
+    bool penCoordinates = false;
     int32_t patternMode = 0;
     int32_t patternKind = 0;
     koru::CImage32* patternSource32 = nullptr;

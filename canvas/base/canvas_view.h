@@ -230,6 +230,13 @@ public:
     virtual bool IsTransformActive() const { return false; }
     // The use-base crosshair through the window point across the screen image; nothing without one.
     virtual void ShowCrosshair(double wx, double wy);
+    // The button bar of the current frame item where the overlays last drew it, window pixels; empty while
+    // none is shown.
+    const TRect& GetMaterialBarRect() const { return m_materialBarRect; }
+    void SetMaterialBarRect(const TRect& r) { m_materialBarRect = r; }
+    // The pen stroke under the pointer that the overlays highlight; -1 none.
+    int GetHighlightedPenStroke() const { return m_highlightedPenStroke; }
+    void SetHighlightedPenStroke(int index) { m_highlightedPenStroke = index; }
 
     CViewTransform& GetTransform() { return m_transform; }
     const CViewTransform& GetTransform() const { return m_transform; }
@@ -246,6 +253,8 @@ private:
     bool m_pointerInside = false;
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
+    TRect m_materialBarRect;
+    int m_highlightedPenStroke = -1;
     CDirtyRegionList m_dirtyRegions;
     std::mutex m_screenMutex;
     CViewNavigator m_navigator{this};

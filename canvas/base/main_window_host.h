@@ -49,6 +49,8 @@ struct TMainWindowHost {
     std::function<void(const QString& folder)> setBsEditorFolder;
     // Asks the open script editor to refresh its button states (the current brush changed).
     std::function<void()> refreshBsEditor;
+    // The property dialog of the current canvas's current frame item (the frame bar's last button).
+    std::function<void()> frameProperties;
 
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
     std::vector<TCanvasRecord*> CanvasList() const

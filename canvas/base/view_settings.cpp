@@ -1,17 +1,13 @@
 #include "canvas/base/view_settings.h"
 
+#include <cstring>
+
 namespace {
 
 void ReadBool(const CAppSettings& s, const char* key, bool& field)
 {
     if (s.Contains(key))
         field = s.GetBool(key, field);
-}
-
-void ReadInt(const CAppSettings& s, const char* key, int32_t& field)
-{
-    if (s.Contains(key))
-        field = s.GetInt(key, field);
 }
 
 // The onion colours keep their alpha opaque whatever the file holds.
@@ -21,49 +17,159 @@ void ReadOpaqueColor(const CAppSettings& s, const char* key, uint32_t& field)
         field = s.GetUInt(key, field) | 0xff000000u;
 }
 
-void LoadGrid(TGridSettings& grid, const CAppSettings& s)
+// A list value outside its list leaves the field as it is.
+void ReadViewChoice(const CAppSettings& s, const char* key, int32_t& field, int last)
 {
-    if (s.Contains(kSettingGridUnit)) {
-        const int unit = GridUnitFromStored(s.GetInt(kSettingGridUnit, -1));
-        if (unit >= 0)
-            grid.unit = unit;
-    }
-    ReadBool(s, kSettingGrid, grid.visible);
-    if (s.Contains(kSettingGridPixelX))
-        grid.SetPixelX(s.GetInt(kSettingGridPixelX, grid.pixelX));
-    if (s.Contains(kSettingGridPixelY))
-        grid.SetPixelY(s.GetInt(kSettingGridPixelY, grid.pixelY));
-    if (s.Contains(kSettingGridCmX))
-        grid.SetCmX(s.GetDouble(kSettingGridCmX, grid.cmX));
-    if (s.Contains(kSettingGridCmY))
-        grid.SetCmY(s.GetDouble(kSettingGridCmY, grid.cmY));
-    if (s.Contains(kSettingGridMmX))
-        grid.SetMmX(s.GetDouble(kSettingGridMmX, grid.mmX));
-    if (s.Contains(kSettingGridMmY))
-        grid.SetMmY(s.GetDouble(kSettingGridMmY, grid.mmY));
-    if (s.Contains(kSettingGridDivX))
-        grid.SetDivX(s.GetInt(kSettingGridDivX, grid.divX));
-    if (s.Contains(kSettingGridDivY))
-        grid.SetDivY(s.GetInt(kSettingGridDivY, grid.divY));
-    if (s.Contains(kSettingGridSub))
-        grid.SetSub(s.GetInt(kSettingGridSub, grid.sub));
-    ReadBool(s, kSettingGridPixel, grid.pixelGrid);
+    if (!s.Contains(key))
+        return;
+    const int v = s.GetInt(key, -1);
+    if (v >= 0 && v <= last)
+        field = v;
 }
 
-void SaveGrid(const TGridSettings& grid, CAppSettings& s)
+using TViewLoad = void (*)(CViewOptions&, const CAppSettings&, const char*);
+using TViewSave = void (*)(const CViewOptions&, CAppSettings&, const char*);
+
+struct TViewKey {
+    const char* key;
+    TViewLoad load;
+    TViewSave save;
+};
+
+// In the order LoadViewOptions reads them.
+const TViewKey kViewKeys[] = {
+    {kSettingGuides, [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.guidesShown); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.guidesShown); }},
+    {kSettingBrushSize,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.brushSizeCursor); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.brushSizeCursor); }},
+    {kSettingRotate,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k)) {
+             const int step = s.GetInt(k, o.rotationStep);
+             o.rotationStep = step <= 0 ? 1 : step > 90 ? 90 : step;
+         }
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.rotationStep); }},
+    {kSettingRotateSnap,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.rotationSnap); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.rotationSnap); }},
+    {kSettingLayerFolderType,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadViewChoice(s, k, o.layerFolderType, 1); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.layerFolderType); }},
+    {kSettingWheel, [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.wheelSwitch); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.wheelSwitch); }},
+    {kSettingZoomType,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadViewChoice(s, k, o.zoomType, 2); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.zoomType); }},
+    {kSettingZoomDir,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadViewChoice(s, k, o.zoomDirection, 1); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.zoomDirection); }},
+    {kSettingRightSpoit,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.rightButtonEyedropper); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.rightButtonEyedropper); }},
+    {kSettingUndoLayerVisible,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.undoShowsLayer); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.undoShowsLayer); }},
+    {kSettingTabletApi,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k)) {
+             o.SetTabletMode(1);
+             const int mode = s.GetInt(k, -1);
+             if (mode >= 0)
+                 o.SetTabletMode(mode);
+         }
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.GetTabletMode()); }},
+    {kSettingWintabSens,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.wintabSensitivity); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.wintabSensitivity); }},
+    {kSettingOnionNext,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadOpaqueColor(s, k, o.onionNextColor); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetUInt(k, o.onionNextColor); }},
+    {kSettingOnionPrev,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadOpaqueColor(s, k, o.onionPreviousColor); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetUInt(k, o.onionPreviousColor); }},
+    {kSettingRightHanded,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.rightHanded); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.rightHanded); }},
+    // The grid.
+    {kSettingGridUnit,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k)) {
+             const int unit = GridUnitFromStored(s.GetInt(k, -1));
+             if (unit >= 0)
+                 o.grid.unit = unit;
+         }
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, GridUnitToStored(o.grid.unit)); }},
+    {kSettingGrid, [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.grid.visible); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.grid.visible); }},
+    {kSettingGridPixelX,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetPixelX(s.GetInt(k, o.grid.pixelX));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.grid.pixelX); }},
+    {kSettingGridPixelY,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetPixelY(s.GetInt(k, o.grid.pixelY));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.grid.pixelY); }},
+    {kSettingGridCmX,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetCmX(s.GetDouble(k, o.grid.cmX));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetDouble(k, o.grid.cmX); }},
+    {kSettingGridCmY,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetCmY(s.GetDouble(k, o.grid.cmY));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetDouble(k, o.grid.cmY); }},
+    {kSettingGridMmX,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetMmX(s.GetDouble(k, o.grid.mmX));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetDouble(k, o.grid.mmX); }},
+    {kSettingGridMmY,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetMmY(s.GetDouble(k, o.grid.mmY));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetDouble(k, o.grid.mmY); }},
+    {kSettingGridDivX,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetDivX(s.GetInt(k, o.grid.divX));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.grid.divX); }},
+    {kSettingGridDivY,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetDivY(s.GetInt(k, o.grid.divY));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.grid.divY); }},
+    {kSettingGridSub,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) {
+         if (s.Contains(k))
+             o.grid.SetSub(s.GetInt(k, o.grid.sub));
+     },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.grid.sub); }},
+    {kSettingGridPixel,
+     [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.grid.pixelGrid); },
+     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.grid.pixelGrid); }},
+};
+
+const TViewKey* FindViewKey(const char* key)
 {
-    s.SetInt(kSettingGridUnit, GridUnitToStored(grid.unit));
-    s.SetBool(kSettingGrid, grid.visible);
-    s.SetInt(kSettingGridPixelX, grid.pixelX);
-    s.SetInt(kSettingGridPixelY, grid.pixelY);
-    s.SetDouble(kSettingGridCmX, grid.cmX);
-    s.SetDouble(kSettingGridCmY, grid.cmY);
-    s.SetDouble(kSettingGridMmX, grid.mmX);
-    s.SetDouble(kSettingGridMmY, grid.mmY);
-    s.SetInt(kSettingGridDivX, grid.divX);
-    s.SetInt(kSettingGridDivY, grid.divY);
-    s.SetInt(kSettingGridSub, grid.sub);
-    s.SetBool(kSettingGridPixel, grid.pixelGrid);
+    for (const TViewKey& k : kViewKeys)
+        if (std::strcmp(k.key, key) == 0)
+            return &k;
+    return nullptr;
 }
 
 }  // namespace
@@ -89,48 +195,28 @@ int GridUnitFromStored(int stored)
 
 void LoadViewOptions(CViewOptions& o, const CAppSettings& s)
 {
-    ReadBool(s, kSettingGuides, o.guidesShown);
-    ReadBool(s, kSettingBrushSize, o.brushSizeCursor);
-    if (s.Contains(kSettingRotate)) {
-        const int step = s.GetInt(kSettingRotate, o.rotationStep);
-        o.rotationStep = step <= 0 ? 1 : step > 90 ? 90 : step;
-    }
-    ReadBool(s, kSettingRotateSnap, o.rotationSnap);
-    ReadInt(s, kSettingLayerFolderType, o.layerFolderType);
-    ReadBool(s, kSettingWheel, o.wheelSwitch);
-    ReadInt(s, kSettingZoomType, o.zoomType);
-    ReadInt(s, kSettingZoomDir, o.zoomDirection);
-    ReadBool(s, kSettingRightSpoit, o.rightButtonEyedropper);
-    ReadBool(s, kSettingUndoLayerVisible, o.undoShowsLayer);
-    if (s.Contains(kSettingTabletApi)) {
-        o.SetTabletMode(1);
-        const int mode = s.GetInt(kSettingTabletApi, -1);
-        if (mode >= 0)
-            o.SetTabletMode(mode);
-    }
-    ReadBool(s, kSettingWintabSens, o.wintabSensitivity);
-    ReadOpaqueColor(s, kSettingOnionNext, o.onionNextColor);
-    ReadOpaqueColor(s, kSettingOnionPrev, o.onionPreviousColor);
-    ReadBool(s, kSettingRightHanded, o.rightHanded);
-    LoadGrid(o.grid, s);
+    for (const TViewKey& k : kViewKeys)
+        k.load(o, s, k.key);
 }
 
 void SaveViewOptions(const CViewOptions& o, CAppSettings& s)
 {
-    s.SetBool(kSettingGuides, o.guidesShown);
-    s.SetBool(kSettingBrushSize, o.brushSizeCursor);
-    s.SetInt(kSettingRotate, o.rotationStep);
-    s.SetBool(kSettingRotateSnap, o.rotationSnap);
-    s.SetInt(kSettingLayerFolderType, o.layerFolderType);
-    s.SetBool(kSettingWheel, o.wheelSwitch);
-    s.SetInt(kSettingZoomType, o.zoomType);
-    s.SetInt(kSettingZoomDir, o.zoomDirection);
-    s.SetBool(kSettingRightSpoit, o.rightButtonEyedropper);
-    s.SetBool(kSettingUndoLayerVisible, o.undoShowsLayer);
-    s.SetInt(kSettingTabletApi, o.GetTabletMode());
-    s.SetBool(kSettingWintabSens, o.wintabSensitivity);
-    s.SetUInt(kSettingOnionNext, o.onionNextColor);
-    s.SetUInt(kSettingOnionPrev, o.onionPreviousColor);
-    s.SetBool(kSettingRightHanded, o.rightHanded);
-    SaveGrid(o.grid, s);
+    for (const TViewKey& k : kViewKeys)
+        k.save(o, s, k.key);
+}
+
+bool LoadViewOption(CViewOptions& o, const CAppSettings& s, const char* key)
+{
+    const TViewKey* k = FindViewKey(key);
+    if (k)
+        k->load(o, s, k->key);
+    return k != nullptr;
+}
+
+bool SaveViewOption(const CViewOptions& o, CAppSettings& s, const char* key)
+{
+    const TViewKey* k = FindViewKey(key);
+    if (k)
+        k->save(o, s, k->key);
+    return k != nullptr;
 }

@@ -39,3 +39,7 @@ int GridUnitFromStored(int stored);
 
 void LoadViewOptions(CViewOptions& options, const CAppSettings& settings);
 void SaveViewOptions(const CViewOptions& options, CAppSettings& settings);
+// One stored field by its key, with the same rules (LoadViewOptions and SaveViewOptions run every key);
+// false for a key that is not a view option.
+bool LoadViewOption(CViewOptions& options, const CAppSettings& settings, const char* key);
+bool SaveViewOption(const CViewOptions& options, CAppSettings& settings, const char* key);

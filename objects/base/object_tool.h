@@ -133,7 +133,7 @@ public:
     int OnTimerStep() { return LongPressTick(); }
     // The hover mode is 0: the pointer tool takes plain hover events.
     bool AcceptsHover() const;
-    // An enabled on-canvas button under the window point is pressed (the view shows none yet).
+    // The visible on-canvas button of the view under the window point is pressed: true; false for none.
     bool PressCanvasButton(double x, double y, double pressure);
 
     // ---- Points and smoothing ----
@@ -219,6 +219,18 @@ public:
     // The current window point becomes the zoom reference (key modes 6 and 7 begin).
     void SaveZoomAnchor() { zoomReference = lastWindow; }
 
+    // ---- Path, frame and pen-stroke editing ----
+    // The grabbed anchor of the current object follows the snapped pointer (rectangle handles, vertices,
+    // edge midpoints, the Shift axis, stroke points).
+    void AnchorDrag();
+    // The frame item being moved, turned or stretched, and the pen strokes being moved.
+    bool IsFrameMoving() const { return m_frameMoving; }
+    bool IsFrameRotating() const { return m_frameRotating; }
+    bool IsPenStrokesMoving() const { return m_penStrokesMoving; }
+    // The pen stroke under the pointer (-1 none) and the handle of the stroke box grabbed at press.
+    int GetHoveredStroke() const { return m_hoveredStroke; }
+    int GetGrabbedStrokeHandle() const { return m_grabbedCorner; }
+
     // ---- Release operations (each returns refresh bits) ----
     int RectRelease();
     int DivideRelease();
@@ -282,14 +294,31 @@ private:
     int ReleasePoints();
     // Input smoothing of one drag sample.
     void SmoothDrag(double& x, double& y, double& pressure);
-    // The calls into the editing of the next steps: false / 0 while they do not handle anything.
-    bool SnapRulerPress(double x, double y);
+    // The script base point and the snap ruler's edit presses, control box and grips; true when the press
+    // was used (the mask collects the refresh bits).
+    bool SnapRulerPress(int button, double x, double y, int& mask);
+    // The ruler's part of a move; true when the move ends there.
+    bool SnapRulerMove();
+    // The 3D ruler in edit mode: the 3D object under the pointer becomes its stage's current object.
+    void Pick3DObjectForRuler();
     int SnapRulerRelease();
-    bool PathToolPress(bool addMode);
-    bool FrameOrPenPress();
+    // The path tool's press on the hovered anchor or insert point of the current vector object.
+    void PathToolPress(bool addMode);
+    // The frame items' button bar, moves and handles, or the pen strokes' box; the refresh bits.
+    int FrameOrPenPress();
     bool TransformPress();
+    // The outline transform, the anchor-move refresh and the objects' move of a path-tool drag.
     int PathDrag();
+    // The anchor edit and the objects' move end; the refresh bits.
     int PathRelease();
+    // The frame item and pen-stroke steps of a drag and the pen strokes' release.
+    int FrameDrag();
+    int PenStrokesDrag();
+    int PenStrokesRelease();
+    // The pen strokes' hover: a new stroke under the pointer repaints the view.
+    void PenStrokesHover();
+    // The canvas delta of the last pointer step.
+    TPointD CanvasStep() const;
     // The transform's geometry dragged by the grabbed handle, body or outside (window point and delta).
     void TransformDrag(double x, double y, double dx, double dy);
     // The pan or rotate drag step and the zoom drag step.
@@ -338,6 +367,10 @@ private:
     bool m_frameMoving = false;
     bool m_frameRotating = false;
     bool m_penStrokesMoving = false;
+    TPointD m_penMoveTotal;   // canvas
+    TRect m_penBoxAtPress;    // the selected strokes' box at press
+    std::vector<TPointD> m_rulerPointsAtPress;  // the curve's points when its Ctrl ellipse drag began
+    bool m_rulerVertexMoving = false;  // the release ends a curve point's move: no shape is drawn
 };
 
 // The names the layer commands, the stroke tool and the older handlers know the pointer tool by.

@@ -17,7 +17,10 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\nleak:libfontconfig.so\n";
+           "leak:QWindowSystemInterface::handleScreenAdded\nleak:libfontconfig.so\n"
+           // The web views' engine keeps its caches and script heap for the process's life.
+           "leak:libQt5WebKit.so\nleak:libQt5WebKitWidgets.so\nleak:libicuuc.so\nleak:libicui18n.so\n"
+           "leak:libsqlite3.so\n";
 }
 
 namespace {

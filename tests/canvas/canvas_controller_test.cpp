@@ -360,8 +360,11 @@ TEST_F(CanvasControllerTest, ButtonsFilterModeAndTheSelectionAnimation)
     TCanvasButton button;
     button.rect = TRect(10, 10, 20, 20);
     button.visible = true;
+    int presses = 0;
+    button.callback = [&presses](TCanvasButton*, int, int, int) { return ++presses; };
     view->GetButtons().push_back(button);
     EXPECT_TRUE(canvas->HitTestPress(15, 15, 1.0));
+    EXPECT_EQ(presses, 1);
     EXPECT_FALSE(canvas->HitTestPress(40, 15, 1.0));
     view->GetButtons().back().visible = false;
     EXPECT_FALSE(canvas->HitTestPress(15, 15, 1.0));

@@ -475,4 +475,6 @@ TEST_F(ToolInputTest, PointerQueriesOfSelectionFramesAndSnapCentre)
     p.SetPointerPos(TPointD(106, 108));
     EXPECT_TRUE(controller.SetSnapCentreFromDrag(true));
     EXPECT_EQ(context.snapRuler.centreY, 104);
+    EXPECT_EQ(context.snapRuler.radiusX, 3.0);
+    EXPECT_EQ(context.snapRuler.radiusY, 4.0);
 }

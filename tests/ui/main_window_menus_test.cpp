@@ -464,12 +464,12 @@ TEST(MainWindowMenuStates, BrushListStepsAsTheTableSays)
         EXPECT_EQ(previous, c.previous) << c.index << "/" << c.count;
         EXPECT_EQ(next, c.next) << c.index << "/" << c.count;
     }
-    // An empty brush list: both off.
+    // A first start: the built-in brushes with the first one current.
     MenuFreshHome home;
     MainWindow window;
     window.onBrushMenu();
     EXPECT_FALSE(window.form().action_BrushPrev->isEnabled());
-    EXPECT_FALSE(window.form().action_BrushNext->isEnabled());
+    EXPECT_TRUE(window.form().action_BrushNext->isEnabled());
 }
 
 TEST(MainWindowMenuStates, ToolAndSnapChecksFollowTheSharedState)

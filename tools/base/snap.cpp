@@ -201,6 +201,23 @@ void CSnapRuler::RestoreCurve()
     ellipse = savedEllipse;
 }
 
+void CSnapRuler::CancelEdit()
+{
+    if (kind == kCurve)
+        RestoreCurve();
+    editing = false;
+    ctrlEllipse = false;
+}
+
+void CSnapRuler::LeaveEdit()
+{
+    editing = false;
+    ctrlEllipse = false;
+    savedPoints = points;
+    changed = true;
+    editTime = uint64_t(GetElapsedMs());
+}
+
 void CSnapRuler::MakeEllipse(double cx, double cy, double rx, double ry)
 {
     points.clear();

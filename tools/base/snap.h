@@ -68,6 +68,10 @@ public:
     bool savedEllipse = false;
     uint64_t editTime = 0;      // GetElapsedMs of the last finished ellipse
     bool editing = false;
+    bool ctrlEllipse = false;   // a curve in edit mode is being dragged out as an ellipse (Ctrl at press)
+    bool changed = false;       // the ruler was placed or reshaped since it was last saved
+    double radiusX = 0.0;       // the radii of the last box dragged out for the ruler (canvas pixels)
+    double radiusY = 0.0;
     // ---- What the curve's on-canvas editor keeps ----
     TRect curvePanel;           // the curve kind's panel
     bool moveAllDrag = false;   // the whole curve is being moved
@@ -123,6 +127,10 @@ public:
     void FlipCurveVertical();
     // The saved points and ellipse flag back (an edit cancelled).
     void RestoreCurve();
+    // Edit mode left without keeping the edit: a curve gets its saved points back, the Ctrl ellipse ends.
+    void CancelEdit();
+    // Edit mode left keeping the points: saved points, the changed flag and the change time.
+    void LeaveEdit();
     // 65 control points around the ellipse, point i at t = 2 pi i / 64 at (cx + rx sin t, cy + ry cos t),
     // copied into the saved points; the ellipse flag set.
     void MakeEllipse(double cx, double cy, double rx, double ry);

@@ -1,0 +1,57 @@
+// Reads arbitrary bytes as each of the main window's list files (palette, colour history, brush sizes,
+// the legacy brush and group lists); a palette read is written back out and reads again to the same colours
+// (names may hold text that the file's codec cannot keep).
+// fuzz-link: ui
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/util/file_system.h"
+#include "tests/fuzz/packed_input.h"
+#include "ui/settings_lists.h"
+#include "ui/widget_brush_list.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "settings_lists_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+    const QString path = WriteFuzzInput("in.ini", data, size);
+    if (path.isEmpty())
+        return 0;
+    const QString out = GetPrivateTempFolder() + QStringLiteral("out.ini");
+
+    std::vector<TPaletteColor> palette, back;
+    ReadPaletteFile(path, palette);
+    // An empty list leaves no file to read back.
+    if (!palette.empty() &&
+        (!WritePaletteFile(out, palette) || !ReadPaletteFile(out, back) || back.size() != palette.size()))
+        __builtin_trap();
+    for (size_t i = 0; i < back.size(); ++i)
+        if (back[i].colour != palette[i].colour)
+            __builtin_trap();
+
+    std::vector<TPaletteColor> history;
+    ReadColorHistoryFile(path, history, 256);
+    if (history.size() > 256)
+        __builtin_trap();
+
+    std::vector<double> sizes;
+    ReadBrushSizeFile(path, sizes);
+    for (double s : sizes)
+        if (!std::isfinite(s) || s <= 0)
+            __builtin_trap();
+
+    std::vector<CBrushInfo> brushes;
+    int current = 0;
+    loadBrushListIni(path, brushes, current);
+    std::vector<TBrushGroup> groups;
+    loadLegacyBrushGroups(path, groups);
+    return 0;
+}

@@ -1,0 +1,609 @@
+// The settings files of the main window: Config.ini through its one key table, Initialize.ini, the
+// language key, and the list files (brush lists, brush sizes, colour history, palettes).
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/interface_helpers.h"
+#include "app/qt_settings_store.h"
+#include "brush/base/paint_context.h"
+#include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/color_profile_setup.h"
+#include "canvas/base/ini_guard.h"
+#include "canvas/base/transform_bar_controls.h"
+#include "canvas/base/view_options.h"
+#include "canvas/base/view_settings.h"
+#include "fileio/gradient_file.h"
+#include "ui/main_window.h"
+#include "ui/settings_lists.h"
+#include "ui/ui_main_window.h"
+#include "ui/widget_brush_list.h"
+#include "ui/widget_brush_panels.h"
+#include "ui/widget_central.h"
+#include "ui/widget_color.h"
+#include "ui/widget_layer.h"
+#include "ui/widget_navi.h"
+#include "ui/widget_palette.h"
+#include "ui/widget_transform.h"
+#include "ui/widget_transform_mesh.h"
+#include "ui/window_state_manager.h"
+
+namespace {
+
+CViewOptions& ConfigView() { return CAppCore::Get()->GetViewOptions(); }
+CPaintContext& ConfigPaint() { return CAppCore::Get()->GetPaintContext(); }
+
+int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// A row kept by the view settings: read and written there by its key, with their rules.
+template <const char* const& Key>
+MainWindow::TConfigRow ViewRow()
+{
+    return {Key, ESettingType::Call, QVariant(), true,
+            [](MainWindow& w, const QVariant&) {
+                if (const CQtSettingsStore* s = w.configSettings())
+                    LoadViewOption(ConfigView(), *s, Key);
+            },
+            [](MainWindow& w) {
+                if (CQtSettingsStore* s = w.configSettings())
+                    SaveViewOption(ConfigView(), *s, Key);
+                return QVariant();
+            }};
+}
+
+// The keys of the panels' visibility in the order they are written, each with its panel (-1: status bar).
+struct TVisibleKey {
+    const char* key;
+    int panel;
+};
+const TVisibleKey kVisibleWritten[] = {
+    {"color/visible", MainWindow::kPanelColor},           {"colorHistory/visible", MainWindow::kPanelColorHistory},
+    {"palette/visible", MainWindow::kPanelPalette},       {"brushPreview/visible", MainWindow::kPanelBrushPreview},
+    {"brushControl/visible", MainWindow::kPanelBrushControl}, {"brush/visible", MainWindow::kPanelBrush},
+    {"navi/visible", MainWindow::kPanelNavi},             {"layer/visible", MainWindow::kPanelLayer},
+    {"reference/visible", MainWindow::kPanelReference},   {"brushSize/visible", MainWindow::kPanelBrushSize},
+    {"statusBar/visible", -1}};
+// The order restorePanelVisibility reads them: the status bar before the reference and brush-size panels.
+const int kVisibleReadOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 10, 8, 9};
+
+// The transform bars' interpolation index: 0 becomes 1, a value outside the combo is not taken.
+bool TransformFilterIndex(const QVariant& v, int& out)
+{
+    const int index = v.toInt();
+    if (index < 0 || index > 2)
+        return false;
+    out = index == 0 ? 1 : index;
+    return true;
+}
+
+uint32_t WithColourChannel(uint32_t colour, int shift, int value)
+{
+    return (colour & ~(0xFFu << shift)) | uint32_t(value & 0xFF) << shift;
+}
+
+}  // namespace
+
+// ---- The key table of Config.ini ----
+
+const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
+{
+    using T = ESettingType;
+    static const std::vector<TConfigRow> rows = {
+        {"main/adjustIconSize", T::Bool, QVariant(), false,
+         [](MainWindow& w, const QVariant& v) { w.m_adjustIconSize = v.toBool(); }, nullptr},
+        // Geometry and window state (applied now and once more when the window has settled; the
+        // visibility keys follow then); a minimised window leaves them and the visibility keys as they are.
+        {"main/geometry2", T::Call, QVariant(), true, [](MainWindow& w, const QVariant&) { w.restoreWindowState(); },
+         [](MainWindow& w) {
+             if (!w.isMinimized())
+                 w.saveWindowState();
+             return QVariant();
+         }},
+        // The style: only a menu named "menu_Style" offers one, and none exists.
+        {"main/style", T::Call, QVariant(), true,
+         [](MainWindow& w, const QVariant&) {
+             auto* menu = w.findChild<QMenu*>(QStringLiteral("menu_Style"));
+             CQtSettingsStore* s = w.configSettings();
+             if (!menu || !s)
+                 return;
+             const QVariant stored = s->Value(QStringLiteral("main/style"));
+             const QString name = stored.isValid() ? stored.toString() : QStringLiteral("Default");
+             for (QAction* action : menu->actions())
+                 if (action->data().toString() == name) {
+                     action->setChecked(true);
+                     w.onWindowStyle(action);
+                     break;
+                 }
+         },
+         [](MainWindow& w) {
+             auto* menu = w.findChild<QMenu*>(QStringLiteral("menu_Style"));
+             CQtSettingsStore* s = w.configSettings();
+             if (menu && s && !w.isMinimized())
+                 for (QAction* action : menu->actions())
+                     if (action->isChecked()) {
+                         s->SetValue(QStringLiteral("main/style"), action->data().toString());
+                         break;
+                     }
+             return QVariant();
+         }},
+        // The visibility keys are read by restorePanelVisibility once the window state has settled.
+        {"(panel visibility)", T::Call, QVariant(), true, nullptr,
+         [](MainWindow& w) {
+             CQtSettingsStore* s = w.configSettings();
+             if (!s || w.isMinimized())
+                 return QVariant();
+             for (const TVisibleKey& k : kVisibleWritten) {
+                 const bool visible = k.panel < 0 ? w.statusBar()->isVisible()
+                                                  : w.panel(k.panel) && !w.panel(k.panel)->hiddenFlag;
+                 s->SetValue(QLatin1String(k.key), visible);
+             }
+             return QVariant();
+         }},
+        {"color/type", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_color->picker()->setPickerMode(v.toInt()); },
+         [](MainWindow& w) { return QVariant(w.m_color->picker()->pickerMode()); }},
+        {"color/largePalette", T::Bool, true, true,
+         [](MainWindow& w, const QVariant& v) {
+             for (WidgetPaletteList* list : {w.m_palette->list(), w.m_colorHistory->list()}) {
+                 list->setLargeCells(v.toBool());
+                 list->relayout();
+             }
+         },
+         [](MainWindow& w) { return QVariant(w.m_palette->list()->largeCells()); }},
+        {"color/lockPalette", T::Bool, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_palette->list()->setLocked(v.toBool()); },
+         [](MainWindow& w) { return QVariant(w.m_palette->list()->locked()); }},
+        {"color/paletteIndex", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_palette->selectPalette(ClampConfig(v.toInt(), 0, 15)); },
+         [](MainWindow& w) { return QVariant(w.m_palette->currentPage()); }},
+        ViewRow<kSettingGrid>(),
+        ViewRow<kSettingGridPixel>(),
+        ViewRow<kSettingGuides>(),
+        ViewRow<kSettingGridUnit>(),
+        ViewRow<kSettingGridSub>(),
+        ViewRow<kSettingGridCmX>(),
+        ViewRow<kSettingGridCmY>(),
+        ViewRow<kSettingGridMmX>(),
+        ViewRow<kSettingGridMmY>(),
+        ViewRow<kSettingGridPixelX>(),
+        ViewRow<kSettingGridPixelY>(),
+        ViewRow<kSettingGridDivX>(),
+        ViewRow<kSettingGridDivY>(),
+        ViewRow<kSettingBrushSize>(),
+        // "tool/brushAA" .. "tool/moveUndoEach", "tool/divideX" .. "tool/divideUnitY", "tool/textAA": the
+        // option bars' rows go here, in that order.
+        {"tool/frameWidth", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_frameWidth = std::max(1, v.toInt()); },
+         [](MainWindow& w) { return QVariant(w.m_frameWidth); }},
+        {"tool/spoitIgnoreLayerColor", T::Bool, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreLayerColor = v.toBool(); },
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreLayerColor); }},
+        {"tool/spoitIgnoreDraft", T::Bool, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreDraft = v.toBool(); },
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreDraft); }},
+        {"tool/spoitTransparent", T::Bool, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { ConfigPaint().spoitTransparent = v.toBool(); },
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitTransparent); }},
+        {"etc/transformFilter", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) {
+             int index = 0;
+             if (TransformFilterIndex(v, index)) {
+                 AppContext().transformFilter = index;
+                 if (CTransformFreeBarControls* bar = w.m_central->transformBar())
+                     bar->setInterpolation(index);
+             }
+         },
+         [](MainWindow&) { return QVariant(AppContext().transformFilter); }},
+        {"etc/meshFilter", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) {
+             int index = 0;
+             if (TransformFilterIndex(v, index)) {
+                 AppContext().meshFilter = index;
+                 if (CTransformMeshBarControls* bar = w.m_central->transformMeshBar())
+                     bar->setInterpolation(index);
+             }
+         },
+         [](MainWindow&) { return QVariant(AppContext().meshFilter); }},
+        {"etc/transformAnchor", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) {
+             const int index = v.toInt();
+             if (index < 0 || index > 1)
+                 return;
+             AppContext().transformAnchor = index;
+             if (CTransformFreeBarControls* bar = w.m_central->transformBar())
+                 bar->setAnchor(index);
+         },
+         [](MainWindow&) { return QVariant(AppContext().transformAnchor); }},
+        {"etc/colorRestore", T::Bool, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_ui->action_ColorRestore->setChecked(v.toBool()); },
+         [](MainWindow& w) { return QVariant(w.m_ui->action_ColorRestore->isChecked()); },
+         [](MainWindow& w) {
+             w.m_restoreFore = ConfigPaint().ForeColor();
+             w.m_restoreBack = ConfigPaint().BackColor();
+         }},
+        // Each stored channel replaces one of the current colours while the restore is checked.
+        {"etc/colorForeR", T::UChar, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 16, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() >> 16 & 0xFF)); }},
+        {"etc/colorForeG", T::UChar, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 8, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() >> 8 & 0xFF)); }},
+        {"etc/colorForeB", T::UChar, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 0, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() & 0xFF)); }},
+        {"etc/colorBgR", T::UChar, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 16, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() >> 16 & 0xFF)); }},
+        {"etc/colorBgG", T::UChar, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 8, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() >> 8 & 0xFF)); }},
+        {"etc/colorBgB", T::UChar, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 0, v.toInt()); },
+         [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() & 0xFF)); },
+         [](MainWindow& w) { w.restoreColors(); }},
+        ViewRow<kSettingWheel>(),
+        ViewRow<kSettingRotate>(),
+        {"env/jpeg", T::Int, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { AppContext().jpegQuality = ClampConfig(v.toInt(), 0, 100); },
+         [](MainWindow&) { return QVariant(AppContext().jpegQuality); }},
+        ViewRow<kSettingZoomType>(),
+        ViewRow<kSettingZoomDir>(),
+        // The pen-input choice (-1 while none was made) and the view options' mode from it; written from
+        // the choice, never from the view options.
+        {"env/tabletAPI3", T::Call, QVariant(), true,
+         [](MainWindow& w, const QVariant&) {
+             CQtSettingsStore* s = w.configSettings();
+             if (!s)
+                 return;
+             const QVariant v = ConvertSettingValue(s->Value(QLatin1String(kSettingTabletApi)), T::Int);
+             if (v.isValid())
+                 w.m_tabletApi = v.toInt() < 0 ? -1 : std::min(v.toInt(), 2);
+             LoadViewOption(ConfigView(), *s, kSettingTabletApi);
+         },
+         [](MainWindow& w) {
+             if (CQtSettingsStore* s = w.configSettings())
+                 s->SetValue(QLatin1String(kSettingTabletApi), w.m_tabletApi);
+             return QVariant();
+         }},
+        ViewRow<kSettingWintabSens>(),
+        ViewRow<kSettingRotateSnap>(),
+        {"env/brushCoord", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) {
+             if (v.toInt() == 0 || v.toInt() == 1)
+                 w.m_brushCoord = v.toInt();
+         },
+         [](MainWindow& w) { return QVariant(w.m_brushCoord); }},
+        {"env/pro", T::Bool, QVariant(), true, nullptr, [](MainWindow& w) { return QVariant(w.m_extendedLayerKinds); }},
+        {"env/initAA", T::Bool, QVariant(), true, [](MainWindow& w, const QVariant& v) { w.m_initAA = v.toBool(); },
+         [](MainWindow& w) { return QVariant(w.m_initAA); },
+         [](MainWindow& w) {
+             if (w.m_initAA)
+                 w.applyStartAntiAlias();
+         }},
+        {"env/showNaviRot", T::Bool, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_showNaviRot = v.toBool(); },
+         [](MainWindow& w) { return QVariant(w.m_showNaviRot); },
+         [](MainWindow& w) { w.m_navi->updateRotationBar(); }},
+        {"env/fullPath", T::Bool, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { AppContext().showFullPath = v.toBool(); },
+         [](MainWindow&) { return QVariant(AppContext().showFullPath); }},
+        {"env/huion", T::Bool, QVariant(), true, [](MainWindow& w, const QVariant& v) { w.m_huion = v.toBool(); },
+         [](MainWindow& w) { return QVariant(w.m_huion); },
+         [](MainWindow& w) { ConfigPaint().penCoordinates = !w.m_huion; }},
+        ViewRow<kSettingRightSpoit>(),
+        {"env/brushPressureGamma", T::Double, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { ConfigPaint().brushPressureGamma = std::clamp(v.toDouble(), 0.2, 4.0); },
+         [](MainWindow&) { return QVariant(ConfigPaint().brushPressureGamma); }},
+        {"env/autoSave", T::Bool, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_autoSave.SetEnabled(v.toBool()); },
+         [](MainWindow& w) { return QVariant(w.m_autoSave.IsEnabled()); }},
+        {"env/useMonitorProfile", T::Bool, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { AppContext().useMonitorProfile = v.toBool(); },
+         [](MainWindow&) { return QVariant(AppContext().useMonitorProfile); }},
+        {"env/referenceSync", T::Bool, QVariant(), true,
+         [](MainWindow&, const QVariant& v) { AppContext().referenceSync = v.toBool(); },
+         [](MainWindow&) { return QVariant(AppContext().referenceSync); }},
+        ViewRow<kSettingRightHanded>(),
+        {"env/showTamrelButton", T::Bool, true, true,
+         [](MainWindow& w, const QVariant& v) { w.m_showTamrelButton = v.toBool(); },
+         [](MainWindow& w) { return QVariant(w.m_showTamrelButton); }},
+        {"env/showPixivButton", T::Bool, true, true,
+         [](MainWindow& w, const QVariant& v) { w.m_showPixivButton = v.toBool(); },
+         [](MainWindow& w) { return QVariant(w.m_showPixivButton); }},
+        {"env/multiTouchRotate", T::Bool, true, true,
+         [](MainWindow&, const QVariant& v) { CAppCore::Get()->SetMultiTouchRotate(v.toBool()); },
+         [](MainWindow&) { return QVariant(CAppCore::Get()->IsMultiTouchRotate()); }},
+        {"env/singleTouchPaint", T::Bool, true, true,
+         [](MainWindow&, const QVariant& v) { CAppCore::Get()->SetSingleTouchPaint(v.toBool()); },
+         [](MainWindow&) { return QVariant(CAppCore::Get()->IsSingleTouchPaint()); }},
+        // The layer commands read these two from the store: it answers the value the view options took.
+        {kSettingUndoLayerVisible, T::Call, QVariant(), true, ViewRow<kSettingUndoLayerVisible>().read,
+         ViewRow<kSettingUndoLayerVisible>().write,
+         [](MainWindow& w) {
+             if (CQtSettingsStore* s = w.configSettings())
+                 s->SetBool(kSettingUndoLayerVisible, ConfigView().undoShowsLayer);
+         }},
+        {kSettingLayerFolderType, T::Call, QVariant(), true, ViewRow<kSettingLayerFolderType>().read,
+         ViewRow<kSettingLayerFolderType>().write,
+         [](MainWindow& w) {
+             if (CQtSettingsStore* s = w.configSettings())
+                 s->SetInt(kSettingLayerFolderType, ConfigView().layerFolderType);
+         }},
+        {"env/layerCustomOpacity", T::Int, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_layer->layerPanel()->setCustomOpacity(v.toInt()); },
+         [](MainWindow& w) { return QVariant(w.m_layer->layerPanel()->customOpacity()); }},
+        // The recent lists: written after the gradient set at close.
+        {"(recent lists)", T::Call, QVariant(), false,
+         [](MainWindow& w, const QVariant&) {
+             if (CQtSettingsStore* s = w.configSettings())
+                 if (QSettings* settings = s->Settings())
+                     AppContext().loadRecentLists(*settings);
+         },
+         nullptr},
+        // "tool/BucketLeakChk" .. "tool/FillLassoLeakCmbIdx" (read with their defaults): the option bars'
+        // rows go here, in that order.
+        {"tool/saveKvpFast", T::Bool, true, true, [](MainWindow& w, const QVariant& v) { w.m_saveKvpFast = v.toBool(); },
+         [](MainWindow& w) { return QVariant(w.m_saveKvpFast); }},
+        ViewRow<kSettingOnionPrev>(),
+        ViewRow<kSettingOnionNext>(),
+        {"uuid", T::String, QVariant(), true,
+         [](MainWindow& w, const QVariant& v) { w.m_installationId = v.toString(); },
+         [](MainWindow& w) { return QVariant(w.m_installationId); },
+         [](MainWindow& w) {
+             if (w.m_installationId.isEmpty())
+                 w.m_installationId = QUuid::createUuid().toString();
+         }},
+    };
+    return rows;
+}
+
+// ---- Config.ini ----
+
+void MainWindow::loadConfig()
+{
+    if (!m_dataFolder.isEmpty()) {
+        std::unique_ptr<QSettings> layout(newIniSettings(m_initializeIniPath));
+        if (layout) {
+            layout->setValue(QStringLiteral("main/geometry2"), saveGeometry());
+            layout->setValue(QStringLiteral("main/windowState2"), saveState(0));
+            layout->setValue(QStringLiteral("main/style"), QStringLiteral("Default"));
+        }
+    }
+    ReadSettingsRows(configRows(), *this, m_configSettings.get());
+    LoadMonitorProfileSetting();
+    setBrushTool();
+}
+
+void MainWindow::restoreWindowState()
+{
+    QSettings* settings = m_configSettings ? m_configSettings->Settings() : nullptr;
+    if (!settings) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        QTimer::singleShot(0, this, [this] { restorePanelVisibility(); });
+        return;
+    }
+    if (!m_windowStateManager) {
+        m_windowStateManager = new WindowStateManager(settings, this);
+        // The visibility keys follow once the window has settled.
+        connect(m_windowStateManager, &WindowStateManager::restoreFinished, this,
+                [this] { restorePanelVisibility(); });
+    }
+    const bool hasState = settings->contains(QLatin1String(WindowStateManager::kWindowStateKey));
+    m_windowStateManager->restore();
+    if (!hasState)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::saveWindowState()
+{
+    if (m_windowStateManager)
+        m_windowStateManager->save();
+    else if (m_configSettings && m_configSettings->Settings()) {
+        m_configSettings->SetValue(QStringLiteral("main/geometry2"), saveGeometry());
+        m_configSettings->SetValue(QStringLiteral("main/windowState2"), saveState(0));
+    }
+}
+
+void MainWindow::restoreColors()
+{
+    if (!m_ui->action_ColorRestore->isChecked())
+        return;
+    CPaintContext& paint = ConfigPaint();
+    paint.SetForeColor(m_restoreFore | 0xFF000000u);
+    paint.SetBackColor(m_restoreBack | 0xFF000000u);
+    m_color->updateColors();
+    m_palette->syncPalette();
+}
+
+void MainWindow::applyStartAntiAlias() {}
+
+void MainWindow::restorePanelVisibility()
+{
+    if (const CQtSettingsStore* s = m_configSettings.get()) {
+        for (int i : kVisibleReadOrder) {
+            const TVisibleKey& k = kVisibleWritten[i];
+            const QVariant v = ConvertSettingValue(s->Value(QLatin1String(k.key)), ESettingType::Bool);
+            if (!v.isValid())
+                continue;
+            if (k.panel < 0)
+                statusBar()->setVisible(v.toBool());
+            else if (PanelWidget* p = panel(k.panel))
+                p->hiddenFlag = !v.toBool();
+        }
+    }
+    applyPanelVisibility();
+    setBrushTool();
+}
+
+void MainWindow::saveConfig()
+{
+    if (m_languageSettings)
+        m_languageSettings->setValue(QStringLiteral("language/index"), m_languageIndex);
+    if (!m_configSettings)
+        return;
+    WriteSettingsRows(configRows(), *this, *m_configSettings);
+    SaveGradientSet(m_gradXmlPath, m_gradientList);
+    if (QSettings* settings = m_configSettings->Settings())
+        AppContext().saveRecentLists(*settings);
+    m_configSettings->SetValue(QStringLiteral("uuid"), m_installationId);
+}
+
+// ---- Brush lists ----
+
+void MainWindow::loadBrushLists()
+{
+    WidgetBrushList* list = brushList();
+    if (!list || m_dataFolder.isEmpty())
+        return;
+    struct TFiles {
+        int kind;
+        const QString& xml;
+        const QString& ini;
+    } files[] = {{WidgetBrushList::kBrushList, m_brushNewXmlPath, m_brushIniPath},
+                 {WidgetBrushList::kEraserList, m_eraserNewXmlPath, m_eraserIniPath}};
+    for (const TFiles& f : files) {
+        WidgetBrushList::TList& l = list->list(f.kind);
+        l.brushes.clear();
+        int current = 0;
+        const bool read = QFileInfo::exists(f.xml) ? loadBrushListXml(f.xml, l.brushes, l.groups, current)
+                                                   : loadBrushListIni(f.ini, l.brushes, current);
+        if (read) {
+            l.current = current;
+        } else {
+            l.brushes.clear();
+            if (f.kind == WidgetBrushList::kBrushList)
+                list->setDefaultBrushes();
+            else
+                list->setDefaultErasers();
+            l.current = 0;
+        }
+        // An index outside the list names its nearest entry.
+        const int n = int(l.brushes.size());
+        l.current = n == 0 ? -1 : std::clamp(l.current, 0, n - 1);
+    }
+    list->setListKind(WidgetBrushList::kBrushList);
+    list->selectCurrent(list->currentIndex());
+    list->updateLayout();
+}
+
+void MainWindow::loadLegacyGroupLists()
+{
+    WidgetBrushList* list = brushList();
+    if (!list || m_dataFolder.isEmpty())
+        return;
+    if (!QFileInfo::exists(m_brushNewXmlPath))
+        loadLegacyBrushGroups(m_brushGroupIniPath, list->list(WidgetBrushList::kBrushList).groups);
+    if (!QFileInfo::exists(m_eraserNewXmlPath))
+        loadLegacyBrushGroups(m_eraserGroupIniPath, list->list(WidgetBrushList::kEraserList).groups);
+}
+
+bool MainWindow::saveBrushLists()
+{
+    WidgetBrushList* list = brushList();
+    if (!list || m_dataFolder.isEmpty())
+        return false;
+    const WidgetBrushList::TList& brushes = list->list(WidgetBrushList::kBrushList);
+    const WidgetBrushList::TList& erasers = list->list(WidgetBrushList::kEraserList);
+    bool ok = saveBrushListXml(m_brushNewXmlPath, brushes.brushes, brushes.groups, brushes.current);
+    ok = saveBrushListXml(m_eraserNewXmlPath, erasers.brushes, erasers.groups, erasers.current) && ok;
+    if (!ok)
+        QMessageBox::warning(this, QString(), QStringLiteral("Failed to save brush list"));
+    return ok;
+}
+
+// ---- Brush sizes, colour history, palettes ----
+
+void MainWindow::loadBrushSizes()
+{
+    m_brushSizes.clear();
+    if (!m_dataFolder.isEmpty())
+        ReadBrushSizeFile(m_brushSizeIniPath, m_brushSizes);
+    if (m_brushSizes.empty())
+        m_brushSizes = WidgetBrushSize::defaultSizes();
+}
+
+void MainWindow::saveBrushSizes()
+{
+    if (!m_dataFolder.isEmpty())
+        WriteBrushSizeFile(m_brushSizeIniPath, m_brushSizes);
+}
+
+void MainWindow::loadColorHistory()
+{
+    if (!m_colorHistory)
+        return;
+    m_colorHistory->colors().clear();
+    if (!m_dataFolder.isEmpty())
+        ReadColorHistoryFile(m_colorHistoryPath, m_colorHistory->colors(), WidgetColorHistory::kMaxColors);
+    m_colorHistory->refresh();
+}
+
+void MainWindow::saveColorHistory()
+{
+    if (m_colorHistory && !m_dataFolder.isEmpty())
+        WriteColorHistoryFile(m_colorHistoryPath, m_colorHistory->colors());
+}
+
+QString MainWindow::paletteFilePath(int slot) const
+{
+    return m_dataFolder + QStringLiteral("Palette") + (slot == 0 ? QString() : QString::number(slot + 1)) +
+           QStringLiteral(".ini");
+}
+
+bool MainWindow::loadPaletteFile(const QString& path, int slot)
+{
+    WidgetPalette::Page* page = m_palette ? m_palette->page(slot) : nullptr;
+    if (!page)
+        return false;
+    if (!ReadPaletteFile(path, *page) && slot == 0)
+        *page = BuiltinPalette();
+    return true;
+}
+
+bool MainWindow::savePaletteFile(const QString& path, int slot)
+{
+    WidgetPalette::Page* page = m_palette ? m_palette->page(slot) : nullptr;
+    return page && WritePaletteFile(path, *page);
+}
+
+void MainWindow::loadPalettes()
+{
+    if (!m_palette)
+        return;
+    for (int slot = 0; slot < WidgetPalette::kPageCount; ++slot) {
+        if (m_dataFolder.isEmpty()) {
+            *m_palette->page(slot) = slot == 0 ? BuiltinPalette() : WidgetPalette::Page();
+            continue;
+        }
+        loadPaletteFile(paletteFilePath(slot), slot);
+    }
+    m_palette->syncPalette();
+}
+
+void MainWindow::savePalettes()
+{
+    if (!m_palette || m_dataFolder.isEmpty())
+        return;
+    for (int slot = 0; slot < WidgetPalette::kPageCount; ++slot) {
+        // A file that could not be read safely is kept as it is.
+        if (m_palette->page(slot)->empty()) {
+            if (IniFileHasOnlyPlainVariants(paletteFilePath(slot)))
+                QFile::remove(paletteFilePath(slot));
+        }
+        else
+            savePaletteFile(paletteFilePath(slot), slot);
+    }
+}
