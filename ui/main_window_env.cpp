@@ -8,6 +8,8 @@
 #include "ui/dialog_env.h"
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
+#include "ui/widget_navi.h"
+#include "ui/widget_reference.h"
 
 TEnvValues MainWindow::envValues() const
 {
@@ -107,8 +109,41 @@ void MainWindow::onFileEnvBrush()
 }
 
 // The values the main window holds itself, and the panels the dialog's choices show on.
-void MainWindow::readEnvMainValues(TEnvValues&) const {}
-void MainWindow::storeEnvMainValues(const TEnvValues&) {}
-void MainWindow::readEnvBrushMainValues(TEnvBrushValues&) const {}
-void MainWindow::storeEnvBrushMainValues(const TEnvBrushValues&) {}
-void MainWindow::envPanelsRefresh() {}
+void MainWindow::readEnvMainValues(TEnvValues& v) const
+{
+    v.initAA = m_initAA;
+    v.showNaviRot = m_showNaviRot;
+    v.showTamrelButton = m_showTamrelButton;
+    v.showPixivButton = m_showPixivButton;
+}
+
+void MainWindow::storeEnvMainValues(const TEnvValues& v)
+{
+    m_initAA = v.initAA;
+    m_showNaviRot = v.showNaviRot;
+    m_showTamrelButton = v.showTamrelButton;
+    m_showPixivButton = v.showPixivButton;
+}
+
+void MainWindow::readEnvBrushMainValues(TEnvBrushValues& v) const
+{
+    v.tabletApi = m_tabletApi;
+    v.brushCoord = m_brushCoord;
+    v.huion = m_huion;
+}
+
+void MainWindow::storeEnvBrushMainValues(const TEnvBrushValues& v)
+{
+    m_tabletApi = v.tabletApi;
+    m_brushCoord = v.brushCoord;
+    m_huion = v.huion;
+    CAppCore::Get()->GetPaintContext().penCoordinates = !v.huion;
+}
+
+void MainWindow::envPanelsRefresh()
+{
+    if (m_navi)
+        m_navi->updateRotationBar();
+    if (m_reference)
+        m_reference->update();
+}

@@ -15,10 +15,14 @@
 #include "canvas/tool_controller.h"
 #include "core/util/progress.h"
 #include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_props.h"
 #include "document/undo/undo_manager.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
+#include "ui/widget_brush_panels.h"
 #include "ui/widget_canvas.h"
+#include "ui/widget_navi.h"
 #include "ui/widget_central.h"
 #include "ui/widget_transform.h"
 #include "ui/widget_transform_mesh.h"
@@ -149,10 +153,17 @@ void MainWindow::canvasTick()
         AppContext().updateStatusText();
         const TPanelRefresh& p = m_panelRefresh;
         for (const std::function<void()>* step : {&p.naviRebuild, &p.layerPanelUpdateControls,
-                                                  &p.layerBottomUpdatePanel, &p.layerLayout, &p.naviRepaint,
-                                                  &p.colorRepaint})
+                                                  &p.layerBottomUpdatePanel, &p.layerLayout})
             if (*step)
                 (*step)();
+        if (m_navi)
+            m_navi->refresh();
+        if (p.colorRepaint)
+            p.colorRepaint();
+        for (QWidget* panel : {static_cast<QWidget*>(m_colorHistory), static_cast<QWidget*>(m_palette),
+                               static_cast<QWidget*>(m_reference)})
+            if (panel)
+                panel->update();
         m_lastCanvas = canvas;
         for (WidgetCanvas* each : canvasList())
             each->endTransform();
@@ -161,7 +172,27 @@ void MainWindow::canvasTick()
         if (m_central->transformMeshBar())
             m_central->transformMeshBar()->hideBar();
     }
+    // The option bars into the tool settings come with the tool bars.
 
+    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
+    CDocument* doc = controller ? controller->GetDocument() : nullptr;
+    if (!doc || !canvas->isShownInWindow() || doc->IsBusy())
+        return;
+    CLayer* layer = doc->GetCurrentLayer();
+    if (!layer)
+        return;
+    const int64_t since = GetElapsedMs() - layer->GetChangeTime();
+    const bool down = controller->IsToolPointerDown();
+    if (since > (layer->GetKind() == kLayerVector ? 3000 : 1000) && !down && m_navi) {
+        const int64_t start = GetElapsedMs();
+        m_navi->naviMain()->redrawDelayed();
+        const int64_t spent = GetElapsedMs() - start;
+        if (spent > 100)
+            addDebugLog(QStringLiteral("Navi DrawMipmap (Slow): ") + QString::number(spent) + QStringLiteral(" [ms]"));
+    }
+    if (since > 2000 && layer->IsChanged() && !controller->GetToolController()->IsBusy() && !down &&
+        layer->TakeChanged() && m_panelRefresh.layerRepaint)
+        m_panelRefresh.layerRepaint();
 }
 
 void MainWindow::backgroundTick()
@@ -231,6 +262,11 @@ void MainWindow::setCommandLineFiles(const QStringList& files)
     m_commandLineSet = true;
 }
 
-// The start-up page's dialog and the brush control bar come later.
+// The start-up page's dialog comes later.
 void MainWindow::showStartPage() {}
-void MainWindow::brushControlApply() {}
+
+void MainWindow::brushControlApply()
+{
+    if (m_brushControl)
+        m_brushControl->applyPendingOption();
+}

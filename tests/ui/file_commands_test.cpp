@@ -51,6 +51,7 @@
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
+#include "ui/widget_navi.h"
 #include "ui_application.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -665,6 +666,11 @@ TEST(MainWindowScreenshot, OpenedImageAndMenus)
     while ((window.canvasList().empty() || timer.elapsed() < 900) && timer.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(window.canvasList().size(), 1u);
+    // The window state restored after the start may have sized the window: the fixed size again.
+    window.resize(1024, 768);
+    timer.restart();
+    while (timer.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     shot.save(QDir::current().filePath("main_window_screenshot.png"), "PNG");
     ASSERT_EQ(shot.size(), QSize(1024, 768) * window.devicePixelRatioF());
@@ -739,6 +745,26 @@ TEST(FileEnv, StoredOnAcceptOnly)
     options.SetTabletMode(0);
     options.rightButtonEyedropper = false;
     CAppCore::Get()->GetPaintContext().brushPressureGamma = 1.0;
+
+    // The values the window holds, and what shows them.
+    TEnvValues env = window.envValues();
+    env.showNaviRot = true;
+    env.showPixivButton = false;
+    window.applyEnvValues(env);
+    EXPECT_TRUE(window.showNaviRot());
+    EXPECT_FALSE(window.showPixivButton());
+    ASSERT_NE(window.naviPanel(), nullptr);
+    EXPECT_TRUE(window.naviPanel()->rotationBarShown());
+    TEnvBrushValues brush = window.envBrushValues();
+    brush.huion = true;
+    brush.brushCoord = 1;
+    window.applyEnvBrushValues(brush);
+    EXPECT_TRUE(window.huion());
+    EXPECT_EQ(window.brushCoord(), 1);
+    EXPECT_FALSE(CAppCore::Get()->GetPaintContext().penCoordinates);
+    brush.huion = false;
+    window.applyEnvBrushValues(brush);
+    EXPECT_TRUE(CAppCore::Get()->GetPaintContext().penCoordinates);
 }
 
 // A selection drag held at the view's right edge pans the view by 30 pixels per 80 ms tick; three pixels
