@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTimerEvent>
 
+#include "app/web_dialogs.h"
+#include "app/web_request.h"
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
@@ -126,6 +128,8 @@ void MainWindow::pointerTick()
     const CToolController* tools = controller->GetToolController();
     if (canvas->isShownInWindow() && doc && !doc->IsBusy() && tools && !tools->IsBusy())
         canvas->trackCursor();
+    if (TamrelNet::pendingCount() > 0 && !controller->IsToolPointerDown() && tools && !tools->IsBusy())
+        canvas->drawActivityIndicator(GetElapsedMs() - TamrelNet::lastUploadStart());
     if (!debugLog())
         return;
     const CUndoManager* undo = controller->GetToolController()->GetUndoManager();
@@ -262,8 +266,8 @@ void MainWindow::setCommandLineFiles(const QStringList& files)
     m_commandLineSet = true;
 }
 
-// The start-up page's dialog comes later.
-void MainWindow::showStartPage() {}
+// The start-up page, deleted when it closes.
+void MainWindow::showStartPage() { runStartPage(); }
 
 void MainWindow::brushControlApply()
 {

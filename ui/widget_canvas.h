@@ -128,6 +128,8 @@ public:
     // The cursor's place kept; leaving the view area (without the scroll bars) sets the arrow cursor.
     void trackCursor();
     QPoint cursorPos() const { return m_cursorPos; }
+    // The activity indicator of a pending web request, ms into the request; its picture comes later.
+    void drawActivityIndicator(int64_t) {}
     // The view panned by window pixels (the content moves by dx, dy); scroll bars and view follow.
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.

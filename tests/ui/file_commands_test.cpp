@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "app/qt_clipboard.h"
+#include "app/web_dialogs.h"
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
 #include "core/util/system_clipboard.h"
@@ -69,6 +70,12 @@ struct FreshData {
         qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), QApplication::instance(), "quit");
+        // The service at a closed loopback port, so the start-up page fails at once; the pen input chosen.
+        const QString data = dir.path() + "/Inkthistle/Inkthistle";
+        QDir().mkpath(data);
+        QFile config(data + "/Config.ini");
+        if (config.open(QIODevice::WriteOnly))
+            config.write("[net]\nserviceBaseUrl=http://127.0.0.1:9/\n[env]\ntabletAPI3=1\n");
     }
     ~FreshData()
     {
@@ -113,7 +120,8 @@ private:
     void Poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last)
+        // The start-up page is the test application's to answer.
+        if (!modal || modal == m_last || qobject_cast<DialogAd*>(modal))
             return;
         m_last = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal))
