@@ -1,10 +1,10 @@
-#include <QAbstractNativeEventFilter>
 #include <QString>
 
 #include "app/qt_clipboard.h"
 #include "app/qt_input.h"
 #include "app/qt_window_under_point.h"
 #include "app/tablet_application.h"
+#include "app/windows_tablet_handler.h"
 #include "brush/base/brush_info.h"
 #include "brush/base/paint_context.h"
 #include "brush/pen_replay.h"
@@ -33,13 +33,6 @@ void InstallProcessServices()
     InstallPenStrokeReplay();
     InstallViewPreviews();
 }
-
-// The pen-input handler's place as the native event filter: no system pointer messages reach the program
-// here (the pen comes through Qt's tablet events), so every message passes on.
-class CPenInputNativeFilter : public QAbstractNativeEventFilter {
-public:
-    bool nativeEventFilter(const QByteArray&, void*, long*) override { return false; }
-};
 
 // Until the file commands can make documents, a start without files opens one blank canvas with the
 // default pen.
@@ -100,7 +93,8 @@ int main(int argc, char* argv[])
         window.setWindowTitle(title);
         app.setMainWindow(&window);
         input.SetTabletState(&CAppCore::Get()->GetTabletState());
-        CPenInputNativeFilter penFilter;
+        // No system pointer messages reach the program here: the handler passes every native event on.
+        CWindowsTabletHandler& penFilter = TabletHandler();
         app.installNativeEventFilter(&penFilter);
         window.show();
         CBrushInfo startPen;

@@ -1,6 +1,6 @@
 // The main window's settings files: Config.ini read and written through the window's key table (the
 // loadConfig and saveConfig steps, written to disk), beside a plain QSettings pass over the same keys in
-// the same run; and the list files (the sixteen palettes, a full colour history, the brush sizes) loaded
+// the same run; the first-start brush lists; and the list files (the sixteen palettes, a full colour history, the brush sizes) loaded
 // and saved, beside plain QSettings reads and writes of files of the same size. Counters: ms per call
 // (the time column) and us per key ("us_per_key"). Runs on the offscreen platform in a fresh data folder.
 
@@ -18,6 +18,7 @@
 #include "ui/main_window.h"
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
+#include "ui/widget_brush_list.h"
 #include "ui/widget_palette.h"
 
 namespace {
@@ -192,6 +193,28 @@ void BM_BrushSizesSaveLoad(benchmark::State& state)
     SetPerKey(state, 2 * sizes.size());
 }
 
+// The first-start brush lists: the 41 built-in brushes (nine of them run their scripts once) and the
+// seven erasers, beside copying 48 brush records.
+void BM_BuiltinBrushLists(benchmark::State& state)
+{
+    Window();
+    for (auto _ : state) {
+        WidgetBrushList list;
+        list.setDefaultBrushes();
+        list.setDefaultErasers();
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+
+void BM_CopyBrushRecords(benchmark::State& state)
+{
+    const CBrushInfo brush;
+    for (auto _ : state) {
+        std::vector<CBrushInfo> copies(48, brush);
+        benchmark::DoNotOptimize(copies.data());
+    }
+}
+
 BENCHMARK(BM_LoadConfig)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSettingsReadSameKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveConfig)->Unit(benchmark::kMillisecond);
@@ -201,6 +224,8 @@ BENCHMARK(BM_QSettingsReadPaletteFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePalettes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColorHistorySaveLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrushSizesSaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltinBrushLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBrushRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <thread>
 
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
@@ -11,29 +12,12 @@ using namespace koru;
 
 namespace {
 
-// The four values of one source pixel.
-inline void ConvertPixel(uint32_t p, double power, bool square, double* out)
-{
-    const unsigned a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-    const double da = double(a);
-    out[0] = da;
-    if (square) {
-        out[1] = da * double(r * r);
-        out[2] = da * double(g * g);
-        out[3] = da * double(b * b);
-    } else {
-        out[1] = da * std::pow(double(r), power);
-        out[2] = da * std::pow(double(g), power);
-        out[3] = da * std::pow(double(b), power);
-    }
-}
-
-// The window columns of row y of the source (rows and columns clamped) converted into out.
-void ConvertRow(const CImageTile32& source, int y, int firstColumn, int columns, double power, double* out)
+// The window columns of row y of the source (rows and columns clamped) converted into out: per pixel
+// alpha and alpha x powers[c] for R, G and B.
+void ConvertRow(const CImageTile32& source, int y, int firstColumn, int columns, const double* powers, double* out)
 {
     const int w = source.Width(), h = source.Height();
     const int sy = std::min(std::max(y, 0), h - 1);
-    const bool square = power == 2.0;
     const int row = sy >> 7, ty = sy & 127;
     int lastCol = -1;
     const uint32_t* tileRow = nullptr;
@@ -47,21 +31,14 @@ void ConvertRow(const CImageTile32& source, int y, int firstColumn, int columns,
             tileRow = tile ? tile->Data() + ptrdiff_t(ty) * 128 : nullptr;
             uniform = source.UniformValue(col, row);
         }
-        ConvertPixel(tileRow ? tileRow[sx & 127] : uniform, power, square, out + size_t(c) * 4);
+        const uint32_t p = tileRow ? tileRow[sx & 127] : uniform;
+        const double a = double(p >> 24);
+        double* o = out + size_t(c) * 4;
+        o[0] = a;
+        o[1] = a * powers[(p >> 16) & 255];
+        o[2] = a * powers[(p >> 8) & 255];
+        o[3] = a * powers[p & 255];
     }
-}
-
-struct TConvertTask {
-    const CImageTile32* source;
-    TLensBlurRows* rows;
-    double power;
-    int y;
-};
-
-void ConvertRowTask(void* param)
-{
-    const auto* t = static_cast<const TConvertTask*>(static_cast<TParallelFuncParam*>(param)->task);
-    ConvertRow(*t->source, t->y, t->rows->firstColumn, t->rows->columns, t->power, t->rows->Row(t->y));
 }
 
 inline uint8_t RootChannel(double sum, double n, double m, double power)
@@ -298,14 +275,132 @@ void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks)
     runner.Run(list);
 }
 
-void LensBlurBatchTask(void* param)
+struct TLensBlurRun {
+    CLensBlur* job = nullptr;
+    int start = 0;      // first row of group 0
+    int last = 0;       // end of the area's rows
+    int groups = 0;     // groups from start to last
+    int minGroups = 0;  // groups taken whatever the clock says
+    int64_t startMs = 0;
+    int budgetMs = 0;
+    uint32_t runId = 0;
+    // The next group to take; kStopped is added when the budget is spent, so the groups taken are always
+    // 0 .. (next & ~kStopped) - 1 and every one of them is finished when the run returns.
+    static constexpr int kStopped = 1 << 30;
+    std::atomic<int> next{0};
+    // Groups 0 .. donePrefix - 1 are known to be finished.
+    std::atomic<int> donePrefix{0};
+};
+
+namespace {
+
+inline void Pause(int& spins)
+{
+    if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    } else {
+        std::this_thread::yield();
+    }
+}
+
+// The next group of the run, or -1 when no more are taken.
+int TakeGroup(TLensBlurRun& run)
+{
+    int k = run.next.load(std::memory_order_relaxed);
+    for (;;) {
+        if ((k & TLensBlurRun::kStopped) != 0 || k >= run.groups)
+            return -1;
+        if (k >= run.minGroups && GetElapsedMs() - run.startMs >= run.budgetMs) {
+            if (run.next.compare_exchange_weak(k, k | TLensBlurRun::kStopped, std::memory_order_relaxed))
+                return -1;
+            continue;
+        }
+        if (run.next.compare_exchange_weak(k, k + 1, std::memory_order_relaxed))
+            return k;
+    }
+}
+
+// Whether the run's groups 0 .. need - 1 are finished; waits for them when wait is set.
+bool GroupsDone(TLensBlurRun& run, const std::atomic<uint32_t>* done, int need, bool wait)
+{
+    int p = run.donePrefix.load(std::memory_order_acquire);
+    int spins = 0;
+    while (p < need) {
+        if (done[p].load(std::memory_order_acquire) == run.runId) {
+            if (run.donePrefix.compare_exchange_weak(p, p + 1, std::memory_order_acq_rel))
+                ++p;
+            continue;
+        }
+        if (!wait)
+            return false;
+        Pause(spins);
+        p = run.donePrefix.load(std::memory_order_acquire);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Source row j converted into its ring slot, unless another worker has it or (without wait) the slot still
+// holds a row that unfinished groups read. True when the row is ready.
+bool CLensBlur::ReadyRow(TLensBlurRun& run, int j, bool wait)
+{
+    const int base = m_firstY - m_radius;
+    const int32_t ready = 2 * (j - base) + 2, busy = ready - 1;
+    std::atomic<int32_t>& state = m_slotRows[m_rows.Slot(j)];
+    // The slot is free for row j once the groups reading the row one capacity before (those up to its row
+    // + radius) are finished, whether or not that row was ever converted.
+    const int need = (j - m_rows.capacity + m_radius + 1 - run.start + kGroupRows - 1) / kGroupRows;
+    bool slotFree = need <= 0;
+    int spins = 0;
+    for (;;) {
+        int32_t v = state.load(std::memory_order_acquire);
+        if (v >= ready)
+            return true;  // a later row only after every reader of this one finished
+        if (v != busy && !slotFree) {
+            if (!GroupsDone(run, m_groupsDone.get(), need, wait))
+                return false;
+            slotFree = true;
+            continue;
+        }
+        if ((v & 1) != 0) {
+            // This row (or, never once the slot is free, an older one) is being converted.
+            if (!wait)
+                return false;
+            Pause(spins);
+            continue;
+        }
+        if (state.compare_exchange_strong(v, busy, std::memory_order_acq_rel)) {
+            ConvertRow(m_source, j, m_rows.firstColumn, m_rows.columns, m_powers, m_rows.Row(j));
+            state.store(ready, std::memory_order_release);
+            return true;
+        }
+    }
+}
+
+void LensBlurRunTask(void* param)
 {
     auto* p = static_cast<TParallelFuncParam*>(param);
-    const auto* t = static_cast<const TLensBlurBatchTask*>(p->task);
-    CDiscWindow& window = (*t->rows)[0].windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)];
-    ProcessRows(window, t->rows->data() + t->first, t->count);
-    for (int y = t->convertFrom; y < t->convertTo; y += t->stride)
-        ConvertRow(*t->source, y, t->ring->firstColumn, t->ring->columns, t->power, t->ring->Row(y));
+    TLensBlurRun& run = *static_cast<TLensBlurRun*>(p->task);
+    CLensBlur& job = *run.job;
+    CDiscWindow& window = job.m_windows[std::min(std::max(p->slot, 0), kMaxParallelThreads - 1)];
+    TLensBlurRowTask rows[CLensBlur::kGroupRows];
+    for (int k; (k = TakeGroup(run)) >= 0;) {
+        const int y0 = run.start + k * CLensBlur::kGroupRows;
+        const int count = std::min(int(CLensBlur::kGroupRows), run.last - y0);
+        const int from = y0 - job.m_radius, to = y0 + count + job.m_radius;
+        // Rows nobody has yet first, then the ones others are converting.
+        for (int j = from; j < to; ++j)
+            job.ReadyRow(run, j, false);
+        for (int j = from; j < to; ++j)
+            job.ReadyRow(run, j, true);
+        for (int i = 0; i < count; ++i)
+            rows[i] = job.RowTask(y0 + i);
+        ProcessRows(window, rows, count);
+        job.m_groupsDone[size_t(k)].store(run.runId, std::memory_order_release);
+    }
 }
 
 int LensBlurDiscCount(int radius)
@@ -333,6 +428,8 @@ void CLensBlur::Release()
     m_destination.Clear();
     m_rows.data.reset();
     m_windows.reset();
+    m_slotRows.reset();
+    m_groupsDone.reset();
     m_ready = false;
 }
 
@@ -344,6 +441,8 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
     m_area = area;
     m_radius = std::max(radius, 0);
     m_power = std::isfinite(power) && power > 0 ? power : 2.0;
+    for (int c = 0; c < 256; ++c)
+        m_powers[c] = m_power == 2.0 ? double(c * c) : std::pow(double(c), m_power);
     m_spans.clear();
     DiscSpanTable(m_spans, m_radius);
     const TRect r = TRect::Intersected(area.bounds, TRect(0, 0, image.Width(), image.Height()));
@@ -364,14 +463,20 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
                 return false;
             }
     if (m_height > 0) {
-        // A batch reads 16 + 2 radius rows while the next batch's 16 new rows are converted.
-        m_rows.capacity = 2 * kBatchRows + 2 * m_radius;
+        // Room for a few groups per worker beyond the 2 radius rows every group reads, so that the workers
+        // seldom wait for a slot; never more rows than the area reads.
+        const int slack = kGroupRows * std::max(8, 3 * GetMaxThreadCount());
+        m_rows.capacity = std::min(2 * m_radius + slack, m_height + 2 * m_radius);
         m_rows.columns = m_width + 2 * m_radius;
         m_rows.firstColumn = m_firstX - m_radius;
         m_rows.validFrom = m_rows.validTo = m_firstY - m_radius;
         m_rows.data.reset(new (std::nothrow) double[size_t(m_rows.capacity) * size_t(m_rows.columns) * 4]);
         m_windows.reset(new (std::nothrow) CDiscWindow[kMaxParallelThreads]);
-        bool ok = m_rows.data && m_windows;
+        m_slotRows.reset(new (std::nothrow) std::atomic<int32_t>[size_t(m_rows.capacity)]);
+        m_groupsDone.reset(new (std::nothrow) std::atomic<uint32_t>[size_t(m_height / kGroupRows + 1)]);
+        bool ok = m_rows.data && m_windows && m_slotRows && m_groupsDone;
+        for (int i = 0; ok && i <= m_height / kGroupRows; ++i)
+            m_groupsDone[size_t(i)].store(0, std::memory_order_relaxed);
         for (int i = 0; ok && i < kMaxParallelThreads; ++i)
             ok = m_windows[i].Build(m_radius) && m_windows[i].AllocRows(m_width);
         if (!ok) {
@@ -384,7 +489,7 @@ bool CLensBlur::Init(const TFilterArea& area, const CImageTile32& image, int rad
     return true;
 }
 
-void CLensBlur::ConvertRows(int first, int last, bool parallel)
+void CLensBlur::ConvertRows(int first, int last)
 {
     // Rows before first are no longer read; rows already converted stay.
     if (first < m_rows.validFrom || first > m_rows.validTo)
@@ -392,20 +497,8 @@ void CLensBlur::ConvertRows(int first, int last, bool parallel)
     first = std::max(first, m_rows.validTo);
     if (first >= last)
         return;
-    std::vector<TConvertTask> tasks;
-    tasks.reserve(size_t(last - first));
     for (int y = first; y < last; ++y)
-        tasks.push_back(TConvertTask{&m_source, &m_rows, m_power, y});
-    if (parallel) {
-        std::vector<void*> list;
-        for (TConvertTask& t : tasks)
-            list.push_back(&t);
-        CParallelRunner runner(&ConvertRowTask, nullptr);
-        runner.Run(list);
-    } else {
-        for (TConvertTask& t : tasks)
-            ConvertRow(*t.source, t.y, m_rows.firstColumn, m_rows.columns, t.power, m_rows.Row(t.y));
-    }
+        ConvertRow(m_source, y, m_rows.firstColumn, m_rows.columns, m_powers, m_rows.Row(y));
     m_rows.validTo = last;
     m_rows.validFrom = std::max(m_rows.validFrom, last - m_rows.capacity);
 }
@@ -452,7 +545,7 @@ void CLensBlur::Step(int budgetMs)
     }
     const int64_t start = GetElapsedMs();
     for (;;) {
-        ConvertRows(m_row - m_radius, m_row + m_radius + 1, false);
+        ConvertRows(m_row - m_radius, m_row + m_radius + 1);
         ProcessRow(m_row);
         if (!ReportRow())
             return;
@@ -473,51 +566,47 @@ void CLensBlur::StepParallel(int budgetMs)
         m_done = true;
         return;
     }
-    const int64_t start = GetElapsedMs();
-    const int workers = IsMultiThreadEnabled() ? std::max(1, std::min(GetMaxThreadCount(), int(kBatchRows))) : 1;
     const int last = m_firstY + m_height;
-    std::vector<TLensBlurRowTask> rows;
-    rows.reserve(kBatchRows);
-    std::vector<TLensBlurBatchTask> tasks(static_cast<size_t>(workers));
-    std::vector<void*> list;
-    for (;;) {
-        const int end = std::min(m_row + kBatchRows, last);
-        ConvertRows(m_row - m_radius, end + m_radius, true);
-        // The next batch's new rows, converted by the same pass.
-        const int nextFrom = end + m_radius, nextTo = std::min(end + kBatchRows, last) + m_radius;
-        const bool pipelined = end < last && m_rows.validTo == nextFrom;
-        rows.clear();
-        for (int y = m_row; y < end; ++y)
-            rows.push_back(RowTask(y));
-        const int n = std::min(workers, int(rows.size()));
-        list.clear();
-        for (int i = 0; i < n; ++i) {
-            TLensBlurBatchTask& t = tasks[size_t(i)];
-            t.rows = &rows;
-            t.first = int(rows.size()) * i / n;
-            t.count = int(rows.size()) * (i + 1) / n - t.first;
-            t.stride = n;
-            t.ring = &m_rows;
-            t.source = &m_source;
-            t.power = m_power;
-            t.convertFrom = pipelined ? nextFrom + i : 0;
-            t.convertTo = pipelined ? nextTo : 0;
-            list.push_back(&t);
-        }
-        CParallelRunner runner(&LensBlurBatchTask, nullptr);
-        runner.Run(list);
-        if (pipelined) {
-            m_rows.validTo = nextTo;
-            m_rows.validFrom = std::max(m_rows.validFrom, nextTo - m_rows.capacity);
-        }
-        if (!ReportRow())
-            return;
-        m_row += kBatchRows;
-        if (m_row >= last) {
-            m_done = true;
-            return;
-        }
-        if (GetElapsedMs() - start >= budgetMs)
-            return;
+    const int base = m_firstY - m_radius;
+    // The slots hold the rows Step left converted, or nothing.
+    for (int s = 0; s < m_rows.capacity; ++s)
+        m_slotRows[size_t(s)].store(0, std::memory_order_relaxed);
+    for (int j = std::max(m_rows.validFrom, m_row - m_radius); j < m_rows.validTo; ++j)
+        m_slotRows[size_t(m_rows.Slot(j))].store(2 * (j - base) + 2, std::memory_order_relaxed);
+
+    TLensBlurRun run;
+    run.job = this;
+    run.start = m_row;
+    run.last = last;
+    run.groups = (last - m_row + kGroupRows - 1) / kGroupRows;
+    run.minGroups = (kBatchRows + kGroupRows - 1) / kGroupRows;
+    run.startMs = GetElapsedMs();
+    run.budgetMs = budgetMs;
+    run.runId = ++m_runId;
+    const int workers = IsMultiThreadEnabled() ? std::max(1, std::min(GetMaxThreadCount(), run.groups)) : 1;
+    std::vector<void*> list(size_t(workers), &run);
+    CParallelRunner runner(&LensBlurRunTask, nullptr);
+    runner.Run(list);
+
+    const int taken = std::min(run.next.load() & ~TLensBlurRun::kStopped, run.groups);
+    m_row = std::min(m_row + taken * kGroupRows, last);
+    // The converted rows for Step: the run of ready rows ending at the highest one.
+    int top = -1;
+    for (int s = 0; s < m_rows.capacity; ++s) {
+        const int32_t v = m_slotRows[size_t(s)].load(std::memory_order_relaxed);
+        if (v > 0 && (v & 1) == 0)
+            top = std::max(top, (v - 2) / 2);
     }
+    if (top >= 0) {
+        int low = top;
+        while (low > 0 && top - low + 1 < m_rows.capacity &&
+               m_slotRows[size_t(m_rows.Slot(base + low - 1))].load(std::memory_order_relaxed) == 2 * (low - 1) + 2)
+            --low;
+        m_rows.validFrom = base + low;
+        m_rows.validTo = base + top + 1;
+    }
+    if (!ReportRow())
+        return;
+    if (m_row >= last)
+        m_done = true;
 }

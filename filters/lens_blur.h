@@ -6,13 +6,19 @@
 //
 // The job runs in slices: Init copies the image twice (source and destination, every destination tile
 // allocated), each Step processes whole rows until its budget of milliseconds is spent (at least one row, or
-// one batch of 16 rows for StepParallel), and the caller copies the destination back when done. The sums
-// of a row are running sums along it, started afresh at the row's first pixel, so a row's pixels do not
-// depend on how the rows are sliced or spread over threads.
+// 16 rows for StepParallel), and the caller copies the destination back when done. The sums of a row are
+// running sums along it, started afresh at the row's first pixel, so a row's pixels do not depend on how
+// the rows are sliced or spread over threads.
+//
+// StepParallel is one pass of the parallel-for with one task per worker: the workers take groups of four
+// rows in order from a shared counter until the budget is spent, each converting the source rows its group
+// needs that no other worker has converted yet. A ring slot is refilled only after every group reading its
+// row is done, so no worker waits at a barrier between batches.
 //
 // With a selection mask m at (x + offsetX, y + offsetY) (0 outside the mask): 0 keeps the pixel, 255 writes
 // the result, others mix each channel as t = new m + old (255 - m) + 1, ((t >> 8) + t) >> 8.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,25 +107,14 @@ void LensBlurRowTask(void* param);
 // One runner over the tasks, without progress.
 void RunLensBlurTasks(std::vector<TLensBlurRowTask>& tasks);
 
-// The share of one worker in a batch: the count row tasks from first, then the source rows convertFrom,
-// convertFrom + stride, ... below convertTo converted for the next batch (into ring slots the batch does
-// not read). One task per worker keeps a batch to one pass of the runner.
-struct TLensBlurBatchTask {
-    const std::vector<TLensBlurRowTask>* rows = nullptr;
-    int first = 0;
-    int count = 0;
-    int stride = 1;
-    TLensBlurRows* ring = nullptr;
-    const koru::CImageTile32* source = nullptr;
-    double power = 2.0;
-    int convertFrom = 0;
-    int convertTo = 0;
-};
-void LensBlurBatchTask(void* param);
+struct TLensBlurRun;
+// The body of one worker of a StepParallel run: groups of rows taken in order from the run's counter.
+void LensBlurRunTask(void* param);
 
 class CLensBlur {
 public:
-    static constexpr int kBatchRows = 16;
+    static constexpr int kBatchRows = 16;          // the least rows of a StepParallel
+    static constexpr int kGroupRows = CDiscWindow::kSumGroupRows;  // rows a worker takes at once
 
     // Empty images, radius 1, power 2, done.
     CLensBlur() = default;
@@ -131,7 +126,7 @@ public:
     // or a buffer cannot be had: the job is then done with nothing to copy back, and the caller leaves the
     // layer as it was. A negative radius counts as 0; a power that is not finite or not above 0 as 2.
     bool Init(const TFilterArea& area, const koru::CImageTile32& image, int radius, double power);
-    // Rows until the budget (milliseconds) is spent, one by one or in batches of 16 on the parallel-for.
+    // Rows until the budget (milliseconds) is spent, one by one or in groups of 4 on the parallel-for.
     void Step(int budgetMs);
     void StepParallel(int budgetMs);
     // Both images' tiles and the buffers freed.
@@ -149,9 +144,12 @@ public:
     const std::vector<TDiscSpan>& GetSpans() const { return m_spans; }
 
 private:
-    // The converted rows first .. last - 1 made valid (on the parallel-for when parallel).
-    void ConvertRows(int first, int last, bool parallel);
+    friend void LensBlurRunTask(void* param);
+    // The converted rows first .. last - 1 made valid.
+    void ConvertRows(int first, int last);
     TLensBlurRowTask RowTask(int y);
+    // Source row j ready in the ring for the run's groups; false when it is not yet and wait is not set.
+    bool ReadyRow(TLensBlurRun& run, int j, bool wait);
     void ProcessRow(int y);
     bool ReportRow();
 
@@ -160,6 +158,7 @@ private:
     koru::CImageTile32 m_destination;
     int m_radius = 1;
     double m_power = 2.0;
+    double m_powers[256] = {};  // c^power for every channel value
     std::vector<TDiscSpan> m_spans;
     int m_row = 0;
     int m_firstX = 0, m_firstY = 0, m_width = 0, m_height = 0;
@@ -168,6 +167,11 @@ private:
     bool m_ready = false;
     TLensBlurRows m_rows;
     std::unique_ptr<CDiscWindow[]> m_windows;  // one per worker slot
+    // StepParallel's ring bookkeeping: per slot the row it holds (2 i + 2 for row firstY - radius + i, 2 i + 1
+    // while that row is converted, 0 for none), and per group of the area the run that finished it.
+    std::unique_ptr<std::atomic<int32_t>[]> m_slotRows;
+    std::unique_ptr<std::atomic<uint32_t>[]> m_groupsDone;
+    uint32_t m_runId = 0;
 };
 
 // The disc's pixel count for the radius (5 for 1, 13 for 2; 1 for 0).

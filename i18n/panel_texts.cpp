@@ -31,6 +31,18 @@ const TTextEntry kShortcutTexts[] = {
     {10, "Restore default settings?"},
 };
 
+const TTextEntry kComicPanelTexts[] = {
+    {1300, "Comic Panel Property"},
+    {1301, "Line Width"},
+    {1302, "Border Color"},
+    {1303, "Black"},
+    {1304, "Foreground Color"},
+    {1305, "Position"},
+    {1306, "Unspecified"},
+    {1307, "Inner Frame"},
+    {1308, "Outer Frame"},
+};
+
 const TTextEntry kBrushListTexts[] = {
     {0, "Add Brush"},
     {1, "Duplicate Brush"},
@@ -110,3 +122,4 @@ QString trBrushList(int id) { return LookupText(kBrushListTexts, id); }
 QString trNewImage(int id) { return LookupText(kNewImageTexts, id); }
 QString trPreferences(int id) { return LookupText(kPreferenceTexts, id); }
 QString trShortcut(int id) { return LookupText(kShortcutTexts, id); }
+QString trComicPanel(int id) { return LookupText(kComicPanelTexts, id); }

@@ -1,7 +1,8 @@
 #pragma once
 // The tables of the panels and dialogs the main window reaches: the layer panel (trLayer), the brush
-// list's commands (trBrushList), the new-image dialog (trNewImage), the preferences (trPreferences) and
-// the shortcut dialogs (trShortcut). English only for now; an id without a text gives an empty text.
+// list's commands (trBrushList), the new-image dialog (trNewImage), the preferences (trPreferences), the
+// shortcut dialogs (trShortcut) and the comic panel property dialog (trComicPanel). English only for now;
+// an id without a text gives an empty text.
 
 #include <QString>
 
@@ -10,3 +11,4 @@ QString trBrushList(int id);
 QString trNewImage(int id);
 QString trPreferences(int id);
 QString trShortcut(int id);
+QString trComicPanel(int id);

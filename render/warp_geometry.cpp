@@ -224,6 +224,8 @@ void BuildMeshQuads(int n, const TMeshGrid& grid, TQuadList& list)
         return;
     std::vector<TPointD> pts;
     const int side = n + 1;
+    // All at once: a commit's mesh makes tens of thousands of quads.
+    list.reserve(size_t(grid.rows - 1) * size_t(grid.columns - 1) * size_t(n) * size_t(n));
     for (int r = 0; r + 1 < grid.rows; ++r) {
         for (int c = 0; c + 1 < grid.columns; ++c) {
             SubdivideMeshCell(n, pts, grid, c, r);

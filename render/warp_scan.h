@@ -34,6 +34,7 @@
 #include "core/image/pixel_helpers.h"
 #include "core/raster/quad.h"
 #include "core/tile/bilinear_row.h"
+#include "core/tile/nearest_row.h"
 #include "core/tile/pixel_writer.h"
 #include "core/tile/tiled_image.h"
 #include "core/tile/tiled_pixels.h"
@@ -557,8 +558,9 @@ template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
             uint32_t samples[kChunk];
             while (d < end) {
                 const int n = std::min(kChunk, end - d);
-                for (int k = 0; k < n; ++k, u = StepPos(u, du), v = StepPos(v, dv))
-                    samples[k] = reader.At(u >> 16, v >> 16);
+                koru::SampleNearestRun32(src, u, v, du, dv, n, samples);
+                u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
+                v = int(uint32_t(v) + uint32_t(n) * uint32_t(dv));
                 PutOpaqueRun32(row + d, samples, n);
                 d += n;
             }

@@ -191,8 +191,8 @@ void CTileJobSet::Run(TProgressFunc progress)
     list.reserve(m_jobs.size());
     for (TTileJob& job : m_jobs)
         list.push_back(&job);
-    CParallelRunner runner(&RunTileJob, progress);
-    runner.Run(list);
+    // Neighbouring tiles two at a time, claimed by whichever worker is free.
+    RunTasksClaimed(list, &RunTileJob, progress, 2);
     for (auto& l : m_lists)
         std::vector<TTileEntry>().swap(l);
 }

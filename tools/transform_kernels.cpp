@@ -62,6 +62,10 @@ TQuadVertex QuadBilinearPoint(int n, const TQuad& quad, int i, int j) { return Q
 
 int SplitMesh(int k, const TMeshGrid& grid, TQuadList& list)
 {
+    if (list.empty()) {
+        BuildMeshQuads(k, grid, list);
+        return list.empty() ? 0 : grid.rows - 1;
+    }
     TQuadList cells;
     BuildMeshQuads(k, grid, cells);
     if (cells.empty())

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
@@ -15,6 +16,7 @@
 #include "core/span/span_func.h"
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 
 namespace transform_pixels {
 
@@ -64,6 +66,36 @@ void ForTilesInRect(int w, int h, int x0, int y0, int x1, int y1, F f)
               std::min(y1, (r + 1) << kShift));
 }
 
+// One destination tile's part [x0, x1) x [y0, y1) of CopyRectByTiles, from source pixel (x + dx, y + dy).
+template <class TTiled>
+struct TCopyTileJob {
+    using V = typename TTiled::Value;
+    const TTiled* src;
+    V* base;
+    int x0, y0, x1, y1, dx, dy;
+
+    void Run() const
+    {
+        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift, kMask = kSide - 1;
+        for (int y = y0; y < y1; ++y) {
+            V* out = base + (ptrdiff_t(y & kMask) << kShift);
+            const int sy = y + dy;
+            for (int x = x0; x < x1;) {
+                const int sx = x + dx;
+                const int n = std::min(x1 - x, kSide - (sx & kMask));
+                const auto* from = src->GetTile(sx >> kShift, sy >> kShift);
+                if (from)
+                    std::memcpy(out + (x & kMask),
+                                reinterpret_cast<const V*>(from->Pixels()) + (ptrdiff_t(sy & kMask) << kShift) + (sx & kMask),
+                                size_t(n) * sizeof(V));
+                else
+                    std::fill_n(out + (x & kMask), n, src->UniformValue(sx >> kShift, sy >> kShift));
+                x += n;
+            }
+        }
+    }
+};
+
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
@@ -74,7 +106,7 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         return CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
     } else {
         using V = typename TTiled::Value;
-        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift, kMask = kSide - 1;
+        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
         // The destination rectangle of source pixels inside src.
         const int64_t ax = std::max<int64_t>(dstX, int64_t(dstX) - srcX), ay = std::max<int64_t>(dstY, int64_t(dstY) - srcY);
         const int64_t bx = std::min<int64_t>(int64_t(dstX) + w, int64_t(dstX) - srcX + src.Width());
@@ -82,6 +114,9 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         if (bx <= ax || by <= ay)
             return true;
         const int dx = srcX - dstX, dy = srcY - dstY;  // source pixel of destination (x, y): (x + dx, y + dy)
+        // The tiles are made first (a uniform source part becomes the tile's value), then their rows are
+        // copied, on the parallel-for when there are enough of them.
+        std::vector<TCopyTileJob<TTiled>> jobs;
         bool ok = true;
         ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
                                [&](int col, int row, int x0, int y0, int x1, int y1) {
@@ -110,29 +145,26 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
                     return;
                 }
             }
-            auto* tile = dst.TileAllocChecked(col, row);
+            // A whole tile is written through; a part keeps the rest of a new tile at its uniform value.
+            auto* tile = whole ? dst.TileAllocUnfilled(col, row) : dst.TileAllocChecked(col, row);
             if (!tile) {
                 ok = false;
                 return;
             }
-            V* base = reinterpret_cast<V*>(tile->Pixels());
-            for (int y = y0; y < y1; ++y) {
-                V* out = base + (ptrdiff_t(y & kMask) << kShift);
-                const int sy = y + dy;
-                for (int x = x0; x < x1;) {
-                    const int sx = x + dx;
-                    const int n = std::min(x1 - x, kSide - (sx & kMask));
-                    const auto* from = src.GetTile(sx >> kShift, sy >> kShift);
-                    if (from)
-                        std::memcpy(out + (x & kMask), reinterpret_cast<const V*>(from->Pixels()) +
-                                                           (ptrdiff_t(sy & kMask) << kShift) + (sx & kMask),
-                                    size_t(n) * sizeof(V));
-                    else
-                        std::fill_n(out + (x & kMask), n, src.UniformValue(sx >> kShift, sy >> kShift));
-                    x += n;
-                }
-            }
+            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy});
         });
+        if (jobs.size() >= 8 && IsMultiThreadEnabled() && GetMaxThreadCount() > 1) {
+            std::vector<void*> list;
+            list.reserve(jobs.size());
+            for (auto& job : jobs)
+                list.push_back(&job);
+            RunTasksClaimed(list, [](void* param) {
+                static_cast<const TCopyTileJob<TTiled>*>(static_cast<koru::TParallelFuncParam*>(param)->task)->Run();
+            }, nullptr, 2);
+        } else {
+            for (const auto& job : jobs)
+                job.Run();
+        }
         return ok;
     }
 }
@@ -146,6 +178,12 @@ inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
     uint8_t v = 0;
     return tile->IsUniform(&v) ? int(v) : -1;
 }
+
+// A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0).
+struct TSelectionTileJob {
+    uint32_t* pixels;
+    int selX, selY;
+};
 
 // The whole selection at (x, y) painted onto image by op.
 template <class TTiled>
@@ -161,7 +199,7 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
         if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
             constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
             const int keep = op == kOpEraseOutside ? 255 : 0;
-            const bool aligned = ((x | y) & (kSide - 1)) == 0;
+            std::vector<TSelectionTileJob> jobs;
             bool ok = true;
             ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
                                    [&](int col, int row, int x0, int y0, int x1, int y1) {
@@ -183,17 +221,60 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
                     return;
                 }
                 auto* tile = image.GetTile(col, row);
-                const auto* mask = aligned ? sel.GetTile((x0 - x) >> kShift, (y0 - y) >> kShift) : nullptr;
-                if (whole && tile && mask) {
-                    // Both tiles in place, row by row through the paint's own span.
-                    const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
-                    for (int k = 0; k < kSide; ++k)
-                        CallSpan8To32(&ctx, span, mask->Data() + (k << kShift), 0,
-                                      reinterpret_cast<uint32_t*>(tile->Pixels()) + (k << kShift), 0, kSide);
+                if (whole && tile) {
+                    // In place, later (on the parallel-for when there are enough).
+                    jobs.push_back(TSelectionTileJob{reinterpret_cast<uint32_t*>(tile->Pixels()), x0 - x, y0 - y});
                 } else {
                     ok &= koru::PaintMasked32(&ctx, image, x0, y0, sel, x0 - x, y0 - y, x1 - x0, y1 - y0, nullptr);
                 }
             });
+            // Each whole allocated tile row by row through the paint's own span, the selection's rows read in
+            // place (an unallocated selection tile through a row of its value).
+            const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
+            struct TRun {
+                const TBlendContext32* ctx;
+                TSpanFunc8To32 span;
+                const koru::CImageTile8* sel;
+                const TSelectionTileJob* job;
+            };
+            const auto run = [](const TRun& r) {
+                constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
+                uint8_t uniform[kSide];
+                for (int k = 0; k < kSide; ++k) {
+                    const int my = r.job->selY + k;
+                    uint32_t* out = r.job->pixels + (k << kShift);
+                    for (int i = 0; i < kSide;) {
+                        const int mx = r.job->selX + i;
+                        const int n = std::min(kSide - i, kSide - (mx & kMask));
+                        const uint8_t* from;
+                        if (const auto* mt = r.sel->GetTile(mx >> kShift, my >> kShift)) {
+                            from = mt->Data() + ((my & kMask) << kShift) + (mx & kMask);
+                        } else {
+                            std::memset(uniform, r.sel->UniformValue(mx >> kShift, my >> kShift), size_t(n));
+                            from = uniform;
+                        }
+                        CallSpan8To32(r.ctx, r.span, from, 0, out + i, 0, n);
+                        i += n;
+                    }
+                }
+            };
+            std::vector<TRun> runs;
+            runs.reserve(jobs.size());
+            for (const TSelectionTileJob& job : jobs)
+                runs.push_back(TRun{&ctx, span, &sel, &job});
+            if (runs.size() >= 8 && IsMultiThreadEnabled() && GetMaxThreadCount() > 1) {
+                std::vector<void*> list;
+                list.reserve(runs.size());
+                for (TRun& r : runs)
+                    list.push_back(&r);
+                static void (*const body)(const TRun&) = run;
+                RunTasksClaimed(list, [](void* param) {
+                    body(*static_cast<const TRun*>(static_cast<koru::TParallelFuncParam*>(param)->task));
+                }, nullptr, 2);
+            } else {
+                for (const TRun& r : runs)
+                    run(r);
+            }
             return ok;
         }
     }

@@ -8,6 +8,7 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/perf_counters.h"
 #include "canvas/base/view_options.h"
+#include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 #include "core/util/memory.h"
 #include "document/layer.h"
@@ -32,6 +33,8 @@ void BuildPyramid(TPyramid& pyramid, typename TPyramid::Source* image)
     pyramid.SetSourceAndResize(image);
     if constexpr (std::is_same_v<TPyramid, CMipmap1>)
         pyramid.ResizeAndRebuild();
+    else if (IsMultiThreadEnabled() && GetMaxThreadCount() > 1)
+        pyramid.RebuildAllParallel();  // the same pixels, level by level on the parallel-for
     else
         pyramid.Rebuild();
 }
@@ -55,8 +58,9 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
             if (!out.saved->Resize(r.w, r.h))
                 return false;
             CopyRectByTiles(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
-            if (!out.moving->CopyFrom(*out.saved))
+            if (!out.moving->Resize(r.w, r.h))
                 return false;
+            CopyRectByTiles(*out.moving, 0, 0, *out.saved, 0, 0, r.w, r.h);
         }
     }
     if (sel) {

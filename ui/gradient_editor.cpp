@@ -9,8 +9,10 @@ bool g_shown = false;
 
 void GradientEditor::show()
 {
-    if (mainWindow)
+    if (mainWindow) {
         mainWindow->setGradTool();
+        mainWindow->selectCustomGradientColor();
+    }
     g_shown = true;
 }
 

@@ -32,6 +32,7 @@
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
 #include "canvas/main_window_startup.h"
 #include "core/blend/blend_mode.h"
 #include "core/util/display_scale.h"
@@ -40,7 +41,9 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window_global.h"
+#include "ui/main_window_pen_input.h"
 #include "ui/panel_manager.h"
+#include "ui/tool_bars.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -151,8 +154,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     fillPanelRefresh();
 
     loadBrushSizes();
+    m_bars = std::make_unique<TToolBars>();
     buildToolBox();
-    buildOptionBars();
+    buildToolBars();
     buildDocks();
     connectRecentActions();
     connectActions();
@@ -166,6 +170,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     loadPalettes();
     loadColorHistory();
     loadShortcuts();
+    clearShortcuts();
     setupActionRoles();
     loadGradients();
     enableLeakControls();
@@ -291,8 +296,6 @@ void MainWindow::chooseLanguage()
         translateMenus();
 }
 
-void MainWindow::registerShortcutNames() {}
-
 void MainWindow::installQtTranslator()
 {
     auto* translator = new QTranslator(this);
@@ -304,9 +307,6 @@ void MainWindow::installQtTranslator()
         delete translator;
     }
 }
-
-void MainWindow::buildToolBox() {}
-void MainWindow::buildOptionBars() {}
 
 void MainWindow::applyStartViewOptions()
 {
@@ -324,8 +324,6 @@ void MainWindow::applyCurrentBrush() {}
 
 void MainWindow::setExtendedLayerKinds(bool on) { m_extendedLayerKinds = on; }
 
-void MainWindow::loadShortcuts() {}
-void MainWindow::applyShortcuts() {}
 void MainWindow::loadGradients()
 {
     if (!m_dataFolder.isEmpty())
@@ -333,8 +331,6 @@ void MainWindow::loadGradients()
     if (m_gradientList.empty())
         builtinGradients(m_gradientList);
 }
-void MainWindow::enableLeakControls() {}
-void MainWindow::initSymmetryPresets() {}
 // The handle images are read with the language at step 12 (ApplyMainWindowStartup).
 void MainWindow::loadCurveHandles() {}
 
@@ -393,7 +389,9 @@ void MainWindow::fillHost()
         if (m_configSettings)
             m_configSettings->SetValue(QStringLiteral("main/bsEditorFolder"), folder);
     };
+    host.penTail = [this](bool tail) { onPenTail(tail); };
     m_autoSave.SetHost(&host);
+    InstallMainWindowPenInput();
 }
 
 void MainWindow::fillPanelRefresh()

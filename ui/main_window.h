@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/image/rect.h"
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
@@ -34,7 +35,12 @@ class DialogBS;
 class DialogDebug;
 class QAbstractButton;
 class QAction;
+class QIcon;
+class QSlider;
+class QToolBar;
 class QDockWidget;
+class QKeySequence;
+class ShortcutKeyMap;
 class QMenu;
 class QNetworkReply;
 class QSettings;
@@ -47,6 +53,8 @@ class WidgetBrushPreview;
 class WidgetBrushSize;
 class WidgetCanvas;
 class WidgetCentral;
+struct TComicGuide;
+struct TToolBars;
 class WidgetColor;
 class WidgetColorHistory;
 class WidgetLayer;
@@ -66,6 +74,11 @@ struct TLanguageChoice {
 TLanguageChoice ChooseLanguage(int index, const QLocale& system);
 // "language/index" of Language.ini: 0 when missing, not a number or outside 0..14.
 int ReadLanguageIndex(const QSettings& settings);
+
+// The comic panel frames of a width x height canvas at dpi: the canvas less a margin of width / 30 when the
+// guide is unusable or position is 0, else the guide's inner (1) or outer (2) frame centred on the canvas or,
+// on a spread, in each page. Frames below one pixel are left out.
+std::vector<TRect> KomaFrameRects(int width, int height, int dpi, const TComicGuide& guide, int position);
 
 // The Brush menu's Previous and Next rules for the brush list's index (-1: none) of count entries.
 void BrushListStepStates(int index, int count, bool& previous, bool& next);
@@ -110,6 +123,17 @@ public:
     void tabletProximity(QEvent* event);
     bool pointerPenActive = false;
     bool pointerPenTouching = false;
+    // The pen-input interface chosen in its dialog (0..2); -1 while never chosen ("env/tabletAPI3").
+    int tabletApiChoice = -1;
+
+    // ---- Keyboard shortcuts (main_window_shortcuts.cpp) ----
+    ShortcutKeyMap& shortcutKeyMap();
+    QString shortcutIniPath() const { return m_shortcutIniPath; }
+    // Every served action without a shortcut; then each with its command's chord.
+    void clearShortcuts();
+    void applyShortcuts();
+    // The sequence onto the action unless it is empty.
+    void setShortcutIfAny(QAction* action, const QKeySequence& sequence);
 
     // The form: every menu action and menu by its object name.
     Ui_MainWindow& form() const { return *m_ui; }
@@ -199,7 +223,6 @@ public:
     // Every canvas's display tile cache freed and its document's undo history emptied.
     void heapSecure();
     void discardAutoSave(WidgetCanvas* canvas);
-    void resetToolBox();
     void setStatusText(const QString& text);
     void setGradIndex(int index) { m_gradIndex = index; }
     int GetCurrentGradientIndex() const { return m_gradIndex; }
@@ -213,6 +236,93 @@ public:
     // The current comic frame's line width and colour through the frame-property dialog, with undo.
     void editFrameProperties();
     void framePropertyCallback();
+
+    // ---- Tool box and tool switching (main_window_tools.cpp) ----
+    static constexpr int kToolCount = 19;
+    QAction* toolAction(int id) const { return id >= 0 && id < kToolCount ? m_toolActions[size_t(id)] : nullptr; }
+    // The id of the current tool read from the tool state (the liquify tool reads as 0).
+    int currentToolIndex();
+    // The setter of the id; 3 and ids outside 0..18 do nothing.
+    void setTool(int id);
+    // Unchecks the nineteen tool actions and hides the fifteen option bars.
+    void resetToolBox();
+    // The pen's eraser end in use (true) or not: the eraser while it lasts, then the tool before it.
+    void onPenTail(bool tail);
+    bool penTailActive() const { return m_penTailActive; }
+    // "env/huion" (huion()): while set the pen tail changes nothing.
+    void setHuion(bool on) { m_huion = on; }
+    // The bar of TToolBars that a tool id shows.
+    static int toolBarIndexOf(int id);
+    QToolBar* optionBar(int index) const;
+    // The brush panel's list kind (0 brushes, 1 erasers); -1 without the panel.
+    int brushListKind() const;
+
+    // ---- Tool option bars (main_window_bars.cpp) ----
+    TToolBars& toolBars() const { return *m_bars; }
+    // Copies every option-bar control into the paint context and the snap ruler.
+    void applyToolOptions();
+    // Moves the current layer content by (dx, dy): committed with undo when "Determine by Each Drag" was
+    // applied, else pending.
+    void nudgeLayer(int dx, int dy);
+    void onBrushShape(bool on);
+    void onDotShape(bool on);
+    void onBrushTypeIndex(int i);
+    void onDotTypeIndex(int i);
+    void onBarDotPxChange(int);
+    void onBarDotAAChange(bool);
+    void onBarDotAlphaChange(int v);
+    void onBarFillAlphaChange(int v);
+    void onBarFillLassoAlphaChange(int v);
+    void onBarBucketToleranceChange(int v);
+    void onBarWandToleranceChange(int v);
+    void onBarFillLassoToleranceChange(int v);
+    void onBarLiquifyValueChange(int v);
+    void onBarLiquifyValueReleased();
+    void onBucketLeakChanged(bool on);
+    void onWandLeakChanged(bool on);
+    void onFillLassoLeakChanged(bool on);
+    void onSelectNew();
+    void onSelectAdd();
+    void onSelectSub();
+    void onSelectAnd();
+    void onSelectOp(int k);
+    void onLiquify0();
+    void onLiquify1();
+    void onLiquify2();
+    void onLiquify3();
+    void onLiquify4();
+    void onLiquifyType(int k);
+    void onLiquifyDone(bool);
+    void onBarMoveEach(bool);
+    void onBarMoveDetermin();
+    void onBarMoveLeft(bool);
+    void onBarMoveUp(bool);
+    void onBarMoveDown(bool);
+    void onBarMoveRight(bool);
+    void updateBrushPreview();
+    // The icon of a resource name (":/images/x"): its "_x2" form on displays of scale 2 or more.
+    static QIcon barIcon(const char* icon);
+
+    // ---- Symmetry, gradient bar and comic frames (main_window_symmetry.cpp) ----
+    // The texts of the brush (15) or shape (10) symmetry boxes.
+    static QStringList symmetryPresetTexts(bool brush);
+    const std::array<CSymmetry, 16>& brushSymmetryPresets() const { return m_brushSymmetryPresets; }
+    const std::array<CSymmetry, 11>& shapeSymmetryPresets() const { return m_shapeSymmetryPresets; }
+    void onBrushSymmetry(bool on);
+    void onBrushSymmetryIndex(int i);
+    void onShapeSymmetry(bool on);
+    void onShapeSymmetryIndex(int i);
+    // The brush symmetry (draw tools) or shape symmetry (shape fills) into the shown symmetry; others keep it.
+    void applySymmetry(bool repaint);
+    void onGradFill(int);
+    void updateGradPreview(int);
+    void selectCustomGradientColor();
+    std::vector<CGradient>& gradients() { return m_gradientList; }
+    // A copy of the gradient at the current index; a default gradient outside the set.
+    CGradient currentGradient() const;
+    void onDivideButton();
+    void addKomaFrames();
+    // frameWidth() ("tool/frameWidth") is the line width last chosen for comic panel frames.
 
     // ---- Action wiring (main_window_wiring.cpp) ----
     // Tests: called with the slot's name before each wired slot runs; true skips the slot.
@@ -323,8 +433,8 @@ public:
     int frameWidth() const { return m_frameWidth; }
     bool showTamrelButton() const { return m_showTamrelButton; }
     bool showPixivButton() const { return m_showPixivButton; }
-    int tabletApi() const { return m_tabletApi; }
-    void setTabletApi(int api) { m_tabletApi = api; }
+    int tabletApi() const { return tabletApiChoice; }
+    void setTabletApi(int api) { tabletApiChoice = api; }
     bool saveKvpFast() const { return m_saveKvpFast; }
     QString installationId() const { return m_installationId; }
 
@@ -368,7 +478,7 @@ public:
     void onSelectAll(); void onSelectDeselect(); void onSelectInverse(); void onSelectExpand();
     void onSelectContract(); void onSelectFromLayerOpacity(); void onSelectFromLayerBrightness();
     void onSelectFore(); void onSelectHighlight(); void onSelectBorder(); void onSelectTransform();
-    void onSelectMesh();
+    void onSelectMesh(); void onSelectTransformTransform(); void onSelectTransformFree(); void onSelectTransformMesh();
     // Snap menu
     void onSnapOff(); void onSnapParaShortcut(); void onSnapParaButton(); void onSnapXY(); void onSnapFour(); void onSnapRadial();
     void onSnapCircle(); void onSnapCurve(); void onSnap3D(); void onSnapGrid(); void onSnapSettingButton();
@@ -462,7 +572,24 @@ private:
     void installQtTranslator();
     void loadBrushSizes();
     void buildToolBox();
-    void buildOptionBars();
+    void fillToolBox();
+    void buildToolBars();
+    // The bar connections of the wiring table made by buildToolBars (true) or connectActions (false).
+    void connectBars(bool byBuild);
+    QAction* barIconAction(const char* icon, QObject* parent);
+    QSlider* newBarSlider(QWidget* parent);
+    QWidget* newGradientPreview(QWidget* parent);
+    // The common part of every tool setter.
+    void selectTool(int id);
+    void switchTool(bool selectPen, int previous, bool forceRepaint);
+    void repaintCanvasDirty();
+    void setLiquifyMode(int k);
+    void moveByButton(int dx, int dy);
+    // The brush panel's list: its kind and its selected entry made the tool's brush.
+    void brushListSetKind(int kind);
+    void brushListApplyCurrent();
+    // The brush list's row style (0 simple, 1 preview), laid out again.
+    void setBrushListType(int type);
     void buildDocks();
     void connectRecentActions();
     void connectActions();
@@ -478,8 +605,6 @@ private:
     void loadPalettes();
     void loadColorHistory();
     void loadShortcuts();
-    // The shortcut map onto the served actions.
-    void applyShortcuts();
     void loadGradients();
     void enableLeakControls();
     void updateSnapButton();
@@ -563,6 +688,11 @@ private:
     std::vector<CGradient> m_gradientList;
     std::array<CSymmetry, 16> m_brushSymmetryPresets;
     std::array<CSymmetry, 11> m_shapeSymmetryPresets;
+    std::array<QAction*, kToolCount> m_toolActions{};
+    std::unique_ptr<TToolBars> m_bars;
+    int m_checkedTool = 0;  // the tool action the last completed switch checked
+    bool m_penTailActive = false;
+    int m_penTailTool = 0;
     std::unique_ptr<QSettings> m_languageSettings;
     // Config.ini: the one settings store the layer commands, the view settings and the dialogs read.
     std::unique_ptr<CQtSettingsStore> m_configSettings;
@@ -593,7 +723,6 @@ private:
     int m_frameWidth = 10;
     bool m_showTamrelButton = true;
     bool m_showPixivButton = true;
-    int m_tabletApi = -1;
     QString m_installationId;
     // The colours the restore at start builds from the stored channels.
     uint32_t m_restoreFore = 0;

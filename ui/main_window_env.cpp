@@ -127,14 +127,14 @@ void MainWindow::storeEnvMainValues(const TEnvValues& v)
 
 void MainWindow::readEnvBrushMainValues(TEnvBrushValues& v) const
 {
-    v.tabletApi = m_tabletApi;
+    v.tabletApi = tabletApiChoice;
     v.brushCoord = m_brushCoord;
     v.huion = m_huion;
 }
 
 void MainWindow::storeEnvBrushMainValues(const TEnvBrushValues& v)
 {
-    m_tabletApi = v.tabletApi;
+    tabletApiChoice = v.tabletApi;
     m_brushCoord = v.brushCoord;
     m_huion = v.huion;
     CAppCore::Get()->GetPaintContext().penCoordinates = !v.huion;

@@ -193,6 +193,3 @@ MainWindow::TToolBarStates MainWindow::toolBarStates() const
     states.liquifyDone = layer && layer->HasDirtyCells();
     return states;
 }
-
-// The option bars come with their own issue; until then there is no control to set.
-void MainWindow::updateToolBarStates() { (void)toolBarStates(); }

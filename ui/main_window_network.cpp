@@ -9,6 +9,7 @@
 #include "app/web_request.h"
 #include "canvas/base/style_colors.h"
 #include "ui/main_window.h"
+#include "ui/widget_brush_list.h"
 
 bool MainWindow::isDarkStyle() const { return IsDarkStyle(); }
 
@@ -52,7 +53,11 @@ void MainWindow::fillNetHost()
     host.brushDownload = [this](int id) { brushDownload(id); };
     host.warn = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
     host.inform = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
-    // installationId and addBrushAfterCurrent come with the settings load and the brush list.
+    host.installationId = [this] { return installationId(); };
+    host.addBrushAfterCurrent = [this](const CBrushInfo& brush) {
+        if (WidgetBrushList* list = brushList())
+            list->addBrushAfterCurrent(brush);
+    };
 }
 
 void MainWindow::releaseNetwork()

@@ -34,9 +34,6 @@ void MainWindow::discardAutoSave(WidgetCanvas* canvas)
         m_autoSave.Discard(QString::number(holder->autoSaveId), true);
 }
 
-// Part of tool switching; filled with the tool box.
-void MainWindow::resetToolBox() {}
-
 void MainWindow::setStatusText(const QString& text) { AppContext().setStatusText(text); }
 
 QString MainWindow::toolText(int id) const { return trTool(id); }

@@ -2,6 +2,10 @@
 // language key, and the list files (brush lists, brush sizes, colour history, palettes).
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
+#include <QSpinBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -25,10 +29,12 @@
 #include "canvas/base/ini_guard.h"
 #include "canvas/base/transform_bar_controls.h"
 #include "canvas/base/view_options.h"
+#include "canvas/base/stabiliser_scale.h"
 #include "canvas/base/view_settings.h"
 #include "fileio/gradient_file.h"
 #include "ui/main_window.h"
 #include "ui/settings_lists.h"
+#include "ui/tool_bars.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_brush_list.h"
 #include "ui/widget_brush_panels.h"
@@ -47,6 +53,62 @@ CViewOptions& ConfigView() { return CAppCore::Get()->GetViewOptions(); }
 CPaintContext& ConfigPaint() { return CAppCore::Get()->GetPaintContext(); }
 
 int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Rows of the option bars' controls (Config.ini keys of the tool settings).
+// A check box read into the control and written from the tool setting.
+#define BAR_CHECK(key, box, field)                                                                            \
+    MainWindow::TConfigRow                                                                                    \
+    {                                                                                                         \
+        key, ESettingType::Bool, QVariant(), true,                                                            \
+            [](MainWindow& w, const QVariant& v) { w.m_bars->box->setChecked(v.toBool()); },                  \
+            [](MainWindow&) { return QVariant(ConfigPaint().field); }                                          \
+    }
+// A slider (which keeps its range) read into the control and written from the tool setting.
+#define BAR_SLIDER(key, slider, field)                                                                        \
+    MainWindow::TConfigRow                                                                                    \
+    {                                                                                                         \
+        key, ESettingType::Int, QVariant(), true,                                                             \
+            [](MainWindow& w, const QVariant& v) { w.m_bars->slider->setValue(v.toInt()); },                  \
+            [](MainWindow&) { return QVariant(ConfigPaint().field); }                                          \
+    }
+// A combo box whose index is the value minus offset (a value outside its list changes nothing), written
+// from the tool setting.
+#define BAR_COMBO(key, combo, offset, field)                                                                  \
+    MainWindow::TConfigRow                                                                                    \
+    {                                                                                                         \
+        key, ESettingType::Int, QVariant(), true,                                                             \
+            [](MainWindow& w, const QVariant& v) { SetComboIndex(w.m_bars->combo, v.toInt() + (offset)); },   \
+            [](MainWindow&) { return QVariant(ConfigPaint().field); }                                          \
+    }
+// A check box, a spin box or a combo index read into the control and written from it.
+#define BAR_OWN_CHECK(key, box, absent)                                                                       \
+    MainWindow::TConfigRow                                                                                    \
+    {                                                                                                         \
+        key, ESettingType::Bool, QVariant(absent), true,                                                      \
+            [](MainWindow& w, const QVariant& v) { w.m_bars->box->setChecked(v.toBool()); },                  \
+            [](MainWindow& w) { return QVariant(w.m_bars->box->isChecked()); }                                \
+    }
+#define BAR_SPIN(key, spin)                                                                                   \
+    MainWindow::TConfigRow                                                                                    \
+    {                                                                                                         \
+        key, ESettingType::Int, QVariant(), true,                                                             \
+            [](MainWindow& w, const QVariant& v) { w.m_bars->spin->setValue(v.toInt()); },                    \
+            [](MainWindow& w) { return QVariant(w.m_bars->spin->value()); }                                   \
+    }
+#define BAR_INDEX(key, combo, absent)                                                                         \
+    MainWindow::TConfigRow                                                                                    \
+    {                                                                                                         \
+        key, ESettingType::Int, QVariant(absent), true,                                                       \
+            [](MainWindow& w, const QVariant& v) { SetComboIndex(w.m_bars->combo, v.toInt()); },              \
+            [](MainWindow& w) { return QVariant(w.m_bars->combo->currentIndex()); }                           \
+    }
+
+// The combo's index when it names an entry; otherwise the combo keeps its state.
+void SetComboIndex(QComboBox* combo, int index)
+{
+    if (index >= 0 && index < combo->count())
+        combo->setCurrentIndex(index);
+}
 
 // A row kept by the view settings: read and written there by its key, with their rules.
 template <const char* const& Key>
@@ -183,20 +245,53 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
         ViewRow<kSettingGridDivX>(),
         ViewRow<kSettingGridDivY>(),
         ViewRow<kSettingBrushSize>(),
-        // "tool/brushAA" .. "tool/moveUndoEach", "tool/divideX" .. "tool/divideUnitY", "tool/textAA": the
-        // option bars' rows go here, in that order.
+        // The option bars: reading sets the control (a combo value outside its list keeps the control's
+        // state); "tool/brushAA" .. "tool/moveUndoEach" are written from the tool settings, the division and
+        // text keys from their controls.
+        BAR_CHECK("tool/brushAA", brushAA, brushAA),
+        // Absent: the paint context's start level 2.
+        {"tool/brushCorrection", T::Int, 2, true,
+         [](MainWindow& w, const QVariant& v) {
+             QComboBox* box = w.m_bars->stabilizerCombo;
+             box->setCurrentIndex(ClampConfig(StabiliserToIndex(std::max(0, v.toInt())), 0, box->count() - 1));
+         },
+         [](MainWindow&) { return QVariant(ConfigPaint().brushCorrection); }},
+        {"tool/eraserEdge", T::Bool, QVariant(), false,
+         [](MainWindow& w, const QVariant& v) { w.m_bars->softEdge->setChecked(v.toBool()); }, nullptr},
+        BAR_CHECK("tool/brushBothZero", brushBothZero, brushBothZero),
+        BAR_COMBO("tool/dotPixel", dotSizeCombo, -1, dotBrush.options.dotSize),
+        BAR_CHECK("tool/fillAA", fillAA, fillAA),
+        BAR_SLIDER("tool/fillLassoThre", lassoToleranceSlider, fillLassoThre),
+        BAR_CHECK("tool/fillLassoNarrow", lassoNarrow, fillLassoNarrow),
+        BAR_CHECK("tool/selectAA", selectAA, selectAA),
+        BAR_CHECK("tool/selectPenAA", selectPenAA, selectPenAA),
+        BAR_CHECK("tool/bucketAA", bucketAA, bucketAA),
+        BAR_COMBO("tool/bucketExtend", bucketExpand, 3, bucketExtend),
+        BAR_SLIDER("tool/bucketThre", bucketToleranceSlider, bucketThre),
+        BAR_CHECK("tool/wandAA", wandAA, wandAA),
+        BAR_COMBO("tool/wandExtend", wandExpand, 3, wandExtend),
+        BAR_SLIDER("tool/wandThre", wandToleranceSlider, wandThre),
+        BAR_CHECK("tool/moveUndoEach", moveEach, moveCommitOnRelease),
+        BAR_SPIN("tool/divideX", divideKerning),
+        BAR_SPIN("tool/divideY", divideLeading),
+        BAR_INDEX("tool/divideUnitX", divideKerningUnit, QVariant()),
+        BAR_INDEX("tool/divideUnitY", divideLeadingUnit, QVariant()),
+        BAR_OWN_CHECK("tool/textAA", textAA, QVariant()),
         {"tool/frameWidth", T::Int, QVariant(), true,
          [](MainWindow& w, const QVariant& v) { w.m_frameWidth = std::max(1, v.toInt()); },
          [](MainWindow& w) { return QVariant(w.m_frameWidth); }},
         {"tool/spoitIgnoreLayerColor", T::Bool, QVariant(), true,
          [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreLayerColor = v.toBool(); },
-         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreLayerColor); }},
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreLayerColor); },
+         [](MainWindow& w) { w.m_bars->spoitIgnoreLayerColor->setChecked(ConfigPaint().spoitIgnoreLayerColor); }},
         {"tool/spoitIgnoreDraft", T::Bool, QVariant(), true,
          [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreDraft = v.toBool(); },
-         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreDraft); }},
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreDraft); },
+         [](MainWindow& w) { w.m_bars->spoitIgnoreDraft->setChecked(ConfigPaint().spoitIgnoreDraft); }},
         {"tool/spoitTransparent", T::Bool, QVariant(), true,
          [](MainWindow&, const QVariant& v) { ConfigPaint().spoitTransparent = v.toBool(); },
-         [](MainWindow&) { return QVariant(ConfigPaint().spoitTransparent); }},
+         [](MainWindow&) { return QVariant(ConfigPaint().spoitTransparent); },
+         [](MainWindow& w) { w.m_bars->spoitTransparent->setChecked(ConfigPaint().spoitTransparent); }},
         {"etc/transformFilter", T::Int, QVariant(), true,
          [](MainWindow& w, const QVariant& v) {
              int index = 0;
@@ -270,12 +365,12 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
                  return;
              const QVariant v = ConvertSettingValue(s->Value(QLatin1String(kSettingTabletApi)), T::Int);
              if (v.isValid())
-                 w.m_tabletApi = v.toInt() < 0 ? -1 : std::min(v.toInt(), 2);
+                 w.tabletApiChoice = v.toInt() < 0 ? -1 : std::min(v.toInt(), 2);
              LoadViewOption(ConfigView(), *s, kSettingTabletApi);
          },
          [](MainWindow& w) {
              if (CQtSettingsStore* s = w.configSettings())
-                 s->SetValue(QLatin1String(kSettingTabletApi), w.m_tabletApi);
+                 s->SetValue(QLatin1String(kSettingTabletApi), w.tabletApiChoice);
              return QVariant();
          }},
         ViewRow<kSettingWintabSens>(),
@@ -353,8 +448,13 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
                      AppContext().loadRecentLists(*settings);
          },
          nullptr},
-        // "tool/BucketLeakChk" .. "tool/FillLassoLeakCmbIdx" (read with their defaults): the option bars'
-        // rows go here, in that order.
+        // The gap-closing controls, read with their defaults and written from the controls.
+        BAR_OWN_CHECK("tool/BucketLeakChk", bucketLeakCheck, false),
+        BAR_INDEX("tool/BucketLeakCmbIdx", bucketLeakCombo, 0),
+        BAR_OWN_CHECK("tool/WandLeakChk", wandLeakCheck, false),
+        BAR_INDEX("tool/WandLeakCmbIdx", wandLeakCombo, 0),
+        BAR_OWN_CHECK("tool/FillLassoLeakChk", lassoLeakCheck, false),
+        BAR_INDEX("tool/FillLassoLeakCmbIdx", lassoLeakCombo, 0),
         {"tool/saveKvpFast", T::Bool, true, true, [](MainWindow& w, const QVariant& v) { w.m_saveKvpFast = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_saveKvpFast); }},
         ViewRow<kSettingOnionPrev>(),
@@ -426,9 +526,14 @@ void MainWindow::restoreColors()
     paint.SetBackColor(m_restoreBack | 0xFF000000u);
     m_color->updateColors();
     m_palette->syncPalette();
+    updateGradPreview(0);
 }
 
-void MainWindow::applyStartAntiAlias() {}
+void MainWindow::applyStartAntiAlias()
+{
+    for (QCheckBox* box : {m_bars->brushAA, m_bars->fillAA, m_bars->selectAA, m_bars->selectPenAA})
+        box->setChecked(true);
+}
 
 void MainWindow::restorePanelVisibility()
 {

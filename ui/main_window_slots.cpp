@@ -3,8 +3,6 @@
 #include "ui/main_window.h"
 
 // File
-void MainWindow::onFileStylusAPI() {}
-void MainWindow::onFileShortcut() {}
 // Edit
 void MainWindow::onEditUndo() {}
 void MainWindow::onEditRedo() {}
@@ -44,7 +42,6 @@ void MainWindow::onLayerConvertMask() {}
 void MainWindow::onLayerConvertStencil() {}
 void MainWindow::onLayerMaterialProperty() {}
 void MainWindow::onLayerMaterialDivide() {}
-void MainWindow::onLayerMaterialAddKoma() {}
 void MainWindow::onLayerMaterialRasterize() {}
 void MainWindow::onLayerFill() {}
 void MainWindow::onLayerClear() {}
@@ -104,6 +101,9 @@ void MainWindow::onSelectHighlight() {}
 void MainWindow::onSelectBorder() {}
 void MainWindow::onSelectTransform() {}
 void MainWindow::onSelectMesh() {}
+void MainWindow::onSelectTransformTransform() {}
+void MainWindow::onSelectTransformFree() {}
+void MainWindow::onSelectTransformMesh() {}
 // Color
 void MainWindow::onColorTrans() {}
 void MainWindow::onColorSwap() {}
@@ -136,8 +136,6 @@ void MainWindow::onBrushRemove() {}
 void MainWindow::onBrushExport() {}
 void MainWindow::onBrushImport() {}
 void MainWindow::onBrushInitBase() {}
-void MainWindow::onBrushType0() {}
-void MainWindow::onBrushType1() {}
 void MainWindow::onBrushBS() {}
 void MainWindow::onBrushEdit() {}
 // View
@@ -176,26 +174,6 @@ void MainWindow::onViewAnimeLower() {}
 void MainWindow::onViewAnimePlay() {}
 void MainWindow::onViewTimeline() {}
 void MainWindow::onViewTimelineSettings() {}
-// Tool
-void MainWindow::setBrushTool() {}
-void MainWindow::setEraserTool() {}
-void MainWindow::setDotTool() {}
-void MainWindow::setLiquifyTool() {}
-void MainWindow::setMoveTool() {}
-void MainWindow::setFillTool() {}
-void MainWindow::setFillLassoTool() {}
-void MainWindow::setBucketTool() {}
-void MainWindow::setGradTool() {}
-void MainWindow::setSelectTool() {}
-void MainWindow::setLassoTool() {}
-void MainWindow::setWandTool() {}
-void MainWindow::setSelectPenTool() {}
-void MainWindow::setSelectEraseTool() {}
-void MainWindow::setTextTool() {}
-void MainWindow::setPathTool() {}
-void MainWindow::setDivTool() {}
-void MainWindow::setSpoitTool() {}
-void MainWindow::setHandTool() {}
 // Window: main_window_docks.cpp
 // Help
 void MainWindow::onHelpOfficial() {}

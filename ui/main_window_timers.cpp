@@ -20,11 +20,14 @@
 #include "document/layer.h"
 #include "document/layer_props.h"
 #include "document/undo/undo_manager.h"
+#include "ui/dialog_tablet_api.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/widget_brush_panels.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_navi.h"
+#include "ui/widget_palette.h"
+#include "ui/widget_reference.h"
 #include "ui/widget_central.h"
 #include "ui/widget_transform.h"
 #include "ui/widget_transform_mesh.h"
@@ -176,7 +179,7 @@ void MainWindow::canvasTick()
         if (m_central->transformMeshBar())
             m_central->transformMeshBar()->hideBar();
     }
-    // The option bars into the tool settings come with the tool bars.
+    applyToolOptions();
 
     CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
     CDocument* doc = controller ? controller->GetDocument() : nullptr;
@@ -258,6 +261,8 @@ void MainWindow::startTick()
     if (!m_dataFolder.isEmpty())
         QFile::remove(m_abortPath);
     showStartPage();
+    if (tabletApiChoice == -1)
+        runTabletApiDialog(this);
 }
 
 void MainWindow::setCommandLineFiles(const QStringList& files)

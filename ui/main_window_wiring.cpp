@@ -689,6 +689,7 @@ void MainWindow::connectActions()
         connect(menu, &QMenu::aboutToShow, this, [this, name, slot] { runSlot(name, slot); });
         connect(menu, &QMenu::aboutToHide, this, [this] { runSlot("onMenuHide", &MainWindow::onMenuHide); });
     }
+    connectBars(false);
 }
 
 void MainWindow::setupActionRoles()

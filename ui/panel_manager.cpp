@@ -1,10 +1,12 @@
 #include "ui/panel_manager.h"
 
+#include "ui/shortcut_key_map.h"
+
 #include "ui/widget_brush_list.h"
 #include "ui/widget_brush_panels.h"
 
-PanelManager::PanelManager() = default;
-PanelManager::~PanelManager() = default;
+PanelManager::PanelManager() : shortcutKeyMap(new ShortcutKeyMap) {}
+PanelManager::~PanelManager() { delete shortcutKeyMap; }
 
 PanelManager& PanelManager::instance()
 {

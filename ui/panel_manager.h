@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide registry through which the program reaches the main window, its panels and the central
 // area: non-owning pointers, null until registerPanels fills them, cleared when that window goes. The
-// shortcut map is owned here once it exists.
+// shortcut map is owned here.
 
 class MainWindow;
 class ShortcutKeyMap;
@@ -45,8 +45,8 @@ public:
     WidgetPalette* palette = nullptr;
     WidgetCentral* central = nullptr;
     WidgetReference* reference = nullptr;
-    // The shortcut map, owned by the registry (which lives until the process ends); null until the shortcut
-    // code constructs it.
+    // The shortcut map, constructed with the registry and owned by it (the registry lives until the process
+    // ends); never null.
     ShortcutKeyMap* shortcutKeyMap = nullptr;
 
 private:

@@ -13,6 +13,7 @@
 #include "brush/base/paint_context.h"
 #include "brush/brush_images.h"
 #include "brush/builtin_scripts.h"
+#include "brush/script_globals.h"
 #include "brush/current_brush.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
@@ -219,7 +220,7 @@ bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int
         CBrushInfo b;
         b.SetDefaults();
         ReadLegacyEntry(*s, p, version, b);
-        brushes.push_back(b);
+        brushes.push_back(std::move(b));
         ++read;
     }
     int active = 0;
@@ -297,7 +298,8 @@ void WidgetBrushList::applyCurrentBrush()
     CBrushInfo* previous = m_applied ? m_applied.get() : nullptr;
     ApplyCurrentBrush(previous, *next,
                       [&paint](CBrushInfo& brush) { LoadBrushTextures(paint.brushImages, brush); });
-    paint.SetCurrentBrush(next.get());
+    // The dot, liquify and pattern tools draw with their own brush slots.
+    CAppCore::Get()->UseBrushForCurrentTool(next.get());
     m_applied = std::move(next);
     PanelManager& panels = PanelManager::instance();
     if (panels.brushControl)
@@ -366,6 +368,8 @@ bool WidgetBrushList::applyBuiltinPreset(CBrushInfo& brush, int preset)
         brush.MakeScript();
         brush.options.scriptFile = QFileInfo(script).fileName();
         brush.name = trBrushMessage(kText[k]) + (preset == 33 ? QStringLiteral(" 2") : QString());
+        // The script runs once for its parameters.
+        ReadScriptParams(brush, true, false);
         return true;
     }
     const int table = preset < 29 ? preset : preset >= 38 && preset <= 40 ? preset - 9 : -1;
@@ -407,13 +411,13 @@ void WidgetBrushList::setDefaultBrushes()
         brush.SetDefaults();
         if (ReadBrushFile(path, brush, GetBrushBitmapFolder(), GetBrushTextureFolder()))
             brush.name = trBrushMessage(1000 + n);
-        brushes.push_back(brush);
+        brushes.push_back(std::move(brush));
     }
     if (brushes.empty())
         for (int i = 0; i <= 40; ++i) {
             CBrushInfo brush;
             if (applyBuiltinPreset(brush, i))
-                brushes.push_back(brush);
+                brushes.push_back(std::move(brush));
         }
     updateLayout();
 }
@@ -423,7 +427,7 @@ void WidgetBrushList::setDefaultErasers()
     for (int n = 0; n < 7; ++n) {
         CBrushInfo brush;
         applyDefaultEraser(brush, n);
-        m_erasers.brushes.push_back(brush);
+        m_erasers.brushes.push_back(std::move(brush));
     }
 }
 
@@ -452,7 +456,7 @@ CBrushInfo* WidgetBrushList::addBrushAfterCurrent(const CBrushInfo& brush)
     const int at = l.current >= 0 && l.current < n ? l.current + 1 : n;
     CBrushInfo copy = brush;
     copy.group = at > 0 && at - 1 < n ? l.brushes[size_t(at - 1)].group : -1;
-    l.brushes.insert(l.brushes.begin() + at, copy);
+    l.brushes.insert(l.brushes.begin() + at, std::move(copy));
     l.current = at;
     saveLists();
     updateLayout();
@@ -465,8 +469,8 @@ void WidgetBrushList::duplicateCurrent()
     TList& l = shownList();
     if (l.current < 0 || l.current >= int(l.brushes.size()))
         return;
-    const CBrushInfo copy = l.brushes[size_t(l.current)];
-    l.brushes.insert(l.brushes.begin() + l.current, copy);
+    CBrushInfo copy = l.brushes[size_t(l.current)];
+    l.brushes.insert(l.brushes.begin() + l.current, std::move(copy));
     updateLayout();
     applyCurrentBrush();
     saveLists();

@@ -368,6 +368,7 @@ void WidgetCanvas::tabletEvent(QTabletEvent* event)
         return;
     }
     event->accept();
+    Host().PenTail(event->pointerType() == QTabletEvent::Eraser);
     CTabletState& tablet = m_core->GetTabletState();
     double altitude = 1.0, azimuth = 0.0;
     TiltToAltitudeAzimuth(event->xTilt(), event->yTilt(), altitude, azimuth);

@@ -63,6 +63,12 @@ public:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
+    // The pen-input handler's calls (widget_canvas_pen.cpp): the last pointer position (viewport pixels),
+    // the brush-outline cursor redrawn there while it is shown, the cursor of the tool.
+    void setPointerPos(double x, double y);
+    QPointF pointerPos() const { return m_pointerPos; }
+    void updateBrushCursor();
+    void updateCursor() { UpdateCursor(); }
 
     // ---- Document set-up (widget_canvas_commands.cpp) ----
     // The image (its size) or tiled image becomes the document's one layer, then finishDocumentSetup. An
@@ -195,6 +201,7 @@ private:
     bool m_shownInWindow = false;
     QPoint m_cursorPos;
     bool m_cursorInView = false;
+    QPointF m_pointerPos;
 };
 
 // Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.

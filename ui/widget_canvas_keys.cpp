@@ -1,11 +1,13 @@
 #include "ui/widget_canvas.h"
 
 #include <QKeyEvent>
+#include <QTabletEvent>
 
 #include "app/qt_input.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
+#include "core/util/progress.h"
 
 void WidgetCanvas::keyPressEvent(QKeyEvent* event)
 {
@@ -14,6 +16,9 @@ void WidgetCanvas::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // Escape ends a pen tail unless it ends a transform.
+    if (vk == kKeyEscape && !m_controller->IsTransformActive())
+        Host().PenTail(false);
     AfterInput(m_controller->GetToolController()->OnKeyPress(vk));
     UpdateCursor();
     event->accept();
@@ -34,6 +39,7 @@ void WidgetCanvas::keyReleaseEvent(QKeyEvent* event)
 void WidgetCanvas::onTabletProximity(QEvent* event)
 {
     const bool enter = event->type() == QEvent::TabletEnterProximity;
+    Host().PenTail(enter && static_cast<QTabletEvent*>(event)->pointerType() == QTabletEvent::Eraser);
     Host().AddDebugLogLines(
         {enter ? QStringLiteral("QEvent::TabletEnterProximity") : QStringLiteral("QEvent::TabletLeaveProximity")});
 }

@@ -22,6 +22,9 @@ public:
     CBrushInfo();
     CBrushInfo(const CBrushInfo&) = default;
     CBrushInfo& operator=(const CBrushInfo&) = default;
+    // A copy allocates every curve of every block afresh; lists move their entries instead.
+    CBrushInfo(CBrushInfo&&) = default;
+    CBrushInfo& operator=(CBrushInfo&&) = default;
     CBrushInfo& CopyFrom(const CBrushInfo& other) { return *this = other; }
 
     int32_t kind = kBrushPen;

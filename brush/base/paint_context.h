@@ -167,7 +167,7 @@ public:
     int32_t bucketReference = 0;
     bool objectToolFlagA = true;
     bool bucketErase = false;
-    bool bucketFlagB = true;
+    bool bucketDocumentFirst = true;  // sample the whole document first unless Ctrl is held
     bool bucketAA = false;
     int32_t bucketExtend = 0;
     int32_t bucketLeak = 0;

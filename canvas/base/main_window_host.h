@@ -49,6 +49,8 @@ struct TMainWindowHost {
     std::function<void(const QString& folder)> setBsEditorFolder;
     // Asks the open script editor to refresh its button states (the current brush changed).
     std::function<void()> refreshBsEditor;
+    // The pen's eraser end in use (true) or not (false): the main window's pen-tail switch.
+    std::function<void(bool tail)> penTail;
     // The property dialog of the current canvas's current frame item (the frame bar's last button).
     std::function<void()> frameProperties;
 
@@ -108,6 +110,11 @@ struct TMainWindowHost {
     {
         if (refreshBsEditor)
             refreshBsEditor();
+    }
+    void PenTail(bool tail) const
+    {
+        if (penTail)
+            penTail(tail);
     }
     // The current canvas for a canvas command: null without one and while its input thread is busy, so
     // that the command returns at once.

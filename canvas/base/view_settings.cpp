@@ -80,7 +80,9 @@ const TViewKey kViewKeys[] = {
                  o.SetTabletMode(mode);
          }
      },
-     [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetInt(k, o.GetTabletMode()); }},
+     // The key stores the user's pen-input choice (-1 while none was made), which the main window writes:
+     // writing the mode here would lose a never-made choice.
+     [](const CViewOptions&, CAppSettings&, const char*) {}},
     {kSettingWintabSens,
      [](CViewOptions& o, const CAppSettings& s, const char* k) { ReadBool(s, k, o.wintabSensitivity); },
      [](const CViewOptions& o, CAppSettings& s, const char* k) { s.SetBool(k, o.wintabSensitivity); }},

@@ -37,6 +37,8 @@ inline constexpr const char* kSettingGridPixel = "view/gridPixel";
 int GridUnitToStored(int unit);
 int GridUnitFromStored(int stored);
 
+// The tablet mode follows "env/tabletAPI3" when it is present (1, then the stored choice when not
+// negative); saving leaves that key alone: it holds the user's choice, which the main window writes.
 void LoadViewOptions(CViewOptions& options, const CAppSettings& settings);
 void SaveViewOptions(const CViewOptions& options, CAppSettings& settings);
 // One stored field by its key, with the same rules (LoadViewOptions and SaveViewOptions run every key);

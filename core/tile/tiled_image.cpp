@@ -258,6 +258,15 @@ TImage* CImageTile<TImage, kTileSide>::TileAllocChecked(int col, int row)
 }
 
 template <class TImage, int kTileSide>
+TImage* CImageTile<TImage, kTileSide>::TileAllocUnfilled(int col, int row)
+{
+    if (!InGrid(col, row))
+        return nullptr;
+    const ptrdiff_t i = Index(col, row);
+    return TileTable()[i] ? TileTable()[i] : CreateTile(i, false);
+}
+
+template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::AllocTilesInRect(int x, int y, int w, int h)
 {
     if (w <= 0 || h <= 0 || m_tileCount == 0)

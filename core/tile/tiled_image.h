@@ -147,6 +147,9 @@ public:
     // cannot be created. TileAlloc tests the range too.
     TImage* TileAlloc(int col, int row) { return TileAllocChecked(col, row); }
     TImage* TileAllocChecked(int col, int row);
+    // As TileAllocChecked, but a tile created here holds whatever its memory held: for a caller that writes
+    // every pixel of it at once.
+    TImage* TileAllocUnfilled(int col, int row);
     // Creates every missing tile that the pixel rectangle touches; a tile that fails stays unallocated.
     void AllocTilesInRect(int x, int y, int w, int h);
     // Creates every missing tile of the grid, filled with its uniform value, so that tasks writing disjoint

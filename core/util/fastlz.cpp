@@ -21,9 +21,19 @@ inline uint32_t Read3(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
 }
 
-inline uint32_t Hash(const uint8_t* p)
+inline uint32_t HashOf(uint32_t three) { return (three * 2654435769u) >> (32 - kHashBits); }
+
+inline uint32_t Hash(const uint8_t* p) { return HashOf(Read3(p)); }
+
+// Read3 through one 4-byte load: p + 3 must be readable.
+inline uint32_t Load3(const uint8_t* p)
 {
-    return (Read3(p) * 2654435769u) >> (32 - kHashBits);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    return v & 0xFFFFFFu;
 }
 
 // Number of equal bytes at a and b, b running up to (not including) bEnd.
@@ -126,13 +136,15 @@ int Compress(const uint8_t* in, uint32_t n, uint8_t* out)
         const uint8_t* countEnd = in + n - (kMinTail - 1); // bound of the match measurement
         uint32_t p = 2;
         while (p <= lastStart) {
+            // p <= n - 15 and every reference lies before p: both 4-byte loads stay inside the input.
             const uint8_t* ip = in + p;
-            const uint32_t h = Hash(ip);
+            const uint32_t three = Load3(ip);
+            const uint32_t h = HashOf(three);
             const uint32_t r = table[h];
             table[h] = p;
             const uint32_t distance = p - r;
             const uint8_t* ref = in + r;
-            if (distance > maxDistance || Read3(ref) != Read3(ip)) {
+            if (distance > maxDistance || Load3(ref) != three) {
                 ++p;
                 continue;
             }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -113,6 +114,65 @@ void CParallelRunner::RunSerial(const std::vector<void*>& list)
         }
     }
     state = 2;
+}
+
+namespace {
+
+struct TClaimedBatch {
+    const std::vector<void*>* list = nullptr;
+    std::atomic<int32_t>* cursor = nullptr;
+    int32_t end = 0;
+    int32_t runItems = 1;
+    TParallelTaskFunc taskFunc = nullptr;
+};
+
+void RunClaimedBatch(void* param)
+{
+    const auto* p = static_cast<const koru::TParallelFuncParam*>(param);
+    const TClaimedBatch& batch = *static_cast<const TClaimedBatch*>(p->task);
+    for (;;) {
+        const int32_t first = batch.cursor->fetch_add(batch.runItems, std::memory_order_relaxed);
+        if (first >= batch.end)
+            return;
+        for (int32_t i = first; i < std::min(batch.end, first + batch.runItems); ++i) {
+            koru::TParallelFuncParam one = {p->slot, p->threadCount, kThreadedTaskIdBase + i, (*batch.list)[size_t(i)]};
+            batch.taskFunc(&one);
+        }
+    }
+}
+
+}  // namespace
+
+bool RunTasksClaimed(const std::vector<void*>& list, TParallelTaskFunc taskFunc, TProgressFunc progress,
+                     int32_t runItems, int32_t maxBatches, int32_t minPerWorker)
+{
+    const int32_t n = static_cast<int32_t>(list.size());
+    const int32_t workers = GetThreadCount(0);
+    if (n < 2 || !IsMultiThreadEnabled() || workers <= 1) {
+        CParallelRunner runner(taskFunc, progress);
+        runner.Run(list);
+        return runner.state != 1;
+    }
+    runItems = std::max(runItems, 1);
+    const int32_t batches =
+        std::clamp(n / std::max(1, workers * std::max(minPerWorker, 1)), 1, std::max(maxBatches, 1));
+    std::unique_ptr<std::atomic<int32_t>[]> cursors(new std::atomic<int32_t>[size_t(batches)]);
+    std::vector<TClaimedBatch> runs(size_t(batches) * size_t(workers));
+    std::vector<void*> tasks;
+    tasks.reserve(runs.size());
+    for (int32_t b = 0; b < batches; ++b) {
+        const int32_t begin = int32_t(int64_t(n) * b / batches), end = int32_t(int64_t(n) * (b + 1) / batches);
+        cursors[size_t(b)].store(begin, std::memory_order_relaxed);
+        for (int32_t w = 0; w < workers; ++w) {
+            TClaimedBatch& run = runs[size_t(b) * size_t(workers) + size_t(w)];
+            run = TClaimedBatch{&list, &cursors[size_t(b)], end, runItems, taskFunc};
+            tasks.push_back(&run);
+        }
+    }
+    CParallelRunner runner(&RunClaimedBatch, progress);
+    runner.maxThreads = workers;
+    runner.Run(tasks);
+    return runner.state != 1;
 }
 
 int32_t GetMaxThreadCount()

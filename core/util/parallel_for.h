@@ -58,6 +58,15 @@ private:
     void RunSerial(const std::vector<void*>& list);
 };
 
+// The list in at most maxBatches batches of one pool task per thread: the tasks of a batch claim runs of
+// runItems tasks from the batch's shared cursor and call taskFunc for each (slot: the worker's), so a late
+// or slow worker holds up nobody for long and the waits between batches stay few; a batch holds at least
+// minPerWorker tasks per thread. Progress is reported between batches, and a false answer stops the run
+// there. Multithreading off, one thread or one task: the tasks one after another through CParallelRunner.
+// False when stopped.
+bool RunTasksClaimed(const std::vector<void*>& list, TParallelTaskFunc taskFunc, TProgressFunc progress,
+                     int32_t runItems = 4, int32_t maxBatches = 8, int32_t minPerWorker = 16);
+
 // The override when set, else the ideal thread count limited to 1..16.
 int32_t GetMaxThreadCount();
 // requested when 0 < requested < GetMaxThreadCount(), else GetMaxThreadCount().

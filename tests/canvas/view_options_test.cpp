@@ -196,7 +196,9 @@ TEST(ViewSettings, RoundTripThroughAStore)
     EXPECT_EQ(loaded.zoomDirection, 1);
     EXPECT_EQ(loaded.rightButtonEyedropper, true);
     EXPECT_EQ(loaded.undoShowsLayer, false);
-    EXPECT_EQ(loaded.GetTabletMode(), 2);
+    // The tablet mode is not saved: the key holds the user's choice, which the main window writes.
+    EXPECT_FALSE(store.Contains(kSettingTabletApi));
+    EXPECT_EQ(loaded.GetTabletMode(), 0);
     EXPECT_EQ(loaded.wintabSensitivity, true);
     EXPECT_EQ(loaded.onionNextColor, 0xff123456u);
     EXPECT_EQ(loaded.onionPreviousColor, 0xff654321u);
@@ -279,4 +281,31 @@ TEST(ViewSettings, GridUnitMapping)
     }
     EXPECT_EQ(GridUnitFromStored(4), -1);
     EXPECT_EQ(GridUnitFromStored(-1), -1);
+}
+
+TEST(ViewSettings, TabletModeFollowsTheStoredChoiceAndIsNeverWritten)
+{
+    struct Case {
+        const char* stored;  // null: no key
+        int mode;
+    };
+    const Case cases[] = {{nullptr, 2}, {"-1", 1}, {"0", 0}, {"2", 2}, {"1", 1}, {"7", 2}, {"-9", 1}, {"pen", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "absent");
+        CMemorySettings store;
+        if (c.stored)
+            store.SetText(kSettingTabletApi, c.stored);
+        CViewOptions o;
+        o.SetTabletMode(2);
+        LoadViewOptions(o, store);
+        EXPECT_EQ(o.GetTabletMode(), c.mode);
+        // The key holds the user's choice: saving the view options leaves it as it was.
+        SaveViewOptions(o, store);
+        EXPECT_TRUE(SaveViewOption(o, store, kSettingTabletApi));
+        if (c.stored) {
+            EXPECT_EQ(store.GetText(kSettingTabletApi), c.stored);
+        } else {
+            EXPECT_FALSE(store.Contains(kSettingTabletApi));
+        }
+    }
 }

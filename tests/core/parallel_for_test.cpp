@@ -235,6 +235,42 @@ TEST_F(ParallelForTest, FalseProgressStopsBetweenBatchesOrTasks)
     }
 }
 
+TEST_F(ParallelForTest, ClaimedRunsCoverEveryTaskOnceAndStopBetweenBatches)
+{
+    // 4 threads, at least 2 tasks per worker a batch: 37 tasks make 4 batches (9, 9, 9, 10 tasks).
+    struct Case {
+        bool threaded;
+        int stopAtCall;  // 0: never
+        int ran;         // tasks 0 .. ran - 1 ran, the others never started
+        size_t reports;
+    };
+    const Case cases[] = {{true, 0, 37, 4}, {true, 2, 18, 2}, {false, 0, 37, 37}, {false, 5, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.threaded ? "threaded" : "serial") << ", false at call " << c.stopAtCall);
+        SetMultiThreadEnabled(c.threaded);
+        MakeTasks(37);
+        g_reports.clear();
+        g_stopAtCall = c.stopAtCall;
+        EXPECT_EQ(RunTasksClaimed(list, LoggedTask, RecordProgress, 3, 8, 2), c.stopAtCall == 0);
+        EXPECT_EQ(g_reports.size(), c.reports);
+        for (int i = 0; i < 37; ++i) {
+            EXPECT_EQ(logs[i].runs, i < c.ran ? 1 : 0) << "task " << i;
+            if (logs[i].runs == 0)
+                continue;
+            EXPECT_GE(logs[i].slot, 0);
+            EXPECT_LT(logs[i].slot, c.threaded ? 4 : 1);
+            EXPECT_EQ(logs[i].taskId, (c.threaded ? 1000000 : 2000000) + i);
+        }
+        // Slots are distinct among tasks running at once: no two overlapping tasks share one.
+        for (int i = 0; i < c.ran; ++i)
+            for (int j = i + 1; j < c.ran; ++j)
+                if (logs[i].slot == logs[j].slot) {
+                    EXPECT_TRUE(logs[i].endSeq < logs[j].startSeq || logs[j].endSeq < logs[i].startSeq)
+                        << i << " and " << j;
+                }
+    }
+}
+
 TEST_F(ParallelForTest, TimeLimitStopsAfterABatchAndRunContinues)
 {
     MakeTasks(5);

@@ -34,7 +34,7 @@ TFilterArea WholeArea(const CImageTile32& img)
     return area;
 }
 
-enum class EDrive { kOneStep, kSlices, kParallel, kParallelSlices };
+enum class EDrive { kOneStep, kSlices, kParallel, kParallelSlices, kMixed };
 
 // The dialog's calling order: Init, steps until done or cancelled, the destination copied in, Release.
 bool ApplyLensBlur(CImageTile32& image, const TFilterArea& area, int radius, double power, EDrive drive)
@@ -42,12 +42,13 @@ bool ApplyLensBlur(CImageTile32& image, const TFilterArea& area, int radius, dou
     CLensBlur job;
     if (!job.Init(area, image, radius, power))
         return false;
-    while (!job.IsDone() && !job.IsCancelled()) {
+    for (int step = 0; !job.IsDone() && !job.IsCancelled(); ++step) {
         switch (drive) {
         case EDrive::kOneStep: job.Step(1 << 30); break;
         case EDrive::kSlices: job.Step(0); break;
         case EDrive::kParallel: job.StepParallel(1 << 30); break;
         case EDrive::kParallelSlices: job.StepParallel(0); break;
+        case EDrive::kMixed: step % 3 == 2 ? job.StepParallel(0) : job.Step(0); break;
         }
     }
     const bool ok = image.CopyFrom(job.GetDestination());
@@ -167,7 +168,7 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
         CImageTile32 want;
         ASSERT_TRUE(want.CopyFrom(base));
         ASSERT_TRUE(ApplyLensBlur(want, area, 7, power, EDrive::kOneStep));
-        for (EDrive d : {EDrive::kSlices, EDrive::kParallel, EDrive::kParallelSlices}) {
+        for (EDrive d : {EDrive::kSlices, EDrive::kParallel, EDrive::kParallelSlices, EDrive::kMixed}) {
             for (int threads : {0, 3, 1}) {
                 // Every thread, three workers (rows shared unevenly), the serial road.
                 SetMultiThreadEnabled(threads != 1);
@@ -189,8 +190,9 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
                 const bool outsideMask = mx < 0 || my < 0 || mx >= 300 || my >= 150;
                 const int m = outsideMask ? 0 : (mx * 3 + my) & 255;
                 const bool inBounds = x >= 10 && x < 260 && y >= 20 && y < 130;
-                if (!inBounds || m == 0)
+                if (!inBounds || m == 0) {
                     ASSERT_EQ(Px(want, x, y), Px(base, x, y)) << x << "," << y;
+                }
             }
     }
     // The mix at coverage 128 of the blurred value (power 2, the disc sum) and the old one.
@@ -208,6 +210,32 @@ TEST(LensBlur, SlicingAndThreadsGiveTheSamePixels)
         expect |= ((((t >> 8) + t) >> 8) & 255) << s;
     }
     EXPECT_EQ(Px(mixed, 32, 20), expect);
+}
+
+TEST(LensBlur, TallAreasReuseTheRingSlotsOnManyWorkers)
+{
+    // Far more rows than the ring holds, a small radius and more workers than rows per group: slots are
+    // refilled while other workers still read their neighbours, and every row must come out as in one step.
+    CImageTile32 base;
+    FillVaried(base, 37, 700);
+    for (int radius : {1, 5}) {
+        SCOPED_TRACE(radius);
+        CImageTile32 want;
+        ASSERT_TRUE(want.CopyFrom(base));
+        ASSERT_TRUE(ApplyLensBlur(want, WholeArea(base), radius, 2.5, EDrive::kOneStep));
+        for (int threads : {16, 5}) {
+            SetThreadCountOverride(threads);
+            for (EDrive d : {EDrive::kParallel, EDrive::kMixed}) {
+                CImageTile32 got;
+                ASSERT_TRUE(got.CopyFrom(base));
+                ASSERT_TRUE(ApplyLensBlur(got, WholeArea(base), radius, 2.5, d));
+                for (int y = 0; y < 700; ++y)
+                    for (int x = 0; x < 37; ++x)
+                        ASSERT_EQ(Px(got, x, y), Px(want, x, y)) << threads << " " << int(d) << " " << x << "," << y;
+            }
+        }
+        SetThreadCountOverride(0);
+    }
 }
 
 TEST(LensBlur, RowSumsEqualThePerPixelWindowBitForBit)

@@ -13,6 +13,7 @@
 
 #include "core/span/span_path.h"
 #include "core/tile/bilinear_row.h"
+#include "core/tile/nearest_row.h"
 #include "core/tile/tiled_image.h"
 #include "core/tile/tiled_pixels.h"
 #include "render/warp_scan.h"
@@ -106,6 +107,56 @@ TEST(BilinearRow, EveryFormMatchesTheScanSample)
         std::vector<uint32_t> got(size_t(c.count));
         SampleBilinearRow32(src, u, v, du, c.count, got.data());
         EXPECT_EQ(got, want) << c.name << " (" << SpanPathName() << ")";
+    }
+}
+
+// The nearest walks of turned runs, each form against the tiled reader's pixel at every position: walks that
+// cross tile edges in both directions, run into and out of the uniform tile, end near the image's edges
+// (where the positions asked for ahead leave the image), and stop short of a whole group of eight.
+TEST(NearestRun, EveryFormMatchesTheReader)
+{
+    const CImageTile32& src = RowSource();
+    const TTiledPixels<CImageTile32> reader(src);
+    struct TWalk {
+        const char* name;
+        double x, y, dx, dy;
+        int count;
+    };
+    const TWalk walks[] = {
+        {"turned, shrinking", 2.5, 3.2, 1.237, 0.714, 230},
+        {"turned the other way, into the uniform tile", 410.0, 40.0, -1.1, 0.93, 250},
+        {"steep, down across tile rows", 200.7, 0.2, 0.13, 0.99, 299},
+        {"up and left", 419.9, 299.9, -0.8, -0.6, 350},
+        {"upright", 0.0, 130.5, 1.0, 0.0, 420},
+        {"a long stride", 1.0, 1.0, 3.3, 2.2, 90},
+        {"still", 300.3, 200.6, 0.0, 0.0, 19},
+        {"seven", 127.2, 127.9, 0.41, 0.33, 7},
+        {"one", 256.0, 255.0, 0.5, 0.5, 1},
+    };
+    const ENearestRunPath paths[] = {ENearestRunPath::kScalar, ENearestRunPath::kAvx2};
+    const char* names[] = {"scalar", "AVX2"};
+    for (const TWalk& w : walks) {
+        const int u = int(w.x * 65536.0), v = int(w.y * 65536.0);
+        const int du = int(w.dx * 65536.0), dv = int(w.dy * 65536.0);
+        std::vector<uint32_t> want(size_t(w.count));
+        for (int i = 0; i < w.count; ++i) {
+            const int pu = int(uint32_t(u) + uint32_t(i) * uint32_t(du)), pv = int(uint32_t(v) + uint32_t(i) * uint32_t(dv));
+            ASSERT_TRUE(pu >= 0 && (pu >> 16) < src.Width() && pv >= 0 && (pv >> 16) < src.Height()) << w.name << " " << i;
+            want[size_t(i)] = reader.At(pu >> 16, pv >> 16);
+        }
+        for (int k = 0; k < 2; ++k) {
+            std::vector<uint32_t> got(size_t(w.count) + 1, 0xDEADBEEFu);
+            if (!SampleNearestRun32With(paths[k], src, u, v, du, dv, w.count, got.data())) {
+                EXPECT_FALSE(CpuHasAvx2()) << names[k];
+                continue;
+            }
+            EXPECT_EQ(got.back(), 0xDEADBEEFu) << w.name << " (" << names[k] << "): written past the end";
+            got.pop_back();
+            EXPECT_EQ(got, want) << w.name << " (" << names[k] << ")";
+        }
+        std::vector<uint32_t> got(size_t(w.count));
+        SampleNearestRun32(src, u, v, du, dv, w.count, got.data());
+        EXPECT_EQ(got, want) << w.name << " (" << SpanPathName() << ")";
     }
 }
 

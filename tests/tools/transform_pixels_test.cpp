@@ -10,19 +10,21 @@
 
 #include "core/tile/tiled_blit.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 #include "tools/transform_pixels.h"
 
 namespace {
 
 using namespace koru;
 
-// 300 x 270 pixels: noise, tile (1, 0) left at a non-zero uniform value, tile (0, 1) at 0.
-void FillPixelsForCopy(CImageTile32& image, unsigned seed)
+// 300 x 270 pixels (or scale times that): noise, tile (1, 0) left at a non-zero uniform value, tile (0, 1)
+// at 0.
+void FillPixelsForCopy(CImageTile32& image, unsigned seed, int scale = 1)
 {
-    ASSERT_TRUE(image.Resize(300, 270));
+    ASSERT_TRUE(image.Resize(300 * scale, 270 * scale));
     std::mt19937 rng(seed);
-    for (int y = 0; y < 270; ++y)
-        for (int x = 0; x < 300; ++x) {
+    for (int y = 0; y < 270 * scale; ++y)
+        for (int x = 0; x < 300 * scale; ++x) {
             const bool uniformTile = (x >= 128 && x < 256 && y < 128) || (x < 128 && y >= 128 && y < 256);
             if (!uniformTile)
                 image.SetPixel(x, y, rng() % 5 == 0 ? 0u : rng());
@@ -75,31 +77,58 @@ TEST(TransformPixels, TileCopyEqualsTheRowCopy)
         {-1, -1, 0, 0, 302, 272},    {1, 1, 0, 0, 299, 269},     {130, 5, 3, 0, 500, 500},
         {-128, -128, 0, 0, 300, 270}, {0, 0, 256, 128, 44, 142},  {7, 9, 250, 260, 60, 60},
     };
-    for (const TPlace& p : places) {
-        CImageTile32 want, got;
-        ASSERT_TRUE(want.CopyFrom(base));
-        ASSERT_TRUE(got.CopyFrom(base));
-        transform_pixels::CopyRect(want, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h);
-        EXPECT_TRUE(transform_pixels::CopyRectByTiles(got, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h));
-        EXPECT_EQ(PixelsOf(got), PixelsOf(want)) << p.dstX << " " << p.dstY << " " << p.srcX << " " << p.srcY;
+    // Threaded (the tiles' rows on the parallel-for) and serial.
+    for (bool threaded : {true, false}) {
+        SetMultiThreadEnabled(threaded);
+        for (const TPlace& p : places) {
+            CImageTile32 want, got;
+            ASSERT_TRUE(want.CopyFrom(base));
+            ASSERT_TRUE(got.CopyFrom(base));
+            transform_pixels::CopyRect(want, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h);
+            EXPECT_TRUE(transform_pixels::CopyRectByTiles(got, p.dstX, p.dstY, src, p.srcX, p.srcY, p.w, p.h));
+            EXPECT_EQ(PixelsOf(got), PixelsOf(want))
+                << threaded << ": " << p.dstX << " " << p.dstY << " " << p.srcX << " " << p.srcY;
+        }
     }
+    SetMultiThreadEnabled(true);
 }
 
 TEST(TransformPixels, TileEraseEqualsTheWholePaint)
 {
-    CImageTile8 sel;
-    FillSelectionForErase(sel);
-    const int offsets[][2] = {{0, 0}, {1, 1}, {-1, -1}, {128, 0}, {-128, 128}, {5, -3}, {200, 200}};
-    for (int op : {kOpErase, kOpEraseOutside})
-        for (const auto& o : offsets) {
-            CImageTile32 want, got;
-            FillPixelsForCopy(want, 3);
-            FillPixelsForCopy(got, 3);
-            auto ctx = transform_pixels::ContextFor<CImageTile32>(op);
-            PaintMasked32(&ctx, want, o[0], o[1], sel, 0, 0, sel.Width(), sel.Height(), nullptr);
-            EXPECT_TRUE(transform_pixels::PaintSelection(got, sel, o[0], o[1], op));
-            EXPECT_EQ(PixelsOf(got), PixelsOf(want)) << "op " << op << " at " << o[0] << ", " << o[1];
+    CImageTile8 small;
+    FillSelectionForErase(small);
+    small.SetTileValue(1, 0, 90);  // a uniform tile that is neither kept nor cleared whole
+    // The fixture once, and repeated 3 x 3 under an image three times larger: enough whole tiles for the
+    // parallel-for, threaded and serial.
+    CImageTile8 large;
+    ASSERT_TRUE(large.Resize(3 * small.Width(), 3 * small.Height()));
+    for (int y = 0; y < large.Height(); ++y)
+        for (int x = 0; x < large.Width(); ++x) {
+            uint8_t v = 0;
+            small.GetPixel(&v, x % small.Width(), y % small.Height());
+            large.SetPixel(x, y, v);
         }
+    const int offsets[][2] = {{0, 0}, {1, 1}, {-1, -1}, {128, 0}, {-128, 128}, {5, -3}, {200, 200}};
+    for (int scale : {1, 3})
+        for (bool threaded : {true, false}) {
+            SetMultiThreadEnabled(threaded);
+            const CImageTile8& sel = scale == 1 ? small : large;
+            for (int op : {kOpErase, kOpEraseOutside})
+                for (const auto& o : offsets) {
+                    if (scale == 3 && o[0] != 1 && o[0] != 5 && o[0] != -128)
+                        continue;  // the large case at the offsets that matter for whole tiles
+                    CImageTile32 want, got;
+                    FillPixelsForCopy(want, 3, scale);
+                    FillPixelsForCopy(got, 3, scale);
+                    auto ctx = transform_pixels::ContextFor<CImageTile32>(op);
+                    PaintMasked32(&ctx, want, o[0], o[1], sel, 0, 0, sel.Width(), sel.Height(), nullptr);
+                    EXPECT_TRUE(transform_pixels::PaintSelection(got, sel, o[0], o[1], op));
+                    EXPECT_EQ(PixelsOf(got), PixelsOf(want))
+                        << "scale " << scale << (threaded ? " threaded" : " serial") << ", op " << op << " at "
+                        << o[0] << ", " << o[1];
+                }
+        }
+    SetMultiThreadEnabled(true);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include "fileio/psd_writer.h"
 #include "fileio/save_options.h"
 #include "ui/dialog_env.h"
+#include "ui/dialog_tablet_api.h"
 #include "ui/dialog_raster.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
@@ -120,8 +121,8 @@ private:
     void Poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        // The start-up page is the test application's to answer.
-        if (!modal || modal == m_last || qobject_cast<DialogAd*>(modal))
+        // The start-up dialogs are the test application's to answer.
+        if (!modal || modal == m_last || qobject_cast<DialogAd*>(modal) || dynamic_cast<DialogTabletAPI*>(modal))
             return;
         m_last = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal))

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QDockWidget>
@@ -14,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -33,6 +39,7 @@
 #include "ui/panel_manager.h"
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
+#include "ui/tool_bars.h"
 #include "ui/widget_brush_list.h"
 #include "ui/widget_brush_panels.h"
 #include "ui/widget_canvas.h"
@@ -213,7 +220,29 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"view/gridPixelX", "3", [](MainWindow&) { return SettingsView().grid.pixelX == 5; }, "5"},
         {"view/gridCmX", "abc", [](MainWindow&) { return SettingsView().grid.cmX == 1.0; }, "1"},
         {"view/gridDivY", "0", [](MainWindow&) { return SettingsView().grid.divY == 1; }, "1"},
+        // The option bars' keys (the anti-alias boxes are not all switched on at start: "env/initAA" below).
+        {"tool/brushAA", "false", [](MainWindow& w) { return !w.toolBars().brushAA->isChecked(); }, "false"},
+        {"tool/brushCorrection", "500", [](MainWindow& w) { return w.toolBars().stabilizerCombo->currentIndex() == 46; },
+         "100"},
+        // Read, never written: the file keeps what it had.
+        {"tool/eraserEdge", "true", [](MainWindow& w) { return w.toolBars().softEdge->isChecked(); }, "true"},
+        {"tool/dotPixel", "7", [](MainWindow& w) { return w.toolBars().dotSizeCombo->currentIndex() == 0; }, "1"},
+        {"tool/fillAA", nullptr, [](MainWindow& w) { return w.toolBars().fillAA->isChecked(); }, "true"},
+        {"tool/bucketExtend", "-2", [](MainWindow& w) { return w.toolBars().bucketExpand->currentIndex() == 1; }, "-2"},
+        {"tool/wandThre", "300",
+         [](MainWindow& w) {
+             return w.toolBars().wandToleranceSlider->value() == 254 &&
+                    w.toolBars().wandToleranceLabel->text() == QLatin1String("254");
+         },
+         "254"},
+        {"tool/moveUndoEach", "true", [](MainWindow& w) { return w.toolBars().moveEach->isChecked(); }, "true"},
+        {"tool/divideX", "0", [](MainWindow& w) { return w.toolBars().divideKerning->value() == 1; }, "1"},
+        {"tool/divideUnitY", "5", [](MainWindow& w) { return w.toolBars().divideLeadingUnit->currentIndex() == 1; }, "1"},
+        {"tool/textAA", nullptr, [](MainWindow& w) { return w.toolBars().textAA->isChecked(); }, "true"},
         {"tool/frameWidth", "12", [](MainWindow& w) { return w.frameWidth() == 12; }, "12"},
+        {"tool/spoitIgnoreDraft", "true",
+         [](MainWindow& w) { return SettingsPaint().spoitIgnoreDraft && w.toolBars().spoitIgnoreDraft->isChecked(); },
+         "true"},
         {"tool/spoitTransparent", "true", [](MainWindow&) { return SettingsPaint().spoitTransparent; }, "true"},
         {"etc/transformFilter", "0", [](MainWindow&) { return AppContext().transformFilter == 1; }, "1"},
         {"etc/meshFilter", "9", [](MainWindow&) { return AppContext().meshFilter == 2; }, "2"},
@@ -224,6 +253,7 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"env/tabletAPI3", "9", [](MainWindow& w) { return w.tabletApi() == 2 && SettingsView().GetTabletMode() == 2; }, "2"},
         {"env/brushCoord", "3", [](MainWindow& w) { return w.brushCoord() == 0; }, "0"},
         {"env/pro", nullptr, [](MainWindow&) { return true; }, "true"},
+        {"env/initAA", "false", [](MainWindow& w) { return !w.initAA(); }, "false"},
         {"env/showNaviRot", "true", [](MainWindow& w) { return w.showNaviRot(); }, "true"},
         {"env/huion", "true", [](MainWindow& w) { return w.huion() && !SettingsPaint().penCoordinates; }, "true"},
         {"env/brushPressureGamma", "9", [](MainWindow&) { return SettingsPaint().brushPressureGamma == 4.0; }, "4"},
@@ -242,6 +272,14 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
          "false"},
         {"env/layerCustomOpacity", "150", [](MainWindow& w) { return w.layerPanel()->layerPanel()->customOpacity() == 100; },
          "100"},
+        // The gap-closing keys apply their defaults when absent: the combo's own index 1 never survives.
+        {"tool/BucketLeakChk", nullptr,
+         [](MainWindow& w) { return !w.toolBars().bucketLeakCheck->isChecked() && !w.toolBars().bucketLeakCombo->isEnabled(); },
+         "false"},
+        {"tool/WandLeakCmbIdx", nullptr, [](MainWindow& w) { return w.toolBars().wandLeakCombo->currentIndex() == 0; }, "0"},
+        {"tool/FillLassoLeakChk", "true",
+         [](MainWindow& w) { return w.toolBars().lassoLeakCheck->isChecked() && w.toolBars().lassoLeakCombo->isEnabled(); },
+         "true"},
         {"tool/saveKvpFast", nullptr, [](MainWindow& w) { return w.saveKvpFast(); }, "true"},
         {"anime/onionColorPrev", "255", [](MainWindow&) { return SettingsView().onionPreviousColor == 0xFF0000FFu; },
          "4278190335"},
@@ -261,6 +299,8 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         SettleWindow(window);
         for (const Case& c : cases)
             EXPECT_TRUE(c.applied(window)) << c.key;
+        // The 200 ms tick copies the bars into the tool settings, which the close writes.
+        window.applyToolOptions();
         EXPECT_TRUE(window.close());
     }
     auto s = OpenIni(home.Path("Config.ini"));
@@ -384,6 +424,11 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
         const WidgetBrushList* list = window.brushList();
         EXPECT_EQ(list->list(WidgetBrushList::kBrushList).brushes.size(), 41u);
         EXPECT_EQ(list->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
+        // The script presets (29 to 37) read their parameters from their scripts.
+        const CBrushInfo& marker = list->list(WidgetBrushList::kBrushList).brushes[29];
+        EXPECT_TRUE(marker.IsScript());
+        EXPECT_GT(marker.options.count, 0);
+        EXPECT_TRUE(QFile::exists(home.Path("brush_script/") + marker.options.scriptFile));
         EXPECT_EQ(list->currentIndex(), 0);
         EXPECT_EQ(&SettingsPaint().CurrentBrush(), list->appliedBrush());
         EXPECT_EQ(SettingsPaint().CurrentBrush().name, list->list(0).brushes[0].name);
@@ -628,6 +673,10 @@ TEST(BrushSizePanel, NextAndPreviousPresetSizes)
     double out = 0;
     EXPECT_FALSE(WidgetBrushSize::nextSize({}, 3, out));
 }
+
+// The lists grow and shift by moves: a copy allocates every curve of the brush afresh.
+static_assert(std::is_nothrow_move_constructible<CBrushInfo>::value, "brush lists move their entries");
+static_assert(std::is_nothrow_move_assignable<CBrushInfo>::value, "brush lists move their entries");
 
 TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
 {

@@ -1,14 +1,16 @@
 #pragma once
 // The one QApplication of the widget tests (the offscreen platform under CTest).
 //
-// A shown main window opens the start-up page by itself from its start tick, and that page waits for OK:
-// while the application lives, the page is answered with OK as soon as it runs modally, so a test that lets
-// the start tick run never waits on it.
+// A shown main window opens the start-up page by itself from its start tick, and that page waits for OK;
+// on a first run the pen-input choice follows. While the application lives, the page is answered with OK and
+// the choice with Cancel as soon as either runs modally, so a test that lets the start tick run never waits
+// on them.
 
 #include <QApplication>
 #include <QTimer>
 
 #include "app/web_dialogs.h"
+#include "i18n/common_texts.h"
 
 inline QApplication& UiTestApplication()
 {
@@ -23,8 +25,11 @@ inline QApplication& UiTestApplication()
     auto* closer = new QTimer(app);
     closer->setInterval(20);
     QObject::connect(closer, &QTimer::timeout, [] {
-        if (auto* page = qobject_cast<DialogAd*>(QApplication::activeModalWidget()))
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* page = qobject_cast<DialogAd*>(modal))
             page->accept();
+        else if (auto* choice = qobject_cast<QDialog*>(modal); choice && choice->windowTitle() == trCommon(3200))
+            choice->reject();
     });
     closer->start();
     return *app;
