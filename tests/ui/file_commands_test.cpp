@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -702,6 +703,22 @@ TEST(MainWindowScreenshot, OpenedImageAndMenus)
         const QRect r = bar->actionGeometry(action).translated(bar->mapTo(&window, QPoint(0, 0)));
         EXPECT_TRUE(IsDrawn(shot, r)) << action->text().toStdString();
     }
+    // An icon in every cell of the tool box.
+    auto* toolBox = window.findChild<QToolBar*>("ToolBar");
+    ASSERT_NE(toolBox, nullptr);
+    EXPECT_TRUE(toolBox->isVisible());
+    int cells = 0;
+    for (QAction* action : toolBox->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget* cell = toolBox->widgetForAction(action);
+        ASSERT_NE(cell, nullptr);
+        const QRect r(cell->mapTo(&window, QPoint(0, 0)), cell->size());
+        EXPECT_FALSE(action->icon().isNull()) << action->statusTip().toStdString();
+        EXPECT_TRUE(IsDrawn(shot, r.adjusted(3, 3, -3, -3))) << action->statusTip().toStdString();
+        ++cells;
+    }
+    EXPECT_GE(cells, 18);
     window.canvasList().front()->GetRecord().unsaved = false;
 }
 
