@@ -358,8 +358,8 @@ void MainWindow::fillHost()
     host.transformBar = [this]() -> CTransformFreeBarControls* { return m_central->transformBar(); };
     host.frameProperties = [this] { framePropertyCallback(); };
     host.transformMeshBar = [this]() -> CTransformMeshBarControls* { return m_central->transformMeshBar(); };
-    host.openFile = [this](const QString& path, int) -> TCanvasRecord* {
-        WidgetCanvas* canvas = openDocumentFile(path, false);
+    host.openFile = [this](const QString& path, int flag) -> TCanvasRecord* {
+        WidgetCanvas* canvas = openDocumentFile(path, flag != 0);
         return canvas ? &canvas->GetRecord() : nullptr;
     };
     host.ask = [this](const QString& text) {
@@ -487,8 +487,6 @@ void MainWindow::tabletProximity(QEvent* event)
 
 // ---- Services of later Parts ----
 
-WidgetCanvas* MainWindow::openDocumentFile(const QString& path, bool remember) { return nullptr; }
-void MainWindow::onFileOpen() {}
 
 void MainWindow::onHelpConfig()
 {
@@ -585,47 +583,4 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     setSmallIcon(height() < kSmallIconHeight);
-}
-
-// ---- First show and timers ----
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_firstShow)
-        return;
-    m_firstShow = false;
-    m_timerPointer = startTimer(50, Qt::CoarseTimer);
-    m_timerCanvas = startTimer(200, Qt::CoarseTimer);
-    m_timerBackground = startTimer(100, Qt::CoarseTimer);
-    m_timerScroll = startTimer(80, Qt::CoarseTimer);
-    m_timerStart = startTimer(500, Qt::CoarseTimer);
-    m_gradIndex = 0;
-}
-
-void MainWindow::timerEvent(QTimerEvent* event)
-{
-    // Nothing runs while a long operation lets the event loop in (the start tick waits too).
-    if (WidgetCentral::isProcessing())
-        return;
-    // No tick does anything while the current canvas is locked.
-    if (WidgetCanvas* canvas = currentCanvas())
-        if (CCanvasController* controller = canvas->GetController())
-            if (controller->GetToolController() && controller->GetToolController()->IsEventLocked())
-                return;
-    if (event->timerId() == m_timerStart)
-        startTick();
-    else if (event->timerId() == m_timerCanvas)
-        applyToolOptions();
-}
-
-void MainWindow::startTick()
-{
-    killTimer(m_timerStart);
-    m_timerStart = 0;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i)
-        openDocumentFile(arguments[i], true);
-    if (!m_dataFolder.isEmpty())
-        QFile::remove(m_abortPath);
 }

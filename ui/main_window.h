@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -24,7 +25,12 @@
 #include "tools/base/symmetry.h"
 #include "ui/settings_table.h"
 
+class CDocument;
 class CQtSettingsStore;
+class DialogRaster;
+struct TEnvBrushValues;
+struct TEnvValues;
+struct TToolState;
 class DialogBench;
 class DialogBS;
 class DialogOnionPlay;
@@ -328,8 +334,52 @@ public:
     // ---- Action wiring (main_window_wiring.cpp) ----
     // Tests: called with the slot's name before each wired slot runs; true skips the slot.
     void setSlotTrace(std::function<bool(const char* slot)> trace) { m_slotTrace = std::move(trace); }
-    // Opens a file as a new canvas by its suffix; null when it is not opened.
+    // ---- File commands (main_window_file.cpp) ----
+    // Opens a file as a new canvas by its suffix; null when it is not opened (also when an open one is
+    // only brought to front). With remember its folder becomes "main/openFolder" and, on success, it goes
+    // first in the recent files.
     WidgetCanvas* openDocumentFile(const QString& path, bool remember);
+    // The open dialog of images in the folder; the chosen path or empty.
+    QString showOpenImageDialog(const QString& folder);
+    // The folders the file dialogs open in ("main/openFolder", "main/openLayerFolder", "main/saveFolder");
+    // empty stands for the desktop.
+    QString openFolder() const;
+    void setOpenFolder(const QString& folder);
+    QString openLayerFolder() const;
+    void setOpenLayerFolder(const QString& folder);
+    QString saveFolder() const;
+    void setSaveFolder(const QString& folder);
+    void setSaveFolderFromFile(const QString& path);
+    void onFileMRU(int index);
+    void onFileMRUFolder(int index);
+    // Frame i of the numbered export: folder + "/" + i padded to three digits + ".png".
+    static QString serialFrameName(const QString& folder, int index);
+    // Every animation frame as a numbered PNG; nothing when a target exists. The frames written.
+    int exportSerialFrames(CDocument& document, const QString& folder);
+    // The rasterize command's work on an accepted dialog: the new canvas (null without a free slot).
+    WidgetCanvas* rasterizeInto(WidgetCanvas& source, const DialogRaster& dialog);
+
+    // ---- Environment dialogs (main_window_env.cpp) ----
+    // What the dialogs show, from the live settings, and their values stored back.
+    TEnvValues envValues() const;
+    void applyEnvValues(TEnvValues values);
+    TEnvBrushValues envBrushValues() const;
+    void applyEnvBrushValues(TEnvBrushValues values);
+
+    // ---- Timers (main_window_timers.cpp) ----
+    static constexpr int kEdgeScrollStep = 30;
+    // The background step's interval after a step that took ms: 150, 500, 1,000 or 1,500.
+    static int backgroundInterval(int64_t ms);
+    // The edge scroll's steps for the pointer at (x, y) of a view of width x height; false when both are 0.
+    static bool edgeScrollStep(int x, int y, int width, int height, int& dx, int& dy);
+    // The tool state lets a drag scroll at the edges.
+    static bool edgeScrollTool(const TToolState& tool, bool plainOrSelect, bool noKey, int placedPoints,
+                               int brushShapeMode);
+    // A current canvas in its window, its document and tools not busy, its input thread idle.
+    bool isCanvasReady(WidgetCanvas* canvas) const;
+    int backgroundIntervalMs() const { return m_backgroundIntervalMs; }
+    // The files the start tick opens: the application's arguments after the first unless set here.
+    void setCommandLineFiles(const QStringList& files);
 
     // ---- Docks and panels (main_window_docks.cpp) ----
     // The ten panels in the docks' order (Color, Color History, Palette, Brush Preview, Brush Control,
@@ -614,8 +664,24 @@ private:
     void restoreColors();
     void applyStartAntiAlias();
     void createDocks();
-    // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed.
+    // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed, the
+    // start-up page.
     void startTick();
+    void pointerTick();
+    void canvasTick();
+    void backgroundTick();
+    void edgeScrollTick();
+    void brushControlApply();
+    void showStartPage();
+    void warnOpen(const QString& text);
+    // The environment values the window holds itself.
+    void readEnvMainValues(TEnvValues& values) const;
+    void storeEnvMainValues(const TEnvValues& values);
+    void readEnvBrushMainValues(TEnvBrushValues& values) const;
+    void storeEnvBrushMainValues(const TEnvBrushValues& values);
+    void envPanelsRefresh();
+    WidgetCanvas* openPlainImage(const QString& path, const QString& suffix);
+    WidgetCanvas* openApngCanvas(const QString& path);
     void onClipboardChanged();
     // Steps 1a to 1e of the kind slots and their kind-specific step; false when the gate refused.
     bool chooseSnapKind(int kind);
@@ -715,6 +781,10 @@ private:
     int m_timerBackground = 0;
     int m_timerScroll = 0;
     int m_timerStart = 0;
+    int64_t m_lastBackgroundMs = 0;
+    int m_backgroundIntervalMs = 150;
+    QStringList m_commandLineFiles;
+    bool m_commandLineSet = false;
     // The canvas the last 200 ms tick saw: a value that matches no canvas until the first tick.
     WidgetCanvas* m_lastCanvas = reinterpret_cast<WidgetCanvas*>(~uintptr_t(0));
 };

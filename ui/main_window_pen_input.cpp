@@ -95,4 +95,8 @@ void InstallMainWindowPenInput()
     TabletHandler().setWindow(&window);
 }
 
-void MainWindow::onFileStylusAPI() { runTabletApiDialog(this); }
+void MainWindow::onFileStylusAPI()
+{
+    endFloating(true);
+    runTabletApiDialog(this);
+}

@@ -73,6 +73,7 @@ void MainWindow::setShortcutIfAny(QAction* action, const QKeySequence& sequence)
 
 void MainWindow::onFileShortcut()
 {
+    endFloating(true);
     ShortcutKeyMap& map = shortcutKeyMap();
     map.backup = map.commands;
     auto* dialog = new DialogShortcut(nullptr);

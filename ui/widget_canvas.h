@@ -55,6 +55,8 @@ public:
     void timerBrush();
     // The cursor of the tool for the pointer's place, set on the window.
     void UpdateCursor();
+    // The tool cursors again, as the dominant hand of the view options gives them.
+    void reloadCursors() { UpdateCursor(); }
     // Key presses and releases (the canvas's own or forwarded by the main window) go to the tool
     // controller, the one writer of the held-key ring (widget_canvas_keys.cpp).
     void keyPressEvent(QKeyEvent* event) override;
@@ -142,9 +144,37 @@ public:
     // undo (hidden layers only when the user agrees) with the bar's interpolation.
     void endTransform();
     void applyTransform();
-    // Writes the document to its path (saveAs for an untitled one); true on success.
+    // ---- Files (widget_canvas_file.cpp) ----
+    // Writes the document to its path (saveAs for an untitled one) by the save rule, incremental when the
+    // main window's fast switch is on; true on success, a warning on failure.
     bool save();
+    // Asks for a path in "main/saveFolder", proposing the document's file name (saveAsDate: the current date
+    // and time); the document takes the path on success.
     bool saveAs();
+    bool saveAsDate();
+    // The native document or a PSD into the canvas's document under the processing pair; on success the
+    // canvas is set up. openPsd shows "Not a valid PSD file" when the reader fails.
+    bool OpenKVP(const QString& path);
+    bool openPsd(const QString& path);
+    // ---- The main window's ticks (widget_canvas_ticks.cpp) ----
+    // The cursor's place kept; leaving the view area (without the scroll bars) sets the arrow cursor.
+    void trackCursor();
+    QPoint cursorPos() const { return m_cursorPos; }
+    // The activity indicator of a pending web request, ms into the request; its picture comes later.
+    void drawActivityIndicator(int64_t) {}
+    // The view panned by window pixels (the content moves by dx, dy); scroll bars and view follow.
+    void panView(int dx, int dy);
+    // Operations whose engines come later: each does nothing yet.
+    void openAsLayer();
+    void exportImage();
+    void exportAnimatedGif();
+    void exportApng();
+    void exportCmykPsd();
+    void exportIco();
+    void exportBase64Png();
+    void exportMp4();
+    void beginTimeLapse();
+    void endTimeLapse();
 
 protected:
     bool event(QEvent* event) override;
@@ -183,6 +213,8 @@ private:
     // The clipboard choice dialog: 0 own, 1 system, -1 cancelled.
     int AskPasteSource();
     void TurnCanvas(int code, const char* name);
+    bool SaveAsProposing(const QString& name);
+    bool WriteDocument(const QString& path);
 
     CAppCore* m_core = nullptr;
     const TMainWindowHost* m_host = nullptr;
@@ -198,5 +230,10 @@ private:
     bool m_resizePending = false;  // a resize came while the input thread was busy
     int m_mouseSource = 0;  // the source of the held mouse button, 0 while none
     bool m_shownInWindow = false;
+    QPoint m_cursorPos;
+    bool m_cursorInView = false;
     QPointF m_pointerPos;
 };
+
+// Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
+void convertApngToGif(const QString& path);

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <cmath>
@@ -19,7 +18,6 @@
 #include "canvas/screen_view.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
-#include "fileio/save_options.h"
 #include "i18n/save_close_texts.h"
 #include "ui/widget_canvas.h"
 #include "ui/widget_central.h"
@@ -284,46 +282,7 @@ void WidgetCanvas::applyTransform()
     EndWaitCursor();
 }
 
-// ---- Save and close ----
-
-bool WidgetCanvas::save()
-{
-    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
-    if (!doc)
-        return false;
-    if (doc->GetName() == QLatin1String("Untitled") || doc->GetName().isEmpty())
-        return saveAs();
-    TSaveOptions options;
-    BeginWaitCursor();
-    const bool saved = doc->SaveKVP(doc->GetName(), options);
-    EndWaitCursor();
-    if (saved)
-        m_record.unsaved = false;
-    return saved;
-}
-
-bool WidgetCanvas::saveAs()
-{
-    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
-    if (!doc)
-        return false;
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QLatin1String(CAppContext::kProductName) +
-                                                          QStringLiteral(" (*.kvp)"));
-    if (path.isEmpty())
-        return false;
-    TSaveOptions options;
-    BeginWaitCursor();
-    const bool saved = doc->SaveKVP(path, options);
-    EndWaitCursor();
-    if (!saved)
-        return false;
-    doc->SetName(path);
-    m_record.unsaved = false;
-    updateTitle();
-    AppContext().addRecentFile(path);
-    return true;
-}
+// ---- Close ----
 
 void WidgetCanvas::closeEvent(QCloseEvent* event)
 {

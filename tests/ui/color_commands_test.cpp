@@ -52,13 +52,6 @@ struct FileAnswer {
     }
 };
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 }  // namespace
 
 TEST(ColorCommands, SwapIsRefusedWhileTransparentAndInitializeKeepsTheBackground)

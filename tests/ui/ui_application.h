@@ -1,7 +1,21 @@
 #pragma once
 // The one QApplication of the widget tests (the offscreen platform under CTest).
+//
+// A shown main window opens the start-up page by itself from its start tick, and that page waits for OK;
+// on a first run the pen-input choice follows. While the application lives, the page is answered with OK and
+// the choice with Cancel as soon as either runs modally, so a test that lets the start tick run never waits
+// on them.
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/web_dialogs.h"
+#include "i18n/common_texts.h"
 
 inline QApplication& UiTestApplication()
 {
@@ -13,5 +27,23 @@ inline QApplication& UiTestApplication()
     // Kept for the process's life: destroyed at exit, it would leave the offscreen platform's screens
     // unreachable and the leak check would report them.
     static QApplication* app = new QApplication(argc, argv);
+    auto* closer = new QTimer(app);
+    closer->setInterval(20);
+    QObject::connect(closer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* page = qobject_cast<DialogAd*>(modal))
+            page->accept();
+        else if (auto* choice = qobject_cast<QDialog*>(modal); choice && choice->windowTitle() == trCommon(3200))
+            choice->reject();
+    });
+    closer->start();
     return *app;
+}
+
+// Writes bytes to a file of the test's folder (a failure to open fails the test).
+inline void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
