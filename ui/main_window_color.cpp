@@ -140,8 +140,7 @@ bool MainWindow::importAcoPalette(const QString& path, int page)
 
 void MainWindow::onColorExportPalette()
 {
-    const QString folder = QString::fromStdString(AppSettings().GetString("main/saveFolder", std::string()));
-    const QString path = saveFileDialog(this, trTool(181), folder, trTool(182));
+    const QString path = saveFileDialog(this, trTool(181), saveFolder(), trTool(182));
     if (path.isEmpty() || !m_palette)
         return;
     savePaletteFile(path, m_palette->currentPage());

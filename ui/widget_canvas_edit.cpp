@@ -10,6 +10,7 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
+#include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/widget_canvas.h"
@@ -150,4 +151,10 @@ void WidgetCanvas::pasteLayer()
     Host().MangaUpdate(CAppCore::Get()->PasteOwnClipboard(*m_controller, source == 0));
 }
 
-int WidgetCanvas::AskPasteSource() { return 0; }
+int WidgetCanvas::AskPasteSource()
+{
+    DialogClipSelect dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return dialog.choice() == 0 ? 0 : 1;
+}

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QImage>
+#include <QRadioButton>
 
 #include <string>
 #include <tuple>
 
+#include "app/qt_clipboard.h"
 #include "canvas/base/app_context.h"
 #include "canvas/screen_view.h"
 #include "tools/transform_tool.h"
+#include "ui/file_dialogs_choice.h"
 #include "ui/ui_main_window.h"
 #include "command_window.h"
 
@@ -75,6 +80,41 @@ TEST(EditCommands, CopyThenPasteAddsTheCopiedLayer)
     EXPECT_EQ(w.Steps(), 1);
     Trigger(*w.window, w.window->form().action_EditUndo);
     EXPECT_EQ(w.Doc()->GetLayerCount(), 3);
+}
+
+// Both clipboards full and the own one more than a plain layer: the choice dialog decides, Cancel pastes nothing.
+TEST(EditCommands, PasteAsksWhichClipboardWhenBothHoldContent)
+{
+    struct QtClipboardInstalled {
+        CQtClipboard clipboard;
+        QtClipboardInstalled() { SetSystemClipboard(&clipboard); }
+        ~QtClipboardInstalled() { SetSystemClipboard(nullptr); }
+    } installed;
+    CommandWindow w;
+    w.MakeCurrent(0);
+    w.Tools()->AddLayerMask();
+    Trigger(*w.window, w.window->form().action_EditCopy);
+    ASSERT_FALSE(CAppCore::Get()->IsOwnClipboardSingleLayer());
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(0xff00ff00u);
+    QApplication::clipboard()->setImage(image);
+    ASSERT_TRUE(CAppCore::Get()->HasSystemClipboardImage());
+    const int layers = w.Doc()->GetLayerCount();
+    const int steps = w.Steps();
+
+    bool seen = false;
+    AnswerDialog<DialogClipSelect>(false, nullptr, &seen);
+    Trigger(*w.window, w.window->form().action_EditPaste);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(w.Doc()->GetLayerCount(), layers);
+    EXPECT_EQ(w.Steps(), steps);
+
+    seen = false;
+    AnswerDialog<DialogClipSelect>(true, [](DialogClipSelect& d) { d.layersButton()->setChecked(true); }, &seen);
+    Trigger(*w.window, w.window->form().action_EditPaste);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(w.Doc()->GetLayerCount(), layers + 1);
+    EXPECT_TRUE(w.Doc()->GetCurrentLayer()->HasMask());
 }
 
 TEST(EditCommands, RefusedWhileForbiddenAndImageSizesChangeNothing)
