@@ -21,6 +21,7 @@
 #include "ui/panel_manager.h"
 #include "ui/widget_brush_list.h"
 #include "ui/widget_central.h"
+#include "toggle_cases.h"
 #include "ui_application.h"
 
 // Notes the URLs handed to the system browser, so that nothing is launched.
@@ -140,10 +141,7 @@ TEST(HelpCommands, EachSwitchToggledTwiceIsBackToItsStart)
 {
     HelpWindow w;
     CViewOptions& options = CAppCore::Get()->GetViewOptions();
-    struct Case {
-        void (MainWindow::*slot)();
-        std::function<bool()> read;
-    } cases[] = {
+    ExpectEachSlotTogglesTwice(*w.window, {
         {&MainWindow::onHelpMT, [] { return IsMultiThreadEnabled(); }},
         {&MainWindow::onHelpBrushDirty, [] { return IsBrushDirtyMode(); }},
         {&MainWindow::onHelpFastKVP, [&] { return w.window->saveKvpFast(); }},
@@ -152,16 +150,7 @@ TEST(HelpCommands, EachSwitchToggledTwiceIsBackToItsStart)
         {&MainWindow::onHelpDebugShowStroke, [&] { return options.debugShowStroke; }},
         {&MainWindow::onHelpDebugShowFragment, [&] { return options.debugShowFragment; }},
         {&MainWindow::onHelpDebugLayer, [] { return IsDebugLayer(); }},
-    };
-    int i = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(i++);
-        const bool start = c.read();
-        (w.window.get()->*c.slot)();
-        EXPECT_NE(c.read(), start);
-        (w.window.get()->*c.slot)();
-        EXPECT_EQ(c.read(), start);
-    }
+    });
 }
 
 TEST(HelpCommands, PagesOpenTheSiteTheConfigFolderAndAModalAbout)

@@ -23,6 +23,7 @@
 #include "ui/dialog_onion.h"
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
+#include "toggle_cases.h"
 #include "ui_application.h"
 
 namespace {
@@ -120,10 +121,7 @@ TEST(ViewCommands, ZoomStepsAndNoCanvasChangeNothing)
 TEST(ViewCommands, DisplayFlagsToggleTwiceBackToTheStart)
 {
     ViewWindow w;
-    struct Case {
-        void (MainWindow::*slot)();
-        std::function<bool()> read;
-    } cases[] = {
+    ExpectEachSlotTogglesTwice(*w.window, {
         {&MainWindow::onViewGrid, [&] { return w.options.grid.visible; }},
         {&MainWindow::onViewPixelGrid, [&] { return w.options.grid.pixelGrid; }},
         {&MainWindow::onViewGuides, [&] { return w.options.guidesShown; }},
@@ -135,16 +133,7 @@ TEST(ViewCommands, DisplayFlagsToggleTwiceBackToTheStart)
         {&MainWindow::onViewAnime, [&] { return w.Doc()->GetAnimation()->IsEnabled(); }},
         {&MainWindow::onViewAnimeBase, [&] { return w.Doc()->GetAnimation()->IsBaseLayer(); }},
         {&MainWindow::onViewAnimeNextPrev, [&] { return w.Doc()->GetAnimation()->IsShowNextPrev(); }},
-    };
-    int i = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(i++);
-        const bool start = c.read();
-        (w.window.get()->*c.slot)();
-        EXPECT_NE(c.read(), start);
-        (w.window.get()->*c.slot)();
-        EXPECT_EQ(c.read(), start);
-    }
+    });
 }
 
 TEST(ViewCommands, TransparencyRecordsAStepEachTimeTheDarkCheckerNone)
