@@ -39,7 +39,8 @@ void WidgetCanvas::keyReleaseEvent(QKeyEvent* event)
 void WidgetCanvas::onTabletProximity(QEvent* event)
 {
     const bool enter = event->type() == QEvent::TabletEnterProximity;
-    Host().PenTail(enter && static_cast<QTabletEvent*>(event)->pointerType() == QTabletEvent::Eraser);
+    const auto* tablet = dynamic_cast<const QTabletEvent*>(event);
+    Host().PenTail(enter && tablet && tablet->pointerType() == QTabletEvent::Eraser);
     Host().AddDebugLogLines(
         {enter ? QStringLiteral("QEvent::TabletEnterProximity") : QStringLiteral("QEvent::TabletLeaveProximity")});
 }
