@@ -12,16 +12,7 @@
 #include "app/qt_clipboard.h"
 #include "tests/ui/ui_application.h"
 
-// The offscreen platform plugin of Qt 5 never frees its screen, and fontconfig under the widgets' fonts
-// keeps its caches: neither is ours to report.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\nleak:libfontconfig.so\n"
-           // The web views' engine keeps its caches and script heap for the process's life.
-           "leak:libQt5WebKit.so\nleak:libQt5WebKitWidgets.so\nleak:libicuuc.so\nleak:libicui18n.so\n"
-           "leak:libsqlite3.so\n";
-}
+// The leak checker's suppressions are tests/ui/lsan_suppressions.cpp, compiled into this executable.
 
 namespace {
 
