@@ -96,6 +96,25 @@ struct TCopyTileJob {
     }
 };
 
+// Each job's Run(), on the parallel-for when there are at least 8 (RunTasksClaimed runs them one after
+// another when multithreading is off).
+template <class TJob>
+void RunTileJobs(std::vector<TJob>& jobs)
+{
+    if (jobs.size() < 8) {
+        for (const TJob& job : jobs)
+            job.Run();
+        return;
+    }
+    std::vector<void*> list;
+    list.reserve(jobs.size());
+    for (TJob& job : jobs)
+        list.push_back(&job);
+    RunTasksClaimed(list, [](void* param) {
+        static_cast<const TJob*>(static_cast<koru::TParallelFuncParam*>(param)->task)->Run();
+    }, nullptr, 2);
+}
+
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
@@ -153,18 +172,7 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
             }
             jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy});
         });
-        if (jobs.size() >= 8 && IsMultiThreadEnabled() && GetMaxThreadCount() > 1) {
-            std::vector<void*> list;
-            list.reserve(jobs.size());
-            for (auto& job : jobs)
-                list.push_back(&job);
-            RunTasksClaimed(list, [](void* param) {
-                static_cast<const TCopyTileJob<TTiled>*>(static_cast<koru::TParallelFuncParam*>(param)->task)->Run();
-            }, nullptr, 2);
-        } else {
-            for (const auto& job : jobs)
-                job.Run();
-        }
+        RunTileJobs(jobs);
         return ok;
     }
 }
@@ -179,10 +187,44 @@ inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
     return tile->IsUniform(&v) ? int(v) : -1;
 }
 
-// A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0).
+// What every whole-tile job of PaintSelection shares: the paint, its span and the selection.
+struct TSelectionPaint {
+    const TBlendContext32* ctx;
+    TSpanFunc8To32 span;
+    const koru::CImageTile8* sel;
+};
+
+// A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0),
+// painted row by row through the paint's span, the selection's rows read in place (an unallocated selection
+// tile through a row of its value).
 struct TSelectionTileJob {
+    const TSelectionPaint* paint;
     uint32_t* pixels;
     int selX, selY;
+
+    void Run() const
+    {
+        constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
+        const koru::CImageTile8& sel = *paint->sel;
+        uint8_t uniform[kSide];
+        for (int k = 0; k < kSide; ++k) {
+            const int my = selY + k;
+            uint32_t* out = pixels + (k << kShift);
+            for (int i = 0; i < kSide;) {
+                const int mx = selX + i;
+                const int n = std::min(kSide - i, kSide - (mx & kMask));
+                const uint8_t* from;
+                if (const auto* mt = sel.GetTile(mx >> kShift, my >> kShift)) {
+                    from = mt->Data() + ((my & kMask) << kShift) + (mx & kMask);
+                } else {
+                    std::memset(uniform, sel.UniformValue(mx >> kShift, my >> kShift), size_t(n));
+                    from = uniform;
+                }
+                CallSpan8To32(paint->ctx, paint->span, from, 0, out + i, 0, n);
+                i += n;
+            }
+        }
+    }
 };
 
 // The whole selection at (x, y) painted onto image by op.
@@ -199,6 +241,7 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
         if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
             constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
             const int keep = op == kOpEraseOutside ? 255 : 0;
+            TSelectionPaint paint{&ctx, nullptr, &sel};
             std::vector<TSelectionTileJob> jobs;
             bool ok = true;
             ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
@@ -223,58 +266,15 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
                 auto* tile = image.GetTile(col, row);
                 if (whole && tile) {
                     // In place, later (on the parallel-for when there are enough).
-                    jobs.push_back(TSelectionTileJob{reinterpret_cast<uint32_t*>(tile->Pixels()), x0 - x, y0 - y});
+                    jobs.push_back(
+                        TSelectionTileJob{&paint, reinterpret_cast<uint32_t*>(tile->Pixels()), x0 - x, y0 - y});
                 } else {
                     ok &= koru::PaintMasked32(&ctx, image, x0, y0, sel, x0 - x, y0 - y, x1 - x0, y1 - y0, nullptr);
                 }
             });
-            // Each whole allocated tile row by row through the paint's own span, the selection's rows read in
-            // place (an unallocated selection tile through a row of its value).
-            const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
-            struct TRun {
-                const TBlendContext32* ctx;
-                TSpanFunc8To32 span;
-                const koru::CImageTile8* sel;
-                const TSelectionTileJob* job;
-            };
-            const auto run = [](const TRun& r) {
-                constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
-                uint8_t uniform[kSide];
-                for (int k = 0; k < kSide; ++k) {
-                    const int my = r.job->selY + k;
-                    uint32_t* out = r.job->pixels + (k << kShift);
-                    for (int i = 0; i < kSide;) {
-                        const int mx = r.job->selX + i;
-                        const int n = std::min(kSide - i, kSide - (mx & kMask));
-                        const uint8_t* from;
-                        if (const auto* mt = r.sel->GetTile(mx >> kShift, my >> kShift)) {
-                            from = mt->Data() + ((my & kMask) << kShift) + (mx & kMask);
-                        } else {
-                            std::memset(uniform, r.sel->UniformValue(mx >> kShift, my >> kShift), size_t(n));
-                            from = uniform;
-                        }
-                        CallSpan8To32(r.ctx, r.span, from, 0, out + i, 0, n);
-                        i += n;
-                    }
-                }
-            };
-            std::vector<TRun> runs;
-            runs.reserve(jobs.size());
-            for (const TSelectionTileJob& job : jobs)
-                runs.push_back(TRun{&ctx, span, &sel, &job});
-            if (runs.size() >= 8 && IsMultiThreadEnabled() && GetMaxThreadCount() > 1) {
-                std::vector<void*> list;
-                list.reserve(runs.size());
-                for (TRun& r : runs)
-                    list.push_back(&r);
-                static void (*const body)(const TRun&) = run;
-                RunTasksClaimed(list, [](void* param) {
-                    body(*static_cast<const TRun*>(static_cast<koru::TParallelFuncParam*>(param)->task));
-                }, nullptr, 2);
-            } else {
-                for (const TRun& r : runs)
-                    run(r);
-            }
+            // The whole allocated tiles, in place.
+            paint.span = GetSpanFunc8To32(&ctx);
+            RunTileJobs(jobs);
             return ok;
         }
     }
