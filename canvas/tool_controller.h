@@ -541,9 +541,6 @@ public:
     bool IsBlocked() const { return m_mode == kModeBlocked; }
     // A light smoothing of brush samples (the mean with the latest one only).
     bool IsLightSmoothing() const { return m_lightSmoothing; }
-    // Suspends the pan and rotate drags of the pointer tool.
-    bool AreViewDragsSuspended() const { return m_viewDragsSuspended; }
-    void SetViewDragsSuspended(bool on) { m_viewDragsSuspended = on; }
     void SetLightSmoothing(bool on) { m_lightSmoothing = on; }
     // The bucket's drag fill of the pointer tool.
     CBucketDrag& GetBucketDrag() { return m_bucketDrag; }
@@ -711,7 +708,6 @@ private:
     CPointerTool m_objectTool{this};
     CBucketDrag m_bucketDrag;
     bool m_lightSmoothing = false;
-    bool m_viewDragsSuspended = false;
     int m_transformInterpolation = 1;
     int m_mode = kModeNormal;
     TModeCallback m_modeCallback = nullptr;

@@ -72,13 +72,17 @@ int CPointerTool::FrameOrPenPress()
         m_grabbedCorner =
             strokes.GetSelectedCount() > 0 ? strokes.HitTestSelectionHandle(pressCanvas.x, pressCanvas.y, zoom) : -1;
         m_penBoxAtPress = strokes.GetSelectionBox();
-        copiedStrokes = strokes.Strokes();
         m_penMoveTotal = TPointD();
         if (m_grabbedCorner < 0) {
+            copiedStrokes.clear();
             m_penStrokesMoving = strokes.SelectionBoxContains(pressCanvas.x, pressCanvas.y);
-        } else if (undo) {
-            TBusy busy;
-            undo->PushLayer(layer, layerIndex, "Move Corner");
+        } else {
+            // The strokes as they were at the press, which the handle drag scales from.
+            copiedStrokes = strokes.Strokes();
+            if (undo) {
+                TBusy busy;
+                undo->PushLayer(layer, layerIndex, "Move Corner");
+            }
         }
         return 0;
     }
@@ -274,12 +278,11 @@ void CPointerTool::PenStrokesHover()
         return;
     const int index = layer->GetPenStrokes().HitTestStroke(pointerCanvas.x, pointerCanvas.y,
                                                            view->GetTransform().GetZoom());
-    m_hoveredStroke = index;
-    if (index != m_previousHoveredStroke) {
+    if (index != m_hoveredStroke) {
         view->SetHighlightedPenStroke(index);
         view->UpdateAll();
     }
-    m_previousHoveredStroke = index;
+    m_hoveredStroke = index;
 }
 
 int CPointerTool::PenStrokesDrag()

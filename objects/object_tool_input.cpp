@@ -292,7 +292,7 @@ bool CPointerTool::TransformPress()
     return false;
 }
 
-void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
+void CPointerTool::TransformDrag()
 {
     CToolController& c = *m_controller;
     CTransformTool* t = c.GetTransformTool();
@@ -303,10 +303,11 @@ void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
     const CViewTransform& vt = view->GetTransform();
     const double sigma = vt.IsMirroredX() ? -1.0 : 1.0;
     const double zoom = vt.GetZoom();
+    const double x = lastWindow.x, y = lastWindow.y;
+    const TPointD now = pointerCanvas;
     // The canvas delta of this move.
-    const TPointD now = view->WindowToCanvas(TPointD(x, y));
-    const TPointD before = view->WindowToCanvas(TPointD(x - dx, y - dy));
-    const double cx = now.x - before.x, cy = now.y - before.y;
+    const TPointD step = CanvasStep();
+    const double cx = step.x, cy = step.y;
     const TRect& r = t->GetSourceRect();
     const double scx = r.x + r.w / 2.0, scy = r.y + r.h / 2.0;
     bool changed = false;
@@ -343,7 +344,8 @@ void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
         else
             pivot = t->GetMeshCentroid();
         const TPointD pw = view->CanvasToWindow(pivot);
-        const double delta = std::atan2(y - pw.y, x - pw.x) - std::atan2(y - dy - pw.y, x - dx - pw.x);
+        const double delta =
+            std::atan2(y - pw.y, x - pw.x) - std::atan2(previousWindow.y - pw.y, previousWindow.x - pw.x);
         if (delta != 0.0 && std::isfinite(delta)) {
             if (t->IsFree())
                 t->SetAngle(t->GetAngle() + sigma * delta);
@@ -456,11 +458,8 @@ void CPointerTool::TransformDrag(double x, double y, double dx, double dy)
             changed = true;
         }
     }
-    if (changed) {
-        const CViewOptions* options = c.GetDocument()->GetViewOptions();
-        if (!options || options->transformPreviewWhileDragging)
-            view->UpdateAll();
-    }
+    if (changed)
+        view->UpdateAll();
 }
 
 // ---- Move ----
@@ -481,7 +480,7 @@ int CPointerTool::Move(double x, double y)
     if (c.IsTransformActive() && c.GetTransformTool()) {
         TTransformGrab& grab = c.GetTransformGrab();
         if (m_mouseDown && !IsKeyDown(kKeySpace))
-            TransformDrag(x, y, windowDelta.x, windowDelta.y);
+            TransformDrag();
         else if (!grab.IsAnyFlag())
             c.HitTestTransformHandle(int(std::lround(x)), int(std::lround(y)), grab, false);
     }
@@ -1339,7 +1338,7 @@ int CPointerTool::ViewDrag(double x, double y)
     CToolController& c = *m_controller;
     CCanvasView* view = c.GetView();
     const int mode = ViewDragMode();
-    if (mode == 0 || !view || c.AreViewDragsSuspended())
+    if (mode == 0 || !view)
         return 0;
     CViewTransform& t = view->GetTransform();
     if (mode == 1) {
@@ -1347,9 +1346,7 @@ int CPointerTool::ViewDrag(double x, double y)
         const TPointD anchor = view->WindowToCanvas(panReference);
         view->PlaceCanvasPoint(anchor.x, anchor.y, int(std::lround(x)), int(std::lround(y)));
         panReference = TPointD(x, y);
-        m_lastViewDragTime = GetElapsedMs();
-        const CViewOptions* options = c.GetDocument()->GetViewOptions();
-        if (c.IsTransformActive() || (options && options->fullUpdateWhilePanning))
+        if (c.IsTransformActive())
             view->UpdateAll();
         else
             view->UpdateRotating();
@@ -1398,7 +1395,6 @@ int CPointerTool::ZoomDrag(double x, double y)
             changed = true;
         }
     } else {
-        m_lastViewDragTime = GetElapsedMs();
         const double threshold = m_zoomStepped ? 1.0 : 15.0;
         if (std::fabs(f) > threshold) {
             c.ZoomAround(pressCanvas.x, pressCanvas.y, pressWindow.x, pressWindow.y, -f);
@@ -1528,13 +1524,10 @@ int CPointerTool::DoubleClick()
     // 3: the curve ruler leaves its edit mode; fewer than 3 points give the saved curve back.
     CSnapRuler* ruler = doc->GetSnapRuler();
     if (ruler && ruler->editing && c.NoKeyHeld() && ruler->kind == CSnapRuler::kCurve && !IsKeyDown(kKeyControl)) {
-        ruler->editing = false;
-        if (ruler->points.size() < 3) {
-            ruler->RestoreCurve();
-        } else {
-            ruler->savedPoints = ruler->points;
-            ruler->editTime = uint64_t(GetElapsedMs());
-        }
+        if (ruler->points.size() < 3)
+            ruler->CancelEdit();
+        else
+            ruler->LeaveEdit();
         if (CCanvasView* v = c.GetView())
             v->UpdateAll();
         mask |= rb::ALIGN;

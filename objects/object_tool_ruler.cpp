@@ -125,16 +125,13 @@ bool CPointerTool::SnapRulerPress(int button, double x, double y, int& mask)
                 ruler->vanishCount = 0;
             if (button == 1) {
                 ruler->vanishPoints[ruler->vanishCount++] = pointerCanvas;
-                if (ruler->vanishCount == 4) {
+                if (ruler->vanishCount == 4)
                     ruler->editing = false;
-                    ruler->changed = true;
-                }
             } else if (button == 2 && ruler->vanishCount > 0) {
                 --ruler->vanishCount;
             }
         } else {
             ruler->editing = false;
-            ruler->changed = true;
         }
         c.RefreshStatusTexts();
         if (view)
@@ -168,7 +165,6 @@ bool CPointerTool::SnapRulerPress(int button, double x, double y, int& mask)
         const TRect* b = ruler->panelButtons;  // off, flip vertically, flip horizontally, rotate
         if (b[0].Contains(wx, wy)) {
             ruler->kind = CSnapRuler::kOff;
-            ruler->changed = true;
             c.SetLightSmoothing(true);
             mask |= rb::ALIGN | rb::CHILD;
         } else if (b[2].Contains(wx, wy)) {
@@ -213,8 +209,6 @@ bool CPointerTool::SnapRulerMove()
     if (CPaintContext* paint = c.GetPaintContext(); tool && paint && tool->IsBrushTool()) {
         CBrushInfo& brush = paint->CurrentBrush();
         if (brush.UsesScriptBase(brush.kind)) {
-            brush.options.livePoint[0] = pointerCanvas.x;
-            brush.options.livePoint[1] = pointerCanvas.y;
             if (c.IsCrosshairShown() && !c.IsTransformActive()) {
                 view->ShowCrosshair(lastWindow.x, lastWindow.y);
                 return true;
@@ -246,13 +240,11 @@ bool CPointerTool::SnapRulerMove()
         case CSnapRuler::kCurve:
             if (ruler->ctrlEllipse && onlyCtrl) {
                 const std::vector<TPointD> saved = ruler->savedPoints;
-                const bool savedEllipse = ruler->savedEllipse;
                 ruler->MakeEllipse((pressCanvas.x + pointerCanvas.x) / 2.0, (pressCanvas.y + pointerCanvas.y) / 2.0,
                                    std::fabs(pointerCanvas.x - pressCanvas.x) / 2.0,
                                    std::fabs(pointerCanvas.y - pressCanvas.y) / 2.0);
                 // Only the release keeps the ellipse.
                 ruler->savedPoints = saved;
-                ruler->savedEllipse = savedEllipse;
                 view->UpdateAll();
             }
             return true;
@@ -389,7 +381,6 @@ int CPointerTool::SnapRulerRelease()
             ruler->radiusY = ry;
             ruler->MakeEllipse((pressCanvas.x + pointerCanvas.x) / 2.0, (pressCanvas.y + pointerCanvas.y) / 2.0, rx, ry);
             ruler->FinishEllipse();
-            ruler->changed = true;
             mask |= rb::ALIGN;
         } else {
             // Too small a box: the points from before the drag.

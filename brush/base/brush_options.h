@@ -26,7 +26,6 @@ struct TBrushOptions {
     bool useBase = false;
     double basePoint[2] = {-1, -1};
     double basePointView[2] = {0, 0};
-    double livePoint[2] = {-1, -1};  // the pointer's canvas point at the last move (script brushes)
 
     // Option i: caption, range, default; the value takes the default.
     void Set(int i, const char* captionUtf8, int32_t minValue, int32_t maxValue, int32_t defaultVal,

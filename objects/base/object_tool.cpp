@@ -25,7 +25,6 @@ void CPointerTool::ResetState()
     m_penStrokesMoving = false;
     m_brushSizeDrag = false;
     m_hoveredStroke = -1;
-    m_previousHoveredStroke = -1;
     m_grabbedCorner = -1;
 }
 

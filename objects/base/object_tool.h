@@ -215,7 +215,6 @@ public:
     // ---- View navigation ----
     // 0 none, 1 pan, 2 rotate: what a drag does to the view now.
     int ViewDragMode() const;
-    bool IsNotViewDrag() const { return ViewDragMode() == 0; }
     // The current window point becomes the zoom reference (key modes 6 and 7 begin).
     void SaveZoomAnchor() { zoomReference = lastWindow; }
 
@@ -227,9 +226,8 @@ public:
     bool IsFrameMoving() const { return m_frameMoving; }
     bool IsFrameRotating() const { return m_frameRotating; }
     bool IsPenStrokesMoving() const { return m_penStrokesMoving; }
-    // The pen stroke under the pointer (-1 none) and the handle of the stroke box grabbed at press.
+    // The pen stroke under the pointer (-1 none).
     int GetHoveredStroke() const { return m_hoveredStroke; }
-    int GetGrabbedStrokeHandle() const { return m_grabbedCorner; }
 
     // ---- Release operations (each returns refresh bits) ----
     int RectRelease();
@@ -319,8 +317,8 @@ private:
     void PenStrokesHover();
     // The canvas delta of the last pointer step.
     TPointD CanvasStep() const;
-    // The transform's geometry dragged by the grabbed handle, body or outside (window point and delta).
-    void TransformDrag(double x, double y, double dx, double dy);
+    // The transform's geometry dragged by the grabbed handle, body or outside, by the last pointer step.
+    void TransformDrag();
     // The pan or rotate drag step and the zoom drag step.
     int ViewDrag(double x, double y);
     int ZoomDrag(double x, double y);
@@ -341,7 +339,6 @@ private:
     int64_t m_pressTime = 0;
     int64_t m_lastEventTime = 0;
     int64_t m_rotationResetTime = 0;
-    int64_t m_lastViewDragTime = 0;
     bool m_afterDoubleClick = false;
     bool m_pressedByPointer = false;
     bool m_penContact = false;
@@ -362,7 +359,6 @@ private:
     int m_lastDragX = 0;
     bool m_strokeRan = false;
     int m_hoveredStroke = -1;
-    int m_previousHoveredStroke = -1;
     int m_grabbedCorner = -1;
     bool m_frameMoving = false;
     bool m_frameRotating = false;

@@ -214,7 +214,6 @@ void CSnapRuler::LeaveEdit()
     editing = false;
     ctrlEllipse = false;
     savedPoints = points;
-    changed = true;
     editTime = uint64_t(GetElapsedMs());
 }
 

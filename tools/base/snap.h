@@ -69,7 +69,6 @@ public:
     uint64_t editTime = 0;      // GetElapsedMs of the last finished ellipse
     bool editing = false;
     bool ctrlEllipse = false;   // a curve in edit mode is being dragged out as an ellipse (Ctrl at press)
-    bool changed = false;       // the ruler was placed or reshaped since it was last saved
     double radiusX = 0.0;       // the radii of the last box dragged out for the ruler (canvas pixels)
     double radiusY = 0.0;
     // ---- What the curve's on-canvas editor keeps ----
@@ -129,7 +128,7 @@ public:
     void RestoreCurve();
     // Edit mode left without keeping the edit: a curve gets its saved points back, the Ctrl ellipse ends.
     void CancelEdit();
-    // Edit mode left keeping the points: saved points, the changed flag and the change time.
+    // Edit mode left keeping the points: the Ctrl ellipse ends, the points saved, the change time noted.
     void LeaveEdit();
     // 65 control points around the ellipse, point i at t = 2 pi i / 64 at (cx + rx sin t, cy + ry cos t),
     // copied into the saved points; the ellipse flag set.
