@@ -24,6 +24,7 @@
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
 #include "ui/settings_table.h"
+#include "ui/tool_bars.h"
 
 class CDocument;
 class CQtSettingsStore;
@@ -56,7 +57,6 @@ class WidgetBrushSize;
 class WidgetCanvas;
 class WidgetCentral;
 struct TComicGuide;
-struct TToolBars;
 class WidgetColor;
 class WidgetColorHistory;
 class WidgetLayer;
@@ -258,8 +258,6 @@ public:
     bool penTailActive() const { return m_penTailActive; }
     // "env/huion" (huion()): while set the pen tail changes nothing.
     void setHuion(bool on) { m_huion = on; }
-    // The bar of TToolBars that a tool id shows.
-    static int toolBarIndexOf(int id);
     QToolBar* optionBar(int index) const;
     // The brush panel's list kind (0 brushes, 1 erasers); -1 without the panel.
     int brushListKind() const;
@@ -314,7 +312,6 @@ public:
     // The texts of the brush (15) or shape (10) symmetry boxes.
     static QStringList symmetryPresetTexts(bool brush);
     const std::array<CSymmetry, 16>& brushSymmetryPresets() const { return m_brushSymmetryPresets; }
-    const std::array<CSymmetry, 11>& shapeSymmetryPresets() const { return m_shapeSymmetryPresets; }
     void onBrushSymmetry(bool on);
     void onBrushSymmetryIndex(int i);
     void onShapeSymmetry(bool on);
@@ -520,8 +517,7 @@ public:
     void applySnapButton();
     // The bar's ten snap buttons (Off, Parallel, Crisscross, Vanishing Point, Radial, Circle, Curve, 3D
     // Perspective, Grid, Settings), made by the bar builder; any may be null.
-    static constexpr int kSnapButtonCount = 10;
-    void setSnapButtons(const std::array<QAction*, kSnapButtonCount>& buttons) { m_snapButtons = buttons; }
+    void setSnapButtons(const std::array<QAction*, TToolBars::kSnapButtonCount>& buttons);
     QAction* snapButton(int index) const;
     // Color menu
     void onColorTrans(); void onColorSwap(); void onColorInitialize(); void onColorSelectedPalette();
@@ -690,14 +686,11 @@ private:
 
     Ui_MainWindow* m_ui = nullptr;
     TPanelRefresh m_panelRefresh;
-    std::array<QAction*, kSnapButtonCount> m_snapButtons{};
     std::function<bool(const char*)> m_slotTrace;
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;
     DialogBS* m_scriptEditor = nullptr;
     DialogOnionPlay* m_onionPlay = nullptr;
-    QAbstractButton* m_undoButton = nullptr;  // the undo bar's buttons, once the bars exist
-    QAbstractButton* m_redoButton = nullptr;
     int64_t m_benchStart = 0;
 
     // Paths (folders with "/").
@@ -726,7 +719,6 @@ private:
     std::vector<double> m_brushSizes;
     std::vector<CGradient> m_gradientList;
     std::array<CSymmetry, 16> m_brushSymmetryPresets;
-    std::array<CSymmetry, 11> m_shapeSymmetryPresets;
     std::array<QAction*, kToolCount> m_toolActions{};
     std::unique_ptr<TToolBars> m_bars;
     int m_checkedTool = 0;  // the tool action the last completed switch checked

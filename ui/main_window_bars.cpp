@@ -672,8 +672,6 @@ void MainWindow::buildToolBars()
         undoBar->addWidget(button);
         (i == 0 ? b.undoButton : b.redoButton) = button;
     }
-    m_undoButton = b.undoButton;
-    m_redoButton = b.redoButton;
     addToolBar(Qt::TopToolBarArea, undoBar);
 
     // The snap buttons.
@@ -684,7 +682,6 @@ void MainWindow::buildToolBars()
         action->setChecked(i == TToolBars::kSnapOff);
         b.snapButtons[i] = action;
     }
-    setSnapButtons(b.snapButtons);
 
     // The soft-edge box of the brush tool, on no bar.
     b.softEdge = new QCheckBox(trTool(71), this);
@@ -816,10 +813,7 @@ void MainWindow::connectBars(bool byBuild)
             continue;
         QObject* sender = row.sender(b);
         const char* name = row.slotName;
-        const auto run0 = [this, name, slot = row.slot] {
-            if (!(m_slotTrace && m_slotTrace(name)))
-                (this->*slot)();
-        };
+        const auto run0 = [this, name, slot = row.slot] { runSlot(name, slot); };
         const auto runInt = [this, name, slot = row.slotInt](int v) {
             if (!(m_slotTrace && m_slotTrace(name)))
                 (this->*slot)(v);

@@ -1,6 +1,6 @@
 // The command gate, the commit of floating content and the refresh of the panels by bits.
 
-#include <QAbstractButton>
+#include <QToolButton>
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
@@ -166,10 +166,12 @@ void MainWindow::updateUndoActions()
     CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
     TDocumentHolder* holder = controller ? controller->GetHolder() : nullptr;
     const CUndoManager* undo = holder ? holder->undo : nullptr;
-    if (m_undoButton)
-        m_undoButton->setEnabled(undo && undo->CanUndo());
-    if (m_redoButton)
-        m_redoButton->setEnabled(undo && undo->CanRedo());
+    if (!m_bars)
+        return;
+    if (QToolButton* button = m_bars->undoButton)
+        button->setEnabled(undo && undo->CanUndo());
+    if (QToolButton* button = m_bars->redoButton)
+        button->setEnabled(undo && undo->CanRedo());
 }
 
 MainWindow::TToolBarStates MainWindow::toolBarStates() const

@@ -20,11 +20,11 @@
 #include "tools/base/snap.h"
 #include "ui/dialog_snap.h"
 #include "ui/main_window.h"
+#include "ui/tool_bars.h"
 #include "ui/widget_canvas.h"
 
 namespace {
 
-constexpr int kSettingsButton = 9;
 constexpr int kMaxSavedSnaps = 10;
 
 CSnapRuler& Ruler() { return CAppCore::Get()->GetSnapRuler(); }
@@ -37,15 +37,21 @@ CDocument* CanvasDocument(WidgetCanvas* canvas)
 
 }  // namespace
 
+void MainWindow::setSnapButtons(const std::array<QAction*, TToolBars::kSnapButtonCount>& buttons)
+{
+    m_bars->snapButtons = buttons;
+}
+
 QAction* MainWindow::snapButton(int index) const
 {
-    return index >= 0 && index < kSnapButtonCount ? m_snapButtons[size_t(index)] : nullptr;
+    return m_bars && index >= 0 && index < TToolBars::kSnapButtonCount ? m_bars->snapButtons[size_t(index)]
+                                                                        : nullptr;
 }
 
 void MainWindow::checkSnapButtons(int kind)
 {
-    for (int i = 0; i < kSettingsButton; ++i)
-        if (QAction* button = m_snapButtons[size_t(i)])
+    for (int i = 0; i < TToolBars::kSnapSetting; ++i)
+        if (QAction* button = snapButton(i))
             button->setChecked(i == kind);
 }
 
@@ -56,7 +62,7 @@ bool MainWindow::chooseSnapKind(int kind)
     CSnapRuler& ruler = Ruler();
     checkSnapButtons(kind);
     ruler.kind = kind;
-    if (QAction* settings = snapButton(kSettingsButton))
+    if (QAction* settings = snapButton(TToolBars::kSnapSetting))
         settings->setEnabled(ruler.HasSettings());
     if (kind == CSnapRuler::kVanish) {
         if (ruler.vanishCount < 4)
@@ -135,13 +141,11 @@ void MainWindow::onSnapSettingButton()
 
 void MainWindow::updateSnapButton()
 {
-    QAction* settings = snapButton(kSettingsButton);
+    QAction* settings = snapButton(TToolBars::kSnapSetting);
     if (!settings)
         return;
     const CSnapRuler& ruler = Ruler();
-    const int k = ruler.kind;
-    const bool kindHasSettings = k == 1 || k == 3 || k == 4 || k == 5 || k == 6 || k == 7;
-    settings->setEnabled(currentCanvas() && !ruler.editing && kindHasSettings);
+    settings->setEnabled(currentCanvas() && !ruler.editing && ruler.HasSettings());
 }
 
 void MainWindow::applySnapButton() { checkSnapButtons(Ruler().kind); }

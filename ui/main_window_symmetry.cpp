@@ -44,6 +44,8 @@ const TSymmetryPreset kPresets[15] = {
     {CSymmetry::kGrid, 0, 2, false, 4, true},
 };
 constexpr int kShapePresetCount = 10;
+// The preset slot that holds the default (no symmetry).
+constexpr size_t kNoPreset = 15;
 
 CSymmetry MakePreset(const TSymmetryPreset& p)
 {
@@ -79,10 +81,7 @@ void MainWindow::initSymmetryPresets()
 {
     for (int i = 0; i < 15; ++i)
         m_brushSymmetryPresets[size_t(i)] = MakePreset(kPresets[i]);
-    m_brushSymmetryPresets[15] = CSymmetry();
-    for (int i = 0; i < kShapePresetCount; ++i)
-        m_shapeSymmetryPresets[size_t(i)] = MakePreset(kPresets[i]);
-    m_shapeSymmetryPresets[10] = CSymmetry();
+    m_brushSymmetryPresets[kNoPreset] = CSymmetry();
 }
 
 void MainWindow::onBrushSymmetry(bool on)
@@ -91,7 +90,8 @@ void MainWindow::onBrushSymmetry(bool on)
     box->setEnabled(on);
     const int index = box->currentIndex();
     const bool valid = index >= 0 && index < 15;
-    CAppCore::Get()->GetPaintContext().brushSymmetry = m_brushSymmetryPresets[on && valid ? size_t(index) : 15];
+    const size_t preset = on && valid ? size_t(index) : kNoPreset;
+    CAppCore::Get()->GetPaintContext().brushSymmetry = m_brushSymmetryPresets[preset];
     applySymmetry(true);
 }
 
@@ -109,7 +109,8 @@ void MainWindow::onShapeSymmetry(bool on)
     box->setEnabled(on);
     const int index = box->currentIndex();
     const bool valid = index >= 0 && index < kShapePresetCount;
-    CAppCore::Get()->GetPaintContext().shapeSymmetry = m_shapeSymmetryPresets[on && valid ? size_t(index) : 10];
+    const size_t preset = on && valid ? size_t(index) : kNoPreset;
+    CAppCore::Get()->GetPaintContext().shapeSymmetry = m_brushSymmetryPresets[preset];
     applySymmetry(true);
 }
 
@@ -117,7 +118,7 @@ void MainWindow::onShapeSymmetryIndex(int i)
 {
     if (i < 0 || i >= kShapePresetCount)
         return;
-    CAppCore::Get()->GetPaintContext().shapeSymmetry = m_shapeSymmetryPresets[size_t(i)];
+    CAppCore::Get()->GetPaintContext().shapeSymmetry = m_brushSymmetryPresets[size_t(i)];
     applySymmetry(true);
 }
 
@@ -128,8 +129,7 @@ void MainWindow::applySymmetry(bool repaint)
     const CPaintContext& paint = core->GetPaintContext();
     if (tool.IsDrawKind())
         SetShownSymmetry(&paint.brushSymmetry);
-    else if (tool.IsFillKind() && tool.fillSubKind != 4 && tool.fillSubKind != 7 && tool.fillSubKind >= 0 &&
-             tool.fillSubKind <= 6)
+    else if (tool.IsShapeFillTool())
         SetShownSymmetry(&paint.shapeSymmetry);
     if (repaint)
         if (WidgetCanvas* canvas = currentCanvas())

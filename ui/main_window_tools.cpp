@@ -58,14 +58,6 @@ const TToolEntry kTools[MainWindow::kToolCount] = {
 // The tool box bar's order; -1 a separator. The liquify tool is not placed.
 const int kToolBoxOrder[] = {0, 1, 2, -1, 4, -1, 7, 8, 5, 6, -1, 9, 10, 11, 12, 13, -1, 14, 15, 16, -1, 17, 18};
 
-// The option bars resetToolBox hides, in its order.
-const int kHiddenBars[] = {
-    TToolBars::kNullBar,   TToolBars::kBrushBar,  TToolBars::kDotBar,       TToolBars::kFillBar,
-    TToolBars::kFillLassoBar, TToolBars::kSelectBar, TToolBars::kSelectPenBar, TToolBars::kWandBar,
-    TToolBars::kBucketBar, TToolBars::kGradBar,   TToolBars::kMoveBar,      TToolBars::kDivideBar,
-    TToolBars::kTextBar,   TToolBars::kSpoitBar,  TToolBars::kLiquifyBar,
-};
-
 }  // namespace
 
 void MainWindow::buildToolBox()
@@ -99,8 +91,6 @@ QToolBar* MainWindow::optionBar(int index) const
     return m_bars && index >= 0 && index < TToolBars::kBarCount ? m_bars->bars[size_t(index)] : nullptr;
 }
 
-int MainWindow::toolBarIndexOf(int id) { return id >= 0 && id < kToolCount ? kTools[id].bar : -1; }
-
 void MainWindow::resetToolBox()
 {
     for (QAction* action : m_toolActions)
@@ -108,7 +98,8 @@ void MainWindow::resetToolBox()
             action->setChecked(false);
     if (!m_bars)
         return;
-    for (int index : kHiddenBars)
+    // Every option bar.
+    for (int index = TToolBars::kBrushBar; index <= TToolBars::kNullBar; ++index)
         if (QToolBar* bar = m_bars->bars[size_t(index)])
             bar->hide();
 }

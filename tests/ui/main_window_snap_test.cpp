@@ -22,6 +22,7 @@
 #include "tools/base/snap.h"
 #include "ui/dialog_snap.h"
 #include "ui/main_window.h"
+#include "ui/tool_bars.h"
 #include "ui/widget_canvas.h"
 #include "ui_application.h"
 
@@ -44,7 +45,7 @@ struct SnapWindow {
     QTemporaryDir home;
     QByteArray previousHome = qgetenv("XDG_DATA_HOME");
     std::unique_ptr<MainWindow> window;
-    std::array<QAction*, MainWindow::kSnapButtonCount> buttons{};
+    std::array<QAction*, TToolBars::kSnapButtonCount> buttons{};
     WidgetCanvas* canvas = nullptr;
     CSnapRuler& ruler = CAppCore::Get()->GetSnapRuler();
 
@@ -54,7 +55,7 @@ struct SnapWindow {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         ResetRuler();
         window = std::make_unique<MainWindow>();
-        for (int i = 0; i < MainWindow::kSnapButtonCount; ++i) {
+        for (int i = 0; i < TToolBars::kSnapButtonCount; ++i) {
             buttons[size_t(i)] = new QAction(window.get());
             buttons[size_t(i)]->setCheckable(i < 9);
         }
