@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,7 +243,6 @@ void DialogPostTamrel::post()
     CDocument* document = CurrentDocument();
     if (!document)
         return;
-    const QString path = TamrelNet::tempImagePath();
     QImage picture;
     bool made = false;
     BeginWaitCursor();
@@ -254,15 +252,9 @@ void DialogPostTamrel::post()
         ShareWarning(this, trCommon(16));
         return;
     }
-    QByteArray png;
-    if (picture.save(path, "PNG")) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            png = file.readAll();
-    }
-    QFile::remove(path);
+    const QByteArray png = TamrelNet::encodePng(picture);
     if (png.isEmpty()) {
-        WebViewLog(QLatin1String("The post image could not be written or read back: ") + path);
+        WebViewLog(QLatin1String("The post image could not be encoded"));
         return;
     }
     m_view->load(FormRequest(TamrelNet::baseUrl() + QLatin1String("p/?")), QNetworkAccessManager::PostOperation,

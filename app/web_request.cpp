@@ -1,5 +1,6 @@
 #include "app/web_request.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -434,10 +435,13 @@ QString uuid()
 
 QString joinFields(const QStringList& fields) { return fields.join(QLatin1Char('&')); }
 
-QString tempImagePath()
+QByteArray encodePng(const QImage& picture)
 {
-    return AppContext().tmpFolder() + QLatin1String("inkthistle_tmp_") + QString::number(GetElapsedMs()) +
-           QLatin1String(".png");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return QByteArray();
+    return png;
 }
 
 QNetworkReply* brushDownload(int id)
@@ -490,7 +494,7 @@ QNetworkReply* postToPixivSketch()
     return reply;
 }
 
-TCanvasImage saveCanvasImage(const QString& path, bool transparent, const QSize* limit)
+TCanvasImage canvasImagePng(bool transparent, const QSize* limit, QByteArray& png)
 {
     TCanvasRecord* canvas = MainWindowHost().CurrentCanvas();
     CDocument* document = canvas && canvas->holder ? canvas->holder->document : nullptr;
@@ -506,35 +510,27 @@ TCanvasImage saveCanvasImage(const QString& path, bool transparent, const QSize*
         Warn(trCommon(16));
         return TCanvasImage::kNoMemory;
     }
-    return picture.save(path, "PNG") ? TCanvasImage::kSaved : TCanvasImage::kNotWritten;
+    CWaitCursor wait;
+    png = encodePng(picture);
+    return png.isEmpty() ? TCanvasImage::kNotWritten : TCanvasImage::kSaved;
 }
 
 QNetworkReply* uploadImage(int kind, bool transparent, const QSize* limit)
 {
-    const QString path = tempImagePath();
-    bool written = false;
+    QByteArray png;
     if (kind == 1) {
         QWidget* window = g_netHost.mainWindow ? g_netHost.mainWindow() : nullptr;
         if (!window)
             return nullptr;
         CWaitCursor wait;
-        written = window->grab().save(path, "PNG");
+        png = encodePng(window->grab().toImage());
     } else {
-        const TCanvasImage state = saveCanvasImage(path, transparent, limit);
+        const TCanvasImage state = canvasImagePng(transparent, limit, png);
         if (state == TCanvasImage::kNoCanvas || state == TCanvasImage::kNoMemory)
             return nullptr;
-        written = state == TCanvasImage::kSaved;
     }
-    QByteArray png;
-    if (written) {
-        CWaitCursor wait;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            png = file.readAll();
-    }
-    QFile::remove(path);
     if (png.isEmpty()) {
-        Log(QLatin1String("The upload image could not be written or read back: ") + path);
+        Log(QLatin1String("The upload image could not be encoded"));
         Warn(trTool(135));
         return nullptr;
     }

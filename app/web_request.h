@@ -117,8 +117,8 @@ QString productKindField();
 QString uiColorField();
 QString uuid();
 QString joinFields(const QStringList& fields);
-// The context's temporary folder + "inkthistle_tmp_" + the elapsed-time clock in ms + ".png".
-QString tempImagePath();
+// The picture encoded as PNG; empty when it cannot be encoded.
+QByteArray encodePng(const QImage& picture);
 
 QNetworkReply* brushDownload(int id);
 // Null while a token is held.
@@ -126,9 +126,9 @@ QNetworkReply* requestToken();
 QNetworkReply* postToPixivSketch();
 // kind 0 canvas, 1 workspace; limit null for none.
 QNetworkReply* uploadImage(int kind, bool transparent, const QSize* limit);
-// The current canvas's share picture saved to path as PNG; a picture that cannot be allocated is warned of.
+// The current canvas's share picture encoded as PNG into png; a picture that cannot be allocated is warned of.
 enum class TCanvasImage { kSaved, kNoCanvas, kNoMemory, kNotWritten };
-TCanvasImage saveCanvasImage(const QString& path, bool transparent, const QSize* limit);
+TCanvasImage canvasImagePng(bool transparent, const QSize* limit, QByteArray& png);
 void onReply(QNetworkReply* reply);
 // True when the bytes read as a brush file and the brush went to the list.
 bool onBrushStoreReply(const QByteArray& bytes, const QString& name);

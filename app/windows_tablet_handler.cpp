@@ -65,7 +65,7 @@ void CWindowsTabletHandler::handlePointerMessage(const TPointerRecord& record)
     const uint32_t message = record.message;
     if (message != kPointerMessageUpdate && message != kPointerMessageDown && message != kPointerMessageLeave)
         return;
-    if (!m_window || !m_pointerInputAvailable || !m_window->viewOptions().AllowsNativeTablet())
+    if (!m_window || !m_window->viewOptions().AllowsNativeTablet())
         return;
     CPenInputCanvas* canvas = m_window->currentCanvas();
     if (!canvas)

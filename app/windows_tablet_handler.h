@@ -104,7 +104,6 @@ public:
     // The window the handler drives; null: every message is ignored.
     void setWindow(CPenInputWindow* window) { m_window = window; }
     CPenInputWindow* window() const { return m_window; }
-    bool pointerInputAvailable() const { return m_pointerInputAvailable; }
 
     // Only kNativeMessageType is looked at (a TNativeMessage); true consumes the message.
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
@@ -117,7 +116,6 @@ public:
 
 private:
     CPenInputWindow* m_window = nullptr;
-    bool m_pointerInputAvailable = true;
 };
 
 // The raw pen pressure as 0..1: p / 1024 for 1..1024, else 0.

@@ -67,7 +67,6 @@ bool DialogRaster::forceBlackWhite() const { return m_force->isChecked(); }
 bool DialogRaster::excludeText() const { return m_excludeText->isChecked(); }
 bool DialogRaster::noHalftone() const { return m_noHalftone->isChecked(); }
 int DialogRaster::areaIndex() const { return m_area->currentIndex() < 0 ? 0 : m_area->currentIndex(); }
-bool DialogRaster::isAreaEnabled() const { return m_area->isEnabled(); }
 
 int DialogRaster::outputKind(int outputIndex)
 {

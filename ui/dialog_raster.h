@@ -21,7 +21,6 @@ public:
     bool excludeText() const;
     bool noHalftone() const;
     int areaIndex() const;
-    bool isAreaEnabled() const;
     // The output kind of the rasterize record: 4, 2 or 1 by the output index.
     static int outputKind(int outputIndex);
     // The current choices become the start of the next dialog.

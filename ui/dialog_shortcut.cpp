@@ -146,7 +146,6 @@ DialogShortcut::DialogShortcut(QWidget* parent) : QDialog(parent)
     connect(m_init, &QPushButton::clicked, this, [this] { onInit(); });
     connect(m_categories->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { onCategory(current); });
-    connect(m_table, &QTableWidget::clicked, this, [this](const QModelIndex& index) { onTable(index); });
     connect(m_table, &QTableWidget::currentCellChanged, this,
             [this](int r, int c, int pr, int pc) { onCellChanged(r, c, pr, pc); });
     setWindowTitle(trShortcut(0));
@@ -192,8 +191,6 @@ void DialogShortcut::updateTable()
 }
 
 void DialogShortcut::onCategory(const QModelIndex&) { updateTable(); }
-
-void DialogShortcut::onTable(const QModelIndex&) {}
 
 void DialogShortcut::onCellChanged(int, int, int, int)
 {

@@ -41,7 +41,6 @@ public:
     static QString categoryPrefix(int row);
 
     void onCategory(const QModelIndex& index);
-    void onTable(const QModelIndex& index);
     void onCellChanged(int row, int column, int previousRow, int previousColumn);
     void onEdit();
     void onClear();

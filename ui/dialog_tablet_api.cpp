@@ -8,8 +8,6 @@
 #include <QVBoxLayout>
 
 #include "app/interface_helpers.h"
-#include "canvas/app_core.h"
-#include "canvas/base/view_options.h"
 #include "core/util/display_scale.h"
 #include "i18n/common_texts.h"
 #include "ui/main_window.h"
@@ -87,12 +85,7 @@ void runTabletApiDialog(MainWindow* window)
         return;
     auto* dialog = new DialogTabletAPI(nullptr);
     dialog->setValue(window->tabletApiChoice);
-    if (dialog->exec() == QDialog::Accepted) {
-        window->tabletApiChoice = dialog->value();
-        CViewOptions& options = CAppCore::Get()->GetViewOptions();
-        options.SetTabletMode(1);
-        if (window->tabletApiChoice >= 0)
-            options.SetTabletMode(window->tabletApiChoice);
-    }
+    if (dialog->exec() == QDialog::Accepted)
+        window->setTabletApiChoice(dialog->value());
     delete dialog;
 }

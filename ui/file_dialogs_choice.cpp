@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "brush/editor/dialog_helpers.h"
+#include "canvas/app_core.h"
 #include "i18n/common_texts.h"
 
 namespace {
@@ -35,6 +36,20 @@ DialogClipSelect::DialogClipSelect(QWidget* parent) : QDialog(parent)
 }
 
 int DialogClipSelect::choice() const { return m_layers->isChecked() ? 0 : 1; }
+
+int ChooseClipboardSource(QWidget* parent)
+{
+    CAppCore* core = CAppCore::Get();
+    const bool own = core->HasOwnClipboard();
+    const bool system = core->HasSystemClipboardImage();
+    if (own && system) {
+        if (core->IsOwnClipboardSingleLayer())
+            return 1;
+        DialogClipSelect dialog(parent);
+        return dialog.exec() == QDialog::Accepted ? dialog.choice() : -1;
+    }
+    return own ? 0 : system ? 1 : -1;
+}
 
 DialogOpenApng::DialogOpenApng(QWidget* parent) : QDialog(parent)
 {

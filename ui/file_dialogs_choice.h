@@ -19,6 +19,10 @@ private:
     QRadioButton* m_system = nullptr;
 };
 
+// Which clipboard a paste or New via Clipboard takes: 0 the own one, 1 the system image, -1 none or cancelled.
+// With both filled, a single plain own layer gives the system image; anything more asks with DialogClipSelect.
+int ChooseClipboardSource(QWidget* parent);
+
 class DialogOpenApng : public QDialog {
 public:
     explicit DialogOpenApng(QWidget* parent = nullptr);

@@ -127,6 +127,8 @@ public:
     bool pointerPenTouching = false;
     // The pen-input interface chosen in its dialog (0..2); -1 while never chosen ("env/tabletAPI3").
     int tabletApiChoice = -1;
+    // Stores the choice and sets the tablet mode: 1, then the choice when one was made.
+    void setTabletApiChoice(int choice);
 
     // ---- Keyboard shortcuts (main_window_shortcuts.cpp) ----
     ShortcutKeyMap& shortcutKeyMap();

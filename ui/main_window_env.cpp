@@ -59,7 +59,7 @@ void MainWindow::applyEnvValues(TEnvValues v)
         canvas->layoutCanvas();
     if (handChanged)
         for (WidgetCanvas* canvas : canvasList())
-            canvas->reloadCursors();
+            canvas->UpdateCursor();
     envPanelsRefresh();
 }
 
@@ -89,9 +89,7 @@ void MainWindow::applyEnvBrushValues(TEnvBrushValues v)
 {
     CAppCore* core = CAppCore::Get();
     CViewOptions& o = core->GetViewOptions();
-    o.SetTabletMode(1);
-    if (v.tabletApi >= 0)
-        o.SetTabletMode(v.tabletApi);
+    setTabletApiChoice(v.tabletApi);
     o.wintabSensitivity = v.wintabSens;
     o.rightButtonEyedropper = v.rightSpoit;
     core->GetPaintContext().brushPressureGamma = v.pressureGamma;
@@ -130,6 +128,15 @@ void MainWindow::readEnvBrushMainValues(TEnvBrushValues& v) const
     v.tabletApi = tabletApiChoice;
     v.brushCoord = m_brushCoord;
     v.huion = m_huion;
+}
+
+void MainWindow::setTabletApiChoice(int choice)
+{
+    tabletApiChoice = choice;
+    CViewOptions& options = CAppCore::Get()->GetViewOptions();
+    options.SetTabletMode(1);
+    if (choice >= 0)
+        options.SetTabletMode(choice);
 }
 
 void MainWindow::storeEnvBrushMainValues(const TEnvBrushValues& v)

@@ -67,22 +67,6 @@ WidgetCanvas* NewCanvas()
     return canvas;
 }
 
-CDocument* DocumentOf(const WidgetCanvas* canvas)
-{
-    return canvas && canvas->GetController() ? canvas->GetController()->GetDocument() : nullptr;
-}
-
-// The internal clipboard's document is one plain layer: no mask, no objects, neither a folder nor a colour
-// layer.
-bool IsSinglePlainLayer(const CDocument& document)
-{
-    if (document.GetLayerCount() != 1)
-        return false;
-    const CLayer* layer = document.GetLayer(0);
-    return layer && !layer->HasMask() && layer->GetObjectList().GetCount() == 0 && !layer->IsFolder() &&
-           !layer->IsColorLayer();
-}
-
 }  // namespace
 
 // ---- Remembered folders ----
@@ -259,20 +243,12 @@ void MainWindow::onFileNewClip()
         return;
     endFloating(true);
     CAppCore* core = CAppCore::Get();
+    const int source = ChooseClipboardSource(this);
+    if (source < 0)
+        return;
     const TDocumentHolder* holder = core->GetOwnClipboard().holder;
     const CDocument* own = holder ? holder->document : nullptr;
-    bool useOwn = own != nullptr;
-    if (own && core->HasSystemClipboardImage()) {
-        if (IsSinglePlainLayer(*own)) {
-            useOwn = false;
-        } else {
-            DialogClipSelect dialog;
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-            useOwn = dialog.choice() == 0;
-        }
-    }
-    if (useOwn) {
+    if (source == 0 && own) {
         WidgetCanvas* canvas = NewCanvas();
         if (!canvas)
             return;
@@ -418,8 +394,7 @@ WidgetCanvas* MainWindow::rasterizeInto(WidgetCanvas& source, const DialogRaster
     options.excludeText = dialog.excludeText();
     options.noHalftone = dialog.noHalftone();
     options.depth = DialogRaster::outputKind(dialog.outputIndex());
-    if (dialog.isAreaEnabled())
-        options.area = dialog.areaIndex();
+    options.area = dialog.areaIndex();
     CToolController* tools = source.GetController()->GetToolController();
     QElapsedTimer timer;
     timer.start();

@@ -22,7 +22,7 @@ public:
     void setPointerPos(double x, double y) override { canvas->setPointerPos(x, y); }
     void repaintDirty() override { canvas->repaintDirty(); }
     void updateBrushCursor() override { canvas->updateBrushCursor(); }
-    void updateCursor() override { canvas->updateCursor(); }
+    void updateCursor() override { canvas->UpdateCursor(); }
     bool isPenInProximity() const override
     {
         const CToolController* tools = Tools();

@@ -29,12 +29,6 @@ constexpr int kMaxSavedSnaps = 10;
 
 CSnapRuler& Ruler() { return CAppCore::Get()->GetSnapRuler(); }
 
-CDocument* CanvasDocument(WidgetCanvas* canvas)
-{
-    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
-    return controller ? controller->GetDocument() : nullptr;
-}
-
 }  // namespace
 
 void MainWindow::setSnapButtons(const std::array<QAction*, TToolBars::kSnapButtonCount>& buttons)
@@ -153,7 +147,7 @@ void MainWindow::applySnapButton() { checkSnapButtons(Ruler().kind); }
 void MainWindow::onSnapSave()
 {
     const QPointer<WidgetCanvas> canvas = currentCanvas();
-    if (!CanvasDocument(canvas))
+    if (!DocumentOf(canvas))
         return;
     DialogSnap dialog(this);
     dialog.nameEdit()->setText(trTool(72));
@@ -161,7 +155,7 @@ void MainWindow::onSnapSave()
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The canvas may have gone while the dialog was open.
-    CDocument* doc = CanvasDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     if (!doc)
         return;
     TSnap snap;
@@ -176,7 +170,7 @@ void MainWindow::onSnapSave()
 void MainWindow::loadSnap(int index)
 {
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = CanvasDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     if (!doc)
         return;
     std::vector<TSnap>& snaps = doc->GetSnaps();

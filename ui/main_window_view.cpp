@@ -24,12 +24,6 @@
 
 namespace {
 
-CDocument* ViewDocument(WidgetCanvas* canvas)
-{
-    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
-    return controller ? controller->GetDocument() : nullptr;
-}
-
 CUndoManager* ViewUndo(WidgetCanvas* canvas)
 {
     CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
@@ -84,7 +78,7 @@ void MainWindow::onViewActiveLayer()
     if (isMenuForbidden())
         return;
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     if (!doc)
         return;
     BeginWaitCursor();
@@ -131,7 +125,7 @@ void MainWindow::onViewBrushSize()
 void MainWindow::onViewComicShow()
 {
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     if (!doc)
         return;
     TComicGuide& guide = doc->GetComicGuide();
@@ -144,7 +138,7 @@ void MainWindow::onViewCheckerDark()
     if (isMenuForbidden())
         return;
     WidgetCanvas* canvas = currentCanvas();
-    if (CDocument* doc = ViewDocument(canvas)) {
+    if (CDocument* doc = DocumentOf(canvas)) {
         doc->SetCheckerDark(!doc->IsCheckerDark());
         canvas->onUpdateDirty();
     }
@@ -156,7 +150,7 @@ void MainWindow::onViewTrans()
     if (isMenuForbidden())
         return;
     WidgetCanvas* canvas = currentCanvas();
-    if (CDocument* doc = ViewDocument(canvas)) {
+    if (CDocument* doc = DocumentOf(canvas)) {
         if (CUndoManager* undo = ViewUndo(canvas))
             undo->PushBackground(doc, "Change Background Color");
         doc->SetCheckerBg(!doc->IsCheckerBg());
@@ -170,7 +164,7 @@ void MainWindow::onViewBG()
     if (isMenuForbidden())
         return;
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     if (!doc)
         return;
     const uint32_t kept = doc->GetBgColor();
@@ -206,7 +200,7 @@ void MainWindow::onViewGridSettings()
 
 void MainWindow::onViewCMS()
 {
-    if (CDocument* doc = ViewDocument(currentCanvas()))
+    if (CDocument* doc = DocumentOf(currentCanvas()))
         if (CColorManager* cm = doc->GetColorManager())
             cm->SetEnabled(!cm->IsEnabled());
     refreshColorManagement();
@@ -214,7 +208,7 @@ void MainWindow::onViewCMS()
 
 void MainWindow::onViewCMSProof()
 {
-    if (CDocument* doc = ViewDocument(currentCanvas()))
+    if (CDocument* doc = DocumentOf(currentCanvas()))
         if (CColorManager* cm = doc->GetColorManager())
             cm->SetCmykView(!cm->IsCmykView());
     refreshColorManagement();
@@ -223,7 +217,7 @@ void MainWindow::onViewCMSProof()
 void MainWindow::onViewCMSSettings()
 {
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     CColorManager* live = doc ? doc->GetColorManager() : nullptr;
     if (live) {
         CColorManager saved;
@@ -255,7 +249,7 @@ void MainWindow::afterColorManagementChange(WidgetCanvas* canvas)
 void MainWindow::onViewComicSettings()
 {
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     if (!doc)
         return;
     auto* dialog = new DialogComicGuide;
@@ -274,7 +268,7 @@ void MainWindow::onViewComicSettings()
 void MainWindow::toggleAnimationOption(int kind)
 {
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     CAnimation* anime = doc ? doc->GetAnimation() : nullptr;
     switch (kind) {
     case 0:
@@ -314,7 +308,7 @@ void MainWindow::onViewTimelineSettings() { toggleAnimationOption(4); }
 static void SetViewOnionMode(MainWindow& window, int mode)
 {
     WidgetCanvas* canvas = window.currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     CAnimation* anime = doc ? doc->GetAnimation() : nullptr;
     if (!anime)
         return;
@@ -343,7 +337,7 @@ void MainWindow::onViewAnimeSettings()
 void MainWindow::selectAnimationFrame(bool up)
 {
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = ViewDocument(canvas);
+    CDocument* doc = DocumentOf(canvas);
     CAnimation* anime = doc ? doc->GetAnimation() : nullptr;
     if (!anime || !anime->IsEnabled())
         return;
@@ -363,7 +357,7 @@ void MainWindow::onViewAnimePlay()
 {
     if (!m_onionPlay)
         m_onionPlay = new DialogOnionPlay(this);
-    if (CDocument* doc = ViewDocument(currentCanvas()))
+    if (CDocument* doc = DocumentOf(currentCanvas()))
         if (CAnimation* anime = doc->GetAnimation())
             m_onionPlay->setFps(anime->GetFps());
     m_onionPlay->setVisible(m_onionPlay->isHidden());

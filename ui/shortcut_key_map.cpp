@@ -326,20 +326,7 @@ QString ShortcutKeyMap::keyText(const QString& id)
         // A hand-edited chord of modifiers alone is no shortcut.
         if (entry.key.isEmpty())
             return QString();
-        QString text;
-        const auto append = [&text](const QString& part) {
-            if (!text.isEmpty())
-                text += QLatin1Char('+');
-            text += part;
-        };
-        if (entry.ctrl)
-            append(QStringLiteral("Ctrl"));
-        if (entry.shift)
-            append(QStringLiteral("Shift"));
-        if (entry.alt)
-            append(QStringLiteral("Alt"));
-        append(entry.key);
-        return text;
+        return entry.displayText();
     }
     return QString();
 }

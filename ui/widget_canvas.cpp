@@ -418,3 +418,8 @@ void WidgetCanvas::leaveEvent(QEvent* event)
     if (m_controller)
         m_controller->GetView()->SetPointerInside(false);
 }
+
+CDocument* DocumentOf(const WidgetCanvas* canvas)
+{
+    return canvas && canvas->GetController() ? canvas->GetController()->GetDocument() : nullptr;
+}

@@ -19,6 +19,7 @@
 
 class CAppCore;
 class CCanvasController;
+class CDocument;
 struct TDocumentHolder;
 struct TMainWindowHost;
 
@@ -55,8 +56,6 @@ public:
     void timerBrush();
     // The cursor of the tool for the pointer's place, set on the window.
     void UpdateCursor();
-    // The tool cursors again, as the dominant hand of the view options gives them.
-    void reloadCursors() { UpdateCursor(); }
     // Key presses and releases (the canvas's own or forwarded by the main window) go to the tool
     // controller, the one writer of the held-key ring (widget_canvas_keys.cpp).
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,11 +63,10 @@ public:
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
     // The pen-input handler's calls (widget_canvas_pen.cpp): the last pointer position (viewport pixels),
-    // the brush-outline cursor redrawn there while it is shown, the cursor of the tool.
+    // the brush-outline cursor redrawn there while it is shown.
     void setPointerPos(double x, double y);
     QPointF pointerPos() const { return m_pointerPos; }
     void updateBrushCursor();
-    void updateCursor() { UpdateCursor(); }
 
     // ---- Edit operations (widget_canvas_edit.cpp) ----
     // One history step: floating content committed (no liquify end), the panels refreshed with the step's
@@ -209,9 +207,6 @@ private:
     void ApplyPendingResize();
     void WriteReleaseReports();
     int HistoryStep(bool redo);
-    int PasteSource();
-    // The clipboard choice dialog: 0 own, 1 system, -1 cancelled.
-    int AskPasteSource();
     void TurnCanvas(int code, const char* name);
     bool SaveAsProposing(const QString& name);
     bool WriteDocument(const QString& path);
@@ -237,3 +232,6 @@ private:
 
 // Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
 void convertApngToGif(const QString& path);
+
+// The canvas's document, or null without a canvas or a controller.
+CDocument* DocumentOf(const WidgetCanvas* canvas);

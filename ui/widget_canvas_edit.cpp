@@ -128,22 +128,11 @@ void WidgetCanvas::rotateCanvasLeft() { TurnCanvas(1, "Rotate Left: "); }
 void WidgetCanvas::rotateCanvasRight() { TurnCanvas(0, "Rotate Right: "); }
 void WidgetCanvas::mirrorCanvas() { TurnCanvas(3, "Mirror: "); }
 
-// Which clipboard a paste takes: 0 the own one, 1 the system image, -1 none (or the question cancelled).
-int WidgetCanvas::PasteSource()
-{
-    CAppCore* core = CAppCore::Get();
-    const bool own = core->HasOwnClipboard();
-    const bool system = core->HasSystemClipboardImage();
-    if (own && system)
-        return core->IsOwnClipboardSingleLayer() ? 1 : AskPasteSource();
-    return own ? 0 : system ? 1 : -1;
-}
-
 void WidgetCanvas::pasteLayer()
 {
     if (!m_controller)
         return;
-    const int source = PasteSource();
+    const int source = ChooseClipboardSource(this);
     if (source < 0) {
         Host().MangaUpdate(0);
         return;
@@ -151,10 +140,3 @@ void WidgetCanvas::pasteLayer()
     Host().MangaUpdate(CAppCore::Get()->PasteOwnClipboard(*m_controller, source == 0));
 }
 
-int WidgetCanvas::AskPasteSource()
-{
-    DialogClipSelect dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
-        return -1;
-    return dialog.choice() == 0 ? 0 : 1;
-}

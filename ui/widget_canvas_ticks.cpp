@@ -25,9 +25,7 @@ void WidgetCanvas::panView(int dx, int dy)
     const TPointD centre = view->WindowToCanvas(
         TPointD(view->GetViewWidth() / 2.0 - dx, view->GetViewHeight() / 2.0 - dy));
     view->CenterOn(centre.x, centre.y);
-    m_syncingBars = true;
-    view->UpdateScrollBars();
-    m_syncingBars = false;
+    updateScrollRanges();
     m_controller->RefreshView();
     update();
 }

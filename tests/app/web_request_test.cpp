@@ -236,12 +236,11 @@ TEST_F(WebClient, UploadBodyByteForByteWithTheFitLimitAndTheWorkspaceKind)
     EXPECT_TRUE(QDir(AppContext().tmpFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(LogContains("tok-123"));
 
-    // An image that cannot be written sends nothing and warns.
+    // The picture is encoded in memory: without a temporary folder it is still sent, with no warning.
     ASSERT_TRUE(QDir(AppContext().tmpFolder()).removeRecursively());
-    EXPECT_EQ(TamrelNet::uploadImage(0, false, nullptr), nullptr);
-    EXPECT_EQ(warnings, QStringList{"Failed to post to pixiv Sketch"});
-    WaitUntil([] { return false; }, 200);
-    EXPECT_EQ(server->countFor("/api/temporary_media/"), sent);
+    EXPECT_NE(TamrelNet::uploadImage(0, false, nullptr), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return server->countFor("/api/temporary_media/") == sent + 1; }));
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(WebClient, PostCommandAsksTheDialogAndOpensOnlyWebRedirects)

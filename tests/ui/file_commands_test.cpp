@@ -528,6 +528,46 @@ TEST(FileNewClip, SystemClipboardPicture)
     SetSystemClipboard(nullptr);
 }
 
+// New via Clipboard with both clipboards filled takes the paste's rule: a single plain colour layer gives the
+// system picture without a question; a masked layer asks, and Cancel makes nothing.
+TEST(FileNewClip, BothClipboardsFollowThePasteRule)
+{
+    FreshData data;
+    MainWindow window;
+    CQtClipboard clipboard;
+    SetSystemClipboard(&clipboard);
+    CAppCore* core = CAppCore::Get();
+    auto* source = new WidgetCanvas(core, &MainWindowHost());
+    source->GetController()->ResetCanvas(16, 12, kLayer32bpp, 72);
+    window.addCanvasWindow(source, "Untitled");
+    CToolController& tools = *source->GetController()->GetToolController();
+    QImage picture(7, 5, QImage::Format_ARGB32);
+    picture.fill(0xff112233u);
+    const QString question = DialogClipSelect().windowTitle();
+    ModalAnswers modal;
+
+    ASSERT_TRUE(core->CopyToOwnClipboard(tools));
+    QApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(core->IsOwnClipboardSingleLayer());
+    window.onFileNewClip();
+    ASSERT_EQ(window.canvasList().size(), 2u);
+    EXPECT_EQ(window.canvasList().back()->GetController()->GetDocument()->GetWidth(), 7);
+    EXPECT_TRUE(modal.texts.isEmpty());
+
+    tools.AddLayerMask();
+    ASSERT_TRUE(core->CopyToOwnClipboard(tools));
+    QApplication::clipboard()->setImage(picture);
+    ASSERT_FALSE(core->IsOwnClipboardSingleLayer());
+    window.onFileNewClip();
+    EXPECT_EQ(window.canvasList().size(), 2u);
+    EXPECT_EQ(modal.texts, QStringList{"<" + question + ">"});
+
+    QApplication::clipboard()->clear();
+    CAppCore::DeleteHolder(core->GetOwnClipboard().holder);
+    core->GetOwnClipboard().holder = nullptr;
+    SetSystemClipboard(nullptr);
+}
+
 // Rasterize: the new canvas holds the output of the chosen depth and the source's resolution.
 TEST(FileRasterize, OutputDepths)
 {

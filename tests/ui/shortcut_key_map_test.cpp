@@ -119,6 +119,17 @@ TEST(ShortcutKeyMap, KeyTextLookupsAndCategories)
     chord.key.clear();
     map.setChord(chord);
     EXPECT_EQ(map.keyText(chord.id), QString());
+    // Every modifier combination, in the order Ctrl, Shift, Alt.
+    const char* const combos[] = {"F5",     "Ctrl+F5",     "Shift+F5",     "Ctrl+Shift+F5",
+                                  "Alt+F5", "Ctrl+Alt+F5", "Shift+Alt+F5", "Ctrl+Shift+Alt+F5"};
+    chord.key = QStringLiteral("F5");
+    for (int m = 0; m < 8; ++m) {
+        chord.ctrl = (m & 1) != 0;
+        chord.shift = (m & 2) != 0;
+        chord.alt = (m & 4) != 0;
+        map.setChord(chord);
+        EXPECT_EQ(map.keyText(chord.id), QString(combos[m])) << m;
+    }
 
     // findByChord: the first holder in list order, copied whole.
     ShortcutEntry n;
