@@ -41,9 +41,9 @@ TCanvasParts LayerParts(const MainWindow& window)
 {
     TCanvasParts parts;
     parts.canvas = window.currentCanvas();
+    CCanvasController* controller = parts.canvas ? parts.canvas->GetController() : nullptr;
     parts.tools = window.currentTools();
-    parts.doc = parts.canvas && parts.canvas->GetController() ? parts.canvas->GetController()->GetDocument()
-                                                               : nullptr;
+    parts.doc = controller ? controller->GetDocument() : nullptr;
     return parts;
 }
 

@@ -40,9 +40,7 @@ void ResetRuler()
 }
 
 // A window with a fresh data folder, the ten snap buttons and, unless told otherwise, one 64 x 64 canvas.
-struct SnapWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+struct SnapWindow : TestDataHome {
     std::unique_ptr<MainWindow> window;
     std::array<QAction*, MainWindow::kSnapButtonCount> buttons{};
     WidgetCanvas* canvas = nullptr;
@@ -50,8 +48,6 @@ struct SnapWindow {
 
     explicit SnapWindow(bool withCanvas = true)
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
         ResetRuler();
         window = std::make_unique<MainWindow>();
         for (int i = 0; i < MainWindow::kSnapButtonCount; ++i) {
@@ -69,7 +65,6 @@ struct SnapWindow {
     {
         window.reset();
         ResetRuler();
-        qputenv("XDG_DATA_HOME", previousHome);
     }
     CDocument* Doc() const { return canvas->GetController()->GetDocument(); }
     CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
