@@ -149,10 +149,7 @@ DialogPostTamrelParam::DialogPostTamrelParam(QWidget* parent) : QDialog(parent)
     layout->addLayout(row);
     m_transparent = new QCheckBox(trCommon(17), this);
     layout->addWidget(m_transparent);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(this, layout);
 }
 
 int DialogPostTamrelParam::durationSeconds() const
@@ -295,10 +292,7 @@ DialogPostPixivParam::DialogPostPixivParam(QWidget* parent) : QDialog(parent)
     };
     m_width = sizeRow(trNewImage(0), width);
     m_height = sizeRow(trNewImage(1), height);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(this, layout);
     connect(m_fit, &QCheckBox::clicked, this, &DialogPostPixivParam::onCheckLimit);
     connect(m_kind, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DialogPostPixivParam::onComboType);
     updateEnables();

@@ -72,17 +72,7 @@ void BM_MainWindowFirstExpose(benchmark::State& state)
     qputenv("XDG_DATA_HOME", previous);
 }
 
-void BM_EmptyQMainWindowFirstExpose(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QMainWindow window;
-        window.resize(1024, 768);
-        ShowUntilExposed(window);
-    }
-}
-
 BENCHMARK(BM_MainWindowFirstExpose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EmptyQMainWindowFirstExpose)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -184,6 +184,9 @@ public:
     void SetDraft();
     void SetLocked();
     void SetProtectAlpha();
+    // Toggles an 8-bit current layer between plain and the masking type (0 mask, 1 stencil); another
+    // masking type switches to type. One props step (empty caption).
+    void ToggleMasking(int type);
     // The foreground colour into the 1- and 8-bit layers among the target pixel layers (all recorded).
     void SetLayerColorToForeground();
     // Toggles the current layer's mask; a disabled mask stops being the edit target.

@@ -89,6 +89,21 @@ void CToolController::SetProtectAlpha()
     SetLayerProperty("ProtectAlpha", "ProtectAlpha2", false, [on](CLayer& layer) { layer.SetProtectAlpha(on); });
 }
 
+void CToolController::ToggleMasking(int type)
+{
+    RunLayerCommand(
+        kLayerCmdNeedLayer, [](TLayerCommand& cmd) { return cmd.layer->IsLayer8Bit(); },
+        [](CUndoManager& undo, TLayerCommand& cmd) { PushProps(undo, *cmd.layer, cmd.index, std::string()); },
+        [type](TLayerCommand& cmd) {
+            CLayer& layer = *cmd.layer;
+            const int other = type == 0 ? 1 : 0;
+            if (!layer.IsMasking() || layer.GetMaskingType() != other)
+                layer.SetMasking(!layer.IsMasking());
+            layer.SetMaskingType(type);
+            return true;
+        });
+}
+
 void CToolController::SetLayerColorToForeground()
 {
     std::vector<int> targets;

@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
+#include "i18n/menu_texts.h"
 #include "objects/base/material.h"
 #include "tools/base/selection.h"
 #include "tools/transform_tool.h"
@@ -280,6 +281,7 @@ void SetUp3DStage(CDocument& doc, CCanvasView& view, CLayer& layer)
     const int cy = std::min(doc.GetHeight(), std::max(0, int(centre.y)));
     stage->GetRect() = TRect(cx - 320, cy - 240, 640, 480);
     stage->Render3D();
+    layer.SetName(trMenuSnap(12));
     layer.RefreshAll();
 }
 

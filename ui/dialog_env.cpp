@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -35,14 +34,6 @@ QGroupBox* Group(QWidget* parent, int title, std::initializer_list<QWidget*> wid
 }
 
 void SetIndex(QComboBox* combo, int index) { combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0); }
-
-void AddButtons(QDialog* dialog, QVBoxLayout* layout)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-}
 
 constexpr int kRotateDegrees[] = {90, 45, 30, 15};
 
@@ -93,7 +84,7 @@ DialogEnv::DialogEnv(QWidget* parent) : QDialog(parent)
     layout->addWidget(Group(this, 29, {m_referenceSync}));
     layout->addWidget(Group(this, 31, {m_hand}));
     layout->addWidget(Group(this, 34, {m_font}));
-    AddButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 void DialogEnv::setValues(const TEnvValues& v)
@@ -164,7 +155,7 @@ DialogEnvBrush::DialogEnvBrush(QWidget* parent) : QDialog(parent)
     layout->addWidget(Group(this, 60, {m_rightButton}));
     layout->addWidget(Group(this, 63, {m_huion}));
     layout->addWidget(Group(this, 65, {m_gamma}));
-    AddButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 void DialogEnvBrush::setValues(const TEnvBrushValues& v, int tabletMode)

@@ -1,7 +1,6 @@
 #include "ui/dialog_layer.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,14 +27,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void AddLayerDialogButtons(QDialog* dialog, QVBoxLayout* layout)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
 const CLayer* RotateDialogLayer()
 {
     MainWindow* window = mainWindow;
@@ -43,14 +34,6 @@ const CLayer* RotateDialogLayer()
     CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
     const CDocument* doc = controller ? controller->GetDocument() : nullptr;
     return doc ? doc->GetCurrentLayer() : nullptr;
-}
-
-// atan2 that gives plus or minus pi/2 for x = 0 and 0 for the origin.
-double Atan2Safe(double y, double x)
-{
-    if (x == 0.0)
-        return y == 0.0 ? 0.0 : (y > 0.0 ? kPi / 2 : -kPi / 2);
-    return std::atan2(y, x);
 }
 
 }  // namespace
@@ -71,7 +54,7 @@ DialogLayerMerge::DialogLayerMerge(bool preserveInvisible, bool preserveText, bo
     layout->addWidget(m_invisible);
     layout->addWidget(m_text);
     layout->addWidget(m_background);
-    AddLayerDialogButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 void DialogLayerMerge::showEvent(QShowEvent* event)
@@ -126,8 +109,8 @@ void WidgetLayerRotate::mouseMoveEvent(QMouseEvent* event)
     } else {
         const int cx = width() / 2;
         const int cy = height() / 2;
-        const double a0 = Atan2Safe(m_last.y() - cy, m_last.x() - cx);
-        const double a1 = Atan2Safe(event->pos().y() - cy, event->pos().x() - cx);
+        const double a0 = std::atan2(m_last.y() - cy, m_last.x() - cx);
+        const double a1 = std::atan2(event->pos().y() - cy, event->pos().x() - cx);
         double d = (a1 - a0) * 180.0 / kPi;
         if (d > 180.0)
             d -= 360.0;
@@ -216,11 +199,10 @@ DialogLayerRotate::DialogLayerRotate(QWidget* parent) : QDialog(parent)
         m_dial->hide();
     // The rounded angle goes to the edit without turning the dial back.
     m_dial->released = [this](double degrees) {
-        const double rounded = degrees < 0 ? -std::floor(-degrees + 0.5) : std::floor(degrees + 0.5);
-        m_edit->setText(QString::number(static_cast<long long>(rounded)));
+        m_edit->setText(QString::number(static_cast<long long>(std::round(degrees))));
     };
     connect(m_edit, &QLineEdit::textEdited, this, [this] { onRotate(); });
-    AddLayerDialogButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 double DialogLayerRotate::angle() const { return m_dial->angle(); }
@@ -257,7 +239,7 @@ DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : QDialog(parent)
     };
     m_horizontal = spin(2);
     m_vertical = spin(1);
-    AddLayerDialogButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 void DialogMaterialDivide::divisions(int& horizontal, int& vertical) const

@@ -1,7 +1,6 @@
 #include "ui/dialog_mp4.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -17,8 +16,7 @@
 
 namespace {
 
-bool g_mp4DialogPlaced = false;
-QPoint g_mp4DialogPosition;
+TDialogPlace g_mp4DialogPlace;
 
 }  // namespace
 
@@ -34,10 +32,7 @@ DialogMP4::DialogMP4(QWidget* parent) : QDialog(parent)
     row->addWidget(rateCombo);
     row->addWidget(new QLabel(QStringLiteral("fps"), this));
     column->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
+    addOkCancelButtons(this, column);
     setWindowTitle(trAnimationExport(5));
     removeHelpButton(this);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -55,15 +50,11 @@ void DialogMP4::setFrameRate(int frameRate) { rateCombo->setCurrentText(QString:
 void DialogMP4::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (g_mp4DialogPlaced)
-        move(g_mp4DialogPosition);
-    else
-        moveToCenterOf(this, mainWindow);
+    placeDialog(this, g_mp4DialogPlace, mainWindow);
 }
 
 void DialogMP4::hideEvent(QHideEvent* event)
 {
-    g_mp4DialogPosition = pos();
-    g_mp4DialogPlaced = true;
+    g_mp4DialogPlace = {pos(), true};
     QDialog::hideEvent(event);
 }

@@ -43,10 +43,7 @@ DialogRaster::DialogRaster(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_force);
     layout->addWidget(m_excludeText);
     layout->addWidget(m_noHalftone);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(this, layout);
     fillKinds(nullptr);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -13,19 +12,6 @@
 #include "i18n/tool_texts.h"
 
 namespace {
-
-struct TDialogPlace {
-    QPoint point;
-    bool known = false;
-};
-
-void PlaceDialog(QWidget* dialog, const TDialogPlace& place)
-{
-    if (place.known)
-        dialog->move(place.point);
-    else
-        moveToCenterOf(dialog, dialog->parentWidget());
-}
 
 struct TExpandMemory {
     TDialogPlace place;
@@ -64,14 +50,6 @@ QSpinBox* PixelSpinRow(QWidget* parent, QVBoxLayout* layout, int maximum, int va
     return spin;
 }
 
-void AddSelectionButtons(QDialog* dialog, QVBoxLayout* layout)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
 }  // namespace
 
 DialogExpand::DialogExpand(QWidget* parent) : QDialog(parent)
@@ -83,7 +61,7 @@ DialogExpand::DialogExpand(QWidget* parent) : QDialog(parent)
     m_round = new QCheckBox(trTool(140), this);
     m_round->setChecked(memory.round);
     layout->addWidget(m_round);
-    AddSelectionButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 int DialogExpand::width() const { return m_width->value(); }
@@ -92,7 +70,7 @@ bool DialogExpand::round() const { return m_round->isChecked(); }
 void DialogExpand::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    PlaceDialog(this, ExpandMemory().place);
+    placeDialog(this, ExpandMemory().place, parentWidget());
     m_width->setFocus(Qt::OtherFocusReason);
     m_width->selectAll();
 }
@@ -121,7 +99,7 @@ DialogBorder::DialogBorder(QWidget* parent) : QDialog(parent)
     m_round = new QCheckBox(trTool(150), this);
     m_round->setChecked(memory.round);
     layout->addWidget(m_round);
-    AddSelectionButtons(this, layout);
+    addOkCancelButtons(this, layout);
 }
 
 int DialogBorder::kind() const { return m_kind->currentIndex(); }
@@ -139,7 +117,7 @@ void DialogBorder::rememberValues(int kind, int width, bool round)
 void DialogBorder::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    PlaceDialog(this, BorderMemory().place);
+    placeDialog(this, BorderMemory().place, parentWidget());
 }
 
 void DialogBorder::hideEvent(QHideEvent* event)

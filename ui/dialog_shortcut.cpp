@@ -131,10 +131,7 @@ DialogShortcut::DialogShortcut(QWidget* parent) : QDialog(parent)
     column->addStretch();
     row->addLayout(column, 1);
 
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    outer->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_buttons = addOkCancelButtons(this, outer);
 
     m_categories->setCurrentIndex(m_categoryModel->index(0, 0));
     updateTable();
@@ -260,7 +257,7 @@ DialogShortcutInput::DialogShortcutInput(QWidget* parent) : QDialog(parent)
     }
     m_overwrite = new QPushButton(trShortcut(9), this);
     m_overwrite->hide();
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_buttons = addOkCancelButtons(this, nullptr);
     okButton()->setEnabled(false);
     // Every key comes to the dialog: no button takes the focus (Space would press it).
     m_overwrite->setFocusPolicy(Qt::NoFocus);
@@ -275,8 +272,6 @@ DialogShortcutInput::DialogShortcutInput(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_overwrite, 0, Qt::AlignHCenter);
     layout->addWidget(m_buttons);
 
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_overwrite, &QPushButton::clicked, this, [this] { onOverwirte(); });
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(trShortcut(0));

@@ -1,6 +1,5 @@
 #include "ui/dialog_snap.h"
 
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -8,16 +7,10 @@
 
 namespace {
 
-// Where the dialog was last hidden, for the program's run.
-struct TDialogPosition {
-    QPoint point;
-    bool known = false;
-};
-
-TDialogPosition& LastPosition()
+TDialogPlace& LastPlace()
 {
-    static TDialogPosition position;
-    return position;
+    static TDialogPlace place;
+    return place;
 }
 
 }  // namespace
@@ -28,24 +21,17 @@ DialogSnap::DialogSnap(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     m_name = new QLineEdit(this);
     layout->addWidget(m_name);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(this, layout);
 }
 
 void DialogSnap::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    const TDialogPosition& last = LastPosition();
-    if (last.known)
-        move(last.point);
-    else
-        moveToCenterOf(this, parentWidget());
+    placeDialog(this, LastPlace(), parentWidget());
 }
 
 void DialogSnap::hideEvent(QHideEvent* event)
 {
-    LastPosition() = {pos(), true};
+    LastPlace() = {pos(), true};
     QDialog::hideEvent(event);
 }

@@ -50,10 +50,7 @@ DialogTabletAPI::DialogTabletAPI(QWidget* parent) : QDialog(parent)
     }
     layout->addWidget(new QLabel(this));
     layout->addWidget(new QLabel(trCommon(3201), this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout);
     setWindowTitle(trCommon(3200));
 }
 

@@ -22,10 +22,7 @@ void BuildChoice(QDialog& dialog, const QString& title, QRadioButton*& first, QR
     first->setChecked(true);
     layout->addWidget(first);
     layout->addWidget(second);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(&dialog, layout);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ class WidgetBrushList;
 class WidgetBrushPreview;
 class WidgetBrushSize;
 class WidgetCanvas;
+class CToolController;
 class WidgetCentral;
 struct TComicGuide;
 class WidgetColor;
@@ -150,6 +151,11 @@ public:
     // Commits the current canvas's floating content (and, with endLiquify, a pending liquify), then refreshes.
     void endFloating(bool endLiquify);
     void endFloating() { endFloating(true); }
+    // The menu commands' gate: ends the transform, stops (null) when forbidden, commits floating content;
+    // then the current canvas.
+    WidgetCanvas* commandGate();
+    // The current canvas's tool controller, or null.
+    CToolController* currentTools() const;
     // Refreshes the panels named by the refresh bits, then the always-run steps.
     void mangaUpdate(int flags);
     void updateUndoActions();

@@ -4,20 +4,6 @@
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
 
-namespace {
-
-// The transform ended, not forbidden, floating content committed; the current canvas or null.
-WidgetCanvas* EditCommandGate(MainWindow& window)
-{
-    endCanvasTransform();
-    if (window.isMenuForbidden())
-        return nullptr;
-    window.endFloating(true);
-    return window.currentCanvas();
-}
-
-}  // namespace
-
 void MainWindow::onEditUndo()
 {
     AppContext().applyTransform();
@@ -38,60 +24,60 @@ void MainWindow::onEditRedo()
 
 void MainWindow::onEditCut()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->cutLayer();
 }
 
 void MainWindow::onEditCopy()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->copyLayer();
 }
 
 void MainWindow::onEditCopyMerged()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->copyMerged();
 }
 
 void MainWindow::onEditPaste()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->pasteLayer();
 }
 
 void MainWindow::onEditTrimming()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->trimToSelection();
 }
 
 void MainWindow::onEditResolution()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->changeImageSize();
 }
 
 void MainWindow::onEditResize()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->changeCanvasSize();
 }
 
 void MainWindow::onEditRotateLeft()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->rotateCanvasLeft();
 }
 
 void MainWindow::onEditRotateRight()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->rotateCanvasRight();
 }
 
 void MainWindow::onEditMirror()
 {
-    if (WidgetCanvas* canvas = EditCommandGate(*this))
+    if (WidgetCanvas* canvas = commandGate())
         canvas->mirrorCanvas();
 }

@@ -16,11 +16,7 @@ namespace {
 // controller, or null when the command must not run.
 CCanvasController* FilterController(MainWindow& window)
 {
-    endCanvasTransform();
-    if (window.isMenuForbidden())
-        return nullptr;
-    window.endFloating(true);
-    WidgetCanvas* canvas = window.currentCanvas();
+    WidgetCanvas* canvas = window.commandGate();
     return canvas ? canvas->GetController() : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
@@ -71,6 +72,22 @@ bool MainWindow::isMenuForbidden()
         return false;
     addDebugLog(QLatin1String(reason));
     return true;
+}
+
+WidgetCanvas* MainWindow::commandGate()
+{
+    endCanvasTransform();
+    if (isMenuForbidden())
+        return nullptr;
+    endFloating(true);
+    return currentCanvas();
+}
+
+CToolController* MainWindow::currentTools() const
+{
+    WidgetCanvas* canvas = currentCanvas();
+    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
+    return controller ? controller->GetToolController() : nullptr;
 }
 
 bool MainWindow::isWheelForbidden()

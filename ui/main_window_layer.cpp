@@ -13,7 +13,6 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
-#include "i18n/menu_texts.h"
 #include "ui/dialog_layer.h"
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
@@ -25,15 +24,9 @@
 namespace {
 
 // The merge-all dialog's last accepted choices, for the program's run.
-struct TMergeAllMemory {
-    bool preserveInvisible = false;
-    bool preserveText = false;
-    bool mergeBackground = true;
-};
-
-TMergeAllMemory& MergeAllMemory()
+CToolController::TMergeAllOptions& MergeAllMemory()
 {
-    static TMergeAllMemory memory;
+    static CToolController::TMergeAllOptions memory;
     return memory;
 }
 
@@ -49,7 +42,7 @@ TCanvasParts LayerParts(const MainWindow& window)
     TCanvasParts parts;
     parts.canvas = window.currentCanvas();
     CCanvasController* controller = parts.canvas ? parts.canvas->GetController() : nullptr;
-    parts.tools = controller ? controller->GetToolController() : nullptr;
+    parts.tools = window.currentTools();
     parts.doc = controller ? controller->GetDocument() : nullptr;
     return parts;
 }
@@ -70,11 +63,7 @@ TCanvasParts LayerFullGate(MainWindow& window)
 // The transform ended, not forbidden, floating content committed, then a current canvas.
 TCanvasParts LayerShortGate(MainWindow& window)
 {
-    endCanvasTransform();
-    if (window.isMenuForbidden())
-        return {};
-    window.endFloating(true);
-    return LayerParts(window);
+    return window.commandGate() ? LayerParts(window) : TCanvasParts{};
 }
 
 // A current canvas and floating content committed; no forbidden test.
@@ -104,14 +93,7 @@ void MainWindow::addLayerOfKind(int code)
     TCanvasParts p = LayerAddGate(*this);
     if (!p)
         return;
-    const CLayer* before = p.doc->GetCurrentLayer();
-    const int count = p.doc->GetLayerCount();
     p.tools->AddLayer(code);
-    if (code == CToolController::kAdd3D) {
-        CLayer* layer = p.doc->GetCurrentLayer();
-        if (layer && layer != before && p.doc->GetLayerCount() > count)
-            layer->SetName(trMenuSnap(12));
-    }
     p.canvas->onUpdate();
     refreshAfterLayerChange();
 }
@@ -214,7 +196,7 @@ void MainWindow::onLayerMergeAll()
 {
     if (!LayerFullGate(*this))
         return;
-    TMergeAllMemory& memory = MergeAllMemory();
+    CToolController::TMergeAllOptions& memory = MergeAllMemory();
     auto* dialog = new DialogLayerMerge(memory.preserveInvisible, memory.preserveText, memory.mergeBackground);
     const int result = dialog->exec();
     TCanvasParts p = LayerParts(*this);
@@ -225,7 +207,7 @@ void MainWindow::onLayerMergeAll()
         options.preserveText = dialog->textBox()->isChecked();
         options.mergeBackground = dialog->backgroundBox()->isChecked();
         p.tools->MergeAll(options);
-        memory = {options.preserveInvisible, options.preserveText, options.mergeBackground};
+        memory = options;
         mangaUpdate(0xA20);
         EndWaitCursor();
     }
@@ -339,7 +321,7 @@ void MainWindow::onLayerConvert1()
 
 namespace {
 
-// Toggles an 8-bit layer between plain and the masking type (0 mask, 1 stencil), with a props step.
+// Commits floating content before the toggle when the current layer is 8-bit.
 void ToggleLayerMasking(MainWindow& window, int type)
 {
     TCanvasParts p = LayerParts(window);
@@ -347,21 +329,10 @@ void ToggleLayerMasking(MainWindow& window, int type)
     if (!layer || !layer->IsLayer8Bit())
         return;
     window.endFloating(true);
-    p = LayerParts(window);
-    layer = p ? p.doc->GetCurrentLayer() : nullptr;
-    if (!layer || !layer->IsLayer8Bit())
-        return;
-    if (CUndoManager* undo = p.tools->GetUndoManager()) {
-        const CLayerEdgeEffect& edge = layer->GetEdgeEffect();
-        const int index = p.doc->GetLayerCount() > 0 ? p.doc->GetCurrentLayerIndex() : -1;
-        undo->PushLayerProps(index, layer->GetProps(), {edge.GetKind(), edge.GetWidth(), edge.GetStrength()},
-                             std::string());
+    if (CToolController* tools = window.currentTools()) {
+        tools->ToggleMasking(type);
+        window.refreshAfterLayerChange();
     }
-    const int other = type == 0 ? 1 : 0;
-    if (!layer->IsMasking() || layer->GetMaskingType() != other)
-        layer->SetMasking(!layer->IsMasking());
-    layer->SetMaskingType(type);
-    window.refreshAfterLayerChange();
 }
 
 }  // namespace

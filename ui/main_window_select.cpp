@@ -21,22 +21,10 @@
 
 namespace {
 
-CToolController* SelectTools(const MainWindow& window)
-{
-    WidgetCanvas* canvas = window.currentCanvas();
-    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
-    return controller ? controller->GetToolController() : nullptr;
-}
-
-// The short gate: the transform ended, not forbidden, floating content committed; the tool controller of
-// the current canvas, or null.
+// The command gate, then the tool controller of the current canvas, or null.
 CToolController* SelectGate(MainWindow& window)
 {
-    endCanvasTransform();
-    if (window.isMenuForbidden())
-        return nullptr;
-    window.endFloating(true);
-    return SelectTools(window);
+    return window.commandGate() ? window.currentTools() : nullptr;
 }
 
 }  // namespace
@@ -47,7 +35,7 @@ void MainWindow::onSelect(int kind)
     endCanvasTransform();
     if (isMenuForbidden())
         return;
-    CToolController* tools = SelectTools(*this);
+    CToolController* tools = currentTools();
     if (!tools)
         return;
     BeginWaitCursor();
@@ -76,7 +64,7 @@ void MainWindow::onSelectExpand(int kind)
     const int width = dialog->width();
     const bool round = dialog->round();
     delete dialog;
-    CToolController* tools = SelectTools(*this);
+    CToolController* tools = currentTools();
     if (result == 0 || !tools)
         return;
     BeginWaitCursor();
@@ -127,11 +115,11 @@ void MainWindow::onSelectBorder()
     if (isMenuForbidden())
         return;
     endFloating(true);
-    if (!SelectTools(*this))
+    if (!currentTools())
         return;
     auto* dialog = new DialogBorder;
     const int result = dialog->exec();
-    CToolController* tools = SelectTools(*this);
+    CToolController* tools = currentTools();
     if (result == QDialog::Accepted && tools) {
         beginProcessing();
         const int kind = dialog->kind();

@@ -1,6 +1,9 @@
 #include "brush/editor/dialog_helpers.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,4 +30,22 @@ void moveToCenterOf(QWidget* widget, QWidget* other)
     QRect frame = widget->frameGeometry();
     frame.moveCenter(area.center());
     widget->move(frame.topLeft());
+}
+
+QDialogButtonBox* addOkCancelButtons(QDialog* dialog, QLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    if (layout)
+        layout->addWidget(buttons);
+    return buttons;
+}
+
+void placeDialog(QWidget* dialog, const TDialogPlace& place, QWidget* other)
+{
+    if (place.known)
+        dialog->move(place.point);
+    else
+        moveToCenterOf(dialog, other);
 }

@@ -8,6 +8,7 @@
 #include "command_round_trip.h"
 #include "doc_compare.h"
 #include "document/layer_mask.h"
+#include "i18n/menu_texts.h"
 #include "tools/transform_tool.h"
 
 namespace {
@@ -135,6 +136,7 @@ TEST_F(LayerStructureTest, The3DLayerHoldsAStageAroundTheViewCentre)
         CToolController tc(&shifted, &undo, &context.paintContext);
         tc.AddLayer(CToolController::kAdd3D);
         ASSERT_EQ(Layer(1)->GetObjectList().GetCount(), 1);
+        EXPECT_EQ(Layer(1)->GetNameRef(), trMenuSnap(12));
         const CMaterial* stage = Layer(1)->GetObjectList().GetAt(0);
         EXPECT_EQ(stage->GetKind(), CMaterial::kKind3D);
         EXPECT_EQ(stage->Params().name, QStringLiteral("3D"));

@@ -12,19 +12,15 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/base/view_options.h"
-#include "canvas_fixture.h"
-#include "core/util/progress.h"
 #include "objects/base/material_list.h"
 #include "objects/base/material_render.h"
 #include "objects/base/object3d_list.h"
+#include "pointer_fixture.h"
 #include "tools/base/snap.h"
 
 namespace {
 
-std::set<int32_t> g_editKeys;
-int64_t g_editNow = 1000;
-
-struct PointerEditTest : CanvasFixture {
+struct PointerEditTest : PointerFixture {
     CPaintContext& paint = context.paintContext;
     TToolState& tool = context.toolState;
     CPointerTool& pointer = controller.GetPointerTool();
@@ -32,39 +28,28 @@ struct PointerEditTest : CanvasFixture {
 
     void SetUp() override
     {
-        CanvasFixture::SetUp();
-        g_editKeys.clear();
-        g_editNow = 1000;
-        SetKeyStateProvider([](int32_t key) { return g_editKeys.count(key) != 0; });
-        SetClockSourceForTest([] { return g_editNow; });
+        PointerFixture::SetUp();
         ruler.kind = CSnapRuler::kOff;
-        view.SetViewportSize(kWidth, kHeight);
         doc.GetViewOptions()->handleRadius = 7.0;
     }
     void TearDown() override
     {
         Keys({});
-        SetKeyStateProvider(nullptr);
-        SetClockSourceForTest(nullptr);
+        PointerFixture::TearDown();
         ruler.kind = CSnapRuler::kOff;
         ruler.editing = false;
     }
     // The held keys, fed to the controller's key history as well.
     void Keys(std::set<int32_t> keys)
     {
-        for (int32_t k : g_editKeys)
+        for (int32_t k : heldKeys)
             if (!keys.count(k))
                 controller.OnKeyRelease(k);
-        const std::set<int32_t> before = g_editKeys;
-        g_editKeys = keys;
+        const std::set<int32_t> before = heldKeys;
+        heldKeys = keys;
         for (int32_t k : keys)
             if (!before.count(k))
                 controller.OnKeyPress(k);
-    }
-    TPointD W(double cx, double cy) const { return view.CanvasToWindow(TPointD(cx, cy)); }
-    std::string LastCaption() const
-    {
-        return undo.GetPosition() > 0 ? undo.UndoSide(undo.GetPosition() - 1).caption : std::string();
     }
     int Press(TPointD a, int button = 1)
     {
@@ -79,12 +64,12 @@ struct PointerEditTest : CanvasFixture {
     void DragTo(TPointD a, TPointD b, int steps, int button = 1)
     {
         for (int i = 1; i <= steps; ++i) {
-            g_editNow += 10;
+            now += 10;
             const TPointD w = W(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps);
             controller.OnDrag(button, w.x, w.y, 1.0);
         }
     }
-    // Press at a, moves to b, release at b (canvas points); the release's mask.
+    // Press at a, moves to b, release at b itself (canvas points); the release's mask.
     int Drag(TPointD a, TPointD b, int steps = 4, int button = 1)
     {
         Press(a, button);
@@ -578,7 +563,7 @@ TEST_F(PointerEditTest, VanishingPointsAndCurvePointsByClick)
     ExpectPoints(ruler.points, {{10, 10}, {40, 20}});
     click({0, 0}, 2);
     ExpectPoints(ruler.points, {{10, 10}});
-    g_editKeys = {kKeyEscape};
+    heldKeys = {kKeyEscape};
     EXPECT_EQ(controller.OnKeyPress(kKeyEscape) & 0x40, 0x40);
     Keys({});
     EXPECT_FALSE(ruler.editing);

@@ -7,30 +7,20 @@
 #include <set>
 
 #include "canvas/base/view_options.h"
-#include "canvas_fixture.h"
-#include "core/util/progress.h"
 #include "objects/base/material_list.h"
 #include "objects/base/material_render.h"
+#include "pointer_fixture.h"
 #include "tools/transform_tool.h"
 
 namespace {
 
-std::set<int32_t> g_hitKeys;
-
-struct PointerHitTest : CanvasFixture {
+struct PointerHitTest : PointerFixture {
     void SetUp() override
     {
-        CanvasFixture::SetUp();
-        g_hitKeys.clear();
-        SetKeyStateProvider([](int32_t key) { return g_hitKeys.count(key) != 0; });
-        view.SetViewportSize(kWidth, kHeight);
+        PointerFixture::SetUp();
         // The display scale pinned to 1: offscreen platforms report their own.
         doc.GetViewOptions()->handleRadius = 7.0;
     }
-    void TearDown() override { SetKeyStateProvider(nullptr); }
-
-    // The window point (ints) showing the canvas point, moved by (dx, dy) window pixels.
-    TPointD W(double cx, double cy) const { return view.CanvasToWindow(TPointD(cx, cy)); }
 
     CMaterialList& Objects() { return Layer(0)->GetObjectList(); }
     CMaterial* AddRect(double x, double y, double w, double h)
@@ -140,9 +130,9 @@ TEST_F(PointerHitTest, TransformHandlesLastWithinReachAndInsideOutside)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_hitKeys.clear();
+        heldKeys.clear();
         if (c.mode == 3)
-            g_hitKeys.insert(kKeyControl);
+            heldKeys.insert(kKeyControl);
         tool.SetMode(c.mode == 3 ? 0 : c.mode);
         tool.ComputeCorners();
         if (c.mode == 2)

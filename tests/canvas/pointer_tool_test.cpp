@@ -13,18 +13,14 @@
 #include "brush/paint_engine.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
-#include "canvas_fixture.h"
-#include "core/util/progress.h"
+#include "pointer_fixture.h"
 #include "render/compositor.h"
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
 
 namespace {
 
-std::set<int32_t> g_pointerKeys;
-int64_t g_pointerNow = 1000;
-
-struct PointerToolTest : CanvasFixture {
+struct PointerToolTest : PointerFixture {
     CBrushInfo brush;
     CPaintContext& paint = context.paintContext;
     TToolState& tool = context.toolState;
@@ -32,12 +28,8 @@ struct PointerToolTest : CanvasFixture {
 
     void SetUp() override
     {
-        CanvasFixture::SetUp();
+        PointerFixture::SetUp();
         InstallCompositor();
-        g_pointerKeys.clear();
-        g_pointerNow = 1000;
-        SetKeyStateProvider([](int32_t key) { return g_pointerKeys.count(key) != 0; });
-        SetClockSourceForTest([] { return g_pointerNow; });
         AttachPaintEngine(paint);
         brush.SetKindPen();
         brush.SetSimple(3.0, false, false, 0.0);
@@ -46,29 +38,6 @@ struct PointerToolTest : CanvasFixture {
         paint.SetForeColor(0xFF204060u);
         context.snapRuler.kind = CSnapRuler::kOff;
         SetBrushDirtyMode(false);
-        view.SetViewportSize(kWidth, kHeight);
-    }
-    void TearDown() override
-    {
-        SetKeyStateProvider(nullptr);
-        SetClockSourceForTest(nullptr);
-    }
-    TPointD W(double cx, double cy) const { return view.CanvasToWindow(TPointD(cx, cy)); }
-    std::string LastCaption() const
-    {
-        return undo.GetPosition() > 0 ? undo.UndoSide(undo.GetPosition() - 1).caption : std::string();
-    }
-    // Press at a, moves through the points to b, release at b (canvas points); the release's mask.
-    int Drag(TPointD a, TPointD b, int steps = 4, int button = 1)
-    {
-        TPointD w = W(a.x, a.y);
-        controller.OnPress(button, w.x, w.y, 1.0);
-        for (int i = 1; i <= steps; ++i) {
-            g_pointerNow += 10;
-            w = W(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps);
-            controller.OnDrag(button, w.x, w.y, 1.0);
-        }
-        return controller.OnRelease(button, w.x, w.y, 1.0);
     }
 };
 
@@ -247,14 +216,14 @@ TEST_F(PointerToolTest, LongPressClosesThePolygonOncePerPress)
     controller.OnPress(1, w.x, w.y, 1.0);
     ASSERT_EQ(controller.GetClickedPoints().size(), 3u);
     bool longHold = false, rendered = false;
-    g_pointerNow += 499;
+    now += 499;
     EXPECT_EQ(controller.OnTimer(longHold, rendered), 0);
     EXPECT_FALSE(longHold);
-    g_pointerNow += 1;
+    now += 1;
     EXPECT_EQ(controller.OnTimer(longHold, rendered), 19 | 0x100);
     EXPECT_TRUE(longHold);
     EXPECT_EQ(LastCaption(), "Fill (Polygon)");
-    g_pointerNow += 600;
+    now += 600;
     EXPECT_EQ(controller.OnTimer(longHold, rendered), 0);  // once per press
     controller.OnRelease(1, w.x, w.y, 1.0);
     EXPECT_TRUE(controller.GetClickedPoints().empty());
@@ -335,7 +304,7 @@ TEST_F(PointerToolTest, ZoomDragThresholdsInBothStyles)
 {
     Build({{kLayer32bpp}}, 0);
     tool.SetBrush();
-    g_pointerKeys = {kKeySpace, kKeyControl};
+    heldKeys = {kKeySpace, kKeyControl};
     controller.OnKeyPress(kKeySpace);
     controller.OnKeyPress(kKeyControl);
     ASSERT_EQ(controller.GetKeyMode(), kKeyModeZoomIn);
@@ -388,7 +357,7 @@ TEST_F(PointerToolTest, ZoomDragThresholdsInBothStyles)
         }
     }
     t.SetZoom(1.0);
-    g_pointerKeys.clear();
+    heldKeys.clear();
     controller.ResetKeys();
 }
 
@@ -406,13 +375,13 @@ TEST_F(PointerToolTest, HandPansRotatesWithShiftAndTheResetGuardHoldsHalfASecond
     EXPECT_NEAR(moved.x, 130, 1e-6);
     EXPECT_NEAR(moved.y, 90, 1e-6);
     // With Ctrl held it neither pans nor rotates.
-    g_pointerKeys = {kKeyControl};
+    heldKeys = {kKeyControl};
     controller.OnPress(1, 100, 100, 1.0);
     controller.OnDrag(1, 140, 140, 1.0);
     controller.OnRelease(1, 140, 140, 1.0);
     EXPECT_NEAR(view.CanvasToWindow(anchor).x, 130, 1e-6);
     // With Shift it rotates; right after a double-click reset it waits half a second.
-    g_pointerKeys = {kKeyShift};
+    heldKeys = {kKeyShift};
     t.SetAngle(0.3);
     EXPECT_EQ(pointer.OnDoubleClick() & 0x10, 0x10);
     EXPECT_EQ(t.GetAngle(), 0.0);
@@ -422,21 +391,21 @@ TEST_F(PointerToolTest, HandPansRotatesWithShiftAndTheResetGuardHoldsHalfASecond
         controller.OnDrag(1, cx, cy + 50, 1.0);
         controller.OnRelease(1, cx, cy + 50, 1.0);
     };
-    g_pointerNow += 400;
+    now += 400;
     rotateDrag();
     EXPECT_EQ(t.GetAngle(), 0.0);
-    g_pointerNow += 200;
+    now += 200;
     rotateDrag();
     EXPECT_NE(t.GetAngle(), 0.0);
     t.SetAngle(0.0);
-    g_pointerKeys.clear();
+    heldKeys.clear();
 }
 
 TEST_F(PointerToolTest, BrushSizeDragByAltCtrl)
 {
     Build({{kLayer32bpp}}, 0);
     tool.SetBrush();
-    g_pointerKeys = {kKeyAlt, kKeyControl};
+    heldKeys = {kKeyAlt, kKeyControl};
     controller.OnKeyPress(kKeyAlt);
     controller.OnKeyPress(kKeyControl);
     ASSERT_EQ(controller.GetKeyMode(), kKeyModeBrushSize);
@@ -449,7 +418,7 @@ TEST_F(PointerToolTest, BrushSizeDragByAltCtrl)
     EXPECT_FALSE(pointer.IsBrushSizeDrag());
     EXPECT_NEAR(brush.curR, 13.0, 1e-9);
     EXPECT_EQ(undo.GetStepCount(), steps);  // no stroke
-    g_pointerKeys.clear();
+    heldKeys.clear();
     controller.ResetKeys();
 }
 
@@ -498,11 +467,11 @@ TEST_F(PointerToolTest, TransformHandleDragsPerMode)
     EXPECT_NEAR(transform.GetOffsetX(), 12.0, 1e-9);
     EXPECT_NEAR(transform.GetOffsetY(), -3.0, 1e-9);
     // Ctrl on a handle switches to four-corner editing; a corner then moves alone.
-    g_pointerKeys = {kKeyControl};
+    heldKeys = {kKeyControl};
     transform.ComputeCorners();
     const TPointD c2 = *transform.GetCorner(2);
     drag(c2, {c2.x + 4, c2.y + 6});
-    g_pointerKeys.clear();
+    heldKeys.clear();
     EXPECT_TRUE(transform.IsDistort());
     end();
 
@@ -511,9 +480,9 @@ TEST_F(PointerToolTest, TransformHandleDragsPerMode)
     begin(true);
     transform.SetBaseOffsetX(0);
     transform.SetBaseOffsetY(0);
-    g_pointerKeys = {kKeyShift};
+    heldKeys = {kKeyShift};
     drag({xm, ym}, {xm + 30, ym + 10});
-    g_pointerKeys.clear();
+    heldKeys.clear();
     EXPECT_NEAR(transform.GetOffsetX(), 30.0, 1e-9);
     EXPECT_NEAR(transform.GetOffsetY(), 0.0, 1e-9);
     EXPECT_NEAR(transform.GetBaseOffsetX(), 30.0, 1e-9);  // the release keeps them as the base
@@ -552,13 +521,13 @@ TEST_F(PointerToolTest, DoubleClickEndsTheCurveRulerEdit)
         ruler.editing = true;
         ruler.savedPoints = saved;
         ruler.points = c.points;
-        g_pointerNow += 1000;
+        now += 1000;
         EXPECT_EQ(pointer.OnDoubleClick() & 0x40, 0x40);
         EXPECT_FALSE(ruler.editing);
         EXPECT_EQ(ruler.points, c.kept ? c.points : saved);
         EXPECT_EQ(ruler.savedPoints, c.kept ? c.points : saved);
         if (c.kept) {
-            EXPECT_EQ(ruler.editTime, uint64_t(g_pointerNow));
+            EXPECT_EQ(ruler.editTime, uint64_t(now));
         }
     }
     ruler.kind = CSnapRuler::kOff;

@@ -130,7 +130,7 @@ TEST(ColorCommands, PaletteFilesRoundTripThroughTheMenu)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         *palette->page(3) = colours;
-        const QString path = w.home.filePath(QString::fromLatin1(c.file));
+        const QString path = w.dir.filePath(QString::fromLatin1(c.file));
         {
             FileAnswer answer(path);
             (w.window.get()->*c.exportSlot)();
@@ -161,7 +161,7 @@ TEST(ColorCommands, AFileThatIsNoPaletteKeepsThePage)
     WidgetPalette* palette = w.window->palettePanel();
     palette->selectPalette(2);
     const WidgetPalette::Page kept = {{0xFF445566u, QStringLiteral("kept")}};
-    const QString junk = w.home.filePath(QStringLiteral("junk.aco"));
+    const QString junk = w.dir.filePath(QStringLiteral("junk.aco"));
     WriteBytes(junk, QByteArray("\x00\x07not a swatch file", 19));
     struct Case {
         void (MainWindow::*slot)();
@@ -178,7 +178,7 @@ TEST(ColorCommands, AFileThatIsNoPaletteKeepsThePage)
         EXPECT_EQ(Colours(*palette->page(2)), Colours(kept));
     }
     // Outside 0..15 nothing is written or read.
-    EXPECT_FALSE(w.window->exportAcoPalette(w.home.filePath(QStringLiteral("x.aco")), 16));
-    EXPECT_FALSE(QFile::exists(w.home.filePath(QStringLiteral("x.aco"))));
+    EXPECT_FALSE(w.window->exportAcoPalette(w.dir.filePath(QStringLiteral("x.aco")), 16));
+    EXPECT_FALSE(QFile::exists(w.dir.filePath(QStringLiteral("x.aco"))));
     EXPECT_FALSE(w.window->importAcoPalette(junk, -1));
 }

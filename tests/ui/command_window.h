@@ -23,19 +23,16 @@
 #include "ui/main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 constexpr uint32_t kSquareInk = 0xFFFF0000u;
 
-struct CommandWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+struct CommandWindow : TestDataHome {
     std::unique_ptr<MainWindow> window;
     WidgetCanvas* canvas = nullptr;
 
     explicit CommandWindow(bool withCanvas = true)
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
         window = std::make_unique<MainWindow>();
         if (!withCanvas)
             return;
@@ -58,7 +55,6 @@ struct CommandWindow {
         CAppCore::DeleteHolder(own.holder);
         own.holder = nullptr;
         window.reset();
-        qputenv("XDG_DATA_HOME", previousHome);
     }
     CDocument* Doc() const { return canvas->GetController()->GetDocument(); }
     CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
@@ -79,22 +75,3 @@ struct CommandWindow {
         }
     }
 };
-
-// Runs action on the next modal dialog of type D once it is shown; then accepts or rejects it.
-template <typename D>
-void AnswerDialog(bool accept, std::function<void(D&)> action = nullptr, bool* seen = nullptr)
-{
-    QTimer::singleShot(0, [=] {
-        auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
-        if (seen)
-            *seen = dialog != nullptr;
-        if (!dialog) {
-            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                other->reject();
-            return;
-        }
-        if (action)
-            action(*dialog);
-        accept ? dialog->accept() : dialog->reject();
-    });
-}

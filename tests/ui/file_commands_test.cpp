@@ -63,13 +63,9 @@ inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.joi
 namespace {
 
 // A fresh per-user data folder (XDG_DATA_HOME) and no browser launched.
-struct FreshData {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct FreshData : TestDataHome {
     FreshData()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), QApplication::instance(), "quit");
         // The service at a closed loopback port, so the start-up page fails at once; the pen input chosen.
@@ -83,7 +79,6 @@ struct FreshData {
     {
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        qputenv("XDG_DATA_HOME", previous);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 
 #include <functional>
@@ -211,6 +212,34 @@ TEST(LayerCommands, RotateDialogTakesOnlyFiniteNumbers)
         dialog.angleEdit()->setText(QString::fromLatin1(c.text));
         dialog.onRotate();
         EXPECT_DOUBLE_EQ(dialog.angle(), c.angle) << c.text;
+    }
+}
+
+TEST(LayerCommands, RotateDialTurnsThroughTheAxesAndRoundsHalfAwayFromZero)
+{
+    UiTestApplication();
+    DialogLayerRotate dialog;
+    WidgetLayerRotate* dial = dialog.dial();
+    dial->resize(100, 100);  // centre (50, 50)
+    const auto send = [dial](QEvent::Type type, QPoint point) {
+        QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dial, &event);
+    };
+    // Right, down (x = 0: +90), the centre (the origin: back to 0), left (+180), up (-270 wraps to +90).
+    send(QEvent::MouseButtonPress, QPoint(90, 50));
+    for (QPoint point : {QPoint(50, 90), QPoint(50, 50), QPoint(10, 50), QPoint(50, 10)})
+        send(QEvent::MouseMove, point);
+    send(QEvent::MouseButtonRelease, QPoint(50, 10));
+    EXPECT_DOUBLE_EQ(dial->angle(), 270.0);
+    EXPECT_EQ(dialog.angleEdit()->text(), QStringLiteral("270"));
+
+    const struct {
+        double degrees;
+        const char* text;
+    } cases[] = {{2.5, "3"}, {-2.5, "-3"}, {0.49, "0"}, {-0.5, "-1"}, {-0.49, "0"}, {179.6, "180"}};
+    for (const auto& c : cases) {
+        dial->released(c.degrees);
+        EXPECT_EQ(dialog.angleEdit()->text(), QString::fromLatin1(c.text)) << c.degrees;
     }
 }
 

@@ -11,33 +11,17 @@
 #include "brush/editor/dialog_bs.h"
 #include "canvas/app_core.h"
 #include "ui/main_window.h"
+#include "command_window.h"
 #include "ui_application.h"
 
 namespace {
 
-struct BrushWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
-    std::unique_ptr<MainWindow> window;
-
-    BrushWindow()
-    {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        window = std::make_unique<MainWindow>();
-    }
-    ~BrushWindow()
-    {
-        window.reset();
-        qputenv("XDG_DATA_HOME", previousHome);
-    }
-};
 
 }  // namespace
 
 TEST(BrushCommands, ScriptEditorTogglesOneWindowKeepingItsText)
 {
-    BrushWindow w;
+    CommandWindow w(false);
     ASSERT_EQ(w.window->scriptEditor(), nullptr);
     w.window->onBrushBS();
     DialogBS* editor = w.window->scriptEditor();
@@ -63,7 +47,7 @@ TEST(BrushCommands, ScriptEditorTogglesOneWindowKeepingItsText)
 
 TEST(BrushCommands, InitBaseResetsTheBasePointWithoutACanvas)
 {
-    BrushWindow w;
+    CommandWindow w(false);
     CBrushInfo& brush = CAppCore::Get()->GetPaintContext().CurrentBrush();
     brush.options.basePoint[0] = 12.5;
     brush.options.basePoint[1] = 3.0;

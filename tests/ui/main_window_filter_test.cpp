@@ -16,17 +16,13 @@
 
 namespace {
 
-struct FilterWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+struct FilterWindow : TestDataHome {
     std::unique_ptr<MainWindow> window;
     WidgetCanvas* canvas = nullptr;
     int refreshes = 0;
 
     FilterWindow()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
         window = std::make_unique<MainWindow>();
         canvas = new WidgetCanvas(CAppCore::Get());
         window->addCanvasWindow(canvas, QStringLiteral("Untitled"));
@@ -36,7 +32,6 @@ struct FilterWindow {
     ~FilterWindow()
     {
         window.reset();
-        qputenv("XDG_DATA_HOME", previousHome);
     }
     CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
     CUndoManager& Undo() const { return *Tools()->GetUndoManager(); }

@@ -22,6 +22,7 @@
 #include "ui/widget_brush_list.h"
 #include "ui/widget_central.h"
 #include "toggle_cases.h"
+#include "command_window.h"
 #include "ui_application.h"
 
 // Notes the URLs handed to the system browser, so that nothing is launched.
@@ -35,23 +36,6 @@ public slots:
 
 namespace {
 
-struct HelpWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
-    std::unique_ptr<MainWindow> window;
-
-    HelpWindow()
-    {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        window = std::make_unique<MainWindow>();
-    }
-    ~HelpWindow()
-    {
-        window.reset();
-        qputenv("XDG_DATA_HOME", previousHome);
-    }
-};
 
 // Answers the next message box with the button; the text it showed is noted.
 void AnswerMessageBox(QMessageBox::StandardButton button, QString* text, int* count)
@@ -71,7 +55,7 @@ void AnswerMessageBox(QMessageBox::StandardButton button, QString* text, int* co
 
 TEST(HelpCommands, AnotherLanguageClosesTheWindowTheCurrentOneDoesNothing)
 {
-    HelpWindow w;
+    CommandWindow w(false);
     w.window->show();
     const int current = w.window->languageIndex();
     w.window->onHelpLangIndex(current);  // no box: a box would block here
@@ -90,7 +74,7 @@ TEST(HelpCommands, AnotherLanguageClosesTheWindowTheCurrentOneDoesNothing)
 
 TEST(HelpCommands, ARefusedCloseKeepsTheNewLanguageForTheNextClose)
 {
-    HelpWindow w;
+    CommandWindow w(false);
     w.window->show();
     const int other = w.window->languageIndex() == 3 ? 4 : 3;
     beginProcessing();  // a busy window refuses to close
@@ -106,7 +90,7 @@ TEST(HelpCommands, ARefusedCloseKeepsTheNewLanguageForTheNextClose)
 
 TEST(HelpCommands, RestorePresetBrushesAnsweredBothWays)
 {
-    HelpWindow w;
+    CommandWindow w(false);
     WidgetBrushList* list = PanelManager::instance().brushList();
     if (!list)
         GTEST_SKIP() << "no brush panel";
@@ -124,7 +108,7 @@ TEST(HelpCommands, RestorePresetBrushesAnsweredBothWays)
 
 TEST(HelpCommands, RestoreGradientsAnsweredBothWays)
 {
-    HelpWindow w;
+    CommandWindow w(false);
     std::vector<CGradient>& list = w.window->gradientList();
     list.resize(1);
     int boxes = 0;
@@ -139,7 +123,7 @@ TEST(HelpCommands, RestoreGradientsAnsweredBothWays)
 
 TEST(HelpCommands, EachSwitchToggledTwiceIsBackToItsStart)
 {
-    HelpWindow w;
+    CommandWindow w(false);
     CViewOptions& options = CAppCore::Get()->GetViewOptions();
     ExpectEachSlotTogglesTwice(*w.window, {
         {&MainWindow::onHelpMT, [] { return IsMultiThreadEnabled(); }},
@@ -155,7 +139,7 @@ TEST(HelpCommands, EachSwitchToggledTwiceIsBackToItsStart)
 
 TEST(HelpCommands, PagesOpenTheSiteTheConfigFolderAndAModalAbout)
 {
-    HelpWindow w;
+    CommandWindow w(false);
     HelpUrlRecorder recorder;
     for (const char* scheme : {"http", "https", "file"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
@@ -169,12 +153,8 @@ TEST(HelpCommands, PagesOpenTheSiteTheConfigFolderAndAModalAbout)
     EXPECT_EQ(recorder.urls[1].toLocalFile(), w.window->dataFolder());
 
     QString title;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        title = dialog->windowTitle();
-        dialog->accept();
-    });
+    AnswerDialog<QDialog>(
+        true, [&](QDialog& dialog) { title = dialog.windowTitle(); }, nullptr, TModalNeed::kRequired);
     w.window->onHelpAbout();
     EXPECT_EQ(title, QStringLiteral("About"));
 }

@@ -42,19 +42,15 @@
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
 // A fresh per-user data folder for each window.
-struct MenuFreshHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct MenuFreshHome : TestDataHome {
     MenuFreshHome()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     }
-    ~MenuFreshHome() { qputenv("XDG_DATA_HOME", previous); }
     QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
 };
 
@@ -763,10 +759,7 @@ TEST(MainWindowServices, FramePropertiesGoThroughTheDialogWithUndo)
     EXPECT_EQ(frame->desc.fw, 3);
 
     // Cancelled: nothing changes.
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = dynamic_cast<DialogMaterialProp*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    AnswerDialog<DialogMaterialProp>(false);
     w.window.editFrameProperties();
     EXPECT_FALSE(w.undo->CanUndo());
     EXPECT_FALSE(w.doc->IsModified());
@@ -774,15 +767,11 @@ TEST(MainWindowServices, FramePropertiesGoThroughTheDialogWithUndo)
     const uint32_t original = frame->desc.colour;
     int shown = 0;
     uint32_t offered = 0;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<DialogMaterialProp*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        shown = dialog->size();
-        offered = dialog->choice();
-        dialog->sizeBox()->setValue(7);
-        dialog->setChoice(0xFFFFFFFFu);
-        dialog->accept();
+    AnswerDialog<DialogMaterialProp>(true, [&](DialogMaterialProp& dialog) {
+        shown = dialog.size();
+        offered = dialog.choice();
+        dialog.sizeBox()->setValue(7);
+        dialog.setChoice(0xFFFFFFFFu);
     });
     w.window.editFrameProperties();
     EXPECT_EQ(shown, 3);

@@ -11,13 +11,9 @@
 
 namespace {
 
-struct NetFreshHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct NetFreshHome : TestDataHome {
     NetFreshHome()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     }
     ~NetFreshHome() { qputenv("XDG_DATA_HOME", previous); }
 };

@@ -52,16 +52,11 @@
 namespace {
 
 // A fresh per-user data folder (XDG_DATA_HOME) for the windows of one test.
-struct SettingsHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct SettingsHome : TestDataHome {
     SettingsHome()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         QDir().mkpath(Folder());
     }
-    ~SettingsHome() { qputenv("XDG_DATA_HOME", previous); }
     QString Folder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
     QString Path(const char* name) const { return Folder() + QLatin1String(name); }
     void Write(const char* name, const QByteArray& text) const

@@ -35,15 +35,11 @@ public slots:
 namespace {
 
 // A fresh data folder, optionally with a Shortcut.ini, and the process's map back at its defaults.
-struct ShortcutHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct ShortcutHome : TestDataHome {
     ShortcutUrlSink urls;
 
     explicit ShortcutHome(const QByteArray& shortcutIni = QByteArray())
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
         (*PanelManager::instance().shortcutKeyMap) = ShortcutKeyMap();
@@ -58,10 +54,8 @@ struct ShortcutHome {
     {
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        qputenv("XDG_DATA_HOME", previous);
         (*PanelManager::instance().shortcutKeyMap) = ShortcutKeyMap();
     }
-    QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
     QString ShortcutIni() const { return DataFolder() + QStringLiteral("Shortcut.ini"); }
 };
 

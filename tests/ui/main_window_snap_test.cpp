@@ -41,9 +41,7 @@ void ResetRuler()
 }
 
 // A window with a fresh data folder, the ten snap buttons and, unless told otherwise, one 64 x 64 canvas.
-struct SnapWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+struct SnapWindow : TestDataHome {
     std::unique_ptr<MainWindow> window;
     std::array<QAction*, TToolBars::kSnapButtonCount> buttons{};
     WidgetCanvas* canvas = nullptr;
@@ -51,8 +49,6 @@ struct SnapWindow {
 
     explicit SnapWindow(bool withCanvas = true)
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
         ResetRuler();
         window = std::make_unique<MainWindow>();
         for (int i = 0; i < TToolBars::kSnapButtonCount; ++i) {
@@ -70,7 +66,6 @@ struct SnapWindow {
     {
         window.reset();
         ResetRuler();
-        qputenv("XDG_DATA_HOME", previousHome);
     }
     CDocument* Doc() const { return canvas->GetController()->GetDocument(); }
     CToolController* Tools() const { return canvas->GetController()->GetToolController(); }

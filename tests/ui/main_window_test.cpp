@@ -45,15 +45,11 @@ public slots:
 namespace {
 
 // A fresh per-user data folder (XDG_DATA_HOME) and URL handlers for every scheme the window may open.
-struct FreshDataHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct FreshDataHome : TestDataHome {
     UrlRecorder urls;
 
     FreshDataHome()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
     }
@@ -61,7 +57,6 @@ struct FreshDataHome {
     {
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        qputenv("XDG_DATA_HOME", previous);
     }
     QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
 };

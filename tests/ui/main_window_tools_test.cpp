@@ -46,16 +46,13 @@
 #include "ui/widget_brush_list.h"
 #include "ui/widget_canvas.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
-struct ToolsFreshHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct ToolsFreshHome : TestDataHome {
     ToolsFreshHome()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     }
     ~ToolsFreshHome() { qputenv("XDG_DATA_HOME", previous); }
 };
@@ -777,10 +774,7 @@ TEST(MainWindowKoma, TheDialogAddsFramesSwitchesToDivideAndRemembersTheWidth)
     const auto frames = [&w] { return w.doc->GetCurrentLayer()->GetFrameList().HasFrames(); };
 
     // Cancelled: nothing changes.
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = dynamic_cast<DialogMaterialKoma*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    AnswerDialog<DialogMaterialKoma>(false);
     w.window.onLayerMaterialAddKoma();
     EXPECT_FALSE(frames());
     EXPECT_EQ(w.window.frameWidth(), 10);
@@ -788,14 +782,10 @@ TEST(MainWindowKoma, TheDialogAddsFramesSwitchesToDivideAndRemembersTheWidth)
 
     bool positionEnabled = true;
     int offered = 0;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<DialogMaterialKoma*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        positionEnabled = dialog->positionBox()->isEnabled();
-        offered = dialog->lineWidth();
-        dialog->lineWidthBox()->setValue(4);
-        dialog->accept();
+    AnswerDialog<DialogMaterialKoma>(true, [&](DialogMaterialKoma& dialog) {
+        positionEnabled = dialog.positionBox()->isEnabled();
+        offered = dialog.lineWidth();
+        dialog.lineWidthBox()->setValue(4);
     });
     w.window.onDivideButton();
     EXPECT_FALSE(positionEnabled);  // the guide is hidden

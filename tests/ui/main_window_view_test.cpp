@@ -25,15 +25,14 @@
 #include "ui/widget_canvas.h"
 #include "toggle_cases.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
 // A window with a fresh data folder and one 64 x 64 canvas (or none).
-struct ViewWindow {
-    QTemporaryDir home;
-    QByteArray previousHome = qgetenv("XDG_DATA_HOME");
+struct ViewWindow : TestDataHome {
     std::unique_ptr<MainWindow> window;
     WidgetCanvas* canvas = nullptr;
     CViewOptions& options = CAppCore::Get()->GetViewOptions();
@@ -41,8 +40,6 @@ struct ViewWindow {
 
     explicit ViewWindow(bool withCanvas = true)
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
         saved.grid = options.grid;
         saved.rotationStep = options.rotationStep;
         window = std::make_unique<MainWindow>();
@@ -57,7 +54,6 @@ struct ViewWindow {
         window.reset();
         options.grid = saved.grid;
         options.rotationStep = saved.rotationStep;
-        qputenv("XDG_DATA_HOME", previousHome);
     }
     CDocument* Doc() const { return canvas->GetController()->GetDocument(); }
     CCanvasView* View() const { return canvas->GetController()->GetView(); }
@@ -214,26 +210,23 @@ TEST(ViewCommands, GridSettingsOpenOnTheStoredTabAndRejectChangesNothing)
         w.options.grid.pixelX = 40;
         int shownTab = -1;
         QString shownMm;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = dynamic_cast<DialogGrid*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            shownTab = dialog->tab();
-            shownMm = dialog->mmWidth()->text();
-            dialog->pixelWidth()->setText(QStringLiteral("7"));
-            dialog->reject();
-        });
+        AnswerDialog<DialogGrid>(
+            false,
+            [&](DialogGrid& dialog) {
+                shownTab = dialog.tab();
+                shownMm = dialog.mmWidth()->text();
+                dialog.pixelWidth()->setText(QStringLiteral("7"));
+            },
+            nullptr, TModalNeed::kRequired);
         w.window->onViewGridSettings();
         EXPECT_EQ(shownTab, mode);
         EXPECT_EQ(shownMm, QString::number(w.options.grid.mmX, 'g', 6));
         EXPECT_EQ(w.options.grid.unit, mode);
         EXPECT_EQ(w.options.grid.pixelX, 40);
     }
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<DialogGrid*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->pixelWidth()->setText(QStringLiteral("7"));
-        dialog->accept();
-    });
+    AnswerDialog<DialogGrid>(
+        true, [](DialogGrid& dialog) { dialog.pixelWidth()->setText(QStringLiteral("7")); }, nullptr,
+        TModalNeed::kRequired);
     w.window->onViewGridSettings();
     EXPECT_EQ(w.options.grid.pixelX, 7);
 }

@@ -280,14 +280,10 @@ TEST(WindowsTabletHandler, NativeMessagesProximityAndAltSpace)
 namespace {
 
 // A fresh per-user data folder for a main window.
-struct PenDataHome {
-    QTemporaryDir dir;
-    QByteArray previous = qgetenv("XDG_DATA_HOME");
+struct PenDataHome : TestDataHome {
     PenUrlSink urls;
     PenDataHome()
     {
-        UiTestApplication();
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
     }
@@ -295,7 +291,6 @@ struct PenDataHome {
     {
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        qputenv("XDG_DATA_HOME", previous);
     }
     QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
 };

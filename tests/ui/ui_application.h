@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,22 @@ inline QApplication& UiTestApplication()
     closer->start();
     return *app;
 }
+
+// A fresh per-user data folder (XDG_DATA_HOME) for an object's life, the application up first.
+struct TestDataHome {
+    QTemporaryDir dir;
+    QByteArray previous = qgetenv("XDG_DATA_HOME");
+
+    TestDataHome()
+    {
+        UiTestApplication();
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    }
+    ~TestDataHome() { qputenv("XDG_DATA_HOME", previous); }
+    TestDataHome(const TestDataHome&) = delete;
+    TestDataHome& operator=(const TestDataHome&) = delete;
+    QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
+};
 
 // Writes bytes to a file of the test's folder (a failure to open fails the test).
 inline void WriteBytes(const QString& path, const QByteArray& bytes)
