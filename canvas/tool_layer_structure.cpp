@@ -9,9 +9,11 @@
 
 #include <algorithm>
 
+#include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/tool_state.h"
+#include "canvas/base/view_options.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -588,7 +590,7 @@ void CToolController::CombineInFolder()
             if (!folder)
                 return false;
             folder->SetParentId(topParent);
-            if (AppSettings().GetInt(kSettingLayerFolderType, 0) == 1)
+            if (CAppCore::Get()->GetViewOptions().layerFolderType == 1)
                 folder->SetBlendMode(1);
             MoveLayerBlock(d, d.FindLayerIndexById(folder->GetId()), moved);
             for (int id : ids) {

@@ -43,6 +43,7 @@
 #include "ui/main_window_global.h"
 #include "ui/main_window_pen_input.h"
 #include "ui/panel_manager.h"
+#include "ui/settings_lists.h"
 #include "ui/tool_bars.h"
 #include "ui/ui_main_window.h"
 #include "ui/widget_canvas.h"
@@ -281,8 +282,7 @@ void MainWindow::chooseLanguage()
 {
     const QLocale system;
     if (!m_dataFolder.isEmpty()) {
-        if (IniFileHasOnlyPlainVariants(m_languageIniPath))
-            m_languageSettings.reset(newIniSettings(m_languageIniPath));
+        m_languageSettings = OpenListFile(m_languageIniPath);
         if (m_languageSettings)
             m_languageIndex = ReadLanguageIndex(*m_languageSettings);
     }
@@ -316,8 +316,6 @@ void MainWindow::applyStartViewOptions()
     const double scale = GetDpiScale();
     options.layerThumbnailSize = int(options.layerThumbnailSize * scale);
     options.handleRadius *= scale;
-    // The settings load sets it to the negation of the HUION switch.
-    core->GetPaintContext().penCoordinates = true;
 }
 
 void MainWindow::applyCurrentBrush() {}

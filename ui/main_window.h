@@ -667,7 +667,6 @@ private:
     // The colour restore and the anti-alias boxes at start, after the keys.
     void restoreColors();
     void applyStartAntiAlias();
-    void createDocks();
     // The one-shot start tick: command-line files, auto-save recovery, the start-up marker removed, the
     // start-up page.
     void startTick();

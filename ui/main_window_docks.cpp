@@ -41,7 +41,7 @@ struct TDockRow {
     Qt::DockWidgetArea area;
 };
 
-// In the order createDocks builds them (the panel index order).
+// In the order buildDocks builds them (the panel index order).
 const TDockRow kDockRows[MainWindow::kPanelCount] = {
     {"DockColor", 40, Qt::LeftDockWidgetArea},        {"DockColorHistory", 49, Qt::LeftDockWidgetArea},
     {"DockPalette", 46, Qt::LeftDockWidgetArea},      {"DockBrushPreview", 45, Qt::LeftDockWidgetArea},
@@ -83,9 +83,7 @@ QDockWidget* MainWindow::dock(int index) const
 
 WidgetBrushList* MainWindow::brushList() const { return m_brush ? m_brush->brushList() : nullptr; }
 
-void MainWindow::buildDocks() { createDocks(); }
-
-void MainWindow::createDocks()
+void MainWindow::buildDocks()
 {
     m_color = new WidgetColor;
     m_colorHistory = new WidgetColorHistory;

@@ -1,7 +1,6 @@
 // The settings files of the main window: Config.ini through its one key table, Initialize.ini, the
 // language key, and the list files (brush lists, brush sizes, colour history, palettes).
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
@@ -9,7 +8,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
@@ -59,7 +57,7 @@ int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 #define BAR_CHECK(key, box, field)                                                                            \
     MainWindow::TConfigRow                                                                                    \
     {                                                                                                         \
-        key, ESettingType::Bool, QVariant(), true,                                                            \
+        key, ESettingType::Bool, QVariant(),                                                                  \
             [](MainWindow& w, const QVariant& v) { w.m_bars->box->setChecked(v.toBool()); },                  \
             [](MainWindow&) { return QVariant(ConfigPaint().field); }                                          \
     }
@@ -67,7 +65,7 @@ int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 #define BAR_SLIDER(key, slider, field)                                                                        \
     MainWindow::TConfigRow                                                                                    \
     {                                                                                                         \
-        key, ESettingType::Int, QVariant(), true,                                                             \
+        key, ESettingType::Int, QVariant(),                                                                   \
             [](MainWindow& w, const QVariant& v) { w.m_bars->slider->setValue(v.toInt()); },                  \
             [](MainWindow&) { return QVariant(ConfigPaint().field); }                                          \
     }
@@ -76,7 +74,7 @@ int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 #define BAR_COMBO(key, combo, offset, field)                                                                  \
     MainWindow::TConfigRow                                                                                    \
     {                                                                                                         \
-        key, ESettingType::Int, QVariant(), true,                                                             \
+        key, ESettingType::Int, QVariant(),                                                                   \
             [](MainWindow& w, const QVariant& v) { SetComboIndex(w.m_bars->combo, v.toInt() + (offset)); },   \
             [](MainWindow&) { return QVariant(ConfigPaint().field); }                                          \
     }
@@ -84,21 +82,21 @@ int ClampConfig(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 #define BAR_OWN_CHECK(key, box, absent)                                                                       \
     MainWindow::TConfigRow                                                                                    \
     {                                                                                                         \
-        key, ESettingType::Bool, QVariant(absent), true,                                                      \
+        key, ESettingType::Bool, QVariant(absent),                                                            \
             [](MainWindow& w, const QVariant& v) { w.m_bars->box->setChecked(v.toBool()); },                  \
             [](MainWindow& w) { return QVariant(w.m_bars->box->isChecked()); }                                \
     }
 #define BAR_SPIN(key, spin)                                                                                   \
     MainWindow::TConfigRow                                                                                    \
     {                                                                                                         \
-        key, ESettingType::Int, QVariant(), true,                                                             \
+        key, ESettingType::Int, QVariant(),                                                                   \
             [](MainWindow& w, const QVariant& v) { w.m_bars->spin->setValue(v.toInt()); },                    \
             [](MainWindow& w) { return QVariant(w.m_bars->spin->value()); }                                   \
     }
 #define BAR_INDEX(key, combo, absent)                                                                         \
     MainWindow::TConfigRow                                                                                    \
     {                                                                                                         \
-        key, ESettingType::Int, QVariant(absent), true,                                                       \
+        key, ESettingType::Int, QVariant(absent),                                                             \
             [](MainWindow& w, const QVariant& v) { SetComboIndex(w.m_bars->combo, v.toInt()); },              \
             [](MainWindow& w) { return QVariant(w.m_bars->combo->currentIndex()); }                           \
     }
@@ -114,7 +112,7 @@ void SetComboIndex(QComboBox* combo, int index)
 template <const char* const& Key>
 MainWindow::TConfigRow ViewRow()
 {
-    return {Key, ESettingType::Call, QVariant(), true,
+    return {Key, ESettingType::Call, QVariant(),
             [](MainWindow& w, const QVariant&) {
                 if (const CQtSettingsStore* s = w.configSettings())
                     LoadViewOption(ConfigView(), *s, Key);
@@ -164,45 +162,18 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
 {
     using T = ESettingType;
     static const std::vector<TConfigRow> rows = {
-        {"main/adjustIconSize", T::Bool, QVariant(), false,
+        {"main/adjustIconSize", T::Bool, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_adjustIconSize = v.toBool(); }, nullptr},
         // Geometry and window state (applied now and once more when the window has settled; the
         // visibility keys follow then); a minimised window leaves them and the visibility keys as they are.
-        {"main/geometry2", T::Call, QVariant(), true, [](MainWindow& w, const QVariant&) { w.restoreWindowState(); },
+        {"main/geometry2", T::Call, QVariant(), [](MainWindow& w, const QVariant&) { w.restoreWindowState(); },
          [](MainWindow& w) {
              if (!w.isMinimized())
                  w.saveWindowState();
              return QVariant();
          }},
-        // The style: only a menu named "menu_Style" offers one, and none exists.
-        {"main/style", T::Call, QVariant(), true,
-         [](MainWindow& w, const QVariant&) {
-             auto* menu = w.findChild<QMenu*>(QStringLiteral("menu_Style"));
-             CQtSettingsStore* s = w.configSettings();
-             if (!menu || !s)
-                 return;
-             const QVariant stored = s->Value(QStringLiteral("main/style"));
-             const QString name = stored.isValid() ? stored.toString() : QStringLiteral("Default");
-             for (QAction* action : menu->actions())
-                 if (action->data().toString() == name) {
-                     action->setChecked(true);
-                     w.onWindowStyle(action);
-                     break;
-                 }
-         },
-         [](MainWindow& w) {
-             auto* menu = w.findChild<QMenu*>(QStringLiteral("menu_Style"));
-             CQtSettingsStore* s = w.configSettings();
-             if (menu && s && !w.isMinimized())
-                 for (QAction* action : menu->actions())
-                     if (action->isChecked()) {
-                         s->SetValue(QStringLiteral("main/style"), action->data().toString());
-                         break;
-                     }
-             return QVariant();
-         }},
         // The visibility keys are read by restorePanelVisibility once the window state has settled.
-        {"(panel visibility)", T::Call, QVariant(), true, nullptr,
+        {"(panel visibility)", T::Call, QVariant(), nullptr,
          [](MainWindow& w) {
              CQtSettingsStore* s = w.configSettings();
              if (!s || w.isMinimized())
@@ -214,10 +185,10 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
              }
              return QVariant();
          }},
-        {"color/type", T::Int, QVariant(), true,
+        {"color/type", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_color->picker()->setPickerMode(v.toInt()); },
          [](MainWindow& w) { return QVariant(w.m_color->picker()->pickerMode()); }},
-        {"color/largePalette", T::Bool, true, true,
+        {"color/largePalette", T::Bool, true,
          [](MainWindow& w, const QVariant& v) {
              for (WidgetPaletteList* list : {w.m_palette->list(), w.m_colorHistory->list()}) {
                  list->setLargeCells(v.toBool());
@@ -225,10 +196,10 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
              }
          },
          [](MainWindow& w) { return QVariant(w.m_palette->list()->largeCells()); }},
-        {"color/lockPalette", T::Bool, QVariant(), true,
+        {"color/lockPalette", T::Bool, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_palette->list()->setLocked(v.toBool()); },
          [](MainWindow& w) { return QVariant(w.m_palette->list()->locked()); }},
-        {"color/paletteIndex", T::Int, QVariant(), true,
+        {"color/paletteIndex", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_palette->selectPalette(ClampConfig(v.toInt(), 0, 15)); },
          [](MainWindow& w) { return QVariant(w.m_palette->currentPage()); }},
         ViewRow<kSettingGrid>(),
@@ -250,13 +221,13 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
         // text keys from their controls.
         BAR_CHECK("tool/brushAA", brushAA, brushAA),
         // Absent: the paint context's start level 2.
-        {"tool/brushCorrection", T::Int, 2, true,
+        {"tool/brushCorrection", T::Int, 2,
          [](MainWindow& w, const QVariant& v) {
              QComboBox* box = w.m_bars->stabilizerCombo;
              box->setCurrentIndex(ClampConfig(StabiliserToIndex(std::max(0, v.toInt())), 0, box->count() - 1));
          },
          [](MainWindow&) { return QVariant(ConfigPaint().brushCorrection); }},
-        {"tool/eraserEdge", T::Bool, QVariant(), false,
+        {"tool/eraserEdge", T::Bool, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_bars->softEdge->setChecked(v.toBool()); }, nullptr},
         BAR_CHECK("tool/brushBothZero", brushBothZero, brushBothZero),
         BAR_COMBO("tool/dotPixel", dotSizeCombo, -1, dotBrush.options.dotSize),
@@ -277,22 +248,22 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
         BAR_INDEX("tool/divideUnitX", divideKerningUnit, QVariant()),
         BAR_INDEX("tool/divideUnitY", divideLeadingUnit, QVariant()),
         BAR_OWN_CHECK("tool/textAA", textAA, QVariant()),
-        {"tool/frameWidth", T::Int, QVariant(), true,
+        {"tool/frameWidth", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_frameWidth = std::max(1, v.toInt()); },
          [](MainWindow& w) { return QVariant(w.m_frameWidth); }},
-        {"tool/spoitIgnoreLayerColor", T::Bool, QVariant(), true,
+        {"tool/spoitIgnoreLayerColor", T::Bool, QVariant(),
          [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreLayerColor = v.toBool(); },
          [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreLayerColor); },
          [](MainWindow& w) { w.m_bars->spoitIgnoreLayerColor->setChecked(ConfigPaint().spoitIgnoreLayerColor); }},
-        {"tool/spoitIgnoreDraft", T::Bool, QVariant(), true,
+        {"tool/spoitIgnoreDraft", T::Bool, QVariant(),
          [](MainWindow&, const QVariant& v) { ConfigPaint().spoitIgnoreDraft = v.toBool(); },
          [](MainWindow&) { return QVariant(ConfigPaint().spoitIgnoreDraft); },
          [](MainWindow& w) { w.m_bars->spoitIgnoreDraft->setChecked(ConfigPaint().spoitIgnoreDraft); }},
-        {"tool/spoitTransparent", T::Bool, QVariant(), true,
+        {"tool/spoitTransparent", T::Bool, QVariant(),
          [](MainWindow&, const QVariant& v) { ConfigPaint().spoitTransparent = v.toBool(); },
          [](MainWindow&) { return QVariant(ConfigPaint().spoitTransparent); },
          [](MainWindow& w) { w.m_bars->spoitTransparent->setChecked(ConfigPaint().spoitTransparent); }},
-        {"etc/transformFilter", T::Int, QVariant(), true,
+        {"etc/transformFilter", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) {
              int index = 0;
              if (TransformFilterIndex(v, index)) {
@@ -302,7 +273,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
              }
          },
          [](MainWindow&) { return QVariant(AppContext().transformFilter); }},
-        {"etc/meshFilter", T::Int, QVariant(), true,
+        {"etc/meshFilter", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) {
              int index = 0;
              if (TransformFilterIndex(v, index)) {
@@ -312,7 +283,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
              }
          },
          [](MainWindow&) { return QVariant(AppContext().meshFilter); }},
-        {"etc/transformAnchor", T::Int, QVariant(), true,
+        {"etc/transformAnchor", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) {
              const int index = v.toInt();
              if (index < 0 || index > 1)
@@ -322,7 +293,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
                  bar->setAnchor(index);
          },
          [](MainWindow&) { return QVariant(AppContext().transformAnchor); }},
-        {"etc/colorRestore", T::Bool, QVariant(), true,
+        {"etc/colorRestore", T::Bool, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_ui->action_ColorRestore->setChecked(v.toBool()); },
          [](MainWindow& w) { return QVariant(w.m_ui->action_ColorRestore->isChecked()); },
          [](MainWindow& w) {
@@ -330,35 +301,35 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
              w.m_restoreBack = ConfigPaint().BackColor();
          }},
         // Each stored channel replaces one of the current colours while the restore is checked.
-        {"etc/colorForeR", T::UChar, QVariant(), true,
+        {"etc/colorForeR", T::UChar, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 16, v.toInt()); },
          [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() >> 16 & 0xFF)); }},
-        {"etc/colorForeG", T::UChar, QVariant(), true,
+        {"etc/colorForeG", T::UChar, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 8, v.toInt()); },
          [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() >> 8 & 0xFF)); }},
-        {"etc/colorForeB", T::UChar, QVariant(), true,
+        {"etc/colorForeB", T::UChar, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_restoreFore = WithColourChannel(w.m_restoreFore, 0, v.toInt()); },
          [](MainWindow&) { return QVariant(int(ConfigPaint().ForeColor() & 0xFF)); }},
-        {"etc/colorBgR", T::UChar, QVariant(), true,
+        {"etc/colorBgR", T::UChar, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 16, v.toInt()); },
          [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() >> 16 & 0xFF)); }},
-        {"etc/colorBgG", T::UChar, QVariant(), true,
+        {"etc/colorBgG", T::UChar, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 8, v.toInt()); },
          [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() >> 8 & 0xFF)); }},
-        {"etc/colorBgB", T::UChar, QVariant(), true,
+        {"etc/colorBgB", T::UChar, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_restoreBack = WithColourChannel(w.m_restoreBack, 0, v.toInt()); },
          [](MainWindow&) { return QVariant(int(ConfigPaint().BackColor() & 0xFF)); },
          [](MainWindow& w) { w.restoreColors(); }},
         ViewRow<kSettingWheel>(),
         ViewRow<kSettingRotate>(),
-        {"env/jpeg", T::Int, QVariant(), true,
+        {"env/jpeg", T::Int, QVariant(),
          [](MainWindow&, const QVariant& v) { AppContext().jpegQuality = ClampConfig(v.toInt(), 0, 100); },
          [](MainWindow&) { return QVariant(AppContext().jpegQuality); }},
         ViewRow<kSettingZoomType>(),
         ViewRow<kSettingZoomDir>(),
         // The pen-input choice (-1 while none was made) and the view options' mode from it; written from
         // the choice, never from the view options.
-        {"env/tabletAPI3", T::Call, QVariant(), true,
+        {"env/tabletAPI3", T::Call, QVariant(),
          [](MainWindow& w, const QVariant&) {
              CQtSettingsStore* s = w.configSettings();
              if (!s)
@@ -375,73 +346,62 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          }},
         ViewRow<kSettingWintabSens>(),
         ViewRow<kSettingRotateSnap>(),
-        {"env/brushCoord", T::Int, QVariant(), true,
+        {"env/brushCoord", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) {
              if (v.toInt() == 0 || v.toInt() == 1)
                  w.m_brushCoord = v.toInt();
          },
          [](MainWindow& w) { return QVariant(w.m_brushCoord); }},
-        {"env/pro", T::Bool, QVariant(), true, nullptr, [](MainWindow& w) { return QVariant(w.m_extendedLayerKinds); }},
-        {"env/initAA", T::Bool, QVariant(), true, [](MainWindow& w, const QVariant& v) { w.m_initAA = v.toBool(); },
+        {"env/pro", T::Bool, QVariant(), nullptr, [](MainWindow& w) { return QVariant(w.m_extendedLayerKinds); }},
+        {"env/initAA", T::Bool, QVariant(), [](MainWindow& w, const QVariant& v) { w.m_initAA = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_initAA); },
          [](MainWindow& w) {
              if (w.m_initAA)
                  w.applyStartAntiAlias();
          }},
-        {"env/showNaviRot", T::Bool, QVariant(), true,
+        {"env/showNaviRot", T::Bool, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_showNaviRot = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_showNaviRot); },
          [](MainWindow& w) { w.m_navi->updateRotationBar(); }},
-        {"env/fullPath", T::Bool, QVariant(), true,
+        {"env/fullPath", T::Bool, QVariant(),
          [](MainWindow&, const QVariant& v) { AppContext().showFullPath = v.toBool(); },
          [](MainWindow&) { return QVariant(AppContext().showFullPath); }},
-        {"env/huion", T::Bool, QVariant(), true, [](MainWindow& w, const QVariant& v) { w.m_huion = v.toBool(); },
+        {"env/huion", T::Bool, QVariant(), [](MainWindow& w, const QVariant& v) { w.m_huion = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_huion); },
          [](MainWindow& w) { ConfigPaint().penCoordinates = !w.m_huion; }},
         ViewRow<kSettingRightSpoit>(),
-        {"env/brushPressureGamma", T::Double, QVariant(), true,
+        {"env/brushPressureGamma", T::Double, QVariant(),
          [](MainWindow&, const QVariant& v) { ConfigPaint().brushPressureGamma = std::clamp(v.toDouble(), 0.2, 4.0); },
          [](MainWindow&) { return QVariant(ConfigPaint().brushPressureGamma); }},
-        {"env/autoSave", T::Bool, QVariant(), true,
+        {"env/autoSave", T::Bool, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_autoSave.SetEnabled(v.toBool()); },
          [](MainWindow& w) { return QVariant(w.m_autoSave.IsEnabled()); }},
-        {"env/useMonitorProfile", T::Bool, QVariant(), true,
+        {"env/useMonitorProfile", T::Bool, QVariant(),
          [](MainWindow&, const QVariant& v) { AppContext().useMonitorProfile = v.toBool(); },
          [](MainWindow&) { return QVariant(AppContext().useMonitorProfile); }},
-        {"env/referenceSync", T::Bool, QVariant(), true,
+        {"env/referenceSync", T::Bool, QVariant(),
          [](MainWindow&, const QVariant& v) { AppContext().referenceSync = v.toBool(); },
          [](MainWindow&) { return QVariant(AppContext().referenceSync); }},
         ViewRow<kSettingRightHanded>(),
-        {"env/showTamrelButton", T::Bool, true, true,
+        {"env/showTamrelButton", T::Bool, true,
          [](MainWindow& w, const QVariant& v) { w.m_showTamrelButton = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_showTamrelButton); }},
-        {"env/showPixivButton", T::Bool, true, true,
+        {"env/showPixivButton", T::Bool, true,
          [](MainWindow& w, const QVariant& v) { w.m_showPixivButton = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_showPixivButton); }},
-        {"env/multiTouchRotate", T::Bool, true, true,
+        {"env/multiTouchRotate", T::Bool, true,
          [](MainWindow&, const QVariant& v) { CAppCore::Get()->SetMultiTouchRotate(v.toBool()); },
          [](MainWindow&) { return QVariant(CAppCore::Get()->IsMultiTouchRotate()); }},
-        {"env/singleTouchPaint", T::Bool, true, true,
+        {"env/singleTouchPaint", T::Bool, true,
          [](MainWindow&, const QVariant& v) { CAppCore::Get()->SetSingleTouchPaint(v.toBool()); },
          [](MainWindow&) { return QVariant(CAppCore::Get()->IsSingleTouchPaint()); }},
-        // The layer commands read these two from the store: it answers the value the view options took.
-        {kSettingUndoLayerVisible, T::Call, QVariant(), true, ViewRow<kSettingUndoLayerVisible>().read,
-         ViewRow<kSettingUndoLayerVisible>().write,
-         [](MainWindow& w) {
-             if (CQtSettingsStore* s = w.configSettings())
-                 s->SetBool(kSettingUndoLayerVisible, ConfigView().undoShowsLayer);
-         }},
-        {kSettingLayerFolderType, T::Call, QVariant(), true, ViewRow<kSettingLayerFolderType>().read,
-         ViewRow<kSettingLayerFolderType>().write,
-         [](MainWindow& w) {
-             if (CQtSettingsStore* s = w.configSettings())
-                 s->SetInt(kSettingLayerFolderType, ConfigView().layerFolderType);
-         }},
-        {"env/layerCustomOpacity", T::Int, QVariant(), true,
+        ViewRow<kSettingUndoLayerVisible>(),
+        ViewRow<kSettingLayerFolderType>(),
+        {"env/layerCustomOpacity", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_layer->layerPanel()->setCustomOpacity(v.toInt()); },
          [](MainWindow& w) { return QVariant(w.m_layer->layerPanel()->customOpacity()); }},
         // The recent lists: written after the gradient set at close.
-        {"(recent lists)", T::Call, QVariant(), false,
+        {"(recent lists)", T::Call, QVariant(),
          [](MainWindow& w, const QVariant&) {
              if (CQtSettingsStore* s = w.configSettings())
                  if (QSettings* settings = s->Settings())
@@ -455,11 +415,11 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
         BAR_INDEX("tool/WandLeakCmbIdx", wandLeakCombo, 0),
         BAR_OWN_CHECK("tool/FillLassoLeakChk", lassoLeakCheck, false),
         BAR_INDEX("tool/FillLassoLeakCmbIdx", lassoLeakCombo, 0),
-        {"tool/saveKvpFast", T::Bool, true, true, [](MainWindow& w, const QVariant& v) { w.m_saveKvpFast = v.toBool(); },
+        {"tool/saveKvpFast", T::Bool, true, [](MainWindow& w, const QVariant& v) { w.m_saveKvpFast = v.toBool(); },
          [](MainWindow& w) { return QVariant(w.m_saveKvpFast); }},
         ViewRow<kSettingOnionPrev>(),
         ViewRow<kSettingOnionNext>(),
-        {"uuid", T::String, QVariant(), true,
+        {"uuid", T::String, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_installationId = v.toString(); },
          [](MainWindow& w) { return QVariant(w.m_installationId); },
          [](MainWindow& w) {
@@ -511,10 +471,6 @@ void MainWindow::saveWindowState()
 {
     if (m_windowStateManager)
         m_windowStateManager->save();
-    else if (m_configSettings && m_configSettings->Settings()) {
-        m_configSettings->SetValue(QStringLiteral("main/geometry2"), saveGeometry());
-        m_configSettings->SetValue(QStringLiteral("main/windowState2"), saveState(0));
-    }
 }
 
 void MainWindow::restoreColors()
@@ -524,9 +480,7 @@ void MainWindow::restoreColors()
     CPaintContext& paint = ConfigPaint();
     paint.SetForeColor(m_restoreFore | 0xFF000000u);
     paint.SetBackColor(m_restoreBack | 0xFF000000u);
-    m_color->updateColors();
-    m_palette->syncPalette();
-    updateGradPreview(0);
+    refreshColors();
 }
 
 void MainWindow::applyStartAntiAlias()
@@ -563,7 +517,6 @@ void MainWindow::saveConfig()
     SaveGradientSet(m_gradXmlPath, m_gradientList);
     if (QSettings* settings = m_configSettings->Settings())
         AppContext().saveRecentLists(*settings);
-    m_configSettings->SetValue(QStringLiteral("uuid"), m_installationId);
 }
 
 // ---- Brush lists ----

@@ -8,10 +8,8 @@
 
 #include "app/interface_helpers.h"
 #include "canvas/base/ini_guard.h"
+#include "ui/settings_table.h"
 
-namespace {
-
-// Null for a file whose variants Qt's reader would trust with their sizes: it reads as missing.
 std::unique_ptr<QSettings> OpenListFile(const QString& path)
 {
     if (!IniFileHasOnlyPlainVariants(path))
@@ -19,11 +17,14 @@ std::unique_ptr<QSettings> OpenListFile(const QString& path)
     return std::unique_ptr<QSettings>(newIniSettings(path));
 }
 
+QString ListEntryPrefix(int n) { return QString::number(n) + QLatin1Char('/'); }
+
+namespace {
+
+// A missing or unreadable channel reads 0.
 int ListChannel(const QSettings& s, const QString& key)
 {
-    bool ok = false;
-    const int v = s.value(key).toInt(&ok);
-    return !ok ? 0 : v < 0 ? 0 : v > 255 ? 255 : v;
+    return ConvertSettingValue(s.value(key), ESettingType::UChar).toInt();
 }
 
 uint32_t ReadListColour(const QSettings& s, const QString& prefix)
@@ -34,12 +35,10 @@ uint32_t ReadListColour(const QSettings& s, const QString& prefix)
 
 void WriteListColour(QSettings& s, const QString& prefix, uint32_t colour)
 {
-    s.setValue(prefix + QLatin1String("r"), QVariant::fromValue<uchar>(uchar(colour >> 16)));
-    s.setValue(prefix + QLatin1String("g"), QVariant::fromValue<uchar>(uchar(colour >> 8)));
-    s.setValue(prefix + QLatin1String("b"), QVariant::fromValue<uchar>(uchar(colour)));
+    s.setValue(prefix + QLatin1String("r"), StoredSettingValue(int(colour >> 16 & 0xFF), ESettingType::UChar));
+    s.setValue(prefix + QLatin1String("g"), StoredSettingValue(int(colour >> 8 & 0xFF), ESettingType::UChar));
+    s.setValue(prefix + QLatin1String("b"), StoredSettingValue(int(colour & 0xFF), ESettingType::UChar));
 }
-
-QString ListEntryPrefix(int n) { return QString::number(n) + QLatin1Char('/'); }
 
 bool FinishListFile(QSettings& s)
 {

@@ -6,9 +6,18 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "fileio/palette_color.h"
+
+class QSettings;
+
+// An INI file opened for reading and writing; null for a file whose variants Qt's reader would trust with
+// their sizes (it reads as missing).
+std::unique_ptr<QSettings> OpenListFile(const QString& path);
+// "n/", the key prefix of entry n.
+QString ListEntryPrefix(int n);
 
 // False when the file does not exist (the list is left empty).
 bool ReadPaletteFile(const QString& path, std::vector<TPaletteColor>& colors);

@@ -1,9 +1,9 @@
 #pragma once
 // A table of settings keys, read in table order from one settings store and written back in the same
 // order. A row names its key, the type its value is read as, the value applied when the key is missing
-// (invalid: nothing is applied), whether it is written, and its target: read receives the value converted
-// to the type (a stored value that does not read as the type counts as missing), write gives the value to
-// store. A row of type Call reads and writes the store itself (read then gets an invalid value); after
+// (invalid: nothing is applied), and its target: read receives the value converted to the type (a stored
+// value that does not read as the type counts as missing), write gives the value to store (null: the key is
+// never written). A row of type Call reads and writes the store itself (read then gets an invalid value); after
 // runs once the row is done, whether or not its key was present.
 //
 // Adding a key is one row in the right place of the table.
@@ -21,7 +21,6 @@ struct TSettingsRow {
     const char* key;
     ESettingType type;
     QVariant absent;
-    bool written;
     void (*read)(Target& target, const QVariant& value);
     QVariant (*write)(Target& target);
     void (*after)(Target& target) = nullptr;
@@ -58,7 +57,7 @@ template <class Target>
 void WriteSettingsRows(const std::vector<TSettingsRow<Target>>& rows, Target& target, CQtSettingsStore& store)
 {
     for (const TSettingsRow<Target>& row : rows) {
-        if (!row.written || !row.write)
+        if (!row.write)
             continue;
         const QVariant value = row.write(target);
         if (row.type != ESettingType::Call && value.isValid())

@@ -24,6 +24,7 @@
 #include "i18n/brush_texts.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
+#include "ui/settings_lists.h"
 #include "ui/widget_brush_panels.h"
 #include "ui/widget_canvas.h"
 
@@ -205,16 +206,16 @@ void ReadLegacyEntry(const QSettings& s, const QString& p, int version, CBrushIn
 
 bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int& current)
 {
-    if (!QFileInfo(path).isFile() || !IniFileHasOnlyPlainVariants(path))
+    if (!QFileInfo(path).isFile())
         return false;
-    std::unique_ptr<QSettings> s(newIniSettings(path));
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s || s->status() != QSettings::NoError)
         return false;
     int version = 0;
     LegacyReadInt(*s, QStringLiteral("version"), version);
     int read = 0;
     for (int n = 0;; ++n) {
-        const QString p = QString::number(n) + QLatin1Char('/');
+        const QString p = ListEntryPrefix(n);
         if (!s->contains(p + QStringLiteral("name")))
             break;
         CBrushInfo b;
@@ -233,13 +234,13 @@ bool loadBrushListIni(const QString& path, std::vector<CBrushInfo>& brushes, int
 void loadLegacyBrushGroups(const QString& path, std::vector<TBrushGroup>& groups)
 {
     groups.clear();
-    if (!QFileInfo(path).isFile() || !IniFileHasOnlyPlainVariants(path))
+    if (!QFileInfo(path).isFile())
         return;
-    std::unique_ptr<QSettings> s(newIniSettings(path));
+    std::unique_ptr<QSettings> s = OpenListFile(path);
     if (!s)
         return;
     for (int n = 0;; ++n) {
-        const QString p = QString::number(n) + QLatin1Char('/');
+        const QString p = ListEntryPrefix(n);
         if (!s->contains(p + QStringLiteral("name")))
             break;
         TBrushGroup group;

@@ -22,11 +22,6 @@ WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
 void WidgetBrushBottom::onDuplicate()
 {
     m_list->duplicateCurrent();
-    PanelManager& panels = PanelManager::instance();
-    if (panels.brushControl)
-        panels.brushControl->updateControl();
-    if (panels.brushPreview)
-        panels.brushPreview->renderPreview();
 }
 
 void WidgetBrushBottom::onRemove()

@@ -9,8 +9,11 @@ const char* const WindowStateManager::kGeometryKey = "main/geometry2";
 const char* const WindowStateManager::kWindowStateKey = "main/windowState2";
 
 WindowStateManager::WindowStateManager(QSettings* settings, QMainWindow* window)
-    : QObject(window), m_settings(settings), m_window(window)
+    : QObject(window), m_settings(settings), m_window(window), m_settleTimer(new QTimer(this))
 {
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(kSettleMs);
+    connect(m_settleTimer, &QTimer::timeout, this, &WindowStateManager::loadState);
 }
 
 WindowStateManager::~WindowStateManager() = default;
@@ -25,13 +28,10 @@ void WindowStateManager::save()
 
 void WindowStateManager::restore()
 {
-    if (m_settleTimer || !m_window)
+    if (m_settling || !m_window)
         return;
     loadState();
-    m_settleTimer = std::make_unique<QTimer>();
-    m_settleTimer->setSingleShot(true);
-    m_settleTimer->setInterval(kSettleMs);
-    connect(m_settleTimer.get(), &QTimer::timeout, this, &WindowStateManager::loadState);
+    m_settling = true;
     m_window->installEventFilter(this);
     // Started now as well, so that a window that never moves or resizes still settles.
     m_settleTimer->start();
@@ -39,7 +39,7 @@ void WindowStateManager::restore()
 
 bool WindowStateManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && m_settleTimer &&
+    if (watched == m_window && m_settling &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         m_settleTimer->start();
     return false;
@@ -51,18 +51,15 @@ void WindowStateManager::loadState()
         const QVariant geometry = m_settings->value(QLatin1String(kGeometryKey));
         const QVariant state = m_settings->value(QLatin1String(kWindowStateKey));
         if (geometry.isValid() && state.isValid()) {
-            if (!m_settleTimer)
+            if (!m_settling)
                 m_window->restoreGeometry(geometry.toByteArray());
             m_window->restoreState(state.toByteArray(), 0);
         }
     }
-    if (!m_settleTimer)
+    if (!m_settling)
         return;
+    m_settling = false;
     m_settleTimer->stop();
-    m_settleTimer->disconnect(this);
-    if (m_finishedTimer)
-        m_finishedTimer.release()->deleteLater();
-    m_finishedTimer = std::move(m_settleTimer);
     m_window->removeEventFilter(this);
     emit restoreFinished();
 }

@@ -5,8 +5,6 @@
 
 #include <QObject>
 
-#include <memory>
-
 class QMainWindow;
 class QSettings;
 class QTimer;
@@ -23,7 +21,7 @@ public:
     ~WindowStateManager() override;
 
     // A restore is waiting for the window to settle.
-    bool isSettling() const { return m_settleTimer != nullptr; }
+    bool isSettling() const { return m_settling; }
 
 signals:
     void restoreFinished();
@@ -44,8 +42,6 @@ private slots:
 private:
     QSettings* m_settings = nullptr;
     QMainWindow* m_window = nullptr;
-    std::unique_ptr<QTimer> m_settleTimer;
-    // The timer of the last finished restore, kept until the next restore or the end: it may not be
-    // deleted inside its own timeout.
-    std::unique_ptr<QTimer> m_finishedTimer;
+    QTimer* m_settleTimer = nullptr;  // child, single-shot
+    bool m_settling = false;
 };

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/view_options.h"
 #include "canvas_fixture.h"
 #include "command_round_trip.h"
 #include "doc_compare.h"
@@ -461,12 +463,14 @@ TEST_F(LayerStructureTest, CombineInFolder)
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 4);
 
     // Layers apart in the list come together under the folder; "env/layerFolderType" 1 gives blend mode 1.
-    AppSettings().SetInt(kSettingLayerFolderType, 1);
+    CViewOptions& view = CAppCore::Get()->GetViewOptions();
+    const int folderType = view.layerFolderType;
+    view.layerFolderType = 1;
     Build(kDropStack, 5);
     Select({0});
     Layer(4)->SetFolderOpen(false);
     controller.CombineInFolder();
-    AppSettings().SetInt(kSettingLayerFolderType, 0);
+    view.layerFolderType = folderType;
     ASSERT_EQ(doc.GetLayerCount(), 7);
     const int second = Layer(6)->GetId();
     EXPECT_EQ(Ids(), (LayerStructureV{2, 3, 5, 4, 1, 6, second}));

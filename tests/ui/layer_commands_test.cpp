@@ -10,6 +10,7 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/base/view_options.h"
+#include "ui/dialog_env.h"
 #include "ui/dialog_layer.h"
 #include "command_window.h"
 
@@ -344,6 +345,22 @@ TEST(LayerCommands, StructureAndContentCommandsRecordTheirSteps)
     w.window->onLayerRemove();
     EXPECT_EQ(w.Doc()->GetLayerCount(), count);
     EXPECT_EQ(w.Steps(), steps);
+}
+
+TEST(LayerCommands, CombineInFolderTakesTheFolderTypeSetAfterStart)
+{
+    CommandWindow w;
+    for (int folderType : {0, 1, 0}) {
+        SCOPED_TRACE(folderType);
+        TEnvValues v = w.window->envValues();
+        v.layerFolderType = folderType;
+        w.window->applyEnvValues(v);
+        w.MakeCurrent(0);
+        w.window->onLayerCombineInFolder();
+        const CLayer* folder = w.Doc()->GetCurrentLayer();
+        ASSERT_TRUE(folder && folder->IsFolder());
+        EXPECT_EQ(folder->GetBlendMode() == 1, folderType == 1);
+    }
 }
 
 TEST(LayerCommands, PanelDivisionNeedsMoreThanTwoPanels)

@@ -160,16 +160,15 @@ TEST(SettingsTable, RowsReadInOrderWithAbsentValuesAndWriteOnlyTheWrittenOnes)
     };
     using Row = TSettingsRow<Target>;
     const std::vector<Row> rows = {
-        {"a/int", ESettingType::Int, QVariant(), true,
+        {"a/int", ESettingType::Int, QVariant(),
          [](Target& t, const QVariant& v) { t.log.push_back(QStringLiteral("int=") + v.toString()); },
          [](Target& t) { return QVariant(t.value); }},
-        {"a/bad", ESettingType::Int, 9, false,
-         [](Target& t, const QVariant& v) { t.log.push_back(QStringLiteral("bad=") + v.toString()); },
-         [](Target&) { return QVariant(1); }},
-        {"a/missing", ESettingType::Bool, QVariant(), true,
+        {"a/bad", ESettingType::Int, 9,
+         [](Target& t, const QVariant& v) { t.log.push_back(QStringLiteral("bad=") + v.toString()); }, nullptr},
+        {"a/missing", ESettingType::Bool, QVariant(),
          [](Target& t, const QVariant&) { t.log.push_back(QStringLiteral("missing")); },
          [](Target&) { return QVariant(true); }, [](Target& t) { t.log.push_back(QStringLiteral("after")); }},
-        {"a/colour", ESettingType::UChar, QVariant(), true, nullptr, [](Target&) { return QVariant(300); }},
+        {"a/colour", ESettingType::UChar, QVariant(), nullptr, [](Target&) { return QVariant(300); }},
     };
     CQtSettingsStore store(path);
     Target target;
@@ -258,13 +257,8 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"env/singleTouchPaint", "false", [](MainWindow&) { return !CAppCore::Get()->IsSingleTouchPaint(); },
          "false"},
         {"env/showPixivButton", "false", [](MainWindow& w) { return !w.showPixivButton(); }, "false"},
-        // The layer commands read the store: it answers the value the view options took.
-        {"env/layerFolderType", "5",
-         [](MainWindow&) { return SettingsView().layerFolderType == 1 && AppSettings().GetInt("env/layerFolderType", 9) == 1; },
-         "1"},
-        {"env/undoLayerVisible", "false",
-         [](MainWindow&) { return !SettingsView().undoShowsLayer && !AppSettings().GetBool("env/undoLayerVisible", true); },
-         "false"},
+        {"env/layerFolderType", "5", [](MainWindow&) { return SettingsView().layerFolderType == 1; }, "1"},
+        {"env/undoLayerVisible", "false", [](MainWindow&) { return !SettingsView().undoShowsLayer; }, "false"},
         {"env/layerCustomOpacity", "150", [](MainWindow& w) { return w.layerPanel()->layerPanel()->customOpacity() == 100; },
          "100"},
         // The gap-closing keys apply their defaults when absent: the combo's own index 1 never survives.
