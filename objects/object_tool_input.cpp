@@ -458,8 +458,11 @@ void CPointerTool::TransformDrag()
             changed = true;
         }
     }
-    if (changed)
-        view->UpdateAll();
+    if (changed) {
+        const CViewOptions* options = c.GetDocument()->GetViewOptions();
+        if (!options || options->transformPreviewWhileDragging)
+            view->UpdateAll();
+    }
 }
 
 // ---- Move ----
@@ -1346,7 +1349,8 @@ int CPointerTool::ViewDrag(double x, double y)
         const TPointD anchor = view->WindowToCanvas(panReference);
         view->PlaceCanvasPoint(anchor.x, anchor.y, int(std::lround(x)), int(std::lround(y)));
         panReference = TPointD(x, y);
-        if (c.IsTransformActive())
+        const CViewOptions* options = c.GetDocument()->GetViewOptions();
+        if (c.IsTransformActive() || (options && options->fullUpdateWhilePanning))
             view->UpdateAll();
         else
             view->UpdateRotating();

@@ -395,8 +395,19 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
         {"env/singleTouchPaint", T::Bool, true,
          [](MainWindow&, const QVariant& v) { CAppCore::Get()->SetSingleTouchPaint(v.toBool()); },
          [](MainWindow&) { return QVariant(CAppCore::Get()->IsSingleTouchPaint()); }},
-        ViewRow<kSettingUndoLayerVisible>(),
-        ViewRow<kSettingLayerFolderType>(),
+        // The installed settings answer these two as the view options took them (other readers ask the store).
+        {kSettingUndoLayerVisible, T::Call, QVariant(), ViewRow<kSettingUndoLayerVisible>().read,
+         ViewRow<kSettingUndoLayerVisible>().write,
+         [](MainWindow& w) {
+             if (CQtSettingsStore* s = w.configSettings())
+                 s->SetBool(kSettingUndoLayerVisible, ConfigView().undoShowsLayer);
+         }},
+        {kSettingLayerFolderType, T::Call, QVariant(), ViewRow<kSettingLayerFolderType>().read,
+         ViewRow<kSettingLayerFolderType>().write,
+         [](MainWindow& w) {
+             if (CQtSettingsStore* s = w.configSettings())
+                 s->SetInt(kSettingLayerFolderType, ConfigView().layerFolderType);
+         }},
         {"env/layerCustomOpacity", T::Int, QVariant(),
          [](MainWindow& w, const QVariant& v) { w.m_layer->layerPanel()->setCustomOpacity(v.toInt()); },
          [](MainWindow& w) { return QVariant(w.m_layer->layerPanel()->customOpacity()); }},

@@ -219,6 +219,16 @@ std::unique_ptr<QSettings> OpenShortcutIni(const QString& path)
     return settings;
 }
 
+// Whether the ini writer can hold the key text: it writes each UTF-16 unit alone, so surrogates (and with them
+// every character beyond the BMP) come out empty, and a byte-order mark is dropped when read.
+bool ShortcutKeyStorable(const QString& key)
+{
+    for (const QChar ch : key)
+        if (ch.isSurrogate() || ch.unicode() == 0xFEFF)
+            return false;
+    return true;
+}
+
 // "n/name" of Shortcut.ini.
 QString ShortcutGroupKey(int group, const char* name)
 {
@@ -295,6 +305,9 @@ void ShortcutKeyMap::load(const QString& path)
         entry.ctrl = settings->value(ShortcutGroupKey(group, "ctrl"), false).toBool();
         entry.shift = settings->value(ShortcutGroupKey(group, "shift"), false).toBool();
         entry.alt = settings->value(ShortcutGroupKey(group, "alt"), false).toBool();
+        // A hand-edited key the file cannot hold again is no shortcut, rather than one lost on the next save.
+        if (!ShortcutKeyStorable(entry.key))
+            entry.clearChord();
         setChord(entry);
     }
 }

@@ -74,6 +74,8 @@ public:
     int32_t zoomType = 0;
     int32_t zoomDirection = 0;             // 1: dragging up zooms in
     int32_t zoomDragAxis = 0;              // 1: zoom drags go by the horizontal distance
+    bool fullUpdateWhilePanning = false;   // a pan drag repaints the whole view
+    bool transformPreviewWhileDragging = true;  // transform drags refresh the preview at every move
     bool rightButtonEyedropper = false;
     bool undoShowsLayer = true;
     bool forceSmoothPreview = false;       // quick and no-smoothing renders still filter

@@ -12,6 +12,7 @@
 #include "app/web_dialogs.h"
 #include "app/web_request.h"
 #include "canvas/base/app_context.h"
+#include "core/util/progress.h"
 #include "web_fixture.h"
 
 namespace {
@@ -268,8 +269,12 @@ TEST_F(WebClient, PostCommandAsksTheDialogAndOpensOnlyWebRedirects)
         server->serve("/api/temporary_media/", reply);
         browser.urls.clear();
         AnswerNextDialog(nullptr);
-        ASSERT_NE(TamrelNet::postToPixivSketch(), nullptr) << c.redirect;
-        EXPECT_GT(TamrelNet::lastUploadStart(), 0);
+        // The start is read off the clock, which a fresh process may still show at 0 ms.
+        SetClockSourceForTest([]() -> int64_t { return 987654; });
+        const bool posted = TamrelNet::postToPixivSketch() != nullptr;
+        SetClockSourceForTest(nullptr);
+        ASSERT_TRUE(posted) << c.redirect;
+        EXPECT_EQ(TamrelNet::lastUploadStart(), 987654);
         ASSERT_TRUE(WaitUntil([] { return TamrelNet::pendingCount() == 0; })) << c.redirect;
         ASSERT_EQ(browser.urls.size(), c.opened ? 1u : 0u) << c.redirect;
         if (c.opened) {

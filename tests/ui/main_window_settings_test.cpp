@@ -257,8 +257,13 @@ TEST(MainWindowSettings, ConfigRoundTripAppliesClampsAndWritesEveryKey)
         {"env/singleTouchPaint", "false", [](MainWindow&) { return !CAppCore::Get()->IsSingleTouchPaint(); },
          "false"},
         {"env/showPixivButton", "false", [](MainWindow& w) { return !w.showPixivButton(); }, "false"},
-        {"env/layerFolderType", "5", [](MainWindow&) { return SettingsView().layerFolderType == 1; }, "1"},
-        {"env/undoLayerVisible", "false", [](MainWindow&) { return !SettingsView().undoShowsLayer; }, "false"},
+        // The installed settings answer the value the view options took.
+        {"env/layerFolderType", "5",
+         [](MainWindow&) { return SettingsView().layerFolderType == 1 && AppSettings().GetInt("env/layerFolderType", 9) == 1; },
+         "1"},
+        {"env/undoLayerVisible", "false",
+         [](MainWindow&) { return !SettingsView().undoShowsLayer && !AppSettings().GetBool("env/undoLayerVisible", true); },
+         "false"},
         {"env/layerCustomOpacity", "150", [](MainWindow& w) { return w.layerPanel()->layerPanel()->customOpacity() == 100; },
          "100"},
         // The gap-closing keys apply their defaults when absent: the combo's own index 1 never survives.

@@ -218,6 +218,11 @@ TEST(ShortcutKeyMap, HandEditedAndBadFilesReadAsSpecifiedNeverCrash)
         {"reserved chord kept until applied", "[0]\nid=EditCut\nkey=W\nctrl=true\n", {{"EditCut", "Ctrl+W"}}, 1},
         {"duplicate chords kept", "[0]\nid=EditCut\nkey=Q\n[1]\nid=EditCopy\nkey=Q\n",
          {{"EditCut", "Q"}, {"EditCopy", "Q"}}, 2},
+        // Keys the file could not hold again read as no shortcut; other characters stay.
+        {"key beyond the BMP", "[0]\nid=FileNew\nkey=\xF0\x9F\x98\x80\nctrl=true\n[1]\nid=FileSave\nkey=\xC3\xA9\n",
+         {{"FileNew", ""}, {"FileSave", "\xC3\xA9"}}, 1},
+        {"escaped lone surrogate", "[0]\nid=FileNew\nkey=a\\xd800\n", {{"FileNew", ""}}, 0},
+        {"byte-order mark in the key", "[0]\nid=FileNew\nkey=a\xEF\xBB\xBF\n", {{"FileNew", ""}}, 0},
         // No first group: the defaults stay.
         {"empty file", "", {{"FileNew", "Ctrl+N"}}, ShortcutKeyMap::kDefaultCount},
         {"another kind of file", "[General]\nlanguage=3\n", {{"ToolBrush", "B"}}, ShortcutKeyMap::kDefaultCount},
@@ -232,7 +237,7 @@ TEST(ShortcutKeyMap, HandEditedAndBadFilesReadAsSpecifiedNeverCrash)
         ShortcutKeyMap map;
         map.load(file.path);
         for (const auto& chord : c.chords)
-            EXPECT_EQ(Chord(map, chord.first), QLatin1String(chord.second)) << chord.first;
+            EXPECT_EQ(Chord(map, chord.first), QString::fromUtf8(chord.second)) << chord.first;
         EXPECT_EQ(ChordCount(map), c.count);
     }
     // A folder in the file's place reads as no file.
