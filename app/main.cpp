@@ -20,7 +20,7 @@
 #include "render/compositor.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

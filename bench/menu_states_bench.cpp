@@ -20,7 +20,7 @@
 #include "document/undo/undo_manager.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "ui/main_window.h"
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
-#include "ui/widget_brush_list.h"
-#include "ui/widget_palette.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/panels/widget_palette.h"
 
 namespace {
 

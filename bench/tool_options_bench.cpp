@@ -21,7 +21,7 @@
 #include "document/layer_props.h"
 #include "ui/main_window.h"
 #include "ui/tool_bars.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "i18n/transform_texts.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -46,7 +46,7 @@
 #include "ui/settings_lists.h"
 #include "ui/tool_bars.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui/widget_transform.h"
 #include "ui/widget_transform_mesh.h"

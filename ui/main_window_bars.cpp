@@ -33,9 +33,9 @@
 #include "ui/small_widgets.h"
 #include "ui/tool_bars.h"
 #include "ui/widget_grad.h"
-#include "ui/widget_brush_list.h"
-#include "ui/widget_brush_panels.h"
-#include "ui/widget_canvas.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/brush/widget_brush_panels.h"
+#include "ui/canvas/widget_canvas.h"
 
 QString PercentText(int value)
 {

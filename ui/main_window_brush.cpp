@@ -8,9 +8,9 @@
 #include "canvas/app_core.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
-#include "ui/widget_brush_list.h"
-#include "ui/widget_brush_panels.h"
-#include "ui/widget_canvas.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/brush/widget_brush_panels.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "ui/main_window.h"
 #include "ui/settings_lists.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_color.h"
-#include "ui/widget_palette.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_palette.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_brush_list.h"
-#include "ui/widget_brush_panels.h"
-#include "ui/widget_canvas.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/brush/widget_brush_panels.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
-#include "ui/widget_color.h"
-#include "ui/widget_layer.h"
-#include "ui/widget_navi.h"
-#include "ui/widget_palette.h"
-#include "ui/widget_reference.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_palette.h"
+#include "ui/panels/widget_reference.h"
 
 namespace {
 

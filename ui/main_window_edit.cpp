@@ -2,7 +2,7 @@
 
 #include "canvas/base/app_context.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 void MainWindow::onEditUndo()
 {

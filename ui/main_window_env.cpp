@@ -7,9 +7,9 @@
 #include "brush/base/paint_context.h"
 #include "ui/dialog_env.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
-#include "ui/widget_navi.h"
-#include "ui/widget_reference.h"
+#include "ui/canvas/widget_canvas.h"
+#include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_reference.h"
 
 TEnvValues MainWindow::envValues() const
 {

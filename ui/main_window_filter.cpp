@@ -7,7 +7,7 @@
 #include "ui/dialog_filters.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
 namespace {

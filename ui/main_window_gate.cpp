@@ -15,7 +15,7 @@
 #include "document/undo/undo_manager.h"
 #include "tools/base/selection.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

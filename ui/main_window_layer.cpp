@@ -15,9 +15,9 @@
 #include "document/undo/undo_manager.h"
 #include "ui/dialog_layer.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
-#include "ui/widget_layer.h"
+#include "ui/panels/widget_layer.h"
 
 #include <QCheckBox>
 

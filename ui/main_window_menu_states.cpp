@@ -29,10 +29,10 @@
 #include "tools/transform_tool.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_brush_list.h"
-#include "ui/widget_canvas.h"
-#include "ui/widget_color.h"
-#include "ui/widget_palette.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/canvas/widget_canvas.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_palette.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/web_request.h"
 #include "canvas/base/style_colors.h"
 #include "ui/main_window.h"
-#include "ui/widget_brush_list.h"
+#include "ui/brush/widget_brush_list.h"
 
 bool MainWindow::isDarkStyle() const { return IsDarkStyle(); }
 

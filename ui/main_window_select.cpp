@@ -16,7 +16,7 @@
 #include "ui/dialog_selection.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
 namespace {

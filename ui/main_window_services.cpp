@@ -16,8 +16,8 @@
 #include "objects/base/comic_frame_list.h"
 #include "ui/dialog_material_prop.h"
 #include "ui/main_window.h"
-#include "ui/widget_palette.h"
-#include "ui/widget_canvas.h"
+#include "ui/panels/widget_palette.h"
+#include "ui/canvas/widget_canvas.h"
 
 void MainWindow::heapSecure()
 {

@@ -18,7 +18,7 @@
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/tool_bars.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/tool_bars.h"
-#include "ui/widget_brush_list.h"
-#include "ui/widget_canvas.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "ui/dialog_onion.h"
 #include "ui/dialog_view_forms.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui/widget_timeline.h"
 

@@ -2,8 +2,8 @@
 
 #include "ui/shortcut_key_map.h"
 
-#include "ui/widget_brush_list.h"
-#include "ui/widget_brush_panels.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/brush/widget_brush_panels.h"
 
 PanelManager::PanelManager() : shortcutKeyMap(new ShortcutKeyMap) {}
 PanelManager::~PanelManager() { delete shortcutKeyMap; }

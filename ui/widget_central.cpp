@@ -13,7 +13,7 @@
 #include "canvas/base/main_window_host.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_processing.h"
 #include "ui/widget_timeline.h"
 #include "ui/widget_transform.h"

@@ -12,7 +12,7 @@
 #include "core/util/file_system.h"
 #include "tests/fuzz/packed_input.h"
 #include "ui/settings_lists.h"
-#include "ui/widget_brush_list.h"
+#include "ui/brush/widget_brush_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

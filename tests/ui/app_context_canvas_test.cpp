@@ -24,7 +24,7 @@
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
 #include "fileio/base/color_manager.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_transform.h"
 #include "ui/widget_transform_mesh.h"
 #include "ui_application.h"

@@ -3,7 +3,7 @@
 #include <QPixmap>
 
 #include "canvas/cursor_id.h"
-#include "ui/canvas_cursor.h"
+#include "ui/canvas/canvas_cursor.h"
 #include "ui_application.h"
 
 namespace {

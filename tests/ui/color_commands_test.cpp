@@ -10,8 +10,8 @@
 
 #include "brush/base/paint_context.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_color.h"
-#include "ui/widget_palette.h"
+#include "ui/panels/widget_color.h"
+#include "ui/panels/widget_palette.h"
 #include "command_window.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
 #include "when_modal.h"
 

@@ -52,9 +52,9 @@
 #include "ui/dialog_raster.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
-#include "ui/widget_navi.h"
+#include "ui/panels/widget_navi.h"
 #include "ui_application.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

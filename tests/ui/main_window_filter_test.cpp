@@ -11,7 +11,7 @@
 #include "document/undo/undo_manager.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/util/parallel_for.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
-#include "ui/widget_brush_list.h"
+#include "ui/brush/widget_brush_list.h"
 #include "ui/widget_central.h"
 #include "toggle_cases.h"
 #include "command_window.h"

@@ -40,7 +40,7 @@
 #include "ui/dialog_material_prop.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
 #include "when_modal.h"
 

@@ -23,7 +23,7 @@
 #include "ui/dialog_snap.h"
 #include "ui/main_window.h"
 #include "ui/tool_bars.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
 
 namespace {

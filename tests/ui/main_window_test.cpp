@@ -28,7 +28,7 @@
 #include "fileio/gradient_presets.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui/widget_processing.h"
 #include "ui_application.h"

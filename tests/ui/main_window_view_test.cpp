@@ -22,7 +22,7 @@
 #include "ui/dialog_grid.h"
 #include "ui/dialog_onion.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "toggle_cases.h"
 #include "ui_application.h"
 #include "when_modal.h"

@@ -33,7 +33,7 @@
 #include "ui/dialog_debug.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/main_window.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui_application.h"
 #include "when_modal.h"

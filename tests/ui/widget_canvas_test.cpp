@@ -33,7 +33,7 @@
 #include "document/undo/undo_manager.h"
 #include "fileio/auto_save_manager.h"
 #include "tools/base/snap.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
 #include "core/util/progress.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 #include "ui/widget_processing.h"
 #include "ui_application.h"

@@ -3,7 +3,7 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/base/main_window_host.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 void WidgetCanvas::repaintDirty()
 {

@@ -1,4 +1,4 @@
-#include "ui/widget_layer.h"
+#include "ui/panels/widget_layer.h"
 
 #include <QVBoxLayout>
 
@@ -12,7 +12,7 @@
 #include "document/layer.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 #include "canvas/base/app_context_text.h"
 
@@ -35,7 +35,7 @@
 #include "document/layer.h"
 #include "fileio/base/color_manager.h"
 #include "app/pen_input.h"
-#include "ui/canvas_cursor.h"
+#include "ui/canvas/canvas_cursor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/widget_navi.h"
+#include "ui/panels/widget_navi.h"
 
 #include <QVBoxLayout>
 

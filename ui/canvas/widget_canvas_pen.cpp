@@ -1,4 +1,4 @@
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 #include "canvas/app_core.h"
 #include "canvas/base/view_options.h"

@@ -1,4 +1,4 @@
-#include "ui/widget_palette.h"
+#include "ui/panels/widget_palette.h"
 
 #include <QComboBox>
 #include <QMessageBox>

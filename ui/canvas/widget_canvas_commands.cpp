@@ -19,7 +19,7 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "i18n/save_close_texts.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
 namespace {

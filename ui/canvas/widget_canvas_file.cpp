@@ -15,7 +15,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
 bool WidgetCanvas::WriteDocument(const QString& path)

@@ -1,4 +1,4 @@
-#include "ui/canvas_cursor.h"
+#include "ui/canvas/canvas_cursor.h"
 
 #include <QHash>
 #include <QPixmap>

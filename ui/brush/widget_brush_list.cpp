@@ -1,4 +1,4 @@
-#include "ui/widget_brush_list.h"
+#include "ui/brush/widget_brush_list.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,8 +25,8 @@
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/settings_lists.h"
-#include "ui/widget_brush_panels.h"
-#include "ui/widget_canvas.h"
+#include "ui/brush/widget_brush_panels.h"
+#include "ui/canvas/widget_canvas.h"
 
 // ---- List files ----
 

@@ -13,7 +13,7 @@
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 #include <QKeyEvent>
 #include <QTabletEvent>

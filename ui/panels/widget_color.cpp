@@ -1,4 +1,4 @@
-#include "ui/widget_color.h"
+#include "ui/panels/widget_color.h"
 
 #include <QVBoxLayout>
 

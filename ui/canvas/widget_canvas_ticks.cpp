@@ -4,7 +4,7 @@
 
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
-#include "ui/widget_canvas.h"
+#include "ui/canvas/widget_canvas.h"
 
 void WidgetCanvas::trackCursor()
 {

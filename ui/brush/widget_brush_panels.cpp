@@ -1,4 +1,4 @@
-#include "ui/widget_brush_panels.h"
+#include "ui/brush/widget_brush_panels.h"
 
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -7,7 +7,7 @@
 #include "canvas/app_core.h"
 #include "i18n/panel_texts.h"
 #include "ui/panel_manager.h"
-#include "ui/widget_brush_list.h"
+#include "ui/brush/widget_brush_list.h"
 
 WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
 {
