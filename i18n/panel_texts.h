@@ -12,3 +12,5 @@ QString trNewImage(int id);
 QString trPreferences(int id);
 QString trShortcut(int id);
 QString trComicPanel(int id);
+// The label of a layer blend mode (0..22) from the layer table; "Normal" outside.
+QString blendModeLabel(int mode);
