@@ -35,18 +35,6 @@ void WidgetBrushBottom::onRemove()
     m_list->removeBrush(m_list->currentIndex());
 }
 
-void WidgetBrushControl::setBrushSize(double size)
-{
-    CBrushInfo& brush = CAppCore::Get()->GetPaintContext().CurrentBrush();
-    brush.SetRadius(size, true);
-    // The list entry the brush was copied from keeps the size too.
-    if (WidgetBrushList* list = PanelManager::instance().brushList())
-        if (CBrushInfo* entry = list->currentEntry())
-            if (&brush == list->appliedBrush())
-                entry->SetRadius(size, true);
-    updateControl();
-}
-
 void WidgetBrushPreview::setBrush() { m_brush = CAppCore::Get()->GetPaintContext().CurrentBrush(); }
 
 std::vector<double> WidgetBrushSize::defaultSizes()

@@ -6,6 +6,7 @@
 
 #include "brush/base/brush_info.h"
 #include "ui/panel_widget.h"
+#include "ui/brush/widget_brush_control.h"
 
 class WidgetBrushList;
 
@@ -31,17 +32,6 @@ public:
 private:
     WidgetBrushList* m_list = nullptr;
     WidgetBrushBottom* m_bottom = nullptr;
-};
-
-class WidgetBrushControl : public PanelWidget {
-public:
-    explicit WidgetBrushControl(QWidget* parent = nullptr) : PanelWidget(parent) {}
-    // Refreshes the bar from the current brush.
-    void updateControl() { update(); }
-    // Applies an option change pending for at least 500 ms.
-    void applyPendingOption() {}
-    // The current brush's size, as the bar's size control sets it.
-    void setBrushSize(double size);
 };
 
 class WidgetBrushPreview : public PanelWidget {
