@@ -18,6 +18,7 @@
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
 #include "i18n/panel_texts.h"
+#include "ui/panels/scroll_bar_range.h"
 
 namespace {
 
@@ -147,11 +148,7 @@ void BrushListView::updateScrollRange()
 {
     if (!m_bar)
         return;
-    const int h = rowHeight();
-    const int total = int(rows().size()) * h;
-    m_bar->setRange(0, std::max(0, total - m_listHeight));
-    m_bar->setPageStep(m_listHeight);
-    m_bar->setSingleStep(h);
+    setScrollBarRange(m_bar, int(rows().size()), rowHeight(), m_listHeight);
 }
 
 int BrushListView::scrollValue() const { return m_bar ? m_bar->value() : 0; }
