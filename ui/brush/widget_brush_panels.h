@@ -7,6 +7,8 @@
 #include "brush/base/brush_info.h"
 #include "ui/panel_widget.h"
 #include "ui/brush/widget_brush_control.h"
+#include "ui/brush/widget_brush_preview.h"
+#include "ui/brush/widget_brush_size.h"
 
 class WidgetBrushList;
 
@@ -34,36 +36,3 @@ private:
     WidgetBrushBottom* m_bottom = nullptr;
 };
 
-class WidgetBrushPreview : public PanelWidget {
-public:
-    explicit WidgetBrushPreview(QWidget* parent = nullptr) : PanelWidget(parent) {}
-    // Copies the current brush into the preview's own record.
-    void setBrush();
-    const CBrushInfo& brush() const { return m_brush; }
-    void renderPreview() { update(); }
-
-private:
-    CBrushInfo m_brush;
-};
-
-class WidgetBrushSize : public PanelWidget {
-public:
-    explicit WidgetBrushSize(QWidget* parent = nullptr) : PanelWidget(parent) {}
-
-    // The built-in preset sizes, 0.5 .. 2000 (28 sizes).
-    static std::vector<double> defaultSizes();
-    // The next or previous preset size of current in the ascending list sizes; false when none qualifies (or the list is empty).
-    static bool nextSize(const std::vector<double>& sizes, double current, double& out);
-    static bool previousSize(const std::vector<double>& sizes, double current, double& out);
-
-    // The main window's preset list (not owned).
-    void setSizeList(std::vector<double>* sizes) { m_sizes = sizes; }
-    std::vector<double>* sizeList() const { return m_sizes; }
-    // The next or previous preset size set on the current brush through the control bar.
-    void selectNextSize();
-    void selectPreviousSize();
-    void onMenuEdit() {}
-
-private:
-    std::vector<double>* m_sizes = nullptr;
-};
