@@ -9,7 +9,7 @@
 namespace {
 
 // The image as rows of '#' (changed) and '.' (still 0).
-std::string Picture(const koru::CImage32& img)
+std::string FramePicture(const koru::CImage32& img)
 {
     std::string s;
     for (int y = 0; y < img.Height(); ++y) {
@@ -20,8 +20,8 @@ std::string Picture(const koru::CImage32& img)
     return s;
 }
 
-struct ScaleGuard {
-    ~ScaleGuard() { SetDisplayScale(1.0); }
+struct PanelScaleGuard {
+    ~PanelScaleGuard() { SetDisplayScale(1.0); }
 };
 
 }  // namespace
@@ -29,7 +29,7 @@ struct ScaleGuard {
 // The frame is max(1, trunc(scale)) rings thick; the inset moves it outward by that many pixels per unit.
 TEST(PanelDrawing, FrameScaled)
 {
-    ScaleGuard guard;
+    PanelScaleGuard guard;
     struct Case {
         double scale;
         int x, y, w, h, inset;
@@ -54,14 +54,14 @@ TEST(PanelDrawing, FrameScaled)
         koru::CImage32 img(8, 7);
         img.Fill(0);
         DrawFrameScaled(img, c.x, c.y, c.w, c.h, c.inset, 0xFF000000u, 255);
-        EXPECT_EQ(Picture(img), c.picture) << "scale " << c.scale << " inset " << c.inset;
+        EXPECT_EQ(FramePicture(img), c.picture) << "scale " << c.scale << " inset " << c.inset;
     }
 }
 
 // Ten rows about y, full width from x, the same at every UI scale; rows beyond the image are cut.
 TEST(PanelDrawing, DropLine)
 {
-    ScaleGuard guard;
+    PanelScaleGuard guard;
     SetDisplayScale(2.0);
     koru::CImage32 img(5, 12);
     img.Fill(0);
