@@ -18,6 +18,7 @@
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
 #include "i18n/panel_texts.h"
+#include "ui/panels/panel_drawing.h"
 #include "ui/panels/scroll_bar_range.h"
 
 namespace {
@@ -28,16 +29,9 @@ constexpr uint32_t kOutlineColor = 0xFF808080u;
 constexpr uint32_t kDropFrameColor = 0xFF0000FFu;
 constexpr uint32_t kThumbnailSeed = 1;
 
-uint32_t ByStyle(uint32_t dark, uint32_t light) { return IsDarkStyle() ? dark : light; }
+uint32_t ByStyle(uint32_t dark, uint32_t light) { return isDarkStyle() ? dark : light; }
 
 uint32_t sizeDiffersColor() { return ByStyle(0xFFFF8080u, 0xFFFF0000u); }
-
-// n nested outlines growing inward.
-void FrameRect(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity, int n)
-{
-    for (int i = 0; i < n; ++i)
-        DrawRectOutline(image, x + i, y + i, w - 2 * i, h - 2 * i, colour, opacity);
-}
 
 void BlendImage(koru::CImage32& target, int x, int y, const koru::CImage32& src, int op, uint8_t opacity)
 {
@@ -485,7 +479,7 @@ void BrushListView::drawCompactRow(koru::CImage32& row, CBrushInfo& brush, int i
     const int r = int(h * 0.7);
     const int t = h / 2 - r / 2;
     row.FillRect(t, t, r, r, brushKindColor(brush.kind));
-    FrameRect(row, t, t, r, r, 0xFF000000u, 128, GetIntScale());
+    DrawRectFrame(row, t, t, r, r, 0xFF000000u, 128, GetIntScale());
 
     m_text.SetBold(selected);
     m_text.SetHeight(h / 3 * 2);
@@ -524,7 +518,7 @@ void BrushListView::drawThumbnailRow(koru::CImage32& row, CBrushInfo& brush, int
     const int y = h - m - ScaleByDpiCeil(2);
     const int g = ScaleByDpiCeil(2);
     row.BlendRect(x - g, y - g, bounds.w + 2 * g, bounds.h + 2 * g,
-                  ByStyle(0xFF000000u, 0xFFFFFFFFu), IsDarkStyle() ? 64 : 196);
+                  ByStyle(0xFF000000u, 0xFFFFFFFFu), isDarkStyle() ? 64 : 196);
     m_text.DrawToImage(row, label, x, y, bounds, true);
 
     DrawRectOutline(row, 0, 0, w, h + 1, kOutlineColor, 255);

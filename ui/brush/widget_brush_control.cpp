@@ -88,7 +88,7 @@ double WidgetBrushControl::steppedSize(double x, bool down)
     return std::clamp(down ? x - step : x + step, kMinSize, kMaxSize);
 }
 
-void WidgetBrushControl::setupBrushSizeTrackbar(BrushSizeTrackbar* bar)
+void WidgetBrushControl::setupWidgetTrackbarSimple2(WidgetTrackbarSimple2* bar)
 {
     if (!bar)
         return;
@@ -108,8 +108,8 @@ WidgetBrushControl::WidgetBrushControl(QWidget* parent) : PanelWidget(parent)
     auto* layout = new QVBoxLayout(this);
 
     auto* sizeRow = new QHBoxLayout;
-    m_sizeBar = new BrushSizeTrackbar(this);
-    setupBrushSizeTrackbar(m_sizeBar);
+    m_sizeBar = new WidgetTrackbarSimple2(this);
+    setupWidgetTrackbarSimple2(m_sizeBar);
     m_sizeEdit = new QLineEdit(QStringLiteral("xxx"), this);
     m_sizeEdit->setMaximumWidth(ScaleByDpiCeil(35));
     auto* validator = new QDoubleValidator(1, 1000, 1, m_sizeEdit);
@@ -121,7 +121,7 @@ WidgetBrushControl::WidgetBrushControl(QWidget* parent) : PanelWidget(parent)
     layout->addLayout(sizeRow);
 
     auto* opacityRow = new QHBoxLayout;
-    m_opacityBar = new BrushOpacityTrackbar(this);
+    m_opacityBar = new WidgetTrackbarSimple(this);
     m_opacityBar->model().setRange(1, 100, 100);
     m_opacityLabel = new QLabel(QStringLiteral("100%"), this);
     opacityRow->addWidget(m_opacityBar);

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "ui/brush/trackbar_stand_in.h"
 #include "ui/panel_widget.h"
+#include "ui/panels/widget_trackbar.h"
 
 class CBrushInfo;
 class QCheckBox;
@@ -21,9 +21,6 @@ class QScrollArea;
 class QSlider;
 class QVBoxLayout;
 class QWheelEvent;
-
-using BrushSizeTrackbar = WidgetTrackbarStandIn<CTrackbarMappedStandIn>;
-using BrushOpacityTrackbar = WidgetTrackbarStandIn<CTrackbarStandIn>;
 
 // The stabiliser combo's entries: 0 the global setting (-1), 1..41 the levels 0..40, 42..47 50..100.
 int stabilizerIndexFromLevel(int level);
@@ -55,7 +52,7 @@ public:
     // The main window's 100 ms tick: a pending option change at rest for 500 ms is committed.
     void checkOptionIdle();
     // Gives a size track bar the size curve (also the brush editor's width bar).
-    static void setupBrushSizeTrackbar(BrushSizeTrackbar* bar);
+    static void setupWidgetTrackbarSimple2(WidgetTrackbarSimple2* bar);
 
     // Handlers (the Qt connections and the track-bar hooks call them).
     void onEditChange(const QString& text);
@@ -80,8 +77,8 @@ public:
     static double steppedSize(double x, bool down);
 
     bool optionsPending() const { return m_optionsPending; }
-    BrushSizeTrackbar* sizeTrackbar() const { return m_sizeBar; }
-    BrushOpacityTrackbar* opacityTrackbar() const { return m_opacityBar; }
+    WidgetTrackbarSimple2* sizeTrackbar() const { return m_sizeBar; }
+    WidgetTrackbarSimple* opacityTrackbar() const { return m_opacityBar; }
     QLineEdit* sizeEdit() const { return m_sizeEdit; }
     QLabel* opacityLabel() const { return m_opacityLabel; }
     QComboBox* stabilizerCombo() const { return m_stabilizer; }
@@ -103,8 +100,8 @@ private:
     void renderPreview(bool stroke);
     void repaintList();
 
-    BrushSizeTrackbar* m_sizeBar = nullptr;
-    BrushOpacityTrackbar* m_opacityBar = nullptr;
+    WidgetTrackbarSimple2* m_sizeBar = nullptr;
+    WidgetTrackbarSimple* m_opacityBar = nullptr;
     bool m_optionsPending = false;
     int64_t m_lastSliderTime = 0;
     QLineEdit* m_sizeEdit = nullptr;

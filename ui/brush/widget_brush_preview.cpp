@@ -22,6 +22,7 @@
 #include "ui/brush/widget_brush_control.h"
 #include "ui/brush/widget_brush_list.h"
 #include "ui/panel_manager.h"
+#include "ui/panels/panel_drawing.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void WidgetBrushPreview::setBrush()
 
 void WidgetBrushPreview::renderPreview()
 {
-    const bool dark = IsDarkStyle();
+    const bool dark = isDarkStyle();
     m_box.Fill(dark ? 0xFF505050u : 0xFFFFFFFFu);
     m_view.Fill(0xFF808080u);
     if (const CBrushInfo* brush = PreviewCurrentBrush()) {

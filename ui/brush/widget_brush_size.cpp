@@ -31,6 +31,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/panel_manager.h"
+#include "ui/panels/panel_drawing.h"
 #include "ui/panels/scroll_bar_range.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool BrushSizeGrid::hitTest(int x, int y)
 
 void BrushSizeGrid::paint(const std::vector<double>& sizes)
 {
-    const bool dark = IsDarkStyle();
+    const bool dark = isDarkStyle();
     const uint32_t background = dark ? 0xFF4A4747u : 0xFFF0F0F0u;
     const uint32_t cell = dark ? 0xFF5C5C5Cu : 0xFFFFFFFFu;
     const uint32_t overlay = dark ? koru::GetAccentColorLight() : koru::GetAccentColorPale();
