@@ -29,3 +29,6 @@ bool WriteBrushFile(const QString& path, const CBrushInfo& brush, const QString&
 // fails (that name stays as it was); error, when given, says why.
 bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFolder, const QString& textureFolder,
                    QString* error = nullptr);
+// True when the file holds brush settings: a "_Property_" chunk whose XML has a Brush element. Importers
+// add nothing for a file that reads without them.
+bool BrushFileHasSettings(const QString& path);

@@ -16,6 +16,7 @@ const TEntry kMessage[] = {
     {4, "Watercolor"},
     {5, "Blur"},
     {6, "Smudge"},
+    {7, "Script Error"},
     {10, "Pen (Fade In/Out)"},
     {41, " (Soft)"},
     {42, " (Canvas)"},

@@ -6,6 +6,7 @@ namespace {
 
 const TTextEntry kSaveCloseTexts[] = {
     {0, "Save data before closing?"},
+    {3, "Failed to save\n\n(There is a possibility to be saved under a different name)"},
     {14, "Does it apply to hidden layers?"},
 };
 

@@ -5,6 +5,7 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "core/util/display_scale.h"
 #include "i18n/panel_texts.h"
 #include "ui/panel_manager.h"
 #include "ui/brush/widget_brush_list.h"
@@ -12,11 +13,15 @@
 WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
     m_list = new WidgetBrushList(this);
     m_bottom = new WidgetBrushBottom(m_list, this);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(m_bottom);
+    layout->addWidget(m_list, 100);
+    layout->addWidget(m_bottom, 1);
+    setMinimumHeight(ScaleByDpiCeil(100));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    setAcceptDrops(true);
 }
 
 void WidgetBrushBottom::onDuplicate()
