@@ -192,6 +192,7 @@ void WidgetBrushList::importPresetFolder()
         }
         DebugLog(QStringLiteral("path: ") + path);
         CBrushInfo& entry = m_brushes.append(CBrushInfo());
+        entry.SetDefaults();
         // Read into a fresh brush: a file that fails leaves the entry with the default settings.
         CBrushInfo read;
         BeginWaitCursor();
