@@ -113,29 +113,37 @@ QString WidgetBrushList::presetBrushName(int preset)
     return BuiltinTableIndex(preset) >= 0 ? BuiltinBrushName(preset) : QString();
 }
 
+void WidgetBrushList::installPresetTip(const QString& resource)
+{
+    InitBrushTipResources();
+    InstallPresetResource(resource, AppContext().BrushTipFolder());
+}
+
+void WidgetBrushList::installPresetScript(CBrushInfo& brush, const QString& resource)
+{
+    InstallPresetResource(resource, AppContext().BrushScriptFolder());
+    brush.MakeScript();
+    brush.options.scriptFile = QFileInfo(resource).fileName();
+    brush.name = brush.options.scriptFile;
+    ReadScriptParams(brush, true, false);
+}
+
 bool WidgetBrushList::applyBuiltinPreset(CBrushInfo& brush, int preset)
 {
     brush.SetDefaults();
     if (preset >= kScriptPresetFirst && preset <= kScriptPresetLast) {
-        // The compiled-in script copied into the script folder; it runs once for its parameters.
         InitBrushScriptResources();
-        const QString script = BuiltinScriptPath(preset - kScriptPresetFirst);
-        InstallPresetResource(script, AppContext().BrushScriptFolder());
-        brush.MakeScript();
-        brush.options.scriptFile = QFileInfo(script).fileName();
+        installPresetScript(brush, BuiltinScriptPath(preset - kScriptPresetFirst));
         brush.name = presetBrushName(preset);
-        ReadScriptParams(brush, true, false);
         return true;
     }
     const int table = BuiltinTableIndex(preset);
     const TBuiltinPreset* p = BuiltinBrushPreset(table);
     if (!p)
         return false;
-    if (p->tipPicture) {
-        InitBrushTipResources();
-        InstallPresetResource(QStringLiteral(":/images_brush/") + QLatin1String(p->tipPicture),
-                              AppContext().BrushTipFolder());
-    }
+    // The preset's factory makes the bitmap brush naming the tip; its images load when it is applied.
+    if (p->tipPicture)
+        installPresetTip(QStringLiteral(":/images_brush/") + QLatin1String(p->tipPicture));
     return MakeBuiltinBrush(brush, table);
 }
 

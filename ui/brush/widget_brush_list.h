@@ -163,6 +163,11 @@ public:
     // The built-in preset 0..40 into brush (reset first); other numbers leave it reset, false.
     static bool applyBuiltinPreset(CBrushInfo& brush, int preset);
     static QString presetBrushName(int preset);
+    // A compiled-in tip picture copied into the tip folder (an existing file kept).
+    static void installPresetTip(const QString& resource);
+    // A compiled-in script copied into the script folder the same way; brush becomes a script brush naming
+    // it, its parameters read by one run of the script.
+    static void installPresetScript(CBrushInfo& brush, const QString& resource);
     // The default eraser 0..6 into brush (reset first); false outside.
     static bool applyDefaultEraser(CBrushInfo& brush, int n);
     // Unified presets 1..4: name, and the brush reset with the preset applied (false outside).
