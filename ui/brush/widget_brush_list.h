@@ -34,6 +34,21 @@ int readLegacyBrushList(const QString& path, BrushListEntries& brushes, int& act
 // The legacy group list ("BrushGroup.ini", "EraserGroup.ini"): cleared, then n/name and n/expand (true
 // when missing) up to the first missing n/name.
 void loadLegacyBrushGroups(const QString& path, std::vector<BrushListGroup>& groups);
+// The first brush panel's names of the same readers and writer.
+inline bool loadBrushListXml(const QString& path, BrushListEntries& brushes, std::vector<BrushListGroup>& groups,
+                             int& active)
+{
+    return loadBrushListFile(path, brushes, groups, active);
+}
+inline bool saveBrushListXml(const QString& path, const BrushListEntries& brushes,
+                             const std::vector<BrushListGroup>& groups, int active)
+{
+    return saveBrushListFile(path, brushes, groups, active);
+}
+inline bool loadBrushListIni(const QString& path, BrushListEntries& brushes, int& active)
+{
+    return readLegacyBrushList(path, brushes, active) > 0;
+}
 // Entries whose group index names no group get -1.
 void dropUnknownGroups(BrushListEntries& brushes, const std::vector<BrushListGroup>& groups);
 
