@@ -16,6 +16,7 @@
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
+#include "canvas/base/main_window_host.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/screen_view.h"
 #include "core/util/file_stream.h"
@@ -44,6 +45,7 @@ struct ListWindow : CommandWindow {
     WidgetBrushList* list = nullptr;
     CBrushInfo* editorTarget = nullptr;
     int saves = 0;
+    int scriptEditorRefreshes = 0;
 
     ListWindow()
     {
@@ -58,6 +60,7 @@ struct ListWindow : CommandWindow {
             ++saves;
             return saveBrushListFile(path, brushes, groups, active);
         });
+        MainWindowHost().refreshBsEditor = [this] { ++scriptEditorRefreshes; };
     }
     QString Path(const char* name) const { return AppContext().DataFolder() + QLatin1String(name); }
     void WriteList(const char* file, const std::vector<CBrushInfo>& brushes, const std::vector<TBrushGroup>& groups,
@@ -120,7 +123,9 @@ TEST(BrushListModel, OperationsKeepTheActiveEntryAndTheHoldersInStep)
     };
     for (const Case& k : cases) {
         const int saves = w.saves;
+        const int refreshes = w.scriptEditorRefreshes;
         k.op();
+        EXPECT_GT(w.scriptEditorRefreshes, refreshes) << k.what;
         EXPECT_EQ(list.activeIndex(), k.active) << k.what;
         EXPECT_EQ(w.Names(), k.names) << k.what;
         ASSERT_NE(list.activeEntry(), nullptr) << k.what;

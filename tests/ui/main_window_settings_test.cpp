@@ -677,6 +677,9 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
 {
     UiTestApplication();
     WidgetBrushList list;
+    list.setListWriter([](const QString&, const BrushListEntries&, const std::vector<BrushListGroup>&, int) {
+        return true;
+    });
     list.setDefaultErasers();
     list.setListKind(WidgetBrushList::kEraserList);
     list.selectCurrent(40);

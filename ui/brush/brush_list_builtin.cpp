@@ -2,7 +2,6 @@
 // built-in presets, the default erasers, the texture documents, and the restore command.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -24,12 +23,11 @@ namespace {
 const char* const kTextureDocuments[] = {"preset_canvas.kvp", "preset_cloth.kvp", "preset_noise.kvp",
                                          "preset_noise2.kvp", "preset_sketch.kvp"};
 
-// The compiled-in file copied into the folder unless a file of that name is there already.
+// The compiled-in file copied into the folder (made by the main window) unless a file of that name is there.
 void InstallPresetResource(const QString& resource, const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    QDir().mkpath(folder);
     const QString target = folder + QFileInfo(resource).fileName();
     if (!QFile::exists(target) && QFile::copy(resource, target))
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
