@@ -1,11 +1,17 @@
 #include "brush/brush_images.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QStringList>
 
 #include "brush/base/paint_context.h"
 #include "brush/script_globals.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/main_window_host.h"
+#include "core/image/picture_file.h"
+#include "core/image/pixel_helpers.h"
 #include "fileio/image_read.h"
 #include "fileio/document_resources.h"
 
@@ -44,7 +50,61 @@ void LoadTips(TTipImageSet& set, TUnifiedBrushParams& block)
     }
 }
 
+// Op 0 of the 32-to-8-bit blit over the whole picture: t = A x (255 - L) + 1, ((t >> 8) + t) >> 8.
+// To be replaced by TBlendContext::BltRectImage32ToImage8 (core/tile/tiled_blit.h) once it is there.
+bool DarknessImage32ToImage8(const koru::CImage32& src, koru::CImage8& dst)
+{
+    const int w = src.Width(), h = src.Height();
+    if (w <= 0 || h <= 0 || !dst.Resize(w, h) || dst.Width() != w || dst.Height() != h)
+        return false;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* in = src.RowAddress(y);
+        uint8_t* out = dst.RowAddress(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t t = (in[x] >> 24) * (255u - koru::GetLuma32(in + x)) + 1u;
+            out[x] = uint8_t(((t >> 8) + t) >> 8);
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+int LoadBrushTexture(CBrushInfo& brush, TBrushImages& images)
+{
+    QElapsedTimer timer;
+    timer.start();
+    BeginBusyCursor(true);
+    const QString folder = AppContext().BrushTextureFolder();
+    int loaded = 0;
+    for (int b = 0; b < TBrushImages::kBlocks; ++b) {
+        TUnifiedBrushParams& block = brush.blocks[b];
+        const QString& file = block.GetTextureFileName();
+        const QString path = folder + file;
+        if (file.isEmpty() || !QFileInfo(path).isFile()) {
+            block.SetTextureImages(nullptr, nullptr);
+            continue;
+        }
+        ++loaded;
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix == QLatin1String("kvp")) {
+            brush.LoadTextureFromFolder(b, &images.textures[b], &images.preparedTextures[b], folder);
+        } else if (suffix == QLatin1String("png")) {
+            QImage picture(path);
+            koru::CImage32 image;
+            koru::CImage8 grey;
+            if (!picture.isNull() && copyQImageToImage32(picture, image) && DarknessImage32ToImage8(image, grey)) {
+                images.textures[b].Copy(grey);
+                block.SetTextureImages(&images.textures[b], &images.preparedTextures[b]);
+            }
+        }
+    }
+    EndBusyCursor();
+    MainWindowHost().AddDebugLogLines(QStringList{QStringLiteral("LoadBrushTexture: ") +
+                                                  QString::number(timer.elapsed()) + QStringLiteral(" [ms] ") +
+                                                  QString::number(loaded) + QStringLiteral(" [texture]")});
+    return loaded;
+}
 
 void LoadBrushTextures(TBrushImages& images, CBrushInfo& brush)
 {
@@ -84,7 +144,8 @@ void LoadBrushTexturesSimple(TBrushImages& images, CBrushInfo& brush)
         LoadTextureImage(images, folder + file, brush.kind, 0);
         block.tipImages = &images.tips[0];
     }
-    brush.LoadTextureFromFolder(0, &images.textures[0], &images.preparedTextures[0], folder);
+    brush.LoadTextureFromFolder(0, &images.textures[0], &images.preparedTextures[0],
+                                AppContext().BrushTextureFolder());
     if (brush.IsScript())
         ReadScriptParams(brush, false, false);
 }

@@ -65,12 +65,12 @@ TEST(BrushListGroups, MoveSwapsGroupsWithTheirBrushes)
     };
     for (const Case& c : cases) {
         Groups l({1, 2, 0, -1}, 3);
-        const bool expandedOfMoved = l.groups[size_t(c.group)].expand;
+        const bool expandedOfMoved = l.groups[size_t(c.group)].expanded;
         EXPECT_EQ(brushlist::MoveGroup(l.brushes, l.groups, c.group, c.up), c.moved) << c.group << c.up;
         EXPECT_EQ(l.names(), QString::fromLatin1(c.names)) << c.group << c.up;
         EXPECT_EQ(l.brushGroups(), c.brushGroups) << c.group << c.up;
         if (c.moved)  // the expanded flag travels with the name
-            EXPECT_EQ(l.groups[size_t(c.up ? c.group - 1 : c.group + 1)].expand, expandedOfMoved);
+            EXPECT_EQ(l.groups[size_t(c.up ? c.group - 1 : c.group + 1)].expanded, expandedOfMoved);
     }
 }
 

@@ -111,13 +111,13 @@ TEST_F(ListFixture, RowsHitTestAndScrollRange)
 TEST_F(ListFixture, PressTogglesGroupsWithBrushesAndSelectsWithTheLeftButton)
 {
     view->press(5, 85, 1);  // C is empty: stays as it is
-    EXPECT_TRUE(groups[2].expand);
+    EXPECT_TRUE(groups[2].expanded);
     view->release(5, 85);
     view->press(5, 65, 1);  // B opens
-    EXPECT_TRUE(groups[1].expand);
+    EXPECT_TRUE(groups[1].expanded);
     view->release(5, 65);
     view->press(5, 65, 2);  // the right button leaves it
-    EXPECT_TRUE(groups[1].expand);
+    EXPECT_TRUE(groups[1].expanded);
     view->release(5, 65);
     EXPECT_FALSE(view->dragArmed());
 

@@ -87,8 +87,8 @@ struct DockFixture : ::testing::Test {
     {
         QStringList out;
         for (int i = 0; i < list().count(); ++i) {
-            list().selectCurrent(i);
-            out << list().currentEntry()->name;
+            list().selectBrush(i);
+            out << list().activeEntry()->name;
         }
         return out;
     }
@@ -111,14 +111,14 @@ TEST_F(DockFixture, DropsBySuffixWithOneWarningForWhatAddedNothing)
     ASSERT_EQ(list().count(), 2) << names().join(QLatin1Char(',')).toStdString() << " / "
                                  << warnings.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("TIP"), QStringLiteral("from file")}));
-    list().selectCurrent(0);
-    const CBrushInfo& tip = *list().currentEntry();
+    list().selectBrush(0);
+    const CBrushInfo& tip = *list().activeEntry();
     EXPECT_EQ(tip.kind, kBrushBitmap);
     EXPECT_DOUBLE_EQ(tip.R, 70);
     EXPECT_DOUBLE_EQ(tip.minR, 0.8);
     EXPECT_TRUE(QFile::exists(AppContext().BrushTipFolder() + tip.FirstTip().uFile));
-    list().selectCurrent(1);
-    EXPECT_DOUBLE_EQ(list().currentEntry()->R, 33);
+    list().selectBrush(1);
+    EXPECT_DOUBLE_EQ(list().activeEntry()->R, 33);
 
     // One warning names each file that added nothing; the text file is simply skipped.
     ASSERT_EQ(warnings.size(), 1);
@@ -140,15 +140,15 @@ TEST_F(DockFixture, DroppedScriptsBecomeBrushesAfterTheirTrial)
                           "function default_name() return 'Sparkle' end\n"
                           "function param1() return 'Amount', 0, 10, 4 end\n")});
     ASSERT_EQ(list().count(), 2);
-    list().selectCurrent(0);
-    const CBrushInfo& plain = *list().currentEntry();
+    list().selectBrush(0);
+    const CBrushInfo& plain = *list().activeEntry();
     EXPECT_EQ(plain.kind, kBrushScript);
     EXPECT_EQ(plain.name, QStringLiteral("plain"));
     EXPECT_DOUBLE_EQ(plain.curR, 10);
     EXPECT_DOUBLE_EQ(plain.minR, 0);
     EXPECT_TRUE(QFile::exists(AppContext().BrushScriptFolder() + plain.options.scriptFile));
-    list().selectCurrent(1);
-    const CBrushInfo& named = *list().currentEntry();
+    list().selectBrush(1);
+    const CBrushInfo& named = *list().activeEntry();
     EXPECT_EQ(named.name, QStringLiteral("Sparkle"));
     EXPECT_DOUBLE_EQ(named.curR, 25);
     EXPECT_EQ(named.options.count, 1);
@@ -175,11 +175,11 @@ TEST_F(DockFixture, ButtonRowEnabling)
     EXPECT_TRUE(row.addAction()->isEnabled());
     CBrushInfo brush;
     brush.SetDefaults();
-    list().addBrushAfterCurrent(brush);
+    list().insertBrush(brush);
     row.updatePanel();
     EXPECT_TRUE(row.duplicateAction()->isEnabled());
     EXPECT_FALSE(row.deleteAction()->isEnabled());
-    list().addBrushAfterCurrent(brush);
+    list().insertBrush(brush);
     row.updatePanel();
     EXPECT_TRUE(row.deleteAction()->isEnabled());
 

@@ -183,7 +183,7 @@ std::vector<BrushListView::TRow> BrushListView::rows() const
     out.reserve(size_t(n + g));
     for (int k = 0; k < g; ++k) {
         out.push_back({true, k});
-        if ((*m_groups)[size_t(k)].expand)
+        if ((*m_groups)[size_t(k)].expanded)
             for (int i : members[size_t(k)])
                 out.push_back({false, i});
     }
@@ -265,7 +265,7 @@ void BrushListView::press(int x, int y, int button)
         return;
     if (isGroup) {
         if (button == 1 && brushesOfGroup(hit) > 0)
-            (*m_groups)[size_t(hit)].expand = !(*m_groups)[size_t(hit)].expand;
+            (*m_groups)[size_t(hit)].expanded = !(*m_groups)[size_t(hit)].expanded;
         return;
     }
     if (button == 1 && hit != activeIndex())
@@ -298,7 +298,7 @@ BrushListView::TRelease BrushListView::release(int x, int y)
     if (m_dragArmed && dragged && m_travel > threshold) {
         if (hoverIsGroup() && m_hitIndex < groupCount()) {
             dragged->group = m_hitIndex;
-            (*m_groups)[size_t(m_hitIndex)].expand = true;
+            (*m_groups)[size_t(m_hitIndex)].expanded = true;
         } else if (m_hover >= 0 && m_hover != m_dragged && brushAt(m_hover)) {
             const int from = m_dragged;
             const int to = m_hover;
@@ -439,7 +439,7 @@ void BrushListView::drawHeader(int group, int y)
         header.BlendAll(kHighlight, 32);
     const int members = brushesOfGroup(group);
     const BrushListGroup& g = (*m_groups)[size_t(group)];
-    drawTriangle(header, g.expand, members > 0 ? 255 : 32);
+    drawTriangle(header, g.expanded, members > 0 ? 255 : 32);
     DrawRectOutline(header, 0, 0, m_listWidth, h + 1, kOutlineColor, 255);
     QString text = g.name;
     if (members > 0)

@@ -15,14 +15,11 @@
 #include "core/image/display_image.h"
 #include "core/image/image.h"
 #include "fileio/brush_list_xml.h"
+#include "ui/brush/widget_brush_list.h"
 #include "objects/base/text_renderer.h"
 
 class QPainter;
 class QScrollBar;
-
-// A list's entries as the list widget holds them: each brush allocated once; a reorder moves pointers.
-using BrushListEntries = std::vector<std::unique_ptr<CBrushInfo>>;
-using BrushListGroup = TBrushGroup;
 
 // The list's colours (ARGB) in the current style.
 uint32_t listBackgroundColor();
@@ -108,6 +105,12 @@ public:
     int pointerY() const { return m_pointerY; }
     // The pointer has left the widget: hover cleared.
     void clearHover();
+    // A drag given up (the input thread is busy): nothing moves.
+    void cancelDrag()
+    {
+        m_dragArmed = false;
+        m_dragged = -1;
+    }
 
     // The gear icon (owned by the widget; may be null) and the style tint it took.
     void setGearIcon(const koru::CImage32* icon) { m_gear = icon; }

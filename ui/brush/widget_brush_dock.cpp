@@ -191,7 +191,7 @@ void WidgetBrush::dropFiles(const QStringList& paths)
             CBrushInfo brush;
             brush.SetDefaults();
             makeBitmapBrush(brush, copy, base);
-            if (!m_list->addBrushAfterCurrent(brush))
+            if (!m_list->insertBrush(brush))
                 failed << path;
             break;
         }
@@ -200,7 +200,7 @@ void WidgetBrush::dropFiles(const QStringList& paths)
             brush.SetDefaults();
             if (!BrushFileHasSettings(path) ||
                 !ReadBrushFile(path, brush, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()) ||
-                !m_list->addBrushAfterCurrent(brush))
+                !m_list->insertBrush(brush))
                 failed << path;
             break;
         }
@@ -237,5 +237,5 @@ bool WidgetBrush::addScriptBrush(const QString& path)
     brush.SetDefaults();
     makeScriptBrush(brush, copy, base);
     ReadScriptParams(brush, true, true);
-    return m_list->addBrushAfterCurrent(brush) != nullptr;
+    return m_list->insertBrush(brush) != nullptr;
 }

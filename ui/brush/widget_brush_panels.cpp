@@ -26,16 +26,22 @@ WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
 
 void WidgetBrushBottom::onDuplicate()
 {
-    m_list->duplicateCurrent();
+    m_list->duplicateActiveBrush();
+    refresh();
 }
 
 void WidgetBrushBottom::onRemove()
 {
-    CBrushInfo* entry = m_list->currentEntry();
-    if (m_list->count() <= 1 || !entry)
+    CBrushInfo* entry = m_list->activeEntry();
+    if (m_list->count() <= 1 || !entry || WidgetBrushList::isInputBusy())
         return;
     const QString text = trBrushList(3) + QStringLiteral("\n\n") + entry->name;
     if (QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    m_list->removeBrush(m_list->currentIndex());
+    m_list->removeActiveBrush();
+    updatePanel();
+    if (WidgetBrushPreview* preview = PanelManager::instance().brushPreview) {
+        preview->setBrush();
+        preview->renderPreview();
+    }
 }
