@@ -11,7 +11,9 @@
 #include "canvas/base/app_services.h"
 #include "canvas/base/main_window_host.h"
 #include "core/image/picture_file.h"
+#include "core/blend/blend_context.h"
 #include "core/image/pixel_helpers.h"
+#include "core/tile/tiled_blit.h"
 #include "fileio/image_read.h"
 #include "fileio/document_resources.h"
 
@@ -50,22 +52,15 @@ void LoadTips(TTipImageSet& set, TUnifiedBrushParams& block)
     }
 }
 
-// Op 0 of the 32-to-8-bit blit over the whole picture: t = A x (255 - L) + 1, ((t >> 8) + t) >> 8.
-// To be replaced by TBlendContext::BltRectImage32ToImage8 (core/tile/tiled_blit.h) once it is there.
+// The whole picture as ink values through op 0 of the 32-to-8 blit: opaque black 255, white or clear 0.
 bool DarknessImage32ToImage8(const koru::CImage32& src, koru::CImage8& dst)
 {
     const int w = src.Width(), h = src.Height();
     if (w <= 0 || h <= 0 || !dst.Resize(w, h) || dst.Width() != w || dst.Height() != h)
         return false;
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* in = src.RowAddress(y);
-        uint8_t* out = dst.RowAddress(y);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t t = (in[x] >> 24) * (255u - koru::GetLuma32(in + x)) + 1u;
-            out[x] = uint8_t(((t >> 8) + t) >> 8);
-        }
-    }
-    return true;
+    TBlendContext8 ctx = InitBlendParams8(kOpCopy);
+    ctx.opacity = 255;
+    return koru::BltRectImage32ToImage8(&ctx, dst, 0, 0, src, 0, 0, w, h);
 }
 
 }  // namespace
