@@ -277,3 +277,75 @@ TEST(BrushListTexts, SizeText)
 }
 
 }  // namespace
+
+// ---- The list widget in a main window ----
+
+#include <QMouseEvent>
+
+#include "brush/base/paint_context.h"
+#include "canvas/app_core.h"
+#include "tests/ui/command_window.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/panel_manager.h"
+
+namespace {
+
+// Two groups and four brushes, grabbed in compact style; then a drag with real mouse events.
+TEST(BrushListWidget, GrabShowsHeaderKindAndSelectionAndADragReappliesTheMovedBrush)
+{
+    CommandWindow w(false);
+    setDarkStyle(false);
+    SetDisplayScale(1.0);
+    w.window->setBrushTool();
+    WidgetBrushList& list = *PanelManager::instance().brushList();
+    WidgetBrushList::TList& l = list.shownList();
+    while (l.count() > 0)
+        list.removeBrush(0);
+    l.groups = {{true, QStringLiteral("inks")}, {true, QStringLiteral("paints")}};
+    const int groupOf[4] = {0, 0, 1, -1};
+    const int kinds[4] = {kBrushPen, kBrushScript, kBrushWatercolour, kBrushAir};
+    for (int i = 0; i < 4; ++i) {
+        CBrushInfo b;
+        b.SetDefaults();
+        b.SetKind(kinds[i]);
+        b.name = QStringLiteral("b%1").arg(i);
+        list.insertBrush(b)->group = groupOf[i];
+    }
+    list.setListType(0);
+    list.resize(220, 200);
+    list.selectBrush(1);
+
+    // Rows: inks, b0, b1 (active), paints, b2, b3.
+    const QImage shot = list.grab().toImage();
+    ASSERT_GE(shot.height(), 120);
+    EXPECT_EQ(shot.pixel(150, 10), 0xFFDBDBDBu);   // the first header
+    EXPECT_EQ(shot.pixel(150, 70), 0xFFDBDBDBu);   // the second
+    EXPECT_EQ(shot.pixel(30, 50), brushKindColor(kBrushScript));  // b1's kind square
+    EXPECT_EQ(shot.pixel(10, 110), brushKindColor(kBrushAir));    // b3, not indented
+    koru::CImage32 tint(1, 1);
+    tint.Fill(listRowColor());
+    FillSelectionHighlight(tint, 0, 0, 1, 1, true);
+    uint32_t selected = 0;
+    tint.GetPixel(&selected, 0, 0);
+    EXPECT_EQ(shot.pixel(170, 50), selected | 0xFF000000u);
+    EXPECT_EQ(shot.pixel(170, 30), listRowColor());
+
+    // Drag b3 (row 5) onto b0 (row 1): it moves to index 0 in group inks, and the paint context draws
+    // with it.
+    const auto send = [&list](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(100, y), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(&list, &e);
+    };
+    send(QEvent::MouseButtonPress, 110, Qt::LeftButton);
+    for (int y = 108; y >= 30; y -= 2)
+        send(QEvent::MouseMove, y, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 30, Qt::NoButton);
+    ASSERT_EQ(l.count(), 4);
+    EXPECT_EQ(l.brushes[0]->name, QStringLiteral("b3"));
+    EXPECT_EQ(l.brushes[0]->group, 0);
+    EXPECT_EQ(list.activeIndex(), 0);
+    EXPECT_EQ(&CAppCore::Get()->GetPaintContext().CurrentBrush(), l.brushes[0].get());
+}
+
+}  // namespace
