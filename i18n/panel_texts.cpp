@@ -91,6 +91,11 @@ const TTextEntry kBrushListTexts[] = {
     {21, "Show Brush Store (Get a brush)"},
 };
 
+const TTextEntry kBrushGroupTexts[] = {
+    {0, "Brush Group"},
+    {1, "Name"},
+};
+
 const TTextEntry kPreferenceTexts[] = {
     {0, "Environment Settings"},
     {1, "Invert (upward to zoom in, downward to zoom out)"},
@@ -150,6 +155,7 @@ const TTextEntry kPreferenceTexts[] = {
 
 QString trLayer(int id) { return LookupText(kLayerPanelTexts, id); }
 QString trBrushList(int id) { return LookupText(kBrushListTexts, id); }
+QString trBrushGroup(int id) { return LookupText(kBrushGroupTexts, id); }
 QString trNewImage(int id) { return LookupText(kNewImageTexts, id); }
 QString trPreferences(int id) { return LookupText(kPreferenceTexts, id); }
 QString trShortcut(int id) { return LookupText(kShortcutTexts, id); }

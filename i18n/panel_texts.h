@@ -8,6 +8,8 @@
 
 QString trLayer(int id);
 QString trBrushList(int id);
+// The brush group dialog.
+QString trBrushGroup(int id);
 QString trNewImage(int id);
 QString trPreferences(int id);
 QString trShortcut(int id);

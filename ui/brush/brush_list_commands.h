@@ -2,11 +2,46 @@
 // The group commands of the brush lists as plain operations on a list's entries and groups, and what the
 // two context menus offer. Entries are brushes or owning pointers to them.
 
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "brush/base/brush_info.h"
+
+class QLineEdit;
+class QMenu;
+
+// The group name dialog of the brush list's group commands.
+class DialogBrushFolder : public QDialog {
+public:
+    explicit DialogBrushFolder(QWidget* parent = nullptr);
+    void setName(const QString& name);
+    QString name() const;
+
+private:
+    QLineEdit* m_edit = nullptr;
+};
+
+// The questions, file choosers and menus of the brush list's commands; tests replace them.
+struct TBrushListPrompts {
+    // The group dialog run with the name; true and the new name when accepted.
+    std::function<bool(QString& name)> groupName;
+    // The preset dialog; true and the brush when accepted.
+    std::function<bool(CBrushInfo& brush)> preset;
+    std::function<QString(const QString& caption, const QString& folder, const QString& filter)> openFile;
+    std::function<QStringList(const QString& caption, const QString& folder, const QString& filter)> openFiles;
+    std::function<QString(const QString& caption, const QString& path, const QString& filter)> saveFile;
+    // Runs the menu at the point.
+    std::function<void(QMenu& menu, const QPoint& globalPos)> popup;
+};
+// The commands' prompts: the platform's dialogs unless a test set others.
+TBrushListPrompts& BrushListPrompts();
+TBrushListPrompts DefaultBrushListPrompts();
 
 namespace brushlist {
 

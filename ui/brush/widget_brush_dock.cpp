@@ -148,11 +148,27 @@ void WidgetBrushBottom::onAddScript()
     refresh();
 }
 
+// The bitmap brushes made from the canvas come with the canvas commands.
 void WidgetBrushBottom::onAddCanvasMerged() { refresh(); }
 void WidgetBrushBottom::onAddCanvasLayer() { refresh(); }
-void WidgetBrushBottom::onAddPreset() { refresh(); }
-void WidgetBrushBottom::onAddStore() { refresh(); }
-void WidgetBrushBottom::onAddEraser() { refresh(); }
+
+void WidgetBrushBottom::onAddPreset()
+{
+    m_list->addPresetBrush();
+    refresh();
+}
+
+void WidgetBrushBottom::onAddStore()
+{
+    m_list->showBrushStore();
+    refresh();
+}
+
+void WidgetBrushBottom::onAddEraser()
+{
+    m_list->addEraser();
+    refresh();
+}
 
 void WidgetBrushBottom::onFolder()
 {

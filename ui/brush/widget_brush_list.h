@@ -5,6 +5,7 @@
 // straight at the active entry, and every insertion, removal and move applies the active entry again.
 // Every list change and every selection runs only while the current canvas's input thread is idle.
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -215,13 +216,36 @@ public:
     bool saveLists() { return saveBrushLists(); }
     void openBrushEditor() { toggleBrushEditor(); }
 
-    // Commands whose dialogs come with the panel's own widgets: no-ops until then.
-    void addBrush() {}
-    void addGroup() {}
-    void addMaterialBrush() {}
-    void addScriptBrush() {}
-    void onMenuExport() {}
-    void onMenuImport() {}
+    // ---- Commands (brush_list_commands.cpp); each works on the shown list ----
+    // A group named in the group dialog appended, expanded.
+    void addGroup();
+    // A default brush, or a default eraser, inserted and opened in the editor.
+    void addBrush();
+    void addEraser();
+    // The preset picked in the preset dialog inserted; both lists saved.
+    void addPresetBrush();
+    // A .bs file chosen and handed to the dock's script loader.
+    void addScriptBrush();
+    // A picture or document chosen, copied into the tip folder and made a bitmap brush (a document above
+    // 2048 pixels refused silently).
+    void addBitmapBrushFromFile();
+    void addMaterialBrush() { addBitmapBrushFromFile(); }
+    // A bitmap brush of the tip file, inserted and opened in the editor.
+    void addBitmapBrush(const QString& tipFile, const QString& name);
+    void showBrushStore();
+    // The group menu's commands on the context group.
+    void onMenuGroupName();
+    void onMenuGroupDelete();
+    void onMenuGroupUpper() { moveGroup(true); }
+    void onMenuGroupLower() { moveGroup(false); }
+    void moveGroup(bool up);
+    // The current brush written to a chosen brush file (a failure warns); chosen brush files inserted in
+    // order (one warning names every file that added nothing).
+    void onMenuExport();
+    void onMenuImport();
+    // The group menu over a group header, else the export and import menu, at the global point.
+    void showContextMenu(const QPoint& globalPos);
+    int contextGroup() const { return m_contextGroup; }
 
     // The list-file writer (tests replace it); empty: saveBrushListFile.
     using TListWriter = std::function<bool(const QString& path, const BrushListEntries& brushes,
@@ -257,6 +281,7 @@ private:
     bool m_pointerOnHeader = false;
     TBrushEditorHooks m_editor;
     TListWriter m_writer;
+    int m_contextGroup = -1;
     std::unique_ptr<BrushListView> m_view;
     QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<koru::CImage32> m_gear;

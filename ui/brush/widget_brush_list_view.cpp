@@ -96,7 +96,9 @@ void WidgetBrushList::mouseReleaseEvent(QMouseEvent* event)
     update();
     if (r.moved)
         applyCurrentBrush();
-    if (event->button() == Qt::LeftButton && r.gear)
+    if (event->button() == Qt::RightButton)
+        showContextMenu(event->globalPos());
+    else if (r.gear)
         editActiveBrush();
     updateLayout();
 }
