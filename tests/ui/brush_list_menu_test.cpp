@@ -3,13 +3,16 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QDir>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
+#include "core/util/file_system.h"
 #include "fileio/brush_file.h"
 #include "i18n/brush_texts.h"
 #include "i18n/tool_texts.h"
@@ -34,7 +37,7 @@ struct MenuWindow : CommandWindow {
     QStringList openPaths;
     QStringList warnings;
 
-    MenuWindow() : CommandWindow(false)
+    explicit MenuWindow(bool withCanvas = false) : CommandWindow(withCanvas)
     {
         window->setBrushTool();
         list = PanelManager::instance().brushList();
@@ -190,6 +193,32 @@ TEST(BrushListMenus, AddBrushAndEraserOpenTheEditor)
     EXPECT_EQ(w.l().brushes[2]->kind, kBrushEraser);
     EXPECT_EQ(w.l().brushes[2]->name, trBrushMessage(kBrushMsgEraser));
     EXPECT_EQ(edited, w.l().brushes[2].get());
+}
+
+TEST(BrushListMenus, BitmapBrushesFromTheCanvas)
+{
+    MenuWindow w(true);
+    const int before = w.l().count();
+    for (int mode : {0, 1}) {
+        w.list->addBitmapBrushFromCanvas(mode);
+        ASSERT_EQ(w.l().count(), before + mode + 1) << mode;
+        const CBrushInfo& added = *w.list->activeEntry();
+        EXPECT_EQ(added.kind, kBrushBitmap);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{6}$")).match(added.name).hasMatch())
+            << added.name.toStdString();
+        EXPECT_TRUE(QFile::exists(AppContext().BrushTipFolder() + added.FirstTip().uFile));
+    }
+    // Nothing stays in the private temporary folder.
+    EXPECT_TRUE(QDir(GetPrivateTempFolder()).entryList({QStringLiteral("*.kvp")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(w.warnings.isEmpty());
+
+    koru::CImage32 wide(1025, 10);
+    wide.Fill(0xFFFFFFFFu);
+    w.canvas->setDocumentImage32(wide);
+    w.list->addBitmapBrushFromCanvas(0);
+    EXPECT_EQ(w.l().count(), before + 2);
+    ASSERT_EQ(w.warnings.size(), 1);
+    EXPECT_EQ(w.warnings[0], trBrushMessage(33));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <QDateTime>
+#include <QFile>
+
 #include "app/interface_helpers.h"
 #include "app/web_dialogs.h"
 #include "brush/base/paint_context.h"
@@ -16,7 +19,14 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/main_window_host.h"
+#include "canvas/base/canvas_record.h"
 #include "canvas/base/tool_state.h"
+#include "canvas/canvas_controller.h"
+#include "core/util/file_system.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "render/band_composition.h"
+#include "render/base/composite_options.h"
 #include "core/util/progress.h"
 #include "fileio/brush_file.h"
 #include "fileio/document_xml.h"
@@ -260,6 +270,46 @@ void WidgetBrushList::addBitmapBrush(const QString& tipFile, const QString& name
     LoadBrushTextures(CAppCore::Get()->GetPaintContext().brushImages, brush);
     if (CBrushInfo* added = insertBrush(brush))
         openEditorFor(*added);
+}
+
+void WidgetBrushList::addBitmapBrushFromCanvas(int mode)
+{
+    const TCanvasRecord* canvas = MainWindowHost().CanvasForCommand();
+    CDocument* document = canvas && canvas->controller ? canvas->controller->GetDocument() : nullptr;
+    if (!document)
+        return;
+    if (document->GetWidth() > 1024 || document->GetHeight() > 1024) {
+        MainWindowHost().Warn(trBrushMessage(33));
+        return;
+    }
+    const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
+    const QString temp = MakeFreeFilePath(GetPrivateTempFolder() + base + QStringLiteral(".kvp"));
+    bool saved = false;
+    BeginWaitCursor();
+    if (mode == 0) {
+        // The merged picture as the one layer of a private document.
+        koru::CImageTile32 merged;
+        TCompositeOptions options;
+        options.background = document->GetBgColor();
+        TDocumentContext context;
+        CDocument single(context);
+        single.InitSingleLayer(document->GetWidth(), document->GetHeight(), kLayer32bpp);
+        CLayer* layer = single.GetCurrentLayer();
+        saved = merged.Resize(document->GetWidth(), document->GetHeight()) &&
+                CompositeDocumentToTiles(*document, merged, options) && layer &&
+                layer->GetTiles32().CopyFrom(merged) && SaveDocumentToTarget(single, temp, false);
+    } else {
+        saved = SaveDocumentToTarget(*document, temp, false);
+    }
+    EndWaitCursor();
+    QString name;
+    const QString copy = saved ? copyImageToTipFolder(temp, name) : QString();
+    QFile::remove(temp);
+    if (copy.isEmpty()) {
+        MainWindowHost().Warn(trSaveClose(3) + QStringLiteral("\n\n") + (saved ? AppContext().BrushTipFolder() : temp));
+        return;
+    }
+    addBitmapBrush(copy, base);
 }
 
 void WidgetBrushList::showBrushStore() { openBrushStore(); }

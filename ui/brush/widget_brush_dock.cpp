@@ -148,9 +148,17 @@ void WidgetBrushBottom::onAddScript()
     refresh();
 }
 
-// The bitmap brushes made from the canvas come with the canvas commands.
-void WidgetBrushBottom::onAddCanvasMerged() { refresh(); }
-void WidgetBrushBottom::onAddCanvasLayer() { refresh(); }
+void WidgetBrushBottom::onAddCanvasMerged()
+{
+    m_list->addBitmapBrushFromCanvas(0);
+    refresh();
+}
+
+void WidgetBrushBottom::onAddCanvasLayer()
+{
+    m_list->addBitmapBrushFromCanvas(1);
+    refresh();
+}
 
 void WidgetBrushBottom::onAddPreset()
 {

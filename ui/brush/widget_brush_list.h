@@ -230,6 +230,9 @@ public:
     // 2048 pixels refused silently).
     void addBitmapBrushFromFile();
     void addMaterialBrush() { addBitmapBrushFromFile(); }
+    // A bitmap brush made from the current canvas: mode 0 its merged picture, 1 the document with its
+    // layers; a canvas above 1024 pixels is refused with a warning, a failed save or copy warns.
+    void addBitmapBrushFromCanvas(int mode);
     // A bitmap brush of the tip file, inserted and opened in the editor.
     void addBitmapBrush(const QString& tipFile, const QString& name);
     void showBrushStore();
