@@ -287,7 +287,10 @@ void BrushListView::move(int x, int y)
 
 void BrushListView::clearHover()
 {
-    move(-1, -scrollValue() - 1);
+    // As a move to a point outside every row, without counting travel.
+    m_hover = -1;
+    m_hitIndex = -1;
+    m_hitIsGroup = false;
 }
 
 BrushListView::TRelease BrushListView::release(int x, int y)
