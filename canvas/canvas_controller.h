@@ -101,6 +101,8 @@ public:
     // A press on a visible on-canvas button of the view goes to that button: true, and the window does
     // not pass the press on.
     bool HitTestPress(double x, double y, double pressure);
+    // A press on a visible overlay button runs its callback instead of a stroke: true when one was hit.
+    bool PressOverlayButton(double x, double y, double pressure);
     // The object tool's double click; 0 in tool mode 3.
     int OnDoubleClick();
     int OnTimer(bool& longHold, bool& rendered);

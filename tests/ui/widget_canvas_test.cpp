@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,8 @@
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/base/key_history.h"
+#include "core/util/display_scale.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -122,7 +126,19 @@ void TabletStroke(CanvasWindow& w, const std::vector<QPointF>& points)
                            0, Qt::NoModifier, 1, Qt::LeftButton,
                            type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
         Send(*w.widget, event);
-        EXPECT_TRUE(event.isAccepted());
+        // Left to Qt, which makes its mouse event of it: on the direct road that event drives the stroke,
+        // with the pressure the sample noted.
+        EXPECT_FALSE(event.isAccepted());
+        if (w.core.GetViewOptions().threadedInput)
+            continue;
+        const QEvent::Type mouseType = type == QEvent::TabletPress     ? QEvent::MouseButtonPress
+                                       : type == QEvent::TabletRelease ? QEvent::MouseButtonRelease
+                                                                       : QEvent::MouseMove;
+        QMouseEvent mouse(mouseType, points[i], points[i], points[i],
+                          mouseType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          mouseType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier,
+                          Qt::MouseEventSynthesizedByQt);
+        Send(*w.widget, mouse);
     }
 }
 
@@ -299,4 +315,297 @@ TEST(WidgetCanvas, EachCanvasGivesItsHolderAnAutoSaveIdOfItsOwn)
     const int64_t idA = a.Canvas().GetHolder()->autoSaveId, idB = b.Canvas().GetHolder()->autoSaveId;
     EXPECT_GE(idA, now);
     EXPECT_GT(idB, idA);
+}
+
+namespace {
+
+// The display scale pinned for a test, put back after it.
+struct ScopedDisplayScale {
+    double previous = GetDisplayScale();
+    explicit ScopedDisplayScale(double scale) { SetDisplayScale(scale); }
+    ~ScopedDisplayScale() { SetDisplayScale(previous); }
+};
+
+// The input thread's dispatched events, as kind and pressure.
+struct DispatchLog {
+    std::mutex mutex;
+    std::vector<std::pair<int, double>> events;
+    void Attach(koru::TamrelCanvasThread& input)
+    {
+        input.SetDispatchHookForTest([this](const koru::TCanvasInputEvent& e) {
+            std::lock_guard<std::mutex> lock(mutex);
+            events.emplace_back(e.kind, e.pressure);
+        });
+    }
+};
+
+}  // namespace
+
+TEST(WidgetCanvas, LayoutGivesTheViewTheWindowLessTheBarsAndPlacesTheShareButtons)
+{
+    struct Case {
+        double scale;
+        int w, h;
+        bool shareHidden;
+        int viewW, viewH, bar, pixivY;
+    };
+    // The share pictures are 1 x 1 until they are drawn.
+    const Case cases[] = {
+        {1.0, 200, 160, false, 180, 140, 20, 17}, {1.0, 30, 30, false, 10, 10, 20, 17},
+        {1.0, 20, 20, true, 1, 1, 20, 8},         {1.0, 5, 12, false, 1, 1, 20, 17},
+        {2.0, 200, 160, true, 160, 120, 40, 8},   {1.5, 200, 160, false, 170, 130, 30, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.w).arg(c.h).arg(c.scale).toStdString());
+        ScopedDisplayScale scale(c.scale);
+        CanvasWindow w(false);
+        w.host.hideShareButton = [&](int which) { return which == 0 && c.shareHidden; };
+        w.widget->resize(c.w, c.h);
+        w.widget->layoutCanvas();
+        const CCanvasView& view = *w.Canvas().GetView();
+        EXPECT_EQ(view.GetViewWidth(), c.viewW);
+        EXPECT_EQ(view.GetViewHeight(), c.viewH);
+        const auto bars = w.widget->findChildren<QScrollBar*>();
+        ASSERT_EQ(bars.size(), 2);
+        for (const QScrollBar* bar : bars) {
+            if (bar->orientation() == Qt::Vertical)
+                EXPECT_EQ(bar->geometry(), QRect(c.w - c.bar, 0, c.bar, std::max(0, c.h - c.bar)));
+            else
+                EXPECT_EQ(bar->geometry(), QRect(0, c.h - c.bar, c.w, c.bar));
+        }
+        const std::vector<TOverlayButton>& buttons = view.GetOverlayButtons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0].visible, !c.shareHidden);
+        EXPECT_TRUE(buttons[1].visible);
+        EXPECT_EQ(buttons[1].rect.x, c.w - 1 - c.bar - 8);
+        EXPECT_EQ(buttons[1].rect.y, c.pixivY);
+    }
+}
+
+TEST(WidgetCanvas, APressOnAVisibleShareButtonRunsItsMenuAndStartsNoStroke)
+{
+    CanvasWindow w(false);
+    int menus = 0;
+    TOverlayButton& share = w.Canvas().GetView()->GetOverlayButtons()[0];
+    share.rect = TRect(40, 40, 24, 24);
+    share.visible = true;
+    share.callback = [&] { ++menus; };
+    w.widget->pointerDown(50, 50, 1.0, -1, kSourceMouse);
+    w.widget->pointerUp(50, 50, 1.0, -1, kSourceMouse);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 0);
+    // Hidden, the same press paints.
+    share.visible = false;
+    w.widget->pointerDown(50, 50, 1.0, -1, kSourceMouse);
+    w.widget->pointerUp(52, 50, 1.0, -1, kSourceMouse);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 1);
+}
+
+TEST(WidgetCanvas, TabletSamplesRunThePenStateMachineOnTheInputThread)
+{
+    struct Case {
+        bool usePressure;
+        std::vector<std::pair<int, double>> queued;  // kind and pressure of what reached the thread
+    };
+    using E = koru::TCanvasInputEvent;
+    const Case cases[] = {
+        // The last sample, pen up at pressure 0, is a hover move (queued behind the stroke).
+        {true, {{E::kPress, 0.0}, {E::kMove, 0.6}, {E::kMove, 0.8}, {E::kRelease, 0.0}, {E::kMove, 0.0}}},
+        {false, {{E::kPress, 0.0}, {E::kMove, 1.0}, {E::kMove, 1.0}, {E::kRelease, 1.0}, {E::kMove, 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usePressure ? "pressure on" : "pressure off");
+        CanvasWindow w(true);
+        w.core.GetPaintContext().usePressure = c.usePressure;
+        DispatchLog log;
+        log.Attach(w.widget->GetInputThread());
+        const double pressures[] = {0.0, 0.5, 0.6, 0.8, 0.0, 0.0};
+        const bool downAfter[] = {false, true, true, true, false, false};
+        double x = 30;
+        for (size_t i = 0; i < 6; ++i) {
+            const QPointF at = w.At(x += 10, 60);
+            TStrokePoint point;
+            point.x = at.x();
+            point.y = at.y();
+            point.pressure = pressures[i];
+            w.widget->tabletSample(point);
+            EXPECT_EQ(w.widget->isPenDown(), downAfter[i]) << i;
+        }
+        w.Settle();
+        std::lock_guard<std::mutex> lock(log.mutex);
+        EXPECT_EQ(log.events, c.queued);
+        EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 1);
+    }
+}
+
+TEST(WidgetCanvas, MouseEventsAreTakenAndCarryPressureByTheTabletModeAndThePointerFlags)
+{
+    struct Case {
+        bool threaded;
+        int tabletMode;
+        bool penInProximity, pointerPenPressure;
+        bool accepted;
+        double pressPressure, releasePressure;
+    };
+    const Case cases[] = {
+        {false, 0, false, true, true, 1.0, 1.0},  {true, 0, false, false, true, 1.0, 1.0},
+        {true, 0, false, true, false, 1.0, 1.0},  {true, 2, false, true, false, 1.0, 1.0},
+        {true, 1, false, true, true, 1.0, 1.0},   {true, 0, true, false, true, 0.4, 0.0},
+        {false, 1, true, false, true, 0.4, 0.0},  {false, 2, true, false, true, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threaded << c.tabletMode << c.penInProximity << c.pointerPenPressure);
+        CanvasWindow w(c.threaded);
+        w.core.GetViewOptions().SetTabletMode(c.tabletMode);
+        if (c.penInProximity)
+            w.core.GetTabletState().EnterProximity();
+        w.core.GetTabletState().SetSample(0, 0, 0.4, 1.0);
+        w.host.pointerPenPressure = [&] { return c.pointerPenPressure; };
+        EXPECT_EQ(w.widget->isMouseAccepted(), c.accepted);
+        EXPECT_DOUBLE_EQ(w.widget->mousePressure(false), c.pressPressure);
+        EXPECT_DOUBLE_EQ(w.widget->mousePressure(true), c.releasePressure);
+    }
+    // While a pen drives pointer messages, Qt's mouse events are dropped with their log line.
+    CanvasWindow w(false);
+    QStringList log;
+    w.host.addDebugLogLines = [&](const QStringList& lines) { log += lines; };
+    w.host.pointerInputActive = [] { return true; };
+    MouseStroke(w, {w.At(20, 60), w.At(60, 60), w.At(100, 60)});
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 0);
+    EXPECT_TRUE(log.contains("mousePress Canceled"));
+    EXPECT_TRUE(log.contains("mouseRelease Canceled"));
+}
+
+TEST(WidgetCanvas, ARightButtonStrokeBlocksPressesAndLeftReleasesUntilItEnds)
+{
+    CanvasWindow w(false);
+    const QPointF a = w.At(30, 60), b = w.At(90, 60);
+    // A right press during a left stroke still starts.
+    w.widget->pointerDown(a.x(), a.y(), 1.0, -1, kSourceMouse);
+    w.widget->pointerDown(a.x(), a.y(), 1.0, -1, kSourceRightButton);
+    EXPECT_TRUE(w.widget->isRightButtonStroke());
+    // Now a left release is dropped, and so is any press.
+    w.widget->pointerUp(b.x(), b.y(), 1.0, -1, kSourceMouse);
+    EXPECT_TRUE(w.widget->isRightButtonStroke());
+    w.widget->pointerDown(a.x(), a.y(), 1.0, -1, kSourceRightButton);
+    w.widget->pointerUp(b.x(), b.y(), 1.0, -1, kSourceRightButton);
+    EXPECT_FALSE(w.widget->isRightButtonStroke());
+    // Its release puts the pen's fourth value back to upright.
+    EXPECT_DOUBLE_EQ(w.core.GetTabletState().GetAltitude(), 1.0);
+    // The pen leaving also ends the block.
+    w.widget->pointerDown(a.x(), a.y(), 1.0, -1, kSourceRightButton);
+    ASSERT_TRUE(w.widget->isRightButtonStroke());
+    QTabletEvent leave(QEvent::TabletLeaveProximity, QPointF(), QPointF(), QTabletEvent::Stylus, QTabletEvent::Pen, 0,
+                       0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton);
+    w.widget->onTabletProximity(&leave);
+    EXPECT_FALSE(w.widget->isRightButtonStroke());
+    w.widget->pointerUp(b.x(), b.y(), 1.0, -1, kSourceRightButton);
+}
+
+TEST(WidgetCanvas, TheWheelStepsOncePer120UnitsAndOnlyWhenAllowed)
+{
+    CanvasWindow w(false);
+    const CViewTransform& transform = w.Canvas().GetView()->GetTransform();
+    const QPointF centre(60, 60);
+    const auto wheel = [&](QPoint angle, QPoint pixel = QPoint()) {
+        QWheelEvent event(centre, centre, pixel, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        Send(*w.widget, event);
+        return transform.GetZoom();
+    };
+    const double start = transform.GetZoom();
+    EXPECT_EQ(wheel(QPoint(0, -60)), start);
+    const double one = wheel(QPoint(0, -60));
+    EXPECT_GT(one, start);
+    EXPECT_EQ(wheel(QPoint(0, 0)), one);
+    w.host.wheelForbidden = [] { return true; };
+    EXPECT_EQ(wheel(QPoint(0, -120)), one);
+    w.host.wheelForbidden = nullptr;
+    // Reversed: the same turn zooms out.
+    w.core.GetViewOptions().wheelSwitch = true;
+    EXPECT_LT(wheel(QPoint(0, -120)), one);
+}
+
+TEST(WidgetCanvas, KeysReachTheToolControllerExceptTheZoomChordAndAutoRepeats)
+{
+    CanvasWindow w(false);
+    const CKeyStateHistory& keys = w.Canvas().GetToolController()->GetKeyHistory();
+    const double zoom = w.Canvas().GetView()->GetTransform().GetZoom();
+    QKeyEvent chord(QEvent::KeyPress, Qt::Key_Semicolon, Qt::ControlModifier);
+    w.widget->keyPress(&chord);
+    EXPECT_GT(w.Canvas().GetView()->GetTransform().GetZoom(), zoom);
+    EXPECT_TRUE(keys.isNoKeyHeld());
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(), true);
+    w.widget->keyPress(&repeat);
+    EXPECT_TRUE(keys.isNoKeyHeld());
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    w.widget->keyPress(&a);
+    EXPECT_TRUE(keys.isOnlyKeyHeld('A'));
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    w.widget->keyRelease(&up);
+    EXPECT_TRUE(keys.isNoKeyHeld());
+
+    // While the input thread holds a queued stroke, keys are dropped.
+    CanvasWindow t(true);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    t.widget->GetInputThread().SetDispatchHookForTest([&](const koru::TCanvasInputEvent&) { released.wait(); });
+    t.widget->pointerDown(t.At(20, 60).x(), t.At(20, 60).y(), 1.0, -1, kSourceMouse);
+    ASSERT_TRUE(t.widget->GetInputThread().IsBusy());
+    t.widget->keyPress(&a);
+    EXPECT_TRUE(t.Canvas().GetToolController()->GetKeyHistory().isNoKeyHeld());
+    t.widget->pointerUp(t.At(60, 60).x(), t.At(60, 60).y(), 1.0, -1, kSourceMouse);
+    release.set_value();
+    t.Settle();
+}
+
+TEST(WidgetCanvas, TwoViewsOfADocumentAreNumberedAndTheLastCloseDropsTheAutoSave)
+{
+    CanvasWindow w(false);
+    auto second = std::make_unique<WidgetCanvas>(&w.core, w.Canvas().GetHolder(), &w.host);
+    ASSERT_TRUE(second->IsReady());
+    std::vector<int64_t> discarded;
+    w.host.discardAutoSave = [&](int64_t id) { discarded.push_back(id); };
+    const TMainWindowHost saved = MainWindowHost();
+    MainWindowHost().canvasList = [&] {
+        return std::vector<TCanvasRecord*>{&w.widget->GetRecord(), &second->GetRecord()};
+    };
+    w.widget->updateTitle();
+    second->updateTitle();
+    EXPECT_EQ(w.widget->windowTitle(), QStringLiteral("Untitled #1"));
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Untitled #2"));
+    MainWindowHost() = saved;
+    EXPECT_EQ(second->autoSaveId(), w.widget->autoSaveId());
+    const int64_t id = w.Canvas().GetHolder()->autoSaveId;
+
+    int closedSignals = 0;
+    QObject::connect(second.get(), &WidgetCanvas::closed, [&](WidgetCanvas*) { ++closedSignals; });
+    EXPECT_TRUE(second->close());
+    EXPECT_EQ(closedSignals, 1);
+    second.reset();
+    EXPECT_TRUE(discarded.empty());
+    EXPECT_TRUE(w.widget->close());
+    w.widget.reset();
+    EXPECT_EQ(discarded, std::vector<int64_t>{id});
+}
+
+TEST(WidgetCanvas, UnsavedChangesFollowTheHistoryEvenWhenItIsEmptied)
+{
+    CanvasWindow w(false);
+    EXPECT_FALSE(w.widget->hasUnsavedChanges());
+    int asked = 0;
+    w.host.askYesNoCancel = [&](const QString&) { ++asked; return 2; };
+    MouseStroke(w, {w.At(20, 60), w.At(60, 60), w.At(100, 60)});
+    EXPECT_TRUE(w.widget->hasUnsavedChanges());
+    // The memory release empties the history; the document is still unsaved.
+    w.Canvas().GetHolder()->undo->Clear();
+    EXPECT_TRUE(w.widget->hasUnsavedChanges());
+    EXPECT_FALSE(w.widget->close());
+    EXPECT_EQ(asked, 1);
+    // A written setting alone asks too.
+    CanvasWindow fresh(false);
+    fresh.widget->settingsChanged = true;
+    EXPECT_TRUE(fresh.widget->hasUnsavedChanges());
+    fresh.widget->settingsChanged = false;
+    EXPECT_TRUE(fresh.widget->close());
 }
