@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/base/key_history.h"
+#include "canvas/base/brush_display.h"
 #include "core/util/display_scale.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -72,6 +74,7 @@ struct CanvasWindow {
         widget = std::make_unique<WidgetCanvas>(&core, &host);
         widget->GetController()->ResetCanvas(kCanvasW, kCanvasH, kLayer32bpp, 350);
         widget->resize(kCanvasW + 40, kCanvasH + 40);
+        widget->setShownInWindow(true);
         widget->show();
     }
     ~CanvasWindow() { widget.reset(); }
@@ -608,4 +611,86 @@ TEST(WidgetCanvas, UnsavedChangesFollowTheHistoryEvenWhenItIsEmptied)
     EXPECT_TRUE(fresh.widget->hasUnsavedChanges());
     fresh.widget->settingsChanged = false;
     EXPECT_TRUE(fresh.widget->close());
+}
+
+TEST(WidgetCanvas, TheBrushCircleIsOddSizedAndRepaintsItsOldAndNewPlace)
+{
+    struct Case {
+        double zoom, size;
+        int pointer, centred;
+    };
+    // The pointer's circle: halves away from zero, then odd; the centred one: cut.
+    const Case cases[] = {{1.0, 10.0, 11, 10}, {1.0, 9.5, 11, 9}, {1.0, 1.0, 1, 1}, {2.0, 4.0, 9, 8},
+                          {0.5, 3.0, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " " << c.size);
+        CanvasWindow w(false);
+        w.Canvas().GetView()->GetNavigator().ZoomToKeepCentre(c.zoom);
+        w.brush.curR = c.size;
+        w.widget->updateBrushCircle(c.size, true);
+        EXPECT_EQ(w.widget->brushCircleDiameter(false), c.pointer);
+        EXPECT_EQ(w.widget->brushCircleDiameter(true), c.centred);
+    }
+    CanvasWindow w(false);
+    w.brush.curR = 10.0;
+    w.core.GetViewOptions().brushSizeCursor = true;
+    QEvent enter(QEvent::Enter);
+    Send(*w.widget, enter);
+    ASSERT_TRUE(w.widget->wantsBrushCircle());
+    w.widget->pointerMove(50.7, 40.2, 1.0, -1, kSourceMouse);
+    EXPECT_EQ(w.widget->lastCircleRect(), TRect(50 - 5 - 8, 40 - 5 - 8, 11 + 16, 11 + 16));
+    // Two rings round the pointer: dark outside, white one pixel inside.
+    const QImage shot = w.widget->grab().toImage();
+    EXPECT_EQ(shot.pixel(50 - 6, 40 - 1) & 0xFFFFFF, 0x202020u);
+    EXPECT_EQ(shot.pixel(50 - 5, 40 - 1) & 0xFFFFFF, 0xFFFFFFu);
+    // Over a share button the circle goes, and the window is repainted once for the change.
+    QStringList log;
+    w.host.addDebugLogLines = [&](const QStringList& lines) { log += lines; };
+    TOverlayButton& share = w.Canvas().GetView()->GetOverlayButtons()[0];
+    share.rect = TRect(100, 10, 30, 30);
+    share.visible = true;
+    w.widget->pointerMove(110, 20, 1.0, -1, kSourceMouse);
+    EXPECT_FALSE(w.widget->wantsBrushCircle());
+    w.widget->pointerMove(111, 20, 1.0, -1, kSourceMouse);
+    EXPECT_EQ(log.count("Canvas Button transitioned"), 1);
+    // Leaving the window hides it too.
+    w.widget->pointerMove(50, 40, 1.0, -1, kSourceMouse);
+    QEvent leave(QEvent::Leave);
+    Send(*w.widget, leave);
+    EXPECT_FALSE(w.widget->wantsBrushCircle());
+}
+
+TEST(WidgetCanvas, PaintingReportsItsRectanglesAndABusyDocumentOnlyClearsTheDirtyList)
+{
+    CanvasWindow w(false);
+    std::map<int, QString> info;
+    w.host.setDebugInfo = [&](int line, const QString& text) { info[line] = text; };
+    w.widget->grab(QRect(3, 4, 20, 10));
+    EXPECT_TRUE(info[4].endsWith(" : OS Paint ( 3, 4, 20, 10 )")) << info[4].toStdString();
+    CDirtyRegionList& dirty = w.Canvas().GetView()->GetDirtyRegions();
+    const koru::CImage32* screen = w.Canvas().GetView()->GetScreenImage();
+    for (bool perRegion : {false, true}) {
+        SetBrushDirtyMode(perRegion);
+        info.clear();
+        dirty.AddLocked(screen, 10, 10, 20, 20);
+        w.widget->grab(QRect(0, 0, 64, 64));
+        const QString expected = perRegion ? " : App Paint ( 10, 10, 20, 20 ) <1>[1] 100%" : " : App Paint ( 10, 10, 20, 20 )";
+        EXPECT_TRUE(info[5].endsWith(expected)) << info[5].toStdString();
+        std::lock_guard<std::mutex> lock(dirty.Mutex());
+        dirty.Clear();
+    }
+    SetBrushDirtyMode(true);
+    w.Doc().SetBusy(true);
+    dirty.AddLocked(screen, 0, 0, 50, 50);
+    w.widget->grab();
+    {
+        std::lock_guard<std::mutex> lock(dirty.Mutex());
+        EXPECT_EQ(dirty.Count(), 0);
+    }
+    w.Doc().SetBusy(false);
+    // Not yet in the document area: nothing is reported.
+    w.widget->setShownInWindow(false);
+    info.clear();
+    w.widget->grab();
+    EXPECT_TRUE(info.empty());
 }

@@ -144,15 +144,8 @@ void WidgetCanvas::Init()
     m_barH = std::make_unique<CBar>(m_scrollH);
     m_barV = std::make_unique<CBar>(m_scrollV);
     m_controller->GetView()->SetScrollBars(m_barH.get(), m_barV.get());
-    const auto barMoved = [this](int) {
-        if (m_syncingBars || !m_controller)
-            return;
-        m_controller->GetView()->ScrollBarsToPan();
-        m_controller->UpdateView();
-        update();
-    };
-    connect(m_scrollH, &QScrollBar::valueChanged, this, barMoved);
-    connect(m_scrollV, &QScrollBar::valueChanged, this, barMoved);
+    connect(m_scrollH, &QScrollBar::valueChanged, this, &WidgetCanvas::onScrollBar);
+    connect(m_scrollV, &QScrollBar::valueChanged, this, &WidgetCanvas::onScrollBar);
     markSaved();
     SyncBrushTimer();
 }
@@ -370,25 +363,6 @@ bool WidgetCanvas::event(QEvent* event)
         return true;
     default:
         return QWidget::event(event);
-    }
-}
-
-void WidgetCanvas::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    if (!m_controller) {
-        painter.fillRect(event->rect(), Qt::darkGray);
-        return;
-    }
-    painter.fillRect(event->rect(), QColor::fromRgb(m_core->GetViewOptions().surroundColor));
-    m_controller->PaintViewRect(painter, event->rect());
-    m_controller->PaintOverlayLists(painter);
-    for (const TOverlayButton& button : m_controller->GetView()->GetOverlayButtons()) {
-        if (!button.visible || button.picture.Width() <= 1)
-            continue;
-        const QImage picture(reinterpret_cast<const uchar*>(button.picture.RowAddress(0)), button.picture.Width(),
-                             button.picture.Height(), button.picture.Stride(), QImage::Format_ARGB32);
-        painter.drawImage(button.rect.x, button.rect.y, picture);
     }
 }
 

@@ -4,6 +4,8 @@
 // overlay lists, repaints what drawing left dirty (at once on the direct path, from a 20 ms timer while
 // threaded input is on), keeps two scroll bars on the view's pan and shows the cursor of the tool.
 
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -143,6 +145,17 @@ public:
     void setDocumentTiles1(const koru::CImageTile1& tiles);
     // The view sized to the window and redrawn, the window handed to the tool controller.
     void finishDocumentSetup();
+    void finishSetup() { finishDocumentSetup(); }
+    // The first content of a fresh window under its own names: one layer of the image's kind.
+    bool initFromImage32(const koru::CImage32& image) { return setDocumentImage32(image); }
+    bool initFromImage8(const koru::CImage8& image) { return setDocumentImage8(image); }
+    bool initFromImage1(const koru::CImage1& image) { return setDocumentImage1(image); }
+    void initFromTiled32(const koru::CImageTile32& tiles) { setDocumentTiles32(tiles); }
+    void initFromTiled64(const koru::CImageTile64& tiles) { setDocumentTiles64(tiles); }
+    void initFromTiled8(const koru::CImageTile8& tiles) { setDocumentTiles8(tiles); }
+    void initFromTiled1(const koru::CImageTile1& tiles) { setDocumentTiles1(tiles); }
+    // One empty layer of the kind (width and height held to 20,000), then finishSetup.
+    void initBlank(int width, int height, int dpi, int kind);
 
     // ---- Title, layout and view commands ----
     // The title through the application context.
@@ -198,8 +211,28 @@ public:
     bool isPointerInDrawingArea() const { return m_cursorInView; }
     bool isMouseInside() const { return m_mouseInside; }
     QPoint cursorPos() const { return m_cursorPos; }
-    // The activity indicator of a pending web request, ms into the request; its picture comes later.
-    void drawActivityIndicator(int64_t) {}
+    // The activity indicator of a pending web request, ms into the request: a ring growing out of the share
+    // buttons' corner and fading every 800 ms.
+    void drawNetworkBusy(int64_t msSinceStart);
+    void drawActivityIndicator(int64_t ms) { drawNetworkBusy(ms); }
+    // The ring taken away once no request is pending.
+    void clearNetworkBusy();
+    bool isNetworkBusyShown() const { return !m_busyRing.isNull(); }
+
+    // ---- Painting (widget_canvas_paint.cpp) ----
+    // The brush-size circle: wanted while a brush tool may draw here with the pointer inside and off the
+    // share buttons; updated at the pointer (or centred with a size being chosen); drawn as two rings.
+    bool wantsBrushCircle();
+    void updateBrushCircle(double size, bool centred);
+    void drawBrushCircle(QPainter& painter, bool centred);
+    // The circle's diameter in window pixels (odd for the pointer's circle) and its last repaint rectangle.
+    int brushCircleDiameter(bool centred) const;
+    TRect lastCircleRect() const { return m_lastCircleRect; }
+    int64_t lastPaintMs() const { return m_lastPaintMs; }
+    // The scroll bars moved: the view takes their values, repaints, and the navigator follows.
+    void scrollBarMoved();
+    void onScrollBar(int) { scrollBarMoved(); }
+    void onScrollBarReleased() { scrollBarMoved(); }
     // The view panned by window pixels (the content moves by dx, dy); scroll bars and view follow.
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
@@ -288,13 +321,25 @@ private:
     int m_tabletLogCount = 0;
     int m_keptViewWidth = 0, m_keptViewHeight = 0;
     bool m_onButton = false;
-    bool m_closeAccepted = false;  // the pointer was over a share button at the last move
+    bool m_closeAccepted = false;
+    bool m_circlePending = false, m_circleCentred = false;
+    double m_circleSize = 0.0;
+    TRect m_lastCircleRect;
+    int64_t m_lastPaintMs = 0;
+    int m_lastHValue = 0, m_lastVValue = 0;
+    int m_paintCount = 0;
+    bool m_buttonTransition = false;  // the pointer moved onto or off a share button (the circle's test)
+    QImage m_busyRing;  // the pointer was over a share button at the last move
     koru::CImage32 m_shareIcon, m_pixivIcon;
     std::unique_ptr<CDocumentBackup> m_backup;
 };
 
 // Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
 void convertApngToGif(const QString& path);
+
+// Converts the image for display through the canvas's document colour manager while it is on; nothing
+// without a canvas.
+void applyColorManagement(const WidgetCanvas* canvas, koru::CImage32& image);
 
 // The canvas's document, or null without a canvas or a controller.
 CDocument* DocumentOf(const WidgetCanvas* canvas);

@@ -99,6 +99,14 @@ void WidgetCanvas::setDocumentTiles1(const koru::CImageTile1& tiles)
     finishDocumentSetup();
 }
 
+void WidgetCanvas::initBlank(int width, int height, int dpi, int kind)
+{
+    if (!m_controller)
+        return;
+    m_controller->InitBlank(std::clamp(width, 1, 20000), std::clamp(height, 1, 20000), kind, dpi);
+    finishDocumentSetup();
+}
+
 void WidgetCanvas::finishDocumentSetup()
 {
     if (!m_controller)

@@ -64,9 +64,9 @@ void WidgetCanvas::pointerMove(double x, double y, double pressure, int id, int 
     m_lastX = x;
     m_lastY = y;
     CCanvasView* view = m_controller->GetView();
-    const bool onButton = view->HitOverlayButton(x, y) >= 0;
-    if (onButton != m_onButton) {
-        m_onButton = onButton;
+    const bool circle = wantsBrushCircle();  // also notes a move onto or off a share button
+    if (m_buttonTransition) {
+        m_buttonTransition = false;
         update();
         Host().AddDebugLogLines({QStringLiteral("Canvas Button transitioned")});
     }
@@ -87,7 +87,8 @@ void WidgetCanvas::pointerMove(double x, double y, double pressure, int id, int 
     if (flags & 0x4)
         Host().MangaUpdate(flags);
     UpdateCursor();
-    updateBrushCursor();
+    if (circle)
+        updateBrushCircle(0.0, false);
 }
 
 void WidgetCanvas::pointerUp(double x, double y, double pressure, int id, int source)
