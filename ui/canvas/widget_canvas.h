@@ -199,6 +199,11 @@ public:
     // and time); the document takes the path on success.
     bool saveAs();
     bool saveAsDate();
+    // The document into path by its suffix (kvp, png, jpg/jpeg/jpe, bmp, psd; gif asks again); askAgain: the
+    // full native writer; updateName: the document takes the path. False on a cancel (nothing shown) or a
+    // failure (its message shown; the old file, the name and the modified state kept).
+    bool saveFile(const QString& path, bool askAgain, bool updateName);
+    bool openKvp(const QString& path) { return OpenKVP(path); }
     // The native document or a PSD into the canvas's document under the processing pair; on success the
     // canvas is set up. openPsd shows "Not a valid PSD file" when the reader fails.
     bool OpenKVP(const QString& path);
@@ -290,8 +295,10 @@ private:
     void TabletStep(double x, double y, double pressure);
     int HistoryStep(bool redo);
     void TurnCanvas(int code, const char* name);
-    bool SaveAsProposing(const QString& name);
-    bool WriteDocument(const QString& path);
+    enum TSaveResult { kSaveDone, kSaveCancelled, kSaveFailed };
+    TSaveResult WriteFlat(const QString& path, const QString& suffix);
+    TSaveResult WriteNative(const QString& path, bool askAgain);
+    TSaveResult WritePsd(const QString& path);
 
     CAppCore* m_core = nullptr;
     const TMainWindowHost* m_host = nullptr;
