@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <future>
@@ -693,4 +695,50 @@ TEST(WidgetCanvas, PaintingReportsItsRectanglesAndABusyDocumentOnlyClearsTheDirt
     info.clear();
     w.widget->grab();
     EXPECT_TRUE(info.empty());
+}
+
+TEST(WidgetCanvas, ScreenshotShowsTheOpenedImageTheStrokeAndBothBars)
+{
+    // Three vertical bands, wider than the window, so both bars have a range.
+    koru::CImage32 image;
+    ASSERT_TRUE(image.Resize(240, 180));
+    const uint32_t bands[3] = {0xFFD02020u, 0xFF20B040u, 0xFF2040D0u};
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 240; ++x)
+            image.RowAddress(y)[x] = bands[x / 80];
+    CanvasWindow w(false);
+    w.widget->resize(200, 160);
+    ASSERT_TRUE(w.widget->initFromImage32(image));
+    std::vector<QPointF> points;
+    for (int x = 60; x <= 180; x += 6)
+        points.push_back(w.At(x, 90));
+    MouseStroke(w, points);
+    QCoreApplication::processEvents();
+    const QImage shot = w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.save(QDir::current().filePath("canvas_window_screenshot.png"), "PNG");
+
+    const int bar = ScaleByDpiCeil(20);
+    const QRect drawing(0, 0, shot.width() - bar, shot.height() - bar);
+    const auto near = [](QRgb a, uint32_t b) {
+        return std::abs(qRed(a) - int((b >> 16) & 0xFF)) < 8 && std::abs(qGreen(a) - int((b >> 8) & 0xFF)) < 8 &&
+               std::abs(qBlue(a) - int(b & 0xFF)) < 8;
+    };
+    const auto found = [&](const QRect& area, const std::function<bool(QRgb)>& test) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (test(shot.pixel(x, y)))
+                    return true;
+        return false;
+    };
+    for (uint32_t band : bands)
+        EXPECT_TRUE(found(drawing, [&](QRgb p) { return near(p, band); })) << std::hex << band;
+    EXPECT_TRUE(found(drawing, [](QRgb p) { return qGray(p) < 40; }));
+    // The bars at the right and bottom edges show no canvas colour.
+    for (const QRect& edge : {QRect(shot.width() - bar, 0, bar, shot.height() - bar),
+                              QRect(0, shot.height() - bar, shot.width() - bar, bar)}) {
+        EXPECT_FALSE(found(edge, [&](QRgb p) { return near(p, bands[0]) || near(p, bands[1]) || near(p, bands[2]); }));
+        EXPECT_TRUE(found(edge, [](QRgb p) { return qGray(p) > 40; }));
+    }
+    for (const QScrollBar* scroll : w.widget->findChildren<QScrollBar*>())
+        EXPECT_GT(scroll->maximum(), scroll->minimum());
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 #include <mutex>
@@ -91,7 +92,14 @@ void WidgetCanvas::paintEvent(QPaintEvent* event)
             }
         }
     }
-    painter.fillRect(event->rect(), QColor::fromRgb(m_core->GetViewOptions().surroundColor));
+    // The surround only where the view's picture does not reach (the picture covers its own pixels).
+    {
+        const koru::CImage32* screen = view->GetScreenImage();
+        const QRect picture = screen ? QRect(0, 0, screen->Width(), screen->Height()) : QRect();
+        const QColor surround = QColor::fromRgb(m_core->GetViewOptions().surroundColor);
+        for (const QRect& r : QRegion(event->rect()).subtracted(QRegion(picture)))
+            painter.fillRect(r, surround);
+    }
     const CDocument* doc = m_controller->GetDocument();
     if ((doc && doc->IsBusy()) || m_controller->GetToolController()->IsEventLocked()) {
         // The last picture as it is; the document is not touched.
