@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -401,6 +402,7 @@ void MainWindow::fillHost()
     host.addColorHistory = [this] { recordColorHistory(); };
     host.updateSnapButton = [this] { updateSnapButton(); };
     host.refreshNavigator = [this] { mangaUpdate(0x10); };
+    host.textAntiAliasing = [this] { return !m_bars || !m_bars->textAA || m_bars->textAA->isChecked(); };
     host.setMainWindowTitle = [this](const QString& title) { setWindowTitle(title); };
     host.takeResized = [this] { return std::exchange(m_resizedForCanvas, false); };
     m_autoSave.SetHost(&host);

@@ -73,6 +73,11 @@ struct TMainWindowHost {
     std::function<void()> updateSnapButton;
     // The navigator repainted and its bars refreshed.
     std::function<void()> refreshNavigator;
+    // The layer list's openers: a vector layer's text object, a layer's properties dialog.
+    std::function<void(int layer, int object)> openTextObject;
+    std::function<void(int layer)> openLayerProperties;
+    // The text tool bar's "Anti-aliasing" box; empty: on.
+    std::function<bool()> textAntiAliasing;
     // The main window's own title.
     std::function<void(const QString& title)> setMainWindowTitle;
     // Set by the main window's resize, taken (cleared) by the next canvas layout.
@@ -109,6 +114,17 @@ struct TMainWindowHost {
         if (refreshNavigator)
             refreshNavigator();
     }
+    void OpenTextObject(int layer, int object) const
+    {
+        if (openTextObject)
+            openTextObject(layer, object);
+    }
+    void OpenLayerProperties(int layer) const
+    {
+        if (openLayerProperties)
+            openLayerProperties(layer);
+    }
+    bool TextAntiAliasing() const { return !textAntiAliasing || textAntiAliasing(); }
     void SetMainWindowTitle(const QString& title) const
     {
         if (setMainWindowTitle)

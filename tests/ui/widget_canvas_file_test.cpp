@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -10,7 +11,11 @@
 
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/tool_state.h"
 #include "canvas/canvas_controller.h"
+#include "document/layer.h"
+#include "ui/dialog_text.h"
 #include "core/util/file_stream.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
@@ -253,4 +258,65 @@ TEST(CanvasOpen, DamagedFilesFailWithTheirMessageAndLeaveTheDocumentAsItWas)
     EXPECT_EQ(other.Doc().GetWidth(), 40);
     EXPECT_EQ(other.Doc().GetHeight(), 30);
     EXPECT_FALSE(other.widget->hasUnsavedChanges());
+}
+
+TEST(CanvasText, ANewTextIsKeptOnlyWhenTheDialogGivesText)
+{
+    struct Case {
+        bool accept;
+        QStringList lines;
+        bool kept;
+    };
+    const Case cases[] = {
+        {false, {"ignored"}, false},
+        {true, {}, false},  // accepted empty: handled as rejected, no stray layer
+        {true, {"Hello", "world"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join("/").toStdString());
+        FileCanvas w;
+        w.widget->resize(120, 100);
+        w.widget->layoutCanvas();
+        w.core.GetToolState().kind = TToolState::kText;
+        int shown = 0;
+        CanvasPrompts().exec = [&](QDialog* dialog) {
+            ++shown;
+            if (auto* text = dynamic_cast<DialogText*>(dialog))
+                text->setLines(c.lines);
+            return c.accept ? QDialog::Accepted : QDialog::Rejected;
+        };
+        const int layers = w.Doc().GetLayerCount(), current = w.Doc().GetCurrentLayerIndex();
+        const QPointF at = [&] {
+            const TPointD p = w.widget->GetController()->GetView()->CanvasToWindow(TPointD(12, 9));
+            return QPointF(p.x, p.y);
+        }();
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.widget.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.widget.get(), &release);
+        EXPECT_EQ(shown, 1);
+        const int steps = w.widget->GetController()->GetHolder()->undo->GetStepCount();
+        if (!c.kept) {
+            EXPECT_EQ(w.Doc().GetLayerCount(), layers);
+            EXPECT_EQ(w.Doc().GetCurrentLayerIndex(), current);
+            EXPECT_EQ(steps, 0);
+            continue;
+        }
+        ASSERT_EQ(w.Doc().GetLayerCount(), layers + 1);
+        const CLayer* text = w.Doc().GetCurrentLayer();
+        ASSERT_TRUE(text && text->IsText());
+        EXPECT_EQ(text->GetNameRef(), QStringLiteral("Hello"));
+        EXPECT_EQ(text->GetText().GetTextOffsetX(), 12);
+        EXPECT_EQ(text->GetText().GetTextOffsetY(), 9);
+        EXPECT_EQ(steps, 1);
+        EXPECT_TRUE(w.Doc().IsModified());
+        // A click on the new text opens no second one.
+        QMouseEvent again(QEvent::MouseButtonPress, at + QPointF(2, 2), at + QPointF(2, 2), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.widget.get(), &again);
+        QMouseEvent up(QEvent::MouseButtonRelease, at + QPointF(2, 2), at + QPointF(2, 2), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.widget.get(), &up);
+        EXPECT_EQ(shown, 1);
+    }
 }

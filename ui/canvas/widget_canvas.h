@@ -293,6 +293,9 @@ private:
     void PlaceShareButtons(int width);
     void LoadShareIcons();
     void TabletStep(double x, double y, double pressure);
+    // The text tool's new text at the canvas point: a text layer above the current one, kept only when the
+    // dialog is accepted with text (one undo step).
+    void NewText(const TPointD& at);
     int HistoryStep(bool redo);
     void TurnCanvas(int code, const char* name);
     enum TSaveResult { kSaveDone, kSaveCancelled, kSaveFailed };
@@ -329,6 +332,8 @@ private:
     int m_keptViewWidth = 0, m_keptViewHeight = 0;
     bool m_onButton = false;
     bool m_closeAccepted = false;
+    bool m_spaceAtPress = false;
+    TPointD m_pressCanvas;
     bool m_circlePending = false, m_circleCentred = false;
     double m_circleSize = 0.0;
     TRect m_lastCircleRect;

@@ -24,6 +24,10 @@
 #include "document/undo/undo_manager.h"
 #include "fileio/document_backup.h"
 #include "tools/base/snap.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialog_text.h"
 #include "ui/canvas/widget_canvas.h"
 
 namespace {
@@ -158,6 +162,9 @@ void WidgetCanvas::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_undoSerialAtPress = UndoSerial(m_record);
+    m_spaceAtPress = IsKeyDown(kKeySpace);
+    if (m_controller)
+        m_pressCanvas = m_controller->GetView()->WindowToCanvas(TPointD(event->localPos().x(), event->localPos().y()));
     if (!isMouseAccepted())
         return;
     QElapsedTimer timer;
@@ -212,18 +219,65 @@ void WidgetCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
     if (source == m_mouseSource)
         m_mouseSource = 0;
-    if (m_controller)
-        WriteReleaseReports();
-    // The text tool's new-text dialog comes with the text dialog.
+    if (!m_controller)
+        return;
+    WriteReleaseReports();
+    if (event->button() == Qt::LeftButton && m_core->GetToolState().IsTextTool() &&
+        !m_controller->IsTransformActive() && !m_spaceAtPress) {
+        CCanvasView* view = m_controller->GetView();
+        const TPointD release = view->WindowToCanvas(TPointD(event->localPos().x(), event->localPos().y()));
+        CToolController* tools = m_controller->GetToolController();
+        if (tools->IsNewTextPlace(m_pressCanvas.x, m_pressCanvas.y) && tools->IsNewTextPlace(release.x, release.y))
+            NewText(release);
+    }
+}
+
+void WidgetCanvas::NewText(const TPointD& at)
+{
+    CDocument* doc = m_controller->GetDocument();
+    DialogText dialog(this);
+    dialog.resetForNew(Host().TextAntiAliasing());
+    const int noted = doc->GetCurrentLayerIndex();
+    int index = -1;
+    CLayer* layer = doc->AddTextLayer(index, false);
+    if (!layer)
+        return;
+    layer->GetText().SetTextOffset(int(std::floor(at.x)), int(std::floor(at.y)));
+    layer->SetColor(m_core->GetPaintContext().ForeColor());
+    // Rejected, or accepted without text: the new layer goes, as no step recorded it.
+    if (CanvasPrompts().exec(&dialog) != QDialog::Accepted || !dialog.hasText()) {
+        doc->DeleteLayer(index);
+        doc->SetCurrentLayer(noted);
+    } else {
+        m_record.holder->undo->PushLayerAdd(index, noted, "Layer (Add Text)");
+        layer->GetText().text.aa = dialog.antiAliasing();
+        for (const QString& line : dialog.textLines())
+            layer->GetText().text.AppendLine(line);
+        layer->RenderText();
+        if (layer->GetText().text.GetLineCount() > 0)
+            layer->SetName(layer->GetText().text.GetFirstLine());
+        doc->SetModified();
+        doc->TouchLayerAndParents(layer);
+        m_controller->RefreshView();
+    }
+    Host().MangaUpdate(0xA20);
 }
 
 void WidgetCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (!m_controller || IsFromSystem(event) || event->button() != Qt::LeftButton)
         return;
-    // The text tool's double click opens text objects and text layers through the layer list (its Part);
-    // every other tool takes the controller's double click and a press.
-    int flags = m_controller->GetToolController()->IsBlocked() ? 0 : m_controller->OnDoubleClick();
+    CToolController* tools = m_controller->GetToolController();
+    // The text tool opens the text under the pointer (the press that came before holds its place).
+    if (m_core->GetToolState().IsTextTool() && !tools->TextPickRefused()) {
+        int layer = -1, object = -1;
+        if (tools->HitVectorText(layer, object, true))
+            Host().OpenTextObject(layer, object);
+        else if (tools->HitTextLayer(layer))
+            Host().OpenLayerProperties(layer);
+        return;
+    }
+    int flags = tools->GetMode() != CToolController::kModeNormal ? 0 : m_controller->OnDoubleClick();
     flags |= m_controller->OnPointerPress(event->localPos().x(), event->localPos().y(), 1.0, -1, kSourceMouse);
     Host().MangaUpdate(flags);
     Host().AddDebugLogLines({QStringLiteral("DoubleClickEvent")});
