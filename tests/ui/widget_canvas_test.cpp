@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "brush/base/brush_info.h"
@@ -33,6 +34,8 @@
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
+#include "canvas/screen_view.h"
+#include "tools/transform_tool.h"
 #include "canvas/base/key_history.h"
 #include "canvas/base/brush_display.h"
 #include "core/util/display_scale.h"
@@ -741,4 +744,83 @@ TEST(WidgetCanvas, ScreenshotShowsTheOpenedImageTheStrokeAndBothBars)
     }
     for (const QScrollBar* scroll : w.widget->findChildren<QScrollBar*>())
         EXPECT_GT(scroll->maximum(), scroll->minimum());
+}
+
+TEST(WidgetCanvas, AResizeDuringATransformKeepsTheViewUnlessTheMainWindowWasResized)
+{
+    CanvasWindow w(false);
+    MouseStroke(w, {w.At(20, 20), w.At(60, 40), w.At(90, 50)});
+    auto* screen = dynamic_cast<CScreenView*>(w.Canvas().GetView());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->GetTransformTool().BeginFree(&w.Doc()));
+    ASSERT_TRUE(w.Canvas().IsTransformActive());
+    const CCanvasView& view = *w.Canvas().GetView();
+    const int width = view.GetViewWidth(), height = view.GetViewHeight();
+    w.widget->resize(w.widget->width() + 50, w.widget->height() + 20);
+    EXPECT_EQ(view.GetViewWidth(), width);
+    EXPECT_EQ(view.GetViewHeight(), height);
+    bool resized = true;
+    w.host.takeResized = [&] { return std::exchange(resized, false); };
+    w.widget->layoutCanvas();
+    EXPECT_EQ(view.GetViewWidth(), width + 50);
+    EXPECT_EQ(view.GetViewHeight(), height + 20);
+    screen->GetTransformTool().End();
+}
+
+TEST(WidgetCanvas, StrayInputIsIgnoredWithoutACanvasOrAStroke)
+{
+    // Every document slot in use: the window is not ready and takes any input quietly.
+    CanvasWindow w(false);
+    std::vector<std::unique_ptr<WidgetCanvas>> more;
+    while (true) {
+        auto next = std::make_unique<WidgetCanvas>(&w.core, &w.host);
+        if (!next->IsReady()) {
+            next->resize(0, 0);
+            next->layoutCanvas();
+            next->pointerDown(5, 5, 1, -1, kSourceMouse);
+            next->pointerUp(5, 5, 1, -1, kSourceMouse);
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+            next->keyPress(&key);
+            EXPECT_FALSE(next->hasUnsavedChanges());
+            EXPECT_TRUE(next->autoSaveId().isEmpty());
+            EXPECT_TRUE(next->close());
+            break;
+        }
+        more.push_back(std::move(next));
+        ASSERT_LT(more.size(), 40u);
+    }
+    EXPECT_EQ(more.size() + 1, size_t(CAppCore::kSlotCount));
+    more.clear();
+    // A release without a press, and a zero-sized window, change nothing.
+    w.widget->pointerUp(30, 30, 1.0, -1, kSourceMouse);
+    w.widget->pointerUp(30, 30, 1.0, -1, kSourceRightButton);
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), 0);
+    w.widget->resize(0, 0);
+    w.widget->layoutCanvas();
+    EXPECT_EQ(w.Canvas().GetView()->GetViewWidth(), 1);
+    EXPECT_EQ(w.Canvas().GetView()->GetViewHeight(), 1);
+    MouseStroke(w, {QPointF(0, 0), QPointF(1, 1)});
+}
+
+TEST(WidgetCanvas, EscapeEndsATransformAndReturnAppliesIt)
+{
+    CanvasWindow w(false);
+    MouseStroke(w, {w.At(20, 20), w.At(60, 40), w.At(90, 50)});
+    const int steps = w.Canvas().GetHolder()->undo->GetStepCount();
+    auto* screen = dynamic_cast<CScreenView*>(w.Canvas().GetView());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->GetTransformTool().BeginFree(&w.Doc()));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    w.widget->keyPress(&escape);
+    EXPECT_FALSE(w.Canvas().IsTransformActive());
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), steps);
+    QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    w.widget->keyRelease(&escapeUp);
+    ASSERT_TRUE(screen->GetTransformTool().BeginFree(&w.Doc()));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    w.widget->keyPress(&enter);
+    EXPECT_FALSE(w.Canvas().IsTransformActive());
+    // An unmoved transform applies without a step; the stroke stays.
+    EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), steps);
+    EXPECT_GT(w.Alpha(60, 40), 0u);
 }
