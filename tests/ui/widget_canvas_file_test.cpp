@@ -20,6 +20,7 @@
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
 #include "i18n/save_close_texts.h"
+#include "i18n/tool_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
@@ -246,9 +247,8 @@ TEST(CanvasOpen, DamagedFilesFailWithTheirMessageAndLeaveTheDocumentAsItWas)
     WriteBytes(psd, QByteArray("8BPS\0\1 truncated", 16));
     FileCanvas w;
     EXPECT_FALSE(w.widget->openKvp(kvp));
-    EXPECT_TRUE(w.warnings.isEmpty());
     EXPECT_FALSE(w.widget->openPsd(psd));
-    EXPECT_EQ(w.warnings, QStringList{"Not a valid PSD file"});
+    EXPECT_EQ(w.warnings, QStringList({trTool(67) + "\n\n" + kvp, "Not a valid PSD file"}));
     EXPECT_EQ(w.Doc().GetWidth(), 40);
     // A good file written by the save opens again.
     const QString good = dir.path() + "/good.kvp";

@@ -26,6 +26,7 @@
 #include "render/band_composition.h"
 #include "render/composite_option_sets.h"
 #include "i18n/save_close_texts.h"
+#include "i18n/tool_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_save_formats.h"
@@ -256,8 +257,10 @@ bool WidgetCanvas::OpenKVP(const QString& path)
     Host().AddBenchLogLines(lines);
     endProcessing();
     waitCursorEnd();
-    if (!ok)
+    if (!ok) {
+        CanvasPrompts().warn(this, trTool(67) + QStringLiteral("\n\n") + path);
         return false;
+    }
     finishDocumentSetup();
     if (!options.missingChunks.empty()) {
         QString names;
