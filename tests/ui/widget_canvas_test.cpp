@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -823,4 +824,49 @@ TEST(WidgetCanvas, EscapeEndsATransformAndReturnAppliesIt)
     // An unmoved transform applies without a step; the stroke stays.
     EXPECT_EQ(w.Canvas().GetHolder()->undo->GetStepCount(), steps);
     EXPECT_GT(w.Alpha(60, 40), 0u);
+}
+
+TEST(WidgetCanvas, AStrokeThatPushedAStepAddsTheColourToTheHistory)
+{
+    CanvasWindow w(false);
+    int added = 0;
+    w.host.addColorHistory = [&] { ++added; };
+    MouseStroke(w, {w.At(20, 60), w.At(60, 60), w.At(100, 60)});
+    EXPECT_EQ(added, 1);
+    // A release that pushed nothing adds nothing.
+    MouseStroke(w, {w.At(300, 300), w.At(301, 300)});
+    EXPECT_EQ(added, 1);
+}
+
+namespace {
+
+QStringList g_inputLog;
+void RecordInputLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QLatin1String(context.category) == QLatin1String("inkthistle.canvas.input"))
+        g_inputLog << text;
+}
+
+}  // namespace
+
+TEST(WidgetCanvas, TheBrushTimerLogsOnlyWhileThreadedInputIsOn)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("inkthistle.canvas.input.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(RecordInputLog);
+    for (bool threaded : {false, true}) {
+        g_inputLog.clear();
+        CanvasWindow w(threaded);
+        MouseStroke(w, {w.At(20, 60), w.At(60, 60), w.At(100, 60)});
+        ASSERT_TRUE(w.widget->GetInputThread().WaitUntilIdle(5000));
+        w.widget->timerBrush();
+        if (threaded) {
+            ASSERT_GE(g_inputLog.size(), 2) << g_inputLog.join("|").toStdString();
+            EXPECT_TRUE(g_inputLog.contains(QStringLiteral("[1] ACT Timer Done")));
+            EXPECT_TRUE(g_inputLog.contains(QString()));
+        } else {
+            EXPECT_TRUE(g_inputLog.isEmpty());
+        }
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("inkthistle.canvas.input.debug=false"));
 }
