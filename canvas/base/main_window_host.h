@@ -73,6 +73,8 @@ struct TMainWindowHost {
     std::function<void()> updateSnapButton;
     // The navigator repainted and its bars refreshed.
     std::function<void()> refreshNavigator;
+    // The layer list's import of a file as new layers into the current canvas.
+    std::function<void(const QString& path)> importLayerFile;
     // The layer list's openers: a vector layer's text object, a layer's properties dialog.
     std::function<void(int layer, int object)> openTextObject;
     std::function<void(int layer)> openLayerProperties;
@@ -113,6 +115,11 @@ struct TMainWindowHost {
     {
         if (refreshNavigator)
             refreshNavigator();
+    }
+    void ImportLayerFile(const QString& path) const
+    {
+        if (importLayerFile)
+            importLayerFile(path);
     }
     void OpenTextObject(int layer, int object) const
     {

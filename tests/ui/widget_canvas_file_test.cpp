@@ -320,3 +320,21 @@ TEST(CanvasText, ANewTextIsKeptOnlyWhenTheDialogGivesText)
         EXPECT_EQ(shown, 1);
     }
 }
+
+TEST(CanvasOpen, OpenAsLayerHandsEachChosenFileToTheLayerImport)
+{
+    FileCanvas w;
+    QStringList imported;
+    w.host.importLayerFile = [&](const QString& path) { imported << path; };
+    QString title;
+    CanvasPrompts().openFiles = [&](QWidget*, const QString& t, const QString&, const QString&) {
+        title = t;
+        return QStringList{"/a/one.png", "/b/two.kvp"};
+    };
+    w.widget->openAsLayer();
+    EXPECT_EQ(title, trSaveClose(12));
+    EXPECT_EQ(imported, QStringList({"/a/one.png", "/b/two.kvp"}));
+    CanvasPrompts().openFiles = [](QWidget*, const QString&, const QString&, const QString&) { return QStringList(); };
+    w.widget->openAsLayer();
+    EXPECT_EQ(imported.size(), 2);
+}

@@ -11,6 +11,9 @@ TCanvasPrompts DefaultCanvasPrompts()
     p.saveFile = [](QWidget* parent, const QString& title, const QString& proposal, const QString& filter) {
         return saveFileDialog(parent, title, proposal, filter);
     };
+    p.openFiles = [](QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+        return openFilesDialog(parent, title, folder, filter);
+    };
     p.okCancel = [](QWidget* parent, const QString& text) {
         return QMessageBox::question(parent, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
                QMessageBox::Ok;

@@ -3,6 +3,7 @@
 // replace (the defaults are the platform's boxes and each dialog's own exec).
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,6 +14,9 @@ struct TCanvasPrompts {
     // The chosen path, empty when cancelled.
     std::function<QString(QWidget* parent, const QString& title, const QString& proposal, const QString& filter)>
         saveFile;
+    // The chosen files, empty when cancelled.
+    std::function<QStringList(QWidget* parent, const QString& title, const QString& folder, const QString& filter)>
+        openFiles;
     // OK and Cancel with an empty title: true for OK.
     std::function<bool(QWidget* parent, const QString& text)> okCancel;
     // A warning with an empty title and OK.

@@ -290,7 +290,18 @@ bool WidgetCanvas::openPsd(const QString& path)
     return true;
 }
 
-void WidgetCanvas::openAsLayer() {}
+void WidgetCanvas::openAsLayer()
+{
+    const QString folder = mainWindow ? mainWindow->openLayerFolder() : QString();
+    const QString filter = trTool(56) + QStringLiteral(" (*.kvp *.png *.jpg *.jpeg *.jpe *.bmp *.gif)") +
+                           QStringLiteral(";;") + QLatin1String(CAppContext::kProductName) +
+                           QStringLiteral(" (*.kvp);;PNG (*.png);;JPEG (*.jpg *.jpeg *.jpe);;Bitmap (*.bmp);;GIF (*.gif)");
+    const QStringList files = CanvasPrompts().openFiles(this, trSaveClose(12), folder, filter);
+    for (const QString& file : files)
+        Host().ImportLayerFile(file);
+    if (!files.isEmpty() && mainWindow)
+        mainWindow->setOpenLayerFolder(QFileInfo(files.front()).absolutePath());
+}
 void WidgetCanvas::exportImage() {}
 void WidgetCanvas::exportAnimatedGif() {}
 void WidgetCanvas::exportApng() {}
