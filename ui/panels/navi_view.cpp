@@ -16,7 +16,7 @@
 #include "fileio/base/color_manager.h"
 #include "render/base/composite_cache.h"
 #include "render/flatten.h"
-#include "ui/panels/dark_style.h"
+#include "ui/panels/panel_drawing.h"
 
 namespace {
 
