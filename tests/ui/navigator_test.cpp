@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -356,4 +357,29 @@ TEST(NavigatorBars, ToolBarAndShowingBars)
     EXPECT_FALSE(navi->naviRot()->isHidden());
     env.showNaviRot = false;
     w.window->applyEnvValues(env);
+}
+
+// The wheel toward the user zooms in, away zooms out, the reverse-wheel setting swaps them, and an event
+// without deltas does nothing.
+TEST(NavigatorBars, WheelZooms)
+{
+    NaviWindow w(400, 300);
+    const bool saved = w.options.wheelSwitch;
+    struct Case {
+        QPoint delta;
+        bool reverse;
+        int direction;  // +1 in, -1 out, 0 unchanged
+    } cases[] = {{{0, -120}, false, 1}, {{0, 120}, false, -1}, {{0, -120}, true, -1},
+                 {{120, 0}, false, -1}, {{0, 0}, false, 0}};
+    for (const Case& c : cases) {
+        w.options.wheelSwitch = c.reverse;
+        w.View()->GetTransform().SetZoom(1.0);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), c.delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.Navi()->naviMain(), &event);
+        const double zoom = w.View()->GetTransform().GetZoom();
+        SCOPED_TRACE(testing::Message() << c.delta.x() << "," << c.delta.y() << " " << c.reverse);
+        EXPECT_EQ(zoom > 1.0 ? 1 : zoom < 1.0 ? -1 : 0, c.direction);
+    }
+    w.options.wheelSwitch = saved;
 }
