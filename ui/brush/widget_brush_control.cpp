@@ -356,8 +356,9 @@ void WidgetBrushControl::onSizeTrackbarChanged()
         return;
     brush->SetCurrentRadius(m_sizeBar->model().value());
     updateControl();
-    // The canvas shows the chosen size as a centred circle once its window draws one; until then the
-    // list and the preview's size box follow.
+    if (PanelManager::instance().window)
+        if (WidgetCanvas* canvas = PanelManager::instance().window->currentCanvas())
+            canvas->updateBrushCircle(brush->curR, true);
     repaintList();
     renderPreview(false);
 }

@@ -28,6 +28,7 @@
 #include "i18n/common_texts.h"
 #include "objects/base/text_renderer.h"
 #include "ui/brush/widget_brush_control.h"
+#include "ui/canvas/widget_canvas.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/panel_manager.h"
@@ -221,9 +222,13 @@ void WidgetBrushSize::mouseMoveEvent(QMouseEvent* event)
 {
     if (inputBusy())
         return;
-    // The canvas shows the hovered size as a centred circle once its window draws one.
-    if (m_grid.hitTest(event->pos().x(), event->pos().y()))
-        update();
+    if (!m_grid.hitTest(event->pos().x(), event->pos().y()))
+        return;
+    update();
+    const int i = m_grid.hoverIndex();
+    if (m_sizes && i >= 0 && i < int(m_sizes->size()) && (*m_sizes)[size_t(i)] != 0 && PanelManager::instance().window)
+        if (WidgetCanvas* canvas = PanelManager::instance().window->currentCanvas())
+            canvas->updateBrushCircle((*m_sizes)[size_t(i)], true);
 }
 
 void WidgetBrushSize::leaveEvent(QEvent*)
