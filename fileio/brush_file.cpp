@@ -273,18 +273,3 @@ bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFol
     reader.Close();
     return ok || Fail(error, "an embedded file could not be restored");
 }
-
-bool BrushFileHasSettings(const QString& path)
-{
-    CPacReader reader;
-    if (!reader.Open(path))
-        return false;
-    TChunkData property;
-    TiXmlDocument xml;
-    const bool found = ReadChunk(reader, "_Property_", property, kMaxPropertyBytes) == TChunk::kRead &&
-                       ParseXmlBuffer(xml, static_cast<const char*>(property.data), property.Size(), "brush XML",
-                                      nullptr) &&
-                       xml.FirstChildElement("Brush") != nullptr;
-    reader.Close();
-    return found;
-}

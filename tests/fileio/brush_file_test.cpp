@@ -205,12 +205,7 @@ TEST_F(BrushFileTest, FormatChunks)
         EXPECT_EQ(ReadBrushFile(File(c.file), brush, to.tips, to.textures), c.result) << c.file;
         EXPECT_EQ(brush.name, "as passed") << c.file;
         EXPECT_EQ(brush.R, 33) << c.file;
-        // None of them holds brush settings, so importers add nothing for them.
-        EXPECT_FALSE(BrushFileHasSettings(File(c.file))) << c.file;
     }
-    CBrushInfo written;
-    ASSERT_TRUE(WriteBrushFile(File("full.kvb"), written, from.tips, from.textures));
-    EXPECT_TRUE(BrushFileHasSettings(File("full.kvb")));
 }
 
 TEST_F(BrushFileTest, WriteFailuresKeepTheOldFile)

@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AppContext().SetBrushScriptFolder(scripts);
     CBrushInfo brush;
     QString error;
-    (void)BrushFileHasSettings(path);
     (void)ReadBrushFile(path, brush, tips, textures, &error);
     Empty(tips);
     Empty(textures);

@@ -190,8 +190,7 @@ void WidgetBrushList::onMenuImport()
     for (const QString& path : paths) {
         CBrushInfo brush;
         brush.SetDefaults();
-        if (!BrushFileHasSettings(path) ||
-            !ReadBrushFile(path, brush, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()) ||
+        if (!ReadBrushFile(path, brush, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()) ||
             !insertBrush(brush))
             failed << path;
     }

@@ -222,8 +222,7 @@ void WidgetBrush::dropFiles(const QStringList& paths)
         case EBrushDropKind::kBrush: {
             CBrushInfo brush;
             brush.SetDefaults();
-            if (!BrushFileHasSettings(path) ||
-                !ReadBrushFile(path, brush, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()) ||
+            if (!ReadBrushFile(path, brush, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()) ||
                 !m_list->insertBrush(brush))
                 failed << path;
             break;
