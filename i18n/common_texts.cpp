@@ -79,6 +79,8 @@ const TTextEntry kCommonTexts[] = {
     {2109, "Import from File..."},
     {2110, "Brush Edit Dialog..."},
     {2200, "(Global)"},
+    {2300, "Copy"},
+    {2301, "Paste"},
     {2700, "APNG Settings"},
     {2701, "Transparent Background"},
     {2702, "Animated GIF Settings"},

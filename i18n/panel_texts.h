@@ -12,3 +12,5 @@ QString trNewImage(int id);
 QString trPreferences(int id);
 QString trShortcut(int id);
 QString trComicPanel(int id);
+// The colour history and palette panels and their colour-name dialog.
+QString trPalette(int id);

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "ui/panels/widget_color_bg.h"
+#include "command_window.h"
+
+namespace {
+
+void PickerMove(QWidget* widget, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+uint32_t LayerColour(const CommandWindow& w) { return w.Doc()->GetCurrentLayer()->GetProps().color; }
+
+int g_calls = 0;
+uint32_t g_colour = 0;
+uint64_t g_data = 0;
+void RecordChange(uint32_t colour, uint64_t data)
+{
+    ++g_calls;
+    g_colour = colour;
+    g_data = data;
+}
+
+int g_released = 0;
+void RecordRelease() { ++g_released; }
+
+}  // namespace
+
+TEST(ColorPickers, LayerPickerWritesOnlyWhilePressedWithoutAnUndoStep)
+{
+    CommandWindow w;
+    w.Doc()->GetCurrentLayer()->Props().color = 0xFF123456u;
+    WidgetColorLayer picker;
+    picker.resize(128, 100);
+    picker.grid().resize(128, 100, 1.0);
+    picker.syncFromLayer();
+    picker.setReleaseCallback(&RecordRelease);
+    g_released = 0;
+    w.Doc()->ClearModified();
+
+    PickerMove(&picker, QPoint(40, 30), Qt::NoButton);  // a hover writes nothing
+    EXPECT_EQ(LayerColour(w), 0xFF123456u);
+    EXPECT_FALSE(w.Doc()->IsModified());
+    EXPECT_FALSE(w.canvas->GetRecord().unsaved);
+
+    QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(LayerColour(w), picker.grid().color());
+    PickerMove(&picker, QPoint(70, 10), Qt::LeftButton);
+    EXPECT_EQ(LayerColour(w), picker.grid().color());
+    QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(70, 10));
+    const uint32_t picked = picker.grid().color();
+    EXPECT_EQ(LayerColour(w), picked);
+    EXPECT_EQ(g_released, 1);
+    EXPECT_TRUE(w.Doc()->IsModified());
+    EXPECT_TRUE(w.canvas->GetRecord().unsaved);
+    EXPECT_EQ(w.Steps(), 0);
+
+    PickerMove(&picker, QPoint(5, 90), Qt::NoButton);  // after the release hovering writes nothing again
+    EXPECT_EQ(LayerColour(w), picked);
+}
+
+TEST(ColorPickers, BackgroundPickerWritesAtReleaseAndOnlyWithItsCanvas)
+{
+    CommandWindow w;
+    const uint32_t before = w.Doc()->GetBgColor();
+    w.Doc()->ClearModified();
+    {
+        WidgetColorBG alone(nullptr);
+        alone.resize(128, 100);
+        alone.grid().resize(128, 100, 1.0);
+        QTest::mouseClick(&alone, Qt::LeftButton, {}, QPoint(60, 10));
+        EXPECT_EQ(w.Doc()->GetBgColor(), before);
+        EXPECT_FALSE(w.Doc()->IsModified());
+    }
+    WidgetColorBG picker(w.canvas);
+    picker.resize(128, 100);
+    picker.grid().resize(128, 100, 1.0);
+    picker.grid().setColor(before);
+    QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(60, 10));
+    PickerMove(&picker, QPoint(80, 20), Qt::LeftButton);
+    EXPECT_EQ(w.Doc()->GetBgColor(), before);  // nothing until the release
+    QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(80, 20));
+    EXPECT_EQ(w.Doc()->GetBgColor(), picker.grid().color());
+    EXPECT_NE(w.Doc()->GetBgColor(), before);
+    // Closing asks: the document is modified and the record marked, with no undo step.
+    EXPECT_TRUE(w.Doc()->IsModified());
+    EXPECT_TRUE(w.canvas->GetRecord().unsaved);
+    EXPECT_EQ(w.Steps(), 0);
+}
+
+TEST(ColorPickers, LayerPickerWithoutACanvasWritesNothing)
+{
+    CommandWindow w(false);
+    WidgetColorLayer picker;
+    picker.resize(128, 100);
+    picker.grid().resize(128, 100, 1.0);
+    picker.syncFromLayer();
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(picker.grid().isDragging());
+}
+
+TEST(ColorPickers, SelectorRunsTheDialogOnlyWhenEnabled)
+{
+    UiTestApplication();
+    WidgetColorSelector selector;
+    selector.resize(24, 24);
+    selector.colour = 0xFF102030u;
+    selector.callback = &RecordChange;
+    selector.userData = 7;
+    g_calls = 0;
+    selector.renderImage();
+    uint32_t p = 0;
+    selector.image().GetPixel(&p, 12, 12);
+    EXPECT_EQ(p, 0xFF808080u);  // disabled: plain grey
+
+    bool seen = true;
+    WhenModal<QColorDialog>([](QColorDialog* d) { d->reject(); }, TModalNeed::kOptional, &seen);
+    QTest::mouseClick(&selector, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(g_calls, 0);
+
+    selector.enabled = true;
+    AnswerDialog<QColorDialog>(false);
+    QTest::mouseClick(&selector, Qt::LeftButton);
+    EXPECT_EQ(g_calls, 1);  // a cancel still reports, with the old colour
+    EXPECT_EQ(g_colour, 0xFF102030u);
+    EXPECT_EQ(g_data, 7u);
+
+    AnswerDialog<QColorDialog>(true, [](QColorDialog& d) { d.setCurrentColor(QColor(0xAB, 0xCD, 0xEF)); });
+    QTest::mouseClick(&selector, Qt::LeftButton);
+    EXPECT_EQ(g_calls, 2);
+    EXPECT_EQ(selector.colour, 0xFFABCDEFu);
+    selector.renderImage();
+    selector.image().GetPixel(&p, 12, 12);
+    EXPECT_EQ(p, 0xFFABCDEFu);
+    selector.image().GetPixel(&p, 1, 1);
+    EXPECT_EQ(p, 0xFF808080u);  // the 2-pixel frame
+}
