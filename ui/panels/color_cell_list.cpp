@@ -9,6 +9,7 @@
 #include "core/util/display_scale.h"
 #include "fileio/base/color_manager.h"
 #include "ui/panels/colour_stand_ins.h"
+#include "ui/panels/scroll_bar_range.h"
 
 void CColorCellList::attach(QAbstractSlider* scrollBar, std::vector<TColorCell>* cells)
 {
@@ -24,7 +25,7 @@ void CColorCellList::layout(int width, int height)
 {
     m_image.Resize(std::max(0, width), std::max(0, height));
     if (m_scrollBar)
-        StandInSetScrollBarRange(m_scrollBar, m_rows, cellSize(), std::max(0, height));
+        setScrollBarRange(m_scrollBar, m_rows, cellSize(), std::max(0, height));
 }
 
 void CColorCellList::DrawCell(int x, int y, int s, uint32_t colour)

@@ -1,11 +1,7 @@
 #pragma once
-// Temporary local stand-ins for the frame, swatch and scroll-range helpers that are being added elsewhere;
+// Temporary local stand-ins for the frame and swatch helpers that are being added elsewhere;
 // each follows the interface of the helper it stands for and goes once that helper is in.
 
-#include <QAbstractSlider>
-
-#include <algorithm>
-#include <climits>
 #include <cstdint>
 
 #include "core/image/image.h"
@@ -26,12 +22,4 @@ inline void StandInDrawTransparencySwatch(koru::CImage32& image, int margin, boo
     StandInDrawRectFrame(image, margin, margin, w, h, 0xFF808080u, 255, k);
     if (redFrame)
         StandInDrawRectFrame(image, 0, 0, image.Width(), image.Height(), 0xFFFF0000u, 255, 2 * k);
-}
-
-inline void StandInSetScrollBarRange(QAbstractSlider* slider, int count, int step, int page)
-{
-    const int64_t top = std::clamp<int64_t>(int64_t(count) * step - page, 0, INT_MAX);
-    slider->setRange(0, int(top));
-    slider->setPageStep(page);
-    slider->setSingleStep(step);
 }
