@@ -440,6 +440,44 @@ std::vector<std::pair<const char*, TDraw>> Icons()
         {"move_right", [](QPainter& p) { Arrow(p, QPointF(4, 12), QPointF(20, 12), 5); }},
         {"icon_undo", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 6, 14, 13)); }},
         {"icon_redo", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 6, 14, 13)); }},
+        {"icon_trash",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.5));
+             p.drawLine(QPointF(5, 7), QPointF(19, 7));
+             p.drawRect(QRectF(9.5, 4, 5, 3));
+             QPainterPath can;
+             can.moveTo(7, 7);
+             can.lineTo(8, 20);
+             can.lineTo(16, 20);
+             can.lineTo(17, 7);
+             p.drawPath(can);
+             p.drawLine(QPointF(10.5, 10), QPointF(10.8, 17));
+             p.drawLine(QPointF(13.5, 10), QPointF(13.2, 17));
+         }},
+        {"icon_reset",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.8));
+             p.drawArc(QRectF(5, 5, 14, 14), 100 * 16, 290 * 16);
+             p.setBrush(kInk);
+             p.setPen(Qt::NoPen);
+             p.drawPolygon(QPolygonF({QPointF(11.5, 1.5), QPointF(11.5, 8.5), QPointF(6.5, 5)}));
+         }},
+        {"icon_file",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.5));
+             QPainterPath page;
+             page.moveTo(6, 3);
+             page.lineTo(14, 3);
+             page.lineTo(18, 7);
+             page.lineTo(18, 21);
+             page.lineTo(6, 21);
+             page.closeSubpath();
+             p.drawPath(page);
+             p.drawLine(QPointF(14, 3), QPointF(14, 7));
+             p.drawLine(QPointF(14, 7), QPointF(18, 7));
+             p.drawLine(QPointF(12, 10.5), QPointF(12, 17.5));
+             p.drawLine(QPointF(8.5, 14), QPointF(15.5, 14));
+         }},
     };
 }
 
