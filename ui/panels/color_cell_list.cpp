@@ -8,7 +8,6 @@
 #include "core/image/line_clipped.h"
 #include "core/util/display_scale.h"
 #include "fileio/base/color_manager.h"
-#include "ui/panels/colour_stand_ins.h"
 #include "ui/panels/scroll_bar_range.h"
 
 void CColorCellList::attach(QAbstractSlider* scrollBar, std::vector<TColorCell>* cells)
@@ -70,11 +69,11 @@ void CColorCellList::render(CColorManager* manager)
     int cx = 0, cy = 0;
     if (m_hoverIndex >= 0 && m_hoverIndex < n) {
         cellRect(m_hoverIndex, &cx, &cy);
-        StandInDrawRectFrame(m_image, cx, cy, s, s, 0xFFFF0000u, 128, f);
+        DrawRectFrame(m_image, cx, cy, s, s, 0xFFFF0000u, 128, f);
     }
     if (m_selectedIndex >= 0 && m_selectedIndex < n) {
         cellRect(m_selectedIndex, &cx, &cy);
-        StandInDrawRectFrame(m_image, cx, cy, s, s, 0xFFFF0000u, 196, f);
+        DrawRectFrame(m_image, cx, cy, s, s, 0xFFFF0000u, 196, f);
     }
     if (m_pressing && !m_locked && m_hoverIndex >= 0 && m_hoverIndex < n && m_pressedIndex >= 0 &&
         m_pressedIndex < n) {
@@ -82,7 +81,7 @@ void CColorCellList::render(CColorManager* manager)
             m_image.BlendAll(0xFFFFFFFFu, 96);
         cellRect(m_hoverIndex, &cx, &cy);
         DrawCell(cx, cy, s, (*m_cells)[size_t(m_pressedIndex)].colour);
-        StandInDrawRectFrame(m_image, cx, cy, s, s, 0xFF0000FFu, 255, f);
+        DrawRectFrame(m_image, cx, cy, s, s, 0xFF0000FFu, 255, f);
     }
     if (manager && manager->IsEnabled())
         manager->ApplyToImage(m_image);

@@ -24,7 +24,7 @@
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/panels/colour_stand_ins.h"
+#include "core/image/line_clipped.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/small_widgets.h"
 
@@ -69,14 +69,14 @@ void DrawForeBackSwatches(koru::CImage32& image, uint32_t fore, uint32_t back, b
     const int d = n / 4 * 3;
     const int k = SwatchFrame(scale);
     image.BlendRect(n - d, n - d, d, d, back, 255);
-    StandInDrawRectFrame(image, n - d, n - d, d, d, 0xFF000000u, 128, k);
+    DrawRectFrame(image, n - d, n - d, d, d, 0xFF000000u, 128, k);
     image.FillRect(0, 0, d, d, fore);
     if (active) {
-        StandInDrawRectFrame(image, 0, 0, d, d, 0xFFFF0000u, 255, k);
-        StandInDrawRectFrame(image, k, k, d - 2 * k, d - 2 * k, 0xFFFF0000u, 255, k);
+        DrawRectFrame(image, 0, 0, d, d, 0xFFFF0000u, 255, k);
+        DrawRectFrame(image, k, k, d - 2 * k, d - 2 * k, 0xFFFF0000u, 255, k);
     }
     else
-        StandInDrawRectFrame(image, 0, 0, d, d, 0xFF000000u, 128, k);
+        DrawRectFrame(image, 0, 0, d, d, 0xFF000000u, 128, k);
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ QSize WidgetToumei::sizeHint() const { return QSize(ScaleByDpiCeil(30), ScaleByD
 void WidgetToumei::renderImage()
 {
     m_image.Fill(WindowColour(this));
-    StandInDrawTransparencySwatch(m_image, 4, ColourPaint().IsTransparentColor(), GetDpiScale());
+    DrawTransparencySwatch(m_image, 4, ColourPaint().IsTransparentColor(), GetDpiScale());
 }
 
 void WidgetToumei::paintEvent(QPaintEvent*)

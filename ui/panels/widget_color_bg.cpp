@@ -12,7 +12,7 @@
 #include "ui/canvas/widget_canvas.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/panels/colour_stand_ins.h"
+#include "core/image/line_clipped.h"
 #include "ui/panels/widget_color.h"
 
 namespace {
@@ -180,7 +180,7 @@ void WidgetColorSelector::renderImage()
         m_image.Resize(width(), height());
     if (enabled) {
         m_image.Fill(colour);
-        StandInDrawRectFrame(m_image, 0, 0, m_image.Width(), m_image.Height(), 0xFF808080u, 255, 2);
+        DrawRectFrame(m_image, 0, 0, m_image.Width(), m_image.Height(), 0xFF808080u, 255, 2);
     }
     else
         m_image.Fill(0xFF808080u);
