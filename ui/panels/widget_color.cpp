@@ -16,7 +16,6 @@
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "core/util/display_scale.h"
-#include "core/util/text_helpers.h"
 #include "document/document.h"
 #include "fileio/base/color_manager.h"
 #include "i18n/common_texts.h"
@@ -80,28 +79,6 @@ void DrawForeBackSwatches(koru::CImage32& image, uint32_t fore, uint32_t back, b
 }
 
 }  // namespace
-
-QString FormatColorCode(uint32_t colour)
-{
-    return QStringLiteral("%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
-}
-
-bool ParseColorCodeText(const QString& text, uint32_t* colour, QString* digits)
-{
-    QString code;
-    if (text.size() == 6)
-        code = text;
-    else if (text.size() == 7)
-        code = text.mid(1);
-    else
-        return false;
-    const std::string bytes = code.toLatin1().toStdString();
-    if (!IsHexString(bytes))
-        return false;
-    *colour = 0xFF000000u | (HexStringToInt(bytes) & 0xFFFFFFu);
-    *digits = code;
-    return true;
-}
 
 void applyColorManagement(WidgetCanvas* canvas, koru::CImage32& image)
 {

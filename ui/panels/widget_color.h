@@ -9,6 +9,7 @@
 
 #include "core/image/display_image.h"
 #include "ui/panel_widget.h"
+#include "ui/panels/color_code.h"
 #include "ui/panels/color_swatch_grid.h"
 
 class QAction;
@@ -18,11 +19,6 @@ class ClickableLabel;
 class WidgetCanvas;
 class WidgetColorInfo;
 
-// Six upper-case hexadecimal digits of red, green and blue; the alpha is ignored.
-QString FormatColorCode(uint32_t colour);
-// A clipboard text as a colour code: 6 hexadecimal digits, or 7 characters of which the first is dropped
-// unseen. On success colour is opaque and digits holds the 6 characters as they stood.
-bool ParseColorCodeText(const QString& text, uint32_t* colour, QString* digits);
 // The canvas's display conversion of the image, when a canvas is given and its document's colour
 // manager is on.
 void applyColorManagement(WidgetCanvas* canvas, koru::CImage32& image);
