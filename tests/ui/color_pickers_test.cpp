@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "brush/base/paint_context.h"
+#include "ui/panels/widget_color.h"
 #include "ui/panels/widget_color_bg.h"
 #include "command_window.h"
 
@@ -142,4 +144,29 @@ TEST(ColorPickers, SelectorRunsTheDialogOnlyWhenEnabled)
     EXPECT_EQ(p, 0xFFABCDEFu);
     selector.image().GetPixel(&p, 1, 1);
     EXPECT_EQ(p, 0xFF808080u);  // the 2-pixel frame
+}
+
+TEST(ColorPickers, PanelsRefusePressesWhileTheCanvasInputIsBusy)
+{
+    CommandWindow w;
+    const std::function<bool()> idle = w.canvas->GetRecord().inputBusy;
+    w.canvas->GetRecord().inputBusy = [] { return true; };
+    WidgetColorLayer layerPicker;
+    layerPicker.resize(128, 100);
+    layerPicker.grid().resize(128, 100, 1.0);
+    w.Doc()->GetCurrentLayer()->Props().color = 0xFF123456u;
+    QTest::mousePress(&layerPicker, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(layerPicker.grid().isDragging());
+    QTest::mouseRelease(&layerPicker, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(LayerColour(w), 0xFF123456u);
+
+    WidgetColorPicker picker;
+    picker.resize(200, 160);
+    picker.layoutPicker();
+    CPaintContext& paint = CAppCore::Get()->GetPaintContext();
+    const uint32_t fore = paint.ForeColor();
+    QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(60, 60));
+    QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_EQ(paint.ForeColor(), fore);
+    w.canvas->GetRecord().inputBusy = idle;
 }

@@ -87,6 +87,12 @@ void applyColorManagement(WidgetCanvas* canvas, koru::CImage32& image)
         CPaintContext::ApplyColorManagement(*manager, image);
 }
 
+bool colourInputRefused()
+{
+    WidgetCanvas* canvas = ColourCanvas();
+    return canvas && canvas->GetRecord().IsInputBusy();
+}
+
 // ---- WidgetColorPicker ----
 
 WidgetColorPicker::WidgetColorPicker(QWidget* parent) : QWidget(parent)
@@ -139,6 +145,8 @@ void WidgetColorPicker::TakeColour()
 
 void WidgetColorPicker::mousePressEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_grid.mousePress(event->x(), event->y());
     if (m_grid.isDragging())
         TakeColour();
@@ -146,6 +154,8 @@ void WidgetColorPicker::mousePressEvent(QMouseEvent* event)
 
 void WidgetColorPicker::mouseMoveEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_grid.mouseMove(event->x(), event->y());
     if (m_grid.isDragging())
         TakeColour();
@@ -194,6 +204,8 @@ void WidgetForeBG::paintEvent(QPaintEvent*)
 
 void WidgetForeBG::mousePressEvent(QMouseEvent*)
 {
+    if (colourInputRefused())
+        return;
     CPaintContext& paint = ColourPaint();
     if (paint.IsTransparentColor()) {
         paint.transparentColor = false;
@@ -232,6 +244,8 @@ void WidgetToumei::paintEvent(QPaintEvent*)
 
 void WidgetToumei::mousePressEvent(QMouseEvent*)
 {
+    if (colourInputRefused())
+        return;
     ColourPaint().transparentColor = true;
     RepaintColourPanel(this);
 }

@@ -53,12 +53,16 @@ void WidgetColorBG::resizeEvent(QResizeEvent*)
 
 void WidgetColorBG::mousePressEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_grid.mousePress(event->x(), event->y());
     update();
 }
 
 void WidgetColorBG::mouseMoveEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_grid.mouseMove(event->x(), event->y());
     update();
 }
@@ -125,6 +129,8 @@ void WidgetColorLayer::WriteLayerColour()
 
 void WidgetColorLayer::mousePressEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_pressed = true;
     m_grid.mousePress(event->x(), event->y());
     update();
@@ -133,6 +139,8 @@ void WidgetColorLayer::mousePressEvent(QMouseEvent* event)
 
 void WidgetColorLayer::mouseMoveEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_grid.mouseMove(event->x(), event->y());
     update();
     if (m_pressed)

@@ -140,6 +140,8 @@ void WidgetColorCellList::Apply(const TColorCellResult& result)
 
 void WidgetColorCellList::mousePressEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_button = event->button() == Qt::RightButton ? 2 : 1;
     Apply(m_model.mousePress(event->x(), event->y(), m_button));
     update();
@@ -147,6 +149,8 @@ void WidgetColorCellList::mousePressEvent(QMouseEvent* event)
 
 void WidgetColorCellList::mouseMoveEvent(QMouseEvent* event)
 {
+    if (colourInputRefused())
+        return;
     m_model.mouseMove(event->x(), event->y());
     update();
     UpdatePaletteControls(this);
@@ -160,6 +164,8 @@ void WidgetColorCellList::mouseReleaseEvent(QMouseEvent*)
 
 void WidgetColorCellList::mouseDoubleClickEvent(QMouseEvent*)
 {
+    if (colourInputRefused())
+        return;
     const int index = m_model.selectedIndex();
     if (index < 0 || index >= m_model.count())
         return;
