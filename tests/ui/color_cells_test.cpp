@@ -286,6 +286,15 @@ TEST(ColorCells, ListClicksPickAndLockedDragsOnlyPick)
     EXPECT_EQ(CellsPaint().ForeColor(), 0xFF000011u);
     EXPECT_EQ(list->model().selectedIndex(), 2);
 
+    // The name label follows the mouse inside the list and falls back to the selection outside it.
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(list, &enter);
+    QMouseEvent hover(QEvent::MouseMove, QPoint(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &hover);
+    EXPECT_EQ(palette.nameLabel()->text(), QStringLiteral("c1"));
+    QApplication::sendEvent(list, &leave);
+    EXPECT_EQ(palette.nameLabel()->text(), QStringLiteral("c0"));
+
     // A double click edits the selected cell.
     AnswerDialog<DialogPaletteName>(true, [](DialogPaletteName& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Color"));
