@@ -7,6 +7,7 @@
 #include "brush/base/paint_context.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_color_bg.h"
+#include "ui/panels/widget_palette.h"
 #include "command_window.h"
 
 namespace {
@@ -169,4 +170,28 @@ TEST(ColorPickers, PanelsRefusePressesWhileTheCanvasInputIsBusy)
     QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(60, 60));
     EXPECT_EQ(paint.ForeColor(), fore);
     w.canvas->GetRecord().inputBusy = idle;
+}
+
+TEST(ColorPickers, PickerReleaseSyncsThePalette)
+{
+    CommandWindow w;
+    WidgetPalette* palette = w.window->palettePanel();
+    palette->selectGroup(0);
+    ASSERT_FALSE(palette->page(0)->empty());
+    CPaintContext& paint = CAppCore::Get()->GetPaintContext();
+    paint.SetForeColor(0xFF123457u);
+    palette->syncPalette();
+    ASSERT_EQ(palette->list()->model().selectedIndex(), -1);
+
+    WidgetColorPicker* picker = w.window->colorPanel()->picker();
+    picker->resize(200, 160);
+    picker->layoutPicker();
+    const TRect square = picker->grid().squareRect();
+    const QPoint black(square.x + 2, square.y + square.h + 20);  // dragged below the square: its bottom row
+    QTest::mousePress(picker, Qt::LeftButton, {}, QPoint(square.x + 2, square.y + 2));
+    PickerMove(picker, black, Qt::LeftButton);
+    EXPECT_EQ(palette->list()->model().selectedIndex(), -1);  // a drag step does not sync
+    QTest::mouseRelease(picker, Qt::LeftButton, {}, black);
+    EXPECT_EQ(paint.ForeColor(), 0xFF000000u);
+    EXPECT_EQ(palette->list()->model().selectedIndex(), 0);
 }
