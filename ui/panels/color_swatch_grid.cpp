@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
@@ -54,6 +55,10 @@ void BuildSatValSquare(koru::CImage32& image, uint32_t hueColour)
     if (w < 1 || h < 1)
         return;
     hueColour |= 0xFF000000u;
+    // The blend of each inner column, the same in every row.
+    std::vector<uint32_t> columnBlend(size_t(w), 0u);
+    for (int x = 1; x < w - 1; ++x)
+        columnBlend[size_t(x)] = uint32_t((255 * x) / w);
     for (int y = 0; y < h; ++y) {
         uint32_t* row = image.RowAddress(y);
         const uint32_t e = y > 0 ? uint32_t(double(y) / double(h - 1) * 255.0) : 0u;
@@ -65,7 +70,7 @@ void BuildSatValSquare(koru::CImage32& image, uint32_t hueColour)
             left = 0xFFFFFFFFu;
         row[0] = left;
         for (int x = 1; x < w - 1; ++x)
-            row[x] = PickerMix(left, right, uint32_t((255 * x) / w));
+            row[x] = PickerMix(left, right, columnBlend[size_t(x)]);
         if (w > 1)
             row[w - 1] = right;
     }
