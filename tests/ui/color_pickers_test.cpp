@@ -50,6 +50,7 @@ TEST(ColorPickers, LayerPickerWritesOnlyWhilePressedWithoutAnUndoStep)
     PickerMove(&picker, QPoint(40, 30), Qt::NoButton);  // a hover writes nothing
     EXPECT_EQ(LayerColour(w), 0xFF123456u);
     EXPECT_FALSE(w.Doc()->IsModified());
+    EXPECT_FALSE(w.canvas->settingsChanged);
     EXPECT_FALSE(w.canvas->GetRecord().unsaved);
 
     QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(40, 30));
@@ -61,6 +62,7 @@ TEST(ColorPickers, LayerPickerWritesOnlyWhilePressedWithoutAnUndoStep)
     EXPECT_EQ(LayerColour(w), picked);
     EXPECT_EQ(g_released, 1);
     EXPECT_TRUE(w.Doc()->IsModified());
+    EXPECT_TRUE(w.canvas->settingsChanged);
     EXPECT_TRUE(w.canvas->GetRecord().unsaved);
     EXPECT_EQ(w.Steps(), 0);
 
@@ -94,6 +96,8 @@ TEST(ColorPickers, BackgroundPickerWritesAtReleaseAndOnlyWithItsCanvas)
     // Closing asks: the document is modified and the record marked, with no undo step.
     EXPECT_TRUE(w.Doc()->IsModified());
     EXPECT_TRUE(w.canvas->GetRecord().unsaved);
+    EXPECT_TRUE(w.canvas->settingsChanged);
+    EXPECT_TRUE(w.canvas->hasUnsavedChanges());
     EXPECT_EQ(w.Steps(), 0);
 }
 

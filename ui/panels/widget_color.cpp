@@ -80,13 +80,6 @@ void DrawForeBackSwatches(koru::CImage32& image, uint32_t fore, uint32_t back, b
 
 }  // namespace
 
-void applyColorManagement(WidgetCanvas* canvas, koru::CImage32& image)
-{
-    CDocument* doc = DocumentOf(canvas);
-    if (CColorManager* manager = doc ? doc->GetColorManager() : nullptr)
-        CPaintContext::ApplyColorManagement(*manager, image);
-}
-
 bool colourInputRefused()
 {
     WidgetCanvas* canvas = ColourCanvas();

@@ -19,9 +19,6 @@ class ClickableLabel;
 class WidgetCanvas;
 class WidgetColorInfo;
 
-// The canvas's display conversion of the image, when a canvas is given and its document's colour
-// manager is on.
-void applyColorManagement(WidgetCanvas* canvas, koru::CImage32& image);
 // The colour panels take no press or move while the current canvas's input thread holds queued events.
 bool colourInputRefused();
 

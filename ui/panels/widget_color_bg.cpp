@@ -29,6 +29,7 @@ void markPickerColourWritten(WidgetCanvas* canvas)
     if (!doc)
         return;
     doc->SetModified();
+    canvas->settingsChanged = true;
     canvas->GetRecord().unsaved = true;
 }
 
