@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "brush/base/paint_context.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_color_bg.h"
 #include "ui/panels/widget_palette.h"
@@ -126,22 +127,34 @@ TEST(ColorPickers, SelectorRunsTheDialogOnlyWhenEnabled)
     selector.image().GetPixel(&p, 12, 12);
     EXPECT_EQ(p, 0xFF808080u);  // disabled: plain grey
 
-    bool seen = true;
-    WhenModal<QColorDialog>([](QColorDialog* d) { d->reject(); }, TModalNeed::kOptional, &seen);
-    QTest::mouseClick(&selector, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_FALSE(seen);
+    // The colour dialog runs through the canvas windows' dialog runner.
+    const TCanvasPrompts saved = CanvasPrompts();
+    int runs = 0;
+    bool accept = false;
+    CanvasPrompts().exec = [&](QDialog* dialog) {
+        ++runs;
+        auto* colours = dynamic_cast<QColorDialog*>(dialog);
+        EXPECT_NE(colours, nullptr);
+        if (colours && accept) {
+            colours->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
+            colours->accept();  // the dialog takes its selected colour
+        }
+        return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    QTest::mouseClick(&selector, Qt::LeftButton);  // disabled: no dialog, no report
+    EXPECT_EQ(runs, 0);
     EXPECT_EQ(g_calls, 0);
 
     selector.enabled = true;
-    AnswerDialog<QColorDialog>(false);
     QTest::mouseClick(&selector, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
     EXPECT_EQ(g_calls, 1);  // a cancel still reports, with the old colour
     EXPECT_EQ(g_colour, 0xFF102030u);
     EXPECT_EQ(g_data, 7u);
 
-    AnswerDialog<QColorDialog>(true, [](QColorDialog& d) { d.setCurrentColor(QColor(0xAB, 0xCD, 0xEF)); });
+    accept = true;
     QTest::mouseClick(&selector, Qt::LeftButton);
+    CanvasPrompts() = saved;
     EXPECT_EQ(g_calls, 2);
     EXPECT_EQ(selector.colour, 0xFFABCDEFu);
     selector.renderImage();

@@ -9,6 +9,7 @@
 #include "core/util/display_scale.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -207,7 +208,7 @@ void WidgetColorSelector::mousePressEvent(QMouseEvent*)
     if (!enabled)
         return;
     std::unique_ptr<QColorDialog> dialog(new QColorDialog(QColor::fromRgba(colour)));
-    if (dialog->exec() == QDialog::Accepted)
+    if (CanvasPrompts().exec(dialog.get()) == QDialog::Accepted)
         colour = dialog->selectedColor().rgba();
     dialog.reset();
     update();

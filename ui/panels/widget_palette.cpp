@@ -19,6 +19,7 @@
 #include "core/util/display_scale.h"
 #include "document/document.h"
 #include "i18n/panel_texts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_palette_name.h"
 #include "ui/icon_manager.h"
@@ -79,7 +80,7 @@ bool EditCellInDialog(TColorCell& cell, const QString& title, bool setName)
     dialog->setRgb(cell.colour);
     if (setName)
         dialog->nameEdit()->setText(cell.name);
-    if (dialog->exec() != QDialog::Accepted)
+    if (CanvasPrompts().exec(dialog.get()) != QDialog::Accepted)
         return false;
     cell.name = dialog->name();
     cell.colour = dialog->rgb() | 0xFF000000u;
