@@ -84,6 +84,9 @@ const TTextEntry kCommonTexts[] = {
     {2205, "Anti-aliasing"},
     {2206, "Enable"},
     {2207, "Disable"},
+
+    {2300, "Copy"},
+    {2301, "Paste"},
     {2400, "Import from File..."},
     {2401, "Import from Clipboard"},
     {2700, "APNG Settings"},

@@ -74,6 +74,19 @@ const TTextEntry kComicPanelTexts[] = {
     {1308, "Outer Frame"},
 };
 
+const TTextEntry kPaletteTexts[] = {
+    {0, "Add Color"},
+    {1, "Delete Color"},
+    {2, "Delete this color?"},
+    {3, "All palettes in the group will be deleted. Are you sure?"},
+    {100, "Add Color"},
+    {101, "Edit Color"},
+    {102, "Name"},
+    {200, "Do you want to clear all history?"},
+    {201, "Delete active history"},
+    {202, "Delete all history"},
+};
+
 const TTextEntry kBrushListTexts[] = {
     {0, "Add Brush"},
     {1, "Duplicate Brush"},
@@ -169,3 +182,5 @@ QString blendModeLabel(int mode)
         return trLayer(310);
     return kText[mode] < 0 ? LookupText(kBlendExtraTexts, mode) : trLayer(kText[mode]);
 }
+
+QString trPalette(int id) { return LookupText(kPaletteTexts, id); }

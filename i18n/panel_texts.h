@@ -16,3 +16,6 @@ QString trShortcut(int id);
 QString trComicPanel(int id);
 // The label of a layer blend mode (0..22) from the layer table; "Normal" outside.
 QString blendModeLabel(int mode);
+
+// The colour history and palette panels and their colour-name dialog.
+QString trPalette(int id);

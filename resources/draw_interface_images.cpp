@@ -533,6 +533,14 @@ std::vector<std::pair<const char*, TDraw>> Icons()
              p.drawLine(QPointF(10, 10), QPointF(10, 18));
              p.drawLine(QPointF(14, 10), QPointF(14, 18));
          }},
+        {"icon_reset",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.8));
+             p.drawArc(QRectF(5, 5, 14, 14), 100 * 16, 290 * 16);
+             p.setBrush(kInk);
+             p.setPen(Qt::NoPen);
+             p.drawPolygon(QPolygonF({QPointF(11.5, 1.5), QPointF(11.5, 8.5), QPointF(6.5, 5)}));
+         }},
     };
 }
 
