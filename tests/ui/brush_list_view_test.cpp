@@ -312,7 +312,7 @@ TEST(BrushListWidget, GrabShowsHeaderKindAndSelectionAndADragReappliesTheMovedBr
         list.insertBrush(b)->group = groupOf[i];
     }
     list.setListType(0);
-    list.resize(220, 200);
+    list.setFixedSize(220, 200);  // whatever room the dock layout leaves it
     list.selectBrush(1);
 
     // Rows: inks, b0, b1 (active), paints, b2, b3.

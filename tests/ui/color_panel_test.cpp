@@ -26,11 +26,11 @@ uint32_t ImagePixel(const koru::CImage32& image, int x, int y)
 }
 
 // A colour panel of its own with known colours; the paint context's colours are put back afterwards.
-struct PanelFixture {
+struct ColorPanelFixture {
     uint32_t fore, back;
     bool transparent;
     std::unique_ptr<WidgetColor> panel;
-    explicit PanelFixture(uint32_t f = 0xFF102030u, uint32_t b = 0xFFF0E0D0u)
+    explicit ColorPanelFixture(uint32_t f = 0xFF102030u, uint32_t b = 0xFFF0E0D0u)
     {
         UiTestApplication();
         CPaintContext& paint = PanelPaint();
@@ -41,7 +41,7 @@ struct PanelFixture {
         paint.SetBackColor(b);
         panel = std::make_unique<WidgetColor>();
     }
-    ~PanelFixture()
+    ~ColorPanelFixture()
     {
         CPaintContext& paint = PanelPaint();
         paint.SetForeColor(fore);
@@ -74,7 +74,7 @@ TEST(ColorPanel, ChannelEditsClampAndRewrite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        PanelFixture f;
+        ColorPanelFixture f;
         PanelPaint().transparentColor = true;
         QLineEdit* edit = f.panel->info()->rgbCode()->edit(c.channel);
         const QString text = QString::fromLatin1(c.typed);
@@ -87,7 +87,7 @@ TEST(ColorPanel, ChannelEditsClampAndRewrite)
             EXPECT_EQ(f.panel->info()->rgbCode()->codeLabel()->text(),
                       QStringLiteral("#") + FormatColorCode(c.fore));
     }
-    PanelFixture f;
+    ColorPanelFixture f;
     const QValidator* validator = f.panel->info()->rgbCode()->edit(0)->validator();
     QString minus = QStringLiteral("-1"), five = QStringLiteral("10000"), four = QStringLiteral("9999");
     int pos = 0;
@@ -127,7 +127,7 @@ TEST(ColorPanel, ColourCodeParsingAndMenu)
     QString digits;
     EXPECT_FALSE(ParseColorCodeText(QString::fromUtf8("1a2b3\xC3\xA9"), &colour, &digits));
 
-    PanelFixture f(0xFF00FF80u);
+    ColorPanelFixture f(0xFF00FF80u);
     WidgetColorInfo* info = f.panel->info();
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->setText(QStringLiteral("#1a2B3c"));
@@ -154,7 +154,7 @@ TEST(ColorPanel, ColourCodeParsingAndMenu)
 
 TEST(ColorPanel, SwapAndTransparentPresses)
 {
-    PanelFixture f(0xFF0000FFu, 0xFFFF0000u);
+    ColorPanelFixture f(0xFF0000FFu, 0xFFFF0000u);
     WidgetColorInfo* info = f.panel->info();
     info->foreBG()->renderImage();
     const koru::CImage32& swatch = info->foreBG()->image();
@@ -180,7 +180,7 @@ TEST(ColorPanel, SwapAndTransparentPresses)
 
 TEST(ColorPanel, PickerDragsSetTheForegroundAndHoversDoNot)
 {
-    PanelFixture f(0xFF336699u);
+    ColorPanelFixture f(0xFF336699u);
     WidgetColorPicker* picker = f.panel->picker();
     EXPECT_EQ(picker->mode(), WidgetColorPicker::kModeHueWheel);
     EXPECT_EQ(picker->grid().color(), 0xFF000000u);  // opaque black before anything is set
