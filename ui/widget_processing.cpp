@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-WidgetProcessing::WidgetProcessing(QWidget* parent) : QWidget(parent)
+WidgetProcessing::WidgetProcessing(QWidget* parent) : QWidget(parent), m_startMs(GetElapsedMs())
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(true);

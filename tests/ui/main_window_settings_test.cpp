@@ -36,6 +36,7 @@
 #include "document/layer.h"
 #include "fileio/brush_list_xml.h"
 #include "ui/main_window.h"
+#include "ui/ui_main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"

@@ -10,6 +10,7 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
+#include "ui/canvas_size_dialogs.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -87,9 +88,8 @@ void WidgetCanvas::trimToSelection()
     Host().MangaUpdate(0x221);
 }
 
-// The image-size and canvas-size dialogs come with the canvas window's own dialogs.
-void WidgetCanvas::changeImageSize() {}
-void WidgetCanvas::changeCanvasSize() {}
+void WidgetCanvas::changeImageSize() { runImageSizeDialog(this); }
+void WidgetCanvas::changeCanvasSize() { runCanvasResizeDialog(this); }
 
 void WidgetCanvas::TurnCanvas(int code, const char* name)
 {
