@@ -219,6 +219,58 @@ void Hand(QPainter& p)
 }
 
 // name (without ".png") and how it is drawn on a 24-unit square.
+// A sheet of paper (a layer), moved by offset.
+void Sheet(QPainter& p, QPointF offset)
+{
+    p.setPen(InkPen(1.3));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(QPointF(5, 4) + offset, QSizeF(13, 16)));
+}
+
+void SheetText(QPainter& p, const char* text)
+{
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kAccent);
+    p.drawText(QRectF(5, 4, 13, 16), Qt::AlignCenter, QLatin1String(text));
+}
+
+void Plus(QPainter& p, QPointF c)
+{
+    p.setPen(QPen(kAccent, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c - QPointF(3.5, 0), c + QPointF(3.5, 0));
+    p.drawLine(c - QPointF(0, 3.5), c + QPointF(0, 3.5));
+}
+
+// A folder in box, open (its flap lowered) or closed.
+void FolderShape(QPainter& p, QRectF box, bool open)
+{
+    p.setPen(InkPen(box.width() / 14.0));
+    p.setBrush(QColor(0xf2, 0xc9, 0x6b));
+    QPainterPath tab;
+    tab.moveTo(box.left(), box.top() + box.height() * 0.15);
+    tab.lineTo(box.left() + box.width() * 0.4, box.top() + box.height() * 0.15);
+    tab.lineTo(box.left() + box.width() * 0.5, box.top() + box.height() * 0.3);
+    tab.lineTo(box.right(), box.top() + box.height() * 0.3);
+    tab.lineTo(box.right(), box.bottom());
+    tab.lineTo(box.left(), box.bottom());
+    tab.closeSubpath();
+    p.drawPath(tab);
+    p.setBrush(QColor(0xf8, 0xdc, 0x94));
+    if (open) {
+        QPolygonF flap;
+        flap << QPointF(box.left() + box.width() * 0.12, box.top() + box.height() * 0.48)
+             << QPointF(box.right() + box.width() * 0.06, box.top() + box.height() * 0.48)
+             << QPointF(box.right() - box.width() * 0.06, box.bottom())
+             << QPointF(box.left(), box.bottom());
+        p.drawPolygon(flap);
+    } else {
+        p.drawRect(QRectF(box.left(), box.top() + box.height() * 0.42, box.width(), box.height() * 0.58));
+    }
+}
+
 std::vector<std::pair<const char*, TDraw>> Icons()
 {
     return {
@@ -438,6 +490,33 @@ std::vector<std::pair<const char*, TDraw>> Icons()
         {"move_down", [](QPainter& p) { Arrow(p, QPointF(12, 4), QPointF(12, 20), 5); }},
         {"move_left", [](QPainter& p) { Arrow(p, QPointF(20, 12), QPointF(4, 12), 5); }},
         {"move_right", [](QPainter& p) { Arrow(p, QPointF(4, 12), QPointF(20, 12), 5); }},
+        {"icon_file", [](QPainter& p) { Sheet(p, QPointF(0, 0)); Plus(p, QPointF(17, 17)); }},
+        {"icon_8bit", [](QPainter& p) { Sheet(p, QPointF(0, 0)); SheetText(p, "8"); }},
+        {"icon_1bit", [](QPainter& p) { Sheet(p, QPointF(0, 0)); SheetText(p, "1"); }},
+        {"icon_folder", [](QPainter& p) { FolderShape(p, QRectF(3, 6, 18, 13), false); Plus(p, QPointF(17, 17)); }},
+        {"icon_copy", [](QPainter& p) { Sheet(p, QPointF(-3, -3)); Sheet(p, QPointF(2, 2)); }},
+        {"icon_join",
+         [](QPainter& p) {
+             Sheet(p, QPointF(0, 0));
+             Arrow(p, QPointF(12, 6), QPointF(12, 17), 4);
+         }},
+        {"icon_trash",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.5));
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(7, 8, 10, 13), 1.5, 1.5);
+             p.drawLine(QPointF(5, 7), QPointF(19, 7));
+             p.drawLine(QPointF(10, 4.5), QPointF(14, 4.5));
+             p.drawLine(QPointF(10.5, 11), QPointF(10.5, 18));
+             p.drawLine(QPointF(13.5, 11), QPointF(13.5, 18));
+         }},
+        {"icon_layermask",
+         [](QPainter& p) {
+             Sheet(p, QPointF(0, 0));
+             p.setPen(Qt::NoPen);
+             p.setBrush(kInk);
+             p.drawEllipse(QPointF(12, 12), 4, 4);
+         }},
         {"icon_undo", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 6, 14, 13)); }},
         {"icon_redo", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 6, 14, 13)); }},
     };
@@ -468,6 +547,63 @@ QImage DrawIcon(const TDraw& draw, int size)
     p.scale(size / 24.0, size / 24.0);
     draw(p);
     return image;
+}
+
+// A picture of its own size on the colour-key blue that the layer list skips (0xFF0000FF).
+QImage KeyedPicture(int w, int h, const TDraw& draw)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0xff));
+    QPainter p(&image);
+    draw(p);
+    return image;
+}
+
+// The layer list's marks: lock, draft and clipping, and the two folder pictures.
+bool SaveLayerListPictures(const QString& folder)
+{
+    bool ok = Save(KeyedPicture(9, 14,
+                                [](QPainter& p) {
+                                    p.setPen(QPen(kInk, 1.5));
+                                    p.setBrush(Qt::NoBrush);
+                                    p.drawArc(QRectF(1.5, 1, 6, 7), 0, 180 * 16);
+                                    p.setPen(Qt::NoPen);
+                                    p.setBrush(kInk);
+                                    p.drawRect(QRectF(0, 6, 9, 8));
+                                    p.setBrush(QColor(0xe0, 0xe0, 0xe0));
+                                    p.drawRect(QRectF(4, 8, 1, 3));
+                                }),
+                   folder, QStringLiteral("layer_lock"));
+    QImage draft = Canvas(10, 10);
+    {
+        QPainter p(&draft);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kWarm, 1.2));
+        p.setBrush(QColor(0xff, 0xf0, 0xc8));
+        p.drawRect(QRectF(0.5, 0.5, 9, 9));
+        p.setPen(QPen(kInk, 1.0));
+        p.drawLine(QPointF(2, 7.5), QPointF(7.5, 2));
+    }
+    ok = Save(draft, folder, QStringLiteral("layer_draft")) && ok;
+    QImage clip = Canvas(9, 10);
+    clip.fill(Qt::white);
+    {
+        QPainter p(&clip);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.4));
+        p.drawLine(QPointF(2, 0), QPointF(2, 7));
+        p.drawLine(QPointF(2, 7), QPointF(8, 7));
+        p.drawLine(QPointF(5.5, 4.5), QPointF(8, 7));
+        p.drawLine(QPointF(5.5, 9.5), QPointF(8, 7));
+    }
+    ok = Save(clip, folder, QStringLiteral("layer_clip")) && ok;
+    for (bool open : {true, false}) {
+        QImage picture = KeyedPicture(41, 41, [open](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            FolderShape(p, QRectF(3, 7, 35, 28), open);
+        });
+        ok = Save(picture, folder, open ? QStringLiteral("folder_41_open") : QStringLiteral("folder_41_close")) && ok;
+    }
+    return ok;
 }
 
 // The application icon: a thistle head of violet spines on a green bulb.
@@ -573,6 +709,9 @@ int main(int argc, char* argv[])
     }
     ok = Save(DrawIcon([](QPainter& p) { Gear(p, QPointF(12, 12), 11, 6, kInk); }, 12), folder,
               QStringLiteral("gear_12")) && ok;
+    ok = Save(DrawIcon([](QPainter& p) { Gear(p, QPointF(12, 12), 11, 8, kInk); }, 18), folder,
+              QStringLiteral("gear_18")) && ok;
+    ok = SaveLayerListPictures(folder) && ok;
     for (int size : {24, 32, 48, 128})
         ok = Save(AppIcon(size), folder, QStringLiteral("app_icon_%1").arg(size)) && ok;
     ok = Save(ApiPicture(true, true, false), folder, QStringLiteral("api_touch_wintab")) && ok;

@@ -1,0 +1,570 @@
+// The layer panel on one fixture document: rows, names, geometry, drops, visibility, selection, the
+// property bar, the button row and file imports.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include <vector>
+
+#include "canvas/base/style_colors.h"
+#include "canvas/base/view_options.h"
+#include "core/util/display_scale.h"
+#include "document/animation.h"
+#include "document/layer_mask.h"
+#include "tools/base/selection.h"
+#include "ui/panels/dialog_layer_opacity.h"
+#include "ui/panels/widget_layer.h"
+
+#include "command_window.h"
+
+namespace {
+
+// Layer indices of the fixture, bottom up. Closed holds InClosed (no row); Open holds InOpen.
+enum : int { kBack, kMono, kClip, kStencil, kDeep, kText, kInClosed, kClosed, kInOpen, kOpen, kCount };
+
+void Mouse(QWidget* widget, QEvent::Type type, QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier,
+           Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(p), QPointF(widget->mapToGlobal(p)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, keys);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+class LayerPanelTest : public ::testing::Test {
+protected:
+    CommandWindow cw;
+
+    void SetUp() override
+    {
+        koru::CImage32 image(64, 48);
+        image.Fill(0xFFFFFFFFu);
+        image.FillRect(8, 8, 16, 16, kSquareInk);
+        ASSERT_TRUE(cw.canvas->setDocumentImage32(image));
+        CDocument* doc = Doc();
+        int index = 0;
+        doc->AddLayer8bpp(index, false, 0);
+        doc->AddLayer32bpp(index, false, false);
+        doc->AddLayer8bpp(index, false, 2);
+        doc->AddLayer16bpp(index, false, 0);
+        doc->AddTextLayer(index, false);
+        doc->AddLayer32bpp(index, false, false);
+        doc->AddFolder(index, false);
+        doc->AddLayer32bpp(index, false, false);
+        doc->AddFolder(index, false);
+        ASSERT_EQ(doc->GetLayerCount(), kCount);
+        const char* names[kCount] = {"Back", "Mono", "Clip", "Stencil", "Deep", "Text", "InClosed", "Closed", "InOpen", "Open"};
+        for (int i = 0; i < kCount; ++i) {
+            Layer(i)->SetName(QLatin1String(names[i]));
+            Layer(i)->SetParentId(-1);
+        }
+        ASSERT_TRUE(Layer(kClosed)->IsFolder() && Layer(kOpen)->IsFolder() && Layer(kText)->IsText());
+        ASSERT_TRUE(Layer(kDeep)->Is16bpp() && Layer(kStencil)->IsMasking());
+        Layer(kClip)->SetClipping(true);
+        Layer(kMono)->CreateMask();
+        Layer(kInClosed)->SetParentId(Layer(kClosed)->GetId());
+        Layer(kInOpen)->SetParentId(Layer(kOpen)->GetId());
+        Layer(kClosed)->SetFolderOpen(false);
+        Layer(kOpen)->SetFolderOpen(true);
+        Layer(kBack)->RefreshAll();
+        doc->SetCurrentLayer(kBack);
+        cw.Undo().Clear();
+        List()->resize(320, 480);
+        List()->updateLayout();
+        cw.window->layerPanel()->updateAll();
+    }
+    void TearDown() override { SetDisplayScale(1.0); }
+
+    CDocument* Doc() const { return cw.Doc(); }
+    CLayer* Layer(int i) const { return Doc()->GetLayer(i); }
+    WidgetLayer* Panel() const { return cw.window->layerPanel(); }
+    WidgetLayerList* List() const { return Panel()->layerList(); }
+    CLayerListPainter& Painter() const { return List()->painter(); }
+    CCanvasView* View() const { return cw.canvas->GetController()->GetView(); }
+
+    // y in the list of the layer's row at the offset within it; -1 when it has no row.
+    int RowY(int layer, int offset = 20) const
+    {
+        std::vector<CLayer*> layers;
+        std::vector<int> rows;
+        Doc()->GetVisibleRows(layers, rows);
+        for (size_t p = 0; p < rows.size(); ++p)
+            if (rows[p] == layer)
+                return (int(rows.size()) - 1 - int(p)) * 40 + offset - List()->scrollBar()->value();
+        return -1;
+    }
+    // x of the row's eye and of its name area.
+    int EyeX(int layer) const
+    {
+        bool clip = false;
+        return CLayerListPainter::IndentX(Doc()->GetLayerIndent(layer, clip), clip) + 10;
+    }
+    void Click(QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        Mouse(List(), QEvent::MouseButtonPress, p, keys);
+        Mouse(List(), QEvent::MouseButtonRelease, p, keys);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        Mouse(List(), QEvent::MouseButtonPress, from);
+        Mouse(List(), QEvent::MouseMove, (from + to) / 2);
+        Mouse(List(), QEvent::MouseMove, to);
+        Mouse(List(), QEvent::MouseButtonRelease, to);
+    }
+    std::vector<QString> Order() const
+    {
+        std::vector<QString> names;
+        for (int i = 0; i < Doc()->GetLayerCount(); ++i)
+            names.push_back(Layer(i)->GetNameRef());
+        return names;
+    }
+};
+
+}  // namespace
+
+// ---- Document services ----
+
+TEST_F(LayerPanelTest, VisibleRowsSkipClosedFoldersAndSelectRangeKeepsOtherFlags)
+{
+    std::vector<CLayer*> layers;
+    std::vector<int> rows;
+    Doc()->GetVisibleRows(layers, rows);
+    EXPECT_EQ(rows, (std::vector<int>{kBack, kMono, kClip, kStencil, kDeep, kText, kClosed, kInOpen, kOpen}));
+    EXPECT_EQ(Doc()->GetRowLayerIndex(rows, -3), 0);
+    EXPECT_EQ(Doc()->GetRowLayerIndex(rows, 9), kCount);
+    bool clip = false;
+    EXPECT_EQ(Doc()->GetLayerIndent(kInOpen, clip), 1);
+    EXPECT_FALSE(clip);
+    EXPECT_EQ(Doc()->GetLayerIndent(kClip, clip), 0);
+    EXPECT_TRUE(clip);
+
+    CSelectableList<CLayer>& list = Doc()->GetLayers();
+    Doc()->SetCurrentLayer(kDeep);
+    list.SetSelected(kOpen, true);
+    list.SelectRange(kMono);
+    EXPECT_EQ(list.GetSelectedIndices(), (std::vector<int>{kMono, kClip, kStencil, kDeep, kOpen}));
+    list.SelectRange(kCount + 3);  // outside: nothing
+    EXPECT_EQ(list.CountSelected(), 5);
+}
+
+// ---- Names and geometry ----
+
+TEST_F(LayerPanelTest, NameLineCarriesTheMarksOfEachKind)
+{
+    Layer(kMono)->SetOpacity(128);
+    Layer(kBack)->SetOpacity(254);  // 99.6 % rounds to 100: no mark
+    Doc()->GetAnimation()->SetEnabled(true);
+    Layer(kText)->SetFrameNum(3);
+    struct Case {
+        int layer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {kBack, "Back"},
+        {kMono, "Mono [50%]"},
+        {kStencil, "Stencil [Stencil]"},
+        {kDeep, "Deep (16)"},
+        {kText, "Text (3f)"},
+        {kInOpen, "InOpen"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CLayerListPainter::NameLine(*Doc(), c.layer, false), QString::fromUtf8(c.line)) << c.layer;
+    EXPECT_EQ(CLayerListPainter::NameLine(*Doc(), kCount, false), QString());
+
+    // The debug view replaces the name with the layer's ids; the clipped layer names its clip base.
+    const QString clip = CLayerListPainter::NameLine(*Doc(), kClip, true);
+    EXPECT_TRUE(clip.contains(QStringLiteral(" [2] id:%1 pid:-1 ").arg(Layer(kClip)->GetId()))) << clip.toStdString();
+    EXPECT_TRUE(clip.contains(QStringLiteral("fi:-1 cbi:1 xywh["))) << clip.toStdString();
+    const QString inner = CLayerListPainter::NameLine(*Doc(), kInOpen, true);
+    EXPECT_TRUE(inner.contains(QStringLiteral("fi:%1 cbi:-1").arg(kOpen))) << inner.toStdString();
+}
+
+TEST_F(LayerPanelTest, MetricsFollowTheUiScale)
+{
+    struct Case {
+        double scale;
+        int rowHeight, pictureX, maskShift, nameX, indent;
+    };
+    // A = S(20) + S(2) + S(20) / 4; M = S(12) + trunc(1.5 A); name x = S(20) / 2 + S(20) + S(8) + T, T as given.
+    const Case cases[] = {{1.0, 40, 27, 52, 74, 30}, {2.0, 80, 54, 105, 112, 60}, {1.5, 60, 40, 78, 93, 45}};
+    for (const Case& c : cases) {
+        SetDisplayScale(c.scale);
+        EXPECT_EQ(CLayerListPainter::RowHeight(), c.rowHeight) << c.scale;
+        EXPECT_EQ(CLayerListPainter::PictureX(), c.pictureX) << c.scale;
+        EXPECT_EQ(CLayerListPainter::MaskShift(), c.maskShift) << c.scale;
+        EXPECT_EQ(CLayerListPainter::NameX(false, 36), c.nameX) << c.scale;
+        EXPECT_EQ(CLayerListPainter::IndentX(1, true), c.indent) << c.scale;
+    }
+}
+
+TEST_F(LayerPanelTest, RowsAndZonesUnderThePointer)
+{
+    struct Case {
+        int x, y;
+        int row, layer, zone;
+    };
+    const Case cases[] = {
+        {5, 5, 8, kOpen, 0},            // top row, eye
+        {40, 10, 8, kOpen, 2},          // folder icon
+        {120, 10, 8, kOpen, 3},         // past the icon
+        {10, 50, 7, kInOpen, 4},        // left of the indented member
+        {25, 50, 7, kInOpen, 0},        // its eye
+        {5, 100, 6, kClosed, 0},
+        {5, 6 * 40 + 20, 2, kClip, 4},  // the clipped layer starts at S(10)
+        {15, 6 * 40 + 20, 2, kClip, 0},
+        {200, 8 * 40 + 39, 0, kBack, 3},
+        {200, 9 * 40 + 1, -1, -1, -1},  // below the last row
+        {200, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        Mouse(List(), QEvent::MouseMove, QPoint(c.x, c.y));
+        const int row = Painter().RowAt(View());
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+        EXPECT_EQ(Painter().RowToLayerIndex(View(), row), c.layer) << c.x << "," << c.y;
+        EXPECT_EQ(Painter().ZoneAt(View()), c.zone) << c.x << "," << c.y;
+    }
+    // Hovering the folder icon asks for its preview.
+    Mouse(List(), QEvent::MouseMove, QPoint(40, 10));
+    EXPECT_EQ(Painter().folderPreviewLayer, kOpen);
+}
+
+// ---- Drops ----
+
+TEST_F(LayerPanelTest, DropSlotsOverTheFixture)
+{
+    struct Case {
+        int y;  // pointer y over the list
+        int zone, target;
+        int parent;  // layer index of the parent folder, -1 top level
+    };
+    const Case cases[] = {
+        {RowY(kOpen, 20), TLayerDrop::kInto, kOpen, kOpen},            // into the open folder
+        {RowY(kOpen, 2), TLayerDrop::kAbove, kCount, -1},              // above the top row
+        {RowY(kInOpen, 30), TLayerDrop::kBelow, kInOpen, kOpen},       // still a member
+        {RowY(kInOpen, 38), TLayerDrop::kFarBelow, kInOpen, -1},       // leaves the folder at its bottom
+        {RowY(kClosed, 2), TLayerDrop::kAbove, kInOpen, -1},           // above the closed folder
+        {RowY(kClosed, 30), TLayerDrop::kBelow, kText + 1, -1},        // below it: outside, above Text
+        {RowY(kClosed, 20), TLayerDrop::kInto, kClosed, kClosed},      // into the closed folder
+        {RowY(kText, 2), TLayerDrop::kAbove, kText + 1, -1},           // the gap above Text, outside Closed
+        {RowY(kBack, 30), TLayerDrop::kBelow, kBack, -1},
+    };
+    for (const Case& c : cases) {
+        Painter().mouseY = c.y;
+        const TLayerDrop drop = Painter().DropAt(View());
+        ASSERT_TRUE(drop.valid) << c.y;
+        EXPECT_EQ(drop.zone, c.zone) << c.y;
+        EXPECT_EQ(drop.target, c.target) << c.y;
+        EXPECT_EQ(drop.parentId, c.parent < 0 ? -1 : Layer(c.parent)->GetId()) << c.y;
+    }
+}
+
+TEST_F(LayerPanelTest, DraggingMovesLayersIntoAndOutOfFolders)
+{
+    // Mono into the open folder as its top member.
+    Drag(QPoint(200, RowY(kMono)), QPoint(200, RowY(kOpen)));
+    EXPECT_EQ(cw.LastCaption(), "Layer (Insert)");
+    int open = Doc()->FindLayerIndexById(Layer(kOpen - 1)->GetParentId());
+    ASSERT_GE(open, 0);
+    EXPECT_EQ(Layer(open)->GetNameRef(), QStringLiteral("Open"));
+    EXPECT_EQ(Layer(open - 1)->GetNameRef(), QStringLiteral("Mono"));
+    EXPECT_EQ(Layer(open - 1)->GetParentId(), Layer(open)->GetId());
+
+    // The bottom member dropped in the far-below part of its own row leaves the folder.
+    const int inOpen = open - 2;
+    ASSERT_EQ(Layer(inOpen)->GetNameRef(), QStringLiteral("InOpen"));
+    Drag(QPoint(200, RowY(open - 1, 20)), QPoint(200, RowY(inOpen, 38)));
+    for (int i = 0; i < Doc()->GetLayerCount(); ++i)
+        if (Layer(i)->GetNameRef() == QLatin1String("Mono"))
+            EXPECT_EQ(Layer(i)->GetParentId(), -1) << "out of the folder";
+
+    // A short move is a click: nothing moves, the history keeps its two steps.
+    const std::vector<QString> before = Order();
+    Drag(QPoint(200, RowY(kBack)), QPoint(200, RowY(kBack) - 15));
+    EXPECT_EQ(Order(), before);
+    EXPECT_EQ(cw.Steps(), 2);
+}
+
+TEST_F(LayerPanelTest, ThreeSelectedLayersMoveTogetherAndAPlainReleaseDefersTheCurrent)
+{
+    CSelectableList<CLayer>& list = Doc()->GetLayers();
+    Doc()->SetCurrentLayer(kMono);
+    list.SetSelected(kBack, true);
+    list.SetSelected(kDeep, true);
+    list.SyncSelection();
+    ASSERT_EQ(list.CountSelected(), 3);
+
+    // A press on a selected layer keeps the selection; the release without a move makes it current.
+    Mouse(List(), QEvent::MouseButtonPress, QPoint(200, RowY(kDeep)));
+    EXPECT_EQ(list.CountSelected(), 3);
+    EXPECT_EQ(Doc()->GetCurrentLayerIndex(), kMono);
+    Mouse(List(), QEvent::MouseButtonRelease, QPoint(200, RowY(kDeep)));
+    EXPECT_EQ(Doc()->GetCurrentLayerIndex(), kDeep);
+    EXPECT_EQ(list.CountSelected(), 1);
+
+    // Three selected again, dragged above Text: they move together, the current stays current.
+    Doc()->SetCurrentLayer(kMono);
+    list.SetSelected(kBack, true);
+    list.SetSelected(kDeep, true);
+    list.SyncSelection();
+    Drag(QPoint(200, RowY(kDeep)), QPoint(200, RowY(kText, 2)));
+    EXPECT_EQ(cw.LastCaption(), "Layer (Inserts)");
+    const std::vector<QString> want = {"Clip", "Stencil", "Text", "Back", "Mono", "Deep"};
+    const std::vector<QString> order = Order();
+    EXPECT_EQ(std::vector<QString>(order.begin(), order.begin() + 6), want);
+    EXPECT_EQ(Doc()->GetCurrentLayer()->GetNameRef(), QStringLiteral("Mono"));
+    EXPECT_EQ(list.CountSelected(), 3);
+}
+
+// ---- Visibility ----
+
+TEST_F(LayerPanelTest, EyeClickDragAndShiftRule)
+{
+    ASSERT_TRUE(Doc()->GetViewOptions()->undoShowsLayer);
+    // Press on Text's eye and drag down over Deep, Stencil and Clip; then back up.
+    Mouse(List(), QEvent::MouseButtonPress, QPoint(EyeX(kText), RowY(kText)));
+    EXPECT_FALSE(Layer(kText)->IsVisible());
+    for (int layer : {kDeep, kStencil, kClip, kStencil, kDeep, kText})
+        Mouse(List(), QEvent::MouseMove, QPoint(EyeX(kText), RowY(layer)));
+    Mouse(List(), QEvent::MouseButtonRelease, QPoint(EyeX(kText), RowY(kText)));
+    for (int layer : {kText, kDeep, kStencil, kClip})
+        EXPECT_FALSE(Layer(layer)->IsVisible()) << layer;
+    EXPECT_TRUE(Layer(kMono)->IsVisible());
+    EXPECT_EQ(cw.LastCaption(), "Layer Visible");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // One step for the whole drag: undo shows all four again.
+    cw.Undo().Undo(Doc(), View());
+    for (int layer : {kText, kDeep, kStencil, kClip})
+        EXPECT_TRUE(Layer(layer)->IsVisible()) << layer;
+
+    // Shift flips every other layer, hidden ones included, and leaves the clicked one.
+    Layer(kDeep)->SetVisible(false);
+    Click(QPoint(EyeX(kMono), RowY(kMono)), Qt::ShiftModifier);
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(Layer(i)->IsVisible(), i == kMono || i == kDeep) << i;
+}
+
+TEST_F(LayerPanelTest, FolderIconTogglesAndModifiersSelect)
+{
+    Click(QPoint(40, RowY(kClosed)));
+    EXPECT_TRUE(Layer(kClosed)->IsFolderOpen());
+    EXPECT_EQ(Doc()->GetCurrentLayerIndex(), kClosed);
+    EXPECT_GE(RowY(kInClosed), 0) << "its member has a row now";
+
+    Doc()->SetCurrentLayer(kMono);
+    Click(QPoint(200, RowY(kDeep)), Qt::ShiftModifier);
+    EXPECT_EQ(Doc()->GetLayers().GetSelectedIndices(), (std::vector<int>{kMono, kClip, kStencil, kDeep}));
+    Click(QPoint(200, RowY(kClip)), Qt::ControlModifier);
+    EXPECT_EQ(Doc()->GetLayers().GetSelectedIndices(), (std::vector<int>{kMono, kStencil, kDeep}));
+    Click(QPoint(200, RowY(kMono)), Qt::ControlModifier);  // the current layer stays selected
+    EXPECT_TRUE(Doc()->GetLayers().IsSelected(kMono));
+}
+
+TEST_F(LayerPanelTest, CtrlOverAThumbnailSelectsTheLayersPixels)
+{
+    // The clipped layer holds a square; the old selection lies outside it.
+    Layer(kClip)->GetTiles32().FillRect(8, 8, 16, 16, 0xFF00FF00u);
+    Layer(kClip)->RefreshAll();
+    const QPoint thumb(CLayerListPainter::IndentX(0, true) + CLayerListPainter::PictureX() + 20, RowY(kClip));
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        uint8_t oldSelection;  // replace clears it, add keeps it
+    };
+    for (const Case& c : {Case{Qt::ControlModifier, 0}, Case{Qt::ControlModifier | Qt::ShiftModifier, 255}}) {
+        Doc()->GetCurrentSelection()->GetMask().FillRect(40, 30, 4, 4, 255);
+        Mouse(List(), QEvent::MouseMove, thumb, c.keys);
+        EXPECT_EQ(Painter().ctrlHoverRow, 2);
+        const int steps = cw.Steps();
+        Mouse(List(), QEvent::MouseButtonPress, thumb, c.keys);
+        Mouse(List(), QEvent::MouseButtonRelease, thumb, c.keys);
+        EXPECT_EQ(cw.Steps(), steps + 1);
+        uint8_t v = 0;
+        Doc()->GetCurrentSelection()->GetMask().GetPixel(&v, 10, 10);
+        EXPECT_EQ(v, 255);
+        Doc()->GetCurrentSelection()->GetMask().GetPixel(&v, 41, 31);
+        EXPECT_EQ(v, c.oldSelection);
+    }
+    // Without Ctrl there is no frame.
+    Mouse(List(), QEvent::MouseMove, thumb);
+    EXPECT_EQ(Painter().ctrlHoverRow, -1);
+}
+
+// ---- Property bar ----
+
+TEST_F(LayerPanelTest, BlendComboMapsModesBothWays)
+{
+    WidgetLayerPanel* bar = Panel()->layerPanel();
+    Doc()->SetCurrentLayer(kOpen);
+    bar->updateControls();
+    ASSERT_EQ(bar->blendCombo()->count(), 21);
+    EXPECT_EQ(bar->blendCombo()->itemText(0), QStringLiteral("Pass Through"));
+    Layer(kOpen)->SetBlendMode(0);
+    bar->updateControls();
+    EXPECT_EQ(bar->blendCombo()->currentIndex(), 0);
+
+    Doc()->SetCurrentLayer(kMono);
+    Layer(kMono)->SetBlendMode(5);  // no row: shown as normal
+    bar->updateControls();
+    ASSERT_EQ(bar->blendCombo()->count(), 20);
+    EXPECT_EQ(bar->blendCombo()->currentText(), QStringLiteral("Normal"));
+    struct Case {
+        int row, mode;
+    };
+    for (const Case& c : {Case{0, 1}, Case{4, 6}, Case{13, 16}, Case{19, 22}}) {
+        const int steps = cw.Steps();
+        bar->modeChange(c.row);
+        EXPECT_EQ(Layer(kMono)->GetBlendMode(), c.mode) << c.row;
+        EXPECT_EQ(cw.Steps(), steps + 1);
+    }
+    cw.Undo().Undo(Doc(), View());
+    EXPECT_EQ(Layer(kMono)->GetBlendMode(), 16);
+}
+
+TEST_F(LayerPanelTest, OpacityPresetsLabelAndOneStepPerDrag)
+{
+    EXPECT_EQ(WidgetLayerPanel::opacityByte(50), 128);
+    EXPECT_EQ(WidgetLayerPanel::opacityByte(10), 26);
+    EXPECT_EQ(WidgetLayerPanel::opacityPercent(128), 50);
+    WidgetLayerPanel* bar = Panel()->layerPanel();
+
+    // Opacity 0 reads "0 %" while the knob rests at 3.
+    Layer(kBack)->SetOpacity(0);
+    bar->updateControls();
+    EXPECT_EQ(bar->percentLabel()->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(bar->opacityBar()->TrackbarValue(), 3);
+
+    // Two selected layers: the preset changes both as one "Opacity2" step.
+    Doc()->GetLayers().SetSelected(kMono, true);
+    Doc()->GetLayers().SyncSelection();
+    bar->updateControls();
+    EXPECT_FALSE(bar->blendCombo()->isEnabled());
+    bar->presetAction(4)->trigger();
+    EXPECT_EQ(Layer(kBack)->GetOpacity(), 128);
+    EXPECT_EQ(Layer(kMono)->GetOpacity(), 128);
+    EXPECT_EQ(cw.LastCaption(), "Opacity2");
+
+    // A knob drag over several moves is one step.
+    Doc()->SetCurrentLayer(kDeep);
+    bar->updateControls();
+    LayerOpacityBarStandIn* knob = bar->opacityBar();
+    knob->resize(255, 12);
+    const int steps = cw.Steps();
+    Mouse(knob, QEvent::MouseButtonPress, QPoint(40, 5));
+    Mouse(knob, QEvent::MouseMove, QPoint(80, 5));
+    EXPECT_EQ(bar->percentLabel()->text(),
+              QString::number(WidgetLayerPanel::opacityPercent(int(knob->TrackbarValue()))) + QStringLiteral(" %"));
+    Mouse(knob, QEvent::MouseMove, QPoint(120, 5));
+    Mouse(knob, QEvent::MouseButtonRelease, QPoint(120, 5));
+    EXPECT_EQ(cw.Steps(), steps + 1);
+    EXPECT_EQ(cw.LastCaption(), "Opacity");
+    EXPECT_EQ(Layer(kDeep)->GetOpacity(), int(knob->TrackbarValue()));
+
+    // The dialog's percent becomes the custom entry.
+    EXPECT_EQ(bar->customOpacity(), 66);
+    AnswerDialog<DialogLayerOpacity>(true, [](DialogLayerOpacity& d) { d.edit()->setText(QStringLiteral("150")); });
+    bar->onActAlphaDialog();
+    EXPECT_EQ(bar->customOpacity(), 100);
+    EXPECT_EQ(Layer(kDeep)->GetOpacity(), 255);
+}
+
+TEST_F(LayerPanelTest, CheckBoxesFollowTheLayer)
+{
+    WidgetLayerPanel* bar = Panel()->layerPanel();
+    struct Case {
+        int layer;
+        bool protectEnabled;
+    };
+    for (const Case& c : {Case{kBack, true}, Case{kMono, false}, Case{kDeep, false}, Case{kText, false},
+                          Case{kOpen, false}, Case{kStencil, false}}) {
+        Doc()->SetCurrentLayer(c.layer);
+        bar->updateControls();
+        EXPECT_EQ(bar->protectBox()->isEnabled(), c.protectEnabled) << c.layer;
+    }
+    Doc()->SetCurrentLayer(kClip);
+    bar->updateControls();
+    EXPECT_TRUE(bar->clipBox()->isChecked());
+    bar->clipBox()->click();
+    EXPECT_FALSE(Layer(kClip)->IsClipping());
+    EXPECT_EQ(cw.LastCaption(), "Clipping");
+    bar->lockBox()->click();
+    EXPECT_TRUE(Layer(kClip)->IsLocked());
+}
+
+// ---- Button row ----
+
+TEST(LayerPanelButtons, EnablingWithNoCanvasOneLayerAndAFullDocument)
+{
+    {
+        CommandWindow empty(false);
+        WidgetLayerBottom* row = empty.window->layerPanel()->layerBottom();
+        row->updatePanel();
+        for (int i = 0; i < WidgetLayerBottom::kActionCount; ++i)
+            EXPECT_FALSE(row->action(i)->isEnabled()) << i;
+        EXPECT_TRUE(row->action(WidgetLayerBottom::kAdd8)->isVisible());
+        EXPECT_TRUE(row->action(WidgetLayerBottom::kAdd1)->isVisible());
+        EXPECT_FALSE(row->toolBar()->actions().contains(row->action(WidgetLayerBottom::kAddMask)));
+    }
+    CommandWindow cw;
+    koru::CImage32 image(16, 16);
+    image.Fill(0xFFFFFFFFu);
+    ASSERT_TRUE(cw.canvas->setDocumentImage32(image));
+    WidgetLayerBottom* row = cw.window->layerPanel()->layerBottom();
+    row->updatePanel();
+    EXPECT_TRUE(row->action(WidgetLayerBottom::kAdd)->isEnabled());
+    EXPECT_FALSE(row->action(WidgetLayerBottom::kMerge)->isEnabled());
+    EXPECT_FALSE(row->action(WidgetLayerBottom::kRemove)->isEnabled());
+    EXPECT_TRUE(row->action(WidgetLayerBottom::kAddMask)->isEnabled());
+    cw.FillLayerList();
+    row->updatePanel();
+    for (int i : {WidgetLayerBottom::kAdd, WidgetLayerBottom::kAdd8, WidgetLayerBottom::kAdd1,
+                  WidgetLayerBottom::kAddFolder})
+        EXPECT_FALSE(row->action(i)->isEnabled()) << i;
+    EXPECT_TRUE(row->action(WidgetLayerBottom::kRemove)->isEnabled());
+    row->action(WidgetLayerBottom::kRemove)->trigger();
+    row->updatePanel();
+    EXPECT_TRUE(row->action(WidgetLayerBottom::kAdd)->isEnabled());
+}
+
+// ---- Imports ----
+
+TEST_F(LayerPanelTest, ImportsAddLayersAndDamagedFilesChangeNothing)
+{
+    const QString folder = cw.dir.path();
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/good.png")));
+    List()->importFile(folder + QStringLiteral("/good.png"));
+    ASSERT_EQ(Doc()->GetLayerCount(), kCount + 1);
+    EXPECT_EQ(Doc()->GetCurrentLayer()->GetNameRef(), QStringLiteral("good.png"));
+    uint32_t pixel = 0;
+    Doc()->GetCurrentLayer()->GetTiles32().GetPixel(&pixel, 2, 2);
+    EXPECT_EQ(pixel, 0xFF0AC81Eu);
+
+    const int steps = cw.Steps();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"/broken.png", QByteArray("\x89PNG\r\n\x1a\n broken", 16)},
+        {"/broken.kvp", QByteArray("PK\x03\x04 not a document")},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder + QLatin1String(c.name);
+        WriteBytes(path, c.bytes);
+        bool seen = false;
+        AnswerDialog<QMessageBox>(true, nullptr, &seen, TModalNeed::kRequired);
+        List()->importFile(path);
+        EXPECT_TRUE(seen) << c.name;
+        EXPECT_EQ(Doc()->GetLayerCount(), kCount + 1) << c.name;
+        EXPECT_EQ(cw.Steps(), steps) << c.name;
+        EXPECT_FALSE(cw.Undo().CanRedo()) << c.name;
+    }
+}
