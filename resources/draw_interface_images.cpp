@@ -549,13 +549,20 @@ QImage DrawIcon(const TDraw& draw, int size)
     return image;
 }
 
-// A picture of its own size on the colour-key blue that the layer list skips (0xFF0000FF).
+// A picture of its own size on the colour-key blue that the layer list skips (0xFF0000FF): drawn on
+// transparency, then every pixel at least half covered made opaque and the rest the key.
 QImage KeyedPicture(int w, int h, const TDraw& draw)
 {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(QColor(0, 0, 0xff));
-    QPainter p(&image);
-    draw(p);
+    QImage image = Canvas(w, h);
+    {
+        QPainter p(&image);
+        draw(p);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qAlpha(row[x]) >= 128 ? (row[x] | 0xff000000u) : 0xff0000ffu;
+    }
     return image;
 }
 

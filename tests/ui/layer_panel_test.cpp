@@ -568,3 +568,62 @@ TEST_F(LayerPanelTest, ImportsAddLayersAndDamagedFilesChangeNothing)
         EXPECT_FALSE(cw.Undo().CanRedo()) << c.name;
     }
 }
+
+// ---- Screenshot ----
+
+namespace {
+
+// Pixels of the grab within 3 of the colour in every channel.
+int CountNear(const QImage& image, uint32_t colour)
+{
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += std::abs(qRed(row[x]) - int((colour >> 16) & 0xff)) <= 3 &&
+                 std::abs(qGreen(row[x]) - int((colour >> 8) & 0xff)) <= 3 &&
+                 std::abs(qBlue(row[x]) - int(colour & 0xff)) <= 3;
+    }
+    return n;
+}
+
+uint32_t Over(uint32_t back, uint32_t colour, int alpha)
+{
+    uint32_t out = 0xff000000u;
+    for (int shift : {0, 8, 16}) {
+        const int b = int((back >> shift) & 0xff), c = int((colour >> shift) & 0xff);
+        out |= uint32_t(b + (c - b) * alpha / 255) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LayerPanelTest, ScreenshotShowsRowsSelectionFramesAndFolders)
+{
+    cw.window->resize(1000, 800);
+    cw.window->show();
+    Doc()->SetCurrentLayer(kText);
+    Doc()->GetLayers().SetSelected(kDeep, true);
+    Doc()->GetLayers().SyncSelection();
+    Panel()->updateAll();
+    List()->scrollToCurrent();
+    QCoreApplication::sendEvent(List(), new QEvent(QEvent::Leave));
+    for (bool dark : {false, true}) {
+        setDarkStyle(dark);
+        List()->update();
+        const QImage grab = List()->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("INKTHISTLE_SHOTS"))
+            cw.window->grab().save(QStringLiteral("%1/layer_panel_%2.png")
+                                       .arg(QString::fromLocal8Bit(qgetenv("INKTHISTLE_SHOTS")))
+                                       .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        const uint32_t row = dark ? 0xff5c5c5cu : 0xffffffffu;
+        EXPECT_GT(CountNear(grab, row), 2000) << dark;
+        EXPECT_GT(CountNear(grab, Over(row, 0xff80c4f7u, 196)), 2000) << "current row tint " << dark;
+        EXPECT_GT(CountNear(grab, 0xff202020u), 500) << "frames " << dark;
+        EXPECT_GT(CountNear(grab, 0xfff2c96bu), 100) << "folder icon " << dark;
+        EXPECT_GT(CountNear(grab, dark ? 0xff4a4747u : 0xff808080u), 1000) << "background " << dark;
+    }
+    setDarkStyle(false);
+}
