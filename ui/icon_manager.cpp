@@ -5,7 +5,7 @@
 
 #include "core/image/image.h"
 #include "core/util/display_scale.h"
-#include "ui/panels/dark_style.h"
+#include "ui/panels/panel_drawing.h"
 
 namespace {
 

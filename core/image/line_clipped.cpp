@@ -38,6 +38,40 @@ void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t
     DrawLineClipped(image, xr, y + 1, xr, yb - 1, colour, opacity);
 }
 
+void DrawRectFrame(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity, int n)
+{
+    for (int i = 0; i < n; ++i)
+        DrawRectOutline(image, x + i, y + i, w - 2 * i, h - 2 * i, colour, opacity);
+}
+
+namespace {
+
+int SwatchFrameWidth(double scale)
+{
+    return scale >= 4.0 ? 4 : scale >= 2.0 ? 2 : 1;
+}
+
+}  // namespace
+
+void DrawTransparencySwatch(koru::CImage32& image, int margin, bool redFrame, double scale)
+{
+    const int k = SwatchFrameWidth(scale);
+    const int w = image.Width() - 2 * margin, h = image.Height() - 2 * margin;
+    // The checkerboard's cell size is its period of two squares.
+    if (w > 0 && h > 0) {
+        image.FillCheckerboardRect(margin, margin, w, h, 0xFFFFFFFFu, 0xFFE0E0E0u, 16 * k, margin, margin);
+        DrawRectFrame(image, margin, margin, w, h, 0xFF808080u, 255, k);
+    }
+    if (redFrame)
+        DrawRectFrame(image, 0, 0, image.Width(), image.Height(), 0xFFFF0000u, 255, 2 * k);
+}
+
+void DrawSolidSwatch(koru::CImage32& image, uint32_t colour, double scale)
+{
+    image.Fill(colour);
+    DrawRectFrame(image, 0, 0, image.Width(), image.Height(), 0xFF000000u, 128, SwatchFrameWidth(scale));
+}
+
 void koru::CImage32::DrawBorder(uint32_t colour, uint8_t mode)
 {
     DrawRectOutline(*this, 0, 0, Width(), Height(), colour, mode);

@@ -1,5 +1,6 @@
 #pragma once
-// One-pixel lines and rectangle outlines blended into 32-bit images, clipped to the image.
+// One-pixel lines, rectangle outlines and frames, and the colour swatches, blended into 32-bit images and
+// clipped to the image.
 
 #include <cstdint>
 
@@ -20,3 +21,18 @@ void DrawDoubledLine(koru::CImage32& image, double x0, double y0, double x1, dou
 // The outline of (x, y, w, h): top and bottom rows in full, the sides between them; a width or height
 // below 2 is drawn as 2. The opacity is what the panels call the pixel mode.
 void DrawRectOutline(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity);
+// n nested outlines growing inward: ring i is the outline of (x + i, y + i, w - 2i, h - 2i), each blended by
+// itself; rings that have shrunk below 2 pixels are drawn as 2. Nothing for n <= 0.
+void DrawRectFrame(koru::CImage32& image, int x, int y, int w, int h, uint32_t colour, uint8_t opacity, int n);
+
+// The swatch of the transparent colour at UI scale s: with k = 4 for s >= 4, 2 for s >= 2, else 1, the
+// rectangle inset by the margin is a white and 0xFFE0E0E0 checkerboard of 8k-pixel cells (white at the
+// inset corner) with a grey 0xFF808080 frame k pixels thick; redFrame adds a red frame 2k pixels thick
+// round the whole image.
+void DrawTransparencySwatch(koru::CImage32& image, int margin, bool redFrame, double scale);
+inline void DrawTransparencySwatchPlain(koru::CImage32& image, double scale)
+{
+    DrawTransparencySwatch(image, 0, false, scale);
+}
+// The whole image in the colour inside a black frame at opacity 128, k pixels thick (k as above).
+void DrawSolidSwatch(koru::CImage32& image, uint32_t colour, double scale);

@@ -74,6 +74,7 @@ using TPairImage64ToImage32 =
 using TPairImage1ToImage32 =
     TBlitPair<TPlain1, TPlain32, TSpanFuncBitsTo32, TNoMask, GetSpanFuncBitsTo32, CallSpanBitsTo32>;
 using TPairImage8ToImage32 = TBlitPair<TPlain8, TPlain32, TSpanFunc8To32, TNoMask, GetSpanFunc8To32, CallSpan8To32>;
+using TPairImage32ToImage8 = TBlitPair<TPlain32, TPlain8, TSpanFunc32To8, TNoMask, GetSpanFunc32To8, CallSpan32To8>;
 
 // The tiled-onto-tiled pair of one format, for the blit methods.
 template <class TImage>
@@ -172,6 +173,7 @@ KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToTile1, TPairImage1ToTile1, CImageTile1, CI
 KORU_PLAIN_SOURCE_BLIT(BltRectImage64ToImage32, TPairImage64ToImage32, CImage32, CImage64)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage1ToImage32, TPairImage1ToImage32, CImage32, CImage1)
 KORU_PLAIN_SOURCE_BLIT(BltRectImage8ToImage32, TPairImage8ToImage32, CImage32, CImage8)
+KORU_PLAIN_SOURCE_BLIT(BltRectImage32ToImage8, TPairImage32ToImage8, CImage8, CImage32)
 #undef KORU_PLAIN_SOURCE_BLIT
 
 bool BltRectImage32ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int dstY, const CImage32& src,

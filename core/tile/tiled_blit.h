@@ -153,6 +153,10 @@ bool BltRectImage8ToImage32(TBlendContext32* ctx, CImage32& dst, int dstX, int d
                             int srcY, int w, int h);
 bool BltRectImage8ToImage8(TBlendContext8* ctx, CImage8& dst, int dstX, int dstY, const CImage8& src, int srcX,
                            int srcY, int w, int h);
+// 32-bit colour into 8-bit values through the 32-to-8 spans of BltRectImage32ToTile8: op 0 makes each pixel
+// its ink, R8(alpha x (255 - GetLuma32)), so opaque black gives 255 and white or transparent 0.
+bool BltRectImage32ToImage8(TBlendContext8* ctx, CImage8& dst, int dstX, int dstY, const CImage32& src, int srcX,
+                            int srcY, int w, int h);
 
 // ---- Copies: an op 0 context at full opacity, slot -1; the whole source unless a rectangle is given ----
 

@@ -32,3 +32,6 @@ private:
     int m_height = 0;
     int m_bitCount = 1;
 };
+
+// The one-bit surface of the multi-line text rasteriser, by the name the panels use.
+using CTextMonoSurface = CMonoDibSection;

@@ -96,6 +96,11 @@ public:
     bool DrawPreviewImage(koru::CImage32& out, const QString& text);
     // DrawString onto a display image's pixels.
     void DrawOnImage(koru::CImageViewWin32& image, const QString& text, int x, int y, TRect& bounds, bool draw);
+    // The name the panels' painters use: the string drawn onto the display image at (x, y).
+    void DrawText(koru::CImageViewWin32& image, const QString& text, int x, int y, TRect& bounds)
+    {
+        DrawOnImage(image, text, x, y, bounds, true);
+    }
 
 private:
     std::unique_ptr<CTextGlyphSource> m_ownGlyphs;

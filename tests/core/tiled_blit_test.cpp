@@ -331,6 +331,8 @@ BLIT_PAIR(PImage1ToImage32, CImage1, CImage32, TBlendContext32, GetSpanFuncBitsT
           true, false, BltRectImage1ToImage32(ARGS))
 BLIT_PAIR(PImage8ToImage32, CImage8, CImage32, TBlendContext32, GetSpanFunc8To32, CallSpan8To32, kNoMask, true,
           false, BltRectImage8ToImage32(ARGS))
+BLIT_PAIR(PImage32ToImage8, CImage32, CImage8, TBlendContext8, GetSpanFunc32To8, CallSpan32To8, kNoMask, true,
+          false, BltRectImage32ToImage8(ARGS))
 BLIT_PAIR(PImage8ToImage8, CImage8, CImage8, TBlendContext8, GetSpanFunc8To8, CallSpan8To8, kNoMask, true, false,
           BltRectImage8ToImage8(ARGS))
 // The plain family: slot 0, no masks, the context only read.
@@ -357,7 +359,7 @@ using TAllPairs =
                    PTile64ToTile32, PTile64ToTile16, PTile64ToImage64, PTile16ToTile16, PTile16ToTile8, PTile8ToTile8, PTile8ToImage32,
                    PTile8ToImage8, PTile8ToTile16, PTile1ToTile1, PTile1ToTile32, PImage32ToTile32, PImage8ToTile8,
                    PImage16ToTile16, PImage1ToTile1, PImage32ToImage32, PImage64ToImage32, PImage1ToImage32, PImage8ToImage32,
-                   PImage8ToImage8, PPlain32, PPlain64, PPlain16, PPlain8, PPlain1>;
+                   PImage32ToImage8, PImage8ToImage8, PPlain32, PPlain64, PPlain16, PPlain8, PPlain1>;
 TYPED_TEST_SUITE(BlitPairs, TAllPairs);
 
 template <class P>
@@ -1045,4 +1047,41 @@ TEST(TiledBlit, WideningCopiesMultiplyBy257)
     ASSERT_TRUE(ConvertCopy64To64(copy64, 5, 5, dst64, 0, 0, 1, 1));
     copy64.GetPixel(&p, 5, 5);
     EXPECT_EQ(p, 0x8080FFFF01010202ull);
+}
+
+// Op 0 of the 32-to-8 blit: each pixel's ink, R8(alpha x (255 - luma)), clipped to both images.
+TEST(TiledBlit, Image32ToImage8InkTable)
+{
+    struct Case {
+        uint32_t pixel;
+        uint8_t value;
+    };
+    const Case cases[8] = {
+        {0xFF000000u, 255}, {0xFFFFFFFFu, 0},   {0x00000000u, 0},  {0x80000000u, 128},
+        {0xFFFF0000u, 179}, {0xFF00FF00u, 106}, {0xFF0000FFu, 226}, {0x40808080u, 31},
+    };
+    CImage32 src(4, 2);
+    for (int i = 0; i < 8; ++i)
+        src.SetPixel(i % 4, i / 4, cases[i].pixel);
+    CImage8 dst(6, 3);
+    dst.Fill(9);
+    TBlendContext8 ctx = InitBlendParams8(kOpCopy);
+    ctx.opacity = 255;
+    ASSERT_TRUE(BltRectImage32ToImage8(&ctx, dst, 1, 1, src, 0, 0, 4, 2));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inside = x >= 1 && x <= 4 && y >= 1;
+            EXPECT_EQ(*dst.PixelAt(x, y), inside ? cases[(y - 1) * 4 + x - 1].value : 9) << x << "," << y;
+        }
+
+    // Cut on the right and at the top alike on both sides; nothing left gives false and writes nothing.
+    dst.Fill(9);
+    ASSERT_TRUE(BltRectImage32ToImage8(&ctx, dst, 4, -1, src, 0, 0, 4, 2));
+    EXPECT_EQ(*dst.PixelAt(4, 0), cases[4].value);
+    EXPECT_EQ(*dst.PixelAt(5, 0), cases[5].value);
+    EXPECT_EQ(*dst.PixelAt(3, 0), 9);
+    EXPECT_EQ(*dst.PixelAt(4, 1), 9);
+    EXPECT_FALSE(BltRectImage32ToImage8(&ctx, dst, 6, 0, src, 0, 0, 4, 2));
+    EXPECT_FALSE(BltRectImage32ToImage8(&ctx, dst, 0, 0, src, 4, 0, 4, 2));
+    EXPECT_EQ(*dst.PixelAt(0, 0), 9);
 }
