@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 
+#include <cmath>
 #include <vector>
 
 #include "canvas/base/style_colors.h"
@@ -438,7 +439,7 @@ TEST_F(LayerPanelTest, OpacityPresetsLabelAndOneStepPerDrag)
     Layer(kBack)->SetOpacity(0);
     bar->updateControls();
     EXPECT_EQ(bar->percentLabel()->text(), QStringLiteral("0 %"));
-    EXPECT_EQ(bar->opacityBar()->TrackbarValue(), 3);
+    EXPECT_EQ(bar->opacityBar()->model().TrackbarValue(0), 3);
 
     // Two selected layers: the preset changes both as one "Opacity2" step.
     Doc()->GetLayers().SetSelected(kMono, true);
@@ -453,18 +454,18 @@ TEST_F(LayerPanelTest, OpacityPresetsLabelAndOneStepPerDrag)
     // A knob drag over several moves is one step.
     Doc()->SetCurrentLayer(kDeep);
     bar->updateControls();
-    LayerOpacityBarStandIn* knob = bar->opacityBar();
+    WidgetTrackbarSimple* knob = bar->opacityBar();
     knob->resize(255, 12);
     const int steps = cw.Steps();
     Mouse(knob, QEvent::MouseButtonPress, QPoint(40, 5));
     Mouse(knob, QEvent::MouseMove, QPoint(80, 5));
     EXPECT_EQ(bar->percentLabel()->text(),
-              QString::number(WidgetLayerPanel::opacityPercent(int(knob->TrackbarValue()))) + QStringLiteral(" %"));
+              QString::number(WidgetLayerPanel::opacityPercent(int(std::lround(knob->model().TrackbarValue(0))))) + QStringLiteral(" %"));
     Mouse(knob, QEvent::MouseMove, QPoint(120, 5));
     Mouse(knob, QEvent::MouseButtonRelease, QPoint(120, 5));
     EXPECT_EQ(cw.Steps(), steps + 1);
     EXPECT_EQ(cw.LastCaption(), "Opacity");
-    EXPECT_EQ(Layer(kDeep)->GetOpacity(), int(knob->TrackbarValue()));
+    EXPECT_EQ(Layer(kDeep)->GetOpacity(), int(std::lround(knob->model().TrackbarValue(0))));
 
     // The dialog's percent becomes the custom entry.
     EXPECT_EQ(bar->customOpacity(), 66);

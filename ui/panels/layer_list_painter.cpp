@@ -22,11 +22,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "i18n/status_texts.h"
-#include "ui/panels/layer_list_stand_ins.h"
-
-using layer_stand_in::DrawDropLine;
-using layer_stand_in::DrawFrameScaled;
-using layer_stand_in::DrawRectFrame;
+#include "ui/panels/panel_drawing.h"
 
 namespace {
 
@@ -331,7 +327,7 @@ QString CLayerListPainter::NameLine(const CDocument& doc, int index, bool debug)
 
 void CLayerListPainter::Paint(QPainter* painter, CCanvasView* view)
 {
-    m_dark = IsDarkStyle();
+    m_dark = isDarkStyle();
     dragging = false;
     m_markerExists = false;
     thumbRect = maskRect = linkRect = TRect();
@@ -456,7 +452,7 @@ void CLayerListPainter::PaintRow(koru::CImageViewWin32& image, const TLayerRow& 
     // 7. Name.
     const CViewOptions* options = doc.GetViewOptions();
     const int thumbnail = options ? options->layerThumbnailSize : 36;
-    DrawText(image, NameLine(doc, row.layerIndex, IsDebugLayer()), NameX(layer->HasMask(), thumbnail), NameY(),
+    DrawText(image, NameLine(doc, row.layerIndex, isDebugLayer()), NameX(layer->HasMask(), thumbnail), NameY(),
              H / 3, row.selected, PanelTextColor());
 
     // 8. Right-hand marks and the gear.

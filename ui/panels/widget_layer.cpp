@@ -50,6 +50,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/panels/panel_drawing.h"
 #include "ui/panels/widget_color.h"
 #include "ui/widget_central.h"
 
@@ -208,7 +209,7 @@ void WidgetLayerList::resizeEvent(QResizeEvent*) { updateLayout(); }
 void WidgetLayerList::paintEvent(QPaintEvent*)
 {
     if (m_gearImage.Width() > 0)
-        tintIcon(m_gearImage, IsDarkStyle());
+        tintIcon(m_gearImage, isDarkStyle());
     QPainter painter(this);
     m_painter.Paint(&painter, ViewOf(CurrentCanvas()));
 }
@@ -658,10 +659,10 @@ WidgetLayerPanel::WidgetLayerPanel(QWidget* parent) : QWidget(parent)
 
     auto* row1 = new QHBoxLayout;
     row1->addWidget(new QLabel(trLayer(300), this), 2);
-    m_bar = new LayerOpacityBarStandIn(this);
-    m_bar->setRange(3, 255, 255);
-    m_bar->SetTrackbarValue(255);
-    m_bar->setModelEnabled(false);
+    m_bar = new WidgetTrackbarSimple(this);
+    m_bar->model().setRange(3, 255, 255);
+    m_bar->model().SetTrackbarValue(0, 255);
+    m_bar->model().setEnabled(false);
     m_bar->onPress = &WidgetLayerPanel::onOpacityTracking;
     m_bar->onMove = &WidgetLayerPanel::onOpacityTracking;
     m_bar->onRelease = &WidgetLayerPanel::onOpacityReleased;
@@ -766,7 +767,8 @@ void WidgetLayerPanel::updateControls()
         fillBlendCombo(true);
         m_combo->setEnabled(false);
         m_combo->setCurrentIndex(0);
-        m_bar->setModelEnabled(false);
+        m_bar->model().setEnabled(false);
+        m_bar->update();
         for (QCheckBox* box : {m_protect, m_clip, m_lock, m_showActive}) {
             box->setEnabled(false);
             box->setChecked(false);
@@ -779,8 +781,9 @@ void WidgetLayerPanel::updateControls()
     fillBlendCombo(false);
     m_combo->setEnabled(doc->GetLayers().CountSelected() == 1);
     m_combo->setCurrentIndex(BlendComboIndexFromMode(layer->GetBlendMode(), layer->IsFolder()));
-    m_bar->setModelEnabled(true);
-    m_bar->SetTrackbarValue(layer->GetOpacity());
+    m_bar->model().setEnabled(true);
+    m_bar->model().SetTrackbarValue(0, layer->GetOpacity());
+    m_bar->update();
     m_protect->setEnabled(layer->Is32bpp());
     m_protect->setChecked(layer->IsProtectAlpha());
     m_clip->setEnabled(doc->CanClip(doc->GetCurrentLayerIndex()));
@@ -870,7 +873,7 @@ void WidgetLayerPanel::applyOpacity(int byte)
 void WidgetLayerPanel::onOpacityTracking()
 {
     if (g_layerPanel && CurrentCanvas())
-        g_layerPanel->m_label->setText(PercentLabelText(int(g_layerPanel->m_bar->TrackbarValue())));
+        g_layerPanel->m_label->setText(PercentLabelText(int(std::lround(g_layerPanel->m_bar->model().TrackbarValue(0)))));
 }
 
 void WidgetLayerPanel::onOpacityReleased()
@@ -878,7 +881,7 @@ void WidgetLayerPanel::onOpacityReleased()
     if (!g_layerPanel || !CurrentCanvas())
         return;
     AppContext().applyTransform();
-    g_layerPanel->applyOpacity(int(std::lround(g_layerPanel->m_bar->TrackbarValue())));
+    g_layerPanel->applyOpacity(int(std::lround(g_layerPanel->m_bar->model().TrackbarValue(0))));
 }
 
 void WidgetLayerPanel::modeChange(int row)
@@ -965,81 +968,6 @@ void WidgetLayerPanel::onActAlphaDialog()
         return;
     setCustomOpacity(dialog.percent());
     applyOpacity(dialog.opacity());
-}
-
-// ======================================================================================================
-// Opacity bar stand-in
-
-LayerOpacityBarStandIn::LayerOpacityBarStandIn(QWidget* parent) : QWidget(parent)
-{
-    setMinimumHeight(S(12));
-}
-
-void LayerOpacityBarStandIn::setRange(double min, double max, double upper)
-{
-    if (min == max)
-        return;
-    m_min = min;
-    m_max = max;
-    m_lower = min;
-    m_upper = upper;
-}
-
-void LayerOpacityBarStandIn::SetTrackbarValue(double value)
-{
-    m_value = std::min(std::max(value, m_lower), m_upper);
-    update();
-}
-
-void LayerOpacityBarStandIn::setModelEnabled(bool on)
-{
-    m_enabled = on;
-    update();
-}
-
-void LayerOpacityBarStandIn::setFromX(int x)
-{
-    const int w = std::max(1, width());
-    SetTrackbarValue(m_min + (m_max - m_min) * double(x) / double(w));
-    m_value = std::round(m_value);
-}
-
-void LayerOpacityBarStandIn::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0xff, 0xff, 0xff));
-    const double f = (m_value - m_min) / std::max(1e-9, m_max - m_min);
-    p.fillRect(QRect(0, 0, int(width() * f), height()), m_enabled ? QColor(0x33, 0x99, 0xff) : QColor(0xa0, 0xa0, 0xa0));
-    p.setPen(QColor(0x80, 0x80, 0x80));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void LayerOpacityBarStandIn::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_enabled || width() < 1)
-        return;
-    m_dragging = true;
-    setFromX(event->x());
-    if (onPress)
-        onPress();
-}
-
-void LayerOpacityBarStandIn::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging)
-        return;
-    setFromX(event->x());
-    if (onMove)
-        onMove();
-}
-
-void LayerOpacityBarStandIn::mouseReleaseEvent(QMouseEvent*)
-{
-    if (!m_dragging)
-        return;
-    m_dragging = false;
-    if (onRelease)
-        onRelease();
 }
 
 // ======================================================================================================

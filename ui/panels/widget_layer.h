@@ -11,6 +11,7 @@
 #include "core/image/image.h"
 #include "ui/panel_widget.h"
 #include "ui/panels/layer_list_painter.h"
+#include "ui/panels/widget_trackbar.h"
 
 class CToolController;
 class QAction;
@@ -105,8 +106,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-class LayerOpacityBarStandIn;
-
 class WidgetLayerPanel : public QWidget {
     Q_OBJECT
 public:
@@ -145,7 +144,7 @@ public:
     static void onOpacityReleased();
 
     QComboBox* blendCombo() const { return m_combo; }
-    LayerOpacityBarStandIn* opacityBar() const { return m_bar; }
+    WidgetTrackbarSimple* opacityBar() const { return m_bar; }
     MyLabel* percentLabel() const { return m_label; }
     QCheckBox* protectBox() const { return m_protect; }
     QCheckBox* clipBox() const { return m_clip; }
@@ -182,7 +181,7 @@ private:
     void onPreset(int i);
 
     QComboBox* m_combo = nullptr;
-    LayerOpacityBarStandIn* m_bar = nullptr;
+    WidgetTrackbarSimple* m_bar = nullptr;
     MyLabel* m_label = nullptr;
     std::array<QAction*, 10> m_presets{};
     QAction* m_custom = nullptr;
@@ -252,33 +251,4 @@ private:
     WidgetLayerPanel* m_panel = nullptr;
     WidgetLayerList* m_list = nullptr;
     WidgetLayerBottom* m_bottom = nullptr;
-};
-
-// The stand-in for the shared one-knob track bar until it is merged: a filled bar over min..max whose knob
-// keeps to min..upper, with press, move and release callbacks and an enabled flag of its model.
-class LayerOpacityBarStandIn : public QWidget {
-public:
-    using TCallback = void (*)();
-    explicit LayerOpacityBarStandIn(QWidget* parent = nullptr);
-    void setRange(double min, double max, double upper);
-    void SetTrackbarValue(double value);
-    double TrackbarValue() const { return m_value; }
-    void setModelEnabled(bool on);
-    bool isModelEnabled() const { return m_enabled; }
-    TCallback onPress = nullptr;
-    TCallback onMove = nullptr;
-    TCallback onRelease = nullptr;
-    QSize sizeHint() const override { return QSize(100, 16); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void setFromX(int x);
-    double m_min = 0, m_max = 100, m_lower = 0, m_upper = 100, m_value = 0;
-    bool m_enabled = true;
-    bool m_dragging = false;
 };
