@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <vector>
@@ -395,6 +396,43 @@ TEST_F(LayerPanelTest, CtrlOverAThumbnailSelectsTheLayersPixels)
     // Without Ctrl there is no frame.
     Mouse(List(), QEvent::MouseMove, thumb);
     EXPECT_EQ(Painter().ctrlHoverRow, -1);
+}
+
+TEST_F(LayerPanelTest, WheelDoubleClickScrollToCurrentAndBusyInput)
+{
+    List()->resize(320, 120);
+    List()->updateLayout();
+    QScrollBar* bar = List()->scrollBar();
+    EXPECT_EQ(bar->maximum(), 9 * 40 - 120);
+    for (int delta : {-1, -480}) {  // one row per event, whatever the size
+        const int before = bar->value();
+        QWheelEvent wheel(QPointF(10, 10), QPointF(List()->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(List(), &wheel);
+        EXPECT_EQ(bar->value(), before + 40) << delta;
+    }
+
+    // The current layer inside the closed folder: the folder's row is centred.
+    Doc()->SetCurrentLayer(kInClosed);
+    List()->scrollToCurrent();
+    EXPECT_EQ(bar->value(), 2 * 40 + 20 - 60);
+
+    // A double click on a folder icon toggles it twice; on the name it opens the properties (no change).
+    bar->setValue(0);
+    const QPoint icon(40, RowY(kOpen));
+    Mouse(List(), QEvent::MouseButtonPress, icon);
+    Mouse(List(), QEvent::MouseButtonRelease, icon);
+    Mouse(List(), QEvent::MouseButtonDblClick, icon);
+    Mouse(List(), QEvent::MouseButtonRelease, icon);
+    EXPECT_TRUE(Layer(kOpen)->IsFolderOpen());
+
+    // While the canvas's input thread holds events, presses and moves do nothing.
+    cw.canvas->GetRecord().inputBusy = [] { return true; };
+    Click(QPoint(EyeX(kOpen), RowY(kOpen)));
+    EXPECT_TRUE(Layer(kOpen)->IsVisible());
+    cw.canvas->GetRecord().inputBusy = nullptr;
+    Click(QPoint(EyeX(kOpen), RowY(kOpen)));
+    EXPECT_FALSE(Layer(kOpen)->IsVisible());
 }
 
 // ---- Property bar ----
