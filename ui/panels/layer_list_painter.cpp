@@ -23,6 +23,7 @@
 #include "document/layer.h"
 #include "i18n/status_texts.h"
 #include "ui/panels/panel_drawing.h"
+#include "ui/panels/scroll_bar_range.h"
 
 namespace {
 
@@ -119,10 +120,7 @@ void CLayerListPainter::Resize(CCanvasView* view, int width, int height)
         return;
     TRows rows;
     ReadRows(DocumentOf(view), rows);
-    const int H = RowHeight();
-    m_scrollBar->setRange(0, std::max(0, rows.Count() * H - height));
-    m_scrollBar->setPageStep(height);
-    m_scrollBar->setSingleStep(H);
+    setScrollBarRange(m_scrollBar, rows.Count(), RowHeight(), height);
 }
 
 // ---- Hit tests ----
@@ -614,11 +612,27 @@ void CLayerListPainter::DrawFolderPreview(koru::CImage32& image, CCanvasView* vi
 void CLayerListPainter::DrawText(koru::CImageViewWin32& image, const QString& text, int x, int y, int height,
                                  bool bold, uint32_t colour)
 {
-    m_text.SetHeight(height);
-    m_text.SetBold(bold);
-    m_text.SetColor(colour);
-    TRect bounds;
-    m_text.DrawOnImage(image, text, x, y, bounds, true);
+    if (text.isEmpty())
+        return;
+    const QString key = QStringLiteral("%1/%2/%3/").arg(height).arg(bold ? 1 : 0).arg(colour) + text;
+    auto it = m_textCache.find(key);
+    if (it == m_textCache.end()) {
+        if (m_textCache.size() > 2048)
+            m_textCache.clear();
+        m_text.SetHeight(height);
+        m_text.SetBold(bold);
+        m_text.SetColor(colour);
+        TRect bounds;
+        koru::CImage32 rendered;
+        m_text.DrawToImage(rendered, text, 0, 0, bounds, false);
+        const int w = std::max(1, bounds.x + bounds.w + m_text.ItalicExtra()), h = std::max(1, bounds.y + bounds.h);
+        if (rendered.Resize(w, h)) {
+            rendered.Fill(0);
+            m_text.DrawToImage(rendered, text, 0, 0, bounds, true);
+        }
+        it = m_textCache.insert(key, rendered);
+    }
+    Blit(image, x, y, it.value(), kOpNormal, 255);
 }
 
 // ---- Pointer ----

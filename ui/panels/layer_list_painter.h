@@ -3,6 +3,7 @@
 // into one back buffer, and what a press, a move and a release over it mean. The rows are rebuilt from the
 // document on every paint and hit test; the painter keeps no copy of the layers.
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -195,6 +196,8 @@ private:
     koru::CImage32* m_gear = nullptr;
     koru::CImage32 m_draftIcon, m_lockIcon, m_clipIcon, m_clipIconInverted, m_folderOpenIcon, m_folderClosedIcon;
     TLayerListKeys m_keys;
+    // Rendered names and marks by text, height, weight and colour: glyphs are drawn once, then blended.
+    QHash<QString, koru::CImage32> m_textCache;
     TRect m_pictureRect;  // the row being painted: its picture, row coordinates
     int m_hoverZone = 0;
     bool m_dark = false;
