@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -328,7 +329,10 @@ TEST_F(LayerPanelTest, ThreeSelectedLayersMoveTogetherAndAPlainReleaseDefersTheC
 
 TEST_F(LayerPanelTest, EyeClickDragAndShiftRule)
 {
-    ASSERT_TRUE(Doc()->GetViewOptions()->undoShowsLayer);
+    // With "env/undoLayerVisible" on, the visibility is recorded first.
+    CViewOptions* options = Doc()->GetViewOptions();
+    const bool saved = options->undoShowsLayer;
+    options->undoShowsLayer = true;
     // Press on Text's eye and drag down over Deep, Stencil and Clip; then back up.
     Mouse(List(), QEvent::MouseButtonPress, QPoint(EyeX(kText), RowY(kText)));
     EXPECT_FALSE(Layer(kText)->IsVisible());
@@ -351,6 +355,14 @@ TEST_F(LayerPanelTest, EyeClickDragAndShiftRule)
     Click(QPoint(EyeX(kMono), RowY(kMono)), Qt::ShiftModifier);
     for (int i = 0; i < kCount; ++i)
         EXPECT_EQ(Layer(i)->IsVisible(), i == kMono || i == kDeep) << i;
+
+    // With the setting off, nothing is recorded.
+    options->undoShowsLayer = false;
+    const int steps = cw.Steps();
+    Click(QPoint(EyeX(kMono), RowY(kMono)));
+    EXPECT_FALSE(Layer(kMono)->IsVisible());
+    EXPECT_EQ(cw.Steps(), steps);
+    options->undoShowsLayer = saved;
 }
 
 TEST_F(LayerPanelTest, FolderIconTogglesAndModifiersSelect)
@@ -433,6 +445,37 @@ TEST_F(LayerPanelTest, WheelDoubleClickScrollToCurrentAndBusyInput)
     cw.canvas->GetRecord().inputBusy = nullptr;
     Click(QPoint(EyeX(kOpen), RowY(kOpen)));
     EXPECT_FALSE(Layer(kOpen)->IsVisible());
+}
+
+TEST_F(LayerPanelTest, ContextMenuEnablesByTheRightClickedLayer)
+{
+    struct Case {
+        int layer;
+        bool colourEntries, textEntry;
+    };
+    for (const Case& c : {Case{kMono, true, false}, Case{kText, false, true}, Case{kBack, false, false}}) {
+        const QPoint p(200, RowY(c.layer));
+        Mouse(List(), QEvent::MouseButtonPress, p, Qt::NoModifier, Qt::RightButton);
+        Mouse(List(), QEvent::MouseButtonRelease, p, Qt::NoModifier, Qt::RightButton);
+        EXPECT_EQ(List()->rightClickIndex(), c.layer);
+        EXPECT_EQ(Doc()->GetCurrentLayerIndex(), c.layer) << "one layer selected: the row becomes current";
+        const QList<QAction*> entries = List()->contextMenu()->actions();
+        std::vector<QAction*> items;
+        for (QAction* a : entries)
+            if (!a->isSeparator())
+                items.push_back(a);
+        ASSERT_EQ(items.size(), 8u);
+        EXPECT_EQ(items[0]->isEnabled(), c.colourEntries) << c.layer;
+        EXPECT_EQ(items[1]->isEnabled(), c.colourEntries) << c.layer;
+        EXPECT_TRUE(items[2]->isEnabled());
+        EXPECT_EQ(items[7]->isEnabled(), c.textEntry) << c.layer;
+        List()->contextMenu()->hide();
+    }
+    // Merge Folder follows the current folder with members.
+    Mouse(List(), QEvent::MouseButtonPress, QPoint(200, RowY(kOpen)), Qt::NoModifier, Qt::RightButton);
+    Mouse(List(), QEvent::MouseButtonRelease, QPoint(200, RowY(kOpen)), Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(List()->contextMenu()->actions()[5]->isEnabled());
+    List()->contextMenu()->hide();
 }
 
 // ---- Property bar ----
