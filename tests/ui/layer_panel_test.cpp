@@ -21,6 +21,7 @@
 #include "core/util/display_scale.h"
 #include "document/animation.h"
 #include "document/layer_mask.h"
+#include "fileio/packed_document.h"
 #include "tools/base/selection.h"
 #include "ui/panels/dialog_layer_opacity.h"
 #include "ui/panels/widget_layer.h"
@@ -155,6 +156,21 @@ TEST_F(LayerPanelTest, VisibleRowsSkipClosedFoldersAndSelectRangeKeepsOtherFlags
     EXPECT_EQ(list.GetSelectedIndices(), (std::vector<int>{kMono, kClip, kStencil, kDeep, kOpen}));
     list.SelectRange(kCount + 3);  // outside: nothing
     EXPECT_EQ(list.CountSelected(), 5);
+}
+
+TEST_F(LayerPanelTest, DiscardedUndoneStepsCannotBeRedone)
+{
+    cw.Tools()->SetOpacity(100);
+    cw.Tools()->SetOpacity(50);
+    ASSERT_EQ(cw.Steps(), 2);
+    cw.Undo().Undo(Doc(), View());
+    ASSERT_TRUE(cw.Undo().CanRedo());
+    cw.Undo().DiscardUndone();
+    EXPECT_FALSE(cw.Undo().CanRedo());
+    EXPECT_EQ(cw.Undo().GetStepCount(), 1);
+    EXPECT_EQ(Layer(kBack)->GetOpacity(), 100);
+    cw.Undo().Undo(Doc(), View());
+    EXPECT_EQ(Layer(kBack)->GetOpacity(), 255);
 }
 
 // ---- Names and geometry ----
@@ -619,6 +635,7 @@ TEST(LayerPanelButtons, EnablingWithNoCanvasOneLayerAndAFullDocument)
 TEST_F(LayerPanelTest, ImportsAddLayersAndDamagedFilesChangeNothing)
 {
     const QString folder = cw.dir.path();
+    ASSERT_TRUE(SaveDocumentToTarget(*Doc(), folder + QStringLiteral("/other.kvp"), false));
     QImage picture(8, 6, QImage::Format_ARGB32);
     picture.fill(QColor(10, 200, 30));
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/good.png")));
@@ -629,7 +646,26 @@ TEST_F(LayerPanelTest, ImportsAddLayersAndDamagedFilesChangeNothing)
     Doc()->GetCurrentLayer()->GetTiles32().GetPixel(&pixel, 2, 2);
     EXPECT_EQ(pixel, 0xFF0AC81Eu);
 
+    // A document file: its layers join the document as one step, which undo takes back.
+    Doc()->SetCurrentLayer(Doc()->GetLayerCount() - 1);  // the open folder, at the top
+    ASSERT_TRUE(Doc()->CanInsertDocument());
+    const int stepsBefore = cw.Steps();
+    List()->importFile(folder + QStringLiteral("/other.kvp"));
+    EXPECT_GT(Doc()->GetLayerCount(), kCount + 1 + 5);
+    EXPECT_EQ(cw.Steps(), stepsBefore + 1);
+    cw.Undo().Undo(Doc(), View());
+    EXPECT_EQ(Doc()->GetLayerCount(), kCount + 1);
+
+    // Not at the top level: refused with its message.
+    Doc()->SetCurrentLayer(Doc()->GetLayerCount() - 2);  // its member
+    bool refused = false;
+    AnswerDialog<QMessageBox>(true, nullptr, &refused, TModalNeed::kRequired);
+    List()->importFile(folder + QStringLiteral("/other.kvp"));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Doc()->GetLayerCount(), kCount + 1);
+
     const int steps = cw.Steps();
+    const int pending = cw.Undo().GetPending();
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -647,7 +683,7 @@ TEST_F(LayerPanelTest, ImportsAddLayersAndDamagedFilesChangeNothing)
         EXPECT_TRUE(seen) << c.name;
         EXPECT_EQ(Doc()->GetLayerCount(), kCount + 1) << c.name;
         EXPECT_EQ(cw.Steps(), steps) << c.name;
-        EXPECT_FALSE(cw.Undo().CanRedo()) << c.name;
+        EXPECT_EQ(cw.Undo().GetPending(), pending) << c.name;
     }
 }
 
