@@ -725,6 +725,12 @@ WidgetLayerPanel::WidgetLayerPanel(QWidget* parent) : QWidget(parent)
     fillBlendCombo(true);
 }
 
+WidgetLayerPanel::~WidgetLayerPanel()
+{
+    if (g_layerPanel == this)
+        g_layerPanel = nullptr;
+}
+
 int WidgetLayerPanel::opacityByte(int percent)
 {
     const int byte = int(std::lround(percent * 255.0 / 100.0));
@@ -961,13 +967,13 @@ void WidgetLayerPanel::onActAlphaCustom()
 
 void WidgetLayerPanel::onActAlphaDialog()
 {
-    if (!BarCanvas(false))
-        return;
-    DialogLayerOpacity dialog(m_customOpacity, CurrentCanvas());
+    WidgetCanvas* canvas = CurrentCanvas();
+    DialogLayerOpacity dialog(m_customOpacity, canvas ? static_cast<QWidget*>(canvas) : this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     setCustomOpacity(dialog.percent());
-    applyOpacity(dialog.opacity());
+    if (CurrentCanvas())
+        applyOpacity(dialog.opacity());
 }
 
 // ======================================================================================================

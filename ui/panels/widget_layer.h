@@ -111,6 +111,7 @@ class WidgetLayerPanel : public QWidget {
 public:
     static constexpr int kDefaultCustomOpacity = 66;
     explicit WidgetLayerPanel(QWidget* parent = nullptr);
+    ~WidgetLayerPanel() override;
 
     // Every control from the current canvas's current layer; without a canvas everything off and "---".
     void updateControls();
@@ -130,8 +131,7 @@ public:
     // "Layer Visible" recorded when "env/undoLayerVisible" is on, then the current layer shown or hidden.
     void setCurrentVisible(bool visible);
     void applyOpacity(int byte);
-    // Piece-level names the main window already calls.
-    void onClipCommand() { applyClipping(); }
+    // The names the main window's layer menu already calls.
     void toggleDraft() { applyDraft(); }
     void setCurrentLayerVisible(bool visible) { setCurrentVisible(visible); }
 
