@@ -196,6 +196,11 @@ TEST_F(LayerPanelTest, NameLineCarriesTheMarksOfEachKind)
     for (const Case& c : cases)
         EXPECT_EQ(CLayerListPainter::NameLine(*Doc(), c.layer, false), QString::fromUtf8(c.line)) << c.layer;
     EXPECT_EQ(CLayerListPainter::NameLine(*Doc(), kCount, false), QString());
+    // A mask flag on a layer that is not 8-bit is marked in front.
+    Layer(kDeep)->SetMasking(true);
+    Layer(kDeep)->SetMaskingType(0);
+    EXPECT_EQ(CLayerListPainter::NameLine(*Doc(), kDeep, false), QStringLiteral("!!! Deep [Mask] (16)"));
+    Layer(kDeep)->SetMasking(false);
 
     // The debug view replaces the name with the layer's ids; the clipped layer names its clip base.
     const QString clip = CLayerListPainter::NameLine(*Doc(), kClip, true);
