@@ -24,6 +24,7 @@
 #include "fileio/packed_document.h"
 #include "tools/base/selection.h"
 #include "ui/panels/dialog_layer_opacity.h"
+#include "ui/panels/dialog_layer_prop.h"
 #include "ui/panels/widget_layer.h"
 
 #include "command_window.h"
@@ -497,6 +498,47 @@ TEST_F(LayerPanelTest, ContextMenuEnablesByTheRightClickedLayer)
     Mouse(List(), QEvent::MouseButtonRelease, QPoint(200, RowY(kOpen)), Qt::NoModifier, Qt::RightButton);
     EXPECT_TRUE(List()->contextMenu()->actions()[5]->isEnabled());
     List()->contextMenu()->hide();
+}
+
+TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
+{
+    std::function<int(QDialog*)>& runner = LayerPanelDialogRunner();
+    const std::function<int(QDialog*)> saved = runner;
+    // Rejected (the least form's answer): nothing changes, nothing is recorded.
+    List()->openLayerProperties(kMono);
+    EXPECT_EQ(Layer(kMono)->GetNameRef(), QStringLiteral("Mono"));
+    EXPECT_EQ(cw.Steps(), 0);
+
+    // Accepted through the gear of the selected row: name, draft and colour as one step.
+    runner = [](QDialog* dialog) {
+        auto* props = dynamic_cast<DialogLayerProp*>(dialog);
+        EXPECT_NE(props, nullptr);
+        EXPECT_EQ(props->preview().Width(), 200);
+        props->name = QStringLiteral("Renamed");
+        props->draft = true;
+        props->colour = 0xff112233u;
+        return int(QDialog::Accepted);
+    };
+    Doc()->SetCurrentLayer(kMono);
+    List()->update();
+    const QPoint gear(Painter().GearX() + 4, RowY(kMono));
+    Click(gear);
+    EXPECT_EQ(Layer(kMono)->GetNameRef(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(Layer(kMono)->IsDraft());
+    EXPECT_EQ(Layer(kMono)->GetColor(), 0xff112233u);
+    EXPECT_EQ(cw.Steps(), 1);
+    cw.Undo().Undo(Doc(), View());
+    EXPECT_EQ(Layer(kMono)->GetNameRef(), QStringLiteral("Mono"));
+    EXPECT_FALSE(Layer(kMono)->IsDraft());
+
+    // An empty name keeps the old one.
+    runner = [](QDialog* dialog) {
+        static_cast<DialogLayerProp*>(dialog)->name.clear();
+        return int(QDialog::Accepted);
+    };
+    List()->openLayerProperties(kMono);
+    EXPECT_EQ(Layer(kMono)->GetNameRef(), QStringLiteral("Mono"));
+    runner = saved;
 }
 
 // ---- Property bar ----

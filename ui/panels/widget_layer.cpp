@@ -37,6 +37,7 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/util/display_scale.h"
+#include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -46,6 +47,7 @@
 #include "i18n/panel_texts.h"
 #include "i18n/tool_texts.h"
 #include "ui/panels/dialog_layer_opacity.h"
+#include "ui/panels/dialog_layer_prop.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -518,10 +520,61 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
 {
     WidgetCanvas* canvas = CurrentCanvas();
     CDocument* doc = DocumentOf(canvas);
-    if (!doc || !doc->GetLayer(layerIndex))
+    CLayer* layer = doc ? doc->GetLayer(layerIndex) : nullptr;
+    if (!layer)
         return;
-    // The text, 3D and layer property dialogs keep their least form for now: each is rejected, so the
-    // layer is left as it was.
+    CCanvasView* view = ViewOf(canvas);
+    CUndoManager* undo = ToolsOf(canvas)->GetUndoManager();
+    // The text and 3D dialogs come with their own tools; pixel layers and folders open the property dialog.
+    if (!layer->IsText() && !layer->IsVector() && undo) {
+        // The preview: the layer fitted inside 200 x 200 (scaled), a folder's composite or the thumbnail on
+        // the view's checkerboard.
+        const int box = S(200);
+        TRect fit;
+        FitSizeKeepAspect(box, box, doc->GetWidth(), doc->GetHeight(), fit);
+        koru::CImage32 preview;
+        if (preview.Resize(std::max(1, fit.w), std::max(1, fit.h))) {
+            const CViewOptions* options = doc->GetViewOptions();
+            const int cell = std::max(1, ScaleByDpiStep(options ? options->checkerPeriod : 16) / 2);
+            preview.FillCheckerboard(options ? options->checkerColorA : 0xfff8f8f8u,
+                                     options ? options->checkerColorB : 0xffe8e8e8u, cell);
+            if (view)
+                view->RenderLayerPreview(preview, layerIndex);
+        }
+        // The dialog previews on the layer: what it changes is put back before the step is recorded.
+        const TLayerProps saved = layer->GetProps();
+        CLayerEdgeEffect& edge = layer->GetEdgeEffect();
+        const int edgeKind = edge.GetKind(), edgeWidth = edge.GetWidth(), edgeStrength = edge.GetStrength();
+        DialogLayerProp dialog(preview, *layer, canvas);
+        const bool accepted = LayerPanelDialogRunner()(&dialog) == QDialog::Accepted;
+        layer->SetProps(saved);
+        edge.SetKind(edgeKind);
+        edge.SetWidth(edgeWidth);
+        edge.SetStrength(edgeStrength);
+        if (accepted) {
+            undo->PushLayerProps(layerIndex, saved, {edgeKind, edgeWidth, edgeStrength}, std::string());
+            if (!dialog.name.isEmpty())
+                layer->SetName(dialog.name);
+            layer->SetDraft(dialog.draft);
+            layer->SetColor(dialog.colour);
+            if (layer->IsLayer8Bit())
+                layer->SetHalftone(dialog.halftoneType, dialog.halftoneLines, true);
+            if (layer->Is32bpp()) {
+                edge.SetKind(dialog.edgeKind);
+                edge.SetWidth(dialog.edgeWidth);
+            }
+            const CAnimation* animation = doc->GetAnimation();
+            if (animation && animation->IsEnabled() && layer->IsTopLevel())
+                layer->SetFrameNum(std::max(1, dialog.frames));
+            layer->RefreshAll();
+            doc->TouchLayerAndParents(layer);
+            doc->SetModified();
+            if (view)
+                view->UpdateLayer(layer);
+        } else {
+            layer->RefreshAll();
+        }
+    }
     canvas->onUpdateDirty();
     update();
     Refresh(kLayerRefreshNaviR);
