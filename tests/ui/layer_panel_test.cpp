@@ -753,6 +753,19 @@ int CountNear(const QImage& image, uint32_t colour)
     return n;
 }
 
+// Pixels of the drop marker: the accent blue blended at any strength (far bluer than the selection tint).
+int CountAccent(const QImage& image)
+{
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            n += qBlue(row[x]) - qRed(row[x]) > 110;
+    }
+    return n;
+}
+
 uint32_t Over(uint32_t back, uint32_t colour, int alpha)
 {
     uint32_t out = 0xff000000u;
@@ -791,4 +804,22 @@ TEST_F(LayerPanelTest, ScreenshotShowsRowsSelectionFramesAndFolders)
         EXPECT_GT(CountNear(grab, dark ? 0xff4a4747u : 0xff808080u), 1000) << "background " << dark;
     }
     setDarkStyle(false);
+
+    // A drag shows the drop marker in the accent colour and pales the dragged rows; back at the start
+    // the marker goes and the release moves nothing.
+    const std::vector<QString> before = Order();
+    const QPoint from(200, RowY(kDeep));
+    Mouse(List(), QEvent::MouseButtonPress, from);
+    EXPECT_EQ(Painter().pressedLayer, kDeep) << from.y() << " scroll " << List()->scrollBar()->value();
+    EXPECT_EQ(CountAccent(List()->grab().toImage()), 0);
+    Mouse(List(), QEvent::MouseMove, QPoint(200, RowY(kOpen)), Qt::NoModifier);
+    const QImage dragGrab = List()->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("INKTHISTLE_SHOTS"))
+        dragGrab.save(QString::fromLocal8Bit(qgetenv("INKTHISTLE_SHOTS")) + QStringLiteral("/layer_panel_drag.png"));
+    EXPECT_TRUE(Painter().dragging);
+    EXPECT_GT(CountAccent(dragGrab), 100);
+    Mouse(List(), QEvent::MouseMove, from);
+    Mouse(List(), QEvent::MouseButtonRelease, from);
+    EXPECT_FALSE(Painter().dragging);
+    EXPECT_EQ(Order(), before);
 }
