@@ -817,8 +817,10 @@ TEST_F(LayerPanelTest, ScreenshotShowsRowsSelectionFramesAndFolders)
     if (!qEnvironmentVariableIsEmpty("INKTHISTLE_SHOTS"))
         dragGrab.save(QString::fromLocal8Bit(qgetenv("INKTHISTLE_SHOTS")) + QStringLiteral("/layer_panel_drag.png"));
     EXPECT_TRUE(Painter().dragging);
+    EXPECT_EQ(List()->cursor().shape(), Qt::DragMoveCursor);
     EXPECT_GT(CountAccent(dragGrab), 100);
     Mouse(List(), QEvent::MouseMove, from);
+    EXPECT_EQ(List()->cursor().shape(), Qt::ArrowCursor);
     Mouse(List(), QEvent::MouseButtonRelease, from);
     EXPECT_FALSE(Painter().dragging);
     EXPECT_EQ(Order(), before);

@@ -32,6 +32,7 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/document_holder.h"
 #include "canvas/base/perf_counters.h"
+#include "canvas/base/perf_reports.h"
 #include "canvas/base/style_colors.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
@@ -252,7 +253,11 @@ void WidgetLayerList::refresh(int bits) { Refresh(bits); }
 
 void WidgetLayerList::setDragCursor()
 {
-    if (m_painter.dragging)
+    // What the next paint will show: a drop target under the pointer while a layer is pressed.
+    CDocument* doc = DocumentOf(CurrentCanvas());
+    const bool dragging =
+        doc && m_painter.pressedLayer >= 0 && m_painter.CanDrop(*doc, m_painter.DropAt(ViewOf(CurrentCanvas())));
+    if (dragging)
         setCursor(Qt::DragMoveCursor);
     else
         unsetCursor();
@@ -274,8 +279,10 @@ void WidgetLayerList::mousePressEvent(QMouseEvent* event)
         clock.start();
         GetPerfCounters().ResetView();
         mousePress(tools, event->x(), event->y(), 1);
-        if (mainWindow)
+        if (mainWindow) {
+            mainWindow->addDebugLogLines(BuildViewProfileReport());
             mainWindow->addDebugLog(QString::number(clock.elapsed()) + QStringLiteral(" [ms]"));
+        }
         EndWaitCursor();
     } else if (event->button() == Qt::RightButton) {
         BeginWaitCursor();
