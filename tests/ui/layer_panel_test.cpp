@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
@@ -732,6 +735,25 @@ TEST_F(LayerPanelTest, ImportsAddLayersAndDamagedFilesChangeNothing)
         EXPECT_EQ(cw.Steps(), steps) << c.name;
         EXPECT_EQ(cw.Undo().GetPending(), pending) << c.name;
     }
+}
+
+TEST_F(LayerPanelTest, DragEnterNeedsRoomAndNoVectorLayer)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(cw.dir.path() + QStringLiteral("/a.png"))});
+    auto accepted = [&] {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(List(), &enter);
+        return enter.isAccepted();
+    };
+    EXPECT_TRUE(accepted());
+    int index = 0;
+    Doc()->AddVectorLayer(index, false);
+    EXPECT_FALSE(accepted()) << "a vector layer is current";
+    Doc()->SetCurrentLayer(kBack);
+    cw.FillLayerList();
+    EXPECT_FALSE(accepted()) << "no room";
 }
 
 // ---- Screenshot ----
