@@ -87,12 +87,20 @@ int CLayerListPainter::Scroll() const { return m_scrollBar ? m_scrollBar->value(
 
 CDocument* CLayerListPainter::DocumentOf(CCanvasView* view) { return view ? view->GetDocument() : nullptr; }
 
-void CLayerListPainter::ReadRows(const CDocument* doc, TRows& rows)
+void CLayerListPainter::ReadRows(const CDocument* doc, TRows& rows) const
 {
+    if (m_rowsHeld && doc && doc == m_heldDoc) {
+        rows = m_heldRows;
+        return;
+    }
     rows.layers.clear();
     rows.indices.clear();
     if (doc)
         doc->GetVisibleRows(rows.layers, rows.indices);
+    if (m_rowsHeld) {
+        m_heldRows = rows;
+        m_heldDoc = doc;
+    }
 }
 
 void CLayerListPainter::SetIcons(const koru::CImage32& lock, const koru::CImage32& draft, const koru::CImage32& clip,
@@ -763,6 +771,16 @@ int CLayerListPainter::MousePress(CToolController* tools, int x, int y, int butt
 
 int CLayerListPainter::MouseMove(CCanvasView* view, int x, int y)
 {
+    // A move changes no row: its hit tests share one reading of the rows.
+    struct THold {
+        CLayerListPainter& p;
+        explicit THold(CLayerListPainter& painter) : p(painter)
+        {
+            p.m_rowsHeld = true;
+            p.m_heldDoc = nullptr;
+        }
+        ~THold() { p.m_rowsHeld = false; }
+    } hold(*this);
     mouseX = x;
     mouseY = y;
     hoverRow = RowAt(view);

@@ -177,7 +177,8 @@ private:
         int Count() const { return int(indices.size()); }
     };
     static CDocument* DocumentOf(CCanvasView* view);
-    static void ReadRows(const CDocument* doc, TRows& rows);
+    // The visible rows of the document; while a move's hit tests run they are read once (m_rowsHeld).
+    void ReadRows(const CDocument* doc, TRows& rows) const;
     int HoverZone(const CDocument& doc, const TRows& rows) const;
     void HitCtrlThumbnail(CCanvasView* view);
     void DrawPicture(koru::CImage32& image, const TLayerRow& row, const CLayer& layer, bool hovered);
@@ -198,6 +199,9 @@ private:
     TLayerListKeys m_keys;
     // Rendered names and marks by text, height, weight and colour: glyphs are drawn once, then blended.
     QHash<QString, koru::CImage32> m_textCache;
+    mutable TRows m_heldRows;
+    mutable const CDocument* m_heldDoc = nullptr;
+    bool m_rowsHeld = false;
     TRect m_pictureRect;  // the row being painted: its picture, row coordinates
     int m_hoverZone = 0;
     bool m_dark = false;
