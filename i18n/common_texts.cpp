@@ -67,6 +67,7 @@ const TTextEntry kCommonTexts[] = {
     {40, "Post a Workspace Image"},
     {900, "Edit Brush Size"},
     {901, "Initialize Brush Size"},
+    {1701, "Do not save alpha channel (24bpp)"},
     {2100, "Brush"},
     {2101, "Previous Brush"},
     {2102, "Next Brush"},
