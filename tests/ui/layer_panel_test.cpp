@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 
+#include "canvas/base/main_window_host.h"
 #include "canvas/base/style_colors.h"
 #include "canvas/base/view_options.h"
 #include "core/util/display_scale.h"
@@ -27,6 +28,8 @@
 #include "fileio/packed_document.h"
 #include "tools/base/selection.h"
 #include "ui/panels/dialog_layer_opacity.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialog_text.h"
 #include "ui/panels/dialog_layer_prop.h"
 #include "ui/panels/widget_layer.h"
 
@@ -505,7 +508,7 @@ TEST_F(LayerPanelTest, ContextMenuEnablesByTheRightClickedLayer)
 
 TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
 {
-    std::function<int(QDialog*)>& runner = LayerPanelDialogRunner();
+    std::function<int(QDialog*)>& runner = CanvasPrompts().exec;
     const std::function<int(QDialog*)> saved = runner;
     // Rejected (the least form's answer): nothing changes, nothing is recorded.
     List()->openLayerProperties(kMono);
@@ -541,6 +544,21 @@ TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
     };
     List()->openLayerProperties(kMono);
     EXPECT_EQ(Layer(kMono)->GetNameRef(), QStringLiteral("Mono"));
+
+    // A text layer opens the text dialog (through the canvas's host opener): the lines and the name follow.
+    runner = [](QDialog* dialog) {
+        auto* text = dynamic_cast<DialogText*>(dialog);
+        EXPECT_NE(text, nullptr);
+        if (text)
+            text->setLines({QStringLiteral("Hello"), QStringLiteral("World")});
+        return int(QDialog::Accepted);
+    };
+    const int steps = cw.Steps();
+    MainWindowHost().OpenLayerProperties(kText);
+    EXPECT_EQ(Layer(kText)->GetText().text.GetLineCount(), 2);
+    EXPECT_EQ(Layer(kText)->GetNameRef(), QStringLiteral("Hello"));
+    EXPECT_EQ(cw.Steps(), steps + 1);
+    EXPECT_EQ(cw.LastCaption(), "Text");
     runner = saved;
 }
 

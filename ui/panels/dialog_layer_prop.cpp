@@ -14,9 +14,3 @@ DialogLayerProp::DialogLayerProp(const koru::CImage32& preview, const CLayer& la
     edgeWidth = layer.GetEdgeEffect().GetWidth();
     frames = layer.GetFrameNum();
 }
-
-std::function<int(QDialog* dialog)>& LayerPanelDialogRunner()
-{
-    static std::function<int(QDialog*)> runner = [](QDialog* dialog) { return dialog->exec(); };
-    return runner;
-}

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 #include "core/image/image.h"
 
@@ -32,6 +31,3 @@ public:
 private:
     koru::CImage32 m_preview;
 };
-
-// The runner of the layer panel's dialogs: each dialog's own exec unless a test replaces it.
-std::function<int(QDialog* dialog)>& LayerPanelDialogRunner();

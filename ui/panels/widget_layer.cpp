@@ -41,6 +41,7 @@
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "objects/base/material.h"
 #include "document/undo/undo_manager.h"
 #include "fileio/image_read.h"
 #include "fileio/load_options.h"
@@ -50,6 +51,8 @@
 #include "ui/panels/dialog_layer_opacity.h"
 #include "ui/panels/dialog_layer_prop.h"
 #include "ui/icon_manager.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialog_text.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/canvas/widget_canvas.h"
@@ -532,8 +535,31 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         return;
     CCanvasView* view = ViewOf(canvas);
     CUndoManager* undo = ToolsOf(canvas)->GetUndoManager();
-    // The text and 3D dialogs come with their own tools; pixel layers and folders open the property dialog.
-    if (!layer->IsText() && !layer->IsVector() && undo) {
+    if (layer->IsText() && undo) {
+        // The dialog edits the text live: the copy taken first is put back before the step is recorded.
+        TLayerText copy;
+        copy.Assign(layer->GetText());
+        DialogText dialog(canvas);
+        dialog.resetForNew(copy.text.aa);
+        dialog.setLines(copy.text.lines);
+        const bool accepted = CanvasPrompts().exec(&dialog) == QDialog::Accepted;
+        layer->GetText().Assign(copy);
+        if (accepted) {
+            undo->PushLayer(layer, layerIndex, "Text");
+            CTextObject& text = layer->GetText().text;
+            text.aa = dialog.antiAliasing();
+            text.lines.clear();
+            for (const QString& line : dialog.textLines())
+                text.AppendLine(line);
+            layer->RenderText();
+            layer->SetName(text.GetFirstLine());
+            doc->SetModified();
+            doc->TouchLayerAndParents(layer);
+            if (view)
+                view->UpdateLayer(layer);
+        }
+    } else if (!layer->IsVector() && undo) {
+        // Pixel layers and folders; a vector layer's 3D dialog comes with its own tool.
         // The preview: the layer fitted inside 200 x 200 (scaled), a folder's composite or the thumbnail on
         // the view's checkerboard.
         const int box = S(200);
@@ -553,7 +579,7 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         CLayerEdgeEffect& edge = layer->GetEdgeEffect();
         const int edgeKind = edge.GetKind(), edgeWidth = edge.GetWidth(), edgeStrength = edge.GetStrength();
         DialogLayerProp dialog(preview, *layer, canvas);
-        const bool accepted = LayerPanelDialogRunner()(&dialog) == QDialog::Accepted;
+        const bool accepted = CanvasPrompts().exec(&dialog) == QDialog::Accepted;
         layer->SetProps(saved);
         edge.SetKind(edgeKind);
         edge.SetWidth(edgeWidth);
@@ -591,8 +617,34 @@ void WidgetLayerList::openTextObject(int layerIndex, int objectIndex)
 {
     WidgetCanvas* canvas = CurrentCanvas();
     CDocument* doc = DocumentOf(canvas);
-    if (!doc || !doc->GetLayerObject(layerIndex, objectIndex))
+    CMaterial* object = doc ? doc->GetLayerObject(layerIndex, objectIndex) : nullptr;
+    CUndoManager* undo = ToolsOf(canvas) ? ToolsOf(canvas)->GetUndoManager() : nullptr;
+    if (!object || !undo || object->GetKind() != CMaterial::kKindText)
         return;
+    CTextObject copy;
+    copy.Assign(object->GetText());
+    DialogText dialog(canvas);
+    dialog.resetForNew(copy.aa);
+    dialog.setLines(copy.lines);
+    const bool accepted = CanvasPrompts().exec(&dialog) == QDialog::Accepted;
+    object->GetText().Assign(copy);
+    if (accepted) {
+        object->RasterizeText();
+        undo->PushVector(*object, layerIndex, objectIndex, "Text");
+        CTextObject& text = object->GetText();
+        text.aa = dialog.antiAliasing();
+        text.lines.clear();
+        for (const QString& line : dialog.textLines())
+            text.AppendLine(line);
+        doc->SetModified();
+    }
+    object->RasterizeText();
+    if (CLayer* layer = doc->GetLayer(layerIndex)) {
+        layer->RasterizeVector();
+        layer->RefreshAll();
+        if (CCanvasView* view = ViewOf(canvas))
+            view->UpdateLayer(layer);
+    }
     Refresh(0);
     canvas->onUpdateDirty();
 }
