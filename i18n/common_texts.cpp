@@ -80,6 +80,8 @@ const TTextEntry kCommonTexts[] = {
     {2109, "Import from File..."},
     {2110, "Brush Edit Dialog..."},
     {2200, "(Global)"},
+    {2400, "Import from File..."},
+    {2401, "Import from Clipboard"},
     {2700, "APNG Settings"},
     {2701, "Transparent Background"},
     {2702, "Animated GIF Settings"},

@@ -56,6 +56,7 @@ void CUndoManager::CommitStep()
     stepCount = stepCount + 1 < kSlots ? stepCount + 1 : kSlots;
     position = position + 1 < kSlots ? position + 1 : 0;
     ++serial;
+    ++state;
     if (document)
         document->IncEditCounter();
     EnforceBudget();
@@ -92,6 +93,7 @@ TUndoRecord* CUndoManager::StepBack(CDocument* doc, TUndoRecord** redo)
     if (doc)
         doc->DecEditCounter();
     ++serial;
+    ++state;
     --pending;
     const int s = Wrap(position + pending);
     --changeCount;
@@ -112,6 +114,7 @@ TUndoRecord* CUndoManager::StepForward()
         document->IncEditCounter();
     const int s = Wrap(position + pending);
     ++serial;
+    ++state;
     ++changeCount;
     ++pending;
     return &redoSide[s];
