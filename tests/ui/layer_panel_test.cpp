@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
@@ -821,6 +822,10 @@ uint32_t Over(uint32_t back, uint32_t colour, int alpha)
 TEST_F(LayerPanelTest, ScreenshotShowsRowsSelectionFramesAndFolders)
 {
     cw.window->resize(1000, 800);
+    // The layer dock alone beside the canvas, so that the list has its height.
+    for (int i = 0; i < MainWindow::kPanelCount; ++i)
+        if (i != MainWindow::kPanelLayer && cw.window->dock(i))
+            cw.window->dock(i)->hide();
     cw.window->show();
     Doc()->SetCurrentLayer(kText);
     Doc()->GetLayers().SetSelected(kDeep, true);

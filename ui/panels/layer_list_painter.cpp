@@ -27,21 +27,21 @@
 
 namespace {
 
-constexpr uint32_t kFrameColour = 0xff202020u;
-constexpr uint32_t kAccent = 0xff3399ffu;
-constexpr uint32_t kHighlight = 0xff80c4f7u;
-constexpr uint32_t kBlack = 0xff000000u;
-constexpr uint32_t kWhite = 0xffffffffu;
-constexpr uint32_t kGrey = 0xff808080u;
-constexpr uint32_t kColourKey = 0xff0000ffu;
+constexpr uint32_t kListFrameColour = 0xff202020u;
+constexpr uint32_t kListAccent = 0xff3399ffu;
+constexpr uint32_t kListHighlight = 0xff80c4f7u;
+constexpr uint32_t kListBlack = 0xff000000u;
+constexpr uint32_t kListWhite = 0xffffffffu;
+constexpr uint32_t kListGrey = 0xff808080u;
+constexpr uint32_t kListColourKey = 0xff0000ffu;
 
-int PercentOf(int byte)
+int ListPercentOf(int byte)
 {
     const int p = int(std::lround(byte * 100.0 / 255.0));
     return p < 0 ? 0 : p > 100 ? 100 : p;
 }
 
-void Blit(koru::CImage32& dst, int x, int y, const koru::CImage32& src, int op, uint8_t opacity, uint32_t key = 0)
+void ListBlit(koru::CImage32& dst, int x, int y, const koru::CImage32& src, int op, uint8_t opacity, uint32_t key = 0)
 {
     if (src.Width() <= 0 || src.Height() <= 0)
         return;
@@ -51,16 +51,16 @@ void Blit(koru::CImage32& dst, int x, int y, const koru::CImage32& src, int op, 
     BltRectImage32ToImage32(&ctx, dst, x, y, src, 0, 0, src.Width(), src.Height());
 }
 
-bool OnionEnabled(const CDocument& doc)
+bool ListOnionEnabled(const CDocument& doc)
 {
     const CAnimation* animation = doc.GetAnimation();
     return animation && animation->IsEnabled();
 }
 
 // The mark drawn with the multiply (light) or add (dark) op, both alpha-locked.
-void BlitClipMark(koru::CImage32& dst, int x, int y, const koru::CImage32& icon, bool dark)
+void ListBlitClipMark(koru::CImage32& dst, int x, int y, const koru::CImage32& icon, bool dark)
 {
-    Blit(dst, x, y, icon, dark ? kOpAddLocked : kOpMulLocked, 255);
+    ListBlit(dst, x, y, icon, dark ? kOpAddLocked : kOpMulLocked, 255);
 }
 
 }  // namespace
@@ -305,10 +305,10 @@ QString CLayerListPainter::NameLine(const CDocument& doc, int index, bool debug)
         line += QStringLiteral(" [") + trStatus(layer->GetMaskingType() == 1 ? 5 : 4) + QLatin1Char(']');
     if (layer->GetFrameList().HasFrames())
         line += QStringLiteral(" @%1").arg(layer->GetFrameList().GetCount());
-    if (OnionEnabled(doc) && layer->IsTopLevel() && layer->GetFrameNum() != 1)
+    if (ListOnionEnabled(doc) && layer->IsTopLevel() && layer->GetFrameNum() != 1)
         line += QStringLiteral(" (%1f)").arg(layer->GetFrameNum());
     QString bracket;
-    const int percent = PercentOf(layer->GetOpacity());
+    const int percent = ListPercentOf(layer->GetOpacity());
     if (percent != 100)
         bracket = QString::number(percent) + QLatin1Char('%');
     if (layer->IsLayer8Bit() && layer->GetHalftoneType() != 0) {
@@ -383,17 +383,17 @@ void CLayerListPainter::Paint(QPainter* painter, CCanvasView* view)
         row.x = IndentX(row.depth, clip);
         row.y = top;
         row.notLastRow = row.position > 0 ? 1 : 0;
-        row.frameColour = kFrameColour;
+        row.frameColour = kListFrameColour;
         m_row.Fill(PanelBackColor());
         PaintRow(m_row, row, *doc, view);
         if (dragArmed && row.selected && m_markerExists)
-            m_row.BlendAll(kWhite, 128);
+            m_row.BlendAll(kListWhite, 128);
         m_buffer.CopyRectTo(row.x, top, m_row, 0, 0, W - row.x, H);
-        m_buffer.DrawHLine(previousX < 0 ? row.x : previousX, W - 1, top, kFrameColour, 255);
+        m_buffer.DrawHLine(previousX < 0 ? row.x : previousX, W - 1, top, kListFrameColour, 255);
         previousX = row.x;
         if (clip) {
             const int x = S(20) * row.depth - S(10) / 2 + S(5);
-            BlitClipMark(m_buffer, x, top + S(18), m_dark ? m_clipIconInverted : m_clipIcon, m_dark);
+            ListBlitClipMark(m_buffer, x, top + S(18), m_dark ? m_clipIconInverted : m_clipIcon, m_dark);
         }
     }
 
@@ -406,10 +406,10 @@ void CLayerListPainter::Paint(QPainter* painter, CCanvasView* view)
             const int insets[] = {0, -1, -2, -3, -4};
             const uint8_t alphas[] = {162, 162, 128, 64, 48};
             for (int i = 0; i < 5; ++i)
-                DrawFrameScaled(m_buffer, x, rowTop, W - x, H + 1, insets[i], kAccent, alphas[i]);
+                DrawFrameScaled(m_buffer, x, rowTop, W - x, H + 1, insets[i], kListAccent, alphas[i]);
         } else {
             const int y = drop.zone == TLayerDrop::kAbove ? rowTop : rowTop + H;
-            DrawDropLine(m_buffer, x, y, W - x, kAccent);
+            DrawDropLine(m_buffer, x, y, W - x, kListAccent);
         }
     }
     if (painter)
@@ -437,20 +437,20 @@ void CLayerListPainter::PaintRow(koru::CImageViewWin32& image, const TLayerRow& 
     if (layer->IsVisible()) {
         const double scale = GetDisplayScale();
         const double cx = S(20) / 2, cy = H / 2;
-        DrawDiscAA32(image, cx, cy, 5 * scale, m_dark ? kWhite : kBlack, m_dark ? 160 : 64);
-        DrawDiscAA32(image, cx, cy, 2.5 * scale, kWhite, m_dark ? 160 : 96);
+        DrawDiscAA32(image, cx, cy, 5 * scale, m_dark ? kListWhite : kListBlack, m_dark ? 160 : 64);
+        DrawDiscAA32(image, cx, cy, 2.5 * scale, kListWhite, m_dark ? 160 : 96);
     }
     DrawFrameScaled(image, 0, 0, S(20), H + row.notLastRow, 0, row.frameColour, 255);
     if ((m_hoverZone == 1 && hovered) || (m_hoverZone == 2 && !hovered && hoverRow >= 0))
-        image.BlendRect(0, 0, S(20), H, kHighlight, 24);
+        image.BlendRect(0, 0, S(20), H, kListHighlight, 24);
 
     // 4-6. Picture, Ctrl hover, mask.
     DrawPicture(image, row, *layer, hovered);
     if (hovered && ctrlHoverRow == row.position) {
         const int fw = m_folderClosedIcon.Width(), fh = m_folderClosedIcon.Height();
         const int bx = PictureX() + H / 2 - fw / 2, by = H / 2 - fh / 2;
-        image.BlendRect(bx, by, fw, fh, kWhite, 128);
-        DrawRectFrame(image, bx, by, fw, fh, m_keys.shift ? 0xfff05050u : kAccent, 255, 2);
+        image.BlendRect(bx, by, fw, fh, kListWhite, 128);
+        DrawRectFrame(image, bx, by, fw, fh, m_keys.shift ? 0xfff05050u : kListAccent, 255, 2);
     }
     if (layer->HasMask())
         DrawMask(image, row, *layer, hovered);
@@ -477,7 +477,7 @@ void CLayerListPainter::DrawPicture(koru::CImage32& image, const TLayerRow& row,
         const koru::CImage32& icon = layer.IsFolderOpen() ? m_folderOpenIcon : m_folderClosedIcon;
         const int px = A + H / 2 - icon.Width() / 2, py = H / 2 - icon.Height() / 2;
         m_pictureRect = TRect{px, py, icon.Width(), icon.Height()};
-        Blit(image, px, py, icon, kOpColourKey, hovered && m_hoverZone == 3 ? 196 : 255, kColourKey);
+        ListBlit(image, px, py, icon, kOpColourKey, hovered && m_hoverZone == 3 ? 196 : 255, kListColourKey);
         return;
     }
     const bool mono = layer.IsMonoLayer();
@@ -499,8 +499,8 @@ void CLayerListPainter::DrawPicture(koru::CImage32& image, const TLayerRow& row,
     TBlendContext32 ctx = InitBlendParams32(kOpNormalLocked);
     if (layer.IsMasking()) {
         const bool stencil = layer.GetMaskingType() == 1;
-        image.FillRect(px, py, w, h, stencil ? kBlack : kWhite);
-        ctx.colour = stencil ? kWhite : kBlack;
+        image.FillRect(px, py, w, h, stencil ? kListBlack : kListWhite);
+        ctx.colour = stencil ? kListWhite : kListBlack;
         if (mono) {
             BltRectImage8ToImage32(&ctx, image, px, py, layer.GetThumb8(), 0, 0, w, h);
         } else if (layer.Is16bpp()) {
@@ -510,7 +510,7 @@ void CLayerListPainter::DrawPicture(koru::CImage32& image, const TLayerRow& row,
             BltRectImage32ToImage32(&ctx, image, px, py, layer.GetThumb32(), 0, 0, w, h);
         }
     } else {
-        image.FillCheckerboardRect(px, py, w, h, kWhite, 0xffe0e0e0u, ScaleByDpiStep(8), px, py);
+        image.FillCheckerboardRect(px, py, w, h, kListWhite, 0xffe0e0e0u, ScaleByDpiStep(8), px, py);
         ctx.colour = layer.GetColor();
         if (mono)
             BltRectImage8ToImage32(&ctx, image, px, py, layer.GetThumb8(), 0, 0, w, h);
@@ -521,10 +521,10 @@ void CLayerListPainter::DrawPicture(koru::CImage32& image, const TLayerRow& row,
         else
             BltRectImage32ToImage32(&ctx, image, px, py, layer.GetThumb32(), 0, 0, w, h);
     }
-    DrawFrameScaled(image, px, py, w, h, 0, kBlack, 128);
+    DrawFrameScaled(image, px, py, w, h, 0, kListBlack, 128);
     if (layer.HasMask() && layer.IsEditingPixels()) {
-        DrawFrameScaled(image, px, py, w, h, 1, kWhite, 255);
-        DrawFrameScaled(image, px, py, w, h, 2, kGrey, 255);
+        DrawFrameScaled(image, px, py, w, h, 1, kListWhite, 255);
+        DrawFrameScaled(image, px, py, w, h, 2, kListGrey, 255);
     }
     if (hovered)
         thumbRect = TRect{px + row.x, py + row.y + drawY, w, h};
@@ -538,18 +538,18 @@ void CLayerListPainter::DrawMask(koru::CImage32& image, const TLayerRow& row, co
     const int w = thumb.Width(), h = thumb.Height();
     const int mx = PictureX() + H / 2 + MaskShift() - w / 2, my = H / 2 - h / 2;
     if (w > 0 && h > 0) {
-        image.FillRect(mx, my, w, h, kWhite);
+        image.FillRect(mx, my, w, h, kListWhite);
         TBlendContext32 ctx = InitBlendParams32(kOpNormal);
-        ctx.colour = kBlack;
+        ctx.colour = kListBlack;
         BltRectImage16ToImage32(&ctx, image, mx, my, thumb, 0, 0, w, h);
         if (!mask->IsEnabled()) {
             DrawDoubledLine(image, mx + 2, my + 2, mx + w - 3, my + h - 3, 0xffff0000u, 255);
             DrawDoubledLine(image, mx + w - 3, my + 2, mx + 2, my + h - 3, 0xffff0000u, 255);
         }
-        DrawFrameScaled(image, mx, my, w, h, 0, kBlack, 128);
+        DrawFrameScaled(image, mx, my, w, h, 0, kListBlack, 128);
         if (layer.IsEditingMask()) {
-            DrawFrameScaled(image, mx, my, w, h, 2, kGrey, 255);
-            DrawFrameScaled(image, mx, my, w, h, 1, kWhite, 255);
+            DrawFrameScaled(image, mx, my, w, h, 2, kListGrey, 255);
+            DrawFrameScaled(image, mx, my, w, h, 1, kListWhite, 255);
         }
         if (hovered)
             maskRect = TRect{mx + row.x, my + row.y + drawY, w, h};
@@ -559,7 +559,7 @@ void CLayerListPainter::DrawMask(koru::CImage32& image, const TLayerRow& row, co
     const int cx = (m_pictureRect.x + m_pictureRect.w + mx) / 2;
     const int cy = m_pictureRect.y + m_pictureRect.h / 2;
     const int lx = cx - side / 2, ly = cy - side / 2;
-    image.FillRect(lx, ly, side, side, kWhite);
+    image.FillRect(lx, ly, side, side, kListWhite);
     if (layer.GetProps().maskLink)
         image.FillRect(lx + 1, ly + 1, side - 2, side - 2, 0xff404040u);
     if (hovered)
@@ -577,7 +577,7 @@ void CLayerListPainter::DrawMarks(koru::CImageViewWin32& image, const TLayerRow&
     const int markY = H - S(10) - S(5);
     if (layer.IsMonoLayer() && !layer.IsMasking()) {
         const int x = W - S(10) - g - S(4) - indent;
-        image.FillRect(x - 1, markY - 1, S(10) + 2, S(10) + 2, kGrey);
+        image.FillRect(x - 1, markY - 1, S(10) + 2, S(10) + 2, kListGrey);
         image.FillRect(x, markY, S(10), S(10), layer.GetColor() | 0xff000000u);
         DrawText(image, layer.Is1bpp() ? QStringLiteral("1") : QStringLiteral("8"), x - S(8), markY, H / 4, false,
                  PanelTextColor());
@@ -585,7 +585,7 @@ void CLayerListPainter::DrawMarks(koru::CImageViewWin32& image, const TLayerRow&
     if (layer.IsPen())
         DrawText(image, QStringLiteral("V"), W - g - S(4) - indent - S(8), markY, H / 4, false, PanelTextColor());
     if (layer.IsLocked())
-        Blit(image, S(20) - S(3), S(14), m_lockIcon, kOpColourKey, 255, kColourKey);
+        ListBlit(image, S(20) - S(3), S(14), m_lockIcon, kOpColourKey, 255, kListColourKey);
     if (layer.IsDraft())
         image.CopyRectTo(W - g - S(15) - indent, S(6), m_draftIcon, 0, 0, m_draftIcon.Width(), m_draftIcon.Height());
     if (m_gear) {
@@ -596,7 +596,7 @@ void CLayerListPainter::DrawMarks(koru::CImageViewWin32& image, const TLayerRow&
         else if (hovered && atGear)
             opacity = 96;
         if (opacity > 0)
-            Blit(image, GearX() - indent, GearY(), *m_gear, kOpNormal, uint8_t(opacity));
+            ListBlit(image, GearX() - indent, GearY(), *m_gear, kOpNormal, uint8_t(opacity));
     }
 }
 
@@ -610,9 +610,9 @@ void CLayerListPainter::DrawFolderPreview(koru::CImage32& image, CCanvasView* vi
                       doc->GetWidth(), doc->GetHeight(), fit);
     if (fit.w <= 0 || fit.h <= 0 || !m_preview.Resize(fit.w, fit.h))
         return;
-    m_preview.Fill(kWhite);
+    m_preview.Fill(kListWhite);
     view->RenderLayerPreview(m_preview, layerIndex);
-    DrawRectOutline(m_preview, 0, 0, fit.w, fit.h, kBlack, 192);
+    DrawRectOutline(m_preview, 0, 0, fit.w, fit.h, kListBlack, 192);
     const int H = RowHeight();
     image.CopyRectTo(S(41) + PictureX(), H / 2 - fit.h / 2, m_preview, 0, 0, fit.w, fit.h);
 }
@@ -640,7 +640,7 @@ void CLayerListPainter::DrawText(koru::CImageViewWin32& image, const QString& te
         }
         it = m_textCache.insert(key, rendered);
     }
-    Blit(image, x, y, it.value(), kOpNormal, 255);
+    ListBlit(image, x, y, it.value(), kOpNormal, 255);
 }
 
 // ---- Pointer ----
@@ -763,7 +763,7 @@ int CLayerListPainter::MousePress(CToolController* tools, int x, int y, int butt
         }
     }
     int result = bits | kLayerRefreshLayer | kLayerRefreshObjectR;
-    if (doc && OnionEnabled(*doc))
+    if (doc && ListOnionEnabled(*doc))
         result |= kLayerRefreshNaviR;
     Paint(nullptr, view);
     return result;

@@ -64,31 +64,31 @@ WidgetLayerPanel* g_layerPanel = nullptr;
 
 namespace {
 
-int S(double v) { return ScaleByDpiCeil(v); }
+int LayerMetric(double v) { return ScaleByDpiCeil(v); }
 
-WidgetCanvas* CurrentCanvas() { return mainWindow ? mainWindow->currentCanvas() : nullptr; }
+WidgetCanvas* LayerCanvas() { return mainWindow ? mainWindow->currentCanvas() : nullptr; }
 
-CCanvasController* ControllerOf(WidgetCanvas* canvas) { return canvas ? canvas->GetController() : nullptr; }
+CCanvasController* LayerControllerOf(WidgetCanvas* canvas) { return canvas ? canvas->GetController() : nullptr; }
 
-CToolController* ToolsOf(WidgetCanvas* canvas)
+CToolController* LayerToolsOf(WidgetCanvas* canvas)
 {
-    CCanvasController* controller = ControllerOf(canvas);
+    CCanvasController* controller = LayerControllerOf(canvas);
     return controller ? controller->GetToolController() : nullptr;
 }
 
-CDocument* DocumentOf(WidgetCanvas* canvas)
+CDocument* LayerDocumentOf(WidgetCanvas* canvas)
 {
-    CCanvasController* controller = ControllerOf(canvas);
+    CCanvasController* controller = LayerControllerOf(canvas);
     return controller ? controller->GetDocument() : nullptr;
 }
 
-CCanvasView* ViewOf(WidgetCanvas* canvas)
+CCanvasView* LayerViewOf(WidgetCanvas* canvas)
 {
-    CCanvasController* controller = ControllerOf(canvas);
+    CCanvasController* controller = LayerControllerOf(canvas);
     return controller ? controller->GetView() : nullptr;
 }
 
-void Refresh(int bits)
+void LayerRefresh(int bits)
 {
     if (mainWindow)
         mainWindow->mangaUpdate(bits);
@@ -111,7 +111,7 @@ void UpdateLayerControls()
 }
 
 // A resource picture, resampled to the UI scale by area (an empty image when it is missing).
-koru::CImage32 LoadScaledIcon(const char* path)
+koru::CImage32 LoadLayerIcon(const char* path)
 {
     koru::CImage32 image;
     if (!loadImage32(QLatin1String(path), image))
@@ -126,7 +126,7 @@ koru::CImage32 LoadScaledIcon(const char* path)
     return image;
 }
 
-void WarnOpenFailure(QWidget* parent, const QString& path)
+void WarnLayerOpenFailure(QWidget* parent, const QString& path)
 {
     QMessageBox::warning(parent, QString(), trTool(67) + QStringLiteral("\n\n") + path, QMessageBox::Ok);
 }
@@ -181,11 +181,11 @@ WidgetLayerList::~WidgetLayerList()
 
 void WidgetLayerList::loadIcons()
 {
-    m_lockImage = LoadScaledIcon(":/images/layer_lock.png");
-    m_draftImage = LoadScaledIcon(":/images/layer_draft.png");
-    m_clipImage = LoadScaledIcon(":/images/layer_clip.png");
-    m_folderOpenImage = LoadScaledIcon(":/images/folder_41_open.png");
-    m_folderClosedImage = LoadScaledIcon(":/images/folder_41_close.png");
+    m_lockImage = LoadLayerIcon(":/images/layer_lock.png");
+    m_draftImage = LoadLayerIcon(":/images/layer_draft.png");
+    m_clipImage = LoadLayerIcon(":/images/layer_clip.png");
+    m_folderOpenImage = LoadLayerIcon(":/images/folder_41_open.png");
+    m_folderClosedImage = LoadLayerIcon(":/images/folder_41_close.png");
     const bool gear = loadImage32(QStringLiteral(":/images/gear_18.png"), m_gearImage);
     if (gear)
         ScaleImageForDpi(&m_gearImage);
@@ -204,9 +204,9 @@ void WidgetLayerList::takeKeys(Qt::KeyboardModifiers modifiers)
 
 void WidgetLayerList::updateLayout()
 {
-    const int bar = S(20);
+    const int bar = LayerMetric(20);
     m_scrollBar->setGeometry(width() - bar, 0, bar, height());
-    m_painter.Resize(ViewOf(CurrentCanvas()), width() - bar, height());
+    m_painter.Resize(LayerViewOf(LayerCanvas()), width() - bar, height());
     update();
 }
 
@@ -217,12 +217,12 @@ void WidgetLayerList::paintEvent(QPaintEvent*)
     if (m_gearImage.Width() > 0)
         tintIcon(m_gearImage, isDarkStyle());
     QPainter painter(this);
-    m_painter.Paint(&painter, ViewOf(CurrentCanvas()));
+    m_painter.Paint(&painter, LayerViewOf(LayerCanvas()));
 }
 
 void WidgetLayerList::scrollToCurrent()
 {
-    CDocument* doc = DocumentOf(CurrentCanvas());
+    CDocument* doc = LayerDocumentOf(LayerCanvas());
     if (doc && m_scrollBar->isEnabled()) {
         std::vector<CLayer*> layers;
         std::vector<int> rows;
@@ -248,18 +248,18 @@ void WidgetLayerList::onScroll(int) { update(); }
 
 void WidgetLayerList::onSliderMoved(int value)
 {
-    if (CDocument* doc = DocumentOf(CurrentCanvas()))
+    if (CDocument* doc = LayerDocumentOf(LayerCanvas()))
         doc->SetLayerPanelScroll(value);
 }
 
-void WidgetLayerList::refresh(int bits) { Refresh(bits); }
+void WidgetLayerList::refresh(int bits) { LayerRefresh(bits); }
 
 void WidgetLayerList::setDragCursor()
 {
     // What the next paint will show: a drop target under the pointer while a layer is pressed.
-    CDocument* doc = DocumentOf(CurrentCanvas());
+    CDocument* doc = LayerDocumentOf(LayerCanvas());
     const bool dragging =
-        doc && m_painter.pressedLayer >= 0 && m_painter.CanDrop(*doc, m_painter.DropAt(ViewOf(CurrentCanvas())));
+        doc && m_painter.pressedLayer >= 0 && m_painter.CanDrop(*doc, m_painter.DropAt(LayerViewOf(LayerCanvas())));
     if (dragging)
         setCursor(Qt::DragMoveCursor);
     else
@@ -270,12 +270,12 @@ void WidgetLayerList::mousePressEvent(QMouseEvent* event)
 {
     if (mainWindow)
         mainWindow->endFloating();
-    WidgetCanvas* canvas = CurrentCanvas();
+    WidgetCanvas* canvas = LayerCanvas();
     if (!canvas || canvas->GetRecord().IsInputBusy())
         return;
     m_rightClickIndex = -1;
     takeKeys(event->modifiers());
-    CToolController* tools = ToolsOf(canvas);
+    CToolController* tools = LayerToolsOf(canvas);
     if (event->button() == Qt::LeftButton) {
         BeginWaitCursor();
         QElapsedTimer clock;
@@ -290,7 +290,7 @@ void WidgetLayerList::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::RightButton) {
         BeginWaitCursor();
         mousePress(tools, event->x(), event->y(), 2);
-        CCanvasView* view = ViewOf(canvas);
+        CCanvasView* view = LayerViewOf(canvas);
         m_rightClickIndex = m_painter.RowToLayerIndex(view, m_painter.RowAt(view));
         EndWaitCursor();
     }
@@ -333,7 +333,7 @@ void WidgetLayerList::mousePress(CToolController* tools, int x, int y, int butto
         break;
     }
     update();
-    WidgetCanvas* canvas = CurrentCanvas();
+    WidgetCanvas* canvas = LayerCanvas();
     if ((bits & kLayerRefreshChild) && canvas)
         canvas->onUpdateDirty();
     refresh(bits | 0x820);
@@ -342,11 +342,11 @@ void WidgetLayerList::mousePress(CToolController* tools, int x, int y, int butto
 
 void WidgetLayerList::mouseMoveEvent(QMouseEvent* event)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
+    WidgetCanvas* canvas = LayerCanvas();
     if (!canvas || canvas->GetRecord().IsInputBusy())
         return;
     takeKeys(event->modifiers());
-    const int bits = m_painter.MouseMove(ViewOf(canvas), event->x(), event->y());
+    const int bits = m_painter.MouseMove(LayerViewOf(canvas), event->x(), event->y());
     if (bits)
         refresh(bits);
     update();
@@ -355,11 +355,11 @@ void WidgetLayerList::mouseMoveEvent(QMouseEvent* event)
 
 void WidgetLayerList::mouseReleaseEvent(QMouseEvent* event)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
+    WidgetCanvas* canvas = LayerCanvas();
     if (!canvas || canvas->GetRecord().IsInputBusy())
         return;
     takeKeys(event->modifiers());
-    CToolController* tools = ToolsOf(canvas);
+    CToolController* tools = LayerToolsOf(canvas);
     int bits = 0;
     if (event->button() == Qt::LeftButton) {
         m_painter.mouseX = event->x();
@@ -376,21 +376,21 @@ void WidgetLayerList::mouseReleaseEvent(QMouseEvent* event)
         updateMenuStates();
         m_menu->popup(mapToGlobal(event->pos()));
     }
-    if ((bits & kLayerRefreshChild) && CurrentCanvas())
-        CurrentCanvas()->onUpdateDirty();
+    if ((bits & kLayerRefreshChild) && LayerCanvas())
+        LayerCanvas()->onUpdateDirty();
     refresh(bits | kLayerRefreshNaviR);
-    m_painter.Paint(nullptr, ViewOf(CurrentCanvas()));
+    m_painter.Paint(nullptr, LayerViewOf(LayerCanvas()));
     setDragCursor();
     UpdateLayerControls();
 }
 
 void WidgetLayerList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CDocument* doc = LayerDocumentOf(canvas);
     if (!doc || canvas->GetRecord().IsInputBusy() || event->button() != Qt::LeftButton)
         return;
-    CCanvasView* view = ViewOf(canvas);
+    CCanvasView* view = LayerViewOf(canvas);
     m_painter.mouseX = event->x();
     m_painter.mouseY = event->y();
     const int index = m_painter.RowToLayerIndex(view, m_painter.RowAt(view));
@@ -399,17 +399,17 @@ void WidgetLayerList::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     bool clip = false;
     const int depth = doc->GetLayerIndent(index, clip);
-    const int x0 = S(20) + (clip ? S(10) : 0) + depth * S(20) + (layer->IsFolder() ? S(41) : 0);
+    const int x0 = LayerMetric(20) + (clip ? LayerMetric(10) : 0) + depth * LayerMetric(20) + (layer->IsFolder() ? LayerMetric(41) : 0);
     takeKeys(event->modifiers());
     if (event->x() >= x0)
         openLayerProperties(index);
     else
-        mousePress(ToolsOf(canvas), event->x(), event->y(), 1);
+        mousePress(LayerToolsOf(canvas), event->x(), event->y(), 1);
 }
 
 void WidgetLayerList::leaveEvent(QEvent*)
 {
-    m_painter.MouseMove(ViewOf(CurrentCanvas()), 99999, 99999);
+    m_painter.MouseMove(LayerViewOf(LayerCanvas()), 99999, 99999);
     update();
 }
 
@@ -439,7 +439,7 @@ void WidgetLayerList::keyStateChanged(bool pressed)
 {
     takeKeys(QApplication::queryKeyboardModifiers());
     if (pressed)
-        m_painter.UpdateCtrlHover(ViewOf(CurrentCanvas()));
+        m_painter.UpdateCtrlHover(LayerViewOf(LayerCanvas()));
     else
         m_painter.ClearCtrlHover();
     update();
@@ -447,7 +447,7 @@ void WidgetLayerList::keyStateChanged(bool pressed)
 
 void WidgetLayerList::dragEnterEvent(QDragEnterEvent* event)
 {
-    CDocument* doc = DocumentOf(CurrentCanvas());
+    CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* current = doc ? doc->GetCurrentLayer() : nullptr;
     if (doc && doc->CanAddLayer() && !(current && current->IsVector()))
         event->acceptProposedAction();
@@ -458,7 +458,7 @@ void WidgetLayerList::dropEvent(QDropEvent* event)
     if (mainWindow)
         mainWindow->endFloating();
     endCanvasTransform();
-    if (!CurrentCanvas() || !event->mimeData()->hasUrls())
+    if (!LayerCanvas() || !event->mimeData()->hasUrls())
         return;
     for (const QUrl& url : event->mimeData()->urls())
         importFile(url.toLocalFile());
@@ -467,9 +467,9 @@ void WidgetLayerList::dropEvent(QDropEvent* event)
 
 void WidgetLayerList::importFile(const QString& path)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CToolController* tools = ToolsOf(canvas);
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CToolController* tools = LayerToolsOf(canvas);
+    CDocument* doc = LayerDocumentOf(canvas);
     if (!tools || !doc)
         return;
     const QFileInfo info(path);
@@ -479,7 +479,7 @@ void WidgetLayerList::importFile(const QString& path)
         koru::CImage32 image;
         if (!ReadImageFile32(path, image)) {
             EndWaitCursor();
-            WarnOpenFailure(canvas, path);
+            WarnLayerOpenFailure(canvas, path);
             BeginWaitCursor();
         } else if (tools->AddImageLayer(image, 0, 0, std::string())) {
             if (CLayer* layer = doc->GetCurrentLayer())
@@ -509,7 +509,7 @@ void WidgetLayerList::importFile(const QString& path)
                 ok = doc->OpenKVP(path, options, nullptr);
                 endProcessing();
                 if (!ok) {
-                    undo->Undo(doc, ViewOf(canvas));
+                    undo->Undo(doc, LayerViewOf(canvas));
                     undo->DiscardUndone();
                 } else {
                     doc->SetModified();
@@ -517,24 +517,24 @@ void WidgetLayerList::importFile(const QString& path)
             }
             if (!ok) {
                 EndWaitCursor();
-                WarnOpenFailure(canvas, path);
+                WarnLayerOpenFailure(canvas, path);
                 BeginWaitCursor();
             }
         }
     }
-    Refresh(kLayerRefreshLayerR | kLayerRefreshChildR | kLayerRefreshNaviR);
+    LayerRefresh(kLayerRefreshLayerR | kLayerRefreshChildR | kLayerRefreshNaviR);
     EndWaitCursor();
 }
 
 void WidgetLayerList::openLayerProperties(int layerIndex)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CDocument* doc = LayerDocumentOf(canvas);
     CLayer* layer = doc ? doc->GetLayer(layerIndex) : nullptr;
     if (!layer)
         return;
-    CCanvasView* view = ViewOf(canvas);
-    CUndoManager* undo = ToolsOf(canvas)->GetUndoManager();
+    CCanvasView* view = LayerViewOf(canvas);
+    CUndoManager* undo = LayerToolsOf(canvas)->GetUndoManager();
     if (layer->IsText() && undo) {
         // The dialog edits the text live: the copy taken first is put back before the step is recorded.
         TLayerText copy;
@@ -562,7 +562,7 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         // Pixel layers and folders; a vector layer's 3D dialog comes with its own tool.
         // The preview: the layer fitted inside 200 x 200 (scaled), a folder's composite or the thumbnail on
         // the view's checkerboard.
-        const int box = S(200);
+        const int box = LayerMetric(200);
         TRect fit;
         FitSizeKeepAspect(box, box, doc->GetWidth(), doc->GetHeight(), fit);
         koru::CImage32 preview;
@@ -610,15 +610,15 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
     }
     canvas->onUpdateDirty();
     update();
-    Refresh(kLayerRefreshNaviR);
+    LayerRefresh(kLayerRefreshNaviR);
 }
 
 void WidgetLayerList::openTextObject(int layerIndex, int objectIndex)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CDocument* doc = LayerDocumentOf(canvas);
     CMaterial* object = doc ? doc->GetLayerObject(layerIndex, objectIndex) : nullptr;
-    CUndoManager* undo = ToolsOf(canvas) ? ToolsOf(canvas)->GetUndoManager() : nullptr;
+    CUndoManager* undo = LayerToolsOf(canvas) ? LayerToolsOf(canvas)->GetUndoManager() : nullptr;
     if (!object || !undo || object->GetKind() != CMaterial::kKindText)
         return;
     CTextObject copy;
@@ -642,16 +642,16 @@ void WidgetLayerList::openTextObject(int layerIndex, int objectIndex)
     if (CLayer* layer = doc->GetLayer(layerIndex)) {
         layer->RasterizeVector();
         layer->RefreshAll();
-        if (CCanvasView* view = ViewOf(canvas))
+        if (CCanvasView* view = LayerViewOf(canvas))
             view->UpdateLayer(layer);
     }
-    Refresh(0);
+    LayerRefresh(0);
     canvas->onUpdateDirty();
 }
 
 void WidgetLayerList::updateMenuStates()
 {
-    CDocument* doc = DocumentOf(CurrentCanvas());
+    CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* clicked = doc ? doc->GetLayer(m_rightClickIndex) : nullptr;
     const bool mono = clicked && clicked->IsMonoLayer();
     const bool room = doc && doc->CanAddLayer();
@@ -664,18 +664,18 @@ void WidgetLayerList::updateMenuStates()
 
 void WidgetLayerList::onMenuFore2Lc()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CDocument* doc = LayerDocumentOf(canvas);
     if (!doc || !doc->GetLayer(m_rightClickIndex))
         return;
-    ToolsOf(canvas)->SetLayerColorToForeground();
+    LayerToolsOf(canvas)->SetLayerColorToForeground();
     canvas->onUpdateDirty();
-    Refresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChildR);
+    LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChildR);
 }
 
 void WidgetLayerList::onMenuLc2Fore()
 {
-    CDocument* doc = DocumentOf(CurrentCanvas());
+    CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* clicked = doc ? doc->GetLayer(m_rightClickIndex) : nullptr;
     if (!clicked)
         return;
@@ -686,49 +686,49 @@ void WidgetLayerList::onMenuLc2Fore()
 
 void WidgetLayerList::onMenuCombineInFolder()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    if (CToolController* tools = ToolsOf(canvas)) {
+    WidgetCanvas* canvas = LayerCanvas();
+    if (CToolController* tools = LayerToolsOf(canvas)) {
         tools->CombineInFolder();
-        Refresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
+        LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
     }
 }
 
 void WidgetLayerList::onMenuMergeFolder()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    if (CToolController* tools = ToolsOf(canvas)) {
+    WidgetCanvas* canvas = LayerCanvas();
+    if (CToolController* tools = LayerToolsOf(canvas)) {
         tools->MergeFolder();
-        Refresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
+        LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
     }
 }
 
 void WidgetLayerList::onMenuImportAsSelection()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    if (CToolController* tools = ToolsOf(canvas)) {
+    WidgetCanvas* canvas = LayerCanvas();
+    if (CToolController* tools = LayerToolsOf(canvas)) {
         selectPixels(tools, tools->GetDocument()->GetCurrentLayerIndex(), false);
-        Refresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
+        LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
     }
 }
 
 void WidgetLayerList::onMenuImportAsSelectionAdd()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    if (CToolController* tools = ToolsOf(canvas)) {
+    WidgetCanvas* canvas = LayerCanvas();
+    if (CToolController* tools = LayerToolsOf(canvas)) {
         selectPixels(tools, tools->GetDocument()->GetCurrentLayerIndex(), true);
-        Refresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
+        LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChild);
     }
 }
 
 void WidgetLayerList::onMenuImportImageFile()
 {
-    if (mainWindow && CurrentCanvas())
+    if (mainWindow && LayerCanvas())
         mainWindow->onFileOpenAsLayer();
 }
 
 void WidgetLayerList::onMenuTextToImage()
 {
-    if (mainWindow && CurrentCanvas())
+    if (mainWindow && LayerCanvas())
         mainWindow->onLayerConvert32();
 }
 
@@ -740,24 +740,24 @@ void MyLabel::mousePressEvent(QMouseEvent*) { emit clicked(); }
 namespace {
 
 // Twenty rows of the blend list: the text id and the layer blend mode of each.
-struct TBlendRow {
+struct TLayerBlendRow {
     int text;
     int mode;
 };
-constexpr TBlendRow kBlendRows[] = {
+constexpr TLayerBlendRow kLayerBlendRows[] = {
     {310, 1},  {311, 2},  {312, 3},  {330, 4},  {328, 6},  {313, 7},  {314, 8},  {316, 9},  {317, 10}, {318, 11},
     {329, 12}, {319, 13}, {320, 14}, {333, 16}, {321, 17}, {322, 18}, {323, 19}, {324, 20}, {325, 21}, {326, 22},
 };
 
-QString PercentLabelText(int byte) { return QString::number(WidgetLayerPanel::opacityPercent(byte)) + QStringLiteral(" %"); }
+QString LayerPercentText(int byte) { return QString::number(WidgetLayerPanel::opacityPercent(byte)) + QStringLiteral(" %"); }
 
 // The common start of the bar's commands: any transform ended, and the canvas (null: nothing to do).
-WidgetCanvas* BarCanvas(bool endFloatingToo)
+WidgetCanvas* LayerBarCanvas(bool endFloatingToo)
 {
     endCanvasTransform();
     if (endFloatingToo && mainWindow)
         mainWindow->endFloating();
-    return CurrentCanvas();
+    return LayerCanvas();
 }
 
 }  // namespace
@@ -796,7 +796,7 @@ WidgetLayerPanel::WidgetLayerPanel(QWidget* parent) : QWidget(parent)
         auto* box = new QCheckBox(trLayer(text), this);
         box->setCheckable(true);
         box->setFocusPolicy(Qt::NoFocus);
-        box->setMinimumWidth(S(10));
+        box->setMinimumWidth(LayerMetric(10));
         return box;
     };
     m_protect = makeBox(302);
@@ -859,18 +859,18 @@ void WidgetLayerPanel::addLayerBlend(QComboBox* combo)
 {
     if (!combo)
         return;
-    for (size_t i = 0; i < sizeof(kBlendRows) / sizeof(kBlendRows[0]); ++i) {
+    for (size_t i = 0; i < sizeof(kLayerBlendRows) / sizeof(kLayerBlendRows[0]); ++i) {
         if (i >= 7)
-            combo->addItem(QIcon(), trLayer(kBlendRows[i].text));
+            combo->addItem(QIcon(), trLayer(kLayerBlendRows[i].text));
         else
-            combo->addItem(trLayer(kBlendRows[i].text));
+            combo->addItem(trLayer(kLayerBlendRows[i].text));
     }
 }
 
 void WidgetLayerPanel::fillBlendCombo(bool noThrough)
 {
     m_combo->clear();
-    const CDocument* doc = DocumentOf(CurrentCanvas());
+    const CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!noThrough && layer && layer->IsFolder())
         m_combo->addItem(QIcon(), trLayer(315));
@@ -879,7 +879,7 @@ void WidgetLayerPanel::fillBlendCombo(bool noThrough)
 
 void WidgetLayerPanel::updateControls()
 {
-    CDocument* doc = DocumentOf(CurrentCanvas());
+    CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer) {
         fillBlendCombo(true);
@@ -911,27 +911,27 @@ void WidgetLayerPanel::updateControls()
     m_showActive->setEnabled(true);
     m_showActive->setChecked(doc->IsShowActiveOnly());
     m_label->setEnabled(true);
-    m_label->setText(PercentLabelText(layer->GetOpacity()));
+    m_label->setText(LayerPercentText(layer->GetOpacity()));
     update();
 }
 
 void WidgetLayerPanel::applyClipping()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CToolController* tools = ToolsOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CToolController* tools = LayerToolsOf(canvas);
     if (!tools)
         return;
     BeginWaitCursor();
     tools->SetClipping();
     canvas->onUpdateDirty();
     RepaintLayerList();
-    Refresh(kLayerRefreshNaviR);
+    LayerRefresh(kLayerRefreshNaviR);
     EndWaitCursor();
 }
 
 void WidgetLayerPanel::applyDraft()
 {
-    if (CToolController* tools = ToolsOf(CurrentCanvas())) {
+    if (CToolController* tools = LayerToolsOf(LayerCanvas())) {
         tools->SetDraft();
         RepaintLayerList();
         mainWindow->updateUndoActions();
@@ -940,7 +940,7 @@ void WidgetLayerPanel::applyDraft()
 
 void WidgetLayerPanel::applyLock()
 {
-    if (CToolController* tools = ToolsOf(CurrentCanvas())) {
+    if (CToolController* tools = LayerToolsOf(LayerCanvas())) {
         tools->SetLocked();
         RepaintLayerList();
         if (WidgetLayer* panel = LayerPanel())
@@ -951,7 +951,7 @@ void WidgetLayerPanel::applyLock()
 
 void WidgetLayerPanel::applyProtectAlpha()
 {
-    if (CToolController* tools = ToolsOf(CurrentCanvas())) {
+    if (CToolController* tools = LayerToolsOf(LayerCanvas())) {
         tools->SetProtectAlpha();
         mainWindow->updateUndoActions();
     }
@@ -959,9 +959,9 @@ void WidgetLayerPanel::applyProtectAlpha()
 
 void WidgetLayerPanel::setCurrentVisible(bool visible)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CCanvasController* controller = ControllerOf(canvas);
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CCanvasController* controller = LayerControllerOf(canvas);
+    CDocument* doc = LayerDocumentOf(canvas);
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer)
         return;
@@ -970,33 +970,33 @@ void WidgetLayerPanel::setCurrentVisible(bool visible)
         CToolController::SetLayerVisible(doc, controller->GetHolder()->undo);
     layer->SetVisible(visible);
     doc->SetModified();
-    Refresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChildR);
+    LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR | kLayerRefreshChildR);
     mainWindow->updateUndoActions();
 }
 
 void WidgetLayerPanel::applyOpacity(int byte)
 {
-    WidgetCanvas* canvas = CurrentCanvas();
-    CToolController* tools = ToolsOf(canvas);
+    WidgetCanvas* canvas = LayerCanvas();
+    CToolController* tools = LayerToolsOf(canvas);
     if (!tools)
         return;
     BeginWaitCursor();
     tools->SetOpacity(byte < 0 ? 0 : byte > 255 ? 255 : byte);
     canvas->onUpdateDirty();
     updateControls();
-    Refresh(kLayerRefreshLayer | kLayerRefreshNaviR);
+    LayerRefresh(kLayerRefreshLayer | kLayerRefreshNaviR);
     EndWaitCursor();
 }
 
 void WidgetLayerPanel::onOpacityTracking()
 {
-    if (g_layerPanel && CurrentCanvas())
-        g_layerPanel->m_label->setText(PercentLabelText(int(std::lround(g_layerPanel->m_bar->model().TrackbarValue(0)))));
+    if (g_layerPanel && LayerCanvas())
+        g_layerPanel->m_label->setText(LayerPercentText(int(std::lround(g_layerPanel->m_bar->model().TrackbarValue(0)))));
 }
 
 void WidgetLayerPanel::onOpacityReleased()
 {
-    if (!g_layerPanel || !CurrentCanvas())
+    if (!g_layerPanel || !LayerCanvas())
         return;
     AppContext().applyTransform();
     g_layerPanel->applyOpacity(int(std::lround(g_layerPanel->m_bar->model().TrackbarValue(0))));
@@ -1004,9 +1004,9 @@ void WidgetLayerPanel::onOpacityReleased()
 
 void WidgetLayerPanel::modeChange(int row)
 {
-    WidgetCanvas* canvas = BarCanvas(false);
-    CToolController* tools = ToolsOf(canvas);
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerBarCanvas(false);
+    CToolController* tools = LayerToolsOf(canvas);
+    CDocument* doc = LayerDocumentOf(canvas);
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer || !tools->GetUndoManager())
         return;
@@ -1016,39 +1016,39 @@ void WidgetLayerPanel::modeChange(int row)
     layer->SetBlendMode(BlendModeFromComboIndex(row, layer->IsFolder()));
     doc->TouchLayerAndParents(layer);
     doc->SetModified();
-    if (CCanvasView* view = ViewOf(canvas))
+    if (CCanvasView* view = LayerViewOf(canvas))
         view->UpdateLayer(layer);
     canvas->onUpdateDirty();
-    Refresh(kLayerRefreshNaviR);
+    LayerRefresh(kLayerRefreshNaviR);
 }
 
 void WidgetLayerPanel::onProtect()
 {
-    if (BarCanvas(true))
+    if (LayerBarCanvas(true))
         applyProtectAlpha();
 }
 
 void WidgetLayerPanel::onClip()
 {
-    if (BarCanvas(true))
+    if (LayerBarCanvas(true))
         applyClipping();
 }
 
 void WidgetLayerPanel::onLock()
 {
-    if (BarCanvas(true))
+    if (LayerBarCanvas(true))
         applyLock();
 }
 
 void WidgetLayerPanel::onShowActive()
 {
-    WidgetCanvas* canvas = BarCanvas(true);
-    CDocument* doc = DocumentOf(canvas);
+    WidgetCanvas* canvas = LayerBarCanvas(true);
+    CDocument* doc = LayerDocumentOf(canvas);
     if (!doc)
         return;
     doc->SetShowActiveOnly(!doc->IsShowActiveOnly());
     canvas->onUpdateDirty();
-    Refresh(kLayerRefreshChildR);
+    LayerRefresh(kLayerRefreshChildR);
 }
 
 void WidgetLayerPanel::onLabelAlpha()
@@ -1067,24 +1067,24 @@ void WidgetLayerPanel::onActAlpha(int i) { applyOpacity(opacityByte((i + 1) * 10
 
 void WidgetLayerPanel::onPreset(int i)
 {
-    if (BarCanvas(false))
+    if (LayerBarCanvas(false))
         applyOpacity(opacityByte((i + 1) * 10));
 }
 
 void WidgetLayerPanel::onActAlphaCustom()
 {
-    if (BarCanvas(false))
+    if (LayerBarCanvas(false))
         applyOpacity(opacityByte(m_customOpacity));
 }
 
 void WidgetLayerPanel::onActAlphaDialog()
 {
-    WidgetCanvas* canvas = CurrentCanvas();
+    WidgetCanvas* canvas = LayerCanvas();
     DialogLayerOpacity dialog(m_customOpacity, canvas ? static_cast<QWidget*>(canvas) : this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     setCustomOpacity(dialog.percent());
-    if (CurrentCanvas())
+    if (LayerCanvas())
         applyOpacity(dialog.opacity());
 }
 
@@ -1096,7 +1096,7 @@ WidgetLayerBottom::WidgetLayerBottom(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(S(20), S(20)));
+    m_toolBar->setIconSize(QSize(LayerMetric(20), LayerMetric(20)));
     layout->addWidget(m_toolBar);
     struct TButton {
         const char* icon;
@@ -1134,7 +1134,7 @@ WidgetLayerBottom::WidgetLayerBottom(QWidget* parent) : QWidget(parent)
 namespace {
 
 template <typename F>
-void RunBottomCommand(F command)
+void RunLayerBottomCommand(F command)
 {
     if (!mainWindow)
         return;
@@ -1144,18 +1144,18 @@ void RunBottomCommand(F command)
 
 }  // namespace
 
-void WidgetLayerBottom::onAdd() { RunBottomCommand(&MainWindow::onLayerAddARGB); }
-void WidgetLayerBottom::onAddLM() { RunBottomCommand(&MainWindow::onLayerAddLM); }
-void WidgetLayerBottom::onAddFolder() { RunBottomCommand(&MainWindow::onLayerAddFolder); }
-void WidgetLayerBottom::onAdd8() { RunBottomCommand(&MainWindow::onLayerAdd8); }
-void WidgetLayerBottom::onAdd1() { RunBottomCommand(&MainWindow::onLayerAdd1); }
-void WidgetLayerBottom::onDuplicate() { RunBottomCommand(&MainWindow::onLayerDuplicate); }
-void WidgetLayerBottom::onMerge() { RunBottomCommand(&MainWindow::onLayerMerge); }
-void WidgetLayerBottom::onRemove() { RunBottomCommand(&MainWindow::onLayerRemove); }
+void WidgetLayerBottom::onAdd() { RunLayerBottomCommand(&MainWindow::onLayerAddARGB); }
+void WidgetLayerBottom::onAddLM() { RunLayerBottomCommand(&MainWindow::onLayerAddLM); }
+void WidgetLayerBottom::onAddFolder() { RunLayerBottomCommand(&MainWindow::onLayerAddFolder); }
+void WidgetLayerBottom::onAdd8() { RunLayerBottomCommand(&MainWindow::onLayerAdd8); }
+void WidgetLayerBottom::onAdd1() { RunLayerBottomCommand(&MainWindow::onLayerAdd1); }
+void WidgetLayerBottom::onDuplicate() { RunLayerBottomCommand(&MainWindow::onLayerDuplicate); }
+void WidgetLayerBottom::onMerge() { RunLayerBottomCommand(&MainWindow::onLayerMerge); }
+void WidgetLayerBottom::onRemove() { RunLayerBottomCommand(&MainWindow::onLayerRemove); }
 
 void WidgetLayerBottom::updatePanel()
 {
-    const CDocument* doc = DocumentOf(CurrentCanvas());
+    const CDocument* doc = LayerDocumentOf(LayerCanvas());
     const bool room = doc && doc->CanAddLayer();
     const bool states[kActionCount] = {room,
                                        room,
@@ -1186,7 +1186,7 @@ WidgetLayer::WidgetLayer(QWidget* parent) : PanelWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 
-QSize WidgetLayer::sizeHint() const { return QSize(S(260), S(240)); }
+QSize WidgetLayer::sizeHint() const { return QSize(LayerMetric(260), LayerMetric(240)); }
 
 void WidgetLayer::updateAll()
 {
