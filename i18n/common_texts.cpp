@@ -80,6 +80,13 @@ const TTextEntry kCommonTexts[] = {
     {2109, "Import from File..."},
     {2110, "Brush Edit Dialog..."},
     {2200, "(Global)"},
+    {2201, "Use Global Settings"},
+    {2205, "Anti-aliasing"},
+    {2206, "Enable"},
+    {2207, "Disable"},
+
+    {2300, "Copy"},
+    {2301, "Paste"},
     {2400, "Import from File..."},
     {2401, "Import from Clipboard"},
     {2700, "APNG Settings"},

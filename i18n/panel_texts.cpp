@@ -56,6 +56,12 @@ const TTextEntry kLayerPanelTexts[] = {
     {333, "Linear Burn"},
 };
 
+// The two modes the layer table has no row for.
+const TTextEntry kBlendExtraTexts[] = {
+    {5, "Inverse"},
+    {15, "Linear Dodge"},
+};
+
 const TTextEntry kNewImageTexts[] = {
     {0, "Width"},
     {1, "Height"},
@@ -87,6 +93,19 @@ const TTextEntry kComicPanelTexts[] = {
     {1308, "Outer Frame"},
 };
 
+const TTextEntry kPaletteTexts[] = {
+    {0, "Add Color"},
+    {1, "Delete Color"},
+    {2, "Delete this color?"},
+    {3, "All palettes in the group will be deleted. Are you sure?"},
+    {100, "Add Color"},
+    {101, "Edit Color"},
+    {102, "Name"},
+    {200, "Do you want to clear all history?"},
+    {201, "Delete active history"},
+    {202, "Delete all history"},
+};
+
 const TTextEntry kBrushListTexts[] = {
     {0, "Add Brush"},
     {1, "Duplicate Brush"},
@@ -102,6 +121,11 @@ const TTextEntry kBrushListTexts[] = {
     {11, "Add Bitmap Brush (Layer, Multiple Materials)"},
     {20, "Add Preset Brush"},
     {21, "Show Brush Store (Get a brush)"},
+};
+
+const TTextEntry kBrushGroupTexts[] = {
+    {0, "Brush Group"},
+    {1, "Name"},
 };
 
 const TTextEntry kPreferenceTexts[] = {
@@ -163,7 +187,19 @@ const TTextEntry kPreferenceTexts[] = {
 
 QString trLayer(int id) { return LookupText(kLayerPanelTexts, id); }
 QString trBrushList(int id) { return LookupText(kBrushListTexts, id); }
+QString trBrushGroup(int id) { return LookupText(kBrushGroupTexts, id); }
 QString trNewImage(int id) { return LookupText(kNewImageTexts, id); }
 QString trPreferences(int id) { return LookupText(kPreferenceTexts, id); }
 QString trShortcut(int id) { return LookupText(kShortcutTexts, id); }
 QString trComicPanel(int id) { return LookupText(kComicPanelTexts, id); }
+
+QString blendModeLabel(int mode)
+{
+    static const int kText[23] = {315, 310, 311, 312, 330, -1,  328, 313, 314, 316, 317, 318,
+                                  329, 319, 320, -1,  333, 321, 322, 323, 324, 325, 326};
+    if (mode < 0 || mode >= 23)
+        return trLayer(310);
+    return kText[mode] < 0 ? LookupText(kBlendExtraTexts, mode) : trLayer(kText[mode]);
+}
+
+QString trPalette(int id) { return LookupText(kPaletteTexts, id); }

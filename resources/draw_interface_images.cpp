@@ -1,7 +1,7 @@
 // Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo,
-// zoom, rotation and flip
-// icons at 24 and 48 pixels, the gear, the pen-input pictures, the shortcut picture and the application
-// icon). Run by hand: draw_interface_images <folder>; the output is committed.
+// zoom, rotation and flip icons and the brush dock's buttons at 24 and 48 pixels, the gear, the pen-input
+// pictures, the shortcut picture and the application icon). Run by hand: draw_interface_images <folder>;
+// the output is committed.
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -235,13 +235,6 @@ void SheetText(QPainter& p, const char* text)
     p.setFont(font);
     p.setPen(kAccent);
     p.drawText(QRectF(5, 4, 13, 16), Qt::AlignCenter, QLatin1String(text));
-}
-
-void Plus(QPainter& p, QPointF c)
-{
-    p.setPen(QPen(kAccent, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(c - QPointF(3.5, 0), c + QPointF(3.5, 0));
-    p.drawLine(c - QPointF(0, 3.5), c + QPointF(0, 3.5));
 }
 
 // A folder in box, open (its flap lowered) or closed.
@@ -524,25 +517,12 @@ std::vector<std::pair<const char*, TDraw>> Icons()
         {"icon_rotate_left", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 5, 14, 14)); }},
         {"icon_rotate_right", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 5, 14, 14)); }},
         {"icon_inversion", Inversion},
-        {"icon_file", [](QPainter& p) { Sheet(p, QPointF(0, 0)); Plus(p, QPointF(17, 17)); }},
         {"icon_8bit", [](QPainter& p) { Sheet(p, QPointF(0, 0)); SheetText(p, "8"); }},
         {"icon_1bit", [](QPainter& p) { Sheet(p, QPointF(0, 0)); SheetText(p, "1"); }},
-        {"icon_folder", [](QPainter& p) { FolderShape(p, QRectF(3, 6, 18, 13), false); Plus(p, QPointF(17, 17)); }},
-        {"icon_copy", [](QPainter& p) { Sheet(p, QPointF(-3, -3)); Sheet(p, QPointF(2, 2)); }},
         {"icon_join",
          [](QPainter& p) {
              Sheet(p, QPointF(0, 0));
              Arrow(p, QPointF(12, 6), QPointF(12, 17), 4);
-         }},
-        {"icon_trash",
-         [](QPainter& p) {
-             p.setPen(InkPen(1.5));
-             p.setBrush(kFill);
-             p.drawRoundedRect(QRectF(7, 8, 10, 13), 1.5, 1.5);
-             p.drawLine(QPointF(5, 7), QPointF(19, 7));
-             p.drawLine(QPointF(10, 4.5), QPointF(14, 4.5));
-             p.drawLine(QPointF(10.5, 11), QPointF(10.5, 18));
-             p.drawLine(QPointF(13.5, 11), QPointF(13.5, 18));
          }},
         {"icon_layermask",
          [](QPainter& p) {
@@ -553,6 +533,73 @@ std::vector<std::pair<const char*, TDraw>> Icons()
          }},
         {"icon_undo", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 6, 14, 13)); }},
         {"icon_redo", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 6, 14, 13)); }},
+        // The brush dock's button row.
+        {"icon_shop",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(4, 9, 16, 12), 2, 2);
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
+         }},
+        {"icon_file",
+         [](QPainter& p) {
+             QPainterPath page;
+             page.moveTo(6, 3);
+             page.lineTo(14, 3);
+             page.lineTo(19, 8);
+             page.lineTo(19, 21);
+             page.lineTo(6, 21);
+             page.closeSubpath();
+             p.setPen(InkPen());
+             p.setBrush(Qt::white);
+             p.drawPath(page);
+             p.drawLine(QPointF(14, 3), QPointF(14, 8));
+             p.drawLine(QPointF(14, 8), QPointF(19, 8));
+             p.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(12.5, 11), QPointF(12.5, 18));
+             p.drawLine(QPointF(9, 14.5), QPointF(16, 14.5));
+         }},
+        {"icon_folder",
+         [](QPainter& p) {
+             QPainterPath folder;
+             folder.moveTo(3, 6);
+             folder.lineTo(9, 6);
+             folder.lineTo(11, 8);
+             folder.lineTo(21, 8);
+             folder.lineTo(21, 19);
+             folder.lineTo(3, 19);
+             folder.closeSubpath();
+             p.setPen(InkPen());
+             p.setBrush(kFill);
+             p.drawPath(folder);
+         }},
+        {"icon_copy",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(4, 4, 11, 13), 1.5, 1.5);
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(9, 8, 11, 13), 1.5, 1.5);
+         }},
+        {"icon_trash",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.drawLine(QPointF(4, 7), QPointF(20, 7));
+             p.drawLine(QPointF(10, 4), QPointF(14, 4));
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(6, 7, 12, 14), 1.5, 1.5);
+             p.drawLine(QPointF(10, 10), QPointF(10, 18));
+             p.drawLine(QPointF(14, 10), QPointF(14, 18));
+         }},
+        {"icon_reset",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.8));
+             p.drawArc(QRectF(5, 5, 14, 14), 100 * 16, 290 * 16);
+             p.setBrush(kInk);
+             p.setPen(Qt::NoPen);
+             p.drawPolygon(QPolygonF({QPointF(11.5, 1.5), QPointF(11.5, 8.5), QPointF(6.5, 5)}));
+         }},
     };
 }
 
