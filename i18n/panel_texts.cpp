@@ -5,10 +5,28 @@
 namespace {
 
 const TTextEntry kLayerPanelTexts[] = {
+    {0, "Add Layer"},
+    {1, "Duplicate Layer"},
+    {2, "Merge Down Layer"},
+    {3, "Delete Layer"},
+    {4, "Add Layer (8bpp)"},
+    {5, "Add Layer (1bpp)"},
+    {6, "Add Layer Folder"},
+    {100, "Set foreground color as layer color"},
+    {101, "Set layer color as foreground color"},
+    {104, "Combine In Folder"},
+    {105, "Import As Selection"},
+    {106, "Import As Selection (Add)"},
+    {107, "Import an Image as a New Layer..."},
+    {108, "Cannot add to this layer position"},
+    {109, "Convert Text Layer to Image Layer"},
+    {110, "Merge Folder"},
     {200, "Merge All Layers"},
     {203, "Merge Including Background Color (Recommended)"},
     {204, "Preserve Invisible Layers"},
     {205, "Preserve Text Layers"},
+    {300, "Opacity"},
+    {301, "Blending"},
     {302, "Protect Alpha"},
     {303, "Clipping"},
     {304, "Lock"},
@@ -34,6 +52,7 @@ const TTextEntry kLayerPanelTexts[] = {
     {328, "Divide"},
     {329, "Exclusion"},
     {330, "Subtract"},
+    {331, "Show only Active Layer"},
     {333, "Linear Burn"},
 };
 
