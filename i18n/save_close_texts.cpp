@@ -6,7 +6,21 @@ namespace {
 
 const TTextEntry kSaveCloseTexts[] = {
     {0, "Save data before closing?"},
+    {3, "Failed to save\n\n(There is a possibility to be saved under a different name)"},
+    {5, "Memory Error (lack of memory).\nThere is a possibility the image is too large."},
+    {8, "Export Image (CMYK format PSD)"},
+    {9, "Please activate \"CMYK Soft Proof\" from the \"View\" menu and perform CMYK preview"},
+    {10, "Delete Cropped Area?"},
     {14, "Does it apply to hidden layers?"},
+    {15, "Export Image (APNG)"},
+    {16, "Export Image (Animated GIF)"},
+    {17, "The width and height must be within 256 px"},
+    {18, "Export Image (ICO)"},
+    {23, "frames"},
+    {24, "sec"},
+    {25, "Source File"},
+    {27, "Export Image (Base64 PNG)"},
+    {28, "Export Image (MP4)"},
 };
 
 }  // namespace

@@ -164,15 +164,24 @@ public:
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
     void openAsLayer();
-    void exportImage();
     void exportAnimatedGif();
     void exportApng();
-    void exportCmykPsd();
-    void exportIco();
-    void exportBase64Png();
     void exportMp4();
     void beginTimeLapse();
     void endTimeLapse();
+
+    // ---- Commands and exports (widget_canvas_export.cpp, widget_canvas_edit.cpp,
+    // widget_canvas_commands.cpp) ----
+    // The whole document flattened into one file; each asks through its dialogs (a cancel ends silently),
+    // never changes the document, and warns of memory that ran out or a write that failed (an existing
+    // file kept). PNG, JPEG or BMP through the export dialog, "main/exportFolder" remembered.
+    void exportImage();
+    // One line of Base64 of the PNG; no background flattening.
+    void exportBase64Png();
+    // Refused (with its message) unless colour management, the CMYK view and its transforms are there.
+    void exportCmykPsd();
+    // Refused (with its message) for a canvas larger than 256 on a side.
+    void exportIco();
 
 protected:
     bool event(QEvent* event) override;
@@ -207,6 +216,8 @@ private:
     void ApplyPendingResize();
     void WriteReleaseReports();
     int HistoryStep(bool redo);
+    void WarnExport(const QString& text);
+    void WarnSaveFailed(const QString& path);
     void TurnCanvas(int code, const char* name);
     bool SaveAsProposing(const QString& name);
     bool WriteDocument(const QString& path);

@@ -118,12 +118,8 @@ bool WidgetCanvas::openPsd(const QString& path)
 }
 
 void WidgetCanvas::openAsLayer() {}
-void WidgetCanvas::exportImage() {}
 void WidgetCanvas::exportAnimatedGif() {}
 void WidgetCanvas::exportApng() {}
-void WidgetCanvas::exportCmykPsd() {}
-void WidgetCanvas::exportIco() {}
-void WidgetCanvas::exportBase64Png() {}
 void WidgetCanvas::exportMp4() {}
 void WidgetCanvas::beginTimeLapse() {}
 void WidgetCanvas::endTimeLapse() {}
