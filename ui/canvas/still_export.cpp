@@ -30,7 +30,7 @@ bool ComposeExportImage(CDocument& document, const TCompositeOptions& options, k
     return composed && !out.IsOnInlineBuffer() && !watch.Failed();
 }
 
-bool FlattenTilesOntoWhite(koru::CImageTile32& tiles)
+bool FlattenTilesOnto(koru::CImageTile32& tiles, uint32_t colour)
 {
     koru::COutOfMemoryWatch watch;
     for (int row = 0; row < tiles.TilesY(); ++row)
@@ -38,7 +38,7 @@ bool FlattenTilesOntoWhite(koru::CImageTile32& tiles)
             koru::CImage32* tile = tiles.TileAllocChecked(col, row);
             if (!tile)
                 return false;
-            tile->BitOpAll(5, 0xFFFFFFFFu);
+            tile->BitOpAll(5, colour);
         }
     return !watch.Failed();
 }

@@ -20,8 +20,9 @@ enum : int { kExportPng24 = 0, kExportPngAlpha = 1, kExportJpeg = 2, kExportBmp 
 bool ComposeExportTiles(CDocument& document, const TCompositeOptions& options, koru::CImageTile32& out);
 // The whole document into one image of its size.
 bool ComposeExportImage(CDocument& document, const TCompositeOptions& options, koru::CImage32& out);
-// Every tile (allocated where empty) flattened onto opaque white, alpha 255.
-bool FlattenTilesOntoWhite(koru::CImageTile32& tiles);
+// Every tile (allocated where empty) flattened onto the opaque colour (white), alpha 255.
+bool FlattenTilesOnto(koru::CImageTile32& tiles, uint32_t colour);
+inline bool FlattenTilesOntoWhite(koru::CImageTile32& tiles) { return FlattenTilesOnto(tiles, 0xFFFFFFFFu); }
 // The size a w x h canvas takes under the limit (FitSizeKeepAspect); false, the outputs untouched, when
 // the canvas fits the limit already (the limit never enlarges).
 bool ExportFittedSize(int width, int height, int limitW, int limitH, int& outW, int& outH);

@@ -120,8 +120,6 @@ public:
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
     void openAsLayer();
-    void exportAnimatedGif();
-    void exportApng();
     void exportMp4();
     void beginTimeLapse();
     void endTimeLapse();
@@ -188,6 +186,11 @@ public:
     void exportCmykPsd();
     // Refused (with its message) for a canvas larger than 256 on a side.
     void exportIco();
+    // The animation's frames (widget_canvas_animation.cpp), each held for its layer's frame count, flattened
+    // onto the background (white for a transparent one; the APNG may keep the alpha). The dialogs' choices
+    // are remembered for the run after each completed export.
+    void exportAnimatedGif();
+    void exportApng();
 
 protected:
     bool event(QEvent* event) override;
@@ -251,6 +254,9 @@ private:
 
 // Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
 void convertApngToGif(const QString& path);
+
+// The animation export dialogs' remembered choices back to their starting state.
+void resetAnimationExportChoices();
 
 // The canvas's document, or null without a canvas or a controller.
 CDocument* DocumentOf(const WidgetCanvas* canvas);

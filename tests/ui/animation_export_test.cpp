@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "canvas/app_core.h"
+#include "canvas/base/main_window_host.h"
+#include "canvas/canvas_controller.h"
+#include "core/util/file_stream.h"
+#include "document/animation.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "i18n/save_close_texts.h"
+#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/widget_canvas.h"
+#include "ui/dialog_animation_export.h"
+#include "ui_application.h"
+
+namespace {
+
+// A canvas window on a private core with one 32-bit frame of a red square on a transparent background; the
+// test adds frames. The option dialogs are changed by `gif`/`apng` and accepted, the save dialog answers
+// `target`, warnings are kept.
+struct AnimationWindow {
+    QTemporaryDir dir;
+    CAppCore core;
+    TMainWindowHost host;
+    std::unique_ptr<WidgetCanvas> widget;
+    std::function<void(DialogAGIF&)> gif;
+    std::function<void(DialogAPNG&)> apng;
+    QString target;
+    QStringList warnings;
+
+    AnimationWindow()
+    {
+        UiTestApplication();
+        resetAnimationExportChoices();
+        TExportPrompts& p = ExportPrompts();
+        p.exec = [this](QDialog* d) {
+            if (auto* g = dynamic_cast<DialogAGIF*>(d); g && gif)
+                gif(*g);
+            if (auto* a = dynamic_cast<DialogAPNG*>(d); a && apng)
+                apng(*a);
+            return int(QDialog::Accepted);
+        };
+        p.saveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return target; };
+        p.warn = [this](QWidget*, const QString& text) { warnings << text; };
+        widget = std::make_unique<WidgetCanvas>(&core, &host);
+        koru::CImage32 image(16, 8);
+        image.Fill(0);
+        image.FillRect(0, 0, 4, 4, 0xFFFF0000u);
+        widget->setDocumentImage32(image);
+        Doc().SetCheckerBg(true);
+        target = dir.path() + QStringLiteral("/out");
+    }
+    ~AnimationWindow()
+    {
+        widget.reset();
+        ExportPrompts() = DefaultExportPrompts();
+        SetFileFaultHook(nullptr);
+    }
+    CDocument& Doc() { return *widget->GetController()->GetDocument(); }
+    // A top-level 32-bit frame above the others, held for `hold` frames.
+    void AddFrame(int hold)
+    {
+        int index = 0;
+        CLayer* layer = Doc().AddLayer32bpp(index, false, 0);
+        ASSERT_NE(layer, nullptr);
+        layer->SetFrameNum(hold);
+    }
+    QByteArray Bytes() const
+    {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// The delays of a GIF's graphic control extensions, in hundredths of a second.
+std::vector<int> GifDelays(const QByteArray& gif)
+{
+    std::vector<int> delays;
+    for (int i = gif.indexOf("\x21\xF9\x04"); i >= 0 && i + 6 < gif.size(); i = gif.indexOf("\x21\xF9\x04", i + 1))
+        delays.push_back(uint8_t(gif[i + 4]) | uint8_t(gif[i + 5]) << 8);
+    return delays;
+}
+
+uint32_t Be32(const QByteArray& b, int at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint8_t(b[at + 3]);
+}
+
+// (delay numerator, delay denominator) of each fcTL chunk.
+std::vector<std::pair<int, int>> ApngDelays(const QByteArray& png)
+{
+    std::vector<std::pair<int, int>> delays;
+    for (int i = png.indexOf("fcTL"); i >= 0; i = png.indexOf("fcTL", i + 1))
+        delays.push_back({uint8_t(png[i + 24]) << 8 | uint8_t(png[i + 25]), uint8_t(png[i + 26]) << 8 | uint8_t(png[i + 27])});
+    return delays;
+}
+
+}  // namespace
+
+TEST(AnimationExport, GifDelaysFollowHoldsAndFrameRate)
+{
+    struct Case {
+        int fps;
+        std::vector<int> holds;  // of the frames added above the first (held 1)
+        std::vector<int> delays;
+    } cases[] = {
+        {8, {2}, {12, 25}},
+        {3, {3}, {33, 99}},
+        {60, {1, 1}, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        AnimationWindow w;
+        for (int hold : c.holds)
+            w.AddFrame(hold);
+        w.gif = [&](DialogAGIF& d) { d.setFrameRate(c.fps); };
+        w.widget->exportAnimatedGif();
+        EXPECT_TRUE(w.warnings.isEmpty());
+        const QByteArray gif = w.Bytes();
+        ASSERT_TRUE(gif.startsWith("GIF89a"));
+        EXPECT_EQ(GifDelays(gif), c.delays);
+        EXPECT_EQ(gif.right(1), QByteArray(";"));
+    }
+}
+
+// The loop block follows the check box, and the choice opens the next export.
+TEST(AnimationExport, GifLoopChoiceIsWrittenAndRemembered)
+{
+    AnimationWindow w;
+    bool seenLoop = false;
+    w.gif = [&](DialogAGIF& d) {
+        seenLoop = d.isInfiniteLoop();
+        d.setInfiniteLoop(false);
+    };
+    w.widget->exportAnimatedGif();
+    EXPECT_TRUE(seenLoop);
+    EXPECT_EQ(w.Bytes().indexOf("NETSCAPE2.0"), -1);
+    w.gif = [&](DialogAGIF& d) {
+        seenLoop = d.isInfiniteLoop();
+        d.setInfiniteLoop(true);
+    };
+    w.widget->exportAnimatedGif();
+    EXPECT_FALSE(seenLoop);
+    EXPECT_GE(w.Bytes().indexOf("NETSCAPE2.0"), 0);
+}
+
+TEST(AnimationExport, ApngDelaysPlaysAndTransparency)
+{
+    struct Case {
+        bool transparentBg;
+        bool keepAlpha;
+        uint32_t corner;  // an empty pixel of the first frame
+    } cases[] = {
+        {true, true, 0x00000000u},
+        {true, false, 0xFFFFFFFFu},
+        {false, true, 0xFF00FF00u},  // an opaque background stays opaque
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transparentBg * 2 + c.keepAlpha);
+        AnimationWindow w;
+        w.Doc().SetCheckerBg(c.transparentBg);
+        w.Doc().SetBgColor(0xFF00FF00u);
+        w.AddFrame(3);
+        w.apng = [&](DialogAPNG& d) {
+            d.setFrameRate(24);
+            d.setTransparent(c.keepAlpha);
+            d.setInfiniteLoop(false);
+            d.setLoopCount(4);
+        };
+        w.widget->exportApng();
+        EXPECT_TRUE(w.warnings.isEmpty());
+        const QByteArray png = w.Bytes();
+        const std::vector<std::pair<int, int>> expected{{1, 24}, {3, 24}};
+        EXPECT_EQ(ApngDelays(png), expected);
+        const int actl = png.indexOf("acTL");
+        ASSERT_GE(actl, 0);
+        EXPECT_EQ(Be32(png, actl + 4), 2u);
+        EXPECT_EQ(Be32(png, actl + 8), 4u);
+        const QImage first = QImage::fromData(png, "png").convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(first.pixel(10, 6), c.corner);
+        EXPECT_EQ(first.pixel(1, 1), 0xFFFF0000u);
+    }
+    // The choices open the next dialog.
+    AnimationWindow w;
+    w.apng = [](DialogAPNG& d) {
+        d.setTransparent(true);
+        d.setInfiniteLoop(false);
+        d.setLoopCount(7);
+    };
+    w.widget->exportApng();
+    bool transparent = false, loop = true, countEnabled = false;
+    int count = 0;
+    w.apng = [&](DialogAPNG& d) {
+        transparent = d.isTransparent();
+        loop = d.isInfiniteLoop();
+        count = d.loopCount();
+        countEnabled = d.countBox()->isEnabled();
+    };
+    w.widget->exportApng();
+    EXPECT_TRUE(transparent);
+    EXPECT_FALSE(loop);
+    EXPECT_EQ(count, 7);
+    EXPECT_TRUE(countEnabled);
+}
+
+// Frames B, F1, F2 with the base option: two frames, each over B; one frame alone ignores the option.
+TEST(AnimationExport, BaseLayerIsDrawnUnderEveryFrame)
+{
+    AnimationWindow w;
+    w.Doc().GetAnimation()->SetBaseLayer(true);
+    w.widget->exportApng();
+    EXPECT_EQ(ApngDelays(w.Bytes()).size(), 1u);
+    w.AddFrame(1);
+    w.AddFrame(1);
+    w.widget->exportApng();
+    const QByteArray png = w.Bytes();
+    EXPECT_EQ(ApngDelays(png).size(), 2u);
+    // The first written frame (F1, empty) shows the base's red square.
+    EXPECT_EQ(QImage::fromData(png, "png").convertToFormat(QImage::Format_ARGB32).pixel(1, 1), 0xFFFF0000u);
+}
+
+TEST(AnimationExport, FailedWritesKeepTheOldFile)
+{
+    for (bool gif : {true, false}) {
+        SCOPED_TRACE(gif);
+        AnimationWindow w;
+        WriteBytes(w.target, "old");
+        SetFileFaultHook([](int step) { return step == kFaultRename; });
+        gif ? w.widget->exportAnimatedGif() : w.widget->exportApng();
+        SetFileFaultHook(nullptr);
+        EXPECT_EQ(w.Bytes(), QByteArray("old"));
+        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target});
+        EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files).size(), 1);
+    }
+}
