@@ -90,3 +90,43 @@ void DialogAPNG::setInfiniteLoop(bool on)
 }
 int DialogAPNG::loopCount() const { return m_count->value(); }
 void DialogAPNG::setLoopCount(int count) { m_count->setValue(count); }
+
+DialogConvertGif::DialogConvertGif(QWidget* parent) : QDialog(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    m_source = new QLabel(this);
+    m_length = new QLabel(this);
+    column->addWidget(m_source);
+    column->addWidget(m_length);
+    m_fit = new QCheckBox(trCommon(3301), this);
+    m_fit->setChecked(true);
+    column->addWidget(m_fit);
+    auto* row = new QHBoxLayout();
+    m_seconds = new QComboBox(this);
+    m_seconds->setEditable(true);
+    m_seconds->addItems({"5", "10", "15", "30", "60"});
+    m_seconds->setCurrentIndex(1);
+    row->addWidget(m_seconds);
+    row->addWidget(new QLabel(trCommon(3302), this));
+    column->addLayout(row);
+    addOkCancelButtons(this, column);
+    setWindowTitle(trCommon(3300));
+    removeHelpButton(this);
+}
+
+void DialogConvertGif::setTexts(const QString& source, const QString& length)
+{
+    m_source->setText(source);
+    m_length->setText(length);
+}
+
+QString DialogConvertGif::sourceText() const { return m_source->text(); }
+QString DialogConvertGif::lengthText() const { return m_length->text(); }
+bool DialogConvertGif::isFitted() const { return m_fit->isChecked(); }
+
+int DialogConvertGif::seconds() const
+{
+    bool ok = false;
+    const int value = m_seconds->currentText().toInt(&ok, 10);
+    return ok ? value : 0;
+}

@@ -48,3 +48,26 @@ private:
     QCheckBox* m_loop = nullptr;
     QSpinBox* m_count = nullptr;
 };
+
+class QLabel;
+
+// The APNG-to-GIF conversion's options: two labels the caller fills (the source and its length), whether
+// to fit the GIF within a number of seconds (on when opened) and that number ("10" when opened).
+class DialogConvertGif : public QDialog {
+public:
+    explicit DialogConvertGif(QWidget* parent = nullptr);
+    void setTexts(const QString& source, const QString& length);
+    QString sourceText() const;
+    QString lengthText() const;
+    bool isFitted() const;
+    // The seconds typed or chosen; 0 when the text is not a whole number.
+    int seconds() const;
+    QCheckBox* fitBox() const { return m_fit; }
+    QComboBox* secondsBox() const { return m_seconds; }
+
+private:
+    QLabel* m_source = nullptr;
+    QLabel* m_length = nullptr;
+    QCheckBox* m_fit = nullptr;
+    QComboBox* m_seconds = nullptr;
+};

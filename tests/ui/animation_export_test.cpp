@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "canvas/app_core.h"
@@ -19,10 +21,13 @@
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "fileio/apng_writer.h"
 #include "i18n/save_close_texts.h"
+#include "i18n/tool_texts.h"
 #include "ui/canvas/export_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_animation_export.h"
+#include "ui/dialog_mp4.h"
 #include "ui_application.h"
 
 namespace {
@@ -40,7 +45,7 @@ struct AnimationWindow {
     QString target;
     QStringList warnings;
 
-    AnimationWindow()
+    explicit AnimationWindow(int width = 16)
     {
         UiTestApplication();
         resetAnimationExportChoices();
@@ -50,12 +55,14 @@ struct AnimationWindow {
                 gif(*g);
             if (auto* a = dynamic_cast<DialogAPNG*>(d); a && apng)
                 apng(*a);
+            if (auto* m = dynamic_cast<DialogMP4*>(d))
+                m->setFrameRate(12);
             return int(QDialog::Accepted);
         };
         p.saveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return target; };
         p.warn = [this](QWidget*, const QString& text) { warnings << text; };
         widget = std::make_unique<WidgetCanvas>(&core, &host);
-        koru::CImage32 image(16, 8);
+        koru::CImage32 image(width, 8);
         image.Fill(0);
         image.FillRect(0, 0, 4, 4, 0xFFFF0000u);
         widget->setDocumentImage32(image);
@@ -245,4 +252,135 @@ TEST(AnimationExport, FailedWritesKeepTheOldFile)
         EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target});
         EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files).size(), 1);
     }
+}
+
+namespace {
+
+// An APNG of `frames` 4 x 4 frames of one tenth of a second each, every frame a different grey.
+void WriteTestApng(const QString& path, int frames)
+{
+    CApngWriter writer;
+    ASSERT_TRUE(writer.Open(path, 10, 0));
+    koru::CImage32 image(4, 4);
+    for (int i = 0; i < frames; ++i) {
+        image.Fill(0xFF000000u | uint32_t(i) * 0x010101u);
+        ASSERT_TRUE(writer.AddWholeFrame(image, 1));
+    }
+    ASSERT_TRUE(writer.Close());
+}
+
+}  // namespace
+
+// A 20-second APNG of 200 frames: a 10-second limit keeps about half, the first and the last among them;
+// a limit above the play time or no limit keeps every frame.
+TEST(AnimationExport, ConversionKeepsFramesToFitTheLimit)
+{
+    struct Case {
+        bool fit;
+        const char* seconds;
+        int minFrames, maxFrames;
+    } cases[] = {{true, "10", 99, 101}, {true, "30", 200, 200}, {false, "10", 200, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds + std::string(c.fit ? " fit" : ""));
+        AnimationWindow w;
+        const QString apng = w.dir.path() + QStringLiteral("/rec.png");
+        WriteTestApng(apng, 200);
+        QString length;
+        w.target = w.dir.path() + QStringLiteral("/rec.gif");
+        ExportPrompts().exec = [&](QDialog* d) {
+            auto* dialog = dynamic_cast<DialogConvertGif*>(d);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            length = dialog->lengthText();
+            dialog->fitBox()->setChecked(c.fit);
+            dialog->secondsBox()->setCurrentText(QLatin1String(c.seconds));
+            return int(QDialog::Accepted);
+        };
+        convertApngToGif(apng);
+        EXPECT_TRUE(w.warnings.isEmpty()) << w.warnings.join('|').toStdString();
+        EXPECT_EQ(length, QStringLiteral("200 frames  20.0 sec"));
+        const QByteArray gif = w.Bytes();
+        ASSERT_TRUE(gif.startsWith("GIF89a"));
+        EXPECT_GE(gif.indexOf("NETSCAPE2.0"), 0);
+        const std::vector<int> delays = GifDelays(gif);
+        EXPECT_GE(int(delays.size()), c.minFrames);
+        EXPECT_LE(int(delays.size()), c.maxFrames);
+    }
+}
+
+TEST(AnimationExport, ConversionOfADamagedSourceNamesIt)
+{
+    AnimationWindow w;
+    const QString bad = w.dir.path() + QStringLiteral("/bad.png");
+    WriteBytes(bad, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(20, '\0'));
+    bool asked = false;
+    ExportPrompts().exec = [&](QDialog*) {
+        asked = true;
+        return int(QDialog::Accepted);
+    };
+    convertApngToGif(bad);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(w.warnings, QStringList{trTool(67) + QStringLiteral("\n\n") + bad});
+    EXPECT_FALSE(QFile::exists(w.target));
+}
+
+namespace {
+
+// A stand-in ffmpeg first on PATH for its life: it lists libx264, records the first frame, the number of
+// frames and the frame rate into the log folder, then writes the output (or fails when `fails`).
+struct FakeFfmpegOnPath {
+    QTemporaryDir dir;
+    QByteArray oldPath = qgetenv("PATH");
+    QString log = dir.path() + QStringLiteral("/log");
+
+    explicit FakeFfmpegOnPath(bool fails)
+    {
+        QDir().mkpath(log);
+        const QString script = QStringLiteral(
+                                   "#!/bin/sh\n"
+                                   "if [ \"$1\" = \"-hide_banner\" ]; then echo ' V....D libx264  H.264'; exit 0; fi\n"
+                                   "cp 000000.png '%1/first.png'\n"
+                                   "ls *.png | wc -l > '%1/count.txt'\n"
+                                   "echo \"$2\" > '%1/rate.txt'\n"
+                                   "%2\n")
+                                   .arg(log, fails ? QStringLiteral("exit 1") : QStringLiteral("echo video > out.mp4"));
+        const QString path = dir.path() + QStringLiteral("/ffmpeg");
+        WriteBytes(path, script.toUtf8());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", dir.path().toUtf8() + ":" + oldPath);
+    }
+    ~FakeFfmpegOnPath() { qputenv("PATH", oldPath); }
+    QByteArray Log(const char* name) const
+    {
+        QFile file(log + QLatin1Char('/') + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+};
+
+}  // namespace
+
+// One video frame per animation frame (holds ignored), an odd width cut to even; a failing ffmpeg shows the
+// save failure and keeps the old file.
+TEST(AnimationExport, Mp4ThroughAStandInFfmpeg)
+{
+    {
+        FakeFfmpegOnPath ffmpeg(false);
+        AnimationWindow w(101);
+        w.AddFrame(3);
+        w.target = w.dir.path() + QStringLiteral("/out.mp4");
+        w.widget->exportMp4();
+        EXPECT_TRUE(w.warnings.isEmpty()) << w.warnings.join('|').toStdString();
+        EXPECT_EQ(w.Bytes().trimmed(), QByteArray("video"));
+        EXPECT_EQ(ffmpeg.Log("count.txt"), QByteArray("2"));
+        EXPECT_EQ(ffmpeg.Log("rate.txt"), QByteArray("12"));
+        EXPECT_EQ(QImage(ffmpeg.log + QStringLiteral("/first.png")).width(), 100);
+    }
+    FakeFfmpegOnPath ffmpeg(true);
+    AnimationWindow w;
+    w.target = w.dir.path() + QStringLiteral("/out.mp4");
+    WriteBytes(w.target, "old");
+    w.widget->exportMp4();
+    EXPECT_EQ(w.Bytes(), QByteArray("old"));
+    EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target});
 }

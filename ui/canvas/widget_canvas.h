@@ -120,7 +120,6 @@ public:
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
     void openAsLayer();
-    void exportMp4();
     void beginTimeLapse();
     void endTimeLapse();
 
@@ -191,6 +190,10 @@ public:
     // are remembered for the run after each completed export.
     void exportAnimatedGif();
     void exportApng();
+    // One video frame per animation frame through ffmpeg, waited for inside the processing pair; a frame
+    // that cannot be had stops it before ffmpeg starts, and a failed start, encoding or missing output shows
+    // the save failure.
+    void exportMp4();
 
 protected:
     bool event(QEvent* event) override;
@@ -252,8 +255,14 @@ private:
     QPointF m_pointerPos;
 };
 
-// Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
+// Converts an animated PNG to an animated GIF (apng_conversion.cpp): asks through its dialog (cancel ends
+// silently) and the save dialog; a source that cannot be read or holds no animation shows the open
+// failure with its path, a failed write the save failure.
 void convertApngToGif(const QString& path);
+// The GIF written by the save rule from the APNG's frames, looping forever; with a limit below the play time
+// about limit / play time of the frames are kept, spread evenly, the first and the last always.
+enum : int { kGifConversionDone = 0, kGifConversionSourceFailed, kGifConversionNoMemory, kGifConversionWriteFailed };
+int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitSeconds, double playSeconds);
 
 // The animation export dialogs' remembered choices back to their starting state.
 void resetAnimationExportChoices();

@@ -4,6 +4,9 @@
 // path; a frame that cannot be had shows the memory message. The document is never changed.
 
 #include <QDialog>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +23,15 @@
 #include "fileio/apng_writer.h"
 #include "fileio/gif_encoder.h"
 #include "fileio/gif_export.h"
+#include "fileio/mp4_encoder.h"
 #include "i18n/save_close_texts.h"
 #include "render/band_composition.h"
 #include "ui/canvas/export_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_animation_export.h"
+#include "ui/dialog_mp4.h"
+#include "ui/widget_central.h"
 
 namespace {
 
@@ -182,6 +188,62 @@ void WidgetCanvas::exportApng()
         g_apngLoop = loop;
         g_apngLoopCount = count;
     }
+}
+
+void WidgetCanvas::exportMp4()
+{
+    CDocument* doc = DocumentOf(this);
+    if (!doc)
+        return;
+    TExportPrompts& prompts = ExportPrompts();
+    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseMp4Title), desktopFolderPath(),
+                                          QStringLiteral("MP4 (*.mp4)"));
+    if (path.isEmpty())
+        return;
+    const TFrameList list = FramesOf(*doc);
+    DialogMP4 dialog(this);
+    dialog.setFrameRate(AnimationFps(*doc));
+    if (prompts.exec(&dialog) != QDialog::Accepted || list.frames.empty())
+        return;
+    const int fps = dialog.frameRate();
+
+    // Every frame is had before ffmpeg starts; one that cannot be had ends the export. Holds do not lengthen
+    // frames in the video.
+    Mp4Encoder encoder;
+    bool failed = false;
+    bool noMemory = false;
+    {
+        TWaitCursorScope wait;
+        for (int i = 0; i < int(list.frames.size()) && !noMemory; ++i) {
+            koru::CImage32 picture;
+            QImage frame;
+            if (RenderFrame(*doc, list, i, true, FlattenColour(*doc), picture))
+                frame = ExportPicture(picture, 0);
+            if (frame.isNull())
+                noMemory = true;
+            else
+                encoder.appendFrame(frame);
+        }
+    }
+    if (noMemory) {
+        encoder.clear();
+        WarnExport(trSaveClose(kSaveCloseNoMemory));
+        return;
+    }
+    // The wait runs inside the processing pair, so that neither this window nor the main window closes.
+    QEventLoop loop;
+    QObject::connect(&encoder, &Mp4Encoder::error, &loop, [&failed] { failed = true; });
+    QObject::connect(&encoder, &Mp4Encoder::finished, &loop, &QEventLoop::quit);
+    beginProcessing();
+    {
+        TWaitCursorScope wait;
+        encoder.start(path, fps, QString());
+        if (encoder.isRunning())
+            loop.exec();
+    }
+    endProcessing();
+    if (failed || !QFileInfo(path).isFile())
+        WarnSaveFailed(path);
 }
 
 void resetAnimationExportChoices()

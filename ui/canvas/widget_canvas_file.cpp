@@ -118,8 +118,6 @@ bool WidgetCanvas::openPsd(const QString& path)
 }
 
 void WidgetCanvas::openAsLayer() {}
-void WidgetCanvas::exportMp4() {}
 void WidgetCanvas::beginTimeLapse() {}
 void WidgetCanvas::endTimeLapse() {}
 
-void convertApngToGif(const QString&) {}
