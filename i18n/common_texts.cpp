@@ -84,7 +84,7 @@ const TTextEntry kCommonTexts[] = {
     {2110, "Brush Edit Dialog..."},
     {2200, "(Global)"},
     {2700, "APNG Settings"},
-    {2701, "Make the background transparent"},
+    {2701, "Transparent Background"},
     {2702, "Animated GIF Settings"},
     {2703, "Infinite Loop"},
     {2704, "Loop Count"},
