@@ -24,7 +24,7 @@
 #include "fileio/apng_writer.h"
 #include "i18n/save_close_texts.h"
 #include "i18n/tool_texts.h"
-#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_animation_export.h"
 #include "ui/dialog_mp4.h"
@@ -49,7 +49,7 @@ struct AnimationWindow {
     {
         UiTestApplication();
         resetAnimationExportChoices();
-        TExportPrompts& p = ExportPrompts();
+        TCanvasPrompts& p = CanvasPrompts();
         p.exec = [this](QDialog* d) {
             if (auto* g = dynamic_cast<DialogAGIF*>(d); g && gif)
                 gif(*g);
@@ -72,7 +72,7 @@ struct AnimationWindow {
     ~AnimationWindow()
     {
         widget.reset();
-        ExportPrompts() = DefaultExportPrompts();
+        CanvasPrompts() = DefaultCanvasPrompts();
         SetFileFaultHook(nullptr);
     }
     CDocument& Doc() { return *widget->GetController()->GetDocument(); }
@@ -287,7 +287,7 @@ TEST(AnimationExport, ConversionKeepsFramesToFitTheLimit)
         WriteTestApng(apng, 200);
         QString length;
         w.target = w.dir.path() + QStringLiteral("/rec.gif");
-        ExportPrompts().exec = [&](QDialog* d) {
+        CanvasPrompts().exec = [&](QDialog* d) {
             auto* dialog = dynamic_cast<DialogConvertGif*>(d);
             EXPECT_NE(dialog, nullptr);
             if (!dialog)
@@ -315,7 +315,7 @@ TEST(AnimationExport, ConversionOfADamagedSourceNamesIt)
     const QString bad = w.dir.path() + QStringLiteral("/bad.png");
     WriteBytes(bad, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(20, '\0'));
     bool asked = false;
-    ExportPrompts().exec = [&](QDialog*) {
+    CanvasPrompts().exec = [&](QDialog*) {
         asked = true;
         return int(QDialog::Accepted);
     };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@
 #include "fileio/base/color_manager.h"
 #include "i18n/save_close_texts.h"
 #include "tests/fileio/icc_test_profiles.h"
-#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_export.h"
@@ -58,7 +59,7 @@ struct ExportWindow {
         UiTestApplication();
         SetAppSettings(&settings);
         DialogExport::resetRemembered();
-        TExportPrompts& p = ExportPrompts();
+        TCanvasPrompts& p = CanvasPrompts();
         p.exec = [this](QDialog* d) {
             if (auto* e = dynamic_cast<DialogExport*>(d); e && dialog)
                 dialog(*e);
@@ -81,7 +82,7 @@ struct ExportWindow {
     ~ExportWindow()
     {
         widget.reset();
-        ExportPrompts() = DefaultExportPrompts();
+        CanvasPrompts() = DefaultCanvasPrompts();
         SetAppSettings(nullptr);
         SetFileFaultHook(nullptr);
     }

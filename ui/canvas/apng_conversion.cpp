@@ -16,7 +16,7 @@
 #include "fileio/gif_export.h"
 #include "i18n/save_close_texts.h"
 #include "i18n/tool_texts.h"
-#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_animation_export.h"
 #include "ui/main_window.h"
@@ -88,7 +88,7 @@ int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitS
 
 void convertApngToGif(const QString& path)
 {
-    TExportPrompts& prompts = ExportPrompts();
+    TCanvasPrompts& prompts = CanvasPrompts();
     QWidget* parent = mainWindow;
     const QString openFailed = trTool(67) + QStringLiteral("\n\n") + path;
     int width = 0, height = 0, frames = 0, plays = 0;

@@ -26,7 +26,7 @@
 #include "fileio/mp4_encoder.h"
 #include "i18n/save_close_texts.h"
 #include "render/band_composition.h"
-#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_animation_export.h"
@@ -93,7 +93,7 @@ void WidgetCanvas::exportAnimatedGif()
     CDocument* doc = DocumentOf(this);
     if (!doc)
         return;
-    TExportPrompts& prompts = ExportPrompts();
+    TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseGifTitle), desktopFolderPath(),
                                           QStringLiteral("Animated GIF (*.gif)"));
     if (path.isEmpty())
@@ -143,7 +143,7 @@ void WidgetCanvas::exportApng()
     CDocument* doc = DocumentOf(this);
     if (!doc)
         return;
-    TExportPrompts& prompts = ExportPrompts();
+    TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseApngTitle), desktopFolderPath(),
                                           QStringLiteral("APNG (*.png)"));
     if (path.isEmpty())
@@ -195,7 +195,7 @@ void WidgetCanvas::exportMp4()
     CDocument* doc = DocumentOf(this);
     if (!doc)
         return;
-    TExportPrompts& prompts = ExportPrompts();
+    TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseMp4Title), desktopFolderPath(),
                                           QStringLiteral("MP4 (*.mp4)"));
     if (path.isEmpty())

@@ -17,7 +17,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "i18n/save_close_texts.h"
-#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
@@ -91,7 +91,7 @@ void WidgetCanvas::paste()
     const int source = DecideClipboardSource(m_core->HasOwnClipboard(), m_core->HasSystemClipboardImage(),
                                              m_core->IsOwnClipboardSingleLayer(), [this] {
                                                  DialogClipSelect dialog(this);
-                                                 return ExportPrompts().exec(&dialog) == QDialog::Accepted
+                                                 return CanvasPrompts().exec(&dialog) == QDialog::Accepted
                                                             ? dialog.choice()
                                                             : -1;
                                              });

@@ -20,7 +20,7 @@
 #include "i18n/common_texts.h"
 #include "i18n/save_close_texts.h"
 #include "render/composite_option_sets.h"
-#include "ui/canvas/export_prompts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialog_export.h"
@@ -53,7 +53,7 @@ TCompositeOptions PlainExportOptions(const CDocument& doc)
 
 }  // namespace
 
-void WidgetCanvas::WarnExport(const QString& text) { ExportPrompts().warn(this, text); }
+void WidgetCanvas::WarnExport(const QString& text) { CanvasPrompts().warn(this, text); }
 
 void WidgetCanvas::WarnSaveFailed(const QString& path)
 {
@@ -66,7 +66,7 @@ void WidgetCanvas::exportImage()
     if (!doc)
         return;
     DialogExport dialog(doc);
-    TExportPrompts& prompts = ExportPrompts();
+    TCanvasPrompts& prompts = CanvasPrompts();
     if (prompts.exec(&dialog) != QDialog::Accepted)
         return;
     const int format = dialog.formatIndex();
@@ -128,7 +128,7 @@ void WidgetCanvas::exportBase64Png()
     CDocument* doc = DocumentOf(this);
     if (!doc)
         return;
-    const QString path = ExportPrompts().saveFile(this, trSaveClose(kSaveCloseBase64Title), DesktopProposal(*doc),
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseBase64Title), DesktopProposal(*doc),
                                                   QStringLiteral("Base64 PNG (*.txt)"));
     if (path.isEmpty())
         return;
@@ -158,7 +158,7 @@ void WidgetCanvas::exportCmykPsd()
         WarnExport(trSaveClose(kSaveCloseCmykRefused));
         return;
     }
-    const QString path = ExportPrompts().saveFile(this, trSaveClose(kSaveCloseCmykTitle), desktopFolderPath(),
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseCmykTitle), desktopFolderPath(),
                                                   QStringLiteral("PSD (*.psd)"));
     if (path.isEmpty())
         return;
@@ -180,7 +180,7 @@ void WidgetCanvas::exportIco()
         WarnExport(trSaveClose(kSaveCloseIcoTooLarge));
         return;
     }
-    const QString path = ExportPrompts().saveFile(this, trSaveClose(kSaveCloseIcoTitle), DesktopProposal(*doc),
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseIcoTitle), DesktopProposal(*doc),
                                                   QStringLiteral("ICO (*.ico)"));
     if (path.isEmpty())
         return;
