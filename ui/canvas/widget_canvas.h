@@ -301,8 +301,9 @@ private:
     // After a view command: scroll bars, the view redrawn and repainted, the panels refreshed.
     void AfterViewCommand(int flags);
     void RotateViewByStep(bool left);
-    // After a view command without a full redraw: scroll bars, dirty regions repainted, the panels refreshed.
-    void AfterViewChange(int flags);
+    // After a view command without a full redraw: scroll bars, dirty regions repainted, the panels refreshed
+    // (the reference view too when asked).
+    void AfterViewChange(int flags, bool reference);
     const TMainWindowHost& Host() const;
     // After an event on the direct path: the dirty regions repainted and the flags passed on.
     void AfterInput(int flags);

@@ -23,9 +23,23 @@
 #include "document/document.h"
 #include "i18n/save_close_texts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/panel_manager.h"
+#include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_reference.h"
 #include "ui/widget_central.h"
 
 namespace {
+
+// The navigator's tool bar and bars follow a view command of the current canvas; the reference view, which
+// can follow the canvas, is repainted when asked.
+void RefreshViewPanels(bool reference)
+{
+    PanelManager& panels = PanelManager::instance();
+    if (panels.navi)
+        panels.navi->refreshBars();
+    if (reference && panels.reference && panels.reference->referenceMain())
+        panels.reference->referenceMain()->update();
+}
 
 // Both transform bars of the host hidden.
 void HideTransformBars(const TMainWindowHost& host)
@@ -174,6 +188,7 @@ void WidgetCanvas::AfterViewCommand(int flags)
     m_controller->RepaintDirty(m_repaint);
     update();
     Host().MangaUpdate(flags);
+    RefreshViewPanels(false);
 }
 
 void WidgetCanvas::zoomIn()
@@ -237,11 +252,11 @@ void WidgetCanvas::RotateViewByStep(bool left)
     CViewTransform& t = m_controller->GetView()->GetTransform();
     if (t.GetAngle() >= 2.0 * M_PI - 1e-9)
         t.SetAngle(0.0);
-    AfterViewChange(flags);
+    AfterViewChange(flags, false);
     EndWaitCursor();
 }
 
-void WidgetCanvas::AfterViewChange(int flags)
+void WidgetCanvas::AfterViewChange(int flags, bool reference)
 {
     m_syncingBars = true;
     m_controller->GetView()->UpdateScrollBars();
@@ -249,6 +264,7 @@ void WidgetCanvas::AfterViewChange(int flags)
     m_controller->RepaintDirty(m_repaint);
     update();
     Host().MangaUpdate(flags);
+    RefreshViewPanels(reference);
 }
 
 void WidgetCanvas::rotateViewLeft() { RotateViewByStep(true); }
@@ -260,7 +276,7 @@ void WidgetCanvas::flipView()
         return;
     BeginWaitCursor();
     m_controller->GetView()->GetNavigator().ToggleMirror();
-    AfterViewChange(0x20);
+    AfterViewChange(0x20, true);
     EndWaitCursor();
 }
 
@@ -270,7 +286,7 @@ void WidgetCanvas::resetViewRotation()
         return;
     BeginWaitCursor();
     m_controller->GetView()->GetNavigator().ResetRotation();
-    AfterViewChange(0x20);
+    AfterViewChange(0x20, true);
     EndWaitCursor();
 }
 
