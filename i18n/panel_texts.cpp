@@ -14,6 +14,33 @@ const TTextEntry kLayerPanelTexts[] = {
     {304, "Lock"},
     {305, "Visible"},
     {306, "Draft"},
+    {310, "Normal"},
+    {311, "Multiply"},
+    {312, "Add"},
+    {313, "Overlay"},
+    {314, "Screen"},
+    {315, "Pass Through"},
+    {316, "Lighten"},
+    {317, "Darken"},
+    {318, "Difference"},
+    {319, "Color Dodge"},
+    {320, "Color Burn"},
+    {321, "Soft Light"},
+    {322, "Hard Light"},
+    {323, "Hue"},
+    {324, "Saturation"},
+    {325, "Color"},
+    {326, "Luminosity"},
+    {328, "Divide"},
+    {329, "Exclusion"},
+    {330, "Subtract"},
+    {333, "Linear Burn"},
+};
+
+// The two modes the layer table has no row for.
+const TTextEntry kBlendExtraTexts[] = {
+    {5, "Inverse"},
+    {15, "Linear Dodge"},
 };
 
 const TTextEntry kNewImageTexts[] = {
@@ -62,6 +89,11 @@ const TTextEntry kBrushListTexts[] = {
     {11, "Add Bitmap Brush (Layer, Multiple Materials)"},
     {20, "Add Preset Brush"},
     {21, "Show Brush Store (Get a brush)"},
+};
+
+const TTextEntry kBrushGroupTexts[] = {
+    {0, "Brush Group"},
+    {1, "Name"},
 };
 
 const TTextEntry kPreferenceTexts[] = {
@@ -123,7 +155,17 @@ const TTextEntry kPreferenceTexts[] = {
 
 QString trLayer(int id) { return LookupText(kLayerPanelTexts, id); }
 QString trBrushList(int id) { return LookupText(kBrushListTexts, id); }
+QString trBrushGroup(int id) { return LookupText(kBrushGroupTexts, id); }
 QString trNewImage(int id) { return LookupText(kNewImageTexts, id); }
 QString trPreferences(int id) { return LookupText(kPreferenceTexts, id); }
 QString trShortcut(int id) { return LookupText(kShortcutTexts, id); }
 QString trComicPanel(int id) { return LookupText(kComicPanelTexts, id); }
+
+QString blendModeLabel(int mode)
+{
+    static const int kText[23] = {315, 310, 311, 312, 330, -1,  328, 313, 314, 316, 317, 318,
+                                  329, 319, 320, -1,  333, 321, 322, 323, 324, 325, 326};
+    if (mode < 0 || mode >= 23)
+        return trLayer(310);
+    return kText[mode] < 0 ? LookupText(kBlendExtraTexts, mode) : trLayer(kText[mode]);
+}

@@ -1,7 +1,7 @@
 // Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo,
-// zoom, rotation and flip
-// icons at 24 and 48 pixels, the gear, the pen-input pictures, the shortcut picture and the application
-// icon). Run by hand: draw_interface_images <folder>; the output is committed.
+// zoom, rotation and flip icons and the brush dock's buttons at 24 and 48 pixels, the gear, the pen-input
+// pictures, the shortcut picture and the application icon). Run by hand: draw_interface_images <folder>;
+// the output is committed.
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -474,6 +474,65 @@ std::vector<std::pair<const char*, TDraw>> Icons()
         {"icon_inversion", Inversion},
         {"icon_undo", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 6, 14, 13)); }},
         {"icon_redo", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 6, 14, 13)); }},
+        // The brush dock's button row.
+        {"icon_shop",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(4, 9, 16, 12), 2, 2);
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
+         }},
+        {"icon_file",
+         [](QPainter& p) {
+             QPainterPath page;
+             page.moveTo(6, 3);
+             page.lineTo(14, 3);
+             page.lineTo(19, 8);
+             page.lineTo(19, 21);
+             page.lineTo(6, 21);
+             page.closeSubpath();
+             p.setPen(InkPen());
+             p.setBrush(Qt::white);
+             p.drawPath(page);
+             p.drawLine(QPointF(14, 3), QPointF(14, 8));
+             p.drawLine(QPointF(14, 8), QPointF(19, 8));
+             p.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(12.5, 11), QPointF(12.5, 18));
+             p.drawLine(QPointF(9, 14.5), QPointF(16, 14.5));
+         }},
+        {"icon_folder",
+         [](QPainter& p) {
+             QPainterPath folder;
+             folder.moveTo(3, 6);
+             folder.lineTo(9, 6);
+             folder.lineTo(11, 8);
+             folder.lineTo(21, 8);
+             folder.lineTo(21, 19);
+             folder.lineTo(3, 19);
+             folder.closeSubpath();
+             p.setPen(InkPen());
+             p.setBrush(kFill);
+             p.drawPath(folder);
+         }},
+        {"icon_copy",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(4, 4, 11, 13), 1.5, 1.5);
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(9, 8, 11, 13), 1.5, 1.5);
+         }},
+        {"icon_trash",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.drawLine(QPointF(4, 7), QPointF(20, 7));
+             p.drawLine(QPointF(10, 4), QPointF(14, 4));
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(6, 7, 12, 14), 1.5, 1.5);
+             p.drawLine(QPointF(10, 10), QPointF(10, 18));
+             p.drawLine(QPointF(14, 10), QPointF(14, 18));
+         }},
     };
 }
 

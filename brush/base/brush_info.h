@@ -91,6 +91,8 @@ public:
     void SetKindBlur() { SetKind(kBrushBlur); }
     void SetKindFinger() { SetKind(kBrushFinger); }
     void SetKindBitmap() { SetKind(kBrushBitmap); }
+    // Kind 11 with its nine default options, unless it is a bitmap brush already.
+    void InitBitmapKind() { SetKindBitmap(); }
     void ClampOptions() { options.Clamp(); }
     const TBrushOptions& GetOptions() const { return options; }
     bool UsesScriptBase(int k) const { return k == kBrushScript && options.useBase; }

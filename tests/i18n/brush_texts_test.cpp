@@ -16,8 +16,9 @@ TEST(BrushTexts, EnglishNamesAndSuffixes)
         EXPECT_EQ(trBrushMessage(c.first), QString::fromUtf8(c.second)) << c.first;
     EXPECT_EQ(trBrushEdit(33), QStringLiteral("Edge Pen"));
     EXPECT_EQ(trBrushEdit(48), QStringLiteral("Mix"));
+    EXPECT_EQ(trBrushEdit(34), QStringLiteral("Edge Width"));
     for (int id : {-1, 45, 99, 108, 123})
         EXPECT_TRUE(trBrushMessage(id).isEmpty()) << id;
-    for (int id : {-1, 0, 34, 49})
+    for (int id : {-1, 0, 49, 59})
         EXPECT_TRUE(trBrushEdit(id).isEmpty()) << id;
 }

@@ -41,6 +41,7 @@
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
 #include "ui/tool_bars.h"
+#include "ui/ui_main_window.h"
 #include "ui/brush/widget_brush_list.h"
 #include "ui/brush/widget_brush_panels.h"
 #include "ui/canvas/widget_canvas.h"
