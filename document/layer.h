@@ -95,7 +95,6 @@ public:
     // The hold count of a top-level layer in animation frames (1..9999 as stored).
     int GetFrameNum() const { return m_props.frameNum; }
     void SetFrameNum(int n) { m_props.frameNum = n; }
-    int GetFrameNum() const { return m_props.frameNum; }
     bool IsFolderOpen() const { return m_props.folderOpen != 0; }
     void SetFolderOpen(bool on) { m_props.folderOpen = on ? 1 : 0; }
     // The value while the layer has an enabled mask, else 0.
