@@ -326,6 +326,8 @@ void WidgetBrushEditOption2::onCombo(int)
 void WidgetBrushEditOption2::onTabIndex(int index)
 {
     g_lastStrokeTab = index;
+    // The last stroke has no right neighbour to swap with.
+    m_swap->setEnabled(index != kStrokes - 1);
     if (DialogBrushEdit* editor = DialogBrushEdit::instance()) {
         editor->update();
         for (int i = 0; i < kStrokes; ++i)

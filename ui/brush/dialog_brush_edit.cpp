@@ -143,12 +143,14 @@ DialogBrushEdit::DialogBrushEdit(QWidget* parent) : QDialog(parent)
     m_mainPreview = new WidgetBrushEditPreview(-1, this);
     left->addWidget(m_mainPreview);
 
+    QWidget* lastCell = nullptr;
     auto row = [&](int text, QWidget* control, QWidget* last) {
         auto* h = new QHBoxLayout();
         auto* label = new QLabel(trBrushEdit(text), this);
         h->addWidget(label, 6);
         h->addWidget(control, 15);
-        h->addWidget(last ? last : new QLabel(this), 5);
+        lastCell = last ? last : new QLabel(this);
+        h->addWidget(lastCell, 5);
         left->addLayout(h);
         return label;
     };
@@ -163,6 +165,7 @@ DialogBrushEdit::DialogBrushEdit(QWidget* parent) : QDialog(parent)
     m_material = new QComboBox(this);
     m_material->setMaxVisibleItems(20);
     m_materialLabel = row(104, m_material, nullptr);
+    m_materialCell = lastCell;
 
     {
         auto* h = new QHBoxLayout();
@@ -344,6 +347,7 @@ void DialogBrushEdit::loadMaterialRow(const CBrushInfo& brush)
     const bool shown = !brush.IsUnified() && typeListFor(brush, false) == kTypesBitmap;
     m_materialLabel->setVisible(shown);
     m_material->setVisible(shown);
+    m_materialCell->setVisible(shown);
     if (!shown)
         return;
     QSignalBlocker block(m_material);
@@ -518,25 +522,34 @@ void DialogBrushEdit::applySliders()
         return;
     CBrushInfo& b = *m_target;
     const bool write = !inputBusy();
+    // A bar that moved since the field was last written from it converts; once written, the field and the
+    // bar agree again.
     double w = m_widthBar->model().value();
     if (write && w != m_loadedWidth) {
+        m_loadedWidth = w;
         if (w >= 15)
             w = std::round(w);
         b.curR = w;
         b.R = w;
     }
     const double opacity = EditorKnob(m_opacityBar), minWidth = EditorKnob(m_minWidthBar);
-    if (write && opacity != m_loadedOpacity)
+    if (write && opacity != m_loadedOpacity) {
+        m_loadedOpacity = opacity;
         b.alpha = opacity / 100.0;
-    if (write && minWidth != m_loadedMinWidth)
+    }
+    if (write && minWidth != m_loadedMinWidth) {
+        m_loadedMinWidth = minWidth;
         b.minR = minWidth / 100.0;
+    }
     m_widthEdit->setText(widthText(b.curR));
     m_minWidthLabel->setText(EditorPercentText(b.minR));
     m_opacityLabel->setText(EditorPercentText(b.alpha));
     if (!b.IsUnified()) {
         const double effect = m_texture->effectTrackbar()->model().value();
-        if (write && effect != m_loadedEffect)
+        if (write && effect != m_loadedEffect) {
+            m_loadedEffect = effect;
             b.blocks[0].uTextureEffect = effect / 100.0;
+        }
         m_texture->setEffectLabel(b.blocks[0].uTextureEffect * 100.0);
     }
 }

@@ -158,6 +158,7 @@ private:
     QComboBox* m_blend = nullptr;
     QLabel* m_materialLabel = nullptr;
     QComboBox* m_material = nullptr;
+    QWidget* m_materialCell = nullptr;
     QStringList m_materialFiles;
     WidgetTrackbarSimple2* m_widthBar = nullptr;
     QLineEdit* m_widthEdit = nullptr;
