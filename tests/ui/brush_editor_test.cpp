@@ -283,6 +283,7 @@ TEST_F(EditorFixture, AnApplyFromAnUnrelatedControlKeepsValuesNoControlCanShow)
     brush.pressurePreset.ppFadeInLen = 0.1234;
     brush.pressurePreset.ppInkPoolInRandom = 0.25;
     brush.name = "exact";
+    brush.blend = 0;  // "through": no row of the brush's blend list
     const CBrushInfo before = brush;
     DialogBrushEdit& e = Open(brush);
     EXPECT_EQ(e.widthEdit()->text(), QString("123.5"));
@@ -297,6 +298,7 @@ TEST_F(EditorFixture, AnApplyFromAnUnrelatedControlKeepsValuesNoControlCanShow)
     EXPECT_EQ(brush.blocks[0].uTextureEffect, before.blocks[0].uTextureEffect);
     EXPECT_EQ(brush.options.value[0], before.options.value[0]);
     EXPECT_TRUE(brush.pressurePreset == before.pressurePreset);
+    EXPECT_EQ(brush.blend, 0);
     EXPECT_TRUE(e.revertButton()->isEnabled());
 
     // A control the user moves does convert, and moving it back to what the load showed converts again.

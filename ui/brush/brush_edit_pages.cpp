@@ -602,7 +602,8 @@ void WidgetBrushEditPP::load(const TPressurePreset& record, bool usable)
 
 void WidgetBrushEditPP::store(TPressurePreset& record)
 {
-    record.enabled = m_enable->isChecked();
+    if (m_enable->isEnabled())
+        record.enabled = m_enable->isChecked();
     bool changed[kSliderCount];
     double v[kSliderCount];
     for (int i = 0; i < kSliderCount; ++i) {

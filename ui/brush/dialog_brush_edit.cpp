@@ -410,6 +410,7 @@ void DialogBrushEdit::load(CBrushInfo* brush, bool selectName, bool newRevertPoi
     m_loading = false;
 
     m_blend->setCurrentIndex(BlendToListIndex(b.blend, false));
+    m_loadedBlendRow = m_blend->currentIndex();
     m_blend->setEnabled(b.HasBlendChoice());
     m_pp->load(b.pressurePreset, b.HasEntryExit());
 
@@ -486,7 +487,11 @@ void DialogBrushEdit::writeControls()
 {
     CBrushInfo& b = *m_target;
     setBrushInfoName();
-    b.blend = ListIndexToBlend(m_blend->currentIndex(), false);
+    // A mode the list has no row for stays until the user picks a row.
+    if (m_blend->currentIndex() != m_loadedBlendRow) {
+        m_loadedBlendRow = m_blend->currentIndex();
+        b.blend = ListIndexToBlend(m_loadedBlendRow, false);
+    }
     m_blend->setEnabled(b.HasBlendChoice());
     if (!b.IsUnified()) {
         b.blocks[0].uSizeControl.enabled[kInputPressure] = m_pressWidth->isChecked();

@@ -150,6 +150,7 @@ private:
 
     // The bar values the last load gave (F44: an untouched bar keeps the field).
     double m_loadedWidth = 0, m_loadedOpacity = 0, m_loadedMinWidth = 0, m_loadedEffect = 0;
+    int m_loadedBlendRow = 0;
 
     WidgetBrushEditPreview* m_mainPreview = nullptr;
     WidgetBrushEditPreview* m_strokePreviews[3] = {};
