@@ -26,17 +26,27 @@ bool BrushListXmlFail(QString* error, const QString& reason)
 bool WriteBrushList(const QString& path, const std::vector<CBrushInfo>& brushes,
                     const std::vector<TBrushGroup>& groups, int activeIndex, int scrollPos)
 {
+    std::vector<const CBrushInfo*> entries;
+    entries.reserve(brushes.size());
+    for (const CBrushInfo& brush : brushes)
+        entries.push_back(&brush);
+    return WriteBrushList(path, entries, groups, activeIndex, scrollPos);
+}
+
+bool WriteBrushList(const QString& path, const std::vector<const CBrushInfo*>& brushes,
+                    const std::vector<TBrushGroup>& groups, int activeIndex, int scrollPos)
+{
     TiXmlDocument xml;
     xml.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     TiXmlElement* root = xml.LinkEndChild(new TiXmlElement("Root"))->ToElement();
     TiXmlElement* list = root->LinkEndChild(new TiXmlElement("Brushes"))->ToElement();
-    for (const CBrushInfo& brush : brushes)
-        WriteBrushXml(list->LinkEndChild(new TiXmlElement("Brush"))->ToElement(), brush, true, true);
+    for (const CBrushInfo* brush : brushes)
+        WriteBrushXml(list->LinkEndChild(new TiXmlElement("Brush"))->ToElement(), *brush, true, true);
     TiXmlElement* groupList = root->LinkEndChild(new TiXmlElement("Groups"))->ToElement();
     for (const TBrushGroup& group : groups) {
         TiXmlElement* e = groupList->LinkEndChild(new TiXmlElement("Group"))->ToElement();
         SetXmlAttributeW(e, "name", group.name);
-        e->SetAttribute("expand", BoolToString(group.expand));
+        e->SetAttribute("expand", BoolToString(group.expanded));
     }
     TiXmlElement* active = root->LinkEndChild(new TiXmlElement("Active"))->ToElement();
     active->SetAttribute("index", IntToString(activeIndex));
@@ -74,14 +84,14 @@ bool ReadBrushList(const QString& path, std::vector<CBrushInfo>& brushes, std::v
             CBrushInfo brush;
             if (ReadBrushXml(e, brush, true, version))
                 result = true;
-            brushes.push_back(brush);
+            brushes.push_back(std::move(brush));
         }
     }
     if (const TiXmlElement* list = GetXmlFirstChild(root, "Groups")) {
         groups.clear();
         for (const TiXmlElement* e = list->FirstChildElement("Group"); e; e = e->NextSiblingElement("Group")) {
             TBrushGroup group;
-            group.expand = ParseBool(GetXmlAttribute(e, "expand"), false);
+            group.expanded = ParseBool(GetXmlAttribute(e, "expand"), false);
             group.name = GetXmlAttributeW(e, "name");
             groups.push_back(group);
         }

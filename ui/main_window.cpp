@@ -168,7 +168,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setExtendedLayerKinds(true);
     loadConfig();
     loadBrushLists();
-    loadLegacyGroupLists();
     loadPalettes();
     loadColorHistory();
     loadShortcuts();

@@ -643,7 +643,6 @@ private:
     void applyCurrentBrush();
     void loadConfig();
     void loadBrushLists();
-    void loadLegacyGroupLists();
     void loadPalettes();
     void loadColorHistory();
     void loadShortcuts();

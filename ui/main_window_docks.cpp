@@ -96,7 +96,6 @@ void MainWindow::buildDocks()
     m_reference = new WidgetReference;
     m_brushSizePanel = new WidgetBrushSize;
     m_brushSizePanel->setSizeList(&m_brushSizes);
-    m_brush->brushList()->setListSaver([this] { return saveBrushLists(); });
     for (int i = 0; i < kPanelCount; ++i) {
         const TDockRow& row = kDockRows[i];
         auto* dock = new QDockWidget;

@@ -55,7 +55,7 @@ void MainWindow::onHelpRestoreBrushIK()
         return;
     BeginWaitCursor();
     if (WidgetBrushList* list = PanelManager::instance().brushList())
-        list->restorePresetBrushes();
+        list->restoreBuiltinBrushes();
     EndWaitCursor();
 }
 

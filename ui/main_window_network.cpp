@@ -56,7 +56,7 @@ void MainWindow::fillNetHost()
     host.installationId = [this] { return installationId(); };
     host.addBrushAfterCurrent = [this](const CBrushInfo& brush) {
         if (WidgetBrushList* list = brushList())
-            list->addBrushAfterCurrent(brush);
+            list->insertBrush(brush);
     };
 }
 

@@ -40,12 +40,8 @@ QString MainWindow::toolText(int id) const { return trTool(id); }
 
 void MainWindow::refreshScriptEditor()
 {
-    if (!m_scriptEditor)
-        return;
-    if (QPushButton* first = m_scriptEditor->SampleButton())
-        first->setEnabled(true);
-    if (QPushButton* second = m_scriptEditor->ImportBrushButton())
-        second->setEnabled(CAppCore::Get()->GetPaintContext().CurrentBrush().IsScript());
+    if (m_scriptEditor)
+        m_scriptEditor->updateForCurrentBrush();
 }
 
 // The colour-history panel comes with its own issue; without it there is nothing to record into.

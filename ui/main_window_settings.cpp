@@ -534,63 +534,14 @@ void MainWindow::saveConfig()
 
 void MainWindow::loadBrushLists()
 {
-    WidgetBrushList* list = brushList();
-    if (!list || m_dataFolder.isEmpty())
-        return;
-    struct TFiles {
-        int kind;
-        const QString& xml;
-        const QString& ini;
-    } files[] = {{WidgetBrushList::kBrushList, m_brushNewXmlPath, m_brushIniPath},
-                 {WidgetBrushList::kEraserList, m_eraserNewXmlPath, m_eraserIniPath}};
-    for (const TFiles& f : files) {
-        WidgetBrushList::TList& l = list->list(f.kind);
-        l.brushes.clear();
-        int current = 0;
-        const bool read = QFileInfo::exists(f.xml) ? loadBrushListXml(f.xml, l.brushes, l.groups, current)
-                                                   : loadBrushListIni(f.ini, l.brushes, current);
-        if (read) {
-            l.current = current;
-        } else {
-            l.brushes.clear();
-            if (f.kind == WidgetBrushList::kBrushList)
-                list->setDefaultBrushes();
-            else
-                list->setDefaultErasers();
-            l.current = 0;
-        }
-        // An index outside the list names its nearest entry.
-        const int n = int(l.brushes.size());
-        l.current = n == 0 ? -1 : std::clamp(l.current, 0, n - 1);
-    }
-    list->setListKind(WidgetBrushList::kBrushList);
-    list->selectCurrent(list->currentIndex());
-    list->updateLayout();
-}
-
-void MainWindow::loadLegacyGroupLists()
-{
-    WidgetBrushList* list = brushList();
-    if (!list || m_dataFolder.isEmpty())
-        return;
-    if (!QFileInfo::exists(m_brushNewXmlPath))
-        loadLegacyBrushGroups(m_brushGroupIniPath, list->list(WidgetBrushList::kBrushList).groups);
-    if (!QFileInfo::exists(m_eraserNewXmlPath))
-        loadLegacyBrushGroups(m_eraserGroupIniPath, list->list(WidgetBrushList::kEraserList).groups);
+    if (WidgetBrushList* list = brushList(); list && !m_dataFolder.isEmpty())
+        list->loadBrushLists();
 }
 
 bool MainWindow::saveBrushLists()
 {
     WidgetBrushList* list = brushList();
-    if (!list || m_dataFolder.isEmpty())
-        return false;
-    const WidgetBrushList::TList& brushes = list->list(WidgetBrushList::kBrushList);
-    const WidgetBrushList::TList& erasers = list->list(WidgetBrushList::kEraserList);
-    bool ok = saveBrushListXml(m_brushNewXmlPath, brushes.brushes, brushes.groups, brushes.current);
-    ok = saveBrushListXml(m_eraserNewXmlPath, erasers.brushes, erasers.groups, erasers.current) && ok;
-    if (!ok)
-        QMessageBox::warning(this, QString(), QStringLiteral("Failed to save brush list"));
-    return ok;
+    return list && !m_dataFolder.isEmpty() && list->saveBrushLists();
 }
 
 // ---- Brush sizes, colour history, palettes ----

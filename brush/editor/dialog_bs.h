@@ -66,8 +66,9 @@ public:
     QSize sizeHint() const override;
     void SetPrompts(const TDialogBSPrompts& prompts) { m_prompts = prompts; }
 
-    // Enables the Import-brush button when the current brush is a script brush.
+    // Enables the sample button, and the Import-brush button when the current brush is a script brush.
     void RefreshButtons();
+    void updateForCurrentBrush() { RefreshButtons(); }
 
     // Parts, for the main window and tests.
     CodeEditor* Editor() const { return m_editor; }

@@ -40,7 +40,7 @@ TEST(BrushList, RoundTrip)
     EXPECT_EQ(readBrushes[1].group, -1);
     EXPECT_EQ(readBrushes[2].group, 0);
     ASSERT_EQ(readGroups.size(), 2u);
-    EXPECT_TRUE(readGroups[0].expand);
+    EXPECT_TRUE(readGroups[0].expanded);
     EXPECT_EQ(readGroups[1].name, groups[1].name);
     EXPECT_EQ(active, 2);
     EXPECT_EQ(scroll, 17);
@@ -110,6 +110,6 @@ TEST(BrushList, GroupWithoutExpandReadsCollapsed)
     int active = 0, scroll = 0;
     ASSERT_TRUE(ReadBrushList(path, brushes, groups, active, scroll));
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_FALSE(groups[0].expand);
+    EXPECT_FALSE(groups[0].expanded);
     EXPECT_EQ(groups[0].name, QStringLiteral("g"));
 }

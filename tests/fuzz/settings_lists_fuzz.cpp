@@ -44,10 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!std::isfinite(s) || s <= 0)
             __builtin_trap();
 
-    std::vector<CBrushInfo> brushes;
+    BrushListEntries brushes;
     int current = 0;
-    loadBrushListIni(path, brushes, current);
-    std::vector<TBrushGroup> groups;
+    readLegacyBrushList(path, brushes, current);
+    std::vector<BrushListGroup> groups;
     loadLegacyBrushGroups(path, groups);
+    dropUnknownGroups(brushes, groups);
+    for (const auto& brush : brushes)
+        if (brush->group < -1 || brush->group >= int(groups.size()))
+            __builtin_trap();
     return 0;
 }

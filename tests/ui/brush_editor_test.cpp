@@ -31,6 +31,10 @@
 #include "ui/brush/brush_edit_widgets.h"
 #include "ui/brush/dialog_brush_edit.h"
 #include "ui/panels/widget_trackbar.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/main_window.h"
+#include "ui/panel_manager.h"
+#include "command_window.h"
 #include "ui_application.h"
 
 namespace {
@@ -789,6 +793,53 @@ TEST_F(EditorFixture, ScreenshotShowsThePreviewStrokeAndTheTabs)
     EXPECT_EQ(e.tabs()->tabText(0), QString("Option"));
     EXPECT_EQ(e.windowTitle(), QString("Edit Brush"));
     e.hide();
+}
+
+TEST(BrushEditorThroughTheList, OpensOnTheActiveEntryFollowsTheSelectionAndLetsGoOfRemovedEntries)
+{
+    CommandWindow w;
+    w.window->setBrushTool();
+    WidgetBrushList* list = PanelManager::instance().brushList();
+    ASSERT_TRUE(list);
+    CBrushInfo pen;
+    pen.name = "first";
+    list->insertBrush(pen);
+    pen.name = "second";
+    list->insertBrush(pen);
+    ASSERT_GE(list->count(), 2);
+    list->selectBrush(0);
+
+    list->toggleBrushEditor();
+    DialogBrushEdit* editor = DialogBrushEdit::instance();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->parent(), list);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->target(), list->activeEntry());
+    EXPECT_EQ(editor->nameEdit()->text(), list->activeEntry()->name);
+
+    // The editor writes into the entry the paint context draws with.
+    const bool before = list->activeEntry()->blocks[0].uSizeControl.enabled[kInputPressure];
+    editor->sizeByPressureCheck()->click();
+    EXPECT_NE(CAppCore::Get()->GetPaintContext().CurrentBrush().blocks[0].uSizeControl.enabled[kInputPressure],
+              before);
+    EXPECT_EQ(&CAppCore::Get()->GetPaintContext().CurrentBrush(), list->activeEntry());
+
+    list->selectBrush(1);
+    EXPECT_EQ(editor->target(), list->activeEntry());
+    list->toggleBrushEditor();
+    EXPECT_FALSE(editor->isVisible());
+
+    // A hidden editor lets go of a removed entry, and its pending write with it.
+    CBrushInfo* gone = list->activeEntry();
+    ASSERT_EQ(editor->target(), gone);
+    list->removeBrush(list->activeIndex());
+    EXPECT_EQ(editor->target(), nullptr);
+    editor->tick();
+
+    list->toggleBrushEditor();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->target(), list->activeEntry());
+    editor->hide();
 }
 
 }  // namespace

@@ -420,13 +420,13 @@ TEST(MainWindowSettings, FirstStartWithAnEmptyDataFolder)
         EXPECT_EQ(list->list(WidgetBrushList::kBrushList).brushes.size(), 41u);
         EXPECT_EQ(list->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
         // The script presets (29 to 37) read their parameters from their scripts.
-        const CBrushInfo& marker = list->list(WidgetBrushList::kBrushList).brushes[29];
+        const CBrushInfo& marker = *list->list(WidgetBrushList::kBrushList).brushes[29];
         EXPECT_TRUE(marker.IsScript());
         EXPECT_GT(marker.options.count, 0);
         EXPECT_TRUE(QFile::exists(home.Path("brush_script/") + marker.options.scriptFile));
         EXPECT_EQ(list->currentIndex(), 0);
         EXPECT_EQ(&SettingsPaint().CurrentBrush(), list->appliedBrush());
-        EXPECT_EQ(SettingsPaint().CurrentBrush().name, list->list(0).brushes[0].name);
+        EXPECT_EQ(SettingsPaint().CurrentBrush().name, list->list(0).brushes[0]->name);
         uuid = window.installationId();
         EXPECT_TRUE(uuid.startsWith(QLatin1Char('{')) && uuid.endsWith(QLatin1Char('}'))) << uuid.toStdString();
         for (int i = 0; i < MainWindow::kPanelCount; ++i)
@@ -583,7 +583,7 @@ TEST(MainWindowSettings, BrushListsFallBackFromXmlToLegacyToBuiltIn)
         EXPECT_EQ(l.brushes.size(), 3u);
         ASSERT_EQ(l.groups.size(), 1u);
         EXPECT_EQ(l.groups[0].name, QStringLiteral("inks"));
-        EXPECT_EQ(l.current, 2);
+        EXPECT_EQ(l.active, 2);
         EXPECT_EQ(SettingsPaint().CurrentBrush().name, QStringLiteral("third"));
         EXPECT_EQ(window.brushList()->list(WidgetBrushList::kEraserList).brushes.size(), 7u);
         window.close();
@@ -598,16 +598,16 @@ TEST(MainWindowSettings, BrushListsFallBackFromXmlToLegacyToBuiltIn)
         MainWindow window;
         const WidgetBrushList::TList& l = window.brushList()->list(WidgetBrushList::kBrushList);
         ASSERT_EQ(l.brushes.size(), 2u);
-        EXPECT_EQ(l.brushes[0].R, 20.0);
-        EXPECT_EQ(l.brushes[0].control, 4.0);
-        EXPECT_TRUE(l.brushes[0].pressurePreset.enabled);  // "pp" wins over "iriNuki"
-        EXPECT_EQ(l.brushes[0].pressurePreset.ppFadeInLen, 0.2);
-        EXPECT_EQ(l.brushes[0].pressurePreset.ppFadeFunc, 0);
-        EXPECT_EQ(l.brushes[1].kind, int(kBrushEraser));
-        EXPECT_EQ(l.current, 1);
+        EXPECT_EQ(l.brushes[0]->R, 20.0);
+        EXPECT_EQ(l.brushes[0]->control, 4.0);
+        EXPECT_TRUE(l.brushes[0]->pressurePreset.enabled);  // "pp" wins over "iriNuki"
+        EXPECT_EQ(l.brushes[0]->pressurePreset.ppFadeInLen, 0.2);
+        EXPECT_EQ(l.brushes[0]->pressurePreset.ppFadeFunc, 0);
+        EXPECT_EQ(l.brushes[1]->kind, int(kBrushEraser));
+        EXPECT_EQ(l.active, 1);
         ASSERT_EQ(l.groups.size(), 2u);
-        EXPECT_TRUE(l.groups[0].expand);
-        EXPECT_FALSE(l.groups[1].expand);
+        EXPECT_TRUE(l.groups[0].expanded);
+        EXPECT_FALSE(l.groups[1].expanded);
         window.close();
     }
     // An XML list that yields nothing: the built-in set; the legacy file is not consulted.
@@ -669,7 +669,7 @@ TEST(BrushSizePanel, NextAndPreviousPresetSizes)
     EXPECT_FALSE(WidgetBrushSize::nextSize({}, 3, out));
 }
 
-// The lists grow and shift by moves: a copy allocates every curve of the brush afresh.
+// The list reader's entries are moved into the list's store: a copy allocates every curve afresh.
 static_assert(std::is_nothrow_move_constructible<CBrushInfo>::value, "brush lists move their entries");
 static_assert(std::is_nothrow_move_assignable<CBrushInfo>::value, "brush lists move their entries");
 
@@ -677,6 +677,9 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
 {
     UiTestApplication();
     WidgetBrushList list;
+    list.setListWriter([](const QString&, const BrushListEntries&, const std::vector<BrushListGroup>&, int) {
+        return true;
+    });
     list.setDefaultErasers();
     list.setListKind(WidgetBrushList::kEraserList);
     list.selectCurrent(40);
@@ -691,7 +694,7 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
     CBrushInfo unified;
     unified.SetKindUnified();
     EXPECT_EQ(list.addBrushAfterCurrent(unified), nullptr);
-    list.list(WidgetBrushList::kEraserList).brushes[0].group = 2;
+    list.list(WidgetBrushList::kEraserList).brushes[0]->group = 2;
     CBrushInfo added;
     added.name = QStringLiteral("added");
     ASSERT_NE(list.addBrushAfterCurrent(added), nullptr);
@@ -706,7 +709,7 @@ TEST(BrushListPanel, SelectionClampsAndStepsStayInTheList)
     list.duplicateCurrent();
     EXPECT_EQ(list.count(), count + 1);
     EXPECT_EQ(list.currentIndex(), 1);
-    EXPECT_EQ(list.list(WidgetBrushList::kEraserList).brushes[2].name, QStringLiteral("added"));
+    EXPECT_EQ(list.list(WidgetBrushList::kEraserList).brushes[2]->name, QStringLiteral("added"));
     list.selectCurrent(list.count() - 1);
     list.removeBrush(list.currentIndex());
     EXPECT_EQ(list.count(), count);

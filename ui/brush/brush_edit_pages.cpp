@@ -468,7 +468,7 @@ void WidgetBrushEditTexture::onComboTexture(int index)
     }
     brush->blocks[0].uTextureFile = m_fileNames[index];
     if (CAppCore* core = CAppCore::Get())
-        LoadBrushTextures(core->GetPaintContext().brushImages, *brush);
+        LoadBrushTexture(*brush, core->GetPaintContext().brushImages);
     PageEditorCommit();
     updateEnabled();
 }

@@ -457,6 +457,15 @@ void DialogBrushEdit::load(CBrushInfo* brush, bool selectName, bool newRevertPoi
 
 // ---- Writing ----
 
+void DialogBrushEdit::releaseTarget(const CBrushInfo* entry)
+{
+    if (!entry || entry != m_target)
+        return;
+    m_target = nullptr;
+    m_commitPending = false;
+    m_optionPending = false;
+}
+
 void DialogBrushEdit::setBrushInfoName()
 {
     if (!m_target)
@@ -847,3 +856,29 @@ void onEditorTrackbarReleased()
 }
 
 void onTextureTrackbarReleased() { onEditorTrackbarReleased(); }
+
+void installBrushEditor(WidgetBrushList* list)
+{
+    if (!list)
+        return;
+    auto editorOf = [list] {
+        DialogBrushEdit* editor = DialogBrushEdit::instance();
+        return editor ? editor : new DialogBrushEdit(list);
+    };
+    TBrushEditorHooks hooks;
+    hooks.isVisible = [] {
+        DialogBrushEdit* editor = DialogBrushEdit::instance();
+        return editor && editor->isVisible();
+    };
+    hooks.load = [editorOf](CBrushInfo& brush) { editorOf()->getBrushInfo(&brush, true); };
+    hooks.show = [editorOf] { editorOf()->show(); };
+    hooks.hide = [] {
+        if (DialogBrushEdit* editor = DialogBrushEdit::instance())
+            editor->hide();
+    };
+    hooks.release = [](const CBrushInfo* entry) {
+        if (DialogBrushEdit* editor = DialogBrushEdit::instance())
+            editor->releaseTarget(entry);
+    };
+    list->setBrushEditor(std::move(hooks));
+}

@@ -51,6 +51,8 @@ public:
     // first restored from that copy.
     void getBrushInfo(CBrushInfo* brush, bool selectName);
     CBrushInfo* target() const { return m_target; }
+    // Drops the target (and any pending write) when it is the entry, which is about to go.
+    void releaseTarget(const CBrushInfo* entry);
     const CBrushInfo& revertPoint() const { return m_backup; }
 
     // Every control into the brush, then the previews and the panels.
@@ -180,6 +182,11 @@ private:
     WidgetBrushEditPP* m_pp = nullptr;
     QScrollArea* m_ppScroll = nullptr;
 };
+
+class WidgetBrushList;
+
+// Gives the list the editor's hooks: the editor is made on the first load, with the list as its parent.
+void installBrushEditor(WidgetBrushList* list);
 
 // The refresh after every edit: the preview panel's stroke, the brush list, the control bar.
 void ApplyInfo();

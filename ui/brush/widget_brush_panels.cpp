@@ -7,6 +7,7 @@
 #include "canvas/app_core.h"
 #include "i18n/panel_texts.h"
 #include "ui/panel_manager.h"
+#include "ui/brush/dialog_brush_edit.h"
 #include "ui/brush/widget_brush_list.h"
 
 WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
@@ -14,6 +15,7 @@ WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new WidgetBrushList(this);
+    installBrushEditor(m_list);
     m_bottom = new WidgetBrushBottom(m_list, this);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_bottom);
@@ -21,29 +23,26 @@ WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
 
 void WidgetBrushBottom::onDuplicate()
 {
-    m_list->duplicateCurrent();
+    m_list->duplicateActiveBrush();
 }
 
 void WidgetBrushBottom::onRemove()
 {
-    CBrushInfo* entry = m_list->currentEntry();
-    if (m_list->count() <= 1 || !entry)
+    CBrushInfo* entry = m_list->activeEntry();
+    if (m_list->count() <= 1 || !entry || WidgetBrushList::isInputBusy())
         return;
     const QString text = trBrushList(3) + QStringLiteral("\n\n") + entry->name;
     if (QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    m_list->removeBrush(m_list->currentIndex());
+    m_list->removeActiveBrush();
 }
 
 void WidgetBrushControl::setBrushSize(double size)
 {
-    CBrushInfo& brush = CAppCore::Get()->GetPaintContext().CurrentBrush();
-    brush.SetRadius(size, true);
-    // The list entry the brush was copied from keeps the size too.
-    if (WidgetBrushList* list = PanelManager::instance().brushList())
-        if (CBrushInfo* entry = list->currentEntry())
-            if (&brush == list->appliedBrush())
-                entry->SetRadius(size, true);
+    // The current brush is the list's entry itself.
+    if (WidgetBrushList::isInputBusy())
+        return;
+    CAppCore::Get()->GetPaintContext().CurrentBrush().SetRadius(size, true);
     updateControl();
 }
 

@@ -17,124 +17,78 @@ QSize TrackbarSizeHint() { return QSize(1, ScaleByDpiCeil(16.0)); }
 
 }  // namespace
 
-// ---- WidgetTrackbarSimple ----
+namespace {
 
-WidgetTrackbarSimple::WidgetTrackbarSimple(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-    m_model.setRange(0.0, 255.0, 255.0);
-    m_model.addKnob(255.0);
-}
+// Each model paints at the UI scale its own way; a mapped bar's position follows a new width.
+void PaintTrackbarModel(CTrackbar& model, QPainter* painter) { model.paint(painter, GetDpiScale()); }
+void PaintTrackbarModel(CTrackbarMapped& model, QPainter* painter) { model.paint(painter); }
+void PaintTrackbarModel(CTrackbarStep& model, QPainter* painter) { model.paint(painter); }
+void AfterTrackbarResize(CTrackbar&) {}
+void AfterTrackbarResize(CTrackbarMapped& model) { model.revalidate(); }
+void AfterTrackbarResize(CTrackbarStep&) {}
 
-QSize WidgetTrackbarSimple::sizeHint() const { return TrackbarSizeHint(); }
+}  // namespace
 
-void WidgetTrackbarSimple::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_model.paint(&painter, GetDpiScale());
-}
+// ---- TrackbarWidget ----
 
-void WidgetTrackbarSimple::resizeEvent(QResizeEvent*) { m_model.resize(0, 0, width(), height()); }
-
-void WidgetTrackbarSimple::mousePressEvent(QMouseEvent* event)
-{
-    m_model.mousePress(event->pos().x(), event->pos().y());
-    update();
-    CallTrackbarCallback(onPress);
-}
-
-void WidgetTrackbarSimple::mouseMoveEvent(QMouseEvent* event)
-{
-    m_model.mouseMove(event->pos().x());
-    update();
-    CallTrackbarCallback(onMove);
-}
-
-void WidgetTrackbarSimple::mouseReleaseEvent(QMouseEvent*)
-{
-    m_model.mouseRelease();
-    update();
-    CallTrackbarCallback(onRelease);
-}
-
-// ---- WidgetTrackbarSimple2 ----
-
-WidgetTrackbarSimple2::WidgetTrackbarSimple2(QWidget* parent) : QWidget(parent)
+template <class Model>
+TrackbarWidget<Model>::TrackbarWidget(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
 
-QSize WidgetTrackbarSimple2::sizeHint() const { return TrackbarSizeHint(); }
-
-void WidgetTrackbarSimple2::paintEvent(QPaintEvent*)
+template <class Model>
+QSize TrackbarWidget<Model>::sizeHint() const
 {
-    QPainter painter(this);
-    m_model.paint(&painter);
+    return TrackbarSizeHint();
 }
 
-void WidgetTrackbarSimple2::resizeEvent(QResizeEvent*)
+template <class Model>
+void TrackbarWidget<Model>::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintTrackbarModel(m_model, &painter);
+}
+
+template <class Model>
+void TrackbarWidget<Model>::resizeEvent(QResizeEvent*)
 {
     m_model.resize(0, 0, width(), height());
-    m_model.revalidate();
+    AfterTrackbarResize(m_model);
 }
 
-void WidgetTrackbarSimple2::mousePressEvent(QMouseEvent* event)
+template <class Model>
+void TrackbarWidget<Model>::mousePressEvent(QMouseEvent* event)
 {
     m_model.mousePress(event->pos().x(), event->pos().y());
     update();
     CallTrackbarCallback(onPress);
 }
 
-void WidgetTrackbarSimple2::mouseMoveEvent(QMouseEvent* event)
+template <class Model>
+void TrackbarWidget<Model>::mouseMoveEvent(QMouseEvent* event)
 {
     m_model.mouseMove(event->pos().x());
     update();
     CallTrackbarCallback(onMove);
 }
 
-void WidgetTrackbarSimple2::mouseReleaseEvent(QMouseEvent*)
+template <class Model>
+void TrackbarWidget<Model>::mouseReleaseEvent(QMouseEvent*)
 {
     m_model.mouseRelease();
     update();
     CallTrackbarCallback(onRelease);
 }
 
-// ---- WidgetTrackbarStep ----
+template class TrackbarWidget<CTrackbar>;
+template class TrackbarWidget<CTrackbarMapped>;
+template class TrackbarWidget<CTrackbarStep>;
 
-WidgetTrackbarStep::WidgetTrackbarStep(QWidget* parent) : QWidget(parent)
+WidgetTrackbarSimple::WidgetTrackbarSimple(QWidget* parent) : TrackbarWidget(parent)
 {
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-}
-
-QSize WidgetTrackbarStep::sizeHint() const { return TrackbarSizeHint(); }
-
-void WidgetTrackbarStep::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    m_model.paint(&painter);
-}
-
-void WidgetTrackbarStep::resizeEvent(QResizeEvent*) { m_model.resize(0, 0, width(), height()); }
-
-void WidgetTrackbarStep::mousePressEvent(QMouseEvent* event)
-{
-    m_model.mousePress(event->pos().x(), event->pos().y());
-    update();
-    CallTrackbarCallback(onPress);
-}
-
-void WidgetTrackbarStep::mouseMoveEvent(QMouseEvent* event)
-{
-    m_model.mouseMove(event->pos().x());
-    update();
-    CallTrackbarCallback(onMove);
-}
-
-void WidgetTrackbarStep::mouseReleaseEvent(QMouseEvent*)
-{
-    m_model.mouseRelease();
-    update();
-    CallTrackbarCallback(onRelease);
+    m_model.setRange(0.0, 255.0, 255.0);
+    m_model.addKnob(255.0);
 }
 
 // ---- WidgetLevelTrackbar ----

@@ -16,61 +16,44 @@ struct TTrackbarCallbacks {
     std::function<void()> onMove;
 };
 
+// A widget that paints its bar model and hands it the widget's size and mouse events; Model is CTrackbar,
+// CTrackbarMapped or CTrackbarStep (instantiated in the source file).
+template <class Model>
+class TrackbarWidget : public QWidget, public TTrackbarCallbacks {
+public:
+    explicit TrackbarWidget(QWidget* parent = nullptr);
+    Model& model() { return m_model; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    Model m_model;
+};
+
 // One knob on 0..255 (upper limit 255), at 255: the opacity bars.
-class WidgetTrackbarSimple : public QWidget, public TTrackbarCallbacks {
+class WidgetTrackbarSimple : public TrackbarWidget<CTrackbar> {
     Q_OBJECT
 public:
     explicit WidgetTrackbarSimple(QWidget* parent = nullptr);
-    CTrackbar& model() { return m_model; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    CTrackbar m_model;
 };
 
 // A mapped value bar with an empty map: the brush size bars.
-class WidgetTrackbarSimple2 : public QWidget, public TTrackbarCallbacks {
+class WidgetTrackbarSimple2 : public TrackbarWidget<CTrackbarMapped> {
     Q_OBJECT
 public:
-    explicit WidgetTrackbarSimple2(QWidget* parent = nullptr);
-    CTrackbarMapped& model() { return m_model; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    CTrackbarMapped m_model;
+    explicit WidgetTrackbarSimple2(QWidget* parent = nullptr) : TrackbarWidget(parent) {}
 };
 
 // A stepped bar; the owner sets its range.
-class WidgetTrackbarStep : public QWidget, public TTrackbarCallbacks {
+class WidgetTrackbarStep : public TrackbarWidget<CTrackbarStep> {
     Q_OBJECT
 public:
-    explicit WidgetTrackbarStep(QWidget* parent = nullptr);
-    CTrackbarStep& model() { return m_model; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    CTrackbarStep m_model;
+    explicit WidgetTrackbarStep(QWidget* parent = nullptr) : TrackbarWidget(parent) {}
 };
 
 // Two (0, 255) or three (0, 128, 255) ordered knobs on 0..255 of a fixed 200 x 20 (scaled) bar: the level
