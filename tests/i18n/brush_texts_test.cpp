@@ -18,6 +18,8 @@ TEST(BrushTexts, EnglishNamesAndSuffixes)
     EXPECT_EQ(trBrushEdit(48), QStringLiteral("Mix"));
     for (int id : {-1, 45, 99, 108, 123})
         EXPECT_TRUE(trBrushMessage(id).isEmpty()) << id;
-    for (int id : {-1, 0, 34, 49})
+    EXPECT_EQ(trBrushEdit(9), QStringLiteral("Edit Brush"));
+    EXPECT_EQ(trBrushEdit(101), QStringLiteral("Revert to Original Settings"));
+    for (int id : {-1, 105, 200})
         EXPECT_TRUE(trBrushEdit(id).isEmpty()) << id;
 }
