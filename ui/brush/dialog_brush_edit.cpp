@@ -1,11 +1,9 @@
 #include "ui/brush/dialog_brush_edit.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopWidget>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +22,6 @@
 #include "brush/brush_images.h"
 #include "brush/editor/dialog_helpers.h"
 #include "canvas/app_core.h"
-#include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_record.h"
 #include "canvas/base/main_window_host.h"
