@@ -793,6 +793,19 @@ TEST_F(EditorFixture, ScreenshotShowsThePreviewStrokeAndTheTabs)
     EXPECT_EQ(e.tabs()->tabText(0), QString("Option"));
     EXPECT_EQ(e.windowTitle(), QString("Edit Brush"));
     e.hide();
+
+    // A unified brush: the option page with its stroke tabs, and a preview per enabled stroke layer.
+    CBrushInfo unified = BrushOfKind(kBrushUnified);
+    unified.blocks[0].uEnabled = unified.blocks[1].uEnabled = true;
+    e.getBrushInfo(&unified, true);
+    e.show();
+    QApplication::processEvents();
+    e.grab().toImage().save(QDir::temp().filePath("brush_editor_unified_shot.png"));
+    EXPECT_TRUE(e.strokePreview(0)->isVisible());
+    EXPECT_TRUE(e.strokePreview(1)->isVisible());
+    EXPECT_FALSE(e.strokePreview(2)->isVisible());
+    EXPECT_TRUE(e.sizeByPressureCheck()->isHidden());
+    e.hide();
 }
 
 TEST(BrushEditorThroughTheList, OpensOnTheActiveEntryFollowsTheSelectionAndLetsGoOfRemovedEntries)
