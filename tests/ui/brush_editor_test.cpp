@@ -509,10 +509,8 @@ TEST(BrushEditPreview, CaptionsFramesAndStrokeChoice)
     const koru::CImageView& framed = one.composeDisplay();
     EXPECT_EQ(*framed.PixelAddress(1, 1), WidgetBrushEditPreview::kCurrentFrameColour);
     EXPECT_EQ(*framed.PixelAddress(0, framed.Height() - 1), WidgetBrushEditPreview::kCurrentFrameColour);
-    const uint32_t inner = *one.renderImage().PixelAddress(1, 1);
     EXPECT_NE(*other.composeDisplay().PixelAddress(0, 0), *other.renderImage().PixelAddress(0, 0));
     EXPECT_EQ(*other.composeDisplay().PixelAddress(1, 1), *other.renderImage().PixelAddress(1, 1));
-    (void)inner;
 
     SendMouse(&whole, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(chosen, -1);
