@@ -1,5 +1,7 @@
 #include "canvas/app_core.h"
 
+#include <atomic>
+
 #include <cstdlib>
 #include <new>
 
@@ -187,12 +189,18 @@ void CAppCore::ApplyStartupViewDefaults()
     SetPerRegionRepaint(true);
 }
 
+namespace {
+std::atomic<bool> g_heapTestFails{false};
+}  // namespace
+
+void CAppCore::SetHeapTestFailsForTest(bool fails) { g_heapTestFails = fails; }
+
 bool CAppCore::TestHeap(const CDocument* document, uint64_t& size) const
 {
     size = kHeapTestMinimum;
     if (document && document->GetLargestLayerBytes() > size)
         size = document->GetLargestLayerBytes();
-    if (size > SIZE_MAX)
+    if (size > SIZE_MAX || g_heapTestFails)
         return false;
     // volatile: the trial must not be folded away with its free.
     void* volatile block = std::malloc(size_t(size));

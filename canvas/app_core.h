@@ -131,6 +131,9 @@ public:
     // size = the larger of 64 MiB and the largest per-layer memory of the document (64 MiB for null); true
     // when that many bytes can be allocated (they are freed at once). Under overcommit nearly always true.
     bool TestHeap(const CDocument* document, uint64_t& size) const;
+    bool HeapTest(const CDocument* document, uint64_t& size) const { return TestHeap(document, size); }
+    // For tests: every TestHeap fails (its size still computed), as when memory is short.
+    static void SetHeapTestFailsForTest(bool fails);
     // The shown symmetry becomes the current tool's: the brush symmetry for the draw kind and for the move
     // and path tools on a pen layer, the shape symmetry for the shape fills, off otherwise.
     void UpdateShownSymmetry(bool penLayer);

@@ -307,6 +307,18 @@ void CCanvasController::OnDeactivated()
 // The view renders its display tiles on demand: nothing is rendered ahead.
 bool CCanvasController::BackgroundStep() { return false; }
 
+bool CCanvasController::PressOverlayButton(double x, double y, double)
+{
+    const int index = m_view ? m_view->HitOverlayButton(x, y) : -1;
+    if (index < 0)
+        return false;
+    // A copy: the callback may change the list.
+    const std::function<void()> callback = m_view->GetOverlayButtons()[size_t(index)].callback;
+    if (callback)
+        callback();
+    return true;
+}
+
 bool CCanvasController::HitTestPress(double x, double y, double pressure)
 {
     CScreenView* screenView = dynamic_cast<CScreenView*>(m_view.get());

@@ -101,8 +101,11 @@ public:
     // A press on a visible on-canvas button of the view goes to that button: true, and the window does
     // not pass the press on.
     bool HitTestPress(double x, double y, double pressure);
+    // A press on a visible overlay button runs its callback instead of a stroke: true when one was hit.
+    bool PressOverlayButton(double x, double y, double pressure);
     // The object tool's double click; 0 in tool mode 3.
     int OnDoubleClick();
+    int DoubleClick() { return OnDoubleClick(); }
     int OnTimer(bool& longHold, bool& rendered);
     // Tool mode 1 with the filter's apply function; the filter preview captures the current layer (margin
     // kFilterMargin).
@@ -211,14 +214,19 @@ public:
     bool RepaintDirty(CRepaintTarget& target);
     // The rectangle of the screen image drawn at the same place, read under the screen image's mutex.
     void PaintViewRect(QPainter& painter, const QRect& rect);
+    void Paint(QPainter& painter, const QRect& rect) { PaintViewRect(painter, rect); }
     // The overlay items drawn and the list emptied (the kept copy set to them); the number of items.
     int PaintOverlayLists(QPainter& painter);
+    int PaintOverlays(QPainter& painter) { return PaintOverlayLists(painter); }
     void UpdateView();
     void RefreshView();
     void ResizeViewport(int width, int height);
+    void Resize(int width, int height) { ResizeViewport(width, height); }
     // The document becomes one layer of the kind at the size and dpi; 16- and 64-bit kinds set its
     // high-depth flag.
     void ResetCanvas(int width, int height, int kind, int dpi);
+    // The canvas window's blank start: a resolution that is not above 0 is 600.
+    void InitBlank(int width, int height, int kind, int dpi) { ResetCanvas(width, height, kind, dpi > 0 ? dpi : 600); }
     // The whole canvas at the largest power-of-two fraction that fits; cached by the document's edit
     // counter and the transform state when useCache is set.
     const koru::CImage32& RenderOverview(int width, int height, bool mirror, bool useCache);

@@ -657,6 +657,9 @@ public:
     bool HitTextObject(int& layer, int& object, bool makeCurrent) { return HitVectorText(layer, object, makeCurrent); }
     // Text tool, no key held, no transform, and no text under the click.
     bool IsPlainTextClick(double x, double y) const;
+    // A new text may start at the canvas point: the text tool, no key held, no transform, a current layer,
+    // and no visible unlocked text layer holding the point.
+    bool IsNewTextPlace(double x, double y) const;
     TPathHit& GetPathHit() { return m_handleHit; }
     const TPathHit& GetPathHit() const { return m_handleHit; }
     TTransformGrab& GetTransformGrab() { return m_transformHit; }

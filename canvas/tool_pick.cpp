@@ -576,3 +576,19 @@ bool CToolController::IsPlainTextClick(double /*x*/, double /*y*/) const
     int index = -1;
     return tool && tool->IsTextTool() && NoKeyHeld() && !IsTransformActive() && !HitTextLayer(index);
 }
+
+bool CToolController::IsNewTextPlace(double x, double y) const
+{
+    const CDocument* doc = GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (!tool || !tool->IsTextTool() || !NoKeyHeld() || IsTransformActive() || !doc->GetCurrentLayer())
+        return false;
+    const int px = PixelOf(x), py = PixelOf(y);
+    for (int i = 0; i < doc->GetLayerCount(); ++i) {
+        const CLayer* layer = doc->GetLayer(i);
+        if (layer && layer->IsText() && doc->IsLayerVisible(i) && !doc->IsLayerLocked(i) &&
+            layer->GetText().GetTextRect(layer->GetTiles32()).Contains(px, py))
+            return false;
+    }
+    return true;
+}

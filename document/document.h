@@ -598,6 +598,9 @@ public:
     void SetPreviewSize(int w, int h);
     // The thumbnail (the preview image) and its render image (the preview source) for a w x h thumbnail.
     void SetThumbnailSize(int w, int h) { SetPreviewSize(w, h); }
+    // The navigator's thumbnail (the preview image) and flatten source (the preview source, at the preview
+    // scale) for a w x h thumbnail.
+    void SetNavigatorSize(int w, int h) { SetPreviewSize(w, h); }
     // The image size becomes w x h (clamped): every layer and selection resampled by the ratio of the clamped
     // to the old size, guides, snaps and the snap ruler scaled; the current layer refreshed. The resolution
     // stays. Returns true.

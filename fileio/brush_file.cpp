@@ -210,12 +210,14 @@ bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFol
     TChunkData script;
     const bool hasScript = ReadChunk(reader, "_BrushScript_", script) == TChunk::kRead;
     bool scriptDone = false;
+    bool settingsRead = false;
     {
         TChunkData property;
         TiXmlDocument xml;
         if (ReadChunk(reader, "_Property_", property, kMaxPropertyBytes) == TChunk::kRead &&
             ParseXmlBuffer(xml, static_cast<const char*>(property.data), property.Size(), "brush XML", nullptr)) {
             if (TiXmlElement* element = xml.FirstChildElement("Brush")) {
+                settingsRead = true;
                 // The script goes back first, so that the XML's parameters are read against it.
                 const char* type = element->Attribute("type");
                 if (hasScript && BrushKindFromName(type ? type : "") == kBrushScript) {
@@ -233,6 +235,11 @@ bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFol
                 (void)ReadBrushXml(element, brush, false, version);
             }
         }
+    }
+    // A file without readable settings (plain text, another program's chunks) is no brush, not a default one.
+    if (!settingsRead) {
+        reader.Close();
+        return Fail(error, "not a brush file");
     }
     if (hasScript && !scriptDone && brush.kind == kBrushScript) {
         const QString stored = FileNameFromXml(brush.options.scriptFile);

@@ -55,6 +55,9 @@ public:
     void CloseStream();
     void MarkActivity();
     void ResetChangeSeen() { m_changeSeen = false; }
+    // The canvas window's names: input noted, a save done.
+    void NoteInput() { MarkActivity(); }
+    void ResetSaved() { ResetChangeSeen(); }
     // The completed pass could not be kept (its packed file failed): the next due check runs a new pass
     // as soon as the quiet time allows.
     void RetryPass();

@@ -48,6 +48,7 @@ bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& bi
 // The file is at least 20 bytes and exactly 20 + xmlSize + binSize long (sums in 64 bits).
 bool CheckPackedSize(const QString& path);
 inline bool IsValidKvpFile(const QString& path) { return CheckPackedSize(path); }
+inline bool CheckKvpFile(const QString& path) { return CheckPackedSize(path); }
 // CheckPackedSize, the XML part parses, every chunk header of the binary part lies within it and the
 // last ends at the file's end, and every image layer's "bin" chunk and every "LayerMask" "bin" chunk is
 // present.

@@ -1,4 +1,5 @@
-// Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo
+// Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo,
+// zoom, rotation and flip
 // icons at 24 and 48 pixels, the gear, the pen-input pictures, the shortcut picture and the application
 // icon). Run by hand: draw_interface_images <folder>; the output is committed.
 
@@ -219,6 +220,33 @@ void Hand(QPainter& p)
 }
 
 // name (without ".png") and how it is drawn on a 24-unit square.
+// A magnifier with a plus (sign 1), a minus (sign -1) or a frame inside (sign 0).
+void Magnifier(QPainter& p, int sign)
+{
+    p.setPen(InkPen(1.8));
+    p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+    p.drawLine(QPointF(15, 15), QPointF(21, 21));
+    p.setPen(InkPen(1.6));
+    if (sign != 0)
+        p.drawLine(QPointF(7, 10), QPointF(13, 10));
+    if (sign > 0)
+        p.drawLine(QPointF(10, 7), QPointF(10, 13));
+    if (sign == 0)
+        p.drawRect(QRectF(7, 7.5, 6, 5));
+}
+
+// Two halves mirrored across a dashed axis.
+void Inversion(QPainter& p)
+{
+    p.setPen(DashPen());
+    p.drawLine(QPointF(12, 3), QPointF(12, 21));
+    p.setPen(InkPen(1.4));
+    p.setBrush(kFill);
+    p.drawPolygon(QPolygonF({QPointF(10, 6), QPointF(10, 18), QPointF(3, 18)}));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(QPolygonF({QPointF(14, 6), QPointF(14, 18), QPointF(21, 18)}));
+}
+
 std::vector<std::pair<const char*, TDraw>> Icons()
 {
     return {
@@ -438,6 +466,12 @@ std::vector<std::pair<const char*, TDraw>> Icons()
         {"move_down", [](QPainter& p) { Arrow(p, QPointF(12, 4), QPointF(12, 20), 5); }},
         {"move_left", [](QPainter& p) { Arrow(p, QPointF(20, 12), QPointF(4, 12), 5); }},
         {"move_right", [](QPainter& p) { Arrow(p, QPointF(4, 12), QPointF(20, 12), 5); }},
+        {"icon_zoomin", [](QPainter& p) { Magnifier(p, 1); }},
+        {"icon_zoomout", [](QPainter& p) { Magnifier(p, -1); }},
+        {"icon_zoomfit", [](QPainter& p) { Magnifier(p, 0); }},
+        {"icon_rotate_left", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 5, 14, 14)); }},
+        {"icon_rotate_right", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 5, 14, 14)); }},
+        {"icon_inversion", Inversion},
         {"icon_undo", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 6, 14, 13)); }},
         {"icon_redo", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 6, 14, 13)); }},
     };

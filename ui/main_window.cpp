@@ -1,6 +1,9 @@
 #include "ui/main_window.h"
 
+#include <utility>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -389,6 +392,19 @@ void MainWindow::fillHost()
     };
     host.penTail = [this](bool tail) { onPenTail(tail); };
     host.refreshBsEditor = [this] { refreshScriptEditor(); };
+    host.hideShareButton = [this](int which) { return which == 0 ? !m_showTamrelButton : !m_showPixivButton; };
+    host.brushCoord = [this] { return m_brushCoord; };
+    host.discardAutoSave = [this](int64_t id) { m_autoSave.Discard(QString::number(id), true); };
+    host.pointerInputActive = [this] { return pointerPenActive; };
+    host.pointerPenPressure = [this] { return pointerPenTouching; };
+    host.wheelForbidden = [this] { return isWheelForbidden(); };
+    host.setInputTiming = [this](int line, const QString& name, int64_t ms) { setDebugTime(line, name, ms); };
+    host.addColorHistory = [this] { recordColorHistory(); };
+    host.updateSnapButton = [this] { updateSnapButton(); };
+    host.refreshNavigator = [this] { mangaUpdate(0x10); };
+    host.textAntiAliasing = [this] { return !m_bars || !m_bars->textAA || m_bars->textAA->isChecked(); };
+    host.setMainWindowTitle = [this](const QString& title) { setWindowTitle(title); };
+    host.takeResized = [this] { return std::exchange(m_resizedForCanvas, false); };
     m_autoSave.SetHost(&host);
     InstallMainWindowPenInput();
 }
@@ -570,17 +586,18 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     if (WidgetCanvas* canvas = currentCanvas())
-        canvas->keyPressEvent(event);
+        canvas->keyPress(event);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     if (WidgetCanvas* canvas = currentCanvas())
-        canvas->keyReleaseEvent(event);
+        canvas->keyRelease(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    m_resizedForCanvas = true;
     setSmallIcon(height() < kSmallIconHeight);
 }

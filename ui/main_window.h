@@ -757,6 +757,7 @@ private:
     bool m_showNaviRot = false;
     bool m_huion = false;
     int m_brushCoord = 0;
+    bool m_resizedForCanvas = false;  // the window was resized; the next canvas layout takes the new size
     int m_frameWidth = 10;
     bool m_showTamrelButton = true;
     bool m_showPixivButton = true;

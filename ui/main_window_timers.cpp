@@ -133,6 +133,8 @@ void MainWindow::pointerTick()
         canvas->trackCursor();
     if (TamrelNet::pendingCount() > 0 && !controller->IsToolPointerDown() && tools && !tools->IsBusy())
         canvas->drawActivityIndicator(GetElapsedMs() - TamrelNet::lastUploadStart());
+    else if (TamrelNet::pendingCount() == 0)
+        canvas->clearNetworkBusy();
     if (!debugLog())
         return;
     const CUndoManager* undo = controller->GetToolController()->GetUndoManager();

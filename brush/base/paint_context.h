@@ -130,6 +130,7 @@ public:
     double brushPressureGamma = 1.0;
     CSymmetry brushSymmetry;
     bool pointerPenInput = false;
+    bool brushCoordFromMouse = false;  // a Qt pen's stroke positions come from the mouse events Qt makes of it
     bool barrelButtonDown = false;  // the pointer pen's barrel button is down; a stroke started with it erases
     int32_t interpolationMode = 1;  // 0 straight, 1 curve
     int32_t brushCorrection = 2;

@@ -14,6 +14,9 @@
 // restores the cursor the wait cursor replaced when the level that showed it ends. Extra ends are ignored.
 void BeginBusyCursor(bool flag = true);
 void EndBusyCursor();
+// The canvas window's names of the pair.
+inline void waitCursorBegin() { BeginBusyCursor(); }
+inline void waitCursorEnd() { EndBusyCursor(); }
 // The same under the filter commands' names.
 inline void BeginWaitCursor() { BeginBusyCursor(true); }
 inline void EndWaitCursor() { EndBusyCursor(); }

@@ -120,6 +120,16 @@ void CCanvasView::GetVisibleCanvasRect(TRect& out) const
     out = TRect(x, y, w, h);
 }
 
+int CCanvasView::HitOverlayButton(double x, double y) const
+{
+    for (size_t i = 0; i < m_overlayButtons.size(); ++i) {
+        const TOverlayButton& b = m_overlayButtons[i];
+        if (b.visible && x >= b.rect.x && y >= b.rect.y && x < b.rect.x + b.rect.w && y < b.rect.y + b.rect.h)
+            return int(i);
+    }
+    return -1;
+}
+
 void CCanvasView::SetScrollBars(CScrollBar* horizontal, CScrollBar* vertical)
 {
     m_scrollH = horizontal;

@@ -4,13 +4,16 @@
 // CDocumentView (canvas/document_view.h) does the document-side part of every refresh and leaves the
 // display part to its subclass.
 
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "brush/base/stroke_list.h"
 #include "canvas/base/render_request.h"
 #include "canvas/base/view_navigator.h"
 #include "canvas/base/view_transform.h"
 #include "core/image/dirty_grid.h"
+#include "core/image/image.h"
 #include "core/image/point.h"
 #include "core/image/rect.h"
 #include "filters/base/filter_preview.h"
@@ -33,6 +36,15 @@ public:
     virtual void SetRange(int minimum, int maximum) = 0;
     virtual void SetPageStep(int step) = 0;
     virtual void SetValue(int value) = 0;
+};
+
+// A button drawn over the canvas (the canvas window's share buttons): its picture, its window rectangle, and
+// what a press on it runs while it is visible.
+struct TOverlayButton {
+    koru::CImage32 picture;
+    TRect rect;
+    bool visible = false;
+    std::function<void()> callback;
 };
 
 // Options of a view re-render; the undo restores pass the defaults.
@@ -183,6 +195,12 @@ public:
     void SetPointerInside(bool inside) { m_pointerInside = inside; }
     bool IsPointerInside() const { return m_pointerInside; }
 
+    // ---- Overlay buttons, in the order appended; the canvas window places them ----
+    std::vector<TOverlayButton>& GetOverlayButtons() { return m_overlayButtons; }
+    const std::vector<TOverlayButton>& GetOverlayButtons() const { return m_overlayButtons; }
+    // The index of the visible button containing the window point, or -1.
+    int HitOverlayButton(double x, double y) const;
+
     // ---- What the stroke road calls ----
     // The document's composite cache and the view's render cache dirty over r (canvas pixels).
     virtual void InvalidateCanvasRect(const TRect& r) = 0;
@@ -251,6 +269,7 @@ private:
     CScrollBar* m_scrollH = nullptr;
     CScrollBar* m_scrollV = nullptr;
     bool m_pointerInside = false;
+    std::vector<TOverlayButton> m_overlayButtons;
     CStrokeList m_inputTrail;
     CStrokeList m_lastStroke;
     TRect m_materialBarRect;

@@ -53,8 +53,91 @@ struct TMainWindowHost {
     std::function<void(bool tail)> penTail;
     // The property dialog of the current canvas's current frame item (the frame bar's last button).
     std::function<void()> frameProperties;
+    // Share button 0 (the image service's) or 1 (pixiv's) hidden by its setting.
+    std::function<bool(int which)> hideShareButton;
+    // The "env/brushCoord" setting: 0 tablet events drive a threaded stroke themselves.
+    std::function<int()> brushCoord;
+    // The auto-save of a document dropped (its last window closed).
+    std::function<void(int64_t autoSaveId)> discardAutoSave;
+    // The main window's pointer-message flags: a pen delivers input through pointer messages, and its last
+    // pressure was above 0.
+    std::function<bool()> pointerInputActive;
+    std::function<bool()> pointerPenPressure;
+    // The main window refuses the wheel (a modal operation or a menu open).
+    std::function<bool()> wheelForbidden;
+    // Input timing line n of the debug information: the name and the milliseconds one event took.
+    std::function<void(int line, const QString& name, int64_t milliseconds)> setInputTiming;
+    // The foreground colour added to the colour history when that panel is visible.
+    std::function<void()> addColorHistory;
+    // The snap-ruler button's state again.
+    std::function<void()> updateSnapButton;
+    // The navigator repainted and its bars refreshed.
+    std::function<void()> refreshNavigator;
+    // The layer list's import of a file as new layers into the current canvas.
+    std::function<void(const QString& path)> importLayerFile;
+    // The layer list's openers: a vector layer's text object, a layer's properties dialog.
+    std::function<void(int layer, int object)> openTextObject;
+    std::function<void(int layer)> openLayerProperties;
+    // The text tool bar's "Anti-aliasing" box; empty: on.
+    std::function<bool()> textAntiAliasing;
+    // The main window's own title.
+    std::function<void(const QString& title)> setMainWindowTitle;
+    // Set by the main window's resize, taken (cleared) by the next canvas layout.
+    std::function<bool()> takeResized;
 
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
+    void DiscardAutoSave(int64_t id) const
+    {
+        if (discardAutoSave)
+            discardAutoSave(id);
+    }
+    bool HideShareButton(int which) const { return hideShareButton && hideShareButton(which); }
+    int BrushCoord() const { return brushCoord ? brushCoord() : 0; }
+    bool PointerInputActive() const { return pointerInputActive && pointerInputActive(); }
+    bool PointerPenPressure() const { return pointerPenPressure && pointerPenPressure(); }
+    bool WheelForbidden() const { return wheelForbidden && wheelForbidden(); }
+    void SetInputTiming(int line, const QString& name, int64_t ms) const
+    {
+        if (setInputTiming)
+            setInputTiming(line, name, ms);
+    }
+    void AddColorHistory() const
+    {
+        if (addColorHistory)
+            addColorHistory();
+    }
+    void UpdateSnapButton() const
+    {
+        if (updateSnapButton)
+            updateSnapButton();
+    }
+    void RefreshNavigator() const
+    {
+        if (refreshNavigator)
+            refreshNavigator();
+    }
+    void ImportLayerFile(const QString& path) const
+    {
+        if (importLayerFile)
+            importLayerFile(path);
+    }
+    void OpenTextObject(int layer, int object) const
+    {
+        if (openTextObject)
+            openTextObject(layer, object);
+    }
+    void OpenLayerProperties(int layer) const
+    {
+        if (openLayerProperties)
+            openLayerProperties(layer);
+    }
+    bool TextAntiAliasing() const { return !textAntiAliasing || textAntiAliasing(); }
+    void SetMainWindowTitle(const QString& title) const
+    {
+        if (setMainWindowTitle)
+            setMainWindowTitle(title);
+    }
+    bool TakeResized() const { return takeResized && takeResized(); }
     std::vector<TCanvasRecord*> CanvasList() const
     {
         return canvasList ? canvasList() : std::vector<TCanvasRecord*>();

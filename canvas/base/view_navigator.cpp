@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/view_options.h"
 #include "core/util/display_scale.h"
@@ -142,6 +143,30 @@ void CViewNavigator::ToggleMirror()
     CViewTransform& t = m_owner->GetTransform();
     t.SetMirror(!t.IsMirroredX());
     m_owner->UpdateAll();
+}
+
+void CViewNavigator::ZoomDrag(double zoom, double cx, double cy)
+{
+    if (!std::isfinite(zoom) || !std::isfinite(cx) || !std::isfinite(cy))
+        return;
+    m_owner->GetTransform().SetZoom(zoom);
+    m_owner->CenterOn(cx, cy);
+    m_owner->Update(TRenderRequest::Quick());
+}
+
+void CViewNavigator::ScrollTo(double cx, double cy)
+{
+    if (!std::isfinite(cx) || !std::isfinite(cy))
+        return;
+    m_owner->CenterOn(cx, cy);
+    m_owner->Update(TRenderRequest::Quick());
+}
+
+void CViewNavigator::EndViewDrag()
+{
+    BeginWaitCursor();
+    m_owner->UpdateAll();
+    EndWaitCursor();
 }
 
 void CViewNavigator::ResizeViewport(int width, int height)

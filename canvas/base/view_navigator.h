@@ -36,6 +36,12 @@ public:
     // Angle 0 and mirror off.
     void ResetRotation();
     void ToggleMirror();
+    // The navigator's drags: the zoom (clamped to the steps' range) with the canvas point kept at the view
+    // centre, or that point brought to the view centre, each with a quick render; the drag's end renders
+    // the whole view under the wait cursor.
+    void ZoomDrag(double zoom, double cx, double cy);
+    void ScrollTo(double cx, double cy);
+    void EndViewDrag();
     // Resizes the view while it has a screen image; no redraw.
     void ResizeViewport(int width, int height);
 

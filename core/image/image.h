@@ -499,6 +499,14 @@ public:
     bool DrawVLine(int x, int y0, int y1, uint32_t colour, uint8_t opacity);
     // The run from x0 to x1 with its end pixels weighted by their covered fraction.
     bool DrawHLineAA(double x0, double x1, int y, uint32_t colour, uint8_t opacity);
+    // ---- Antialiased lines (core/raster/line_aa.cpp) ----
+    // From (x0, y0) at opacity0 to (x1, y1) at opacity1: clipped along the major axis, ends truncated to
+    // whole pixels, each step's opacity shared between the two pixels across the line by the 16.16 fraction
+    // of the minor coordinate. False when an end is not finite or the line misses the image.
+    bool DrawLineAA(double x0, double y0, uint8_t opacity0, double x1, double y1, uint8_t opacity1, uint32_t colour);
+    // DrawLineAA at one opacity, then again one pixel further across the major axis (below an x-major
+    // line, right of a y-major one).
+    bool DrawLineAAWide(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity);
     // The one-pixel outline of the whole image, DrawRectOutline (line_clipped.h) of (0, 0, width, height);
     // the pixel mode is its opacity.
     void DrawBorder(uint32_t colour, uint8_t mode);

@@ -31,52 +31,34 @@ bool ClipSegmentToBox(double& x0, double& y0, double& x1, double& y1, double xMi
     return true;
 }
 
-namespace {
+namespace koru {
 
-void Plot(koru::CImage32& image, int x, int y, uint32_t colour, double weight)
+bool CImage32::DrawLineAA(double x0, double y0, uint8_t opacity0, double x1, double y1, uint8_t opacity1,
+                          uint32_t colour)
 {
-    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height())
-        return;
-    const int o = int(weight + 0.5);
-    if (o > 0)
-        image.BlendPixel(x, y, colour, uint8_t(std::min(o, 255)));
+    const int w = Width(), h = Height();
+    if (w <= 0 || h <= 0)
+        return false;
+    return WalkLineAA(x0, y0, opacity0, x1, y1, opacity1, TRect(w, h), [&](int64_t x, int64_t y, int64_t o) {
+        if (o > 0 && x >= 0 && y >= 0 && x < w && y < h)
+            BlendPixel(int(x), int(y), colour, uint8_t(o));
+    });
 }
 
-}  // namespace
+bool CImage32::DrawLineAAWide(double x0, double y0, double x1, double y1, uint32_t colour, uint8_t opacity)
+{
+    const bool drawn = DrawLineAA(x0, y0, opacity, x1, y1, opacity, colour);
+    if (std::fabs(x0 - x1) > std::fabs(y0 - y1))
+        return DrawLineAA(x0, y0 + 1, opacity, x1, y1 + 1, opacity, colour) || drawn;
+    return DrawLineAA(x0 + 1, y0, opacity, x1 + 1, y1, opacity, colour) || drawn;
+}
+
+}  // namespace koru
 
 bool DrawLineAA32(koru::CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour,
                   uint8_t opacity)
 {
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return false;
-    if (image.Width() <= 0 || image.Height() <= 0 || opacity == 0)
-        return false;
-    // One pixel of margin so that the partly covered neighbours at the edge are drawn.
-    if (!ClipSegmentToBox(x0, y0, x1, y1, -1.0, -1.0, image.Width(), image.Height()))
-        return false;
-    const bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
-    if (steep)
-        std::swap(x0, y0), std::swap(x1, y1);
-    if (x0 > x1)
-        std::swap(x0, x1), std::swap(y0, y1);
-    const double dx = x1 - x0;
-    const double gradient = dx > 0.0 ? (y1 - y0) / dx : 0.0;
-    const int first = int(std::lround(x0)), last = int(std::lround(x1));
-    for (int x = first; x <= last; ++x) {
-        const double y = y0 + gradient * (x - x0);
-        const double fy = std::floor(y);
-        const double frac = y - fy;
-        const int iy = int(fy);
-        const double a = opacity * (1.0 - frac), b = opacity * frac;
-        if (steep) {
-            Plot(image, iy, x, colour, a);
-            Plot(image, iy + 1, x, colour, b);
-        } else {
-            Plot(image, x, iy, colour, a);
-            Plot(image, x, iy + 1, colour, b);
-        }
-    }
-    return true;
+    return opacity != 0 && image.DrawLineAA(x0, y0, opacity, x1, y1, opacity, colour);
 }
 
 void DrawPolylineAA32(koru::CImage32& image, const std::vector<TPointD>& points, uint32_t colour, uint8_t opacity)

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/image/rect.h"
+#include "core/raster/line_aa.h"
 #include "core/tile/tiled_image.h"
 
 namespace koru {
@@ -70,44 +71,15 @@ bool CImageTile<TImage, kTileSide>::DrawLineAA(double x0, double y0, uint8_t alp
 {
     static_assert(std::is_same_v<TImage, CImage32> || std::is_same_v<TImage, CImage8>,
                   "antialiased lines are drawn into 32- and 8-bit images");
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return false;
-    bool swapped = false, xMajor = false;
-    if (!ClipLineToRect(x0, y0, x1, y1, TRect(m_width, m_height), swapped, xMajor))
-        return false;
-    if (swapped)
-        std::swap(alpha0, alpha1);
-    // A minor coordinate far outside the image is held where its pixels are still outside.
-    const auto whole = [](double v) { return int64_t(std::max(-1e9, std::min(1e9, v))); };
-    int64_t major0 = whole(x0), minor0 = whole(y0), major1 = whole(x1), minor1 = whole(y1);
-    if (!xMajor) {
-        std::swap(major0, minor0);
-        std::swap(major1, minor1);
-    }
-    int64_t minor = minor0 * 65536, alpha = int64_t(alpha0) * 65536, slope = 0, alphaStep = 0;
-    if (major1 != major0) {
-        slope = (minor1 - minor0) * 65536 / (major1 - major0);
-        alphaStep = (int64_t(alpha1) - int64_t(alpha0)) * 65536 / (major1 - major0);
-    }
-    const int64_t steps = (major1 > major0 ? major1 - major0 : major0 - major1) + 1;
-    const auto put = [&](int64_t major, int64_t minorPixel, int64_t opacity) {
-        if (major < 0 || minorPixel < 0 || major > INT32_MAX || minorPixel > INT32_MAX)
-            return;
-        const int x = int(xMajor ? major : minorPixel), y = int(xMajor ? minorPixel : major);
-        if constexpr (std::is_same_v<TImage, CImage32>)
-            BlendPixel(x, y, colour, int(opacity));
-        else
-            LerpPixel(x, y, colour, int(opacity));
-    };
-    for (int64_t i = 0; i < steps; ++i) {
-        const int64_t major = major0 + i;
-        const int64_t f = (minor >> 8) & 255, a = alpha >> 16;
-        put(major, minor >> 16, (255 - f) * a / 255);
-        put(major, (minor >> 16) + 1, f * a / 255);
-        minor += slope;
-        alpha += alphaStep;
-    }
-    return true;
+    return WalkLineAA(x0, y0, alpha0, x1, y1, alpha1, TRect(m_width, m_height),
+                      [&](int64_t x, int64_t y, int64_t opacity) {
+                          if (x < 0 || y < 0 || x > INT32_MAX || y > INT32_MAX)
+                              return;
+                          if constexpr (std::is_same_v<TImage, CImage32>)
+                              BlendPixel(int(x), int(y), colour, int(opacity));
+                          else
+                              LerpPixel(int(x), int(y), colour, int(opacity));
+                      });
 }
 
 template bool CImageTile32::DrawLine(double, double, double, double, uint32_t, uint8_t);

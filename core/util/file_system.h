@@ -57,6 +57,10 @@ QString GetExtension(const QString& path);
 // Replaces the extension of the file-name part (the last '.' of the name and what follows) by
 // `extension`, which carries its own '.'; an empty one strips it. A name without '.' is left alone.
 QString ReplaceExtension(const QString& path, const QString& extension);
+inline QString ChangeExtension(const QString& path, const QString& extension)
+{
+    return ReplaceExtension(path, extension);
+}
 QString ToLowerW(const QString& text);  // 'A'..'Z' only
 // The path if nothing exists there, else folder + name_2.ext, name_3.ext, ... (first free one).
 QString MakeUniquePath(const QString& path);

@@ -52,6 +52,7 @@ void CUndoManager::CommitStep()
     stepCount = stepCount + 1 < kSlots ? stepCount + 1 : kSlots;
     position = position + 1 < kSlots ? position + 1 : 0;
     ++serial;
+    ++state;
     if (document)
         document->IncEditCounter();
     EnforceBudget();
@@ -88,6 +89,7 @@ TUndoRecord* CUndoManager::StepBack(CDocument* doc, TUndoRecord** redo)
     if (doc)
         doc->DecEditCounter();
     ++serial;
+    ++state;
     --pending;
     const int s = Wrap(position + pending);
     --changeCount;
@@ -108,6 +110,7 @@ TUndoRecord* CUndoManager::StepForward()
         document->IncEditCounter();
     const int s = Wrap(position + pending);
     ++serial;
+    ++state;
     ++changeCount;
     ++pending;
     return &redoSide[s];

@@ -163,6 +163,9 @@ public:
     void SetCompressMode(int mode) { compressMode = mode == TTileSnapshot::kModeRaw ? mode : TTileSnapshot::kModeFastLZ; }
     int64_t GetMemoryBudget() const { return memoryBudget; }
     uint64_t GetSerial() const { return serial; }
+    // The history's state value: 1 at construction, raised by every push, undo and redo, so that a reader
+    // that kept it knows whether the document may have changed since.
+    int64_t GetState() const { return state; }
     int GetStepCount() const { return stepCount; }
     int GetPosition() const { return position; }
     int GetPending() const { return pending; }
@@ -190,6 +193,7 @@ private:
     int compressMode = TTileSnapshot::kModeFastLZ;
     int64_t memoryBudget = kMemoryBudget;
     uint64_t serial = 1;
+    int64_t state = 1;
     TUndoRecord undoSide[kSlots];
     TUndoRecord redoSide[kSlots];
     int stepCount = 0;

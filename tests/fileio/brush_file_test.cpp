@@ -196,8 +196,8 @@ TEST_F(BrushFileTest, FormatChunks)
     struct Case {
         const char* file;
         bool result;
-    } cases[] = {{"none.kvb", true}, {"wrong.kvb", false}, {"short.kvb", false}, {"shortver.kvb", true},
-                 {"empty.kvb", true}, {"missing.kvb", false}};
+    } cases[] = {{"none.kvb", false}, {"wrong.kvb", false},   {"short.kvb", false},
+                 {"shortver.kvb", false}, {"empty.kvb", false}, {"missing.kvb", false}};
     for (const Case& c : cases) {
         CBrushInfo brush;
         brush.name = "as passed";

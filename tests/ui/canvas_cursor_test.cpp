@@ -57,4 +57,9 @@ TEST_F(CanvasCursor, EveryImageIdLoadsItsPictureInEachVariant)
     // The left-handed pen has its tip on the other side.
     EXPECT_EQ(CanvasCursorForId(kCursorBrush, 0, false).hotSpot(), QPoint(30, 1));
     EXPECT_EQ(CanvasCursorForId(kCursorBrush, 0, true, true).hotSpot(), QPoint(2, 2));
+    // The object-move picture is in the set though no id selects it; a name outside the set is the arrow.
+    const QCursor material = CanvasCursorForImage("cursor_material_move", true, true);
+    EXPECT_EQ(material.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(material.hotSpot(), QPoint(14, 14));
+    EXPECT_EQ(CanvasCursorForImage("cursor_none").shape(), Qt::ArrowCursor);
 }

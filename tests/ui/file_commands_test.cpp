@@ -47,6 +47,7 @@
 #include "fileio/apng_writer.h"
 #include "fileio/psd_writer.h"
 #include "fileio/save_options.h"
+#include "i18n/save_close_texts.h"
 #include "ui/dialog_env.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/dialog_raster.h"
@@ -613,7 +614,8 @@ TEST(FileSave, SaveRuleAndFailure)
     ModalAnswers modal;
     window.onFileSave();
     EXPECT_TRUE(canvas->GetRecord().unsaved);
-    EXPECT_EQ(modal.texts, QStringList{"Failed to save\n\n" + bad});
+    // The writer's code, then the failure with the path.
+    EXPECT_EQ(modal.texts, QStringList({"Error Code = " + QString::number(kSaveErrorPack), trSaveClose(3) + "\n\n" + bad}));
     EXPECT_FALSE(QFile::exists(bad));
     canvas->GetRecord().unsaved = false;
 }

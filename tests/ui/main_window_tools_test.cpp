@@ -383,9 +383,9 @@ TEST(MainWindowToolBox, TheCanvasWindowDrivesThePenTail)
     EXPECT_EQ(w.window.currentToolIndex(), 5);
     w.canvas->onTabletProximity(&enter);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    w.canvas->keyPressEvent(&escape);
+    w.canvas->keyPress(&escape);
     QKeyEvent escapeUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    w.canvas->keyReleaseEvent(&escapeUp);
+    w.canvas->keyRelease(&escapeUp);
     EXPECT_EQ(w.window.currentToolIndex(), 5);
     EXPECT_FALSE(w.window.penTailActive());
 }

@@ -37,6 +37,8 @@ const TCursorImage kImages[] = {
     {39, "cursor_sellipse_plus", 5, 5},           {40, "cursor_sellipse_minus", 5, 5},
     {41, "cursor_sellipse_and", 5, 5},            {kCursorMoveGroup, "cursor_move", 15, 15},
     {kCursorMoveSelection, "cursor_moveselect", 15, 15}, {kCursorLayerPick, "cursor_layer", 0, 0},
+    // Loaded with the set; no id selects it.
+    {-1, "cursor_material_move", 7, 7},
 };
 
 // The pen-shaped cursors, drawn mirrored for the left hand.
@@ -49,9 +51,37 @@ bool HasLeftHandedImage(const QString& name)
 const TCursorImage* FindImage(int id)
 {
     for (const TCursorImage& image : kImages)
-        if (image.id == id)
+        if (image.id == id && id >= 0)
             return &image;
     return nullptr;
+}
+
+const TCursorImage* FindImage(const QString& name)
+{
+    for (const TCursorImage& image : kImages)
+        if (name == QLatin1String(image.name))
+            return &image;
+    return nullptr;
+}
+
+QCursor ImageCursor(const TCursorImage* image, bool rightHanded, bool doubleSize)
+{
+    if (!image)
+        return QCursor(Qt::ArrowCursor);
+    static const bool resources = (InitCursorResource(), true);
+    (void)resources;
+    const QString name = QString::fromLatin1(image->name);
+    const QString path = CanvasCursorImagePath(name, rightHanded, doubleSize);
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.find(path);
+    if (it == cache.end())
+        it = cache.insert(path, QPixmap(path));
+    if (it->isNull())
+        return QCursor(Qt::ArrowCursor);
+    const int scale = doubleSize ? 2 : 1;
+    const bool mirrored = !rightHanded && HasLeftHandedImage(name);
+    const int hotX = mirrored ? 31 - image->hotX : image->hotX;
+    return QCursor(*it, hotX * scale, image->hotY * scale);
 }
 
 Qt::CursorShape HandleShape(int direction)
@@ -111,21 +141,10 @@ QCursor CanvasCursorForId(int id, int handleDirection, bool rightHanded, bool do
     default:
         break;
     }
-    const TCursorImage* image = FindImage(id);
-    if (!image)
-        return QCursor(Qt::ArrowCursor);
-    static const bool resources = (InitCursorResource(), true);
-    (void)resources;
-    const QString name = QString::fromLatin1(image->name);
-    const QString path = CanvasCursorImagePath(name, rightHanded, doubleSize);
-    static QHash<QString, QPixmap> cache;
-    auto it = cache.find(path);
-    if (it == cache.end())
-        it = cache.insert(path, QPixmap(path));
-    if (it->isNull())
-        return QCursor(Qt::ArrowCursor);
-    const int scale = doubleSize ? 2 : 1;
-    const bool mirrored = !rightHanded && HasLeftHandedImage(name);
-    const int hotX = mirrored ? 31 - image->hotX : image->hotX;
-    return QCursor(*it, hotX * scale, image->hotY * scale);
+    return ImageCursor(FindImage(id), rightHanded, doubleSize);
+}
+
+QCursor CanvasCursorForImage(const QString& name, bool rightHanded, bool doubleSize)
+{
+    return ImageCursor(FindImage(name), rightHanded, doubleSize);
 }

@@ -13,3 +13,6 @@ QString CanvasCursorImagePath(const QString& name, bool rightHanded, bool double
 // The cursor of an id. handleDirection is the handle the transform hit reports (id 55): 1 or 5 vertical, 3 or
 // 7 horizontal, 2 or 6 rising, 0 or 4 falling. An image that cannot be read gives the arrow.
 QCursor CanvasCursorForId(int id, int handleDirection = 0, bool rightHanded = true, bool doubleSize = false);
+// The cursor of an image name of the set (also those no id selects, "cursor_material_move"); the arrow for a
+// name outside it.
+QCursor CanvasCursorForImage(const QString& name, bool rightHanded = true, bool doubleSize = false);

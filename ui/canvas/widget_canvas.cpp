@@ -34,27 +34,15 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "fileio/base/color_manager.h"
+#include "fileio/document_backup.h"
+#include "app/interface_helpers.h"
 #include "app/pen_input.h"
+#include "document/undo/undo_manager.h"
 #include "ui/canvas/canvas_cursor.h"
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcCanvasInput, "inkthistle.canvas.input", QtWarningMsg)
-
-int MouseSource(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return kSourceMouse;
-    case Qt::RightButton:
-        return kSourceRightButton;
-    default:
-        return 0;
-    }
-}
-
-// Mouse events Qt made up from tablet or touch input: those already went their own way.
-bool IsSynthesized(const QMouseEvent* event) { return event->source() != Qt::MouseEventNotSynthesized; }
 
 // A new canvas's auto-save id: the host's; without one, the time in seconds, above every id given here
 // before (user-interface thread only).
@@ -87,6 +75,7 @@ private:
 WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget* parent)
     : QWidget(parent), m_core(core), m_host(host)
 {
+    LoadShareIcons();
     if (m_core)
         m_controller = CCanvasController::Create(m_core);
     Init();
@@ -97,20 +86,45 @@ WidgetCanvas::WidgetCanvas(CAppCore* core, const TMainWindowHost* host, QWidget*
 WidgetCanvas::WidgetCanvas(CAppCore* core, TDocumentHolder* holder, const TMainWindowHost* host, QWidget* parent)
     : QWidget(parent), m_core(core), m_host(host)
 {
+    LoadShareIcons();
     if (m_core && holder)
         m_controller = CCanvasController::Create(m_core, holder);
     Init();
 }
 
+void WidgetCanvas::LoadShareIcons()
+{
+    m_shareIcon.Resize(1, 1);
+    m_pixivIcon.Resize(1, 1);
+    const auto load = [](const QString& path, koru::CImage32& icon) {
+        koru::CImage32 picture;
+        if (!loadImage32(path, picture))
+            return;
+        picture.Unpremultiply();
+        ScaleImageForDpi(&picture);
+        icon = std::move(picture);
+    };
+    load(QStringLiteral(":/images/inkthistle32.png"), m_shareIcon);
+    load(QStringLiteral(":/images/pixiv32.png"), m_pixivIcon);
+}
+
 void WidgetCanvas::Init()
 {
+    m_backup = std::make_unique<CDocumentBackup>();
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    if (m_controller)
+        AddShareButtons();
     m_scrollH = new QScrollBar(Qt::Horizontal, this);
     m_scrollV = new QScrollBar(Qt::Vertical, this);
+    m_scrollH->setFocusPolicy(Qt::NoFocus);
+    m_scrollV->setFocusPolicy(Qt::NoFocus);
+    // The pen-service window property has no counterpart here.
+    m_holdTimerId = startTimer(kHoldTimerMs, Qt::CoarseTimer);
     m_brushTimer.setInterval(kBrushTimerMs);
+    m_brushTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_brushTimer, &QTimer::timeout, this, [this] { timerBrush(); });
     hookCanvasWindow(this);
 
@@ -118,6 +132,7 @@ void WidgetCanvas::Init()
         return;
     m_input.SetController(m_controller.get());
     m_record.holder = m_controller->GetHolder();
+    m_record.backup = m_backup.get();
     if (CDocument* doc = m_controller->GetDocument())
         if (CColorManager* cm = doc->GetColorManager())
             ApplyMonitorProfile(*cm);
@@ -129,16 +144,73 @@ void WidgetCanvas::Init()
     m_barH = std::make_unique<CBar>(m_scrollH);
     m_barV = std::make_unique<CBar>(m_scrollV);
     m_controller->GetView()->SetScrollBars(m_barH.get(), m_barV.get());
-    const auto barMoved = [this](int) {
-        if (m_syncingBars || !m_controller)
-            return;
-        m_controller->GetView()->ScrollBarsToPan();
-        m_controller->UpdateView();
-        update();
-    };
-    connect(m_scrollH, &QScrollBar::valueChanged, this, barMoved);
-    connect(m_scrollV, &QScrollBar::valueChanged, this, barMoved);
+    connect(m_scrollH, &QScrollBar::valueChanged, this, &WidgetCanvas::onScrollBar);
+    connect(m_scrollV, &QScrollBar::valueChanged, this, &WidgetCanvas::onScrollBar);
+    markSaved();
     SyncBrushTimer();
+}
+
+void WidgetCanvas::AddShareButtons()
+{
+    std::vector<TOverlayButton>& buttons = m_controller->GetView()->GetOverlayButtons();
+    TOverlayButton share;
+    share.picture = m_shareIcon;
+    share.callback = [this] { showShareMenu(); };
+    buttons.push_back(std::move(share));
+    TOverlayButton pixiv;
+    pixiv.picture = m_pixivIcon;
+    pixiv.callback = [this] { showPixivMenu(); };
+    buttons.push_back(std::move(pixiv));
+}
+
+void WidgetCanvas::PlaceShareButtons(int width)
+{
+    std::vector<TOverlayButton>& buttons = m_controller->GetView()->GetOverlayButtons();
+    if (buttons.size() < 2)
+        return;
+    const int t = ScaleByDpiCeil(20);
+    const int x = width - m_shareIcon.Width() - t - 8;
+    TOverlayButton& share = buttons[0];
+    TOverlayButton& pixiv = buttons[1];
+    share.visible = !Host().HideShareButton(0);
+    share.rect = TRect(x, 8, m_shareIcon.Width(), m_shareIcon.Height());
+    pixiv.visible = !Host().HideShareButton(1);
+    pixiv.rect = TRect(x, share.visible ? 8 + m_shareIcon.Height() + 8 : 8, m_pixivIcon.Width(), m_pixivIcon.Height());
+}
+
+void WidgetCanvas::showShareMenu() {}
+void WidgetCanvas::showPixivMenu() {}
+
+QString WidgetCanvas::autoSaveId() const
+{
+    return m_record.holder ? QString::number(m_record.holder->autoSaveId) : QString();
+}
+
+TCompositeOptions WidgetCanvas::compositeOption() const
+{
+    TCompositeOptions options;
+    if (const CDocument* doc = DocumentOf(this))
+        options.showActiveOnly = doc->IsShowActiveOnly();
+    return options;
+}
+
+void WidgetCanvas::markSaved()
+{
+    settingsChanged = false;
+    m_record.unsaved = false;
+    if (m_record.holder && m_record.holder->undo)
+        m_savedSerial = m_record.holder->undo->GetSerial();
+}
+
+bool WidgetCanvas::hasUnsavedChanges() const
+{
+    const CDocument* doc = DocumentOf(this);
+    if (!doc)
+        return false;
+    if (m_record.unsaved || settingsChanged)
+        return true;
+    const uint64_t serial = m_record.holder->undo ? m_record.holder->undo->GetSerial() : m_savedSerial;
+    return doc->IsModified() && serial != m_savedSerial;
 }
 
 void WidgetCanvas::FillRecord()
@@ -173,7 +245,13 @@ void WidgetCanvas::FillRecord()
 WidgetCanvas::~WidgetCanvas()
 {
     m_brushTimer.stop();
+    if (m_holdTimerId)
+        killTimer(m_holdTimerId);
     m_input.Close();
+    // The last window of a document that the user closed: its auto-save goes with it (a window torn down
+    // without a close keeps it for the recovery).
+    if (m_controller && m_closeAccepted && m_core->GetHolderUseCount(m_record.holder) == 1)
+        Host().DiscardAutoSave(m_record.holder->autoSaveId);
     if (m_controller)
         m_controller->GetView()->SetScrollBars(nullptr, nullptr);
 }
@@ -198,47 +276,46 @@ void WidgetCanvas::AfterInput(int flags)
     Host().MangaUpdate(flags);
 }
 
-void WidgetCanvas::pointerDown(double x, double y, double pressure, int id, int source)
-{
-    if (!m_controller)
-        return;
-    SyncBrushTimer();
-    AfterInput(m_input.PostPress(x, y, pressure, id, source));
-    UpdateCursor();
-}
-
-void WidgetCanvas::pointerMove(double x, double y, double pressure, int id, int source)
-{
-    if (!m_controller)
-        return;
-    AfterInput(m_input.PostMove(x, y, pressure, id, source));
-    UpdateCursor();
-}
-
-void WidgetCanvas::pointerUp(double x, double y, double pressure, int id, int source)
-{
-    if (!m_controller)
-        return;
-    AfterInput(m_input.PostRelease(x, y, pressure, id, source));
-    UpdateCursor();
-}
-
 void WidgetCanvas::timerBrush()
 {
-    if (!m_controller)
+    if (!m_controller || !IsThreadedInput(*m_core)) {
+        ApplyPendingResize();
+        SyncBrushTimer();
         return;
+    }
     if (m_input.TakeDrained()) {
-        qCDebug(lcCanvasInput) << "ACT Timer Done";
+        qCDebug(lcCanvasInput).noquote() << QStringLiteral("[%1] ACT Timer Done").arg(++m_timerLogCount);
+        qCDebug(lcCanvasInput).noquote() << QString();
         m_controller->RepaintDirty(m_repaint);
         update();
         Host().MangaUpdate(m_input.GetResultFlags());
     } else if (m_input.IsStrokeActive()) {
         m_controller->RepaintDirty(m_repaint);
-        qCDebug(lcCanvasInput).noquote() << QStringLiteral("ACT Timer -> ") + QString::number(m_input.GetReadIndex()) +
-                                                QStringLiteral("/") + QString::number(m_input.GetQueueLength());
+        qCDebug(lcCanvasInput).noquote() << QStringLiteral("[%1] ACT Timer -> %2/%3")
+                                                .arg(++m_timerLogCount)
+                                                .arg(m_input.GetReadIndex())
+                                                .arg(m_input.GetQueueLength());
     }
     ApplyPendingResize();
     SyncBrushTimer();
+}
+
+void WidgetCanvas::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_holdTimerId) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (!m_controller || m_input.IsBusy())
+        return;
+    bool longHold = false, repaint = false;
+    const int flags = m_controller->OnTimer(longHold, repaint);
+    if (longHold)
+        Host().AddDebugLogLines({QStringLiteral("Long Hold")});
+    if (flags)
+        Host().MangaUpdate(flags);
+    if (repaint)
+        repaintDirty();
 }
 
 void WidgetCanvas::UpdateCursor()
@@ -289,134 +366,40 @@ bool WidgetCanvas::event(QEvent* event)
     }
 }
 
-void WidgetCanvas::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    if (!m_controller) {
-        painter.fillRect(event->rect(), Qt::darkGray);
-        return;
-    }
-    painter.fillRect(event->rect(), QColor::fromRgb(m_core->GetViewOptions().surroundColor));
-    m_controller->PaintViewRect(painter, event->rect());
-    m_controller->PaintOverlayLists(painter);
-}
-
 void WidgetCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    LayoutScrollBars();
-    if (!m_controller)
-        return;
-    m_resizePending = true;
-    ApplyPendingResize();
-    // Still pending: the input thread is drawing; the brush timer applies it once the thread is free.
-    SyncBrushTimer();
+    layoutCanvas();
 }
 
 void WidgetCanvas::ApplyPendingResize()
 {
-    if (!m_resizePending || !m_controller || m_input.IsBusy())
-        return;
-    m_resizePending = false;
-    m_controller->ResizeViewport(width() - m_scrollV->width(), height() - m_scrollH->height());
-    m_syncingBars = true;
-    m_controller->GetView()->UpdateScrollBars();
-    m_syncingBars = false;
-    update();
-}
-
-void WidgetCanvas::LayoutScrollBars()
-{
-    const int thickness = m_scrollV->sizeHint().width();
-    const int w = std::max(0, width() - thickness);
-    const int h = std::max(0, height() - thickness);
-    m_scrollH->setGeometry(0, h, w, thickness);
-    m_scrollV->setGeometry(w, 0, thickness, h);
-}
-
-void WidgetCanvas::mousePressEvent(QMouseEvent* event)
-{
-    const int source = MouseSource(event->button());
-    if (IsSynthesized(event) || source == 0 || m_mouseSource != 0)
-        return;
-    m_mouseSource = source;
-    pointerDown(event->localPos().x(), event->localPos().y(), 1.0, -1, source);
-}
-
-void WidgetCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    if (IsSynthesized(event))
-        return;
-    pointerMove(event->localPos().x(), event->localPos().y(), 1.0, -1, m_mouseSource ? m_mouseSource : kSourceMouse);
-}
-
-void WidgetCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int source = MouseSource(event->button());
-    if (IsSynthesized(event) || source == 0 || source != m_mouseSource)
-        return;
-    m_mouseSource = 0;
-    pointerUp(event->localPos().x(), event->localPos().y(), 1.0, -1, source);
-    if (m_controller)
-        WriteReleaseReports();
-}
-
-void WidgetCanvas::tabletEvent(QTabletEvent* event)
-{
-    if (!m_controller || !m_core->GetViewOptions().AllowsPointerPressure()) {
-        event->ignore();  // Qt then delivers the pen as a mouse
-        return;
-    }
-    event->accept();
-    Host().PenTail(event->pointerType() == QTabletEvent::Eraser);
-    CTabletState& tablet = m_core->GetTabletState();
-    double altitude = 1.0, azimuth = 0.0;
-    TiltToAltitudeAzimuth(event->xTilt(), event->yTilt(), altitude, azimuth);
-    if (event->pointerType() == QTabletEvent::Eraser)
-        altitude = -1.0;
-    const bool moving = event->type() == QEvent::TabletMove;
-    tablet.SetSample(event->posF().x(), event->posF().y(), moving ? event->pressure() : 0.0, altitude);
-    tablet.SetAzimuth(azimuth);
-    if (event->type() == QEvent::TabletPress) {
-        m_input.RefreshQueueingAllowed();
-        SyncBrushTimer();
-    }
-    // The pen-contact flag of the pointer tool's long press.
-    if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletRelease)
-        if (CToolController* tools = m_controller->GetToolController())
-            tools->GetPointerTool().SetPenContact(event->type() == QEvent::TabletPress);
-    AfterInput(PostTabletEvent(m_input, *event, nullptr));
-    if (event->type() == QEvent::TabletRelease)
-        WriteReleaseReports();
-    UpdateCursor();
-}
-
-void WidgetCanvas::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
-    if (!m_controller || m_input.IsBusy())
-        return;
-    const int flags = m_controller->OnWheel(event->angleDelta().y());
-    m_syncingBars = true;
-    m_controller->GetView()->UpdateScrollBars();
-    m_syncingBars = false;
-    m_controller->RepaintDirty(m_repaint);
-    update();
-    Host().MangaUpdate(flags);
+    if (m_resizePending && m_controller && !m_input.IsBusy())
+        layoutCanvas();
 }
 
 void WidgetCanvas::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
-    if (m_controller)
+    m_mouseInside = true;
+    if (m_controller) {
         m_controller->GetView()->SetPointerInside(true);
+        if (!m_input.IsBusy())
+            update();
+    }
+    updatePointerInside();
 }
 
 void WidgetCanvas::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (m_controller)
+    m_mouseInside = false;
+    if (m_controller) {
         m_controller->GetView()->SetPointerInside(false);
+        if (!m_input.IsBusy())
+            update();
+    }
+    updatePointerInside();
 }
 
 CDocument* DocumentOf(const WidgetCanvas* canvas)

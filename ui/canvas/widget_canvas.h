@@ -4,13 +4,17 @@
 // overlay lists, repaints what drawing left dirty (at once on the direct path, from a 20 ms timer while
 // threaded input is on), keeps two scroll bars on the view's pan and shows the cursor of the tool.
 
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
+#include "brush/base/stroke_list.h"
 #include "canvas/base/canvas_record.h"
+#include "render/base/composite_options.h"
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
 #include "canvas/canvas_input_thread.h"
@@ -20,13 +24,16 @@
 class CAppCore;
 class CCanvasController;
 class CDocument;
+class CDocumentBackup;
 struct TDocumentHolder;
 struct TMainWindowHost;
 
 
 class WidgetCanvas : public QWidget {
+    Q_OBJECT
 public:
     static constexpr int kBrushTimerMs = 20;
+    static constexpr int kHoldTimerMs = 100;
 
     // A new document slot of the core (a free slot is needed: IsReady says whether one was had). host
     // receives the panel refreshes and the log lines; null: the application's host.
@@ -37,6 +44,8 @@ public:
                  QWidget* parent = nullptr);
     // The input thread is closed (its held stroke ended and recorded) before the controller goes.
     ~WidgetCanvas() override;
+    // The auto-save state of this window's document.
+    CDocumentBackup& GetBackup() { return *m_backup; }
     WidgetCanvas(const WidgetCanvas&) = delete;
     WidgetCanvas& operator=(const WidgetCanvas&) = delete;
 
@@ -46,6 +55,39 @@ public:
     // The record the main window keeps of this canvas; its busy test is the input thread's.
     TCanvasRecord& GetRecord() { return m_record; }
     bool IsBrushTimerActive() const { return m_brushTimer.isActive(); }
+    int GetHoldTimerId() const { return m_holdTimerId; }
+
+    // The holder's creation time (its auto-save id) in decimal.
+    QString autoSaveId() const;
+    // Default composite options with the document's show-active-layer-only flag.
+    TCompositeOptions compositeOption() const;
+    // Closing asks: a document setting was written (colour management), a recovered document, or the
+    // document is modified and its history moved since it was made, opened or saved.
+    bool hasUnsavedChanges() const;
+    // A successful save (or a fresh content): nothing unsaved from here.
+    void markSaved();
+    bool settingsChanged = false;
+
+    // The input state (pointer and key input).
+    bool isPenDown() const { return m_penDown; }
+    bool isRightButtonStroke() const { return m_rightButtonStroke; }
+    double lastX() const { return m_lastX; }
+    double lastY() const { return m_lastY; }
+    // Whether Qt mouse events drive the canvas now; the pressure a mouse event carries.
+    bool isMouseAccepted() const;
+    double mousePressure(bool release) const;
+    // One pen sample of a tablet event: the tablet state machine on the input thread's front end, or the
+    // running stroke directly.
+    void tabletSample(TStrokePoint& point);
+    // The status-bar text again.
+    void updateStatus();
+    void updateCursor() { UpdateCursor(); }
+    // The main window hands its keys to the current canvas.
+    void keyPress(QKeyEvent* event);
+    void keyRelease(QKeyEvent* event);
+    // The two share buttons' menus (the share commands fill them).
+    void showShareMenu();
+    void showPixivMenu();
 
     // The pointer events as the window's handlers pass them (viewport pixels).
     void pointerDown(double x, double y, double pressure, int id, int source);
@@ -56,10 +98,6 @@ public:
     void timerBrush();
     // The cursor of the tool for the pointer's place, set on the window.
     void UpdateCursor();
-    // Key presses and releases (the canvas's own or forwarded by the main window) go to the tool
-    // controller, the one writer of the held-key ring (widget_canvas_keys.cpp).
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
     // The pen-input handler's calls (widget_canvas_pen.cpp): the last pointer position (viewport pixels),
@@ -107,6 +145,17 @@ public:
     void setDocumentTiles1(const koru::CImageTile1& tiles);
     // The view sized to the window and redrawn, the window handed to the tool controller.
     void finishDocumentSetup();
+    void finishSetup() { finishDocumentSetup(); }
+    // The first content of a fresh window under its own names: one layer of the image's kind.
+    bool initFromImage32(const koru::CImage32& image) { return setDocumentImage32(image); }
+    bool initFromImage8(const koru::CImage8& image) { return setDocumentImage8(image); }
+    bool initFromImage1(const koru::CImage1& image) { return setDocumentImage1(image); }
+    void initFromTiled32(const koru::CImageTile32& tiles) { setDocumentTiles32(tiles); }
+    void initFromTiled64(const koru::CImageTile64& tiles) { setDocumentTiles64(tiles); }
+    void initFromTiled8(const koru::CImageTile8& tiles) { setDocumentTiles8(tiles); }
+    void initFromTiled1(const koru::CImageTile1& tiles) { setDocumentTiles1(tiles); }
+    // One empty layer of the kind (width and height held to 20,000), then finishSetup.
+    void initBlank(int width, int height, int dpi, int kind);
 
     // ---- Title, layout and view commands ----
     // The title through the application context.
@@ -150,16 +199,45 @@ public:
     // and time); the document takes the path on success.
     bool saveAs();
     bool saveAsDate();
+    // The document into path by its suffix (kvp, png, jpg/jpeg/jpe, bmp, psd; gif asks again); askAgain: the
+    // full native writer; updateName: the document takes the path. False on a cancel (nothing shown) or a
+    // failure (its message shown; the old file, the name and the modified state kept).
+    bool saveFile(const QString& path, bool askAgain, bool updateName);
+    bool openKvp(const QString& path) { return OpenKVP(path); }
     // The native document or a PSD into the canvas's document under the processing pair; on success the
     // canvas is set up. openPsd shows "Not a valid PSD file" when the reader fails.
     bool OpenKVP(const QString& path);
     bool openPsd(const QString& path);
     // ---- The main window's ticks (widget_canvas_ticks.cpp) ----
-    // The cursor's place kept; leaving the view area (without the scroll bars) sets the arrow cursor.
-    void trackCursor();
+    // The cursor's place kept; leaving the drawing area (the window less the scroll bars) sets the arrow
+    // cursor.
+    void updatePointerInside();
+    void trackCursor() { updatePointerInside(); }
+    bool isPointerInDrawingArea() const { return m_cursorInView; }
+    bool isMouseInside() const { return m_mouseInside; }
     QPoint cursorPos() const { return m_cursorPos; }
-    // The activity indicator of a pending web request, ms into the request; its picture comes later.
-    void drawActivityIndicator(int64_t) {}
+    // The activity indicator of a pending web request, ms into the request: a ring growing out of the share
+    // buttons' corner and fading every 800 ms.
+    void drawNetworkBusy(int64_t msSinceStart);
+    void drawActivityIndicator(int64_t ms) { drawNetworkBusy(ms); }
+    // The ring taken away once no request is pending.
+    void clearNetworkBusy();
+    bool isNetworkBusyShown() const { return !m_busyRing.isNull(); }
+
+    // ---- Painting (widget_canvas_paint.cpp) ----
+    // The brush-size circle: wanted while a brush tool may draw here with the pointer inside and off the
+    // share buttons; updated at the pointer (or centred with a size being chosen); drawn as two rings.
+    bool wantsBrushCircle();
+    void updateBrushCircle(double size, bool centred);
+    void drawBrushCircle(QPainter& painter, bool centred);
+    // The circle's diameter in window pixels (odd for the pointer's circle) and its last repaint rectangle.
+    int brushCircleDiameter(bool centred) const;
+    TRect lastCircleRect() const { return m_lastCircleRect; }
+    int64_t lastPaintMs() const { return m_lastPaintMs; }
+    // The scroll bars moved: the view takes their values, repaints, and the navigator follows.
+    void scrollBarMoved();
+    void onScrollBar(int) { scrollBarMoved(); }
+    void onScrollBarReleased() { scrollBarMoved(); }
     // The view panned by window pixels (the content moves by dx, dy); scroll bars and view follow.
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
@@ -174,6 +252,10 @@ public:
     void beginTimeLapse();
     void endTimeLapse();
 
+signals:
+    // A close the user accepted, with the window itself.
+    void closed(WidgetCanvas* canvas);
+
 protected:
     bool event(QEvent* event) override;
     // Refused while the view works, the document is busy or the input thread holds events; with unsaved
@@ -184,7 +266,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -201,15 +285,23 @@ private:
     void AfterInput(int flags);
     // The brush timer runs exactly while threaded input is on.
     void SyncBrushTimer();
-    void LayoutScrollBars();
     // The viewport takes the window's size when a resize is pending and the input thread is not busy
     // (the view must not change under a queued stroke); otherwise it stays pending.
     void ApplyPendingResize();
     void WriteReleaseReports();
+    void AddShareButtons();
+    void PlaceShareButtons(int width);
+    void LoadShareIcons();
+    void TabletStep(double x, double y, double pressure);
+    // The text tool's new text at the canvas point: a text layer above the current one, kept only when the
+    // dialog is accepted with text (one undo step).
+    void NewText(const TPointD& at);
     int HistoryStep(bool redo);
     void TurnCanvas(int code, const char* name);
-    bool SaveAsProposing(const QString& name);
-    bool WriteDocument(const QString& path);
+    enum TSaveResult { kSaveDone, kSaveCancelled, kSaveFailed };
+    TSaveResult WriteFlat(const QString& path, const QString& suffix);
+    TSaveResult WriteNative(const QString& path, bool askAgain);
+    TSaveResult WritePsd(const QString& path);
 
     CAppCore* m_core = nullptr;
     const TMainWindowHost* m_host = nullptr;
@@ -228,10 +320,38 @@ private:
     QPoint m_cursorPos;
     bool m_cursorInView = false;
     QPointF m_pointerPos;
+    bool m_mouseInside = false;
+    bool m_penDown = false;
+    bool m_rightButtonStroke = false;
+    double m_lastX = 0.0, m_lastY = 0.0;
+    uint64_t m_undoSerialAtPress = 0;
+    uint64_t m_savedSerial = 0;
+    int m_holdTimerId = 0;
+    int m_timerLogCount = 0;
+    int m_tabletLogCount = 0;
+    int m_keptViewWidth = 0, m_keptViewHeight = 0;
+    bool m_onButton = false;
+    bool m_closeAccepted = false;
+    bool m_spaceAtPress = false;
+    TPointD m_pressCanvas;
+    bool m_circlePending = false, m_circleCentred = false;
+    double m_circleSize = 0.0;
+    TRect m_lastCircleRect;
+    int64_t m_lastPaintMs = 0;
+    int m_lastHValue = 0, m_lastVValue = 0;
+    int m_paintCount = 0;
+    bool m_buttonTransition = false;  // the pointer moved onto or off a share button (the circle's test)
+    QImage m_busyRing;  // the pointer was over a share button at the last move
+    koru::CImage32 m_shareIcon, m_pixivIcon;
+    std::unique_ptr<CDocumentBackup> m_backup;
 };
 
 // Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
 void convertApngToGif(const QString& path);
+
+// Converts the image for display through the canvas's document colour manager while it is on; nothing
+// without a canvas.
+void applyColorManagement(const WidgetCanvas* canvas, koru::CImage32& image);
 
 // The canvas's document, or null without a canvas or a controller.
 CDocument* DocumentOf(const WidgetCanvas* canvas);

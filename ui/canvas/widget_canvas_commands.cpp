@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include "canvas/app_core.h"
@@ -17,6 +18,7 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/screen_view.h"
 #include "canvas/tool_controller.h"
+#include "core/util/display_scale.h"
 #include "document/document.h"
 #include "i18n/save_close_texts.h"
 #include "ui/canvas/widget_canvas.h"
@@ -97,19 +99,26 @@ void WidgetCanvas::setDocumentTiles1(const koru::CImageTile1& tiles)
     finishDocumentSetup();
 }
 
+void WidgetCanvas::initBlank(int width, int height, int dpi, int kind)
+{
+    if (!m_controller)
+        return;
+    m_controller->InitBlank(std::clamp(width, 1, 20000), std::clamp(height, 1, 20000), kind, dpi);
+    finishDocumentSetup();
+}
+
 void WidgetCanvas::finishDocumentSetup()
 {
     if (!m_controller)
         return;
     m_controller->GetToolController()->SetCanvasWindow(this);
     m_resizePending = false;
-    LayoutScrollBars();
-    m_controller->ResizeViewport(width() - m_scrollV->width(), height() - m_scrollH->height());
+    m_keptViewWidth = m_keptViewHeight = 0;
+    layoutCanvas();
     m_controller->GetView()->CenterCanvas();
     m_controller->RefreshView();
-    m_syncingBars = true;
-    m_controller->GetView()->UpdateScrollBars();
-    m_syncingBars = false;
+    updateScrollRanges();
+    markSaved();
     update();
 }
 
@@ -119,15 +128,38 @@ void WidgetCanvas::updateTitle() { AppContext().windowTitle(m_record); }
 
 void WidgetCanvas::layoutCanvas()
 {
-    LayoutScrollBars();
-    if (m_controller && !m_input.IsBusy()) {
-        m_resizePending = false;
-        m_controller->ResizeViewport(width() - m_scrollV->width(), height() - m_scrollH->height());
-        m_syncingBars = true;
-        m_controller->GetView()->UpdateScrollBars();
-        m_syncingBars = false;
+    if (!m_controller)
+        return;
+    const CDocument* doc = m_controller->GetDocument();
+    if (doc && doc->IsBusy())
+        return;
+    if (WidgetCentral::isProcessing()) {
+        m_controller->GetView()->UpdateAll();
+        update();
+        return;
     }
-    update();
+    if (m_input.IsBusy()) {
+        // Laid out once the queued stroke is done (the brush timer's tick).
+        m_resizePending = true;
+        SyncBrushTimer();
+        return;
+    }
+    m_resizePending = false;
+    const int w = width(), h = height();
+    int viewW = w, viewH = h;
+    if (!Host().TakeResized() && m_controller->IsTransformActive() && m_keptViewWidth > 0) {
+        viewW = m_keptViewWidth;
+        viewH = m_keptViewHeight;
+    }
+    m_keptViewWidth = viewW;
+    m_keptViewHeight = viewH;
+    const int t = ScaleByDpiCeil(20);
+    m_scrollV->setGeometry(w - t, 0, t, std::max(0, h - t));
+    m_scrollH->setGeometry(0, h - t, std::max(0, w), t);
+    m_controller->ResizeViewport(std::max(1, viewW - t), std::max(1, viewH - t));
+    updateScrollRanges();
+    PlaceShareButtons(viewW);
+    onUpdate();
 }
 
 // ---- View commands ----
@@ -287,23 +319,29 @@ void WidgetCanvas::applyTransform()
 void WidgetCanvas::closeEvent(QCloseEvent* event)
 {
     const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
-    if (m_record.operationActive || (doc && doc->IsBusy()) || m_input.IsBusy()) {
+    // Refused while anything may still run on this window (a progress callback lets events through).
+    if (m_record.operationActive || WidgetCentral::isProcessing() || (doc && doc->IsBusy()) || m_input.IsBusy()) {
         event->ignore();
         return;
     }
     event->accept();
-    if (!m_record.unsaved || !doc)
-        return;
-    switch (Host().AskYesNoCancel(trSaveClose(0) + QStringLiteral("\n\n") + doc->GetName())) {
-    case 0:
-        event->ignore();
-        if (save())
+    if (doc && (hasUnsavedChanges() || settingsChanged)) {
+        switch (Host().AskYesNoCancel(trSaveClose(0) + QStringLiteral("\n\n") + doc->GetName())) {
+        case 0:
+            event->ignore();
+            if (!save())
+                return;
+            Host().DiscardAutoSave(m_record.holder->autoSaveId);
             event->accept();
-        break;
-    case 1:
-        break;
-    default:
-        event->ignore();
-        break;
+            break;
+        case 1:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
+        endTimeLapse();
     }
+    m_closeAccepted = true;
+    emit closed(this);
 }

@@ -1,37 +1,200 @@
-// The canvas window's file operations: save, save as, the native and PSD readers.
+// The canvas window's file operations: open, save by format, save as, and the failure messages. Every save
+// goes through the save rule: a failure keeps the old file, the document's name and its modified state.
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 
+#include "app/interface_helpers.h"
+#include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/main_window_host.h"
+#include "canvas/base/perf_counters.h"
 #include "canvas/canvas_controller.h"
+#include "core/util/file_system.h"
 #include "document/document.h"
+#include "fileio/document_backup.h"
 #include "fileio/load_options.h"
 #include "fileio/packed_document.h"
 #include "fileio/psd_reader.h"
-#include "ui/file_dialogs.h"
+#include "fileio/psd_writer.h"
+#include "fileio/save_options.h"
+#include "render/band_composition.h"
+#include "render/composite_option_sets.h"
+#include "i18n/save_close_texts.h"
+#include "i18n/tool_texts.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/canvas/widget_canvas.h"
+#include "ui/dialog_save_formats.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
-#include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
-bool WidgetCanvas::WriteDocument(const QString& path)
+namespace {
+
+QString SaveFilter()
+{
+    return QLatin1String(CAppContext::kProductName) +
+           QStringLiteral(" (*.kvp);;PNG (*.png);;JPEG (*.jpg);;Bitmap (*.bmp);;PSD (*.psd)");
+}
+
+QString Ms(qint64 ms) { return QString::number(ms) + QStringLiteral(" [ms]"); }
+
+}  // namespace
+
+WidgetCanvas::TSaveResult WidgetCanvas::WriteFlat(const QString& path, const QString& suffix)
+{
+    CDocument& doc = *m_controller->GetDocument();
+    if (doc.GetLayerCount() > 1 && !CanvasPrompts().okCancel(this, trSaveClose(4)))
+        return kSaveCancelled;
+    bool transparent = false;
+    int quality = -1;
+    const char* format = "BMP";
+    if (suffix == QLatin1String("png")) {
+        DialogPng dialog(this);
+        dialog.setTransparent(doc.IsCheckerBg());
+        if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
+            return kSaveCancelled;
+        transparent = dialog.isTransparent();
+        format = "PNG";
+    } else if (suffix != QLatin1String("bmp")) {
+        DialogJpeg dialog(this);
+        dialog.setQuality(AppContext().jpegQuality);
+        if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
+            return kSaveCancelled;
+        quality = dialog.quality();
+        AppContext().jpegQuality = quality;
+        format = "JPG";
+    }
+    TCompositeOptions options = compositeOption();
+    SetCompositeBackground(options, doc, transparent ? 0u : 0xFFFFFFFFu);
+    koru::CImage32 image;
+    QImage picture;
+    waitCursorBegin();
+    bool made = image.Resize(doc.GetWidth(), doc.GetHeight()) && !image.IsOnInlineBuffer() &&
+                CompositeDocumentToImage(doc, image, options, nullptr);
+    if (made) {
+        picture = QImage(doc.GetWidth(), doc.GetHeight(),
+                         format == QLatin1String("PNG") && !transparent ? QImage::Format_RGB888 : QImage::Format_ARGB32);
+        made = !picture.isNull() && copyImage32ToQImage(image, picture, doc.GetDpi());
+    }
+    waitCursorEnd();
+    if (!made) {
+        CanvasPrompts().warn(this, trSaveClose(5));
+        return kSaveFailed;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format, quality) || bytes.isEmpty())
+        return kSaveFailed;
+    return SaveBytesReplace(path, reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()))
+               ? kSaveDone
+               : kSaveFailed;
+}
+
+WidgetCanvas::TSaveResult WidgetCanvas::WriteNative(const QString& path, bool askAgain)
+{
+    CDocument& doc = *m_controller->GetDocument();
+    const bool fast = !askAgain && (mainWindow ? mainWindow->saveKvpFast() : true);
+    TSaveOptions options;
+    waitCursorBegin();
+    beginProcessing();
+    QElapsedTimer timer;
+    timer.start();
+    const bool saved = SaveDocumentToTarget(doc, path, fast, &options);
+    if (fast) {
+        Host().AddBenchLog(QStringLiteral("SaveKVPFast: ") + Ms(timer.elapsed()));
+    } else {
+        Host().AddBenchLog(QStringLiteral("SaveKVP: ") + Ms(timer.elapsed()));
+        Host().AddBenchLog(QStringLiteral("(Encode) ") + QString::number(GetPerfCounters().GetMilliseconds(39)) +
+                           QStringLiteral(" [ms], "));
+        GetPerfCounters().ResetFile();
+    }
+    endProcessing();
+    waitCursorEnd();
+    if (options.errorCode > 0)
+        CanvasPrompts().warn(this, QStringLiteral("Error Code = ") + QString::number(options.errorCode));
+    return saved ? kSaveDone : kSaveFailed;
+}
+
+WidgetCanvas::TSaveResult WidgetCanvas::WritePsd(const QString& path)
+{
+    CDocument& doc = *m_controller->GetDocument();
+    TPsdSaveOptions options;
+    options.compress = 1;
+    if (!NeedsLayeredPsd(doc)) {
+        DialogPsd dialog(this);
+        dialog.setDocument(&doc);
+        if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
+            return kSaveCancelled;
+        options.noAlpha = dialog.noAlpha() ? 1 : 0;
+    } else if (doc.HasTextLayer() && !CanvasPrompts().okCancel(this, trSaveClose(13))) {
+        return kSaveCancelled;
+    }
+    koru::CImage32 thumbnail;
+    const bool hasThumbnail = FlattenPsdThumbnail(doc, thumbnail);
+    waitCursorBegin();
+    beginProcessing();
+    const bool saved = WritePsdLayered(path, doc, options, hasThumbnail ? &thumbnail : nullptr,
+                                       WritePsdThumbnailJpeg, progressCallback);
+    endProcessing();
+    waitCursorEnd();
+    return saved ? kSaveDone : kSaveFailed;
+}
+
+bool WidgetCanvas::saveFile(const QString& path, bool askAgain, bool updateName)
 {
     CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
     if (!doc)
         return false;
-    const bool fast = mainWindow ? mainWindow->saveKvpFast() : true;
-    BeginWaitCursor();
-    const bool saved = SaveDocumentToTarget(*doc, path, fast);
-    EndWaitCursor();
-    if (!saved) {
-        Host().Warn(QStringLiteral("Failed to save") + QStringLiteral("\n\n") + path);
+    uint64_t size = 0;
+    if (!m_core->HeapTest(doc, size)) {
+        CanvasPrompts().warn(this, trSaveClose(26) + QStringLiteral("\n\n") + QString::number(size >> 20) +
+                                       QStringLiteral(" MB"));
+        if (mainWindow)
+            mainWindow->heapSecure();
         return false;
     }
-    m_record.unsaved = false;
+    Host().AddDebugLogLines({QStringLiteral("HeapTest: ") + QString::number(size >> 20) + QStringLiteral(" MB")});
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    TSaveResult result = kSaveFailed;
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+        suffix == QLatin1String("jpe") || suffix == QLatin1String("bmp"))
+        result = WriteFlat(path, suffix);
+    else if (suffix == QLatin1String("gif"))
+        return saveAs();
+    else if (suffix == QLatin1String("kvp"))
+        result = WriteNative(path, askAgain);
+    else if (suffix == QLatin1String("psd"))
+        result = WritePsd(path);
+    if (result == kSaveCancelled)
+        return false;
+    if (result == kSaveFailed) {
+        CanvasPrompts().warn(this, trSaveClose(3) + QStringLiteral("\n\n") + path);
+        return false;
+    }
+    if (updateName) {
+        doc->SetName(path);
+        doc->ClearModified();
+        markSaved();
+    }
+    settingsChanged = false;
+    updateTitle();
+    for (TCanvasRecord* canvas : Host().CanvasList())
+        if (canvas && canvas->updateTitle)
+            canvas->updateTitle();
+    if (mainWindow)
+        mainWindow->setSaveFolderFromFile(path);
+    if (updateName)
+        AppContext().addRecentFile(path);
+    if (m_record.holder)
+        Host().DiscardAutoSave(m_record.holder->autoSaveId);
+    m_backup->ResetSaved();
     return true;
 }
 
@@ -42,42 +205,35 @@ bool WidgetCanvas::save()
         return false;
     if (doc->GetName() == QLatin1String("Untitled") || doc->GetName().isEmpty())
         return saveAs();
-    return WriteDocument(doc->GetName());
-}
-
-bool WidgetCanvas::SaveAsProposing(const QString& name)
-{
-    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
-    if (!doc)
-        return false;
-    const QString folder = mainWindow ? mainWindow->saveFolder() : QString();
-    const QString proposal = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-    QString path = saveFileDialog(this, QString(), proposal,
-                                  QLatin1String(CAppContext::kProductName) + QStringLiteral(" (*.kvp)"));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".kvp");
-    if (!WriteDocument(path))
-        return false;
-    doc->SetName(path);
-    updateTitle();
-    AppContext().addRecentFile(path);
-    if (mainWindow)
-        mainWindow->setSaveFolderFromFile(path);
-    return true;
+    return saveFile(doc->GetName(), false, true);
 }
 
 bool WidgetCanvas::saveAs()
 {
     const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
-    const QString name = doc ? QFileInfo(doc->GetName()).fileName() : QString();
-    return SaveAsProposing(name.isEmpty() ? QStringLiteral("Untitled") : name);
+    if (!doc)
+        return false;
+    const QString folder = mainWindow ? mainWindow->saveFolder() : QString();
+    const QString proposal = doc->GetName() == QLatin1String("Untitled") || doc->GetName().isEmpty()
+                                 ? folder
+                                 : doc->GetName();
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(2), proposal, SaveFilter());
+    if (path.isEmpty())
+        return false;
+    return saveFile(QDir::toNativeSeparators(path), true, true);
 }
 
 bool WidgetCanvas::saveAsDate()
 {
-    return SaveAsProposing(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")));
+    if (!m_controller)
+        return false;
+    const QString folder = mainWindow ? mainWindow->saveFolder() : QString();
+    const QString proposal =
+        folder + QLatin1Char('/') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(2), proposal, SaveFilter());
+    if (path.isEmpty())
+        return false;
+    return saveFile(QDir::toNativeSeparators(path), true, false);
 }
 
 bool WidgetCanvas::OpenKVP(const QString& path)
@@ -86,17 +242,33 @@ bool WidgetCanvas::OpenKVP(const QString& path)
     if (!doc)
         return false;
     TLoadOptions options;
-    BeginWaitCursor();
+    waitCursorBegin();
+    beginProcessing();
     QElapsedTimer timer;
     timer.start();
-    beginProcessing();
     const bool ok = doc->OpenKVP(path, options, progressCallback);
+    CPerfCounters& counters = GetPerfCounters();
+    QStringList lines{QString(), QStringLiteral("OpenKVP: ") + Ms(timer.elapsed()),
+                      QStringLiteral("(Decode) ") + Ms(counters.GetMilliseconds(38)) + QStringLiteral(", ") +
+                          QStringLiteral("(Mipmap) ") + Ms(counters.GetMilliseconds(40)) + QStringLiteral(", ")};
+    counters.ResetFile();
+    for (const TLayerLoadTime& step : options.layerTimes)
+        lines << step.name + QStringLiteral(" -> ") + Ms(step.ms);
+    Host().AddBenchLogLines(lines);
     endProcessing();
-    Host().AddBenchLog(QStringLiteral("OpenKVP: ") + QString::number(timer.elapsed()) + QStringLiteral(" [ms]"));
-    if (ok)
-        finishDocumentSetup();
-    EndWaitCursor();
-    return ok;
+    waitCursorEnd();
+    if (!ok) {
+        CanvasPrompts().warn(this, trTool(67) + QStringLiteral("\n\n") + path);
+        return false;
+    }
+    finishDocumentSetup();
+    if (!options.missingChunks.empty()) {
+        QString names;
+        for (const QString& name : options.missingChunks)
+            names += name + QStringLiteral(", ");
+        CanvasPrompts().warn(this, trSaveClose(11) + QStringLiteral("\n\n") + names);
+    }
+    return true;
 }
 
 bool WidgetCanvas::openPsd(const QString& path)
@@ -105,19 +277,31 @@ bool WidgetCanvas::openPsd(const QString& path)
     if (!doc)
         return false;
     TPsdLoadResult result;
-    BeginWaitCursor();
+    waitCursorBegin();
     beginProcessing();
     const bool ok = ReadPsd(path, *doc, result, progressCallback);
     endProcessing();
-    if (ok)
-        finishDocumentSetup();
-    EndWaitCursor();
-    if (!ok)
-        Host().Warn(QStringLiteral("Not a valid PSD file"));
-    return ok;
+    waitCursorEnd();
+    if (!ok) {
+        CanvasPrompts().warn(this, QStringLiteral("Not a valid PSD file"));
+        return false;
+    }
+    finishDocumentSetup();
+    return true;
 }
 
-void WidgetCanvas::openAsLayer() {}
+void WidgetCanvas::openAsLayer()
+{
+    const QString folder = mainWindow ? mainWindow->openLayerFolder() : QString();
+    const QString filter = trTool(56) + QStringLiteral(" (*.kvp *.png *.jpg *.jpeg *.jpe *.bmp *.gif)") +
+                           QStringLiteral(";;") + QLatin1String(CAppContext::kProductName) +
+                           QStringLiteral(" (*.kvp);;PNG (*.png);;JPEG (*.jpg *.jpeg *.jpe);;Bitmap (*.bmp);;GIF (*.gif)");
+    const QStringList files = CanvasPrompts().openFiles(this, trSaveClose(12), folder, filter);
+    for (const QString& file : files)
+        Host().ImportLayerFile(file);
+    if (!files.isEmpty() && mainWindow)
+        mainWindow->setOpenLayerFolder(QFileInfo(files.front()).absolutePath());
+}
 void WidgetCanvas::exportImage() {}
 void WidgetCanvas::exportAnimatedGif() {}
 void WidgetCanvas::exportApng() {}

@@ -4,36 +4,74 @@
 #include <QTabletEvent>
 
 #include "app/qt_input.h"
+#include "brush/base/paint_context.h"
+#include "canvas/app_core.h"
+#include "canvas/canvas_input_thread.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/util/progress.h"
 
-void WidgetCanvas::keyPressEvent(QKeyEvent* event)
+namespace {
+
+// The key as a Windows virtual-key code (the native code of this platform is not one).
+int VirtualKeyOf(const QKeyEvent* event)
 {
-    const int vk = QtKeyToVirtualKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
-    if (!m_controller || vk == 0) {
-        event->ignore();
-        return;
-    }
-    // Escape ends a pen tail unless it ends a transform.
-    if (vk == kKeyEscape && !m_controller->IsTransformActive())
-        Host().PenTail(false);
-    AfterInput(m_controller->GetToolController()->OnKeyPress(vk));
-    UpdateCursor();
-    event->accept();
+    return QtKeyToVirtualKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
 }
 
-void WidgetCanvas::keyReleaseEvent(QKeyEvent* event)
+}  // namespace
+
+void WidgetCanvas::keyPress(QKeyEvent* event)
 {
-    const int vk = QtKeyToVirtualKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
-    if (!m_controller || vk == 0) {
-        event->ignore();
+    if (!m_controller)
+        return;
+    if ((IsThreadedInput(*m_core) && m_input.IsBusy()) || event->isAutoRepeat() || m_controller->IsStroking())
+        return;
+    CToolController* tools = m_controller->GetToolController();
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        applyTransform();
+        Host().MangaUpdate(tools->EndFloating(false));
+        layoutCanvas();
+    } else if (key == Qt::Key_Escape) {
+        if (m_controller->IsTransformActive()) {
+            endTransform();
+        } else {
+            Host().MangaUpdate(0x220);
+            m_rightButtonStroke = false;
+            Host().PenTail(false);
+            m_core->GetPaintContext().barrelButtonDown = false;
+            // A pending press of the object tool ends without a stroke.
+            tools->CancelPointer();
+        }
+    }
+    if (event->modifiers().testFlag(Qt::ControlModifier) && key == Qt::Key_Semicolon) {
+        zoomIn();
         return;
     }
-    AfterInput(m_controller->GetToolController()->OnKeyRelease(vk));
+    const int vk = VirtualKeyOf(event);
+    if (vk != 0)
+        AfterInput(tools->KeyDown(vk));
     UpdateCursor();
-    event->accept();
+    // The layer list's Ctrl hover comes with the layer list.
+    updateTitle();
+    updateStatus();
+}
+
+void WidgetCanvas::keyRelease(QKeyEvent* event)
+{
+    if (!m_controller)
+        return;
+    if ((IsThreadedInput(*m_core) && m_input.IsBusy()) || event->isAutoRepeat())
+        return;
+    const int vk = VirtualKeyOf(event);
+    if (vk != 0)
+        AfterInput(m_controller->GetToolController()->KeyUp(vk));
+    Host().UpdateSnapButton();
+    UpdateCursor();
+    updateTitle();
+    updateStatus();
 }
 
 void WidgetCanvas::onTabletProximity(QEvent* event)
@@ -41,6 +79,14 @@ void WidgetCanvas::onTabletProximity(QEvent* event)
     const bool enter = event->type() == QEvent::TabletEnterProximity;
     const auto* tablet = dynamic_cast<const QTabletEvent*>(event);
     Host().PenTail(enter && tablet && tablet->pointerType() == QTabletEvent::Eraser);
+    if (m_core) {
+        CPaintContext& paint = m_core->GetPaintContext();
+        if (enter)
+            paint.brushCoordFromMouse = Host().BrushCoord() == 1;
+        paint.pointerPenInput = false;
+    }
+    if (!enter)
+        m_rightButtonStroke = false;
     Host().AddDebugLogLines(
         {enter ? QStringLiteral("QEvent::TabletEnterProximity") : QStringLiteral("QEvent::TabletLeaveProximity")});
 }

@@ -6,13 +6,13 @@
 #include "canvas/canvas_controller.h"
 #include "ui/canvas/widget_canvas.h"
 
-void WidgetCanvas::trackCursor()
+void WidgetCanvas::updatePointerInside()
 {
     m_cursorPos = mapFromGlobal(QCursor::pos());
     const int w = width() - (m_scrollV ? m_scrollV->width() : 0);
     const int h = height() - (m_scrollH ? m_scrollH->height() : 0);
     const bool inside = m_cursorPos.x() >= 0 && m_cursorPos.y() >= 0 && m_cursorPos.x() < w && m_cursorPos.y() < h;
-    if (m_cursorInView && !inside)
+    if (inside != m_cursorInView && !inside)
         setCursor(Qt::ArrowCursor);
     m_cursorInView = inside;
 }

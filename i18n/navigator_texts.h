@@ -1,0 +1,7 @@
+#pragma once
+// The navigator panel's status tips (trNavigator). English only for now; an id without a text gives an empty
+// text.
+
+#include <QString>
+
+QString trNavigator(int id);

@@ -1,0 +1,30 @@
+#include "ui/canvas/canvas_prompts.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+#include "ui/file_dialogs.h"
+
+TCanvasPrompts DefaultCanvasPrompts()
+{
+    TCanvasPrompts p;
+    p.saveFile = [](QWidget* parent, const QString& title, const QString& proposal, const QString& filter) {
+        return saveFileDialog(parent, title, proposal, filter);
+    };
+    p.openFiles = [](QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+        return openFilesDialog(parent, title, folder, filter);
+    };
+    p.okCancel = [](QWidget* parent, const QString& text) {
+        return QMessageBox::question(parent, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
+    p.warn = [](QWidget* parent, const QString& text) { QMessageBox::warning(parent, QString(), text); };
+    p.exec = [](QDialog* dialog) { return dialog->exec(); };
+    return p;
+}
+
+TCanvasPrompts& CanvasPrompts()
+{
+    static TCanvasPrompts prompts = DefaultCanvasPrompts();
+    return prompts;
+}
