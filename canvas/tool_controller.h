@@ -174,6 +174,9 @@ public:
     static constexpr int kInsertRefreshMask = 2336;
     int InsertLayers(int target, int dragged, int parentId);
     void CombineInFolder();
+    // The image as a new 32-bit layer above the current one, its top-left corner at canvas (x, y): current,
+    // one "add" step with the caption. False, nothing recorded, for an empty image or a full list.
+    bool AddImageLayer(const koru::CImage32& image, int x, int y, const std::string& caption);
 
     // ---- Layer property commands (tool_layer_props.cpp) ----
     // One step over the current layer with one layer selected, else over every selected layer. The toggles

@@ -14,6 +14,9 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
+#include "core/blend/blend_context.h"
+#include "core/blend/blend_mode.h"
+#include "core/tile/tiled_blit.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
@@ -314,6 +317,34 @@ void CToolController::AddLayer(int menuCase)
                 SetUp3DStage(*cmd.document, *m_view, *layer);
             CDocument::SetClippingIf(layer, join);
             added = cmd.document->GetCurrentLayerIndex();
+            cmd.modified = true;
+            return true;
+        });
+}
+
+bool CToolController::AddImageLayer(const koru::CImage32& image, int x, int y, const std::string& caption)
+{
+    if (image.Width() <= 0 || image.Height() <= 0)
+        return false;
+    int added = -1;
+    return RunLayerCommand(
+        kLayerCmdWaitCursor | kLayerCmdPushAfter, [](TLayerCommand& cmd) { return cmd.document->CanAddLayer(); },
+        [&](CUndoManager& undo, TLayerCommand& cmd) {
+            undo.PushLayerAdd(added, cmd.index, caption);
+            cmd.document->SetCurrentLayer(added);
+        },
+        [&](TLayerCommand& cmd) {
+            int index = -1;
+            CLayer* layer = cmd.document->AddLayer32bpp(index, true, false);
+            if (!layer)
+                return false;
+            TBlendContext32 ctx = InitBlendParams32(kOpCopy);
+            BltRectImage32ToTile32(&ctx, layer->GetTiles32(), x - layer->GetOffsetX(), y - layer->GetOffsetY(),
+                                   image, 0, 0, image.Width(), image.Height());
+            layer->RefreshAll();
+            layer->UpdateHistograms();
+            added = cmd.document->GetCurrentLayerIndex();
+            cmd.updateLayers.push_back(layer);
             cmd.modified = true;
             return true;
         });

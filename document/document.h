@@ -294,6 +294,7 @@ public:
     int FindLayerIndexById(int id) const;
     // The layer panel's row map: 0 for a negative row, the count past its end.
     int MapRowToLayer(const std::vector<int>& rowMap, int row) const;
+    int GetRowLayerIndex(const std::vector<int>& rowMap, int row) const { return MapRowToLayer(rowMap, row); }
     // Every later twin of an id gets a new id; the direct members of a renumbered folder follow it.
     void FixDuplicateIds();
     void MakeLayerIdsUnique() { FixDuplicateIds(); }
@@ -307,6 +308,7 @@ public:
     int GetLayerDepth(int index) const;
     // The depth; clipOrMask: the layer is clipping or masking (untouched for an invalid index).
     int GetLayerDepthAndClip(int index, bool& clipOrMask) const;
+    int GetLayerIndent(int index, bool& clipOrMask) const { return GetLayerDepthAndClip(index, clipOrMask); }
     // The layer and every enclosing folder are visible; false when a parent id names no layer.
     bool IsLayerVisible(int index) const;
     // The layer or an enclosing folder is locked / a draft.
@@ -418,6 +420,11 @@ public:
     bool HasHiddenContent(int index) const;
     // The layers, bottom up, that no closed folder encloses, with their indices.
     void GetListedLayers(std::vector<CLayer*>& layers, std::vector<int>& indices) const;
+    // The layer panel's rows: GetListedLayers.
+    void GetVisibleRows(std::vector<CLayer*>& layers, std::vector<int>& indices) const
+    {
+        GetListedLayers(layers, indices);
+    }
     // Every layer's folder and group buffers of the slot become stale.
     void MarkLayerBuffersStale(int slot);
     void MarkLayersForSlot(int slot) { MarkLayerBuffersStale(slot); }
@@ -554,6 +561,7 @@ public:
     bool IsCurrentMaskEnabled() const;
     // Room for a layer, the current layer at top level and the one above it neither clipping nor masking.
     bool CanInsertDocumentLayers() const;
+    bool CanInsertDocument() const { return CanInsertDocumentLayers(); }
     // A vector layer: visible and not locked through its folders; a hidden or locked folder: false; any other
     // layer: no enclosing folder hidden or locked.
     bool IsEditableInFolders(int index) const;
@@ -579,8 +587,11 @@ public:
     bool CanMergeFolder() const;
     bool CanDeleteLayers() const;
     bool CanUseLayerAsSelection() const;
+    bool CanSelectFromLayer() const { return CanUseLayerAsSelection(); }
     // Whether the layer at from may be dropped at to; never into its own contents.
     bool CanMoveLayersTo(int from, int to) const;
+    // The layer list's drop check: the layer at source (or the selection) dropped at target.
+    bool CanMoveLayer(int target, int source) const { return CanMoveLayersTo(target, source); }
     bool CanSelectPrevFrameItem() const;
     bool CanSelectNextFrameItem() const;
 

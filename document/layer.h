@@ -93,6 +93,7 @@ public:
     bool IsProtectAlpha() const { return m_props.protectAlpha != 0; }
     void SetProtectAlpha(bool on) { m_props.protectAlpha = on ? 1 : 0; }
     void SetFrameNum(int n) { m_props.frameNum = n; }
+    int GetFrameNum() const { return m_props.frameNum; }
     bool IsFolderOpen() const { return m_props.folderOpen != 0; }
     void SetFolderOpen(bool on) { m_props.folderOpen = on ? 1 : 0; }
     // The value while the layer has an enabled mask, else 0.

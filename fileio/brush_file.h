@@ -25,7 +25,8 @@ bool WriteBrushFile(const QString& path, const CBrushInfo& brush, const QString&
 // free name in the script folder (before the brush XML is read, so its parameters come from it), each tip
 // and texture under its stored name unless that holds other bytes (then the next free numbered name; a
 // "preset_" name keeps the existing file). The restored names replace the brush's. False when the file
-// cannot be opened, is not a brush file ("_BrushFormat_" not 12345, or shorter than 4 bytes), or a restore
+// cannot be opened, is not a brush file ("_BrushFormat_" not 12345 or shorter than 4 bytes, or no readable
+// settings: no "_Property_" chunk with a Brush element), or a restore
 // fails (that name stays as it was); error, when given, says why.
 bool ReadBrushFile(const QString& path, CBrushInfo& brush, const QString& tipFolder, const QString& textureFolder,
                    QString* error = nullptr);

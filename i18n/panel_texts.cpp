@@ -5,15 +5,61 @@
 namespace {
 
 const TTextEntry kLayerPanelTexts[] = {
+    {0, "Add Layer"},
+    {1, "Duplicate Layer"},
+    {2, "Merge Down Layer"},
+    {3, "Delete Layer"},
+    {4, "Add Layer (8bpp)"},
+    {5, "Add Layer (1bpp)"},
+    {6, "Add Layer Folder"},
+    {100, "Set foreground color as layer color"},
+    {101, "Set layer color as foreground color"},
+    {104, "Combine In Folder"},
+    {105, "Import As Selection"},
+    {106, "Import As Selection (Add)"},
+    {107, "Import an Image as a New Layer..."},
+    {108, "Cannot add to this layer position"},
+    {109, "Convert Text Layer to Image Layer"},
+    {110, "Merge Folder"},
     {200, "Merge All Layers"},
     {203, "Merge Including Background Color (Recommended)"},
     {204, "Preserve Invisible Layers"},
     {205, "Preserve Text Layers"},
+    {300, "Opacity"},
+    {301, "Blending"},
     {302, "Protect Alpha"},
     {303, "Clipping"},
     {304, "Lock"},
     {305, "Visible"},
     {306, "Draft"},
+    {310, "Normal"},
+    {311, "Multiply"},
+    {312, "Add"},
+    {313, "Overlay"},
+    {314, "Screen"},
+    {315, "Pass Through"},
+    {316, "Lighten"},
+    {317, "Darken"},
+    {318, "Difference"},
+    {319, "Color Dodge"},
+    {320, "Color Burn"},
+    {321, "Soft Light"},
+    {322, "Hard Light"},
+    {323, "Hue"},
+    {324, "Saturation"},
+    {325, "Color"},
+    {326, "Luminosity"},
+    {328, "Divide"},
+    {329, "Exclusion"},
+    {330, "Subtract"},
+    {331, "Show only Active Layer"},
+    {333, "Linear Burn"},
+};
+
+// The two modes the layer table has no row for.
+const TTextEntry kBlendExtraTexts[] = {
+    {5, "Inverse"},
+    {15, "Linear Dodge"},
 };
 
 const TTextEntry kNewImageTexts[] = {
@@ -47,6 +93,19 @@ const TTextEntry kComicPanelTexts[] = {
     {1308, "Outer Frame"},
 };
 
+const TTextEntry kPaletteTexts[] = {
+    {0, "Add Color"},
+    {1, "Delete Color"},
+    {2, "Delete this color?"},
+    {3, "All palettes in the group will be deleted. Are you sure?"},
+    {100, "Add Color"},
+    {101, "Edit Color"},
+    {102, "Name"},
+    {200, "Do you want to clear all history?"},
+    {201, "Delete active history"},
+    {202, "Delete all history"},
+};
+
 const TTextEntry kBrushListTexts[] = {
     {0, "Add Brush"},
     {1, "Duplicate Brush"},
@@ -62,6 +121,11 @@ const TTextEntry kBrushListTexts[] = {
     {11, "Add Bitmap Brush (Layer, Multiple Materials)"},
     {20, "Add Preset Brush"},
     {21, "Show Brush Store (Get a brush)"},
+};
+
+const TTextEntry kBrushGroupTexts[] = {
+    {0, "Brush Group"},
+    {1, "Name"},
 };
 
 const TTextEntry kPreferenceTexts[] = {
@@ -125,7 +189,19 @@ const TTextEntry kPreferenceTexts[] = {
 
 QString trLayer(int id) { return LookupText(kLayerPanelTexts, id); }
 QString trBrushList(int id) { return LookupText(kBrushListTexts, id); }
+QString trBrushGroup(int id) { return LookupText(kBrushGroupTexts, id); }
 QString trNewImage(int id) { return LookupText(kNewImageTexts, id); }
 QString trPreferences(int id) { return LookupText(kPreferenceTexts, id); }
 QString trShortcut(int id) { return LookupText(kShortcutTexts, id); }
 QString trComicPanel(int id) { return LookupText(kComicPanelTexts, id); }
+
+QString blendModeLabel(int mode)
+{
+    static const int kText[23] = {315, 310, 311, 312, 330, -1,  328, 313, 314, 316, 317, 318,
+                                  329, 319, 320, -1,  333, 321, 322, 323, 324, 325, 326};
+    if (mode < 0 || mode >= 23)
+        return trLayer(310);
+    return kText[mode] < 0 ? LookupText(kBlendExtraTexts, mode) : trLayer(kText[mode]);
+}
+
+QString trPalette(int id) { return LookupText(kPaletteTexts, id); }

@@ -8,7 +8,14 @@
 
 QString trLayer(int id);
 QString trBrushList(int id);
+// The brush group dialog.
+QString trBrushGroup(int id);
 QString trNewImage(int id);
 QString trPreferences(int id);
 QString trShortcut(int id);
 QString trComicPanel(int id);
+// The label of a layer blend mode (0..22) from the layer table; "Normal" outside.
+QString blendModeLabel(int mode);
+
+// The colour history and palette panels and their colour-name dialog.
+QString trPalette(int id);

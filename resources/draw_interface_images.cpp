@@ -1,7 +1,7 @@
 // Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo,
-// zoom, rotation and flip
-// icons at 24 and 48 pixels, the gear, the pen-input pictures, the shortcut picture and the application
-// icon). Run by hand: draw_interface_images <folder>; the output is committed.
+// zoom, rotation and flip icons and the brush dock's buttons at 24 and 48 pixels, the gear, the pen-input
+// pictures, the shortcut picture and the application icon). Run by hand: draw_interface_images <folder>;
+// the output is committed.
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -219,7 +219,51 @@ void Hand(QPainter& p)
     p.drawRoundedRect(QRectF(5.5, 10, 13.5, 11), 4, 4);
 }
 
-// name (without ".png") and how it is drawn on a 24-unit square.
+// A sheet of paper (a layer), moved by offset.
+void Sheet(QPainter& p, QPointF offset)
+{
+    p.setPen(InkPen(1.3));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(QPointF(5, 4) + offset, QSizeF(13, 16)));
+}
+
+void SheetText(QPainter& p, const char* text)
+{
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kAccent);
+    p.drawText(QRectF(5, 4, 13, 16), Qt::AlignCenter, QLatin1String(text));
+}
+
+// A folder in box, open (its flap lowered) or closed.
+void FolderShape(QPainter& p, QRectF box, bool open)
+{
+    p.setPen(InkPen(box.width() / 14.0));
+    p.setBrush(QColor(0xf2, 0xc9, 0x6b));
+    QPainterPath tab;
+    tab.moveTo(box.left(), box.top() + box.height() * 0.15);
+    tab.lineTo(box.left() + box.width() * 0.4, box.top() + box.height() * 0.15);
+    tab.lineTo(box.left() + box.width() * 0.5, box.top() + box.height() * 0.3);
+    tab.lineTo(box.right(), box.top() + box.height() * 0.3);
+    tab.lineTo(box.right(), box.bottom());
+    tab.lineTo(box.left(), box.bottom());
+    tab.closeSubpath();
+    p.drawPath(tab);
+    p.setBrush(QColor(0xf8, 0xdc, 0x94));
+    if (open) {
+        QPolygonF flap;
+        flap << QPointF(box.left() + box.width() * 0.12, box.top() + box.height() * 0.48)
+             << QPointF(box.right() + box.width() * 0.06, box.top() + box.height() * 0.48)
+             << QPointF(box.right() - box.width() * 0.06, box.bottom())
+             << QPointF(box.left(), box.bottom());
+        p.drawPolygon(flap);
+    } else {
+        p.drawRect(QRectF(box.left(), box.top() + box.height() * 0.42, box.width(), box.height() * 0.58));
+    }
+}
+
 // A magnifier with a plus (sign 1), a minus (sign -1) or a frame inside (sign 0).
 void Magnifier(QPainter& p, int sign)
 {
@@ -247,6 +291,7 @@ void Inversion(QPainter& p)
     p.drawPolygon(QPolygonF({QPointF(14, 6), QPointF(14, 18), QPointF(21, 18)}));
 }
 
+// name (without ".png") and how it is drawn on a 24-unit square.
 std::vector<std::pair<const char*, TDraw>> Icons()
 {
     return {
@@ -472,8 +517,89 @@ std::vector<std::pair<const char*, TDraw>> Icons()
         {"icon_rotate_left", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 5, 14, 14)); }},
         {"icon_rotate_right", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 5, 14, 14)); }},
         {"icon_inversion", Inversion},
+        {"icon_8bit", [](QPainter& p) { Sheet(p, QPointF(0, 0)); SheetText(p, "8"); }},
+        {"icon_1bit", [](QPainter& p) { Sheet(p, QPointF(0, 0)); SheetText(p, "1"); }},
+        {"icon_join",
+         [](QPainter& p) {
+             Sheet(p, QPointF(0, 0));
+             Arrow(p, QPointF(12, 6), QPointF(12, 17), 4);
+         }},
+        {"icon_layermask",
+         [](QPainter& p) {
+             Sheet(p, QPointF(0, 0));
+             p.setPen(Qt::NoPen);
+             p.setBrush(kInk);
+             p.drawEllipse(QPointF(12, 12), 4, 4);
+         }},
         {"icon_undo", [](QPainter& p) { CurvedArrow(p, false, QRectF(5, 6, 14, 13)); }},
         {"icon_redo", [](QPainter& p) { CurvedArrow(p, true, QRectF(5, 6, 14, 13)); }},
+        // The brush dock's button row.
+        {"icon_shop",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(4, 9, 16, 12), 2, 2);
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8, 4, 8, 10), 0, 180 * 16);
+         }},
+        {"icon_file",
+         [](QPainter& p) {
+             QPainterPath page;
+             page.moveTo(6, 3);
+             page.lineTo(14, 3);
+             page.lineTo(19, 8);
+             page.lineTo(19, 21);
+             page.lineTo(6, 21);
+             page.closeSubpath();
+             p.setPen(InkPen());
+             p.setBrush(Qt::white);
+             p.drawPath(page);
+             p.drawLine(QPointF(14, 3), QPointF(14, 8));
+             p.drawLine(QPointF(14, 8), QPointF(19, 8));
+             p.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(12.5, 11), QPointF(12.5, 18));
+             p.drawLine(QPointF(9, 14.5), QPointF(16, 14.5));
+         }},
+        {"icon_folder",
+         [](QPainter& p) {
+             QPainterPath folder;
+             folder.moveTo(3, 6);
+             folder.lineTo(9, 6);
+             folder.lineTo(11, 8);
+             folder.lineTo(21, 8);
+             folder.lineTo(21, 19);
+             folder.lineTo(3, 19);
+             folder.closeSubpath();
+             p.setPen(InkPen());
+             p.setBrush(kFill);
+             p.drawPath(folder);
+         }},
+        {"icon_copy",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.setBrush(Qt::white);
+             p.drawRoundedRect(QRectF(4, 4, 11, 13), 1.5, 1.5);
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(9, 8, 11, 13), 1.5, 1.5);
+         }},
+        {"icon_trash",
+         [](QPainter& p) {
+             p.setPen(InkPen());
+             p.drawLine(QPointF(4, 7), QPointF(20, 7));
+             p.drawLine(QPointF(10, 4), QPointF(14, 4));
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(6, 7, 12, 14), 1.5, 1.5);
+             p.drawLine(QPointF(10, 10), QPointF(10, 18));
+             p.drawLine(QPointF(14, 10), QPointF(14, 18));
+         }},
+        {"icon_reset",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.8));
+             p.drawArc(QRectF(5, 5, 14, 14), 100 * 16, 290 * 16);
+             p.setBrush(kInk);
+             p.setPen(Qt::NoPen);
+             p.drawPolygon(QPolygonF({QPointF(11.5, 1.5), QPointF(11.5, 8.5), QPointF(6.5, 5)}));
+         }},
     };
 }
 
@@ -502,6 +628,70 @@ QImage DrawIcon(const TDraw& draw, int size)
     p.scale(size / 24.0, size / 24.0);
     draw(p);
     return image;
+}
+
+// A picture of its own size on the colour-key blue that the layer list skips (0xFF0000FF): drawn on
+// transparency, then every pixel at least half covered made opaque and the rest the key.
+QImage KeyedPicture(int w, int h, const TDraw& draw)
+{
+    QImage image = Canvas(w, h);
+    {
+        QPainter p(&image);
+        draw(p);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qAlpha(row[x]) >= 128 ? (row[x] | 0xff000000u) : 0xff0000ffu;
+    }
+    return image;
+}
+
+// The layer list's marks: lock, draft and clipping, and the two folder pictures.
+bool SaveLayerListPictures(const QString& folder)
+{
+    bool ok = Save(KeyedPicture(9, 14,
+                                [](QPainter& p) {
+                                    p.setPen(QPen(kInk, 1.5));
+                                    p.setBrush(Qt::NoBrush);
+                                    p.drawArc(QRectF(1.5, 1, 6, 7), 0, 180 * 16);
+                                    p.setPen(Qt::NoPen);
+                                    p.setBrush(kInk);
+                                    p.drawRect(QRectF(0, 6, 9, 8));
+                                    p.setBrush(QColor(0xe0, 0xe0, 0xe0));
+                                    p.drawRect(QRectF(4, 8, 1, 3));
+                                }),
+                   folder, QStringLiteral("layer_lock"));
+    QImage draft = Canvas(10, 10);
+    {
+        QPainter p(&draft);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kWarm, 1.2));
+        p.setBrush(QColor(0xff, 0xf0, 0xc8));
+        p.drawRect(QRectF(0.5, 0.5, 9, 9));
+        p.setPen(QPen(kInk, 1.0));
+        p.drawLine(QPointF(2, 7.5), QPointF(7.5, 2));
+    }
+    ok = Save(draft, folder, QStringLiteral("layer_draft")) && ok;
+    QImage clip = Canvas(9, 10);
+    clip.fill(Qt::white);
+    {
+        QPainter p(&clip);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.4));
+        p.drawLine(QPointF(2, 0), QPointF(2, 7));
+        p.drawLine(QPointF(2, 7), QPointF(8, 7));
+        p.drawLine(QPointF(5.5, 4.5), QPointF(8, 7));
+        p.drawLine(QPointF(5.5, 9.5), QPointF(8, 7));
+    }
+    ok = Save(clip, folder, QStringLiteral("layer_clip")) && ok;
+    for (bool open : {true, false}) {
+        QImage picture = KeyedPicture(41, 41, [open](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            FolderShape(p, QRectF(3, 7, 35, 28), open);
+        });
+        ok = Save(picture, folder, open ? QStringLiteral("folder_41_open") : QStringLiteral("folder_41_close")) && ok;
+    }
+    return ok;
 }
 
 // The application icon: a thistle head of violet spines on a green bulb.
@@ -607,6 +797,9 @@ int main(int argc, char* argv[])
     }
     ok = Save(DrawIcon([](QPainter& p) { Gear(p, QPointF(12, 12), 11, 6, kInk); }, 12), folder,
               QStringLiteral("gear_12")) && ok;
+    ok = Save(DrawIcon([](QPainter& p) { Gear(p, QPointF(12, 12), 11, 8, kInk); }, 18), folder,
+              QStringLiteral("gear_18")) && ok;
+    ok = SaveLayerListPictures(folder) && ok;
     for (int size : {24, 32, 48, 128})
         ok = Save(AppIcon(size), folder, QStringLiteral("app_icon_%1").arg(size)) && ok;
     ok = Save(ApiPicture(true, true, false), folder, QStringLiteral("api_touch_wintab")) && ok;

@@ -51,6 +51,7 @@
 #include "ui/tool_bars.h"
 #include "ui/ui_main_window.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/panels/widget_layer.h"
 #include "ui/widget_central.h"
 #include "ui/widget_transform.h"
 #include "ui/widget_transform_mesh.h"
@@ -405,6 +406,9 @@ void MainWindow::fillHost()
     host.textAntiAliasing = [this] { return !m_bars || !m_bars->textAA || m_bars->textAA->isChecked(); };
     host.setMainWindowTitle = [this](const QString& title) { setWindowTitle(title); };
     host.takeResized = [this] { return std::exchange(m_resizedForCanvas, false); };
+    host.importLayerFile = [this](const QString& path) { m_layer->layerList()->importFile(path); };
+    host.openTextObject = [this](int layer, int object) { m_layer->layerList()->openTextObject(layer, object); };
+    host.openLayerProperties = [this](int layer) { m_layer->layerList()->openLayerProperties(layer); };
     m_autoSave.SetHost(&host);
     InstallMainWindowPenInput();
 }

@@ -190,7 +190,8 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          [](MainWindow& w) { return QVariant(w.m_color->picker()->pickerMode()); }},
         {"color/largePalette", T::Bool, true,
          [](MainWindow& w, const QVariant& v) {
-             for (WidgetPaletteList* list : {w.m_palette->list(), w.m_colorHistory->list()}) {
+             for (WidgetColorCellList* list : {static_cast<WidgetColorCellList*>(w.m_palette->list()),
+                                               static_cast<WidgetColorCellList*>(w.m_colorHistory->list())}) {
                  list->setLargeCells(v.toBool());
                  list->relayout();
              }

@@ -279,5 +279,5 @@ void MainWindow::showStartPage() { runStartPage(); }
 void MainWindow::brushControlApply()
 {
     if (m_brushControl)
-        m_brushControl->applyPendingOption();
+        m_brushControl->checkOptionIdle();
 }

@@ -91,6 +91,8 @@ public:
     void SetKindBlur() { SetKind(kBrushBlur); }
     void SetKindFinger() { SetKind(kBrushFinger); }
     void SetKindBitmap() { SetKind(kBrushBitmap); }
+    // Kind 11 with its nine default options, unless it is a bitmap brush already.
+    void InitBitmapKind() { SetKindBitmap(); }
     void ClampOptions() { options.Clamp(); }
     const TBrushOptions& GetOptions() const { return options; }
     bool UsesScriptBase(int k) const { return k == kBrushScript && options.useBase; }
@@ -229,6 +231,9 @@ private:
 // Blend modes and the entries of the blend lists of the brush editor and the layer panel.
 int BlendToListIndex(int mode, bool withThrough);
 int ListIndexToBlend(int index, bool withThrough);
+// The layer panel's names of the two mappings.
+inline int BlendComboIndexFromMode(int mode, bool folder) { return BlendToListIndex(mode, folder); }
+inline int BlendModeFromComboIndex(int index, bool folder) { return ListIndexToBlend(index, folder); }
 
 // The drawing colour on 1-, 8- and 16-bit layers, from the grey value (B + G + R) / 3.
 bool IsDarkColor(uint32_t colour);

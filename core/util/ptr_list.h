@@ -119,6 +119,9 @@ public:
     // The indices whose flag is set, ascending.
     std::vector<int> GetSelectedIndices() const;
     int CountSelected() const;
+    // Selects every item from the current index to index, both included; the other flags stay. Nothing
+    // for an index outside the list or without a current item.
+    void SelectRange(int index);
 
     // A new default item and a flag at index (outside 0..count: at the end); the new item becomes current and the
     // only selected one. Null, changing nothing, when the list is full or memory runs out.
@@ -350,6 +353,18 @@ std::vector<int> CSelectableList<T>::GetSelectedIndices() const
             out.push_back(i);
     }
     return out;
+}
+
+template <typename T>
+void CSelectableList<T>::SelectRange(int index)
+{
+    const int current = GetCurrentIndex();
+    if (current < 0 || index < 0 || index >= PairedCount())
+        return;
+    const int first = index < current ? index : current;
+    const int last = index < current ? current : index;
+    for (int i = first; i <= last; ++i)
+        SetSelected(i, true);
 }
 
 template <typename T>

@@ -35,16 +35,20 @@ void CUndoManager::Clear()
 TUndoRecord* CUndoManager::BeginStep()
 {
     lastPushTime = GetElapsedMs();
-    if (pending != 0) {
-        // The undone steps can never be redone now.
-        for (int i = pending; i < 0; ++i)
-            FreeSlot(position + i);
-        position = Wrap(position + pending);
-        stepCount += pending;
-        pending = 0;
-    }
+    DiscardUndone();
     FreeSlot(position);
     return &undoSide[position];
+}
+
+void CUndoManager::DiscardUndone()
+{
+    if (pending == 0)
+        return;
+    for (int i = pending; i < 0; ++i)
+        FreeSlot(position + i);
+    position = Wrap(position + pending);
+    stepCount += pending;
+    pending = 0;
 }
 
 void CUndoManager::CommitStep()

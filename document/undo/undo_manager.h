@@ -63,6 +63,8 @@ public:
     // Takes the filled slot as the newest step: steps and position advance, serial, the document's edit
     // counter and changeCount go up by one, then the budget is enforced.
     void CommitStep();
+    // Frees the undone steps: they can never be redone (a failed command undone again leaves no trace).
+    void DiscardUndone();
     // Walks the steps from the newest back, summing both records of each; the step that takes the sum past
     // the budget is dropped with every older one, the newest always stays.
     void EnforceBudget();

@@ -16,6 +16,7 @@ TEST(BrushTexts, EnglishNamesAndSuffixes)
         EXPECT_EQ(trBrushMessage(c.first), QString::fromUtf8(c.second)) << c.first;
     EXPECT_EQ(trBrushEdit(33), QStringLiteral("Edge Pen"));
     EXPECT_EQ(trBrushEdit(48), QStringLiteral("Mix"));
+    EXPECT_EQ(trBrushEdit(34), QStringLiteral("Edge Width"));
     for (int id : {-1, 45, 99, 108, 123})
         EXPECT_TRUE(trBrushMessage(id).isEmpty()) << id;
     EXPECT_EQ(trBrushEdit(9), QStringLiteral("Edit Brush"));

@@ -43,7 +43,7 @@ TEST(TextTables, KnownAndUnknownIdsWithMnemonicsAsWritten)
         {"window", trMenuWindow, 1, "Initialize(&I)..."},
         {"window", trMenuWindow, 12, ""},
         {"layer panel", trLayer, 302, "Protect Alpha"},
-        {"layer panel", trLayer, 301, ""},
+        {"layer panel", trLayer, 332, ""},
         {"new image", trNewImage, 1, "Height"},
         {"shortcut", trShortcut, 10, "Restore default settings?"},
         {"shortcut", trShortcut, 11, ""},

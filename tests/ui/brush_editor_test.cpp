@@ -40,7 +40,7 @@
 namespace {
 
 // A brush of the kind with the kind's option list.
-CBrushInfo BrushOfKind(int kind)
+CBrushInfo EditorBrushOfKind(int kind)
 {
     CBrushInfo b;
     if (kind == kBrushLiquify)
@@ -96,7 +96,7 @@ struct EditorFixture : ::testing::Test {
     }
 };
 
-void SendMouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons)
+void SendEditorMouse(QWidget* w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, QPointF(x, 5), QPointF(x, 5), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -137,7 +137,7 @@ TEST_F(EditorFixture, ControlsByKindWithAndWithoutTheEraserTool)
         CAppCore::Get()->GetToolState().drawSubKind = eraserTool ? 1 : 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "kind " << c.kind << (eraserTool ? " eraser tool" : ""));
-            CBrushInfo brush = BrushOfKind(c.kind);
+            CBrushInfo brush = EditorBrushOfKind(c.kind);
             DialogBrushEdit& e = Open(brush);
             const bool unified = c.kind == kBrushUnified;
             const bool eraserList = eraserTool && !unified;
@@ -177,7 +177,7 @@ TEST_F(EditorFixture, TypeChangeWritesTheKindDefaultsAndRevertAndCancelRestoreTh
     for (const Case& c : cases) {
         for (bool cancel : {false, true}) {
             SCOPED_TRACE(testing::Message() << "index " << c.index << (cancel ? " cancel" : " revert"));
-            CBrushInfo brush = BrushOfKind(c.index == 0 ? kBrushMix : kBrushPen);
+            CBrushInfo brush = EditorBrushOfKind(c.index == 0 ? kBrushMix : kBrushPen);
             brush.name = "mine";
             brush.SetRadius(33.3, true);
             brush.alpha = 0.45;
@@ -219,26 +219,26 @@ TEST_F(EditorFixture, TypeChangeWritesTheKindDefaultsAndRevertAndCancelRestoreTh
 
 TEST_F(EditorFixture, TypeChoicesThatChangeNothing)
 {
-    CBrushInfo pen = BrushOfKind(kBrushPen);
+    CBrushInfo pen = EditorBrushOfKind(kBrushPen);
     pen.alpha = 0.5;
     DialogBrushEdit& e = Open(pen);
     e.onTypeSelect(0);  // the kind the brush has
     EXPECT_DOUBLE_EQ(pen.alpha, 0.5);
     EXPECT_FALSE(e.revertButton()->isEnabled());
 
-    CBrushInfo unified = BrushOfKind(kBrushUnified);
+    CBrushInfo unified = EditorBrushOfKind(kBrushUnified);
     e.getBrushInfo(&unified, true);
     e.onTypeSelect(0);
     EXPECT_EQ(unified.kind, kBrushUnified);
 
     CAppCore::Get()->GetToolState().drawSubKind = 1;
-    CBrushInfo air = BrushOfKind(kBrushAir);
+    CBrushInfo air = EditorBrushOfKind(kBrushAir);
     e.getBrushInfo(&air, true);
     e.onTypeSelect(0);  // "Eraser" of the eraser tool's list
     EXPECT_EQ(air.kind, kBrushAir);
 
     CAppCore::Get()->GetToolState().drawSubKind = 0;
-    CBrushInfo bitmap = BrushOfKind(kBrushBitmap);
+    CBrushInfo bitmap = EditorBrushOfKind(kBrushBitmap);
     e.getBrushInfo(&bitmap, true);
     e.onTypeSelect(6);
     EXPECT_EQ(bitmap.kind, kBrushRoller);
@@ -246,7 +246,7 @@ TEST_F(EditorFixture, TypeChoicesThatChangeNothing)
 
 TEST_F(EditorFixture, WidthFromTheBarAndTheEdit)
 {
-    CBrushInfo brush = BrushOfKind(kBrushPen);
+    CBrushInfo brush = EditorBrushOfKind(kBrushPen);
     DialogBrushEdit& e = Open(brush);
     struct Bar {
         double value, width;
@@ -277,7 +277,7 @@ TEST_F(EditorFixture, WidthFromTheBarAndTheEdit)
 
 TEST_F(EditorFixture, AnApplyFromAnUnrelatedControlKeepsValuesNoControlCanShow)
 {
-    CBrushInfo brush = BrushOfKind(kBrushWatercolour);
+    CBrushInfo brush = EditorBrushOfKind(kBrushWatercolour);
     brush.SetRadius(123.456, true);
     brush.alpha = 0.33333;
     brush.minR = 0.12345;
@@ -316,7 +316,7 @@ TEST_F(EditorFixture, AnApplyFromAnUnrelatedControlKeepsValuesNoControlCanShow)
 
 TEST_F(EditorFixture, NameEditAndDialogEndings)
 {
-    CBrushInfo brush = BrushOfKind(kBrushPen);
+    CBrushInfo brush = EditorBrushOfKind(kBrushPen);
     brush.name = "Pen";
     DialogBrushEdit& e = Open(brush);
     EXPECT_EQ(e.nameEdit()->selectedText(), QString("Pen"));
@@ -345,11 +345,11 @@ TEST_F(EditorFixture, NameEditAndDialogEndings)
 
 TEST_F(EditorFixture, RememberedTabSurvivesABrushWithFewerTabs)
 {
-    CBrushInfo pen = BrushOfKind(kBrushPen);
+    CBrushInfo pen = EditorBrushOfKind(kBrushPen);
     DialogBrushEdit& e = Open(pen);
     e.tabs()->setCurrentIndex(3);
     EXPECT_EQ(DialogBrushEdit::lastTabIndex(), 3);
-    CBrushInfo unified = BrushOfKind(kBrushUnified);
+    CBrushInfo unified = EditorBrushOfKind(kBrushUnified);
     e.getBrushInfo(&unified, true);
     EXPECT_EQ(e.tabs()->currentIndex(), 0);
     EXPECT_EQ(DialogBrushEdit::lastTabIndex(), 3);
@@ -360,7 +360,7 @@ TEST_F(EditorFixture, RememberedTabSurvivesABrushWithFewerTabs)
 
 TEST_F(EditorFixture, NothingIsWrittenWhileTheInputThreadIsBusy)
 {
-    CBrushInfo brush = BrushOfKind(kBrushPen);
+    CBrushInfo brush = EditorBrushOfKind(kBrushPen);
     brush.name = "Pen";
     DialogBrushEdit& e = Open(brush);
     const bool pressWidth = brush.blocks[0].uSizeControl.enabled[kInputPressure];
@@ -395,7 +395,7 @@ TEST_F(EditorFixture, OptionSlidersCommitAfterRestOrRelease)
     static int64_t* clock = nullptr;
     clock = &now;
     SetClockSourceForTest([] { return *clock; });
-    CBrushInfo brush = BrushOfKind(kBrushBlur);
+    CBrushInfo brush = EditorBrushOfKind(kBrushBlur);
     ASSERT_GE(brush.options.count, 1);
     DialogBrushEdit& e = Open(brush);
     EXPECT_FALSE(e.optionChangePending());  // the load's values are no movement
@@ -416,7 +416,7 @@ TEST_F(EditorFixture, OptionSlidersCommitAfterRestOrRelease)
 
 TEST_F(EditorFixture, OptionPageRows)
 {
-    CBrushInfo pen = BrushOfKind(kBrushPen);
+    CBrushInfo pen = EditorBrushOfKind(kBrushPen);
     DialogBrushEdit& e = Open(pen);
     WidgetBrushEditOption* page = e.optionPage();
     ASSERT_EQ(pen.options.count, 0);
@@ -425,7 +425,7 @@ TEST_F(EditorFixture, OptionPageRows)
         EXPECT_TRUE(page->caption(i)->isHidden() && page->slider(i)->isHidden() && page->check(i)->isHidden());
 
     // Bitmap brushes: switches are check boxes, options needing several tips are off with one tip or none.
-    CBrushInfo bitmap = BrushOfKind(kBrushBitmap);
+    CBrushInfo bitmap = EditorBrushOfKind(kBrushBitmap);
     e.getBrushInfo(&bitmap, true);
     EXPECT_TRUE(page->noOptionsLabel()->isHidden());
     const TBrushOptions& o = bitmap.options;
@@ -449,9 +449,33 @@ TEST_F(EditorFixture, OptionPageRows)
     }
 }
 
+TEST_F(EditorFixture, OptionCaptionsOfTheBuiltInKinds)
+{
+    struct Case {
+        int kind, row;
+        const char* caption;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {kBrushEraser, 0, "All Layers", ""},
+        {kBrushEdge, 0, "Edge Width (%)", ""},
+        {kBrushEdge2, 0, "Edge Width (px)", ""},
+        {kBrushBitmap, 3, "Rotate Random", "Rotation of Drawing Unit"},
+        {kBrushRoller, 5, "Random Order", "When there are multiple materials, the materials are drawn randomly"},
+    };
+    for (const Case& c : cases) {
+        CBrushInfo brush = EditorBrushOfKind(c.kind);
+        DialogBrushEdit& e = Open(brush);
+        EXPECT_EQ(e.optionPage()->caption(c.row)->text(), QString(c.caption)) << c.kind;
+        EXPECT_EQ(e.optionPage()->caption(c.row)->toolTip(), QString(c.tip)) << c.kind;
+    }
+    CBrushInfo pen = EditorBrushOfKind(kBrushPen);
+    EXPECT_EQ(Open(pen).optionPage()->noOptionsLabel()->text(), QString("There are no options"));
+}
+
 TEST_F(EditorFixture, UnifiedPageEnablingAndSwap)
 {
-    CBrushInfo brush = BrushOfKind(kBrushUnified);
+    CBrushInfo brush = EditorBrushOfKind(kBrushUnified);
     brush.blocks[0].uEnabled = true;
     brush.blocks[1].uEnabled = false;
     brush.blocks[0].uInterval = 0.5;
@@ -512,14 +536,14 @@ TEST(BrushEditPreview, CaptionsFramesAndStrokeChoice)
     EXPECT_NE(*other.composeDisplay().PixelAddress(0, 0), *other.renderImage().PixelAddress(0, 0));
     EXPECT_EQ(*other.composeDisplay().PixelAddress(1, 1), *other.renderImage().PixelAddress(1, 1));
 
-    SendMouse(&whole, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
+    SendEditorMouse(&whole, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(chosen, -1);
-    SendMouse(&other, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
+    SendEditorMouse(&other, QEvent::MouseButtonPress, 5, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(whole.renderImage().Width(), 350);
 }
 
-int g_released = 0;
+int g_gammaReleases = 0;
 
 TEST(BrushGamma, MappingTextDoubleClickAndRelease)
 {
@@ -548,23 +572,23 @@ TEST(BrushGamma, MappingTextDoubleClickAndRelease)
     static int64_t* clock = nullptr;
     clock = &now;
     SetClockSourceForTest([] { return *clock; });
-    g_released = 0;
-    g.setReleaseCallback([] { ++g_released; });
-    SendMouse(&g, QEvent::MouseButtonPress, 120, Qt::LeftButton, Qt::LeftButton);
+    g_gammaReleases = 0;
+    g.setReleaseCallback([] { ++g_gammaReleases; });
+    SendEditorMouse(&g, QEvent::MouseButtonPress, 120, Qt::LeftButton, Qt::LeftButton);
     EXPECT_GT(g.exponent(), 3.0);
-    SendMouse(&g, QEvent::MouseButtonRelease, 120, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(g_released, 1);
-    SendMouse(&g, QEvent::MouseButtonDblClick, 120, Qt::LeftButton, Qt::LeftButton);
+    SendEditorMouse(&g, QEvent::MouseButtonRelease, 120, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(g_gammaReleases, 1);
+    SendEditorMouse(&g, QEvent::MouseButtonDblClick, 120, Qt::LeftButton, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(g.exponent(), 1.0);
     now += 100;
-    SendMouse(&g, QEvent::MouseButtonRelease, 120, Qt::LeftButton, Qt::NoButton);
+    SendEditorMouse(&g, QEvent::MouseButtonRelease, 120, Qt::LeftButton, Qt::NoButton);
     EXPECT_DOUBLE_EQ(g.exponent(), 1.0);
-    EXPECT_EQ(g_released, 2);
-    SendMouse(&g, QEvent::MouseButtonRelease, 10, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(g_gammaReleases, 2);
+    SendEditorMouse(&g, QEvent::MouseButtonRelease, 10, Qt::RightButton, Qt::NoButton);
     EXPECT_DOUBLE_EQ(g.exponent(), 1.0);
-    EXPECT_EQ(g_released, 3);
+    EXPECT_EQ(g_gammaReleases, 3);
     now += 1000;
-    SendMouse(&g, QEvent::MouseButtonRelease, 0, Qt::LeftButton, Qt::NoButton);
+    SendEditorMouse(&g, QEvent::MouseButtonRelease, 0, Qt::LeftButton, Qt::NoButton);
     EXPECT_DOUBLE_EQ(g.exponent(), 0.2);
     SetClockSourceForTest(nullptr);
 
@@ -716,13 +740,13 @@ TEST_F(EditorFixture, TextureListAndChoice)
     EXPECT_EQ(names, QStringList{QString()});
     AppContext().SetBrushTextureFolder(textures.path());
 
-    CBrushInfo brush = BrushOfKind(kBrushPen);
+    CBrushInfo brush = EditorBrushOfKind(kBrushPen);
     brush.blocks[0].uTextureFile = "b_paper.kvp";
     DialogBrushEdit& e = Open(brush);
     WidgetBrushEditTexture* page = e.texturePage();
     EXPECT_EQ(page->textureCombo()->currentIndex(), 2);
     EXPECT_TRUE(page->blendCombo()->isEnabled());
-    CBrushInfo other = BrushOfKind(kBrushPen);
+    CBrushInfo other = EditorBrushOfKind(kBrushPen);
     other.blocks[0].uTextureFile = "gone.png";
     e.getBrushInfo(&other, true);
     EXPECT_EQ(page->textureCombo()->currentIndex(), 2);  // no entry: the selection stays
@@ -755,7 +779,7 @@ TEST_F(EditorFixture, MaterialChoiceOfABitmapBrush)
     WriteFile(dir, "leaf.png");
     WriteFile(dir, "Clover.kvp");
     WriteFile(dir, "notes.txt");
-    CBrushInfo brush = BrushOfKind(kBrushBitmap);
+    CBrushInfo brush = EditorBrushOfKind(kBrushBitmap);
     brush.FirstTip().SetFile("leaf.png");
     DialogBrushEdit& e = Open(brush);
     EXPECT_EQ(e.materialFiles(), (QStringList{"", "Clover.kvp", "leaf.png"}));
@@ -773,7 +797,7 @@ TEST_F(EditorFixture, MaterialChoiceOfABitmapBrush)
 
 TEST_F(EditorFixture, ScreenshotShowsThePreviewStrokeAndTheTabs)
 {
-    CBrushInfo brush = BrushOfKind(kBrushPen);
+    CBrushInfo brush = EditorBrushOfKind(kBrushPen);
     brush.SetRadius(12, true);
     DialogBrushEdit& e = Open(brush);
     e.show();
@@ -793,7 +817,7 @@ TEST_F(EditorFixture, ScreenshotShowsThePreviewStrokeAndTheTabs)
     e.hide();
 
     // A unified brush: the option page with its stroke tabs, and a preview per enabled stroke layer.
-    CBrushInfo unified = BrushOfKind(kBrushUnified);
+    CBrushInfo unified = EditorBrushOfKind(kBrushUnified);
     unified.blocks[0].uEnabled = unified.blocks[1].uEnabled = true;
     e.getBrushInfo(&unified, true);
     e.show();

@@ -94,7 +94,7 @@ TEST(ColorCommands, PickerModesAndTheTwoPaletteFlags)
     EXPECT_EQ(color->picker()->pickerMode(), WidgetColorPicker::kModeHueWheel);
 
     // The history grid follows the palette grid, even when they differed.
-    WidgetPaletteList* history = w.window->colorHistoryPanel()->list();
+    WidgetColorCellList* history = w.window->colorHistoryPanel()->list();
     palette->list()->setLargeCells(true);
     history->setLargeCells(true);
     history->setLargeCells(false);

@@ -41,6 +41,7 @@
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
 #include "ui/tool_bars.h"
+#include "ui/ui_main_window.h"
 #include "ui/brush/widget_brush_list.h"
 #include "ui/brush/widget_brush_panels.h"
 #include "ui/canvas/widget_canvas.h"
@@ -557,6 +558,9 @@ TEST(MainWindowSettings, ThePointerReleaseRecordsTheColourOnlyWhileTheHistoryIsS
     MainWindow window;
     window.show();
     SettleWindow(window);
+    // The history starts hidden on a first start: show it.
+    if (!window.colorHistoryPanel()->isVisible())
+        window.onWindowColorHistory();
     SettingsPaint().SetForeColor(0xFF123456u);
     window.recordColorHistory();
     ASSERT_EQ(window.colorHistoryPanel()->colors().size(), 1u);
@@ -782,13 +786,14 @@ TEST(MainWindowDocks, ShowHideTwiceKeepsEveryChoiceAndInitializeShowsAll)
     MainWindow window;
     window.show();
     SettleWindow(window);
-    window.onWindowPalette();  // the user hides the palette
+    window.onWindowPalette();  // the user hides the palette; the history starts hidden
     ASSERT_TRUE(window.palettePanel()->hiddenFlag);
+    const auto userHidden = [](int i) { return i == MainWindow::kPanelPalette || i == MainWindow::kPanelColorHistory; };
     window.onWindowShowHide();
     EXPECT_TRUE(window.panelsAllHidden());
     for (int i = 0; i < MainWindow::kPanelCount; ++i) {
         EXPECT_FALSE(window.dock(i)->isVisible()) << i;
-        EXPECT_EQ(window.panel(i)->hiddenFlag, i == MainWindow::kPanelPalette) << i;
+        EXPECT_EQ(window.panel(i)->hiddenFlag, userHidden(i)) << i;
     }
     window.onWindowMenu();
     EXPECT_FALSE(window.form().action_WindowInitialize->isEnabled());
@@ -797,7 +802,7 @@ TEST(MainWindowDocks, ShowHideTwiceKeepsEveryChoiceAndInitializeShowsAll)
     window.onWindowShowHide();
     EXPECT_FALSE(window.panelsAllHidden());
     for (int i = 0; i < MainWindow::kPanelCount; ++i)
-        EXPECT_EQ(window.dock(i)->isVisible(), i != MainWindow::kPanelPalette) << i;
+        EXPECT_EQ(window.dock(i)->isVisible(), !userHidden(i)) << i;
 
     window.initializeWindowLayout();
     for (int i = 0; i < MainWindow::kPanelCount; ++i) {

@@ -33,8 +33,11 @@
 #include "ui/brush/brush_edit_widgets.h"
 #include "ui/brush/widget_brush_edit_stroke.h"
 #include "ui/brush/widget_brush_list.h"
+#include "ui/brush/widget_brush_control.h"
 #include "ui/brush/widget_brush_panels.h"
+#include "ui/brush/widget_brush_preview.h"
 #include "ui/panel_manager.h"
+#include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_trackbar.h"
 
 namespace {
@@ -44,28 +47,6 @@ int g_brushEditorTab = 0;
 QPoint g_brushEditorPos;
 QSize g_brushEditorSize;
 bool g_brushEditorPlaced = false;
-
-
-// Stand-in for the layer panel's blend list (WidgetLayerPanel::addLayerBlend): its twenty rows in the
-// order of BlendToListIndex without "Pass Through".
-void AddLayerBlendRowsStandIn(QComboBox* combo)
-{
-    for (const char* name : {"Normal", "Multiply", "Add", "Subtract", "Divide", "Overlay", "Screen", "Lighten",
-                             "Darken", "Difference", "Exclusion", "Color Dodge", "Color Burn", "Linear Burn",
-                             "Soft Light", "Hard Light", "Hue", "Saturation", "Color", "Luminosity"})
-        combo->addItem(QString::fromLatin1(name));
-}
-
-// The brush size bar's curve (the control bar's size bar has the same).
-void EditorSetupWidthTrackbar(WidgetTrackbarSimple2* bar)
-{
-    CTrackbarMapped& m = bar->model();
-    m.clearPoints();
-    const double knots[][2] = {{0, 0.1}, {0.5, 25}, {0.75, 50}, {1, 150}, {1.5, 500}, {1.75, 1000}, {2, 2000}};
-    for (const auto& k : knots)
-        m.addPoint(k[0], k[1]);
-    m.setMinimum(DialogBrushEdit::kMinWidth);
-}
 
 void EditorSetKnob(WidgetTrackbarSimple* bar, double value)
 {
@@ -157,7 +138,7 @@ DialogBrushEdit::DialogBrushEdit(QWidget* parent) : QDialog(parent)
     row(1, m_type, nullptr);
     m_blend = new QComboBox(this);
     m_blend->setMaxVisibleItems(20);
-    AddLayerBlendRowsStandIn(m_blend);
+    WidgetLayerPanel::addLayerBlend(m_blend);
     row(52, m_blend, nullptr);
     m_material = new QComboBox(this);
     m_material->setMaxVisibleItems(20);
@@ -168,7 +149,7 @@ DialogBrushEdit::DialogBrushEdit(QWidget* parent) : QDialog(parent)
         auto* h = new QHBoxLayout();
         h->addWidget(new QLabel(trBrushEdit(5), this), 6);
         m_widthBar = new WidgetTrackbarSimple2(this);
-        EditorSetupWidthTrackbar(m_widthBar);
+        WidgetBrushControl::setupWidgetTrackbarSimple2(m_widthBar);
         h->addWidget(m_widthBar, 15);
         m_widthEdit = new QLineEdit(QStringLiteral("100"), this);
         h->addWidget(m_widthEdit, 3);
@@ -829,10 +810,8 @@ void ApplyInfo()
 {
     const int64_t start = GetElapsedMs();
     PanelManager& panels = PanelManager::instance();
-    if (panels.brushPreview) {
-        panels.brushPreview->setBrush();
-        panels.brushPreview->renderPreview();
-    }
+    if (panels.brushPreview)
+        panels.brushPreview->refresh();
     if (WidgetBrushList* list = panels.brushList())
         list->updateLayout();
     if (panels.brushControl)

@@ -18,6 +18,8 @@
 #include "canvas/screen_view.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
+#include "core/image/image.h"
+#include "ui/brush/brush_list_view.h"
 #include "ui/brush/widget_brush_panels.h"
 #include "ui/canvas/widget_canvas.h"
 
@@ -69,6 +71,7 @@ CBrushInfo& WidgetBrushList::TList::append(CBrushInfo&& brush)
 
 WidgetBrushList::WidgetBrushList(QWidget* parent) : QWidget(parent)
 {
+    initView();
     setMouseTracking(true);
     installPresetTextures();
 }
@@ -112,8 +115,10 @@ void WidgetBrushList::clampActive(TList& l)
 
 void WidgetBrushList::setListKind(int kind)
 {
-    if (kind == kBrushList || kind == kEraserList)
+    if (kind == kBrushList || kind == kEraserList) {
         m_listKind = kind;
+        bindView();
+    }
     updateLayout();
 }
 

@@ -5,6 +5,7 @@
 // straight at the active entry, and every insertion, removal and move applies the active entry again.
 // Every list change and every selection runs only while the current canvas's input thread is idle.
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -63,6 +64,12 @@ struct TBrushEditorHooks {
     std::function<void(const CBrushInfo* entry)> release;
 };
 
+class BrushListView;
+class QScrollBar;
+namespace koru {
+class CImage32;
+}
+
 class WidgetBrushList : public QWidget {
 public:
     static constexpr int kBrushList = 0;
@@ -99,7 +106,7 @@ public:
     void setListKind(int kind);
     int listKind() const { return m_listKind; }
     // Row style: 0 simple list, 1 preview list.
-    void setListType(int type) { m_listType = type == 1 ? 1 : 0; }
+    void setListType(int type);
     int listType() const { return m_listType; }
 
     int activeIndex() const { return shownList().active; }
@@ -134,8 +141,11 @@ public:
     // Moves the entry from one index to before another (the index past the end appends) with a new group
     // index; the active entry keeps being active wherever it goes, and is applied again.
     void moveBrush(int from, int to, int group);
-    // Geometry and repaint (the drawing comes with the list view).
-    void updateLayout() { update(); }
+    // The scroll bar placed, the list image sized, the scroll range recomputed; repaint.
+    void updateLayout();
+    // The drawing and pointer handling of the shown list.
+    BrushListView& view() { return *m_view; }
+    QScrollBar* scrollBar() const { return m_scrollBar; }
     // The view's scroll to its end, after an entry was added as the last one; empty: none.
     std::function<void()> scrollToEnd;
 
@@ -208,20 +218,61 @@ public:
     bool saveLists() { return saveBrushLists(); }
     void openBrushEditor() { toggleBrushEditor(); }
 
-    // Commands whose dialogs come with the panel's own widgets: no-ops until then.
-    void addBrush() {}
-    void addGroup() {}
-    void addMaterialBrush() {}
-    void addScriptBrush() {}
-    void onMenuExport() {}
-    void onMenuImport() {}
+    // ---- Commands (brush_list_commands.cpp); each works on the shown list ----
+    // A group named in the group dialog appended, expanded.
+    void addGroup();
+    // A default brush, or a default eraser, inserted and opened in the editor.
+    void addBrush();
+    void addEraser();
+    // The preset picked in the preset dialog inserted; both lists saved.
+    void addPresetBrush();
+    // A .bs file chosen and handed to the dock's script loader.
+    void addScriptBrush();
+    // A picture or document chosen, copied into the tip folder and made a bitmap brush (a document above
+    // 2048 pixels refused silently).
+    void addBitmapBrushFromFile();
+    void addMaterialBrush() { addBitmapBrushFromFile(); }
+    // A bitmap brush made from the current canvas: mode 0 its merged picture, 1 the document with its
+    // layers; a canvas above 1024 pixels is refused with a warning, a failed save or copy warns.
+    void addBitmapBrushFromCanvas(int mode);
+    // A bitmap brush of the tip file, inserted and opened in the editor.
+    void addBitmapBrush(const QString& tipFile, const QString& name);
+    void showBrushStore();
+    // The group menu's commands on the context group.
+    void onMenuGroupName();
+    void onMenuGroupDelete();
+    void onMenuGroupUpper() { moveGroup(true); }
+    void onMenuGroupLower() { moveGroup(false); }
+    void moveGroup(bool up);
+    // The current brush written to a chosen brush file (a failure warns); chosen brush files inserted in
+    // order (one warning names every file that added nothing).
+    void onMenuExport();
+    void onMenuImport();
+    // The group menu over a group header, else the export and import menu, at the global point.
+    void showContextMenu(const QPoint& globalPos);
+    int contextGroup() const { return m_contextGroup; }
 
     // The list-file writer (tests replace it); empty: saveBrushListFile.
     using TListWriter = std::function<bool(const QString& path, const BrushListEntries& brushes,
                                            const std::vector<BrushListGroup>& groups, int active)>;
     void setListWriter(TListWriter writer) { m_writer = std::move(writer); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
 private:
+    // The view, its scroll bar, the gear icon and the drag timer (the constructor's first step).
+    void initView();
+    // The view on the shown list.
+    void bindView();
     // The paint context, the view and the editor no longer point at the entry (it is about to go).
     void releaseEntry(const CBrushInfo* entry);
     void clampActive(TList& l);
@@ -235,4 +286,9 @@ private:
     bool m_pointerOnHeader = false;
     TBrushEditorHooks m_editor;
     TListWriter m_writer;
+    int m_contextGroup = -1;
+    std::unique_ptr<BrushListView> m_view;
+    QScrollBar* m_scrollBar = nullptr;
+    std::unique_ptr<koru::CImage32> m_gear;
+    int m_dragTimer = 0;
 };

@@ -1,0 +1,224 @@
+// The brush list's commands in a main window: the two context menus, group commands through the group
+// dialog, export then import, an import of damaged and unified files, and the add commands.
+
+#include <QAction>
+#include <QMenu>
+#include <QDir>
+#include <QMouseEvent>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "brush/base/paint_context.h"
+#include "canvas/app_core.h"
+#include "canvas/base/main_window_host.h"
+#include "core/util/file_system.h"
+#include "fileio/brush_file.h"
+#include "i18n/brush_texts.h"
+#include "i18n/tool_texts.h"
+#include "tests/ui/command_window.h"
+#include "ui/brush/brush_list_commands.h"
+#include "ui/brush/brush_list_view.h"
+#include "ui/brush/widget_brush_list.h"
+#include "ui/panel_manager.h"
+
+namespace {
+
+// The list of a main window with the prompts answered by the test.
+struct MenuWindow : CommandWindow {
+    WidgetBrushList* list = nullptr;
+    TBrushListPrompts saved = BrushListPrompts();
+    TMainWindowHost savedHost;
+    QStringList menuTexts;
+    std::vector<bool> menuEnabled;
+    QString pickedName;
+    bool groupAccepted = true;
+    QString savePath;
+    QStringList openPaths;
+    QStringList warnings;
+
+    explicit MenuWindow(bool withCanvas = false) : CommandWindow(withCanvas)
+    {
+        window->setBrushTool();
+        list = PanelManager::instance().brushList();
+        TBrushListPrompts& p = BrushListPrompts();
+        p.popup = [this](QMenu& menu, const QPoint&) {
+            menuTexts.clear();
+            menuEnabled.clear();
+            for (QAction* a : menu.actions())
+                if (!a->isSeparator()) {
+                    menuTexts << a->text();
+                    menuEnabled.push_back(a->isEnabled());
+                }
+        };
+        p.groupName = [this](QString& name) {
+            pickedName = name;
+            name = QStringLiteral("renamed");
+            return groupAccepted;
+        };
+        p.saveFile = [this](const QString&, const QString&, const QString&) { return savePath; };
+        p.openFiles = [this](const QString&, const QString&, const QString&) { return openPaths; };
+        savedHost = MainWindowHost();
+        MainWindowHost().warn = [this](const QString& text) { warnings << text; };
+    }
+    ~MenuWindow()
+    {
+        BrushListPrompts() = saved;
+        MainWindowHost() = savedHost;
+    }
+    WidgetBrushList::TList& l() { return list->shownList(); }
+    // Replaces the list's contents through its own operations: count brushes, groups as given.
+    void fill(int count, std::vector<BrushListGroup> groups, std::vector<int> groupOf)
+    {
+        while (l().count() > 0)
+            list->removeBrush(0);
+        l().groups = std::move(groups);
+        for (int i = 0; i < count; ++i) {
+            CBrushInfo b;
+            b.SetDefaults();
+            b.name = QStringLiteral("b%1").arg(i);
+            list->insertBrush(b)->group = groupOf[size_t(i)];
+        }
+        list->resize(220, 300);
+        list->updateLayout();
+    }
+    void rightClick(int y)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, y), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, y), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &release);
+    }
+};
+
+TEST(BrushListMenus, GroupMenuEnablingAndItsCommands)
+{
+    MenuWindow w;
+    // Rows at scale 1: A (0), b0, B (2), b1, C (4), then b2 without a group.
+    w.fill(3, {{true, QStringLiteral("A")}, {true, QStringLiteral("B")}, {true, QStringLiteral("C")}}, {0, 1, -1});
+    w.rightClick(90);  // C, empty and last
+    EXPECT_EQ(w.list->contextGroup(), 2);
+    ASSERT_EQ(w.menuTexts.size(), 4);
+    EXPECT_EQ(w.menuTexts[0], trBrushMessage(8));
+    EXPECT_EQ(w.menuEnabled, (std::vector<bool>{true, true, true, false}));
+    w.rightClick(10);  // A: holds b0, first
+    EXPECT_EQ(w.menuEnabled, (std::vector<bool>{true, false, false, true}));
+
+    w.list->onMenuGroupName();
+    EXPECT_EQ(w.pickedName, QStringLiteral("A"));
+    EXPECT_EQ(w.l().groups[0].name, QStringLiteral("renamed"));
+    w.list->onMenuGroupLower();
+    EXPECT_EQ(w.l().groups[1].name, QStringLiteral("renamed"));
+    EXPECT_EQ(w.l().brushes[0]->group, 1);  // b0 followed its group
+    EXPECT_EQ(w.l().brushes[1]->group, 0);
+
+    w.groupAccepted = false;  // a cancelled dialog changes nothing
+    w.list->addGroup();
+    EXPECT_EQ(w.l().groups.size(), 3u);
+    EXPECT_EQ(w.pickedName, trTool(72));
+    w.groupAccepted = true;
+    w.list->addGroup();
+    ASSERT_EQ(w.l().groups.size(), 4u);
+    EXPECT_TRUE(w.l().groups[3].expanded);
+
+    // Over a brush: export and import, off with the eraser tool.
+    w.rightClick(30);
+    EXPECT_EQ(w.list->contextGroup(), -1);
+    ASSERT_EQ(w.menuTexts.size(), 2);
+    EXPECT_EQ(w.menuTexts[0], trBrushMessage(31) + QStringLiteral("..."));
+    EXPECT_EQ(w.menuEnabled, (std::vector<bool>{true, true}));
+}
+
+TEST(BrushListMenus, ExportThenImportAndRefusedFiles)
+{
+    MenuWindow w;
+    w.fill(2, {}, {-1, -1});
+    CBrushInfo& current = CAppCore::Get()->GetPaintContext().CurrentBrush();
+    current.name = QStringLiteral("exported");
+    current.SetRadius(42, true);
+    w.savePath = w.DataFolder() + QStringLiteral("out.kvb");
+    w.list->onMenuExport();
+    ASSERT_TRUE(QFile::exists(w.savePath));
+    EXPECT_TRUE(w.warnings.isEmpty());
+
+    // An export that cannot be written says so.
+    w.savePath = w.DataFolder() + QStringLiteral("missing/folder/out.kvb");
+    w.list->onMenuExport();
+    ASSERT_EQ(w.warnings.size(), 1);
+    EXPECT_TRUE(w.warnings[0].contains(w.savePath));
+    w.warnings.clear();
+
+    CBrushInfo unified;
+    unified.SetDefaults();
+    unified.SetKindUnified();
+    const QString unifiedPath = w.DataFolder() + QStringLiteral("unified.kvb");
+    ASSERT_TRUE(WriteBrushFile(unifiedPath, unified, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()));
+    const QString damaged = w.DataFolder() + QStringLiteral("damaged.kvb");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a brush");
+    }
+    w.list->selectBrush(0);
+    const QString exported = w.DataFolder() + QStringLiteral("out.kvb");
+    w.openPaths = QStringList{exported, damaged, unifiedPath, exported};
+    w.list->onMenuImport();
+    // Two copies of the exported brush after the active entry, the last one active.
+    ASSERT_EQ(w.l().count(), 4);
+    EXPECT_EQ(w.l().brushes[1]->name, QStringLiteral("exported"));
+    EXPECT_DOUBLE_EQ(w.l().brushes[1]->R, 42);
+    EXPECT_EQ(w.l().brushes[2]->name, QStringLiteral("exported"));
+    EXPECT_EQ(w.list->activeIndex(), 2);
+    ASSERT_EQ(w.warnings.size(), 1);
+    EXPECT_TRUE(w.warnings[0].contains(damaged));
+    EXPECT_TRUE(w.warnings[0].contains(unifiedPath));
+}
+
+TEST(BrushListMenus, AddBrushAndEraserOpenTheEditor)
+{
+    MenuWindow w;
+    w.fill(1, {{true, QStringLiteral("A")}}, {0});
+    CBrushInfo* edited = nullptr;
+    TBrushEditorHooks editor;
+    editor.isVisible = [] { return false; };
+    editor.load = [&edited](CBrushInfo& b) { edited = &b; };
+    w.list->setBrushEditor(editor);
+    w.list->addBrush();
+    ASSERT_EQ(w.l().count(), 2);
+    EXPECT_EQ(edited, w.l().brushes[1].get());
+    EXPECT_EQ(w.l().brushes[1]->group, 0);  // the active entry's group
+    w.list->addEraser();
+    ASSERT_EQ(w.l().count(), 3);
+    EXPECT_EQ(w.l().brushes[2]->kind, kBrushEraser);
+    EXPECT_EQ(w.l().brushes[2]->name, trBrushMessage(kBrushMsgEraser));
+    EXPECT_EQ(edited, w.l().brushes[2].get());
+}
+
+TEST(BrushListMenus, BitmapBrushesFromTheCanvas)
+{
+    MenuWindow w(true);
+    const int before = w.l().count();
+    for (int mode : {0, 1}) {
+        w.list->addBitmapBrushFromCanvas(mode);
+        ASSERT_EQ(w.l().count(), before + mode + 1) << mode;
+        const CBrushInfo& added = *w.list->activeEntry();
+        EXPECT_EQ(added.kind, kBrushBitmap);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{6}$")).match(added.name).hasMatch())
+            << added.name.toStdString();
+        EXPECT_TRUE(QFile::exists(AppContext().BrushTipFolder() + added.FirstTip().uFile));
+    }
+    // Nothing stays in the private temporary folder.
+    EXPECT_TRUE(QDir(GetPrivateTempFolder()).entryList({QStringLiteral("*.kvp")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(w.warnings.isEmpty());
+
+    koru::CImage32 wide(1025, 10);
+    wide.Fill(0xFFFFFFFFu);
+    w.canvas->setDocumentImage32(wide);
+    w.list->addBitmapBrushFromCanvas(0);
+    EXPECT_EQ(w.l().count(), before + 2);
+    ASSERT_EQ(w.warnings.size(), 1);
+    EXPECT_EQ(w.warnings[0], trBrushMessage(33));
+}
+
+}  // namespace
