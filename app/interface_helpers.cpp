@@ -101,6 +101,16 @@ void BridgeStoreRow32(QImage& picture, int y, const uint32_t* row)
             dst[x] = row[x] | 0xFF000000u;
         return;
     }
+    case QImage::Format_RGB888: {
+        uchar* dst = picture.scanLine(y);
+        for (int x = 0; x < w; ++x, dst += 3) {
+            const uint32_t v = row[x];
+            dst[0] = uchar(v >> 16);
+            dst[1] = uchar(v >> 8);
+            dst[2] = uchar(v);
+        }
+        return;
+    }
     default:
         for (int x = 0; x < w; ++x)
             picture.setPixel(x, y, row[x]);
@@ -269,7 +279,8 @@ bool copyImage32ToQImage(const koru::CImage32& image, QImage& picture, int dpi)
 
 bool copyTile32ToQImage(const koru::CImageTile32& image, QImage& picture, int dpi)
 {
-    if (!BridgeSameSize(picture, image.Width(), image.Height()) || picture.depth() != 32 ||
+    const bool rgb = picture.depth() == 32 || picture.format() == QImage::Format_RGB888;
+    if (!BridgeSameSize(picture, image.Width(), image.Height()) || !rgb ||
         !BridgeTilesToPicture(image, picture, BridgeStoreRow32))
         return false;
     setPictureResolution(picture, dpi);

@@ -52,7 +52,12 @@ bool copyQImageToTile1(const QImage& picture, koru::CImageTile1& image);
 // any format; the 8-bit writer needs Format_Indexed8 and the 1-bit writer Format_Mono or Format_MonoLSB.
 // Unallocated tiles give their uniform values.
 bool copyImage32ToQImage(const koru::CImage32& image, QImage& picture, int dpi);
+// copyTile32ToQImage also fills Format_RGB888 pictures (alpha dropped).
 bool copyTile32ToQImage(const koru::CImageTile32& image, QImage& picture, int dpi);
+inline bool copyTileImageToQImage(const koru::CImageTile32& image, QImage& picture, int dpi)
+{
+    return copyTile32ToQImage(image, picture, dpi);
+}
 bool copyTile8ToQImage(const koru::CImageTile8& image, QImage& picture, int dpi);
 bool copyTile1ToQImage(const koru::CImageTile1& image, QImage& picture, int dpi);
 // The resolution rule above; nothing for a dpi of 0 or less.

@@ -495,6 +495,8 @@ public:
     void SelectAnimationFrame(bool up);
     // One of those layers is hidden, or is a folder with a hidden pixel member.
     bool HasHiddenTransformTarget() const;
+    // Some 1- or 8-bit layer has a colour other than opaque black or opaque white.
+    bool HasNonBlackWhiteLayerColor() const;
     // What filters act on: the current folder alone while its mask is edited; otherwise the selected or
     // in-selected-folder layers that are not hidden or locked and are pixel layers or mask-edited folders.
     std::vector<int> GetTargetLayerIndices() const;

@@ -538,6 +538,16 @@ bool CDocument::HasHiddenTransformTarget() const
     return false;
 }
 
+bool CDocument::HasNonBlackWhiteLayerColor() const
+{
+    for (int i = 0; i < GetLayerCount(); ++i) {
+        const CLayer* layer = GetLayer(i);
+        if (layer && layer->IsMonoLayer() && layer->GetColor() != 0xFF000000u && layer->GetColor() != 0xFFFFFFFFu)
+            return true;
+    }
+    return false;
+}
+
 std::vector<int> CDocument::GetConvertTargets(int targetKind) const
 {
     std::vector<int> targets;

@@ -92,8 +92,9 @@ public:
     void SetClipping(bool on) { m_props.clipping = on ? 1 : 0; }
     bool IsProtectAlpha() const { return m_props.protectAlpha != 0; }
     void SetProtectAlpha(bool on) { m_props.protectAlpha = on ? 1 : 0; }
-    void SetFrameNum(int n) { m_props.frameNum = n; }
+    // The hold count of a top-level layer in animation frames (1..9999 as stored).
     int GetFrameNum() const { return m_props.frameNum; }
+    void SetFrameNum(int n) { m_props.frameNum = n; }
     bool IsFolderOpen() const { return m_props.folderOpen != 0; }
     void SetFolderOpen(bool on) { m_props.folderOpen = on ? 1 : 0; }
     // The value while the layer has an enabled mask, else 0.

@@ -5,3 +5,18 @@
 #include <QString>
 
 QString trSaveClose(int id);
+
+// Ids of the export messages and titles.
+enum : int {
+    kSaveCloseFailed = 3,
+    kSaveCloseNoMemory = 5,
+    kSaveCloseCmykTitle = 8,
+    kSaveCloseCmykRefused = 9,
+    kSaveCloseDeleteCropped = 10,
+    kSaveCloseApngTitle = 15,
+    kSaveCloseGifTitle = 16,
+    kSaveCloseIcoTooLarge = 17,
+    kSaveCloseIcoTitle = 18,
+    kSaveCloseBase64Title = 27,
+    kSaveCloseMp4Title = 28,
+};

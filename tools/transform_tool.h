@@ -176,10 +176,12 @@ public:
     bool BeginMove(CDocument* document, bool cut);
     // Puts every record's saved pixels (and mask) back into its layer; the records stay.
     void RestoreSaved();
+    void RestorePlacement() { RestoreSaved(); }
     // Ends the transform (ReleaseSources); the geometry stays.
     void End() { ReleaseSources(); }
     // Frees every record with its copies and pyramids, clears active and the move flag.
     void ReleaseSources();
+    void Release() { ReleaseSources(); }
     // What the window point (x, y) is over, through the view (the owner when null): -1 nothing, 0 a handle,
     // 1 inside (move), 2 outside (rotate); the grabbed handle (the last within the view options' handle
     // radius), the press point on a free-mode handle and the last result are written, the flags cleared.

@@ -34,18 +34,25 @@ DialogClipSelect::DialogClipSelect(QWidget* parent) : QDialog(parent)
 
 int DialogClipSelect::choice() const { return m_layers->isChecked() ? 0 : 1; }
 
+int DecideClipboardSource(bool own, bool system, bool ownSingleLayer, const std::function<int()>& ask)
+{
+    if (own && system) {
+        if (ownSingleLayer)
+            return 1;
+        const int choice = ask ? ask() : -1;
+        return choice == 0 || choice == 1 ? choice : -1;
+    }
+    return own ? 0 : system ? 1 : -1;
+}
+
 int ChooseClipboardSource(QWidget* parent)
 {
     CAppCore* core = CAppCore::Get();
-    const bool own = core->HasOwnClipboard();
-    const bool system = core->HasSystemClipboardImage();
-    if (own && system) {
-        if (core->IsOwnClipboardSingleLayer())
-            return 1;
-        DialogClipSelect dialog(parent);
-        return dialog.exec() == QDialog::Accepted ? dialog.choice() : -1;
-    }
-    return own ? 0 : system ? 1 : -1;
+    return DecideClipboardSource(core->HasOwnClipboard(), core->HasSystemClipboardImage(),
+                                 core->IsOwnClipboardSingleLayer(), [parent] {
+                                     DialogClipSelect dialog(parent);
+                                     return dialog.exec() == QDialog::Accepted ? dialog.choice() : -1;
+                                 });
 }
 
 DialogOpenApng::DialogOpenApng(QWidget* parent) : QDialog(parent)

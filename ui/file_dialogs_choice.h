@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QRadioButton;
 
 class DialogClipSelect : public QDialog {
@@ -22,6 +24,9 @@ private:
 // Which clipboard a paste or New via Clipboard takes: 0 the own one, 1 the system image, -1 none or cancelled.
 // With both filled, a single plain own layer gives the system image; anything more asks with DialogClipSelect.
 int ChooseClipboardSource(QWidget* parent);
+// The same decision over the clipboards' states; ask runs the choice dialog and gives its choice, -1 when it
+// was rejected.
+int DecideClipboardSource(bool own, bool system, bool ownSingleLayer, const std::function<int()>& ask);
 
 class DialogOpenApng : public QDialog {
 public:

@@ -25,13 +25,13 @@ void MainWindow::onEditRedo()
 void MainWindow::onEditCut()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->cutLayer();
+        canvas->cut();
 }
 
 void MainWindow::onEditCopy()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->copyLayer();
+        canvas->copy();
 }
 
 void MainWindow::onEditCopyMerged()
@@ -43,41 +43,41 @@ void MainWindow::onEditCopyMerged()
 void MainWindow::onEditPaste()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->pasteLayer();
+        canvas->paste();
 }
 
 void MainWindow::onEditTrimming()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->trimToSelection();
+        canvas->trimming();
 }
 
 void MainWindow::onEditResolution()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->changeImageSize();
+        canvas->changeResolution();
 }
 
 void MainWindow::onEditResize()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->changeCanvasSize();
+        canvas->resizeCanvas();
 }
 
 void MainWindow::onEditRotateLeft()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->rotateCanvasLeft();
+        canvas->rotateLeft();
 }
 
 void MainWindow::onEditRotateRight()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->rotateCanvasRight();
+        canvas->rotateRight();
 }
 
 void MainWindow::onEditMirror()
 {
     if (WidgetCanvas* canvas = commandGate())
-        canvas->mirrorCanvas();
+        canvas->mirror();
 }

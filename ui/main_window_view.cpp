@@ -64,10 +64,10 @@ VIEW_COMMAND(onViewZoomOut, zoomOut)
 VIEW_COMMAND(onViewZoomAdjust, zoomFit)
 VIEW_COMMAND(onViewZoom100, zoom100)
 VIEW_COMMAND(onViewZoom200, zoom200)
-VIEW_COMMAND(onViewLeft, rotateLeft)
-VIEW_COMMAND(onViewRight, rotateRight)
+VIEW_COMMAND(onViewLeft, rotateViewLeft)
+VIEW_COMMAND(onViewRight, rotateViewRight)
 VIEW_COMMAND(onViewFlip, flipView)
-VIEW_COMMAND(onViewFlipInit, resetRotateFlip)
+VIEW_COMMAND(onViewFlipInit, resetViewRotation)
 
 #undef VIEW_COMMAND
 
@@ -77,14 +77,8 @@ void MainWindow::onViewActiveLayer()
 {
     if (isMenuForbidden())
         return;
-    WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = DocumentOf(canvas);
-    if (!doc)
-        return;
-    BeginWaitCursor();
-    doc->SetShowActiveOnly(!doc->IsShowActiveOnly());
-    mangaUpdate(0x200);
-    EndWaitCursor();
+    if (WidgetCanvas* canvas = currentCanvas())
+        canvas->toggleShowActiveOnly();
 }
 
 void MainWindow::onViewGrid()

@@ -164,8 +164,10 @@ public:
     void WindowToCanvas(double wx, double wy, double& cx, double& cy) const;
     void CanvasToWindow(double cx, double cy, double& wx, double& wy) const;
     void GetViewCenterOnCanvas(double& cx, double& cy) const;
+    void GetCenter(double& cx, double& cy) const { GetViewCenterOnCanvas(cx, cy); }
     // That canvas point shows at the viewport centre.
     void CenterOn(double cx, double cy);
+    void SetCenter(double cx, double cy) { CenterOn(cx, cy); }
     // Pans so that the canvas point shows at the window point.
     void PlaceCanvasPoint(double cx, double cy, int wx, int wy);
     // The canvas part the view shows (the rotated view's bounding box): a negative x or y cut to 0, the

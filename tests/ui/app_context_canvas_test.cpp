@@ -373,16 +373,16 @@ TEST_F(DocumentArea, ViewCommandsZoomRotateAndFlipThroughTheNavigator)
 
     core.GetViewOptions().rotationStep = 30;
     const double degree = M_PI / 180.0;
-    canvas->rotateLeft();
+    canvas->rotateViewLeft();
     EXPECT_NEAR(t.GetAngle(), 30 * degree, 1e-9);
-    canvas->rotateRight();
-    canvas->rotateRight();
+    canvas->rotateViewRight();
+    canvas->rotateViewRight();
     EXPECT_NEAR(t.GetAngle(), 330 * degree, 1e-9);
     canvas->flipView();
     EXPECT_TRUE(t.IsMirroredX());
-    canvas->rotateLeft();  // mirrored: the other way
+    canvas->rotateViewLeft();  // mirrored: the other way
     EXPECT_NEAR(t.GetAngle(), 300 * degree, 1e-9);
-    canvas->resetRotateFlip();
+    canvas->resetViewRotation();
     EXPECT_FALSE(t.IsMirroredX());
     EXPECT_EQ(t.GetAngle(), 0.0);
     ASSERT_GE(refreshes.size(), 4u);

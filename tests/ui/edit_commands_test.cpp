@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <string>
@@ -57,6 +59,8 @@ TEST(EditCommands, MenuCommandsAreUndoneAndRedone)
         w.MakeCurrent(0);
         const TState before = State(w);
         ASSERT_EQ(before, TState(64, 48, 3, kSquareInk));
+        if (c.action == &Ui_MainWindow::action_EditTrimming)  // "Delete Cropped Area?": Yes
+            WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         Trigger(*w.window, w.window->form().*c.action);
         const TState after = State(w);
         EXPECT_EQ(after, c.expected);

@@ -237,8 +237,8 @@ TEST(FileOpen, BySuffix)
         // An animated PNG as canvas: one layer per frame, no folders.
         {"moving.png", {openCancel, ModalAnswers::Button(QMessageBox::No)}, 3, -1,
          {"<Loading APNG Files>", "Create a folder?"}},
-        // Converted (nothing yet) or cancelled: no canvas, no failure message.
-        {"convert.png", {ModalAnswers::Accept()}, 0, -1, {"<Loading APNG Files>"}},
+        // Converted (the conversion's dialog cancelled) or cancelled: no canvas, no failure message.
+        {"convert.png", {ModalAnswers::Accept()}, 0, -1, {"<Loading APNG Files>", "<Animated GIF Conversion>"}},
         {"convert.png", {}, 0, -1, {"<Loading APNG Files>"}},
         {"still.apng", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "still.apng")}},
         {"text.png", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "text.png")}},

@@ -106,32 +106,6 @@ public:
     QPointF pointerPos() const { return m_pointerPos; }
     void updateBrushCursor();
 
-    // ---- Edit operations (widget_canvas_edit.cpp) ----
-    // One history step: floating content committed (no liquify end), the panels refreshed with the step's
-    // bits, the Edit menu's states, the time to the benchmark log.
-    void undo();
-    void redo();
-    // The tool controller's cut, refreshed with its bits.
-    void cutLayer();
-    // The selection or the target layers into the own clipboard (and the system one); the time and the
-    // copied layer count to the debug log.
-    void copyLayer();
-    void copyMerged();
-    // With a system image and an own clipboard that is not one plain layer, asks which to paste (Cancel
-    // refreshes with 0); otherwise the own clipboard, else the system image, else nothing; refreshed with
-    // the paste's bits.
-    void pasteLayer();
-    // The document cropped to the selection under the processing pair.
-    void trimToSelection();
-    // The image-size and canvas-size dialogs: none yet, nothing changes.
-    void changeImageSize();
-    void changeCanvasSize();
-    // The whole document turned 90 degrees counter-clockwise, clockwise, or flipped horizontally under the
-    // processing pair, the view kept on the same canvas point; LAYER and NAVI_R.
-    void rotateCanvasLeft();
-    void rotateCanvasRight();
-    void mirrorCanvas();
-
     // ---- Document set-up (widget_canvas_commands.cpp) ----
     // The image (its size) or tiled image becomes the document's one layer, then finishDocumentSetup. An
     // image whose pixels could not be allocated (on its inline buffer) changes nothing: false, so that the
@@ -173,24 +147,6 @@ public:
     // first drops the view's cached display tiles ("onUpdateDirty()").
     void onUpdate();
     void onUpdateDirty();
-    // Zoom about the window centre, one step or to a factor, or fitted; the scroll bars follow, the view is
-    // redrawn and the panels get NAVI and BRUSHCONTROL (0x14).
-    void zoomIn();
-    void zoomOut();
-    void zoom100();
-    void zoom200();
-    void zoomFit();
-    // The view turned to the next multiple of the rotation step above (rotateLeft) or below (rotateRight)
-    // the angle in whole degrees, the other way on a mirrored view; NAVI (0x10).
-    void rotateLeft();
-    void rotateRight();
-    // Mirror on or off; angle 0 and mirror off; NAVI_R (0x20).
-    void flipView();
-    void resetRotateFlip();
-    // The active transform ended without applying (layers put back, bars hidden, 0x21), or applied with
-    // undo (hidden layers only when the user agrees) with the bar's interpolation.
-    void endTransform();
-    void applyTransform();
     // ---- Files (widget_canvas_file.cpp) ----
     // Writes the document to its path (saveAs for an untitled one) by the save rule, incremental when the
     // main window's fast switch is on; true on success, a warning on failure.
@@ -242,15 +198,80 @@ public:
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
     void openAsLayer();
-    void exportImage();
-    void exportAnimatedGif();
-    void exportApng();
-    void exportCmykPsd();
-    void exportIco();
-    void exportBase64Png();
-    void exportMp4();
     void beginTimeLapse();
     void endTimeLapse();
+
+    // ---- Commands and exports (widget_canvas_edit.cpp, widget_canvas_commands.cpp,
+    // widget_canvas_export.cpp) ----
+    // Edit commands. One history step: floating content committed (no liquify end), the panels refreshed with
+    // the step's bits, the Edit menu's states, the time to the benchmark log.
+    void undo();
+    void redo();
+    // The tool controller's cut, refreshed with its bits.
+    void cut();
+    // The selection or the target layers into the own clipboard (and the system one); the time and the
+    // copied layer count to the debug log.
+    void copy();
+    void copyMerged();
+    // With a system image and an own clipboard that is not one plain layer, asks which to paste (a rejected
+    // choice refreshes with 0); otherwise the own clipboard, else the system image, else nothing (0).
+    void paste();
+    // With a selection: asks whether to delete the cropped area (Yes deletes, No keeps the pixels outside,
+    // Cancel ends), then crops under the processing pair and centres the canvas (0x820).
+    void trimming();
+    // The image-size and canvas-size dialogs through their runners.
+    void changeResolution();
+    void resizeCanvas();
+    // The whole document turned 90 degrees counter-clockwise (rotateLeft), clockwise (rotateRight) or
+    // flipped horizontally (mirror) under the processing pair, the view kept on the same canvas point; 0x21.
+    void rotateLeft();
+    void rotateRight();
+    void mirror();
+    // The view's new centre after a turn of the canvas (codes of RotateCanvas) seen at (cx, cy); width and
+    // height are the canvas's after the turn. False for the other codes.
+    enum : int { kTurnRight = 0, kTurnLeft = 1, kTurnMirror = 3 };
+    static bool TurnedCentre(int code, double cx, double cy, int width, int height, double& x, double& y);
+    // View commands. Zoom about the window centre, one step or to a factor, or fitted; the scroll bars
+    // follow, the view is redrawn ("onUpdate()" logged) and the panels get NAVI and BRUSHCONTROL (0x14).
+    void zoomIn();
+    void zoomOut();
+    void zoom100();
+    void zoom200();
+    void zoomFit();
+    // The view turned to the next multiple of "env/rotate" degrees above (left) or below (right) its angle,
+    // the other way on a mirrored view; the tool controller's bits (NAVI).
+    void rotateViewLeft();
+    void rotateViewRight();
+    // Mirror on or off; angle 0 and mirror off; NAVI_R (0x20).
+    void flipView();
+    void resetViewRotation();
+    // The document's show-active-layer-only flag toggled; 0x200.
+    void toggleShowActiveOnly();
+    // The active transform ended without applying (layers put back, sources released, bars hidden, 0x21),
+    // or applied with undo (hidden layers only when the user agrees) with the visible bar's interpolation,
+    // its profile report written to the debug log.
+    void endTransform();
+    void applyTransform();
+    // Exports.
+    // The whole document flattened into one file; each asks through its dialogs (a cancel ends silently),
+    // never changes the document, and warns of memory that ran out or a write that failed (an existing
+    // file kept). PNG, JPEG or BMP through the export dialog, "main/exportFolder" remembered.
+    void exportImage();
+    // One line of Base64 of the PNG; no background flattening.
+    void exportBase64Png();
+    // Refused (with its message) unless colour management, the CMYK view and its transforms are there.
+    void exportCmykPsd();
+    // Refused (with its message) for a canvas larger than 256 on a side.
+    void exportIco();
+    // The animation's frames (widget_canvas_animation.cpp), each held for its layer's frame count, flattened
+    // onto the background (white for a transparent one; the APNG may keep the alpha). The dialogs' choices
+    // are remembered for the run after each completed export.
+    void exportAnimatedGif();
+    void exportApng();
+    // One video frame per animation frame through ffmpeg, waited for inside the processing pair; a frame
+    // that cannot be had stops it before ffmpeg starts, and a failed start, encoding or missing output shows
+    // the save failure.
+    void exportMp4();
 
 signals:
     // A close the user accepted, with the window itself.
@@ -279,7 +300,10 @@ private:
     void FillRecord();
     // After a view command: scroll bars, the view redrawn and repainted, the panels refreshed.
     void AfterViewCommand(int flags);
-    void RotateByStep(bool left);
+    void RotateViewByStep(bool left);
+    // After a view command without a full redraw: scroll bars, dirty regions repainted, the panels refreshed
+    // (the reference view too when asked).
+    void AfterViewChange(int flags, bool reference);
     const TMainWindowHost& Host() const;
     // After an event on the direct path: the dirty regions repainted and the flags passed on.
     void AfterInput(int flags);
@@ -297,6 +321,8 @@ private:
     // dialog is accepted with text (one undo step).
     void NewText(const TPointD& at);
     int HistoryStep(bool redo);
+    void WarnExport(const QString& text);
+    void WarnSaveFailed(const QString& path);
     void TurnCanvas(int code, const char* name);
     enum TSaveResult { kSaveDone, kSaveCancelled, kSaveFailed };
     TSaveResult WriteFlat(const QString& path, const QString& suffix);
@@ -346,8 +372,17 @@ private:
     std::unique_ptr<CDocumentBackup> m_backup;
 };
 
-// Converts an animated PNG to an animated GIF through its dialog; the dialog comes later: nothing yet.
+// Converts an animated PNG to an animated GIF (apng_conversion.cpp): asks through its dialog (cancel ends
+// silently) and the save dialog; a source that cannot be read or holds no animation shows the open
+// failure with its path, a failed write the save failure.
 void convertApngToGif(const QString& path);
+// The GIF written by the save rule from the APNG's frames, looping forever; with a limit below the play time
+// about limit / play time of the frames are kept, spread evenly, the first and the last always.
+enum : int { kGifConversionDone = 0, kGifConversionSourceFailed, kGifConversionNoMemory, kGifConversionWriteFailed };
+int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitSeconds, double playSeconds);
+
+// The animation export dialogs' remembered choices back to their starting state.
+void resetAnimationExportChoices();
 
 // Converts the image for display through the canvas's document colour manager while it is on; nothing
 // without a canvas.

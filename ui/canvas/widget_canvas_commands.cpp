@@ -10,6 +10,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
+#include "canvas/base/perf_reports.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/transform_bar_controls.h"
@@ -22,11 +23,23 @@
 #include "document/document.h"
 #include "i18n/save_close_texts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/panel_manager.h"
+#include "ui/panels/widget_navi.h"
+#include "ui/panels/widget_reference.h"
 #include "ui/widget_central.h"
 
 namespace {
 
-constexpr double kDegree = M_PI / 180.0;
+// The navigator's tool bar and bars follow a view command of the current canvas; the reference view, which
+// can follow the canvas, is repainted when asked.
+void RefreshViewPanels(bool reference)
+{
+    PanelManager& panels = PanelManager::instance();
+    if (panels.navi)
+        panels.navi->refreshBars();
+    if (reference && panels.reference && panels.reference->referenceMain())
+        panels.reference->referenceMain()->update();
+}
 
 // Both transform bars of the host hidden.
 void HideTransformBars(const TMainWindowHost& host)
@@ -175,6 +188,7 @@ void WidgetCanvas::AfterViewCommand(int flags)
     m_controller->RepaintDirty(m_repaint);
     update();
     Host().MangaUpdate(flags);
+    RefreshViewPanels(false);
 }
 
 void WidgetCanvas::zoomIn()
@@ -227,25 +241,34 @@ void WidgetCanvas::zoomFit()
     EndWaitCursor();
 }
 
-void WidgetCanvas::RotateByStep(bool left)
+void WidgetCanvas::RotateViewByStep(bool left)
 {
     if (!m_controller)
         return;
     BeginWaitCursor();
-    CCanvasView* view = m_controller->GetView();
-    const CViewTransform& t = view->GetTransform();
-    int step = m_core->GetViewOptions().rotationStep;
-    step = step < 1 ? 1 : step > 90 ? 90 : step;
-    const double degrees = std::round(t.GetAngle() / kDegree);
-    const bool up = left != t.IsMirroredX();
-    const double next = up ? (std::floor(degrees / step) + 1.0) * step : (std::ceil(degrees / step) - 1.0) * step;
-    view->GetNavigator().SetRotation(next * kDegree, true);
-    AfterViewCommand(0x10);
+    const int step = std::min(90, std::max(1, m_core->GetViewOptions().rotationStep));
+    const int flags = m_controller->GetToolController()->RotateViewStep(left ? 1 : -1, step);
+    // A full turn shows as 0 degrees.
+    CViewTransform& t = m_controller->GetView()->GetTransform();
+    if (t.GetAngle() >= 2.0 * M_PI - 1e-9)
+        t.SetAngle(0.0);
+    AfterViewChange(flags, false);
     EndWaitCursor();
 }
 
-void WidgetCanvas::rotateLeft() { RotateByStep(true); }
-void WidgetCanvas::rotateRight() { RotateByStep(false); }
+void WidgetCanvas::AfterViewChange(int flags, bool reference)
+{
+    m_syncingBars = true;
+    m_controller->GetView()->UpdateScrollBars();
+    m_syncingBars = false;
+    m_controller->RepaintDirty(m_repaint);
+    update();
+    Host().MangaUpdate(flags);
+    RefreshViewPanels(reference);
+}
+
+void WidgetCanvas::rotateViewLeft() { RotateViewByStep(true); }
+void WidgetCanvas::rotateViewRight() { RotateViewByStep(false); }
 
 void WidgetCanvas::flipView()
 {
@@ -253,17 +276,28 @@ void WidgetCanvas::flipView()
         return;
     BeginWaitCursor();
     m_controller->GetView()->GetNavigator().ToggleMirror();
-    AfterViewCommand(0x20);
+    AfterViewChange(0x20, true);
     EndWaitCursor();
 }
 
-void WidgetCanvas::resetRotateFlip()
+void WidgetCanvas::resetViewRotation()
 {
     if (!m_controller)
         return;
     BeginWaitCursor();
     m_controller->GetView()->GetNavigator().ResetRotation();
-    AfterViewCommand(0x20);
+    AfterViewChange(0x20, true);
+    EndWaitCursor();
+}
+
+void WidgetCanvas::toggleShowActiveOnly()
+{
+    CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    BeginWaitCursor();
+    doc->SetShowActiveOnly(!doc->IsShowActiveOnly());
+    Host().MangaUpdate(0x200);
     EndWaitCursor();
 }
 
@@ -276,8 +310,8 @@ void WidgetCanvas::endTransform()
         return;
     BeginWaitCursor();
     CTransformTool& tool = view->GetTransformTool();
-    tool.RestoreSaved();
-    tool.End();
+    tool.RestorePlacement();
+    tool.Release();
     m_controller->RefreshView();
     Host().MangaUpdate(0x21);
     HideTransformBars(Host());
@@ -309,6 +343,7 @@ void WidgetCanvas::applyTransform()
     host.AddDebugLogLines({QStringLiteral("Transform: ") + QString::number(timer.elapsed()) + QStringLiteral(" [ms]")});
     m_controller->RefreshView();
     host.MangaUpdate(flags);
+    WriteTransformProfileReport(host);
     HideTransformBars(host);
     layoutCanvas();
     EndWaitCursor();

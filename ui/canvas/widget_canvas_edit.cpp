@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "canvas/app_core.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/document_holder.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/canvas_controller.h"
@@ -14,15 +16,25 @@
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
+#include "i18n/save_close_texts.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
 namespace {
 
-QString EditMilliseconds(const char* name, const QElapsedTimer& timer)
+QString EditMilliseconds(const char* name, const QElapsedTimer& timer, const char* unit = " [ms]")
 {
-    return QLatin1String(name) + QString::number(timer.elapsed()) + QStringLiteral(" [ms]");
+    return QLatin1String(name) + QString::number(timer.elapsed()) + QLatin1String(unit);
 }
+
+// The wait cursor for a scope.
+struct TEditWaitCursor {
+    TEditWaitCursor() { BeginWaitCursor(); }
+    ~TEditWaitCursor() { EndWaitCursor(); }
+    TEditWaitCursor(const TEditWaitCursor&) = delete;
+    TEditWaitCursor& operator=(const TEditWaitCursor&) = delete;
+};
 
 }  // namespace
 
@@ -39,29 +51,28 @@ int WidgetCanvas::HistoryStep(bool redo)
     Host().MangaUpdate(flags);
     if (mainWindow)
         mainWindow->onEditMenu();
-    Host().AddBenchLog(EditMilliseconds(redo ? "Redo: " : "Undo: ", timer));
+    Host().AddBenchLog(EditMilliseconds(redo ? "Redo: " : "Undo: ", timer, "[ms]"));
     return flags;
 }
 
 void WidgetCanvas::undo() { HistoryStep(false); }
 void WidgetCanvas::redo() { HistoryStep(true); }
 
-void WidgetCanvas::cutLayer()
+void WidgetCanvas::cut()
 {
     if (m_controller)
         Host().MangaUpdate(m_controller->GetToolController()->Cut());
 }
 
-void WidgetCanvas::copyLayer()
+void WidgetCanvas::copy()
 {
     if (!m_controller)
         return;
     QElapsedTimer timer;
     timer.start();
-    CAppCore* core = CAppCore::Get();
-    core->CopyToOwnClipboard(*m_controller);
+    m_core->CopyToOwnClipboard(*m_controller);
     QStringList lines{EditMilliseconds("Copy: ", timer)};
-    const TOwnClipboard& own = core->GetOwnClipboard();
+    const TOwnClipboard& own = m_core->GetOwnClipboard();
     if (own.holder && own.holder->document)
         lines << QStringLiteral("Copy Layers: ") + QString::number(own.holder->document->GetLayerCount());
     Host().AddDebugLogLines(lines);
@@ -73,23 +84,48 @@ void WidgetCanvas::copyMerged()
         m_controller->GetToolController()->CopyMerged();
 }
 
-void WidgetCanvas::trimToSelection()
+void WidgetCanvas::paste()
 {
     if (!m_controller)
         return;
+    const int source = DecideClipboardSource(m_core->HasOwnClipboard(), m_core->HasSystemClipboardImage(),
+                                             m_core->IsOwnClipboardSingleLayer(), [this] {
+                                                 DialogClipSelect dialog(this);
+                                                 return CanvasPrompts().exec(&dialog) == QDialog::Accepted
+                                                            ? dialog.choice()
+                                                            : -1;
+                                             });
+    if (source < 0) {
+        Host().MangaUpdate(0);
+        return;
+    }
+    Host().MangaUpdate(m_core->PasteOwnClipboard(*m_controller, source == 0));
+}
+
+void WidgetCanvas::trimming()
+{
+    if (!m_controller)
+        return;
+    CDocument* doc = m_controller->GetDocument();
+    if (!doc || !doc->HasSelection())
+        return;
+    const int answer = Host().AskYesNoCancel(trSaveClose(kSaveCloseDeleteCropped));
+    if (answer != 0 && answer != 1)
+        return;
+    TEditWaitCursor wait;
     QElapsedTimer timer;
     timer.start();
     beginProcessing();
-    m_controller->GetToolController()->Trim(true, progressCallback);
+    m_controller->GetToolController()->Trim(answer == 0, progressCallback);
     endProcessing();
     Host().AddBenchLog(EditMilliseconds("Trimming: ", timer));
     m_controller->GetView()->CenterCanvas();
     layoutCanvas();
-    Host().MangaUpdate(0x221);
+    Host().MangaUpdate(0x820);
 }
 
-void WidgetCanvas::changeImageSize() { runImageSizeDialog(this); }
-void WidgetCanvas::changeCanvasSize() { runCanvasResizeDialog(this); }
+void WidgetCanvas::changeResolution() { runImageSizeDialog(this); }
+void WidgetCanvas::resizeCanvas() { runCanvasResizeDialog(this); }
 
 void WidgetCanvas::TurnCanvas(int code, const char* name)
 {
@@ -99,44 +135,48 @@ void WidgetCanvas::TurnCanvas(int code, const char* name)
     CCanvasView* view = m_controller->GetView();
     if (!doc || !view)
         return;
-    const double w = doc->GetWidth();
-    const double h = doc->GetHeight();
+    TEditWaitCursor wait;
+    const int w = doc->GetWidth();
+    const int h = doc->GetHeight();
     double cx = 0;
     double cy = 0;
-    view->GetViewCenterOnCanvas(cx, cy);
+    view->GetCenter(cx, cy);
     QElapsedTimer timer;
     timer.start();
     beginProcessing();
     m_controller->GetToolController()->RotateCanvas(code, progressCallback);
     endProcessing();
     Host().AddBenchLog(EditMilliseconds(name, timer));
-    // The same canvas point stays at the view's centre.
-    if (doc->GetWidth() != w || doc->GetHeight() != h || code == 3) {
-        if (code == 0)
-            view->CenterOn(h - cy, cx);
-        else if (code == 1)
-            view->CenterOn(cy, w - cx);
-        else if (code == 3)
-            view->CenterOn(w - cx, cy);
-    }
+    double nx = 0;
+    double ny = 0;
+    if (TurnedCentre(code, cx, cy, doc->GetWidth(), doc->GetHeight(), nx, ny) &&
+        (code == kTurnMirror || doc->GetWidth() != w || doc->GetHeight() != h))
+        view->SetCenter(nx, ny);
     layoutCanvas();
     onUpdateDirty();
     Host().MangaUpdate(0x21);
 }
 
-void WidgetCanvas::rotateCanvasLeft() { TurnCanvas(1, "Rotate Left: "); }
-void WidgetCanvas::rotateCanvasRight() { TurnCanvas(0, "Rotate Right: "); }
-void WidgetCanvas::mirrorCanvas() { TurnCanvas(3, "Mirror: "); }
-
-void WidgetCanvas::pasteLayer()
+bool WidgetCanvas::TurnedCentre(int code, double cx, double cy, int width, int height, double& x, double& y)
 {
-    if (!m_controller)
-        return;
-    const int source = ChooseClipboardSource(this);
-    if (source < 0) {
-        Host().MangaUpdate(0);
-        return;
+    switch (code) {
+    case kTurnMirror:
+        x = width - cx;
+        y = cy;
+        return true;
+    case kTurnLeft:
+        x = cy;
+        y = height - cx;
+        return true;
+    case kTurnRight:
+        x = width - cy;
+        y = cx;
+        return true;
+    default:
+        return false;
     }
-    Host().MangaUpdate(CAppCore::Get()->PasteOwnClipboard(*m_controller, source == 0));
 }
 
+void WidgetCanvas::rotateLeft() { TurnCanvas(kTurnLeft, "Rotate Left: "); }
+void WidgetCanvas::rotateRight() { TurnCanvas(kTurnRight, "Rotate Right: "); }
+void WidgetCanvas::mirror() { TurnCanvas(kTurnMirror, "Mirror: "); }

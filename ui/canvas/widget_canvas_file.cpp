@@ -302,14 +302,6 @@ void WidgetCanvas::openAsLayer()
     if (!files.isEmpty() && mainWindow)
         mainWindow->setOpenLayerFolder(QFileInfo(files.front()).absolutePath());
 }
-void WidgetCanvas::exportImage() {}
-void WidgetCanvas::exportAnimatedGif() {}
-void WidgetCanvas::exportApng() {}
-void WidgetCanvas::exportCmykPsd() {}
-void WidgetCanvas::exportIco() {}
-void WidgetCanvas::exportBase64Png() {}
-void WidgetCanvas::exportMp4() {}
 void WidgetCanvas::beginTimeLapse() {}
 void WidgetCanvas::endTimeLapse() {}
 
-void convertApngToGif(const QString&) {}

@@ -227,9 +227,9 @@ void RunViewCommand(QWidget* from, void (WidgetCanvas::*command)(), bool endFloa
 void WidgetNaviPanel::onZoomIn() { RunViewCommand(this, &WidgetCanvas::zoomIn); }
 void WidgetNaviPanel::onZoomOut() { RunViewCommand(this, &WidgetCanvas::zoomOut); }
 void WidgetNaviPanel::onZoomInit() { RunViewCommand(this, &WidgetCanvas::zoomFit); }
-void WidgetNaviPanel::onLeft() { RunViewCommand(this, &WidgetCanvas::rotateLeft, false); }
-void WidgetNaviPanel::onNorot() { RunViewCommand(this, &WidgetCanvas::resetRotateFlip); }
-void WidgetNaviPanel::onRight() { RunViewCommand(this, &WidgetCanvas::rotateRight); }
+void WidgetNaviPanel::onLeft() { RunViewCommand(this, &WidgetCanvas::rotateViewLeft, false); }
+void WidgetNaviPanel::onNorot() { RunViewCommand(this, &WidgetCanvas::resetViewRotation); }
+void WidgetNaviPanel::onRight() { RunViewCommand(this, &WidgetCanvas::rotateViewRight); }
 void WidgetNaviPanel::onFlip() { RunViewCommand(this, &WidgetCanvas::flipView); }
 
 void WidgetNaviPanel::updatePanel()
