@@ -1,7 +1,7 @@
 #pragma once
 // Brush texts: the names of the built-in brushes and the name suffixes they are joined from
-// (trBrushMessage), and the brush-editor names the presets take (trBrushEdit). English; an id without a
-// text gives an empty text.
+// (trBrushMessage), and the brush editor's texts, some of which name presets (trBrushEdit). English; an id
+// without a text gives an empty text.
 
 #include <QString>
 

@@ -181,6 +181,8 @@ const TTextEntry kPreferenceTexts[] = {
     {63, "Pen Tablet"},
     {64, "Check if there is a problem with HUION Tablet"},
     {65, "Pressure Sensitivity"},
+    {66, "Hard"},
+    {67, "Soft"},
 };
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "fileio/gradient_file.h"
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
+#include "ui/brush/dialog_brush_edit.h"
 #include "ui/main_window_global.h"
 #include "ui/main_window_pen_input.h"
 #include "ui/panel_manager.h"
@@ -564,6 +565,8 @@ void MainWindow::changeEvent(QEvent* event)
                 QMainWindow::changeEvent(event);
                 return;
             }
+            if (DialogBrushEdit* editor = DialogBrushEdit::instance())
+                editor->onMainWindowActivated();
         } else if (WidgetCanvas* canvas = currentCanvas()) {
             canvas->GetRecord().ResetHeldKeys();
         }

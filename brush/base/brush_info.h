@@ -118,6 +118,8 @@ public:
     bool HasSoftEdge() const { return KindUsesSoftEdge(kind); }
     bool MixesCanvasColour() const;
     bool BlendSelectable() const;
+    // The blend mode can be chosen: not for erase, blur, finger, mix and scattermix.
+    bool HasBlendChoice() const { return BlendSelectable(); }
     bool IsEraseThrough() const;
     bool AppliesForeground() const;
     bool IsOpaqueEdge() const;

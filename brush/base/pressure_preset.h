@@ -24,6 +24,12 @@ struct TPressurePreset {
     // As Reset, with both fade lengths 0.
     void ResetNoFade();
     // in and out clamped to 0..1 and, when their sum exceeds 1, divided by it.
+    // The stylus and the mouse factor, stored unchanged.
+    void SetPressureFactors(double stylus, double mouse)
+    {
+        ppStylusMul = stylus;
+        ppFingerMul = mouse;
+    }
     void SetFade(double in, double out, int32_t function);
     void SetInkPool(double inLen, double inAdd, double inRandom, double outLen, double outAdd, double outRandom,
                     int32_t function);

@@ -17,6 +17,11 @@ extern const char* const kTipPathArrow;
 extern const char* const kTipPathRect;
 extern const char* const kTipPathDiamond;
 extern const char* const kTipPathHeart;
+// The same outlines under the path dialog's names.
+inline const char* const& ArrowTipPath = kTipPathArrow;
+inline const char* const& RectTipPath = kTipPathRect;
+inline const char* const& DiamondTipPath = kTipPathDiamond;
+inline const char* const& HeartTipPath = kTipPathHeart;
 
 struct TTipPath {
     TTipPath();

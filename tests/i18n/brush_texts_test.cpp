@@ -19,6 +19,8 @@ TEST(BrushTexts, EnglishNamesAndSuffixes)
     EXPECT_EQ(trBrushEdit(34), QStringLiteral("Edge Width"));
     for (int id : {-1, 45, 99, 108, 123})
         EXPECT_TRUE(trBrushMessage(id).isEmpty()) << id;
-    for (int id : {-1, 0, 49, 59})
+    EXPECT_EQ(trBrushEdit(9), QStringLiteral("Edit Brush"));
+    EXPECT_EQ(trBrushEdit(101), QStringLiteral("Revert to Original Settings"));
+    for (int id : {-1, 105, 200})
         EXPECT_TRUE(trBrushEdit(id).isEmpty()) << id;
 }

@@ -27,6 +27,7 @@
 #include "i18n/common_texts.h"
 #include "i18n/status_texts.h"
 #include "i18n/tool_texts.h"
+#include "ui/brush/dialog_brush_edit.h"
 #include "ui/brush/widget_brush_edit_option.h"
 #include "ui/brush/widget_brush_list.h"
 #include "ui/brush/widget_brush_panels.h"
@@ -387,6 +388,13 @@ void WidgetBrushControl::onOpacityTrackbarReleased()
     if (!writableBrush())
         return;
     renderPreview(true);
+    DialogBrushEdit* editor = DialogBrushEdit::instance();
+    if (editor && editor->isVisible()) {
+        editor->syncOpacityTrackbar();
+        editor->applySliders();
+        editor->updateMainPreview();
+        editor->updateStrokePreviews();
+    }
 }
 
 void WidgetBrushControl::stepBrushSize(bool down)

@@ -1,6 +1,6 @@
 #pragma once
-// The brush editor's option page for the classic kinds. For now the caption table it shares with the brush
-// control bar: the built-in kinds' option rows take translated captions (and some tooltips).
+// The option captions of the built-in kinds, shared by the brush editor's option page
+// (ui/brush/brush_edit_pages.h) and the brush control bar: translated captions and some tooltips.
 
 class CBrushInfo;
 class QLabel;

@@ -95,6 +95,8 @@ void WidgetBrushList::releaseEntry(const CBrushInfo* entry)
         return;
     if (m_applied == entry)
         m_applied = nullptr;
+    if (m_editor.release)
+        m_editor.release(entry);
     CPaintContext& paint = CAppCore::Get()->GetPaintContext();
     if (paint.strokeList.brush == entry)
         paint.SetCurrentBrush(nullptr);

@@ -60,6 +60,8 @@ struct TBrushEditorHooks {
     std::function<void(CBrushInfo& brush)> load;
     std::function<void()> show;
     std::function<void()> hide;
+    // The editor no longer points at the entry (it is about to go).
+    std::function<void(const CBrushInfo* entry)> release;
 };
 
 class BrushListView;

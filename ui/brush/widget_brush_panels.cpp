@@ -8,6 +8,7 @@
 #include "core/util/display_scale.h"
 #include "i18n/panel_texts.h"
 #include "ui/panel_manager.h"
+#include "ui/brush/dialog_brush_edit.h"
 #include "ui/brush/widget_brush_list.h"
 
 WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
@@ -16,6 +17,7 @@ WidgetBrush::WidgetBrush(QWidget* parent) : PanelWidget(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     m_list = new WidgetBrushList(this);
+    installBrushEditor(m_list);
     m_bottom = new WidgetBrushBottom(m_list, this);
     layout->addWidget(m_list, 100);
     layout->addWidget(m_bottom, 1);
