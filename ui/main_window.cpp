@@ -408,6 +408,7 @@ void MainWindow::fillHost()
     host.takeResized = [this] { return std::exchange(m_resizedForCanvas, false); };
     host.importLayerFile = [this](const QString& path) { m_layer->layerList()->importFile(path); };
     host.openTextObject = [this](int layer, int object) { m_layer->layerList()->openTextObject(layer, object); };
+    host.layerListKeyState = [this](bool pressed) { m_layer->layerList()->keyStateChanged(pressed); };
     host.openLayerProperties = [this](int layer) { m_layer->layerList()->openLayerProperties(layer); };
     m_autoSave.SetHost(&host);
     InstallMainWindowPenInput();

@@ -78,6 +78,8 @@ struct TMainWindowHost {
     // The layer list's openers: a vector layer's text object, a layer's properties dialog.
     std::function<void(int layer, int object)> openTextObject;
     std::function<void(int layer)> openLayerProperties;
+    // After a canvas key press (true) or release (false): the layer list's Ctrl thumbnail frame follows.
+    std::function<void(bool pressed)> layerListKeyState;
     // The text tool bar's "Anti-aliasing" box; empty: on.
     std::function<bool()> textAntiAliasing;
     // The main window's own title.
@@ -125,6 +127,11 @@ struct TMainWindowHost {
     {
         if (openTextObject)
             openTextObject(layer, object);
+    }
+    void LayerListKeyState(bool pressed) const
+    {
+        if (layerListKeyState)
+            layerListKeyState(pressed);
     }
     void OpenLayerProperties(int layer) const
     {

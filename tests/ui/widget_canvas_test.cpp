@@ -539,6 +539,8 @@ TEST(WidgetCanvas, KeysReachTheToolControllerExceptTheZoomChordAndAutoRepeats)
 {
     CanvasWindow w(false);
     const CKeyStateHistory& keys = w.Canvas().GetToolController()->GetKeyHistory();
+    std::vector<bool> layerListKeys;  // the layer list's Ctrl frame follows every handled key
+    w.host.layerListKeyState = [&](bool pressed) { layerListKeys.push_back(pressed); };
     const double zoom = w.Canvas().GetView()->GetTransform().GetZoom();
     QKeyEvent chord(QEvent::KeyPress, Qt::Key_Semicolon, Qt::ControlModifier);
     w.widget->keyPress(&chord);
@@ -553,6 +555,7 @@ TEST(WidgetCanvas, KeysReachTheToolControllerExceptTheZoomChordAndAutoRepeats)
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     w.widget->keyRelease(&up);
     EXPECT_TRUE(keys.isNoKeyHeld());
+    EXPECT_EQ(layerListKeys, (std::vector<bool>{true, false}));
 
     // While the input thread holds a queued stroke, keys are dropped.
     CanvasWindow t(true);

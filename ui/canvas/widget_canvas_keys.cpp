@@ -54,7 +54,7 @@ void WidgetCanvas::keyPress(QKeyEvent* event)
     if (vk != 0)
         AfterInput(tools->KeyDown(vk));
     UpdateCursor();
-    // The layer list's Ctrl hover comes with the layer list.
+    Host().LayerListKeyState(true);
     updateTitle();
     updateStatus();
 }
@@ -70,6 +70,7 @@ void WidgetCanvas::keyRelease(QKeyEvent* event)
         AfterInput(m_controller->GetToolController()->KeyUp(vk));
     Host().UpdateSnapButton();
     UpdateCursor();
+    Host().LayerListKeyState(false);
     updateTitle();
     updateStatus();
 }
