@@ -25,6 +25,7 @@
 #include "ui/main_window.h"
 #include "ui/brush/widget_brush_panels.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/widget_reference.h"
@@ -165,6 +166,8 @@ void MainWindow::canvasTick()
                                                   &p.layerBottomUpdatePanel, &p.layerLayout})
             if (*step)
                 (*step)();
+        if (m_layer && m_layer->layerList())
+            m_layer->layerList()->restoreScroll();
         if (m_navi)
             m_navi->refresh();
         if (p.colorRepaint)

@@ -457,6 +457,14 @@ TEST_F(LayerPanelTest, WheelDoubleClickScrollToCurrentAndBusyInput)
     Doc()->SetCurrentLayer(kInClosed);
     List()->scrollToCurrent();
     EXPECT_EQ(bar->value(), 2 * 40 + 20 - 60);
+    // A slider drag is remembered by the document, and restored when its canvas becomes current again.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(100);
+    bar->setSliderDown(false);
+    EXPECT_EQ(Doc()->GetLayerPanelScroll(), 100);
+    bar->setValue(0);
+    List()->restoreScroll();
+    EXPECT_EQ(bar->value(), 100);
 
     // A double click on a folder icon toggles it twice; on the name it opens the properties (no change).
     bar->setValue(0);

@@ -252,6 +252,13 @@ void WidgetLayerList::onSliderMoved(int value)
         doc->SetLayerPanelScroll(value);
 }
 
+void WidgetLayerList::restoreScroll()
+{
+    if (CDocument* doc = LayerDocumentOf(LayerCanvas()))
+        m_scrollBar->setValue(doc->GetLayerPanelScroll());
+    update();
+}
+
 void WidgetLayerList::refresh(int bits) { LayerRefresh(bits); }
 
 void WidgetLayerList::setDragCursor()

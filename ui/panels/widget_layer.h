@@ -36,6 +36,8 @@ public:
     void updateLayout();
     // The current layer's row (or that of its outermost closed folder) centred.
     void scrollToCurrent();
+    // The current canvas's document's remembered list position on the scroll bar, then a repaint.
+    void restoreScroll();
     // Adds the file as layers: a picture as a new layer named after the file, a ".kvp" document's layers
     // merged in. A file that does not load adds nothing and says so.
     void importFile(const QString& path);
