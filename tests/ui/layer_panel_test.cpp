@@ -840,7 +840,8 @@ TEST_F(LayerPanelTest, ScreenshotShowsRowsSelectionFramesAndFolders)
     Doc()->GetLayers().SyncSelection();
     Panel()->updateAll();
     List()->scrollToCurrent();
-    QCoreApplication::sendEvent(List(), new QEvent(QEvent::Leave));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(List(), &leave);
     for (bool dark : {false, true}) {
         setDarkStyle(dark);
         List()->update();
