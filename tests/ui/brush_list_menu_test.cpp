@@ -20,6 +20,7 @@
 #include "ui/brush/brush_list_commands.h"
 #include "ui/brush/brush_list_view.h"
 #include "ui/brush/widget_brush_list.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/panel_manager.h"
 
 namespace {
@@ -28,6 +29,7 @@ namespace {
 struct MenuWindow : CommandWindow {
     WidgetBrushList* list = nullptr;
     TBrushListPrompts saved = BrushListPrompts();
+    TCanvasPrompts savedCanvas = CanvasPrompts();
     TMainWindowHost savedHost;
     QStringList menuTexts;
     std::vector<bool> menuEnabled;
@@ -56,14 +58,19 @@ struct MenuWindow : CommandWindow {
             name = QStringLiteral("renamed");
             return groupAccepted;
         };
-        p.saveFile = [this](const QString&, const QString&, const QString&) { return savePath; };
-        p.openFiles = [this](const QString&, const QString&, const QString&) { return openPaths; };
+        CanvasPrompts().saveFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return savePath;
+        };
+        CanvasPrompts().openFiles = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return openPaths;
+        };
         savedHost = MainWindowHost();
         MainWindowHost().warn = [this](const QString& text) { warnings << text; };
     }
     ~MenuWindow()
     {
         BrushListPrompts() = saved;
+        CanvasPrompts() = savedCanvas;
         MainWindowHost() = savedHost;
     }
     WidgetBrushList::TList& l() { return list->shownList(); }

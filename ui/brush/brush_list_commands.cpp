@@ -40,6 +40,7 @@
 #include "ui/brush/brush_list_view.h"
 #include "ui/brush/widget_brush_list.h"
 #include "ui/brush/widget_brush_panels.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/file_dialogs.h"
 #include "ui/panel_manager.h"
 
@@ -70,7 +71,7 @@ TBrushListPrompts DefaultBrushListPrompts()
     p.groupName = [](QString& name) {
         DialogBrushFolder dialog;
         dialog.setName(name);
-        if (dialog.exec() != QDialog::Accepted)
+        if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
             return false;
         name = dialog.name();
         return true;
@@ -79,12 +80,6 @@ TBrushListPrompts DefaultBrushListPrompts()
     p.preset = [](CBrushInfo&) { return false; };
     p.openFile = [](const QString& caption, const QString& folder, const QString& filter) {
         return openFileDialog(nullptr, caption, folder, filter);
-    };
-    p.openFiles = [](const QString& caption, const QString& folder, const QString& filter) {
-        return openFilesDialog(nullptr, caption, folder, filter);
-    };
-    p.saveFile = [](const QString& caption, const QString& path, const QString& filter) {
-        return saveFileDialog(nullptr, caption, path, filter);
     };
     p.popup = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
     return p;
@@ -173,8 +168,8 @@ void WidgetBrushList::onMenuExport()
     if (!core)
         return;
     const CBrushInfo& brush = core->GetPaintContext().CurrentBrush();
-    const QString path = BrushListPrompts().saveFile(
-        trBrushMessage(31), desktopFolderPath() + QLatin1Char('/') + brush.name, trBrushMessage(30));
+    const QString path = CanvasPrompts().saveFile(
+        this, trBrushMessage(31), desktopFolderPath() + QLatin1Char('/') + brush.name, trBrushMessage(30));
     if (path.isEmpty())
         return;
     if (!WriteBrushFile(path, brush, AppContext().BrushTipFolder(), AppContext().BrushTextureFolder()))
@@ -185,7 +180,7 @@ void WidgetBrushList::onMenuImport()
 {
     if (isInputBusy())
         return;
-    const QStringList paths = BrushListPrompts().openFiles(trBrushMessage(32), desktopFolderPath(), trBrushMessage(30));
+    const QStringList paths = CanvasPrompts().openFiles(this, trBrushMessage(32), desktopFolderPath(), trBrushMessage(30));
     QStringList failed;
     for (const QString& path : paths) {
         CBrushInfo brush;

@@ -27,15 +27,14 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
-// The questions, file choosers and menus of the brush list's commands; tests replace them.
+// The brush list's own prompts (the group name, the preset, one file, the menus); tests replace them. Saving
+// and opening files and running dialogs go through CanvasPrompts().
 struct TBrushListPrompts {
     // The group dialog run with the name; true and the new name when accepted.
     std::function<bool(QString& name)> groupName;
     // The preset dialog; true and the brush when accepted.
     std::function<bool(CBrushInfo& brush)> preset;
     std::function<QString(const QString& caption, const QString& folder, const QString& filter)> openFile;
-    std::function<QStringList(const QString& caption, const QString& folder, const QString& filter)> openFiles;
-    std::function<QString(const QString& caption, const QString& path, const QString& filter)> saveFile;
     // Runs the menu at the point.
     std::function<void(QMenu& menu, const QPoint& globalPos)> popup;
 };
