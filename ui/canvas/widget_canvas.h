@@ -12,11 +12,14 @@
 
 #include <memory>
 
+class QAction;
+
 #include "brush/base/stroke_list.h"
 #include "canvas/base/canvas_record.h"
 #include "render/base/composite_options.h"
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "fileio/timelapse_recorder.h"
 #include "canvas/canvas_input_thread.h"
 #include "canvas/pointer_sources.h"
 #include "canvas/widget_repaint_target.h"
@@ -198,8 +201,26 @@ public:
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
     void openAsLayer();
+
+    // ---- Share buttons and time-lapse (widget_canvas_share.cpp) ----
+    static constexpr int kTimeLapseSide = 720;
+    static constexpr int kTimeLapseFps = 15;
+    // Asks for an APNG file and records into it (a recording under way is finished first); a file that
+    // cannot be created is reported and nothing records.
     void beginTimeLapse();
+    // Finishes the recording, logs its timings and offers the conversion to an animated GIF.
     void endTimeLapse();
+    // The workspace picture (the whole main window) saved by the save rule; a failure is reported.
+    void saveWorkspaceImage();
+    const CTimeLapseRecorder& timeLapse() const { return m_timeLapse; }
+    void onActTamrelClear();
+    void onActTamrelGetShare();
+    void onActTamrelGetWeb();
+    void onActTamrelWork();
+    void onActTamrelBeginLapse();
+    void onActTamrelEndLapse();
+    void onActTamrelPixivShare();
+    void onActTamrelPixivWeb();
 
     // ---- Commands and exports (widget_canvas_edit.cpp, widget_canvas_commands.cpp,
     // widget_canvas_export.cpp) ----
@@ -314,6 +335,10 @@ private:
     void ApplyPendingResize();
     void WriteReleaseReports();
     void AddShareButtons();
+    void makeShareActions();
+    QPoint menuPoint() const;
+    // The hold timer's capture of the running recording.
+    void captureTimeLapse();
     void PlaceShareButtons(int width);
     void LoadShareIcons();
     void TabletStep(double x, double y, double pressure);
@@ -369,6 +394,15 @@ private:
     bool m_buttonTransition = false;  // the pointer moved onto or off a share button (the circle's test)
     QImage m_busyRing;  // the pointer was over a share button at the last move
     koru::CImage32 m_shareIcon, m_pixivIcon;
+    CTimeLapseRecorder m_timeLapse;
+    QAction* m_actClear = nullptr;
+    QAction* m_actShare = nullptr;
+    QAction* m_actShareWeb = nullptr;
+    QAction* m_actWorkspace = nullptr;
+    QAction* m_actLapseBegin = nullptr;
+    QAction* m_actLapseEnd = nullptr;
+    QAction* m_actPixivShare = nullptr;
+    QAction* m_actPixivWeb = nullptr;
     std::unique_ptr<CDocumentBackup> m_backup;
 };
 

@@ -302,6 +302,4 @@ void WidgetCanvas::openAsLayer()
     if (!files.isEmpty() && mainWindow)
         mainWindow->setOpenLayerFolder(QFileInfo(files.front()).absolutePath());
 }
-void WidgetCanvas::beginTimeLapse() {}
-void WidgetCanvas::endTimeLapse() {}
 
