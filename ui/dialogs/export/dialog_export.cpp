@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -154,6 +155,9 @@ void DialogExport::ShowJpegControls()
                        static_cast<QWidget*>(m_qualityValue), static_cast<QWidget*>(m_warning),
                        static_cast<QWidget*>(m_advice)})
         w->setVisible(jpeg);
+    // The layout takes the hidden rows out before the size is fitted, so the dialog shrinks as well as grows.
+    if (layout())
+        layout()->activate();
     adjustSize();
 }
 
