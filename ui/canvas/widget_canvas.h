@@ -64,6 +64,8 @@ public:
     QString autoSaveId() const;
     // Default composite options with the document's show-active-layer-only flag.
     TCompositeOptions compositeOption() const;
+    // A PSD save may drop the alpha channel: the document is one plain layer the writer stores flat.
+    bool isPsdAlphaOptional() const;
     // Closing asks: a document setting was written (colour management), a recovered document, or the
     // document is modified and its history moved since it was made, opened or saved.
     bool hasUnsavedChanges() const;
@@ -276,8 +278,9 @@ public:
     // Exports.
     // The whole document flattened into one file; each asks through its dialogs (a cancel ends silently),
     // never changes the document, and warns of memory that ran out or a write that failed (an existing
-    // file kept). PNG, JPEG or BMP through the export dialog, "main/exportFolder" remembered.
-    void exportImage();
+    // file kept). PNG, JPEG or BMP through the export dialog; true when the file was written, and only then
+    // is its folder remembered ("main/exportFolder").
+    bool exportImage();
     // One line of Base64 of the PNG; no background flattening.
     void exportBase64Png();
     // Refused (with its message) unless colour management, the CMYK view and its transforms are there.
@@ -286,9 +289,9 @@ public:
     void exportIco();
     // The animation's frames (widget_canvas_animation.cpp), each held for its layer's frame count, flattened
     // onto the background (white for a transparent one; the APNG may keep the alpha). The dialogs' choices
-    // are remembered for the run after each completed export.
-    void exportAnimatedGif();
-    void exportApng();
+    // are remembered for the run after each export that wrote its file. True when the dialog was accepted.
+    bool exportAnimatedGif();
+    bool exportApng();
     // One video frame per animation frame through ffmpeg, waited for inside the processing pair; a frame
     // that cannot be had stops it before ffmpeg starts, and a failed start, encoding or missing output shows
     // the save failure.
@@ -414,9 +417,6 @@ void convertApngToGif(const QString& path);
 // about limit / play time of the frames are kept, spread evenly, the first and the last always.
 enum : int { kGifConversionDone = 0, kGifConversionSourceFailed, kGifConversionNoMemory, kGifConversionWriteFailed };
 int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitSeconds, double playSeconds);
-
-// The animation export dialogs' remembered choices back to their starting state.
-void resetAnimationExportChoices();
 
 // Converts the image for display through the canvas's document colour manager while it is on; nothing
 // without a canvas.
