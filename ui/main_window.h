@@ -20,6 +20,7 @@
 
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "i18n/language_manager.h"
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
@@ -67,15 +68,8 @@ class WidgetReference;
 class WindowStateManager;
 class PanelWidget;
 
-// The language the constructor applies: the language manager's id (when setLanguage) and the translation
-// switch. index is Language.ini's "language/index" (0 automatic, 1 English, n from 2 to 14: id n - 1).
-struct TLanguageChoice {
-    bool translate = true;
-    bool setLanguage = false;
-    int id = 0;
-};
-TLanguageChoice ChooseLanguage(int index, const QLocale& system);
-// "language/index" of Language.ini: 0 when missing, not a number or outside 0..14.
+// "language/index" of Language.ini as an int: 0 when missing or not a number. ChooseLanguage
+// (i18n/language_manager.h) turns it into the language.
 int ReadLanguageIndex(const QSettings& settings);
 
 // The comic panel frames of a width x height canvas at dpi: the canvas less a margin of width / 30 when the

@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "i18n/status_texts.h"
+#include "text_checks.h"
+
+namespace {
+
+const bool kStatusTextsChecked = RegisterTextTableCheck({
+    "trStatus", trStatus, 35, TTextCheckKind::kPlain,
+    {{LanguageManager::kEnglish, "0-10,12-35"}},
+    {},
+});
+
+}  // namespace
 
 TEST(StatusTexts, EnglishTable)
 {
