@@ -72,11 +72,3 @@ QString LookupText(const TTextTable& table, int id, const TTextOptions& options)
         text.replace(QStringLiteral("%1"), LanguageManager::messageArg());
     return text;
 }
-
-QString LookupText(const TTextEntry* begin, const TTextEntry* end, int id)
-{
-    for (const TTextEntry* e = begin; e != end; ++e)
-        if (e->id == id)
-            return Translate(*e);
-    return QString();
-}

@@ -15,6 +15,9 @@
 //   };
 //   constexpr TTextTable kTable = TextTable(kSections);
 //   QString trSomething(int id) { return LookupText(kTable, id); }
+//
+// Each table keeps its sections in a namespace of its own (status_table, menu_file_table, ...), so that the
+// names stay apart when several table files share one unity build.
 
 #include <QString>
 
@@ -89,13 +92,3 @@ constexpr TTextTable TextTable(const TTextSection (&sections)[N])
 
 // The text of the id in the interface language (LanguageManager), by the route of the options.
 QString LookupText(const TTextTable& table, int id, const TTextOptions& options = TTextOptions());
-
-// The English-only form of the tables not yet given sections: the text of the id in [begin, end), translated;
-// a null text for an id the list does not hold.
-QString LookupText(const TTextEntry* begin, const TTextEntry* end, int id);
-
-template <size_t N>
-QString LookupText(const TTextEntry (&table)[N], int id)
-{
-    return LookupText(table, table + N, id);
-}
