@@ -1,6 +1,8 @@
 #include "i18n/language_manager.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QThread>
 
 #include "core/util/numeric.h"
@@ -111,4 +113,16 @@ TLanguageChoice ChooseLanguage(int index, const QLocale& system)
         choice.id = id;
     }
     return choice;
+}
+
+QTranslator* InstallQtCatalogue(const QLocale& locale, QObject* parent)
+{
+    auto* translator = new QTranslator(parent);
+    // A null suffix: Qt's default ".qm" (an empty one would look for "qt_ja" without it).
+    if (translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath), QString()) &&
+        QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
 }

@@ -8,6 +8,9 @@
 
 #include <atomic>
 
+class QObject;
+class QTranslator;
+
 class LanguageManager {
 public:
     enum : int {
@@ -93,3 +96,7 @@ struct TLanguageChoice {
     int id = 0;
 };
 TLanguageChoice ChooseLanguage(int index, const QLocale& system = QLocale());
+
+// Qt's own catalogue "qt" for the locale, from Qt's translations folder, installed on the application: the
+// translator (a child of parent) when it loaded, else null (it is deleted; Qt ships none for Hindi or Bengali).
+QTranslator* InstallQtCatalogue(const QLocale& locale, QObject* parent);

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -21,7 +20,6 @@
 #include <QSettings>
 #include <QSharedMemory>
 #include <QStatusBar>
-#include <QTranslator>
 #include <QUrl>
 
 #include "app/interface_helpers.h"
@@ -256,14 +254,7 @@ void MainWindow::chooseLanguage()
 
 void MainWindow::installQtTranslator()
 {
-    auto* translator = new QTranslator(this);
-    if (translator->load(LanguageManager::locale(), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::location(QLibraryInfo::TranslationsPath), QString())) {
-        QCoreApplication::installTranslator(translator);
-        m_translator = translator;
-    } else {
-        delete translator;
-    }
+    m_translator = InstallQtCatalogue(LanguageManager::locale(), this);
 }
 
 void MainWindow::applyStartViewOptions()
