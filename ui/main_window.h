@@ -111,6 +111,9 @@ public:
     QString configIniPath() const { return m_configIniPath; }
     QString languageIniPath() const { return m_languageIniPath; }
     int languageIndex() const { return m_languageIndex; }
+    // The constructor's menu-text pass: the menus, actions and dock titles from the tables where they give a
+    // text (run when the language is not English; public for the benchmark).
+    void translateMenus();
     AutoSaveManager& autoSave() { return m_autoSave; }
     // The gradient set: grad.xml, or the built-in presets when it is missing, unreadable or empty.
     std::vector<CGradient>& gradientList() { return m_gradientList; }
@@ -601,7 +604,6 @@ private:
     void connectClipboardListener();
     void setupPaths();
     void chooseLanguage();
-    void translateMenus();
     void setActionTextIfAny(QAction* action, const QString& text);
     void setMenuTitleIfAny(QMenu* menu, const QString& text);
     void registerShortcutNames();
