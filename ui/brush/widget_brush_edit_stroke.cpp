@@ -384,8 +384,9 @@ QString WidgetBrushEditStroke::spacingText(int sliderValue) const
 
 void WidgetBrushEditStroke::updateValueLabels()
 {
+    // The position: while a drag moves it, sliderMoved comes before the value follows.
     for (int i = 0; i < kSliderCount; ++i) {
-        const int n = m_sliders[i]->value();
+        const int n = m_sliders[i]->sliderPosition();
         QString text;
         switch (kStrokeSliderRows[i].format) {
         case kStrokeFmtPercent: text = QString::number(n) + QStringLiteral(" %"); break;

@@ -547,6 +547,8 @@ void WidgetBrushEditStroke::onComboTexture(int)
         m_combos[kComboTexture]->setCurrentIndex(m_loadedCombos[kComboTexture]);
         return;
     }
+    // A chosen entry is stored even when it is the one shown (a file missing from the folder shows "---").
+    m_loadedCombos[kComboTexture] = -2;
     editor->setBrushInfo();
     BeginBusyCursor(true);
     if (TBrushImages* images = StrokeBrushImages())

@@ -51,6 +51,7 @@ void WidgetBrushInput::mousePressEvent(QMouseEvent* event)
 {
     if (!isActive() || DialogBrushEdit::inputBusy())
         return;
+    m_view.setSize(width(), height());
     const size_t before = curve().Points().size();
     m_view.OnPress(curve(), event->x(), event->y(), CCurveView::kPressEdit);
     m_edited = m_view.isDragging() || curve().Points().size() != before;

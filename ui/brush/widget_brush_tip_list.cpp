@@ -36,6 +36,8 @@ const CBrushInfo* WidgetBrushTipList::shownBrush(int& layer)
 
 void WidgetBrushTipList::updateScrollBar()
 {
+    if (m_image.Width() != width() || m_image.Height() != height())
+        m_image.Resize(width(), height());
     const int b = barHeight();
     m_bar->setGeometry(0, height() - b, width(), b);
     int layer = 0;
