@@ -724,6 +724,17 @@ TEST_F(StrokePageFixture, TextureChoicePreviewsAndReset)
     page.onComboTexture(0);
     EXPECT_TRUE(L.uTextureFile.isEmpty());
     EXPECT_EQ(page.sourcePreview()->picture().pixel(5, 5), 0xFF808080u);
+
+    // A texture document that cannot be read is listed and chosen; the layer draws without a texture.
+    WriteBytes(QDir(this->textures.path()).filePath("bad.kvp"), QByteArray("not a document"));
+    page.onButtonTextureReloadList(false);
+    ASSERT_EQ(page.textureFiles(), QStringList({QString(), "bad.kvp"}));
+    textures->setCurrentIndex(1);
+    page.onComboTexture(1);
+    EXPECT_EQ(L.uTextureFile, QString("bad.kvp"));
+    EXPECT_EQ(L.textureSource, nullptr);
+    EXPECT_EQ(page.sourcePreview()->picture().size(), QSize(196, 196));
+    EXPECT_EQ(page.processedPreview()->picture().pixel(98, 98), 0xFF808080u);
 }
 
 TEST_F(StrokePageFixture, InputBoxesBindClickAndCurveEdits)

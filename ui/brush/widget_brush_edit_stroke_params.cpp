@@ -584,13 +584,14 @@ void WidgetBrushEditStroke::onButtonTextureReset(bool)
 
 void WidgetBrushEditStroke::updateTexturePreviews()
 {
+    // The images attached to the layer (the paint context's slots, or none when its file did not load), so a
+    // slot's picture from an earlier file never shows for a layer without one.
     const koru::CImage8* source = nullptr;
     const koru::CImage8* processed = nullptr;
-    TBrushImages* images = StrokeBrushImages();
-    if (images && m_combos[kComboTexture]->currentIndex() != 0 && m_strokeIndex >= 0 &&
-        m_strokeIndex < TBrushImages::kBlocks) {
-        source = &images->textures[m_strokeIndex];
-        processed = &images->preparedTextures[m_strokeIndex];
+    const TUnifiedBrushParams* layer = targetLayer();
+    if (layer && m_combos[kComboTexture]->currentIndex() != 0) {
+        source = layer->textureSource;
+        processed = layer->texturePrepared;
     }
     drawTexturePreview(source, m_sourcePreview, m_sourcePreviewWidget);
     drawTexturePreview(processed, m_processedPreview, m_processedPreviewWidget);
