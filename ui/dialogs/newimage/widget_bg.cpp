@@ -33,7 +33,7 @@ void WidgetBG::updateImage()
     if (!m_image.Resize(width() / 2, height()) || m_image.Width() <= 0 || m_image.Height() <= 0)
         return;
     if (m_index == kIndexTransparent)
-        m_image.FillCheckerboard(0xFFFFFFFF, 0xFFE0E0E0, 4);
+        m_image.FillCheckerboard(0xFFFFFFFF, 0xFFE0E0E0, 8);  // period 8: squares of 4
     else
         m_image.Fill(m_color);
     DrawRectOutline(m_image, 0, 0, m_image.Width(), m_image.Height(), 0xFF202020, 255);
