@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QValidator>
 
 #include <cmath>
 #include <memory>
@@ -338,6 +339,13 @@ TEST(NewImageComicPage, CanvasSizeCaptionAndTemplates)
     EXPECT_EQ(huge.canvasWidth(), 20000);
     huge.spineEdit()->setText(QStringLiteral("-1e300"));
     EXPECT_EQ(huge.canvasWidth(), 1);
+    // The spine takes decimals as the other edits do: no sign, nothing past 30000.
+    ASSERT_NE(huge.spineEdit()->validator(), nullptr);
+    for (const char* text : {"-5", "40000", "1e300"}) {
+        QString typed = QString::fromLatin1(text);
+        int pos = 0;
+        EXPECT_NE(huge.spineEdit()->validator()->validate(typed, pos), QValidator::Acceptable) << text;
+    }
 
     WidgetNewComic b5;
     b5.templateCombo()->setCurrentIndex(4);

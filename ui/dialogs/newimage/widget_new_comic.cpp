@@ -61,11 +61,11 @@ double TextNumber(const QString& text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-QLineEdit* ComicEdit(QWidget* parent, const QString& text, bool validator)
+// Every length edit, the spine's included, takes the decimal validator.
+QLineEdit* ComicEdit(QWidget* parent, const QString& text)
 {
     auto* edit = new QLineEdit(text, parent);
-    if (validator)
-        setDecimalValidator(edit, edit);
+    setDecimalValidator(edit, edit);
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     return edit;
 }
@@ -96,19 +96,19 @@ WidgetNewComic::WidgetNewComic(QWidget* parent) : QWidget(parent)
 
     const char* initial[kSizeCount] = {"20", "30", "15", "20"};
     for (int i = 0; i < kSizeCount; ++i) {
-        m_sizeEdits[i] = ComicEdit(this, QString::fromLatin1(initial[i]), true);
+        m_sizeEdits[i] = ComicEdit(this, QString::fromLatin1(initial[i]));
         m_unitCombos[i] = new QComboBox(this);
         fillUnitCombo(m_unitCombos[i]);
         m_unitCombos[i]->setCurrentIndex(kSizeUnitCm);
     }
-    m_bleedEdit = ComicEdit(this, QStringLiteral("5"), true);
+    m_bleedEdit = ComicEdit(this, QStringLiteral("5"));
     m_bleedUnitCombo = MmCombo(this);
     m_frameWidthSpin = new QSpinBox(this);
     m_frameWidthSpin->setRange(1, 100);
     m_frameWidthSpin->setValue(16);
     m_frameWidthCaption = new QLabel(this);
     m_spreadBox = new QCheckBox(trNewImage(27), this);
-    m_spineEdit = ComicEdit(this, QStringLiteral("0"), false);
+    m_spineEdit = ComicEdit(this, QStringLiteral("0"));
     m_spineEdit->setEnabled(false);
     m_spineUnitCombo = MmCombo(this);
 
