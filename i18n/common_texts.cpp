@@ -93,6 +93,8 @@ const TTextEntry kCommonTexts[] = {
     {2301, "Paste"},
     {2400, "Import from File..."},
     {2401, "Import from Clipboard"},
+    {2500, "Select Preset Brush"},
+    {2501, "Name"},
     {2700, "APNG Settings"},
     {2701, "Transparent Background"},
     {2702, "Animated GIF Settings"},
