@@ -161,3 +161,8 @@ private:
 
 // The profile's description (a Little CMS profile handle), up to 255 bytes; empty for null.
 std::string GetProfileDescription(void* profile);
+// CColorManager::ClassifyProfile as a free function: kind 0 RGB, 1 CMYK.
+inline bool ProbeIccProfile(const void* data, int size, int& kind, std::string& description)
+{
+    return CColorManager::ClassifyProfile(data, size, kind, description);
+}
