@@ -19,7 +19,7 @@
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
-#include "ui/dialog_grid.h"
+#include "ui/dialogs/canvas/dialog_grid.h"
 #include "ui/dialog_onion.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -165,7 +165,8 @@ TEST(ViewCommands, GridDialogClampsTheChosenTabOnly)
         // A millimetre fraction is read as a decimal number.
         {2, "10.5", "0.2", 0, [](const TGridSettings& g) { EXPECT_DOUBLE_EQ(g.mmX, 10.5); EXPECT_DOUBLE_EQ(g.mmY, 1); }},
         {2, "no", "5000", 0, [](const TGridSettings& g) { EXPECT_DOUBLE_EQ(g.mmX, 1); EXPECT_DOUBLE_EQ(g.mmY, 1000); }},
-        {3, "", "", 99, [](const TGridSettings& g) { EXPECT_EQ(g.divX, 100); EXPECT_EQ(g.divY, 100); }},
+        // 40 is the largest division the combo boxes offer.
+        {3, "", "", 39, [](const TGridSettings& g) { EXPECT_EQ(g.divX, 40); EXPECT_EQ(g.divY, 40); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tab << " " << c.x << " " << c.y);

@@ -1,0 +1,23 @@
+#include "i18n/canvas_size_texts.h"
+
+#include "i18n/text_table.h"
+
+namespace {
+
+const TTextEntry kCanvasSizeTexts[] = {
+    {0, "Top Left"},    {1, "Top Center"},    {2, "Top Right"},    {3, "Left"},   {4, "Center"},
+    {5, "Right"},       {6, "Bottom Left"},   {7, "Bottom Center"}, {8, "Bottom Right"},
+    {10, "Width"},      {11, "Height"},       {13, "Canvas Size"}, {16, "Delete Cropped Area"},
+};
+
+const TTextEntry kImageSizeTexts[] = {
+    {0, "Width"},
+    {1, "Height"},
+    {4, "Constrain Proportions"},
+    {5, "Image Size"},
+};
+
+}  // namespace
+
+QString trCanvasSize(int id) { return LookupText(kCanvasSizeTexts, id); }
+QString trImageSize(int id) { return LookupText(kImageSizeTexts, id); }
