@@ -17,6 +17,7 @@
 #include "canvas/canvas_controller.h"
 #include "core/util/file_system.h"
 #include "core/util/memory.h"
+#include "core/util/parallel_for.h"
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -26,6 +27,7 @@
 #include "fileio/mp4_encoder.h"
 #include "i18n/save_close_texts.h"
 #include "render/band_composition.h"
+#include "ui/canvas/animation_frames.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
@@ -79,6 +81,22 @@ bool RenderFrame(CDocument& doc, const TFrameList& list, int i, bool flatten, ui
     return tiles.CopyToImage(out) && !out.IsOnInlineBuffer() && !watch.Failed();
 }
 
+struct TPictureTask {
+    CDocument* doc;
+    const TFrameList* list;
+    int index;
+    uint32_t colour;
+    QImage* picture;
+};
+
+void RenderPictureTask(void* param)
+{
+    auto* task = static_cast<TPictureTask*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+    koru::CImage32 frame;
+    if (RenderFrame(*task->doc, *task->list, task->index, true, task->colour, frame))
+        *task->picture = ExportPicture(frame, 0);
+}
+
 struct TWaitCursorScope {
     TWaitCursorScope() { BeginWaitCursor(); }
     ~TWaitCursorScope() { EndWaitCursor(); }
@@ -87,6 +105,27 @@ struct TWaitCursorScope {
 };
 
 }  // namespace
+
+bool RenderAnimationPictures(CDocument& doc, std::vector<QImage>& pictures)
+{
+    const TFrameList list = FramesOf(doc);
+    pictures.assign(list.frames.size(), QImage());
+    std::vector<TPictureTask> tasks(list.frames.size());
+    std::vector<void*> pointers;
+    const uint32_t colour = FlattenColour(doc);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        tasks[i] = {&doc, &list, int(i), colour, &pictures[i]};
+        pointers.push_back(&tasks[i]);
+    }
+    koru::COutOfMemoryWatch watch;
+    CParallelRunner runner(RenderPictureTask);
+    runner.Run(pointers);
+    const bool ok = !watch.Failed() &&
+                    std::none_of(pictures.begin(), pictures.end(), [](const QImage& p) { return p.isNull(); });
+    if (!ok)
+        pictures.clear();
+    return ok;
+}
 
 void WidgetCanvas::exportAnimatedGif()
 {
@@ -214,19 +253,12 @@ void WidgetCanvas::exportMp4()
     bool noMemory = false;
     {
         TWaitCursorScope wait;
-        for (int i = 0; i < int(list.frames.size()) && !noMemory; ++i) {
-            koru::CImage32 picture;
-            QImage frame;
-            if (RenderFrame(*doc, list, i, true, FlattenColour(*doc), picture))
-                frame = ExportPicture(picture, 0);
-            if (frame.isNull())
-                noMemory = true;
-            else
-                encoder.appendFrame(frame);
-        }
+        std::vector<QImage> pictures;
+        noMemory = !RenderAnimationPictures(*doc, pictures);
+        for (QImage& picture : pictures)
+            encoder.appendFrame(picture);
     }
     if (noMemory) {
-        encoder.clear();
         WarnExport(trSaveClose(kSaveCloseNoMemory));
         return;
     }
