@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/interface_helpers.h"
-#include "brush/editor/dialog_helpers.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
@@ -26,6 +25,7 @@
 #include "i18n/canvas_size_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/canvas/size_unit_text.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -79,7 +79,8 @@ void WidgetResizeImage::setDocument(CDocument* document)
 
 void WidgetResizeImage::renderPreview()
 {
-    m_display.FillCheckerboard(kResizeCheckerLight, kResizeCheckerDark, 4);
+    // Four-pixel squares.
+    m_display.FillCheckerboard(kResizeCheckerLight, kResizeCheckerDark, 8);
     const int w = m_thumbnail.Width(), h = m_thumbnail.Height();
     const int x0 = m_side / 2 - w / 2, y0 = m_side / 2 - h / 2;
     if (w > 0 && h > 0)
@@ -102,7 +103,7 @@ void WidgetResizeImage::paintEvent(QPaintEvent*)
 
 // ---- DialogCanvasResize ----
 
-QString DialogCanvasResize::text(int id) const { return trCanvasSize(id); }
+QString DialogCanvasResize::text(int id) const { return CTextForwarder(trCanvasSize, 0)(id); }
 
 DialogCanvasResize::DialogCanvasResize(QWidget* parent) : QDialog(parent), m_dpi(ResizeDialogDpi(parent))
 {
@@ -227,15 +228,14 @@ void DialogCanvasResize::onRadioChange() { UpdatePreview(); }
 void DialogCanvasResize::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, g_canvasResizePlace, mainWindow);
+    restorePlace(this, g_canvasResizePlace);
     m_width->setFocus(Qt::OtherFocusReason);
     m_width->selectAll();
 }
 
 void DialogCanvasResize::hideEvent(QHideEvent* event)
 {
-    g_canvasResizePlace.point = pos();
-    g_canvasResizePlace.known = true;
+    rememberPlace(this, g_canvasResizePlace);
     QDialog::hideEvent(event);
 }
 

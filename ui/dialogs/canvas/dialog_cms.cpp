@@ -16,7 +16,6 @@
 #include <string>
 
 #include "brush/base/paint_context.h"
-#include "brush/editor/dialog_helpers.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
@@ -26,6 +25,7 @@
 #include "i18n/common_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/dialog_support.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 
@@ -69,7 +69,7 @@ QByteArray CmsReadProfileFile(const QString& path)
 
 }  // namespace
 
-QString DialogCMS::text(int id) const { return trCommon(800 + id); }
+QString DialogCMS::text(int id) const { return CTextForwarder(trCommon, 800)(id); }
 
 DialogCMS::DialogCMS(QWidget* parent) : QDialog(parent)
 {
@@ -266,15 +266,14 @@ void DialogCMS::onBlackPoint(bool on)
 
 void DialogCMS::onICCFolder(bool)
 {
-    BeginWaitCursor();
+    CWaitCursorScope wait;
     QDesktopServices::openUrl(QUrl::fromLocalFile(AppContext().iccProfileFolder()));
-    EndWaitCursor();
 }
 
 void DialogCMS::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, g_cmsPlace, mainWindow);
+    restorePlace(this, g_cmsPlace);
     if (CColorManager* c = CmsManager())
         if (!c->HasDisplayProfile())
             CanvasPrompts().warn(this, text(15));
@@ -282,7 +281,6 @@ void DialogCMS::showEvent(QShowEvent* event)
 
 void DialogCMS::hideEvent(QHideEvent* event)
 {
-    g_cmsPlace.point = pos();
-    g_cmsPlace.known = true;
+    rememberPlace(this, g_cmsPlace);
     QDialog::hideEvent(event);
 }

@@ -8,9 +8,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "brush/editor/dialog_helpers.h"
 #include "core/util/display_scale.h"
 #include "i18n/common_texts.h"
+#include "ui/dialogs/dialog_support.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 
@@ -18,8 +18,7 @@ namespace {
 
 TDialogPlace g_gridPlace;
 
-enum : int { kGridTextBase = 1800 };
-QString GridText(int id) { return trCommon(kGridTextBase + id); }
+constexpr CTextForwarder GridText(trCommon, 1800);
 
 QComboBox* GridNumberCombo(int count)
 {
@@ -158,12 +157,11 @@ void DialogGrid::readValues(TGridSettings& grid) const
 void DialogGrid::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, g_gridPlace, mainWindow);
+    restorePlace(this, g_gridPlace);
 }
 
 void DialogGrid::hideEvent(QHideEvent* event)
 {
-    g_gridPlace.point = pos();
-    g_gridPlace.known = true;
+    rememberPlace(this, g_gridPlace);
     QDialog::hideEvent(event);
 }

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "app/interface_helpers.h"
-#include "brush/editor/dialog_helpers.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/canvas_view.h"
@@ -23,6 +22,7 @@
 #include "i18n/canvas_size_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/canvas/size_unit_text.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -35,14 +35,6 @@ TDialogPlace g_timelineSizePlace;
 
 constexpr int kTypedDpiMin = 1;
 constexpr int kTypedDpiMax = 2400;
-
-// The wait cursor for a scope.
-struct TImageSizeWait {
-    TImageSizeWait() { BeginWaitCursor(); }
-    ~TImageSizeWait() { EndWaitCursor(); }
-    TImageSizeWait(const TImageSizeWait&) = delete;
-    TImageSizeWait& operator=(const TImageSizeWait&) = delete;
-};
 
 struct TImageSizeTarget {
     CCanvasController* controller = nullptr;
@@ -82,7 +74,7 @@ bool ImageSizeForbidden() { return mainWindow && mainWindow->isMenuForbidden(); 
 
 // ---- The dialogs ----
 
-QString DialogImageSizeBase::text(int id) const { return trImageSize(id); }
+QString DialogImageSizeBase::text(int id) const { return CTextForwarder(trImageSize, 0)(id); }
 
 DialogImageSizeBase::DialogImageSizeBase(QWidget* parent, TDialogPlace& place) : QDialog(parent), m_place(place)
 {
@@ -236,15 +228,14 @@ void DialogImageSizeBase::onComboHeightUnit(int index)
 void DialogImageSizeBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, m_place, mainWindow);
+    restorePlace(this, m_place);
     m_width->setFocus(Qt::OtherFocusReason);
     m_width->selectAll();
 }
 
 void DialogImageSizeBase::hideEvent(QHideEvent* event)
 {
-    m_place.point = pos();
-    m_place.known = true;
+    rememberPlace(this, m_place);
     QDialog::hideEvent(event);
 }
 
@@ -260,7 +251,7 @@ void runImageSizeDialog(WidgetCanvas* canvas)
     if (CanvasPrompts().exec(&dialog) != QDialog::Accepted || !dialog.isInputValid())
         return;
     const int w = dialog.newWidth(), h = dialog.newHeight(), r = dialog.resolution();
-    TImageSizeWait wait;
+    CWaitCursorScope wait;
     if (w != t.doc->GetWidth() || h != t.doc->GetHeight()) {
         int64_t pushMs = 0, changeMs = 0;
         beginProcessing();
@@ -289,7 +280,7 @@ void runTimelineImageSizeDialog(WidgetCanvas* canvas)
     if (ImageSizeForbidden())
         return;
     const int w = dialog.newWidth(), h = dialog.newHeight(), r = dialog.resolution();
-    TImageSizeWait wait;
+    CWaitCursorScope wait;
     if (w != t.doc->GetWidth() || h != t.doc->GetHeight()) {
         // A pending liquify is committed first, so its pre-edit tiles are not resampled under it.
         t.controller->GetToolController()->FinishLiquify();
