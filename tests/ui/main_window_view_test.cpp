@@ -232,6 +232,25 @@ TEST(ViewCommands, GridSettingsOpenOnTheStoredTabAndRejectChangesNothing)
     EXPECT_EQ(w.options.grid.pixelX, 7);
 }
 
+// A stored count beyond the combo boxes' 40 (the settings allow 100) survives OK on the division tab.
+TEST(ViewCommands, GridDivisionBeyondTheListIsKept)
+{
+    UiTestApplication();
+    TGridSettings grid;
+    grid.SetDivisionGrid(60, 7);
+    DialogGrid dialog;
+    dialog.fillValues(grid);
+    EXPECT_EQ(dialog.tab(), 3);
+    EXPECT_EQ(dialog.columns()->count(), 40);
+    EXPECT_EQ(dialog.columns()->currentIndex(), -1);
+    dialog.readValues(grid);
+    EXPECT_EQ(grid.divX, 60);
+    EXPECT_EQ(grid.divY, 7);
+    dialog.columns()->setCurrentIndex(39);
+    dialog.readValues(grid);
+    EXPECT_EQ(grid.divX, 40);
+}
+
 TEST(ViewCommands, FrameSelectionWrapsOnlyWhileTheOnionSkinIsOn)
 {
     ViewWindow w;
