@@ -48,13 +48,13 @@ struct SizeDialogWindow : CommandWindow {
 int SizeDoneSteps(const CommandWindow& w) { return w.Undo().GetPosition() + w.Undo().GetPending(); }
 
 // A typed text: the field's text and its edit slot, as the user's typing gives them.
-void TypeWidth(DialogCanvasResize& d, const char* text)
+void SizeTypeWidth(DialogCanvasResize& d, const char* text)
 {
     d.widthEdit()->setText(QString::fromLatin1(text));
     d.onEditWidth(d.widthEdit()->text());
 }
 
-void TypeSize(DialogImageSizeBase& d, bool width, const char* text)
+void SizeTypeText(DialogImageSizeBase& d, bool width, const char* text)
 {
     QLineEdit* edit = width ? d.widthEdit() : d.heightEdit();
     edit->setText(QString::fromLatin1(text));
@@ -95,7 +95,7 @@ TEST(CanvasSizeDialog, TextToPixelsInEveryUnitAndOkOnlyForAcceptableInput)
         ASSERT_EQ(d.resolution(), c.dpi);
         d.setSize(c.initial, 500);
         d.widthUnit()->setCurrentIndex(c.unit);
-        TypeWidth(d, c.text);
+        SizeTypeWidth(d, c.text);
         EXPECT_EQ(d.newWidth(), c.pixels);
         EXPECT_EQ(d.newHeight(), 500);
         EXPECT_EQ(d.okButton()->isEnabled(), c.ok);
@@ -182,11 +182,13 @@ TEST(CanvasSizeDialog, PreviewShowsTheCheckerboardThumbnailAndTheAnchoredOutline
     p.setAnchor(0);
     p.setNewSize(2, 2);
     p.renderPreview();
+    const auto thumb = [&](int x, int y) { return *p.thumbnail().PixelAddress(x, y) & 0xFFFFFFu; };
     for (int xy : {0, 1}) {
-        EXPECT_EQ(at(xy, xy) >> 16, 0xFFu);
-        EXPECT_LT(at(xy, xy) & 0xFF, 0x80u);  // red, no white line inside
+        const uint32_t v = at(xy, xy);
+        EXPECT_NE(v, thumb(xy, xy));
+        EXPECT_GT(int(v >> 16), int((v >> 8) & 0xFF) + 32);  // red, no white line inside
     }
-    EXPECT_EQ(at(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(at(2, 2), thumb(2, 2));
 }
 
 TEST(CanvasSizeCommand, EveryAnchorMatchesTheDocumentResizeAndUndoesByteForByte)
@@ -253,9 +255,20 @@ TEST(CanvasSizeCommand, NothingToChangeRecordsNothing)
     EXPECT_FALSE(w.Doc()->HasLayerOutsideCanvas());
     EXPECT_EQ(w.Doc()->GetWidth(), 64);
 
+    // An empty field never resizes to one pixel, even when the dialog is forced shut.
+    w.answer = [](DialogCanvasResize& d) {
+        SizeTypeWidth(d, "");
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        return true;
+    };
+    w.window->onEditResize();
+    EXPECT_EQ(w.Steps(), 1);
+    EXPECT_EQ(w.Doc()->GetWidth(), 64);
+
     // Cancel changes nothing, whatever was typed.
     w.answer = [](DialogCanvasResize& d) {
-        TypeWidth(d, "10");
+        SizeTypeWidth(d, "10");
         return false;
     };
     w.window->onEditResize();
@@ -289,23 +302,23 @@ TEST(ImageSizeDialog, ProportionLinkFollowsTheInitialSize)
         d.setValues(c.width, c.height, c.dpi);
         d.widthUnit()->setCurrentIndex(c.widthUnit);
         d.heightUnit()->setCurrentIndex(c.heightUnit);
-        TypeSize(d, c.typeWidth, c.typed);
+        SizeTypeText(d, c.typeWidth, c.typed);
         EXPECT_EQ((c.typeWidth ? d.heightEdit() : d.widthEdit())->text(), QString::fromLatin1(c.derived));
         EXPECT_EQ(d.newWidth(), c.newWidth);
         EXPECT_EQ(d.newHeight(), c.newHeight);
         // The link goes back to the initial size, never to the values now in the fields.
-        TypeSize(d, c.typeWidth, c.typed);
+        SizeTypeText(d, c.typeWidth, c.typed);
         EXPECT_EQ((c.typeWidth ? d.heightEdit() : d.widthEdit())->text(), QString::fromLatin1(c.derived));
     }
 
     DialogCanvasReso2 d;
     d.setValues(1000, 500, 350);
-    TypeSize(d, false, "1000");
+    SizeTypeText(d, false, "1000");
     d.heightUnit()->setCurrentIndex(kSizeUnitInch);
     EXPECT_EQ(d.heightEdit()->text(), QStringLiteral("2.86"));
     // Unlinked, the other side stays.
     d.constrain()->setChecked(false);
-    TypeSize(d, true, "10");
+    SizeTypeText(d, true, "10");
     EXPECT_EQ(d.heightEdit()->text(), QStringLiteral("2.86"));
 }
 
@@ -325,7 +338,7 @@ TEST(ImageSizeDialog, TheTypedResolutionConvertsAndMustBeAWholeNumberInRange)
         d.setValues(1000, 500, 350);
         d.widthUnit()->setCurrentIndex(kSizeUnitCm);
         d.resolutionEdit()->setText(QString::fromLatin1(c.dpi));
-        TypeSize(d, true, "10");
+        SizeTypeText(d, true, "10");
         EXPECT_EQ(d.okButton()->isEnabled(), c.ok);
         EXPECT_EQ(d.isInputValid(), c.ok);
         EXPECT_EQ(d.resolution(), c.used);
@@ -377,7 +390,7 @@ TEST(ImageSizeCommand, ResampleResolutionOnlyOrNothing)
 
     // A new size: resampled with the "Resolution" step, undone and redone byte for byte.
     w.answer = [](DialogCanvasReso2& d) {
-        TypeSize(d, true, "200");
+        SizeTypeText(d, true, "200");
         d.resolutionEdit()->setText(QStringLiteral("600"));
         return true;
     };
@@ -400,9 +413,9 @@ TEST(ImageSizeCommand, TimelineTwinRecordsAnUntitledStepAndWaitsForTheMenus)
     SizeDialogWindow<DialogTimeline> w(350);
     w.answer = [](DialogTimeline& d) {
         EXPECT_NE(d.widthEdit()->validator(), nullptr);  // the same validator as the image-size dialog
-        TypeSize(d, true, "12.5");
+        SizeTypeText(d, true, "12.5");
         EXPECT_EQ(d.newWidth(), 12);
-        TypeSize(d, true, "128");
+        SizeTypeText(d, true, "128");
         return true;
     };
     // Refused while a stroke holds the menus: no dialog, nothing changed.

@@ -201,6 +201,12 @@ void DialogCanvasResize::UpdateOk()
         m_ok->setEnabled(m_width->hasAcceptableInput() && m_height->hasAcceptableInput());
 }
 
+void DialogCanvasResize::accept()
+{
+    if (m_width->hasAcceptableInput() && m_height->hasAcceptableInput())
+        QDialog::accept();
+}
+
 void DialogCanvasResize::onEditWidth(const QString&)
 {
     m_currentWidth = newWidth();
@@ -252,7 +258,7 @@ void runCanvasResizeDialog(WidgetCanvas* canvas)
     DialogCanvasResize dialog(canvas);
     dialog.setSize(doc->GetWidth(), doc->GetHeight());
     dialog.preview()->setDocument(doc);
-    if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
+    if (CanvasPrompts().exec(&dialog) != QDialog::Accepted || !dialog.okButton()->isEnabled())
         return;
     const int w = dialog.newWidth(), h = dialog.newHeight();
     const bool clip = dialog.deleteCropped()->isChecked();

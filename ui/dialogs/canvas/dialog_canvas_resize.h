@@ -88,6 +88,9 @@ public:
     void onComboHeightUnit(int index);
     void onRadioChange();
 
+    // Refused while a field does not hold acceptable input.
+    void accept() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

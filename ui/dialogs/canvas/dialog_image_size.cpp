@@ -33,8 +33,8 @@ namespace {
 TDialogPlace g_imageSizePlace;
 TDialogPlace g_timelineSizePlace;
 
-constexpr int kTypedDpiMin = 1;
-constexpr int kTypedDpiMax = 2400;
+constexpr int kImageSizeDpiMin = 1;
+constexpr int kImageSizeDpiMax = 2400;
 
 struct TImageSizeTarget {
     CCanvasController* controller = nullptr;
@@ -138,7 +138,7 @@ int DialogImageSizeBase::resolution() const
 {
     bool ok = false;
     const int dpi = m_resolution->text().trimmed().toInt(&ok);
-    if (ok && ((dpi >= kTypedDpiMin && dpi <= kTypedDpiMax) || dpi == m_openingDpi))
+    if (ok && ((dpi >= kImageSizeDpiMin && dpi <= kImageSizeDpiMax) || dpi == m_openingDpi))
         return dpi;
     return m_openingDpi;
 }
@@ -147,7 +147,7 @@ bool DialogImageSizeBase::isInputValid() const
 {
     bool ok = false;
     const int dpi = m_resolution->text().trimmed().toInt(&ok);
-    const bool dpiValid = ok && ((dpi >= kTypedDpiMin && dpi <= kTypedDpiMax) || dpi == m_openingDpi);
+    const bool dpiValid = ok && ((dpi >= kImageSizeDpiMin && dpi <= kImageSizeDpiMax) || dpi == m_openingDpi);
     return dpiValid && m_width->hasAcceptableInput() && m_height->hasAcceptableInput();
 }
 
