@@ -88,9 +88,10 @@ TEST(CanvasSizeDialog, TextToPixelsInEveryUnitAndOkOnlyForAcceptableInput)
         {600, 1000, kSizeUnitPixel, "abc", 1, false},
         {600, 1000, kSizeUnitPixel, "30001", 20000, false},
     };
+    SizeDialogWindow<DialogCanvasResize> w(600);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dpi << " " << c.unit << " '" << c.text << "'");
-        SizeDialogWindow<DialogCanvasResize> w(c.dpi);
+        w.Doc()->SetDpi(c.dpi);
         DialogCanvasResize d(w.canvas);
         ASSERT_EQ(d.resolution(), c.dpi);
         d.setSize(c.initial, 500);
@@ -110,9 +111,10 @@ TEST(CanvasSizeDialog, UnitSwitchesShowTheCurrentValueAndComeBackToIt)
         int dpi;
         const char *cm, *inch;
     } cases[] = {{600, "4.23", "1.67"}, {350, "7.26", "2.86"}};
+    SizeDialogWindow<DialogCanvasResize> w(600);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
-        SizeDialogWindow<DialogCanvasResize> w(c.dpi);
+        w.Doc()->SetDpi(c.dpi);
         DialogCanvasResize d(w.canvas);
         d.setSize(1000, 500);
         EXPECT_EQ(d.widthEdit()->text(), QStringLiteral("1000"));

@@ -8,7 +8,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QDesktopServices>
 #include <QLabel>
+#include <QPushButton>
+#include <QUrl>
 
 #include <functional>
 
@@ -20,6 +23,14 @@
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/dialogs/canvas/dialog_cms.h"
 #include "command_window.h"
+
+class CmsUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 namespace {
 
@@ -225,3 +236,19 @@ TEST(ColorManagementCommand, WarnsAtEveryShowingWithoutADisplayProfile)
     w.window->onViewCMSSettings();
     EXPECT_EQ(w.warnings, 2);
 }
+
+TEST(ColorManagementDialog, FolderButtonOpensTheUserProfileFolder)
+{
+    CmsWindow w;
+    CmsUrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    DialogCMS d;
+    EXPECT_EQ(d.folderButton()->focusPolicy(), Qt::NoFocus);
+    d.folderButton()->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0].toLocalFile(), AppContext().iccProfileFolder());
+    EXPECT_FALSE(AppContext().iccProfileFolder().isEmpty());
+}
+
+#include "dialog_cms_test.moc"
