@@ -1,35 +1,38 @@
 #include "i18n/filter_texts.h"
 
-namespace {
+#include "i18n/text_table.h"
 
-// English, by id - 1000: the pattern list in its order.
-const char* const kFilterPatternEnglish[kFilterPatternLast - kFilterPatternFirst + 1] = {
-    "Sea (Seigaiha)",
-    "Sea (Hishi Seigaiha)",
-    "Sippou",
-    "Sippou 2",
-    "Sanki Kuzushi",
-    "Arrow (Yagasuri)",
-    "Arrow 2 (Yagasuri)",
-    "Scale (Uroko)",
-    "Hound's Tooth",
-    "Polka Dot",
-    "Suri Bitta",
-    "Turtle (Kikkou)",
-    "Checker Board",
-    "Asanoha",
-    "Tatewaku",
-    "Hundou Tsunagi",
-    "Sayagata",
-    "Vertical Stripes",
-    "Horizontal Stripes",
+namespace filter_table {
+
+constexpr TTextEntry kEnglish[] = {
+    // The traditional patterns, 1000 + the pattern kind.
+    {1000, "Sea (Seigaiha)"},
+    {1001, "Sea (Hishi Seigaiha)"},
+    {1002, "Sippou"},
+    {1003, "Sippou 2"},
+    {1004, "Sanki Kuzushi"},
+    {1005, "Arrow (Yagasuri)"},
+    {1006, "Arrow 2 (Yagasuri)"},
+    {1007, "Scale (Uroko)"},
+    {1008, "Hound's Tooth"},
+    {1009, "Polka Dot"},
+    {1010, "Suri Bitta"},
+    {1011, "Turtle (Kikkou)"},
+    {1012, "Checker Board"},
+    {1013, "Asanoha"},
+    {1014, "Tatewaku"},
+    {1015, "Hundou Tsunagi"},
+    {1016, "Sayagata"},
+    {1017, "Vertical Stripes"},
+    {1018, "Horizontal Stripes"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trFilter(int id)
-{
-    if (id < kFilterPatternFirst || id > kFilterPatternLast)
-        return QString();
-    return QString::fromUtf8(kFilterPatternEnglish[id - kFilterPatternFirst]);
-}
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace filter_table
+
+QString trFilter(int id) { return LookupText(filter_table::kTable, id); }

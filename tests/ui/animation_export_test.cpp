@@ -27,8 +27,8 @@
 #include "ui/canvas/animation_frames.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_animation_export.h"
-#include "ui/dialog_mp4.h"
+#include "ui/dialogs/export/dialog_animation_export.h"
+#include "ui/dialogs/export/dialog_mp4.h"
 #include "ui_application.h"
 
 namespace {
@@ -49,7 +49,8 @@ struct AnimationWindow {
     explicit AnimationWindow(int width = 16)
     {
         UiTestApplication();
-        resetAnimationExportChoices();
+        DialogAGIF::resetRemembered();
+        DialogAPNG::resetRemembered();
         TCanvasPrompts& p = CanvasPrompts();
         p.exec = [this](QDialog* d) {
             if (auto* g = dynamic_cast<DialogAGIF*>(d); g && gif)

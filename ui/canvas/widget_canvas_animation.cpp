@@ -31,17 +31,12 @@
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_animation_export.h"
-#include "ui/dialog_mp4.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/export/dialog_animation_export.h"
+#include "ui/dialogs/export/dialog_mp4.h"
 #include "ui/widget_central.h"
 
 namespace {
-
-// The dialogs' choices of this run, put into them when they open next.
-bool g_gifLoop = true;
-bool g_apngTransparent = false;
-bool g_apngLoop = true;
-int g_apngLoopCount = 1;
 
 struct TFrameList {
     std::vector<int> frames;
@@ -97,13 +92,6 @@ void RenderPictureTask(void* param)
         *task->picture = ExportPicture(frame, 0);
 }
 
-struct TWaitCursorScope {
-    TWaitCursorScope() { BeginWaitCursor(); }
-    ~TWaitCursorScope() { EndWaitCursor(); }
-    TWaitCursorScope(const TWaitCursorScope&) = delete;
-    TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
-};
-
 }  // namespace
 
 bool RenderAnimationPictures(CDocument& doc, std::vector<QImage>& pictures)
@@ -127,22 +115,23 @@ bool RenderAnimationPictures(CDocument& doc, std::vector<QImage>& pictures)
     return ok;
 }
 
-void WidgetCanvas::exportAnimatedGif()
+bool WidgetCanvas::exportAnimatedGif()
 {
     CDocument* doc = DocumentOf(this);
     if (!doc)
-        return;
+        return false;
     TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseGifTitle), desktopFolderPath(),
                                           QStringLiteral("Animated GIF (*.gif)"));
     if (path.isEmpty())
-        return;
+        return false;
     const TFrameList list = FramesOf(*doc);
-    DialogAGIF dialog(this);
+    DialogAGIF dialog;
     dialog.setFrameRate(AnimationFps(*doc));
-    dialog.setInfiniteLoop(g_gifLoop);
-    if (prompts.exec(&dialog) != QDialog::Accepted || list.frames.empty())
-        return;
+    if (prompts.exec(&dialog) != QDialog::Accepted)
+        return false;
+    if (list.frames.empty())
+        return true;
     const int fps = dialog.frameRate();
     const bool loop = dialog.isInfiniteLoop();
     const int w = doc->GetWidth();
@@ -157,7 +146,7 @@ void WidgetCanvas::exportAnimatedGif()
             return false;
         }
         for (int i = 0; i < int(list.frames.size()); ++i) {
-            TWaitCursorScope wait;
+            CWaitCursorScope wait;
             koru::CImage32 picture;
             std::vector<uint8_t> rgba;
             if (!RenderFrame(*doc, list, i, true, FlattenColour(*doc), picture) || !PackGifRgba(picture, rgba)) {
@@ -174,27 +163,27 @@ void WidgetCanvas::exportAnimatedGif()
     else if (!saved)
         WarnSaveFailed(path);
     else
-        g_gifLoop = loop;
+        dialog.rememberValues();
+    return true;
 }
 
-void WidgetCanvas::exportApng()
+bool WidgetCanvas::exportApng()
 {
     CDocument* doc = DocumentOf(this);
     if (!doc)
-        return;
+        return false;
     TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseApngTitle), desktopFolderPath(),
                                           QStringLiteral("APNG (*.png)"));
     if (path.isEmpty())
-        return;
+        return false;
     const TFrameList list = FramesOf(*doc);
-    DialogAPNG dialog(this);
+    DialogAPNG dialog;
     dialog.setFrameRate(AnimationFps(*doc));
-    dialog.setTransparent(g_apngTransparent);
-    dialog.setInfiniteLoop(g_apngLoop);
-    dialog.setLoopCount(g_apngLoopCount);
-    if (prompts.exec(&dialog) != QDialog::Accepted || list.frames.empty())
-        return;
+    if (prompts.exec(&dialog) != QDialog::Accepted)
+        return false;
+    if (list.frames.empty())
+        return true;
     const int fps = dialog.frameRate();
     const bool transparent = dialog.isTransparent();
     const bool loop = dialog.isInfiniteLoop();
@@ -207,7 +196,7 @@ void WidgetCanvas::exportApng()
         if (!writer.Open(newPath, fps, loop ? 0 : count))
             return false;
         for (int i = 0; i < int(list.frames.size()); ++i) {
-            TWaitCursorScope wait;
+            CWaitCursorScope wait;
             koru::CImage32 picture;
             if (!RenderFrame(*doc, list, i, flatten, FlattenColour(*doc), picture)) {
                 noMemory = true;
@@ -223,10 +212,9 @@ void WidgetCanvas::exportApng()
     } else if (!saved) {
         WarnSaveFailed(path);
     } else {
-        g_apngTransparent = transparent;
-        g_apngLoop = loop;
-        g_apngLoopCount = count;
+        dialog.rememberValues();
     }
+    return true;
 }
 
 void WidgetCanvas::exportMp4()
@@ -252,7 +240,7 @@ void WidgetCanvas::exportMp4()
     bool failed = false;
     bool noMemory = false;
     {
-        TWaitCursorScope wait;
+        CWaitCursorScope wait;
         std::vector<QImage> pictures;
         noMemory = !RenderAnimationPictures(*doc, pictures);
         for (QImage& picture : pictures)
@@ -268,7 +256,7 @@ void WidgetCanvas::exportMp4()
     QObject::connect(&encoder, &Mp4Encoder::finished, &loop, &QEventLoop::quit);
     beginProcessing();
     {
-        TWaitCursorScope wait;
+        CWaitCursorScope wait;
         encoder.start(path, fps, QString());
         if (encoder.isRunning())
             loop.exec();
@@ -276,12 +264,4 @@ void WidgetCanvas::exportMp4()
     endProcessing();
     if (failed || !QFileInfo(path).isFile())
         WarnSaveFailed(path);
-}
-
-void resetAnimationExportChoices()
-{
-    g_gifLoop = true;
-    g_apngTransparent = false;
-    g_apngLoop = true;
-    g_apngLoopCount = 1;
 }
