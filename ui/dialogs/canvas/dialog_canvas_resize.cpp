@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/interface_helpers.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
