@@ -22,19 +22,35 @@ struct FilterDialogCanvas : TestDataHome {
     WidgetCanvas* canvas = nullptr;
 
     explicit FilterDialogCanvas(int width = 160, int height = 120, uint32_t ground = 0xFFFFFFFFu)
+        : FilterDialogCanvas(Ground(width, height, ground))
+    {
+    }
+    explicit FilterDialogCanvas(const koru::CImage32& image)
     {
         SetDisplayScale(1.0);
         window = std::make_unique<MainWindow>();
         canvas = new WidgetCanvas(CAppCore::Get());
         window->addCanvasWindow(canvas, QStringLiteral("Untitled"));
-        koru::CImage32 image(width, height);
-        image.Fill(ground);
         canvas->setDocumentImage32(image);
-        canvas->resize(width + 200, height + 200);
+        canvas->resize(image.Width() + 200, image.Height() + 200);
         View()->GetTransform().SetZoom(1.0);
         Undo().Clear();
     }
     ~FilterDialogCanvas() { window.reset(); }
+    static koru::CImage32 Ground(int width, int height, uint32_t colour)
+    {
+        koru::CImage32 image(width, height);
+        image.Fill(colour);
+        return image;
+    }
+    // White with black vertical bars every 16 pixels, 4 wide.
+    static koru::CImage32 Bars(int width, int height)
+    {
+        koru::CImage32 image = Ground(width, height, 0xFFFFFFFFu);
+        for (int x = 0; x < width; x += 16)
+            image.FillRect(x, 0, 4, height, 0xFF000000u);
+        return image;
+    }
     CCanvasController* Controller() const { return canvas->GetController(); }
     CCanvasView* View() const { return Controller()->GetView(); }
     CDocument* Doc() const { return Controller()->GetDocument(); }
