@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -13,6 +14,8 @@
 #include "tests/ui/filter_dialog_canvas.h"
 #include "tools/base/selection.h"
 #include "ui/dialogs/filter/dialog_filter_lines.h"
+#include "ui/dialogs/filter/dialog_filter_motion_blur.h"
+#include "ui/dialogs/filter/dialog_filter_wagara.h"
 
 namespace {
 
@@ -353,4 +356,62 @@ TEST(LineDialogs, PickersClampToTheirBorderAndDrawTheirMarks)
     koru::CImage32 image(8, 8);
     EXPECT_FALSE(DrawDiscAA32(image, 4, 4, 0.0, 0xFF000000u, 255));
     EXPECT_FALSE(DrawDiscAA32(image, 4, 4, std::nan(""), 0xFF000000u, 255));
+}
+
+TEST(LineDialogs, PreviewDrawsIntoTheCopyOfTheLayersKindAtTheZoomsLevel)
+{
+    struct Case {
+        int menuCase;  // -1: the background picture
+        double zoom;
+        const char* slot;  // the copy that takes the lines, or "" for none
+    } cases[] = {
+        {-1, 1.0, "32"},
+        {CToolController::kAdd8bpp, 0.25, "8"},
+        {CToolController::kAdd1bpp, 1.0, "1"},
+        {CToolController::kAdd1bpp, 0.25, "8"},
+        {CToolController::kAdd64bpp, 1.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.menuCase) + " at " + std::to_string(c.zoom));
+        LineTestWindow w;
+        if (c.menuCase >= 0)
+            w.AddCurrent(c.menuCase);
+        w.View()->GetTransform().SetZoom(c.zoom);
+        DialogFilterLineConcent d;
+        d.preview();
+        const TFilterPreviewEntry* entry = w.View()->GetFilterPreview().EntryAt(0);
+        ASSERT_NE(entry, nullptr);
+        const std::string slot = c.slot;
+        const bool lines32 =
+            entry->image32 && LineTestCount(LineTestInk(*entry->image32, entry->image32->GetUsedRect())) > 100;
+        EXPECT_EQ(lines32, slot == "32");
+        EXPECT_EQ(entry->image8 && entry->image8->GetContentRect().w > 0, slot == "8");
+        EXPECT_EQ(entry->image1 && entry->image1->GetContentRect().w > 0, slot == "1");
+        EXPECT_EQ(w.Steps(), 0);
+    }
+}
+
+TEST(LineDialogs, WithoutACanvasTheDialogsDoNothing)
+{
+    TestDataHome home;
+    MainWindow window;
+    DialogFilterLineConcent concent;
+    DialogFilterLineRyusen ryusen;
+    DialogFilterLineUrchin urchin;
+    for (DialogFilterLineBase* d : std::vector<DialogFilterLineBase*>{&concent, &ryusen, &urchin}) {
+        d->preview();
+        d->apply();
+    }
+    TLineConcentParams params;
+    concent.fillParams(params);
+    EXPECT_EQ(concent.centreX(), 0.0);
+    EXPECT_EQ(urchin.centreX(), 0);
+    DialogFilterMotionBlur blur;
+    blur.previewBox()->setChecked(true);
+    blur.apply();
+    blur.ownPreview()->render();
+    EXPECT_EQ(blur.ownPreview()->lastDistance(), 0);
+    DialogFilterWagara pattern;
+    pattern.preview();
+    pattern.apply();
 }
