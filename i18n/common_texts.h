@@ -31,7 +31,7 @@ enum : int {
 // The text of the id in the interface language, English as the fallback.
 QString trCommon(int id);
 // The animation export dialogs' texts: entry 2700 + id of the common table; 0 "APNG Settings",
-// 1 "Transparent Background", 2 "Animated GIF Settings", 3 "Infinite Loop", 4 "Loop Count", 5 "MP4 Settings".
+// 1 "Make the background transparent", 2 "Animated GIF Settings", 3 "Infinite Loop", 4 "Loop Count", 5 "MP4 Settings".
 QString trAnimationExport(int id);
 
 // The one interface language of the process: a language id, a translation switch (off: English whatever

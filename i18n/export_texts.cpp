@@ -5,6 +5,7 @@
 namespace {
 
 const TTextEntry kSaveSettingsTexts[] = {
+    {0, "Save Settings"},
     {1, "Transparent PNG"},
     {2, "24-bit PNG"},
     {3, "Quality"},

@@ -22,6 +22,8 @@ const TTextEntry kSaveCloseTexts[] = {
     {16, "Export Image (Animated GIF)"},
     {17, "The width and height must be within 256 px"},
     {18, "Export Image (ICO)"},
+    {21, "Saving Time-lapse File"},
+    {22, "Finished Time-lapse Recording.\n\nConvert Timelapse File (APNG) to Animated GIF?"},
     {23, "frames"},
     {24, "sec"},
     {25, "Source File"},

@@ -587,6 +587,9 @@ public:
     void replyFinished(QNetworkReply* reply);
     void requestPixivSketchToken();
     void postToPixivSketch();
+    // The canvas's sketch-service menu: the upload prepared (network started, token asked), and the post.
+    void preparePixivPost() { requestPixivSketchToken(); }
+    void postToPixiv() { postToPixivSketch(); }
     // The brush store page's download of brush id.
     void brushDownload(int id);
     bool isDarkStyle() const;

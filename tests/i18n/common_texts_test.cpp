@@ -27,7 +27,7 @@ TEST(CommonTexts, EditorTextsAndGaps)
 
 TEST(CommonTexts, AnimationExportTexts)
 {
-    const char* const texts[] = {"APNG Settings", "Transparent Background", "Animated GIF Settings",
+    const char* const texts[] = {"APNG Settings", "Make the background transparent", "Animated GIF Settings",
                                  "Infinite Loop", "Loop Count",    "MP4 Settings"};
     for (int id = 0; id < 6; ++id) {
         EXPECT_EQ(trAnimationExport(id), QString::fromLatin1(texts[id])) << id;
