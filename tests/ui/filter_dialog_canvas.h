@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/canvas_controller.h"
@@ -35,8 +36,20 @@ struct FilterDialogCanvas : TestDataHome {
         canvas->resize(image.Width() + 200, image.Height() + 200);
         View()->GetTransform().SetZoom(1.0);
         Undo().Clear();
+        const CPaintContext* paint = Tools()->GetPaintContext();
+        savedFore = paint->ForeColor();
+        savedBack = paint->BackColor();
     }
-    ~FilterDialogCanvas() { window.reset(); }
+    ~FilterDialogCanvas()
+    {
+        // The paint context is the core's, shared by every window of the run.
+        CPaintContext* paint = Tools()->GetPaintContext();
+        paint->SetForeColor(savedFore);
+        paint->SetBackColor(savedBack);
+        window.reset();
+    }
+    uint32_t savedFore = 0xFF000000u;
+    uint32_t savedBack = 0xFFFFFFFFu;
     static koru::CImage32 Ground(int width, int height, uint32_t colour)
     {
         koru::CImage32 image(width, height);
