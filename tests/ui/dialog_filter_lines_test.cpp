@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "brush/disc_plain.h"
+#include "core/util/progress.h"
 #include "tests/ui/filter_dialog_canvas.h"
 #include "tools/base/selection.h"
 #include "ui/dialogs/filter/dialog_filter_lines.h"
@@ -414,4 +417,45 @@ TEST(LineDialogs, WithoutACanvasTheDialogsDoNothing)
     DialogFilterWagara pattern;
     pattern.preview();
     pattern.apply();
+}
+
+namespace {
+int64_t g_lineClock = 1000;
+int64_t LineTestClock() { return g_lineClock; }
+
+void LineTestSpin(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+}  // namespace
+
+TEST(LineDialogs, MovesPreviewAfterTheQuietTimeReleasesAndButtonsAtOnce)
+{
+    LineTestWindow w;
+    SetClockSourceForTest(LineTestClock);
+    g_lineClock = 1000;
+    DialogFilterLineUrchin d;
+    d.show();
+    int previews = d.previewCount();
+    EXPECT_EQ(previews, 1);  // the showing previews once
+    d.slider(0)->setValue(60);
+    g_lineClock += 150;  // not more than the quiet time
+    LineTestSpin(120);
+    EXPECT_EQ(d.previewCount(), previews);
+    g_lineClock += 1;
+    LineTestSpin(120);
+    EXPECT_EQ(d.previewCount(), ++previews);
+    LineTestSpin(120);
+    EXPECT_EQ(d.previewCount(), previews);  // once per change
+    d.slider(0)->sliderReleased();
+    EXPECT_EQ(d.previewCount(), ++previews);
+    d.seedButton()->pressed();
+    EXPECT_EQ(d.previewCount(), ++previews);
+    d.resetButton()->pressed();
+    EXPECT_EQ(d.previewCount(), ++previews);
+    d.hide();
+    SetClockSourceForTest(nullptr);
 }

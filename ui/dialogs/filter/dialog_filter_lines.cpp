@@ -78,7 +78,7 @@ void DrawLineTargets(Params& params, const TLineDrawSetup& setup, Draw32 draw32,
         draw1(params, setup.target1, area, setup.scale, setup.bit1);
 }
 
-const std::vector<int> SliderResets(const std::vector<TLineSliderRow>& rows)
+const std::vector<int> LineSliderResets(const std::vector<TLineSliderRow>& rows)
 {
     std::vector<int> out;
     for (const TLineSliderRow& row : rows)
@@ -103,7 +103,7 @@ DialogFilterLineBase::DialogFilterLineBase(const CTextForwarder& text, std::vect
 {
     removeHelpButton(this);
     if (m_values.sliders.size() != m_rows.size())
-        m_values.sliders = SliderResets(m_rows);
+        m_values.sliders = LineSliderResets(m_rows);
 }
 
 DialogFilterLineBase::~DialogFilterLineBase() = default;
@@ -160,7 +160,7 @@ void DialogFilterLineBase::buildControls(QWidget* picker, int pickerTextId, int 
 void DialogFilterLineBase::loadValues(bool reset)
 {
     if (reset) {
-        m_values.sliders = SliderResets(m_rows);
+        m_values.sliders = LineSliderResets(m_rows);
         m_values.seed = 0;
     }
     for (size_t i = 0; i < m_sliders.size() && i < m_values.sliders.size(); ++i) {
@@ -465,7 +465,7 @@ const std::vector<TLineSliderRow>& DialogFilterLineConcent::rows()
 
 TLineDialogValues& DialogFilterLineConcent::values()
 {
-    static TLineDialogValues values{0.5, 0.5, SliderResets(rows()), 0};
+    static TLineDialogValues values{0.5, 0.5, LineSliderResets(rows()), 0};
     return values;
 }
 
@@ -556,7 +556,7 @@ const std::vector<TLineSliderRow>& DialogFilterLineRyusen::rows()
 
 TLineDialogValues& DialogFilterLineRyusen::values()
 {
-    static TLineDialogValues values{0.5, 0.5, SliderResets(rows()), 0};
+    static TLineDialogValues values{0.5, 0.5, LineSliderResets(rows()), 0};
     return values;
 }
 
@@ -615,7 +615,7 @@ void DialogFilterLineRyusen::drawLines(const TLineDrawSetup& setup)
 void DialogFilterLineRyusen::onPushReset()
 {
     // The Reset values straight into the statics and the sliders.
-    m_values.sliders = SliderResets(m_rows);
+    m_values.sliders = LineSliderResets(m_rows);
     m_values.seed = 0;
     for (int i = 0; i < rowCount(); ++i) {
         const QSignalBlocker block(slider(i));
@@ -640,7 +640,7 @@ const std::vector<TLineSliderRow>& DialogFilterLineUrchin::rows()
 
 TLineDialogValues& DialogFilterLineUrchin::values()
 {
-    static TLineDialogValues values{0.5, 0.5, SliderResets(rows()), 0};
+    static TLineDialogValues values{0.5, 0.5, LineSliderResets(rows()), 0};
     return values;
 }
 

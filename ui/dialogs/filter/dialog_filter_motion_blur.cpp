@@ -55,7 +55,7 @@ bool MotionBlurThumbnail(const Tile& source, int w, int h, Image& out)
 }
 
 // The 32-bit thumbnail over the white image at (x, y), source-over, row by row.
-void CompositeOverWhite(koru::CImage32& image, const koru::CImage32& thumb, int x, int y)
+void MotionBlurCompositeOverWhite(koru::CImage32& image, const koru::CImage32& thumb, int x, int y)
 {
     for (int row = 0; row < thumb.Height(); ++row) {
         const int ty = y + row;
@@ -80,7 +80,7 @@ void CompositeOverWhite(koru::CImage32& image, const koru::CImage32& thumb, int 
 }
 
 // The 8-bit thumbnail as black ink over the white image at (x, y).
-void InkOverWhite(koru::CImage32& image, const koru::CImage8& thumb, int x, int y)
+void MotionBlurInkOverWhite(koru::CImage32& image, const koru::CImage8& thumb, int x, int y)
 {
     for (int row = 0; row < thumb.Height(); ++row) {
         const int ty = y + row;
@@ -221,11 +221,11 @@ void WidgetMotionBlurPreview::render()
         if (layer->Is32bpp()) {
             koru::CImage32 thumb;
             if (MotionBlurThumbnail(layer->GetTiles32(), fw, fh, thumb))
-                CompositeOverWhite(m_image, thumb, x, y);
+                MotionBlurCompositeOverWhite(m_image, thumb, x, y);
         } else if (layer->IsLayer8Bit()) {
             koru::CImage8 thumb;
             if (MotionBlurThumbnail(layer->GetTiles8(), fw, fh, thumb))
-                InkOverWhite(m_image, thumb, x, y);
+                MotionBlurInkOverWhite(m_image, thumb, x, y);
         }
         const int distance = dialog ? dialog->distance() : DialogFilterMotionBlur::rememberedDistance();
         m_lastDistance = ScaledDistance(distance, fw, lw);
