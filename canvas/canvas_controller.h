@@ -122,12 +122,17 @@ public:
     void ClearFilterPreview();
     // The unfiltered copies shown again (a dialog's preview switched off).
     void RestoreFilterPreview();
+    void PreviewUnfiltered() { RestoreFilterPreview(); }
     // The area of one target layer of an apply: the layer's edit offsets, the selection's mask when it
     // holds anything, the callback; bounds the whole edit target, or the mask's used rectangle moved by
     // minus the offsets.
     void SetupFilterArea(TFilterArea& area, const CLayer* layer, TProgressFunc progress) const;
 
     void FilterBrightContrast(int brightness, int contrast, TProgressFunc progress);
+    void FilterBrightnessContrast(int brightness, int contrast, TProgressFunc progress)
+    {
+        FilterBrightContrast(brightness, contrast, progress);
+    }
     void FilterChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // Nothing, not even an undo step, when both shifts are 0.
     void FilterChromaticAberration(int shiftX, int shiftY);
@@ -170,6 +175,7 @@ public:
     void PreviewWagara(const koru::CImageTile32* pattern, double angle);
 
     void PreviewBrightContrast(int brightness, int contrast);
+    void PreviewBrightnessContrast(int brightness, int contrast) { PreviewBrightContrast(brightness, contrast); }
     void PreviewChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // The shifts scaled by the preview scale below 1 (truncated).
     void PreviewChromaticAberration(int shiftX, int shiftY);

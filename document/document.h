@@ -624,6 +624,12 @@ public:
     bool CropCanvas(const TRect& r, bool clip, TProgressFunc progress);
     // CropCanvas with the w x h rectangle placed by the anchor.
     bool ResizeCanvasAnchored(int width, int height, int anchor, bool clip, TProgressFunc progress);
+    bool ResizeCanvas(int width, int height, int anchor, bool clip, TProgressFunc progress)
+    {
+        return ResizeCanvasAnchored(width, height, anchor, clip, progress);
+    }
+    // Some pixel layer has an offset, or an image of another size than the canvas.
+    bool HasLayerOutsideCanvas() const;
     // The origin of a w x h canvas in the current one: anchor 0..8 reads as a 3 x 3 grid, left to right and
     // top to bottom (integer halves for the middle); any other anchor gives (0, 0).
     void GetAnchorOffset(int width, int height, int anchor, int& x, int& y) const;
@@ -708,6 +714,9 @@ public:
     // The merged colour at a canvas point, from 128-pixel tiles composited once until FreeCompositeCache;
     // 0 outside the canvas.
     uint32_t GetMergedPixel(int x, int y);
+    // image resized to outW x outH, pixel (i, j) the merged colour at (x + i * w / outW, y + j * h / outH);
+    // nothing for an output side below 1.
+    void RenderCompositeSample(const TRect& rect, int outW, int outH, koru::CImage32& image);
     // Row y composited afresh: over the document background / over nothing; 0 outside the canvas.
     uint32_t GetMergedPixelInRow(int x, int y);
     void GetMergedPixelWithBackground(uint32_t* out, int x, int y) { *out = GetMergedPixelInRow(x, y); }

@@ -151,3 +151,15 @@ bool CDocument::HasUnalignedLayers() const
     }
     return false;
 }
+
+bool CDocument::HasLayerOutsideCanvas() const
+{
+    for (int i = 0; i < GetLayerCount(); ++i) {
+        const CLayer* layer = GetLayer(i);
+        if (!layer || !layer->IsPixelLayer())
+            continue;
+        if (!layer->HasNoOffset() || layer->GetWidth() != m_width || layer->GetHeight() != m_height)
+            return true;
+    }
+    return false;
+}

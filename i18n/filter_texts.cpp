@@ -1,6 +1,15 @@
 #include "i18n/filter_texts.h"
 
+#include "i18n/text_table.h"
+
 namespace {
+
+const TTextEntry kFilterTexts[] = {
+    {1700, "Brightness/Contrast"},
+    {1701, "Brightness"},
+    {1702, "Contrast"},
+    {1703, "Preview"},
+};
 
 // English, by id - 1000: the pattern list in its order.
 const char* const kFilterPatternEnglish[kFilterPatternLast - kFilterPatternFirst + 1] = {
@@ -30,6 +39,6 @@ const char* const kFilterPatternEnglish[kFilterPatternLast - kFilterPatternFirst
 QString trFilter(int id)
 {
     if (id < kFilterPatternFirst || id > kFilterPatternLast)
-        return QString();
+        return LookupText(kFilterTexts, id);
     return QString::fromUtf8(kFilterPatternEnglish[id - kFilterPatternFirst]);
 }

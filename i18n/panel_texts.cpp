@@ -65,6 +65,7 @@ const TTextEntry kBlendExtraTexts[] = {
 const TTextEntry kNewImageTexts[] = {
     {0, "Width"},
     {1, "Height"},
+    {22, "Background Color"},
 };
 
 const TTextEntry kShortcutTexts[] = {

@@ -9,19 +9,6 @@
 class CColorManager;
 class WidgetCanvas;
 
-// The background colour for a canvas; the chosen colour is read from its swatch grid.
-class DialogBgColor : public QDialog {
-public:
-    explicit DialogBgColor(WidgetCanvas* canvas, QWidget* parent = nullptr) : QDialog(parent), m_canvas(canvas) {}
-    int exec() override { return QDialog::Rejected; }
-    void setColor(uint32_t colour) { m_color = colour; }
-    uint32_t color() const { return m_color; }
-
-private:
-    WidgetCanvas* m_canvas = nullptr;
-    uint32_t m_color = 0;
-};
-
 // The colour-management settings, edited live on the manager it is given.
 class DialogCMS : public QDialog {
 public:

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "brush/editor/dialog_helpers.h"
-#include "canvas/app_core.h"
 #include "i18n/common_texts.h"
 
 namespace {
@@ -26,34 +25,6 @@ void BuildChoice(QDialog& dialog, const QString& title, QRadioButton*& first, QR
 }
 
 }  // namespace
-
-DialogClipSelect::DialogClipSelect(QWidget* parent) : QDialog(parent)
-{
-    BuildChoice(*this, trCommon(3500), m_layers, m_system, trCommon(3501), trCommon(3502));
-}
-
-int DialogClipSelect::choice() const { return m_layers->isChecked() ? 0 : 1; }
-
-int DecideClipboardSource(bool own, bool system, bool ownSingleLayer, const std::function<int()>& ask)
-{
-    if (own && system) {
-        if (ownSingleLayer)
-            return 1;
-        const int choice = ask ? ask() : -1;
-        return choice == 0 || choice == 1 ? choice : -1;
-    }
-    return own ? 0 : system ? 1 : -1;
-}
-
-int ChooseClipboardSource(QWidget* parent)
-{
-    CAppCore* core = CAppCore::Get();
-    return DecideClipboardSource(core->HasOwnClipboard(), core->HasSystemClipboardImage(),
-                                 core->IsOwnClipboardSingleLayer(), [parent] {
-                                     DialogClipSelect dialog(parent);
-                                     return dialog.exec() == QDialog::Accepted ? dialog.choice() : -1;
-                                 });
-}
 
 DialogOpenApng::DialogOpenApng(QWidget* parent) : QDialog(parent)
 {

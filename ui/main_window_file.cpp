@@ -39,6 +39,7 @@
 #include "ui/dialog_print.h"
 #include "ui/dialog_raster.h"
 #include "ui/file_dialogs.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"

@@ -4,7 +4,9 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
-#include "ui/dialog_filters.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialogs/filter/dialog_filter_bright.h"
+#include "ui/dialogs/filter/dialog_filters.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -20,7 +22,9 @@ CCanvasController* FilterController(MainWindow& window)
     return canvas ? canvas->GetController() : nullptr;
 }
 
-// The dialog run in filter mode; apply and the refresh only on Accepted; the preview always cleared.
+// The opener of every filter dialog: the gate, filter mode (the preview holds the unfiltered current layer),
+// the dialog run through the canvas prompts; apply and the refresh only on Accepted; the dialog deleted and
+// the preview cleared in every case.
 template <class Dialog, class Before, class Apply>
 void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply apply)
 {
@@ -31,7 +35,7 @@ void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply ap
     }
     controller->StartFilterTool(nullptr);
     before(*dialog);
-    if (dialog->exec() == QDialog::Accepted) {
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted) {
         apply(*dialog);
         window.mangaUpdate(0x21);
     }

@@ -13,6 +13,7 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "ui/canvas_size_dialogs.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -88,13 +89,7 @@ void WidgetCanvas::paste()
 {
     if (!m_controller)
         return;
-    const int source = DecideClipboardSource(m_core->HasOwnClipboard(), m_core->HasSystemClipboardImage(),
-                                             m_core->IsOwnClipboardSingleLayer(), [this] {
-                                                 DialogClipSelect dialog(this);
-                                                 return CanvasPrompts().exec(&dialog) == QDialog::Accepted
-                                                            ? dialog.choice()
-                                                            : -1;
-                                             });
+    const int source = ChooseClipboardSource(this);
     if (source < 0) {
         Host().MangaUpdate(0);
         return;
