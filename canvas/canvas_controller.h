@@ -138,8 +138,10 @@ public:
     void FilterChromaticAberration(int shiftX, int shiftY);
     // The current layer only, with the foreground and background colours.
     void FilterGradMap(const CGradient* gradient, TProgressFunc progress);
+    void FilterGradientMap(const CGradient* gradient, TProgressFunc progress) { FilterGradMap(gradient, progress); }
     // hue 0..359, saturation and value 0..200 (100 keeps them).
     void FilterHue(int hue, int saturation, int value, TProgressFunc progress);
+    void FilterHLS(int hue, int saturation, int value, TProgressFunc progress) { FilterHue(hue, saturation, value, progress); }
     void FilterLevel(const TLevelParams* params, TProgressFunc progress);
     void FilterLineExtract(const TLevelParams* params, TProgressFunc progress);
     // mode 0 luma, 1 the mean of the colour channels.
@@ -180,7 +182,9 @@ public:
     // The shifts scaled by the preview scale below 1 (truncated).
     void PreviewChromaticAberration(int shiftX, int shiftY);
     void PreviewGradMap(const CGradient* gradient);
+    void PreviewGradientMap(const CGradient* gradient) { PreviewGradMap(gradient); }
     void PreviewHue(int hue, int saturation, int value);
+    void PreviewHLS(int hue, int saturation, int value) { PreviewHue(hue, saturation, value); }
     void PreviewLevel(const TLevelParams* params);
     void PreviewLineExtract(const TLevelParams* params);
     void PreviewPoster(int levels);
@@ -190,6 +194,7 @@ public:
     // pixels: a folder composed alone (CompositeSingleLayer), a 64- or 32-bit layer's own image (all, red,
     // green, blue), an 8-bit layer's values (all only); other kinds leave every table 0.
     void ComputeLevelHistograms(THistogramSet& set) const;
+    void ComputeHistogram(THistogramSet& set) const { ComputeLevelHistograms(set); }
 
     // Enable tests of the Filter menu. depth is CDocument::GetTargetMaxDepth; "mask edited" means the
     // current layer's mask is the edit target.

@@ -61,3 +61,22 @@ bool MotionBlurFrom32(const TFilterArea& area, const koru::CImageTile32& source,
                       double distance, double angle);
 bool MotionBlurFrom8(const TFilterArea& area, const koru::CImageTile8& source, koru::CImageTile8& target,
                      double distance, double angle);
+// The dialogs' names: in place (previews) and from a source (apply).
+inline bool PreviewMotionBlur32(const TFilterArea& area, koru::CImageTile32& image, double distance, double angle)
+{
+    return MotionBlur32(area, image, distance, angle);
+}
+inline bool PreviewMotionBlur8(const TFilterArea& area, koru::CImageTile8& image, double distance, double angle)
+{
+    return MotionBlur8(area, image, distance, angle);
+}
+inline bool ApplyMotionBlur32(const TFilterArea& area, const koru::CImageTile32& source, koru::CImageTile32& target,
+                              double distance, double angle)
+{
+    return MotionBlurFrom32(area, source, target, distance, angle);
+}
+inline bool ApplyMotionBlur8(const TFilterArea& area, const koru::CImageTile8& source, koru::CImageTile8& target,
+                             double distance, double angle)
+{
+    return MotionBlurFrom8(area, source, target, distance, angle);
+}

@@ -101,6 +101,7 @@ public:
     WidgetCanvas* currentCanvas() const;
     // The canvases of all sub-windows in the area's order.
     std::vector<WidgetCanvas*> canvasList() const;
+    std::vector<WidgetCanvas*> canvasWindows() const { return canvasList(); }
     // Puts a newly built canvas into the document area, maximised, with its document's name.
     void addCanvasWindow(WidgetCanvas* canvas, const QString& name);
     void updateCanvasTitles();
@@ -215,6 +216,8 @@ public:
     // ---- Logs (main_window_logs.cpp); written only while their windows exist ----
     void showDebugLog();
     void showBenchLog();
+    void showDebugLogWindow() { showDebugLog(); }
+    void showBenchLogWindow() { showBenchLog(); }
     DialogDebug* debugLog() const { return m_debugLog; }
     DialogBench* benchLog() const { return m_benchLog; }
     void addDebugLog(const QString& text);

@@ -309,10 +309,10 @@ TEST_F(DocumentBuffersTest, CompositeSampleStepsThroughTheRectangle)
     const int ys[] = {20, 70};
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(image.GetPixel(i, j), uint32_t(xs[i] + 256 * ys[j])) << i << "," << j;
+            EXPECT_EQ(image.RowAddress(j)[i], uint32_t(xs[i] + 256 * ys[j])) << i << "," << j;
     // A sample beyond the canvas reads 0; an empty output leaves the image alone.
     doc.RenderCompositeSample(TRect(250, 0, 100, 1), 2, 1, image);
-    EXPECT_EQ(image.GetPixel(1, 0), 0u);
+    EXPECT_EQ(image.RowAddress(0)[1], 0u);
     doc.RenderCompositeSample(TRect(0, 0, 10, 10), 0, 5, image);
     EXPECT_EQ(image.Width(), 2);
 }

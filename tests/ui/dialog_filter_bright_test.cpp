@@ -17,6 +17,7 @@
 #include "filters/tone.h"
 #include "tests/canvas/doc_compare.h"
 #include "tools/base/selection.h"
+#include "ui/dialog_bench.h"
 #include "ui/dialogs/filter/dialog_filter_bright.h"
 #include "dialog_fixture.h"
 
@@ -189,11 +190,14 @@ TEST(FilterBrightDialog, OkAppliesOneStepAndCancelLeavesNoTrace)
     EXPECT_FALSE(w.Preview().IsActive());
     EXPECT_EQ(w.Tools()->GetMode(), CToolController::kModeNormal);
 
+    w.window->showBenchLog();
     w.Expect<DialogFilterBright>(QDialog::Accepted, [](DialogFilterBright& d) {
         d.brightSlider()->setValue(35);
         d.contrastSlider()->setValue(20);
     });
     w.window->onFilterBright();
+    // The timing line, on the test clock that stood still.
+    EXPECT_TRUE(w.window->benchLog()->logText().contains(QStringLiteral("Bright: 0 [ms]")));
     ASSERT_EQ(w.Steps(), 1);
     EXPECT_EQ(w.LastCaption(), "Filter (Brightness/Contrast)");
     EXPECT_FALSE(w.Preview().IsActive());
