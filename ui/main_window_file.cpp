@@ -243,21 +243,31 @@ void MainWindow::onFileNewClip()
     if (isMenuForbidden())
         return;
     endFloating(true);
-    CAppCore* core = CAppCore::Get();
     const int source = ChooseClipboardSource(this);
-    if (source < 0)
-        return;
-    const TDocumentHolder* holder = core->GetOwnClipboard().holder;
+    if (source == 0)
+        newFromOwnClipboard();
+    else if (source == 1)
+        newFromSystemClipboard();
+}
+
+void MainWindow::newFromOwnClipboard()
+{
+    const TDocumentHolder* holder = CAppCore::Get()->GetOwnClipboard().holder;
     const CDocument* own = holder ? holder->document : nullptr;
-    if (source == 0 && own) {
-        WidgetCanvas* canvas = NewCanvas();
-        if (!canvas)
-            return;
-        DocumentOf(canvas)->CopyFrom(*own);
-        canvas->finishDocumentSetup();
-        addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    if (!own) {
+        newFromSystemClipboard();
         return;
     }
+    WidgetCanvas* canvas = NewCanvas();
+    if (!canvas)
+        return;
+    DocumentOf(canvas)->CopyFrom(*own);
+    canvas->finishDocumentSetup();
+    addCanvasWindow(canvas, QStringLiteral("Untitled"));
+}
+
+void MainWindow::newFromSystemClipboard()
+{
     koru::CImage32 image32(0, 0);
     koru::CImage8 image8(0, 0);
     koru::CImage1 image1(0, 0);
@@ -274,7 +284,7 @@ void MainWindow::onFileNewClip()
         delete canvas;
         return;
     }
-    DocumentOf(canvas)->SetDpi(core->GetViewOptions().GetCopyResolution());
+    DocumentOf(canvas)->SetDpi(CAppCore::Get()->GetViewOptions().GetCopyResolution());
     addCanvasWindow(canvas, QStringLiteral("Untitled"));
 }
 
