@@ -34,8 +34,8 @@ const bool kToolTextsChecked = RegisterTextTableCheck({
      {LM::kFrench, kToolEuropeanIds},
      {LM::kSpanish, "1-46,50-52,54-58,60-68,70-73,75-83,85-90"},
      {LM::kRussian, "1-38,40-47,50-52,54-56,60-68,70-73,75-83,85-94"}},
-    // 52 names no file in the four Asian languages; blanks of the quoted pieces and of Russian 6 and German 45;
-    // the three line breaks of Korean 311.
+    // 52 names no file in the four Asian languages; the blanks of the mirror and half-drop marks and of Russian 6
+    // and German 45; the three line breaks of Korean 311.
     {{LM::kJapanese, 52}, {LM::kChineseSimplified, 52}, {LM::kChineseTraditional, 52}, {LM::kKorean, 52},
      {LM::kRussian, 6}, {LM::kGerman, 45}, {LM::kChineseSimplified, 206}, {LM::kKorean, 203}, {LM::kKorean, 206},
      {LM::kKorean, 311}},
@@ -153,7 +153,7 @@ TEST_F(ToolTextsLanguage, FilterWarningInEveryLanguage)
 }
 
 // The texts the callers fill or join keep what they need in every language.
-TEST_F(ToolTextsLanguage, CallersPiecesInEveryLanguage)
+TEST_F(ToolTextsLanguage, TextsCallersFillOrJoinInEveryLanguage)
 {
     const QString path = QStringLiteral("C:/work/page.kvp");
     for (int language = 0; language < LM::kLanguageCount; ++language) {
