@@ -63,8 +63,6 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
                       &MainWindow::onFilterLineUrchin, &MainWindow::onFilterMotionBlur,
                       &MainWindow::onFilterWagara, &MainWindow::onFilterGradMap,
                       &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
-        if (slot == &MainWindow::onFilterBright)
-            AnswerDialog<DialogFilterBright>(false, nullptr, nullptr, TModalNeed::kRequired);
         (w.window.get()->*slot)();
         EXPECT_EQ(w.Tools()->GetMode(), mode);
         EXPECT_EQ(w.Undo().GetStepCount(), steps);
