@@ -1,46 +1,53 @@
-#include "ui/panels/dialog_layer_opacity.h"
+#include "ui/dialogs/layer/dialog_layer_opacity.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <cmath>
-
-#include "brush/editor/dialog_helpers.h"
+#include "core/util/numeric.h"
 #include "i18n/common_texts.h"
+#include "ui/dialogs/dialog_support.h"
 
-DialogLayerOpacity::DialogLayerOpacity(int percent, QWidget* parent) : QDialog(parent), m_start(percent)
+namespace {
+TDialogPlace s_opacityPlace;
+}  // namespace
+
+DialogLayerOpacity::DialogLayerOpacity(int percent, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(trCommon(2900));
     removeHelpButton(this);
+    setWindowTitle(trCommon(2900));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(trCommon(2901), this));
     m_edit = new QLineEdit(QString::number(percent), this);
-    m_edit->setValidator(new QIntValidator(0, 100, m_edit));
     row->addWidget(m_edit);
     row->addWidget(new QLabel(QStringLiteral("%"), this));
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addOkCancelButtons(this, layout);
+    m_edit->setFocus(Qt::OtherFocusReason);
 }
 
 int DialogLayerOpacity::percent() const
 {
     bool ok = false;
-    const int value = m_edit->text().trimmed().toInt(&ok);
+    const int value = m_edit->text().toInt(&ok);
     if (!ok)
-        return m_start;
+        return 0;
     return value < 0 ? 0 : value > 100 ? 100 : value;
 }
 
-int DialogLayerOpacity::opacity() const
+int DialogLayerOpacity::opacity() const { return PercentToByte(percent()); }
+
+void DialogLayerOpacity::showEvent(QShowEvent* event)
 {
-    const int byte = int(std::lround(percent() * 255.0 / 100.0));
-    return byte < 0 ? 0 : byte > 255 ? 255 : byte;
+    QDialog::showEvent(event);
+    restorePlace(this, s_opacityPlace);
+    m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void DialogLayerOpacity::hideEvent(QHideEvent* event)
+{
+    rememberPlace(this, s_opacityPlace);
+    QDialog::hideEvent(event);
 }
