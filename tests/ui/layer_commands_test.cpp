@@ -371,6 +371,33 @@ TEST(LayerCommands, MergeAllRemembersTheAcceptedChoices)
     w.window->onLayerMergeAll();
 }
 
+// With the transparency shown as a checkerboard the background choice is off and disabled whatever was
+// remembered, and accepting remembers it off.
+TEST(LayerCommands, MergeAllBackgroundChoiceNeedsAPlainBackground)
+{
+    CommandWindow w;
+    w.Doc()->SetCheckerBg(true);
+    bool enabled = true, checked = true;
+    AnswerDialog<DialogLayerMerge>(true, [&](DialogLayerMerge& d) {
+        enabled = d.backgroundBox()->isEnabled();
+        checked = d.backgroundBox()->isChecked();
+    });
+    w.window->onLayerMergeAll();
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(checked);
+    w.Doc()->SetCheckerBg(false);
+    AnswerDialog<DialogLayerMerge>(false, [&](DialogLayerMerge& d) {
+        enabled = d.backgroundBox()->isEnabled();
+        checked = d.backgroundBox()->isChecked();
+    });
+    w.window->onLayerMergeAll();
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked);
+    // Put the process-wide choice back.
+    AnswerDialog<DialogLayerMerge>(true, [](DialogLayerMerge& d) { d.backgroundBox()->setChecked(true); });
+    w.window->onLayerMergeAll();
+}
+
 TEST(LayerCommands, GatesRefuseOrLetThroughAsEachCommandSays)
 {
     CommandWindow w;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -415,6 +417,31 @@ TEST_F(TextDialogFixture, TextObjectOpenerRestoresOnCancel)
     EXPECT_EQ(w.Steps(), 1);
     EXPECT_EQ(object->GetText().lines, QStringList{QStringLiteral("Changed")});
     EXPECT_EQ(object->Params().colour, 0xFF112233u);
+}
+
+// A swatch edits its colour through a colour dialog; a cancelled one changes nothing.
+TEST_F(TextDialogFixture, SwatchTakesTheChosenColour)
+{
+    DialogText d;
+    DialogText::memory().textColour = 0xFF010203u;
+    std::function<int(QDialog*)>& runner = CanvasPrompts().exec;
+    const std::function<int(QDialog*)> saved = runner;
+    for (bool accept : {false, true}) {
+        runner = [accept](QDialog* dialog) {
+            auto* colours = dynamic_cast<QColorDialog*>(dialog);
+            EXPECT_NE(colours, nullptr);
+            if (colours) {
+                EXPECT_EQ(colours->currentColor().rgba(), 0xFF010203u);
+                colours->setCurrentColor(QColor(10, 20, 30, 40));
+            }
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d.textColourSwatch(), &press);
+        EXPECT_EQ(d.previewPending(), accept);
+    }
+    runner = saved;
+    EXPECT_EQ(DialogText::memory().textColour, 0xFF0A141Eu);
 }
 
 // ---- Font chooser ----

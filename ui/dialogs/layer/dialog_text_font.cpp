@@ -91,9 +91,19 @@ void WidgetTextFont::redraw()
         const int top = rowH * i - scroll;
         if (!m_display.IntersectsRect(0, top, W, rowH))
             continue;
-        koru::CImage32 name;
-        if (RenderFontText(m_glyphs, i, int(rowH * 0.85), DialogText::fontName(i), name))
-            m_display.CopyImage(4, top, name);
+        if (m_names.size() != size_t(count)) {
+            m_names.clear();
+            m_names.resize(size_t(count));
+            m_namesTried.assign(size_t(count), false);
+        }
+        if (!m_namesTried[size_t(i)]) {
+            m_namesTried[size_t(i)] = true;
+            auto name = std::make_unique<koru::CImage32>();
+            if (RenderFontText(m_glyphs, i, int(rowH * 0.85), DialogText::fontName(i), *name))
+                m_names[size_t(i)] = std::move(name);
+        }
+        if (const koru::CImage32* name = m_names[size_t(i)].get())
+            m_display.CopyImage(4, top, *name);
         if (i & 1)
             m_display.BlendRect(0, top, W, rowH, 0xFF000000u, 12);
         if (i == hovered)

@@ -5,7 +5,11 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 #include "core/image/display_image.h"
+#include "core/image/image.h"
 
 class CTextGlyphSource;
 class QScrollBar;
@@ -41,6 +45,9 @@ protected:
 private:
     CTextGlyphSource* m_glyphs = nullptr;
     koru::CImageView m_display;
+    // Each font's name drawn in itself, made when its row first shows (null: not yet or failed).
+    std::vector<std::unique_ptr<koru::CImage32>> m_names;
+    std::vector<bool> m_namesTried;
     QScrollBar* m_scroll = nullptr;
     QPoint m_mouse{-1, -1};
 };
