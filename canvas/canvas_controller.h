@@ -179,11 +179,15 @@ public:
     void PreviewLineExtract(const TLevelParams* params);
     void PreviewPoster(int levels);
     void PreviewToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3);
+    // The hue dialog's names of the hue, saturation and value front-ends.
+    void FilterHLS(int hue, int saturation, int value, TProgressFunc progress) { FilterHue(hue, saturation, value, progress); }
+    void PreviewHLS(int hue, int saturation, int value) { PreviewHue(hue, saturation, value); }
 
     // The levels dialog's tables of the current layer, cleared first and counting exactly the image's
     // pixels: a folder composed alone (CompositeSingleLayer), a 64- or 32-bit layer's own image (all, red,
     // green, blue), an 8-bit layer's values (all only); other kinds leave every table 0.
     void ComputeLevelHistograms(THistogramSet& set) const;
+    void ComputeHistogram(THistogramSet& set) const { ComputeLevelHistograms(set); }
 
     // Enable tests of the Filter menu. depth is CDocument::GetTargetMaxDepth; "mask edited" means the
     // current layer's mask is the edit target.

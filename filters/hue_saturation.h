@@ -104,3 +104,9 @@ void ApplyColorBalance32(uint32_t& pixel, const TColorBalanceParams* params);
 void ColorBalance32(const TFilterArea& area, koru::CImageTile32& image, const TColorBalanceParams* params);
 void RunColorBalanceTasks32(std::vector<TColorBalanceTask>& tasks, TProgressFunc progress);
 void ColorBalanceTile32(void* param);
+// The colour-balance dialog's names for the record and the engine.
+using TColorBalance = TColorBalanceParams;
+inline void ColorBalanceTiles(const TFilterArea& area, koru::CImageTile32& image, const TColorBalance* params)
+{
+    ColorBalance32(area, image, params);
+}
