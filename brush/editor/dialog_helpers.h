@@ -2,6 +2,7 @@
 // Small helpers of the application's dialogs.
 
 #include <QPoint>
+#include <QSize>
 
 class QDialog;
 class QDialogButtonBox;
@@ -20,6 +21,7 @@ QDialogButtonBox* addOkCancelButtons(QDialog* dialog, QLayout* layout);
 struct TDialogPlace {
     QPoint point;
     bool known = false;
+    QSize size;  // kept only by the dialogs that restore their size
 };
 // Moves the dialog to the remembered place, else centres it on other.
 void placeDialog(QWidget* dialog, const TDialogPlace& place, QWidget* other);

@@ -12,6 +12,7 @@ TCursorHandle g_waitCursor = nullptr;
 TCursorHandle g_savedCursor = nullptr;
 TWaitCursorProvider g_cursorProvider;
 TProgressFunc g_progress = nullptr;
+int g_waitCursorCalls = 0;
 
 CMemorySettings g_memorySettings;
 CAppSettings* g_settings = nullptr;
@@ -68,6 +69,22 @@ TCursorHandle SetWaitCursor()
 }
 TCursorHandle GetWaitCursor() { return g_waitCursor; }
 void SetWaitCursorProvider(const TWaitCursorProvider& provider) { g_cursorProvider = provider; }
+
+TCursorHandle setWaitCursor()
+{
+    ++g_waitCursorCalls;
+    return SetWaitCursor();
+}
+
+void restoreCursor(TCursorHandle previous)
+{
+    if (g_cursorProvider.restore)
+        g_cursorProvider.restore();
+    else if (previous)
+        SetCursorHandle(previous);
+}
+
+int GetWaitCursorCallCount() { return g_waitCursorCalls; }
 TProgressFunc GetBusyProgressCallback() { return nullptr; }
 void SetAppProgress(TProgressFunc progress) { g_progress = progress; }
 TProgressFunc GetAppProgress() { return g_progress; }

@@ -38,6 +38,12 @@ struct TWaitCursorProvider {
     void (*restore)() = nullptr;
 };
 void SetWaitCursorProvider(const TWaitCursorProvider& provider);
+// The dialogs' pair: setWaitCursor shows the wait cursor and returns the token of the cursor it replaced,
+// counting its calls; restoreCursor takes that token back through the same provider.
+TCursorHandle setWaitCursor();
+void restoreCursor(TCursorHandle previous);
+// How often setWaitCursor was called in this run.
+int GetWaitCursorCallCount();
 // The progress callback long commands pass on: none.
 TProgressFunc GetBusyProgressCallback();
 
