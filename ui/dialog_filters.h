@@ -1,8 +1,14 @@
 #pragma once
-// The filter dialogs in their empty form: exec returns Rejected at once and apply does nothing, so every
-// dialog filter acts as cancelled until the dialogs are built.
+// The filter dialogs: the built ones from ui/dialogs/filter, the others in their empty form (exec returns
+// Rejected at once and apply does nothing, so those filters act as cancelled).
 
 #include <QDialog>
+
+#include "ui/dialogs/filter/dialog_filter_channel_op.h"
+#include "ui/dialogs/filter/dialog_filter_color_balance.h"
+#include "ui/dialogs/filter/dialog_filter_hue.h"
+#include "ui/dialogs/filter/dialog_filter_level.h"
+#include "ui/dialogs/filter/dialog_filter_tone_curve.h"
 
 // One filter dialog: modal, built with no parent; apply runs the filter on the current canvas.
 class DialogFilterBase : public QDialog {
@@ -19,11 +25,8 @@ public:
     };
 
 INKTHISTLE_FILTER_DIALOG(DialogFilterBright)
-INKTHISTLE_FILTER_DIALOG(DialogFilterChannelOp)
 INKTHISTLE_FILTER_DIALOG(DialogFilterChromaticAbe)
-INKTHISTLE_FILTER_DIALOG(DialogFilterColorBalance)
 INKTHISTLE_FILTER_DIALOG(DialogFilterGauss)
-INKTHISTLE_FILTER_DIALOG(DialogFilterHue)
 INKTHISTLE_FILTER_DIALOG(DialogFilterLensBlur)
 INKTHISTLE_FILTER_DIALOG(DialogFilterLineConcent)
 INKTHISTLE_FILTER_DIALOG(DialogFilterLineUrchin)
@@ -31,23 +34,12 @@ INKTHISTLE_FILTER_DIALOG(DialogFilterMotionBlur)
 INKTHISTLE_FILTER_DIALOG(DialogFilterNoise)
 INKTHISTLE_FILTER_DIALOG(DialogFilterPoster)
 INKTHISTLE_FILTER_DIALOG(DialogFilterSwirl)
-INKTHISTLE_FILTER_DIALOG(DialogFilterToneCurve)
 INKTHISTLE_FILTER_DIALOG(DialogFilterUnsharpMask)
 INKTHISTLE_FILTER_DIALOG(DialogFilterWagara)
 INKTHISTLE_FILTER_DIALOG(DialogFilterWave)
 INKTHISTLE_FILTER_DIALOG(DialogMosaic)
 
 #undef INKTHISTLE_FILTER_DIALOG
-
-// Levels (mode 0) or line extraction (mode 1).
-class DialogFilterLevel : public DialogFilterBase {
-public:
-    explicit DialogFilterLevel(int mode, QWidget* parent = nullptr) : DialogFilterBase(parent), m_mode(mode) {}
-    int mode() const { return m_mode; }
-
-private:
-    int m_mode = 0;
-};
 
 // Parallel lines; loadValues(false) fills the controls from the last use, true restores the defaults.
 class DialogFilterLineRyusen : public DialogFilterBase {

@@ -7,6 +7,7 @@
 #include "ui/dialog_filters.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
@@ -31,7 +32,7 @@ void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply ap
     }
     controller->StartFilterTool(nullptr);
     before(*dialog);
-    if (dialog->exec() == QDialog::Accepted) {
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted) {
         apply(*dialog);
         window.mangaUpdate(0x21);
     }

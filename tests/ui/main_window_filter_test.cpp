@@ -11,6 +11,7 @@
 #include "document/undo/undo_manager.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui_application.h"
 
@@ -21,8 +22,17 @@ struct FilterWindow : TestDataHome {
     WidgetCanvas* canvas = nullptr;
     int refreshes = 0;
 
+    TCanvasPrompts savedPrompts = CanvasPrompts();
+
+    // Every dialog is shown (its opening preview runs) and then cancelled.
     FilterWindow()
     {
+        CanvasPrompts().exec = [](QDialog* dialog) {
+            dialog->show();
+            QApplication::processEvents();
+            dialog->reject();
+            return int(QDialog::Rejected);
+        };
         window = std::make_unique<MainWindow>();
         canvas = new WidgetCanvas(CAppCore::Get());
         window->addCanvasWindow(canvas, QStringLiteral("Untitled"));
@@ -32,6 +42,7 @@ struct FilterWindow : TestDataHome {
     ~FilterWindow()
     {
         window.reset();
+        CanvasPrompts() = savedPrompts;
     }
     CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
     CUndoManager& Undo() const { return *Tools()->GetUndoManager(); }
@@ -47,7 +58,8 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
     const int64_t edits = w.canvas->GetController()->GetDocument()->GetEditCounter();
     using Slot = void (MainWindow::*)();
     for (Slot slot : {&MainWindow::onFilterLevel, &MainWindow::onFilterExtract, &MainWindow::onFilterBright,
-                      &MainWindow::onFilterHue, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
+                      &MainWindow::onFilterHue, &MainWindow::onFilterColorBalance,
+                      &MainWindow::onFilterToneCurve, &MainWindow::onFilterChannelOp, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
                       &MainWindow::onFilterLineRyusen, &MainWindow::onFilterGradMap,
                       &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
         (w.window.get()->*slot)();
