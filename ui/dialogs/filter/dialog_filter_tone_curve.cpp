@@ -63,13 +63,19 @@ void DialogFilterToneCurve::onReset(bool)
     preview();
 }
 
-void DialogFilterToneCurve::curveTables(std::vector<double> (&tables)[4])
+const std::vector<double> (&DialogFilterToneCurve::curveTables())[4]
 {
     TToneCurveModel& model = m_editor->model();
     if (model.currentIndex() == TToneCurveModel::kComposite)
         model.SyncChannels();
-    for (int i = 0; i < 4; ++i)
-        model.Curve(i).BuildTable65536(tables[i]);
+    for (int i = 0; i < 4; ++i) {
+        const CEditCurve& curve = model.Curve(i);
+        if (!m_tables[i].empty() && curve.Points() == m_tablePoints[i])
+            continue;
+        curve.BuildTable65536(m_tables[i]);
+        m_tablePoints[i] = curve.Points();
+    }
+    return m_tables;
 }
 
 void DialogFilterToneCurve::preview()
@@ -77,8 +83,7 @@ void DialogFilterToneCurve::preview()
     WidgetCanvas* canvas = filterDialogCanvas();
     if (!canvas)
         return;
-    std::vector<double> t[4];
-    curveTables(t);
+    const std::vector<double>(&t)[4] = curveTables();
     canvas->GetController()->PreviewToneCurve(t[0].data(), t[1].data(), t[2].data(), t[3].data());
     canvas->repaintDirty();
 }
@@ -90,8 +95,7 @@ void DialogFilterToneCurve::apply()
         return;
     beginProcessing();
     mainWindow->startBenchTimer();
-    std::vector<double> t[4];
-    curveTables(t);
+    const std::vector<double>(&t)[4] = curveTables();
     canvas->GetController()->FilterToneCurve(t[0].data(), t[1].data(), t[2].data(), t[3].data(), progressCallback);
     mainWindow->addBenchTime(QStringLiteral("ToneCurve: "));
     endProcessing();

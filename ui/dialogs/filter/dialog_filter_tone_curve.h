@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <utility>
 #include <vector>
 
 #include "brush/editor/dialog_helpers.h"
@@ -18,8 +19,9 @@ public:
     explicit DialogFilterToneCurve(QWidget* parent = nullptr);
 
     // With the composite curve chosen, the channel curves first become copies of it; then the four curves'
-    // tables (RGB, R, G, B) of CEditCurve::kTableSize entries.
-    void curveTables(std::vector<double> (&tables)[4]);
+    // tables (RGB, R, G, B) of CEditCurve::kTableSize entries. A table is built again only when its curve's
+    // points differ from those it was last built from.
+    const std::vector<double> (&curveTables())[4];
     void preview();
     void apply();
 
@@ -39,5 +41,7 @@ private:
     WidgetToneCurve* m_editor = nullptr;
     QComboBox* m_combo = nullptr;
     QPushButton* m_reset = nullptr;
+    std::vector<double> m_tables[4];
+    std::vector<std::pair<double, double>> m_tablePoints[4];
     static TDialogPlace s_place;
 };
