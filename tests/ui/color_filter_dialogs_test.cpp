@@ -200,6 +200,36 @@ struct ColorFilterCanvas : TestDataHome {
 
 }  // namespace
 
+// ---- Without a canvas ----
+
+TEST(ColorFilterNoCanvas, PreviewsAndAppliesDoNothing)
+{
+    TestDataHome home;
+    ASSERT_EQ(filterDialogCanvas(), nullptr);
+    DialogFilterHue hue;
+    DialogFilterColorBalance balance;
+    DialogFilterLevel level(0);
+    DialogFilterToneCurve curve;
+    DialogFilterChannelOp channels;
+    EXPECT_EQ(level.histogram()->layerKind(), -1);
+    EXPECT_EQ(level.histogram()->histogram().all, THistogram(256));
+    for (QDialog* d : std::initializer_list<QDialog*>{&hue, &balance, &level, &curve, &channels}) {
+        d->show();
+        d->hide();
+    }
+    hue.preview();
+    balance.preview();
+    curve.preview();
+    channels.preview();
+    level.levelTrackbarChanged();
+    hue.apply();
+    balance.apply();
+    level.apply();
+    curve.apply();
+    channels.apply();
+    DialogFilterChannelOp::resetRemembered();
+}
+
 // ---- Value mappings ----
 
 TEST(ColorFilterValues, HueWrapSignedLabelsAndBalanceAmounts)
@@ -402,6 +432,22 @@ TEST(ColorFilterColorBalance, SelectionLimitsTheApplyAndZeroStillRecords)
             changedInside += inside && after[i] != before[i];
         }
     EXPECT_GT(changedInside, 0);
+}
+
+TEST(ColorFilterColorBalance, AnEmptySelectionCountsAsNone)
+{
+    ColorFilterCanvas w;
+    CSelection* selection = w.Doc().GetCurrentSelection();
+    ASSERT_NE(selection, nullptr);
+    selection->SetState(1);  // a selection whose mask holds nothing
+    DialogFilterColorBalance dialog;
+    dialog.slider(0)->setValue(255);
+    const TPixels before = w.Layer32(0);
+    dialog.apply();
+    const TPixels after = w.Layer32(0);
+    // A pixel in each corner changed: the whole layer was balanced.
+    for (size_t i : {size_t(0), size_t(w.kW - 1), size_t(w.kW * (w.kH - 1)), size_t(w.kW * w.kH - 1)})
+        EXPECT_NE(after[i], before[i]) << i;
 }
 
 // ---- Levels and the histogram ----
@@ -717,4 +763,48 @@ TEST(ColorFilterChannelOp, PresetsResetAndChoicesRememberedAfterCancel)
         dialog.hide();
     }
     DialogFilterChannelOp::resetRemembered();
+}
+
+// ---- Screenshot ----
+
+// The levels dialog over a known picture (red rising across, green at 128, blue falling): the histogram
+// spans the dialog's width above the two track bars, the green spike stands out in the middle, and the
+// grab is kept as levels_dialog_screenshot.png in the working folder.
+TEST(ColorFilterScreenshot, LevelsDialogShowsTheHistogramOverTheBars)
+{
+    ColorFilterCanvas w;
+    CLayer& layer = *w.Doc().GetLayer(0);
+    for (int y = 0; y < w.kH; ++y)
+        for (int x = 0; x < w.kW; ++x) {
+            const uint32_t v = uint32_t(x * 255 / (w.kW - 1));
+            layer.GetTiles32().SetPixel(x, y, 0xFF000000u | v << 16 | 0x8000u | (255 - v));
+        }
+    layer.RefreshAll();
+    w.StartFilter();
+    DialogFilterLevel dialog(0);
+    dialog.resize(520, 10);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.inputBar()->model().SetTrackbarValue(0, 40);
+    dialog.inputBar()->model().SetTrackbarValue(2, 220);
+    dialog.levelTrackbarChanged();
+    QApplication::processEvents();
+    const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    shot.save(QStringLiteral("levels_dialog_screenshot.png"), "PNG");
+
+    WidgetHistogram* histogram = dialog.histogram();
+    EXPECT_EQ(histogram->height(), 120);
+    EXPECT_GT(histogram->width(), 400);
+    EXPECT_LT(histogram->geometry().bottom(), dialog.inputBar()->geometry().top());
+    EXPECT_LT(dialog.inputBar()->geometry().bottom(), dialog.outputBar()->geometry().top());
+    // The green spike: the column of bin 128 is green up to the top, its neighbours are not.
+    const QPoint origin = histogram->mapTo(&dialog, QPoint(0, 0));
+    const int spike = origin.x() + 128 * histogram->width() / 256 + 1;
+    const QRgb top = shot.pixel(spike, origin.y() + 2);
+    EXPECT_GT(qGreen(top), 0x80) << std::hex << top;
+    EXPECT_LT(qRed(top), 0x80) << std::hex << top;
+    // Columns below the black mark are veiled: lighter than those inside the range.
+    const QRgb veiled = shot.pixel(origin.x() + 10 * histogram->width() / 256, origin.y() + 2);
+    const QRgb open = shot.pixel(origin.x() + 100 * histogram->width() / 256, origin.y() + 2);
+    EXPECT_GT(qRed(veiled) + qGreen(veiled) + qBlue(veiled), qRed(open) + qGreen(open) + qBlue(open));
 }
