@@ -269,7 +269,8 @@ void setPictureResolution(QImage& picture, int dpi)
 
 bool copyImage32ToQImage(const koru::CImage32& image, QImage& picture, int dpi)
 {
-    if (!BridgeSameSize(picture, image.Width(), image.Height()) || picture.depth() != 32)
+    const bool rgb = picture.depth() == 32 || picture.format() == QImage::Format_RGB888;
+    if (!BridgeSameSize(picture, image.Width(), image.Height()) || !rgb)
         return false;
     for (int y = 0; y < image.Height(); ++y)
         BridgeStoreRow32(picture, y, image.RowAddress(y));

@@ -49,10 +49,10 @@ bool copyQImageToTile8(const QImage& picture, koru::CImageTile8& image);
 bool copyQImageToTile1(const QImage& picture, koru::CImageTile1& image);
 
 // The image into a picture of the same size; nothing (false) when the sizes differ. 32-bit pictures of
-// any format; the 8-bit writer needs Format_Indexed8 and the 1-bit writer Format_Mono or Format_MonoLSB.
+// any format and Format_RGB888 (alpha dropped); the 8-bit writer needs Format_Indexed8 and the 1-bit
+// writer Format_Mono or Format_MonoLSB.
 // Unallocated tiles give their uniform values.
 bool copyImage32ToQImage(const koru::CImage32& image, QImage& picture, int dpi);
-// copyTile32ToQImage also fills Format_RGB888 pictures (alpha dropped).
 bool copyTile32ToQImage(const koru::CImageTile32& image, QImage& picture, int dpi);
 inline bool copyTileImageToQImage(const koru::CImageTile32& image, QImage& picture, int dpi)
 {

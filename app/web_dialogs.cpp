@@ -121,16 +121,17 @@ void runStartPage()
     dialog->exec();
 }
 
-void postToTamrelGet()
+void postToTamrelGet(const std::function<int(QDialog*)>& run)
 {
+    const auto exec = [&run](QDialog* dialog) { return run ? run(dialog) : dialog->exec(); };
     auto param = std::make_unique<DialogPostTamrelParam>(nullptr);
-    if (param->exec() != QDialog::Accepted)
+    if (exec(param.get()) != QDialog::Accepted)
         return;
     auto post = std::make_unique<DialogPostTamrel>(nullptr);
     post->setDuration(param->durationSeconds());
     post->setTransparent(param->isTransparent());
     if (DialogPostTamrel::checkMemory(post.get()))
-        post->exec();
+        exec(post.get());
 }
 
 // ---- DialogPostTamrelParam ----

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The dialogs around the web service: the posting parameter dialogs and the four web-view dialogs (image
 // post, staff page, brush store, start-up page). The web views load through a network manager without a
 // proxy and with the transfer timeout; links open in the system browser only for http, https and mailto.
@@ -21,8 +23,9 @@ void openBrushStore();
 void runStaffDialog(QWidget* parent);
 // The start-up page (the start tick).
 void runStartPage();
-// The canvas's image-sharing post: the parameter dialog, then the post dialog when memory allows.
-void postToTamrelGet();
+// The canvas's image-sharing post: the parameter dialog, then the post dialog when memory allows; both run
+// through run (exec when empty).
+void postToTamrelGet(const std::function<int(QDialog*)>& run = {});
 
 class DialogPostTamrelParam : public QDialog {
     Q_OBJECT

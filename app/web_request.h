@@ -36,6 +36,14 @@ inline constexpr const char* kDefaultServiceBaseUrl = "https://service.inkthistl
 inline constexpr const char* kDefaultUploadOrigin = "https://sketch.pixiv.example";
 inline constexpr const char* kDefaultOfficialWebsite = "https://www.inkthistle.example/";
 inline constexpr const char* kDefaultStartPageKey = "q7Rm4Kx9Tz2W";
+// The web pages the canvas's share menus open: the image service's Japanese and English pages, the sketch
+// service's top page.
+inline constexpr const char* kSettingSharePageJa = "net/sharePageJa";
+inline constexpr const char* kSettingSharePageEn = "net/sharePageEn";
+inline constexpr const char* kSettingSketchPage = "net/sketchPage";
+inline constexpr const char* kDefaultSharePageJa = "https://share.inkthistle.example/ja/";
+inline constexpr const char* kDefaultSharePageEn = "https://share.inkthistle.example/en/";
+inline constexpr const char* kDefaultSketchPage = "https://sketch.pixiv.example/";
 
 // The program's build constants sent with the requests.
 inline constexpr int kProgramRevision = 1001;

@@ -1,12 +1,16 @@
 // The animation exports of a 1,000 x 1,000 document of 24 frames (each a 32-bit layer of noise) in frames per
 // second: the GIF and APNG commands without their dialogs (render, flatten, copy, encode, the save rule)
-// beside the encoders alone on the already rendered frames, measured in the same run.
+// beside the encoders alone on the already rendered frames, measured in the same run; and the video export's
+// frame pictures rendered as tasks on the pool beside the same on one thread, with the peak resident memory
+// each run reached (counter "peak_MiB", from the process's high-water mark reset before the run).
 #include <benchmark/benchmark.h>
 
 #include <QDialog>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -16,11 +20,13 @@
 #include "canvas/base/main_window_host.h"
 #include "canvas/canvas_controller.h"
 #include "core/util/file_system.h"
+#include "core/util/parallel_for.h"
 #include "document/document.h"
 #include "fileio/apng_writer.h"
 #include "fileio/gif_encoder.h"
 #include "fileio/gif_export.h"
 #include "render/band_composition.h"
+#include "ui/canvas/animation_frames.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 
@@ -128,8 +134,45 @@ void BM_ApngWriterAlone(benchmark::State& state)
     PerFrame(state);
 }
 
+// The resident high-water mark in MiB (VmHWM), after resetting it when reset is set.
+double PeakResidentMiB(bool reset)
+{
+    if (reset) {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+    }
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void Mp4Pictures(benchmark::State& state, int threads)
+{
+    TAnimationFixture& f = Fixture();
+    CDocument& doc = *f.canvas->GetController()->GetDocument();
+    SetThreadCountOverride(threads);
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = PeakResidentMiB(true);
+        std::vector<QImage> pictures;
+        benchmark::DoNotOptimize(RenderAnimationPictures(doc, pictures));
+        peak = std::max(peak, PeakResidentMiB(false) - before);
+    }
+    SetThreadCountOverride(0);
+    state.counters["peak_MiB"] = peak;
+    PerFrame(state);
+}
+
+void BM_Mp4PicturesOnThePool(benchmark::State& state) { Mp4Pictures(state, 0); }
+void BM_Mp4PicturesOneThread(benchmark::State& state) { Mp4Pictures(state, 1); }
+
 }  // namespace
 
+BENCHMARK(BM_Mp4PicturesOnThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mp4PicturesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GifCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GifEncoderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ApngCommand)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,6 +17,7 @@ struct TPsdSaveOptions {
     uint8_t ignoreHalftone = 0;  // halftoned 8-bit layers from their coverage
     uint8_t noAlpha = 0;         // a flat 32-bit document without its alpha plane
 };
+using TPsdWriteOptions = TPsdSaveOptions;
 
 // False only for a document of one plain layer that fits the canvas, which is written flat.
 bool NeedsLayeredPsd(const CDocument& document);

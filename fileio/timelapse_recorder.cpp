@@ -20,6 +20,7 @@ bool CTimelapseRecorder::Start(const QString& path, int w, int h, int fps, bool 
     height = std::clamp(h, 1, kMaxSide);
     framesPerSecond = std::max(fps, 1);
     mirror = mirrorView;
+    fileName = path;
     renderTime = stretchTime = diffTime = addTime = 0;
     // The frame before the file, so that a frame that cannot be had creates no file.
     if (!frame.Resize(width, height) || frame.Width() != width || frame.Height() != height)

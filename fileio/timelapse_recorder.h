@@ -13,6 +13,9 @@
 #include "fileio/apng_writer.h"
 #include "fileio/base/timelapse_source.h"
 
+class CTimelapseRecorder;
+using CTimeLapseRecorder = CTimelapseRecorder;
+
 class CTimelapseRecorder {
 public:
     static constexpr int kMaxSide = 2048;
@@ -39,6 +42,15 @@ public:
     // recording was finished without a write error; false without a recording.
     bool Stop();
 
+    // The canvas window's names: Begin is Start, Finish is Stop.
+    bool Begin(const QString& path, int width, int height, int framesPerSecond, bool mirror)
+    {
+        return Start(path, width, height, framesPerSecond, mirror);
+    }
+    bool Finish() { return Stop(); }
+    // The path of the last Start.
+    const QString& GetFileName() const { return fileName; }
+
     bool IsRecording() const { return recording; }
     const koru::CImage32& GetFrame() const { return frame; }
     int GetWidth() const { return width; }
@@ -52,6 +64,7 @@ public:
 
 private:
     CApngWriter writer;
+    QString fileName;
     bool recording = false;
     koru::CImage32 frame;
     koru::CImage32 previousFrame;

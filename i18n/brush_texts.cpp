@@ -1,14 +1,10 @@
 #include "i18n/brush_texts.h"
 
-#include <QCoreApplication>
+#include "i18n/text_table.h"
 
-#include <utility>
+namespace brush_message_table {
 
-namespace {
-
-using TEntry = std::pair<int, const char*>;
-
-const TEntry kMessage[] = {
+constexpr TTextEntry kEnglish[] = {
     {0, "Pen"},
     {1, "Pencil"},
     {2, "AirBrush"},
@@ -19,13 +15,13 @@ const TEntry kMessage[] = {
     {7, "Script Error"},
     {8, "Edit Group Name..."},
     {9, "Delete Group"},
+    {10, "Pen (Fade In/Out)"},
     {11, "Move Upper"},
     {12, "Move Lower"},
     {30, "Inkthistle Brush Format (*.kvb)"},
     {31, "Export Brush File"},
     {32, "Import Brush Files"},
     {33, "Please keep the width and height within 1024 px"},
-    {10, "Pen (Fade In/Out)"},
     {41, " (Soft)"},
     {42, " (Canvas)"},
     {43, " (Sketchbook)"},
@@ -149,7 +145,17 @@ const TEntry kMessage[] = {
     {1100, "Inkthistle"},
 };
 
-const TEntry kEdit[] = {
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
+
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace brush_message_table
+
+namespace brush_edit_table {
+
+constexpr TTextEntry kEnglish[] = {
     {0, "Name"},
     {1, "Type"},
     {2, "Pen"},
@@ -237,16 +243,13 @@ const TEntry kEdit[] = {
     {104, "Material"},
 };
 
-template <size_t N>
-QString Lookup(const TEntry (&table)[N], int id)
-{
-    for (const TEntry& e : table)
-        if (e.first == id)
-            return QCoreApplication::translate("QObject", e.second);
-    return QString();
-}
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-}  // namespace
+constexpr TTextTable kTable = TextTable(kSections);
 
-QString trBrushMessage(int id) { return Lookup(kMessage, id); }
-QString trBrushEdit(int id) { return Lookup(kEdit, id); }
+}  // namespace brush_edit_table
+
+QString trBrushMessage(int id) { return LookupText(brush_message_table::kTable, id); }
+QString trBrushEdit(int id) { return LookupText(brush_edit_table::kTable, id); }

@@ -2,13 +2,19 @@
 
 #include "i18n/text_table.h"
 
-namespace {
+namespace color_balance_table {
 
-const TTextEntry kColorBalanceTexts[] = {
-    {200, "Color Balance"}, {201, "Red"},    {202, "Green"},  {203, "Blue"},
+constexpr TTextEntry kEnglish[] = {
+    {200, "Color Balance"}, {201, "Red"},     {202, "Green"},  {203, "Blue"},
     {204, "Cyan"},          {205, "Mazenda"}, {206, "Yellow"}, {207, "Reset"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trColorBalance(int id) { return LookupText(kColorBalanceTexts, id); }
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace color_balance_table
+
+QString trColorBalance(int id) { return LookupText(color_balance_table::kTable, id); }

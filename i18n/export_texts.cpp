@@ -2,9 +2,10 @@
 
 #include "i18n/text_table.h"
 
-namespace {
+namespace save_settings_table {
 
-const TTextEntry kSaveSettingsTexts[] = {
+constexpr TTextEntry kEnglish[] = {
+    {0, "Save Settings"},
     {1, "Transparent PNG"},
     {2, "24-bit PNG"},
     {3, "Quality"},
@@ -12,11 +13,27 @@ const TTextEntry kSaveSettingsTexts[] = {
     {5, "If you want to save a file with high quality, we recommend saving as a PNG."},
 };
 
-const TTextEntry kRasterizeTexts[] = {
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
+
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace save_settings_table
+
+namespace rasterize_table {
+
+constexpr TTextEntry kEnglish[] = {
     {4, "Force black or white as a layer color"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trSaveSettings(int id) { return LookupText(kSaveSettingsTexts, id); }
-QString trRasterize(int id) { return LookupText(kRasterizeTexts, id); }
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace rasterize_table
+
+QString trSaveSettings(int id) { return LookupText(save_settings_table::kTable, id); }
+QString trRasterize(int id) { return LookupText(rasterize_table::kTable, id); }

@@ -2,33 +2,9 @@
 
 #include "i18n/text_table.h"
 
-namespace {
+namespace filter_table {
 
-// English, by id - 1000: the pattern list in its order.
-const char* const kFilterPatternEnglish[kFilterPatternLast - kFilterPatternFirst + 1] = {
-    "Sea (Seigaiha)",
-    "Sea (Hishi Seigaiha)",
-    "Sippou",
-    "Sippou 2",
-    "Sanki Kuzushi",
-    "Arrow (Yagasuri)",
-    "Arrow 2 (Yagasuri)",
-    "Scale (Uroko)",
-    "Hound's Tooth",
-    "Polka Dot",
-    "Suri Bitta",
-    "Turtle (Kikkou)",
-    "Checker Board",
-    "Asanoha",
-    "Tatewaku",
-    "Hundou Tsunagi",
-    "Sayagata",
-    "Vertical Stripes",
-    "Horizontal Stripes",
-};
-
-// The dialogs' texts.
-const TTextEntry kFilterTexts[] = {
+constexpr TTextEntry kEnglish[] = {
     {0, "Input"},
     {1, "Output"},
     {2, "Levels"},
@@ -49,13 +25,34 @@ const TTextEntry kFilterTexts[] = {
     {312, "B Component"},
     {313, "Line Extraction"},
     {314, "Monochromatization"},
+    // The traditional patterns, 1000 + the pattern kind.
+    {1000, "Sea (Seigaiha)"},
+    {1001, "Sea (Hishi Seigaiha)"},
+    {1002, "Sippou"},
+    {1003, "Sippou 2"},
+    {1004, "Sanki Kuzushi"},
+    {1005, "Arrow (Yagasuri)"},
+    {1006, "Arrow 2 (Yagasuri)"},
+    {1007, "Scale (Uroko)"},
+    {1008, "Hound's Tooth"},
+    {1009, "Polka Dot"},
+    {1010, "Suri Bitta"},
+    {1011, "Turtle (Kikkou)"},
+    {1012, "Checker Board"},
+    {1013, "Asanoha"},
+    {1014, "Tatewaku"},
+    {1015, "Hundou Tsunagi"},
+    {1016, "Sayagata"},
+    {1017, "Vertical Stripes"},
+    {1018, "Horizontal Stripes"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trFilter(int id)
-{
-    if (id < kFilterPatternFirst || id > kFilterPatternLast)
-        return LookupText(kFilterTexts, id);
-    return QString::fromUtf8(kFilterPatternEnglish[id - kFilterPatternFirst]);
-}
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace filter_table
+
+QString trFilter(int id) { return LookupText(filter_table::kTable, id); }

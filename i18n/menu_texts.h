@@ -1,7 +1,9 @@
 #pragma once
 // The menu tables: the texts the main window gives its menus and actions in a language other than English,
-// with their mnemonics and trailing dots as written ("File(&F)"). English only for now; an id without a
-// text gives an empty text, which leaves the menu's built-in text.
+// with their mnemonics and trailing dots as written ("File(&F)"), and the labels of the shortcut list. One
+// source file per table (menu_<menu>_texts.cpp). An id without a text gives an empty text, which leaves the
+// menu's built-in text. The File and Edit menus hold the hiragana form of their first six entries; it falls
+// back to English, never to Japanese.
 
 #include <QString>
 

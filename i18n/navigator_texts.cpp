@@ -2,9 +2,9 @@
 
 #include "i18n/text_table.h"
 
-namespace {
+namespace navigator_table {
 
-const TTextEntry kNavigatorTexts[] = {
+constexpr TTextEntry kEnglish[] = {
     {0, "Zoom In"},
     {1, "Zoom Out"},
     {2, "Fit to Window Size"},
@@ -14,6 +14,12 @@ const TTextEntry kNavigatorTexts[] = {
     {6, "Flip Horizontally"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trNavigator(int id) { return LookupText(kNavigatorTexts, id); }
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace navigator_table
+
+QString trNavigator(int id) { return LookupText(navigator_table::kTable, id); }

@@ -2,9 +2,9 @@
 
 #include "i18n/text_table.h"
 
-namespace {
+namespace save_close_table {
 
-const TTextEntry kSaveCloseTexts[] = {
+constexpr TTextEntry kEnglish[] = {
     {0, "Save data before closing?"},
     {2, "Save Image"},
     {3, "Failed to save\n\n(There is a possibility to be saved under a different name)"},
@@ -22,6 +22,8 @@ const TTextEntry kSaveCloseTexts[] = {
     {16, "Export Image (Animated GIF)"},
     {17, "The width and height must be within 256 px"},
     {18, "Export Image (ICO)"},
+    {21, "Saving Time-lapse File"},
+    {22, "Finished Time-lapse Recording.\n\nConvert Timelapse File (APNG) to Animated GIF?"},
     {23, "frames"},
     {24, "sec"},
     {25, "Source File"},
@@ -30,6 +32,12 @@ const TTextEntry kSaveCloseTexts[] = {
     {28, "Export Image (MP4)"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trSaveClose(int id) { return LookupText(kSaveCloseTexts, id); }
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace save_close_table
+
+QString trSaveClose(int id) { return LookupText(save_close_table::kTable, id); }

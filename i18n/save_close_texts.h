@@ -17,6 +17,8 @@ enum : int {
     kSaveCloseGifTitle = 16,
     kSaveCloseIcoTooLarge = 17,
     kSaveCloseIcoTitle = 18,
+    kSaveCloseTimeLapseTitle = 21,
+    kSaveCloseTimeLapseConvert = 22,
     kSaveCloseBase64Title = 27,
     kSaveCloseMp4Title = 28,
 };

@@ -1,13 +1,10 @@
 #include "i18n/tool_texts.h"
 
-#include <QCoreApplication>
-
-#include "i18n/common_texts.h"
 #include "i18n/text_table.h"
 
-namespace {
+namespace tool_table {
 
-const TTextEntry kToolTexts[] = {
+constexpr TTextEntry kEnglish[] = {
     {1, "Brush Tool"},
     {2, "Dot Tool"},
     {3, "Eraser Tool"},
@@ -99,7 +96,6 @@ const TTextEntry kToolTexts[] = {
     {118, "Square"},
     {119, "Circle"},
     {120, "3D Perspective Snap"},
-    // 121 has no English of its own; this wording stands in.
     {121, "Another file cannot be opened while a filter is being processed."},
     {122, "Deselect"},
     {123, "Snap to grid"},
@@ -111,8 +107,7 @@ const TTextEntry kToolTexts[] = {
     {129, "5 * 5 px Average"},
     {kToolAutoSaving, "Auto Saving..."},
     {kToolAutoSaveDone, "Auto Save Done"},
-    {kToolAutoSaveDisabled,
-     "Auto Save Disabled (Insufficient Memory)\n\nThe stability of the application is significantly reduced"},
+    {kToolAutoSaveDisabled, "Auto Save Disabled (Insufficient Memory)\n\nThe stability of the application is significantly reduced"},
     {kToolRecoverAutoSave, "Recover Auto Saved Image?"},
     {135, "Failed to post to pixiv Sketch"},
     {136, "Spread"},
@@ -173,17 +168,32 @@ const TTextEntry kToolTexts[] = {
     {300, "Get Transparent Color"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trTool(int id)
-{
-    QString text = LookupText(kToolTexts, id);
-    if (id == kToolAlreadyOpened)
-        text.replace(QStringLiteral("%1"), LanguageManager::messageArg());
-    return text;
-}
+constexpr TTextTable kTable = TextTable(kSections);
 
-QString trAutoSaveFailed()
-{
-    return QCoreApplication::translate("QObject", "Auto Save Failed (the previous auto-save is kept)");
-}
+// The message of an already opened file names the file.
+constexpr TTextOptions kOptions{TTextRoute::kLanguageFirst, kToolAlreadyOpened};
+
+}  // namespace tool_table
+
+// Our own status text: English in every language.
+namespace auto_save_failed_table {
+
+constexpr TTextEntry kEnglish[] = {
+    {0, "Auto Save Failed (the previous auto-save is kept)"},
+};
+
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
+
+constexpr TTextTable kTable = TextTable(kSections);
+
+}  // namespace auto_save_failed_table
+
+QString trTool(int id) { return LookupText(tool_table::kTable, id, tool_table::kOptions); }
+
+QString trAutoSaveFailed() { return LookupText(auto_save_failed_table::kTable, 0); }

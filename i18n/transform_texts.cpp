@@ -2,9 +2,9 @@
 
 #include "i18n/text_table.h"
 
-namespace {
+namespace transform_table {
 
-const TTextEntry kTransformTexts[] = {
+constexpr TTextEntry kEnglish[] = {
     {0, "Transform Image (Apply Free Transform by moving a vertex while holding down the Ctrl key.)"},
     {1, "Ok"},
     {2, "Cancel"},
@@ -25,20 +25,32 @@ const TTextEntry kTransformTexts[] = {
     {19, "Lock Translation and Rotation"},
 };
 
-const TTextEntry kRotateTexts[] = {
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
+
+constexpr TTextTable kTable = TextTable(kSections);
+
+// English first, replaced by the language's text; a null text for an id the table lacks.
+constexpr TTextOptions kOptions{TTextRoute::kEnglishFirstNull};
+
+}  // namespace transform_table
+
+namespace rotate_table {
+
+constexpr TTextEntry kEnglish[] = {
     {0, "Designate Rotate Degree"},
     {1, "Angle"},
     {2, "Degree"},
 };
 
-}  // namespace
+constexpr TTextSection kSections[] = {
+    TextSection(LanguageManager::kEnglish, kEnglish),
+};
 
-QString trTransform(int id)
-{
-    for (const TTextEntry& entry : kTransformTexts)
-        if (entry.id == id)
-            return LookupText(kTransformTexts, id);
-    return QString();
-}
+constexpr TTextTable kTable = TextTable(kSections);
 
-QString trRotate(int id) { return LookupText(kRotateTexts, id); }
+}  // namespace rotate_table
+
+QString trTransform(int id) { return LookupText(transform_table::kTable, id, transform_table::kOptions); }
+QString trRotate(int id) { return LookupText(rotate_table::kTable, id); }

@@ -1,6 +1,6 @@
 // Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo,
 // zoom, rotation and flip icons and the brush dock's buttons at 24 and 48 pixels, the gear, the pen-input
-// pictures, the shortcut picture and the application icon). Run by hand: draw_interface_images <folder>;
+// pictures, the shortcut picture, the two share buttons' pictures and the application icon). Run by hand: draw_interface_images <folder>;
 // the output is committed.
 
 #include <QCoreApplication>
@@ -722,6 +722,51 @@ QImage AppIcon(int size)
     return image;
 }
 
+// The share button of the image service: the thistle on a round badge with an outgoing arrow.
+QImage ShareIcon(int size)
+{
+    QImage image = Canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x8a, 0x3f, 0xc2));
+    p.drawEllipse(QRectF(1, 1, 30, 30));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 5; ++i) {
+        const double a = qDegreesToRadians(-150.0 + i * 30.0);
+        p.drawLine(QPointF(13, 17), QPointF(13 + 8 * std::cos(a), 17 + 8 * std::sin(a)));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xc8, 0xe6, 0xc4));
+    p.drawEllipse(QPointF(13, 20), 5, 4);
+    p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(19, 19), QPointF(26, 12));
+    p.drawPolyline(QPolygonF({QPointF(21, 11), QPointF(26, 12), QPointF(25, 17)}));
+    return image;
+}
+
+// The share button of the sketch service: a pencil drawing a line on a rounded blue square.
+QImage SketchIcon(int size)
+{
+    QImage image = Canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x8e, 0xe6));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
+    p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath line(QPointF(6, 25));
+    line.cubicTo(QPointF(10, 20), QPointF(13, 27), QPointF(17, 23));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+    p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0xff, 0xd1, 0x66));
+    p.drawPolygon(QPolygonF({QPointF(18, 21), QPointF(26, 8), QPointF(29, 10), QPointF(21, 23), QPointF(17, 25)}));
+    return image;
+}
+
 // A pen-input picture: a monitor, and a tablet with a pen and/or a finger on the screen.
 QImage ApiPicture(bool touch, bool tablet, bool penOnScreen)
 {
@@ -802,6 +847,10 @@ int main(int argc, char* argv[])
     ok = SaveLayerListPictures(folder) && ok;
     for (int size : {24, 32, 48, 128})
         ok = Save(AppIcon(size), folder, QStringLiteral("app_icon_%1").arg(size)) && ok;
+    ok = Save(ShareIcon(24), folder, QStringLiteral("inkthistle24")) && ok;
+    ok = Save(ShareIcon(32), folder, QStringLiteral("inkthistle32")) && ok;
+    ok = Save(SketchIcon(24), folder, QStringLiteral("sketch24")) && ok;
+    ok = Save(SketchIcon(32), folder, QStringLiteral("pixiv32")) && ok;
     ok = Save(ApiPicture(true, true, false), folder, QStringLiteral("api_touch_wintab")) && ok;
     ok = Save(ApiPicture(false, true, false), folder, QStringLiteral("api_wintab")) && ok;
     ok = Save(ApiPicture(true, false, true), folder, QStringLiteral("api_tabletpc")) && ok;

@@ -54,10 +54,3 @@ int ChooseClipboardSource(QWidget* parent)
                                      return dialog.exec() == QDialog::Accepted ? dialog.choice() : -1;
                                  });
 }
-
-DialogOpenApng::DialogOpenApng(QWidget* parent) : QDialog(parent)
-{
-    BuildChoice(*this, trCommon(3400), m_convert, m_canvas, trCommon(3401), trCommon(3402));
-}
-
-bool DialogOpenApng::convertToGif() const { return m_convert->isChecked(); }

@@ -1,6 +1,5 @@
 #pragma once
-// The small choice dialogs of the File commands: the clipboard choice of New via Clipboard and of the paste,
-// and the choice of what to do with an animated PNG that is opened.
+// The clipboard choice of New via Clipboard and of the paste.
 
 #include <QDialog>
 
@@ -27,16 +26,3 @@ int ChooseClipboardSource(QWidget* parent);
 // The same decision over the clipboards' states; ask runs the choice dialog and gives its choice, -1 when it
 // was rejected.
 int DecideClipboardSource(bool own, bool system, bool ownSingleLayer, const std::function<int()>& ask);
-
-class DialogOpenApng : public QDialog {
-public:
-    explicit DialogOpenApng(QWidget* parent = nullptr);
-    // "Convert to Animated GIF File" (checked at start) is selected.
-    bool convertToGif() const;
-    QRadioButton* convertButton() const { return m_convert; }
-    QRadioButton* canvasButton() const { return m_canvas; }
-
-private:
-    QRadioButton* m_convert = nullptr;
-    QRadioButton* m_canvas = nullptr;
-};

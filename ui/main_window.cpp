@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -21,7 +20,6 @@
 #include <QSettings>
 #include <QSharedMemory>
 #include <QStatusBar>
-#include <QTranslator>
 #include <QUrl>
 
 #include "app/interface_helpers.h"
@@ -75,49 +73,6 @@ QSharedMemory& InstanceMarker()
 
 // ---- Language ----
 
-TLanguageChoice ChooseLanguage(int index, const QLocale& system)
-{
-    TLanguageChoice choice;
-    if (index < 0 || index >= MainWindow::kLanguageIndexCount)
-        index = 0;
-    if (index == 1) {
-        choice.translate = false;
-        return choice;
-    }
-    if (index >= 2) {
-        choice.setLanguage = true;
-        choice.id = index - 1;
-        return choice;
-    }
-    int id = -1;
-    switch (system.language()) {
-    case QLocale::English:
-        choice.translate = false;
-        return choice;
-    case QLocale::Japanese: id = LanguageManager::kJapanese; break;
-    case QLocale::Chinese:
-        id = system.country() == QLocale::HongKong || system.country() == QLocale::Taiwan
-                 ? LanguageManager::kChineseTraditional
-                 : LanguageManager::kChineseSimplified;
-        break;
-    case QLocale::Korean: id = LanguageManager::kKorean; break;
-    case QLocale::Portuguese: id = LanguageManager::kPortuguese; break;
-    case QLocale::Spanish: id = LanguageManager::kSpanish; break;
-    case QLocale::German: id = LanguageManager::kGerman; break;
-    case QLocale::French: id = LanguageManager::kFrench; break;
-    case QLocale::Russian: id = LanguageManager::kRussian; break;
-    case QLocale::Hindi: id = LanguageManager::kHindi; break;
-    case QLocale::Bengali: id = LanguageManager::kBengali; break;
-    case QLocale::Polish: id = LanguageManager::kPolish; break;
-    default: break;
-    }
-    if (id >= 0) {
-        choice.setLanguage = true;
-        choice.id = id;
-    }
-    return choice;
-}
-
 int ReadLanguageIndex(const QSettings& settings)
 {
     const QVariant value = settings.value(QStringLiteral("language/index"));
@@ -125,7 +80,7 @@ int ReadLanguageIndex(const QSettings& settings)
         return 0;
     bool ok = false;
     const int index = value.toInt(&ok);
-    return ok && index >= 0 && index < MainWindow::kLanguageIndexCount ? index : 0;
+    return ok ? index : 0;
 }
 
 // ---- Construction ----
@@ -292,24 +247,14 @@ void MainWindow::chooseLanguage()
     }
     const TLanguageChoice choice = ChooseLanguage(m_languageIndex, system);
     LanguageManager::setTranslationEnabled(choice.translate);
-    if (choice.setLanguage)
-        LanguageManager::setLanguage(choice.id);
-    else if (!choice.translate)
-        LanguageManager::setLanguage(LanguageManager::kEnglish);
-    if (choice.translate && LanguageManager::language() != LanguageManager::kEnglish)
+    LanguageManager::setLanguage(choice.id);
+    if (LanguageManager::language() != LanguageManager::kEnglish)
         translateMenus();
 }
 
 void MainWindow::installQtTranslator()
 {
-    auto* translator = new QTranslator(this);
-    if (translator->load(LanguageManager::locale(), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::location(QLibraryInfo::TranslationsPath), QString())) {
-        QCoreApplication::installTranslator(translator);
-        m_translator = translator;
-    } else {
-        delete translator;
-    }
+    m_translator = InstallQtCatalogue(LanguageManager::locale(), this);
 }
 
 void MainWindow::applyStartViewOptions()

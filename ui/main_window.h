@@ -20,6 +20,7 @@
 
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
+#include "i18n/language_manager.h"
 #include "fileio/auto_save_manager.h"
 #include "tools/base/gradient.h"
 #include "tools/base/symmetry.h"
@@ -67,15 +68,8 @@ class WidgetReference;
 class WindowStateManager;
 class PanelWidget;
 
-// The language the constructor applies: the language manager's id (when setLanguage) and the translation
-// switch. index is Language.ini's "language/index" (0 automatic, 1 English, n from 2 to 14: id n - 1).
-struct TLanguageChoice {
-    bool translate = true;
-    bool setLanguage = false;
-    int id = 0;
-};
-TLanguageChoice ChooseLanguage(int index, const QLocale& system);
-// "language/index" of Language.ini: 0 when missing, not a number or outside 0..14.
+// "language/index" of Language.ini as an int: 0 when missing or not a number. ChooseLanguage
+// (i18n/language_manager.h) turns it into the language.
 int ReadLanguageIndex(const QSettings& settings);
 
 // The comic panel frames of a width x height canvas at dpi: the canvas less a margin of width / 30 when the
@@ -117,6 +111,9 @@ public:
     QString configIniPath() const { return m_configIniPath; }
     QString languageIniPath() const { return m_languageIniPath; }
     int languageIndex() const { return m_languageIndex; }
+    // The constructor's menu-text pass: the menus, actions and dock titles from the tables where they give a
+    // text (run when the language is not English; public for the benchmark).
+    void translateMenus();
     AutoSaveManager& autoSave() { return m_autoSave; }
     // The gradient set: grad.xml, or the built-in presets when it is missing, unreadable or empty.
     std::vector<CGradient>& gradientList() { return m_gradientList; }
@@ -587,6 +584,9 @@ public:
     void replyFinished(QNetworkReply* reply);
     void requestPixivSketchToken();
     void postToPixivSketch();
+    // The canvas's sketch-service menu: the upload prepared (network started, token asked), and the post.
+    void preparePixivPost() { requestPixivSketchToken(); }
+    void postToPixiv() { postToPixivSketch(); }
     // The brush store page's download of brush id.
     void brushDownload(int id);
     bool isDarkStyle() const;
@@ -607,7 +607,6 @@ private:
     void connectClipboardListener();
     void setupPaths();
     void chooseLanguage();
-    void translateMenus();
     void setActionTextIfAny(QAction* action, const QString& text);
     void setMenuTitleIfAny(QMenu* menu, const QString& text);
     void registerShortcutNames();

@@ -37,12 +37,7 @@
 #include "ui/brush/widget_brush_panels.h"
 #include "ui/canvas/widget_canvas.h"
 
-QString PercentText(int value)
-{
-    int percent = int(std::lround(value * 100.0 / 255.0));
-    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    return QString::number(percent) + QStringLiteral(" %");
-}
+QString PercentText(int value) { return LanguageManager::percentText(value); }
 
 // An icon action with empty text, kept by the icon manager.
 QAction* MainWindow::barIconAction(const char* icon, QObject* parent)

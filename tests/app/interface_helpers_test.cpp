@@ -133,6 +133,9 @@ TEST(ImageBridges, ResolutionSizesAndFormats)
     QImage rgb(3, 2, QImage::Format_RGB32);
     ASSERT_TRUE(copyImage32ToQImage(image, rgb, 0));
     EXPECT_EQ(rgb.pixel(0, 0), 0xFFABCDEFu);
+    QImage rgb24(3, 2, QImage::Format_RGB888);
+    ASSERT_TRUE(copyImage32ToQImage(image, rgb24, 0));
+    EXPECT_EQ(rgb24.pixel(2, 1), 0xFFABCDEFu);
     QImage other(4, 2, QImage::Format_ARGB32);
     other.fill(0x11111111u);
     EXPECT_FALSE(copyImage32ToQImage(image, other, 350));

@@ -27,7 +27,7 @@ TEST(CommonTexts, EditorTextsAndGaps)
 
 TEST(CommonTexts, AnimationExportTexts)
 {
-    const char* const texts[] = {"APNG Settings", "Transparent Background", "Animated GIF Settings",
+    const char* const texts[] = {"APNG Settings", "Make the background transparent", "Animated GIF Settings",
                                  "Infinite Loop", "Loop Count",    "MP4 Settings"};
     for (int id = 0; id < 6; ++id) {
         EXPECT_EQ(trAnimationExport(id), QString::fromLatin1(texts[id])) << id;
@@ -56,35 +56,4 @@ TEST(CommonTexts, OtherBlocks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(trCommon(c.first), QString::fromUtf8(c.second)) << c.first;
-}
-
-TEST(LanguageManagerTest, IdsLocalesAndTheTranslationSwitch)
-{
-    const char* const names[] = {"en", "ja", "zh_Hans", "zh_Hant", "ko", "pt", "es",
-                                 "de", "fr", "ru",      "hi",      "bn", "pl", "ja"};
-    for (int id = 0; id < LanguageManager::kLanguageCount; ++id)
-        EXPECT_EQ(LanguageManager::localeName(id), QString::fromLatin1(names[id])) << id;
-    EXPECT_TRUE(LanguageManager::localeName(14).isEmpty());
-    EXPECT_TRUE(LanguageManager::localeName(-1).isEmpty());
-    EXPECT_EQ(LanguageManager::localeForLanguage(LanguageManager::kGerman).language(), QLocale::German);
-    EXPECT_EQ(LanguageManager::localeForLanguage(LanguageManager::kChineseTraditional).script(),
-              QLocale::TraditionalChineseScript);
-
-    LanguageManager& manager = LanguageManager::instance();
-    EXPECT_EQ(&manager, &LanguageManager::instance());
-    EXPECT_EQ(manager.language(), 0);
-    EXPECT_EQ(manager.localeName(), "en");
-    manager.setLanguage(LanguageManager::kHiragana);
-    EXPECT_EQ(manager.localeName(), "ja");
-    EXPECT_EQ(manager.locale().language(), QLocale::Japanese);
-    EXPECT_TRUE(manager.isHiragana());
-    EXPECT_FALSE(manager.isJapanese());
-    manager.setTranslationEnabled(false);
-    EXPECT_FALSE(manager.isHiragana());  // English texts while off
-    EXPECT_EQ(manager.localeName(), "ja");  // the locale keeps the id
-    manager.setTranslationEnabled(true);
-    manager.setLanguage(99);  // stored as given
-    EXPECT_EQ(manager.language(), 99);
-    EXPECT_TRUE(manager.localeName().isEmpty());
-    manager.setLanguage(0);
 }

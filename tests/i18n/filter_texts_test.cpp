@@ -20,7 +20,7 @@ TEST(FilterTexts, PatternNamesInListOrder)
 TEST(CommonTexts, ExportSettingsTexts)
 {
     const std::pair<int, const char*> cases[] = {
-        {2700, "APNG Settings"}, {2701, "Transparent Background"}, {2702, "Animated GIF Settings"},
+        {2700, "APNG Settings"}, {2701, "Make the background transparent"}, {2702, "Animated GIF Settings"},
         {2703, "Infinite Loop"}, {2704, "Loop Count"},             {2705, "MP4 Settings"},
         {2699, ""},              {2706, ""},
     };

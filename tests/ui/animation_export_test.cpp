@@ -24,10 +24,11 @@
 #include "fileio/apng_writer.h"
 #include "i18n/save_close_texts.h"
 #include "i18n/tool_texts.h"
+#include "ui/canvas/animation_frames.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_animation_export.h"
-#include "ui/dialog_mp4.h"
+#include "ui/dialogs/export/dialog_animation_export.h"
+#include "ui/dialogs/export/dialog_mp4.h"
 #include "ui_application.h"
 
 namespace {
@@ -48,7 +49,8 @@ struct AnimationWindow {
     explicit AnimationWindow(int width = 16)
     {
         UiTestApplication();
-        resetAnimationExportChoices();
+        DialogAGIF::resetRemembered();
+        DialogAPNG::resetRemembered();
         TCanvasPrompts& p = CanvasPrompts();
         p.exec = [this](QDialog* d) {
             if (auto* g = dynamic_cast<DialogAGIF*>(d); g && gif)
@@ -359,6 +361,22 @@ struct FakeFfmpegOnPath {
 };
 
 }  // namespace
+
+// The video's pictures, rendered on the pool, are the frames in order, flattened onto white.
+TEST(AnimationExport, Mp4PicturesAreTheFramesInOrder)
+{
+    AnimationWindow w(40);
+    w.AddFrame(2);
+    w.AddFrame(1);
+    w.Doc().GetLayer(2)->GetTiles32().FillRect(10, 2, 3, 3, 0xFF00FF00u);
+    std::vector<QImage> pictures;
+    ASSERT_TRUE(RenderAnimationPictures(w.Doc(), pictures));
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[0].pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pictures[0].pixel(11, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(pictures[2].pixel(11, 3), 0xFF00FF00u);
+    EXPECT_EQ(pictures[2].pixel(1, 1), 0xFFFFFFFFu);
+}
 
 // One video frame per animation frame (holds ignored), an odd width cut to even; a failing ffmpeg shows the
 // save failure and keeps the old file.

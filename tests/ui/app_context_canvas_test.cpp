@@ -317,6 +317,26 @@ TEST_F(DocumentArea, TransformBarSlotsChangeTheCurrentTransformAndTheStoredChoic
     tool.SetPerspective(true);
 }
 
+// The interpolation box is offered only for the kinds that are resampled: 32-bit, 8-bit and folders.
+TEST_F(DocumentArea, TransformFilterBoxFollowsTheLayerKind)
+{
+    WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
+    FillSquare(canvas);
+    CDocument& doc = Doc(canvas);
+    int index = 0;
+    CLayer* bits = doc.AddLayer1bpp(index, false);
+    ASSERT_NE(bits, nullptr);
+    bits->GetTiles1().FillRect1(4, 4, 10, 10, 1);
+    doc.SetCurrentLayer(index);
+    ASSERT_TRUE(AppContext().startTransform(0));
+    EXPECT_FALSE(freeBar->filterBox()->isEnabled());
+    endCanvasTransform();
+    doc.SetCurrentLayer(0);
+    ASSERT_TRUE(AppContext().startTransform(0));
+    EXPECT_TRUE(freeBar->filterBox()->isEnabled());
+    endCanvasTransform();
+}
+
 TEST_F(DocumentArea, AppliedToHiddenLayersOnlyWhenTheUserAgrees)
 {
     WidgetCanvas* canvas = Add(QStringLiteral("Untitled"));
@@ -429,7 +449,8 @@ TEST(TransformBar, AngleTextIsSignedAndCutToOneDecimal)
         QString text;
     };
     const Case cases[] = {{0.0, "0 Degree"}, {45.06, "45 Degree"}, {90.25, "90.2 Degree"},
-                          {190.0, "-170 Degree"}, {359.95, "0 Degree"}};
+                          {190.0, "-170 Degree"}, {359.95, "0 Degree"},
+                          {350.0, "-10 Degree"},  {12.345, "12.3 Degree"}, {-0.05, "0 Degree"}};
     for (const Case& c : cases)
         EXPECT_EQ(TransformAngleText(c.degrees * M_PI / 180.0), c.text) << c.degrees;
 }

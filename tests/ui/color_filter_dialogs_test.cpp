@@ -808,3 +808,38 @@ TEST(ColorFilterScreenshot, LevelsDialogShowsTheHistogramOverTheBars)
     const QRgb open = shot.pixel(origin.x() + 100 * histogram->width() / 256, origin.y() + 2);
     EXPECT_GT(qRed(veiled) + qGreen(veiled) + qBlue(veiled), qRed(open) + qGreen(open) + qBlue(open));
 }
+
+// ---- Through the menu commands ----
+
+TEST(ColorFilterOpener, OkAppliesOneStepAndClearsThePreview)
+{
+    ColorFilterCanvas w;
+    using Slot = void (MainWindow::*)();
+    struct Case {
+        Slot slot;
+        const char* caption;
+    } cases[] = {
+        {&MainWindow::onFilterHue, "Filter (HLS2)"},   {&MainWindow::onFilterColorBalance, ""},
+        {&MainWindow::onFilterLevel, "Filter (Level)"}, {&MainWindow::onFilterExtract, "Filter (LineExt)"},
+        {&MainWindow::onFilterToneCurve, ""},           {&MainWindow::onFilterChannelOp, ""},
+    };
+    const int mode = w.Tools()->GetMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int runs = 0;
+        CanvasPrompts().exec = [&](QDialog* dialog) {
+            ++runs;
+            dialog->show();
+            EXPECT_TRUE(w.Preview().IsActive());
+            dialog->hide();
+            return int(QDialog::Accepted);
+        };
+        const int steps = w.History().GetStepCount();
+        (w.window.get()->*c.slot)();
+        EXPECT_EQ(runs, 1);
+        ASSERT_EQ(w.History().GetStepCount(), steps + 1);
+        EXPECT_EQ(w.LastStep().caption, c.caption);
+        EXPECT_FALSE(w.Preview().IsActive());
+        EXPECT_EQ(w.Tools()->GetMode(), mode);
+    }
+}

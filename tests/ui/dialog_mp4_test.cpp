@@ -1,4 +1,4 @@
-#include "ui/dialog_mp4.h"
+#include "ui/dialogs/export/dialog_mp4.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -51,6 +51,7 @@
 #include "ui/dialog_env.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/dialog_raster.h"
+#include "ui/dialogs/export/dialog_open_apng.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"

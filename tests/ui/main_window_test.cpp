@@ -92,45 +92,6 @@ void Touch(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-TEST(MainWindowLanguage, ChoiceBySystemLocaleAndStoredIndex)
-{
-    struct Case {
-        int index;
-        QLocale system;
-        bool translate;
-        bool setLanguage;
-        int id;
-    };
-    const Case cases[] = {
-        {0, QLocale(QLocale::English, QLocale::UnitedStates), false, false, 0},
-        {0, QLocale(QLocale::Japanese, QLocale::Japan), true, true, 1},
-        {0, QLocale(QLocale::Chinese, QLocale::China), true, true, 2},
-        {0, QLocale(QLocale::Chinese, QLocale::Taiwan), true, true, 3},
-        {0, QLocale(QLocale::Chinese, QLocale::HongKong), true, true, 3},
-        {0, QLocale(QLocale::Korean, QLocale::SouthKorea), true, true, 4},
-        {0, QLocale(QLocale::Russian, QLocale::Russia), true, true, 9},
-        {0, QLocale(QLocale::Polish, QLocale::Poland), true, true, 12},
-        // Not in the table: the language manager keeps its default.
-        {0, QLocale(QLocale::Dutch, QLocale::Netherlands), true, false, 0},
-        // English stored: untranslated even on a Japanese system.
-        {1, QLocale(QLocale::Japanese, QLocale::Japan), false, false, 0},
-        {2, QLocale(QLocale::English, QLocale::UnitedStates), true, true, 1},
-        {4, QLocale(QLocale::Japanese, QLocale::Japan), true, true, 3},
-        {14, QLocale(QLocale::English, QLocale::UnitedStates), true, true, 13},
-        // Out of range: the automatic choice.
-        {15, QLocale(QLocale::Japanese, QLocale::Japan), true, true, 1},
-        {-1, QLocale(QLocale::English, QLocale::UnitedStates), false, false, 0},
-    };
-    for (const Case& c : cases) {
-        const TLanguageChoice choice = ChooseLanguage(c.index, c.system);
-        EXPECT_EQ(choice.translate, c.translate) << c.index << " " << c.system.name().toStdString();
-        EXPECT_EQ(choice.setLanguage, c.setLanguage) << c.index << " " << c.system.name().toStdString();
-        if (c.setLanguage) {
-            EXPECT_EQ(choice.id, c.id) << c.index << " " << c.system.name().toStdString();
-        }
-    }
-}
-
 TEST(MainWindowLanguage, StoredIndexFromLanguageIni)
 {
     QTemporaryDir dir;
@@ -142,8 +103,9 @@ TEST(MainWindowLanguage, StoredIndexFromLanguageIni)
         {"", 0},
         {"[language]\nindex=5\n", 5},
         {"[language]\nindex=14\n", 14},
-        {"[language]\nindex=15\n", 0},
-        {"[language]\nindex=-2\n", 0},
+        // Kept as read; the language choice treats it as English.
+        {"[language]\nindex=15\n", 15},
+        {"[language]\nindex=-2\n", -2},
         {"[language]\nindex=abc\n", 0},
         {"\x01\x02garbage", 0},
     };

@@ -30,7 +30,7 @@
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_export.h"
+#include "ui/dialogs/export/dialog_export.h"
 #include "ui_application.h"
 
 namespace {

@@ -356,13 +356,11 @@ TEST(WidgetCanvas, LayoutGivesTheViewTheWindowLessTheBarsAndPlacesTheShareButton
         double scale;
         int w, h;
         bool shareHidden;
-        int viewW, viewH, bar, pixivY;
+        int viewW, viewH, bar;
     };
-    // The share pictures are 1 x 1 until they are drawn.
     const Case cases[] = {
-        {1.0, 200, 160, false, 180, 140, 20, 17}, {1.0, 30, 30, false, 10, 10, 20, 17},
-        {1.0, 20, 20, true, 1, 1, 20, 8},         {1.0, 5, 12, false, 1, 1, 20, 17},
-        {2.0, 200, 160, true, 160, 120, 40, 8},   {1.5, 200, 160, false, 170, 130, 30, 17},
+        {1.0, 200, 160, false, 180, 140, 20}, {1.0, 30, 30, false, 10, 10, 20}, {1.0, 20, 20, true, 1, 1, 20},
+        {1.0, 5, 12, false, 1, 1, 20},        {2.0, 200, 160, true, 160, 120, 40}, {1.5, 200, 160, false, 170, 130, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.w).arg(c.h).arg(c.scale).toStdString());
@@ -386,8 +384,14 @@ TEST(WidgetCanvas, LayoutGivesTheViewTheWindowLessTheBarsAndPlacesTheShareButton
         ASSERT_EQ(buttons.size(), 2u);
         EXPECT_EQ(buttons[0].visible, !c.shareHidden);
         EXPECT_TRUE(buttons[1].visible);
-        EXPECT_EQ(buttons[1].rect.x, c.w - 1 - c.bar - 8);
-        EXPECT_EQ(buttons[1].rect.y, c.pixivY);
+        // The 32-pixel pictures scaled for the display, right-aligned beside the bar, stacked 8 apart.
+        const int side = buttons[0].rect.w;
+        EXPECT_NEAR(side, 32 * c.scale, 1.0);
+        EXPECT_EQ(buttons[0].rect.h, side);
+        EXPECT_EQ(buttons[0].rect.x, c.w - side - c.bar - 8);
+        EXPECT_EQ(buttons[0].rect.y, 8);
+        EXPECT_EQ(buttons[1].rect.x, c.w - side - c.bar - 8);
+        EXPECT_EQ(buttons[1].rect.y, c.shareHidden ? 8 : 8 + side + 8);
     }
 }
 

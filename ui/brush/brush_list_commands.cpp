@@ -46,25 +46,6 @@
 
 // ---- The group dialog and the prompts ----
 
-DialogBrushFolder::DialogBrushFolder(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(trBrushGroup(0));
-    auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(trBrushGroup(1), this));
-    m_edit = new QLineEdit(QString::number(GetElapsedMs() % 999), this);
-    row->addWidget(m_edit);
-    layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    removeHelpButton(this);
-}
-
-void DialogBrushFolder::setName(const QString& name) { m_edit->setText(name); }
-QString DialogBrushFolder::name() const { return m_edit->text(); }
-
 TBrushListPrompts DefaultBrushListPrompts()
 {
     TBrushListPrompts p;
@@ -76,8 +57,20 @@ TBrushListPrompts DefaultBrushListPrompts()
         name = dialog.name();
         return true;
     };
-    // The preset dialog comes with the brush dialogs; until then nothing is picked.
-    p.preset = [](CBrushInfo&) { return false; };
+    p.preset = [](CBrushInfo& brush) {
+        DialogBrushPreset dialog;
+        if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
+            return false;
+        brush.CopyFrom(dialog.brush());
+        return true;
+    };
+    p.unifiedPreset = [](CBrushInfo& brush) {
+        DialogBrushPreset2 dialog;
+        if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
+            return false;
+        brush.CopyFrom(dialog.brush());
+        return true;
+    };
     p.openFile = [](const QString& caption, const QString& folder, const QString& filter) {
         return openFileDialog(nullptr, caption, folder, filter);
     };
@@ -218,7 +211,22 @@ void WidgetBrushList::addPresetBrush()
 {
     CBrushInfo brush;
     brush.SetDefaults();
-    if (!BrushListPrompts().preset(brush) || !insertBrush(brush))
+    if (BrushListPrompts().preset(brush))
+        addPresetDialogBrush(brush);
+}
+
+void WidgetBrushList::addUnifiedPresetBrush()
+{
+    CBrushInfo brush;
+    brush.SetDefaults();
+    if (BrushListPrompts().unifiedPreset(brush))
+        addPresetDialogBrush(brush);
+}
+
+void WidgetBrushList::addPresetDialogBrush(const CBrushInfo& brush)
+{
+    // The inserter refuses unified brushes.
+    if (!insertBrush(brush))
         return;
     updateLayout();
     saveBrushLists();

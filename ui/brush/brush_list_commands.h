@@ -13,27 +13,18 @@
 
 #include "brush/base/brush_info.h"
 
-class QLineEdit;
+#include "ui/brush/dialog_brush_presets.h"
+
 class QMenu;
-
-// The group name dialog of the brush list's group commands.
-class DialogBrushFolder : public QDialog {
-public:
-    explicit DialogBrushFolder(QWidget* parent = nullptr);
-    void setName(const QString& name);
-    QString name() const;
-
-private:
-    QLineEdit* m_edit = nullptr;
-};
 
 // The brush list's own prompts (the group name, the preset, one file, the menus); tests replace them. Saving
 // and opening files and running dialogs go through CanvasPrompts().
 struct TBrushListPrompts {
     // The group dialog run with the name; true and the new name when accepted.
     std::function<bool(QString& name)> groupName;
-    // The preset dialog; true and the brush when accepted.
+    // The preset dialogs (built-in, unified); true and the brush when accepted.
     std::function<bool(CBrushInfo& brush)> preset;
+    std::function<bool(CBrushInfo& brush)> unifiedPreset;
     std::function<QString(const QString& caption, const QString& folder, const QString& filter)> openFile;
     // Runs the menu at the point.
     std::function<void(QMenu& menu, const QPoint& globalPos)> popup;

@@ -226,6 +226,11 @@ public:
     void addEraser();
     // The preset picked in the preset dialog inserted; both lists saved.
     void addPresetBrush();
+    // The unified preset dialog's brush, inserted like a preset: refused, since the list takes no unified
+    // brush.
+    void addUnifiedPresetBrush();
+    // Inserts a preset dialog's brush after the active entry, lays the list out and saves both lists.
+    void addPresetDialogBrush(const CBrushInfo& brush);
     // A .bs file chosen and handed to the dock's script loader.
     void addScriptBrush();
     // A picture or document chosen, copied into the tip folder and made a bitmap brush (a document above

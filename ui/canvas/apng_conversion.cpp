@@ -18,7 +18,7 @@
 #include "i18n/tool_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_animation_export.h"
+#include "ui/dialogs/export/dialog_animation_export.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/widget_central.h"
@@ -97,15 +97,16 @@ void convertApngToGif(const QString& path)
         return;
     }
     const double playSeconds = GetApngDuration(path);
-    DialogConvertGif dialog(parent);
+    DialogConvertGif dialog;
     dialog.setTexts(trSaveClose(25) + QStringLiteral("  ") + path,
                     QString::number(frames) + QLatin1Char(' ') + trSaveClose(23) + QStringLiteral("  ") +
                         QString::number(playSeconds, 'f', 1) + QLatin1Char(' ') + trSaveClose(24));
     if (prompts.exec(&dialog) != QDialog::Accepted)
         return;
-    const int limit = dialog.isFitted() ? dialog.seconds() : 0;
+    const int limit = dialog.limitSeconds();
     const QFileInfo info(path);
-    const QString gifPath = prompts.saveFile(parent, QString(), info.absolutePath() + QLatin1Char('/') + info.fileName(),
+    const QString gifPath = prompts.saveFile(parent, QString(),
+                                             info.absolutePath() + QLatin1Char('/') + info.completeBaseName(),
                                              QStringLiteral("Animation GIF (*.gif)"));
     if (gifPath.isEmpty())
         return;

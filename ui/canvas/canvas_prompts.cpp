@@ -1,6 +1,9 @@
 #include "ui/canvas/canvas_prompts.h"
 
+#include <QDesktopServices>
 #include <QDialog>
+#include <QMenu>
+#include <QUrl>
 #include <QMessageBox>
 
 #include "ui/file_dialogs.h"
@@ -20,6 +23,8 @@ TCanvasPrompts DefaultCanvasPrompts()
     };
     p.warn = [](QWidget* parent, const QString& text) { QMessageBox::warning(parent, QString(), text); };
     p.exec = [](QDialog* dialog) { return dialog->exec(); };
+    p.popup = [](QMenu& menu, const QPoint& globalPos) { menu.exec(globalPos); };
+    p.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return p;
 }
 

@@ -7,6 +7,10 @@
 
 #include <functional>
 
+class QMenu;
+class QPoint;
+class QUrl;
+
 class QDialog;
 class QWidget;
 
@@ -23,6 +27,10 @@ struct TCanvasPrompts {
     std::function<void(QWidget* parent, const QString& text)> warn;
     // Runs a modal dialog: its result (QDialog::Accepted or Rejected).
     std::function<int(QDialog* dialog)> exec;
+    // Runs a pop-up menu at the global point.
+    std::function<void(QMenu& menu, const QPoint& globalPos)> popup;
+    // Opens an address in the system browser.
+    std::function<void(const QUrl& url)> openUrl;
 };
 
 // The record the canvas windows use (user-interface thread).

@@ -117,6 +117,7 @@ void WidgetCanvas::Init()
     setFocusPolicy(Qt::StrongFocus);
     if (m_controller)
         AddShareButtons();
+    makeShareActions();
     m_scrollH = new QScrollBar(Qt::Horizontal, this);
     m_scrollV = new QScrollBar(Qt::Vertical, this);
     m_scrollH->setFocusPolicy(Qt::NoFocus);
@@ -178,8 +179,6 @@ void WidgetCanvas::PlaceShareButtons(int width)
     pixiv.rect = TRect(x, share.visible ? 8 + m_shareIcon.Height() + 8 : 8, m_pixivIcon.Width(), m_pixivIcon.Height());
 }
 
-void WidgetCanvas::showShareMenu() {}
-void WidgetCanvas::showPixivMenu() {}
 
 QString WidgetCanvas::autoSaveId() const
 {
@@ -316,6 +315,7 @@ void WidgetCanvas::timerEvent(QTimerEvent* event)
         Host().MangaUpdate(flags);
     if (repaint)
         repaintDirty();
+    captureTimeLapse();
 }
 
 void WidgetCanvas::UpdateCursor()

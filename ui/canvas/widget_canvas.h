@@ -12,11 +12,14 @@
 
 #include <memory>
 
+class QAction;
+
 #include "brush/base/stroke_list.h"
 #include "canvas/base/canvas_record.h"
 #include "render/base/composite_options.h"
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "fileio/timelapse_recorder.h"
 #include "canvas/canvas_input_thread.h"
 #include "canvas/pointer_sources.h"
 #include "canvas/widget_repaint_target.h"
@@ -61,6 +64,8 @@ public:
     QString autoSaveId() const;
     // Default composite options with the document's show-active-layer-only flag.
     TCompositeOptions compositeOption() const;
+    // A PSD save may drop the alpha channel: the document is one plain layer the writer stores flat.
+    bool isPsdAlphaOptional() const;
     // Closing asks: a document setting was written (colour management), a recovered document, or the
     // document is modified and its history moved since it was made, opened or saved.
     bool hasUnsavedChanges() const;
@@ -198,8 +203,26 @@ public:
     void panView(int dx, int dy);
     // Operations whose engines come later: each does nothing yet.
     void openAsLayer();
+
+    // ---- Share buttons and time-lapse (widget_canvas_share.cpp) ----
+    static constexpr int kTimeLapseSide = 720;
+    static constexpr int kTimeLapseFps = 15;
+    // Asks for an APNG file and records into it (a recording under way is finished first); a file that
+    // cannot be created is reported and nothing records.
     void beginTimeLapse();
+    // Finishes the recording, logs its timings and offers the conversion to an animated GIF.
     void endTimeLapse();
+    // The workspace picture (the whole main window) saved by the save rule; a failure is reported.
+    void saveWorkspaceImage();
+    const CTimeLapseRecorder& timeLapse() const { return m_timeLapse; }
+    void onActTamrelClear();
+    void onActTamrelGetShare();
+    void onActTamrelGetWeb();
+    void onActTamrelWork();
+    void onActTamrelBeginLapse();
+    void onActTamrelEndLapse();
+    void onActTamrelPixivShare();
+    void onActTamrelPixivWeb();
 
     // ---- Commands and exports (widget_canvas_edit.cpp, widget_canvas_commands.cpp,
     // widget_canvas_export.cpp) ----
@@ -255,8 +278,9 @@ public:
     // Exports.
     // The whole document flattened into one file; each asks through its dialogs (a cancel ends silently),
     // never changes the document, and warns of memory that ran out or a write that failed (an existing
-    // file kept). PNG, JPEG or BMP through the export dialog, "main/exportFolder" remembered.
-    void exportImage();
+    // file kept). PNG, JPEG or BMP through the export dialog; true when the file was written, and only then
+    // is its folder remembered ("main/exportFolder").
+    bool exportImage();
     // One line of Base64 of the PNG; no background flattening.
     void exportBase64Png();
     // Refused (with its message) unless colour management, the CMYK view and its transforms are there.
@@ -265,9 +289,9 @@ public:
     void exportIco();
     // The animation's frames (widget_canvas_animation.cpp), each held for its layer's frame count, flattened
     // onto the background (white for a transparent one; the APNG may keep the alpha). The dialogs' choices
-    // are remembered for the run after each completed export.
-    void exportAnimatedGif();
-    void exportApng();
+    // are remembered for the run after each export that wrote its file. True when the dialog was accepted.
+    bool exportAnimatedGif();
+    bool exportApng();
     // One video frame per animation frame through ffmpeg, waited for inside the processing pair; a frame
     // that cannot be had stops it before ffmpeg starts, and a failed start, encoding or missing output shows
     // the save failure.
@@ -314,6 +338,10 @@ private:
     void ApplyPendingResize();
     void WriteReleaseReports();
     void AddShareButtons();
+    void makeShareActions();
+    QPoint menuPoint() const;
+    // The hold timer's capture of the running recording.
+    void captureTimeLapse();
     void PlaceShareButtons(int width);
     void LoadShareIcons();
     void TabletStep(double x, double y, double pressure);
@@ -369,6 +397,15 @@ private:
     bool m_buttonTransition = false;  // the pointer moved onto or off a share button (the circle's test)
     QImage m_busyRing;  // the pointer was over a share button at the last move
     koru::CImage32 m_shareIcon, m_pixivIcon;
+    CTimeLapseRecorder m_timeLapse;
+    QAction* m_actClear = nullptr;
+    QAction* m_actShare = nullptr;
+    QAction* m_actShareWeb = nullptr;
+    QAction* m_actWorkspace = nullptr;
+    QAction* m_actLapseBegin = nullptr;
+    QAction* m_actLapseEnd = nullptr;
+    QAction* m_actPixivShare = nullptr;
+    QAction* m_actPixivWeb = nullptr;
     std::unique_ptr<CDocumentBackup> m_backup;
 };
 
@@ -380,9 +417,6 @@ void convertApngToGif(const QString& path);
 // about limit / play time of the frames are kept, spread evenly, the first and the last always.
 enum : int { kGifConversionDone = 0, kGifConversionSourceFailed, kGifConversionNoMemory, kGifConversionWriteFailed };
 int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitSeconds, double playSeconds);
-
-// The animation export dialogs' remembered choices back to their starting state.
-void resetAnimationExportChoices();
 
 // Converts the image for display through the canvas's document colour manager while it is on; nothing
 // without a canvas.

@@ -17,6 +17,7 @@
 #include "canvas/canvas_controller.h"
 #include "core/util/file_system.h"
 #include "core/util/memory.h"
+#include "core/util/parallel_for.h"
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -26,20 +27,16 @@
 #include "fileio/mp4_encoder.h"
 #include "i18n/save_close_texts.h"
 #include "render/band_composition.h"
+#include "ui/canvas/animation_frames.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_animation_export.h"
-#include "ui/dialog_mp4.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/export/dialog_animation_export.h"
+#include "ui/dialogs/export/dialog_mp4.h"
 #include "ui/widget_central.h"
 
 namespace {
-
-// The dialogs' choices of this run, put into them when they open next.
-bool g_gifLoop = true;
-bool g_apngTransparent = false;
-bool g_apngLoop = true;
-int g_apngLoopCount = 1;
 
 struct TFrameList {
     std::vector<int> frames;
@@ -79,31 +76,62 @@ bool RenderFrame(CDocument& doc, const TFrameList& list, int i, bool flatten, ui
     return tiles.CopyToImage(out) && !out.IsOnInlineBuffer() && !watch.Failed();
 }
 
-struct TWaitCursorScope {
-    TWaitCursorScope() { BeginWaitCursor(); }
-    ~TWaitCursorScope() { EndWaitCursor(); }
-    TWaitCursorScope(const TWaitCursorScope&) = delete;
-    TWaitCursorScope& operator=(const TWaitCursorScope&) = delete;
+struct TPictureTask {
+    CDocument* doc;
+    const TFrameList* list;
+    int index;
+    uint32_t colour;
+    QImage* picture;
 };
+
+void RenderPictureTask(void* param)
+{
+    auto* task = static_cast<TPictureTask*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+    koru::CImage32 frame;
+    if (RenderFrame(*task->doc, *task->list, task->index, true, task->colour, frame))
+        *task->picture = ExportPicture(frame, 0);
+}
 
 }  // namespace
 
-void WidgetCanvas::exportAnimatedGif()
+bool RenderAnimationPictures(CDocument& doc, std::vector<QImage>& pictures)
+{
+    const TFrameList list = FramesOf(doc);
+    pictures.assign(list.frames.size(), QImage());
+    std::vector<TPictureTask> tasks(list.frames.size());
+    std::vector<void*> pointers;
+    const uint32_t colour = FlattenColour(doc);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        tasks[i] = {&doc, &list, int(i), colour, &pictures[i]};
+        pointers.push_back(&tasks[i]);
+    }
+    koru::COutOfMemoryWatch watch;
+    CParallelRunner runner(RenderPictureTask);
+    runner.Run(pointers);
+    const bool ok = !watch.Failed() &&
+                    std::none_of(pictures.begin(), pictures.end(), [](const QImage& p) { return p.isNull(); });
+    if (!ok)
+        pictures.clear();
+    return ok;
+}
+
+bool WidgetCanvas::exportAnimatedGif()
 {
     CDocument* doc = DocumentOf(this);
     if (!doc)
-        return;
+        return false;
     TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseGifTitle), desktopFolderPath(),
                                           QStringLiteral("Animated GIF (*.gif)"));
     if (path.isEmpty())
-        return;
+        return false;
     const TFrameList list = FramesOf(*doc);
-    DialogAGIF dialog(this);
+    DialogAGIF dialog;
     dialog.setFrameRate(AnimationFps(*doc));
-    dialog.setInfiniteLoop(g_gifLoop);
-    if (prompts.exec(&dialog) != QDialog::Accepted || list.frames.empty())
-        return;
+    if (prompts.exec(&dialog) != QDialog::Accepted)
+        return false;
+    if (list.frames.empty())
+        return true;
     const int fps = dialog.frameRate();
     const bool loop = dialog.isInfiniteLoop();
     const int w = doc->GetWidth();
@@ -118,7 +146,7 @@ void WidgetCanvas::exportAnimatedGif()
             return false;
         }
         for (int i = 0; i < int(list.frames.size()); ++i) {
-            TWaitCursorScope wait;
+            CWaitCursorScope wait;
             koru::CImage32 picture;
             std::vector<uint8_t> rgba;
             if (!RenderFrame(*doc, list, i, true, FlattenColour(*doc), picture) || !PackGifRgba(picture, rgba)) {
@@ -135,27 +163,27 @@ void WidgetCanvas::exportAnimatedGif()
     else if (!saved)
         WarnSaveFailed(path);
     else
-        g_gifLoop = loop;
+        dialog.rememberValues();
+    return true;
 }
 
-void WidgetCanvas::exportApng()
+bool WidgetCanvas::exportApng()
 {
     CDocument* doc = DocumentOf(this);
     if (!doc)
-        return;
+        return false;
     TCanvasPrompts& prompts = CanvasPrompts();
     const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseApngTitle), desktopFolderPath(),
                                           QStringLiteral("APNG (*.png)"));
     if (path.isEmpty())
-        return;
+        return false;
     const TFrameList list = FramesOf(*doc);
-    DialogAPNG dialog(this);
+    DialogAPNG dialog;
     dialog.setFrameRate(AnimationFps(*doc));
-    dialog.setTransparent(g_apngTransparent);
-    dialog.setInfiniteLoop(g_apngLoop);
-    dialog.setLoopCount(g_apngLoopCount);
-    if (prompts.exec(&dialog) != QDialog::Accepted || list.frames.empty())
-        return;
+    if (prompts.exec(&dialog) != QDialog::Accepted)
+        return false;
+    if (list.frames.empty())
+        return true;
     const int fps = dialog.frameRate();
     const bool transparent = dialog.isTransparent();
     const bool loop = dialog.isInfiniteLoop();
@@ -168,7 +196,7 @@ void WidgetCanvas::exportApng()
         if (!writer.Open(newPath, fps, loop ? 0 : count))
             return false;
         for (int i = 0; i < int(list.frames.size()); ++i) {
-            TWaitCursorScope wait;
+            CWaitCursorScope wait;
             koru::CImage32 picture;
             if (!RenderFrame(*doc, list, i, flatten, FlattenColour(*doc), picture)) {
                 noMemory = true;
@@ -184,10 +212,9 @@ void WidgetCanvas::exportApng()
     } else if (!saved) {
         WarnSaveFailed(path);
     } else {
-        g_apngTransparent = transparent;
-        g_apngLoop = loop;
-        g_apngLoopCount = count;
+        dialog.rememberValues();
     }
+    return true;
 }
 
 void WidgetCanvas::exportMp4()
@@ -213,20 +240,13 @@ void WidgetCanvas::exportMp4()
     bool failed = false;
     bool noMemory = false;
     {
-        TWaitCursorScope wait;
-        for (int i = 0; i < int(list.frames.size()) && !noMemory; ++i) {
-            koru::CImage32 picture;
-            QImage frame;
-            if (RenderFrame(*doc, list, i, true, FlattenColour(*doc), picture))
-                frame = ExportPicture(picture, 0);
-            if (frame.isNull())
-                noMemory = true;
-            else
-                encoder.appendFrame(frame);
-        }
+        CWaitCursorScope wait;
+        std::vector<QImage> pictures;
+        noMemory = !RenderAnimationPictures(*doc, pictures);
+        for (QImage& picture : pictures)
+            encoder.appendFrame(picture);
     }
     if (noMemory) {
-        encoder.clear();
         WarnExport(trSaveClose(kSaveCloseNoMemory));
         return;
     }
@@ -236,7 +256,7 @@ void WidgetCanvas::exportMp4()
     QObject::connect(&encoder, &Mp4Encoder::finished, &loop, &QEventLoop::quit);
     beginProcessing();
     {
-        TWaitCursorScope wait;
+        CWaitCursorScope wait;
         encoder.start(path, fps, QString());
         if (encoder.isRunning())
             loop.exec();
@@ -244,12 +264,4 @@ void WidgetCanvas::exportMp4()
     endProcessing();
     if (failed || !QFileInfo(path).isFile())
         WarnSaveFailed(path);
-}
-
-void resetAnimationExportChoices()
-{
-    g_gifLoop = true;
-    g_apngTransparent = false;
-    g_apngLoop = true;
-    g_apngLoopCount = 1;
 }

@@ -23,19 +23,13 @@
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/still_export.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_export.h"
+#include "ui/dialogs/dialog_support.h"
+#include "ui/dialogs/export/dialog_export.h"
+#include "ui/dialogs/export/dialog_export.h"
 
 namespace {
 
 constexpr const char* kExportFolderKey = "main/exportFolder";
-
-// The wait cursor for a scope.
-struct TWaitCursor {
-    TWaitCursor() { BeginWaitCursor(); }
-    ~TWaitCursor() { EndWaitCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // The desktop folder + "/" + the document's file name without its extension.
 QString DesktopProposal(const CDocument& doc)
@@ -60,22 +54,22 @@ void WidgetCanvas::WarnSaveFailed(const QString& path)
     WarnExport(trSaveClose(kSaveCloseFailed) + QStringLiteral("\n\n") + path);
 }
 
-void WidgetCanvas::exportImage()
+bool WidgetCanvas::exportImage()
 {
     CDocument* doc = DocumentOf(this);
     if (!doc)
-        return;
+        return false;
     DialogExport dialog(doc);
     TCanvasPrompts& prompts = CanvasPrompts();
     if (prompts.exec(&dialog) != QDialog::Accepted)
-        return;
+        return false;
     const int format = dialog.formatIndex();
     const TCompositeOptions options = ExportCompositeOptions(*doc, dialog.forceBlackWhite());
 
     auto tiles = std::make_unique<koru::CImageTile32>();
     bool ok = false;
     {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         ok = ComposeExportTiles(*doc, options, *tiles);
         if (ok && doc->IsCheckerBg() && format != kExportPngAlpha)
             ok = FlattenTilesOntoWhite(*tiles);
@@ -86,41 +80,44 @@ void WidgetCanvas::exportImage()
     int fitH = 0;
     if (ok && dialog.sizeLimit(limitW, limitH) &&
         ExportFittedSize(doc->GetWidth(), doc->GetHeight(), limitW, limitH, fitW, fitH)) {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         auto fitted = std::make_unique<koru::CImageTile32>();
         ok = ResampleExportTiles(*tiles, std::max(1, fitW), std::max(1, fitH), *fitted);
         tiles = std::move(fitted);
     }
     if (!ok) {
         WarnExport(trSaveClose(kSaveCloseNoMemory));
-        return;
+        return false;
     }
 
     const std::string stored = AppSettings().GetString(kExportFolderKey, std::string());
     const QString folder = stored.empty() ? desktopFolderPath() : QString::fromUtf8(stored.c_str());
     const QString path = prompts.saveFile(this, trCommon(103), folder, ExportFormatFilter(format));
     if (path.isEmpty())
-        return;
+        return false;
 
     bool saved = false;
     {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         const QImage picture = ExportPicture(*tiles, format == kExportPngAlpha, doc->GetDpi());
         if (picture.isNull()) {
             ok = false;
         } else {
             tiles.reset();
             saved = SaveExportPicture(picture, path, ExportFormatName(format),
-                                      format == kExportJpeg ? dialog.jpegQuality() : -1);
+                                      format == kExportJpeg ? dialog.quality() : -1);
         }
     }
     if (!ok) {
         WarnExport(trSaveClose(kSaveCloseNoMemory));
-        return;
+        return false;
+    }
+    if (!saved) {
+        WarnSaveFailed(path);
+        return false;
     }
     AppSettings().SetString(kExportFolderKey, QFileInfo(path).absolutePath().toUtf8().toStdString());
-    if (!saved)
-        WarnSaveFailed(path);
+    return true;
 }
 
 void WidgetCanvas::exportBase64Png()
@@ -135,7 +132,7 @@ void WidgetCanvas::exportBase64Png()
     QImage picture;
     bool saved = false;
     {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         koru::CImage32 image;
         if (ComposeExportImage(*doc, PlainExportOptions(*doc), image))
             picture = ExportPicture(image, doc->GetDpi());
@@ -164,7 +161,7 @@ void WidgetCanvas::exportCmykPsd()
         return;
     bool saved = false;
     {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         saved = WritePsdCmyk(path, *doc, nullptr, nullptr, nullptr);
     }
     if (!saved)
@@ -187,7 +184,7 @@ void WidgetCanvas::exportIco()
     bool composed = false;
     bool saved = false;
     {
-        TWaitCursor wait;
+        CWaitCursorScope wait;
         koru::CImage32 image;
         composed = ComposeExportImage(*doc, PlainExportOptions(*doc), image);
         saved = composed && ExportIco(path, image);

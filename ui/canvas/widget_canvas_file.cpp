@@ -29,7 +29,7 @@
 #include "i18n/tool_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_save_formats.h"
+#include "ui/dialogs/export/dialog_save_formats.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/widget_central.h"
@@ -70,8 +70,14 @@ WidgetCanvas::TSaveResult WidgetCanvas::WriteFlat(const QString& path, const QSt
         AppContext().jpegQuality = quality;
         format = "JPG";
     }
+    // A transparent PNG is composited over nothing; the other flat formats over the document's background,
+    // white when that is transparent.
     TCompositeOptions options = compositeOption();
-    SetCompositeBackground(options, doc, transparent ? 0u : 0xFFFFFFFFu);
+    options.applyColorManagement = true;
+    if (transparent)
+        options.background = 0u;
+    else
+        SetCompositeBackground(options, doc, 0xFFFFFFFFu);
     koru::CImage32 image;
     QImage picture;
     waitCursorBegin();
@@ -122,12 +128,18 @@ WidgetCanvas::TSaveResult WidgetCanvas::WriteNative(const QString& path, bool as
     return saved ? kSaveDone : kSaveFailed;
 }
 
+bool WidgetCanvas::isPsdAlphaOptional() const
+{
+    const CDocument* doc = DocumentOf(this);
+    return doc && !NeedsLayeredPsd(*doc);
+}
+
 WidgetCanvas::TSaveResult WidgetCanvas::WritePsd(const QString& path)
 {
     CDocument& doc = *m_controller->GetDocument();
-    TPsdSaveOptions options;
+    TPsdWriteOptions options;
     options.compress = 1;
-    if (!NeedsLayeredPsd(doc)) {
+    if (isPsdAlphaOptional()) {
         DialogPsd dialog(this);
         dialog.setDocument(&doc);
         if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
@@ -302,6 +314,4 @@ void WidgetCanvas::openAsLayer()
     if (!files.isEmpty() && mainWindow)
         mainWindow->setOpenLayerFolder(QFileInfo(files.front()).absolutePath());
 }
-void WidgetCanvas::beginTimeLapse() {}
-void WidgetCanvas::endTimeLapse() {}
 

@@ -38,6 +38,7 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/util/display_scale.h"
+#include "core/util/numeric.h"
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -756,7 +757,7 @@ constexpr TLayerBlendRow kLayerBlendRows[] = {
     {329, 12}, {319, 13}, {320, 14}, {333, 16}, {321, 17}, {322, 18}, {323, 19}, {324, 20}, {325, 21}, {326, 22},
 };
 
-QString LayerPercentText(int byte) { return QString::number(WidgetLayerPanel::opacityPercent(byte)) + QStringLiteral(" %"); }
+QString LayerPercentText(int byte) { return LanguageManager::percentText(byte); }
 
 // The common start of the bar's commands: any transform ended, and the canvas (null: nothing to do).
 WidgetCanvas* LayerBarCanvas(bool endFloatingToo)
@@ -858,8 +859,7 @@ int WidgetLayerPanel::opacityByte(int percent)
 
 int WidgetLayerPanel::opacityPercent(int byte)
 {
-    const int percent = int(std::lround(byte * 100.0 / 255.0));
-    return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    return ByteToPercent(byte);
 }
 
 void WidgetLayerPanel::addLayerBlend(QComboBox* combo)

@@ -27,8 +27,8 @@ public:
     int quality() const { return jpegQuality(); }
     bool forceBlackWhite() const;
     // False, the outputs untouched, while the limit box is off. Otherwise both edits read as decimal whole
-    // numbers (0 for a text that is none); when both are numbers they are stored in the settings and the
-    // result is true.
+    // numbers (0 for a text that is none); when both are numbers of at least 1 they are stored in the
+    // settings and the result is true, else nothing is stored.
     bool sizeLimit(int& width, int& height) const;
 
     QComboBox* formatBox() const { return m_format; }

@@ -1,21 +1,20 @@
-#include "ui/dialog_export.h"
+#include "ui/dialogs/export/dialog_export.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "brush/editor/dialog_helpers.h"
 #include "canvas/base/app_services.h"
 #include "document/document.h"
 #include "i18n/common_texts.h"
 #include "i18n/export_texts.h"
 #include "i18n/panel_texts.h"
-#include "ui/main_window.h"
-#include "ui/main_window_global.h"
+#include "ui/dialogs/dialog_support.h"
 
 namespace {
 
@@ -23,6 +22,7 @@ constexpr const char* kWidthKey = "exportDialog/width";
 constexpr const char* kHeightKey = "exportDialog/height";
 constexpr int kDefaultLimit = 800;
 constexpr int kDefaultQuality = 90;
+constexpr CTextForwarder kExportText(&trCommon, 100);
 
 int g_format = 0;
 bool g_limitOn = false;
@@ -40,13 +40,14 @@ QHBoxLayout* AddRow(QVBoxLayout* column)
 
 DialogExport::DialogExport(const CDocument* document, QWidget* parent) : QDialog(parent)
 {
+    removeHelpButton(this);
     const CAppSettings& settings = AppSettings();
     const int width = settings.GetInt(kWidthKey, kDefaultLimit);
     const int height = settings.GetInt(kHeightKey, kDefaultLimit);
 
     auto* column = new QVBoxLayout(this);
     QHBoxLayout* row = AddRow(column);
-    row->addWidget(new QLabel(trCommon(102), this), 1);
+    row->addWidget(new QLabel(kExportText(2), this), 1);
     m_format = new QComboBox(this);
     m_format->addItem(QStringLiteral("PNG (") + trSaveSettings(2) + QStringLiteral(")"));
     m_format->addItem(QStringLiteral("PNG (") + trSaveSettings(1) + QStringLiteral(")"));
@@ -55,7 +56,7 @@ DialogExport::DialogExport(const CDocument* document, QWidget* parent) : QDialog
     m_format->setCurrentIndex(g_format >= 0 && g_format < 4 ? g_format : 0);
     row->addWidget(m_format, 2);
 
-    m_limit = new QCheckBox(trCommon(101), this);
+    m_limit = new QCheckBox(kExportText(1), this);
     m_limit->setChecked(g_limitOn);
     AddRow(column)->addWidget(m_limit);
 
@@ -92,8 +93,7 @@ DialogExport::DialogExport(const CDocument* document, QWidget* parent) : QDialog
     m_height->setEnabled(m_limit->isChecked());
     ShowJpegControls();
     addOkCancelButtons(this, column);
-    setWindowTitle(trCommon(100));
-    removeHelpButton(this);
+    setWindowTitle(kExportText(0));
 
     connect(m_format, QOverload<int>::of(&QComboBox::activated), this, &DialogExport::onFormat);
     connect(m_limit, &QCheckBox::clicked, this, &DialogExport::onCheckLimit);
@@ -113,7 +113,8 @@ bool DialogExport::sizeLimit(int& width, int& height) const
     bool okH = false;
     width = m_width->text().toInt(&okW, 10);
     height = m_height->text().toInt(&okH, 10);
-    if (!okW || !okH)
+    // A side below 1 gives no image: refused like text that is no number.
+    if (!okW || !okH || width < 1 || height < 1)
         return false;
     CAppSettings& settings = AppSettings();
     settings.SetInt(kWidthKey, width);
@@ -154,17 +155,20 @@ void DialogExport::ShowJpegControls()
                        static_cast<QWidget*>(m_qualityValue), static_cast<QWidget*>(m_warning),
                        static_cast<QWidget*>(m_advice)})
         w->setVisible(jpeg);
+    // The layout takes the hidden rows out before the size is fitted, so the dialog shrinks as well as grows.
+    if (layout())
+        layout()->activate();
     adjustSize();
 }
 
 void DialogExport::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, g_place, mainWindow);
+    restorePlace(this, g_place);
 }
 
 void DialogExport::hideEvent(QHideEvent* event)
 {
-    g_place = {pos(), true};
+    rememberPlace(this, g_place);
     QDialog::hideEvent(event);
 }
