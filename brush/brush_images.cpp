@@ -129,6 +129,11 @@ void LoadBlockTipImages(TBrushImages& images, TUnifiedBrushParams* blocks, int b
     LoadTips(images.tips[blockIndex], blocks[blockIndex]);
 }
 
+void ReloadUnifiedTipImages(TBrushImages& images, CBrushInfo& brush, int layer)
+{
+    LoadBlockTipImages(images, brush.blocks, layer);
+}
+
 void LoadBrushTexturesSimple(TBrushImages& images, CBrushInfo& brush)
 {
     TUnifiedBrushParams& block = brush.blocks[0];

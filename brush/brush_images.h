@@ -26,6 +26,8 @@ int LoadBrushTexture(CBrushInfo& brush, TBrushImages& images);
 void LoadAllTipImages(TBrushImages& images, CBrushInfo& brush);
 // The tips of one block (0..2; others are ignored).
 void LoadBlockTipImages(TBrushImages& images, TUnifiedBrushParams* blocks, int blockIndex);
+// The same for stroke layer `layer` of a brush.
+void ReloadUnifiedTipImages(TBrushImages& images, CBrushInfo& brush, int layer);
 // One picture into slot 0 of set `index`, or, for a native document ("kvp", any case), one image per layer
 // into consecutive slots. True when a picture was stored.
 bool LoadTextureImage(TBrushImages& images, const QString& path, int brushKind, int index);

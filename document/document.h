@@ -624,11 +624,16 @@ public:
     bool CropCanvas(const TRect& r, bool clip, TProgressFunc progress);
     // CropCanvas with the w x h rectangle placed by the anchor.
     bool ResizeCanvasAnchored(int width, int height, int anchor, bool clip, TProgressFunc progress);
+    bool ResizeCanvas(int width, int height, int anchor, bool clip, TProgressFunc progress)
+    {
+        return ResizeCanvasAnchored(width, height, anchor, clip, progress);
+    }
     // The origin of a w x h canvas in the current one: anchor 0..8 reads as a 3 x 3 grid, left to right and
     // top to bottom (integer halves for the middle); any other anchor gives (0, 0).
     void GetAnchorOffset(int width, int height, int anchor, int& x, int& y) const;
     // A layer of kinds 1-5 has an offset or a size other than the canvas.
     bool HasUnalignedLayers() const;
+    bool HasLayerOutsideCanvas() const { return HasUnalignedLayers(); }
 
     // ---- Whole-canvas flip and rotation (canvas_turn.cpp) ----
     // Turn codes of RotateCanvas.

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-class CColorManager;
 class WidgetCanvas;
 
 // The background colour for a canvas; the chosen colour is read from its swatch grid.
@@ -22,19 +21,6 @@ private:
     uint32_t m_color = 0;
 };
 
-// The colour-management settings, edited live on the manager it is given.
-class DialogCMS : public QDialog {
-public:
-    explicit DialogCMS(QWidget* parent = nullptr) : QDialog(parent) {}
-    int exec() override { return QDialog::Rejected; }
-    void setManager(CColorManager* manager) { m_manager = manager; }
-    bool useMonitorProfile() const { return m_monitor; }
-
-private:
-    CColorManager* m_manager = nullptr;
-    bool m_monitor = true;
-};
-
 // The comic guide's parameters, filled from and read back into a canvas's document.
 class DialogComicGuide : public QDialog {
 public:
@@ -44,5 +30,3 @@ public:
     void readValues(WidgetCanvas*) {}
 };
 
-// The timeline image-size dialog for a canvas: nothing to run yet.
-inline void runTimelineImageSizeDialog(WidgetCanvas*) {}

@@ -15,6 +15,7 @@
 
 #include "app/clipboard_exchange.h"
 #include "app/interface_helpers.h"
+#include "app/qt_settings_store.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
@@ -35,7 +36,7 @@
 #include "i18n/common_texts.h"
 #include "i18n/tool_texts.h"
 #include "render/band_composition.h"
-#include "ui/dialog_new.h"
+#include "ui/dialogs/newimage/dialog_new.h"
 #include "ui/dialog_print.h"
 #include "ui/dialog_raster.h"
 #include "ui/file_dialogs.h"
@@ -234,7 +235,8 @@ void MainWindow::onFileNew()
     if (isMenuForbidden())
         return;
     endFloating(true);
-    if (WidgetCanvas* canvas = runNewImageDialog(this, nullptr, m_newHistoryPath))
+    QSettings* settings = m_configSettings ? m_configSettings->Settings() : nullptr;
+    if (WidgetCanvas* canvas = runNewImageDialog(this, settings, m_newHistoryPath))
         addCanvasWindow(canvas, QStringLiteral("Untitled"));
 }
 

@@ -14,11 +14,14 @@
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
 #include "fileio/base/color_manager.h"
-#include "ui/dialog_grid.h"
 #include "ui/dialog_onion.h"
 #include "ui/dialog_view_forms.h"
 #include "ui/main_window.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/canvas/dialog_cms.h"
+#include "ui/dialogs/canvas/dialog_grid.h"
+#include "ui/dialogs/canvas/dialog_image_size.h"
 #include "ui/widget_central.h"
 #include "ui/widget_timeline.h"
 
@@ -213,18 +216,20 @@ void MainWindow::onViewCMSSettings()
     WidgetCanvas* canvas = currentCanvas();
     CDocument* doc = DocumentOf(canvas);
     CColorManager* live = doc ? doc->GetColorManager() : nullptr;
-    if (live) {
-        CColorManager saved;
-        saved.CopyFrom(*live);
-        auto* dialog = new DialogCMS;
-        dialog->setManager(live);
-        if (dialog->exec() != 0) {
-            doc->SetModified();
-            AppContext().useMonitorProfile = dialog->useMonitorProfile();
+    if (!live)
+        return;
+    // Every edit in the dialog is live; Cancel puts this snapshot back exactly.
+    CColorManager saved;
+    saved.CopyFrom(*live);
+    {
+        DialogCMS dialog;
+        dialog.loadFrom(live);
+        if (CanvasPrompts().exec(&dialog) != 0) {
+            canvas->settingsChanged = true;
+            AppContext().useMonitorProfile = dialog.useMonitorProfile();
         } else {
-            live->CopyFrom(saved);
+            live->RestoreFrom(saved);
         }
-        delete dialog;
     }
     refreshColorManagement();
 }

@@ -56,4 +56,8 @@ struct TBrushTip {
     void ClearFile() { uFile.clear(); }
     const std::string& Svg() const { return path.svg; }
     void SetSvg(const std::string& data) { path.SetPath(data); }
+    void SetPath(const std::string& data) { SetSvg(data); }
 };
+
+// The stroke layer's name for its tips.
+using TUnifiedTip = TBrushTip;

@@ -29,6 +29,7 @@ struct TInputControl {
     bool AnyEnabled() const;
     // The tables of the enabled sources; the others are emptied.
     void BuildTables();
+    void RebuildTables() { BuildTables(); }
     void ReleaseTables();
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "brush/base/tip_image.h"
 #include "core/blend/colour_space.h"
 #include "core/image/brightness_contrast.h"
 #include "core/image/image.h"
@@ -100,6 +101,8 @@ TBrushTip& TUnifiedBrushParams::TipForRead(int i)
         tips.emplace_back();
     return tips[size_t(i)];
 }
+
+int TUnifiedBrushParams::CountTipImages() const { return LoadedCount(tipImages); }
 
 void TUnifiedBrushParams::AddTip() { tips.emplace_back(); }
 

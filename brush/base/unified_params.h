@@ -92,10 +92,13 @@ struct TUnifiedBrushParams {
     void ResetTexture(bool clearFile);
     // Resamples the source into the target at uTextureSizeMul, applies brightness, contrast and invert.
     void PrepareTexture();
+    void RebuildTexture() { PrepareTexture(); }
     const QString& GetTextureFileName() const { return uTextureFile; }
 
     int TipCount() const { return int(tips.size()); }
     int GetTipCount() const { return TipCount(); }
+    // The filled slots of the attached tip images (0 without a set).
+    int CountTipImages() const;
     // At or past the end the list first grows with default tips up to i.
     TBrushTip& TipAt(int i) { return TipForRead(i); }
     const TBrushTip& TipAt(int i) const { return tips[size_t(i)]; }

@@ -13,6 +13,9 @@ bool IsDarkStyle();
 
 uint32_t PreviewBackColor();   // brush preview and brush-tip list background
 uint32_t PreviewForeColor();   // their strokes
+// The cells of the brush editor's tip strip.
+inline uint32_t PanelCellBackground() { return PreviewBackColor(); }
+inline uint32_t PanelCellForeground() { return PreviewForeColor(); }
 uint32_t ListBackColor();      // a list widget of the panels
 uint32_t ListMidColor();
 uint32_t ListTextColor();

@@ -229,6 +229,24 @@ void CColorManager::CopyFrom(const CColorManager& other)
     RebuildTransforms();
 }
 
+void CColorManager::RestoreFrom(const CColorManager& other)
+{
+    if (&other == this)
+        return;
+    for (int slot : {kSlotMonitor, kSlotCmyk, kSlotRgb}) {
+        const QByteArray& bytes = other.m_bytes[slot];
+        if (!other.m_profiles[slot] || bytes.isEmpty() ||
+            !SetProfileFromMemory(slot, bytes.constData(), bytes.size()))
+            ClearProfileSlot(slot);
+    }
+    m_enabled = other.m_enabled;
+    m_cmykView = other.m_cmykView;
+    m_intent = other.m_intent;
+    m_blackPoint = other.m_blackPoint;
+    m_useMonitorProfile = other.m_useMonitorProfile;
+    RebuildTransforms();
+}
+
 // ---- Conversions ----
 
 void CColorManager::ApplyToImage(koru::CImage32& image)

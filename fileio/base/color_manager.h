@@ -87,10 +87,14 @@ public:
     std::string GetCmykProfileName() const { return m_names[kSlotCmyk]; }
     // The description of the display destination.
     std::string GetDisplayProfileName() const;
+    std::string DisplayProfileName() const { return GetDisplayProfileName(); }
+    std::string RgbProfileName() const { return GetRgbProfileName(); }
+    std::string CmykProfileName() const { return GetCmykProfileName(); }
     // The bytes each profile was opened from (empty for the built-in one).
     const QByteArray& GetRgbProfileBytes() const { return m_bytes[kSlotRgb]; }
     const QByteArray& GetCmykProfileBytes() const { return m_bytes[kSlotCmyk]; }
     const QByteArray& GetMonitorProfileBytes() const { return m_bytes[kSlotMonitor]; }
+    const QByteArray& MonitorProfileData() const { return GetMonitorProfileBytes(); }
     // The slot of the display destination: the monitor's when it is used and loaded, else the built-in one.
     int DisplaySlot() const;
 
@@ -102,10 +106,12 @@ public:
     bool CreateTransforms();
     // Ensures kind 0; true when it exists.
     bool HasDisplayTransform();
+    bool PrepareDisplayTransform() { return HasDisplayTransform(); }
     // Ensures kinds 0, 1 and 2 in this order.
     void CreateAllTransforms();
     // Deletes every transform, clears the failure flags, then creates every transform that can be made.
     void RebuildTransforms();
+    void ResetTransforms() { RebuildTransforms(); }
     // The transform of that kind exists (nothing is created).
     bool HasTransform(int kind) const;
     // A conversion found that kind's transform missing; it is skipped until a rebuild or a new profile.
@@ -114,6 +120,9 @@ public:
     // Copies the other's settings and the profiles it holds (a slot empty there stays as it is here), then
     // rebuilds.
     void CopyFrom(const CColorManager& other);
+    // This manager made the other's exact copy: its flags, and in slots 1..3 its profile or, where it has
+    // none, an empty slot; then rebuilds. Slot 0 stays. Used to undo live edits from a snapshot.
+    void RestoreFrom(const CColorManager& other);
 
     // ---- Conversions ----
     // While enabled and the display transform exists: converts the image's colour in place for display,
@@ -161,3 +170,8 @@ private:
 
 // The profile's description (a Little CMS profile handle), up to 255 bytes; empty for null.
 std::string GetProfileDescription(void* profile);
+// CColorManager::ClassifyProfile as a free function: kind 0 RGB, 1 CMYK.
+inline bool ProbeIccProfile(const void* data, int size, int& kind, std::string& description)
+{
+    return CColorManager::ClassifyProfile(data, size, kind, description);
+}

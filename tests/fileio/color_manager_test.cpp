@@ -366,6 +366,35 @@ TEST_F(ColorProfiles, CopyFromKeepsWhatTheOtherLacks)
     EXPECT_TRUE(mine.HasTransform(CColorManager::kTransformCmykToDisplay));
 }
 
+// A restore empties the slots the snapshot lacks, which CopyFrom keeps.
+TEST_F(ColorProfiles, RestoreFromGivesTheSnapshotExactly)
+{
+    CColorManager snapshot;
+    ASSERT_TRUE(CmTestLoad(snapshot, CColorManager::kSlotRgb, *gamma18));
+    snapshot.SetIntent(CColorManager::kIntentSaturation);
+    snapshot.SetEnabled(true);
+    CColorManager live;
+    ASSERT_TRUE(CmTestLoad(live, CColorManager::kSlotRgb, *srgb));
+    ASSERT_TRUE(CmTestLoad(live, CColorManager::kSlotCmyk, *cmyk));
+    ASSERT_TRUE(CmTestLoad(live, CColorManager::kSlotMonitor, *gamma10));
+    live.SetIntent(CColorManager::kIntentAbsolute);
+    live.SetCmykView(true);
+    live.SetBlackPointCompensation(false);
+
+    live.RestoreFrom(snapshot);
+    EXPECT_EQ(live.GetRgbProfileBytes(), *gamma18);
+    EXPECT_FALSE(live.HasCmykProfile());
+    EXPECT_TRUE(live.GetCmykProfileBytes().isEmpty());
+    EXPECT_FALSE(live.HasMonitorProfile());
+    EXPECT_EQ(live.GetCmykProfileName(), "");
+    EXPECT_EQ(live.GetIntent(), CColorManager::kIntentSaturation);
+    EXPECT_TRUE(live.IsEnabled());
+    EXPECT_FALSE(live.IsCmykView());
+    EXPECT_TRUE(live.GetBlackPointCompensation());
+    EXPECT_TRUE(live.HasTransform(CColorManager::kTransformDisplay));
+    EXPECT_FALSE(live.HasTransform(CColorManager::kTransformRgbToCmyk));
+}
+
 // Bytes that do not open, a bad slot or too many bytes change nothing.
 TEST_F(ColorProfiles, BadProfileKeepsTheOldOne)
 {

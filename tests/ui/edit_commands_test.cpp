@@ -131,7 +131,9 @@ TEST(EditCommands, RefusedWhileForbiddenAndImageSizesChangeNothing)
     w.window->onEditCut();
     w.window->onEditTrimming();
     w.Tools()->SetEventLocked(false);
+    AnswerDialog<QDialog>(false, nullptr, nullptr, TModalNeed::kRequired);
     w.window->onEditResolution();
+    AnswerDialog<QDialog>(false, nullptr, nullptr, TModalNeed::kRequired);
     w.window->onEditResize();
     EXPECT_EQ(State(w), before);
     EXPECT_EQ(w.Steps(), 0);

@@ -19,7 +19,7 @@
 #include "document/animation.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
-#include "ui/dialog_grid.h"
+#include "ui/dialogs/canvas/dialog_grid.h"
 #include "ui/dialog_onion.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -165,7 +165,8 @@ TEST(ViewCommands, GridDialogClampsTheChosenTabOnly)
         // A millimetre fraction is read as a decimal number.
         {2, "10.5", "0.2", 0, [](const TGridSettings& g) { EXPECT_DOUBLE_EQ(g.mmX, 10.5); EXPECT_DOUBLE_EQ(g.mmY, 1); }},
         {2, "no", "5000", 0, [](const TGridSettings& g) { EXPECT_DOUBLE_EQ(g.mmX, 1); EXPECT_DOUBLE_EQ(g.mmY, 1000); }},
-        {3, "", "", 99, [](const TGridSettings& g) { EXPECT_EQ(g.divX, 100); EXPECT_EQ(g.divY, 100); }},
+        // 40 is the largest division the combo boxes offer.
+        {3, "", "", 39, [](const TGridSettings& g) { EXPECT_EQ(g.divX, 40); EXPECT_EQ(g.divY, 40); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tab << " " << c.x << " " << c.y);
@@ -229,6 +230,25 @@ TEST(ViewCommands, GridSettingsOpenOnTheStoredTabAndRejectChangesNothing)
         TModalNeed::kRequired);
     w.window->onViewGridSettings();
     EXPECT_EQ(w.options.grid.pixelX, 7);
+}
+
+// A stored count beyond the combo boxes' 40 (the settings allow 100) survives OK on the division tab.
+TEST(ViewCommands, GridDivisionBeyondTheListIsKept)
+{
+    UiTestApplication();
+    TGridSettings grid;
+    grid.SetDivisionGrid(60, 7);
+    DialogGrid dialog;
+    dialog.fillValues(grid);
+    EXPECT_EQ(dialog.tab(), 3);
+    EXPECT_EQ(dialog.columns()->count(), 40);
+    EXPECT_EQ(dialog.columns()->currentIndex(), -1);
+    dialog.readValues(grid);
+    EXPECT_EQ(grid.divX, 60);
+    EXPECT_EQ(grid.divY, 7);
+    dialog.columns()->setCurrentIndex(39);
+    dialog.readValues(grid);
+    EXPECT_EQ(grid.divX, 40);
 }
 
 TEST(ViewCommands, FrameSelectionWrapsOnlyWhileTheOnionSkinIsOn)

@@ -222,7 +222,7 @@ WidgetBrushEditOption2::WidgetBrushEditOption2(QWidget* parent) : QWidget(parent
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        m_pages[i] = new WidgetBrushEditStroke(i, this);
+        m_pages[i] = new WidgetBrushEditStroke(this);
         scroll->setWidget(m_pages[i]);
         m_tabs->addTab(scroll, QStringLiteral("Stroke ") + QString::number(i));
     }
@@ -283,7 +283,7 @@ void WidgetBrushEditOption2::enableDisable(const CBrushInfo& brush)
     for (int i = 0; i < kStrokes; ++i) {
         m_strokeChecks[i]->setEnabled(i == 0 || brush.uDest != kDestLayer);
         m_pages[i]->setEnabled(brush.blocks[i].uEnabled && m_strokeChecks[i]->isEnabled());
-        m_pages[i]->enableDisable(brush, i, m_pages[i]->currentTipIndex());
+        m_pages[i]->enableDisableForCurrentTip(brush, i);
     }
     BrushEditDebugLog(QStringLiteral("<- WidgetBrushEditOption2::enableDisable (") + QString::number(GetElapsedMs() - start) +
              QStringLiteral(" ms)"));

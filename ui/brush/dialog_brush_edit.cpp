@@ -378,6 +378,8 @@ void DialogBrushEdit::load(CBrushInfo* brush, bool selectName, bool newRevertPoi
         m_tabs->addTab(m_ppScroll, trBrushEdit(68));
         m_option2->init(b);
     } else {
+        for (int i = 0; i < CBrushInfo::kBlockCount; ++i)
+            m_option2->strokePage(i)->releaseBrush();
         m_tabs->addTab(m_option, trBrushEdit(49));
         m_tabs->addTab(m_pressure, trBrushEdit(50));
         m_tabs->addTab(m_texture, trBrushEdit(60));
@@ -440,6 +442,8 @@ void DialogBrushEdit::releaseTarget(const CBrushInfo* entry)
     if (!entry || entry != m_target)
         return;
     m_target = nullptr;
+    for (int i = 0; i < CBrushInfo::kBlockCount; ++i)
+        m_option2->strokePage(i)->releaseBrush();
     m_commitPending = false;
     m_optionPending = false;
 }
@@ -494,14 +498,10 @@ void DialogBrushEdit::writeControls()
         b.uEraseThrough = m_option2->isEraseThroughChecked();
         for (int i = 0; i < CBrushInfo::kBlockCount; ++i)
             b.blocks[i].uEnabled = m_option2->isStrokeChecked(i);
+        // Each page also rebuilds its layer's input tables and prepared texture.
         for (int i = 0; i < CBrushInfo::kBlockCount; ++i) {
             m_option2->strokePage(i)->setBrushUnified(b, i);
-            TUnifiedBrushParams& block = b.blocks[i];
-            for (int c = 0; c < TUnifiedBrushParams::kTableControlCount; ++c)
-                if (TInputControl* control = block.TableControls(c))
-                    control->BuildTables();
-            block.ReparsePaths();
-            block.PrepareTexture();
+            b.blocks[i].ReparsePaths();
         }
     } else {
         m_option->store(b);

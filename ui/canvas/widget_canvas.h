@@ -135,6 +135,9 @@ public:
     void initFromTiled1(const koru::CImageTile1& tiles) { setDocumentTiles1(tiles); }
     // One empty layer of the kind (width and height held to 20,000), then finishSetup.
     void initBlank(int width, int height, int dpi, int kind);
+    // A fresh document: each side held within 1..32760, one layer of the kind with the default name, made
+    // current, the resolution; then finishSetup.
+    void newDocument(int width, int height, int dpi, int kind);
 
     // ---- Title, layout and view commands ----
     // The title through the application context.

@@ -120,6 +120,15 @@ void WidgetCanvas::initBlank(int width, int height, int dpi, int kind)
     finishDocumentSetup();
 }
 
+void WidgetCanvas::newDocument(int width, int height, int dpi, int kind)
+{
+    if (!m_controller)
+        return;
+    m_controller->InitBlank(std::clamp(width, 1, CDocument::kMaxSide), std::clamp(height, 1, CDocument::kMaxSide), kind,
+                           dpi);
+    finishDocumentSetup();
+}
+
 void WidgetCanvas::finishDocumentSetup()
 {
     if (!m_controller)

@@ -12,13 +12,14 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
-#include "ui/canvas_size_dialogs.h"
 #include "ui/file_dialogs_choice.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "i18n/save_close_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/canvas/dialog_canvas_resize.h"
+#include "ui/dialogs/canvas/dialog_image_size.h"
 #include "ui/widget_central.h"
 
 namespace {

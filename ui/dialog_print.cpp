@@ -1,0 +1,7 @@
+#include "ui/dialog_print.h"
+
+void runPrintDialog(MainWindow*, WidgetCanvas*)
+{
+    DialogPrint dialog;
+    dialog.exec();
+}
