@@ -122,7 +122,7 @@ void BM_DialogPreview(benchmark::State& state)
         preview = [&] { balance->preview(); };
         engine = [&](const TFilterArea& a, koru::CImageTile32& i) {
             const TColorBalance b = balance->amounts();
-            ColorBalanceTiles(a, i, &b);
+            ColorBalanceTiles(a, i, b);
         };
         break;
     case 2:

@@ -135,6 +135,7 @@ public:
     void FilterGradMap(const CGradient* gradient, TProgressFunc progress);
     // hue 0..359, saturation and value 0..200 (100 keeps them).
     void FilterHue(int hue, int saturation, int value, TProgressFunc progress);
+    void FilterHLS(int hue, int saturation, int value, TProgressFunc progress) { FilterHue(hue, saturation, value, progress); }
     void FilterLevel(const TLevelParams* params, TProgressFunc progress);
     void FilterLineExtract(const TLevelParams* params, TProgressFunc progress);
     // mode 0 luma, 1 the mean of the colour channels.
@@ -175,13 +176,11 @@ public:
     void PreviewChromaticAberration(int shiftX, int shiftY);
     void PreviewGradMap(const CGradient* gradient);
     void PreviewHue(int hue, int saturation, int value);
+    void PreviewHLS(int hue, int saturation, int value) { PreviewHue(hue, saturation, value); }
     void PreviewLevel(const TLevelParams* params);
     void PreviewLineExtract(const TLevelParams* params);
     void PreviewPoster(int levels);
     void PreviewToneCurve(const double* curve0, const double* curve1, const double* curve2, const double* curve3);
-    // The hue dialog's names of the hue, saturation and value front-ends.
-    void FilterHLS(int hue, int saturation, int value, TProgressFunc progress) { FilterHue(hue, saturation, value, progress); }
-    void PreviewHLS(int hue, int saturation, int value) { PreviewHue(hue, saturation, value); }
 
     // The levels dialog's tables of the current layer, cleared first and counting exactly the image's
     // pixels: a folder composed alone (CompositeSingleLayer), a 64- or 32-bit layer's own image (all, red,

@@ -59,8 +59,6 @@ void DrawHistogramRgb(const THistogram& red, const THistogram& green, const THis
 // bin marking the bottom row and the tallest the top row.
 void DrawHistogram(const THistogram& table, koru::CImage32& graph, double scale, uint32_t barColour,
                    uint32_t background, int low, int high);
-
-// The levels dialog's names for the two graphs.
 inline void DrawHistogramRGB(const THistogram& red, const THistogram& green, const THistogram& blue,
                              koru::CImage32& graph, double scale, int low, int high)
 {

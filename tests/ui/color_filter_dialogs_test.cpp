@@ -363,7 +363,7 @@ TEST(ColorFilterColorBalance, QuietTimeResetPreviewAndApplyOnTheTargetLayers)
         dialog.preview();  // again: the fresh capture below replaces the copies
         const TPixels previewed = w.PreviewOf(layer);
         EXPECT_EQ(previewed, w.FreshEngine(targets, layer, [&](const TFilterArea& a, koru::CImageTile32& i) {
-            ColorBalanceTiles(a, i, &amounts);
+            ColorBalanceTiles(a, i, amounts);
         }));
     }
     dialog.preview();
@@ -376,7 +376,7 @@ TEST(ColorFilterColorBalance, QuietTimeResetPreviewAndApplyOnTheTargetLayers)
     const TPixels reset = w.PreviewOf(2);
     const TColorBalance zero;
     EXPECT_EQ(reset, w.FreshEngine(targets, 2, [&](const TFilterArea& a, koru::CImageTile32& i) {
-        ColorBalanceTiles(a, i, &zero);
+        ColorBalanceTiles(a, i, zero);
     }));
 
     // Apply: one step with an empty caption for all three; the 8-bit layer stays.
@@ -403,7 +403,7 @@ TEST(ColorFilterColorBalance, QuietTimeResetPreviewAndApplyOnTheTargetLayers)
     area.Init();
     area.bounds = TRect(0, 0, w.kW, w.kH);
     const TColorBalance green = DialogFilterColorBalance::amounts(0, 200, 0);
-    ColorBalanceTiles(area, copy, &green);
+    ColorBalanceTiles(area, copy, green);
     EXPECT_EQ(ColorFilterPixels(copy), applied2);
 }
 

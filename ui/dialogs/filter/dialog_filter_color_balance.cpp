@@ -136,7 +136,7 @@ void DialogFilterColorBalance::preview()
         TFilterArea area;
         area.Init();
         view->GetSelectionOutlineInfo(layer, area);
-        ColorBalanceTiles(area, *entry->image32, &balance);
+        ColorBalanceTiles(area, *entry->image32, balance);
     }
     canvas->onUpdateDirty();
 }
@@ -170,7 +170,7 @@ void DialogFilterColorBalance::apply()
             area.callback = progressCallback;
             area.bounds = TRect(0, 0, size.width, size.height);
         }
-        ColorBalanceTiles(area, image, &balance);
+        ColorBalanceTiles(area, image, balance);
     }
     tools->RefreshFilteredLayers(layers);
     mainWindow->addBenchTime(QStringLiteral("ColorBalance: "));
