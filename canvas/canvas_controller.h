@@ -122,17 +122,23 @@ public:
     void ClearFilterPreview();
     // The unfiltered copies shown again (a dialog's preview switched off).
     void RestoreFilterPreview();
+    void PreviewUnfiltered() { RestoreFilterPreview(); }
     // The area of one target layer of an apply: the layer's edit offsets, the selection's mask when it
     // holds anything, the callback; bounds the whole edit target, or the mask's used rectangle moved by
     // minus the offsets.
     void SetupFilterArea(TFilterArea& area, const CLayer* layer, TProgressFunc progress) const;
 
     void FilterBrightContrast(int brightness, int contrast, TProgressFunc progress);
+    void FilterBrightnessContrast(int brightness, int contrast, TProgressFunc progress)
+    {
+        FilterBrightContrast(brightness, contrast, progress);
+    }
     void FilterChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // Nothing, not even an undo step, when both shifts are 0.
     void FilterChromaticAberration(int shiftX, int shiftY);
     // The current layer only, with the foreground and background colours.
     void FilterGradMap(const CGradient* gradient, TProgressFunc progress);
+    void FilterGradientMap(const CGradient* gradient, TProgressFunc progress) { FilterGradMap(gradient, progress); }
     // hue 0..359, saturation and value 0..200 (100 keeps them).
     void FilterHue(int hue, int saturation, int value, TProgressFunc progress);
     void FilterHLS(int hue, int saturation, int value, TProgressFunc progress) { FilterHue(hue, saturation, value, progress); }
@@ -171,10 +177,12 @@ public:
     void PreviewWagara(const koru::CImageTile32* pattern, double angle);
 
     void PreviewBrightContrast(int brightness, int contrast);
+    void PreviewBrightnessContrast(int brightness, int contrast) { PreviewBrightContrast(brightness, contrast); }
     void PreviewChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // The shifts scaled by the preview scale below 1 (truncated).
     void PreviewChromaticAberration(int shiftX, int shiftY);
     void PreviewGradMap(const CGradient* gradient);
+    void PreviewGradientMap(const CGradient* gradient) { PreviewGradMap(gradient); }
     void PreviewHue(int hue, int saturation, int value);
     void PreviewHLS(int hue, int saturation, int value) { PreviewHue(hue, saturation, value); }
     void PreviewLevel(const TLevelParams* params);

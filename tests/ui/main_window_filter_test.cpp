@@ -14,7 +14,9 @@
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/filter/dialog_filter_bright.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 

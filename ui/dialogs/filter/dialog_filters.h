@@ -1,14 +1,8 @@
 #pragma once
-// The filter dialogs: the built ones from ui/dialogs/filter, the others in their empty form (exec returns
-// Rejected at once and apply does nothing, so those filters act as cancelled).
+// The filter dialogs still in their empty form: exec returns Rejected at once and apply does nothing, so
+// their filters act as cancelled until the dialogs are built.
 
 #include <QDialog>
-
-#include "ui/dialogs/filter/dialog_filter_channel_op.h"
-#include "ui/dialogs/filter/dialog_filter_color_balance.h"
-#include "ui/dialogs/filter/dialog_filter_hue.h"
-#include "ui/dialogs/filter/dialog_filter_level.h"
-#include "ui/dialogs/filter/dialog_filter_tone_curve.h"
 
 // One filter dialog: modal, built with no parent; apply runs the filter on the current canvas.
 class DialogFilterBase : public QDialog {
@@ -24,7 +18,6 @@ public:
         explicit Name(QWidget* parent = nullptr) : DialogFilterBase(parent) {}   \
     };
 
-INKTHISTLE_FILTER_DIALOG(DialogFilterBright)
 INKTHISTLE_FILTER_DIALOG(DialogFilterChromaticAbe)
 INKTHISTLE_FILTER_DIALOG(DialogFilterGauss)
 INKTHISTLE_FILTER_DIALOG(DialogFilterLensBlur)
