@@ -58,7 +58,8 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
     };
     using Slot = void (MainWindow::*)();
     for (Slot slot : {&MainWindow::onFilterLevel, &MainWindow::onFilterExtract, &MainWindow::onFilterBright,
-                      &MainWindow::onFilterHue, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
+                      &MainWindow::onFilterHue, &MainWindow::onFilterColorBalance, &MainWindow::onFilterToneCurve,
+                      &MainWindow::onFilterChannelOp, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
                       &MainWindow::onFilterLineRyusen, &MainWindow::onFilterLineConcent,
                       &MainWindow::onFilterLineUrchin, &MainWindow::onFilterMotionBlur,
                       &MainWindow::onFilterWagara, &MainWindow::onFilterGradMap,
