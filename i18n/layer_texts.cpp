@@ -491,7 +491,7 @@ constexpr TTextEntry kSpanish[] = {
     {320, "Subexponer color"},
     {331, "Mostrar solo la capa activa"},
     {400, "Nombre"},
-    {401, "Capa de borrador"},
+    {401, "Capa de boceto"},
     {402, "Propiedades de la capa"},
 };
 
