@@ -14,8 +14,11 @@ QString trNewImage(int id);
 QString trPreferences(int id);
 QString trShortcut(int id);
 QString trComicPanel(int id);
-// The label of a layer blend mode (0..22) from the layer table; "Normal" outside.
-QString blendModeLabel(int mode);
+// The label of a blend mode (EBlendMode, 0..22) from the layer table in the active language; an empty text
+// for the modes without a label (pass through, inverse, linear dodge) and for any other number.
+QString blendModeTextW(int mode);
+// The same label under the brush panels' name.
+inline QString blendModeLabel(int mode) { return blendModeTextW(mode); }
 
 // The colour history and palette panels and their colour-name dialog.
 QString trPalette(int id);

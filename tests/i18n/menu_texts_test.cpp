@@ -45,7 +45,7 @@ TEST(TextTables, KnownAndUnknownIdsWithMnemonicsAsWritten)
         {"window", trMenuWindow, 1, "Initialize(&I)..."},
         {"window", trMenuWindow, 12, ""},
         {"layer panel", trLayer, 302, "Protect Alpha"},
-        {"layer panel", trLayer, 332, ""},
+        {"layer panel", trLayer, 307, ""},
         {"new image", trNewImage, 1, "Height"},
         {"shortcut", trShortcut, 10, "Restore default settings?"},
         {"shortcut", trShortcut, 11, ""},

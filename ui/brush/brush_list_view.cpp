@@ -366,7 +366,7 @@ QString BrushListView::blendSuffix(const CBrushInfo& brush) const
 {
     if (brush.blend == kBlendNormal)
         return QString();
-    return QStringLiteral(" [") + blendModeLabel(brush.blend) + QStringLiteral("]");
+    return QStringLiteral(" [") + blendModeTextW(brush.blend) + QStringLiteral("]");
 }
 
 void BrushListView::paint(QPainter* painter)
