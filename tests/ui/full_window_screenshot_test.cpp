@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/base/canvas_view.h"
@@ -83,7 +84,10 @@ TEST(FullWindowScreenshot, CanvasStrokeAndPanels)
     window.resize(1280, 860);
     FullShotSettle(300);
 
-    // One stroke across the middle of the image, as the mouse paints it.
+    // One black stroke with the brush across the middle of the image, as the mouse paints it (whatever tool
+    // and colour earlier tests left).
+    window.setBrushTool();
+    CAppCore::Get()->GetPaintContext().SetForeColor(0xFF000000u);
     const CCanvasView* view = canvas->GetController()->GetView();
     for (int i = 0; i <= 20; ++i) {
         const TPointD p = view->CanvasToWindow(TPointD(60 + 12 * i, 120 + (i % 5) * 4));
