@@ -7,6 +7,7 @@
 #include "ui/dialog_filters.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
@@ -78,9 +79,18 @@ void MainWindow::onFilterLineRyusen()
 void MainWindow::onFilterGradMap()
 {
     hideGradientEditor();
-    RunFilterDialog(
-        *this, new DialogGradEdit, [](DialogGradEdit& d) { d.setGradientMapMode(); },
-        [](DialogGradEdit& d) { d.applyGradientMap(); });
+    CCanvasController* controller = FilterController(*this);
+    if (!controller)
+        return;
+    controller->StartFilterTool(nullptr);
+    auto* dialog = new DialogGradEdit;
+    dialog->setMapMode();
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted) {
+        dialog->applyGradientMap();
+        mangaUpdate(0x21);
+    }
+    delete dialog;
+    controller->ClearFilterPreview();
 }
 
 // No engines for these two.

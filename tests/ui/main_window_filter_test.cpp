@@ -9,6 +9,7 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -48,7 +49,7 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
     using Slot = void (MainWindow::*)();
     for (Slot slot : {&MainWindow::onFilterLevel, &MainWindow::onFilterExtract, &MainWindow::onFilterBright,
                       &MainWindow::onFilterHue, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
-                      &MainWindow::onFilterLineRyusen, &MainWindow::onFilterGradMap,
+                      &MainWindow::onFilterLineRyusen,
                       &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
         (w.window.get()->*slot)();
         EXPECT_EQ(w.Tools()->GetMode(), mode);
@@ -61,9 +62,17 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
 TEST(FilterCommands, GradientMapHidesTheSharedEditor)
 {
     FilterWindow w;
+    const TCanvasPrompts saved = CanvasPrompts();
+    bool editorShownDuringMap = true;
+    CanvasPrompts().exec = [&](QDialog*) {
+        editorShownDuringMap = GradientEditor::isShown();
+        return int(QDialog::Rejected);
+    };
     GradientEditor::show();
     ASSERT_TRUE(GradientEditor::isShown());
     w.window->onFilterGradMap();
+    CanvasPrompts() = saved;
+    EXPECT_FALSE(editorShownDuringMap);
     EXPECT_FALSE(GradientEditor::isShown());
 }
 
