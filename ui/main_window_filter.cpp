@@ -4,10 +4,14 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
-#include "ui/dialog_filters.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialogs/filter/dialog_filter_bright.h"
+#include "ui/dialogs/filter/dialog_filter_lines.h"
+#include "ui/dialogs/filter/dialog_filter_motion_blur.h"
+#include "ui/dialogs/filter/dialog_filter_wagara.h"
+#include "ui/dialogs/filter/dialog_filters.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
-#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
@@ -21,7 +25,9 @@ CCanvasController* FilterController(MainWindow& window)
     return canvas ? canvas->GetController() : nullptr;
 }
 
-// The dialog run in filter mode; apply and the refresh only on Accepted; the preview always cleared.
+// The opener of every filter dialog: the gate, filter mode (the preview holds the unfiltered current layer),
+// the dialog run through the canvas prompts; apply and the refresh only on Accepted; the dialog deleted and
+// the preview cleared in every case.
 template <class Dialog, class Before, class Apply>
 void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply apply)
 {
@@ -32,7 +38,7 @@ void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply ap
     }
     controller->StartFilterTool(nullptr);
     before(*dialog);
-    if (dialog->exec() == QDialog::Accepted) {
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted) {
         apply(*dialog);
         window.mangaUpdate(0x21);
     }
@@ -66,31 +72,25 @@ void MainWindow::onFilterSwirl() { RunFilterDialog(*this, new DialogFilterSwirl)
 void MainWindow::onFilterWave() { RunFilterDialog(*this, new DialogFilterWave); }
 void MainWindow::onFilterWagara() { RunFilterDialog(*this, new DialogFilterWagara); }
 void MainWindow::onFilterNoise() { RunFilterDialog(*this, new DialogFilterNoise); }
-void MainWindow::onFilterLineConcent() { RunFilterDialog(*this, new DialogFilterLineConcent); }
-void MainWindow::onFilterLineUrchin() { RunFilterDialog(*this, new DialogFilterLineUrchin); }
 
-void MainWindow::onFilterLineRyusen()
+// The speed-line dialogs load their remembered values once more before they run.
+template <class Dialog>
+static void RunLineDialog(MainWindow& window)
 {
     RunFilterDialog(
-        *this, new DialogFilterLineRyusen, [](DialogFilterLineRyusen& d) { d.loadValues(false); },
-        [](DialogFilterLineRyusen& d) { d.apply(); });
+        window, new Dialog, [](Dialog& d) { d.loadValues(false); }, [](Dialog& d) { d.apply(); });
 }
+
+void MainWindow::onFilterLineConcent() { RunLineDialog<DialogFilterLineConcent>(*this); }
+void MainWindow::onFilterLineUrchin() { RunLineDialog<DialogFilterLineUrchin>(*this); }
+void MainWindow::onFilterLineRyusen() { RunLineDialog<DialogFilterLineRyusen>(*this); }
 
 void MainWindow::onFilterGradMap()
 {
     hideGradientEditor();
-    CCanvasController* controller = FilterController(*this);
-    if (!controller)
-        return;
-    controller->StartFilterTool(nullptr);
-    auto* dialog = new DialogGradEdit;
-    dialog->setMapMode();
-    if (CanvasPrompts().exec(dialog) == QDialog::Accepted) {
-        dialog->applyGradientMap();
-        mangaUpdate(0x21);
-    }
-    delete dialog;
-    controller->ClearFilterPreview();
+    RunFilterDialog(
+        *this, new DialogGradEdit, [](DialogGradEdit& d) { d.setMapMode(); },
+        [](DialogGradEdit& d) { d.applyGradientMap(); });
 }
 
 // No engines for these two.

@@ -4,6 +4,7 @@
 #include <QValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
