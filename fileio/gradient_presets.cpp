@@ -1,7 +1,7 @@
 #include "fileio/gradient_presets.h"
 
 #include "fileio/gradient_file.h"
-#include "i18n/gradient_texts.h"
+#include "i18n/common_texts.h"
 
 #include <QFile>
 
@@ -11,16 +11,17 @@ constexpr uint32_t kPresetWhite = 0xFFFFFFFFu;
 constexpr uint32_t kPresetPoleRed = 0xFFE00000u;
 constexpr uint32_t kPresetPoleBlue = 0xFF0000E0u;
 
-QString PresetName(const char* english, const char* suffix = "")
+// The preset's name: its trCommon text and the suffix.
+QString PresetName(int id, const char* suffix = "")
 {
-    return trGradientName(english) + QString::fromLatin1(suffix);
+    return trCommon(id) + QString::fromLatin1(suffix);
 }
 
 CGradient PresetRamp(int32_t first, int32_t curve, const char* suffix)
 {
     CGradient g;
     const bool foreFirst = first == kStopFore;
-    g.SetName(PresetName(foreFirst ? "Fore Color -> BG Color" : "BG Color -> Fore Color", suffix), kGradientLinear,
+    g.SetName(PresetName(foreFirst ? 3060 : 3061, suffix), kGradientLinear,
               kGradientPad);
     g.AddKindStop(first, 1.0, curve, 0.0);
     g.AddKindStop(foreFirst ? kStopBack : kStopFore, 1.0, kStopCurveLinear, 1.0);
@@ -31,7 +32,7 @@ CGradient PresetRamp(int32_t first, int32_t curve, const char* suffix)
 CGradient PresetBarberPole(double whiteOpacity, const char* suffix)
 {
     CGradient g;
-    g.SetName(PresetName("Barber Pole", suffix), kGradientLinear, kGradientRepeat);
+    g.SetName(PresetName(3063, suffix), kGradientLinear, kGradientRepeat);
     g.AddColorStop(kPresetPoleRed, 1.0, kStopCurveFlat, 0.0);
     g.AddColorStop(kPresetWhite, whiteOpacity, kStopCurveFlat, 0.25);
     g.AddColorStop(kPresetPoleBlue, 1.0, kStopCurveFlat, 0.5);
@@ -45,7 +46,7 @@ CGradient PresetBarberPole(double whiteOpacity, const char* suffix)
 CGradient PresetStripe(double middle, bool clear, const char* suffix)
 {
     CGradient g;
-    g.SetName(PresetName("Stripe", suffix), kGradientLinear, kGradientRepeat);
+    g.SetName(PresetName(3064, suffix), kGradientLinear, kGradientRepeat);
     g.AddKindStop(kStopFore, 1.0, kStopCurveFlat, 0.0);
     g.AddKindStop(clear ? kStopFore : kStopBack, clear ? 0.0 : 1.0, kStopCurveFlat, middle);
     g.AddKindStop(kStopFore, 1.0, kStopCurveLinear, 1.0);
@@ -73,10 +74,10 @@ CGradient MakePresetStripeClear10() { return PresetStripe(0.1, true, " (10:90)")
 CGradient MakePresetSpectrum()
 {
     CGradient g;
-    g.SetName(PresetName("Spectrum"), kGradientLinear, kGradientPad);
+    g.SetName(PresetName(3065), kGradientLinear, kGradientPad);
     const uint32_t colours[6] = {0xFFFF00FFu, 0xFF0000FFu, 0xFF00FFFFu, 0xFF00FF00u, 0xFFFFFF00u, 0xFFFF0000u};
     for (int i = 0; i < 6; ++i)
-        g.AddColorStop(colours[i], 1.0, kStopCurveSmooth, i / 5.0);
+        g.AddColorStop(colours[i], 1.0, kStopCurveSmooth, i * 0.2);  // 3 x 0.2 is 0.6000000000000001
     g.NormalizeStops(g.stops, true);
     return g;
 }
@@ -84,7 +85,7 @@ CGradient MakePresetSpectrum()
 CGradient MakePresetSpectrum2()
 {
     CGradient g;
-    g.SetName(PresetName("Spectrum", " 2"), kGradientLinear, kGradientRepeat);
+    g.SetName(PresetName(3065, " 2"), kGradientLinear, kGradientRepeat);
     const uint32_t colours[7] = {0xFFFF00FFu, 0xFF0000FFu, 0xFF00FFFFu, 0xFF00FF00u,
                                  0xFFFFFF00u, 0xFFFF0000u, 0xFFFF00FFu};
     for (int i = 0; i < 7; ++i)
@@ -95,67 +96,67 @@ CGradient MakePresetSpectrum2()
 
 std::vector<TBuiltinGradientResource> BuiltinGradientResources()
 {
-    static const char* const kNamed[][2] = {
-        {"Z0_BlueNeon", "Blue Neon"}, {"Z0_Chamomile", "Chamomile"}, {"Z0_Citron", "Citron"},
-        {"Z0_Fireplace", "Fireplace"}, {"Z0_Hibiscus", "Hibiscus"},   {"Z0_Lollipop", "Lollipop"},
-        {"Z0_RedHot", "Red Hot"},     {"Z0_Relax", "Relax"},         {"Z0_Retro", "Retro"},
-        {"Z0_Twilight", "Twilight"},  {"Z0_Vivid", "Vivid"},         {"Z0_Warm", "Warm"},
-    };
-    // Base names with the numbers of their variants (0: a single preset without a number).
+    // The twelve "Z0_" presets take their family text alone (trCommon 3140..3151).
+    static const char* const kNamed[] = {"Z0_BlueNeon", "Z0_Chamomile", "Z0_Citron",  "Z0_Fireplace",
+                                         "Z0_Hibiscus", "Z0_Lollipop",  "Z0_RedHot",  "Z0_Relax",
+                                         "Z0_Retro",    "Z0_Twilight",  "Z0_Vivid",   "Z0_Warm"};
+    // Resource base names with their family text's id and the number of members (0: one preset without a
+    // number).
     struct TNumbered {
         const char* base;
+        int id;
         int count;
     };
     static const TNumbered kNumbered[] = {
-        {"Hydrangea", 0},
-        {"Antique", 0},
-        {"Aurora", 3},
-        {"Cassis", 0},
-        {"Colorful", 0},
-        {"Chic", 2},
-        {"Sepia", 5},
-        {"Denim", 0},
-        {"Noir", 0},
-        {"Pastel", 2},
-        {"Peach", 0},
-        {"Macaroon", 0},
-        {"Agate", 0},
-        {"Rose", 0},
-        {"Dark Forest", 0},
-        {"Summer", 3},
-        {"Summer Forest", 0},
-        {"Dawn", 0},
-        {"Gold - Gloss", 3},
-        {"Gold", 5},
-        {"Silver - Gloss", 2},
-        {"Silver", 4},
-        {"Autumn Foliage", 0},
-        {"Autumn", 3},
-        {"Spring", 3},
-        {"Blue Sky", 2},
-        {"Light Color Gradient", 6},
-        {"Morning Glow", 2},
-        {"Winter", 3},
-        {"Copper - Gloss", 4},
-        {"Copper", 4},
-        {"Dark Color Gradient", 2},
-        {"Gemstone - Amethyst", 0},
-        {"Gemstone - Fluorite", 0},
-        {"Gemstone - Malachite", 0},
-        {"Night Sky", 0},
-        {"Cherry Blossoms at Night", 0},
-        {"Dawing Sky", 0},
-        {"Dusk", 3},
+        {"Hydrangea", 3100, 0},
+        {"Antique", 3101, 0},
+        {"Aurora", 3102, 3},
+        {"Cassis", 3103, 0},
+        {"Colorful", 3104, 0},
+        {"Chic", 3105, 2},
+        {"Sepia", 3106, 5},
+        {"Denim", 3107, 0},
+        {"Noir", 3108, 0},
+        {"Pastel", 3109, 2},
+        {"Peach", 3110, 0},
+        {"Macaroon", 3111, 0},
+        {"Agate", 3112, 0},
+        {"Rose", 3113, 0},
+        {"Dark Forest", 3114, 0},
+        {"Summer", 3115, 3},
+        {"Summer Forest", 3116, 0},
+        {"Dawn", 3117, 0},
+        {"Gold - Gloss", 3118, 3},
+        {"Gold", 3119, 5},
+        {"Silver - Gloss", 3120, 2},
+        {"Silver", 3121, 4},
+        {"Autumn Foliage", 3122, 0},
+        {"Autumn", 3123, 3},
+        {"Spring", 3124, 3},
+        {"Blue Sky", 3125, 2},
+        {"Light Color Gradient", 3126, 6},
+        {"Morning Glow", 3127, 2},
+        {"Winter", 3128, 3},
+        {"Copper - Gloss", 3129, 4},
+        {"Copper", 3130, 4},
+        {"Dark Color Gradient", 3131, 2},
+        {"Gemstone - Amethyst", 3132, 0},
+        {"Gemstone - Fluorite", 3133, 0},
+        {"Gemstone - Malachite", 3134, 0},
+        {"Night Sky", 3135, 0},
+        {"Cherry Blossoms at Night", 3136, 0},
+        {"Dawing Sky", 3137, 0},
+        {"Dusk", 3138, 3},
     };
     std::vector<TBuiltinGradientResource> list;
-    for (const auto& named : kNamed)
-        list.push_back({QString::fromLatin1(named[0]), trGradientName(named[1])});
+    for (int i = 0; i < 12; ++i)
+        list.push_back({QString::fromLatin1(kNamed[i]), trCommon(3140 + i)});
     for (const TNumbered& n : kNumbered) {
         const QString base = QString::fromLatin1(n.base);
         if (n.count == 0)
-            list.push_back({base, trGradientName(n.base)});
+            list.push_back({base, trCommon(n.id)});
         for (int i = 1; i <= n.count; ++i)
-            list.push_back({base + QString::number(i), trGradientName(n.base) + QLatin1Char(' ') + QString::number(i)});
+            list.push_back({base + QString::number(i), trCommon(n.id) + QLatin1Char(' ') + QString::number(i)});
     }
     return list;
 }

@@ -592,6 +592,32 @@ std::vector<std::pair<const char*, TDraw>> Icons()
              p.drawLine(QPointF(10, 10), QPointF(10, 18));
              p.drawLine(QPointF(14, 10), QPointF(14, 18));
          }},
+        {"grad_export",
+         [](QPainter& p) {
+             QLinearGradient ramp(3, 0, 15, 0);
+             ramp.setColorAt(0, Qt::white);
+             ramp.setColorAt(1, kInk);
+             p.setPen(InkPen());
+             p.setBrush(ramp);
+             p.drawRect(QRectF(3, 13, 12, 8));
+             p.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(12, 9), QPointF(20, 3));
+             p.drawLine(QPointF(15, 3), QPointF(20, 3));
+             p.drawLine(QPointF(20, 3), QPointF(20, 8));
+         }},
+        {"grad_import",
+         [](QPainter& p) {
+             QLinearGradient ramp(3, 0, 15, 0);
+             ramp.setColorAt(0, Qt::white);
+             ramp.setColorAt(1, kInk);
+             p.setPen(InkPen());
+             p.setBrush(ramp);
+             p.drawRect(QRectF(3, 13, 12, 8));
+             p.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(20, 3), QPointF(12, 9));
+             p.drawLine(QPointF(12, 9), QPointF(17, 9));
+             p.drawLine(QPointF(12, 9), QPointF(12, 4));
+         }},
         {"icon_reset",
          [](QPainter& p) {
              p.setPen(InkPen(1.8));

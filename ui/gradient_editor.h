@@ -1,33 +1,10 @@
 #pragma once
-// The gradient tool's editor window, in its least form until the gradient dialogs exist: show selects the
-// gradient tool and the "Custom" colour kind and marks the editor shown; no window appears.
+// The gradient editor as the main window reaches it (ui/dialogs/gradient), with the older names.
 
-#include <QDialog>
-
-// The gradient editor dialog in its empty form: exec returns Rejected at once.
-class DialogGradEdit : public QDialog {
-public:
-    explicit DialogGradEdit(QWidget* parent = nullptr) : QDialog(parent) {}
-    int exec() override { return QDialog::Rejected; }
-    // The gradient-map title and flag.
-    void setGradientMapMode()
-    {
-        setWindowTitle(QStringLiteral("Gradient Map"));
-        m_gradientMap = true;
-    }
-    bool isGradientMapMode() const { return m_gradientMap; }
-    void applyGradientMap() {}
-
-private:
-    bool m_gradientMap = false;
-};
+#include "ui/dialogs/gradient/dialog_grad_edit.h"
+#include "ui/dialogs/gradient/widget_grad_prop.h"
 
 namespace GradientEditor {
-void show();
-bool isShown();
+inline void show() { showGradientEditor(); }
+inline bool isShown() { return isGradientEditorVisible(); }
 }  // namespace GradientEditor
-
-// Hides the editor when it has been shown.
-void hideGradientEditor();
-// Reloads the editor when it is shown; nothing to reload yet.
-void refreshGradientEditor();

@@ -1,13 +1,9 @@
 #pragma once
-// The gradient preview painter, in its least form until the gradient dialogs exist: the image is plain
-// white.
+// The gradient bar's preview painter: the tool bar preview of ui/dialogs/gradient.
 
-class CGradient;
-class CPaintContext;
+#include "ui/dialogs/gradient/gradient_preview_render.h"
 
-namespace koru {
-class CImage32;
+inline void paintGradientPreview(koru::CImage32& image, CPaintContext& paint, const CGradient& gradient)
+{
+    DrawGradientToolPreview(image, paint, gradient);
 }
-
-// The gradient across the image with the paint context's foreground and background colours.
-void paintGradientPreview(koru::CImage32& image, const CPaintContext& paint, const CGradient& gradient);

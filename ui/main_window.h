@@ -239,6 +239,7 @@ public:
     void discardAutoSave(WidgetCanvas* canvas);
     void setStatusText(const QString& text);
     void setGradIndex(int index) { m_gradIndex = index; }
+    void setCurrentGradientIndex(int index) { setGradIndex(index); }
     int GetCurrentGradientIndex() const { return m_gradIndex; }
     QString toolText(int id) const;
     DialogBS* scriptEditor() const { return m_scriptEditor; }
@@ -333,9 +334,11 @@ public:
     void onGradFill(int);
     void updateGradPreview(int);
     void selectCustomGradientColor();
+    void selectCustomGradientSource() { selectCustomGradientColor(); }
     std::vector<CGradient>& gradients() { return m_gradientList; }
     // A copy of the gradient at the current index; a default gradient outside the set.
     CGradient currentGradient() const;
+    CGradient currentGradientCopy() const { return currentGradient(); }
     void onDivideButton();
     void addKomaFrames();
     // frameWidth() ("tool/frameWidth") is the line width last chosen for comic panel frames.

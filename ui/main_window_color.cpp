@@ -113,7 +113,7 @@ void MainWindow::onColorLockPalette()
         m_palette->list()->setLocked(!m_palette->list()->locked());
 }
 
-void MainWindow::onColorGradEdit() { GradientEditor::show(); }
+void MainWindow::onColorGradEdit() { showGradientEditor(); }
 
 // ---- Palette files ----
 

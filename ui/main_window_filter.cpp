@@ -94,7 +94,7 @@ void MainWindow::onFilterGradMap()
 {
     hideGradientEditor();
     RunFilterDialog(
-        *this, new DialogGradEdit, [](DialogGradEdit& d) { d.setGradientMapMode(); },
+        *this, new DialogGradEdit, [](DialogGradEdit& d) { d.setMapMode(); },
         [](DialogGradEdit& d) { d.applyGradientMap(); });
 }
 

@@ -66,6 +66,12 @@ void MainWindow::onHelpRestoreGrads()
     BeginWaitCursor();
     m_gradientList.clear();
     builtinGradients(m_gradientList);
+    // The first gradient becomes current, whether or not the editor was ever opened.
+    m_gradIndex = 0;
+    if (DialogGradEdit* editor = gradientEditor()) {
+        editor->selectIndex(0);
+        editor->prop()->refresh();
+    }
     refreshGradientEditor();
     EndWaitCursor();
 }

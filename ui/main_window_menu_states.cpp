@@ -27,6 +27,7 @@
 #include "objects/base/comic_frame_list.h"
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
+#include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
 #include "ui/brush/widget_brush_list.h"
@@ -387,8 +388,7 @@ void MainWindow::onColorMenu()
                paletteColors >= 1);
     ui.action_ColorLargePalette->setChecked(m_palette && m_palette->list()->largeCells());
     ui.action_ColorLockPalette->setChecked(m_palette && m_palette->list()->locked());
-    // No gradient editor window is open yet.
-    ui.action_ColorGradEdit->setEnabled(true);
+    ui.action_ColorGradEdit->setEnabled(!isGradientEditorVisible());
 }
 
 void MainWindow::onBrushMenu()

@@ -140,9 +140,9 @@ void MainWindow::applySymmetry(bool repaint)
 
 void MainWindow::onGradFill(int)
 {
-    updateGradPreview(0);
+    updateGradPreview(-1);
     if (m_bars->gradColors->currentIndex() == 3)
-        GradientEditor::show();
+        showGradientEditor();
     else
         hideGradientEditor();
 }

@@ -30,7 +30,7 @@ QSize WidgetGrad::sizeHint() const { return QSize(ScaleByDpiCeil(120), ScaleByDp
 
 void renderGradientPreview(koru::CImage32& image, const koru::CImage32& gear)
 {
-    const CPaintContext& paint = CAppCore::Get()->GetPaintContext();
+    CPaintContext& paint = CAppCore::Get()->GetPaintContext();
     if (mainWindow) {
         const std::vector<CGradient>& list = mainWindow->gradientList();
         const int index = mainWindow->GetCurrentGradientIndex();
@@ -58,5 +58,5 @@ void WidgetGrad::paintEvent(QPaintEvent*)
 void WidgetGrad::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    GradientEditor::show();
+    showGradientEditor();
 }

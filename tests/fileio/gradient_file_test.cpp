@@ -314,6 +314,10 @@ TEST(GradientPresets, TheBuiltInSetInOrderNoneModified)
     };
     for (const auto& n : names)
         EXPECT_EQ(set[n.first].name, QString::fromUtf8(n.second)) << n.first;
+    // The spectrum's stops are steps of 0.2 added up: the fourth is the double above 0.6.
+    ASSERT_EQ(set[107].GetStopCount(), 6);
+    EXPECT_EQ(set[107].stops[3].position, 3 * 0.2);
+    EXPECT_GT(set[107].stops[3].position, 0.6);
     const std::vector<TBuiltinGradientResource> resources = BuiltinGradientResources();
     ASSERT_EQ(resources.size(), 93u);
     for (size_t i = 0; i < set.size(); ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>

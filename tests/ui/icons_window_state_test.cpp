@@ -390,7 +390,9 @@ TEST(SmallWidgets, GradientPreviewDrawsTheGearAtTheRightCentre)
     grad.resize(60, 25);
     const QImage shot = grad.grab().toImage();
     EXPECT_EQ(shot.pixel(0, 0), qRgb(255, 255, 255));
-    hideGradientEditor();
+    // The editor edits the main window's set: it opens once there is one.
+    TestDataHome home;
+    MainWindow window;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&grad, &press);
     EXPECT_TRUE(GradientEditor::isShown());

@@ -76,9 +76,17 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
 TEST(FilterCommands, GradientMapHidesTheSharedEditor)
 {
     FilterWindow w;
+    const TCanvasPrompts saved = CanvasPrompts();
+    bool editorShownDuringMap = true;
+    CanvasPrompts().exec = [&](QDialog*) {
+        editorShownDuringMap = GradientEditor::isShown();
+        return int(QDialog::Rejected);
+    };
     GradientEditor::show();
     ASSERT_TRUE(GradientEditor::isShown());
     w.window->onFilterGradMap();
+    CanvasPrompts() = saved;
+    EXPECT_FALSE(editorShownDuringMap);
     EXPECT_FALSE(GradientEditor::isShown());
 }
 

@@ -71,6 +71,18 @@ public:
 
     void Commit();
     void Revert();
+    // The editor's names.
+    void AddStop(uint32_t colour, double opacity, int32_t curve, double position)
+    {
+        AddColorStop(colour, opacity, curve, position);
+    }
+    void AddStopOfKind(int32_t kind, double opacity, int32_t curve, double position)
+    {
+        AddKindStop(kind, opacity, curve, position);
+    }
+    void AddAnchorRight(int index, uint32_t fore, uint32_t back) { InsertStopAfter(index, fore, back); }
+    void Invert() { InvertStops(); }
+    void SetAsDefault() { Commit(); }
     bool IsModified() const;
     bool CanRevert() const { return IsModified() && hasSource; }
     bool HasSource() const { return hasSource; }
