@@ -61,3 +61,47 @@ void DrawLineUrchinTile8(TLineUrchinParams& params, koru::CImageTile8* target, T
                          double cx, double cy, uint8_t value);
 void DrawLineUrchinTile1(TLineUrchinParams& params, koru::CImageTile1* target, TRect& area, double scale,
                          double cx, double cy, uint8_t bit);
+
+// The dialogs' names of the same drawings.
+inline void DrawLineConcent32(TLineConcentParams& p, koru::CImageTile32* t, TRect& area, double scale, double cx,
+                              double cy, uint32_t colour)
+{
+    DrawLineConcentTile32(p, t, area, scale, cx, cy, colour);
+}
+inline void DrawLineConcent8(TLineConcentParams& p, koru::CImageTile8* t, TRect& area, double scale, double cx,
+                             double cy, uint8_t value)
+{
+    DrawLineConcentTile8(p, t, area, scale, cx, cy, value);
+}
+inline void DrawLineConcent1(TLineConcentParams& p, koru::CImageTile1* t, TRect& area, double scale, double cx,
+                             double cy, uint8_t bit)
+{
+    DrawLineConcentTile1(p, t, area, scale, cx, cy, bit);
+}
+inline void DrawLineRyusen32(TLineRyusenParams& p, koru::CImageTile32* t, TRect& area, double scale, uint32_t colour)
+{
+    DrawLineRyusenTile32(p, t, area, scale, colour);
+}
+inline void DrawLineRyusen8(TLineRyusenParams& p, koru::CImageTile8* t, TRect& area, double scale, uint8_t value)
+{
+    DrawLineRyusenTile8(p, t, area, scale, value);
+}
+inline void DrawLineRyusen1(TLineRyusenParams& p, koru::CImageTile1* t, TRect& area, double scale, uint8_t bit)
+{
+    DrawLineRyusenTile1(p, t, area, scale, bit);
+}
+inline void DrawLineUrchin32(TLineUrchinParams& p, koru::CImageTile32* t, TRect& area, double scale, double cx,
+                             double cy, uint32_t colour)
+{
+    DrawLineUrchinTile32(p, t, area, scale, cx, cy, colour);
+}
+inline void DrawLineUrchin8(TLineUrchinParams& p, koru::CImageTile8* t, TRect& area, double scale, double cx,
+                            double cy, uint8_t value)
+{
+    DrawLineUrchinTile8(p, t, area, scale, cx, cy, value);
+}
+inline void DrawLineUrchin1(TLineUrchinParams& p, koru::CImageTile1* t, TRect& area, double scale, double cx,
+                            double cy, uint8_t bit)
+{
+    DrawLineUrchinTile1(p, t, area, scale, cx, cy, bit);
+}

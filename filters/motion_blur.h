@@ -61,3 +61,23 @@ bool MotionBlurFrom32(const TFilterArea& area, const koru::CImageTile32& source,
                       double distance, double angle);
 bool MotionBlurFrom8(const TFilterArea& area, const koru::CImageTile8& source, koru::CImageTile8& target,
                      double distance, double angle);
+
+// The dialog's names: the preview blurs a copy in place, the apply reads an unchanged copy of the layer.
+inline bool PreviewMotionBlur32(const TFilterArea& area, koru::CImageTile32& target, double distance, double angle)
+{
+    return MotionBlur32(area, target, distance, angle);
+}
+inline bool PreviewMotionBlur8(const TFilterArea& area, koru::CImageTile8& target, double distance, double angle)
+{
+    return MotionBlur8(area, target, distance, angle);
+}
+inline bool ApplyMotionBlur32(const TFilterArea& area, const koru::CImageTile32& source, koru::CImageTile32& target,
+                              double distance, double angle)
+{
+    return MotionBlurFrom32(area, source, target, distance, angle);
+}
+inline bool ApplyMotionBlur8(const TFilterArea& area, const koru::CImageTile8& source, koru::CImageTile8& target,
+                             double distance, double angle)
+{
+    return MotionBlurFrom8(area, source, target, distance, angle);
+}

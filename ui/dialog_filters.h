@@ -25,15 +25,11 @@ INKTHISTLE_FILTER_DIALOG(DialogFilterColorBalance)
 INKTHISTLE_FILTER_DIALOG(DialogFilterGauss)
 INKTHISTLE_FILTER_DIALOG(DialogFilterHue)
 INKTHISTLE_FILTER_DIALOG(DialogFilterLensBlur)
-INKTHISTLE_FILTER_DIALOG(DialogFilterLineConcent)
-INKTHISTLE_FILTER_DIALOG(DialogFilterLineUrchin)
-INKTHISTLE_FILTER_DIALOG(DialogFilterMotionBlur)
 INKTHISTLE_FILTER_DIALOG(DialogFilterNoise)
 INKTHISTLE_FILTER_DIALOG(DialogFilterPoster)
 INKTHISTLE_FILTER_DIALOG(DialogFilterSwirl)
 INKTHISTLE_FILTER_DIALOG(DialogFilterToneCurve)
 INKTHISTLE_FILTER_DIALOG(DialogFilterUnsharpMask)
-INKTHISTLE_FILTER_DIALOG(DialogFilterWagara)
 INKTHISTLE_FILTER_DIALOG(DialogFilterWave)
 INKTHISTLE_FILTER_DIALOG(DialogMosaic)
 
@@ -47,14 +43,4 @@ public:
 
 private:
     int m_mode = 0;
-};
-
-// Parallel lines; loadValues(false) fills the controls from the last use, true restores the defaults.
-class DialogFilterLineRyusen : public DialogFilterBase {
-public:
-    explicit DialogFilterLineRyusen(QWidget* parent = nullptr) : DialogFilterBase(parent) {}
-    void loadValues(bool defaults) { m_defaults = defaults; }
-
-private:
-    bool m_defaults = false;
 };

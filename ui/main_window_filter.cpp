@@ -4,7 +4,11 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/dialog_filters.h"
+#include "ui/dialogs/filter/dialog_filter_lines.h"
+#include "ui/dialogs/filter/dialog_filter_motion_blur.h"
+#include "ui/dialogs/filter/dialog_filter_wagara.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -31,7 +35,7 @@ void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply ap
     }
     controller->StartFilterTool(nullptr);
     before(*dialog);
-    if (dialog->exec() == QDialog::Accepted) {
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted) {
         apply(*dialog);
         window.mangaUpdate(0x21);
     }
@@ -65,15 +69,18 @@ void MainWindow::onFilterSwirl() { RunFilterDialog(*this, new DialogFilterSwirl)
 void MainWindow::onFilterWave() { RunFilterDialog(*this, new DialogFilterWave); }
 void MainWindow::onFilterWagara() { RunFilterDialog(*this, new DialogFilterWagara); }
 void MainWindow::onFilterNoise() { RunFilterDialog(*this, new DialogFilterNoise); }
-void MainWindow::onFilterLineConcent() { RunFilterDialog(*this, new DialogFilterLineConcent); }
-void MainWindow::onFilterLineUrchin() { RunFilterDialog(*this, new DialogFilterLineUrchin); }
 
-void MainWindow::onFilterLineRyusen()
+// The speed-line dialogs load their remembered values once more before they run.
+template <class Dialog>
+static void RunLineDialog(MainWindow& window)
 {
     RunFilterDialog(
-        *this, new DialogFilterLineRyusen, [](DialogFilterLineRyusen& d) { d.loadValues(false); },
-        [](DialogFilterLineRyusen& d) { d.apply(); });
+        window, new Dialog, [](Dialog& d) { d.loadValues(false); }, [](Dialog& d) { d.apply(); });
 }
+
+void MainWindow::onFilterLineConcent() { RunLineDialog<DialogFilterLineConcent>(*this); }
+void MainWindow::onFilterLineUrchin() { RunLineDialog<DialogFilterLineUrchin>(*this); }
+void MainWindow::onFilterLineRyusen() { RunLineDialog<DialogFilterLineRyusen>(*this); }
 
 void MainWindow::onFilterGradMap()
 {

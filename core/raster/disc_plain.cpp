@@ -9,6 +9,15 @@ using koru::CImage8;
 
 namespace {
 
+// The start of row y. 32-bit images go through their virtual row address, so display images (whose rows
+// live in a window-system image) take discs too.
+template <class TImage>
+typename TImage::Pixel* DiscRow(TImage& image, int y)
+{
+    return image.PixelAtUnchecked(0, y);
+}
+uint32_t* DiscRow(CImage32& image, int y) { return image.PixelAddressUnchecked(0, y); }
+
 // Calls put (pixel, value) for every pixel the disc reaches, value = opacity x coverage.
 template <class TImage, class TParams, class TPut>
 bool ForEachDiscPixel(const TParams& p, TImage& image, const TDisc& disc, TPut put)
@@ -20,7 +29,7 @@ bool ForEachDiscPixel(const TParams& p, TImage& image, const TDisc& disc, TPut p
     const TDiscFixed f(disc, g.n);
     const uint32_t opacity = p.opacity;
     for (int j = rect.y; j < rect.y + rect.h; ++j) {
-        typename TImage::Pixel* row = image.PixelAtUnchecked(0, j);
+        typename TImage::Pixel* row = DiscRow(image, j);
         const int64_t top = 32 * int64_t(j) - f.y32;
         const int64_t sy0 = int64_t(g.n) * j - f.yn;
         for (int i = rect.x; i < rect.x + rect.w; ++i) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -45,16 +47,26 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
     const int mode = w.Tools()->GetMode();
     const int steps = w.Undo().GetStepCount();
     const int64_t edits = w.canvas->GetController()->GetDocument()->GetEditCounter();
+    // The dialogs are shown and cancelled at once.
+    const TCanvasPrompts saved = CanvasPrompts();
+    CanvasPrompts().exec = [](QDialog* d) {
+        d->show();
+        d->reject();
+        return int(QDialog::Rejected);
+    };
     using Slot = void (MainWindow::*)();
     for (Slot slot : {&MainWindow::onFilterLevel, &MainWindow::onFilterExtract, &MainWindow::onFilterBright,
                       &MainWindow::onFilterHue, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
-                      &MainWindow::onFilterLineRyusen, &MainWindow::onFilterGradMap,
+                      &MainWindow::onFilterLineRyusen, &MainWindow::onFilterLineConcent,
+                      &MainWindow::onFilterLineUrchin, &MainWindow::onFilterMotionBlur,
+                      &MainWindow::onFilterWagara, &MainWindow::onFilterGradMap,
                       &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
         (w.window.get()->*slot)();
         EXPECT_EQ(w.Tools()->GetMode(), mode);
         EXPECT_EQ(w.Undo().GetStepCount(), steps);
         EXPECT_EQ(w.canvas->GetController()->GetDocument()->GetEditCounter(), edits);
     }
+    CanvasPrompts() = saved;
     EXPECT_EQ(w.refreshes, 0);
 }
 
