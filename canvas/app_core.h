@@ -98,6 +98,8 @@ public:
     // The same through a canvas's tool controller.
     bool CopyToOwnClipboard(CCanvasController& canvas);
     int PasteOwnClipboard(CCanvasController& canvas, bool useOwn);
+    // flag 1 the own clipboard, 0 the system image.
+    int Paste(CCanvasController& canvas, int flag) { return PasteOwnClipboard(canvas, flag == 1); }
     bool HasOwnClipboard() const { return m_ownClipboard.holder != nullptr; }
     bool HasSystemClipboardImage() const;
     bool CanPaste() const { return HasOwnClipboard() || HasSystemClipboardImage(); }

@@ -122,19 +122,26 @@ public:
     void ClearFilterPreview();
     // The unfiltered copies shown again (a dialog's preview switched off).
     void RestoreFilterPreview();
+    void PreviewUnfiltered() { RestoreFilterPreview(); }
     // The area of one target layer of an apply: the layer's edit offsets, the selection's mask when it
     // holds anything, the callback; bounds the whole edit target, or the mask's used rectangle moved by
     // minus the offsets.
     void SetupFilterArea(TFilterArea& area, const CLayer* layer, TProgressFunc progress) const;
 
     void FilterBrightContrast(int brightness, int contrast, TProgressFunc progress);
+    void FilterBrightnessContrast(int brightness, int contrast, TProgressFunc progress)
+    {
+        FilterBrightContrast(brightness, contrast, progress);
+    }
     void FilterChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // Nothing, not even an undo step, when both shifts are 0.
     void FilterChromaticAberration(int shiftX, int shiftY);
     // The current layer only, with the foreground and background colours.
     void FilterGradMap(const CGradient* gradient, TProgressFunc progress);
+    void FilterGradientMap(const CGradient* gradient, TProgressFunc progress) { FilterGradMap(gradient, progress); }
     // hue 0..359, saturation and value 0..200 (100 keeps them).
     void FilterHue(int hue, int saturation, int value, TProgressFunc progress);
+    void FilterHLS(int hue, int saturation, int value, TProgressFunc progress) { FilterHue(hue, saturation, value, progress); }
     void FilterLevel(const TLevelParams* params, TProgressFunc progress);
     void FilterLineExtract(const TLevelParams* params, TProgressFunc progress);
     // mode 0 luma, 1 the mean of the colour channels.
@@ -170,11 +177,14 @@ public:
     void PreviewWagara(const koru::CImageTile32* pattern, double angle);
 
     void PreviewBrightContrast(int brightness, int contrast);
+    void PreviewBrightnessContrast(int brightness, int contrast) { PreviewBrightContrast(brightness, contrast); }
     void PreviewChannelOp(int alphaSource, int redSource, int greenSource, int blueSource);
     // The shifts scaled by the preview scale below 1 (truncated).
     void PreviewChromaticAberration(int shiftX, int shiftY);
     void PreviewGradMap(const CGradient* gradient);
+    void PreviewGradientMap(const CGradient* gradient) { PreviewGradMap(gradient); }
     void PreviewHue(int hue, int saturation, int value);
+    void PreviewHLS(int hue, int saturation, int value) { PreviewHue(hue, saturation, value); }
     void PreviewLevel(const TLevelParams* params);
     void PreviewLineExtract(const TLevelParams* params);
     void PreviewPoster(int levels);
@@ -184,6 +194,7 @@ public:
     // pixels: a folder composed alone (CompositeSingleLayer), a 64- or 32-bit layer's own image (all, red,
     // green, blue), an 8-bit layer's values (all only); other kinds leave every table 0.
     void ComputeLevelHistograms(THistogramSet& set) const;
+    void ComputeHistogram(THistogramSet& set) const { ComputeLevelHistograms(set); }
 
     // Enable tests of the Filter menu. depth is CDocument::GetTargetMaxDepth; "mask edited" means the
     // current layer's mask is the edit target.

@@ -713,6 +713,9 @@ public:
     // The merged colour at a canvas point, from 128-pixel tiles composited once until FreeCompositeCache;
     // 0 outside the canvas.
     uint32_t GetMergedPixel(int x, int y);
+    // image resized to outW x outH, pixel (i, j) the merged colour at (x + i * w / outW, y + j * h / outH);
+    // nothing for an output side below 1.
+    void RenderCompositeSample(const TRect& rect, int outW, int outH, koru::CImage32& image);
     // Row y composited afresh: over the document background / over nothing; 0 outside the canvas.
     uint32_t GetMergedPixelInRow(int x, int y);
     void GetMergedPixelWithBackground(uint32_t* out, int x, int y) { *out = GetMergedPixelInRow(x, y); }

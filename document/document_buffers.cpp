@@ -357,6 +357,18 @@ uint32_t CDocument::GetMergedPixelOverWhite(int x, int y, bool flagA, bool flagB
     return OverWhite(colour);
 }
 
+void CDocument::RenderCompositeSample(const TRect& rect, int outW, int outH, koru::CImage32& image)
+{
+    if (outW < 1 || outH < 1 || !image.Resize(outW, outH))
+        return;
+    for (int j = 0; j < outH; ++j) {
+        const int y = rect.y + static_cast<int>(static_cast<int64_t>(j) * rect.h / outH);
+        uint32_t* out = image.RowAddress(j);
+        for (int i = 0; i < outW; ++i)
+            out[i] = GetMergedPixel(rect.x + static_cast<int>(static_cast<int64_t>(i) * rect.w / outW), y);
+    }
+}
+
 // ---- Layers under a point ----
 
 namespace {

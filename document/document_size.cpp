@@ -151,3 +151,4 @@ bool CDocument::HasUnalignedLayers() const
     }
     return false;
 }
+

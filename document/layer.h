@@ -170,6 +170,7 @@ public:
     bool IsPen() const { return GetKind() == kLayerPen; }
     bool IsPixelLayer() const { return GetKind() >= kLayer1bpp && GetKind() <= kLayer64bpp; }
     bool IsMonoLayer() const { return GetKind() == kLayer1bpp || GetKind() == kLayer8bpp; }
+    bool HasLayerColor() const { return IsMonoLayer(); }
     bool IsColorLayer() const { return GetKind() == kLayer32bpp || GetKind() == kLayer64bpp; }
     bool Has32bppImage() const { return GetKind() == kLayer32bpp || GetKind() == kLayerPen; }
     bool UsesImage32() const { return Has32bppImage() || GetKind() == kLayerText; }

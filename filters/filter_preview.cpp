@@ -40,8 +40,25 @@ const TTiled* FilterPreviewSource(const TPyramid& pyramid, const TTiled& image, 
     return level == 0 ? &image : pyramid.GetLevel(level);
 }
 
-// A new copy of source's size holding the rectangle of source, ORed onto the empty copy (that is, copied);
-// null when the copy cannot be sized.
+// rect of source blitted with Or onto the empty copy (that is, copied).
+template <class TTiled>
+void FilterPreviewBlit(TTiled& copy, const TTiled& source, const TRect& rect)
+{
+    if (rect.w <= 0 || rect.h <= 0)
+        return;
+    TBlendContext<typename TTiled::Value> ctx;
+    ctx.Init(kOpOr);
+    ctx.opacity = TBlendContext<typename TTiled::Value>::kFullOpacity;
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile8>)
+        copy.BltRectNoMask(&ctx, rect.x, rect.y, source, rect.x, rect.y, rect.w, rect.h);
+    else if constexpr (std::is_same_v<TTiled, koru::CImageTile1>)
+        copy.BlendRect(&ctx, rect.x, rect.y, source, rect.x, rect.y, rect.w, rect.h);
+    else
+        copy.BltRect(&ctx, rect.x, rect.y, source, rect.x, rect.y, rect.w, rect.h);
+}
+
+// A new copy of source's size holding the rectangle of source; null when the copy cannot be sized. The
+// tiles wholly inside the rectangle are copied tile for tile, the edges blitted.
 template <class TTiled>
 std::unique_ptr<TTiled> FilterPreviewCopy(const TTiled* source, const TRect& rect)
 {
@@ -50,15 +67,22 @@ std::unique_ptr<TTiled> FilterPreviewCopy(const TTiled* source, const TRect& rec
     auto copy = std::make_unique<TTiled>();
     if (!copy->Resize(source->Width(), source->Height()))
         return nullptr;
-    TBlendContext<typename TTiled::Value> ctx;
-    ctx.Init(kOpOr);
-    ctx.opacity = TBlendContext<typename TTiled::Value>::kFullOpacity;
-    if constexpr (std::is_same_v<TTiled, koru::CImageTile8>)
-        copy->BltRectNoMask(&ctx, rect.x, rect.y, *source, rect.x, rect.y, rect.w, rect.h);
-    else if constexpr (std::is_same_v<TTiled, koru::CImageTile1>)
-        copy->BlendRect(&ctx, rect.x, rect.y, *source, rect.x, rect.y, rect.w, rect.h);
-    else
-        copy->BltRect(&ctx, rect.x, rect.y, *source, rect.x, rect.y, rect.w, rect.h);
+    const TRect r = TRect::Intersected(rect, TRect(0, 0, source->Width(), source->Height()));
+    constexpr int side = TTiled::kSide;
+    const int c0 = (r.x + side - 1) / side, c1 = (r.x + r.w) / side;
+    const int r0 = (r.y + side - 1) / side, r1 = (r.y + r.h) / side;
+    if (std::is_same_v<TTiled, koru::CImageTile1> || r.w <= 0 || r.h <= 0 || c0 >= c1 || r0 >= r1) {
+        FilterPreviewBlit(*copy, *source, rect);
+        return copy;
+    }
+    for (int row = r0; row < r1; ++row)
+        for (int col = c0; col < c1; ++col)
+            copy->CopyTile(col, row, *source);
+    const int ix = c0 * side, ix2 = c1 * side, iy = r0 * side, iy2 = r1 * side;
+    FilterPreviewBlit(*copy, *source, TRect(r.x, r.y, r.w, iy - r.y));                   // above
+    FilterPreviewBlit(*copy, *source, TRect(r.x, iy2, r.w, r.y + r.h - iy2));             // below
+    FilterPreviewBlit(*copy, *source, TRect(r.x, iy, ix - r.x, iy2 - iy));                // left
+    FilterPreviewBlit(*copy, *source, TRect(ix2, iy, r.x + r.w - ix2, iy2 - iy));         // right
     return copy;
 }
 

@@ -102,5 +102,10 @@ void ApplyColorBalance32(uint32_t& pixel, const TColorBalanceParams* params);
 // The balanced pixel is mixed in alpha-locked at the coverage (255 without a selection), so a
 // half-transparent pixel takes half the change.
 void ColorBalance32(const TFilterArea& area, koru::CImageTile32& image, const TColorBalanceParams* params);
+using TColorBalance = TColorBalanceParams;
+inline void ColorBalanceTiles(const TFilterArea& area, koru::CImageTile32& image, const TColorBalance& params)
+{
+    ColorBalance32(area, image, &params);
+}
 void RunColorBalanceTasks32(std::vector<TColorBalanceTask>& tasks, TProgressFunc progress);
 void ColorBalanceTile32(void* param);

@@ -134,6 +134,14 @@ public:
 
     bool IsDone() const { return m_done; }
     bool IsCancelled() const { return m_cancelled; }
+    // The dialogs' names of the job's steps and states.
+    bool Start(const TFilterArea& area, const koru::CImageTile32& image, int radius, double exponent)
+    {
+        return Init(area, image, radius, exponent);
+    }
+    void Reset() { Release(); }
+    bool finished() const { return IsDone(); }
+    bool stopped() const { return IsCancelled(); }
     // False after a failed Init: the destination holds nothing to copy back.
     bool HasResult() const { return m_ready; }
     const koru::CImageTile32& GetDestination() const { return m_destination; }
@@ -173,6 +181,7 @@ private:
     std::unique_ptr<std::atomic<uint32_t>[]> m_groupsDone;
     uint32_t m_runId = 0;
 };
+using LensBlurJob = CLensBlur;
 
 // The disc's pixel count for the radius (5 for 1, 13 for 2; 1 for 0).
 int LensBlurDiscCount(int radius);

@@ -68,6 +68,10 @@ constexpr TTextEntry kEnglish[] = {
     {1307, "Fade In/Out Pos"},
     {1308, "Reset"},
     {1309, "Update Randomness"},
+    {1700, "Brightness/Contrast"},
+    {1701, "Brightness"},
+    {1702, "Contrast"},
+    {1703, "Preview"},
 };
 
 constexpr TTextSection kSections[] = {

@@ -1,6 +1,6 @@
 #pragma once
-// The texts of the canvas window's save and close questions (trSaveClose). English only for now; an id
-// without a text gives an empty text.
+// The texts of the canvas window's save and close questions (trSaveClose), in the interface language; an id
+// without a text gives an empty text. 27 and 28 are our own captions, English in every language.
 
 #include <QString>
 

@@ -8,19 +8,6 @@
 
 class WidgetCanvas;
 
-// The background colour for a canvas; the chosen colour is read from its swatch grid.
-class DialogBgColor : public QDialog {
-public:
-    explicit DialogBgColor(WidgetCanvas* canvas, QWidget* parent = nullptr) : QDialog(parent), m_canvas(canvas) {}
-    int exec() override { return QDialog::Rejected; }
-    void setColor(uint32_t colour) { m_color = colour; }
-    uint32_t color() const { return m_color; }
-
-private:
-    WidgetCanvas* m_canvas = nullptr;
-    uint32_t m_color = 0;
-};
-
 // The comic guide's parameters, filled from and read back into a canvas's document.
 class DialogComicGuide : public QDialog {
 public:

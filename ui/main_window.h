@@ -95,6 +95,11 @@ public:
     WidgetCanvas* currentCanvas() const;
     // The canvases of all sub-windows in the area's order.
     std::vector<WidgetCanvas*> canvasList() const;
+    std::vector<WidgetCanvas*> canvasWindows() const { return canvasList(); }
+    // A new "Untitled" canvas holding a copy of the own clipboard's document (the system image when the own
+    // clipboard is empty), or made from the system clipboard's image; nothing without one.
+    void newFromOwnClipboard();
+    void newFromSystemClipboard();
     // Puts a newly built canvas into the document area, maximised, with its document's name.
     void addCanvasWindow(WidgetCanvas* canvas, const QString& name);
     void updateCanvasTitles();
@@ -212,6 +217,8 @@ public:
     // ---- Logs (main_window_logs.cpp); written only while their windows exist ----
     void showDebugLog();
     void showBenchLog();
+    void showDebugLogWindow() { showDebugLog(); }
+    void showBenchLogWindow() { showBenchLog(); }
     DialogDebug* debugLog() const { return m_debugLog; }
     DialogBench* benchLog() const { return m_benchLog; }
     void addDebugLog(const QString& text);

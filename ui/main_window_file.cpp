@@ -40,7 +40,7 @@
 #include "ui/dialog_print.h"
 #include "ui/dialog_raster.h"
 #include "ui/file_dialogs.h"
-#include "ui/file_dialogs_choice.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/dialogs/export/dialog_open_apng.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -245,21 +245,31 @@ void MainWindow::onFileNewClip()
     if (isMenuForbidden())
         return;
     endFloating(true);
-    CAppCore* core = CAppCore::Get();
     const int source = ChooseClipboardSource(this);
-    if (source < 0)
-        return;
-    const TDocumentHolder* holder = core->GetOwnClipboard().holder;
+    if (source == 0)
+        newFromOwnClipboard();
+    else if (source == 1)
+        newFromSystemClipboard();
+}
+
+void MainWindow::newFromOwnClipboard()
+{
+    const TDocumentHolder* holder = CAppCore::Get()->GetOwnClipboard().holder;
     const CDocument* own = holder ? holder->document : nullptr;
-    if (source == 0 && own) {
-        WidgetCanvas* canvas = NewCanvas();
-        if (!canvas)
-            return;
-        DocumentOf(canvas)->CopyFrom(*own);
-        canvas->finishDocumentSetup();
-        addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    if (!own) {
+        newFromSystemClipboard();
         return;
     }
+    WidgetCanvas* canvas = NewCanvas();
+    if (!canvas)
+        return;
+    DocumentOf(canvas)->CopyFrom(*own);
+    canvas->finishDocumentSetup();
+    addCanvasWindow(canvas, QStringLiteral("Untitled"));
+}
+
+void MainWindow::newFromSystemClipboard()
+{
     koru::CImage32 image32(0, 0);
     koru::CImage8 image8(0, 0);
     koru::CImage1 image1(0, 0);
@@ -276,7 +286,7 @@ void MainWindow::onFileNewClip()
         delete canvas;
         return;
     }
-    DocumentOf(canvas)->SetDpi(core->GetViewOptions().GetCopyResolution());
+    DocumentOf(canvas)->SetDpi(CAppCore::Get()->GetViewOptions().GetCopyResolution());
     addCanvasWindow(canvas, QStringLiteral("Untitled"));
 }
 

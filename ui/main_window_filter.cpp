@@ -5,10 +5,11 @@
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
 #include "ui/canvas/canvas_prompts.h"
-#include "ui/dialog_filters.h"
+#include "ui/dialogs/filter/dialog_filter_bright.h"
 #include "ui/dialogs/filter/dialog_filter_lines.h"
 #include "ui/dialogs/filter/dialog_filter_motion_blur.h"
 #include "ui/dialogs/filter/dialog_filter_wagara.h"
+#include "ui/dialogs/filter/dialog_filters.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -24,7 +25,9 @@ CCanvasController* FilterController(MainWindow& window)
     return canvas ? canvas->GetController() : nullptr;
 }
 
-// The dialog run in filter mode; apply and the refresh only on Accepted; the preview always cleared.
+// The opener of every filter dialog: the gate, filter mode (the preview holds the unfiltered current layer),
+// the dialog run through the canvas prompts; apply and the refresh only on Accepted; the dialog deleted and
+// the preview cleared in every case.
 template <class Dialog, class Before, class Apply>
 void RunFilterDialog(MainWindow& window, Dialog* dialog, Before before, Apply apply)
 {

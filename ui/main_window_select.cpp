@@ -13,7 +13,8 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "i18n/tool_texts.h"
-#include "ui/dialog_selection.h"
+#include "ui/dialogs/canvas/dialog_selection.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -60,21 +61,20 @@ void MainWindow::onSelectExpand(int kind)
         return;
     auto* dialog = new DialogExpand;
     dialog->setWindowTitle(trTool(kind == 0 ? 60 : 61));
-    const int result = dialog->exec();
+    const int result = CanvasPrompts().exec(dialog);
     const int width = dialog->width();
     const bool round = dialog->round();
     delete dialog;
     CToolController* tools = currentTools();
     if (result == 0 || !tools)
         return;
-    BeginWaitCursor();
+    CWaitCursorScope wait;
     if (kind == 0)
         tools->SelectExtend(width, round, nullptr);
     else
         tools->SelectShrink(width, round, nullptr);
     currentCanvas()->onUpdateDirty();
     mangaUpdate(0x21);
-    EndWaitCursor();
 }
 
 void MainWindow::onSelectExpand() { onSelectExpand(0); }
@@ -118,7 +118,7 @@ void MainWindow::onSelectBorder()
     if (!currentTools())
         return;
     auto* dialog = new DialogBorder;
-    const int result = dialog->exec();
+    const int result = CanvasPrompts().exec(dialog);
     CToolController* tools = currentTools();
     if (result == QDialog::Accepted && tools) {
         beginProcessing();
@@ -126,7 +126,7 @@ void MainWindow::onSelectBorder()
         const int width = dialog->width();
         const bool round = dialog->round();
         tools->FillBorder(CAppCore::Get()->GetPaintContext().ForeColor(), kind, width, round, progressCallback);
-        DialogBorder::rememberValues(kind, width, round);
+        DialogBorder::remember(kind, width, round);
         currentCanvas()->onUpdateDirty();
         mangaUpdate(0x11);
         endProcessing();

@@ -16,6 +16,7 @@
 #include "fileio/base/color_manager.h"
 #include "ui/dialog_onion.h"
 #include "ui/dialog_view_forms.h"
+#include "ui/dialogs/canvas/dialog_bg_color.h"
 #include "ui/main_window.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
@@ -161,21 +162,9 @@ void MainWindow::onViewBG()
     if (isMenuForbidden())
         return;
     WidgetCanvas* canvas = currentCanvas();
-    CDocument* doc = DocumentOf(canvas);
-    if (!doc)
+    if (!DocumentOf(canvas))
         return;
-    const uint32_t kept = doc->GetBgColor();
-    auto* dialog = new DialogBgColor(canvas);
-    dialog->setColor(kept);
-    const int result = dialog->exec();
-    doc->SetBgColor(kept);
-    if (result == QDialog::Accepted && dialog->color() != kept) {
-        if (CUndoManager* undo = ViewUndo(canvas))
-            undo->PushBackground(doc, "Change Background Color");
-        doc->SetBgColor(dialog->color());
-    }
-    delete dialog;
-    canvas->layoutCanvas();
+    runBackgroundColorDialog(canvas);
     mangaUpdate(0x20);
 }
 

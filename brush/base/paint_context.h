@@ -199,6 +199,23 @@ public:
     int32_t gradientCustomType = 0;    // the custom fill's copies of the current gradient's properties
     int32_t gradientCustomSpread = 0;
     bool gradientCustomAA = true;
+    // The gradient tool's settings above under one name: source (gradientColors), shape, spread, the custom
+    // fill's copies and the two tables.
+    struct TGradientSettings {
+        int32_t& source;
+        int32_t& shape;
+        int32_t& spread;
+        int32_t& customType;
+        int32_t& customSpread;
+        bool& customAA;
+        CGradientLut& lut32;
+        CGradientLut& lut64;
+    };
+    TGradientSettings gradientSettings()
+    {
+        return {gradientColors,     gradientShape,        gradientSpread, gradientCustomType,
+                gradientCustomSpread, gradientCustomAA, gradientLut,    gradientLut64};
+    }
 
     // ---- Selection, move and frame division ----
     int32_t selectMode = 0;

@@ -39,6 +39,9 @@ struct TGridSettings {
     void SetMillimetre(double x, double y) { SetMmGrid(x, y); }
     void SetDivision(int x, int y) { SetDivisionGrid(x, y); }
     void SetSubdivisions(int count) { SetSub(count); }
+    void SetCm(double x, double y) { SetCmGrid(x, y); }
+    void SetMm(double x, double y) { SetMmGrid(x, y); }
+    void SetUnit(int value) { unit = value; }
     void SetPixelGrid(int x, int y)
     {
         unit = kUnitPixels;

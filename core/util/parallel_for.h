@@ -85,6 +85,7 @@ void SetMultiThreadEnabled(bool on);
 // Milliseconds of one CPU benchmark run through the runner: mode 0 is memory-heavy, mode 1
 // compute-heavy, other modes do no work. -1 when its buffers cannot be allocated.
 int64_t RunThreadBenchmark(int32_t mode);
+inline int64_t RunTheoreticalBenchmark(int32_t mode) { return RunThreadBenchmark(mode); }
 
 // For tests: replaces the benchmark's zero-filled buffer allocation and its release; null for both
 // restores calloc and free.

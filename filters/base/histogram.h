@@ -59,3 +59,13 @@ void DrawHistogramRgb(const THistogram& red, const THistogram& green, const THis
 // bin marking the bottom row and the tallest the top row.
 void DrawHistogram(const THistogram& table, koru::CImage32& graph, double scale, uint32_t barColour,
                    uint32_t background, int low, int high);
+inline void DrawHistogramRGB(const THistogram& red, const THistogram& green, const THistogram& blue,
+                             koru::CImage32& graph, double scale, int low, int high)
+{
+    DrawHistogramRgb(red, green, blue, graph, scale, low, high);
+}
+inline void DrawHistogramGray(const THistogram& table, koru::CImage32& graph, double scale, uint32_t barColour,
+                              uint32_t background, int low, int high)
+{
+    DrawHistogram(table, graph, scale, barColour, background, low, high);
+}

@@ -25,9 +25,16 @@ struct TComicGuide {
 
     // Outer size = the canvas in centimetres, inner size = that minus 3 cm (at least 0.1), all units cm.
     void SetDefaultsFromCanvas(int width, int height, int dpi);
+    template <class TDocument>
+    void InitFromCanvas(const TDocument& doc)
+    {
+        SetDefaultsFromCanvas(doc.GetWidth(), doc.GetHeight(), doc.GetDpi());
+    }
 
     double GetInnerWidthPixels(int dpi) const;
     double GetInnerHeightPixels(int dpi) const;
+    double InnerWidthPixels(int dpi) const { return GetInnerWidthPixels(dpi); }
+    double InnerHeightPixels(int dpi) const { return GetInnerHeightPixels(dpi); }
     double GetOuterWidthPixels(int dpi) const;
     double GetOuterHeightPixels(int dpi) const;
 

@@ -82,6 +82,40 @@ TEST_F(FilterPreviewTest, CopyHoldsTheGrownRectangleOfTheLevelOnly)
     EXPECT_EQ(e->image32->GetTile(0, 4), nullptr);
 }
 
+// Every pixel of the grown rectangle is the level's, every other pixel 0, whether its tile was copied
+// whole or blitted at the rectangle's edge.
+TEST_F(FilterPreviewTest, CopyMatchesTheLevelPixelForPixelForEachKind)
+{
+    for (int kind : {kLayer64bpp, kLayer32bpp, kLayer8bpp, kLayer1bpp}) {
+        SCOPED_TRACE(kind);
+        BuildFilled({{kind}}, 0, 2000, 1600);
+        view.visibleRect = TRect(100, 50, 800, 600);
+        view.GetTransform().SetZoom(0.3);
+        Preview().CaptureCurrentLayer(32);
+        const TFilterPreviewEntry* e = Preview().EntryAt(0);
+        ASSERT_NE(e, nullptr);
+        // Level 1: (50, 25, 464, 364) grown by 32, cut at the top.
+        const TRect rect(18, 0, 528, 421);
+        auto check = [&](const auto& copy, const auto& level) {
+            int wrong = 0;
+            for (int y = 0; y < 500; ++y)
+                for (int x = 0; x < 600; ++x) {
+                    const bool inside = x >= rect.x && x < rect.x + rect.w && y < rect.h;
+                    wrong += TilePixel(copy, x, y) != (inside ? TilePixel(level, x, y) : 0);
+                }
+            EXPECT_EQ(wrong, 0);
+        };
+        if (kind == kLayer64bpp)
+            check(*e->image64, *Layer(0)->GetPyramid64().GetLevel(1));
+        else if (kind == kLayer32bpp)
+            check(*e->image32, *Layer(0)->GetPyramid32().GetLevel(1));
+        else if (kind == kLayer8bpp)
+            check(*e->image8, *Layer(0)->GetPyramid8().GetLevel(1));
+        else
+            check(*e->image8, *Layer(0)->GetPyramid1().GetLevel(1));
+    }
+}
+
 TEST_F(FilterPreviewTest, EntriesTakeTheCopyOfTheirEditTargetAndKind)
 {
     // 0 1-bit, 1 32-bit with its mask edited, 2 16-bit, 3 vector.

@@ -296,3 +296,37 @@ TEST_F(DocumentBuffersTest, LiquifySkipsLayersOutsideTheRectangle)
     EXPECT_TRUE(far->HasDirtyCells());
     EXPECT_EQ(At(far->GetTiles32(), 250, 150), 0xFF000000u);
 }
+
+TEST_F(DocumentBuffersTest, CompositeSampleStepsThroughTheRectangle)
+{
+    GetCompositeHooks().compositeLayersSerial.store(&CountingHook);
+    CImage32 image;
+    // 4 x 2 samples of the 200 x 100 rectangle at (10, 20): x 10, 60, 110, 160 and y 20, 70.
+    doc.RenderCompositeSample(TRect(10, 20, 200, 100), 4, 2, image);
+    ASSERT_EQ(image.Width(), 4);
+    ASSERT_EQ(image.Height(), 2);
+    const int xs[] = {10, 60, 110, 160};
+    const int ys[] = {20, 70};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(image.RowAddress(j)[i], uint32_t(xs[i] + 256 * ys[j])) << i << "," << j;
+    // A sample beyond the canvas reads 0; an empty output leaves the image alone.
+    doc.RenderCompositeSample(TRect(250, 0, 100, 1), 2, 1, image);
+    EXPECT_EQ(image.RowAddress(0)[1], 0u);
+    doc.RenderCompositeSample(TRect(0, 0, 10, 10), 0, 5, image);
+    EXPECT_EQ(image.Width(), 2);
+}
+
+TEST_F(DocumentBuffersTest, LayerOutsideCanvasCountsOffsetsAndSizesOfPixelLayers)
+{
+    CLayer* pixels = Append(kLayer8bpp);
+    Append(kLayerFolder)->SetOffset(5, 0);  // not a pixel layer
+    EXPECT_FALSE(doc.HasLayerOutsideCanvas());
+    pixels->SetOffset(0, -3);
+    EXPECT_TRUE(doc.HasLayerOutsideCanvas());
+    pixels->SetOffset(0, 0);
+    pixels->GetTiles8().Resize(301, 200);
+    EXPECT_TRUE(doc.HasLayerOutsideCanvas());
+    EXPECT_TRUE(pixels->HasLayerColor());
+    EXPECT_FALSE(Append(kLayer32bpp)->HasLayerColor());
+}

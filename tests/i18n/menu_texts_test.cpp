@@ -62,7 +62,8 @@ TEST(TextTables, KnownAndUnknownIdsWithMnemonicsAsWritten)
         {"tool", trTool, 206, " (Half Drop)"},
         {"tool", trTool, 249, "Liquify Tool"},
         {"tool", trTool, 300, "Get Transparent Color"},
-        {"tool", trTool, 38, ""},
+        {"tool", trTool, 38, "Lasso"},
+        {"tool", trTool, 53, ""},
         {"tool", trTool, 301, ""},
     };
     for (const TTableCase& c : cases)

@@ -17,7 +17,7 @@
 #include "i18n/save_close_texts.h"
 #include "tools/transform_tool.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/file_dialogs_choice.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui_application.h"
 
 namespace {

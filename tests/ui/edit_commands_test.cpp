@@ -14,7 +14,7 @@
 #include "canvas/base/app_context.h"
 #include "canvas/screen_view.h"
 #include "tools/transform_tool.h"
-#include "ui/file_dialogs_choice.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/ui_main_window.h"
 #include "command_window.h"
 

@@ -52,7 +52,7 @@
 #include "ui/dialog_tablet_api.h"
 #include "ui/dialog_raster.h"
 #include "ui/dialogs/export/dialog_open_apng.h"
-#include "ui/file_dialogs_choice.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"

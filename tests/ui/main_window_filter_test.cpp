@@ -14,7 +14,9 @@
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/filter/dialog_filter_bright.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
                       &MainWindow::onFilterLineUrchin, &MainWindow::onFilterMotionBlur,
                       &MainWindow::onFilterWagara, &MainWindow::onFilterGradMap,
                       &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
+        if (slot == &MainWindow::onFilterBright)
+            AnswerDialog<DialogFilterBright>(false, nullptr, nullptr, TModalNeed::kRequired);
         (w.window.get()->*slot)();
         EXPECT_EQ(w.Tools()->GetMode(), mode);
         EXPECT_EQ(w.Undo().GetStepCount(), steps);

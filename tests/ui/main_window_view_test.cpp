@@ -24,6 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "toggle_cases.h"
+#include "ui/dialogs/canvas/dialog_bg_color.h"
 #include "ui_application.h"
 #include "when_modal.h"
 
@@ -142,8 +143,9 @@ TEST(ViewCommands, TransparencyRecordsAStepEachTimeTheDarkCheckerNone)
     w.window->onViewTrans();
     w.window->onViewTrans();
     EXPECT_EQ(w.Steps(), start + 2);
-    // The background dialog cancelled (its empty form): the colour and the history as before.
+    // The background dialog cancelled: the colour and the history as before.
     const uint32_t colour = w.Doc()->GetBgColor();
+    AnswerDialog<DialogBgColor>(false, nullptr, nullptr, TModalNeed::kRequired);
     w.window->onViewBG();
     EXPECT_EQ(w.Doc()->GetBgColor(), colour);
     EXPECT_EQ(w.Steps(), start + 2);

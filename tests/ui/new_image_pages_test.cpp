@@ -23,7 +23,7 @@
 #include "document/layer_props.h"
 #include "objects/base/comic_frame_list.h"
 #include "ui/canvas/canvas_prompts.h"
-#include "ui/dialog_view_forms.h"
+#include "ui/dialogs/canvas/dialog_bg_color.h"
 #include "ui/dialogs/newimage/new_image_document.h"
 #include "ui/dialogs/newimage/widget_bg.h"
 #include "ui/dialogs/newimage/widget_new_anime.h"

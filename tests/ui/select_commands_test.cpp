@@ -12,7 +12,7 @@
 #include "canvas/screen_view.h"
 #include "canvas/base/app_context.h"
 #include "tools/transform_tool.h"
-#include "ui/dialog_selection.h"
+#include "ui/dialogs/canvas/dialog_selection.h"
 #include "ui/ui_main_window.h"
 #include "command_window.h"
 

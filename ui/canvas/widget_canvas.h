@@ -122,6 +122,9 @@ public:
     void setDocumentTiles64(const koru::CImageTile64& tiles);
     void setDocumentTiles8(const koru::CImageTile8& tiles);
     void setDocumentTiles1(const koru::CImageTile1& tiles);
+    void setImage32(const koru::CImageTile32& tiles) { setDocumentTiles32(tiles); }
+    void setImage8(const koru::CImageTile8& tiles) { setDocumentTiles8(tiles); }
+    void setImage1(const koru::CImageTile1& tiles) { setDocumentTiles1(tiles); }
     // The view sized to the window and redrawn, the window handed to the tool controller.
     void finishDocumentSetup();
     void finishSetup() { finishDocumentSetup(); }
@@ -167,6 +170,7 @@ public:
     // full native writer; updateName: the document takes the path. False on a cancel (nothing shown) or a
     // failure (its message shown; the old file, the name and the modified state kept).
     bool saveFile(const QString& path, bool askAgain, bool updateName);
+    bool saveToFile(const QString& path, bool takePath, bool force) { return saveFile(path, force, takePath); }
     bool openKvp(const QString& path) { return OpenKVP(path); }
     // The native document or a PSD into the canvas's document under the processing pair; on success the
     // canvas is set up. openPsd shows "Not a valid PSD file" when the reader fails.

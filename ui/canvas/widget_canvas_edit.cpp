@@ -12,7 +12,7 @@
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
-#include "ui/file_dialogs_choice.h"
+#include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "i18n/save_close_texts.h"
@@ -89,13 +89,7 @@ void WidgetCanvas::paste()
 {
     if (!m_controller)
         return;
-    const int source = DecideClipboardSource(m_core->HasOwnClipboard(), m_core->HasSystemClipboardImage(),
-                                             m_core->IsOwnClipboardSingleLayer(), [this] {
-                                                 DialogClipSelect dialog(this);
-                                                 return CanvasPrompts().exec(&dialog) == QDialog::Accepted
-                                                            ? dialog.choice()
-                                                            : -1;
-                                             });
+    const int source = ChooseClipboardSource(this);
     if (source < 0) {
         Host().MangaUpdate(0);
         return;

@@ -7,7 +7,7 @@
 
 #include "core/image/line_clipped.h"
 #include "ui/canvas/canvas_prompts.h"
-#include "ui/dialog_view_forms.h"
+#include "ui/dialogs/canvas/dialog_bg_color.h"
 
 WidgetBG::WidgetBG(QWidget* parent) : QWidget(parent)
 {

@@ -1,4 +1,4 @@
-#include "ui/dialog_selection.h"
+#include "ui/dialogs/canvas/dialog_selection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,7 +7,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/interface_helpers.h"
 #include "i18n/selection_texts.h"
 #include "i18n/tool_texts.h"
 
@@ -70,7 +69,7 @@ bool DialogExpand::round() const { return m_round->isChecked(); }
 void DialogExpand::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, ExpandMemory().place, parentWidget());
+    restorePlace(this, ExpandMemory().place);
     m_width->setFocus(Qt::OtherFocusReason);
     m_width->selectAll();
 }
@@ -78,7 +77,7 @@ void DialogExpand::showEvent(QShowEvent* event)
 void DialogExpand::hideEvent(QHideEvent* event)
 {
     TExpandMemory& memory = ExpandMemory();
-    memory.place = {pos(), true};
+    rememberPlace(this, memory.place);
     memory.width = m_width->value();
     memory.round = m_round->isChecked();
     QDialog::hideEvent(event);
@@ -117,11 +116,11 @@ void DialogBorder::rememberValues(int kind, int width, bool round)
 void DialogBorder::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, BorderMemory().place, parentWidget());
+    restorePlace(this, BorderMemory().place);
 }
 
 void DialogBorder::hideEvent(QHideEvent* event)
 {
-    BorderMemory().place = {pos(), true};
+    rememberPlace(this, BorderMemory().place);
     QDialog::hideEvent(event);
 }

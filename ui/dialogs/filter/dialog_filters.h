@@ -1,6 +1,6 @@
 #pragma once
-// The filter dialogs in their empty form: exec returns Rejected at once and apply does nothing, so every
-// dialog filter acts as cancelled until the dialogs are built.
+// The filter dialogs still in their empty form: exec returns Rejected at once and apply does nothing, so
+// their filters act as cancelled until the dialogs are built.
 
 #include <QDialog>
 
@@ -18,7 +18,6 @@ public:
         explicit Name(QWidget* parent = nullptr) : DialogFilterBase(parent) {}   \
     };
 
-INKTHISTLE_FILTER_DIALOG(DialogFilterBright)
 INKTHISTLE_FILTER_DIALOG(DialogFilterChannelOp)
 INKTHISTLE_FILTER_DIALOG(DialogFilterChromaticAbe)
 INKTHISTLE_FILTER_DIALOG(DialogFilterColorBalance)

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "ui/dialogs/dialog_support.h"
+
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
@@ -39,6 +41,7 @@ public:
     bool round() const;
     // The values the next dialog starts from.
     static void rememberValues(int kind, int width, bool round);
+    static void remember(int kind, int width, bool round) { rememberValues(kind, width, round); }
 
 protected:
     void showEvent(QShowEvent* event) override;
