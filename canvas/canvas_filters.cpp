@@ -839,9 +839,14 @@ void CCanvasController::ComputeLevelHistograms(THistogramSet& set) const
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer)
         return;
+    // The all table is the sum of the three channel tables: one pass over the pixels.
+    const auto sumChannels = [&] {
+        for (size_t i = 0; i < 256; ++i)
+            set.all[i] = set.red[i] + set.green[i] + set.blue[i];
+    };
     const auto colour = [&](const auto& image) {
-        AccumulateHistogramTile32(image, set.all);
         AccumulateHistogramRgbTile32(image, set.red, set.green, set.blue);
+        sumChannels();
     };
     switch (layer->GetKind()) {
     case kLayerFolder: {
@@ -853,8 +858,8 @@ void CCanvasController::ComputeLevelHistograms(THistogramSet& set) const
         break;
     }
     case kLayer64bpp:
-        AccumulateHistogramTile64(layer->GetTiles64(), set.all);
         AccumulateHistogramRgbTile64(layer->GetTiles64(), set.red, set.green, set.blue);
+        sumChannels();
         break;
     case kLayer32bpp: colour(layer->GetTiles32()); break;
     case kLayer8bpp: AccumulateHistogramTile8(layer->GetTiles8(), set.all); break;

@@ -54,6 +54,23 @@ constexpr TTextEntry kEnglish[] = {
     {330, "Subtract"},
     {331, "Show only Active Layer"},
     {333, "Linear Burn"},
+    {400, "Name"},
+    {401, "Draft Layer"},
+    {402, "Layer Property"},
+    {403, "Color"},
+    {411, "Effect"},
+    {412, "None"},
+    {413, "Watercolor edge"},
+    {414, "Watercolor edge (Cloudy)"},
+    {418, "Halftoning"},
+    {419, "Halftone density"},
+    {420, "lines"},
+    {422, "Circle"},
+    {423, "Horizontal line"},
+    {424, "Vertical line"},
+    {425, "Enable"},
+    {426, "Number of display frames"},
+    {427, "frames"},
 };
 
 constexpr TTextSection kSections[] = {

@@ -1,5 +1,5 @@
 #pragma once
-// The navigator panel's status tips (trNavigator). English only for now; an id without a text gives an empty
+// The navigator panel's status tips (trNavigator), in every language; an id without a text gives an empty
 // text.
 
 #include <QString>

@@ -13,7 +13,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
-#include "ui/dialog_layer.h"
+#include "ui/dialogs/layer/dialog_layer.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"

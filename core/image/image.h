@@ -580,6 +580,12 @@ public:
     {
         SampleRotated(src, angle, scale, sampling, axisScale, x, y, w, h, srcCx, srcCy, offX, offY);
     }
+    // As SampleRotated with the same 16.16 steps (64-bit), but a sample that is not 0 is blended over the
+    // pixel at opacity 255 (BlendPixel's source-over) and a sample of 0 leaves it; kind 0 reads the pixel under the
+    // position (0 outside). After each row the progress, when given, receives the row within the rectangle.
+    void DrawRotatedScaled(const CImage32& src, double angle, double scale, int kind, const double* axisScale,
+                           int x, int y, int w, int h, double srcCx, double srcCy, double offX, double offY,
+                           TProgressFunc progress = nullptr);
     // Bicubic sample at 16.16 fx, fy (image_sample.cpp); outside pixels read 0 unless wrapped. Always true.
     bool SampleBicubic(int fx, int fy, uint32_t* out, bool wrap) const;
     // Area average of the box of destination pixel (col, row) for 16.16 steps, cut at the right and bottom

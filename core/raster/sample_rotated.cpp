@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/blend/blend_kernels.h"
 #include "core/image/image.h"
 #include "core/image/rect.h"
 #include "core/raster/rotate.h"
+#include "core/util/progress.h"
 
 namespace koru {
 namespace {
@@ -82,6 +84,59 @@ void CImage32::SampleRotated(const CImage32& src, double angle, double scale, in
 {
     SampleRotatedImpl<CImage32, uint32_t>(*this, src, angle, scale, kind, perAxisScale, x, y, w, h, srcCx, srcCy,
                                           shiftX, shiftY);
+}
+
+}  // namespace koru
+
+namespace koru {
+
+void CImage32::DrawRotatedScaled(const CImage32& src, double angle, double scale, int kind, const double* axisScale,
+                                 int x, int y, int w, int h, double srcCx, double srcCy, double offX, double offY,
+                                 TProgressFunc progress)
+{
+    if (kind < 0 || kind > 2 || !IsRotationDrawable(angle, scale, axisScale))
+        return;
+    if (!std::isfinite(srcCx) || !std::isfinite(srcCy) || !std::isfinite(offX) || !std::isfinite(offY))
+        return;
+    TRect r;
+    if (!NormalizeRotateRect(Size(), x, y, w, h, r) || src.Width() <= 0 || src.Height() <= 0)
+        return;
+    if (&src == this) {
+        const CImage32 copy(src);
+        if (copy.Width() == src.Width() && copy.Height() == src.Height())
+            DrawRotatedScaled(copy, angle, scale, kind, axisScale, x, y, w, h, srcCx, srcCy, offX, offY, progress);
+        return;
+    }
+    const TSampledRotation rot(angle, scale, axisScale, Width(), Height(), srcCx, srcCy, offX, offY);
+    const int64_t sw = src.Width(), sh = src.Height();
+    for (int py = r.y; py < r.y + r.h; ++py) {
+        uint32_t* out = RowAddress(py);
+        if (!out)
+            continue;
+        int64_t X, Y;
+        rot.RowStart(r.x, py, X, Y);
+        for (int px = r.x; px < r.x + r.w; ++px, X += rot.dX, Y += rot.dY) {
+            if (!rot.stepped)
+                rot.RowStart(px, py, X, Y);
+            uint32_t v = 0;
+            if (kind == 0) {
+                const int64_t ix = X >> 16, iy = Y >> 16;
+                if (ix >= 0 && iy >= 0 && ix < sw && iy < sh)
+                    v = *src.PixelAtUnchecked(int(ix), int(iy));
+            } else {
+                int fx, fy;
+                if (!ToSamplerPos(X, src.Width(), false, fx) || !ToSamplerPos(Y, src.Height(), false, fy))
+                    continue;
+                if (kind == 1)
+                    src.SampleBilinear(fx, fy, &v);
+                else
+                    src.SampleBicubic(fx, fy, &v, false);
+            }
+            if (v != 0)
+                out[px] = BlendPixelPaint32(out[px], v, 255);
+        }
+        ReportProgressStep(progress, py - r.y, r.h);
+    }
 }
 
 }  // namespace koru

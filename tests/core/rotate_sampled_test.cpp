@@ -178,3 +178,81 @@ TEST(DrawRotatedSampled, OntoItself)
         for (int x = 0; x < 9; ++x)
             ASSERT_EQ(SampledAt(self, x, y), SampledAt(expected, x, y)) << x << "," << y;
 }
+
+namespace {
+
+constexpr uint32_t kScaledBackdrop = 0xFF808080u;
+
+// 13 x 9 opaque gradient with a transparent 3 x 3 hole: the hole samples 0 and must leave the target.
+CImage32 ScaledSource()
+{
+    CImage32 img(13, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            img.SetPixel(x, y, 0xFF000000u | uint32_t(x * 19) << 16 | uint32_t(y * 27) << 8 | 0x40u);
+    for (int y = 3; y < 6; ++y)
+        for (int x = 5; x < 8; ++x)
+            img.SetPixel(x, y, 0);
+    return img;
+}
+
+uint32_t ScaledAt(const CImage32& img, int x, int y)
+{
+    uint32_t v = 0;
+    img.GetPixel(&v, x, y);
+    return v;
+}
+
+}  // namespace
+
+// Against the replacing resample with the same steps: on an empty target both agree pixel for pixel; on
+// an opaque backdrop an opaque sample replaces the pixel and a sample of 0 (off the picture or the hole)
+// leaves it.
+TEST(DrawRotatedScaled, BlendsWhatTheSampledRotationReads)
+{
+    const CImage32 src = ScaledSource();
+    const double kAxes[2] = {1.0, -1.0};
+    const struct {
+        int kind;
+        double angle, scale;
+        const double* axes;
+        double ox, oy;
+    } cases[] = {{0, 0.0, 1.0, nullptr, 0, 0},    {0, 0.7, 1.5, nullptr, 0, 0},  {1, 0.0, 1.0, nullptr, 0, 0},
+                 {1, -0.4, 0.8, nullptr, 1.5, 0}, {1, 2.5, 1.0, kAxes, 0, 0},    {2, 0.3, 1.2, nullptr, 0, 0},
+                 {2, -3.0, 2.0, nullptr, 0, -2}};
+    for (const auto& c : cases) {
+        CImage32 sampled(31, 27), drawn(31, 27), over(31, 27);
+        sampled.Fill(0);
+        drawn.Fill(0);
+        over.Fill(kScaledBackdrop);
+        sampled.SampleRotated(src, c.angle, c.scale, c.kind, c.axes, 0, 0, 31, 27, 6, 4, c.ox, c.oy);
+        drawn.DrawRotatedScaled(src, c.angle, c.scale, c.kind, c.axes, 0, 0, 31, 27, 6, 4, c.ox, c.oy);
+        over.DrawRotatedScaled(src, c.angle, c.scale, c.kind, c.axes, 0, 0, 31, 27, 6, 4, c.ox, c.oy);
+        int empty = 0;
+        for (int y = 0; y < 27; ++y)
+            for (int x = 0; x < 31; ++x) {
+                const uint32_t s = ScaledAt(sampled, x, y);
+                ASSERT_EQ(ScaledAt(drawn, x, y), s) << c.kind << " " << c.angle << " at " << x << "," << y;
+                if (s == 0)
+                    ++empty;
+                if (s == 0 || (s >> 24) == 0xFF)
+                    ASSERT_EQ(ScaledAt(over, x, y), s == 0 ? kScaledBackdrop : s) << c.kind << " at " << x << "," << y;
+            }
+        EXPECT_GT(empty, 0) << c.kind;
+    }
+}
+
+TEST(DrawRotatedScaled, ClipsTheRectangleAndRefusesScaleZero)
+{
+    const CImage32 src = ScaledSource();
+    CImage32 target(20, 20);
+    target.Fill(kScaledBackdrop);
+    target.DrawRotatedScaled(src, 0.5, 0.0, 1, nullptr, 0, 0, 20, 20, 6, 4, 0, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(ScaledAt(target, x, y), kScaledBackdrop);
+    // A turned-around rectangle (-10 wide from x 10) covers 0..9 only; the rest of the row stays.
+    target.DrawRotatedScaled(src, 0.0, 1.0, 0, nullptr, 10, 0, -10, 20, 6, 4, 0, 0);
+    EXPECT_NE(ScaledAt(target, 9, 12), kScaledBackdrop);
+    EXPECT_EQ(ScaledAt(target, 10, 12), kScaledBackdrop);
+}

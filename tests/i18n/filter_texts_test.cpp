@@ -13,7 +13,7 @@ TEST(FilterTexts, PatternNamesInListOrder)
     };
     for (int kind = 0; kind < 19; ++kind)
         EXPECT_EQ(trFilter(1000 + kind), QString::fromUtf8(names[kind])) << kind;
-    for (int id : {999, 1019, 0, -1, 1900})
+    for (int id : {999, 1019, 4, -1, 1900})
         EXPECT_TRUE(trFilter(id).isEmpty()) << id;
 }
 

@@ -60,6 +60,8 @@ TEST(CurveView, PressGrabsInsertsOrLeavesTheCurve)
         {"another button: nothing", kIdentity, 256, 128, RowOf(0.5, 256), 0, kIdentity, false, 0},
         {"a 200-pixel editor grabs within 7/200", kThree, 200, 106, RowOf(0.5, 200), 1,
          {{0, 0}, {0.53, 0.5}, {1, 1}}, true, 1},
+        {"no room between the neighbours: nothing is inserted", {{0, 0}, {0.5, 0.2}, {0.50015, 0.9}, {1, 1}}, 256,
+         133, RowOf(0.5, 256), 1, {{0, 0}, {0.5, 0.2}, {0.50015, 0.9}, {1, 1}}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,7 +11,7 @@
 #include "brush/base/paint_context.h"
 #include "canvas/base/view_options.h"
 #include "ui/dialog_env.h"
-#include "ui/dialog_layer.h"
+#include "ui/dialogs/layer/dialog_layer.h"
 #include "command_window.h"
 
 namespace {
@@ -203,12 +203,13 @@ TEST(LayerCommands, RotationByTheDialogTurnsTheNegatedAngle)
 
 TEST(LayerCommands, RotateDialogTakesOnlyFiniteNumbers)
 {
-    UiTestApplication();
+    CommandWindow w;
     DialogLayerRotate dialog;
+    ASSERT_NE(dialog.angleEdit(), nullptr);
     const struct {
         const char* text;
         double angle;
-    } cases[] = {{"12.5", 12.5}, {"abc", 12.5}, {"inf", 12.5}, {"-90", -90.0}, {"", -90.0}};
+    } cases[] = {{"12.5", 12.5}, {"abc", 12.5}, {"inf", 12.5}, {"nan", 12.5}, {"-90", -90.0}, {"", -90.0}};
     for (const auto& c : cases) {
         dialog.angleEdit()->setText(QString::fromLatin1(c.text));
         dialog.onRotate();
@@ -216,32 +217,121 @@ TEST(LayerCommands, RotateDialogTakesOnlyFiniteNumbers)
     }
 }
 
+TEST(LayerCommands, RotateDialogWithoutACanvasHoldsNoControls)
+{
+    CommandWindow w(false);
+    DialogLayerRotate dialog;
+    EXPECT_EQ(dialog.angleEdit(), nullptr);
+    EXPECT_EQ(dialog.dial(), nullptr);
+    EXPECT_EQ(dialog.angle(), 0.0);
+    dialog.onRotate();
+}
+
+namespace {
+
+uint32_t RotatePixel(const koru::CImage32& image, int x, int y)
+{
+    uint32_t v = 0;
+    image.GetPixel(&v, x, y);
+    return v;
+}
+
+}  // namespace
+
+// The picture per layer kind: the 32-bit thumbnail fitted into 260 x 260, an 8-bit layer black by coverage
+// on white, nothing for a folder (a 20 x 20 checkerboard), no dial for a text layer.
+TEST(LayerCommands, RotateDialogPicturesByLayerKind)
+{
+    CommandWindow w;
+    w.Doc()->GetLayer(1)->GetTiles8().FillUniform(255);
+    w.Doc()->GetLayer(1)->RefreshAll();
+    const struct {
+        int layer;
+        int w, h;
+    } cases[] = {{0, 260, 195}, {1, 260, 195}, {2, 0, 0}};
+    for (const auto& c : cases) {
+        w.MakeCurrent(c.layer);
+        DialogLayerRotate dialog;
+        const WidgetLayerRotate* dial = dialog.dial();
+        EXPECT_EQ(dial->hasPicture(), c.w > 0) << c.layer;
+        if (c.w > 0) {
+            EXPECT_EQ(dial->picture().Width(), c.w) << c.layer;
+            EXPECT_EQ(dial->picture().Height(), c.h) << c.layer;
+        }
+        EXPECT_EQ(dial->sizeHint(), QSize(c.w + 20, c.h + 20)) << c.layer;
+        EXPECT_FALSE(dial->isHidden());
+        if (c.layer == 0) {
+            // The red square of the 32-bit picture at its place; the dial shows it 10 pixels in.
+            EXPECT_EQ(RotatePixel(dial->picture(), 16 * 260 / 64 + 4, 16 * 195 / 48), kSquareInk);
+            EXPECT_EQ(RotatePixel(dial->display(), 16 * 260 / 64 + 14, 16 * 195 / 48 + 10), kSquareInk);
+        } else if (c.layer == 1) {
+            EXPECT_EQ(RotatePixel(dial->picture(), 130, 97), 0xFF000000u);
+        } else {
+            EXPECT_EQ(RotatePixel(dial->display(), 0, 0), 0xFFF0F0F0u);
+            EXPECT_EQ(RotatePixel(dial->display(), 8, 0), 0xFFE0E0E0u);
+        }
+    }
+    int index = -1;
+    ASSERT_NE(w.Doc()->AddTextLayer(index, false), nullptr);
+    w.MakeCurrent(index);
+    DialogLayerRotate text;
+    EXPECT_TRUE(text.dial()->isHidden());
+}
+
 TEST(LayerCommands, RotateDialTurnsThroughTheAxesAndRoundsHalfAwayFromZero)
 {
-    UiTestApplication();
+    CommandWindow w;
+    w.MakeCurrent(2);  // a folder: the 20 x 20 dial, centre (10, 10)
     DialogLayerRotate dialog;
     WidgetLayerRotate* dial = dialog.dial();
-    dial->resize(100, 100);  // centre (50, 50)
     const auto send = [dial](QEvent::Type type, QPoint point) {
         QMouseEvent event(type, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(dial, &event);
     };
-    // Right, down (x = 0: +90), the centre (the origin: back to 0), left (+180), up (-270 wraps to +90).
-    send(QEvent::MouseButtonPress, QPoint(90, 50));
-    for (QPoint point : {QPoint(50, 90), QPoint(50, 50), QPoint(10, 50), QPoint(50, 10)})
+    // Right, down (x = 0: +90), the centre (the origin: back to 0), left (+180), up (-270 wraps to +90),
+    // then once more round: 720 in all, not 0.
+    send(QEvent::MouseButtonPress, QPoint(18, 10));
+    for (QPoint point : {QPoint(10, 18), QPoint(10, 10), QPoint(2, 10), QPoint(10, 2)})
         send(QEvent::MouseMove, point);
-    send(QEvent::MouseButtonRelease, QPoint(50, 10));
+    send(QEvent::MouseButtonRelease, QPoint(10, 2));
     EXPECT_DOUBLE_EQ(dial->angle(), 270.0);
     EXPECT_EQ(dialog.angleEdit()->text(), QStringLiteral("270"));
+    send(QEvent::MouseButtonPress, QPoint(10, 2));
+    for (QPoint point : {QPoint(18, 10), QPoint(10, 18), QPoint(2, 10), QPoint(10, 2), QPoint(18, 10)})
+        send(QEvent::MouseMove, point);
+    send(QEvent::MouseButtonRelease, QPoint(18, 10));
+    EXPECT_DOUBLE_EQ(dial->angle(), 720.0);
+    EXPECT_EQ(dialog.angleEdit()->text(), QStringLiteral("720"));
 
+    // The release writes the rounded angle; the dial keeps the unrounded one.
     const struct {
         double degrees;
         const char* text;
-    } cases[] = {{2.5, "3"}, {-2.5, "-3"}, {0.49, "0"}, {-0.5, "-1"}, {-0.49, "0"}, {179.6, "180"}};
+    } cases[] = {{2.5, "3"}, {-2.5, "-3"}, {0.49, "0"}, {-0.5, "-1"}, {-0.49, "0"}, {29.6, "30"}};
     for (const auto& c : cases) {
-        dial->released(c.degrees);
+        dial->setAngle(c.degrees);
+        send(QEvent::MouseButtonPress, QPoint(18, 10));
+        send(QEvent::MouseButtonRelease, QPoint(18, 10));
         EXPECT_EQ(dialog.angleEdit()->text(), QString::fromLatin1(c.text)) << c.degrees;
+        EXPECT_DOUBLE_EQ(dialog.angle(), c.degrees);
     }
+}
+
+// Typing turns the preview at once, clockwise on the screen: the red square's pixel at (-61, -32) from the
+// picture's centre lands at (32, -61) from the dial's centre after a quarter turn.
+TEST(LayerCommands, RotateDialPreviewTurnsClockwise)
+{
+    CommandWindow w;
+    w.MakeCurrent(0);
+    DialogLayerRotate dialog;
+    WidgetLayerRotate* dial = dialog.dial();
+    ASSERT_EQ(dial->display().Width(), 280);
+    ASSERT_EQ(dial->display().Height(), 215);
+    EXPECT_EQ(RotatePixel(dial->display(), 140 + 32, 107 - 61), 0xFFFFFFFFu);
+    dialog.angleEdit()->setText(QStringLiteral("90"));
+    dialog.onRotate();
+    EXPECT_EQ(RotatePixel(dial->display(), 140 + 32, 107 - 61), kSquareInk);
+    EXPECT_EQ(RotatePixel(dial->display(), 130 - 61 + 10, 97 - 32 + 10), 0xFFFFFFFFu);
 }
 
 TEST(LayerCommands, MergeAllRemembersTheAcceptedChoices)
@@ -278,6 +368,33 @@ TEST(LayerCommands, MergeAllRemembersTheAcceptedChoices)
     EXPECT_TRUE(startInvisible);
     // Put the process-wide choice back.
     AnswerDialog<DialogLayerMerge>(true, [](DialogLayerMerge& d) { d.invisibleBox()->setChecked(false); });
+    w.window->onLayerMergeAll();
+}
+
+// With the transparency shown as a checkerboard the background choice is off and disabled whatever was
+// remembered, and accepting remembers it off.
+TEST(LayerCommands, MergeAllBackgroundChoiceNeedsAPlainBackground)
+{
+    CommandWindow w;
+    w.Doc()->SetCheckerBg(true);
+    bool enabled = true, checked = true;
+    AnswerDialog<DialogLayerMerge>(true, [&](DialogLayerMerge& d) {
+        enabled = d.backgroundBox()->isEnabled();
+        checked = d.backgroundBox()->isChecked();
+    });
+    w.window->onLayerMergeAll();
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(checked);
+    w.Doc()->SetCheckerBg(false);
+    AnswerDialog<DialogLayerMerge>(false, [&](DialogLayerMerge& d) {
+        enabled = d.backgroundBox()->isEnabled();
+        checked = d.backgroundBox()->isChecked();
+    });
+    w.window->onLayerMergeAll();
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked);
+    // Put the process-wide choice back.
+    AnswerDialog<DialogLayerMerge>(true, [](DialogLayerMerge& d) { d.backgroundBox()->setChecked(true); });
     w.window->onLayerMergeAll();
 }
 

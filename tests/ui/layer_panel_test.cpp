@@ -29,10 +29,13 @@
 #include "document/layer_mask.h"
 #include "fileio/packed_document.h"
 #include "tools/base/selection.h"
-#include "ui/panels/dialog_layer_opacity.h"
+#include "ui/dialogs/layer/dialog_layer_opacity.h"
 #include "ui/canvas/canvas_prompts.h"
-#include "ui/dialog_text.h"
-#include "ui/panels/dialog_layer_prop.h"
+#include "ui/dialogs/layer/dialog_text.h"
+#include "ui/dialogs/layer/dialog_layer_prop.h"
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include "ui/panels/widget_layer.h"
 
 #include "command_window.h"
@@ -520,7 +523,8 @@ TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
 {
     std::function<int(QDialog*)>& runner = CanvasPrompts().exec;
     const std::function<int(QDialog*)> saved = runner;
-    // Rejected (the least form's answer): nothing changes, nothing is recorded.
+    // Rejected: nothing changes, nothing is recorded.
+    runner = [](QDialog*) { return int(QDialog::Rejected); };
     List()->openLayerProperties(kMono);
     EXPECT_EQ(Layer(kMono)->GetNameRef(), QStringLiteral("Mono"));
     EXPECT_EQ(cw.Steps(), 0);
@@ -530,9 +534,9 @@ TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
         auto* props = dynamic_cast<DialogLayerProp*>(dialog);
         EXPECT_NE(props, nullptr);
         EXPECT_EQ(props->preview().Width(), 200);
-        props->name = QStringLiteral("Renamed");
-        props->draft = true;
-        props->colour = 0xff112233u;
+        props->nameEdit()->setText(QStringLiteral("Renamed"));
+        props->draftBox()->setChecked(true);
+        props->applyColor(0xff112233u);
         return int(QDialog::Accepted);
     };
     Doc()->SetCurrentLayer(kMono);
@@ -549,7 +553,7 @@ TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
 
     // An empty name keeps the old one.
     runner = [](QDialog* dialog) {
-        static_cast<DialogLayerProp*>(dialog)->name.clear();
+        static_cast<DialogLayerProp*>(dialog)->nameEdit()->clear();
         return int(QDialog::Accepted);
     };
     List()->openLayerProperties(kMono);
@@ -560,7 +564,7 @@ TEST_F(LayerPanelTest, PropertyDialogAppliesOnAcceptWithOneStep)
         auto* text = dynamic_cast<DialogText*>(dialog);
         EXPECT_NE(text, nullptr);
         if (text)
-            text->setLines({QStringLiteral("Hello"), QStringLiteral("World")});
+            text->textEdit()->setPlainText(QStringLiteral("Hello\nWorld"));
         return int(QDialog::Accepted);
     };
     const int steps = cw.Steps();

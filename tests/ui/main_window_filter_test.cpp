@@ -58,13 +58,12 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
     };
     using Slot = void (MainWindow::*)();
     for (Slot slot : {&MainWindow::onFilterLevel, &MainWindow::onFilterExtract, &MainWindow::onFilterBright,
-                      &MainWindow::onFilterHue, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
+                      &MainWindow::onFilterHue, &MainWindow::onFilterColorBalance, &MainWindow::onFilterToneCurve,
+                      &MainWindow::onFilterChannelOp, &MainWindow::onFilterGauss, &MainWindow::onFilterWave,
                       &MainWindow::onFilterLineRyusen, &MainWindow::onFilterLineConcent,
                       &MainWindow::onFilterLineUrchin, &MainWindow::onFilterMotionBlur,
                       &MainWindow::onFilterWagara, &MainWindow::onFilterGradMap,
                       &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
-        if (slot == &MainWindow::onFilterBright)
-            AnswerDialog<DialogFilterBright>(false, nullptr, nullptr, TModalNeed::kRequired);
         (w.window.get()->*slot)();
         EXPECT_EQ(w.Tools()->GetMode(), mode);
         EXPECT_EQ(w.Undo().GetStepCount(), steps);

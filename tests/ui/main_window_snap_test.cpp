@@ -19,6 +19,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
+#include "i18n/language_manager.h"
 #include "tools/base/snap.h"
 #include "ui/dialog_snap.h"
 #include "ui/main_window.h"
@@ -381,4 +382,10 @@ TEST(SnapCommands, AddThreeDimensionalLayer)
     w.window->onSnapAdd3D();
     EXPECT_EQ(w.Doc()->GetLayerCount(), count + 1);
     w.Tools()->SetEventLocked(false);
+    // Named by the Snap menu's text in the interface language.
+    LanguageManager::setLanguage(LanguageManager::kJapanese);
+    w.window->onSnapAdd3D();
+    LanguageManager::setLanguage(LanguageManager::kEnglish);
+    ASSERT_EQ(w.Doc()->GetLayerCount(), count + 2);
+    EXPECT_EQ(w.Doc()->GetCurrentLayer()->GetNameRef(), QString::fromUtf8("3Dパース"));
 }

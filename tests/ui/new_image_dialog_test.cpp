@@ -2,6 +2,7 @@
 // document built directly with the same commands, Cancel, the slot check and the profile picker.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include "objects/base/comic_frame_list.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/dialogs/canvas/dialog_bg_color.h"
+#include "ui/panels/widget_color_bg.h"
 #include "ui/dialogs/newimage/new_image_document.h"
 #include "ui/dialogs/newimage/widget_bg.h"
 #include "ui/dialogs/newimage/widget_new_anime.h"
@@ -275,8 +277,8 @@ TEST(NewImageBackgroundSwatch, ImageFrameAndColourPick)
         auto* bg = dynamic_cast<DialogBgColor*>(dialog);
         EXPECT_NE(bg, nullptr);
         if (bg) {
-            EXPECT_EQ(bg->color(), 0xFFFFFFFFu);
-            bg->setColor(0xFF336699);
+            // The user picks a colour in the dialog's swatch grid.
+            bg->picker()->grid().setColor(0xFF336699);
         }
         return accept ? QDialog::Accepted : QDialog::Rejected;
     };

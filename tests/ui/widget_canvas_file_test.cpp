@@ -15,7 +15,8 @@
 #include "canvas/base/tool_state.h"
 #include "canvas/canvas_controller.h"
 #include "document/layer.h"
-#include "ui/dialog_text.h"
+#include "ui/dialogs/layer/dialog_text.h"
+#include <QPlainTextEdit>
 #include "core/util/file_stream.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
@@ -282,7 +283,7 @@ TEST(CanvasText, ANewTextIsKeptOnlyWhenTheDialogGivesText)
         CanvasPrompts().exec = [&](QDialog* dialog) {
             ++shown;
             if (auto* text = dynamic_cast<DialogText*>(dialog))
-                text->setLines(c.lines);
+                text->textEdit()->setPlainText(c.lines.join(QLatin1Char('\n')));
             return c.accept ? QDialog::Accepted : QDialog::Rejected;
         };
         const int layers = w.Doc().GetLayerCount(), current = w.Doc().GetCurrentLayerIndex();

@@ -27,7 +27,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "ui/canvas/canvas_prompts.h"
-#include "ui/dialog_text.h"
+#include "ui/dialogs/layer/dialog_text.h"
 #include "ui/canvas/widget_canvas.h"
 
 namespace {
@@ -235,8 +235,8 @@ void WidgetCanvas::mouseReleaseEvent(QMouseEvent* event)
 void WidgetCanvas::NewText(const TPointD& at)
 {
     CDocument* doc = m_controller->GetDocument();
-    DialogText dialog(this);
-    dialog.resetForNew(Host().TextAntiAliasing());
+    DialogText dialog;
+    dialog.prepareNewText(Host().TextAntiAliasing());
     const int noted = doc->GetCurrentLayerIndex();
     int index = -1;
     CLayer* layer = doc->AddTextLayer(index, false);
@@ -244,18 +244,19 @@ void WidgetCanvas::NewText(const TPointD& at)
         return;
     layer->GetText().SetTextOffset(int(std::floor(at.x)), int(std::floor(at.y)));
     layer->SetColor(m_core->GetPaintContext().ForeColor());
+    dialog.setPreviewLayer(this, layer);
     // Rejected, or accepted without text: the new layer goes, as no step recorded it.
     if (CanvasPrompts().exec(&dialog) != QDialog::Accepted || !dialog.hasText()) {
         doc->DeleteLayer(index);
         doc->SetCurrentLayer(noted);
     } else {
         m_record.holder->undo->PushLayerAdd(index, noted, "Layer (Add Text)");
-        layer->GetText().text.aa = dialog.antiAliasing();
-        for (const QString& line : dialog.textLines())
-            layer->GetText().text.AppendLine(line);
+        CTextObject& text = layer->GetText().text;
+        dialog.getTextObject(text);
+        layer->SetColor(text.colour);
         layer->RenderText();
-        if (layer->GetText().text.GetLineCount() > 0)
-            layer->SetName(layer->GetText().text.GetFirstLine());
+        if (text.GetLineCount() > 0)
+            layer->SetName(text.GetFirstLine());
         doc->SetModified();
         doc->TouchLayerAndParents(layer);
         m_controller->RefreshView();

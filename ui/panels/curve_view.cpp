@@ -44,8 +44,16 @@ void CCurveView::OnPress(CEditCurve& curve, int px, int py, int kind)
     if (curve.NearestPoint(x, y, nearest) < radius) {
         m_dragIndex = nearest;
     } else {
-        m_dragIndex = x > curve.Points()[size_t(nearest)].first ? nearest + 1 : nearest;
-        curve.InsertPoint(x, y, m_dragIndex);
+        const std::vector<CEditCurve::TPoint>& points = curve.Points();
+        const int index = x > points[size_t(nearest)].first ? nearest + 1 : nearest;
+        // The new point must fit strictly between its neighbours by the drag's margin, as a moved one does;
+        // two points at one x would break the curve.
+        const double low = index > 0 ? points[size_t(index) - 1].first + kOrderGap : 0.0;
+        const double high = index < int(points.size()) ? points[size_t(index)].first - kOrderGap : 1.0;
+        if (low > high)
+            return;
+        m_dragIndex = index;
+        curve.InsertPoint(std::min(std::max(x, low), high), Clamp01(y), m_dragIndex);
     }
     m_dragging = true;
     OnMove(curve, px, py);

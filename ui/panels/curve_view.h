@@ -27,7 +27,8 @@ public:
     int height() const { return m_height; }
 
     // Near the curve: grabs the nearest control point when it lies within the radius, else inserts a point
-    // there and grabs it; then moves it as OnMove does. Far from the curve nothing is edited.
+    // there (held 0.0001 inside its neighbours; none where they leave no room) and grabs it; then moves it
+    // as OnMove does. Far from the curve nothing is edited.
     void OnPress(CEditCurve& curve, int px, int py, int kind);
     // The grabbed point follows, clamped into the square and kept between its neighbours (0.0001 short of
     // them); an inner point dragged out of the square is removed and the drag ends.

@@ -48,3 +48,6 @@ private:
     int m_current = kComposite;
     CCurveView m_view;
 };
+
+// The tone-curve dialog's name for the editor model.
+using TToneCurveModel = CToneCurveSet;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -49,11 +51,11 @@
 #include "i18n/common_texts.h"
 #include "i18n/panel_texts.h"
 #include "i18n/tool_texts.h"
-#include "ui/panels/dialog_layer_opacity.h"
-#include "ui/panels/dialog_layer_prop.h"
+#include "ui/dialogs/layer/dialog_layer_opacity.h"
+#include "ui/dialogs/layer/dialog_layer_prop.h"
 #include "ui/icon_manager.h"
 #include "ui/canvas/canvas_prompts.h"
-#include "ui/dialog_text.h"
+#include "ui/dialogs/layer/dialog_text.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/canvas/widget_canvas.h"
@@ -544,28 +546,35 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
     CCanvasView* view = LayerViewOf(canvas);
     CUndoManager* undo = LayerToolsOf(canvas)->GetUndoManager();
     if (layer->IsText() && undo) {
-        // The dialog edits the text live: the copy taken first is put back before the step is recorded.
+        // The dialog previews into the layer: its text and properties are put back before the step.
+        CTextObject& current = layer->GetText().text;
+        current.charset = DialogText::fontCharset(current.font);
         TLayerText copy;
         copy.Assign(layer->GetText());
-        DialogText dialog(canvas);
-        dialog.resetForNew(copy.text.aa);
-        dialog.setLines(copy.text.lines);
+        const TLayerProps savedProps = layer->GetProps();
+        DialogText dialog;
+        CTextObject shown;
+        shown.Assign(copy.text);
+        shown.colour = 0xFF000000u | layer->GetColor();
+        dialog.setTextObject(shown);
+        dialog.setPreviewLayer(canvas, layer);
         const bool accepted = CanvasPrompts().exec(&dialog) == QDialog::Accepted;
         layer->GetText().Assign(copy);
+        layer->SetProps(savedProps);
         if (accepted) {
             undo->PushLayer(layer, layerIndex, "Text");
             CTextObject& text = layer->GetText().text;
-            text.aa = dialog.antiAliasing();
-            text.lines.clear();
-            for (const QString& line : dialog.textLines())
-                text.AppendLine(line);
+            dialog.getTextObject(text);
+            layer->SetColor(text.colour);
             layer->RenderText();
             layer->SetName(text.GetFirstLine());
             doc->SetModified();
-            doc->TouchLayerAndParents(layer);
-            if (view)
-                view->UpdateLayer(layer);
+        } else {
+            layer->RenderText();
         }
+        doc->TouchLayerAndParents(layer);
+        if (view)
+            view->UpdateLayer(layer);
     } else if (!layer->IsVector() && undo) {
         // Pixel layers and folders; a vector layer's 3D dialog comes with its own tool.
         // The preview: the layer fitted inside 200 x 200 (scaled), a folder's composite or the thumbnail on
@@ -586,7 +595,14 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         const TLayerProps saved = layer->GetProps();
         CLayerEdgeEffect& edge = layer->GetEdgeEffect();
         const int edgeKind = edge.GetKind(), edgeWidth = edge.GetWidth(), edgeStrength = edge.GetStrength();
-        DialogLayerProp dialog(preview, *layer, canvas);
+        DialogLayerProp dialog(preview, *layer, nullptr, canvas);
+        dialog.nameEdit()->setText(layer->GetNameRef());
+        dialog.draftBox()->setChecked(layer->IsDraft());
+        if (layer->IsLayer8Bit())
+            dialog.setHalftone(*layer);
+        if (layer->Is32bpp())
+            dialog.setEffect(*layer);
+        dialog.syncColor();
         const bool accepted = CanvasPrompts().exec(&dialog) == QDialog::Accepted;
         layer->SetProps(saved);
         edge.SetKind(edgeKind);
@@ -594,19 +610,21 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         edge.SetStrength(edgeStrength);
         if (accepted) {
             undo->PushLayerProps(layerIndex, saved, {edgeKind, edgeWidth, edgeStrength}, std::string());
-            if (!dialog.name.isEmpty())
-                layer->SetName(dialog.name);
-            layer->SetDraft(dialog.draft);
-            layer->SetColor(dialog.colour);
+            const QString name = dialog.nameEdit()->text();
+            if (!name.isEmpty())
+                layer->SetName(name);
+            layer->SetDraft(dialog.draftBox()->isChecked());
+            // Only a layer that showed the colour section takes a colour.
+            if (dialog.hasColorSection())
+                layer->SetColor(dialog.color());
             if (layer->IsLayer8Bit())
-                layer->SetHalftone(dialog.halftoneType, dialog.halftoneLines, true);
+                layer->SetHalftone(dialog.halftoneType(), dialog.halftoneLines(), true);
             if (layer->Is32bpp()) {
-                edge.SetKind(dialog.edgeKind);
-                edge.SetWidth(dialog.edgeWidth);
+                edge.SetKind(dialog.effectKind());
+                edge.SetWidth(dialog.effectWidth());
             }
-            const CAnimation* animation = doc->GetAnimation();
-            if (animation && animation->IsEnabled() && layer->IsTopLevel())
-                layer->SetFrameNum(std::max(1, dialog.frames));
+            if (const QSpinBox* frames = dialog.framesBox())
+                layer->SetFrameNum(std::max(1, frames->value()));
             layer->RefreshAll();
             doc->TouchLayerAndParents(layer);
             doc->SetModified();
@@ -629,21 +647,33 @@ void WidgetLayerList::openTextObject(int layerIndex, int objectIndex)
     CUndoManager* undo = LayerToolsOf(canvas) ? LayerToolsOf(canvas)->GetUndoManager() : nullptr;
     if (!object || !undo || object->GetKind() != CMaterial::kKindText)
         return;
+    // The preview renders into the object: its text, colour and smoothing are put back before the step.
+    object->GetText().charset = DialogText::fontCharset(object->GetText().font);
     CTextObject copy;
     copy.Assign(object->GetText());
-    DialogText dialog(canvas);
-    dialog.resetForNew(copy.aa);
-    dialog.setLines(copy.lines);
+    const uint32_t savedColour = object->Params().colour;
+    const bool savedAa = object->Params().aa;
+    const auto restore = [&] {
+        object->GetText().Assign(copy);
+        object->Params().colour = savedColour;
+        object->Params().aa = savedAa;
+    };
+    DialogText dialog;
+    CTextObject shown;
+    shown.Assign(copy);
+    shown.colour = savedColour;
+    shown.aa = savedAa;
+    dialog.setTextObject(shown);
+    dialog.setPreviewObject(canvas, doc->GetLayer(layerIndex), object);
     const bool accepted = CanvasPrompts().exec(&dialog) == QDialog::Accepted;
-    object->GetText().Assign(copy);
+    restore();
     if (accepted) {
         object->RasterizeText();
         undo->PushVector(*object, layerIndex, objectIndex, "Text");
         CTextObject& text = object->GetText();
-        text.aa = dialog.antiAliasing();
-        text.lines.clear();
-        for (const QString& line : dialog.textLines())
-            text.AppendLine(line);
+        dialog.getTextObject(text);
+        object->Params().colour = text.colour;
+        object->Params().aa = text.aa;
         doc->SetModified();
     }
     object->RasterizeText();

@@ -18,28 +18,14 @@ public:
         explicit Name(QWidget* parent = nullptr) : DialogFilterBase(parent) {}   \
     };
 
-INKTHISTLE_FILTER_DIALOG(DialogFilterChannelOp)
 INKTHISTLE_FILTER_DIALOG(DialogFilterChromaticAbe)
-INKTHISTLE_FILTER_DIALOG(DialogFilterColorBalance)
 INKTHISTLE_FILTER_DIALOG(DialogFilterGauss)
-INKTHISTLE_FILTER_DIALOG(DialogFilterHue)
 INKTHISTLE_FILTER_DIALOG(DialogFilterLensBlur)
 INKTHISTLE_FILTER_DIALOG(DialogFilterNoise)
 INKTHISTLE_FILTER_DIALOG(DialogFilterPoster)
 INKTHISTLE_FILTER_DIALOG(DialogFilterSwirl)
-INKTHISTLE_FILTER_DIALOG(DialogFilterToneCurve)
 INKTHISTLE_FILTER_DIALOG(DialogFilterUnsharpMask)
 INKTHISTLE_FILTER_DIALOG(DialogFilterWave)
 INKTHISTLE_FILTER_DIALOG(DialogMosaic)
 
 #undef INKTHISTLE_FILTER_DIALOG
-
-// Levels (mode 0) or line extraction (mode 1).
-class DialogFilterLevel : public DialogFilterBase {
-public:
-    explicit DialogFilterLevel(int mode, QWidget* parent = nullptr) : DialogFilterBase(parent), m_mode(mode) {}
-    int mode() const { return m_mode; }
-
-private:
-    int m_mode = 0;
-};

@@ -4,10 +4,12 @@
 // counts).
 
 #include <QDialog>
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
+
+#include "core/image/display_image.h"
+#include "core/image/image.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -24,6 +26,7 @@ protected:
     // The background box is enabled only for a current canvas whose background is not the checkerboard;
     // otherwise it is disabled and unchecked.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QCheckBox* m_invisible = nullptr;
@@ -31,12 +34,20 @@ private:
     QCheckBox* m_background = nullptr;
 };
 
-// The dial: dragging around its centre turns the angle (degrees, clockwise on the screen).
+// The dial: dragging around its centre turns the angle (degrees, clockwise on the screen); it shows the
+// picture turned by the angle over a checkerboard.
 class WidgetLayerRotate : public QWidget {
 public:
     explicit WidgetLayerRotate(QWidget* parent = nullptr);
-    // The picture turned by the dial (the current layer's thumbnail); the dial is 20 pixels larger.
-    void setPicture(const QImage& picture);
+    // The picture turned by the dial (the current layer's thumbnail; null for none); the dial is 20 pixels
+    // larger.
+    void setPicture(const koru::CImage32* picture);
+    bool hasPicture() const { return m_hasPicture; }
+    const koru::CImage32& picture() const { return m_picture; }
+    // The checkerboard and the turned picture as last painted.
+    const koru::CImageView& display() const { return m_display; }
+    // Draws the display image (what paintEvent shows).
+    void redraw();
     double angle() const { return m_angle; }
     void setAngle(double degrees);
     QSize sizeHint() const override;
@@ -50,12 +61,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_picture;
+    koru::CImage32 m_picture;
+    bool m_hasPicture = false;
+    koru::CImageView m_display;
     double m_angle = 0.0;
     bool m_dragging = false;
     QPoint m_last;
 };
 
+// Without a current canvas the dialog holds no controls: angleEdit and dial are null and angle is 0.
 class DialogLayerRotate : public QDialog {
 public:
     explicit DialogLayerRotate(QWidget* parent = nullptr);
@@ -66,8 +80,13 @@ public:
     // The typed text, when it is a finite decimal number, turns the dial.
     void onRotate();
 
+    // The picture of a layer: its thumbnail fitted into 260 x 260 for a 32-bit layer, black by coverage on
+    // white for an 8-bit one; false (none) for other kinds.
+    static bool layerPicture(const class CLayer& layer, koru::CImage32& picture);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLineEdit* m_edit = nullptr;

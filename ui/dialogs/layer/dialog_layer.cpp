@@ -1,4 +1,4 @@
-#include "ui/dialog_layer.h"
+#include "ui/dialogs/layer/dialog_layer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -11,8 +11,11 @@
 
 #include <cmath>
 
-#include "app/interface_helpers.h"
+#include "core/blend/blend_context.h"
 #include "core/image/image.h"
+#include "core/image/rect.h"
+#include "core/tile/tiled_blit.h"
+#include "core/util/numeric.h"
 #include "canvas/canvas_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -22,18 +25,21 @@
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/dialog_support.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRotateDialPi = 3.14159265358979323846;
 
-const CLayer* RotateDialogLayer()
+TDialogPlace s_mergePlace;
+TDialogPlace s_rotatePlace;
+
+const CDocument* RotateDialogDocument()
 {
     MainWindow* window = mainWindow;
     WidgetCanvas* canvas = window ? window->currentCanvas() : nullptr;
     CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
-    const CDocument* doc = controller ? controller->GetDocument() : nullptr;
-    return doc ? doc->GetCurrentLayer() : nullptr;
+    return controller ? controller->GetDocument() : nullptr;
 }
 
 }  // namespace
@@ -60,39 +66,44 @@ DialogLayerMerge::DialogLayerMerge(bool preserveInvisible, bool preserveText, bo
 void DialogLayerMerge::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    moveToCenterOf(this, parentWidget());
-    MainWindow* window = mainWindow;
-    WidgetCanvas* canvas = window ? window->currentCanvas() : nullptr;
-    CCanvasController* controller = canvas ? canvas->GetController() : nullptr;
-    const CDocument* doc = controller ? controller->GetDocument() : nullptr;
+    restorePlace(this, s_mergePlace);
+    const CDocument* doc = RotateDialogDocument();
     const bool enable = doc && !doc->IsCheckerBg();
     m_background->setEnabled(enable);
     if (!enable)
         m_background->setChecked(false);
 }
 
+void DialogLayerMerge::hideEvent(QHideEvent* event)
+{
+    rememberPlace(this, s_mergePlace);
+    QDialog::hideEvent(event);
+}
+
 WidgetLayerRotate::WidgetLayerRotate(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
+    m_display.Resize(20, 20);
+    redraw();
 }
 
-void WidgetLayerRotate::setPicture(const QImage& picture)
+void WidgetLayerRotate::setPicture(const koru::CImage32* picture)
 {
-    m_picture = picture;
+    m_hasPicture = picture != nullptr;
+    if (picture)
+        m_picture = *picture;
+    m_display.Resize(picture ? picture->Width() + 20 : 20, picture ? picture->Height() + 20 : 20);
     updateGeometry();
-    update();
+    redraw();
 }
 
-QSize WidgetLayerRotate::sizeHint() const
-{
-    return m_picture.isNull() ? QSize(120, 120) : m_picture.size() + QSize(20, 20);
-}
+QSize WidgetLayerRotate::sizeHint() const { return QSize(m_display.Width(), m_display.Height()); }
 
 void WidgetLayerRotate::setAngle(double degrees)
 {
     m_angle = degrees;
-    update();
+    redraw();
 }
 
 void WidgetLayerRotate::mousePressEvent(QMouseEvent* event)
@@ -107,17 +118,17 @@ void WidgetLayerRotate::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging) {
         setCursor(Qt::OpenHandCursor);
     } else {
-        const int cx = width() / 2;
-        const int cy = height() / 2;
-        const double a0 = std::atan2(m_last.y() - cy, m_last.x() - cx);
-        const double a1 = std::atan2(event->pos().y() - cy, event->pos().x() - cx);
-        double d = (a1 - a0) * 180.0 / kPi;
+        const int cx = m_display.Width() / 2;
+        const int cy = m_display.Height() / 2;
+        const double a0 = Atan2Safe(m_last.y() - cy, m_last.x() - cx);
+        const double a1 = Atan2Safe(event->pos().y() - cy, event->pos().x() - cx);
+        double d = (a1 - a0) * 180.0 / kRotateDialPi;
         if (d > 180.0)
             d -= 360.0;
         else if (d < -180.0)
             d += 360.0;
         m_angle += d;
-        update();
+        redraw();
     }
     m_last = event->pos();
 }
@@ -130,60 +141,60 @@ void WidgetLayerRotate::mouseReleaseEvent(QMouseEvent*)
         released(m_angle);
 }
 
+void WidgetLayerRotate::redraw()
+{
+    // Cells of 8 pixels: the pattern repeats every 16.
+    m_display.FillCheckerboard(0xFFF0F0F0u, 0xFFE0E0E0u, 16);
+    if (m_hasPicture)
+        m_display.DrawRotatedScaled(m_picture, -m_angle * kRotateDialPi / 180.0, 1.0, m_angle != 0.0 ? 1 : 0, nullptr, 0, 0,
+                                    m_display.Width(), m_display.Height(), m_picture.Width() / 2,
+                                    m_picture.Height() / 2, 0.0, 0.0);
+    update();
+}
+
 void WidgetLayerRotate::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    for (int y = 0; y < height(); y += 8)
-        for (int x = 0; x < width(); x += 8)
-            painter.fillRect(x, y, 8, 8, ((x / 8 + y / 8) & 1) ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xF0, 0xF0, 0xF0));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_angle != 0.0);
-    painter.translate(width() / 2, height() / 2);
-    painter.rotate(m_angle);
-    if (!m_picture.isNull()) {
-        painter.drawImage(-(m_picture.width() / 2), -(m_picture.height() / 2), m_picture);
-        return;
-    }
-    const int r = std::min(width(), height()) / 2 - 6;
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawLine(0, 0, 0, -r);
+    m_display.Draw(&painter);
 }
 
-namespace {
-
-// The current layer's thumbnail: as it is for a 32-bit layer, black by coverage on white for an 8-bit
-// one, none for other kinds.
-QImage RotatePicture(const CLayer* layer)
+bool DialogLayerRotate::layerPicture(const CLayer& layer, koru::CImage32& picture)
 {
-    QImage picture;
-    if (!layer)
-        return picture;
-    if (layer->Is32bpp()) {
+    const bool is32 = layer.GetKind() == kLayer32bpp, is8 = layer.GetKind() == kLayer8bpp;
+    if (!is32 && !is8)
+        return false;
+    const TRect fit = GetFitRect(260, 260, layer.GetWidth(), layer.GetHeight());
+    if (fit.w <= 0 || fit.h <= 0 || !picture.Resize(fit.w, fit.h))
+        return false;
+    // The thumbnail comes at the panel's size: stretched to the picture's.
+    if (is32) {
         koru::CImage32 thumb(1, 1);
-        layer->RenderThumbnail(nullptr, &thumb, nullptr, nullptr);
-        copyImage32ToQImage(thumb, picture, 0);
-    } else if (layer->IsLayer8Bit()) {
-        koru::CImage8 thumb(1, 1);
-        layer->RenderThumbnail(nullptr, nullptr, nullptr, &thumb);
-        picture = QImage(thumb.Width(), thumb.Height(), QImage::Format_RGB32);
-        for (int y = 0; y < thumb.Height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < thumb.Width(); ++x) {
-                uint8_t v = 0;
-                thumb.GetPixel(&v, x, y);
-                const int grey = 255 - v;
-                row[x] = qRgb(grey, grey, grey);
-            }
-        }
+        layer.RenderThumbnail(nullptr, &thumb, nullptr, nullptr);
+        picture.Fill(0);
+        picture.StretchFrom(thumb, 0, 0, fit.w, fit.h, 1, nullptr);
+    } else {
+        koru::CImage8 thumb(1, 1), coverage(fit.w, fit.h);
+        layer.RenderThumbnail(nullptr, nullptr, nullptr, &thumb);
+        coverage.Fill(0);
+        coverage.StretchFrom(thumb, 0, 0, fit.w, fit.h, 1, nullptr);
+        picture.Fill(0xFFFFFFFFu);
+        TBlendContext32 ctx;
+        ctx.Init(4);
+        ctx.opacity = 255;
+        ctx.colour = 0xFF000000u;
+        koru::BltRectImage8ToImage32(&ctx, picture, 0, 0, coverage, 0, 0, fit.w, fit.h);
     }
-    return picture;
+    return true;
 }
-
-}  // namespace
 
 DialogLayerRotate::DialogLayerRotate(QWidget* parent) : QDialog(parent)
 {
     removeHelpButton(this);
     setWindowTitle(trRotate(0));
+    const CDocument* doc = RotateDialogDocument();
+    const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!doc)
+        return;
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(trRotate(1), this));
@@ -193,8 +204,8 @@ DialogLayerRotate::DialogLayerRotate(QWidget* parent) : QDialog(parent)
     layout->addLayout(row);
     m_dial = new WidgetLayerRotate(this);
     layout->addWidget(m_dial, 0, Qt::AlignHCenter);
-    const CLayer* layer = RotateDialogLayer();
-    m_dial->setPicture(RotatePicture(layer));
+    koru::CImage32 picture;
+    m_dial->setPicture(layer && layerPicture(*layer, picture) ? &picture : nullptr);
     if (layer && layer->IsText())
         m_dial->hide();
     // The rounded angle goes to the edit without turning the dial back.
@@ -205,10 +216,12 @@ DialogLayerRotate::DialogLayerRotate(QWidget* parent) : QDialog(parent)
     addOkCancelButtons(this, layout);
 }
 
-double DialogLayerRotate::angle() const { return m_dial->angle(); }
+double DialogLayerRotate::angle() const { return m_dial ? m_dial->angle() : 0.0; }
 
 void DialogLayerRotate::onRotate()
 {
+    if (!m_edit)
+        return;
     bool ok = false;
     const double value = m_edit->text().toDouble(&ok);
     if (ok && std::isfinite(value))
@@ -218,9 +231,17 @@ void DialogLayerRotate::onRotate()
 void DialogLayerRotate::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    moveToCenterOf(this, parentWidget());
-    m_edit->setFocus(Qt::OtherFocusReason);
-    m_edit->selectAll();
+    restorePlace(this, s_rotatePlace);
+    if (m_edit) {
+        m_edit->setFocus(Qt::OtherFocusReason);
+        m_edit->selectAll();
+    }
+}
+
+void DialogLayerRotate::hideEvent(QHideEvent* event)
+{
+    rememberPlace(this, s_rotatePlace);
+    QDialog::hideEvent(event);
 }
 
 DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : QDialog(parent)

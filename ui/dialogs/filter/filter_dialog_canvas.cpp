@@ -1,0 +1,32 @@
+#include "ui/dialogs/filter/filter_dialog_canvas.h"
+
+#include "canvas/canvas_controller.h"
+#include "document/document.h"
+#include "ui/canvas/widget_canvas.h"
+#include "ui/main_window.h"
+#include "ui/main_window_global.h"
+
+WidgetCanvas* filterDialogCanvas() { return mainWindow ? mainWindow->currentCanvas() : nullptr; }
+
+CCanvasController* filterDialogController()
+{
+    WidgetCanvas* canvas = filterDialogCanvas();
+    return canvas ? canvas->GetController() : nullptr;
+}
+
+CDocument* filterDialogDocument()
+{
+    CCanvasController* controller = filterDialogController();
+    return controller ? controller->GetDocument() : nullptr;
+}
+
+CLayer* filterDialogCurrentLayer()
+{
+    CDocument* doc = filterDialogDocument();
+    return doc ? doc->GetCurrentLayer() : nullptr;
+}
+
+QString signedValueText(int value)
+{
+    return value > 0 ? QStringLiteral("+") + QString::number(value) : QString::number(value);
+}
