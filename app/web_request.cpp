@@ -485,7 +485,7 @@ QNetworkReply* postToPixivSketch()
         }
     }
     if (g_session.token.isEmpty())
-        Inform(trCommon(38).arg(baseUrl()));
+        Inform(trCommon(38));
     if (reply) {
         g_session.uploadStart = GetElapsedMs();
         Push(kKindPost, reply, kSmallReplyCap);

@@ -247,11 +247,13 @@ TEST_F(WebClient, UploadBodyByteForByteWithTheFitLimitAndTheWorkspaceKind)
 TEST_F(WebClient, PostCommandAsksTheDialogAndOpensOnlyWebRedirects)
 {
     MakeCanvas(16, 16);
-    // Without a token nothing is uploaded and the not-ready box names the service.
+    // Without a token nothing is uploaded and the not-ready box names the service's built-in host, whatever
+    // address the settings give.
     AnswerNextDialog(nullptr);
     EXPECT_EQ(TamrelNet::postToPixivSketch(), nullptr);
     ASSERT_EQ(infos.size(), 1);
-    EXPECT_TRUE(infos[0].contains("[" + TamrelNet::baseUrl() + "]"));
+    EXPECT_TRUE(infos[0].contains("[" + QUrl(QString::fromLatin1(kDefaultServiceBaseUrl)).host() + "]"));
+    EXPECT_FALSE(infos[0].contains(TamrelNet::baseUrl()));
 
     HoldToken("tok");
     struct Case {
