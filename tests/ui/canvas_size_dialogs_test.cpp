@@ -280,6 +280,7 @@ TEST(CanvasSizeCommand, NothingToChangeRecordsNothing)
 
 TEST(ImageSizeDialog, ProportionLinkFollowsTheInitialSize)
 {
+    UiTestApplication();
     struct Case {
         int width, height, dpi, widthUnit, heightUnit;
         bool typeWidth;
@@ -326,6 +327,7 @@ TEST(ImageSizeDialog, ProportionLinkFollowsTheInitialSize)
 
 TEST(ImageSizeDialog, TheTypedResolutionConvertsAndMustBeAWholeNumberInRange)
 {
+    UiTestApplication();
     struct Case {
         const char* dpi;
         bool ok;
