@@ -72,7 +72,8 @@ bool IniTextHasOnlyPlainVariants(const QByteArray& text)
 {
     if (!text.contains("Variant"))
         return true;
-    const QString plain = Unescape(QString::fromUtf8(text));
+    // The whole text: the ini reader goes on past a NUL byte, so the scan must too.
+    const QString plain = Unescape(QString::fromUtf8(text.constData(), text.size()));
     static const QString kTag = QStringLiteral("@Variant(");
     for (int at = plain.indexOf(kTag); at >= 0; at = plain.indexOf(kTag, at + 1)) {
         const int start = at + kTag.size();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/interface_helpers.h"
+#include "canvas/base/ini_guard.h"
 #include "core/util/file_system.h"
 #include "tests/fuzz/packed_input.h"
 #include "ui/dialogs/newimage/dialog_new.h"
@@ -30,6 +31,9 @@ bool EntryInRange(const TSizeHistoryEntry& e)
 }
 
 }  // namespace
+
+// fontconfig keeps its caches under the widgets' fonts for the process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -64,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    // Config.ini is read only after the settings store's guard, as the application reads it.
+    if (!IniFileHasOnlyPlainVariants(path))
+        return 0;
     std::unique_ptr<QSettings> config(newIniSettings(path));
     DialogNew dialog;
     loadNewImageSettings(dialog, config.get(), QString());

@@ -112,6 +112,9 @@ TEST(IniGuard, OnlyFixedSizeVariantsPass)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniTextHasOnlyPlainVariants(QByteArray(c.text)), c.safe) << c.text;
+    // A raw NUL byte before the tag hides nothing from the scan.
+    QByteArray withNul = QByteArray("a=x") + '\0' + QByteArray("\nb=@Variant(\\0\\0\\0\\t(\\0)\n");
+    EXPECT_FALSE(IniTextHasOnlyPlainVariants(withNul));
 }
 
 TEST(SettingsTable, ValuesConvertToTheirTypeOrReadAsMissing)

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QFile>
 #include <QSettings>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "app/interface_helpers.h"
+#include "canvas/base/ini_guard.h"
 #include "core/util/numeric.h"
 #include "i18n/panel_texts.h"
 #include "ui/dialogs/newimage/size_units.h"
@@ -380,6 +382,9 @@ void WidgetNewStandard::addHistory()
 void WidgetNewStandard::loadHistory(const QString& path)
 {
     m_history.clear();
+    // Values Qt would decode from a data stream are refused whole (a damaged stream can crash its reader).
+    if (!IniFileHasOnlyPlainVariants(path))
+        return;
     std::unique_ptr<QSettings> file(newIniSettings(path));
     for (int n = 0; n < kMaxHistory; ++n) {
         const QString group = QString::number(n) + QLatin1Char('/');
@@ -407,6 +412,9 @@ bool WidgetNewStandard::saveHistory(const QString& path) const
 {
     if (m_history.empty())
         return true;
+    // The whole file is rewritten: a damaged one is not read first.
+    if (!IniFileHasOnlyPlainVariants(path) && !QFile::remove(path))
+        return false;
     std::unique_ptr<QSettings> file(newIniSettings(path));
     file->clear();
     for (size_t n = 0; n < m_history.size(); ++n) {
