@@ -9,9 +9,9 @@
 
 namespace bench {
 
-// atExit runs after the benchmarks, while the application still exists.
-template <typename AtExit>
-int RunQtBenchmarks(int argc, char** argv, AtExit atExit)
+// Runs run() inside the application (its result is main's), with the data folder a fresh one.
+template <typename Run>
+int RunInQtApplication(char** argv, Run run)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -21,13 +21,22 @@ int RunQtBenchmarks(int argc, char** argv, AtExit atExit)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    atExit();
-    return 0;
+    return run();
+}
+
+// atExit runs after the benchmarks, while the application still exists.
+template <typename AtExit>
+int RunQtBenchmarks(int argc, char** argv, AtExit atExit)
+{
+    return RunInQtApplication(argv, [&] {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        atExit();
+        return 0;
+    });
 }
 
 inline int RunQtBenchmarks(int argc, char** argv)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/bench_qt_main.h"
 #include "bench/bench_targets.h"
 #include "brush/base/brush_info.h"
 #include "brush/brush_preview.h"
@@ -63,16 +64,10 @@ BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
     // A load or an apply costs the four previews it renders and a little more.
-    return bench::RunWithTargets(argc, argv,
-                                 {{"load_vs_preview", "<=", 6, "BM_GetBrushInfo", "BM_PreviewRender"},
-                                  {"apply_vs_preview", "<=", 6, "BM_SetBrushInfo", "BM_PreviewRender"}});
+    return bench::RunInQtApplication(argv, [&] {
+        return bench::RunWithTargets(argc, argv,
+                                     {{"load_vs_preview", "<=", 6, "BM_GetBrushInfo", "BM_PreviewRender"},
+                                      {"apply_vs_preview", "<=", 6, "BM_SetBrushInfo", "BM_PreviewRender"}});
+    });
 }
