@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_targets.h"
 #include "bench_qt_main.h"
 #include "canvas/app_core.h"
 #include "canvas/canvas_controller.h"
@@ -151,4 +152,10 @@ BENCHMARK(BM_ChooserNamesQPainter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextRenderDirect)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return bench::RunQtBenchmarks(argc, argv, [] {}); }
+int main(int argc, char** argv)
+{
+    return bench::RunInQtApplication(argv, [&] {
+        return bench::RunWithTargets(argc, argv,
+                                     {{"text_preview_vs_render", "<=", 1.1, "BM_TextPreview", "BM_TextRenderDirect"}});
+    });
+}

@@ -33,6 +33,8 @@ public:
     QString GetFontFace() const { return font; }
     uint32_t GetColour() const { return colour; }
     void AppendLine(const QString& text) { lines.append(text); }
+    void AddLine(const QString& text) { AppendLine(text); }
+    void ClearLines() { lines.clear(); }
     // Empty outside the lines.
     QString GetLine(int i) const { return i >= 0 && i < lines.size() ? lines[i] : QString(); }
     int GetLineCount() const { return lines.size(); }
@@ -68,6 +70,9 @@ public:
     int32_t edgeWidth2 = 0;
     QStringList lines;
 };
+
+// A copy of the text's face name.
+inline QString GetNameCopy(const CTextObject& t) { return t.GetFontFace(); }
 
 // The text laid out at the resolution into out, anti-aliased, with its edges, vertical writing and rotation.
 // False, out unchanged, when an image cannot be allocated.

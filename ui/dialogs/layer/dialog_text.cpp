@@ -438,18 +438,22 @@ void DialogText::previewTick()
         m_previewObject->Params().colour = s_textMemory.textColour;
         m_previewObject->Params().aa = m_previewObject->GetText().aa;
         m_previewObject->RasterizeText();
-        m_previewLayer->RasterizeVector();
-        m_previewLayer->RefreshAll();
+        m_previewLayer->RefreshAll();  // rasterises the layer's objects once
     } else if (m_previewLayer->IsText()) {
         getTextObject(m_previewLayer->GetText().text);
         m_previewLayer->SetColor(s_textMemory.textColour);
         m_previewLayer->RenderText();
+        m_previewLayer->UpdateEdgeEffect(nullptr);
+        m_previewLayer->UpdateBoundsCache();
     } else {
         return;
     }
+    // The render refreshed the layer's pyramid and thumbnail: the view only drops its caches.
     doc->TouchLayerAndParents(m_previewLayer);
-    if (CCanvasView* view = controller->GetView())
-        view->UpdateLayer(m_previewLayer);
+    if (CCanvasView* view = controller->GetView()) {
+        view->InvalidateCaches();
+        view->UpdateAll();
+    }
     canvas->onUpdateDirty();
     if (mainWindow)
         mainWindow->mangaUpdate(0x800);
@@ -494,7 +498,7 @@ void DialogText::setTextObject(const CTextObject& t)
     m_text->setPlainText(all);
     m_dirty = false;
     for (int i = 0; i < fontCount(); ++i)
-        if (s_fonts[size_t(i)].face == t.font) {
+        if (s_fonts[size_t(i)].face == GetNameCopy(t)) {
             m_font->setCurrentIndex(i);
             break;
         }
@@ -530,9 +534,9 @@ void DialogText::setTextObject(const CTextObject& t)
 
 void DialogText::getTextObject(CTextObject& t)
 {
-    t.lines.clear();
+    t.ClearLines();
     for (const QString& line : textLines())
-        t.AppendLine(line);
+        t.AddLine(line);
     double size = s_textMemory.size;
     ReadTextSize(m_size->currentText(), size);
     t.size = size;
@@ -549,7 +553,7 @@ void DialogText::getTextObject(CTextObject& t)
     const int row = m_font->currentIndex();
     if (row >= 0 && row < fontCount()) {
         t.SetFontFace(s_fonts[size_t(row)].face, s_fonts[size_t(row)].charset);
-        t.column = t.font.startsWith(QLatin1Char('@'));
+        t.column = GetNameCopy(t).startsWith(QLatin1Char('@'));
     }
     t.colour = s_textMemory.textColour;
     t.edgeColour = s_textMemory.edgeColour1;
