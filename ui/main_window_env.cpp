@@ -5,7 +5,9 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/view_options.h"
 #include "brush/base/paint_context.h"
-#include "ui/dialog_env.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialogs/settings/dialog_env.h"
+#include "ui/dialogs/settings/dialog_env_brush.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/panels/widget_navi.h"
@@ -58,8 +60,8 @@ void MainWindow::applyEnvValues(TEnvValues v)
     if (WidgetCanvas* canvas = currentCanvas())
         canvas->layoutCanvas();
     if (handChanged)
-        for (WidgetCanvas* canvas : canvasList())
-            canvas->UpdateCursor();
+        for (WidgetCanvas* canvas : canvasWindows())
+            canvas->loadCursors();
     envPanelsRefresh();
 }
 
@@ -68,7 +70,7 @@ void MainWindow::onFileEnv()
     endFloating(true);
     auto* dialog = new DialogEnv;
     dialog->setValues(envValues());
-    if (dialog->exec() == QDialog::Accepted)
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted)
         applyEnvValues(dialog->values());
     delete dialog;
 }
@@ -101,7 +103,7 @@ void MainWindow::onFileEnvBrush()
     endFloating(true);
     auto* dialog = new DialogEnvBrush;
     dialog->setValues(envBrushValues(), CAppCore::Get()->GetViewOptions().GetTabletMode());
-    if (dialog->exec() == QDialog::Accepted)
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted)
         applyEnvBrushValues(dialog->values());
     delete dialog;
 }

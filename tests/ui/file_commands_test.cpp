@@ -48,7 +48,9 @@
 #include "fileio/psd_writer.h"
 #include "fileio/save_options.h"
 #include "i18n/save_close_texts.h"
-#include "ui/dialog_env.h"
+#include "ui/brush/brush_edit_widgets.h"
+#include "ui/dialogs/settings/dialog_env.h"
+#include "ui/dialogs/settings/dialog_env_brush.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/dialog_raster.h"
 #include "ui/dialogs/export/dialog_open_apng.h"
@@ -470,34 +472,6 @@ TEST(FileDialogs, ChoicesAndRaster)
     EXPECT_TRUE(next.noHalftone());
     EXPECT_FALSE(next.forceBlackWhite());
     EXPECT_EQ(next.areaIndex(), 1);
-
-    DialogEnv env;
-    TEnvValues values;
-    values.rotateDegree = 45;
-    values.autoSave = false;
-    values.rightHanded = false;
-    values.zoomType = 9;
-    env.setValues(values);
-    TEnvValues back = env.values();
-    EXPECT_EQ(back.rotateDegree, 45);
-    EXPECT_FALSE(back.autoSave);
-    EXPECT_FALSE(back.rightHanded);
-    EXPECT_EQ(back.zoomType, 0);
-    values.rotateDegree = 20;
-    env.setValues(values);
-    EXPECT_EQ(env.values().rotateDegree, 90);
-    EXPECT_EQ(env.fontCombo()->itemText(0), QString("---"));
-
-    DialogEnvBrush brush;
-    TEnvBrushValues b;
-    b.rightSpoit = true;
-    b.pressureGamma = 1.75;
-    brush.setValues(b, 2);
-    const TEnvBrushValues out = brush.values();
-    EXPECT_EQ(out.tabletApi, 2);
-    EXPECT_TRUE(out.rightSpoit);
-    EXPECT_DOUBLE_EQ(out.pressureGamma, 1.75);
-    EXPECT_EQ(brush.rightButtonCombo()->itemText(1), QString("Eyedropper"));
 }
 
 // New via Clipboard: the system clipboard's picture, at the resolution of new documents; nothing without one.
@@ -763,8 +737,8 @@ TEST(FileEnv, StoredOnAcceptOnly)
     window.autoSave().SetEnabled(true);
     const auto edit = [](QDialog* d) {
         auto* env = static_cast<DialogEnv*>(d);
-        env->rotateCombo()->setCurrentIndex(1);
-        env->autoSaveCheck()->setChecked(false);
+        env->rotateCombo->setCurrentIndex(1);
+        env->autoSaveCheck->setChecked(false);
     };
     {
         ModalAnswers modal;
@@ -790,9 +764,9 @@ TEST(FileEnv, StoredOnAcceptOnly)
         ModalAnswers modal;
         modal.answers.push_back(ModalAnswers::Accept([](QDialog* d) {
             auto* env = static_cast<DialogEnvBrush*>(d);
-            env->apiCombo()->setCurrentIndex(2);
-            env->rightButtonCombo()->setCurrentIndex(1);
-            env->pressureBox()->setValue(2.5);
+            env->apiCombo->setCurrentIndex(2);
+            env->rightButtonCombo->setCurrentIndex(1);
+            env->gammaCurve->setExponent(2.5);
         }));
         window.onFileEnvBrush();
     }

@@ -10,7 +10,7 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/base/view_options.h"
-#include "ui/dialog_env.h"
+#include "ui/dialogs/settings/dialog_env.h"
 #include "ui/dialogs/layer/dialog_layer.h"
 #include "command_window.h"
 

@@ -17,7 +17,7 @@
 #include "document/undo/undo_manager.h"
 #include "i18n/transform_texts.h"
 #include "render/base/composite_cache.h"
-#include "ui/dialog_env.h"
+#include "ui/dialogs/settings/dialog_env.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/panels/widget_navi.h"

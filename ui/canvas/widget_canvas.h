@@ -87,6 +87,9 @@ public:
     // The status-bar text again.
     void updateStatus();
     void updateCursor() { UpdateCursor(); }
+    // The tool cursors again from the cursor images of the current hand (also reloadCursors).
+    void loadCursors() { UpdateCursor(); }
+    void reloadCursors() { loadCursors(); }
     // The main window hands its keys to the current canvas.
     void keyPress(QKeyEvent* event);
     void keyRelease(QKeyEvent* event);

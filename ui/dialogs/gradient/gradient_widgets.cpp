@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "core/image/line_clipped.h"
 #include "core/image/pixel_helpers.h"

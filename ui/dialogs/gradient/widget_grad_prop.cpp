@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "core/util/display_scale.h"
 #include "i18n/common_texts.h"
