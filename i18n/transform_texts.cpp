@@ -143,8 +143,8 @@ constexpr TTextEntry kGerman[] = {
     {3, "Filterung"},
     {4, "Perspektive"},
     {5, "Nächster Nachbar (Treppeneffekt)"},
-    {6, "Bilinear (Glatt)"},
-    {7, "Bikubisch (Scharf)"},
+    {6, "Bilinear (glatt)"},
+    {7, "Bikubisch (scharf)"},
 };
 
 constexpr TTextEntry kFrench[] = {
