@@ -1,6 +1,6 @@
 #pragma once
-// The canvas-size dialog's table (trCanvasSize) and the image-size dialogs' table (trImageSize). English only
-// for now; an id without a text gives an empty text.
+// The canvas-size dialog's table (trCanvasSize: the nine anchors 0-8, the fields, the title) and the
+// image-size dialogs' table (trImageSize). An id without a text gives an empty text.
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The colour-balance dialog's texts, ids 200..207. English only for now; any other id gives an empty text.
+// The colour-balance dialog's texts, ids 200..207; any other id gives an empty text.
 
 #include <QString>
 

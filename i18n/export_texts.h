@@ -1,7 +1,6 @@
 #pragma once
 // The tables of the export and rasterize options: the save settings (trSaveSettings: the PNG kinds and the
-// JPEG quality texts) and the rasterize options (trRasterize). English only for now; an id without a text
-// gives an empty text.
+// JPEG quality texts) and the rasterize options (trRasterize). An id without a text gives an empty text.
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The texts of the text dialog and its font chooser (trTextEdit).
+// The texts of the text dialog and its font chooser (trTextEdit). An id without a text gives an empty text.
 
 #include <QString>
 

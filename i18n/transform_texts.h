@@ -1,6 +1,6 @@
 #pragma once
-// The texts of the transform option bars (trTransform) and the rotation unit (trRotate). English only for
-// now; trTransform gives a null text for an id it lacks, trRotate an empty one.
+// The texts of the transform option bars (trTransform) and of the rotate dialog, whose id 2 is also the
+// unit word after an angle (trRotate). trTransform gives a null text for an id it lacks, trRotate an empty one.
 
 #include <QString>
 
