@@ -10,6 +10,7 @@
 
 #include "brush/editor/dialog_helpers.h"
 #include "i18n/panel_texts.h"
+#include "i18n/tool_texts.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ QComboBox* Combo(QWidget* parent, std::initializer_list<int> texts)
 }
 
 // A group box titled by the text, holding the widgets one under another.
-QGroupBox* Group(QWidget* parent, int title, std::initializer_list<QWidget*> widgets)
+QGroupBox* Group(QWidget* parent, const QString& title, std::initializer_list<QWidget*> widgets)
 {
-    auto* box = new QGroupBox(trPreferences(title), parent);
+    auto* box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);
     for (QWidget* widget : widgets)
         layout->addWidget(widget);
@@ -41,49 +42,49 @@ constexpr int kRotateDegrees[] = {90, 45, 30, 15};
 
 DialogEnv::DialogEnv(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(trPreferences(0));
+    setWindowTitle(trPreferences(4));
     removeHelpButton(this);
     auto* layout = new QVBoxLayout(this);
     m_wheel = Check(this, 1);
     m_rotate = new QComboBox(this);
     for (int degree : kRotateDegrees)
         m_rotate->addItem(QString::number(degree));
-    m_zoomType = Combo(this, {4, 5, 6});
-    m_zoomDir = Combo(this, {7, 8});
-    auto* view = new QGroupBox(trPreferences(35), this);
+    m_zoomType = Combo(this, {7, 8, 11});
+    m_zoomDir = Combo(this, {9, 10});
+    auto* view = new QGroupBox(trPreferences(0), this);
     auto* viewForm = new QFormLayout(view);
     viewForm->addRow(m_wheel);
     viewForm->addRow(trPreferences(2), m_rotate);
-    viewForm->addRow(trPreferences(3), m_zoomType);
+    viewForm->addRow(trPreferences(6), m_zoomType);
     viewForm->addRow(QString(), m_zoomDir);
     layout->addWidget(view);
-    m_initAA = Check(this, 10);
-    m_naviRot = Check(this, 12);
-    m_fullPath = Check(this, 14);
-    m_autoSave = Check(this, 16);
-    m_tamrel = Check(this, 18);
-    m_pixiv = Check(this, 19);
-    m_touchRotate = Check(this, 21);
-    m_touchPaint = Check(this, 22);
-    m_rotateSnap = Check(this, 23);
-    m_undoVisible = Check(this, 25);
-    m_folderType = Combo(this, {27, 28});
-    m_referenceSync = Check(this, 30);
-    m_hand = Combo(this, {32, 33});
+    m_initAA = Check(this, 19);
+    m_naviRot = Check(this, 26);
+    m_fullPath = Check(this, 42);
+    m_autoSave = Check(this, 51);
+    m_tamrel = Check(this, 53);
+    m_pixiv = Check(this, 54);
+    m_touchRotate = Check(this, 81);
+    m_touchPaint = Check(this, 82);
+    m_rotateSnap = Check(this, 83);
+    m_undoVisible = Check(this, 91);
+    m_folderType = Combo(this, {101, 102});
+    m_referenceSync = Check(this, 121);
+    m_hand = Combo(this, {131, 132});
     m_font = new QComboBox(this);
     m_font->addItem(QStringLiteral("---"));
     m_font->addItems(QFontDatabase().families());
-    layout->addWidget(Group(this, 9, {m_initAA}));
-    layout->addWidget(Group(this, 11, {m_naviRot}));
-    layout->addWidget(Group(this, 13, {m_fullPath}));
-    layout->addWidget(Group(this, 15, {m_autoSave}));
-    layout->addWidget(Group(this, 17, {m_tamrel, m_pixiv}));
-    layout->addWidget(Group(this, 20, {m_touchRotate, m_touchPaint, m_rotateSnap}));
-    layout->addWidget(Group(this, 24, {m_undoVisible}));
-    layout->addWidget(Group(this, 26, {m_folderType}));
-    layout->addWidget(Group(this, 29, {m_referenceSync}));
-    layout->addWidget(Group(this, 31, {m_hand}));
-    layout->addWidget(Group(this, 34, {m_font}));
+    layout->addWidget(Group(this, trTool(20), {m_initAA}));
+    layout->addWidget(Group(this, trTool(43), {m_naviRot}));
+    layout->addWidget(Group(this, trPreferences(41), {m_fullPath}));
+    layout->addWidget(Group(this, trPreferences(50), {m_autoSave}));
+    layout->addWidget(Group(this, trPreferences(52), {m_tamrel, m_pixiv}));
+    layout->addWidget(Group(this, trPreferences(80), {m_touchRotate, m_touchPaint, m_rotateSnap}));
+    layout->addWidget(Group(this, trPreferences(90), {m_undoVisible}));
+    layout->addWidget(Group(this, trPreferences(100), {m_folderType}));
+    layout->addWidget(Group(this, trPreferences(120), {m_referenceSync}));
+    layout->addWidget(Group(this, trPreferences(130), {m_hand}));
+    layout->addWidget(Group(this, trPreferences(110), {m_font}));
     addOkCancelButtons(this, layout);
 }
 
@@ -137,24 +138,24 @@ TEnvValues DialogEnv::values() const
 
 DialogEnvBrush::DialogEnvBrush(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(trPreferences(50));
+    setWindowTitle(trPreferences(60));
     removeHelpButton(this);
     auto* layout = new QVBoxLayout(this);
-    m_api = Combo(this, {52, 53, 54});
-    m_wintab = Check(this, 56);
-    m_coord = Combo(this, {58, 59});
-    m_rightButton = Combo(this, {61, 62});
-    m_huion = Check(this, 64);
+    m_api = Combo(this, {71, 72, 73});
+    m_wintab = Check(this, 46);
+    m_coord = Combo(this, {17, 18});
+    m_rightButton = Combo(this, {21, 22});
+    m_huion = Check(this, 44);
     m_gamma = new QDoubleSpinBox(this);
     m_gamma->setRange(kGammaMin, kGammaMax);
     m_gamma->setDecimals(2);
     m_gamma->setSingleStep(0.05);
-    layout->addWidget(Group(this, 51, {m_api}));
-    layout->addWidget(Group(this, 55, {m_wintab}));
-    layout->addWidget(Group(this, 57, {m_coord}));
-    layout->addWidget(Group(this, 60, {m_rightButton}));
-    layout->addWidget(Group(this, 63, {m_huion}));
-    layout->addWidget(Group(this, 65, {m_gamma}));
+    layout->addWidget(Group(this, trPreferences(70), {m_api}));
+    layout->addWidget(Group(this, trPreferences(45), {m_wintab}));
+    layout->addWidget(Group(this, trPreferences(16), {m_coord}));
+    layout->addWidget(Group(this, trPreferences(20), {m_rightButton}));
+    layout->addWidget(Group(this, trPreferences(43), {m_huion}));
+    layout->addWidget(Group(this, trPreferences(61), {m_gamma}));
     addOkCancelButtons(this, layout);
 }
 

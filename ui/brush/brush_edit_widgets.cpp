@@ -128,9 +128,9 @@ QString WidgetBrushGamma::valueText(double exponent)
 {
     QString text = QString::number(exponent, 'f', 2);
     if (exponent > 1.2)
-        text += QStringLiteral(" (") + trPreferences(66) + QStringLiteral(")");
+        text += QStringLiteral(" (") + trPreferences(62) + QStringLiteral(")");
     else if (exponent < 0.8)
-        text += QStringLiteral(" (") + trPreferences(67) + QStringLiteral(")");
+        text += QStringLiteral(" (") + trPreferences(63) + QStringLiteral(")");
     return text;
 }
 
