@@ -1,6 +1,6 @@
 #pragma once
 // The filter table's texts: the filter dialogs' labels, and the names of the traditional patterns, ids
-// 1000 + pattern kind (0..18). English only for now; an id the table lacks gives an empty text.
+// 1000 + pattern kind (0..18). An id the table lacks gives an empty text in every language.
 
 #include <QString>
 
