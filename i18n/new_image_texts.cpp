@@ -258,7 +258,7 @@ constexpr TTextEntry kPortuguese[] = {
     {25, "Configurações das Guias de Quadrinhos"},
     {26, "Yonkoma (Título)"},
     {27, "Página Dupla / Capa"},
-    {28, "Largura do Quadro"},
+    {28, "Largura da Moldura"},
     {29, "Branco"},
 };
 

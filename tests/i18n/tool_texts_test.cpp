@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "i18n/language_manager.h"
 #include "i18n/save_close_texts.h"
 #include "i18n/tool_texts.h"
 #include "text_checks.h"
