@@ -1,7 +1,8 @@
 #pragma once
-// Brush texts: the names of the built-in brushes and the name suffixes they are joined from
-// (trBrushMessage), and the brush editor's texts, some of which name presets (trBrushEdit). English; an id
-// without a text gives an empty text.
+// Brush texts: the names of the built-in and preset brushes, the name suffixes they are joined from, the
+// brush-group commands and the brush-file titles (trBrushMessage), and the brush editor's texts, some of
+// which name presets (trBrushEdit). An id the language lacks shows English; an id without a text gives an
+// empty text.
 
 #include <QString>
 
