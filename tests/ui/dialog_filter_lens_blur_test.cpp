@@ -144,6 +144,26 @@ TEST(LensBlurDialogThreaded, PreviewThroughItsTicksEqualsTheEngineInOneCall)
     }
 }
 
+// At small zooms the smallest radius rounds to 0: the job still runs to its end and leaves the copy as
+// captured.
+TEST(LensBlurDialogThreaded, RadiiBelowAPixelAtSmallZooms)
+{
+    for (double zoom : {0.125, CViewTransform::kMinZoom}) {
+        SCOPED_TRACE(zoom);
+        LensDialogWindow w(zoom);
+        w.Controller()->StartFilterTool(nullptr);
+        DialogFilterLensBlur d;
+        d.radiusSlider()->setValue(0);
+        d.show();
+        EXPECT_EQ(d.jobStarts(), 1);
+        EXPECT_FALSE(d.previewActive());
+        EXPECT_EQ(DialogFilterLensBlur::PreviewRadius(d.radius(), w.Preview().GetScale()), 0);
+        EXPECT_EQ(w.CopyPixels(), w.Unfiltered());
+        d.hide();
+        w.Controller()->ClearFilterPreview();
+    }
+}
+
 // Showing starts the job; a change restarts it only after 300 ms of rest, at a tick; the first tick past
 // 300 ms after opening restarts it once more.
 TEST(LensBlurDialogThreaded, ChangesRestartTheJobOnlyAfterTheRestTime)
