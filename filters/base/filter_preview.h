@@ -9,6 +9,7 @@
 // step, so they see one zoom. Capture and the geometry need the document: they are the filters library's
 // (filters/filter_preview.cpp); the rest is here for the compositor.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -100,7 +101,13 @@ public:
     }
     void Activate() { m_active = true; }
     // Every copy freed, no entries.
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        ++m_generation;
+    }
+    // Counts the clears (every capture clears first): a copy taken earlier is gone once it has changed.
+    uint64_t GetGeneration() const { return m_generation; }
     void Deactivate()
     {
         m_active = false;
@@ -114,5 +121,6 @@ private:
     int m_offsetY = 0;
     double m_scale = 1.0;
     bool m_active = false;
+    uint64_t m_generation = 0;
     std::vector<TFilterPreviewEntry> m_entries;
 };

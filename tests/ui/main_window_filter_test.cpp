@@ -63,7 +63,10 @@ TEST(FilterCommands, CancelledDialogFiltersLeaveDocumentHistoryAndModeAlone)
                       &MainWindow::onFilterLineRyusen, &MainWindow::onFilterLineConcent,
                       &MainWindow::onFilterLineUrchin, &MainWindow::onFilterMotionBlur,
                       &MainWindow::onFilterWagara, &MainWindow::onFilterGradMap,
-                      &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian}) {
+                      &MainWindow::onFilterRadialBlur, &MainWindow::onFilterMedian,
+                      &MainWindow::onFilterLensBlur, &MainWindow::onFilterUnsharpMask,
+                      &MainWindow::onFilterChromaticAberration, &MainWindow::onFilterMosaic,
+                      &MainWindow::onFilterNoise, &MainWindow::onFilterPoster, &MainWindow::onFilterSwirl}) {
         (w.window.get()->*slot)();
         EXPECT_EQ(w.Tools()->GetMode(), mode);
         EXPECT_EQ(w.Undo().GetStepCount(), steps);

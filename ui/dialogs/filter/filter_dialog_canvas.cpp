@@ -1,5 +1,10 @@
 #include "ui/dialogs/filter/filter_dialog_canvas.h"
 
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+
 #include "canvas/canvas_controller.h"
 #include "document/document.h"
 #include "ui/canvas/widget_canvas.h"
@@ -29,4 +34,20 @@ CLayer* filterDialogCurrentLayer()
 QString signedValueText(int value)
 {
     return value > 0 ? QStringLiteral("+") + QString::number(value) : QString::number(value);
+}
+
+QSlider* filterSliderRow(QWidget* parent, QBoxLayout* layout, const QString* text, int minimum, int maximum,
+                         int value, QLabel*& valueLabel, int nameStretch, int sliderStretch, int valueStretch)
+{
+    auto* row = new QHBoxLayout;
+    if (text)
+        row->addWidget(new QLabel(*text, parent), nameStretch);
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(minimum, maximum);
+    slider->setValue(value);
+    row->addWidget(slider, sliderStretch);
+    valueLabel = new QLabel(parent);
+    row->addWidget(valueLabel, valueStretch);
+    layout->addLayout(row);
+    return slider;
 }
