@@ -495,6 +495,29 @@ TEST_F(Stage3DEditorTest, CompositeBackgroundNeedsAStageRectangle)
     EXPECT_FALSE(View()->hasBackground());
 }
 
+// A stage edited while no canvas is open: no background, and a bare stage without a floor.
+TEST(Stage3DEditorAlone, NoCanvasGivesNoBackground)
+{
+    DialogTestWindow w;
+    CMaterial material;
+    material.MakeStage3D();
+    ASSERT_NE(material.AppendBox(50, 50, 50), nullptr);
+    Dialog3D* editor = Dialog3D::instance();
+    editor->loadStage(material);
+    editor->show();
+    editor->action(Dialog3D::kActionMerge)->trigger();
+    EXPECT_FALSE(editor->viewport()->hasBackground());
+    editor->action(Dialog3D::kActionMove)->trigger();
+    Stage3DMouse(editor->viewport(), QEvent::MouseButtonPress, QPoint(5, 5));
+    Stage3DMouse(editor->viewport(), QEvent::MouseButtonRelease, QPoint(5, 5));
+    editor->action(Dialog3D::kActionSelect)->trigger();
+    Stage3DMouse(editor->viewport(), QEvent::MouseButtonPress, QPoint(2, 2));
+    Stage3DMouse(editor->viewport(), QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_EQ(editor->viewport()->objects().GetCurrentIndex(), 0) << "no floor to fall back on";
+    EXPECT_FALSE(editor->viewport()->controller().IsChanged());
+    editor->hide();
+}
+
 TEST_F(Stage3DEditorTest, OkStoresTheStageAsOneUndoStep)
 {
     editor->hide();

@@ -68,7 +68,8 @@ CDocument* Widget3D::compositeSource() const
 void Widget3D::refresh()
 {
     const QAction* merge = m_dialog ? m_dialog->action(Dialog3D::kActionMerge) : nullptr;
-    CDocument* document = merge && merge->isChecked() && m_stageRect.w > 0 && m_stageRect.h > 0 ? compositeSource() : nullptr;
+    const bool wanted = merge && merge->isChecked() && m_stageRect.w > 0 && m_stageRect.h > 0;
+    CDocument* document = wanted ? compositeSource() : nullptr;
     m_hasBackground = false;
     if (document) {
         CWaitCursorScope wait;
