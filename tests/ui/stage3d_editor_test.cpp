@@ -21,7 +21,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/view_options.h"
-#include "i18n/three_d_texts.h"
+#include "i18n/stage3d_texts.h"
 #include "objects/base/material.h"
 #include "objects/base/object3d_list.h"
 #include "objects/base/renderer3d.h"

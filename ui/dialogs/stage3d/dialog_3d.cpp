@@ -10,7 +10,7 @@
 #include "core/util/display_scale.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
-#include "i18n/three_d_texts.h"
+#include "i18n/stage3d_texts.h"
 #include "objects/base/material.h"
 #include "objects/base/object3d_list.h"
 #include "objects/base/view3d_controller.h"

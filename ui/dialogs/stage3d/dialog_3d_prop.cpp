@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "i18n/three_d_texts.h"
+#include "i18n/stage3d_texts.h"
 #include "ui/dialogs/dialog_support.h"
 
 namespace {

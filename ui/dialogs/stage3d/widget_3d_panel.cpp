@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "core/util/display_scale.h"
-#include "i18n/three_d_texts.h"
+#include "i18n/stage3d_texts.h"
 #include "objects/base/object3d_list.h"
 #include "objects/base/renderer3d.h"
 #include "objects/base/view3d_controller.h"
