@@ -1,5 +1,5 @@
 // Draws the interface pictures of resources/images/ (tool, snap, selection, liquify, move, undo and redo,
-// zoom, rotation and flip icons and the brush dock's buttons at 24 and 48 pixels, the gear, the pen-input
+// zoom, rotation and flip icons, the 3D stage editor's buttons and the brush dock's buttons at 24 and 48 pixels, the gear, the pen-input
 // pictures, the shortcut picture, the two share buttons' pictures and the application icon). Run by hand: draw_interface_images <folder>;
 // the output is committed.
 
@@ -617,6 +617,67 @@ std::vector<std::pair<const char*, TDraw>> Icons()
              p.drawLine(QPointF(20, 3), QPointF(12, 9));
              p.drawLine(QPointF(12, 9), QPointF(17, 9));
              p.drawLine(QPointF(12, 9), QPointF(12, 4));
+         }},
+        {"3d_select",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.2));
+             p.setBrush(Qt::white);
+             p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(6, 19), QPointF(10, 15), QPointF(13, 21),
+                                      QPointF(15.5, 20), QPointF(12.5, 14), QPointF(18, 14)}));
+         }},
+        {"3d_move",
+         [](QPainter& p) {
+             Arrow(p, QPointF(12, 12), QPointF(12, 3), 4);
+             Arrow(p, QPointF(12, 12), QPointF(12, 21), 4);
+             Arrow(p, QPointF(12, 12), QPointF(3, 12), 4);
+             Arrow(p, QPointF(12, 12), QPointF(21, 12), 4);
+         }},
+        {"3d_rotate",
+         [](QPainter& p) {
+             Cube(p);
+             p.setPen(QPen(kWarm, 1.6, Qt::SolidLine, Qt::RoundCap));
+             p.drawArc(QRectF(1.5, 1.5, 21, 21), 100 * 16, 120 * 16);
+         }},
+        {"3d_merge_canvas",
+         [](QPainter& p) {
+             Sheet(p, QPointF(0, 0));
+             p.setPen(InkPen(1.1));
+             p.setBrush(kAccent.lighter(140));
+             p.drawPolygon(QPolygonF({QPointF(9, 11), QPointF(14, 9), QPointF(17, 12), QPointF(12, 14)}));
+         }},
+        {"3d_ground",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.3));
+             p.setBrush(kFill);
+             p.drawRect(QRectF(8, 3, 8, 8));
+             Arrow(p, QPointF(12, 12), QPointF(12, 18), 3.5);
+             p.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(3, 21), QPointF(21, 21));
+         }},
+        {"3d_add_box",
+         [](QPainter& p) {
+             Cube(p);
+             p.setPen(QPen(kWarm, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(17, 19), QPointF(23, 19));
+             p.drawLine(QPointF(20, 16), QPointF(20, 22));
+         }},
+        {"3d_add_plane",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.3));
+             p.setBrush(kFill);
+             p.drawPolygon(QPolygonF({QPointF(2, 15), QPointF(8, 9), QPointF(21, 9), QPointF(15, 15)}));
+             p.setPen(QPen(kWarm, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(17, 19), QPointF(23, 19));
+             p.drawLine(QPointF(20, 16), QPointF(20, 22));
+         }},
+        {"3d_add_camera",
+         [](QPainter& p) {
+             p.setPen(InkPen(1.3));
+             p.setBrush(kFill);
+             p.drawRoundedRect(QRectF(2, 8, 13, 10), 1.5, 1.5);
+             p.drawPolygon(QPolygonF({QPointF(15, 11), QPointF(21, 8), QPointF(21, 18), QPointF(15, 15)}));
+             p.setBrush(Qt::white);
+             p.drawEllipse(QPointF(8.5, 13), 2.5, 2.5);
          }},
         {"icon_reset",
          [](QPainter& p) {

@@ -87,6 +87,8 @@ C3DObject* C3DObjectList::DuplicateCurrent(int& outIndex)
     if (!copy)
         return nullptr;
     copy->Assign(source);
+    // One default camera: the copy of the default camera is an ordinary one.
+    copy->defaultCamera = false;
     outIndex = c + 1;
     return copy;
 }

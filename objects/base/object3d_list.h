@@ -41,7 +41,8 @@ public:
     // A 100 cm cube / a 200 x 200 plane of the colour standing on the ground; null when full.
     C3DObject* InsertBox(uint32_t colour);
     C3DObject* InsertPlane(uint32_t colour);
-    // A copy of the current object just after it, made current and the only selected one.
+    // A copy of the current object just after it, made current and the only selected one; a copy of the
+    // default camera is not the default.
     C3DObject* DuplicateCurrent(int& outIndex);
     // Removes the current object; when it was the default camera the first remaining camera takes over.
     void DeleteCurrent();

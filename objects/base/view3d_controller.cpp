@@ -235,15 +235,16 @@ void C3DViewController::MouseMove(QPainter* painter, int x, int y)
             const double k = PanStep(r.distance);
             r.target.Add(right * (dx * k) + up * (dy * k));
         }
-        m_changed = true;
+        // A press without motion changes nothing.
+        m_changed = m_changed || dx != 0 || dy != 0;
     } else if (IsZoomKeyDown()) {
         const double k = ZoomStep(r.distance) * 0.5;
         if (dy > 0)
             r.distance -= k;
         else if (dy < 0)
             r.distance += k;
-        m_changed = true;
-    } else if (m_mode == kModeMove && o->kind != C3DObject::kKindCamera && !o->IsStageFloor()) {
+        m_changed = m_changed || dy != 0;
+    } else if (m_mode == kModeMove && o->kind != C3DObject::kKindCamera && !o->IsStageFloor() && (dx || dy)) {
         const double yaw = r.yaw, k = MoveStep(r.distance);
         if (m_button == kButtonLeft)
             o->MoveXZ((std::cos(yaw) * dx + std::sin(yaw) * dy) * k, (std::sin(yaw) * dx - std::cos(yaw) * dy) * k);

@@ -53,6 +53,11 @@ public:
     void MouseRelease();
     void WheelCloser(QPainter* painter);
     void WheelFarther(QPainter* painter);
+    // The names the 3D dialog uses.
+    void MouseDown(QPainter* painter, int x, int y, int button) { MousePress(painter, x, y, button); }
+    void MouseUp() { MouseRelease(); }
+    void ZoomIn(QPainter* painter) { WheelCloser(painter); }
+    void ZoomOut(QPainter* painter) { WheelFarther(painter); }
     // The object under a widget point, or -1.
     int PickAt(int x, int y) const;
 

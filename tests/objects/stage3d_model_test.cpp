@@ -284,6 +284,12 @@ TEST(Stage3DList, Operations)
              EXPECT_EQ(i, 2);
          },
          "fbbc", 2},
+        {"fd", 1,
+         [](C3DObjectList& l) {
+             int i = -1;
+             EXPECT_NE(l.DuplicateIfAllowed(i), nullptr);
+         },
+         "fdc", 2},  // one default camera: the copy is an ordinary one
         {"fcb", 1, [](C3DObjectList& l) { l.LeaveCamera(); }, "fcb", 0},
         {"fcb", 2, [](C3DObjectList& l) { l.LeaveCamera(); }, "fcb", 2},
         {"", -1, [](C3DObjectList& l) { l.DeleteCurrent(); }, "", -1},

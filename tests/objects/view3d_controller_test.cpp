@@ -159,10 +159,22 @@ TEST_F(View3DControllerTest, CameraZoomAndMoveDrags)
 {
     C3DRenderer& r = stage.renderer;
     const double pitch = r.pitch;
+    // Presses without motion change nothing, in camera, zoom and move drags alike.
+    for (const std::set<int32_t>& keys : {std::set<int32_t>{kKeySpace}, std::set<int32_t>{kKeySpace, kKeyControl}}) {
+        g_view3dKeys = keys;
+        Drag(100, 100, 100, 100);
+        Drag(100, 100, 100, 100, 2);
+    }
+    g_view3dKeys.clear();
+    view.SetMode(C3DViewController::kModeMove);
+    Drag(320, 200, 320, 200);
+    view.SetMode(C3DViewController::kModeSelect);
+    EXPECT_FALSE(view.IsChanged());
     g_view3dKeys = {kKeySpace};
     Drag(100, 100, 110, 120);
     EXPECT_NEAR(r.pitch, pitch - 0.2, 1e-12);
     EXPECT_NEAR(r.yaw, -0.1, 1e-12);
+    EXPECT_TRUE(view.IsChanged());
     r.pitch = 0, r.yaw = 0;
     Drag(100, 100, 110, 120, 2);
     EXPECT_NEAR(r.target.x, -20.0, 1e-12) << "pan 2 per pixel at distance 600";

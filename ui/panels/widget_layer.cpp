@@ -53,6 +53,7 @@
 #include "i18n/tool_texts.h"
 #include "ui/dialogs/layer/dialog_layer_opacity.h"
 #include "ui/dialogs/layer/dialog_layer_prop.h"
+#include "ui/dialogs/stage3d/dialog_3d.h"
 #include "ui/icon_manager.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/dialogs/layer/dialog_text.h"
@@ -575,8 +576,16 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         doc->TouchLayerAndParents(layer);
         if (view)
             view->UpdateLayer(layer);
+    } else if (CMaterial* stage = layer->IsVector() ? layer->GetObjectList().GetCurrent() : nullptr;
+               stage && stage->GetKind() == CMaterial::kKind3D && undo) {
+        edit3DStage(*doc, *undo, layerIndex, layer->GetObjectList().GetCurrentIndex(), *stage);
+        canvas->onUpdateDirty();
+        update();
+        if (mainWindow)
+            mainWindow->mangaUpdate(0x20);
+        return;
     } else if (!layer->IsVector() && undo) {
-        // Pixel layers and folders; a vector layer's 3D dialog comes with its own tool.
+        // Pixel layers and folders.
         // The preview: the layer fitted inside 200 x 200 (scaled), a folder's composite or the thumbnail on
         // the view's checkerboard.
         const int box = LayerMetric(200);
