@@ -28,6 +28,7 @@ constexpr TTextEntry kEnglish[] = {
     {22, "Background Color"},
     {23, "Transparent"},
     {24, "Color"},
+    {25, "Comic Guide Lines Settings"},
     {26, "Yonkoma (Title)"},
     {27, "Spread / Cover Page"},
     {28, "Frame Width"},

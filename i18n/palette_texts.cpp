@@ -12,6 +12,8 @@ constexpr TTextEntry kEnglish[] = {
     {100, "Add Color"},
     {101, "Edit Color"},
     {102, "Name"},
+    {103, "Previous Color"},
+    {104, "Current Color"},
     {200, "Do you want to clear all history?"},
     {201, "Delete active history"},
     {202, "Delete all history"},

@@ -14,7 +14,7 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
-#include "ui/dialog_palette_name.h"
+#include "ui/dialogs/layer/dialog_palette_name.h"
 #include "ui/panels/color_cell_list.h"
 #include "ui/panels/widget_palette.h"
 #include "ui_application.h"
