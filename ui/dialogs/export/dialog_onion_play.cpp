@@ -113,7 +113,7 @@ void WidgetOnionFrame::storeEntry(int index, int layerId, int64_t changeCount)
     TOnionCacheEntry& entry = m_cache[size_t(index)];
     const int64_t kept = m_cacheBytes - EntryBytes(entry.image);
     // A frame that would pass the budget is rendered each time instead of stored.
-    if (kept + EntryBytes(m_frame) > kCacheBudgetBytes) {
+    if (kept + EntryBytes(m_frame) > m_budget) {
         dropEntry(entry);
         return;
     }

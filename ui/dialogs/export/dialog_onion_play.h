@@ -39,6 +39,8 @@ public:
     QSize sizeHint() const override;
 
     void clearCache();
+    // The most bytes the cached images may hold (kCacheBudgetBytes unless set).
+    void setCacheBudget(int64_t bytes) { m_budget = bytes; }
     // After a resize has rested: the view takes the widget's size, the cache is dropped and play restarts.
     void applyPendingResize();
     // Renders (or takes from the cache) the frame at the play position; true when the frame has been held
@@ -83,6 +85,7 @@ private:
     int64_t m_resizeTime = 0;
     bool m_resizePending = true;
     int64_t m_cacheBytes = 0;
+    int64_t m_budget = kCacheBudgetBytes;
     int64_t m_renders = 0;
 };
 

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "core/util/display_scale.h"
 #include "core/util/numeric.h"
 #include "core/util/text_helpers.h"
@@ -51,7 +53,8 @@ void FocusSpin(QSpinBox* spin)
 
 QString panelWidthMillimetres(int pixels, int dpi)
 {
-    const double mm = PixelsToCm(pixels, dpi) * 10.0;
+    // Rounded to hundredths first, so that a whole or one-decimal value shows no needless digits.
+    const double mm = std::round(PixelsToCm(pixels, dpi) * 1000.0) / 100.0;
     return QString::fromStdString(DoubleToStringFixed(mm, 2)) + QStringLiteral(" mm");
 }
 
