@@ -210,6 +210,7 @@ TEST(ColorCells, PaletteAddDeleteGroupsAndSync)
         EXPECT_EQ(d.nameEdit()->text(), QStringLiteral("---"));
         d.nameEdit()->setText(QStringLiteral("sky"));
         d.channelEdit(2)->setText(QStringLiteral("200"));
+        emit d.channelEdit(2)->textEdited(d.channelEdit(2)->text());
     });
     palette.onAdd();
     ASSERT_EQ(palette.page(0)->size(), 1u);
