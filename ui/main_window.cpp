@@ -42,6 +42,7 @@
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
 #include "ui/brush/dialog_brush_edit.h"
+#include "ui/dialogs/export/dialog_onion_play.h"
 #include "ui/main_window_global.h"
 #include "ui/main_window_pen_input.h"
 #include "ui/panel_manager.h"
@@ -146,6 +147,10 @@ MainWindow::~MainWindow()
     // The debug and benchmark windows are children; the form's objects go with the window.
     delete m_ui;
     m_ui = nullptr;
+    // The playback window goes before the canvases it shows.
+    m_panelRefresh.onionDropFrames = nullptr;
+    delete m_onionPlay;
+    m_onionPlay = nullptr;
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());

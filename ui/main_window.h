@@ -705,7 +705,7 @@ private:
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;
     DialogBS* m_scriptEditor = nullptr;
-    DialogOnionPlay* m_onionPlay = nullptr;
+    DialogOnionPlay* m_onionPlay = nullptr;  // a child, deleted first by the destructor
     int64_t m_benchStart = 0;
 
     // Paths (folders with "/").

@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/undo/undo_manager.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/dialogs/layer/dialog_layer.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -384,7 +385,7 @@ void MainWindow::onLayerMaterialDivide()
     if (isMenuForbidden() || !LayerParts(*this))
         return;
     auto* dialog = new DialogMaterialDivide;
-    const int result = dialog->exec();
+    const int result = CanvasPrompts().exec(dialog);
     int horizontal = 0;
     int vertical = 0;
     dialog->divisions(horizontal, vertical);

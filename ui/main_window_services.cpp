@@ -14,7 +14,8 @@
 #include "document/undo/undo_manager.h"
 #include "i18n/tool_texts.h"
 #include "objects/base/comic_frame_list.h"
-#include "ui/dialog_material_prop.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialogs/layer/dialog_material.h"
 #include "ui/main_window.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/canvas/widget_canvas.h"
@@ -67,16 +68,16 @@ void MainWindow::editFrameProperties()
     if (!item || (item->kind != TComicFrame::kKindRect && item->kind != TComicFrame::kKindPolygon))
         return;
     DialogMaterialProp dialog;
-    dialog.setValues(item->desc.fw, false);
-    dialog.setChoice(item->desc.colour);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setLineWidth(item->desc.fw);
+    dialog.setColor(item->desc.colour);
+    if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
         return;
     if (TDocumentHolder* holder = controller->GetHolder())
         if (holder->undo)
             holder->undo->PushMaterialEdit(layer, doc->GetCurrentLayerIndex(), std::string());
     doc->SetModified();
-    item->desc.fw = dialog.size();
-    item->desc.colour = dialog.choice();
+    item->desc.fw = dialog.lineWidth();
+    item->desc.colour = dialog.color();
     frames.Redraw();
     mangaUpdate(0x200);
 }

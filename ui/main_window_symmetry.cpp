@@ -14,7 +14,8 @@
 #include "document/document.h"
 #include "i18n/tool_texts.h"
 #include "objects/base/comic_guide.h"
-#include "ui/dialog_material_koma.h"
+#include "ui/canvas/canvas_prompts.h"
+#include "ui/dialogs/layer/dialog_material.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/tool_bars.h"
@@ -224,9 +225,9 @@ void MainWindow::addKomaFrames()
         return;
     const TComicGuide& guide = doc->GetComicGuide();
     DialogMaterialKoma dialog;
-    dialog.setGuideAvailable(guide.visible && guide.innerWidth > 0.0 && guide.innerHeight > 0.0);
-    dialog.lineWidthBox()->setValue(m_frameWidth);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setPositionEnabled(guide.visible && guide.innerWidth > 0.0 && guide.innerHeight > 0.0);
+    dialog.setLineWidth(m_frameWidth);
+    if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
         return;
     const int lineWidth = dialog.lineWidth();
     const bool foreground = dialog.useForegroundColor();

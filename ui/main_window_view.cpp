@@ -14,8 +14,9 @@
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
 #include "fileio/base/color_manager.h"
-#include "ui/dialog_onion.h"
-#include "ui/dialog_view_forms.h"
+#include "ui/dialogs/export/dialog_onion_color.h"
+#include "ui/dialogs/export/dialog_onion_play.h"
+#include "ui/dialogs/export/dialog_comic_guide.h"
 #include "ui/dialogs/canvas/dialog_bg_color.h"
 #include "ui/main_window.h"
 #include "ui/canvas/canvas_prompts.h"
@@ -236,16 +237,20 @@ void MainWindow::afterColorManagementChange(WidgetCanvas* canvas)
 
 void MainWindow::onViewComicSettings()
 {
+    // The guide is rewritten as a whole-document step: never while a stroke or a job is under way.
+    if (isMenuForbidden())
+        return;
     WidgetCanvas* canvas = currentCanvas();
     CDocument* doc = DocumentOf(canvas);
-    if (!doc)
+    CCanvasView* view = doc ? canvas->GetController()->GetView() : nullptr;
+    if (!view)
         return;
     auto* dialog = new DialogComicGuide;
-    dialog->fillValues(canvas);
-    if (dialog->exec() == QDialog::Accepted) {
+    dialog->fillValues(view);
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted && !isMenuForbidden()) {
         if (CUndoManager* undo = ViewUndo(canvas))
             undo->PushDocument(doc, "Change ComicGuide", nullptr);
-        dialog->readValues(canvas);
+        dialog->readValues(view);
         canvas->layoutCanvas();
     }
     delete dialog;
@@ -313,13 +318,14 @@ void MainWindow::onViewAnimeSettings()
     CViewOptions& options = ViewOpts();
     const uint32_t previous = options.onionPreviousColor;
     const uint32_t next = options.onionNextColor;
-    DialogOnionColor dialog;
-    if (dialog.exec() != QDialog::Accepted) {
+    auto* dialog = new DialogOnionColor;
+    if (CanvasPrompts().exec(dialog) != QDialog::Accepted) {
         options.onionPreviousColor = previous;
         options.onionNextColor = next;
         if (WidgetCanvas* canvas = currentCanvas())
             canvas->layoutCanvas();
     }
+    delete dialog;
 }
 
 void MainWindow::selectAnimationFrame(bool up)
@@ -343,8 +349,13 @@ void MainWindow::onViewAnimeLower() { selectAnimationFrame(false); }
 
 void MainWindow::onViewAnimePlay()
 {
-    if (!m_onionPlay)
+    if (!m_onionPlay) {
         m_onionPlay = new DialogOnionPlay(this);
+        m_panelRefresh.onionDropFrames = [this] {
+            if (m_onionPlay)
+                m_onionPlay->onCheckHQ();
+        };
+    }
     if (CDocument* doc = DocumentOf(currentCanvas()))
         if (CAnimation* anime = doc->GetAnimation())
             m_onionPlay->setFps(anime->GetFps());

@@ -14,7 +14,7 @@
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
-#include "ui/dialog_palette_name.h"
+#include "ui/dialogs/layer/dialog_palette_name.h"
 #include "ui/panels/color_cell_list.h"
 #include "ui/panels/widget_palette.h"
 #include "ui_application.h"
@@ -210,6 +210,7 @@ TEST(ColorCells, PaletteAddDeleteGroupsAndSync)
         EXPECT_EQ(d.nameEdit()->text(), QStringLiteral("---"));
         d.nameEdit()->setText(QStringLiteral("sky"));
         d.channelEdit(2)->setText(QStringLiteral("200"));
+        emit d.channelEdit(2)->textEdited(d.channelEdit(2)->text());
     });
     palette.onAdd();
     ASSERT_EQ(palette.page(0)->size(), 1u);

@@ -37,7 +37,7 @@
 #include "i18n/panel_texts.h"
 #include "ui/dialog_bench.h"
 #include "ui/dialog_debug.h"
-#include "ui/dialog_material_prop.h"
+#include "ui/dialogs/layer/dialog_material.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
 #include "ui/canvas/widget_canvas.h"
@@ -768,10 +768,10 @@ TEST(MainWindowServices, FramePropertiesGoThroughTheDialogWithUndo)
     int shown = 0;
     uint32_t offered = 0;
     AnswerDialog<DialogMaterialProp>(true, [&](DialogMaterialProp& dialog) {
-        shown = dialog.size();
-        offered = dialog.choice();
-        dialog.sizeBox()->setValue(7);
-        dialog.setChoice(0xFFFFFFFFu);
+        shown = dialog.lineWidth();
+        offered = dialog.color();
+        dialog.lineWidthBox()->setValue(7);
+        dialog.setColor(0xFFFFFFFFu);
     });
     w.window.editFrameProperties();
     EXPECT_EQ(shown, 3);

@@ -38,7 +38,7 @@
 #include "tools/base/selection.h"
 #include "tools/base/snap.h"
 #include "ui/dialog_debug.h"
-#include "ui/dialog_material_koma.h"
+#include "ui/dialogs/layer/dialog_material.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"

@@ -20,7 +20,8 @@
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
 #include "ui/dialogs/canvas/dialog_grid.h"
-#include "ui/dialog_onion.h"
+#include "ui/dialogs/export/dialog_onion_color.h"
+#include "ui/dialogs/export/dialog_onion_play.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "toggle_cases.h"
@@ -288,6 +289,7 @@ TEST(ViewCommands, OnionModesColoursAndPlayback)
     EXPECT_EQ(anime->GetOnionMode(), 0);
 
     const uint32_t prev = w.options.onionPreviousColor, next = w.options.onionNextColor;
+    AnswerDialog<DialogOnionColor>(false);
     w.window->onViewAnimeSettings();
     EXPECT_EQ(w.options.onionPreviousColor, prev);
     EXPECT_EQ(w.options.onionNextColor, next);

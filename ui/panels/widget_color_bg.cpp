@@ -113,12 +113,18 @@ void WidgetColorLayer::syncFromLayer()
 void WidgetColorLayer::resizeEvent(QResizeEvent*)
 {
     m_grid.resize(width(), height(), GetDpiScale());
-    if (m_grid.isUserSet())
+    if (!m_grid.isUserSet())
+        return;
+    if (m_writesLayer)
         syncFromLayer();
+    else
+        m_grid.setColor(m_grid.color());
 }
 
 void WidgetColorLayer::WriteLayerColour()
 {
+    if (!m_writesLayer)
+        return;
     WidgetCanvas* canvas = PickerCanvas();
     CDocument* doc = DocumentOf(canvas);
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;

@@ -44,6 +44,8 @@ public:
     // The model from the current canvas's current layer colour, when there is one; a repaint.
     void syncFromLayer();
     void setReleaseCallback(TReleaseCallback callback) { m_release = callback; }
+    // False: picks only change the grid's colour, never the layer's (and the grid does not follow the layer).
+    void setWritesLayer(bool on) { m_writesLayer = on; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +61,7 @@ private:
     CColorSwatchGrid m_grid;
     TReleaseCallback m_release = nullptr;
     bool m_pressed = false;
+    bool m_writesLayer = true;
 };
 
 class WidgetColorSelector : public QWidget {

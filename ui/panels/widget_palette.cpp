@@ -21,7 +21,7 @@
 #include "i18n/panel_texts.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
-#include "ui/dialog_palette_name.h"
+#include "ui/dialogs/layer/dialog_palette_name.h"
 #include "ui/icon_manager.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"

@@ -15,12 +15,12 @@
 #include "core/image/image.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_blit.h"
+#include "core/util/display_scale.h"
 #include "core/util/numeric.h"
 #include "canvas/canvas_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "i18n/panel_texts.h"
-#include "i18n/selection_texts.h"
 #include "i18n/transform_texts.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
@@ -33,6 +33,7 @@ constexpr double kRotateDialPi = 3.14159265358979323846;
 
 TDialogPlace s_mergePlace;
 TDialogPlace s_rotatePlace;
+TDialogPlace s_dividePlace;
 
 const CDocument* RotateDialogDocument()
 {
@@ -247,11 +248,11 @@ void DialogLayerRotate::hideEvent(QHideEvent* event)
 DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : QDialog(parent)
 {
     removeHelpButton(this);
-    setWindowTitle(trPanelDivide(0));
+    setWindowTitle(trComicPanel(0));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     auto spin = [this, layout](int textId) {
-        layout->addWidget(new QLabel(trPanelDivide(textId), this));
+        layout->addWidget(new QLabel(trComicPanel(textId), this));
         auto* box = new QSpinBox(this);
         box->setRange(1, 20);
         box->setValue(2);
@@ -261,6 +262,20 @@ DialogMaterialDivide::DialogMaterialDivide(QWidget* parent) : QDialog(parent)
     m_horizontal = spin(2);
     m_vertical = spin(1);
     addOkCancelButtons(this, layout);
+}
+
+QSize DialogMaterialDivide::sizeHint() const { return QSize(ScaleByDpiCeil(300), 1); }
+
+void DialogMaterialDivide::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    restorePlace(this, s_dividePlace);
+}
+
+void DialogMaterialDivide::hideEvent(QHideEvent* event)
+{
+    rememberPlace(this, s_dividePlace);
+    QDialog::hideEvent(event);
 }
 
 void DialogMaterialDivide::divisions(int& horizontal, int& vertical) const

@@ -96,9 +96,15 @@ private:
 class DialogMaterialDivide : public QDialog {
 public:
     explicit DialogMaterialDivide(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    // First the horizontal divisions, then the vertical ones.
     void divisions(int& horizontal, int& vertical) const;
     QSpinBox* horizontalBox() const { return m_horizontal; }
     QSpinBox* verticalBox() const { return m_vertical; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QSpinBox* m_horizontal = nullptr;
