@@ -71,22 +71,22 @@ TEST(CanvasSizeDialog, TextToPixelsInEveryUnitAndOkOnlyForAcceptableInput)
         int pixels;
         bool ok;
     } cases[] = {
-        {600, 1000, kSizeUnitPixel, "1000", 1000, true},
-        {600, 1000, kSizeUnitPixel, "25000", 20000, true},
-        {600, 1000, kSizeUnitPixel, "12.5", 12, true},  // decimals are truncated, not read as 0
-        {600, 1000, kSizeUnitPixel, "0.5", 1, true},
-        {600, 1001, kSizeUnitPercent, "50", 500, true},
-        {600, 1000, kSizeUnitPercent, "12.5", 125, true},
-        {600, 1000, kSizeUnitCm, "4.23", 999, true},
-        {600, 1000, kSizeUnitInch, "1.5", 900, true},
-        {350, 1000, kSizeUnitCm, "2.54", 350, true},
-        {350, 1000, kSizeUnitInch, "2", 700, true},
-        {350, 1000, kSizeUnitCm, "200", 20000, true},
+        {600, 1000, kSizeFieldPixel, "1000", 1000, true},
+        {600, 1000, kSizeFieldPixel, "25000", 20000, true},
+        {600, 1000, kSizeFieldPixel, "12.5", 12, true},  // decimals are truncated, not read as 0
+        {600, 1000, kSizeFieldPixel, "0.5", 1, true},
+        {600, 1001, kSizeFieldPercent, "50", 500, true},
+        {600, 1000, kSizeFieldPercent, "12.5", 125, true},
+        {600, 1000, kSizeFieldCm, "4.23", 999, true},
+        {600, 1000, kSizeFieldInch, "1.5", 900, true},
+        {350, 1000, kSizeFieldCm, "2.54", 350, true},
+        {350, 1000, kSizeFieldInch, "2", 700, true},
+        {350, 1000, kSizeFieldCm, "200", 20000, true},
         // Not acceptable: OK is off, whatever the reading.
-        {600, 1000, kSizeUnitPixel, "", 1, false},
-        {600, 1000, kSizeUnitPixel, "0", 1, false},
-        {600, 1000, kSizeUnitPixel, "abc", 1, false},
-        {600, 1000, kSizeUnitPixel, "30001", 20000, false},
+        {600, 1000, kSizeFieldPixel, "", 1, false},
+        {600, 1000, kSizeFieldPixel, "0", 1, false},
+        {600, 1000, kSizeFieldPixel, "abc", 1, false},
+        {600, 1000, kSizeFieldPixel, "30001", 20000, false},
     };
     SizeDialogWindow<DialogCanvasResize> w(600);
     for (const Case& c : cases) {
@@ -121,12 +121,12 @@ TEST(CanvasSizeDialog, UnitSwitchesShowTheCurrentValueAndComeBackToIt)
         EXPECT_EQ(d.anchor(), 4);
         EXPECT_TRUE(d.deleteCropped()->isChecked());
         const char* expected[] = {"1000", "100", c.cm, c.inch};
-        for (int unit : {kSizeUnitCm, kSizeUnitInch, kSizeUnitPercent, kSizeUnitPixel, kSizeUnitCm}) {
+        for (int unit : {kSizeFieldCm, kSizeFieldInch, kSizeFieldPercent, kSizeFieldPixel, kSizeFieldCm}) {
             d.widthUnit()->setCurrentIndex(unit);
             EXPECT_EQ(d.widthEdit()->text(), QString::fromLatin1(expected[unit])) << unit;
         }
         // The converted text is not read back: back in pixels it is the same number.
-        d.widthUnit()->setCurrentIndex(kSizeUnitPixel);
+        d.widthUnit()->setCurrentIndex(kSizeFieldPixel);
         EXPECT_EQ(d.newWidth(), 1000);
     }
 }
@@ -288,16 +288,16 @@ TEST(ImageSizeDialog, ProportionLinkFollowsTheInitialSize)
         const char* derived;
         int newWidth, newHeight;
     } cases[] = {
-        {1000, 500, 350, kSizeUnitPixel, kSizeUnitPixel, true, "2000", "1000", 2000, 1000},
-        {1000, 500, 350, kSizeUnitPixel, kSizeUnitCm, true, "2000", "7.26", 2000, 1000},
-        {1000, 500, 350, kSizeUnitPercent, kSizeUnitPercent, true, "150", "150", 1500, 750},
-        {1000, 500, 600, kSizeUnitPercent, kSizeUnitPixel, true, "50", "250", 500, 250},
-        {999, 333, 600, kSizeUnitPercent, kSizeUnitPixel, true, "50", "166", 499, 166},
-        {1000, 500, 600, kSizeUnitPixel, kSizeUnitInch, true, "1200", "1.00", 1200, 600},
-        {1000, 500, 600, kSizeUnitPixel, kSizeUnitPercent, true, "500", "50", 500, 250},
-        {1000, 500, 600, kSizeUnitPixel, kSizeUnitPixel, false, "250", "500", 500, 250},
+        {1000, 500, 350, kSizeFieldPixel, kSizeFieldPixel, true, "2000", "1000", 2000, 1000},
+        {1000, 500, 350, kSizeFieldPixel, kSizeFieldCm, true, "2000", "7.26", 2000, 1000},
+        {1000, 500, 350, kSizeFieldPercent, kSizeFieldPercent, true, "150", "150", 1500, 750},
+        {1000, 500, 600, kSizeFieldPercent, kSizeFieldPixel, true, "50", "250", 500, 250},
+        {999, 333, 600, kSizeFieldPercent, kSizeFieldPixel, true, "50", "166", 499, 166},
+        {1000, 500, 600, kSizeFieldPixel, kSizeFieldInch, true, "1200", "1.00", 1200, 600},
+        {1000, 500, 600, kSizeFieldPixel, kSizeFieldPercent, true, "500", "50", 500, 250},
+        {1000, 500, 600, kSizeFieldPixel, kSizeFieldPixel, false, "250", "500", 500, 250},
         // Derived cm text read back: trunc(350 x 14.51 / 2.54) = 1999.
-        {1000, 500, 350, kSizeUnitCm, kSizeUnitPixel, false, "1000", "14.51", 1999, 1000},
+        {1000, 500, 350, kSizeFieldCm, kSizeFieldPixel, false, "1000", "14.51", 1999, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "@" << c.dpi << " " << c.typed);
@@ -317,7 +317,7 @@ TEST(ImageSizeDialog, ProportionLinkFollowsTheInitialSize)
     DialogCanvasReso2 d;
     d.setValues(1000, 500, 350);
     SizeTypeText(d, false, "1000");
-    d.heightUnit()->setCurrentIndex(kSizeUnitInch);
+    d.heightUnit()->setCurrentIndex(kSizeFieldInch);
     EXPECT_EQ(d.heightEdit()->text(), QStringLiteral("2.86"));
     // Unlinked, the other side stays.
     d.constrain()->setChecked(false);
@@ -340,7 +340,7 @@ TEST(ImageSizeDialog, TheTypedResolutionConvertsAndMustBeAWholeNumberInRange)
         SCOPED_TRACE(c.dpi);
         DialogCanvasReso2 d;
         d.setValues(1000, 500, 350);
-        d.widthUnit()->setCurrentIndex(kSizeUnitCm);
+        d.widthUnit()->setCurrentIndex(kSizeFieldCm);
         d.resolutionEdit()->setText(QString::fromLatin1(c.dpi));
         SizeTypeText(d, true, "10");
         EXPECT_EQ(d.okButton()->isEnabled(), c.ok);

@@ -183,14 +183,14 @@ void DialogImageSizeBase::DeriveSide(bool height)
     const int toInitial = height ? m_initialHeight : m_initialWidth;
     const int a = height ? newWidth() : newHeight();
     const int dpi = resolution();
-    if (toUnit == kSizeUnitPercent) {
-        to->setText(fromUnit == kSizeUnitPercent ? from->text()
+    if (toUnit == kSizeFieldPercent) {
+        to->setText(fromUnit == kSizeFieldPercent ? from->text()
                                                  : QString::number(int64_t(a) * 100 / fromInitial));
     } else {
         const double e = a * (double(toInitial) / fromInitial);
-        if (toUnit == kSizeUnitPixel)
+        if (toUnit == kSizeFieldPixel)
             to->setText(QString::number(std::llround(e)));
-        else if (toUnit == kSizeUnitCm)
+        else if (toUnit == kSizeFieldCm)
             to->setText(sizeTextFixed2(dpi > 0 ? e * 2.54 / dpi : 0.0));
         else
             to->setText(sizeTextFixed2(dpi > 0 ? e / dpi : 0.0));

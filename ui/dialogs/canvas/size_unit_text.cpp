@@ -32,13 +32,13 @@ int sizeTextToPixels(const QString& text, int unit, int initial, int dpi)
     readSizeDecimal(text, v);
     int pixels = 0;
     switch (unit) {
-    case kSizeUnitPercent:
+    case kSizeFieldPercent:
         pixels = TruncToInt(v * initial / 100.0);
         break;
-    case kSizeUnitCm:
+    case kSizeFieldCm:
         pixels = CmToPixelsInt(v, dpi);
         break;
-    case kSizeUnitInch:
+    case kSizeFieldInch:
         pixels = InchToPixelsInt(v, dpi);
         break;
     default:
@@ -53,11 +53,11 @@ QString sizeTextFixed2(double value) { return QString::number(value, 'f', 2); }
 QString pixelsToSizeText(int pixels, int unit, int initial, int dpi)
 {
     switch (unit) {
-    case kSizeUnitPercent:
+    case kSizeFieldPercent:
         return QString::number(initial > 0 ? int64_t(pixels) * 100 / initial : 0);
-    case kSizeUnitCm:
+    case kSizeFieldCm:
         return sizeTextFixed2(dpi > 0 ? PixelsToCm(pixels, dpi) : 0.0);
-    case kSizeUnitInch:
+    case kSizeFieldInch:
         return sizeTextFixed2(dpi > 0 ? PixelsToInch(pixels, dpi) : 0.0);
     default:
         return QString::number(pixels);

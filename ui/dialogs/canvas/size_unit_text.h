@@ -6,7 +6,7 @@
 
 class QComboBox;
 
-enum : int { kSizeUnitPixel = 0, kSizeUnitPercent = 1, kSizeUnitCm = 2, kSizeUnitInch = 3 };
+enum : int { kSizeFieldPixel = 0, kSizeFieldPercent = 1, kSizeFieldCm = 2, kSizeFieldInch = 3 };
 constexpr int kSizeFieldMaxPixels = 20000;
 
 // "pixel", "%", "cm", "inch", in that order.

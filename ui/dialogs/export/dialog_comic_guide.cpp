@@ -18,10 +18,7 @@
 #include "i18n/panel_texts.h"
 #include "objects/base/comic_guide.h"
 #include "ui/dialogs/dialog_support.h"
-
-// The unit combos' filler of ui/dialogs/newimage/size_units.h, declared alone: that header's unit constants
-// clash with the canvas dialogs' in a unity batch.
-void fillUnitCombo(QComboBox* combo);
+#include "ui/dialogs/newimage/size_units.h"
 
 namespace {
 
