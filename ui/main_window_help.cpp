@@ -13,7 +13,7 @@
 #include "core/util/parallel_for.h"
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
-#include "ui/dialog_about.h"
+#include "ui/dialogs/developer/dialog_about.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"

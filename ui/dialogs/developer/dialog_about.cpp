@@ -1,4 +1,4 @@
-#include "ui/dialog_about.h"
+#include "ui/dialogs/developer/dialog_about.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ui/dialog_debug.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_bench.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
