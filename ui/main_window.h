@@ -590,7 +590,10 @@ public:
     // The benchmark dialog's result images as a new "Untitled" canvas.
     void newCanvasFromTiles(QWidget* parent, const koru::CImageTile32* image32, const koru::CImageTile64* image64);
     // A new "Untitled" canvas window holding the image (the stroke benchmarks' drawings).
-    void openImageAsCanvas(QWidget* parent, const koru::CImageTile32& image) { newCanvasFromTiles(parent, &image, nullptr); }
+    void openImageAsCanvas(QWidget* parent, const koru::CImageTile32& image)
+    {
+        newCanvasFromTiles(parent, &image, nullptr);
+    }
 
     // ---- Web requests (main_window_network.cpp) ----
     // Commits floating content; the first call makes the network manager and connects its replies.

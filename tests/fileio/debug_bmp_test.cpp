@@ -27,7 +27,10 @@ uint32_t DebugBmpU32(const QByteArray& bytes, int at)
     return v;
 }
 
-uint16_t DebugBmpU16(const QByteArray& bytes, int at) { return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); }
+uint16_t DebugBmpU16(const QByteArray& bytes, int at)
+{
+    return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+}
 
 // The two headers every dump shares.
 void ExpectDebugBmpHeaders(const QByteArray& bmp, int width, int height, int bits, uint32_t offset, uint32_t colours)
@@ -109,8 +112,8 @@ TEST(DebugBmp, FourFormsByteChecked)
     EXPECT_EQ(DebugBmpU32(bmpPlain, 54), 0xFF0000FFu);
 
     // An empty image and a folder that does not exist write nothing.
-    koru::CImage32 empty;
-    EXPECT_FALSE(writeBmp32(folder.filePath("empty.bmp"), empty));
+    koru::CImageTile32 empty;
+    EXPECT_FALSE(writeBmp32Tiled(folder.filePath("empty.bmp"), empty));
     EXPECT_FALSE(writeBmp32(folder.filePath("missing/plain.bmp"), plain));
     EXPECT_FALSE(QFile::exists(folder.filePath("empty.bmp")));
 }

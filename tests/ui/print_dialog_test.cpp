@@ -52,7 +52,8 @@ struct PrintTestWindow : DialogTestWindow {
 
 int PrintPageCount(const QByteArray& pdf)
 {
-    return int(QString::fromLatin1(pdf.constData(), pdf.size()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+    const QString text = QString::fromLatin1(pdf.constData(), pdf.size());
+    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
 }
 
 }  // namespace
