@@ -107,8 +107,11 @@ std::vector<uint32_t> GreyPalette()
     return palette;
 }
 
-bool DumpTo(const QString& name, const std::function<bool(const QString& path)>& write)
+// An empty image takes no number.
+bool DumpTo(const QString& name, int width, int height, const std::function<bool(const QString& path)>& write)
 {
+    if (width < 1 || height < 1)
+        return false;
     {
         TDumpState& state = DumpState();
         std::lock_guard<std::mutex> guard(state.lock);
@@ -206,22 +209,23 @@ void ResetDebugDumpCounter()
 
 bool dumpImage1(const koru::CImageTile1& image, const QString& name)
 {
-    return DumpTo(name, [&](const QString& path) { return writeBmp1(path, image); });
+    return DumpTo(name, image.Width(), image.Height(), [&](const QString& path) { return writeBmp1(path, image); });
 }
 
 bool dumpImage8(const koru::CImageTile8& image, const QString& name)
 {
-    return DumpTo(name, [&](const QString& path) { return writeBmp8(path, image); });
+    return DumpTo(name, image.Width(), image.Height(), [&](const QString& path) { return writeBmp8(path, image); });
 }
 
 bool dumpImage32(const koru::CImageTile32& image, const QString& name)
 {
-    return DumpTo(name, [&](const QString& path) { return writeBmp32Tiled(path, image); });
+    return DumpTo(name, image.Width(), image.Height(),
+                  [&](const QString& path) { return writeBmp32Tiled(path, image); });
 }
 
 bool dumpImage32Converted(const koru::CImageTile64& image, const QString& name)
 {
-    return DumpTo(name, [&](const QString& path) {
+    return DumpTo(name, image.Width(), image.Height(), [&](const QString& path) {
         koru::CImage32 converted;
         if (!converted.Resize(image.Width(), image.Height()))
             return false;
@@ -251,7 +255,7 @@ bool drawDirtyGridImage(const CDirtyGrid& grid, koru::CImage32& image)
 
 bool dumpDirtyGrid(const CDirtyGrid& grid, const QString& name)
 {
-    return DumpTo(name, [&](const QString& path) {
+    return DumpTo(name, grid.Cols(), grid.Rows(), [&](const QString& path) {
         koru::CImage32 image;
         return drawDirtyGridImage(grid, image) && writeBmp32(path, image);
     });

@@ -34,7 +34,8 @@ QString debugDumpName(const QString& name);
 // Back to the first number.
 void ResetDebugDumpCounter();
 
-// Each writes one file when dumping is on and a folder is set; false when nothing was written.
+// Each writes one file when dumping is on and a folder is set; false when nothing was written (an empty
+// image takes no number).
 bool dumpImage1(const koru::CImageTile1& image, const QString& name);
 bool dumpImage8(const koru::CImageTile8& image, const QString& name);
 bool dumpImage32(const koru::CImageTile32& image, const QString& name);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "brush/base/stroke_buffers.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/view_statistics.h"
 #include "canvas/canvas_controller.h"
@@ -126,8 +127,9 @@ QSize DialogDebug2::sizeHint() const { return DeveloperWindowHint(); }
 
 namespace {
 
-// The layer's image and its work copy, then its dirty grid (the work copy is made when it is missing).
-void DumpLayer(CLayer& layer)
+// The layer's image and its work copy, the document's two liquify maps, then the layer's dirty grid (the
+// work copy is made when it is missing).
+void DumpLayer(CDocument& document, CLayer& layer)
 {
     switch (layer.GetKind()) {
     case kLayer1bpp:
@@ -145,6 +147,9 @@ void DumpLayer(CLayer& layer)
     default:
         break;
     }
+    TStrokeBuffers& buffers = document.GetStrokeBuffers();
+    dumpImage32Converted(buffers.work64a, QStringLiteral("liq"));
+    dumpImage32Converted(buffers.work64b, QStringLiteral("liq_copy"));
     dumpDirtyGrid(layer.GetDirtyGrid(), QStringLiteral("cd"));
 }
 
@@ -158,7 +163,7 @@ void DialogDebug2::onButton0()
     if (!layer)
         return;
     if (IsDebugDumpOn())
-        DumpLayer(*layer);
+        DumpLayer(*document, *layer);
     const TCanvasPrompts& prompts = CanvasPrompts();
     const QUrl folder = QUrl::fromLocalFile(AppContext().debugFolder());
     if (prompts.openUrl)

@@ -142,7 +142,8 @@ void runPrintDialog(QWidget* parent, WidgetCanvas* canvas)
     if (mode == kPrintImageResolution && scale == 0)
         return;
 
-    QImage picture(page.Width(), page.Height(), QImage::Format_ARGB32);
+    // The page is opaque (composed on white): without an alpha channel the printer stores no soft mask.
+    QImage picture(page.Width(), page.Height(), QImage::Format_RGB32);
     if (picture.isNull() || !copyImage32ToQImage(page, picture, 0)) {
         CanvasPrompts().warn(parent, trSaveClose(kSaveCloseNoMemory));
         return;
