@@ -112,7 +112,7 @@ TEST(DebugLogWindow, LinesSwitchesAndLifetime)
 }
 
 // "Show Img/Copy": nothing without a canvas; with one the debug folder opens, and the layer's image, copy,
-// the liquify maps that exist and the dirty grid are dumped only while dumping is on.
+// the two liquify maps and the dirty grid are dumped only while dumping is on.
 TEST(DebugDialog, ShowImageCopy)
 {
     DialogTestWindow w;
@@ -128,11 +128,12 @@ TEST(DebugDialog, ShowImageCopy)
     EXPECT_EQ(w.urls.urls[0], QUrl::fromLocalFile(AppContext().debugFolder()));
 
     ASSERT_TRUE(w.Doc()->GetStrokeBuffers().work64a.Resize(16, 16));
+    ASSERT_TRUE(w.Doc()->GetStrokeBuffers().work64b.Resize(16, 16));
     QTemporaryDir folder;
     SetDebugDump(true, folder.path());
     ResetDebugDumpCounter();
     dialog.showButton()->click();
     SetDebugDump(false, QString());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
-              (QStringList{"0000_img.bmp", "0001_copy.bmp", "0002_liq.bmp", "0003_cd.bmp"}));
+              (QStringList{"0000_img.bmp", "0001_copy.bmp", "0002_liq.bmp", "0003_liq_copy.bmp", "0004_cd.bmp"}));
 }

@@ -706,11 +706,14 @@ TEST(MainWindowLogs, BenchmarkLinesCarryNoNumber)
     window.addBenchLogLines({QStringLiteral("x"), QStringLiteral("y")});
     window.startBenchTimer();
     window.addBenchTime(QStringLiteral("run: "));
+    // The window opens with the processor's thread count and an empty line.
     const QStringList lines = window.benchLog()->logText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("x"));
-    EXPECT_EQ(lines[1], QStringLiteral("y"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^run: \\d+ \\[ms\\]$")).match(lines[2]).hasMatch());
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Threads CPU")));
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[2], QStringLiteral("x"));
+    EXPECT_EQ(lines[3], QStringLiteral("y"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^run: \\d+ \\[ms\\]$")).match(lines[4]).hasMatch());
     // The host record's sinks reach the same windows.
     MainWindowHost().AddBenchLog(QStringLiteral("host"));
     EXPECT_TRUE(window.benchLog()->logText().endsWith(QStringLiteral("\nhost")));
