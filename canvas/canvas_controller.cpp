@@ -573,6 +573,23 @@ void CCanvasController::RefreshView()
     m_view->UpdateAll();
 }
 
+bool CCanvasController::GetViewCache(int width, int height, koru::CImage32& image) const
+{
+    image.Resize(0, 0);
+    CDocument* doc = GetDocument();
+    if (!doc || width < 1 || height < 1)
+        return false;
+    CScreenView view(doc);
+    view.Resize(width, height);
+    view.GetNavigator().FitToWindow();
+    view.UpdateAll();
+    const koru::CImage32& screen = view.GetScreen();
+    if (screen.Width() != width || screen.Height() != height || !image.Resize(width, height))
+        return false;
+    image.CopyImage(0, 0, screen);
+    return true;
+}
+
 void CCanvasController::ResizeViewport(int width, int height)
 {
     m_view->GetNavigator().ResizeViewport(width, height);

@@ -231,6 +231,10 @@ public:
     int PaintOverlays(QPainter& painter) { return PaintOverlayLists(painter); }
     void UpdateView();
     void RefreshView();
+    // The document rendered whole through a view cache of its own, fitted into width x height: the screen
+    // image of that view (the canvas's own view is left alone). False, image empty, for a size below 1 or
+    // when memory runs out.
+    bool GetViewCache(int width, int height, koru::CImage32& image) const;
     void ResizeViewport(int width, int height);
     void Resize(int width, int height) { ResizeViewport(width, height); }
     // The document becomes one layer of the kind at the size and dpi; 16- and 64-bit kinds set its

@@ -14,6 +14,11 @@ class CBrushInfo;
 // brush with an empty title. The brush radius is 50 on a 5,000 x 5,000 canvas seen in a 2,000 x 2,000
 // viewport. lines receive the title with the time, the stroke report and the view report. Milliseconds.
 int64_t BenchmarkStroke(int setup, koru::CImageTile32& image, QStringList& lines);
+// The four built-in stroke benchmarks by kind 0..3, as BenchmarkStroke.
+inline int64_t RunBuiltinStrokeBenchmark(int kind, koru::CImageTile32& image, QStringList& lines)
+{
+    return BenchmarkStroke(kind, image, lines);
+}
 // The stroke with the brush on a canvas of width x height in a viewport of viewWidth x viewHeight: only
 // the 1,000 pointer calls are timed. image becomes a copy of the painted layer. The shared core and the
 // profiling counters' switch are left as they were.

@@ -9,6 +9,8 @@ constexpr TTextEntry kEnglish[] = {
     {1, "Print to Fit Paper"},
     {2, "Use Image Resolution"},
     {3, "Printing Scale"},
+    // Our own warning when no printer can be found; English in every language.
+    {70, "No printer is available."},
 };
 
 constexpr TTextEntry kJapanese[] = {{0, "印刷"}, {1, "用紙に合わせて印刷"}, {2, "画像の解像度を使用"}, {3, "倍率"}};

@@ -37,6 +37,7 @@ class DialogBench;
 class DialogBS;
 class DialogOnionPlay;
 class DialogDebug;
+class DialogDebug2;
 class QAbstractButton;
 class QAction;
 class QIcon;
@@ -221,6 +222,7 @@ public:
     void showBenchLogWindow() { showBenchLog(); }
     DialogDebug* debugLog() const { return m_debugLog; }
     DialogBench* benchLog() const { return m_benchLog; }
+    DialogDebug2* debugDialog() const { return m_debugDialog; }
     void addDebugLog(const QString& text);
     void addWmLog(const QString& text);
     void addDebugLogLines(const QStringList& lines);
@@ -587,6 +589,11 @@ public:
     void onHelpLangIndex(int index);
     // The benchmark dialog's result images as a new "Untitled" canvas.
     void newCanvasFromTiles(QWidget* parent, const koru::CImageTile32* image32, const koru::CImageTile64* image64);
+    // A new "Untitled" canvas window holding the image (the stroke benchmarks' drawings).
+    void openImageAsCanvas(QWidget* parent, const koru::CImageTile32& image)
+    {
+        newCanvasFromTiles(parent, &image, nullptr);
+    }
 
     // ---- Web requests (main_window_network.cpp) ----
     // Commits floating content; the first call makes the network manager and connects its replies.
@@ -704,6 +711,7 @@ private:
     std::function<bool(const char*)> m_slotTrace;
     DialogDebug* m_debugLog = nullptr;
     DialogBench* m_benchLog = nullptr;
+    DialogDebug2* m_debugDialog = nullptr;
     DialogBS* m_scriptEditor = nullptr;
     DialogOnionPlay* m_onionPlay = nullptr;  // a child, deleted first by the destructor
     int64_t m_benchStart = 0;

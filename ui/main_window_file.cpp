@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 #include <cmath>
@@ -37,12 +38,13 @@
 #include "i18n/tool_texts.h"
 #include "render/band_composition.h"
 #include "ui/dialogs/newimage/dialog_new.h"
-#include "ui/dialog_print.h"
-#include "ui/dialog_raster.h"
+#include "ui/dialogs/export/dialog_print.h"
+#include "ui/dialogs/export/dialog_raster.h"
 #include "ui/file_dialogs.h"
 #include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/dialogs/export/dialog_open_apng.h"
 #include "ui/main_window.h"
+#include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/widget_central.h"
 
@@ -387,13 +389,14 @@ void MainWindow::onFileClose()
 void MainWindow::onFileRasterize()
 {
     endFloating(true);
-    WidgetCanvas* source = currentCanvas();
+    const QPointer<WidgetCanvas> source = currentCanvas();
     CDocument* sourceDoc = DocumentOf(source);
-    if (!sourceDoc)
+    // The result needs a document slot of its own.
+    if (!sourceDoc || !CAppCore::Get()->HasFreeSlot())
         return;
     auto* dialog = new DialogRaster;
     dialog->fillKinds(sourceDoc);
-    if (dialog->exec() == QDialog::Accepted)
+    if (CanvasPrompts().exec(dialog) == QDialog::Accepted && DocumentOf(source))
         rasterizeInto(*source, *dialog);
     delete dialog;
 }

@@ -13,7 +13,8 @@
 #include "core/util/parallel_for.h"
 #include "fileio/gradient_presets.h"
 #include "i18n/common_texts.h"
-#include "ui/dialog_about.h"
+#include "ui/dialogs/developer/dialog_about.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
@@ -47,7 +48,12 @@ void MainWindow::onHelpAbout()
 
 void MainWindow::onHelpStaff() { runStaffDialog(this); }
 
-void MainWindow::onHelpDebugDialog() { showDebugLog(); }
+void MainWindow::onHelpDebugDialog()
+{
+    if (!m_debugDialog)
+        m_debugDialog = new DialogDebug2(this);
+    m_debugDialog->show();
+}
 
 void MainWindow::onHelpRestoreBrushIK()
 {

@@ -1,8 +1,8 @@
 // The Debug Log and Benchmark Log windows and their writers.
 
 #include "core/util/progress.h"
-#include "ui/dialog_bench.h"
-#include "ui/dialog_debug.h"
+#include "ui/dialogs/developer/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 #include "ui/main_window.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "i18n/menu_texts.h"
 #include "i18n/tool_texts.h"
 #include "tools/base/snap.h"
-#include "ui/dialog_snap.h"
+#include "ui/dialogs/export/dialog_snap.h"
 #include "ui/main_window.h"
 #include "ui/tool_bars.h"
 #include "ui/canvas/widget_canvas.h"

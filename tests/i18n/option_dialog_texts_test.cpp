@@ -44,8 +44,8 @@ const bool kSaveSettingsChecked = RegisterTextTableCheck({
 });
 
 const bool kPrintChecked = RegisterTextTableCheck({
-    "trPrint", trPrint, 3, TTextCheckKind::kPlain,
-    {{LM::kEnglish, "0-3"}, {LM::kJapanese, "0-3"}, {LM::kChineseSimplified, "0-3"}, {LM::kChineseTraditional, "0-3"},
+    "trPrint", trPrint, 70, TTextCheckKind::kPlain,
+    {{LM::kEnglish, "0-3,70"}, {LM::kJapanese, "0-3"}, {LM::kChineseSimplified, "0-3"}, {LM::kChineseTraditional, "0-3"},
      {LM::kKorean, "0-3"}, {LM::kPortuguese, "0-3"}, {LM::kSpanish, "0-3"}, {LM::kGerman, "0-3"},
      {LM::kFrench, "0-3"}, {LM::kRussian, "0-3"}},
     {},

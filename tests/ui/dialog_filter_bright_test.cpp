@@ -17,7 +17,7 @@
 #include "filters/tone.h"
 #include "tests/canvas/doc_compare.h"
 #include "tools/base/selection.h"
-#include "ui/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_bench.h"
 #include "ui/dialogs/filter/dialog_filter_bright.h"
 #include "dialog_fixture.h"
 

@@ -52,7 +52,7 @@
 #include "ui/dialogs/settings/dialog_env.h"
 #include "ui/dialogs/settings/dialog_env_brush.h"
 #include "ui/dialog_tablet_api.h"
-#include "ui/dialog_raster.h"
+#include "ui/dialogs/export/dialog_raster.h"
 #include "ui/dialogs/export/dialog_open_apng.h"
 #include "ui/dialogs/canvas/dialog_clip_select.h"
 #include "ui/main_window.h"
@@ -466,12 +466,13 @@ TEST(FileDialogs, ChoicesAndRaster)
         raster.noHalftoneCheck()->setChecked(true);
         raster.rememberChoices();
     }
-    // The next dialog starts from the kept choices; a shorter list clamps the area.
+    // The next dialog starts from the kept choices; an area beyond a shorter list falls back to "Canvas".
     DialogRaster next;
     EXPECT_EQ(next.outputIndex(), 2);
     EXPECT_TRUE(next.noHalftone());
     EXPECT_FALSE(next.forceBlackWhite());
-    EXPECT_EQ(next.areaIndex(), 1);
+    EXPECT_EQ(next.areaIndex(), 0);
+    EXPECT_EQ(next.areaCombo()->currentIndex(), 0);
 }
 
 // New via Clipboard: the system clipboard's picture, at the resolution of new documents; nothing without one.

@@ -18,6 +18,7 @@
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
 #include "core/util/parallel_for.h"
+#include "ui/dialogs/developer/dialog_about.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/brush/widget_brush_list.h"
@@ -157,7 +158,7 @@ TEST(HelpCommands, PagesOpenTheSiteTheConfigFolderAndAModalAbout)
     AnswerDialog<QDialog>(
         true, [&](QDialog& dialog) { title = dialog.windowTitle(); }, nullptr, TModalNeed::kRequired);
     w.window->onHelpAbout();
-    EXPECT_EQ(title, QStringLiteral("About"));
+    EXPECT_EQ(title, DialogAbout::versionTitle());
 }
 
 #include "main_window_help_test.moc"

@@ -35,8 +35,8 @@
 #include "i18n/common_texts.h"
 #include "i18n/menu_texts.h"
 #include "i18n/panel_texts.h"
-#include "ui/dialog_bench.h"
-#include "ui/dialog_debug.h"
+#include "ui/dialogs/developer/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 #include "ui/dialogs/layer/dialog_material.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
@@ -706,11 +706,14 @@ TEST(MainWindowLogs, BenchmarkLinesCarryNoNumber)
     window.addBenchLogLines({QStringLiteral("x"), QStringLiteral("y")});
     window.startBenchTimer();
     window.addBenchTime(QStringLiteral("run: "));
+    // The window opens with the processor's thread count and an empty line.
     const QStringList lines = window.benchLog()->logText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("x"));
-    EXPECT_EQ(lines[1], QStringLiteral("y"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^run: \\d+ \\[ms\\]$")).match(lines[2]).hasMatch());
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Threads CPU")));
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[2], QStringLiteral("x"));
+    EXPECT_EQ(lines[3], QStringLiteral("y"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^run: \\d+ \\[ms\\]$")).match(lines[4]).hasMatch());
     // The host record's sinks reach the same windows.
     MainWindowHost().AddBenchLog(QStringLiteral("host"));
     EXPECT_TRUE(window.benchLog()->logText().endsWith(QStringLiteral("\nhost")));

@@ -5,7 +5,7 @@
 
 #include "app/web_request.h"
 #include "canvas/base/style_colors.h"
-#include "ui/dialog_debug.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 #include "ui/main_window.h"
 #include "ui_application.h"
 

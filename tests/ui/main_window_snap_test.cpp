@@ -21,7 +21,7 @@
 #include "document/undo/undo_manager.h"
 #include "i18n/language_manager.h"
 #include "tools/base/snap.h"
-#include "ui/dialog_snap.h"
+#include "ui/dialogs/export/dialog_snap.h"
 #include "ui/main_window.h"
 #include "ui/tool_bars.h"
 #include "ui/canvas/widget_canvas.h"

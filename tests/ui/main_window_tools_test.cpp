@@ -37,7 +37,7 @@
 #include "objects/base/comic_guide.h"
 #include "tools/base/selection.h"
 #include "tools/base/snap.h"
-#include "ui/dialog_debug.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 #include "ui/dialogs/layer/dialog_material.h"
 #include "ui/gradient_editor.h"
 #include "ui/main_window.h"

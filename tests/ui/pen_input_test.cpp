@@ -30,7 +30,7 @@
 #include "document/layer_props.h"
 #include "document/undo/undo_manager.h"
 #include "tools/base/snap.h"
-#include "ui/dialog_debug.h"
+#include "ui/dialogs/developer/dialog_debug.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/main_window.h"
 #include "ui/canvas/widget_canvas.h"

@@ -13,13 +13,15 @@ public:
     explicit DialogRaster(QWidget* parent = nullptr);
 
     // The area list: "Canvas" and "Extended to Tombo", then "Outer Frame" and "Inner Frame" unless the
-    // document's comic guide is a spread; the remembered area is clamped to the list.
+    // document's comic guide is a spread; a remembered area beyond the list shows "Canvas". With the guide
+    // hidden or a selection present the list is disabled on "Canvas".
     void fillKinds(const CDocument* document);
 
     int outputIndex() const;  // 0 colour, 1 greyscale, 2 monochrome
     bool forceBlackWhite() const;
     bool excludeText() const;
     bool noHalftone() const;
+    // The area the command uses: the list's index while it is enabled, else 0.
     int areaIndex() const;
     // The output kind of the rasterize record: 4, 2 or 1 by the output index.
     static int outputKind(int outputIndex);
@@ -31,6 +33,10 @@ public:
     QCheckBox* forceCheck() const { return m_force; }
     QCheckBox* excludeTextCheck() const { return m_excludeText; }
     QCheckBox* noHalftoneCheck() const { return m_noHalftone; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QComboBox* m_output = nullptr;

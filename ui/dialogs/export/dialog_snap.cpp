@@ -1,9 +1,9 @@
-#include "ui/dialog_snap.h"
+#include "ui/dialogs/export/dialog_snap.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/interface_helpers.h"
+#include "ui/dialogs/dialog_support.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ DialogSnap::DialogSnap(QWidget* parent) : QDialog(parent)
 void DialogSnap::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    placeDialog(this, LastPlace(), parentWidget());
+    restorePlace(this, LastPlace(), false, parentWidget());
 }
 
 void DialogSnap::hideEvent(QHideEvent* event)
 {
-    LastPlace() = {pos(), true};
+    rememberPlace(this, LastPlace());
     QDialog::hideEvent(event);
 }

@@ -1,7 +1,0 @@
-#include "ui/dialog_print.h"
-
-void runPrintDialog(MainWindow*, WidgetCanvas*)
-{
-    DialogPrint dialog;
-    dialog.exec();
-}
