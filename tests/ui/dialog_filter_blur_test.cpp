@@ -14,7 +14,7 @@
 #include "canvas/base/view_transform.h"
 #include "filters/base/filter_preview.h"
 #include "tests/canvas/doc_compare.h"
-#include "ui/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_bench.h"
 #include "ui/dialogs/filter/dialog_filter_blur.h"
 #include "ui/dialogs/filter/dialog_filter_lens_blur.h"
 #include "dialog_fixture.h"

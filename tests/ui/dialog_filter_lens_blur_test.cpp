@@ -19,7 +19,7 @@
 #include "filters/lens_blur.h"
 #include "tests/canvas/doc_compare.h"
 #include "tools/base/selection.h"
-#include "ui/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_bench.h"
 #include "ui/dialogs/filter/dialog_filter_lens_blur.h"
 #include "dialog_fixture.h"
 

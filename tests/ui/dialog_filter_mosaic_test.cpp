@@ -15,7 +15,7 @@
 #include "canvas/base/view_transform.h"
 #include "filters/base/filter_preview.h"
 #include "tests/canvas/doc_compare.h"
-#include "ui/dialog_bench.h"
+#include "ui/dialogs/developer/dialog_bench.h"
 #include "ui/dialogs/filter/dialog_filter_mosaic.h"
 #include "ui/dialogs/filter/dialog_filter_swirl.h"
 #include "dialog_fixture.h"

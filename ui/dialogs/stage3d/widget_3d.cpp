@@ -18,6 +18,7 @@
 #include "ui/canvas/widget_canvas.h"
 #include "ui/dialogs/dialog_support.h"
 #include "ui/dialogs/stage3d/dialog_3d.h"
+#include "ui/dialogs/stage3d/object_list_view.h"
 #include "ui/dialogs/stage3d/widget_3d_panel.h"
 #include "ui/main_window.h"
 #include "ui/main_window_global.h"
