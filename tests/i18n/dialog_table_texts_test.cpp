@@ -120,7 +120,7 @@ TEST_F(DialogTableTexts, IdsWithoutTextAreEmptyInEveryLanguage)
     }
 }
 
-// The texts the dialogs' specification quotes, as they stand (odd blanks, brackets and words included).
+// Texts kept exactly as given, odd blanks, brackets and words included.
 TEST_F(DialogTableTexts, QuotedTexts)
 {
     using L = LanguageManager;

@@ -24,34 +24,15 @@ namespace {
 constexpr int kBlurW = 300;
 constexpr int kBlurH = 200;
 
-struct BlurDialogWindow : DialogTestWindow {
-    explicit BlurDialogWindow(double zoom = 1.0)
+struct BlurDialogWindow : PreviewDialogWindow {
+    explicit BlurDialogWindow(double zoom = 1.0) : PreviewDialogWindow(kBlurW, kBlurH, zoom)
     {
-        AddCanvas(DialogRampImage(kBlurW, kBlurH));
-        CCanvasView* view = Controller()->GetView();
-        view->SetViewportSize(kBlurW, kBlurH);
-        view->GetTransform().SetZoom(zoom);
-        view->CenterCanvas();
         // The remembered values as at the start of a run.
         DialogFilterGauss::place() = TDialogPlace();
         DialogFilterUnsharpMask::place() = TDialogPlace();
         DialogFilterUnsharpMask::rememberedAmount() = 100;
         DialogFilterChromaticAbe::rememberedX() = 5;
         DialogFilterChromaticAbe::rememberedY() = 0;
-    }
-    CFilterPreview& Preview() const { return Controller()->GetView()->GetFilterPreview(); }
-    std::vector<uint64_t> CopyPixels() const
-    {
-        const TFilterPreviewEntry* entry = Preview().EntryAt(Preview().FindLayer(0));
-        return entry && entry->image32 ? doc_compare_detail::CaptureImage(*entry->image32).pixels
-                                       : std::vector<uint64_t>();
-    }
-    // The copy the front-end leaves for the values, taken apart from any dialog.
-    template <class Run>
-    std::vector<uint64_t> FrontEndCopy(Run run)
-    {
-        run(*Controller());
-        return CopyPixels();
     }
 };
 

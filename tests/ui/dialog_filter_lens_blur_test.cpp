@@ -33,26 +33,13 @@ std::atomic<int64_t> g_lensNow{1000};
 std::atomic<int64_t> g_lensStep{0};
 int64_t LensDialogClock() { return g_lensNow.fetch_add(g_lensStep.load()); }
 
-struct LensDialogWindow : DialogTestWindow {
-    explicit LensDialogWindow(double zoom = 1.0)
+struct LensDialogWindow : PreviewDialogWindow {
+    explicit LensDialogWindow(double zoom = 1.0) : PreviewDialogWindow(kLensW, kLensH, zoom)
     {
-        AddCanvas(DialogRampImage(kLensW, kLensH));
-        CCanvasView* view = Controller()->GetView();
-        view->SetViewportSize(kLensW, kLensH);
-        view->GetTransform().SetZoom(zoom);
-        view->CenterCanvas();
         g_lensNow = 1000;
         g_lensStep = 0;
         SetClockSourceForTest(&LensDialogClock);
         DialogFilterLensBlur::place() = TDialogPlace();
-    }
-    CFilterPreview& Preview() const { return Controller()->GetView()->GetFilterPreview(); }
-    const TFilterPreviewEntry* Entry() const { return Preview().EntryAt(Preview().FindLayer(0)); }
-    std::vector<uint64_t> CopyPixels() const
-    {
-        const TFilterPreviewEntry* entry = Entry();
-        return entry && entry->image32 ? doc_compare_detail::CaptureImage(*entry->image32).pixels
-                                       : std::vector<uint64_t>();
     }
     // A fresh capture of layer 0 blurred by the engine in one call, as the copy would then show.
     std::vector<uint64_t> EngineOnFreshCapture(int radius, double exponent)

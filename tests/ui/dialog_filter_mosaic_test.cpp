@@ -25,30 +25,12 @@ namespace {
 constexpr int kSmallW = 256;
 constexpr int kSmallH = 192;
 
-struct SmallFilterWindow : DialogTestWindow {
-    explicit SmallFilterWindow(double zoom = 1.0)
+struct SmallFilterWindow : PreviewDialogWindow {
+    explicit SmallFilterWindow(double zoom = 1.0) : PreviewDialogWindow(kSmallW, kSmallH, zoom)
     {
-        AddCanvas(DialogRampImage(kSmallW, kSmallH));
-        CCanvasView* view = Controller()->GetView();
-        view->SetViewportSize(kSmallW, kSmallH);
-        view->GetTransform().SetZoom(zoom);
-        view->CenterCanvas();
         DialogMosaic::rememberedSize() = 16;
         DialogFilterNoise::rememberedStrength() = 50;
         DialogFilterPoster::rememberedSteps() = 4;
-    }
-    CFilterPreview& Preview() const { return Controller()->GetView()->GetFilterPreview(); }
-    std::vector<uint64_t> CopyPixels() const
-    {
-        const TFilterPreviewEntry* entry = Preview().EntryAt(Preview().FindLayer(0));
-        return entry && entry->image32 ? doc_compare_detail::CaptureImage(*entry->image32).pixels
-                                       : std::vector<uint64_t>();
-    }
-    template <class Run>
-    std::vector<uint64_t> FrontEndCopy(Run run)
-    {
-        run(*Controller());
-        return CopyPixels();
     }
 };
 

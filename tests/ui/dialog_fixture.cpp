@@ -7,6 +7,9 @@
 #include "canvas/app_core.h"
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/view_transform.h"
+#include "tests/canvas/doc_compare.h"
 
 namespace {
 
@@ -82,3 +85,26 @@ WidgetCanvas* DialogTestWindow::AddCanvas(const koru::CImage32& picture)
 
 void DialogTestWindow::SetNow(int64_t ms) { g_dialogTestNow = ms; }
 void DialogTestWindow::Advance(int64_t ms) { g_dialogTestNow += ms; }
+
+PreviewDialogWindow::PreviewDialogWindow(int width, int height, double zoom)
+{
+    AddCanvas(DialogRampImage(width, height));
+    CCanvasView* view = Controller()->GetView();
+    view->SetViewportSize(width, height);
+    view->GetTransform().SetZoom(zoom);
+    view->CenterCanvas();
+}
+
+CFilterPreview& PreviewDialogWindow::Preview() const { return Controller()->GetView()->GetFilterPreview(); }
+
+const TFilterPreviewEntry* PreviewDialogWindow::Entry() const
+{
+    return Preview().EntryAt(Preview().FindLayer(0));
+}
+
+std::vector<uint64_t> PreviewDialogWindow::CopyPixels() const
+{
+    const TFilterPreviewEntry* entry = Entry();
+    return entry && entry->image32 ? doc_compare_detail::CaptureImage(*entry->image32).pixels
+                                   : std::vector<uint64_t>();
+}

@@ -20,12 +20,14 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/image/image.h"
 #include "document/document.h"
 #include "document/undo/undo_manager.h"
+#include "filters/base/filter_preview.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/main_window.h"
@@ -93,4 +95,21 @@ private:
     std::deque<TAnswer> answers;
     TCanvasPrompts savedPrompts;
     double savedScale = 1.0;
+};
+
+// A dialog window over one ramp canvas of w x h shown whole in a viewport of its size at the zoom, for the
+// filter dialogs that preview into the view's filter copy.
+struct PreviewDialogWindow : DialogTestWindow {
+    PreviewDialogWindow(int width, int height, double zoom);
+    CFilterPreview& Preview() const;
+    const TFilterPreviewEntry* Entry() const;
+    // The pixels of layer 0's 32-bit copy (empty without one).
+    std::vector<uint64_t> CopyPixels() const;
+    // The copy the front-end leaves for the values, taken apart from any dialog.
+    template <class Run>
+    std::vector<uint64_t> FrontEndCopy(Run run)
+    {
+        run(*Controller());
+        return CopyPixels();
+    }
 };
