@@ -21,6 +21,7 @@
 
 #include "bench/bench_document.h"
 #include "bench/bench_qt_main.h"
+#include "bench/bench_canvas_window.h"
 #include "bench/bench_targets.h"
 #include "canvas/app_core.h"
 #include "canvas/base/canvas_view.h"
@@ -56,15 +57,10 @@ struct TBlurDialogsBench {
 
     TBlurDialogsBench()
     {
-        canvas = new WidgetCanvas(CAppCore::Get());
-        window.addCanvasWindow(canvas, QStringLiteral("bench"));
-        canvas->GetController()->ResetCanvas(kSide, kSide, kLayer32bpp, 350);
+        canvas = bench::AddBenchCanvas(window, kSide);
         CDocument* doc = canvas->GetController()->GetDocument();
         bench::FillNoise(doc->GetCurrentLayer()->GetTiles32(), 0, 0, kSide, 7);
-        CCanvasView* view = canvas->GetController()->GetView();
-        view->SetViewportSize(kViewW, kViewH);
-        view->GetTransform().SetZoom(1.0);
-        view->CenterCanvas();
+        bench::CentreViewAtZoom1(canvas, kViewW, kViewH);
         canvas->GetController()->StartFilterTool(nullptr);
         gauss = std::make_unique<DialogFilterGauss>();
         mosaic = std::make_unique<DialogMosaic>();

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_canvas_window.h"
+
 #include <QSlider>
 
 #include <cstdint>
@@ -55,10 +57,8 @@ struct TColorBenchWindow {
         SetDisplayScale(1);
         InstallCompositor();
         window = std::make_unique<MainWindow>();
-        canvas = new WidgetCanvas(CAppCore::Get());
-        window->addCanvasWindow(canvas, QStringLiteral("Bench"));
+        canvas = bench::AddBenchCanvas(*window, kSide, QStringLiteral("Bench"));
         CCanvasController* c = canvas->GetController();
-        c->ResetCanvas(kSide, kSide, kLayer32bpp, 350);
         CLayer* layer = c->GetDocument()->GetLayer(0);
         koru::CImageTile32& image = layer->GetTiles32();
         for (int row = 0; row < image.TilesY(); ++row)

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_canvas_window.h"
+
 #include <QCheckBox>
 #include <QSlider>
 
@@ -36,15 +38,10 @@ struct TMotionPreviewBench {
 
     TMotionPreviewBench()
     {
-        canvas = new WidgetCanvas(CAppCore::Get());
-        window.addCanvasWindow(canvas, QStringLiteral("bench"));
-        canvas->GetController()->ResetCanvas(kSide, kSide, kLayer32bpp, 350);
+        canvas = bench::AddBenchCanvas(window, kSide);
         CDocument* doc = canvas->GetController()->GetDocument();
         bench::FillNoise(doc->GetCurrentLayer()->GetTiles32(), 0, 0, kSide, 7);
-        CCanvasView* view = canvas->GetController()->GetView();
-        view->SetViewportSize(kViewW, kViewH);
-        view->GetTransform().SetZoom(1.0);
-        view->CenterCanvas();
+        bench::CentreViewAtZoom1(canvas, kViewW, kViewH);
         dialog = std::make_unique<DialogFilterMotionBlur>();
         dialog->slider()->setValue(kDistance);
         dialog->dial()->setAngle(M_PI / 6);

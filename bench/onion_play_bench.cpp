@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_canvas_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
@@ -53,10 +55,8 @@ struct TOnionBench {
         SetClockSourceForTest(&OnionBenchClock);
         InstallCompositor();
         window = std::make_unique<MainWindow>();
-        canvas = new WidgetCanvas(CAppCore::Get());
-        window->addCanvasWindow(canvas, QStringLiteral("Bench"));
+        canvas = bench::AddBenchCanvas(*window, kSide, QStringLiteral("Bench"));
         CCanvasController* c = canvas->GetController();
-        c->ResetCanvas(kSide, kSide, kLayer32bpp, 350);
         CDocument& doc = *c->GetDocument();
         for (int i = 1; i < kFrames; ++i) {
             int index = 0;
