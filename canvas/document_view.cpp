@@ -157,6 +157,9 @@ void CDocumentView::RunRefreshStep(TRefreshStep step, const TRefreshTarget& t)
         else if (DocViewHasArea(t.canvas))
             RepaintCanvasRect(t.canvas);
         break;
+    case TDocViewStep::kRebuildOutlines:
+        // Only reported by RebuildMaterialOutlines; no step list runs it.
+        break;
     }
 }
 
