@@ -63,6 +63,18 @@ inline void FillNoise(koru::CImageTile32& img, int x0, int y0, int side, uint32_
     }
 }
 
+// An opaque w x h image of hashed noise, standing alone (the size of a filter's capture).
+inline void MakeOpaqueNoiseImage(koru::CImageTile32& image, int w, int h)
+{
+    image.Resize(w, h);
+    std::vector<uint32_t> row(size_t(image.TilesX()) * 128);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            row[size_t(x)] = 0xFF000000u | (Hash(uint32_t(x * 7919 + y * 104729)) & 0xFFFFFFu);
+        image.SetRow(row.data(), 0, y, w);
+    }
+}
+
 // A canvas x canvas document of `layers` layers, each a patch x patch square of noise at a hashed place: blocks of
 // ten layers, three members of a multiplying folder with its own buffer, three of a pass-through folder with a
 // mask, two at top level; the third member of each folder and the second top-level layer clip onto the layer

@@ -92,13 +92,7 @@ TBlurDialogsBench& Bench()
 // A noise image of the capture's size, standing alone.
 void CaptureSizedImage(koru::CImageTile32& image, const TRect& used)
 {
-    image.Resize(used.w, used.h);
-    std::vector<uint32_t> row(size_t(image.TilesX()) * 128);
-    for (int y = 0; y < used.h; ++y) {
-        for (int x = 0; x < used.w; ++x)
-            row[size_t(x)] = 0xFF000000u | (bench::Hash(uint32_t(x * 7919 + y * 104729)) & 0xFFFFFFu);
-        image.SetRow(row.data(), 0, y, used.w);
-    }
+    bench::MakeOpaqueNoiseImage(image, used.w, used.h);
 }
 
 TFilterArea WholeArea(const TRect& used)

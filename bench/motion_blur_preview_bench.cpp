@@ -76,13 +76,7 @@ void BM_MotionBlurEngineOnCaptureSize(benchmark::State& state)
     const TFilterPreviewEntry* entry = b.canvas->GetController()->GetView()->GetFilterPreview().EntryAt(0);
     const TRect used = entry && entry->image32 ? entry->image32->GetUsedRect() : TRect(0, 0, 1, 1);
     koru::CImageTile32 image;
-    image.Resize(used.w, used.h);
-    std::vector<uint32_t> row(size_t(image.TilesX()) * 128);
-    for (int y = 0; y < used.h; ++y) {
-        for (int x = 0; x < used.w; ++x)
-            row[size_t(x)] = 0xFF000000u | (bench::Hash(uint32_t(x * 7919 + y * 104729)) & 0xFFFFFFu);
-        image.SetRow(row.data(), 0, y, used.w);
-    }
+    bench::MakeOpaqueNoiseImage(image, used.w, used.h);
     TFilterArea area;
     area.Init();
     area.bounds = TRect(0, 0, used.w, used.h);

@@ -13,12 +13,15 @@
 namespace koru {
 namespace {
 
-template <class TImage, class TPixel>
-void SampleRotatedRows(TImage& dst, const TImage& src, int kind, const TSampledRotation& rot, const TRect& r)
+// Every pixel of r whose sample exists (nearest inside the source, a bilinear sample not refused, every
+// bicubic one) goes through put(out[px], sample); the rest stay.
+template <class TImage, class TPixel, class Put>
+void SampleRotatedRows(TImage& dst, const TImage& src, int kind, const TSampledRotation& rot, const TRect& r, Put put,
+                       TProgressFunc progress = nullptr)
 {
     const int64_t sw = src.Width(), sh = src.Height();
     for (int py = r.y; py < r.y + r.h; ++py) {
-        TPixel* out = dst.PixelAt(0, py);
+        TPixel* out = dst.RowAddress(py);  // display images address their own rows
         if (!out)
             continue;
         int64_t X, Y;
@@ -29,7 +32,7 @@ void SampleRotatedRows(TImage& dst, const TImage& src, int kind, const TSampledR
             if (kind == 0) {
                 const int64_t ix = X >> 16, iy = Y >> 16;
                 if (ix >= 0 && iy >= 0 && ix < sw && iy < sh)
-                    out[px] = *src.PixelAtUnchecked(int(ix), int(iy));
+                    put(out[px], *src.PixelAtUnchecked(int(ix), int(iy)));
                 continue;
             }
             // Positions beyond int lie far outside the source: the pixel stays.
@@ -39,13 +42,21 @@ void SampleRotatedRows(TImage& dst, const TImage& src, int kind, const TSampledR
             TPixel v = 0;
             if (kind == 1) {
                 if (src.SampleBilinear(fx, fy, &v))
-                    out[px] = v;
+                    put(out[px], v);
             } else {
                 src.SampleBicubic(fx, fy, &v, false);
-                out[px] = v;
+                put(out[px], v);
             }
         }
+        if (progress)
+            ReportProgressStep(progress, py - r.y, r.h);
     }
+}
+
+template <class TPixel>
+void ReplacePixel(TPixel& out, TPixel v)
+{
+    out = v;
 }
 
 template <class TImage, class TPixel>
@@ -64,10 +75,10 @@ void SampleRotatedImpl(TImage& dst, const TImage& src, double angle, double scal
         // Every pixel reads the untouched image.
         const TImage copy(src);
         if (copy.Width() == src.Width() && copy.Height() == src.Height())
-            SampleRotatedRows<TImage, TPixel>(dst, copy, kind, rot, r);
+            SampleRotatedRows<TImage, TPixel>(dst, copy, kind, rot, r, ReplacePixel<TPixel>);
         return;
     }
-    SampleRotatedRows<TImage, TPixel>(dst, src, kind, rot, r);
+    SampleRotatedRows<TImage, TPixel>(dst, src, kind, rot, r, ReplacePixel<TPixel>);
 }
 
 }  // namespace
@@ -108,35 +119,12 @@ void CImage32::DrawRotatedScaled(const CImage32& src, double angle, double scale
         return;
     }
     const TSampledRotation rot(angle, scale, axisScale, Width(), Height(), srcCx, srcCy, offX, offY);
-    const int64_t sw = src.Width(), sh = src.Height();
-    for (int py = r.y; py < r.y + r.h; ++py) {
-        uint32_t* out = RowAddress(py);
-        if (!out)
-            continue;
-        int64_t X, Y;
-        rot.RowStart(r.x, py, X, Y);
-        for (int px = r.x; px < r.x + r.w; ++px, X += rot.dX, Y += rot.dY) {
-            if (!rot.stepped)
-                rot.RowStart(px, py, X, Y);
-            uint32_t v = 0;
-            if (kind == 0) {
-                const int64_t ix = X >> 16, iy = Y >> 16;
-                if (ix >= 0 && iy >= 0 && ix < sw && iy < sh)
-                    v = *src.PixelAtUnchecked(int(ix), int(iy));
-            } else {
-                int fx, fy;
-                if (!ToSamplerPos(X, src.Width(), false, fx) || !ToSamplerPos(Y, src.Height(), false, fy))
-                    continue;
-                if (kind == 1)
-                    src.SampleBilinear(fx, fy, &v);
-                else
-                    src.SampleBicubic(fx, fy, &v, false);
-            }
-            if (v != 0)
-                out[px] = BlendPixelPaint32(out[px], v, 255);
-        }
-        ReportProgressStep(progress, py - r.y, r.h);
-    }
+    // Every non-zero sample is painted over the target.
+    const auto paint = [](uint32_t& out, uint32_t v) {
+        if (v != 0)
+            out = BlendPixelPaint32(out, v, 255);
+    };
+    SampleRotatedRows<CImage32, uint32_t>(*this, src, kind, rot, r, paint, progress);
 }
 
 }  // namespace koru
