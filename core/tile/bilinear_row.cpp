@@ -31,20 +31,8 @@ struct TRowSse2 {
     INKTHISTLE_ROW_INLINE static Reg Srli(Reg a, int n) { return _mm_srli_epi32(a, n); }
     INKTHISTLE_ROW_INLINE static Reg Slli(Reg a, int n) { return _mm_slli_epi32(a, n); }
     INKTHISTLE_ROW_INLINE static Reg Mullo16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Madd(Reg a, Reg b) { return _mm_madd_epi16(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Unpacklo8(Reg a, Reg b) { return _mm_unpacklo_epi8(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Unpackhi8(Reg a, Reg b) { return _mm_unpackhi_epi8(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Widenlo(Reg a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
-    INKTHISTLE_ROW_INLINE static Reg Widenhi(Reg a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
-    template <int k>
-    INKTHISTLE_ROW_INLINE static Reg Bcast(Reg a)
-    {
-        return _mm_shuffle_epi32(a, k * 0x55);
-    }
-    INKTHISTLE_ROW_INLINE static Reg Pack(Reg a, Reg b, Reg c, Reg d)
-    {
-        return _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-    }
+    INKTHISTLE_ROW_INLINE static Reg Srli16(Reg a, int n) { return _mm_srli_epi16(a, n); }
+    INKTHISTLE_ROW_INLINE static Reg Slli16(Reg a, int n) { return _mm_slli_epi16(a, n); }
     INKTHISTLE_ROW_INLINE static int MoveMask(Reg a) { return _mm_movemask_ps(_mm_castsi128_ps(a)); }
     // The block of each lane: the pairs (x, x + 1) of both rows as 64-bit loads, sorted into q0 .. q3.
     INKTHISTLE_ROW_INLINE static void Gather(const uint32_t* r0, const uint32_t* r1, Reg x, Reg& q0, Reg& q1, Reg& q2,

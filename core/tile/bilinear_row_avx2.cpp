@@ -29,21 +29,8 @@ struct TRowAvx2 {
     INKTHISTLE_ROW_INLINE static Reg Srli(Reg a, int n) { return _mm256_srli_epi32(a, n); }
     INKTHISTLE_ROW_INLINE static Reg Slli(Reg a, int n) { return _mm256_slli_epi32(a, n); }
     INKTHISTLE_ROW_INLINE static Reg Mullo16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Madd(Reg a, Reg b) { return _mm256_madd_epi16(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Unpacklo8(Reg a, Reg b) { return _mm256_unpacklo_epi8(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Unpackhi8(Reg a, Reg b) { return _mm256_unpackhi_epi8(a, b); }
-    INKTHISTLE_ROW_INLINE static Reg Widenlo(Reg a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
-    INKTHISTLE_ROW_INLINE static Reg Widenhi(Reg a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
-    template <int k>
-    INKTHISTLE_ROW_INLINE static Reg Bcast(Reg a)
-    {
-        return _mm256_shuffle_epi32(a, k * 0x55);
-    }
-    // Within 128-bit lanes, as the unpacks above: the lanes come back in their order.
-    INKTHISTLE_ROW_INLINE static Reg Pack(Reg a, Reg b, Reg c, Reg d)
-    {
-        return _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
-    }
+    INKTHISTLE_ROW_INLINE static Reg Srli16(Reg a, int n) { return _mm256_srli_epi16(a, n); }
+    INKTHISTLE_ROW_INLINE static Reg Slli16(Reg a, int n) { return _mm256_slli_epi16(a, n); }
     INKTHISTLE_ROW_INLINE static int MoveMask(Reg a) { return _mm256_movemask_ps(_mm256_castsi256_ps(a)); }
     // The block of each lane: the pairs (x, x + 1) of both rows as 64-bit loads (gathers are slow on many
     // CPUs), sorted into q0 .. q3.

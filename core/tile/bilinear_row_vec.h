@@ -2,10 +2,12 @@
 // The vector body of the row samplers, written once over the SSE2 and AVX2 register types; included by
 // bilinear_row.cpp (SSE2) and bilinear_row_avx2.cpp (AVX2) after their register type; local to that file.
 //
-// Per group of lanes: the four neighbours of each sample, the weights as BilinearWeights computes them
-// (16-bit products: every factor is below 257), the channel sums by pairs (madd) and R8 of each. The
-// sums equal the scalar path's whenever the four alphas agree and are not 0, or the four values are
-// equal; other lanes are sampled again by the scalar body.
+// Per group of lanes: the four neighbours of each sample, the weights as BilinearWeights computes them,
+// held in both 16-bit halves of the lane, and the channel sums in 16-bit halves too: blue and red, then
+// green and alpha, each the sum of four products of a channel and a weight. Every weight is at most 255
+// and the four add up to 255, so no sum passes 255 x 255 and R8 of it stays inside its half. The sums
+// equal the scalar path's whenever the four alphas agree and are not 0, or the four values are equal;
+// other lanes are sampled again by the scalar body.
 
 #include <cstdint>
 
@@ -19,8 +21,8 @@ void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n
     using R = typename V::Reg;
     constexpr int kLanes = V::kLanes;
     const uint32_t ay = (uint32_t(v) >> 8) & 255u;
-    const R invAy = V::Set1(int(255u - ay)), ayv = V::Set1(int(ay));
-    const R c255 = V::Set1(255), c256 = V::Set1(256), c1 = V::Set1(1);
+    const R invAy = V::Set1(int((255u - ay) * 0x10001u)), ayv = V::Set1(int(ay * 0x10001u));
+    const R c255 = V::Set1(255), low8 = V::Set1(0x00FF00FF), c256 = V::Set1(0x01000100), c1 = V::Set1(0x00010001);
     alignas(32) int lanes[kLanes];
     for (int k = 0; k < kLanes; ++k)
         lanes[k] = int(uint32_t(u) + uint32_t(k) * uint32_t(du));
@@ -30,24 +32,23 @@ void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n
         const R x = V::Srai(pos, 16);
         R q0, q1, q2, q3;
         V::Gather(r0, r1, x, q0, q1, q2, q3);
-        const R ax = V::And(V::Srli(pos, 8), c255);
+        // Halves never carry into each other below, so the 32-bit adds and subtracts serve for both.
+        R ax = V::And(V::Srli(pos, 8), c255);
+        ax = V::Or(ax, V::Slli(ax, 16));
         const R ax256 = V::Sub(c256, ax), ax1 = V::Add(ax, c1);
-        const R tl = V::Srli(V::Mullo16(ax256, invAy), 8);
-        const R tr = V::Srli(V::Mullo16(ax1, invAy), 8);
-        const R bl = V::Srli(V::Mullo16(ax256, ayv), 8);
-        const R br = V::Sub(V::Sub(V::Sub(c255, tl), tr), bl);
-        const R wt = V::Or(tl, V::Slli(tr, 16)), wb = V::Or(bl, V::Slli(br, 16));
-        const R a = V::Unpacklo8(q0, q1), b = V::Unpackhi8(q0, q1);
-        const R c = V::Unpacklo8(q2, q3), d = V::Unpackhi8(q2, q3);
-        const R s0 = V::Add(V::Madd(V::Widenlo(a), V::template Bcast<0>(wt)), V::Madd(V::Widenlo(c), V::template Bcast<0>(wb)));
-        const R s1 = V::Add(V::Madd(V::Widenhi(a), V::template Bcast<1>(wt)), V::Madd(V::Widenhi(c), V::template Bcast<1>(wb)));
-        const R s2 = V::Add(V::Madd(V::Widenlo(b), V::template Bcast<2>(wt)), V::Madd(V::Widenlo(d), V::template Bcast<2>(wb)));
-        const R s3 = V::Add(V::Madd(V::Widenhi(b), V::template Bcast<3>(wt)), V::Madd(V::Widenhi(d), V::template Bcast<3>(wb)));
+        const R tl = V::Srli16(V::Mullo16(ax256, invAy), 8);
+        const R tr = V::Srli16(V::Mullo16(ax1, invAy), 8);
+        const R bl = V::Srli16(V::Mullo16(ax256, ayv), 8);
+        const R br = V::Sub(V::Sub(V::Sub(low8, tl), tr), bl);
+        const R rb = V::Add(V::Add(V::Mullo16(V::And(q0, low8), tl), V::Mullo16(V::And(q1, low8), tr)),
+                            V::Add(V::Mullo16(V::And(q2, low8), bl), V::Mullo16(V::And(q3, low8), br)));
+        const R ga = V::Add(V::Add(V::Mullo16(V::Srli16(q0, 8), tl), V::Mullo16(V::Srli16(q1, 8), tr)),
+                            V::Add(V::Mullo16(V::Srli16(q2, 8), bl), V::Mullo16(V::Srli16(q3, 8), br)));
         const auto r8 = [&](R sum) {
             sum = V::Add(sum, c1);
-            return V::Srli(V::Add(sum, V::Srli(sum, 8)), 8);
+            return V::Srli16(V::Add(sum, V::Srli16(sum, 8)), 8);
         };
-        V::Store(dst, V::Pack(r8(s0), r8(s1), r8(s2), r8(s3)));
+        V::Store(dst, V::Or(r8(rb), V::Slli16(r8(ga), 8)));
         // Lanes the vector sums do not cover: alphas that differ, or a zero alpha under unequal values.
         const R zero = V::Set1(0);
         const R diff = V::Or(V::Xor(q0, q1), V::Or(V::Xor(q0, q2), V::Xor(q0, q3)));
