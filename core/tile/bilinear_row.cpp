@@ -8,6 +8,7 @@
 #include "core/image/image_sample.h"
 #include "core/span/span_path.h"
 #include "core/tile/bilinear_row_body.h"
+#include "core/tile/tiled_pixels.h"
 
 #define INKTHISTLE_ROW_INLINE inline __attribute__((always_inline))
 
@@ -16,6 +17,7 @@ namespace {
 struct TRowSse2 {
     using Reg = __m128i;
     static constexpr int kLanes = 4;
+    static constexpr bool kHasNearGather = false;
     INKTHISTLE_ROW_INLINE static Reg Set1(int v) { return _mm_set1_epi32(v); }
     INKTHISTLE_ROW_INLINE static Reg Load(const int* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
     INKTHISTLE_ROW_INLINE static void Store(uint32_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -79,47 +81,50 @@ inline uint32_t Mix(const uint32_t q[4], int u, int v)
     return out;
 }
 
-// Elements x0 .. x0 + len - 1 of source row y (all inside the image) into out.
-void CopySourceRow(const CImageTile32& src, int x0, int y, int len, uint32_t* out)
+// How many of the steps from u by du (at most limit, the first inside) keep u >> 16 within lo .. hi.
+int StepsWithin(int u, int du, int lo, int hi, int limit)
 {
-    constexpr int kSide = CImageTile32::kSide, kShift = CImageTile32::kShift, kMask = kSide - 1;
-    const ptrdiff_t rowBase = ptrdiff_t(y >> kShift) * src.TilesX();
-    const ptrdiff_t inTile = ptrdiff_t(y & kMask) << kShift;
-    for (int x = x0, end = x0 + len; x < end;) {
-        const int n = std::min(end - x, kSide - (x & kMask));
-        const ptrdiff_t t = rowBase + (x >> kShift);
-        if (const CImage32* tile = src.Tiles()[t]) {
-            // Short pieces: a plain vector loop beats the library copy's start-up.
-            const uint32_t* from = tile->Data() + inTile + (x & kMask);
-            int k = 0;
-            for (; k + 4 <= n; k += 4)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
-            for (; k < n; ++k)
-                out[k] = from[k];
-        } else {
-            std::fill_n(out, n, src.UniformValues()[t]);
-        }
-        out += n;
-        x += n;
-    }
+    int64_t n = limit;
+    if (du > 0)
+        n = (int64_t(hi) * 65536 + 65535 - u) / du + 1;
+    else if (du < 0)
+        n = (int64_t(u) - int64_t(lo) * 65536) / -int64_t(du) + 1;
+    return int(std::min<int64_t>(n, limit));
 }
 
-// The samples in pieces whose source rows (at most kRowSpan elements) are first copied out of the tiles;
-// the body then reads them as plain rows.
+// Row y of tile column col: the tile's own row, or fill holding the tile's uniform value.
+const uint32_t* TileRow(const CImageTile32& src, int col, int y, uint32_t* fill)
+{
+    constexpr int kShift = CImageTile32::kShift, kMask = CImageTile32::kSide - 1;
+    const ptrdiff_t t = ptrdiff_t(y >> kShift) * src.TilesX() + col;
+    if (const CImage32* tile = src.Tiles()[t])
+        return tile->Data() + (ptrdiff_t(y & kMask) << kShift);
+    std::fill_n(fill, CImageTile32::kSide, src.UniformValues()[t]);
+    return fill;
+}
+
+// The samples in pieces whose 2 x 2 blocks lie in one tile column, which the body reads in place from the
+// two tiles' rows; blocks across two tile columns (x at a tile's last column) are put together from both.
+static_assert(CImageTile32::kSide == kRowElems, "bodies read whole tile rows");
+
 void Walk(const CImageTile32& src, int u, int v, int du, int count, uint32_t* out, TBody body)
 {
-    constexpr int kRowSpan = 1024;
-    alignas(32) uint32_t top[kRowSpan], bottom[kRowSpan];
+    constexpr int kSide = CImageTile32::kSide, kShift = CImageTile32::kShift, kMask = kSide - 1;
+    alignas(32) uint32_t fill0[kSide], fill1[kSide];
     const int y = v >> 16;
-    const int64_t reach = du == 0 ? int64_t(count) : std::max<int64_t>(1, int64_t(kRowSpan - 2) * 65536 / std::abs(int64_t(du)));
     for (int i = 0; i < count;) {
-        const int n = int(std::min<int64_t>(count - i, reach));
-        const int xa = u >> 16, xb = int((int64_t(u) + int64_t(n - 1) * du) >> 16);
-        const int x0 = std::min(xa, xb), len = std::max(xa, xb) - x0 + 2;
-        CopySourceRow(src, x0, y, len, top);
-        CopySourceRow(src, x0, y + 1, len, bottom);
-        body(top, bottom, int(uint32_t(u) - (uint32_t(x0) << 16)), v, du, n, out + i);
+        const int x = u >> 16, col = x >> kShift, left = col << kShift;
+        int n;
+        if ((x & kMask) == kMask) {
+            n = StepsWithin(u, du, x, x, count - i);
+            const TTiledPixels<CImageTile32> reader(src);
+            const uint32_t block[4] = {reader.At(x, y), reader.At(x + 1, y), reader.At(x, y + 1), reader.At(x + 1, y + 1)};
+            ScalarBody(block, block + 2, int(uint32_t(u) - (uint32_t(x) << 16)), v, du, n, out + i);
+        } else {
+            n = StepsWithin(u, du, left, left + kSide - 2, count - i);
+            body(TileRow(src, col, y, fill0), TileRow(src, col, y + 1, fill1), int(uint32_t(u) - (uint32_t(left) << 16)),
+                 v, du, n, out + i);
+        }
         i += n;
         u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
     }

@@ -14,6 +14,7 @@ namespace {
 struct TRowAvx2 {
     using Reg = __m256i;
     static constexpr int kLanes = 8;
+    static constexpr bool kHasNearGather = true;
     INKTHISTLE_ROW_INLINE static Reg Set1(int v) { return _mm256_set1_epi32(v); }
     INKTHISTLE_ROW_INLINE static Reg Load(const int* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
     INKTHISTLE_ROW_INLINE static void Store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -41,6 +42,24 @@ struct TRowAvx2 {
         _mm256_store_si256(reinterpret_cast<__m256i*>(e), x);
         Pairs(r0, e, q0, q1);
         Pairs(r1, e, q2, q3);
+    }
+    // The same from elements base .. base + 15 of each row, which hold every lane's pair: two loads per row
+    // and the lanes picked by index (bit 3 of the index chooses the upper load).
+    INKTHISTLE_ROW_INLINE static void GatherNear(const uint32_t* r0, const uint32_t* r1, Reg x, int base, Reg& q0,
+                                                 Reg& q1, Reg& q2, Reg& q3)
+    {
+        const Reg left = _mm256_sub_epi32(x, _mm256_set1_epi32(base)), right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
+        const auto load = [](const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+        const auto pick = [](Reg lo, Reg hi, Reg i) {
+            const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, i));
+            const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, i));
+            return _mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(_mm256_slli_epi32(i, 28))));
+        };
+        const Reg t0 = load(r0 + base), t1 = load(r0 + base + 8), b0 = load(r1 + base), b1 = load(r1 + base + 8);
+        q0 = pick(t0, t1, left);
+        q1 = pick(t0, t1, right);
+        q2 = pick(b0, b1, left);
+        q3 = pick(b0, b1, right);
     }
     INKTHISTLE_ROW_INLINE static __m256 Quad(const uint32_t* r, const int* e)
     {

@@ -7,6 +7,9 @@
 
 namespace koru::bilinear_row {
 
+// Every row given to a body holds at least this many elements (a tile's row).
+constexpr int kRowElems = 128;
+
 using TBody = void (*)(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out);
 
 void ScalarBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out);

@@ -9,14 +9,17 @@
 // equal the scalar path's whenever the four alphas agree and are not 0, or the four values are equal;
 // other lanes are sampled again by the scalar body.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/tile/bilinear_row_body.h"
 
 namespace {
 
-template <class V>
-void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
+// kNear: steps below two pixels, so that the blocks of a group lie in 16 elements of each row, which are
+// loaded whole and the lanes picked from them (V::GatherNear).
+template <class V, bool kNear>
+void VecBodyWith(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
 {
     using R = typename V::Reg;
     constexpr int kLanes = V::kLanes;
@@ -28,10 +31,17 @@ void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n
         lanes[k] = int(uint32_t(u) + uint32_t(k) * uint32_t(du));
     R uu = V::Load(lanes);
     const R step = V::Set1(int(uint32_t(kLanes) * uint32_t(du)));
-    const auto group = [&](R pos, uint32_t* dst) __attribute__((always_inline)) {
+    // The first of the 16 elements: the lowest lane's, at most the last 16 of the row.
+    const auto nearBase = [](int first, int last) {
+        return std::min(std::min(first, last) >> 16, koru::bilinear_row::kRowElems - 16);
+    };
+    const auto group = [&](R pos, int base, uint32_t* dst) __attribute__((always_inline)) {
         const R x = V::Srai(pos, 16);
         R q0, q1, q2, q3;
-        V::Gather(r0, r1, x, q0, q1, q2, q3);
+        if constexpr (kNear)
+            V::GatherNear(r0, r1, x, base, q0, q1, q2, q3);
+        else
+            V::Gather(r0, r1, x, q0, q1, q2, q3);
         // Halves never carry into each other below, so the 32-bit adds and subtracts serve for both.
         R ax = V::And(V::Srli(pos, 8), c255);
         ax = V::Or(ax, V::Slli(ax, 16));
@@ -64,9 +74,12 @@ void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n
                 koru::bilinear_row::ScalarBody(r0, r1, at[k], v, du, 1, dst + k);
     };
     int i = 0;
-    for (; i + kLanes <= n; i += kLanes, uu = V::Add(uu, step))
-        if (const int bad = group(uu, out + i))
+    const uint32_t lastLane = uint32_t(kLanes - 1) * uint32_t(du);
+    for (uint32_t at = uint32_t(u); i + kLanes <= n; i += kLanes, uu = V::Add(uu, step), at += uint32_t(kLanes) * du) {
+        const int base = kNear ? nearBase(int(at), int(at + lastLane)) : 0;
+        if (const int bad = group(uu, base, out + i))
             redo(bad, uu, out + i, kLanes);
+    }
     if (i < n) {
         // The last lanes repeat the last sample's position, so that every read stays inside the rows.
         const int rest = n - i;
@@ -76,11 +89,21 @@ void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n
             at[k] = at[rest - 1];
         const R pos = V::Load(at);
         alignas(32) uint32_t tail[kLanes];
-        if (const int bad = group(pos, tail))
+        if (const int bad = group(pos, kNear ? nearBase(at[0], at[kLanes - 1]) : 0, tail))
             redo(bad, pos, tail, rest);
         for (int k = 0; k < rest; ++k)
             out[i + k] = tail[k];
     }
+}
+
+template <class V>
+void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
+{
+    if constexpr (V::kHasNearGather) {
+        if (du > -2 * 65536 && du < 2 * 65536)
+            return VecBodyWith<V, true>(r0, r1, u, v, du, n, out);
+    }
+    VecBodyWith<V, false>(r0, r1, u, v, du, n, out);
 }
 
 }  // namespace
