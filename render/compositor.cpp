@@ -654,7 +654,8 @@ void CompositeLayersSerial(CDocument& document, koru::CImage32* target32, koru::
 
 void InstallCompositor()
 {
-    static const TMaterialQuadRenderers kMaterialQuads{&WarpQuad32To32, &WarpQuad8To32, &WarpQuad1To32};
+    static const TMaterialQuadRenderers kMaterialQuads{&WarpQuad32To32, &WarpQuad8To32, &WarpQuad1To32,
+                                                       &WarpQuad32To32InSlot};
     SetMaterialQuadRenderers(&kMaterialQuads);
     GetCompositeHooks().compositeLayersSerial.store(&CompositeLayersSerialHook, std::memory_order_relaxed);
     InstallBandComposers();

@@ -1,5 +1,9 @@
 #include "render/warp_quad.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "core/util/parallel_for.h"
 #include "render/warp_scan.h"
 
 using koru::CImage16;
@@ -52,6 +56,72 @@ bool Warp(const TWarpParams& p, TDst& dst, const TSrc& src, const CImageTile8* c
     return warp::WarpQuadWith<TSrc, typename Pair::Rows, typename Pair::Write>(p, dst, src, clip, quad, -1);
 }
 
+// Quads below this many destination pixels are drawn serially: the hand-over would cost more.
+constexpr int64_t kSplitPixels = 64 * 1024;
+
+// One band of whole tile rows of a split quad.
+template <class TSrc>
+struct TQuadBand {
+    const TWarpParams* params;
+    CImageTile32* dst;
+    const TSrc* src;
+    const CImageTile8* clip;
+    const TQuadEdges* edges;
+    int y0, y1;
+};
+
+template <class TSrc>
+void DrawQuadBand(void* param)
+{
+    int32_t slot, threads, id;
+    const auto& band = *static_cast<const TQuadBand<TSrc>*>(static_cast<koru::TParallelFuncParam*>(param)->Get(slot, threads, id));
+    using Pair = TPair<TSrc, CImageTile32>;
+    typename Pair::Rows rows(*band.dst, slot);
+    warp::ScanRows<TSrc, typename Pair::Rows, typename Pair::Write>(*band.params, rows, *band.src, band.clip,
+                                                                    *band.edges, band.y0, band.y1);
+}
+
+// Warp through the row buffer of jobSlot; at -1 a large quad in bands of whole tile rows (tasks that write
+// disjoint tiles), each through its worker's slot, when the destination has a slot for every worker.
+template <class TSrc>
+bool WarpInSlot(const TWarpParams& p, CImageTile32& dst, const TSrc& src, const CImageTile8* clip, const TQuad& quad,
+                int jobSlot)
+{
+    using Pair = TPair<TSrc, CImageTile32>;
+    if (quad.count < 3)
+        return false;
+    int first, last;
+    if (!warp::QuadScanRows(quad, src, dst.Width(), dst.Height(), first, last))
+        return true;
+    const TQuadEdges edges = warp::QuadEdges(quad);
+    constexpr int kShift = CImageTile32::kShift;
+    const int bands = (last >> kShift) - (first >> kShift) + 1;
+    double xmin = quad.vertices[0].x, xmax = xmin;
+    for (int i = 1; i < quad.count; ++i) {
+        xmin = std::min(xmin, quad.vertices[i].x);
+        xmax = std::max(xmax, quad.vertices[i].x);
+    }
+    const double wide = std::clamp(xmax, 0.0, double(dst.Width())) - std::clamp(xmin, 0.0, double(dst.Width()));
+    const int threads = std::min(bands, GetThreadCount(0));
+    if (jobSlot >= 0 || threads < 2 || !IsMultiThreadEnabled() || dst.RowBufferCount() < threads ||
+        double(last - first + 1) * wide < double(kSplitPixels)) {
+        typename Pair::Rows rows(dst, jobSlot);
+        warp::ScanRows<TSrc, typename Pair::Rows, typename Pair::Write>(p, rows, src, clip, edges, first, last);
+        return true;
+    }
+    std::vector<TQuadBand<TSrc>> list;
+    list.reserve(size_t(bands));
+    for (int y = first; y <= last; y = ((y >> kShift) + 1) << kShift)
+        list.push_back({&p, &dst, &src, clip, &edges, y, std::min(last, (((y >> kShift) + 1) << kShift) - 1)});
+    std::vector<void*> tasks;
+    for (TQuadBand<TSrc>& band : list)
+        tasks.push_back(&band);
+    CParallelRunner runner(&DrawQuadBand<TSrc>);
+    runner.maxThreads = threads;
+    runner.Run(tasks);
+    return true;
+}
+
 template <class TSrc, class TDst>
 void RenderList(const TWarpParams& p, TDst& dst, const TSrc& src, const TQuadList& list)
 {
@@ -93,6 +163,11 @@ bool WarpQuad32To32(const TWarpParams& p, CImageTile32& d, const CImageTile32& s
                     const TQuad& q)
 {
     return Warp(p, d, s, c, q);
+}
+bool WarpQuad32To32InSlot(const TWarpParams& p, CImageTile32& d, const CImageTile32& s, const CImageTile8* c,
+                          const TQuad& q, int jobSlot)
+{
+    return WarpInSlot(p, d, s, c, q, jobSlot);
 }
 bool WarpQuad64To32(const TWarpParams& p, CImageTile32& d, const CImageTile64& s, const CImageTile8* c,
                     const TQuad& q)

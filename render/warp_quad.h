@@ -13,7 +13,8 @@
 //   16 -> 32  the colour's RGB with alpha = high byte of the sample, blended
 //   16 -> 16  (plain image) a 16-bit lerp at coverage x opacity, 255 x 255 taken as 0xffff
 // They are pure functions of their arguments and the images they read and run on the calling thread
-// through the destination's first row buffer; callers on parallel tasks give each task its own destination.
+// through the destination's first row buffer (but see WarpQuad32To32InSlot); callers on parallel tasks give
+// each task its own destination.
 
 #include <cstdint>
 
@@ -27,6 +28,10 @@ using koru::TWarpParams;
 
 bool WarpQuad32To32(const TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile32& src,
                     const koru::CImageTile8* clip, const TQuad& quad);
+// WarpQuad32To32 for a caller in job slot jobSlot, through that slot's row buffer; at -1 (a caller on no
+// parallel task) the rows of a large quad are drawn in bands of whole tile rows over the parallel runner.
+bool WarpQuad32To32InSlot(const TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile32& src,
+                          const koru::CImageTile8* clip, const TQuad& quad, int jobSlot);
 bool WarpQuad64To32(const TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile64& src,
                     const koru::CImageTile8* clip, const TQuad& quad);
 bool WarpQuad8To32(const TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile8& src,

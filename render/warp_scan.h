@@ -772,6 +772,16 @@ void ScanRows(const TWarpParams& params, TRows& rows, const TSrc& src, const kor
     }
 }
 
+// The rows first .. last of a w x h destination that a quad of at least three vertices draws from src;
+// false when it draws nothing.
+template <class TSrc>
+bool QuadScanRows(const TQuad& quad, const TSrc& src, int w, int h, int& first, int& last)
+{
+    if (src.Width() <= 0 || src.Height() <= 0 || w <= 0)
+        return false;
+    return QuadRows(quad, h, first, last);
+}
+
 // The whole quad, serially, through the row buffer of slot; false for fewer than three vertices.
 template <class TSrc, class TRows, class TWrite, class TDst>
 bool WarpQuadWith(const TWarpParams& params, TDst& dst, const TSrc& src, const koru::CImageTile8* clip,
@@ -779,10 +789,8 @@ bool WarpQuadWith(const TWarpParams& params, TDst& dst, const TSrc& src, const k
 {
     if (quad.count < 3)
         return false;
-    if (src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0)
-        return true;
     int first, last;
-    if (!QuadRows(quad, dst.Height(), first, last))
+    if (!QuadScanRows(quad, src, dst.Width(), dst.Height(), first, last))
         return true;
     TRows rows(dst, slot);
     const TQuadEdges edges = QuadEdges(quad);
@@ -798,10 +806,8 @@ bool WarpQuadIntoTile(const TWarpParams& params, typename TDst::Image& tile, int
 {
     if (quad.count < 3)
         return false;
-    if (src.Width() <= 0 || src.Height() <= 0 || width <= 0)
-        return true;
     int first, last;
-    if (!QuadRows(quad, height, first, last))
+    if (!QuadScanRows(quad, src, width, height, first, last))
         return true;
     first = std::max(first, top);
     last = std::min(last, top + TDst::kSide - 1);

@@ -328,6 +328,8 @@ void CMaterial::RenderBitmap(koru::CImageTile32& target, const TMaterialRenderPa
                 if (residual == 1.0)
                     koru::BltRectTile32ToTile32(&ctx, target, MatDrawFloor(j * m + e), MatDrawFloor(i * t + f), *src, 0,
                                                 0, m, t, nullptr);
+                else if (quads && quads->from32InSlot)
+                    quadAt(j, i, m, t, [&](const TQuad& q) { quads->from32InSlot(warp, target, *src, nullptr, q, jobSlot); });
                 else if (quads && quads->from32)
                     quadAt(j, i, m, t, [&](const TQuad& q) { quads->from32(warp, target, *src, nullptr, q); });
             }

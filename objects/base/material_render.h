@@ -59,6 +59,10 @@ struct TMaterialQuadRenderers {
                   const koru::CImageTile8* clip, const TQuad& quad) = nullptr;
     bool (*from1)(const koru::TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile1& src,
                   const koru::CImageTile8* clip, const TQuad& quad) = nullptr;
+    // from32 for a caller in job slot jobSlot (-1: on no parallel task, where a large quad's rows may be
+    // split over the parallel runner); null: from32.
+    bool (*from32InSlot)(const koru::TWarpParams& params, koru::CImageTile32& dst, const koru::CImageTile32& src,
+                         const koru::CImageTile8* clip, const TQuad& quad, int jobSlot) = nullptr;
 };
 // The record must outlive every render (a static of the installer); null removes them.
 void SetMaterialQuadRenderers(const TMaterialQuadRenderers* renderers);

@@ -6,6 +6,7 @@
 #include "core/image/image.h"
 #include "core/image/point.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 #include "render/warp_geometry.h"
 #include "render/warp_quad.h"
 
@@ -288,6 +289,58 @@ TEST(WarpMesh, RegularMeshIsACopyAndGridsFollowTheTool)
     EXPECT_DOUBLE_EQ(q.vertices[2].y, 43);
     EXPECT_DOUBLE_EQ(q.vertices[0].u, 64);
     EXPECT_DOUBLE_EQ(q.vertices[1].u, 0);
+}
+
+// Large quads split into bands of tile rows for a caller on no parallel task give the serial scan's pixels:
+// upright and turned, over a destination partly drawn on, through a clip mask; a caller in a job slot
+// draws serially through that slot.
+TEST(WarpQuadThreaded, SplitRowsMatchTheSerialScan)
+{
+    CImageTile32 src, before;
+    ASSERT_TRUE(src.Resize(600, 500));
+    std::mt19937 rng(21);
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 600; ++x)
+            src.SetPixel(x, y, (rng() % 5 == 0) ? (rng() & 0x7FFFFFFFu) : (rng() | 0xFF000000u));
+    ASSERT_TRUE(before.Resize(700, 650));
+    for (int y = 200; y < 420; ++y)
+        for (int x = 0; x < 700; ++x)
+            before.SetPixel(x, y, rng());
+    CImageTile8 clip;
+    ASSERT_TRUE(clip.Resize(700, 650));
+    for (int y = 0; y < 650; ++y)
+        for (int x = 0; x < 700; ++x)
+            clip.SetPixel(x, y, uint8_t((x * 3 + y) & 255));
+    TQuad turned;
+    turned.AddVertex(40.5, 10.2, 0, 0);
+    turned.AddVertex(650.0, 90.7, 600, 0);
+    turned.AddVertex(560.3, 640.1, 600, 500);
+    turned.AddVertex(-30.0, 520.9, 0, 500);
+    struct Case {
+        const char* name;
+        TQuad quad;
+        int filter;
+        const CImageTile8* clip;
+    };
+    const Case cases[] = {
+        {"upright, shrunk", RectQuad(3.3, 37.4, 420.6, 590.2, 0, 0, 600, 500), 1, nullptr},
+        {"upright, enlarged past the edges", RectQuad(-50, -20, 900, 800, 10, 10, 590, 490), 1, nullptr},
+        {"turned", turned, 2, nullptr},
+        {"clipped", RectQuad(0, 0, 700, 650, 0, 0, 600, 500), 0, &clip},
+    };
+    SetThreadCountOverride(4);
+    for (const Case& c : cases) {
+        TWarpParams params;
+        params.filter = c.filter;
+        CImageTile32 want, split, inSlot;
+        ASSERT_TRUE(want.CopyFrom(before) && split.CopyFrom(before) && inSlot.CopyFrom(before));
+        ASSERT_TRUE(WarpQuad32To32(params, want, src, c.clip, c.quad));
+        ASSERT_TRUE(WarpQuad32To32InSlot(params, split, src, c.clip, c.quad, -1));
+        ASSERT_TRUE(WarpQuad32To32InSlot(params, inSlot, src, c.clip, c.quad, 2));
+        EXPECT_EQ(CountDifferent(want, split), 0) << c.name;
+        EXPECT_EQ(CountDifferent(want, inSlot), 0) << c.name;
+    }
+    SetThreadCountOverride(0);
 }
 
 }  // namespace
