@@ -36,6 +36,12 @@ struct TRowSse2 {
     INKTHISTLE_ROW_INLINE static Reg Srli16(Reg a, int n) { return _mm_srli_epi16(a, n); }
     INKTHISTLE_ROW_INLINE static Reg Slli16(Reg a, int n) { return _mm_slli_epi16(a, n); }
     INKTHISTLE_ROW_INLINE static int MoveMask(Reg a) { return _mm_movemask_ps(_mm_castsi128_ps(a)); }
+    // Whether every lane's alpha is 255.
+    INKTHISTLE_ROW_INLINE static bool AllOpaque(Reg a)
+    {
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a, alpha), alpha)) == 0xFFFF;
+    }
     // The block of each lane: the pairs (x, x + 1) of both rows as 64-bit loads, sorted into q0 .. q3.
     INKTHISTLE_ROW_INLINE static void Gather(const uint32_t* r0, const uint32_t* r1, Reg x, Reg& q0, Reg& q1, Reg& q2,
                                              Reg& q3)

@@ -33,6 +33,11 @@ struct TRowAvx2 {
     INKTHISTLE_ROW_INLINE static Reg Srli16(Reg a, int n) { return _mm256_srli_epi16(a, n); }
     INKTHISTLE_ROW_INLINE static Reg Slli16(Reg a, int n) { return _mm256_slli_epi16(a, n); }
     INKTHISTLE_ROW_INLINE static int MoveMask(Reg a) { return _mm256_movemask_ps(_mm256_castsi256_ps(a)); }
+    // Whether every lane's alpha is 255.
+    INKTHISTLE_ROW_INLINE static bool AllOpaque(Reg a)
+    {
+        return _mm256_testc_si256(a, _mm256_set1_epi32(int(0xFF000000u)));
+    }
     // The block of each lane: the pairs (x, x + 1) of both rows as 64-bit loads (gathers are slow on many
     // CPUs), sorted into q0 .. q3.
     INKTHISTLE_ROW_INLINE static void Gather(const uint32_t* r0, const uint32_t* r1, Reg x, Reg& q0, Reg& q1, Reg& q2,

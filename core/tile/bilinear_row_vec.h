@@ -59,7 +59,10 @@ void VecBodyWith(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, i
             return V::Srli16(V::Add(sum, V::Srli16(sum, 8)), 8);
         };
         V::Store(dst, V::Or(r8(rb), V::Slli16(r8(ga), 8)));
-        // Lanes the vector sums do not cover: alphas that differ, or a zero alpha under unequal values.
+        // Lanes the vector sums do not cover: alphas that differ, or a zero alpha under unequal values; none
+        // when every neighbour is opaque.
+        if (V::AllOpaque(V::And(V::And(q0, q1), V::And(q2, q3))))
+            return 0;
         const R zero = V::Set1(0);
         const R diff = V::Or(V::Xor(q0, q1), V::Or(V::Xor(q0, q2), V::Xor(q0, q3)));
         const R alphaDiffers = V::Not(V::CmpEq(V::Srli(diff, 24), zero));
