@@ -540,6 +540,20 @@ inline void PutOpaqueRun32(uint32_t* row, const uint32_t* s, int n)
         row[k] = BlendPixelPaint32(row[k], s[k], 255);
 }
 
+// n samples s written from element d of a destination row at full coverage.
+template <class TWrite, class TValue, class TSample>
+inline void PutRun(const TWarpParams& p, TValue* row, int d, const TSample* s, int n)
+{
+    if constexpr (std::is_same_v<TWrite, TWrite32To32>) {
+        if (p.opacity == 255) {
+            PutOpaqueRun32(row + d, s, n);
+            return;
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        TWrite::Put(p, row, d + k, s[k], 255u);
+}
+
 // count pixels from element d of a destination row, from source position (u, v) by (du, dv), every sample
 // inside the source. kFixedRow: dv is 0, so that what depends on the source row is worked out once. The
 // loops are flattened: sampling and writing inline into them.
@@ -570,26 +584,6 @@ template <class TSrc, class TWrite, int kMode, bool kFixedRow, class TValue>
     if constexpr (Src::kBits || kMode == 0) {
         for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv))
             TWrite::Put(p, row, d, reader.At(u >> 16, v >> 16), 255u);
-    } else if constexpr (kMode == 1 && kFixedRow && std::is_same_v<TSrc, koru::CImageTile32>) {
-        // Upright 32-bit runs: the row sampler (vector forms of the same samples), then the writes.
-        constexpr int kChunk = 1024;
-        uint32_t samples[kChunk];
-        while (d < end) {
-            const int n = std::min(kChunk, end - d);
-            koru::SampleBilinearRow32(src, u, v, du, n, samples);
-            if constexpr (std::is_same_v<TWrite, TWrite32To32>) {
-                if (p.opacity == 255) {
-                    PutOpaqueRun32(row + d, samples, n);
-                    d += n;
-                    u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
-                    continue;
-                }
-            }
-            for (int k = 0; k < n; ++k)
-                TWrite::Put(p, row, d + k, samples[k], 255u);
-            d += n;
-            u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
-        }
     } else if constexpr (kMode == 1) {
         for (; d < end; ++d, u = StepPos(u, du), v = StepPos(v, dv)) {
             typename Src::Reader::Value q[4];
@@ -625,18 +619,7 @@ template <class TSrc, class TWrite, class TValue>
         const int len = std::min(count, kSide - (x & kMask));
         const ptrdiff_t t = rowBase + (x >> TSrc::kShift);
         if (const auto* tile = src.Tiles()[t]) {
-            const auto* s = tile->Data() + inTile + (x & kMask);
-            if constexpr (std::is_same_v<TWrite, TWrite32To32> && std::is_same_v<TSrc, koru::CImageTile32>) {
-                if (p.opacity == 255) {
-                    PutOpaqueRun32(row + d, s, len);
-                    x += len;
-                    d += len;
-                    count -= len;
-                    continue;
-                }
-            }
-            for (int k = 0; k < len; ++k)
-                TWrite::Put(p, row, d + k, s[k], 255u);
+            PutRun<TWrite>(p, row, d, tile->Data() + inTile + (x & kMask), len);
         } else {
             const auto s = src.UniformValues()[t];
             for (int k = 0; k < len; ++k)
@@ -692,6 +675,41 @@ void DrawSpan(const TWarpParams& p, TValue* row, int ox, int x0, int x1, int u, 
     edge(n);
 }
 
+// Pixels x0 .. x1 - 1 of row y of an upright bilinear span of a 32-bit source (dv 0, not wrapped) from
+// position (u, v) by du: the samples of up to kChunk pixels at once, those whose blocks lie inside the source
+// through the row sampler (in pieces split only at source tiles) and the rest through the checked sampler,
+// then written segment by segment.
+template <class TRows, class TWrite>
+void DrawUprightPart(const TWarpParams& p, TRows& rows, const koru::CImageTile32& src,
+                     const koru::TTiledPixels<koru::CImageTile32>& reader, int y, int x0, int x1, int u, int v, int du)
+{
+    constexpr int kChunk = 1024;
+    alignas(32) uint32_t samples[kChunk];
+    while (x0 < x1) {
+        // Chunks end on tile boundaries, so that they split no segment.
+        const int c1 = std::min(x1, (x0 & ~(koru::CImageTile32::kSide - 1)) + kChunk), n = c1 - x0;
+        int a, b;
+        InteriorSteps(u, v, du, 0, n, src.Width(), src.Height(), 0, 1, a, b);
+        const auto at = [&](int i) { return int(uint32_t(u) + uint32_t(i) * uint32_t(du)); };
+        for (int i = 0; i < a; ++i)
+            samples[i] = Sample<koru::CImageTile32, 1>(reader, at(i), v, false);
+        if (b > a)
+            koru::SampleBilinearRow32(src, at(a), v, du, b - a, samples + a);
+        for (int i = std::max(a, b); i < n; ++i)
+            samples[i] = Sample<koru::CImageTile32, 1>(reader, at(i), v, false);
+        for (int s0 = x0; s0 < c1;) {
+            const int s1 = rows.SegmentEnd(s0, c1);
+            if (auto* row = rows.Begin(y, s0, s1)) {
+                PutRun<TWrite>(p, row, s0 - rows.OriginX(), samples + (s0 - x0), s1 - s0);
+                rows.End(y, s0, s1);
+            }
+            s0 = s1;
+        }
+        u = at(n);
+        x0 = c1;
+    }
+}
+
 // Pixels xa .. xb - 1 of the span s of row y, segment by segment.
 template <class TSrc, class TRows, class TWrite, int kMode, bool kClip>
 void DrawRowPart(const TWarpParams& p, TRows& rows, const TSrc& src, const typename TSourceOf<TSrc>::Reader& reader,
@@ -703,6 +721,12 @@ void DrawRowPart(const TWarpParams& p, TRows& rows, const TSrc& src, const typen
     // Modular, as the per-pixel steps.
     const uint32_t skip = uint32_t(first - s.x0);
     int u = int(uint32_t(s.u) + skip * uint32_t(s.du)), v = int(uint32_t(s.v) + skip * uint32_t(s.dv));
+    if constexpr (kMode == 1 && !kClip && std::is_same_v<TSrc, koru::CImageTile32>) {
+        if (s.dv == 0 && !p.wrap) {
+            DrawUprightPart<TRows, TWrite>(p, rows, src, reader, y, first, end, u, v, s.du);
+            return;
+        }
+    }
     for (int x0 = first; x0 < end;) {
         const int x1 = rows.SegmentEnd(x0, end);
         if (auto* row = rows.Begin(y, x0, x1)) {
