@@ -136,6 +136,43 @@ void Walk(const CImageTile32& src, int u, int v, int du, int count, uint32_t* ou
     }
 }
 
+// Through Avx2TileBody where the steps allow it: the run in pieces of at most kPiece samples, each over the
+// rows of the tile columns it spans; a piece that meets a uniform tile goes through Walk.
+void WalkTiles(const CImageTile32& src, int u, int v, int du, int count, uint32_t* out)
+{
+    constexpr int kShift = CImageTile32::kShift, kMask = CImageTile32::kSide - 1, kPiece = 1024;
+    constexpr int kColumns = 2 * kPiece / CImageTile32::kSide + 2;
+    if (du <= 0 || du >= 2 * 65536) {
+        Walk(src, u, v, du, count, out, Avx2Body);
+        return;
+    }
+    const int y = v >> 16;
+    const ptrdiff_t top = ptrdiff_t(y >> kShift) * src.TilesX(), bottom = ptrdiff_t((y + 1) >> kShift) * src.TilesX();
+    const ptrdiff_t inTop = ptrdiff_t(y & kMask) << kShift, inBottom = ptrdiff_t((y + 1) & kMask) << kShift;
+    for (int i = 0; i < count;) {
+        const int n = std::min(kPiece, count - i);
+        const int c0 = (u >> 16) >> kShift, c1 = (int((int64_t(u) + int64_t(n - 1) * du) >> 16) + 1) >> kShift;
+        const uint32_t* tops[kColumns];
+        const uint32_t* bottoms[kColumns];
+        bool whole = true;
+        for (int c = c0; c <= c1 && whole; ++c) {
+            const CImage32* a = src.Tiles()[top + c];
+            const CImage32* b = src.Tiles()[bottom + c];
+            whole = a && b;
+            if (whole) {
+                tops[c - c0] = a->Data() + inTop;
+                bottoms[c - c0] = b->Data() + inBottom;
+            }
+        }
+        if (whole)
+            Avx2TileBody(tops, bottoms, int(uint32_t(u) - (uint32_t(c0) << (16 + kShift))), v, du, n, out + i);
+        else
+            Walk(src, u, v, du, n, out + i, Avx2Body);
+        i += n;
+        u = int(uint32_t(u) + uint32_t(n) * uint32_t(du));
+    }
+}
+
 }  // namespace
 
 void ScalarBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
@@ -163,7 +200,8 @@ bool SampleBilinearRow32With(EBilinearRowPath path, const CImageTile32& src, int
     else if (path == EBilinearRowPath::kAvx2) {
         if (!CpuHasAvx2())
             return false;
-        body = bilinear_row::Avx2Body;
+        bilinear_row::WalkTiles(src, u, v, du, count, out);
+        return true;
     }
     bilinear_row::Walk(src, u, v, du, count, out, body);
     return true;
@@ -171,9 +209,11 @@ bool SampleBilinearRow32With(EBilinearRowPath path, const CImageTile32& src, int
 
 void SampleBilinearRow32(const CImageTile32& src, int u, int v, int du, int count, uint32_t* out)
 {
-    static const bilinear_row::TBody body =
-        GetSpanPath() == ESpanPath::kAvx2 ? bilinear_row::Avx2Body : bilinear_row::Sse2Body;
-    bilinear_row::Walk(src, u, v, du, count, out, body);
+    static const bool avx2 = GetSpanPath() == ESpanPath::kAvx2;
+    if (avx2)
+        bilinear_row::WalkTiles(src, u, v, du, count, out);
+    else
+        bilinear_row::Walk(src, u, v, du, count, out, bilinear_row::Sse2Body);
 }
 
 }  // namespace koru

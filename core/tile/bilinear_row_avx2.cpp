@@ -66,6 +66,31 @@ struct TRowAvx2 {
         q2 = pick(b0, b1, left);
         q3 = pick(b0, b1, right);
     }
+    // Blocks across two tile columns: x from the left column's start, lanes below 128 picked from its rows'
+    // last 16 elements (a0, a1), the others from the right column's first 16 (b0, b1).
+    INKTHISTLE_ROW_INLINE static void GatherAcross(const uint32_t* a0, const uint32_t* a1, const uint32_t* b0,
+                                                   const uint32_t* b1, Reg x, Reg& q0, Reg& q1, Reg& q2, Reg& q3)
+    {
+        const Reg one = _mm256_set1_epi32(1);
+        const Reg inA = _mm256_sub_epi32(x, _mm256_set1_epi32(112)), inB = _mm256_sub_epi32(x, _mm256_set1_epi32(128));
+        const Reg inA1 = _mm256_add_epi32(inA, one), inB1 = _mm256_add_epi32(inB, one);
+        // Lanes whose element (left, right) lies in the left column.
+        const __m256 left = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(128), x));
+        const __m256 right = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(127), x));
+        const auto load = [](const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+        const auto pick = [](Reg lo, Reg hi, Reg i) {
+            const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, i));
+            const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, i));
+            return _mm256_blendv_ps(a, b, _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
+        };
+        const auto both = [&](const uint32_t* a, const uint32_t* b, Reg& l, Reg& r) {
+            const Reg alo = load(a + 112), ahi = load(a + 120), blo = load(b), bhi = load(b + 8);
+            l = _mm256_castps_si256(_mm256_blendv_ps(pick(blo, bhi, inB), pick(alo, ahi, inA), left));
+            r = _mm256_castps_si256(_mm256_blendv_ps(pick(blo, bhi, inB1), pick(alo, ahi, inA1), right));
+        };
+        both(a0, b0, q0, q1);
+        both(a1, b1, q2, q3);
+    }
     INKTHISTLE_ROW_INLINE static __m256 Quad(const uint32_t* r, const int* e)
     {
         const auto pair = [r](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + k)); };
@@ -90,6 +115,12 @@ namespace koru::bilinear_row {
 void Avx2Body(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
 {
     VecBody<TRowAvx2>(r0, r1, u, v, du, n, out);
+}
+
+void Avx2TileBody(const uint32_t* const* tops, const uint32_t* const* bottoms, int u, int v, int du, int n,
+                  uint32_t* out)
+{
+    VecBodyWith<TRowAvx2>(TTileRowPairs<TRowAvx2>{tops, bottoms}, u, v, du, n, out);
 }
 
 }  // namespace koru::bilinear_row

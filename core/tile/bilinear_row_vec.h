@@ -16,10 +16,62 @@
 
 namespace {
 
-// kNear: steps below two pixels, so that the blocks of a group lie in 16 elements of each row, which are
-// loaded whole and the lanes picked from them (V::GatherNear).
+// Two plain rows (bilinear_row_body.h). kNear: steps below two pixels, so that the blocks of a group lie in
+// 16 elements of each row, which are loaded whole and the lanes picked from them (V::GatherNear).
 template <class V, bool kNear>
-void VecBodyWith(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n, uint32_t* out)
+struct TPlainRowPair {
+    using R = typename V::Reg;
+    const uint32_t* r0;
+    const uint32_t* r1;
+
+    // The blocks of the lanes x, the lowest at position first and the highest at last.
+    INKTHISTLE_ROW_INLINE void Gather(R x, int first, int last, R& q0, R& q1, R& q2, R& q3) const
+    {
+        if constexpr (kNear)
+            V::GatherNear(r0, r1, x, std::min(std::min(first, last) >> 16, koru::bilinear_row::kRowElems - 16), q0, q1,
+                          q2, q3);
+        else
+            V::Gather(r0, r1, x, q0, q1, q2, q3);
+    }
+    void Block(int pos, uint32_t q[4]) const
+    {
+        const int x = pos >> 16;
+        q[0] = r0[x], q[1] = r0[x + 1], q[2] = r1[x], q[3] = r1[x + 1];
+    }
+};
+
+// The rows of a run of tile columns (bilinear_row_body.h), steps above 0 and below two pixels: a group inside
+// one column is picked from 16 elements of its rows, one across two columns from the last 16 of the left
+// column's rows and the first 16 of the right one's.
+template <class V>
+struct TTileRowPairs {
+    using R = typename V::Reg;
+    static constexpr int kSide = koru::bilinear_row::kRowElems;
+    const uint32_t* const* tops;
+    const uint32_t* const* bottoms;
+
+    INKTHISTLE_ROW_INLINE void Gather(R x, int first, int last, R& q0, R& q1, R& q2, R& q3) const
+    {
+        const int xa = first >> 16, col = xa / kSide;
+        const R rel = V::Sub(x, V::Set1(col * kSide));
+        if (((last >> 16) + 1) / kSide == col)
+            V::GatherNear(tops[col], bottoms[col], rel, std::min(xa - col * kSide, kSide - 16), q0, q1, q2, q3);
+        else
+            V::GatherAcross(tops[col], bottoms[col], tops[col + 1], bottoms[col + 1], rel, q0, q1, q2, q3);
+    }
+    void Block(int pos, uint32_t q[4]) const
+    {
+        const int x = pos >> 16, col = x / kSide, i = x % kSide;
+        const bool seam = i == kSide - 1;
+        q[0] = tops[col][i];
+        q[1] = seam ? tops[col + 1][0] : tops[col][i + 1];
+        q[2] = bottoms[col][i];
+        q[3] = seam ? bottoms[col + 1][0] : bottoms[col][i + 1];
+    }
+};
+
+template <class V, class TRows>
+void VecBodyWith(const TRows& rows, int u, int v, int du, int n, uint32_t* out)
 {
     using R = typename V::Reg;
     constexpr int kLanes = V::kLanes;
@@ -31,17 +83,10 @@ void VecBodyWith(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, i
         lanes[k] = int(uint32_t(u) + uint32_t(k) * uint32_t(du));
     R uu = V::Load(lanes);
     const R step = V::Set1(int(uint32_t(kLanes) * uint32_t(du)));
-    // The first of the 16 elements: the lowest lane's, at most the last 16 of the row.
-    const auto nearBase = [](int first, int last) {
-        return std::min(std::min(first, last) >> 16, koru::bilinear_row::kRowElems - 16);
-    };
-    const auto group = [&](R pos, int base, uint32_t* dst) __attribute__((always_inline)) {
+    const auto group = [&](R pos, int first, int last, uint32_t* dst) __attribute__((always_inline)) {
         const R x = V::Srai(pos, 16);
         R q0, q1, q2, q3;
-        if constexpr (kNear)
-            V::GatherNear(r0, r1, x, base, q0, q1, q2, q3);
-        else
-            V::Gather(r0, r1, x, q0, q1, q2, q3);
+        rows.Gather(x, first, last, q0, q1, q2, q3);
         // Halves never carry into each other below, so the 32-bit adds and subtracts serve for both.
         R ax = V::And(V::Srli(pos, 8), c255);
         ax = V::Or(ax, V::Slli(ax, 16));
@@ -73,16 +118,17 @@ void VecBodyWith(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, i
         alignas(32) int at[kLanes];
         V::Store(reinterpret_cast<uint32_t*>(at), pos);
         for (int k = 0; k < lanesUsed; ++k)
-            if (bad & (1 << k))
-                koru::bilinear_row::ScalarBody(r0, r1, at[k], v, du, 1, dst + k);
+            if (bad & (1 << k)) {
+                uint32_t q[4];
+                rows.Block(at[k], q);
+                koru::bilinear_row::ScalarBody(q, q + 2, at[k] & 0xFFFF, v, du, 1, dst + k);
+            }
     };
     int i = 0;
     const uint32_t lastLane = uint32_t(kLanes - 1) * uint32_t(du);
-    for (uint32_t at = uint32_t(u); i + kLanes <= n; i += kLanes, uu = V::Add(uu, step), at += uint32_t(kLanes) * du) {
-        const int base = kNear ? nearBase(int(at), int(at + lastLane)) : 0;
-        if (const int bad = group(uu, base, out + i))
+    for (uint32_t at = uint32_t(u); i + kLanes <= n; i += kLanes, uu = V::Add(uu, step), at += uint32_t(kLanes) * du)
+        if (const int bad = group(uu, int(at), int(at + lastLane), out + i))
             redo(bad, uu, out + i, kLanes);
-    }
     if (i < n) {
         // The last lanes repeat the last sample's position, so that every read stays inside the rows.
         const int rest = n - i;
@@ -92,7 +138,7 @@ void VecBodyWith(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, i
             at[k] = at[rest - 1];
         const R pos = V::Load(at);
         alignas(32) uint32_t tail[kLanes];
-        if (const int bad = group(pos, kNear ? nearBase(at[0], at[kLanes - 1]) : 0, tail))
+        if (const int bad = group(pos, at[0], at[kLanes - 1], tail))
             redo(bad, pos, tail, rest);
         for (int k = 0; k < rest; ++k)
             out[i + k] = tail[k];
@@ -104,9 +150,9 @@ void VecBody(const uint32_t* r0, const uint32_t* r1, int u, int v, int du, int n
 {
     if constexpr (V::kHasNearGather) {
         if (du > -2 * 65536 && du < 2 * 65536)
-            return VecBodyWith<V, true>(r0, r1, u, v, du, n, out);
+            return VecBodyWith<V>(TPlainRowPair<V, true>{r0, r1}, u, v, du, n, out);
     }
-    VecBodyWith<V, false>(r0, r1, u, v, du, n, out);
+    VecBodyWith<V>(TPlainRowPair<V, false>{r0, r1}, u, v, du, n, out);
 }
 
 }  // namespace

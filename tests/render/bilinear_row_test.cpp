@@ -1,8 +1,8 @@
 // The row samplers of upright 32-bit runs, each form (scalar, SSE2, AVX2 where the CPU has it) against the
 // warp scan's own interior sample: the 2 x 2 block read through the tiled reader, equal blocks unmixed,
 // the rest mixed. Sources hold opaque, translucent, transparent-with-colour and repeated pixels, a tile
-// left at a non-zero uniform value and a row pair across a tile border; runs step up, down, by less and
-// more than a pixel and not at all, across tile columns.
+// left at a non-zero uniform value, a row pair across a tile border and opaque rows; runs step up, down, by
+// less and more than a pixel and not at all, across tile columns.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ const CImageTile32& RowSource()
                     continue;
                 const uint32_t kind = rng() % 8, rgb = rng() & 0xFFFFFFu;
                 uint32_t v = last;
-                if (kind < 3)
+                // Rows from 280 on are opaque, so that no sample there is passed to the scalar form.
+                if (kind < 3 || y >= 280)
                     v = 0xFF000000u | rgb;
                 else if (kind == 3)
                     v = rgb;  // transparent, with colour
@@ -83,6 +84,9 @@ TEST(BilinearRow, EveryFormMatchesTheScanSample)
         {"steady", 250.45, 30.7, 0.0, 37},
         {"a long stride", 0.5, 77.9, 9.7, 42},
         {"short", 126.99, 255.1, 0.5, 3},
+        {"nearly two pixels a step, across three tile columns", 0.9, 40.3, 1.99, 210},
+        {"enlarge across a tile column", 120.2, 60.6, 0.61, 40},
+        {"opaque, across tile columns", 2.2, 285.4, 1.37, 300},
     };
     const EBilinearRowPath paths[] = {EBilinearRowPath::kScalar, EBilinearRowPath::kSse2, EBilinearRowPath::kAvx2};
     const char* names[] = {"scalar", "SSE2", "AVX2"};
