@@ -66,17 +66,18 @@ struct TRowAvx2 {
         q2 = pick(b0, b1, left);
         q3 = pick(b0, b1, right);
     }
-    // Blocks across two tile columns: x from the left column's start, lanes below 128 picked from its rows'
-    // last 16 elements (a0, a1), the others from the right column's first 16 (b0, b1).
+    // Blocks across two tile columns: x from the left column's start, elements in it picked from its rows'
+    // last 16 (a0, a1), the others from the right column's first 16 (b0, b1).
     INKTHISTLE_ROW_INLINE static void GatherAcross(const uint32_t* a0, const uint32_t* a1, const uint32_t* b0,
                                                    const uint32_t* b1, Reg x, Reg& q0, Reg& q1, Reg& q2, Reg& q3)
     {
+        constexpr int kSide = koru::bilinear_row::kRowElems, kTail = kSide - 16;
         const Reg one = _mm256_set1_epi32(1);
-        const Reg inA = _mm256_sub_epi32(x, _mm256_set1_epi32(112)), inB = _mm256_sub_epi32(x, _mm256_set1_epi32(128));
+        const Reg inA = _mm256_sub_epi32(x, _mm256_set1_epi32(kTail)), inB = _mm256_sub_epi32(x, _mm256_set1_epi32(kSide));
         const Reg inA1 = _mm256_add_epi32(inA, one), inB1 = _mm256_add_epi32(inB, one);
         // Lanes whose element (left, right) lies in the left column.
-        const __m256 left = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(128), x));
-        const __m256 right = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(127), x));
+        const __m256 left = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kSide), x));
+        const __m256 right = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kSide - 1), x));
         const auto load = [](const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
         const auto pick = [](Reg lo, Reg hi, Reg i) {
             const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, i));
@@ -84,7 +85,7 @@ struct TRowAvx2 {
             return _mm256_blendv_ps(a, b, _mm256_castsi256_ps(_mm256_slli_epi32(i, 28)));
         };
         const auto both = [&](const uint32_t* a, const uint32_t* b, Reg& l, Reg& r) {
-            const Reg alo = load(a + 112), ahi = load(a + 120), blo = load(b), bhi = load(b + 8);
+            const Reg alo = load(a + kTail), ahi = load(a + kTail + 8), blo = load(b), bhi = load(b + 8);
             l = _mm256_castps_si256(_mm256_blendv_ps(pick(blo, bhi, inB), pick(alo, ahi, inA), left));
             r = _mm256_castps_si256(_mm256_blendv_ps(pick(blo, bhi, inB1), pick(alo, ahi, inA1), right));
         };
