@@ -323,10 +323,7 @@ void CLayer::RenderText()
     CTextObject text;
     text.Assign(m_text.text);
     text.colour = 0xFF000000u | m_props.color;
-    koru::CImage32 rendered;
-    if (RenderText32(text, rendered, m_owner ? m_owner->GetDpi() : 600) &&
-        m_image32.Resize(rendered.Width(), rendered.Height()))
-        m_image32.CopyImage(0, 0, rendered);
+    RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600);
     m_pyramid32.SetSourceAndResize(&m_image32);
     RebuildPyramid(m_pyramid32);
     UpdateThumbnail();

@@ -41,6 +41,13 @@ inline uint32_t GetGrayAverage32(const uint32_t* p)
     return ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3u;
 }
 
+// Black-on-white drawing turned into ink: the low 24 bits of rgb with alpha 255 minus the mean of p's R, G
+// and B.
+inline uint32_t InkFromDarkness32(uint32_t p, uint32_t rgb)
+{
+    return (rgb & 0x00FFFFFFu) | ((255u - GetGrayAverage32(&p)) << 24);
+}
+
 inline uint32_t GetLightness32(const uint32_t* p)
 {
     const uint32_t c = *p;

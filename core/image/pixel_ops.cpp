@@ -504,10 +504,7 @@ bool CImage32::BitOpRect(int x, int y, int w, int h, int kind, uint32_t value)
             p = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
         });
     case 8:
-        return ForRectPixels(*this, x, y, w, h, [rgbV](uint32_t& p) {
-            const uint32_t a = 255u - ((p & 0xFFu) + ((p >> 8) & 0xFFu) + ((p >> 16) & 0xFFu)) / 3u;
-            p = rgbV | (a << 24);
-        });
+        return ForRectPixels(*this, x, y, w, h, [rgbV](uint32_t& p) { p = InkFromDarkness32(p, rgbV); });
     default: return ForRectPixels(*this, x, y, w, h, [](uint32_t&) {});
     }
 }

@@ -14,6 +14,7 @@
 #include "core/image/pixel_helpers.h"
 #include "core/tile/tiled_blit.h"
 #include "core/util/numeric.h"
+#include "core/util/parallel_for.h"
 #include "objects/base/mono_dib_section.h"
 #include "objects/base/text_renderer.h"
 #include "tools/base/selection.h"
@@ -207,37 +208,62 @@ CTextRenderer CTextObject::MakeRenderer(int dpi, int& lineSpacingPx, CTextGlyphS
     return renderer;
 }
 
-bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs)
-{
-    int ls = 0;
-    CTextRenderer renderer = t.MakeRenderer(dpi, ls, glyphs);
-    renderer.SetColor(0xFF000000u);
+namespace {
+
+// What a text's layout fixes before anything is drawn: the renderer, the measured block, the edge widths
+// and whether the laid-out page is turned afterwards.
+struct TTextLayout32 {
+    int lineSpacing = 0;
+    CTextRenderer renderer;
     TTextBlock block;
-    block.Measure(renderer, t, ls);
-    const int W = int(block.width);
-    const int H = int(std::min<int64_t>(block.height + 3, CTextObject::kMaxBlockSide));
+    int width = 0, height = 0;
+    int e1 = 0, e2 = 0;
+    bool turned = false;
 
-    // Edge widths from files are bounded so that no side of the scratch passes the image side limit.
-    const int room = (TextSideLimit() - std::max(W, H)) / 2;
-    const int e1 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth), room);
-    const int e2 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth2), room - e1);
-    const int m = e1 + e2;
-    const bool turned = t.column || t.angle != 0.0;
+    TTextLayout32(const CTextObject& t, int dpi, CTextGlyphSource* glyphs)
+        : renderer(t.MakeRenderer(dpi, lineSpacing, glyphs))
+    {
+        renderer.SetColor(0xFF000000u);
+        block.Measure(renderer, t, lineSpacing);
+        width = int(block.width);
+        height = int(std::min<int64_t>(block.height + 3, CTextObject::kMaxBlockSide));
+        // Edge widths from files are bounded so that no side of the scratch passes the image side limit.
+        const int room = (TextSideLimit() - std::max(width, height)) / 2;
+        e1 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth), room);
+        e2 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth2), room - e1);
+        turned = t.column || t.angle != 0.0;
+    }
 
+    int Margin() const { return e1 + e2; }
+    // Neither edges nor a turn: the page recoloured is the result.
+    bool Plain() const { return Margin() == 0 && !turned; }
+
+    // page becomes the block plus the margin on every side, white, with the lines drawn black.
+    bool DrawPage(const CTextObject& t, koru::CImage32& page)
+    {
+        const int m = Margin();
+        const int sw = width + 2 * m, sh = height + 2 * m;
+        if (!page.Resize(sw, sh) || page.Width() != std::max(sw, 1) || page.Height() != std::max(sh, 1))
+            return false;
+        page.Fill(0xFFFFFFFFu);
+        return DrawTextLines32(renderer, t, block, lineSpacing, m, page);
+    }
+};
+
+bool RenderLaidOutText32(TTextLayout32& layout, const CTextObject& t, koru::CImage32& out)
+{
+    const int m = layout.Margin();
+    const bool turned = layout.turned;
     koru::CImage32 scratch, laidOut;
     // Without edges the scratch is recoloured in place; without a turn it is out itself.
     koru::CImage32& page = m > 0 ? scratch : (turned ? laidOut : out);
-    const int sw = W + 2 * m, sh = H + 2 * m;
-    if (!page.Resize(sw, sh) || page.Width() != std::max(sw, 1) || page.Height() != std::max(sh, 1))
-        return false;
-    page.Fill(0xFFFFFFFFu);
-    if (!DrawTextLines32(renderer, t, block, ls, m, page))
+    if (!layout.DrawPage(t, page))
         return false;
 
     koru::CImage32& result = turned ? laidOut : out;
     if (m == 0)
         page.BitOpAll(8, t.colour);
-    else if (!PaintTextEdges(t, scratch, e1, e2, result))
+    else if (!PaintTextEdges(t, scratch, layout.e1, layout.e2, result))
         return false;
     if (!turned)
         return true;
@@ -267,6 +293,99 @@ bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyph
     // The sampler turns by the inverse of its angle: a clockwise turn on the screen is its negative.
     out.DrawRotatedSampled(*current, -t.angle, 1.0, t.aa ? 1 : 0, nullptr, 0, 0, nw, nh, current->Width() / 2.0,
                       current->Height() / 2.0, 0.0, 0.0);
+    return true;
+}
+
+// One tile of a page recoloured into its tile: w x h pixels from (x, y) of the page to the tile's corner.
+struct TTextInkTile {
+    const koru::CImage32* page;
+    koru::CImage32* tile;
+    int col, row;
+    int x, y, w, h;
+    uint32_t rgb;
+    bool inked;  // a pixel came out other than 0
+};
+
+// n pixels of a page row as ink into a tile row; the OR of what was written.
+template <int kCount>
+uint32_t InkTextRow(const uint32_t* __restrict src, uint32_t* __restrict dst, int n, uint32_t rgb)
+{
+    if (kCount > 0)
+        n = kCount;  // a whole tile row: a fixed count the compiler can vectorise
+    uint32_t any = 0;
+    for (int i = 0; i < n; ++i) {
+        dst[i] = koru::InkFromDarkness32(src[i], rgb);
+        any |= dst[i];
+    }
+    return any;
+}
+
+void InkTextTile(void* param)
+{
+    auto& job = *static_cast<TTextInkTile*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+    const int w = job.w;
+    const uint32_t rgb = job.rgb;
+    uint32_t any = 0;
+    for (int r = 0; r < job.h; ++r) {
+        const uint32_t* src = job.page->PixelAtUnchecked(job.x, job.y + r);
+        uint32_t* dst = job.tile->PixelAtUnchecked(0, r);
+        any |= w == koru::CImageTile32::kSide ? InkTextRow<koru::CImageTile32::kSide>(src, dst, w, rgb)
+                                              : InkTextRow<0>(src, dst, w, rgb);
+    }
+    job.inked = any != 0;
+}
+
+// The page turned into ink of the colour (BitOpAll kind 8) straight into out, which has the page's size
+// and was just cleared: tile by tile on the thread pool. A tile whose pixels all come out 0 over a uniform
+// 0 is left unallocated, as a row copy would leave it.
+void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageTile32& out)
+{
+    constexpr int kSide = koru::CImageTile32::kSide;
+    const int W = page.Width(), H = page.Height();
+    std::vector<TTextInkTile> jobs;
+    jobs.reserve(size_t(out.TileCount()));
+    for (int row = 0; row < out.TilesY(); ++row)
+        for (int col = 0; col < out.TilesX(); ++col) {
+            const int x = col * kSide, y = row * kSide;
+            const int w = std::min(kSide, W - x), h = std::min(kSide, H - y);
+            // Every pixel of a whole tile is written; a part tile keeps its uniform value outside the page.
+            koru::CImage32* tile = w == kSide && h == kSide ? out.TileAllocUnfilled(col, row)
+                                                           : out.TileAllocChecked(col, row);
+            if (!tile)
+                continue;
+            jobs.push_back(TTextInkTile{&page, tile, col, row, x, y, w, h, colour, true});
+        }
+    std::vector<void*> list;
+    list.reserve(jobs.size());
+    for (TTextInkTile& job : jobs)
+        list.push_back(&job);
+    RunTasksClaimed(list, &InkTextTile, nullptr, 2);
+    for (const TTextInkTile& job : jobs)
+        if (!job.inked && out.UniformValue(job.col, job.row) == 0)
+            out.SetTileValue(job.col, job.row, 0);
+}
+
+}  // namespace
+
+bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs)
+{
+    TTextLayout32 layout(t, dpi, glyphs);
+    return RenderLaidOutText32(layout, t, out);
+}
+
+bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs)
+{
+    TTextLayout32 layout(t, dpi, glyphs);
+    koru::CImage32 image;
+    if (!layout.Plain()) {
+        if (!RenderLaidOutText32(layout, t, image) || !out.Resize(image.Width(), image.Height()))
+            return false;
+        out.CopyImage(0, 0, image);
+        return true;
+    }
+    if (!layout.DrawPage(t, image) || !out.Resize(image.Width(), image.Height()))
+        return false;
+    InkPageIntoTiles(image, t.colour, out);
     return true;
 }
 

@@ -23,7 +23,6 @@
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/canvas_controller.h"
-#include "canvas/base/canvas_view.h"
 #include "core/image/line_clipped.h"
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
@@ -448,12 +447,9 @@ void DialogText::previewTick()
     } else {
         return;
     }
-    // The render refreshed the layer's pyramid and thumbnail: the view only drops its caches.
+    // The render refreshed the layer's pyramid and thumbnail: the view only drops its caches and redraws
+    // (onUpdateDirty does both).
     doc->TouchLayerAndParents(m_previewLayer);
-    if (CCanvasView* view = controller->GetView()) {
-        view->InvalidateCaches();
-        view->UpdateAll();
-    }
     canvas->onUpdateDirty();
     if (mainWindow)
         mainWindow->mangaUpdate(0x800);
