@@ -4,7 +4,8 @@
 // sample included), us per redraw, beside BM_ChooserNamesQPainter, QPainter::drawText of the same 15 names
 // into a QImage of the same size. Read: the chooser should stay within a few times the plain drawing.
 // BM_TextPreview: the dialog's preview tick of a 10-line text on a text layer at 600 dpi (getTextObject and
-// the layer's render), beside BM_TextRenderDirect, RenderText32 of the same text; target at most 1.1x.
+// the layer's render), beside BM_TextRenderDirect, RenderText32 of the same text object (the dialog's own);
+// target at most 1.1x.
 // BM_DialogFirstOpen: the first text dialog of a run (the font enumeration included, one iteration);
 // BM_DialogOpen: a later one; BM_EmptyDialog: an empty QDialog, for scale.
 
@@ -132,9 +133,12 @@ void BM_TextPreview(benchmark::State& state)
 
 void BM_TextRenderDirect(benchmark::State& state)
 {
+    // The very text object the preview renders (the dialog's font and size included).
+    DialogText dialog;
+    dialog.prepareNewText(true);
+    dialog.textEdit()->setPlainText(TenLines());
     CTextObject t;
-    t.lines = TenLines().split(QLatin1Char('\n'));
-    t.font = QStringLiteral("DejaVu Sans");
+    dialog.getTextObject(t);
     for (auto _ : state) {
         koru::CImage32 out;
         RenderText32(t, out, 600);
