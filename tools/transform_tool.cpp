@@ -91,6 +91,53 @@ void RestoreImage(const TIn& in, TTiled& image, int x, int y)
         CopyRectByTiles(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
 }
 
+// f(the layer's own pyramid, its slot in kept) for the kinds with a pixel image; false for other kinds.
+template <class F>
+bool ForLayerPyramid(CLayer& layer, TKeptLevels& kept, const F& f)
+{
+    switch (layer.GetKind()) {
+    case kLayer64bpp: f(layer.GetPyramid64(), kept.p64); return true;
+    case kLayer32bpp:
+    case kLayerPen: f(layer.GetPyramid32(), kept.p32); return true;
+    case kLayer16bpp: f(layer.GetPyramid16(), kept.p16); return true;
+    case kLayer8bpp: f(layer.GetPyramid8(), kept.p8); return true;
+    case kLayer1bpp: f(layer.GetPyramid1(), kept.p1); return true;
+    default: return false;
+    }
+}
+
+// A copy of the pyramid's levels into slot; false when memory ran out.
+template <class TPyramid>
+bool KeepLevels(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
+{
+    koru::COutOfMemoryWatch watch;
+    slot.reset(new (std::nothrow) TPyramid());
+    if (!slot)
+        return false;
+    for (int i = 1; i <= TPyramid::kLevelCount; ++i)
+        if (!slot->GetLevel(i) || !pyramid.GetLevel(i))
+            return false;
+    slot->CopyLevels(pyramid);
+    return !watch.Failed();
+}
+
+// The kept levels back in the layer's pyramid (the slot then emptied); false when there are none or they
+// no longer fit the layer's levels.
+bool GiveLevelsBack(CLayer& layer, TKeptLevels& kept)
+{
+    bool back = false;
+    ForLayerPyramid(layer, kept, [&](auto& pyramid, auto& slot) {
+        const auto* now = pyramid.GetLevel(1);
+        const auto* was = slot ? slot->GetLevel(1) : nullptr;
+        if (!now || !was || now->Width() != was->Width() || now->Height() != was->Height())
+            return;
+        pyramid.SwapLevels(*slot);
+        slot.reset();
+        back = true;
+    });
+    return back;
+}
+
 // Pixel layers (16-bit ones with their pixels), folders and pen layers.
 bool TakesPart(const CLayer& layer)
 {
@@ -262,6 +309,12 @@ bool CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
         ForKindImage(layer, *entry, [&](const auto& image, auto slot) {
             ok = CaptureImage(slot, image, s.Translated(-ox, -oy), limit, -s.x, -s.y);
         });
+    // A cut pixel layer keeps its pyramid's levels, which its restore gives back.
+    if (ok && pixels && m_cutSource && layer.IsPixelLayer()) {
+        CPerfScope perf(kCaptureSlotPyramid);
+        ForLayerPyramid(layer, entry->layerLevels,
+                        [&](const auto& pyramid, auto& slot) { ok = KeepLevels(pyramid, slot); });
+    }
     if (ok && mask && layer.GetMask()) {
         const CLayerMask& m = *layer.GetMask();
         ok = CaptureImage(entry->Mask(), m.GetImage(), s.Translated(-m.GetOffsetX(), -m.GetOffsetY()), sel, -s.x,
@@ -366,8 +419,13 @@ void CTransformTool::RestoreSaved()
             }
         } else if (pixels) {
             const int x = s.x - layer->GetOffsetX(), y = s.y - layer->GetOffsetY();
-            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y); }))
-                layer->RefreshRect(TRect(x, y, s.w, s.h), true);
+            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y); })) {
+                // The pyramid as it was before the cut, else rebuilt.
+                if (GiveLevelsBack(*layer, e->layerLevels))
+                    layer->RefreshDerivedRect(x, y, s.w, s.h, true);
+                else
+                    layer->RefreshRect(TRect(x, y, s.w, s.h), true);
+            }
         }
         if (mask && layer->GetMask() && e->savedMask) {
             CLayerMask& m = *layer->GetMask();

@@ -48,6 +48,16 @@ TTransformImage<TPtr, TPyramidPtr> MakeTransformImage(TPtr& saved, TPtr& moving,
     return {saved, moving, pyramid};
 }
 
+// The levels of a layer's own pyramid from before the cut, one pointer for the layer's kind, which the
+// restore gives back in place of a rebuild.
+struct TKeptLevels {
+    std::unique_ptr<CMipmap64> p64;
+    std::unique_ptr<CMipmap32> p32;
+    std::unique_ptr<CMipmap16> p16;
+    std::unique_ptr<CMipmap8> p8;
+    std::unique_ptr<CMipmap1> p1;
+};
+
 // One layer of a transform; only the images of the layer's kind are present. A 16-bit layer keeps its own
 // pixels in saved16 and moving16. A folder holds its composite in moving32 (saved32 empty) and full copies
 // of its members (and itself, last) in children.
@@ -72,6 +82,7 @@ struct TTransformLayer {
     std::unique_ptr<CMipmap8> pyramid8;
     std::unique_ptr<CMipmap1> pyramid1;
     std::unique_ptr<CMipmap16> pyramidMask;
+    TKeptLevels layerLevels;
 
     auto Image64() { return MakeTransformImage(saved64, moving64, pyramid64); }
     auto Image32() { return MakeTransformImage(saved32, moving32, pyramid32); }
