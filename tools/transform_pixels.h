@@ -118,8 +118,10 @@ void RunTileJobs(std::vector<TJob>& jobs)
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
-template <class TTiled>
-bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
+// skip(col, row) true leaves that destination tile as it is.
+template <class TTiled, class FSkip>
+bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h,
+                     const FSkip& skip)
 {
     if constexpr (std::is_same_v<TTiled, koru::CImageTile1>) {
         return CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
@@ -139,6 +141,8 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         bool ok = true;
         ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
                                [&](int col, int row, int x0, int y0, int x1, int y1) {
+            if (skip(col, row))
+                return;
             const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
             if (whole) {
                 // One uniform value over the whole source part.
@@ -177,6 +181,12 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
     }
 }
 
+template <class TTiled>
+bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
+{
+    return CopyRectByTiles(dst, dstX, dstY, src, srcX, srcY, w, h, [](int, int) { return false; });
+}
+
 // The value every pixel of the selection's tile (col, row) holds, or -1 when they differ.
 inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
 {
@@ -187,11 +197,41 @@ inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
     return tile->IsUniform(&v) ? int(v) : -1;
 }
 
+// The selection's tile values, each found on first use: an image tile off the selection's grid meets four.
+class CSelectionTileValues {
+public:
+    explicit CSelectionTileValues(const koru::CImageTile8& sel)
+        : m_sel(sel), m_values(size_t(sel.TileCount()), int16_t(-2))
+    {
+    }
+    // The value every pixel of the selection's part [x0, x1) x [y0, y1) holds (clipped to the selection),
+    // -1 when they differ, -2 for a part outside it.
+    int Over(int x0, int y0, int x1, int y1)
+    {
+        int m = -2;
+        ForTilesInRect<koru::CImageTile8::kShift>(m_sel.Width(), m_sel.Height(), x0, y0, x1, y1,
+                                                  [&](int c, int r, int, int, int, int) {
+            if (m == -1)
+                return;
+            int16_t& v = m_values[size_t(c + r * m_sel.TilesX())];
+            if (v == -2)
+                v = int16_t(SelectionTileValue(m_sel, c, r));
+            m = (m == -2 || m == v) ? v : -1;
+        });
+        return m;
+    }
+
+private:
+    const koru::CImageTile8& m_sel;
+    std::vector<int16_t> m_values;
+};
+
 // What every whole-tile job of PaintSelection shares: the paint, its span and the selection.
 struct TSelectionPaint {
     const TBlendContext32* ctx;
     TSpanFunc8To32 span;
     const koru::CImageTile8* sel;
+    int keep;  // the selection value that leaves a pixel as it is; its complement clears the pixel to 0
 };
 
 // A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0),
@@ -220,7 +260,23 @@ struct TSelectionTileJob {
                     std::memset(uniform, sel.UniformValue(mx >> kShift, my >> kShift), size_t(n));
                     from = uniform;
                 }
-                CallSpan8To32(paint->ctx, paint->span, from, 0, out + i, 0, n);
+                // Runs of the two whole values are left or cleared at once, the rest painted.
+                const uint8_t keep = uint8_t(paint->keep), clear = uint8_t(255 - paint->keep);
+                for (int j = 0; j < n;) {
+                    const uint8_t v = from[j];
+                    int k = j + 1;
+                    if (v == keep || v == clear) {
+                        while (k < n && from[k] == v)
+                            ++k;
+                        if (v == clear)
+                            std::fill(out + i + j, out + i + k, 0u);
+                    } else {
+                        while (k < n && from[k] != keep && from[k] != clear)
+                            ++k;
+                        CallSpan8To32(paint->ctx, paint->span, from + j, 0, out + i + j, 0, k - j);
+                    }
+                    j = k;
+                }
                 i += n;
             }
         }
@@ -241,22 +297,16 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
         if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
             constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
             const int keep = op == kOpEraseOutside ? 255 : 0;
-            TSelectionPaint paint{&ctx, nullptr, &sel};
+            TSelectionPaint paint{&ctx, nullptr, &sel, keep};
             std::vector<TSelectionTileJob> jobs;
             bool ok = true;
+            CSelectionTileValues values(sel);
             ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
                                    [&](int col, int row, int x0, int y0, int x1, int y1) {
                 if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
                     return;
                 const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
-                int m = whole ? -2 : -1;  // -2: none seen yet
-                if (whole)
-                    ForTilesInRect<kShift>(w, h, x0 - x, y0 - y, x1 - x, y1 - y, [&](int c, int r, int, int, int, int) {
-                        if (m == -1)
-                            return;
-                        const int v = SelectionTileValue(sel, c, r);
-                        m = (m == -2 || m == v) ? v : -1;
-                    });
+                const int m = whole ? values.Over(x0 - x, y0 - y, x1 - x, y1 - y) : -1;
                 if (m == keep)
                     return;
                 if (m == 255 - keep) {

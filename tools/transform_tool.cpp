@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "document/document.h"
@@ -39,6 +40,23 @@ void BuildPyramid(TPyramid& pyramid, typename TPyramid::Source* image)
         pyramid.Rebuild();
 }
 
+// For a 32-bit moving copy: whether its tile (col, row) is one that KeepSelected with the selection at
+// (selX, selY) empties whole, so that copying it can be skipped.
+template <class TTiled>
+auto UnselectedTiles(const TTiled& moving, const koru::CImageTile8* sel, int selX, int selY)
+{
+    std::shared_ptr<CSelectionTileValues> values;
+    if (sel && std::is_same_v<TTiled, koru::CImageTile32>)
+        values = std::make_shared<CSelectionTileValues>(*sel);
+    return [values, &moving, sel, selX, selY](int col, int row) {
+        constexpr int kSide = TTiled::kSide;
+        const int x0 = col * kSide - selX, y0 = row * kSide - selY;
+        return values && int64_t(col + 1) * kSide <= moving.Width() && int64_t(row + 1) * kSide <= moving.Height() &&
+               x0 >= 0 && y0 >= 0 && int64_t(x0) + kSide <= sel->Width() && int64_t(y0) + kSide <= sel->Height() &&
+               values->Over(x0, y0, x0 + kSide, y0 + kSide) == 0;
+    };
+}
+
 // The copies of image's part r (image pixels) into out; sel, when set, lies at (selX, selY) relative to
 // the copy and limits the moving part. An empty r gives empty copies. False when memory ran out.
 template <class TOut, class TTiled>
@@ -60,7 +78,7 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
             CopyRectByTiles(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
             if (!out.moving->Resize(r.w, r.h))
                 return false;
-            CopyRectByTiles(*out.moving, 0, 0, *out.saved, 0, 0, r.w, r.h);
+            CopyRectByTiles(*out.moving, 0, 0, *out.saved, 0, 0, r.w, r.h, UnselectedTiles(*out.moving, sel, selX, selY));
         }
     }
     if (sel) {
@@ -119,6 +137,35 @@ bool KeepLevels(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
             return false;
     slot->CopyLevels(pyramid);
     return !watch.Failed();
+}
+
+// The layer pyramid's levels moved into slot, the pyramid left with empty levels of its sizes; false, the
+// pyramid as it was, when memory ran out.
+template <class TPyramid>
+bool TakeLevels(TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
+{
+    slot.reset(new (std::nothrow) TPyramid());
+    if (!slot)
+        return false;
+    for (int i = 1; i <= TPyramid::kLevelCount; ++i)
+        if (!slot->GetLevel(i) || !pyramid.GetLevel(i))
+            return false;
+    pyramid.SwapLevels(*slot);
+    if (pyramid.Resize())
+        return true;
+    pyramid.SwapLevels(*slot);
+    slot.reset();
+    return false;
+}
+
+// True when the part r (layer pixels) holds the whole of the layer's image.
+bool CoversLayerImage(const CLayer& layer, const TRect& r)
+{
+    bool covers = false;
+    ForLayerImage(layer, [&](const auto& image) {
+        covers = r.x <= 0 && r.y <= 0 && int64_t(r.x) + r.w >= image.Width() && int64_t(r.y) + r.h >= image.Height();
+    });
+    return covers;
 }
 
 // The kept levels back in the layer's pyramid (the slot then emptied); false when there are none or they
@@ -309,8 +356,9 @@ bool CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
         ForKindImage(layer, *entry, [&](const auto& image, auto slot) {
             ok = CaptureImage(slot, image, s.Translated(-ox, -oy), limit, -s.x, -s.y);
         });
-    // A cut pixel layer keeps its pyramid's levels, which its restore gives back.
-    if (ok && pixels && m_cutSource && layer.IsPixelLayer()) {
+    // A pixel layer cut in part keeps a copy of its pyramid's levels, which its restore gives back (one cut
+    // whole hands them over at the cut).
+    if (ok && pixels && m_cutSource && layer.IsPixelLayer() && !CoversLayerImage(layer, s.Translated(-ox, -oy))) {
         CPerfScope perf(kCaptureSlotPyramid);
         ForLayerPyramid(layer, entry->layerLevels,
                         [&](const auto& pyramid, auto& slot) { ok = KeepLevels(pyramid, slot); });
@@ -360,7 +408,7 @@ bool CTransformTool::CaptureFolder(TTransformLayer& entry, CLayer& folder, int i
     return true;
 }
 
-bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel)
+bool CTransformTool::CutLayer(TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel)
 {
     bool pixels = false, mask = false;
     layer.GetEditTargets(pixels, mask);
@@ -370,6 +418,11 @@ bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const
     const TRect& s = m_sourceRect;
     if (!layer.IsFolder()) {
         const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+        if (layer.IsPixelLayer() && CoversLayerImage(layer, s.Translated(-ox, -oy))) {
+            // Without memory for the hand-over the levels stay and the restore rebuilds them.
+            CPerfScope perf(kCaptureSlotRefresh);
+            ForLayerPyramid(layer, entry.layerLevels, [](auto& pyramid, auto& slot) { TakeLevels(pyramid, slot); });
+        }
         {
             CPerfScope perf(kCaptureSlotCut);
             ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });

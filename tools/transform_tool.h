@@ -352,7 +352,8 @@ private:
     const koru::CImageTile8* SelectionFor(const CLayer& layer, const koru::CImageTile8* sel, bool& failed);
     bool CaptureFolder(TTransformLayer& entry, CLayer& folder, int index, const koru::CImageTile8* sel);
     // Erases the moving content of a captured layer (and of a folder's members); false when memory ran out.
-    bool CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel);
+    // A pixel layer cut whole hands its pyramid's levels to the record first and rebuilds them afresh.
+    bool CutLayer(TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel);
 
     CCanvasView* m_owner = nullptr;   // not owned
     CDocument* m_document = nullptr;  // not owned
