@@ -73,6 +73,7 @@ struct TCopyTileJob {
     const TTiled* src;
     V* base;
     int x0, y0, x1, y1, dx, dy;
+    V* twin = nullptr;  // a second destination tile that takes the same part, or null
 
     void Run() const
     {
@@ -92,6 +93,9 @@ struct TCopyTileJob {
                     std::fill_n(out + (x & kMask), n, src->UniformValue(sx >> kShift, sy >> kShift));
                 x += n;
             }
+            if (twin)
+                std::memcpy(twin + (ptrdiff_t(y & kMask) << kShift) + (x0 & kMask), out + (x0 & kMask),
+                            size_t(x1 - x0) * sizeof(V));
         }
     }
 };
@@ -118,13 +122,18 @@ void RunTileJobs(std::vector<TJob>& jobs)
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
-// skip(col, row) true leaves that destination tile as it is.
-template <class TTiled, class FSkip>
-bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h,
-                     const FSkip& skip)
+// With twin, an image of dst's size, twin takes the same pixels in the same pass, except for the tiles
+// where skipTwin(col, row) is true, which it leaves as they are. 1-bit images take every tile.
+// skipDst(col, row) true leaves that tile of dst as it is (and of twin).
+template <class TTiled, class FSkipDst, class FSkipTwin>
+bool CopyRectByTilesWith(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h,
+                         const FSkipDst& skipDst, TTiled* twin, const FSkipTwin& skipTwin)
 {
     if constexpr (std::is_same_v<TTiled, koru::CImageTile1>) {
-        return CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
+        (void)skipDst;
+        (void)skipTwin;
+        const bool ok = CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
+        return (!twin || CopyRect(*twin, dstX, dstY, src, srcX, srcY, w, h)) && ok;
     } else {
         using V = typename TTiled::Value;
         constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
@@ -141,8 +150,9 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         bool ok = true;
         ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
                                [&](int col, int row, int x0, int y0, int x1, int y1) {
-            if (skip(col, row))
+            if (skipDst(col, row))
                 return;
+            const bool toTwin = twin && !skipTwin(col, row);
             const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
             if (whole) {
                 // One uniform value over the whole source part.
@@ -165,16 +175,20 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
                 });
                 if (uniform && !first) {
                     dst.SetTileValue(col, row, value);
+                    if (toTwin)
+                        twin->SetTileValue(col, row, value);
                     return;
                 }
             }
             // A whole tile is written through; a part keeps the rest of a new tile at its uniform value.
             auto* tile = whole ? dst.TileAllocUnfilled(col, row) : dst.TileAllocChecked(col, row);
-            if (!tile) {
+            auto* twinTile = !toTwin ? nullptr : whole ? twin->TileAllocUnfilled(col, row) : twin->TileAllocChecked(col, row);
+            if (!tile || (toTwin && !twinTile)) {
                 ok = false;
                 return;
             }
-            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy});
+            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy,
+                                                twinTile ? reinterpret_cast<V*>(twinTile->Pixels()) : nullptr});
         });
         RunTileJobs(jobs);
         return ok;
@@ -184,7 +198,8 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
 template <class TTiled>
 bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
 {
-    return CopyRectByTiles(dst, dstX, dstY, src, srcX, srcY, w, h, [](int, int) { return false; });
+    const auto none = [](int, int) { return false; };
+    return CopyRectByTilesWith(dst, dstX, dstY, src, srcX, srcY, w, h, none, static_cast<TTiled*>(nullptr), none);
 }
 
 // The value every pixel of the selection's tile (col, row) holds, or -1 when they differ.
@@ -283,12 +298,17 @@ struct TSelectionTileJob {
     }
 };
 
-// The whole selection at (x, y) painted onto image by op.
+// The whole selection at (x, y) painted onto image by op. touched, when set, gets one flag a tile of
+// image: set where the paint may have changed it. A 32-bit erase moves the allocated tiles it clears whole
+// into aside, when set (an image of image's size that is empty there), instead of freeing them.
 template <class TTiled>
-bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, int op)
+bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, int op, TTiled* aside = nullptr,
+                    std::vector<uint8_t>* touched = nullptr)
 {
     auto ctx = ContextFor<TTiled>(op);
     const int w = sel.Width(), h = sel.Height();
+    if (touched)
+        touched->assign(size_t(image.TileCount()), 1);
     // 32-bit images: tile by tile, so that a tile the selection covers whole or not at all is left or set
     // to 0 at once (each erase clears a pixel whole at full strength and leaves it at none; an empty tile
     // stays empty). Other tiles take the paint for their part alone (in place where the two grids meet),
@@ -301,6 +321,8 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
             std::vector<TSelectionTileJob> jobs;
             bool ok = true;
             CSelectionTileValues values(sel);
+            if (touched)
+                touched->assign(size_t(image.TileCount()), 0);
             ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
                                    [&](int col, int row, int x0, int y0, int x1, int y1) {
                 if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
@@ -309,8 +331,13 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
                 const int m = whole ? values.Over(x0 - x, y0 - y, x1 - x, y1 - y) : -1;
                 if (m == keep)
                     return;
+                if (touched)
+                    (*touched)[size_t(col + row * image.TilesX())] = 1;
                 if (m == 255 - keep) {
-                    image.SetTileValue(col, row, 0);
+                    // Swapped with aside's empty position, the tile reads 0 here as SetTileValue leaves it.
+                    if (!aside || !image.GetTile(col, row) || aside->GetTile(col, row) ||
+                        aside->UniformValue(col, row) != 0 || !image.SwapTile(col, row, *aside))
+                        image.SetTileValue(col, row, 0);
                     return;
                 }
                 auto* tile = image.GetTile(col, row);
@@ -342,9 +369,10 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
 
 // Erases what the selection at (x, y) covers: op 50 for colour images, op 7 for the others.
 template <class TTiled>
-bool EraseSelected(TTiled& image, const koru::CImageTile8& sel, int x, int y)
+bool EraseSelected(TTiled& image, const koru::CImageTile8& sel, int x, int y, TTiled* aside = nullptr,
+                   std::vector<uint8_t>* touched = nullptr)
 {
-    return PaintSelection(image, sel, x, y, kIsColour<TTiled> ? kOpErase : kOpSubLocked);
+    return PaintSelection(image, sel, x, y, kIsColour<TTiled> ? kOpErase : kOpSubLocked, aside, touched);
 }
 
 // Keeps only what the selection at (x, y) covers: op 51 for colour images, op 57 for the others.

@@ -73,12 +73,11 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
             return false;
         // An empty rectangle leaves both copies empty.
         if (r.w > 0 && r.h > 0) {
-            if (!out.saved->Resize(r.w, r.h))
+            if (!out.saved->Resize(r.w, r.h) || !out.moving->Resize(r.w, r.h))
                 return false;
-            CopyRectByTiles(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
-            if (!out.moving->Resize(r.w, r.h))
-                return false;
-            CopyRectByTiles(*out.moving, 0, 0, *out.saved, 0, 0, r.w, r.h, UnselectedTiles(*out.moving, sel, selX, selY));
+            // Both copies in one pass.
+            CopyRectByTilesWith(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h, [](int, int) { return false; },
+                                out.moving.get(), UnselectedTiles(*out.moving, sel, selX, selY));
         }
     }
     if (sel) {
@@ -92,21 +91,58 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
     return !watch.Failed();
 }
 
-// The cut: the selected part erased, or without a selection the whole image cleared.
+// The cut: the selected part erased, or without a selection the whole image cleared. A 32-bit layer's
+// selected cut leaves its record the tiles it cleared whole and the flags of the tiles it touched.
 template <class TTiled>
-void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY)
+void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY, TTransformLayer* entry)
 {
-    if (sel)
-        EraseSelected(image, *sel, selX, selY);
-    else
+    if (!sel) {
         image.Clear();
+        return;
+    }
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+        if (entry) {
+            entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
+            if (entry->cutTiles32 && entry->cutTiles32->Resize(image.Width(), image.Height())) {
+                EraseSelected(image, *sel, selX, selY, entry->cutTiles32.get(), &entry->cutTouched);
+                return;
+            }
+            entry->cutTiles32.reset();
+        }
+    }
+    EraseSelected(image, *sel, selX, selY);
 }
 
+// The saved copy back at (x, y). After a cut that left its tiles and flags in entry, the tiles it cleared
+// whole go back in place and only the other tiles it touched are copied; entry's tiles and flags are used
+// up.
 template <class TIn, class TTiled>
-void RestoreImage(const TIn& in, TTiled& image, int x, int y)
+void RestoreImage(const TIn& in, TTiled& image, int x, int y, TTransformLayer& entry)
 {
-    if (in.saved)
-        CopyRectByTiles(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
+    if (!in.saved)
+        return;
+    const int w = in.saved->Width(), h = in.saved->Height();
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+        std::unique_ptr<koru::CImageTile32> aside = std::move(entry.cutTiles32);
+        std::vector<uint8_t> copy = std::move(entry.cutTouched);
+        entry.cutTouched.clear();
+        if (aside && aside->Width() == image.Width() && aside->Height() == image.Height() &&
+            copy.size() == size_t(image.TileCount())) {
+            for (int row = 0; row < image.TilesY(); ++row)
+                for (int col = 0; col < image.TilesX(); ++col) {
+                    uint8_t& c = copy[size_t(col + row * image.TilesX())];
+                    if (c && aside->GetTile(col, row) && !image.GetTile(col, row) && image.UniformValue(col, row) == 0 &&
+                        image.SwapTile(col, row, *aside))
+                        c = 0;
+                }
+            const auto none = [](int, int) { return false; };
+            CopyRectByTilesWith(image, x, y, *in.saved, 0, 0, w, h,
+                                [&](int col, int row) { return !copy[size_t(col + row * image.TilesX())]; },
+                                static_cast<TTiled*>(nullptr), none);
+            return;
+        }
+    }
+    CopyRectByTiles(image, x, y, *in.saved, 0, 0, w, h);
 }
 
 // f(the layer's own pyramid, its slot in kept) for the kinds with a pixel image; false for other kinds.
@@ -425,7 +461,8 @@ bool CTransformTool::CutLayer(TTransformLayer& entry, CLayer& layer, const koru:
         }
         {
             CPerfScope perf(kCaptureSlotCut);
-            ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
+            TTransformLayer* record = layer.IsPixelLayer() ? &entry : nullptr;
+            ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy, record); });
         }
         CPerfScope perf(kCaptureSlotRefresh);
         layer.RefreshRect(s.Translated(-ox, -oy), !layer.Has32bppImage());
@@ -439,7 +476,7 @@ bool CTransformTool::CutLayer(TTransformLayer& entry, CLayer& layer, const koru:
         const int ox = member->GetOffsetX(), oy = member->GetOffsetY();
         {
             CPerfScope perf(kCaptureSlotCut);
-            ForLayerImage(*member, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
+            ForLayerImage(*member, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy, nullptr); });
         }
         CPerfScope perf(kCaptureSlotRefresh);
         member->RefreshRect(s.Translated(-ox, -oy), false);
@@ -472,7 +509,7 @@ void CTransformTool::RestoreSaved()
             }
         } else if (pixels) {
             const int x = s.x - layer->GetOffsetX(), y = s.y - layer->GetOffsetY();
-            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y); })) {
+            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y, *e); })) {
                 // The pyramid as it was before the cut, else rebuilt.
                 if (GiveLevelsBack(*layer, e->layerLevels))
                     layer->RefreshDerivedRect(x, y, s.w, s.h, true);
@@ -483,7 +520,7 @@ void CTransformTool::RestoreSaved()
         if (mask && layer->GetMask() && e->savedMask) {
             CLayerMask& m = *layer->GetMask();
             const int x = s.x - m.GetOffsetX(), y = s.y - m.GetOffsetY();
-            RestoreImage(e->Mask(), m.GetImage(), x, y);
+            RestoreImage(e->Mask(), m.GetImage(), x, y, *e);
             m.RebuildMipmapsRect(x, y, s.w, s.h);
         }
     }

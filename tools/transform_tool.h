@@ -83,6 +83,10 @@ struct TTransformLayer {
     std::unique_ptr<CMipmap1> pyramid1;
     std::unique_ptr<CMipmap16> pyramidMask;
     TKeptLevels layerLevels;
+    // After a 32-bit layer's selected cut: the tiles it cleared whole, in the layer's grid, and one flag a
+    // layer tile, set where it may have changed it; the restore puts the former back and copies the rest.
+    std::unique_ptr<koru::CImageTile32> cutTiles32;
+    std::vector<uint8_t> cutTouched;
 
     auto Image64() { return MakeTransformImage(saved64, moving64, pyramid64); }
     auto Image32() { return MakeTransformImage(saved32, moving32, pyramid32); }
