@@ -281,6 +281,13 @@ struct TSelectionTileJob {
                     const uint8_t v = from[j];
                     int k = j + 1;
                     if (v == keep || v == clear) {
+                        // Eight at a time while they all match.
+                        const uint64_t all = uint64_t(v) * 0x0101010101010101ull;
+                        for (uint64_t word; k + 8 <= n; k += 8) {
+                            std::memcpy(&word, from + k, 8);
+                            if (word != all)
+                                break;
+                        }
                         while (k < n && from[k] == v)
                             ++k;
                         if (v == clear)
