@@ -249,25 +249,26 @@ struct TSelectionPaint {
     int keep;  // the selection value that leaves a pixel as it is; its complement clears the pixel to 0
 };
 
-// A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0),
-// painted row by row through the paint's span, the selection's rows read in place (an unallocated selection
-// tile through a row of its value).
+// A part of an allocated 32-bit tile of PaintSelection, w x h pixels from pixels (stride 128) whose first
+// lies at selection pixel (selX, selY), painted row by row through the paint's span, the selection's rows
+// read in place (an unallocated selection tile through a row of its value).
 struct TSelectionTileJob {
     const TSelectionPaint* paint;
     uint32_t* pixels;
     int selX, selY;
+    int w = koru::CImageTile8::kSide, h = koru::CImageTile8::kSide;
 
     void Run() const
     {
         constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
         const koru::CImageTile8& sel = *paint->sel;
         uint8_t uniform[kSide];
-        for (int k = 0; k < kSide; ++k) {
-            const int my = selY + k;
-            uint32_t* out = pixels + (k << kShift);
-            for (int i = 0; i < kSide;) {
+        for (int row = 0; row < h; ++row) {
+            const int my = selY + row;
+            uint32_t* out = pixels + (row << kShift);
+            for (int i = 0; i < w;) {
                 const int mx = selX + i;
-                const int n = std::min(kSide - i, kSide - (mx & kMask));
+                const int n = std::min(w - i, kSide - (mx & kMask));
                 const uint8_t* from;
                 if (const auto* mt = sel.GetTile(mx >> kShift, my >> kShift)) {
                     from = mt->Data() + ((my & kMask) << kShift) + (mx & kMask);
@@ -348,15 +349,16 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
                     return;
                 }
                 auto* tile = image.GetTile(col, row);
-                if (whole && tile) {
+                if (tile) {
                     // In place, later (on the parallel-for when there are enough).
-                    jobs.push_back(
-                        TSelectionTileJob{&paint, reinterpret_cast<uint32_t*>(tile->Pixels()), x0 - x, y0 - y});
+                    uint32_t* part = reinterpret_cast<uint32_t*>(tile->Pixels()) + ((y0 & (kSide - 1)) << kShift) +
+                                     (x0 & (kSide - 1));
+                    jobs.push_back(TSelectionTileJob{&paint, part, x0 - x, y0 - y, x1 - x0, y1 - y0});
                 } else {
                     ok &= koru::PaintMasked32(&ctx, image, x0, y0, sel, x0 - x, y0 - y, x1 - x0, y1 - y0, nullptr);
                 }
             });
-            // The whole allocated tiles, in place.
+            // The allocated tiles, in place.
             paint.span = GetSpanFunc8To32(&ctx);
             RunTileJobs(jobs);
             return ok;
