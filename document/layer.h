@@ -420,6 +420,9 @@ public:
     void RefreshRect(int x, int y, int w, int h) { RefreshRect(x, y, w, h, true); }
     void RefreshRect(const TRect& r) { RefreshRect(r.x, r.y, r.w, r.h, true); }
     void RefreshRect(const TRect& r, bool withThumbnail) { RefreshRect(r.x, r.y, r.w, r.h, withThumbnail); }
+    // RefreshRect less the pyramid and the vector and text rendering: for a caller that gave the pyramid
+    // its levels back itself.
+    void RefreshDerivedRect(int x, int y, int w, int h, bool withThumbnail);
     // While a stroke is in progress: the pyramid (not compacted) and the edge effect over the rectangle.
     void UpdatePyramidsRect(int x, int y, int w, int h);
     void UpdatePyramidsRect(const TRect& r) { UpdatePyramidsRect(r.x, r.y, r.w, r.h); }

@@ -235,6 +235,11 @@ void CLayer::RefreshRect(int x, int y, int w, int h, bool withThumbnail)
             pyramid.CompactRect(x, y, w, h);
         });
     }
+    RefreshDerivedRect(x, y, w, h, withThumbnail);
+}
+
+void CLayer::RefreshDerivedRect(int x, int y, int w, int h, bool withThumbnail)
+{
     const TRect rect(x, y, w, h);
     UpdateEdgeEffect(&rect);
     RenderHalftoneRect(x, y, w, h);

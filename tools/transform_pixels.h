@@ -73,6 +73,7 @@ struct TCopyTileJob {
     const TTiled* src;
     V* base;
     int x0, y0, x1, y1, dx, dy;
+    V* twin = nullptr;  // a second destination tile that takes the same part, or null
 
     void Run() const
     {
@@ -92,6 +93,9 @@ struct TCopyTileJob {
                     std::fill_n(out + (x & kMask), n, src->UniformValue(sx >> kShift, sy >> kShift));
                 x += n;
             }
+            if (twin)
+                std::memcpy(twin + (ptrdiff_t(y & kMask) << kShift) + (x0 & kMask), out + (x0 & kMask),
+                            size_t(x1 - x0) * sizeof(V));
         }
     }
 };
@@ -118,11 +122,18 @@ void RunTileJobs(std::vector<TJob>& jobs)
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
-template <class TTiled>
-bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
+// With twin, an image of dst's size, twin takes the same pixels in the same pass, except for the tiles
+// where skipTwin(col, row) is true, which it leaves as they are. 1-bit images take every tile.
+// skipDst(col, row) true leaves that tile of dst as it is (and of twin).
+template <class TTiled, class FSkipDst, class FSkipTwin>
+bool CopyRectByTilesWith(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h,
+                         const FSkipDst& skipDst, TTiled* twin, const FSkipTwin& skipTwin)
 {
     if constexpr (std::is_same_v<TTiled, koru::CImageTile1>) {
-        return CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
+        (void)skipDst;
+        (void)skipTwin;
+        const bool ok = CopyRect(dst, dstX, dstY, src, srcX, srcY, w, h);
+        return (!twin || CopyRect(*twin, dstX, dstY, src, srcX, srcY, w, h)) && ok;
     } else {
         using V = typename TTiled::Value;
         constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
@@ -139,6 +150,9 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
         bool ok = true;
         ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
                                [&](int col, int row, int x0, int y0, int x1, int y1) {
+            if (skipDst(col, row))
+                return;
+            const bool toTwin = twin && !skipTwin(col, row);
             const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
             if (whole) {
                 // One uniform value over the whole source part.
@@ -161,20 +175,31 @@ bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int src
                 });
                 if (uniform && !first) {
                     dst.SetTileValue(col, row, value);
+                    if (toTwin)
+                        twin->SetTileValue(col, row, value);
                     return;
                 }
             }
             // A whole tile is written through; a part keeps the rest of a new tile at its uniform value.
             auto* tile = whole ? dst.TileAllocUnfilled(col, row) : dst.TileAllocChecked(col, row);
-            if (!tile) {
+            auto* twinTile = !toTwin ? nullptr : whole ? twin->TileAllocUnfilled(col, row) : twin->TileAllocChecked(col, row);
+            if (!tile || (toTwin && !twinTile)) {
                 ok = false;
                 return;
             }
-            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy});
+            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy,
+                                                twinTile ? reinterpret_cast<V*>(twinTile->Pixels()) : nullptr});
         });
         RunTileJobs(jobs);
         return ok;
     }
+}
+
+template <class TTiled>
+bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
+{
+    const auto none = [](int, int) { return false; };
+    return CopyRectByTilesWith(dst, dstX, dstY, src, srcX, srcY, w, h, none, static_cast<TTiled*>(nullptr), none);
 }
 
 // The value every pixel of the selection's tile (col, row) holds, or -1 when they differ.
@@ -187,32 +212,63 @@ inline int SelectionTileValue(const koru::CImageTile8& sel, int col, int row)
     return tile->IsUniform(&v) ? int(v) : -1;
 }
 
+// The selection's tile values, each found on first use: an image tile off the selection's grid meets four.
+class CSelectionTileValues {
+public:
+    explicit CSelectionTileValues(const koru::CImageTile8& sel)
+        : m_sel(sel), m_values(size_t(sel.TileCount()), int16_t(-2))
+    {
+    }
+    // The value every pixel of the selection's part [x0, x1) x [y0, y1) holds (clipped to the selection),
+    // -1 when they differ, -2 for a part outside it.
+    int Over(int x0, int y0, int x1, int y1)
+    {
+        int m = -2;
+        ForTilesInRect<koru::CImageTile8::kShift>(m_sel.Width(), m_sel.Height(), x0, y0, x1, y1,
+                                                  [&](int c, int r, int, int, int, int) {
+            if (m == -1)
+                return;
+            int16_t& v = m_values[size_t(c + r * m_sel.TilesX())];
+            if (v == -2)
+                v = int16_t(SelectionTileValue(m_sel, c, r));
+            m = (m == -2 || m == v) ? v : -1;
+        });
+        return m;
+    }
+
+private:
+    const koru::CImageTile8& m_sel;
+    std::vector<int16_t> m_values;
+};
+
 // What every whole-tile job of PaintSelection shares: the paint, its span and the selection.
 struct TSelectionPaint {
     const TBlendContext32* ctx;
     TSpanFunc8To32 span;
     const koru::CImageTile8* sel;
+    int keep;  // the selection value that leaves a pixel as it is; its complement clears the pixel to 0
 };
 
-// A whole allocated 32-bit tile of PaintSelection: its pixels and the selection position of its pixel (0, 0),
-// painted row by row through the paint's span, the selection's rows read in place (an unallocated selection
-// tile through a row of its value).
+// A part of an allocated 32-bit tile of PaintSelection, w x h pixels from pixels (stride 128) whose first
+// lies at selection pixel (selX, selY), painted row by row through the paint's span, the selection's rows
+// read in place (an unallocated selection tile through a row of its value).
 struct TSelectionTileJob {
     const TSelectionPaint* paint;
     uint32_t* pixels;
     int selX, selY;
+    int w = koru::CImageTile8::kSide, h = koru::CImageTile8::kSide;
 
     void Run() const
     {
         constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
         const koru::CImageTile8& sel = *paint->sel;
         uint8_t uniform[kSide];
-        for (int k = 0; k < kSide; ++k) {
-            const int my = selY + k;
-            uint32_t* out = pixels + (k << kShift);
-            for (int i = 0; i < kSide;) {
+        for (int row = 0; row < h; ++row) {
+            const int my = selY + row;
+            uint32_t* out = pixels + (row << kShift);
+            for (int i = 0; i < w;) {
                 const int mx = selX + i;
-                const int n = std::min(kSide - i, kSide - (mx & kMask));
+                const int n = std::min(w - i, kSide - (mx & kMask));
                 const uint8_t* from;
                 if (const auto* mt = sel.GetTile(mx >> kShift, my >> kShift)) {
                     from = mt->Data() + ((my & kMask) << kShift) + (mx & kMask);
@@ -220,19 +276,47 @@ struct TSelectionTileJob {
                     std::memset(uniform, sel.UniformValue(mx >> kShift, my >> kShift), size_t(n));
                     from = uniform;
                 }
-                CallSpan8To32(paint->ctx, paint->span, from, 0, out + i, 0, n);
+                // Runs of the two whole values are left or cleared at once, the rest painted.
+                const uint8_t keep = uint8_t(paint->keep), clear = uint8_t(255 - paint->keep);
+                for (int j = 0; j < n;) {
+                    const uint8_t v = from[j];
+                    int k = j + 1;
+                    if (v == keep || v == clear) {
+                        // Eight at a time while they all match.
+                        const uint64_t all = uint64_t(v) * 0x0101010101010101ull;
+                        for (uint64_t word; k + 8 <= n; k += 8) {
+                            std::memcpy(&word, from + k, 8);
+                            if (word != all)
+                                break;
+                        }
+                        while (k < n && from[k] == v)
+                            ++k;
+                        if (v == clear)
+                            std::fill(out + i + j, out + i + k, 0u);
+                    } else {
+                        while (k < n && from[k] != keep && from[k] != clear)
+                            ++k;
+                        CallSpan8To32(paint->ctx, paint->span, from + j, 0, out + i + j, 0, k - j);
+                    }
+                    j = k;
+                }
                 i += n;
             }
         }
     }
 };
 
-// The whole selection at (x, y) painted onto image by op.
+// The whole selection at (x, y) painted onto image by op. touched, when set, gets one flag a tile of
+// image: set where the paint may have changed it. A 32-bit erase moves the allocated tiles it clears whole
+// into aside, when set (an image of image's size that is empty there), instead of freeing them.
 template <class TTiled>
-bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, int op)
+bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, int op, TTiled* aside = nullptr,
+                    std::vector<uint8_t>* touched = nullptr)
 {
     auto ctx = ContextFor<TTiled>(op);
     const int w = sel.Width(), h = sel.Height();
+    if (touched)
+        touched->assign(size_t(image.TileCount()), 1);
     // 32-bit images: tile by tile, so that a tile the selection covers whole or not at all is left or set
     // to 0 at once (each erase clears a pixel whole at full strength and leaves it at none; an empty tile
     // stays empty). Other tiles take the paint for their part alone (in place where the two grids meet),
@@ -241,38 +325,40 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
         if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
             constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
             const int keep = op == kOpEraseOutside ? 255 : 0;
-            TSelectionPaint paint{&ctx, nullptr, &sel};
+            TSelectionPaint paint{&ctx, nullptr, &sel, keep};
             std::vector<TSelectionTileJob> jobs;
             bool ok = true;
+            CSelectionTileValues values(sel);
+            if (touched)
+                touched->assign(size_t(image.TileCount()), 0);
             ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
                                    [&](int col, int row, int x0, int y0, int x1, int y1) {
                 if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
                     return;
                 const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
-                int m = whole ? -2 : -1;  // -2: none seen yet
-                if (whole)
-                    ForTilesInRect<kShift>(w, h, x0 - x, y0 - y, x1 - x, y1 - y, [&](int c, int r, int, int, int, int) {
-                        if (m == -1)
-                            return;
-                        const int v = SelectionTileValue(sel, c, r);
-                        m = (m == -2 || m == v) ? v : -1;
-                    });
+                const int m = whole ? values.Over(x0 - x, y0 - y, x1 - x, y1 - y) : -1;
                 if (m == keep)
                     return;
+                if (touched)
+                    (*touched)[size_t(col + row * image.TilesX())] = 1;
                 if (m == 255 - keep) {
-                    image.SetTileValue(col, row, 0);
+                    // Swapped with aside's empty position, the tile reads 0 here as SetTileValue leaves it.
+                    if (!aside || !image.GetTile(col, row) || aside->GetTile(col, row) ||
+                        aside->UniformValue(col, row) != 0 || !image.SwapTile(col, row, *aside))
+                        image.SetTileValue(col, row, 0);
                     return;
                 }
                 auto* tile = image.GetTile(col, row);
-                if (whole && tile) {
+                if (tile) {
                     // In place, later (on the parallel-for when there are enough).
-                    jobs.push_back(
-                        TSelectionTileJob{&paint, reinterpret_cast<uint32_t*>(tile->Pixels()), x0 - x, y0 - y});
+                    uint32_t* part = reinterpret_cast<uint32_t*>(tile->Pixels()) + ((y0 & (kSide - 1)) << kShift) +
+                                     (x0 & (kSide - 1));
+                    jobs.push_back(TSelectionTileJob{&paint, part, x0 - x, y0 - y, x1 - x0, y1 - y0});
                 } else {
                     ok &= koru::PaintMasked32(&ctx, image, x0, y0, sel, x0 - x, y0 - y, x1 - x0, y1 - y0, nullptr);
                 }
             });
-            // The whole allocated tiles, in place.
+            // The allocated tiles, in place.
             paint.span = GetSpanFunc8To32(&ctx);
             RunTileJobs(jobs);
             return ok;
@@ -292,9 +378,10 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
 
 // Erases what the selection at (x, y) covers: op 50 for colour images, op 7 for the others.
 template <class TTiled>
-bool EraseSelected(TTiled& image, const koru::CImageTile8& sel, int x, int y)
+bool EraseSelected(TTiled& image, const koru::CImageTile8& sel, int x, int y, TTiled* aside = nullptr,
+                   std::vector<uint8_t>* touched = nullptr)
 {
-    return PaintSelection(image, sel, x, y, kIsColour<TTiled> ? kOpErase : kOpSubLocked);
+    return PaintSelection(image, sel, x, y, kIsColour<TTiled> ? kOpErase : kOpSubLocked, aside, touched);
 }
 
 // Keeps only what the selection at (x, y) covers: op 51 for colour images, op 57 for the others.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "document/document.h"
@@ -39,6 +40,23 @@ void BuildPyramid(TPyramid& pyramid, typename TPyramid::Source* image)
         pyramid.Rebuild();
 }
 
+// For a 32-bit moving copy: whether its tile (col, row) is one that KeepSelected with the selection at
+// (selX, selY) empties whole, so that copying it can be skipped.
+template <class TTiled>
+auto UnselectedTiles(const TTiled& moving, const koru::CImageTile8* sel, int selX, int selY)
+{
+    std::shared_ptr<CSelectionTileValues> values;
+    if (sel && std::is_same_v<TTiled, koru::CImageTile32>)
+        values = std::make_shared<CSelectionTileValues>(*sel);
+    return [values, &moving, sel, selX, selY](int col, int row) {
+        constexpr int kSide = TTiled::kSide;
+        const int x0 = col * kSide - selX, y0 = row * kSide - selY;
+        return values && int64_t(col + 1) * kSide <= moving.Width() && int64_t(row + 1) * kSide <= moving.Height() &&
+               x0 >= 0 && y0 >= 0 && int64_t(x0) + kSide <= sel->Width() && int64_t(y0) + kSide <= sel->Height() &&
+               values->Over(x0, y0, x0 + kSide, y0 + kSide) == 0;
+    };
+}
+
 // The copies of image's part r (image pixels) into out; sel, when set, lies at (selX, selY) relative to
 // the copy and limits the moving part. An empty r gives empty copies. False when memory ran out.
 template <class TOut, class TTiled>
@@ -55,12 +73,11 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
             return false;
         // An empty rectangle leaves both copies empty.
         if (r.w > 0 && r.h > 0) {
-            if (!out.saved->Resize(r.w, r.h))
+            if (!out.saved->Resize(r.w, r.h) || !out.moving->Resize(r.w, r.h))
                 return false;
-            CopyRectByTiles(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h);
-            if (!out.moving->Resize(r.w, r.h))
-                return false;
-            CopyRectByTiles(*out.moving, 0, 0, *out.saved, 0, 0, r.w, r.h);
+            // Both copies in one pass.
+            CopyRectByTilesWith(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h, [](int, int) { return false; },
+                                out.moving.get(), UnselectedTiles(*out.moving, sel, selX, selY));
         }
     }
     if (sel) {
@@ -74,21 +91,134 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
     return !watch.Failed();
 }
 
-// The cut: the selected part erased, or without a selection the whole image cleared.
+// The cut: the selected part erased, or without a selection the whole image cleared. A 32-bit layer's
+// selected cut leaves its record the tiles it cleared whole and the flags of the tiles it touched.
 template <class TTiled>
-void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY)
+void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY, TTransformLayer* entry)
 {
-    if (sel)
-        EraseSelected(image, *sel, selX, selY);
-    else
+    if (!sel) {
         image.Clear();
+        return;
+    }
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+        if (entry) {
+            entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
+            if (entry->cutTiles32 && entry->cutTiles32->Resize(image.Width(), image.Height())) {
+                EraseSelected(image, *sel, selX, selY, entry->cutTiles32.get(), &entry->cutTouched);
+                return;
+            }
+            entry->cutTiles32.reset();
+        }
+    }
+    EraseSelected(image, *sel, selX, selY);
 }
 
+// The saved copy back at (x, y). After a cut that left its tiles and flags in entry, the tiles it cleared
+// whole go back in place and only the other tiles it touched are copied; entry's tiles and flags are used
+// up.
 template <class TIn, class TTiled>
-void RestoreImage(const TIn& in, TTiled& image, int x, int y)
+void RestoreImage(const TIn& in, TTiled& image, int x, int y, TTransformLayer& entry)
 {
-    if (in.saved)
-        CopyRectByTiles(image, x, y, *in.saved, 0, 0, in.saved->Width(), in.saved->Height());
+    if (!in.saved)
+        return;
+    const int w = in.saved->Width(), h = in.saved->Height();
+    if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+        std::unique_ptr<koru::CImageTile32> aside = std::move(entry.cutTiles32);
+        std::vector<uint8_t> copy = std::move(entry.cutTouched);
+        entry.cutTouched.clear();
+        if (aside && aside->Width() == image.Width() && aside->Height() == image.Height() &&
+            copy.size() == size_t(image.TileCount())) {
+            for (int row = 0; row < image.TilesY(); ++row)
+                for (int col = 0; col < image.TilesX(); ++col) {
+                    uint8_t& c = copy[size_t(col + row * image.TilesX())];
+                    if (c && aside->GetTile(col, row) && !image.GetTile(col, row) && image.UniformValue(col, row) == 0 &&
+                        image.SwapTile(col, row, *aside))
+                        c = 0;
+                }
+            const auto none = [](int, int) { return false; };
+            CopyRectByTilesWith(image, x, y, *in.saved, 0, 0, w, h,
+                                [&](int col, int row) { return !copy[size_t(col + row * image.TilesX())]; },
+                                static_cast<TTiled*>(nullptr), none);
+            return;
+        }
+    }
+    CopyRectByTiles(image, x, y, *in.saved, 0, 0, w, h);
+}
+
+// f(the layer's own pyramid, its slot in kept) for the kinds with a pixel image; false for other kinds.
+template <class F>
+bool ForLayerPyramid(CLayer& layer, TKeptLevels& kept, const F& f)
+{
+    switch (layer.GetKind()) {
+    case kLayer64bpp: f(layer.GetPyramid64(), kept.p64); return true;
+    case kLayer32bpp:
+    case kLayerPen: f(layer.GetPyramid32(), kept.p32); return true;
+    case kLayer16bpp: f(layer.GetPyramid16(), kept.p16); return true;
+    case kLayer8bpp: f(layer.GetPyramid8(), kept.p8); return true;
+    case kLayer1bpp: f(layer.GetPyramid1(), kept.p1); return true;
+    default: return false;
+    }
+}
+
+// A copy of the pyramid's levels into slot; false when memory ran out.
+template <class TPyramid>
+bool KeepLevels(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
+{
+    koru::COutOfMemoryWatch watch;
+    slot.reset(new (std::nothrow) TPyramid());
+    if (!slot)
+        return false;
+    for (int i = 1; i <= TPyramid::kLevelCount; ++i)
+        if (!slot->GetLevel(i) || !pyramid.GetLevel(i))
+            return false;
+    slot->CopyLevels(pyramid);
+    return !watch.Failed();
+}
+
+// The layer pyramid's levels moved into slot, the pyramid left with empty levels of its sizes; false, the
+// pyramid as it was, when memory ran out.
+template <class TPyramid>
+bool TakeLevels(TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
+{
+    slot.reset(new (std::nothrow) TPyramid());
+    if (!slot)
+        return false;
+    for (int i = 1; i <= TPyramid::kLevelCount; ++i)
+        if (!slot->GetLevel(i) || !pyramid.GetLevel(i))
+            return false;
+    pyramid.SwapLevels(*slot);
+    if (pyramid.Resize())
+        return true;
+    pyramid.SwapLevels(*slot);
+    slot.reset();
+    return false;
+}
+
+// True when the part r (layer pixels) holds the whole of the layer's image.
+bool CoversLayerImage(const CLayer& layer, const TRect& r)
+{
+    bool covers = false;
+    ForLayerImage(layer, [&](const auto& image) {
+        covers = r.x <= 0 && r.y <= 0 && int64_t(r.x) + r.w >= image.Width() && int64_t(r.y) + r.h >= image.Height();
+    });
+    return covers;
+}
+
+// The kept levels back in the layer's pyramid (the slot then emptied); false when there are none or they
+// no longer fit the layer's levels.
+bool GiveLevelsBack(CLayer& layer, TKeptLevels& kept)
+{
+    bool back = false;
+    ForLayerPyramid(layer, kept, [&](auto& pyramid, auto& slot) {
+        const auto* now = pyramid.GetLevel(1);
+        const auto* was = slot ? slot->GetLevel(1) : nullptr;
+        if (!now || !was || now->Width() != was->Width() || now->Height() != was->Height())
+            return;
+        pyramid.SwapLevels(*slot);
+        slot.reset();
+        back = true;
+    });
+    return back;
 }
 
 // Pixel layers (16-bit ones with their pixels), folders and pen layers.
@@ -262,6 +392,13 @@ bool CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
         ForKindImage(layer, *entry, [&](const auto& image, auto slot) {
             ok = CaptureImage(slot, image, s.Translated(-ox, -oy), limit, -s.x, -s.y);
         });
+    // A pixel layer cut in part keeps a copy of its pyramid's levels, which its restore gives back (one cut
+    // whole hands them over at the cut).
+    if (ok && pixels && m_cutSource && layer.IsPixelLayer() && !CoversLayerImage(layer, s.Translated(-ox, -oy))) {
+        CPerfScope perf(kCaptureSlotPyramid);
+        ForLayerPyramid(layer, entry->layerLevels,
+                        [&](const auto& pyramid, auto& slot) { ok = KeepLevels(pyramid, slot); });
+    }
     if (ok && mask && layer.GetMask()) {
         const CLayerMask& m = *layer.GetMask();
         ok = CaptureImage(entry->Mask(), m.GetImage(), s.Translated(-m.GetOffsetX(), -m.GetOffsetY()), sel, -s.x,
@@ -307,7 +444,7 @@ bool CTransformTool::CaptureFolder(TTransformLayer& entry, CLayer& folder, int i
     return true;
 }
 
-bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel)
+bool CTransformTool::CutLayer(TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel)
 {
     bool pixels = false, mask = false;
     layer.GetEditTargets(pixels, mask);
@@ -317,9 +454,15 @@ bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const
     const TRect& s = m_sourceRect;
     if (!layer.IsFolder()) {
         const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+        if (layer.IsPixelLayer() && CoversLayerImage(layer, s.Translated(-ox, -oy))) {
+            // Without memory for the hand-over the levels stay and the restore rebuilds them.
+            CPerfScope perf(kCaptureSlotRefresh);
+            ForLayerPyramid(layer, entry.layerLevels, [](auto& pyramid, auto& slot) { TakeLevels(pyramid, slot); });
+        }
         {
             CPerfScope perf(kCaptureSlotCut);
-            ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
+            TTransformLayer* record = layer.IsPixelLayer() ? &entry : nullptr;
+            ForLayerImage(layer, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy, record); });
         }
         CPerfScope perf(kCaptureSlotRefresh);
         layer.RefreshRect(s.Translated(-ox, -oy), !layer.Has32bppImage());
@@ -333,7 +476,7 @@ bool CTransformTool::CutLayer(const TTransformLayer& entry, CLayer& layer, const
         const int ox = member->GetOffsetX(), oy = member->GetOffsetY();
         {
             CPerfScope perf(kCaptureSlotCut);
-            ForLayerImage(*member, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy); });
+            ForLayerImage(*member, [&](auto& image) { TransformToolCutImage(image, sel, -ox, -oy, nullptr); });
         }
         CPerfScope perf(kCaptureSlotRefresh);
         member->RefreshRect(s.Translated(-ox, -oy), false);
@@ -366,13 +509,18 @@ void CTransformTool::RestoreSaved()
             }
         } else if (pixels) {
             const int x = s.x - layer->GetOffsetX(), y = s.y - layer->GetOffsetY();
-            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y); }))
-                layer->RefreshRect(TRect(x, y, s.w, s.h), true);
+            if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y, *e); })) {
+                // The pyramid as it was before the cut, else rebuilt.
+                if (GiveLevelsBack(*layer, e->layerLevels))
+                    layer->RefreshDerivedRect(x, y, s.w, s.h, true);
+                else
+                    layer->RefreshRect(TRect(x, y, s.w, s.h), true);
+            }
         }
         if (mask && layer->GetMask() && e->savedMask) {
             CLayerMask& m = *layer->GetMask();
             const int x = s.x - m.GetOffsetX(), y = s.y - m.GetOffsetY();
-            RestoreImage(e->Mask(), m.GetImage(), x, y);
+            RestoreImage(e->Mask(), m.GetImage(), x, y, *e);
             m.RebuildMipmapsRect(x, y, s.w, s.h);
         }
     }

@@ -48,6 +48,16 @@ TTransformImage<TPtr, TPyramidPtr> MakeTransformImage(TPtr& saved, TPtr& moving,
     return {saved, moving, pyramid};
 }
 
+// The levels of a layer's own pyramid from before the cut, one pointer for the layer's kind, which the
+// restore gives back in place of a rebuild.
+struct TKeptLevels {
+    std::unique_ptr<CMipmap64> p64;
+    std::unique_ptr<CMipmap32> p32;
+    std::unique_ptr<CMipmap16> p16;
+    std::unique_ptr<CMipmap8> p8;
+    std::unique_ptr<CMipmap1> p1;
+};
+
 // One layer of a transform; only the images of the layer's kind are present. A 16-bit layer keeps its own
 // pixels in saved16 and moving16. A folder holds its composite in moving32 (saved32 empty) and full copies
 // of its members (and itself, last) in children.
@@ -72,6 +82,11 @@ struct TTransformLayer {
     std::unique_ptr<CMipmap8> pyramid8;
     std::unique_ptr<CMipmap1> pyramid1;
     std::unique_ptr<CMipmap16> pyramidMask;
+    TKeptLevels layerLevels;
+    // After a 32-bit layer's selected cut: the tiles it cleared whole, in the layer's grid, and one flag a
+    // layer tile, set where it may have changed it; the restore puts the former back and copies the rest.
+    std::unique_ptr<koru::CImageTile32> cutTiles32;
+    std::vector<uint8_t> cutTouched;
 
     auto Image64() { return MakeTransformImage(saved64, moving64, pyramid64); }
     auto Image32() { return MakeTransformImage(saved32, moving32, pyramid32); }
@@ -341,7 +356,8 @@ private:
     const koru::CImageTile8* SelectionFor(const CLayer& layer, const koru::CImageTile8* sel, bool& failed);
     bool CaptureFolder(TTransformLayer& entry, CLayer& folder, int index, const koru::CImageTile8* sel);
     // Erases the moving content of a captured layer (and of a folder's members); false when memory ran out.
-    bool CutLayer(const TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel);
+    // A pixel layer cut whole hands its pyramid's levels to the record first and rebuilds them afresh.
+    bool CutLayer(TTransformLayer& entry, CLayer& layer, const koru::CImageTile8* sel);
 
     CCanvasView* m_owner = nullptr;   // not owned
     CDocument* m_document = nullptr;  // not owned

@@ -628,6 +628,9 @@ public:
     // is copied or created. Row buffers and default values stay with their images. False, with nothing
     // changed, when the sizes differ; true at once for this image itself.
     bool SwapContentTiles(CImageTile& other);
+    // The same for the one tile position (col, row). False, with nothing changed, when the sizes differ,
+    // the position is outside the grid or either image cannot have tables of its own.
+    bool SwapTile(int col, int row, CImageTile& other);
 
     // ---- Payloads of the document's chunks (tiled_payload.cpp) ----
     // The tile payload: tileCount (u32; 0 and nothing more for an image without stored tiles), tileSize 128,

@@ -29,6 +29,26 @@ bool CImageTile<TImage, kTileSide>::SwapContentTiles(CImageTile& other)
     return true;
 }
 
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::SwapTile(int col, int row, CImageTile& other)
+{
+    if (&other == this)
+        return true;
+    if (other.m_width != m_width || other.m_height != m_height || !InGrid(col, row) || !OwnTables() ||
+        !other.OwnTables())
+        return false;
+    const ptrdiff_t i = Index(col, row);
+    std::swap(TileTable()[i], other.TileTable()[i]);
+    std::swap(UniformTable()[i], other.UniformTable()[i]);
+    return true;
+}
+
+template bool CImageTile1::SwapTile(int, int, CImageTile1&);
+template bool CImageTile8::SwapTile(int, int, CImageTile8&);
+template bool CImageTile16::SwapTile(int, int, CImageTile16&);
+template bool CImageTile32::SwapTile(int, int, CImageTile32&);
+template bool CImageTile64::SwapTile(int, int, CImageTile64&);
+
 template bool CImageTile1::SwapContentTiles(CImageTile1&);
 template bool CImageTile8::SwapContentTiles(CImageTile8&);
 template bool CImageTile16::SwapContentTiles(CImageTile16&);

@@ -796,6 +796,13 @@ void CMipmap<TImage, TLevelImage>::CopyLevels(const CMipmap& source)
 }
 
 template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::SwapLevels(CMipmap& other)
+{
+    for (int i = 0; i < kLevelCount; ++i)
+        std::swap(m_levels[i], other.m_levels[i]);
+}
+
+template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::ClearLevels()
 {
     if (!m_source)

@@ -87,6 +87,8 @@ public:
     // ---- Level housekeeping ----
     // Levels 1..10 take the sizes and tiles of source's levels.
     void CopyLevels(const CMipmap& source);
+    // Levels 1..10 exchanged with other's, tiles and sizes; level 0 stays with each.
+    void SwapLevels(CMipmap& other);
     // Frees every tile of levels 1..10; nothing without level 0.
     void ClearLevels();
     // Deletes the ten levels; GetLevel then gives null for 1..10 and every operation skips them.

@@ -9,6 +9,7 @@
 #include "core/tile/tiled_image.h"
 #include "core/util/memory.h"
 #include "doc_compare.h"
+#include "render/base/mipmap.h"
 #include "render/transform_preview.h"
 #include "tools/transform_tool.h"
 
@@ -89,6 +90,72 @@ TEST_F(TransformCapture, CaptureThenRestoreIsByteExact)
         tool.RestoreSaved();
         tool.End();
         EXPECT_TRUE(SameDocument(before, Capture(doc)));
+    }
+}
+
+namespace {
+
+// Levels 1..10 of two pyramids read the same over their sizes.
+int TransformCaptureLevelDiffs(const CMipmap32& a, const CMipmap32& b)
+{
+    int wrong = 0;
+    for (int i = 1; i <= CMipmap32::kLevelCount; ++i) {
+        const auto* la = a.GetLevel(i);
+        const auto* lb = b.GetLevel(i);
+        if (!la || !lb || la->Width() != lb->Width() || la->Height() != lb->Height()) {
+            ++wrong;
+            continue;
+        }
+        for (int y = 0; y < la->Height(); ++y)
+            for (int x = 0; x < la->Width(); ++x) {
+                uint32_t va = 0, vb = 0;
+                la->GetPixel(&va, x, y);
+                lb->GetPixel(&vb, x, y);
+                wrong += va != vb;
+            }
+    }
+    return wrong;
+}
+
+// The pyramid a full rebuild gives the layer's 32-bit image.
+int TransformCaptureDiffsFromRebuild(const CLayer& layer)
+{
+    koru::CImageTile32 copy;
+    copy.CopyFrom(layer.GetTiles32());
+    CMipmap32 rebuilt;
+    rebuilt.SetSourceAndResize(&copy);
+    rebuilt.Rebuild();
+    return TransformCaptureLevelDiffs(layer.GetPyramid32(), rebuilt);
+}
+
+}  // namespace
+
+// A selection that holds whole tiles, with the source rectangle over the whole layer or a part of it: the
+// cut layer's pyramid is its pixels' pyramid, and the restore gives back every pixel and the pyramid.
+TEST_F(TransformCapture, SelectionOverWholeTilesRestoresPixelsAndPyramid)
+{
+    for (const TRect& area : {TRect(0, 0, kWidth, kHeight), TRect(0, 0, 256, 168), TRect(2, 0, 254, 128)}) {
+        SCOPED_TRACE(area.w);
+        Build({{kLayer32bpp}}, 0);
+        FillPattern(*Layer(0), 5);
+        Layer(0)->RefreshAll();
+        FillSelection(area, 255);
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        EXPECT_EQ(TransformCaptureDiffsFromRebuild(*Layer(0)), 0) << "after the cut";
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                wrong += area.Contains(x, y) && At32(Layer(0)->GetTiles32(), x, y) != 0;
+        EXPECT_EQ(wrong, 0) << "the selected part is cut";
+        tool.RestoreSaved();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        EXPECT_EQ(TransformCaptureDiffsFromRebuild(*Layer(0)), 0) << "after the restore";
+        // A second restore copies everything again and still gives the same.
+        tool.RestoreSaved();
+        tool.End();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+        EXPECT_EQ(TransformCaptureDiffsFromRebuild(*Layer(0)), 0) << "after a second restore";
     }
 }
 
