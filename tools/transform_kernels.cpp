@@ -88,7 +88,7 @@ bool WarpQuadTiled(const TWarpParams& params, TTiled& dst, const TTiled& src, co
                    const TQuad& quad)
 {
     using Write = typename warp::TSameFormatWrite<TTiled>::Type;
-    return warp::WarpQuadWith<TTiled, warp::TTiledRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
+    return warp::WarpQuadWith<TTiled, warp::TTiledColumnRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
 }
 
 template <class TTiled>
