@@ -227,6 +227,22 @@ struct TTiledRows {
     }
 };
 
+// TTiledRows whose scan goes band by band (the rows of one tile row) and in a band tile column by tile
+// column: a column's rows read nearby source pixels one after the other, which then stay in cache. Every
+// pixel gets what the row-by-row scan gives it (the same spans, cut at the same tile edges).
+template <class TTiled>
+struct TTiledColumnRows : TTiledRows<TTiled> {
+    static constexpr bool kByTileColumns = true;
+    static constexpr int kShift = TTiled::kShift;
+    using TTiledRows<TTiled>::TTiledRows;
+};
+
+// Whether a row access asks for the scan by tile columns.
+template <class TRows, class = void>
+struct TByTileColumns : std::false_type {};
+template <class TRows>
+struct TByTileColumns<TRows, std::void_t<decltype(TRows::kByTileColumns)>> : std::bool_constant<TRows::kByTileColumns> {};
+
 // A plain 16-bit destination: rows in place.
 struct TPlainRows16 {
     using Value = uint16_t;
@@ -760,6 +776,30 @@ void ScanRowsMode(const TWarpParams& params, TRows& rows, const TSrc& src, const
     const TWarpParams p = params;
     const int w = rows.Width();
     const bool halfShift = kMode != 0;
+    if constexpr (TByTileColumns<TRows>::value) {
+        constexpr int kShift = TRows::kShift, kSide = 1 << kShift;
+        TRowSpan spans[kSide];
+        int ys[kSide];
+        for (int ya = y0; ya <= y1;) {
+            const int yb = std::min(y1, (((ya >> kShift) + 1) << kShift) - 1);  // the band's last row
+            int n = 0, xmin = w, xmax = 0;
+            for (int y = ya; y <= yb; ++y) {
+                TRowSpan s;
+                if (!ScanRow(edges, y, w, halfShift, s) || !rows.ClipSpan(s))
+                    continue;
+                xmin = std::min(xmin, s.x0);
+                xmax = std::max(xmax, s.x1);
+                spans[n] = s;
+                ys[n++] = y;
+            }
+            for (int col = xmin >> kShift; n > 0 && col <= (xmax - 1) >> kShift; ++col)
+                for (int i = 0; i < n; ++i)
+                    DrawRowPart<TSrc, TRows, TWrite, kMode, kClip>(p, rows, src, reader, clip, ys[i], spans[i],
+                                                                   col << kShift, (col + 1) << kShift);
+            ya = yb + 1;
+        }
+        return;
+    }
     constexpr int kAll = 0x7FFFFFFF;
     for (int y = y0; y <= y1; ++y) {
         TRowSpan s;

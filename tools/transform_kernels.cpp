@@ -1,6 +1,8 @@
 #include "tools/transform_kernels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "core/util/parallel_for.h"
@@ -88,7 +90,50 @@ bool WarpQuadTiled(const TWarpParams& params, TTiled& dst, const TTiled& src, co
                    const TQuad& quad)
 {
     using Write = typename warp::TSameFormatWrite<TTiled>::Type;
-    return warp::WarpQuadWith<TTiled, warp::TTiledRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
+    // The nearest 32-bit run sampler asks for the pixels ahead on its walk, past the end of each tile
+    // segment: row by row, that is the segment drawn next. The other samplers gain from the column order,
+    // whose rows reuse the source pixels still in cache.
+    if (std::is_same_v<TTiled, CImageTile32> && params.filter == 0 && !coverage)
+        return warp::WarpQuadWith<TTiled, warp::TTiledRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
+    return warp::WarpQuadWith<TTiled, warp::TTiledColumnRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
+}
+
+// The source pixels a small quad can read (the box of its source corners and the bicubic margin) asked of
+// memory early: a hint only, nothing is read. Quads of more than kPrefetchQuadPixels source pixels and
+// packed 1-bit sources are left to the caches.
+constexpr int64_t kPrefetchQuadPixels = 1 << 16;
+
+template <class TTiled>
+void PrefetchQuadSource(const TTiled& src, const TQuad& q)
+{
+    if constexpr (!std::is_same_v<TTiled, CImageTile1>) {
+        using V = typename TTiled::Value;
+        constexpr int kShift = TTiled::kShift, kMask = TTiled::kSide - 1;
+        constexpr int kLine = std::max<int>(1, 64 / int(sizeof(V)));  // pixels per cache line
+        if (q.count < 1)
+            return;
+        double u0 = q.vertices[0].u, u1 = u0, v0 = q.vertices[0].v, v1 = v0;
+        for (int i = 1; i < q.count; ++i) {
+            u0 = std::min(u0, q.vertices[i].u);
+            u1 = std::max(u1, q.vertices[i].u);
+            v0 = std::min(v0, q.vertices[i].v);
+            v1 = std::max(v1, q.vertices[i].v);
+        }
+        if (!(u1 - u0 < 4096.0) || !(v1 - v0 < 4096.0) || !(u0 > -1.0e6) || !(v0 > -1.0e6) || !(u1 < 1.0e6) ||
+            !(v1 < 1.0e6))
+            return;
+        const int x0 = std::max(0, int(std::floor(u0)) - 2), x1 = std::min(src.Width() - 1, int(std::ceil(u1)) + 2);
+        const int y0 = std::max(0, int(std::floor(v0)) - 2), y1 = std::min(src.Height() - 1, int(std::ceil(v1)) + 2);
+        if (x1 < x0 || y1 < y0 || int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > kPrefetchQuadPixels)
+            return;
+        for (int y = y0; y <= y1; ++y) {
+            const ptrdiff_t rowTiles = ptrdiff_t(y >> kShift) * src.TilesX();
+            const ptrdiff_t inTile = ptrdiff_t(y & kMask) << kShift;
+            for (int x = x0 & ~(kLine - 1); x <= x1; x += kLine)
+                if (const auto* tile = src.Tiles()[rowTiles + (x >> kShift)])
+                    __builtin_prefetch(tile->Data() + inTile + (x & kMask));
+        }
+    }
 }
 
 template <class TTiled>
@@ -98,8 +143,13 @@ void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, con
     if (quads.empty())
         return;
     if (!IsMultiThreadEnabled()) {
-        for (const TQuad& q : quads)
-            WarpQuadTiled(params, dst, src, nullptr, q);
+        // Each quad drawn while the next one's source pixels are fetched.
+        PrefetchQuadSource(src, quads[0]);
+        for (size_t i = 0; i < quads.size(); ++i) {
+            if (i + 1 < quads.size())
+                PrefetchQuadSource(src, quads[i + 1]);
+            WarpQuadTiled(params, dst, src, nullptr, quads[i]);
+        }
         return;
     }
     CTileJobSet set(dst);

@@ -64,3 +64,30 @@ struct TQuadEdges {
     // end x, u and v are that vertex's own values; elsewhere they are interpolated linearly.
     bool IntersectRow(int i, double y, double& x, double& u, double& v) const;
 };
+
+// Inline: the scan of every warp row asks each edge.
+inline bool TQuadEdges::IntersectRow(int i, double y, double& x, double& u, double& v) const
+{
+    if (unsigned(i) >= unsigned(count))
+        return false;
+    const TQuadVertex* a = edges[i].a;
+    const TQuadVertex* b = edges[i].b;
+    if (a->y == b->y)
+        return false;
+    const TQuadVertex& lo = a->y < b->y ? *a : *b;
+    const TQuadVertex& up = a->y < b->y ? *b : *a;
+    // Written so that a NaN row crosses nothing.
+    if (!(y >= lo.y && y < up.y))
+        return false;
+    if (y == lo.y) {
+        x = lo.x;
+        u = lo.u;
+        v = lo.v;
+        return true;
+    }
+    const double t = (y - lo.y) / (up.y - lo.y);
+    x = (up.x - lo.x) * t + lo.x;
+    u = (up.u - lo.u) * t + lo.u;
+    v = (up.v - lo.v) * t + lo.v;
+    return true;
+}

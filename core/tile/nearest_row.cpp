@@ -41,29 +41,47 @@ inline uint32_t At(const CImageTile32& src, int u, int v)
     return tile ? tile->Data()[InTile(u, v)] : src.UniformValues()[t];
 }
 
-// The group of m positions kAhead steps on asked for early, when it lies inside the image and in one
-// allocated tile (a hint only: nothing is read).
-inline void PrefetchAhead(const CImageTile32& src, int u, int v, int du, int dv, int m)
+// The group of m positions kAhead steps on, from (au, av): the pixels of its tile when it lies inside the
+// image and in one allocated tile, else null, with spread set when it crosses a tile edge.
+inline const uint32_t* AheadTile(const CImageTile32& src, int u, int v, int du, int dv, int m, int& au, int& av,
+                                 bool& spread)
 {
-    const int au = Step(u, du, kAhead), av = Step(v, dv, kAhead);
+    au = Step(u, du, kAhead);
+    av = Step(v, dv, kAhead);
+    spread = false;
     if (uint32_t(au >> 16) >= uint32_t(src.Width()) || uint32_t(av >> 16) >= uint32_t(src.Height()))
-        return;
+        return nullptr;
     bool one = false;
     uint32_t uniform = 0;
-    if (const uint32_t* data = GroupTile(src, au, av, du, dv, m - 1, one, uniform)) {
-        for (int j = 0; j < m; ++j)
-            __builtin_prefetch(data + InTile(Step(au, du, j), Step(av, dv, j)));
-        return;
-    }
-    if (one)
-        return;
-    // Across a tile edge: each position's own tile (the walk may leave the image on the way).
+    const uint32_t* data = GroupTile(src, au, av, du, dv, m - 1, one, uniform);
+    spread = !one;
+    return data;
+}
+
+// A group across a tile edge asked for early: each position's own tile (the walk may leave the image on the
+// way).
+inline void PrefetchSpread(const CImageTile32& src, int au, int av, int du, int dv, int m)
+{
     for (int j = 0; j < m; ++j) {
         const int pu = Step(au, du, j), pv = Step(av, dv, j);
         if (uint32_t(pu >> 16) >= uint32_t(src.Width()) || uint32_t(pv >> 16) >= uint32_t(src.Height()))
             return;
         if (const CImage32* tile = src.Tiles()[ptrdiff_t(pv >> kTileShift) * src.TilesX() + (pu >> kTileShift)])
             __builtin_prefetch(tile->Data() + InTile(pu, pv));
+    }
+}
+
+// The group of m positions kAhead steps on asked for early, when it lies inside the image and in allocated
+// tiles (a hint only: nothing is read).
+inline void PrefetchAhead(const CImageTile32& src, int u, int v, int du, int dv, int m)
+{
+    int au, av;
+    bool spread;
+    if (const uint32_t* data = AheadTile(src, u, v, du, dv, m, au, av, spread)) {
+        for (int j = 0; j < m; ++j)
+            __builtin_prefetch(data + InTile(Step(au, du, j), Step(av, dv, j)));
+    } else if (spread) {
+        PrefetchSpread(src, au, av, du, dv, m);
     }
 }
 
@@ -97,6 +115,16 @@ void RunScalar(const CImageTile32& src, int u, int v, int du, int dv, int count,
     }
 }
 
+// The in-tile indices of the group of positions from (u, v) by the lane steps.
+__attribute__((target("avx2"))) inline __m256i GroupIndices(int u, int v, __m256i stepU, __m256i stepV)
+{
+    const __m256i mask = _mm256_set1_epi32(kMask);
+    const __m256i pu = _mm256_add_epi32(_mm256_set1_epi32(u), stepU);
+    const __m256i pv = _mm256_add_epi32(_mm256_set1_epi32(v), stepV);
+    return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(pv, 16), mask), kShift),
+                           _mm256_and_si256(_mm256_srli_epi32(pu, 16), mask));
+}
+
 // Whole groups through one gather each; the last, shorter group as the scalar form does it.
 __attribute__((target("avx2"))) void RunAvx2(const CImageTile32& src, int u, int v, int du, int dv, int count,
                                              uint32_t* out)
@@ -104,19 +132,23 @@ __attribute__((target("avx2"))) void RunAvx2(const CImageTile32& src, int u, int
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stepU = _mm256_mullo_epi32(_mm256_set1_epi32(du), lanes);
     const __m256i stepV = _mm256_mullo_epi32(_mm256_set1_epi32(dv), lanes);
-    const __m256i mask = _mm256_set1_epi32(kMask);
+    alignas(32) int ahead[kGroup];
     int k = 0;
     for (; k + kGroup <= count; k += kGroup) {
-        PrefetchAhead(src, u, v, du, dv, kGroup);
+        int au, av;
+        bool spread;
+        if (const uint32_t* data = AheadTile(src, u, v, du, dv, kGroup, au, av, spread)) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ahead), GroupIndices(au, av, stepU, stepV));
+            for (int j = 0; j < kGroup; ++j)
+                __builtin_prefetch(data + ahead[j]);
+        } else if (spread) {
+            PrefetchSpread(src, au, av, du, dv, kGroup);
+        }
         bool one = false;
         uint32_t uniform = 0;
         if (const uint32_t* data = GroupTile(src, u, v, du, dv, kGroup - 1, one, uniform)) {
-            const __m256i pu = _mm256_add_epi32(_mm256_set1_epi32(u), stepU);
-            const __m256i pv = _mm256_add_epi32(_mm256_set1_epi32(v), stepV);
-            const __m256i index = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(pv, 16), mask), kShift),
-                                                  _mm256_and_si256(_mm256_srli_epi32(pu, 16), mask));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                                _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), index, 4));
+                                _mm256_i32gather_epi32(reinterpret_cast<const int*>(data), GroupIndices(u, v, stepU, stepV), 4));
         } else {
             SlowGroup(src, u, v, du, dv, kGroup, one, uniform, out + k);
         }
