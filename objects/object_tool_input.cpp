@@ -459,9 +459,12 @@ void CPointerTool::TransformDrag()
         }
     }
     if (changed) {
+        // The preview's tiles are cached: they are composed afresh.
         const CViewOptions* options = c.GetDocument()->GetViewOptions();
-        if (!options || options->transformPreviewWhileDragging)
+        if (!options || options->transformPreviewWhileDragging) {
+            view->InvalidateCaches();
             view->UpdateAll();
+        }
     }
 }
 
@@ -948,8 +951,10 @@ int CPointerTool::Release(int button, double x, double y, double pressure)
         mask |= ReleasePoints();
     // 9
     if (CTransformTool* transform = c.GetTransformTool(); transform && transform->IsActive()) {
-        if (view)
+        if (view) {
+            view->InvalidateCaches();
             view->UpdateAll();
+        }
         if (transform->IsMoveStarted()) {
             transform->SetBaseOffsetX(transform->GetOffsetX());
             transform->SetBaseOffsetY(transform->GetOffsetY());

@@ -775,6 +775,49 @@ TEST(WidgetCanvas, AResizeDuringATransformKeepsTheViewUnlessTheMainWindowWasResi
     screen->GetTransformTool().End();
 }
 
+// A pixel of the view's screen at a window point: dark where ink shows.
+bool InkOnScreen(CanvasWindow& w, const QPointF& at)
+{
+    const koru::CImage32* screen = w.Canvas().GetView()->GetScreenImage();
+    const int x = int(at.x()), y = int(at.y());
+    if (!screen || x < 0 || y < 0 || x >= screen->Width() || y >= screen->Height())
+        return false;
+    // The screen keeps its own row addresses: read it through a plain copy.
+    koru::CImage32 copy(screen->Width(), screen->Height());
+    copy.CopyImage(0, 0, *screen);
+    const uint32_t p = *copy.PixelAt(x, y);
+    return (p & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && ((p >> 16) & 0xFF) < 80;
+}
+
+TEST(WidgetCanvas, DraggingATransformShowsTheMovedPreviewAtEveryMoveAndAfterTheRelease)
+{
+    CanvasWindow w(false);
+    MouseStroke(w, {w.At(20, 40), w.At(30, 40), w.At(100, 40)});
+    auto* screen = dynamic_cast<CScreenView*>(w.Canvas().GetView());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->GetTransformTool().BeginFree(&w.Doc()));
+    screen->InvalidateAndUpdateAll();
+    ASSERT_TRUE(InkOnScreen(w, w.At(30, 40)));
+    ASSERT_FALSE(InkOnScreen(w, w.At(30, 80)));
+    const auto send = [&](QEvent::Type type, const QPointF& at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, at, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        Send(*w.widget, event);
+    };
+    // Pressed inside the box, away from its handles: the body moves.
+    send(QEvent::MouseButtonPress, w.At(30, 40));
+    send(QEvent::MouseMove, w.At(30, 60));
+    send(QEvent::MouseMove, w.At(30, 80));
+    // Mid-drag the screen already shows the copy where the pointer took it, and the cut place empty.
+    EXPECT_TRUE(InkOnScreen(w, w.At(30, 80)));
+    EXPECT_FALSE(InkOnScreen(w, w.At(30, 40)));
+    send(QEvent::MouseButtonRelease, w.At(30, 80));
+    EXPECT_TRUE(InkOnScreen(w, w.At(30, 80)));
+    EXPECT_FALSE(InkOnScreen(w, w.At(30, 40)));
+    screen->GetTransformTool().End();
+}
+
 TEST(WidgetCanvas, StrayInputIsIgnoredWithoutACanvasOrAStroke)
 {
     // Every document slot in use: the window is not ready and takes any input quietly.
