@@ -262,6 +262,7 @@ struct TSelectionTileJob {
     {
         constexpr int kSide = koru::CImageTile8::kSide, kShift = koru::CImageTile8::kShift, kMask = kSide - 1;
         const koru::CImageTile8& sel = *paint->sel;
+        const uint8_t keep = uint8_t(paint->keep), clear = uint8_t(255 - paint->keep);
         uint8_t uniform[kSide];
         for (int row = 0; row < h; ++row) {
             const int my = selY + row;
@@ -277,7 +278,6 @@ struct TSelectionTileJob {
                     from = uniform;
                 }
                 // Runs of the two whole values are left or cleared at once, the rest painted.
-                const uint8_t keep = uint8_t(paint->keep), clear = uint8_t(255 - paint->keep);
                 for (int j = 0; j < n;) {
                     const uint8_t v = from[j];
                     int k = j + 1;

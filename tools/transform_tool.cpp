@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "document/document.h"
 #include "canvas/base/canvas_view.h"
@@ -41,13 +42,12 @@ void BuildPyramid(TPyramid& pyramid, typename TPyramid::Source* image)
 }
 
 // For a 32-bit moving copy: whether its tile (col, row) is one that KeepSelected with the selection at
-// (selX, selY) empties whole, so that copying it can be skipped.
+// (selX, selY) empties whole, so that copying it can be skipped. Without values (the selection's tile
+// values) no tile is skipped.
 template <class TTiled>
-auto UnselectedTiles(const TTiled& moving, const koru::CImageTile8* sel, int selX, int selY)
+auto UnselectedTiles(const TTiled& moving, const koru::CImageTile8* sel, CSelectionTileValues* values, int selX,
+                     int selY)
 {
-    std::shared_ptr<CSelectionTileValues> values;
-    if (sel && std::is_same_v<TTiled, koru::CImageTile32>)
-        values = std::make_shared<CSelectionTileValues>(*sel);
     return [values, &moving, sel, selX, selY](int col, int row) {
         constexpr int kSide = TTiled::kSide;
         const int x0 = col * kSide - selX, y0 = row * kSide - selY;
@@ -76,8 +76,12 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
             if (!out.saved->Resize(r.w, r.h) || !out.moving->Resize(r.w, r.h))
                 return false;
             // Both copies in one pass.
+            std::optional<CSelectionTileValues> values;
+            if (sel && std::is_same_v<TTiled, koru::CImageTile32>)
+                values.emplace(*sel);
             CopyRectByTilesWith(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h, [](int, int) { return false; },
-                                out.moving.get(), UnselectedTiles(*out.moving, sel, selX, selY));
+                                out.moving.get(),
+                                UnselectedTiles(*out.moving, sel, values ? &*values : nullptr, selX, selY));
         }
     }
     if (sel) {
