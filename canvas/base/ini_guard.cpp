@@ -20,8 +20,9 @@ int HexValue(QChar c)
 }
 
 // Every backslash escape of Qt's ini values decoded, wherever it stands (a superset of what the reader
-// decodes, so nothing it would see is missed).
-QString Unescape(const QString& in)
+// decodes, so nothing it would see is missed). The reader drops a backslash with any other character than
+// an escape's; keepUnknown keeps that character instead, the reading of an escape the reader might know.
+QString Unescape(const QString& in, bool keepUnknown)
 {
     QString out;
     out.reserve(in.size());
@@ -54,7 +55,8 @@ QString Unescape(const QString& in)
                 while (i + 1 < in.size() && IsOctal(in[i + 1]))
                     value = (value << 3) | uint(in[++i].unicode() - '0');
                 out += QChar(ushort(value));
-            } else {
+            } else if (keepUnknown || n == QLatin1Char('"') || n == QLatin1Char('\'') || n == QLatin1Char('?') ||
+                       n == QLatin1Char('\\')) {
                 out += n;
             }
         }
@@ -70,22 +72,27 @@ bool IsPlainVariantType(uint32_t id) { return id <= 7 || (id >= 129 && id <= 135
 
 bool IniTextHasOnlyPlainVariants(const QByteArray& text)
 {
-    if (!text.contains("Variant"))
+    // Without an at sign or an escape (one may stand for it, or split the tag) no variant can be read.
+    if (!text.contains('@') && !text.contains('\\'))
         return true;
-    // The whole text: the ini reader goes on past a NUL byte, so the scan must too.
-    const QString plain = Unescape(QString::fromUtf8(text.constData(), text.size()));
+    // The whole text: the ini reader goes on past a NUL byte, so the scan must too. Both readings of an
+    // unknown escape are scanned.
+    const QString raw = QString::fromUtf8(text.constData(), text.size());
     static const QString kTag = QStringLiteral("@Variant(");
-    for (int at = plain.indexOf(kTag); at >= 0; at = plain.indexOf(kTag, at + 1)) {
-        const int start = at + kTag.size();
-        if (start + 4 > plain.size())
-            continue;  // too short to name a type: Qt reads nothing
-        uint32_t id = 0;
-        for (int k = 0; k < 4; ++k) {
-            const ushort u = plain[start + k].unicode();
-            id = (id << 8) | (u <= 0xFF ? u : uint32_t('?'));
+    for (bool keepUnknown : {false, true}) {
+        const QString plain = Unescape(raw, keepUnknown);
+        for (int at = plain.indexOf(kTag); at >= 0; at = plain.indexOf(kTag, at + 1)) {
+            const int start = at + kTag.size();
+            if (start + 4 > plain.size())
+                continue;  // too short to name a type: Qt reads nothing
+            uint32_t id = 0;
+            for (int k = 0; k < 4; ++k) {
+                const ushort u = plain[start + k].unicode();
+                id = (id << 8) | (u <= 0xFF ? u : uint32_t('?'));
+            }
+            if (!IsPlainVariantType(id))
+                return false;
         }
-        if (!IsPlainVariantType(id))
-            return false;
     }
     return true;
 }

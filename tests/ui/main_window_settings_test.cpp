@@ -109,12 +109,19 @@ TEST(IniGuard, OnlyFixedSizeVariantsPass)
         {"r=1, @Variant(\\0\\0\\0\\xc)\n", false},               // inside a list value
         {"r=@Variant(\\0\\0)\n", false},  // too short: judged by what follows, refused (we never write it)
         {"r=@Variant(\\0\\0", true},        // the file ends before a type: Qt reads nothing
+        // The reader drops a backslash with an unknown character: neither the type nor the tag may hide so.
+        {"r=@Variant(\\0\\0\\0\\q\\xb\\0\\0\\0\\x1)\n", false},  // a string list
+        {"r=@Var\\qiant(\\0\\0\\0\\t0`\\0\\0)\n", false},
+        {"r=@Variant(\\0\\0\\0\\ \\x86\\x10)\n", false},  // either reading of the escape must be plain
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniTextHasOnlyPlainVariants(QByteArray(c.text)), c.safe) << c.text;
     // A raw NUL byte before the tag hides nothing from the scan.
     QByteArray withNul = QByteArray("a=x") + '\0' + QByteArray("\nb=@Variant(\\0\\0\\0\\t(\\0)\n");
     EXPECT_FALSE(IniTextHasOnlyPlainVariants(withNul));
+    // A backslash before a raw NUL byte is dropped with it (found by fuzzing).
+    QByteArray escapedNul = QByteArray("r=@Variant(\\0\\0\\0\\") + '\0' + QByteArray("\x0b\\0\\0\\0\\x1)\n");
+    EXPECT_FALSE(IniTextHasOnlyPlainVariants(escapedNul));
 }
 
 TEST(SettingsTable, ValuesConvertToTheirTypeOrReadAsMissing)
