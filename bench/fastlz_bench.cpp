@@ -1,6 +1,8 @@
 // FastLZ against zlib on 128 x 128 tiles of painting-like content.
 //   fastlz_bench [--benchmark_filter=...]
 // Arguments: bytes per pixel (1 = 8-bit tile, 16 KiB; 4 = 32-bit tile, 64 KiB), then the FastLZ level.
+// BM_FastLzSkipping: the undo snapshots' compressor against the plain one on a 32-bit painting tile (0) and
+// a tile of noise (1), beside BM_Memcpy of the same 64 KiB.
 
 #include "core/util/fastlz.h"
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -116,8 +119,48 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tile.size()));
 }
 
+Bytes NoiseTile()
+{
+    Bytes b(65536);
+    uint32_t s = 7;
+    for (auto& v : b) {
+        s = s * 1103515245u + 12345u;
+        v = uint8_t(s >> 16);
+    }
+    return b;
+}
+
+// range(0): 0 painting, 1 noise; range(1): 1 skipping, 0 plain.
+void BM_FastLzSkipping(benchmark::State& state)
+{
+    const Bytes tile = state.range(0) ? NoiseTile() : PaintingTile(4);
+    Bytes out(Bound(tile.size()));
+    int size = 0;
+    for (auto _ : state) {
+        size = state.range(1) ? fastlz_compress_skipping(tile.data(), int(tile.size()), out.data())
+                              : fastlz_compress(tile.data(), int(tile.size()), out.data());
+        benchmark::DoNotOptimize(size);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tile.size()));
+    state.counters["ratio"] = double(size) / double(tile.size());
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const Bytes tile = NoiseTile();
+    Bytes out(tile.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), tile.data(), tile.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tile.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_FastLzSkipping)->ArgNames({"noise", "skipping"})->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_FastLzCompress)->ArgNames({"bytesPerPixel", "level"})->ArgsProduct({{1, 4}, {1, 2}});
 BENCHMARK(BM_FastLzDecompress)->ArgNames({"bytesPerPixel", "level"})->ArgsProduct({{1, 4}, {1, 2}});
 BENCHMARK(BM_ZlibCompress)->ArgName("bytesPerPixel")->Arg(1)->Arg(4);

@@ -231,7 +231,7 @@ void CommitFolderMembers(CDocument& doc, const TTransformLayer& entry, int folde
         if (drawn) {
             {
                 CPerfScope perf(kSlotRefit);
-                member->MoveBy(0, 0);
+                member->Refit();
             }
             CPerfScope perf(kSlotRefresh);
             member->RefreshAll();
@@ -353,7 +353,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             }
             if (drawn) {
                 CPerfScope perf(kSlotRefit);
-                layer->MoveBy(0, 0);
+                layer->Refit();
             }
             CPerfScope perf(kSlotRefresh);
             if (pixels)

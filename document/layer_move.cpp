@@ -19,6 +19,7 @@ constexpr int kTile = 128;
 // Where a moved content rectangle goes: the image's new offset and size, and the content's position in it.
 struct TMovePlan {
     bool empty = true;
+    bool inPlace = false;  // the content stays where it is: the image's own tiles are kept
     TRect content;  // in the old image
     int ofsx = 0;
     int ofsy = 0;
@@ -88,7 +89,9 @@ void BlitOr(koru::CImageTile1& dst, int x, int y, const koru::CImageTile1& src, 
 }
 
 // Plans the move of src (at offset ofsx, ofsy) by (dx, dy) and, unless src is empty, builds the moved image
-// at its new size. False when the plan does not fit or the moved image cannot be built wholly.
+// at its new size. A plan that keeps the offset, the size and the content's place copies nothing: moved is
+// only sized, and src's own tiles are to be moved into it (TakeInPlace). False when the plan does not fit
+// or the moved image cannot be built wholly.
 template <class TTiles>
 bool BuildMoved(const TTiles& src, int ofsx, int ofsy, int dx, int dy, int startW, int startH, int canvasW,
                 int canvasH, TMovePlan& plan, TTiles& moved)
@@ -105,8 +108,22 @@ bool BuildMoved(const TTiles& src, int ofsx, int ofsy, int dx, int dy, int start
         return false;
     if (!moved.Resize(plan.width, plan.height) || moved.Width() != plan.width || moved.Height() != plan.height)
         return false;
-    BlitOr(moved, plan.atX, plan.atY, src, plan.content);
+    plan.inPlace = plan.ofsx == ofsx && plan.ofsy == ofsy && plan.width == src.Width() &&
+                   plan.height == src.Height() && plan.atX == plan.content.x && plan.atY == plan.content.y &&
+                   src.CanKeepOnlyRect(plan.content);
+    if (!plan.inPlace)
+        BlitOr(moved, plan.atX, plan.atY, src, plan.content);
     return true;
+}
+
+// An in-place plan's moved image: image's tiles, as the copy would leave them; image is left empty.
+template <class TTiles>
+void TakeInPlace(const TMovePlan& plan, TTiles& image, TTiles& moved)
+{
+    if (!plan.inPlace)
+        return;
+    moved.SwapContentTiles(image);
+    moved.KeepOnlyRect(plan.content);
 }
 
 // The component of a pending move along one axis: 0 when the Shift constraint keeps the other axis.
@@ -141,6 +158,19 @@ void CLayer::MoveBy(int dx, int dy)
 }
 
 void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
+{
+    MoveImagesBy(dx, dy, canvasWidth, canvasHeight, true);
+}
+
+void CLayer::Refit()
+{
+    if (m_owner)
+        MoveImagesBy(0, 0, m_owner->GetWidth(), m_owner->GetHeight(), false);
+    else
+        MoveImagesBy(0, 0, m_width, m_height, false);
+}
+
+void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh)
 {
     bool pixels = false, mask = false;
     GetEditTargets(pixels, mask);
@@ -195,14 +225,16 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
         ResizePyramid();
         SetOffset(0, 0);
     } else if (movesImage) {
+        withKindImage([&](auto& image, auto& moved) { TakeInPlace(plan, image, moved); });
         Resize(plan.width, plan.height);
         const TRect placed(plan.atX, plan.atY, plan.content.w, plan.content.h);
         withKindImage([&](auto& image, auto& moved) {
             image.SwapContentTiles(moved);
-            image.CompactTiles(placed);
+            image.CompactTilesParallel(placed);
         });
         SetOffset(plan.ofsx, plan.ofsy);
-        Refresh(true);
+        if (refresh)
+            Refresh(true);
     }
 
     if (pixels && kind == kLayerText)
@@ -219,6 +251,7 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
             m_mask->Resize(sizeW(), sizeH());
             m_mask->SetOffset(0, 0);
         } else {
+            TakeInPlace(maskPlan, m_mask->GetImage(), movedMask);
             m_mask->Resize(maskPlan.width, maskPlan.height);
             koru::CImageTile16& image = m_mask->GetImage();
             image.SwapContentTiles(movedMask);

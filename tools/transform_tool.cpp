@@ -96,11 +96,23 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
 }
 
 // The cut: the selected part erased, or without a selection the whole image cleared. A 32-bit layer's
-// selected cut leaves its record the tiles it cleared whole and the flags of the tiles it touched.
+// cut leaves its record the tiles it cleared whole and the flags of the tiles it touched (without a
+// selection: every tile, handed over at once).
 template <class TTiled>
 void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY, TTransformLayer* entry)
 {
     if (!sel) {
+        if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+            if (entry) {
+                entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
+                if (entry->cutTiles32 && entry->cutTiles32->Resize(image.Width(), image.Height()) &&
+                    entry->cutTiles32->SwapContentTiles(image)) {
+                    entry->cutTouched.assign(size_t(image.TileCount()), 1);
+                    return;
+                }
+                entry->cutTiles32.reset();
+            }
+        }
         image.Clear();
         return;
     }

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/blend/blend_kernels.h"
 #include "core/blend/channel_math.h"
 #include "core/image/image.h"
@@ -452,7 +456,18 @@ void CImage32::Fill(uint32_t colour) { FillOf(*this, colour); }
 void CImage32::ClearTransparent()
 {
     ForAllRows(*this, [](uint32_t* row, size_t n) {
-        for (size_t i = 0; i < n; ++i)
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, stored only where one of them has alpha 0.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero);
+            if (_mm_movemask_epi8(clear))
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_andnot_si128(clear, v));
+        }
+#endif
+        for (; i < n; ++i)
             ClearIfTransparent32(row + i);
         return true;
     });

@@ -672,8 +672,18 @@ public:
     // CompactTile for every tile that the rectangle, aligned outward to 128-pixel cells, covers.
     void CompactTiles(const TRect& rect);
     void CompactTiles(int x, int y, int w, int h) { CompactTiles(TRect(x, y, w, h)); }
+    // The same, the tiles on the parallel-for; not for callers inside a parallel task.
+    void CompactTilesParallel(const TRect& rect);
     // CompactTile for every tile; the same as Optimize.
     void CompactAllTiles();
+    // In place, what copying the rectangle into an empty image of this size leaves, where every pixel inside
+    // the image but outside the rectangle is 0 (as around GetContentRect's): tiles that the rectangle,
+    // aligned outward to 128-pixel cells, does not cover become unallocated 0, and the pixels of covered
+    // tiles past the image's right and bottom edges become 0. False, with nothing changed, for an empty
+    // rectangle or when a covered edge tile is unallocated with a value other than 0.
+    bool KeepOnlyRect(const TRect& rect);
+    // Whether KeepOnlyRect(rect) would do it.
+    bool CanKeepOnlyRect(const TRect& rect) const;
 
 private:
     bool InGrid(int col, int row) const

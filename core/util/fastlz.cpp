@@ -15,6 +15,7 @@ constexpr uint32_t kFarBase = 8192;         // level-2 far distances are stored 
 constexpr uint32_t kFarMax = 73724;         // largest level-2 distance the compressor uses
 constexpr uint32_t kMinTail = 5;            // input bytes always left as trailing literals
 constexpr uint32_t kLevel2Flag = 1u << 5;
+constexpr uint32_t kSkipShift = 6;          // skipping: the step grows by one every 64 misses in a row
 
 inline uint32_t Read3(const uint8_t* p)
 {
@@ -122,7 +123,9 @@ inline uint8_t* EmitMatch2(uint32_t len, uint32_t distance, uint8_t* op)
     return op;
 }
 
-template <int Level>
+// Skip: after 64 positions in a row without a match, positions are tried with a growing step, and a match
+// found that way is first extended backwards over the bytes stepped past.
+template <int Level, bool Skip>
 int Compress(const uint8_t* in, uint32_t n, uint8_t* out)
 {
     uint32_t table[kHashSize];
@@ -135,6 +138,7 @@ int Compress(const uint8_t* in, uint32_t n, uint8_t* out)
         const uint32_t lastStart = n - 15;                 // last position a match may start at
         const uint8_t* countEnd = in + n - (kMinTail - 1); // bound of the match measurement
         uint32_t p = 2;
+        uint32_t misses = 0;
         while (p <= lastStart) {
             // p <= n - 15 and every reference lies before p: both 4-byte loads stay inside the input.
             const uint8_t* ip = in + p;
@@ -144,15 +148,22 @@ int Compress(const uint8_t* in, uint32_t n, uint8_t* out)
             table[h] = p;
             const uint32_t distance = p - r;
             const uint8_t* ref = in + r;
-            if (distance > maxDistance || Load3(ref) != three) {
-                ++p;
-                continue;
-            }
             // A far match must cover at least 5 bytes to pay for its 4-byte instruction.
-            if (Level == 2 && distance >= kNearMax && (ref[3] != ip[3] || ref[4] != ip[4])) {
-                ++p;
+            if (distance > maxDistance || Load3(ref) != three ||
+                (Level == 2 && distance >= kNearMax && (ref[3] != ip[3] || ref[4] != ip[4]))) {
+                p += Skip ? 1 + (misses++ >> kSkipShift) : 1;
                 continue;
             }
+            if (Skip && misses > (1u << kSkipShift)) {
+                // The step may have passed the true start: the match (same distance) runs back to it.
+                uint32_t back = 0;
+                while (p - back > anchor && r > back && in[p - back - 1] == in[r - back - 1])
+                    ++back;
+                p -= back;
+                ip -= back;
+                ref -= back;
+            }
+            misses = 0;
             op = EmitLiterals(in + anchor, p - anchor, op);
 
             const uint32_t k = CountEqual(ref + 3, ip + 3, countEnd);
@@ -206,15 +217,25 @@ int fastlz_compress_level(int level, const void* input, int length, void* output
     const uint8_t* in = static_cast<const uint8_t*>(input);
     uint8_t* out = static_cast<uint8_t*>(output);
     if (level == 1)
-        return Compress<1>(in, uint32_t(length), out);
+        return Compress<1, false>(in, uint32_t(length), out);
     if (level == 2)
-        return Compress<2>(in, uint32_t(length), out);
+        return Compress<2, false>(in, uint32_t(length), out);
     return 0;
 }
 
 int fastlz_compress(const void* input, int length, void* output)
 {
     return fastlz_compress_level(length < 65536 ? 1 : 2, input, length, output);
+}
+
+int fastlz_compress_skipping(const void* input, int length, void* output)
+{
+    if (!input || !output || length <= 0)
+        return 0;
+    const uint8_t* in = static_cast<const uint8_t*>(input);
+    uint8_t* out = static_cast<uint8_t*>(output);
+    return length < 65536 ? Compress<1, true>(in, uint32_t(length), out)
+                          : Compress<2, true>(in, uint32_t(length), out);
 }
 
 int fastlz_decompress(const void* input, int length, void* output, int maxout)

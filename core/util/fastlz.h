@@ -17,6 +17,12 @@ int fastlz_compress_level(int level, const void* input, int length, void* output
 // 65,536 bytes on. Same output-buffer rule.
 int fastlz_compress(const void* input, int length, void* output);
 
+// fastlz_compress for data that may not compress (undo snapshots): after 64 input positions in a row
+// without a match it tries positions with a step that grows by one every 64 misses, and extends a match
+// found so backwards. Same levels, output-buffer rule and decoder; the blocks equal fastlz_compress's
+// while no 65 positions in a row miss, and are at most a little larger otherwise.
+int fastlz_compress_skipping(const void* input, int length, void* output);
+
 // Decompresses one block of length bytes into output, which holds maxout bytes, and returns the number
 // of bytes produced. Returns 0 on empty input, an undefined level tag, an instruction that runs past the
 // end of the input, a back reference before the start of the output, or output that would exceed

@@ -104,40 +104,80 @@ void ForEachItem(int n, TBody& body)
 
 // ---- Slot buffers, kept between captures and restores ----
 
-// One process-wide parked block (from malloc): the largest block parked is kept for the next taker.
-class CParkedBlock {
+// Process-wide parked blocks (from malloc) for the next takers: at most maxBlocks (up to kMost) of them, of
+// maxBytes in all. Nothing here is destroyed at exit, so snapshots destroyed then may still park.
+class CParkedBlocks {
 public:
-    // Keeps the block unless the one parked is at least as large; frees the other.
+    static constexpr size_t kMost = 8;
+
+    constexpr CParkedBlocks(size_t maxBlocks, size_t maxBytes)
+        : m_maxBlocks(maxBlocks < kMost ? maxBlocks : kMost), m_maxBytes(maxBytes)
+    {
+    }
+    // Keeps the block; past the limits the smallest blocks go (the new one first among equals).
     void Park(uint8_t* block, size_t bytes)
     {
         if (!block)
             return;
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_block && m_bytes >= bytes) {
-            std::free(block);
-            return;
-        }
-        std::free(m_block);
-        m_block = block;
-        m_bytes = bytes;
+        // The new block at the front, so that it is the first smallest.
+        if (m_count == kMost)
+            Drop(Smallest());
+        for (size_t i = m_count; i > 0; --i)
+            m_blocks[i] = m_blocks[i - 1];
+        m_blocks[0] = TBlock{block, bytes};
+        ++m_count;
+        m_total += bytes;
+        while (m_count > 0 && (m_count > m_maxBlocks || m_total > m_maxBytes))
+            Drop(Smallest());
     }
-    // The parked block when there is one of at least minBytes (its size in got), else null.
+    // The smallest parked block of at least minBytes (its size in got), else null.
     uint8_t* Take(size_t minBytes, size_t& got)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_block || m_bytes < minBytes)
+        size_t best = m_count;
+        for (size_t i = 0; i < m_count; ++i)
+            if (m_blocks[i].bytes >= minBytes && (best == m_count || m_blocks[i].bytes < m_blocks[best].bytes))
+                best = i;
+        if (best == m_count)
             return nullptr;
-        uint8_t* p = m_block;
-        got = m_bytes;
-        m_block = nullptr;
-        m_bytes = 0;
+        uint8_t* p = m_blocks[best].data;
+        got = m_blocks[best].bytes;
+        Remove(best);
         return p;
     }
 
 private:
+    struct TBlock {
+        uint8_t* data;
+        size_t bytes;
+    };
+    size_t Smallest() const
+    {
+        size_t smallest = 0;
+        for (size_t i = 1; i < m_count; ++i)
+            if (m_blocks[i].bytes < m_blocks[smallest].bytes)
+                smallest = i;
+        return smallest;
+    }
+    void Remove(size_t i)
+    {
+        m_total -= m_blocks[i].bytes;
+        for (; i + 1 < m_count; ++i)
+            m_blocks[i] = m_blocks[i + 1];
+        --m_count;
+    }
+    void Drop(size_t i)
+    {
+        std::free(m_blocks[i].data);
+        Remove(i);
+    }
+
+    const size_t m_maxBlocks, m_maxBytes;
     std::mutex m_mutex;
-    uint8_t* m_block = nullptr;
-    size_t m_bytes = 0;
+    TBlock m_blocks[kMost] = {};
+    size_t m_count = 0;
+    size_t m_total = 0;
 };
 
 // One block of per-tile slots; the largest block given back is kept for the next capture or restore.
@@ -157,12 +197,14 @@ public:
     static void Give(uint8_t* block, size_t bytes) { s_parked.Park(block, bytes); }
 
 private:
-    static CParkedBlock s_parked;
+    static CParkedBlocks s_parked;
 };
-CParkedBlock CSlotCache::s_parked;
+// The largest block given back.
+CParkedBlocks CSlotCache::s_parked(1, SIZE_MAX);
 
-// The stream block of the last large snapshot that went away, for the next capture to write into: pages a
-// capture writes are then mostly pages the process already has. One block, of 1 to 64 MiB.
+// The stream blocks of the last large snapshots that went away, for the next captures to write into: pages a
+// capture writes are then mostly pages the process already has. Blocks of 1 to 64 MiB, up to eight of them
+// and 128 MiB in all; a capture takes the smallest that holds what it reserves.
 class CSpareBlock {
 public:
     static constexpr int32_t kMin = 1 << 20;
@@ -176,7 +218,7 @@ public:
         uint8_t* block = stream.Release(capacity);
         s_parked.Park(block, size_t(capacity));
     }
-    // The parked block goes into the (empty) stream when there is one of at least minBytes.
+    // A parked block goes into the (empty) stream when there is one of at least minBytes.
     static void Take(CBitStream& stream, size_t minBytes)
     {
         size_t bytes = 0;
@@ -185,9 +227,9 @@ public:
     }
 
 private:
-    static CParkedBlock s_parked;
+    static CParkedBlocks s_parked;
 };
-CParkedBlock CSpareBlock::s_parked;
+CParkedBlocks CSpareBlock::s_parked(8, size_t(128) << 20);
 
 // Two sets of up to kRound slots: one round of tiles is worked in one set while the other round's results
 // are copied out of the other.
@@ -251,6 +293,9 @@ class CTileEncoder {
     using F = TSnapFormat<TImage>;
     // FastLZ's worst case (length + length / 32, at least 66 bytes), in whole cache lines.
     static constexpr size_t kSlotBytes = (size_t(F::kPayload) + F::kPayload / 32 + 66 + 63) & ~size_t(63);
+    // FastLZ's exact worst case for a tile payload (length + ceil(length / 32)), padded as an entry: a stream
+    // fitted after a capture of tiles that do not compress still holds it, so its block serves again.
+    static constexpr int32_t kPackedMost = Pad4(F::kPayload + (F::kPayload + 31) / 32);
     // A stream this large is mostly fresh memory: first touched a huge page at a time.
     static constexpr int32_t kHugePageBlock = 8 << 20;
     // The largest worst case reserved whole at the start of a capture.
@@ -369,7 +414,7 @@ private:
         // A large capture takes room for the worst case of every entry at once (the spare block when it
         // holds that, else one new block): a stream grown on the way is copied at each growth. Small ones
         // grow as they go. The capacity is fitted at the end as ever.
-        const int64_t entryMost = 16 + int64_t(m_snap.mode == TTileSnapshot::kModeFastLZ ? kSlotBytes : F::kPayload);
+        const int64_t entryMost = 16 + int64_t(m_snap.mode == TTileSnapshot::kModeFastLZ ? kPackedMost : F::kPayload);
         const int64_t most = 4 + int64_t(count) * entryMost;
         const bool whole = count > 0 && most >= kHugePageBlock && most <= kWholeReserveMax;
         if (count > 0)
@@ -403,7 +448,7 @@ private:
                 return;
             }
             e.code = TTileSnapshot::kModeFastLZ;
-            e.packed = fastlz_compress(e.tile->Pixels(), F::kPayload, m_slots.At(round, i % m_roundSize));
+            e.packed = fastlz_compress_skipping(e.tile->Pixels(), F::kPayload, m_slots.At(round, i % m_roundSize));
             e.failed = e.packed <= 0 || size_t(e.packed) > kSlotBytes;
             return;
         }

@@ -167,8 +167,10 @@ size_t WorstCase(size_t n) { return n + (n + 31) / 32; }
 Bytes Compress(int level, const Bytes& input)
 {
     Bytes buffer(WorstCase(input.size()) + kFastlzGuard, kFill);
-    const int size = level == 0 ? fastlz_compress(input.data(), int(input.size()), buffer.data())
-                                : fastlz_compress_level(level, input.data(), int(input.size()), buffer.data());
+    // Level 0: the automatic level; -1: the skipping compressor.
+    const int size = level == -1 ? fastlz_compress_skipping(input.data(), int(input.size()), buffer.data())
+                     : level == 0 ? fastlz_compress(input.data(), int(input.size()), buffer.data())
+                                  : fastlz_compress_level(level, input.data(), int(input.size()), buffer.data());
     EXPECT_TRUE(std::all_of(buffer.end() - kFastlzGuard, buffer.end(), [](uint8_t v) { return v == kFill; }));
     EXPECT_GE(size, 0);
     EXPECT_LE(size_t(size), WorstCase(input.size()));
@@ -376,6 +378,44 @@ TEST(FastLz, RoundTripsAtBothLevelsAndAuto)
             EXPECT_TRUE(d.out == c.data);
         }
     }
+}
+
+TEST(FastLz, SkippingCompressorDiffersOnlyAfterLongMissRunsAndStillFindsLaterMatches)
+{
+    const Bytes noise = LcgBytes(99, 65536);
+    Bytes pattern(40000);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = uint8_t((i * 7) % 61);
+    Bytes noiseThenPattern = noise;
+    noiseThenPattern.insert(noiseThenPattern.end(), pattern.begin(), pattern.end());
+    Bytes patternNoisePattern(pattern.begin(), pattern.begin() + 20000);
+    patternNoisePattern.insert(patternNoisePattern.end(), noise.begin(), noise.begin() + 30000);
+    patternNoisePattern.insert(patternNoisePattern.end(), pattern.begin(), pattern.begin() + 20000);
+
+    std::vector<TInputCase> cases = VectorInputs();
+    cases.push_back({"noise", noise});
+    cases.push_back({"noiseThenPattern", noiseThenPattern});
+    cases.push_back({"patternNoisePattern", patternNoisePattern});
+    for (const TInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes block = Compress(-1, c.data);
+        EXPECT_EQ(CheckBlockRules(block, c.data.size() < 65536 ? 1 : 2, c.data.size()), "");
+        const TDecoded d = Decode(block, int(c.data.size()));
+        ASSERT_EQ(d.result, int(c.data.size()));
+        EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), d.out.begin()));
+        // Inputs without long runs of misses give the plain compressor's block.
+        if (c.name == "one" || c.name == "text20" || c.name == "run16" || c.name == "pattern300" ||
+            c.name == "zeros16384") {
+            EXPECT_TRUE(block == Compress(0, c.data));
+        }
+    }
+    // Noise costs no more than stored literals; what follows it still compresses, and so does a repeat from
+    // before it.
+    EXPECT_LE(Compress(-1, noise).size(), WorstCase(noise.size()));
+    EXPECT_LT(Compress(-1, noiseThenPattern).size(), WorstCase(noise.size()) + 1000);
+    EXPECT_LT(Compress(-1, patternNoisePattern).size(), WorstCase(30000) + 1000);
+    EXPECT_EQ(fastlz_compress_skipping(noise.data(), 0, Bytes(64).data()), 0);
+    EXPECT_EQ(fastlz_compress_skipping(nullptr, 100, Bytes(200).data()), 0);
 }
 
 TEST(FastLz, FarMatchesAreUsedOnlyAtLevel2)

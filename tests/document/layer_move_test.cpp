@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/blend/blend_context.h"
+#include "core/blend/blend_mode.h"
 #include "core/util/memory.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -408,6 +411,136 @@ TEST_F(LayerMoveTest, OutOfMemoryChangesNothing)
     EXPECT_EQ(layer.GetWidth(), kW);
     EXPECT_TRUE(layer.HasNoOffset());
     EXPECT_EQ(layer.GetMask()->GetOffsetX(), -128);
+}
+
+namespace {
+
+// What a move re-making the image leaves: the content rectangle copied into an empty image of the same
+// size, its tiles compacted.
+template <class TTiles>
+void CopiedContent(const TTiles& src, TTiles& out)
+{
+    ASSERT_TRUE(out.Resize(src.Width(), src.Height()));
+    const TRect r = src.GetContentRect();
+    if (r.w <= 0)
+        return;
+    if constexpr (std::is_same_v<TTiles, CImageTile8>) {
+        const TBlendContext8 ctx = InitBlendParams8(kOpOr);
+        out.BltRectNoMask(&ctx, r.x, r.y, src, r.x, r.y, r.w, r.h);
+    } else if constexpr (std::is_same_v<TTiles, CImageTile1>) {
+        TBlendContextBits ctx;
+        ctx.Init(kOpOr);
+        out.BlendRect(&ctx, r.x, r.y, src, r.x, r.y, r.w, r.h);
+    } else {
+        TBlendContext<typename TTiles::Value> ctx;
+        ctx.Init(kOpOr);
+        out.BltRect(&ctx, r.x, r.y, src, r.x, r.y, r.w, r.h);
+    }
+    out.CompactTiles(r);
+}
+
+// Empty when both images hold the same tiles: allocation, uniform values and every byte of each tile,
+// past the image's edges too.
+template <class TTiles>
+std::string SameTiles(const TTiles& a, const TTiles& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return "size";
+    for (int row = 0; row < a.TilesY(); ++row)
+        for (int col = 0; col < a.TilesX(); ++col) {
+            const std::string at = " at tile " + std::to_string(col) + "," + std::to_string(row);
+            const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
+            if (!ta != !tb)
+                return "allocation" + at;
+            if (!ta && a.UniformValue(col, row) != b.UniformValue(col, row))
+                return "uniform value" + at;
+            if (ta && std::memcmp(ta->Pixels(), tb->Pixels(), TTiles::kTileBytes) != 0)
+                return "pixels" + at;
+        }
+    return "";
+}
+
+template <class TTiles>
+typename TTiles::Value Opaque()
+{
+    if constexpr (std::is_same_v<TTiles, CImageTile1>)
+        return 1;
+    else if constexpr (std::is_same_v<TTiles, CImageTile8>)
+        return 200;
+    else if constexpr (std::is_same_v<TTiles, CImageTile16>)
+        return 0x9000;
+    else if constexpr (std::is_same_v<TTiles, CImageTile32>)
+        return 0xFF336699u;
+    else
+        return 0xFFFF333366669999ull;
+}
+
+}  // namespace
+
+// A move by nothing keeps the image's own tiles where it can, and ends exactly as re-making the image would.
+TEST_F(LayerMoveTest, AnUnmovedLayerKeepsItsTilesAndEndsAsACopyWould)
+{
+    // The 300 x 200 image has cut tiles in column 2 and row 1.
+    enum { kBlock, kFilled, kPastEdge, kTransparentColour, kCount };
+    for (int kind : kLayerMovePixelKinds) {
+        for (int fixture = 0; fixture < kCount; ++fixture) {
+            CLayer layer;
+            Make(layer, kind);
+            const void* interior = nullptr;
+            WithKindImage(layer, [&](auto& image) {
+                using TTiles = std::decay_t<decltype(image)>;
+                const auto v = Opaque<TTiles>();
+                switch (fixture) {
+                case kBlock:  // a block across tile edges, and an allocated empty tile off the content
+                    PutBlock(layer, kBlockX, kBlockY);
+                    image.TileAlloc(2, 1);
+                    interior = image.GetTile(0, 0);
+                    break;
+                case kFilled:  // uniform tiles everywhere, the cut ones too: copied the usual way
+                    image.FillRect(0, 0, kW, kH, v);
+                    break;
+                case kPastEdge:  // cut tiles made from a uniform value hold it past the edges
+                    image.SetTileValue(2, 0, v);
+                    image.SetTileValue(1, 1, v);
+                    image.SetTileValue(2, 1, v);
+                    image.SetPixel(kW - 1, 5, 0);
+                    image.SetPixel(200, kH - 1, 0);
+                    image.SetPixel(kW - 2, kH - 2, 0);
+                    image.SetTileValue(1, 1, 0);
+                    interior = image.GetTile(2, 0);
+                    break;
+                default:  // a uniform tile and pixels of a transparent colour, a tile of the content
+                    PutBlock(layer, kBlockX, kBlockY);
+                    if constexpr (std::is_same_v<TTiles, CImageTile32>) {
+                        image.SetTileValue(0, 1, 0x00FFFFFFu);
+                        image.SetPixel(3, 3, 0x00123456u);
+                    } else if constexpr (std::is_same_v<TTiles, CImageTile64>) {
+                        image.SetTileValue(0, 1, 0x0000FFFFFFFFFFFFull);
+                        image.SetPixel(3, 3, 0x0000123456789ABCull);
+                    } else {
+                        image.SetTileValue(0, 1, v);
+                    }
+                    break;
+                }
+            });
+            const std::string where = "kind " + std::to_string(kind) + " fixture " + std::to_string(fixture);
+            std::string fault;
+            WithKindImage(layer, [&](auto& image) {
+                std::decay_t<decltype(image)> expected;
+                CopiedContent(image, expected);
+                layer.MoveBy(0, 0);
+                fault = SameTiles(image, expected);
+            });
+            EXPECT_EQ(fault, "") << where;
+            EXPECT_TRUE(layer.HasNoOffset()) << where;
+            EXPECT_EQ(layer.GetWidth(), kW) << where;
+            if (interior)
+                WithKindImage(layer, [&](auto& image) {
+                    EXPECT_EQ(static_cast<const void*>(image.GetTile(fixture == kBlock ? 0 : 2, 0)), interior)
+                        << where;
+                });
+        }
+    }
 }
 
 TEST_F(LayerMoveTest, FitToCanvas)

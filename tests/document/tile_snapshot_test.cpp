@@ -288,7 +288,7 @@ std::vector<uint8_t> ReferenceStream(const TTiles& image, const std::vector<TTil
                 PutBytes(out, tile->Pixels(), TTiles::kTileBytes);
             } else {
                 std::vector<uint8_t> packed(2 * TTiles::kTileBytes);
-                const int n = fastlz_compress(tile->Pixels(), int(TTiles::kTileBytes), packed.data());
+                const int n = fastlz_compress_skipping(tile->Pixels(), int(TTiles::kTileBytes), packed.data());
                 PutInt(out, n);
                 PutBytes(out, packed.data(), size_t(n));
             }
