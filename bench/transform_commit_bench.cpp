@@ -3,7 +3,8 @@
 // the free transform (a 30 degree turn at scale 0.7) per filter against our own stretch of the source to
 // the same size and filter, and the four-corner (perspective) and mesh transforms of the same placement
 // against that free transform; apart from them, the binning of the mesh quads into the tile job set.
-// Each transform with multithreading off (second argument 0) and at the maximum thread count (1).
+// Each transform with multithreading off (second argument 0) and at the maximum thread count (1); each
+// benchmark draws one round untimed first.
 
 #include <benchmark/benchmark.h>
 
@@ -118,16 +119,21 @@ void RunBigTransform(benchmark::State& state, int mode)
         PlaceTool(tool, mode == 2);
     const bool was = IsMultiThreadEnabled();
     SetMultiThreadEnabled(state.range(1) != 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        target.Clear();
-        state.ResumeTiming();
+    const auto draw = [&] {
         if (mode == 0)
             TransformFree32(params, target, source, kBig / 2.0, kBig / 2.0, kTurn, kScale, kScale, false, nullptr);
         else if (mode == 1)
             TransformDistort32(params, target, source, tool, nullptr);
         else
             TransformMesh32(params, target, source, tool, kMeshCommitSubdivisions, nullptr);
+    };
+    // One round untimed: the first would measure the system's first mapping of the target's memory.
+    draw();
+    for (auto _ : state) {
+        state.PauseTiming();
+        target.Clear();
+        state.ResumeTiming();
+        draw();
         benchmark::ClobberMemory();
     }
     SetMultiThreadEnabled(was);
@@ -152,6 +158,7 @@ void BM_Stretch32(benchmark::State& state)
     koru::CImageTile32 target;
     target.Resize(kDrawnSide, kDrawnSide);
     const int kind = int(state.range(0));
+    target.StretchFrom(source, 0, 0, kDrawnSide, kDrawnSide, kind, nullptr);  // untimed, as above
     for (auto _ : state) {
         state.PauseTiming();
         target.Clear();

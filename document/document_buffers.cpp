@@ -28,20 +28,20 @@ void CDocument::BackupCurrentLayer()
     m_backupLayerId = layer->GetId();
     switch (layer->GetKind()) {
     case kLayer64bpp:
-        m_backup64.CopyFrom(layer->GetTiles64());
+        m_backup64.CopyFromParallel(layer->GetTiles64());
         break;
     case kLayer32bpp:
     case kLayerPen:
-        m_backup32.CopyFrom(layer->GetTiles32());
+        m_backup32.CopyFromParallel(layer->GetTiles32());
         break;
     case kLayer16bpp:
-        m_backup16.CopyFrom(layer->GetTiles16());
+        m_backup16.CopyFromParallel(layer->GetTiles16());
         break;
     case kLayer8bpp:
-        m_backup8.CopyFrom(layer->GetTiles8());
+        m_backup8.CopyFromParallel(layer->GetTiles8());
         break;
     case kLayer1bpp:
-        m_backup1.CopyFrom(layer->GetTiles1());
+        m_backup1.CopyFromParallel(layer->GetTiles1());
         break;
     default:
         break;

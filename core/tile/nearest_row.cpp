@@ -12,7 +12,7 @@ namespace nearest_run {
 constexpr int kSide = CImageTile32::kSide, kShift = CImageTile32::kShift, kMask = kSide - 1;
 constexpr int kTileShift = 16 + kShift;  // from a 16.16 position to its tile
 constexpr int kGroup = 8;                // positions sharing one tile lookup
-constexpr int kAhead = 64;               // how far ahead on the walk memory is asked for
+constexpr int kAhead = 128;               // how far ahead on the walk memory is asked for
 
 inline int Step(int p, int d, int k) { return int(uint32_t(p) + uint32_t(k) * uint32_t(d)); }
 

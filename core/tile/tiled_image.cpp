@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include <sys/mman.h>
 
 #include "core/util/memory.h"
+#include "core/util/parallel_for.h"
 
 namespace koru {
 namespace {
@@ -391,6 +394,54 @@ bool CImageTile<TImage, kTileSide>::CopyFrom(const CImageTile& src)
     for (int row = 0; row < m_tilesY; ++row)
         for (int col = 0; col < m_tilesX; ++col)
             ok &= CopyTile(col, row, src);
+    return ok;
+}
+
+namespace {
+
+struct TTileCopyJob {
+    uint8_t* to;
+    const uint8_t* from;
+    size_t bytes;
+};
+
+void TileCopyTask(void* param)
+{
+    const auto& job = *static_cast<const TTileCopyJob*>(static_cast<TParallelFuncParam*>(param)->task);
+    std::memcpy(job.to, job.from, job.bytes);
+}
+
+}  // namespace
+
+template <class TImage, int kTileSide>
+bool CImageTile<TImage, kTileSide>::CopyFromParallel(const CImageTile& src)
+{
+    if (&src == this)
+        return true;
+    if (!Resize(src.m_width, src.m_height))
+        return false;
+    // The tiles are made here, their pixels copied on the parallel-for.
+    bool ok = true;
+    std::vector<TTileCopyJob> jobs;
+    for (ptrdiff_t i = 0; i < m_tileCount; ++i) {
+        const Value value = src.UniformTable()[i];
+        if (const TImage* from = src.TileTable()[i]) {
+            if (TImage* to = CreateTile(i, false))
+                jobs.push_back({to->Pixels(), from->Pixels(), kTileBytes});
+            else
+                ok = false;
+        }
+        if (UniformTable()[i] != value) {
+            if (!OwnTables())
+                return false;
+            UniformTable()[i] = value;
+        }
+    }
+    std::vector<void*> list;
+    list.reserve(jobs.size());
+    for (TTileCopyJob& job : jobs)
+        list.push_back(&job);
+    RunTasksClaimed(list, &TileCopyTask, nullptr);
     return ok;
 }
 

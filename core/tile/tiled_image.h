@@ -166,6 +166,8 @@ public:
     // Makes this image a tile-for-tile copy of src (the default value is not copied). False when the
     // resize or a tile failed; then the tiles that failed read as src's uniform value.
     bool CopyFrom(const CImageTile& src);
+    // The same, the pixels copied on the parallel-for; not for callers inside a parallel task.
+    bool CopyFromParallel(const CImageTile& src);
     // Copies one tile position of src (its tile or its uniform value; src's default value outside its
     // grid) into the same position here. False when a tile was needed and could not be created.
     bool CopyTile(int col, int row, const CImageTile& src) { return CopyTileAt(col, row, src, col, row); }
