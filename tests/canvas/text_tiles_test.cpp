@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
 #include "objects/base/text_object.h"
+#include "render/base/mipmap.h"
 #include "tests/objects/text_test_support.h"
 
 namespace {
@@ -40,7 +42,97 @@ void ExpectSameTextTiles(const koru::CImageTile32& got, const koru::CImageTile32
         }
 }
 
+// Every level of got as the whole rebuild of a pyramid over want's level 0 gives it.
+void ExpectLevelsOfAWholeRebuild(const CMipmap32& got, koru::CImageTile32& level0)
+{
+    CMipmap32 want;
+    ASSERT_TRUE(want.SetSourceAndResize(&level0));
+    want.ClearLevels();
+    want.RebuildAllParallel();
+    for (int i = 1; i <= CMipmap32::kLevelCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "level " << i);
+        ExpectSameTextTiles(*got.GetLevel(i), *want.GetLevel(i));
+    }
+}
+
 }  // namespace
+
+// Texts rendered one after another over the same image keep the tiles that stay and report the tiles that
+// changed: after each, the tiles are those of a fresh render, and the levels rebuilt over the changed area
+// alone are those of a whole rebuild.
+TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
+{
+    TextTestApplication();
+    CFakeGlyphs glyphs;
+    constexpr int kSide = koru::CImageTile32::kSide;
+    // 600 x 523: 5 x 5 tiles, the last column 88 wide, the last row 11 high; eight full lines, blank lines
+    // and a last line with one box, in tiles (0, 3) and (0, 4).
+    const auto page = [](int lines, uint32_t colour, int blank = -1, const char* last = "W") {
+        CTextObject t;
+        t.unit = CTextObject::kUnitPixel;
+        t.size = 20.0;
+        t.colour = colour;
+        for (int i = 0; i < lines; ++i) {
+            QString line = i < 8 ? QString(60, QLatin1Char('W')) : QStringLiteral(" ");
+            if (i == 0 && blank >= 0)
+                line[blank] = QLatin1Char(' ');
+            t.AppendLine(i == lines - 1 ? QString::fromLatin1(last) : line);
+        }
+        return t;
+    };
+    const auto tiles = [](int col0, int row0, int col1, int row1, int w, int h) {
+        return TRect(col0 * kSide, row0 * kSide, std::min((col1 + 1) * kSide, w) - col0 * kSide,
+                     std::min((row1 + 1) * kSide, h) - row0 * kSide);
+    };
+    CTextObject edged = page(27, 0xFF102030u);
+    edged.edgeWidth = 2;
+    struct Step {
+        const char* name;
+        CTextObject text;
+        bool whole;    // the whole image reported changed
+        TRect changed;  // else the area reported
+        bool dirtyPastPage = false;  // pixels of tile (4, 4) past the page set beforehand
+    };
+    const Step steps[] = {
+        {"first", page(26, 0xFF000000u), true, {}},
+        {"same again", page(26, 0xFF000000u), false, {}},
+        {"one character", page(26, 0xFF000000u, 20), false, tiles(1, 0, 1, 0, 600, 523)},
+        {"last line blank", page(26, 0xFF000000u, 20, " "), false, tiles(0, 3, 0, 4, 600, 523)},
+        {"last line back", page(26, 0xFF000000u, 20), false, tiles(0, 3, 0, 4, 600, 523)},
+        {"another line", page(27, 0xFF000000u), true, {}},
+        {"coloured", page(27, 0xFF102030u), true, {}},
+        {"past the page", page(27, 0xFF102030u), false, tiles(4, 4, 4, 4, 600, 543), true},
+        {"edges", edged, true, {}},
+        {"plain again", page(27, 0xFF000000u), true, {}},
+    };
+    koru::CImageTile32 kept;
+    CMipmap32 levels;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.dirtyPastPage) {
+            koru::CImage32* corner = kept.GetTile(4, 4);
+            ASSERT_NE(corner, nullptr);
+            *corner->PixelAtUnchecked(100, 3) = 0xFF0000FFu;  // right of the page
+            *corner->PixelAtUnchecked(8, 40) = 0x80FF0000u;   // below it
+        }
+        const int w = kept.Width(), h = kept.Height();
+        TRect changed;
+        ASSERT_TRUE(RenderText32Tiles(step.text, kept, 72, &glyphs, &changed));
+        koru::CImageTile32 fresh;
+        ASSERT_TRUE(RenderText32Tiles(step.text, fresh, 72, &glyphs));
+        ExpectSameTextTiles(kept, fresh);
+        EXPECT_EQ(changed, step.whole ? TRect(0, 0, fresh.Width(), fresh.Height()) : step.changed);
+
+        if (kept.Width() != w || kept.Height() != h) {
+            ASSERT_TRUE(levels.SetSourceAndResize(&kept));
+            levels.ClearLevels();
+            levels.RebuildAllParallel();
+        } else if (changed.w > 0) {
+            levels.RebuildRectAsWhole(changed);
+        }
+        ExpectLevelsOfAWholeRebuild(levels, fresh);
+    }
+}
 
 // The tiled render gives what a row copy of RenderText32's image gives: plain texts recoloured straight into
 // the tiles (tiles without ink left out when the ink is black), the others copied; into fresh images and
