@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <initializer_list>
 #include <vector>
 
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "document/document.h"
+#include "document/layer.h"
 #include "objects/base/text_object.h"
 #include "render/base/mipmap.h"
 #include "tests/objects/text_test_support.h"
@@ -131,6 +135,52 @@ TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
             levels.RebuildRectAsWhole(changed);
         }
         ExpectLevelsOfAWholeRebuild(levels, fresh);
+    }
+}
+
+// A text layer rendered again after edits ends as a fresh layer would: its image as a fresh render, its
+// levels as a whole rebuild, also after something else emptied them.
+TEST(TextTilesThreaded, TextLayerRenderedAgainMatchesAFreshOne)
+{
+    TextTestApplication();
+    if (!QFontDatabase().families().contains(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TDocumentContext context;
+    CDocument document(context);
+    document.SetDpi(300);
+    CLayer layer;
+    layer.Create(kLayerText, 64, 64, &document);
+    layer.SetColor(0x00336699u);
+    layer.GetText().text.SetFontFace(QStringLiteral("DejaVu Sans"), 0);
+    struct Step {
+        const char* name;
+        std::vector<const char*> lines;
+        bool clearLevels = false;  // the layer's derived images emptied beforehand
+    };
+    const Step steps[] = {
+        {"first", {"Line one of the text", "Line two", "Line three of it"}},
+        {"same again", {"Line one of the text", "Line two", "Line three of it"}},
+        {"one character", {"Line one of the text", "Line twa", "Line three of it"}},
+        {"levels emptied", {"Line one of the text", "Line twa", "Line three of it"}, true},
+        {"a line fewer", {"Line one of the text", "Line twa"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.clearLevels)
+            layer.ClearDerivedImages();
+        CTextObject& text = layer.GetText().text;
+        text.ClearLines();
+        for (const char* line : step.lines)
+            text.AppendLine(QString::fromLatin1(line));
+        layer.RenderText();
+
+        CTextObject ink;
+        ink.Assign(text);
+        ink.colour = 0xFF336699u;
+        koru::CImageTile32 fresh;
+        ASSERT_TRUE(RenderText32Tiles(ink, fresh, 300));
+        ExpectSameTextTiles(layer.GetTiles32(), fresh);
+        ExpectLevelsOfAWholeRebuild(layer.GetPyramid32(), fresh);
     }
 }
 
