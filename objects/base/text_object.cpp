@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvas/base/shared_rules.h"
 #include "core/blend/blend_context.h"
 #include "core/image/pixel_helpers.h"
@@ -308,15 +312,38 @@ struct TTextInkTile {
     bool changed;  // a pixel of the tile (past the page included) differs from before
 };
 
-// n pixels of a page row as ink into a tile row; the OR of what was written. kCompare: the OR of the
-// changed bits goes into diff as well.
-template <int kCount, bool kCompare>
+// n pixels of a page row as ink into a tile row (InkFromDarkness32); the OR of what was written. kCompare:
+// the OR of the bits that changed goes into diff as well.
+template <bool kCompare>
 uint32_t InkTextRow(const uint32_t* __restrict src, uint32_t* __restrict dst, int n, uint32_t rgb, uint32_t& diff)
 {
-    if (kCount > 0)
-        n = kCount;  // a whole tile row: a fixed count the compiler can vectorise
+    int i = 0;
     uint32_t any = 0, d = 0;
-    for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    // Four pixels at a time: b + g and r in the two 16-bit halves, summed by the multiply-add; the sum
+    // (at most 765) over 3 is (sum x 21846) >> 16, and 255 minus it in the top byte is top minus it there.
+    const __m128i low = _mm_set1_epi32(0x00FF00FF), green = _mm_set1_epi32(0xFF), ones = _mm_set1_epi16(1);
+    const __m128i third = _mm_set1_epi32(21846);
+    const __m128i top = _mm_set1_epi32(int((rgb & 0x00FFFFFFu) | 0xFF000000u));
+    __m128i anyV = _mm_setzero_si128(), diffV = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i halves = _mm_add_epi32(_mm_and_si128(p, low), _mm_and_si128(_mm_srli_epi32(p, 8), green));
+        const __m128i mean = _mm_mulhi_epu16(_mm_madd_epi16(halves, ones), third);
+        const __m128i v = _mm_sub_epi32(top, _mm_slli_epi32(mean, 24));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (kCompare)
+            diffV = _mm_or_si128(diffV, _mm_xor_si128(v, _mm_loadu_si128(out)));
+        _mm_storeu_si128(out, v);
+        anyV = _mm_or_si128(anyV, v);
+    }
+    alignas(16) uint32_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyV);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), diffV);
+    any = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    d = lanes[4] | lanes[5] | lanes[6] | lanes[7];
+#endif
+    for (; i < n; ++i) {
         const uint32_t v = koru::InkFromDarkness32(src[i], rgb);
         if (kCompare)
             d |= v ^ dst[i];
@@ -330,24 +357,20 @@ uint32_t InkTextRow(const uint32_t* __restrict src, uint32_t* __restrict dst, in
 template <bool kCompare>
 uint32_t InkTextRows(const TTextInkTile& job, koru::CImage32& tile, uint32_t& diff)
 {
-    constexpr int kSide = koru::CImageTile32::kSide;
     uint32_t any = 0;
-    for (int r = 0; r < job.h; ++r) {
-        const uint32_t* src = job.page->PixelAtUnchecked(job.x, job.y + r);
-        uint32_t* dst = tile.PixelAtUnchecked(0, r);
-        any |= job.w == kSide ? InkTextRow<kSide, kCompare>(src, dst, job.w, job.rgb, diff)
-                              : InkTextRow<0, kCompare>(src, dst, job.w, job.rgb, diff);
-    }
+    for (int r = 0; r < job.h; ++r)
+        any |= InkTextRow<kCompare>(job.page->PixelAtUnchecked(job.x, job.y + r), tile.PixelAtUnchecked(0, r),
+                                    job.w, job.rgb, diff);
     return any;
 }
 
-// Whether a page row gives any ink other than 0.
+// Whether a page row gives any ink other than 0: a colour, or a pixel short of white.
 bool TextRowInks(const uint32_t* src, int n, uint32_t rgb)
 {
-    uint32_t any = 0;
+    uint32_t all = ~0u;
     for (int i = 0; i < n; ++i)
-        any |= koru::InkFromDarkness32(src[i], rgb);
-    return any != 0;
+        all &= src[i];
+    return (rgb & 0x00FFFFFFu) != 0 || (all | 0xFF000000u) != ~0u;
 }
 
 // The pixels of a part tile past the page set to v; whether any was different.
