@@ -418,10 +418,15 @@ void InkTextTile(void* param)
     job.inked = tile && InkTextRows<false>(job, *tile, diff) != 0;
 }
 
+// Pages of fewer tiles are inked on the calling thread: there the pool's round trip, and the page's cache
+// lines moving to other cores and back for the next render, cost more than the pass saves (about 0.3 ns a
+// pixel; measured with the text dialog's preview of a 70-tile page).
+constexpr int kInkTilesInline = 128;
+
 // The page turned into ink of the colour (BitOpAll kind 8) straight into out, which has the page's size,
-// tile by tile on the thread pool, over out's tiles and uniform values as they are. A tile whose pixels all
-// come out 0 over a uniform 0 ends unallocated, as a row copy into a cleared image would leave it. The
-// union of the tiles whose pixels changed (cut to the page) into changed.
+// tile by tile (on the thread pool from kInkTilesInline tiles), over out's tiles and uniform values as
+// they are. A tile whose pixels all come out 0 over a uniform 0 ends unallocated, as a row copy into a
+// cleared image would leave it. The union of the tiles whose pixels changed (cut to the page) into changed.
 void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageTile32& out, TRect& changed)
 {
     constexpr int kSide = koru::CImageTile32::kSide;
@@ -434,11 +439,18 @@ void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageT
             const int w = std::min(kSide, W - x), h = std::min(kSide, H - y);
             jobs.push_back(TTextInkTile{&page, &out, col, row, x, y, w, h, colour, true, true});
         }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (TTextInkTile& job : jobs)
-        list.push_back(&job);
-    RunTasksClaimed(list, &InkTextTile, nullptr, 2);
+    if (jobs.size() < size_t(kInkTilesInline)) {
+        for (TTextInkTile& job : jobs) {
+            koru::TParallelFuncParam param{0, 1, 0, &job};
+            InkTextTile(&param);
+        }
+    } else {
+        std::vector<void*> list;
+        list.reserve(jobs.size());
+        for (TTextInkTile& job : jobs)
+            list.push_back(&job);
+        RunTasksClaimed(list, &InkTextTile, nullptr, 2);
+    }
     changed = TRect();
     for (const TTextInkTile& job : jobs) {
         if (!job.inked && out.GetTile(job.col, job.row) && out.UniformValue(job.col, job.row) == 0)

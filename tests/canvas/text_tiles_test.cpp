@@ -69,15 +69,15 @@ TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
     TextTestApplication();
     CFakeGlyphs glyphs;
     constexpr int kSide = koru::CImageTile32::kSide;
-    // 600 x 523: 5 x 5 tiles, the last column 88 wide, the last row 11 high; eight full lines, blank lines
-    // and a last line with one box, in tiles (0, 3) and (0, 4).
+    // 1600 x 1303: 13 x 11 tiles (enough for the thread pool), the last column 64 wide, the last row 23
+    // high; eight full lines, blank lines and a last line with one box, in tile (0, 10).
     const auto page = [](int lines, uint32_t colour, int blank = -1, const char* last = "W") {
         CTextObject t;
         t.unit = CTextObject::kUnitPixel;
         t.size = 20.0;
         t.colour = colour;
         for (int i = 0; i < lines; ++i) {
-            QString line = i < 8 ? QString(60, QLatin1Char('W')) : QStringLiteral(" ");
+            QString line = i < 8 ? QString(160, QLatin1Char('W')) : QStringLiteral(" ");
             if (i == 0 && blank >= 0)
                 line[blank] = QLatin1Char(' ');
             t.AppendLine(i == lines - 1 ? QString::fromLatin1(last) : line);
@@ -88,36 +88,36 @@ TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
         return TRect(col0 * kSide, row0 * kSide, std::min((col1 + 1) * kSide, w) - col0 * kSide,
                      std::min((row1 + 1) * kSide, h) - row0 * kSide);
     };
-    CTextObject edged = page(27, 0xFF102030u);
+    CTextObject edged = page(66, 0xFF102030u);
     edged.edgeWidth = 2;
     struct Step {
         const char* name;
         CTextObject text;
         bool whole;    // the whole image reported changed
         TRect changed;  // else the area reported
-        bool dirtyPastPage = false;  // pixels of tile (4, 4) past the page set beforehand
+        bool dirtyPastPage = false;  // pixels of tile (12, 10) past the page set beforehand
     };
     const Step steps[] = {
-        {"first", page(26, 0xFF000000u), true, {}},
-        {"same again", page(26, 0xFF000000u), false, {}},
-        {"one character", page(26, 0xFF000000u, 20), false, tiles(1, 0, 1, 0, 600, 523)},
-        {"last line blank", page(26, 0xFF000000u, 20, " "), false, tiles(0, 3, 0, 4, 600, 523)},
-        {"last line back", page(26, 0xFF000000u, 20), false, tiles(0, 3, 0, 4, 600, 523)},
-        {"another line", page(27, 0xFF000000u), true, {}},
-        {"coloured", page(27, 0xFF102030u), true, {}},
-        {"past the page", page(27, 0xFF102030u), false, tiles(4, 4, 4, 4, 600, 543), true},
+        {"first", page(65, 0xFF000000u), true, {}},
+        {"same again", page(65, 0xFF000000u), false, {}},
+        {"one character", page(65, 0xFF000000u, 20), false, tiles(1, 0, 1, 0, 1600, 1303)},
+        {"last line blank", page(65, 0xFF000000u, 20, " "), false, tiles(0, 10, 0, 10, 1600, 1303)},
+        {"last line back", page(65, 0xFF000000u, 20), false, tiles(0, 10, 0, 10, 1600, 1303)},
+        {"another line", page(66, 0xFF000000u), true, {}},
+        {"coloured", page(66, 0xFF102030u), true, {}},
+        {"past the page", page(66, 0xFF102030u), false, tiles(12, 10, 12, 10, 1600, 1323), true},
         {"edges", edged, true, {}},
-        {"plain again", page(27, 0xFF000000u), true, {}},
+        {"plain again", page(66, 0xFF000000u), true, {}},
     };
     koru::CImageTile32 kept;
     CMipmap32 levels;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.dirtyPastPage) {
-            koru::CImage32* corner = kept.GetTile(4, 4);
+            koru::CImage32* corner = kept.GetTile(12, 10);
             ASSERT_NE(corner, nullptr);
             *corner->PixelAtUnchecked(100, 3) = 0xFF0000FFu;  // right of the page
-            *corner->PixelAtUnchecked(8, 40) = 0x80FF0000u;   // below it
+            *corner->PixelAtUnchecked(8, 50) = 0x80FF0000u;   // below it
         }
         const int w = kept.Width(), h = kept.Height();
         TRect changed;
