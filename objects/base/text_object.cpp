@@ -397,7 +397,8 @@ void InkTextTile(void* param)
     uint32_t diff = 0;
     if (koru::CImage32* tile = out.GetTile(job.col, job.row)) {
         job.inked = InkTextRows<true>(job, *tile, diff) != 0;
-        job.changed = diff != 0 || (!whole && ResetPastPage(*tile, job.w, job.h, out.UniformValue(job.col, job.row)));
+        const bool past = !whole && ResetPastPage(*tile, job.w, job.h, out.UniformValue(job.col, job.row));
+        job.changed = diff != 0 || past;
         return;
     }
     // An unallocated tile of 0 stays so unless some ink comes out: the page is read before a tile is made.

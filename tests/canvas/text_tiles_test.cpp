@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "core/image/image.h"
@@ -88,6 +89,7 @@ TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
         return TRect(col0 * kSide, row0 * kSide, std::min((col1 + 1) * kSide, w) - col0 * kSide,
                      std::min((row1 + 1) * kSide, h) - row0 * kSide);
     };
+    const std::string kFullLine(160, 'W');
     CTextObject edged = page(66, 0xFF102030u);
     edged.edgeWidth = 2;
     struct Step {
@@ -106,6 +108,8 @@ TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
         {"another line", page(66, 0xFF000000u), true, {}},
         {"coloured", page(66, 0xFF102030u), true, {}},
         {"past the page", page(66, 0xFF102030u), false, tiles(12, 10, 12, 10, 1600, 1323), true},
+        {"past the page and on it", page(66, 0xFF102030u, -1, kFullLine.c_str()), false,
+         tiles(0, 10, 12, 10, 1600, 1323), true},
         {"edges", edged, true, {}},
         {"plain again", page(66, 0xFF000000u), true, {}},
     };
