@@ -320,8 +320,8 @@ uint32_t InkTextRow(const uint32_t* __restrict src, uint32_t* __restrict dst, in
     int i = 0;
     uint32_t any = 0, d = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time: b + g and r in the two 16-bit halves, summed by the multiply-add; the sum
-    // (at most 765) over 3 is (sum x 21846) >> 16, and 255 minus it in the top byte is top minus it there.
+    // Four pixels at a time: b + g and r in the two 16-bit halves, summed by the multiply-add; the sum (at
+    // most 765) over 3 is (sum x 21846) >> 16 exactly, and (255 - mean) << 24 | rgb is top - (mean << 24).
     const __m128i low = _mm_set1_epi32(0x00FF00FF), green = _mm_set1_epi32(0xFF), ones = _mm_set1_epi16(1);
     const __m128i third = _mm_set1_epi32(21846);
     const __m128i top = _mm_set1_epi32(int((rgb & 0x00FFFFFFu) | 0xFF000000u));
@@ -419,9 +419,9 @@ void InkTextTile(void* param)
     job.inked = tile && InkTextRows<false>(job, *tile, diff) != 0;
 }
 
-// Pages of fewer tiles are inked on the calling thread: there the pool's round trip, and the page's cache
-// lines moving to other cores and back for the next render, cost more than the pass saves (about 0.3 ns a
-// pixel; measured with the text dialog's preview of a 70-tile page).
+// Pages of fewer tiles are inked on the calling thread: for them the pool's round trip, and the page's cache
+// lines moving to other cores and back for the next render, cost more than the split saves (measured with
+// the text dialog's preview of a 70-tile page).
 constexpr int kInkTilesInline = 128;
 
 // The page turned into ink of the colour (BitOpAll kind 8) straight into out, which has the page's size,
