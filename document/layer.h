@@ -572,6 +572,7 @@ private:
     CMipmap16 m_pyramid16;
     CMipmap8 m_pyramid8;
     CMipmap1 m_pyramid1;
+    uint64_t m_textLevelsStamp = ~uint64_t(0);  // m_pyramid32's stamp after the last RenderText
     mutable koru::CImage64 m_thumb64;
     mutable koru::CImage32 m_thumb32;
     mutable koru::CImage16 m_thumb16;

@@ -328,9 +328,20 @@ void CLayer::RenderText()
     CTextObject text;
     text.Assign(m_text.text);
     text.colour = 0xFF000000u | m_props.color;
-    RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600);
-    m_pyramid32.SetSourceAndResize(&m_image32);
-    RebuildPyramid(m_pyramid32);
+    const int w = m_image32.Width(), h = m_image32.Height();
+    TRect changed;
+    const bool ok = RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600, nullptr, &changed);
+    // Levels still as the last render left them, over an image of the same size: only the changed tiles'
+    // part of them is rebuilt.
+    const bool kept = ok && m_image32.Width() == w && m_image32.Height() == h &&
+                      m_pyramid32.GetSource() == &m_image32 && m_pyramid32.LevelsStamp() == m_textLevelsStamp;
+    if (!kept || changed == TRect(0, 0, w, h)) {
+        m_pyramid32.SetSourceAndResize(&m_image32);
+        RebuildPyramid(m_pyramid32);
+    } else if (changed.w > 0 && changed.h > 0) {
+        m_pyramid32.RebuildRectAsWhole(changed);
+    }
+    m_textLevelsStamp = m_pyramid32.LevelsStamp();
     UpdateThumbnail();
     SetChanged(true);
 }

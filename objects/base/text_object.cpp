@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvas/base/shared_rules.h"
 #include "core/blend/blend_context.h"
 #include "core/image/pixel_helpers.h"
@@ -296,49 +300,135 @@ bool RenderLaidOutText32(TTextLayout32& layout, const CTextObject& t, koru::CIma
     return true;
 }
 
-// One tile of a page recoloured into its tile: w x h pixels from (x, y) of the page to the tile's corner.
+// One tile of a page recoloured into its tile position: w x h pixels from (x, y) of the page to the tile's
+// corner.
 struct TTextInkTile {
     const koru::CImage32* page;
-    koru::CImage32* tile;
+    koru::CImageTile32* out;
     int col, row;
     int x, y, w, h;
     uint32_t rgb;
-    bool inked;  // a pixel came out other than 0
+    bool inked;    // a pixel came out other than 0
+    bool changed;  // a pixel of the tile (past the page included) differs from before
 };
 
-// n pixels of a page row as ink into a tile row; the OR of what was written.
-template <int kCount>
-uint32_t InkTextRow(const uint32_t* __restrict src, uint32_t* __restrict dst, int n, uint32_t rgb)
+// n pixels of a page row as ink into a tile row (InkFromDarkness32); the OR of what was written. kCompare:
+// the OR of the bits that changed goes into diff as well.
+template <bool kCompare>
+uint32_t InkTextRow(const uint32_t* __restrict src, uint32_t* __restrict dst, int n, uint32_t rgb, uint32_t& diff)
 {
-    if (kCount > 0)
-        n = kCount;  // a whole tile row: a fixed count the compiler can vectorise
-    uint32_t any = 0;
-    for (int i = 0; i < n; ++i) {
-        dst[i] = koru::InkFromDarkness32(src[i], rgb);
-        any |= dst[i];
+    int i = 0;
+    uint32_t any = 0, d = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: b + g and r in the two 16-bit halves, summed by the multiply-add; the sum (at
+    // most 765) over 3 is (sum x 21846) >> 16 exactly, and (255 - mean) << 24 | rgb is top - (mean << 24).
+    const __m128i low = _mm_set1_epi32(0x00FF00FF), green = _mm_set1_epi32(0xFF), ones = _mm_set1_epi16(1);
+    const __m128i third = _mm_set1_epi32(21846);
+    const __m128i top = _mm_set1_epi32(int((rgb & 0x00FFFFFFu) | 0xFF000000u));
+    __m128i anyV = _mm_setzero_si128(), diffV = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i halves = _mm_add_epi32(_mm_and_si128(p, low), _mm_and_si128(_mm_srli_epi32(p, 8), green));
+        const __m128i mean = _mm_mulhi_epu16(_mm_madd_epi16(halves, ones), third);
+        const __m128i v = _mm_sub_epi32(top, _mm_slli_epi32(mean, 24));
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (kCompare)
+            diffV = _mm_or_si128(diffV, _mm_xor_si128(v, _mm_loadu_si128(out)));
+        _mm_storeu_si128(out, v);
+        anyV = _mm_or_si128(anyV, v);
     }
+    alignas(16) uint32_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyV);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), diffV);
+    any = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    d = lanes[4] | lanes[5] | lanes[6] | lanes[7];
+#endif
+    for (; i < n; ++i) {
+        const uint32_t v = koru::InkFromDarkness32(src[i], rgb);
+        if (kCompare)
+            d |= v ^ dst[i];
+        dst[i] = v;
+        any |= v;
+    }
+    diff |= d;
     return any;
+}
+
+template <bool kCompare>
+uint32_t InkTextRows(const TTextInkTile& job, koru::CImage32& tile, uint32_t& diff)
+{
+    uint32_t any = 0;
+    for (int r = 0; r < job.h; ++r)
+        any |= InkTextRow<kCompare>(job.page->PixelAtUnchecked(job.x, job.y + r), tile.PixelAtUnchecked(0, r),
+                                    job.w, job.rgb, diff);
+    return any;
+}
+
+// Whether a page row gives any ink other than 0: a colour, or a pixel short of white.
+bool TextRowInks(const uint32_t* src, int n, uint32_t rgb)
+{
+    uint32_t all = ~0u;
+    for (int i = 0; i < n; ++i)
+        all &= src[i];
+    return (rgb & 0x00FFFFFFu) != 0 || (all | 0xFF000000u) != ~0u;
+}
+
+// The pixels of a part tile past the page set to v; whether any was different.
+bool ResetPastPage(koru::CImage32& tile, int w, int h, uint32_t v)
+{
+    constexpr int kSide = koru::CImageTile32::kSide;
+    bool changed = false;
+    for (int r = 0; r < kSide; ++r) {
+        uint32_t* p = tile.PixelAtUnchecked(0, r);
+        for (int i = r < h ? w : 0; i < kSide; ++i) {
+            changed |= p[i] != v;
+            p[i] = v;
+        }
+    }
+    return changed;
 }
 
 void InkTextTile(void* param)
 {
     auto& job = *static_cast<TTextInkTile*>(static_cast<koru::TParallelFuncParam*>(param)->task);
-    const int w = job.w;
-    const uint32_t rgb = job.rgb;
-    uint32_t any = 0;
-    for (int r = 0; r < job.h; ++r) {
-        const uint32_t* src = job.page->PixelAtUnchecked(job.x, job.y + r);
-        uint32_t* dst = job.tile->PixelAtUnchecked(0, r);
-        any |= w == koru::CImageTile32::kSide ? InkTextRow<koru::CImageTile32::kSide>(src, dst, w, rgb)
-                                              : InkTextRow<0>(src, dst, w, rgb);
+    constexpr int kSide = koru::CImageTile32::kSide;
+    koru::CImageTile32& out = *job.out;
+    const bool whole = job.w == kSide && job.h == kSide;
+    uint32_t diff = 0;
+    if (koru::CImage32* tile = out.GetTile(job.col, job.row)) {
+        job.inked = InkTextRows<true>(job, *tile, diff) != 0;
+        const bool past = !whole && ResetPastPage(*tile, job.w, job.h, out.UniformValue(job.col, job.row));
+        job.changed = diff != 0 || past;
+        return;
     }
-    job.inked = any != 0;
+    // An unallocated tile of 0 stays so unless some ink comes out: the page is read before a tile is made.
+    if (out.UniformValue(job.col, job.row) == 0) {
+        int r = 0;
+        while (r < job.h && !TextRowInks(job.page->PixelAtUnchecked(job.x, job.y + r), job.w, job.rgb))
+            ++r;
+        if (r == job.h) {
+            job.inked = false;
+            job.changed = false;
+            return;
+        }
+    }
+    // Tasks may create their own tiles; every pixel of a whole tile is written, a part tile keeps its
+    // uniform value past the page.
+    koru::CImage32* tile = whole ? out.TileAllocUnfilled(job.col, job.row) : out.TileAllocChecked(job.col, job.row);
+    job.changed = true;
+    job.inked = tile && InkTextRows<false>(job, *tile, diff) != 0;
 }
 
-// The page turned into ink of the colour (BitOpAll kind 8) straight into out, which has the page's size
-// and was just cleared: tile by tile on the thread pool. A tile whose pixels all come out 0 over a uniform
-// 0 is left unallocated, as a row copy would leave it.
-void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageTile32& out)
+// Pages of fewer tiles are inked on the calling thread: for them the pool's round trip, and the page's cache
+// lines moving to other cores and back for the next render, cost more than the split saves (measured with
+// the text dialog's preview of a 70-tile page).
+constexpr int kInkTilesInline = 128;
+
+// The page turned into ink of the colour (BitOpAll kind 8) straight into out, which has the page's size,
+// tile by tile (on the thread pool from kInkTilesInline tiles), over out's tiles and uniform values as
+// they are. A tile whose pixels all come out 0 over a uniform 0 ends unallocated, as a row copy into a
+// cleared image would leave it. The union of the tiles whose pixels changed (cut to the page) into changed.
+void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageTile32& out, TRect& changed)
 {
     constexpr int kSide = koru::CImageTile32::kSide;
     const int W = page.Width(), H = page.Height();
@@ -348,21 +438,38 @@ void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageT
         for (int col = 0; col < out.TilesX(); ++col) {
             const int x = col * kSide, y = row * kSide;
             const int w = std::min(kSide, W - x), h = std::min(kSide, H - y);
-            // Every pixel of a whole tile is written; a part tile keeps its uniform value outside the page.
-            koru::CImage32* tile = w == kSide && h == kSide ? out.TileAllocUnfilled(col, row)
-                                                           : out.TileAllocChecked(col, row);
-            if (!tile)
-                continue;
-            jobs.push_back(TTextInkTile{&page, tile, col, row, x, y, w, h, colour, true});
+            jobs.push_back(TTextInkTile{&page, &out, col, row, x, y, w, h, colour, true, true});
         }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (TTextInkTile& job : jobs)
-        list.push_back(&job);
-    RunTasksClaimed(list, &InkTextTile, nullptr, 2);
-    for (const TTextInkTile& job : jobs)
-        if (!job.inked && out.UniformValue(job.col, job.row) == 0)
+    if (jobs.size() < size_t(kInkTilesInline)) {
+        for (TTextInkTile& job : jobs) {
+            koru::TParallelFuncParam param{0, 1, 0, &job};
+            InkTextTile(&param);
+        }
+    } else {
+        std::vector<void*> list;
+        list.reserve(jobs.size());
+        for (TTextInkTile& job : jobs)
+            list.push_back(&job);
+        RunTasksClaimed(list, &InkTextTile, nullptr, 2);
+    }
+    changed = TRect();
+    for (const TTextInkTile& job : jobs) {
+        if (!job.inked && out.GetTile(job.col, job.row) && out.UniformValue(job.col, job.row) == 0)
             out.SetTileValue(job.col, job.row, 0);
+        if (job.changed)
+            changed.Unite(TRect(job.x, job.y, job.w, job.h));
+    }
+}
+
+// Whether out can take a render of w x h over its present tiles: the same size, and every uniform value
+// what a clear gives back.
+bool CanInkOver(const koru::CImageTile32& out, int w, int h)
+{
+    if (out.Width() != w || out.Height() != h || !out.UniformValues())
+        return false;
+    const uint32_t v = out.DefaultValue();
+    const uint32_t* uniform = out.UniformValues();
+    return std::all_of(uniform, uniform + out.TileCount(), [v](uint32_t u) { return u == v; });
 }
 
 }  // namespace
@@ -373,20 +480,28 @@ bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyph
     return RenderLaidOutText32(layout, t, out);
 }
 
-bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs)
+bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs,
+                       TRect* changed)
 {
     TTextLayout32 layout(t, dpi, glyphs);
     koru::CImage32 image;
+    bool ok = false, whole = true;
+    TRect area;
     if (!layout.Plain()) {
-        if (!RenderLaidOutText32(layout, t, image) || !out.Resize(image.Width(), image.Height()))
-            return false;
-        out.CopyImage(0, 0, image);
-        return true;
+        ok = RenderLaidOutText32(layout, t, image) && out.Resize(image.Width(), image.Height());
+        if (ok)
+            out.CopyImage(0, 0, image);
+    } else if (layout.DrawPage(t, image)) {
+        // A page of the image's size is inked over the tiles there are; any other size starts afresh.
+        const bool over = CanInkOver(out, image.Width(), image.Height());
+        ok = over || out.Resize(image.Width(), image.Height());
+        if (ok)
+            InkPageIntoTiles(image, t.colour, out, area);
+        whole = !over;
     }
-    if (!layout.DrawPage(t, image) || !out.Resize(image.Width(), image.Height()))
-        return false;
-    InkPageIntoTiles(image, t.colour, out);
-    return true;
+    if (changed)
+        *changed = ok && !whole ? area : TRect(0, 0, out.Width(), out.Height());
+    return ok;
 }
 
 bool RenderText1(const CTextObject& t, koru::CImage1& out, int dpi, CTextGlyphSource* glyphs)

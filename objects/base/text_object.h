@@ -79,9 +79,13 @@ inline QString GetNameCopy(const CTextObject& t) { return t.GetFontFace(); }
 bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs = nullptr);
 // The same into a tiled image, which takes the text's size: the pixels and tiles that a copy of
 // RenderText32's image into the freshly cleared image would give (tiles that stay 0 unallocated). A text
-// without edges or a turn is recoloured from its page straight into the tiles, over the thread pool.
-// False when an image cannot be allocated; out is unchanged when the text's own image could not be made.
-bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs = nullptr);
+// without edges or a turn is recoloured from its page straight into the tiles (over the thread pool for a
+// large page); when out already has the page's size its tiles are kept and written over. changed (may be
+// null): the union of the tiles whose pixels differ from before, cut to the image (empty when none did);
+// the whole image for the other texts, a new size or a failure. False when an image cannot be allocated;
+// out is unchanged when the text's own image could not be made.
+bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs = nullptr,
+                       TRect* changed = nullptr);
 // The same as set bits, without edges or rotation. False, out unchanged, when an image cannot be allocated.
 bool RenderText1(const CTextObject& t, koru::CImage1& out, int dpi, CTextGlyphSource* glyphs = nullptr);
 

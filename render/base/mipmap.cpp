@@ -625,6 +625,7 @@ bool CMipmap<TImage, TLevelImage>::ResizeLevels(bool pattern)
 {
     if (!m_source)
         return false;
+    ++m_levelsStamp;
     bool ok = true;
     const int w = m_source->Width(), h = m_source->Height();
     for (int i = 0; i < kLevelCount; ++i) {
@@ -783,6 +784,48 @@ void CMipmap<TImage, TLevelImage>::RebuildRectTiles(int x, int y, int w, int h)
     }
 }
 
+template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::RebuildRectAsWhole(const TRect& rect)
+{
+    if (!m_source)
+        return;
+    const TRect all = ClipToLevelZero(TRect(0, 0, m_source->Width(), m_source->Height()), *m_source);
+    const TRect r = ClipToLevelZero(rect, *m_source);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    // The source tiles that changed, level by level: the destination tiles rebuilt one level up.
+    TTileSpan changed{r.x >> 7, r.y >> 7, (r.Right() - 1) >> 7, (r.Bottom() - 1) >> 7};
+    for (int i = 0; i < kLevelCount; ++i) {
+        Level* d = m_levels[i];
+        if (!d || (i > 0 && !m_levels[i - 1]))
+            return;
+        TRect la = LevelRect(all, i);
+        la.AlignOutward(kSide);
+        const TTileSpan whole = TileSpanOf(la, *d);
+        TTileSpan dest{changed.col0 >> 1, changed.row0 >> 1, std::min(changed.col1 >> 1, d->TilesX() - 1),
+                       std::min(changed.row1 >> 1, d->TilesY() - 1)};
+        if (dest.IsEmpty())
+            return;
+        for (int row = dest.row0; row <= dest.row1; ++row)
+            for (int col = dest.col0; col <= dest.col1; ++col)
+                d->FreeTile(col, row);
+        // All four quadrants of each emptied tile, within what the whole rebuild reduces.
+        const TTileSpan t{std::max(2 * dest.col0, whole.col0), std::max(2 * dest.row0, whole.row0),
+                          std::min(2 * dest.col1 + 1, whole.col1), std::min(2 * dest.row1 + 1, whole.row1)};
+        auto run = [&](const auto& s) {
+            if (whole.Count() < 16)
+                ReduceTilesInRect(s, *d, t);
+            else
+                ReduceLevelParallel(s, *d, t);
+        };
+        if (i == 0)
+            run(*m_source);
+        else
+            run(*m_levels[i - 1]);
+        changed = dest;
+    }
+}
+
 // ---- Level housekeeping ----
 
 template <class TImage, class TLevelImage>
@@ -790,6 +833,7 @@ void CMipmap<TImage, TLevelImage>::CopyLevels(const CMipmap& source)
 {
     if (&source == this)
         return;
+    ++m_levelsStamp;
     for (int i = 0; i < kLevelCount; ++i)
         if (m_levels[i] && source.m_levels[i])
             m_levels[i]->CopyFrom(*source.m_levels[i]);
@@ -798,6 +842,8 @@ void CMipmap<TImage, TLevelImage>::CopyLevels(const CMipmap& source)
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::SwapLevels(CMipmap& other)
 {
+    ++m_levelsStamp;
+    ++other.m_levelsStamp;
     for (int i = 0; i < kLevelCount; ++i)
         std::swap(m_levels[i], other.m_levels[i]);
 }
@@ -807,6 +853,7 @@ void CMipmap<TImage, TLevelImage>::ClearLevels()
 {
     if (!m_source)
         return;
+    ++m_levelsStamp;
     for (Level* level : m_levels)
         if (level)
             level->Clear();
@@ -815,6 +862,7 @@ void CMipmap<TImage, TLevelImage>::ClearLevels()
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::FreeLevels()
 {
+    ++m_levelsStamp;
     for (auto& level : m_levels) {
         delete level;
         level = nullptr;

@@ -83,6 +83,11 @@ public:
     void RebuildAllParallel();
     // As RebuildRectParallel, every level by the serial tile pass.
     void RebuildRectTiles(int x, int y, int w, int h);
+    // ClearLevels and RebuildAllParallel confined to the rectangle: each level's destination tiles under it
+    // are emptied and reduced again from all four of their source tiles, by the form the whole rebuild
+    // takes at that level, so that tiles and pixels come out as the whole rebuild gives them when the
+    // levels last came from one (or from this) and level 0 changed only inside the rectangle since.
+    void RebuildRectAsWhole(const TRect& rect);
 
     // ---- Level housekeeping ----
     // Levels 1..10 take the sizes and tiles of source's levels.
@@ -93,6 +98,10 @@ public:
     void ClearLevels();
     // Deletes the ten levels; GetLevel then gives null for 1..10 and every operation skips them.
     void FreeLevels();
+    // A count that moves on whenever the levels are resized, emptied or taken from elsewhere (Resize,
+    // ClearLevels, CopyLevels, SwapLevels, FreeLevels): an owner that rebuilt them can tell that they are
+    // still its own.
+    uint64_t LevelsStamp() const { return m_levelsStamp; }
     // Bytes of the allocated tiles of levels 1..10.
     int64_t GetBytes() const;
     int64_t GetMemoryBytes() const { return GetBytes(); }
@@ -118,6 +127,7 @@ private:
 
     Source* m_source = nullptr;
     Level* m_levels[kLevelCount] = {};
+    uint64_t m_levelsStamp = 0;
 };
 
 using CMipmap8 = CMipmap<koru::CImage8>;

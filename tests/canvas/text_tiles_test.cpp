@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "document/document.h"
+#include "document/layer.h"
 #include "objects/base/text_object.h"
+#include "render/base/mipmap.h"
 #include "tests/objects/text_test_support.h"
 
 namespace {
@@ -40,7 +47,146 @@ void ExpectSameTextTiles(const koru::CImageTile32& got, const koru::CImageTile32
         }
 }
 
+// Every level of got as the whole rebuild of a pyramid over want's level 0 gives it.
+void ExpectLevelsOfAWholeRebuild(const CMipmap32& got, koru::CImageTile32& level0)
+{
+    CMipmap32 want;
+    ASSERT_TRUE(want.SetSourceAndResize(&level0));
+    want.ClearLevels();
+    want.RebuildAllParallel();
+    for (int i = 1; i <= CMipmap32::kLevelCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "level " << i);
+        ExpectSameTextTiles(*got.GetLevel(i), *want.GetLevel(i));
+    }
+}
+
 }  // namespace
+
+// Texts rendered one after another over the same image keep the tiles that stay and report the tiles that
+// changed: after each, the tiles are those of a fresh render, and the levels rebuilt over the changed area
+// alone are those of a whole rebuild.
+TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
+{
+    TextTestApplication();
+    CFakeGlyphs glyphs;
+    constexpr int kSide = koru::CImageTile32::kSide;
+    // 1600 x 1303: 13 x 11 tiles (enough for the thread pool), the last column 64 wide, the last row 23
+    // high; eight full lines, blank lines and a last line with one box, in tile (0, 10).
+    const auto page = [](int lines, uint32_t colour, int blank = -1, const char* last = "W") {
+        CTextObject t;
+        t.unit = CTextObject::kUnitPixel;
+        t.size = 20.0;
+        t.colour = colour;
+        for (int i = 0; i < lines; ++i) {
+            QString line = i < 8 ? QString(160, QLatin1Char('W')) : QStringLiteral(" ");
+            if (i == 0 && blank >= 0)
+                line[blank] = QLatin1Char(' ');
+            t.AppendLine(i == lines - 1 ? QString::fromLatin1(last) : line);
+        }
+        return t;
+    };
+    const auto tiles = [](int col0, int row0, int col1, int row1, int w, int h) {
+        return TRect(col0 * kSide, row0 * kSide, std::min((col1 + 1) * kSide, w) - col0 * kSide,
+                     std::min((row1 + 1) * kSide, h) - row0 * kSide);
+    };
+    const std::string kFullLine(160, 'W');
+    CTextObject edged = page(66, 0xFF102030u);
+    edged.edgeWidth = 2;
+    struct Step {
+        const char* name;
+        CTextObject text;
+        bool whole;    // the whole image reported changed
+        TRect changed;  // else the area reported
+        bool dirtyPastPage = false;  // pixels of tile (12, 10) past the page set beforehand
+    };
+    const Step steps[] = {
+        {"first", page(65, 0xFF000000u), true, {}},
+        {"same again", page(65, 0xFF000000u), false, {}},
+        {"one character", page(65, 0xFF000000u, 20), false, tiles(1, 0, 1, 0, 1600, 1303)},
+        {"last line blank", page(65, 0xFF000000u, 20, " "), false, tiles(0, 10, 0, 10, 1600, 1303)},
+        {"last line back", page(65, 0xFF000000u, 20), false, tiles(0, 10, 0, 10, 1600, 1303)},
+        {"another line", page(66, 0xFF000000u), true, {}},
+        {"coloured", page(66, 0xFF102030u), true, {}},
+        {"past the page", page(66, 0xFF102030u), false, tiles(12, 10, 12, 10, 1600, 1323), true},
+        {"past the page and on it", page(66, 0xFF102030u, -1, kFullLine.c_str()), false,
+         tiles(0, 10, 12, 10, 1600, 1323), true},
+        {"edges", edged, true, {}},
+        {"plain again", page(66, 0xFF000000u), true, {}},
+    };
+    koru::CImageTile32 kept;
+    CMipmap32 levels;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.dirtyPastPage) {
+            koru::CImage32* corner = kept.GetTile(12, 10);
+            ASSERT_NE(corner, nullptr);
+            *corner->PixelAtUnchecked(100, 3) = 0xFF0000FFu;  // right of the page
+            *corner->PixelAtUnchecked(8, 50) = 0x80FF0000u;   // below it
+        }
+        const int w = kept.Width(), h = kept.Height();
+        TRect changed;
+        ASSERT_TRUE(RenderText32Tiles(step.text, kept, 72, &glyphs, &changed));
+        koru::CImageTile32 fresh;
+        ASSERT_TRUE(RenderText32Tiles(step.text, fresh, 72, &glyphs));
+        ExpectSameTextTiles(kept, fresh);
+        EXPECT_EQ(changed, step.whole ? TRect(0, 0, fresh.Width(), fresh.Height()) : step.changed);
+
+        if (kept.Width() != w || kept.Height() != h) {
+            ASSERT_TRUE(levels.SetSourceAndResize(&kept));
+            levels.ClearLevels();
+            levels.RebuildAllParallel();
+        } else if (changed.w > 0) {
+            levels.RebuildRectAsWhole(changed);
+        }
+        ExpectLevelsOfAWholeRebuild(levels, fresh);
+    }
+}
+
+// A text layer rendered again after edits ends as a fresh layer would: its image as a fresh render, its
+// levels as a whole rebuild, also after something else emptied them.
+TEST(TextTilesThreaded, TextLayerRenderedAgainMatchesAFreshOne)
+{
+    TextTestApplication();
+    if (!QFontDatabase().families().contains(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    TDocumentContext context;
+    CDocument document(context);
+    document.SetDpi(300);
+    CLayer layer;
+    layer.Create(kLayerText, 64, 64, &document);
+    layer.SetColor(0x00336699u);
+    layer.GetText().text.SetFontFace(QStringLiteral("DejaVu Sans"), 0);
+    struct Step {
+        const char* name;
+        std::vector<const char*> lines;
+        bool clearLevels = false;  // the layer's derived images emptied beforehand
+    };
+    const Step steps[] = {
+        {"first", {"Line one of the text", "Line two", "Line three of it"}},
+        {"same again", {"Line one of the text", "Line two", "Line three of it"}},
+        {"one character", {"Line one of the text", "Line twa", "Line three of it"}},
+        {"levels emptied", {"Line one of the text", "Line twa", "Line three of it"}, true},
+        {"a line fewer", {"Line one of the text", "Line twa"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.clearLevels)
+            layer.ClearDerivedImages();
+        CTextObject& text = layer.GetText().text;
+        text.ClearLines();
+        for (const char* line : step.lines)
+            text.AppendLine(QString::fromLatin1(line));
+        layer.RenderText();
+
+        CTextObject ink;
+        ink.Assign(text);
+        ink.colour = 0xFF336699u;
+        koru::CImageTile32 fresh;
+        ASSERT_TRUE(RenderText32Tiles(ink, fresh, 300));
+        ExpectSameTextTiles(layer.GetTiles32(), fresh);
+        ExpectLevelsOfAWholeRebuild(layer.GetPyramid32(), fresh);
+    }
+}
 
 // The tiled render gives what a row copy of RenderText32's image gives: plain texts recoloured straight into
 // the tiles (tiles without ink left out when the ink is black), the others copied; into fresh images and
