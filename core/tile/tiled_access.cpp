@@ -449,10 +449,14 @@ TRect CImageTile<TImage, kTileSide>::GetContentRect() const
                     unite(ox, oy, ox + cw - 1, oy + ch - 1);
                 continue;
             }
-            // Only the part of the tile inside the image counts.
-            for (int r = 0; r < ch; ++r) {
+            // A tile within what is found already cannot widen it.
+            if (ox >= minX && oy >= minY && ox + cw - 1 <= maxX && oy + ch - 1 <= maxY)
+                continue;
+            // Only the part of the tile inside the image counts. Row r's first and last set pixels.
+            const auto extent = [&](int r, int& first, int& lastX) {
                 const uint8_t* p = tile->Pixels() + size_t(r) * kChunkBytes;
-                int first = -1, lastX = -1;
+                first = -1;
+                lastX = -1;
                 if constexpr (kIsBits<TImage>) {
                     const int bytes = (cw + 7) >> 3;
                     const uint8_t tailMask = uint8_t(0xFFu >> ((bytes << 3) - cw));
@@ -477,9 +481,28 @@ TRect CImageTile<TImage, kTileSide>::GetContentRect() const
                         lastX = b;
                     }
                 }
-                if (first >= 0)
-                    unite(ox + first, oy + r, ox + lastX, oy + r);
+                return first >= 0;
+            };
+            // The first row with content from the top, the last from the bottom, then the rows between
+            // until the sides reach the tile's edges.
+            int top = 0, first = -1, lastX = -1;
+            while (top < ch && !extent(top, first, lastX))
+                ++top;
+            if (top == ch)
+                continue;
+            int left = first, right = lastX, bottom = ch - 1;
+            while (bottom > top && !extent(bottom, first, lastX))
+                --bottom;
+            if (bottom > top) {
+                left = std::min(left, first);
+                right = std::max(right, lastX);
             }
+            for (int r = top + 1; r < bottom && (left > 0 || right < cw - 1); ++r)
+                if (extent(r, first, lastX)) {
+                    left = std::min(left, first);
+                    right = std::max(right, lastX);
+                }
+            unite(ox + left, oy + top, ox + right, oy + bottom);
         }
     if (maxX < 0)
         return TRect();

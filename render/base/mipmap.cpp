@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kSide = 128;
 constexpr int kHalf = 64;
+constexpr int64_t kParallelCompactPixels = int64_t(32) * 128 * 128;  // 32 tiles
 
 // ---- Block reductions per source format ----
 // Block: the 2 x 2 block at even (x, y) of a tile. Quadrant: the 64 x 64 blocks of a whole tile into dst
@@ -894,7 +895,11 @@ void CMipmap<TImage, TLevelImage>::CompactRect(int x, int y, int w, int h)
         TRect r(x, y, w, h);
         r.AlignOutward(1 << k);
         r.Divide(1 << k);
-        level->CompactTiles(r);
+        // Large levels on the parallel-for, as they were built.
+        if (int64_t(r.w) * r.h >= kParallelCompactPixels)
+            level->CompactTilesParallel(r);
+        else
+            level->CompactTiles(r);
     }
 }
 

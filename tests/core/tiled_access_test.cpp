@@ -316,6 +316,27 @@ TYPED_TEST(TiledAccess, ContentRectIsTightAndEmptyWithoutContent)
         EXPECT_EQ(img.GetContentRect(), c.want);
     }
 
+    // Random scatters against a scan of every pixel: tiles whose extreme pixels lie on inner rows, tiles
+    // inside what earlier tiles found, edge tiles.
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        TypeParam img;
+        ASSERT_TRUE(img.Resize(300, 200));
+        const int n = 1 + int(rng() % 12);
+        for (int k = 0; k < n; ++k)
+            img.SetPixel(int(rng() % 300), int(rng() % 200), a);
+        int x0 = 300, y0 = 200, x1 = -1, y1 = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                Val v = 0;
+                img.GetPixel(&v, x, y);
+                if (v != 0) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+            }
+        EXPECT_EQ(img.GetContentRect(), TRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1)) << "round " << round;
+    }
+
     TypeParam img;
     ASSERT_TRUE(img.Resize(129, 129));
     EXPECT_TRUE(img.GetContentRect().IsEmpty());
