@@ -90,11 +90,7 @@ bool WarpQuadTiled(const TWarpParams& params, TTiled& dst, const TTiled& src, co
                    const TQuad& quad)
 {
     using Write = typename warp::TSameFormatWrite<TTiled>::Type;
-    // The nearest 32-bit run sampler asks for the pixels ahead on its walk, past the end of each tile
-    // segment: row by row, that is the segment drawn next. The other samplers gain from the column order,
-    // whose rows reuse the source pixels still in cache.
-    if (std::is_same_v<TTiled, CImageTile32> && params.filter == 0 && !coverage)
-        return warp::WarpQuadWith<TTiled, warp::TTiledRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
+    // Tile column by tile column: a column's rows reuse the source pixels still in cache.
     return warp::WarpQuadWith<TTiled, warp::TTiledColumnRows<TTiled>, Write>(params, dst, src, coverage, quad, -1);
 }
 
