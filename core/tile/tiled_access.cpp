@@ -470,11 +470,24 @@ TRect CImageTile<TImage, kTileSide>::GetContentRect() const
                     }
                 } else {
                     const Value* v = reinterpret_cast<const Value*>(p);
+                    // Zero runs eight bytes at a time from either end.
+                    constexpr int kPer = int(8 / sizeof(Value));
                     int a = 0;
+                    for (uint64_t word = 0; a + kPer <= cw; a += kPer) {
+                        std::memcpy(&word, v + a, 8);
+                        if (word)
+                            break;
+                    }
                     while (a < cw && v[a] == 0)
                         ++a;
                     if (a < cw) {
-                        int b = cw - 1;
+                        int b = cw;  // one past the last pixel not yet known to be 0
+                        for (uint64_t word = 0; b - kPer > a; b -= kPer) {
+                            std::memcpy(&word, v + b - kPer, 8);
+                            if (word)
+                                break;
+                        }
+                        --b;
                         while (v[b] == 0)
                             --b;
                         first = a;
