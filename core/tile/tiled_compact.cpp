@@ -16,6 +16,23 @@ int64_t FloorDiv128(int64_t v)
     return v >= 0 ? v / 128 : -((-v + 127) / 128);
 }
 
+// The tiles a rectangle, aligned outward to 128-pixel cells, covers, clipped to a grid.
+struct TCoveredTiles {
+    int64_t c0, c1, r0, r1;
+    bool Empty() const { return c0 > c1 || r0 > r1; }
+    bool Covers(int64_t c, int64_t r) const { return c >= c0 && c <= c1 && r >= r0 && r <= r1; }
+};
+
+TCoveredTiles CoveredTiles(const TRect& rect, int tilesX, int tilesY)
+{
+    if (rect.w <= 0 || rect.h <= 0)
+        return {0, -1, 0, -1};
+    return {std::max<int64_t>(FloorDiv128(rect.x), 0),
+            std::min<int64_t>(FloorDiv128(int64_t(rect.x) + rect.w - 1), tilesX - 1),
+            std::max<int64_t>(FloorDiv128(rect.y), 0),
+            std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), tilesY - 1)};
+}
+
 }  // namespace
 
 template <class TImage, int kTileSide>
@@ -48,14 +65,11 @@ bool CImageTile<TImage, kTileSide>::CompactTile(int col, int row)
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::CompactTiles(const TRect& rect)
 {
-    if (rect.w <= 0 || rect.h <= 0 || m_tileCount == 0)
+    if (m_tileCount == 0)
         return;
-    const int64_t c0 = std::max<int64_t>(FloorDiv128(rect.x), 0);
-    const int64_t c1 = std::min<int64_t>(FloorDiv128(int64_t(rect.x) + rect.w - 1), m_tilesX - 1);
-    const int64_t r0 = std::max<int64_t>(FloorDiv128(rect.y), 0);
-    const int64_t r1 = std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), m_tilesY - 1);
-    for (int64_t r = r0; r <= r1; ++r)
-        for (int64_t c = c0; c <= c1; ++c)
+    const TCoveredTiles t = CoveredTiles(rect, m_tilesX, m_tilesY);
+    for (int64_t r = t.r0; r <= t.r1; ++r)
+        for (int64_t c = t.c0; c <= t.c1; ++c)
             CompactTile(int(c), int(r));
 }
 
@@ -79,15 +93,12 @@ void CompactJobTask(void* param)
 template <class TImage, int kTileSide>
 void CImageTile<TImage, kTileSide>::CompactTilesParallel(const TRect& rect)
 {
-    if (rect.w <= 0 || rect.h <= 0 || m_tileCount == 0)
+    if (m_tileCount == 0)
         return;
-    const int64_t c0 = std::max<int64_t>(FloorDiv128(rect.x), 0);
-    const int64_t c1 = std::min<int64_t>(FloorDiv128(int64_t(rect.x) + rect.w - 1), m_tilesX - 1);
-    const int64_t r0 = std::max<int64_t>(FloorDiv128(rect.y), 0);
-    const int64_t r1 = std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), m_tilesY - 1);
+    const TCoveredTiles t = CoveredTiles(rect, m_tilesX, m_tilesY);
     std::vector<TCompactJob<CImageTile>> jobs;
-    for (int64_t r = r0; r <= r1; ++r)
-        for (int64_t c = c0; c <= c1; ++c)
+    for (int64_t r = t.r0; r <= t.r1; ++r)
+        for (int64_t c = t.c0; c <= t.c1; ++c)
             if (TileTable()[Index(int(c), int(r))])
                 jobs.push_back({this, int(c), int(r)});
     std::vector<void*> list;
@@ -106,26 +117,6 @@ void CImageTile<TImage, kTileSide>::CompactAllTiles()
             CompactTile(col, row);
 }
 
-namespace {
-
-// The tiles a rectangle, aligned outward to 128-pixel cells, covers, clipped to a grid.
-struct TCoveredTiles {
-    int64_t c0, c1, r0, r1;
-    bool Empty() const { return c0 > c1 || r0 > r1; }
-    bool Covers(int64_t c, int64_t r) const { return c >= c0 && c <= c1 && r >= r0 && r <= r1; }
-};
-
-TCoveredTiles CoveredTiles(const TRect& rect, int tilesX, int tilesY)
-{
-    if (rect.w <= 0 || rect.h <= 0)
-        return {0, -1, 0, -1};
-    return {std::max<int64_t>(FloorDiv128(rect.x), 0),
-            std::min<int64_t>(FloorDiv128(int64_t(rect.x) + rect.w - 1), tilesX - 1),
-            std::max<int64_t>(FloorDiv128(rect.y), 0),
-            std::min<int64_t>(FloorDiv128(int64_t(rect.y) + rect.h - 1), tilesY - 1)};
-}
-
-}  // namespace
 
 template <class TImage, int kTileSide>
 bool CImageTile<TImage, kTileSide>::CanKeepOnlyRect(const TRect& rect) const
