@@ -577,6 +577,16 @@ void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
     RunReduceJobs(jobs);
 }
 
+// A span reduced on the calling thread when small, else over the parallel-for.
+template <class TSource, class TLevel>
+void ReduceSpan(const TSource& s, TLevel& d, const TTileSpan& t, bool serial)
+{
+    if (serial)
+        ReduceTilesInRect(s, d, t);
+    else
+        ReduceLevelParallel(s, d, t);
+}
+
 }  // namespace
 
 // ---- Construction and geometry ----
@@ -743,17 +753,8 @@ void CMipmap<TImage, TLevelImage>::RebuildRectParallel(int x, int y, int w, int 
             return;
         TRect li = LevelRect(r, i);
         li.AlignOutward(kSide);
-        auto run = [&](const auto& s) {
-            const TTileSpan t = TileSpanOf(li, *d);
-            if (t.Count() < 16)
-                ReduceTilesInRect(s, *d, t);
-            else
-                ReduceLevelParallel(s, *d, t);
-        };
-        if (i == 0)
-            run(*m_source);
-        else
-            run(*m_levels[i - 1]);
+        const TTileSpan t = TileSpanOf(li, *d);
+        WithLevelAbove(i, [&](const auto& s) { ReduceSpan(s, *d, t, t.Count() < 16); });
     }
 }
 
@@ -778,10 +779,7 @@ void CMipmap<TImage, TLevelImage>::RebuildRectTiles(int x, int y, int w, int h)
             return;
         TRect li = LevelRect(r, i);
         li.AlignOutward(kSide);
-        if (i == 0)
-            ReduceTilesInRect(*m_source, *d, TileSpanOf(li, *d));
-        else
-            ReduceTilesInRect(*m_levels[i - 1], *d, TileSpanOf(li, *d));
+        WithLevelAbove(i, [&](const auto& s) { ReduceTilesInRect(s, *d, TileSpanOf(li, *d)); });
     }
 }
 
@@ -813,16 +811,7 @@ void CMipmap<TImage, TLevelImage>::RebuildRectAsWhole(const TRect& rect)
         // All four quadrants of each emptied tile, within what the whole rebuild reduces.
         const TTileSpan t{std::max(2 * dest.col0, whole.col0), std::max(2 * dest.row0, whole.row0),
                           std::min(2 * dest.col1 + 1, whole.col1), std::min(2 * dest.row1 + 1, whole.row1)};
-        auto run = [&](const auto& s) {
-            if (whole.Count() < 16)
-                ReduceTilesInRect(s, *d, t);
-            else
-                ReduceLevelParallel(s, *d, t);
-        };
-        if (i == 0)
-            run(*m_source);
-        else
-            run(*m_levels[i - 1]);
+        WithLevelAbove(i, [&](const auto& s) { ReduceSpan(s, *d, t, whole.Count() < 16); });
         changed = dest;
     }
 }

@@ -124,6 +124,15 @@ public:
 private:
     // Resize's sizes, or the pattern's (truncated halves of at least 1).
     bool ResizeLevels(bool pattern);
+    // Calls f with the image level i is reduced from: the source for level 0, else level i - 1.
+    template <class F>
+    void WithLevelAbove(int i, F&& f) const
+    {
+        if (i == 0)
+            f(*m_source);
+        else
+            f(*m_levels[i - 1]);
+    }
 
     Source* m_source = nullptr;
     Level* m_levels[kLevelCount] = {};
