@@ -100,25 +100,6 @@ struct TCopyTileJob {
     }
 };
 
-// Each job's Run(), on the parallel-for when there are at least 8 (RunTasksClaimed runs them one after
-// another when multithreading is off).
-template <class TJob>
-void RunTileJobs(std::vector<TJob>& jobs)
-{
-    if (jobs.size() < 8) {
-        for (const TJob& job : jobs)
-            job.Run();
-        return;
-    }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (TJob& job : jobs)
-        list.push_back(&job);
-    RunTasksClaimed(list, [](void* param) {
-        static_cast<const TJob*>(static_cast<koru::TParallelFuncParam*>(param)->task)->Run();
-    }, nullptr, 2);
-}
-
 // CopyRect's pixels, tile by tile: each destination tile takes its part row by row from the source tiles
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
@@ -190,16 +171,24 @@ bool CopyRectByTilesWith(TTiled& dst, int dstX, int dstY, const TTiled& src, int
             jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy,
                                                 twinTile ? reinterpret_cast<V*>(twinTile->Pixels()) : nullptr});
         });
-        RunTileJobs(jobs);
+        RunJobsClaimed(jobs, 8, 2);
         return ok;
     }
+}
+
+// Without a twin.
+template <class TTiled, class FSkipDst>
+bool CopyRectByTilesExcept(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h,
+                           const FSkipDst& skipDst)
+{
+    const auto none = [](int, int) { return false; };
+    return CopyRectByTilesWith(dst, dstX, dstY, src, srcX, srcY, w, h, skipDst, static_cast<TTiled*>(nullptr), none);
 }
 
 template <class TTiled>
 bool CopyRectByTiles(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h)
 {
-    const auto none = [](int, int) { return false; };
-    return CopyRectByTilesWith(dst, dstX, dstY, src, srcX, srcY, w, h, none, static_cast<TTiled*>(nullptr), none);
+    return CopyRectByTilesExcept(dst, dstX, dstY, src, srcX, srcY, w, h, [](int, int) { return false; });
 }
 
 // The value every pixel of the selection's tile (col, row) holds, or -1 when they differ.
@@ -360,7 +349,7 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
             });
             // The allocated tiles, in place.
             paint.span = GetSpanFunc8To32(&ctx);
-            RunTileJobs(jobs);
+            RunJobsClaimed(jobs, 8, 2);
             return ok;
         }
     }

@@ -101,32 +101,27 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
 template <class TTiled>
 void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX, int selY, TTransformLayer* entry)
 {
-    if (!sel) {
-        if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
-            if (entry) {
-                entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
-                if (entry->cutTiles32 && entry->cutTiles32->Resize(image.Width(), image.Height()) &&
-                    entry->cutTiles32->SwapContentTiles(image)) {
-                    entry->cutTouched.assign(size_t(image.TileCount()), 1);
-                    return;
-                }
-                entry->cutTiles32.reset();
-            }
-        }
-        image.Clear();
-        return;
-    }
     if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
         if (entry) {
             entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
-            if (entry->cutTiles32 && entry->cutTiles32->Resize(image.Width(), image.Height())) {
-                EraseSelected(image, *sel, selX, selY, entry->cutTiles32.get(), &entry->cutTouched);
-                return;
+            koru::CImageTile32* aside = entry->cutTiles32.get();
+            if (aside && aside->Resize(image.Width(), image.Height())) {
+                if (sel) {
+                    EraseSelected(image, *sel, selX, selY, aside, &entry->cutTouched);
+                    return;
+                }
+                if (aside->SwapContentTiles(image)) {
+                    entry->cutTouched.assign(size_t(image.TileCount()), 1);
+                    return;
+                }
             }
             entry->cutTiles32.reset();
         }
     }
-    EraseSelected(image, *sel, selX, selY);
+    if (sel)
+        EraseSelected(image, *sel, selX, selY);
+    else
+        image.Clear();
 }
 
 // The saved copy back at (x, y). After a cut that left its tiles and flags in entry, the tiles it cleared
@@ -151,10 +146,8 @@ void RestoreImage(const TIn& in, TTiled& image, int x, int y, TTransformLayer& e
                         image.SwapTile(col, row, *aside))
                         c = 0;
                 }
-            const auto none = [](int, int) { return false; };
-            CopyRectByTilesWith(image, x, y, *in.saved, 0, 0, w, h,
-                                [&](int col, int row) { return !copy[size_t(col + row * image.TilesX())]; },
-                                static_cast<TTiled*>(nullptr), none);
+            CopyRectByTilesExcept(image, x, y, *in.saved, 0, 0, w, h,
+                                  [&](int col, int row) { return !copy[size_t(col + row * image.TilesX())]; });
             return;
         }
     }
@@ -176,17 +169,26 @@ bool ForLayerPyramid(CLayer& layer, TKeptLevels& kept, const F& f)
     }
 }
 
-// A copy of the pyramid's levels into slot; false when memory ran out.
+// slot a new pyramid, which like pyramid has all its levels; false when memory ran out or pyramid lacks one.
 template <class TPyramid>
-bool KeepLevels(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
+bool NewLevelsSlot(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
 {
-    koru::COutOfMemoryWatch watch;
     slot.reset(new (std::nothrow) TPyramid());
     if (!slot)
         return false;
     for (int i = 1; i <= TPyramid::kLevelCount; ++i)
         if (!slot->GetLevel(i) || !pyramid.GetLevel(i))
             return false;
+    return true;
+}
+
+// A copy of the pyramid's levels into slot; false when memory ran out.
+template <class TPyramid>
+bool KeepLevels(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
+{
+    koru::COutOfMemoryWatch watch;
+    if (!NewLevelsSlot(pyramid, slot))
+        return false;
     slot->CopyLevels(pyramid);
     return !watch.Failed();
 }
@@ -196,12 +198,8 @@ bool KeepLevels(const TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
 template <class TPyramid>
 bool TakeLevels(TPyramid& pyramid, std::unique_ptr<TPyramid>& slot)
 {
-    slot.reset(new (std::nothrow) TPyramid());
-    if (!slot)
+    if (!NewLevelsSlot(pyramid, slot))
         return false;
-    for (int i = 1; i <= TPyramid::kLevelCount; ++i)
-        if (!slot->GetLevel(i) || !pyramid.GetLevel(i))
-            return false;
     pyramid.SwapLevels(*slot);
     if (pyramid.Resize())
         return true;

@@ -79,14 +79,9 @@ template <class TTiles>
 struct TCompactJob {
     TTiles* image;
     int col, row;
-};
 
-template <class TTiles>
-void CompactJobTask(void* param)
-{
-    auto& job = *static_cast<TCompactJob<TTiles>*>(static_cast<TParallelFuncParam*>(param)->task);
-    job.image->CompactTile(job.col, job.row);
-}
+    void Run() const { image->CompactTile(col, row); }
+};
 
 }  // namespace
 
@@ -101,12 +96,8 @@ void CImageTile<TImage, kTileSide>::CompactTilesParallel(const TRect& rect)
         for (int64_t c = t.c0; c <= t.c1; ++c)
             if (TileTable()[Index(int(c), int(r))])
                 jobs.push_back({this, int(c), int(r)});
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (auto& job : jobs)
-        list.push_back(&job);
     // Each task touches its own tile and table entries only.
-    RunTasksClaimed(list, &CompactJobTask<CImageTile>, nullptr);
+    RunJobsClaimed(jobs, 1);
 }
 
 template <class TImage, int kTileSide>

@@ -403,13 +403,9 @@ struct TTileCopyJob {
     uint8_t* to;
     const uint8_t* from;
     size_t bytes;
-};
 
-void TileCopyTask(void* param)
-{
-    const auto& job = *static_cast<const TTileCopyJob*>(static_cast<TParallelFuncParam*>(param)->task);
-    std::memcpy(job.to, job.from, job.bytes);
-}
+    void Run() const { std::memcpy(to, from, bytes); }
+};
 
 }  // namespace
 
@@ -437,11 +433,7 @@ bool CImageTile<TImage, kTileSide>::CopyFromParallel(const CImageTile& src)
             UniformTable()[i] = value;
         }
     }
-    std::vector<void*> list;
-    list.reserve(jobs.size());
-    for (TTileCopyJob& job : jobs)
-        list.push_back(&job);
-    RunTasksClaimed(list, &TileCopyTask, nullptr);
+    RunJobsClaimed(jobs, 1);
     return ok;
 }
 

@@ -67,6 +67,25 @@ private:
 bool RunTasksClaimed(const std::vector<void*>& list, TParallelTaskFunc taskFunc, TProgressFunc progress,
                      int32_t runItems = 4, int32_t maxBatches = 8, int32_t minPerWorker = 16);
 
+// Each job's Run(): on the calling thread when there are fewer than inlineBelow, else through
+// RunTasksClaimed with runs of runItems. Jobs must not depend on one another.
+template <class TJob>
+void RunJobsClaimed(std::vector<TJob>& jobs, size_t inlineBelow, int32_t runItems = 4)
+{
+    if (jobs.size() < inlineBelow) {
+        for (TJob& job : jobs)
+            job.Run();
+        return;
+    }
+    std::vector<void*> list;
+    list.reserve(jobs.size());
+    for (TJob& job : jobs)
+        list.push_back(&job);
+    RunTasksClaimed(list, [](void* param) {
+        static_cast<TJob*>(static_cast<koru::TParallelFuncParam*>(param)->task)->Run();
+    }, nullptr, runItems);
+}
+
 // The override when set, else the ideal thread count limited to 1..16.
 int32_t GetMaxThreadCount();
 // requested when 0 < requested < GetMaxThreadCount(), else GetMaxThreadCount().

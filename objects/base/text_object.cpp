@@ -310,6 +310,8 @@ struct TTextInkTile {
     uint32_t rgb;
     bool inked;    // a pixel came out other than 0
     bool changed;  // a pixel of the tile (past the page included) differs from before
+
+    void Run();
 };
 
 // n pixels of a page row as ink into a tile row (InkFromDarkness32); the OR of what was written. kCompare:
@@ -388,9 +390,8 @@ bool ResetPastPage(koru::CImage32& tile, int w, int h, uint32_t v)
     return changed;
 }
 
-void InkTextTile(void* param)
+void InkTextTile(TTextInkTile& job)
 {
-    auto& job = *static_cast<TTextInkTile*>(static_cast<koru::TParallelFuncParam*>(param)->task);
     constexpr int kSide = koru::CImageTile32::kSide;
     koru::CImageTile32& out = *job.out;
     const bool whole = job.w == kSide && job.h == kSide;
@@ -419,6 +420,8 @@ void InkTextTile(void* param)
     job.inked = tile && InkTextRows<false>(job, *tile, diff) != 0;
 }
 
+void TTextInkTile::Run() { InkTextTile(*this); }
+
 // Pages of fewer tiles are inked on the calling thread: for them the pool's round trip, and the page's cache
 // lines moving to other cores and back for the next render, cost more than the split saves (measured with
 // the text dialog's preview of a 70-tile page).
@@ -440,18 +443,7 @@ void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageT
             const int w = std::min(kSide, W - x), h = std::min(kSide, H - y);
             jobs.push_back(TTextInkTile{&page, &out, col, row, x, y, w, h, colour, true, true});
         }
-    if (jobs.size() < size_t(kInkTilesInline)) {
-        for (TTextInkTile& job : jobs) {
-            koru::TParallelFuncParam param{0, 1, 0, &job};
-            InkTextTile(&param);
-        }
-    } else {
-        std::vector<void*> list;
-        list.reserve(jobs.size());
-        for (TTextInkTile& job : jobs)
-            list.push_back(&job);
-        RunTasksClaimed(list, &InkTextTile, nullptr, 2);
-    }
+    RunJobsClaimed(jobs, kInkTilesInline, 2);
     changed = TRect();
     for (const TTextInkTile& job : jobs) {
         if (!job.inked && out.GetTile(job.col, job.row) && out.UniformValue(job.col, job.row) == 0)
