@@ -69,6 +69,11 @@ void BM_EmptyDialog(benchmark::State& state)
 void BM_ChooserRedraw(benchmark::State& state)
 {
     SetDisplayScale(1);
+    // The program's list is put back afterwards: the text benchmarks render in its fonts.
+    DialogText::ensureFontList();
+    std::vector<TFontRecord> real;
+    for (int i = 0; i < DialogText::fontCount(); ++i)
+        real.push_back({DialogText::fontName(i), DialogText::fontCharsetAt(i)});
     std::vector<TFontRecord> fonts;
     for (int i = 0; i < kChooserFonts; ++i)
         fonts.push_back({ChooserName(i), 0});
@@ -84,6 +89,7 @@ void BM_ChooserRedraw(benchmark::State& state)
     QApplication::sendEvent(list, &move);
     for (auto _ : state)
         list->redraw();
+    DialogText::setFontListForTest(real);
 }
 
 void BM_ChooserNamesQPainter(benchmark::State& state)
