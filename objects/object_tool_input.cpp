@@ -1028,6 +1028,10 @@ int CPointerTool::RectRelease()
         return 0;
     if ((select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable() || m_rulerVertexMoving)
         return 0;
+    // A running transform owns the selection and the layer until it ends: its commit erases through the
+    // selection it captured with.
+    if ((fill || select) && c.IsTransformActive())
+        return 0;
     if (tool.IsPathTool()) {
         // The rubber band over the objects of a vector layer or the strokes of a pen layer.
         CLayer* layer = doc->GetCurrentLayer();
@@ -1084,6 +1088,7 @@ int CPointerTool::EllipseRelease()
     const bool fill = tool.IsFillEllipseTool();
     const bool select = tool.IsSelectEllipseTool();
     if (!(fill || select) || (select && m_button != 1) || !ModifiersAllowed() || !c.IsCurrentLayerUsable() ||
+        c.IsTransformActive() ||
         m_rulerVertexMoving)
         return 0;
     double x, y, w, h;

@@ -11,6 +11,7 @@
 
 #include "brush/base/paint_context.h"
 #include "brush/paint_engine.h"
+#include "doc_compare.h"
 #include "canvas/base/brush_display.h"
 #include "canvas/base/view_options.h"
 #include "pointer_fixture.h"
@@ -502,6 +503,38 @@ TEST_F(PointerToolTest, TransformHandleDragsPerMode)
     EXPECT_NEAR(transform.GetMeshPoint(2, 3)->y, mid.y + 3, 1e-9);
     EXPECT_EQ(*transform.GetMeshPoint(1, 3), beside);
     end();
+    controller.SetTransformTool(nullptr);
+}
+
+// A body drag inside a running transform with a shape tool current only moves the box: the release neither
+// selects (the commit would erase through the new selection) nor fills.
+TEST_F(PointerToolTest, ShapeReleasesRefuseWhileATransformRuns)
+{
+    CTransformTool transform(&view);
+    controller.SetTransformTool(&transform);
+    const std::pair<const char*, std::function<void()>> tools[] = {
+        {"selection rectangle", [&] { tool.SetSelectRect(); }},
+        {"selection ellipse", [&] { tool.SetSelectEllipse(); }},
+        {"fill rectangle", [&] { tool.SetFillRect(); }},
+        {"fill ellipse", [&] { tool.SetFillEllipse(); }},
+    };
+    for (const auto& [name, setTool] : tools) {
+        SCOPED_TRACE(name);
+        Build({{kLayer32bpp}}, 0);
+        FillPattern(*Layer(0), 1);
+        undo.Clear();
+        setTool();
+        FillSelection(TRect(100, 60, 40, 40), 255);
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(transform.BeginFree(&doc));
+        Drag({115, 75}, {125, 85});
+        EXPECT_NEAR(transform.GetOffsetX(), 10.0, 1e-9);
+        EXPECT_NEAR(transform.GetOffsetY(), 10.0, 1e-9);
+        EXPECT_EQ(LastCaption(), "");
+        transform.RestoreSaved();
+        transform.ReleaseSources();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));  // the selection and the layer as they were
+    }
     controller.SetTransformTool(nullptr);
 }
 
