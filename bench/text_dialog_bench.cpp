@@ -3,14 +3,16 @@
 // BM_ChooserRedraw: one redraw of the chooser's list with 200 fonts and 15 visible rows (a hovered row and its
 // sample included), us per redraw, beside BM_ChooserNamesQPainter, QPainter::drawText of the same 15 names
 // into a QImage of the same size. Read: the chooser should stay within a few times the plain drawing.
-// BM_TextPreview: the dialog's preview tick of a 10-line text on a text layer at 600 dpi (getTextObject and
-// the layer's render), beside BM_TextRenderDirect, RenderText32 of the same text object (the dialog's own);
+// BM_TextPreview: the dialog's preview tick of a 10-line text on a text layer at 600 dpi (getTextObject, the
+// layer's render and the redraw of a 1500 x 950 main window's canvas), the text changed in one line between
+// ticks, beside BM_TextRenderDirect, RenderText32 of the same two text objects (the dialog's own) in turn;
 // target at most 1.1x.
 // BM_DialogFirstOpen: the first text dialog of a run (the font enumeration included, one iteration);
 // BM_DialogOpen: a later one; BM_EmptyDialog: an empty QDialog, for scale.
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
@@ -107,11 +109,13 @@ void BM_ChooserNamesQPainter(benchmark::State& state)
     }
 }
 
-QString TenLines()
+// Ten lines; the two variants differ in one short line (an edit within a line that changes no size).
+QString TenLines(int variant)
 {
     QStringList lines;
     for (int i = 0; i < 10; ++i)
         lines << QStringLiteral("Line %1 of the quick brown fox").arg(i);
+    lines[4] = variant ? QStringLiteral("Line 4 of the slow") : QStringLiteral("Line 4 of the quick");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -125,13 +129,25 @@ void BM_TextPreview(benchmark::State& state)
     canvas->setDocumentImage32(image);
     CDocument* doc = canvas->GetController()->GetDocument();
     doc->SetDpi(600);
+    // The canvas on the screen at a working size: the preview's redraw is part of its cost.
+    window.resize(1500, 950);
+    window.show();
+    QApplication::processEvents();
     int index = -1;
     CLayer* layer = doc->AddTextLayer(index, false);
     DialogText dialog;
     dialog.prepareNewText(true);
     dialog.setPreviewLayer(canvas, layer);
-    dialog.textEdit()->setPlainText(TenLines());
+    dialog.textEdit()->setPlainText(TenLines(1));
+    dialog.markNextTick();
+    dialog.previewTick();
+    int variant = 0;
     for (auto _ : state) {
+        // The edit itself is the text box's, not the preview's.
+        state.PauseTiming();
+        dialog.textEdit()->setPlainText(TenLines(variant));
+        variant ^= 1;
+        state.ResumeTiming();
         dialog.markNextTick();
         dialog.previewTick();
     }
@@ -139,15 +155,19 @@ void BM_TextPreview(benchmark::State& state)
 
 void BM_TextRenderDirect(benchmark::State& state)
 {
-    // The very text object the preview renders (the dialog's font and size included).
+    // The very text objects the preview renders (the dialog's font and size included), in the same turns.
     DialogText dialog;
     dialog.prepareNewText(true);
-    dialog.textEdit()->setPlainText(TenLines());
-    CTextObject t;
-    dialog.getTextObject(t);
+    CTextObject t[2];
+    for (int v = 0; v < 2; ++v) {
+        dialog.textEdit()->setPlainText(TenLines(v));
+        dialog.getTextObject(t[v]);
+    }
+    int variant = 0;
     for (auto _ : state) {
         koru::CImage32 out;
-        RenderText32(t, out, 600);
+        RenderText32(t[variant], out, 600);
+        variant ^= 1;
         benchmark::DoNotOptimize(out.Width());
     }
 }

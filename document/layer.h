@@ -450,7 +450,10 @@ public:
     // Vector layers: the objects drawn again into the cleared 32-bit image, shifted by the pending move.
     void RasterizeVector();
     // Text layers: the text rendered into the 32-bit image, which takes its size; pyramid and thumbnail.
-    void RenderText();
+    // changed: the part of the image whose pixels changed (the whole image when its size changed or the
+    // pyramid was built afresh; empty when nothing changed). pages (may be null): kept by the caller between
+    // renders of this layer's text, so that an edit draws again only what it changed.
+    void RenderText(TRect* changed = nullptr, TTextPageCache* pages = nullptr);
     // Pen layers: starts a re-render of the strokes with the document's resolution (nothing without one).
     void RedrawPenStrokes();
     // Pen layers: a full rebuild: every stroke dirty and resampled, every tile of the layer pending.

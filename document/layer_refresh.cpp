@@ -320,8 +320,10 @@ void CLayer::RasterizeVector()
     EndBusyCursor();
 }
 
-void CLayer::RenderText()
+void CLayer::RenderText(TRect* changedOut, TTextPageCache* pages)
 {
+    if (changedOut)
+        *changedOut = TRect();
     if (!IsText())
         return;
     // The layer's colour is the ink. An image that cannot be allocated keeps the previous one.
@@ -329,21 +331,29 @@ void CLayer::RenderText()
     text.Assign(m_text.text);
     text.colour = 0xFF000000u | m_props.color;
     const int w = m_image32.Width(), h = m_image32.Height();
+    // A kept page stands for the tiles only while nothing else touched the layer since the last render.
+    const bool untouched = m_pyramid32.GetSource() == &m_image32 && m_pyramid32.LevelsStamp() == m_textLevelsStamp;
+    if (pages && !untouched)
+        pages->Clear();
     TRect changed;
-    const bool ok = RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600, nullptr, &changed);
+    const bool ok =
+        RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600, nullptr, &changed, pages);
     // Levels still as the last render left them, over an image of the same size: only the changed tiles'
     // part of them is rebuilt.
-    const bool kept = ok && m_image32.Width() == w && m_image32.Height() == h &&
-                      m_pyramid32.GetSource() == &m_image32 && m_pyramid32.LevelsStamp() == m_textLevelsStamp;
-    if (!kept || changed == TRect(0, 0, w, h)) {
+    const bool kept = ok && m_image32.Width() == w && m_image32.Height() == h && untouched;
+    const TRect whole(0, 0, m_image32.Width(), m_image32.Height());
+    if (!kept || changed == whole) {
         m_pyramid32.SetSourceAndResize(&m_image32);
         RebuildPyramid(m_pyramid32);
+        changed = whole;
     } else if (changed.w > 0 && changed.h > 0) {
         m_pyramid32.RebuildRectAsWhole(changed);
     }
     m_textLevelsStamp = m_pyramid32.LevelsStamp();
     UpdateThumbnail();
     SetChanged(true);
+    if (changedOut)
+        *changedOut = changed.w > 0 && changed.h > 0 ? changed : TRect();
 }
 
 void CLayer::RedrawPenStrokes()

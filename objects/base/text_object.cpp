@@ -109,20 +109,43 @@ bool TurnTextQuarter1(const koru::CImage1& src, koru::CImage1& dst)
     return true;
 }
 
-// The lines drawn black on the white scratch image from (m, m).
+// The lines drawn black on the white scratch image from (m, m); placed (may be null) receives each drawn
+// line's text and place.
 bool DrawTextLines32(CTextRenderer& renderer, const CTextObject& t, const TTextBlock& block, int lineSpacing,
-                     int m, koru::CImage32& scratch)
+                     int m, koru::CImage32& scratch, std::vector<TTextPageCache::TLine>* placed = nullptr)
 {
+    if (placed)
+        placed->clear();
     int64_t y = m;
     for (int i = 0; i < t.GetLineCount(); ++i) {
         if (y >= scratch.Height() && lineSpacing >= 0)
             break;
         TRect b;
-        if (!renderer.DrawToImage(scratch, t.lines[i], m + block.Offset(t.align, i), TextClampInt(y), b, true))
+        const int x = m + block.Offset(t.align, i);
+        if (!renderer.DrawToImage(scratch, t.lines[i], x, TextClampInt(y), b, true))
             return false;
+        if (placed)
+            placed->push_back({t.lines[i], x, TextClampInt(y), renderer.DrawnRect(b, scratch)});
         y += int64_t(b.h) + lineSpacing;
     }
     return true;
+}
+
+// The places DrawTextLines32 would give the lines, without drawing.
+void PlaceTextLines32(CTextRenderer& renderer, const CTextObject& t, const TTextBlock& block, int lineSpacing,
+                      const koru::CImage32& page, std::vector<TTextPageCache::TLine>& placed)
+{
+    placed.clear();
+    int64_t y = 0;
+    for (int i = 0; i < t.GetLineCount(); ++i) {
+        if (y >= page.Height() && lineSpacing >= 0)
+            break;
+        TRect b;
+        const int x = block.Offset(t.align, i);
+        renderer.DrawString(nullptr, t.lines[i], x, TextClampInt(y), b, false);
+        placed.push_back({t.lines[i], x, TextClampInt(y), renderer.DrawnRect(b, page)});
+        y += int64_t(b.h) + lineSpacing;
+    }
 }
 
 // The edges behind the text: out becomes the scratch's size, transparent, with the outer edge (the text's
@@ -243,14 +266,14 @@ struct TTextLayout32 {
     bool Plain() const { return Margin() == 0 && !turned; }
 
     // page becomes the block plus the margin on every side, white, with the lines drawn black.
-    bool DrawPage(const CTextObject& t, koru::CImage32& page)
+    bool DrawPage(const CTextObject& t, koru::CImage32& page, std::vector<TTextPageCache::TLine>* placed = nullptr)
     {
         const int m = Margin();
         const int sw = width + 2 * m, sh = height + 2 * m;
         if (!page.Resize(sw, sh) || page.Width() != std::max(sw, 1) || page.Height() != std::max(sh, 1))
             return false;
         page.Fill(0xFFFFFFFFu);
-        return DrawTextLines32(renderer, t, block, lineSpacing, m, page);
+        return DrawTextLines32(renderer, t, block, lineSpacing, m, page, placed);
     }
 };
 
@@ -431,14 +454,28 @@ constexpr int kInkTilesInline = 128;
 // tile by tile (on the thread pool from kInkTilesInline tiles), over out's tiles and uniform values as
 // they are. A tile whose pixels all come out 0 over a uniform 0 ends unallocated, as a row copy into a
 // cleared image would leave it. The union of the tiles whose pixels changed (cut to the page) into changed.
-void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageTile32& out, TRect& changed)
+// area (may be null): only the tiles it touches are inked, the others left as they are.
+void InkPageIntoTiles(const koru::CImage32& page, uint32_t colour, koru::CImageTile32& out, TRect& changed,
+                      const TRect* area = nullptr)
 {
     constexpr int kSide = koru::CImageTile32::kSide;
     const int W = page.Width(), H = page.Height();
+    int col0 = 0, row0 = 0, col1 = out.TilesX() - 1, row1 = out.TilesY() - 1;
+    if (area) {
+        const TRect a = TRect::Intersected(*area, TRect(0, 0, W, H));
+        if (a.w <= 0 || a.h <= 0) {
+            changed = TRect();
+            return;
+        }
+        col0 = a.x / kSide;
+        row0 = a.y / kSide;
+        col1 = std::min(col1, (a.Right() - 1) / kSide);
+        row1 = std::min(row1, (a.Bottom() - 1) / kSide);
+    }
     std::vector<TTextInkTile> jobs;
-    jobs.reserve(size_t(out.TileCount()));
-    for (int row = 0; row < out.TilesY(); ++row)
-        for (int col = 0; col < out.TilesX(); ++col) {
+    jobs.reserve(size_t(std::max(0, (col1 - col0 + 1) * (row1 - row0 + 1))));
+    for (int row = row0; row <= row1; ++row)
+        for (int col = col0; col <= col1; ++col) {
             const int x = col * kSide, y = row * kSide;
             const int w = std::min(kSide, W - x), h = std::min(kSide, H - y);
             jobs.push_back(TTextInkTile{&page, &out, col, row, x, y, w, h, colour, true, true});
@@ -472,24 +509,103 @@ bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyph
     return RenderLaidOutText32(layout, t, out);
 }
 
+namespace {
+
+// Whether two texts lay out alike line for line: every field but the lines and the colour.
+bool SameLayoutFields(const CTextObject& a, const CTextObject& b)
+{
+    return a.font == b.font && a.charset == b.charset && a.bold == b.bold && a.italic == b.italic &&
+           a.strike == b.strike && a.underline == b.underline && a.column == b.column && a.unit == b.unit &&
+           a.size == b.size && a.charSpacing == b.charSpacing && a.lineSpacing == b.lineSpacing &&
+           a.align == b.align && a.aa == b.aa && a.angle == b.angle && a.edgeColour == b.edgeColour &&
+           a.edgeColour2 == b.edgeColour2 && a.edgeWidth == b.edgeWidth && a.edgeWidth2 == b.edgeWidth2;
+}
+
+// The kept page brought to the text's: the lines whose text or place changed, and every line crossing
+// them, drawn again over white within the union of their old and new places, which goes into redrawn
+// (empty when no line changed). False when a scratch image cannot be allocated.
+bool RedrawChangedLines(TTextLayout32& layout, const CTextObject& t, TTextPageCache& pages, TRect& redrawn)
+{
+    std::vector<TTextPageCache::TLine> placed;
+    PlaceTextLines32(layout.renderer, t, layout.block, layout.lineSpacing, pages.page, placed);
+    redrawn = TRect();
+    const size_t n = std::max(placed.size(), pages.lines.size());
+    for (size_t i = 0; i < n; ++i) {
+        const bool now = i < placed.size(), before = i < pages.lines.size();
+        if (now && before && placed[i] == pages.lines[i])
+            continue;
+        if (now)
+            redrawn.Unite(placed[i].drawn);
+        if (before)
+            redrawn.Unite(pages.lines[i].drawn);
+    }
+    if (redrawn.w > 0 && redrawn.h > 0) {
+        pages.page.FillRect(redrawn, 0xFFFFFFFFu);
+        for (const TTextPageCache::TLine& line : placed) {
+            const TRect crossing = TRect::Intersected(line.drawn, redrawn);
+            if (crossing.w <= 0 || crossing.h <= 0)
+                continue;
+            TRect b;
+            if (!layout.renderer.DrawToImage(pages.page, line.text, line.x, line.y, b, true, &redrawn))
+                return false;
+        }
+    }
+    pages.lines = std::move(placed);
+    return true;
+}
+
+}  // namespace
+
 bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs,
-                       TRect* changed)
+                       TRect* changed, TTextPageCache* pages)
 {
     TTextLayout32 layout(t, dpi, glyphs);
     koru::CImage32 image;
     bool ok = false, whole = true;
     TRect area;
     if (!layout.Plain()) {
+        if (pages)
+            pages->Clear();
         ok = RenderLaidOutText32(layout, t, image) && out.Resize(image.Width(), image.Height());
         if (ok)
             out.CopyImage(0, 0, image);
-    } else if (layout.DrawPage(t, image)) {
+    } else {
+        const int w = std::max(layout.width, 1), h = std::max(layout.height, 1);
         // A page of the image's size is inked over the tiles there are; any other size starts afresh.
-        const bool over = CanInkOver(out, image.Width(), image.Height());
-        ok = over || out.Resize(image.Width(), image.Height());
-        if (ok)
-            InkPageIntoTiles(image, t.colour, out, area);
-        whole = !over;
+        const bool over = CanInkOver(out, w, h);
+        if (pages && over && pages->target == &out && pages->dpi == dpi && pages->glyphs == glyphs &&
+            pages->page.Width() == w && pages->page.Height() == h && SameLayoutFields(pages->text, t)) {
+            // Only what changed: the lines redrawn, their tiles (all of them for a new colour) inked again.
+            TRect redrawn;
+            ok = RedrawChangedLines(layout, t, *pages, redrawn);
+            if (ok) {
+                const TRect all(0, 0, w, h);
+                InkPageIntoTiles(pages->page, t.colour, out, area, t.colour == pages->text.colour ? &redrawn : &all);
+                pages->text.colour = t.colour;
+                whole = false;
+            } else {
+                pages->Clear();
+            }
+        } else {
+            koru::CImage32& page = pages ? pages->page : image;
+            std::vector<TTextPageCache::TLine> placed;
+            if (pages)
+                pages->Clear();
+            if (layout.DrawPage(t, page, pages ? &placed : nullptr)) {
+                ok = over || out.Resize(page.Width(), page.Height());
+                if (ok)
+                    InkPageIntoTiles(page, t.colour, out, area);
+                whole = !over;
+                if (ok && pages) {
+                    pages->text.Assign(t);
+                    pages->text.ClearLines();
+                    pages->dpi = dpi;
+                    pages->glyphs = glyphs;
+                    pages->target = &out;
+                    pages->lines = std::move(placed);
+                }
+            }
+        }
     }
     if (changed)
         *changed = ok && !whole ? area : TRect(0, 0, out.Width(), out.Height());

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/image/image.h"
 #include "core/image/rect.h"
@@ -84,8 +85,37 @@ bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyph
 // null): the union of the tiles whose pixels differ from before, cut to the image (empty when none did);
 // the whole image for the other texts, a new size or a failure. False when an image cannot be allocated;
 // out is unchanged when the text's own image could not be made.
+//
+// pages (may be null): kept by the caller between renders of one text into the same out, with nothing else
+// writing to out between them. A text without edges or a turn then keeps its black-on-white page there, and
+// a later render that keeps the page's size and the layout's fields draws again only the lines that changed
+// and recolours only the tiles under them.
+struct TTextPageCache;
 bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs = nullptr,
-                       TRect* changed = nullptr);
+                       TRect* changed = nullptr, TTextPageCache* pages = nullptr);
+
+// What RenderText32Tiles keeps between renders of one text into one image: the page of the last render, its
+// text and the place of each line drawn (lines past the page's foot are not).
+struct TTextPageCache {
+    struct TLine {
+        QString text;
+        int x = 0, y = 0;
+        TRect drawn;  // the page pixels the line wrote
+        bool operator==(const TLine& o) const { return x == o.x && y == o.y && drawn == o.drawn && text == o.text; }
+    };
+    koru::CImage32 page;
+    CTextObject text;  // its lines aside
+    int dpi = 0;
+    const CTextGlyphSource* glyphs = nullptr;
+    const koru::CImageTile32* target = nullptr;  // null: nothing kept
+    std::vector<TLine> lines;
+
+    void Clear()
+    {
+        target = nullptr;
+        lines.clear();
+    }
+};
 // The same as set bits, without edges or rotation. False, out unchanged, when an image cannot be allocated.
 bool RenderText1(const CTextObject& t, koru::CImage1& out, int dpi, CTextGlyphSource* glyphs = nullptr);
 

@@ -277,17 +277,27 @@ void CTextRenderer::DrawString(QPaintDevice* device, const QString& text, int x,
     }
 }
 
-bool CTextRenderer::DrawToImage(koru::CImage32& target, const QString& text, int x, int y, TRect& bounds, bool draw)
+TRect CTextRenderer::DrawnRect(const TRect& bounds, const koru::CImage32& target) const
+{
+    // Only the part that lands on the target is drawn.
+    const TRect visible = TRect::Intersected(
+        TRect(bounds.x, bounds.y, int(std::min<int64_t>(int64_t(bounds.w) + ItalicExtra(), kTextCoordLimit)),
+              bounds.h),
+        TRect(0, 0, target.Width(), target.Height()));
+    return visible.w > 0 && visible.h > 0 ? visible : TRect();
+}
+
+bool CTextRenderer::DrawToImage(koru::CImage32& target, const QString& text, int x, int y, TRect& bounds, bool draw,
+                                const TRect* clip)
 {
     DrawString(nullptr, text, x, y, bounds, false);
     if (!draw)
         return true;
-    // Only the part that lands on the target is drawn.
-    TRect visible = TRect::Intersected(
-        TRect(bounds.x, bounds.y, int(std::min<int64_t>(int64_t(bounds.w) + ItalicExtra(), kTextCoordLimit)),
-              bounds.h),
-        TRect(0, 0, target.Width(), target.Height()));
+    const TRect visible = DrawnRect(bounds, target);
     if (visible.w <= 0 || visible.h <= 0)
+        return true;
+    const TRect blended = clip ? TRect::Intersected(visible, *clip) : visible;
+    if (blended.w <= 0 || blended.h <= 0)
         return true;
     if (!m_scratch)
         m_scratch = std::make_unique<koru::CImageViewWin32>();
@@ -301,7 +311,11 @@ bool CTextRenderer::DrawToImage(koru::CImage32& target, const QString& text, int
     m_colour = colour;
     m_scratch->BitOpAll(8, colour);
     TBlendContext32 ctx = InitBlendParams32(27);
-    target.Blt(&ctx, visible.x, visible.y, *m_scratch);
+    if (blended == visible)
+        target.Blt(&ctx, visible.x, visible.y, *m_scratch);
+    else
+        target.BltRect(&ctx, blended.x, blended.y, *m_scratch, blended.x - visible.x, blended.y - visible.y,
+                       blended.w, blended.h);
     return true;
 }
 

@@ -91,7 +91,11 @@ public:
     // bounds' size (plus the italic extra), turned into the colour by its darkness (alpha 255 - mean of R, G
     // and B) and blended onto target at the bounds' corner (op 27). False when the scratch image cannot be
     // allocated (nothing drawn).
-    bool DrawToImage(koru::CImage32& target, const QString& text, int x, int y, TRect& bounds, bool draw);
+    // clip (may be null): only the part of the blend within it is written.
+    bool DrawToImage(koru::CImage32& target, const QString& text, int x, int y, TRect& bounds, bool draw,
+                     const TRect* clip = nullptr);
+    // The part of target that DrawToImage writes for a string measured to bounds (empty when none).
+    TRect DrawnRect(const TRect& bounds, const koru::CImage32& target) const;
     // The string in the colour on opaque white, of the size of its bounds (the font sample of the text dialog).
     bool DrawPreviewImage(koru::CImage32& out, const QString& text);
     // DrawString onto a display image's pixels.

@@ -494,61 +494,18 @@ struct TReduceJob {
     const TImage* source;  // null: fill with value
     TValue* destination;   // first pixel of the quadrant; stride 128
     TValue value;
-};
 
-template <class TJob>
-struct TReduceJobGroup {
-    const std::vector<TJob>* jobs;
-    std::vector<size_t> indices;
-};
-
-template <class TImage, class TValue>
-void ReduceTileQuadrant(const TReduceJob<TImage, TValue>& job)
-{
-    if (!job.source)
-        FillQuadrantPixels(job.destination, job.value);
-    else
-        TReduce<TImage>::Quadrant(*job.source, job.destination, kSide);
-}
-
-template <class TJob>
-void ReduceJobTask(void* param)
-{
-    ReduceTileQuadrant(*static_cast<const TJob*>(static_cast<TParallelFuncParam*>(param)->task));
-}
-
-template <class TJob>
-void ReduceJobGroupTask(void* param)
-{
-    const auto* group = static_cast<const TReduceJobGroup<TJob>*>(static_cast<TParallelFuncParam*>(param)->task);
-    for (size_t i : group->indices)
-        ReduceTileQuadrant((*group->jobs)[i]);
-}
-
-template <class TJob>
-void RunReduceJobs(const std::vector<TJob>& jobs)
-{
-    if (jobs.empty())
-        return;
-    const size_t n = size_t(GetMaxThreadCount());
-    std::vector<void*> list;
-    if (jobs.size() > n) {
-        std::vector<TReduceJobGroup<TJob>> groups(n);
-        for (size_t k = 0; k < n; ++k)
-            groups[k].jobs = &jobs;
-        for (size_t j = 0; j < jobs.size(); ++j)
-            groups[j % n].indices.push_back(j);
-        for (auto& g : groups)
-            list.push_back(&g);
-        CParallelRunner runner(ReduceJobGroupTask<TJob>);
-        runner.Run(list);
-        return;
+    void Run() const
+    {
+        if (!source)
+            FillQuadrantPixels(destination, value);
+        else
+            TReduce<TImage>::Quadrant(*source, destination, kSide);
     }
-    for (const TJob& job : jobs)
-        list.push_back(const_cast<TJob*>(&job));
-    CParallelRunner runner(ReduceJobTask<TJob>);
-    runner.Run(list);
-}
+};
+
+// Fewer quadrants than this are reduced on the calling thread: waking the pool costs more than they do.
+constexpr size_t kReduceJobsInline = 32;
 
 // One level of the parallel rebuild over source tiles t; jobs are made (and destination tiles allocated)
 // here, then run.
@@ -574,7 +531,7 @@ void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
                 continue;
             jobs.push_back(Job{tile, dst->Data() + offset, value});
         }
-    RunReduceJobs(jobs);
+    RunJobsClaimed(jobs, kReduceJobsInline);
 }
 
 // A span reduced on the calling thread when small, else over the parallel-for.

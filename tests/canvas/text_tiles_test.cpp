@@ -142,20 +142,78 @@ TEST(TextTilesThreaded, RenderOverKeptTilesMatchesAFreshRender)
     }
 }
 
+// A kept page redraws only the lines an edit changed: after each edit the tiles are those of a fresh render,
+// and the area reported is the one a render over the previous tiles without the page finds by comparing
+// every tile. Translucent boxes show a line blended twice or out of order where lines overlap.
+TEST(TextTilesThreaded, KeptPageRedrawsOnlyTheChangedLines)
+{
+    TextTestApplication();
+    struct CTranslucentGlyphs : CFakeGlyphs {
+        void DrawUnit(QPainter& painter, char16_t unit, int x, int y, int advance, uint32_t) override
+        {
+            if (unit != u' ')
+                painter.fillRect(QRect(x, y, advance, height), QColor(0, 0, 0, 128));
+        }
+    } glyphs;
+    glyphs.advances = {{u'A', 7}, {u'i', 4}};
+    // 30 boxes wide: three tile columns; 14 lines of 20: three tile rows.
+    const auto text = [](std::vector<std::string> edits, int align = CTextObject::kAlignTop, double spacing = 0.0,
+                         uint32_t colour = 0xFF000000u, bool italic = false) {
+        CTextObject t;
+        t.unit = CTextObject::kUnitPixel;
+        t.size = 20.0;
+        t.colour = colour;
+        t.align = align;
+        t.lineSpacing = spacing;
+        t.italic = italic;
+        for (int i = 0; i < 14; ++i)
+            t.AppendLine(QString(30, QLatin1Char('W')));
+        for (size_t i = 0; i + 1 < edits.size(); i += 2)
+            t.lines[std::stoi(edits[i])] = QString::fromStdString(edits[i + 1]);
+        return t;
+    };
+    struct Step {
+        const char* name;
+        CTextObject text;
+    };
+    const int centre = CTextObject::kAlignCenter;
+    const Step steps[] = {
+        {"first", text({})},
+        {"same again", text({})},
+        {"one line", text({"7", "WWWWAWWW"})},
+        {"two lines apart", text({"7", "WWWWAWWW", "1", "iiii", "12", "WAW"})},
+        {"a line back", text({"1", "iiii", "12", "WAW"})},
+        {"coloured", text({"1", "iiii", "12", "WAW"}, CTextObject::kAlignTop, 0.0, 0xFF4080C0u)},
+        {"centred", text({"1", "iiii"}, centre)},
+        {"centred line shorter", text({"1", "ii"}, centre)},
+        {"overlapping lines", text({"1", "ii"}, centre, -8.0)},
+        {"overlapping line edited", text({"1", "ii", "6", "AAAAAAA"}, centre, -8.0)},
+        {"italic", text({"6", "AAAAAAA"}, centre, -8.0, 0xFF000000u, true)},
+        {"italic line edited", text({"6", "AAAA"}, centre, -8.0, 0xFF000000u, true)},
+    };
+    TTextPageCache pages;
+    koru::CImageTile32 kept, compared;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        TRect changed, found;
+        ASSERT_TRUE(RenderText32Tiles(step.text, kept, 72, &glyphs, &changed, &pages));
+        ASSERT_TRUE(RenderText32Tiles(step.text, compared, 72, &glyphs, &found));
+        koru::CImageTile32 fresh;
+        ASSERT_TRUE(RenderText32Tiles(step.text, fresh, 72, &glyphs));
+        ExpectSameTextTiles(kept, fresh);
+        ExpectSameTextTiles(compared, fresh);
+        EXPECT_EQ(changed, found);
+    }
+    EXPECT_EQ(pages.target, &kept);
+}
+
 // A text layer rendered again after edits ends as a fresh layer would: its image as a fresh render, its
-// levels as a whole rebuild, also after something else emptied them.
+// levels as a whole rebuild, also after something else emptied them; with a kept page as without.
 TEST(TextTilesThreaded, TextLayerRenderedAgainMatchesAFreshOne)
 {
     TextTestApplication();
     if (!QFontDatabase().families().contains(QStringLiteral("DejaVu Sans")))
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    TDocumentContext context;
-    CDocument document(context);
-    document.SetDpi(300);
-    CLayer layer;
-    layer.Create(kLayerText, 64, 64, &document);
-    layer.SetColor(0x00336699u);
-    layer.GetText().text.SetFontFace(QStringLiteral("DejaVu Sans"), 0);
     struct Step {
         const char* name;
         std::vector<const char*> lines;
@@ -166,25 +224,37 @@ TEST(TextTilesThreaded, TextLayerRenderedAgainMatchesAFreshOne)
         {"same again", {"Line one of the text", "Line two", "Line three of it"}},
         {"one character", {"Line one of the text", "Line twa", "Line three of it"}},
         {"levels emptied", {"Line one of the text", "Line twa", "Line three of it"}, true},
+        {"levels emptied, an edit", {"Line one of the text", "Line tw", "Line three of it"}, true},
         {"a line fewer", {"Line one of the text", "Line twa"}},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        if (step.clearLevels)
-            layer.ClearDerivedImages();
-        CTextObject& text = layer.GetText().text;
-        text.ClearLines();
-        for (const char* line : step.lines)
-            text.AppendLine(QString::fromLatin1(line));
-        layer.RenderText();
+    for (const bool withPages : {false, true}) {
+        SCOPED_TRACE(withPages ? "with a kept page" : "without");
+        TDocumentContext context;
+        CDocument document(context);
+        document.SetDpi(300);
+        CLayer layer;
+        layer.Create(kLayerText, 64, 64, &document);
+        layer.SetColor(0x00336699u);
+        layer.GetText().text.SetFontFace(QStringLiteral("DejaVu Sans"), 0);
+        TTextPageCache pages;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.clearLevels)
+                layer.ClearDerivedImages();
+            CTextObject& text = layer.GetText().text;
+            text.ClearLines();
+            for (const char* line : step.lines)
+                text.AppendLine(QString::fromLatin1(line));
+            layer.RenderText(nullptr, withPages ? &pages : nullptr);
 
-        CTextObject ink;
-        ink.Assign(text);
-        ink.colour = 0xFF336699u;
-        koru::CImageTile32 fresh;
-        ASSERT_TRUE(RenderText32Tiles(ink, fresh, 300));
-        ExpectSameTextTiles(layer.GetTiles32(), fresh);
-        ExpectLevelsOfAWholeRebuild(layer.GetPyramid32(), fresh);
+            CTextObject ink;
+            ink.Assign(text);
+            ink.colour = 0xFF336699u;
+            koru::CImageTile32 fresh;
+            ASSERT_TRUE(RenderText32Tiles(ink, fresh, 300));
+            ExpectSameTextTiles(layer.GetTiles32(), fresh);
+            ExpectLevelsOfAWholeRebuild(layer.GetPyramid32(), fresh);
+        }
     }
 }
 

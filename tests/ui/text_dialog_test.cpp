@@ -311,6 +311,36 @@ TEST_F(TextDialogFixture, PreviewRendersIntoTheHandedLayerAfterTheQuietTime)
     EXPECT_FALSE(d.previewPending());
 }
 
+// The preview redraws the canvas over what changed only: each tick leaves the screen as a whole redraw
+// would, for an edit within a line, no change, a smaller text and a larger one.
+TEST_F(TextDialogFixture, PreviewRedrawLeavesTheScreenAsAWholeRedraw)
+{
+    koru::CImage32 image(400, 300);
+    image.Fill(0xFFFFFFFFu);
+    w.canvas->setDocumentImage32(image);
+    w.window->resize(900, 700);
+    w.window->show();
+    QApplication::processEvents();
+    int index = -1;
+    CLayer* layer = w.Doc()->AddTextLayer(index, false);
+    ASSERT_NE(layer, nullptr);
+    DialogText d;
+    d.prepareNewText(true);
+    d.setPreviewLayer(w.canvas, layer);
+    const CCanvasView* view = w.canvas->GetController()->GetView();
+    for (const char* text : {"Line one\nLine two\nLine three", "Line one\nLine tw\nLine three",
+                             "Line one\nLine tw\nLine three", "Line one\nLine tw", "Line one\nLine tw\nA longer third line"}) {
+        SCOPED_TRACE(text);
+        d.textEdit()->setPlainText(QString::fromLatin1(text));
+        d.markNextTick();
+        d.previewTick();
+        ASSERT_NE(view->GetScreenImage(), nullptr);
+        const koru::CImage32 partial(*view->GetScreenImage());
+        w.canvas->onUpdateDirty();
+        EXPECT_TRUE(partial.Equals(*view->GetScreenImage()));
+    }
+}
+
 namespace {
 
 std::vector<uint32_t> TextDialogPixels(const CLayer& layer)

@@ -161,6 +161,8 @@ public:
     // first drops the view's cached display tiles ("onUpdateDirty()").
     void onUpdate();
     void onUpdateDirty();
+    // The same over a rectangle of canvas pixels only (nothing for an empty one), as a stroke's repaint.
+    void onUpdateDirtyRect(const TRect& r);
     // ---- Files (widget_canvas_file.cpp) ----
     // Writes the document to its path (saveAs for an untitled one) by the save rule, incremental when the
     // main window's fast switch is on; true on success, a warning on failure.

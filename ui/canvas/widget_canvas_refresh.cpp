@@ -36,3 +36,13 @@ void WidgetCanvas::onUpdateDirty()
         m_controller->GetView()->InvalidateCaches();
     onUpdate();
 }
+
+void WidgetCanvas::onUpdateDirtyRect(const TRect& r)
+{
+    if (!m_controller || r.w <= 0 || r.h <= 0)
+        return;
+    CCanvasView* view = m_controller->GetView();
+    view->InvalidateCanvasRect(r);
+    view->RepaintRect(r, true);
+    repaintDirty();
+}

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/interface_helpers.h"
 #include "brush/base/brush_info.h"
@@ -915,11 +916,22 @@ void WidgetLayerPanel::addLayerBlend(QComboBox* combo)
 
 void WidgetLayerPanel::fillBlendCombo(bool noThrough)
 {
-    m_combo->clear();
     const CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    QStringList names;
     if (!noThrough && layer && layer->IsFolder())
-        m_combo->addItem(QIcon(), trLayer(315));
+        names << trLayer(315);
+    for (const auto& row : kLayerBlendRows)
+        names << trLayer(row.text);
+    // The same list stays as it is (a refill would repaint the box for nothing).
+    bool same = m_combo->count() == names.size();
+    for (int i = 0; same && i < names.size(); ++i)
+        same = m_combo->itemText(i) == names[i];
+    if (same)
+        return;
+    m_combo->clear();
+    if (names.size() > int(std::size(kLayerBlendRows)))
+        m_combo->addItem(QIcon(), names.front());
     addLayerBlend(m_combo);
 }
 
@@ -927,19 +939,26 @@ void WidgetLayerPanel::updateControls()
 {
     CDocument* doc = LayerDocumentOf(LayerCanvas());
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    // The controls repaint themselves when their state changes; the bar's model is repainted here, and only
+    // then.
+    const bool barEnabled = m_bar->model().isEnabled();
+    const double barValue = m_bar->model().TrackbarValue(0);
+    const auto repaintBar = [&] {
+        if (m_bar->model().isEnabled() != barEnabled || m_bar->model().TrackbarValue(0) != barValue)
+            m_bar->update();
+    };
     if (!layer) {
         fillBlendCombo(true);
         m_combo->setEnabled(false);
         m_combo->setCurrentIndex(0);
         m_bar->model().setEnabled(false);
-        m_bar->update();
+        repaintBar();
         for (QCheckBox* box : {m_protect, m_clip, m_lock, m_showActive}) {
             box->setEnabled(false);
             box->setChecked(false);
         }
         m_label->setEnabled(false);
         m_label->setText(QStringLiteral("---"));
-        update();
         return;
     }
     fillBlendCombo(false);
@@ -947,7 +966,7 @@ void WidgetLayerPanel::updateControls()
     m_combo->setCurrentIndex(BlendComboIndexFromMode(layer->GetBlendMode(), layer->IsFolder()));
     m_bar->model().setEnabled(true);
     m_bar->model().SetTrackbarValue(0, layer->GetOpacity());
-    m_bar->update();
+    repaintBar();
     m_protect->setEnabled(layer->Is32bpp());
     m_protect->setChecked(layer->IsProtectAlpha());
     m_clip->setEnabled(doc->CanClip(doc->GetCurrentLayerIndex()));
@@ -958,7 +977,6 @@ void WidgetLayerPanel::updateControls()
     m_showActive->setChecked(doc->IsShowActiveOnly());
     m_label->setEnabled(true);
     m_label->setText(LayerPercentText(layer->GetOpacity()));
-    update();
 }
 
 void WidgetLayerPanel::applyClipping()

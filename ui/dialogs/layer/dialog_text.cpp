@@ -69,6 +69,12 @@ void SetBoxChecked(QCheckBox* box, bool on)
 
 CQtSettingsStore* TextSettings() { return mainWindow ? mainWindow->configSettings() : nullptr; }
 
+// Where a text layer's image lies on the canvas.
+TRect TextLayerArea(CLayer& layer)
+{
+    return layer.GetText().GetTextRect(layer.GetTiles32()).Translated(layer.GetOffsetX(), layer.GetOffsetY());
+}
+
 }  // namespace
 
 // ======================================================================================================
@@ -404,6 +410,7 @@ void DialogText::setPreviewLayer(WidgetCanvas* canvas, CLayer* layer)
 {
     m_previewCanvas = canvas;
     m_previewLayer = layer;
+    m_previewPages.Clear();
     m_previewObject = nullptr;
 }
 
@@ -411,6 +418,7 @@ void DialogText::setPreviewObject(WidgetCanvas* canvas, CLayer* layer, CMaterial
 {
     m_previewCanvas = canvas;
     m_previewLayer = layer;
+    m_previewPages.Clear();
     m_previewObject = object;
 }
 
@@ -430,6 +438,10 @@ void DialogText::previewTick()
     if (!doc)
         return;
     CWaitCursorScope wait;
+    // A text layer without an edge effect is redrawn over what changed only: its pixels that changed, or
+    // its old and new places when it changed size.
+    bool partial = false;
+    TRect part;
     if (m_previewObject) {
         if (m_previewObject->GetKind() != CMaterial::kKindText)
             return;
@@ -439,18 +451,34 @@ void DialogText::previewTick()
         m_previewObject->RasterizeText();
         m_previewLayer->RefreshAll();  // rasterises the layer's objects once
     } else if (m_previewLayer->IsText()) {
-        getTextObject(m_previewLayer->GetText().text);
-        m_previewLayer->SetColor(s_textMemory.textColour);
-        m_previewLayer->RenderText();
-        m_previewLayer->UpdateEdgeEffect(nullptr);
-        m_previewLayer->UpdateBoundsCache();
+        CLayer& layer = *m_previewLayer;
+        const TRect before = TextLayerArea(layer);
+        getTextObject(layer.GetText().text);
+        layer.SetColor(s_textMemory.textColour);
+        TRect changed;
+        layer.RenderText(&changed, &m_previewPages);
+        layer.UpdateEdgeEffect(nullptr);
+        layer.UpdateBoundsCache();
+        const TRect after = TextLayerArea(layer);
+        if (!layer.HasEdgeEffect()) {
+            partial = true;
+            if (before == after) {
+                part = changed.Translated(after.x, after.y);
+            } else {
+                part = before;
+                part.Unite(after);
+            }
+        }
     } else {
         return;
     }
-    // The render refreshed the layer's pyramid and thumbnail: the view only drops its caches and redraws
-    // (onUpdateDirty does both).
+    // The render refreshed the layer's pyramid and thumbnail: the view only drops its caches and redraws,
+    // over the changed part or whole (onUpdateDirtyRect, onUpdateDirty).
     doc->TouchLayerAndParents(m_previewLayer);
-    canvas->onUpdateDirty();
+    if (partial)
+        canvas->onUpdateDirtyRect(part);
+    else
+        canvas->onUpdateDirty();
     if (mainWindow)
         mainWindow->mangaUpdate(0x800);
 }

@@ -199,5 +199,6 @@ private:
 
     QPointer<WidgetCanvas> m_previewCanvas;
     CLayer* m_previewLayer = nullptr;
+    TTextPageCache m_previewPages;  // the preview layer's page between ticks
     CMaterial* m_previewObject = nullptr;
 };
