@@ -1,14 +1,20 @@
 #include "core/util/parallel_for.h"
 #include "core/util/sanitizers.h"
 
-#include <QFuture>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,6 +43,213 @@ void RunPoolTask(TParallelTaskFunc taskFunc, void* param)
     taskFunc(param);
     HandOver(param);
 }
+
+inline void SpinPause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Whether a steady clock read every 64 calls has passed the deadline.
+class CSpinClock {
+public:
+    explicit CSpinClock(std::chrono::microseconds span) : m_end(std::chrono::steady_clock::now() + span) {}
+    bool Expired()
+    {
+        return (++m_calls & 63) == 0 && std::chrono::steady_clock::now() >= m_end;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+    uint32_t m_calls = 0;
+};
+
+// The batches' worker threads. A batch is published in one of the pool's slots, the calling thread takes
+// part in it and returns when every task has ended. A worker that ran out of tasks spins a little before
+// it sleeps, and so does a caller waiting for the last tasks: batches in quick succession, the common case,
+// then start and end without a sleeping thread to wake, which through a thread pool's queue costs tens of
+// microseconds each. Workers find and join batches without a lock.
+class CBatchPool {
+public:
+    static CBatchPool& Get()
+    {
+        // Never destroyed: its workers may still be waiting at exit.
+        static CBatchPool* pool = new CBatchPool();
+        return *pool;
+    }
+
+    // taskFunc over params[0 .. count), each record once, on the workers and the calling thread.
+    void Run(TParallelTaskFunc taskFunc, koru::TParallelFuncParam* params, int32_t count)
+    {
+        TSlot* slot = TakeSlot();
+        if (!slot) {
+            // Every slot busy (batches nested that deep): this thread runs them all.
+            for (int32_t i = 0; i < count; ++i)
+                taskFunc(&params[i]);
+            return;
+        }
+        EnsureWorkers(count - 1);
+        for (int32_t i = 0; i < count; ++i)
+            HandOver(&params[i]);
+        slot->taskFunc = taskFunc;
+        slot->params = params;
+        slot->count.store(count, std::memory_order_relaxed);
+        slot->next.store(0, std::memory_order_relaxed);
+        slot->done.store(0, std::memory_order_relaxed);
+        const uint64_t open = ((slot->tag.load(std::memory_order_relaxed) >> 1) + 1) << 1 | 1;
+        slot->tag.store(open, std::memory_order_seq_cst);
+        m_published.fetch_add(1, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wake.notify_all();
+        }
+        RunItems(*slot);
+        WaitUntil([&] { return slot->done.load(std::memory_order_seq_cst) == count; });
+        // Closed: a worker that joins from now on sees the tag changed and leaves the batch alone.
+        slot->tag.store(open & ~uint64_t(1), std::memory_order_seq_cst);
+        WaitUntil([&] { return slot->users.load(std::memory_order_seq_cst) == 0; });
+        for (int32_t i = 0; i < count; ++i)
+            TakeOver(&params[i]);
+        slot->taken.store(false, std::memory_order_release);
+    }
+
+private:
+    static constexpr int kSlots = 64;
+    static constexpr std::chrono::microseconds kWorkerSpin{200};
+    static constexpr std::chrono::microseconds kCallerSpin{100};
+
+    struct alignas(64) TSlot {
+        std::atomic<bool> taken{false};    // a caller owns the slot
+        std::atomic<uint64_t> tag{0};      // generation << 1, | 1 while the batch is open
+        std::atomic<int32_t> next{0};      // the next task to claim
+        std::atomic<int32_t> done{0};      // tasks ended
+        std::atomic<int32_t> users{0};     // workers looking at the slot
+        std::atomic<int32_t> count{0};     // tasks in the batch
+        TParallelTaskFunc taskFunc = nullptr;  // written before the batch opens, read after it did
+        koru::TParallelFuncParam* params = nullptr;
+    };
+
+    TSlot* TakeSlot()
+    {
+        for (TSlot& slot : m_slots)
+            if (!slot.taken.load(std::memory_order_relaxed) && !slot.taken.exchange(true, std::memory_order_acquire))
+                return &slot;
+        return nullptr;
+    }
+
+    void EnsureWorkers(int32_t wanted)
+    {
+        wanted = std::min(wanted, kMaxParallelThreads - 1);
+        if (m_workers.load(std::memory_order_acquire) >= wanted)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int32_t n = m_workers.load(std::memory_order_relaxed); n < wanted; ++n) {
+            std::thread([this] { WorkerLoop(); }).detach();
+            m_workers.store(n + 1, std::memory_order_release);
+        }
+    }
+
+    // A short spin, then asleep until the condition holds; workers wake sleeping callers after each change.
+    template <class TCondition>
+    void WaitUntil(const TCondition& holds)
+    {
+        CSpinClock clock(kCallerSpin);
+        while (!holds()) {
+            if (clock.Expired()) {
+                m_sleepingCallers.fetch_add(1, std::memory_order_seq_cst);
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_finished.wait(lock, holds);
+                }
+                m_sleepingCallers.fetch_sub(1, std::memory_order_seq_cst);
+                return;
+            }
+            SpinPause();
+        }
+    }
+
+    void WakeCallers()
+    {
+        if (m_sleepingCallers.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished.notify_all();
+        }
+    }
+
+    // Tasks claimed one at a time until none is left.
+    static void RunItems(TSlot& slot)
+    {
+        for (;;) {
+            const int32_t i = slot.next.fetch_add(1, std::memory_order_acq_rel);
+            if (i >= slot.count.load(std::memory_order_relaxed))
+                return;
+            RunPoolTask(slot.taskFunc, &slot.params[i]);
+            slot.done.fetch_add(1, std::memory_order_seq_cst);
+        }
+    }
+
+    // Whether a batch is open with tasks left to claim.
+    bool AnyClaimable() const
+    {
+        for (const TSlot& slot : m_slots)
+            if ((slot.tag.load(std::memory_order_seq_cst) & 1) &&
+                slot.next.load(std::memory_order_acquire) < slot.count.load(std::memory_order_acquire))
+                return true;
+        return false;
+    }
+
+    // Joins every open batch in turn and runs what is left of it; whether any task ran.
+    bool JoinOpenBatches()
+    {
+        bool ran = false;
+        for (TSlot& slot : m_slots) {
+            const uint64_t tag = slot.tag.load(std::memory_order_acquire);
+            if (!(tag & 1))
+                continue;
+            slot.users.fetch_add(1, std::memory_order_seq_cst);
+            // Still the batch seen: its caller waits for this worker before it reuses the slot.
+            if (slot.tag.load(std::memory_order_seq_cst) == tag &&
+                slot.next.load(std::memory_order_acquire) < slot.count.load(std::memory_order_relaxed)) {
+                RunItems(slot);
+                ran = true;
+            }
+            slot.users.fetch_sub(1, std::memory_order_seq_cst);
+            WakeCallers();
+        }
+        return ran;
+    }
+
+    void WorkerLoop()
+    {
+        for (;;) {
+            const uint64_t seen = m_published.load(std::memory_order_seq_cst);
+            if (JoinOpenBatches())
+                continue;
+            // Nothing open: watch for the next batch a while before sleeping.
+            CSpinClock clock(kWorkerSpin);
+            while (m_published.load(std::memory_order_acquire) == seen && !clock.Expired())
+                SpinPause();
+            if (m_published.load(std::memory_order_acquire) != seen)
+                continue;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+            m_wake.wait(lock, [this] { return AnyClaimable(); });
+            m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+        }
+    }
+
+    TSlot m_slots[kSlots];
+    alignas(64) std::atomic<uint64_t> m_published{0};
+    alignas(64) std::atomic<int32_t> m_sleepers{0};
+    std::atomic<int32_t> m_sleepingCallers{0};
+    std::atomic<int32_t> m_workers{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;      // sleeping workers
+    std::condition_variable m_finished;  // callers waiting for their batch's last task or last worker
+};
 
 }  // namespace
 
@@ -67,9 +280,8 @@ void CParallelRunner::RunThreaded(const std::vector<void*>& list)
     const int32_t batches = (n + t - 1) / t;
     const int64_t start = GetElapsedMs();
 
-    // Each record stays in place until its batch has been awaited.
+    // Each record stays in place until its batch has ended.
     koru::TParallelFuncParam params[kMaxParallelThreads];
-    QFuture<void> futures[kMaxParallelThreads];
     for (;;) {
         int32_t started = 0;
         for (int32_t s = 0; s < t; ++s) {
@@ -77,15 +289,9 @@ void CParallelRunner::RunThreaded(const std::vector<void*>& list)
             if (i >= n)
                 break;
             params[s] = {s, t, kThreadedTaskIdBase + i, list[i]};
-            HandOver(&params[s]);
-            futures[s] = QtConcurrent::run(RunPoolTask, taskFunc, static_cast<void*>(&params[s]));
             ++started;
         }
-        // A task the pool has not picked up yet runs on this thread while it waits.
-        for (int32_t s = 0; s < started; ++s) {
-            futures[s].waitForFinished();
-            TakeOver(&params[s]);
-        }
+        CBatchPool::Get().Run(taskFunc, params, started);
 
         if (!ReportProgressStep(progress, batchIndex, batches)) {
             state = 1;
@@ -338,8 +544,8 @@ int64_t RunThreadBenchmark(int32_t mode)
 }
 
 #if INKTHISTLE_UNDER_TSAN
-// What remains are Qt's own hand-overs (inside QtCore, and in the task objects of the QtConcurrent
-// headers, whose top frames are Qt's): read by the race checker at start-up.
+// Qt's own hand-overs (inside QtCore, and in the task objects of the QtConcurrent headers that other
+// parts of the program use, whose top frames are Qt's): read by the race checker at start-up.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libQt5Core.so\nrace_top:QtConcurrent::\n";

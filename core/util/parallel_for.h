@@ -1,5 +1,5 @@
 #pragma once
-// Runs a list of independent tasks in batches on Qt's global thread pool, or serially.
+// Runs a list of independent tasks in batches on the parallel-for's worker threads, or serially.
 
 #include "core/util/progress.h"
 

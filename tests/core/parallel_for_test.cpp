@@ -408,3 +408,58 @@ TEST_F(ParallelForTest, BenchmarkFreesItsBuffers)
 }
 
 }  // namespace
+
+namespace {
+
+struct TCountedTask {
+    std::atomic<int> runs{0};
+    std::atomic<int> innerRuns{0};
+};
+
+void CountedInnerTask(void* param)
+{
+    static_cast<TCountedTask*>(static_cast<koru::TParallelFuncParam*>(param)->task)->innerRuns++;
+}
+
+void CountedTask(void* param)
+{
+    auto* task = static_cast<TCountedTask*>(static_cast<koru::TParallelFuncParam*>(param)->task);
+    task->runs++;
+    std::vector<void*> inner(3, task);
+    CParallelRunner runner(CountedInnerTask);
+    runner.Run(inner);
+}
+
+}  // namespace
+
+// Several threads run batches at once, each task starting batches of its own: every task runs exactly once
+// and every run returns; the pool's workers are shared by all of them.
+TEST(ParallelForThreaded, ConcurrentCallersEachRunTheirTasksOnce)
+{
+    SetMultiThreadEnabled(true);
+    SetThreadCountOverride(4);
+    constexpr int kCallers = 4, kRounds = 100, kTasks = 11;
+    std::vector<std::vector<TCountedTask>> tasks(kCallers);
+    for (auto& perCaller : tasks)
+        perCaller = std::vector<TCountedTask>(kRounds * kTasks);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&tasks, c] {
+            for (int r = 0; r < kRounds; ++r) {
+                std::vector<void*> list;
+                for (int i = 0; i < kTasks; ++i)
+                    list.push_back(&tasks[size_t(c)][size_t(r * kTasks + i)]);
+                CParallelRunner runner(CountedTask);
+                runner.Run(list);
+                ASSERT_EQ(runner.state, 2);
+            }
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    SetThreadCountOverride(0);
+    for (const auto& perCaller : tasks)
+        for (const TCountedTask& task : perCaller) {
+            ASSERT_EQ(task.runs.load(), 1);
+            ASSERT_EQ(task.innerRuns.load(), 3);
+        }
+}
