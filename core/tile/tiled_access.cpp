@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_kernels.h"
@@ -14,6 +15,7 @@
 #include "core/span/fill_span.h"
 #include "core/span/fill_span32.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 
 namespace koru {
 namespace {
@@ -427,96 +429,138 @@ TRect CImageTile<TImage, kTileSide>::GetUsedRect() const
     return TRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 
-template <class TImage, int kTileSide>
-TRect CImageTile<TImage, kTileSide>::GetContentRect() const
-{
+namespace {
+
+// The bounds of content found so far, inclusive; empty while maxX < 0.
+struct TContentBox {
     int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = -1, maxY = -1;
-    const auto unite = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+
+    void Unite(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+    {
         minX = std::min(minX, x0);
         minY = std::min(minY, y0);
         maxX = std::max(maxX, x1);
         maxY = std::max(maxY, y1);
-    };
-    for (int row = 0; row < m_tilesY; ++row)
-        for (int col = 0; col < m_tilesX; ++col) {
-            const ptrdiff_t i = Index(col, row);
-            const int64_t ox = int64_t(col) * kSide, oy = int64_t(row) * kSide;
-            const int cw = int(std::min<int64_t>(kSide, m_width - ox));
-            const int ch = int(std::min<int64_t>(kSide, m_height - oy));
-            const TImage* tile = TileTable()[i];
-            if (!tile) {
-                if (UniformTable()[i] != 0)
-                    unite(ox, oy, ox + cw - 1, oy + ch - 1);
-                continue;
-            }
-            // A tile within what is found already cannot widen it.
-            if (ox >= minX && oy >= minY && ox + cw - 1 <= maxX && oy + ch - 1 <= maxY)
-                continue;
-            // Only the part of the tile inside the image counts. Row r's first and last set pixels.
-            const auto extent = [&](int r, int& first, int& lastX) {
-                const uint8_t* p = tile->Pixels() + size_t(r) * kChunkBytes;
-                first = -1;
-                lastX = -1;
-                if constexpr (kIsBits<TImage>) {
-                    const int bytes = (cw + 7) >> 3;
-                    const uint8_t tailMask = uint8_t(0xFFu >> ((bytes << 3) - cw));
-                    for (int b = 0; b < bytes; ++b) {
-                        const unsigned v = b == bytes - 1 ? unsigned(p[b] & tailMask) : p[b];
-                        if (!v)
-                            continue;
-                        if (first < 0)
-                            first = (b << 3) + __builtin_ctz(v);
-                        lastX = (b << 3) + 31 - __builtin_clz(v);
-                    }
-                } else {
-                    const Value* v = reinterpret_cast<const Value*>(p);
-                    // Zero runs eight bytes at a time from either end.
-                    constexpr int kPer = int(8 / sizeof(Value));
-                    int a = 0;
-                    for (uint64_t word = 0; a + kPer <= cw; a += kPer) {
-                        std::memcpy(&word, v + a, 8);
-                        if (word)
-                            break;
-                    }
-                    while (a < cw && v[a] == 0)
-                        ++a;
-                    if (a < cw) {
-                        int b = cw;  // one past the last pixel not yet known to be 0
-                        for (uint64_t word = 0; b - kPer > a; b -= kPer) {
-                            std::memcpy(&word, v + b - kPer, 8);
+    }
+};
+
+// Images of at least this many tiles have their tile rows scanned over the parallel-for.
+constexpr int64_t kParallelContentTiles = 64;
+
+}  // namespace
+
+template <class TImage, int kTileSide>
+TRect CImageTile<TImage, kTileSide>::GetContentRect() const
+{
+    // Tile rows [row0, row1) into box.
+    const auto scanRows = [this](int row0, int row1, TContentBox& box) {
+        int64_t& minX = box.minX;
+        int64_t& minY = box.minY;
+        int64_t& maxX = box.maxX;
+        int64_t& maxY = box.maxY;
+        const auto unite = [&box](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { box.Unite(x0, y0, x1, y1); };
+        for (int row = row0; row < row1; ++row)
+            for (int col = 0; col < m_tilesX; ++col) {
+                const ptrdiff_t i = Index(col, row);
+                const int64_t ox = int64_t(col) * kSide, oy = int64_t(row) * kSide;
+                const int cw = int(std::min<int64_t>(kSide, m_width - ox));
+                const int ch = int(std::min<int64_t>(kSide, m_height - oy));
+                const TImage* tile = TileTable()[i];
+                if (!tile) {
+                    if (UniformTable()[i] != 0)
+                        unite(ox, oy, ox + cw - 1, oy + ch - 1);
+                    continue;
+                }
+                // A tile within what is found already cannot widen it.
+                if (ox >= minX && oy >= minY && ox + cw - 1 <= maxX && oy + ch - 1 <= maxY)
+                    continue;
+                // Only the part of the tile inside the image counts. Row r's first and last set pixels.
+                const auto extent = [&](int r, int& first, int& lastX) {
+                    const uint8_t* p = tile->Pixels() + size_t(r) * kChunkBytes;
+                    first = -1;
+                    lastX = -1;
+                    if constexpr (kIsBits<TImage>) {
+                        const int bytes = (cw + 7) >> 3;
+                        const uint8_t tailMask = uint8_t(0xFFu >> ((bytes << 3) - cw));
+                        for (int b = 0; b < bytes; ++b) {
+                            const unsigned v = b == bytes - 1 ? unsigned(p[b] & tailMask) : p[b];
+                            if (!v)
+                                continue;
+                            if (first < 0)
+                                first = (b << 3) + __builtin_ctz(v);
+                            lastX = (b << 3) + 31 - __builtin_clz(v);
+                        }
+                    } else {
+                        const Value* v = reinterpret_cast<const Value*>(p);
+                        // Zero runs eight bytes at a time from either end.
+                        constexpr int kPer = int(8 / sizeof(Value));
+                        int a = 0;
+                        for (uint64_t word = 0; a + kPer <= cw; a += kPer) {
+                            std::memcpy(&word, v + a, 8);
                             if (word)
                                 break;
                         }
-                        --b;
-                        while (v[b] == 0)
+                        while (a < cw && v[a] == 0)
+                            ++a;
+                        if (a < cw) {
+                            int b = cw;  // one past the last pixel not yet known to be 0
+                            for (uint64_t word = 0; b - kPer > a; b -= kPer) {
+                                std::memcpy(&word, v + b - kPer, 8);
+                                if (word)
+                                    break;
+                            }
                             --b;
-                        first = a;
-                        lastX = b;
+                            while (v[b] == 0)
+                                --b;
+                            first = a;
+                            lastX = b;
+                        }
                     }
-                }
-                return first >= 0;
-            };
-            // The first row with content from the top, the last from the bottom, then the rows between
-            // until the sides reach the tile's edges.
-            int top = 0, first = -1, lastX = -1;
-            while (top < ch && !extent(top, first, lastX))
-                ++top;
-            if (top == ch)
-                continue;
-            int left = first, right = lastX, bottom = ch - 1;
-            while (bottom > top && !extent(bottom, first, lastX))
-                --bottom;
-            if (bottom > top) {
-                left = std::min(left, first);
-                right = std::max(right, lastX);
-            }
-            for (int r = top + 1; r < bottom && (left > 0 || right < cw - 1); ++r)
-                if (extent(r, first, lastX)) {
+                    return first >= 0;
+                };
+                // The first row with content from the top, the last from the bottom, then the rows between
+                // until the sides reach the tile's edges.
+                int top = 0, first = -1, lastX = -1;
+                while (top < ch && !extent(top, first, lastX))
+                    ++top;
+                if (top == ch)
+                    continue;
+                int left = first, right = lastX, bottom = ch - 1;
+                while (bottom > top && !extent(bottom, first, lastX))
+                    --bottom;
+                if (bottom > top) {
                     left = std::min(left, first);
                     right = std::max(right, lastX);
                 }
-            unite(ox + left, oy + top, ox + right, oy + bottom);
-        }
+                for (int r = top + 1; r < bottom && (left > 0 || right < cw - 1); ++r)
+                    if (extent(r, first, lastX)) {
+                        left = std::min(left, first);
+                        right = std::max(right, lastX);
+                    }
+                unite(ox + left, oy + top, ox + right, oy + bottom);
+            }
+    };
+    TContentBox box;
+    if (int64_t(m_tilesX) * m_tilesY >= kParallelContentTiles && m_tilesY > 1 && IsMultiThreadEnabled()) {
+        // One job per tile row; the union does not depend on the order.
+        struct TRowJob {
+            const decltype(scanRows)* scan;
+            int row;
+            TContentBox box;
+            void Run() { (*scan)(row, row + 1, box); }
+        };
+        std::vector<TRowJob> jobs;
+        jobs.reserve(size_t(m_tilesY));
+        for (int row = 0; row < m_tilesY; ++row)
+            jobs.push_back(TRowJob{&scanRows, row, TContentBox()});
+        RunJobsClaimed(jobs, 2, 1);
+        for (const TRowJob& job : jobs)
+            if (job.box.maxX >= 0)
+                box.Unite(job.box.minX, job.box.minY, job.box.maxX, job.box.maxY);
+    } else {
+        scanRows(0, m_tilesY, box);
+    }
+    const int64_t minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
     if (maxX < 0)
         return TRect();
     return TRect(int(minX), int(minY), int(maxX - minX + 1), int(maxY - minY + 1));

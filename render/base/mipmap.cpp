@@ -489,49 +489,73 @@ void ReduceHalfRect(TLevel* d, const TSource* s, TRect r)
 
 // ---- Tile jobs ----
 
-template <class TImage, class TValue>
-struct TReduceJob {
-    const TImage* source;  // null: fill with value
-    TValue* destination;   // first pixel of the quadrant; stride 128
-    TValue value;
+// A destination tile of one level of the parallel rebuild with its quadrants inside the span: the task
+// allocates the tile if it has none (its pixels left unfilled when all four quadrants are written) and
+// reduces each quadrant from its source tile or fills it with the source's uniform value.
+template <class TSource, class TLevel>
+struct TReduceTileJob {
+    struct TQuadrant {
+        const typename TSource::Image* source;  // null: fill with value
+        typename TLevel::Value value;
+        ptrdiff_t offset;  // of the quadrant's first pixel in the tile; stride 128
+    };
+    TLevel* level;
+    int col, row;
+    int count;
+    TQuadrant quadrants[4];
 
     void Run() const
     {
-        if (!source)
-            FillQuadrantPixels(destination, value);
-        else
-            TReduce<TImage>::Quadrant(*source, destination, kSide);
+        auto* dst = level->GetTile(col, row);
+        if (!dst)
+            dst = count == 4 ? level->TileAllocUnfilled(col, row) : level->TileAllocChecked(col, row);
+        if (!dst)
+            return;
+        for (int q = 0; q < count; ++q) {
+            const TQuadrant& quadrant = quadrants[q];
+            if (!quadrant.source)
+                FillQuadrantPixels(dst->Data() + quadrant.offset, quadrant.value);
+            else
+                TReduce<typename TSource::Image>::Quadrant(*quadrant.source, dst->Data() + quadrant.offset, kSide);
+        }
     }
 };
 
-// Fewer quadrants than this are reduced on the calling thread: waking the pool costs more than they do.
-constexpr size_t kReduceJobsInline = 32;
+// Fewer destination tiles than this are reduced on the calling thread: waking the workers costs more than
+// they do.
+constexpr size_t kReduceTilesInline = 8;
 
-// One level of the parallel rebuild over source tiles t; jobs are made (and destination tiles allocated)
-// here, then run.
+// One level of the parallel rebuild over source tiles t, one task per destination tile. A destination
+// tile without pixels whose quadrants would all read as its uniform value stays so.
 template <class TSource, class TLevel>
 void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
 {
     using R = TReduce<typename TSource::Image>;
-    using Job = TReduceJob<typename TSource::Image, typename TLevel::Value>;
+    using Job = TReduceTileJob<TSource, TLevel>;
     std::vector<Job> jobs;
-    jobs.reserve(size_t(t.Count()));
-    for (int row = t.row0; row <= t.row1; ++row)
-        for (int col = t.col0; col <= t.col1; ++col) {
-            int dCol, dRow;
-            ptrdiff_t offset;
-            if (!QuadrantOf(d, col, row, dCol, dRow, offset))
-                continue;
-            const auto* tile = s.GetTile(col, row);
-            const auto value = R::Uniform(s.UniformValue(col, row));
-            if (!tile && !d.GetTile(dCol, dRow) && d.UniformValue(dCol, dRow) == value)
-                continue;
-            auto* dst = d.TileAllocChecked(dCol, dRow);
-            if (!dst)
-                continue;
-            jobs.push_back(Job{tile, dst->Data() + offset, value});
+    if (t.IsEmpty())
+        return;
+    jobs.reserve(size_t(t.Count() / 4 + 4));
+    for (int dRow = std::max(t.row0, 0) >> 1; dRow <= t.row1 >> 1 && dRow < d.TilesY(); ++dRow)
+        for (int dCol = std::max(t.col0, 0) >> 1; dCol <= t.col1 >> 1 && dCol < d.TilesX(); ++dCol) {
+            Job job{&d, dCol, dRow, 0, {}};
+            bool needed = d.GetTile(dCol, dRow) != nullptr;
+            for (int q = 0; q < 4; ++q) {
+                const int col = 2 * dCol + (q & 1), row = 2 * dRow + (q >> 1);
+                int qCol, qRow;
+                ptrdiff_t offset;
+                if (col < t.col0 || col > t.col1 || row < t.row0 || row > t.row1 ||
+                    !QuadrantOf(d, col, row, qCol, qRow, offset))
+                    continue;
+                const auto* tile = s.GetTile(col, row);
+                const auto value = R::Uniform(s.UniformValue(col, row));
+                needed = needed || tile || d.UniformValue(dCol, dRow) != value;
+                job.quadrants[job.count++] = {tile, value, offset};
+            }
+            if (needed && job.count > 0)
+                jobs.push_back(job);
         }
-    RunJobsClaimed(jobs, kReduceJobsInline);
+    RunJobsClaimed(jobs, kReduceTilesInline);
 }
 
 // A span reduced on the calling thread when small, else over the parallel-for.

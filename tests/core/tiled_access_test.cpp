@@ -317,17 +317,20 @@ TYPED_TEST(TiledAccess, ContentRectIsTightAndEmptyWithoutContent)
     }
 
     // Random scatters against a scan of every pixel: tiles whose extreme pixels lie on inner rows, tiles
-    // inside what earlier tiles found, edge tiles.
+    // inside what earlier tiles found, edge tiles; every fifth image large enough for the tile rows to be
+    // scanned in parallel.
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
+        const bool large = round % 5 == 4;
+        const int W = large ? 1100 : 300, H = large ? 1000 : 200;
         TypeParam img;
-        ASSERT_TRUE(img.Resize(300, 200));
+        ASSERT_TRUE(img.Resize(W, H));
         const int n = 1 + int(rng() % 12);
         for (int k = 0; k < n; ++k)
-            img.SetPixel(int(rng() % 300), int(rng() % 200), a);
-        int x0 = 300, y0 = 200, x1 = -1, y1 = -1;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 300; ++x) {
+            img.SetPixel(int(rng() % unsigned(W)), int(rng() % unsigned(H)), a);
+        int x0 = W, y0 = H, x1 = -1, y1 = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
                 Val v = 0;
                 img.GetPixel(&v, x, y);
                 if (v != 0) {
