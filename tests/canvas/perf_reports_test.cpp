@@ -151,6 +151,10 @@ TEST(PerfReports, ReleaseWritesTheReportsOfTheToolIntoTheBenchmarkLog)
     CPerfCounters& global = GetPerfCounters();
     const bool wasEnabled = global.IsEnabled();
     global.SetEnabled(true);
+    // What earlier tests of the process left in the counters is not this test's.
+    ResetViewCounters(global);
+    ResetStrokeCounters(global);
+    ResetBucketCounters(global);
 
     TToolState tool;
     tool.SetBrush();
