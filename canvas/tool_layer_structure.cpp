@@ -104,8 +104,9 @@ bool CToolController::RunLayerCommand(unsigned flags, const TLayerCheck& check, 
         changed = change(cmd);
     }
     if (changed) {
-        for (CLayer* layer : cmd.updateLayers)
-            m_view->UpdateLayer(layer);
+        // The backup is of the current layer, whichever was updated: the last update takes it.
+        for (size_t i = 0; i < cmd.updateLayers.size(); ++i)
+            m_view->UpdateLayer(cmd.updateLayers[i], i + 1 == cmd.updateLayers.size());
         for (const auto& entry : cmd.updateRects)
             m_view->UpdateLayerRect(entry.first, entry.second);
         if (cmd.invalidateCaches)

@@ -56,17 +56,17 @@ void VisitPyramid(int kind, CMipmap64& p64, CMipmap32& p32, CMipmap16& p16, CMip
 
 // Levels 1..10 from level 0, split into tile jobs on the pool.
 template <class TMipmap>
-void RebuildPyramid(TMipmap& pyramid)
+void RebuildPyramid(TMipmap& pyramid, bool compact = false)
 {
     pyramid.ClearLevels();
-    pyramid.RebuildAllParallel();
+    pyramid.RebuildAllParallel(compact);
 }
 
-void RebuildPyramid(CMipmap1& pyramid)
+void RebuildPyramid(CMipmap1& pyramid, bool compact = false)
 {
     // Level 0 may have changed size (a conversion to 1 bit): the levels follow it.
     pyramid.Resize();
-    pyramid.RebuildAllParallel();
+    pyramid.RebuildAllParallel(compact);
 }
 
 template <class TMipmap>
@@ -84,13 +84,6 @@ void RebuildPyramidRect(CMipmap1& pyramid, int x, int y, int w, int h)
         pyramid.RebuildRectFromBits(TRect(x, y, w, h), kLevels);
     else
         pyramid.RebuildRectParallel(x, y, w, h);
-}
-
-template <class TMipmap>
-void CompactPyramid(TMipmap& pyramid)
-{
-    if (const auto* source = pyramid.GetSource())
-        pyramid.CompactRect(0, 0, source->Width(), source->Height());
 }
 
 // ---- Halftone ----
@@ -212,8 +205,7 @@ void CLayer::Refresh(bool withThumbnail)
         RasterizeVector();
     } else {
         VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [](auto& pyramid) {
-            RebuildPyramid(pyramid);
-            CompactPyramid(pyramid);
+            RebuildPyramid(pyramid, true);
         });
     }
     UpdateEdgeEffect(nullptr);

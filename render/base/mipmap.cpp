@@ -11,8 +11,14 @@
 #include "core/blend/channel_math.h"
 #include "core/util/parallel_for.h"
 
+#include "core/span/span_path.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define INKTHISTLE_REDUCE_AVX2 1
 #endif
 
 using namespace koru;
@@ -119,6 +125,58 @@ struct TInverse1020 {
 };
 const TInverse1020 g_inverse1020;
 
+#if defined(INKTHISTLE_REDUCE_AVX2)
+// TReduce<CImage32>::Quadrant's vector form four output pixels at a time: each 128-bit lane does what the
+// SSE2 form does for two, so the results are the same bit for bit.
+struct TReduceSums256 {
+    __m256i n0, s0, n1, s1;
+};
+
+__attribute__((target("avx2"))) inline void ReduceRowSums256(const uint32_t* p, TReduceSums256& t)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i even = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i pairs = _mm256_unpacklo_epi8(even, _mm256_srli_si256(even, 8));
+    const __m256i b0 = _mm256_unpacklo_epi8(pairs, zero), b1 = _mm256_unpackhi_epi8(pairs, zero);
+    const __m256i a0 = _mm256_shuffle_epi32(b0, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i a1 = _mm256_shuffle_epi32(b1, _MM_SHUFFLE(3, 3, 3, 3));
+    t.n0 = _mm256_add_epi32(t.n0, _mm256_madd_epi16(b0, a0));
+    t.n1 = _mm256_add_epi32(t.n1, _mm256_madd_epi16(b1, a1));
+    t.s0 = _mm256_add_epi32(t.s0, _mm256_madd_epi16(a0, ones));
+    t.s1 = _mm256_add_epi32(t.s1, _mm256_madd_epi16(a1, ones));
+}
+
+__attribute__((target("avx2"))) inline __m256i ReduceBlock256(__m256i n, __m256i s)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set_epi32(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i divisor = _mm256_sub_epi32(s, _mm256_cmpeq_epi32(s, zero));
+    const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(divisor)));
+    return _mm256_or_si256(_mm256_and_si256(q, colour), _mm256_andnot_si256(colour, _mm256_srli_epi32(s, 2)));
+}
+
+__attribute__((target("avx2"))) void Reduce32QuadrantAvx2(const uint32_t* src, uint32_t* dst, ptrdiff_t stride)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    for (int oy = 0; oy < kHalf; ++oy, dst += stride) {
+        const uint32_t* r0 = src + ptrdiff_t(2 * oy) * kSide;
+        const uint32_t* r1 = r0 + kSide;
+        for (int ox = 0; ox < kHalf; ox += 4) {
+            TReduceSums256 t{zero, zero, zero, zero};
+            ReduceRowSums256(r0 + 2 * ox, t);
+            ReduceRowSums256(r1 + 2 * ox, t);
+            const __m256i words = _mm256_packs_epi32(ReduceBlock256(t.n0, t.s0), ReduceBlock256(t.n1, t.s1));
+            const __m256i bytes = _mm256_packus_epi16(words, words);
+            // Lane 0's low half holds output pixels 0 and 1, lane 1's pixels 2 and 3.
+            const __m128i out = _mm_unpacklo_epi64(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + ox), out);
+        }
+    }
+}
+#endif
+
 // The 32- and 64-bit blocks take the general weighted formula of Average2x2Alpha32 and Average2x2Alpha64
 // without branches (random alphas defeat branch prediction): it also gives four identical pixels back, the
 // plain means for equal alphas and 0 for alpha sums the formulas send to 0.
@@ -146,6 +204,13 @@ struct TReduce<CImage32> : TReduceRows<CImage32, TReduce<CImage32>> {
     // the rounding error at most 2^-17).
     static void Quadrant(const CImage32& tile, Dst* dst, ptrdiff_t stride)
     {
+#if defined(INKTHISTLE_REDUCE_AVX2)
+        static const bool avx2 = GetSpanPath() == ESpanPath::kAvx2;
+        if (avx2) {
+            Reduce32QuadrantAvx2(tile.Data(), dst, stride);
+            return;
+        }
+#endif
         const __m128i zero = _mm_setzero_si128();
         const __m128i ones = _mm_set1_epi16(1);
         const __m128i colour = _mm_set_epi32(0, -1, -1, -1);
@@ -502,6 +567,7 @@ struct TReduceTileJob {
     TLevel* level;
     int col, row;
     int count;
+    bool compact;  // the tile compacted once written, while it is still in this core's cache
     TQuadrant quadrants[4];
 
     void Run() const
@@ -518,6 +584,8 @@ struct TReduceTileJob {
             else
                 TReduce<typename TSource::Image>::Quadrant(*quadrant.source, dst->Data() + quadrant.offset, kSide);
         }
+        if (compact)
+            level->CompactTile(col, row);
     }
 };
 
@@ -528,7 +596,7 @@ constexpr size_t kReduceTilesInline = 8;
 // One level of the parallel rebuild over source tiles t, one task per destination tile. A destination
 // tile without pixels whose quadrants would all read as its uniform value stays so.
 template <class TSource, class TLevel>
-void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
+void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool compact)
 {
     using R = TReduce<typename TSource::Image>;
     using Job = TReduceTileJob<TSource, TLevel>;
@@ -538,7 +606,7 @@ void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
     jobs.reserve(size_t(t.Count() / 4 + 4));
     for (int dRow = std::max(t.row0, 0) >> 1; dRow <= t.row1 >> 1 && dRow < d.TilesY(); ++dRow)
         for (int dCol = std::max(t.col0, 0) >> 1; dCol <= t.col1 >> 1 && dCol < d.TilesX(); ++dCol) {
-            Job job{&d, dCol, dRow, 0, {}};
+            Job job{&d, dCol, dRow, 0, compact, {}};
             bool needed = d.GetTile(dCol, dRow) != nullptr;
             for (int q = 0; q < 4; ++q) {
                 const int col = 2 * dCol + (q & 1), row = 2 * dRow + (q >> 1);
@@ -558,14 +626,20 @@ void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t)
     RunJobsClaimed(jobs, kReduceTilesInline);
 }
 
-// A span reduced on the calling thread when small, else over the parallel-for.
+// A span reduced on the calling thread when small, else over the parallel-for. With compact, the
+// destination tiles over the span are compacted after their reduction.
 template <class TSource, class TLevel>
-void ReduceSpan(const TSource& s, TLevel& d, const TTileSpan& t, bool serial)
+void ReduceSpan(const TSource& s, TLevel& d, const TTileSpan& t, bool serial, bool compact = false)
 {
-    if (serial)
-        ReduceTilesInRect(s, d, t);
-    else
-        ReduceLevelParallel(s, d, t);
+    if (!serial) {
+        ReduceLevelParallel(s, d, t, compact);
+        return;
+    }
+    ReduceTilesInRect(s, d, t);
+    if (compact && !t.IsEmpty())
+        d.CompactTiles(TRect(std::max(t.col0, 0) / 2 * kSide, std::max(t.row0, 0) / 2 * kSide,
+                             (t.col1 / 2 - std::max(t.col0, 0) / 2 + 1) * kSide,
+                             (t.row1 / 2 - std::max(t.row0, 0) / 2 + 1) * kSide));
 }
 
 }  // namespace
@@ -723,8 +797,15 @@ bool CMipmap<TImage, TLevelImage>::RebuildRect(int x, int y, int w, int h, int l
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::RebuildRectParallel(int x, int y, int w, int h)
 {
+    RebuildRectParallel(TRect(x, y, w, h), false);
+}
+
+template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::RebuildRectParallel(const TRect& rect, bool compact)
+{
     if (!m_source)
         return;
+    const int x = rect.x, y = rect.y, w = rect.w, h = rect.h;
     const TRect r = ClipToLevelZero(TRect(x, y, w, h), *m_source);
     if (r.w <= 0 || r.h <= 0)
         return;
@@ -735,15 +816,15 @@ void CMipmap<TImage, TLevelImage>::RebuildRectParallel(int x, int y, int w, int 
         TRect li = LevelRect(r, i);
         li.AlignOutward(kSide);
         const TTileSpan t = TileSpanOf(li, *d);
-        WithLevelAbove(i, [&](const auto& s) { ReduceSpan(s, *d, t, t.Count() < 16); });
+        WithLevelAbove(i, [&](const auto& s) { ReduceSpan(s, *d, t, t.Count() < 16, compact); });
     }
 }
 
 template <class TImage, class TLevelImage>
-void CMipmap<TImage, TLevelImage>::RebuildAllParallel()
+void CMipmap<TImage, TLevelImage>::RebuildAllParallel(bool compact)
 {
     if (m_source)
-        RebuildRectParallel(0, 0, m_source->Width(), m_source->Height());
+        RebuildRectParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact);
 }
 
 template <class TImage, class TLevelImage>

@@ -79,8 +79,9 @@ public:
     // Levels 1..10 over the rectangle with tile jobs on the parallel-for (inline below 16 tiles a level).
     void RebuildRectParallel(int x, int y, int w, int h);
     void RebuildRectParallel(const TRect& rect) { RebuildRectParallel(rect.x, rect.y, rect.w, rect.h); }
-    // RebuildRectParallel over the whole of level 0.
-    void RebuildAllParallel();
+    // RebuildRectParallel over the whole of level 0. With compact, each level's tiles are compacted as they
+    // are written, which ends as CompactRect over the whole of level 0 after the rebuild.
+    void RebuildAllParallel(bool compact = false);
     // As RebuildRectParallel, every level by the serial tile pass.
     void RebuildRectTiles(int x, int y, int w, int h);
     // ClearLevels and RebuildAllParallel confined to the rectangle: each level's destination tiles under it
@@ -124,6 +125,8 @@ public:
 private:
     // Resize's sizes, or the pattern's (truncated halves of at least 1).
     bool ResizeLevels(bool pattern);
+    // RebuildRectParallel, each written level tile compacted with compact.
+    void RebuildRectParallel(const TRect& rect, bool compact);
     // Calls f with the image level i is reduced from: the source for level 0, else level i - 1.
     template <class F>
     void WithLevelAbove(int i, F&& f) const

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -570,6 +571,52 @@ TYPED_TEST(Mipmap, RegionRebuildsEqualTheFullRebuildAfterAnEdit)
             EXPECT_TRUE(SameLevels<F>(p, fresh)) << "edit " << c.edit.x << "," << c.edit.y << " " << c.edit.w << "x"
                                                  << c.edit.h << " form " << form;
         }
+}
+
+// The rebuild that compacts each level tile as it writes it ends tile for tile as the plain rebuild followed
+// by CompactRect over the whole image: the same tiles allocated, the same uniform values, the same bytes.
+TYPED_TEST(Mipmap, CompactingRebuildEndsAsRebuildThenCompact)
+{
+    using F = TypeParam;
+    // 9 x 6 source tiles: level 1 goes by tile jobs, the smaller levels on the calling thread.
+    std::mt19937 g(5);
+    typename F::Source img;
+    ASSERT_TRUE(img.Resize(1100, 700));
+    FillFixture<F>(img, g);
+    // Four by four tiles of one value (uniform tiles on levels 1 and 2); with 32 bits, a row of tiles of
+    // alpha 1 pixels, whose means are transparent with colour left in them.
+    const typename F::Src one = F::Random(g) | 1;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 4; col < 8; ++col)
+            if (auto* t = img.TileAllocChecked(col, row))
+                t->Fill(std::is_same_v<F, F1> ? typename F::Src(1) : one);
+    for (int y = 512; y < 640; ++y)
+        for (int x = 0; x < 1100; x += 2)
+            img.SetPixel(x, y, std::is_same_v<F, F32> ? typename F::Src(0x01C08040u) : F::Random(g));
+    for (bool threads : {true, false}) {
+        SetMultiThreadEnabled(threads);
+        typename F::Pyramid fused, plain;
+        fused.SetSourceAndResize(&img);
+        fused.RebuildAllParallel(true);
+        plain.SetSourceAndResize(&img);
+        plain.RebuildAllParallel();
+        plain.CompactRect(0, 0, img.Width(), img.Height());
+        for (int i = 1; i <= 10; ++i) {
+            const auto& a = *fused.GetLevel(i);
+            const auto& b = *plain.GetLevel(i);
+            ASSERT_EQ(a.TilesX(), b.TilesX());
+            ASSERT_EQ(a.TilesY(), b.TilesY());
+            for (int row = 0; row < a.TilesY(); ++row)
+                for (int col = 0; col < a.TilesX(); ++col) {
+                    const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
+                    ASSERT_EQ(ta != nullptr, tb != nullptr) << "level " << i << " tile " << col << "," << row;
+                    if (ta)
+                        EXPECT_EQ(0, std::memcmp(ta->Data(), tb->Data(), a.kTileBytes)) << "level " << i;
+                    else
+                        EXPECT_EQ(a.UniformValue(col, row), b.UniformValue(col, row)) << "level " << i;
+                }
+        }
+    }
 }
 
 TEST(MipmapRegion, OnePixelReachesEveryLevelAndOutsideDoesNothing)
