@@ -452,15 +452,15 @@ constexpr int64_t kParallelContentTiles = 64;
 template <class TImage, int kTileSide>
 TRect CImageTile<TImage, kTileSide>::GetContentRect() const
 {
-    // Tile rows [row0, row1) into box.
-    const auto scanRows = [this](int row0, int row1, TContentBox& box) {
+    // Tiles [col0, col1) of tile rows [row0, row1) into box.
+    const auto scanTiles = [this](int col0, int col1, int row0, int row1, TContentBox& box) {
         int64_t& minX = box.minX;
         int64_t& minY = box.minY;
         int64_t& maxX = box.maxX;
         int64_t& maxY = box.maxY;
         const auto unite = [&box](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { box.Unite(x0, y0, x1, y1); };
         for (int row = row0; row < row1; ++row)
-            for (int col = 0; col < m_tilesX; ++col) {
+            for (int col = col0; col < col1; ++col) {
                 const ptrdiff_t i = Index(col, row);
                 const int64_t ox = int64_t(col) * kSide, oy = int64_t(row) * kSide;
                 const int cw = int(std::min<int64_t>(kSide, m_width - ox));
@@ -541,24 +541,42 @@ TRect CImageTile<TImage, kTileSide>::GetContentRect() const
             }
     };
     TContentBox box;
-    if (int64_t(m_tilesX) * m_tilesY >= kParallelContentTiles && m_tilesY > 1 && IsMultiThreadEnabled()) {
-        // One job per tile row; the union does not depend on the order.
-        struct TRowJob {
-            const decltype(scanRows)* scan;
-            int row;
+    if (int64_t(m_tilesX) * m_tilesY >= kParallelContentTiles && m_tilesX > 2 && m_tilesY > 2 &&
+        IsMultiThreadEnabled()) {
+        // The union does not depend on the order. The edge tiles go first, one job each: content that
+        // reaches the image's edges makes their box the whole answer, and the inner rows, one job per tile
+        // row starting from that box, then skip every tile inside it.
+        struct TScanJob {
+            const decltype(scanTiles)* scan;
+            int col0, col1, row0, row1;
             TContentBox box;
-            void Run() { (*scan)(row, row + 1, box); }
+            void Run() { (*scan)(col0, col1, row0, row1, box); }
         };
-        std::vector<TRowJob> jobs;
-        jobs.reserve(size_t(m_tilesY));
-        for (int row = 0; row < m_tilesY; ++row)
-            jobs.push_back(TRowJob{&scanRows, row, TContentBox()});
-        RunJobsClaimed(jobs, 2, 1);
-        for (const TRowJob& job : jobs)
+        const int lastCol = m_tilesX - 1, lastRow = m_tilesY - 1;
+        std::vector<TScanJob> edges;
+        edges.reserve(size_t(2 * (m_tilesX + m_tilesY)));
+        for (int col = 0; col < m_tilesX; ++col) {
+            edges.push_back(TScanJob{&scanTiles, col, col + 1, 0, 1, TContentBox()});
+            edges.push_back(TScanJob{&scanTiles, col, col + 1, lastRow, m_tilesY, TContentBox()});
+        }
+        for (int row = 1; row < lastRow; ++row) {
+            edges.push_back(TScanJob{&scanTiles, 0, 1, row, row + 1, TContentBox()});
+            edges.push_back(TScanJob{&scanTiles, lastCol, m_tilesX, row, row + 1, TContentBox()});
+        }
+        RunJobsClaimed(edges, 2, 2);
+        for (const TScanJob& job : edges)
+            if (job.box.maxX >= 0)
+                box.Unite(job.box.minX, job.box.minY, job.box.maxX, job.box.maxY);
+        std::vector<TScanJob> rows;
+        rows.reserve(size_t(m_tilesY));
+        for (int row = 1; row < lastRow; ++row)
+            rows.push_back(TScanJob{&scanTiles, 1, lastCol, row, row + 1, box});
+        RunJobsClaimed(rows, 2, 1);
+        for (const TScanJob& job : rows)
             if (job.box.maxX >= 0)
                 box.Unite(job.box.minX, job.box.minY, job.box.maxX, job.box.maxY);
     } else {
-        scanRows(0, m_tilesY, box);
+        scanTiles(0, m_tilesX, 0, m_tilesY, box);
     }
     const int64_t minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
     if (maxX < 0)

@@ -591,10 +591,11 @@ struct TReduceTileJob {
 
 // Fewer destination tiles than this are reduced on the calling thread: waking the workers costs more than
 // they do.
-constexpr size_t kReduceTilesInline = 8;
+constexpr size_t kReduceTilesInline = 4;
 
-// One level of the parallel rebuild over source tiles t, one task per destination tile. A destination
-// tile without pixels whose quadrants would all read as its uniform value stays so.
+// One level of the parallel rebuild over source tiles t, one task per destination tile, claimed one at a
+// time (a level of 16 tiles then keeps 8 threads busy). A destination tile without pixels whose quadrants
+// would all read as its uniform value stays so.
 template <class TSource, class TLevel>
 void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool compact)
 {
@@ -623,7 +624,7 @@ void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool c
             if (needed && job.count > 0)
                 jobs.push_back(job);
         }
-    RunJobsClaimed(jobs, kReduceTilesInline);
+    RunJobsClaimed(jobs, kReduceTilesInline, 1);
 }
 
 // A span reduced on the calling thread when small, else over the parallel-for. With compact, the

@@ -317,8 +317,8 @@ TYPED_TEST(TiledAccess, ContentRectIsTightAndEmptyWithoutContent)
     }
 
     // Random scatters against a scan of every pixel: tiles whose extreme pixels lie on inner rows, tiles
-    // inside what earlier tiles found, edge tiles; every fifth image large enough for the tile rows to be
-    // scanned in parallel.
+    // inside what earlier tiles found, edge tiles; every fifth image large enough for the edge tiles and then
+    // the inner tile rows to be scanned in parallel, every tenth with content on all four sides.
     std::mt19937 rng(11);
     for (int round = 0; round < 40; ++round) {
         const bool large = round % 5 == 4;
@@ -328,6 +328,13 @@ TYPED_TEST(TiledAccess, ContentRectIsTightAndEmptyWithoutContent)
         const int n = 1 + int(rng() % 12);
         for (int k = 0; k < n; ++k)
             img.SetPixel(int(rng() % unsigned(W)), int(rng() % unsigned(H)), a);
+        if (round % 10 == 9) {
+            // Content on all four sides: the edge tiles' box holds everything.
+            img.SetPixel(0, int(rng() % unsigned(H)), a);
+            img.SetPixel(W - 1, int(rng() % unsigned(H)), a);
+            img.SetPixel(int(rng() % unsigned(W)), 0, a);
+            img.SetPixel(int(rng() % unsigned(W)), H - 1, a);
+        }
         int x0 = W, y0 = H, x1 = -1, y1 = -1;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
