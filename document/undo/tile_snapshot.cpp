@@ -293,9 +293,6 @@ class CTileEncoder {
     using F = TSnapFormat<TImage>;
     // FastLZ's worst case (length + length / 32, at least 66 bytes), in whole cache lines.
     static constexpr size_t kSlotBytes = (size_t(F::kPayload) + F::kPayload / 32 + 66 + 63) & ~size_t(63);
-    // FastLZ's exact worst case for a tile payload (length + ceil(length / 32)), padded as an entry: a stream
-    // fitted after a capture of tiles that do not compress still holds it, so its block serves again.
-    static constexpr int32_t kPackedMost = Pad4(F::kPayload + (F::kPayload + 31) / 32);
     // A stream this large is mostly fresh memory: first touched a huge page at a time.
     static constexpr int32_t kHugePageBlock = 8 << 20;
     // The largest worst case reserved whole at the start of a capture.
@@ -414,7 +411,9 @@ private:
         // A large capture takes room for the worst case of every entry at once (the spare block when it
         // holds that, else one new block): a stream grown on the way is copied at each growth. Small ones
         // grow as they go. The capacity is fitted at the end as ever.
-        const int64_t entryMost = 16 + int64_t(m_snap.mode == TTileSnapshot::kModeFastLZ ? kPackedMost : F::kPayload);
+        // A FastLZ entry is kept only when smaller than the payload, so the worst case is a raw entry in
+        // either mode: the fitted stream of a capture of tiles that do not compress holds it again.
+        const int64_t entryMost = 16 + int64_t(F::kPayload);
         const int64_t most = 4 + int64_t(count) * entryMost;
         const bool whole = count > 0 && most >= kHugePageBlock && most <= kWholeReserveMax;
         if (count > 0)
@@ -436,20 +435,43 @@ private:
         }
     }
 
-    // Which code the entry takes; a FastLZ payload is compressed into the entry's slot.
+    // Bytes of each sampled window of a payload.
+    static constexpr int kProbeBytes = 1024;
+
+    // Whether FastLZ makes none of four windows spread over the payload smaller: such a tile (noise, grain)
+    // is stored raw without the whole attempt, which would write and read its payload once more. Payloads
+    // under 16 KiB are always tried whole.
+    static bool LooksIncompressible(const uint8_t* payload)
+    {
+        if constexpr (F::kPayload < 16384) {
+            (void)payload;
+            return false;
+        } else {
+            uint8_t out[kProbeBytes + kProbeBytes / 32 + 66];
+            for (int k = 0; k < 4; ++k)
+                if (fastlz_compress_skipping(payload + size_t(k) * (F::kPayload / 4), kProbeBytes, out) < kProbeBytes)
+                    return false;
+            return true;
+        }
+    }
+
+    // Which code the entry takes; a FastLZ payload is compressed into the entry's slot. A FastLZ stream
+    // stores raw the tiles that FastLZ does not make smaller.
     void SortEntry(int i, int round)
     {
         TEntry& e = m_entries[size_t(i)];
         e.tile = m_image.GetTile(e.col, e.row);
         e.value = m_image.UniformValue(e.col, e.row);
         if (e.tile && !e.tile->IsUniform(&e.value)) {
-            if (!m_fastLZ) {
+            if (!m_fastLZ || LooksIncompressible(e.tile->Pixels())) {
                 e.code = TTileSnapshot::kModeRaw;
                 return;
             }
             e.code = TTileSnapshot::kModeFastLZ;
             e.packed = fastlz_compress_skipping(e.tile->Pixels(), F::kPayload, m_slots.At(round, i % m_roundSize));
             e.failed = e.packed <= 0 || size_t(e.packed) > kSlotBytes;
+            if (!e.failed && e.packed >= F::kPayload)
+                e.code = TTileSnapshot::kModeRaw;
             return;
         }
         e.code = !e.tile && e.value == 0 ? TTileSnapshot::kCodeUnallocated : TTileSnapshot::kCodeUniform;
@@ -575,7 +597,7 @@ bool ListEntries(const TTileSnapshot& snap, std::vector<TStreamEntry<typename TS
                 return false;
             std::memcpy(&e.value, data + pos, size_t(F::kValueBytes));
             pos += Pad4(F::kValueBytes);
-        } else if (e.code == TTileSnapshot::kModeRaw && snap.mode == TTileSnapshot::kModeRaw) {
+        } else if (e.code == TTileSnapshot::kModeRaw) {
             if (!readInt(e.n) || e.n != F::kPayload || length - pos < e.n)
                 return false;
             e.at = pos;
@@ -593,7 +615,7 @@ bool ListEntries(const TTileSnapshot& snap, std::vector<TStreamEntry<typename TS
     return pos == length;
 }
 
-// Applies the listed entries in rounds (RoundSize() FastLZ entries, kRawRound raw ones). Per round, on this thread
+// Applies the listed entries in rounds (RoundSize() entries of FastLZ streams, kRawRound of raw ones). Per round, on this thread
 // and in stream order, the tiles that take a payload are created (the first that cannot be ends the restore
 // there); then on the parallel-for the raw payloads are copied in, or the FastLZ ones decompressed into slots while the
 // previous round's slots are copied into their tiles. A decompression that does not give one payload ends
@@ -713,7 +735,8 @@ private:
         auto body = [&](int k) {
             if (k < copies) {
                 const int i = m_prevFirst + k;
-                if (HasPayload(m_entries[size_t(i)]))
+                const TEntry& e = m_entries[size_t(i)];
+                if (HasPayload(e) && e.code == TTileSnapshot::kModeFastLZ)
                     std::memcpy(m_tasks[size_t(i)].tile->Pixels(), m_slots.At(round - 1, i - m_prevFirst),
                                 size_t(F::kPayload));
                 return;
@@ -723,7 +746,7 @@ private:
             if (!HasPayload(e))
                 return;
             TTask& t = m_tasks[size_t(i)];
-            if (!m_fastLZ) {
+            if (e.code == TTileSnapshot::kModeRaw) {
                 std::memcpy(t.tile->Pixels(), m_data + e.at, size_t(F::kPayload));
                 return;
             }

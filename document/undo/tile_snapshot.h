@@ -7,7 +7,8 @@
 //   255  one value throughout: the value's bytes (1, 1, 2, 4 or 8 by format), 0x00 up to a multiple of 4
 //   0    raw: the byte count (the tile payload size), then the tile's pixel buffer
 //   1    FastLZ: the compressed length L, L bytes, 0x00 up to a multiple of 4
-// A stream holds 128, 255 and its snapshot's mode only. The tile payload is the tile's pixel buffer as it lies
+// A raw stream holds 128, 255 and 0; a FastLZ stream 128, 255, 1 and, for the tiles FastLZ does not make
+// smaller, 0 (a tile none of whose four sampled 1 KiB windows compresses is stored raw untried). The tile payload is the tile's pixel buffer as it lies
 // in memory: 2,048 bytes (1 bit), 16,384 (8), 32,768 (16), 65,536 (32), 131,072 (64); the scratch buffer is
 // twice that. An empty capture is the four bytes of entry count 0.
 //

@@ -119,6 +119,24 @@ int32_t ReadInt(const uint8_t* p)
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
+// What a FastLZ stream stores of a payload that is not one value: its FastLZ bytes in packed and code 1, or
+// code 0 (raw) when FastLZ does not make it smaller, or, for payloads of 16 KiB and more, when none of four
+// 1 KiB windows at its quarters compresses.
+int32_t FastLZEntry(const uint8_t* payload, size_t bytes, std::vector<uint8_t>& packed)
+{
+    packed.assign(2 * bytes, 0);
+    if (bytes >= 16384) {
+        bool any = false;
+        for (int k = 0; k < 4; ++k)
+            any |= fastlz_compress_skipping(payload + k * (bytes / 4), 1024, packed.data()) < 1024;
+        if (!any)
+            return 0;
+    }
+    const int n = fastlz_compress_skipping(payload, int(bytes), packed.data());
+    packed.resize(size_t(n));
+    return n < int(bytes) ? 1 : 0;
+}
+
 // The entries as laid out; fails the test on a layout error.
 std::vector<TEntry> ParseEntries(const TTileSnapshot& snap, int valueBytes)
 {
@@ -172,20 +190,24 @@ TYPED_TEST(TileSnapshotFormatTest, RectRoundTripInBothModes)
         ASSERT_TRUE(snap.CaptureRect(image, nullptr));
         EXPECT_TRUE(snap.IsComplete());
 
-        // Stored tiles carry the mode, one-value tiles 255, the unallocated 0 tile 128.
+        // Stored tiles carry the mode (a FastLZ stream's tiles that FastLZ does not shrink are raw), one-value
+        // tiles 255, the unallocated 0 tile 128.
         const std::vector<TEntry> entries = ParseEntries(snap, kValueBytes);
         ASSERT_EQ(entries.size(), 6u);
-        const int32_t codes[6] = {mode, 255, 255, 128, mode, 255};
+        std::vector<uint8_t> packed;
+        const int32_t detailedCode = mode == 0 ? 0 : FastLZEntry(detailed.data(), detailed.size(), packed);
+        const int32_t codes[6] = {detailedCode, 255, 255, 128, mode, 255};
         for (size_t i = 0; i < 6; ++i) {
             EXPECT_EQ(entries[i].col, int32_t(i % 3));
             EXPECT_EQ(entries[i].row, int32_t(i / 3));
             EXPECT_EQ(entries[i].code, codes[i]);
         }
         const uint8_t* d = snap.GetData();
-        if (mode == 0) {
+        if (detailedCode == 0) {
             EXPECT_EQ(entries[0].length, int32_t(TTiles::kTileBytes));
             EXPECT_EQ(std::memcmp(d + entries[0].codeOffset + 8, detailed.data(), detailed.size()), 0);
-        } else {
+        }
+        if (mode == 1) {
             std::vector<uint8_t> unpacked(TTiles::kTileBytes);
             EXPECT_EQ(fastlz_decompress(d + entries[4].codeOffset + 8, entries[4].length, unpacked.data(),
                                         int(unpacked.size())),
@@ -282,15 +304,15 @@ std::vector<uint8_t> ReferenceStream(const TTiles& image, const std::vector<TTil
         const auto* tile = image.GetTile(p.col, p.row);
         typename TTiles::Value value = image.UniformValue(p.col, p.row);
         if (tile && !tile->IsUniform(&value)) {
-            PutInt(out, mode);
-            if (mode == 0) {
+            std::vector<uint8_t> packed;
+            const int32_t code = mode == 0 ? 0 : FastLZEntry(tile->Pixels(), TTiles::kTileBytes, packed);
+            PutInt(out, code);
+            if (code == 0) {
                 PutInt(out, int32_t(TTiles::kTileBytes));
                 PutBytes(out, tile->Pixels(), TTiles::kTileBytes);
             } else {
-                std::vector<uint8_t> packed(2 * TTiles::kTileBytes);
-                const int n = fastlz_compress_skipping(tile->Pixels(), int(TTiles::kTileBytes), packed.data());
-                PutInt(out, n);
-                PutBytes(out, packed.data(), size_t(n));
+                PutInt(out, int32_t(packed.size()));
+                PutBytes(out, packed.data(), packed.size());
             }
         } else if (!tile && value == 0) {
             PutInt(out, 128);
@@ -420,8 +442,9 @@ TEST(TileSnapshotTest, BadTileInALaterRoundKeepsTheEntriesBeforeIt)
             const int c = entries[i].col, r = entries[i].row;
             SCOPED_TRACE(i);
             if (i < bad) {
-                ASSERT_EQ(target.GetTile(c, r) != nullptr, image.GetTile(c, r) && entries[i].code == 1);
-                if (entries[i].code == 1) {
+                const bool payload = entries[i].code == 0 || entries[i].code == 1;
+                ASSERT_EQ(target.GetTile(c, r) != nullptr, image.GetTile(c, r) && payload);
+                if (payload) {
                     EXPECT_EQ(std::memcmp(target.GetTile(c, r)->Pixels(), image.GetTile(c, r)->Pixels(),
                                           CImageTile32::kTileBytes),
                               0);
@@ -658,7 +681,7 @@ TEST(TileSnapshotTest, DamagedFieldsRestoreNothing)
         {"count - 1", 1, -1, 0, 2},
         {"negative count", 1, -1, 0, -1},
         {"unknown code", 1, 1, 2, 7},
-        {"raw code in a FastLZ stream", 1, 1, 2, 0},
+        {"raw code over a FastLZ payload", 1, 1, 2, 0},
         {"FastLZ code in a raw stream", 0, 1, 2, 1},
         {"uniform code over a payload", 1, 1, 2, 255},
         {"unallocated code over a payload", 0, 2, 2, 128},
@@ -712,6 +735,53 @@ TEST(TileSnapshotTest, BadCompressedTileEndsTheRestoreThere)
     EXPECT_EQ(target.UniformValue(0, 0), 1);  // the entry before it
     EXPECT_EQ(target.GetTile(1, 0), nullptr);
     EXPECT_EQ(target.GetTile(2, 0), nullptr);
+}
+
+// A FastLZ stream keeps raw the tiles FastLZ cannot shrink: noise goes raw, a tile with noise in one quarter
+// only and a sparse one are compressed. Over several rounds of mixed entries, threads on and off write the
+// same stream and restore the same tiles.
+TEST(TileSnapshotTest, FastLZStreamsStoreRawOnlyWhatDoesNotCompress)
+{
+    CImageTile32 image;
+    ASSERT_TRUE(image.Resize(10 * 128, 8 * 128));
+    uint32_t h = 1;
+    const auto next = [&h] {
+        h = h * 1664525u + 1013904223u;
+        return h ^ (h >> 13);
+    };
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 10; ++c) {
+            uint32_t* p = image.TileAllocChecked(c, r)->Data();
+            for (int i = 0; i < 128 * 128; ++i)
+                switch ((r * 10 + c) % 3) {
+                case 0: p[i] = next() | 0x20000000u; break;                          // noise
+                case 1: p[i] = i < 32 * 128 ? next() | 0x20000000u : 0xFF336699u; break;  // noise, then flat
+                default: p[i] = i % 97 == 0 ? next() : 0x80102030u; break;                // sparse
+                }
+        }
+    const auto pixels = Pixels(image);
+    std::vector<uint8_t> first;
+    for (bool threads : {true, false}) {
+        SCOPED_TRACE(threads);
+        SetMultiThreadEnabled(threads);
+        TTileSnapshot snap(TTileSnapshot::kModeFastLZ);
+        ASSERT_TRUE(snap.CaptureRect(image, nullptr));
+        const std::vector<TEntry> entries = ParseEntries(snap, 4);
+        ASSERT_EQ(entries.size(), 80u);
+        for (size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entries[i].code, i % 3 == 0 ? 0 : 1) << "tile " << i;
+        if (first.empty())
+            first = StreamOf(snap);
+        else
+            EXPECT_EQ(StreamOf(snap), first);
+        for (bool restoreThreads : {true, false}) {
+            SetMultiThreadEnabled(restoreThreads);
+            Scramble(image);
+            ASSERT_TRUE(snap.Restore(image));
+            EXPECT_EQ(Pixels(image), pixels) << "restore threads " << restoreThreads;
+        }
+    }
+    SetMultiThreadEnabled(true);
 }
 
 TEST(TileSnapshotTest, NeverCapturedRestoresNothing)
