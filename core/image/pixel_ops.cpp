@@ -55,11 +55,22 @@ uint64_t RepeatTo64(TPixel v)
     return r;
 }
 
-// True when the n bytes at p repeat the 8 bytes of pattern; p starts a pattern period. Compares 32 and 8
-// bytes at a time, the tail byte by byte.
+// True when the n bytes at p repeat the 8 bytes of pattern; p starts a pattern period. Compares 64 bytes at
+// a time with SSE2, then 32 and 8, the tail byte by byte.
 bool BytesMatch(const uint8_t* p, size_t n, uint64_t pattern)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i pat = _mm_set1_epi64x(int64_t(pattern));
+    for (; i + 64 <= n; i += 64) {
+        const __m128i* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i diff = _mm_or_si128(
+            _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(q), pat), _mm_xor_si128(_mm_loadu_si128(q + 1), pat)),
+            _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(q + 2), pat), _mm_xor_si128(_mm_loadu_si128(q + 3), pat)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+    }
+#endif
     for (; i + 32 <= n; i += 32) {
         uint64_t q[4];
         std::memcpy(q, p + i, sizeof q);
