@@ -69,21 +69,29 @@ void RebuildPyramid(CMipmap1& pyramid, bool compact = false)
     pyramid.RebuildAllParallel(compact);
 }
 
+// With compact, the levels' tiles over the rectangle end compacted (CompactRect): large rectangles compact
+// each tile as the rebuild writes it.
 template <class TMipmap>
-void RebuildPyramidRect(TMipmap& pyramid, int x, int y, int w, int h)
+void RebuildPyramidRect(TMipmap& pyramid, int x, int y, int w, int h, bool compact = false)
 {
-    if (int64_t(w) + h < kSmallRect)
-        pyramid.RebuildRect(x, y, w, h, kLevels);
-    else
-        pyramid.RebuildRectParallel(x, y, w, h);
+    if (int64_t(w) + h >= kSmallRect) {
+        pyramid.RebuildRectParallel(TRect(x, y, w, h), compact);
+        return;
+    }
+    pyramid.RebuildRect(x, y, w, h, kLevels);
+    if (compact)
+        pyramid.CompactRect(x, y, w, h);
 }
 
-void RebuildPyramidRect(CMipmap1& pyramid, int x, int y, int w, int h)
+void RebuildPyramidRect(CMipmap1& pyramid, int x, int y, int w, int h, bool compact = false)
 {
-    if (int64_t(w) + h < kSmallRect)
-        pyramid.RebuildRectFromBits(TRect(x, y, w, h), kLevels);
-    else
-        pyramid.RebuildRectParallel(x, y, w, h);
+    if (int64_t(w) + h >= kSmallRect) {
+        pyramid.RebuildRectParallel(TRect(x, y, w, h), compact);
+        return;
+    }
+    pyramid.RebuildRectFromBits(TRect(x, y, w, h), kLevels);
+    if (compact)
+        pyramid.CompactRect(x, y, w, h);
 }
 
 // ---- Halftone ----
@@ -223,8 +231,7 @@ void CLayer::RefreshRect(int x, int y, int w, int h, bool withThumbnail)
         RasterizeVector();
     } else if (kind != kLayerText) {
         VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [&](auto& pyramid) {
-            RebuildPyramidRect(pyramid, x, y, w, h);
-            pyramid.CompactRect(x, y, w, h);
+            RebuildPyramidRect(pyramid, x, y, w, h, true);
         });
     }
     RefreshDerivedRect(x, y, w, h, withThumbnail);

@@ -79,8 +79,10 @@ public:
     // Levels 1..10 over the rectangle with tile jobs on the parallel-for (inline below 16 tiles a level).
     void RebuildRectParallel(int x, int y, int w, int h);
     void RebuildRectParallel(const TRect& rect) { RebuildRectParallel(rect.x, rect.y, rect.w, rect.h); }
-    // RebuildRectParallel over the whole of level 0. With compact, each level's tiles are compacted as they
-    // are written, which ends as CompactRect over the whole of level 0 after the rebuild.
+    // With compact, each level's tiles are compacted as they are written, which ends as CompactRect over the
+    // rectangle after the rebuild.
+    void RebuildRectParallel(const TRect& rect, bool compact);
+    // RebuildRectParallel over the whole of level 0.
     void RebuildAllParallel(bool compact = false);
     // As RebuildRectParallel, every level by the serial tile pass.
     void RebuildRectTiles(int x, int y, int w, int h);
@@ -125,8 +127,6 @@ public:
 private:
     // Resize's sizes, or the pattern's (truncated halves of at least 1).
     bool ResizeLevels(bool pattern);
-    // RebuildRectParallel, each written level tile compacted with compact.
-    void RebuildRectParallel(const TRect& rect, bool compact);
     // Calls f with the image level i is reduced from: the source for level 0, else level i - 1.
     template <class F>
     void WithLevelAbove(int i, F&& f) const

@@ -573,8 +573,29 @@ TYPED_TEST(Mipmap, RegionRebuildsEqualTheFullRebuildAfterAnEdit)
         }
 }
 
-// The rebuild that compacts each level tile as it writes it ends tile for tile as the plain rebuild followed
-// by CompactRect over the whole image: the same tiles allocated, the same uniform values, the same bytes.
+// Levels tile for tile alike: the same tiles allocated, the same uniform values, the same bytes.
+template <class F>
+void ExpectSameTiles(const typename F::Pyramid& fused, const typename F::Pyramid& plain, const char* what)
+{
+    for (int i = 1; i <= 10; ++i) {
+        const auto& a = *fused.GetLevel(i);
+        const auto& b = *plain.GetLevel(i);
+        ASSERT_EQ(a.TilesX(), b.TilesX());
+        ASSERT_EQ(a.TilesY(), b.TilesY());
+        for (int row = 0; row < a.TilesY(); ++row)
+            for (int col = 0; col < a.TilesX(); ++col) {
+                const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
+                ASSERT_EQ(ta != nullptr, tb != nullptr) << what << " level " << i << " tile " << col << "," << row;
+                if (ta)
+                    EXPECT_EQ(0, std::memcmp(ta->Data(), tb->Data(), a.kTileBytes)) << what << " level " << i;
+                else
+                    EXPECT_EQ(a.UniformValue(col, row), b.UniformValue(col, row)) << what << " level " << i;
+            }
+    }
+}
+
+// The rebuilds that compact each level tile as they write it end as the plain rebuilds followed by
+// CompactRect over the same part: the whole image, and a rectangle edited afterwards.
 TYPED_TEST(Mipmap, CompactingRebuildEndsAsRebuildThenCompact)
 {
     using F = TypeParam;
@@ -593,6 +614,7 @@ TYPED_TEST(Mipmap, CompactingRebuildEndsAsRebuildThenCompact)
     for (int y = 512; y < 640; ++y)
         for (int x = 0; x < 1100; x += 2)
             img.SetPixel(x, y, std::is_same_v<F, F32> ? typename F::Src(0x01C08040u) : F::Random(g));
+    const TRect edit(100, 60, 700, 500);
     for (bool threads : {true, false}) {
         SetMultiThreadEnabled(threads);
         typename F::Pyramid fused, plain;
@@ -601,21 +623,23 @@ TYPED_TEST(Mipmap, CompactingRebuildEndsAsRebuildThenCompact)
         plain.SetSourceAndResize(&img);
         plain.RebuildAllParallel();
         plain.CompactRect(0, 0, img.Width(), img.Height());
-        for (int i = 1; i <= 10; ++i) {
-            const auto& a = *fused.GetLevel(i);
-            const auto& b = *plain.GetLevel(i);
-            ASSERT_EQ(a.TilesX(), b.TilesX());
-            ASSERT_EQ(a.TilesY(), b.TilesY());
-            for (int row = 0; row < a.TilesY(); ++row)
-                for (int col = 0; col < a.TilesX(); ++col) {
-                    const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
-                    ASSERT_EQ(ta != nullptr, tb != nullptr) << "level " << i << " tile " << col << "," << row;
-                    if (ta)
-                        EXPECT_EQ(0, std::memcmp(ta->Data(), tb->Data(), a.kTileBytes)) << "level " << i;
-                    else
-                        EXPECT_EQ(a.UniformValue(col, row), b.UniformValue(col, row)) << "level " << i;
-                }
-        }
+        ExpectSameTiles<F>(fused, plain, "whole");
+
+        // The edit makes one block of tiles one value and scatters noise elsewhere in it.
+        typename F::Source edited;
+        ASSERT_TRUE(edited.CopyFrom(img));
+        for (int y = edit.y; y < edit.y + 256; ++y)
+            for (int x = edit.x; x < edit.Right(); ++x)
+                edited.SetPixel(x, y, std::is_same_v<F, F1> ? typename F::Src(0) : one);
+        for (int k = 0; k < 300; ++k)
+            edited.SetPixel(edit.x + int(g() % unsigned(edit.w)), edit.y + 256 + int(g() % unsigned(edit.h - 256)),
+                            F::Random(g));
+        fused.SetSource(&edited);
+        plain.SetSource(&edited);
+        fused.RebuildRectParallel(edit, true);
+        plain.RebuildRectParallel(edit);
+        plain.CompactRect(edit.x, edit.y, edit.w, edit.h);
+        ExpectSameTiles<F>(fused, plain, "edit");
     }
 }
 
