@@ -53,7 +53,8 @@ struct TTransformCanvas {
         controller.SetTransformTool(&tool);
     }
 
-    // The ellipse inscribed in the canvas, fully selected.
+    // The ellipse inscribed in the canvas, fully selected, its mask compacted as the selection tools'
+    // notification leaves it (tiles wholly inside are one value).
     void SelectEllipse(int side)
     {
         CSelection* selection = doc.GetCurrentSelection();
@@ -65,6 +66,7 @@ struct TTransformCanvas {
             if (x1 > x0)
                 selection->GetMask().FillRect(x0, y, x1 - x0, 1, 255);
         }
+        selection->GetMask().Optimize();
         selection->SetState(1);
     }
 };
