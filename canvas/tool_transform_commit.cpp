@@ -97,7 +97,7 @@ using TCommitPyramidOf = std::conditional_t<std::is_same_v<TTiled, koru::CImageT
 // full image). The tool's points are in image pixels.
 template <class TTiled, class TCopy>
 void DrawMoving(TTiled& image, const TCopy& copy, const CTransformTool& tool, const TPlacement& p,
-                const TWarpParams& params, TProgressFunc progress)
+                const TWarpParams& params, TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr)
 {
     if (!copy.moving)
         return;
@@ -115,12 +115,12 @@ void DrawMoving(TTiled& image, const TCopy& copy, const CTransformTool& tool, co
         }
     }
     if (tool.IsMesh())
-        TransformMesh(params, image, *source, tool, kMeshCommitSubdivisions, progress);
+        TransformMesh(params, image, *source, tool, kMeshCommitSubdivisions, progress, compacted);
     else if (tool.GetMode() == 1)
-        TransformDistort(params, image, *source, tool, progress);
+        TransformDistort(params, image, *source, tool, progress, compacted);
     else
         TransformFree(params, image, *source, p.cx, p.cy, p.angle, p.scaleX * factor, p.scaleY * factor, p.flip,
-                      progress);
+                      progress, compacted);
 }
 
 // One image of a folder member: the part of its saved copy under the source rectangle is what moves; the
@@ -323,6 +323,8 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             layer->GetEditTargets(pixels, mask);
             const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
             bool drawn = false;
+            // The tiles the apply engine compacted as it drew them, which the refit leaves.
+            std::vector<uint8_t> compacted;
             if (pixels && layer->IsPen()) {
                 TransformPenLayer(*doc, *layer, *tool);
             } else if (pixels && layer->IsFolder()) {
@@ -335,7 +337,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
                 drawn = ForKindImage(*layer, entry, [&](auto& image, auto copy) {
                     if (erase)
                         EraseSource(image, sel, source, ox, oy);
-                    DrawMoving(image, copy, *tool, placement, params, progress);
+                    DrawMoving(image, copy, *tool, placement, params, progress, &compacted);
                 });
                 tool->TranslateShape(ox, oy);
             }
@@ -353,7 +355,7 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             }
             if (drawn) {
                 CPerfScope perf(kSlotRefit);
-                layer->Refit();
+                layer->Refit(compacted.empty() ? nullptr : &compacted);
             }
             CPerfScope perf(kSlotRefresh);
             if (pixels)

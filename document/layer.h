@@ -214,8 +214,9 @@ public:
     // The same for a canvas of the given size.
     void MoveBy(int dx, int dy, int canvasWidth, int canvasHeight);
     // MoveBy(0, 0) without refreshing the re-made pixels (pyramid, bounds, thumbnail): for callers that
-    // refresh the layer themselves afterwards.
-    void Refit();
+    // refresh the layer themselves afterwards. compacted marks the image's tiles (one byte per tile in grid
+    // order) that the caller compacted since its last change to them; they are not compacted again.
+    void Refit(const std::vector<uint8_t>* compacted = nullptr);
     // A layer read from a file: re-fitted to the canvas and refreshed unless it has that size and offset 0.
     void FitToCanvas(int width, int height);
     // The pending move of a drag and its reference copy.
@@ -529,7 +530,8 @@ public:
     void RebaseId(const CDocument* sourceDocument, const CLayer* sourceLayer, int base);
 
 private:
-    void MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh);
+    void MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh,
+                      const std::vector<uint8_t>* compacted = nullptr);
     // ---- Size changes (layer_geometry.cpp) ----
     // MoveBy over the given targets, whatever the edit targets say.
     void MoveTargetsBy(int dx, int dy, bool pixels, bool mask);

@@ -116,6 +116,24 @@ bool BuildMoved(const TTiles& src, int ofsx, int ofsy, int dx, int dy, int start
     return true;
 }
 
+// The marks of the tiles of image that a caller compacted, but for the tiles of a last column or row cut by
+// the image's edges; empty when the marks do not cover image's grid.
+template <class TTiles>
+std::vector<uint8_t> KeptCompacted(const TTiles& image, const std::vector<uint8_t>& compacted)
+{
+    const int tx = image.TilesX(), ty = image.TilesY();
+    if (compacted.size() != size_t(tx) * size_t(ty))
+        return {};
+    std::vector<uint8_t> done = compacted;
+    if (image.Width() < tx * TTiles::kSide)
+        for (int r = 0; r < ty; ++r)
+            done[size_t(r) * size_t(tx) + size_t(tx - 1)] = 0;
+    if (image.Height() < ty * TTiles::kSide)
+        for (int c = 0; c < tx; ++c)
+            done[size_t(ty - 1) * size_t(tx) + size_t(c)] = 0;
+    return done;
+}
+
 // An in-place plan's moved image: image's tiles, as the copy would leave them; image is left empty.
 template <class TTiles>
 void TakeInPlace(const TMovePlan& plan, TTiles& image, TTiles& moved)
@@ -162,15 +180,16 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
     MoveImagesBy(dx, dy, canvasWidth, canvasHeight, true);
 }
 
-void CLayer::Refit()
+void CLayer::Refit(const std::vector<uint8_t>* compacted)
 {
     if (m_owner)
-        MoveImagesBy(0, 0, m_owner->GetWidth(), m_owner->GetHeight(), false);
+        MoveImagesBy(0, 0, m_owner->GetWidth(), m_owner->GetHeight(), false, compacted);
     else
-        MoveImagesBy(0, 0, m_width, m_height, false);
+        MoveImagesBy(0, 0, m_width, m_height, false, compacted);
 }
 
-void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh)
+void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh,
+                          const std::vector<uint8_t>* compacted)
 {
     bool pixels = false, mask = false;
     GetEditTargets(pixels, mask);
@@ -230,7 +249,12 @@ void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, boo
         const TRect placed(plan.atX, plan.atY, plan.content.w, plan.content.h);
         withKindImage([&](auto& image, auto& moved) {
             image.SwapContentTiles(moved);
-            image.CompactTilesParallel(placed);
+            // Tiles kept in place stay as the caller compacted them, but for edge tiles, whose pixels past
+            // the image's edges KeepOnlyRect may have cleared.
+            std::vector<uint8_t> done;
+            if (plan.inPlace && compacted)
+                done = KeptCompacted(image, *compacted);
+            image.CompactTilesParallel(placed, done.empty() ? nullptr : &done);
         });
         SetOffset(plan.ofsx, plan.ofsy);
         if (refresh)

@@ -31,6 +31,9 @@ void RunTileJobEntries(const TTileJob& job, typename TTiled::Image& tile, int ki
         warp::WarpQuadIntoTile<TTiled, TTiled, Write>(e.data->params, tile, job.x, job.y, job.width, job.height, src,
                                                       e.data->quad);
     }
+    // No other task writes this tile or its table entries.
+    if (job.compactIn)
+        static_cast<TTiled*>(job.compactIn)->CompactTile(job.col, job.row);
 }
 
 // The task of one tile.
@@ -165,6 +168,8 @@ void CTileJobSet::BuildJobs()
             job.width = m_width;
             job.height = m_height;
             job.entries = &list;
+            job.col = c;
+            job.row = r;
             bool have = false;
             if (m_dst64)
                 have = (job.tile64 = m_dst64->TileAllocChecked(c, r)) != nullptr;
@@ -176,6 +181,12 @@ void CTileJobSet::BuildJobs()
                 have = (job.tile8 = m_dst8->TileAllocChecked(c, r)) != nullptr;
             else if (m_dst1)
                 have = (job.tile1 = m_dst1->TileAllocChecked(c, r)) != nullptr;
+            if (m_compact)
+                job.compactIn = m_dst64 ? static_cast<void*>(m_dst64)
+                              : m_dst32 ? static_cast<void*>(m_dst32)
+                              : m_dst16 ? static_cast<void*>(m_dst16)
+                              : m_dst8  ? static_cast<void*>(m_dst8)
+                                        : static_cast<void*>(m_dst1);
             if (have)
                 m_jobs.push_back(job);
             else
@@ -195,4 +206,13 @@ void CTileJobSet::Run(TProgressFunc progress)
     RunTasksClaimed(list, &RunTileJob, progress, 2);
     for (auto& l : m_lists)
         std::vector<TTileEntry>().swap(l);
+}
+
+std::vector<uint8_t> CTileJobSet::GetCompactedTiles() const
+{
+    std::vector<uint8_t> marks(m_lists.size(), 0);
+    for (const TTileJob& job : m_jobs)
+        if (job.compactIn)
+            marks[size_t(job.row) * size_t(m_tilesX) + size_t(job.col)] = 1;
+    return marks;
 }

@@ -84,6 +84,9 @@ struct TTileJob {
     koru::CImage8* tile8 = nullptr;
     koru::CImage1* tile1 = nullptr;
     const std::vector<TTileEntry>* entries = nullptr;
+    // The tile's grid position, and the destination when the task compacts its tile once drawn.
+    int col = 0, row = 0;
+    void* compactIn = nullptr;
 };
 
 class CTileJobSet {
@@ -107,6 +110,13 @@ public:
     // Builds the jobs (once), draws every job's tile on the parallel-for with progress, then empties the
     // tile lists. The items stay until the set is destroyed.
     void Run(TProgressFunc progress);
+    // With on, each task compacts its tile (CompactTile of the destination) as soon as it is drawn, while
+    // its pixels are still in the cache: the destination ends as Run then CompactTiles over the drawn tiles
+    // would leave it. Set before Run.
+    void SetCompactTiles(bool on) { m_compact = on; }
+    // After a Run with compaction: one byte per destination tile in grid order, 1 where a task drew and
+    // compacted the tile.
+    std::vector<uint8_t> GetCompactedTiles() const;
 
     int GetTilesX() const { return m_tilesX; }
     int GetTilesY() const { return m_tilesY; }
@@ -139,4 +149,5 @@ private:
     std::vector<std::unique_ptr<TWarpItem>> m_items;
     std::vector<TTileJob> m_jobs;
     int m_counter = 0;
+    bool m_compact = false;
 };

@@ -134,8 +134,10 @@ void PrefetchQuadSource(const TTiled& src, const TQuad& q)
 
 template <class TTiled>
 void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuadList& quads,
-                  TProgressFunc progress)
+                  TProgressFunc progress, std::vector<uint8_t>* compacted)
 {
+    if (compacted)
+        compacted->clear();
     if (quads.empty())
         return;
     if (!IsMultiThreadEnabled()) {
@@ -149,25 +151,28 @@ void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, con
         return;
     }
     CTileJobSet set(dst);
+    set.SetCompactTiles(compacted != nullptr);
     for (const TQuad& q : quads) {
         TWarpItem* item = set.NewItem();
         item->SetWarp(params, q, &src);
         set.BinItem(item);
     }
     set.Run(progress);
+    if (compacted)
+        *compacted = set.GetCompactedTiles();
 }
 
 template <class TTiled>
 void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
-                   double sx, double sy, bool flip, TProgressFunc progress)
+                   double sx, double sy, bool flip, TProgressFunc progress, std::vector<uint8_t>* compacted)
 {
     const TQuadList quads{MakeFreeQuad(cx, cy, angle, sx, sy, flip, src.Width(), src.Height())};
-    DrawQuadList(params, dst, src, quads, progress);
+    DrawQuadList(params, dst, src, quads, progress, compacted);
 }
 
 template <class TTiled>
 void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                      TProgressFunc progress)
+                      TProgressFunc progress, std::vector<uint8_t>* compacted)
 {
     const int w = src.Width(), h = src.Height();
     const TQuad quad = MakeDistortQuad(tool, w, h);
@@ -176,16 +181,16 @@ void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src,
         quads.clear();
         SubdivideQuadGrid(DistortCellCount(w, h), quad, quads);
     }
-    DrawQuadList(params, dst, src, quads, progress);
+    DrawQuadList(params, dst, src, quads, progress, compacted);
 }
 
 template <class TTiled>
 void TransformMesh(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                   int subdivisions, TProgressFunc progress)
+                   int subdivisions, TProgressFunc progress, std::vector<uint8_t>* compacted)
 {
     TQuadList quads;
     SplitMesh(subdivisions, MakeMeshGrid(tool, src.Width(), src.Height()), quads);
-    DrawQuadList(params, dst, src, quads, progress);
+    DrawQuadList(params, dst, src, quads, progress, compacted);
 }
 
 template <class TTiled>
@@ -212,13 +217,14 @@ static bool DrawQuadPerspectiveSplitOf(int levels, const TWarpParams& params, TT
 
 #define INKTHISTLE_TRANSFORM_KERNELS(TTiled)                                                                      \
     template bool WarpQuadTiled(const TWarpParams&, TTiled&, const TTiled&, const CImageTile8*, const TQuad&);   \
-    template void DrawQuadList(const TWarpParams&, TTiled&, const TTiled&, const TQuadList&, TProgressFunc);     \
+    template void DrawQuadList(const TWarpParams&, TTiled&, const TTiled&, const TQuadList&, TProgressFunc,      \
+                               std::vector<uint8_t>*);                                                           \
     template void TransformFree(const TWarpParams&, TTiled&, const TTiled&, double, double, double, double,      \
-                                double, bool, TProgressFunc);                                                    \
+                                double, bool, TProgressFunc, std::vector<uint8_t>*);                             \
     template void TransformDistort(const TWarpParams&, TTiled&, const TTiled&, const CTransformTool&,            \
-                                   TProgressFunc);                                                               \
+                                   TProgressFunc, std::vector<uint8_t>*);                                        \
     template void TransformMesh(const TWarpParams&, TTiled&, const TTiled&, const CTransformTool&, int,          \
-                                TProgressFunc);
+                                TProgressFunc, std::vector<uint8_t>*);
 INKTHISTLE_TRANSFORM_KERNELS(CImageTile1)
 INKTHISTLE_TRANSFORM_KERNELS(CImageTile8)
 INKTHISTLE_TRANSFORM_KERNELS(CImageTile16)

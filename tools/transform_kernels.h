@@ -19,6 +19,7 @@
 // destination's first row buffer.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/raster/quad.h"
 #include "core/tile/pixel_writer.h"
@@ -146,15 +147,19 @@ template <class TTiled>
 bool WarpQuadTiled(const TWarpParams& params, TTiled& dst, const TTiled& src, const koru::CImageTile8* coverage,
                    const TQuad& quad);
 // The quads in list order: the apply engine with multithreading on, else the whole-image renderer.
+// With compacted given, the apply engine compacts the tiles it draws as it draws them and marks them there
+// (one byte per destination tile, CTileJobSet::GetCompactedTiles); the whole-image renderer leaves it
+// empty, compacting nothing.
 template <class TTiled>
 void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuadList& quads,
-                  TProgressFunc progress);
+                  TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr);
 template <class TTiled>
 void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
-                   double scaleX, double scaleY, bool flip, TProgressFunc progress);
+                   double scaleX, double scaleY, bool flip, TProgressFunc progress,
+                   std::vector<uint8_t>* compacted = nullptr);
 template <class TTiled>
 void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                      TProgressFunc progress);
+                      TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr);
 template <class TTiled>
 void TransformMesh(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                   int subdivisions, TProgressFunc progress);
+                   int subdivisions, TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr);

@@ -86,16 +86,20 @@ struct TCompactJob {
 }  // namespace
 
 template <class TImage, int kTileSide>
-void CImageTile<TImage, kTileSide>::CompactTilesParallel(const TRect& rect)
+void CImageTile<TImage, kTileSide>::CompactTilesParallel(const TRect& rect, const std::vector<uint8_t>* done)
 {
     if (m_tileCount == 0)
         return;
     const TCoveredTiles t = CoveredTiles(rect, m_tilesX, m_tilesY);
+    if (done && done->size() != size_t(m_tilesX) * size_t(m_tilesY))
+        done = nullptr;
     std::vector<TCompactJob<CImageTile>> jobs;
     for (int64_t r = t.r0; r <= t.r1; ++r)
-        for (int64_t c = t.c0; c <= t.c1; ++c)
-            if (TileTable()[Index(int(c), int(r))])
+        for (int64_t c = t.c0; c <= t.c1; ++c) {
+            const ptrdiff_t i = Index(int(c), int(r));
+            if (TileTable()[i] && !(done && (*done)[size_t(i)]))
                 jobs.push_back({this, int(c), int(r)});
+        }
     // Each task touches its own tile and table entries only.
     RunJobsClaimed(jobs, 1);
 }
@@ -172,7 +176,7 @@ bool CImageTile<TImage, kTileSide>::KeepOnlyRect(const TRect& rect)
     template bool CImageTile<T, 128>::CompactTile(int, int);                 \
     template void CImageTile<T, 128>::CompactTiles(const TRect&);            \
     template void CImageTile<T, 128>::CompactAllTiles();                     \
-    template void CImageTile<T, 128>::CompactTilesParallel(const TRect&);    \
+    template void CImageTile<T, 128>::CompactTilesParallel(const TRect&, const std::vector<uint8_t>*); \
     template bool CImageTile<T, 128>::KeepOnlyRect(const TRect&);            \
     template bool CImageTile<T, 128>::CanKeepOnlyRect(const TRect&) const;
 

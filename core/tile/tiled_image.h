@@ -674,8 +674,9 @@ public:
     // CompactTile for every tile that the rectangle, aligned outward to 128-pixel cells, covers.
     void CompactTiles(const TRect& rect);
     void CompactTiles(int x, int y, int w, int h) { CompactTiles(TRect(x, y, w, h)); }
-    // The same, the tiles on the parallel-for; not for callers inside a parallel task.
-    void CompactTilesParallel(const TRect& rect);
+    // The same, the tiles on the parallel-for; not for callers inside a parallel task. Tiles marked in done
+    // (one byte per tile in grid order, as long as the grid) are taken as compacted already and skipped.
+    void CompactTilesParallel(const TRect& rect, const std::vector<uint8_t>* done = nullptr);
     // CompactTile for every tile; the same as Optimize.
     void CompactAllTiles();
     // In place, what copying the rectangle into an empty image of this size leaves, where every pixel inside

@@ -11,6 +11,7 @@
 #include "core/image/dirty_grid.h"
 #include "core/util/bit_stream.h"
 #include "core/util/fastlz.h"
+#include "core/util/mem_ops.h"
 #include "core/util/memory.h"
 #include "core/util/parallel_for.h"
 
@@ -493,7 +494,7 @@ private:
             break;
         case TTileSnapshot::kModeRaw:
             PutInt32(p + 12, F::kPayload);
-            std::memcpy(p + 16, e.tile->Pixels(), size_t(F::kPayload));
+            MemCopyStreaming(p + 16, e.tile->Pixels(), size_t(F::kPayload));
             break;
         default:
             PutInt32(p + 12, e.packed);

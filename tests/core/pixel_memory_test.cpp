@@ -1,6 +1,7 @@
 #include "core/util/memory.h"
 
 #include "core/tile/tiled_image.h"
+#include "core/util/mem_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,25 @@ std::string PixelMemoryMappingFlags(const void* p)
 
 // Tile buffers come from 2 MiB-aligned slabs hinted to huge pages, big buffers from aligned regions of their
 // own; small and odd sizes from malloc.
+// The streaming copy writes exactly the bytes memcpy would, whatever the alignment and length, and nothing
+// around them.
+TEST(PixelMemory, StreamingCopyWritesWhatMemcpyWrites)
+{
+    std::vector<uint8_t> src(70000 + 64);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint8_t(i * 131u + (i >> 8));
+    const struct {
+        size_t dstOffset, srcOffset, n;
+    } cases[] = {{0, 0, 0}, {3, 1, 100}, {0, 0, 4095}, {0, 0, 4096}, {5, 0, 4097}, {16, 16, 65536},
+                 {1, 7, 65536 + 63}, {15, 2, 70000}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> a(70000 + 96, 0xEE), b = a;
+        MemCopyStreaming(a.data() + c.dstOffset, src.data() + c.srcOffset, c.n);
+        std::memcpy(b.data() + c.dstOffset, src.data() + c.srcOffset, c.n);
+        EXPECT_TRUE(a == b) << c.dstOffset << " " << c.srcOffset << " " << c.n;
+    }
+}
+
 TEST(PixelMemory, TileSizesAndBigBuffersGetHugePageRegions)
 {
 #ifndef __linux__

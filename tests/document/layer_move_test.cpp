@@ -477,13 +477,15 @@ typename TTiles::Value Opaque()
 
 }  // namespace
 
-// A move by nothing keeps the image's own tiles where it can, and ends exactly as re-making the image would.
+// A move by nothing keeps the image's own tiles where it can, and ends exactly as re-making the image would;
+// so does a refit told which tiles its caller compacted.
 TEST_F(LayerMoveTest, AnUnmovedLayerKeepsItsTilesAndEndsAsACopyWould)
 {
     // The 300 x 200 image has cut tiles in column 2 and row 1.
-    enum { kBlock, kFilled, kPastEdge, kTransparentColour, kCount };
+    enum { kBlock, kFilled, kPastEdge, kTransparentColour, kEmptyInsideCutTile, kCount };
     for (int kind : kLayerMovePixelKinds) {
         for (int fixture = 0; fixture < kCount; ++fixture) {
+          for (const bool marked : {false, true}) {
             CLayer layer;
             Make(layer, kind);
             const void* interior = nullptr;
@@ -509,6 +511,12 @@ TEST_F(LayerMoveTest, AnUnmovedLayerKeepsItsTilesAndEndsAsACopyWould)
                     image.SetTileValue(1, 1, 0);
                     interior = image.GetTile(2, 0);
                     break;
+                case kEmptyInsideCutTile:  // content at two corners; the corner tile is 0 up to the edges only
+                    image.SetPixel(kW - 1, 0, v);
+                    image.SetPixel(0, kH - 1, v);
+                    image.SetTileValue(2, 1, v);
+                    image.FillRect(256, 128, kW - 256, kH - 128, 0);
+                    break;
                 default:  // a uniform tile and pixels of a transparent colour, a tile of the content
                     PutBlock(layer, kBlockX, kBlockY);
                     if constexpr (std::is_same_v<TTiles, CImageTile32>) {
@@ -523,12 +531,20 @@ TEST_F(LayerMoveTest, AnUnmovedLayerKeepsItsTilesAndEndsAsACopyWould)
                     break;
                 }
             });
-            const std::string where = "kind " + std::to_string(kind) + " fixture " + std::to_string(fixture);
+            const std::string where = "kind " + std::to_string(kind) + " fixture " + std::to_string(fixture) +
+                                      (marked ? " marked" : "");
             std::string fault;
             WithKindImage(layer, [&](auto& image) {
                 std::decay_t<decltype(image)> expected;
                 CopiedContent(image, expected);
-                layer.MoveBy(0, 0);
+                if (marked) {
+                    // Compacted by the caller, every tile marked: the refit still ends as the copy.
+                    image.CompactAllTiles();
+                    const std::vector<uint8_t> all(size_t(image.TilesX()) * size_t(image.TilesY()), 1);
+                    layer.Refit(&all);
+                } else {
+                    layer.MoveBy(0, 0);
+                }
                 fault = SameTiles(image, expected);
             });
             EXPECT_EQ(fault, "") << where;
@@ -539,6 +555,7 @@ TEST_F(LayerMoveTest, AnUnmovedLayerKeepsItsTilesAndEndsAsACopyWould)
                     EXPECT_EQ(static_cast<const void*>(image.GetTile(fixture == kBlock ? 0 : 2, 0)), interior)
                         << where;
                 });
+          }
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <type_traits>
+#include <vector>
 
 #include "core/blend/blend_kernels.h"
 #include "core/tile/tiled_image.h"
@@ -241,14 +243,14 @@ void SetMesh(CTransformTool& tool, double x, double y, double w, double h, doubl
 // tool's corners or mesh.
 template <class TTiled>
 void DrawByMode(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool, double angle,
-                double scale)
+                double scale, std::vector<uint8_t>* compacted = nullptr)
 {
     if (tool.IsDistort())
-        TransformDistort(params, dst, src, tool, nullptr);
+        TransformDistort(params, dst, src, tool, nullptr, compacted);
     else if (tool.IsMesh())
-        TransformMesh(params, dst, src, tool, kMeshCommitSubdivisions, nullptr);
+        TransformMesh(params, dst, src, tool, kMeshCommitSubdivisions, nullptr, compacted);
     else
-        TransformFree(params, dst, src, 131.3, 124.6, angle, scale, scale * 0.9, false, nullptr);
+        TransformFree(params, dst, src, 131.3, 124.6, angle, scale, scale * 0.9, false, nullptr, compacted);
 }
 
 template <class TTiled>
@@ -277,20 +279,42 @@ void CheckTilesEqualWholeImage(const CTransformTool& tool, int filter, double an
 {
     SCOPED_TRACE(testing::Message() << "bits " << int(TTiled::Format::kBits) << " mode " << tool.GetMode()
                                     << " perspective " << tool.IsPerspective() << " filter " << filter);
-    TTiled src, tiles, whole;
+    TTiled src, tiles, whole, compacting;
     FillRandom(src, kFixtureSide, kFixtureSide, 41);
     ASSERT_TRUE(tiles.Resize(kFixtureSide, kFixtureSide));
     ASSERT_TRUE(whole.Resize(kFixtureSide, kFixtureSide));
+    ASSERT_TRUE(compacting.Resize(kFixtureSide, kFixtureSide));
     TWarpParams params;
     params.filter = filter;
     const bool was = IsMultiThreadEnabled();
     SetMultiThreadEnabled(true);
     DrawByMode(params, tiles, src, tool, angle, scale);
+    std::vector<uint8_t> marks;
+    DrawByMode(params, compacting, src, tool, angle, scale, &marks);
     SetMultiThreadEnabled(false);
     DrawByMode(params, whole, src, tool, angle, scale);
     SetMultiThreadEnabled(was);
     EXPECT_EQ(CountDifferences(tiles, whole), 0);
     EXPECT_GT(CountNonZero(whole), minDrawn);
+
+    // Compacting as the tiles are drawn ends as drawing, then compacting the drawn tiles.
+    ASSERT_EQ(marks.size(), size_t(tiles.TilesX()) * size_t(tiles.TilesY()));
+    int marked = 0;
+    for (int row = 0; row < tiles.TilesY(); ++row)
+        for (int col = 0; col < tiles.TilesX(); ++col) {
+            const bool drawn = tiles.GetTile(col, row) != nullptr;
+            EXPECT_EQ(marks[size_t(row * tiles.TilesX() + col)] != 0, drawn) << col << "," << row;
+            marked += drawn;
+            if (drawn)
+                tiles.CompactTile(col, row);
+            const auto *a = tiles.GetTile(col, row), *b = compacting.GetTile(col, row);
+            ASSERT_EQ(!a, !b) << col << "," << row;
+            if (a)
+                EXPECT_EQ(std::memcmp(a->Pixels(), b->Pixels(), TTiled::kTileBytes), 0) << col << "," << row;
+            else
+                EXPECT_EQ(tiles.UniformValue(col, row), compacting.UniformValue(col, row)) << col << "," << row;
+        }
+    EXPECT_GT(marked, 0);
 }
 
 }  // namespace
