@@ -2,6 +2,7 @@
 // and each layer's source area is erased and the moving content drawn with the final geometry.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include "document/undo/undo_manager.h"
 #include "render/base/mipmap.h"
 #include "tools/base/selection.h"
+#include "tools/tile_job_set.h"
 #include "tools/transform_kernels.h"
 #include "tools/transform_pixels.h"
 #include "tools/transform_tool.h"
@@ -92,12 +94,34 @@ template <class TTiled>
 using TCommitPyramidOf = std::conditional_t<std::is_same_v<TTiled, koru::CImageTile1>, CMipmap1,
                                             CMipmap<typename TTiled::Image>>;
 
+// Level 1 of a pixel layer's pyramid, reduced by the apply engine's tasks from the tiles they draw while
+// those are in the cache (TTileFinish), for the layer to adopt after its refit. Not for 1-bit layers, whose
+// levels are of another format.
+template <class TTiled>
+struct TLevel1Work {
+    using Pyramid = CMipmap<typename TTiled::Image>;
+    const TTiled* image = nullptr;
+    typename Pyramid::Level level;
+
+    static bool Prepare(void* context, const std::vector<uint8_t>& tiles)
+    {
+        auto& w = *static_cast<TLevel1Work*>(context);
+        const TSize size = Pyramid::LevelSize(w.image->Width(), w.image->Height(), 1);
+        return w.level.Resize(size.width, size.height) && Pyramid::PrepareLevel1(w.level, *w.image, tiles);
+    }
+    static void AfterDraw(void* context, int col, int row)
+    {
+        auto& w = *static_cast<TLevel1Work*>(context);
+        Pyramid::ReduceIntoLevel1(w.level, *w.image, col, row);
+    }
+};
+
 // The moving content drawn into image by the tool's mode, from the pyramid level the mode's mean scale
 // picks (free: the mean of the scales, widened to the level; distort: the corner quadrangle's; mesh: the
 // full image). The tool's points are in image pixels.
 template <class TTiled, class TCopy>
 void DrawMoving(TTiled& image, const TCopy& copy, const CTransformTool& tool, const TPlacement& p,
-                const TWarpParams& params, TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr)
+                const TWarpParams& params, TProgressFunc progress, TTileFinish* finish = nullptr)
 {
     if (!copy.moving)
         return;
@@ -115,12 +139,12 @@ void DrawMoving(TTiled& image, const TCopy& copy, const CTransformTool& tool, co
         }
     }
     if (tool.IsMesh())
-        TransformMesh(params, image, *source, tool, kMeshCommitSubdivisions, progress, compacted);
+        TransformMesh(params, image, *source, tool, kMeshCommitSubdivisions, progress, finish);
     else if (tool.GetMode() == 1)
-        TransformDistort(params, image, *source, tool, progress, compacted);
+        TransformDistort(params, image, *source, tool, progress, finish);
     else
         TransformFree(params, image, *source, p.cx, p.cy, p.angle, p.scaleX * factor, p.scaleY * factor, p.flip,
-                      progress, compacted);
+                      progress, finish);
 }
 
 // One image of a folder member: the part of its saved copy under the source rectangle is what moves; the
@@ -323,8 +347,11 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             layer->GetEditTargets(pixels, mask);
             const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
             bool drawn = false;
-            // The tiles the apply engine compacted as it drew them, which the refit leaves.
-            std::vector<uint8_t> compacted;
+            // The apply engine's tasks compact the tiles they draw, which the refit then leaves, and reduce
+            // them into level 1 of the pyramid, which the layer adopts once refitted in place.
+            TTileFinish finish;
+            finish.compact = true;
+            std::function<void()> adoptLevel1;
             if (pixels && layer->IsPen()) {
                 TransformPenLayer(*doc, *layer, *tool);
             } else if (pixels && layer->IsFolder()) {
@@ -337,7 +364,19 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
                 drawn = ForKindImage(*layer, entry, [&](auto& image, auto copy) {
                     if (erase)
                         EraseSource(image, sel, source, ox, oy);
-                    DrawMoving(image, copy, *tool, placement, params, progress, &compacted);
+                    using TTiled = std::decay_t<decltype(image)>;
+                    if constexpr (std::is_same_v<TTiled, koru::CImageTile1>) {
+                        DrawMoving(image, copy, *tool, placement, params, progress, &finish);
+                    } else {
+                        auto work = std::make_shared<TLevel1Work<TTiled>>();
+                        work->image = &image;
+                        finish.context = work.get();
+                        finish.prepare = &TLevel1Work<TTiled>::Prepare;
+                        finish.afterDraw = &TLevel1Work<TTiled>::AfterDraw;
+                        DrawMoving(image, copy, *tool, placement, params, progress, &finish);
+                        if (finish.finished)
+                            adoptLevel1 = [work, layer, &finish] { layer->AdoptPyramidLevel1(work->level, finish.drawn); };
+                    }
                 });
                 tool->TranslateShape(ox, oy);
             }
@@ -355,7 +394,8 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             }
             if (drawn) {
                 CPerfScope perf(kSlotRefit);
-                layer->Refit(compacted.empty() ? nullptr : &compacted);
+                if (layer->Refit(finish.drawn.empty() ? nullptr : &finish.drawn) && adoptLevel1)
+                    adoptLevel1();
             }
             CPerfScope perf(kSlotRefresh);
             if (pixels)
@@ -370,6 +410,11 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
     };
 
     const bool done = RunLayerCommand(0, check, push, change);
+    // Adopted levels are for the command's own refresh only.
+    if (CDocument* doc = GetDocument())
+        for (int i = 0; i < tool->GetLayerCount(); ++i)
+            if (CLayer* layer = doc->GetLayer(tool->GetEntryLayerIndex(i)))
+                layer->DropAdoptedLevel1();
     if (!restored)
         tool->RestoreSaved();
     tool->End();

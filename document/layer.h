@@ -216,7 +216,19 @@ public:
     // MoveBy(0, 0) without refreshing the re-made pixels (pyramid, bounds, thumbnail): for callers that
     // refresh the layer themselves afterwards. compacted marks the image's tiles (one byte per tile in grid
     // order) that the caller compacted since its last change to them; they are not compacted again.
-    void Refit(const std::vector<uint8_t>* compacted = nullptr);
+    // True when the image's tiles stayed where they were (the in-place refit of an unmoved layer).
+    bool Refit(const std::vector<uint8_t>* compacted = nullptr);
+    // Level 1 of the pixels' pyramid taken from level1, which the caller reduced from the marked tiles of
+    // the image (one byte per tile in grid order; CMipmap::PrepareLevel1, ReduceIntoLevel1) since their last
+    // change: the next Refresh reduces only the rest of level 1 (tiles of a last column or row cut by the
+    // image's edges excepted). Any other refresh of the pyramid, or its resizing, drops the marks. False,
+    // changing nothing, for a layer of another kind than the raster kind of that format or another size.
+    bool AdoptPyramidLevel1(CMipmap8::Level& level1, const std::vector<uint8_t>& reduced);
+    bool AdoptPyramidLevel1(CMipmap16::Level& level1, const std::vector<uint8_t>& reduced);
+    bool AdoptPyramidLevel1(CMipmap32::Level& level1, const std::vector<uint8_t>& reduced);
+    bool AdoptPyramidLevel1(CMipmap64::Level& level1, const std::vector<uint8_t>& reduced);
+    // The marks of AdoptPyramidLevel1 dropped: the next Refresh rebuilds every level.
+    void DropAdoptedLevel1() { std::vector<uint8_t>().swap(m_level1Reduced); }
     // A layer read from a file: re-fitted to the canvas and refreshed unless it has that size and offset 0.
     void FitToCanvas(int width, int height);
     // The pending move of a drag and its reference copy.
@@ -530,8 +542,11 @@ public:
     void RebaseId(const CDocument* sourceDocument, const CLayer* sourceLayer, int base);
 
 private:
-    void MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh,
+    bool MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh,
                       const std::vector<uint8_t>* compacted = nullptr);
+    template <class TPyramid>
+    bool AdoptLevel1Of(int kind, TPyramid& pyramid, typename TPyramid::Level& level1,
+                       const std::vector<uint8_t>& reduced);
     // ---- Size changes (layer_geometry.cpp) ----
     // MoveBy over the given targets, whatever the edit targets say.
     void MoveTargetsBy(int dx, int dy, bool pixels, bool mask);
@@ -578,6 +593,9 @@ private:
     CMipmap8 m_pyramid8;
     CMipmap1 m_pyramid1;
     uint64_t m_textLevelsStamp = ~uint64_t(0);  // m_pyramid32's stamp after the last RenderText
+    // AdoptPyramidLevel1's marks and the pyramid's stamp after the adoption.
+    std::vector<uint8_t> m_level1Reduced;
+    uint64_t m_level1Stamp = 0;
     mutable koru::CImage64 m_thumb64;
     mutable koru::CImage32 m_thumb32;
     mutable koru::CImage16 m_thumb16;

@@ -180,17 +180,50 @@ void CLayer::MoveBy(int dx, int dy, int canvasWidth, int canvasHeight)
     MoveImagesBy(dx, dy, canvasWidth, canvasHeight, true);
 }
 
-void CLayer::Refit(const std::vector<uint8_t>* compacted)
+bool CLayer::Refit(const std::vector<uint8_t>* compacted)
 {
     if (m_owner)
-        MoveImagesBy(0, 0, m_owner->GetWidth(), m_owner->GetHeight(), false, compacted);
-    else
-        MoveImagesBy(0, 0, m_width, m_height, false, compacted);
+        return MoveImagesBy(0, 0, m_owner->GetWidth(), m_owner->GetHeight(), false, compacted);
+    return MoveImagesBy(0, 0, m_width, m_height, false, compacted);
 }
 
-void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh,
+template <class TPyramid>
+bool CLayer::AdoptLevel1Of(int kind, TPyramid& pyramid, typename TPyramid::Level& level1,
+                           const std::vector<uint8_t>& reduced)
+{
+    const auto* image = pyramid.GetSource();
+    if (GetKind() != kind || !image || !pyramid.AdoptLevel1(level1))
+        return false;
+    m_level1Reduced = KeptCompacted(*image, reduced);
+    m_level1Stamp = pyramid.LevelsStamp();
+    return true;
+}
+
+bool CLayer::AdoptPyramidLevel1(CMipmap8::Level& level1, const std::vector<uint8_t>& reduced)
+{
+    return AdoptLevel1Of(kLayer8bpp, m_pyramid8, level1, reduced);
+}
+
+bool CLayer::AdoptPyramidLevel1(CMipmap16::Level& level1, const std::vector<uint8_t>& reduced)
+{
+    return AdoptLevel1Of(kLayer16bpp, m_pyramid16, level1, reduced);
+}
+
+bool CLayer::AdoptPyramidLevel1(CMipmap32::Level& level1, const std::vector<uint8_t>& reduced)
+{
+    return AdoptLevel1Of(kLayer32bpp, m_pyramid32, level1, reduced);
+}
+
+bool CLayer::AdoptPyramidLevel1(CMipmap64::Level& level1, const std::vector<uint8_t>& reduced)
+{
+    return AdoptLevel1Of(kLayer64bpp, m_pyramid64, level1, reduced);
+}
+
+bool CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, bool refresh,
                           const std::vector<uint8_t>* compacted)
 {
+    DropAdoptedLevel1();
+    bool inPlace = false;
     bool pixels = false, mask = false;
     GetEditTargets(pixels, mask);
     mask = mask && m_mask;
@@ -236,7 +269,7 @@ void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, boo
             ok = BuildMoved(m_mask->GetImage(), m_mask->GetOffsetX(), m_mask->GetOffsetY(), dx, dy, sizeW(),
                             sizeH(), canvasWidth, canvasHeight, maskPlan, movedMask);
         if (!ok || watch.Failed())
-            return;
+            return false;
     }
 
     if (movesImage && plan.empty) {
@@ -257,6 +290,7 @@ void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, boo
             image.CompactTilesParallel(placed, done.empty() ? nullptr : &done);
         });
         SetOffset(plan.ofsx, plan.ofsy);
+        inPlace = plan.inPlace;
         if (refresh)
             Refresh(true);
     }
@@ -284,6 +318,7 @@ void CLayer::MoveImagesBy(int dx, int dy, int canvasWidth, int canvasHeight, boo
             m_mask->RebuildMipmaps();
         }
     }
+    return inPlace;
 }
 
 void CLayer::FitToCanvas(int width, int height)

@@ -55,14 +55,19 @@ void VisitPyramid(int kind, CMipmap64& p64, CMipmap32& p32, CMipmap16& p16, CMip
 }
 
 // Levels 1..10 from level 0, split into tile jobs on the pool.
+// With level1Reduced, level 1 as CLayer::AdoptPyramidLevel1 left it, the marked quadrants kept.
 template <class TMipmap>
-void RebuildPyramid(TMipmap& pyramid, bool compact = false)
+void RebuildPyramid(TMipmap& pyramid, bool compact = false, const std::vector<uint8_t>* level1Reduced = nullptr)
 {
+    if (level1Reduced) {
+        pyramid.RebuildAllParallel(compact, level1Reduced);
+        return;
+    }
     pyramid.ClearLevels();
     pyramid.RebuildAllParallel(compact);
 }
 
-void RebuildPyramid(CMipmap1& pyramid, bool compact = false)
+void RebuildPyramid(CMipmap1& pyramid, bool compact = false, const std::vector<uint8_t>* = nullptr)
 {
     // Level 0 may have changed size (a conversion to 1 bit): the levels follow it.
     pyramid.Resize();
@@ -212,8 +217,11 @@ void CLayer::Refresh(bool withThumbnail)
     if (kind == kLayerVector) {
         RasterizeVector();
     } else {
-        VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [](auto& pyramid) {
-            RebuildPyramid(pyramid, true);
+        std::vector<uint8_t> reduced;
+        reduced.swap(m_level1Reduced);
+        VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [&](auto& pyramid) {
+            const bool adopted = !reduced.empty() && pyramid.LevelsStamp() == m_level1Stamp;
+            RebuildPyramid(pyramid, true, adopted ? &reduced : nullptr);
         });
     }
     UpdateEdgeEffect(nullptr);
@@ -226,6 +234,7 @@ void CLayer::Refresh(bool withThumbnail)
 
 void CLayer::RefreshRect(int x, int y, int w, int h, bool withThumbnail)
 {
+    DropAdoptedLevel1();
     const int kind = GetKind();
     if (kind == kLayerVector) {
         RasterizeVector();
@@ -249,6 +258,7 @@ void CLayer::RefreshDerivedRect(int x, int y, int w, int h, bool withThumbnail)
 
 void CLayer::UpdatePyramidsRect(int x, int y, int w, int h)
 {
+    DropAdoptedLevel1();
     const int kind = GetKind();
     if (kind != kLayerVector && kind != kLayerText)
         VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1,
@@ -259,6 +269,7 @@ void CLayer::UpdatePyramidsRect(int x, int y, int w, int h)
 
 void CLayer::UpdateRectAll(const TRect& r)
 {
+    DropAdoptedLevel1();
     RebuildPyramidRect(m_pyramid64, r.x, r.y, r.w, r.h);
     RebuildPyramidRect(m_pyramid32, r.x, r.y, r.w, r.h);
     RebuildPyramidRect(m_pyramid16, r.x, r.y, r.w, r.h);
@@ -269,6 +280,7 @@ void CLayer::UpdateRectAll(const TRect& r)
 
 void CLayer::ClearDerivedImages()
 {
+    DropAdoptedLevel1();
     if (IsEditingMask()) {
         m_mask->GetPyramid().ClearLevels();
         m_mask->GetThumbnail().Fill(0);

@@ -34,6 +34,8 @@ void RunTileJobEntries(const TTileJob& job, typename TTiled::Image& tile, int ki
     // No other task writes this tile or its table entries.
     if (job.compactIn)
         static_cast<TTiled*>(job.compactIn)->CompactTile(job.col, job.row);
+    if (job.finish)
+        job.finish->afterDraw(job.finish->context, job.col, job.row);
 }
 
 // The task of one tile.
@@ -181,7 +183,7 @@ void CTileJobSet::BuildJobs()
                 have = (job.tile8 = m_dst8->TileAllocChecked(c, r)) != nullptr;
             else if (m_dst1)
                 have = (job.tile1 = m_dst1->TileAllocChecked(c, r)) != nullptr;
-            if (m_compact)
+            if (m_finish && m_finish->compact)
                 job.compactIn = m_dst64 ? static_cast<void*>(m_dst64)
                               : m_dst32 ? static_cast<void*>(m_dst32)
                               : m_dst16 ? static_cast<void*>(m_dst16)
@@ -198,6 +200,15 @@ void CTileJobSet::BuildJobs()
 void CTileJobSet::Run(TProgressFunc progress)
 {
     BuildJobs();
+    if (m_finish) {
+        m_finish->drawn.assign(m_lists.size(), 0);
+        for (const TTileJob& job : m_jobs)
+            m_finish->drawn[size_t(job.row) * size_t(m_tilesX) + size_t(job.col)] = 1;
+        m_finish->finished = m_finish->afterDraw && m_finish->prepare &&
+                             m_finish->prepare(m_finish->context, m_finish->drawn);
+        for (TTileJob& job : m_jobs)
+            job.finish = m_finish->finished ? m_finish : nullptr;
+    }
     std::vector<void*> list;
     list.reserve(m_jobs.size());
     for (TTileJob& job : m_jobs)
@@ -206,13 +217,4 @@ void CTileJobSet::Run(TProgressFunc progress)
     RunTasksClaimed(list, &RunTileJob, progress, 2);
     for (auto& l : m_lists)
         std::vector<TTileEntry>().swap(l);
-}
-
-std::vector<uint8_t> CTileJobSet::GetCompactedTiles() const
-{
-    std::vector<uint8_t> marks(m_lists.size(), 0);
-    for (const TTileJob& job : m_jobs)
-        if (job.compactIn)
-            marks[size_t(job.row) * size_t(m_tilesX) + size_t(job.col)] = 1;
-    return marks;
 }

@@ -73,6 +73,23 @@ struct TTileEntry {
     const TWarpItemData* data = nullptr;
 };
 
+// What each task does with its tile once drawn, while the pixels are still in its core's cache, and what the
+// set reports of it afterwards.
+struct TTileFinish {
+    // CompactTile of the destination: it ends as a Run then CompactTiles over the drawn tiles would leave it.
+    bool compact = false;
+    // Called on the calling thread once the jobs are built, with one byte per destination tile in grid
+    // order (1: a task draws the tile); false, or none given, and afterDraw is not called.
+    bool (*prepare)(void* context, const std::vector<uint8_t>& tiles) = nullptr;
+    // Called by the task of tile (col, row) after its drawing and compaction.
+    void (*afterDraw)(void* context, int col, int row) = nullptr;
+    void* context = nullptr;
+    // After the run: the tiles the tasks drew, as given to prepare (empty when no task set drew them), and
+    // whether afterDraw ran for each of them.
+    std::vector<uint8_t> drawn;
+    bool finished = false;
+};
+
 // One tile task: the tile's origin in destination pixels, the destination's size, the tile of the set's
 // format (the other four null) and the tile's entries.
 struct TTileJob {
@@ -84,9 +101,11 @@ struct TTileJob {
     koru::CImage8* tile8 = nullptr;
     koru::CImage1* tile1 = nullptr;
     const std::vector<TTileEntry>* entries = nullptr;
-    // The tile's grid position, and the destination when the task compacts its tile once drawn.
+    // The tile's grid position, the destination when the task compacts its tile once drawn, and the finish
+    // whose afterDraw it calls.
     int col = 0, row = 0;
     void* compactIn = nullptr;
+    const TTileFinish* finish = nullptr;
 };
 
 class CTileJobSet {
@@ -110,13 +129,9 @@ public:
     // Builds the jobs (once), draws every job's tile on the parallel-for with progress, then empties the
     // tile lists. The items stay until the set is destroyed.
     void Run(TProgressFunc progress);
-    // With on, each task compacts its tile (CompactTile of the destination) as soon as it is drawn, while
-    // its pixels are still in the cache: the destination ends as Run then CompactTiles over the drawn tiles
-    // would leave it. Set before Run.
-    void SetCompactTiles(bool on) { m_compact = on; }
-    // After a Run with compaction: one byte per destination tile in grid order, 1 where a task drew and
-    // compacted the tile.
-    std::vector<uint8_t> GetCompactedTiles() const;
+    // What the tasks do with their tiles once drawn (not owned; null: nothing), filled in by Run. Set
+    // before Run.
+    void SetFinish(TTileFinish* finish) { m_finish = finish; }
 
     int GetTilesX() const { return m_tilesX; }
     int GetTilesY() const { return m_tilesY; }
@@ -149,5 +164,5 @@ private:
     std::vector<std::unique_ptr<TWarpItem>> m_items;
     std::vector<TTileJob> m_jobs;
     int m_counter = 0;
-    bool m_compact = false;
+    TTileFinish* m_finish = nullptr;
 };

@@ -134,10 +134,12 @@ void PrefetchQuadSource(const TTiled& src, const TQuad& q)
 
 template <class TTiled>
 void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuadList& quads,
-                  TProgressFunc progress, std::vector<uint8_t>* compacted)
+                  TProgressFunc progress, TTileFinish* finish)
 {
-    if (compacted)
-        compacted->clear();
+    if (finish) {
+        finish->drawn.clear();
+        finish->finished = false;
+    }
     if (quads.empty())
         return;
     if (!IsMultiThreadEnabled()) {
@@ -151,28 +153,26 @@ void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, con
         return;
     }
     CTileJobSet set(dst);
-    set.SetCompactTiles(compacted != nullptr);
+    set.SetFinish(finish);
     for (const TQuad& q : quads) {
         TWarpItem* item = set.NewItem();
         item->SetWarp(params, q, &src);
         set.BinItem(item);
     }
     set.Run(progress);
-    if (compacted)
-        *compacted = set.GetCompactedTiles();
 }
 
 template <class TTiled>
 void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
-                   double sx, double sy, bool flip, TProgressFunc progress, std::vector<uint8_t>* compacted)
+                   double sx, double sy, bool flip, TProgressFunc progress, TTileFinish* finish)
 {
     const TQuadList quads{MakeFreeQuad(cx, cy, angle, sx, sy, flip, src.Width(), src.Height())};
-    DrawQuadList(params, dst, src, quads, progress, compacted);
+    DrawQuadList(params, dst, src, quads, progress, finish);
 }
 
 template <class TTiled>
 void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                      TProgressFunc progress, std::vector<uint8_t>* compacted)
+                      TProgressFunc progress, TTileFinish* finish)
 {
     const int w = src.Width(), h = src.Height();
     const TQuad quad = MakeDistortQuad(tool, w, h);
@@ -181,16 +181,16 @@ void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src,
         quads.clear();
         SubdivideQuadGrid(DistortCellCount(w, h), quad, quads);
     }
-    DrawQuadList(params, dst, src, quads, progress, compacted);
+    DrawQuadList(params, dst, src, quads, progress, finish);
 }
 
 template <class TTiled>
 void TransformMesh(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                   int subdivisions, TProgressFunc progress, std::vector<uint8_t>* compacted)
+                   int subdivisions, TProgressFunc progress, TTileFinish* finish)
 {
     TQuadList quads;
     SplitMesh(subdivisions, MakeMeshGrid(tool, src.Width(), src.Height()), quads);
-    DrawQuadList(params, dst, src, quads, progress, compacted);
+    DrawQuadList(params, dst, src, quads, progress, finish);
 }
 
 template <class TTiled>
@@ -218,13 +218,13 @@ static bool DrawQuadPerspectiveSplitOf(int levels, const TWarpParams& params, TT
 #define INKTHISTLE_TRANSFORM_KERNELS(TTiled)                                                                      \
     template bool WarpQuadTiled(const TWarpParams&, TTiled&, const TTiled&, const CImageTile8*, const TQuad&);   \
     template void DrawQuadList(const TWarpParams&, TTiled&, const TTiled&, const TQuadList&, TProgressFunc,      \
-                               std::vector<uint8_t>*);                                                           \
+                               TTileFinish*);                                                           \
     template void TransformFree(const TWarpParams&, TTiled&, const TTiled&, double, double, double, double,      \
-                                double, bool, TProgressFunc, std::vector<uint8_t>*);                             \
+                                double, bool, TProgressFunc, TTileFinish*);                             \
     template void TransformDistort(const TWarpParams&, TTiled&, const TTiled&, const CTransformTool&,            \
-                                   TProgressFunc, std::vector<uint8_t>*);                                        \
+                                   TProgressFunc, TTileFinish*);                                        \
     template void TransformMesh(const TWarpParams&, TTiled&, const TTiled&, const CTransformTool&, int,          \
-                                TProgressFunc, std::vector<uint8_t>*);
+                                TProgressFunc, TTileFinish*);
 INKTHISTLE_TRANSFORM_KERNELS(CImageTile1)
 INKTHISTLE_TRANSFORM_KERNELS(CImageTile8)
 INKTHISTLE_TRANSFORM_KERNELS(CImageTile16)

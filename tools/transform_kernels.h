@@ -27,6 +27,8 @@
 #include "core/util/progress.h"
 #include "render/warp_geometry.h"
 
+struct TTileFinish;
+
 class CTransformTool;
 
 // The paint record of a warp: filter (0 nearest, 1 bilinear, 2 bicubic), wrap (the repeat flag) and
@@ -147,19 +149,18 @@ template <class TTiled>
 bool WarpQuadTiled(const TWarpParams& params, TTiled& dst, const TTiled& src, const koru::CImageTile8* coverage,
                    const TQuad& quad);
 // The quads in list order: the apply engine with multithreading on, else the whole-image renderer.
-// With compacted given, the apply engine compacts the tiles it draws as it draws them and marks them there
-// (one byte per destination tile, CTileJobSet::GetCompactedTiles); the whole-image renderer leaves it
-// empty, compacting nothing.
+// With finish given, the apply engine's tasks finish their tiles so (CTileJobSet::SetFinish); the
+// whole-image renderer leaves finish->drawn empty and does nothing of it.
 template <class TTiled>
 void DrawQuadList(const TWarpParams& params, TTiled& dst, const TTiled& src, const TQuadList& quads,
-                  TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr);
+                  TProgressFunc progress, TTileFinish* finish = nullptr);
 template <class TTiled>
 void TransformFree(const TWarpParams& params, TTiled& dst, const TTiled& src, double cx, double cy, double angle,
                    double scaleX, double scaleY, bool flip, TProgressFunc progress,
-                   std::vector<uint8_t>* compacted = nullptr);
+                   TTileFinish* finish = nullptr);
 template <class TTiled>
 void TransformDistort(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                      TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr);
+                      TProgressFunc progress, TTileFinish* finish = nullptr);
 template <class TTiled>
 void TransformMesh(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool,
-                   int subdivisions, TProgressFunc progress, std::vector<uint8_t>* compacted = nullptr);
+                   int subdivisions, TProgressFunc progress, TTileFinish* finish = nullptr);

@@ -596,8 +596,11 @@ constexpr size_t kReduceTilesInline = 4;
 // One level of the parallel rebuild over source tiles t, one task per destination tile, claimed one at a
 // time (a level of 16 tiles then keeps 8 threads busy). A destination tile without pixels whose quadrants
 // would all read as its uniform value stays so.
+// With reduced (one byte per tile of s), the quadrants of the marked tiles are taken as written already; a
+// destination tile holding such quadrants is still compacted.
 template <class TSource, class TLevel>
-void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool compact)
+void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool compact,
+                         const std::vector<uint8_t>* reduced = nullptr)
 {
     using R = TReduce<typename TSource::Image>;
     using Job = TReduceTileJob<TSource, TLevel>;
@@ -616,12 +619,14 @@ void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool c
                 if (col < t.col0 || col > t.col1 || row < t.row0 || row > t.row1 ||
                     !QuadrantOf(d, col, row, qCol, qRow, offset))
                     continue;
+                if (reduced && (*reduced)[size_t(row) * size_t(s.TilesX()) + size_t(col)])
+                    continue;
                 const auto* tile = s.GetTile(col, row);
                 const auto value = R::Uniform(s.UniformValue(col, row));
                 needed = needed || tile || d.UniformValue(dCol, dRow) != value;
                 job.quadrants[job.count++] = {tile, value, offset};
             }
-            if (needed && job.count > 0)
+            if (needed && (job.count > 0 || (compact && d.GetTile(dCol, dRow))))
                 jobs.push_back(job);
         }
     RunJobsClaimed(jobs, kReduceTilesInline, 1);
@@ -822,10 +827,102 @@ void CMipmap<TImage, TLevelImage>::RebuildRectParallel(const TRect& rect, bool c
 }
 
 template <class TImage, class TLevelImage>
-void CMipmap<TImage, TLevelImage>::RebuildAllParallel(bool compact)
+void CMipmap<TImage, TLevelImage>::RebuildAllParallel(bool compact, const std::vector<uint8_t>* level1Reduced)
 {
-    if (m_source)
+    if (!m_source)
+        return;
+    if (!level1Reduced) {
         RebuildRectParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact);
+        return;
+    }
+    if (level1Reduced->size() != size_t(m_source->TilesX()) * size_t(m_source->TilesY()) || !m_levels[0]) {
+        ClearLevels();
+        RebuildRectParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact);
+        return;
+    }
+    ++m_levelsStamp;
+    for (int i = 1; i < kLevelCount; ++i)
+        if (m_levels[i])
+            m_levels[i]->Clear();
+    // Level 1 on the tile jobs whatever its size, the marked quadrants left; then the rest as ever.
+    const TRect r = ClipToLevelZero(TRect(0, 0, m_source->Width(), m_source->Height()), *m_source);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    TRect l0 = LevelRect(r, 0);
+    l0.AlignOutward(kSide);
+    ReduceLevelParallel(*m_source, *m_levels[0], TileSpanOf(l0, *m_levels[0]), compact, level1Reduced);
+    for (int i = 1; i < kLevelCount; ++i) {
+        Level* d = m_levels[i];
+        if (!d || !m_levels[i - 1])
+            return;
+        TRect li = LevelRect(r, i);
+        li.AlignOutward(kSide);
+        const TTileSpan t = TileSpanOf(li, *d);
+        ReduceSpan(*m_levels[i - 1], *d, t, t.Count() < 16, compact);
+    }
+}
+
+template <class TImage, class TLevelImage>
+bool CMipmap<TImage, TLevelImage>::PrepareLevel1(Level& level1, const Source& source,
+                                                 const std::vector<uint8_t>& marks)
+{
+    const int sx = source.TilesX(), sy = source.TilesY();
+    const TSize size = LevelSize(source.Width(), source.Height(), 1);
+    if (marks.size() != size_t(sx) * size_t(sy) || level1.Width() != size.width || level1.Height() != size.height)
+        return false;
+    for (int dRow = 0; dRow < level1.TilesY(); ++dRow)
+        for (int dCol = 0; dCol < level1.TilesX(); ++dCol) {
+            bool any = false;
+            for (int q = 0; q < 4; ++q) {
+                const int col = 2 * dCol + (q & 1), row = 2 * dRow + (q >> 1);
+                any = any || (col < sx && row < sy && marks[size_t(row) * size_t(sx) + size_t(col)]);
+            }
+            if (!any)
+                continue;
+            const Value empty = level1.UniformValue(dCol, dRow);
+            auto* tile = level1.GetTile(dCol, dRow);
+            if (!tile)
+                tile = level1.TileAllocUnfilled(dCol, dRow);
+            if (!tile)
+                return false;
+            // Quadrants above no source tile: what the rebuild's allocation leaves there.
+            for (int q = 0; q < 4; ++q) {
+                const int col = 2 * dCol + (q & 1), row = 2 * dRow + (q >> 1);
+                if (col >= sx || row >= sy)
+                    FillQuadrantPixels(tile->Data() + ptrdiff_t((q >> 1) * kHalf) * kSide + (q & 1) * kHalf, empty);
+            }
+        }
+    return true;
+}
+
+template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::ReduceIntoLevel1(Level& level1, const Source& source, int col, int row)
+{
+    using R = TReduce<TImage>;
+    int dCol, dRow;
+    ptrdiff_t offset;
+    if (col >= source.TilesX() || row >= source.TilesY() || !QuadrantOf(level1, col, row, dCol, dRow, offset))
+        return;
+    auto* dst = level1.GetTile(dCol, dRow);
+    if (!dst)
+        return;
+    if (const auto* tile = source.GetTile(col, row))
+        R::Quadrant(*tile, dst->Data() + offset, kSide);
+    else
+        FillQuadrantPixels(dst->Data() + offset, R::Uniform(source.UniformValue(col, row)));
+}
+
+template <class TImage, class TLevelImage>
+bool CMipmap<TImage, TLevelImage>::AdoptLevel1(Level& level1)
+{
+    if (!m_source || !m_levels[0])
+        return false;
+    const TSize size = LevelSize(m_source->Width(), m_source->Height(), 1);
+    if (m_levels[0]->Width() != size.width || m_levels[0]->Height() != size.height ||
+        !m_levels[0]->SwapContentTiles(level1))
+        return false;
+    ++m_levelsStamp;
+    return true;
 }
 
 template <class TImage, class TLevelImage>

@@ -19,6 +19,7 @@
 // jobs read source tiles and write disjoint 64 x 64 quadrants.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/image/image.h"
 #include "core/image/rect.h"
@@ -82,8 +83,12 @@ public:
     // With compact, each level's tiles are compacted as they are written, which ends as CompactRect over the
     // rectangle after the rebuild.
     void RebuildRectParallel(const TRect& rect, bool compact);
-    // RebuildRectParallel over the whole of level 0.
-    void RebuildAllParallel(bool compact = false);
+    // RebuildRectParallel over the whole of level 0. With level1Reduced (one byte per level-0 tile in grid
+    // order), level 1 is as AdoptLevel1 left it, its quadrants over the marked tiles already reduced from
+    // those tiles as they are now: they are not reduced again, level 1 is not emptied first and the other
+    // levels are (so the caller skips ClearLevels). Marks of another length are ignored, the levels then
+    // all emptied first.
+    void RebuildAllParallel(bool compact = false, const std::vector<uint8_t>* level1Reduced = nullptr);
     // As RebuildRectParallel, every level by the serial tile pass.
     void RebuildRectTiles(int x, int y, int w, int h);
     // ClearLevels and RebuildAllParallel confined to the rectangle: each level's destination tiles under it
@@ -91,6 +96,21 @@ public:
     // takes at that level, so that tiles and pixels come out as the whole rebuild gives them when the
     // levels last came from one (or from this) and level 0 changed only inside the rectangle since.
     void RebuildRectAsWhole(const TRect& rect);
+
+    // ---- Level 1 from the writer of level 0 ----
+    // A writer that draws level-0 tiles on tasks can reduce each tile into an image of level 1's geometry
+    // as it finishes it, while its pixels are in the cache, and hand that image over (AdoptLevel1) with the
+    // marks of those tiles for RebuildAllParallel.
+    // level1 (of level 1's size, as a fresh Resize leaves it) gets the tiles above the marked tiles of
+    // source; its quadrants above no tile of source read as the rebuild leaves them. False when the sizes
+    // do not match or a tile cannot be allocated.
+    static bool PrepareLevel1(Level& level1, const Source& source, const std::vector<uint8_t>& marks);
+    // Tile (col, row) of source reduced into its quadrant of level1, as the rebuild reduces it; tasks may
+    // reduce distinct tiles at once. Nothing when the quadrant's tile was not prepared.
+    static void ReduceIntoLevel1(Level& level1, const Source& source, int col, int row);
+    // Level 1 exchanged with level1 when both have the size level 1 has for level 0 (the levels stamp
+    // moves on); false, with nothing changed, otherwise.
+    bool AdoptLevel1(Level& level1);
 
     // ---- Level housekeeping ----
     // Levels 1..10 take the sizes and tiles of source's levels.

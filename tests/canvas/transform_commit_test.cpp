@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "brush/pen_replay.h"
 #include "canvas_fixture.h"
 #include "doc_compare.h"
+#include "core/util/parallel_for.h"
 #include "render/base/mipmap.h"
 #include "tools/transform_kernels.h"
 #include "tools/transform_tool.h"
@@ -335,6 +337,78 @@ TEST_F(TransformCommit, UndoThenRedoGiveBothStatesBackByteForByte)
         controller.Redo();
         EXPECT_TRUE(SameDocument(after, Capture(doc)));
     }
+}
+
+// The refresh after a commit reduces level 1 only where the apply engine's tasks did not: the pyramid
+// ends as a fresh compacting rebuild of the committed pixels, for each mode and raster format (the canvas
+// cuts its last tile column and row), and for a move back into the canvas, which refits the layer smaller.
+// On the tile jobs' threads, which compact and reduce as they draw.
+using TransformCommitThreaded = TransformCommit;
+
+TEST_F(TransformCommitThreaded, PyramidAfterTheCommitEqualsAFreshRebuild)
+{
+    const int kinds[] = {kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
+    const bool was = IsMultiThreadEnabled();
+    SetMultiThreadEnabled(true);
+    for (const int kind : kinds)
+        for (int mode = 0; mode < 4; ++mode) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode);
+            Build({{kind}}, 0);
+            undo.Clear();
+            FillPattern(*Layer(0), 5, TRect(6, 4, 288, 190));
+            // The move's layer reaches past the canvas first; the commit brings it back, refitted smaller.
+            if (mode == 3)
+                Layer(0)->MoveBy(-150, -90);
+            Layer(0)->RefreshAll();
+            ASSERT_TRUE(mode == 1 ? tool.BeginDistort(&doc) : mode == 2 ? tool.BeginMesh(&doc) : tool.BeginFree(&doc));
+            if (mode == 0) {
+                tool.SetAngle(0.35);
+                tool.SetScaleX(0.9);
+                tool.SetScaleY(1.1);
+                tool.SetOffsetX(7.5);
+            } else if (mode == 1) {
+                const TPointD corners[4] = {{12, 3}, {290, 20}, {250, 196}, {2, 170}};
+                for (int i = 0; i < 4; ++i)
+                    *tool.GetCorner(i) = corners[i];
+            } else if (mode == 2) {
+                tool.GetMeshPoint(1, 1)->x += 23.0;
+                tool.GetMeshPoint(1, 1)->y -= 11.0;
+            } else {
+                tool.SetOffsetX(150.0);
+                tool.SetOffsetY(90.0);
+            }
+            ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+            CLayer& layer = *Layer(0);
+            auto check = [&](auto& image, auto& pyramid) {
+                using TPyramid = std::decay_t<decltype(pyramid)>;
+                typename TPyramid::Source copy;
+                ASSERT_TRUE(copy.CopyFrom(image));
+                TPyramid fresh;
+                fresh.SetSourceAndResize(&copy);
+                fresh.RebuildAllParallel(true);
+                for (int i = 1; i <= 10; ++i) {
+                    const auto &a = *pyramid.GetLevel(i), &b = *fresh.GetLevel(i);
+                    ASSERT_EQ(a.TilesX(), b.TilesX());
+                    ASSERT_EQ(a.TilesY(), b.TilesY());
+                    for (int row = 0; row < a.TilesY(); ++row)
+                        for (int col = 0; col < a.TilesX(); ++col) {
+                            const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
+                            ASSERT_EQ(ta != nullptr, tb != nullptr) << "level " << i << " tile " << col << "," << row;
+                            if (ta)
+                                EXPECT_EQ(0, std::memcmp(ta->Data(), tb->Data(), a.kTileBytes)) << "level " << i;
+                            else
+                                EXPECT_EQ(a.UniformValue(col, row), b.UniformValue(col, row)) << "level " << i;
+                        }
+                }
+            };
+            switch (kind) {
+            case kLayer8bpp: check(layer.GetTiles8(), layer.GetPyramid8()); break;
+            case kLayer16bpp: check(layer.GetTiles16(), layer.GetPyramid16()); break;
+            case kLayer32bpp: check(layer.GetTiles32(), layer.GetPyramid32()); break;
+            default: check(layer.GetTiles64(), layer.GetPyramid64()); break;
+            }
+        }
+    SetMultiThreadEnabled(was);
 }
 
 TEST_F(TransformCommit, PenMembersFollowByTheirStrokesAndUndoByteForByte)

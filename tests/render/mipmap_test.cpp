@@ -643,6 +643,73 @@ TYPED_TEST(Mipmap, CompactingRebuildEndsAsRebuildThenCompact)
     }
 }
 
+// A writer that reduces the level-0 tiles it draws into level 1 as it goes, then hands that level over,
+// leaves the pyramid as a whole compacting rebuild: over stale levels, with tiles changed that it did not
+// draw, tiles its compaction made uniform, and a last tile column whose quadrants of level 1 lie past the
+// source's grid. Marks of another length rebuild every level.
+TYPED_TEST(Mipmap, LevelOneReducedByTheWriterEndsAsAWholeRebuild)
+{
+    using F = TypeParam;
+    std::mt19937 g(11);
+    typename F::Source img;
+    ASSERT_TRUE(img.Resize(1100, 700));
+    FillFixture<F>(img, g);
+    const typename F::Src one = F::Random(g) | 1;
+    for (bool threads : {true, false}) {
+        SCOPED_TRACE(threads ? "threads" : "serial");
+        SetMultiThreadEnabled(threads);
+        typename F::Source edited;
+        ASSERT_TRUE(edited.CopyFrom(img));
+        typename F::Pyramid fused, plain;
+        fused.SetSourceAndResize(&edited);
+        fused.RebuildAllParallel(true);
+
+        // The writer's tiles: every other one, the last column among them; some end as one value.
+        std::vector<uint8_t> marks(size_t(edited.TilesX()) * size_t(edited.TilesY()), 0);
+        for (int row = 0; row < edited.TilesY(); ++row)
+            for (int col = 0; col < edited.TilesX(); ++col)
+                marks[size_t(row * edited.TilesX() + col)] = (col + row) % 2 == 0 || col == edited.TilesX() - 1;
+        for (int row = 0; row < edited.TilesY(); ++row)
+            for (int col = 0; col < edited.TilesX(); ++col) {
+                auto* t = edited.TileAllocChecked(col, row);
+                ASSERT_NE(t, nullptr);
+                if (row == 2)
+                    t->Fill(std::is_same_v<F, F1> ? typename F::Src(1) : one);
+                else
+                    for (int k = 0; k < 200; ++k)
+                        edited.SetPixel(col * 128 + int(g() % 128u), row * 128 + int(g() % 128u), F::Random(g));
+                if (marks[size_t(row * edited.TilesX() + col)])
+                    edited.CompactTile(col, row);
+            }
+        typename F::Pyramid::Level level1;
+        const TSize size = F::Pyramid::LevelSize(edited.Width(), edited.Height(), 1);
+        ASSERT_TRUE(level1.Resize(size.width, size.height));
+        ASSERT_TRUE(F::Pyramid::PrepareLevel1(level1, edited, marks));
+        for (int row = 0; row < edited.TilesY(); ++row)
+            for (int col = 0; col < edited.TilesX(); ++col)
+                if (marks[size_t(row * edited.TilesX() + col)])
+                    F::Pyramid::ReduceIntoLevel1(level1, edited, col, row);
+        const uint64_t stamp = fused.LevelsStamp();
+        ASSERT_TRUE(fused.AdoptLevel1(level1));
+        EXPECT_NE(fused.LevelsStamp(), stamp);
+        fused.RebuildAllParallel(true, &marks);
+
+        plain.SetSourceAndResize(&edited);
+        plain.RebuildAllParallel(true);
+        ExpectSameTiles<F>(fused, plain, "adopted");
+
+        // Marks that do not fit the grid: every level rebuilt.
+        const std::vector<uint8_t> wrong(3, 1);
+        fused.RebuildAllParallel(true, &wrong);
+        ExpectSameTiles<F>(fused, plain, "wrong marks");
+        // A level of another size is refused.
+        typename F::Pyramid::Level other;
+        ASSERT_TRUE(other.Resize(size.width + 2, size.height));
+        EXPECT_FALSE(fused.AdoptLevel1(other));
+        EXPECT_FALSE(F::Pyramid::PrepareLevel1(other, edited, marks));
+    }
+}
+
 TEST(MipmapRegion, OnePixelReachesEveryLevelAndOutsideDoesNothing)
 {
     CImageTile8 img;

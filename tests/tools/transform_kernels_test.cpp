@@ -10,6 +10,7 @@
 #include "core/blend/blend_kernels.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/parallel_for.h"
+#include "tools/tile_job_set.h"
 #include "tools/transform_kernels.h"
 #include "tools/transform_tool.h"
 
@@ -243,14 +244,14 @@ void SetMesh(CTransformTool& tool, double x, double y, double w, double h, doubl
 // tool's corners or mesh.
 template <class TTiled>
 void DrawByMode(const TWarpParams& params, TTiled& dst, const TTiled& src, const CTransformTool& tool, double angle,
-                double scale, std::vector<uint8_t>* compacted = nullptr)
+                double scale, TTileFinish* finish = nullptr)
 {
     if (tool.IsDistort())
-        TransformDistort(params, dst, src, tool, nullptr, compacted);
+        TransformDistort(params, dst, src, tool, nullptr, finish);
     else if (tool.IsMesh())
-        TransformMesh(params, dst, src, tool, kMeshCommitSubdivisions, nullptr, compacted);
+        TransformMesh(params, dst, src, tool, kMeshCommitSubdivisions, nullptr, finish);
     else
-        TransformFree(params, dst, src, 131.3, 124.6, angle, scale, scale * 0.9, false, nullptr, compacted);
+        TransformFree(params, dst, src, 131.3, 124.6, angle, scale, scale * 0.9, false, nullptr, finish);
 }
 
 template <class TTiled>
@@ -289,8 +290,31 @@ void CheckTilesEqualWholeImage(const CTransformTool& tool, int filter, double an
     const bool was = IsMultiThreadEnabled();
     SetMultiThreadEnabled(true);
     DrawByMode(params, tiles, src, tool, angle, scale);
-    std::vector<uint8_t> marks;
-    DrawByMode(params, compacting, src, tool, angle, scale, &marks);
+    // Each drawn tile's task compacts it, then calls afterDraw once, after prepare saw the tiles.
+    struct THook {
+        std::vector<uint8_t> prepared, calls;
+        static bool Prepare(void* h, const std::vector<uint8_t>& tiles)
+        {
+            static_cast<THook*>(h)->prepared = tiles;
+            static_cast<THook*>(h)->calls.assign(tiles.size(), 0);
+            return true;
+        }
+        static void AfterDraw(void* h, int col, int row)
+        {
+            auto& hook = *static_cast<THook*>(h);
+            ++hook.calls[size_t(row) * size_t(kFixtureSide / 128 + 1) + size_t(col)];
+        }
+    } hook;
+    TTileFinish finish;
+    finish.compact = true;
+    finish.prepare = &THook::Prepare;
+    finish.afterDraw = &THook::AfterDraw;
+    finish.context = &hook;
+    DrawByMode(params, compacting, src, tool, angle, scale, &finish);
+    const std::vector<uint8_t>& marks = finish.drawn;
+    EXPECT_TRUE(finish.finished);
+    EXPECT_EQ(hook.prepared, marks);
+    EXPECT_EQ(hook.calls, marks);
     SetMultiThreadEnabled(false);
     DrawByMode(params, whole, src, tool, angle, scale);
     SetMultiThreadEnabled(was);
