@@ -62,9 +62,8 @@ int TileJobFloorDiv(int64_t v) { return int(v >= 0 ? v / 128 : -((-v + 127) / 12
 
 void TWarpItem::Set(int k, const TWarpParams& params, const TQuad& quad, const void* source)
 {
-    data.reset();
     kind = k;
-    data = std::make_unique<TWarpItemData>();
+    data.emplace();
     data->params = params;
     data->quad = quad;
     data->source = source;
@@ -111,8 +110,9 @@ void CTileJobSet::Init(int width, int height, int tilesX, int tilesY, int kind)
 
 TWarpItem* CTileJobSet::NewItem()
 {
-    m_items.push_back(std::make_unique<TWarpItem>());
-    return m_items.back().get();
+    if (m_itemCount == m_items.size() * kItemChunk)
+        m_items.push_back(std::make_unique<TWarpItem[]>(kItemChunk));
+    return &m_items.back()[m_itemCount++ % kItemChunk];
 }
 
 TRect CTileJobSet::GetQuadCells(const TQuad& quad)
@@ -143,7 +143,7 @@ void CTileJobSet::BinItem(const TWarpItem* item)
 {
     if (!item || item->kind != m_kind || !item->data)
         return;
-    AddToTiles(GetQuadCells(item->data->quad), item->kind, item->data.get());
+    AddToTiles(GetQuadCells(item->data->quad), item->kind, &*item->data);
 }
 
 void CTileJobSet::AddToTiles(const TRect& cells, int kind, const TWarpItemData* data)

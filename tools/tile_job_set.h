@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/image/rect.h"
@@ -37,7 +38,8 @@ struct TWarpItemData {
     const void* source = nullptr;
 };
 
-// One item of a set: its kind says the destination format, its data is owned.
+// One item of a set: its kind says the destination format, its data is its own (held in the item, so that
+// a set of many small quads allocates in chunks, not per item).
 struct TWarpItem {
     static constexpr int kEmpty = 0;
     static constexpr int kWarp64 = 9;
@@ -47,7 +49,7 @@ struct TWarpItem {
     static constexpr int kWarp1 = 13;
 
     int kind = kEmpty;
-    std::unique_ptr<TWarpItemData> data;
+    std::optional<TWarpItemData> data;
 
     // Each frees what the item held, then sets its kind and copies of params and quad with the source.
     void SetWarp64(const koru::TWarpParams& params, const TQuad& quad, const koru::CImageTile64* source);
@@ -140,7 +142,7 @@ public:
     {
         return m_lists[size_t(row) * size_t(m_tilesX) + size_t(col)];
     }
-    size_t GetItemCount() const { return m_items.size(); }
+    size_t GetItemCount() const { return m_itemCount; }
     size_t GetJobCount() const { return m_jobs.size(); }
 
     // The tiles (columns and rows, as a rectangle of tile positions) a quad may touch; empty for a quad
@@ -161,7 +163,10 @@ private:
     int m_width = 0, m_height = 0;
     int m_tilesX = 0, m_tilesY = 0;
     std::vector<std::vector<TTileEntry>> m_lists;
-    std::vector<std::unique_ptr<TWarpItem>> m_items;
+    // Items in chunks of kItemChunk; m_itemCount of them made.
+    static constexpr size_t kItemChunk = 256;
+    std::vector<std::unique_ptr<TWarpItem[]>> m_items;
+    size_t m_itemCount = 0;
     std::vector<TTileJob> m_jobs;
     int m_counter = 0;
     TTileFinish* m_finish = nullptr;

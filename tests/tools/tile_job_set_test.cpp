@@ -119,7 +119,7 @@ TEST(TileJobSet, BinsByTruncatedBoundsGrownByOnePixel)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(set.GetTileList(c, r).size(), sizes[r][c]) << c << ", " << r;
     EXPECT_EQ(set.GetTileList(0, 1)[0].sequence, 2);
-    EXPECT_EQ(set.GetTileList(0, 1)[1].data, b->data.get());
+    EXPECT_EQ(set.GetTileList(0, 1)[1].data, &*b->data);
     EXPECT_EQ(set.GetTileList(0, 1)[1].sequence, 4);
     set.Run(nullptr);
     EXPECT_EQ(set.GetJobCount(), 4u);
