@@ -159,6 +159,13 @@ void CTileJobSet::BuildJobs()
 {
     if (!m_jobs.empty())
         return;
+    // Tiles compacted as they are drawn go back to the destination image.
+    void* const compactIn = !(m_finish && m_finish->compact) ? nullptr
+                            : m_dst64                         ? static_cast<void*>(m_dst64)
+                            : m_dst32                         ? static_cast<void*>(m_dst32)
+                            : m_dst16                         ? static_cast<void*>(m_dst16)
+                            : m_dst8                          ? static_cast<void*>(m_dst8)
+                                                              : static_cast<void*>(m_dst1);
     for (int r = 0; r < m_tilesY; ++r) {
         for (int c = 0; c < m_tilesX; ++c) {
             const auto& list = m_lists[size_t(r) * size_t(m_tilesX) + size_t(c)];
@@ -183,12 +190,7 @@ void CTileJobSet::BuildJobs()
                 have = (job.tile8 = m_dst8->TileAllocChecked(c, r)) != nullptr;
             else if (m_dst1)
                 have = (job.tile1 = m_dst1->TileAllocChecked(c, r)) != nullptr;
-            if (m_finish && m_finish->compact)
-                job.compactIn = m_dst64 ? static_cast<void*>(m_dst64)
-                              : m_dst32 ? static_cast<void*>(m_dst32)
-                              : m_dst16 ? static_cast<void*>(m_dst16)
-                              : m_dst8  ? static_cast<void*>(m_dst8)
-                                        : static_cast<void*>(m_dst1);
+            job.compactIn = compactIn;
             if (have)
                 m_jobs.push_back(job);
             else

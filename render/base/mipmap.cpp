@@ -316,6 +316,12 @@ struct TReduce<CImage1> {
 
 // ---- Destination writes ----
 
+// The offset of quadrant q (0 top left, 1 top right, 2 bottom left, 3 bottom right) in its tile.
+constexpr ptrdiff_t QuadrantOffset(int q)
+{
+    return ptrdiff_t((q >> 1) * kHalf) * kSide + (q & 1) * kHalf;
+}
+
 // The quadrant of level d that source tile (col, row) maps onto: its tile and the offset of its first pixel
 // in that tile. False outside d's grid.
 template <class TLevel>
@@ -327,7 +333,7 @@ bool QuadrantOf(const TLevel& d, int col, int row, int& dCol, int& dRow, ptrdiff
     dRow = row >> 1;
     if (dCol >= d.TilesX() || dRow >= d.TilesY())
         return false;
-    offset = ptrdiff_t((row & 1) * kHalf) * kSide + (col & 1) * kHalf;
+    offset = QuadrantOffset((row & 1) << 1 | (col & 1));
     return true;
 }
 
@@ -336,6 +342,16 @@ void FillQuadrantPixels(V* dst, V v)
 {
     for (int y = 0; y < kHalf; ++y, dst += kSide)
         std::fill_n(dst, kHalf, v);
+}
+
+// The quadrant at dst reduced from tile, or filled with v when there is no tile.
+template <class TImage, class V>
+void WriteQuadrant(const TImage* tile, V v, V* dst)
+{
+    if (tile)
+        TReduce<TImage>::Quadrant(*tile, dst, kSide);
+    else
+        FillQuadrantPixels(dst, v);
 }
 
 // The quadrant of source tile (col, row) set to v; an unallocated destination tile that already reads v
@@ -470,13 +486,8 @@ void ReduceByDestinationTiles(const TSource& s, TLevel& d)
             auto* dst = d.TileAllocChecked(col, row);
             if (!dst)
                 continue;
-            for (int q = 0; q < 4; ++q) {
-                auto* out = dst->Data() + ptrdiff_t((q >> 1) * kHalf) * kSide + (q & 1) * kHalf;
-                if (tiles[q])
-                    R::Quadrant(*tiles[q], out, kSide);
-                else
-                    FillQuadrantPixels(out, R::Uniform(values[q]));
-            }
+            for (int q = 0; q < 4; ++q)
+                WriteQuadrant(tiles[q], R::Uniform(values[q]), dst->Data() + QuadrantOffset(q));
         }
 }
 
@@ -577,13 +588,8 @@ struct TReduceTileJob {
             dst = count == 4 ? level->TileAllocUnfilled(col, row) : level->TileAllocChecked(col, row);
         if (!dst)
             return;
-        for (int q = 0; q < count; ++q) {
-            const TQuadrant& quadrant = quadrants[q];
-            if (!quadrant.source)
-                FillQuadrantPixels(dst->Data() + quadrant.offset, quadrant.value);
-            else
-                TReduce<typename TSource::Image>::Quadrant(*quadrant.source, dst->Data() + quadrant.offset, kSide);
-        }
+        for (int q = 0; q < count; ++q)
+            WriteQuadrant(quadrants[q].source, quadrants[q].value, dst->Data() + quadrants[q].offset);
         if (compact)
             level->CompactTile(col, row);
     }
@@ -809,10 +815,33 @@ void CMipmap<TImage, TLevelImage>::RebuildRectParallel(int x, int y, int w, int 
 template <class TImage, class TLevelImage>
 void CMipmap<TImage, TLevelImage>::RebuildRectParallel(const TRect& rect, bool compact)
 {
+    if (m_source)
+        RebuildLevelsParallel(rect, compact, nullptr);
+}
+
+template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::RebuildAllParallel(bool compact, const std::vector<uint8_t>* level1Reduced)
+{
     if (!m_source)
         return;
-    const int x = rect.x, y = rect.y, w = rect.w, h = rect.h;
-    const TRect r = ClipToLevelZero(TRect(x, y, w, h), *m_source);
+    if (level1Reduced &&
+        (level1Reduced->size() != size_t(m_source->TilesX()) * size_t(m_source->TilesY()) || !m_levels[0])) {
+        ClearLevels();
+        level1Reduced = nullptr;
+    } else if (level1Reduced) {
+        ++m_levelsStamp;
+        for (int i = 1; i < kLevelCount; ++i)
+            if (m_levels[i])
+                m_levels[i]->Clear();
+    }
+    RebuildLevelsParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact, level1Reduced);
+}
+
+template <class TImage, class TLevelImage>
+void CMipmap<TImage, TLevelImage>::RebuildLevelsParallel(const TRect& rect, bool compact,
+                                                         const std::vector<uint8_t>* level1Reduced)
+{
+    const TRect r = ClipToLevelZero(rect, *m_source);
     if (r.w <= 0 || r.h <= 0)
         return;
     for (int i = 0; i < kLevelCount; ++i) {
@@ -822,43 +851,11 @@ void CMipmap<TImage, TLevelImage>::RebuildRectParallel(const TRect& rect, bool c
         TRect li = LevelRect(r, i);
         li.AlignOutward(kSide);
         const TTileSpan t = TileSpanOf(li, *d);
-        WithLevelAbove(i, [&](const auto& s) { ReduceSpan(s, *d, t, t.Count() < 16, compact); });
-    }
-}
-
-template <class TImage, class TLevelImage>
-void CMipmap<TImage, TLevelImage>::RebuildAllParallel(bool compact, const std::vector<uint8_t>* level1Reduced)
-{
-    if (!m_source)
-        return;
-    if (!level1Reduced) {
-        RebuildRectParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact);
-        return;
-    }
-    if (level1Reduced->size() != size_t(m_source->TilesX()) * size_t(m_source->TilesY()) || !m_levels[0]) {
-        ClearLevels();
-        RebuildRectParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact);
-        return;
-    }
-    ++m_levelsStamp;
-    for (int i = 1; i < kLevelCount; ++i)
-        if (m_levels[i])
-            m_levels[i]->Clear();
-    // Level 1 on the tile jobs whatever its size, the marked quadrants left; then the rest as ever.
-    const TRect r = ClipToLevelZero(TRect(0, 0, m_source->Width(), m_source->Height()), *m_source);
-    if (r.w <= 0 || r.h <= 0)
-        return;
-    TRect l0 = LevelRect(r, 0);
-    l0.AlignOutward(kSide);
-    ReduceLevelParallel(*m_source, *m_levels[0], TileSpanOf(l0, *m_levels[0]), compact, level1Reduced);
-    for (int i = 1; i < kLevelCount; ++i) {
-        Level* d = m_levels[i];
-        if (!d || !m_levels[i - 1])
-            return;
-        TRect li = LevelRect(r, i);
-        li.AlignOutward(kSide);
-        const TTileSpan t = TileSpanOf(li, *d);
-        ReduceSpan(*m_levels[i - 1], *d, t, t.Count() < 16, compact);
+        // Level 1 with marks on the tile jobs whatever its size, the marked quadrants left.
+        if (i == 0 && level1Reduced)
+            ReduceLevelParallel(*m_source, *d, t, compact, level1Reduced);
+        else
+            WithLevelAbove(i, [&](const auto& s) { ReduceSpan(s, *d, t, t.Count() < 16, compact); });
     }
 }
 
@@ -889,7 +886,7 @@ bool CMipmap<TImage, TLevelImage>::PrepareLevel1(Level& level1, const Source& so
             for (int q = 0; q < 4; ++q) {
                 const int col = 2 * dCol + (q & 1), row = 2 * dRow + (q >> 1);
                 if (col >= sx || row >= sy)
-                    FillQuadrantPixels(tile->Data() + ptrdiff_t((q >> 1) * kHalf) * kSide + (q & 1) * kHalf, empty);
+                    FillQuadrantPixels(tile->Data() + QuadrantOffset(q), empty);
             }
         }
     return true;
@@ -906,10 +903,7 @@ void CMipmap<TImage, TLevelImage>::ReduceIntoLevel1(Level& level1, const Source&
     auto* dst = level1.GetTile(dCol, dRow);
     if (!dst)
         return;
-    if (const auto* tile = source.GetTile(col, row))
-        R::Quadrant(*tile, dst->Data() + offset, kSide);
-    else
-        FillQuadrantPixels(dst->Data() + offset, R::Uniform(source.UniformValue(col, row)));
+    WriteQuadrant(source.GetTile(col, row), R::Uniform(source.UniformValue(col, row)), dst->Data() + offset);
 }
 
 template <class TImage, class TLevelImage>

@@ -147,6 +147,9 @@ public:
 private:
     // Resize's sizes, or the pattern's (truncated halves of at least 1).
     bool ResizeLevels(bool pattern);
+    // The parallel rebuild's levels over the rectangle of level 0; with level1Reduced, level 1 keeps the
+    // quadrants of the marked tiles (RebuildAllParallel).
+    void RebuildLevelsParallel(const TRect& rect, bool compact, const std::vector<uint8_t>* level1Reduced);
     // Calls f with the image level i is reduced from: the source for level 0, else level i - 1.
     template <class F>
     void WithLevelAbove(int i, F&& f) const
