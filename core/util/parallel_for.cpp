@@ -68,10 +68,10 @@ private:
 };
 
 // The batches' worker threads. A batch is published in one of the pool's slots, the calling thread takes
-// part in it and returns when every task has ended. A worker that ran out of tasks spins a little before
-// it sleeps, and so does a caller waiting for the last tasks: batches in quick succession, the common case,
-// then start and end without a sleeping thread to wake, which through a thread pool's queue costs tens of
-// microseconds each. Workers find and join batches without a lock.
+// part in it and returns when every task has ended. A worker that ran out of tasks waits a while before
+// it sleeps, long enough to outlast the slowest tasks of a batch, and a caller waiting for the last tasks
+// spins a little: batches in quick succession, the common case, then start and end without a sleeping
+// thread to wake, which through a thread pool's queue costs tens of microseconds each. Workers find and join batches without a lock.
 class CBatchPool {
 public:
     static CBatchPool& Get()
@@ -118,7 +118,8 @@ public:
 
 private:
     static constexpr int kSlots = 64;
-    static constexpr std::chrono::microseconds kWorkerSpin{200};
+    static constexpr std::chrono::microseconds kWorkerSpin{1000};
+    static constexpr std::chrono::microseconds kWorkerPauseSpin{100};
     static constexpr std::chrono::microseconds kCallerSpin{100};
 
     struct alignas(64) TSlot {
@@ -228,10 +229,18 @@ private:
             const uint64_t seen = m_published.load(std::memory_order_seq_cst);
             if (JoinOpenBatches())
                 continue;
-            // Nothing open: watch for the next batch a while before sleeping.
-            CSpinClock clock(kWorkerSpin);
-            while (m_published.load(std::memory_order_acquire) == seen && !clock.Expired())
-                SpinPause();
+            // Nothing open: watch for the next batch a while before sleeping, pausing at first, then
+            // yielding the core to whatever else can run on it.
+            CSpinClock clock(kWorkerSpin), pausing(kWorkerPauseSpin);
+            bool yielding = false;
+            while (m_published.load(std::memory_order_acquire) == seen && !clock.Expired()) {
+                if (yielding) {
+                    std::this_thread::yield();
+                } else {
+                    SpinPause();
+                    yielding = pausing.Expired();
+                }
+            }
             if (m_published.load(std::memory_order_acquire) != seen)
                 continue;
             std::unique_lock<std::mutex> lock(m_mutex);
