@@ -104,8 +104,8 @@ struct TCopyTileJob {
 // in place (an unallocated one gives its uniform value), and a whole destination tile whose source reads
 // as one uniform value becomes that value. 1-bit images (packed rows) take CopyRect.
 // With twin, an image of dst's size, twin takes the same pixels in the same pass, except for the tiles
-// where skipTwin(col, row) is true, which it leaves as they are. 1-bit images take every tile.
-// skipDst(col, row) true leaves that tile of dst as it is (and of twin).
+// where skipTwin(col, row) is true, which it leaves as they are. skipDst(col, row) true leaves that tile of
+// dst as it is (and of twin, without one). 1-bit images take every tile.
 template <class TTiled, class FSkipDst, class FSkipTwin>
 bool CopyRectByTilesWith(TTiled& dst, int dstX, int dstY, const TTiled& src, int srcX, int srcY, int w, int h,
                          const FSkipDst& skipDst, TTiled* twin, const FSkipTwin& skipTwin)
@@ -131,9 +131,10 @@ bool CopyRectByTilesWith(TTiled& dst, int dstX, int dstY, const TTiled& src, int
         bool ok = true;
         ForTilesInRect<kShift>(dst.Width(), dst.Height(), int(ax), int(ay), int(bx), int(by),
                                [&](int col, int row, int x0, int y0, int x1, int y1) {
-            if (skipDst(col, row))
-                return;
+            const bool toDst = !skipDst(col, row);
             const bool toTwin = twin && !skipTwin(col, row);
+            if (!toDst && !toTwin)
+                return;
             const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
             if (whole) {
                 // One uniform value over the whole source part.
@@ -155,21 +156,28 @@ bool CopyRectByTilesWith(TTiled& dst, int dstX, int dstY, const TTiled& src, int
                     first = false;
                 });
                 if (uniform && !first) {
-                    dst.SetTileValue(col, row, value);
+                    if (toDst)
+                        dst.SetTileValue(col, row, value);
                     if (toTwin)
                         twin->SetTileValue(col, row, value);
                     return;
                 }
             }
             // A whole tile is written through; a part keeps the rest of a new tile at its uniform value.
-            auto* tile = whole ? dst.TileAllocUnfilled(col, row) : dst.TileAllocChecked(col, row);
-            auto* twinTile = !toTwin ? nullptr : whole ? twin->TileAllocUnfilled(col, row) : twin->TileAllocChecked(col, row);
-            if (!tile || (toTwin && !twinTile)) {
+            const auto alloc = [&](TTiled& image) {
+                return whole ? image.TileAllocUnfilled(col, row) : image.TileAllocChecked(col, row);
+            };
+            auto* tile = toDst ? alloc(dst) : nullptr;
+            auto* twinTile = toTwin ? alloc(*twin) : nullptr;
+            if ((toDst && !tile) || (toTwin && !twinTile)) {
                 ok = false;
                 return;
             }
-            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(tile->Pixels()), x0, y0, x1, y1, dx, dy,
-                                                twinTile ? reinterpret_cast<V*>(twinTile->Pixels()) : nullptr});
+            // The job writes its first tile and copies each row into the second.
+            auto* out = tile ? tile : twinTile;
+            auto* second = tile ? twinTile : nullptr;
+            jobs.push_back(TCopyTileJob<TTiled>{&src, reinterpret_cast<V*>(out->Pixels()), x0, y0, x1, y1, dx, dy,
+                                                second ? reinterpret_cast<V*>(second->Pixels()) : nullptr});
         });
         RunJobsClaimed(jobs, 8, 2);
         return ok;
@@ -295,6 +303,33 @@ struct TSelectionTileJob {
     }
 };
 
+// Whether op's paint of a selection onto a 32-bit image goes tile by tile (the full-strength erases), so
+// that tiles are left, cleared whole or painted in part as ForEraseTiles says.
+inline bool ErasesTileByTile(const TBlendContext<uint32_t>& ctx, int op)
+{
+    return (op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255;
+}
+
+// The tiles of a 32-bit image that the tile-by-tile erase of the selection at (x, y) changes, keep being
+// the selection value that leaves a pixel (0 for an erase of the selected part, 255 for one of the rest):
+// f(col, row, x0, y0, x1, y1, whole) with the tile's part under the selection and whether it is cleared
+// whole. Tiles that read 0 everywhere and tiles the selection leaves are not visited.
+template <class TTiled, class F>
+void ForEraseTiles(TTiled& image, const koru::CImageTile8& sel, CSelectionTileValues& values, int x, int y, int keep,
+                   const F& f)
+{
+    constexpr int kSide = std::remove_const_t<TTiled>::kSide, kShift = std::remove_const_t<TTiled>::kShift;
+    ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + sel.Width(), y + sel.Height(),
+                           [&](int col, int row, int x0, int y0, int x1, int y1) {
+        if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
+            return;
+        const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
+        const int m = whole ? values.Over(x0 - x, y0 - y, x1 - x, y1 - y) : -1;
+        if (m != keep)
+            f(col, row, x0, y0, x1, y1, m == 255 - keep);
+    });
+}
+
 // The whole selection at (x, y) painted onto image by op. touched, when set, gets one flag a tile of
 // image: set where the paint may have changed it. A 32-bit erase moves the allocated tiles it clears whole
 // into aside, when set (an image of image's size that is empty there), instead of freeing them.
@@ -311,7 +346,7 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
     // stays empty). Other tiles take the paint for their part alone (in place where the two grids meet),
     // which gives them the pixels the whole paint would.
     if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
-        if ((op == kOpErase || op == kOpEraseOutside) && ctx.opacity == 255) {
+        if (ErasesTileByTile(ctx, op)) {
             constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
             const int keep = op == kOpEraseOutside ? 255 : 0;
             TSelectionPaint paint{&ctx, nullptr, &sel, keep};
@@ -320,17 +355,11 @@ bool PaintSelection(TTiled& image, const koru::CImageTile8& sel, int x, int y, i
             CSelectionTileValues values(sel);
             if (touched)
                 touched->assign(size_t(image.TileCount()), 0);
-            ForTilesInRect<kShift>(image.Width(), image.Height(), x, y, x + w, y + h,
-                                   [&](int col, int row, int x0, int y0, int x1, int y1) {
-                if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
-                    return;
-                const bool whole = x1 - x0 == kSide && y1 - y0 == kSide;
-                const int m = whole ? values.Over(x0 - x, y0 - y, x1 - x, y1 - y) : -1;
-                if (m == keep)
-                    return;
+            ForEraseTiles(image, sel, values, x, y, keep, [&](int col, int row, int x0, int y0, int x1, int y1,
+                                                              bool cleared) {
                 if (touched)
                     (*touched)[size_t(col + row * image.TilesX())] = 1;
-                if (m == 255 - keep) {
+                if (cleared) {
                     // Swapped with aside's empty position, the tile reads 0 here as SetTileValue leaves it.
                     if (!aside || !image.GetTile(col, row) || aside->GetTile(col, row) ||
                         aside->UniformValue(col, row) != 0 || !image.SwapTile(col, row, *aside))
@@ -371,6 +400,32 @@ bool EraseSelected(TTiled& image, const koru::CImageTile8& sel, int x, int y, TT
                    std::vector<uint8_t>* touched = nullptr)
 {
     return PaintSelection(image, sel, x, y, kIsColour<TTiled> ? kOpErase : kOpSubLocked, aside, touched);
+}
+
+// One flag a tile of a 32-bit image, set where a restore after its cut needs the pixels from a copy: the
+// tiles EraseSelected(image, *sel, x, y, aside, touched) with an empty aside changes without moving them
+// into the aside, or without sel the positions of uniform values other than 0 (a cut of everything swaps
+// all content into the aside). The restore puts the moved tiles back and copies only the flagged ones.
+inline std::vector<uint8_t> TilesRestoredFromCopy(const koru::CImageTile32& image, const koru::CImageTile8* sel,
+                                                  int x, int y)
+{
+    std::vector<uint8_t> flags(size_t(image.TileCount()), 0);
+    const auto at = [&](int col, int row) -> uint8_t& { return flags[size_t(col) + size_t(row) * size_t(image.TilesX())]; };
+    if (!sel) {
+        for (int row = 0; row < image.TilesY(); ++row)
+            for (int col = 0; col < image.TilesX(); ++col)
+                at(col, row) = !image.GetTile(col, row) && image.UniformValue(col, row) != 0;
+        return flags;
+    }
+    if (!ErasesTileByTile(ContextFor<koru::CImageTile32>(kOpErase), kOpErase)) {
+        flags.assign(flags.size(), 1);
+        return flags;
+    }
+    CSelectionTileValues values(*sel);
+    ForEraseTiles(image, *sel, values, x, y, 0, [&](int col, int row, int, int, int, int, bool cleared) {
+        at(col, row) = !cleared || !image.GetTile(col, row);
+    });
+    return flags;
 }
 
 // Keeps only what the selection at (x, y) covers: op 51 for colour images, op 57 for the others.

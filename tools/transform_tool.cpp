@@ -57,10 +57,33 @@ auto UnselectedTiles(const TTiled& moving, const koru::CImageTile8* sel, CSelect
     };
 }
 
+// For the saved copy of image's part r: whether its tile (col, row) can be left out, none of the image
+// tiles under it being flagged in restored (TilesRestoredFromCopy). Without flags no tile is left out.
+template <class TTiled>
+auto UnrestoredTiles(const TTiled& image, const TRect& r, const std::vector<uint8_t>* restored)
+{
+    return [&image, r, restored](int col, int row) {
+        constexpr int kSide = TTiled::kSide, kShift = TTiled::kShift;
+        if (!restored)
+            return false;
+        const int64_t x0 = std::max<int64_t>(int64_t(r.x) + int64_t(col) * kSide, 0);
+        const int64_t y0 = std::max<int64_t>(int64_t(r.y) + int64_t(row) * kSide, 0);
+        const int64_t x1 = std::min<int64_t>({int64_t(r.x) + int64_t(col + 1) * kSide, int64_t(r.x) + r.w, image.Width()});
+        const int64_t y1 = std::min<int64_t>({int64_t(r.y) + int64_t(row + 1) * kSide, int64_t(r.y) + r.h, image.Height()});
+        for (int64_t ty = y0 >> kShift; ty < y1 && ty <= (y1 - 1) >> kShift; ++ty)
+            for (int64_t tx = x0 >> kShift; tx < x1 && tx <= (x1 - 1) >> kShift; ++tx)
+                if ((*restored)[size_t(tx) + size_t(ty) * size_t(image.TilesX())])
+                    return false;
+        return true;
+    };
+}
+
 // The copies of image's part r (image pixels) into out; sel, when set, lies at (selX, selY) relative to
-// the copy and limits the moving part. An empty r gives empty copies. False when memory ran out.
+// the copy and limits the moving part. An empty r gives empty copies. With restored, the saved copy holds
+// only what the restore after the cut reads (UnrestoredTiles). False when memory ran out.
 template <class TOut, class TTiled>
-bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CImageTile8* sel, int selX, int selY)
+bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CImageTile8* sel, int selX, int selY,
+                  const std::vector<uint8_t>* restored = nullptr)
 {
     using TPyramid = typename TOut::Pyramid;
     koru::COutOfMemoryWatch watch;
@@ -79,7 +102,7 @@ bool CaptureImage(TOut out, const TTiled& image, const TRect& r, const koru::CIm
             std::optional<CSelectionTileValues> values;
             if (sel && std::is_same_v<TTiled, koru::CImageTile32>)
                 values.emplace(*sel);
-            CopyRectByTilesWith(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h, [](int, int) { return false; },
+            CopyRectByTilesWith(*out.saved, 0, 0, image, r.x, r.y, r.w, r.h, UnrestoredTiles(image, r, restored),
                                 out.moving.get(),
                                 UnselectedTiles(*out.moving, sel, values ? &*values : nullptr, selX, selY));
         }
@@ -103,9 +126,15 @@ void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX
 {
     if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
         if (entry) {
-            entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
+            // The capture may have made the aside already (see PrepareCutAside).
             koru::CImageTile32* aside = entry->cutTiles32.get();
-            if (aside && aside->Resize(image.Width(), image.Height())) {
+            if (!aside || aside->Width() != image.Width() || aside->Height() != image.Height()) {
+                entry->cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
+                aside = entry->cutTiles32.get();
+                if (aside && !aside->Resize(image.Width(), image.Height()))
+                    aside = nullptr;
+            }
+            if (aside) {
                 if (sel) {
                     EraseSelected(image, *sel, selX, selY, aside, &entry->cutTouched);
                     return;
@@ -124,9 +153,24 @@ void TransformToolCutImage(TTiled& image, const koru::CImageTile8* sel, int selX
         image.Clear();
 }
 
+// The aside of a 32-bit layer's cut made at the capture, its tables its own, so that the cut moves every
+// tile it clears whole into it; then the flags of the tiles the restore copies (TilesRestoredFromCopy),
+// which are all the saved copy needs. Empty flags (and no aside) when memory ran out.
+std::vector<uint8_t> PrepareCutAside(TTransformLayer& entry, const koru::CImageTile32& image,
+                                     const koru::CImageTile8* sel, int selX, int selY)
+{
+    entry.cutTiles32.reset(new (std::nothrow) koru::CImageTile32());
+    if (!entry.cutTiles32 || !entry.cutTiles32->Resize(image.Width(), image.Height()) ||
+        !entry.cutTiles32->ReserveTables()) {
+        entry.cutTiles32.reset();
+        return {};
+    }
+    return TilesRestoredFromCopy(image, sel, selX, selY);
+}
+
 // The saved copy back at (x, y). After a cut that left its tiles and flags in entry, the tiles it cleared
-// whole go back in place and only the other tiles it touched are copied; entry's tiles and flags are used
-// up.
+// whole go back in place (copied, should the layer hold a tile there by now) and only the other tiles it
+// touched are copied; entry's tiles and flags are used up.
 template <class TIn, class TTiled>
 void RestoreImage(const TIn& in, TTiled& image, int x, int y, TTransformLayer& entry)
 {
@@ -142,14 +186,20 @@ void RestoreImage(const TIn& in, TTiled& image, int x, int y, TTransformLayer& e
             for (int row = 0; row < image.TilesY(); ++row)
                 for (int col = 0; col < image.TilesX(); ++col) {
                     uint8_t& c = copy[size_t(col + row * image.TilesX())];
-                    if (c && aside->GetTile(col, row) && !image.GetTile(col, row) && image.UniformValue(col, row) == 0 &&
-                        image.SwapTile(col, row, *aside))
-                        c = 0;
+                    if (!c || !aside->GetTile(col, row))
+                        continue;
+                    if (image.GetTile(col, row) || image.UniformValue(col, row) != 0 || !image.SwapTile(col, row, *aside)) {
+                        constexpr int kSide = koru::CImageTile32::kSide;
+                        CopyRectByTiles(image, col * kSide, row * kSide, *aside, col * kSide, row * kSide, kSide, kSide);
+                    }
+                    c = 0;
                 }
             CopyRectByTilesExcept(image, x, y, *in.saved, 0, 0, w, h,
                                   [&](int col, int row) { return !copy[size_t(col + row * image.TilesX())]; });
             return;
         }
+        if (entry.savedPartial)
+            return;
     }
     CopyRectByTiles(image, x, y, *in.saved, 0, 0, w, h);
 }
@@ -404,7 +454,17 @@ bool CTransformTool::CaptureLayer(CLayer& layer, int index, const koru::CImageTi
         ok = CaptureFolder(*entry, layer, index, sel);
     else if (ok && pixels)
         ForKindImage(layer, *entry, [&](const auto& image, auto slot) {
-            ok = CaptureImage(slot, image, s.Translated(-ox, -oy), limit, -s.x, -s.y);
+            using TTiled = std::decay_t<decltype(image)>;
+            std::vector<uint8_t> restored;
+            if constexpr (std::is_same_v<TTiled, koru::CImageTile32>) {
+                // A 32-bit layer's cut moves what it clears whole aside, for its restore: those tiles
+                // need no copy.
+                if (m_cutSource && layer.IsPixelLayer())
+                    restored = PrepareCutAside(*entry, image, limit, -ox, -oy);
+            }
+            entry->savedPartial = !restored.empty();
+            ok = CaptureImage(slot, image, s.Translated(-ox, -oy), limit, -s.x, -s.y,
+                              restored.empty() ? nullptr : &restored);
         });
     // A pixel layer cut in part keeps a copy of its pyramid's levels, which its restore gives back (one cut
     // whole hands them over at the cut).

@@ -87,6 +87,9 @@ struct TTransformLayer {
     // layer tile, set where it may have changed it; the restore puts the former back and copies the rest.
     std::unique_ptr<koru::CImageTile32> cutTiles32;
     std::vector<uint8_t> cutTouched;
+    // The 32-bit saved copy holds only the tiles the restore after the cut copies: a restore without the
+    // cut's tiles and flags (none yet, or used up by an earlier restore) leaves the layer as it is.
+    bool savedPartial = false;
 
     auto Image64() { return MakeTransformImage(saved64, moving64, pyramid64); }
     auto Image32() { return MakeTransformImage(saved32, moving32, pyramid32); }

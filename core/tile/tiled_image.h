@@ -633,6 +633,9 @@ public:
     // The same for the one tile position (col, row). False, with nothing changed, when the sizes differ,
     // the position is outside the grid or either image cannot have tables of its own.
     bool SwapTile(int col, int row, CImageTile& other);
+    // Gives an image that reads its tables from the shared zero block tables of its own now, so that later
+    // swaps cannot fail for memory; false, with the out-of-memory flag raised, when they cannot be had.
+    bool ReserveTables() { return OwnTables(); }
 
     // ---- Payloads of the document's chunks (tiled_payload.cpp) ----
     // The tile payload: tileCount (u32; 0 and nothing more for an image without stored tiles), tileSize 128,

@@ -71,14 +71,15 @@ TEST_F(TransformCapture, CaptureThenRestoreIsByteExact)
         ASSERT_TRUE(entry.saved32 && entry.moving32 && entry.pyramid32);
         const TRect s = tool.GetSourceRect();
         EXPECT_EQ(s, c.selection ? TRect(29, 39, 22, 12) : TRect(19, 29, 52, 42));
-        // The saved copy is the rectangle as it was; the moving one only the selected part.
+        // The saved copy is the rectangle as it was (a cut's holds only what its restore copies back); the
+        // moving one only the selected part.
         const koru::CImageTile32& layer = Layer(1)->GetTiles32();
         int wrong = 0;
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) {
                 const uint32_t was = uint32_t(content.Contains(s.x + x, s.y + y) ? PatternValue(kLayer32bpp, s.x + x, s.y + y, 2) : 0);
                 const bool moves = !c.selection || selected.Contains(s.x + x, s.y + y);
-                wrong += At32(*entry.saved32, x, y) != was;
+                wrong += !c.cut && At32(*entry.saved32, x, y) != was;
                 wrong += (At32(*entry.moving32, x, y) >> 24) != (moves ? was >> 24 : 0);
                 const bool cut = c.cut && moves;
                 wrong += (At32(layer, s.x + x, s.y + y) >> 24) != (cut ? 0 : was >> 24);
@@ -151,12 +152,29 @@ TEST_F(TransformCapture, SelectionOverWholeTilesRestoresPixelsAndPyramid)
         tool.RestoreSaved();
         EXPECT_TRUE(SameDocument(before, Capture(doc)));
         EXPECT_EQ(TransformCaptureDiffsFromRebuild(*Layer(0)), 0) << "after the restore";
-        // A second restore copies everything again and still gives the same.
+        // A second restore still gives the same.
         tool.RestoreSaved();
         tool.End();
         EXPECT_TRUE(SameDocument(before, Capture(doc)));
         EXPECT_EQ(TransformCaptureDiffsFromRebuild(*Layer(0)), 0) << "after a second restore";
     }
+}
+
+// The cut moves the tiles it clears whole aside, and the saved copy leaves them out: a layer that holds a
+// tile there again by the restore (something drew into the hole) still gets every pixel back.
+TEST_F(TransformCapture, RestoreOverATileDrawnIntoTheHole)
+{
+    Build({{kLayer32bpp}}, 0);
+    FillPattern(*Layer(0), 5);
+    Layer(0)->RefreshAll();
+    FillSelection(TRect(0, 0, 256, 128), 255);
+    const TDocState before = Capture(doc);
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    ASSERT_EQ(At32(Layer(0)->GetTiles32(), 10, 10), 0u);
+    Layer(0)->GetTiles32().SetPixel(10, 10, 0xFF0000FFu);
+    tool.RestoreSaved();
+    tool.End();
+    EXPECT_TRUE(SameDocument(before, Capture(doc)));
 }
 
 // A commit without a selection whose source covers the whole layer (filled edge to edge, one tile left

@@ -131,4 +131,33 @@ TEST(TransformPixels, TileEraseEqualsTheWholePaint)
     SetMultiThreadEnabled(true);
 }
 
+// The tiles a restore after a cut copies, known before the cut: the ones the erase touches without moving
+// them into its aside (a uniform tile cleared whole has no tile to move).
+TEST(TransformPixels, RestoreFlagsAreTheTouchedTilesNotMovedAside)
+{
+    CImageTile8 sel;
+    FillSelectionForErase(sel);
+    sel.SetTileValue(1, 0, 90);
+    for (const auto& o : {std::pair{0, 0}, {1, 1}, {-1, -1}, {128, 0}, {-128, 128}, {5, -3}, {200, 200}}) {
+        CImageTile32 image, aside;
+        FillPixelsForCopy(image, 4);
+        image.SetTileValue(2, 1, 0x11223344u);
+        ASSERT_TRUE(aside.Resize(image.Width(), image.Height()));
+        const std::vector<uint8_t> flags = transform_pixels::TilesRestoredFromCopy(image, &sel, o.first, o.second);
+        std::vector<uint8_t> touched;
+        ASSERT_TRUE(transform_pixels::EraseSelected(image, sel, o.first, o.second, &aside, &touched));
+        ASSERT_EQ(flags.size(), touched.size());
+        int moved = 0;
+        for (int row = 0; row < image.TilesY(); ++row)
+            for (int col = 0; col < image.TilesX(); ++col) {
+                const size_t i = size_t(col + row * image.TilesX());
+                moved += aside.GetTile(col, row) != nullptr;
+                EXPECT_EQ(flags[i], touched[i] && !aside.GetTile(col, row)) << o.first << ", " << o.second << ": tile "
+                                                                          << col << ", " << row;
+            }
+        if (o.first == 0 && o.second == 0)
+            EXPECT_GT(moved, 0) << "the fixture moves tiles aside";
+    }
+}
+
 }  // namespace
