@@ -452,6 +452,8 @@ public:
     void ClearDerived() { ClearDerivedImages(); }
     // RenderThumbnail into the layer's own four images.
     void UpdateThumbnail();
+    // The thumbnails rendered again at their next read, not now.
+    void InvalidateThumbnail() { m_thumbPending = true; }
     // The layer at thumbnail size (the view's size, cropped to the used area when the view asks) into the
     // image of its format; the others are only resized. A null image of the needed format ends the render.
     void RenderThumbnail(koru::CImage64* thumb64, koru::CImage32* thumb32, koru::CImage16* thumb16,

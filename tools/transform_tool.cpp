@@ -584,11 +584,13 @@ void CTransformTool::RestoreSaved()
         } else if (pixels) {
             const int x = s.x - layer->GetOffsetX(), y = s.y - layer->GetOffsetY();
             if (ForKindImage(*layer, *e, [&](auto& image, auto slot) { RestoreImage(slot, image, x, y, *e); })) {
-                // The pyramid as it was before the cut, else rebuilt.
+                // The pyramid as it was before the cut, else rebuilt. The thumbnail waits for its next read:
+                // a commit draws the layer again at once.
                 if (GiveLevelsBack(*layer, e->layerLevels))
-                    layer->RefreshDerivedRect(x, y, s.w, s.h, true);
+                    layer->RefreshDerivedRect(x, y, s.w, s.h, false);
                 else
-                    layer->RefreshRect(TRect(x, y, s.w, s.h), true);
+                    layer->RefreshRect(TRect(x, y, s.w, s.h), false);
+                layer->InvalidateThumbnail();
             }
         }
         if (mask && layer->GetMask() && e->savedMask) {

@@ -177,6 +177,33 @@ TEST_F(TransformCapture, RestoreOverATileDrawnIntoTheHole)
     EXPECT_TRUE(SameDocument(before, Capture(doc)));
 }
 
+// The cut of an 8-bit layer shows in its thumbnail; after the restore the thumbnail, rendered at its read,
+// is the one from before.
+TEST_F(TransformCapture, RestoreGivesTheThumbnailBack)
+{
+    Build({{kLayer8bpp}}, 0);
+    FillPattern(*Layer(0), 5, content);
+    Layer(0)->RefreshAll();
+    FillSelection(selected, 255);
+    const auto thumbnail = [&] {
+        std::vector<uint8_t> out;
+        const koru::CImage8& t = Layer(0)->GetThumb8();
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                uint8_t v = 0;
+                t.GetPixel(&v, x, y);
+                out.push_back(v);
+            }
+        return out;
+    };
+    const std::vector<uint8_t> before = thumbnail();
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    EXPECT_NE(thumbnail(), before) << "the cut shows";
+    tool.RestoreSaved();
+    EXPECT_EQ(thumbnail(), before);
+    tool.End();
+}
+
 // A commit without a selection whose source covers the whole layer (filled edge to edge, one tile left
 // at a uniform value) empties the layer before drawing: what the shrunk content leaves free reads 0.
 TEST_F(TransformCapture, WholeLayerCommitClearsTheRest)
