@@ -70,8 +70,10 @@ auto UnrestoredTiles(const TTiled& image, const TRect& r, const std::vector<uint
         const int64_t y0 = std::max<int64_t>(int64_t(r.y) + int64_t(row) * kSide, 0);
         const int64_t x1 = std::min<int64_t>({int64_t(r.x) + int64_t(col + 1) * kSide, int64_t(r.x) + r.w, image.Width()});
         const int64_t y1 = std::min<int64_t>({int64_t(r.y) + int64_t(row + 1) * kSide, int64_t(r.y) + r.h, image.Height()});
-        for (int64_t ty = y0 >> kShift; ty < y1 && ty <= (y1 - 1) >> kShift; ++ty)
-            for (int64_t tx = x0 >> kShift; tx < x1 && tx <= (x1 - 1) >> kShift; ++tx)
+        if (x1 <= x0 || y1 <= y0)
+            return true;
+        for (int64_t ty = y0 >> kShift; ty <= (y1 - 1) >> kShift; ++ty)
+            for (int64_t tx = x0 >> kShift; tx <= (x1 - 1) >> kShift; ++tx)
                 if ((*restored)[size_t(tx) + size_t(ty) * size_t(image.TilesX())])
                     return false;
         return true;

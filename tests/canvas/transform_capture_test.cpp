@@ -160,6 +160,31 @@ TEST_F(TransformCapture, SelectionOverWholeTilesRestoresPixelsAndPyramid)
     }
 }
 
+// A layer off the canvas's grid: the tiles its cut clears whole are the layer's own, wherever the selection
+// lies on the canvas, and the restore gives every pixel back.
+TEST_F(TransformCapture, OffsetLayerCutRestoresEveryPixel)
+{
+    for (const TRect& area : {TRect(0, 0, kWidth, kHeight), TRect(91, 21, 128, 128)}) {
+        SCOPED_TRACE(area.x);
+        Build({{kLayer32bpp}}, 0);
+        FillPattern(*Layer(0), 5);
+        Layer(0)->SetOffset(-37, 21);
+        Layer(0)->RefreshAll();
+        FillSelection(area, 255);
+        const TDocState before = Capture(doc);
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                wrong += area.Contains(x, y) && x + 37 < kWidth && y - 21 >= 0 &&
+                         At32(Layer(0)->GetTiles32(), x + 37, y - 21) != 0;
+        EXPECT_EQ(wrong, 0) << "the selected part is cut";
+        tool.RestoreSaved();
+        tool.End();
+        EXPECT_TRUE(SameDocument(before, Capture(doc)));
+    }
+}
+
 // The cut moves the tiles it clears whole aside, and the saved copy leaves them out: a layer that holds a
 // tile there again by the restore (something drew into the hole) still gets every pixel back.
 TEST_F(TransformCapture, RestoreOverATileDrawnIntoTheHole)
