@@ -337,7 +337,6 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
         const bool erase = tool->IsActive() && tool->IsMoveStarted() ? tool->IsCut() : true;
         const koru::CImageTile8* sel = GetSelectionContent(*doc);
         const TRect source = tool->GetSourceRect();
-        std::vector<CLayer*> adopted;
         for (int i = 0; i < tool->GetLayerCount(); ++i) {
             TTransformLayer& entry = tool->GetEntry(i);
             const int index = entry.layerIndex;
@@ -395,21 +394,14 @@ int CToolController::CommitTransform(int interpolation, bool includeHidden, TPro
             }
             if (drawn) {
                 CPerfScope perf(kSlotRefit);
-                if (layer->Refit(finish.drawn.empty() ? nullptr : &finish.drawn) && adoptLevel1) {
+                if (layer->Refit(finish.drawn.empty() ? nullptr : &finish.drawn) && adoptLevel1)
                     adoptLevel1();
-                    adopted.push_back(layer);
-                }
             }
             CPerfScope perf(kSlotRefresh);
             if (pixels)
                 cmd.updateLayers.push_back(layer);
             if (mask && layer->GetMask() && m_view)
                 m_view->UpdateLayerMask(layer);
-        }
-        {
-            // The adopting layers' pyramids all at once, which their refreshes then keep.
-            CPerfScope perf(kSlotRefresh);
-            CLayer::RebuildAdoptedPyramids(adopted);
         }
         if (floating)
             FollowSelection(*doc, *tool, m_view);

@@ -228,15 +228,7 @@ public:
     bool AdoptPyramidLevel1(CMipmap32::Level& level1, const std::vector<uint8_t>& reduced);
     bool AdoptPyramidLevel1(CMipmap64::Level& level1, const std::vector<uint8_t>& reduced);
     // The marks of AdoptPyramidLevel1 dropped: the next Refresh rebuilds every level.
-    void DropAdoptedLevel1()
-    {
-        std::vector<uint8_t>().swap(m_level1Reduced);
-        m_levelsRebuilt = false;
-    }
-    // The pyramids of the layers that adopted level 1 (their marks still held and the levels unchanged
-    // since) rebuilt as their next Refresh would, all at once (CMipmap::RebuildAllTogether): that Refresh
-    // then keeps the levels. The marks are used up; other layers are skipped.
-    static void RebuildAdoptedPyramids(const std::vector<CLayer*>& layers);
+    void DropAdoptedLevel1() { std::vector<uint8_t>().swap(m_level1Reduced); }
     // A layer read from a file: re-fitted to the canvas and refreshed unless it has that size and offset 0.
     void FitToCanvas(int width, int height);
     // The pending move of a drag and its reference copy.
@@ -603,11 +595,9 @@ private:
     CMipmap8 m_pyramid8;
     CMipmap1 m_pyramid1;
     uint64_t m_textLevelsStamp = ~uint64_t(0);  // m_pyramid32's stamp after the last RenderText
-    // AdoptPyramidLevel1's marks and the pyramid's stamp after the adoption; after RebuildAdoptedPyramids
-    // no marks, m_levelsRebuilt set and the stamp after that rebuild.
+    // AdoptPyramidLevel1's marks and the pyramid's stamp after the adoption.
     std::vector<uint8_t> m_level1Reduced;
     uint64_t m_level1Stamp = 0;
-    bool m_levelsRebuilt = false;
     mutable koru::CImage64 m_thumb64;
     mutable koru::CImage32 m_thumb32;
     mutable koru::CImage16 m_thumb16;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "canvas/base/perf_counters.h"
@@ -221,12 +219,7 @@ void CLayer::Refresh(bool withThumbnail)
     } else {
         std::vector<uint8_t> reduced;
         reduced.swap(m_level1Reduced);
-        const bool rebuilt = m_levelsRebuilt;
-        m_levelsRebuilt = false;
         VisitPyramid(kind, m_pyramid64, m_pyramid32, m_pyramid16, m_pyramid8, m_pyramid1, [&](auto& pyramid) {
-            // Rebuilt by RebuildAdoptedPyramids, the levels untouched since.
-            if (rebuilt && pyramid.LevelsStamp() == m_level1Stamp)
-                return;
             const bool adopted = !reduced.empty() && pyramid.LevelsStamp() == m_level1Stamp;
             RebuildPyramid(pyramid, true, adopted ? &reduced : nullptr);
         });
@@ -237,37 +230,6 @@ void CLayer::Refresh(bool withThumbnail)
     UpdateBoundsCache();
     if (withThumbnail)
         UpdateThumbnail();
-}
-
-void CLayer::RebuildAdoptedPyramids(const std::vector<CLayer*>& layers)
-{
-    const auto together = [&layers](int kind, auto member) {
-        using TPyramid = std::remove_reference_t<decltype(std::declval<CLayer&>().*member)>;
-        std::vector<TPyramid*> pyramids;
-        std::vector<const std::vector<uint8_t>*> marks;
-        std::vector<CLayer*> owners;
-        for (CLayer* layer : layers) {
-            if (!layer || layer->GetKind() != kind || layer->m_level1Reduced.empty() ||
-                (layer->*member).LevelsStamp() != layer->m_level1Stamp ||
-                std::find(owners.begin(), owners.end(), layer) != owners.end())
-                continue;
-            pyramids.push_back(&(layer->*member));
-            marks.push_back(&layer->m_level1Reduced);
-            owners.push_back(layer);
-        }
-        if (owners.empty())
-            return;
-        TPyramid::RebuildAllTogether(pyramids, marks, true);
-        for (size_t k = 0; k < owners.size(); ++k) {
-            owners[k]->DropAdoptedLevel1();
-            owners[k]->m_levelsRebuilt = true;
-            owners[k]->m_level1Stamp = pyramids[k]->LevelsStamp();
-        }
-    };
-    together(kLayer8bpp, &CLayer::m_pyramid8);
-    together(kLayer16bpp, &CLayer::m_pyramid16);
-    together(kLayer32bpp, &CLayer::m_pyramid32);
-    together(kLayer64bpp, &CLayer::m_pyramid64);
 }
 
 void CLayer::RefreshRect(int x, int y, int w, int h, bool withThumbnail)

@@ -604,16 +604,16 @@ constexpr size_t kReduceTilesInline = 4;
 // would all read as its uniform value stays so.
 // With reduced (one byte per tile of s), the quadrants of the marked tiles are taken as written already; a
 // destination tile holding such quadrants is still compacted.
-// The jobs of that rebuild, each made by make(job) and appended to jobs.
-template <class TSource, class TLevel, class TJobs, class FMake>
-void CollectReduceJobs(const TSource& s, TLevel& d, const TTileSpan& t, bool compact,
-                       const std::vector<uint8_t>* reduced, TJobs& jobs, const FMake& make)
+template <class TSource, class TLevel>
+void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool compact,
+                         const std::vector<uint8_t>* reduced = nullptr)
 {
     using R = TReduce<typename TSource::Image>;
     using Job = TReduceTileJob<TSource, TLevel>;
+    std::vector<Job> jobs;
     if (t.IsEmpty())
         return;
-    jobs.reserve(jobs.size() + size_t(t.Count() / 4 + 4));
+    jobs.reserve(size_t(t.Count() / 4 + 4));
     for (int dRow = std::max(t.row0, 0) >> 1; dRow <= t.row1 >> 1 && dRow < d.TilesY(); ++dRow)
         for (int dCol = std::max(t.col0, 0) >> 1; dCol <= t.col1 >> 1 && dCol < d.TilesX(); ++dCol) {
             Job job{&d, dCol, dRow, 0, compact, {}};
@@ -633,17 +633,8 @@ void CollectReduceJobs(const TSource& s, TLevel& d, const TTileSpan& t, bool com
                 job.quadrants[job.count++] = {tile, value, offset};
             }
             if (needed && (job.count > 0 || (compact && d.GetTile(dCol, dRow))))
-                jobs.push_back(make(job));
+                jobs.push_back(job);
         }
-}
-
-template <class TSource, class TLevel>
-void ReduceLevelParallel(const TSource& s, TLevel& d, const TTileSpan& t, bool compact,
-                         const std::vector<uint8_t>* reduced = nullptr)
-{
-    using Job = TReduceTileJob<TSource, TLevel>;
-    std::vector<Job> jobs;
-    CollectReduceJobs(s, d, t, compact, reduced, jobs, [](const Job& job) { return job; });
     RunJobsClaimed(jobs, kReduceTilesInline, 1);
 }
 
@@ -844,105 +835,6 @@ void CMipmap<TImage, TLevelImage>::RebuildAllParallel(bool compact, const std::v
                 m_levels[i]->Clear();
     }
     RebuildLevelsParallel(TRect(0, 0, m_source->Width(), m_source->Height()), compact, level1Reduced);
-}
-
-namespace {
-
-// One task of a level of RebuildAllTogether: a destination tile's job, or a small span of one pyramid
-// reduced serially as its own rebuild reduces it.
-template <class TLevel>
-struct TTogetherTask {
-    TReduceTileJob<TLevel, TLevel> job{};
-    const TLevel* source = nullptr;
-    TLevel* level = nullptr;
-    TTileSpan span{};
-    bool compact = false;
-    bool isSpan = false;
-
-    void Run() const
-    {
-        if (isSpan)
-            ReduceSpan(*source, *level, span, true, compact);
-        else
-            job.Run();
-    }
-};
-
-}  // namespace
-
-template <class TImage, class TLevelImage>
-void CMipmap<TImage, TLevelImage>::RebuildAllTogether(const std::vector<CMipmap*>& pyramids,
-                                                      const std::vector<const std::vector<uint8_t>*>& marks,
-                                                      bool compact)
-{
-    if constexpr (!std::is_same_v<Source, Level>) {
-        for (size_t k = 0; k < pyramids.size(); ++k)
-            if (pyramids[k])
-                pyramids[k]->RebuildAllParallel(compact, k < marks.size() ? marks[k] : nullptr);
-    } else {
-        // Each pyramid made ready as RebuildAllParallel makes it.
-        std::vector<CMipmap*> list;
-        std::vector<const std::vector<uint8_t>*> reduced;
-        for (size_t k = 0; k < pyramids.size(); ++k) {
-            CMipmap* p = pyramids[k];
-            if (!p || !p->m_source)
-                continue;
-            const std::vector<uint8_t>* m = k < marks.size() ? marks[k] : nullptr;
-            if (m && (m->size() != size_t(p->m_source->TilesX()) * size_t(p->m_source->TilesY()) || !p->m_levels[0])) {
-                p->ClearLevels();
-                m = nullptr;
-            } else if (m) {
-                ++p->m_levelsStamp;
-                for (int i = 1; i < kLevelCount; ++i)
-                    if (p->m_levels[i])
-                        p->m_levels[i]->Clear();
-            }
-            const TRect r = ClipToLevelZero(TRect(0, 0, p->m_source->Width(), p->m_source->Height()), *p->m_source);
-            if (r.w > 0 && r.h > 0) {
-                list.push_back(p);
-                reduced.push_back(m);
-            }
-        }
-        // Level by level, every pyramid's part of it in one run.
-        std::vector<uint8_t> alive(list.size(), 1);
-        using Task = TTogetherTask<Level>;
-        std::vector<Task> tasks;
-        for (int i = 0; i < kLevelCount; ++i) {
-            tasks.clear();
-            for (size_t k = 0; k < list.size(); ++k) {
-                CMipmap& p = *list[k];
-                Level* d = p.m_levels[i];
-                if (!alive[k] || !d || (i > 0 && !p.m_levels[i - 1])) {
-                    alive[k] = 0;
-                    continue;
-                }
-                const TRect r = ClipToLevelZero(TRect(0, 0, p.m_source->Width(), p.m_source->Height()), *p.m_source);
-                TRect li = LevelRect(r, i);
-                li.AlignOutward(kSide);
-                const TTileSpan t = TileSpanOf(li, *d);
-                const Level& s = i == 0 ? *p.m_source : *p.m_levels[i - 1];
-                const auto make = [](const TReduceTileJob<Level, Level>& job) {
-                    Task task;
-                    task.job = job;
-                    return task;
-                };
-                if (i == 0 && reduced[k]) {
-                    CollectReduceJobs(s, *d, t, compact, reduced[k], tasks, make);
-                } else if (t.Count() < 16) {
-                    Task task;
-                    task.source = &s;
-                    task.level = d;
-                    task.span = t;
-                    task.compact = compact;
-                    task.isSpan = true;
-                    tasks.push_back(task);
-                } else {
-                    CollectReduceJobs(s, *d, t, compact, nullptr, tasks, make);
-                }
-            }
-            RunJobsClaimed(tasks, 2, 1);
-        }
-    }
 }
 
 template <class TImage, class TLevelImage>

@@ -89,12 +89,6 @@ public:
     // levels are (so the caller skips ClearLevels). Marks of another length are ignored, the levels then
     // all emptied first.
     void RebuildAllParallel(bool compact = false, const std::vector<uint8_t>* level1Reduced = nullptr);
-    // RebuildAllParallel(compact, marks[k]) of every pyramids[k] (null entries skipped; a missing mark is
-    // none), all at once: level by level, the tiles of that level of all of them are dealt in one run of the
-    // parallel-for, each small span of one of them as one task. The tiles and pixels come out as the
-    // rebuilds one after the other give them.
-    static void RebuildAllTogether(const std::vector<CMipmap*>& pyramids,
-                                   const std::vector<const std::vector<uint8_t>*>& marks, bool compact);
     // As RebuildRectParallel, every level by the serial tile pass.
     void RebuildRectTiles(int x, int y, int w, int h);
     // ClearLevels and RebuildAllParallel confined to the rectangle: each level's destination tiles under it

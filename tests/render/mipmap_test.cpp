@@ -681,41 +681,22 @@ TYPED_TEST(Mipmap, LevelOneReducedByTheWriterEndsAsAWholeRebuild)
                 if (marks[size_t(row * edited.TilesX() + col)])
                     edited.CompactTile(col, row);
             }
+        typename F::Pyramid::Level level1;
         const TSize size = F::Pyramid::LevelSize(edited.Width(), edited.Height(), 1);
-        const auto adopt = [&](typename F::Pyramid& pyramid) {
-            typename F::Pyramid::Level level1;
-            ASSERT_TRUE(level1.Resize(size.width, size.height));
-            ASSERT_TRUE(F::Pyramid::PrepareLevel1(level1, edited, marks));
-            for (int row = 0; row < edited.TilesY(); ++row)
-                for (int col = 0; col < edited.TilesX(); ++col)
-                    if (marks[size_t(row * edited.TilesX() + col)])
-                        F::Pyramid::ReduceIntoLevel1(level1, edited, col, row);
-            const uint64_t stamp = pyramid.LevelsStamp();
-            ASSERT_TRUE(pyramid.AdoptLevel1(level1));
-            EXPECT_NE(pyramid.LevelsStamp(), stamp);
-        };
-        typename F::Pyramid together;
-        together.SetSourceAndResize(&edited);
-        together.RebuildAllParallel(true);
-        adopt(fused);
-        adopt(together);
+        ASSERT_TRUE(level1.Resize(size.width, size.height));
+        ASSERT_TRUE(F::Pyramid::PrepareLevel1(level1, edited, marks));
+        for (int row = 0; row < edited.TilesY(); ++row)
+            for (int col = 0; col < edited.TilesX(); ++col)
+                if (marks[size_t(row * edited.TilesX() + col)])
+                    F::Pyramid::ReduceIntoLevel1(level1, edited, col, row);
+        const uint64_t stamp = fused.LevelsStamp();
+        ASSERT_TRUE(fused.AdoptLevel1(level1));
+        EXPECT_NE(fused.LevelsStamp(), stamp);
         fused.RebuildAllParallel(true, &marks);
 
         plain.SetSourceAndResize(&edited);
         plain.RebuildAllParallel(true);
         ExpectSameTiles<F>(fused, plain, "adopted");
-
-        // Rebuilt together with a pyramid of another size without marks (and a null entry): each as alone.
-        typename F::Source small;
-        ASSERT_TRUE(small.Resize(300, 260));
-        FillFixture<F>(small, g);
-        typename F::Pyramid smallTogether, smallAlone;
-        smallTogether.SetSourceAndResize(&small);
-        smallAlone.SetSourceAndResize(&small);
-        smallAlone.RebuildAllParallel(true);
-        F::Pyramid::RebuildAllTogether({&together, nullptr, &smallTogether}, {&marks, nullptr, nullptr}, true);
-        ExpectSameTiles<F>(together, plain, "together");
-        ExpectSameTiles<F>(smallTogether, smallAlone, "together, without marks");
 
         // Marks that do not fit the grid: every level rebuilt.
         const std::vector<uint8_t> wrong(3, 1);
