@@ -345,6 +345,35 @@ TEST_F(TransformCommit, UndoThenRedoGiveBothStatesBackByteForByte)
 // On the tile jobs' threads, which compact and reduce as they draw.
 using TransformCommitThreaded = TransformCommit;
 
+namespace {
+
+// Every tile of the pyramid's levels as a fresh compacting rebuild of the image gives it.
+template <class TImage, class TPyramid>
+void CheckFreshPyramid(const TImage& image, const TPyramid& pyramid)
+{
+    typename TPyramid::Source copy;
+    ASSERT_TRUE(copy.CopyFrom(image));
+    TPyramid fresh;
+    fresh.SetSourceAndResize(&copy);
+    fresh.RebuildAllParallel(true);
+    for (int i = 1; i <= 10; ++i) {
+        const auto &a = *pyramid.GetLevel(i), &b = *fresh.GetLevel(i);
+        ASSERT_EQ(a.TilesX(), b.TilesX());
+        ASSERT_EQ(a.TilesY(), b.TilesY());
+        for (int row = 0; row < a.TilesY(); ++row)
+            for (int col = 0; col < a.TilesX(); ++col) {
+                const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
+                ASSERT_EQ(ta != nullptr, tb != nullptr) << "level " << i << " tile " << col << "," << row;
+                if (ta)
+                    EXPECT_EQ(0, std::memcmp(ta->Data(), tb->Data(), a.kTileBytes)) << "level " << i;
+                else
+                    EXPECT_EQ(a.UniformValue(col, row), b.UniformValue(col, row)) << "level " << i;
+            }
+    }
+}
+
+}  // namespace
+
 TEST_F(TransformCommitThreaded, PyramidAfterTheCommitEqualsAFreshRebuild)
 {
     const int kinds[] = {kLayer8bpp, kLayer16bpp, kLayer32bpp, kLayer64bpp};
@@ -379,28 +408,7 @@ TEST_F(TransformCommitThreaded, PyramidAfterTheCommitEqualsAFreshRebuild)
             }
             ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
             CLayer& layer = *Layer(0);
-            auto check = [&](auto& image, auto& pyramid) {
-                using TPyramid = std::decay_t<decltype(pyramid)>;
-                typename TPyramid::Source copy;
-                ASSERT_TRUE(copy.CopyFrom(image));
-                TPyramid fresh;
-                fresh.SetSourceAndResize(&copy);
-                fresh.RebuildAllParallel(true);
-                for (int i = 1; i <= 10; ++i) {
-                    const auto &a = *pyramid.GetLevel(i), &b = *fresh.GetLevel(i);
-                    ASSERT_EQ(a.TilesX(), b.TilesX());
-                    ASSERT_EQ(a.TilesY(), b.TilesY());
-                    for (int row = 0; row < a.TilesY(); ++row)
-                        for (int col = 0; col < a.TilesX(); ++col) {
-                            const auto *ta = a.GetTile(col, row), *tb = b.GetTile(col, row);
-                            ASSERT_EQ(ta != nullptr, tb != nullptr) << "level " << i << " tile " << col << "," << row;
-                            if (ta)
-                                EXPECT_EQ(0, std::memcmp(ta->Data(), tb->Data(), a.kTileBytes)) << "level " << i;
-                            else
-                                EXPECT_EQ(a.UniformValue(col, row), b.UniformValue(col, row)) << "level " << i;
-                        }
-                }
-            };
+            const auto check = [](auto& image, auto& pyramid) { CheckFreshPyramid(image, pyramid); };
             switch (kind) {
             case kLayer8bpp: check(layer.GetTiles8(), layer.GetPyramid8()); break;
             case kLayer16bpp: check(layer.GetTiles16(), layer.GetPyramid16()); break;
@@ -408,6 +416,30 @@ TEST_F(TransformCommitThreaded, PyramidAfterTheCommitEqualsAFreshRebuild)
             default: check(layer.GetTiles64(), layer.GetPyramid64()); break;
             }
         }
+    // Three layers in one commit, two of one format.
+    {
+        SCOPED_TRACE("three layers");
+        Build({{kLayer32bpp}, {kLayer8bpp}, {kLayer32bpp}}, 2);
+        undo.Clear();
+        doc.SelectLayers({0, 1});
+        for (int i = 0; i < 3; ++i) {
+            FillPattern(*Layer(i), i + 5, TRect(6 + 9 * i, 4, 288 - 9 * i, 190));
+            Layer(i)->RefreshAll();
+        }
+        ASSERT_TRUE(tool.BeginFree(&doc));
+        ASSERT_EQ(tool.GetLayerCount(), 3);
+        tool.SetAngle(-0.6);
+        tool.SetScaleX(0.7);
+        ASSERT_EQ(controller.CommitTransform(1, false, nullptr), 291);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            CLayer& layer = *Layer(i);
+            if (layer.Has32bppImage())
+                CheckFreshPyramid(layer.GetTiles32(), layer.GetPyramid32());
+            else
+                CheckFreshPyramid(layer.GetTiles8(), layer.GetPyramid8());
+        }
+    }
     SetMultiThreadEnabled(was);
 }
 
