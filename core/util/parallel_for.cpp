@@ -67,10 +67,30 @@ private:
     uint32_t m_calls = 0;
 };
 
+// Waits while keepWaiting() holds, at most span: pausing for the first 100 us, then yielding the core to
+// whatever else can run on it. False when the span ran out first.
+template <class F>
+bool SpinWhile(std::chrono::microseconds span, const F& keepWaiting)
+{
+    CSpinClock clock(span), pausing(std::chrono::microseconds(100));
+    bool yielding = false;
+    while (keepWaiting()) {
+        if (clock.Expired())
+            return false;
+        if (yielding) {
+            std::this_thread::yield();
+        } else {
+            SpinPause();
+            yielding = pausing.Expired();
+        }
+    }
+    return true;
+}
+
 // The batches' worker threads. A batch is published in one of the pool's slots, the calling thread takes
 // part in it and returns when every task has ended. A worker that ran out of tasks waits a while before
-// it sleeps, long enough to outlast the slowest tasks of a batch, and a caller waiting for the last tasks
-// spins a little: batches in quick succession, the common case, then start and end without a sleeping
+// it sleeps, long enough to outlast the slowest tasks of a batch, and so does a caller waiting for the
+// last tasks: batches in quick succession, the common case, then start and end without a sleeping
 // thread to wake, which through a thread pool's queue costs tens of microseconds each. Workers find and join batches without a lock.
 class CBatchPool {
 public:
@@ -119,8 +139,7 @@ public:
 private:
     static constexpr int kSlots = 64;
     static constexpr std::chrono::microseconds kWorkerSpin{1000};
-    static constexpr std::chrono::microseconds kWorkerPauseSpin{100};
-    static constexpr std::chrono::microseconds kCallerSpin{100};
+    static constexpr std::chrono::microseconds kCallerSpin{1000};
 
     struct alignas(64) TSlot {
         std::atomic<bool> taken{false};    // a caller owns the slot
@@ -157,19 +176,14 @@ private:
     template <class TCondition>
     void WaitUntil(const TCondition& holds)
     {
-        CSpinClock clock(kCallerSpin);
-        while (!holds()) {
-            if (clock.Expired()) {
-                m_sleepingCallers.fetch_add(1, std::memory_order_seq_cst);
-                {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    m_finished.wait(lock, holds);
-                }
-                m_sleepingCallers.fetch_sub(1, std::memory_order_seq_cst);
-                return;
-            }
-            SpinPause();
+        if (SpinWhile(kCallerSpin, [&] { return !holds(); }))
+            return;
+        m_sleepingCallers.fetch_add(1, std::memory_order_seq_cst);
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_finished.wait(lock, holds);
         }
+        m_sleepingCallers.fetch_sub(1, std::memory_order_seq_cst);
     }
 
     void WakeCallers()
@@ -229,19 +243,8 @@ private:
             const uint64_t seen = m_published.load(std::memory_order_seq_cst);
             if (JoinOpenBatches())
                 continue;
-            // Nothing open: watch for the next batch a while before sleeping, pausing at first, then
-            // yielding the core to whatever else can run on it.
-            CSpinClock clock(kWorkerSpin), pausing(kWorkerPauseSpin);
-            bool yielding = false;
-            while (m_published.load(std::memory_order_acquire) == seen && !clock.Expired()) {
-                if (yielding) {
-                    std::this_thread::yield();
-                } else {
-                    SpinPause();
-                    yielding = pausing.Expired();
-                }
-            }
-            if (m_published.load(std::memory_order_acquire) != seen)
+            // Nothing open: watch for the next batch a while before sleeping.
+            if (SpinWhile(kWorkerSpin, [&] { return m_published.load(std::memory_order_acquire) == seen; }))
                 continue;
             std::unique_lock<std::mutex> lock(m_mutex);
             m_sleepers.fetch_add(1, std::memory_order_seq_cst);
