@@ -91,7 +91,8 @@ bool SpinWhile(std::chrono::microseconds span, const F& keepWaiting)
 // part in it and returns when every task has ended. A worker that ran out of tasks waits a while before
 // it sleeps, long enough to outlast the slowest tasks of a batch, and so does a caller waiting for the
 // last tasks: batches in quick succession, the common case, then start and end without a sleeping
-// thread to wake, which through a thread pool's queue costs tens of microseconds each. Workers find and join batches without a lock.
+// thread to wake, which through a thread pool's queue costs tens of microseconds each. Workers find and
+// join batches without a lock.
 class CBatchPool {
 public:
     static CBatchPool& Get()
