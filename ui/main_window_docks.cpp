@@ -20,6 +20,7 @@
 #include "canvas/base/style_colors.h"
 #include "canvas/canvas_controller.h"
 #include "document/document.h"
+#include "ui/layout_file.h"
 #include "ui/main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_main_window.h"
@@ -158,11 +159,10 @@ void MainWindow::initializeWindowLayout()
 {
     setAllDocksVisible(true);
     if (!m_dataFolder.isEmpty()) {
-        std::unique_ptr<QSettings> layout(newIniSettings(m_initializeIniPath));
-        if (layout) {
-            restoreGeometry(layout->value(QStringLiteral("main/geometry2")).toByteArray());
-            restoreState(layout->value(QStringLiteral("main/windowState2")).toByteArray(), 0);
-        }
+        QByteArray geometry, state;
+        ReadLayoutFile(m_initializeIniPath, geometry, state);
+        restoreGeometry(geometry);
+        restoreState(state, 0);
     }
     showMaximized();
     statusBar()->setVisible(true);

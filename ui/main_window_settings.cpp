@@ -30,6 +30,7 @@
 #include "canvas/base/stabiliser_scale.h"
 #include "canvas/base/view_settings.h"
 #include "fileio/gradient_file.h"
+#include "ui/layout_file.h"
 #include "ui/main_window.h"
 #include "ui/settings_lists.h"
 #include "ui/tool_bars.h"
@@ -446,14 +447,8 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
 
 void MainWindow::loadConfig()
 {
-    if (!m_dataFolder.isEmpty()) {
-        std::unique_ptr<QSettings> layout(newIniSettings(m_initializeIniPath));
-        if (layout) {
-            layout->setValue(QStringLiteral("main/geometry2"), saveGeometry());
-            layout->setValue(QStringLiteral("main/windowState2"), saveState(0));
-            layout->setValue(QStringLiteral("main/style"), QStringLiteral("Default"));
-        }
-    }
+    if (!m_dataFolder.isEmpty())
+        WriteLayoutFile(m_initializeIniPath, saveGeometry(), saveState(0));
     ReadSettingsRows(configRows(), *this, m_configSettings.get());
     LoadMonitorProfileSetting();
     setBrushTool();

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "canvas/base/ini_guard.h"
+
 namespace {
 
 // One assignable command in list order with its default chord: the set modifiers in the order Ctrl, Shift,
@@ -211,14 +213,6 @@ ShortcutEntry ParseDefaultChord(QString text)
     return entry;
 }
 
-// Shortcut.ini as newIniSettings opens it: an ini file with the UTF-8 codec (the map needs Qt Core only).
-std::unique_ptr<QSettings> OpenShortcutIni(const QString& path)
-{
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    settings->setIniCodec("UTF-8");
-    return settings;
-}
-
 // Whether the ini writer can hold the key text: it writes each UTF-16 unit alone, so surrogates (and with them
 // every character beyond the BMP) come out empty, and a byte-order mark is dropped when read.
 bool ShortcutKeyStorable(const QString& key)
@@ -287,9 +281,12 @@ void ShortcutKeyMap::resetToDefaults()
 
 void ShortcutKeyMap::load(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // A value Qt would decode from a data stream can crash its reader: such a file reads as absent.
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !IniFileHasOnlyPlainVariants(path))
         return;
-    const std::unique_ptr<QSettings> settings = OpenShortcutIni(path);
+    const std::unique_ptr<QSettings> settings = OpenPlainIniFile(path);
+    if (!settings)
+        return;
     // A file without a first group (empty, cut short or of another kind) or unreadable reads as absent.
     const bool hasFirstGroup = settings->contains(ShortcutGroupKey(0, "id"));
     if (settings->status() != QSettings::NoError || !hasFirstGroup)
@@ -314,7 +311,10 @@ void ShortcutKeyMap::load(const QString& path)
 
 void ShortcutKeyMap::save(const QString& path) const
 {
-    const std::unique_ptr<QSettings> settings = OpenShortcutIni(path);
+    // A refused file is set aside and replaced.
+    const std::unique_ptr<QSettings> settings = OpenPlainIniFile(path);
+    if (!settings)
+        return;
     settings->clear();
     for (int i = 0; i < int(commands.size()); ++i) {
         const ShortcutEntry& entry = commands[i];

@@ -43,11 +43,13 @@ public:
     void buildCommandList();
     // Every chord cleared, then the 71 defaults given.
     void resetToDefaults();
-    // Reads Shortcut.ini. A missing file, one Qt cannot read and one without group "0" change nothing;
+    // Reads Shortcut.ini. A missing file, one Qt cannot read, one the ini guard refuses and one without
+    // group "0" change nothing;
     // otherwise every chord is cleared and the groups 0, 1, ... are read up to the first without an id (the
     // first command with the group's id takes its chord; unknown ids are skipped, a later group wins).
     void load(const QString& path);
-    // Rewrites the file whole: one group per command, 0 to 139 in list order.
+    // Rewrites the file whole: one group per command, 0 to 139 in list order; a refused file is set aside
+    // first (nothing is written when it cannot be).
     void save(const QString& path) const;
     // The key-sequence text of the command ("Ctrl+Shift+N"); empty without a chord, for an unknown id and
     // for a modifier chord without key. A command holding the reserved chord loses it here.

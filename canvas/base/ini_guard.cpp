@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/util/file_system.h"
+
 namespace {
 
 bool IsOctal(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('7'); }
@@ -106,4 +108,26 @@ bool IniFileHasOnlyPlainVariants(const QString& path)
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     return IniTextHasOnlyPlainVariants(file.readAll());
+}
+
+QString RefusedIniFilePath(const QString& path) { return path + QStringLiteral(".refused"); }
+
+bool SetAsideRefusedIniFile(const QString& path)
+{
+    QFile file(path);
+    // What Qt cannot open it cannot decode either.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return true;
+    const bool plain = IniTextHasOnlyPlainVariants(file.readAll());
+    file.close();
+    return plain || RenameFileReplace(path, RefusedIniFilePath(path));
+}
+
+std::unique_ptr<QSettings> OpenPlainIniFile(const QString& path)
+{
+    if (!SetAsideRefusedIniFile(path))
+        return nullptr;
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings->setIniCodec("UTF-8");
+    return settings;
 }

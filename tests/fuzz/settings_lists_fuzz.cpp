@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as each of the main window's list files (palette, colour history, brush sizes,
-// the legacy brush and group lists); a palette read is written back out and read again.
+// the legacy brush and group lists) and as its layout file; a palette and a layout read are written back
+// out and read again.
 // fuzz-link: ui
 
 #include <QCoreApplication>
@@ -9,8 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas/base/ini_guard.h"
 #include "core/util/file_system.h"
 #include "tests/fuzz/packed_input.h"
+#include "ui/layout_file.h"
 #include "ui/settings_lists.h"
 #include "ui/brush/widget_brush_list.h"
 
@@ -53,5 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& brush : brushes)
         if (brush->group < -1 || brush->group >= int(groups.size()))
             __builtin_trap();
+
+    // Last: a refused file is set aside by the layout reader.
+    QByteArray geometry, state, geometryBack, stateBack;
+    ReadLayoutFile(path, geometry, state);
+    const QString layout = GetPrivateTempFolder() + QStringLiteral("Initialize.ini");
+    WriteLayoutFile(layout, geometry, state);
+    // Bytes holding the variant tag's text make a file the guard refuses: it reads as empty.
+    const bool readable = IniFileHasOnlyPlainVariants(layout);
+    ReadLayoutFile(layout, geometryBack, stateBack);
+    if (readable && (geometryBack != geometry || stateBack != state))
+        __builtin_trap();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Writes list files with our own writers:  settings_lists_seeds <corpus folder>
-// fills <corpus folder>/settings_lists with a palette, a colour history, brush sizes and a legacy brush list.
+// fills <corpus folder>/settings_lists with a palette, a colour history, brush sizes, a legacy brush list and
+// a layout file.
 // fuzz-link: ui
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 #include "tests/fuzz/seed_files.h"
+#include "ui/layout_file.h"
 #include "ui/settings_lists.h"
 
 int main(int argc, char** argv)
@@ -37,6 +39,9 @@ int main(int argc, char** argv)
         legacy.close();
     }
     CopySeed(root, tmp, QStringLiteral("settings_lists"), QStringLiteral("legacy.ini"));
+    QFile::remove(tmp);
+    WriteLayoutFile(tmp, QByteArray("\x01\xd9\xd0\xcb\0\x03", 6), QByteArray("\0\0\0\xff\0\0", 6));
+    CopySeed(root, tmp, QStringLiteral("settings_lists"), QStringLiteral("layout.ini"));
     QFile::remove(tmp);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as "Shortcut.ini", asks for every command's key text, then writes the map and
-// reads that again: the same chords come back.
-// fuzz-link: core
+// Reads arbitrary bytes as "Shortcut.ini", asks for every command's key text, then writes the map, beside
+// the input and over it, and reads that again: the same chords come back.
+// fuzz-link: core canvas_base
 
 #include "tests/fuzz/packed_input.h"
 // The map needs Qt Core only; its source is compiled here, without the user-interface library.
@@ -23,11 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     const QString out = path + QStringLiteral(".out");
-    map.save(out);
-    ShortcutKeyMap again;
-    again.load(out);
-    for (size_t i = 0; i < map.commands.size(); ++i)
-        if (!again.commands[i].sameChord(map.commands[i]))
-            std::abort();
+    // Saved beside the input and over it (a refused input is left in place by the reader, and set aside by
+    // the save). A key holding the variant tag's text makes a file the guard refuses: it reads as absent.
+    for (const QString& target : {out, path}) {
+        map.save(target);
+        ShortcutKeyMap again;
+        again.load(target);
+        if (!IniFileHasOnlyPlainVariants(target))
+            continue;
+        for (size_t i = 0; i < map.commands.size(); ++i)
+            if (!again.commands[i].sameChord(map.commands[i]))
+                std::abort();
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Writes shortcut files with our own writer:
 //   shortcut_seeds <corpus folder>
 // fills <corpus folder>/shortcut_file with the defaults, a map without chords and a hand-edited map.
-// fuzz-link: core
+// fuzz-link: core canvas_base
 
 #include <QCoreApplication>
 #include <QDir>

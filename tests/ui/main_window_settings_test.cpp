@@ -33,6 +33,7 @@
 #include "canvas/base/style_colors.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
+#include "core/util/file_stream.h"
 #include "document/layer.h"
 #include "fileio/brush_list_xml.h"
 #include "ui/main_window.h"
@@ -49,6 +50,7 @@
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/panels/widget_reference.h"
+#include "settings_child.h"
 #include "ui_application.h"
 
 namespace {
@@ -122,6 +124,52 @@ TEST(IniGuard, OnlyFixedSizeVariantsPass)
     // A backslash before a raw NUL byte is dropped with it (found by fuzzing).
     QByteArray escapedNul = QByteArray("r=@Variant(\\0\\0\\0\\") + '\0' + QByteArray("\x0b\\0\\0\\0\\x1)\n");
     EXPECT_FALSE(IniTextHasOnlyPlainVariants(escapedNul));
+}
+
+// A refused file is moved beside its place, an older one there replaced, so that a plain one can be written
+// where it was; missing, plain and folder paths are left as they are, and a file that cannot be moved stays.
+TEST(IniGuard, ARefusedFileIsSetAsideForAPlainOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    const QString aside = RefusedIniFilePath(path);
+    const QByteArray refused = "[x]\nr=@Variant(\\0\\0\\0\\t0`\\0\\0)\n";
+    ASSERT_FALSE(IniTextHasOnlyPlainVariants(refused));
+
+    EXPECT_TRUE(SetAsideRefusedIniFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    WriteBytes(path, "a=1\n");
+    EXPECT_TRUE(SetAsideRefusedIniFile(path));
+    EXPECT_EQ(ReadBytes(path), QByteArray("a=1\n"));
+    EXPECT_FALSE(QFile::exists(aside));
+
+    WriteBytes(aside, "older");
+    WriteBytes(path, refused);
+    EXPECT_TRUE(SetAsideRefusedIniFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ReadBytes(aside), refused);
+
+    WriteBytes(path, refused + "[y]\nz=1\n");
+    {
+        const std::unique_ptr<QSettings> plain = OpenPlainIniFile(path);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_FALSE(plain->contains(QStringLiteral("y/z")));  // nothing of the refused file is read
+        plain->setValue(QStringLiteral("k"), 5);
+    }
+    EXPECT_EQ(OpenIni(path)->value(QStringLiteral("k")).toInt(), 5);
+    EXPECT_EQ(ReadBytes(aside), refused + "[y]\nz=1\n");
+
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(SetAsideRefusedIniFile(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    WriteBytes(path, refused);
+    SetFileFaultHook([](int step) { return step == kFaultRename; });
+    EXPECT_FALSE(SetAsideRefusedIniFile(path));
+    EXPECT_EQ(OpenPlainIniFile(path), nullptr);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(ReadBytes(path), refused);
 }
 
 TEST(SettingsTable, ValuesConvertToTheirTypeOrReadAsMissing)
@@ -504,6 +552,30 @@ TEST(MainWindowSettings, BadSettingsFilesReadAsAbsentAndAreNotWrittenOver)
         EXPECT_TRUE(window.close());
         EXPECT_TRUE(QFileInfo(home.Path("Config.ini")).isDir());
     }
+}
+
+// Initialize.ini holding a value whose decoding overflows Qt's reader: the start sets it aside and writes
+// this run's layout in its place; the Initialize command reads one refused during the run as absent.
+TEST(MainWindowSettings, ARefusedLayoutFileIsSetAsideAndReplaced)
+{
+    SettingsHome home;
+    const QString path = home.Path("Initialize.ini");
+    const QByteArray refused = "[main]\n" + NestedVariantLine("windowState2");
+    home.Write("Initialize.ini", refused);
+    ExpectInChildProcess([&]() -> std::string {
+        MainWindow window;
+        if (ReadBytes(RefusedIniFilePath(path)) != refused)
+            return "the refused file was not kept aside";
+        if (!OpenIni(path)->contains(QStringLiteral("main/geometry2")) ||
+            OpenIni(path)->value(QStringLiteral("main/style")).toString() != QStringLiteral("Default"))
+            return "this run's layout was not written";
+        const QByteArray again = "[main]\n" + NestedVariantLine("geometry2");
+        WriteBytes(path, again);
+        window.initializeWindowLayout();
+        if (QFile::exists(path) || ReadBytes(RefusedIniFilePath(path)) != again)
+            return "the Initialize command did not set the refused file aside";
+        return {};
+    });
 }
 
 // ---- List files ----

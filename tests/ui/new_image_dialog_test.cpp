@@ -44,12 +44,6 @@
 
 namespace {
 
-QByteArray NewRunFileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // One run of the runner on a Config.ini and a history file of a temporary folder; answer fills and answers
 // the dialog in place of the user.
 struct NewImageRun {
@@ -304,8 +298,8 @@ TEST(NewImageRunner, CancelWritesNothingAndAFullCoreOpensNoDialog)
             history->setValue(QString::number(n) + QStringLiteral("/dpi"), 72);
         }
     }
-    const QByteArray config = NewRunFileBytes(r.configPath);
-    const QByteArray history = NewRunFileBytes(r.historyPath);
+    const QByteArray config = ReadBytes(r.configPath);
+    const QByteArray history = ReadBytes(r.historyPath);
     ASSERT_FALSE(history.isEmpty());
     r.answer = [](DialogNew& d) {
         WidgetNewStandard& s = *d.standardTab();
@@ -319,8 +313,8 @@ TEST(NewImageRunner, CancelWritesNothingAndAFullCoreOpensNoDialog)
     EXPECT_EQ(r.run(), nullptr);
     EXPECT_EQ(r.asked, 1);
     r.config->sync();
-    EXPECT_EQ(NewRunFileBytes(r.configPath), config);
-    EXPECT_EQ(NewRunFileBytes(r.historyPath), history);
+    EXPECT_EQ(ReadBytes(r.configPath), config);
+    EXPECT_EQ(ReadBytes(r.historyPath), history);
 
     // Every document slot in use: no dialog, nothing written.
     CAppCore* core = CAppCore::Get();
@@ -333,7 +327,7 @@ TEST(NewImageRunner, CancelWritesNothingAndAFullCoreOpensNoDialog)
     for (TDocumentHolder* holder : taken)
         core->ReleaseDocumentHolder(holder);
     r.config->sync();
-    EXPECT_EQ(NewRunFileBytes(r.configPath), config);
+    EXPECT_EQ(ReadBytes(r.configPath), config);
 }
 
 TEST(NewImageRunner, StoredKeysAbsentOutOfRangeAndOfTheWrongType)

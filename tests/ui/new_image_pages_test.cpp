@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/interface_helpers.h"
+#include "canvas/base/ini_guard.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_props.h"
@@ -31,6 +32,7 @@
 #include "ui/dialogs/newimage/widget_new_anime.h"
 #include "ui/dialogs/newimage/widget_new_comic.h"
 #include "ui/dialogs/newimage/widget_new_standard.h"
+#include "settings_child.h"
 #include "ui_application.h"
 
 namespace {
@@ -200,6 +202,16 @@ TEST(NewImageStandardPage, HistoryAddsSavesLoadsAndClicks)
     // A missing file: an empty history.
     loaded.loadHistory(dir.filePath(QStringLiteral("none/NewHistory.ini")));
     EXPECT_TRUE(loaded.history().empty());
+
+    // A file the ini guard refuses reads as empty; a save keeps it aside and writes a plain one.
+    const QByteArray refused = "[0]\nwidth=@Variant(\\0\\0\\0\\t0`\\0\\0)\n";
+    WriteBytes(path, refused);
+    loaded.loadHistory(path);
+    EXPECT_TRUE(loaded.history().empty());
+    ASSERT_TRUE(page.saveHistory(path));
+    EXPECT_EQ(ReadBytes(RefusedIniFilePath(path)), refused);
+    loaded.loadHistory(path);
+    EXPECT_TRUE(loaded.history() == page.history());
 }
 
 TEST(NewImageStandardPage, HistoryClickAndDeleteButton)

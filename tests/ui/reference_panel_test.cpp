@@ -20,6 +20,7 @@
 #include "canvas/app_core.h"
 #include "canvas/base/app_context.h"
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/ini_guard.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
@@ -32,6 +33,7 @@
 #include "ui/canvas/widget_canvas.h"
 #include "ui/panels/reference_settings.h"
 #include "ui/panels/widget_reference.h"
+#include "settings_child.h"
 #include "ui_application.h"
 #include "when_modal.h"
 
@@ -206,6 +208,45 @@ TEST(ReferencePanel, SettingsAcrossRestart)
         EXPECT_EQ(p.Doc()->GetWidth(), 100);
         EXPECT_FALSE(QFile::exists(SettingsPath()));
     }
+}
+
+// A value whose decoding overflows Qt's reader: reading sets the file aside unread, and a write over one
+// keeps it aside too, whether it writes paths or would remove the file.
+TEST(ReferenceSettings, ARefusedFileIsSetAsideAndReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Reference.ini"));
+    const QByteArray refused = "path=/a.png\n" + NestedVariantLine("path2");
+    ExpectInChildProcess([&]() -> std::string {
+        struct Case {
+            const char* name;
+            bool readFirst;
+            const char* written;  // slot 0; empty: every slot empty
+        } cases[] = {{"read, then written", true, "/b.png"}, {"written over", false, "/c.png"}, {"emptied", false, ""}};
+        for (const Case& c : cases) {
+            const std::string name = c.name;
+            WriteBytes(path, refused);
+            QFile::remove(RefusedIniFilePath(path));
+            if (c.readFirst) {
+                TReferenceSlots paths;
+                paths[1] = QStringLiteral("/kept.png");
+                if (readReferenceSettings(path, paths) || !paths[0].isEmpty() || paths[1] != QStringLiteral("/kept.png"))
+                    return name + ": the refused file was read";
+                if (QFile::exists(path))
+                    return name + ": the refused file stayed in place";
+            }
+            TReferenceSlots written;
+            written[0] = QString::fromLatin1(c.written);
+            writeReferenceSettings(path, written);
+            if (ReadBytes(RefusedIniFilePath(path)) != refused)
+                return name + ": the refused file was not kept aside";
+            TReferenceSlots back;
+            const bool present = readReferenceSettings(path, back);
+            if (present != !written[0].isEmpty() || back != written)
+                return name + ": the written file does not read back";
+        }
+        return {};
+    });
 }
 
 // The eyedropper takes the picture's pixel blended on white into the main foreground colour; a click outside

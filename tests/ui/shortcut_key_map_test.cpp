@@ -8,10 +8,13 @@
 #include <set>
 #include <utility>
 
+#include "canvas/base/ini_guard.h"
 #include "i18n/common_texts.h"
 #include "ui/shortcut_key_map.h"
 #include "ui/shortcut_names.h"
 #include "ui/ui_main_window.h"
+#include "settings_child.h"
+#include "ui_application.h"
 
 namespace {
 
@@ -246,6 +249,35 @@ TEST(ShortcutKeyMap, HandEditedAndBadFilesReadAsSpecifiedNeverCrash)
     ShortcutKeyMap map;
     map.load(folder.path);
     EXPECT_EQ(ChordCount(map), ShortcutKeyMap::kDefaultCount);
+}
+
+// A value whose decoding overflows Qt's reader: the file reads as absent and the defaults stay; a save
+// keeps it aside and writes a plain file that reads back.
+TEST(ShortcutKeyMap, ARefusedFileReadsAsAbsentAndASaveSetsItAside)
+{
+    ShortcutFile file;
+    const QByteArray refused = "[0]\nid=FileNew\nkey=Q\n" + NestedVariantLine("ctrl");
+    file.Write(refused);
+    const QString path = file.path;
+    ExpectInChildProcess([&]() -> std::string {
+        ShortcutKeyMap map;
+        map.load(path);
+        if (Chord(map, "FileNew") != QStringLiteral("Ctrl+N") || ChordCount(map) != ShortcutKeyMap::kDefaultCount)
+            return "the defaults did not stay";
+        ShortcutEntry chord;
+        chord.id = QStringLiteral("FileNew");
+        chord.key = QStringLiteral("Q");
+        chord.alt = true;
+        map.setChord(chord);
+        map.save(path);
+        if (ReadBytes(RefusedIniFilePath(path)) != refused)
+            return "the refused file was not kept aside";
+        ShortcutKeyMap again;
+        again.load(path);
+        if (Chord(again, "FileNew") != QStringLiteral("Alt+Q") || ChordCount(again) != ShortcutKeyMap::kDefaultCount)
+            return "the saved file does not read back";
+        return {};
+    });
 }
 
 TEST(ShortcutNames, EnglishNamesAndCategoriesWithoutMnemonics)

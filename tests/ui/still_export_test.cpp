@@ -104,12 +104,6 @@ void ExpectNear(uint32_t actual, uint32_t expected, int tolerance)
             << std::hex << actual << " vs " << expected;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The document's colour management on with an RGB and a CMYK profile; the CMYK view as given.
 void LoadCmyk(CDocument& doc, bool cmykView)
 {
@@ -265,7 +259,7 @@ TEST(StillExport, Base64HoldsThePngAndLeavesNoTemporaryFile)
     w.widget->exportBase64Png();
     ASSERT_TRUE(w.warnings.isEmpty());
     EXPECT_EQ(w.saveTitle, QStringLiteral("Export Image (Base64 PNG)"));
-    const QByteArray text = FileBytes(w.target);
+    const QByteArray text = ReadBytes(w.target);
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(text.indexOf('\n'), -1);
     EXPECT_EQ(text.indexOf('\r'), -1);
@@ -292,7 +286,7 @@ TEST(StillExport, IconSizeLimitAndCmykRefusal)
         w.widget->exportIco();
         EXPECT_TRUE(w.warnings.isEmpty());
         EXPECT_EQ(w.saveTitle, QStringLiteral("Export Image (ICO)"));
-        const QByteArray ico = FileBytes(w.target);
+        const QByteArray ico = ReadBytes(w.target);
         ASSERT_GE(ico.size(), 22);
         EXPECT_EQ(ico.left(6), QByteArray("\0\0\1\0\1\0", 6));
         EXPECT_EQ(ico.at(6), 0);  // 256 stored as 0
@@ -313,7 +307,7 @@ TEST(StillExport, IconSizeLimitAndCmykRefusal)
     w.Doc().GetColorManager()->SetCmykView(true);
     w.widget->exportCmykPsd();
     EXPECT_EQ(w.warnings.size(), 2);
-    const QByteArray psd = FileBytes(w.target);
+    const QByteArray psd = ReadBytes(w.target);
     ASSERT_GE(psd.size(), 26);
     EXPECT_EQ(psd.left(4), QByteArray("8BPS"));
     EXPECT_EQ(int(psd.at(25)), 4);  // colour mode CMYK
@@ -350,7 +344,7 @@ TEST(StillExport, FailedWritesKeepTheOldFileAndWarn)
         SetFileFaultHook(c.hook);
         c.run(w);
         SetFileFaultHook(nullptr);
-        EXPECT_EQ(FileBytes(w.target), old);
+        EXPECT_EQ(ReadBytes(w.target), old);
         EXPECT_EQ(Joined(w.warnings), Joined(QStringList{SaveFailedText(w.target)}));
         EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out")});
     }

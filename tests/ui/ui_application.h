@@ -57,6 +57,13 @@ struct TestDataHome {
     QString DataFolder() const { return dir.path() + QStringLiteral("/Inkthistle/Inkthistle/"); }
 };
 
+// The whole file; empty when it cannot be read.
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Writes bytes to a file of the test's folder (a failure to open fails the test).
 inline void WriteBytes(const QString& path, const QByteArray& bytes)
 {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/interface_helpers.h"
+#include "canvas/base/ini_guard.h"
 
 QString referenceSettingsKey(int slot)
 {
@@ -17,7 +17,11 @@ bool readReferenceSettings(const QString& path, TReferenceSlots& paths)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    std::unique_ptr<QSettings> settings(newIniSettings(path));
+    // A value Qt would decode from a data stream can crash its reader: such a file is set aside unread.
+    const bool plain = IniFileHasOnlyPlainVariants(path);
+    const std::unique_ptr<QSettings> settings = OpenPlainIniFile(path);
+    if (!plain || !settings)
+        return false;
     for (int i = 0; i < int(paths.size()); ++i) {
         const QString key = referenceSettingsKey(i);
         if (settings->contains(key))
@@ -31,11 +35,16 @@ void writeReferenceSettings(const QString& path, const TReferenceSlots& paths)
     bool any = false;
     for (const QString& s : paths)
         any = any || !s.isEmpty();
+    // A refused file is kept aside rather than read, removed or written over.
+    if (!SetAsideRefusedIniFile(path))
+        return;
     if (!any) {
         QFile::remove(path);
         return;
     }
-    std::unique_ptr<QSettings> settings(newIniSettings(path));
+    const std::unique_ptr<QSettings> settings = OpenPlainIniFile(path);
+    if (!settings)
+        return;
     for (int i = 0; i < int(paths.size()); ++i) {
         const QString key = referenceSettingsKey(i);
         if (!paths[size_t(i)].isEmpty())

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QFile>
 #include <QSettings>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -412,10 +411,10 @@ bool WidgetNewStandard::saveHistory(const QString& path) const
 {
     if (m_history.empty())
         return true;
-    // The whole file is rewritten: a damaged one is not read first.
-    if (!IniFileHasOnlyPlainVariants(path) && !QFile::remove(path))
+    // The whole file is rewritten: a damaged one is set aside, not read first.
+    const std::unique_ptr<QSettings> file = OpenPlainIniFile(path);
+    if (!file)
         return false;
-    std::unique_ptr<QSettings> file(newIniSettings(path));
     file->clear();
     for (size_t n = 0; n < m_history.size(); ++n) {
         const TSizeHistoryEntry& entry = m_history[n];
