@@ -516,6 +516,9 @@ void MainWindow::restorePanelVisibility()
 
 void MainWindow::saveConfig()
 {
+    // A file refused at the start is set aside and replaced, so that the choice applies at the next one.
+    if (!m_languageSettings && !m_dataFolder.isEmpty())
+        m_languageSettings = OpenPlainIniFile(m_languageIniPath);
     if (m_languageSettings)
         m_languageSettings->setValue(QStringLiteral("language/index"), m_languageIndex);
     if (!m_configSettings)

@@ -2,17 +2,22 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 
 #include <memory>
 
 #include "brush/script_globals.h"
+#include "canvas/base/ini_guard.h"
 #include "i18n/language_manager.h"
 #include "i18n/menu_texts.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
+#include "settings_child.h"
 #include "ui_application.h"
+#include "when_modal.h"
 
 namespace {
 
@@ -55,6 +60,37 @@ TEST(MainWindowLanguage, StoredLanguageReachesMenusScriptsAndQtsCatalogue)
             << c.index;
         window.reset();  // its catalogue goes with it
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+    LanguageManager::setLanguage(LanguageManager::kEnglish);
+    LanguageManager::setTranslationEnabled(false);
+}
+
+// A Language.ini the guard refuses (a stored string) reads as the automatic choice; the close that a new
+// choice asks for keeps it aside and writes a plain one, and the next start applies the choice.
+TEST(MainWindowLanguage, ARefusedLanguageFileIsReplacedAtCloseAndTheChoiceApplies)
+{
+    TestDataHome home;
+    QDir().mkpath(home.DataFolder());
+    const QString path = home.DataFolder() + QStringLiteral("Language.ini");
+    const QByteArray refused = "[language]\nindex=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0\\x38)\n";
+    WriteBytes(path, refused);
+    {
+        MainWindow window;
+        EXPECT_EQ(window.languageIndex(), 0);
+        window.show();
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        window.onHelpLangIndex(LanguageManager::kGerman + 1);
+        EXPECT_FALSE(window.isVisible());
+    }
+    EXPECT_EQ(ReadBytes(RefusedIniFilePath(path)), refused);
+    ASSERT_TRUE(IniFileHasOnlyPlainVariants(path));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("language/index")).toInt(),
+              LanguageManager::kGerman + 1);
+    QFile::remove(home.DataFolder() + QStringLiteral("_Abort.dat"));  // the start tick never ran
+    {
+        MainWindow window;
+        EXPECT_EQ(window.languageIndex(), LanguageManager::kGerman + 1);
+        EXPECT_EQ(LanguageManager::localeName(), QStringLiteral("de"));
     }
     LanguageManager::setLanguage(LanguageManager::kEnglish);
     LanguageManager::setTranslationEnabled(false);
