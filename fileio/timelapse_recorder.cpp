@@ -61,8 +61,13 @@ bool CTimelapseRecorder::Capture(CTimelapseSource& source, bool force, int delay
     t = GetElapsedMs();
     const TRect fit = GetFitRect(width, height, composite.Width(), composite.Height());
     const int fw = std::clamp(fit.w, 1, width), fh = std::clamp(fit.h, 1, height);
+    // StretchFrom maps the whole source onto the whole destination: the composite is scaled to its own
+    // image of the fitted size, then copied centred into the frame.
+    if (!scaled.Resize(fw, fh) || scaled.Width() != fw || scaled.Height() != fh)
+        return false;
+    scaled.StretchFrom(composite, 0, 0, fw, fh, 3, nullptr);
     frame.Fill(kFrameBackground);
-    frame.StretchFrom(composite, width / 2 - fw / 2, height / 2 - fh / 2, fw, fh, 3, nullptr);
+    frame.CopyImage(width / 2 - fw / 2, height / 2 - fh / 2, scaled);
     stretchTime += GetElapsedMs() - t;
 
     bool written = false;

@@ -69,6 +69,8 @@ private:
     koru::CImage32 frame;
     koru::CImage32 previousFrame;
     koru::CImage32 lastComposite;
+    // The composite scaled to the fitted size, before it is centred in the frame.
+    koru::CImage32 scaled;
     int64_t lastCaptureTime = 0;
     int width = 1;
     int height = 1;

@@ -178,6 +178,42 @@ TEST_F(TimelapseRecorderTest, FittingAndRanges)
     }
     EXPECT_TRUE(recorder.Stop());
 
+    // A picture that is not one colour: the whole composite scaled to the fitted size, not a band of it
+    // stretched to the frame. A 4,000 x 1,000 document reaches the recorder as its 1,000 x 250 composite.
+    struct Fitted {
+        int w, h;          // composite
+        TRect block;       // black on white
+        TRect picture;     // where the composite lands in the frame
+        int blackX, blackY, whiteX, whiteY;
+    } fitted[] = {
+        {1000, 250, TRect(0, 0, 100, 50), TRect(0, 270, 720, 180), 30, 280, 80, 280},
+        {250, 1000, TRect(150, 900, 100, 100), TRect(270, 0, 180, 720), 440, 700, 400, 600},
+        {1000, 500, TRect(900, 0, 100, 500), TRect(0, 180, 720, 360), 700, 500, 640, 200},
+    };
+    for (const Fitted& c : fitted) {
+        ASSERT_TRUE(recorder.Start(Path("fit2.png"), 720, 720, 15, false));
+        source.composite.Resize(c.w, c.h);
+        source.composite.Fill(0xFFFFFFFFu);
+        source.composite.FillRect(c.block, 0xFF000000u);
+        EXPECT_TRUE(recorder.Capture(source, true, 1));
+        const CImage32& f = recorder.GetFrame();
+        EXPECT_EQ(TimelapsePixel(f, c.blackX, c.blackY), 0xFF000000u) << c.w << "x" << c.h;
+        EXPECT_EQ(TimelapsePixel(f, c.whiteX, c.whiteY), 0xFFFFFFFFu) << c.w << "x" << c.h;
+        const TRect& p = c.picture;
+        const struct {
+            int x, y;
+            bool inside;
+        } edges[] = {{p.x, p.y, true}, {p.x + p.w - 1, p.y + p.h - 1, true}, {p.x - 1, p.y, false},
+                     {p.x, p.y - 1, false}, {p.x + p.w, p.y + p.h - 1, false}, {p.x, p.y + p.h, false}};
+        for (const auto& e : edges) {
+            if (e.x < 0 || e.y < 0 || e.x >= 720 || e.y >= 720)
+                continue;
+            EXPECT_EQ(TimelapsePixel(f, e.x, e.y) != CTimelapseRecorder::kFrameBackground, e.inside)
+                << c.w << "x" << c.h << " at " << e.x << "," << e.y;
+        }
+        EXPECT_TRUE(recorder.Stop());
+    }
+
     struct Case {
         int w, h, fps;
         int outW, outH, outFps;
