@@ -419,6 +419,7 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
     }
     const int first = frames.GetCount();
     int64_t kept = 0;
+    int read = 0;  // frames handed out, kept or dropped
     bool overBudget = false;
     bool outOfMemory = false;
     koru::CImage32 dropped;          // frames past the list's capacity
@@ -439,6 +440,8 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
         bool got = false;
         int index = 0, numerator = 0, denominator = 0;
         const bool more = reader.ReadChunk(*target, got, index, numerator, denominator);
+        if (got)
+            ++read;
         if (got && !fits) {
             overBudget = true;
             break;
@@ -452,13 +455,16 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
     }
     if (pending)
         frames.RemoveAt(frames.GetCount() - 1);
-    if (overBudget || outOfMemory || reader.HasFailed()) {
+    // A file cut before its first frame is refused like a damaged one.
+    const bool noFrame = read == 0;
+    if (overBudget || outOfMemory || reader.HasFailed() || noFrame) {
         while (frames.GetCount() > first)
             frames.RemoveAt(frames.GetCount() - 1);
         if (error) {
             *error = overBudget    ? QStringLiteral("The animation needs too much memory")
                      : outOfMemory ? QStringLiteral("Not enough memory for a frame")
-                                   : reader.GetError();
+                     : reader.HasFailed() ? reader.GetError()
+                                          : QStringLiteral("The file holds no frame");
         }
         return false;
     }

@@ -88,8 +88,8 @@ constexpr int64_t kApngFrameBudgetBytes = int64_t(4) << 30;
 
 // Every frame of the file appended to frames as a copy of the canvas (at most the list's 1,024; later ones
 // are read and dropped). False, with nothing appended and the reason in error (when given), when the file
-// cannot be opened or is not a PNG, when the reader refuses it, or when the kept frames would pass
-// kApngFrameBudgetBytes.
+// cannot be opened or is not a PNG, when the reader refuses it, when it holds no frame (cut before its
+// first), or when the kept frames would pass kApngFrameBudgetBytes.
 bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error = nullptr);
 // The same within a budget of kept bytes of one's own.
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,

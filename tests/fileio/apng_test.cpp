@@ -518,16 +518,22 @@ TEST_F(ApngTest, CutAndDamagedFilesNeverCrash)
     const std::vector<uint8_t> bytes = ReadPngTestFile(Path("src.png"));
     const std::vector<TPngTestChunk> chunks = ParsePngTestChunks(bytes);
     ASSERT_GE(chunks.size(), 4u);
-    // The end of frame 0's IDAT.
-    size_t firstEnd = 8;
-    for (size_t i = 0; i < 4; ++i)
-        firstEnd += 12 + chunks[i].data.size();
+    // The start and the end of frame 0's IDAT.
+    size_t firstStart = 8;
+    for (size_t i = 0; i < 3; ++i)
+        firstStart += 12 + chunks[i].data.size();
+    const size_t firstEnd = firstStart + 12 + chunks[3].data.size();
 
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         ASSERT_TRUE(WritePngTestFile(Path("cut.png"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))));
         CPtrList<CImage32> frames;
-        const bool ok = LoadApngFrames(Path("cut.png"), frames);
-        EXPECT_EQ(ok, cut >= 8) << cut;
+        QString error;
+        const bool ok = LoadApngFrames(Path("cut.png"), frames, &error);
+        // A file cut before its first frame is refused, with a reason.
+        EXPECT_EQ(ok, frames.GetCount() > 0) << cut;
+        EXPECT_EQ(ok, error.isEmpty()) << cut;
+        if (cut <= firstStart)
+            EXPECT_FALSE(ok) << cut;
         if (cut >= firstEnd) {
             ASSERT_GE(frames.GetCount(), 1) << cut;
             EXPECT_TRUE(frames.GetAt(0)->Equals(first)) << cut;

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     // A small budget of kept frames, so that many frames end the load early.
     const bool ok = LoadApngFramesWithin(path, frames, int64_t(64) << 20, &error);
-    if (!ok && frames.GetCount() != 0)
+    // Refused: nothing kept; read: at least one frame.
+    if (ok != (frames.GetCount() != 0))
         std::abort();
     int w = 0, h = 0, count = 0, plays = 0;
     if (GetApngInfo(path, w, h, count, plays) != IsApng(path))
