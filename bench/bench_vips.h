@@ -7,7 +7,14 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+// Qt's keyword macros would rewrite GLib's members named signals and slots.
+#pragma push_macro("signals")
+#pragma push_macro("slots")
+#undef signals
+#undef slots
 #include <vips/vips.h>
+#pragma pop_macro("slots")
+#pragma pop_macro("signals")
 
 #include <cstddef>
 
