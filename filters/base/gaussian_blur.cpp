@@ -950,6 +950,14 @@ struct TBlurKernelCombineStep {
     }
 };
 
+// The window reciprocals of a box step and its own lines of span values; null when either cannot be had.
+template <class V>
+const double* BlurBoxLinesScratch(TBlurLinesScratch<V, TBlurBoxScratch>& scratch, size_t span, int len)
+{
+    const double* reciprocal = scratch.Get(len);
+    return reciprocal && scratch.Lines(span) ? reciprocal : nullptr;
+}
+
 // The three box passes along a row as TBlurBox3Step runs them, the second one into a line of its own
 // instead of back into the image's row; written[y - y0] records whether it ran.
 template <class TPx>
@@ -964,8 +972,8 @@ struct TBlurBox3RowsKeep {
     {
         (void)sChanged;
         const size_t span = size_t(hi - lo + 1);
-        const double* reciprocal = scratch.Get(b - a);
-        if (!reciprocal || !scratch.Lines(span))
+        const double* reciprocal = BlurBoxLinesScratch(scratch, span, b - a);
+        if (!reciprocal)
             return;
         V* u = scratch.t.get();
         std::copy(s, s + span, u);
@@ -994,8 +1002,8 @@ struct TBlurBox3ColumnsCombine {
     {
         (void)sChanged;
         const size_t span = size_t(hi - lo + 1);
-        const double* reciprocal = scratch.Get(b - a);
-        if (!reciprocal || !scratch.Lines(span))
+        const double* reciprocal = BlurBoxLinesScratch(scratch, span, b - a);
+        if (!reciprocal)
             return;
         V* t = scratch.t.get();
         V* u = scratch.u.get();

@@ -39,17 +39,23 @@ void CmThreadedRunTasks(CColorManager& cm, std::vector<koru::CImage32>& tiles)
         th.join();
 }
 
+// Both profiles loaded, enabled, every transform made on this thread.
+void CmThreadedPrepare(CColorManager& cm, const QByteArray& rgb, const QByteArray& cmyk, bool proof)
+{
+    ASSERT_TRUE(cm.LoadRgbProfile(rgb.constData(), rgb.size()));
+    ASSERT_TRUE(cm.LoadCmykProfile(cmyk.constData(), cmyk.size()));
+    cm.SetEnabled(true);
+    cm.SetCmykView(proof);
+    cm.CreateAllTransforms();
+}
+
 TEST(ColorManagerThreaded, SixteenTasksEqualTheSerialResult)
 {
     const QByteArray rgb = icc_test::GammaRgbProfile(1.8, "Gamma 1.8"), cmyk = icc_test::CmykProfile();
     for (const bool proof : {false, true}) {
         SCOPED_TRACE(proof ? "soft proof" : "display");
         CColorManager cm;
-        ASSERT_TRUE(cm.LoadRgbProfile(rgb.constData(), rgb.size()));
-        ASSERT_TRUE(cm.LoadCmykProfile(cmyk.constData(), cmyk.size()));
-        cm.SetEnabled(true);
-        cm.SetCmykView(proof);
-        cm.CreateAllTransforms();
+        CmThreadedPrepare(cm, rgb, cmyk, proof);
 
         std::vector<koru::CImage32> serial, parallel;
         for (int t = 0; t < kCmThreadedTasks; ++t) {
@@ -79,11 +85,7 @@ TEST(ColorManagerThreaded, LargeImageInBandsEqualsOneThread)
     for (const bool proof : {false, true}) {
         SCOPED_TRACE(proof ? "soft proof" : "display");
         CColorManager cm;
-        ASSERT_TRUE(cm.LoadRgbProfile(rgb.constData(), rgb.size()));
-        ASSERT_TRUE(cm.LoadCmykProfile(cmyk.constData(), cmyk.size()));
-        cm.SetEnabled(true);
-        cm.SetCmykView(proof);
-        cm.CreateAllTransforms();
+        CmThreadedPrepare(cm, rgb, cmyk, proof);
         koru::CImage32 serial(source.Width(), source.Height());
         serial.Copy(source);
         SetMultiThreadEnabled(false);
