@@ -7,12 +7,19 @@
 // against the two raw transforms per row. Target: at most 1.15 x.
 // BM_ApplyCmykRow / BM_RawCmykRow: TransformRgbToCmyk of one 4,096-pixel row against the raw call. Target:
 // at most 1.05 x.
+// BM_Apply runs on one thread, as the raw calls do; BM_ApplyAll is BM_Apply/4096/0 on every thread, in bands
+// of rows. BM_VipsIcc: libvips' icc_transform of the same 4-band pixels from the same profile to its built-in sRGB (perceptual, black
+// point compensation), on one thread and as many as the parallel-for has, when built with libvips.
+// Targets icc_1t_vs_vips_icc_1t and icc_all_vs_vips_icc_all: at most 1.
 // Printed after them: 64 view tiles of 128 x 128 converted serially and as parallel-for tasks sharing the
 // manager's one transform: the speed-up per worker (target at least 0.5).
 
 #include <benchmark/benchmark.h>
 
 #include <lcms2.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "bench_targets.h"
+#include "bench_vips.h"
 #include "core/image/image.h"
 #include "core/util/parallel_for.h"
 #include "fileio/base/color_manager.h"
@@ -99,13 +107,61 @@ void BM_Apply(benchmark::State& state)
     TCmBenchManager m(state.range(1) != 0);
     koru::CImage32 image(side, side);
     CmBenchNoise(image);
+    SetMultiThreadEnabled(false);
     for (auto _ : state) {
         m.cm.ApplyToImage(image);
         benchmark::ClobberMemory();
     }
+    SetMultiThreadEnabled(true);
     state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
 }
 BENCHMARK(BM_Apply)->Args({4096, 0})->Args({2048, 1})->Unit(benchmark::kMillisecond);
+
+void BM_ApplyAll(benchmark::State& state)
+{
+    constexpr int kSide = 4096;
+    TCmBenchManager m(false);
+    koru::CImage32 image(kSide, kSide);
+    CmBenchNoise(image);
+    for (auto _ : state) {
+        m.cm.ApplyToImage(image);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(BM_ApplyAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if INKTHISTLE_HAVE_VIPS
+// range(0): 1 on as many threads as the parallel-for has, 0 on one.
+void BM_VipsIcc(benchmark::State& state)
+{
+    constexpr int kSide = 4096;
+    koru::CImage32 image(kSide, kSide);
+    CmBenchNoise(image);
+    const QString path = QDir::temp().filePath(QStringLiteral("inkthistle_bench_gamma18.icc"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(CmBenchRgb()) != CmBenchRgb().size()) {
+        state.SkipWithError("cannot write the profile");
+        return;
+    }
+    file.close();
+    const QByteArray pathBytes = path.toLocal8Bit();
+    VipsImage* in = bench::VipsImageOver(image.Pixels(), kSide, kSide);
+    vips_concurrency_set(state.range(0) != 0 ? GetMaxThreadCount() : 1);
+    for (auto _ : state) {
+        VipsImage* out = nullptr;
+        if (vips_icc_transform(in, &out, "srgb", "input_profile", pathBytes.constData(), "intent",
+                               VIPS_INTENT_PERCEPTUAL, "black_point_compensation", TRUE, "embedded", FALSE, nullptr))
+            out = nullptr;
+        if (!bench::VipsFinish(state, out))
+            break;
+    }
+    g_object_unref(in);
+    QFile::remove(path);
+    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(BM_VipsIcc)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 void BM_RawDisplay(benchmark::State& state)
 {
@@ -231,10 +287,16 @@ void CmBenchPrintTiles()
 
 int main(int argc, char** argv)
 {
-    const int result = bench::RunWithTargets(argc, argv,
-                                             {{"apply_display_vs_raw", "<=", 1.25, "BM_Apply/4096/0", "BM_RawDisplay/4096"},
-                                              {"soft_proof_vs_raw", "<=", 1.15, "BM_Apply/2048/1", "BM_RawProof/2048"},
-                                              {"cmyk_row_vs_raw", "<=", 1.05, "BM_ApplyCmykRow", "BM_RawCmykRow"}});
+#if INKTHISTLE_HAVE_VIPS
+    bench::StartVips();
+#endif
+    const int result = bench::RunWithTargets(
+        argc, argv,
+        {{"apply_display_vs_raw", "<=", 1.25, "BM_Apply/4096/0", "BM_RawDisplay/4096"},
+         {"soft_proof_vs_raw", "<=", 1.15, "BM_Apply/2048/1", "BM_RawProof/2048"},
+         {"cmyk_row_vs_raw", "<=", 1.05, "BM_ApplyCmykRow", "BM_RawCmykRow"},
+         {"icc_1t_vs_vips_icc_1t", "<=", 1.0, "BM_Apply/4096/0", "BM_VipsIcc/all:0/real_time"},
+         {"icc_all_vs_vips_icc_all", "<=", 1.0, "BM_ApplyAll/real_time", "BM_VipsIcc/all:1/real_time"}});
     CmBenchPrintTiles();
     return result;
 }

@@ -2,6 +2,10 @@
 // image into a plain one and from a tiled image into a tiled one, and the area average of the tiled form,
 // serial and in parallel per destination tile. Items per second count destination pixels.
 //
+// The bicubic stretch of the plain image on one thread and on every thread, beside libvips' reduce by 2
+// with its cubic kernel on the same pixels (one thread, and as many as the parallel-for has), when built
+// with libvips: targets bicubic_1t_vs_vips_reduce_1t and bicubic_all_vs_vips_reduce_all, each at most 1.
+//
 // Every source pixel differs (hashed colours, alphas from 0 to 255), so no equal-neighbour or uniform-box
 // shortcut applies; every source tile is allocated.
 
@@ -10,8 +14,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/bench_targets.h"
+#include "bench/bench_vips.h"
 #include "core/image/image.h"
 #include "core/tile/tiled_image.h"
+#include "core/util/parallel_for.h"
 
 using koru::CImage32;
 using koru::CImageTile32;
@@ -98,4 +105,51 @@ void BM_StretchHalfAreaParallel(benchmark::State& state)
 }
 BENCHMARK(BM_StretchHalfAreaParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// range(0): 1 on every thread, 0 on one.
+void BM_BicubicHalf(benchmark::State& state)
+{
+    const CImage32& src = PlainSource();
+    CImage32 dst(kHalf, kHalf);
+    SetMultiThreadEnabled(state.range(0) != 0);
+    for (auto _ : state) {
+        dst.StretchFrom(src, 0, 0, kHalf, kHalf, 2, nullptr);
+        benchmark::DoNotOptimize(dst.Pixels());
+    }
+    SetMultiThreadEnabled(true);
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_BicubicHalf)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if INKTHISTLE_HAVE_VIPS
+// range(0): 1 on as many threads as the parallel-for has, 0 on one.
+void BM_VipsReduce(benchmark::State& state)
+{
+    const CImage32& src = PlainSource();
+    VipsImage* in = bench::VipsImageOver(src.Pixels(), kSide, kSide);
+    vips_concurrency_set(state.range(0) != 0 ? GetMaxThreadCount() : 1);
+    for (auto _ : state) {
+        VipsImage* out = nullptr;
+        if (vips_reduce(in, &out, 2.0, 2.0, "kernel", VIPS_KERNEL_CUBIC, nullptr))
+            out = nullptr;
+        if (!bench::VipsFinish(state, out))
+            break;
+    }
+    g_object_unref(in);
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_VipsReduce)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+#if INKTHISTLE_HAVE_VIPS
+    bench::StartVips();
+#endif
+    return bench::RunWithTargets(
+        argc, argv,
+        {{"bicubic_1t_vs_vips_reduce_1t", "<=", 1.0, "BM_BicubicHalf/all:0/real_time", "BM_VipsReduce/all:0/real_time"},
+         {"bicubic_all_vs_vips_reduce_all", "<=", 1.0, "BM_BicubicHalf/all:1/real_time",
+          "BM_VipsReduce/all:1/real_time"}});
+}

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "core/util/parallel_for.h"
 #include "filters/base/channel_format.h"
 #include "filters/base/gaussian_blur.h"
@@ -135,8 +137,100 @@ void UnsharpForSpan(const TFilterArea& area, const TTiled& image, const F& f)
 }
 
 template <class TFmt>
+void UnsharpCombineLine(const void* context, typename TFmt::Value* o, const typename TFmt::Value* b, int n)
+{
+    const auto& amount = *static_cast<const TUnsharpAmount*>(context);
+    for (int i = 0; i < n; ++i)
+        o[i] = UnsharpApply<TFmt>(o[i], b[i], amount);
+}
+
+// One colour channel of four 32-bit pixels, at kShift.
+template <int kShift>
+inline __m128i UnsharpChannel4(__m128i o, __m128i b, __m128 amount)
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    const __m128 oc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, kShift), byte));
+    const __m128 bc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(b, kShift), byte));
+    const __m128 push =
+        _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(oc, bc), amount), _mm_set1_ps(100.0f))));
+    const __m128 r = _mm_min_ps(_mm_max_ps(_mm_add_ps(oc, push), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    return _mm_slli_epi32(_mm_cvttps_epi32(r), kShift);
+}
+
+// The 32-bit line four pixels at a time in floats: for amounts up to 32,767 every product amount x d
+// (|d| <= 255) lies below 2^24, so the products, the quotient by 100 truncated and the clamp are exact,
+// and a pixel equal to its blurred one comes out as it was. The scalar form for the rest.
+void UnsharpCombineLine32(const void* context, uint32_t* o, const uint32_t* b, int n)
+{
+    const auto& sharpening = *static_cast<const TUnsharpAmount*>(context);
+    int i = 0;
+    if (sharpening.amount >= -32767 && sharpening.amount <= 32767) {
+        const __m128 amount = _mm_set1_ps(float(sharpening.amount));
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i po = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + i));
+            const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            __m128i out = _mm_and_si128(po, alpha);
+            out = _mm_or_si128(out, UnsharpChannel4<0>(po, pb, amount));
+            out = _mm_or_si128(out, UnsharpChannel4<8>(po, pb, amount));
+            out = _mm_or_si128(out, UnsharpChannel4<16>(po, pb, amount));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), out);
+        }
+    }
+    for (; i < n; ++i)
+        o[i] = UnsharpApply<TUnsharp32>(o[i], b[i], sharpening);
+}
+
+template <class TFmt>
+bool UnsharpBlurCombine(const TFilterArea& area, typename TFmt::Tiled& image, double radius,
+                        const TUnsharpAmount& amount)
+{
+    if constexpr (std::is_same_v<TFmt, TUnsharp32>) {
+        const TBlurCombine<uint32_t> combine{&UnsharpCombineLine32, &amount};
+        return GaussBlurCombine32(area, image, radius, combine);
+    } else {
+        const TBlurCombine<uint64_t> combine{&UnsharpCombineLine<TFmt>, &amount};
+        return GaussBlurCombine64(area, image, radius, combine);
+    }
+}
+
+// Without a mask the sharpening runs in the blur's last pass, against the blurred lines as they come: the
+// same pixels as against a blurred copy, which is then not needed. The tiles of the span that hold content
+// are created first, as the tile tasks create them; their pixels past the image's edge are sharpened
+// against 0 afterwards.
+template <class TFmt>
+void UnsharpInBlur(const TFilterArea& area, typename TFmt::Tiled& image, double radius, int amount)
+{
+    using Value = typename TFmt::Value;
+    const TUnsharpAmount sharpening(amount);
+    std::vector<TUnsharpTileTask<TFmt>> edges;
+    UnsharpForSpan(area, image, [&](int col, int row) {
+        if (!image.GetTile(col, row) && image.UniformValue(col, row) == 0)
+            return;
+        auto* tile = image.TileAllocChecked(col, row);
+        if (tile && ((col + 1) * 128 > image.Width() || (row + 1) * 128 > image.Height()))
+            edges.push_back({tile, nullptr, col * 128, row * 128, &sharpening});
+    });
+    if (!UnsharpBlurCombine<TFmt>(area, image, radius, sharpening))
+        return;
+    for (const auto& t : edges) {
+        const int cols = std::min(128, image.Width() - t.originX);
+        const int rows = std::min(128, image.Height() - t.originY);
+        for (int i = 0; i < 128; ++i) {
+            Value* o = t.tile->Data() + size_t(i) * 128;
+            for (int j = i < rows ? cols : 0; j < 128; ++j)
+                o[j] = UnsharpApply<TFmt>(o[j], Value(0), sharpening);
+        }
+    }
+}
+
+template <class TFmt>
 void UnsharpColour(const TFilterArea& area, typename TFmt::Tiled& image, double radius, int amount)
 {
+    if (!area.mask) {
+        UnsharpInBlur<TFmt>(area, image, radius, amount);
+        return;
+    }
     typename TFmt::Tiled blurred;
     if (!UnsharpBlurredCopy(area, image, blurred, radius))
         return;

@@ -10,9 +10,11 @@
 #include "core/tile/filter_area.h"
 #include "core/tile/tiled_image.h"
 
-// 32 and 64 bits: one task per tile on the parallel-for, tiles allocated on the calling thread first; a
-// false answer of the area's progress callback stops the run between batches (tiles done stay sharpened).
-// Nothing changes when the copy or its blur cannot be had.
+// 32 and 64 bits: without a mask the sharpening runs in the blur's last pass (GaussBlurCombine32/64, no copy
+// needed), tile columns in batches on the parallel-for; with one, one task per tile after the blur of the
+// copy. Tiles are allocated on the calling thread first. A false answer of the area's progress callback
+// stops the run between batches (what is done stays sharpened). Nothing changes when the copy or the
+// blur's temporaries cannot be had.
 void UnsharpMask32(const TFilterArea& area, koru::CImageTile32& image, double radius, int amount);
 void UnsharpMask64(const TFilterArea& area, koru::CImageTile64& image, double radius, int amount);
 // 8 bits, on the calling thread: a uniform tile of value 0 is passed over (sharpening 0 gives 0); another

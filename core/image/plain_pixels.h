@@ -40,6 +40,8 @@ public:
         return m_data[ptrdiff_t(y) * m_w + x];
     }
     Value AtChecked(int x, int y) const { return Inside(x, y) ? At(x, y) : Value(0); }
+    // Row y (inside the image) where the pixels lie in one block, else null.
+    const Value* Row(int y) const { return m_data ? m_data + ptrdiff_t(y) * m_w : nullptr; }
 
     void Get2x2(int x, int y, Value p[4]) const
     {

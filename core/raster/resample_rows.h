@@ -1,6 +1,8 @@
 #pragma once
 // The shared part of every stretch: the clipped destination rectangle, the 16.16 steps, the row samplers
-// of each kind and the row walk over a plain or a tiled destination.
+// of each kind (bicubic in two passes, resample_bicubic.h) and the row walk over a plain or a tiled
+// destination. A destination's kRowAlign tells which rows may be written at once: those of distinct
+// bands of that many rows.
 //
 // A row sampler fills out[0 .. n - 1] with destination columns x .. x + n - 1 of row y; a sampler that has
 // no sample for a pixel leaves it as it is. Positions are formed in 64 bits, so sources of any size work.
@@ -14,6 +16,7 @@
 #include "core/image/image_sample.h"
 #include "core/image/rect.h"
 #include "core/raster/resample_area.h"
+#include "core/raster/resample_bicubic.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/progress.h"
 
@@ -77,8 +80,8 @@ inline TStretchSteps StretchSteps(int sw, int sh, int dw, int dh, int kind)
 
 // ---- Readers ----
 
-// A reader seen from (ox, oy): the bilinear and bicubic templates then get only the fraction of a 64-bit
-// position, which always fits their 32-bit form. ox and oy lie inside the image.
+// A reader seen from (ox, oy): the bilinear template then gets only the fraction of a 64-bit
+// position, which always fits its 32-bit form. ox and oy lie inside the image.
 template <class TReader>
 class TOffsetReader {
 public:
@@ -153,25 +156,6 @@ struct TBilinearRows {
     }
 };
 
-// The bicubic sample at (c sx, r sy) without wrap.
-template <class TReader>
-struct TBicubicRows {
-    using Value = typename TReader::Value;
-    const TReader& src;
-    int64_t stepX, stepY;
-
-    void operator()(int y, int x, int n, Value* out) const
-    {
-        const int64_t Y = y * stepY;
-        const int yi = int(Y >> 16), fy = int(Y & 0xFFFF);
-        int64_t X = x * stepX;
-        for (int i = 0; i < n; ++i, X += stepX) {
-            const TOffsetReader<TReader> at(src, int(X >> 16), yi);
-            out[i] = SampleBicubicWith(at, int(X & 0xFFFF), fy, false);
-        }
-    }
-};
-
 // The area average of the destination pixel's box.
 template <class TReader>
 struct TAreaRows {
@@ -204,6 +188,7 @@ struct TAreaCoverageRows {
 // A plain image, written in place row by row.
 template <class TImage>
 struct TPlainTarget {
+    static constexpr int kRowAlign = 1;  // rows that may be written at once: any
     TImage& img;
 
     int Width() const { return img.Width(); }
@@ -222,6 +207,7 @@ struct TPlainTarget {
 template <class TTiled>
 struct TTiledTarget {
     using Value = typename TTiled::Value;
+    static constexpr int kRowAlign = TTiled::kSide;  // rows that may be written at once: whole tile rows
     TTiled& img;
 
     int Width() const { return img.Width(); }
@@ -253,6 +239,7 @@ struct TTiledTarget {
 
 // A 1-bit tiled image, by the same rule; bits travel as bytes of 0 and 1 within a chunk.
 struct TTiledBitsTarget {
+    static constexpr int kRowAlign = CImageTile1::kSide;
     CImageTile1& img;
 
     int Width() const { return img.Width(); }
@@ -325,7 +312,7 @@ void DrawStretched(TTarget& dst, const TReader& src, const TRect& r, const TStre
     switch (s.kind) {
     case 0: WalkRows(dst, r, TNearestRows<TReader>{src, s.stepX, s.stepY}, progress); break;
     case 1: WalkRows(dst, r, TBilinearRows<TReader>{src, s.stepX, s.stepY}, progress); break;
-    case 2: WalkRows(dst, r, TBicubicRows<TReader>{src, s.stepX, s.stepY}, progress); break;
+    case 2: DrawBicubic(dst, src, r, s.stepX, s.stepY, progress); break;
     case 3: WalkRows(dst, r, TAreaRows<TReader>{src, s.stepX, s.stepY}, progress); break;
     default: WalkRowsEmpty(r, progress); break;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/raster/resample.h"
+#include "core/raster/resample_progress.h"
 #include "core/raster/resample_rows.h"
 #include "core/tile/tiled_image.h"
 #include "core/tile/tiled_pixels.h"
@@ -15,31 +16,6 @@ namespace koru {
 using namespace resample_detail;
 
 namespace {
-
-// The parallel form hands its caller's callback to the runner through this forwarder, which always
-// answers "continue": a resample, once started, runs to its end.
-thread_local TProgressFunc t_forwardedProgress = nullptr;
-
-bool ForwardProgress(TProgressInfo* info)
-{
-    if (t_forwardedProgress)
-        t_forwardedProgress(info);
-    return true;
-}
-
-class CForwardedProgress {
-public:
-    explicit CForwardedProgress(TProgressFunc progress) : m_saved(t_forwardedProgress)
-    {
-        t_forwardedProgress = progress;
-    }
-    ~CForwardedProgress() { t_forwardedProgress = m_saved; }
-    CForwardedProgress(const CForwardedProgress&) = delete;
-    CForwardedProgress& operator=(const CForwardedProgress&) = delete;
-
-private:
-    TProgressFunc m_saved;
-};
 
 template <class TImage>
 void RunAreaTileJob(void* param)
@@ -97,7 +73,7 @@ void StretchParallel(CImageTile<TImage, 128>& dst, const CImageTile<TImage, 128>
     for (auto& job : jobs)
         list.push_back(&job);
     const CForwardedProgress forward(progress);
-    CParallelRunner runner(kAreaTileTask<TImage>, progress ? ForwardProgress : nullptr);
+    CParallelRunner runner(kAreaTileTask<TImage>, CForwardedProgress::RunnerCallback(progress));
     runner.Run(list);
 }
 

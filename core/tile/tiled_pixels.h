@@ -1,9 +1,11 @@
 #pragma once
 // Pixel readers of the tiled images for the samplers of image_sample.h and the resampling, read straight
 // from the tile arrays: the tile's pixel or the tile's uniform value, 0 outside. Width(), Height(),
-// At(x, y) for a pixel inside the image, AtChecked(x, y) and, for 8 to 64 bits, Get2x2(x, y, p).
+// At(x, y) for a pixel inside the image, AtChecked(x, y) and, for 8 to 64 bits, Get2x2(x, y, p) and
+// CopyRow(y, out).
 // Readers only read: any number of threads may use them while nobody writes the image.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +41,23 @@ public:
         return tile ? tile->Data()[((y & kMask) << kShift) | (x & kMask)] : m_uniform[i];
     }
     Value AtChecked(int x, int y) const { return Inside(x, y) ? At(x, y) : Value(0); }
+
+    // Row y (inside the image) into out[0 .. Width() - 1], tile chunk by tile chunk.
+    void CopyRow(int y, Value* out) const
+    {
+        const ptrdiff_t first = ptrdiff_t(y >> kShift) * m_tilesX;
+        const int offset = (y & kMask) << kShift;
+        for (int x = 0; x < m_w; x += kSide) {
+            const int n = m_w - x < kSide ? m_w - x : kSide;
+            const ptrdiff_t i = first + (x >> kShift);
+            if (const auto* tile = m_tiles[i]) {
+                const Value* row = tile->Data() + offset;
+                std::copy(row, row + n, out + x);
+            } else {
+                std::fill_n(out + x, n, m_uniform[i]);
+            }
+        }
+    }
 
     void Get2x2(int x, int y, Value p[4]) const
     {

@@ -13,6 +13,7 @@
 #include "core/util/byte_buffer.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
+#include "core/util/parallel_for.h"
 #include "core/util/zlib_helpers.h"
 
 namespace {
@@ -35,6 +36,47 @@ uint32_t ColorManagerBE32(const uint8_t* b)
 {
     return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
 }
+
+// Rows y0 .. y1 - 1 of r through the display transform, or through the two of the soft proof when display
+// is null; alpha stays. Each row is packed to RGB, converted, and written back.
+struct TColorRowJob {
+    koru::CImage32* image;
+    TRect r;
+    int y0, y1;
+    cmsHTRANSFORM display, toCmyk, fromCmyk;
+
+    void Run() const
+    {
+        const size_t w = size_t(r.w);
+        std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[w * 3]);
+        std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[w * 3]);
+        std::unique_ptr<uint16_t[]> cmyk(display ? nullptr : new (std::nothrow) uint16_t[w * 4]);
+        if (!in || !out || (!display && !cmyk))
+            return;
+        uint8_t* const inRow = in.get();
+        uint8_t* const outRow = out.get();
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* row = image->PixelAddress(r.x, y);
+            if (!row)
+                continue;
+            for (size_t x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                inRow[3 * x] = uint8_t(p >> 16);
+                inRow[3 * x + 1] = uint8_t(p >> 8);
+                inRow[3 * x + 2] = uint8_t(p);
+            }
+            if (display) {
+                cmsDoTransform(display, inRow, outRow, cmsUInt32Number(w));
+            } else {
+                cmsDoTransform(toCmyk, inRow, cmyk.get(), cmsUInt32Number(w));
+                cmsDoTransform(fromCmyk, cmyk.get(), outRow, cmsUInt32Number(w));
+            }
+            for (size_t x = 0; x < w; ++x)
+                row[x] = (row[x] & 0xFF000000u) | (uint32_t(outRow[3 * x]) << 16) |
+                         (uint32_t(outRow[3 * x + 1]) << 8) | outRow[3 * x + 2];
+        }
+    }
+};
 
 }  // namespace
 
@@ -279,34 +321,25 @@ void CColorManager::ApplyToImage(koru::CImage32& image)
     TRect r(0, 0, image.Width(), image.Height());
     if (!ClipRectToSize(image.Size(), r) || r.w <= 0 || r.h <= 0)
         return;
-    const size_t w = size_t(r.w);
-    std::unique_ptr<uint8_t[]> in(new (std::nothrow) uint8_t[w * 3]);
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[w * 3]);
-    std::unique_ptr<uint16_t[]> cmyk(proof ? new (std::nothrow) uint16_t[w * 4] : nullptr);
-    if (!in || !out || (proof && !cmyk))
+    TColorRowJob whole{&image, r, r.y, r.y + r.h, proof ? nullptr : display, toCmyk, fromCmyk};
+    // Large images in bands of rows on the parallel-for, the transforms shared (Little CMS keeps no state
+    // of a conversion in the transform).
+    constexpr int64_t kParallelPixels = int64_t(1) << 18;
+    constexpr int kBandPixels = 1 << 16;
+    if (int64_t(r.w) * r.h < kParallelPixels || !IsMultiThreadEnabled()) {
+        whole.Run();
         return;
-    uint8_t* const inRow = in.get();
-    uint8_t* const outRow = out.get();
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        uint32_t* row = image.PixelAddress(r.x, y);
-        if (!row)
-            continue;
-        for (size_t x = 0; x < w; ++x) {
-            const uint32_t p = row[x];
-            inRow[3 * x] = uint8_t(p >> 16);
-            inRow[3 * x + 1] = uint8_t(p >> 8);
-            inRow[3 * x + 2] = uint8_t(p);
-        }
-        if (proof) {
-            cmsDoTransform(toCmyk, inRow, cmyk.get(), cmsUInt32Number(w));
-            cmsDoTransform(fromCmyk, cmyk.get(), outRow, cmsUInt32Number(w));
-        } else {
-            cmsDoTransform(display, inRow, outRow, cmsUInt32Number(w));
-        }
-        for (size_t x = 0; x < w; ++x)
-            row[x] = (row[x] & 0xFF000000u) | (uint32_t(outRow[3 * x]) << 16) | (uint32_t(outRow[3 * x + 1]) << 8) |
-                     outRow[3 * x + 2];
     }
+    const int bandRows = std::max(1, kBandPixels / r.w);
+    std::vector<TColorRowJob> jobs;
+    jobs.reserve(size_t((r.h + bandRows - 1) / bandRows));
+    for (int y = r.y; y < r.y + r.h; y += bandRows) {
+        TColorRowJob band = whole;
+        band.y0 = y;
+        band.y1 = std::min(y + bandRows, r.y + r.h);
+        jobs.push_back(band);
+    }
+    RunJobsClaimed(jobs, 2, 1);
 }
 
 void CColorManager::TransformRgbToCmyk(const uint8_t* rgb, uint16_t* cmyk, unsigned count)

@@ -127,7 +127,8 @@ public:
     // ---- Conversions ----
     // While enabled and the display transform exists: converts the image's colour in place for display,
     // through the CMYK soft proof when the CMYK view is on and its transforms exist. Alpha is never changed.
-    // Safe from several threads at once on transforms made beforehand.
+    // Safe from several threads at once on transforms made beforehand. Images of 512 x 512 pixels or more
+    // convert in bands of rows on the parallel-for.
     void ApplyToImage(koru::CImage32& image);
     // count RGB triples to count C, M, Y, K quads of 16-bit values, for the CMYK export; the output stays
     // untouched without the display transform, without the CMYK view or without the RGB-to-CMYK transform.

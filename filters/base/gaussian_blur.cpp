@@ -697,9 +697,9 @@ enum class EBlurDirection { kRows, kColumns };
 // Columns per strip read at once: a strip's lines stay in cache while the step runs on them.
 constexpr int kBlurStripColumns = 16;  // BlurGatherColumns transposes strips of this width
 
-// The step F runs on line buffers s (from src) and d (from dst) holding positions lo .. hi and sets which
-// of the two it changed; both are written back over [a, b). Tasks own whole tile rows (rows) or tile
-// columns (columns), so no two write one tile.
+// The step F runs on line buffers s (from src) and d (from dst) of one row or column (its y or x given)
+// holding positions lo .. hi and sets which of the two it changed; both are written back over [a, b).
+// Tasks own whole tile rows (rows) or tile columns (columns), so no two write one tile.
 template <class TPx, class F, class TSrc, class TDst>
 struct TBlurLineRun {
     using Value = typename TPx::Value;
@@ -761,7 +761,7 @@ struct TBlurLineRun {
                     BlurReadRow(*src, y, lo, hi, sBuf.get());
                     BlurReadRow(*dst, y, lo, hi, dBuf.get());
                     bool sChanged = false, dChanged = false;
-                    (*step)(scratch, sBuf.get(), dBuf.get(), lo, hi, a, b, sChanged, dChanged);
+                    (*step)(scratch, y, sBuf.get(), dBuf.get(), lo, hi, a, b, sChanged, dChanged);
                     if (sChanged)
                         BlurWriteRow(*src, y, lo, a, b, sBuf.get());
                     if (dChanged)
@@ -775,8 +775,8 @@ struct TBlurLineRun {
                     bool sAny = false, dAny = false;
                     for (int c = 0; c < count; ++c) {
                         bool sChanged = false, dChanged = false;
-                        (*step)(scratch, sBuf.get() + size_t(c) * span, dBuf.get() + size_t(c) * span, lo, hi, a, b,
-                                sChanged, dChanged);
+                        (*step)(scratch, cx + c, sBuf.get() + size_t(c) * span, dBuf.get() + size_t(c) * span, lo, hi,
+                                a, b, sChanged, dChanged);
                         sAny |= sChanged;
                         dAny |= dChanged;
                     }
@@ -790,9 +790,11 @@ struct TBlurLineRun {
     }
 };
 
+// obeyed: a callback asked between batches of one task per tile row or column, whose false answer stops
+// the pass there (false then); otherwise the tasks take their tiles in turn in one batch.
 template <class TPx, class F, class TSrc, class TDst>
 bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int marginLow, int marginHigh, TSrc& src,
-                  TDst& dst, const F& step)
+                  TDst& dst, const F& step, TProgressFunc obeyed = nullptr)
 {
     using Run = TBlurLineRun<TPx, F, TSrc, TDst>;
     const bool rows = direction == EBlurDirection::kRows;
@@ -801,8 +803,18 @@ bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int margi
     const int tiles = last - first + 1;
     // At most one task per 256 lines: a small rectangle (the blur brush's) is not worth waking workers.
     const int lines = rows ? rect.y1 - rect.y0 : rect.x1 - rect.x0;
-    const int taskCount = std::min(tiles, ClampThreadCount(lines / 256));
+    const int taskCount = obeyed ? tiles : std::min(tiles, ClampThreadCount(lines / 256));
     Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, taskCount};
+    if (obeyed) {
+        std::vector<typename Run::TTask> tasks(size_t(run.taskCount));
+        std::vector<void*> list;
+        for (int i = 0; i < run.taskCount; ++i) {
+            tasks[size_t(i)] = {&run, i};
+            list.push_back(&tasks[size_t(i)]);
+        }
+        const bool finished = RunTasksClaimed(list, &Run::Task, obeyed, 1, 8, 1);
+        return finished && !run.failed;
+    }
     if (!IsMultiThreadEnabled() || run.taskCount <= 1) {
         run.taskCount = 1;
         run.RunTask(0);
@@ -827,8 +839,8 @@ template <class TPx>
 struct TBlurKernelStep {
     using TScratch = TBlurKernelScratch;
     const TBlurKernel* kernel;
-    void operator()(TScratch& scratch, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a,
-                    int b, bool& sChanged, bool& dChanged) const
+    void operator()(TScratch& scratch, int, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi,
+                    int a, int b, bool& sChanged, bool& dChanged) const
     {
         (void)hi, (void)sChanged;
         if constexpr (std::is_same_v<TPx, TBlurColour64>)
@@ -865,8 +877,8 @@ template <class TPx>
 struct TBlurBoxStep {
     using TScratch = TBlurBoxScratch;
     int r;
-    void operator()(TScratch& scratch, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a,
-                    int b, bool& sChanged, bool& dChanged) const
+    void operator()(TScratch& scratch, int, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi,
+                    int a, int b, bool& sChanged, bool& dChanged) const
     {
         (void)sChanged;
         const double* reciprocal = scratch.Get(b - a);
@@ -879,8 +891,8 @@ template <class TPx>
 struct TBlurBox3Step {
     using TScratch = TBlurBoxScratch;
     int r;
-    void operator()(TScratch& scratch, typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a, int b,
-                    bool& sChanged, bool& dChanged) const
+    void operator()(TScratch& scratch, int, typename TPx::Value* s, typename TPx::Value* d, int lo, int hi, int a,
+                    int b, bool& sChanged, bool& dChanged) const
     {
         const double* reciprocal = scratch.Get(b - a);
         if (!reciprocal)
@@ -888,6 +900,123 @@ struct TBlurBox3Step {
         dChanged |= BlurBoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
         sChanged |= BlurBoxLine<TPx>(d, s, lo, hi, a, b, r, reciprocal, scratch.premul.get());
         dChanged |= BlurBoxLine<TPx>(s, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+    }
+};
+
+// ---- Combining the last pass with the image ----
+
+// The scratch of a step that keeps whole lines of its own besides its base's.
+template <class V, class TBase>
+struct TBlurLinesScratch : TBase {
+    std::unique_ptr<V[]> t, u;
+    size_t lines = 0;
+
+    bool Lines(size_t span)
+    {
+        if (span > lines) {
+            t = BlurTryAlloc<V>(span);
+            u = BlurTryAlloc<V>(span);
+            lines = t && u ? span : 0;
+            this->failed |= lines == 0;
+        }
+        return lines != 0;
+    }
+};
+
+// Kernel step from s, its blurred line combined into d. A line that blurs to nothing (all 0) leaves the
+// image's pixels as the in-place blur would: they are their own blurred values.
+template <class TPx>
+struct TBlurKernelCombineStep {
+    using V = typename TPx::Value;
+    using TScratch = TBlurLinesScratch<V, TBlurKernelScratch>;
+    const TBlurKernel* kernel;
+    const TBlurCombine<V>* combine;
+    void operator()(TScratch& scratch, int, const V* s, V* d, int lo, int hi, int a, int b, bool& sChanged,
+                    bool& dChanged) const
+    {
+        (void)hi, (void)sChanged;
+        if (!scratch.Lines(size_t(b - a)))
+            return;
+        V* t = scratch.t.get();
+        bool blurred;
+        if constexpr (std::is_same_v<TPx, TBlurColour64>)
+            blurred = BlurKernelLineWide(s + (a - lo), t, b - a, *kernel, scratch);
+        else
+            blurred = BlurKernelLine<TPx>(s + (a - lo), t, b - a, *kernel, scratch);
+        if (!blurred)
+            std::copy(d + (a - lo), d + (b - lo), t);
+        combine->combine(combine->context, d + (a - lo), t, b - a);
+        dChanged = true;
+    }
+};
+
+// The window reciprocals of a box step and its own lines of span values; null when either cannot be had.
+template <class V>
+const double* BlurBoxLinesScratch(TBlurLinesScratch<V, TBlurBoxScratch>& scratch, size_t span, int len)
+{
+    const double* reciprocal = scratch.Get(len);
+    return reciprocal && scratch.Lines(span) ? reciprocal : nullptr;
+}
+
+// The three box passes along a row as TBlurBox3Step runs them, the second one into a line of its own
+// instead of back into the image's row; written[y - y0] records whether it ran.
+template <class TPx>
+struct TBlurBox3RowsKeep {
+    using V = typename TPx::Value;
+    using TScratch = TBlurLinesScratch<V, TBlurBoxScratch>;
+    int r;
+    int y0;
+    uint8_t* written;
+    void operator()(TScratch& scratch, int y, const V* s, V* d, int lo, int hi, int a, int b, bool& sChanged,
+                    bool& dChanged) const
+    {
+        (void)sChanged;
+        const size_t span = size_t(hi - lo + 1);
+        const double* reciprocal = BlurBoxLinesScratch(scratch, span, b - a);
+        if (!reciprocal)
+            return;
+        V* u = scratch.t.get();
+        std::copy(s, s + span, u);
+        dChanged |= BlurBoxLine<TPx>(u, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        const bool second = BlurBoxLine<TPx>(d, u, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        written[y - y0] = second;
+        dChanged |= BlurBoxLine<TPx>(u, d, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+    }
+};
+
+// The three box passes along a column from the row passes' result s, the blurred line combined into the
+// image's column d. The in-place form runs them on the image's column as the row passes left it, whose
+// pixels matter only when s is all 0 (the first pass then leaves them): there the row passes left a 0
+// wherever their second pass ran (a row blurred to 0 at this column had its second pass give 0 there) and
+// the image's own pixel elsewhere.
+template <class TPx>
+struct TBlurBox3ColumnsCombine {
+    using V = typename TPx::Value;
+    using TScratch = TBlurLinesScratch<V, TBlurBoxScratch>;
+    int r;
+    int y0;
+    const uint8_t* written;
+    const TBlurCombine<V>* combine;
+    void operator()(TScratch& scratch, int, const V* s, V* d, int lo, int hi, int a, int b, bool& sChanged,
+                    bool& dChanged) const
+    {
+        (void)sChanged;
+        const size_t span = size_t(hi - lo + 1);
+        const double* reciprocal = BlurBoxLinesScratch(scratch, span, b - a);
+        if (!reciprocal)
+            return;
+        V* t = scratch.t.get();
+        V* u = scratch.u.get();
+        std::copy(d, d + span, t);
+        for (int y = a; y < b; ++y)
+            if (written[y - y0])
+                t[y - lo] = V(0);
+        std::copy(s, s + span, u);
+        BlurBoxLine<TPx>(u, t, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        BlurBoxLine<TPx>(t, u, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        BlurBoxLine<TPx>(u, t, lo, hi, a, b, r, reciprocal, scratch.premul.get());
+        combine->combine(combine->context, d + (a - lo), t + (a - lo), b - a);
+        dChanged = true;
     }
 };
 
@@ -962,8 +1091,10 @@ bool BlurPlaneOf(TBlurPlane<V>& plane, const TBlurWorkRect& rect, const TTiled& 
 
 // A row pass from the image into a temporary, a column pass back into the image (or, with a mask, into a
 // second temporary merged through the mask).
+// With combine (no mask), the column pass combines into the image instead.
 template <class TPx>
-bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, double sigma)
+bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, double sigma,
+                    const TBlurCombine<typename TPx::Value>* combine)
 {
     using Tiled = typename TPx::Tiled;
     const TBlurKernel kernel(sigma);
@@ -978,6 +1109,10 @@ bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const T
     const TBlurKernelStep<TPx> step{&kernel};
     bool ok = BlurRunLines<TPx>(EBlurDirection::kRows, rect, 0, 0, image, rowPass, step);
     ReportProgressPercent(area.callback, 50.0);
+    if (combine) {
+        const TBlurKernelCombineStep<TPx> last{&kernel, combine};
+        return ok && BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, image, last, area.callback);
+    }
     ok &= BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, area.mask ? masked : image, step);
     ReportProgressPercent(area.callback, 100.0);
     if (area.mask)
@@ -987,12 +1122,23 @@ bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const T
 
 // Colour formats: three passes per line, rows from the image (or its copy) into a temporary and back, then
 // columns likewise.
+// With combine (no mask), the image's rows are left as they are and the column passes combine into it.
 template <class TPx>
-bool BlurWithBoxesColour(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, int r)
+bool BlurWithBoxesColour(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, int r,
+                         const TBlurCombine<typename TPx::Value>* combine)
 {
     TBlurPlane<typename TPx::Value> pass;
     if (!BlurPlaneOf(pass, rect, image))
         return false;
+    if (combine) {
+        std::vector<uint8_t> written(size_t(rect.y1 - rect.y0), 0);
+        bool ok = BlurRunLines<TPx>(EBlurDirection::kRows, rect, r, r + 1, image, pass,
+                                    TBlurBox3RowsKeep<TPx>{r, rect.y0, written.data()});
+        ReportProgressCount(area.callback, 1, 2);
+        return ok && BlurRunLines<TPx>(EBlurDirection::kColumns, rect, r, r + 1, pass, image,
+                                       TBlurBox3ColumnsCombine<TPx>{r, rect.y0, written.data(), combine},
+                                       area.callback);
+    }
     typename TPx::Tiled copy;
     if (area.mask && !copy.CopyFrom(image))
         return false;
@@ -1049,16 +1195,17 @@ bool BlurWorkRectOf(const TFilterArea& area, const TTiled& image, TBlurWorkRect&
 int BlurBoxRadius(double radius, int w, int h) { return int(std::min<double>(radius, double(std::max(w, h)) + 1.0)); }
 
 template <class TPx>
-bool BlurEntry(const TFilterArea& area, typename TPx::Tiled& image, double radius)
+bool BlurEntry(const TFilterArea& area, typename TPx::Tiled& image, double radius,
+               const TBlurCombine<typename TPx::Value>* combine = nullptr)
 {
     TBlurWorkRect rect;
     if (!(radius > 0.0) || !std::isfinite(radius) || !BlurWorkRectOf(area, image, rect))
         return true;
     if (radius < 9.0)
-        return BlurWithKernel<TPx>(area, image, rect, radius);
+        return BlurWithKernel<TPx>(area, image, rect, radius, combine);
     const int r = BlurBoxRadius(radius, image.Width(), image.Height());
     if constexpr (TPx::kColour)
-        return BlurWithBoxesColour<TPx>(area, image, rect, r);
+        return BlurWithBoxesColour<TPx>(area, image, rect, r, combine);
     else
         return BlurWithBoxesPlain<TPx>(area, image, rect, r);
 }
@@ -1083,4 +1230,16 @@ bool GaussBlur16(const TFilterArea& area, CImageTile16& image, double radius)
 bool GaussBlur8(const TFilterArea& area, CImageTile8& image, double radius)
 {
     return BlurEntry<TBlurPlain8>(area, image, radius);
+}
+
+bool GaussBlurCombine32(const TFilterArea& area, CImageTile32& image, double radius,
+                        const TBlurCombine<uint32_t>& combine)
+{
+    return !area.mask && BlurEntry<TBlurColour32>(area, image, radius, &combine);
+}
+
+bool GaussBlurCombine64(const TFilterArea& area, CImageTile64& image, double radius,
+                        const TBlurCombine<uint64_t>& combine)
+{
+    return !area.mask && BlurEntry<TBlurColour64>(area, image, radius, &combine);
 }

@@ -13,6 +13,7 @@
 // Work is spread over the parallel-for in bands of tile rows and strips of tile columns; the result does
 // not depend on the thread count. The area's progress callback hears of each pass and is never obeyed.
 
+#include <cstdint>
 #include <vector>
 
 #include "core/tile/filter_area.h"
@@ -29,6 +30,24 @@ bool GaussBlur32(const TFilterArea& area, koru::CImageTile32& image, double radi
 bool GaussBlur64(const TFilterArea& area, koru::CImageTile64& image, double radius);
 bool GaussBlur16(const TFilterArea& area, koru::CImageTile16& image, double radius);
 bool GaussBlur8(const TFilterArea& area, koru::CImageTile8& image, double radius);
+
+// combine(context, o, b, n) turns the n image pixels o into what becomes of them given their blurred
+// values b (the pixels GaussBlur would leave there).
+template <class V>
+struct TBlurCombine {
+    void (*combine)(const void* context, V* o, const V* b, int n);
+    const void* context;
+};
+
+// The image inside the bounds combined with its blur instead of replaced by it, with no blurred copy: the
+// last pass hands each line it blurs, with the image's own pixels of that line, to combine. Pixels outside
+// the bounds are left alone. For an area without a mask (false, nothing changed, with one). The area's
+// progress callback hears of the passes as GaussBlur's, and a false answer between the batches of the last
+// pass stops it there: the lines done stay combined, the others unchanged, and the answer is false.
+bool GaussBlurCombine32(const TFilterArea& area, koru::CImageTile32& image, double radius,
+                        const TBlurCombine<uint32_t>& combine);
+bool GaussBlurCombine64(const TFilterArea& area, koru::CImageTile64& image, double radius,
+                        const TBlurCombine<uint64_t>& combine);
 
 // The former line-by-line form with scalar arithmetic: the same pixels, kept as the tests' oracle.
 namespace gaussian_blur_reference {

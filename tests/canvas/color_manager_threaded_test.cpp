@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/image/image.h"
+#include "core/util/parallel_for.h"
 #include "fileio/base/color_manager.h"
 #include "tests/fileio/icc_test_profiles.h"
 
@@ -38,17 +39,23 @@ void CmThreadedRunTasks(CColorManager& cm, std::vector<koru::CImage32>& tiles)
         th.join();
 }
 
+// Both profiles loaded, enabled, every transform made on this thread.
+void CmThreadedPrepare(CColorManager& cm, const QByteArray& rgb, const QByteArray& cmyk, bool proof)
+{
+    ASSERT_TRUE(cm.LoadRgbProfile(rgb.constData(), rgb.size()));
+    ASSERT_TRUE(cm.LoadCmykProfile(cmyk.constData(), cmyk.size()));
+    cm.SetEnabled(true);
+    cm.SetCmykView(proof);
+    cm.CreateAllTransforms();
+}
+
 TEST(ColorManagerThreaded, SixteenTasksEqualTheSerialResult)
 {
     const QByteArray rgb = icc_test::GammaRgbProfile(1.8, "Gamma 1.8"), cmyk = icc_test::CmykProfile();
     for (const bool proof : {false, true}) {
         SCOPED_TRACE(proof ? "soft proof" : "display");
         CColorManager cm;
-        ASSERT_TRUE(cm.LoadRgbProfile(rgb.constData(), rgb.size()));
-        ASSERT_TRUE(cm.LoadCmykProfile(cmyk.constData(), cmyk.size()));
-        cm.SetEnabled(true);
-        cm.SetCmykView(proof);
-        cm.CreateAllTransforms();
+        CmThreadedPrepare(cm, rgb, cmyk, proof);
 
         std::vector<koru::CImage32> serial, parallel;
         for (int t = 0; t < kCmThreadedTasks; ++t) {
@@ -60,6 +67,41 @@ TEST(ColorManagerThreaded, SixteenTasksEqualTheSerialResult)
         CmThreadedRunTasks(cm, parallel);
         for (int t = 0; t < kCmThreadedTasks; ++t)
             EXPECT_TRUE(parallel[size_t(t)].Equals(serial[size_t(t)])) << t;
+    }
+}
+
+// A whole large image converts in bands on the pool: the pixels of one thread, for both conversions and
+// several widths of the pool, the alpha untouched.
+TEST(ColorManagerThreaded, LargeImageInBandsEqualsOneThread)
+{
+    const QByteArray rgb = icc_test::GammaRgbProfile(1.8, "Gamma 1.8"), cmyk = icc_test::CmykProfile();
+    koru::CImage32 source(1031, 517);
+    uint32_t s = 0x2545F491u;
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x) {
+            s = s * 1664525u + 1013904223u;
+            source.SetPixel(x, y, s);
+        }
+    for (const bool proof : {false, true}) {
+        SCOPED_TRACE(proof ? "soft proof" : "display");
+        CColorManager cm;
+        CmThreadedPrepare(cm, rgb, cmyk, proof);
+        koru::CImage32 serial(source.Width(), source.Height());
+        serial.Copy(source);
+        SetMultiThreadEnabled(false);
+        cm.ApplyToImage(serial);
+        SetMultiThreadEnabled(true);
+        ASSERT_FALSE(serial.Equals(source));
+        for (int threads : {2, 8}) {
+            SetThreadCountOverride(threads);
+            koru::CImage32 banded(source.Width(), source.Height());
+            banded.Copy(source);
+            cm.ApplyToImage(banded);
+            EXPECT_TRUE(banded.Equals(serial)) << threads;
+        }
+        SetThreadCountOverride(0);
+        for (int x = 0; x < source.Width(); ++x)
+            EXPECT_EQ(serial.RowAddress(300)[x] >> 24, source.RowAddress(300)[x] >> 24);
     }
 }
 

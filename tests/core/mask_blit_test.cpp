@@ -15,7 +15,7 @@ using namespace koru;
 namespace {
 
 // x y / 255 rounded as the masks round it.
-uint32_t R8(uint32_t x, uint32_t y)
+uint32_t MaskR8(uint32_t x, uint32_t y)
 {
     const uint32_t t = x * y + 1;
     return ((t >> 8) + t) >> 8;
@@ -44,11 +44,11 @@ TEST(MaskBlit, OpsOfTheMaskAlgebraOverAClippedRectangle)
     };
     const Case cases[] = {
         {kOpOr, 255, [](uint32_t d, uint32_t s, uint32_t) { return uint8_t(d | s); }},
-        {kOpNormalLocked, 255, [](uint32_t d, uint32_t s, uint32_t) { return uint8_t(d + R8(255 - d, s)); }},
-        {kOpAddLocked, 128, [](uint32_t d, uint32_t s, uint32_t o) { return uint8_t(std::min(255u, d + R8(s, o))); }},
-        {kOpSubLocked, 255, [](uint32_t d, uint32_t s, uint32_t o) { return uint8_t(d > R8(s, o) ? d - R8(s, o) : 0); }},
-        {kOpSubLocked, 128, [](uint32_t d, uint32_t s, uint32_t o) { return uint8_t(d > R8(s, o) ? d - R8(s, o) : 0); }},
-        {kOpMulLocked, 255, [](uint32_t d, uint32_t s, uint32_t) { return uint8_t(R8(d, s)); }},
+        {kOpNormalLocked, 255, [](uint32_t d, uint32_t s, uint32_t) { return uint8_t(d + MaskR8(255 - d, s)); }},
+        {kOpAddLocked, 128, [](uint32_t d, uint32_t s, uint32_t o) { return uint8_t(std::min(255u, d + MaskR8(s, o))); }},
+        {kOpSubLocked, 255, [](uint32_t d, uint32_t s, uint32_t o) { return uint8_t(d > MaskR8(s, o) ? d - MaskR8(s, o) : 0); }},
+        {kOpSubLocked, 128, [](uint32_t d, uint32_t s, uint32_t o) { return uint8_t(d > MaskR8(s, o) ? d - MaskR8(s, o) : 0); }},
+        {kOpMulLocked, 255, [](uint32_t d, uint32_t s, uint32_t) { return uint8_t(MaskR8(d, s)); }},
     };
     struct Area {
         int srcX, srcY, w, h, dstX, dstY;

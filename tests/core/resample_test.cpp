@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/image/image.h"
+#include "core/raster/resample_rows.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
@@ -217,6 +218,72 @@ TYPED_TEST(ResampleFormats, EveryDriverGivesTheSamePixels)
                 ExpectSameAsTiled(fromPlain, parallel, "parallel");
             }
         }
+}
+
+// Every driver's bicubic pixels against the sampler, pixel by pixel at the positions the steps give, on
+// rectangles that cross tile edges and the bands of the parallel form; the pixels around the rectangle
+// keep the destination's fill.
+TYPED_TEST(ResampleFormats, BicubicMatchesTheSamplerAtEveryPixel)
+{
+    using Tiled = typename Fmt<TypeParam>::Tiled;
+    using Value = typename TypeParam::Pixel;
+    TFixture<TypeParam> f;
+    // A larger source of hashed pixels, every tile allocated but for a uniform one at (1, 1).
+    TypeParam bigPlain(601, 457);
+    Tiled bigTiled;
+    ASSERT_TRUE(bigTiled.Resize(601, 457));
+    const Value u = Fmt<TypeParam>::Make(0x5A5A1234u);
+    for (int y = 0; y < 457; ++y)
+        for (int x = 0; x < 601; ++x) {
+            const bool uniform = x >> 7 == 1 && y >> 7 == 1;
+            const Value v = uniform ? u : Fmt<TypeParam>::Make(Hash(x, y));
+            bigPlain.SetPixel(x, y, v);
+            if (!uniform)
+                bigTiled.SetPixel(x, y, v);
+        }
+    bigTiled.SetTileValue(1, 1, u);
+    struct Case {
+        bool big;
+        int dw, dh;
+        TRect r;
+    };
+    const Case cases[] = {
+        {false, 300, 260, TRect(0, 0, 300, 260)},  {false, 300, 260, TRect(37, 61, 200, 190)},
+        {false, 64, 65, TRect(0, 0, 64, 65)},      {false, 1, 5, TRect(0, 0, 1, 5)},
+        {false, 7, 1, TRect(0, 0, 7, 1)},          {true, 301, 229, TRect(0, 0, 301, 229)},
+        {true, 255, 301, TRect(3, 130, 251, 170)}, {true, 1203, 61, TRect(0, 0, 1203, 61)},
+    };
+    const Value fill = Fmt<TypeParam>::Make(0xDEADBEEFu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.big ? "601x457" : "129x129") << " to " << c.dw << "x" << c.dh
+                                          << " rect " << c.r.x << "," << c.r.y << " " << c.r.w << "x" << c.r.h);
+        const TypeParam& src = c.big ? bigPlain : f.plain;
+        const Tiled& srcTiled = c.big ? bigTiled : f.tiled;
+        const resample_detail::TStretchSteps s =
+            resample_detail::StretchSteps(src.Width(), src.Height(), c.dw, c.dh, 2);
+        ASSERT_EQ(s.kind, 2);
+        TypeParam fromPlain(c.dw, c.dh), fromTiled(c.dw, c.dh);
+        fromPlain.Fill(fill);
+        fromTiled.Fill(fill);
+        Tiled tiled;
+        ASSERT_TRUE(tiled.Resize(c.dw, c.dh));
+        for (int row = 0; row < tiled.TilesY(); ++row)
+            for (int col = 0; col < tiled.TilesX(); ++col)
+                tiled.SetTileValue(col, row, fill);
+        EXPECT_TRUE(fromPlain.StretchFrom(src, c.r.x, c.r.y, c.r.w, c.r.h, 2, nullptr));
+        EXPECT_TRUE(fromTiled.StretchFromTiled(srcTiled, c.r.x, c.r.y, c.r.w, c.r.h, 2, nullptr));
+        EXPECT_TRUE(tiled.StretchFrom(srcTiled, c.r.x, c.r.y, c.r.w, c.r.h, 2, nullptr));
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) {
+                Value expect = fill;
+                if (c.r.Contains(x, y)) {
+                    ASSERT_TRUE(src.SampleBicubic(x * s.stepX, y * s.stepY, &expect, false));
+                }
+                ASSERT_EQ(PlainAt(fromPlain, x, y), expect) << "plain at " << x << "," << y;
+                ASSERT_EQ(PlainAt(fromTiled, x, y), expect) << "from tiled at " << x << "," << y;
+                ASSERT_EQ(TiledAt(tiled, x, y), expect) << "tiled at " << x << "," << y;
+            }
+    }
 }
 
 TYPED_TEST(ResampleFormats, UniformSourceMakesNoTilesAndUniformBoxesStayExact)
@@ -571,6 +638,27 @@ TEST_F(ResampleProgress, ParallelAreaRunsToTheEndWhateverProgressAnswers)
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 700; ++x)
             ASSERT_EQ(TiledAt(parallel, x, y), TiledAt(serial, x, y)) << x << "," << y;
+}
+
+TEST_F(ResampleProgress, BicubicOnThePoolReportsAndRunsToTheEnd)
+{
+    TFixture<CImage32> f;
+    SetThreadCountOverride(2);
+    g_resampleAnswer = false;
+    CImage32 serial(700, 600), parallel(700, 600);
+    SetMultiThreadEnabled(false);
+    serial.StretchFrom(f.plain, 0, 0, 700, 600, 2, nullptr);
+    SetMultiThreadEnabled(true);
+    EXPECT_TRUE(parallel.StretchFrom(f.plain, 0, 0, 700, 600, 2, ResampleRecord));
+    EXPECT_FALSE(g_resampleReports.empty());
+    ExpectSame(parallel, serial, "bicubic on the pool");
+    // On one thread every row reports.
+    g_resampleReports.clear();
+    SetMultiThreadEnabled(false);
+    CImage32 small(40, 30);
+    small.StretchFrom(f.plain, 0, 0, 40, 30, 2, ResampleRecord);
+    SetMultiThreadEnabled(true);
+    EXPECT_EQ(g_resampleReports.size(), 30u);
 }
 
 TEST(ResampleParallel, StretchRectDrawsTheScaledRectangle)

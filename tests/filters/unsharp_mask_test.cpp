@@ -167,3 +167,123 @@ TEST(UnsharpMask, CallbackStopsBetweenTasks)
     EXPECT_NE(UnsharpPx32(img, 10, 10), 0xFF808080u);  // the first tile ran
     EXPECT_EQ(UnsharpPx32(img, 400, 11), 0xFF808080u);  // the last did not
 }
+
+namespace {
+
+// The sharpening as done against a blurred copy: the copy blurred on the area, then every pixel of each
+// tile of the bounds' span that holds content (created if uniform) pushed away from the copy's pixel, 0
+// past the image's edge.
+template <class TTiled, class TBlur, class TSharpen>
+void UnsharpByCopy(const TFilterArea& area, TTiled& img, double radius, TBlur blur, TSharpen sharpen)
+{
+    using V = typename TTiled::Value;
+    TTiled copy;
+    ASSERT_TRUE(copy.CopyFrom(img));
+    ASSERT_TRUE(blur(area, copy, radius));
+    int col0 = 0, row0 = 0, cols = 0, rows = 0;
+    area.bounds.ToTileSpan(col0, row0, cols, rows);
+    for (int row = std::max(0, row0); row < std::min(img.TilesY(), row0 + rows); ++row)
+        for (int col = std::max(0, col0); col < std::min(img.TilesX(), col0 + cols); ++col) {
+            if (!img.GetTile(col, row) && img.UniformValue(col, row) == 0)
+                continue;
+            V* px = img.TileAllocChecked(col, row)->Data();
+            for (int i = 0; i < 128; ++i)
+                for (int j = 0; j < 128; ++j) {
+                    const int x = col * 128 + j, y = row * 128 + i;
+                    V b = 0;
+                    if (x < img.Width() && y < img.Height())
+                        copy.GetPixel(&b, x, y);
+                    px[i * 128 + j] = sharpen(px[i * 128 + j], b);
+                }
+        }
+}
+
+template <class V, int kBits>
+V UnsharpByHand(V o, V b, int amount)
+{
+    if (o == b)
+        return o;
+    constexpr int64_t kMax = (int64_t(1) << kBits) - 1;
+    V out = o & (V(kMax) << (3 * kBits));
+    for (int c = 0; c < 3; ++c) {
+        const int64_t oc = int64_t((o >> (c * kBits)) & V(kMax)), bc = int64_t((b >> (c * kBits)) & V(kMax));
+        out |= V(std::min(kMax, std::max<int64_t>(0, oc + amount * (oc - bc) / 100))) << (c * kBits);
+    }
+    return out;
+}
+
+// 300 x 260: hashed translucent pixels on the left, transparent pixels that keep a colour on the right
+// (wider than the box passes reach) and in rows 100 .. 109, uniform tiles of colour (one on the corner,
+// whose pixels past the image's edge are sharpened too) and one of 0.
+template <class TTiled>
+void UnsharpFixture(TTiled& img, uint64_t (*make)(uint32_t hash, bool transparent))
+{
+    ASSERT_TRUE(img.Resize(300, 260));
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x) {
+            if (x >> 7 == 1 && y >> 7 == 1)
+                continue;
+            if (x >> 7 == 2 && (y >> 7 == 0 || y >> 7 == 2))
+                continue;
+            uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+            h ^= h >> 13;
+            h *= 0x2C1B3C6Du;
+            img.SetPixel(x, y, typename TTiled::Value(make(h, x >= 150 || (y >= 100 && y < 110))));
+        }
+    img.SetTileValue(1, 1, typename TTiled::Value(make(0x12345678u, false)));
+    img.SetTileValue(2, 0, 0);
+    img.SetTileValue(2, 2, typename TTiled::Value(make(0x9ABCDEF0u, false)));
+}
+
+template <class TTiled>
+void ExpectSameTileMemory(const TTiled& a, const TTiled& b)
+{
+    for (int row = 0; row < a.TilesY(); ++row)
+        for (int col = 0; col < a.TilesX(); ++col) {
+            SCOPED_TRACE(testing::Message() << "tile " << col << "," << row);
+            const auto* ta = a.GetTile(col, row);
+            const auto* tb = b.GetTile(col, row);
+            ASSERT_EQ(ta != nullptr, tb != nullptr);
+            if (!ta) {
+                ASSERT_EQ(a.UniformValue(col, row), b.UniformValue(col, row));
+                continue;
+            }
+            for (int i = 0; i < 128 * 128; ++i)
+                ASSERT_EQ(ta->Data()[i], tb->Data()[i]) << "pixel " << (i & 127) << "," << (i >> 7);
+        }
+}
+
+}  // namespace
+
+// Sharpening inside the blur's last pass gives, tile memory and tiles alike, what sharpening against a
+// blurred copy gives: both blur methods, bounds inside the image and the whole of it, 32 and 64 bits.
+TEST(UnsharpMask, InTheBlurEqualsAgainstABlurredCopy)
+{
+    const auto make32 = [](uint32_t h, bool transparent) -> uint64_t {
+        return transparent ? (h & 0x00FFFFFFu) : (h | 0x01000000u);
+    };
+    const auto make64 = [](uint32_t h, bool transparent) -> uint64_t {
+        const uint64_t rgb = uint64_t(h & 0xFFFF) << 32 | uint64_t(h >> 16) << 16 | uint64_t((h * 7u) & 0xFFFF);
+        return transparent ? rgb : rgb | uint64_t((h >> 8) | 1u) << 48;
+    };
+    const TRect bounds[] = {TRect(0, 0, 300, 260), TRect(20, 10, 250, 230)};
+    for (const TRect& b : bounds)
+        for (double radius : {2.0, 4.5, 9.0, 20.0}) {
+            SCOPED_TRACE(testing::Message() << "radius " << radius << " bounds " << b.x << "," << b.y);
+            const TFilterArea area = UnsharpArea(b.x, b.y, b.w, b.h);
+            CImageTile32 img32, want32;
+            UnsharpFixture(img32, +make32);
+            UnsharpFixture(want32, +make32);
+            UnsharpMask32(area, img32, radius, 170);
+            UnsharpByCopy(area, want32, radius, GaussBlur32,
+                          [](uint32_t o, uint32_t bl) { return UnsharpByHand<uint32_t, 8>(o, bl, 170); });
+            ExpectSameTileMemory(img32, want32);
+            CImageTile64 img64, want64;
+            UnsharpFixture(img64, +make64);
+            UnsharpFixture(want64, +make64);
+            UnsharpMask64(area, img64, radius, 80);
+            UnsharpByCopy(area, want64, radius, GaussBlur64,
+                          [](uint64_t o, uint64_t bl) { return UnsharpByHand<uint64_t, 16>(o, bl, 80); });
+            ExpectSameTileMemory(img64, want64);
+        }
+}
