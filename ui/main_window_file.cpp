@@ -124,9 +124,11 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
             else if (suffix != QLatin1String("bmp") && suffix != QLatin1String("gif"))
                 cms->ReadJpegIccProfile(path);
         }
-        addCanvasWindow(canvas, path);
     }
     EndWaitCursor();
+    // Shown once the wait is over: a canvas is laid out only while nothing is processing.
+    if (canvas)
+        addCanvasWindow(canvas, path);
     return canvas;
 }
 
@@ -146,8 +148,8 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path)
     BeginWaitCursor();
     DocumentOf(canvas)->SetFromFrames(frames, folders);
     canvas->finishDocumentSetup();
-    addCanvasWindow(canvas, path);
     EndWaitCursor();
+    addCanvasWindow(canvas, path);
     return canvas;
 }
 

@@ -158,6 +158,9 @@ void WidgetCanvas::layoutCanvas()
     if (WidgetCentral::isProcessing()) {
         m_controller->GetView()->UpdateAll();
         update();
+        // Laid out once the processing is over (the brush timer's tick).
+        m_resizePending = true;
+        SyncBrushTimer();
         return;
     }
     if (m_input.IsBusy()) {

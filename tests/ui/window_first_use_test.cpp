@@ -1,0 +1,176 @@
+// The main window as a new user first meets it, shown and driven through its own commands: pictures opened
+// from the File menu and the command line, the save and export dialogs' chosen types, the close question
+// and the start-up page.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "app/interface_helpers.h"
+#include "brush/base/paint_context.h"
+#include "canvas/app_core.h"
+#include "canvas/base/app_services.h"
+#include "canvas/base/canvas_view.h"
+#include "canvas/base/main_window_host.h"
+#include "canvas/canvas_controller.h"
+#include "canvas/tool_controller.h"
+#include "core/util/display_scale.h"
+#include "document/document.h"
+#include "fileio/apng_reader.h"
+#include "fileio/packed_document.h"
+#include "i18n/save_close_texts.h"
+#include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/developer/dialog_debug.h"
+#include "ui/main_window.h"
+#include "ui/widget_central.h"
+#include "ui_application.h"
+#include "window_scenario.h"
+
+namespace {
+
+void Settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool Near(QRgb p, QRgb c)
+{
+    return std::abs(qRed(p) - qRed(c)) + std::abs(qGreen(p) - qGreen(c)) + std::abs(qBlue(p) - qBlue(c)) <= 24;
+}
+
+int Count(const QImage& shot, const std::function<bool(QRgb)>& test)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            n += test(shot.pixel(x, y));
+    return n;
+}
+
+const QRgb kBands[] = {0xffe0c010u, 0xff10c020u, 0xff1030e0u};
+
+// A picture of three upright bands, written in the format.
+void WriteBands(const QString& path, int w, int h, const char* format)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, kBands[x * 3 / w]);
+    ASSERT_TRUE(picture.save(path, format, 95)) << path.toStdString();
+}
+
+// A shown main window of a fixed size, its start tick run (the files named as on the command line).
+std::unique_ptr<MainWindow> ShownWindow(const QStringList& files)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->setCommandLineFiles(files);
+    window->resize(1600, 1000);
+    window->show();
+    QElapsedTimer timer;
+    timer.start();
+    while ((timer.elapsed() < 600 || int(window->canvasList().size()) < files.size()) && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The window state restored after the start may have sized the window: the fixed size again.
+    window->resize(1600, 1000);
+    Settle(100);
+    return window;
+}
+
+// The canvas takes the document area's whole room, its view fills it (less the scroll bars), and its grab
+// shows every band of the whole picture.
+void ExpectLaidOutAndShown(MainWindow& window, WidgetCanvas* canvas, int pictureW, int pictureH)
+{
+    ASSERT_NE(canvas, nullptr);
+    Settle(100);
+    const CCanvasView* view = canvas->GetController()->GetView();
+    const int bar = ScaleByDpiCeil(20);
+    EXPECT_EQ(canvas->size(), window.widgetCentral()->mdiArea()->viewport()->size());
+    EXPECT_GT(canvas->width(), 300);
+    EXPECT_EQ(view->GetViewWidth(), canvas->width() - bar);
+    EXPECT_EQ(view->GetViewHeight(), canvas->height() - bar);
+    // One larger than the view opens fitted.
+    const double zoom = view->GetTransform().GetZoom();
+    EXPECT_LE(zoom * pictureW, view->GetViewWidth());
+    EXPECT_LE(zoom * pictureH, view->GetViewHeight());
+    const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int bandArea = int(zoom * pictureW / 3 * zoom * pictureH);
+    for (QRgb band : kBands)
+        EXPECT_GT(Count(shot, [band](QRgb p) { return Near(p, band); }), bandArea * 8 / 10) << std::hex << band;
+}
+
+}  // namespace
+
+// A PNG or JPEG opened through File > Open (alone, beside another tab, larger than the view) or named on the
+// command line is laid out, fitted and painted like any other document, and a stroke there draws.
+TEST(WindowOpenPicture, LaidOutFittedAndPainted)
+{
+    FreshData home;
+    QTemporaryDir files;
+    const QString d = files.path() + "/";
+    WriteBands(d + "small.png", 300, 200, "PNG");
+    WriteBands(d + "photo.jpg", 240, 180, "JPEG");
+    WriteBands(d + "large.png", 2400, 1600, "PNG");
+    WriteBands(d + "second.png", 320, 160, "PNG");
+
+    {
+        SCOPED_TRACE("alone");
+        auto window = ShownWindow({});
+        WidgetCanvas* canvas = window->openDocumentFile(d + "small.png", true);
+        ExpectLaidOutAndShown(*window, canvas, 300, 200);
+        // A stroke across the picture's middle, as the mouse paints it.
+        window->setBrushTool();
+        CAppCore::Get()->GetPaintContext().SetForeColor(0xFF000000u);
+        const CCanvasView* view = canvas->GetController()->GetView();
+        for (int i = 0; i <= 10; ++i) {
+            const TPointD p = view->CanvasToWindow(TPointD(50 + 20 * i, 100));
+            const QPointF at(p.x, p.y);
+            const QEvent::Type type = i == 0    ? QEvent::MouseButtonPress
+                                      : i == 10 ? QEvent::MouseButtonRelease
+                                                : QEvent::MouseMove;
+            QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &event);
+        }
+        Settle(200);
+        const QImage shot = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(Count(shot, [](QRgb p) { return qGray(p) < 40; }), 100);
+        canvas->GetRecord().unsaved = false;
+    }
+    {
+        SCOPED_TRACE("beside another tab, and larger than the view");
+        auto window = ShownWindow({});
+        ASSERT_NE(window->openDocumentFile(d + "second.png", true), nullptr);
+        ExpectLaidOutAndShown(*window, window->openDocumentFile(d + "photo.jpg", true), 240, 180);
+        WidgetCanvas* large = window->openDocumentFile(d + "large.png", true);
+        ExpectLaidOutAndShown(*window, large, 2400, 1600);
+        EXPECT_EQ(window->currentCanvas(), large);
+    }
+    {
+        SCOPED_TRACE("the command line");
+        auto window = ShownWindow({d + "small.png"});
+        ASSERT_EQ(window->canvasList().size(), 1u);
+        ExpectLaidOutAndShown(*window, window->canvasList().front(), 300, 200);
+    }
+}
