@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "brush/editor/save_file_dialog.h"
+
 QString openFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter, nullptr, QFileDialog::Options());
@@ -23,6 +25,5 @@ QString saveFileDialogProposal(const QString& path)
 
 QString saveFileDialog(QWidget* parent, const QString& caption, const QString& path, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, saveFileDialogProposal(path), filter, nullptr,
-                                        QFileDialog::Options());
+    return getSaveFileNameWithExtension(parent, caption, saveFileDialogProposal(path), filter);
 }

@@ -54,8 +54,7 @@ constexpr double kDotsPerMeterPerInch = 39.37007874015748;
 
 QString FolderSetting(const char* key)
 {
-    const QString folder = QString::fromStdString(AppSettings().GetString(key, std::string()));
-    return folder.isEmpty() ? desktopFolderPath() : folder;
+    return dialogFolder(QString::fromStdString(AppSettings().GetString(key, std::string())));
 }
 
 void SetFolderSetting(const char* key, const QString& folder) { AppSettings().SetString(key, folder.toStdString()); }

@@ -119,6 +119,53 @@ void ExpectLaidOutAndShown(MainWindow& window, WidgetCanvas* canvas, int picture
         EXPECT_GT(Count(shot, [band](QRgb p) { return Near(p, band); }), bandArea * 8 / 10) << std::hex << band;
 }
 
+// A new document of the core in its own tab, named "Untitled" as File > New names it.
+WidgetCanvas* AddUntitled(MainWindow& window)
+{
+    auto* canvas = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    canvas->GetController()->ResetCanvas(40, 30, kLayer32bpp, 72);
+    window.addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    return canvas;
+}
+
+// What a file dialog proposed.
+struct TProposal {
+    QString folder;
+    QString name;
+};
+
+// Answers a file dialog as a user does: notes the proposed folder and name, picks the type in the type box
+// with the keyboard (none: the first), types a name only where none is proposed, and presses Save. A dialog
+// that opens elsewhere than the expected folder is cancelled.
+ModalAnswers::TAnswer PickType(const QString& expectedFolder, const QString& type, TProposal& seen)
+{
+    return [expectedFolder, type, &seen](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(types, nullptr);
+        seen = {dialog->directory().absolutePath(), name->text()};
+        if (seen.folder != QDir(expectedFolder).absolutePath()) {
+            dialog->reject();
+            return;
+        }
+        if (!type.isEmpty()) {
+            const int target = types->findText(type);
+            ASSERT_GE(target, 0) << type.toStdString();
+            types->setFocus();
+            while (types->currentIndex() != target)
+                QTest::keyClick(types, types->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        }
+        if (name->text().isEmpty())
+            name->setText(QStringLiteral("Untitled"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Save)->click();
+    };
+}
+
 }  // namespace
 
 // A PNG or JPEG opened through File > Open (alone, beside another tab, larger than the view) or named on the
@@ -173,4 +220,79 @@ TEST(WindowOpenPicture, LaidOutFittedAndPainted)
         ASSERT_EQ(window->canvasList().size(), 1u);
         ExpectLaidOutAndShown(*window, window->canvasList().front(), 300, 200);
     }
+}
+
+// Every save and export dialog of a new document proposes its title in the folder last used; a name kept
+// without an extension gets the chosen type's, and the file is written in that type.
+TEST(WindowSaveDialog, TheChosenTypeGivesTheExtension)
+{
+    FreshData home;
+    auto window = ShownWindow({});
+    const auto accept = ModalAnswers::Accept();
+    struct Case {
+        const char* command;
+        void (MainWindow::*run)();
+        const char* type;  // empty: the dialog's first
+        bool optionsFirst;  // the command's own dialog comes before the file dialog
+        bool options;       // the command has a dialog of its own
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Save As, first type", &MainWindow::onFileSaveAs, "", false, false, "Untitled.kvp"},
+        {"Save As, PNG", &MainWindow::onFileSaveAs, "PNG (*.png)", false, true, "Untitled.png"},
+        {"Save As, JPEG", &MainWindow::onFileSaveAs, "JPEG (*.jpg)", false, true, "Untitled.jpg"},
+        {"Save As, Bitmap", &MainWindow::onFileSaveAs, "Bitmap (*.bmp)", false, false, "Untitled.bmp"},
+        {"Save As, PSD", &MainWindow::onFileSaveAs, "PSD (*.psd)", false, true, "Untitled.psd"},
+        {"Export", &MainWindow::onFileExport, "", true, true, "Untitled.png"},
+        {"Animated GIF", &MainWindow::onFileExportAGIF, "", false, true, "Untitled.gif"},
+        {"APNG", &MainWindow::onFileExportAPNG, "", false, true, "Untitled.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        QTemporaryDir folder;
+        window->setSaveFolder(folder.path());
+        AppSettings().SetString("main/exportFolder", folder.path().toStdString());
+        WidgetCanvas* canvas = AddUntitled(*window);
+        ASSERT_EQ(window->currentCanvas(), canvas);
+        TProposal seen;
+        ModalAnswers modal;
+        if (c.optionsFirst)
+            modal.answers.push_back(accept);
+        modal.answers.push_back(PickType(folder.path(), c.type, seen));
+        if (c.options && !c.optionsFirst)
+            modal.answers.push_back(accept);
+        (window.get()->*c.run)();
+        EXPECT_EQ(seen.folder, QDir(folder.path()).absolutePath());
+        EXPECT_EQ(seen.name, "Untitled");
+        const QString written = folder.filePath(c.file);
+        EXPECT_TRUE(QFile::exists(written)) << written.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.filePath("Untitled")));
+        for (const QString& text : modal.texts)
+            EXPECT_FALSE(text.startsWith(trSaveClose(kSaveCloseFailed))) << text.toStdString();
+        const QString suffix = QFileInfo(written).suffix();
+        if (suffix == "kvp") {
+            EXPECT_TRUE(IsValidKvpFile(written));
+        } else if (suffix != "psd" && !IsApng(written)) {
+            EXPECT_EQ(QImage(written).size(), QSize(40, 30));
+        }
+        canvas->GetRecord().unsaved = false;
+    }
+
+    // The open dialog of a remembered folder that is gone starts on the desktop and proposes no name.
+    QTemporaryDir folder;
+    window->setOpenFolder(folder.filePath("gone"));
+    TProposal seen;
+    {
+        ModalAnswers modal;
+        modal.answers.push_back([&seen](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            seen = {dialog->directory().absolutePath(),
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()};
+            dialog->reject();
+        });
+        window->onFileOpen();
+    }
+    EXPECT_EQ(seen.folder, QDir(desktopFolderPath()).absolutePath());
+    EXPECT_EQ(seen.name, QString());
 }
