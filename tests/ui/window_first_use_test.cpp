@@ -296,3 +296,55 @@ TEST(WindowSaveDialog, TheChosenTypeGivesTheExtension)
     EXPECT_EQ(seen.folder, QDir(desktopFolderPath()).absolutePath());
     EXPECT_EQ(seen.name, QString());
 }
+
+// Closing a changed document asks the save question; the time-lapse question follows only while a
+// recording runs. The menu's End Recording keeps its question.
+TEST(WindowClose, AsksOnlyWhatApplies)
+{
+    FreshData home;
+    auto window = ShownWindow({});
+    QTemporaryDir folder;
+    window->setSaveFolder(folder.path());
+    const QString save = trSaveClose(0) + "\n\nUntitled";
+    const QString lapse = trSaveClose(kSaveCloseTimeLapseConvert);
+    struct Case {
+        const char* what;
+        bool recording;
+        QMessageBox::StandardButton answer;
+        QStringList texts;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"No, nothing recorded", false, QMessageBox::No, {save}, true},
+        {"No, while recording", true, QMessageBox::No, {save, lapse}, true},
+        {"Cancel", false, QMessageBox::Cancel, {save}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<WidgetCanvas> canvas = AddUntitled(*window);
+        canvas->GetController()->GetToolController()->AddLayer(CToolController::kAdd8bpp);
+        TProposal seen;
+        if (c.recording) {
+            ModalAnswers modal;
+            modal.answers.push_back(PickType(folder.path(), QString(), seen));
+            window->onFileLapseBegin();
+            ASSERT_TRUE(canvas->timeLapse().IsRecording());
+        }
+        ModalAnswers modal;
+        modal.answers.push_back(ModalAnswers::Button(c.answer));
+        modal.answers.push_back(ModalAnswers::Button(QMessageBox::No));
+        window->onFileClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(modal.texts, c.texts);
+        EXPECT_EQ(canvas.isNull(), c.closed);
+        if (c.recording) {
+            EXPECT_TRUE(IsApng(folder.filePath("Untitled.png")));
+        }
+        if (canvas)
+            canvas->GetRecord().unsaved = false;
+    }
+    ModalAnswers modal;
+    modal.answers.push_back(ModalAnswers::Button(QMessageBox::No));
+    window->onFileLapseEnd();
+    EXPECT_EQ(modal.texts, QStringList{lapse});
+}

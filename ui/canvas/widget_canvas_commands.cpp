@@ -387,7 +387,9 @@ void WidgetCanvas::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        endTimeLapse();
+        // A running recording is ended (and its conversion offered); without one nothing more is asked.
+        if (m_timeLapse.IsRecording())
+            endTimeLapse();
     }
     m_closeAccepted = true;
     emit closed(this);
