@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,6 +156,7 @@ MainWindow::~MainWindow()
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());
+    delete m_startPage.data();
     releaseNetwork();
     if (mainWindow == this) {
         mainWindow = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QApplication>
 #include <QUrlQuery>
 #include <QWebFrame>
@@ -206,6 +207,39 @@ TEST_F(WebDialogs, StartPageBodyCarriesAFreshRandomAndItsDigest)
         EXPECT_EQ(browser.urls[0], QUrl(TamrelNet::baseUrl()));
     }
     EXPECT_NE(randoms[0], randoms[1]);
+}
+
+// The start-up page shows itself, modally, only once its page has loaded; an error page of the service is
+// logged and nothing shows, the dialog gone.
+TEST_F(WebDialogs, StartPageShowsOnlyOnceLoaded)
+{
+    TCannedReply page;
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    page.body = "<html><head><title>ad</title></head><body>hello</body></html>";
+    page.delayMs = 300;
+    server->serve("/a2/", page);
+    QPointer<DialogAd> loaded = openStartPage();
+    ASSERT_FALSE(loaded.isNull());
+    EXPECT_FALSE(loaded->isVisible()) << "nothing shows while the page loads";
+    ASSERT_TRUE(WaitUntil([&] { return loaded && loaded->isVisible(); }));
+    EXPECT_EQ(loaded->view()->title(), "ad");
+    EXPECT_EQ(QApplication::activeModalWidget(), loaded.data());
+    loaded->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(loaded.isNull()) << "deleted when closed";
+    EXPECT_FALSE(LogContains("Start page"));
+
+    TCannedReply failed;
+    failed.status = 500;
+    failed.headers = page.headers;
+    failed.body = "<html><body>Internal error</body></html>";
+    server->serve("/a2/", failed);
+    QPointer<DialogAd> refused = openStartPage();
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return refused.isNull();
+    }));
+    EXPECT_TRUE(LogContains("Start page not shown: " + DialogAd::pageUrl())) << log.join('\n').toStdString();
 }
 
 TEST_F(WebDialogs, PostBodyAndTitleAfterLoadingOnceOnly)

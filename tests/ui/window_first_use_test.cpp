@@ -166,6 +166,25 @@ ModalAnswers::TAnswer PickType(const QString& expectedFolder, const QString& typ
     };
 }
 
+// Records every DialogAd and pen-input question that is shown.
+class ShownDialogs : public QObject {
+public:
+    int startPages = 0;
+    int penQuestions = 0;
+    ShownDialogs() { QApplication::instance()->installEventFilter(this); }
+    ~ShownDialogs() override { QApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            startPages += qobject_cast<DialogAd*>(watched) != nullptr;
+            penQuestions += dynamic_cast<DialogTabletAPI*>(watched) != nullptr;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 // A PNG or JPEG opened through File > Open (alone, beside another tab, larger than the view) or named on the
@@ -347,4 +366,29 @@ TEST(WindowClose, AsksOnlyWhatApplies)
     modal.answers.push_back(ModalAnswers::Button(QMessageBox::No));
     window->onFileLapseEnd();
     EXPECT_EQ(modal.texts, QStringList{lapse});
+}
+
+// The start-up page of a service that does not answer is logged and never shown; the first start's pen-input
+// question still comes.
+TEST(WindowStartPage, ShownOnlyOnceLoaded)
+{
+    FreshData home(false);
+    ShownDialogs shown;
+    MainWindow window;
+    window.setCommandLineFiles({});
+    window.showDebugLog();
+    window.show();
+    const auto logged = [&window] { return window.debugLog()->logText().contains("Start page not shown: "); };
+    QElapsedTimer timer;
+    timer.start();
+    while (!logged() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    Settle(200);
+    EXPECT_TRUE(logged());
+    EXPECT_TRUE(window.debugLog()->logText().contains("Start page not shown: http://127.0.0.1:9/a2/?"));
+    EXPECT_EQ(shown.startPages, 0);
+    EXPECT_EQ(shown.penQuestions, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<DialogAd*>(top), nullptr) << "the page that failed is gone";
 }
