@@ -1,6 +1,7 @@
 #include "ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -18,6 +19,9 @@ QStringList openFilesDialog(QWidget* parent, const QString& caption, const QStri
 
 QString saveFileDialogProposal(const QString& path)
 {
+    // A folder proposed alone keeps its name whole.
+    if (QFileInfo(path).isDir())
+        return path;
     const int nameStart = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     return dot > nameStart ? path.left(dot) : path;
