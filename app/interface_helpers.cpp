@@ -1,7 +1,9 @@
 #include "app/interface_helpers.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDoubleValidator>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QLineEdit>
@@ -184,7 +186,14 @@ QSettings* newIniSettings(const QString& path)
 QString desktopFolderPath()
 {
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return folders.isEmpty() ? QString() : folders.front();
+    if (!folders.isEmpty() && QFileInfo(folders.front()).isDir())
+        return folders.front();
+    return QDir::homePath();
+}
+
+QString dialogFolder(const QString& remembered)
+{
+    return !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered : desktopFolderPath();
 }
 
 bool loadImage32(const QString& path, koru::CImage32& image) { return LoadImage32(path, image); }

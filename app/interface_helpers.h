@@ -30,8 +30,11 @@ class QWidget;
 // A new QSettings on the ini file with the UTF-8 codec; the caller deletes it. A file in a folder that does
 // not exist reads as empty and fails silently on sync.
 QSettings* newIniSettings(const QString& path);
-// The first desktop location of the system; empty when there is none.
+// The first desktop location of the system; the home folder when that folder does not exist (a file dialog
+// would take a missing folder's name for a proposed file name).
 QString desktopFolderPath();
+// Where a file dialog starts: the remembered folder when it exists, else the desktop folder.
+QString dialogFolder(const QString& remembered);
 
 // A file or resource picture into image (see LoadImage32: the image is left alone on failure).
 bool loadImage32(const QString& path, koru::CImage32& image);

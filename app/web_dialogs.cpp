@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -115,10 +117,31 @@ void runStaffDialog(QWidget* parent)
     dialog->exec();
 }
 
-void runStartPage()
+DialogAd* openStartPage()
 {
-    auto dialog = std::make_unique<DialogAd>(nullptr);
-    dialog->exec();
+    auto* dialog = new DialogAd(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    // The page's own request: a failed one (no host, no answer, an HTTP error) is the reason logged.
+    auto error = std::make_shared<QString>();
+    QNetworkAccessManager* manager = dialog->view()->page()->networkAccessManager();
+    QObject::connect(manager, &QNetworkAccessManager::finished, dialog, [error](QNetworkReply* reply) {
+        const auto plain = [](const QUrl& url) { return url.adjusted(QUrl::RemoveQuery); };
+        if (plain(reply->url()) == plain(QUrl(DialogAd::pageUrl())) && reply->error() != QNetworkReply::NoError)
+            *error = reply->errorString();
+    });
+    auto first = std::make_shared<QMetaObject::Connection>();
+    *first = QObject::connect(dialog->view(), &QWebView::loadFinished, dialog, [dialog, error, first](bool ok) {
+        QObject::disconnect(*first);
+        if (ok && error->isEmpty()) {
+            dialog->show();
+            return;
+        }
+        WebViewLog(QLatin1String("Start page not shown: ") + DialogAd::pageUrl() +
+                   (error->isEmpty() ? QString() : QLatin1String(" (") + *error + QLatin1Char(')')));
+        dialog->deleteLater();
+    });
+    return dialog;
 }
 
 void postToTamrelGet(const std::function<int(QDialog*)>& run)
@@ -443,9 +466,10 @@ DialogAd::DialogAd(QWidget* parent) : QDialog(parent)
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
 
     const QString random = QUuid::createUuid().toString();
-    m_view->load(FormRequest(TamrelNet::baseUrl() + QLatin1String("a2/?")), QNetworkAccessManager::PostOperation,
-                 startBody(random));
+    m_view->load(FormRequest(pageUrl()), QNetworkAccessManager::PostOperation, startBody(random));
 }
+
+QString DialogAd::pageUrl() { return TamrelNet::baseUrl() + QLatin1String("a2/?"); }
 
 QByteArray DialogAd::digest(const QString& random)
 {

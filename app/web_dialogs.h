@@ -21,8 +21,10 @@ class QWebView;
 void openBrushStore();
 // The staff page over the parent (the Help menu's staff command).
 void runStaffDialog(QWidget* parent);
-// The start-up page (the start tick).
-void runStartPage();
+class DialogAd;
+// The start-up page (the start tick): loaded without being shown, then shown modally once its page has
+// loaded; a page that fails to load is logged and the dialog deletes itself. It deletes itself when closed.
+DialogAd* openStartPage();
 // The canvas's image-sharing post: the parameter dialog, then the post dialog when memory allows; both run
 // through run (exec when empty).
 void postToTamrelGet(const std::function<int(QDialog*)>& run = {});
@@ -168,6 +170,8 @@ public:
     static QByteArray digest(const QString& random);
     QWebView* view() const { return m_view; }
     QLabel* adsLabel() const { return m_label; }
+    // The page's address.
+    static QString pageUrl();
 
 public slots:
     void onLink(const QUrl& url);

@@ -1,8 +1,11 @@
 #include "ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <algorithm>
+
+#include "brush/editor/save_file_dialog.h"
 
 QString openFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
@@ -16,6 +19,9 @@ QStringList openFilesDialog(QWidget* parent, const QString& caption, const QStri
 
 QString saveFileDialogProposal(const QString& path)
 {
+    // A folder proposed alone keeps its name whole.
+    if (QFileInfo(path).isDir())
+        return path;
     const int nameStart = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     return dot > nameStart ? path.left(dot) : path;
@@ -23,6 +29,5 @@ QString saveFileDialogProposal(const QString& path)
 
 QString saveFileDialog(QWidget* parent, const QString& caption, const QString& path, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, saveFileDialogProposal(path), filter, nullptr,
-                                        QFileDialog::Options());
+    return getSaveFileNameWithExtension(parent, caption, saveFileDialogProposal(path), filter);
 }

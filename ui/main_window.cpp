@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include "canvas/base/app_context.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/brush_display.h"
+#include "canvas/base/canvas_view.h"
 #include "canvas/base/color_profile_setup.h"
 #include "canvas/base/ini_guard.h"
 #include "canvas/base/main_window_host.h"
@@ -154,6 +156,7 @@ MainWindow::~MainWindow()
     // Canvas windows go before the host record and the settings they reach.
     if (m_central)
         qDeleteAll(m_central->mdiArea()->subWindowList());
+    delete m_startPage.data();
     releaseNetwork();
     if (mainWindow == this) {
         mainWindow = nullptr;
@@ -415,6 +418,12 @@ void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
         if (CDocument* doc = controller->GetDocument())
             doc->SetName(name);
     updateCanvasTitles();
+    // A document larger than the view it is shown in opens fitted.
+    if (CCanvasController* controller = canvas->isVisible() ? canvas->GetController() : nullptr)
+        if (const CDocument* doc = controller->GetDocument())
+            if (controller->GetView()->GetViewWidth() < doc->GetWidth() ||
+                controller->GetView()->GetViewHeight() < doc->GetHeight())
+                canvas->zoomFit();
 }
 
 void MainWindow::updateCanvasTitles()

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,7 @@
 class CDocument;
 class CQtSettingsStore;
 class DialogRaster;
+class QDialog;
 struct TEnvBrushValues;
 struct TEnvValues;
 struct TToolState;
@@ -797,6 +799,7 @@ private:
     int m_timerBackground = 0;
     int m_timerScroll = 0;
     int m_timerStart = 0;
+    QPointer<QDialog> m_startPage;  // the start-up page while it loads or shows
     int64_t m_lastBackgroundMs = 0;
     int m_backgroundIntervalMs = 150;
     QStringList m_commandLineFiles;

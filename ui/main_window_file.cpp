@@ -54,8 +54,7 @@ constexpr double kDotsPerMeterPerInch = 39.37007874015748;
 
 QString FolderSetting(const char* key)
 {
-    const QString folder = QString::fromStdString(AppSettings().GetString(key, std::string()));
-    return folder.isEmpty() ? desktopFolderPath() : folder;
+    return dialogFolder(QString::fromStdString(AppSettings().GetString(key, std::string())));
 }
 
 void SetFolderSetting(const char* key, const QString& folder) { AppSettings().SetString(key, folder.toStdString()); }
@@ -124,9 +123,11 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
             else if (suffix != QLatin1String("bmp") && suffix != QLatin1String("gif"))
                 cms->ReadJpegIccProfile(path);
         }
-        addCanvasWindow(canvas, path);
     }
     EndWaitCursor();
+    // Shown once the wait is over: a canvas is laid out only while nothing is processing.
+    if (canvas)
+        addCanvasWindow(canvas, path);
     return canvas;
 }
 
@@ -146,8 +147,8 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path)
     BeginWaitCursor();
     DocumentOf(canvas)->SetFromFrames(frames, folders);
     canvas->finishDocumentSetup();
-    addCanvasWindow(canvas, path);
     EndWaitCursor();
+    addCanvasWindow(canvas, path);
     return canvas;
 }
 

@@ -265,9 +265,10 @@ void MainWindow::startTick()
     m_autoSave.Recover();
     if (!m_dataFolder.isEmpty())
         QFile::remove(m_abortPath);
-    showStartPage();
+    // The first start's pen-input question, then the start-up page, which shows itself once loaded.
     if (tabletApiChoice == -1)
         runTabletApiDialog(this);
+    showStartPage();
 }
 
 void MainWindow::setCommandLineFiles(const QStringList& files)
@@ -276,8 +277,12 @@ void MainWindow::setCommandLineFiles(const QStringList& files)
     m_commandLineSet = true;
 }
 
-// The start-up page, deleted when it closes.
-void MainWindow::showStartPage() { runStartPage(); }
+// The start-up page, deleted when it closes or fails to load (or with the window).
+void MainWindow::showStartPage()
+{
+    delete m_startPage.data();
+    m_startPage = openStartPage();
+}
 
 void MainWindow::brushControlApply()
 {

@@ -26,6 +26,7 @@
 #include "brush/editor/code_editor.h"
 #include "brush/editor/current_brush_hook.h"
 #include "brush/editor/dialog_helpers.h"
+#include "brush/editor/save_file_dialog.h"
 #include "brush/editor/highlighter_bs.h"
 #include "brush/editor/script_file_io.h"
 #include "brush/editor/widget_bs_param.h"
@@ -73,7 +74,7 @@ TDialogBSPrompts DefaultDialogBSPrompts()
         return QFileDialog::getOpenFileName(parent, title, folder, filter);
     };
     p.saveFile = [](QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, folder, filter);
+        return getSaveFileNameWithExtension(parent, title, folder, filter);
     };
     p.warn = [](QWidget* parent, const QString& text) { QMessageBox::warning(parent, QString(), text); };
     p.popup = [](QMenu* menu) { menu->exec(QCursor::pos()); };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDoubleValidator>
 #include <QFile>
 #include <QImage>
@@ -203,6 +204,34 @@ TEST(InterfaceHelpers, ImageExtensions)
                  {"tif", false}, {"kvp", false}, {"psd", false}, {"", false}, {".png", false}};
     for (const auto& c : cases)
         EXPECT_EQ(isImageExtension(QString::fromLatin1(c.suffix)), c.image) << c.suffix;
+}
+
+// File dialogs start in a folder that exists, so that none takes a missing folder's name for a file name.
+TEST(InterfaceHelpers, DialogFoldersExist)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    EXPECT_EQ(desktopFolderPath(), home.path()) << "no desktop folder: the home folder";
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+    const QString desktop = home.filePath(QStringLiteral("Desktop"));
+    EXPECT_EQ(desktopFolderPath(), desktop);
+    QFile file(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        QString remembered;
+        QString folder;
+    } cases[] = {{home.path(), home.path()},
+                 {QString(), desktop},
+                 {home.filePath(QStringLiteral("gone")), desktop},
+                 {home.filePath(QStringLiteral("file")), desktop}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dialogFolder(c.remembered), c.folder) << c.remembered.toStdString();
+    qputenv("HOME", savedHome);
+    savedConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST(InterfaceHelpers, IniSettingsAreUtf8AndAnImpossibleFolderReadsNothing)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QApplication>
 #include <QUrlQuery>
 #include <QWebFrame>
@@ -206,6 +207,64 @@ TEST_F(WebDialogs, StartPageBodyCarriesAFreshRandomAndItsDigest)
         EXPECT_EQ(browser.urls[0], QUrl(TamrelNet::baseUrl()));
     }
     EXPECT_NE(randoms[0], randoms[1]);
+}
+
+// Notes the first show of a start-up page: whether it was modal and the page's title then.
+class StartPageShow : public QObject {
+public:
+    bool shown = false;
+    bool modal = false;
+    QString title;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !shown) {
+            auto* page = static_cast<DialogAd*>(watched);
+            shown = true;
+            modal = page->windowModality() == Qt::ApplicationModal;
+            title = page->view()->title();
+        }
+        return false;
+    }
+};
+
+// The start-up page shows itself, modally, only once its page has loaded, and deletes itself when closed; an
+// error page of the service is logged and nothing shows, the dialog gone.
+TEST_F(WebDialogs, StartPageShowsOnlyOnceLoaded)
+{
+    TCannedReply page;
+    page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    page.body = "<html><head><title>ad</title></head><body>hello</body></html>";
+    page.delayMs = 300;
+    server->serve("/a2/", page);
+    const auto gone = [](const QPointer<DialogAd>& dialog) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return dialog.isNull();
+    };
+    StartPageShow watch;
+    QPointer<DialogAd> loaded = openStartPage();
+    ASSERT_FALSE(loaded.isNull());
+    loaded->installEventFilter(&watch);
+    EXPECT_FALSE(loaded->isVisible()) << "nothing shows while the page loads";
+    ASSERT_TRUE(WaitUntil([&] { return watch.shown; }));
+    EXPECT_TRUE(watch.modal);
+    EXPECT_EQ(watch.title, "ad");
+    // The test application answers a modal start-up page with OK at once.
+    ASSERT_TRUE(WaitUntil([&] { return gone(loaded); })) << "deleted when closed";
+    EXPECT_FALSE(LogContains("Start page"));
+
+    TCannedReply failed;
+    failed.status = 500;
+    failed.headers = page.headers;
+    failed.body = "<html><body>Internal error</body></html>";
+    server->serve("/a2/", failed);
+    StartPageShow refusedWatch;
+    QPointer<DialogAd> refused = openStartPage();
+    refused->installEventFilter(&refusedWatch);
+    ASSERT_TRUE(WaitUntil([&] { return gone(refused); }));
+    EXPECT_FALSE(refusedWatch.shown);
+    EXPECT_TRUE(LogContains("Start page not shown: " + DialogAd::pageUrl())) << log.join('\n').toStdString();
 }
 
 TEST_F(WebDialogs, PostBodyAndTitleAfterLoadingOnceOnly)

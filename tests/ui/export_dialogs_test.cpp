@@ -354,15 +354,17 @@ TEST(ExportDialog, TheExportFitsTheCanvasIntoTheLimit)
 TEST(ExportDialog, OnlyAWrittenExportRemembersItsFolder)
 {
     ExportDlgCanvas w(ExportDlgImage(8, 8, 0xFFFFFFFFu));
-    w.settings.SetString("main/exportFolder", "/kept/folder");
+    const QString kept = w.Path("kept");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    w.settings.SetString("main/exportFolder", kept.toStdString());
     WriteBytes(w.target, "old");
     SetFileFaultHook([](int step) { return step == kFaultRename; });
     EXPECT_FALSE(w.widget->exportImage());
     SetFileFaultHook(nullptr);
     EXPECT_EQ(ExportDlgBytes(w.target), QByteArray("old"));
     EXPECT_EQ(w.warnings.size(), 1);
-    EXPECT_EQ(w.proposal, QStringLiteral("/kept/folder"));
-    EXPECT_EQ(w.settings.GetString("main/exportFolder", ""), "/kept/folder");
+    EXPECT_EQ(w.proposal, kept + "/Untitled");
+    EXPECT_EQ(w.settings.GetString("main/exportFolder", ""), kept.toStdString());
     EXPECT_TRUE(w.widget->exportImage());
     EXPECT_EQ(w.settings.GetString("main/exportFolder", ""), w.dir.path().toStdString());
 }

@@ -60,93 +60,12 @@
 #include "ui/widget_central.h"
 #include "ui/panels/widget_navi.h"
 #include "ui_application.h"
+#include "window_scenario.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" / ").toStdString(); }
 
 namespace {
-
-// A fresh per-user data folder (XDG_DATA_HOME) and no browser launched.
-struct FreshData : TestDataHome {
-    FreshData()
-    {
-        for (const char* scheme : {"http", "https", "file"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), QApplication::instance(), "quit");
-        // The service at a closed loopback port, so the start-up page fails at once; the pen input chosen.
-        const QString data = dir.path() + "/Inkthistle/Inkthistle";
-        QDir().mkpath(data);
-        QFile config(data + "/Config.ini");
-        if (config.open(QIODevice::WriteOnly))
-            config.write("[net]\nserviceBaseUrl=http://127.0.0.1:9/\n[env]\ntabletAPI3=1\n");
-    }
-    ~FreshData()
-    {
-        for (const char* scheme : {"http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-};
-
-// Answers the modal dialogs that open while it lives: each answer in turn gets the dialog; message boxes
-// are recorded by their text (and informative text). A modal with no answer left is rejected.
-class ModalAnswers {
-public:
-    using TAnswer = std::function<void(QWidget*)>;
-    std::deque<TAnswer> answers;
-    QStringList texts;
-
-    ModalAnswers()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-    static TAnswer Button(QMessageBox::StandardButton button)
-    {
-        return [button](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w))
-                box->button(button)->click();
-        };
-    }
-    static TAnswer Accept(std::function<void(QDialog*)> set = nullptr)
-    {
-        return [set](QWidget* w) {
-            auto* dialog = qobject_cast<QDialog*>(w);
-            if (set)
-                set(dialog);
-            dialog->accept();
-        };
-    }
-
-private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        // The start-up dialogs are the test application's to answer.
-        if (!modal || modal == m_last || qobject_cast<DialogAd*>(modal) || dynamic_cast<DialogTabletAPI*>(modal))
-            return;
-        m_last = modal;
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            texts << box->text() + (box->informativeText().isEmpty() ? QString() : "|" + box->informativeText());
-        else
-            texts << QStringLiteral("<%1>").arg(modal->windowTitle());
-        TAnswer answer;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        QPointer<QWidget> guard(modal);
-        QTimer::singleShot(0, [guard, answer] {
-            if (!guard)
-                return;
-            if (answer)
-                answer(guard);
-            else if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
-                dialog->reject();
-        });
-    }
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
 
 QByteArray ReadAll(const QString& path)
 {
@@ -818,6 +737,8 @@ TEST(MainWindowTimers, EdgeScrollPansTheView)
     auto* canvas = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
     canvas->GetController()->ResetCanvas(3000, 3000, kLayer32bpp, 72);
     window.addCanvasWindow(canvas, "Untitled");
+    // Opened fitted: at 100 % the canvas passes the view's edges.
+    canvas->zoom100();
     run(100);
     ASSERT_EQ(window.currentCanvas(), canvas);
     TToolState& tool = CAppCore::Get()->GetToolState();

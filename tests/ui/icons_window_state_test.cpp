@@ -191,6 +191,11 @@ TEST(FileDialogs, SaveProposalDropsOnlyTheFileNamesExtension)
     };
     for (const Case& c : cases)
         EXPECT_EQ(saveFileDialogProposal(QString::fromUtf8(c.path)), QString::fromUtf8(c.proposal)) << c.path;
+    // A folder proposed alone (the time-lapse dialog starts in the save folder) keeps its dot.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("tmp.Ab12"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(saveFileDialogProposal(folder), folder);
 }
 
 // ---- Window state ----

@@ -1,10 +1,10 @@
 #pragma once
 // The one QApplication of the widget tests (the offscreen platform under CTest).
 //
-// A shown main window opens the start-up page by itself from its start tick, and that page waits for OK;
-// on a first run the pen-input choice follows. While the application lives, the page is answered with OK and
-// the choice with Cancel as soon as either runs modally, so a test that lets the start tick run never waits
-// on them.
+// A shown main window opens the start-up page by itself from its start tick, and a page that loads waits for
+// OK; on a first run the pen-input choice comes first. While the application lives, the page is answered with
+// OK and the choice with Cancel as soon as either runs modally, so a test that lets the start tick run never
+// waits on them.
 
 #include <QApplication>
 #include <QByteArray>

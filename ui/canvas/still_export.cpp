@@ -1,11 +1,13 @@
 #include "ui/canvas/still_export.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <vector>
 
 #include "app/interface_helpers.h"
+#include "canvas/base/app_services.h"
 #include "core/image/rect.h"
 #include "core/util/file_system.h"
 #include "core/util/memory.h"
@@ -123,4 +125,23 @@ bool SaveBase64Png(const QImage& picture, const QString& temporary, const QStrin
     if (!temporary.isEmpty())
         RemoveFile(temporary);
     return saved;
+}
+
+namespace {
+
+constexpr const char* kExportFolderKey = "main/exportFolder";
+
+}  // namespace
+
+QString ExportProposal(const QString& documentName)
+{
+    const QString folder =
+        dialogFolder(QString::fromStdString(AppSettings().GetString(kExportFolderKey, std::string())));
+    const QString title = ReplaceExtension(GetFileName(documentName), QString());
+    return folder + QLatin1Char('/') + (title.isEmpty() ? QStringLiteral("Untitled") : title);
+}
+
+void RememberExportFolder(const QString& path)
+{
+    AppSettings().SetString(kExportFolderKey, QFileInfo(path).absolutePath().toUtf8().toStdString());
 }

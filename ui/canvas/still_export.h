@@ -40,6 +40,11 @@ bool SaveExportPicture(const QImage& picture, const QString& path, const char* f
 // The picture encoded as PNG into the temporary file, its bytes as one line of Base64 (standard alphabet,
 // "=" padding) written to path by the save rule; the temporary file is removed in every case.
 bool SaveBase64Png(const QImage& picture, const QString& temporary, const QString& path);
+// Where an export dialog starts: the folder of the last export (else the desktop folder) + "/" + the
+// document's file name without its extension ("Untitled" for a document without a name).
+QString ExportProposal(const QString& documentName);
+// The written file's folder, where the next export dialog starts.
+void RememberExportFolder(const QString& path);
 // The temporary PNG of the Base64 export: "base64_tmp.png" in the process's private temporary folder;
 // empty when that folder cannot be made.
 QString Base64TemporaryPath();

@@ -121,7 +121,7 @@ bool WidgetCanvas::exportAnimatedGif()
     if (!doc)
         return false;
     TCanvasPrompts& prompts = CanvasPrompts();
-    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseGifTitle), desktopFolderPath(),
+    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseGifTitle), ExportProposal(doc->GetName()),
                                           QStringLiteral("Animated GIF (*.gif)"));
     if (path.isEmpty())
         return false;
@@ -158,12 +158,14 @@ bool WidgetCanvas::exportAnimatedGif()
         }
         return encoder.Finish();
     });
-    if (noMemory)
+    if (noMemory) {
         WarnExport(trSaveClose(kSaveCloseNoMemory));
-    else if (!saved)
+    } else if (!saved) {
         WarnSaveFailed(path);
-    else
+    } else {
         dialog.rememberValues();
+        RememberExportFolder(path);
+    }
     return true;
 }
 
@@ -173,7 +175,7 @@ bool WidgetCanvas::exportApng()
     if (!doc)
         return false;
     TCanvasPrompts& prompts = CanvasPrompts();
-    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseApngTitle), desktopFolderPath(),
+    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseApngTitle), ExportProposal(doc->GetName()),
                                           QStringLiteral("APNG (*.png)"));
     if (path.isEmpty())
         return false;
@@ -213,6 +215,7 @@ bool WidgetCanvas::exportApng()
         WarnSaveFailed(path);
     } else {
         dialog.rememberValues();
+        RememberExportFolder(path);
     }
     return true;
 }
@@ -223,7 +226,7 @@ void WidgetCanvas::exportMp4()
     if (!doc)
         return;
     TCanvasPrompts& prompts = CanvasPrompts();
-    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseMp4Title), desktopFolderPath(),
+    const QString path = prompts.saveFile(this, trSaveClose(kSaveCloseMp4Title), ExportProposal(doc->GetName()),
                                           QStringLiteral("MP4 (*.mp4)"));
     if (path.isEmpty())
         return;
@@ -264,4 +267,6 @@ void WidgetCanvas::exportMp4()
     endProcessing();
     if (failed || !QFileInfo(path).isFile())
         WarnSaveFailed(path);
+    else
+        RememberExportFolder(path);
 }

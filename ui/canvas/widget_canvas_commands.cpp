@@ -158,6 +158,9 @@ void WidgetCanvas::layoutCanvas()
     if (WidgetCentral::isProcessing()) {
         m_controller->GetView()->UpdateAll();
         update();
+        // Laid out once the processing is over (the brush timer's tick).
+        m_resizePending = true;
+        SyncBrushTimer();
         return;
     }
     if (m_input.IsBusy()) {
@@ -384,7 +387,9 @@ void WidgetCanvas::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        endTimeLapse();
+        // A running recording is ended (and its conversion offered); without one nothing more is asked.
+        if (m_timeLapse.IsRecording())
+            endTimeLapse();
     }
     m_closeAccepted = true;
     emit closed(this);

@@ -4,12 +4,10 @@
 // save failure with the path when the write fails (an existing file is kept as it was).
 
 #include <QDialog>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
 
-#include "app/interface_helpers.h"
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
 #include "core/util/file_system.h"
@@ -28,14 +26,6 @@
 #include "ui/dialogs/export/dialog_export.h"
 
 namespace {
-
-constexpr const char* kExportFolderKey = "main/exportFolder";
-
-// The desktop folder + "/" + the document's file name without its extension.
-QString DesktopProposal(const CDocument& doc)
-{
-    return desktopFolderPath() + QLatin1Char('/') + ReplaceExtension(GetFileName(doc.GetName()), QString());
-}
 
 // The composite of the Base64 and icon exports: the document's background and its show-active flag.
 TCompositeOptions PlainExportOptions(const CDocument& doc)
@@ -90,9 +80,7 @@ bool WidgetCanvas::exportImage()
         return false;
     }
 
-    const std::string stored = AppSettings().GetString(kExportFolderKey, std::string());
-    const QString folder = stored.empty() ? desktopFolderPath() : QString::fromUtf8(stored.c_str());
-    const QString path = prompts.saveFile(this, trCommon(103), folder, ExportFormatFilter(format));
+    const QString path = prompts.saveFile(this, trCommon(103), ExportProposal(doc->GetName()), ExportFormatFilter(format));
     if (path.isEmpty())
         return false;
 
@@ -116,7 +104,7 @@ bool WidgetCanvas::exportImage()
         WarnSaveFailed(path);
         return false;
     }
-    AppSettings().SetString(kExportFolderKey, QFileInfo(path).absolutePath().toUtf8().toStdString());
+    RememberExportFolder(path);
     return true;
 }
 
@@ -125,7 +113,7 @@ void WidgetCanvas::exportBase64Png()
     CDocument* doc = DocumentOf(this);
     if (!doc)
         return;
-    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseBase64Title), DesktopProposal(*doc),
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseBase64Title), ExportProposal(doc->GetName()),
                                                   QStringLiteral("Base64 PNG (*.txt)"));
     if (path.isEmpty())
         return;
@@ -143,6 +131,8 @@ void WidgetCanvas::exportBase64Png()
         WarnExport(trSaveClose(kSaveCloseNoMemory));
     else if (!saved)
         WarnSaveFailed(path);
+    else
+        RememberExportFolder(path);
 }
 
 void WidgetCanvas::exportCmykPsd()
@@ -155,7 +145,7 @@ void WidgetCanvas::exportCmykPsd()
         WarnExport(trSaveClose(kSaveCloseCmykRefused));
         return;
     }
-    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseCmykTitle), desktopFolderPath(),
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseCmykTitle), ExportProposal(doc->GetName()),
                                                   QStringLiteral("PSD (*.psd)"));
     if (path.isEmpty())
         return;
@@ -166,6 +156,8 @@ void WidgetCanvas::exportCmykPsd()
     }
     if (!saved)
         WarnSaveFailed(path);
+    else
+        RememberExportFolder(path);
 }
 
 void WidgetCanvas::exportIco()
@@ -177,7 +169,7 @@ void WidgetCanvas::exportIco()
         WarnExport(trSaveClose(kSaveCloseIcoTooLarge));
         return;
     }
-    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseIcoTitle), DesktopProposal(*doc),
+    const QString path = CanvasPrompts().saveFile(this, trSaveClose(kSaveCloseIcoTitle), ExportProposal(doc->GetName()),
                                                   QStringLiteral("ICO (*.ico)"));
     if (path.isEmpty())
         return;
@@ -193,4 +185,6 @@ void WidgetCanvas::exportIco()
         WarnExport(trSaveClose(kSaveCloseNoMemory));
     else if (!saved)
         WarnSaveFailed(path);
+    else
+        RememberExportFolder(path);
 }

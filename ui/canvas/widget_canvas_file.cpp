@@ -225,9 +225,10 @@ bool WidgetCanvas::saveAs()
     const CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
     if (!doc)
         return false;
-    const QString folder = mainWindow ? mainWindow->saveFolder() : QString();
+    // A document without a file proposes its title in the folder of the last save.
+    const QString folder = mainWindow ? mainWindow->saveFolder() : desktopFolderPath();
     const QString proposal = doc->GetName() == QLatin1String("Untitled") || doc->GetName().isEmpty()
-                                 ? folder
+                                 ? folder + QStringLiteral("/Untitled")
                                  : doc->GetName();
     const QString path = CanvasPrompts().saveFile(this, trSaveClose(2), proposal, SaveFilter());
     if (path.isEmpty())
