@@ -508,7 +508,8 @@ int TextEdgeReach(int canvasWidth, int canvasHeight)
 {
     if (canvasWidth <= 0 || canvasHeight <= 0)
         return INT_MAX;
-    return int(std::ceil(std::hypot(double(canvasWidth), double(canvasHeight))));
+    const int diagonal = int(std::ceil(std::hypot(double(canvasWidth), double(canvasHeight))));
+    return std::max(diagonal, 2 * CTextObject::kMaxDialogEdgeWidth);
 }
 
 bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs, int edgeReach)

@@ -24,6 +24,8 @@ public:
     static constexpr double kMaxLengthPx = 5000.0;
     // Sides of the laid-out block are cut at this.
     static constexpr int kMaxBlockSide = 20000;
+    // The widest edge the text dialog sets, each of the two.
+    static constexpr int kMaxDialogEdgeWidth = 32;
 
     // Every field; the face through SetFontFace with the other's charset.
     void Assign(const CTextObject& other);
@@ -77,8 +79,8 @@ public:
 inline QString GetNameCopy(const CTextObject& t) { return t.GetFontFace(); }
 
 // The widest edge margin (the inner and outer edge together) that can show on a canvas of w x h: a ring
-// as wide as the canvas's diagonal around ink on the canvas covers all of it, turned or not. No bound
-// (INT_MAX) for a canvas of no size.
+// as wide as the canvas's diagonal around ink on the canvas covers all of it, turned or not; never less
+// than the two widest edges the text dialog sets. No bound (INT_MAX) for a canvas of no size.
 int TextEdgeReach(int canvasWidth, int canvasHeight);
 
 // The text laid out at the resolution into out, anti-aliased, with its edges, vertical writing and rotation;

@@ -52,11 +52,11 @@ QByteArray PngHeaderOnly(uint32_t w, uint32_t h)
     return png;
 }
 
-// A 24-bit BMP header without pixels.
-QByteArray BmpHeaderOnly(int32_t w, int32_t h)
+// A 24-bit BMP header that gives the file's size.
+QByteArray BmpHeader(int32_t w, int32_t h, uint32_t fileSize)
 {
     QByteArray bmp("BM");
-    PictureAppendLe(bmp, 54, 4);  // file size (the pixels are missing)
+    PictureAppendLe(bmp, fileSize, 4);
     PictureAppendLe(bmp, 0, 4);
     PictureAppendLe(bmp, 54, 4);  // pixel offset
     PictureAppendLe(bmp, 40, 4);
@@ -69,23 +69,16 @@ QByteArray BmpHeaderOnly(int32_t w, int32_t h)
     return bmp;
 }
 
+// A 24-bit BMP header without pixels.
+QByteArray BmpHeaderOnly(int32_t w, int32_t h) { return BmpHeader(w, h, 54); }
+
 // A 24-bit BMP of w x |h| pixels with its rows top-down when h is negative; pixel(x, y) gives each pixel's
 // 0xRRGGBB, y counted from the top.
 template <class Pixel>
 QByteArray Bmp24(int32_t w, int32_t h, Pixel pixel)
 {
     const int rows = h < 0 ? -h : h, stride = (3 * w + 3) / 4 * 4;
-    QByteArray bmp("BM");
-    PictureAppendLe(bmp, uint32_t(54 + stride * rows), 4);
-    PictureAppendLe(bmp, 0, 4);
-    PictureAppendLe(bmp, 54, 4);
-    PictureAppendLe(bmp, 40, 4);
-    PictureAppendLe(bmp, uint32_t(w), 4);
-    PictureAppendLe(bmp, uint32_t(h), 4);
-    PictureAppendLe(bmp, 1, 2);
-    PictureAppendLe(bmp, 24, 2);
-    for (int i = 0; i < 6; ++i)
-        PictureAppendLe(bmp, 0, 4);
+    QByteArray bmp = BmpHeader(w, h, uint32_t(54 + stride * rows));
     for (int r = 0; r < rows; ++r) {
         const int y = h < 0 ? r : rows - 1 - r;
         for (int x = 0; x < w; ++x)

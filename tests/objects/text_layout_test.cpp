@@ -157,7 +157,8 @@ TEST(TextLayout, EdgesAreCutToTheirReachOnTheCanvas)
 {
     TextTestApplication();
     EXPECT_EQ(TextEdgeReach(300, 200), 361);  // the diagonal, 360.6, rounded up
-    EXPECT_EQ(TextEdgeReach(3, 4), 5);
+    EXPECT_EQ(TextEdgeReach(60, 80), 100);
+    EXPECT_EQ(TextEdgeReach(3, 4), 64);  // never below the dialog's two widest edges
     EXPECT_EQ(TextEdgeReach(0, 40), INT_MAX);
     struct Case {
         int inner, outer, reach;
