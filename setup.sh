@@ -9,7 +9,7 @@ PACKAGES=(
   qtbase5-dev libqt5webkit5-dev liblua5.1-0-dev liblcms2-dev libtinyxml-dev picojson-dev
   libboost-dev zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libvips-dev xvfb
   clang libclang-rt-14-dev locales mold fonts-dejavu-core fonts-ipafont-gothic qttranslations5-l10n fonts-noto-cjk
-  ffmpeg
+  ffmpeg imagemagick python3-psd-tools
 )
 
 SUDO=""

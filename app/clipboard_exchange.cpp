@@ -30,10 +30,10 @@ bool isClipboardText()
 bool readClipboardImage(koru::CImage32& image32, koru::CImage8& image8, koru::CImage1& image1, int& depth)
 {
     const QMimeData* data = ExchangeMimeData();
-    if (!data || !data->hasImage())
+    if (!ClipboardHasPicture(data))
         return false;
     QImage picture;
-    const int d = PrepareClipboardPicture(QGuiApplication::clipboard()->image(), picture);
+    const int d = PrepareClipboardPicture(ClipboardPictureOf(data), picture);
     const bool ok = (d == 32 && copyQImageToImage32(picture, image32)) || (d == 8 && copyQImageToImage8(picture, image8)) ||
                     (d == 1 && copyQImageToImage1(picture, image1));
     if (ok)

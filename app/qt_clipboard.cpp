@@ -1,11 +1,13 @@
 #include "app/qt_clipboard.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QVector>
 
 #include "app/interface_helpers.h"
+#include "core/image/picture_file.h"
 #include "core/image/pixel_helpers.h"
 
 namespace {
@@ -32,7 +34,38 @@ bool QtClipboardPut(const QImage& picture)
     return true;
 }
 
+// The encoded forms whose bytes are decoded here rather than by Qt: a photo's orientation is in them.
+const char* const kClipboardPhotoFormats[] = {"image/jpeg", "image/jpg"};
+
 }  // namespace
+
+bool ClipboardHasPicture(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    if (data->hasImage())
+        return true;
+    for (const char* format : kClipboardPhotoFormats)
+        if (data->hasFormat(QLatin1String(format)))
+            return true;
+    return false;
+}
+
+QImage ClipboardPictureOf(const QMimeData* data)
+{
+    if (!data)
+        return QImage();
+    for (const char* format : kClipboardPhotoFormats) {
+        if (!data->hasFormat(QLatin1String(format)))
+            continue;
+        QByteArray bytes = data->data(QLatin1String(format));
+        QBuffer buffer(&bytes);
+        QImage picture;
+        if (buffer.open(QIODevice::ReadOnly) && ReadPicture(&buffer, picture, nullptr))
+            return picture;
+    }
+    return data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+}
 
 int PrepareClipboardPicture(const QImage& picture, QImage& out)
 {
@@ -120,7 +153,7 @@ bool CQtClipboard::GetImage(koru::CImageTile32& image32, koru::CImageTile8& imag
     if (!clipboard)
         return false;
     QImage picture;
-    const int d = PrepareClipboardPicture(clipboard->image(), picture);
+    const int d = PrepareClipboardPicture(ClipboardPictureOf(clipboard->mimeData()), picture);
     const bool ok = (d == 32 && copyQImageToTile32(picture, image32)) || (d == 8 && copyQImageToTile8(picture, image8)) ||
                     (d == 1 && copyQImageToTile1(picture, image1));
     if (ok)
@@ -131,6 +164,5 @@ bool CQtClipboard::GetImage(koru::CImageTile32& image32, koru::CImageTile8& imag
 bool CQtClipboard::HasImage()
 {
     const QClipboard* clipboard = QtClipboardInstance();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasImage();
+    return ClipboardHasPicture(clipboard ? clipboard->mimeData() : nullptr);
 }

@@ -8,6 +8,8 @@
 
 #include "core/util/system_clipboard.h"
 
+class QMimeData;
+
 class CQtClipboard : public ISystemClipboard {
 public:
     bool SetImage32(const koru::CImageTile32& image) override;
@@ -18,6 +20,12 @@ public:
     // The clipboard's mime data holds an image.
     bool HasImage() override;
 };
+
+// Whether the clipboard's data holds a picture: one Qt reads, or the bytes of a JPEG photo.
+bool ClipboardHasPicture(const QMimeData* data);
+// The clipboard's picture: the bytes of a JPEG photo decoded upright as its Exif orientation tells (and
+// within the picture limits), else the picture Qt reads from the data. Null when there is none.
+QImage ClipboardPictureOf(const QMimeData* data);
 
 // The clipboard's picture in the form the bridges read: depth 32 as it is, depth 1 as Format_Mono with its
 // pixels inverted (so that ink reads as set bits), Format_Indexed8 as it is, any other picture as an

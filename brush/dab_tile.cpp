@@ -66,8 +66,6 @@ inline uint64_t TextureValue(const TDabTile& d, int i, int j, uint64_t v)
     const uint64_t s = uint64_t(std::clamp(d.textureStrength, 0, 255));
     switch (d.textureMode) {
     case 0: {
-        if (t == 255)
-            return v;  // a full texture pixel keeps the value whole
         const uint64_t u = (255 - s) * v + s * Mul8(v, t) + 1;
         return (u + (u >> 8)) >> 8;
     }
@@ -80,8 +78,7 @@ inline uint64_t TextureValue(const TDabTile& d, int i, int j, uint64_t v)
         return k >= v ? 0 : v - k;
     }
     case 2:
-        if (t < 255)
-            v = Mul8(v, t);
+        v = Mul8(v, t);
         return s < 255 ? Mul8(s, v) : v;
     default:
         return v;

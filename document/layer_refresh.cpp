@@ -347,8 +347,9 @@ void CLayer::RenderText(TRect* changedOut, TTextPageCache* pages)
     if (pages && !untouched)
         pages->Clear();
     TRect changed;
-    const bool ok =
-        RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600, nullptr, &changed, pages);
+    // Edges from a damaged file are cut to what can show on the canvas.
+    const bool ok = RenderText32Tiles(text, m_image32, m_owner ? m_owner->GetDpi() : 600, nullptr, &changed, pages,
+                                      TextEdgeReach(m_width, m_height));
     // Levels still as the last render left them, over an image of the same size: only the changed tiles'
     // part of them is rebuilt.
     const bool kept = ok && m_image32.Width() == w && m_image32.Height() == h && untouched;

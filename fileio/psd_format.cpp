@@ -119,8 +119,9 @@ bool PackBitsDecodeRow(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t d
 
 namespace {
 
+// Inverse has no key of the format and goes as normal; linear dodge shares add's key (read back as add).
 const char* const kPsdBlendKeys[23] = {"pass", "norm", "mul ", "lddg", "fsub", "norm", "fdiv", "over",
-                                       "scrn", "lite", "dark", "diff", "smud", "div ", "idiv", "norm",
+                                       "scrn", "lite", "dark", "diff", "smud", "div ", "idiv", "lddg",
                                        "lbrn", "sLit", "hLit", "hue ", "sat ", "colr", "lum "};
 
 void PsdAppendEvenPad(CByteBuffer& out, uint32_t size)
@@ -142,6 +143,29 @@ int PsdBlendModeFromKey(const char key[4])
         if (std::memcmp(key, kPsdBlendKeys[mode], 4) == 0)
             return std::memcmp(key, "norm", 4) == 0 ? -1 : mode;
     return -1;
+}
+
+void PsdMatteRowOnWhite(uint32_t* row, int n)
+{
+    for (int x = 0; x < n; ++x)
+        if ((row[x] >> 24) != 255)
+            row[x] = PsdMatteOnWhite(row[x]);
+}
+
+void PsdUnmatteRowFromWhite(uint32_t* row, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t v = row[x], a = v >> 24;
+        if (a == 255 || a == 0)
+            continue;
+        uint32_t out = v & 0xFF000000u;
+        for (int s = 0; s < 24; s += 8) {
+            const int32_t over = int32_t((v >> s) & 0xFF) - int32_t(255 - a);
+            const uint32_t c = over <= 0 ? 0u : std::min<uint32_t>((uint32_t(over) * 255 + a / 2) / a, 255);
+            out |= c << s;
+        }
+        row[x] = out;
+    }
 }
 
 void PsdAppendPascalName(CByteBuffer& out, const QString& name)

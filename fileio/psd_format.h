@@ -48,6 +48,24 @@ const char* PsdBlendKey(int mode);
 // The mode a key reads as, or -1 when the key leaves the mode as it was.
 int PsdBlendModeFromKey(const char key[4]);
 
+// ---- The merged image's transparency ----
+// A file whose layer count is negative carries the merged image's transparency in its first alpha plane,
+// and its colour planes hold the composite laid onto white, as readers of the format take them.
+// The straight-alpha pixel onto white, its alpha kept.
+inline uint32_t PsdMatteOnWhite(uint32_t v)
+{
+    const uint32_t a = v >> 24;
+    if (a == 255)
+        return v;
+    uint32_t out = v & 0xFF000000u;
+    for (int s = 0; s < 24; s += 8)
+        out |= ((((v >> s) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << s;
+    return out;
+}
+void PsdMatteRowOnWhite(uint32_t* row, int n);
+// The colours of matted pixels taken off white again, rounded; a pixel of alpha 0 keeps its colour bytes.
+void PsdUnmatteRowFromWhite(uint32_t* row, int n);
+
 // ---- Names ----
 // Length byte, Shift-JIS bytes (at most 255) and zeros so that the whole takes a multiple of 4 bytes.
 void PsdAppendPascalName(CByteBuffer& out, const QString& name);

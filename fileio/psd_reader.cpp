@@ -973,6 +973,15 @@ bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, T
 
 namespace {
 
+// From the first 6 bytes of the layer section after its length (the layer info's length and the layer
+// count): whether the merged image's colours lie on white, its alpha plane being its transparency (a
+// negative count).
+bool PsdMergedIsMatted(const uint8_t* info)
+{
+    const uint32_t infoLength = uint32_t(info[0]) << 24 | uint32_t(info[1]) << 16 | uint32_t(info[2]) << 8 | info[3];
+    return infoLength >= 2 && int16_t(uint16_t(info[4] << 8 | info[5])) < 0;
+}
+
 // One row of pixels from its planes; a null alpha plane reads as opaque.
 __attribute__((noinline, optimize("tree-vectorize"))) void PsdMergeRgbRow(
     uint32_t* __restrict q, const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
@@ -1033,6 +1042,7 @@ bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
     if (!PsdReadColourData(c, header, table) || !PsdReadResources(c, res))
         return false;
     const int64_t sectionLength = c.U32();
+    const bool matted = !c.bad && sectionLength >= 6 && c.Has(6) && PsdMergedIsMatted(c.Peek(6));
     if (c.bad || !c.SeekTo(c.pos + sectionLength))
         return false;
     const int compression = int(c.U16());
@@ -1087,6 +1097,8 @@ bool PsdReadMergedLoaded(const QString& path, koru::CImage32& image)
         for (int p = live; p < 4; ++p)
             src[p] = nullptr;
         PsdMergeImageRow(header, table, src, usedPlanes, image.RowAddress(y));
+        if (matted)
+            PsdUnmatteRowFromWhite(image.RowAddress(y), W);
     }
     return true;
 }
@@ -1160,10 +1172,18 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
     // Colour data, then resources and layers, each behind its 32-bit length.
     int64_t pos = f.GetPosition() + colourLength;
     uint8_t field[4];
+    bool matted = false;
     for (int section = 0; section < 2; ++section) {
         if (pos + 4 > size || !f.Skip(pos - f.GetPosition()) || !f.Read(field, 4))
             return EPsdMergedRead::kFallBack;
-        pos += 4 + be32(field);
+        const int64_t length = be32(field);
+        if (section == 1 && length >= 6) {
+            uint8_t info[6];
+            if (pos + 10 > size || !f.Read(info, 6))
+                return EPsdMergedRead::kFallBack;
+            matted = PsdMergedIsMatted(info);
+        }
+        pos += 4 + length;
     }
     if (pos + 2 > size || !f.Skip(pos - f.GetPosition()) || !f.Read(field, 2))
         return EPsdMergedRead::kFallBack;
@@ -1217,6 +1237,8 @@ EPsdMergedRead PsdReadMergedStreamed(const QString& path, koru::CImage32& image)
             src[p] = bytes;
         }
         PsdMergeImageRow(header, table, src, usedPlanes, image.RowAddress(y));
+        if (matted)
+            PsdUnmatteRowFromWhite(image.RowAddress(y), W);
     }
     return EPsdMergedRead::kDone;
 }

@@ -23,5 +23,6 @@ constexpr const char* kPsdNotValidText = "Not a valid PSD file";
 // Resets the document to the file's canvas and builds its layers. After a failure the document keeps what
 // was read; the caller shows "Not a valid PSD file" whenever valid is 0.
 bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress);
-// The merged image as opaque-white-backed pixels; false for a file that cannot give it.
+// The merged image as opaque-white-backed pixels; false for a file that cannot give it. A file whose layer
+// count is negative has its colours taken off white by its alpha plane.
 bool ReadPsdMergedImage(const QString& path, koru::CImage32& image);

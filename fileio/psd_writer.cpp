@@ -372,6 +372,8 @@ private:
     void WriteLayeredMerged(CPsdOut& out);
     void WriteFlatMerged(CPsdOut& out);
     void WritePlanes(CPsdOut& out, int planes, const std::function<TPsdRows(int plane)>& source);
+    // The merged image of the layered form can be transparent: the document has no background colour.
+    bool HasTransparentMerged() const { return document.IsCheckerBg(); }
 
     CDocument& document;
     const TPsdSaveOptions& options;
@@ -485,10 +487,17 @@ void CPsdLayeredWriter::WriteRecord(CPsdOut& out, TPsdEntry& e)
     const QString name = l ? l->GetNameRef() : QString();
     PsdAppendPascalName(extra, name);
     PsdAppendUnicodeName(extra, name);
-    if (!l || l->IsFolder()) {
+    if (!l) {
         extra.Append("8BIMlsct", 8);
         extra.AppendBE32(4);
-        extra.AppendBE32(!l ? kPsdSectionDivider : l->IsFolderOpen() ? kPsdSectionOpen : kPsdSectionClosed);
+        extra.AppendBE32(kPsdSectionDivider);
+    } else if (l->IsFolder()) {
+        // The folder's blend key goes in the block too: readers take a folder's mode (pass-through) from it.
+        extra.Append("8BIMlsct", 8);
+        extra.AppendBE32(12);
+        extra.AppendBE32(l->IsFolderOpen() ? kPsdSectionOpen : kPsdSectionClosed);
+        extra.Append("8BIM", 4);
+        extra.Append(PsdBlendKey(l->GetBlendMode()), 4);
     }
     PsdPut32(out, uint32_t(extra.GetLength()));
     PsdPutBuffer(out, extra);
@@ -596,6 +605,8 @@ void CPsdLayeredWriter::WritePlanes(CPsdOut& out, int planes, const std::functio
 void CPsdLayeredWriter::WriteLayeredMerged(CPsdOut& out)
 {
     const int w = document.GetWidth(), h = document.GetHeight();
+    // A transparent document's composite goes onto white, its transparency in the alpha plane.
+    const bool transparent = HasTransparentMerged();
     koru::CImage32 band;
     const bool haveBand = band.Resize(w, kPsdBandRows) && band.Width() == w;
     TCompositeOptions composite;
@@ -623,6 +634,9 @@ void CPsdLayeredWriter::WriteLayeredMerged(CPsdOut& out)
             if (!front || !CompositeLayersSerial(*front, &band, nullptr, composite, b, 0))
                 for (int r = 0; r < kPsdBandRows; ++r)
                     std::fill(band.RowAddress(r), band.RowAddress(r) + w, composite.background);
+            if (transparent)
+                for (int r = 0; r < kPsdBandRows; ++r)
+                    PsdMatteRowOnWhite(band.RowAddress(r), w);
             composedBand = b;
         }
         return band.RowAddress(y - b * kPsdBandRows);
@@ -734,7 +748,9 @@ bool CPsdLayeredWriter::Write(const QString& path, const CByteBuffer& resources,
         const int64_t l1At = out.GetPosition();
         PsdPut32(out, 0);
         PsdPut32(out, 0);
-        PsdPut16(out, uint32_t(entries.size()));
+        // A negative count tells that the merged image's alpha plane is its transparency.
+        const int count = int(entries.size());
+        PsdPut16(out, uint32_t(uint16_t(int16_t(HasTransparentMerged() ? -count : count))));
         for (TPsdEntry& e : entries) {
             ReportProgressCount(progress, int(&e - entries.data()), int(entries.size()));
             WriteRecord(out, e);
@@ -837,14 +853,8 @@ bool WritePsdCmyk(const QString& path, CDocument& document, const koru::CImage32
         const uint32_t* p = composite.GetRow(buffer.data(), 0, y, w);
         for (int x = 0; x < w; ++x) {
             uint32_t v = p ? p[x] : 0;
-            if (onWhite) {
-                // Over white by the alpha, then opaque.
-                const uint32_t a = v >> 24;
-                uint32_t mixed = 0xFF000000u;
-                for (int s = 0; s < 24; s += 8)
-                    mixed |= ((((v >> s) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << s;
-                v = mixed;
-            }
+            if (onWhite)
+                v = PsdMatteOnWhite(v) | 0xFF000000u;  // over white by the alpha, then opaque
             rgb[3 * size_t(x)] = uint8_t(v >> 16);
             rgb[3 * size_t(x) + 1] = uint8_t(v >> 8);
             rgb[3 * size_t(x) + 2] = uint8_t(v);

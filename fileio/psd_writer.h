@@ -21,7 +21,9 @@ using TPsdWriteOptions = TPsdSaveOptions;
 
 // False only for a document of one plain layer that fits the canvas, which is written flat.
 bool NeedsLayeredPsd(const CDocument& document);
-// Both write through the save rule: the destination changes only when the whole file was written.
+// Both write through the save rule: the destination changes only when the whole file was written. The
+// layered form of a transparent document tells its merged image's transparency as readers of the format
+// expect: a negative layer count, the colours laid onto white.
 bool WritePsdLayered(const QString& path, CDocument& document, const TPsdSaveOptions& options,
                      const koru::CImage32* thumbnail, TPsdThumbnailEncoder encoder, TProgressFunc progress);
 // Needs the colour manager's RGB-to-CMYK transform.

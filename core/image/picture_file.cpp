@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -60,8 +61,12 @@ QSize PictureHeaderSize(QImageReader& reader)
     if (!reader.canRead())
         return QSize();
     // Before the handler reads anything: the device is still at the start.
-    const QSize gifBound = reader.format() == "gif" ? PictureGifDecodeBound(reader.device()) : QSize(0, 0);
-    const QSize size = reader.size();
+    const QByteArray format = reader.format();
+    const QSize gifBound = format == "gif" ? PictureGifDecodeBound(reader.device()) : QSize(0, 0);
+    QSize size = reader.size();
+    // A BMP whose rows are stored top-down tells a negative height.
+    if (format == "bmp" && size.width() > 0 && size.height() < 0)
+        size.setHeight(size.height() == INT_MIN ? INT_MAX : -size.height());
     return size.isValid() && gifBound.isValid() ? size.expandedTo(gifBound) : QSize();
 }
 
@@ -69,6 +74,8 @@ namespace {
 
 bool PictureFileRead(QImageReader& reader, QImage& out, QString* error)
 {
+    // Photos from cameras and phones are shown upright, as their Exif orientation tells.
+    reader.setAutoTransform(true);
     if (!reader.canRead())
         return PictureFileFail(error, QStringLiteral("The picture cannot be read: unknown format or damaged header"));
     const QSize size = PictureHeaderSize(reader);

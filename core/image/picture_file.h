@@ -18,10 +18,11 @@ constexpr int kMaxPictureSide = 32760;
 constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
 
 // The size the reader's picture decodes to, from its header (for a GIF the larger of the logical screen
-// and the first frame's extent, as Qt's decoder makes its image); invalid when the header cannot be read
-// or gives no size. Reads nothing past the header.
+// and the first frame's extent, as Qt's decoder makes its image; for a top-down BMP the height's
+// magnitude); invalid when the header cannot be read or gives no size. Reads nothing past the header.
 QSize PictureHeaderSize(QImageReader& reader);
-// Decodes the picture when its header gives a size within the limits. False with a reason (out left
+// Decodes the picture when its header gives a size within the limits, turned upright as its Exif
+// orientation tells (photos from cameras and phones). False with a reason (out left
 // alone) when the header cannot be read or gives no size, the size is past the limits (nothing is
 // decoded then), or decoding fails.
 bool ReadPicture(QIODevice* device, QImage& out, QString* error);

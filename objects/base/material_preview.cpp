@@ -165,13 +165,14 @@ void CMaterial::RasterizeText(CTextGlyphSource* glyphs)
     if (m_params.kind != kKindText)
         return;
     const int x = m_rect.x, y = m_rect.y;
-    const int dpi = GetCanvas().dpi;
+    const TMaterialCanvas canvas = GetCanvas();
+    const int dpi = canvas.dpi;
     if (m_params.aa || m_text.edgeWidth > 0 || m_text.edgeWidth2 > 0 || m_text.angle != 0.0) {
         m_text.colour = m_params.colour;
         m_text.aa = m_params.aa;
         koru::CImage32 image;
         // An image that cannot be had keeps the previous bitmap.
-        if (RenderText32(m_text, image, dpi, glyphs)) {
+        if (RenderText32(m_text, image, dpi, glyphs, TextEdgeReach(canvas.width, canvas.height))) {
             ClearBitmap();
             if (m_bitmap32.CopyFromImage32(image)) {
                 m_depth = 32;

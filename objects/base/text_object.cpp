@@ -247,15 +247,16 @@ struct TTextLayout32 {
     int e1 = 0, e2 = 0;
     bool turned = false;
 
-    TTextLayout32(const CTextObject& t, int dpi, CTextGlyphSource* glyphs)
+    TTextLayout32(const CTextObject& t, int dpi, CTextGlyphSource* glyphs, int edgeReach)
         : renderer(t.MakeRenderer(dpi, lineSpacing, glyphs))
     {
         renderer.SetColor(0xFF000000u);
         block.Measure(renderer, t, lineSpacing);
         width = int(block.width);
         height = int(std::min<int64_t>(block.height + 3, CTextObject::kMaxBlockSide));
-        // Edge widths from files are bounded so that no side of the scratch passes the image side limit.
-        const int room = (TextSideLimit() - std::max(width, height)) / 2;
+        // Edge widths from files are bounded so that no side of the scratch passes the image side limit, and
+        // by what can show on the canvas.
+        const int room = std::min((TextSideLimit() - std::max(width, height)) / 2, std::max(edgeReach, 0));
         e1 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth), room);
         e2 = std::min(CTextObject::ClampEdgeWidth(t.edgeWidth2), room - e1);
         turned = t.column || t.angle != 0.0;
@@ -503,9 +504,17 @@ bool CanInkOver(const koru::CImageTile32& out, int w, int h)
 
 }  // namespace
 
-bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs)
+int TextEdgeReach(int canvasWidth, int canvasHeight)
 {
-    TTextLayout32 layout(t, dpi, glyphs);
+    if (canvasWidth <= 0 || canvasHeight <= 0)
+        return INT_MAX;
+    const int diagonal = int(std::ceil(std::hypot(double(canvasWidth), double(canvasHeight))));
+    return std::max(diagonal, 2 * CTextObject::kMaxDialogEdgeWidth);
+}
+
+bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs, int edgeReach)
+{
+    TTextLayout32 layout(t, dpi, glyphs, edgeReach);
     return RenderLaidOutText32(layout, t, out);
 }
 
@@ -557,9 +566,9 @@ bool RedrawChangedLines(TTextLayout32& layout, const CTextObject& t, TTextPageCa
 }  // namespace
 
 bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs,
-                       TRect* changed, TTextPageCache* pages)
+                       TRect* changed, TTextPageCache* pages, int edgeReach)
 {
-    TTextLayout32 layout(t, dpi, glyphs);
+    TTextLayout32 layout(t, dpi, glyphs, edgeReach);
     koru::CImage32 image;
     bool ok = false, whole = true;
     TRect area;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     static constexpr double kMaxLengthPx = 5000.0;
     // Sides of the laid-out block are cut at this.
     static constexpr int kMaxBlockSide = 20000;
+    // The widest edge the text dialog sets, each of the two.
+    static constexpr int kMaxDialogEdgeWidth = 32;
 
     // Every field; the face through SetFontFace with the other's charset.
     void Assign(const CTextObject& other);
@@ -75,9 +78,16 @@ public:
 // A copy of the text's face name.
 inline QString GetNameCopy(const CTextObject& t) { return t.GetFontFace(); }
 
-// The text laid out at the resolution into out, anti-aliased, with its edges, vertical writing and rotation.
-// False, out unchanged, when an image cannot be allocated.
-bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs = nullptr);
+// The widest edge margin (the inner and outer edge together) that can show on a canvas of w x h: a ring
+// as wide as the canvas's diagonal around ink on the canvas covers all of it, turned or not; never less
+// than the two widest edges the text dialog sets. No bound (INT_MAX) for a canvas of no size.
+int TextEdgeReach(int canvasWidth, int canvasHeight);
+
+// The text laid out at the resolution into out, anti-aliased, with its edges, vertical writing and rotation;
+// the edges are cut to edgeReach together (TextEdgeReach of the canvas the text is shown on). False, out
+// unchanged, when an image cannot be allocated.
+bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyphSource* glyphs = nullptr,
+                  int edgeReach = INT_MAX);
 // The same into a tiled image, which takes the text's size: the pixels and tiles that a copy of
 // RenderText32's image into the freshly cleared image would give (tiles that stay 0 unallocated). A text
 // without edges or a turn is recoloured from its page straight into the tiles (over the thread pool for a
@@ -92,7 +102,7 @@ bool RenderText32(const CTextObject& t, koru::CImage32& out, int dpi, CTextGlyph
 // and recolours only the tiles under them.
 struct TTextPageCache;
 bool RenderText32Tiles(const CTextObject& t, koru::CImageTile32& out, int dpi, CTextGlyphSource* glyphs = nullptr,
-                       TRect* changed = nullptr, TTextPageCache* pages = nullptr);
+                       TRect* changed = nullptr, TTextPageCache* pages = nullptr, int edgeReach = INT_MAX);
 
 // What RenderText32Tiles keeps between renders of one text into one image: the page of the last render, its
 // text and the place of each line drawn (lines past the page's foot are not).

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/clipboard_exchange.h"
 #include "app/interface_helpers.h"
 #include "app/qt_clipboard.h"
+#include "tests/core/sideways_photo.h"
 #include "tests/ui/ui_application.h"
 
 // The leak checker's suppressions are tests/ui/lsan_suppressions.cpp, compiled into this executable.
@@ -236,6 +238,31 @@ TEST_F(QtClipboardTest, PlainReadersAndThePasteIntoThirtyTwoBits)
     ASSERT_EQ(image32.Width(), 9);
     EXPECT_EQ(image32.RowAddress(1)[8], 0xFF000000u);
     EXPECT_EQ(image32.RowAddress(1)[7], 0u);
+}
+
+// A photo copied as JPEG bytes from another program comes in upright, through both readers.
+TEST_F(QtClipboardTest, JpegPhotosComeInUpright)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/jpeg"), SidewaysPhotoJpeg());
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(isClipboardImage());
+
+    ASSERT_TRUE(GetClipboardImage(out32, out8, out1, depth));
+    EXPECT_EQ(depth, 32);
+    EXPECT_TRUE(SidewaysPhotoUpright(out32.Width(), out32.Height(), [this](int x, int y) {
+        uint32_t v = 0;
+        out32.GetPixel(&v, x, y);
+        return v;
+    }));
+
+    koru::CImage32 image32;
+    koru::CImage8 image8;
+    koru::CImage1 image1;
+    ASSERT_TRUE(readClipboardImage(image32, image8, image1, depth));
+    EXPECT_EQ(depth, 32);
+    EXPECT_TRUE(SidewaysPhotoUpright(image32.Width(), image32.Height(),
+                                     [&](int x, int y) { return image32.RowAddress(y)[x]; }));
 }
 
 TEST_F(QtClipboardTest, TextOnTheClipboard)

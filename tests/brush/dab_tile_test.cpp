@@ -203,3 +203,103 @@ TEST(DabTile, DisplacementKinds)
     EXPECT_TRUE(IsSmallRadius(3.0));
     EXPECT_FALSE(IsSmallRadius(3.01));
 }
+
+namespace {
+
+uint64_t FormulaMul8(uint64_t x, uint64_t y)
+{
+    const uint64_t t = x * y + 1;
+    return (t + (t >> 8)) >> 8;
+}
+
+uint64_t FormulaMul16(uint64_t x, uint64_t y)
+{
+    const uint64_t t = x * y + 1;
+    return (t + (t >> 16)) >> 16;
+}
+
+// The large path of a 16-bit tile at the tile origin, step by step as its formula goes: the fade ring, the
+// texture at (i, j) (the texture as big as the tile), the lerp onto the old pixel.
+uint16_t LargeDabFormula16(const TDabParams16& p, const TDabTile& d, int i, int j, uint16_t old)
+{
+    const int64_t cx = int64_t(std::floor(d.x)), cy = int64_t(std::floor(d.y)), r = int64_t(d.radius);
+    const int64_t rsq = r * r, d2 = (i - cx) * (i - cx) + (j - cy) * (j - cy);
+    int64_t band = rsq - (r - 1) * (r - 1);
+    if (p.antialias)
+        band *= int64_t(p.edgeWidth) + 1;
+    if (d2 >= rsq)
+        return old;
+    uint64_t v = p.opacity;
+    if (p.antialias && rsq - d2 < band)
+        v = v * uint64_t(rsq - d2) / uint64_t(band);
+    const uint64_t t = d.texture->PixelAtUnchecked(i, j)[0], s = uint64_t(d.textureStrength);
+    if (d.textureMode == 0) {
+        const uint64_t u = (255 - s) * v + s * FormulaMul8(v, t) + 1;
+        v = (u + (u >> 8)) >> 8;
+    } else if (d.textureMode == 1) {
+        uint64_t k = 255 - t;
+        if (s < 255)
+            k = FormulaMul8(s, k);
+        k *= 257;
+        v = k >= v ? 0 : v - k;
+    } else if (d.textureMode == 2) {
+        v = FormulaMul8(v, t);
+        if (s < 255)
+            v = FormulaMul8(s, v);
+    }
+    if (v == 65535)
+        return uint16_t(p.colour);
+    const uint64_t w = (65535 - v) * old + uint64_t(p.colour) * v + 1;
+    return uint16_t((w + (w >> 16)) >> 16);
+}
+
+}  // namespace
+
+// Large 16-bit dabs through a texture give the formula's value at every pixel: each texture mode at several
+// strengths, on a tile whose texture holds every texel value (full ones included) and whose rim fades.
+TEST(DabTile, LargeTexturedDabsFollowTheFormula)
+{
+    CImage8 texture(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            texture.SetPixel(x, y, uint8_t(y % 3 == 0 ? 255 : (x * 7 + y * 13) & 0xFF));
+    TDabParams16 p;
+    p.colour = 65535;
+    p.opacity = 65535;
+    p.antialias = 1;
+    p.edgeWidth = 1;
+    struct Case {
+        int mode, strength;
+        uint16_t colour, opacity, old;
+    };
+    const Case cases[] = {
+        {0, 200, 65535, 65535, 0},  // radius 90, edge width 1: the case the texture's full texels broke
+        {0, 255, 65535, 65535, 0},  {0, 128, 40000, 50000, 1234}, {0, 0, 65535, 65535, 0},
+        {1, 200, 65535, 65535, 0},  {1, 255, 40000, 50000, 1234}, {2, 200, 65535, 65535, 0},
+        {2, 255, 40000, 50000, 1234}, {2, 128, 65535, 65535, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " strength " << c.strength << " opacity "
+                                        << c.opacity);
+        p.colour = c.colour;
+        p.opacity = c.opacity;
+        TDabTile d = Dab(100.3, 40.7, 90.0);
+        d.texture = &texture;
+        d.textureMode = c.mode;
+        d.textureStrength = c.strength;
+        CImage16 tile(128, 128);
+        tile.Fill(c.old);
+        DrawDabTile16(p, tile, d);
+        int wrong = 0, faded = 0;
+        for (int j = 0; j < 128; ++j)
+            for (int i = 0; i < 128; ++i) {
+                const uint16_t want = LargeDabFormula16(p, d, i, j, c.old);
+                faded += want != c.old && want != c.colour;
+                if (At(tile, i, j) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << i << "," << j << ": " << At(tile, i, j) << ", the formula "
+                                  << want;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(faded, 1000);
+    }
+}

@@ -4,12 +4,15 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <string>
 
 #include "core/util/crc32.h"
+#include "tests/core/sideways_photo.h"
 
 namespace {
 
@@ -49,11 +52,11 @@ QByteArray PngHeaderOnly(uint32_t w, uint32_t h)
     return png;
 }
 
-// A 24-bit BMP header without pixels.
-QByteArray BmpHeaderOnly(int32_t w, int32_t h)
+// A 24-bit BMP header that gives the file's size.
+QByteArray BmpHeader(int32_t w, int32_t h, uint32_t fileSize)
 {
     QByteArray bmp("BM");
-    PictureAppendLe(bmp, 54, 4);  // file size (the pixels are missing)
+    PictureAppendLe(bmp, fileSize, 4);
     PictureAppendLe(bmp, 0, 4);
     PictureAppendLe(bmp, 54, 4);  // pixel offset
     PictureAppendLe(bmp, 40, 4);
@@ -63,6 +66,25 @@ QByteArray BmpHeaderOnly(int32_t w, int32_t h)
     PictureAppendLe(bmp, 24, 2);
     for (int i = 0; i < 6; ++i)
         PictureAppendLe(bmp, 0, 4);
+    return bmp;
+}
+
+// A 24-bit BMP header without pixels.
+QByteArray BmpHeaderOnly(int32_t w, int32_t h) { return BmpHeader(w, h, 54); }
+
+// A 24-bit BMP of w x |h| pixels with its rows top-down when h is negative; pixel(x, y) gives each pixel's
+// 0xRRGGBB, y counted from the top.
+template <class Pixel>
+QByteArray Bmp24(int32_t w, int32_t h, Pixel pixel)
+{
+    const int rows = h < 0 ? -h : h, stride = (3 * w + 3) / 4 * 4;
+    QByteArray bmp = BmpHeader(w, h, uint32_t(54 + stride * rows));
+    for (int r = 0; r < rows; ++r) {
+        const int y = h < 0 ? r : rows - 1 - r;
+        for (int x = 0; x < w; ++x)
+            PictureAppendLe(bmp, pixel(x, y), 3);
+        bmp.append(QByteArray(stride - 3 * w, '\0'));
+    }
     return bmp;
 }
 
@@ -129,6 +151,11 @@ TEST(PictureFile, RefusesSizesPastTheLimitsFromTheHeader)
         {"BMP 20000 x 20000", BmpHeaderOnly(20000, 20000), "cannot be read"},  // Qt's own limit
         {"BMP 40000 x 1", BmpHeaderOnly(40000, 1), "too large: 40000 x 1"},
         {"BMP 32761 x 2", BmpHeaderOnly(32761, 2), "too large: 32761 x 2"},
+        // Rows stored top-down: the height's magnitude is checked.
+        {"BMP 40000 x -1", BmpHeaderOnly(40000, -1), "too large: 40000 x 1"},
+        {"BMP 2 x -32761", BmpHeaderOnly(2, -32761), "too large: 2 x 32761"},
+        {"BMP 5 x 0", BmpHeaderOnly(5, 0), "cannot be read"},
+        {"BMP 5 x -2^31", BmpHeaderOnly(5, INT32_MIN), "cannot be read"},
         {"GIF 40000 x 10", GifHeaderOnly(40000, 10), "too large: 40000 x 10"},
         {"GIF 16400 x 16400", GifHeaderOnly(16400, 16400), "too large: 16400 x 16400"},
         // Qt tells the frame's size, but makes its image as large as the screen.
@@ -181,4 +208,49 @@ TEST(PictureFile, ReadsWholePicturesUpToTheLimits)
     EXPECT_FALSE(ReadPictureFile(QStringLiteral("/nonexistent/picture.png"), out, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ReadPicture(nullptr, out, &error));
+}
+
+TEST(PictureFile, TopDownBmpReadsWithItsFirstRowOnTop)
+{
+    const auto pixel = [](int x, int y) { return y == 0 ? 0xFF0000u : x == 0 ? 0x00FF00u : 0x0000FFu; };
+    for (const int32_t h : {-3, 3}) {
+        QByteArray bytes = Bmp24(5, h, pixel);
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QImage out;
+        QString error;
+        ASSERT_TRUE(ReadPicture(&buffer, out, &error)) << h << ": " << error.toStdString();
+        ASSERT_EQ(out.size(), QSize(5, 3)) << h;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(out.pixel(x, y) & 0xFFFFFFu, pixel(x, y)) << h << " at " << x << "," << y;
+    }
+}
+
+// Photos from cameras and phones: the Exif orientation turns the stored pixels upright, from a device and
+// from a file.
+TEST(PictureFile, ExifOrientationTurnsThePhotoUpright)
+{
+    QByteArray bytes = SidewaysPhotoJpeg();
+    ASSERT_FALSE(bytes.isEmpty());
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImage fromDevice, fromFile;
+    QString error;
+    ASSERT_TRUE(ReadPicture(&buffer, fromDevice, &error)) << error.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    ASSERT_TRUE(ReadPictureFile(path, fromFile, &error)) << error.toStdString();
+
+    for (const QImage* image : {&fromDevice, &fromFile}) {
+        EXPECT_EQ(image->size(), QSize(kSidewaysPhotoW, kSidewaysPhotoH));
+        EXPECT_TRUE(SidewaysPhotoUpright(image->width(), image->height(),
+                                         [image](int x, int y) { return uint32_t(image->pixel(x, y)); }));
+    }
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "tests/core/sideways_photo.h"
 
 TEST(ImageRead, ReadsPicturesAndRefusesOnesPastTheSizeLimits)
 {
@@ -27,4 +30,23 @@ TEST(ImageRead, ReadsPicturesAndRefusesOnesPastTheSizeLimits)
     EXPECT_EQ(image.Width(), 3);  // left alone
     EXPECT_FALSE(ReadImageFile32(dir.filePath("missing.png"), image, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The road of reference images, layers opened from files, dropped pictures, brush tips and textures: a
+// photo with an Exif orientation comes in upright.
+TEST(ImageRead, PhotosComeInUpright)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("photo.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write(SidewaysPhotoJpeg()), 0);
+    file.close();
+    koru::CImage32 image(1, 1);
+    ASSERT_TRUE(ReadImageFile32(path, image));
+    EXPECT_EQ(image.Width(), kSidewaysPhotoW);
+    EXPECT_EQ(image.Height(), kSidewaysPhotoH);
+    EXPECT_TRUE(SidewaysPhotoUpright(image.Width(), image.Height(),
+                                     [&](int x, int y) { return *image.PixelAt(x, y); }));
 }

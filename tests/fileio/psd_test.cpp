@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -130,12 +132,14 @@ TEST(PsdPackBits, RoundTripAndTheDecoderStaysInsideItsRow)
 
 TEST(PsdLayout, BlendKeysBothWays)
 {
+    // Inverse has no key of the format; linear dodge is the format's "lddg", which reads as add.
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         const char* key = PsdBlendKey(mode);
-        const bool normal = mode == kBlendNormal || mode == kBlendInverse || mode == kBlendLinearDodge;
+        const bool normal = mode == kBlendNormal || mode == kBlendInverse;
         EXPECT_EQ(std::memcmp(key, "norm", 4) == 0, normal) << mode;
-        EXPECT_EQ(PsdBlendModeFromKey(key), normal ? -1 : mode) << mode;
+        EXPECT_EQ(PsdBlendModeFromKey(key), normal ? -1 : mode == kBlendLinearDodge ? kBlendAdd : mode) << mode;
     }
+    EXPECT_EQ(std::memcmp(PsdBlendKey(kBlendLinearDodge), "lddg", 4), 0);
     EXPECT_EQ(std::memcmp(PsdBlendKey(23), "norm", 4), 0);
     EXPECT_EQ(std::memcmp(PsdBlendKey(-1), "norm", 4), 0);
     EXPECT_EQ(PsdBlendModeFromKey("MUL "), -1);  // case-sensitive
@@ -169,6 +173,19 @@ TEST(PsdLayout, PascalNameIsShiftJisCutTo255AndPaddedTo4)
     CByteBuffer sjis;
     PsdAppendPascalName(sjis, QString::fromUtf8("線画"));
     EXPECT_EQ(PsdDecodeShiftJis(sjis.GetData() + 1, 4), QString::fromUtf8("線画"));
+}
+
+// The largest difference of two pixels' colour channels; both alphas must be equal, else 256.
+uint32_t PsdColourOffBy(uint32_t a, uint32_t b)
+{
+    if ((a >> 24) != (b >> 24))
+        return 256;
+    if ((a >> 24) == 0)
+        return 0;
+    uint32_t most = 0;
+    for (int s = 0; s < 24; s += 8)
+        most = std::max<uint32_t>(most, uint32_t(std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF))));
+    return most;
 }
 
 // Pixels compared as seen: a fully transparent pixel counts as 0 whatever its colour bytes.
@@ -278,8 +295,9 @@ TEST_F(PsdFileTest, LayeredRoundTripKeepsLayersFoldersMasksNamesAndSettings)
             SCOPED_TRACE(i);
             EXPECT_EQ(r.GetNameRef(), s.GetNameRef());
             EXPECT_EQ(r.IsFolder(), s.IsFolder());
-            const int mode = s.GetBlendMode() == kBlendInverse || s.GetBlendMode() == kBlendLinearDodge
-                                 ? kBlendNormal : s.GetBlendMode();
+            const int mode = s.GetBlendMode() == kBlendInverse      ? kBlendNormal
+                             : s.GetBlendMode() == kBlendLinearDodge ? kBlendAdd
+                                                                      : s.GetBlendMode();
             EXPECT_EQ(r.GetBlendMode(), mode);
             EXPECT_EQ(r.GetOpacity(), s.GetOpacity());
             EXPECT_EQ(r.IsClipping(), s.IsClipping());
@@ -326,14 +344,18 @@ TEST_F(PsdFileTest, MergedImageIsTheCompositorsOutput)
         CImage32 merged;
         ASSERT_TRUE(ReadPsdMergedImage(path, merged));
         ASSERT_EQ(merged.Width(), 140);
-        int64_t diff = 0;
+        // The colours come back off white: exact where opaque, within the rounding of the alpha elsewhere.
+        int64_t diff = 0, partial = 0;
         for (int y = 0; y < 80; ++y)
             for (int x = 0; x < 140; ++x) {
                 uint32_t want = 0;
                 composite.GetPixel(&want, x, y);
-                diff += *merged.PixelAt(x, y) != want;
+                const uint32_t got = *merged.PixelAt(x, y), a = want >> 24;
+                partial += a != 0 && a != 255;
+                diff += PsdColourOffBy(got, want) > (a == 255 ? 0 : 128 / std::max(a, 1u) + 1);
             }
         EXPECT_EQ(diff, 0) << int(compress);
+        EXPECT_GT(partial, 1000);
         // The image import reaches the same reader by extension.
         CImage32 imported;
         int resolution = 0, bits = 0;
@@ -387,10 +409,16 @@ TEST_F(PsdFileTest, MergedImageOfACutFileKeepsWhatItsPlanesGive)
             ASSERT_EQ(ReadPsdMergedImage(PathOf(QStringLiteral("cut.psd")), merged), c.ok) << c.cut;
             if (!c.ok)
                 continue;
+            // Without the alpha plane the colours are the composite on white, as the file holds them.
             int64_t diff = 0;
             for (int y = 0; y < 80; ++y)
-                for (int x = 0; x < 140; ++x)
-                    diff += *merged.PixelAt(x, y) != (*whole.PixelAt(x, y) | 0xFF000000u);
+                for (int x = 0; x < 140; ++x) {
+                    const uint32_t v = *whole.PixelAt(x, y), a = v >> 24;
+                    uint32_t onWhite = 0xFF000000u;
+                    for (int s = 0; s < 24; s += 8)
+                        onWhite |= (a ? (((v >> s) & 0xFF) * a + 255 * (255 - a) + 127) / 255 : 255) << s;
+                    diff += *merged.PixelAt(x, y) != onWhite;
+                }
             EXPECT_EQ(diff, 0) << c.cut;
         }
     }

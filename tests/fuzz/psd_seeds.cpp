@@ -2,7 +2,9 @@
 //   psd_seeds <corpus folder>
 // fills <folder>/psd_read with layered files (folders, masks, names, guides, profile, thumbnail; raw and
 // PackBits), flat RGB files with and without alpha, grey and bitmap files and a CMYK export, and
-// <folder>/image_import with the same files behind the byte that chooses ".psd".
+// <folder>/image_import with the same files behind the byte that chooses ".psd". The older_* files beside
+// them are layered files of the earlier form (folder blocks of 4 bytes, a positive layer count and the merged
+// colours as they are), which the reader still takes.
 // fuzz-link: fileio render
 
 #include <QByteArray>

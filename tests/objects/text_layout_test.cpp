@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -148,6 +149,50 @@ TEST(TextLayout, RenderText32SizesPlacesAndEdgesLines)
             out.GetPixel(&p, probe.x, probe.y);
             EXPECT_EQ((p >> 24) == 255, probe.inked) << probe.x << "," << probe.y;
         }
+    }
+}
+
+// Edges cut to what can show on the canvas: the inner edge first, the outer one gets what is left.
+TEST(TextLayout, EdgesAreCutToTheirReachOnTheCanvas)
+{
+    TextTestApplication();
+    EXPECT_EQ(TextEdgeReach(300, 200), 361);  // the diagonal, 360.6, rounded up
+    EXPECT_EQ(TextEdgeReach(60, 80), 100);
+    EXPECT_EQ(TextEdgeReach(3, 4), 64);  // never below the dialog's two widest edges
+    EXPECT_EQ(TextEdgeReach(0, 40), INT_MAX);
+    struct Case {
+        int inner, outer, reach;
+        int e1, e2;  // the edges drawn
+    };
+    const Case cases[] = {
+        {2, 3, INT_MAX, 2, 3},
+        {2, 3, 5, 2, 3},
+        {2, 3, 4, 2, 2},
+        {2, 3, 1, 1, 0},
+        {1 << 30, 1 << 30, 50, 50, 0},  // a damaged file's widths
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inner << " and " << c.outer << " within " << c.reach);
+        CTextObject t = PixelText({"A"});
+        t.edgeWidth = c.inner;
+        t.edgeWidth2 = c.outer;
+        CFakeGlyphs glyphs = MakeLayoutGlyphs();
+        koru::CImage32 out;
+        ASSERT_TRUE(RenderText32(t, out, 72, &glyphs, c.reach));
+        const int m = c.e1 + c.e2;
+        ASSERT_EQ(out.Width(), 7 + 2 * m);
+        ASSERT_EQ(out.Height(), 23 + 2 * m);
+        const std::vector<TRect> ink = {{m, m, 7, 20}};
+        int wrong = 0;
+        for (int y = 0; y < out.Height(); ++y)
+            for (int x = 0; x < out.Width(); ++x) {
+                uint32_t p = 0;
+                out.GetPixel(&p, x, y);
+                const int d = DistanceToInk(ink, x, y);
+                const uint32_t want = d == 0 ? kInk : d <= c.e1 ? kEdge1 : d <= m ? kEdge2 : 0;
+                wrong += want ? p != want : (p >> 24) != 0;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

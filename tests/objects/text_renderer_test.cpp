@@ -185,6 +185,36 @@ TEST(TextRenderer, RealFontDrawsAtTheCellHeight)
     EXPECT_LT(set, ink * 4 / 3);
 }
 
+// A text layer whose edge widths a damaged file gave huge keeps its edges within the canvas's reach: its
+// image stays near the canvas's size instead of the largest image there is.
+TEST(TextRenderer, TextLayerWithHugeEdgesStaysNearTheCanvasSize)
+{
+    TextTestApplication();
+    TDocumentContext context;
+    CDocument document(context);
+    const int reach = TextEdgeReach(300, 200);
+    for (const int width : {2000, 1 << 30}) {
+        SCOPED_TRACE(width);
+        CLayer layer;
+        layer.Create(kLayerText, 300, 200, &document);
+        CTextObject& text = layer.GetText().text;
+        text.unit = CTextObject::kUnitPixel;
+        text.size = 12;
+        text.AppendLine(QStringLiteral("Ink"));
+        text.edgeWidth = width;
+        text.edgeWidth2 = width;
+        layer.RenderText();
+        const koru::CImageTile32& image = layer.GetTiles32();
+        EXPECT_GE(image.Width(), 2 * reach);
+        EXPECT_LE(image.Width(), 2 * reach + 100);
+        EXPECT_LE(image.Height(), 2 * reach + 100);
+        // Halfway between the image's side and the text: the inner edge.
+        uint32_t ring = 0;
+        image.GetPixel(&ring, reach / 2, image.Height() / 2);
+        EXPECT_EQ(ring, text.edgeColour);
+    }
+}
+
 TEST(TextRenderer, TextLayerRendersInTheLayerColourAtTheDocumentResolution)
 {
     TextTestApplication();

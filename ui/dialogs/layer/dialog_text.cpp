@@ -260,7 +260,7 @@ DialogText::DialogText(QWidget* parent) : QDialog(parent)
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(trTextEdit(16) + n, this));
         width = new QSpinBox(this);
-        width->setRange(0, 32);
+        width->setRange(0, CTextObject::kMaxDialogEdgeWidth);
         width->setValue(0);
         row->addWidget(width);
         row->addWidget(new QLabel(QStringLiteral("px"), this));

@@ -1,0 +1,283 @@
+// PSD files between us and other programs: the folder blocks and the merged image's transparency in the
+// forms other programs write and read. Files of both forms are read by our reader; ours are read back with
+// psd-tools and ImageMagick where they are installed.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/blend/blend_mode.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "fileio/psd_reader.h"
+#include "fileio/psd_writer.h"
+#include "render/compositor.h"
+#include "tests/core/temp_dir_test.h"
+#include "tests/fileio/outside_readers.h"
+#include "tests/fileio/psd_fixture.h"
+
+namespace {
+
+void PsdBe(QByteArray& b, uint32_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// One record of a 1 x 1 file: a pixel layer (section 0) or a folder part with its "lsct" block of 4 or 12
+// bytes.
+struct TPsdTestRecord {
+    const char* key;
+    uint32_t pixel;  // 0xAARRGGBB of a pixel layer
+    int section;     // 1 open folder, 3 divider
+    int lsctLength;
+    const char* lsctKey;
+};
+
+// An RGB file of 1 x 1 pixel: no resources, the records bottom first with raw channels, the layer count
+// negative when asked, and the merged pixel's four planes.
+QByteArray PsdTestFile(const std::vector<TPsdTestRecord>& records, bool negativeCount, uint32_t merged)
+{
+    QByteArray f("8BPS");
+    PsdBe(f, 1, 2);
+    f.append(QByteArray(6, '\0'));
+    PsdBe(f, 4, 2);  // channels
+    PsdBe(f, 1, 4);
+    PsdBe(f, 1, 4);
+    PsdBe(f, 8, 2);
+    PsdBe(f, 3, 2);
+    PsdBe(f, 0, 4);  // colour mode data
+    PsdBe(f, 0, 4);  // resources
+    QByteArray info;
+    const int count = int(records.size());
+    PsdBe(info, uint32_t(uint16_t(int16_t(negativeCount ? -count : count))), 2);
+    QByteArray channels;
+    for (const TPsdTestRecord& r : records) {
+        const bool pixels = r.section == 0;
+        PsdBe(info, 0, 4);
+        PsdBe(info, 0, 4);
+        PsdBe(info, pixels ? 1 : 0, 4);
+        PsdBe(info, pixels ? 1 : 0, 4);
+        PsdBe(info, 4, 2);
+        const int ids[4] = {0, 1, 2, -1}, shifts[4] = {16, 8, 0, 24};
+        for (int c = 0; c < 4; ++c) {
+            PsdBe(info, uint32_t(uint16_t(int16_t(ids[c]))), 2);
+            PsdBe(info, pixels ? 3 : 2, 4);
+            PsdBe(channels, 0, 2);
+            if (pixels)
+                channels.append(char((r.pixel >> shifts[c]) & 0xFF));
+        }
+        info.append("8BIM");
+        info.append(r.key, 4);
+        info.append("\xFF\x00\x08\x00", 4);  // opacity, clipping, flags, filler
+        QByteArray extra;
+        PsdBe(extra, 0, 4);  // no mask
+        PsdBe(extra, 0, 4);  // no blending ranges
+        PsdBe(extra, 0, 4);  // an empty name, padded
+        if (r.lsctLength) {
+            extra.append("8BIMlsct");
+            PsdBe(extra, uint32_t(r.lsctLength), 4);
+            PsdBe(extra, uint32_t(r.section), 4);
+            if (r.lsctLength >= 12) {
+                extra.append("8BIM");
+                extra.append(r.lsctKey, 4);
+            }
+        }
+        PsdBe(info, uint32_t(extra.size()), 4);
+        info.append(extra);
+    }
+    info.append(channels);
+    if (info.size() & 1)
+        info.append('\0');
+    PsdBe(f, uint32_t(4 + info.size() + 4), 4);
+    PsdBe(f, uint32_t(info.size()), 4);
+    f.append(info);
+    PsdBe(f, 0, 4);  // global layer mask info
+    PsdBe(f, 0, 2);  // raw merged image
+    for (const int shift : {16, 8, 0, 24})
+        f.append(char((merged >> shift) & 0xFF));
+    return f;
+}
+
+// The largest difference of two pixels' colour channels, and of their alphas.
+int PsdColourDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int s = 0; s < 24; s += 8)
+        most = std::max(most, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    return most;
+}
+int PsdAlphaDistance(uint32_t a, uint32_t b) { return std::abs(int(a >> 24) - int(b >> 24)); }
+
+class PsdInterchangeTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        InstallCompositor();
+    }
+
+    // The document saved as a layered PSD; its path.
+    QString Save(const QString& name)
+    {
+        const QString path = PathOf(name);
+        TPsdSaveOptions options;
+        options.compress = 1;
+        EXPECT_TRUE(WritePsdLayered(path, source, options, nullptr, nullptr, nullptr));
+        return path;
+    }
+
+    static QImage ReadPng(const QString& path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); }
+
+    TDocumentContext context;
+    CDocument source{context};
+    TDocumentContext readContext;
+    CDocument read{readContext};
+};
+
+}  // namespace
+
+// A folder's mode comes from its record's key, and from its "lsct" block when the block has 12 bytes; a
+// divider's block of 4 bytes, as every reader writes it, stays readable.
+TEST_F(PsdInterchangeTest, FolderBlocksOfBothLengthsGiveTheFolderItsMode)
+{
+    struct Case {
+        const char* what;
+        const char* recordKey;
+        int lsctLength;
+        const char* lsctKey;
+        int mode;
+    };
+    const Case cases[] = {
+        {"4-byte block, the record's screen", "scrn", 4, "", kBlendScreen},
+        {"12-byte block, multiply over the record's normal", "norm", 12, "mul ", kBlendMul},
+        {"12-byte block, pass-through", "pass", 12, "pass", kBlendThrough},
+        {"12-byte block of normal keeps the record's screen", "scrn", 12, "norm", kBlendScreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = PsdTestFile({{"norm", 0, 3, 4, ""},
+                                              {"mul ", 0xFF102030u, 0, 0, ""},
+                                              {c.recordKey, 0, 1, c.lsctLength, c.lsctKey}},
+                                             false, 0xFFFFFFFFu);
+        WriteFile(QStringLiteral("folder.psd"), bytes);
+        TPsdLoadResult result;
+        EXPECT_TRUE(ReadPsd(PathOf(QStringLiteral("folder.psd")), read, result, nullptr));
+        EXPECT_EQ(result.valid, 1);
+        ASSERT_EQ(read.GetLayerCount(), 2);
+        const CLayer& member = *read.GetLayer(0);
+        const CLayer& folder = *read.GetLayer(1);
+        ASSERT_TRUE(folder.IsFolder());
+        EXPECT_EQ(member.GetParentId(), folder.GetId());
+        EXPECT_EQ(member.GetBlendMode(), kBlendMul);
+        EXPECT_EQ(folder.GetBlendMode(), c.mode);
+        read.Reset(1, 1);
+    }
+}
+
+// The merged image of a file with a negative layer count lies on white and comes back off it; with a
+// positive count its colours are taken as they are.
+TEST_F(PsdInterchangeTest, MergedImageOfBothFormsReadsItsTransparency)
+{
+    struct Case {
+        bool negativeCount;
+        uint32_t stored, read;
+    };
+    const Case cases[] = {
+        {false, 0x80C8280Au, 0x80C8280Au},
+        {true, 0x80E39384u, 0x80C7280Au},  // (200, 40, 10) at alpha 128 onto white, and back within rounding
+        {true, 0xFF0A141Eu, 0xFF0A141Eu},
+        {true, 0x00FFFFFFu, 0x00FFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.stored << (c.negativeCount ? " negative" : " positive"));
+        WriteFile(QStringLiteral("merged.psd"), PsdTestFile({{"norm", c.read, 0, 0, ""}}, c.negativeCount, c.stored));
+        CImage32 merged;
+        ASSERT_TRUE(ReadPsdMergedImage(PathOf(QStringLiteral("merged.psd")), merged));
+        ASSERT_EQ(merged.Width(), 1);
+        EXPECT_EQ(*merged.PixelAt(0, 0), c.read);
+    }
+}
+
+// Pass-through and screen folders composite in psd-tools as in the program: a multiply member of a
+// pass-through folder darkens what lies below the folder, one of a screen folder is multiplied alone and
+// the result screened on.
+TEST_F(PsdInterchangeTest, PsdToolsCompositesFoldersByTheirModes)
+{
+    if (PsdToolsPython().isEmpty())
+        GTEST_SKIP() << "psd-tools is not installed";
+    struct Case {
+        int folderMode;
+        uint32_t expected;
+    };
+    const Case cases[] = {{kBlendThrough, 0xFF102060u}, {kBlendScreen, 0xFF90A0FFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderMode);
+        source.Reset(8, 8);
+        source.SetCheckerBg(true);
+        CLayer* bottom = psd_test::AppendLayer(source, kLayer32bpp);
+        bottom->GetTiles32().FillRect(0, 0, 8, 8, 0xFF204060u);
+        CLayer* member = psd_test::AppendLayer(source, kLayer32bpp);
+        member->GetTiles32().FillRect(0, 0, 8, 8, 0xFF8080FFu);
+        member->SetBlendMode(kBlendMul);
+        CLayer* folder = psd_test::AppendLayer(source, kLayerFolder);
+        folder->SetBlendMode(c.folderMode);
+        folder->SetFolderOpen(true);
+        member->SetParentId(folder->GetId());
+        const QString psd = Save(QStringLiteral("folders.psd"));
+        const QString merged = PathOf(QStringLiteral("merged.png")), layers = PathOf(QStringLiteral("layers.png"));
+        QByteArray log;
+        ASSERT_TRUE(PsdToolsComposites(psd, merged, layers, &log)) << log.toStdString();
+        for (const QString& png : {layers, merged}) {
+            SCOPED_TRACE(png.toStdString());
+            const QImage image = ReadPng(png);
+            ASSERT_EQ(image.size(), QSize(8, 8));
+            const uint32_t got = image.pixel(4, 4);
+            EXPECT_LE(PsdColourDistance(got, c.expected), 2) << std::hex << got;
+            EXPECT_EQ(got >> 24, 0xFFu);
+        }
+    }
+}
+
+// A transparent document's merged image as psd-tools and ImageMagick show it: the transparency of every
+// pixel, and the colours of the partly transparent ones (not black, not opaque).
+TEST_F(PsdInterchangeTest, OtherReadersShowTheMergedImagesTransparency)
+{
+    const bool psdTools = !PsdToolsPython().isEmpty(), magick = !ImageMagickConvert().isEmpty();
+    if (!psdTools && !magick)
+        GTEST_SKIP() << "neither psd-tools nor ImageMagick is installed";
+    const uint32_t pixels[] = {0x14FFFFFFu, 0x80C8280Au, 0x00000000u, 0xFF0AC81Eu, 0x403C4650u, 0xC8000000u};
+    const int n = int(sizeof pixels / sizeof pixels[0]);
+    source.Reset(n, 2);
+    source.SetCheckerBg(true);
+    CLayer* layer = psd_test::AppendLayer(source, kLayer32bpp);
+    for (int x = 0; x < n; ++x)
+        layer->GetTiles32().SetPixel(x, 0, pixels[x]);
+    const QString psd = Save(QStringLiteral("transparent.psd"));
+    for (const bool useMagick : {false, true}) {
+        if (useMagick ? !magick : !psdTools)
+            continue;
+        SCOPED_TRACE(useMagick ? "ImageMagick" : "psd-tools");
+        const QString png = PathOf(QStringLiteral("transparent.png"));
+        QByteArray log;
+        ASSERT_TRUE(useMagick ? ImageMagickMerged(psd, png, &log)
+                              : PsdToolsComposites(psd, png, PathOf(QStringLiteral("layers.png")), &log))
+            << log.toStdString();
+        const QImage image = ReadPng(png);
+        ASSERT_EQ(image.size(), QSize(n, 2));
+        for (int x = 0; x < n; ++x) {
+            const uint32_t got = image.pixel(x, 0), want = pixels[x], a = want >> 24;
+            EXPECT_LE(PsdAlphaDistance(got, want), 1) << x << ": " << std::hex << got;
+            if (a > 0)
+                EXPECT_LE(PsdColourDistance(got, want), int(255 / a) + 2) << x << ": " << std::hex << got;
+        }
+        EXPECT_EQ(image.pixel(0, 1) >> 24, 0u) << "the empty row";
+    }
+}
