@@ -4,6 +4,10 @@
 // source pixels blitted; a memcpy of the same bytes between two flat buffers is the bandwidth reference. The
 // empty-source case blits a source without any tile, whose rows op 27 skips. The single-tile cases compare
 // with pixman where it is installed.
+//
+// Target lines at the end, where pixman is installed (--targets runs only what they need):
+//   tile_blit_translucent_vs_pixman_over, tile_blit_painted_vs_pixman_over: pixman's OVER time over the
+//   one-tile blit's on the tiles, the same source onto the same opaque tile.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,8 @@
 #include "core/blend/blend_mode.h"
 #include "core/tile/tiled_blit.h"
 #include "core/util/parallel_for.h"
+
+#include "bench/bench_targets.h"
 
 using koru::CImageTile32;
 
@@ -198,3 +204,14 @@ BENCHMARK(BM_TileBlitPixmanOver)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace
+
+#ifdef INKTHISTLE_HAVE_PIXMAN
+int main(int argc, char** argv)
+{
+    return bench::RunWithTargets(argc, argv,
+                                 {{"tile_blit_translucent_vs_pixman_over", ">=", 1.2, "BM_TileBlitPixmanOver/0",
+                                   "BM_TileBlitOpaque/0/0"},
+                                  {"tile_blit_painted_vs_pixman_over", ">=", 1.2, "BM_TileBlitPixmanOver/1",
+                                   "BM_TileBlitOpaque/1/0"}});
+}
+#endif

@@ -413,6 +413,7 @@ void RunRowsInPlace(TCtxPtr ctx, typename TPair::Span span, typename TPair::Dst:
     const int extraCol = std::min((r.dstX + r.w) >> kShift, dst.TilesX() - 1);
     int testedTileRow = -1;
     bool tileRowHasContent = false;
+    int firstY = -1, lastY = -1;  // the first and the last row blitted
     for (int i = 0; i < r.h; ++i) {
         const int sy = r.srcY + i, y = r.dstY + i;
         if (skipEmpty) {
@@ -472,11 +473,21 @@ void RunRowsInPlace(TCtxPtr ctx, typename TPair::Span span, typename TPair::Dst:
             dst.GetRow(dstBuffer, extraCol << kShift, y, 1);
             dst.SetRow(dstBuffer, extraCol << kShift, y, 1);
         }
-        if constexpr (kContext) {
+        if (firstY < 0)
+            firstY = y;
+        lastY = y;
+    }
+    // The rows' dirty boxes span the same columns, so the first and the last row give their union.
+    if constexpr (kContext) {
+        if (firstY >= 0) {
             ctx->curX = r.dstX;
-            ctx->curY = y;
-            ctx->GrowDirty(r.dstX, y, r.w);
+            ctx->curY = lastY;
+            ctx->GrowDirty(r.dstX, firstY, r.w);
+            ctx->GrowDirty(r.dstX, lastY, r.w);
         }
+    } else {
+        (void)firstY;
+        (void)lastY;
     }
 }
 

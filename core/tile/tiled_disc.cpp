@@ -5,8 +5,12 @@
 // over each row's span, and the extreme of a span of length L = 2 w + 1 is that of two windows of length
 // 2^k <= L, one at each end of it. So every source row is reduced once into its windows of 1, 2, 4, ...
 // 2^K values (K levels, one vector operation per pixel each), and each output pixel takes two window
-// values per row offset: a cost of about 3 r per pixel, none of it a rescan of a span. The two rows at
-// offsets d and -d take the same span, so each span extreme serves both.
+// values per row offset: a cost of about 3 r per pixel, none of it a rescan of a span. A band keeps the
+// levels of every source row it reaches, so that each output strip takes all its row terms in registers
+// and is stored once; two neighbouring rows of one half-width are one term, through a plane of the
+// extreme of each row and the next. Columns outside the image read as 0, which is what both forms take
+// there. Where a band's rows would not fit, the rows are taken one at a time into accumulators instead,
+// the rows at offsets d and -d sharing each span extreme.
 //
 // Tasks are bands of output rows within a tile row; a band reads the source and writes only its own rows
 // of tiles allocated before the run. A tile whose source neighbourhood is unallocated tiles of one value
@@ -25,6 +29,7 @@
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
+#include "core/span/span_path.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 
@@ -172,8 +177,9 @@ int TDiscWindow::Extreme() const
 
 namespace {
 
-constexpr int kDiscBandRows = 64;   // output rows per task
+constexpr int kDiscBandRows = 128;  // output rows per task
 constexpr int kDiscChunkTiles = 4;  // output tile columns per step at least: the accumulators stay in cache
+constexpr size_t kDiscRowLevelsBytes = size_t(6) << 20;  // a band's source row levels at most
 
 template <bool kMax>
 inline __m128i DiscPick16(__m128i a, __m128i b)
@@ -193,13 +199,9 @@ inline uint8_t DiscPick1(uint8_t a, uint8_t b)
 inline __m128i DiscLoad(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void DiscStore16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// The row loops below in 32-byte steps where the processor has AVX2 (asked once), else 16-byte SSE2 steps;
-// both are exact, being maxima and minima of bytes.
-bool DiscHasAvx2()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return has;
-}
+// The row loops below in 32-byte steps on the AVX2 path of the spans, else 16-byte SSE2 steps; both are
+// exact, being maxima and minima of bytes.
+bool DiscHasAvx2() { return GetSpanPath() == ESpanPath::kAvx2; }
 
 template <bool kMax>
 __attribute__((target("avx2"))) inline __m256i DiscPick32(__m256i a, __m256i b)
@@ -315,6 +317,82 @@ void DiscTake1(const uint8_t* a, uint8_t* __restrict acc, int n)
         acc[i] = DiscPick1<kMax>(acc[i], a[i]);
 }
 
+// One row term of an output row: the span extreme at output j is the extreme of a[j] and b[j].
+struct TDiscTerm {
+    const uint8_t* a;
+    const uint8_t* b;
+};
+
+// out[j] takes the extreme over every term, 128 bytes of outputs in registers at a time; each returns how
+// many positions it did.
+template <bool kMax>
+__attribute__((target("avx2"))) int DiscTermsAvx2(const TDiscTerm* terms, int count, uint8_t* out, int n)
+{
+    int j = 0;
+    for (; j + 128 <= n; j += 128) {
+        __m256i v0 = DiscLoad32(out + j), v1 = DiscLoad32(out + j + 32);
+        __m256i v2 = DiscLoad32(out + j + 64), v3 = DiscLoad32(out + j + 96);
+        for (int t = 0; t < count; ++t) {
+            const uint8_t* a = terms[t].a + j;
+            const uint8_t* b = terms[t].b + j;
+            v0 = DiscPick32<kMax>(v0, DiscPick32<kMax>(DiscLoad32(a), DiscLoad32(b)));
+            v1 = DiscPick32<kMax>(v1, DiscPick32<kMax>(DiscLoad32(a + 32), DiscLoad32(b + 32)));
+            v2 = DiscPick32<kMax>(v2, DiscPick32<kMax>(DiscLoad32(a + 64), DiscLoad32(b + 64)));
+            v3 = DiscPick32<kMax>(v3, DiscPick32<kMax>(DiscLoad32(a + 96), DiscLoad32(b + 96)));
+        }
+        DiscStore32(out + j, v0);
+        DiscStore32(out + j + 32, v1);
+        DiscStore32(out + j + 64, v2);
+        DiscStore32(out + j + 96, v3);
+    }
+    for (; j + 32 <= n; j += 32) {
+        __m256i v = DiscLoad32(out + j);
+        for (int t = 0; t < count; ++t)
+            v = DiscPick32<kMax>(v, DiscPick32<kMax>(DiscLoad32(terms[t].a + j), DiscLoad32(terms[t].b + j)));
+        DiscStore32(out + j, v);
+    }
+    return j;
+}
+
+template <bool kMax>
+void DiscTerms(const TDiscTerm* terms, int count, uint8_t* out, int n)
+{
+    int j = DiscHasAvx2() ? DiscTermsAvx2<kMax>(terms, count, out, n) : 0;
+    for (; j + 64 <= n; j += 64) {
+        __m128i v0 = DiscLoad(out + j), v1 = DiscLoad(out + j + 16);
+        __m128i v2 = DiscLoad(out + j + 32), v3 = DiscLoad(out + j + 48);
+        for (int t = 0; t < count; ++t) {
+            const uint8_t* a = terms[t].a + j;
+            const uint8_t* b = terms[t].b + j;
+            v0 = DiscPick16<kMax>(v0, DiscPick16<kMax>(DiscLoad(a), DiscLoad(b)));
+            v1 = DiscPick16<kMax>(v1, DiscPick16<kMax>(DiscLoad(a + 16), DiscLoad(b + 16)));
+            v2 = DiscPick16<kMax>(v2, DiscPick16<kMax>(DiscLoad(a + 32), DiscLoad(b + 32)));
+            v3 = DiscPick16<kMax>(v3, DiscPick16<kMax>(DiscLoad(a + 48), DiscLoad(b + 48)));
+        }
+        DiscStore16(out + j, v0);
+        DiscStore16(out + j + 16, v1);
+        DiscStore16(out + j + 32, v2);
+        DiscStore16(out + j + 48, v3);
+    }
+    for (; j + 16 <= n; j += 16) {
+        __m128i v = DiscLoad(out + j);
+        for (int t = 0; t < count; ++t)
+            v = DiscPick16<kMax>(v, DiscPick16<kMax>(DiscLoad(terms[t].a + j), DiscLoad(terms[t].b + j)));
+        DiscStore16(out + j, v);
+    }
+    for (; j < n; ++j) {
+        uint8_t v = out[j];
+        for (int t = 0; t < count; ++t)
+            v = DiscPick1<kMax>(v, DiscPick1<kMax>(terms[t].a[j], terms[t].b[j]));
+        out[j] = v;
+    }
+}
+
+// Row offsets d0 .. d1 of one half-width w (window level k).
+struct TDiscRowRun {
+    int32_t d0, d1, w, k;
+};
+
 // What the bands of one call share.
 struct TDiscRun {
     const CImageTile8* src = nullptr;
@@ -322,8 +400,10 @@ struct TDiscRun {
     const uint8_t* compute = nullptr;  // per tile, row by row: 1 where the pixels are computed
     std::vector<int32_t> halfWidth;    // w(d), d = 0 .. r
     std::vector<int32_t> level;        // the largest k with 2^k <= 2 w(d) + 1
+    std::vector<TDiscRowRun> runs;     // offsets d >= 1 of one half-width, in order
     int r = 0;
     int levels = 0;                    // K + 1
+    int pairLevel = 0;                 // the lowest level of a run of two rows or more (levels: none)
     int chunkTiles = 0;                // output tile columns per step
 };
 
@@ -347,13 +427,24 @@ public:
     {
         const int cols = m_src.TilesX();
         const size_t maxOut = size_t(m_run.chunkTiles) * 128;
-        m_stride = std::min(maxOut + 2 * size_t(m_run.r), size_t(m_src.Width())) + 16;
+        m_stride = maxOut + 2 * size_t(m_run.r) + 16;
         // The levels, then the prefix and the suffix extremes.
         m_levels.reset(new (std::nothrow) uint8_t[m_stride * size_t(m_run.levels + 2)]);
         m_acc.reset(new (std::nothrow) uint8_t[maxOut * size_t(m_task.y1 - m_task.y0 + 1)]);
         if (!m_levels || !m_acc) {
             m_task.failed = 1;
             return;
+        }
+        // The levels of every source row the band reaches, where they fit; without them the chunks take
+        // their rows one at a time.
+        const size_t rowsMax = size_t(m_task.y1 - m_task.y0 + 1) + 2 * size_t(m_run.r);
+        m_rowStride = m_stride * size_t(2 * m_run.levels - m_run.pairLevel);
+        if (rowsMax * m_rowStride <= kDiscRowLevelsBytes) {
+            m_rows.reset(new (std::nothrow) uint8_t[rowsMax * m_rowStride]);
+            m_rowLive.reset(new (std::nothrow) uint8_t[rowsMax + 1]);
+            m_terms.reset(new (std::nothrow) TDiscTerm[2 * size_t(m_run.r) + 1]);
+            if (!m_rowLive || !m_terms)
+                m_rows.reset();
         }
         const uint8_t* compute = m_run.compute + size_t(m_task.tileRow) * size_t(cols);
         for (int c0 = 0; c0 < cols;) {
@@ -375,11 +466,10 @@ private:
     uint8_t* Prefix() const { return Level(m_run.levels); }
     uint8_t* Suffix() const { return Level(m_run.levels + 1); }
 
-    // Source row y, columns s0 .. s0 + n - 1 (inside the image), into the first level. False when every
-    // value is the neutral one of the extreme, which changes nothing.
-    bool ReadSource(int y, int s0, int n)
+    // Source row y, columns s0 .. s0 + n - 1 (inside the image), into out. False when every value is the
+    // neutral one of the extreme, which changes nothing.
+    bool ReadSource(int y, int s0, int n, uint8_t* out) const
     {
-        uint8_t* out = Level(0);
         const int row = y >> 7, ly = y & 127;
         for (int i = 0; i < n;) {
             const int x = s0 + i;
@@ -442,6 +532,78 @@ private:
         single(Suffix(), shift - w, jA, ow);
     }
 
+    // Source row y, columns s0 .. s0 + n - 1, those outside the image read as 0: in a grow they take no
+    // part, in a shrink every pixel whose disc reaches them is 0. False when the row changes nothing.
+    bool ReadSourcePadded(int y, int s0, int n, uint8_t* out) const
+    {
+        const int i0 = std::max(0, -s0), i1 = std::min(n, m_src.Width() - s0);
+        std::memset(out, 0, size_t(i0));
+        std::memset(out + i1, 0, size_t(n - i1));
+        const bool inside = ReadSource(y, s0 + i0, i1 - i0, out + i0);
+        return inside || (!kMax && (i0 > 0 || i1 < n));
+    }
+
+    // A chunk, its source read from s0 = x0 - r: the levels of each source row of
+    // oy0 - r .. oy1 + r built once, and from level pairLevel up also the extreme of the row and the next
+    // (a pair plane). Each output row then takes its terms in registers: one per live row, or one per two
+    // rows of a run of equal half-width where both are live.
+    void TakeAllRows(int ow, int s0, int n, int oy0, int oy1, uint8_t* acc, size_t accStride)
+    {
+        const int levels = m_run.levels;
+        const int r = m_run.r, height = m_src.Height();
+        const int sFirst = std::max(0, oy0 - r), sLast = std::min(height - 1, oy1 + r);
+        const int pairLevel = m_run.pairLevel;
+        uint8_t* live = m_rowLive.get();
+        const auto plane = [&](int s, int k) { return m_rows.get() + size_t(s - sFirst) * m_rowStride + size_t(k) * m_stride; };
+        // Level k >= pairLevel of rows s and s + 1, where pairs exist.
+        const auto pair = [&](int s, int k) { return plane(s, levels + k - pairLevel); };
+        for (int s = sFirst; s <= sLast; ++s) {
+            live[s - sFirst] = ReadSourcePadded(s, s0, n, plane(s, 0)) ? 1 : 0;
+            if (!live[s - sFirst])
+                continue;
+            for (int k = 1; k < levels; ++k) {
+                const uint8_t* prev = plane(s, k - 1);
+                DiscPickRow<kMax>(prev, prev + (size_t(1) << (k - 1)), plane(s, k), n - (1 << k) + 1);
+            }
+        }
+        live[sLast + 1 - sFirst] = 0;
+        for (int s = sFirst; s < sLast; ++s)
+            if (live[s - sFirst] && live[s + 1 - sFirst])
+                for (int k = pairLevel; k < levels; ++k)
+                    DiscPickRow<kMax>(plane(s, k), plane(s + 1, k), pair(s, k), n - (1 << k) + 1);
+        TDiscTerm* terms = m_terms.get();
+        for (int y = oy0; y <= oy1; ++y) {
+            int count = 0;
+            const auto term = [&](const uint8_t* row, int w, int k) {
+                const uint8_t* a = row + (r - w);
+                terms[count++] = TDiscTerm{a, a + (2 * w + 1 - (1 << k))};
+            };
+            // Rows sa .. sb of one half-width.
+            const auto rows = [&](int sa, int sb, int w, int k) {
+                sa = std::max(sa, sFirst);
+                sb = std::min(sb, sLast);
+                for (int s = sa; s <= sb;) {
+                    if (!live[s - sFirst]) {
+                        ++s;
+                    } else if (s < sb && k >= pairLevel && live[s + 1 - sFirst]) {
+                        term(pair(s, k), w, k);
+                        s += 2;
+                    } else {
+                        term(plane(s, k), w, k);
+                        ++s;
+                    }
+                }
+            };
+            rows(y, y, m_run.halfWidth[0], m_run.level[0]);
+            for (const TDiscRowRun& rr : m_run.runs) {
+                rows(y - rr.d1, y - rr.d0, rr.w, rr.k);
+                rows(y + rr.d0, y + rr.d1, rr.w, rr.k);
+            }
+            if (count)
+                DiscTerms<kMax>(terms, count, acc + size_t(y - m_task.y0) * accStride, ow);
+        }
+    }
+
     // Output tile columns c0 .. c1 - 1 of the band.
     void Chunk(int c0, int c1)
     {
@@ -464,9 +626,11 @@ private:
         const size_t accStride = size_t(ow);
         for (int y = y0; y <= y1; ++y)
             std::memset(acc + size_t(y - y0) * accStride, kMax || y < oy0 || y > oy1 ? 0 : 255, accStride);
-        if (oy0 <= oy1) {
+        if (oy0 <= oy1 && m_rows) {
+            TakeAllRows(ow, x0 - r, ow + 2 * r, oy0, oy1, acc, accStride);
+        } else if (oy0 <= oy1) {
             for (int s = std::max(0, oy0 - r), sEnd = std::min(height - 1, oy1 + r); s <= sEnd; ++s) {
-                if (!ReadSource(s, s0, n))
+                if (!ReadSource(s, s0, n, Level(0)))
                     continue;
                 for (int k = 1; k < levels; ++k) {
                     const uint8_t* prev = Level(k - 1);
@@ -529,7 +693,11 @@ private:
     CImageTile8& m_dst;
     std::unique_ptr<uint8_t[]> m_levels;  // levels 0 .. K of the source row, prefix and suffix, m_stride apart
     std::unique_ptr<uint8_t[]> m_acc;     // the band's output rows of the chunk
+    std::unique_ptr<uint8_t[]> m_rows;    // the levels of each source row of the chunk, m_rowStride apart
+    std::unique_ptr<uint8_t[]> m_rowLive; // per source row: 0 when all of it is the neutral value
+    std::unique_ptr<TDiscTerm[]> m_terms; // one output row's terms
     size_t m_stride = 0;
+    size_t m_rowStride = 0;
 };
 
 template <bool kMax>
@@ -614,7 +782,15 @@ bool MorphDisc(CImageTile8& mask, int r, TProgressFunc progress)
             run.halfWidth[size_t(d)] = w;
             run.level[size_t(d)] = k;
             run.levels = std::max(run.levels, k + 1);
+            if (d >= 1 && (run.runs.empty() || run.runs.back().w != w))
+                run.runs.push_back(TDiscRowRun{d, d, w, k});
+            else if (d >= 1)
+                run.runs.back().d1 = d;
         }
+        run.pairLevel = run.levels;
+        for (const TDiscRowRun& rr : run.runs)
+            if (rr.d1 > rr.d0)
+                run.pairLevel = std::min(run.pairLevel, int(rr.k));
         compute.assign(size_t(cols) * size_t(rows), 0);
     } catch (const std::bad_alloc&) {
         return false;

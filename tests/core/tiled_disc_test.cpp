@@ -154,6 +154,8 @@ TEST(DiscGrow, MatchesTheReferenceOnGreyMasks)
     const Case cases[] = {
         {301, 259, 1, true}, {301, 259, 2, true}, {300, 259, 7, false}, {301, 259, 50, true},
         {301, 300, 100, true}, {260, 140, 100, false}, {301, 259, 300, true}, {130, 129, 7, true},
+        // Several chunks across a row, windows inside the image and cut by either edge.
+        {1300, 290, 100, true}, {1300, 290, 30, false},
     };
     for (const Case& c : cases) {
         for (bool maximum : {true, false}) {

@@ -72,7 +72,7 @@ struct TSpanKernels {
     {
         if constexpr (V::kHasMaddUbs) {
             const R ds = V::Xor(d, k.signs), ss = V::Xor(s, k.signs);
-            const R pair = V::Mullo16(V::Add32(w32, k.one32), k.lo8);  // (255 - w) | w << 8
+            const R pair = V::Or(V::Slli32(w32, 8), V::Xor(w32, k.lo8));  // (255 - w) | w << 8
             const R pairs = V::Or(pair, V::Slli32(pair, 16));
             const R lo = V::MaddUbs(V::Unpacklo32(pairs, pairs), V::Unpacklo8(ds, ss));
             const R hi = V::MaddUbs(V::Unpackhi32(pairs, pairs), V::Unpackhi8(ds, ss));
