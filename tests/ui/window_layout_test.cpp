@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QSettings>
+#include <QStyleOptionButton>
 
+#include <string>
 #include <vector>
 
+#include "i18n/language_manager.h"
 #include "ui/main_window.h"
 #include "ui/window_state_manager.h"
 #include "ui_application.h"
@@ -39,6 +46,41 @@ std::vector<QRect> DockRects(const MainWindow& window)
     for (int i = 0; i < MainWindow::kPanelCount; ++i)
         rects.push_back(window.dock(i)->isVisible() ? window.dock(i)->geometry() : QRect());
     return rects;
+}
+
+// Where a shown label or check box of the docks has less room than its text measures in its own font: one
+// line per widget, empty when every text fits.
+std::string CutTexts(const MainWindow& window)
+{
+    std::string cut;
+    for (int i = 0; i < MainWindow::kPanelCount; ++i) {
+        QDockWidget* dock = window.dock(i);
+        if (!dock->isVisible())
+            continue;
+        for (const QLabel* label : dock->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
+                label->textFormat() == Qt::RichText)
+                continue;
+            const int need = label->fontMetrics().horizontalAdvance(label->text());
+            const int room = label->contentsRect().width() - 2 * label->margin() - 2 * std::max(0, label->indent());
+            if (room < need)
+                cut += "label \"" + label->text().toStdString() + "\": " + std::to_string(room) + " < " +
+                       std::to_string(need) + "\n";
+        }
+        for (const QCheckBox* box : dock->findChildren<QCheckBox*>()) {
+            if (!box->isVisible() || box->text().isEmpty())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            const int need = box->fontMetrics().horizontalAdvance(box->text());
+            if (contents.width() < need)
+                cut += "check box \"" + box->text().toStdString() + "\": " + std::to_string(contents.width()) +
+                       " < " + std::to_string(need) + "\n";
+        }
+    }
+    return cut;
 }
 
 }  // namespace
@@ -92,4 +134,26 @@ TEST(WindowLayout, RestoredDocksKeepTheirRoomWhenTheWindowsSizeComesLate)
         EXPECT_NEAR(restored[size_t(i)].height(), left[size_t(i)].height(), 2) << i;
     }
     window.close();
+}
+
+// In every language of the tables, the panels' labels and check boxes get the room their texts need in the
+// font they are drawn with (the layouts used to squeeze them to ten pixels: "Alpha schütz", "Sperr").
+TEST(WindowLayout, PanelTextsFitInEveryLanguage)
+{
+    // Language.ini's index: 1 English, then each language id + 1.
+    for (int index = 1; index <= LanguageManager::kLanguageCount; ++index) {
+        TestDataHome home;
+        QDir().mkpath(home.DataFolder());
+        {
+            QSettings language(home.DataFolder() + QStringLiteral("Language.ini"), QSettings::IniFormat);
+            language.setValue(QStringLiteral("language/index"), index);
+        }
+        MainWindow window;
+        window.show();
+        SettleDocks(window);
+        EXPECT_EQ(CutTexts(window), "") << "language index " << index;
+        window.close();
+    }
+    LanguageManager::setLanguage(LanguageManager::kEnglish);
+    LanguageManager::setTranslationEnabled(false);
 }
