@@ -4,16 +4,19 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "core/blend/blend_context.h"
 
@@ -32,30 +35,38 @@ public:
     {
         m_units.clear();
         m_paths.clear();
+        m_fonts.clear();
         m_metrics.reset();
-        m_raw = QRawFont();
         m_ascent = m_height = 0;
         // QFont and QFontDatabase need the application's platform fonts.
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return;
         m_font = MakeFont(spec);
         m_metrics.emplace(m_font);
-        m_raw = QRawFont::fromFont(m_font);
+        m_fonts.push_back(QRawFont::fromFont(m_font));
         m_ascent = m_metrics->ascent();
         m_height = m_metrics->ascent() + m_metrics->descent();
         m_underline = m_font.underline();
         m_strikeOut = m_font.strikeOut();
-        if (m_raw.isValid()) {
-            m_lineThickness = std::max(1, int(std::lround(m_raw.lineThickness())));
-            m_underlineTop = int(std::lround(m_raw.underlinePosition())) - m_lineThickness / 2;
+        m_antialias = spec.antialias;
+        const QRawFont& raw = m_fonts.front();
+        if (raw.isValid()) {
+            m_lineThickness = std::max(1, int(std::lround(raw.lineThickness())));
+            m_underlineTop = int(std::lround(raw.underlinePosition())) - m_lineThickness / 2;
             // Qt's own strike-out position: a third of the ascent above the baseline.
-            m_strikeTop = -int(std::lround(m_raw.ascent() / 3.0)) - m_lineThickness / 2;
+            m_strikeTop = -int(std::lround(raw.ascent() / 3.0)) - m_lineThickness / 2;
         }
     }
 
     int CellHeight() override { return m_height; }
 
     int Advance(char16_t unit) override { return Unit(unit).advance; }
+
+    QRawFont UnitFont(char16_t unit) override
+    {
+        const TUnit& u = Unit(unit);
+        return u.glyph != 0 ? m_fonts[size_t(u.font)] : QRawFont();
+    }
 
     void DrawUnit(QPainter& painter, char16_t unit, int x, int y, int advance, uint32_t argb) override
     {
@@ -64,17 +75,26 @@ public:
         const TUnit& u = Unit(unit);
         const QColor colour = QColor::fromRgb(argb | 0xFF000000u);
         const int baseline = y + m_ascent;
-        if (u.glyph == 0) {
-            // Not in the face: Qt's font fallback draws it.
-            painter.setFont(m_font);
-            painter.setPen(colour);
-            painter.drawText(QPointF(x, baseline), QString(QChar(unit)));
-            return;
+        if (u.glyph != 0) {
+            const QRawFont& raw = m_fonts[size_t(u.font)];
+            if (m_antialias) {
+                // The outline as it is.
+                const quint64 key = (quint64(u.font) << 32) | u.glyph;
+                auto path = m_paths.find(key);
+                if (path == m_paths.end())
+                    path = m_paths.insert(key, raw.pathForGlyph(u.glyph));
+                painter.fillPath(path->translated(x, baseline), colour);
+            } else {
+                // The font engine's hinted one-bit glyph: filled without antialiasing, small outlines lose
+                // their thin strokes.
+                QGlyphRun run;
+                run.setRawFont(raw);
+                run.setGlyphIndexes({u.glyph});
+                run.setPositions({QPointF(0, 0)});
+                painter.setPen(colour);
+                painter.drawGlyphRun(QPointF(x, baseline), run);
+            }
         }
-        auto path = m_paths.find(u.glyph);
-        if (path == m_paths.end())
-            path = m_paths.insert(u.glyph, m_raw.pathForGlyph(u.glyph));
-        painter.fillPath(path->translated(x, baseline), colour);
         if (m_underline)
             painter.fillRect(QRect(x, baseline + m_underlineTop, advance, m_lineThickness), colour);
         if (m_strikeOut)
@@ -83,7 +103,8 @@ public:
 
 private:
     struct TUnit {
-        quint32 glyph = 0;  // 0: not in the face
+        quint32 glyph = 0;  // 0: no font draws it
+        int font = 0;       // index into m_fonts: the face, or the fallback that has the glyph
         int advance = 0;
     };
 
@@ -102,9 +123,10 @@ private:
         f.setItalic(spec.italic);
         f.setUnderline(spec.underline);
         f.setStrikeOut(spec.strikeOut);
-        f.setStyleHint(QFont::Serif, spec.antialias
-                                         ? QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias)
-                                         : QFont::NoAntialias);
+        // No style hint: a face that is not installed, and the characters a face lacks, take the desktop's
+        // own choice for that face, as the text widgets do (a serif hint sent them all to a serif face).
+        f.setStyleStrategy(spec.antialias ? QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias)
+                                          : QFont::NoAntialias);
         const int height = std::max(1, spec.height);
         // The em size whose cell (ascent + descent) is the height: scaled from the face's metrics at a probe
         // size, then corrected a pixel at a time against the integer metrics.
@@ -137,40 +159,68 @@ private:
         return f;
     }
 
+    // The font Qt's text layout falls back to for a code unit the face lacks (its glyph in u), or false.
+    bool FallbackUnit(char16_t unit, TUnit& u)
+    {
+        QTextLayout layout(QString(QChar(unit)), m_font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QVector<quint32> glyphs = run.glyphIndexes();
+            const QRawFont raw = run.rawFont();
+            if (glyphs.isEmpty() || glyphs.front() == 0 || !raw.isValid())
+                continue;
+            int index = 0;
+            while (index < int(m_fonts.size()) && !(m_fonts[size_t(index)] == raw))
+                ++index;
+            if (index == int(m_fonts.size()))
+                m_fonts.push_back(raw);
+            u.font = index;
+            u.glyph = glyphs.front();
+            return true;
+        }
+        return false;
+    }
+
     const TUnit& Unit(char16_t unit)
     {
         auto it = m_units.find(unit);
         if (it != m_units.end())
             return *it;
         TUnit u;
-        if (m_metrics) {
+        if (m_metrics && !QChar::isSurrogate(unit)) {
             const QChar ch(unit);
             int n = 1;
-            if (m_raw.isValid() && !QChar::isSurrogate(unit) && m_raw.glyphIndexesForChars(&ch, 1, &u.glyph, &n) &&
-                n == 1 && u.glyph != 0) {
-                QPointF advance;
-                m_raw.advancesForGlyphIndexes(&u.glyph, &advance, 1);
-                u.advance = int(std::lround(advance.x()));
-            } else {
+            const QRawFont& face = m_fonts.front();
+            if (!(face.isValid() && face.glyphIndexesForChars(&ch, 1, &u.glyph, &n) && n == 1 && u.glyph != 0)) {
                 u.glyph = 0;
-                u.advance = m_metrics->horizontalAdvance(ch);
+                FallbackUnit(unit, u);
+            }
+            if (u.glyph != 0) {
+                QPointF advance;
+                m_fonts[size_t(u.font)].advancesForGlyphIndexes(&u.glyph, &advance, 1);
+                u.advance = int(std::lround(advance.x()));
             }
         }
+        if (m_metrics && u.glyph == 0)
+            u.advance = m_metrics->horizontalAdvance(QChar(unit));
         return *m_units.insert(unit, u);
     }
 
     QFont m_font;
-    QRawFont m_raw;
+    std::vector<QRawFont> m_fonts;  // the face first, then the fallbacks met so far
     std::optional<QFontMetrics> m_metrics;
     int m_ascent = 0;
     int m_height = 0;
     bool m_underline = false;
     bool m_strikeOut = false;
+    bool m_antialias = false;
     int m_lineThickness = 1;
     int m_underlineTop = 0;  // from the baseline
     int m_strikeTop = 0;
     QHash<char16_t, TUnit> m_units;
-    QHash<quint32, QPainterPath> m_paths;
+    QHash<quint64, QPainterPath> m_paths;
 };
 
 }  // namespace
@@ -244,6 +294,12 @@ void CTextRenderer::SelectFont()
         return;
     m_glyphs->SelectFont(m_font);
     m_fontChanged = false;
+}
+
+QRawFont CTextRenderer::UnitFont(char16_t unit)
+{
+    SelectFont();
+    return m_glyphs->UnitFont(unit);
 }
 
 void CTextRenderer::DrawString(QPaintDevice* device, const QString& text, int x, int y, TRect& bounds, bool draw)

@@ -5,6 +5,7 @@
 // The renderer measures and draws through a glyph source: the Qt one by default (QFont, QRawFont advances
 // and outlines), or one the caller supplies (tests give fixed advances).
 
+#include <QRawFont>
 #include <QString>
 
 #include <cstdint>
@@ -42,6 +43,9 @@ public:
     virtual int CellHeight() = 0;
     // The code unit's advance in whole pixels.
     virtual int Advance(char16_t unit) = 0;
+    // The font whose glyph draws the code unit: the face, or the fallback for a unit it lacks; invalid when
+    // none draws it or the source does not say.
+    virtual QRawFont UnitFont(char16_t) { return QRawFont(); }
     // Draws the code unit with its cell's top-left corner at (x, y) in the colour (underline and strike-out
     // included), antialiased or not by the font.
     virtual void DrawUnit(QPainter& painter, char16_t unit, int x, int y, int advance, uint32_t argb) = 0;
@@ -82,6 +86,8 @@ public:
 
     // Makes the font current on the glyph source (only after a change).
     void SelectFont();
+    // The font that draws the code unit in the current font (CTextGlyphSource::UnitFont).
+    QRawFont UnitFont(char16_t unit);
     // Lays the string out from (x, y), one code unit after another: each takes its advance plus the spacing
     // (a negative spacing pulls them together, and then does not widen a unit's rectangle); bounds is the
     // union of the units' rectangles, (x, y, 1, height) for an empty string. With draw set and a device,

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QRawFont>
 
+#include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "core/image/image.h"
 #include "document/document.h"
@@ -254,4 +262,86 @@ TEST(TextRenderer, TextLayerRendersInTheLayerColourAtTheDocumentResolution)
         }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(inked, 8);
+}
+
+namespace {
+
+// The pixels darker than mid-grey, as (x, y) pairs in row order.
+std::vector<std::pair<int, int>> InkOf(const QImage& image)
+{
+    std::vector<std::pair<int, int>> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink.emplace_back(x, y);
+    return ink;
+}
+
+}  // namespace
+
+// The panels' small texts (the brush list's rows, the size grid's numbers) are drawn without antialiasing:
+// each glyph must be the font's own one-bit glyph, as Qt draws that font's text (characters the face lacks
+// from Qt's fallback, on the face's baseline), not its outline filled without antialiasing, which loses the
+// thin strokes at these sizes ("0.5" showed as a broken "0" and "5").
+TEST(TextRenderer, OneBitGlyphsAreTheFontsOwn)
+{
+    TextTestApplication();
+    if (QFontDatabase().families().isEmpty())
+        GTEST_SKIP() << "no font installed";
+    struct Case {
+        int height;
+        bool bold;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, false, "0.5 1.5 2000"},              // the size grid
+        {13, false, "12.0 Pencil (Fade In/Out)"},  // a brush row
+        {13, true, "15.0 Pen"},                    // the selected row
+        {13, false, "鉛筆 エアブラシ"},
+        {13, false, "Alpha schützen"},
+    };
+    for (const Case& c : cases) {
+        CTextRenderer r;  // the default face, as the panels use it
+        r.SetHeight(c.height);
+        r.SetBold(c.bold);
+        // The face the renderer found for the default name (any face has digits).
+        const QRawFont face = r.UnitFont(u'0');
+        ASSERT_TRUE(face.isValid());
+        QFont font(face.familyName());
+        font.setPixelSize(int(std::lround(face.pixelSize())));
+        font.setWeight(face.weight());
+        font.setStyle(face.style());
+        font.setStyleStrategy(QFont::NoAntialias);
+        for (const QChar ch : QString::fromUtf8(c.text)) {
+            if (ch.isSpace())
+                continue;
+            ASSERT_TRUE(r.UnitFont(ch.unicode()).isValid()) << c.text;
+            TRect bounds;
+            koru::CImage32 drawn;
+            r.DrawToImage(drawn, QString(ch), 0, 0, bounds, false);
+            const int w = bounds.w + c.height, h = bounds.h;
+            ASSERT_TRUE(drawn.Resize(w, h));
+            drawn.Fill(0xFFFFFFFFu);
+            r.DrawToImage(drawn, QString(ch), 0, 0, bounds, true);
+            QImage ours(w, h, QImage::Format_RGB32);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t p = 0;
+                    drawn.GetPixel(&p, x, y);
+                    ours.setPixel(x, y, p);
+                }
+
+            QImage qt(w, h, QImage::Format_RGB32);
+            qt.fill(Qt::white);
+            {
+                QPainter painter(&qt);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(0, QFontMetrics(font).ascent()), QString(ch));
+            }
+            EXPECT_FALSE(InkOf(qt).empty()) << c.text;
+            EXPECT_EQ(InkOf(ours), InkOf(qt)) << QString(ch).toStdString() << " of " << c.text << " at "
+                                              << c.height << " px in " << r.UnitFont(ch.unicode()).familyName().toStdString();
+        }
+    }
 }

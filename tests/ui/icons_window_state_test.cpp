@@ -299,6 +299,21 @@ TEST(WindowStateManager, MissingKeysApplyNothingButStillFinish)
     EXPECT_EQ(finished, 2);
 }
 
+TEST(WindowStateManager, TheSavedFrameSizeIsReadFromTheGeometryBytes)
+{
+    UiTestApplication();
+    QWidget normal;
+    normal.resize(320, 240);
+    QWidget maximized;
+    maximized.resize(330, 250);
+    maximized.setWindowState(Qt::WindowMaximized);
+    for (QWidget* w : {&normal, &maximized})
+        EXPECT_EQ(WindowStateManager::savedFrameSize(w->saveGeometry()), w->frameGeometry().size());
+    const QByteArray bytes = normal.saveGeometry();
+    for (const QByteArray& bad : {QByteArray(), bytes.left(20), QByteArray("not a geometry at all, none")})
+        EXPECT_FALSE(WindowStateManager::savedFrameSize(bad).isValid()) << bad.toHex().toStdString();
+}
+
 // ---- Tool-bar icon sizes ----
 
 TEST(MainWindowIcons, SmallIconsFollowTheRecordedSizes)

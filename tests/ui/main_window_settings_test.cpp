@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <memory>
 #include <vector>
@@ -37,11 +40,13 @@
 #include "document/layer.h"
 #include "fileio/brush_list_xml.h"
 #include "ui/main_window.h"
+#include "i18n/language_manager.h"
 #include "ui/ui_main_window.h"
 #include "ui/panel_manager.h"
 #include "ui/settings_lists.h"
 #include "ui/settings_table.h"
 #include "ui/tool_bars.h"
+#include "ui/window_state_manager.h"
 #include "ui/ui_main_window.h"
 #include "ui/brush/widget_brush_list.h"
 #include "ui/brush/widget_brush_panels.h"
@@ -79,6 +84,50 @@ void SettleWindow(MainWindow& window)
     while (window.panel(0)->trackingSuspended && clock.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(window.panel(0)->trackingSuspended);
+}
+
+// Where a shown label or check box of the docks has less room than its text measures in its own font: one
+// line per widget, empty when every text fits.
+std::string CutTexts(const MainWindow& window)
+{
+    std::string cut;
+    for (int i = 0; i < MainWindow::kPanelCount; ++i) {
+        QDockWidget* dock = window.dock(i);
+        if (!dock->isVisible())
+            continue;
+        for (const QLabel* label : dock->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->wordWrap() ||
+                label->textFormat() == Qt::RichText)
+                continue;
+            const int need = label->fontMetrics().horizontalAdvance(label->text());
+            const int room = label->contentsRect().width() - 2 * label->margin() - 2 * std::max(0, label->indent());
+            if (room < need)
+                cut += "label \"" + label->text().toStdString() + "\": " + std::to_string(room) + " < " +
+                       std::to_string(need) + "\n";
+        }
+        for (const QCheckBox* box : dock->findChildren<QCheckBox*>()) {
+            if (!box->isVisible() || box->text().isEmpty())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            const int need = box->fontMetrics().horizontalAdvance(box->text());
+            if (contents.width() < need)
+                cut += "check box \"" + box->text().toStdString() + "\": " + std::to_string(contents.width()) +
+                       " < " + std::to_string(need) + "\n";
+        }
+    }
+    return cut;
+}
+
+// Each dock's rectangle, a null one for a hidden dock.
+std::vector<QRect> DockRects(const MainWindow& window)
+{
+    std::vector<QRect> rects;
+    for (int i = 0; i < MainWindow::kPanelCount; ++i)
+        rects.push_back(window.dock(i)->isVisible() ? window.dock(i)->geometry() : QRect());
+    return rects;
 }
 
 std::unique_ptr<QSettings> OpenIni(const QString& path)
@@ -949,4 +998,64 @@ TEST(MainWindowDocks, ThePanelFlagsFollowOnlyUntrackedHideAndShow)
     EXPECT_TRUE(panel->hiddenFlag);
     panel->show();
     EXPECT_FALSE(panel->hiddenFlag);
+}
+
+// The window system shows the window first at another size and gives it its own only later, as window
+// managers do with a maximized window: the docks come back with the heights they were left with, not
+// squeezed into the first size and stretched after.
+TEST(MainWindowDocks, RestoredDocksKeepTheirRoomWhenTheWindowsSizeComesLate)
+{
+    TestDataHome home;
+    const QSize leftSize(1400, 960);
+    std::vector<QRect> left;
+    {
+        MainWindow window;
+        window.show();
+        SettleWindow(window);
+        window.showNormal();
+        window.resize(leftSize);
+        QTest::qWait(100);
+        ASSERT_EQ(window.size(), leftSize);
+        left = DockRects(window);
+        ASSERT_TRUE(window.close());
+    }
+    MainWindow window;
+    ASSERT_EQ(window.size(), leftSize);
+    window.resize(1000, 700);
+    window.show();
+    // The first size holds for a while before the window manager's own comes.
+    QTest::qWait(WindowStateManager::kSettleMs * 3);
+    window.resize(leftSize);
+    SettleWindow(window);
+    QTest::qWait(50);  // the layout after the panels' visibility
+    const std::vector<QRect> restored = DockRects(window);
+    for (int i = 0; i < MainWindow::kPanelCount; ++i) {
+        EXPECT_EQ(restored[size_t(i)].isNull(), left[size_t(i)].isNull()) << i;
+        EXPECT_NEAR(restored[size_t(i)].top(), left[size_t(i)].top(), 2) << i;
+        EXPECT_NEAR(restored[size_t(i)].height(), left[size_t(i)].height(), 2) << i;
+    }
+    window.close();
+}
+
+// In every language of the tables, the panels' labels and check boxes get the room their texts need in the
+// font they are drawn with (the layouts used to squeeze them to ten pixels: "Alpha schütz", "Sperr").
+TEST(MainWindowDocks, PanelTextsFitInEveryLanguage)
+{
+    // Language.ini's index: 1 English, then each language id + 1.
+    for (int index = 1; index <= LanguageManager::kLanguageCount; ++index) {
+        TestDataHome home;
+        QDir().mkpath(home.DataFolder());
+        {
+            QSettings language(home.DataFolder() + QStringLiteral("Language.ini"), QSettings::IniFormat);
+            language.setValue(QStringLiteral("language/index"), index);
+        }
+        MainWindow window;
+        window.show();
+        SettleWindow(window);
+        QTest::qWait(50);
+        EXPECT_EQ(CutTexts(window), "") << "language index " << index;
+        window.close();
+    }
+    LanguageManager::setLanguage(LanguageManager::kEnglish);
+    LanguageManager::setTranslationEnabled(false);
 }

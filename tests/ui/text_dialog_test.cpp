@@ -4,6 +4,10 @@
 #include <QColorDialog>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +26,10 @@
 #include "canvas/base/main_window_host.h"
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
+#include "objects/base/font_list.h"
 #include "objects/base/material.h"
+#include "objects/base/text_object.h"
+#include "objects/base/text_renderer.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/dialogs/layer/dialog_text.h"
 #include "ui/dialogs/layer/dialog_text_font.h"
@@ -447,6 +454,75 @@ TEST_F(TextDialogFixture, TextObjectOpenerRestoresOnCancel)
     EXPECT_EQ(w.Steps(), 1);
     EXPECT_EQ(object->GetText().lines, QStringList{QStringLiteral("Changed")});
     EXPECT_EQ(object->Params().colour, 0xFF112233u);
+}
+
+namespace {
+
+// The family Qt's own text layout draws the character with in the face (its fallback when the face lacks
+// it, the desktop's choice for a face that is not installed).
+QString QtTextFamily(const QString& face, QChar ch)
+{
+    QTextLayout layout{QString(ch), QFont(face)};
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+}
+
+}  // namespace
+
+// The text layer draws with the face the dialog names, and the characters that face lacks with the font
+// Qt's own text takes for it: no serif face for a missing one (the dialog said "Droid Sans Fallback", a face
+// without Latin letters, and the canvas showed the Latin text in a serif face).
+TEST_F(TextDialogFixture, TheLayerDrawsWithTheNamedFontAndQtsFallback)
+{
+    CFontList installed;
+    installed.Enumerate(true);
+    std::vector<TFontRecord> fonts;
+    for (int i = 0; i < installed.GetCount(); ++i)
+        fonts.push_back(TFontRecord{installed.GetName(i), installed.GetCharset(installed.GetName(i))});
+    const QString named = QStringLiteral("DejaVu Sans");  // no Japanese glyphs
+    if (installed.IndexOf(named) < 0)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    DialogText::setFontListForTest(fonts);
+
+    int index = -1;
+    CLayer* layer = w.Doc()->AddTextLayer(index, false);
+    ASSERT_NE(layer, nullptr);
+    std::function<int(QDialog*)>& runner = CanvasPrompts().exec;
+    const std::function<int(QDialog*)> saved = runner;
+    QString shown;
+    runner = [&](QDialog* dialog) {
+        auto* text = static_cast<DialogText*>(dialog);
+        text->selectFont(text->fontBox()->findText(named));
+        shown = text->fontBox()->currentText();
+        text->textEdit()->setPlainText(QStringLiteral("Ink \u65E5\u672C"));
+        return int(QDialog::Accepted);
+    };
+    MainWindowHost().OpenLayerProperties(index);
+    runner = saved;
+    ASSERT_EQ(shown, named);
+    const CTextObject& t = layer->GetText().text;
+    EXPECT_EQ(t.GetFontFace(), named);
+
+    // A face a document names that is not installed draws as Qt's text draws it.
+    CTextObject missing;
+    missing.Assign(t);
+    missing.SetFontFace(QStringLiteral("No Such Face Here"), 0);
+    struct Case {
+        const CTextObject* text;
+        QChar ch;
+    };
+    for (const Case& c : {Case{&t, u'I'}, Case{&t, QChar(0x65E5)}, Case{&missing, u'I'}}) {
+        int lineSpacing = 0;
+        CTextRenderer renderer = c.text->MakeRenderer(w.Doc()->GetDpi(), lineSpacing);
+        const QString expected = QtTextFamily(c.text->GetFontFace(), c.ch);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(renderer.UnitFont(c.ch.unicode()).familyName().toStdString(), expected.toStdString())
+            << c.text->GetFontFace().toStdString() << " " << QString(c.ch).toStdString();
+    }
+    EXPECT_EQ(QtTextFamily(named, u'I'), named);
 }
 
 // A swatch edits its colour through a colour dialog; a cancelled one changes nothing.

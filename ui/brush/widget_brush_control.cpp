@@ -131,8 +131,8 @@ WidgetBrushControl::WidgetBrushControl(QWidget* parent) : PanelWidget(parent)
 
     const auto comboRow = [this, layout](const QString& caption, int visible) {
         auto* row = new QHBoxLayout;
+        // The caption keeps the width its text needs; the combo gives way.
         auto* label = new QLabel(caption, this);
-        label->setMinimumWidth(ScaleByDpiCeil(10));
         auto* combo = new QComboBox(this);
         combo->setMinimumWidth(ScaleByDpiCeil(10));
         combo->setMaxVisibleItems(visible);

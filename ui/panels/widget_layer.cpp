@@ -844,7 +844,7 @@ WidgetLayerPanel::WidgetLayerPanel(QWidget* parent) : QWidget(parent)
         auto* box = new QCheckBox(trLayer(text), this);
         box->setCheckable(true);
         box->setFocusPolicy(Qt::NoFocus);
-        box->setMinimumWidth(LayerMetric(10));
+        // No smaller than its text: the row would cut "Protect Alpha" to a few letters.
         return box;
     };
     m_protect = makeBox(302);
