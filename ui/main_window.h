@@ -688,6 +688,7 @@ private:
     void pointerTick();
     void canvasTick();
     void backgroundTick();
+    void animateSelectionOutline();
     void edgeScrollTick();
     void brushControlApply();
     void showStartPage();

@@ -1,4 +1,5 @@
-// The first show and the five timers: the pointer, canvas-change, background, edge-scroll and start ticks.
+// The first show and the five timers: the pointer, canvas-change, background (with the selection's
+// marching ants), edge-scroll and start ticks.
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -210,6 +211,7 @@ void MainWindow::canvasTick()
 void MainWindow::backgroundTick()
 {
     AppContext().showPendingStatus();
+    animateSelectionOutline();
     const int64_t now = GetElapsedMs();
     if (now - m_lastBackgroundMs < m_backgroundIntervalMs)
         return;
@@ -228,6 +230,14 @@ void MainWindow::backgroundTick()
         m_backgroundIntervalMs = backgroundInterval(spent);
     }
     m_autoSave.Tick();
+}
+
+// The marching ants of the current canvas's selection advance one step per tick.
+void MainWindow::animateSelectionOutline()
+{
+    WidgetCanvas* canvas = currentCanvas();
+    if (isCanvasReady(canvas) && canvas->GetController()->AnimateSelectionOutline())
+        canvas->repaintDirty();
 }
 
 void MainWindow::edgeScrollTick()
