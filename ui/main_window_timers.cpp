@@ -19,7 +19,6 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
-#include "document/layer_props.h"
 #include "document/undo/undo_manager.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/icon_manager.h"
@@ -196,7 +195,8 @@ void MainWindow::canvasTick()
         return;
     const int64_t since = GetElapsedMs() - layer->GetChangeTime();
     const bool down = controller->IsToolPointerDown();
-    if (since > (layer->GetKind() == kLayerVector ? 3000 : 1000) && !down && m_navi) {
+    // The navigator follows the canvas at the next tick once the pointer is up.
+    if (!down && m_navi) {
         const int64_t start = GetElapsedMs();
         m_navi->naviMain()->redrawDelayed();
         const int64_t spent = GetElapsedMs() - start;
