@@ -122,21 +122,30 @@ void CDocumentView::RunRefreshStep(TRefreshStep step, const TRefreshTarget& t)
         if (selection)
             selection->GetMask().Optimize();
         break;
+    // Each rebuild of the selection's derived images makes its marching-ants outline stale too.
     case TDocViewStep::kSelectionRefreshRect:
-        if (selection && area)
+        if (selection && area) {
             selection->UpdatePyramidRect(r);
+            selection->ResetOutlineCache();
+        }
         break;
     case TDocViewStep::kSelectionEmpty:
-        if (selection)
+        if (selection) {
             selection->ClearDerived();
+            selection->ResetOutlineCache();
+        }
         break;
     case TDocViewStep::kSelectionFull:
-        if (selection)
+        if (selection) {
             selection->FillDerived();
+            selection->ResetOutlineCache();
+        }
         break;
     case TDocViewStep::kSelectionRebuildRect:
-        if (selection)
+        if (selection) {
             selection->ResetDerivedRect(r.x, r.y, r.w, r.h);
+            selection->ResetOutlineCache();
+        }
         break;
     case TDocViewStep::kSyncSelectionRect:
         // The document's copy is of its current selection.

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "canvas/base/app_services.h"
 #include "canvas/base/perf_counters.h"
 #include "canvas/base/view_options.h"
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
+#include "core/util/display_scale.h"
 #include "core/util/numeric.h"
 #include "core/util/parallel_for.h"
 #include "document/document.h"
@@ -454,18 +456,37 @@ void CScreenView::KeepScreenCopy()
 
 bool CScreenView::DrawSelectionOutline(int phase, double x, double y, bool force)
 {
-    (void)phase, (void)x, (void)y;
-    const CDocument* document = GetDocument();
-    const CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
+    CDocument* document = GetDocument();
+    CSelection* selection = document ? document->GetCurrentSelection() : nullptr;
     const CViewOptions& options = Options();
-    if (!selection || !options.selectionOutlineShown || !selection->GetMask().IsNotEmpty())
+    if (!selection || !options.selectionOutlineShown || !IsTiledMaskNonEmpty(selection->GetOutlines()))
         return false;
     if ((m_transformTool.IsActive() && !m_transformTool.IsMoveStarted()) || options.selectionPen)
         return false;
     if (!force && options.selectionDisplayMode != 1 && options.selectionDisplayMode != 3)
         return false;
-    // The selection gives no outline yet: nothing to draw.
-    return false;
+    double wx = 0, wy = 0;
+    CanvasToWindow(x, y, wx, wy);
+    TRect clip(0, 0, GetViewWidth(), GetViewHeight());
+    if (options.rulersShown) {
+        const int d = ScaleByDpiCeil(20);
+        clip = TRect(d, d, std::max(0, clip.w - d), std::max(0, clip.h - d));
+    }
+    const CViewTransform& t = GetTransform();
+    const double zoom = t.GetZoom();
+    // Tracing a large mask takes a while: under the wait cursor.
+    const bool trace = selection->NeedsTrace(zoom);
+    if (trace)
+        BeginWaitCursor();
+    selection->Prepare(0, 0, -t.GetAngle(), zoom, t.GetXFactor() != 1.0);
+    if (trace)
+        EndWaitCursor();
+    selection->SetClipRect(clip.x, clip.y, clip.w, clip.h);
+    DrawOverlaysAll();
+    selection->GetOutlines().Draw(m_overlay, phase, 0xFFFFFFFFu, 0xFF000000u, int(std::floor(wx)),
+                                  int(std::floor(wy)));
+    ComposeScreenAll();
+    return true;
 }
 
 // ---- Geometry ----

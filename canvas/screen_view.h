@@ -113,8 +113,9 @@ public:
     void KeepScreenCopy();
     // The material outlines of the layer (-1 every layer) built again (RebuildMaterialOutlines).
     void RefreshObjectOutlines(int layerIndex) { RebuildMaterialOutlines(layerIndex); }
-    // The marching ants of the current selection; whether it drew. The selection has no outline to draw
-    // yet: after the checks it draws nothing.
+    // The marching ants of the current selection, the canvas point (x, y) as the outline's origin, over a
+    // fresh overlay image, then the screen composed again; whether it drew. Force draws them whatever the
+    // highlight mode.
     bool DrawSelectionOutline(int phase, double x, double y, bool force);
 
     // ---- Geometry ----

@@ -75,7 +75,7 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
     const double k = v.scale, ox = v.originX, oy = v.originY, z = v.zoom;
     auto toWork = [&](double x, double y) { return TPointD(x * k + ox, y * k + oy); };
     const double W = m_view.canvasWidth, H = m_view.canvasHeight;
-    const bool setup = ruler.setup;
+    const bool setup = ruler.editing;
 
     // The base point of a script brush.
     if (v.basePointBrush && !(v.basePoint.x == -1.0 && v.basePoint.y == -1.0)) {
@@ -104,8 +104,12 @@ void COverlayRenderer::DrawSnapRulerOverlay(CImage32& work, const TRect& clipIn,
             for (int j = -n; j < n; ++j)
                 RulerLine(work, &clip, c.x + dx, c.y + dy + 50 * j, c.x - dx, c.y - dy + 50 * j, opacity);
         }
-        if (setup)
+        if (setup) {
+            // While it is placed: the guide from the centre to the pointer's handle.
+            const TPointD handle = toWork(ruler.handleX, ruler.handleY);
+            RulerLine(work, &clip, c.x, c.y, handle.x, handle.y, 196);
             work.BlendRect(Trunc(ruler.handleX * k + ox) - 3, Trunc(ruler.handleY * k + oy) - 3, 6, 6, kRed, 196);
+        }
         break;
     }
     case CSnapRuler::kXY: {
@@ -246,7 +250,7 @@ void COverlayRenderer::DrawCurveRulerOverlay(CImage32& image, const TRect& clipI
     if (quick || !shown || ruler.kind != CSnapRuler::kCurve)
         return;
     const TRect* clip = clipIn.w > 0 && clipIn.h > 0 ? &clipIn : nullptr;
-    const bool setup = ruler.setup;
+    const bool setup = ruler.editing;
     const TPointD pointer = ToWindow(ruler.pointer.x, ruler.pointer.y);
     const int s2 = ScaleByDpiCeil(2), s3 = ScaleByDpiCeil(3);
 

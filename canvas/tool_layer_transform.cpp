@@ -543,4 +543,9 @@ void CToolController::NudgeFloating(int dx, int dy)
         return;
     tool->SetOffsetX(tool->GetOffsetX() + dx);
     tool->SetOffsetY(tool->GetOffsetY() + dy);
+    // The preview's tiles are cached: they are composed afresh at the new place.
+    if (m_view) {
+        m_view->InvalidateCaches();
+        m_view->UpdateAll();
+    }
 }

@@ -3,6 +3,7 @@
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 #include "document/layer.h"
+#include "tools/base/snap.h"
 
 bool CToolController::IsCurrentLayerUsable() const
 {
@@ -36,6 +37,8 @@ TOverlayInput CToolController::MakeOverlayInput() const
     in.pointerCanvas = in.pointerSnapped = m_objectTool.GetPointerPos();
     in.documentShift = doc->IsShiftAtPress();
     in.layerUsable = IsCurrentLayerUsable();
+    if (const CSnapRuler* ruler = doc->GetSnapRuler())
+        in.snapRulerSetup = ruler->editing;
 
     if (const CPaintContext* paint = m_paintContext) {
         const CLayer* layer = doc->GetCurrentLayer();

@@ -14,6 +14,34 @@
 #include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
 
+namespace {
+
+// The frame and handles of the transform tool: the free box of a Transform command (a move of the
+// selection's contents shows none), the distort corners, or the mesh points row by row.
+TTransformHandles TransformHandles(const CTransformTool& tool)
+{
+    TTransformHandles handles;
+    if (tool.IsFree()) {
+        if (tool.IsMoveStarted())
+            return handles;
+        handles.kind = TTransformHandles::kFree;
+        tool.GetFreeOutline(handles.points);
+    } else if (tool.IsDistort()) {
+        handles.kind = TTransformHandles::kDistort;
+        for (int i = 0; i < 4; ++i)
+            handles.points.push_back(*tool.GetCorner(i));
+    } else if (tool.IsMesh()) {
+        handles.kind = TTransformHandles::kMesh;
+        handles.meshColumns = tool.GetMeshColumns();
+        for (int r = 0; r < tool.GetMeshRows(); ++r)
+            for (int c = 0; c < tool.GetMeshColumns(); ++c)
+                handles.points.push_back(*tool.GetMeshPoint(c, r));
+    }
+    return handles;
+}
+
+}  // namespace
+
 CViewOverlays::CViewOverlays() { LoadToolbarIcons(m_renderer); }
 
 void CViewOverlays::SyncView(const CScreenView& view)
@@ -77,7 +105,8 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
     scene.toolOverlays = request.toolOverlays;
     // The selected materials of a visible current vector layer with a current material, by their cached
     // handle polylines.
-    if (const CLayer* layer = doc->GetCurrentLayer(); layer && layer->IsVector() && layer->IsVisible()) {
+    if (const CLayer* layer = doc->GetCurrentLayer();
+        layer && layer->IsVector() && doc->IsLayerVisible(doc->GetCurrentLayerIndex())) {
         const CSelectableList<CMaterial>& objects = layer->GetObjectList();
         if (objects.GetCurrent()) {
             scene.materialsShown = true;
@@ -93,6 +122,8 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
             }
         }
     }
+    if (view.IsTransformActive() && options->transformHandlesShown)
+        scene.transform = TransformHandles(view.GetTransformTool());
     // With the path tool: the frame items of a current pixel layer, with the current item's button bar, or
     // the strokes of a current pen layer with the one under the pointer highlighted.
     const TToolState* tool = doc->GetToolState();
@@ -128,4 +159,39 @@ void CViewOverlays::DrawWindowOverlays(CScreenView& view, koru::CImage32& overla
     scene.guidesShown = options->guidesShown;
     m_renderer.DrawOverlays(overlay, rect, scene);
     view.SetMaterialBarRect(m_renderer.toolbarRect);
+}
+
+void CViewOverlays::ResizeRulers(CScreenView& view, int width, int height)
+{
+    (void)view;
+    m_rulers.ResizeRulers(width, height);
+}
+
+void CViewOverlays::DrawRulers(CScreenView& view)
+{
+    const CDocument* doc = view.GetDocument();
+    const CViewOptions* options = view.GetViewOptions();
+    if (!doc || !options || !options->rulersShown)
+        return;
+    const CViewTransform& t = view.GetTransform();
+    TRulerView v;
+    v.origin = view.CanvasToWindow(TPointD(0.0, 0.0));
+    v.zoom = t.GetZoom();
+    v.mirror = t.IsMirroredX();
+    v.rotatedOrMirrored = t.IsRotatedOrMirrored();
+    v.width = doc->GetWidth();
+    v.height = doc->GetHeight();
+    v.dpi = doc->GetDpi();
+    m_rulers.DrawRulers(v);
+}
+
+void CViewOverlays::CopyRulers(CScreenView& view, koru::CImage32& screen, const TRect& rect)
+{
+    (void)view;
+    // The horizontal ruler along the top edge, then the vertical one along the left edge over it.
+    for (const koru::CImage32* ruler : {&m_rulers.Horizontal(), &m_rulers.Vertical()}) {
+        const TRect part = TRect::Intersected(rect, TRect(0, 0, ruler->Width(), ruler->Height()));
+        if (part.w > 0 && part.h > 0)
+            screen.CopyRectTo(part.x, part.y, *ruler, part.x, part.y, part.w, part.h);
+    }
 }

@@ -8,8 +8,8 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/view_options.h"
 #include "core/blend/blend_mode.h"
+#include "core/span/span8.h"
 #include "core/tile/tiled_blit.h"
-#include "core/util/display_scale.h"
 #include "core/util/parallel_for.h"
 #include "document/animation.h"
 #include "document/document.h"
@@ -53,6 +53,31 @@ ESource SourceOf(const CLayer& l, bool visible, bool keepHalftone)
     case kLayer8bpp: return l.GetHalftoneType() != 0 && keepHalftone ? kSourceBits : kSource8;
     case kLayer1bpp: return kSourceBits;
     default: return kSourceNone;
+    }
+}
+
+// The target's pixels outside covered through the context as a coverage of 0 (outside a moved selection).
+void PaintUncovered(const TBlendContext32& ctx, CImage32& target, const TRect& covered)
+{
+    const int w = target.Width(), h = target.Height();
+    const TRect in = TRect::Intersected(covered, TRect(0, 0, w, h));
+    const bool any = in.w > 0 && in.h > 0;
+    const TSpanFunc8To32 span = GetSpanFunc8To32(&ctx);
+    if (!span || w <= 0)
+        return;
+    const std::vector<uint8_t> zeros(size_t(w), 0);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = target.PixelAddress(0, y);
+        if (!row)
+            return;
+        if (!any || y < in.y || y >= in.y + in.h) {
+            span(&ctx, row, zeros.data(), w);
+            continue;
+        }
+        if (in.x > 0)
+            span(&ctx, row, zeros.data(), in.x);
+        if (in.x + in.w < w)
+            span(&ctx, row + in.x + in.w, zeros.data(), w - in.x - in.w);
     }
 }
 
@@ -220,16 +245,9 @@ void CViewCompositor::ComposeViewTile(CImage32& target, const TRect& rect, int l
         cm->ApplyToImage(target);
 
     const int ox = int(std::floor(-rect.x * scale)), oy = int(std::floor(-rect.y * scale));
-    if (doc->IsCheckerBg()) {
-        const int period = ScaleByDpiStep(options.checkerPeriod);
-        const bool dark = doc->IsCheckerDark();
-        target.FlattenOnCheckerboardRect(0, 0, target.Width(), target.Height(),
-                                         dark ? options.darkCheckerColorA : options.checkerColorA,
-                                         dark ? options.darkCheckerColorB : options.checkerColorB, period, ox, oy);
-    }
+    if (doc->IsCheckerBg())
+        options.FlattenOnChecker(target, TRect(0, 0, target.Width(), target.Height()), doc->IsCheckerDark(), ox, oy);
 
-    if (m_transform && m_transform->IsActive())
-        return;
     const CSelection* selection = doc->GetCurrentSelection();
     if (!selection || !selection->GetMask().IsNotEmpty())
         return;
@@ -240,10 +258,16 @@ void CViewCompositor::ComposeViewTile(CImage32& target, const TRect& rect, int l
     const koru::CImageTile8* levelImage = selection->GetPyramid().GetLevel(level);
     if (!levelImage)
         return;
+    // A transform keeps the tint, where the selection will be when it ends.
+    const TPointD shift = m_transform && m_transform->IsActive() ? m_transform->SelectionOffset() : TPointD();
     TBlendContext32 ctx;
     options.SetupSelectionTint(ctx, tintOutside, pen);
     ctx.slot = jobSlot;
-    BlitWhole(ctx, target, ox, oy, *levelImage, nullptr);
+    const TRect placed(int(std::floor((shift.x - rect.x) * scale)), int(std::floor((shift.y - rect.y) * scale)),
+                       levelImage->Width(), levelImage->Height());
+    BlitWhole(ctx, target, placed.x, placed.y, *levelImage, nullptr);
+    if (shift.x != 0.0 || shift.y != 0.0)
+        PaintUncovered(ctx, target, placed);
 }
 
 void CViewCompositor::DrawOnionSkins(CImage32& target, const TRect& rect, int level, double scale, int jobSlot)

@@ -8,6 +8,7 @@
 // write their own destination, so tile tasks run them side by side.
 
 #include "core/image/image.h"
+#include "core/image/point.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_image.h"
 #include "render/transform_preview.h"
@@ -20,6 +21,10 @@ public:
     virtual ~CViewTransformSource() = default;
 
     virtual bool IsActive() const = 0;
+    // How far the selection shows moved while the transform runs (canvas pixels): by the snapped offsets
+    // of a move of the selection's contents, which the selection follows; not at all for the transform
+    // commands.
+    virtual TPointD SelectionOffset() const { return TPointD(); }
     // The tool holds an entry for the layer index.
     virtual bool HasEntry(int layerIndex) const = 0;
     virtual void Prepare(const CDocument& document, int level, TPreviewQuadLists& lists) = 0;
@@ -41,6 +46,12 @@ public:
     explicit TViewTransformSource(TTool* tool) : m_tool(tool) {}
 
     bool IsActive() const override { return m_tool && m_tool->IsActive(); }
+    TPointD SelectionOffset() const override
+    {
+        if (!IsActive() || !m_tool->IsMoveStarted())
+            return TPointD();
+        return TPointD(m_tool->GetOffsetXSnapped(), m_tool->GetOffsetYSnapped());
+    }
     bool HasEntry(int layerIndex) const override { return m_tool && m_tool->FindLayerEntry(layerIndex) >= 0; }
     void Prepare(const CDocument& document, int level, TPreviewQuadLists& lists) override
     {

@@ -690,6 +690,7 @@ private:
     void pointerTick();
     void canvasTick();
     void backgroundTick();
+    void animateSelectionOutline();
     void edgeScrollTick();
     void brushControlApply();
     void showStartPage();

@@ -1,4 +1,5 @@
-// The first show and the five timers: the pointer, canvas-change, background, edge-scroll and start ticks.
+// The first show and the five timers: the pointer, canvas-change, background (with the selection's
+// marching ants), edge-scroll and start ticks.
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,7 +19,6 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "document/layer.h"
-#include "document/layer_props.h"
 #include "document/undo/undo_manager.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui/icon_manager.h"
@@ -195,7 +195,8 @@ void MainWindow::canvasTick()
         return;
     const int64_t since = GetElapsedMs() - layer->GetChangeTime();
     const bool down = controller->IsToolPointerDown();
-    if (since > (layer->GetKind() == kLayerVector ? 3000 : 1000) && !down && m_navi) {
+    // The navigator follows the canvas at the next tick once the pointer is up.
+    if (!down && m_navi) {
         const int64_t start = GetElapsedMs();
         m_navi->naviMain()->redrawDelayed();
         const int64_t spent = GetElapsedMs() - start;
@@ -210,6 +211,7 @@ void MainWindow::canvasTick()
 void MainWindow::backgroundTick()
 {
     AppContext().showPendingStatus();
+    animateSelectionOutline();
     const int64_t now = GetElapsedMs();
     if (now - m_lastBackgroundMs < m_backgroundIntervalMs)
         return;
@@ -228,6 +230,14 @@ void MainWindow::backgroundTick()
         m_backgroundIntervalMs = backgroundInterval(spent);
     }
     m_autoSave.Tick();
+}
+
+// The marching ants of the current canvas's selection advance one step per tick.
+void MainWindow::animateSelectionOutline()
+{
+    WidgetCanvas* canvas = currentCanvas();
+    if (isCanvasReady(canvas) && canvas->GetController()->AnimateSelectionOutline())
+        canvas->repaintDirty();
 }
 
 void MainWindow::edgeScrollTick()

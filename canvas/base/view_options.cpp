@@ -1,5 +1,7 @@
 #include "canvas/base/view_options.h"
 
+#include "core/image/image.h"
+#include "core/util/display_scale.h"
 #include "core/util/numeric.h"
 #include "render/base/halftone_patterns.h"
 
@@ -44,4 +46,12 @@ void CViewOptions::SetupSelectionTint(TBlendContext32& context, bool highlight, 
 bool TGridSettings::ShowsCmTenths(double scale, int dpi) const
 {
     return cmX == 1.0 && cmY == 1.0 && CmToPixels(1.0, dpi) * scale >= 100.0;
+}
+
+void CViewOptions::FlattenOnChecker(koru::CImage32& image, const TRect& rect, bool dark, int offsetX,
+                                    int offsetY) const
+{
+    image.FlattenOnCheckerboardRect(rect.x, rect.y, rect.w, rect.h, dark ? darkCheckerColorA : checkerColorA,
+                                    dark ? darkCheckerColorB : checkerColorB, ScaleByDpiStep(checkerPeriod),
+                                    offsetX, offsetY);
 }

@@ -12,6 +12,10 @@
 
 class CDocument;
 class CTonePattern;
+struct TRect;
+namespace koru {
+class CImage32;
+}
 using CScreentoneSet = CTonePattern;
 
 // The 25 zoom steps BuildZoomSteps fills in.
@@ -154,6 +158,10 @@ public:
     // The context the selection is blended through over a display tile: highlight (mode 2 or 3 outside
     // edit mode) tints with the highlight colour (op 59), edit mode with the edit colour (op 4).
     void SetupSelectionTint(TBlendContext32& context, bool highlight, bool editMode) const;
+    // The transparent background's checkerboard (the dark scheme when dark; cells of the display-scaled
+    // period, the first colour in the cell at offsetX, offsetY) under the pixels of rect that are not
+    // opaque.
+    void FlattenOnChecker(koru::CImage32& image, const TRect& rect, bool dark, int offsetX, int offsetY) const;
 
 private:
     int32_t m_tabletMode = 0;

@@ -360,12 +360,17 @@ TEST_F(LayerTransformTest, NudgeWithASelectionFloatsItsContents)
     FillValue(*Layer(0), 0xFF000000u, TRect(20, 30, 10, 10));
     FillSelection(TRect(20, 30, 10, 10), 255);
     controller.NudgeTargets(3, 0);
-    controller.NudgeTargets(0, -2);
     EXPECT_TRUE(tool.IsActive());
+    view.Reset();
+    // Each nudge shows the contents at their new place: the cached tiles are dropped and all is redrawn.
+    controller.NudgeTargets(0, -2);
     EXPECT_TRUE(tool.IsMoveStarted());
     EXPECT_EQ(tool.GetOffsetX(), 3.0);
     EXPECT_EQ(tool.GetOffsetY(), -2.0);
     EXPECT_FALSE(controller.GetMoveTool().IsMovePending());
+    EXPECT_EQ(view.renderCacheInvalidations, 1);
+    ASSERT_FALSE(view.repaints.empty());
+    EXPECT_TRUE(view.repaints.back().IsEmpty());
     tool.End();
 }
 

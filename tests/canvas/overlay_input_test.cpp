@@ -2,6 +2,7 @@
 
 #include "canvas/base/overlay_draw_list.h"
 #include "tests/canvas/canvas_fixture.h"
+#include "tools/base/snap.h"
 #include "tools/base/symmetry.h"
 
 namespace {
@@ -54,6 +55,27 @@ TEST_F(OverlayInputTest, LineCopiesGoThroughTheView)
 
     doc.GetToolState()->SetSelectRect();
     EXPECT_EQ(controller.MakeOverlayInput().symmetry, nullptr);
+}
+
+// A snap ruler being placed or adjusted takes the shift-line preview away.
+TEST_F(OverlayInputTest, SnapRulerInEditModeHidesTheShiftLine)
+{
+    Build({{kLayer32bpp}}, 0);
+    doc.GetToolState()->SetBrush();
+    controller.GetMoveTool().SetPointerPos(TPointD(50, 20));
+    CSnapRuler& ruler = context.snapRuler;
+    ruler.kind = CSnapRuler::kParallel;
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing);
+        ruler.editing = editing;
+        const TOverlayInput in = controller.MakeOverlayInput();
+        EXPECT_EQ(in.snapRulerSetup, editing);
+        ClearOverlayDrawList();
+        DrawShiftLineOverlay(in);
+        EXPECT_EQ(GetOverlayItemCount() == 0, editing);
+    }
+    ruler.kind = CSnapRuler::kOff;
+    ruler.editing = false;
 }
 
 }  // namespace

@@ -378,6 +378,44 @@ TEST_F(ScreenViewTest, SelectionOutlineInfo)
     EXPECT_TRUE(preview.EntryAt(0)->image32);
 }
 
+// The marching ants reach the overlay image as white and black dashes along the selection's edges in
+// highlight modes 1 and 3 (or when forced), never over the rulers' bands.
+TEST_F(ScreenViewTest, SelectionOutlineDashesAndRulerClip)
+{
+    CViewOptions& options = *doc.GetViewOptions();
+    Canvas(300, 200, 200, 160);
+    const TPointD corner = screen.WindowToCanvas(TPointD(10, 10));
+    FillSelection(TRect(int(std::ceil(corner.x)), int(std::ceil(corner.y)), 150, 120), 255);
+    doc.GetCurrentSelection()->RebuildPyramid();
+    const int band = ScaleByDpiCeil(20);
+    struct Case {
+        int mode;
+        bool force, rulers, drawn;
+    } cases[] = {
+        {1, false, false, true}, {3, false, true, true}, {2, false, false, false}, {2, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.force << c.rulers);
+        options.selectionDisplayMode = c.mode;
+        options.rulersShown = c.rulers;
+        screen.UpdateAll();
+        EXPECT_EQ(screen.DrawSelectionOutline(3, 0, 0, c.force), c.drawn);
+        int inBand = 0, outside = 0;
+        const CImage32& overlay = *screen.GetOverlayImage();
+        for (int y = 0; y < overlay.Height(); ++y)
+            for (int x = 0; x < overlay.Width(); ++x) {
+                const uint32_t p = *overlay.PixelAddress(x, y);
+                if (p != 0xFFFFFFFFu && p != 0xFF000000u)
+                    continue;
+                (x < band || y < band ? inBand : outside)++;
+            }
+        EXPECT_EQ(outside > 200, c.drawn);
+        EXPECT_EQ(inBand > 0, c.drawn && !c.rulers);
+    }
+    options.rulersShown = false;
+    options.selectionDisplayMode = 1;
+}
+
 // The overlay renderer's call points: what each render asks of it, and its pixels on the screen.
 class CRecordingOverlays : public CViewOverlayHook {
 public:

@@ -108,6 +108,32 @@ TEST(SnapRulerOverlay, ParallelSpacing)
     }
 }
 
+// While the parallel ruler is placed, its lines show brighter with a guide from the view's centre to the
+// pointer's handle, which follows the view's zoom; placed, the guide is gone.
+TEST(SnapRulerOverlay, ParallelGuideWhilePlaced)
+{
+    for (const double zoom : {1.0, 0.5}) {
+        for (const bool editing : {true, false}) {
+            SCOPED_TRACE(testing::Message() << zoom << editing);
+            SnapFixture f;
+            f.view.scale = zoom;
+            f.ruler.kind = CSnapRuler::kParallel;
+            f.ruler.angle = M_PI / 4;
+            f.ruler.editing = editing;
+            f.ruler.handleX = 600;
+            f.ruler.handleY = 500;
+            f.Draw();
+            int guides = 0;
+            for (const TOverlayLogLine& l : f.log) {
+                EXPECT_EQ(l.opacity, editing ? 196 : 64);
+                if (l.x0 == 400 * zoom && l.y0 == 300 * zoom && l.x1 == 600 * zoom && l.y1 == 500 * zoom)
+                    ++guides;
+            }
+            EXPECT_EQ(guides, editing ? 1 : 0);
+        }
+    }
+}
+
 // The radial ruler: 32 rays from 25 work pixels out, then the small cross at the centre.
 TEST(SnapRulerOverlay, RadialRaysStartAwayFromCentre)
 {
@@ -165,7 +191,7 @@ TEST(SnapRulerOverlay, VanishingPointLines)
     for (const Placing& p : placing) {
         SnapFixture f;
         f.ruler.kind = CSnapRuler::kVanish;
-        f.ruler.setup = p.setup;
+        f.ruler.editing = p.setup;
         f.ruler.pointer = TPointD(300, 300);
         const TPointD pts[3] = {{100, 100}, {200, 150}, {500, 100}};
         for (int i = 0; i < 3; ++i)
@@ -259,7 +285,7 @@ TEST(SnapRulerOverlay, CurveRulerSetupWithoutPoints)
     for (bool fixed : {false, true}) {
         SnapFixture f;
         f.ruler.kind = CSnapRuler::kCurve;
-        f.ruler.setup = true;
+        f.ruler.editing = true;
         f.ruler.verticesFixed = fixed;
         f.ruler.pointer = TPointD(200, 200);
         f.renderer.DrawCurveRulerOverlay(f.image, TRect(), false, f.ruler, true, false);

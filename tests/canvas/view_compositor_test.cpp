@@ -373,8 +373,8 @@ TEST_F(ViewTile, LayerWalkRules)
     compositor.SetFilterPreview(nullptr);
 }
 
-// Onion skins lie under every layer; the selection tints the unselected area in highlight mode, and not while
-// a transform is previewed.
+// Onion skins lie under every layer; the selection tints the unselected area in highlight mode, also while a
+// transform is previewed.
 TEST_F(ViewTile, OnionSkinsAndSelectionOverlay)
 {
     Build({{kLayer32bpp}}, 0);
@@ -404,15 +404,30 @@ TEST_F(ViewTile, OnionSkinsAndSelectionOverlay)
     tile = Render(TileRect(0, 0, 0), 0);
     EXPECT_EQ(At(tile, 10, 10), 0xFF0000FFu);
     EXPECT_EQ(At(tile, 40, 40), 0xFFFFFFFFu);
-    EXPECT_NE(At(tile, 100, 100), 0xFFFFFFFFu);
+    const uint32_t tinted = At(tile, 100, 100);
+    EXPECT_NE(tinted, 0xFFFFFFFFu);
 
+    // A transform command keeps the tint in place; a move of the selection's contents carries it along and
+    // tints the strip it leaves.
     CTransformTool tool;
     TViewTransformSource<CTransformTool> source(&tool);
     compositor.SetTransformSource(&source);
     ASSERT_TRUE(tool.BeginFree(&doc));
     compositor.PrepareMeshQuads(0);
     tile = Render(TileRect(0, 0, 0), 0);
-    EXPECT_EQ(At(tile, 100, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(At(tile, 100, 100), tinted);
+    EXPECT_EQ(At(tile, 40, 40), 0xFFFFFFFFu);
+    tool.RestoreSaved();
+    tool.ReleaseSources();
+    ASSERT_TRUE(tool.BeginMove(&doc, false));
+    tool.SetOffsetX(32.3);
+    compositor.PrepareMeshQuads(0);
+    tile = Render(TileRect(0, 0, 0), 0);
+    EXPECT_EQ(At(tile, 10, 40), tinted);           // left behind
+    EXPECT_EQ(At(tile, 80, 40), 0xFFFFFFFFu);      // under the moved selection
+    EXPECT_EQ(At(tile, 100, 40), tinted);
+    EXPECT_EQ(At(tile, 100, 100), tinted);
+    tool.ReleaseSources();
     compositor.SetTransformSource(nullptr);
     const_cast<CViewOptions&>(compositor.GetOptions()).selectionDisplayMode = 1;
 }

@@ -5,7 +5,9 @@
 
 #include "canvas_controller_fixture.h"
 #include "canvas/screen_view.h"
+#include "canvas/ruler_overlay.h"
 #include "canvas/view_overlays.h"
+#include "core/util/display_scale.h"
 
 namespace {
 
@@ -83,6 +85,48 @@ TEST_F(ViewOverlaysTest, AHoveredPenStrokeIsHighlightedWithThePathTool)
     EXPECT_EQ(view->GetHighlightedPenStroke(), 0);
     view->InvalidateAndUpdateAll();
     EXPECT_NE(ScreenPixel(int(on.x), int(on.y)), plain);
+}
+
+// Shown rulers lie over the screen's top and left bands, the same as the rulers drawn alone; hidden, the
+// canvas shows there.
+TEST_F(ViewOverlaysTest, RulersLieAlongTheTopAndLeftEdgesWhenShown)
+{
+    auto* view = dynamic_cast<CScreenView*>(canvas->GetView());
+    ASSERT_NE(view, nullptr);
+    CViewOptions& options = core->GetViewOptions();
+    const int band = ScaleByDpiCeil(20);
+    const int w = view->GetViewWidth(), h = view->GetViewHeight();
+    ASSERT_GT(w, 3 * band);
+    ASSERT_GT(h, 3 * band);
+    options.rulersShown = false;
+    view->InvalidateAndUpdateAll();
+    const uint32_t hiddenTop = ScreenPixel(w / 2, band / 2), hiddenLeft = ScreenPixel(band / 2, h / 2);
+
+    options.rulersShown = true;
+    view->InvalidateAndUpdateAll();
+    CRulers rulers;
+    rulers.ResizeRulers(w, h);
+    TRulerView v;
+    v.origin = view->CanvasToWindow(TPointD(0.0, 0.0));
+    v.zoom = view->GetTransform().GetZoom();
+    v.width = Doc().GetWidth();
+    v.height = Doc().GetHeight();
+    v.dpi = Doc().GetDpi();
+    rulers.DrawRulers(v);
+    int differ = 0, same = 0;
+    for (int y = band; y < h; y += 7)
+        for (int x = 0; x < band; ++x) {
+            same += ScreenPixel(x, y) == *rulers.Vertical().PixelAddress(x, y);
+            differ += ScreenPixel(x, y) != hiddenLeft;
+        }
+    for (int x = band; x < w; x += 7)
+        for (int y = 0; y < band; ++y)
+            same += ScreenPixel(x, y) == *rulers.Horizontal().PixelAddress(x, y);
+    const int checked = band * ((h - band + 6) / 7 + (w - band + 6) / 7);
+    EXPECT_EQ(same, checked);
+    EXPECT_GT(differ, 0);
+    EXPECT_NE(ScreenPixel(w / 2, band / 2), hiddenTop);
+    options.rulersShown = false;
 }
 
 }  // namespace

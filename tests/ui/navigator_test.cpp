@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -151,10 +152,14 @@ TEST(NavigatorPaint, ViewOutline)
     // Rotated: the red sides pass through the rotated corners.
     w.View()->GetTransform().SetAngle(30 * kNaviDegree);
     ASSERT_TRUE(view.Paint(nullptr, w.Controller()));
+    // The thumbnail lies on the checkerboard: the smoothed sides' pixels are red over grey or white.
     int red = 0;
     for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x)
-            red += (*image.PixelAddress(x, y) & 0xFFFFFFu) == 0xFF0000u;
+        for (int x = 0; x < image.Width(); ++x) {
+            const uint32_t p = *image.PixelAddress(x, y);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            red += r - std::max(g, b) > 96;
+        }
     EXPECT_GT(red, 200);
     EXPECT_NE(*image.PixelAddress(50, 37) & 0xFFFFFFu, 0xFF0000u);
     w.Doc()->SetBusy(true);

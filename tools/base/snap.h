@@ -67,7 +67,7 @@ public:
     bool ellipse = false;
     bool savedEllipse = false;
     uint64_t editTime = 0;      // GetElapsedMs of the last finished ellipse
-    bool editing = false;
+    bool editing = false;       // being placed or adjusted (edit mode): the overlay draws it brighter
     bool ctrlEllipse = false;   // a curve in edit mode is being dragged out as an ellipse (Ctrl at press)
     double radiusX = 0.0;       // the radii of the last box dragged out for the ruler (canvas pixels)
     double radiusY = 0.0;
@@ -88,7 +88,6 @@ public:
     bool scaleDrags[3] = {false, false, false};
     int handleIndices[5] = {-1, -1, -1, -1, -1};  // the handles under the pointer
     // ---- What the overlays read and keep ----
-    bool setup = false;         // the ruler is being placed or adjusted: its lines show brighter
     int vanishX = 0;            // the vanishing point last found by the overlay (whole pixels)
     int vanishY = 0;
     bool verticesFixed = false; // the curve's points show no markers

@@ -1,5 +1,6 @@
 #include "ui/panels/navi_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "canvas/base/app_services.h"
@@ -96,8 +97,13 @@ void CNaviView::DrawOutline(CCanvasController* controller)
     const koru::CImage32& thumbnail = doc->GetPreviewImage();
     const int tw = thumbnail.Width(), th = thumbnail.Height();
     const int cx0 = m_image.Width() / 2 - tw / 2, cy0 = m_image.Height() / 2 - th / 2;
-    if (tw > 0 && th > 0)
+    if (tw > 0 && th > 0) {
         m_image.CopyImage(cx0, cy0, thumbnail);
+        // A transparent background shows as the canvas shows it.
+        const CViewOptions* options = view->GetViewOptions() ? view->GetViewOptions() : doc->GetViewOptions();
+        if (doc->IsCheckerBg() && options)
+            options->FlattenOnChecker(m_image, TRect(cx0, cy0, tw, th), doc->IsCheckerDark(), cx0, cy0);
+    }
     const double W = doc->GetWidth(), H = doc->GetHeight();
     if (!(W > 0) || !(H > 0))
         return;
@@ -108,9 +114,16 @@ void CNaviView::DrawOutline(CCanvasController* controller)
     view->WindowToCanvas(vw * 0.5, vh * 0.5, px, py);
     const double A = vw / z, B = vh / z;
     const double sx = tw / W, sy = th / H;
+    // A frame larger than the panel is kept inside it, so some frame always shows.
+    const double iw = m_image.Width(), ih = m_image.Height();
     if (a == 0.0) {
-        const int left = cx0 + int((px - vw * 0.5 / z) * sx), top = cy0 + int((py - vh * 0.5 / z) * sy);
-        const int width = int(A * sx), height = int(B * sy);
+        const double fromX = cx0 + std::trunc((px - vw * 0.5 / z) * sx);
+        const double fromY = cy0 + std::trunc((py - vh * 0.5 / z) * sy);
+        const double x0 = std::max(0.0, fromX), y0 = std::max(0.0, fromY);
+        const double x1 = std::min(iw, fromX + std::trunc(A * sx)), y1 = std::min(ih, fromY + std::trunc(B * sy));
+        if (!(x0 < x1) || !(y0 < y1))
+            return;
+        const int left = int(x0), top = int(y0), width = int(x1 - x0), height = int(y1 - y0);
         DrawRectOutline(m_image, left, top, width, height, 0xFFFF0000u, 255);
         DrawRectOutline(m_image, left + 1, top + 1, width - 2, height - 2, 0xFFFF0000u, 255);
         DrawRectOutline(m_image, left + 2, top + 2, width - 4, height - 4, 0xFFFFFFFFu, 96);
@@ -121,8 +134,8 @@ void CNaviView::DrawOutline(CCanvasController* controller)
     const double c = std::cos(a), s = std::sin(a);
     for (int i = 0; i < 4; ++i) {
         const double x = corners[i][0], y = corners[i][1];
-        X[i] = (c * x - s * y + px) * sx + cx0;
-        Y[i] = (c * y + s * x + py) * sy + cy0;
+        X[i] = std::clamp((c * x - s * y + px) * sx + cx0, 0.0, std::max(0.0, iw - 2.0));
+        Y[i] = std::clamp((c * y + s * x + py) * sy + cy0, 0.0, std::max(0.0, ih - 2.0));
     }
     for (int shift = 1; shift >= 0; --shift) {
         const uint32_t colour = shift ? 0xFFFFFFFFu : 0xFFFF0000u;
