@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with assertions on and runs every test;
+# Installs what is missing, builds with assertions on and runs every test, each test executable in a few
+# shards of GoogleTest's sharding rather than a process per test;
 # every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer,
-# each test executable in a few shards rather than a process per test;
+# sharded the same way;
 # the threaded tests of the core and the canvas (suites named "...Threaded", built there as one executable of
 # their source files) run a third time under ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test
 # executable is built there and every test runs);
@@ -12,7 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 mkdir -p build
-./setup.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0"
+./setup.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0" \
+  -DINKTHISTLE_TEST_SHARD_FILES=3
 libfuzzer=0
 if command -v clang++ > /dev/null && clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2> /dev/null | grep -q /; then
   libfuzzer=1

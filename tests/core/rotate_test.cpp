@@ -572,7 +572,7 @@ TEST(TiledRotatedDraw32, TransparentColourIsBlendedOnlyWhenNotZero)
 namespace {
 
 template <class TT>
-bool HasKernels()
+constexpr bool HasKernels()
 {
     return !kBits<TT>;
 }
@@ -637,10 +637,13 @@ TYPED_TEST(TiledRotatedDraw, KernelsSampleAtTheRowPositions)
         for (int y = 0; y < 128; ++y) {
             for (int x = 0; x < 128; ++x) {
                 V<TT> want = 0;
-                if (kind == 1)
-                    src.SampleBilinear(x * 65536 + 32768, y * 65536 + 32768, &want);
-                else
-                    src.SampleBicubic(x * 65536 + 32768, y * 65536 + 32768, &want, false);
+                // 1-bit tiles have no samplers to link, even in code that never runs for them.
+                if constexpr (HasKernels<TT>()) {
+                    if (kind == 1)
+                        src.SampleBilinear(x * 65536 + 32768, y * 65536 + 32768, &want);
+                    else
+                        src.SampleBicubic(x * 65536 + 32768, y * 65536 + 32768, &want, false);
+                }
                 ASSERT_EQ(uint64_t(TileAt(dst, x, y)), uint64_t(want)) << "kind " << kind << " " << x << "," << y;
             }
         }
