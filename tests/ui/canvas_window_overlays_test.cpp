@@ -252,9 +252,15 @@ TEST(CanvasWindowOverlays, NavigatorOverTransparentCanvas)
     EXPECT_TRUE(checker == (w.options.checkerColorA & 0xFFFFFFu) || checker == (w.options.checkerColorB & 0xFFFFFFu))
         << std::hex << checker;
 
-    // A stroke of the brush across the middle of the canvas.
+    // A stroke of the brush across the middle of the canvas, the whole canvas fitted into the widget first
+    // (the panels beside it leave it narrower than the canvas at full size).
+    w.canvas->zoomFit();
+    Settle(100);
     w.window->toolAction(0)->trigger();
     const QPoint from = w.Window(TPointD(60, 120)), to = w.Window(TPointD(260, 120));
+    ASSERT_TRUE(w.canvas->rect().contains(from) && w.canvas->rect().contains(to))
+        << from.x() << ", " << from.y() << " to " << to.x() << ", " << to.y() << " in " << w.canvas->width() << " x "
+        << w.canvas->height();
     for (int i = 0; i <= 10; ++i) {
         const QPointF at(from.x() + (to.x() - from.x()) * i / 10.0, from.y());
         const QEvent::Type type = i == 0 ? QEvent::MouseButtonPress : i == 10 ? QEvent::MouseButtonRelease : QEvent::MouseMove;
