@@ -152,6 +152,16 @@ TEST(CanvasWindowOverlays, SelectionOutlineMarchesWithTheTimer)
         for (int x = 44; x < 136; ++x)
             black += (shown.pixel(at.x() + x, at.y()) & 0xFFFFFFu) == 0;
         EXPECT_GT(black, 30) << "mode " << c.mode;
+        // ... and the widget's picture of that edge moves on too (the timer asks for the repaint).
+        const auto shownEdge = [&] {
+            const QImage now = w.canvas->grab().toImage();
+            std::vector<QRgb> row;
+            for (int x = 44; x < 136; ++x)
+                row.push_back(now.pixel(at.x() + x, at.y()));
+            return row;
+        };
+        const std::vector<QRgb> shownFirst = shownEdge();
+        EXPECT_TRUE(WaitFor([&] { return shownEdge() != shownFirst; }, 2000)) << "mode " << c.mode;
     }
     // Off the selection's edge nothing is drawn; the ants follow a turned view.
     EXPECT_FALSE(IsAnt(w.Overlay(w.Window(TPointD(90, 60)).x(), w.Window(TPointD(90, 60)).y())));
