@@ -1,7 +1,5 @@
 #include "fileio/tiff_reader.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/image/picture_file.h"
+#include "core/image/rgb_rows.h"
 #include "core/util/byte_order.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
@@ -127,34 +126,6 @@ struct TTiffBitTable {
     }
 };
 
-bool TiffHasSsse3()
-{
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
-    return has;
-}
-
-// Four pixels a step, each 16-byte load holding them in its first 12 bytes; returns the pixels done. Exact:
-// the bytes are only moved.
-__attribute__((target("ssse3"))) int TiffRgbRowSsse3(const uint8_t* src, uint32_t* dst, int width)
-{
-    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-    int x = 0;
-    // The load reads 4 bytes past the 4 pixels: it stays inside the row while 2 more pixels follow.
-    for (; x + 6 <= width; x += 4) {
-        const __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(rgb, order), alpha));
-    }
-    return x;
-}
-
-void TiffRgbRow(const uint8_t* __restrict src, uint32_t* __restrict dst, int width)
-{
-    int x = TiffHasSsse3() ? TiffRgbRowSsse3(src, dst, width) : 0;
-    for (; x < width; ++x)
-        dst[x] = 0xFF000000u | uint32_t(src[3 * x]) << 16 | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]);
-}
-
 // The rows of the kind into its target, which the caller has sized; false on a short read.
 bool TiffReadRows(TTiffFile& file, const TTiffFields& f, int bits, koru::CImage32* image32, koru::CImage8* image8,
                   koru::CImage1* image1, TProgressFunc progress)
@@ -178,7 +149,7 @@ bool TiffReadRows(TTiffFile& file, const TTiffFields& f, int bits, koru::CImage3
         for (int r = 0; r < rows; ++r) {
             const int y = y0 + r;
             if (bits == 24) {
-                TiffRgbRow(at + r * rowBytes, image32->RowAddress(y), w);
+                koru::UnpackRgbRowOpaque(at + r * rowBytes, image32->RowAddress(y), w);
             } else if (bits == 8) {
                 if (f.photometric == 1) {
                     uint8_t* row = image8->RowAddress(y);

@@ -10,6 +10,7 @@
 
 #include "core/image/image.h"
 #include "core/image/rect.h"
+#include "core/image/rgb_rows.h"
 #include "core/util/byte_buffer.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
@@ -59,21 +60,14 @@ struct TColorRowJob {
             uint32_t* row = image->PixelAddress(r.x, y);
             if (!row)
                 continue;
-            for (size_t x = 0; x < w; ++x) {
-                const uint32_t p = row[x];
-                inRow[3 * x] = uint8_t(p >> 16);
-                inRow[3 * x + 1] = uint8_t(p >> 8);
-                inRow[3 * x + 2] = uint8_t(p);
-            }
+            koru::PackRgbRow(row, inRow, r.w);
             if (display) {
                 cmsDoTransform(display, inRow, outRow, cmsUInt32Number(w));
             } else {
                 cmsDoTransform(toCmyk, inRow, cmyk.get(), cmsUInt32Number(w));
                 cmsDoTransform(fromCmyk, cmyk.get(), outRow, cmsUInt32Number(w));
             }
-            for (size_t x = 0; x < w; ++x)
-                row[x] = (row[x] & 0xFF000000u) | (uint32_t(outRow[3 * x]) << 16) |
-                         (uint32_t(outRow[3 * x + 1]) << 8) | outRow[3 * x + 2];
+            koru::UnpackRgbRowKeepAlpha(outRow, row, r.w);
         }
     }
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/image/image.h"
+#include "core/util/parallel_for.h"
 #include "fileio/base/color_manager.h"
 #include "tests/fileio/icc_test_profiles.h"
 #include "tests/fuzz/icc_containers.h"
@@ -304,6 +305,53 @@ TEST_F(ColorProfiles, SoftProofIsTwoTransformsByHand)
     koru::CImage32 off = CmTestImage();
     cm.ApplyToImage(off);
     EXPECT_TRUE(off.Equals(source));
+}
+
+// Whole images of noise, narrow and wide, small and large enough for bands of rows on the parallel-for,
+// serially and on every thread: each pixel as the by-hand conversion of its triplet, alpha kept.
+TEST_F(ColorProfiles, WholeImagesOfEveryWidthEqualTheConversionByHand)
+{
+    struct Case {
+        int w, h;
+        bool proof, threads;
+    };
+    const Case cases[] = {{1, 3, false, true},     {7, 5, true, false},     {130, 9, false, false},
+                          {1031, 300, false, true}, {1031, 300, false, false}, {517, 600, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << (c.proof ? " proof" : "")
+                                          << (c.threads ? " threads" : " serial"));
+        koru::CImage32 source(c.w, c.h);
+        uint32_t s = 0x2545F491u + uint32_t(c.w);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                s = s * 1664525u + 1013904223u;
+                source.SetPixel(x, y, s);
+            }
+        const std::vector<uint8_t> in = CmTestTriples(source);
+        const int n = int(in.size() / 3);
+        std::vector<uint8_t> out(in.size());
+        if (c.proof) {
+            std::vector<uint16_t> inks(size_t(n) * 4);
+            icc_test::Convert(*gamma18, TYPE_RGB_8, *cmyk, TYPE_CMYK_16, INTENT_PERCEPTUAL,
+                              cmsFLAGS_BLACKPOINTCOMPENSATION, in.data(), inks.data(), n);
+            icc_test::Convert(*cmyk, TYPE_CMYK_16, QByteArray(), TYPE_RGB_8, INTENT_PERCEPTUAL,
+                              cmsFLAGS_BLACKPOINTCOMPENSATION, inks.data(), out.data(), n);
+        } else {
+            icc_test::Convert(*gamma18, TYPE_RGB_8, QByteArray(), TYPE_RGB_8, INTENT_PERCEPTUAL,
+                              cmsFLAGS_BLACKPOINTCOMPENSATION, in.data(), out.data(), n);
+        }
+        CColorManager cm;
+        ASSERT_TRUE(CmTestLoad(cm, CColorManager::kSlotRgb, *gamma18));
+        ASSERT_TRUE(CmTestLoad(cm, CColorManager::kSlotCmyk, *cmyk));
+        cm.SetEnabled(true);
+        cm.SetCmykView(c.proof);
+        cm.CreateAllTransforms();
+        koru::CImage32 image(source);
+        SetMultiThreadEnabled(c.threads);
+        cm.ApplyToImage(image);
+        SetMultiThreadEnabled(true);
+        EXPECT_TRUE(image.Equals(CmTestWithTriples(source, out)));
+    }
 }
 
 // A made transform stays until a rebuild: a new monitor profile or a new intent shows only after it.
