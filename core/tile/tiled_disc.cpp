@@ -24,6 +24,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -442,8 +443,9 @@ public:
         if (rowsMax * m_rowStride <= kDiscRowLevelsBytes) {
             m_rows.reset(new (std::nothrow) uint8_t[rowsMax * m_rowStride]);
             m_rowLive.reset(new (std::nothrow) uint8_t[rowsMax + 1]);
+            m_liveBefore.reset(new (std::nothrow) int32_t[rowsMax + 1]);
             m_terms.reset(new (std::nothrow) TDiscTerm[2 * size_t(m_run.r) + 1]);
-            if (!m_rowLive || !m_terms)
+            if (!m_rowLive || !m_liveBefore || !m_terms)
                 m_rows.reset();
         }
         const uint8_t* compute = m_run.compute + size_t(m_task.tileRow) * size_t(cols);
@@ -567,13 +569,35 @@ private:
             }
         }
         live[sLast + 1 - sFirst] = 0;
+        // Live rows before each row, so that a window of rows tells in one step that all of it is live.
+        int32_t* before = m_liveBefore.get();
+        before[0] = 0;
+        for (int s = sFirst; s <= sLast; ++s)
+            before[s + 1 - sFirst] = before[s - sFirst] + live[s - sFirst];
         for (int s = sFirst; s < sLast; ++s)
             if (live[s - sFirst] && live[s + 1 - sFirst])
                 for (int k = pairLevel; k < levels; ++k)
                     DiscPickRow<kMax>(plane(s, k), plane(s + 1, k), pair(s, k), n - (1 << k) + 1);
         TDiscTerm* terms = m_terms.get();
+        int count = 0;
+        // The row whose terms were built over a whole window of live rows, else none: the next row's terms
+        // are then the same one row further down.
+        constexpr int kNone = INT_MIN;
+        int shiftable = kNone;
         for (int y = oy0; y <= oy1; ++y) {
-            int count = 0;
+            const bool whole = y - r >= sFirst && y + r <= sLast &&
+                               before[y + r + 1 - sFirst] - before[y - r - sFirst] == 2 * r + 1;
+            if (whole && shiftable == y - 1) {
+                for (int t = 0; t < count; ++t) {
+                    terms[t].a += m_rowStride;
+                    terms[t].b += m_rowStride;
+                }
+                shiftable = y;
+                DiscTerms<kMax>(terms, count, acc + size_t(y - m_task.y0) * accStride, ow);
+                continue;
+            }
+            shiftable = whole ? y : kNone;
+            count = 0;
             const auto term = [&](const uint8_t* row, int w, int k) {
                 const uint8_t* a = row + (r - w);
                 terms[count++] = TDiscTerm{a, a + (2 * w + 1 - (1 << k))};
@@ -695,6 +719,7 @@ private:
     std::unique_ptr<uint8_t[]> m_acc;     // the band's output rows of the chunk
     std::unique_ptr<uint8_t[]> m_rows;    // the levels of each source row of the chunk, m_rowStride apart
     std::unique_ptr<uint8_t[]> m_rowLive; // per source row: 0 when all of it is the neutral value
+    std::unique_ptr<int32_t[]> m_liveBefore; // per source row: the live rows above it in the chunk
     std::unique_ptr<TDiscTerm[]> m_terms; // one output row's terms
     size_t m_stride = 0;
     size_t m_rowStride = 0;
