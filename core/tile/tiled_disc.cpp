@@ -324,8 +324,32 @@ struct TDiscTerm {
     const uint8_t* b;
 };
 
-// out[j] takes the extreme over every term, 128 bytes of outputs in registers at a time; each returns how
-// many positions it did.
+// Terms taken between two looks at whether a block of outputs is all 255 (grow) or all 0 (shrink), which
+// no further term changes.
+constexpr int kDiscTermsPerLook = 8;
+
+template <bool kMax>
+__attribute__((target("avx2"))) inline bool DiscSettled32(__m256i v0, __m256i v1, __m256i v2, __m256i v3)
+{
+    if constexpr (kMax) {
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(v0, v1), _mm256_and_si256(v2, v3));
+        return _mm256_testc_si256(all, _mm256_set1_epi8(-1)) != 0;
+    } else {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(v0, v1), _mm256_or_si256(v2, v3));
+        return _mm256_testz_si256(any, any) != 0;
+    }
+}
+
+template <bool kMax>
+inline bool DiscSettled16(__m128i v0, __m128i v1, __m128i v2, __m128i v3)
+{
+    const __m128i v = kMax ? _mm_and_si128(_mm_and_si128(v0, v1), _mm_and_si128(v2, v3))
+                           : _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, kMax ? _mm_set1_epi8(-1) : _mm_setzero_si128())) == 0xFFFF;
+}
+
+// out[j] takes the extreme over every term, 128 bytes of outputs in registers at a time, stopping early
+// where the block is settled; each returns how many positions it did.
 template <bool kMax>
 __attribute__((target("avx2"))) int DiscTermsAvx2(const TDiscTerm* terms, int count, uint8_t* out, int n)
 {
@@ -333,13 +357,17 @@ __attribute__((target("avx2"))) int DiscTermsAvx2(const TDiscTerm* terms, int co
     for (; j + 128 <= n; j += 128) {
         __m256i v0 = DiscLoad32(out + j), v1 = DiscLoad32(out + j + 32);
         __m256i v2 = DiscLoad32(out + j + 64), v3 = DiscLoad32(out + j + 96);
-        for (int t = 0; t < count; ++t) {
-            const uint8_t* a = terms[t].a + j;
-            const uint8_t* b = terms[t].b + j;
-            v0 = DiscPick32<kMax>(v0, DiscPick32<kMax>(DiscLoad32(a), DiscLoad32(b)));
-            v1 = DiscPick32<kMax>(v1, DiscPick32<kMax>(DiscLoad32(a + 32), DiscLoad32(b + 32)));
-            v2 = DiscPick32<kMax>(v2, DiscPick32<kMax>(DiscLoad32(a + 64), DiscLoad32(b + 64)));
-            v3 = DiscPick32<kMax>(v3, DiscPick32<kMax>(DiscLoad32(a + 96), DiscLoad32(b + 96)));
+        for (int t = 0; t < count;) {
+            for (const int end = std::min(count, t + kDiscTermsPerLook); t < end; ++t) {
+                const uint8_t* a = terms[t].a + j;
+                const uint8_t* b = terms[t].b + j;
+                v0 = DiscPick32<kMax>(v0, DiscPick32<kMax>(DiscLoad32(a), DiscLoad32(b)));
+                v1 = DiscPick32<kMax>(v1, DiscPick32<kMax>(DiscLoad32(a + 32), DiscLoad32(b + 32)));
+                v2 = DiscPick32<kMax>(v2, DiscPick32<kMax>(DiscLoad32(a + 64), DiscLoad32(b + 64)));
+                v3 = DiscPick32<kMax>(v3, DiscPick32<kMax>(DiscLoad32(a + 96), DiscLoad32(b + 96)));
+            }
+            if (DiscSettled32<kMax>(v0, v1, v2, v3))
+                break;
         }
         DiscStore32(out + j, v0);
         DiscStore32(out + j + 32, v1);
@@ -362,13 +390,17 @@ void DiscTerms(const TDiscTerm* terms, int count, uint8_t* out, int n)
     for (; j + 64 <= n; j += 64) {
         __m128i v0 = DiscLoad(out + j), v1 = DiscLoad(out + j + 16);
         __m128i v2 = DiscLoad(out + j + 32), v3 = DiscLoad(out + j + 48);
-        for (int t = 0; t < count; ++t) {
-            const uint8_t* a = terms[t].a + j;
-            const uint8_t* b = terms[t].b + j;
-            v0 = DiscPick16<kMax>(v0, DiscPick16<kMax>(DiscLoad(a), DiscLoad(b)));
-            v1 = DiscPick16<kMax>(v1, DiscPick16<kMax>(DiscLoad(a + 16), DiscLoad(b + 16)));
-            v2 = DiscPick16<kMax>(v2, DiscPick16<kMax>(DiscLoad(a + 32), DiscLoad(b + 32)));
-            v3 = DiscPick16<kMax>(v3, DiscPick16<kMax>(DiscLoad(a + 48), DiscLoad(b + 48)));
+        for (int t = 0; t < count;) {
+            for (const int end = std::min(count, t + kDiscTermsPerLook); t < end; ++t) {
+                const uint8_t* a = terms[t].a + j;
+                const uint8_t* b = terms[t].b + j;
+                v0 = DiscPick16<kMax>(v0, DiscPick16<kMax>(DiscLoad(a), DiscLoad(b)));
+                v1 = DiscPick16<kMax>(v1, DiscPick16<kMax>(DiscLoad(a + 16), DiscLoad(b + 16)));
+                v2 = DiscPick16<kMax>(v2, DiscPick16<kMax>(DiscLoad(a + 32), DiscLoad(b + 32)));
+                v3 = DiscPick16<kMax>(v3, DiscPick16<kMax>(DiscLoad(a + 48), DiscLoad(b + 48)));
+            }
+            if (DiscSettled16<kMax>(v0, v1, v2, v3))
+                break;
         }
         DiscStore16(out + j, v0);
         DiscStore16(out + j + 16, v1);

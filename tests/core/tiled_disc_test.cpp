@@ -175,6 +175,34 @@ TEST(DiscGrow, MatchesTheReferenceOnGreyMasks)
     }
 }
 
+// A selection-like mask of only 0 and 255 (a large disc with a square hole): most output blocks settle at
+// 255 or 0 before their last term, and most rows reuse the terms of the row above.
+TEST(DiscGrow, HardEdgedMaskMatchesTheReference)
+{
+    constexpr int kW = 900, kH = 700;
+    for (int r : {37, 100}) {
+        for (bool maximum : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "r " << r << (maximum ? " extend" : " shrink"));
+            CImageTile8 fast, reference;
+            for (CImageTile8* m : {&fast, &reference}) {
+                ASSERT_TRUE(m->Resize(kW, kH));
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        const int dx = x - 430, dy = y - 360;
+                        const bool hole = x >= 400 && x < 470 && y >= 300 && y < 420;
+                        if (dx * dx + dy * dy <= 300 * 300 && !hole)
+                            m->SetPixel(x, y, 255);
+                    }
+                m->CompactAllTiles();
+            }
+            ASSERT_TRUE(maximum ? fast.ExtendDisc(r, nullptr) : fast.ShrinkDisc(r, nullptr));
+            ASSERT_TRUE(maximum ? tiled_disc_reference::ExtendDisc(reference, r, nullptr)
+                                : tiled_disc_reference::ShrinkDisc(reference, r, nullptr));
+            EXPECT_EQ(TiledDiscPixels(fast), TiledDiscPixels(reference));
+        }
+    }
+}
+
 TEST(DiscGrow, ShapesAndRadiusZero)
 {
     CImageTile8 m;
