@@ -312,14 +312,16 @@ struct TCmBenchJob {
     std::function<bool()> run;  // false when it failed
 };
 
-// The best seconds of each job over rounds in which the jobs run once each in turn, every job run once
-// untimed first; a job that failed reads 0.
+// The best seconds of each job over rounds in which the jobs run once each in turn, forwards and backwards
+// in alternate rounds so that none always follows the same one, every job run once untimed first; a job
+// that failed reads 0.
 std::vector<double> CmBenchBestInTurn(const std::vector<TCmBenchJob>& jobs, int rounds)
 {
     std::vector<double> best(jobs.size(), 1e30);
     std::vector<bool> ok(jobs.size(), true);
     for (int round = -1; round < rounds; ++round)
-        for (size_t i = 0; i < jobs.size(); ++i) {
+        for (size_t turn = 0; turn < jobs.size(); ++turn) {
+            const size_t i = round % 2 == 0 ? jobs.size() - 1 - turn : turn;
             if (!ok[i])
                 continue;
             if (jobs[i].prepare)
@@ -458,13 +460,7 @@ void CmBenchPrintTargets()
         std::printf(", libvips %.1f ms", all[1] * 1e3);
     std::printf("\nsoft proof 2048x2048: ours %.1f ms, raw %.1f ms; CMYK row: ours %.1f us, raw %.1f us\n",
                 proofs[0] * 1e3, proofs[1] * 1e3, rows[0] / kCalls * 1e6, rows[1] / kCalls * 1e6);
-    double load[3] = {0, 0, 0};
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
-            load[0] = load[1] = load[2] = 0;
-        std::fclose(f);
-    }
-    std::printf("load average: %.2f, %.2f, %.2f\n", load[0], load[1], load[2]);
+    bench::PrintLoadAverage();
     CmBenchPrintTarget("apply_display_vs_raw", one[0], one[1], "<=", 1.25);
     CmBenchPrintTarget("soft_proof_vs_raw", proofs[0], proofs[1], "<=", 1.15);
     CmBenchPrintTarget("cmyk_row_vs_raw", rows[0], rows[1], "<=", 1.05);

@@ -116,6 +116,8 @@ void PrintTargets()
             square = std::min(square, RunSeconds(mask, 100, shrink, false));
             disc = std::min(disc, RunSeconds(mask, 100, shrink, true));
         }
+        if (!shrink)
+            bench::PrintLoadAverage();
         const char* name = shrink ? "shrink" : "extend";
         std::printf("%s r100: disc %.1f ms, square %.1f ms\n", name, disc * 1e3, square * 1e3);
         std::printf("target %s_disc_r100_vs_square: %.2f (goal <= 4)\n", name, disc / square);
