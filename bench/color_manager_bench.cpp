@@ -364,12 +364,13 @@ TCmBenchJob CmBenchRawJob(const std::vector<uint8_t>& in, std::vector<uint8_t>& 
 {
     return TCmBenchJob{nullptr, [&in, &out, &inks, side, display, toCmyk, fromCmyk] {
                            const size_t row = size_t(side) * 3;
+                           const cmsUInt32Number n = cmsUInt32Number(side);
                            for (int y = 0; y < side; ++y) {
                                if (display) {
-                                   cmsDoTransform(display, in.data() + row * y, out.data() + row * y, cmsUInt32Number(side));
+                                   cmsDoTransform(display, in.data() + row * y, out.data() + row * y, n);
                                } else {
-                                   cmsDoTransform(toCmyk, in.data() + row * y, inks.data(), cmsUInt32Number(side));
-                                   cmsDoTransform(fromCmyk, inks.data(), out.data() + row * y, cmsUInt32Number(side));
+                                   cmsDoTransform(toCmyk, in.data() + row * y, inks.data(), n);
+                                   cmsDoTransform(fromCmyk, inks.data(), out.data() + row * y, n);
                                }
                            }
                            benchmark::ClobberMemory();

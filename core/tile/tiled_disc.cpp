@@ -8,7 +8,9 @@
 // values per row offset: a cost of about 3 r per pixel, none of it a rescan of a span. A band keeps the
 // levels of every source row it reaches, so that each output strip takes all its row terms in registers
 // and is stored once; two neighbouring rows of one half-width are one term, through a plane of the
-// extreme of each row and the next. Columns outside the image read as 0, which is what both forms take
+// extreme of each row and the next. An output row whose window of source rows is all live takes the terms
+// of the row above one row down instead of building them, and a block of outputs stops taking terms once
+// it is all 255 (grow) or all 0 (shrink). Columns outside the image read as 0, which is what both forms take
 // there. Where a band's rows would not fit, the rows are taken one at a time into accumulators instead,
 // the rows at offsets d and -d sharing each span extreme.
 //
