@@ -35,6 +35,18 @@ public:
     std::map<std::string, double> seconds;
 };
 
+// The machine's load average, printed beside the target lines.
+inline void PrintLoadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = load[1] = load[2] = 0;
+        std::fclose(f);
+    }
+    std::printf("load average: %.2f, %.2f, %.2f\n", load[0], load[1], load[2]);
+}
+
 // The main of a benchmark program with target lines.
 inline int RunWithTargets(int argc, char** argv, const std::vector<TTarget>& targets)
 {
@@ -60,13 +72,7 @@ inline int RunWithTargets(int argc, char** argv, const std::vector<TTarget>& tar
     CTargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double load[3] = {0, 0, 0};
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
-            load[0] = load[1] = load[2] = 0;
-        std::fclose(f);
-    }
-    std::printf("load average: %.2f, %.2f, %.2f\n", load[0], load[1], load[2]);
+    PrintLoadAverage();
     for (const TTarget& t : targets) {
         const auto a = reporter.seconds.find(t.over), b = reporter.seconds.find(t.under);
         if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
