@@ -691,6 +691,48 @@ void BlurWriteColumns(TBlurPlane<V>& img, int cx, int count, int lo, int a, int 
     }
 }
 
+// The callback a pass only reports to, never obeyed.
+thread_local TProgressFunc t_blurHeard = nullptr;
+bool BlurHeard(TProgressInfo* info)
+{
+    if (t_blurHeard)
+        t_blurHeard(info);
+    return true;
+}
+
+// Each of count tasks f(i, slot) over the parallel-for, claimed one by one; serial for a small rectangle.
+// progress is asked between batches; false when it stopped the run.
+template <class F>
+bool BlurRunBandTasks(int count, bool serial, TProgressFunc progress, const F& f)
+{
+    struct TTask {
+        const F* f;
+        int index;
+    };
+    if (serial || count < 2 || !IsMultiThreadEnabled()) {
+        for (int i = 0; i < count; ++i) {
+            f(i, 0);
+            if (progress && i + 1 < count && !ReportProgressStep(progress, i, count))
+                return false;
+        }
+        return true;
+    }
+    std::vector<TTask> tasks(static_cast<size_t>(count));
+    std::vector<void*> list(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        tasks[size_t(i)] = {&f, i};
+        list[size_t(i)] = &tasks[size_t(i)];
+    }
+    return RunTasksClaimed(
+        list,
+        [](void* param) {
+            const auto* p = static_cast<koru::TParallelFuncParam*>(param);
+            const auto* task = static_cast<const TTask*>(p->task);
+            (*task->f)(task->index, p->slot);
+        },
+        progress, 1, progress ? 8 : 1, 1);
+}
+
 // ---- Running a line step over every row or column of the working rectangle ----
 
 struct TBlurWorkRect {
@@ -710,6 +752,13 @@ template <class TPx, class F, class TSrc, class TDst>
 struct TBlurLineRun {
     using Value = typename TPx::Value;
 
+    // The line buffers and the step's scratch of one worker slot, kept from tile to tile.
+    struct TSlot {
+        std::unique_ptr<Value[]> s, d;
+        typename F::TScratch scratch;
+        bool ready = false;
+    };
+
     EBlurDirection direction;
     TBlurWorkRect rect;
     int marginLow;   // positions read before a, for the skip test
@@ -717,21 +766,24 @@ struct TBlurLineRun {
     TSrc* src;
     TDst* dst;
     const F* step;
-    int taskCount;
     mutable std::atomic<bool> failed{false};  // a buffer of some task could not be had
+    mutable TSlot slots[kMaxParallelThreads];
 
-    struct TTask {
-        const TBlurLineRun* run;
-        int index;
-    };
-
-    static void Task(void* param)
+    TBlurLineRun(EBlurDirection d, const TBlurWorkRect& r, int low, int high, TSrc* from, TDst* to, const F* f)
+        : direction(d), rect(r), marginLow(low), marginHigh(high), src(from), dst(to), step(f)
     {
-        const auto* task = static_cast<const TTask*>(static_cast<koru::TParallelFuncParam*>(param)->task);
-        task->run->RunTask(task->index);
     }
 
-    void RunTask(int index) const
+    bool Failed() const
+    {
+        bool any = failed;
+        for (const TSlot& slot : slots)
+            any |= slot.scratch.failed;
+        return any;
+    }
+
+    // The lines of tile row or tile column tile.
+    void RunTile(int tile, int slotIndex) const
     {
         const bool rows = direction == EBlurDirection::kRows;
         const int a = rows ? rect.x0 : rect.y0;
@@ -741,63 +793,59 @@ struct TBlurLineRun {
         const int hi = int(std::min<int64_t>(length - 1, int64_t(b) - 1 + marginHigh));
         const size_t span = size_t(hi - lo + 1);
         const int lines = rows ? 1 : kBlurStripColumns;
-        auto sBuf = BlurTryAlloc<Value>(span * size_t(lines));
-        auto dBuf = BlurTryAlloc<Value>(span * size_t(lines));
-        if (!sBuf || !dBuf) {
+        TSlot& slot = slots[slotIndex];
+        if (!slot.ready) {
+            slot.ready = true;
+            slot.s = BlurTryAlloc<Value>(span * size_t(lines));
+            slot.d = BlurTryAlloc<Value>(span * size_t(lines));
+        }
+        if (!slot.s || !slot.d) {
             failed = true;  // this task's lines stay as they were
             return;
         }
-        typename F::TScratch scratch;
-        struct TFailNote {
-            const typename F::TScratch& scratch;
-            std::atomic<bool>& failed;
-            ~TFailNote()
-            {
-                if (scratch.failed)
-                    failed = true;
-            }
-        } note{scratch, failed};
+        Value* sBuf = slot.s.get();
+        Value* dBuf = slot.d.get();
+        auto& scratch = slot.scratch;
         const int first = rows ? rect.y0 : rect.x0;
         const int last = rows ? rect.y1 : rect.x1;
-        for (int tile = (first >> 7) + index; (tile << 7) < last; tile += taskCount) {
-            const int from = std::max(first, tile << 7);
-            const int to = std::min(last, (tile + 1) << 7);
-            if (rows) {
-                for (int y = from; y < to; ++y) {
-                    BlurReadRow(*src, y, lo, hi, sBuf.get());
-                    BlurReadRow(*dst, y, lo, hi, dBuf.get());
+        const int from = std::max(first, tile << 7);
+        const int to = std::min(last, (tile + 1) << 7);
+        if (rows) {
+            for (int y = from; y < to; ++y) {
+                BlurReadRow(*src, y, lo, hi, sBuf);
+                BlurReadRow(*dst, y, lo, hi, dBuf);
+                bool sChanged = false, dChanged = false;
+                (*step)(scratch, y, sBuf, dBuf, lo, hi, a, b, sChanged, dChanged);
+                if (sChanged)
+                    BlurWriteRow(*src, y, lo, a, b, sBuf);
+                if (dChanged)
+                    BlurWriteRow(*dst, y, lo, a, b, dBuf);
+            }
+        } else {
+            for (int cx = from; cx < to; cx += kBlurStripColumns) {
+                const int count = std::min(kBlurStripColumns, to - cx);
+                BlurReadColumns(*src, cx, count, lo, hi, sBuf, span);
+                BlurReadColumns(*dst, cx, count, lo, hi, dBuf, span);
+                bool sAny = false, dAny = false;
+                for (int c = 0; c < count; ++c) {
                     bool sChanged = false, dChanged = false;
-                    (*step)(scratch, y, sBuf.get(), dBuf.get(), lo, hi, a, b, sChanged, dChanged);
-                    if (sChanged)
-                        BlurWriteRow(*src, y, lo, a, b, sBuf.get());
-                    if (dChanged)
-                        BlurWriteRow(*dst, y, lo, a, b, dBuf.get());
+                    (*step)(scratch, cx + c, sBuf + size_t(c) * span, dBuf + size_t(c) * span, lo, hi, a, b, sChanged,
+                            dChanged);
+                    sAny |= sChanged;
+                    dAny |= dChanged;
                 }
-            } else {
-                for (int cx = from; cx < to; cx += kBlurStripColumns) {
-                    const int count = std::min(kBlurStripColumns, to - cx);
-                    BlurReadColumns(*src, cx, count, lo, hi, sBuf.get(), span);
-                    BlurReadColumns(*dst, cx, count, lo, hi, dBuf.get(), span);
-                    bool sAny = false, dAny = false;
-                    for (int c = 0; c < count; ++c) {
-                        bool sChanged = false, dChanged = false;
-                        (*step)(scratch, cx + c, sBuf.get() + size_t(c) * span, dBuf.get() + size_t(c) * span, lo, hi,
-                                a, b, sChanged, dChanged);
-                        sAny |= sChanged;
-                        dAny |= dChanged;
-                    }
-                    if (sAny)
-                        BlurWriteColumns(*src, cx, count, lo, a, b, sBuf.get(), span);
-                    if (dAny)
-                        BlurWriteColumns(*dst, cx, count, lo, a, b, dBuf.get(), span);
-                }
+                if (sAny)
+                    BlurWriteColumns(*src, cx, count, lo, a, b, sBuf, span);
+                if (dAny)
+                    BlurWriteColumns(*dst, cx, count, lo, a, b, dBuf, span);
             }
         }
     }
 };
 
-// obeyed: a callback asked between batches of one task per tile row or column, whose false answer stops
-// the pass there (false then); otherwise the tasks take their tiles in turn in one batch.
+// obeyed: a callback asked between batches, whose false answer stops the pass there (false then). The
+// tile rows or columns are claimed one by one by the workers, so a slow worker holds up nobody for long;
+// a small rectangle (the blur brush's) runs on the calling thread.
 template <class TPx, class F, class TSrc, class TDst>
 bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int marginLow, int marginHigh, TSrc& src,
                   TDst& dst, const F& step, TProgressFunc obeyed = nullptr)
@@ -806,36 +854,11 @@ bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int margi
     const bool rows = direction == EBlurDirection::kRows;
     const int first = (rows ? rect.y0 : rect.x0) >> 7;
     const int last = ((rows ? rect.y1 : rect.x1) - 1) >> 7;
-    const int tiles = last - first + 1;
-    // At most one task per 256 lines: a small rectangle (the blur brush's) is not worth waking workers.
     const int lines = rows ? rect.y1 - rect.y0 : rect.x1 - rect.x0;
-    const int taskCount = obeyed ? tiles : std::min(tiles, ClampThreadCount(lines / 256));
-    Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, taskCount};
-    if (obeyed) {
-        std::vector<typename Run::TTask> tasks(size_t(run.taskCount));
-        std::vector<void*> list;
-        for (int i = 0; i < run.taskCount; ++i) {
-            tasks[size_t(i)] = {&run, i};
-            list.push_back(&tasks[size_t(i)]);
-        }
-        const bool finished = RunTasksClaimed(list, &Run::Task, obeyed, 1, 8, 1);
-        return finished && !run.failed;
-    }
-    if (!IsMultiThreadEnabled() || run.taskCount <= 1) {
-        run.taskCount = 1;
-        run.RunTask(0);
-        return !run.failed;
-    }
-    std::vector<typename Run::TTask> tasks(size_t(run.taskCount));
-    std::vector<void*> list;
-    for (int i = 0; i < run.taskCount; ++i) {
-        tasks[size_t(i)] = {&run, i};
-        list.push_back(&tasks[size_t(i)]);
-    }
-    CParallelRunner runner(&Run::Task);
-    runner.maxThreads = run.taskCount;
-    runner.Run(list);
-    return !run.failed;
+    const Run run(direction, rect, marginLow, marginHigh, &src, &dst, &step);
+    const bool finished = BlurRunBandTasks(last - first + 1, ClampThreadCount(lines / 256) <= 1, obeyed,
+                                           [&](int i, int slot) { run.RunTile(first + i, slot); });
+    return finished && !run.Failed();
 }
 
 // ---- Steps ----
@@ -1270,48 +1293,6 @@ struct TBlurKernelBands {
         }
     }
 };
-
-// The callback a pass only reports to, never obeyed.
-thread_local TProgressFunc t_blurHeard = nullptr;
-bool BlurHeard(TProgressInfo* info)
-{
-    if (t_blurHeard)
-        t_blurHeard(info);
-    return true;
-}
-
-// Each of count tasks f(i, slot) over the parallel-for, claimed one by one; serial for a small rectangle.
-// progress is asked between batches; false when it stopped the run.
-template <class F>
-bool BlurRunBandTasks(int count, bool serial, TProgressFunc progress, const F& f)
-{
-    struct TTask {
-        const F* f;
-        int index;
-    };
-    if (serial || count < 2 || !IsMultiThreadEnabled()) {
-        for (int i = 0; i < count; ++i) {
-            f(i, 0);
-            if (progress && i + 1 < count && !ReportProgressStep(progress, i, count))
-                return false;
-        }
-        return true;
-    }
-    std::vector<TTask> tasks(static_cast<size_t>(count));
-    std::vector<void*> list(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        tasks[size_t(i)] = {&f, i};
-        list[size_t(i)] = &tasks[size_t(i)];
-    }
-    return RunTasksClaimed(
-        list,
-        [](void* param) {
-            const auto* p = static_cast<koru::TParallelFuncParam*>(param);
-            const auto* task = static_cast<const TTask*>(p->task);
-            (*task->f)(task->index, p->slot);
-        },
-        progress, 1, progress ? 8 : 1, 1);
-}
 
 // The kernel blur from the image into dst (the image, or the temporary merged through a mask), or with
 // combine into the image. obeyed: asked between batches of bands, its false answer stops there (the bands
