@@ -1234,6 +1234,8 @@ struct TBlurKernelBands {
             }
             anyLeft |= left;
             if (any) {
+                // The pixels written: the blurred ones, or the image's combined with them; a column left
+                // keeps the image's.
                 V* o = slot->orig.get();
                 V* out = slot->out.get();
                 if (combine || left)
@@ -1241,12 +1243,12 @@ struct TBlurKernelBands {
                 for (int c = 0; c < count; ++c) {
                     V* oc = o + size_t(c) * size_t(rows);
                     V* bc = out + size_t(c) * size_t(rows);
-                    if (flags[at + size_t(c)])
+                    if (combine && !flags[at + size_t(c)])
+                        combine->combine(combine->context, oc, bc, rows);
+                    else if (!combine && flags[at + size_t(c)])
                         std::copy(oc, oc + rows, bc);
-                    else if (combine)
-                        combine->combine(combine->context, oc, bc, rows), std::copy(oc, oc + rows, bc);
                 }
-                BlurWriteColumns(dst, cx, count, top, top, bottom, out, size_t(rows));
+                BlurWriteColumns(dst, cx, count, top, top, bottom, combine ? o : out, size_t(rows));
             }
             cx += count;
         }
