@@ -1092,13 +1092,13 @@ struct TBlurKernelBands {
     using Tiled = typename TPx::Tiled;
     static constexpr int kBandRows = 128;
 
-    // Buffers of one worker slot, reused from band to band.
+    // Buffers of one worker slot, reused from task to task.
     struct TSlot {
-        std::unique_ptr<V[]> rows;   // the band's own row-pass rows, width each
-        std::unique_ptr<V[]> line;   // one image row
-        std::unique_ptr<V[]> gather; // kBlurStripColumns column segments of span values
-        std::unique_ptr<V[]> out;    // kBlurStripColumns output segments of kBandRows values
-        std::unique_ptr<V[]> orig;   // the destination's pixels of those
+        std::unique_ptr<V[]> rows;    // the task's own row-pass rows, one chunk wide each
+        std::unique_ptr<V[]> line;    // one image row with its context
+        std::unique_ptr<V[]> gather;  // kBlurStripColumns column segments of span values
+        std::unique_ptr<V[]> out;     // kBlurStripColumns output segments of kBandRows values
+        std::unique_ptr<V[]> orig;    // the destination's pixels of those
         TBlurKernelScratch scratch;
         bool ready = false;
         bool failed = false;
@@ -1109,11 +1109,13 @@ struct TBlurKernelBands {
     TBlurWorkRect rect;
     const TBlurKernel& kernel;
     const TBlurCombine<V>* combine;
-    int width = 0, n = 0, firstTile = 0, bands = 0;
+    int width = 0, n = 0, firstTile = 0, bands = 0, chunks = 1, chunkWidth = 0;
+    std::vector<int> chunkX;         // chunk k: columns chunkX[k] .. chunkX[k + 1] - 1, whole tile columns
     std::unique_ptr<V[]> sharedBlock;
     std::vector<V*> shared;          // per rect row: its kept row-pass values, or null
-    std::vector<uint8_t> deferred;   // bands x width: the band left the column as it was
-    std::vector<uint8_t> ran;        // per band
+    std::unique_ptr<V[]> edgeBlock;  // per band and inner chunk edge: the image's pixels within n of it
+    std::vector<uint8_t> deferred;   // bands x width: the task left the column as it was
+    std::vector<uint8_t> ran;        // bands x chunks
     std::atomic<bool> failed{false};
     std::atomic<bool> anyDeferred{false};
     TSlot slots[kMaxParallelThreads];
@@ -1135,10 +1137,24 @@ struct TBlurKernelBands {
     {
         return (b > 0 && y < BandTop(b) + n) || (b + 1 < bands && y >= BandBottom(b) - n);
     }
-
-    // The rows kept for two bands; false when they cannot be had.
-    bool Prepare()
+    // The image's pixels of row y of band b at columns edge - n .. edge + n - 1 of inner edge k.
+    V* EdgeRow(int b, int k, int y) const
     {
+        const size_t at = (size_t(b) * size_t(chunks - 1) + size_t(k - 1)) * kBandRows + size_t(y - BandTop(b));
+        return edgeBlock.get() + at * size_t(2 * n);
+    }
+
+    // The rows kept for two bands and the columns split into wanted chunks; false when memory fails.
+    bool Prepare(int wanted)
+    {
+        const int firstCol = rect.x0 >> 7, cols = ((rect.x1 - 1) >> 7) - firstCol + 1;
+        chunks = std::max(1, std::min(wanted, cols));
+        chunkX.resize(size_t(chunks) + 1);
+        for (int k = 0; k < chunks; ++k)
+            chunkX[size_t(k)] = std::max(rect.x0, (firstCol + cols * k / chunks) << 7);
+        chunkX[size_t(chunks)] = rect.x1;
+        for (int k = 0; k < chunks; ++k)
+            chunkWidth = std::max(chunkWidth, chunkX[size_t(k) + 1] - chunkX[size_t(k)]);
         const int h = rect.y1 - rect.y0;
         shared.assign(size_t(h), nullptr);
         size_t count = 0;
@@ -1150,13 +1166,18 @@ struct TBlurKernelBands {
             if (!sharedBlock)
                 return false;
         }
+        if (chunks > 1 && n > 0) {
+            edgeBlock = BlurTryAlloc<V>(size_t(bands) * size_t(chunks - 1) * kBandRows * size_t(2 * n));
+            if (!edgeBlock)
+                return false;
+        }
         size_t next = 0;
         for (int b = 0; b < bands; ++b)
             for (int y = BandTop(b); y < BandBottom(b); ++y)
                 if (IsShared(b, y))
                     shared[size_t(y - rect.y0)] = sharedBlock.get() + (next++) * size_t(width);
         deferred.assign(size_t(bands) * size_t(width), 0);
-        ran.assign(size_t(bands), 0);
+        ran.assign(size_t(bands) * size_t(chunks), 0);
         return true;
     }
 
@@ -1167,7 +1188,7 @@ struct TBlurKernelBands {
             slot.ready = true;
             const int span = kBandRows + 2 * n;
             const size_t strip = size_t(kBlurStripColumns);
-            slot.rows = BlurTryAlloc<V>(size_t(kBandRows) * size_t(width));
+            slot.rows = BlurTryAlloc<V>(size_t(kBandRows) * size_t(chunkWidth));
             slot.line = BlurTryAlloc<V>(size_t(width));
             slot.gather = BlurTryAlloc<V>(strip * size_t(span));
             slot.out = BlurTryAlloc<V>(strip * size_t(kBandRows));
@@ -1181,46 +1202,75 @@ struct TBlurKernelBands {
         return &slot;
     }
 
-    // The row pass of image row y into to (width values).
-    void RowPass(TSlot& slot, int y, V* to)
+    // The row pass of columns a .. b - 1 of row y into to (b - a values) from line, which holds the row's
+    // columns from max(x0, a - n) to min(x1, b + n).
+    void RowPass(TSlot& slot, const V* line, int a, int b, V* to)
     {
-        BlurReadRow(src, y, rect.x0, rect.x1 - 1, slot.line.get());
-        if (!BlurKernelSpanOf<TPx>(slot.line.get(), to, 0, width, 0, width, width, kernel, slot.scratch))
-            std::fill(to, to + width, V(0));
+        const int c0 = std::max(rect.x0, a - n), c1 = std::min(rect.x1, b + n);
+        if (!BlurKernelSpanOf<TPx>(line, to, c0 - rect.x0, c1 - rect.x0, a - rect.x0, b - rect.x0, width, kernel,
+                                   slot.scratch))
+            std::fill(to, to + (b - a), V(0));
     }
 
-    // The kept rows of the boundary above band b + 1.
-    void RunShared(int b, int slotIndex)
+    // Phase one, task t: the kept rows of the boundary above band t + 1, or (t >= bands - 1) the image's
+    // pixels at the chunk edges of band t - (bands - 1), both before any task writes the image.
+    void RunFirst(int t, int slotIndex)
     {
         TSlot* slot = SlotOf(slotIndex);
         if (!slot)
             return;
-        const int edge = BandBottom(b);
-        for (int y = std::max(rect.y0, edge - n); y < std::min(rect.y1, edge + n); ++y)
-            if (V* to = shared[size_t(y - rect.y0)])
-                RowPass(*slot, y, to);
+        if (t < bands - 1) {
+            const int edge = BandBottom(t);
+            for (int y = std::max(rect.y0, edge - n); y < std::min(rect.y1, edge + n); ++y)
+                if (V* to = shared[size_t(y - rect.y0)]) {
+                    BlurReadRow(src, y, rect.x0, rect.x1 - 1, slot->line.get());
+                    RowPass(*slot, slot->line.get(), rect.x0, rect.x1, to);
+                }
+            return;
+        }
+        const int b = t - (bands - 1);
+        for (int y = BandTop(b); y < BandBottom(b); ++y)
+            if (!shared[size_t(y - rect.y0)])
+                for (int k = 1; k < chunks; ++k) {
+                    const int edge = chunkX[size_t(k)];
+                    const int lo = std::max(rect.x0, edge - n), hi = std::min(rect.x1, edge + n);
+                    BlurReadRow(src, y, lo, hi - 1, EdgeRow(b, k, y) + (lo - (edge - n)));
+                }
     }
 
-    void RunBand(int b, int slotIndex)
+    // Both passes of chunk k of band b.
+    void RunChunk(int b, int k, int slotIndex)
     {
         TSlot* slot = SlotOf(slotIndex);
         if (!slot)
             return;
         const int top = BandTop(b), bottom = BandBottom(b), rows = bottom - top;
-        for (int y = top; y < bottom; ++y)
-            if (!shared[size_t(y - rect.y0)])
-                RowPass(*slot, y, slot->rows.get() + size_t(y - top) * size_t(width));
+        const int cx0 = chunkX[size_t(k)], cx1 = chunkX[size_t(k) + 1], cw = cx1 - cx0;
+        const int c0 = std::max(rect.x0, cx0 - n), c1 = std::min(rect.x1, cx1 + n);
+        V* line = slot->line.get();
+        for (int y = top; y < bottom; ++y) {
+            if (shared[size_t(y - rect.y0)])
+                continue;
+            // The chunk's own pixels from the image, its context from the edges kept before any write.
+            if (c0 < cx0)
+                std::copy_n(EdgeRow(b, k, y) + (c0 - (cx0 - n)), cx0 - c0, line);
+            BlurReadRow(src, y, cx0, cx1 - 1, line + (cx0 - c0));
+            if (cx1 < c1)
+                std::copy_n(EdgeRow(b, k + 1, y) + n, c1 - cx1, line + (cx1 - c0));
+            RowPass(*slot, line, cx0, cx1, slot->rows.get() + size_t(y - top) * size_t(cw));
+        }
         const int lo = std::max(rect.y0, top - n), hi = std::min(rect.y1, bottom + n);
         const int len = rect.y1 - rect.y0;
         const size_t span = size_t(hi - lo);
         uint8_t* flags = deferred.data() + size_t(b) * size_t(width);
         bool anyLeft = false;
-        for (int cx = rect.x0; cx < rect.x1;) {
-            const int count = std::min({kBlurStripColumns, rect.x1 - cx, 128 - (cx & 127)});
+        for (int cx = cx0; cx < cx1;) {
+            const int count = std::min({kBlurStripColumns, cx1 - cx, 128 - (cx & 127)});
             const size_t at = size_t(cx - rect.x0);
             BlurGatherColumns(count, lo, hi - 1, slot->gather.get(), span, [&](int y, V*) -> const V* {
-                const V* row = shared[size_t(y - rect.y0)];
-                return (row ? row : slot->rows.get() + size_t(y - top) * size_t(width)) + at;
+                if (const V* row = shared[size_t(y - rect.y0)])
+                    return row + at;
+                return slot->rows.get() + size_t(y - top) * size_t(cw) + (cx - cx0);
             });
             bool any = false, left = false;
             for (int c = 0; c < count; ++c) {
@@ -1254,7 +1304,19 @@ struct TBlurKernelBands {
         }
         if (anyLeft)
             anyDeferred = true;
-        ran[size_t(b)] = 1;
+        ran[size_t(b) * size_t(chunks) + size_t(k)] = 1;
+    }
+
+    // Whether column x of the rect holds values: some task that ran blurred it.
+    std::vector<uint8_t> Holds() const
+    {
+        std::vector<uint8_t> holds(size_t(width), 0);
+        for (int b = 0; b < bands; ++b)
+            for (int k = 0; k < chunks; ++k)
+                if (ran[size_t(b) * size_t(chunks) + size_t(k)])
+                    for (int x = chunkX[size_t(k)] - rect.x0; x < chunkX[size_t(k) + 1] - rect.x0; ++x)
+                        holds[size_t(x)] |= !deferred[size_t(b) * size_t(width) + size_t(x)];
+        return holds;
     }
 
     // The columns band b left: 0 where the column holds values in another band, else (combine) the image
@@ -1262,36 +1324,40 @@ struct TBlurKernelBands {
     void RunDeferred(int b, const std::vector<uint8_t>& holds, int slotIndex)
     {
         TSlot* slot = SlotOf(slotIndex);
-        if (!slot || !ran[size_t(b)])
+        if (!slot)
             return;
         const int top = BandTop(b), bottom = BandBottom(b), rows = bottom - top;
         const uint8_t* flags = deferred.data() + size_t(b) * size_t(width);
-        for (int cx = rect.x0; cx < rect.x1;) {
-            const int count = std::min({kBlurStripColumns, rect.x1 - cx, 128 - (cx & 127)});
-            const size_t at = size_t(cx - rect.x0);
-            bool any = false;
-            for (int c = 0; c < count; ++c)
-                any |= flags[at + size_t(c)] && (combine || holds[at + size_t(c)]);
-            if (any) {
-                V* o = slot->orig.get();
-                V* t = slot->out.get();
-                BlurReadColumns(dst, cx, count, top, bottom - 1, o, size_t(rows));
-                for (int c = 0; c < count; ++c) {
-                    if (!flags[at + size_t(c)])
-                        continue;
-                    V* oc = o + size_t(c) * size_t(rows);
-                    if (holds[at + size_t(c)])
-                        std::fill(t, t + rows, V(0));
-                    else
-                        std::copy(oc, oc + rows, t);
-                    if (combine)
-                        combine->combine(combine->context, oc, t, rows);
-                    else
-                        std::copy(t, t + rows, oc);
+        for (int k = 0; k < chunks; ++k) {
+            if (!ran[size_t(b) * size_t(chunks) + size_t(k)])
+                continue;
+            for (int cx = chunkX[size_t(k)]; cx < chunkX[size_t(k) + 1];) {
+                const int count = std::min({kBlurStripColumns, chunkX[size_t(k) + 1] - cx, 128 - (cx & 127)});
+                const size_t at = size_t(cx - rect.x0);
+                bool any = false;
+                for (int c = 0; c < count; ++c)
+                    any |= flags[at + size_t(c)] && (combine || holds[at + size_t(c)]);
+                if (any) {
+                    V* o = slot->orig.get();
+                    V* t = slot->out.get();
+                    BlurReadColumns(dst, cx, count, top, bottom - 1, o, size_t(rows));
+                    for (int c = 0; c < count; ++c) {
+                        if (!flags[at + size_t(c)])
+                            continue;
+                        V* oc = o + size_t(c) * size_t(rows);
+                        if (holds[at + size_t(c)])
+                            std::fill(t, t + rows, V(0));
+                        else
+                            std::copy(oc, oc + rows, t);
+                        if (combine)
+                            combine->combine(combine->context, oc, t, rows);
+                        else
+                            std::copy(t, t + rows, oc);
+                    }
+                    BlurWriteColumns(dst, cx, count, top, top, bottom, o, size_t(rows));
                 }
-                BlurWriteColumns(dst, cx, count, top, top, bottom, o, size_t(rows));
+                cx += count;
             }
-            cx += count;
         }
     }
 };
@@ -1305,25 +1371,25 @@ bool BlurKernelByBands(const TFilterArea& area, typename TPx::Tiled& image, type
                        const TBlurCombine<typename TPx::Value>* combine, TProgressFunc obeyed)
 {
     TBlurKernelBands<TPx> run(image, dst, rect, kernel, combine);
-    if (!run.Prepare())
+    // A small rectangle (the blur brush's) is not worth waking workers. With fewer bands than twice the
+    // workers, the bands are split into chunks of tile columns.
+    const bool serial = ClampThreadCount((rect.y1 - rect.y0) / 256) <= 1 || !IsMultiThreadEnabled();
+    const int workers = GetThreadCount(0);
+    if (!run.Prepare(serial ? 1 : (2 * workers + run.bands - 1) / run.bands))
         return false;
-    // A small rectangle (the blur brush's) is not worth waking workers.
-    const bool serial = ClampThreadCount((rect.y1 - rect.y0) / 256) <= 1;
-    BlurRunBandTasks(run.bands - 1, serial, nullptr, [&](int b, int slot) { run.RunShared(b, slot); });
+    BlurRunBandTasks(run.bands - 1 + (run.chunks > 1 ? run.bands : 0), serial, nullptr,
+                     [&](int t, int slot) { run.RunFirst(t, slot); });
     ReportProgressPercent(area.callback, 10.0);
     t_blurHeard = area.callback;
-    const bool finished = BlurRunBandTasks(run.bands, serial, obeyed ? obeyed : (area.callback ? &BlurHeard : nullptr),
-                                           [&](int b, int slot) { run.RunBand(b, slot); });
+    const bool finished =
+        BlurRunBandTasks(run.bands * run.chunks, serial, obeyed ? obeyed : (area.callback ? &BlurHeard : nullptr),
+                         [&](int i, int slot) { run.RunChunk(i / run.chunks, i % run.chunks, slot); });
     t_blurHeard = nullptr;
     for (const auto& slot : run.slots)
         if (slot.scratch.failed)
             run.failed = true;
     if (run.anyDeferred) {
-        std::vector<uint8_t> holds(size_t(run.width), 0);
-        for (int b = 0; b < run.bands; ++b)
-            if (run.ran[size_t(b)])
-                for (int x = 0; x < run.width; ++x)
-                    holds[size_t(x)] |= !run.deferred[size_t(b) * size_t(run.width) + size_t(x)];
+        const std::vector<uint8_t> holds = run.Holds();
         BlurRunBandTasks(run.bands, serial, nullptr, [&](int b, int slot) { run.RunDeferred(b, holds, slot); });
     }
     return finished && !run.failed;
