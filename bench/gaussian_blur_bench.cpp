@@ -12,7 +12,9 @@
 //   the same pixels on one thread, and the box method at radius 200 against radius 9;
 // - the speed-up on every thread over one, per worker, for both methods;
 // - the unsharp mask against the blur at the same radius (4 and 20), both on every thread;
-// - one call of the blur brush's blur step on a 256 x 256 rectangle of the image (microseconds).
+// - one call of the blur brush's blur step on a 256 x 256 rectangle of the image (microseconds);
+// - when built with libvips, the direct method (radius 4) against libvips' gaussblur on the same pixels, on
+//   one thread and on as many as the parallel-for has, each pair timed in turn.
 // `--targets` measures only those.
 
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include "filters/unsharp_mask.h"
 
 #include "bench/bench_targets.h"
+#include "bench/bench_vips.h"
 
 using koru::CImageTile32;
 
@@ -407,6 +410,45 @@ double BrushCallMicros(const CImageTile32& layer, double radius, int runs)
     return best * 1e6;
 }
 
+#if INKTHISTLE_HAVE_VIPS
+// libvips' gaussblur of the source's pixels (4 bands of 8 bits, straight channels: it does no alpha
+// weighting) at sigma 4, the sigma of our radius-4 kernel. Our integer weights end at the last tap of at
+// least 1/64 of the peak (w[11] = 1, w[12] = 0, 23 taps); min_ampl 1/64 cuts libvips' mask at the same
+// half-width (exp(-x^2 / 32) >= 1/64 for x <= 11), and the integer precision matches our integer sums.
+struct TVipsGaussBlur {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    explicit TVipsGaussBlur(const CImageTile32& from) : w(from.Width()), h(from.Height())
+    {
+        pixels.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                from.GetPixel(&pixels[size_t(y) * size_t(w) + size_t(x)], x, y);
+    }
+    // Seconds of one run on threads threads; a negative value when libvips failed.
+    double Seconds(double sigma, int threads) const
+    {
+        vips_concurrency_set(threads);
+        VipsImage* in = bench::VipsImageOver(pixels.data(), w, h);
+        const auto t0 = std::chrono::steady_clock::now();
+        VipsImage* out = nullptr;
+        if (!in || vips_gaussblur(in, &out, sigma, "min_ampl", 1.0 / 64.0, "precision", VIPS_PRECISION_INTEGER,
+                                  nullptr))
+            out = nullptr;
+        size_t size = 0;
+        void* result = out ? vips_image_write_to_memory(out, &size) : nullptr;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (out)
+            g_object_unref(out);
+        if (in)
+            g_object_unref(in);
+        benchmark::DoNotOptimize(result);
+        g_free(result);
+        return result ? seconds : -1.0;
+    }
+};
+#endif
+
 void PrintTarget(const char* name, double value, const char* op, double goal)
 {
     std::printf("target %s: %.2f (goal %s %g)\n", name, value, op, goal);
@@ -478,6 +520,7 @@ void PrintTargets(bool targetsOnly)
     std::printf("blur brush call, 256x256 dab rectangle in 4096x4096: radius 5 %.0f us, radius 20 %.0f us\n", brush5,
                 brush20);
 
+    bench::PrintLoadAverage();
     PrintTarget("direct_1t_vs_convolution_1t", direct1 / conv1, "<=", 2.5);
     PrintTarget("box_1t_vs_box3_1t", box1 / plain1, "<=", 2.5);
     PrintTarget("box_r200_vs_r9", box200 / box9, "<=", 1.3);
@@ -488,8 +531,38 @@ void PrintTargets(bool targetsOnly)
                 plain1 / plainN / workers);
     PrintTarget("unsharp_vs_blur_r4", unsharpBest[0] / blurBest[0], "<=", 1.4);
     PrintTarget("unsharp_vs_blur_r20", unsharpBest[1] / blurBest[1], "<=", 1.4);
+
+#if INKTHISTLE_HAVE_VIPS
+    // Ours and libvips' in turn, best of five each, so that both see the same load.
+    const TVipsGaussBlur vips(source);
+    for (int threads : {1, workers}) {
+        double ours = 1e30, theirs = 1e30;
+        for (int i = 0; i < 5; ++i) {
+            ours = std::min(ours, BlurSeconds(source, directRadius, threads > 1, 1));
+            const double v = vips.Seconds(directRadius, threads);
+            if (v < 0) {
+                theirs = -1;
+                break;
+            }
+            theirs = std::min(theirs, v);
+        }
+        std::printf("blur r4 4096x4096 on %d thread(s): ours %.1f ms, libvips gaussblur %.1f ms\n", threads,
+                    ours * 1e3, theirs * 1e3);
+        const char* name = threads > 1 ? "blur_r4_all_vs_vips_gaussblur_all" : "blur_r4_1t_vs_vips_gaussblur_1t";
+        if (theirs > 0)
+            PrintTarget(name, ours / theirs, "<=", 1.0);
+        else
+            std::printf("target %s: not measured (goal <= 1)\n", name);
+    }
+#endif
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunThenPrintTargets(argc, argv, PrintTargets); }
+int main(int argc, char** argv)
+{
+#if INKTHISTLE_HAVE_VIPS
+    bench::StartVips();
+#endif
+    return bench::RunThenPrintTargets(argc, argv, PrintTargets);
+}

@@ -6,11 +6,18 @@
 // with its cubic kernel on the same pixels (one thread, and as many as the parallel-for has), when built
 // with libvips: targets bicubic_1t_vs_vips_reduce_1t and bicubic_all_vs_vips_reduce_all, each at most 1.
 //
+// The area average of the tiled image (the stretch a document's resize runs, one pool task per destination
+// tile) on one thread and on every thread, beside libvips' shrink by 2 on the same pixels: targets
+// area_1t_vs_vips_shrink_1t and area_all_vs_vips_shrink_all, each at most 1 (libvips averages straight
+// channels, ours weights colour by alpha), and area_speedup_per_worker, the one-thread time over the
+// every-thread time times the workers, at least 0.5.
+//
 // Every source pixel differs (hashed colours, alphas from 0 to 255), so no equal-neighbour or uniform-box
 // shortcut applies; every source tile is allocated.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -120,7 +127,59 @@ void BM_BicubicHalf(benchmark::State& state)
 }
 BENCHMARK(BM_BicubicHalf)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// range(0): 1 on every thread, 0 on one.
+void BM_AreaHalf(benchmark::State& state)
+{
+    const CImageTile32& src = TiledSource();
+    CImageTile32 dst;
+    dst.Resize(kHalf, kHalf);
+    SetMultiThreadEnabled(state.range(0) != 0);
+    for (auto _ : state) {
+        dst.StretchFromParallel(src, 0, 0, kHalf, kHalf, 3, nullptr);
+        benchmark::DoNotOptimize(dst.Tiles());
+    }
+    SetMultiThreadEnabled(true);
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_AreaHalf)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The area average on every thread, each run timed as its real time times the workers: the one-thread
+// time over this is the speed-up per worker.
+void BM_AreaHalfWorkerTime(benchmark::State& state)
+{
+    const CImageTile32& src = TiledSource();
+    CImageTile32 dst;
+    dst.Resize(kHalf, kHalf);
+    const double workers = double(GetMaxThreadCount());
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        dst.StretchFromParallel(src, 0, 0, kHalf, kHalf, 3, nullptr);
+        benchmark::DoNotOptimize(dst.Tiles());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * workers);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_AreaHalfWorkerTime)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 #if INKTHISTLE_HAVE_VIPS
+// range(0): 1 on as many threads as the parallel-for has, 0 on one.
+void BM_VipsShrink(benchmark::State& state)
+{
+    const CImage32& src = PlainSource();
+    VipsImage* in = bench::VipsImageOver(src.Pixels(), kSide, kSide);
+    vips_concurrency_set(state.range(0) != 0 ? GetMaxThreadCount() : 1);
+    for (auto _ : state) {
+        VipsImage* out = nullptr;
+        if (vips_shrink(in, &out, 2.0, 2.0, nullptr))
+            out = nullptr;
+        if (!bench::VipsFinish(state, out))
+            break;
+    }
+    g_object_unref(in);
+    state.SetItemsProcessed(state.iterations() * int64_t(kHalf) * kHalf);
+}
+BENCHMARK(BM_VipsShrink)->ArgName("all")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // range(0): 1 on as many threads as the parallel-for has, 0 on one.
 void BM_VipsReduce(benchmark::State& state)
 {
@@ -151,5 +210,8 @@ int main(int argc, char** argv)
         argc, argv,
         {{"bicubic_1t_vs_vips_reduce_1t", "<=", 1.0, "BM_BicubicHalf/all:0/real_time", "BM_VipsReduce/all:0/real_time"},
          {"bicubic_all_vs_vips_reduce_all", "<=", 1.0, "BM_BicubicHalf/all:1/real_time",
-          "BM_VipsReduce/all:1/real_time"}});
+          "BM_VipsReduce/all:1/real_time"},
+         {"area_1t_vs_vips_shrink_1t", "<=", 1.0, "BM_AreaHalf/all:0/real_time", "BM_VipsShrink/all:0/real_time"},
+         {"area_all_vs_vips_shrink_all", "<=", 1.0, "BM_AreaHalf/all:1/real_time", "BM_VipsShrink/all:1/real_time"},
+         {"area_speedup_per_worker", ">=", 0.5, "BM_AreaHalf/all:0/real_time", "BM_AreaHalfWorkerTime/manual_time"}});
 }

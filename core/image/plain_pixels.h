@@ -3,6 +3,7 @@
 // Height(), At(x, y) for a pixel inside the image, AtChecked(x, y) giving 0 outside, and Get2x2(x, y, p)
 // reading (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1) with 0 outside.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -42,6 +43,16 @@ public:
     Value AtChecked(int x, int y) const { return Inside(x, y) ? At(x, y) : Value(0); }
     // Row y (inside the image) where the pixels lie in one block, else null.
     const Value* Row(int y) const { return m_data ? m_data + ptrdiff_t(y) * m_w : nullptr; }
+    // Positions x .. x + count - 1 of row y (all inside the image) into out.
+    void CopySpan(int y, int x, int count, Value* out) const
+    {
+        if (const Value* row = Row(y)) {
+            std::copy(row + x, row + x + count, out);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = At(x + i, y);
+    }
 
     void Get2x2(int x, int y, Value p[4]) const
     {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace koru {
 
@@ -54,10 +56,23 @@ inline uint64_t R8Wide(uint64_t v)
     return ((t >> 8) + t) >> 8;
 }
 
-// v x 255 / w, truncated, without forming v x 255.
+// v x 255 / w, truncated, without forming v x 255. In doubles where that is exact: for v < 2^44 the product
+// is exact, and for w < 2^36 the quotient (below 2^17 for every sum here) is rounded once by less than
+// 2^-36, while one that is not whole lies at least 1 / w > 2^-36 below the next integer.
 inline uint64_t Scale255(uint64_t v, uint64_t w)
 {
+    if (v < (uint64_t(1) << 44) && w < (uint64_t(1) << 36))
+        return uint64_t(int64_t(double(int64_t(v * 255u)) / double(int64_t(w))));
     return v / w * 255u + v % w * 255u / w;
+}
+
+// c / a truncated for a quotient up to 65535; in doubles for a < 2^36 (then c < 2^52), exact as above.
+template <class TWide>
+inline uint64_t AreaQuotient(TWide c, uint64_t a)
+{
+    if (a < (uint64_t(1) << 36))
+        return uint64_t(int64_t(double(int64_t(c)) / double(int64_t(a))));
+    return uint64_t(c / a);
 }
 
 // First value and whether every later one equals it.
@@ -123,8 +138,9 @@ struct TColourSum {
     void Add(TPixel p, uint64_t aw)
     {
         a += aw;
-        for (int i = 0; i < 3; ++i)
-            c[i] += Wide((p >> (i * kBits)) & kMax) * aw;
+        c[0] += Wide(p & kMax) * aw;
+        c[1] += Wide((p >> kBits) & kMax) * aw;
+        c[2] += Wide((p >> (2 * kBits)) & kMax) * aw;
     }
     void Border(TPixel p, uint32_t weight)
     {
@@ -145,10 +161,17 @@ struct TColourSum {
         if (a == 0)
             return 0;
         const uint64_t alpha = test.uniform ? test.first : Scale255(a, w);
-        TPixel out = TPixel(alpha) << kAlphaShift;
-        for (int i = 0; i < 3; ++i)
-            out |= TPixel(uint64_t(c[i] / a)) << (i * kBits);
-        return out;
+        if (a < (uint64_t(1) << 33)) {
+            // c / a truncated from one reciprocal of a: product and bias land within 1.5 x 2^-36 of the
+            // quotient (at most 65535; c < 2^49 is exact), the bias of 2^-34 lifts a whole quotient that
+            // came out just below it, and one that is not whole lies at least 1 / a > 1.5 x 2^-36 + 2^-34
+            // below the next integer.
+            const double r = 1.0 / double(int64_t(a));
+            const auto q = [r](Wide v) { return TPixel(int64_t(double(int64_t(v)) * r + 0x1p-34)); };
+            return TPixel(alpha) << kAlphaShift | q(c[0]) | q(c[1]) << kBits | q(c[2]) << (2 * kBits);
+        }
+        return TPixel(alpha) << kAlphaShift | TPixel(AreaQuotient(c[0], a)) |
+               TPixel(AreaQuotient(c[1], a)) << kBits | TPixel(AreaQuotient(c[2], a)) << (2 * kBits);
     }
 };
 
@@ -224,6 +247,81 @@ typename TReader::Value SampleAreaWith(const TReader& r, int stepX, int stepY, i
     typename area_detail::TSumOf<typename TReader::Value>::Type sum;
     WalkAreaBox(r, stepX, stepY, col, row, sum);
     return sum.Result();
+}
+
+namespace area_detail {
+
+template <class TReader, class = void>
+struct THasCopySpan : std::false_type {};
+template <class TReader>
+struct THasCopySpan<TReader, std::void_t<decltype(std::declval<const TReader&>().CopySpan(0, 0, 0, nullptr))>>
+    : std::true_type {};
+
+// Positions x .. x + count - 1 of row y, all inside the image.
+template <class TReader>
+void ReadAreaSpan(const TReader& r, int y, int x, int count, typename TReader::Value* out)
+{
+    if constexpr (THasCopySpan<TReader>::value) {
+        r.CopySpan(y, x, count, out);
+    } else {
+        for (int i = 0; i < count; ++i)
+            out[i] = r.At(x + i, y);
+    }
+}
+
+// Most source values a row of boxes reads into its buffer; larger boxes go pixel by pixel.
+constexpr int64_t kAreaSpanLimit = int64_t(1) << 22;
+
+}  // namespace area_detail
+
+// Destination pixels col .. col + n - 1 of destination row row into out, each what SampleAreaWith gives:
+// the source rows under the boxes read once as spans, then every box summed from them.
+template <class TReader>
+void SampleAreaRowWith(const TReader& r, int stepX, int stepY, int row, int col, int n, typename TReader::Value* out)
+{
+    using Value = typename TReader::Value;
+    using Sum = typename area_detail::TSumOf<Value>::Type;
+    if (n <= 0)
+        return;
+    const TAreaSpan by(int64_t(row) * stepY, stepY, r.Height());
+    const int64_t x0 = TAreaSpan(int64_t(col) * stepX, stepX, r.Width()).first;
+    const int64_t x1 = TAreaSpan(int64_t(col + n - 1) * stepX, stepX, r.Width()).last;
+    const int64_t rows = by.last - by.first + 1, span = x1 - x0 + 1;
+    if (by.first < 0 || x0 < 0 || (rows > 0 && span > 0 && rows * span > area_detail::kAreaSpanLimit)) {
+        for (int i = 0; i < n; ++i)
+            out[i] = SampleAreaWith(r, stepX, stepY, col + i, row);
+        return;
+    }
+    if (rows <= 0 || span <= 0) {
+        std::fill_n(out, n, Sum().Result());
+        return;
+    }
+    std::vector<Value> buffer(size_t(rows * span));
+    for (int64_t k = 0; k < rows; ++k)
+        area_detail::ReadAreaSpan(r, int(by.first + k), int(x0), int(span), buffer.data() + k * span);
+    for (int i = 0; i < n; ++i) {
+        const TAreaSpan bx(int64_t(col + i) * stepX, stepX, r.Width());
+        Sum sum;
+        if (bx.first <= bx.last) {
+            const int64_t first = bx.first - x0, last = bx.last - x0;
+            const uint32_t wFirst = bx.Weight(bx.first), wLast = bx.Weight(bx.last);
+            for (int64_t k = 0; k < rows; ++k) {
+                const Value* p = buffer.data() + k * span;
+                const uint32_t wy = by.Weight(by.first + k);
+                sum.Border(p[first], std::max(wFirst * wy, 255u));
+                if (by.IsBorder(by.first + k)) {
+                    for (int64_t xx = first + 1; xx < last; ++xx)
+                        sum.Border(p[xx], std::max(255u * wy, 255u));
+                } else {
+                    for (int64_t xx = first + 1; xx < last; ++xx)
+                        sum.Inner(p[xx]);
+                }
+                if (last > first)
+                    sum.Border(p[last], std::max(wLast * wy, 255u));
+            }
+        }
+        out[i] = sum.Result();
+    }
 }
 
 // The covered fraction of set bits in the box as 0..255; 0 when no set bit is touched.

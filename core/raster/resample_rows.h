@@ -163,11 +163,7 @@ struct TAreaRows {
     const TReader& src;
     int stepX, stepY;
 
-    void operator()(int y, int x, int n, Value* out) const
-    {
-        for (int i = 0; i < n; ++i)
-            out[i] = SampleAreaWith(src, stepX, stepY, x + i, y);
-    }
+    void operator()(int y, int x, int n, Value* out) const { SampleAreaRowWith(src, stepX, stepY, y, x, n, out); }
 };
 
 // The covered fraction of set bits in the destination pixel's box.

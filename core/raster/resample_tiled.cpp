@@ -72,9 +72,10 @@ void StretchParallel(CImageTile<TImage, 128>& dst, const CImageTile<TImage, 128>
     list.reserve(jobs.size());
     for (auto& job : jobs)
         list.push_back(&job);
+    // The tiles claimed one by one from a shared cursor, so that a slow worker holds up nobody for long;
+    // with a callback, a few batches to report between.
     const CForwardedProgress forward(progress);
-    CParallelRunner runner(kAreaTileTask<TImage>, CForwardedProgress::RunnerCallback(progress));
-    runner.Run(list);
+    RunTasksClaimed(list, kAreaTileTask<TImage>, CForwardedProgress::RunnerCallback(progress), 1, progress ? 8 : 1, 2);
 }
 
 // Double to int, truncated toward zero and held within the int range.

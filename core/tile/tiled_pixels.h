@@ -59,6 +59,25 @@ public:
         }
     }
 
+    // Positions x .. x + count - 1 of row y (all inside the image) into out, tile chunk by tile chunk.
+    void CopySpan(int y, int x, int count, Value* out) const
+    {
+        const ptrdiff_t first = ptrdiff_t(y >> kShift) * m_tilesX;
+        const int offset = (y & kMask) << kShift;
+        for (const int end = x + count; x < end;) {
+            const int n = std::min(kSide - (x & kMask), end - x);
+            const ptrdiff_t i = first + (x >> kShift);
+            if (const auto* tile = m_tiles[i]) {
+                const Value* row = tile->Data() + offset + (x & kMask);
+                std::copy(row, row + n, out);
+            } else {
+                std::fill_n(out, n, m_uniform[i]);
+            }
+            out += n;
+            x += n;
+        }
+    }
+
     void Get2x2(int x, int y, Value p[4]) const
     {
         // One tile holds the whole block: a single lookup.

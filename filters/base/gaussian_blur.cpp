@@ -233,13 +233,16 @@ inline void BlurColourQuotients8(const int32_t (*sums)[8], double swReciprocal, 
     }
 }
 
-// The kernel step over in[0 .. len) into out[0 .. len); false, out untouched, when every value is 0.
+// The kernel step of a line of len positions, outputs s0 .. s1 - 1 into out[0 .. s1 - s0) from the positions
+// c0 .. c1 - 1 in in[0 .. c1 - c0), which hold every tap of those outputs inside the line
+// (c0 <= max(0, s0 - n), c1 >= min(len, s1 + n)); false, out untouched, when every value read is 0.
 template <class TPx>
-bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int len, const TBlurKernel& k,
-                TBlurKernelScratch& scratch)
+bool BlurKernelSpan(const typename TPx::Value* in, typename TPx::Value* out, int c0, int c1, int s0, int s1, int len,
+                    const TBlurKernel& k, TBlurKernelScratch& scratch)
 {
     constexpr size_t kMaxTaps = 64;  // radius 8.99 takes 53; the 32-bit sums hold 64 taps of 64 x 65025
-    if (k.taps.size() > kMaxTaps || BlurAllZero(in, len) || !scratch.Ensure<uint16_t>(len, k.n))
+    const int inLen = c1 - c0;
+    if (k.taps.size() > kMaxTaps || BlurAllZero(in, inLen) || !scratch.Ensure<uint16_t>(inLen, k.n))
         return false;
     const int n = k.n;
     constexpr int kPlanes = TPx::kColour ? 4 : 1;
@@ -249,7 +252,7 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
     for (int c = 0; c < kPlanes; ++c) {
         base[c] = reinterpret_cast<int16_t*>(scratch.planes.get()) + size_t(c) * size_t(scratch.stride);
         std::fill(base[c], base[c] + n, kZero);
-        std::fill(base[c] + n + len, base[c] + 2 * n + len + 8, kZero);
+        std::fill(base[c] + n + inLen, base[c] + 2 * n + inLen + 8, kZero);
         plane[c] = base[c] + n;
     }
     const auto biased = [](uint32_t v) { return int16_t(int32_t(v) - 32768); };
@@ -258,7 +261,7 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
         int16_t* pb = base[1] + n;
         int16_t* pg = base[2] + n;
         int16_t* pr = base[3] + n;
-        for (int i = 0; i < len; ++i) {
+        for (int i = 0; i < inLen; ++i) {
             const uint32_t p = in[i];
             const uint32_t al = p >> 24;
             pa[i] = biased(al);
@@ -268,7 +271,7 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
         }
     } else {
         int16_t* pv = base[0] + n;
-        for (int i = 0; i < len; ++i)
+        for (int i = 0; i < inLen; ++i)
             pv[i] = biased(in[i]);
     }
     __m128i pairs[kMaxTaps / 2];
@@ -287,29 +290,29 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
     const __m128i unbias = _mm_set1_epi32(32768 * k.total);
     const double interiorReciprocal = 1.0 / k.total;
     alignas(16) int32_t sums[kPlanes][8];
-    for (int s0 = 0; s0 < len; s0 += 8) {
-        BlurKernelSums8<kPlanes>(plane, pairTaps, pairs, pairCount, s0, sums);
+    for (int q = s0; q < s1; q += 8) {
+        BlurKernelSums8<kPlanes>(plane, pairTaps, pairs, pairCount, q - c0, sums);
         for (int c = 0; c < kPlanes; ++c) {
             __m128i* row = reinterpret_cast<__m128i*>(sums[c]);
             _mm_store_si128(row, _mm_add_epi32(_mm_load_si128(row), unbias));
             _mm_store_si128(row + 1, _mm_add_epi32(_mm_load_si128(row + 1), unbias));
         }
-        const int count = std::min(8, len - s0);
+        const int count = std::min(8, s1 - q);
         if constexpr (std::is_same_v<TPx, TBlurColour32>) {
-            if (count == 8 && s0 >= n && s0 + 8 <= len - n) {
-                BlurColourQuotients8(sums, interiorReciprocal, out + s0);
+            if (count == 8 && q >= n && q + 8 <= len - n) {
+                BlurColourQuotients8(sums, interiorReciprocal, out + (q - s0));
                 continue;
             }
         }
         for (int j = 0; j < count; ++j) {
-            const int s = s0 + j;
+            const int s = q + j;
             const bool interior = s >= n && s < len - n;
             const int sw = interior ? k.total : k.WeightAt(s, len);
             const double swReciprocal = interior ? interiorReciprocal : 1.0 / sw;
             if constexpr (TPx::kColour) {
                 const int32_t sa = sums[0][j];
                 if (sa == 0) {
-                    out[s] = 0;
+                    out[s - s0] = 0;
                     continue;
                 }
                 const double ra = 1.0 / sa;
@@ -317,10 +320,10 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
                 const uint32_t bl = uint32_t(BlurQuotient(sums[1][j], ra));
                 const uint32_t gr = uint32_t(BlurQuotient(sums[2][j], ra));
                 const uint32_t rd = uint32_t(BlurQuotient(sums[3][j], ra));
-                out[s] = alpha << 24 | rd << 16 | gr << 8 | bl;
+                out[s - s0] = alpha << 24 | rd << 16 | gr << 8 | bl;
             } else {
                 const int32_t sv = sums[0][j];
-                out[s] = sv == 0 ? 0 : typename TPx::Value(BlurQuotientOf<TPx>(sv, swReciprocal));
+                out[s - s0] = sv == 0 ? 0 : typename TPx::Value(BlurQuotientOf<TPx>(sv, swReciprocal));
             }
         }
     }
@@ -328,20 +331,22 @@ bool BlurKernelLine(const typename TPx::Value* in, typename TPx::Value* out, int
 }
 
 // The kernel step of the 64-bit format: planes of alpha and alpha x channel in 32 bits, sums in 64 bits
-// tap by tap over the line, quotients by exact division.
-bool BlurKernelLineWide(const uint64_t* in, uint64_t* out, int len, const TBlurKernel& k, TBlurKernelScratch& scratch)
+// tap by tap over the line, quotients by exact division. Positions as BlurKernelSpan's.
+bool BlurKernelSpanWide(const uint64_t* in, uint64_t* out, int c0, int c1, int s0, int s1, int len,
+                        const TBlurKernel& k, TBlurKernelScratch& scratch)
 {
-    if (BlurAllZero(in, len) || !scratch.Ensure<uint32_t>(len, k.n))
+    const int inLen = c1 - c0;
+    if (BlurAllZero(in, inLen) || !scratch.Ensure<uint32_t>(inLen, k.n))
         return false;
     const int n = k.n;
     uint32_t* plane[4];
     for (int c = 0; c < 4; ++c) {
         uint32_t* base = scratch.wide.get() + size_t(c) * size_t(scratch.stride);
         std::memset(base, 0, sizeof(uint32_t) * size_t(n));
-        std::memset(base + n + len, 0, sizeof(uint32_t) * size_t(n + 8));
+        std::memset(base + n + inLen, 0, sizeof(uint32_t) * size_t(n + 8));
         plane[c] = base + n;
     }
-    for (int i = 0; i < len; ++i) {
+    for (int i = 0; i < inLen; ++i) {
         const uint64_t p = in[i];
         const uint32_t al = uint32_t(p >> 48);
         plane[0][i] = al;
@@ -350,29 +355,30 @@ bool BlurKernelLineWide(const uint64_t* in, uint64_t* out, int len, const TBlurK
     }
     constexpr int kChunk = 256;
     uint64_t sums[4][kChunk];
-    for (int s0 = 0; s0 < len; s0 += kChunk) {
-        const int count = std::min(kChunk, len - s0);
+    for (int q = s0; q < s1; q += kChunk) {
+        const int count = std::min(kChunk, s1 - q);
         for (int c = 0; c < 4; ++c) {
             uint64_t* acc = sums[c];
             std::fill(acc, acc + count, uint64_t(0));
             for (int t : k.taps) {
                 const uint64_t wt = uint64_t(k.w[size_t(std::abs(t))]);
-                const uint32_t* p = plane[c] + s0 + t;
+                const uint32_t* p = plane[c] + (q - c0) + t;
                 for (int j = 0; j < count; ++j)
                     acc[j] += wt * p[j];
             }
         }
         for (int j = 0; j < count; ++j) {
-            const int s = s0 + j;
+            const int s = q + j;
             const int64_t sa = int64_t(sums[0][j]);
             if (sa == 0) {
-                out[s] = 0;
+                out[s - s0] = 0;
                 continue;
             }
             const int sw = s >= n && s < len - n ? k.total : k.WeightAt(s, len);
-            out[s] = BlurPack<TBlurColour64>(BlurExactQuotient(int64_t(sums[1][j]), sa),
-                                             BlurExactQuotient(int64_t(sums[2][j]), sa),
-                                             BlurExactQuotient(int64_t(sums[3][j]), sa), BlurExactQuotient(sa, sw));
+            out[s - s0] = BlurPack<TBlurColour64>(BlurExactQuotient(int64_t(sums[1][j]), sa),
+                                                  BlurExactQuotient(int64_t(sums[2][j]), sa),
+                                                  BlurExactQuotient(int64_t(sums[3][j]), sa),
+                                                  BlurExactQuotient(sa, sw));
         }
     }
     return true;
@@ -685,6 +691,48 @@ void BlurWriteColumns(TBlurPlane<V>& img, int cx, int count, int lo, int a, int 
     }
 }
 
+// The callback a pass only reports to, never obeyed.
+thread_local TProgressFunc t_blurHeard = nullptr;
+bool BlurHeard(TProgressInfo* info)
+{
+    if (t_blurHeard)
+        t_blurHeard(info);
+    return true;
+}
+
+// Each of count tasks f(i, slot) over the parallel-for, claimed one by one; serial for a small rectangle.
+// progress is asked between batches; false when it stopped the run.
+template <class F>
+bool BlurRunBandTasks(int count, bool serial, TProgressFunc progress, const F& f)
+{
+    struct TTask {
+        const F* f;
+        int index;
+    };
+    if (serial || count < 2 || !IsMultiThreadEnabled()) {
+        for (int i = 0; i < count; ++i) {
+            f(i, 0);
+            if (progress && i + 1 < count && !ReportProgressStep(progress, i, count))
+                return false;
+        }
+        return true;
+    }
+    std::vector<TTask> tasks(static_cast<size_t>(count));
+    std::vector<void*> list(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        tasks[size_t(i)] = {&f, i};
+        list[size_t(i)] = &tasks[size_t(i)];
+    }
+    return RunTasksClaimed(
+        list,
+        [](void* param) {
+            const auto* p = static_cast<koru::TParallelFuncParam*>(param);
+            const auto* task = static_cast<const TTask*>(p->task);
+            (*task->f)(task->index, p->slot);
+        },
+        progress, 1, progress ? 8 : 1, 1);
+}
+
 // ---- Running a line step over every row or column of the working rectangle ----
 
 struct TBlurWorkRect {
@@ -704,6 +752,13 @@ template <class TPx, class F, class TSrc, class TDst>
 struct TBlurLineRun {
     using Value = typename TPx::Value;
 
+    // The line buffers and the step's scratch of one worker slot, kept from tile to tile.
+    struct TSlot {
+        std::unique_ptr<Value[]> s, d;
+        typename F::TScratch scratch;
+        bool ready = false;
+    };
+
     EBlurDirection direction;
     TBlurWorkRect rect;
     int marginLow;   // positions read before a, for the skip test
@@ -711,21 +766,24 @@ struct TBlurLineRun {
     TSrc* src;
     TDst* dst;
     const F* step;
-    int taskCount;
     mutable std::atomic<bool> failed{false};  // a buffer of some task could not be had
+    mutable TSlot slots[kMaxParallelThreads];
 
-    struct TTask {
-        const TBlurLineRun* run;
-        int index;
-    };
-
-    static void Task(void* param)
+    TBlurLineRun(EBlurDirection d, const TBlurWorkRect& r, int low, int high, TSrc* from, TDst* to, const F* f)
+        : direction(d), rect(r), marginLow(low), marginHigh(high), src(from), dst(to), step(f)
     {
-        const auto* task = static_cast<const TTask*>(static_cast<koru::TParallelFuncParam*>(param)->task);
-        task->run->RunTask(task->index);
     }
 
-    void RunTask(int index) const
+    bool Failed() const
+    {
+        bool any = failed;
+        for (const TSlot& slot : slots)
+            any |= slot.scratch.failed;
+        return any;
+    }
+
+    // The lines of tile row or tile column tile.
+    void RunTile(int tile, int slotIndex) const
     {
         const bool rows = direction == EBlurDirection::kRows;
         const int a = rows ? rect.x0 : rect.y0;
@@ -735,63 +793,59 @@ struct TBlurLineRun {
         const int hi = int(std::min<int64_t>(length - 1, int64_t(b) - 1 + marginHigh));
         const size_t span = size_t(hi - lo + 1);
         const int lines = rows ? 1 : kBlurStripColumns;
-        auto sBuf = BlurTryAlloc<Value>(span * size_t(lines));
-        auto dBuf = BlurTryAlloc<Value>(span * size_t(lines));
-        if (!sBuf || !dBuf) {
+        TSlot& slot = slots[slotIndex];
+        if (!slot.ready) {
+            slot.ready = true;
+            slot.s = BlurTryAlloc<Value>(span * size_t(lines));
+            slot.d = BlurTryAlloc<Value>(span * size_t(lines));
+        }
+        if (!slot.s || !slot.d) {
             failed = true;  // this task's lines stay as they were
             return;
         }
-        typename F::TScratch scratch;
-        struct TFailNote {
-            const typename F::TScratch& scratch;
-            std::atomic<bool>& failed;
-            ~TFailNote()
-            {
-                if (scratch.failed)
-                    failed = true;
-            }
-        } note{scratch, failed};
+        Value* sBuf = slot.s.get();
+        Value* dBuf = slot.d.get();
+        auto& scratch = slot.scratch;
         const int first = rows ? rect.y0 : rect.x0;
         const int last = rows ? rect.y1 : rect.x1;
-        for (int tile = (first >> 7) + index; (tile << 7) < last; tile += taskCount) {
-            const int from = std::max(first, tile << 7);
-            const int to = std::min(last, (tile + 1) << 7);
-            if (rows) {
-                for (int y = from; y < to; ++y) {
-                    BlurReadRow(*src, y, lo, hi, sBuf.get());
-                    BlurReadRow(*dst, y, lo, hi, dBuf.get());
+        const int from = std::max(first, tile << 7);
+        const int to = std::min(last, (tile + 1) << 7);
+        if (rows) {
+            for (int y = from; y < to; ++y) {
+                BlurReadRow(*src, y, lo, hi, sBuf);
+                BlurReadRow(*dst, y, lo, hi, dBuf);
+                bool sChanged = false, dChanged = false;
+                (*step)(scratch, y, sBuf, dBuf, lo, hi, a, b, sChanged, dChanged);
+                if (sChanged)
+                    BlurWriteRow(*src, y, lo, a, b, sBuf);
+                if (dChanged)
+                    BlurWriteRow(*dst, y, lo, a, b, dBuf);
+            }
+        } else {
+            for (int cx = from; cx < to; cx += kBlurStripColumns) {
+                const int count = std::min(kBlurStripColumns, to - cx);
+                BlurReadColumns(*src, cx, count, lo, hi, sBuf, span);
+                BlurReadColumns(*dst, cx, count, lo, hi, dBuf, span);
+                bool sAny = false, dAny = false;
+                for (int c = 0; c < count; ++c) {
                     bool sChanged = false, dChanged = false;
-                    (*step)(scratch, y, sBuf.get(), dBuf.get(), lo, hi, a, b, sChanged, dChanged);
-                    if (sChanged)
-                        BlurWriteRow(*src, y, lo, a, b, sBuf.get());
-                    if (dChanged)
-                        BlurWriteRow(*dst, y, lo, a, b, dBuf.get());
+                    (*step)(scratch, cx + c, sBuf + size_t(c) * span, dBuf + size_t(c) * span, lo, hi, a, b, sChanged,
+                            dChanged);
+                    sAny |= sChanged;
+                    dAny |= dChanged;
                 }
-            } else {
-                for (int cx = from; cx < to; cx += kBlurStripColumns) {
-                    const int count = std::min(kBlurStripColumns, to - cx);
-                    BlurReadColumns(*src, cx, count, lo, hi, sBuf.get(), span);
-                    BlurReadColumns(*dst, cx, count, lo, hi, dBuf.get(), span);
-                    bool sAny = false, dAny = false;
-                    for (int c = 0; c < count; ++c) {
-                        bool sChanged = false, dChanged = false;
-                        (*step)(scratch, cx + c, sBuf.get() + size_t(c) * span, dBuf.get() + size_t(c) * span, lo, hi,
-                                a, b, sChanged, dChanged);
-                        sAny |= sChanged;
-                        dAny |= dChanged;
-                    }
-                    if (sAny)
-                        BlurWriteColumns(*src, cx, count, lo, a, b, sBuf.get(), span);
-                    if (dAny)
-                        BlurWriteColumns(*dst, cx, count, lo, a, b, dBuf.get(), span);
-                }
+                if (sAny)
+                    BlurWriteColumns(*src, cx, count, lo, a, b, sBuf, span);
+                if (dAny)
+                    BlurWriteColumns(*dst, cx, count, lo, a, b, dBuf, span);
             }
         }
     }
 };
 
-// obeyed: a callback asked between batches of one task per tile row or column, whose false answer stops
-// the pass there (false then); otherwise the tasks take their tiles in turn in one batch.
+// obeyed: a callback asked between batches, whose false answer stops the pass there (false then). The
+// tile rows or columns are claimed one by one by the workers, so a slow worker holds up nobody for long;
+// a small rectangle (the blur brush's) runs on the calling thread.
 template <class TPx, class F, class TSrc, class TDst>
 bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int marginLow, int marginHigh, TSrc& src,
                   TDst& dst, const F& step, TProgressFunc obeyed = nullptr)
@@ -800,55 +854,14 @@ bool BlurRunLines(EBlurDirection direction, const TBlurWorkRect& rect, int margi
     const bool rows = direction == EBlurDirection::kRows;
     const int first = (rows ? rect.y0 : rect.x0) >> 7;
     const int last = ((rows ? rect.y1 : rect.x1) - 1) >> 7;
-    const int tiles = last - first + 1;
-    // At most one task per 256 lines: a small rectangle (the blur brush's) is not worth waking workers.
     const int lines = rows ? rect.y1 - rect.y0 : rect.x1 - rect.x0;
-    const int taskCount = obeyed ? tiles : std::min(tiles, ClampThreadCount(lines / 256));
-    Run run{direction, rect, marginLow, marginHigh, &src, &dst, &step, taskCount};
-    if (obeyed) {
-        std::vector<typename Run::TTask> tasks(size_t(run.taskCount));
-        std::vector<void*> list;
-        for (int i = 0; i < run.taskCount; ++i) {
-            tasks[size_t(i)] = {&run, i};
-            list.push_back(&tasks[size_t(i)]);
-        }
-        const bool finished = RunTasksClaimed(list, &Run::Task, obeyed, 1, 8, 1);
-        return finished && !run.failed;
-    }
-    if (!IsMultiThreadEnabled() || run.taskCount <= 1) {
-        run.taskCount = 1;
-        run.RunTask(0);
-        return !run.failed;
-    }
-    std::vector<typename Run::TTask> tasks(size_t(run.taskCount));
-    std::vector<void*> list;
-    for (int i = 0; i < run.taskCount; ++i) {
-        tasks[size_t(i)] = {&run, i};
-        list.push_back(&tasks[size_t(i)]);
-    }
-    CParallelRunner runner(&Run::Task);
-    runner.maxThreads = run.taskCount;
-    runner.Run(list);
-    return !run.failed;
+    const Run run(direction, rect, marginLow, marginHigh, &src, &dst, &step);
+    const bool finished = BlurRunBandTasks(last - first + 1, ClampThreadCount(lines / 256) <= 1, obeyed,
+                                           [&](int i, int slot) { run.RunTile(first + i, slot); });
+    return finished && !run.Failed();
 }
 
 // ---- Steps ----
-
-// Kernel step from s into d.
-template <class TPx>
-struct TBlurKernelStep {
-    using TScratch = TBlurKernelScratch;
-    const TBlurKernel* kernel;
-    void operator()(TScratch& scratch, int, const typename TPx::Value* s, typename TPx::Value* d, int lo, int hi,
-                    int a, int b, bool& sChanged, bool& dChanged) const
-    {
-        (void)hi, (void)sChanged;
-        if constexpr (std::is_same_v<TPx, TBlurColour64>)
-            dChanged = BlurKernelLineWide(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
-        else
-            dChanged = BlurKernelLine<TPx>(s + (a - lo), d + (a - lo), b - a, *kernel, scratch);
-    }
-};
 
 // The reciprocals of the window counts of one task, built on its first line, and the line's weighted
 // channels.
@@ -920,33 +933,6 @@ struct TBlurLinesScratch : TBase {
             this->failed |= lines == 0;
         }
         return lines != 0;
-    }
-};
-
-// Kernel step from s, its blurred line combined into d. A line that blurs to nothing (all 0) leaves the
-// image's pixels as the in-place blur would: they are their own blurred values.
-template <class TPx>
-struct TBlurKernelCombineStep {
-    using V = typename TPx::Value;
-    using TScratch = TBlurLinesScratch<V, TBlurKernelScratch>;
-    const TBlurKernel* kernel;
-    const TBlurCombine<V>* combine;
-    void operator()(TScratch& scratch, int, const V* s, V* d, int lo, int hi, int a, int b, bool& sChanged,
-                    bool& dChanged) const
-    {
-        (void)hi, (void)sChanged;
-        if (!scratch.Lines(size_t(b - a)))
-            return;
-        V* t = scratch.t.get();
-        bool blurred;
-        if constexpr (std::is_same_v<TPx, TBlurColour64>)
-            blurred = BlurKernelLineWide(s + (a - lo), t, b - a, *kernel, scratch);
-        else
-            blurred = BlurKernelLine<TPx>(s + (a - lo), t, b - a, *kernel, scratch);
-        if (!blurred)
-            std::copy(d + (a - lo), d + (b - lo), t);
-        combine->combine(combine->context, d + (a - lo), t, b - a);
-        dChanged = true;
     }
 };
 
@@ -1081,6 +1067,334 @@ bool BlurMergeMasked(const TFilterArea& area, typename TPx::Tiled& image, const 
     return true;
 }
 
+// ---- Both kernel passes on one band of tile rows ----
+// Each band (the rect's part of one tile row) runs its row pass and then the column pass of its rows on one
+// worker, the row-pass values still in cache. The rows within n of a band's edge are read by the neighbour
+// band as well, after either band may have written its output over them, so their row pass runs first,
+// once, into rows kept for both. The whole-column pass leaves a column whose row-pass values are all 0 as
+// it is; a band sees only its rows and n rows of context, so a column all 0 there is left (deferred) and
+// put right at the end once every band has told whether the column holds anything.
+
+// The kernel step of a line segment, 32-bit and narrower or 64-bit.
+template <class TPx>
+bool BlurKernelSpanOf(const typename TPx::Value* in, typename TPx::Value* out, int c0, int c1, int s0, int s1, int len,
+                      const TBlurKernel& k, TBlurKernelScratch& scratch)
+{
+    if constexpr (std::is_same_v<TPx, TBlurColour64>)
+        return BlurKernelSpanWide(in, out, c0, c1, s0, s1, len, k, scratch);
+    else
+        return BlurKernelSpan<TPx>(in, out, c0, c1, s0, s1, len, k, scratch);
+}
+
+template <class TPx>
+struct TBlurKernelBands {
+    using V = typename TPx::Value;
+    using Tiled = typename TPx::Tiled;
+    static constexpr int kBandRows = 128;
+
+    // Buffers of one worker slot, reused from task to task.
+    struct TSlot {
+        std::unique_ptr<V[]> rows;    // the task's own row-pass rows, one chunk wide each
+        std::unique_ptr<V[]> line;    // one image row with its context
+        std::unique_ptr<V[]> gather;  // kBlurStripColumns column segments of span values
+        std::unique_ptr<V[]> out;     // kBlurStripColumns output segments of kBandRows values
+        std::unique_ptr<V[]> orig;    // the destination's pixels of those
+        TBlurKernelScratch scratch;
+        bool ready = false;
+        bool failed = false;
+    };
+
+    const Tiled& src;
+    Tiled& dst;
+    TBlurWorkRect rect;
+    const TBlurKernel& kernel;
+    const TBlurCombine<V>* combine;
+    int width = 0, n = 0, firstTile = 0, bands = 0, chunks = 1, chunkWidth = 0;
+    std::vector<int> chunkX;         // chunk k: columns chunkX[k] .. chunkX[k + 1] - 1, whole tile columns
+    std::unique_ptr<V[]> sharedBlock;
+    std::vector<V*> shared;          // per rect row: its kept row-pass values, or null
+    std::unique_ptr<V[]> edgeBlock;  // per band and inner chunk edge: the image's pixels within n of it
+    std::vector<uint8_t> deferred;   // bands x width: the task left the column as it was
+    std::vector<uint8_t> ran;        // bands x chunks
+    std::atomic<bool> failed{false};
+    std::atomic<bool> anyDeferred{false};
+    TSlot slots[kMaxParallelThreads];
+
+    TBlurKernelBands(const Tiled& from, Tiled& to, const TBlurWorkRect& r, const TBlurKernel& k,
+                     const TBlurCombine<V>* c)
+        : src(from), dst(to), rect(r), kernel(k), combine(c)
+    {
+        width = rect.x1 - rect.x0;
+        n = kernel.n;
+        firstTile = rect.y0 >> 7;
+        bands = ((rect.y1 - 1) >> 7) - firstTile + 1;
+    }
+
+    int BandTop(int b) const { return std::max(rect.y0, (firstTile + b) << 7); }
+    int BandBottom(int b) const { return std::min(rect.y1, (firstTile + b + 1) << 7); }
+    // Rows of band b that band b - 1 or b + 1 reads too.
+    bool IsShared(int b, int y) const
+    {
+        return (b > 0 && y < BandTop(b) + n) || (b + 1 < bands && y >= BandBottom(b) - n);
+    }
+    // The image's pixels of row y of band b at columns edge - n .. edge + n - 1 of inner edge k.
+    V* EdgeRow(int b, int k, int y) const
+    {
+        const size_t at = (size_t(b) * size_t(chunks - 1) + size_t(k - 1)) * kBandRows + size_t(y - BandTop(b));
+        return edgeBlock.get() + at * size_t(2 * n);
+    }
+
+    // The rows kept for two bands and the columns split into wanted chunks; false when memory fails.
+    bool Prepare(int wanted)
+    {
+        const int firstCol = rect.x0 >> 7, cols = ((rect.x1 - 1) >> 7) - firstCol + 1;
+        chunks = std::max(1, std::min(wanted, cols));
+        chunkX.resize(size_t(chunks) + 1);
+        for (int k = 0; k < chunks; ++k)
+            chunkX[size_t(k)] = std::max(rect.x0, (firstCol + cols * k / chunks) << 7);
+        chunkX[size_t(chunks)] = rect.x1;
+        for (int k = 0; k < chunks; ++k)
+            chunkWidth = std::max(chunkWidth, chunkX[size_t(k) + 1] - chunkX[size_t(k)]);
+        const int h = rect.y1 - rect.y0;
+        shared.assign(size_t(h), nullptr);
+        size_t count = 0;
+        for (int b = 0; b < bands; ++b)
+            for (int y = BandTop(b); y < BandBottom(b); ++y)
+                count += IsShared(b, y);
+        if (count) {
+            sharedBlock = BlurTryAlloc<V>(count * size_t(width));
+            if (!sharedBlock)
+                return false;
+        }
+        if (chunks > 1 && n > 0) {
+            edgeBlock = BlurTryAlloc<V>(size_t(bands) * size_t(chunks - 1) * kBandRows * size_t(2 * n));
+            if (!edgeBlock)
+                return false;
+        }
+        size_t next = 0;
+        for (int b = 0; b < bands; ++b)
+            for (int y = BandTop(b); y < BandBottom(b); ++y)
+                if (IsShared(b, y))
+                    shared[size_t(y - rect.y0)] = sharedBlock.get() + (next++) * size_t(width);
+        deferred.assign(size_t(bands) * size_t(width), 0);
+        ran.assign(size_t(bands) * size_t(chunks), 0);
+        return true;
+    }
+
+    TSlot* SlotOf(int index)
+    {
+        TSlot& slot = slots[index];
+        if (!slot.ready) {
+            slot.ready = true;
+            const int span = kBandRows + 2 * n;
+            const size_t strip = size_t(kBlurStripColumns);
+            slot.rows = BlurTryAlloc<V>(size_t(kBandRows) * size_t(chunkWidth));
+            slot.line = BlurTryAlloc<V>(size_t(width));
+            slot.gather = BlurTryAlloc<V>(strip * size_t(span));
+            slot.out = BlurTryAlloc<V>(strip * size_t(kBandRows));
+            slot.orig = BlurTryAlloc<V>(strip * size_t(kBandRows));
+            slot.failed = !slot.rows || !slot.line || !slot.gather || !slot.out || !slot.orig;
+        }
+        if (slot.failed || slot.scratch.failed) {
+            failed = true;
+            return nullptr;
+        }
+        return &slot;
+    }
+
+    // The row pass of columns a .. b - 1 of row y into to (b - a values) from line, which holds the row's
+    // columns from max(x0, a - n) to min(x1, b + n).
+    void RowPass(TSlot& slot, const V* line, int a, int b, V* to)
+    {
+        const int c0 = std::max(rect.x0, a - n), c1 = std::min(rect.x1, b + n);
+        if (!BlurKernelSpanOf<TPx>(line, to, c0 - rect.x0, c1 - rect.x0, a - rect.x0, b - rect.x0, width, kernel,
+                                   slot.scratch))
+            std::fill(to, to + (b - a), V(0));
+    }
+
+    // Phase one, task t: the kept rows of the boundary above band t + 1, or (t >= bands - 1) the image's
+    // pixels at the chunk edges of band t - (bands - 1), both before any task writes the image.
+    void RunFirst(int t, int slotIndex)
+    {
+        TSlot* slot = SlotOf(slotIndex);
+        if (!slot)
+            return;
+        if (t < bands - 1) {
+            const int edge = BandBottom(t);
+            for (int y = std::max(rect.y0, edge - n); y < std::min(rect.y1, edge + n); ++y)
+                if (V* to = shared[size_t(y - rect.y0)]) {
+                    BlurReadRow(src, y, rect.x0, rect.x1 - 1, slot->line.get());
+                    RowPass(*slot, slot->line.get(), rect.x0, rect.x1, to);
+                }
+            return;
+        }
+        const int b = t - (bands - 1);
+        for (int y = BandTop(b); y < BandBottom(b); ++y)
+            if (!shared[size_t(y - rect.y0)])
+                for (int k = 1; k < chunks; ++k) {
+                    const int edge = chunkX[size_t(k)];
+                    const int lo = std::max(rect.x0, edge - n), hi = std::min(rect.x1, edge + n);
+                    BlurReadRow(src, y, lo, hi - 1, EdgeRow(b, k, y) + (lo - (edge - n)));
+                }
+    }
+
+    // Both passes of chunk k of band b.
+    void RunChunk(int b, int k, int slotIndex)
+    {
+        TSlot* slot = SlotOf(slotIndex);
+        if (!slot)
+            return;
+        const int top = BandTop(b), bottom = BandBottom(b), rows = bottom - top;
+        const int cx0 = chunkX[size_t(k)], cx1 = chunkX[size_t(k) + 1], cw = cx1 - cx0;
+        const int c0 = std::max(rect.x0, cx0 - n), c1 = std::min(rect.x1, cx1 + n);
+        V* line = slot->line.get();
+        for (int y = top; y < bottom; ++y) {
+            if (shared[size_t(y - rect.y0)])
+                continue;
+            // The chunk's own pixels from the image, its context from the edges kept before any write.
+            if (c0 < cx0)
+                std::copy_n(EdgeRow(b, k, y) + (c0 - (cx0 - n)), cx0 - c0, line);
+            BlurReadRow(src, y, cx0, cx1 - 1, line + (cx0 - c0));
+            if (cx1 < c1)
+                std::copy_n(EdgeRow(b, k + 1, y) + n, c1 - cx1, line + (cx1 - c0));
+            RowPass(*slot, line, cx0, cx1, slot->rows.get() + size_t(y - top) * size_t(cw));
+        }
+        const int lo = std::max(rect.y0, top - n), hi = std::min(rect.y1, bottom + n);
+        const int len = rect.y1 - rect.y0;
+        const size_t span = size_t(hi - lo);
+        uint8_t* flags = deferred.data() + size_t(b) * size_t(width);
+        bool anyLeft = false;
+        for (int cx = cx0; cx < cx1;) {
+            const int count = std::min({kBlurStripColumns, cx1 - cx, 128 - (cx & 127)});
+            const size_t at = size_t(cx - rect.x0);
+            BlurGatherColumns(count, lo, hi - 1, slot->gather.get(), span, [&](int y, V*) -> const V* {
+                if (const V* row = shared[size_t(y - rect.y0)])
+                    return row + at;
+                return slot->rows.get() + size_t(y - top) * size_t(cw) + (cx - cx0);
+            });
+            bool any = false, left = false;
+            for (int c = 0; c < count; ++c) {
+                const bool blurred = BlurKernelSpanOf<TPx>(slot->gather.get() + size_t(c) * span,
+                                                           slot->out.get() + size_t(c) * size_t(rows), lo - rect.y0,
+                                                           hi - rect.y0, top - rect.y0, bottom - rect.y0, len, kernel,
+                                                           slot->scratch);
+                flags[at + size_t(c)] = !blurred;
+                any |= blurred;
+                left |= !blurred;
+            }
+            anyLeft |= left;
+            if (any) {
+                // The pixels written: the blurred ones, or the image's combined with them; a column left
+                // keeps the image's.
+                V* o = slot->orig.get();
+                V* out = slot->out.get();
+                if (combine || left)
+                    BlurReadColumns(dst, cx, count, top, bottom - 1, o, size_t(rows));
+                for (int c = 0; c < count; ++c) {
+                    V* oc = o + size_t(c) * size_t(rows);
+                    V* bc = out + size_t(c) * size_t(rows);
+                    if (combine && !flags[at + size_t(c)])
+                        combine->combine(combine->context, oc, bc, rows);
+                    else if (!combine && flags[at + size_t(c)])
+                        std::copy(oc, oc + rows, bc);
+                }
+                BlurWriteColumns(dst, cx, count, top, top, bottom, combine ? o : out, size_t(rows));
+            }
+            cx += count;
+        }
+        if (anyLeft)
+            anyDeferred = true;
+        ran[size_t(b) * size_t(chunks) + size_t(k)] = 1;
+    }
+
+    // Whether column x of the rect holds values: some task that ran blurred it.
+    std::vector<uint8_t> Holds() const
+    {
+        std::vector<uint8_t> holds(size_t(width), 0);
+        for (int b = 0; b < bands; ++b)
+            for (int k = 0; k < chunks; ++k)
+                if (ran[size_t(b) * size_t(chunks) + size_t(k)])
+                    for (int x = chunkX[size_t(k)] - rect.x0; x < chunkX[size_t(k) + 1] - rect.x0; ++x)
+                        holds[size_t(x)] |= !deferred[size_t(b) * size_t(width) + size_t(x)];
+        return holds;
+    }
+
+    // The columns band b left: 0 where the column holds values in another band, else (combine) the image
+    // combined with itself.
+    void RunDeferred(int b, const std::vector<uint8_t>& holds, int slotIndex)
+    {
+        TSlot* slot = SlotOf(slotIndex);
+        if (!slot)
+            return;
+        const int top = BandTop(b), bottom = BandBottom(b), rows = bottom - top;
+        const uint8_t* flags = deferred.data() + size_t(b) * size_t(width);
+        for (int k = 0; k < chunks; ++k) {
+            if (!ran[size_t(b) * size_t(chunks) + size_t(k)])
+                continue;
+            for (int cx = chunkX[size_t(k)]; cx < chunkX[size_t(k) + 1];) {
+                const int count = std::min({kBlurStripColumns, chunkX[size_t(k) + 1] - cx, 128 - (cx & 127)});
+                const size_t at = size_t(cx - rect.x0);
+                bool any = false;
+                for (int c = 0; c < count; ++c)
+                    any |= flags[at + size_t(c)] && (combine || holds[at + size_t(c)]);
+                if (any) {
+                    V* o = slot->orig.get();
+                    V* t = slot->out.get();
+                    BlurReadColumns(dst, cx, count, top, bottom - 1, o, size_t(rows));
+                    for (int c = 0; c < count; ++c) {
+                        if (!flags[at + size_t(c)])
+                            continue;
+                        V* oc = o + size_t(c) * size_t(rows);
+                        if (holds[at + size_t(c)])
+                            std::fill(t, t + rows, V(0));
+                        else
+                            std::copy(oc, oc + rows, t);
+                        if (combine)
+                            combine->combine(combine->context, oc, t, rows);
+                        else
+                            std::copy(t, t + rows, oc);
+                    }
+                    BlurWriteColumns(dst, cx, count, top, top, bottom, o, size_t(rows));
+                }
+                cx += count;
+            }
+        }
+    }
+};
+
+// The kernel blur from the image into dst (the image, or the temporary merged through a mask), or with
+// combine into the image. obeyed: asked between batches of bands, its false answer stops there (the bands
+// done stay done, false then); otherwise the area's callback only hears of them.
+template <class TPx>
+bool BlurKernelByBands(const TFilterArea& area, typename TPx::Tiled& image, typename TPx::Tiled& dst,
+                       const TBlurWorkRect& rect, const TBlurKernel& kernel,
+                       const TBlurCombine<typename TPx::Value>* combine, TProgressFunc obeyed)
+{
+    TBlurKernelBands<TPx> run(image, dst, rect, kernel, combine);
+    // A small rectangle (the blur brush's) is not worth waking workers. With fewer bands than twice the
+    // workers, the bands are split into chunks of tile columns.
+    const bool serial = ClampThreadCount((rect.y1 - rect.y0) / 256) <= 1 || !IsMultiThreadEnabled();
+    const int workers = GetThreadCount(0);
+    if (!run.Prepare(serial ? 1 : (2 * workers + run.bands - 1) / run.bands))
+        return false;
+    BlurRunBandTasks(run.bands - 1 + (run.chunks > 1 ? run.bands : 0), serial, nullptr,
+                     [&](int t, int slot) { run.RunFirst(t, slot); });
+    ReportProgressPercent(area.callback, 10.0);
+    t_blurHeard = area.callback;
+    const bool finished =
+        BlurRunBandTasks(run.bands * run.chunks, serial, obeyed ? obeyed : (area.callback ? &BlurHeard : nullptr),
+                         [&](int i, int slot) { run.RunChunk(i / run.chunks, i % run.chunks, slot); });
+    t_blurHeard = nullptr;
+    for (const auto& slot : run.slots)
+        if (slot.scratch.failed)
+            run.failed = true;
+    if (run.anyDeferred) {
+        const std::vector<uint8_t> holds = run.Holds();
+        BlurRunBandTasks(run.bands, serial, nullptr, [&](int b, int slot) { run.RunDeferred(b, holds, slot); });
+    }
+    return finished && !run.failed;
+}
+
 // ---- The two methods ----
 
 template <class V, class TTiled>
@@ -1089,9 +1403,8 @@ bool BlurPlaneOf(TBlurPlane<V>& plane, const TBlurWorkRect& rect, const TTiled& 
     return plane.Allocate(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0, image.Width(), image.Height());
 }
 
-// A row pass from the image into a temporary, a column pass back into the image (or, with a mask, into a
-// second temporary merged through the mask).
-// With combine (no mask), the column pass combines into the image instead.
+// The row and column passes band by band into the image (or, with a mask, into a temporary merged through
+// the mask). With combine (no mask), the column pass combines into the image instead.
 template <class TPx>
 bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const TBlurWorkRect& rect, double sigma,
                     const TBlurCombine<typename TPx::Value>* combine)
@@ -1100,20 +1413,12 @@ bool BlurWithKernel(const TFilterArea& area, typename TPx::Tiled& image, const T
     const TBlurKernel kernel(sigma);
     if (kernel.w.empty())
         return false;
-    TBlurPlane<typename TPx::Value> rowPass;
-    if (!BlurPlaneOf(rowPass, rect, image))
-        return false;
     Tiled masked;
     if (area.mask && !masked.Resize(image.Width(), image.Height()))
         return false;
-    const TBlurKernelStep<TPx> step{&kernel};
-    bool ok = BlurRunLines<TPx>(EBlurDirection::kRows, rect, 0, 0, image, rowPass, step);
-    ReportProgressPercent(area.callback, 50.0);
-    if (combine) {
-        const TBlurKernelCombineStep<TPx> last{&kernel, combine};
-        return ok && BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, image, last, area.callback);
-    }
-    ok &= BlurRunLines<TPx>(EBlurDirection::kColumns, rect, 0, 0, rowPass, area.mask ? masked : image, step);
+    if (combine)
+        return BlurKernelByBands<TPx>(area, image, image, rect, kernel, combine, area.callback);
+    bool ok = BlurKernelByBands<TPx>(area, image, area.mask ? masked : image, rect, kernel, nullptr, nullptr);
     ReportProgressPercent(area.callback, 100.0);
     if (area.mask)
         ok &= BlurMergeMasked<TPx>(area, image, masked, rect);

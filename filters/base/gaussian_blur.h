@@ -10,8 +10,10 @@
 // R8(o (255 - t) + b t), 16-bit ones as MixCoverage16; colour channels equal to the blurred ones stay and
 // a transparent pixel takes the blurred colour.
 //
-// Work is spread over the parallel-for in bands of tile rows and strips of tile columns; the result does
-// not depend on the thread count. The area's progress callback hears of each pass and is never obeyed.
+// Work is spread over the parallel-for: the kernel runs both its passes band by band (a tile row, split
+// into chunks of tile columns when there are few), the box passes run over tile rows and then tile
+// columns; the result does not depend on the thread count. The area's progress callback hears of the
+// passes and is never obeyed.
 
 #include <cstdint>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "core/image/image.h"
 #include "core/raster/resample_rows.h"
 #include "core/tile/tiled_image.h"
+#include "core/tile/tiled_pixels.h"
 #include "core/util/parallel_for.h"
 #include "core/util/progress.h"
 
@@ -482,6 +483,140 @@ TEST(Resample, AreaSumsOfLargeBoxesDoNotWrap)
     CImage64 dst(1, 1);
     dst.StretchFromTiled(src, 0, 0, 1, 1, 3, nullptr);
     EXPECT_EQ(PlainAt(dst, 0, 0), colour);
+}
+
+namespace {
+
+// The sums of a box with integer arithmetic only, the area average's formulas written out.
+template <class V>
+struct TAreaSumByHand {
+    static constexpr bool kColour = sizeof(V) >= 4;
+    static constexpr int kBits = sizeof(V) == 8 ? 16 : 8;
+    static constexpr uint64_t kMax = (uint64_t(1) << kBits) - 1;
+    unsigned __int128 c[3] = {0, 0, 0};
+    uint64_t a = 0, w = 0, v = 0, first = 0;
+    bool any = false, uniform = true;
+
+    static uint64_t R8(uint64_t x) { return (((x + 1) >> 8) + x + 1) >> 8; }
+    void Note(uint64_t t)
+    {
+        uniform &= !any || t == first;
+        first = any ? first : t;
+        any = true;
+    }
+    void Add(V p, uint64_t weight, bool inner)
+    {
+        w += weight;
+        const uint64_t value = kColour ? uint64_t(p) >> (3 * kBits) : uint64_t(p);
+        Note(value);
+        const uint64_t part = inner ? value * 255u : R8(value * weight);
+        if (!kColour) {
+            v += part;
+            return;
+        }
+        a += part;
+        for (int i = 0; i < 3; ++i)
+            c[i] += (unsigned __int128)((uint64_t(p) >> (i * kBits)) & kMax) * part;
+    }
+    void Border(V p, uint32_t weight) { Add(p, weight, false); }
+    void Inner(V p) { Add(p, 65025u, true); }
+    V Result() const
+    {
+        const uint64_t sum = kColour ? a : v;
+        if (sum == 0)
+            return 0;
+        const uint64_t mean = uniform ? first : uint64_t((unsigned __int128)sum * 255u / w);
+        if (!kColour)
+            return V(mean);
+        uint64_t out = mean << (3 * kBits);
+        for (int i = 0; i < 3; ++i)
+            out |= uint64_t(c[i] / a) << (i * kBits);
+        return V(out);
+    }
+};
+
+// Every pixel of the tiled source stretched into dst (plain or tiled) against the box walk with sums by
+// hand; dst holds the stretch of (x, y, w, h), 0 elsewhere.
+template <class TTiled, class TDst>
+void ExpectAreaByHand(const TTiled& src, const TDst& dst, const TRect& r)
+{
+    using V = typename TTiled::Value;
+    const resample_detail::TStretchSteps s =
+        resample_detail::StretchSteps(src.Width(), src.Height(), dst.Width(), dst.Height(), 3);
+    ASSERT_EQ(s.kind, 3);
+    const TTiledPixels<TTiled> reader(src);
+    for (int y = 0; y < dst.Height(); ++y)
+        for (int x = 0; x < dst.Width(); ++x) {
+            V want = 0;
+            if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) {
+                TAreaSumByHand<V> sum;
+                WalkAreaBox(reader, s.stepX, s.stepY, x, y, sum);
+                want = sum.Result();
+            }
+            V got = 0;
+            dst.GetPixel(&got, x, y);
+            ASSERT_EQ(uint64_t(got), uint64_t(want)) << dst.Width() << "x" << dst.Height() << " at " << x << "," << y;
+        }
+}
+
+}  // namespace
+
+// The area average a row of boxes at a time, on one thread and on the pool, against the box walk summed
+// by hand: shrinking by 2, by 3 and by ratios between, stretching up, one box over everything, a part of
+// the destination; boxes that cross tile edges and uniform tiles, every format.
+TYPED_TEST(ResampleFormats, AreaRowsMatchTheBoxSumsByHand)
+{
+    TFixture<TypeParam> f;
+    using Tiled = typename Fmt<TypeParam>::Tiled;
+    struct Case {
+        int w, h;
+        TRect rect;
+    };
+    const Case cases[] = {{64, 64, TRect(0, 0, 64, 64)},   {43, 50, TRect(0, 0, 43, 50)},
+                          {100, 77, TRect(0, 0, 100, 77)}, {200, 140, TRect(0, 0, 200, 140)},
+                          {1, 1, TRect(0, 0, 1, 1)},       {90, 90, TRect(5, 3, 60, 70)}};
+    for (bool threads : {false, true}) {
+        SetMultiThreadEnabled(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " threads " << threads);
+            Tiled serial, parallel;
+            ASSERT_TRUE(serial.Resize(c.w, c.h));
+            ASSERT_TRUE(parallel.Resize(c.w, c.h));
+            serial.StretchFrom(f.tiled, c.rect.x, c.rect.y, c.rect.w, c.rect.h, 3, nullptr);
+            parallel.StretchFromParallel(f.tiled, c.rect.x, c.rect.y, c.rect.w, c.rect.h, 3, nullptr);
+            ExpectAreaByHand(f.tiled, serial, c.rect);
+            ExpectAreaByHand(f.tiled, parallel, c.rect);
+            TypeParam plain(c.w, c.h);
+            plain.Fill(0);
+            plain.StretchFromTiled(f.tiled, c.rect.x, c.rect.y, c.rect.w, c.rect.h, 3, nullptr);
+            ExpectAreaByHand(f.tiled, plain, c.rect);
+        }
+    }
+    SetMultiThreadEnabled(true);
+}
+
+// Boxes of about a million pixels (8-bit colour) and a few thousand (16-bit colour), the largest whose
+// quotients go through doubles, against the sums by hand.
+TEST(Resample, AreaQuotientsOfLargeBoxesAreExact)
+{
+    CImageTile32 src32;
+    ASSERT_TRUE(src32.Resize(1030, 1021));
+    for (int y = 0; y < 1021; ++y)
+        for (int x = 0; x < 1030; ++x)
+            src32.SetPixel(x, y, Fmt<CImage32>::Make(Hash(x, y)));
+    CImageTile64 src64;
+    ASSERT_TRUE(src64.Resize(130, 67));
+    for (int y = 0; y < 67; ++y)
+        for (int x = 0; x < 130; ++x)
+            src64.SetPixel(x, y, Fmt<CImage64>::Make(Hash(x, y)));
+    for (const TRect& size : {TRect(0, 0, 1, 1), TRect(0, 0, 3, 2)}) {
+        CImage32 dst32(size.w, size.h);
+        dst32.StretchFromTiled(src32, 0, 0, size.w, size.h, 3, nullptr);
+        ExpectAreaByHand(src32, dst32, size);
+        CImage64 dst64(size.w, size.h);
+        dst64.StretchFromTiled(src64, 0, 0, size.w, size.h, 3, nullptr);
+        ExpectAreaByHand(src64, dst64, size);
+    }
 }
 
 // ---- Sources past 32767 pixels ----

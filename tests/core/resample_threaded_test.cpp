@@ -95,3 +95,29 @@ TEST(ResampleThreaded, BicubicBandsMatchOneThread)
     }
     SetThreadCountOverride(0);
 }
+
+// The area stretch with its destination tiles claimed by the pool's workers gives one thread's pixels and
+// tiles, for several widths of the pool and while another thread stretches the same source at the same time.
+TEST(ResampleThreaded, AreaTilesMatchOneThread)
+{
+    const TSource s;
+    const auto stretch = [&s](CImageTile32& tiled) {
+        ASSERT_TRUE(tiled.Resize(350, 301));
+        tiled.StretchFromParallel(s.tiled, 0, 0, 350, 301, 3, nullptr);
+    };
+    CImageTile32 serial;
+    SetMultiThreadEnabled(false);
+    stretch(serial);
+    SetMultiThreadEnabled(true);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        SetThreadCountOverride(threads);
+        CImageTile32 tiled, otherTiled;
+        std::thread other([&] { stretch(otherTiled); });
+        stretch(tiled);
+        other.join();
+        ExpectSameTiles(tiled, serial);
+        ExpectSameTiles(otherTiled, serial);
+    }
+    SetThreadCountOverride(0);
+}

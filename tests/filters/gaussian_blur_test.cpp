@@ -665,6 +665,7 @@ TEST(GaussianBlur, MatchesTheFormerForm)
     };
     const Case cases[] = {
         {333, 201, 0.7, {0, 333, 0, 201}, false},  {333, 201, 3.3, {7, 330, 2, 190}, false},
+        {333, 601, 5.5, {4, 333, 3, 598}, true},
         {333, 201, 8.99, {0, 333, 0, 201}, true},  {333, 201, 9.0, {0, 333, 0, 201}, false},
         {333, 201, 20.0, {5, 301, 9, 200}, false}, {333, 201, 20.0, {0, 333, 0, 201}, true},
         {129, 257, 150.0, {0, 129, 0, 257}, false}, {33000, 2, 16000.0, {0, 33000, 0, 2}, false},
@@ -696,5 +697,65 @@ TEST(GaussianBlur, MatchesTheFormerForm)
         GaussBlur8(area, fast8, c.radius);
         gaussian_blur_reference::GaussianBlurTile8(area, former8, c.radius);
         ASSERT_EQ((ToPlain<CImageTile8, uint8_t>(fast8).px), (ToPlain<CImageTile8, uint8_t>(former8).px));
+    }
+}
+
+namespace {
+
+// 150 x 517 (bands of tile rows, the last 5 rows tall): columns whose content lies in the top band only,
+// columns transparent from top to bottom, and elsewhere hashed content broken by 300 transparent rows;
+// every transparent pixel keeps a colour (plain formats: 0), so a column left as it was and one blurred
+// to 0 differ.
+template <class TTiled>
+void FillBandFixture(TTiled& img)
+{
+    using V = typename TTiled::Value;
+    img.Resize(150, 517);
+    for (int y = 0; y < 517; ++y)
+        for (int x = 0; x < 150; ++x) {
+            uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            const bool content = x < 20 ? y < 90 : (x < 40 ? false : (y < 150 || y >= 450));
+            V p = 0;
+            if constexpr (sizeof(V) == 4)
+                p = content ? (h | 0x01000000u) : (h & 0x00FFFFFFu);
+            else if constexpr (sizeof(V) == 8)
+                p = content ? (uint64_t(h) * 0x10001u | uint64_t((h >> 8) | 1u) << 48)
+                            : (uint64_t(h) * 0x10001u & 0xFFFFFFFFFFFFull);
+            else
+                p = content ? V(h >> 7 | 1u) : V(0);
+            img.SetPixel(x, y, p);
+        }
+}
+
+template <class TTiled, class FBlur>
+void ExpectBandsMatchReference(const TBox& box, double radius, const FBlur& blur)
+{
+    TTiled img;
+    FillBandFixture(img);
+    ExpectBlurMatchesReference(img, box, radius, blur);
+}
+
+}  // namespace
+
+// The kernel passes run band by band: a column that is all 0 within a band and its context but holds
+// values elsewhere comes out 0 there, one all 0 from top to bottom stays as it was; serial and threaded,
+// bounds that start and end inside a tile row, every format.
+TEST(GaussianBlur, BandsMatchTheWholeLinePasses)
+{
+    TThreadsRestore restore;
+    const TBox boxes[] = {{0, 150, 0, 517}, {3, 149, 5, 514}, {0, 150, 120, 300}};
+    for (bool threads : {false, true}) {
+        SetMultiThreadEnabled(threads);
+        for (const TBox& box : boxes)
+            for (double radius : {1.0, 4.0, 8.99}) {
+                SCOPED_TRACE(testing::Message() << "rows " << box.y0 << ".." << box.y1 << " radius " << radius
+                                                << " threads " << threads);
+                ExpectBandsMatchReference<CImageTile32>(box, radius, GaussBlur32);
+                ExpectBandsMatchReference<CImageTile64>(box, radius, GaussBlur64);
+                ExpectBandsMatchReference<CImageTile16>(box, radius, GaussBlur16);
+                ExpectBandsMatchReference<CImageTile8>(box, radius, GaussBlur8);
+            }
     }
 }

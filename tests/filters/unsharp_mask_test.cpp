@@ -151,11 +151,11 @@ TEST(UnsharpMask, CallbackStopsBetweenTasks)
     SetClockSourceForTest([] { return g_unsharpClock += 1000; });
     SetMultiThreadEnabled(false);
     CImageTile32 img;
-    img.Resize(512, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 512; ++x)
+    img.Resize(128, 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 128; ++x)
             img.SetPixel(x, y, (x + y) % 2 ? 0xFF808080u : 0xFF404040u);
-    TFilterArea area = UnsharpArea(0, 0, 512, 128);
+    TFilterArea area = UnsharpArea(0, 0, 128, 512);
     area.callback = [](TProgressInfo*) {
         ++g_unsharpReports;
         return false;
@@ -164,8 +164,8 @@ TEST(UnsharpMask, CallbackStopsBetweenTasks)
     SetMultiThreadEnabled(true);
     SetClockSourceForTest(nullptr);
     EXPECT_GT(g_unsharpReports, 0);
-    EXPECT_NE(UnsharpPx32(img, 10, 10), 0xFF808080u);  // the first tile ran
-    EXPECT_EQ(UnsharpPx32(img, 400, 11), 0xFF808080u);  // the last did not
+    EXPECT_NE(UnsharpPx32(img, 10, 10), 0xFF808080u);  // the first band of tiles ran
+    EXPECT_EQ(UnsharpPx32(img, 11, 400), 0xFF808080u);  // the last did not
 }
 
 namespace {
