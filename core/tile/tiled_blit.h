@@ -438,8 +438,10 @@ void RunRowsInPlace(TCtxPtr ctx, typename TPair::Span span, typename TPair::Dst:
                 testedTileRow = tileRow;
                 tileRowHasContent = TPair::Src::HasContent(src, r.srcX, sy, r.w);
             }
-            if (!tileRowHasContent)
+            if (!tileRowHasContent) {
+                i += kSide - 1 - (sy & (kSide - 1));  // on to the source's next tile row
                 continue;
+            }
         }
         const int srcTileRow = sy >> kShift, dstTileRow = y >> kShift;
         if (tileRowStart && r.h - i >= kSide) {

@@ -526,6 +526,8 @@ TYPED_TEST(SameImageBlits, OnTheTilesEqualTheRowBufferPath)
         {200, 100, 200, 200, 150, 200}, {1, 1, 1, 1, 255, 255}, {120, 0, 20, 290, 248, 0},
         // Both images' tiles on one grid: whole tiles at once, whole tile rows of them, the chunk past the run.
         {0, 0, 256, 256, 0, 0}, {128, 0, 128, 256, 0, 128}, {0, 128, 128, 162, 128, 0},
+        // Source rows with content, a tile row of empty tiles only, rows with content again.
+        {130, 120, 100, 150, 10, 20},
     };
     Img src;
     MakeFixture(src, 300, 290, 1);
