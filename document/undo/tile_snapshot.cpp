@@ -132,6 +132,12 @@ public:
         while (m_count > 0 && (m_count > m_maxBlocks || m_total > m_maxBytes))
             Drop(Smallest());
     }
+    void DropAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (m_count > 0)
+            Drop(m_count - 1);
+    }
     // The smallest parked block of at least minBytes (its size in got); when there is none, the largest
     // one with orLargest set, else null.
     uint8_t* Take(size_t minBytes, size_t& got, bool orLargest = false)
@@ -235,6 +241,8 @@ public:
             stream.Adopt(block, int32_t(bytes));
         return block != nullptr;
     }
+
+    static void DropAll() { s_parked.DropAll(); }
 
 private:
     static CParkedBlocks s_parked;
@@ -791,6 +799,11 @@ bool RestoreOf(TTileSnapshot& snap, CImageTile<TImage, 128>& image)
 }
 
 }  // namespace
+
+void DropParkedStreamBlocksForTest()
+{
+    CSpareBlock::DropAll();
+}
 
 void FailSnapshotAllocationsForTest(int count, int after)
 {

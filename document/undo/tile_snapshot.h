@@ -101,3 +101,5 @@ struct TTileSnapshot {
 // The requests are the FastLZ slot buffers and each growth of the capture stream.
 // A count of 0 ends it.
 void FailSnapshotAllocationsForTest(int count, int after = 0);
+// For tests: frees the stream blocks parked for the next captures.
+void DropParkedStreamBlocksForTest();
