@@ -180,6 +180,10 @@ void BM_MemcpyTiles(benchmark::State& state)
                 tiles.push_back(tile->Pixels());
     const size_t bytes = tiles.size() * CImageTile32::kTileBytes;
     const bool huge = state.range(0) == 2;
+    // The pixel allocator keeps freed regions for reuse: with nothing kept, every run's block is fresh.
+    const size_t cacheLimit = GetPixelCacheLimit();
+    if (huge)
+        SetPixelCacheLimit(0);
     uint8_t* kept = state.range(0) == 1 ? static_cast<uint8_t*>(std::malloc(bytes)) : nullptr;
     if (kept)
         std::memset(kept, 1, bytes);  // touched before the run (a zero fill could stay untouched)
@@ -196,6 +200,8 @@ void BM_MemcpyTiles(benchmark::State& state)
             std::free(out);
     }
     std::free(kept);
+    if (huge)
+        SetPixelCacheLimit(cacheLimit);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
     state.SetLabel(kept ? "kept block" : huge ? "new huge-page block" : "new block");
 }

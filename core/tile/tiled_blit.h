@@ -400,6 +400,15 @@ struct TNoPrivateRow {
 // which creates it or drops an all-zero chunk, as on the row path. So is the chunk just past a run that
 // ends on a tile edge, which the row path moves too. Same-format spans read no position, so curX and
 // curY are set as the row path sets them.
+// 32-bit pixels by the normal, alpha-locked and copy ops, whose spans work pixel by pixel: a destination
+// tile that the run covers whole, with an allocated source tile of the same grid position, is blended in
+// one span over its contiguous rows when its tile row starts; the rows then pass over it.
+template <class TElem>
+inline bool BlitsWholeTiles(int op)
+{
+    return std::is_same_v<TElem, uint32_t> && (op == kOpNormal || op == kOpNormalLocked || op == kOpCopy);
+}
+
 template <class TPair, bool kContext, class TCtxPtr>
 void RunRowsInPlace(TCtxPtr ctx, typename TPair::Span span, typename TPair::Dst::Image& dst,
                     const typename TPair::Src::Image& src, const TBlitRect& r, typename TPair::Dst::Elem* dstBuffer,
@@ -414,26 +423,64 @@ void RunRowsInPlace(TCtxPtr ctx, typename TPair::Span span, typename TPair::Dst:
     int testedTileRow = -1;
     bool tileRowHasContent = false;
     int firstY = -1, lastY = -1;  // the first and the last row blitted
+    // Both images' tiles on one grid: then the runs of a row are cut at the same tile edges in every row.
+    const bool wholeTiles = BlitsWholeTiles<Elem>(ctx->op) && ((r.srcX ^ r.dstX) & (kSide - 1)) == 0 &&
+                            ((r.srcY ^ r.dstY) & (kSide - 1)) == 0;
+    std::vector<uint8_t> wholeDone;  // per run of the rows of this tile row: blended whole already
     for (int i = 0; i < r.h; ++i) {
         const int sy = r.srcY + i, y = r.dstY + i;
+        const bool tileRowStart = wholeTiles && (y & (kSide - 1)) == 0;
+        if (tileRowStart)
+            wholeDone.clear();
         if (skipEmpty) {
             const int tileRow = sy >> kShift;
             if (tileRow != testedTileRow) {
                 testedTileRow = tileRow;
                 tileRowHasContent = TPair::Src::HasContent(src, r.srcX, sy, r.w);
             }
-            if (!tileRowHasContent)
+            if (!tileRowHasContent) {
+                i += kSide - 1 - (sy & (kSide - 1));  // on to the source's next tile row
                 continue;
+            }
         }
         const int srcTileRow = sy >> kShift, dstTileRow = y >> kShift;
+        if (tileRowStart && r.h - i >= kSide) {
+            for (int k = 0; k < r.w;) {
+                const int n = std::min(r.w - k, kSide - ((r.dstX + k) & (kSide - 1)));
+                const auto* from = n == kSide ? src.GetTile((r.srcX + k) >> kShift, srcTileRow) : nullptr;
+                auto* onto = from ? dst.GetTile((r.dstX + k) >> kShift, dstTileRow) : nullptr;
+                if (onto)
+                    TPair::Call(ctx, span, reinterpret_cast<const Elem*>(from->Pixels()), 0,
+                                reinterpret_cast<Elem*>(onto->Pixels()), 0, kSide * kSide);
+                wholeDone.push_back(onto != nullptr);
+                k += n;
+            }
+            // Every run blended: the rows of the tile row have nothing left but the chunk past the run.
+            if (std::find(wholeDone.begin(), wholeDone.end(), uint8_t(0)) == wholeDone.end() &&
+                (extraCol <= lastCol || dst.GetTile(extraCol, dstTileRow))) {
+                if (firstY < 0)
+                    firstY = y;
+                lastY = y + kSide - 1;
+                i += kSide - 1;
+                continue;
+            }
+        }
         const size_t srcOffset = size_t(sy & (kSide - 1)) * Tiled::kChunkBytes;
         const size_t dstOffset = size_t(y & (kSide - 1)) * Tiled::kChunkBytes;
         int srcFilled = -1;   // the source column whose uniform chunk srcBuffer holds
         int pendingCol = -1;  // the destination column being built in dstBuffer
-        for (int k = 0; k < r.w;) {
+        for (int k = 0, run = 0; k < r.w; ++run) {
             const int sx = r.srcX + k, dx = r.dstX + k;
             const int n = std::min({r.w - k, kSide - (sx & (kSide - 1)), kSide - (dx & (kSide - 1))});
             const int srcCol = sx >> kShift, dstCol = dx >> kShift;
+            if (size_t(run) < wholeDone.size() && wholeDone[size_t(run)]) {
+                if (pendingCol >= 0 && pendingCol != dstCol) {
+                    dst.SetRow(dstBuffer, pendingCol << kShift, y, 1);
+                    pendingCol = -1;
+                }
+                k += n;
+                continue;
+            }
             const Elem* srcRow;
             int srcAt;
             if (const auto* tile = src.GetTile(srcCol, srcTileRow)) {

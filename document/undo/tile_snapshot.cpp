@@ -132,14 +132,26 @@ public:
         while (m_count > 0 && (m_count > m_maxBlocks || m_total > m_maxBytes))
             Drop(Smallest());
     }
-    // The smallest parked block of at least minBytes (its size in got), else null.
-    uint8_t* Take(size_t minBytes, size_t& got)
+    void DropAll()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        size_t best = m_count;
-        for (size_t i = 0; i < m_count; ++i)
+        while (m_count > 0)
+            Drop(m_count - 1);
+    }
+    // The smallest parked block of at least minBytes (its size in got); when there is none, the largest
+    // one with orLargest set, else null.
+    uint8_t* Take(size_t minBytes, size_t& got, bool orLargest = false)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t best = m_count, largest = m_count;
+        for (size_t i = 0; i < m_count; ++i) {
             if (m_blocks[i].bytes >= minBytes && (best == m_count || m_blocks[i].bytes < m_blocks[best].bytes))
                 best = i;
+            if (largest == m_count || m_blocks[i].bytes > m_blocks[largest].bytes)
+                largest = i;
+        }
+        if (best == m_count && orLargest)
+            best = largest;
         if (best == m_count)
             return nullptr;
         uint8_t* p = m_blocks[best].data;
@@ -219,13 +231,18 @@ public:
         uint8_t* block = stream.Release(capacity);
         s_parked.Park(block, size_t(capacity));
     }
-    // A parked block goes into the (empty) stream when there is one of at least minBytes.
-    static void Take(CBitStream& stream, size_t minBytes)
+    // A parked block goes into the (empty) stream: the smallest of at least minBytes, else the largest (its
+    // pages are already the process's: written again they cost no fresh memory). False when none is parked.
+    static bool Take(CBitStream& stream, size_t minBytes)
     {
         size_t bytes = 0;
-        if (uint8_t* block = s_parked.Take(minBytes, bytes))
+        uint8_t* block = s_parked.Take(minBytes, bytes, true);
+        if (block)
             stream.Adopt(block, int32_t(bytes));
+        return block != nullptr;
     }
+
+    static void DropAll() { s_parked.DropAll(); }
 
 private:
     static CParkedBlocks s_parked;
@@ -409,21 +426,21 @@ private:
         if (!m_snap.stream)
             return false;
         m_snap.stream->Free();
-        // A large capture takes room for the worst case of every entry at once (the spare block when it
-        // holds that, else one new block): a stream grown on the way is copied at each growth. Small ones
+        // A large capture takes room for the worst case of every entry at once (a stream grown on the way is
+        // copied at each growth), unless a spare block is there: that one is written first, however small,
+        // since its pages cost no fresh memory, and grown only when the stream passes it. Small captures
         // grow as they go. The capacity is fitted at the end as ever.
         // A FastLZ entry is kept only when smaller than the payload, so the worst case is a raw entry in
         // either mode: the fitted stream of a capture of tiles that do not compress holds it again.
         const int64_t entryMost = 16 + int64_t(F::kPayload);
         const int64_t most = 4 + int64_t(count) * entryMost;
         const bool whole = count > 0 && most >= kHugePageBlock && most <= kWholeReserveMax;
-        if (count > 0)
-            CSpareBlock::Take(*m_snap.stream, whole ? size_t(most) : 0);
+        const bool spare = count > 0 && CSpareBlock::Take(*m_snap.stream, whole ? size_t(most) : 0);
         m_snap.length = 0;
         if (!Ensure(*m_snap.stream, 4) || !m_snap.stream->WriteInt32(int32_t(count)))
             return false;
         // A request of its own for the test switch, as every growth.
-        return !whole || m_snap.stream->GetCapacity() >= most || Ensure(*m_snap.stream, int32_t(most - 4));
+        return !whole || spare || Ensure(*m_snap.stream, int32_t(most - 4));
     }
 
     static int32_t EntryBytes(const TEntry& e)
@@ -782,6 +799,11 @@ bool RestoreOf(TTileSnapshot& snap, CImageTile<TImage, 128>& image)
 }
 
 }  // namespace
+
+void DropParkedStreamBlocksForTest()
+{
+    CSpareBlock::DropAll();
+}
 
 void FailSnapshotAllocationsForTest(int count, int after)
 {

@@ -15,11 +15,12 @@
 // Memory: a capture writes its entries straight into the stream, whose capacity is fitted at the end to what
 // a stream given exactly those bytes takes (its length taken up to the next 1,024). FastLZ tiles are first
 // compressed into slot buffers, and tiles are worked in rounds on the parallel-for; the stream is the same
-// with threads or without. The slot buffers, and the stream block of the last large snapshot destroyed, are
-// kept for the next capture. A capture that runs out of memory part-way (its stream cannot grow or the slot
-// buffers cannot be had) keeps the empty capture in place of the old one, or no stream at all when even four
-// bytes are not there, reports false and leaves IsFailed() set until a capture succeeds. It never keeps an
-// entry count that promises more entries than were written.
+// with threads or without. The slot buffers, and the stream blocks of the last large snapshots destroyed, are
+// kept for the next captures: a large capture writes the smallest parked block that holds its worst case,
+// else the largest one, grown as it fills. A capture that runs out of memory part-way (its stream cannot grow
+// or the slot buffers cannot be had) keeps the empty capture in place of the old one, or no stream at all when
+// even four bytes are not there, reports false and leaves IsFailed() set until a capture succeeds. It never
+// keeps an entry count that promises more entries than were written.
 //
 // Restore checks the stream before it writes anything: every entry's code, that a raw byte count is the
 // payload size, that 0 < L <= the scratch size, that every entry lies inside the encoded length and that the
@@ -101,3 +102,5 @@ struct TTileSnapshot {
 // The requests are the FastLZ slot buffers and each growth of the capture stream.
 // A count of 0 ends it.
 void FailSnapshotAllocationsForTest(int count, int after = 0);
+// For tests: frees the stream blocks parked for the next captures.
+void DropParkedStreamBlocksForTest();

@@ -524,6 +524,10 @@ TYPED_TEST(SameImageBlits, OnTheTilesEqualTheRowBufferPath)
     const Area areas[] = {
         {0, 0, 1000, 1000, 0, 0}, {37, 5, 250, 270, 100, 11}, {0, 0, 128, 60, 0, 130}, {130, 120, 126, 40, 2, 3},
         {200, 100, 200, 200, 150, 200}, {1, 1, 1, 1, 255, 255}, {120, 0, 20, 290, 248, 0},
+        // Both images' tiles on one grid: whole tiles at once, whole tile rows of them, the chunk past the run.
+        {0, 0, 256, 256, 0, 0}, {128, 0, 128, 256, 0, 128}, {0, 128, 128, 162, 128, 0},
+        // Source rows with content, a tile row of empty tiles only, rows with content again.
+        {130, 120, 100, 150, 10, 20},
     };
     Img src;
     MakeFixture(src, 300, 290, 1);
@@ -560,6 +564,65 @@ TYPED_TEST(SameImageBlits, OnTheTilesEqualTheRowBufferPath)
                 }
     }
     ExpectEqualTo(src, srcBefore, "source");
+}
+
+// Painted 32-bit tiles (runs of clear, opaque and translucent pixels, every alpha; one tile not allocated) onto
+// opaque, translucent and empty tiles by the normal, alpha-locked and copy ops at full and partial opacity:
+// every pixel is the scalar span's on that row, for whole tiles on one grid and for runs cut anywhere.
+TEST(TiledBlit, PaintedTilesEqualTheScalarSpanRowByRow)
+{
+    constexpr int W = 3 * 128 + 5, H = 2 * 128 + 3;
+    CImageTile32 src, dst0;
+    ASSERT_TRUE(src.Resize(W, H));
+    ASSERT_TRUE(dst0.Resize(W, H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t rgb = uint32_t(Mix(uint64_t(y) << 20 | uint64_t(x))) & 0xFFFFFFu;
+            const int run = ((x + 3 * y) / 11) % 4;
+            const uint32_t alpha = run == 0 ? 0u : run == 1 ? 255u : uint32_t(x * 7 + y * 13) & 255u;
+            if ((x >> 7) != 2 || (y >> 7) != 1)
+                src.SetPixel(x, y, alpha << 24 | rgb);
+            switch (((x >> 7) + (y >> 7)) % 3) {
+            case 0: dst0.SetPixel(x, y, 0xFF000000u | (rgb ^ 0x5A5A5Au)); break;
+            case 1: dst0.SetPixel(x, y, uint32_t(x + 3 * y) << 24 | (rgb ^ 0x123456u)); break;
+            default: break;  // empty
+            }
+        }
+    struct Area {
+        int srcX, srcY, w, h, dstX, dstY;
+    };
+    const Area areas[] = {{0, 0, W, H, 0, 0}, {0, 0, 256, 256, 128, 0}, {5, 3, 250, 120, 133, 131}, {1, 0, 127, H, 0, 0}};
+    const std::pair<int, TSpanFunc32To32> ops[] = {
+        {kOpNormal, Span32To32Normal}, {kOpNormalLocked, Span32To32NormalLocked}, {kOpCopy, Span32To32Copy}};
+    for (const auto& [op, scalar] : ops)
+        for (const uint8_t opacity : {uint8_t(255), uint8_t(77)})
+            for (const Area& a : areas) {
+                SCOPED_TRACE(testing::Message() << "op " << op << " opacity " << int(opacity) << " area " << a.srcX
+                                                << "," << a.srcY << " " << a.w << "x" << a.h << " -> " << a.dstX
+                                                << "," << a.dstY);
+                CImageTile32 dst;
+                ASSERT_TRUE(dst.CopyFrom(dst0));
+                TBlendContext32 ctx = InitBlendParams32(op);
+                ctx.opacity = opacity;
+                ASSERT_TRUE(BltRectTile32ToTile32(&ctx, dst, a.dstX, a.dstY, src, a.srcX, a.srcY, a.w, a.h, nullptr));
+                std::vector<uint32_t> s(size_t(a.w)), d(size_t(a.w));
+                for (int y = 0; y < H; ++y) {
+                    const int i = y - a.dstY;
+                    if (i < 0 || i >= a.h)
+                        continue;
+                    for (int k = 0; k < a.w; ++k) {
+                        s[size_t(k)] = Get(src, a.srcX + k, a.srcY + i);
+                        d[size_t(k)] = Get(dst0, a.dstX + k, y);
+                    }
+                    scalar(&ctx, d.data(), s.data(), a.w);
+                    for (int k = 0; k < a.w; ++k)
+                        ASSERT_EQ(Get(dst, a.dstX + k, y), d[size_t(k)]) << "pixel " << a.dstX + k << "," << y;
+                }
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        if (y < a.dstY || y >= a.dstY + a.h || x < a.dstX || x >= a.dstX + a.w)
+                            ASSERT_EQ(Get(dst, x, y), Get(dst0, x, y)) << "outside " << x << "," << y;
+            }
 }
 
 // ---- Row skipping, dirty rectangle and row-buffer slots ----

@@ -906,9 +906,9 @@ TEST(TileSnapshotTest, ReusedStreamBlockIsFittedToTheNewCapture)
     EXPECT_EQ(StreamOf(snap), ReferenceStream(small.image, cells, 0));
 }
 
-// Captures whose worst case passes 8 MiB take their room at once: the same stream and fitted size as
-// ever, with a parked block too small for them and with one large enough, and out of memory at each of
-// their requests still leaves the empty capture.
+// Captures whose worst case passes 8 MiB take their room at once, or write a parked block first and grow
+// it: the same stream and fitted size as ever with no parked block, with one smaller than the stream and
+// with one large enough, and out of memory at each of their requests still leaves the empty capture.
 TEST(TileSnapshotTest, LargeCaptureReservesAtOnceAndWritesTheSameStream)
 {
     TNoiseImage noise(136);  // about 9 MB of stream either way
@@ -918,7 +918,7 @@ TEST(TileSnapshotTest, LargeCaptureReservesAtOnceAndWritesTheSameStream)
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         const std::vector<uint8_t> want = ReferenceStream(noise.image, cells, mode);
-        for (int parked : {3, 200}) {
+        for (int parked : {3, 40, 200}) {
             {
                 TNoiseImage earlier(parked);  // leaves its stream block parked when it goes
                 TTileSnapshot gone(0);

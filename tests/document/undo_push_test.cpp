@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -281,6 +282,51 @@ TEST_F(UndoPushTest, PushesAreCountedAndOldStepsDropPastTheBudget)
     EXPECT_EQ(history->GetStepCount(), pushes);  // the oldest went
     EXPECT_LE(history->GetMemorySize(), CUndoManager::kMemoryBudget);
     EXPECT_EQ(history->GetChangeCount(), pushes + 1);
+}
+
+// A large grid push that finds the stream block of a smaller step that went (a history closed) writes that
+// block and grows it: its step restores the tiles and the history counts the same bytes as a push with
+// nothing parked.
+TEST_F(UndoPushTest, GridPushIntoAParkedSmallerBlockKeepsItsTilesAndSize)
+{
+    // Noise tiles do not compress: 40 tiles leave about 2.6 MB parked, 160 take about 10.5 MB.
+    CImageTile32 image;
+    image.Resize(20 * 128, 8 * 128);
+    std::mt19937 rng(11);
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            image.SetPixel(x, y, rng());
+    CImageTile32 original;
+    ASSERT_TRUE(original.CopyFrom(image));
+    CDirtyGrid small(image.Width(), image.Height()), large(image.Width(), image.Height());
+    small.MarkRect(0, 0, 5 * 128, 8 * 128);
+    large.MarkRect(0, 0, 20 * 128, 8 * 128);
+    auto sizeOfLargePush = [&](bool parkFirst, std::unique_ptr<CUndoManager>& kept) {
+        DropParkedStreamBlocksForTest();
+        if (parkFirst) {
+            auto gone = std::make_unique<CUndoManager>(&doc);
+            gone->PushTiles32bpp(image, small, 0, "Brush");
+        }
+        kept = std::make_unique<CUndoManager>(&doc);
+        kept->PushTiles32bpp(image, large, 0, "Brush");
+        return kept->GetMemorySize();
+    };
+    std::unique_ptr<CUndoManager> plain, parked;
+    const int64_t plainSize = sizeOfLargePush(false, plain);
+    const int64_t parkedSize = sizeOfLargePush(true, parked);
+    const TUndoRecord& a = plain->UndoSide(0);
+    const TUndoRecord& b = parked->UndoSide(0);
+    ASSERT_TRUE(a.snap32 && b.snap32);
+    ASSERT_TRUE(b.IsValid());
+    EXPECT_EQ(parkedSize, plainSize);
+    EXPECT_EQ(parkedSize, 1024 * (b.snap32->GetLength() / 1024 + 1));
+    ASSERT_EQ(a.snap32->GetLength(), b.snap32->GetLength());
+    EXPECT_EQ(std::memcmp(a.snap32->GetData(), b.snap32->GetData(), size_t(b.snap32->GetLength())), 0);
+    image.Clear();
+    ASSERT_TRUE(b.snap32->Restore(image));
+    for (int y = 0; y < image.Height(); y += 37)
+        for (int x = 0; x < image.Width(); x += 13)
+            ASSERT_EQ(Pixel(image, x, y), Pixel(original, x, y)) << x << "," << y;
 }
 
 // ---- Document values and the layer list ----
