@@ -501,8 +501,12 @@ int CPointerTool::Move(double x, double y)
     return 0;
 }
 
-int CPointerTool::OnHover(double x, double y, bool /*flag*/)
+int CPointerTool::OnHover(double x, double y, bool flag)
 {
+    // The first pointer's move while it is down: the drag that the controller sends next takes the point.
+    // Taking it here as well would leave that drag a step of zero.
+    if (flag && m_mouseDown)
+        return 0;
     Move(x, y);
     if (m_controller && !m_controller->IsBlocked())
         UpdateOverlays(m_button);
@@ -816,8 +820,11 @@ int CPointerTool::Drag(int button, double x, double y, double pressure)
         const CCanvasView* view = c.GetView();
         const TPointD before = view ? view->WindowToCanvas(previousWindow) : previousWindow;
         c.SetMovePreview(TPointD(pointerCanvas.x - before.x, pointerCanvas.y - before.y), false);
-        if (CCanvasView* v = c.GetView())
+        // The layers show at their pending offsets once the cached tiles are composed afresh.
+        if (CCanvasView* v = c.GetView()) {
+            v->InvalidateCaches();
             v->UpdateAll();
+        }
         c.RefreshStatusTexts();
         if (layer && (layer->GetMoveX() != beforeX || layer->GetMoveY() != beforeY))
             mask |= rb::LAYER;

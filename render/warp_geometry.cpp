@@ -33,13 +33,21 @@ TSegment Line(TPointD a, const TPointD& b)
 }
 
 // The crossing of the lines a0-a1 and b0-b1, both sides or diagonals of the cell unless the first is the
-// line from the centre (straightenA false), which is taken as it is.
+// line from the centre (straightenA false), which is taken as it is. Met along the lines' directions, not
+// by slopes and intercepts: the line from the centre towards the meeting point of two nearly vertical
+// sides is nearly vertical itself, and its huge slope would cancel the crossing away. False for parallel
+// lines.
 bool Cross(const TPointD& a0, const TPointD& a1, const TPointD& b0, const TPointD& b1, TPointD& out,
            bool straightenA = true)
 {
     const TSegment a = straightenA ? Line(a0, a1) : TSegment(a0, a1);
-    if (!a.IntersectLines(Line(b0, b1), out))
+    const TSegment b = Line(b0, b1);
+    const double ax = a.x2 - a.x1, ay = a.y2 - a.y1, bx = b.x2 - b.x1, by = b.y2 - b.y1;
+    const double den = ax * by - ay * bx;
+    if (den == 0.0)
         return false;
+    const double t = ((b.x1 - a.x1) * by - (b.y1 - a.y1) * bx) / den;
+    out = TPointD(a.x1 + t * ax, a.y1 + t * ay);
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
 

@@ -128,6 +128,7 @@ public:
     int OnPress(int button, double x, double y, double pressure) { return Press(button, x, y, pressure); }
     int OnDrag(int button, double x, double y, double pressure);
     int OnRelease(int button, double x, double y, double pressure) { return Release(button, x, y, pressure); }
+    // flag: the move of the first pointer down, which a drag follows.
     int OnHover(double x, double y, bool flag);
     int OnDoubleClick() { return DoubleClick(); }
     int OnTimerStep() { return LongPressTick(); }

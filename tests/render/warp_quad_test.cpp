@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -249,6 +251,48 @@ TEST(WarpDistort, TrapezoidSplitsAtTheDiagonalsCrossing)
     EXPECT_EQ(list.size(), 64u);
     EXPECT_NEAR(list[9].vertices[0].x, 5, 1e-9);
     EXPECT_NEAR(list[9].vertices[0].y, 5, 1e-9);
+}
+
+// Shapes whose left and right sides stay vertical: a rectangle in the coordinates of a tile that is not the
+// first, and a rectangle with one corner dragged straight up or down. Their cells have nearly vertical
+// sides, whose crossings were lost to rounding (sub-quads tens to thousands of pixels off, or a split
+// refused). Every sub-vertex must be the projective image of its source coordinates.
+TEST(WarpDistort, NearlyVerticalSidesFollowTheProjectiveMap)
+{
+    struct Case {
+        double x[4], y[4];
+        double w, h;
+        int depth;
+    } cases[] = {
+        {{-256, 194, 194, -256}, {-256, -256, 69, 69}, 450, 325, 3},
+        {{0, 400, 400, 0}, {0, 0, 240, 300}, 400, 300, 6},
+        {{-128, 272, 272, -128}, {-128, -128, 112, 172}, 400, 300, 3},
+        {{0, 300, 300, 0}, {0, 50, 200, 200}, 300, 200, 6},
+    };
+    for (const Case& c : cases) {
+        // The unit square onto the quad (corners in the quad's order).
+        const double dx1 = c.x[1] - c.x[2], dx2 = c.x[3] - c.x[2], dx3 = c.x[0] - c.x[1] + c.x[2] - c.x[3];
+        const double dy1 = c.y[1] - c.y[2], dy2 = c.y[3] - c.y[2], dy3 = c.y[0] - c.y[1] + c.y[2] - c.y[3];
+        const double den = dx1 * dy2 - dx2 * dy1;
+        const double g = (dx3 * dy2 - dx2 * dy3) / den, k = (dx1 * dy3 - dx3 * dy1) / den;
+        const double a = c.x[1] - c.x[0] + g * c.x[1], b = c.x[3] - c.x[0] + k * c.x[3];
+        const double d = c.y[1] - c.y[0] + g * c.y[1], e = c.y[3] - c.y[0] + k * c.y[3];
+        TQuad quad;
+        const double us[4] = {0, c.w, c.w, 0}, vs[4] = {0, 0, c.h, c.h};
+        for (int i = 0; i < 4; ++i)
+            quad.AddVertex(c.x[i], c.y[i], us[i], vs[i]);
+        TQuadList list;
+        ASSERT_TRUE(SubdividePerspective(c.depth, quad, list)) << int(&c - cases);
+        ASSERT_EQ(list.size(), size_t(1) << (2 * c.depth));
+        double worst = 0;
+        for (const TQuad& q : list)
+            for (int i = 0; i < 4; ++i) {
+                const TQuadVertex& v = q.vertices[i];
+                const double s = v.u / c.w, t = v.v / c.h, z = g * s + k * t + 1;
+                worst = std::max(worst, std::hypot((a * s + b * t + c.x[0]) / z - v.x, (d * s + e * t + c.y[0]) / z - v.y));
+            }
+        EXPECT_LT(worst, 1e-6) << int(&c - cases);
+    }
 }
 
 TEST(WarpMesh, RegularMeshIsACopyAndGridsFollowTheTool)

@@ -5,91 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "canvas/app_core.h"
-#include "canvas/base/view_options.h"
-#include "canvas/canvas_controller.h"
 #include "canvas/overlay_renderer.h"
-#include "canvas/screen_view.h"
-#include "canvas/tool_controller.h"
-#include "core/image/image.h"
-#include "document/document.h"
-#include "ui/main_window.h"
-#include "ui/canvas/widget_canvas.h"
 #include "ui/panels/widget_navi.h"
-#include "ui_application.h"
+#include "shown_canvas_window.h"
 
 namespace {
 
 constexpr uint32_t kAntLight = 0xFFFFFFFFu;
 constexpr uint32_t kAntDark = 0xFF000000u;
-
-void Settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// The main window shown at a fixed size with one canvas of the image, its first ticks run (the first
-// canvas-change tick ends any transform, the start tick shows the start page, which the application
-// answers).
-struct OverlayWindow : TestDataHome {
-    std::unique_ptr<MainWindow> window;
-    WidgetCanvas* canvas = nullptr;
-    CViewOptions& options = CAppCore::Get()->GetViewOptions();
-    const int savedMode = options.selectionDisplayMode;
-
-    explicit OverlayWindow(const koru::CImage32& image)
-    {
-        window = std::make_unique<MainWindow>();
-        canvas = new WidgetCanvas(CAppCore::Get());
-        window->addCanvasWindow(canvas, QStringLiteral("Overlays"));
-        canvas->setDocumentImage32(image);
-        window->resize(1024, 768);
-        window->show();
-        Settle(800);
-    }
-    ~OverlayWindow()
-    {
-        options.selectionDisplayMode = savedMode;
-        window.reset();
-    }
-    CCanvasController* Controller() const { return canvas->GetController(); }
-    CDocument* Doc() const { return Controller()->GetDocument(); }
-    CToolController* Tools() const { return Controller()->GetToolController(); }
-    CScreenView& View() const { return *dynamic_cast<CScreenView*>(Controller()->GetView()); }
-    uint32_t Overlay(int x, int y) const
-    {
-        const uint32_t* p = View().GetOverlayImage()->PixelAddress(x, y);
-        return p ? *p : 0u;
-    }
-    // What the canvas widget shows at the window point.
-    QRgb Shown(int x, int y) const { return canvas->grab().toImage().pixel(x, y); }
-    QPoint Window(const TPointD& canvasPoint) const
-    {
-        const TPointD w = View().CanvasToWindow(canvasPoint);
-        return QPoint(int(w.x), int(w.y));
-    }
-};
 
 koru::CImage32 WhiteImage(int w, int h)
 {
@@ -101,7 +31,7 @@ koru::CImage32 WhiteImage(int w, int h)
 bool IsAnt(uint32_t pixel) { return pixel == kAntLight || pixel == kAntDark; }
 
 // The ants along the selection's top edge, canvas x from x0 to x1 at row y, as seen in the overlay image.
-std::vector<uint32_t> TopEdge(const OverlayWindow& w, int x0, int x1, int y)
+std::vector<uint32_t> TopEdge(const ShownCanvasWindow& w, int x0, int x1, int y)
 {
     std::vector<uint32_t> row;
     const QPoint origin = w.Window(TPointD(0, 0));
@@ -116,7 +46,7 @@ std::vector<uint32_t> TopEdge(const OverlayWindow& w, int x0, int x1, int y)
 // dashes are 4 pixels of white and black that move on with the main window's timer, and reach the widget.
 TEST(CanvasWindowOverlays, SelectionOutlineMarchesWithTheTimer)
 {
-    OverlayWindow w(WhiteImage(200, 150));
+    ShownCanvasWindow w(WhiteImage(200, 150));
     w.Tools()->SelectRect(40, 30, 100, 80, 100, 80, 0);
     struct Case {
         int mode;
@@ -125,7 +55,7 @@ TEST(CanvasWindowOverlays, SelectionOutlineMarchesWithTheTimer)
     for (const Case& c : cases) {
         w.options.selectionDisplayMode = c.mode;
         w.canvas->layoutCanvas();
-        Settle(350);
+        SettleEvents(350);
         const std::vector<uint32_t> first = TopEdge(w, 44, 136, 30);
         int ants = 0;
         std::vector<int> runs(1, 1);
@@ -144,7 +74,7 @@ TEST(CanvasWindowOverlays, SelectionOutlineMarchesWithTheTimer)
         ASSERT_GT(runs.size(), 20u) << "mode " << c.mode;
         for (size_t i = 1; i + 1 < runs.size(); ++i)
             EXPECT_EQ(runs[i], 4) << "mode " << c.mode << " dash " << i;
-        EXPECT_TRUE(WaitFor([&] { return TopEdge(w, 44, 136, 30) != first; }, 2000)) << "mode " << c.mode;
+        EXPECT_TRUE(WaitForEvents([&] { return TopEdge(w, 44, 136, 30) != first; }, 2000)) << "mode " << c.mode;
         // The widget shows them: inside the selection the canvas is white, its edge has black dashes.
         const QImage shown = w.canvas->grab().toImage();
         const QPoint at = w.Window(TPointD(0, 30));
@@ -161,13 +91,13 @@ TEST(CanvasWindowOverlays, SelectionOutlineMarchesWithTheTimer)
             return row;
         };
         const std::vector<QRgb> shownFirst = shownEdge();
-        EXPECT_TRUE(WaitFor([&] { return shownEdge() != shownFirst; }, 2000)) << "mode " << c.mode;
+        EXPECT_TRUE(WaitForEvents([&] { return shownEdge() != shownFirst; }, 2000)) << "mode " << c.mode;
     }
     // Off the selection's edge nothing is drawn; the ants follow a turned view.
     EXPECT_FALSE(IsAnt(w.Overlay(w.Window(TPointD(90, 60)).x(), w.Window(TPointD(90, 60)).y())));
     w.Controller()->GetView()->GetTransform().SetAngle(M_PI / 2);
     w.canvas->layoutCanvas();
-    Settle(350);
+    SettleEvents(350);
     const QPoint edge = w.Window(TPointD(90, 30));
     int found = 0;
     for (int dy = -1; dy <= 1; ++dy)
@@ -180,11 +110,11 @@ TEST(CanvasWindowOverlays, SelectionOutlineMarchesWithTheTimer)
 // light centre), in the overlay image and on the widget; the selection's tint stays meanwhile.
 TEST(CanvasWindowOverlays, TransformFrameHandlesAndTint)
 {
-    OverlayWindow w(WhiteImage(200, 150));
+    ShownCanvasWindow w(WhiteImage(200, 150));
     w.options.selectionDisplayMode = 3;
     w.Tools()->SelectRect(40, 30, 100, 80, 100, 80, 0);
     w.canvas->layoutCanvas();
-    Settle(250);
+    SettleEvents(250);
     const QRgb tinted = w.Shown(w.Window(TPointD(10, 10)).x(), w.Window(TPointD(10, 10)).y());
     ASSERT_NE(tinted & 0xFFFFFFu, 0xFFFFFFu);
 
@@ -227,7 +157,7 @@ TEST(CanvasWindowOverlays, TransformFrameHandlesAndTint)
         w.canvas->layoutCanvas();  // every tile drawn anew
         // The bars shown for the transform may move the canvas in the widget.
         const auto outside = [&] { return w.Window(TPointD(10, 10)); };
-        EXPECT_TRUE(WaitFor([&] { return w.Shown(outside().x(), outside().y()) == tinted; }, 1500)) << int(&c - cases);
+        EXPECT_TRUE(WaitForEvents([&] { return w.Shown(outside().x(), outside().y()) == tinted; }, 1500)) << int(&c - cases);
         const std::vector<TPointD> handles = c.handles();
         ASSERT_GE(handles.size(), 8u);
         const QImage shown = w.canvas->grab().toImage();
@@ -238,7 +168,7 @@ TEST(CanvasWindowOverlays, TransformFrameHandlesAndTint)
             EXPECT_EQ(shown.pixel(at.x(), at.y()) & 0xFFFFFFu, kHandleLight & 0xFFFFFFu) << p.x << ", " << p.y;
         }
         w.canvas->endTransform();
-        Settle(50);
+        SettleEvents(50);
     }
 }
 
@@ -249,12 +179,12 @@ TEST(CanvasWindowOverlays, NavigatorOverTransparentCanvas)
 {
     koru::CImage32 clear(320, 240);
     clear.Fill(0u);
-    OverlayWindow w(clear);
+    ShownCanvasWindow w(clear);
     ASSERT_TRUE(w.Doc()->IsCheckerBg());
     w.window->dock(MainWindow::kPanelNavi)->show();
     WidgetNaviMain* navi = w.window->naviPanel()->naviMain();
     navi->updateThumbnail(true);
-    Settle(100);
+    SettleEvents(100);
     const koru::CImage32& thumbnail = w.Doc()->GetPreviewImage();
     ASSERT_GT(thumbnail.Width(), 0);
     const QPoint corner(navi->width() / 2 - thumbnail.Width() / 2, navi->height() / 2 - thumbnail.Height() / 2);
@@ -265,7 +195,7 @@ TEST(CanvasWindowOverlays, NavigatorOverTransparentCanvas)
     // A stroke of the brush across the middle of the canvas, the whole canvas fitted into the widget first
     // (the panels beside it leave it narrower than the canvas at full size).
     w.canvas->zoomFit();
-    Settle(100);
+    SettleEvents(100);
     w.window->toolAction(0)->trigger();
     const QPoint from = w.Window(TPointD(60, 120)), to = w.Window(TPointD(260, 120));
     ASSERT_TRUE(w.canvas->rect().contains(from) && w.canvas->rect().contains(to))
@@ -280,16 +210,16 @@ TEST(CanvasWindowOverlays, NavigatorOverTransparentCanvas)
     }
     const int row = int(120.0 * thumbnail.Height() / 240.0);
     const int column = thumbnail.Width() / 2;
-    EXPECT_TRUE(WaitFor([&] { return (*thumbnail.PixelAddress(column, row) >> 24) != 0; }, 900));
+    EXPECT_TRUE(WaitForEvents([&] { return (*thumbnail.PixelAddress(column, row) >> 24) != 0; }, 900));
     // An undo reaches it through the canvas-change tick (every 200 ms), not a second after the change.
     w.window->onEditUndo();
-    EXPECT_TRUE(WaitFor([&] { return (*thumbnail.PixelAddress(column, row) >> 24) == 0; }, 600));
+    EXPECT_TRUE(WaitForEvents([&] { return (*thumbnail.PixelAddress(column, row) >> 24) == 0; }, 600));
 
     // Zoomed far out the frame is larger than the panel: its sides run along the panel's edges.
     w.Controller()->GetView()->GetTransform().SetZoom(0.25);
     w.canvas->layoutCanvas();
     navi->update();
-    Settle(100);
+    SettleEvents(100);
     const QImage panel = navi->grab().toImage();
     int red = 0;
     for (int y = 0; y < panel.height(); ++y)
