@@ -272,7 +272,7 @@ bool CDocument::SaveKVP(const QString& target, TSaveOptions& options)
         [&](const QString& newPath) { return packed = PackDocumentFile(xmlPath, binPath, newPath); },
         [&](const QString& newPath) { return verified = VerifyNewPackedFile(newPath); });
     RemoveFile(xmlPath);
-    RemoveFile(binPath);
+    RemoveFileSoon(binPath);
     if (!ok) {
         options.errorCode = packed && !verified ? kSaveErrorVerify : kSaveErrorPack;
         return false;
@@ -386,7 +386,7 @@ bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previou
         ok = ok && packed;
     }
     RemoveFile(xmlPath);
-    RemoveFile(binPath);
+    RemoveFileSoon(binPath);
     if (ok) {
         ClearChangedFlags();
         NoteFileIdentity(*this, newPath);

@@ -43,7 +43,8 @@ public:
     void SkipAlign(int32_t n) { SkipToAlign(n); }
     bool Rewind();
     int64_t GetPosition() const { return position; }
-    // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes.
+    // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes; large
+    // copies between files go through the kernel where it can (the same bytes, no pass through the buffer).
     void CopyFrom(CFileStream& source, void* buffer, int32_t chunkSize, int64_t count);
 
     bool HasReadError() const { return readError; }
@@ -52,6 +53,9 @@ public:
 
 private:
     bool Open(const QString& path, const char* mode);
+    // The leading whole pieces of a CopyFrom copied file to file by the kernel: the bytes copied, or count
+    // after a failed write.
+    int64_t CopyInKernel(CFileStream& source, int64_t count);
 
     FILE* file = nullptr;
     int64_t position = 0;  // bytes read, written or skipped since the open

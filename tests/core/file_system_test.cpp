@@ -143,6 +143,22 @@ TEST_F(FileSystemTest, SaveFileReplaceKeepsTheOldFileOnEveryFailure)
     EXPECT_FALSE(SaveFileReplace(PathOf("no/such/folder/x"), writeNew));
 }
 
+// RemoveFileSoon frees the name at once (the file's pages go on another thread), and a missing file or a
+// folder is no fault.
+TEST_F(FileSystemTest, RemoveFileSoonFreesTheNameAtOnce)
+{
+    const QString path = WriteFile("part.bin", QByteArray(1 << 20, 'x'));
+    RemoveFileSoon(path);
+    EXPECT_FALSE(FileExists(path));
+    WriteFile("part.bin", "again");
+    EXPECT_EQ(ReadAll(path), QByteArray("again"));
+    RemoveFileSoon(path);
+    RemoveFileSoon(path);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    RemoveFileSoon(PathOf("folder"));
+    EXPECT_EQ(Entries(), QStringList{"folder"});
+}
+
 TEST_F(FileSystemTest, SaveFileReplaceClearsOnlyTheNewFilesOfEndedProcesses)
 {
     // A process that has ended: its id is free once it has been waited for.
