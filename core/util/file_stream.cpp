@@ -61,6 +61,14 @@ void CFileStream::Close()
     file = nullptr;
     writing = false;
     position = 0;
+    writebackEvery = 0;
+    writebackFrom = 0;
+}
+
+void CFileStream::StartWritebackEvery(int64_t bytes)
+{
+    writebackEvery = writing && bytes > 0 ? bytes : 0;
+    writebackFrom = position;
 }
 
 bool CFileStream::Read(void* buffer, int32_t n)
@@ -102,10 +110,18 @@ bool CFileStream::Write(const void* bytes, int32_t n)
     }
     size_t put = std::fwrite(bytes, 1, static_cast<size_t>(n), file);
     position += n;
-    if (put == static_cast<size_t>(n))
-        return true;
-    writeError = true;
-    return false;
+    if (put != static_cast<size_t>(n)) {
+        writeError = true;
+        return false;
+    }
+#ifdef __linux__
+    // What the stream's buffer still holds is taken with the next range.
+    if (writebackEvery > 0 && position - writebackFrom >= writebackEvery) {
+        ::sync_file_range(fileno(file), off_t(writebackFrom), off_t(position - writebackFrom), SYNC_FILE_RANGE_WRITE);
+        writebackFrom = position;
+    }
+#endif
+    return true;
 }
 
 bool CFileStream::WriteInt32(int32_t value)

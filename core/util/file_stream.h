@@ -47,6 +47,10 @@ public:
     // copies between files go through the kernel where it can (the same bytes, no pass through the buffer).
     void CopyFrom(CFileStream& source, void* buffer, int32_t chunkSize, int64_t count);
 
+    // For a large file written now and flushed to disk soon: from here on the disk is started on every
+    // bytes written (0 stops it), so that the flush finds little left. Until the next open.
+    void StartWritebackEvery(int64_t bytes);
+
     bool HasReadError() const { return readError; }
     bool ReadFailed() const { return readError; }
     bool HasWriteError() const { return writeError; }
@@ -62,6 +66,8 @@ private:
     bool readError = true;
     bool writeError = true;
     bool writing = false;  // the open file was opened for writing or appending
+    int64_t writebackEvery = 0;  // StartWritebackEvery's bytes, 0 none
+    int64_t writebackFrom = 0;   // the position the next writeback starts at
 };
 
 // For tests: asked before every CFileStream write (kFaultWrite) and before the rename of the save rule
