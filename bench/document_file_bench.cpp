@@ -4,10 +4,12 @@
 // stream, reset per tile): zlib's deflate at level 1 and at level 6 (the format's level), zlib's inflate of
 // the streams the save writes, and a plain memcpy of the tiles.
 //
-// SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ.
-// SaveStages times each stage of one save by itself, with zlib and with FastLZ (counters in ms): the compaction scan, the encode into
-// /dev/null, the encode with the binary write, the thumbnail, the XML, the pack, the verify and the rename.
-// Incremental saves one changed layer of the ten beside the full save of the same document.
+// SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ;
+// their times, and the inflate reference's, are the median of a few runs (OpenKVP's without the teardown of
+// the opened document). SaveStages times each stage of a save made of parts by itself, with zlib and with
+// FastLZ (counters in ms): the compaction scan, the encode into /dev/null, the encode with the binary write,
+// the thumbnail, the XML, the pack, the verify and the rename. Incremental saves one changed layer of the
+// ten beside the full save of the same document.
 //
 // Target lines at the end (--targets runs only what they need):
 //   save_zlib_all_vs_deflate_1t: the zlib save on all threads against zlib level 6 on one thread;
@@ -209,20 +211,28 @@ void BM_SaveKVP(benchmark::State& state)
     const QString path = Folder() + "bench.kvp";
     GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetFile();
+    // The median of three saves, each over the file of the one before as a user's saves are; the serial
+    // zlib save, which takes half a minute, once.
+    const int runs = state.range(0) == 0 && state.range(1) != 0 ? 1 : 3;
     for (auto _ : state) {
-        TSaveOptions options;
-        options.useZlib = state.range(1) != 0;
-        if (!doc.SaveKVP(path, options))
-            state.SkipWithError("save failed");
+        state.SetIterationTime(MedianSeconds(runs, [&] {
+            return Seconds([&] {
+                TSaveOptions options;
+                options.useZlib = state.range(1) != 0;
+                if (!doc.SaveKVP(path, options))
+                    state.SkipWithError("save failed");
+            });
+        }));
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
-    // The part of the save spent encoding and writing the layers' chunks.
-    state.counters["encode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfEncode)) / double(state.iterations());
+    // The part of one save spent encoding and writing the layers' chunks.
+    state.counters["encode_ms"] =
+        double(GetPerfCounters().GetMilliseconds(kPerfEncode)) / double(state.iterations() * runs);
     state.counters["file_MiB"] = double(GetFileSize(path)) / (1 << 20);
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_SaveKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)->UseManualTime();
 
 void BM_OpenKVP(benchmark::State& state)
 {
@@ -353,9 +363,9 @@ int main(int argc, char** argv)
     return bench::RunWithTargets(
         argc, argv,
         {{"save_zlib_all_vs_deflate_1t", ">=", 10, "BM_ZlibDeflateReference/level:6/iterations:1",
-          "BM_SaveKVP/parallel:1/zlib:1/iterations:1"},
+          "BM_SaveKVP/parallel:1/zlib:1/iterations:1/manual_time"},
          {"open_zlib_all_vs_inflate_1t", ">=", 4, "BM_ZlibInflateReference/iterations:1/manual_time",
           "BM_OpenKVP/parallel:1/zlib:1/iterations:1/manual_time"},
-         {"save_fastlz_all_vs_1t", ">=", 4, "BM_SaveKVP/parallel:0/zlib:0/iterations:1",
-          "BM_SaveKVP/parallel:1/zlib:0/iterations:1"}});
+         {"save_fastlz_all_vs_1t", ">=", 4, "BM_SaveKVP/parallel:0/zlib:0/iterations:1/manual_time",
+          "BM_SaveKVP/parallel:1/zlib:0/iterations:1/manual_time"}});
 }

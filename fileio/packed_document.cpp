@@ -327,7 +327,8 @@ bool CDocument::SaveKVP(const QString& target, TSaveOptions& options)
             TSaveOptions chunks = options;
             chunks.binaryStream = &out;
             if (!WriteXml(xmlPath, QString(), chunks)) {
-                writeError = chunks.errorCode;
+                // A file that cannot be written is the pack's failure, as it was when the parts were packed.
+                writeError = out.HasWriteError() ? 0 : chunks.errorCode;
                 options.skippedLayers = chunks.skippedLayers;
                 return false;
             }

@@ -589,18 +589,6 @@ TEST(DocumentFile, KindsWithoutFormAreListedNotStored)
     EXPECT_EQ(load.layerTimes.size(), 2u);  // the unknown kind still gets its time entry
 }
 
-// The digits of the save time ("time" and "timeString" of "UpdateTime") blanked: two saves of one state
-// differ only there.
-QByteArray WithoutSaveTime(QByteArray bytes)
-{
-    const int at = bytes.indexOf("<UpdateTime ");
-    const int end = at < 0 ? -1 : bytes.indexOf(" rev=", at);
-    for (int i = at; i >= 0 && i < end; ++i)
-        if (bytes[i] >= '0' && bytes[i] <= '9')
-            bytes[i] = '0';
-    return bytes;
-}
-
 QByteArray ReadWhole(const QString& path)
 {
     QFile f(path);
@@ -661,6 +649,52 @@ TEST(DocumentFile, SaveIsThePackedParts)
             }
         SetMultiThreadEnabled(true);
     }
+}
+
+int g_writeSteps = 0;
+int g_failWriteAt = 0;  // the write step that fails (1-based), 0 none
+
+bool CountOrFailWrite(int step)
+{
+    return step == kFaultWrite && ++g_writeSteps == g_failWriteAt;
+}
+
+// A save whose write fails anywhere, in the header, the XML part or the chunks, fails as the pack did and
+// leaves the old file in place, byte for byte, and nothing beside it.
+TEST(DocumentFile, FailedWriteKeepsTheOldFile)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.Reset(700, 300);
+    int index = -1;
+    CLayer* layer = src.doc.AddLayer32bpp(index, false, false);
+    ASSERT_TRUE(layer);
+    PaintPattern(layer->GetTiles32(), 0, 0, 700, 300, 4);
+    const QString path = scratch.Path("doc.kvp");
+    TSaveOptions first;
+    ASSERT_TRUE(src.doc.SaveKVP(path, first));
+    const QByteArray old = ReadWhole(path);
+    g_writeSteps = 0;
+    g_failWriteAt = 0;
+    SetFileFaultHook(&CountOrFailWrite);
+    TSaveOptions counted;
+    ASSERT_TRUE(src.doc.SaveKVP(scratch.Path("counted.kvp"), counted));
+    const int steps = g_writeSteps;
+    ASSERT_GT(steps, 8);
+    ASSERT_TRUE(QFile::remove(scratch.Path("counted.kvp")));
+    for (int at : {1, 2, 3, steps / 2, steps - 1, steps}) {
+        SCOPED_TRACE(at);
+        g_writeSteps = 0;
+        g_failWriteAt = at;
+        PaintPattern(layer->GetTiles32(), 10, 10, 5, 5, at);
+        layer->Touch();
+        TSaveOptions options;
+        EXPECT_FALSE(src.doc.SaveKVP(path, options));
+        EXPECT_NE(options.errorCode, 0);
+        EXPECT_TRUE(ReadWhole(path) == old);
+        EXPECT_EQ(QDir(scratch.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.kvp"});
+    }
+    SetFileFaultHook(nullptr);
 }
 
 TEST(DocumentFile, WriterErrorCodes)
