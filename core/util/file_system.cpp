@@ -63,10 +63,11 @@ QString ReserveNameBeside(const QString& path)
     return QString();
 }
 
-// An open descriptor of the file at path, or -1: it keeps the file's pages and blocks after its name goes.
+// An open descriptor of the file at path, or -1: it keeps the file's pages and blocks after its name goes
+// (without waiting, should the name be a pipe).
 int HoldFile(const QString& path)
 {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // Closes a held file on a thread of its own. Once its name is gone the close is the last reference, and
