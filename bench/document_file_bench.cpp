@@ -4,10 +4,12 @@
 // stream, reset per tile): zlib's deflate at level 1 and at level 6 (the format's level), zlib's inflate of
 // the streams the save writes, and a plain memcpy of the tiles.
 //
-// SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ.
-// SaveStages times each stage of one save by itself (counters in ms): the compaction scan, the encode into
-// /dev/null, the encode with the binary write, the thumbnail, the XML, the pack, the verify and the rename.
-// Incremental saves one changed layer of the ten beside the full save of the same document.
+// SaveKVP and OpenKVP run serially and on the parallel-for, with zlib (the format's default) and with FastLZ;
+// their times, and the inflate reference's, are the median of a few runs (OpenKVP's without the teardown of
+// the opened document). SaveStages times each stage of a save made of parts by itself, with zlib and with
+// FastLZ (counters in ms): the compaction scan, the encode into /dev/null, the encode with the binary write,
+// the thumbnail, the XML, the pack, the verify and the rename. Incremental saves one changed layer of the
+// ten beside the full save of the same document.
 //
 // Target lines at the end (--targets runs only what they need):
 //   save_zlib_all_vs_deflate_1t: the zlib save on all threads against zlib level 6 on one thread;
@@ -18,6 +20,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +46,7 @@ namespace {
 
 constexpr int kSide = 4000;
 constexpr int kLayers = 10;
+constexpr int kOpenRuns = 5;  // runs per iteration of the opens and their reference, the median taken
 
 struct TBenchDocument {
     TDocumentContext context;
@@ -73,6 +77,27 @@ QString Folder()
 double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The median of the seconds of runs calls of f, for the manual time of one iteration: a single run of a
+// job this short swings with what shares the machine, and a target line takes both of its sides this way.
+template <class F>
+double MedianSeconds(int runs, F&& f)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i)
+        seconds.push_back(f());
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+// The seconds f takes.
+template <class F>
+double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Every tile of the reference, layer by layer, row by row.
@@ -141,21 +166,25 @@ void BM_ZlibInflateReference(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        for (const std::vector<uint8_t>& s : streams) {
-            inflateReset(&zs);
-            zs.next_in = const_cast<Bytef*>(s.data());
-            zs.avail_in = uInt(s.size());
-            zs.next_out = tile.data();
-            zs.avail_out = uInt(tile.size());
-            if (inflate(&zs, Z_FINISH) != Z_STREAM_END)
-                state.SkipWithError("inflate failed");
-        }
-        benchmark::DoNotOptimize(tile.data());
+        state.SetIterationTime(MedianSeconds(kOpenRuns, [&] {
+            return Seconds([&] {
+                for (const std::vector<uint8_t>& s : streams) {
+                    inflateReset(&zs);
+                    zs.next_in = const_cast<Bytef*>(s.data());
+                    zs.avail_in = uInt(s.size());
+                    zs.next_out = tile.data();
+                    zs.avail_out = uInt(tile.size());
+                    if (inflate(&zs, Z_FINISH) != Z_STREAM_END)
+                        state.SkipWithError("inflate failed");
+                }
+                benchmark::DoNotOptimize(tile.data());
+            });
+        }));
     }
     inflateEnd(&zs);
     state.SetBytesProcessed(state.iterations() * RawBytes());
 }
-BENCHMARK(BM_ZlibInflateReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ZlibInflateReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_MemcpyReference(benchmark::State& state)
 {
@@ -182,20 +211,28 @@ void BM_SaveKVP(benchmark::State& state)
     const QString path = Folder() + "bench.kvp";
     GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetFile();
+    // The median of three saves, each over the file of the one before as a user's saves are; the serial
+    // zlib save, which takes half a minute, once.
+    const int runs = state.range(0) == 0 && state.range(1) != 0 ? 1 : 3;
     for (auto _ : state) {
-        TSaveOptions options;
-        options.useZlib = state.range(1) != 0;
-        if (!doc.SaveKVP(path, options))
-            state.SkipWithError("save failed");
+        state.SetIterationTime(MedianSeconds(runs, [&] {
+            return Seconds([&] {
+                TSaveOptions options;
+                options.useZlib = state.range(1) != 0;
+                if (!doc.SaveKVP(path, options))
+                    state.SkipWithError("save failed");
+            });
+        }));
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
-    // The part of the save spent encoding and writing the layers' chunks.
-    state.counters["encode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfEncode)) / double(state.iterations());
+    // The part of one save spent encoding and writing the layers' chunks.
+    state.counters["encode_ms"] =
+        double(GetPerfCounters().GetMilliseconds(kPerfEncode)) / double(state.iterations() * runs);
     state.counters["file_MiB"] = double(GetFileSize(path)) / (1 << 20);
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_SaveKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)->UseManualTime();
 
 void BM_OpenKVP(benchmark::State& state)
 {
@@ -205,34 +242,36 @@ void BM_OpenKVP(benchmark::State& state)
     options.useZlib = state.range(1) != 0;
     doc.SaveKVP(path, options);
     SetMultiThreadEnabled(state.range(0) != 0);
-    {
-        // An untimed first open: the timed one then finds the allocator settled, as the saves do, rather
-        // than paying for the first touch of fresh pages, which depends on what ran before it.
-        TBenchDocument settle;
-        TLoadOptions load;
-        settle.doc.OpenKVP(path, load, nullptr);
-    }
     GetPerfCounters().SetEnabled(true);
     GetPerfCounters().ResetFile();
     for (auto _ : state) {
-        TBenchDocument opened;
-        TLoadOptions load;
-        if (!opened.doc.OpenKVP(path, load, nullptr) || opened.doc.GetLayerCount() != kLayers)
-            state.SkipWithError("open failed");
+        // Each open into a new document, timed without the document's teardown, which is no part of it.
+        // Every open finds fresh tile memory, as the first open of a process does: the previous
+        // document's memory has gone back to the system when it is destroyed.
+        state.SetIterationTime(MedianSeconds(kOpenRuns, [&] {
+            TBenchDocument opened;
+            TLoadOptions load;
+            return Seconds([&] {
+                if (!opened.doc.OpenKVP(path, load, nullptr) || opened.doc.GetLayerCount() != kLayers)
+                    state.SkipWithError("open failed");
+            });
+        }));
     }
     state.SetBytesProcessed(state.iterations() * RawBytes());
-    // The parts of the open spent decoding the layers' chunks and rebuilding what derives from them.
-    state.counters["decode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDecode)) / double(state.iterations());
-    state.counters["derived_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDerived)) / double(state.iterations());
+    // The parts of one open spent decoding the layers' chunks and rebuilding what derives from them.
+    const double opens = double(state.iterations()) * kOpenRuns;
+    state.counters["decode_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDecode)) / opens;
+    state.counters["derived_ms"] = double(GetPerfCounters().GetMilliseconds(kPerfDerived)) / opens;
     SetMultiThreadEnabled(true);
 }
 BENCHMARK(BM_OpenKVP)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)->UseManualTime();
 
 void BM_SaveStages(benchmark::State& state)
 {
     CDocument& doc = Reference().doc;
     SetMultiThreadEnabled(state.range(0) != 0);
+    const bool zlib = state.range(1) != 0;
     const QString folder = Folder();
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -244,7 +283,7 @@ void BM_SaveStages(benchmark::State& state)
             CFileStream s;
             s.OpenWrite("/dev/null");
             for (int l = 0; l < kLayers; ++l)
-                doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, true);
+                doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, zlib);
         }
         auto t2 = Clock::now();
         {
@@ -253,7 +292,7 @@ void BM_SaveStages(benchmark::State& state)
             for (int l = 0; l < kLayers; ++l) {
                 int64_t header = 0;
                 WritePacPlaceholder(s, header);
-                doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, true);
+                doc.GetLayer(l)->GetTiles32().WriteTilePayload(s, zlib);
                 const std::string name = "layer" + std::to_string(l) + "img";
                 PatchPacChunk(s, header, s.GetPosition() - header - TPacChunkHeader::kSize, name.c_str());
             }
@@ -285,7 +324,8 @@ void BM_SaveStages(benchmark::State& state)
     }
     SetMultiThreadEnabled(true);
 }
-BENCHMARK(BM_SaveStages)->Arg(0)->Arg(1)->ArgName("parallel")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveStages)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"parallel", "zlib"})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // range(0): 1 the incremental save with one changed layer, 0 the full save.
 void BM_IncrementalSave(benchmark::State& state)
@@ -323,9 +363,9 @@ int main(int argc, char** argv)
     return bench::RunWithTargets(
         argc, argv,
         {{"save_zlib_all_vs_deflate_1t", ">=", 10, "BM_ZlibDeflateReference/level:6/iterations:1",
-          "BM_SaveKVP/parallel:1/zlib:1/iterations:1"},
-         {"open_zlib_all_vs_inflate_1t", ">=", 4, "BM_ZlibInflateReference/iterations:1",
-          "BM_OpenKVP/parallel:1/zlib:1/iterations:1"},
-         {"save_fastlz_all_vs_1t", ">=", 4, "BM_SaveKVP/parallel:0/zlib:0/iterations:1",
-          "BM_SaveKVP/parallel:1/zlib:0/iterations:1"}});
+          "BM_SaveKVP/parallel:1/zlib:1/iterations:1/manual_time"},
+         {"open_zlib_all_vs_inflate_1t", ">=", 4, "BM_ZlibInflateReference/iterations:1/manual_time",
+          "BM_OpenKVP/parallel:1/zlib:1/iterations:1/manual_time"},
+         {"save_fastlz_all_vs_1t", ">=", 4, "BM_SaveKVP/parallel:0/zlib:0/iterations:1/manual_time",
+          "BM_SaveKVP/parallel:1/zlib:0/iterations:1/manual_time"}});
 }

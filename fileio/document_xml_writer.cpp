@@ -405,7 +405,8 @@ bool CDocument::WriteXml(const QString& xmlPath, const QString& binPath, TSaveOp
     {
         const TRect fit = GetFitRect(256, 256, m_width, m_height);
         koru::CImage32 thumb;
-        if (fit.w > 0 && fit.h > 0 && FlattenToImage(thumb, fit.w, fit.h) && thumb.Width() == fit.w) {
+        if (options.writeThumbnail && fit.w > 0 && fit.h > 0 && FlattenToImage(thumb, fit.w, fit.h) &&
+            thumb.Width() == fit.w) {
             std::vector<uint32_t> pixels(size_t(fit.w) * size_t(fit.h));
             for (int y = 0; y < fit.h; ++y) {
                 const uint32_t* row = thumb.RowAddress(y);

@@ -10,6 +10,7 @@
 
 #include <tinyxml.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
 
@@ -253,28 +254,98 @@ bool VerifyNewPackedFile(const QString& path)
 
 }  // namespace
 
+namespace {
+
+constexpr int64_t kSaveWritebackBytes = int64_t(16) << 20;  // the disk is started on every this many bytes
+
+// The XML part as the save writes it, from a pass that writes no layer image and no thumbnail (the other
+// chunks go to nothing): the XML names chunks and never depends on their bytes. The document's revision
+// is left as it was, for the pass that writes the chunks to take the same one.
+bool WriteXmlPart(CDocument& document, const QString& xmlPath, TSaveOptions& options, QByteArray& xml)
+{
+    CFileStream discard;
+    if (!discard.OpenWrite(QStringLiteral("/dev/null"))) {
+        options.errorCode = kSaveErrorBinary;
+        return false;
+    }
+    TSaveOptions pass;
+    pass.useZlib = options.useZlib;
+    pass.writeImages = false;
+    pass.writeThumbnail = false;
+    pass.binaryStream = &discard;
+    const int64_t revision = document.GetRevision();
+    const bool ok = document.WriteXml(xmlPath, QString(), pass);
+    document.SetRevision(revision);
+    if (!ok) {
+        options.errorCode = pass.errorCode;
+        return false;
+    }
+    QFile file(xmlPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        options.errorCode = kSaveErrorXml;
+        return false;
+    }
+    xml = file.readAll();
+    if (xml.size() != file.size()) {
+        options.errorCode = kSaveErrorXml;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The packed file in one go: header, the XML part, then the chunks straight from their encoders, with the
+// disk started on them as they come, so that the flush before the rename has little left. Its bytes are
+// those of WriteParts and PackDocumentFile.
 bool CDocument::SaveKVP(const QString& target, TSaveOptions& options)
 {
     const QString xmlPath = TempXmlPartPath();
-    const QString binPath = TempBinPartPath();
     if (xmlPath.isEmpty()) {
         options.errorCode = kSaveErrorBinary;
         return false;
     }
-    if (!WriteParts(xmlPath, options)) {
+    QByteArray xml;
+    if (!WriteXmlPart(*this, xmlPath, options, xml)) {
         RemoveFile(xmlPath);
-        RemoveFile(binPath);
         return false;
     }
+    int writeError = 0;
     bool packed = false, verified = false;
     const bool ok = SaveFileReplace(
         target,
-        [&](const QString& newPath) { return packed = PackDocumentFile(xmlPath, binPath, newPath); },
+        [&](const QString& newPath) {
+            CFileStream out;
+            if (xml.size() > TKvpPackHeader::kMaxPart || !OpenChunkWriter(out, newPath))
+                return false;
+            out.StartWritebackEvery(kSaveWritebackBytes);
+            uint8_t header[TKvpPackHeader::kSize] = {'k', 'v', 'i', 'p', 'a', 'c', 'k', 0};
+            WriteLE32(header + 12, uint32_t(xml.size()));
+            out.Write(header, TKvpPackHeader::kSize);
+            out.WriteBytes(xml.constData(), int32_t(xml.size()));
+            // The chunks, the XML written again and thrown away.
+            TSaveOptions chunks = options;
+            chunks.binaryStream = &out;
+            if (!WriteXml(xmlPath, QString(), chunks)) {
+                // A file that cannot be written is the pack's failure, as it was when the parts were packed.
+                writeError = out.HasWriteError() ? 0 : chunks.errorCode;
+                options.skippedLayers = chunks.skippedLayers;
+                return false;
+            }
+            options.skippedLayers = chunks.skippedLayers;
+            const int64_t binSize = out.GetPosition() - TKvpPackHeader::kSize - xml.size();
+            if (binSize > TKvpPackHeader::kMaxPart)
+                return false;
+            WriteLE32(header + 16, uint32_t(binSize));
+            out.Rewind();
+            out.Write(header, TKvpPackHeader::kSize);
+            out.Close();
+            return packed = !out.HasWriteError();
+        },
         [&](const QString& newPath) { return verified = VerifyNewPackedFile(newPath); });
     RemoveFile(xmlPath);
-    RemoveFile(binPath);
     if (!ok) {
-        options.errorCode = packed && !verified ? kSaveErrorVerify : kSaveErrorPack;
+        options.errorCode = writeError != 0 ? writeError : packed && !verified ? kSaveErrorVerify : kSaveErrorPack;
         return false;
     }
     ClearChangedFlags();
@@ -386,7 +457,7 @@ bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previou
         ok = ok && packed;
     }
     RemoveFile(xmlPath);
-    RemoveFile(binPath);
+    RemoveFileSoon(binPath);
     if (ok) {
         ClearChangedFlags();
         NoteFileIdentity(*this, newPath);

@@ -12,6 +12,7 @@ class CFileStream;
 struct TSaveOptions {
     bool useZlib = true;       // tile method: zlib (0) or FastLZ (2)
     bool writeImages = true;   // the layer image chunks are written
+    bool writeThumbnail = true;  // the thumbnail chunk is drawn and written (its XML element stays)
     bool changedOnly = false;  // only layers marked changed or new get image chunks
     int errorCode = 0;         // why a save failed
     CFileStream* binaryStream = nullptr;  // an open stream that takes the chunks instead of a file of its own

@@ -420,12 +420,14 @@ bool ReadTilePayloadParallel(TTiled& image, const uint8_t* p, size_t size, uint3
         records.push_back(TTileRecord{data, dataSize, method, int(col), int(row)});
     }
 
-    // Tiles are made on the calling thread; a failed allocation ends the payload where it happens.
+    // Tiles are made on the calling thread; a failed allocation ends the payload where it happens. They are
+    // left unfilled: the decode writes every byte of them, and the first touch of their fresh memory falls
+    // in the tasks rather than here. A tile that does not decode is given back below.
     std::vector<Value> uniform(records.size());
     size_t failedAt = records.size();
     for (size_t i = 0; i < records.size(); ++i) {
         uniform[i] = image.UniformValue(records[i].col, records[i].row);
-        if (!image.TileAllocChecked(records[i].col, records[i].row)) {
+        if (!image.TileAllocUnfilled(records[i].col, records[i].row)) {
             failedAt = i;
             complete = false;
             break;
@@ -444,6 +446,10 @@ bool ReadTilePayloadParallel(TTiled& image, const uint8_t* p, size_t size, uint3
     CParallelRunner runner(&RunDecodeRuns<TTiled>);
     runner.maxThreads = tasks;
     runner.Run(taskList);
+    // Runs no task took hold unwritten tiles: they fail as a record that did not decode.
+    const size_t claimed = std::min(runs.failedAt.size(), runs.nextRun.load(std::memory_order_relaxed));
+    if (claimed < runs.failedAt.size())
+        runs.failedAt[claimed] = std::min(runs.failedAt[claimed], claimed * kRunRecords);
     for (size_t at : runs.failedAt) {
         if (at != SIZE_MAX) {
             failedAt = std::min(failedAt, at);

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 CFileStream::~CFileStream()
 {
@@ -57,6 +61,14 @@ void CFileStream::Close()
     file = nullptr;
     writing = false;
     position = 0;
+    writebackEvery = 0;
+    writebackFrom = 0;
+}
+
+void CFileStream::StartWritebackEvery(int64_t bytes)
+{
+    writebackEvery = writing && bytes > 0 ? bytes : 0;
+    writebackFrom = position;
 }
 
 bool CFileStream::Read(void* buffer, int32_t n)
@@ -98,10 +110,18 @@ bool CFileStream::Write(const void* bytes, int32_t n)
     }
     size_t put = std::fwrite(bytes, 1, static_cast<size_t>(n), file);
     position += n;
-    if (put == static_cast<size_t>(n))
-        return true;
-    writeError = true;
-    return false;
+    if (put != static_cast<size_t>(n)) {
+        writeError = true;
+        return false;
+    }
+#ifdef __linux__
+    // What the stream's buffer still holds is taken with the next range.
+    if (writebackEvery > 0 && position - writebackFrom >= writebackEvery) {
+        ::sync_file_range(fileno(file), off_t(writebackFrom), off_t(position - writebackFrom), SYNC_FILE_RANGE_WRITE);
+        writebackFrom = position;
+    }
+#endif
+    return true;
 }
 
 bool CFileStream::WriteInt32(int32_t value)
@@ -163,9 +183,69 @@ bool CFileStream::Rewind()
     return ok;
 }
 
+namespace {
+
+constexpr int64_t kKernelCopyPiece = int64_t(16) << 20;  // bytes per kernel copy, writeback started after each
+
+}  // namespace
+
+int64_t CFileStream::CopyInKernel(CFileStream& source, int64_t count)
+{
+#ifdef __linux__
+    if (!file || !source.file || !writing || source.writing || count < kKernelCopyPiece)
+        return 0;
+    // The streams' buffers out of the way: the copy then reads and writes at their true positions.
+    if (std::fflush(file) != 0)
+        return 0;
+    off_t in = ftello(source.file), out = ftello(file);
+    if (in < 0 || out < 0)
+        return 0;
+    const int fdIn = fileno(source.file), fdOut = fileno(file);
+    const off_t outStart = out;
+    int64_t copied = 0;
+    while (count - copied >= kKernelCopyPiece) {
+        // As Write: the test hook is asked once per piece, which fails it as a full disk would.
+        if (FileFaultHit(kFaultWrite)) {
+            writeError = true;
+            break;
+        }
+        const off_t pieceStart = out;
+        int64_t left = kKernelCopyPiece;
+        while (left > 0) {
+            const ssize_t n = ::copy_file_range(fdIn, &in, fdOut, &out, size_t(left), 0);
+            if (n <= 0)
+                break;
+            left -= n;
+        }
+        copied += kKernelCopyPiece - left;
+        if (left > 0)
+            break;  // not taken, or the source is short: the buffered copy goes on from here
+        // The disk starts on the piece while the next one is copied, so that a sync after the copy
+        // finds little left to write.
+        ::sync_file_range(fdOut, pieceStart, off_t(kKernelCopyPiece), SYNC_FILE_RANGE_WRITE);
+    }
+    // Both files at the end of what was copied, for the buffered reads and writes that follow.
+    if (fseeko(source.file, in, SEEK_SET) != 0)
+        source.readError = true;
+    if (fseeko(file, outStart + off_t(copied), SEEK_SET) != 0)
+        writeError = true;
+    source.position += copied;
+    // A failed write ends the copy, its position moved over the whole count as Write's are.
+    position += writeError ? count : copied;
+    return writeError ? count : copied;
+#else
+    (void)source;
+    (void)count;
+    return 0;
+#endif
+}
+
 void CFileStream::CopyFrom(CFileStream& source, void* buffer, int32_t chunkSize, int64_t count)
 {
     if (count <= 0 || chunkSize <= 0 || !buffer)
+        return;
+    count -= CopyInKernel(source, count);
+    if (count <= 0)
         return;
     while (count > chunkSize) {
         source.Read(buffer, chunkSize);

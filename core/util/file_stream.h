@@ -43,8 +43,13 @@ public:
     void SkipAlign(int32_t n) { SkipToAlign(n); }
     bool Rewind();
     int64_t GetPosition() const { return position; }
-    // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes.
+    // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes; large
+    // copies between files go through the kernel where it can (the same bytes, no pass through the buffer).
     void CopyFrom(CFileStream& source, void* buffer, int32_t chunkSize, int64_t count);
+
+    // For a large file written now and flushed to disk soon: from here on the disk is started on every
+    // bytes written (0 stops it), so that the flush finds little left. Until the next open.
+    void StartWritebackEvery(int64_t bytes);
 
     bool HasReadError() const { return readError; }
     bool ReadFailed() const { return readError; }
@@ -52,12 +57,17 @@ public:
 
 private:
     bool Open(const QString& path, const char* mode);
+    // The leading whole pieces of a CopyFrom copied file to file by the kernel: the bytes copied, or count
+    // after a failed write.
+    int64_t CopyInKernel(CFileStream& source, int64_t count);
 
     FILE* file = nullptr;
     int64_t position = 0;  // bytes read, written or skipped since the open
     bool readError = true;
     bool writeError = true;
     bool writing = false;  // the open file was opened for writing or appending
+    int64_t writebackEvery = 0;  // StartWritebackEvery's bytes, 0 none
+    int64_t writebackFrom = 0;   // the position the next writeback starts at
 };
 
 // For tests: asked before every CFileStream write (kFaultWrite) and before the rename of the save rule

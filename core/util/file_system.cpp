@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -60,6 +61,27 @@ QString ReserveNameBeside(const QString& path)
             break;
     }
     return QString();
+}
+
+// An open descriptor of the file at path, or -1: it keeps the file's pages and blocks after its name goes
+// (without waiting, should the name be a pipe).
+int HoldFile(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Closes a held file on a thread of its own. Once its name is gone the close is the last reference, and
+// the system then drops every page and block of it, which for a large file takes longer than the save's
+// own steps after the rename: no part of the caller's wait. A process that ends first frees it as well.
+void ReleaseHeldFile(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (...) {
+        ::close(fd);
+    }
 }
 
 // The process id of a save rule's new file "<target>.new<pid>_<n>" and its target name; 0 when the name
@@ -121,12 +143,16 @@ bool SaveFileReplace(const QString& destination, const TFileStep& write, const T
     if (temp.isEmpty())
         return false;
     // rename replaces an existing destination in one step: it is either the old file or the new one.
-    const bool ok = write(temp) && QFileInfo(temp).isFile() && (!verify || verify(temp)) && SyncPath(temp, false) &&
-                    !FileFaultHit(kFaultRename) && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0;
-    if (!ok) {
+    const bool ok = write(temp) && QFileInfo(temp).isFile() && (!verify || verify(temp)) && SyncPath(temp, false);
+    const int old = ok ? HoldFile(dst) : -1;
+    if (!ok || FileFaultHit(kFaultRename) ||
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) != 0) {
+        if (old >= 0)
+            ::close(old);
         QFile::remove(temp);
         return false;
     }
+    ReleaseHeldFile(old);
     SyncPath(GetDirectory(dst), true);
     const QString name = GetFileName(dst);
     RemoveStaleSaveFiles(GetDirectory(dst), [&](const QString& target) { return target == name; });
@@ -176,9 +202,15 @@ bool RenameFileReplace(const QString& source, const QString& destination)
 {
     const QString src = NormalizePath(source), dst = NormalizePath(destination);
     if (!QFileInfo(src).isFile() || dst.isEmpty() || QFileInfo(dst).isDir() || !SyncPath(src, false) ||
-        FileFaultHit(kFaultRename) ||
-        std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0)
+        FileFaultHit(kFaultRename))
         return false;
+    const int old = HoldFile(dst);
+    if (std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0) {
+        if (old >= 0)
+            ::close(old);
+        return false;
+    }
+    ReleaseHeldFile(old);
     SyncPath(GetDirectory(dst), true);
     return true;
 }
@@ -209,6 +241,17 @@ bool CopyFileReplace(const QString& source, const QString& destination)
 void RemoveFile(const QString& path)
 {
     QFile(NormalizePath(path)).remove();
+}
+
+void RemoveFileSoon(const QString& path)
+{
+    const QString p = NormalizePath(path);
+    const int held = QFileInfo(p).isFile() ? HoldFile(p) : -1;
+    QFile(p).remove();
+    if (held >= 0 && QFileInfo::exists(p))
+        ::close(held);  // not removed: nothing to drop
+    else
+        ReleaseHeldFile(held);
 }
 
 void MakePath(const QString& path)

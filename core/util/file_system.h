@@ -20,6 +20,9 @@ bool DirExists(const QString& path);
 // over it, so a failed copy leaves an existing destination as it was.
 bool CopyFileReplace(const QString& source, const QString& destination);
 void RemoveFile(const QString& path);
+// RemoveFile for a large file whose name is free again at once: the system drops its pages and blocks on
+// another thread rather than in the caller's wait.
+void RemoveFileSoon(const QString& path);
 void MakePath(const QString& path);  // creates every missing folder of the path
 void RemoveDir(const QString& path);  // removes one empty folder
 // The temporary folder with a trailing '/'.

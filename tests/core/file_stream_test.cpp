@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -256,6 +257,63 @@ TEST_F(FileStreamTest, CopyFromInChunks)
         EXPECT_TRUE(in.HasReadError());
         out.Close();
         EXPECT_EQ(ReadAll(PathOf("long.bin")), bytes + QByteArray(100, '\0'));
+    }
+}
+
+// Copies of more than the kernel's pieces (16 MiB): the bytes of the buffered copy, from a source read
+// partly and into a destination written partly through the streams' buffers, with the streams going on at
+// the right places after it; a source shorter than asked, and a write that fails.
+TEST_F(FileStreamTest, LargeCopyFromGivesTheBufferedBytes)
+{
+    const int size = (33 << 20) + 12345;
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const QString src = WriteFile("big.bin", bytes);
+    std::vector<uint8_t> buffer(1 << 16);
+    struct Case {
+        const char* what;
+        int skip;     // bytes read from the source first
+        int64_t count;
+        bool fault;   // every write fails
+    };
+    const Case cases[] = {
+        {"whole", 0, size, false},
+        {"after buffered reads and writes", 5, size - 5 - 100, false},
+        {"past the source's end", 3, size, false},
+        {"failing writes", 0, size, true},
+    };
+    for (const Case& c : cases) {
+        CFileStream in, out;
+        ASSERT_TRUE(in.OpenRead(src));
+        ASSERT_TRUE(out.OpenWrite(PathOf("copy.bin")));
+        char head[8] = {};
+        if (c.skip > 0)
+            ASSERT_TRUE(in.Read(head, c.skip));
+        ASSERT_TRUE(out.Write("pre", 3));
+        if (c.fault)
+            SetFileFaultHook([](int step) { return step == kFaultWrite; });
+        out.CopyFrom(in, buffer.data(), int32_t(buffer.size()), c.count);
+        SetFileFaultHook(nullptr);
+        EXPECT_EQ(out.GetPosition(), 3 + c.count) << c.what;
+        if (c.fault) {
+            EXPECT_TRUE(out.HasWriteError()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(in.GetPosition(), c.skip + c.count) << c.what;
+        const int64_t present = std::min<int64_t>(c.count, size - c.skip);
+        EXPECT_EQ(in.HasReadError(), present < c.count) << c.what;
+        // The streams go on where the copy ended.
+        char next[4] = {};
+        const bool more = c.skip + c.count < size;
+        EXPECT_EQ(in.Read(next, 4), more) << c.what;
+        ASSERT_TRUE(out.Write("post", 4));
+        out.Close();
+        EXPECT_FALSE(out.HasWriteError()) << c.what;
+        QByteArray expected = "pre" + bytes.mid(c.skip, int(present)) + QByteArray(int(c.count - present), '\0') + "post";
+        if (more)
+            EXPECT_EQ(QByteArray(next, 4), bytes.mid(int(c.skip + c.count), 4)) << c.what;
+        EXPECT_TRUE(ReadAll(PathOf("copy.bin")) == expected) << c.what;
     }
 }
 

@@ -143,6 +143,37 @@ TEST_F(FileSystemTest, SaveFileReplaceKeepsTheOldFileOnEveryFailure)
     EXPECT_FALSE(SaveFileReplace(PathOf("no/such/folder/x"), writeNew));
 }
 
+// The files a save replaces or removes are let go on threads of their own.
+class FileReleaseThreaded : public FileSystemTest {};
+
+// RemoveFileSoon frees the name at once (the file's pages go on another thread), and a missing file or a
+// folder is no fault; saves over a file, one after another, each leave exactly the new bytes.
+TEST_F(FileReleaseThreaded, RemovedAndReplacedFilesFreeTheirNamesAtOnce)
+{
+    const QString doc = WriteFile("doc.kvp", QByteArray(1 << 20, 'o'));
+    for (char c : {'a', 'b', 'c'}) {
+        const QByteArray bytes((1 << 20) + c, c);
+        ASSERT_TRUE(SaveFileReplace(doc, [&](const QString& temp) {
+            QFile f(temp);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        }));
+        EXPECT_EQ(ReadAll(doc), bytes);
+    }
+    RemoveFileSoon(doc);
+    EXPECT_FALSE(FileExists(doc));
+
+    const QString path = WriteFile("part.bin", QByteArray(1 << 20, 'x'));
+    RemoveFileSoon(path);
+    EXPECT_FALSE(FileExists(path));
+    WriteFile("part.bin", "again");
+    EXPECT_EQ(ReadAll(path), QByteArray("again"));
+    RemoveFileSoon(path);
+    RemoveFileSoon(path);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    RemoveFileSoon(PathOf("folder"));
+    EXPECT_EQ(Entries(), QStringList{"folder"});
+}
+
 TEST_F(FileSystemTest, SaveFileReplaceClearsOnlyTheNewFilesOfEndedProcesses)
 {
     // A process that has ended: its id is free once it has been waited for.

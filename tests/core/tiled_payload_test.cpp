@@ -223,7 +223,8 @@ TYPED_TEST(TilePayloadTest, PartsMakeTheSamePayload)
 }
 
 // The parallel read gives what the serial read gives: whole payloads of dense and uniform tiles, one with a
-// record that does not decode in the middle (the records before it stay, none after it), and one cut short.
+// record that does not decode in the middle (the records before it stay, none after it), and one cut short,
+// into fresh images and into images whose tiles hold a uniform value the failed records must leave them.
 TYPED_TEST(TilePayloadTest, ParallelReadMatchesSerialRead)
 {
     // Some three jobs of tiles.
@@ -252,18 +253,22 @@ TYPED_TEST(TilePayloadTest, ParallelReadMatchesSerialRead)
         damaged[at + 16] = '\xFF';  // neither a zlib header nor a FastLZ level
         const QByteArray cut = whole.left(whole.size() * 3 / 4);
         const QByteArray* payloads[] = {&whole, &damaged, &cut};
-        for (int k = 0; k < 3; ++k) {
-            const QByteArray* payload = payloads[k];
+        for (int k = 0; k < 6; ++k) {
+            const QByteArray* payload = payloads[k % 3];
             TypeParam serial, parallel;
             ASSERT_TRUE(serial.Resize(image.Width(), image.Height()));
             ASSERT_TRUE(parallel.Resize(image.Width(), image.Height()));
+            if (k >= 3) {
+                serial.FillUniform(TValues<TypeParam>::b);
+                parallel.FillUniform(TValues<TypeParam>::b);
+            }
             SetMultiThreadEnabled(false);
             const bool serialOk = serial.ReadTilePayload(payload->constData(), size_t(payload->size()));
             SetMultiThreadEnabled(true);
             SetThreadCountOverride(4);
             const bool parallelOk = parallel.ReadTilePayload(payload->constData(), size_t(payload->size()));
             SetThreadCountOverride(0);
-            EXPECT_EQ(serialOk, k == 0);
+            EXPECT_EQ(serialOk, k % 3 == 0);
             EXPECT_EQ(parallelOk, serialOk);
             EXPECT_TRUE(SameTiles(serial, parallel)) << (zlib ? "zlib " : "FastLZ ") << k;
             if (k == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for the document files: documents with patterned layers, a scratch folder, image compares.
 
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
@@ -56,6 +57,18 @@ int64_t CountDifferences(const TTiles& a, const TTiles& b)
             diff += va != vb;
         }
     return diff;
+}
+
+// A packed document with the digits of its save time ("time" and "timeString" of "UpdateTime") blanked:
+// two saves of one state differ only there.
+inline QByteArray WithoutSaveTime(QByteArray bytes)
+{
+    const int at = bytes.indexOf("<UpdateTime ");
+    const int end = at < 0 ? -1 : bytes.indexOf(" rev=", at);
+    for (int i = at; i >= 0 && i < end; ++i)
+        if (bytes[i] >= '0' && bytes[i] <= '9')
+            bytes[i] = '0';
+    return bytes;
 }
 
 // A scratch folder for one test.

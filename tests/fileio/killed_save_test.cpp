@@ -109,17 +109,6 @@ void KilledSavePut(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// A packed document with the digits of its save time ("time" and "timeString" of "UpdateTime") blanked:
-// two saves of one state differ only there.
-QByteArray KilledSaveWithoutTime(QByteArray bytes)
-{
-    const int at = bytes.indexOf("<UpdateTime ");
-    const int end = at < 0 ? -1 : bytes.indexOf(" rev=", at);
-    for (int i = at; i >= 0 && i < end; ++i)
-        if (bytes[i] >= '0' && bytes[i] <= '9')
-            bytes[i] = '0';
-    return bytes;
-}
 
 // One save of the table: prepare puts the old target in place (in this process); save runs in the child.
 struct TKilledSaveCase {
@@ -143,7 +132,7 @@ void CheckKilledSave(const TKilledSaveCase& c)
     SCOPED_TRACE(c.what);
     const QString folder = GetDirectory(c.target);
     const QString name = GetFileName(c.target);
-    auto comparable = [&](const QByteArray& bytes) { return c.document ? KilledSaveWithoutTime(bytes) : bytes; };
+    auto comparable = [&](const QByteArray& bytes) { return c.document ? WithoutSaveTime(bytes) : bytes; };
     auto restore = [&]() {
         for (const QString& file : KilledSaveFolderFiles(folder))
             if (!c.keep.contains(file))

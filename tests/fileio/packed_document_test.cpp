@@ -2,6 +2,7 @@
 
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
+#include "core/util/parallel_for.h"
 #include "document/animation.h"
 #include "fileio/base/color_manager.h"
 #include "tests/fileio/icc_test_profiles.h"
@@ -17,6 +18,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -585,6 +587,114 @@ TEST(DocumentFile, KindsWithoutFormAreListedNotStored)
     ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr));
     EXPECT_EQ(dst.doc.GetLayerCount(), 1);
     EXPECT_EQ(load.layerTimes.size(), 2u);  // the unknown kind still gets its time entry
+}
+
+QByteArray ReadWhole(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A save writes the file the XML part and the chunk file packed make, byte for byte: zlib and FastLZ, one
+// thread and several, over documents of one to three layers with sides across tile edges, a mask, a
+// tile that compacts to a uniform one, and chunks over the size at which the disk is started on them.
+TEST(DocumentFile, SaveIsThePackedParts)
+{
+    struct Case {
+        int width, height, layers;
+    };
+    const Case cases[] = {{1, 1, 1}, {300, 129, 3}, {2500, 1800, 2}};
+    for (const Case& c : cases) {
+        TTestDocument src;
+        src.doc.Reset(c.width, c.height);
+        for (int l = 0; l < c.layers; ++l) {
+            int index = -1;
+            CLayer* layer = src.doc.AddLayer32bpp(index, false, false);
+            ASSERT_TRUE(layer);
+            const int w = l == 0 ? c.width : std::min(c.width, 200);
+            const int h = l == 0 ? c.height : std::min(c.height, 150);
+            PaintPattern(layer->GetTiles32(), 0, 0, w, h, l + 1);
+            // Tile (0, 0) left allocated with one value all over: the save compacts it.
+            for (int y = 0; y < std::min(c.height, 128); ++y)
+                for (int x = 0; x < std::min(c.width, 128); ++x)
+                    layer->GetTiles32().SetPixel(x, y, 0xFF102030u);
+            if (l == 1)
+                PaintPattern(layer->GetOrCreateMask(0)->GetImage(), 3, 3, 120, 140, 9);
+            layer->Touch();
+        }
+        for (bool zlib : {true, false})
+            for (bool parallel : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.layers
+                                                << (zlib ? " zlib" : " FastLZ") << (parallel ? " parallel" : ""));
+                SetMultiThreadEnabled(parallel);
+                TScratch scratch;
+                const int64_t revision = src.doc.GetRevision();
+                TSaveOptions options;
+                options.useZlib = zlib;
+                ASSERT_TRUE(src.doc.SaveKVP(scratch.Path("doc.kvp"), options));
+                src.doc.SetRevision(revision);
+                TSaveOptions parts;
+                parts.useZlib = zlib;
+                ASSERT_TRUE(src.doc.WriteParts(scratch.Path("doc.kvi"), parts));
+                ASSERT_TRUE(PackDocumentFile(scratch.Path("doc.kvi"), scratch.Path("doc.kvibin"),
+                                             scratch.Path("packed.kvp")));
+                const QByteArray saved = ReadWhole(scratch.Path("doc.kvp"));
+                EXPECT_GT(saved.size(), 20);
+                EXPECT_TRUE(WithoutSaveTime(saved) == WithoutSaveTime(ReadWhole(scratch.Path("packed.kvp"))));
+                TTestDocument back;
+                TLoadOptions load;
+                ASSERT_TRUE(back.doc.OpenKVP(scratch.Path("doc.kvp"), load, nullptr));
+                ASSERT_EQ(back.doc.GetLayerCount(), c.layers);
+                EXPECT_EQ(KindDifferences(*src.doc.GetLayer(0), *back.doc.GetLayer(0)), 0);
+            }
+        SetMultiThreadEnabled(true);
+    }
+}
+
+int g_writeSteps = 0;
+int g_failWriteAt = 0;  // the write step that fails (1-based), 0 none
+
+bool CountOrFailWrite(int step)
+{
+    return step == kFaultWrite && ++g_writeSteps == g_failWriteAt;
+}
+
+// A save whose write fails anywhere, in the header, the XML part or the chunks, fails as the pack did and
+// leaves the old file in place, byte for byte, and nothing beside it.
+TEST(DocumentFile, FailedWriteKeepsTheOldFile)
+{
+    TScratch scratch;
+    TTestDocument src;
+    src.doc.Reset(700, 300);
+    int index = -1;
+    CLayer* layer = src.doc.AddLayer32bpp(index, false, false);
+    ASSERT_TRUE(layer);
+    PaintPattern(layer->GetTiles32(), 0, 0, 700, 300, 4);
+    const QString path = scratch.Path("doc.kvp");
+    TSaveOptions first;
+    ASSERT_TRUE(src.doc.SaveKVP(path, first));
+    const QByteArray old = ReadWhole(path);
+    g_writeSteps = 0;
+    g_failWriteAt = 0;
+    SetFileFaultHook(&CountOrFailWrite);
+    TSaveOptions counted;
+    ASSERT_TRUE(src.doc.SaveKVP(scratch.Path("counted.kvp"), counted));
+    const int steps = g_writeSteps;
+    ASSERT_GT(steps, 8);
+    ASSERT_TRUE(QFile::remove(scratch.Path("counted.kvp")));
+    for (int at : {1, 2, 3, steps / 2, steps - 1, steps}) {
+        SCOPED_TRACE(at);
+        g_writeSteps = 0;
+        g_failWriteAt = at;
+        PaintPattern(layer->GetTiles32(), 10, 10, 5, 5, at);
+        layer->Touch();
+        TSaveOptions options;
+        EXPECT_FALSE(src.doc.SaveKVP(path, options));
+        EXPECT_NE(options.errorCode, 0);
+        EXPECT_TRUE(ReadWhole(path) == old);
+        EXPECT_EQ(QDir(scratch.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.kvp"});
+    }
+    SetFileFaultHook(nullptr);
 }
 
 TEST(DocumentFile, WriterErrorCodes)
