@@ -1,5 +1,6 @@
 #include "fileio/packed_document.h"
 
+#include "core/tile/tiled_payload_scope.h"
 #include "core/util/file_stream.h"
 #include "core/util/file_system.h"
 #include "core/util/xml_attributes.h"
@@ -300,6 +301,8 @@ bool WriteXmlPart(CDocument& document, const QString& xmlPath, TSaveOptions& opt
 // those of WriteParts and PackDocumentFile.
 bool CDocument::SaveKVP(const QString& target, TSaveOptions& options)
 {
+    // The layers' encode buffers serve every layer of the save.
+    const koru::CTilePayloadWriteScope payloadBuffers;
     const QString xmlPath = TempXmlPartPath();
     if (xmlPath.isEmpty()) {
         options.errorCode = kSaveErrorBinary;

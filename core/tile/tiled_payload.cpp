@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/tile/tiled_image.h"
+#include "core/tile/tiled_payload_scope.h"
 #include "core/util/bit_stream.h"
 #include "core/util/fastlz.h"
 #include "core/util/file_stream.h"
@@ -188,6 +189,46 @@ bool AppendTileRecord(const TTiled& image, const TTilePos& p, bool useZlib, CUni
     return true;
 }
 
+// The block buffers kept while a CTilePayloadWriteScope lives.
+struct TPayloadBlockPool {
+    std::mutex mutex;
+    int scopes = 0;
+    std::vector<std::unique_ptr<CPayloadBlockBytes>> kept;
+};
+
+TPayloadBlockPool& PayloadBlockPool()
+{
+    static TPayloadBlockPool pool;
+    return pool;
+}
+
+// A kept buffer, else a new one (null when even that fails).
+std::unique_ptr<CPayloadBlockBytes> TakePayloadBlock()
+{
+    TPayloadBlockPool& pool = PayloadBlockPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.kept.empty()) {
+            std::unique_ptr<CPayloadBlockBytes> block = std::move(pool.kept.back());
+            pool.kept.pop_back();
+            block->Clear();
+            return block;
+        }
+    }
+    return std::unique_ptr<CPayloadBlockBytes>(new (std::nothrow) CPayloadBlockBytes);
+}
+
+// Kept while a scope lives, else freed.
+void GivePayloadBlock(std::unique_ptr<CPayloadBlockBytes> block)
+{
+    if (!block)
+        return;
+    TPayloadBlockPool& pool = PayloadBlockPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.scopes > 0)
+        pool.kept.push_back(std::move(block));
+}
+
 template <class TTiled>
 class CPayloadPipeline {
 public:
@@ -196,6 +237,12 @@ public:
         : m_image(image), m_tiles(tiles), m_count(count), m_useZlib(useZlib), m_stream(stream),
           m_blockTiles(blockTiles), m_blocks((count + blockTiles - 1) / blockTiles), m_ring(ringSize)
     {
+    }
+
+    ~CPayloadPipeline()
+    {
+        for (TSlot& slot : m_ring)
+            GivePayloadBlock(std::move(slot.bytes));
     }
 
     // The task body: returns when no block is left or one failed.
@@ -215,12 +262,15 @@ public:
             const size_t block = m_nextClaim++;
             TSlot& slot = m_ring[block % m_ring.size()];
             lock.unlock();
-            bool ok = ready;
-            slot.bytes.Clear();
+            if (!slot.bytes)
+                slot.bytes = TakePayloadBlock();
+            bool ok = ready && slot.bytes;
+            if (ok)
+                slot.bytes->Clear();
             const size_t first = block * m_blockTiles;
             const size_t end = std::min(m_count, first + m_blockTiles);
             for (size_t i = first; ok && i < end; ++i)
-                ok = AppendTileRecord(m_image, m_tiles[i], m_useZlib, uniform, zlib, slot.bytes);
+                ok = AppendTileRecord(m_image, m_tiles[i], m_useZlib, uniform, zlib, *slot.bytes);
             lock.lock();
             slot.done = true;
             if (!ok) {
@@ -236,7 +286,7 @@ public:
 
 private:
     struct TSlot {
-        CPayloadBlockBytes bytes;
+        std::unique_ptr<CPayloadBlockBytes> bytes;  // taken when the slot's first block is claimed
         bool done = false;
     };
 
@@ -249,8 +299,8 @@ private:
         while (!m_failed && m_nextWrite < m_blocks && m_ring[m_nextWrite % m_ring.size()].done) {
             TSlot& slot = m_ring[m_nextWrite % m_ring.size()];
             lock.unlock();
-            if (slot.bytes.Length() > 0)
-                m_stream.Write(slot.bytes.Data(), int32_t(slot.bytes.Length()));
+            if (slot.bytes->Length() > 0)
+                m_stream.Write(slot.bytes->Data(), int32_t(slot.bytes->Length()));
             lock.lock();
             slot.done = false;
             ++m_nextWrite;
@@ -687,5 +737,23 @@ template bool CImageTile<CImage32, 128>::WriteRowPayload(CBitStream&) const;
 template bool CImageTile<CImage64, 128>::WriteRowPayload(CBitStream&) const;
 
 #undef INKTHISTLE_PAYLOAD_MEMBERS
+
+CTilePayloadWriteScope::CTilePayloadWriteScope()
+{
+    TPayloadBlockPool& pool = PayloadBlockPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    ++pool.scopes;
+}
+
+CTilePayloadWriteScope::~CTilePayloadWriteScope()
+{
+    std::vector<std::unique_ptr<CPayloadBlockBytes>> freed;
+    TPayloadBlockPool& pool = PayloadBlockPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (--pool.scopes == 0)
+            freed.swap(pool.kept);
+    }
+}
 
 }  // namespace koru

@@ -1,4 +1,5 @@
 #include "core/tile/tiled_image.h"
+#include "core/tile/tiled_payload_scope.h"
 
 #include "core/util/bit_stream.h"
 #include "core/util/fastlz.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -160,20 +162,28 @@ TYPED_TEST(TilePayloadTest, ParallelWritesTheSerialBytes)
     SetMultiThreadEnabled(true);
     SetThreadCountOverride(4);
     PayloadFile file;
-    for (bool zlib : {true, false}) {
-        bool serialOk = false, parallelOk = false;
-        const QByteArray serial =
-            file.Write([&](CFileStream& s) { return image.WriteTilePayloadSerial(s, zlib); }, &serialOk);
-        const QByteArray parallel =
-            file.Write([&](CFileStream& s) { return image.WriteTilePayload(s, zlib); }, &parallelOk);
-        ASSERT_TRUE(serialOk && parallelOk);
-        EXPECT_EQ(U32(parallel, 0), uint32_t(image.TileCount() - 1));
-        EXPECT_EQ(RecordPositions(serial), RecordPositions(parallel));
-        EXPECT_TRUE(parallel == serial) << "the parallel payload is the serial one byte for byte";
-        TypeParam back;
-        ASSERT_TRUE(back.Resize(image.Width(), image.Height()));
-        ASSERT_TRUE(back.ReadTilePayload(parallel.constData(), size_t(parallel.size())));
-        EXPECT_TRUE(SameTiles(image, back));
+    // The second round inside a write scope: every payload after the first encodes into buffers that
+    // earlier payloads (of the other method, so of other lengths) left behind.
+    for (bool scoped : {false, true}) {
+        std::optional<CTilePayloadWriteScope> scope;
+        if (scoped)
+            scope.emplace();
+        for (bool zlib : {true, false, true}) {
+            bool serialOk = false, parallelOk = false;
+            const QByteArray serial =
+                file.Write([&](CFileStream& s) { return image.WriteTilePayloadSerial(s, zlib); }, &serialOk);
+            const QByteArray parallel =
+                file.Write([&](CFileStream& s) { return image.WriteTilePayload(s, zlib); }, &parallelOk);
+            ASSERT_TRUE(serialOk && parallelOk);
+            EXPECT_EQ(U32(parallel, 0), uint32_t(image.TileCount() - 1));
+            EXPECT_EQ(RecordPositions(serial), RecordPositions(parallel));
+            EXPECT_TRUE(parallel == serial) << "the parallel payload is the serial one byte for byte"
+                                            << (scoped ? " (in a write scope)" : "");
+            TypeParam back;
+            ASSERT_TRUE(back.Resize(image.Width(), image.Height()));
+            ASSERT_TRUE(back.ReadTilePayload(parallel.constData(), size_t(parallel.size())));
+            EXPECT_TRUE(SameTiles(image, back));
+        }
     }
     SetThreadCountOverride(0);
 }
