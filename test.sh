@@ -4,8 +4,8 @@
 # every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer,
 # sharded the same way;
 # the threaded tests of the core and the canvas (suites named "...Threaded", built there as one executable of
-# their source files) run a third time under ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test
-# executable is built there and every test runs);
+# their source files) run a third time under ThreadSanitizer, in shards too (with INKTHISTLE_TSAN_ALL=1: every
+# test executable is built there and every test runs);
 # then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer.
 # With clang, the sanitizer tree is a clang tree whose libraries carry the fuzzer's coverage, so it builds the
 # tests and the harnesses from one compile; without clang it is a GCC tree and the harnesses run on the
@@ -34,13 +34,14 @@ if [ -f build/asan/CMakeCache.txt ] && ! grep -q "^INKTHISTLE_ASAN_COMPILER:INTE
 fi
 ./setup.sh build/asan "${sanitizer_args[@]}" -DINKTHISTLE_ASAN_COMPILER:INTERNAL=$asan_compiler
 tsan_targets="threaded_tests"
-tsan_filter=(-R 'Threaded\.')
+tsan_filter=(-R '^threaded_tests\.')
 if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
   tsan_targets=""
   tsan_filter=()
 fi
 INKTHISTLE_BUILD_TARGETS="$tsan_targets" ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON -DINKTHISTLE_BENCH=OFF
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON -DINKTHISTLE_BENCH=OFF \
+  -DINKTHISTLE_TEST_SHARD_FILES=3
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
