@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkgconf
+  build-essential cmake ninja-build ccache pkgconf libtcmalloc-minimal4
   qtbase5-dev libqt5webkit5-dev liblua5.1-0-dev liblcms2-dev libtinyxml-dev picojson-dev
   libboost-dev zlib1g-dev libdeflate-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libvips-dev xvfb
   clang libclang-rt-14-dev locales mold fonts-dejavu-core fonts-ipafont-gothic qttranslations5-l10n fonts-noto-cjk

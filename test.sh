@@ -4,8 +4,8 @@
 # every test runs a second time under AddressSanitizer (leak checks on) and UndefinedBehaviorSanitizer,
 # sharded the same way;
 # the threaded tests of the core and the canvas (suites named "...Threaded", built there as one executable of
-# their source files) run a third time under ThreadSanitizer (with INKTHISTLE_TSAN_ALL=1: every test
-# executable is built there and every test runs);
+# their source files) run a third time under ThreadSanitizer, in shards too, built with clang where it has the
+# thread sanitizer (with INKTHISTLE_TSAN_ALL=1: every test executable is built there and every test runs);
 # then every fuzz harness runs for INKTHISTLE_FUZZ_SECONDS (20 s by default) under libFuzzer.
 # With clang, the sanitizer tree is a clang tree whose libraries carry the fuzzer's coverage, so it builds the
 # tests and the harnesses from one compile; without clang it is a GCC tree and the harnesses run on the
@@ -15,8 +15,18 @@ cd "$(dirname "$0")"
 mkdir -p build
 ./setup.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0" \
   -DINKTHISTLE_TEST_SHARD_FILES=3
+# Whether clang++ has the runtime library of the named sanitizer.
+clang_has() {
+  command -v clang++ > /dev/null && clang++ -print-file-name="libclang_rt.$1-x86_64.a" 2> /dev/null | grep -q /
+}
+# fresh_for_compiler <tree> <cache entry> <compiler>: a tree configured with another compiler starts afresh.
+fresh_for_compiler() {
+  if [ -f "$1/CMakeCache.txt" ] && ! grep -q "^$2:INTERNAL=$3\$" "$1/CMakeCache.txt"; then
+    rm -rf "$1"
+  fi
+}
 libfuzzer=0
-if command -v clang++ > /dev/null && clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2> /dev/null | grep -q /; then
+if clang_has fuzzer; then
   libfuzzer=1
 fi
 sanitizer_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
@@ -28,19 +38,26 @@ else
   asan_compiler=c++
   sanitizer_args+=(-DINKTHISTLE_SANITIZE=ON -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_FUZZ_DRIVER=ON)
 fi
-# A tree configured with the other compiler starts afresh.
-if [ -f build/asan/CMakeCache.txt ] && ! grep -q "^INKTHISTLE_ASAN_COMPILER:INTERNAL=$asan_compiler\$" build/asan/CMakeCache.txt; then
-  rm -rf build/asan
-fi
+fresh_for_compiler build/asan INKTHISTLE_ASAN_COMPILER $asan_compiler
 ./setup.sh build/asan "${sanitizer_args[@]}" -DINKTHISTLE_ASAN_COMPILER:INTERNAL=$asan_compiler
 tsan_targets="threaded_tests"
-tsan_filter=(-R 'Threaded\.')
+tsan_filter=(-R '^threaded_tests\.')
 if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
   tsan_targets=""
   tsan_filter=()
 fi
-INKTHISTLE_BUILD_TARGETS="$tsan_targets" ./setup.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON -DINKTHISTLE_BENCH=OFF
+# clang where it has the thread sanitizer: it builds this tree in about three quarters of GCC's time, and its
+# runs cost less too.
+tsan_compiler=c++
+tsan_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DINKTHISTLE_TSAN=ON
+  -DINKTHISTLE_BENCH=OFF -DINKTHISTLE_TEST_SHARD_FILES=3)
+if clang_has tsan; then
+  tsan_compiler=clang++
+  tsan_args+=(-DCMAKE_CXX_COMPILER=clang++)
+fi
+fresh_for_compiler build/tsan INKTHISTLE_TSAN_COMPILER $tsan_compiler
+INKTHISTLE_BUILD_TARGETS="$tsan_targets" ./setup.sh build/tsan "${tsan_args[@]}" \
+  -DINKTHISTLE_TSAN_COMPILER:INTERNAL=$tsan_compiler
 export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir build/test --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
@@ -50,7 +67,9 @@ echo "Under sanitizers:"
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0 ctest --test-dir build/asan -LE fuzz --output-on-failure \
   --parallel "$(nproc)" --timeout 2400 || status=1
 echo "Under the thread sanitizer:"
-TSAN_OPTIONS=allocator_may_return_null=1 ctest --test-dir build/tsan "${tsan_filter[@]}" --output-on-failure \
+# no_huge_pages_for_shadow=0: the shadow in huge pages, so that a dozen threads touching fresh shadow at once
+# do not queue on the page tables' locks (that wait was most of this run's CPU time on 15 cores).
+TSAN_OPTIONS=allocator_may_return_null=1:no_huge_pages_for_shadow=0 ctest --test-dir build/tsan "${tsan_filter[@]}" --output-on-failure \
   --parallel "$(nproc)" --timeout 900 || status=1
 echo "Fuzzing:"
 ctest --test-dir build/asan -L fuzz --output-on-failure --parallel "$(nproc)" --timeout 3600 || status=1

@@ -9,11 +9,26 @@ void TInputControl::Reset()
     }
 }
 
+namespace {
+
+// The falling line, sampled once: every brush holds several controls that start on it.
+const CEditCurve& DescendingCurve()
+{
+    static const CEditCurve curve = [] {
+        CEditCurve c;
+        c.Invert();
+        return c;
+    }();
+    return curve;
+}
+
+}  // namespace
+
 void TInputControl::ResetDescending()
 {
     Reset();
     for (CEditCurve& c : curves)
-        c.Invert();
+        c = DescendingCurve();
 }
 
 void TInputControl::ResetPressure()

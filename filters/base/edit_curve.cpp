@@ -72,16 +72,19 @@ void CEditCurve::Update()
 
 void CEditCurve::RebuildPolyline()
 {
-    m_polyline.clear();
     if (m_identity) {
-        m_polyline = {TPointD(0.0, 0.0), TPointD(1.0, 1.0)};
+        static const std::shared_ptr<const TPolygon> identity =
+            std::make_shared<const TPolygon>(TPolygon{TPointD(0.0, 0.0), TPointD(1.0, 1.0)});
+        m_polyline = identity;
         return;
     }
     TPolygon control;
     control.reserve(m_points.size());
     for (const TPoint& p : m_points)
         control.emplace_back(p.first, p.second);
-    SampleCatmullRom(control, m_polyline, kSampleStep);
+    auto polyline = std::make_shared<TPolygon>();
+    SampleCatmullRom(control, *polyline, kSampleStep);
+    m_polyline = std::move(polyline);
 }
 
 double CEditCurve::NearestPoint(double x, double y, int& index) const
@@ -96,7 +99,7 @@ double CEditCurve::NearestPoint(double x, double y, int& index) const
 double CEditCurve::DistanceToPolyline(double x, double y, int& segment) const
 {
     double px = 0.0, py = 0.0;
-    return PolylineDistance(m_polyline, false, x, y, segment, px, py);
+    return PolylineDistance(*m_polyline, false, x, y, segment, px, py);
 }
 
 void CEditCurve::BuildTable(std::vector<double>& table, int n) const
@@ -118,7 +121,7 @@ void CEditCurve::BuildTable(std::vector<double>& table, int n) const
     const double lastY = std::trunc(last.second * top);
     for (int i = lastStart; i < n; ++i)
         table[size_t(i)] = lastY;
-    TPolygon scaled = m_polyline;
+    TPolygon scaled = *m_polyline;
     for (TPointD& p : scaled) {
         p.x *= top;
         p.y *= top;

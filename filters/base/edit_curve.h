@@ -7,6 +7,7 @@
 // strictly increasing. The polyline is the spline sampled at a step of 1/256 (SampleCatmullRom); the
 // identity flag is set exactly when the points are (0, 0) and (1, 1), whose polyline is those two points.
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,22 @@ public:
     static constexpr double kSampleStep = 1.0 / 256.0;
 
     CEditCurve() { Reset(); }
+    // Copies share the polyline. A moved-from curve keeps it (its points go), so none is ever without one.
+    CEditCurve(const CEditCurve&) = default;
+    CEditCurve& operator=(const CEditCurve&) = default;
+    CEditCurve(CEditCurve&& other) noexcept
+        : m_identity(other.m_identity), m_polyline(other.m_polyline), m_points(std::move(other.m_points))
+    {
+    }
+    CEditCurve& operator=(CEditCurve&& other) noexcept
+    {
+        if (this != &other) {
+            m_identity = other.m_identity;
+            m_polyline = other.m_polyline;
+            m_points = std::move(other.m_points);
+        }
+        return *this;
+    }
 
     // Control points (0, 0) and (1, 1).
     void Reset();
@@ -37,7 +54,7 @@ public:
 
     bool IsIdentity() const { return m_identity; }
     const std::vector<TPoint>& Points() const { return m_points; }
-    const TPolygon& Polyline() const { return m_polyline; }
+    const TPolygon& Polyline() const { return *m_polyline; }
 
     // The distance to the nearest control point and its index (NearestVertex).
     double NearestPoint(double x, double y, int& index) const;
@@ -61,7 +78,9 @@ private:
     void BuildTable(std::vector<double>& table, int n) const;
 
     bool m_identity = true;
-    TPolygon m_polyline;
+    // Shared between copies (a brush copies many curves); a change builds a new one, so a reference from
+    // Polyline() lasts until the curve changes.
+    std::shared_ptr<const TPolygon> m_polyline;
     std::vector<TPoint> m_points;
 };
 

@@ -67,6 +67,29 @@ TEST(EvaluateControl, DescendingCurveSwitchedOnFallsFromFullToNothing)
     EXPECT_NEAR(EvaluateControl(mix, 1.0, 0.5), 0.0, 1e-9);
 }
 
+TEST(InputControl, ResetDescendingLeavesEverySourceOffOnTheInvertedIdentity)
+{
+    CEditCurve falling;
+    falling.Invert();
+    TInputControl c;
+    c.enabled[kInputSpeed] = true;
+    c.curves[kInputSpeed].SetPoints({{0.0, 0.2}, {0.4, 0.9}, {1.0, 0.1}});
+    c.BuildTables();
+    for (int round = 0; round < 2; ++round) {
+        c.ResetDescending();
+        for (int i = 0; i < kInputSourceCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(c.enabled[i]);
+            EXPECT_TRUE(c.tables[i].empty());
+            EXPECT_FALSE(c.curves[i].IsIdentity());
+            EXPECT_EQ(c.curves[i].Points(), falling.Points());
+            EXPECT_TRUE(c.curves[i].Polyline() == falling.Polyline());
+        }
+        // A curve edited after the reset leaves the next reset's curves alone.
+        c.curves[kInputPressure].MovePoint(0.5, 0.5, 1);
+    }
+}
+
 TEST(InputControl, TablesOnlyForEnabledSourcesAndReleased)
 {
     TInputControl c;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "filters/base/edit_curve.h"
@@ -58,6 +60,26 @@ TEST(EditCurve, PointEditsRebuildTheCurve)
     int segment = -1;
     EXPECT_NEAR(c.DistanceToPolyline(0.0, 1.0, segment), std::sqrt(0.5), 1e-12);
     EXPECT_EQ(segment, 0);
+}
+
+TEST(EditCurve, CopiesAndMovesKeepTheirCurveWhenTheOtherChanges)
+{
+    CEditCurve a;
+    a.InsertPoint(0.5, 0.8, 1);
+    const TPolygon bent = a.Polyline();
+    CEditCurve b = a;
+    a.MovePoint(0.5, 0.2, 1);
+    EXPECT_TRUE(b.Polyline() == bent);
+    EXPECT_FALSE(a.Polyline() == bent);
+    b.Reset();
+    EXPECT_FALSE(a.Polyline() == b.Polyline());
+    // A moved-from curve still has a polyline to read.
+    static_assert(std::is_nothrow_move_constructible<CEditCurve>::value, "brushes move their curves");
+    CEditCurve c = std::move(a);
+    EXPECT_TRUE(a.Polyline() == c.Polyline());
+    b = std::move(c);
+    EXPECT_FALSE(c.Polyline().empty());
+    EXPECT_TRUE(b.Polyline() == a.Polyline());
 }
 
 TEST(EditCurve, TablesHaveFlatEndsUnderTheUpperEnvelope)
