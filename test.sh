@@ -41,7 +41,7 @@ fi
 fresh_for_compiler build/asan INKTHISTLE_ASAN_COMPILER $asan_compiler
 ./setup.sh build/asan "${sanitizer_args[@]}" -DINKTHISTLE_ASAN_COMPILER:INTERNAL=$asan_compiler
 tsan_targets="threaded_tests"
-tsan_filter=(-R '^threaded_tests\.')
+tsan_filter=(-R '^threaded')
 if [ "${INKTHISTLE_TSAN_ALL:-0}" = 1 ]; then
   tsan_targets=""
   tsan_filter=()

@@ -11,12 +11,10 @@ endif()
 option(INKTHISTLE_PCH "Precompile the most included headers of the user interface and its tests"
   ${_inkthistle_pch_default})
 
-# inkthistle_pch(<target> <header>...): the target's sources compile with the headers precompiled.
-function(inkthistle_pch target)
-  if(NOT INKTHISTLE_PCH OR NOT TARGET ${target})
-    return()
-  endif()
-  target_precompile_headers(${target} PRIVATE ${ARGN})
+# inkthistle_precompile(<target> <target_precompile_headers arguments>...): precompiled headers whatever
+# INKTHISTLE_PCH says (the benchmarks share one, which pays under GCC too).
+function(inkthistle_precompile target)
+  target_precompile_headers(${target} ${ARGN})
   # clang stamps a precompiled header with its headers' times, so that each clean build would make a new
   # one and miss the compiler cache.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -24,9 +22,22 @@ function(inkthistle_pch target)
   endif()
 endfunction()
 
+# inkthistle_pch(<target> <header>...): the target's sources compile with the headers precompiled.
+function(inkthistle_pch target)
+  if(NOT INKTHISTLE_PCH OR NOT TARGET ${target})
+    return()
+  endif()
+  inkthistle_precompile(${target} PRIVATE ${ARGN})
+endfunction()
+
+# The standard headers and core headers most of our sources include.
+set(INKTHISTLE_PCH_STD <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string> <vector>)
+set(INKTHISTLE_PCH_CORE "${PROJECT_SOURCE_DIR}/core/image/image.h"
+  "${PROJECT_SOURCE_DIR}/core/tile/tiled_image.h" "${PROJECT_SOURCE_DIR}/core/util/parallel_for.h")
+
 # The headers most of the user interface's sources include: the standard library's, Qt's widgets and the
 # records every window works on.
-set(INKTHISTLE_PCH_WIDGETS <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string> <vector>
+set(INKTHISTLE_PCH_WIDGETS ${INKTHISTLE_PCH_STD}
   <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMouseEvent> <QPainter> <QPushButton>
   <QSlider> <QString> <QVBoxLayout> <QWidget>
   "${PROJECT_SOURCE_DIR}/core/util/display_scale.h" "${PROJECT_SOURCE_DIR}/document/document.h"
