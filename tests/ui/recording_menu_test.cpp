@@ -78,34 +78,32 @@ TEST(RecordingMenu, StartAndEndFollowTheCurrentCanvasRecording)
 {
     RecordingMenuWindow w;
     EXPECT_EQ(w.MenuStartEnd(), kIdle);
+    // Each canvas in turn records while the other does not.
+    struct Order {
+        WidgetCanvas* recording;
+        WidgetCanvas* other;
+        const char* file;
+    } orders[] = {{w.canvas, w.second, "/first.png"}, {w.second, w.canvas, "/second.png"}};
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.file);
+        w.Activate(o.recording);
+        w.target = w.dir.path() + QLatin1String(o.file);
+        w.ui.action_FileLapseBegin->trigger();
+        ASSERT_TRUE(o.recording->timeLapse().IsRecording());
+        EXPECT_EQ(w.MenuStartEnd(), kRecording);
 
-    w.ui.action_FileLapseBegin->trigger();
-    ASSERT_TRUE(w.canvas->timeLapse().IsRecording());
-    EXPECT_EQ(w.MenuStartEnd(), kRecording);
+        // The other tab shows Start; back on the recording one, End.
+        w.Activate(o.other);
+        EXPECT_EQ(w.MenuStartEnd(), kIdle);
+        w.Activate(o.recording);
+        EXPECT_EQ(w.MenuStartEnd(), kRecording);
 
-    // The other tab does not record; back on the first, the recording can be ended.
-    w.Activate(w.second);
-    EXPECT_EQ(w.MenuStartEnd(), kIdle);
-    w.Activate(w.canvas);
-    EXPECT_EQ(w.MenuStartEnd(), kRecording);
-
-    // Ended through the menu: a finished animation, and Start offered again.
-    w.ui.action_FileLapseEnd->trigger();
-    EXPECT_FALSE(w.canvas->timeLapse().IsRecording());
-    EXPECT_EQ(w.MenuStartEnd(), kIdle);
-    int width = 0, height = 0, frames = 0, plays = -1;
-    EXPECT_TRUE(GetApngInfo(w.target, width, height, frames, plays));
-    EXPECT_GE(frames, 1);
-
-    // The second canvas records while the first does not.
-    w.Activate(w.second);
-    w.target = w.dir.path() + QStringLiteral("/second.png");
-    w.ui.action_FileLapseBegin->trigger();
-    ASSERT_TRUE(w.second->timeLapse().IsRecording());
-    EXPECT_EQ(w.MenuStartEnd(), kRecording);
-    w.Activate(w.canvas);
-    EXPECT_EQ(w.MenuStartEnd(), kIdle);
-    w.Activate(w.second);
-    w.ui.action_FileLapseEnd->trigger();
-    EXPECT_FALSE(w.second->timeLapse().IsRecording());
+        // Ended through the menu: a finished animation, and Start offered again.
+        w.ui.action_FileLapseEnd->trigger();
+        EXPECT_FALSE(o.recording->timeLapse().IsRecording());
+        EXPECT_EQ(w.MenuStartEnd(), kIdle);
+        int width = 0, height = 0, frames = 0, plays = -1;
+        EXPECT_TRUE(GetApngInfo(w.target, width, height, frames, plays));
+        EXPECT_GE(frames, 1);
+    }
 }
