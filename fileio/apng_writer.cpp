@@ -171,6 +171,21 @@ bool CApngWriter::AddFrame(const koru::CImage32& image, const TRect& rect, int d
         done += piece;
     }
     ++frameCount;
+    return WriteEnd();
+}
+
+bool CApngWriter::WriteEnd()
+{
+    const int64_t end = file.GetPosition();
+    if (!WriteChunk("IEND", nullptr, 0, nullptr, 0))
+        return false;
+    const int64_t length = file.GetPosition();
+    if (!file.Skip(actlPosition - length) || !WriteControl(frameCount) || !file.Skip(end - file.GetPosition()) ||
+        !file.Flush()) {
+        failed = true;
+        return false;
+    }
+    fileLength = length;
     return true;
 }
 
@@ -186,14 +201,8 @@ bool CApngWriter::Close()
     if (closed)
         return closeResult;
     closed = true;
-    fileLength = file.GetPosition();
-    if (frameCount > 0 && WriteChunk("IEND", nullptr, 0, nullptr, 0)) {
+    if (frameCount == 0)
         fileLength = file.GetPosition();
-        if (!file.Rewind() || !file.Skip(actlPosition))
-            failed = true;
-        else
-            WriteControl(frameCount);
-    }
     file.Close();
     if (file.HasWriteError())
         failed = true;

@@ -5,9 +5,10 @@
 //
 // Layout: signature, IHDR (the first frame's image size), acTL, then per frame one fcTL and its zlib
 // stream in chunks of at most 8,192 bytes (IDAT for frame 0, fdAT with a sequence number after it), IEND.
-// Sequence numbers run from 0 over every fcTL and fdAT in file order. The acTL is written at the first
-// frame with a count of 1, so that a file cut short stays readable, and rewritten with the true count at
-// Close. Rows carry filter 0; every fcTL says dispose 0 and blend 0.
+// Sequence numbers run from 0 over every fcTL and fdAT in file order. Rows carry filter 0; every fcTL says
+// dispose 0 and blend 0. After every frame the file is a complete APNG: IEND follows the frame and the
+// acTL, rewritten in place, counts it; the next frame writes over that IEND. A writer cut short (the
+// program killed) so loses at most the frame it was writing.
 
 #include <QString>
 
@@ -33,27 +34,29 @@ public:
     // A writer still open is closed first. delayDenominator goes into every fcTL (0..65535), numPlays into
     // acTL (0 = endless).
     bool Open(const QString& path, int delayDenominator, int numPlays);
-    // One frame: the rectangle rect of image, lasting delayNumerator / delayDenominator seconds. Frame 0 must
-    // be the whole image and fixes the file's size; later rectangles must lie inside that size and inside
-    // the image. False, writing nothing, when the writer is not open, has failed before, or the rectangle is
-    // empty or outside; false too when memory runs out or a write fails (the writer has failed then).
+    // One frame: the rectangle rect of image, lasting delayNumerator / delayDenominator seconds, the file
+    // completed behind it. Frame 0 must be the whole image and fixes the file's size; later rectangles must
+    // lie inside that size and inside the image. False, writing nothing, when the writer is not open, has
+    // failed before, or the rectangle is empty or outside; false too when memory runs out or a write fails
+    // (the writer has failed then).
     bool AddFrame(const koru::CImage32& image, const TRect& rect, int delayNumerator);
     bool AddWholeFrame(const koru::CImage32& image, int delayNumerator);
-    // Writes IEND and the final acTL (when there is a frame) and closes the file. True when every write of
-    // the file succeeded; a second Close writes nothing and answers as the first did; false when the writer
-    // was never opened.
+    // Closes the file, complete since its last frame. True when every write of the file succeeded; a second
+    // Close answers as the first did; false when the writer was never opened.
     bool Close();
 
     bool IsOpened() const { return opened; }
     bool HasFailed() const { return failed; }
     int GetFrameCount() const { return frameCount; }
-    // Bytes of the file as Close left it.
+    // Bytes of the file as its last frame (or, without frames, Close) left it.
     int64_t GetFileLength() const { return fileLength; }
 
 private:
     // One chunk: length, type, the head bytes (a sequence number or nothing), the data, the CRC.
     bool WriteChunk(const char* type, const uint8_t* head, int headLength, const uint8_t* data, int length);
     bool WriteControl(int frames);
+    // IEND after the frame just written and the acTL with frameCount; the position stays before IEND.
+    bool WriteEnd();
     // The rows of the rectangle (filter byte 0, then R, G, B, A) deflated into streamBuffer; false when the
     // frame is too large or memory runs out.
     bool CompressRect(const koru::CImage32& image, const TRect& rect, int& streamLength);

@@ -3,7 +3,8 @@
 // enough time has passed and the picture changed, draws the document fitted into a fixed frame on a dark
 // grey background, and appends it, the first frame whole and every later one as the rectangle in which it
 // differs from the frame before (blend source, dispose none). Every captured frame lasts 1 / fps seconds;
-// Stop appends the last frame once more, lasting one second. The file is written in place as it grows.
+// Stop appends the last frame once more, lasting one second. The file is written in place, a complete
+// animation after every frame.
 
 #include <QString>
 

@@ -144,8 +144,7 @@ void MainWindow::onFileMenu()
     EnableAll({ui.action_FileSerial, ui.action_FileExportAGIF, ui.action_FileExportAPNG, ui.action_FileExportMP4},
                layers);
     if (canvas) {
-        // No canvas records a time-lapse yet.
-        const bool recording = false;
+        const bool recording = c.canvas->timeLapse().IsRecording();
         ui.action_FileLapseBegin->setEnabled(!recording);
         ui.action_FileLapseEnd->setEnabled(recording);
     }

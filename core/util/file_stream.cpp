@@ -183,6 +183,18 @@ bool CFileStream::Rewind()
     return ok;
 }
 
+bool CFileStream::Flush()
+{
+    if (!file)
+        return false;
+    if (std::fflush(file) != 0) {
+        if (writing)
+            writeError = true;
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 constexpr int64_t kKernelCopyPiece = int64_t(16) << 20;  // bytes per kernel copy, writeback started after each

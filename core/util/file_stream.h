@@ -42,6 +42,9 @@ public:
     void SkipToAlign(int32_t n);  // seeks forward to the next multiple of n of the position
     void SkipAlign(int32_t n) { SkipToAlign(n); }
     bool Rewind();
+    // Hands the buffered writes to the system, so that they outlive the process; false, setting the
+    // write-error flag, when they cannot be written.
+    bool Flush();
     int64_t GetPosition() const { return position; }
     // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes; large
     // copies between files go through the kernel where it can (the same bytes, no pass through the buffer).

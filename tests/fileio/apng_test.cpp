@@ -239,8 +239,7 @@ TEST_F(ApngTest, WriterStatesAndRefusedFrames)
     EXPECT_EQ(ApngTestReadAll(Path("w.png")).size(), 2u);
 }
 
-// A write that fails is reported; what was written before it stays readable, the provisional acTL
-// included, though IEND and the final acTL are missing.
+// A write that fails is reported; the file stays the complete animation of the frames before it.
 TEST_F(ApngTest, WriteFailuresAreReportedAndACutFileStaysReadable)
 {
     CImage32 image = ApngTestPattern(16, 16, 3);
@@ -262,7 +261,10 @@ TEST_F(ApngTest, WriteFailuresAreReportedAndACutFileStaysReadable)
     }
     int w = 0, h = 0, frames = 0, plays = 0;
     ASSERT_TRUE(GetApngInfo(Path("cut.png"), w, h, frames, plays));
-    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(frames, 2);
+    const std::vector<TPngTestChunk> chunks = ParsePngTestChunks(ReadPngTestFile(Path("cut.png")));
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.back().type, "IEND");
     const std::vector<TApngTestFrame> read = ApngTestReadAll(Path("cut.png"));
     ASSERT_EQ(read.size(), 2u);
     EXPECT_TRUE(read[1].image.Equals(image));

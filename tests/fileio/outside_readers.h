@@ -1,6 +1,6 @@
 #pragma once
-// Other programs that read our files, run by the tests where they are installed: psd-tools (a Python
-// library) and ImageMagick. Each leaves what it read as a PNG file.
+// Other programs that read our files, run by the tests where they are installed: psd-tools and PIL
+// (Python libraries) and ImageMagick. Each leaves what it read as PNG files.
 
 #include <QByteArray>
 #include <QProcess>
@@ -27,21 +27,52 @@ inline int RunOutsideReader(const QString& program, const QStringList& arguments
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// A Python 3 that imports the module, or empty.
+inline QString PythonImporting(const QString& module)
+{
+    QStringList candidates;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    candidates << QStringLiteral("/usr/bin/python3");
+    for (const QString& python : candidates)
+        if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import ") + module}) == 0)
+            return python;
+    return QString();
+}
+
 // A Python 3 that imports psd_tools, or empty.
 inline QString PsdToolsPython()
 {
-    static const QString found = [] {
-        QStringList candidates;
-        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (!onPath.isEmpty())
-            candidates << onPath;
-        candidates << QStringLiteral("/usr/bin/python3");
-        for (const QString& python : candidates)
-            if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import psd_tools")}) == 0)
-                return python;
-        return QString();
-    }();
+    static const QString found = PythonImporting(QStringLiteral("psd_tools"));
     return found;
+}
+
+// A Python 3 that imports PIL, or empty.
+inline QString PilPython()
+{
+    static const QString found = PythonImporting(QStringLiteral("PIL"));
+    return found;
+}
+
+// PIL's reading of an animated PNG: its frame count, and every frame composed as RGBA into
+// folder/<index>.png. -1 when PIL fails.
+inline int PilApngFrames(const QString& png, const QString& folder, QByteArray* log)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "im = Image.open(sys.argv[1])\n"
+                                  "n = getattr(im, 'n_frames', 1)\n"
+                                  "for i in range(n):\n"
+                                  "    im.seek(i)\n"
+                                  "    im.convert('RGBA').save('%s/%d.png' % (sys.argv[2], i))\n"
+                                  "print('frames', n)\n";
+    QByteArray output;
+    const int code = RunOutsideReader(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), png, folder}, &output);
+    if (log)
+        *log = output;
+    const int at = output.lastIndexOf("frames ");
+    return code != 0 || at < 0 ? -1 : output.mid(at + 7).trimmed().toInt();
 }
 
 // ImageMagick's converter when it reads PSD files, or empty.

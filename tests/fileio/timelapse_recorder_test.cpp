@@ -1,5 +1,8 @@
 #include "fileio/timelapse_recorder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 
 #include "core/util/progress.h"
 #include "fileio/apng_reader.h"
+#include "outside_readers.h"
 #include "png_chunk_builder.h"
 
 using koru::CImage32;
@@ -81,6 +85,16 @@ uint32_t TimelapsePixel(const CImage32& image, int x, int y)
     uint32_t c = 0;
     image.GetPixel(&c, x, y);
     return c;
+}
+
+// The rectangle's pixels row by row.
+std::vector<uint32_t> TimelapseRectPixels(const CImage32& image, const TRect& r)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            pixels.push_back(TimelapsePixel(image, x, y));
+    return pixels;
 }
 
 class TimelapseRecorderTest : public ::testing::Test {
@@ -280,4 +294,75 @@ TEST_F(TimelapseRecorderTest, StartFailuresAndAnEarlyStop)
     frames = TimelapseFrames(Path("b.png"));
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].numerator, 10);
+}
+
+// A recording cut short (the program killed before Stop) is a complete animation after every frame: the
+// acTL counts the frames written and IEND ends the file, which our reader and PIL read whole. Stopped, the
+// file is the animation built from its frames by the format, as before.
+TEST_F(TimelapseRecorderTest, ARecordingCutShortIsACompleteAnimation)
+{
+    const int w = 24, h = 16;
+    source.composite.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.composite.SetPixel(x, y, 0xFF000000u | uint32_t(x * 10) << 16 | uint32_t(y * 15) << 8 | 0x40u);
+    const TRect changes[2] = {TRect(3, 4, 5, 2), TRect(10, 1, 4, 6)};
+    const uint32_t colours[2] = {0xFF00FF00u, 0xFFFF00FFu};
+
+    CTimelapseRecorder recorder;
+    ASSERT_TRUE(recorder.Start(Path("rec.png"), w, h, 10, false));
+    std::vector<CImage32> frames(4);
+    ASSERT_TRUE(recorder.Tick(source));
+    frames[0].Copy(recorder.GetFrame());
+    for (int i = 0; i < 2; ++i) {
+        source.composite.FillRect(changes[i], colours[i]);
+        g_timelapseNow += 100;
+        ASSERT_TRUE(recorder.Tick(source));
+        frames[size_t(i) + 1].Copy(recorder.GetFrame());
+    }
+    frames[3].Copy(recorder.GetFrame());
+    // The file as a crash would leave it.
+    ASSERT_TRUE(QFile::copy(Path("rec.png"), Path("cut.png")));
+
+    // The format's own layout of the frames: the whole first one, the changed rectangles, and at Stop the
+    // last frame whole for one second.
+    const auto built = [&](int count) {
+        CPngTestBuilder b;
+        b.Ihdr(uint32_t(w), uint32_t(h)).Actl(uint32_t(count));
+        b.Fctl(0, uint32_t(w), uint32_t(h), 0, 0).Idat(PngTestRgbaStream(TimelapseRectPixels(frames[0], TRect(0, 0, w, h)), w));
+        for (int i = 1; i < count; ++i) {
+            const TRect r = i < 3 ? changes[i - 1] : TRect(0, 0, w, h);
+            b.Fctl(uint32_t(2 * i - 1), uint32_t(r.w), uint32_t(r.h), uint32_t(r.x), uint32_t(r.y), i < 3 ? 1 : 10);
+            b.Fdat(uint32_t(2 * i), PngTestRgbaStream(TimelapseRectPixels(frames[size_t(i)], r), r.w));
+        }
+        return b.Iend().bytes;
+    };
+    EXPECT_EQ(ReadPngTestFile(Path("cut.png")), built(3));
+    int fw = 0, fh = 0, count = 0, plays = -1;
+    ASSERT_TRUE(GetApngInfo(Path("cut.png"), fw, fh, count, plays));
+    EXPECT_EQ(count, 3);
+    const std::vector<TTimelapseFrame> read = TimelapseFrames(Path("cut.png"));
+    ASSERT_EQ(read.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(read[i].image.Equals(frames[i])) << i;
+
+    // PIL where it is installed.
+    if (!PilPython().isEmpty()) {
+        const QString out = dir.path() + QStringLiteral("/pil");
+        ASSERT_TRUE(QDir().mkpath(out));
+        QByteArray log;
+        ASSERT_EQ(PilApngFrames(Path("cut.png"), out, &log), 3) << log.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            const QImage image(out + QStringLiteral("/%1.png").arg(i));
+            ASSERT_EQ(image.size(), QSize(w, h)) << i;
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    wrong += uint32_t(image.pixel(x, y)) != TimelapsePixel(frames[size_t(i)], x, y);
+            EXPECT_EQ(wrong, 0) << "frame " << i;
+        }
+    }
+
+    EXPECT_TRUE(recorder.Stop());
+    EXPECT_EQ(ReadPngTestFile(Path("rec.png")), built(4));
 }
