@@ -6,10 +6,9 @@
 // Each tick runs one slice on the user-interface thread, on one canvas: the canvas's CDocumentBackup writes
 // layers until 100 ms of layer steps have passed. A pass under way runs to its end before another canvas's
 // begins; then the current canvas goes first and the others follow in creation order, one view per
-// document. When a pass completes, a worker thread that touches files only writes
-// the path file, packs the parts into "auto_save.kvp" and copies it to the backup, each by the save rule, so
-// that a failure (or a kill at any moment) keeps the last finished auto-save and its backup whole. The next
-// pass waits for the worker.
+// document. When a pass completes, a worker thread that touches files only writes the path file, packs the
+// parts into "auto_save.kvp" and copies it to the backup, each by the save rule, so that a failure (or a kill
+// at any moment) keeps the last finished auto-save and its backup whole. The next pass waits for the worker.
 
 #include <QString>
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "canvas/app_core.h"
@@ -120,10 +121,15 @@ std::string DrawOnTwoCanvasesUntilBothAreAutoSaved()
 
 TEST(AutoSaveWindow, EveryChangedCanvasIsAutoSavedAndRecoveredAfterAKill)
 {
-    TestDataHome home;
-    // The child runs the test from its start again: it keeps the parent's home.
-    if (qEnvironmentVariableIsEmpty(kKilledRunHome))
-        qputenv(kKilledRunHome, home.dir.path().toUtf8());
+    // The child runs the test from its start again: it takes the parent's home and makes no folder of its
+    // own (it is killed, so nothing would remove one).
+    std::optional<TestDataHome> parentHome;
+    if (qEnvironmentVariableIsEmpty(kKilledRunHome)) {
+        parentHome.emplace();
+        qputenv(kKilledRunHome, parentHome->dir.path().toUtf8());
+    } else {
+        UiTestApplication();
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -134,6 +140,7 @@ TEST(AutoSaveWindow, EveryChangedCanvasIsAutoSavedAndRecoveredAfterAKill)
         },
         ::testing::KilledBySignal(SIGKILL), "");
     qunsetenv(kKilledRunHome);
+    const TestDataHome& home = *parentHome;
     const QStringList ids = AutoSaveIds(home.DataFolder());
     ASSERT_EQ(ids.size(), 2);
 
