@@ -37,6 +37,17 @@ QStringList SortedEntries(const QString& folder, const QStringList& filters, QDi
     return names;
 }
 
+// Nothing may be written while the canvas's pointer is down, a modifier is held, a transform or another
+// operation is in progress, its input thread holds events or its document is busy.
+bool MaySave(const TCanvasRecord& canvas)
+{
+    if (canvas.pointerDown || canvas.modifierDown || canvas.transforming || canvas.operationActive ||
+        canvas.IsInputBusy())
+        return false;
+    const TDocumentHolder* holder = canvas.holder;
+    return holder && holder->document && holder->undo && canvas.backup && !holder->document->IsBusy();
+}
+
 }  // namespace
 
 bool ParseAutoSaveId(const QString& name, int64_t& id)
@@ -106,7 +117,8 @@ void AutoSaveManager::FinishJob()
         Status(trTool(kToolAutoSaveDone));
     } else {
         Status(trAutoSaveFailed());
-        if (m_job->backup)
+        // A canvas closed while the worker ran has no backup any more.
+        if (m_job->backup && IsLiveBackup(m_job->backup))
             m_job->backup->RetryPass();
     }
     m_job.reset();
@@ -118,12 +130,69 @@ void AutoSaveManager::Tick()
         FinishJob();
     if (!m_enabled || !m_host)
         return;
-    TCanvasRecord* canvas = m_host->CurrentCanvas();
-    if (!canvas || canvas->pointerDown || canvas->modifierDown || canvas->transforming || canvas->operationActive)
+    TCanvasRecord* current = m_host->CurrentCanvas();
+    if (!current || !MaySave(*current) || IsWorkerBusy())
         return;
-    if (!canvas->holder || !canvas->holder->document || canvas->holder->document->IsBusy())
-        return;
-    RunSlice(*canvas);
+    const std::vector<TCanvasRecord*> order = SaveOrder(*current);
+    // A pass under way runs to its end first; one of a closed canvas is dropped.
+    for (TCanvasRecord* canvas : order) {
+        CDocumentBackup& backup = *canvas->backup;
+        if (!backup.IsPassUnderway())
+            continue;
+        if (!MaySave(*canvas))
+            return;
+        if (backup.IsDue(*canvas->holder->document, *canvas->holder->undo)) {
+            RunSlice(*canvas);
+            return;
+        }
+        // Waiting for its quiet time; a stale one would begin anew anyway, so the others go first.
+        if (!backup.IsPassStale(*canvas->holder->undo))
+            return;
+        backup.CloseStream();
+        DropPass(QString::number(canvas->holder->autoSaveId));
+        break;
+    }
+    if (!m_passId.isEmpty())
+        DropPass(m_passId);
+    for (TCanvasRecord* canvas : order) {
+        if (MaySave(*canvas) && canvas->backup->IsDue(*canvas->holder->document, *canvas->holder->undo)) {
+            RunSlice(*canvas);
+            return;
+        }
+    }
+}
+
+std::vector<TCanvasRecord*> AutoSaveManager::SaveOrder(TCanvasRecord& current) const
+{
+    std::vector<TCanvasRecord*> order{&current};
+    for (TCanvasRecord* canvas : m_host->CanvasList()) {
+        if (!canvas || !canvas->holder || !canvas->backup)
+            continue;
+        const bool seen = std::any_of(order.begin(), order.end(),
+                                      [canvas](const TCanvasRecord* c) { return c->holder == canvas->holder; });
+        if (!seen)
+            order.push_back(canvas);
+    }
+    return order;
+}
+
+bool AutoSaveManager::IsLiveBackup(const CDocumentBackup* backup) const
+{
+    if (!m_host)
+        return false;
+    const TCanvasRecord* current = m_host->CurrentCanvas();
+    if (current && current->backup == backup)
+        return true;
+    const std::vector<TCanvasRecord*> list = m_host->CanvasList();
+    return std::any_of(list.begin(), list.end(),
+                       [backup](const TCanvasRecord* c) { return c && c->backup == backup; });
+}
+
+void AutoSaveManager::DropPass(QString id)
+{
+    if (id == m_passId)
+        m_passId.clear();
+    Discard(id, false);
 }
 
 void AutoSaveManager::RunSlice(TCanvasRecord& canvas)
@@ -175,6 +244,7 @@ void AutoSaveManager::RunSlice(TCanvasRecord& canvas)
         if (m_host)
             m_host->Warn(trTool(kToolAutoSaveDisabled));
     }
+    m_passId = backup->IsPassUnderway() ? id : QString();
     if (wrote)
         Status(text);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Keeps an auto-saved copy of the current canvas's document in the data folder ("autosave/<id>/"), the last
+// Keeps an auto-saved copy of each canvas's document in the data folder ("autosave/<id>/"), the last
 // finished auto-save of each canvas as a backup ("autosave_backup/<id>.kvp", at most 30), and at start
 // offers to recover what was left behind.
 //
-// Each tick runs one slice on the user-interface thread: the canvas's CDocumentBackup writes layers until
-// 100 ms of layer steps have passed. When a pass completes, a worker thread that touches files only writes
-// the path file, packs the parts into "auto_save.kvp" and copies it to the backup, each by the save rule, so
-// that a failure (or a kill at any moment) keeps the last finished auto-save and its backup whole. The next
-// pass waits for the worker.
+// Each tick runs one slice on the user-interface thread, on one canvas: the canvas's CDocumentBackup writes
+// layers until 100 ms of layer steps have passed. A pass under way runs to its end before another canvas's
+// begins; then the current canvas goes first and the others follow in creation order, one view per
+// document. When a pass completes, a worker thread that touches files only writes the path file, packs the
+// parts into "auto_save.kvp" and copies it to the backup, each by the save rule, so that a failure (or a kill
+// at any moment) keeps the last finished auto-save and its backup whole. The next pass waits for the worker.
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CDocumentBackup;
 struct TCanvasRecord;
 struct TMainWindowHost;
 
@@ -54,7 +56,8 @@ public:
     void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
 
-    // One slice on the current canvas, unless auto-save is off or the canvas is in a state that forbids it.
+    // One slice on the canvas whose pass is under way, else on the first canvas that is due (the current one
+    // first); nothing while auto-save is off or the current canvas is in a state that forbids it.
     void Tick();
     // One slice on the canvas.
     void RunSlice(TCanvasRecord& canvas);
@@ -81,6 +84,12 @@ public:
 private:
     struct TJob;
     void FinishJob();
+    // The canvases a tick may save, in turn: the current one, then the others, one record per document.
+    std::vector<TCanvasRecord*> SaveOrder(TCanvasRecord& current) const;
+    // Whether the host still holds a canvas with this backup.
+    bool IsLiveBackup(const CDocumentBackup* backup) const;
+    // The pass's parts of an id go; its last finished auto-save stays. By value: m_passId may be passed.
+    void DropPass(QString id);
     void StartJob(TCanvasRecord& canvas, const QString& id, const TPaths& paths);
     void Prune();
     int64_t LargestIdInUse() const;
@@ -92,6 +101,7 @@ private:
     QString m_backupFolder;
     int64_t m_lastId = 0;
     std::unique_ptr<TJob> m_job;
+    QString m_passId;  // the id whose pass is under way; empty: none
     TWorkerTimes m_lastTimes;
 };
 

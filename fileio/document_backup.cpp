@@ -69,6 +69,11 @@ bool CDocumentBackup::IsDue(const CDocument& document, const CUndoManager& undo)
     return false;
 }
 
+bool CDocumentBackup::IsPassStale(const CUndoManager& undo) const
+{
+    return IsPassUnderway() && m_passSerial != undo.GetSerial();
+}
+
 int CDocumentBackup::Fail()
 {
     m_disabled = true;

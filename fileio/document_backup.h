@@ -64,6 +64,11 @@ public:
 
     bool IsDisabled() const { return m_disabled; }
     bool IsPassOpen() const { return m_passSerial != 0; }
+    // A pass has begun and not yet ended: its binary part is being written.
+    bool IsPassUnderway() const { return m_nextLayer >= 0; }
+    // That pass is of an older state (a step was recorded, or the document was found unmodified since): when
+    // it is due again it begins anew.
+    bool IsPassStale(const CUndoManager& undo) const;
     int GetNextLayer() const { return m_nextLayer; }
     int64_t GetTotalWriteMs() const { return m_totalWriteMs; }
     int64_t GetPassStartTime() const { return m_passStartTime; }

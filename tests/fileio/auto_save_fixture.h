@@ -77,11 +77,13 @@ struct TFakeCanvas {
     TCanvasRecord record;
 };
 
-// The main window: one current canvas, opened files from a list of canvases, answers from a flag.
+// The main window: one current canvas among those of list, opened files from a list of canvases, answers
+// from a flag.
 struct TFakeHost {
     TFakeHost()
     {
         host.currentCanvas = [this]() { return current; };
+        host.canvasList = [this]() { return list; };
         host.openFile = [this](const QString& path, int flag) -> TCanvasRecord* {
             opened.push_back(path);
             openFlags.push_back(flag);
@@ -105,6 +107,7 @@ struct TFakeHost {
 
     TMainWindowHost host;
     TCanvasRecord* current = nullptr;
+    std::vector<TCanvasRecord*> list;
     bool answerYes = true;
     bool openSucceeds = true;
     int titleUpdates = 0;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include "core/util/file_system.h"
 #include "fileio/auto_save_manager.h"
 #include "fileio/packed_document.h"
@@ -83,35 +85,182 @@ TEST(AutoSaveManager, SkipConditions)
         {"transforming", [](TManagerSetup&, TFakeCanvas& c) { c.record.transforming = true; }},
         {"operation in progress", [](TManagerSetup&, TFakeCanvas& c) { c.record.operationActive = true; }},
         {"document busy", [](TManagerSetup&, TFakeCanvas& c) { c.doc.doc.SetBusy(true); }},
+        {"input thread busy", [](TManagerSetup&, TFakeCanvas& c) { c.record.inputBusy = [] { return true; }; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TManagerSetup s;
-        TFakeCanvas canvas;
+        // The current canvas's state holds back the background canvas too.
+        TFakeCanvas canvas, background;
+        background.holder.autoSaveId = canvas.holder.autoSaveId + 1;
         s.host.current = &canvas.record;
-        canvas.Change();
-        canvas.backup.IsDue(canvas.doc.doc, canvas.undo);
+        s.host.list = {&canvas.record, &background.record};
+        for (TFakeCanvas* each : {&canvas, &background}) {
+            each->Change();
+            each->backup.IsDue(each->doc.doc, each->undo);
+        }
         s.clock.Advance(60000);
         c.set(s, canvas);
         for (int i = 0; i < 5; ++i)
             s.manager.Tick();
-        EXPECT_FALSE(canvas.backup.IsPassOpen());
-        EXPECT_FALSE(QDir(s.Folder(canvas.holder.autoSaveId)).exists());
+        for (TFakeCanvas* each : {&canvas, &background}) {
+            EXPECT_FALSE(each->backup.IsPassOpen());
+            EXPECT_FALSE(QDir(s.Folder(each->holder.autoSaveId)).exists());
+        }
         EXPECT_TRUE(QDir(s.manager.GetAutosaveFolder()).exists());
         EXPECT_TRUE(QDir(s.manager.GetBackupFolder()).exists());
     }
 }
 
-TEST(AutoSaveManager, OnlyTheCurrentCanvasIsSaved)
+// Ticks until every listed backup has completed a pass of its document's present state (or 60 ticks); the
+// order in which they completed. At no tick are two passes under way.
+std::vector<const TFakeCanvas*> TickUntilAllSaved(TManagerSetup& s, const std::vector<const TFakeCanvas*>& canvases)
+{
+    std::vector<const TFakeCanvas*> done;
+    for (int tick = 0; tick < 60 && done.size() < canvases.size(); ++tick) {
+        s.manager.Tick();
+        // Ticks are 100 ms or more apart: the worker is done by the next one.
+        s.manager.WaitForWorker();
+        int underway = 0;
+        for (const TFakeCanvas* c : canvases) {
+            underway += c->backup.IsPassUnderway() ? 1 : 0;
+            const bool saved = c->backup.GetDoneSerial() == c->undo.GetSerial();
+            if (saved && std::find(done.begin(), done.end(), c) == done.end())
+                done.push_back(c);
+        }
+        EXPECT_LE(underway, 1) << "tick " << tick;
+    }
+    s.manager.WaitForWorker();
+    return done;
+}
+
+TEST(AutoSaveManager, BackgroundCanvasesFollowTheCurrentOneInTurn)
 {
     TManagerSetup s;
-    TFakeCanvas a, b;
-    b.holder.autoSaveId = a.holder.autoSaveId + 1;
-    b.Change();
-    b.backup.IsDue(b.doc.doc, b.undo);
-    s.RunPass(a);
-    EXPECT_TRUE(FileExists(s.Folder(a.holder.autoSaveId) + "auto_save.kvp"));
-    EXPECT_FALSE(DirExists(s.Folder(b.holder.autoSaveId)));
+    TFakeCanvas a(3), current(3), b(1);
+    a.holder.autoSaveId = current.holder.autoSaveId + 1;
+    b.holder.autoSaveId = current.holder.autoSaveId + 2;
+    b.doc.doc.SetName(QString());
+    // A second view of a's document, with a backup of its own: the document is saved once.
+    CDocumentBackup secondViewBackup;
+    TCanvasRecord secondView = a.record;
+    secondView.backup = &secondViewBackup;
+    s.host.list = {&a.record, &secondView, &current.record, &b.record};
+    s.host.current = &current.record;
+    for (TFakeCanvas* each : {&a, &current, &b})
+        each->Change();
+    s.manager.Tick();  // notices the changes
+    s.clock.Advance(60000);
+    const std::vector<const TFakeCanvas*> done = TickUntilAllSaved(s, {&a, &current, &b});
+    EXPECT_EQ(done, (std::vector<const TFakeCanvas*>{&current, &a, &b}));
+    EXPECT_FALSE(secondViewBackup.IsPassOpen());
+    for (const TFakeCanvas* each : {&a, &current, &b}) {
+        const QString folder = s.Folder(each->holder.autoSaveId);
+        EXPECT_TRUE(VerifyPackedDocument(folder + "auto_save.kvp"));
+        EXPECT_EQ(FileBytes(folder + "auto_save.kvp"), FileBytes(s.Backup(each->holder.autoSaveId)));
+        TTestDocument back;
+        TLoadOptions load;
+        ASSERT_TRUE(back.doc.OpenKVP(folder + "auto_save.kvp", load, nullptr));
+        EXPECT_EQ(Differences(back.doc, each->doc.doc), 0);
+    }
+    EXPECT_EQ(ReadAutoSavePathXml(s.Folder(b.holder.autoSaveId) + "auto_save_path.xml"), "Untitled");
+    EXPECT_EQ(ReadAutoSavePathXml(s.Folder(a.holder.autoSaveId) + "auto_save_path.xml"), a.doc.doc.GetName());
+}
+
+// The current canvas's pass waits out a quiet time (the others with it); a step recorded on it meanwhile
+// makes the pass stale, and the background canvas goes first.
+TEST(AutoSaveManager, AStaleCurrentPassGivesWayToTheBackground)
+{
+    TManagerSetup s;
+    TFakeCanvas current, background;
+    background.holder.autoSaveId = current.holder.autoSaveId + 1;
+    s.host.list = {&current.record, &background.record};
+    s.host.current = &current.record;
+    current.Change();
+    background.Change();
+    s.manager.Tick();
+    s.clock.Advance(60000);
+    s.manager.Tick();  // the current canvas's pass begins
+    ASSERT_TRUE(current.backup.IsPassUnderway());
+    current.backup.MarkActivity();  // a click without a step
+    for (int i = 0; i < 3; ++i)
+        s.manager.Tick();
+    EXPECT_TRUE(current.backup.IsPassUnderway());
+    EXPECT_FALSE(background.backup.IsPassOpen());
+
+    current.Change();  // painting goes on
+    const QString currentFolder = s.Folder(current.holder.autoSaveId);
+    EXPECT_EQ(TickUntilAllSaved(s, {&background}).size(), 1u);
+    EXPECT_FALSE(current.backup.IsPassUnderway());
+    EXPECT_FALSE(FileExists(currentFolder + "auto_save.kvibin"));
+    EXPECT_TRUE(VerifyPackedDocument(s.Folder(background.holder.autoSaveId) + "auto_save.kvp"));
+
+    s.clock.Advance(5000);
+    EXPECT_EQ(TickUntilAllSaved(s, {&current}).size(), 1u);
+    TTestDocument back;
+    TLoadOptions load;
+    ASSERT_TRUE(back.doc.OpenKVP(currentFolder + "auto_save.kvp", load, nullptr));
+    EXPECT_EQ(Differences(back.doc, current.doc.doc), 0);
+}
+
+TEST(AutoSaveManager, ABackgroundCanvasClosedMidPassDropsItsParts)
+{
+    TManagerSetup s;
+    TFakeCanvas current;
+    auto closing = std::make_unique<TFakeCanvas>(3);
+    TFakeCanvas next;
+    closing->holder.autoSaveId = current.holder.autoSaveId + 1;
+    next.holder.autoSaveId = current.holder.autoSaveId + 2;
+    s.host.list = {&current.record, &closing->record, &next.record};
+    s.host.current = &current.record;
+    closing->Change();
+    next.Change();
+    s.manager.Tick();
+    s.clock.Advance(60000);
+    s.manager.Tick();  // begins
+    s.manager.Tick();  // its layers
+    ASSERT_TRUE(closing->backup.IsPassUnderway());
+    const QString folder = s.Folder(closing->holder.autoSaveId);
+    ASSERT_TRUE(FileExists(folder + "auto_save.kvibin"));
+    // Its window goes (torn down, not closed by the user: nothing discards it).
+    s.host.list = {&current.record, &next.record};
+    closing.reset();
+    EXPECT_EQ(TickUntilAllSaved(s, {&next}).size(), 1u);
+    EXPECT_FALSE(FileExists(folder + "auto_save.kvibin"));
+    EXPECT_FALSE(FileExists(folder + "auto_save.kvi"));
+    EXPECT_TRUE(VerifyPackedDocument(s.Folder(next.holder.autoSaveId) + "auto_save.kvp"));
+}
+
+// A background canvas that may not be written now is passed over for the next one.
+TEST(AutoSaveManager, ABackgroundCanvasInAForbiddenStateIsPassedOver)
+{
+    struct Case {
+        const char* name;
+        void (*set)(TFakeCanvas&);
+    } cases[] = {
+        {"pointer down", [](TFakeCanvas& c) { c.record.pointerDown = true; }},
+        {"transforming", [](TFakeCanvas& c) { c.record.transforming = true; }},
+        {"operation in progress", [](TFakeCanvas& c) { c.record.operationActive = true; }},
+        {"document busy", [](TFakeCanvas& c) { c.doc.doc.SetBusy(true); }},
+        {"input thread busy", [](TFakeCanvas& c) { c.record.inputBusy = [] { return true; }; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TManagerSetup s;
+        TFakeCanvas current, held, other;
+        held.holder.autoSaveId = current.holder.autoSaveId + 1;
+        other.holder.autoSaveId = current.holder.autoSaveId + 2;
+        s.host.list = {&current.record, &held.record, &other.record};
+        s.host.current = &current.record;
+        held.Change();
+        other.Change();
+        s.manager.Tick();
+        s.clock.Advance(60000);
+        c.set(held);
+        EXPECT_EQ(TickUntilAllSaved(s, {&other}).size(), 1u);
+        EXPECT_FALSE(held.backup.IsPassOpen());
+        EXPECT_FALSE(DirExists(s.Folder(held.holder.autoSaveId)));
+    }
 }
 
 TEST(AutoSaveManager, MemoryFailureWarnsOnceRemovesPartsKeepsLastAutoSave)
