@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/blend/blend_mode.h"
 #include "core/tile/tiled_image.h"
 #include "core/util/parallel_for.h"
 #include "document/document.h"
@@ -77,14 +78,24 @@ struct TClipStack {
         layer->SetParentId(parentId);
         return layer;
     }
-    // The stack inside a folder with its own buffer and an opacity.
-    void WrapInFolder()
+    // The folder and the clipped layer inside an outer folder of the mode and opacity.
+    CLayer* WrapInFolder(int mode, int opacity)
     {
         CLayer* outer = Add(kLayerFolder);
-        outer->SetOpacity(200);
+        outer->SetBlendMode(mode);
+        outer->SetOpacity(opacity);
         for (int i = 1; i + 1 < doc.GetLayerCount(); ++i)
             if (doc.GetLayer(i)->GetParentId() == -1)
                 doc.GetLayer(i)->SetParentId(outer->GetId());
+        return outer;
+    }
+    // Inside an outer pass-through folder with a green stripe over rows 100 and 101 clipped onto it.
+    void NestInClippedPassThrough()
+    {
+        WrapInFolder(0, 255);
+        CLayer* stripe = Add(kLayer32bpp);
+        FillRect32(*stripe, 0, 100, kSide, 2, 0xFF00FF00u);
+        stripe->SetClipping(true);
     }
     // A mask on the folder (or the layer in its place) that hides a square of the green member.
     void MaskGreen()
@@ -132,6 +143,29 @@ struct PassThroughClipTest : ::testing::Test {
         options.background = 0;
     }
     void TearDown() override { SetThreadCountOverride(0); }
+    // Tiles, one a slot, and bands on 16 threads give the pixels.
+    void ExpectTilesAndBandsGive(CDocument& doc, const std::vector<uint32_t>& want)
+    {
+        int wrong = 0;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                CImage32 tile(128, 128);
+                CompositeLayers(doc, &tile, nullptr, options, row, -128 * col, row * 3 + col);
+                for (int y = 0; y < 128 && 128 * row + y < kSide; ++y)
+                    for (int x = 0; x < 128 && 128 * col + x < kSide; ++x) {
+                        uint32_t p = 0;
+                        tile.GetPixel(&p, x, y);
+                        wrong += p != At(want, 128 * col + x, 128 * row + y);
+                    }
+            }
+        EXPECT_EQ(wrong, 0) << "tiles";
+        SetThreadCountOverride(16);
+        CImageTile32 bands;
+        ASSERT_TRUE(bands.Resize(kSide, kSide));
+        CompositeBandsParallel(&bands, nullptr, doc, options, nullptr);
+        SetThreadCountOverride(0);
+        EXPECT_TRUE(TClipStack::Pixels(bands) == want) << "parallel bands";
+    }
 };
 
 }  // namespace
@@ -159,6 +193,12 @@ TEST_F(PassThroughClipTest, ClippedLayerShowsOnlyOverTheFolderPixels)
         {"the folder's mask cuts the clip", [](TClipStack& s) { s.MaskGreen(); }, 265, 132, 0u},
         {"beside the folder's mask", [](TClipStack& s) { s.MaskGreen(); }, 275, 132, 0xFFFFFFFFu},
         {"hidden clipped layer", [](TClipStack& s) { s.clipped->SetVisible(false); }, 50, 132, 0xFFFF0000u},
+        // Two pass-through folders, one inside the other, each with a layer clipped onto it.
+        {"nested: the outer clip", [](TClipStack& s) { s.NestInClippedPassThrough(); }, 50, 100, 0xFF00FF00u},
+        {"nested: beside the outer folder", [](TClipStack& s) { s.NestInClippedPassThrough(); }, 5, 100, 0xFF0000FFu},
+        {"nested: the inner clip", [](TClipStack& s) { s.NestInClippedPassThrough(); }, 50, 132, 0xFFFFFFFFu},
+        {"nested: the inner clip's own edge", [](TClipStack& s) { s.NestInClippedPassThrough(); }, 5, 132,
+         0xFF0000FFu},
     };
     for (const Case& c : cases) {
         TClipStack stack(false);
@@ -173,7 +213,7 @@ TEST_F(PassThroughClipTest, EveryRoadGivesTheStackOfOneLayerInTheFolderPlace)
     // Inside a folder with its own buffer, with the folder's mask and opacity folded into its members.
     TClipStack stack(false), reference(true);
     for (TClipStack* s : {&stack, &reference}) {
-        s->WrapInFolder();
+        s->WrapInFolder(kBlendNormal, 200);
         s->MaskGreen();
         s->folder->SetOpacity(180);
     }
@@ -181,25 +221,11 @@ TEST_F(PassThroughClipTest, EveryRoadGivesTheStackOfOneLayerInTheFolderPlace)
     ASSERT_NE(At(want, 50, 132), At(want, 50, 110)) << "the stripe shows";
     EXPECT_TRUE(stack.Whole(options) == want) << "whole render";
 
-    // Tiles, one a slot, and bands on 16 threads.
-    int wrong = 0;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) {
-            CImage32 tile(128, 128);
-            CompositeLayers(stack.doc, &tile, nullptr, options, row, -128 * col, row * 3 + col);
-            for (int y = 0; y < 128 && 128 * row + y < kSide; ++y)
-                for (int x = 0; x < 128 && 128 * col + x < kSide; ++x) {
-                    uint32_t p = 0;
-                    tile.GetPixel(&p, x, y);
-                    wrong += p != At(want, 128 * col + x, 128 * row + y);
-                }
-        }
-    EXPECT_EQ(wrong, 0) << "tiles";
-    SetThreadCountOverride(16);
-    CImageTile32 bands;
-    ASSERT_TRUE(bands.Resize(kSide, kSide));
-    CompositeBandsParallel(&bands, nullptr, stack.doc, options, nullptr);
-    EXPECT_TRUE(TClipStack::Pixels(bands) == want) << "parallel bands";
+    ExpectTilesAndBandsGive(stack.doc, want);
+    // Two pass-through folders with clipped layers, one inside the other.
+    TClipStack nested(false);
+    nested.NestInClippedPassThrough();
+    ExpectTilesAndBandsGive(nested.doc, nested.Whole(options));
 
     // The document's cached merged rows (over its own background).
     reference.doc.FreeCompositeCache();
