@@ -57,50 +57,12 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
     std::unordered_map<int, TRun> runs;
     std::vector<int> memberBase(size_t(count), -1);
     int topLevel = 0;
+    // Group starts and member bases, bottom up.
     for (int i = 0; i < count; ++i) {
         const CLayer& l = *doc.GetLayer(i);
         TLayerPlan& p = plans[size_t(i)];
         p.frame = topLevel;
         topLevel += l.IsTopLevel() ? 1 : 0;
-
-        // Up the parent chain, at most count steps.
-        p.visible = l.IsVisible();
-        p.opacity = soloOpaque && l.GetId() == walk.soloId ? 255 : l.GetOpacity();
-        p.draft = l.IsDraft() && l.GetId() != walk.soloId;
-        p.inSolo = walk.soloId == -1 || l.GetId() == walk.soloId;
-        bool folding = l.GetId() != walk.soloId;
-        bool draftFolding = l.GetId() != walk.soloId;
-        int parentId = l.GetParentId();
-        for (int step = 0; parentId != -1; ++step) {
-            const auto it = indexOfId.find(parentId);
-            if (step >= count || it == indexOfId.end()) {
-                p.skip = true;
-                break;
-            }
-            const CLayer& folder = *doc.GetLayer(it->second);
-            if (folding) {
-                if (!folder.IsPassThrough()) {
-                    p.composeFolder = it->second;
-                    folding = false;
-                } else {
-                    p.visible = p.visible && folder.IsVisible();
-                    if (!(soloOpaque && folder.GetId() == walk.soloId))
-                        p.opacity = folder.GetOpacity() * p.opacity / 255;
-                    if (folder.IsMaskEnabled() && (walk.soloId == -1 || step == 0))
-                        p.maskFolders.push_back(&folder);
-                }
-            }
-            if (folder.GetId() == walk.soloId) {
-                p.inSolo = true;
-                draftFolding = false;
-                folding = false;
-            }
-            if (draftFolding && folder.IsDraft())
-                p.draft = true;
-            parentId = folder.GetParentId();
-        }
-
-        // Group starts and member bases, bottom up.
         TRun& run = runs[l.GetParentId()];
         if (walk.IsMember(l))
             p.groupBase = run.lastStart;
@@ -124,6 +86,48 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
             p.groupEnd = !run.hasAbove || run.aboveIsStart ? memberBase[size_t(i)] : -1;
         run.hasAbove = true;
         run.aboveIsStart = walk.IsStart(l);
+    }
+    // Up the parent chain, at most count steps.
+    for (int i = 0; i < count; ++i) {
+        const CLayer& l = *doc.GetLayer(i);
+        TLayerPlan& p = plans[size_t(i)];
+        p.visible = l.IsVisible();
+        p.opacity = soloOpaque && l.GetId() == walk.soloId ? 255 : l.GetOpacity();
+        p.draft = l.IsDraft() && l.GetId() != walk.soloId;
+        p.inSolo = walk.soloId == -1 || l.GetId() == walk.soloId;
+        bool folding = l.GetId() != walk.soloId;
+        bool draftFolding = l.GetId() != walk.soloId;
+        int parentId = l.GetParentId();
+        for (int step = 0; parentId != -1; ++step) {
+            const auto it = indexOfId.find(parentId);
+            if (step >= count || it == indexOfId.end()) {
+                p.skip = true;
+                break;
+            }
+            const CLayer& folder = *doc.GetLayer(it->second);
+            if (folding) {
+                if (!folder.IsPassThrough()) {
+                    p.composeFolder = it->second;
+                    folding = false;
+                } else {
+                    if (p.passThroughBase == -1 && plans[size_t(it->second)].isBase && folder.GetId() != walk.soloId)
+                        p.passThroughBase = it->second;
+                    p.visible = p.visible && folder.IsVisible();
+                    if (!(soloOpaque && folder.GetId() == walk.soloId))
+                        p.opacity = folder.GetOpacity() * p.opacity / 255;
+                    if (folder.IsMaskEnabled() && (walk.soloId == -1 || step == 0))
+                        p.maskFolders.push_back(&folder);
+                }
+            }
+            if (folder.GetId() == walk.soloId) {
+                p.inSolo = true;
+                draftFolding = false;
+                folding = false;
+            }
+            if (draftFolding && folder.IsDraft())
+                p.draft = true;
+            parentId = folder.GetParentId();
+        }
     }
 }
 
@@ -235,6 +239,20 @@ struct TDepth {
     TImage* ClassDest(int cls) const { return cls == 0 ? dest : group; }
     TBufferState* ClassState(int cls) const { return cls == 0 ? destState : groupState; }
 };
+
+// Slot buffers on their first use in a call: sized to the targets and empty (made 0 where they are drawn into).
+void PrepareBuffers(koru::CImage32* b32, TBufferState* s32, const koru::CImage32* t32, koru::CImage64* b64,
+                    TBufferState* s64, const koru::CImage64* t64)
+{
+    if (b32)
+        b32->Resize(t32->Width(), t32->Height());
+    if (b64)
+        b64->Resize(t64->Width(), t64->Height());
+    if (s32)
+        *s32 = TBufferState();
+    if (s64)
+        *s64 = TBufferState();
+}
 
 // The tiles of a tiled image that are not empty within source rows [y0, y1), as a pixel rectangle.
 template <class TTiled>
@@ -531,34 +549,32 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
         }
         if (!walk.IsStart(l) && ((target32 && !d32.group) || (target64 && !d64.group)))
             continue;
-        if (plan.composeFolder >= 0) {
+        // Members of a pass-through folder that layers clip onto go into its group buffer: the group's base.
+        const int passBase = options.showActiveOnly ? -1 : plan.passThroughBase;
+        if (passBase >= 0) {
+            CLayer& folder = *doc.GetLayer(passBase);
+            d32.dest = target32 ? folder.GetGroupBuffer(jobSlot) : nullptr;
+            d64.dest = target64 ? folder.GetGroupBuffer64(jobSlot) : nullptr;
+            d32.destState = target32 ? &states32[size_t(2 * passBase + 1)] : nullptr;
+            d64.destState = target64 ? &states64[size_t(2 * passBase + 1)] : nullptr;
+            if (folder.IsGroupBufferStale(jobSlot)) {
+                PrepareBuffers(d32.dest, d32.destState, target32, d64.dest, d64.destState, target64);
+                folder.SetGroupBufferStale(false, jobSlot);
+            }
+        } else if (plan.composeFolder >= 0) {
             CLayer& folder = *doc.GetLayer(plan.composeFolder);
             d32.dest = target32 ? folder.GetFolderBuffer(jobSlot) : nullptr;
             d64.dest = target64 ? folder.GetFolderBuffer64(jobSlot) : nullptr;
             d32.destState = target32 ? &states32[size_t(2 * plan.composeFolder)] : nullptr;
             d64.destState = target64 ? &states64[size_t(2 * plan.composeFolder)] : nullptr;
             if (folder.IsFolderBufferStale(jobSlot)) {
-                // Sized to the targets and empty (made 0 where it is drawn into).
-                if (d32.dest)
-                    d32.dest->Resize(target32->Width(), target32->Height());
-                if (d64.dest)
-                    d64.dest->Resize(target64->Width(), target64->Height());
-                if (d32.destState)
-                    *d32.destState = TBufferState();
-                if (d64.destState)
-                    *d64.destState = TBufferState();
+                PrepareBuffers(d32.dest, d32.destState, target32, d64.dest, d64.destState, target64);
                 folder.SetFolderBufferStale(false, jobSlot);
             }
         }
-        if (walk.IsStart(l) && plan.isBase) {
-            if (d32.group)
-                d32.group->Resize(target32->Width(), target32->Height());
-            if (d64.group)
-                d64.group->Resize(target64->Width(), target64->Height());
-            if (d32.groupState)
-                *d32.groupState = TBufferState();
-            if (d64.groupState)
-                *d64.groupState = TBufferState();
+        // A pass-through base's buffer may already hold its members.
+        if (walk.IsStart(l) && plan.isBase && l.IsGroupBufferStale(jobSlot)) {
+            PrepareBuffers(d32.group, d32.groupState, target32, d64.group, d64.groupState, target64);
             l.SetGroupBufferStale(false, jobSlot);
         }
 

@@ -126,11 +126,14 @@ struct TDrawnRects {
     std::vector<TRect> folder, group;
 
     explicit TDrawnRects(int count) : folder(size_t(count)), group(size_t(count)) {}
-    // Where a layer of class cls draws: its compose folder's buffer (none for the destination) or its group's.
-    TRect* For(int cls, int composeFolder, int groupBase)
+    // Where a layer of class cls draws: its compose folder's buffer (none for the destination), the group buffer
+    // of the pass-through folder it draws into, or its group's.
+    TRect* For(int cls, int composeFolder, int groupBase, int passBase = -1)
     {
         if (cls != 0)
             return groupBase >= 0 ? &group[size_t(groupBase)] : nullptr;
+        if (passBase >= 0)
+            return &group[size_t(passBase)];
         return composeFolder >= 0 ? &folder[size_t(composeFolder)] : nullptr;
     }
 };
@@ -172,11 +175,28 @@ void LayerOrigin(const CLayer& l, double scale, bool withMove, int& x, int& y)
     y = ScaledFloor(oy, scale);
 }
 
-// The buffer a layer of compose folder composeFolder draws into (the destination for -1), prepared on its first
-// use in the walk; null when the folder has none.
-koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, koru::CImage32& destination,
+// The group buffer of base layer i made ready for its members.
+void PrepareGroup(CLayer& base, int i, koru::CImage32& group, const koru::CImage32& destination, TDrawnRects& drawn,
+                  int jobSlot)
+{
+    PrepareBuffer(group, destination);
+    drawn.group[size_t(i)] = TRect();
+    base.SetGroupBufferStale(false, jobSlot);
+}
+
+// The buffer a layer of compose folder composeFolder draws into (the destination for -1), or the group buffer of
+// the pass-through folder passBase that layers clip onto, which holds its members; prepared on its first use in
+// the walk; null when the folder has none.
+koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, int passBase, koru::CImage32& destination,
                                    TDrawnRects& drawn, int jobSlot)
 {
+    if (passBase >= 0) {
+        CLayer& folder = *doc.GetLayer(passBase);
+        koru::CImage32* group = folder.GetGroupBuffer(jobSlot);
+        if (group && folder.IsGroupBufferStale(jobSlot))
+            PrepareGroup(folder, passBase, *group, destination, drawn, jobSlot);
+        return group;
+    }
     if (composeFolder < 0)
         return &destination;
     CLayer& folder = *doc.GetLayer(composeFolder);
@@ -189,15 +209,6 @@ koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, koru::CIma
     return dest;
 }
 
-// The group buffer of base layer i made ready for its members.
-void PrepareGroup(CLayer& base, int i, koru::CImage32& group, const koru::CImage32& destination, TDrawnRects& drawn,
-                  int jobSlot)
-{
-    PrepareBuffer(group, destination);
-    drawn.group[size_t(i)] = TRect();
-    base.SetGroupBufferStale(false, jobSlot);
-}
-
 // The group ending at a layer with this plan blended once into dest with its base's op.
 void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFolder, koru::CImage32& group,
                 koru::CImage32& dest, TDrawnRects& drawn, int jobSlot)
@@ -205,7 +216,7 @@ void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFold
     TBlendContext32 flush;
     flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
     FlattenBlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
-    Grow(drawn.For(0, composeFolder, -1), flush.dirty);
+    Grow(drawn.For(0, composeFolder, -1, plan.passThroughBase), flush.dirty);
 }
 
 void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, int level, int yOffset, int jobSlot)
@@ -264,10 +275,12 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
             const bool member = l.IsGroupMember();
             if (member && !group)
                 continue;
-            koru::CImage32* dest = ComposeDestination(doc, plan.composeFolder, destination, drawn, jobSlot);
+            koru::CImage32* dest =
+                ComposeDestination(doc, plan.composeFolder, plan.passThroughBase, destination, drawn, jobSlot);
             if (!dest)
                 continue;
-            if (!member && plan.isBase && group)
+            // A pass-through base's buffer may already hold its members.
+            if (!member && plan.isBase && group && l.IsGroupBufferStale(jobSlot))
                 PrepareGroup(l, i, *group, destination, drawn, jobSlot);
             bool shown = plan.visible;
             if (frames)
@@ -304,7 +317,7 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
                         FlattenBlendBuffer(*classDest, ctx, *buffer, own);
                     }
                 }
-                Grow(drawn.For(cls, plan.composeFolder, plan.groupBase), ctx.dirty);
+                Grow(drawn.For(cls, plan.composeFolder, plan.groupBase, plan.passThroughBase), ctx.dirty);
             }
             if (plan.groupEnd != -1 && group)
                 FlushGroup(doc, plan, plan.composeFolder, *group, *dest, drawn, jobSlot);
@@ -465,11 +478,12 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
             koru::CImage32* group = base ? base->GetGroupBuffer(-1) : nullptr;
             if (member && !group)
                 continue;
-            koru::CImage32* dest = ComposeDestination(doc, composeFolder, destination, drawn, -1);
+            const int passBase = isTarget ? -1 : plan.passThroughBase;
+            koru::CImage32* dest = ComposeDestination(doc, composeFolder, passBase, destination, drawn, -1);
             if (!dest)
                 continue;
             const bool isBase = !isTarget && !member && plan.isBase && group;
-            if (isBase)
+            if (isBase && l.IsGroupBufferStale(-1))
                 PrepareGroup(l, i, *group, destination, drawn, -1);
             if (frames)
                 shown = shown && animation->IsLayerInShownFrame(i);
@@ -486,7 +500,7 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
                     if (koru::CImage32* buffer = l.GetFolderBuffer(-1))
                         FlattenBlendBuffer(*classDest, ctx, *buffer, drawn.folder[size_t(i)]);
                 }
-                Grow(drawn.For(cls, composeFolder, plan.groupBase), ctx.dirty);
+                Grow(drawn.For(cls, composeFolder, plan.groupBase, passBase), ctx.dirty);
             }
             if (!isTarget && plan.groupEnd != -1 && group)
                 FlushGroup(doc, plan, composeFolder, *group, *dest, drawn, -1);

@@ -149,17 +149,30 @@ struct TViewContexts {
 
 // Where a layer of a class draws, and the group rectangle it grows.
 struct TDraw {
-    CImage32* dest = nullptr;   // the tile or the compose folder's buffer
+    CImage32* dest = nullptr;   // the tile, the compose folder's buffer or a pass-through base's group buffer
     CImage32* group = nullptr;  // the group base's buffer
     TRect* groupRect = nullptr;
+    TRect* destRect = nullptr;  // dest's group rectangle when dest is a group buffer
 
     CImage32* For(int cls) const { return cls == 0 ? dest : group; }
     void Drew(int cls, const TBlendContext32& ctx) const
     {
-        if (cls != 0 && groupRect)
-            groupRect->Unite(ctx.dirty);
+        if (TRect* r = cls != 0 ? groupRect : destRect)
+            r->Unite(ctx.dirty);
     }
 };
+
+// A group buffer on its first use in a walk: the tile's size, empty.
+void PrepareGroupBuffer(CLayer& base, int width, int height, int jobSlot)
+{
+    if (CImage32* group = base.GetGroupBuffer(jobSlot)) {
+        group->Resize(width, height);
+        group->Fill(0u);
+        base.SetGroupBufferStale(false, jobSlot);
+    }
+    if (TRect* r = base.GetGroupRect(jobSlot))
+        *r = TRect();
+}
 
 // A plain 16-bit image as a tiled one (the warped mask of a preview).
 void CopyPlainToTiled(const CImage16& src, CImageTile16& dst)
@@ -351,7 +364,15 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         }
         if (l.IsGroupMember() && !draw.group)
             continue;
-        if (plan.composeFolder >= 0) {
+        // Members of a pass-through folder that layers clip onto go into its group buffer: the group's base.
+        const int passBase = showActiveOnly ? -1 : plan.passThroughBase;
+        if (passBase >= 0) {
+            CLayer& folder = *doc->GetLayer(passBase);
+            if (folder.IsGroupBufferStale(jobSlot))
+                PrepareGroupBuffer(folder, width, height, jobSlot);
+            draw.dest = folder.GetGroupBuffer(jobSlot);
+            draw.destRect = folder.GetGroupRect(jobSlot);
+        } else if (plan.composeFolder >= 0) {
             CLayer& folder = *doc->GetLayer(plan.composeFolder);
             draw.dest = folder.GetFolderBuffer(jobSlot);
             if (draw.dest && folder.IsFolderBufferStale(jobSlot)) {
@@ -363,15 +384,9 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         bool visible = plan.visible;
         if (frames && !animation->IsFrameShown(plan.frame))
             visible = false;
-        if (plan.isBase) {
-            if (CImage32* group = l.GetGroupBuffer(jobSlot)) {
-                group->Resize(width, height);
-                group->Fill(0u);
-                l.SetGroupBufferStale(false, jobSlot);
-            }
-            if (TRect* r = l.GetGroupRect(jobSlot))
-                *r = TRect();
-        }
+        // A pass-through base's buffer may already hold its members.
+        if (plan.isBase && l.IsGroupBufferStale(jobSlot))
+            PrepareGroupBuffer(l, width, height, jobSlot);
         TViewContexts contexts(l, plan.opacity, transformActive && isCurrent, jobSlot);
 
         // Positions and placements.
@@ -508,6 +523,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
                     TBlendContext32 flush;
                     flush.InitOpForSlot(groupBase.GetBlendOp(), jobSlot);
                     draw.dest->BltRect(&flush, r.x, r.y, *group, r.x, r.y, r.w, r.h);
+                    draw.Drew(0, flush);
                 }
             }
         }

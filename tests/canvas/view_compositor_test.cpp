@@ -135,6 +135,37 @@ TEST_F(ViewTile, LevelZeroMatchesCompositeLayers)
         }
 }
 
+// A layer clipped onto a pass-through folder shows over the folder's pixels only, at level 0 as the main
+// compositor draws it and at level 1 from the level images; also inside a second such folder.
+TEST_F(ViewTile, LayerClippedOntoAPassThroughFolderShowsOverItsPixels)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "alone");
+        if (nested)
+            Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, 12, "p"}, {kLayer32bpp, 3, 12, "k"},
+                   {kLayerFolder, 12, -1, "p"}, {kLayer32bpp, 4, -1, "k"}},
+                  0);
+        else
+            Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, -1, "p"}, {kLayer32bpp, 3, -1, "k"}}, 0);
+        doc.SetCheckerBg(false);
+        FillValue(*Layer(0), 0xFF0000FFu);
+        FillValue(*Layer(1), 0xFFFF0000u, TRect(0, 0, 128, 200));
+        FillValue(*Layer(3), 0xFFFFFFFFu, TRect(0, 0, 300, 128));
+        if (nested)
+            FillValue(*Layer(5), 0xFF00FF00u, TRect(0, 0, 300, 64));
+        RefreshAll();
+        const CImage32 tile = Render(TileRect(0, 0, 0), 0);
+        EXPECT_EQ(At(tile, 10, 10), nested ? 0xFF00FF00u : 0xFFFFFFFFu);
+        EXPECT_EQ(At(tile, 10, 80), 0xFFFFFFFFu);
+        for (const TRect& rect : {TileRect(0, 0, 0), TileRect(1, 0, 0), TileRect(0, 1, 0)})
+            EXPECT_EQ(DiffersFromCompositeLayers(rect, Render(rect, 0)), 0) << rect.x << "," << rect.y;
+        const CImage32 reduced = Render(TileRect(0, 0, 1), 1);
+        EXPECT_EQ(At(reduced, 10, 40), 0xFFFFFFFFu);
+        EXPECT_EQ(At(reduced, 10, 80), 0xFFFF0000u);
+        EXPECT_EQ(At(reduced, 100, 10), 0xFF0000FFu);
+    }
+}
+
 // Tasks on distinct job slots, and the runner with multithreading off, give the serial pixels, at every level, with folder and group buffers in use.
 TEST_F(ViewTile, ParallelTilesGiveTheSerialPixels)
 {

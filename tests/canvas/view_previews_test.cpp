@@ -308,3 +308,53 @@ TEST_F(ViewPreviewsTest, NestedFolderPreviewShowsItsMembers)
         EXPECT_EQ(ViewPreviewsPixel(image, 100, 10), 0xFFFFFFFFu) << innerFlags;
     }
 }
+
+// A layer clipped onto a pass-through folder shows over the folder's pixels only: in the flattening (at full
+// and half scale; also inside a second such folder) and in the preview of a folder holding both.
+TEST_F(ViewPreviewsTest, LayerClippedOntoAPassThroughFolderShowsOverItsPixels)
+{
+    // 0 backdrop, 1 member, 2 the pass-through folder, 3 the clipped layer, 4 a folder around 2 and 3.
+    Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, 11, "p"}, {kLayer32bpp, 3, 11, "k"},
+           {kLayerFolder, 11}},
+          0);
+    doc.SetCheckerBg(false);
+    FillValue(*Layer(0), 0xFF0000FFu);
+    FillValue(*Layer(1), 0xFFFF0000u, TRect(0, 0, 128, 200));
+    FillValue(*Layer(3), 0xFFFFFFFFu, TRect(0, 0, 300, 128));
+    RefreshPyramids();
+
+    const CImage32 flat = Flatten(1.0, kWidth, kHeight);
+    CImage32 band(kWidth, kHeight);
+    TCompositeOptions options;
+    CompositeLayers(doc, &band, nullptr, options, 0, 0, -1);
+    EXPECT_TRUE(flat.Equals(band));
+    const CImage32 half = Flatten(0.5, 150, 100);
+    CImage32 preview(150, 100);
+    RenderLayerPreviewAtScale(view, preview, 4, 0.5, 0xFF808080u);
+    struct Case {
+        int x, y;
+        uint32_t flat, preview;
+    };
+    for (const Case& c : {Case{10, 10, 0xFFFFFFFFu, 0xFFFFFFFFu}, Case{10, 80, 0xFFFF0000u, 0xFFFF0000u},
+                          Case{100, 10, 0xFF0000FFu, 0xFF808080u}}) {
+        EXPECT_EQ(ViewPreviewsPixel(flat, 2 * c.x, 2 * c.y), c.flat) << c.x << "," << c.y;
+        EXPECT_EQ(ViewPreviewsPixel(half, c.x, c.y), c.flat) << c.x << "," << c.y;
+        EXPECT_EQ(ViewPreviewsPixel(preview, c.x, c.y), c.preview) << c.x << "," << c.y;
+    }
+
+    // The outer folder pass-through too, with a green layer over rows 0..63 clipped onto it.
+    Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, 11, "p"}, {kLayer32bpp, 3, 11, "k"},
+           {kLayerFolder, 11, -1, "p"}, {kLayer32bpp, 4, -1, "k"}},
+          0);
+    doc.SetCheckerBg(false);
+    FillValue(*Layer(0), 0xFF0000FFu);
+    FillValue(*Layer(1), 0xFFFF0000u, TRect(0, 0, 128, 200));
+    FillValue(*Layer(3), 0xFFFFFFFFu, TRect(0, 0, 300, 128));
+    FillValue(*Layer(5), 0xFF00FF00u, TRect(0, 0, 300, 64));
+    RefreshPyramids();
+    const CImage32 nested = Flatten(1.0, kWidth, kHeight);
+    CompositeLayers(doc, &band, nullptr, options, 0, 0, -1);
+    EXPECT_TRUE(nested.Equals(band));
+    EXPECT_EQ(ViewPreviewsPixel(nested, 10, 10), 0xFF00FF00u);
+    EXPECT_EQ(ViewPreviewsPixel(nested, 10, 80), 0xFFFFFFFFu);
+}
