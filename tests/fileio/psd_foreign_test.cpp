@@ -344,7 +344,7 @@ TEST_F(PsdForeignTest, LeftOutContentIsReported)
         {"levels", "norm", {}, PsdBlock("levl", QByteArray(4, '\0')), kPsdLeftOutAdjustments},
         {"solid colour fill", "norm", {}, PsdBlock("SoCo", QByteArray(4, '\0')), kPsdLeftOutAdjustments},
         {"effects", "norm", {}, PsdBlock("lfx2", QByteArray(8, '\0')), kPsdLeftOutEffects},
-        {"vector mask", "norm", {}, PsdBlock("vmsk", QByteArray(8, '\0')), kPsdLeftOutVectorMasks},
+        {"vector mask", "norm", {}, PsdBlock("vmsk", QByteArray("\0\0\0\3\0\0\0\0", 8)), kPsdLeftOutVectorMasks},
         {"fill opacity", "norm", {}, PsdBlock("iOpa", QByteArray("\x80\0\0\0", 4)), kPsdLeftOutFillOpacity},
         {"full fill opacity", "norm", {}, PsdBlock("iOpa", QByteArray("\xFF\0\0\0", 4)), 0},
         {"knockout", "norm", {}, PsdBlock("knko", QByteArray("\x01\0\0\0", 4)), kPsdLeftOutKnockout},
