@@ -83,11 +83,13 @@ struct TPsdFileBytes {
     int depth = 8;
     int mode = 3;
     std::vector<TPsdRecordBytes> records;
-    uint8_t mergedValue = 255;  // every sample of the raw merged image
+    bool negativeCount = false;  // the layer count written negative
+    uint8_t mergedValue = 255;   // every sample of the raw merged image
+    QByteArray merged;           // or its planes, when given
 };
 
 // The file: no colour data, no resources, the records bottom first, their channels, and a raw merged image
-// of channels x height x width bytes.
+// (channels x height x width bytes).
 inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
 {
     QByteArray f(file.signature, 4);
@@ -102,7 +104,8 @@ inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
     AppendBe(f, 0, 4);  // resources
     if (!file.records.empty()) {
         QByteArray info, channelData;
-        AppendBe(info, uint32_t(file.records.size()), 2);
+        const int count = int(file.records.size());
+        AppendBe(info, uint32_t(uint16_t(int16_t(file.negativeCount ? -count : count))), 2);
         for (const TPsdRecordBytes& r : file.records) {
             for (int v : {r.rect.top, r.rect.left, r.rect.bottom, r.rect.right})
                 AppendBe(info, uint32_t(v), 4);
@@ -140,7 +143,8 @@ inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
         AppendBe(f, 0, 4);
     }
     AppendBe(f, 0, 2);  // raw merged image
-    f.append(QByteArray(file.channels * file.width * file.height, char(file.mergedValue)));
+    f.append(file.merged.isEmpty() ? QByteArray(file.channels * file.width * file.height, char(file.mergedValue))
+                                   : file.merged);
     return f;
 }
 

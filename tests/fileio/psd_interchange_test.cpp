@@ -21,15 +21,10 @@
 #include "render/compositor.h"
 #include "tests/core/temp_dir_test.h"
 #include "tests/fileio/outside_readers.h"
+#include "tests/fileio/psd_file_builder.h"
 #include "tests/fileio/psd_fixture.h"
 
 namespace {
-
-void PsdBe(QByteArray& b, uint32_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
 
 // One record of a 1 x 1 file: a pixel layer (section 0) or a folder part with its "lsct" block of 4 or 12
 // bytes.
@@ -45,65 +40,33 @@ struct TPsdTestRecord {
 // negative when asked, and the merged pixel's four planes.
 QByteArray PsdTestFile(const std::vector<TPsdTestRecord>& records, bool negativeCount, uint32_t merged)
 {
-    QByteArray f("8BPS");
-    PsdBe(f, 1, 2);
-    f.append(QByteArray(6, '\0'));
-    PsdBe(f, 4, 2);  // channels
-    PsdBe(f, 1, 4);
-    PsdBe(f, 1, 4);
-    PsdBe(f, 8, 2);
-    PsdBe(f, 3, 2);
-    PsdBe(f, 0, 4);  // colour mode data
-    PsdBe(f, 0, 4);  // resources
-    QByteArray info;
-    const int count = int(records.size());
-    PsdBe(info, uint32_t(uint16_t(int16_t(negativeCount ? -count : count))), 2);
-    QByteArray channels;
+    psd_test::TPsdFileBytes file;
+    file.channels = 4;
+    file.negativeCount = negativeCount;
+    const int ids[4] = {0, 1, 2, -1}, shifts[4] = {16, 8, 0, 24};
+    for (const int shift : shifts)
+        file.merged.append(char((merged >> shift) & 0xFF));
     for (const TPsdTestRecord& r : records) {
         const bool pixels = r.section == 0;
-        PsdBe(info, 0, 4);
-        PsdBe(info, 0, 4);
-        PsdBe(info, pixels ? 1 : 0, 4);
-        PsdBe(info, pixels ? 1 : 0, 4);
-        PsdBe(info, 4, 2);
-        const int ids[4] = {0, 1, 2, -1}, shifts[4] = {16, 8, 0, 24};
+        psd_test::TPsdRecordBytes rec;
+        rec.rect = psd_test::TPsdRect{0, 0, pixels ? 1 : 0, pixels ? 1 : 0};
         for (int c = 0; c < 4; ++c) {
-            PsdBe(info, uint32_t(uint16_t(int16_t(ids[c]))), 2);
-            PsdBe(info, pixels ? 3 : 2, 4);
-            PsdBe(channels, 0, 2);
+            psd_test::TPsdChannelBytes channel{ids[c], {}, 0};
             if (pixels)
-                channels.append(char((r.pixel >> shifts[c]) & 0xFF));
+                channel.data.push_back(uint8_t(r.pixel >> shifts[c]));
+            rec.channels.push_back(channel);
         }
-        info.append("8BIM");
-        info.append(r.key, 4);
-        info.append("\xFF\x00\x08\x00", 4);  // opacity, clipping, flags, filler
-        QByteArray extra;
-        PsdBe(extra, 0, 4);  // no mask
-        PsdBe(extra, 0, 4);  // no blending ranges
-        PsdBe(extra, 0, 4);  // an empty name, padded
+        rec.key = r.key;
         if (r.lsctLength) {
-            extra.append("8BIMlsct");
-            PsdBe(extra, uint32_t(r.lsctLength), 4);
-            PsdBe(extra, uint32_t(r.section), 4);
-            if (r.lsctLength >= 12) {
-                extra.append("8BIM");
-                extra.append(r.lsctKey, 4);
-            }
+            QByteArray data;
+            psd_test::AppendBe(data, uint32_t(r.section), 4);
+            if (r.lsctLength >= 12)
+                data.append(QByteArray("8BIM") + QByteArray(r.lsctKey, 4));
+            rec.blocks = psd_test::PsdBlock("lsct", data);
         }
-        PsdBe(info, uint32_t(extra.size()), 4);
-        info.append(extra);
+        file.records.push_back(rec);
     }
-    info.append(channels);
-    if (info.size() & 1)
-        info.append('\0');
-    PsdBe(f, uint32_t(4 + info.size() + 4), 4);
-    PsdBe(f, uint32_t(info.size()), 4);
-    f.append(info);
-    PsdBe(f, 0, 4);  // global layer mask info
-    PsdBe(f, 0, 2);  // raw merged image
-    for (const int shift : {16, 8, 0, 24})
-        f.append(char((merged >> shift) & 0xFF));
-    return f;
+    return psd_test::PsdFileBytes(file);
 }
 
 // The largest difference of two pixels' colour channels, and of their alphas.
