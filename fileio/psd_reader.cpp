@@ -1032,8 +1032,10 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
         const bool decoded =
             PsdDecodeRows(c, rowCounts, length, compression, header.height, rowLength, rowBytes, sink);
         c.SeekTo(planeStart + length);
-        if (!decoded)
+        if (!decoded) {
+            Damaged(planeStart);
             break;
+        }
     }
     if (header.kind == 32) {
         for (int y = 0; y < header.height; ++y) {

@@ -45,7 +45,7 @@ constexpr const char* kPsdTooManyLayersText = "the file has more layers than a c
 constexpr const char* kPsdMemoryText = "there is not enough memory to read it";
 constexpr const char* kPsdUnreadableText = "the file cannot be read";
 // Added when a file that did not end cleanly is opened.
-constexpr const char* kPsdKeptText = "Its layers were read whole and are open.";
+constexpr const char* kPsdKeptText = "What could be read is open.";
 // The notice after opening a file that holds what the document leaves out: the list, then the picture note.
 constexpr const char* kPsdLeftOutText = "Left out on opening: %1.";
 constexpr const char* kPsdMayDifferText = "The picture may differ from the file's.";

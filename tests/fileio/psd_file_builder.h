@@ -85,11 +85,12 @@ struct TPsdFileBytes {
     std::vector<TPsdRecordBytes> records;
     bool negativeCount = false;  // the layer count written negative
     uint8_t mergedValue = 255;   // every sample of the raw merged image
-    QByteArray merged;           // or its planes, when given
+    QByteArray merged;           // or its planes (row counts first with PackBits), when given
+    int mergedCompression = 0;
 };
 
-// The file: no colour data, no resources, the records bottom first, their channels, and a raw merged image
-// (channels x height x width bytes).
+// The file: no colour data, no resources, the records bottom first, their channels, and the merged image
+// (raw: channels x height x width bytes of mergedValue, unless merged is given).
 inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
 {
     QByteArray f(file.signature, 4);
@@ -142,7 +143,7 @@ inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
     } else {
         AppendBe(f, 0, 4);
     }
-    AppendBe(f, 0, 2);  // raw merged image
+    AppendBe(f, uint32_t(file.mergedCompression), 2);
     f.append(file.merged.isEmpty() ? QByteArray(file.channels * file.width * file.height, char(file.mergedValue))
                                    : file.merged);
     return f;

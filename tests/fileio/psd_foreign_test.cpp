@@ -272,6 +272,19 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
         read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
         EXPECT_EQ(v, kInk);
     }
+
+    // A flat file whose second PackBits plane does not decode: the reason names where that plane starts.
+    TPsdFileBytes flat;
+    flat.width = flat.height = 2;
+    flat.mergedCompression = 1;
+    for (int i = 0; i < 6; ++i)
+        psd_test::AppendBe(flat.merged, 3, 2);
+    flat.merged += QByteArray("\x01\xC8\xC8\x01\xC8\xC8", 6);                  // plane 0, at byte 52
+    flat.merged += QByteArray("\x05\x28\x28\x01\x28\x28\x01\x0A\x0A\x01\x0A\x0A", 12);  // plane 1 too long a literal
+    TPsdLoadResult flatResult;
+    EXPECT_TRUE(Read(psd_test::PsdFileBytes(flat), flatResult));
+    EXPECT_EQ(flatResult.valid, 0);
+    EXPECT_EQ(flatResult.reason, QStringLiteral("the file is damaged at byte 58"));
 }
 
 // A refused file says why: each depth, colour mode and compression the reader does not take, and where a

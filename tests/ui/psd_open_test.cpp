@@ -69,7 +69,7 @@ TEST(PsdOpen, CutMergedImageOpensTheLayersAndSaysSo)
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->GetController()->GetDocument()->GetLayerCount(), 1);
     EXPECT_EQ(w.warnings, QStringList{QStringLiteral("Not a valid PSD file: the file ends early, at byte %1. "
-                                                     "Its layers were read whole and are open.")
+                                                     "What could be read is open.")
                                           .arg(good.size() - 2)});
 }
 
