@@ -1,12 +1,14 @@
 #include "fileio/psd_reader.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,8 @@ struct TPsdCursor {
     int64_t size = 0;  // of the file
     int64_t pos = 0;
     bool bad = false;
+    int64_t failAt = -1;  // the position of the first read that failed
+    bool pastEnd = false;  // that read reached past the end of the file
     CFileStream* file = nullptr;  // null: data holds the whole file
     std::vector<uint8_t>* block = nullptr;
 
@@ -48,8 +52,12 @@ struct TPsdCursor {
         pos = 0;
     }
     bool Has(int64_t n) const { return n >= 0 && pos <= size && n <= size - pos; }
-    void Fail()
+    void Fail(bool beyondEnd = true)
     {
+        if (failAt < 0) {
+            failAt = std::min(pos, size);
+            pastEnd = beyondEnd;
+        }
         bad = true;
         pos = size + 1;
     }
@@ -61,7 +69,7 @@ struct TPsdCursor {
             return nullptr;
         }
         if ((pos < base || pos + n > base + held) && !Refill(n)) {
-            Fail();
+            Fail(false);
             return nullptr;
         }
         return data + (pos - base);
@@ -121,7 +129,7 @@ struct TPsdCursor {
     bool SeekTo(int64_t p)
     {
         if (p < 0 || p > size) {
-            Fail();
+            Fail(p > size);
             return false;
         }
         pos = p;
@@ -143,23 +151,61 @@ struct TPsdHeader {
     int kind = 32;  // merged-image kind: 32, 8 (one grey channel) or 1 (one bitmap channel)
 };
 
-// The header's sizes, channels and depth within the reader limits.
-bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h)
+QString PsdDamagedAt(int64_t at)
 {
-    if (!c.Has(kPsdHeaderBytes))
+    return QString::fromLatin1(kPsdDamagedText).arg(at);
+}
+
+// The signature, version 1, sizes and channels within the reader limits; why not into why.
+bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h, QString* why = nullptr)
+{
+    auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
-    c.Take(12);
+    };
+    if (!c.Has(kPsdHeaderBytes))
+        return refuse(c.size < 4 ? QString::fromLatin1(kPsdNotPsdText) : QString::fromLatin1(kPsdCutText).arg(c.size));
+    if (std::memcmp(c.Take(4), "8BPS", 4) != 0)
+        return refuse(QString::fromLatin1(kPsdNotPsdText));
+    const uint32_t version = c.U16();
+    if (version != 1)
+        return refuse(version == 2 ? QString::fromLatin1(kPsdLargeDocumentText) : PsdDamagedAt(4));
+    c.Take(6);
     h.channels = int(c.U16());
     const uint32_t height = c.U32(), width = c.U32();
-    if (height > uint32_t(CDocument::kMaxSide) || width > uint32_t(CDocument::kMaxSide))
-        return false;
-    h.height = int(height);
-    h.width = int(width);
     h.depth = int(c.U16());
     h.mode = int(c.U16());
+    if (h.channels < 1 || h.channels > kPsdMaxChannels)
+        return refuse(PsdDamagedAt(12));
+    if (height < 1 || height > uint32_t(CDocument::kMaxSide))
+        return refuse(PsdDamagedAt(14));
+    if (width < 1 || width > uint32_t(CDocument::kMaxSide))
+        return refuse(PsdDamagedAt(18));
+    h.height = int(height);
+    h.width = int(width);
     h.kind = h.channels == 1 && h.mode == kPsdModeGrey ? 8 : h.channels == 1 && h.mode == kPsdModeBitmap ? 1 : 32;
-    return h.channels >= 1 && h.channels <= kPsdMaxChannels && h.width >= 1 && h.height >= 1 &&
-           h.width <= CDocument::kMaxSide && h.height <= CDocument::kMaxSide;
+    return true;
+}
+
+// Why a header of a colour mode or depth the reader does not take is refused; empty for one it takes.
+QString PsdModeRefusal(const TPsdHeader& h)
+{
+    if (h.mode > kPsdModeCmyk) {
+        switch (h.mode) {
+        case 7:
+            return QString::fromLatin1(kPsdMultichannelText);
+        case 8:
+            return QString::fromLatin1(kPsdDuotoneText);
+        case 9:
+            return QString::fromLatin1(kPsdLabText);
+        default:
+            return QString::fromLatin1(kPsdModeText).arg(h.mode);
+        }
+    }
+    if (h.depth == 8 || (h.depth == 1 && h.mode == kPsdModeBitmap && h.channels == 1))
+        return QString();
+    return QString::fromLatin1(kPsdDepthText).arg(h.depth);
 }
 
 bool PsdDepthAccepted(const TPsdHeader& h)
@@ -309,13 +355,49 @@ struct TPsdRecord {
     bool clipping = false;
     int section = kPsdSectionNone;
     bool hasMask = false;
+    int maskChannel = -2;  // -3 when the mask data's second part (the pixel mask beside a vector mask) holds it
     int64_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
+    int maskDefault = 255;  // the mask outside its rectangle
     int maskFlags = 0;
     int layerId = -1;
 };
 
+bool PsdKeyIn(const char key[4], std::initializer_list<const char*> keys)
+{
+    for (const char* k : keys)
+        if (std::memcmp(key, k, 4) == 0)
+            return true;
+    return false;
+}
+
+// A blend key that reads as normal without being normal.
+bool PsdKeyLeftOut(const uint8_t* key)
+{
+    const char* k = reinterpret_cast<const char*>(key);
+    return PsdBlendModeFromKey(k) < 0 && std::memcmp(k, "norm", 4) != 0;
+}
+
+// What an additional block holds that the document leaves out (kPsdLeftOut* bits); d is its data of length n
+// (only looked at for fill opacity and knockout).
+uint32_t PsdBlockLeftOut(const char key[4], const uint8_t* d, int64_t n)
+{
+    if (PsdKeyIn(key, {"levl", "curv", "brit", "CgEd", "blnc", "blwh", "hue ", "hue2", "selc", "mixr", "grdm",
+                       "phfl", "expA", "vibA", "clrL", "nvrt", "post", "thrs", "SoCo", "GdFl", "PtFl"}))
+        return kPsdLeftOutAdjustments;
+    if (PsdKeyIn(key, {"lrFX", "lfx2", "lmfx"}))
+        return kPsdLeftOutEffects;
+    if (PsdKeyIn(key, {"vmsk", "vsms"}))
+        return kPsdLeftOutVectorMasks;
+    if (std::memcmp(key, "iOpa", 4) == 0 && n >= 1 && d[0] != 255)
+        return kPsdLeftOutFillOpacity;
+    if (std::memcmp(key, "knko", 4) == 0 && n >= 1 && d[0] != 0)
+        return kPsdLeftOutKnockout;
+    return 0;
+}
+
 // One record of the layer info; false when it does not fit its section or breaks the limits.
-bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& layer, bool& signatureOk)
+bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& layer, bool& signatureOk,
+                   uint32_t& leftOut)
 {
     if (infoEnd - c.pos < 18)
         return false;
@@ -323,8 +405,13 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     rec.left = c.S32();
     rec.bottom = c.S32();
     rec.right = c.S32();
+    // An empty layer may be written with its bottom above its top (0, 0, -1, 0).
+    if (rec.bottom < rec.top || rec.right < rec.left) {
+        rec.bottom = rec.top;
+        rec.right = rec.left;
+    }
     const int64_t h = rec.bottom - rec.top, w = rec.right - rec.left;
-    if (h < 0 || w < 0 || h > CDocument::kMaxSide || w > CDocument::kMaxSide)
+    if (h > CDocument::kMaxSide || w > CDocument::kMaxSide)
         return false;
     const int channels = int(c.U16());
     if (channels < 1 || channels > kPsdMaxChannels || infoEnd - c.pos < int64_t(channels) * 6 + 16)
@@ -344,6 +431,8 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int mode = PsdBlendModeFromKey(reinterpret_cast<const char*>(key));
     if (mode >= 0)
         layer.SetBlendMode(mode);
+    else if (PsdKeyLeftOut(key))
+        leftOut |= kPsdLeftOutBlendModes;
     rec.opacity = int(c.U8());
     rec.clipping = c.U8() == 1;
     const uint32_t flags = c.U8();
@@ -368,16 +457,39 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
         rec.maskLeft = c.S32();
         rec.maskBottom = c.S32();
         rec.maskRight = c.S32();
-        c.U8();
+        rec.maskDefault = int(c.U8());
         rec.maskFlags = int(c.U8());
+        // Beside a vector mask the pixel mask follows: its flags, default colour and rectangle. It is the
+        // layer's mask (channel -3) when those flags have bit 4.
+        if (maskLength >= 36) {
+            const int realFlags = int(c.U8()), realDefault = int(c.U8());
+            const int64_t top = c.S32(), left = c.S32(), bottom = c.S32(), right = c.S32();
+            if (realFlags & 0x10) {
+                rec.maskChannel = -3;
+                rec.maskDefault = realDefault;
+                rec.maskTop = top;
+                rec.maskLeft = left;
+                rec.maskBottom = bottom;
+                rec.maskRight = right;
+            }
+        }
         if (rec.maskBottom - rec.maskTop > CDocument::kMaxSide || rec.maskRight - rec.maskLeft > CDocument::kMaxSide)
             return false;
     }
     c.SeekTo(maskEnd);
-    // Blending ranges.
+    // Blending ranges: each range is black and white of the source, then of the destination; 0 0 255 255
+    // lets everything through.
     const int64_t rangesLength = c.U32();
     if (c.bad || rangesLength > extraEnd - c.pos)
         return false;
+    if (const uint8_t* ranges = rangesLength > 0 ? c.Peek(rangesLength) : nullptr) {
+        static const uint8_t kOpen[4] = {0, 0, 255, 255};
+        for (int64_t i = 0; i < rangesLength; ++i)
+            if (ranges[i] != kOpen[i & 3]) {
+                leftOut |= kPsdLeftOutBlendingRanges;
+                break;
+            }
+    }
     c.Skip(rangesLength);
     // Name.
     if (extraEnd - c.pos < 1)
@@ -397,7 +509,9 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
         if (blockLength > extraEnd - c.pos)
             return false;
         const bool named = std::memcmp(blockKey, "luni", 4) == 0, section = std::memcmp(blockKey, "lsct", 4) == 0;
-        const uint8_t* d = (named || section) && blockLength >= 4 ? c.Peek(blockLength) : nullptr;
+        const bool peeked = named || section || PsdKeyIn(blockKey, {"iOpa", "knko"});
+        const uint8_t* d = peeked && blockLength > 0 ? c.Peek(blockLength) : nullptr;
+        leftOut |= PsdBlockLeftOut(blockKey, d, d ? blockLength : 0);
         auto be32 = [d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
@@ -412,6 +526,8 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
                 const int m = PsdBlendModeFromKey(reinterpret_cast<const char*>(d + 8));
                 if (m >= 0)
                     layer.SetBlendMode(m);
+                else if (PsdKeyLeftOut(d + 8))
+                    leftOut |= kPsdLeftOutBlendModes;
             }
         }
         c.Skip(blockLength);
@@ -623,6 +739,14 @@ private:
     bool ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdChannel& ch, CLayer& layer, bool cmyk);
     void FinishRecord(TPsdRecord& rec, CLayer& layer, bool hasAlpha, bool cmyk);
     bool ReadMerged(TPsdCursor& c, int recordCount);
+    // The first reason given stays.
+    bool Refuse(const QString& why)
+    {
+        if (result.reason.isEmpty())
+            result.reason = why;
+        return false;
+    }
+    bool Damaged(int64_t at) { return Refuse(PsdDamagedAt(at)); }
 
     CDocument& document;
     TPsdLoadResult& result;
@@ -645,28 +769,51 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
 {
     const int64_t start = c.pos;
     if (ch.length < 2 || ch.length > layerInfoEnd - c.pos)
-        return false;
+        return Damaged(start);
+    // The plane's place by the colour mode and the channel id: a byte of the 32-bit pixel (-1 the grey into
+    // red, green and blue), -3 the CMYK alpha; -2 a channel that is not used.
+    const bool isMask = rec.hasMask && ch.id == rec.maskChannel;
+    int shift = -2;
+    if (cmyk)
+        shift = ch.id == 0 ? 24 : ch.id == 1 ? 8 : ch.id == 2 ? 0 : ch.id == 3 ? 16 : ch.id == -1 ? -3 : -2;
+    else if (header.mode == kPsdModeGrey || header.mode == kPsdModeBitmap)
+        shift = ch.id == 0 ? -1 : ch.id == -1 ? 24 : -2;
+    else
+        shift = ch.id == 0 ? 16 : ch.id == 1 ? 8 : ch.id == 2 ? 0 : ch.id == -1 ? 24 : -2;
+    if (!isMask && shift == -2)
+        return c.SeekTo(start + ch.length);
     const int compression = int(c.U16());
-    const bool isMask = ch.id == -2;
     const int64_t top = isMask ? rec.maskTop : rec.top, left = isMask ? rec.maskLeft : rec.left;
     const int64_t h = isMask ? rec.maskBottom - rec.maskTop : rec.bottom - rec.top;
     const int64_t w = isMask ? rec.maskRight - rec.maskLeft : rec.right - rec.left;
+    const bool empty = w <= 0 || h <= 0;
+    if (compression == 2 || compression == 3) {
+        if (!empty)
+            return Refuse(QString::fromLatin1(kPsdZipText));
+    } else if (compression != 0 && compression != 1) {
+        return Damaged(start);
+    }
+    // A mask whose default colour hides needs its image even when it has no pixels of its own.
+    if (empty && !(isMask && rec.maskDefault != 255))
+        return c.SeekTo(start + ch.length);
+    koru::CImageTile32& tiles = layer.GetTiles32();
+    CLayerMask* mask = isMask ? layer.GetOrCreateMask(0) : nullptr;
+    if (isMask && !mask)
+        return Refuse(QString::fromLatin1(kPsdMemoryText));
+    if (mask) {
+        // Outside its rectangle the mask takes its default colour (255 shows the layer).
+        const int hidden = 255 - rec.maskDefault;
+        const uint16_t outside = hidden == 255 ? 0xFFFF : uint16_t(hidden << 8);
+        koru::CImageTile16& m = mask->GetImage();
+        for (int row = 0; row < m.TilesY(); ++row)
+            for (int col = 0; col < m.TilesX(); ++col)
+                m.SetTileValue(col, row, outside);
+    }
     bool ok = true;
-    if (w > 0 && h > 0 && (!isMask || rec.hasMask)) {
-        koru::CImageTile32& tiles = layer.GetTiles32();
-        CLayerMask* mask = isMask ? layer.GetOrCreateMask(0) : nullptr;
-        if (isMask && !mask)
-            return false;
+    if (!empty) {
         const int canvasW = isMask ? mask->GetWidth() : tiles.Width();
         const int canvasH = isMask ? mask->GetHeight() : tiles.Height();
         const int x0 = int(std::clamp<int64_t>(left, 0, canvasW)), x1 = int(std::clamp<int64_t>(left + w, 0, canvasW));
-        int shift = -2;
-        if (cmyk)
-            shift = ch.id == 0 ? 24 : ch.id == 1 ? 8 : ch.id == 2 ? 0 : ch.id == 3 ? 16 : ch.id == -1 ? -3 : -2;
-        else if (rec.channels.size() >= 3)
-            shift = ch.id == 0 ? 16 : ch.id == 1 ? 8 : ch.id == 2 ? 0 : ch.id == -1 ? 24 : -2;
-        else
-            shift = ch.id == 0 ? -1 : ch.id == -1 ? 24 : -2;
         auto sink = [&](int y, const uint8_t* src) {
             const int64_t cy = top + y;
             if (cy < 0 || cy >= canvasH || x1 <= x0)
@@ -684,7 +831,7 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
                 alpha8.GetRow(row8.data(), x0, int(cy), x1 - x0);
                 std::memcpy(row8.data() + x0, run, size_t(x1 - x0));
                 alpha8.SetRow(row8.data(), x0, int(cy), x1 - x0);
-            } else if (shift != -2) {
+            } else {
                 PsdStoreRow32(tiles, int(cy), x0, x1, run, shift);
             }
         };
@@ -700,16 +847,15 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
         } else {
             ok = PsdDecodeRows(c, nullptr, length, compression, int(h), int(w), rowBytes, sink);
         }
-        if (ok && isMask) {
-            mask->ResizePyramid();
-            mask->RebuildMipmaps();
-            mask->SetEnabled((rec.maskFlags & 2) == 0);
-        }
-    } else if (compression != 0 && compression != 1) {
-        ok = false;
+    }
+    if (ok && mask) {
+        mask->GetImage().Optimize();
+        mask->ResizePyramid();
+        mask->RebuildMipmaps();
+        mask->SetEnabled((rec.maskFlags & 2) == 0);
     }
     c.SeekTo(start + ch.length);
-    return ok;
+    return ok || Damaged(start);
 }
 
 void CPsdDocumentReader::FinishRecord(TPsdRecord& rec, CLayer& layer, bool hasAlpha, bool cmyk)
@@ -759,13 +905,13 @@ bool CPsdDocumentReader::ReadLayers(TPsdCursor& c, int64_t sectionEnd)
         int index = -1;
         CLayer* layer = document.AddLayer32bpp(index, false, false);
         if (!layer)
-            return false;
+            return Refuse(QString::fromLatin1(document.CanAddLayer() ? kPsdMemoryText : kPsdTooManyLayersText));
         layer->SetName(QString());
         layer->SetBlendMode(1);
         TPsdRecord rec;
         rec.layerId = layer->GetId();
         bool signatureOk = true;
-        const bool ok = PsdReadRecord(c, infoEnd, rec, *layer, signatureOk);
+        const bool ok = PsdReadRecord(c, infoEnd, rec, *layer, signatureOk, result.leftOut);
         records.push_back(rec);
         if (!ok)
             return false;
@@ -784,7 +930,7 @@ bool CPsdDocumentReader::ReadLayers(TPsdCursor& c, int64_t sectionEnd)
         row32.assign(bufferWidth, 0);
         row8.assign(bufferWidth, 0);
         if (cmyk && !alpha8.Resize(layer->GetTiles32().Width(), layer->GetTiles32().Height()))
-            return false;
+            return Refuse(QString::fromLatin1(kPsdMemoryText));
         if (cmyk)
             alpha8.Clear();
         bool hasAlpha = false;
@@ -804,8 +950,16 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
     const int compression = int(c.U16());
     const int rowLength = header.kind == 1 ? (header.width + 7) / 8 : header.width;
     const int planes = header.channels;
-    if (c.bad || (compression != 0 && compression != 1))
+    if (c.bad)
         return false;
+    if (compression == 2 || compression == 3) {
+        // ZIP data runs to the end of the file; not needed beside the layers.
+        if (recordCount > 0)
+            return c.SeekTo(c.size);
+        return Refuse(QString::fromLatin1(kPsdZipText));
+    }
+    if (compression != 0 && compression != 1)
+        return Damaged(c.pos - 2);
     if (recordCount > 0) {
         // Passed over: the layers hold the pixels.
         int64_t skip = int64_t(rowLength) * header.height * planes;
@@ -878,8 +1032,10 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
         const bool decoded =
             PsdDecodeRows(c, rowCounts, length, compression, header.height, rowLength, rowBytes, sink);
         c.SeekTo(planeStart + length);
-        if (!decoded)
+        if (!decoded) {
+            Damaged(planeStart);
             break;
+        }
     }
     if (header.kind == 32) {
         for (int y = 0; y < header.height; ++y) {
@@ -898,11 +1054,11 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
 
 bool CPsdDocumentReader::Read(TPsdCursor& c)
 {
-    if (!PsdReadHeader(c, header))
+    if (!PsdReadHeader(c, header, &result.reason))
         return false;
-    if (header.mode > kPsdModeCmyk || !PsdDepthAccepted(header)) {
+    if (const QString refusal = PsdModeRefusal(header); !refusal.isEmpty()) {
         document.InitSingleLayer(header.width, header.height, kLayer32bpp);
-        return false;
+        return Refuse(refusal);
     }
     document.Reset(header.width, header.height);
     if (!PsdReadColourData(c, header, table))
@@ -919,7 +1075,7 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
     const int64_t sectionLength = c.U32();
     const int64_t sectionEnd = c.pos + sectionLength;
     if (c.bad || sectionEnd > c.size)
-        return false;
+        return c.bad ? false : Refuse(QString::fromLatin1(kPsdCutText).arg(c.size));
     bool ok = sectionLength == 0 || ReadLayers(c, sectionEnd);
     const int recordCount = int(records.size());
     if (ok) {
@@ -931,17 +1087,31 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
                             : header.kind == 8 ? document.AddLayer8bpp(index, false, 0)
                                                : document.AddLayer32bpp(index, false, false);
             if (!added)
-                return false;
+                return Refuse(QString::fromLatin1(kPsdMemoryText));
         }
         ok = ReadMerged(c, recordCount);
         if (CLayer* current = document.GetCurrentLayer())
             current->RefreshAll();
         result.valid = ok && !c.bad && c.pos == c.size ? 1 : 0;
+        if (ok && !c.bad && c.pos < c.size)
+            Refuse(QString::fromLatin1(kPsdTrailingText).arg(c.pos));
+        // The merged image is not needed beside complete layers.
+        ok = ok || recordCount > 0;
     }
     const int count = document.GetLayerCount();
     if (count > 0)
         document.SetCurrentLayer(res.hasTarget && res.target >= 0 && res.target < count ? res.target : count - 1);
     return ok;
+}
+
+// Why a read stopped, from where the cursor failed.
+QString PsdCursorReason(const TPsdCursor& c)
+{
+    if (c.failAt >= 0 && c.pastEnd)
+        return QString::fromLatin1(kPsdCutText).arg(c.size);
+    if (c.failAt >= 0 && c.bad)
+        return QString::fromLatin1(kPsdUnreadableText);
+    return PsdDamagedAt(c.failAt >= 0 ? c.failAt : std::min(c.pos, c.size));
 }
 
 // The whole file in memory under a cursor.
@@ -958,17 +1128,52 @@ bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
 bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress)
 {
     result.valid = 0;
-    const int64_t size = FileExists(path) ? GetFileSize(path) : 0;
+    result.reason.clear();
+    result.leftOut = 0;
+    const bool exists = FileExists(path);
+    const int64_t size = exists ? GetFileSize(path) : 0;
     CFileStream file;
-    if (size <= 0 || !file.OpenRead(path))
+    if (size <= 0 || !file.OpenRead(path)) {
+        result.reason = QString::fromLatin1(exists && size == 0 ? kPsdNotPsdText : kPsdUnreadableText);
         return false;
+    }
     std::vector<uint8_t> block;
     TPsdCursor c;
     c.file = &file;
     c.block = &block;
     c.size = size;
     CPsdDocumentReader reader(document, result, progress);
-    return reader.Read(c);
+    const bool ok = reader.Read(c);
+    if (!result.valid && result.reason.isEmpty())
+        result.reason = PsdCursorReason(c);
+    return ok;
+}
+
+QString PsdNotValidMessage(const TPsdLoadResult& result)
+{
+    const QString text = QString::fromLatin1(kPsdNotValidText);
+    return result.reason.isEmpty() ? text : text + QStringLiteral(": ") + result.reason;
+}
+
+QString PsdLeftOutNotice(uint32_t leftOut)
+{
+    static const struct {
+        uint32_t bit;
+        const char* text;
+    } kItems[] = {
+        {kPsdLeftOutAdjustments, kPsdAdjustmentsText}, {kPsdLeftOutEffects, kPsdEffectsText},
+        {kPsdLeftOutBlendModes, kPsdBlendModesText},   {kPsdLeftOutVectorMasks, kPsdVectorMasksText},
+        {kPsdLeftOutFillOpacity, kPsdFillOpacityText}, {kPsdLeftOutKnockout, kPsdKnockoutText},
+        {kPsdLeftOutBlendingRanges, kPsdBlendingRangesText},
+    };
+    QStringList items;
+    for (const auto& item : kItems)
+        if (leftOut & item.bit)
+            items << QString::fromLatin1(item.text);
+    if (items.isEmpty())
+        return QString();
+    return QString::fromLatin1(kPsdLeftOutText).arg(items.join(QStringLiteral(", "))) + QLatin1Char(' ') +
+           QString::fromLatin1(kPsdMayDifferText);
 }
 
 namespace {

@@ -4,7 +4,10 @@
 // PackBits), flat RGB files with and without alpha, grey and bitmap files and a CMYK export, and
 // <folder>/image_import with the same files behind the byte that chooses ".psd". The older_* files beside
 // them are layered files of the earlier form (folder blocks of 4 bytes, a positive layer count and the merged
-// colours as they are), which the reader still takes.
+// colours as they are), which the reader still takes. The foreign_* files are built by hand in the forms other
+// programs write: a pixel mask beside a vector mask (36-byte mask data, channel -3, a spot channel), a mask
+// of default colour 0, the empty-layer rectangle, blocks and keys the reader leaves out, a grey layer with a
+// mask, and a ZIP-compressed channel.
 // fuzz-link: fileio render
 
 #include <QByteArray>
@@ -19,6 +22,7 @@
 #include "fileio/psd_writer.h"
 #include "render/compositor.h"
 #include "tests/fileio/icc_test_profiles.h"
+#include "tests/fileio/psd_file_builder.h"
 #include "tests/fileio/psd_fixture.h"
 
 namespace {
@@ -33,6 +37,12 @@ void PsdSeedPut(const QString& harness, const QString& name, const QByteArray& b
         std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
 }
 
+void PsdSeedBoth(const QString& name, const QByteArray& bytes)
+{
+    PsdSeedPut("psd_read", name, bytes);
+    PsdSeedPut("image_import", name, QByteArray(1, '\0') + bytes);
+}
+
 void PsdSeedKeep(const QString& temp, const QString& name)
 {
     QFile f(temp);
@@ -40,9 +50,64 @@ void PsdSeedKeep(const QString& temp, const QString& name)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(temp));
         return;
     }
-    const QByteArray bytes = f.readAll();
-    PsdSeedPut("psd_read", name, bytes);
-    PsdSeedPut("image_import", name, QByteArray(1, '\0') + bytes);
+    PsdSeedBoth(name, f.readAll());
+}
+
+// The hand-built files of other programs' forms.
+void PsdSeedForeign()
+{
+    using namespace psd_test;
+    const TPsdRect all{0, 0, 6, 8}, vector{1, 1, 4, 5}, pixel{2, 0, 6, 8}, painted{1, 2, 3, 6};
+    auto ink = [&](const TPsdRect& r) {
+        TPsdRecordBytes rec;
+        rec.rect = r;
+        rec.channels = {PsdPlane(0, r, 200), PsdPlane(1, r, 40), PsdPlane(2, r, 10), PsdPlane(-1, r, 255)};
+        return rec;
+    };
+    TPsdFileBytes file;
+    file.width = 8;
+    file.height = 6;
+    TPsdRecordBytes masks = ink(all);
+    masks.mask = PsdMaskData36(vector, 255, 0, pixel, 255, 0x10);
+    masks.channels.push_back(PsdPlane(-2, vector, 0));
+    masks.channels.push_back(PsdPlane(-3, pixel, 128));
+    masks.channels.push_back(PsdPlane(4, all, 9));
+    masks.blocks = PsdBlock("vmsk", QByteArray("\0\0\0\3\0\0\0\0", 8));
+    TPsdRecordBytes hideAll = ink(all);
+    hideAll.mask = PsdMaskData(painted, 0, 0);
+    hideAll.channels.push_back(PsdPlane(-2, painted, 255));
+    TPsdRecordBytes empty;
+    empty.rect = TPsdRect{0, 0, -1, 0};
+    for (int id : {0, 1, 2, -1})
+        empty.channels.push_back(TPsdChannelBytes{id, {}, 0});
+    empty.blocks = PsdBlock("levl", QByteArray(4, '\0')) + PsdBlock("lfx2", QByteArray(8, '\0'));
+    TPsdRecordBytes leftOut = ink(painted);
+    leftOut.key = "diss";
+    leftOut.ranges = QByteArray("\x00\x00\xFF\xFF\x20\x00\xFF\xFF", 8);
+    leftOut.blocks = PsdBlock("iOpa", QByteArray("\x80\0\0\0", 4)) + PsdBlock("knko", QByteArray("\x01\0\0\0", 4)) +
+                     PsdBlock("lsct", QByteArray("\x00\x00\x00\x00" "8BIMvLit", 12));
+    file.records = {masks, hideAll, empty, leftOut};
+    PsdSeedBoth("foreign_masks.psd", PsdFileBytes(file));
+
+    TPsdFileBytes grey;
+    grey.mode = 1;
+    grey.channels = 1;
+    grey.width = 8;
+    grey.height = 6;
+    TPsdRecordBytes greyLayer;
+    greyLayer.rect = all;
+    greyLayer.channels = {PsdPlane(0, all, 173), PsdPlane(-1, all, 255), PsdPlane(-2, painted, 255)};
+    greyLayer.mask = PsdMaskData(painted, 0, 0);
+    grey.records = {greyLayer};
+    PsdSeedBoth("foreign_grey.psd", PsdFileBytes(grey));
+
+    TPsdFileBytes zip;
+    zip.width = 8;
+    zip.height = 6;
+    TPsdRecordBytes zipped = ink(all);
+    zipped.channels[0] = TPsdChannelBytes{0, {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01}, 2};
+    zip.records = {zipped};
+    PsdSeedBoth("foreign_zip.psd", PsdFileBytes(zip));
 }
 
 }  // namespace
@@ -119,5 +184,6 @@ int main(int argc, char** argv)
     if (WritePsdCmyk(temp, doc, nullptr, nullptr, nullptr))
         PsdSeedKeep(temp, "cmyk.psd");
     QFile::remove(temp);
+    PsdSeedForeign();
     return 0;
 }

@@ -170,7 +170,8 @@ TEST(FileOpen, BySuffix)
         {"long.kvp", {}, 0, -1,
          {"Invalid KVP file|" + QDir::toNativeSeparators(d + "long.kvp") +
           " could not be opened because it isn\u2019t a valid KVP file."}},
-        {"junk.psd", {}, 0, -1, {"Not a valid PSD file", failed + QDir::toNativeSeparators(d + "junk.psd")}},
+        {"junk.psd", {}, 0, -1, {"Not a valid PSD file: the file does not begin as a PSD file",
+                               failed + QDir::toNativeSeparators(d + "junk.psd")}},
         {"missing.png", {}, 0, -1, {"File does not exist\n\n" + QDir::toNativeSeparators(d + "missing.png")}},
     };
     for (const Case& c : cases) {

@@ -249,7 +249,7 @@ TEST(CanvasOpen, DamagedFilesFailWithTheirMessageAndLeaveTheDocumentAsItWas)
     FileCanvas w;
     EXPECT_FALSE(w.widget->openKvp(kvp));
     EXPECT_FALSE(w.widget->openPsd(psd));
-    EXPECT_EQ(w.warnings, QStringList({trTool(67) + "\n\n" + kvp, "Not a valid PSD file"}));
+    EXPECT_EQ(w.warnings, QStringList({trTool(67) + "\n\n" + kvp, "Not a valid PSD file: the file ends early, at byte 16"}));
     EXPECT_EQ(w.Doc().GetWidth(), 40);
     // A good file written by the save opens again.
     const QString good = dir.path() + "/good.kvp";

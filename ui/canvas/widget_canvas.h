@@ -178,7 +178,9 @@ public:
     bool saveToFile(const QString& path, bool takePath, bool force) { return saveFile(path, force, takePath); }
     bool openKvp(const QString& path) { return OpenKVP(path); }
     // The native document or a PSD into the canvas's document under the processing pair; on success the
-    // canvas is set up. openPsd shows "Not a valid PSD file" when the reader fails.
+    // canvas is set up. openPsd shows "Not a valid PSD file" with the reason when the reader fails (the
+    // canvas opens nothing), and after opening, in one box, the same for a file that did not end cleanly and
+    // what the file holds that was left out.
     bool OpenKVP(const QString& path);
     bool openPsd(const QString& path);
     // ---- The main window's ticks (widget_canvas_ticks.cpp) ----

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringList>
 
 #include "app/interface_helpers.h"
 #include "canvas/app_core.h"
@@ -296,10 +297,19 @@ bool WidgetCanvas::openPsd(const QString& path)
     endProcessing();
     waitCursorEnd();
     if (!ok) {
-        CanvasPrompts().warn(this, QStringLiteral("Not a valid PSD file"));
+        CanvasPrompts().warn(this, PsdNotValidMessage(result));
         return false;
     }
     finishDocumentSetup();
+    // One box after opening: a read that did not end cleanly, and what the file holds that was left out.
+    QStringList notes;
+    if (!result.valid)
+        notes << PsdNotValidMessage(result) + QStringLiteral(". ") + QLatin1String(kPsdKeptText);
+    const QString leftOut = PsdLeftOutNotice(result.leftOut);
+    if (!leftOut.isEmpty())
+        notes << leftOut;
+    if (!notes.isEmpty())
+        CanvasPrompts().warn(this, notes.join(QStringLiteral("\n\n")));
     return true;
 }
 

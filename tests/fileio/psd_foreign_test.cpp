@@ -1,0 +1,383 @@
+// PSD files in the forms other programs write: masks beside vector masks, mask default colours, grey layers
+// with a mask, the empty-layer rectangle, other headers, and the reasons and notices the reader gives. The
+// files are built by hand; psd-tools reads the same files where it is installed.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_mask.h"
+#include "fileio/psd_reader.h"
+#include "render/compositor.h"
+#include "tests/core/temp_dir_test.h"
+#include "tests/fileio/outside_readers.h"
+#include "tests/fileio/psd_file_builder.h"
+
+namespace {
+
+using psd_test::PsdBlock;
+using psd_test::PsdMaskData;
+using psd_test::PsdMaskData36;
+using psd_test::PsdPlane;
+using psd_test::TPsdChannelBytes;
+using psd_test::TPsdFileBytes;
+using psd_test::TPsdRecordBytes;
+using psd_test::TPsdRect;
+
+constexpr uint32_t kInk = 0xFFC8280Au;  // (200, 40, 10)
+
+// An opaque layer of kInk over the whole w x h canvas.
+TPsdRecordBytes PsdInkRecord(int w, int h)
+{
+    TPsdRecordBytes r;
+    r.rect = TPsdRect{0, 0, h, w};
+    r.channels = {PsdPlane(0, r.rect, 200), PsdPlane(1, r.rect, 40), PsdPlane(2, r.rect, 10),
+                  PsdPlane(-1, r.rect, 255)};
+    return r;
+}
+
+TPsdFileBytes PsdInkFile(int w, int h)
+{
+    TPsdFileBytes f;
+    f.width = w;
+    f.height = h;
+    f.records = {PsdInkRecord(w, h)};
+    return f;
+}
+
+class PsdForeignTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        InstallCompositor();
+    }
+
+    bool Read(const QByteArray& bytes, TPsdLoadResult& result)
+    {
+        return ReadPsd(WriteFile(QStringLiteral("in.psd"), bytes), read, result, nullptr);
+    }
+
+    // How much the layer's mask lets through at (x, y), 0..255 as the format stores it; 255 without a mask.
+    static int Shown(const CLayer& layer, int x, int y)
+    {
+        const CLayerMask* mask = layer.GetMask();
+        if (!mask)
+            return 255;
+        uint16_t v = 0;
+        mask->GetImage().GetPixel(&v, x, y);
+        return 255 - (v >> 8);
+    }
+
+    // psd-tools' composite of the file's layers (on white), or a null image when psd-tools is not installed.
+    QImage PsdToolsLayers(const QString& psd)
+    {
+        if (PsdToolsPython().isEmpty())
+            return QImage();
+        const QString merged = PathOf(QStringLiteral("merged.png")), layers = PathOf(QStringLiteral("layers.png"));
+        QByteArray log;
+        EXPECT_TRUE(PsdToolsComposites(psd, merged, layers, &log)) << log.toStdString();
+        return QImage(layers).convertToFormat(QImage::Format_ARGB32);
+    }
+
+    TDocumentContext readContext;
+    CDocument read{readContext};
+};
+
+}  // namespace
+
+// A layer with a pixel mask and a vector mask has the vector mask's pixels in channel -2 and the pixel mask in
+// channel -3 under the mask data's second rectangle; a spot channel beside them is passed over.
+TEST_F(PsdForeignTest, PixelMaskBesideAVectorMaskIsTheLayersMask)
+{
+    TPsdFileBytes file = PsdInkFile(4, 4);
+    TPsdRecordBytes& r = file.records[0];
+    const TPsdRect vector{1, 1, 3, 3}, pixel{0, 0, 2, 4};
+    r.mask = PsdMaskData36(vector, 255, 0, pixel, 255, 0x10);
+    r.channels.push_back(PsdPlane(-2, vector, 0));
+    TPsdChannelBytes real{-3, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
+    r.channels.push_back(real);
+    r.channels.push_back(PsdPlane(4, r.rect, 9));  // a spot channel
+    const QByteArray bytes = psd_test::PsdFileBytes(file);
+    TPsdLoadResult result;
+    ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+    EXPECT_EQ(result.valid, 1);
+    ASSERT_EQ(read.GetLayerCount(), 1);
+    const CLayer& layer = *read.GetLayer(0);
+    ASSERT_NE(layer.GetMask(), nullptr);
+    const int shown[4] = {255, 0, 255, 255};  // by row: the pixel mask, then its default colour
+    uint32_t v = 0;
+    layer.GetTiles32().GetPixel(&v, 2, 2);
+    EXPECT_EQ(v, kInk);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Shown(layer, x, y), shown[y]) << x << "," << y;
+    const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("masks.psd"), bytes));
+    if (!outside.isNull()) {
+        ASSERT_EQ(outside.size(), QSize(4, 4));
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(outside.pixel(1, y), shown[y] ? kInk : 0xFFFFFFFFu) << "psd-tools, row " << y;
+    }
+}
+
+// Outside its rectangle a mask takes its default colour: 0 hides the rest of the layer ("hide all, then
+// paint"), 255 shows it.
+TEST_F(PsdForeignTest, MaskTakesItsDefaultColourOutsideItsRectangle)
+{
+    struct Case {
+        const char* what;
+        int defaultColour;
+        TPsdRect rect;
+        uint8_t inside;
+        bool psdTools;  // psd-tools applies no mask of an empty rectangle
+    };
+    const Case cases[] = {
+        {"hide all, a painted square", 0, {1, 1, 3, 3}, 255, true},
+        {"show all, a hidden square", 255, {1, 1, 3, 3}, 0, true},
+        {"hide all, nothing painted", 0, {0, 0, 0, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdFileBytes file = PsdInkFile(4, 4);
+        file.records[0].mask = PsdMaskData(c.rect, c.defaultColour, 0);
+        file.records[0].channels.push_back(PsdPlane(-2, c.rect, c.inside));
+        const QByteArray bytes = psd_test::PsdFileBytes(file);
+        TPsdLoadResult result;
+        ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+        EXPECT_EQ(result.valid, 1);
+        const CLayer& layer = *read.GetLayer(0);
+        auto expected = [&](int x, int y) {
+            const bool in = y >= c.rect.top && y < c.rect.bottom && x >= c.rect.left && x < c.rect.right;
+            return in ? int(c.inside) : c.defaultColour;
+        };
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(Shown(layer, x, y), expected(x, y)) << x << "," << y;
+        if (!c.psdTools)
+            continue;
+        const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("default.psd"), bytes));
+        if (outside.isNull())
+            continue;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(outside.pixel(x, y), expected(x, y) ? kInk : 0xFFFFFFFFu) << "psd-tools " << x << "," << y;
+    }
+}
+
+// A grey file's layer puts its grey plane into red, green and blue whatever else its channel list holds.
+TEST_F(PsdForeignTest, GreyLayersFillEveryColourFromTheGreyPlane)
+{
+    const TPsdRect all{0, 0, 2, 2};
+    struct Case {
+        const char* what;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {{"grey, alpha, mask", {0, -1, -2}}, {"alpha, grey", {-1, 0}}, {"grey alone", {0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdFileBytes file;
+        file.mode = 1;
+        file.channels = 1;
+        file.width = file.height = 2;
+        TPsdRecordBytes r;
+        r.rect = all;
+        for (int id : c.ids)
+            r.channels.push_back(PsdPlane(id, all, id == 0 ? 173 : 255));
+        if (c.ids.size() == 3)
+            r.mask = PsdMaskData(all, 255, 0);
+        file.records = {r};
+        const QByteArray bytes = psd_test::PsdFileBytes(file);
+        TPsdLoadResult result;
+        ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+        uint32_t v = 0;
+        read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
+        EXPECT_EQ(v, 0xFFADADADu);
+        if (c.ids.size() != 3)
+            continue;
+        const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("grey.psd"), bytes));
+        if (!outside.isNull())
+            EXPECT_EQ(outside.pixel(1, 1), 0xFFADADADu) << "psd-tools";
+    }
+}
+
+// Headers other than version 1 of the format are refused and leave the document as it was; the format's
+// empty-layer rectangle is an empty layer; complete layers open though the merged image is cut or the file
+// goes on.
+TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
+{
+    const QByteArray good = psd_test::PsdFileBytes(PsdInkFile(2, 2));
+    struct Header {
+        const char* what;
+        int at;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Header headers[] = {
+        {"large document", 4, QByteArray("\x00\x02", 2), QString::fromLatin1(kPsdLargeDocumentText)},
+        {"other signature", 0, QByteArray("8BPX"), QString::fromLatin1(kPsdNotPsdText)},
+        {"version 3", 4, QByteArray("\x00\x03", 2), QStringLiteral("the file is damaged at byte 4")},
+    };
+    for (const Header& h : headers) {
+        SCOPED_TRACE(h.what);
+        read.Reset(7, 5);
+        QByteArray bytes = good;
+        bytes.replace(h.at, h.bytes.size(), h.bytes);
+        TPsdLoadResult result;
+        EXPECT_FALSE(Read(bytes, result));
+        EXPECT_EQ(result.reason, h.reason);
+        EXPECT_EQ(read.GetWidth(), 7);
+        EXPECT_EQ(read.GetLayerCount(), 0);
+        koru::CImage32 merged;
+        EXPECT_FALSE(ReadPsdMergedImage(PathOf(QStringLiteral("in.psd")), merged));
+    }
+
+    // An empty layer written as (0, 0, -1, 0) below an ink layer.
+    TPsdFileBytes withEmpty = PsdInkFile(2, 2);
+    TPsdRecordBytes empty;
+    empty.rect = TPsdRect{0, 0, -1, 0};
+    for (int id : {0, 1, 2, -1})
+        empty.channels.push_back(TPsdChannelBytes{id, {}, 0});
+    withEmpty.records.insert(withEmpty.records.begin(), empty);
+    TPsdLoadResult emptyResult;
+    ASSERT_TRUE(Read(psd_test::PsdFileBytes(withEmpty), emptyResult)) << emptyResult.reason.toStdString();
+    EXPECT_EQ(emptyResult.valid, 1);
+    ASSERT_EQ(read.GetLayerCount(), 2);
+    EXPECT_FALSE(read.GetLayer(0)->GetTiles32().IsNotEmpty());
+    EXPECT_TRUE(read.GetLayer(1)->GetTiles32().IsNotEmpty());
+
+    struct End {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    };
+    const End ends[] = {
+        {"merged image cut", good.left(good.size() - 3), QStringLiteral("the file ends early, at byte %1").arg(good.size() - 3)},
+        {"bytes after the end", good + "xy", QStringLiteral("the file goes on after its end at byte %1").arg(good.size())},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.what);
+        TPsdLoadResult result;
+        EXPECT_TRUE(Read(e.bytes, result));
+        EXPECT_EQ(result.valid, 0);
+        EXPECT_EQ(result.reason, e.reason);
+        ASSERT_EQ(read.GetLayerCount(), 1);
+        uint32_t v = 0;
+        read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
+        EXPECT_EQ(v, kInk);
+    }
+
+    // A flat file whose second PackBits plane does not decode: the reason names where that plane starts.
+    TPsdFileBytes flat;
+    flat.width = flat.height = 2;
+    flat.mergedCompression = 1;
+    for (int i = 0; i < 6; ++i)
+        psd_test::AppendBe(flat.merged, 3, 2);
+    flat.merged += QByteArray("\x01\xC8\xC8\x01\xC8\xC8", 6);                  // plane 0, at byte 52
+    flat.merged += QByteArray("\x05\x28\x28\x01\x28\x28\x01\x0A\x0A\x01\x0A\x0A", 12);  // plane 1 too long a literal
+    TPsdLoadResult flatResult;
+    EXPECT_TRUE(Read(psd_test::PsdFileBytes(flat), flatResult));
+    EXPECT_EQ(flatResult.valid, 0);
+    EXPECT_EQ(flatResult.reason, QStringLiteral("the file is damaged at byte 58"));
+}
+
+// A refused file says why: each depth, colour mode and compression the reader does not take, and where a
+// damaged file breaks.
+TEST_F(PsdForeignTest, RefusalsGiveTheirReason)
+{
+    TPsdFileBytes base = PsdInkFile(2, 2);
+    base.records[0].channels[0].data = {0xC7, 0xC7, 0xC7, 0xC7};
+    const QByteArray good = psd_test::PsdFileBytes(base);
+    const int firstChannel = good.indexOf(QByteArray("\x00\x00\xC7\xC7\xC7\xC7", 6));
+    ASSERT_GT(firstChannel, 26);
+    auto withField = [&](int at, int value) {
+        QByteArray b = good;
+        b[at] = char(value >> 8);
+        b[at + 1] = char(value);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"16-bit", withField(22, 16), QStringLiteral("16-bit channels are not read")},
+        {"32-bit", withField(22, 32), QStringLiteral("32-bit channels are not read")},
+        {"Lab", withField(24, 9), QStringLiteral("Lab colour is not read")},
+        {"duotone", withField(24, 8), QStringLiteral("duotone colour is not read")},
+        {"multichannel", withField(24, 7), QStringLiteral("multichannel colour is not read")},
+        {"mode 5", withField(24, 5), QStringLiteral("colour mode 5 is not read")},
+        {"ZIP", withField(firstChannel, 2), QStringLiteral("ZIP-compressed channels are not read")},
+        {"ZIP with prediction", withField(firstChannel, 3), QStringLiteral("ZIP-compressed channels are not read")},
+        {"unknown compression", withField(firstChannel, 7),
+         QStringLiteral("the file is damaged at byte %1").arg(firstChannel)},
+        {"cut in the records", good.left(60), QStringLiteral("the file ends early, at byte 60")},
+        {"cut in the header", good.left(20), QStringLiteral("the file ends early, at byte 20")},
+        {"no channels", withField(12, 0), QStringLiteral("the file is damaged at byte 12")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdLoadResult result;
+        EXPECT_FALSE(Read(c.bytes, result));
+        EXPECT_EQ(result.valid, 0);
+        EXPECT_EQ(result.reason, c.reason);
+    }
+    TPsdLoadResult lab;
+    Read(withField(24, 9), lab);
+    EXPECT_EQ(PsdNotValidMessage(lab), QStringLiteral("Not a valid PSD file: Lab colour is not read"));
+    EXPECT_EQ(PsdNotValidMessage(TPsdLoadResult()), QStringLiteral("Not a valid PSD file"));
+}
+
+// What a file holds that the document leaves out is reported; what it reads, or what changes nothing, is not.
+TEST_F(PsdForeignTest, LeftOutContentIsReported)
+{
+    struct Case {
+        const char* what;
+        const char* key;
+        QByteArray ranges, blocks;
+        uint32_t leftOut;
+    };
+    const QByteArray openRanges = QByteArray("\x00\x00\xFF\xFF\x00\x00\xFF\xFF", 8);
+    const Case cases[] = {
+        {"normal", "norm", {}, {}, 0},
+        {"multiply", "mul ", {}, {}, 0},
+        {"dissolve", "diss", {}, {}, kPsdLeftOutBlendModes},
+        {"darker colour", "dkCl", {}, {}, kPsdLeftOutBlendModes},
+        {"hard mix", "hMix", {}, {}, kPsdLeftOutBlendModes},
+        {"open blending ranges", "norm", openRanges, {}, 0},
+        {"narrowed blending ranges", "norm", QByteArray("\x00\x00\xFF\xFF\x20\x00\xFF\xFF", 8), {},
+         kPsdLeftOutBlendingRanges},
+        {"levels", "norm", {}, PsdBlock("levl", QByteArray(4, '\0')), kPsdLeftOutAdjustments},
+        {"solid colour fill", "norm", {}, PsdBlock("SoCo", QByteArray(4, '\0')), kPsdLeftOutAdjustments},
+        {"effects", "norm", {}, PsdBlock("lfx2", QByteArray(8, '\0')), kPsdLeftOutEffects},
+        {"vector mask", "norm", {}, PsdBlock("vmsk", QByteArray("\0\0\0\3\0\0\0\0", 8)), kPsdLeftOutVectorMasks},
+        {"fill opacity", "norm", {}, PsdBlock("iOpa", QByteArray("\x80\0\0\0", 4)), kPsdLeftOutFillOpacity},
+        {"full fill opacity", "norm", {}, PsdBlock("iOpa", QByteArray("\xFF\0\0\0", 4)), 0},
+        {"knockout", "norm", {}, PsdBlock("knko", QByteArray("\x01\0\0\0", 4)), kPsdLeftOutKnockout},
+        {"no knockout", "norm", {}, PsdBlock("knko", QByteArray(4, '\0')), 0},
+        {"folder of vivid light", "norm", {},
+         PsdBlock("lsct", QByteArray("\x00\x00\x00\x01" "8BIMvLit", 12)), kPsdLeftOutBlendModes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdFileBytes file = PsdInkFile(2, 2);
+        file.records[0].key = c.key;
+        file.records[0].ranges = c.ranges;
+        file.records[0].blocks = c.blocks;
+        TPsdLoadResult result;
+        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.toStdString();
+        EXPECT_EQ(result.valid, 1);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+    }
+    EXPECT_EQ(PsdLeftOutNotice(0), QString());
+    EXPECT_EQ(PsdLeftOutNotice(kPsdLeftOutEffects | kPsdLeftOutBlendModes),
+              QStringLiteral("Left out on opening: layer effects, blend modes read as normal. "
+                             "The picture may differ from the file's."));
+}

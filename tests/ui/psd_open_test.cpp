@@ -1,0 +1,88 @@
+// PSD files of other programs opened through File > Open on the shown main window: a damaged file shows the
+// reason it was refused, a file read whole in its layers but cut after them opens and says so, and a file
+// holding what the program leaves out opens with one notice.
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "command_window.h"
+#include "fileio/psd_reader.h"
+#include "i18n/tool_texts.h"
+#include "tests/fileio/psd_file_builder.h"
+#include "ui/canvas/canvas_prompts.h"
+
+namespace {
+
+QByteArray PsdOpenInkFile(const char* key)
+{
+    psd_test::TPsdFileBytes file;
+    file.width = file.height = 2;
+    psd_test::TPsdRecordBytes r;
+    r.rect = psd_test::TPsdRect{0, 0, 2, 2};
+    r.channels = {psd_test::PsdPlane(0, r.rect, 200), psd_test::PsdPlane(1, r.rect, 40),
+                  psd_test::PsdPlane(2, r.rect, 10), psd_test::PsdPlane(-1, r.rect, 255)};
+    r.key = key;
+    file.records = {r};
+    return psd_test::PsdFileBytes(file);
+}
+
+struct PsdOpenWindow : CommandWindow {
+    QStringList warnings;
+    TCanvasPrompts saved = CanvasPrompts();
+
+    PsdOpenWindow() : CommandWindow(false)
+    {
+        CanvasPrompts().warn = [this](QWidget*, const QString& text) { warnings << text; };
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~PsdOpenWindow() { CanvasPrompts() = saved; }
+};
+
+}  // namespace
+
+TEST(PsdOpen, RefusalShowsItsReasonAndOpensNothing)
+{
+    PsdOpenWindow w;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("damaged.psd"));
+    const QByteArray good = PsdOpenInkFile("norm");
+    WriteBytes(path, good.left(60));
+    bool failedShown = false;
+    AnswerDialog<QMessageBox>(true, [&](QMessageBox& box) { failedShown = box.text() == trTool(67) + "\n\n" + path; });
+    EXPECT_EQ(w.window->openDocumentFile(path, false), nullptr);
+    EXPECT_EQ(w.warnings, QStringList{QStringLiteral("Not a valid PSD file: the file ends early, at byte 60")});
+    EXPECT_TRUE(failedShown);
+}
+
+TEST(PsdOpen, CutMergedImageOpensTheLayersAndSaysSo)
+{
+    PsdOpenWindow w;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("cut.psd"));
+    const QByteArray good = PsdOpenInkFile("norm");
+    WriteBytes(path, good.left(good.size() - 2));
+    WidgetCanvas* canvas = w.window->openDocumentFile(path, false);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetController()->GetDocument()->GetLayerCount(), 1);
+    EXPECT_EQ(w.warnings, QStringList{QStringLiteral("Not a valid PSD file: the file ends early, at byte %1. "
+                                                     "What could be read is open.")
+                                          .arg(good.size() - 2)});
+}
+
+TEST(PsdOpen, LeftOutContentIsNoticedOnce)
+{
+    PsdOpenWindow w;
+    QTemporaryDir files;
+    const QString plain = files.filePath(QStringLiteral("plain.psd")), dissolve = files.filePath(QStringLiteral("dissolve.psd"));
+    WriteBytes(plain, PsdOpenInkFile("mul "));
+    WriteBytes(dissolve, PsdOpenInkFile("diss"));
+    ASSERT_NE(w.window->openDocumentFile(plain, false), nullptr);
+    EXPECT_TRUE(w.warnings.isEmpty());
+    ASSERT_NE(w.window->openDocumentFile(dissolve, false), nullptr);
+    EXPECT_EQ(w.warnings, QStringList{QStringLiteral("Left out on opening: blend modes read as normal. "
+                                                     "The picture may differ from the file's.")});
+}
