@@ -1,6 +1,6 @@
 #pragma once
 // Other programs that read our files, run by the tests where they are installed: psd-tools (a Python
-// library) and ImageMagick. Each leaves what it read as a PNG file.
+// library), ImageMagick and PIL. Each leaves what it read as a PNG file, or PIL as RGBA bytes.
 
 #include <QByteArray>
 #include <QProcess>
@@ -82,4 +82,40 @@ inline bool ImageMagickMerged(const QString& psd, const QString& png, QByteArray
 {
     return RunOutsideReader(ImageMagickConvert(), {psd + QStringLiteral("[0]"), QStringLiteral("PNG32:") + png},
                             log) == 0;
+}
+
+// A Python 3 that imports PIL, or empty.
+inline QString PilPython()
+{
+    static const QString found = [] {
+        QStringList candidates;
+        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (!onPath.isEmpty())
+            candidates << onPath;
+        candidates << QStringLiteral("/usr/bin/python3");
+        for (const QString& python : candidates)
+            if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import PIL.Image")}) == 0)
+                return python;
+        return QString();
+    }();
+    return found;
+}
+
+// PIL's picture of the file's first image as 8-bit RGBA bytes (R, G, B, A per pixel, rows top to bottom).
+inline bool PilRgba(const QString& png, QByteArray& rgba, QByteArray* log = nullptr)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n";
+    QProcess process;
+    process.start(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), png});
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    rgba = process.readAllStandardOutput();
+    if (log)
+        *log = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
