@@ -9,11 +9,12 @@
 #include <QStringList>
 
 // Runs the program; its exit code, or -1 when it does not start, crashes or runs past a minute. Its output
-// (both channels) into output.
-inline int RunOutsideReader(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+// into output: both channels, or with errors given the standard output alone and the errors there.
+inline int RunOutsideReader(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+                            QByteArray* errors = nullptr)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return -1;
@@ -23,24 +24,30 @@ inline int RunOutsideReader(const QString& program, const QStringList& arguments
         return -1;
     }
     if (output)
-        *output = process.readAll();
+        *output = errors ? process.readAllStandardOutput() : process.readAll();
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// A Python 3 that imports the module, or empty.
+inline QString PythonWithModule(const QString& module)
+{
+    QStringList candidates;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    candidates << QStringLiteral("/usr/bin/python3");
+    for (const QString& python : candidates)
+        if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import ") + module}) == 0)
+            return python;
+    return QString();
 }
 
 // A Python 3 that imports psd_tools, or empty.
 inline QString PsdToolsPython()
 {
-    static const QString found = [] {
-        QStringList candidates;
-        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (!onPath.isEmpty())
-            candidates << onPath;
-        candidates << QStringLiteral("/usr/bin/python3");
-        for (const QString& python : candidates)
-            if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import psd_tools")}) == 0)
-                return python;
-        return QString();
-    }();
+    static const QString found = PythonWithModule(QStringLiteral("psd_tools"));
     return found;
 }
 
@@ -87,17 +94,7 @@ inline bool ImageMagickMerged(const QString& psd, const QString& png, QByteArray
 // A Python 3 that imports PIL, or empty.
 inline QString PilPython()
 {
-    static const QString found = [] {
-        QStringList candidates;
-        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (!onPath.isEmpty())
-            candidates << onPath;
-        candidates << QStringLiteral("/usr/bin/python3");
-        for (const QString& python : candidates)
-            if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import PIL.Image")}) == 0)
-                return python;
-        return QString();
-    }();
+    static const QString found = PythonWithModule(QStringLiteral("PIL.Image"));
     return found;
 }
 
@@ -107,15 +104,9 @@ inline bool PilRgba(const QString& png, QByteArray& rgba, QByteArray* log = null
     static const char kScript[] = "import sys\n"
                                   "from PIL import Image\n"
                                   "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n";
-    QProcess process;
-    process.start(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), png});
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    rgba = process.readAllStandardOutput();
+    QByteArray errors;
+    const bool ok = RunOutsideReader(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), png}, &rgba, &errors) == 0;
     if (log)
-        *log = process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *log = errors;
+    return ok;
 }
