@@ -54,23 +54,124 @@ bool ApngUnfilterRow(uint8_t* __restrict row, const uint8_t* __restrict up, int 
     }
 }
 
-void ApngRowToPixels(const uint8_t* __restrict row, int w, int colourType, const uint32_t* palette,
-                     uint32_t* __restrict out)
+// How the reconstructed bytes of a row give pixels.
+struct TApngRowFormat {
+    int colourType = kPngColourRgba;
+    int depth = 8;
+    const uint32_t* palette = nullptr;
+    bool keyed = false;
+    const uint16_t* key = nullptr;  // grey, or R, G, B, as stored
+};
+
+// Sample c of a pixel of S bytes per sample, as stored.
+template <int S>
+inline uint32_t ApngSample(const uint8_t* p, int c)
 {
-    if (colourType == kPngColourRgba) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + 4 * x;
-            out[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        }
-    } else if (colourType == kPngColourRgb) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + 3 * x;
-            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        }
-    } else {
-        for (int x = 0; x < w; ++x)
-            out[x] = palette[row[x]];
+    return S == 2 ? uint32_t(p[2 * c]) << 8 | p[2 * c + 1] : p[c];
+}
+
+// 8-bit forms take the high byte of 16-bit samples.
+template <int S>
+void ApngRgbaRow(const uint8_t* __restrict row, int w, uint32_t* __restrict out)
+{
+    for (int x = 0; x < w; ++x) {
+        const uint8_t* p = row + 4 * S * x;
+        out[x] = uint32_t(p[3 * S]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[S]) << 8 | p[2 * S];
     }
+}
+
+template <int S>
+void ApngRgbRow(const uint8_t* __restrict row, int w, const TApngRowFormat& f, uint32_t* __restrict out)
+{
+    for (int x = 0; x < w; ++x) {
+        const uint8_t* p = row + 3 * S * x;
+        out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[S]) << 8 | p[2 * S];
+    }
+    if (!f.keyed)
+        return;
+    for (int x = 0; x < w; ++x) {
+        const uint8_t* p = row + 3 * S * x;
+        if (ApngSample<S>(p, 0) == f.key[0] && ApngSample<S>(p, 1) == f.key[1] && ApngSample<S>(p, 2) == f.key[2])
+            out[x] &= 0x00FFFFFFu;
+    }
+}
+
+template <int S>
+void ApngGreyAlphaRow(const uint8_t* __restrict row, int w, uint32_t* __restrict out)
+{
+    for (int x = 0; x < w; ++x) {
+        const uint8_t* p = row + 2 * S * x;
+        out[x] = uint32_t(p[S]) << 24 | uint32_t(p[0]) * 0x010101u;
+    }
+}
+
+template <int S>
+void ApngGreyRow(const uint8_t* __restrict row, int w, const TApngRowFormat& f, uint32_t* __restrict out)
+{
+    for (int x = 0; x < w; ++x)
+        out[x] = 0xFF000000u | uint32_t(row[S * x]) * 0x010101u;
+    if (!f.keyed)
+        return;
+    for (int x = 0; x < w; ++x) {
+        if (ApngSample<S>(row + S * x, 0) == f.key[0])
+            out[x] &= 0x00FFFFFFu;
+    }
+}
+
+// Grey or palette samples of 1, 2 or 4 bits, packed from the most significant bit; grey scaled to 8 bits
+// (v x 255 / (2^depth - 1)).
+void ApngLowBitRow(const uint8_t* __restrict row, int w, const TApngRowFormat& f, uint32_t* __restrict out)
+{
+    const int depth = f.depth;
+    const uint32_t mask = (1u << depth) - 1;
+    const uint32_t scale = 255 / mask;
+    const bool palette = f.colourType == kPngColourPalette;
+    for (int x = 0; x < w; ++x) {
+        const int bit = x * depth;
+        const uint32_t v = uint32_t(row[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
+        if (palette)
+            out[x] = f.palette[v];
+        else if (f.keyed && v == f.key[0])
+            out[x] = v * scale * 0x010101u;
+        else
+            out[x] = 0xFF000000u | v * scale * 0x010101u;
+    }
+}
+
+void ApngRowToPixels(const uint8_t* __restrict row, int w, const TApngRowFormat& f, uint32_t* __restrict out)
+{
+    const bool wide = f.depth == 16;
+    switch (f.colourType) {
+    case kPngColourRgba:
+        wide ? ApngRgbaRow<2>(row, w, out) : ApngRgbaRow<1>(row, w, out);
+        break;
+    case kPngColourRgb:
+        wide ? ApngRgbRow<2>(row, w, f, out) : ApngRgbRow<1>(row, w, f, out);
+        break;
+    case kPngColourGreyAlpha:
+        wide ? ApngGreyAlphaRow<2>(row, w, out) : ApngGreyAlphaRow<1>(row, w, out);
+        break;
+    case kPngColourGrey:
+        if (f.depth >= 8)
+            wide ? ApngGreyRow<2>(row, w, f, out) : ApngGreyRow<1>(row, w, f, out);
+        else
+            ApngLowBitRow(row, w, f, out);
+        break;
+    default:
+        if (f.depth == 8) {
+            for (int x = 0; x < w; ++x)
+                out[x] = f.palette[row[x]];
+        } else {
+            ApngLowBitRow(row, w, f, out);
+        }
+        break;
+    }
+}
+
+// Bytes of a row of w pixels of the header's format, without its filter byte.
+inline int64_t ApngRowBytes(const TPngHeader& header, int64_t w)
+{
+    return (w * header.BitsPerPixel() + 7) / 8;
 }
 
 // Up to standard bytes of a chunk's data of length bytes, the rest of the buffer 0; the stream is then at
@@ -139,7 +240,9 @@ int64_t CApngReader::GetCanvasBytes() const
 
 bool CApngReader::Open(const QString& path)
 {
-    opened = done = failed = hasHeader = hasFrameControl = replaceNext = canvasUncleared = false;
+    opened = done = failed = damaged = hasHeader = hasFrameControl = replaceNext = canvasUncleared = false;
+    hasControl = hasImageData = endsWithIend = keyed = false;
+    nextSequence = frameControls = 0;
     error.clear();
     ihdr = TPngHeader();
     fctl = TApngFrameControl();
@@ -157,6 +260,12 @@ bool CApngReader::Open(const QString& path)
         file.Close();
         return false;
     }
+    // The acTL count of a file cut short is not final (a recording declares its frames at the end).
+    static const uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    CFileStream tail;
+    uint8_t last[12];
+    endsWithIend = fileSize >= 20 && tail.OpenRead(path) && tail.Skip(fileSize - 12) && tail.Read(last, 12) &&
+                   std::memcmp(last, kIend, 12) == 0;
     opened = true;
     return true;
 }
@@ -168,6 +277,20 @@ bool CApngReader::Fail(const char* reason)
     error = QString::fromLatin1(reason);
     data.Reset();
     return false;
+}
+
+bool CApngReader::Damage(const char* reason)
+{
+    damaged = true;
+    return Fail(reason);
+}
+
+bool CApngReader::TakeSequence(uint32_t number)
+{
+    if (number != nextSequence)
+        return false;
+    ++nextSequence;
+    return true;
 }
 
 bool CApngReader::AppendData(uint32_t length)
@@ -191,9 +314,15 @@ bool CApngReader::ReadHeader(uint32_t length)
     header.Parse(bytes);
     if (!header.HasValidSize())
         return Fail("The image size is outside the limits");
-    if (!header.IsSupportedFormat())
+    if (!header.IsPngFormat())
         return Fail("Unsupported PNG pixel format");
+    if (header.interlace != 0)
+        return Fail(kApngInterlacedText);
+    // The inflated rows of a whole frame, filter bytes included, must fit one signed 32-bit count.
+    if ((ApngRowBytes(header, header.width) + 1) * header.height > INT_MAX)
+        return Fail("The image size is outside the limits");
     ihdr = header;
+    keyed = false;
     hasHeader = true;
     hasFrameControl = false;
     fctl = TApngFrameControl();
@@ -205,10 +334,12 @@ bool CApngReader::ReadHeader(uint32_t length)
     return true;
 }
 
-bool CApngReader::ReadFrameControl(uint32_t length)
+bool CApngReader::ReadFrameControl(const uint8_t* bytes)
 {
-    uint8_t bytes[kApngFrameControlLength];
-    ApngReadRecord(file, bytes, kApngFrameControlLength, length);
+    // Frames past the declared count: damage, unless the file is cut short.
+    if (hasControl && endsWithIend && frameControls >= actlFrames)
+        return Damage(kApngExtraFramesText);
+    ++frameControls;
     TApngFrameControl control;
     control.Parse(bytes);
     if (control.width < 1 || control.height < 1 || uint64_t(control.x) + control.width > ihdr.width ||
@@ -223,10 +354,10 @@ bool CApngReader::ReadFrameControl(uint32_t length)
 
 bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
 {
-    const int bpp = ihdr.BytesPerPixel();
-    const int rowBytes = w * bpp;
+    const int bpp = std::max(1, ihdr.BitsPerPixel() / 8);  // the filters' distance to the left neighbour
+    const int rowBytes = int(ApngRowBytes(ihdr, w));
     const int64_t stride = int64_t(rowBytes) + 1;
-    const int64_t total = stride * h;  // at most 2^30 + 32,760 by the reader limits
+    const int64_t total = stride * h;  // below 2^31 by the header's check
     // One zero row in front stands for the row above the first.
     if (!image.Resize(w, h) || image.Width() != w || image.Height() != h)
         return Fail("Not enough memory for a frame");
@@ -244,18 +375,26 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
         std::memset(rows + got, 0x80, size_t(total - got));
     data.Reset();
 
+    TApngRowFormat format;
+    format.colourType = ihdr.colourType;
+    format.depth = ihdr.bitDepth;
+    format.palette = palette;
+    format.keyed = keyed;
+    format.key = key;
+    const bool hasAlpha = ihdr.colourType == kPngColourRgba || ihdr.colourType == kPngColourGreyAlpha;
+    const int sampleBytes = std::max(1, ihdr.bitDepth / 8);
     const uint8_t* up = work.Get() + 1;
     for (int y = 0; y < h; ++y) {
         uint8_t* line = rows + stride * y;
         uint32_t* out = image.PixelAddress(0, y);
         if (ApngUnfilterRow(line + 1, up, rowBytes, bpp, line[0])) {
-            ApngRowToPixels(line + 1, w, ihdr.colourType, palette, out);
+            ApngRowToPixels(line + 1, w, format, out);
         } else {
             // What the image holds then: opaque black (index 0 for a palette row).
             std::memset(line + 1, 0, size_t(rowBytes));
-            if (ihdr.colourType == kPngColourRgba) {
-                for (int x = 0; x < w; ++x)
-                    line[1 + 4 * x + 3] = 0xFF;
+            if (hasAlpha) {
+                for (int i = bpp - sampleBytes; i < rowBytes; i += bpp)
+                    std::memset(line + 1 + i, 0xFF, size_t(sampleBytes));
             }
             std::fill(out, out + w, 0xFF000000u);
         }
@@ -326,11 +465,33 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
         // A chunk cut by the end of the file ends the reading.
         atEnd = int64_t(length) > left - 12;
     }
+    // fcTL and fdAT carry the animation's sequence numbers, read first: a break in them means that the frame
+    // being collected may lack data, so it is dropped.
+    uint8_t control[kApngFrameControlLength];
+    bool sequenced = false;
+    bool inOrder = true;
+    if (!atEnd && hasHeader && length > 0) {
+        if (kind == kPngChunkFCTL) {
+            ApngReadRecord(file, control, kApngFrameControlLength, length);
+            sequenced = true;
+        } else if (kind == kPngChunkFDAT && length >= 4 && hasFrameControl) {
+            file.Read(control, 4);
+            sequenced = true;
+        }
+        if (sequenced)
+            inOrder = TakeSequence(ReadPngU32(control));
+    }
+    if (!inOrder && lastKind == kPngChunkFDAT) {
+        data.Reset();
+        lastKind = kPngChunkNone;
+    }
     // A frame's data is complete when a chunk of another kind, or the end, follows its data chunks.
     if ((lastKind == kPngChunkIDAT || lastKind == kPngChunkFDAT) && (atEnd || kind != lastKind)) {
         if (!CompleteFrame(lastKind == kPngChunkIDAT, out, got, delayNumerator, delayDenominator))
             return false;
     }
+    if (!inOrder)
+        return Damage(kApngSequenceText);
     if (atEnd || kind == kPngChunkIEND) {
         done = true;
         return false;
@@ -354,36 +515,51 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
             break;
         }
         case kPngChunkTRNS: {
+            // Palette alphas, or the colour key of grey and RGB images; images with alpha have none.
             uint8_t alpha[256];
             const int entries = int(std::min<uint32_t>(length, 256));
             ApngReadRecord(file, alpha, 256, length);
-            for (int i = 0; i < entries; ++i)
-                palette[i] = (palette[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
+            if (ihdr.colourType == kPngColourPalette) {
+                for (int i = 0; i < entries; ++i)
+                    palette[i] = (palette[i] & 0x00FFFFFFu) | uint32_t(alpha[i]) << 24;
+            } else if (ihdr.colourType == kPngColourGrey && length >= 2) {
+                keyed = true;
+                key[0] = ReadPngU16(alpha);
+            } else if (ihdr.colourType == kPngColourRgb && length >= 6) {
+                keyed = true;
+                for (int c = 0; c < 3; ++c)
+                    key[c] = ReadPngU16(alpha + 2 * c);
+            }
             break;
         }
         case kPngChunkACTL: {
+            if (hasControl)
+                return Damage(kApngRepeatedControlText);
+            if (hasImageData)
+                return Damage(kApngLateControlText);
             uint8_t bytes[kApngControlLength];
             ApngReadRecord(file, bytes, kApngControlLength, length);
             actlFrames = ReadPngU32(bytes);
             actlPlays = ReadPngU32(bytes + 4);
+            hasControl = true;
             break;
         }
         case kPngChunkFCTL:
-            ok = ReadFrameControl(length);
+            ok = ReadFrameControl(control);
             break;
         case kPngChunkFDAT:
             // Too short for its sequence number, or without a frame control to place it: skipped.
-            if (length < 4 || !hasFrameControl) {
+            if (!sequenced) {
                 file.Skip(length);
                 newKind = lastKind;
             } else {
-                uint8_t sequenceNumber[4];
-                file.Read(sequenceNumber, 4);
                 ok = AppendData(length - 4);
+                hasImageData = true;
             }
             break;
         case kPngChunkIDAT:
             ok = AppendData(length);
+            hasImageData = true;
             break;
         default:
             file.Skip(length);
@@ -403,14 +579,16 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
     return more;
 }
 
-bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error)
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error, QString* damage)
 {
-    return LoadApngFramesWithin(path, frames, kApngFrameBudgetBytes, error);
+    return LoadApngFramesWithin(path, frames, kApngFrameBudgetBytes, error, damage);
 }
 
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
-                          QString* error)
+                          QString* error, QString* damage)
 {
+    if (damage)
+        damage->clear();
     CApngReader reader;
     if (!reader.Open(path)) {
         if (error)
@@ -455,9 +633,10 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
     }
     if (pending)
         frames.RemoveAt(frames.GetCount() - 1);
-    // A file cut before its first frame is refused like a damaged one.
+    // A file cut or damaged before its first frame is refused; after it, the frames before are kept.
     const bool noFrame = read == 0;
-    if (overBudget || outOfMemory || reader.HasFailed() || noFrame) {
+    const bool keptBeforeDamage = reader.IsDamaged() && !noFrame && !overBudget && !outOfMemory;
+    if (!keptBeforeDamage && (overBudget || outOfMemory || reader.HasFailed() || noFrame)) {
         while (frames.GetCount() > first)
             frames.RemoveAt(frames.GetCount() - 1);
         if (error) {
@@ -468,6 +647,8 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
         }
         return false;
     }
+    if (keptBeforeDamage && damage)
+        *damage = QLatin1String(kApngDamagedText) + QStringLiteral("\n\n") + reader.GetError();
     return true;
 }
 
@@ -480,7 +661,7 @@ bool GetApngInfo(const QString& path, int& width, int& height, int& frames, int&
     scan.ReadRecord(bytes, kPngHeaderLength);
     TPngHeader header;
     header.Parse(bytes);
-    if (!header.HasValidSize() || !header.IsSupportedFormat())
+    if (!header.HasValidSize() || !header.IsPngFormat())
         return false;
     while (scan.Next()) {
         if (scan.kind != kPngChunkACTL)

@@ -2,12 +2,16 @@
 // The APNG chunk reader: steps through the chunks of a PNG or APNG file and composites its frames on a
 // canvas of the header's size, handing out a copy of the canvas after every frame.
 //
-// Outside data: only 8-bit RGB, RGBA and palette images without interlace are read (others are refused at
-// the header); sides and frame rectangles obey the reader limits (1..32,760 per side, at most 2^28 pixels,
-// a frame inside the canvas); a chunk whose length passes the end of the file ends the reading; fixed
-// records are read up to their standard length and the reading goes on at their declared end; inflation
-// stops at the frame's decoded size. CRCs are read and not verified: damaged image data gives black rows.
-// A refused file or frame ends the reading with an error.
+// Outside data: every colour type and bit depth of PNG is read into 8-bit RGBA (low-bit samples unpacked
+// and grey scaled by the PNG rule, 16-bit samples by their high byte, tRNS as palette alphas or as the
+// colour key); interlaced images are refused at the header; sides and frame rectangles obey the reader
+// limits (1..32,760 per side, at most 2^28 pixels, a frame inside the canvas); a chunk whose length passes
+// the end of the file ends the reading; fixed records are read up to their standard length and the reading
+// goes on at their declared end; inflation stops at the frame's decoded size. CRCs are read and not
+// verified: damaged image data gives black rows. A refused file or frame ends the reading with an error.
+// A damaged animation (a sequence number missing, repeated or out of order, acTL after the image data or
+// twice, more frames than acTL declares in a file that ends with IEND) ends the reading too: the frames
+// before the damage have been handed out, and the frame it cuts is dropped.
 
 #include <QString>
 
@@ -19,6 +23,14 @@
 #include "core/util/ptr_list.h"
 #include "core/util/zlib_helpers.h"
 #include "fileio/png_chunks.h"
+
+// Reasons a file is refused or its reading ends early, shown to the user.
+constexpr const char* kApngInterlacedText = "Interlaced animated PNG files cannot be read";
+constexpr const char* kApngDamagedText = "The animation is damaged: the frames after the damage were not read.";
+constexpr const char* kApngSequenceText = "A frame chunk is missing, repeated or out of order";
+constexpr const char* kApngLateControlText = "The animation control chunk comes after the image data";
+constexpr const char* kApngRepeatedControlText = "The animation control chunk appears twice";
+constexpr const char* kApngExtraFramesText = "The file holds more frames than it declares";
 
 class CApngReader {
 public:
@@ -37,7 +49,9 @@ public:
     bool ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int& delayNumerator, int& delayDenominator);
 
     bool HasFailed() const { return failed; }
-    // The reason reading was refused; empty without an error.
+    // The reading ended at damage to the animation (HasFailed too); the frames before it are sound.
+    bool IsDamaged() const { return damaged; }
+    // The reason reading was refused or ended at damage; empty without an error.
     const QString& GetError() const { return error; }
     const TPngHeader& GetHeader() const { return ihdr; }
     // The acTL's number of frames and plays (0 until it is read).
@@ -48,9 +62,13 @@ public:
 
 private:
     bool Fail(const char* reason);
+    bool Damage(const char* reason);
+    // The sequence number of an fcTL or fdAT taken in order; false when it is not the next.
+    bool TakeSequence(uint32_t number);
     bool AppendData(uint32_t length);
     bool ReadHeader(uint32_t length);
-    bool ReadFrameControl(uint32_t length);
+    // The fcTL's 26 bytes (missing ones 0).
+    bool ReadFrameControl(const uint8_t* bytes);
     // The collected data decoded and drawn, the canvas handed out and disposed.
     bool CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, int& delayNumerator, int& delayDenominator);
     // Inflates the collected data at w x h into image (the data is emptied).
@@ -67,6 +85,9 @@ private:
     koru::CImage32 frameImage;
     koru::CImage32 previousCanvas;
     uint32_t palette[256];
+    // The tRNS colour key of grey (key[0]) and RGB images, as the samples stand in the file.
+    bool keyed = false;
+    uint16_t key[3] = {0, 0, 0};
     int lastKind = kPngChunkNone;
     int emitted = 0;
     bool replaceNext = false;
@@ -74,7 +95,13 @@ private:
     bool opened = false;
     bool done = false;
     bool failed = false;
+    bool damaged = false;
     bool hasHeader = false;
+    bool hasControl = false;    // acTL read
+    bool hasImageData = false;  // IDAT or fdAT read
+    bool endsWithIend = false;  // the file's last chunk is IEND: its acTL count is final
+    uint32_t nextSequence = 0;
+    uint32_t frameControls = 0;
     bool hasFrameControl = false;
     bool canvasUncleared = false;
     QString error;
@@ -89,14 +116,17 @@ constexpr int64_t kApngFrameBudgetBytes = int64_t(4) << 30;
 // Every frame of the file appended to frames as a copy of the canvas (at most the list's 1,024; later ones
 // are read and dropped). False, with nothing appended and the reason in error (when given), when the file
 // cannot be opened or is not a PNG, when the reader refuses it, when it holds no frame (cut before its
-// first), or when the kept frames would pass kApngFrameBudgetBytes.
-bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error = nullptr);
+// first, or damaged before it), or when the kept frames would pass kApngFrameBudgetBytes. A damaged
+// animation keeps the frames before the damage and returns true with kApngDamagedText and the reason in
+// damage (when given; emptied otherwise).
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QString* error = nullptr,
+                    QString* damage = nullptr);
 // The same within a budget of kept bytes of one's own.
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
-                          QString* error = nullptr);
-// Scans for IHDR (the first chunk, within the reader's limits and formats) and acTL: true with the sizes,
-// the number of frames and plays (cut to INT_MAX) at acTL; false without acTL, for a wrong signature or a
-// refused header.
+                          QString* error = nullptr, QString* damage = nullptr);
+// Scans for IHDR (the first chunk, within the reader's limits, of a PNG format) and acTL: true with the
+// sizes, the number of frames and plays (cut to INT_MAX) at acTL; false without acTL, for a wrong
+// signature or a header of no PNG format. Interlaced files count, so that the reader's refusal is shown.
 bool GetApngInfo(const QString& path, int& width, int& height, int& frames, int& plays);
 bool IsApng(const QString& path);
 inline bool IsApngFile(const QString& path) { return IsApng(path); }

@@ -39,15 +39,31 @@ bool TPngHeader::HasValidSize() const
            int64_t(width) * int64_t(height) <= kMaxPicturePixels;
 }
 
-bool TPngHeader::IsSupportedFormat() const
+bool TPngHeader::IsPngFormat() const
 {
-    const bool type = colourType == kPngColourRgb || colourType == kPngColourPalette || colourType == kPngColourRgba;
-    return type && bitDepth == 8 && compression == 0 && filterMethod == 0 && interlace == 0;
+    bool depth = false;
+    switch (colourType) {
+    case kPngColourGrey:
+        depth = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+        break;
+    case kPngColourPalette:
+        depth = bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+        break;
+    case kPngColourRgb:
+    case kPngColourGreyAlpha:
+    case kPngColourRgba:
+        depth = bitDepth == 8 || bitDepth == 16;
+        break;
+    default:
+        break;
+    }
+    return depth && compression == 0 && filterMethod == 0 && interlace <= 1;
 }
 
-int TPngHeader::BytesPerPixel() const
+int TPngHeader::BitsPerPixel() const
 {
-    return colourType == kPngColourRgba ? 4 : colourType == kPngColourRgb ? 3 : 1;
+    static const int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+    return colourType < 7 ? kSamples[colourType] * bitDepth : 0;
 }
 
 void TApngFrameControl::Parse(const uint8_t* bytes)

@@ -33,8 +33,14 @@ constexpr int kApngFrameControlLength = 26;
 // Image data is split into chunks of at most this many stream bytes.
 constexpr int kPngMaxChunkData = 8192;
 
-// Colour types the reader decodes (all at 8 bits per sample).
-enum : int { kPngColourRgb = 2, kPngColourPalette = 3, kPngColourRgba = 6 };
+// PNG's colour types.
+enum : int {
+    kPngColourGrey = 0,
+    kPngColourRgb = 2,
+    kPngColourPalette = 3,
+    kPngColourGreyAlpha = 4,
+    kPngColourRgba = 6,
+};
 
 struct TPngHeader {
     uint32_t width = 0;
@@ -49,10 +55,10 @@ struct TPngHeader {
     void Parse(const uint8_t* bytes);
     // Sides 1..32,760 and at most 2^28 pixels (the reader limits).
     bool HasValidSize() const;
-    // 8 bits per sample, colour type RGB, palette or RGBA, compression and filter method 0, no interlace.
-    bool IsSupportedFormat() const;
-    // Bytes per pixel of the supported formats (4, 3 or 1).
-    int BytesPerPixel() const;
+    // A colour type with a bit depth PNG allows for it, compression and filter method 0, interlace 0 or 1.
+    bool IsPngFormat() const;
+    // Bits of one pixel (samples x bit depth; 0 for a colour type PNG has not).
+    int BitsPerPixel() const;
 };
 
 // The frame control record (fcTL data), host order.

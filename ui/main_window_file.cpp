@@ -135,10 +135,15 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path)
 {
     BeginWaitCursor();
     TImageFrameList frames;
-    LoadApngFrames(path, frames);
+    QString error, damage;
+    LoadApngFrames(path, frames, &error, &damage);
     EndWaitCursor();
-    if (frames.GetCount() < 1)
+    // Refused: the reason, then the caller's failure.
+    if (frames.GetCount() < 1) {
+        if (!error.isEmpty())
+            warnOpen(error);
         return nullptr;
+    }
     const bool folders = QMessageBox::question(this, QString(), trTool(96), QMessageBox::Yes | QMessageBox::No) ==
                          QMessageBox::Yes;
     WidgetCanvas* canvas = NewCanvas();
@@ -149,6 +154,9 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path)
     canvas->finishDocumentSetup();
     EndWaitCursor();
     addCanvasWindow(canvas, path);
+    // Damaged: the frames before the damage are open, and the user is told the rest was not read.
+    if (!damage.isEmpty())
+        warnOpen(damage);
     return canvas;
 }
 

@@ -1,5 +1,6 @@
 #include "fileio/apng_reader.h"
 #include "fileio/apng_writer.h"
+#include "fileio/gif_export.h"
 
 #include <QDir>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/util/file_system.h"
 #include "core/util/zlib_helpers.h"
 #include "png_chunk_builder.h"
+#include "tests/fileio/outside_readers.h"
 
 using koru::CImage32;
 
@@ -389,6 +392,211 @@ TEST_F(ApngTest, FilteredRowsOfEveryFormat)
         EXPECT_EQ(ApngTestPixel(*frames.GetAt(0), i % 6, i / 6), palette[indices[size_t(i)]]) << i;
 }
 
+// Every colour type and bit depth PNG has, filtered rows and tRNS included, reads as Qt's reader reads the
+// same file (samples of up to 8 bits) or as PIL does (16-bit samples by their high byte).
+TEST_F(ApngTest, EveryPixelFormatReadsAsOthersRead)
+{
+    struct Case {
+        const char* name;
+        int colourType, depth;
+        bool keyed;  // a tRNS colour key of pixel 0's colour (palette: alphas of the first entries)
+        bool byPil;
+    };
+    const Case cases[] = {
+        {"grey 1", 0, 1, false, false},     {"grey 2 keyed", 0, 2, true, false}, {"grey 4", 0, 4, false, false},
+        {"grey 8 keyed", 0, 8, true, false}, {"palette 1", 3, 1, true, false},   {"palette 2", 3, 2, false, false},
+        {"palette 4", 3, 4, true, false},    {"grey alpha 8", 4, 8, false, false}, {"RGB 8 keyed", 2, 8, true, false},
+        {"RGB 16", 2, 16, false, true},      {"grey alpha 16", 4, 16, false, true}, {"RGBA 16", 6, 16, false, true},
+    };
+    const int w = 13, h = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.byPil && PilPython().isEmpty())
+            continue;
+        const int channels = c.colourType == 2 ? 3 : c.colourType == 4 ? 2 : c.colourType == 6 ? 4 : 1;
+        // Few distinct values for 8-bit colour, so that the key recurs.
+        const uint32_t range = c.depth < 8 ? 1u << c.depth : c.colourType == 2 && c.keyed ? 3 : 1u << c.depth;
+        std::vector<uint16_t> samples;
+        uint32_t s = 29 + uint32_t(c.depth);
+        for (int i = 0; i < w * h * channels; ++i) {
+            s = s * 1103515245u + 12345u;
+            samples.push_back(uint16_t((s >> 8) % range * (c.depth == 8 && range == 3 ? 120 : 1)));
+        }
+        const int bits = channels * c.depth;
+        const std::vector<uint8_t> raw = PngTestPackRows(samples, w, h, channels, c.depth);
+        CPngTestBuilder b;
+        b.Ihdr(w, h, c.colourType, c.depth);
+        if (c.colourType == 3) {
+            std::vector<uint8_t> plte;
+            for (int i = 0; i < 3 << c.depth; ++i)
+                plte.push_back(uint8_t(i * 37 + 5));
+            b.Chunk("PLTE", plte);
+            if (c.keyed)
+                b.Chunk("tRNS", {0, 90});
+        } else if (c.keyed) {
+            std::vector<uint8_t> key;
+            for (int i = 0; i < channels; ++i)
+                PngTestPut16(key, samples[size_t(i)]);
+            b.Chunk("tRNS", key);
+        }
+        b.Actl(1).Idat(PngTestDeflate(PngTestFilterRows(raw, (w * bits + 7) / 8, std::max(1, bits / 8), {0, 1, 2, 3, 4})));
+        b.Iend();
+        ASSERT_TRUE(b.WriteTo(Path("format.png")));
+        CPtrList<CImage32> frames;
+        ASSERT_TRUE(LoadApngFrames(Path("format.png"), frames));
+        ASSERT_EQ(frames.GetCount(), 1);
+        const CImage32& ours = *frames.GetAt(0);
+        if (c.byPil) {
+            QByteArray rgba, log;
+            ASSERT_TRUE(PilRgba(Path("format.png"), rgba, &log)) << log.toStdString();
+            ASSERT_EQ(rgba.size(), w * h * 4);
+            for (int i = 0; i < w * h; ++i) {
+                const uint8_t* p = reinterpret_cast<const uint8_t*>(rgba.constData()) + 4 * i;
+                const uint32_t pil = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                EXPECT_EQ(ApngTestPixel(ours, i % w, i / w), pil) << i;
+            }
+            continue;
+        }
+        const QImage qt = QImage(Path("format.png")).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(qt.isNull());
+        int transparent = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t mine = ApngTestPixel(ours, x, y), theirs = uint32_t(qt.pixel(x, y));
+                transparent += (mine >> 24) == 0;
+                if ((theirs >> 24) == 0)
+                    EXPECT_EQ(mine >> 24, 0u) << x << "," << y;
+                else
+                    EXPECT_EQ(mine, theirs) << x << "," << y;
+            }
+        EXPECT_TRUE(!c.keyed || transparent > 0);
+    }
+}
+
+// The tRNS colour of an RGB or grey animation is transparent: a frame blended over shows the frame below
+// through it; 16-bit keys compare all 16 bits.
+TEST_F(ApngTest, ColourKeyShowsTheFrameBelow)
+{
+    const auto rgbStream = [](const std::vector<uint32_t>& pixels, int w) {
+        std::vector<uint16_t> samples;
+        for (uint32_t c : pixels)
+            samples.insert(samples.end(), {uint16_t(c >> 16 & 0xFF), uint16_t(c >> 8 & 0xFF), uint16_t(c & 0xFF)});
+        const std::vector<uint8_t> raw = PngTestPackRows(samples, w, int(pixels.size()) / w, 3, 8);
+        return PngTestDeflate(PngTestFilterRows(raw, 3 * w, 3, {0}));
+    };
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, key = 0xFF00FF00u;
+    CPngTestBuilder b;
+    b.Ihdr(2, 2, 2).Chunk("tRNS", {0, 0, 0, 255, 0, 0}).Actl(3);
+    b.Fctl(0, 2, 2, 0, 0).Idat(rgbStream({red, blue, key, red}, 2));
+    b.Fctl(1, 2, 2, 0, 0, 1, 10, 0, 1).Fdat(2, rgbStream({key, key, blue, key}, 2));
+    b.Fctl(3, 1, 1, 1, 1, 1, 10, 0, 0).Fdat(4, rgbStream({key}, 1)).Iend();
+    ASSERT_TRUE(b.WriteTo(Path("key.png")));
+    const std::vector<TApngTestFrame> frames = ApngTestReadAll(Path("key.png"));
+    ASSERT_EQ(frames.size(), 3u);
+    const uint32_t clear = key & 0x00FFFFFFu;
+    const uint32_t expected[3][4] = {
+        {red, blue, clear, red},
+        {red, blue, blue, red},    // the key shows the frame below (itself keyed at (0, 1): now blue)
+        {red, blue, blue, clear},  // blend source puts the transparent key in place
+    };
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ApngTestPixel(frames[size_t(f)].image, i % 2, i / 2), expected[f][i]) << f << " " << i;
+
+    // Grey 16: 0x8000 is the key, 0x80FF shares its high byte and stays.
+    const std::vector<uint8_t> raw = PngTestPackRows({0x8000, 0x80FF, 0x1234}, 3, 1, 1, 16);
+    CPngTestBuilder g;
+    g.Ihdr(3, 1, 0, 16).Chunk("tRNS", {0x80, 0x00}).Actl(1).Idat(PngTestDeflate(PngTestFilterRows(raw, 6, 2, {4})));
+    g.Iend();
+    ASSERT_TRUE(g.WriteTo(Path("grey16.png")));
+    const std::vector<TApngTestFrame> grey = ApngTestReadAll(Path("grey16.png"));
+    ASSERT_EQ(grey.size(), 1u);
+    EXPECT_EQ(ApngTestPixel(grey[0].image, 0, 0), 0x00808080u);
+    EXPECT_EQ(ApngTestPixel(grey[0].image, 1, 0), 0xFF808080u);
+    EXPECT_EQ(ApngTestPixel(grey[0].image, 2, 0), 0xFF121212u);
+}
+
+// A broken sequence, a misplaced or repeated acTL and more frames than declared end the reading: the
+// frames before are kept and the damage told; a frame the break may have cut is dropped. A file cut short
+// (as a recording that was interrupted) may hold more frames than its acTL says.
+TEST_F(ApngTest, DamagedAnimationsKeepTheFramesBefore)
+{
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    std::vector<std::vector<uint8_t>> streams;
+    for (uint32_t c : colours)
+        streams.push_back(PngTestRgbaStream(std::vector<uint32_t>(4, c), 2));
+    // Frame 1's stream in two fdAT chunks.
+    const std::vector<uint8_t> head(streams[1].begin(), streams[1].begin() + 5), tail(streams[1].begin() + 5, streams[1].end());
+    struct Case {
+        const char* name;
+        std::function<void(CPngTestBuilder&)> build;
+        int frames;
+        const char* reason;  // nullptr: not damaged
+    };
+    const std::vector<Case> cases = {
+        {"sound", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, head).Fdat(3, tail);
+             b.Fctl(4, 2, 2, 0, 0).Fdat(5, streams[2]).Iend();
+         }, 3, nullptr},
+        {"fdAT number skipped", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(3, streams[1]).Iend();
+         }, 1, kApngSequenceText},
+        {"fdAT of a frame missing", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, head);
+             b.Fctl(4, 2, 2, 0, 0).Fdat(5, streams[2]).Iend();
+         }, 1, kApngSequenceText},
+        {"fdAT number repeated", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, head).Fdat(2, tail).Iend();
+         }, 1, kApngSequenceText},
+        {"frames reordered", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]);
+             b.Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]).Iend();
+         }, 1, kApngSequenceText},
+        {"acTL after IDAT", [&](CPngTestBuilder& b) {
+             b.Idat(streams[0]).Actl(2).Fctl(0, 2, 2, 0, 0).Fdat(1, streams[1]).Iend();
+         }, 1, kApngLateControlText},
+        {"acTL twice", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]).Actl(3);
+             b.Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]).Iend();
+         }, 2, kApngRepeatedControlText},
+        {"acTL twice before any frame", [&](CPngTestBuilder& b) {
+             b.Actl(1).Actl(1).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Iend();
+         }, 0, kApngRepeatedControlText},
+        {"more frames than declared", [&](CPngTestBuilder& b) {
+             b.Actl(2).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
+             b.Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]).Iend();
+         }, 2, kApngExtraFramesText},
+        {"more frames than declared, cut short", [&](CPngTestBuilder& b) {
+             b.Actl(1).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
+             b.Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]);
+         }, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPngTestBuilder b;
+        b.Ihdr(2, 2);
+        c.build(b);
+        ASSERT_TRUE(b.WriteTo(Path("damaged.png")));
+        CPtrList<CImage32> frames;
+        QString error, damage = "stale";
+        const bool ok = LoadApngFrames(Path("damaged.png"), frames, &error, &damage);
+        ASSERT_EQ(frames.GetCount(), c.frames);
+        for (int i = 0; i < c.frames; ++i)
+            EXPECT_TRUE(frames.GetAt(i)->IsAll(colours[i])) << i;
+        EXPECT_EQ(ok, c.frames > 0);
+        if (!c.reason) {
+            EXPECT_TRUE(damage.isEmpty());
+            EXPECT_TRUE(error.isEmpty());
+        } else if (c.frames > 0) {
+            EXPECT_EQ(damage, QString(kApngDamagedText) + "\n\n" + c.reason);
+        } else {
+            EXPECT_EQ(error, QString(c.reason));
+        }
+        // The conversion takes no damaged animation.
+        EXPECT_EQ(ConvertApngToGif(Path("damaged.png"), Path("damaged.gif"), &error), c.reason == nullptr);
+    }
+}
+
 // Header and frame fields the reader refuses, and chunk lengths it takes as far as they go.
 TEST_F(ApngTest, ReaderLimitsAndChunkLengths)
 {
@@ -404,11 +612,12 @@ TEST_F(ApngTest, ReaderLimitsAndChunkLengths)
         b.Ihdr(w, h, type, depth, interlace).Actl(1).Idat(stream).Iend();
         return b;
     };
-    cases.push_back({"grey", header(2, 2, 0, 8, 0), false});
-    cases.push_back({"grey alpha", header(2, 2, 4, 8, 0), false});
-    cases.push_back({"16-bit", header(2, 2, 6, 16, 0), false});
-    cases.push_back({"4-bit palette", header(2, 2, 3, 4, 0), false});
-    cases.push_back({"interlaced", header(2, 2, 6, 8, 1), false});
+    // Interlaced files and 16-bit RGBA beyond the 32-bit work count are animations the reader refuses.
+    cases.push_back({"interlaced", header(2, 2, 6, 8, 1), true});
+    cases.push_back({"16-bit RGBA of 2^28 - 40 pixels", header(32760, 8194, 6, 16, 0), true});
+    cases.push_back({"grey of 3 bits", header(2, 2, 0, 3, 0), false});
+    cases.push_back({"RGB of 4 bits", header(2, 2, 2, 4, 0), false});
+    cases.push_back({"colour type 5", header(2, 2, 5, 8, 0), false});
     cases.push_back({"width 0", header(0, 2, 6, 8, 0), false});
     cases.push_back({"width 32761", header(32761, 2, 6, 8, 0), false});
     cases.push_back({"2^28 + pixels", header(32760, 8195, 6, 8, 0), false});
@@ -441,6 +650,7 @@ TEST_F(ApngTest, ReaderLimitsAndChunkLengths)
         EXPECT_FALSE(error.isEmpty()) << c.name;
         EXPECT_EQ(frames.GetCount(), 1) << c.name;
         EXPECT_EQ(IsApng(Path("refused.png")), c.infoOk) << c.name;
+        EXPECT_TRUE(c.file.bytes != cases[0].file.bytes || error == kApngInterlacedText) << error.toStdString();
     }
 
     // Fixed records longer or shorter than their standard: read as far as they go, continued at their end;

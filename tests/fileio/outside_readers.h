@@ -1,6 +1,6 @@
 #pragma once
 // Other programs that read our files, run by the tests where they are installed: psd-tools and PIL
-// (Python libraries) and ImageMagick. Each leaves what it read as PNG files.
+// (Python libraries) and ImageMagick. Each leaves what it read as PNG files, or PIL as RGBA bytes.
 
 #include <QByteArray>
 #include <QProcess>
@@ -9,11 +9,12 @@
 #include <QStringList>
 
 // Runs the program; its exit code, or -1 when it does not start, crashes or runs past a minute. Its output
-// (both channels) into output.
-inline int RunOutsideReader(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+// into output: both channels, or with errors given the standard output alone and the errors there.
+inline int RunOutsideReader(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+                            QByteArray* errors = nullptr)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return -1;
@@ -23,7 +24,9 @@ inline int RunOutsideReader(const QString& program, const QStringList& arguments
         return -1;
     }
     if (output)
-        *output = process.readAll();
+        *output = errors ? process.readAllStandardOutput() : process.readAll();
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -113,4 +116,17 @@ inline bool ImageMagickMerged(const QString& psd, const QString& png, QByteArray
 {
     return RunOutsideReader(ImageMagickConvert(), {psd + QStringLiteral("[0]"), QStringLiteral("PNG32:") + png},
                             log) == 0;
+}
+
+// PIL's picture of the file's first image as 8-bit RGBA bytes (R, G, B, A per pixel, rows top to bottom).
+inline bool PilRgba(const QString& png, QByteArray& rgba, QByteArray* log = nullptr)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\n";
+    QByteArray errors;
+    const bool ok = RunOutsideReader(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), png}, &rgba, &errors) == 0;
+    if (log)
+        *log = errors;
+    return ok;
 }

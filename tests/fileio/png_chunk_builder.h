@@ -189,3 +189,29 @@ inline std::vector<uint8_t> PngTestRgbaStream(const std::vector<uint32_t>& pixel
     }
     return PngTestDeflate(raw);
 }
+
+// Rows of samples (channels per pixel, each below 2^depth) packed as PNG stores them: bits from the most
+// significant one, 16-bit samples big-endian, every row starting on a byte; no filter bytes.
+inline std::vector<uint8_t> PngTestPackRows(const std::vector<uint16_t>& samples, int w, int h, int channels,
+                                            int depth)
+{
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y) {
+        const size_t rowStart = out.size();
+        int bit = 0;
+        for (int i = 0; i < w * channels; ++i) {
+            const uint16_t v = samples[size_t(y) * size_t(w * channels) + size_t(i)];
+            if (depth == 16) {
+                PngTestPut16(out, v);
+            } else if (depth == 8) {
+                out.push_back(uint8_t(v));
+            } else {
+                if (bit % 8 == 0)
+                    out.push_back(0);
+                out[rowStart + size_t(bit / 8)] |= uint8_t(v << (8 - depth - bit % 8));
+                bit += depth;
+            }
+        }
+    }
+    return out;
+}

@@ -90,5 +90,87 @@ int main(int argc, char** argv)
         b.WriteTo(tmp);
         CopySeed(root, tmp, "apng", "foreign_rgb_filters.png");
     }
+
+    // Every other pixel format: low-bit grey with a colour key, low-bit palette with alphas, 16-bit samples;
+    // filtered rows throughout.
+    struct TFormat {
+        const char* name;
+        int colourType, depth, channels;
+        std::vector<uint8_t> extra;  // PLTE and tRNS data
+    };
+    const TFormat formats[] = {
+        {"foreign_grey2_key.png", 0, 2, 1, {0, 1}},
+        {"foreign_palette4.png", 3, 4, 1, {0, 90, 200}},
+        {"foreign_grey16_key.png", 0, 16, 1, {0x12, 0x34}},
+        {"foreign_grey_alpha16.png", 4, 16, 2, {}},
+        {"foreign_rgb16_key.png", 2, 16, 3, {0, 0, 0x10, 0x20, 0, 0}},
+        {"foreign_rgba16.png", 6, 16, 4, {}},
+    };
+    for (const TFormat& f : formats) {
+        const int w = 9, h = 4, bits = f.channels * f.depth;
+        std::vector<uint16_t> samples;
+        uint32_t s = 5;
+        for (int i = 0; i < w * h * f.channels; ++i) {
+            s = s * 1103515245u + 12345u;
+            samples.push_back(uint16_t(f.depth == 16 ? s >> 12 : (s >> 8) % (1u << f.depth)));
+        }
+        CPngTestBuilder b;
+        b.Ihdr(w, h, f.colourType, f.depth);
+        if (f.colourType == 3) {
+            std::vector<uint8_t> plte;
+            for (int i = 0; i < 3 * 16; ++i)
+                plte.push_back(uint8_t(i * 29));
+            b.Chunk("PLTE", plte);
+        }
+        if (!f.extra.empty())
+            b.Chunk("tRNS", f.extra);
+        const std::vector<uint8_t> raw = PngTestPackRows(samples, w, h, f.channels, f.depth);
+        b.Actl(1).Idat(PngTestDeflate(PngTestFilterRows(raw, (w * bits + 7) / 8, bits >= 8 ? bits / 8 : 1, {1, 2, 3, 4})));
+        b.Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", f.name);
+    }
+
+    // An RGB animation whose colour key shows the frame below through a frame blended over it.
+    const auto rgbStream = [](const std::vector<uint16_t>& samples, int w, int h) {
+        return PngTestDeflate(PngTestFilterRows(PngTestPackRows(samples, w, h, 3, 8), 3 * w, 3, {0}));
+    };
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2, 2).Chunk("tRNS", {0, 0, 0, 255, 0, 0}).Actl(2);
+        b.Fctl(0, 2, 2, 0, 0).Idat(rgbStream({255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0}, 2, 2));
+        b.Fctl(1, 2, 1, 0, 1, 1, 10, 0, 1).Fdat(2, rgbStream({0, 255, 0, 9, 9, 9}, 2, 1)).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "foreign_rgb_key_over.png");
+    }
+
+    // Refused and damaged animations: interlaced; a sequence number skipped; acTL after IDAT; more frames
+    // than declared.
+    const std::vector<uint8_t> blue = PngTestRgbaStream(std::vector<uint32_t>(4, 0xFF0000FFu), 2);
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2, 6, 8, 1).Actl(1).Idat(blue).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "foreign_interlaced.png");
+    }
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2).Actl(3).Fctl(0, 2, 2, 0, 0).Idat(blue).Fctl(1, 2, 2, 0, 0).Fdat(3, blue);
+        b.Fctl(4, 1, 1, 1, 1).Fdat(5, PngTestRgbaStream({0xFFFFFFFFu}, 1)).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "damaged_sequence.png");
+    }
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2).Idat(blue).Actl(2).Fctl(0, 2, 2, 0, 0).Fdat(1, blue).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "damaged_late_actl.png");
+    }
+    {
+        CPngTestBuilder b;
+        b.Ihdr(2, 2).Actl(1).Fctl(0, 2, 2, 0, 0).Idat(blue).Fctl(1, 2, 2, 0, 0).Fdat(2, blue).Actl(1).Iend();
+        b.WriteTo(tmp);
+        CopySeed(root, tmp, "apng", "damaged_extra_frames.png");
+    }
     return 0;
 }
