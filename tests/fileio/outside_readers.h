@@ -1,6 +1,6 @@
 #pragma once
-// Other programs that read our files, run by the tests where they are installed: psd-tools (a Python
-// library) and ImageMagick. Each leaves what it read as a PNG file.
+// Other programs that read our files, or pictures we read, run by the tests where they are installed:
+// psd-tools and PIL (Python libraries) and ImageMagick. Each leaves what it read as a PNG file.
 
 #include <QByteArray>
 #include <QProcess>
@@ -27,20 +27,31 @@ inline int RunOutsideReader(const QString& program, const QStringList& arguments
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// A Python 3 that imports the module, or empty.
+inline QString PythonImporting(const QString& module)
+{
+    QStringList candidates;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    candidates << QStringLiteral("/usr/bin/python3");
+    for (const QString& python : candidates)
+        if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import ") + module}) == 0)
+            return python;
+    return QString();
+}
+
 // A Python 3 that imports psd_tools, or empty.
 inline QString PsdToolsPython()
 {
-    static const QString found = [] {
-        QStringList candidates;
-        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (!onPath.isEmpty())
-            candidates << onPath;
-        candidates << QStringLiteral("/usr/bin/python3");
-        for (const QString& python : candidates)
-            if (RunOutsideReader(python, {QStringLiteral("-c"), QStringLiteral("import psd_tools")}) == 0)
-                return python;
-        return QString();
-    }();
+    static const QString found = PythonImporting(QStringLiteral("psd_tools"));
+    return found;
+}
+
+// A Python 3 that imports PIL, or empty.
+inline QString PilPython()
+{
+    static const QString found = PythonImporting(QStringLiteral("PIL"));
     return found;
 }
 
@@ -82,4 +93,13 @@ inline bool ImageMagickMerged(const QString& psd, const QString& png, QByteArray
 {
     return RunOutsideReader(ImageMagickConvert(), {psd + QStringLiteral("[0]"), QStringLiteral("PNG32:") + png},
                             log) == 0;
+}
+
+// PIL's reading of the picture, as RGBA, into png.
+inline bool PilRgba(const QString& picture, const QString& png, QByteArray* log)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])\n";
+    return RunOutsideReader(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), picture, png}, log) == 0;
 }
