@@ -5,11 +5,11 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "brush/base/brush_info.h"
 #include "brush/base/paint_context.h"
@@ -17,7 +17,6 @@
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/view_options.h"
 #include "canvas/canvas_controller.h"
-#include "core/util/display_scale.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "render/compositor.h"
@@ -25,6 +24,7 @@
 #include "ui/canvas/widget_canvas.h"
 #include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_reference.h"
+#include "mouse_stroke.h"
 #include "ui_application.h"
 
 namespace {
@@ -148,17 +148,10 @@ TEST(NavigatorScreenshot, HalfTransparentStrokeShowsAsOnTheCanvas)
     brush.alpha = 0.3;
     paint.SetCurrentBrush(&brush);
     paint.SetForeColor(0xFFFF0000u);
-    const CCanvasView* view = canvas->GetController()->GetView();
-    for (int i = 0; i <= 10; ++i) {
-        const TPointD p = view->CanvasToWindow(TPointD(40 + 16 * i, 80));
-        const QPointF at(p.x, p.y);
-        const QEvent::Type type = i == 0 ? QEvent::MouseButtonPress : i == 10 ? QEvent::MouseButtonRelease
-                                                                             : QEvent::MouseMove;
-        QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &event);
-    }
+    std::vector<TPointD> points;
+    for (int i = 0; i <= 10; ++i)
+        points.emplace_back(40 + 16 * i, 80);
+    MouseStrokeThrough(canvas, points);
     paint.SetCurrentBrush(savedBrush);
     paint.SetForeColor(savedColour);
     WidgetNaviMain* navi = window.naviPanel()->naviMain();
@@ -174,7 +167,7 @@ TEST(NavigatorScreenshot, HalfTransparentStrokeShowsAsOnTheCanvas)
 
     // The canvas shows the stroke over one of the checkerboard's colours.
     const QImage canvasShot = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const TPointD onCanvas = view->CanvasToWindow(TPointD(120, 80));
+    const TPointD onCanvas = canvas->GetController()->GetView()->CanvasToWindow(TPointD(120, 80));
     const QRgb shown = canvasShot.pixel(int(onCanvas.x), int(onCanvas.y));
     EXPECT_LE(std::min(ChannelDistance(shown, StraightOver(painted, checkers[0])),
                        ChannelDistance(shown, StraightOver(painted, checkers[1]))),
