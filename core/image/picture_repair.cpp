@@ -77,32 +77,37 @@ int FieldBits(uint32_t mask)
 
 void PlanBmp(QIODevice& device, qint64 start, TPictureRepair& repair)
 {
-    const QByteArray head = ReadAtKept(device, start, 70);
+    const QByteArray head = ReadAtKept(device, start, 14 + 124);
     if (head.size() < 26 || !head.startsWith("BM"))
         return;
     const uint32_t pixelsAt = Le<quint32>(head, 10), headerSize = Le<quint32>(head, 14);
-    if (headerSize == 12) {
-        const int bits = Le<quint16>(head, 24);
-        if (bits != 1 && bits != 4 && bits != 8)
+    const bool os2 = headerSize == 12;
+    const bool windows = headerSize == 40 || headerSize == 108 || headerSize == 124;
+    if (!os2 && (!windows || head.size() < int(14 + headerSize)))
+        return;
+    const int bits = Le<quint16>(head, os2 ? 24 : 28);
+    if (bits == 1 || bits == 4 || bits == 8) {
+        // The palette right after the header, as many entries as the header counts (all the depth holds
+        // when it counts none; an OS/2 header never does), of 3 bytes (OS/2) or 4.
+        const qint64 tableAt = 14 + headerSize, entry = os2 ? 3 : 4;
+        const uint32_t counted = os2 ? 0u : Le<quint32>(head, 46);
+        const qint64 full = counted ? qint64(counted) : qint64(1) << bits;
+        if (pixelsAt < tableAt || full > 256)
             return;
-        const qint64 full = qint64(1) << bits, tableAt = 26;
-        if (pixelsAt < tableAt)
-            return;
-        const qint64 have = (qint64(pixelsAt) - tableAt) / 3;
+        const qint64 have = (qint64(pixelsAt) - tableAt) / entry;
         if (have >= full)
             return;
-        QByteArray header = head.left(26);
-        qToLittleEndian<quint32>(quint32(tableAt + 3 * full), header.data() + 10);
+        QByteArray header = head.left(int(tableAt));
+        qToLittleEndian<quint32>(quint32(tableAt + entry * full), header.data() + 10);
         repair.pieces = {CSplicedDevice::TPiece::Own(header),
-                         CSplicedDevice::TPiece::Source(start + tableAt, 3 * have),
-                         CSplicedDevice::TPiece::Own(QByteArray(int(3 * (full - have)), '\0')),
+                         CSplicedDevice::TPiece::Source(start + tableAt, entry * have),
+                         CSplicedDevice::TPiece::Own(QByteArray(int(entry * (full - have)), '\0')),
                          CSplicedDevice::TPiece::Source(start + pixelsAt, device.size() - start - pixelsAt)};
         return;
     }
-    // The headers whose fields Qt reads: the masks after a 40-byte header or in a larger one, alpha in those.
-    if ((headerSize != 40 && headerSize != 108 && headerSize != 124) || head.size() < 54)
+    if (os2)
         return;
-    const int bits = Le<quint16>(head, 28);
+    // The masks after a 40-byte header or in a larger one, alpha only in those.
     const uint32_t compression = Le<quint32>(head, 30);
     uint32_t masks[4] = {0x7C00u, 0x03E0u, 0x001Fu, 0};
     if (compression == 3 && (bits == 16 || bits == 32)) {
@@ -110,7 +115,7 @@ void PlanBmp(QIODevice& device, qint64 start, TPictureRepair& repair)
             return;
         for (int i = 0; i < 3; ++i)
             masks[i] = Le<quint32>(head, 54 + 4 * i);
-        masks[3] = headerSize >= 108 && head.size() >= 70 ? Le<quint32>(head, 66) : 0u;
+        masks[3] = headerSize >= 108 ? Le<quint32>(head, 66) : 0u;
     } else if (!(compression == 0 && bits == 16)) {
         return;
     }

@@ -5,8 +5,9 @@
 //     the chunk, and the pixels of that colour become transparent.
 //   - BMP, fields of fewer than 8 bits (16-bit pictures, 32-bit bit fields): Qt shifts each field up
 //     (31 of 5 bits reads 248). Each is expanded by repeating its bits (v << 3 | v >> 2 for 5 bits).
-//   - OS/2 BMP whose palette is shorter than its depth: Qt reads a full palette into the pixels. It reads
-//     the palette filled up with black to the full size, and the pixels from where the header puts them.
+//   - BMP whose palette is shorter than its header counts (an OS/2 header counts all its depth holds): Qt
+//     reads a full palette into the pixels. It reads the palette filled up with black to the full size,
+//     and the pixels from where the header puts them.
 
 #include <QByteArray>
 #include <QImage>

@@ -1,7 +1,8 @@
 #pragma once
 // Hand-made BMP files as other programs write them: a BITMAPINFOHEADER (40 bytes) or BITMAPV4HEADER (108
-// bytes) picture of 16 or 32 bits, and an OS/2 picture with its BITMAPCOREHEADER (12 bytes) and palette of
-// 3-byte entries. Rows bottom-up, each padded to 4 bytes; pixels given top row first.
+// bytes) picture of 16 or 32 bits, and palette pictures after a BITMAPINFOHEADER or an OS/2
+// BITMAPCOREHEADER (12 bytes, 3-byte palette entries). Rows bottom-up, each padded to 4 bytes; pixels given
+// top row first.
 
 #include <QByteArray>
 
@@ -72,20 +73,28 @@ inline QByteArray BmpFieldsFile(int headerSize, int bits, uint32_t compression, 
     return file + info + rows;
 }
 
-// An OS/2 picture of 1, 4 or 8 bits with the palette given (0xRRGGBB, as many entries as given, which may
-// be fewer than the depth holds), the pixels right after it.
-inline QByteArray Os2BmpFile(int bits, int w, int h, const std::vector<uint32_t>& palette,
-                             const std::vector<uint32_t>& indices)
+// A picture of 1, 4 or 8 bits with the palette given (0xRRGGBB, as many entries as given, which may be fewer
+// than the depth holds), the pixels right after it: after an OS/2 header (headerSize 12) in 3-byte entries,
+// after a 40-byte header that counts no colours in 4-byte ones.
+inline QByteArray PaletteBmpFile(int headerSize, int bits, int w, int h, const std::vector<uint32_t>& palette,
+                                 const std::vector<uint32_t>& indices)
 {
+    const QByteArray rows = BmpFixtureRows(w, h, bits, indices);
     QByteArray info;
-    BmpFixturePut(info, 12, 4);
-    BmpFixturePut(info, uint32_t(w), 2);
-    BmpFixturePut(info, uint32_t(h), 2);
+    BmpFixturePut(info, uint32_t(headerSize), 4);
+    const int side = headerSize == 12 ? 2 : 4;
+    BmpFixturePut(info, uint32_t(w), side);
+    BmpFixturePut(info, uint32_t(h), side);
     BmpFixturePut(info, 1, 2);
     BmpFixturePut(info, uint32_t(bits), 2);
+    if (headerSize == 40) {
+        BmpFixturePut(info, 0, 4);  // BI_RGB
+        BmpFixturePut(info, uint32_t(rows.size()), 4);
+        for (int i = 0; i < 4; ++i)  // resolution, colours used (none told) and important
+            BmpFixturePut(info, i < 2 ? 2835u : 0u, 4);
+    }
     for (uint32_t c : palette)
-        BmpFixturePut(info, c, 3);  // blue, green, red
-    const QByteArray rows = BmpFixtureRows(w, h, bits, indices);
+        BmpFixturePut(info, c, headerSize == 12 ? 3 : 4);  // blue, green, red (, 0)
     QByteArray file("BM");
     BmpFixturePut(file, uint32_t(14 + info.size() + rows.size()), 4);
     BmpFixturePut(file, 0, 4);

@@ -200,28 +200,31 @@ TEST(ImageRead, BmpBitFieldsReachTheFullRange)
     }
 }
 
-// An OS/2 picture whose palette holds fewer entries than its depth: the entries it holds give their
-// colours, the pixels come from where the header puts them, and indices past the palette read black.
-TEST(ImageRead, Os2BmpShortPalettePastItReadsBlack)
+// A picture whose palette holds fewer entries than its header counts (an OS/2 header counts all its depth
+// holds, and so does a Windows one that counts none): the entries it holds give their colours, the pixels
+// come from where the header puts them, and indices past the palette read black.
+TEST(ImageRead, BmpShortPalettePastItReadsBlack)
 {
     const std::vector<uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF};
     struct Case {
-        int bits, entries;
+        int headerSize, bits, entries;
         bool pil;  // PIL reads it (with no palette at all it runs out of bytes for its own)
-    } cases[] = {{8, 3, true}, {4, 3, true}, {1, 1, true}, {8, 0, false}, {8, 256, true}, {4, 16, true}};
+    } cases[] = {{12, 8, 3, true},  {12, 4, 3, true},   {12, 1, 1, true}, {12, 8, 0, false},
+                 {12, 8, 256, true}, {12, 4, 16, true}, {40, 8, 3, true}, {40, 4, 2, true}};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.entries << " entries");
+        SCOPED_TRACE(testing::Message() << c.headerSize << "-byte header, " << c.bits << " bits, " << c.entries
+                                        << " entries");
         const int w = 24, h = 8, levels = 1 << c.bits;
         std::vector<uint32_t> palette, indices;
         for (int i = 0; i < c.entries; ++i)
             palette.push_back(i < 3 ? colours[size_t(i)] : uint32_t(i * 0x010101));
         for (int i = 0; i < w * h; ++i)
             indices.push_back(uint32_t((i * 7 + i / w) % std::min(levels, 5)));
-        const QString name = QStringLiteral("os2_%1_%2.bmp").arg(c.bits).arg(c.entries);
+        const QString name = QStringLiteral("palette_%1_%2_%3.bmp").arg(c.headerSize).arg(c.bits).arg(c.entries);
         koru::CImage32 image(1, 1);
-        ASSERT_TRUE(ReadWritten(dir, name, Os2BmpFile(c.bits, w, h, palette, indices), image));
+        ASSERT_TRUE(ReadWritten(dir, name, PaletteBmpFile(c.headerSize, c.bits, w, h, palette, indices), image));
         ASSERT_EQ(image.Width(), w);
         ASSERT_EQ(image.Height(), h);
         const QImage pil = c.pil ? PilReading(dir, name) : QImage();

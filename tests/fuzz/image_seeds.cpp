@@ -1,6 +1,6 @@
 // Writes the seeds of the picture harness: small PNG, BMP and JPEG files saved through Qt, GIF files
 // from the small writer below (Qt writes no GIF), and the PNG and BMP structures our reader repairs from
-// the test-side builders (tRNS colours, 16-bit and small bit fields, OS/2 short palettes):
+// the test-side builders (tRNS colours, 16-bit and small bit fields, short palettes):
 //   image_seeds <corpus folder>     (fills <folder>/image_read)
 // fuzz-link: core
 
@@ -141,7 +141,8 @@ int main(int argc, char** argv)
                                                     {0xFFFF, 0x7FFF, 0xC210, 0x8000, 0xFC00, 0x0421}));
     PutImageSeed("fields555_32.bmp", BmpFieldsFile(40, 32, 3, {0x7C00, 0x03E0, 0x001F}, 3, 2, pixels16));
     const std::vector<uint32_t> indices = {0, 1, 2, 3, 4, 0, 2, 4, 1, 3, 0, 1};
-    PutImageSeed("os2_short8.bmp", Os2BmpFile(8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
-    PutImageSeed("os2_short4.bmp", Os2BmpFile(4, 4, 3, {0xFF0000, 0x00FF00}, indices));
+    PutImageSeed("os2_short8.bmp", PaletteBmpFile(12, 8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
+    PutImageSeed("os2_short4.bmp", PaletteBmpFile(12, 4, 4, 3, {0xFF0000, 0x00FF00}, indices));
+    PutImageSeed("short8.bmp", PaletteBmpFile(40, 8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
     return 0;
 }
