@@ -239,6 +239,14 @@ void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, i
 
 bool IsTransparent(const CDocument& doc) { return doc.IsCheckerBg(); }
 
+// A transparent document's picture flattened onto the background; a background without alpha keeps the
+// picture's straight alpha, for a caller that shows it over the checkerboard itself.
+void FlattenTransparentOnto(koru::CImage32& destination, bool transparent, uint32_t background)
+{
+    if (transparent && (background >> 24) != 0)
+        destination.FlattenOntoColor(background);
+}
+
 }  // namespace
 
 void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scale, uint32_t background,
@@ -324,8 +332,7 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
         }
     }
 
-    if (transparent)
-        destination.FlattenOntoColor(background);
+    FlattenTransparentOnto(destination, transparent, background);
     if (selectionTint)
         DrawSelectionTint(view, doc, destination, lv.level, yOffset, jobSlot);
 }
@@ -506,6 +513,5 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
                 FlushGroup(doc, plan, composeFolder, *group, *dest, drawn, -1);
         }
     }
-    if (transparent)
-        destination.FlattenOntoColor(background);
+    FlattenTransparentOnto(destination, transparent, background);
 }

@@ -24,7 +24,7 @@ TPreviewLevel PreviewLevelForScale(double scale);
 
 // The document of view at scale into destination (a whole image, or a strip of it whose first row is
 // -yOffset): filled with the background (0 for a transparent document, flattened onto the background at the
-// end), the layers at the scale's level when the scale is a power of two from 1 to 0.5^9, then the selection
+// end unless the background's alpha is 0), the layers at the scale's level when the scale is a power of two from 1 to 0.5^9, then the selection
 // tint when asked. jobSlot -1 serial or 0..15 for a task; only the document is read.
 void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scale, uint32_t background,
                      bool selectionTint, int jobSlot, int yOffset);

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+
+#include "core/image/picture_repair.h"
+#include "core/image/spliced_device.h"
 
 namespace {
 
@@ -78,6 +82,8 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error)
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return PictureFileFail(error, QStringLiteral("The picture cannot be read: unknown format or damaged header"));
+    // Where the picture starts: the reader has only peeked so far.
+    const qint64 start = reader.device() && !reader.device()->isSequential() ? reader.device()->pos() : -1;
     const QSize size = PictureHeaderSize(reader);
     if (!size.isValid() || size.isEmpty())
         return PictureFileFail(error, QStringLiteral("The picture cannot be read: its header gives no size"));
@@ -88,9 +94,22 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error)
                                           .arg(size.height())
                                           .arg(kMaxPictureSide)
                                           .arg(kMaxPicturePixels));
+    // Where Qt misreads the picture, it reads the file as repaired, and the pixels are mended after.
+    QIODevice* device = reader.device();
+    const TPictureRepair repair = device ? PlanPictureRepair(*device, start, reader.format()) : TPictureRepair();
+    std::unique_ptr<CSplicedDevice> spliced;
+    std::unique_ptr<QImageReader> repaired;
+    QImageReader* from = &reader;
+    if (!repair.pieces.empty()) {
+        spliced = std::make_unique<CSplicedDevice>(device, repair.pieces);
+        spliced->open(QIODevice::ReadOnly);
+        repaired = std::make_unique<QImageReader>(spliced.get(), reader.format());
+        from = repaired.get();
+    }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return PictureFileFail(error, QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
+    if (!from->read(&image) || image.isNull())
+        return PictureFileFail(error, QStringLiteral("The picture cannot be read: %1").arg(from->errorString()));
+    ApplyPictureRepair(repair, image);
     // A decoder may give another size than its header told.
     if (!PictureSizeWithin(image.width(), image.height()))
         return PictureFileFail(error, QStringLiteral("The picture decodes larger than its header tells: %1 x %2 pixels")

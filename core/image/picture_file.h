@@ -22,7 +22,8 @@ constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
 // magnitude); invalid when the header cannot be read or gives no size. Reads nothing past the header.
 QSize PictureHeaderSize(QImageReader& reader);
 // Decodes the picture when its header gives a size within the limits, turned upright as its Exif
-// orientation tells (photos from cameras and phones). False with a reason (out left
+// orientation tells (photos from cameras and phones), and the PNG and BMP pictures Qt misreads read right
+// (core/image/picture_repair.h). False with a reason (out left
 // alone) when the header cannot be read or gives no size, the size is past the limits (nothing is
 // decoded then), or decoding fails.
 bool ReadPicture(QIODevice* device, QImage& out, QString* error);

@@ -1,6 +1,7 @@
 #pragma once
-// Other programs that read our files, run by the tests where they are installed: psd-tools and PIL
-// (Python libraries) and ImageMagick. Each leaves what it read as PNG files, or PIL as RGBA bytes.
+// Other programs that read our files, or pictures we read, run by the tests where they are installed:
+// psd-tools and PIL (Python libraries) and ImageMagick. Each leaves what it read as PNG files, or PIL as
+// RGBA bytes.
 
 #include <QByteArray>
 #include <QProcess>
@@ -129,4 +130,13 @@ inline bool PilRgba(const QString& png, QByteArray& rgba, QByteArray* log = null
     if (log)
         *log = errors;
     return ok;
+}
+
+// PIL's reading of the picture, as RGBA, into png.
+inline bool PilRgbaPng(const QString& picture, const QString& png, QByteArray* log)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])\n";
+    return RunOutsideReader(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), picture, png}, log) == 0;
 }

@@ -215,3 +215,19 @@ inline std::vector<uint8_t> PngTestPackRows(const std::vector<uint16_t>& samples
     }
     return out;
 }
+
+// A grey (colour type 0) or RGB (2) picture of the depth with the tRNS colour key (one sample per channel,
+// 16 bits each): rows of rowBytes packed bytes, filter 0.
+inline std::vector<uint8_t> PngTestKeyedFile(int colourType, int depth, uint32_t w, uint32_t h, int rowBytes,
+                                             const std::vector<uint8_t>& packedRows, const std::vector<uint32_t>& key)
+{
+    std::vector<uint8_t> raw, trns;
+    for (size_t i = 0; i < packedRows.size(); ++i) {
+        if (i % size_t(rowBytes) == 0)
+            raw.push_back(0);
+        raw.push_back(packedRows[i]);
+    }
+    for (uint32_t k : key)
+        PngTestPut16(trns, k);
+    return CPngTestBuilder().Ihdr(w, h, colourType, depth).Chunk("tRNS", trns).Idat(PngTestDeflate(raw)).Iend().bytes;
+}

@@ -1,5 +1,6 @@
-// Writes the seeds of the picture harness: small PNG, BMP and JPEG files saved through Qt and GIF files
-// from the small writer below (Qt writes no GIF):
+// Writes the seeds of the picture harness: small PNG, BMP and JPEG files saved through Qt, GIF files
+// from the small writer below (Qt writes no GIF), and the PNG and BMP structures our reader repairs from
+// the test-side builders (tRNS colours, 16-bit and small bit fields, short palettes):
 //   image_seeds <corpus folder>     (fills <folder>/image_read)
 // fuzz-link: core
 
@@ -13,6 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "tests/fileio/bmp_fixture.h"
+#include "tests/fileio/png_chunk_builder.h"
 
 namespace {
 
@@ -123,5 +127,22 @@ int main(int argc, char** argv)
     PutImageSeed("grey.jpg", SavedImageSeed(pattern.convertToFormat(QImage::Format_Grayscale8), "JPEG", 90));
     PutImageSeed("plain.gif", TwoColourGif(4, 3, {0, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 0}, -1));
     PutImageSeed("transparent.gif", TwoColourGif(2, 2, {1, 0, 0, 1}, 0));
+    const auto bytes = [](const std::vector<uint8_t>& v) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), int(v.size()));
+    };
+    PutImageSeed("key_rgb16.png", bytes(PngTestKeyedFile(2, 16, 2, 2, 12, {1, 2, 3, 4, 5, 6, 9, 9, 9, 9, 9, 9, 1, 2,
+                                                                          3, 4, 5, 6, 1, 2, 3, 4, 5, 7},
+                                                         {0x0102, 0x0304, 0x0506})));
+    PutImageSeed("key_grey2.png", bytes(PngTestKeyedFile(0, 2, 4, 2, 1, {0x1B, 0xE4}, {2})));
+    const std::vector<uint32_t> pixels16 = {0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x4210, 0x0421};
+    PutImageSeed("rgb555.bmp", BmpFieldsFile(40, 16, 0, {}, 3, 2, pixels16));
+    PutImageSeed("fields565.bmp", BmpFieldsFile(40, 16, 3, {0xF800, 0x07E0, 0x001F}, 3, 2, pixels16));
+    PutImageSeed("v4_fields1555.bmp", BmpFieldsFile(108, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, 3, 2,
+                                                    {0xFFFF, 0x7FFF, 0xC210, 0x8000, 0xFC00, 0x0421}));
+    PutImageSeed("fields555_32.bmp", BmpFieldsFile(40, 32, 3, {0x7C00, 0x03E0, 0x001F}, 3, 2, pixels16));
+    const std::vector<uint32_t> indices = {0, 1, 2, 3, 4, 0, 2, 4, 1, 3, 0, 1};
+    PutImageSeed("os2_short8.bmp", PaletteBmpFile(12, 8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
+    PutImageSeed("os2_short4.bmp", PaletteBmpFile(12, 4, 4, 3, {0xFF0000, 0x00FF00}, indices));
+    PutImageSeed("short8.bmp", PaletteBmpFile(40, 8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
     return 0;
 }

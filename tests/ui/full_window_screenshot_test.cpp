@@ -9,10 +9,10 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMouseEvent>
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
@@ -26,6 +26,7 @@
 #include "ui/panels/widget_color.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_navi.h"
+#include "mouse_stroke.h"
 #include "ui_application.h"
 
 namespace {
@@ -88,17 +89,10 @@ TEST(FullWindowScreenshot, CanvasStrokeAndPanels)
     // and colour earlier tests left).
     window.setBrushTool();
     CAppCore::Get()->GetPaintContext().SetForeColor(0xFF000000u);
-    const CCanvasView* view = canvas->GetController()->GetView();
-    for (int i = 0; i <= 20; ++i) {
-        const TPointD p = view->CanvasToWindow(TPointD(60 + 12 * i, 120 + (i % 5) * 4));
-        const QPointF at(p.x, p.y);
-        const QEvent::Type type = i == 0 ? QEvent::MouseButtonPress : i == 20 ? QEvent::MouseButtonRelease
-                                                                             : QEvent::MouseMove;
-        QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &event);
-    }
+    std::vector<TPointD> points;
+    for (int i = 0; i <= 20; ++i)
+        points.emplace_back(60 + 12 * i, 120 + (i % 5) * 4);
+    MouseStrokeThrough(canvas, points);
     // Zoomed in, so that the navigator outlines the part in view.
     canvas->zoomIn();
     canvas->zoomIn();
