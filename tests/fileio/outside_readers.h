@@ -83,3 +83,25 @@ inline bool ImageMagickMerged(const QString& psd, const QString& png, QByteArray
     return RunOutsideReader(ImageMagickConvert(), {psd + QStringLiteral("[0]"), QStringLiteral("PNG32:") + png},
                             log) == 0;
 }
+
+// psd-tools' layer masks: a line "mask: index left top right bottom background disabled" for each layer with a
+// mask, its pixels into maskPngStem + index + ".png", and the composite from the layers into layersPng.
+inline bool PsdToolsLayerMasks(const QString& psd, const QString& maskPngStem, const QString& layersPng,
+                               QByteArray* output)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from psd_tools import PSDImage\n"
+                                  "psd = PSDImage.open(sys.argv[1])\n"
+                                  "for i, layer in enumerate(psd.descendants()):\n"
+                                  "    m = layer.mask\n"
+                                  "    if m is None:\n"
+                                  "        continue\n"
+                                  "    print('mask:', i, m.left, m.top, m.right, m.bottom, m.background_color,"
+                                  " int(m.disabled))\n"
+                                  "    p = m.topil()\n"
+                                  "    if p is not None:\n"
+                                  "        p.save(sys.argv[2] + str(i) + '.png')\n"
+                                  "psd.composite(ignore_preview=True).convert('RGBA').save(sys.argv[3])\n";
+    return RunOutsideReader(PsdToolsPython(),
+                            {QStringLiteral("-c"), QLatin1String(kScript), psd, maskPngStem, layersPng}, output) == 0;
+}
