@@ -63,18 +63,25 @@ inline QString ImageMagickConvert()
     return found;
 }
 
+// Runs a Python script with psd-tools (PsdToolsPython) on the PSD file and further arguments (sys.argv[2]
+// on), the file opened as `psd` first; true when it exits with 0.
+inline bool RunPsdToolsScript(const char* script, const QString& psd, const QStringList& arguments, QByteArray* log)
+{
+    const QString program = QStringLiteral("import sys\n"
+                                           "from psd_tools import PSDImage\n"
+                                           "psd = PSDImage.open(sys.argv[1])\n") +
+                            QLatin1String(script);
+    return RunOutsideReader(PsdToolsPython(), QStringList{QStringLiteral("-c"), program, psd} + arguments, log) == 0;
+}
+
 // psd-tools' composites of the file: from its merged image into mergedPng and from its layers into
 // layersPng (one run of the interpreter).
 inline bool PsdToolsComposites(const QString& psd, const QString& mergedPng, const QString& layersPng,
                                QByteArray* log)
 {
-    static const char kScript[] = "import sys\n"
-                                  "from psd_tools import PSDImage\n"
-                                  "psd = PSDImage.open(sys.argv[1])\n"
-                                  "psd.composite().convert('RGBA').save(sys.argv[2])\n"
+    static const char kScript[] = "psd.composite().convert('RGBA').save(sys.argv[2])\n"
                                   "psd.composite(ignore_preview=True).convert('RGBA').save(sys.argv[3])\n";
-    return RunOutsideReader(PsdToolsPython(), {QStringLiteral("-c"), QLatin1String(kScript), psd, mergedPng, layersPng},
-                            log) == 0;
+    return RunPsdToolsScript(kScript, psd, {mergedPng, layersPng}, log);
 }
 
 // ImageMagick's picture of the file's merged image (its first image) into png.
@@ -89,10 +96,7 @@ inline bool ImageMagickMerged(const QString& psd, const QString& png, QByteArray
 inline bool PsdToolsLayerMasks(const QString& psd, const QString& maskPngStem, const QString& layersPng,
                                QByteArray* output)
 {
-    static const char kScript[] = "import sys\n"
-                                  "from psd_tools import PSDImage\n"
-                                  "psd = PSDImage.open(sys.argv[1])\n"
-                                  "for i, layer in enumerate(psd.descendants()):\n"
+    static const char kScript[] = "for i, layer in enumerate(psd.descendants()):\n"
                                   "    m = layer.mask\n"
                                   "    if m is None:\n"
                                   "        continue\n"
@@ -102,6 +106,5 @@ inline bool PsdToolsLayerMasks(const QString& psd, const QString& maskPngStem, c
                                   "    if p is not None:\n"
                                   "        p.save(sys.argv[2] + str(i) + '.png')\n"
                                   "psd.composite(ignore_preview=True).convert('RGBA').save(sys.argv[3])\n";
-    return RunOutsideReader(PsdToolsPython(),
-                            {QStringLiteral("-c"), QLatin1String(kScript), psd, maskPngStem, layersPng}, output) == 0;
+    return RunPsdToolsScript(kScript, psd, {maskPngStem, layersPng}, output);
 }
