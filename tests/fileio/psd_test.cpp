@@ -635,8 +635,11 @@ TEST_F(PsdFileTest, MaskingLayersBecomeTheLayerMaskOfTheOneLayerTheyMask)
          [&](CDocument& d) {
              for (int kind : {kLayer64bpp, kLayerAdjust, kLayerVector, kLayerPen, kLayerText})
                  add(d, kind);
+             add(d, kLayer32bpp)->GetEdgeEffect().SetKind(1);
          },
-         kPsdLeftOut64Bit | kPsdLeftOutAdjust | kPsdLeftOutVector | kPsdLeftOutPen | kPsdLeftOutText, nullptr},
+         kPsdLeftOut64Bit | kPsdLeftOutAdjust | kPsdLeftOutVector | kPsdLeftOutPen | kPsdLeftOutText |
+             kPsdLeftOutEdge,
+         nullptr},
         {"plain layers and a folder", true,
          [&](CDocument& d) {
              base(d);
