@@ -20,6 +20,7 @@
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
+#include "core/blend/channel_math.h"
 #include "core/image/rect.h"
 #include "core/tile/tiled_blit.h"
 #include "core/util/byte_buffer.h"
@@ -282,12 +283,25 @@ TPsdRows PsdRows64(const koru::CImageTile64& image, const TRect& r, int shift, s
     return PsdRowsOf(image, r, shift * 2 + 8, buffer);
 }
 
+// A mask or stencil layer written as the layer mask of its clip base: the canvas rectangle of the channel,
+// the value outside it, and the value of each coverage byte (what the group keeps of its alpha).
+struct TPsdCarriedMask {
+    const CLayer* layer = nullptr;
+    TRect rect;
+    uint8_t outside = 255;
+    bool enabled = true;
+    uint8_t values[256] = {};
+};
+
 struct TPsdEntry {
     CLayer* layer = nullptr;  // null: a section divider
     TRect rect;               // content in the layer's image coordinates
     int64_t lengthFields[5] = {};
     std::unique_ptr<koru::CImageTile32> composed;  // frames joined with the layer's pixels
     TRect maskRect;
+    TPsdCarriedMask carried;
+
+    bool HasMaskChannel() const { return (layer && layer->HasMask()) || carried.layer; }
 };
 
 // The layer's pixels with its comic frames blended over them, in a 32-bit image of the layer's size.
@@ -356,6 +370,76 @@ uint32_t PsdLayerColour(const CLayer& layer, const TPsdSaveOptions& options)
     return options.monoColor ? CDocument::MonoColor(layer.GetColor()) : layer.GetColor();
 }
 
+// The background layer the writer adds below the list, as the layer a mask is carried onto.
+constexpr int kPsdBelowList = -2;
+
+// A masking layer that the compositor draws from its 8-bit coverage alone.
+bool PsdMaskingLayerExpressible(const CLayer& l)
+{
+    return l.IsLayer8Bit() && !l.HasMask() && !l.GetFrameList().HasFrames() && !l.HasEdgeEffect() &&
+           l.GetHalftoneType() == 0;
+}
+
+// A layer whose record carries its pixels and that has no mask of its own.
+bool PsdCanTakeLayerMask(const CLayer& l)
+{
+    if (l.HasMask() || l.Is16bpp() || l.GetKind() == kLayerAdjust)
+        return false;
+    return l.IsPixelLayer() || l.IsVector() || l.IsText() || l.IsPen();
+}
+
+// Per layer index: for a masking layer carried over, the index of the layer whose layer mask it becomes
+// (kPsdBelowList for the background layer still to be added when `background`); else -1. It is carried over
+// when its group is its base and itself alone.
+std::vector<int> PsdMaskTargets(const CDocument& doc, bool background)
+{
+    const int n = doc.GetLayerCount();
+    std::vector<int> targets(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const CLayer& m = *doc.GetLayer(i);
+        if (!m.IsMasking() || !PsdMaskingLayerExpressible(m))
+            continue;
+        const int base = doc.FindMemberBase(i);
+        if (base < 0 ? !(background && m.GetParentId() == -1) : !PsdCanTakeLayerMask(*doc.GetLayer(base)))
+            continue;
+        int members = 0;
+        for (int k = base + 1; k < n && members < 2; ++k) {
+            const CLayer& above = *doc.GetLayer(k);
+            if (above.GetParentId() != m.GetParentId())
+                continue;
+            if (!above.IsGroupMember())
+                break;
+            ++members;
+        }
+        if (members == 1)
+            targets[size_t(i)] = base < 0 ? kPsdBelowList : base;
+    }
+    return targets;
+}
+
+// The layer mask of a masking layer: a mask erases by its coverage, a stencil by its absence, both at the
+// layer's opacity and only over the layer's image.
+void PsdCarryMask(const CLayer& m, int canvasW, int canvasH, TPsdCarriedMask& c)
+{
+    c.layer = &m;
+    const uint32_t o = uint32_t(m.GetOpacity());
+    const bool stencil = m.GetMaskingType() == 1;
+    for (uint32_t v = 0; v < 256; ++v) {
+        const uint32_t erase = stencil ? 255 - v : v;
+        c.values[v] = uint8_t(255 - (o == 255 ? erase : R8(o * erase)));
+    }
+    const koru::CImageTile8& cover = m.GetTiles8();
+    const int ox = m.GetOffsetX(), oy = m.GetOffsetY();
+    c.rect = cover.GetContentRect();
+    c.rect.x += ox;
+    c.rect.y += oy;
+    c.outside = stencil ? c.values[0] : 255;
+    // A stencil that leaves part of the canvas uncovered leaves it as it is: the channel spans the canvas.
+    if (stencil && (ox > 0 || oy > 0 || ox + cover.Width() < canvasW || oy + cover.Height() < canvasH))
+        c.rect = TRect(0, 0, canvasW, canvasH);
+    c.enabled = m.IsVisible() && !m.IsDraft();
+}
+
 class CPsdLayeredWriter {
 public:
     CPsdLayeredWriter(CDocument& doc, const TPsdSaveOptions& opt, TProgressFunc prog)
@@ -393,6 +477,11 @@ void CPsdLayeredWriter::BuildEntries()
     for (int i = 0; i < document.GetLayerCount(); ++i)
         if (!document.GetLayer(i)->IsMasking())
             filtered.push_back(i);
+    const std::vector<int> targets = PsdMaskTargets(document, false);
+    std::vector<int> carriedOnto(size_t(document.GetLayerCount()), -1);
+    for (int i = 0; i < document.GetLayerCount(); ++i)
+        if (targets[size_t(i)] >= 0)
+            carriedOnto[size_t(targets[size_t(i)])] = i;
     std::vector<int> topDown;  // document indices, -1 for a divider
     int context = -1, prevDepth = 0;
     bool prevFolder = false;
@@ -431,6 +520,9 @@ void CPsdLayeredWriter::BuildEntries()
             }
             if (l->HasMask())
                 e.maskRect = l->GetMask()->GetImage().GetContentRect();
+            if (carriedOnto[size_t(*it)] >= 0)
+                PsdCarryMask(*document.GetLayer(carriedOnto[size_t(*it)]), document.GetWidth(), document.GetHeight(),
+                             e.carried);
         }
         entries.push_back(std::move(e));
     }
@@ -454,7 +546,7 @@ void CPsdLayeredWriter::WriteRecord(CPsdOut& out, TPsdEntry& e)
     PsdPut32(out, uint32_t(left));
     PsdPut32(out, uint32_t(empty ? 0 : top + e.rect.h));
     PsdPut32(out, uint32_t(empty ? 0 : left + e.rect.w));
-    const bool mask = l && l->HasMask();
+    const bool mask = e.HasMaskChannel();
     PsdPut16(out, mask ? 5 : 4);
     const int ids[5] = {0, 1, 2, -1, -2};
     for (int c = 0; c < (mask ? 5 : 4); ++c) {
@@ -468,7 +560,18 @@ void CPsdLayeredWriter::WriteRecord(CPsdOut& out, TPsdEntry& e)
                               uint8_t((l && l->IsProtectAlpha() ? 1 : 0) | (l && !l->IsVisible() ? 2 : 0) | 8), 0};
     out.Write(props, 4);
     CByteBuffer extra;
-    if (mask) {
+    if (e.carried.layer) {
+        const TRect& m = e.carried.rect;
+        const bool none = m.w <= 0 || m.h <= 0;
+        extra.AppendBE32(20);
+        extra.AppendBE32(uint32_t(none ? 0 : m.y));
+        extra.AppendBE32(uint32_t(none ? 0 : m.x));
+        extra.AppendBE32(uint32_t(none ? 0 : m.y + m.h));
+        extra.AppendBE32(uint32_t(none ? 0 : m.x + m.w));
+        extra.AppendByte(e.carried.outside);
+        extra.AppendByte(e.carried.enabled ? 0 : 2);
+        extra.AppendBE16(0);
+    } else if (mask) {
         const TRect& m = e.maskRect;
         const bool none = m.w <= 0 || m.h <= 0;
         const int mt = none ? 0 : m.y + l->GetMask()->GetOffsetY(), ml = none ? 0 : m.x + l->GetMask()->GetOffsetX();
@@ -507,16 +610,35 @@ void CPsdLayeredWriter::WriteChannels(CPsdOut& out)
 {
     int total = 0, done = 0;
     for (const TPsdEntry& e : entries)
-        total += e.layer && e.layer->HasMask() ? 5 : 4;
+        total += e.HasMaskChannel() ? 5 : 4;
     const int shifts[4] = {16, 8, 0, 24};
     for (TPsdEntry& e : entries) {
         CLayer* l = e.layer;
-        const int channels = l && l->HasMask() ? 5 : 4;
+        const int channels = e.HasMaskChannel() ? 5 : 4;
         for (int c = 0; c < channels; ++c) {
             ReportProgressCount(progress, done++, total);
             PsdPut16(out, options.compress ? 1 : 0);
             TPsdRows rows;
-            if (c == 4) {
+            if (c == 4 && e.carried.layer) {
+                const TPsdCarriedMask& cm = e.carried;
+                const koru::CImageTile8& cover = cm.layer->GetTiles8();
+                buffer8.resize(size_t(cover.TilesX()) * 128);
+                const TRect r = cm.rect;
+                rows.w = r.w;
+                rows.h = r.h;
+                rows.fill = [this, &cm, &cover, r](int y, uint8_t* o) {
+                    // Outside the masking layer's image nothing is erased.
+                    std::memset(o, 255, size_t(r.w));
+                    const int ox = cm.layer->GetOffsetX(), ly = r.y + y - cm.layer->GetOffsetY();
+                    const int x0 = std::max(r.x - ox, 0), x1 = std::min(r.x + r.w - ox, cover.Width());
+                    if (ly < 0 || ly >= cover.Height() || x1 <= x0)
+                        return;
+                    const uint8_t* p = cover.GetRow(buffer8.data(), x0, ly, x1 - x0);
+                    uint8_t* to = o + (x0 + ox - r.x);
+                    for (int x = x0; x < x1; ++x)
+                        to[x - x0] = cm.values[p ? p[x] : 0];
+                };
+            } else if (c == 4) {
                 const TRect m = e.maskRect;
                 const koru::CImageTile16& mask = l->GetMask()->GetImage();
                 buffer16.resize(size_t(mask.TilesX()) * 128);
@@ -796,6 +918,37 @@ bool NeedsLayeredPsd(const CDocument& document)
     if (document.GetLayerCount() != 1)
         return true;
     return !PsdSingleLayerIsFlat(document, *document.GetLayer(0));
+}
+
+uint32_t PsdLeftOut(const CDocument& document)
+{
+    uint32_t out = 0;
+    const std::vector<int> targets = PsdMaskTargets(document, !document.IsCheckerBg());
+    for (int i = 0; i < document.GetLayerCount(); ++i) {
+        const CLayer& l = *document.GetLayer(i);
+        if (l.IsMasking()) {
+            if (targets[size_t(i)] == -1)
+                out |= kPsdLeftOutMasking;
+            continue;
+        }
+        if (l.IsText())
+            out |= kPsdLeftOutText;
+        else if (l.IsVector())
+            out |= kPsdLeftOutVector;
+        else if (l.IsPen())
+            out |= kPsdLeftOutPen;
+        else if (l.Is16bpp())
+            out |= kPsdLeftOut16Bit;
+        else if (l.Is64bpp())
+            out |= kPsdLeftOut64Bit;
+        else if (l.GetKind() == kLayerAdjust)
+            out |= kPsdLeftOutAdjust;
+        if (!l.IsFolder() && l.GetFrameList().HasFrames())
+            out |= kPsdLeftOutFrames;
+        if (l.HasEdgeEffect())
+            out |= kPsdLeftOutEdge;
+    }
+    return out;
 }
 
 bool WritePsdLayered(const QString& path, CDocument& document, const TPsdSaveOptions& options,

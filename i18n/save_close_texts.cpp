@@ -36,6 +36,18 @@ constexpr TTextEntry kEnglish[] = {
     // Our own captions of the Base64 PNG and MP4 exports: English in every language.
     {27, "Export Image (Base64 PNG)"},
     {28, "Export Image (MP4)"},
+    // Our own texts of the layered PSD save's question: English in every language.
+    {29, "The PSD file will not keep everything in this image:"},
+    {30, "Mask and stencil layers that cannot become the layer mask of one layer (left out)"},
+    {31, "Text layers (rasterized)"},
+    {32, "Vector and 3D layers (rasterized)"},
+    {33, "Pen layers (rasterized, without their strokes)"},
+    {34, "16-bit layers (left out; only the merged image shows them)"},
+    {35, "64-bit layers (reduced to 8 bits per channel)"},
+    {36, "Adjustment layers (left out; only the merged image shows them)"},
+    {37, "Comic frames (merged into their layers)"},
+    {38, "Edge effects (only the merged image shows them)"},
+    {39, "Do you want to proceed?\n\n(To keep everything, save it in KVP format)"},
 };
 
 constexpr TTextEntry kJapanese[] = {

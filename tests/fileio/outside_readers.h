@@ -98,18 +98,25 @@ inline QString ImageMagickConvert()
     return found;
 }
 
+// Runs a Python script with psd-tools (PsdToolsPython) on the PSD file and further arguments (sys.argv[2]
+// on), the file opened as `psd` first; true when it exits with 0.
+inline bool RunPsdToolsScript(const char* script, const QString& psd, const QStringList& arguments, QByteArray* log)
+{
+    const QString program = QStringLiteral("import sys\n"
+                                           "from psd_tools import PSDImage\n"
+                                           "psd = PSDImage.open(sys.argv[1])\n") +
+                            QLatin1String(script);
+    return RunOutsideReader(PsdToolsPython(), QStringList{QStringLiteral("-c"), program, psd} + arguments, log) == 0;
+}
+
 // psd-tools' composites of the file: from its merged image into mergedPng and from its layers into
 // layersPng (one run of the interpreter).
 inline bool PsdToolsComposites(const QString& psd, const QString& mergedPng, const QString& layersPng,
                                QByteArray* log)
 {
-    static const char kScript[] = "import sys\n"
-                                  "from psd_tools import PSDImage\n"
-                                  "psd = PSDImage.open(sys.argv[1])\n"
-                                  "psd.composite().convert('RGBA').save(sys.argv[2])\n"
+    static const char kScript[] = "psd.composite().convert('RGBA').save(sys.argv[2])\n"
                                   "psd.composite(ignore_preview=True).convert('RGBA').save(sys.argv[3])\n";
-    return RunOutsideReader(PsdToolsPython(), {QStringLiteral("-c"), QLatin1String(kScript), psd, mergedPng, layersPng},
-                            log) == 0;
+    return RunPsdToolsScript(kScript, psd, {mergedPng, layersPng}, log);
 }
 
 // ImageMagick's picture of the file's merged image (its first image) into png.
@@ -139,4 +146,22 @@ inline bool PilRgbaPng(const QString& picture, const QString& png, QByteArray* l
                                   "from PIL import Image\n"
                                   "Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])\n";
     return RunOutsideReader(PilPython(), {QStringLiteral("-c"), QLatin1String(kScript), picture, png}, log) == 0;
+}
+
+// psd-tools' layer masks: a line "mask: index left top right bottom background disabled" for each layer with a
+// mask, its pixels into maskPngStem + index + ".png", and the composite from the layers into layersPng.
+inline bool PsdToolsLayerMasks(const QString& psd, const QString& maskPngStem, const QString& layersPng,
+                               QByteArray* output)
+{
+    static const char kScript[] = "for i, layer in enumerate(psd.descendants()):\n"
+                                  "    m = layer.mask\n"
+                                  "    if m is None:\n"
+                                  "        continue\n"
+                                  "    print('mask:', i, m.left, m.top, m.right, m.bottom, m.background_color,"
+                                  " int(m.disabled))\n"
+                                  "    p = m.topil()\n"
+                                  "    if p is not None:\n"
+                                  "        p.save(sys.argv[2] + str(i) + '.png')\n"
+                                  "psd.composite(ignore_preview=True).convert('RGBA').save(sys.argv[3])\n";
+    return RunPsdToolsScript(kScript, psd, {maskPngStem, layersPng}, output);
 }

@@ -41,6 +41,37 @@ inline void Paint32(koru::CImageTile32& image, int x0, int y0, int w, int h, int
         }
 }
 
+// A mask (type 0) or stencil (type 1) layer appended on top: its coverage ramps from 0 at x0 to 255 at
+// x0 + w - 1 over rows y0 .. y0 + h - 1, 0 elsewhere.
+inline CLayer* AppendMasking(CDocument& doc, int type, int x0, int y0, int w, int h)
+{
+    CLayer* m = AppendLayer(doc, kLayer8bpp);
+    m->SetMasking(true);
+    m->SetMaskingType(type);
+    m->SetName(type ? QStringLiteral("Stencil") : QStringLiteral("Mask"));
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            m->GetTiles8().SetPixel(x, y, uint8_t((x - x0) * 255 / (w > 1 ? w - 1 : 1)));
+    return m;
+}
+
+// An opaque pattern layer named "Base" under a mask layer, and a second one under a stencil at opacity 200
+// moved by (3, 2): on a w x h canvas (at least 24 x 16), both carried over as layer masks.
+inline void BuildMaskedDocument(CDocument& doc, int w, int h)
+{
+    doc.Reset(w, h);
+    doc.SetCheckerBg(true);
+    CLayer* base = AppendLayer(doc, kLayer32bpp);
+    base->SetName(QStringLiteral("Base"));
+    Paint32(base->GetTiles32(), 0, 0, w, h, 1, true);
+    AppendMasking(doc, 0, 2, 3, 12, 6);
+    CLayer* second = AppendLayer(doc, kLayer32bpp);
+    Paint32(second->GetTiles32(), 10, 0, w - 10, h / 2, 2, true);
+    CLayer* stencil = AppendMasking(doc, 1, 0, 0, w - 4, h - 4);
+    stencil->SetOpacity(200);
+    stencil->SetOffset(3, 2);
+}
+
 // The layered document of the round trips on a w x h canvas (w and h at least 140 x 80): from the bottom
 //   32-bit "Ink 1" with offset (-10, -20), clipping, mul; 8-bit "線画" in a colour; 1-bit hidden and alpha-
 //   protected; 64-bit at opacity 128, screen; pen layer; folder "Outer" (closed) holding folder "Inner" (open,

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +19,8 @@
 #include "document/layer.h"
 #include "fileio/psd_reader.h"
 #include "fileio/psd_writer.h"
+#include "render/base/composite_hooks.h"
+#include "render/base/composite_options.h"
 #include "render/compositor.h"
 #include "tests/core/temp_dir_test.h"
 #include "tests/fileio/outside_readers.h"
@@ -220,4 +223,66 @@ TEST_F(PsdInterchangeTest, OtherReadersShowTheMergedImagesTransparency)
         }
         EXPECT_EQ(image.pixel(0, 1) >> 24, 0u) << "the empty row";
     }
+}
+
+// psd-tools reads a mask layer and a stencil layer as the layer masks of the layers they mask: each mask's
+// rectangle, value outside it and pixels, and the composite from the layers is the program's.
+TEST_F(PsdInterchangeTest, PsdToolsSeesMaskAndStencilLayersAsLayerMasks)
+{
+    if (PsdToolsPython().isEmpty())
+        GTEST_SKIP() << "psd-tools is not installed";
+    psd_test::BuildMaskedDocument(source, 24, 16);
+    const CLayer& mask = *source.GetLayer(1);
+    const CLayer& stencil = *source.GetLayer(3);
+    const QString psd = Save(QStringLiteral("masked.psd"));
+    const QString stem = PathOf(QStringLiteral("mask")), layers = PathOf(QStringLiteral("layers.png"));
+    QByteArray log;
+    ASSERT_TRUE(PsdToolsLayerMasks(psd, stem, layers, &log)) << log.toStdString();
+    QStringList lines;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.startsWith("mask:"))
+            lines << QString::fromLatin1(line).trimmed();
+    // The mask's ramp starts at 0 in column 2, so its content starts in column 3; the stencil, moved off the
+    // top left corner, spans the canvas, and erases 200 of 255 where it has no coverage.
+    ASSERT_EQ(lines, QStringList({"mask: 0 3 3 14 9 255 0", "mask: 1 0 0 24 16 55 0"})) << log.toStdString();
+    struct Check {
+        const CLayer* layer;
+        int index, left, top;
+    };
+    for (const Check& c : {Check{&mask, 0, 3, 3}, Check{&stencil, 1, 0, 0}}) {
+        SCOPED_TRACE(c.index);
+        const QImage pixels(stem + QString::number(c.index) + QStringLiteral(".png"));
+        ASSERT_FALSE(pixels.isNull());
+        const bool isStencil = c.layer->GetMaskingType() == 1;
+        const int o = c.layer->GetOpacity();
+        int64_t off = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const int lx = c.left + x - c.layer->GetOffsetX(), ly = c.top + y - c.layer->GetOffsetY();
+                const bool inside = lx >= 0 && ly >= 0 && lx < c.layer->GetWidth() && ly < c.layer->GetHeight();
+                uint8_t cover = 0;
+                if (inside)
+                    c.layer->GetTiles8().GetPixel(&cover, lx, ly);
+                // What the group keeps of its alpha: all outside the layer's image.
+                const int erase = !inside ? 0 : isStencil ? (255 - cover) * o / 255 : cover * o / 255;
+                off += std::abs(qGray(pixels.pixel(x, y)) - (255 - erase)) > 1;
+            }
+        EXPECT_EQ(off, 0);
+    }
+    koru::CImageTile32 composite;
+    ASSERT_TRUE(composite.Resize(24, 16));
+    TCompositeOptions options;
+    options.background = DocumentBackground(true, 0);
+    CompositeDocumentToTiles(*source.GetCompositor(), composite, options);
+    const QImage image = ReadPng(layers);
+    ASSERT_EQ(image.size(), QSize(24, 16));
+    int64_t differ = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+            uint32_t want = 0;
+            composite.GetPixel(&want, x, y);
+            const uint32_t got = image.pixel(x, y);
+            differ += PsdAlphaDistance(got, want) > 2 || ((want >> 24) > 32 && PsdColourDistance(got, want) > 8);
+        }
+    EXPECT_EQ(differ, 0);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/image/image_import.h"
@@ -543,7 +544,7 @@ TEST_F(PsdFileTest, FlatGreyAndBitmapFilesReadBack)
         }
 }
 
-TEST_F(PsdFileTest, MaskingLayersAreLeftOutAndTheirFolderStays)
+TEST_F(PsdFileTest, MaskingLayersWriteNoRecordAndTheirFolderStays)
 {
     source.Reset(16, 16);
     source.SetCheckerBg(true);
@@ -560,6 +561,173 @@ TEST_F(PsdFileTest, MaskingLayersAreLeftOutAndTheirFolderStays)
     ASSERT_EQ(read.GetLayerCount(), 2);
     EXPECT_TRUE(read.GetLayer(1)->IsFolder());
     EXPECT_EQ(read.GetLayer(0)->GetParentId(), read.GetLayer(1)->GetId());
+}
+
+// Which mask and stencil layers become the layer mask of the one layer they mask, and what else a layered
+// file leaves out; the file holds exactly the masks carried over.
+TEST_F(PsdFileTest, MaskingLayersBecomeTheLayerMaskOfTheOneLayerTheyMask)
+{
+    auto add = [](CDocument& d, int kind) { return psd_test::AppendLayer(d, kind); };
+    auto masking = [](CDocument& d, int type) { return psd_test::AppendMasking(d, type, 2, 2, 8, 8); };
+    auto base = [](CDocument& d) {
+        CLayer* l = psd_test::AppendLayer(d, kLayer32bpp);
+        l->SetName(QStringLiteral("Base"));
+        psd_test::Paint32(l->GetTiles32(), 0, 0, 16, 16, 1, true);
+        return l;
+    };
+    struct Case {
+        const char* what;
+        bool checker;
+        std::function<void(CDocument&)> build;
+        uint32_t leftOut;
+        const char* masked;  // the layer read back with a mask, or null
+    };
+    const Case cases[] = {
+        {"a mask over a layer", true, [&](CDocument& d) { base(d), masking(d, 0); }, 0, "Base"},
+        {"a stencil over a layer", true, [&](CDocument& d) { base(d), masking(d, 1); }, 0, "Base"},
+        {"a hidden mask at half opacity", true,
+         [&](CDocument& d) {
+             base(d);
+             CLayer* m = masking(d, 0);
+             m->SetVisible(false);
+             m->SetOpacity(128);
+         },
+         0, "Base"},
+        {"a mask inside a folder", true,
+         [&](CDocument& d) {
+             CLayer* b = base(d);
+             CLayer* m = masking(d, 0);
+             CLayer* f = add(d, kLayerFolder);
+             b->SetParentId(f->GetId());
+             m->SetParentId(f->GetId());
+         },
+         0, "Base"},
+        {"a mask over a layer and its clipped layer", true,
+         [&](CDocument& d) {
+             base(d);
+             add(d, kLayer32bpp)->SetClipping(true);
+             masking(d, 0);
+         },
+         kPsdLeftOutMasking, nullptr},
+        {"a mask and a stencil on one layer", true, [&](CDocument& d) { base(d), masking(d, 0), masking(d, 1); },
+         kPsdLeftOutMasking, nullptr},
+        {"a mask over a layer with its own mask", true, [&](CDocument& d) {
+             base(d)->CreateMask()->GetImage().SetPixel(1, 1, 0xFFFF);
+             masking(d, 0);
+         },
+         kPsdLeftOutMasking, "Base"},
+        {"a halftoned mask", true, [&](CDocument& d) { base(d), masking(d, 0)->SetHalftone(1, 60, true); },
+         kPsdLeftOutMasking, nullptr},
+        {"a mask as the lowest member of a folder", true,
+         [&](CDocument& d) {
+             base(d);
+             CLayer* m = masking(d, 0);
+             m->SetParentId(add(d, kLayerFolder)->GetId());
+         },
+         kPsdLeftOutMasking, nullptr},
+        {"a mask over a 16-bit layer", true, [&](CDocument& d) { add(d, kLayer16bpp), masking(d, 0); },
+         kPsdLeftOutMasking | kPsdLeftOut16Bit, nullptr},
+        {"a mask with nothing below, on the checkerboard", true, [&](CDocument& d) { masking(d, 0), base(d); },
+         kPsdLeftOutMasking, nullptr},
+        {"a mask with nothing below, on a background colour", false, [&](CDocument& d) { masking(d, 0), base(d); }, 0,
+         "BG"},
+        {"layers kept in another form", true,
+         [&](CDocument& d) {
+             for (int kind : {kLayer64bpp, kLayerAdjust, kLayerVector, kLayerPen, kLayerText})
+                 add(d, kind);
+             add(d, kLayer32bpp)->GetEdgeEffect().SetKind(1);
+         },
+         kPsdLeftOut64Bit | kPsdLeftOutAdjust | kPsdLeftOutVector | kPsdLeftOutPen | kPsdLeftOutText |
+             kPsdLeftOutEdge,
+         nullptr},
+        {"plain layers and a folder", true,
+         [&](CDocument& d) {
+             base(d);
+             add(d, kLayer8bpp);
+             add(d, kLayerFolder);
+         },
+         0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source.Reset(16, 16);
+        source.SetCheckerBg(c.checker);
+        source.SetBgColor(0xFFFFFFFFu);
+        c.build(source);
+        EXPECT_EQ(PsdLeftOut(source), c.leftOut);
+        int records = c.checker ? 0 : 1;
+        for (int i = 0; i < source.GetLayerCount(); ++i)
+            records += source.GetLayer(i)->IsMasking() ? 0 : 1;
+        TPsdSaveOptions options;
+        options.compress = 1;
+        SaveBytes(source, options, QStringLiteral("masking.psd"));
+        TPsdLoadResult result;
+        EXPECT_TRUE(ReadPsd(PathOf(QStringLiteral("masking.psd")), read, result, nullptr));
+        ASSERT_EQ(read.GetLayerCount(), records);
+        for (int i = 0; i < read.GetLayerCount(); ++i) {
+            const CLayer& r = *read.GetLayer(i);
+            EXPECT_EQ(r.HasMask(), c.masked && r.GetNameRef() == QLatin1String(c.masked)) << i;
+        }
+        read.Reset(1, 1);
+    }
+}
+
+// A mask layer carried over keeps the erase of each pixel, its place and its state: the reopened layer has
+// that mask, and the document shows what it showed, as the merged image does.
+TEST_F(PsdFileTest, ACarriedMaskReadsBackAsTheLayerMask)
+{
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        source.Reset(24, 16);
+        source.SetCheckerBg(true);
+        psd_test::Paint32(psd_test::AppendLayer(source, kLayer32bpp)->GetTiles32(), 0, 0, 24, 16, 1, true);
+        CLayer* m = psd_test::AppendMasking(source, 0, 2, 3, 12, 6);
+        m->SetOpacity(128);
+        m->SetOffset(5, 4);
+        m->SetVisible(!hidden);
+        const QString path = PathOf(QStringLiteral("mask.psd"));
+        TPsdSaveOptions options;
+        options.compress = 1;
+        ASSERT_TRUE(WritePsdLayered(path, source, options, nullptr, nullptr, nullptr));
+        TPsdLoadResult result;
+        ASSERT_TRUE(ReadPsd(path, read, result, nullptr));
+        ASSERT_EQ(read.GetLayerCount(), 1);
+        const CLayer& r = *read.GetLayer(0);
+        ASSERT_TRUE(r.HasMask());
+        EXPECT_EQ(r.GetMask()->IsEnabled(), !hidden);
+        int64_t off = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                uint8_t c = 0;
+                if (x >= 5 && y >= 4)
+                    m->GetTiles8().GetPixel(&c, x - 5, y - 4);
+                uint16_t v = 0;
+                r.GetMask()->GetImage().GetPixel(&v, x, y);
+                off += std::abs(int(v >> 8) - (c * 128 + 127) / 255) > 1;
+            }
+        EXPECT_EQ(off, 0);
+
+        CImageTile32 saved, reopened;
+        ASSERT_TRUE(saved.Resize(24, 16));
+        ASSERT_TRUE(reopened.Resize(24, 16));
+        TCompositeOptions composite;
+        composite.background = DocumentBackground(true, 0);
+        CompositeDocumentToTiles(*source.GetCompositor(), saved, composite);
+        CompositeDocumentToTiles(*read.GetCompositor(), reopened, composite);
+        CImage32 merged;
+        ASSERT_TRUE(ReadPsdMergedImage(path, merged));
+        int64_t differ = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                uint32_t a = 0, b = 0;
+                saved.GetPixel(&a, x, y);
+                reopened.GetPixel(&b, x, y);
+                differ += std::abs(int(a >> 24) - int(b >> 24)) > 1;
+                differ += PsdColourOffBy(*merged.PixelAt(x, y), a) > ((a >> 24) == 255 ? 0 : 128 / std::max(a >> 24, 1u) + 1);
+            }
+        EXPECT_EQ(differ, 0);
+        read.Reset(1, 1);
+    }
 }
 
 bool PsdFailEveryWrite(int step)

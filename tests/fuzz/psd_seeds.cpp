@@ -1,13 +1,13 @@
 // Writes the seeds of the PSD harnesses with our own writers:
 //   psd_seeds <corpus folder>
-// fills <folder>/psd_read with layered files (folders, masks, names, guides, profile, thumbnail; raw and
-// PackBits), flat RGB files with and without alpha, grey and bitmap files and a CMYK export, and
-// <folder>/image_import with the same files behind the byte that chooses ".psd". The older_* files beside
-// them are layered files of the earlier form (folder blocks of 4 bytes, a positive layer count and the merged
-// colours as they are), which the reader still takes. The foreign_* files are built by hand in the forms other
-// programs write: a pixel mask beside a vector mask (36-byte mask data, channel -3, a spot channel), a mask
-// of default colour 0, the empty-layer rectangle, blocks and keys the reader leaves out, a grey layer with a
-// mask, and a ZIP-compressed channel.
+// fills <folder>/psd_read with layered files (folders, masks, mask and stencil layers as layer masks, names,
+// guides, profile, thumbnail; raw and PackBits), flat RGB files with and without alpha, grey and bitmap files
+// and a CMYK export, and <folder>/image_import with the same files behind the byte that chooses ".psd". The
+// older_* files beside them are layered files of the earlier form (folder blocks of 4 bytes, a positive layer
+// count and the merged colours as they are), which the reader still takes. The foreign_* files are built by
+// hand in the forms other programs write: a pixel mask beside a vector mask (36-byte mask data, channel -3, a
+// spot channel), a mask of default colour 0, the empty-layer rectangle, blocks and keys the reader leaves out,
+// a grey layer with a mask, and a ZIP-compressed channel.
 // fuzz-link: fileio render
 
 #include <QByteArray>
@@ -143,6 +143,10 @@ int main(int argc, char** argv)
     packed.compress = 1;
     if (WritePsdLayered(temp, doc, packed, nullptr, nullptr, nullptr))
         PsdSeedKeep(temp, "layered_background.psd");
+
+    psd_test::BuildMaskedDocument(doc, 40, 24);
+    if (WritePsdLayered(temp, doc, packed, nullptr, nullptr, nullptr))
+        PsdSeedKeep(temp, "layered_masking.psd");
 
     struct Flat {
         const char* name;

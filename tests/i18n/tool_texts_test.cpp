@@ -43,8 +43,8 @@ const bool kToolTextsChecked = RegisterTextTableCheck({
 });
 
 const bool kSaveCloseTextsChecked = RegisterTextTableCheck({
-    "trSaveClose", trSaveClose, 28, TTextCheckKind::kPlain,
-    {{LM::kEnglish, "0,2-28"},
+    "trSaveClose", trSaveClose, 39, TTextCheckKind::kPlain,
+    {{LM::kEnglish, "0,2-39"},
      {LM::kJapanese, "0,2-26"},
      {LM::kChineseSimplified, "0,2-25"},
      {LM::kChineseTraditional, "0,2-25"},
@@ -100,7 +100,9 @@ TEST_F(ToolTextsLanguage, EnglishOfBothTables)
         {trSaveClose, 20, "An item named \"%1\" already exists at this location. Do you want to overwrite it?"},
         {trSaveClose, kSaveCloseMp4Title, "Export Image (MP4)"},
         {trSaveClose, 1, ""},
-        {trSaveClose, 29, ""},
+        {trSaveClose, kSaveClosePsdMasking,
+         "Mask and stencil layers that cannot become the layer mask of one layer (left out)"},
+        {trSaveClose, 40, ""},
         {trSaveClose, -1, ""},
     };
     for (const Case& c : cases)

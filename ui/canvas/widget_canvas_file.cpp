@@ -45,6 +45,31 @@ QString SaveFilter()
 
 QString Ms(qint64 ms) { return QString::number(ms) + QStringLiteral(" [ms]"); }
 
+// The question before a layered PSD save that does not keep everything; empty when it keeps everything. Text
+// layers alone keep their own question.
+QString PsdLeftOutQuestion(uint32_t leftOut)
+{
+    if (leftOut == 0)
+        return QString();
+    if (leftOut == kPsdLeftOutText)
+        return trSaveClose(13);
+    static const struct {
+        uint32_t kind;
+        int text;
+    } kItems[] = {
+        {kPsdLeftOutMasking, kSaveClosePsdMasking}, {kPsdLeftOutText, kSaveClosePsdText},
+        {kPsdLeftOutVector, kSaveClosePsdVector},   {kPsdLeftOutPen, kSaveClosePsdPen},
+        {kPsdLeftOut16Bit, kSaveClosePsd16Bit},     {kPsdLeftOut64Bit, kSaveClosePsd64Bit},
+        {kPsdLeftOutAdjust, kSaveClosePsdAdjust},   {kPsdLeftOutFrames, kSaveClosePsdFrames},
+        {kPsdLeftOutEdge, kSaveClosePsdEdge},
+    };
+    QString text = trSaveClose(kSaveClosePsdLeftOut) + QLatin1Char('\n');
+    for (const auto& item : kItems)
+        if (leftOut & item.kind)
+            text += QStringLiteral("\n- ") + trSaveClose(item.text);
+    return text + QStringLiteral("\n\n") + trSaveClose(kSaveClosePsdProceed);
+}
+
 }  // namespace
 
 WidgetCanvas::TSaveResult WidgetCanvas::WriteFlat(const QString& path, const QString& suffix)
@@ -146,8 +171,10 @@ WidgetCanvas::TSaveResult WidgetCanvas::WritePsd(const QString& path)
         if (CanvasPrompts().exec(&dialog) != QDialog::Accepted)
             return kSaveCancelled;
         options.noAlpha = dialog.noAlpha() ? 1 : 0;
-    } else if (doc.HasTextLayer() && !CanvasPrompts().okCancel(this, trSaveClose(13))) {
-        return kSaveCancelled;
+    } else {
+        const QString question = PsdLeftOutQuestion(PsdLeftOut(doc));
+        if (!question.isEmpty() && !CanvasPrompts().okCancel(this, question))
+            return kSaveCancelled;
     }
     koru::CImage32 thumbnail;
     const bool hasThumbnail = FlattenPsdThumbnail(doc, thumbnail);
