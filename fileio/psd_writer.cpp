@@ -928,25 +928,25 @@ uint32_t PsdLeftOut(const CDocument& document)
         const CLayer& l = *document.GetLayer(i);
         if (l.IsMasking()) {
             if (targets[size_t(i)] == -1)
-                out |= kPsdLeftOutMasking;
+                out |= kPsdWriteLeftOutMasking;
             continue;
         }
         if (l.IsText())
-            out |= kPsdLeftOutText;
+            out |= kPsdWriteLeftOutText;
         else if (l.IsVector())
-            out |= kPsdLeftOutVector;
+            out |= kPsdWriteLeftOutVector;
         else if (l.IsPen())
-            out |= kPsdLeftOutPen;
+            out |= kPsdWriteLeftOutPen;
         else if (l.Is16bpp())
-            out |= kPsdLeftOut16Bit;
+            out |= kPsdWriteLeftOut16Bit;
         else if (l.Is64bpp())
-            out |= kPsdLeftOut64Bit;
+            out |= kPsdWriteLeftOut64Bit;
         else if (l.GetKind() == kLayerAdjust)
-            out |= kPsdLeftOutAdjust;
+            out |= kPsdWriteLeftOutAdjust;
         if (!l.IsFolder() && l.GetFrameList().HasFrames())
-            out |= kPsdLeftOutFrames;
+            out |= kPsdWriteLeftOutFrames;
         if (l.HasEdgeEffect())
-            out |= kPsdLeftOutEdge;
+            out |= kPsdWriteLeftOutEdge;
     }
     return out;
 }

@@ -24,15 +24,15 @@ bool NeedsLayeredPsd(const CDocument& document);
 
 // What a layered PSD does not hold as the document has it, one bit a kind.
 enum : uint32_t {
-    kPsdLeftOutMasking = 1u << 0,  // mask and stencil layers not carried over as a layer mask: left out
-    kPsdLeftOutText = 1u << 1,     // text layers: their pixels
-    kPsdLeftOutVector = 1u << 2,   // vector and 3D layers: their raster image, without the objects
-    kPsdLeftOutPen = 1u << 3,      // pen layers: their raster image, without the strokes
-    kPsdLeftOut16Bit = 1u << 4,    // 16-bit layers: empty records (the merged image shows them)
-    kPsdLeftOut64Bit = 1u << 5,    // 64-bit layers: 8 bits a channel
-    kPsdLeftOutAdjust = 1u << 6,   // adjustment layers: empty records (the merged image shows them)
-    kPsdLeftOutFrames = 1u << 7,   // comic frames: merged into their layer's pixels
-    kPsdLeftOutEdge = 1u << 8,     // edge effects: only in the merged image
+    kPsdWriteLeftOutMasking = 1u << 0, // mask and stencil layers not carried over as a layer mask: left out
+    kPsdWriteLeftOutText = 1u << 1,    // text layers: their pixels
+    kPsdWriteLeftOutVector = 1u << 2,  // vector and 3D layers: their raster image, without the objects
+    kPsdWriteLeftOutPen = 1u << 3,     // pen layers: their raster image, without the strokes
+    kPsdWriteLeftOut16Bit = 1u << 4,   // 16-bit layers: empty records (the merged image shows them)
+    kPsdWriteLeftOut64Bit = 1u << 5,   // 64-bit layers: 8 bits a channel
+    kPsdWriteLeftOutAdjust = 1u << 6,  // adjustment layers: empty records (the merged image shows them)
+    kPsdWriteLeftOutFrames = 1u << 7,  // comic frames: merged into their layer's pixels
+    kPsdWriteLeftOutEdge = 1u << 8,    // edge effects: only in the merged image
 };
 // The kinds above in the layered form of the document. A mask or stencil layer is carried over as the layer
 // mask of its clip base when it is the only member of that group and both can be expressed.

@@ -608,27 +608,27 @@ TEST_F(PsdFileTest, MaskingLayersBecomeTheLayerMaskOfTheOneLayerTheyMask)
              add(d, kLayer32bpp)->SetClipping(true);
              masking(d, 0);
          },
-         kPsdLeftOutMasking, nullptr},
+         kPsdWriteLeftOutMasking, nullptr},
         {"a mask and a stencil on one layer", true, [&](CDocument& d) { base(d), masking(d, 0), masking(d, 1); },
-         kPsdLeftOutMasking, nullptr},
+         kPsdWriteLeftOutMasking, nullptr},
         {"a mask over a layer with its own mask", true, [&](CDocument& d) {
              base(d)->CreateMask()->GetImage().SetPixel(1, 1, 0xFFFF);
              masking(d, 0);
          },
-         kPsdLeftOutMasking, "Base"},
+         kPsdWriteLeftOutMasking, "Base"},
         {"a halftoned mask", true, [&](CDocument& d) { base(d), masking(d, 0)->SetHalftone(1, 60, true); },
-         kPsdLeftOutMasking, nullptr},
+         kPsdWriteLeftOutMasking, nullptr},
         {"a mask as the lowest member of a folder", true,
          [&](CDocument& d) {
              base(d);
              CLayer* m = masking(d, 0);
              m->SetParentId(add(d, kLayerFolder)->GetId());
          },
-         kPsdLeftOutMasking, nullptr},
+         kPsdWriteLeftOutMasking, nullptr},
         {"a mask over a 16-bit layer", true, [&](CDocument& d) { add(d, kLayer16bpp), masking(d, 0); },
-         kPsdLeftOutMasking | kPsdLeftOut16Bit, nullptr},
+         kPsdWriteLeftOutMasking | kPsdWriteLeftOut16Bit, nullptr},
         {"a mask with nothing below, on the checkerboard", true, [&](CDocument& d) { masking(d, 0), base(d); },
-         kPsdLeftOutMasking, nullptr},
+         kPsdWriteLeftOutMasking, nullptr},
         {"a mask with nothing below, on a background colour", false, [&](CDocument& d) { masking(d, 0), base(d); }, 0,
          "BG"},
         {"layers kept in another form", true,
@@ -637,8 +637,8 @@ TEST_F(PsdFileTest, MaskingLayersBecomeTheLayerMaskOfTheOneLayerTheyMask)
                  add(d, kind);
              add(d, kLayer32bpp)->GetEdgeEffect().SetKind(1);
          },
-         kPsdLeftOut64Bit | kPsdLeftOutAdjust | kPsdLeftOutVector | kPsdLeftOutPen | kPsdLeftOutText |
-             kPsdLeftOutEdge,
+         kPsdWriteLeftOut64Bit | kPsdWriteLeftOutAdjust | kPsdWriteLeftOutVector | kPsdWriteLeftOutPen | kPsdWriteLeftOutText |
+             kPsdWriteLeftOutEdge,
          nullptr},
         {"plain layers and a folder", true,
          [&](CDocument& d) {

@@ -51,17 +51,17 @@ QString PsdLeftOutQuestion(uint32_t leftOut)
 {
     if (leftOut == 0)
         return QString();
-    if (leftOut == kPsdLeftOutText)
+    if (leftOut == kPsdWriteLeftOutText)
         return trSaveClose(13);
     static const struct {
         uint32_t kind;
         int text;
     } kItems[] = {
-        {kPsdLeftOutMasking, kSaveClosePsdMasking}, {kPsdLeftOutText, kSaveClosePsdText},
-        {kPsdLeftOutVector, kSaveClosePsdVector},   {kPsdLeftOutPen, kSaveClosePsdPen},
-        {kPsdLeftOut16Bit, kSaveClosePsd16Bit},     {kPsdLeftOut64Bit, kSaveClosePsd64Bit},
-        {kPsdLeftOutAdjust, kSaveClosePsdAdjust},   {kPsdLeftOutFrames, kSaveClosePsdFrames},
-        {kPsdLeftOutEdge, kSaveClosePsdEdge},
+        {kPsdWriteLeftOutMasking, kSaveClosePsdMasking}, {kPsdWriteLeftOutText, kSaveClosePsdText},
+        {kPsdWriteLeftOutVector, kSaveClosePsdVector},   {kPsdWriteLeftOutPen, kSaveClosePsdPen},
+        {kPsdWriteLeftOut16Bit, kSaveClosePsd16Bit},     {kPsdWriteLeftOut64Bit, kSaveClosePsd64Bit},
+        {kPsdWriteLeftOutAdjust, kSaveClosePsdAdjust},   {kPsdWriteLeftOutFrames, kSaveClosePsdFrames},
+        {kPsdWriteLeftOutEdge, kSaveClosePsdEdge},
     };
     QString text = trSaveClose(kSaveClosePsdLeftOut) + QLatin1Char('\n');
     for (const auto& item : kItems)
