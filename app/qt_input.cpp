@@ -184,7 +184,8 @@ void CInputEventFilter::TakeModifiers(Qt::KeyboardModifiers modifiers)
 {
     SetTracked(kKeyShift, modifiers.testFlag(Qt::ShiftModifier));
     SetTracked(kKeyControl, modifiers.testFlag(Qt::ControlModifier));
-    SetTracked(kKeyAlt, modifiers.testFlag(Qt::AltModifier));
+    // AltGr is mapped to Alt too.
+    SetTracked(kKeyAlt, bool(modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)));
     for (const TCanvasRecord* canvas : MainWindowHost().CanvasList())
         canvas->ReleaseKeysNotDown(TrackedKeyDown);
 }
