@@ -1,14 +1,22 @@
 #include "app/qt_input.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QThread>
+#include <QWindow>
 
 #include <atomic>
 
 #include "canvas/base/app_services.h"
+#include "canvas/base/canvas_record.h"
 #include "canvas/base/key_history.h"
+#include "canvas/base/main_window_host.h"
 #include "canvas/base/tablet_state.h"
 #include "core/util/progress.h"
 
@@ -22,6 +30,8 @@ void SetTracked(int vk, bool down)
     if (vk > 0 && vk < 256)
         g_down[vk].store(down, std::memory_order_relaxed);
 }
+
+bool TrackedKeyDown(int32_t vk) { return CInputEventFilter::IsTrackedKeyDown(vk); }
 
 void ShowWaitCursor()
 {
@@ -115,6 +125,20 @@ bool CInputEventFilter::IsTrackedKeyDown(int virtualKey)
     return virtualKey > 0 && virtualKey < 256 && g_down[virtualKey].load(std::memory_order_relaxed);
 }
 
+bool IsTextField(const QObject* object)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(object))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object) ||
+           qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object);
+}
+
+bool IsFieldKey(const QObject* focus, const QKeyEvent& key)
+{
+    constexpr Qt::KeyboardModifiers kChordModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return !(key.modifiers() & kChordModifiers) && IsTextField(focus);
+}
+
 CInputEventFilter::CInputEventFilter(QObject* parent) : QObject(parent) {}
 
 CInputEventFilter::~CInputEventFilter()
@@ -133,6 +157,8 @@ void CInputEventFilter::Install()
     if (!app || m_installed)
         return;
     app->installEventFilter(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(app))
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [this] { ClearKeys(); });
     SetKeyStateProvider(QtIsKeyDown);
     TWaitCursorProvider cursor;
     cursor.show = ShowWaitCursor;
@@ -150,6 +176,18 @@ void CInputEventFilter::ClearKeys()
         if (m_keysChanged)
             m_keysChanged();
     }
+    for (const TCanvasRecord* canvas : MainWindowHost().CanvasList())
+        canvas->ResetHeldKeys();
+}
+
+void CInputEventFilter::TakeModifiers(Qt::KeyboardModifiers modifiers)
+{
+    SetTracked(kKeyShift, modifiers.testFlag(Qt::ShiftModifier));
+    SetTracked(kKeyControl, modifiers.testFlag(Qt::ControlModifier));
+    // AltGr is mapped to Alt too.
+    SetTracked(kKeyAlt, bool(modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)));
+    for (const TCanvasRecord* canvas : MainWindowHost().CanvasList())
+        canvas->ReleaseKeysNotDown(TrackedKeyDown);
 }
 
 bool CInputEventFilter::eventFilter(QObject* watched, QEvent* event)
@@ -169,6 +207,22 @@ bool CInputEventFilter::eventFilter(QObject* watched, QEvent* event)
             m_keysChanged();
         break;
     }
+    case QEvent::ShortcutOverride:
+        // The field takes the key as a plain press.
+        if (IsFieldKey(watched, *static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        TakeModifiers(static_cast<QInputEvent*>(event)->modifiers());
+        break;
     case QEvent::ApplicationDeactivate:
         ClearKeys();
         break;

@@ -3,6 +3,11 @@
 // currency: Qt keys are mapped to them here. The live key state is a stand-in for the system's: Shift,
 // Ctrl and Alt come from Qt's keyboard modifiers (on the UI thread), every other key from the presses and
 // releases this filter has seen.
+//
+// Held keys: this filter is the one place that puts them right. Every mouse and tablet event's modifiers
+// set Shift, Ctrl and Alt of the live table, and every canvas then releases the keys the table says are up
+// (their releases went to a dialog or another widget). A change of the focus window (a modal dialog, another
+// window) and the application's deactivation make every key up, in the table and in every canvas.
 
 #include <QObject>
 
@@ -10,13 +15,21 @@
 
 class CKeyStateHistory;
 class CTabletState;
+class QKeyEvent;
 
 // The Windows virtual-key code of a Qt key (keypad: the key event carried the keypad modifier); 0 for
 // keys without one.
 int QtKeyToVirtualKey(int qtKey, bool keypad = false);
 
+// A text or number field: a line edit, a spin box, a text edit or an editable combo box.
+bool IsTextField(const QObject* object);
+// A key that stays with the focused field instead of triggering a shortcut: the field is a text field and
+// the chord has no Ctrl, Alt or Meta (the one-key shortcuts, Tab included).
+bool IsFieldKey(const QObject* focus, const QKeyEvent& key);
+
 // The application event filter: feeds the key ring of the current canvas on key press and release,
-// clears it when the application is deactivated, and keeps the tablet state's proximity flags.
+// puts the held keys right (see the note at the top), keeps one-key chords in text fields and keeps the
+// tablet state's proximity flags.
 class CInputEventFilter : public QObject {
 public:
     explicit CInputEventFilter(QObject* parent = nullptr);
@@ -38,7 +51,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every key up: the live table, the key target and every canvas of the main window.
     void ClearKeys();
+    // Shift, Ctrl and Alt of the live table as an input event gives them; the canvases follow.
+    void TakeModifiers(Qt::KeyboardModifiers modifiers);
 
     CKeyStateHistory* m_keys = nullptr;
     CTabletState* m_tablet = nullptr;

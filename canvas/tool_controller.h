@@ -524,6 +524,9 @@ public:
     int KeyUp(int virtualKey) { return OnKeyRelease(virtualKey); }
     // The key ring cleared and the key mode recomputed.
     void ResetKeys();
+    // The held keys that down says are up are released (their releases went elsewhere) and the key mode
+    // recomputed; false when none was.
+    bool ReleaseKeysNotDown(bool (*down)(int32_t virtualKey));
     void ResetHeldKeys() { ResetKeys(); }
     // The pending stroke state cleared and a release of the primary button sent to the current tool (the
     // native pen's leave); source is the pointer's input source. The tool's refresh bits.

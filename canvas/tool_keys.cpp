@@ -130,6 +130,15 @@ void CToolController::ResetKeys()
     UpdateKeyMode();
 }
 
+bool CToolController::ReleaseKeysNotDown(bool (*down)(int32_t virtualKey))
+{
+    if (!m_keyHistory.releaseKeysNotDown(down))
+        return false;
+    m_keyText.clear();
+    UpdateKeyMode();
+    return true;
+}
+
 void CToolController::Reset(bool clearKeys)
 {
     m_objectTool.ResetIdle();

@@ -3,6 +3,7 @@
 // its unsaved-changes mark and the states in which nothing may be written. The canvas window fills it in
 // and keeps it current; tests use it bare.
 
+#include <cstdint>
 #include <functional>
 
 #include <QString>
@@ -38,13 +39,21 @@ struct TCanvasRecord {
     std::function<bool(TStatusTextParts& parts)> statusParts;
 
     bool IsInputBusy() const { return inputBusy && inputBusy(); }
-    // The tool controller forgets every held key (the window's activation changed).
+    // The tool controller forgets every held key (the window's activation changed); its key mode follows.
     std::function<void()> resetHeldKeys;
+    // The tool controller releases the held keys that down says are up (their releases went to another
+    // widget or window).
+    std::function<void(bool (*down)(int32_t virtualKey))> releaseKeysNotDown;
 
     bool StatusParts(TStatusTextParts& parts) const { return statusParts && statusParts(parts); }
     void ResetHeldKeys() const
     {
         if (resetHeldKeys)
             resetHeldKeys();
+    }
+    void ReleaseKeysNotDown(bool (*down)(int32_t virtualKey)) const
+    {
+        if (releaseKeysNotDown)
+            releaseKeysNotDown(down);
     }
 };

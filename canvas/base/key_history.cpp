@@ -79,6 +79,23 @@ bool CKeyStateHistory::tapDuration(uint64_t key, int64_t& ms) const
     return true;
 }
 
+bool CKeyStateHistory::releaseKeysNotDown(bool (*down)(int32_t virtualKey))
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool released = false;
+    for (;;) {
+        const std::vector<uint64_t>& held = m_held[LatestSlot()];
+        const auto up = std::find_if(held.begin(), held.end(), [down](uint64_t key) { return !down(int32_t(key)); });
+        if (up == held.end())
+            return released;
+        const uint64_t key = *up;
+        std::vector<uint64_t> rest = held;
+        rest.erase(rest.begin() + (up - held.begin()));
+        Store(key, false, std::move(rest));
+        released = true;
+    }
+}
+
 void CKeyStateHistory::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

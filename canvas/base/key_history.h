@@ -43,6 +43,9 @@ public:
     bool tapDuration(uint64_t key, int64_t& ms) const;
     // The ring emptied: no key held, no event recorded.
     void clear();
+    // Records a release of every held key that down says is up (a release seen elsewhere); false when every
+    // held key is still down, nothing recorded.
+    bool releaseKeysNotDown(bool (*down)(int32_t virtualKey));
     // The latest held set and the two latest events, taken at one moment: every question above gives
     // the same answer of the snapshot as of the history at that moment.
     CKeyStateHistory Snapshot() const;

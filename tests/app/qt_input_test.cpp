@@ -8,11 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabletEvent>
 #include <QTemporaryDir>
 
 #include "app/qt_input.h"
+#include "canvas/base/canvas_record.h"
+#include "canvas/base/main_window_host.h"
+#include "tests/ui/ui_application.h"
 #include "app/qt_settings_store.h"
 #include "canvas/base/app_services.h"
 #include "canvas/base/key_history.h"
@@ -105,6 +113,66 @@ TEST(QtInput, FilterFeedsTheRingAndClearsItOnDeactivation)
     Send(QEvent::KeyPress, Qt::Key_Z);
     EXPECT_TRUE(keys.isNoKeyHeld());
     EXPECT_FALSE(IsKeyDown(kKeyZ));
+}
+
+TEST(QtInput, MouseModifiersReleaseTheCanvasesKeysAndFieldsKeepOneKeyChords)
+{
+    UiTestApplication();
+    CInputEventFilter filter;
+    filter.Install();
+    CKeyStateHistory ring;
+    TCanvasRecord record;
+    record.releaseKeysNotDown = [&ring](bool (*down)(int32_t)) { ring.releaseKeysNotDown(down); };
+    const TMainWindowHost saved = MainWindowHost();
+    MainWindowHost().canvasList = [&record] { return std::vector<TCanvasRecord*>{&record}; };
+
+    // Ctrl and Space went down on the canvas; Ctrl's release went elsewhere and the next mouse event
+    // carries no Ctrl: the canvas lets go of Ctrl alone.
+    QWidget widget;
+    for (int key : {Qt::Key_Control, Qt::Key_Space}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &press);
+        ring.keyDown(uint64_t(QtKeyToVirtualKey(key)));
+    }
+    const auto move = [&widget](Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(1, 1), Qt::NoButton, Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    move(Qt::ControlModifier);
+    EXPECT_TRUE(ring.isOnlyKeysHeld({kKeyControl, kKeySpace}));
+    move(Qt::ShiftModifier);
+    EXPECT_TRUE(ring.isOnlyKeyHeld(kKeySpace));
+    EXPECT_TRUE(CInputEventFilter::IsTrackedKeyDown(kKeyShift));
+    EXPECT_FALSE(CInputEventFilter::IsTrackedKeyDown(kKeyControl));
+    EXPECT_TRUE(CInputEventFilter::IsTrackedKeyDown(kKeySpace));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &release);
+    MainWindowHost() = saved;
+
+    // The shortcut override: accepted for a one-key chord in a text field, nowhere else.
+    QLineEdit line;
+    QSpinBox spin;
+    QComboBox editable, fixed;
+    editable.setEditable(true);
+    QPushButton button;
+    const struct {
+        QWidget* focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool kept;
+    } cases[] = {
+        {&line, Qt::Key_Tab, Qt::NoModifier, true},     {&line, Qt::Key_Down, Qt::NoModifier, true},
+        {&line, Qt::Key_Delete, Qt::ShiftModifier, true}, {&line, Qt::Key_T, Qt::ControlModifier, false},
+        {&line, Qt::Key_S, Qt::AltModifier, false},     {&line, Qt::Key_F, Qt::MetaModifier, false},
+        {&spin, Qt::Key_Up, Qt::NoModifier, true},      {&editable, Qt::Key_Tab, Qt::NoModifier, true},
+        {&fixed, Qt::Key_Tab, Qt::NoModifier, false},   {&button, Qt::Key_Tab, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        QKeyEvent e(QEvent::ShortcutOverride, c.key, c.modifiers);
+        e.ignore();
+        QCoreApplication::sendEvent(c.focus, &e);
+        EXPECT_EQ(e.isAccepted(), c.kept) << c.focus->metaObject()->className() << " " << std::hex << c.key;
+    }
 }
 
 TEST(QtSettingsStore, RoundTripMissingAndUnreadableFiles)

@@ -111,6 +111,26 @@ TEST_F(KeyHistoryTest, TheRingWrapsAndKeepsTheLatestState)
 }
 
 namespace {
+bool OnlyShiftDown(int32_t key) { return key == kKeyShift; }
+}  // namespace
+
+TEST_F(KeyHistoryTest, KeysThatAreUpAreReleasedTheOthersStay)
+{
+    ASSERT_TRUE(keys.keyDown(kKeySpace));
+    ASSERT_TRUE(keys.keyDown(kKeyShift));
+    ASSERT_TRUE(keys.keyDown(kKeyZ));
+    EXPECT_TRUE(keys.releaseKeysNotDown(&OnlyShiftDown));
+    EXPECT_TRUE(keys.isOnlyKeyHeld(kKeyShift));
+    // Each went as a release: Z's press is no longer the event before the latest.
+    int64_t ms = 0;
+    EXPECT_FALSE(keys.tapDuration(kKeyZ, ms));
+    EXPECT_FALSE(keys.releaseKeysNotDown(&OnlyShiftDown));
+    ASSERT_TRUE(keys.keyUp(kKeyShift));
+    EXPECT_FALSE(keys.releaseKeysNotDown(&OnlyShiftDown));
+    EXPECT_TRUE(keys.isNoKeyHeld());
+}
+
+namespace {
 int32_t g_downKey = 0;
 bool KeyHistoryOneKeyDown(int32_t key) { return key == g_downKey; }
 }  // namespace

@@ -216,7 +216,8 @@ void WidgetCanvas::FillRecord()
 {
     m_record.controller = m_controller.get();
     m_record.inputBusy = [this] { return m_input.IsBusy(); };
-    m_record.resetHeldKeys = [this] { m_controller->GetToolController()->GetKeyHistory().clear(); };
+    m_record.resetHeldKeys = [this] { forgetHeldKeys(); };
+    m_record.releaseKeysNotDown = [this](bool (*down)(int32_t)) { releaseKeysNotDown(down); };
     m_record.statusParts = [this](TStatusTextParts& parts) {
         const CDocument* doc = m_controller->GetDocument();
         if (!doc || m_controller->IsStroking())

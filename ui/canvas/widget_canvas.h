@@ -93,6 +93,11 @@ public:
     // The main window hands its keys to the current canvas.
     void keyPress(QKeyEvent* event);
     void keyRelease(QKeyEvent* event);
+    // Every held key forgotten (resetHeldKeys of the record), or the held keys that down says are up
+    // released (releaseKeysNotDown); the key mode, cursor and status follow. While the input thread holds
+    // queued events, the ring alone is cleared and the rest waits for the next call once it is idle.
+    void forgetHeldKeys();
+    void releaseKeysNotDown(bool (*down)(int32_t virtualKey));
     // The two share buttons' menus (the share commands fill them).
     void showShareMenu();
     void showPixivMenu();
@@ -345,6 +350,8 @@ private:
     const TMainWindowHost& Host() const;
     // After an event on the direct path: the dirty regions repainted and the flags passed on.
     void AfterInput(int flags);
+    // After the held keys were put right: cursor, the layer list's Ctrl frame and status text.
+    void AfterKeysChanged();
     // The brush timer runs exactly while threaded input is on.
     void SyncBrushTimer();
     // The viewport takes the window's size when a resize is pending and the input thread is not busy
@@ -399,6 +406,7 @@ private:
     int m_tabletLogCount = 0;
     int m_keptViewWidth = 0, m_keptViewHeight = 0;
     bool m_onButton = false;
+    bool m_keyModeStale = false;  // the ring was cleared while the input thread was busy
     bool m_closeAccepted = false;
     bool m_spaceAtPress = false;
     TPointD m_pressCanvas;

@@ -75,6 +75,42 @@ void WidgetCanvas::keyRelease(QKeyEvent* event)
     updateStatus();
 }
 
+void WidgetCanvas::forgetHeldKeys()
+{
+    if (!m_controller)
+        return;
+    CToolController* tools = m_controller->GetToolController();
+    if (IsThreadedInput(*m_core) && m_input.IsBusy()) {
+        tools->GetKeyHistory().clear();
+        m_keyModeStale = true;
+        return;
+    }
+    tools->ResetKeys();
+    m_keyModeStale = false;
+    AfterKeysChanged();
+}
+
+void WidgetCanvas::releaseKeysNotDown(bool (*down)(int32_t virtualKey))
+{
+    if (!m_controller || (IsThreadedInput(*m_core) && m_input.IsBusy()))
+        return;
+    CToolController* tools = m_controller->GetToolController();
+    if (!tools->ReleaseKeysNotDown(down)) {
+        if (!m_keyModeStale)
+            return;
+        tools->UpdateKeyMode();
+    }
+    m_keyModeStale = false;
+    AfterKeysChanged();
+}
+
+void WidgetCanvas::AfterKeysChanged()
+{
+    UpdateCursor();
+    Host().LayerListKeyState(false);
+    updateStatus();
+}
+
 void WidgetCanvas::onTabletProximity(QEvent* event)
 {
     const bool enter = event->type() == QEvent::TabletEnterProximity;

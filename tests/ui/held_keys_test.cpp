@@ -1,0 +1,215 @@
+// Keys on the shown main window with the program's input filter installed, as main installs it: keys whose
+// releases went to a dialog, and one-key chords typed into a panel's text field.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/qt_input.h"
+#include "brush/base/paint_context.h"
+#include "canvas/base/tool_state.h"
+#include "ui/dialogs/canvas/dialog_canvas_resize.h"
+#include "ui/dialogs/canvas/dialog_image_size.h"
+#include "ui/panels/widget_color.h"
+#include "canvas/base/canvas_view.h"
+#include "shown_canvas_window.h"
+#include "when_modal.h"
+
+namespace {
+
+koru::CImage32 White()
+{
+    koru::CImage32 image(200, 150);
+    image.Fill(0xFFFFFFFFu);
+    return image;
+}
+
+// The main window shown and active with the input filter of main, then a canvas of a white picture added
+// (as main opens its first canvas), with the brush tool.
+struct KeysWindow : TestDataHome {
+    CInputEventFilter filter;
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+    WidgetCanvas* canvas = nullptr;
+
+    KeysWindow()
+    {
+        filter.Install();
+        window->resize(1024, 768);
+        window->show();
+        SettleEvents(800);
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        canvas = new WidgetCanvas(CAppCore::Get());
+        window->addCanvasWindow(canvas, QStringLiteral("Canvas"));
+        canvas->setDocumentImage32(White());
+        window->setBrushTool();
+        canvas->setFocus();
+        SettleEvents(200);
+        EXPECT_EQ(window->currentCanvas(), canvas);
+    }
+    CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
+    CCanvasView& View() const { return *canvas->GetController()->GetView(); }
+    QPoint Window(const TPointD& canvasPoint) const
+    {
+        const TPointD w = View().CanvasToWindow(canvasPoint);
+        return QPoint(int(w.x), int(w.y));
+    }
+    QRgb Shown(const QPoint& at) const { return canvas->grab().toImage().pixel(at); }
+    double BrushRadius() const { return CAppCore::Get()->GetPaintContext().CurrentBrush().curR; }
+    QString Status() const { return window->statusBar()->currentMessage(); }
+    // A drag across the canvas's middle, sent as a person's mouse makes it, without modifiers.
+    void Drag()
+    {
+        const QPointF a = Window(TPointD(40, 75)), b = Window(TPointD(160, 75));
+        auto send = [this](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()), type == QEvent::MouseMove ? Qt::NoButton
+                                                                                                     : Qt::LeftButton,
+                              buttons, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &event);
+            QCoreApplication::processEvents();
+        };
+        send(QEvent::MouseMove, a, Qt::NoButton);
+        send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+        for (int i = 1; i <= 12; ++i)
+            send(QEvent::MouseMove, a + (b - a) * (i / 12.0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+        WaitForEvents([this] { return !canvas->GetInputThread().IsBusy(); }, 3000);
+        SettleEvents(200);
+    }
+};
+
+}  // namespace
+
+TEST(HeldKeys, KeysReleasedWhileADialogWasUpAreUpAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> held;  // pressed in this order on the canvas, released in the dialog
+        Qt::Key chord;              // with Ctrl and Alt: opens the dialog
+        bool accept;                // OK, else Esc
+    };
+    const Case cases[] = {
+        {"Canvas Size", {Qt::Key_Control, Qt::Key_Alt}, Qt::Key_C, true},
+        {"Image Size", {Qt::Key_Space, Qt::Key_Control, Qt::Key_Alt}, Qt::Key_I, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysWindow w;
+        Qt::KeyboardModifiers mods;
+        for (Qt::Key key : c.held) {
+            mods |= key == Qt::Key_Control ? Qt::ControlModifier : key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier;
+            QTest::keyPress(w.canvas, key, mods);
+        }
+        ASSERT_EQ(w.Tools()->GetKeyHistory().isOnlyKeysHeld({kKeyControl, kKeyAlt}), c.held.size() == 2);
+        ASSERT_NE(w.Tools()->GetKeyMode(), kKeyModeNone);  // a brush-size drag or a zoom
+        const double radius = w.BrushRadius();
+        const TPointD viewCentre = w.View().WindowToCanvas(TPointD(w.canvas->width() / 2, w.canvas->height() / 2));
+        const QPoint middle = w.Window(TPointD(100, 75));
+        const QRgb before = w.Shown(middle);
+
+        bool seen = false;
+        const auto inDialog = [&c, &seen](QDialog* dialog) {
+            seen = true;
+            QTest::keyRelease(dialog, c.chord, Qt::ControlModifier | Qt::AltModifier);
+            Qt::KeyboardModifiers left = Qt::ControlModifier | Qt::AltModifier;
+            for (auto key = c.held.rbegin(); key != c.held.rend(); ++key) {
+                left &= ~(*key == Qt::Key_Control ? Qt::ControlModifier
+                          : *key == Qt::Key_Alt   ? Qt::AltModifier
+                                                  : Qt::NoModifier);
+                QTest::keyRelease(dialog, *key, left);
+            }
+            if (c.accept)
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        if (c.chord == Qt::Key_C)
+            WhenModal<DialogCanvasResize>([&](DialogCanvasResize* d) { inDialog(d); });
+        else
+            WhenModal<DialogCanvasReso2>([&](DialogCanvasReso2* d) { inDialog(d); });
+        QTest::keyPress(w.canvas, c.chord, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(seen);
+        SettleEvents(200);
+
+        w.Drag();
+        EXPECT_EQ(w.BrushRadius(), radius);
+        EXPECT_NE(w.Shown(middle), before) << "the drag painted";
+        const TPointD centreAfter =
+            w.View().WindowToCanvas(TPointD(w.canvas->width() / 2, w.canvas->height() / 2));
+        EXPECT_NEAR(centreAfter.x, viewCentre.x, 0.5) << "the view stayed";
+        EXPECT_NEAR(centreAfter.y, viewCentre.y, 0.5);
+        // Every reader: the ring and its mode, the input thread's table, the status bar.
+        EXPECT_TRUE(w.Tools()->GetKeyHistory().isNoKeyHeld());
+        EXPECT_EQ(w.Tools()->GetKeyMode(), kKeyModeNone);
+        for (int vk : {int(kKeySpace), int(kKeyControl), int(kKeyAlt)})
+            EXPECT_FALSE(CInputEventFilter::IsTrackedKeyDown(vk)) << vk;
+        EXPECT_TRUE(WaitForEvents([&w] { return w.Status().contains(QStringLiteral(" pixel")); }, 2000))
+            << w.Status().toStdString();
+        EXPECT_FALSE(w.Status().contains(QLatin1Char('['))) << w.Status().toStdString();
+    }
+}
+
+TEST(FieldKeys, OneKeyShortcutsStayOutOfTextFieldsAndActOnTheCanvas)
+{
+    KeysWindow w;
+    std::vector<std::string> fired;
+    w.window->setSlotTrace([&fired](const char* slot) {
+        fired.push_back(slot);
+        return std::string(slot) != "onWindowShowHide";  // the panels really hide
+    });
+    QLineEdit* red = w.window->colorPanel()->info()->rgbCode()->edit(0);
+    QLineEdit* green = w.window->colorPanel()->info()->rgbCode()->edit(1);
+    const auto firedSlot = [&fired](const char* slot) {
+        return std::find(fired.begin(), fired.end(), std::string(slot)) != fired.end();
+    };
+    const struct {
+        Qt::Key key;
+        const char* slot;
+    } keys[] = {
+        {Qt::Key_Down, "onViewFlip"},      {Qt::Key_Left, "onViewLeft"}, {Qt::Key_Insert, "onLayerFill"},
+        {Qt::Key_2, "onSnapParaShortcut"}, {Qt::Key_X, "onColorSwap"},
+    };
+    const int snap = CAppCore::Get()->GetSnapRuler().kind;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.slot);
+        red->setFocus();
+        fired.clear();
+        QTest::keyClick(red, k.key);
+        EXPECT_FALSE(firedSlot(k.slot));
+    }
+    EXPECT_TRUE(red->text().contains(QLatin1Char('2'))) << red->text().toStdString();
+    EXPECT_EQ(CAppCore::Get()->GetSnapRuler().kind, snap);
+
+    // Tab moves on to the next field; the panels stay.
+    red->setFocus();
+    fired.clear();
+    QTest::keyClick(red, Qt::Key_Tab);
+    EXPECT_FALSE(firedSlot("onWindowShowHide"));
+    EXPECT_TRUE(red->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), green);
+
+    // On the canvas each is the program's shortcut, Tab hiding the panels.
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.slot);
+        w.canvas->setFocus();
+        fired.clear();
+        QTest::keyClick(w.canvas, k.key);
+        EXPECT_TRUE(firedSlot(k.slot));
+    }
+    w.canvas->setFocus();
+    QTest::keyClick(w.canvas, Qt::Key_Tab);
+    EXPECT_TRUE(firedSlot("onWindowShowHide"));
+    EXPECT_FALSE(red->isVisible());
+    w.window->setSlotTrace(nullptr);
+}
