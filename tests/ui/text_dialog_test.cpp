@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/qt_settings_store.h"
+#include "canvas/base/canvas_view.h"
 #include "canvas/base/main_window_host.h"
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
