@@ -7,6 +7,7 @@
 
 #include "core/blend/blend_context.h"
 #include "core/blend/blend_mode.h"
+#include "core/image/picture_repair.h"
 #include "core/util/file_system.h"
 
 namespace {
@@ -118,23 +119,23 @@ void ApngGreyRow(const uint8_t* __restrict row, int w, const TApngRowFormat& f, 
     }
 }
 
-// Grey or palette samples of 1, 2 or 4 bits, packed from the most significant bit; grey scaled to 8 bits
-// (v x 255 / (2^depth - 1)).
+// Grey or palette samples of 1, 2 or 4 bits, packed from the most significant bit, through a table of the
+// 2^depth pixels they stand for: palette entries, or grey scaled to 8 bits (its bits repeated, which is
+// v x 255 / (2^depth - 1) at these depths).
 void ApngLowBitRow(const uint8_t* __restrict row, int w, const TApngRowFormat& f, uint32_t* __restrict out)
 {
     const int depth = f.depth;
     const uint32_t mask = (1u << depth) - 1;
-    const uint32_t scale = 255 / mask;
-    const bool palette = f.colourType == kPngColourPalette;
+    uint32_t table[16];
+    for (uint32_t v = 0; v <= mask; ++v) {
+        if (f.colourType == kPngColourPalette)
+            table[v] = f.palette[v];
+        else
+            table[v] = (f.keyed && v == f.key[0] ? 0u : 0xFF000000u) | ExpandFieldTo8(v, depth) * 0x010101u;
+    }
     for (int x = 0; x < w; ++x) {
         const int bit = x * depth;
-        const uint32_t v = uint32_t(row[bit >> 3] >> (8 - depth - (bit & 7))) & mask;
-        if (palette)
-            out[x] = f.palette[v];
-        else if (f.keyed && v == f.key[0])
-            out[x] = v * scale * 0x010101u;
-        else
-            out[x] = 0xFF000000u | v * scale * 0x010101u;
+        out[x] = table[(row[bit >> 3] >> (8 - depth - (bit & 7))) & mask];
     }
 }
 
@@ -262,10 +263,13 @@ bool CApngReader::Open(const QString& path)
     }
     // The acTL count of a file cut short is not final (a recording declares its frames at the end).
     static const uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    CFileStream tail;
     uint8_t last[12];
-    endsWithIend = fileSize >= 20 && tail.OpenRead(path) && tail.Skip(fileSize - 12) && tail.Read(last, 12) &&
+    endsWithIend = fileSize >= 20 && file.Skip(fileSize - 20) && file.Read(last, 12) &&
                    std::memcmp(last, kIend, 12) == 0;
+    if (!file.Skip(8 - file.GetPosition())) {
+        file.Close();
+        return false;
+    }
     opened = true;
     return true;
 }
@@ -375,12 +379,7 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
         std::memset(rows + got, 0x80, size_t(total - got));
     data.Reset();
 
-    TApngRowFormat format;
-    format.colourType = ihdr.colourType;
-    format.depth = ihdr.bitDepth;
-    format.palette = palette;
-    format.keyed = keyed;
-    format.key = key;
+    const TApngRowFormat format{ihdr.colourType, ihdr.bitDepth, palette, keyed, key};
     const bool hasAlpha = ihdr.colourType == kPngColourRgba || ihdr.colourType == kPngColourGreyAlpha;
     const int sampleBytes = std::max(1, ihdr.bitDepth / 8);
     const uint8_t* up = work.Get() + 1;

@@ -188,6 +188,11 @@ bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h, QString* why = nullptr)
     return true;
 }
 
+bool PsdDepthAccepted(const TPsdHeader& h)
+{
+    return h.depth == 8 || (h.depth == 1 && h.mode == kPsdModeBitmap && h.channels == 1);
+}
+
 // Why a header of a colour mode or depth the reader does not take is refused; empty for one it takes.
 QString PsdModeRefusal(const TPsdHeader& h)
 {
@@ -203,14 +208,9 @@ QString PsdModeRefusal(const TPsdHeader& h)
             return QString::fromLatin1(kPsdModeText).arg(h.mode);
         }
     }
-    if (h.depth == 8 || (h.depth == 1 && h.mode == kPsdModeBitmap && h.channels == 1))
+    if (PsdDepthAccepted(h))
         return QString();
     return QString::fromLatin1(kPsdDepthText).arg(h.depth);
-}
-
-bool PsdDepthAccepted(const TPsdHeader& h)
-{
-    return h.depth == 8 || (h.depth == 1 && h.mode == kPsdModeBitmap && h.channels == 1);
 }
 
 // The colour mode data: the indexed colour table (missing entries 0), else passed over.

@@ -635,8 +635,12 @@ void CPsdLayeredWriter::WriteChannels(CPsdOut& out)
                         return;
                     const uint8_t* p = cover.GetRow(buffer8.data(), x0, ly, x1 - x0);
                     uint8_t* to = o + (x0 + ox - r.x);
+                    if (!p) {
+                        std::memset(to, cm.values[0], size_t(x1 - x0));
+                        return;
+                    }
                     for (int x = x0; x < x1; ++x)
-                        to[x - x0] = cm.values[p ? p[x] : 0];
+                        to[x - x0] = cm.values[p[x]];
                 };
             } else if (c == 4) {
                 const TRect m = e.maskRect;
