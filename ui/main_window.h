@@ -695,14 +695,18 @@ private:
     void brushControlApply();
     void showStartPage();
     void warnOpen(const QString& text);
+    // The one box of a refused file: "Failed to open", the path and, when known, the reader's reason.
+    void warnOpenRefused(const QString& path, const QString& reason);
     // The environment values the window holds itself.
     void readEnvMainValues(TEnvValues& values) const;
     void storeEnvMainValues(const TEnvValues& values);
     void readEnvBrushMainValues(TEnvBrushValues& values) const;
     void storeEnvBrushMainValues(const TEnvBrushValues& values);
     void envPanelsRefresh();
-    WidgetCanvas* openPlainImage(const QString& path, const QString& suffix);
-    WidgetCanvas* openApngCanvas(const QString& path);
+    // The openers of each kind: null with the reader's reason in reason (empty when it has none) when the file
+    // is refused.
+    WidgetCanvas* openPlainImage(const QString& path, const QString& suffix, QString& reason);
+    WidgetCanvas* openApngCanvas(const QString& path, QString& reason);
     void onClipboardChanged();
     // Steps 1a to 1e of the kind slots and their kind-specific step; false when the gate refused.
     bool chooseSnapKind(int kind);

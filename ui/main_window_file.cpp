@@ -96,13 +96,21 @@ QString MainWindow::showOpenImageDialog(const QString& folder)
 
 void MainWindow::warnOpen(const QString& text) { QMessageBox::warning(this, QString(), text, QMessageBox::Ok); }
 
-WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suffix)
+void MainWindow::warnOpenRefused(const QString& path, const QString& reason)
+{
+    QString text = trTool(67) + QStringLiteral("\n\n") + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    warnOpen(text);
+}
+
+WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suffix, QString& reason)
 {
     BeginWaitCursor();
     QImage picture;
     koru::CImage32 image(0, 0);
     WidgetCanvas* canvas = nullptr;
-    if (ReadPictureFile(path, picture, nullptr)) {
+    if (ReadPictureFile(path, picture, &reason)) {
         if (picture.depth() != 32)
             picture = picture.convertToFormat(QImage::Format_ARGB32);
         // An image whose pixels cannot be had gives no canvas.
@@ -131,17 +139,16 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
     return canvas;
 }
 
-WidgetCanvas* MainWindow::openApngCanvas(const QString& path)
+WidgetCanvas* MainWindow::openApngCanvas(const QString& path, QString& reason)
 {
     BeginWaitCursor();
     TImageFrameList frames;
     QString error, damage;
     LoadApngFrames(path, frames, &error, &damage);
     EndWaitCursor();
-    // Refused: the reason, then the caller's failure.
+    // Refused: the reason goes into the caller's one box.
     if (frames.GetCount() < 1) {
-        if (!error.isEmpty())
-            warnOpen(error);
+        reason = error;
         return nullptr;
     }
     const bool folders = QMessageBox::question(this, QString(), trTool(96), QMessageBox::Yes | QMessageBox::No) ==
@@ -202,10 +209,11 @@ WidgetCanvas* MainWindow::openDocumentFile(const QString& givenPath, bool rememb
         }
     }
     WidgetCanvas* canvas = nullptr;
+    QString reason;
     if (apngCanvas) {
-        canvas = openApngCanvas(path);
+        canvas = openApngCanvas(path, reason);
     } else if (isImageExtension(suffix)) {
-        canvas = openPlainImage(path, suffix);
+        canvas = openPlainImage(path, suffix, reason);
     } else if (suffix == QLatin1String("kvp")) {
         if (!IsValidKvpFile(path)) {
             QMessageBox box(QMessageBox::Critical, QString(), trTool(91), QMessageBox::Ok, this);
@@ -222,8 +230,7 @@ WidgetCanvas* MainWindow::openDocumentFile(const QString& givenPath, bool rememb
             addCanvasWindow(canvas, path);
     } else if (suffix == QLatin1String("psd")) {
         canvas = NewCanvas();
-        // The reader has shown its own warning when it failed.
-        if (canvas && !canvas->openPsd(path)) {
+        if (canvas && !canvas->openPsd(path, &reason)) {
             delete canvas;
             canvas = nullptr;
         }
@@ -231,7 +238,7 @@ WidgetCanvas* MainWindow::openDocumentFile(const QString& givenPath, bool rememb
             addCanvasWindow(canvas, path);
     }
     if (!canvas) {
-        warnOpen(trTool(67) + QStringLiteral("\n\n") + path);
+        warnOpenRefused(path, reason);
         return nullptr;
     }
     if (remember)

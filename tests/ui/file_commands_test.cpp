@@ -163,15 +163,16 @@ TEST(FileOpen, BySuffix)
         {"convert.png", {ModalAnswers::Accept()}, 0, -1, {"<Loading APNG Files>", "<Animated GIF Conversion>"}},
         {"convert.png", {}, 0, -1, {"<Loading APNG Files>"}},
         {"still.apng", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "still.apng")}},
-        {"text.png", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "text.png")}},
+        {"text.png", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "text.png") +
+                                 "\n\nThe picture cannot be read: unknown format or damaged header"}},
         {"short.kvp", {}, 0, -1,
          {"Invalid KVP file|" + QDir::toNativeSeparators(d + "short.kvp") +
           " could not be opened because it isn\u2019t a valid KVP file."}},
         {"long.kvp", {}, 0, -1,
          {"Invalid KVP file|" + QDir::toNativeSeparators(d + "long.kvp") +
           " could not be opened because it isn\u2019t a valid KVP file."}},
-        {"junk.psd", {}, 0, -1, {"Not a valid PSD file: the file does not begin as a PSD file",
-                               failed + QDir::toNativeSeparators(d + "junk.psd")}},
+        {"junk.psd", {}, 0, -1, {failed + QDir::toNativeSeparators(d + "junk.psd") +
+                                 "\n\nNot a valid PSD file: the file does not begin as a PSD file"}},
         {"missing.png", {}, 0, -1, {"File does not exist\n\n" + QDir::toNativeSeparators(d + "missing.png")}},
     };
     for (const Case& c : cases) {

@@ -80,7 +80,8 @@ TEST(FileOpen, ForeignAnimationsOpenTheirCertainFramesOrSayWhy)
         {"grey.png", {asCanvas, ModalAnswers::Button(QMessageBox::No)}, {0xFF404040u, 0xFFC0C0C0u},
          {"<Loading APNG Files>", "Create a folder?"}},
         {"interlaced.png", {asCanvas}, {},
-         {"<Loading APNG Files>", kApngInterlacedText, failed + QDir::toNativeSeparators(d + "interlaced.png")}},
+         {"<Loading APNG Files>",
+          failed + QDir::toNativeSeparators(d + "interlaced.png") + "\n\n" + kApngInterlacedText}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -51,11 +51,11 @@ TEST(PsdOpen, RefusalShowsItsReasonAndOpensNothing)
     const QString path = files.filePath(QStringLiteral("damaged.psd"));
     const QByteArray good = PsdOpenInkFile("norm");
     WriteBytes(path, good.left(60));
-    bool failedShown = false;
-    AnswerDialog<QMessageBox>(true, [&](QMessageBox& box) { failedShown = box.text() == trTool(67) + "\n\n" + path; });
+    QStringList shown;
+    AnswerDialog<QMessageBox>(true, [&](QMessageBox& box) { shown << box.text(); });
     EXPECT_EQ(w.window->openDocumentFile(path, false), nullptr);
-    EXPECT_EQ(w.warnings, QStringList{QStringLiteral("Not a valid PSD file: the file ends early, at byte 60")});
-    EXPECT_TRUE(failedShown);
+    EXPECT_TRUE(w.warnings.isEmpty());
+    EXPECT_EQ(shown, QStringList{trTool(67) + "\n\n" + path + "\n\nNot a valid PSD file: the file ends early, at byte 60"});
 }
 
 TEST(PsdOpen, CutMergedImageOpensTheLayersAndSaysSo)

@@ -183,11 +183,11 @@ public:
     bool saveToFile(const QString& path, bool takePath, bool force) { return saveFile(path, force, takePath); }
     bool openKvp(const QString& path) { return OpenKVP(path); }
     // The native document or a PSD into the canvas's document under the processing pair; on success the
-    // canvas is set up. openPsd shows "Not a valid PSD file" with the reason when the reader fails (the
-    // canvas opens nothing), and after opening, in one box, the same for a file that did not end cleanly and
-    // what the file holds that was left out.
+    // canvas is set up. openPsd, when the reader fails, gives "Not a valid PSD file" with the reason in reason
+    // when one is given, else shows it (the canvas opens nothing); after opening it shows, in one box, the same
+    // for a file that did not end cleanly and what the file holds that was left out.
     bool OpenKVP(const QString& path);
-    bool openPsd(const QString& path);
+    bool openPsd(const QString& path, QString* reason = nullptr);
     // ---- The main window's ticks (widget_canvas_ticks.cpp) ----
     // The cursor's place kept; leaving the drawing area (the window less the scroll bars) sets the arrow
     // cursor.

@@ -312,7 +312,7 @@ bool WidgetCanvas::OpenKVP(const QString& path)
     return true;
 }
 
-bool WidgetCanvas::openPsd(const QString& path)
+bool WidgetCanvas::openPsd(const QString& path, QString* reason)
 {
     CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
     if (!doc)
@@ -324,7 +324,10 @@ bool WidgetCanvas::openPsd(const QString& path)
     endProcessing();
     waitCursorEnd();
     if (!ok) {
-        CanvasPrompts().warn(this, PsdNotValidMessage(result));
+        if (reason)
+            *reason = PsdNotValidMessage(result);
+        else
+            CanvasPrompts().warn(this, PsdNotValidMessage(result));
         return false;
     }
     finishDocumentSetup();
