@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QString>
+#include <QToolBar>
 
 #include "core/image/image.h"
 #include "ui/ui_main_window.h"
@@ -50,4 +51,28 @@ TEST(ReadmeCommands, HiddenBuiltCommandsAreNamedUnderWhatItDoesNotDo)
     }
     const QString does = ReadmeSection(QStringLiteral("What it does"));
     EXPECT_FALSE(does.contains(QStringLiteral("MP4 through ffmpeg with its frame-rate dialog")));
+}
+
+// The README's numbers of the start window are those a person sees: the tool box's tools, the start pen's size,
+// and nothing of MP4 export beyond its line under what the program does not do.
+TEST(ReadmeCommands, StartWindowNumbersAreThoseShown)
+{
+    koru::CImage32 image(64, 64);
+    ShownCanvasWindow shown(image);
+    auto* toolBox = shown.window->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(toolBox, nullptr);
+    int tools = 0;
+    for (QAction* action : toolBox->actions())
+        tools += action->isCheckable() && action->isVisible();
+    const char* const kWords[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                                  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                                  "eighteen", "nineteen", "twenty"};
+    ASSERT_TRUE(tools > 0 && tools <= 20);
+    const QString does = ReadmeSection(QStringLiteral("What it does"));
+    EXPECT_TRUE(does.contains(QStringLiteral("tool box with its %1 tools").arg(QLatin1String(kWords[tools]))))
+        << tools;
+    const double pen = CAppCore::Get()->GetPaintContext().CurrentBrush().curR;
+    EXPECT_TRUE(does.contains(QStringLiteral("the %1-pixel \"Pen\"").arg(pen))) << pen;
+    for (const char* detail : {"ffmpeg", "libopenh264", "MP4"})
+        EXPECT_FALSE(does.contains(QLatin1String(detail))) << detail;
 }
