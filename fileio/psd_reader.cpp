@@ -395,6 +395,35 @@ uint32_t PsdBlockLeftOut(const char key[4], const uint8_t* d, int64_t n)
     return 0;
 }
 
+// What a mask's parameter block, read up to `end`, sets that the document leaves out (kPsdLeftOut* bits): a
+// density below full or a feather, of the pixel mask or the vector mask. The block is a byte telling which
+// follow: bit 0 the pixel mask's density (1 byte), bit 1 its feather (a double), bits 2 and 3 the same of
+// the vector mask.
+uint32_t PsdMaskParametersLeftOut(TPsdCursor& c, int64_t end)
+{
+    if (end - c.pos < 1)
+        return 0;
+    const uint32_t which = c.U8();
+    uint32_t out = 0;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (!(which & (1u << bit)))
+            continue;
+        const bool density = (bit & 1) == 0;
+        const int64_t size = density ? 1 : 8;
+        const uint8_t* p = end - c.pos >= size ? c.Take(size) : nullptr;
+        if (!p)
+            break;
+        uint64_t v = 0;
+        for (int i = 0; i < size; ++i)
+            v = v << 8 | p[i];
+        if (density && v != 255)
+            out |= kPsdLeftOutMaskDensity;
+        else if (!density && (v << 1) != 0)  // a feather other than 0 (or -0)
+            out |= kPsdLeftOutMaskFeather;
+    }
+    return out;
+}
+
 // One record of the layer info; false when it does not fit its section or breaks the limits.
 bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& layer, bool& signatureOk,
                    uint32_t& leftOut)
@@ -459,9 +488,14 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
         rec.maskRight = c.S32();
         rec.maskDefault = int(c.U8());
         rec.maskFlags = int(c.U8());
-        // Beside a vector mask the pixel mask follows: its flags, default colour and rectangle. It is the
-        // layer's mask (channel -3) when those flags have bit 4.
-        if (maskLength >= 36) {
+        // Beside a vector mask the pixel mask follows: its flags, default colour and rectangle. It is there
+        // when the layer has its channel (-3), or in mask data of 36 bytes or more without parameters; it is
+        // the layer's mask when those flags have bit 4. The parameters come last.
+        const bool parameters = (rec.maskFlags & 0x10) != 0;
+        bool realChannel = false;
+        for (const TPsdChannel& ch : rec.channels)
+            realChannel = realChannel || ch.id == -3;
+        if (maskEnd - c.pos >= 18 && (realChannel || (!parameters && maskLength >= 36))) {
             const int realFlags = int(c.U8()), realDefault = int(c.U8());
             const int64_t top = c.S32(), left = c.S32(), bottom = c.S32(), right = c.S32();
             if (realFlags & 0x10) {
@@ -473,6 +507,8 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
                 rec.maskRight = right;
             }
         }
+        if (parameters)
+            leftOut |= PsdMaskParametersLeftOut(c, maskEnd);
         if (rec.maskBottom - rec.maskTop > CDocument::kMaxSide || rec.maskRight - rec.maskLeft > CDocument::kMaxSide)
             return false;
     }
@@ -1163,6 +1199,7 @@ QString PsdLeftOutNotice(uint32_t leftOut)
     } kItems[] = {
         {kPsdLeftOutAdjustments, kPsdAdjustmentsText}, {kPsdLeftOutEffects, kPsdEffectsText},
         {kPsdLeftOutBlendModes, kPsdBlendModesText},   {kPsdLeftOutVectorMasks, kPsdVectorMasksText},
+        {kPsdLeftOutMaskDensity, kPsdMaskDensityText}, {kPsdLeftOutMaskFeather, kPsdMaskFeatherText},
         {kPsdLeftOutFillOpacity, kPsdFillOpacityText}, {kPsdLeftOutKnockout, kPsdKnockoutText},
         {kPsdLeftOutBlendingRanges, kPsdBlendingRangesText},
     };

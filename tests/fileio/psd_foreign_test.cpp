@@ -380,4 +380,59 @@ TEST_F(PsdForeignTest, LeftOutContentIsReported)
     EXPECT_EQ(PsdLeftOutNotice(kPsdLeftOutEffects | kPsdLeftOutBlendModes),
               QStringLiteral("Left out on opening: layer effects, blend modes read as normal. "
                              "The picture may differ from the file's."));
+    EXPECT_EQ(PsdLeftOutNotice(kPsdLeftOutVectorMasks | kPsdLeftOutMaskDensity | kPsdLeftOutMaskFeather),
+              QStringLiteral("Left out on opening: vector masks, mask density, mask feather. "
+                             "The picture may differ from the file's."));
+}
+
+// A mask's parameter block (after the pixel mask's rectangle beside a vector mask, when the layer has that
+// channel) reports a density below full and a feather; the mask itself is read from its own rectangle.
+TEST_F(PsdForeignTest, MaskDensityAndFeatherAreReported)
+{
+    const TPsdRect mask{0, 0, 2, 4}, vector{1, 1, 3, 3};
+    QByteArray real;
+    real.append(char(0x10));
+    real.append(char(255));
+    for (int v : {mask.top, mask.left, mask.bottom, mask.right})
+        psd_test::AppendBe(real, uint32_t(v), 4);
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool realChannel;  // the pixel mask in channel -3 beside a vector mask in -2
+        uint32_t leftOut;
+    };
+    auto params = [&](const QByteArray& realPart, int density, double feather, int vectorDensity,
+                      double vectorFeather) {
+        return psd_test::PsdMaskDataWithParameters(realPart.isEmpty() ? mask : vector, 255, 0, realPart, density,
+                                                   feather, vectorDensity, vectorFeather);
+    };
+    const Case cases[] = {
+        {"density below full", params({}, 128, -1, -1, -1), false, kPsdLeftOutMaskDensity},
+        {"full density", params({}, 255, -1, -1, -1), false, 0},
+        {"a feather", params({}, -1, 2.5, -1, -1), false, kPsdLeftOutMaskFeather},
+        {"no feather", params({}, -1, 0.0, -1, -1), false, 0},
+        {"both, after the pixel mask beside a vector mask", params(real, 200, 1.0, -1, -1), true,
+         kPsdLeftOutMaskDensity | kPsdLeftOutMaskFeather},
+        {"the vector mask's, 40 bytes without a pixel mask channel", params({}, 255, 0.0, 100, 7.25), false,
+         kPsdLeftOutMaskDensity | kPsdLeftOutMaskFeather},
+        {"no parameter bit in the flags", PsdMaskData(mask, 255, 0) + QByteArray("\x01\x80\0\0", 4), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdFileBytes file = PsdInkFile(4, 4);
+        TPsdRecordBytes& r = file.records[0];
+        r.mask = c.data;
+        if (c.realChannel)
+            r.channels.push_back(PsdPlane(-2, vector, 0));
+        TPsdChannelBytes pixels{c.realChannel ? -3 : -2, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
+        r.channels.push_back(pixels);
+        TPsdLoadResult result;
+        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.toStdString();
+        EXPECT_EQ(result.valid, 1);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        const CLayer& layer = *read.GetLayer(0);
+        ASSERT_NE(layer.GetMask(), nullptr);
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(Shown(layer, 1, y), y == 1 ? 0 : 255) << "row " << y;
+    }
 }
