@@ -264,8 +264,10 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
         const bool wanted = (id == kPsdResResolution && dataSize >= 12) ||
                             (id == kPsdResTargetLayer && dataSize == 2) || (id == kPsdResGuides && dataSize >= 16) ||
                             (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes);
-        const uint8_t* d = wanted ? c.Peek(dataSize) : nullptr;
-        auto be32 = [d](int64_t at) {
+        // Only the bytes looked at are read: a large declared block costs nothing beyond them.
+        const int64_t looked = id == kPsdResResolution ? 12 : id == kPsdResGuides ? 16 : dataSize;
+        const uint8_t* d = wanted ? c.Peek(looked) : nullptr;
+        auto be32 = [&d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
         if (id == kPsdResResolution && dataSize >= 12) {
@@ -277,9 +279,10 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
             r.hasTarget = true;
         } else if (id == kPsdResGuides && dataSize >= 16) {
             const int64_t count = std::min<int64_t>(be32(12), (dataSize - 16) / 5);
+            d = c.Peek(16 + 5 * count);
             r.hasGuides = true;
             r.guides.clear();
-            for (int64_t i = 0; i < count; ++i) {
+            for (int64_t i = 0; d && i < count; ++i) {
                 TGuide g;
                 g.pos = int32_t(be32(16 + 5 * i)) * 0.03125;
                 g.dir = d[16 + 5 * i + 4];
@@ -518,15 +521,23 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int64_t rangesLength = c.U32();
     if (c.bad || rangesLength > extraEnd - c.pos)
         return false;
-    if (const uint8_t* ranges = rangesLength > 0 ? c.Peek(rangesLength) : nullptr) {
-        static const uint8_t kOpen[4] = {0, 0, 255, 255};
-        for (int64_t i = 0; i < rangesLength; ++i)
+    const int64_t rangesStart = c.pos;
+    // Looked at a piece at a time, until a range that is not open is found (here or in an earlier record).
+    static const uint8_t kOpen[4] = {0, 0, 255, 255};
+    constexpr int64_t kRangesPiece = 64;
+    for (int64_t at = 0; at < rangesLength && !(leftOut & kPsdLeftOutBlendingRanges); at += kRangesPiece) {
+        const int64_t n = std::min(kRangesPiece, rangesLength - at);
+        const uint8_t* ranges = c.Peek(n);
+        for (int64_t i = 0; ranges && i < n; ++i)
             if (ranges[i] != kOpen[i & 3]) {
                 leftOut |= kPsdLeftOutBlendingRanges;
                 break;
             }
+        c.Skip(n);
+        if (c.bad)
+            return false;
     }
-    c.Skip(rangesLength);
+    c.SeekTo(rangesStart + rangesLength);
     // Name.
     if (extraEnd - c.pos < 1)
         return false;
@@ -545,15 +556,20 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
         if (blockLength > extraEnd - c.pos)
             return false;
         const bool named = std::memcmp(blockKey, "luni", 4) == 0, section = std::memcmp(blockKey, "lsct", 4) == 0;
-        const bool peeked = named || section || PsdKeyIn(blockKey, {"iOpa", "knko"});
-        const uint8_t* d = peeked && blockLength > 0 ? c.Peek(blockLength) : nullptr;
-        leftOut |= PsdBlockLeftOut(blockKey, d, d ? blockLength : 0);
-        auto be32 = [d](int64_t at) {
+        // Only the bytes looked at are read: the name's count (then the name), the section type and key, the
+        // first byte of fill opacity and knockout.
+        const int64_t looked = named ? 4 : section ? 12 : PsdKeyIn(blockKey, {"iOpa", "knko"}) ? 1 : 0;
+        const int64_t peeked = std::min(looked, blockLength);
+        const uint8_t* d = peeked > 0 ? c.Peek(peeked) : nullptr;
+        leftOut |= PsdBlockLeftOut(blockKey, d, d ? peeked : 0);
+        auto be32 = [&d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
         if (named && blockLength >= 4) {
             const int64_t units = std::min<int64_t>(be32(0), (blockLength - 4) / 2);
-            layer.SetNameFromUtf16Be(d + 4, int(units));
+            d = c.Peek(4 + 2 * units);
+            if (d)
+                layer.SetNameFromUtf16Be(d + 4, int(units));
         } else if (section && blockLength >= 4) {
             const uint32_t type = be32(0);
             if (type >= 1 && type <= 3)

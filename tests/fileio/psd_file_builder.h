@@ -97,6 +97,16 @@ inline QByteArray PsdMaskDataWithParameters(const TPsdRect& r, int defaultColour
     return m + QByteArray((4 - m.size() % 4) % 4, '\0');
 }
 
+// An image resource block with an empty name.
+inline QByteArray PsdResource(int id, const QByteArray& data)
+{
+    QByteArray b("8BIM");
+    AppendBe(b, uint32_t(id), 2);
+    b.append(QByteArray(2, '\0'));
+    AppendBe(b, uint32_t(data.size()), 4);
+    return b + data + QByteArray(data.size() & 1, '\0');
+}
+
 inline QByteArray PsdBlock(const char* key, const QByteArray& data)
 {
     QByteArray b("8BIM");
@@ -117,9 +127,10 @@ struct TPsdFileBytes {
     uint8_t mergedValue = 255;   // every sample of the raw merged image
     QByteArray merged;           // or its planes (row counts first with PackBits), when given
     int mergedCompression = 0;
+    QByteArray resources;  // the image resource blocks
 };
 
-// The file: no colour data, no resources, the records bottom first, their channels, and the merged image
+// The file: no colour data, the resources, the records bottom first, their channels, and the merged image
 // (raw: channels x height x width bytes of mergedValue, unless merged is given).
 inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
 {
@@ -132,7 +143,8 @@ inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
     AppendBe(f, uint32_t(file.depth), 2);
     AppendBe(f, uint32_t(file.mode), 2);
     AppendBe(f, 0, 4);  // colour mode data
-    AppendBe(f, 0, 4);  // resources
+    AppendBe(f, uint32_t(file.resources.size()), 4);
+    f.append(file.resources);
     if (!file.records.empty()) {
         QByteArray info, channelData;
         const int count = int(file.records.size());

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "document/document.h"
@@ -50,6 +52,24 @@ TPsdFileBytes PsdInkFile(int w, int h)
     f.height = h;
     f.records = {PsdInkRecord(w, h)};
     return f;
+}
+
+// Linux's peak resident size of the process, in KB, and its reset to the present size; -1 and false where the
+// system does not tell or reset it.
+int64_t PeakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+bool ResetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && (refs.close(), PeakResidentKb() >= 0);
 }
 
 class PsdForeignTest : public TempDirTest {
@@ -434,5 +454,67 @@ TEST_F(PsdForeignTest, MaskDensityAndFeatherAreReported)
         ASSERT_NE(layer.GetMask(), nullptr);
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ(Shown(layer, 1, y), y == 1 ? 0 : 255) << "row " << y;
+    }
+}
+
+// Blocks declared far larger than what the reader looks at are read only as far as it looks: reading them
+// costs no memory of their size, and what they say is still taken.
+TEST_F(PsdForeignTest, LargeDeclaredBlocksCostNoMemoryOfTheirSize)
+{
+    if (!ResetPeakResident())
+        GTEST_SKIP() << "the system does not report or reset the peak resident size";
+    constexpr int kLarge = 16 << 20;
+    auto padded = [](QByteArray head) { return head + QByteArray(kLarge - head.size(), '\0'); };
+    auto be32 = [](std::initializer_list<uint32_t> values) {
+        QByteArray b;
+        for (uint32_t v : values)
+            psd_test::AppendBe(b, v, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray resources, ranges, blocks;
+        uint32_t leftOut;
+        std::function<void(const CDocument&)> check;  // what else the block says
+    };
+    const Case cases[] = {
+        {"blending ranges not open", {}, QByteArray(kLarge, '\0'), {}, kPsdLeftOutBlendingRanges, nullptr},
+        {"blending ranges all open", {}, QByteArray("\0\0\xFF\xFF", 4).repeated(kLarge / 4), {}, 0, nullptr},
+        {"fill opacity", {}, {}, PsdBlock("iOpa", padded("\x80")), kPsdLeftOutFillOpacity, nullptr},
+        {"knockout", {}, {}, PsdBlock("knko", padded("\x01")), kPsdLeftOutKnockout, nullptr},
+        {"section of vivid light", {}, {}, PsdBlock("lsct", padded(be32({0}) + "8BIMvLit")), kPsdLeftOutBlendModes,
+         nullptr},
+        {"unicode name", {}, {}, PsdBlock("luni", padded(be32({3}) + QByteArray("\0a\0b\0c", 6))), 0,
+         [](const CDocument& d) { EXPECT_EQ(d.GetLayer(0)->GetNameRef(), QStringLiteral("abc")); }},
+        {"resolution", psd_test::PsdResource(1005, padded(be32({300u << 16, 0x00010002u, 300u << 16, 0x00010002u}))),
+         {}, {}, 0, [](const CDocument& d) { EXPECT_EQ(d.GetDpi(), 300); }},
+        {"guides",
+         psd_test::PsdResource(1032, padded(be32({1, 576, 576, 2}) + be32({320}) + '\0' + be32({640}) + '\1')), {},
+         {}, 0,
+         [](const CDocument& d) {
+             ASSERT_EQ(d.GetGuides().size(), 2u);
+             EXPECT_EQ(d.GetGuides()[1].pos, 20.0);
+             EXPECT_EQ(d.GetGuides()[1].dir, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TPsdFileBytes file = PsdInkFile(2, 2);
+            file.resources = c.resources;
+            file.records[0].ranges = c.ranges;
+            file.records[0].blocks = c.blocks;
+            WriteFile(QStringLiteral("large.psd"), psd_test::PsdFileBytes(file));
+        }
+        ASSERT_TRUE(ResetPeakResident());
+        const int64_t before = PeakResidentKb();
+        TPsdLoadResult result;
+        ASSERT_TRUE(ReadPsd(PathOf(QStringLiteral("large.psd")), read, result, nullptr)) << result.reason.toStdString();
+        const int64_t grown = PeakResidentKb() - before;
+        EXPECT_LT(grown, kLarge / 1024 / 4) << "KB";
+        EXPECT_EQ(result.valid, 1);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        if (c.check)
+            c.check(read);
     }
 }
