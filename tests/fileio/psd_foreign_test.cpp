@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "core/image/image.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
@@ -72,6 +74,83 @@ bool ResetPeakResident()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && (refs.close(), PeakResidentKb() >= 0);
 }
 
+// A layer with a pixel mask and a vector mask: the vector mask's pixels in channel -2, the pixel mask (rows 0
+// and 1 of 4 x 4: shown, hidden) in channel -3 under the mask data's second rectangle, and a spot channel.
+QByteArray PsdMaskBesideVectorMaskFile()
+{
+    TPsdFileBytes file = PsdInkFile(4, 4);
+    TPsdRecordBytes& r = file.records[0];
+    const TPsdRect vector{1, 1, 3, 3}, pixel{0, 0, 2, 4};
+    r.mask = PsdMaskData36(vector, 255, 0, pixel, 255, 0x10);
+    r.channels.push_back(PsdPlane(-2, vector, 0));
+    TPsdChannelBytes real{-3, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
+    r.channels.push_back(real);
+    r.channels.push_back(PsdPlane(4, r.rect, 9));  // a spot channel
+    return psd_test::PsdFileBytes(file);
+}
+// By row: the pixel mask, then its default colour.
+constexpr int kBesideVectorShown[4] = {255, 0, 255, 255};
+
+// A mask of a default colour over a 4 x 4 layer, its rectangle of one value.
+struct TPsdDefaultColourCase {
+    const char* what;
+    int defaultColour;
+    TPsdRect rect;
+    uint8_t inside;
+    bool psdTools;  // psd-tools applies no mask of an empty rectangle
+
+    QByteArray File() const
+    {
+        TPsdFileBytes file = PsdInkFile(4, 4);
+        file.records[0].mask = PsdMaskData(rect, defaultColour, 0);
+        file.records[0].channels.push_back(PsdPlane(-2, rect, inside));
+        return psd_test::PsdFileBytes(file);
+    }
+    int Shown(int x, int y) const
+    {
+        const bool in = y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
+        return in ? int(inside) : defaultColour;
+    }
+};
+const TPsdDefaultColourCase kDefaultColourCases[] = {
+    {"hide all, a painted square", 0, {1, 1, 3, 3}, 255, true},
+    {"show all, a hidden square", 255, {1, 1, 3, 3}, 0, true},
+    {"hide all, nothing painted", 0, {0, 0, 0, 0}, 0, false},
+};
+
+// A grey file of 2 x 2 whose layer has the channels named, grey 173, and a mask over it when it has -2.
+QByteArray PsdGreyFile(const std::vector<int>& ids)
+{
+    const TPsdRect all{0, 0, 2, 2};
+    TPsdFileBytes file;
+    file.mode = 1;
+    file.channels = 1;
+    file.width = file.height = 2;
+    TPsdRecordBytes r;
+    r.rect = all;
+    for (int id : ids)
+        r.channels.push_back(PsdPlane(id, all, id == 0 ? 173 : 255));
+    if (std::find(ids.begin(), ids.end(), -2) != ids.end())
+        r.mask = PsdMaskData(all, 255, 0);
+    file.records = {r};
+    return psd_test::PsdFileBytes(file);
+}
+
+// kInk at opacity 128 over 4 x 2 under a mask that shows 127 of 255 in its left half; the merged image has an
+// alpha plane, so that other readers keep the transparency.
+QByteArray PsdHalfOpaqueGreyMaskFile()
+{
+    TPsdFileBytes file = PsdInkFile(4, 2);
+    file.channels = 4;
+    file.records[0].opacity = 128;
+    const TPsdRect left{0, 0, 2, 2};
+    file.records[0].mask = PsdMaskData(left, 255, 0);
+    file.records[0].channels.push_back(PsdPlane(-2, left, 127));
+    return psd_test::PsdFileBytes(file);
+}
+// Its alpha by the format's rule: 255 x 127 / 255 x 128 / 255 on the left, 255 x 128 / 255 on the right.
+constexpr int kHalfOpaqueGreyMaskAlpha[2] = {64, 128};
+
 class PsdForeignTest : public TempDirTest {
 protected:
     void SetUp() override
@@ -85,7 +164,8 @@ protected:
         return ReadPsd(WriteFile(QStringLiteral("in.psd"), bytes), read, result, nullptr);
     }
 
-    // How much the layer's mask lets through at (x, y), 0..255 as the format stores it; 255 without a mask.
+    // How much the layer's mask lets through at (x, y), 0..255 as the format stores it, from the 16-bit value
+    // that hides h of 255 as h x 256 and all of it as 0xFFFF; 255 without a mask, -1 for another value.
     static int Shown(const CLayer& layer, int x, int y)
     {
         const CLayerMask* mask = layer.GetMask();
@@ -93,14 +173,15 @@ protected:
             return 255;
         uint16_t v = 0;
         mask->GetImage().GetPixel(&v, x, y);
-        return 255 - (v >> 8);
+        if (v == 0xFFFF)
+            return 0;
+        return (v & 0xFF) || v == 0xFF00 ? -1 : 255 - (v >> 8);
     }
 
-    // psd-tools' composite of the file's layers (on white), or a null image when psd-tools is not installed.
-    QImage PsdToolsLayers(const QString& psd)
+    // psd-tools' composite of the file's layers (on white).
+    QImage PsdToolsLayers(const QByteArray& bytes)
     {
-        if (PsdToolsPython().isEmpty())
-            return QImage();
+        const QString psd = WriteFile(QStringLiteral("outside.psd"), bytes);
         const QString merged = PathOf(QStringLiteral("merged.png")), layers = PathOf(QStringLiteral("layers.png"));
         QByteArray log;
         EXPECT_TRUE(PsdToolsComposites(psd, merged, layers, &log)) << log.toStdString();
@@ -117,84 +198,61 @@ protected:
 // channel -3 under the mask data's second rectangle; a spot channel beside them is passed over.
 TEST_F(PsdForeignTest, PixelMaskBesideAVectorMaskIsTheLayersMask)
 {
-    TPsdFileBytes file = PsdInkFile(4, 4);
-    TPsdRecordBytes& r = file.records[0];
-    const TPsdRect vector{1, 1, 3, 3}, pixel{0, 0, 2, 4};
-    r.mask = PsdMaskData36(vector, 255, 0, pixel, 255, 0x10);
-    r.channels.push_back(PsdPlane(-2, vector, 0));
-    TPsdChannelBytes real{-3, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
-    r.channels.push_back(real);
-    r.channels.push_back(PsdPlane(4, r.rect, 9));  // a spot channel
-    const QByteArray bytes = psd_test::PsdFileBytes(file);
     TPsdLoadResult result;
-    ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+    ASSERT_TRUE(Read(PsdMaskBesideVectorMaskFile(), result)) << result.reason.toStdString();
     EXPECT_EQ(result.valid, 1);
     ASSERT_EQ(read.GetLayerCount(), 1);
     const CLayer& layer = *read.GetLayer(0);
     ASSERT_NE(layer.GetMask(), nullptr);
-    const int shown[4] = {255, 0, 255, 255};  // by row: the pixel mask, then its default colour
     uint32_t v = 0;
     layer.GetTiles32().GetPixel(&v, 2, 2);
     EXPECT_EQ(v, kInk);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(Shown(layer, x, y), shown[y]) << x << "," << y;
-    const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("masks.psd"), bytes));
-    if (!outside.isNull()) {
-        ASSERT_EQ(outside.size(), QSize(4, 4));
-        for (int y = 0; y < 4; ++y)
-            EXPECT_EQ(outside.pixel(1, y), shown[y] ? kInk : 0xFFFFFFFFu) << "psd-tools, row " << y;
-    }
+            EXPECT_EQ(Shown(layer, x, y), kBesideVectorShown[y]) << x << "," << y;
 }
 
 // Outside its rectangle a mask takes its default colour: 0 hides the rest of the layer ("hide all, then
 // paint"), 255 shows it.
 TEST_F(PsdForeignTest, MaskTakesItsDefaultColourOutsideItsRectangle)
 {
-    struct Case {
-        const char* what;
-        int defaultColour;
-        TPsdRect rect;
-        uint8_t inside;
-        bool psdTools;  // psd-tools applies no mask of an empty rectangle
-    };
-    const Case cases[] = {
-        {"hide all, a painted square", 0, {1, 1, 3, 3}, 255, true},
-        {"show all, a hidden square", 255, {1, 1, 3, 3}, 0, true},
-        {"hide all, nothing painted", 0, {0, 0, 0, 0}, 0, false},
-    };
-    for (const Case& c : cases) {
+    for (const TPsdDefaultColourCase& c : kDefaultColourCases) {
         SCOPED_TRACE(c.what);
-        TPsdFileBytes file = PsdInkFile(4, 4);
-        file.records[0].mask = PsdMaskData(c.rect, c.defaultColour, 0);
-        file.records[0].channels.push_back(PsdPlane(-2, c.rect, c.inside));
-        const QByteArray bytes = psd_test::PsdFileBytes(file);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(c.File(), result)) << result.reason.toStdString();
         EXPECT_EQ(result.valid, 1);
         const CLayer& layer = *read.GetLayer(0);
-        auto expected = [&](int x, int y) {
-            const bool in = y >= c.rect.top && y < c.rect.bottom && x >= c.rect.left && x < c.rect.right;
-            return in ? int(c.inside) : c.defaultColour;
-        };
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(Shown(layer, x, y), expected(x, y)) << x << "," << y;
-        if (!c.psdTools)
-            continue;
-        const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("default.psd"), bytes));
-        if (outside.isNull())
-            continue;
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(outside.pixel(x, y), expected(x, y) ? kInk : 0xFFFFFFFFu) << "psd-tools " << x << "," << y;
+                EXPECT_EQ(Shown(layer, x, y), c.Shown(x, y)) << x << "," << y;
+    }
+}
+
+// A grey mask multiplies the layer's alpha before its opacity, as the format composes it: it is read as it
+// is, and the layer shows 127 / 255 of its half opacity there.
+TEST_F(PsdForeignTest, GreyMaskOnAHalfOpaqueLayerMultipliesItsAlpha)
+{
+    TPsdLoadResult result;
+    ASSERT_TRUE(Read(PsdHalfOpaqueGreyMaskFile(), result)) << result.reason.toStdString();
+    EXPECT_EQ(result.valid, 1);
+    const CLayer& layer = *read.GetLayer(0);
+    EXPECT_EQ(layer.GetOpacity(), 128);
+    EXPECT_EQ(Shown(layer, 1, 1), 127);
+    EXPECT_EQ(Shown(layer, 2, 1), 255);
+    CImage32 band(4, 2);
+    TCompositeOptions options;
+    options.background = 0;
+    CompositeLayers(read, &band, nullptr, options, 0, 0, -1);
+    for (int x = 0; x < 4; ++x) {
+        const uint32_t got = *band.PixelAt(x, 1);
+        EXPECT_NEAR(int(got >> 24), kHalfOpaqueGreyMaskAlpha[x / 2], 1) << x;
+        EXPECT_EQ(got & 0xFFFFFFu, kInk & 0xFFFFFFu) << x;
     }
 }
 
 // A grey file's layer puts its grey plane into red, green and blue whatever else its channel list holds.
 TEST_F(PsdForeignTest, GreyLayersFillEveryColourFromTheGreyPlane)
 {
-    const TPsdRect all{0, 0, 2, 2};
     struct Case {
         const char* what;
         std::vector<int> ids;
@@ -202,28 +260,53 @@ TEST_F(PsdForeignTest, GreyLayersFillEveryColourFromTheGreyPlane)
     const Case cases[] = {{"grey, alpha, mask", {0, -1, -2}}, {"alpha, grey", {-1, 0}}, {"grey alone", {0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TPsdFileBytes file;
-        file.mode = 1;
-        file.channels = 1;
-        file.width = file.height = 2;
-        TPsdRecordBytes r;
-        r.rect = all;
-        for (int id : c.ids)
-            r.channels.push_back(PsdPlane(id, all, id == 0 ? 173 : 255));
-        if (c.ids.size() == 3)
-            r.mask = PsdMaskData(all, 255, 0);
-        file.records = {r};
-        const QByteArray bytes = psd_test::PsdFileBytes(file);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(PsdGreyFile(c.ids), result)) << result.reason.toStdString();
         uint32_t v = 0;
         read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
         EXPECT_EQ(v, 0xFFADADADu);
-        if (c.ids.size() != 3)
+        EXPECT_EQ(Shown(*read.GetLayer(0), 1, 1), 255);
+    }
+}
+
+// psd-tools composes the same files as they were read: masks beside vector masks, default colours, a grey
+// layer with a mask and a grey mask on a half-opaque layer.
+TEST_F(PsdForeignTest, PsdToolsComposesTheFilesAsTheyAreRead)
+{
+    if (PsdToolsPython().isEmpty())
+        GTEST_SKIP() << "psd-tools is not installed";
+    {
+        SCOPED_TRACE("mask beside a vector mask");
+        const QImage image = PsdToolsLayers(PsdMaskBesideVectorMaskFile());
+        ASSERT_EQ(image.size(), QSize(4, 4));
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(image.pixel(1, y), kBesideVectorShown[y] ? kInk : 0xFFFFFFFFu) << "row " << y;
+    }
+    for (const TPsdDefaultColourCase& c : kDefaultColourCases) {
+        if (!c.psdTools)
             continue;
-        const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("grey.psd"), bytes));
-        if (!outside.isNull())
-            EXPECT_EQ(outside.pixel(1, 1), 0xFFADADADu) << "psd-tools";
+        SCOPED_TRACE(c.what);
+        const QImage image = PsdToolsLayers(c.File());
+        ASSERT_EQ(image.size(), QSize(4, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(image.pixel(x, y), c.Shown(x, y) ? kInk : 0xFFFFFFFFu) << x << "," << y;
+    }
+    {
+        SCOPED_TRACE("grey layer with a mask");
+        const QImage image = PsdToolsLayers(PsdGreyFile({0, -1, -2}));
+        ASSERT_EQ(image.size(), QSize(2, 2));
+        EXPECT_EQ(image.pixel(1, 1), 0xFFADADADu);
+    }
+    {
+        SCOPED_TRACE("grey mask on a half-opaque layer");
+        const QImage image = PsdToolsLayers(PsdHalfOpaqueGreyMaskFile());
+        ASSERT_EQ(image.size(), QSize(4, 2));
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t got = image.pixel(x, 1);
+            EXPECT_NEAR(int(got >> 24), kHalfOpaqueGreyMaskAlpha[x / 2], 1) << x;
+            EXPECT_EQ(got & 0xFFFFFFu, kInk & 0xFFFFFFu) << x;
+        }
     }
 }
 
