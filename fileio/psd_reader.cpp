@@ -264,8 +264,10 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
         const bool wanted = (id == kPsdResResolution && dataSize >= 12) ||
                             (id == kPsdResTargetLayer && dataSize == 2) || (id == kPsdResGuides && dataSize >= 16) ||
                             (id == kPsdResIcc && dataSize > 0 && dataSize <= CColorManager::kMaxProfileBytes);
-        const uint8_t* d = wanted ? c.Peek(dataSize) : nullptr;
-        auto be32 = [d](int64_t at) {
+        // Only the bytes looked at are read: a large declared block costs nothing beyond them.
+        const int64_t looked = id == kPsdResResolution ? 12 : id == kPsdResGuides ? 16 : dataSize;
+        const uint8_t* d = wanted ? c.Peek(looked) : nullptr;
+        auto be32 = [&d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
         if (id == kPsdResResolution && dataSize >= 12) {
@@ -277,9 +279,10 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
             r.hasTarget = true;
         } else if (id == kPsdResGuides && dataSize >= 16) {
             const int64_t count = std::min<int64_t>(be32(12), (dataSize - 16) / 5);
+            d = c.Peek(16 + 5 * count);
             r.hasGuides = true;
             r.guides.clear();
-            for (int64_t i = 0; i < count; ++i) {
+            for (int64_t i = 0; d && i < count; ++i) {
                 TGuide g;
                 g.pos = int32_t(be32(16 + 5 * i)) * 0.03125;
                 g.dir = d[16 + 5 * i + 4];
@@ -395,6 +398,35 @@ uint32_t PsdBlockLeftOut(const char key[4], const uint8_t* d, int64_t n)
     return 0;
 }
 
+// What a mask's parameter block, read up to `end`, sets that the document leaves out (kPsdLeftOut* bits): a
+// density below full or a feather, of the pixel mask or the vector mask. The block is a byte telling which
+// follow: bit 0 the pixel mask's density (1 byte), bit 1 its feather (a double), bits 2 and 3 the same of
+// the vector mask.
+uint32_t PsdMaskParametersLeftOut(TPsdCursor& c, int64_t end)
+{
+    if (end - c.pos < 1)
+        return 0;
+    const uint32_t which = c.U8();
+    uint32_t out = 0;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (!(which & (1u << bit)))
+            continue;
+        const bool density = (bit & 1) == 0;
+        const int64_t size = density ? 1 : 8;
+        const uint8_t* p = end - c.pos >= size ? c.Take(size) : nullptr;
+        if (!p)
+            break;
+        uint64_t v = 0;
+        for (int i = 0; i < size; ++i)
+            v = v << 8 | p[i];
+        if (density && v != 255)
+            out |= kPsdLeftOutMaskDensity;
+        else if (!density && (v << 1) != 0)  // a feather other than 0 (or -0)
+            out |= kPsdLeftOutMaskFeather;
+    }
+    return out;
+}
+
 // One record of the layer info; false when it does not fit its section or breaks the limits.
 bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& layer, bool& signatureOk,
                    uint32_t& leftOut)
@@ -459,9 +491,14 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
         rec.maskRight = c.S32();
         rec.maskDefault = int(c.U8());
         rec.maskFlags = int(c.U8());
-        // Beside a vector mask the pixel mask follows: its flags, default colour and rectangle. It is the
-        // layer's mask (channel -3) when those flags have bit 4.
-        if (maskLength >= 36) {
+        // Beside a vector mask the pixel mask follows: its flags, default colour and rectangle. It is there
+        // when the layer has its channel (-3), or in mask data of 36 bytes or more without parameters; it is
+        // the layer's mask when those flags have bit 4. The parameters come last.
+        const bool parameters = (rec.maskFlags & 0x10) != 0;
+        bool realChannel = false;
+        for (const TPsdChannel& ch : rec.channels)
+            realChannel = realChannel || ch.id == -3;
+        if (maskEnd - c.pos >= 18 && (realChannel || (!parameters && maskLength >= 36))) {
             const int realFlags = int(c.U8()), realDefault = int(c.U8());
             const int64_t top = c.S32(), left = c.S32(), bottom = c.S32(), right = c.S32();
             if (realFlags & 0x10) {
@@ -473,6 +510,8 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
                 rec.maskRight = right;
             }
         }
+        if (parameters)
+            leftOut |= PsdMaskParametersLeftOut(c, maskEnd);
         if (rec.maskBottom - rec.maskTop > CDocument::kMaxSide || rec.maskRight - rec.maskLeft > CDocument::kMaxSide)
             return false;
     }
@@ -482,15 +521,23 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
     const int64_t rangesLength = c.U32();
     if (c.bad || rangesLength > extraEnd - c.pos)
         return false;
-    if (const uint8_t* ranges = rangesLength > 0 ? c.Peek(rangesLength) : nullptr) {
-        static const uint8_t kOpen[4] = {0, 0, 255, 255};
-        for (int64_t i = 0; i < rangesLength; ++i)
+    const int64_t rangesStart = c.pos;
+    // Looked at a piece at a time, until a range that is not open is found (here or in an earlier record).
+    static const uint8_t kOpen[4] = {0, 0, 255, 255};
+    constexpr int64_t kRangesPiece = 64;
+    for (int64_t at = 0; at < rangesLength && !(leftOut & kPsdLeftOutBlendingRanges); at += kRangesPiece) {
+        const int64_t n = std::min(kRangesPiece, rangesLength - at);
+        const uint8_t* ranges = c.Peek(n);
+        for (int64_t i = 0; ranges && i < n; ++i)
             if (ranges[i] != kOpen[i & 3]) {
                 leftOut |= kPsdLeftOutBlendingRanges;
                 break;
             }
+        c.Skip(n);
+        if (c.bad)
+            return false;
     }
-    c.Skip(rangesLength);
+    c.SeekTo(rangesStart + rangesLength);
     // Name.
     if (extraEnd - c.pos < 1)
         return false;
@@ -509,15 +556,20 @@ bool PsdReadRecord(TPsdCursor& c, int64_t infoEnd, TPsdRecord& rec, CLayer& laye
         if (blockLength > extraEnd - c.pos)
             return false;
         const bool named = std::memcmp(blockKey, "luni", 4) == 0, section = std::memcmp(blockKey, "lsct", 4) == 0;
-        const bool peeked = named || section || PsdKeyIn(blockKey, {"iOpa", "knko"});
-        const uint8_t* d = peeked && blockLength > 0 ? c.Peek(blockLength) : nullptr;
-        leftOut |= PsdBlockLeftOut(blockKey, d, d ? blockLength : 0);
-        auto be32 = [d](int64_t at) {
+        // Only the bytes looked at are read: the name's count (then the name), the section type and key, the
+        // first byte of fill opacity and knockout.
+        const int64_t looked = named ? 4 : section ? 12 : PsdKeyIn(blockKey, {"iOpa", "knko"}) ? 1 : 0;
+        const int64_t peeked = std::min(looked, blockLength);
+        const uint8_t* d = peeked > 0 ? c.Peek(peeked) : nullptr;
+        leftOut |= PsdBlockLeftOut(blockKey, d, d ? peeked : 0);
+        auto be32 = [&d](int64_t at) {
             return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
         };
         if (named && blockLength >= 4) {
             const int64_t units = std::min<int64_t>(be32(0), (blockLength - 4) / 2);
-            layer.SetNameFromUtf16Be(d + 4, int(units));
+            d = c.Peek(4 + 2 * units);
+            if (d)
+                layer.SetNameFromUtf16Be(d + 4, int(units));
         } else if (section && blockLength >= 4) {
             const uint32_t type = be32(0);
             if (type >= 1 && type <= 3)
@@ -1163,6 +1215,7 @@ QString PsdLeftOutNotice(uint32_t leftOut)
     } kItems[] = {
         {kPsdLeftOutAdjustments, kPsdAdjustmentsText}, {kPsdLeftOutEffects, kPsdEffectsText},
         {kPsdLeftOutBlendModes, kPsdBlendModesText},   {kPsdLeftOutVectorMasks, kPsdVectorMasksText},
+        {kPsdLeftOutMaskDensity, kPsdMaskDensityText}, {kPsdLeftOutMaskFeather, kPsdMaskFeatherText},
         {kPsdLeftOutFillOpacity, kPsdFillOpacityText}, {kPsdLeftOutKnockout, kPsdKnockoutText},
         {kPsdLeftOutBlendingRanges, kPsdBlendingRangesText},
     };

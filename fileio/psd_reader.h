@@ -27,6 +27,8 @@ enum : uint32_t {
     kPsdLeftOutFillOpacity = 1u << 4,
     kPsdLeftOutKnockout = 1u << 5,
     kPsdLeftOutBlendingRanges = 1u << 6,
+    kPsdLeftOutMaskDensity = 1u << 7,
+    kPsdLeftOutMaskFeather = 1u << 8,
 };
 // What the open command shows when valid is 0, followed by ": " and the reason.
 constexpr const char* kPsdNotValidText = "Not a valid PSD file";
@@ -53,6 +55,8 @@ constexpr const char* kPsdAdjustmentsText = "adjustment and fill layers";
 constexpr const char* kPsdEffectsText = "layer effects";
 constexpr const char* kPsdBlendModesText = "blend modes read as normal";
 constexpr const char* kPsdVectorMasksText = "vector masks";
+constexpr const char* kPsdMaskDensityText = "mask density";
+constexpr const char* kPsdMaskFeatherText = "mask feather";
 constexpr const char* kPsdFillOpacityText = "fill opacity";
 constexpr const char* kPsdKnockoutText = "knockout";
 constexpr const char* kPsdBlendingRangesText = "blending ranges";

@@ -284,13 +284,14 @@ TPsdRows PsdRows64(const koru::CImageTile64& image, const TRect& r, int shift, s
 }
 
 // A mask or stencil layer written as the layer mask of its clip base: the canvas rectangle of the channel,
-// the value outside it, and the value of each coverage byte (what the group keeps of its alpha).
+// the value outside it, and the mask value of each pair of the base's written alpha and the coverage byte,
+// at values[alpha << 8 | coverage].
 struct TPsdCarriedMask {
     const CLayer* layer = nullptr;
     TRect rect;
     uint8_t outside = 255;
     bool enabled = true;
-    uint8_t values[256] = {};
+    std::vector<uint8_t> values;
 };
 
 struct TPsdEntry {
@@ -302,6 +303,19 @@ struct TPsdEntry {
     TPsdCarriedMask carried;
 
     bool HasMaskChannel() const { return (layer && layer->HasMask()) || carried.layer; }
+    // The record's rectangle on the canvas: the content moved by the layer offset (and a text layer's text
+    // offset); 0, 0, 0, 0 when empty.
+    TRect RecordRect() const
+    {
+        if (rect.w <= 0 || rect.h <= 0)
+            return TRect(0, 0, 0, 0);
+        int dx = layer ? layer->GetOffsetX() : 0, dy = layer ? layer->GetOffsetY() : 0;
+        if (layer && layer->IsText()) {
+            dx += layer->GetText().GetTextOffsetX();
+            dy += layer->GetText().GetTextOffsetY();
+        }
+        return TRect(rect.x + dx, rect.y + dy, rect.w, rect.h);
+    }
 };
 
 // The layer's pixels with its comic frames blended over them, in a 32-bit image of the layer's size.
@@ -417,28 +431,80 @@ std::vector<int> PsdMaskTargets(const CDocument& doc, bool background)
     return targets;
 }
 
-// The layer mask of a masking layer: a mask erases by its coverage, a stencil by its absence, both at the
-// layer's opacity and only over the layer's image.
-void PsdCarryMask(const CLayer& m, int canvasW, int canvasH, TPsdCarriedMask& c)
+// The mask values of a masking layer over a base at `opacity`. The group keeps of the base's alpha A (its
+// alpha a at its opacity) A - e, at least 0, e being the erase of the coverage at the masking layer's opacity
+// (a mask erases by its coverage, a stencil by its absence). The format multiplies instead: a x m / 255 at
+// the opacity. Of the values m that give A - e exactly as our layer masks apply (a - a x (255 - m) / 255, then
+// the opacity, each step rounded), the one nearest the exact quotient; where no m gives it, that quotient. An
+// alpha of 0 (or opacity 0) keeps the mask's look: 255 - e.
+void PsdCarriedMaskValues(uint32_t opacity, const uint8_t erase[256], std::vector<uint8_t>& values)
+{
+    values.resize(size_t(256) * 256);
+    for (uint32_t a = 0; a < 256; ++a) {
+        uint8_t* row = values.data() + (a << 8);
+        const uint32_t full = opacity == 255 ? a : R8(opacity * a);
+        if (full == 0) {
+            for (int c = 0; c < 256; ++c)
+                row[c] = uint8_t(255 - erase[c]);
+            continue;
+        }
+        // The values m that give each kept alpha t: an interval, the kept alpha growing with m.
+        int lo[256], hi[256];
+        std::fill(lo, lo + 256, 256);
+        std::fill(hi, hi + 256, -1);
+        for (int m = 0; m < 256; ++m) {
+            const uint32_t kept = a - R8(uint32_t(255 - m) * a);
+            const uint32_t t = opacity == 255 ? kept : R8(opacity * kept);
+            lo[t] = std::min(lo[t], m);
+            hi[t] = std::max(hi[t], m);
+        }
+        const uint32_t product = a * opacity;
+        for (int c = 0; c < 256; ++c) {
+            const uint32_t e = erase[c];
+            const uint32_t t = e == 255 || e >= full ? 0 : full - e;
+            int m = int(std::min<uint32_t>((t * 65025u * 2 + product) / (2 * product), 255));
+            if (lo[t] <= hi[t])
+                m = std::clamp(m, lo[t], hi[t]);
+            row[c] = uint8_t(m);
+        }
+    }
+}
+
+// The layer mask of a masking layer over a base at `opacity`, only over the masking layer's image.
+void PsdCarryMask(const CLayer& m, int opacity, int canvasW, int canvasH, TPsdCarriedMask& c)
 {
     c.layer = &m;
     const uint32_t o = uint32_t(m.GetOpacity());
     const bool stencil = m.GetMaskingType() == 1;
+    uint8_t erase[256];
     for (uint32_t v = 0; v < 256; ++v) {
-        const uint32_t erase = stencil ? 255 - v : v;
-        c.values[v] = uint8_t(255 - (o == 255 ? erase : R8(o * erase)));
+        const uint32_t e = stencil ? 255 - v : v;
+        erase[v] = uint8_t(o == 255 ? e : R8(o * e));
     }
+    PsdCarriedMaskValues(uint32_t(opacity), erase, c.values);
     const koru::CImageTile8& cover = m.GetTiles8();
     const int ox = m.GetOffsetX(), oy = m.GetOffsetY();
     c.rect = cover.GetContentRect();
     c.rect.x += ox;
     c.rect.y += oy;
+    // Beyond its content a stencil erases what no coverage leaves; when what remains depends on the base's
+    // alpha, or the stencil leaves part of the canvas uncovered (which stays as it is), the channel spans the
+    // canvas.
+    bool uniform = true;
+    for (int a = 1; a < 256 && uniform; ++a)
+        uniform = c.values[size_t(a) << 8] == c.values[0];
     c.outside = stencil ? c.values[0] : 255;
-    // A stencil that leaves part of the canvas uncovered leaves it as it is: the channel spans the canvas.
-    if (stencil && (ox > 0 || oy > 0 || ox + cover.Width() < canvasW || oy + cover.Height() < canvasH))
+    if (stencil && (!uniform || ox > 0 || oy > 0 || ox + cover.Width() < canvasW || oy + cover.Height() < canvasH))
         c.rect = TRect(0, 0, canvasW, canvasH);
     c.enabled = m.IsVisible() && !m.IsDraft();
 }
+
+// Row buffers of the channel sources.
+struct TPsdBuffers {
+    std::vector<uint32_t> buffer32;
+    std::vector<uint64_t> buffer64;
+    std::vector<uint8_t> buffer8;
+};
 
 class CPsdLayeredWriter {
 public:
@@ -459,15 +525,22 @@ private:
     // The merged image of the layered form can be transparent: the document has no background colour.
     bool HasTransparentMerged() const { return document.IsCheckerBg(); }
 
+    // The rows of channel c (0..3: red, green, blue, alpha) of the entry's record, read through b.
+    TPsdRows PixelRows(TPsdEntry& e, int c, TPsdBuffers& b) const;
+    TPsdRows MaskRows(TPsdEntry& e);
+    TPsdRows CarriedMaskRows(TPsdEntry& e);
+
     CDocument& document;
     const TPsdSaveOptions& options;
     TProgressFunc progress;
     std::vector<TPsdEntry> entries;  // bottom first
     std::vector<uint8_t> row, coded;
-    std::vector<uint32_t> buffer32;
-    std::vector<uint64_t> buffer64;
-    std::vector<uint8_t> buffer8;
+    TPsdBuffers buffers;
     std::vector<uint16_t> buffer16;
+    // A carried mask reads the base's alpha rows beside the coverage.
+    TPsdBuffers carriedBuffers;
+    TPsdRows baseAlpha;
+    std::vector<uint8_t> cover8, alphaLine;
     int64_t written = -1;  // the file size of the last write
 };
 
@@ -521,8 +594,8 @@ void CPsdLayeredWriter::BuildEntries()
             if (l->HasMask())
                 e.maskRect = l->GetMask()->GetImage().GetContentRect();
             if (carriedOnto[size_t(*it)] >= 0)
-                PsdCarryMask(*document.GetLayer(carriedOnto[size_t(*it)]), document.GetWidth(), document.GetHeight(),
-                             e.carried);
+                PsdCarryMask(*document.GetLayer(carriedOnto[size_t(*it)]), l->GetOpacity(), document.GetWidth(),
+                             document.GetHeight(), e.carried);
         }
         entries.push_back(std::move(e));
     }
@@ -531,21 +604,11 @@ void CPsdLayeredWriter::BuildEntries()
 void CPsdLayeredWriter::WriteRecord(CPsdOut& out, TPsdEntry& e)
 {
     const CLayer* l = e.layer;
-    int dx = 0, dy = 0;
-    if (l) {
-        dx = l->GetOffsetX();
-        dy = l->GetOffsetY();
-        if (l->IsText()) {
-            dx += l->GetText().GetTextOffsetX();
-            dy += l->GetText().GetTextOffsetY();
-        }
-    }
-    const bool empty = e.rect.w <= 0 || e.rect.h <= 0;
-    const int top = empty ? 0 : e.rect.y + dy, left = empty ? 0 : e.rect.x + dx;
-    PsdPut32(out, uint32_t(top));
-    PsdPut32(out, uint32_t(left));
-    PsdPut32(out, uint32_t(empty ? 0 : top + e.rect.h));
-    PsdPut32(out, uint32_t(empty ? 0 : left + e.rect.w));
+    const TRect r = e.RecordRect();
+    PsdPut32(out, uint32_t(r.y));
+    PsdPut32(out, uint32_t(r.x));
+    PsdPut32(out, uint32_t(r.y + r.h));
+    PsdPut32(out, uint32_t(r.x + r.w));
     const bool mask = e.HasMaskChannel();
     PsdPut16(out, mask ? 5 : 4);
     const int ids[5] = {0, 1, 2, -1, -2};
@@ -611,90 +674,124 @@ void CPsdLayeredWriter::WriteChannels(CPsdOut& out)
     int total = 0, done = 0;
     for (const TPsdEntry& e : entries)
         total += e.HasMaskChannel() ? 5 : 4;
-    const int shifts[4] = {16, 8, 0, 24};
     for (TPsdEntry& e : entries) {
-        CLayer* l = e.layer;
         const int channels = e.HasMaskChannel() ? 5 : 4;
         for (int c = 0; c < channels; ++c) {
             ReportProgressCount(progress, done++, total);
             PsdPut16(out, options.compress ? 1 : 0);
-            TPsdRows rows;
-            if (c == 4 && e.carried.layer) {
-                const TPsdCarriedMask& cm = e.carried;
-                const koru::CImageTile8& cover = cm.layer->GetTiles8();
-                buffer8.resize(size_t(cover.TilesX()) * 128);
-                const TRect r = cm.rect;
-                rows.w = r.w;
-                rows.h = r.h;
-                rows.fill = [this, &cm, &cover, r](int y, uint8_t* o) {
-                    // Outside the masking layer's image nothing is erased.
-                    std::memset(o, 255, size_t(r.w));
-                    const int ox = cm.layer->GetOffsetX(), ly = r.y + y - cm.layer->GetOffsetY();
-                    const int x0 = std::max(r.x - ox, 0), x1 = std::min(r.x + r.w - ox, cover.Width());
-                    if (ly < 0 || ly >= cover.Height() || x1 <= x0)
-                        return;
-                    const uint8_t* p = cover.GetRow(buffer8.data(), x0, ly, x1 - x0);
-                    uint8_t* to = o + (x0 + ox - r.x);
-                    if (!p) {
-                        std::memset(to, cm.values[0], size_t(x1 - x0));
-                        return;
-                    }
-                    for (int x = x0; x < x1; ++x)
-                        to[x - x0] = cm.values[p[x]];
-                };
-            } else if (c == 4) {
-                const TRect m = e.maskRect;
-                const koru::CImageTile16& mask = l->GetMask()->GetImage();
-                buffer16.resize(size_t(mask.TilesX()) * 128);
-                rows.w = m.w;
-                rows.h = m.h;
-                rows.fill = [this, &mask, m](int y, uint8_t* o) {
-                    const uint16_t* p = mask.GetRow(buffer16.data(), m.x, m.y + y, m.w);
-                    for (int x = 0; x < m.w; ++x)
-                        o[x] = uint8_t(255 - (p ? p[m.x + x] >> 8 : 0));
-                };
-            } else if (!l || l->IsFolder() || e.rect.w <= 0 || e.rect.h <= 0) {
-                rows.w = 0;
-            } else if (e.composed) {
-                rows = PsdRows32(*e.composed, e.rect, shifts[c], buffer32);
-            } else if (l->Is32bpp() || l->IsVector() || l->IsText() || l->IsPen()) {
-                rows = PsdRows32(l->GetTiles32(), e.rect, shifts[c], buffer32);
-            } else if (l->Is64bpp()) {
-                rows = PsdRows64(l->GetTiles64(), e.rect, shifts[c], buffer64);
-            } else if (l->IsLayer8Bit() || l->Is1bpp()) {
-                const uint32_t colour = PsdLayerColour(*l, options);
-                rows.w = e.rect.w;
-                rows.h = e.rect.h;
-                if (c < 3) {
-                    rows.uniform = true;
-                    rows.value = uint8_t(colour >> shifts[c]);
-                } else if (l->IsLayer8Bit() && (l->GetHalftoneType() == 0 || options.ignoreHalftone)) {
-                    const koru::CImageTile8& cover = l->GetTiles8();
-                    buffer8.resize(size_t(cover.TilesX()) * 128);
-                    const TRect r = e.rect;
-                    rows.fill = [this, &cover, r](int y, uint8_t* o) {
-                        const uint8_t* p = cover.GetRow(buffer8.data(), r.x, r.y + y, r.w);
-                        if (p)
-                            std::memcpy(o, p + r.x, size_t(r.w));
-                        else
-                            std::memset(o, 0, size_t(r.w));
-                    };
-                } else {
-                    const koru::CImageTile1& bits = l->GetTiles1();
-                    const TRect r = e.rect;
-                    rows.fill = [&bits, r](int y, uint8_t* o) {
-                        for (int x = 0; x < r.w; ++x) {
-                            uint8_t bit = 0;
-                            bits.GetPixel(&bit, r.x + x, r.y + y);
-                            o[x] = bit ? 255 : 0;
-                        }
-                    };
-                }
-            }
+            const TPsdRows rows = c < 4 ? PixelRows(e, c, buffers) : e.carried.layer ? CarriedMaskRows(e) : MaskRows(e);
             const int64_t n = PsdWriteRows(out, rows, options.compress != 0, row, coded);
             PsdPutAt32(out, e.lengthFields[c], uint32_t(n + 2));
         }
     }
+}
+
+TPsdRows CPsdLayeredWriter::PixelRows(TPsdEntry& e, int c, TPsdBuffers& b) const
+{
+    static const int shifts[4] = {16, 8, 0, 24};
+    TPsdRows rows;
+    CLayer* l = e.layer;
+    if (!l || l->IsFolder() || e.rect.w <= 0 || e.rect.h <= 0)
+        return rows;
+    if (e.composed)
+        return PsdRows32(*e.composed, e.rect, shifts[c], b.buffer32);
+    if (l->Is32bpp() || l->IsVector() || l->IsText() || l->IsPen())
+        return PsdRows32(l->GetTiles32(), e.rect, shifts[c], b.buffer32);
+    if (l->Is64bpp())
+        return PsdRows64(l->GetTiles64(), e.rect, shifts[c], b.buffer64);
+    if (!l->IsLayer8Bit() && !l->Is1bpp())
+        return rows;
+    const uint32_t colour = PsdLayerColour(*l, options);
+    rows.w = e.rect.w;
+    rows.h = e.rect.h;
+    const TRect r = e.rect;
+    if (c < 3) {
+        rows.uniform = true;
+        rows.value = uint8_t(colour >> shifts[c]);
+    } else if (l->IsLayer8Bit() && (l->GetHalftoneType() == 0 || options.ignoreHalftone)) {
+        const koru::CImageTile8& cover = l->GetTiles8();
+        b.buffer8.resize(size_t(cover.TilesX()) * 128);
+        std::vector<uint8_t>& buffer = b.buffer8;
+        rows.fill = [&cover, &buffer, r](int y, uint8_t* o) {
+            const uint8_t* p = cover.GetRow(buffer.data(), r.x, r.y + y, r.w);
+            if (p)
+                std::memcpy(o, p + r.x, size_t(r.w));
+            else
+                std::memset(o, 0, size_t(r.w));
+        };
+    } else {
+        const koru::CImageTile1& bits = l->GetTiles1();
+        rows.fill = [&bits, r](int y, uint8_t* o) {
+            for (int x = 0; x < r.w; ++x) {
+                uint8_t bit = 0;
+                bits.GetPixel(&bit, r.x + x, r.y + y);
+                o[x] = bit ? 255 : 0;
+            }
+        };
+    }
+    return rows;
+}
+
+TPsdRows CPsdLayeredWriter::MaskRows(TPsdEntry& e)
+{
+    const TRect m = e.maskRect;
+    const koru::CImageTile16& mask = e.layer->GetMask()->GetImage();
+    buffer16.resize(size_t(mask.TilesX()) * 128);
+    TPsdRows rows;
+    rows.w = m.w;
+    rows.h = m.h;
+    rows.fill = [this, &mask, m](int y, uint8_t* o) {
+        const uint16_t* p = mask.GetRow(buffer16.data(), m.x, m.y + y, m.w);
+        for (int x = 0; x < m.w; ++x)
+            o[x] = uint8_t(255 - (p ? p[m.x + x] >> 8 : 0));
+    };
+    return rows;
+}
+
+// Each value of the carried mask by the base's written alpha there (0 beyond the record) and the coverage;
+// outside the masking layer's image nothing is erased.
+TPsdRows CPsdLayeredWriter::CarriedMaskRows(TPsdEntry& e)
+{
+    const TPsdCarriedMask& cm = e.carried;
+    const koru::CImageTile8& cover = cm.layer->GetTiles8();
+    baseAlpha = PixelRows(e, 3, carriedBuffers);
+    const TRect base = e.RecordRect();
+    cover8.resize(size_t(cover.TilesX()) * 128);
+    const TRect r = cm.rect;
+    alphaLine.resize(size_t(std::max(base.w, 0)) + size_t(r.w));
+    TPsdRows rows;
+    rows.w = r.w;
+    rows.h = r.h;
+    rows.fill = [this, &cm, &cover, r, base](int y, uint8_t* o) {
+        // The base's alpha under the row, at alpha[0 .. r.w).
+        uint8_t* alpha = alphaLine.data();
+        std::memset(alpha, 0, size_t(r.w));
+        const int by = r.y + y - base.y, bx0 = std::max(r.x, base.x), bx1 = std::min(r.x + r.w, base.x + base.w);
+        if (baseAlpha.w > 0 && by >= 0 && by < base.h && bx1 > bx0) {
+            uint8_t* line = alphaLine.data() + r.w;
+            if (baseAlpha.uniform)
+                std::memset(line, baseAlpha.value, size_t(base.w));
+            else
+                baseAlpha.fill(by, line);
+            std::memcpy(alpha + (bx0 - r.x), line + (bx0 - base.x), size_t(bx1 - bx0));
+        }
+        std::memset(o, 255, size_t(r.w));
+        const int ox = cm.layer->GetOffsetX(), ly = r.y + y - cm.layer->GetOffsetY();
+        const int x0 = std::max(r.x - ox, 0), x1 = std::min(r.x + r.w - ox, cover.Width());
+        if (ly < 0 || ly >= cover.Height() || x1 <= x0)
+            return;
+        const uint8_t* p = cover.GetRow(cover8.data(), x0, ly, x1 - x0);
+        const int at = x0 + ox - r.x;
+        const uint8_t* values = cm.values.data();
+        if (!p) {
+            for (int x = 0; x < x1 - x0; ++x)
+                o[at + x] = values[size_t(alpha[at + x]) << 8];
+            return;
+        }
+        for (int x = 0; x < x1 - x0; ++x)
+            o[at + x] = values[size_t(alpha[at + x]) << 8 | p[x0 + x]];
+    };
+    return rows;
 }
 
 void CPsdLayeredWriter::WritePlanes(CPsdOut& out, int planes, const std::function<TPsdRows(int)>& source)
@@ -816,13 +913,13 @@ void CPsdLayeredWriter::WriteFlatMerged(CPsdOut& out)
     const int shifts[4] = {16, 8, 0, 24};
     if (l->IsLayer8Bit()) {
         const koru::CImageTile8& cover = l->GetTiles8();
-        buffer8.resize(size_t(cover.TilesX()) * 128);
+        buffers.buffer8.resize(size_t(cover.TilesX()) * 128);
         WritePlanes(out, 1, [&](int) {
             TPsdRows rows;
             rows.w = w;
             rows.h = h;
             rows.fill = [&](int y, uint8_t* o) {
-                const uint8_t* p = cover.GetRow(buffer8.data(), 0, y, w);
+                const uint8_t* p = cover.GetRow(buffers.buffer8.data(), 0, y, w);
                 for (int x = 0; x < w; ++x)
                     o[x] = uint8_t(255 - (p ? p[x] : 0));
             };
@@ -849,7 +946,7 @@ void CPsdLayeredWriter::WriteFlatMerged(CPsdOut& out)
         const koru::CImageTile32& image = l->GetTiles32();
         const TRect all(0, 0, w, h);
         WritePlanes(out, options.noAlpha ? 3 : 4,
-                    [&](int plane) { return PsdRows32(image, all, shifts[plane], buffer32); });
+                    [&](int plane) { return PsdRows32(image, all, shifts[plane], buffers.buffer32); });
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // PSD files as other programs write them, built byte by byte to the format's public structure: layer
-// records with any channel list, mask data of 20 or 36 bytes, blending ranges and additional blocks, and a
-// raw merged image. For the reader's tests and the fuzz seeds.
+// records with any channel list, mask data of 20 or 36 bytes or with mask parameters, blending ranges and
+// additional blocks, and a raw merged image. For the reader's tests and the fuzz seeds.
 
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace psd_test {
@@ -68,6 +69,44 @@ inline QByteArray PsdMaskData36(const TPsdRect& first, int firstDefault, int fla
     return m;
 }
 
+// Mask data whose flags have bit 4: the rectangle, default colour and flags, the real mask's flags, default
+// colour and rectangle when `real` holds them (18 bytes), then the parameter block, padded to a multiple of 4
+// bytes. The block holds the pixel mask's density and feather and the vector mask's, each that is not
+// negative.
+inline QByteArray PsdMaskDataWithParameters(const TPsdRect& r, int defaultColour, int flags, const QByteArray& real,
+                                            int density, double feather, int vectorDensity, double vectorFeather)
+{
+    QByteArray m = PsdMaskData(r, defaultColour, flags | 0x10).left(18) + real;
+    const int which = (density >= 0 ? 1 : 0) | (feather >= 0 ? 2 : 0) | (vectorDensity >= 0 ? 4 : 0) |
+                      (vectorFeather >= 0 ? 8 : 0);
+    m.append(char(which));
+    auto appendDouble = [&m](double v) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        AppendBe(m, uint32_t(bits >> 32), 4);
+        AppendBe(m, uint32_t(bits), 4);
+    };
+    if (density >= 0)
+        m.append(char(density));
+    if (feather >= 0)
+        appendDouble(feather);
+    if (vectorDensity >= 0)
+        m.append(char(vectorDensity));
+    if (vectorFeather >= 0)
+        appendDouble(vectorFeather);
+    return m + QByteArray((4 - m.size() % 4) % 4, '\0');
+}
+
+// An image resource block with an empty name.
+inline QByteArray PsdResource(int id, const QByteArray& data)
+{
+    QByteArray b("8BIM");
+    AppendBe(b, uint32_t(id), 2);
+    b.append(QByteArray(2, '\0'));
+    AppendBe(b, uint32_t(data.size()), 4);
+    return b + data + QByteArray(data.size() & 1, '\0');
+}
+
 inline QByteArray PsdBlock(const char* key, const QByteArray& data)
 {
     QByteArray b("8BIM");
@@ -88,9 +127,10 @@ struct TPsdFileBytes {
     uint8_t mergedValue = 255;   // every sample of the raw merged image
     QByteArray merged;           // or its planes (row counts first with PackBits), when given
     int mergedCompression = 0;
+    QByteArray resources;  // the image resource blocks
 };
 
-// The file: no colour data, no resources, the records bottom first, their channels, and the merged image
+// The file: no colour data, the resources, the records bottom first, their channels, and the merged image
 // (raw: channels x height x width bytes of mergedValue, unless merged is given).
 inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
 {
@@ -103,7 +143,8 @@ inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
     AppendBe(f, uint32_t(file.depth), 2);
     AppendBe(f, uint32_t(file.mode), 2);
     AppendBe(f, 0, 4);  // colour mode data
-    AppendBe(f, 0, 4);  // resources
+    AppendBe(f, uint32_t(file.resources.size()), 4);
+    f.append(file.resources);
     if (!file.records.empty()) {
         QByteArray info, channelData;
         const int count = int(file.records.size());

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include "core/image/image.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_mask.h"
@@ -52,6 +56,101 @@ TPsdFileBytes PsdInkFile(int w, int h)
     return f;
 }
 
+// Linux's peak resident size of the process, in KB, and its reset to the present size; -1 and false where the
+// system does not tell or reset it.
+int64_t PeakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+bool ResetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && (refs.close(), PeakResidentKb() >= 0);
+}
+
+// A layer with a pixel mask and a vector mask: the vector mask's pixels in channel -2, the pixel mask (rows 0
+// and 1 of 4 x 4: shown, hidden) in channel -3 under the mask data's second rectangle, and a spot channel.
+QByteArray PsdMaskBesideVectorMaskFile()
+{
+    TPsdFileBytes file = PsdInkFile(4, 4);
+    TPsdRecordBytes& r = file.records[0];
+    const TPsdRect vector{1, 1, 3, 3}, pixel{0, 0, 2, 4};
+    r.mask = PsdMaskData36(vector, 255, 0, pixel, 255, 0x10);
+    r.channels.push_back(PsdPlane(-2, vector, 0));
+    TPsdChannelBytes real{-3, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
+    r.channels.push_back(real);
+    r.channels.push_back(PsdPlane(4, r.rect, 9));  // a spot channel
+    return psd_test::PsdFileBytes(file);
+}
+// By row: the pixel mask, then its default colour.
+constexpr int kBesideVectorShown[4] = {255, 0, 255, 255};
+
+// A mask of a default colour over a 4 x 4 layer, its rectangle of one value.
+struct TPsdDefaultColourCase {
+    const char* what;
+    int defaultColour;
+    TPsdRect rect;
+    uint8_t inside;
+    bool psdTools;  // psd-tools applies no mask of an empty rectangle
+
+    QByteArray File() const
+    {
+        TPsdFileBytes file = PsdInkFile(4, 4);
+        file.records[0].mask = PsdMaskData(rect, defaultColour, 0);
+        file.records[0].channels.push_back(PsdPlane(-2, rect, inside));
+        return psd_test::PsdFileBytes(file);
+    }
+    int Shown(int x, int y) const
+    {
+        const bool in = y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
+        return in ? int(inside) : defaultColour;
+    }
+};
+const TPsdDefaultColourCase kDefaultColourCases[] = {
+    {"hide all, a painted square", 0, {1, 1, 3, 3}, 255, true},
+    {"show all, a hidden square", 255, {1, 1, 3, 3}, 0, true},
+    {"hide all, nothing painted", 0, {0, 0, 0, 0}, 0, false},
+};
+
+// A grey file of 2 x 2 whose layer has the channels named, grey 173, and a mask over it when it has -2.
+QByteArray PsdGreyFile(const std::vector<int>& ids)
+{
+    const TPsdRect all{0, 0, 2, 2};
+    TPsdFileBytes file;
+    file.mode = 1;
+    file.channels = 1;
+    file.width = file.height = 2;
+    TPsdRecordBytes r;
+    r.rect = all;
+    for (int id : ids)
+        r.channels.push_back(PsdPlane(id, all, id == 0 ? 173 : 255));
+    if (std::find(ids.begin(), ids.end(), -2) != ids.end())
+        r.mask = PsdMaskData(all, 255, 0);
+    file.records = {r};
+    return psd_test::PsdFileBytes(file);
+}
+
+// kInk at opacity 128 over 4 x 2 under a mask that shows 127 of 255 in its left half; the merged image has an
+// alpha plane, so that other readers keep the transparency.
+QByteArray PsdHalfOpaqueGreyMaskFile()
+{
+    TPsdFileBytes file = PsdInkFile(4, 2);
+    file.channels = 4;
+    file.records[0].opacity = 128;
+    const TPsdRect left{0, 0, 2, 2};
+    file.records[0].mask = PsdMaskData(left, 255, 0);
+    file.records[0].channels.push_back(PsdPlane(-2, left, 127));
+    return psd_test::PsdFileBytes(file);
+}
+// Its alpha by the format's rule: 255 x 127 / 255 x 128 / 255 on the left, 255 x 128 / 255 on the right.
+constexpr int kHalfOpaqueGreyMaskAlpha[2] = {64, 128};
+
 class PsdForeignTest : public TempDirTest {
 protected:
     void SetUp() override
@@ -65,7 +164,8 @@ protected:
         return ReadPsd(WriteFile(QStringLiteral("in.psd"), bytes), read, result, nullptr);
     }
 
-    // How much the layer's mask lets through at (x, y), 0..255 as the format stores it; 255 without a mask.
+    // How much the layer's mask lets through at (x, y), 0..255 as the format stores it, from the 16-bit value
+    // that hides h of 255 as h x 256 and all of it as 0xFFFF; 255 without a mask, -1 for another value.
     static int Shown(const CLayer& layer, int x, int y)
     {
         const CLayerMask* mask = layer.GetMask();
@@ -73,14 +173,15 @@ protected:
             return 255;
         uint16_t v = 0;
         mask->GetImage().GetPixel(&v, x, y);
-        return 255 - (v >> 8);
+        if (v == 0xFFFF)
+            return 0;
+        return (v & 0xFF) || v == 0xFF00 ? -1 : 255 - (v >> 8);
     }
 
-    // psd-tools' composite of the file's layers (on white), or a null image when psd-tools is not installed.
-    QImage PsdToolsLayers(const QString& psd)
+    // psd-tools' composite of the file's layers (on white).
+    QImage PsdToolsLayers(const QByteArray& bytes)
     {
-        if (PsdToolsPython().isEmpty())
-            return QImage();
+        const QString psd = WriteFile(QStringLiteral("outside.psd"), bytes);
         const QString merged = PathOf(QStringLiteral("merged.png")), layers = PathOf(QStringLiteral("layers.png"));
         QByteArray log;
         EXPECT_TRUE(PsdToolsComposites(psd, merged, layers, &log)) << log.toStdString();
@@ -97,84 +198,61 @@ protected:
 // channel -3 under the mask data's second rectangle; a spot channel beside them is passed over.
 TEST_F(PsdForeignTest, PixelMaskBesideAVectorMaskIsTheLayersMask)
 {
-    TPsdFileBytes file = PsdInkFile(4, 4);
-    TPsdRecordBytes& r = file.records[0];
-    const TPsdRect vector{1, 1, 3, 3}, pixel{0, 0, 2, 4};
-    r.mask = PsdMaskData36(vector, 255, 0, pixel, 255, 0x10);
-    r.channels.push_back(PsdPlane(-2, vector, 0));
-    TPsdChannelBytes real{-3, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
-    r.channels.push_back(real);
-    r.channels.push_back(PsdPlane(4, r.rect, 9));  // a spot channel
-    const QByteArray bytes = psd_test::PsdFileBytes(file);
     TPsdLoadResult result;
-    ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+    ASSERT_TRUE(Read(PsdMaskBesideVectorMaskFile(), result)) << result.reason.toStdString();
     EXPECT_EQ(result.valid, 1);
     ASSERT_EQ(read.GetLayerCount(), 1);
     const CLayer& layer = *read.GetLayer(0);
     ASSERT_NE(layer.GetMask(), nullptr);
-    const int shown[4] = {255, 0, 255, 255};  // by row: the pixel mask, then its default colour
     uint32_t v = 0;
     layer.GetTiles32().GetPixel(&v, 2, 2);
     EXPECT_EQ(v, kInk);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(Shown(layer, x, y), shown[y]) << x << "," << y;
-    const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("masks.psd"), bytes));
-    if (!outside.isNull()) {
-        ASSERT_EQ(outside.size(), QSize(4, 4));
-        for (int y = 0; y < 4; ++y)
-            EXPECT_EQ(outside.pixel(1, y), shown[y] ? kInk : 0xFFFFFFFFu) << "psd-tools, row " << y;
-    }
+            EXPECT_EQ(Shown(layer, x, y), kBesideVectorShown[y]) << x << "," << y;
 }
 
 // Outside its rectangle a mask takes its default colour: 0 hides the rest of the layer ("hide all, then
 // paint"), 255 shows it.
 TEST_F(PsdForeignTest, MaskTakesItsDefaultColourOutsideItsRectangle)
 {
-    struct Case {
-        const char* what;
-        int defaultColour;
-        TPsdRect rect;
-        uint8_t inside;
-        bool psdTools;  // psd-tools applies no mask of an empty rectangle
-    };
-    const Case cases[] = {
-        {"hide all, a painted square", 0, {1, 1, 3, 3}, 255, true},
-        {"show all, a hidden square", 255, {1, 1, 3, 3}, 0, true},
-        {"hide all, nothing painted", 0, {0, 0, 0, 0}, 0, false},
-    };
-    for (const Case& c : cases) {
+    for (const TPsdDefaultColourCase& c : kDefaultColourCases) {
         SCOPED_TRACE(c.what);
-        TPsdFileBytes file = PsdInkFile(4, 4);
-        file.records[0].mask = PsdMaskData(c.rect, c.defaultColour, 0);
-        file.records[0].channels.push_back(PsdPlane(-2, c.rect, c.inside));
-        const QByteArray bytes = psd_test::PsdFileBytes(file);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(c.File(), result)) << result.reason.toStdString();
         EXPECT_EQ(result.valid, 1);
         const CLayer& layer = *read.GetLayer(0);
-        auto expected = [&](int x, int y) {
-            const bool in = y >= c.rect.top && y < c.rect.bottom && x >= c.rect.left && x < c.rect.right;
-            return in ? int(c.inside) : c.defaultColour;
-        };
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(Shown(layer, x, y), expected(x, y)) << x << "," << y;
-        if (!c.psdTools)
-            continue;
-        const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("default.psd"), bytes));
-        if (outside.isNull())
-            continue;
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                EXPECT_EQ(outside.pixel(x, y), expected(x, y) ? kInk : 0xFFFFFFFFu) << "psd-tools " << x << "," << y;
+                EXPECT_EQ(Shown(layer, x, y), c.Shown(x, y)) << x << "," << y;
+    }
+}
+
+// A grey mask multiplies the layer's alpha before its opacity, as the format composes it: it is read as it
+// is, and the layer shows 127 / 255 of its half opacity there.
+TEST_F(PsdForeignTest, GreyMaskOnAHalfOpaqueLayerMultipliesItsAlpha)
+{
+    TPsdLoadResult result;
+    ASSERT_TRUE(Read(PsdHalfOpaqueGreyMaskFile(), result)) << result.reason.toStdString();
+    EXPECT_EQ(result.valid, 1);
+    const CLayer& layer = *read.GetLayer(0);
+    EXPECT_EQ(layer.GetOpacity(), 128);
+    EXPECT_EQ(Shown(layer, 1, 1), 127);
+    EXPECT_EQ(Shown(layer, 2, 1), 255);
+    CImage32 band(4, 2);
+    TCompositeOptions options;
+    options.background = 0;
+    CompositeLayers(read, &band, nullptr, options, 0, 0, -1);
+    for (int x = 0; x < 4; ++x) {
+        const uint32_t got = *band.PixelAt(x, 1);
+        EXPECT_NEAR(int(got >> 24), kHalfOpaqueGreyMaskAlpha[x / 2], 1) << x;
+        EXPECT_EQ(got & 0xFFFFFFu, kInk & 0xFFFFFFu) << x;
     }
 }
 
 // A grey file's layer puts its grey plane into red, green and blue whatever else its channel list holds.
 TEST_F(PsdForeignTest, GreyLayersFillEveryColourFromTheGreyPlane)
 {
-    const TPsdRect all{0, 0, 2, 2};
     struct Case {
         const char* what;
         std::vector<int> ids;
@@ -182,28 +260,53 @@ TEST_F(PsdForeignTest, GreyLayersFillEveryColourFromTheGreyPlane)
     const Case cases[] = {{"grey, alpha, mask", {0, -1, -2}}, {"alpha, grey", {-1, 0}}, {"grey alone", {0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TPsdFileBytes file;
-        file.mode = 1;
-        file.channels = 1;
-        file.width = file.height = 2;
-        TPsdRecordBytes r;
-        r.rect = all;
-        for (int id : c.ids)
-            r.channels.push_back(PsdPlane(id, all, id == 0 ? 173 : 255));
-        if (c.ids.size() == 3)
-            r.mask = PsdMaskData(all, 255, 0);
-        file.records = {r};
-        const QByteArray bytes = psd_test::PsdFileBytes(file);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(bytes, result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(PsdGreyFile(c.ids), result)) << result.reason.toStdString();
         uint32_t v = 0;
         read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
         EXPECT_EQ(v, 0xFFADADADu);
-        if (c.ids.size() != 3)
+        EXPECT_EQ(Shown(*read.GetLayer(0), 1, 1), 255);
+    }
+}
+
+// psd-tools composes the same files as they were read: masks beside vector masks, default colours, a grey
+// layer with a mask and a grey mask on a half-opaque layer.
+TEST_F(PsdForeignTest, PsdToolsComposesTheFilesAsTheyAreRead)
+{
+    if (PsdToolsPython().isEmpty())
+        GTEST_SKIP() << "psd-tools is not installed";
+    {
+        SCOPED_TRACE("mask beside a vector mask");
+        const QImage image = PsdToolsLayers(PsdMaskBesideVectorMaskFile());
+        ASSERT_EQ(image.size(), QSize(4, 4));
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(image.pixel(1, y), kBesideVectorShown[y] ? kInk : 0xFFFFFFFFu) << "row " << y;
+    }
+    for (const TPsdDefaultColourCase& c : kDefaultColourCases) {
+        if (!c.psdTools)
             continue;
-        const QImage outside = PsdToolsLayers(WriteFile(QStringLiteral("grey.psd"), bytes));
-        if (!outside.isNull())
-            EXPECT_EQ(outside.pixel(1, 1), 0xFFADADADu) << "psd-tools";
+        SCOPED_TRACE(c.what);
+        const QImage image = PsdToolsLayers(c.File());
+        ASSERT_EQ(image.size(), QSize(4, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(image.pixel(x, y), c.Shown(x, y) ? kInk : 0xFFFFFFFFu) << x << "," << y;
+    }
+    {
+        SCOPED_TRACE("grey layer with a mask");
+        const QImage image = PsdToolsLayers(PsdGreyFile({0, -1, -2}));
+        ASSERT_EQ(image.size(), QSize(2, 2));
+        EXPECT_EQ(image.pixel(1, 1), 0xFFADADADu);
+    }
+    {
+        SCOPED_TRACE("grey mask on a half-opaque layer");
+        const QImage image = PsdToolsLayers(PsdHalfOpaqueGreyMaskFile());
+        ASSERT_EQ(image.size(), QSize(4, 2));
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t got = image.pixel(x, 1);
+            EXPECT_NEAR(int(got >> 24), kHalfOpaqueGreyMaskAlpha[x / 2], 1) << x;
+            EXPECT_EQ(got & 0xFFFFFFu, kInk & 0xFFFFFFu) << x;
+        }
     }
 }
 
@@ -380,4 +483,121 @@ TEST_F(PsdForeignTest, LeftOutContentIsReported)
     EXPECT_EQ(PsdLeftOutNotice(kPsdLeftOutEffects | kPsdLeftOutBlendModes),
               QStringLiteral("Left out on opening: layer effects, blend modes read as normal. "
                              "The picture may differ from the file's."));
+    EXPECT_EQ(PsdLeftOutNotice(kPsdLeftOutVectorMasks | kPsdLeftOutMaskDensity | kPsdLeftOutMaskFeather),
+              QStringLiteral("Left out on opening: vector masks, mask density, mask feather. "
+                             "The picture may differ from the file's."));
+}
+
+// A mask's parameter block (after the pixel mask's rectangle beside a vector mask, when the layer has that
+// channel) reports a density below full and a feather; the mask itself is read from its own rectangle.
+TEST_F(PsdForeignTest, MaskDensityAndFeatherAreReported)
+{
+    const TPsdRect mask{0, 0, 2, 4}, vector{1, 1, 3, 3};
+    QByteArray real;
+    real.append(char(0x10));
+    real.append(char(255));
+    for (int v : {mask.top, mask.left, mask.bottom, mask.right})
+        psd_test::AppendBe(real, uint32_t(v), 4);
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool realChannel;  // the pixel mask in channel -3 beside a vector mask in -2
+        uint32_t leftOut;
+    };
+    auto params = [&](const QByteArray& realPart, int density, double feather, int vectorDensity,
+                      double vectorFeather) {
+        return psd_test::PsdMaskDataWithParameters(realPart.isEmpty() ? mask : vector, 255, 0, realPart, density,
+                                                   feather, vectorDensity, vectorFeather);
+    };
+    const Case cases[] = {
+        {"density below full", params({}, 128, -1, -1, -1), false, kPsdLeftOutMaskDensity},
+        {"full density", params({}, 255, -1, -1, -1), false, 0},
+        {"a feather", params({}, -1, 2.5, -1, -1), false, kPsdLeftOutMaskFeather},
+        {"no feather", params({}, -1, 0.0, -1, -1), false, 0},
+        {"both, after the pixel mask beside a vector mask", params(real, 200, 1.0, -1, -1), true,
+         kPsdLeftOutMaskDensity | kPsdLeftOutMaskFeather},
+        {"the vector mask's, 40 bytes without a pixel mask channel", params({}, 255, 0.0, 100, 7.25), false,
+         kPsdLeftOutMaskDensity | kPsdLeftOutMaskFeather},
+        {"no parameter bit in the flags", PsdMaskData(mask, 255, 0) + QByteArray("\x01\x80\0\0", 4), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdFileBytes file = PsdInkFile(4, 4);
+        TPsdRecordBytes& r = file.records[0];
+        r.mask = c.data;
+        if (c.realChannel)
+            r.channels.push_back(PsdPlane(-2, vector, 0));
+        TPsdChannelBytes pixels{c.realChannel ? -3 : -2, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
+        r.channels.push_back(pixels);
+        TPsdLoadResult result;
+        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.toStdString();
+        EXPECT_EQ(result.valid, 1);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        const CLayer& layer = *read.GetLayer(0);
+        ASSERT_NE(layer.GetMask(), nullptr);
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(Shown(layer, 1, y), y == 1 ? 0 : 255) << "row " << y;
+    }
+}
+
+// Blocks declared far larger than what the reader looks at are read only as far as it looks: reading them
+// costs no memory of their size, and what they say is still taken.
+TEST_F(PsdForeignTest, LargeDeclaredBlocksCostNoMemoryOfTheirSize)
+{
+    if (!ResetPeakResident())
+        GTEST_SKIP() << "the system does not report or reset the peak resident size";
+    constexpr int kLarge = 16 << 20;
+    auto padded = [](QByteArray head) { return head + QByteArray(kLarge - head.size(), '\0'); };
+    auto be32 = [](std::initializer_list<uint32_t> values) {
+        QByteArray b;
+        for (uint32_t v : values)
+            psd_test::AppendBe(b, v, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray resources, ranges, blocks;
+        uint32_t leftOut;
+        std::function<void(const CDocument&)> check;  // what else the block says
+    };
+    const Case cases[] = {
+        {"blending ranges not open", {}, QByteArray(kLarge, '\0'), {}, kPsdLeftOutBlendingRanges, nullptr},
+        {"blending ranges all open", {}, QByteArray("\0\0\xFF\xFF", 4).repeated(kLarge / 4), {}, 0, nullptr},
+        {"fill opacity", {}, {}, PsdBlock("iOpa", padded("\x80")), kPsdLeftOutFillOpacity, nullptr},
+        {"knockout", {}, {}, PsdBlock("knko", padded("\x01")), kPsdLeftOutKnockout, nullptr},
+        {"section of vivid light", {}, {}, PsdBlock("lsct", padded(be32({0}) + "8BIMvLit")), kPsdLeftOutBlendModes,
+         nullptr},
+        {"unicode name", {}, {}, PsdBlock("luni", padded(be32({3}) + QByteArray("\0a\0b\0c", 6))), 0,
+         [](const CDocument& d) { EXPECT_EQ(d.GetLayer(0)->GetNameRef(), QStringLiteral("abc")); }},
+        {"resolution", psd_test::PsdResource(1005, padded(be32({300u << 16, 0x00010002u, 300u << 16, 0x00010002u}))),
+         {}, {}, 0, [](const CDocument& d) { EXPECT_EQ(d.GetDpi(), 300); }},
+        {"guides",
+         psd_test::PsdResource(1032, padded(be32({1, 576, 576, 2}) + be32({320}) + '\0' + be32({640}) + '\1')), {},
+         {}, 0,
+         [](const CDocument& d) {
+             ASSERT_EQ(d.GetGuides().size(), 2u);
+             EXPECT_EQ(d.GetGuides()[1].pos, 20.0);
+             EXPECT_EQ(d.GetGuides()[1].dir, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TPsdFileBytes file = PsdInkFile(2, 2);
+            file.resources = c.resources;
+            file.records[0].ranges = c.ranges;
+            file.records[0].blocks = c.blocks;
+            WriteFile(QStringLiteral("large.psd"), psd_test::PsdFileBytes(file));
+        }
+        ASSERT_TRUE(ResetPeakResident());
+        const int64_t before = PeakResidentKb();
+        TPsdLoadResult result;
+        ASSERT_TRUE(ReadPsd(PathOf(QStringLiteral("large.psd")), read, result, nullptr)) << result.reason.toStdString();
+        const int64_t grown = PeakResidentKb() - before;
+        EXPECT_LT(grown, kLarge / 1024 / 4) << "KB";
+        EXPECT_EQ(result.valid, 1);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        if (c.check)
+            c.check(read);
+    }
 }

@@ -286,3 +286,122 @@ TEST_F(PsdInterchangeTest, PsdToolsSeesMaskAndStencilLayersAsLayerMasks)
         }
     EXPECT_EQ(differ, 0);
 }
+
+namespace {
+
+// A document of one layer under a mask or stencil layer that is carried over as its layer mask: the layer
+// 32-bit (opaque or of soft alpha) or 8-bit at an opacity, the masking layer a grey stroke or a ramp at an
+// opacity.
+struct TCarriedMaskCase {
+    const char* what;
+    int kind;         // kLayer32bpp or kLayer8bpp
+    bool softLayer;   // 32-bit: alpha of the pattern instead of opaque
+    int opacity;
+    int maskingType;  // 0 mask, 1 stencil
+    bool stroke;      // a grey-128 stroke with soft ends, else a ramp from 0 to 255
+    int maskOpacity;
+};
+
+void BuildCarriedMaskDocument(CDocument& doc, const TCarriedMaskCase& c, int w, int h)
+{
+    doc.Reset(w, h);
+    doc.SetCheckerBg(true);
+    CLayer* layer = psd_test::AppendLayer(doc, c.kind);
+    if (c.kind == kLayer8bpp) {
+        layer->SetColor(0xFF2040A0u);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                layer->GetTiles8().SetPixel(x, y, uint8_t(psd_test::PatternPixel(x, y, 3)));
+    } else {
+        psd_test::Paint32(layer->GetTiles32(), 0, 0, w, h, 1, !c.softLayer);
+    }
+    layer->SetOpacity(c.opacity);
+    CLayer* m = psd_test::AppendMasking(doc, c.maskingType, 3, 2, w - 6, h - 4);
+    if (c.stroke)
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 3; x < w - 3; ++x) {
+                const int edge = std::min(x - 3, w - 4 - x);
+                m->GetTiles8().SetPixel(x, y, uint8_t(edge >= 4 ? 128 : 128 * edge / 4));
+            }
+    m->SetOpacity(c.maskOpacity);
+}
+
+const TCarriedMaskCase kCarriedMaskCases[] = {
+    {"opaque layer at 100 %, grey stroke", kLayer32bpp, false, 255, 0, true, 255},
+    {"opaque layer at 50 %, grey stroke", kLayer32bpp, false, 128, 0, true, 255},
+    {"soft layer at 100 %, soft mask", kLayer32bpp, true, 255, 0, false, 255},
+    {"soft layer at 50 %, soft mask at 60 %", kLayer32bpp, true, 128, 0, false, 153},
+    {"opaque layer at 70 %, soft stencil at 80 %", kLayer32bpp, false, 179, 1, false, 204},
+    {"8-bit layer at 50 %, grey stroke", kLayer8bpp, false, 128, 0, true, 255},
+};
+
+}  // namespace
+
+// A mask or stencil layer carried over as the layer mask of a layer below full opacity, of soft alpha or
+// under a soft mask: the file reopens showing what the document showed, pixel for pixel.
+TEST_F(PsdInterchangeTest, CarriedMaskReopensAsThePictureWasSaved)
+{
+    constexpr int kW = 40, kH = 24;
+    for (const TCarriedMaskCase& c : kCarriedMaskCases) {
+        SCOPED_TRACE(c.what);
+        BuildCarriedMaskDocument(source, c, kW, kH);
+        ASSERT_EQ(PsdLeftOut(source), 0u);
+        const QString psd = Save(QStringLiteral("carried.psd"));
+        TPsdLoadResult result;
+        ASSERT_TRUE(ReadPsd(psd, read, result, nullptr));
+        ASSERT_EQ(read.GetLayerCount(), 1);
+        ASSERT_TRUE(read.GetLayer(0)->HasMask());
+        koru::CImageTile32 saved, reopened;
+        ASSERT_TRUE(saved.Resize(kW, kH) && reopened.Resize(kW, kH));
+        TCompositeOptions options;
+        options.background = DocumentBackground(true, 0);
+        CompositeDocumentToTiles(*source.GetCompositor(), saved, options);
+        CompositeDocumentToTiles(*read.GetCompositor(), reopened, options);
+        int64_t differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint32_t a = 0, b = 0;
+                saved.GetPixel(&a, x, y);
+                reopened.GetPixel(&b, x, y);
+                differ += (a >> 24 ? a : 0) != (b >> 24 ? b : 0);
+            }
+        EXPECT_EQ(differ, 0);
+        read.Reset(1, 1);
+    }
+}
+
+// psd-tools composes the same files' layers as the document showed them, within rounding.
+TEST_F(PsdInterchangeTest, PsdToolsShowsCarriedMasksAsTheDocumentDid)
+{
+    if (PsdToolsPython().isEmpty())
+        GTEST_SKIP() << "psd-tools is not installed";
+    constexpr int kW = 40, kH = 24;
+    for (const TCarriedMaskCase& c : kCarriedMaskCases) {
+        SCOPED_TRACE(c.what);
+        BuildCarriedMaskDocument(source, c, kW, kH);
+        const QString psd = Save(QStringLiteral("carried.psd"));
+        const QString merged = PathOf(QStringLiteral("merged.png")), layers = PathOf(QStringLiteral("layers.png"));
+        QByteArray log;
+        ASSERT_TRUE(PsdToolsComposites(psd, merged, layers, &log)) << log.toStdString();
+        const QImage image = ReadPng(layers);
+        ASSERT_EQ(image.size(), QSize(kW, kH));
+        koru::CImageTile32 composite;
+        ASSERT_TRUE(composite.Resize(kW, kH));
+        TCompositeOptions options;
+        options.background = DocumentBackground(true, 0);
+        CompositeDocumentToTiles(*source.GetCompositor(), composite, options);
+        int64_t differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint32_t want = 0;
+                composite.GetPixel(&want, x, y);
+                const uint32_t got = image.pixel(x, y), a = want >> 24;
+                const bool off =
+                    PsdAlphaDistance(got, want) > 1 || (a > 0 && PsdColourDistance(got, want) > int(255 / a) + 2);
+                if (off && differ < 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << got << " for " << want;
+                differ += off;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}

@@ -7,7 +7,7 @@
 // count and the merged colours as they are), which the reader still takes. The foreign_* files are built by
 // hand in the forms other programs write: a pixel mask beside a vector mask (36-byte mask data, channel -3, a
 // spot channel), a mask of default colour 0, the empty-layer rectangle, blocks and keys the reader leaves out,
-// a grey layer with a mask, and a ZIP-compressed channel.
+// a grey layer with a mask, mask parameters (density and feather) and a ZIP-compressed channel.
 // fuzz-link: fileio render
 
 #include <QByteArray>
@@ -100,6 +100,25 @@ void PsdSeedForeign()
     greyLayer.mask = PsdMaskData(painted, 0, 0);
     grey.records = {greyLayer};
     PsdSeedBoth("foreign_grey.psd", PsdFileBytes(grey));
+
+    // Mask parameters: after the pixel mask beside a vector mask, and after the first rectangle alone.
+    TPsdFileBytes parameters;
+    parameters.width = 8;
+    parameters.height = 6;
+    TPsdRecordBytes beside = ink(all);
+    QByteArray real;
+    real.append(char(0x10));
+    real.append(char(255));
+    for (int v : {pixel.top, pixel.left, pixel.bottom, pixel.right})
+        AppendBe(real, uint32_t(v), 4);
+    beside.mask = PsdMaskDataWithParameters(vector, 255, 0, real, 200, 1.5, -1, -1);
+    beside.channels.push_back(PsdPlane(-2, vector, 0));
+    beside.channels.push_back(PsdPlane(-3, pixel, 128));
+    TPsdRecordBytes alone = ink(painted);
+    alone.mask = PsdMaskDataWithParameters(painted, 0, 0, QByteArray(), 128, 2.5, 100, 7.25);
+    alone.channels.push_back(PsdPlane(-2, painted, 255));
+    parameters.records = {beside, alone};
+    PsdSeedBoth("foreign_mask_parameters.psd", PsdFileBytes(parameters));
 
     TPsdFileBytes zip;
     zip.width = 8;
