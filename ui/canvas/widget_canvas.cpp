@@ -218,6 +218,7 @@ void WidgetCanvas::FillRecord()
     m_record.inputBusy = [this] { return m_input.IsBusy(); };
     m_record.resetHeldKeys = [this] { forgetHeldKeys(); };
     m_record.releaseKeysNotDown = [this](bool (*down)(int32_t)) { releaseKeysNotDown(down); };
+    m_record.pressModifiersDown = [this](bool (*down)(int32_t)) { pressModifiersDown(down); };
     m_record.statusParts = [this](TStatusTextParts& parts) {
         const CDocument* doc = m_controller->GetDocument();
         if (!doc || m_controller->IsStroking())

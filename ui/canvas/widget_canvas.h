@@ -98,6 +98,9 @@ public:
     // queued events, the ring alone is cleared and the rest waits for the next call once it is idle.
     void forgetHeldKeys();
     void releaseKeysNotDown(bool (*down)(int32_t virtualKey));
+    // Shift, Ctrl and Alt pressed where down says they are down and the ring lost them (pressModifiersDown
+    // of the record); nothing while the input thread holds queued events.
+    void pressModifiersDown(bool (*down)(int32_t virtualKey));
     // The two share buttons' menus (the share commands fill them).
     void showShareMenu();
     void showPixivMenu();
