@@ -384,6 +384,8 @@ void WidgetCanvas::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
     m_mouseInside = true;
+    // The outline waits for the pointer's first move here: the last place is from before it came in.
+    m_pointerSeen = false;
     if (m_controller) {
         m_controller->GetView()->SetPointerInside(true);
         if (!m_input.IsBusy())
@@ -396,6 +398,7 @@ void WidgetCanvas::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     m_mouseInside = false;
+    m_pointerSeen = false;
     if (m_controller) {
         m_controller->GetView()->SetPointerInside(false);
         if (!m_input.IsBusy())

@@ -402,6 +402,7 @@ private:
     bool m_penDown = false;
     bool m_rightButtonStroke = false;
     double m_lastX = 0.0, m_lastY = 0.0;
+    bool m_pointerSeen = false;  // m_lastX, m_lastY are where the pointer moved since it last came in
     uint64_t m_undoSerialAtPress = 0;
     uint64_t m_savedSerial = 0;
     int m_holdTimerId = 0;
