@@ -572,17 +572,17 @@ int FrameEntryLayer(const CDocument& doc, int frameIndex)
     const CLayer* frame = doc.GetLayer(frameIndex);
     if (!frame || !frame->IsFolder())
         return frameIndex;
-    const auto paintable = [&doc, frameIndex](int index) {
+    const auto inFrame = [&doc, frameIndex](int index) {
         const CLayer* layer = doc.GetLayer(index);
         return layer && !layer->IsFolder() && doc.GetFrameLayerIndex(index) == frameIndex;
     };
     if (frame->GetLastActiveId() != -1) {
         const int remembered = doc.FindLayerIndexById(frame->GetLastActiveId());
-        if (paintable(remembered))
+        if (inFrame(remembered))
             return remembered;
     }
     for (int i = 0; i < doc.GetLayerCount(); ++i)
-        if (paintable(i))
+        if (inFrame(i))
             return i;
     return frameIndex;
 }
