@@ -186,8 +186,10 @@ void CInputEventFilter::TakeModifiers(Qt::KeyboardModifiers modifiers)
     SetTracked(kKeyControl, modifiers.testFlag(Qt::ControlModifier));
     // AltGr is mapped to Alt too.
     SetTracked(kKeyAlt, bool(modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)));
-    for (const TCanvasRecord* canvas : MainWindowHost().CanvasList())
+    for (const TCanvasRecord* canvas : MainWindowHost().CanvasList()) {
         canvas->ReleaseKeysNotDown(TrackedKeyDown);
+        canvas->PressModifiersDown(TrackedKeyDown);
+    }
 }
 
 bool CInputEventFilter::eventFilter(QObject* watched, QEvent* event)

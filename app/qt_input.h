@@ -6,7 +6,8 @@
 //
 // Held keys: this filter is the one place that puts them right. Every mouse and tablet event's modifiers
 // set Shift, Ctrl and Alt of the live table, and every canvas then releases the keys the table says are up
-// (their releases went to a dialog or another widget). A change of the focus window (a modal dialog, another
+// (their releases went to a dialog or another widget) and presses the modifiers it says are down (held
+// while a dialog closed, or pressed over another widget). A change of the focus window (a modal dialog, another
 // window) and the application's deactivation make every key up, in the table and in every canvas.
 
 #include <QObject>

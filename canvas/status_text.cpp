@@ -121,9 +121,11 @@ QString HintText(const TStatusInputs& in)
     const TToolState& t = in.tool;
     QString text;
     if (t.IsBrushTool()) {
-        const int readiness = in.strokeReadiness >= 0 && in.strokeReadiness <= 4 ? in.strokeReadiness : 0;
-        text = textStatusW(13 + readiness);
-        if (in.brushKind == kBrushEdge || in.brushKind == kBrushEdge2)
+        static constexpr int kReadinessText[] = {13, 14, 15, 16, 17, kStatusReasonFolder};
+        const int readiness = in.strokeReadiness >= 0 && in.strokeReadiness <= 5 ? in.strokeReadiness : 0;
+        text = textStatusW(kReadinessText[readiness]);
+        // The edge pen's hints only while the brush can paint: a refusal keeps its reason.
+        if (readiness == 0 && (in.brushKind == kBrushEdge || in.brushKind == kBrushEdge2))
             text = textStatusW(in.brushAlpha == 1.0 && !in.brushPressTrans ? 18 : 19);
     }
     if (t.IsSelectKind() && !t.IsSelectPenTool())

@@ -38,7 +38,8 @@ struct TStatusInputs {
     double transformOffsetX = 0, transformOffsetY = 0;
 
     // The hint's inputs.
-    int strokeReadiness = 0;     // 0 ready, 1 hidden, 2 locked, 3 being processed, 4 brush does not fit
+    int strokeReadiness = 0;     // the stroke tool's BlockReason: 0 ready, 1 hidden, 2 locked, 3 being
+                                 // processed, 4 brush does not fit, 5 a folder the brush cannot paint
     int brushKind = 0;           // the stroke list's brush
     double brushAlpha = 1;
     bool brushPressTrans = false;

@@ -138,6 +138,11 @@ int CStrokeTool::BlockReason() const
     const CLayer* layer = doc->GetCurrentLayer();
     if (layer && layer->IsPenRendering())
         return 3;
+    if (layer && layer->IsFolder() && !SelectionPenMode()) {
+        const CBrushInfo* brush = Paint() ? Paint()->strokeList.brush : nullptr;
+        if (!brush || !doc->IsCurrentLayerEditable(brush->IsEraseThrough(), brush->IsKind20()))
+            return 5;
+    }
     if (!IsBrushUsableOnTarget())
         return 4;
     return 0;

@@ -49,8 +49,9 @@ public:
     // CanStartStroke, a drawing tool or the selection pen, freehand shape mode, an object-tool mode that
     // draws, and the controller's own readiness test.
     bool CanAcceptInput();
-    // 1 not visible through its folders, 2 locked through them, 3 a pen layer still re-rendering, 4 the
-    // brush cannot paint the target, else 0.
+    // 1 not visible through its folders, 2 locked through them, 3 a pen layer still re-rendering, 5 a
+    // folder that the brush cannot paint (no mask edited, no erase-through or liquify brush; not in
+    // selection-pen mode), 4 the brush cannot paint the target, else 0.
     int BlockReason() const;
     // Samples may come straight from the tablet path or the input thread: the checks before a stroke pass.
     bool AllowsThreadedInput() { return CanAcceptInput(); }

@@ -527,6 +527,9 @@ public:
     // The held keys that down says are up are released (their releases went elsewhere) and the key mode
     // recomputed; false when none was.
     bool ReleaseKeysNotDown(bool (*down)(int32_t virtualKey));
+    // Shift, Ctrl and Alt pressed in the ring where down says they are down and the ring lost them; the key
+    // mode follows. False when the ring held them all already.
+    bool PressModifiersDown(bool (*down)(int32_t virtualKey));
     void ResetHeldKeys() { ResetKeys(); }
     // The pending stroke state cleared and a release of the primary button sent to the current tool (the
     // native pen's leave); source is the pointer's input source. The tool's refresh bits.

@@ -139,6 +139,15 @@ bool CToolController::ReleaseKeysNotDown(bool (*down)(int32_t virtualKey))
     return true;
 }
 
+bool CToolController::PressModifiersDown(bool (*down)(int32_t virtualKey))
+{
+    if (!m_keyHistory.pressKeysDown({kKeyShift, kKeyControl, kKeyAlt}, down))
+        return false;
+    m_keyText.clear();
+    UpdateKeyMode();
+    return true;
+}
+
 void CToolController::Reset(bool clearKeys)
 {
     m_objectTool.ResetIdle();

@@ -67,6 +67,7 @@ TStatusInputs CToolController::MakeStatusInputs() const
         in.brushKind = brush.kind;
         in.scriptBasePoint = brush.UsesScriptBase(brush.kind);
     }
+    in.strokeReadiness = m_strokeTool.BlockReason();
     if (m_transformTool && m_transformTool->IsActive()) {
         in.transformActive = true;
         in.transformOffsetX = m_transformTool->GetOffsetX();

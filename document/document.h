@@ -490,8 +490,8 @@ public:
     // The selected layers (with folder contents) of another kind than targetKind, neither hidden nor locked,
     // that are pixel layers, or text layers when the target is 32 bit.
     std::vector<int> GetConvertTargets(int targetKind) const;
-    // The first layer of the top-level frame above (up) or below the current one current, wrapping round;
-    // nothing without frames.
+    // The top-level frame above (up) or below the current one, wrapping round, entered as ActivateFrame
+    // does: its remembered layer, else its first layer; an empty frame folder itself. Nothing without frames.
     void SelectAnimationFrame(bool up);
     // One of those layers is hidden, or is a folder with a hidden pixel member.
     bool HasHiddenTransformTarget() const;

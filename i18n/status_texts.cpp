@@ -47,6 +47,7 @@ constexpr TTextEntry kEnglish[] = {
     {33, "Clicking Ctrl and dragging will allow for length to be preserved"},
     {34, "Get canvas color with +Shift"},
     {35, "Get active layer color with +Shift"},
+    {36, "Drawing Layer is a Folder"},
 };
 
 constexpr TTextEntry kJapanese[] = {

@@ -1,6 +1,6 @@
 #pragma once
 // Status and kind texts: the base names of new layers by kind, the kind names of shape objects and the
-// status-bar hints of the tools. Ids 0 to 35; any other id gives an empty text.
+// status-bar hints of the tools. Ids 0 to 36; any other id gives an empty text.
 
 #include <QString>
 
@@ -19,7 +19,8 @@ enum : int {
     kStatusKindFrame = 10,
     kStatusKindRectFrame = 11,  // an empty word
     kStatusKindStroke = 12,
-    kStatusTextCount = 36,
+    kStatusReasonFolder = 36,  // the brush's reason after the hidden, locked, processed and kind reasons
+    kStatusTextCount = 37,
 };
 
 // The text of the id in the interface language.

@@ -44,6 +44,9 @@ struct TCanvasRecord {
     // The tool controller releases the held keys that down says are up (their releases went to another
     // widget or window).
     std::function<void(bool (*down)(int32_t virtualKey))> releaseKeysNotDown;
+    // The tool controller presses Shift, Ctrl and Alt where down says they are down and it lost them (they
+    // went down while a dialog or another window had the keys, or were forgotten when one came up).
+    std::function<void(bool (*down)(int32_t virtualKey))> pressModifiersDown;
 
     bool StatusParts(TStatusTextParts& parts) const { return statusParts && statusParts(parts); }
     void ResetHeldKeys() const
@@ -55,5 +58,10 @@ struct TCanvasRecord {
     {
         if (releaseKeysNotDown)
             releaseKeysNotDown(down);
+    }
+    void PressModifiersDown(bool (*down)(int32_t virtualKey)) const
+    {
+        if (pressModifiersDown)
+            pressModifiersDown(down);
     }
 };

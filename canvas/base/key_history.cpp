@@ -96,6 +96,22 @@ bool CKeyStateHistory::releaseKeysNotDown(bool (*down)(int32_t virtualKey))
     }
 }
 
+bool CKeyStateHistory::pressKeysDown(const std::vector<uint64_t>& keys, bool (*down)(int32_t virtualKey))
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool pressed = false;
+    for (uint64_t key : keys) {
+        const std::vector<uint64_t>& held = m_held[LatestSlot()];
+        if (!down(int32_t(key)) || std::find(held.begin(), held.end(), key) != held.end())
+            continue;
+        std::vector<uint64_t> more = held;
+        more.push_back(key);
+        Store(key, true, std::move(more));
+        pressed = true;
+    }
+    return pressed;
+}
+
 void CKeyStateHistory::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

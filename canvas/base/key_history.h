@@ -46,6 +46,9 @@ public:
     // Records a release of every held key that down says is up (a release seen elsewhere); false when every
     // held key is still down, nothing recorded.
     bool releaseKeysNotDown(bool (*down)(int32_t virtualKey));
+    // Records a press of each of keys, in that order, that down says is down and the ring does not hold (a
+    // press seen elsewhere, or forgotten); false when nothing was recorded.
+    bool pressKeysDown(const std::vector<uint64_t>& keys, bool (*down)(int32_t virtualKey));
     // The latest held set and the two latest events, taken at one moment: every question above gives
     // the same answer of the snapshot as of the history at that moment.
     CKeyStateHistory Snapshot() const;

@@ -175,6 +175,35 @@ TEST(QtInput, MouseModifiersReleaseTheCanvasesKeysAndFieldsKeepOneKeyChords)
     }
 }
 
+TEST(QtInput, MouseAndTabletModifiersPressTheModifiersTheCanvasesLost)
+{
+    UiTestApplication();
+    CInputEventFilter filter;
+    filter.Install();
+    CKeyStateHistory ring;
+    TCanvasRecord record;
+    record.releaseKeysNotDown = [&ring](bool (*down)(int32_t)) { ring.releaseKeysNotDown(down); };
+    record.pressModifiersDown = [&ring](bool (*down)(int32_t)) {
+        ring.pressKeysDown({kKeyShift, kKeyControl, kKeyAlt}, down);
+    };
+    const TMainWindowHost saved = MainWindowHost();
+    MainWindowHost().canvasList = [&record] { return std::vector<TCanvasRecord*>{&record}; };
+
+    // Held while a dialog closed (the canvases forgot them): the next event's modifiers press them again.
+    QWidget widget;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    EXPECT_TRUE(ring.isOnlyKeyHeld(kKeyControl));
+    QTabletEvent pen(QEvent::TabletMove, QPointF(2, 2), QPointF(2, 2), QTabletEvent::Stylus, QTabletEvent::Pen, 0.5, 0,
+                     0, 0, 0, 0, Qt::ShiftModifier | Qt::AltModifier, 1, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(&widget, &pen);
+    EXPECT_TRUE(ring.isOnlyKeysHeld({kKeyShift, kKeyAlt}));
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    EXPECT_TRUE(ring.isNoKeyHeld());
+    MainWindowHost() = saved;
+}
+
 TEST(QtSettingsStore, RoundTripMissingAndUnreadableFiles)
 {
     QTemporaryDir dir;

@@ -130,6 +130,21 @@ TEST_F(KeyHistoryTest, KeysThatAreUpAreReleasedTheOthersStay)
     EXPECT_TRUE(keys.isNoKeyHeld());
 }
 
+TEST_F(KeyHistoryTest, ModifiersThatAreDownArePressedOnceInOrder)
+{
+    const auto shiftAndCtrlDown = [](int32_t key) { return key == kKeyShift || key == kKeyControl; };
+    ASSERT_TRUE(keys.keyDown(kKeyControl));
+    EXPECT_TRUE(keys.pressKeysDown({kKeyShift, kKeyControl, kKeyAlt}, shiftAndCtrlDown));
+    EXPECT_TRUE(keys.isOnlyKeysHeld({kKeyShift, kKeyControl}));
+    EXPECT_FALSE(keys.pressKeysDown({kKeyShift, kKeyControl, kKeyAlt}, shiftAndCtrlDown));
+    // Shift went as the latest press: its release next is a tap.
+    ASSERT_TRUE(keys.keyUp(kKeyShift));
+    int64_t ms = -1;
+    EXPECT_TRUE(keys.tapDuration(kKeyShift, ms));
+    EXPECT_FALSE(keys.pressKeysDown({kKeyAlt}, shiftAndCtrlDown));
+    EXPECT_TRUE(keys.isOnlyKeyHeld(kKeyControl));
+}
+
 namespace {
 int32_t g_downKey = 0;
 bool KeyHistoryOneKeyDown(int32_t key) { return key == g_downKey; }

@@ -107,6 +107,36 @@ TEST_F(DocumentNames, AnimationFrameSelectionWrapsBothWays)
     }
 }
 
+TEST_F(DocumentNames, AnimationFrameStepsEnterFolderFramesAsTheFrameStepDoes)
+{
+    // Frames: 0 A; 1 b, 2 c in F (3); 4 G an empty folder.
+    Build({{kLayer32bpp, 1, -1, ""},
+           {kLayer32bpp, 2, 5, ""},
+           {kLayer32bpp, 3, 5, ""},
+           {kLayerFolder, 5, -1, ""},
+           {kLayerFolder, 6, -1, ""}},
+          0);
+    CLayer* folder = doc.GetLayer(3);
+    folder->SetLastActiveId(-1);
+    struct Step {
+        bool up;
+        int current;
+    };
+    const auto walk = [this](std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            doc.SelectAnimationFrame(s.up);
+            EXPECT_EQ(doc.GetCurrentLayerIndex(), s.current) << s.up;
+        }
+    };
+    walk({{true, 1}});  // nothing remembered: the first member
+    doc.SetCurrentLayer(2);
+    walk({{true, 4}, {false, 2}, {false, 0}, {false, 4}});  // the empty folder stays; c is remembered
+    folder->SetLastActiveId(77);  // the remembered layer is gone
+    walk({{false, 1}});
+    folder->SetLastActiveId(1);  // the remembered layer is in another frame
+    walk({{true, 4}, {false, 1}});
+}
+
 TEST_F(DocumentNames, FramesBecomeLayersEachInAFolderOrA320By240Canvas)
 {
     TImageFrameList none;

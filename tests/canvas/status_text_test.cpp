@@ -139,8 +139,11 @@ TEST_F(StatusTextTest, HintRulesInOrder)
     EXPECT_EQ(hint(), textStatusW(13));
     in.strokeReadiness = 2;
     EXPECT_EQ(hint(), textStatusW(15));
-    in.strokeReadiness = 0;
+    in.strokeReadiness = 5;
+    EXPECT_EQ(hint(), textStatusW(kStatusReasonFolder));
     in.brushKind = 5;
+    EXPECT_EQ(hint(), textStatusW(kStatusReasonFolder));  // a refusal keeps its reason under the edge pen
+    in.strokeReadiness = 0;
     EXPECT_EQ(hint(), textStatusW(18));
     in.brushPressTrans = true;
     EXPECT_EQ(hint(), textStatusW(19));

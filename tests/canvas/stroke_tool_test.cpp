@@ -124,6 +124,20 @@ TEST_F(StrokeToolTest, BlockReasonOverKindsDepthsAndFolders)
         EXPECT_EQ(tool.BlockReason(), c.reason);
         EXPECT_EQ(tool.IsReady(), c.reason == 0);
     }
+    // The folder itself current: nothing to paint unless its mask is edited or the selection pen draws;
+    // hidden still comes first.
+    brush.SetKind(kBrushEdge);
+    context.toolState.drawSubKind = 0;
+    Build({{kLayer32bpp, 1, 2, ""}, {kLayerFolder, 2, -1, "M"}}, 1);
+    EXPECT_EQ(tool.BlockReason(), 5);
+    Layer(1)->SetMaskEditTarget(1);
+    EXPECT_EQ(tool.BlockReason(), 0);
+    Layer(1)->SetMaskEditTarget(0);
+    context.viewOptions.selectionPen = true;
+    EXPECT_EQ(tool.BlockReason(), 0);
+    context.viewOptions.selectionPen = false;
+    Build({{kLayer32bpp, 1, 2, ""}, {kLayerFolder, 2, -1, "h"}}, 1);
+    EXPECT_EQ(tool.BlockReason(), 1);
     paint.SetCurrentBrush(nullptr);
     Build({{kLayer32bpp}}, 0);
     EXPECT_FALSE(tool.IsBrushUsableOnTarget());

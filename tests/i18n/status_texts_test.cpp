@@ -6,8 +6,8 @@
 namespace {
 
 const bool kStatusTextsChecked = RegisterTextTableCheck({
-    "trStatus", trStatus, 35, TTextCheckKind::kPlain,
-    {{LanguageManager::kEnglish, "0-10,12-35"},
+    "trStatus", trStatus, 36, TTextCheckKind::kPlain,
+    {{LanguageManager::kEnglish, "0-10,12-36"},
      {LanguageManager::kJapanese, "0-5,13-35"},
      {LanguageManager::kChineseSimplified, "0-5,13-35"},
      {LanguageManager::kChineseTraditional, "0-5,13-35"},
@@ -30,7 +30,7 @@ TEST(StatusTexts, EnglishTable)
         {10, "Frame"},   {12, "Stroke"}, {14, "Drawing Layer is Hidden"},
         {24, "Zoom In by Clicking. "},  {25, "Zoom Out by Clicking. "},
         {28, "Determine a vanishing point with 4 clicks."},
-        {35, "Get active layer color with +Shift"},
+        {35, "Get active layer color with +Shift"}, {36, "Drawing Layer is a Folder"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(textStatusW(c.first), QString::fromUtf8(c.second)) << c.first;
@@ -40,7 +40,7 @@ TEST(StatusTexts, EnglishTable)
 
 TEST(StatusTexts, IdsWithoutTextAreEmpty)
 {
-    for (int id : {11, 36, -1, -100, 1000}) {
+    for (int id : {11, 37, -1, -100, 1000}) {
         EXPECT_TRUE(textStatusW(id).isEmpty()) << id;
         EXPECT_TRUE(trStatus(id).isEmpty()) << id;
     }
@@ -73,7 +73,8 @@ TEST(StatusTexts, QuotedTextsAndFallbacks)
         {LanguageManager::kHiragana, 0, "Layer"},
         {LanguageManager::kPolish, 24, "Zoom In by Clicking. "},
         {LanguageManager::kKorean, 11, ""},
-        {LanguageManager::kKorean, 36, ""},
+        {LanguageManager::kKorean, 36, "Drawing Layer is a Folder"},
+        {LanguageManager::kKorean, 37, ""},
     };
     for (const Case& c : cases) {
         LanguageManager::setLanguage(c.language);

@@ -23,6 +23,7 @@
 #include "ui/dialogs/canvas/dialog_image_size.h"
 #include "ui/panels/widget_color.h"
 #include "canvas/base/canvas_view.h"
+#include "tools/base/selection.h"
 #include "shown_canvas_window.h"
 #include "when_modal.h"
 
@@ -68,14 +69,16 @@ struct KeysWindow : TestDataHome {
     QRgb Shown(const QPoint& at) const { return canvas->grab().toImage().pixel(at); }
     double BrushRadius() const { return CAppCore::Get()->GetPaintContext().CurrentBrush().curR; }
     QString Status() const { return window->statusBar()->currentMessage(); }
-    // A drag across the canvas's middle, sent as a person's mouse makes it, without modifiers.
-    void Drag()
+    // A drag between two canvas points (by default across the canvas's middle), sent as a person's mouse
+    // makes it, with the modifiers on every event.
+    void Drag(Qt::KeyboardModifiers modifiers = Qt::NoModifier, const TPointD& from = TPointD(40, 75),
+              const TPointD& to = TPointD(160, 75))
     {
-        const QPointF a = Window(TPointD(40, 75)), b = Window(TPointD(160, 75));
-        auto send = [this](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        const QPointF a = Window(from), b = Window(to);
+        auto send = [this, modifiers](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
             QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()), type == QEvent::MouseMove ? Qt::NoButton
                                                                                                      : Qt::LeftButton,
-                              buttons, Qt::NoModifier);
+                              buttons, modifiers);
             QApplication::sendEvent(canvas, &event);
             QCoreApplication::processEvents();
         };
@@ -157,6 +160,59 @@ TEST(HeldKeys, KeysReleasedWhileADialogWasUpAreUpAfterIt)
         EXPECT_TRUE(WaitForEvents([&w] { return w.Status().contains(QStringLiteral(" pixel")); }, 2000))
             << w.Status().toStdString();
         EXPECT_FALSE(w.Status().contains(QLatin1Char('['))) << w.Status().toStdString();
+    }
+}
+
+TEST(HeldKeys, ModifiersStillHeldWhenADialogClosesActOnTheNextDrag)
+{
+    // A rectangle selected, then a rectangle dragged over its lower right part with the keys held:
+    // the probes lie in the old part only, in both, and in the new part only.
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> held;
+        bool oldOnly, both, newOnly;
+    };
+    const Case cases[] = {
+        {"Ctrl subtracts", {Qt::Key_Control}, true, false, false},
+        {"Shift adds", {Qt::Key_Shift}, true, true, true},
+        {"Ctrl+Shift intersects", {Qt::Key_Control, Qt::Key_Shift}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysWindow w;
+        w.window->setSelectTool();
+        w.Tools()->SelectRect(20, 20, 80, 80, 80, 80, 0);
+        Qt::KeyboardModifiers mods;
+        for (Qt::Key key : c.held) {
+            mods |= key == Qt::Key_Control ? Qt::ControlModifier : Qt::ShiftModifier;
+            QTest::keyPress(w.canvas, key, mods);
+        }
+        ASSERT_FALSE(w.Tools()->GetKeyHistory().isNoKeyHeld());
+        bool seen = false;
+        WhenModal<DialogCanvasReso2>([&seen](DialogCanvasReso2* dialog) {
+            seen = true;
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        QAction* imageSize = w.window->findChild<QAction*>(QStringLiteral("action_EditResolution"));
+        ASSERT_NE(imageSize, nullptr);
+        imageSize->trigger();
+        ASSERT_TRUE(seen);
+        SettleEvents(200);
+
+        w.Drag(mods, TPointD(60, 60), TPointD(160, 130));
+        const auto selected = [&w](int x, int y) {
+            uint8_t v = 0;
+            w.canvas->GetController()->GetDocument()->GetCurrentSelection()->GetMask().GetPixel(&v, x, y);
+            return v != 0;
+        };
+        EXPECT_EQ(selected(40, 40), c.oldOnly);
+        EXPECT_EQ(selected(80, 80), c.both);
+        EXPECT_EQ(selected(140, 120), c.newOnly);
+        for (Qt::Key key : c.held) {
+            mods &= ~(key == Qt::Key_Control ? Qt::ControlModifier : Qt::ShiftModifier);
+            QTest::keyRelease(w.canvas, key, mods);
+        }
+        EXPECT_TRUE(w.Tools()->GetKeyHistory().isNoKeyHeld());
     }
 }
 

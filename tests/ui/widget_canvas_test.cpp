@@ -654,8 +654,9 @@ TEST(WidgetCanvas, TheBrushCircleIsOddSizedAndRepaintsItsOldAndNewPlace)
     w.core.GetViewOptions().brushSizeCursor = true;
     QEvent enter(QEvent::Enter);
     Send(*w.widget, enter);
-    ASSERT_TRUE(w.widget->wantsBrushCircle());
+    EXPECT_FALSE(w.widget->wantsBrushCircle());  // no place of the pointer seen yet
     w.widget->pointerMove(50.7, 40.2, 1.0, -1, kSourceMouse);
+    ASSERT_TRUE(w.widget->wantsBrushCircle());
     EXPECT_EQ(w.widget->lastCircleRect(), TRect(50 - 5 - 8, 40 - 5 - 8, 11 + 16, 11 + 16));
     // Two rings round the pointer: dark outside, white one pixel inside.
     const QImage shot = w.widget->grab().toImage();

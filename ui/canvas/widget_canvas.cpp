@@ -218,6 +218,7 @@ void WidgetCanvas::FillRecord()
     m_record.inputBusy = [this] { return m_input.IsBusy(); };
     m_record.resetHeldKeys = [this] { forgetHeldKeys(); };
     m_record.releaseKeysNotDown = [this](bool (*down)(int32_t)) { releaseKeysNotDown(down); };
+    m_record.pressModifiersDown = [this](bool (*down)(int32_t)) { pressModifiersDown(down); };
     m_record.statusParts = [this](TStatusTextParts& parts) {
         const CDocument* doc = m_controller->GetDocument();
         if (!doc || m_controller->IsStroking())
@@ -383,6 +384,8 @@ void WidgetCanvas::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
     m_mouseInside = true;
+    // The outline waits for the pointer's first move here: the last place is from before it came in.
+    m_pointerSeen = false;
     if (m_controller) {
         m_controller->GetView()->SetPointerInside(true);
         if (!m_input.IsBusy())
@@ -395,6 +398,7 @@ void WidgetCanvas::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     m_mouseInside = false;
+    m_pointerSeen = false;
     if (m_controller) {
         m_controller->GetView()->SetPointerInside(false);
         if (!m_input.IsBusy())

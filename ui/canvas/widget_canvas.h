@@ -98,6 +98,9 @@ public:
     // queued events, the ring alone is cleared and the rest waits for the next call once it is idle.
     void forgetHeldKeys();
     void releaseKeysNotDown(bool (*down)(int32_t virtualKey));
+    // Shift, Ctrl and Alt pressed where down says they are down and the ring lost them (pressModifiersDown
+    // of the record); nothing while the input thread holds queued events.
+    void pressModifiersDown(bool (*down)(int32_t virtualKey));
     // The two share buttons' menus (the share commands fill them).
     void showShareMenu();
     void showPixivMenu();
@@ -399,6 +402,7 @@ private:
     bool m_penDown = false;
     bool m_rightButtonStroke = false;
     double m_lastX = 0.0, m_lastY = 0.0;
+    bool m_pointerSeen = false;  // m_lastX, m_lastY are where the pointer moved since it last came in
     uint64_t m_undoSerialAtPress = 0;
     uint64_t m_savedSerial = 0;
     int m_holdTimerId = 0;

@@ -67,6 +67,7 @@ void WidgetCanvas::pointerMove(double x, double y, double pressure, int id, int 
         return;
     m_lastX = x;
     m_lastY = y;
+    m_pointerSeen = true;
     CCanvasView* view = m_controller->GetView();
     const bool circle = wantsBrushCircle();  // also notes a move onto or off a share button
     if (m_buttonTransition) {

@@ -104,6 +104,14 @@ void WidgetCanvas::releaseKeysNotDown(bool (*down)(int32_t virtualKey))
     AfterKeysChanged();
 }
 
+void WidgetCanvas::pressModifiersDown(bool (*down)(int32_t virtualKey))
+{
+    if (!m_controller || (IsThreadedInput(*m_core) && m_input.IsBusy()))
+        return;
+    if (m_controller->GetToolController()->PressModifiersDown(down))
+        AfterKeysChanged();
+}
+
 void WidgetCanvas::AfterKeysChanged()
 {
     UpdateCursor();

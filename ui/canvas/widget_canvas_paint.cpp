@@ -149,7 +149,7 @@ bool WidgetCanvas::wantsBrushCircle()
     const CDocument* doc = m_controller->GetDocument();
     const CBrushInfo& brush = m_core->GetPaintContext().CurrentBrush();
     return m_core->GetToolState().IsBrushStrokeTool() && m_controller->GetTouchCount() <= 1 && doc &&
-           m_core->GetViewOptions().brushSizeCursor && m_mouseInside &&
+           m_core->GetViewOptions().brushSizeCursor && m_mouseInside && m_pointerSeen &&
            doc->IsCurrentLayerEditable(brush.IsEraseThrough(), brush.IsKind20());
 }
 
