@@ -331,10 +331,13 @@ bool WidgetCanvas::openPsd(const QString& path, QString* reason)
         return false;
     }
     finishDocumentSetup();
-    // One box after opening: a read that did not end cleanly, and what the file holds that was left out.
+    // One box after opening: a read that did not end cleanly or bytes after the end, and what the file holds
+    // that was left out.
     QStringList notes;
     if (!result.valid)
         notes << PsdNotValidMessage(result) + QStringLiteral(". ") + QLatin1String(kPsdKeptText);
+    else if (result.extraBytes > 0)
+        notes << PsdExtraBytesNotice(result.extraBytes);
     const QString leftOut = PsdLeftOutNotice(result.leftOut);
     if (!leftOut.isEmpty())
         notes << leftOut;
