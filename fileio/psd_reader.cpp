@@ -1144,9 +1144,10 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
         ok = ReadMerged(c, recordCount);
         if (CLayer* current = document.GetCurrentLayer())
             current->RefreshAll();
-        result.valid = ok && !c.bad && c.pos == c.size ? 1 : 0;
-        if (ok && !c.bad && c.pos < c.size)
-            Refuse(QString::fromLatin1(kPsdTrailingText).arg(c.pos));
+        // Bytes after the end leave the file whole when nothing on the way was damaged.
+        const bool read = ok && !c.bad;
+        result.valid = read && (c.pos == c.size || (c.pos < c.size && result.reason.isEmpty())) ? 1 : 0;
+        result.extraBytes = result.valid ? c.size - c.pos : 0;
         // The merged image is not needed beside complete layers.
         ok = ok || recordCount > 0;
     }
@@ -1180,6 +1181,7 @@ bool PsdLoadFile(const QString& path, CFileBuffer& file, TPsdCursor& c)
 bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress)
 {
     result.valid = 0;
+    result.extraBytes = 0;
     result.reason.clear();
     result.leftOut = 0;
     const bool exists = FileExists(path);
@@ -1205,6 +1207,14 @@ QString PsdNotValidMessage(const TPsdLoadResult& result)
 {
     const QString text = QString::fromLatin1(kPsdNotValidText);
     return result.reason.isEmpty() ? text : text + QStringLiteral(": ") + result.reason;
+}
+
+QString PsdExtraBytesNotice(int64_t extraBytes)
+{
+    if (extraBytes <= 0)
+        return QString();
+    return extraBytes == 1 ? QString::fromLatin1(kPsdExtraByteText)
+                           : QString::fromLatin1(kPsdExtraBytesText).arg(extraBytes);
 }
 
 QString PsdLeftOutNotice(uint32_t leftOut)

@@ -14,7 +14,8 @@ struct TPsdLoadResult {
     uint8_t reduceDepth = 0;  // in: each read layer may drop to a lower depth
     uint8_t lineArt = 0;      // in: every layer becomes black line art
     uint32_t cmykFlags = 0;   // out, 8-bit CMYK only: bit 0 no embedded profile used, bit 1 converted to sRGB
-    uint8_t valid = 0;        // out: the read ended exactly at the end of the file
+    uint8_t valid = 0;        // out: the file was read whole, up to its end or to the bytes after it
+    int64_t extraBytes = 0;   // out, with valid: the bytes after the file's end, which were not read
     QString reason;           // out: why the read failed or did not end cleanly (one of the texts below)
     uint32_t leftOut = 0;     // out: kPsdLeftOut* bits, what the file holds that the document does not
 };
@@ -42,12 +43,14 @@ constexpr const char* kPsdModeText = "colour mode %1 is not read";
 constexpr const char* kPsdZipText = "ZIP-compressed channels are not read";
 constexpr const char* kPsdDamagedText = "the file is damaged at byte %1";
 constexpr const char* kPsdCutText = "the file ends early, at byte %1";
-constexpr const char* kPsdTrailingText = "the file goes on after its end at byte %1";
 constexpr const char* kPsdTooManyLayersText = "the file has more layers than a canvas holds";
 constexpr const char* kPsdMemoryText = "there is not enough memory to read it";
 constexpr const char* kPsdUnreadableText = "the file cannot be read";
 // Added when a file that did not end cleanly is opened.
 constexpr const char* kPsdKeptText = "What could be read is open.";
+// The notice after opening a whole file that goes on after its end.
+constexpr const char* kPsdExtraBytesText = "The file has %1 extra bytes after its end, which were ignored.";
+constexpr const char* kPsdExtraByteText = "The file has 1 extra byte after its end, which was ignored.";
 // The notice after opening a file that holds what the document leaves out: the list, then the picture note.
 constexpr const char* kPsdLeftOutText = "Left out on opening: %1.";
 constexpr const char* kPsdMayDifferText = "The picture may differ from the file's.";
@@ -63,13 +66,16 @@ constexpr const char* kPsdBlendingRangesText = "blending ranges";
 
 // "Not a valid PSD file", with the result's reason when it has one.
 QString PsdNotValidMessage(const TPsdLoadResult& result);
+// The notice of a whole file's bytes after its end; empty for none.
+QString PsdExtraBytesNotice(int64_t extraBytes);
 // The notice of what the file holds that was left out; empty when nothing was.
 QString PsdLeftOutNotice(uint32_t leftOut);
 
 // Resets the document to the file's canvas and builds its layers. A file refused at its header (not a PSD
 // file, a large-document file, a damaged header) leaves the document as it was. After a failure the
 // document keeps what was read; the caller shows "Not a valid PSD file" whenever valid is 0. A file whose
-// layers are read whole reads true though what follows them is cut or goes on (valid 0).
+// layers are read whole reads true though what follows them is cut (valid 0); a whole file with bytes after
+// its end is valid, the bytes counted in extraBytes.
 bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, TProgressFunc progress);
 // The merged image as opaque-white-backed pixels; false for a file that cannot give it. A file whose layer
 // count is negative has its colours taken off white by its alpha plane.

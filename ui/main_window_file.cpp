@@ -98,10 +98,7 @@ void MainWindow::warnOpen(const QString& text) { QMessageBox::warning(this, QStr
 
 void MainWindow::warnOpenRefused(const QString& path, const QString& reason)
 {
-    QString text = trTool(67) + QStringLiteral("\n\n") + path;
-    if (!reason.isEmpty())
-        text += QStringLiteral("\n\n") + reason;
-    warnOpen(text);
+    warnOpen(OpenRefusedText(path, reason));
 }
 
 WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suffix, QString& reason)
@@ -222,7 +219,7 @@ WidgetCanvas* MainWindow::openDocumentFile(const QString& givenPath, bool rememb
             return nullptr;
         }
         canvas = NewCanvas();
-        if (canvas && !canvas->OpenKVP(path)) {
+        if (canvas && !canvas->OpenKVP(path, &reason)) {
             delete canvas;
             canvas = nullptr;
         }

@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "core/util/file_error.h"
 #include "core/util/file_system.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
@@ -22,6 +24,8 @@ bool CFileStream::Open(const QString& path, const char* mode)
     Close();
     file = OpenFileW(path, mode);
     writing = file && mode[0] != 'r';
+    if (!file && mode[0] != 'r')
+        NoteFileError(errno);
     return file != nullptr;
 }
 
@@ -55,8 +59,10 @@ void CFileStream::Close()
 {
     if (file) {
         // Buffered writes reach the disk here; a write stream that cannot flush has lost data.
-        if (std::fclose(file) != 0 && writing)
+        if (std::fclose(file) != 0 && writing) {
+            NoteFileError(errno);
             writeError = true;
+        }
     }
     file = nullptr;
     writing = false;
@@ -96,7 +102,10 @@ void SetFileFaultHook(TFileFaultHook hook)
 bool FileFaultHit(int step)
 {
     const TFileFaultHook hook = g_faultHook.load();
-    return hook && hook(step);
+    if (!hook || !hook(step))
+        return false;
+    NoteFileError(step == kFaultWrite ? ENOSPC : EACCES);
+    return true;
 }
 
 bool CFileStream::Write(const void* bytes, int32_t n)
@@ -111,6 +120,7 @@ bool CFileStream::Write(const void* bytes, int32_t n)
     size_t put = std::fwrite(bytes, 1, static_cast<size_t>(n), file);
     position += n;
     if (put != static_cast<size_t>(n)) {
+        NoteFileError(errno);
         writeError = true;
         return false;
     }
@@ -188,8 +198,10 @@ bool CFileStream::Flush()
     if (!file)
         return false;
     if (std::fflush(file) != 0) {
-        if (writing)
+        if (writing) {
+            NoteFileError(errno);
             writeError = true;
+        }
         return false;
     }
     return true;

@@ -74,8 +74,8 @@ private:
 };
 
 // For tests: asked before every CFileStream write (kFaultWrite) and before the rename of the save rule
-// (kFaultRename); when it returns true that step fails as a full disk or a refused rename would. Null
-// (the default) fails nothing.
+// (kFaultRename); when it returns true that step fails as a full disk or a refused rename would, and records
+// ENOSPC or EACCES as its reason (core/util/file_error.h). Null (the default) fails nothing.
 enum : int { kFaultWrite = 0, kFaultRename = 1 };
 using TFileFaultHook = bool (*)(int step);
 void SetFileFaultHook(TFileFaultHook hook);

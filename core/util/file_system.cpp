@@ -1,5 +1,6 @@
 #include "core/util/file_system.h"
 
+#include "core/util/file_error.h"
 #include "core/util/file_stream.h"
 
 #include <QDir>
@@ -57,8 +58,10 @@ QString ReserveNameBeside(const QString& path)
             ::close(fd);
             return candidate;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            NoteFileError(errno);
             break;
+        }
     }
     return QString();
 }
@@ -103,10 +106,12 @@ int64_t StaleSaveFileOwner(const QString& name, QString& target)
 bool SyncPath(const QString& path, bool folder)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    // A file's flush is part of its write; a folder's is not asked for by every file system.
+    if (!ok && !folder)
+        NoteFileError(errno);
+    if (fd >= 0)
+        ::close(fd);
     return ok;
 }
 
@@ -137,16 +142,25 @@ bool DirExists(const QString& path)
 bool SaveFileReplace(const QString& destination, const TFileStep& write, const TFileStep& verify)
 {
     const QString dst = NormalizePath(destination);
-    if (dst.isEmpty() || !write || QFileInfo(dst).isDir())
+    if (dst.isEmpty() || !write)
         return false;
+    if (QFileInfo(dst).isDir()) {
+        NoteFileError(EISDIR);
+        return false;
+    }
     const QString temp = ReserveNameBeside(dst);
     if (temp.isEmpty())
         return false;
     // rename replaces an existing destination in one step: it is either the old file or the new one.
     const bool ok = write(temp) && QFileInfo(temp).isFile() && (!verify || verify(temp)) && SyncPath(temp, false);
     const int old = ok ? HoldFile(dst) : -1;
-    if (!ok || FileFaultHit(kFaultRename) ||
-        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) != 0) {
+    bool renamed = false;
+    if (ok && !FileFaultHit(kFaultRename)) {
+        renamed = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dst).constData()) == 0;
+        if (!renamed)
+            NoteFileError(errno);
+    }
+    if (!renamed) {
         if (old >= 0)
             ::close(old);
         QFile::remove(temp);
@@ -206,6 +220,7 @@ bool RenameFileReplace(const QString& source, const QString& destination)
         return false;
     const int old = HoldFile(dst);
     if (std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0) {
+        NoteFileError(errno);
         if (old >= 0)
             ::close(old);
         return false;

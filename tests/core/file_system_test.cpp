@@ -1,5 +1,6 @@
 #include "core/util/file_system.h"
 
+#include "core/util/file_error.h"
 #include "core/util/file_stream.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,6 +144,59 @@ TEST_F(FileSystemTest, SaveFileReplaceKeepsTheOldFileOnEveryFailure)
     entries.sort();
     EXPECT_EQ(entries, (QStringList{"doc.kvp", "fresh.xml"}));
     EXPECT_FALSE(SaveFileReplace(PathOf("no/such/folder/x"), writeNew));
+}
+
+// A failed save keeps the system's reason for the message: the step that failed records its errno in the
+// innermost scope; outside a scope nothing is kept.
+TEST_F(FileSystemTest, AFailedSaveRecordsWhyInTheInnermostScope)
+{
+    WriteFile("plain.txt", "a file, not a folder");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QByteArray bytes = "new bytes";
+    auto save = [&](const QString& path) {
+        return SaveBytesReplace(path, reinterpret_cast<const uint8_t*>(bytes.constData()), uint32_t(bytes.size()));
+    };
+    struct Case {
+        const char* what;
+        QString path;
+        int fault;  // -1 none
+        int error;
+    };
+    const Case cases[] = {
+        {"missing folder", PathOf("none/x.png"), -1, ENOENT},
+        {"a file as folder", PathOf("plain.txt/x.png"), -1, ENOTDIR},
+        {"a folder of that name", PathOf("folder"), -1, EISDIR},
+        {"full disk", PathOf("x.png"), kFaultWrite, ENOSPC},
+        {"refused rename", PathOf("x.png"), kFaultRename, EACCES},
+    };
+    static int s_fault = -1;
+    SetFileFaultHook([](int step) { return step == s_fault; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_fault = c.fault;
+        CFileErrorScope outer;
+        {
+            CFileErrorScope inner;
+            EXPECT_FALSE(save(c.path));
+            EXPECT_EQ(inner.Error(), c.error);
+        }
+        EXPECT_EQ(outer.Error(), 0);
+        EXPECT_FALSE(FileExists(PathOf("x.png")));
+    }
+    s_fault = -1;
+    SetFileFaultHook(nullptr);
+    // A stream's failed open for writing records it too; a failed read records nothing.
+    CFileErrorScope scope;
+    CFileStream stream;
+    EXPECT_FALSE(stream.OpenRead(PathOf("none/x.png")));
+    EXPECT_EQ(scope.Error(), 0);
+    EXPECT_FALSE(stream.OpenWrite(PathOf("none/x.png")));
+    EXPECT_EQ(scope.Error(), ENOENT);
+    EXPECT_TRUE(save(PathOf("x.png")));
+    EXPECT_EQ(FileErrorText(ENOENT), QStringLiteral("The folder does not exist."));
+    EXPECT_EQ(FileErrorText(ENOSPC), QStringLiteral("There is no space left on the disk."));
+    EXPECT_TRUE(FileErrorText(0).isEmpty());
+    EXPECT_FALSE(FileErrorText(EIO).isEmpty());
 }
 
 // The files a save replaces or removes are let go on threads of their own.

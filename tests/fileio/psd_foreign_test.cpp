@@ -362,7 +362,6 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
     };
     const End ends[] = {
         {"merged image cut", good.left(good.size() - 3), QStringLiteral("the file ends early, at byte %1").arg(good.size() - 3)},
-        {"bytes after the end", good + "xy", QStringLiteral("the file goes on after its end at byte %1").arg(good.size())},
     };
     for (const End& e : ends) {
         SCOPED_TRACE(e.what);
@@ -375,6 +374,17 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
         read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
         EXPECT_EQ(v, kInk);
     }
+
+    // Bytes after the end: the file is whole, and they are counted.
+    TPsdLoadResult extra;
+    EXPECT_TRUE(Read(good + "xy", extra));
+    EXPECT_EQ(extra.valid, 1);
+    EXPECT_EQ(extra.extraBytes, 2);
+    EXPECT_TRUE(extra.reason.isEmpty());
+    ASSERT_EQ(read.GetLayerCount(), 1);
+    uint32_t ink = 0;
+    read.GetLayer(0)->GetTiles32().GetPixel(&ink, 1, 1);
+    EXPECT_EQ(ink, kInk);
 
     // A flat file whose second PackBits plane does not decode: the reason names where that plane starts.
     TPsdFileBytes flat;

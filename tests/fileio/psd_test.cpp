@@ -777,10 +777,12 @@ TEST_F(PsdFileTest, DamagedFilesGiveTheMessageAndNoCrash)
         TPsdLoadResult result;
         readBack(flipped, result);
     }
-    // Trailing bytes: the layers load and the message shows.
+    // Trailing bytes: the file is whole, the bytes after its end counted.
     TPsdLoadResult trailing;
-    EXPECT_TRUE(readBack(good + QByteArray("x"), trailing));
-    EXPECT_EQ(trailing.valid, 0);
+    EXPECT_TRUE(readBack(good + QByteArray("xyz"), trailing));
+    EXPECT_EQ(trailing.valid, 1);
+    EXPECT_EQ(trailing.extraBytes, 3);
+    EXPECT_TRUE(trailing.reason.isEmpty());
 }
 
 TEST_F(PsdFileTest, OtherDepthsAndModesLeaveOneEmptyLayer)

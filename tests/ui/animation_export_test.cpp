@@ -251,7 +251,8 @@ TEST(AnimationExport, FailedWritesKeepTheOldFile)
         gif ? w.widget->exportAnimatedGif() : w.widget->exportApng();
         SetFileFaultHook(nullptr);
         EXPECT_EQ(w.Bytes(), QByteArray("old"));
-        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target});
+        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target +
+                                          "\n\nPermission denied: the folder or the file cannot be written."});
         EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files).size(), 1);
     }
 }

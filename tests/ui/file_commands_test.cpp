@@ -511,8 +511,9 @@ TEST(FileSave, SaveRuleAndFailure)
     ModalAnswers modal;
     window.onFileSave();
     EXPECT_TRUE(canvas->GetRecord().unsaved);
-    // The writer's code, then the failure with the path.
-    EXPECT_EQ(modal.texts, QStringList({"Error Code = " + QString::number(kSaveErrorPack), trSaveClose(3) + "\n\n" + bad}));
+    // One box: the failure with the path, the reason and the writer's code.
+    EXPECT_EQ(modal.texts, QStringList{trSaveClose(3) + "\n\n" + bad + "\n\nThe folder does not exist.\n\nError Code = " +
+                                       QString::number(kSaveErrorPack)});
     EXPECT_FALSE(QFile::exists(bad));
     canvas->GetRecord().unsaved = false;
 }

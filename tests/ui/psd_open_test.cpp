@@ -1,6 +1,7 @@
 // PSD files of other programs opened through File > Open on the shown main window: a damaged file shows the
-// reason it was refused, a file read whole in its layers but cut after them opens and says so, and a file
-// holding what the program leaves out opens with one notice.
+// reason it was refused, a file read whole in its layers but cut after them opens and says so, a whole file
+// with bytes after its end opens and counts them, and a file holding what the program leaves out opens with
+// one notice.
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,35 @@ TEST(PsdOpen, CutMergedImageOpensTheLayersAndSaysSo)
     EXPECT_EQ(w.warnings, QStringList{QStringLiteral("Not a valid PSD file: the file ends early, at byte %1. "
                                                      "What could be read is open.")
                                           .arg(good.size() - 2)});
+}
+
+TEST(PsdOpen, BytesAfterTheEndOpenTheWholeFileAndAreCounted)
+{
+    PsdOpenWindow w;
+    QTemporaryDir files;
+    const QByteArray good = PsdOpenInkFile("norm");
+    struct Case {
+        QByteArray extra;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"x", "The file has 1 extra byte after its end, which was ignored."},
+        {QByteArray(300, '\0'), "The file has 300 extra bytes after its end, which were ignored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.size());
+        w.warnings.clear();
+        const QString path = files.filePath(QStringLiteral("extra%1.psd").arg(c.extra.size()));
+        WriteBytes(path, good + c.extra);
+        WidgetCanvas* canvas = w.window->openDocumentFile(path, false);
+        ASSERT_NE(canvas, nullptr);
+        CDocument* doc = canvas->GetController()->GetDocument();
+        ASSERT_EQ(doc->GetLayerCount(), 1);
+        uint32_t pixel = 0;
+        doc->GetLayer(0)->GetTiles32().GetPixel(&pixel, 1, 1);
+        EXPECT_EQ(pixel, 0xFFC8280Au);
+        EXPECT_EQ(w.warnings, QStringList{c.notice});
+    }
 }
 
 TEST(PsdOpen, LeftOutContentIsNoticedOnce)

@@ -93,7 +93,10 @@ struct ExportWindow {
 // Readable failures for the message lists.
 std::string Joined(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
 
-QString SaveFailedText(const QString& path) { return trSaveClose(3) + QStringLiteral("\n\n") + path; }
+QString SaveFailedText(const QString& path, const char* reason)
+{
+    return trSaveClose(3) + QStringLiteral("\n\n") + path + QStringLiteral("\n\n") + QLatin1String(reason);
+}
 
 int Channel(uint32_t v, int shift) { return int((v >> shift) & 0xFF); }
 
@@ -313,9 +316,11 @@ TEST(StillExport, IconSizeLimitAndCmykRefusal)
     EXPECT_EQ(int(psd.at(25)), 4);  // colour mode CMYK
 }
 
-// A failing write of each export keeps the old target byte for byte and shows the save failure with the path.
+// A failing write of each export keeps the old target byte for byte and shows the save failure with the path
+// and the reason.
 TEST(StillExport, FailedWritesKeepTheOldFileAndWarn)
 {
+    const char* const refused = "Permission denied: the folder or the file cannot be written.";
     struct Case {
         const char* name;
         TFileFaultHook hook;
@@ -345,16 +350,19 @@ TEST(StillExport, FailedWritesKeepTheOldFileAndWarn)
         c.run(w);
         SetFileFaultHook(nullptr);
         EXPECT_EQ(ReadBytes(w.target), old);
-        EXPECT_EQ(Joined(w.warnings), Joined(QStringList{SaveFailedText(w.target)}));
+        const char* reason = c.hook == &FailWrite ? "There is no space left on the disk." : refused;
+        EXPECT_EQ(Joined(w.warnings), Joined(QStringList{SaveFailedText(w.target, reason)}));
         EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out")});
     }
     // A target in a folder that does not exist, and a target that is a folder.
-    for (const QString& name : {QStringLiteral("missing/out.png"), QStringLiteral("folder")}) {
+    const std::pair<const char*, const char*> places[] = {{"missing/out.png", "The folder does not exist."},
+                                                          {"folder", "A folder has that name."}};
+    for (const auto& place : places) {
         ExportWindow w;
         QDir(w.dir.path()).mkdir(QStringLiteral("folder"));
-        w.target = w.Path(name);
+        w.target = w.Path(QLatin1String(place.first));
         w.widget->exportImage();
-        EXPECT_EQ(Joined(w.warnings), Joined(QStringList{SaveFailedText(w.target)}));
+        EXPECT_EQ(Joined(w.warnings), Joined(QStringList{SaveFailedText(w.target, place.second)}));
         EXPECT_TRUE(QFileInfo(w.Path("folder")).isDir());
     }
 }

@@ -120,8 +120,13 @@ TEST(CanvasSave, AFailedWriteOrRenameKeepsTheOldFileTheNameAndTheModifiedMark)
             EXPECT_EQ(w.Doc().GetName(), QStringLiteral("Untitled"));
             EXPECT_TRUE(w.Doc().IsModified());
             EXPECT_TRUE(w.widget->hasUnsavedChanges());
-            ASSERT_FALSE(w.warnings.isEmpty());
-            EXPECT_EQ(w.warnings.back(), trSaveClose(3) + "\n\n" + path);
+            // One box, with the reason the fault stands for.
+            const QString reason = step == kFaultWrite ? "There is no space left on the disk."
+                                                       : "Permission denied: the folder or the file cannot be written.";
+            ASSERT_EQ(w.warnings.size(), 1);
+            EXPECT_TRUE(w.warnings[0].startsWith(trSaveClose(3) + "\n\n" + path + "\n\n" + reason))
+                << w.warnings[0].toStdString();
+            EXPECT_EQ(w.warnings[0].contains("\n\nError Code = "), c.suffix == QLatin1String("kvp"));
             // Without the fault the same save goes through and names the document.
             w.warnings.clear();
             EXPECT_TRUE(w.widget->saveFile(path, c.askAgain, true));
@@ -131,6 +136,77 @@ TEST(CanvasSave, AFailedWriteOrRenameKeepsTheOldFileTheNameAndTheModifiedMark)
             EXPECT_FALSE(w.widget->hasUnsavedChanges());
             EXPECT_TRUE(w.warnings.isEmpty());
         }
+    }
+}
+
+// A save that fails shows one box: the failure's text, the path, the system's reason and, for the native
+// format, the writer's code; the old file, the name and the unsaved mark stay.
+TEST(CanvasSave, AFailedSaveSaysWhyInOneBox)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.path() + "/plain.txt";
+    WriteBytes(plain, "a file where a folder is looked for");
+    enum TPlace { kMissingFolder, kFileAsFolder, kFullDisk };
+    const QString reasons[] = {"The folder does not exist.", "A part of the folder's path is not a folder.",
+                               "There is no space left on the disk."};
+    struct Case {
+        const char* suffix;
+        bool askAgain, dated;
+        TPlace place;
+        int code;  // the native writer's, 0 none
+    };
+    const Case cases[] = {
+        {"kvp", false, false, kMissingFolder, 100}, {"kvp", true, false, kFileAsFolder, 100},
+        {"kvp", false, false, kFullDisk, 302},      {"kvp", true, true, kFullDisk, 302},
+        {"png", false, false, kMissingFolder, 0},   {"png", false, false, kFullDisk, 0},
+        {"jpg", false, false, kFileAsFolder, 0},    {"jpg", false, false, kFullDisk, 0},
+        {"bmp", false, false, kMissingFolder, 0},   {"bmp", true, true, kFullDisk, 0},
+        {"psd", false, false, kFileAsFolder, 0},    {"psd", false, false, kFullDisk, 0},
+        {"psd", true, true, kMissingFolder, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.suffix << " place " << c.place << " dated " << c.dated);
+        FileCanvas w;
+        w.Doc().SetName(QStringLiteral("Untitled"));
+        w.Modify();
+        const QString folder = c.place == kMissingFolder ? dir.path() + "/none" : c.place == kFileAsFolder ? plain : dir.path();
+        const QString path = QDir::toNativeSeparators(folder + "/old." + c.suffix);
+        const QByteArray old = "the old file, kept byte for byte";
+        if (c.place == kFullDisk)
+            WriteBytes(path, old);
+        bool saved = true;
+        {
+            std::unique_ptr<FaultScope> fault(c.place == kFullDisk ? new FaultScope(kFaultWrite) : nullptr);
+            w.chosenPath = path;
+            saved = c.dated ? w.widget->saveAsDate() : w.widget->saveFile(path, c.askAgain, true);
+        }
+        EXPECT_FALSE(saved);
+        QString expected = trSaveClose(3) + "\n\n" + path + "\n\n" + reasons[c.place];
+        if (c.code > 0)
+            expected += QStringLiteral("\n\nError Code = %1").arg(c.code);
+        EXPECT_EQ(w.warnings, QStringList{expected}) << w.warnings.join(" / ").toStdString();
+        EXPECT_EQ(ReadAll(path), c.place == kFullDisk ? old : QByteArray());
+        EXPECT_EQ(w.Doc().GetName(), QStringLiteral("Untitled"));
+        EXPECT_TRUE(w.widget->hasUnsavedChanges());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.place == kFullDisk ? 2 : 1);
+        QFile::remove(path);
+    }
+}
+
+// The still exports share the box and its reason.
+TEST(CanvasSave, AFailedExportSaysWhy)
+{
+    QTemporaryDir dir;
+    const std::function<void(WidgetCanvas&)> exports[] = {
+        [](WidgetCanvas& c) { EXPECT_FALSE(c.exportImage()); },
+        [](WidgetCanvas& c) { c.exportBase64Png(); },
+        [](WidgetCanvas& c) { c.exportIco(); },
+    };
+    for (const auto& run : exports) {
+        FileCanvas w;
+        w.chosenPath = dir.path() + "/none/export.out";
+        run(*w.widget);
+        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + "\n\n" + w.chosenPath + "\n\nThe folder does not exist."});
     }
 }
 
@@ -249,7 +325,8 @@ TEST(CanvasOpen, DamagedFilesFailWithTheirMessageAndLeaveTheDocumentAsItWas)
     FileCanvas w;
     EXPECT_FALSE(w.widget->openKvp(kvp));
     EXPECT_FALSE(w.widget->openPsd(psd));
-    EXPECT_EQ(w.warnings, QStringList({trTool(67) + "\n\n" + kvp, "Not a valid PSD file: the file ends early, at byte 16"}));
+    EXPECT_EQ(w.warnings, QStringList({trTool(67) + "\n\n" + kvp + "\n\nInvalid KVP file: not a packed document",
+                                       trTool(67) + "\n\n" + psd + "\n\nNot a valid PSD file: the file ends early, at byte 16"}));
     EXPECT_EQ(w.Doc().GetWidth(), 40);
     // A good file written by the save opens again.
     const QString good = dir.path() + "/good.kvp";

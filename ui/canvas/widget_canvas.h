@@ -186,10 +186,12 @@ public:
     bool saveToFile(const QString& path, bool takePath, bool force) { return saveFile(path, force, takePath); }
     bool openKvp(const QString& path) { return OpenKVP(path); }
     // The native document or a PSD into the canvas's document under the processing pair; on success the
-    // canvas is set up. openPsd, when the reader fails, gives "Not a valid PSD file" with the reason in reason
-    // when one is given, else shows it (the canvas opens nothing); after opening it shows, in one box, the same
-    // for a file that did not end cleanly and what the file holds that was left out.
-    bool OpenKVP(const QString& path);
+    // canvas is set up. When the reader fails (the canvas opens nothing) the reader's reason, "Invalid KVP
+    // file" or "Not a valid PSD file" with what is wrong, goes into reason when one is given, else it is shown
+    // in the open failure's box. After opening one box shows what the caller is to know: the layers whose
+    // data is missing (KVP); a file that did not end cleanly, bytes after its end, what the file holds that
+    // was left out (PSD).
+    bool OpenKVP(const QString& path, QString* reason = nullptr);
     bool openPsd(const QString& path, QString* reason = nullptr);
     // ---- The main window's ticks (widget_canvas_ticks.cpp) ----
     // The cursor's place kept; leaving the drawing area (the window less the scroll bars) sets the arrow
@@ -374,11 +376,13 @@ private:
     void NewText(const TPointD& at);
     int HistoryStep(bool redo);
     void WarnExport(const QString& text);
-    void WarnSaveFailed(const QString& path);
+    // The save failure's one box: the path, the system's reason (error, an errno value) and the native
+    // writer's code, each when there is one.
+    void WarnSaveFailed(const QString& path, int error = 0, int errorCode = 0);
     void TurnCanvas(int code, const char* name);
     enum TSaveResult { kSaveDone, kSaveCancelled, kSaveFailed };
     TSaveResult WriteFlat(const QString& path, const QString& suffix);
-    TSaveResult WriteNative(const QString& path, bool askAgain);
+    TSaveResult WriteNative(const QString& path, bool askAgain, int& errorCode);
     TSaveResult WritePsd(const QString& path);
 
     CAppCore* m_core = nullptr;
@@ -434,6 +438,14 @@ private:
     QAction* m_actPixivWeb = nullptr;
     std::unique_ptr<CDocumentBackup> m_backup;
 };
+
+// The box of a file that is not opened: "Failed to open", the path and, when known, the reader's reason.
+QString OpenRefusedText(const QString& path, const QString& reason);
+// "Invalid KVP file", followed by ": " and the reader's reason (TLoadOptions::error) when it has one.
+QString KvpNotValidMessage(const QString& error);
+// The box of a failed save: "Failed to save" with its note, the path, then the text of error (an errno value)
+// and "Error Code = " with the native writer's code, each when above 0.
+QString SaveFailedText(const QString& path, int error, int errorCode = 0);
 
 // Converts an animated PNG to an animated GIF (apng_conversion.cpp): asks through its dialog (cancel ends
 // silently) and the save dialog; a source that cannot be read or holds no animation shows the open

@@ -15,6 +15,7 @@
 #include "app/interface_helpers.h"
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
+#include "core/util/file_error.h"
 #include "core/util/file_system.h"
 #include "core/util/memory.h"
 #include "core/util/parallel_for.h"
@@ -137,6 +138,7 @@ bool WidgetCanvas::exportAnimatedGif()
     const int w = doc->GetWidth();
     const int h = doc->GetHeight();
     bool noMemory = false;
+    const CFileErrorScope errors;
     const bool saved = SaveFileReplace(path, [&](const QString& newPath) {
         FILE* file = OpenFileW(newPath, "wb");
         CGifEncoder encoder;
@@ -161,7 +163,7 @@ bool WidgetCanvas::exportAnimatedGif()
     if (noMemory) {
         WarnExport(trSaveClose(kSaveCloseNoMemory));
     } else if (!saved) {
-        WarnSaveFailed(path);
+        WarnSaveFailed(path, errors.Error());
     } else {
         dialog.rememberValues();
         RememberExportFolder(path);
@@ -193,6 +195,7 @@ bool WidgetCanvas::exportApng()
     // An opaque background is always composited in; a transparent one is kept only when asked for.
     const bool flatten = !doc->IsCheckerBg() || !transparent;
     bool noMemory = false;
+    const CFileErrorScope errors;
     const bool saved = SaveFileReplace(path, [&](const QString& newPath) {
         CApngWriter writer;
         if (!writer.Open(newPath, fps, loop ? 0 : count))
@@ -212,7 +215,7 @@ bool WidgetCanvas::exportApng()
     if (noMemory) {
         WarnExport(trSaveClose(kSaveCloseNoMemory));
     } else if (!saved) {
-        WarnSaveFailed(path);
+        WarnSaveFailed(path, errors.Error());
     } else {
         dialog.rememberValues();
         RememberExportFolder(path);

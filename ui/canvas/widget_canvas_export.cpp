@@ -10,6 +10,7 @@
 
 #include "canvas/base/app_services.h"
 #include "canvas/canvas_controller.h"
+#include "core/util/file_error.h"
 #include "core/util/file_system.h"
 #include "document/document.h"
 #include "fileio/base/color_manager.h"
@@ -39,9 +40,9 @@ TCompositeOptions PlainExportOptions(const CDocument& doc)
 
 void WidgetCanvas::WarnExport(const QString& text) { CanvasPrompts().warn(this, text); }
 
-void WidgetCanvas::WarnSaveFailed(const QString& path)
+void WidgetCanvas::WarnSaveFailed(const QString& path, int error, int errorCode)
 {
-    WarnExport(trSaveClose(kSaveCloseFailed) + QStringLiteral("\n\n") + path);
+    WarnExport(SaveFailedText(path, error, errorCode));
 }
 
 bool WidgetCanvas::exportImage()
@@ -85,6 +86,7 @@ bool WidgetCanvas::exportImage()
         return false;
 
     bool saved = false;
+    const CFileErrorScope errors;
     {
         CWaitCursorScope wait;
         const QImage picture = ExportPicture(*tiles, format == kExportPngAlpha, doc->GetDpi());
@@ -101,7 +103,7 @@ bool WidgetCanvas::exportImage()
         return false;
     }
     if (!saved) {
-        WarnSaveFailed(path);
+        WarnSaveFailed(path, errors.Error());
         return false;
     }
     RememberExportFolder(path);
@@ -119,6 +121,7 @@ void WidgetCanvas::exportBase64Png()
         return;
     QImage picture;
     bool saved = false;
+    const CFileErrorScope errors;
     {
         CWaitCursorScope wait;
         koru::CImage32 image;
@@ -130,7 +133,7 @@ void WidgetCanvas::exportBase64Png()
     if (picture.isNull())
         WarnExport(trSaveClose(kSaveCloseNoMemory));
     else if (!saved)
-        WarnSaveFailed(path);
+        WarnSaveFailed(path, errors.Error());
     else
         RememberExportFolder(path);
 }
@@ -150,12 +153,13 @@ void WidgetCanvas::exportCmykPsd()
     if (path.isEmpty())
         return;
     bool saved = false;
+    const CFileErrorScope errors;
     {
         CWaitCursorScope wait;
         saved = WritePsdCmyk(path, *doc, nullptr, nullptr, nullptr);
     }
     if (!saved)
-        WarnSaveFailed(path);
+        WarnSaveFailed(path, errors.Error());
     else
         RememberExportFolder(path);
 }
@@ -175,6 +179,7 @@ void WidgetCanvas::exportIco()
         return;
     bool composed = false;
     bool saved = false;
+    const CFileErrorScope errors;
     {
         CWaitCursorScope wait;
         koru::CImage32 image;
@@ -184,7 +189,7 @@ void WidgetCanvas::exportIco()
     if (!composed)
         WarnExport(trSaveClose(kSaveCloseNoMemory));
     else if (!saved)
-        WarnSaveFailed(path);
+        WarnSaveFailed(path, errors.Error());
     else
         RememberExportFolder(path);
 }

@@ -16,6 +16,7 @@
 #include "canvas/base/main_window_host.h"
 #include "canvas/base/perf_counters.h"
 #include "canvas/canvas_controller.h"
+#include "core/util/file_error.h"
 #include "core/util/file_system.h"
 #include "document/document.h"
 #include "fileio/document_backup.h"
@@ -71,6 +72,29 @@ QString PsdLeftOutQuestion(uint32_t leftOut)
 }
 
 }  // namespace
+
+QString OpenRefusedText(const QString& path, const QString& reason)
+{
+    QString text = trTool(67) + QStringLiteral("\n\n") + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    return text;
+}
+
+QString KvpNotValidMessage(const QString& error)
+{
+    return error.isEmpty() ? trTool(91) : trTool(91) + QStringLiteral(": ") + error;
+}
+
+QString SaveFailedText(const QString& path, int error, int errorCode)
+{
+    QString text = trSaveClose(3) + QStringLiteral("\n\n") + path;
+    if (error != 0)
+        text += QStringLiteral("\n\n") + FileErrorText(error);
+    if (errorCode > 0)
+        text += QStringLiteral("\n\nError Code = ") + QString::number(errorCode);
+    return text;
+}
 
 WidgetCanvas::TSaveResult WidgetCanvas::WriteFlat(const QString& path, const QString& suffix)
 {
@@ -129,7 +153,7 @@ WidgetCanvas::TSaveResult WidgetCanvas::WriteFlat(const QString& path, const QSt
                : kSaveFailed;
 }
 
-WidgetCanvas::TSaveResult WidgetCanvas::WriteNative(const QString& path, bool askAgain)
+WidgetCanvas::TSaveResult WidgetCanvas::WriteNative(const QString& path, bool askAgain, int& errorCode)
 {
     CDocument& doc = *m_controller->GetDocument();
     const bool fast = !askAgain && (mainWindow ? mainWindow->saveKvpFast() : true);
@@ -149,8 +173,8 @@ WidgetCanvas::TSaveResult WidgetCanvas::WriteNative(const QString& path, bool as
     }
     endProcessing();
     waitCursorEnd();
-    if (options.errorCode > 0)
-        CanvasPrompts().warn(this, QStringLiteral("Error Code = ") + QString::number(options.errorCode));
+    // The code goes into the failure's one box.
+    errorCode = options.errorCode;
     return saved ? kSaveDone : kSaveFailed;
 }
 
@@ -203,19 +227,21 @@ bool WidgetCanvas::saveFile(const QString& path, bool askAgain, bool updateName)
     Host().AddDebugLogLines({QStringLiteral("HeapTest: ") + QString::number(size >> 20) + QStringLiteral(" MB")});
     const QString suffix = QFileInfo(path).suffix().toLower();
     TSaveResult result = kSaveFailed;
+    int errorCode = 0;
+    const CFileErrorScope errors;
     if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
         suffix == QLatin1String("jpe") || suffix == QLatin1String("bmp"))
         result = WriteFlat(path, suffix);
     else if (suffix == QLatin1String("gif"))
         return saveAs();
     else if (suffix == QLatin1String("kvp"))
-        result = WriteNative(path, askAgain);
+        result = WriteNative(path, askAgain, errorCode);
     else if (suffix == QLatin1String("psd"))
         result = WritePsd(path);
     if (result == kSaveCancelled)
         return false;
     if (result == kSaveFailed) {
-        CanvasPrompts().warn(this, trSaveClose(3) + QStringLiteral("\n\n") + path);
+        WarnSaveFailed(path, errors.Error(), errorCode);
         return false;
     }
     if (updateName) {
@@ -277,7 +303,7 @@ bool WidgetCanvas::saveAsDate()
     return saveFile(QDir::toNativeSeparators(path), true, false);
 }
 
-bool WidgetCanvas::OpenKVP(const QString& path)
+bool WidgetCanvas::OpenKVP(const QString& path, QString* reason)
 {
     CDocument* doc = m_controller ? m_controller->GetDocument() : nullptr;
     if (!doc)
@@ -299,7 +325,10 @@ bool WidgetCanvas::OpenKVP(const QString& path)
     endProcessing();
     waitCursorEnd();
     if (!ok) {
-        CanvasPrompts().warn(this, trTool(67) + QStringLiteral("\n\n") + path);
+        if (reason)
+            *reason = KvpNotValidMessage(options.error);
+        else
+            CanvasPrompts().warn(this, OpenRefusedText(path, KvpNotValidMessage(options.error)));
         return false;
     }
     finishDocumentSetup();
@@ -327,14 +356,17 @@ bool WidgetCanvas::openPsd(const QString& path, QString* reason)
         if (reason)
             *reason = PsdNotValidMessage(result);
         else
-            CanvasPrompts().warn(this, PsdNotValidMessage(result));
+            CanvasPrompts().warn(this, OpenRefusedText(path, PsdNotValidMessage(result)));
         return false;
     }
     finishDocumentSetup();
-    // One box after opening: a read that did not end cleanly, and what the file holds that was left out.
+    // One box after opening: a read that did not end cleanly or bytes after the end, and what the file holds
+    // that was left out.
     QStringList notes;
     if (!result.valid)
         notes << PsdNotValidMessage(result) + QStringLiteral(". ") + QLatin1String(kPsdKeptText);
+    else if (result.extraBytes > 0)
+        notes << PsdExtraBytesNotice(result.extraBytes);
     const QString leftOut = PsdLeftOutNotice(result.leftOut);
     if (!leftOut.isEmpty())
         notes << leftOut;

@@ -131,9 +131,9 @@ koru::CImage32 LoadLayerIcon(const char* path)
     return image;
 }
 
-void WarnLayerOpenFailure(QWidget* parent, const QString& path)
+void WarnLayerOpenFailure(QWidget* parent, const QString& path, const QString& reason)
 {
-    QMessageBox::warning(parent, QString(), trTool(67) + QStringLiteral("\n\n") + path, QMessageBox::Ok);
+    QMessageBox::warning(parent, QString(), OpenRefusedText(path, reason), QMessageBox::Ok);
 }
 
 }  // namespace
@@ -489,9 +489,10 @@ void WidgetLayerList::importFile(const QString& path)
     BeginWaitCursor();
     if (isImageExtension(suffix)) {
         koru::CImage32 image;
-        if (!ReadImageFile32(path, image)) {
+        QString reason;
+        if (!ReadImageFile32(path, image, &reason)) {
             EndWaitCursor();
-            WarnLayerOpenFailure(canvas, path);
+            WarnLayerOpenFailure(canvas, path, reason);
             BeginWaitCursor();
         } else if (tools->AddImageLayer(image, 0, 0, std::string())) {
             if (CLayer* layer = doc->GetCurrentLayer())
@@ -507,10 +508,13 @@ void WidgetLayerList::importFile(const QString& path)
             // untouched. The merge itself is one document step, undone and dropped should it still fail.
             TDocumentContext context;
             bool ok = false;
+            QString reason;
             {
                 CDocument probe(context);
                 TLoadOptions probeOptions;
                 ok = probe.OpenKVP(path, probeOptions, nullptr);
+                if (!ok)
+                    reason = KvpNotValidMessage(probeOptions.error);
             }
             CUndoManager* undo = tools->GetUndoManager();
             if (ok && undo) {
@@ -521,6 +525,7 @@ void WidgetLayerList::importFile(const QString& path)
                 ok = doc->OpenKVP(path, options, nullptr);
                 endProcessing();
                 if (!ok) {
+                    reason = KvpNotValidMessage(options.error);
                     undo->Undo(doc, LayerViewOf(canvas));
                     undo->DiscardUndone();
                 } else {
@@ -529,7 +534,7 @@ void WidgetLayerList::importFile(const QString& path)
             }
             if (!ok) {
                 EndWaitCursor();
-                WarnLayerOpenFailure(canvas, path);
+                WarnLayerOpenFailure(canvas, path, reason);
                 BeginWaitCursor();
             }
         }
