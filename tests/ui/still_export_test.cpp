@@ -85,6 +85,8 @@ struct ExportWindow {
         CanvasPrompts() = DefaultCanvasPrompts();
         SetAppSettings(nullptr);
         SetFileFaultHook(nullptr);
+        // What the dialog remembered stays with this test.
+        DialogExport::resetRemembered();
     }
     CDocument& Doc() { return *widget->GetController()->GetDocument(); }
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
