@@ -378,6 +378,7 @@ TEST_F(TimelapseRecorderTest, ARecordingCutShortIsACompleteAnimation)
 
 namespace {
 
+constexpr int kStopSide = 64;  // of the recording's frame
 int g_recordWrites = 0;
 int g_recordStopAt = 0;  // the write (1-based) the recording is stopped before
 
@@ -408,12 +409,12 @@ bool RecordForStops(const QString& path, std::vector<int>* writesAfter = nullptr
 {
     g_timelapseNow = 1000;
     TFakeTimelapseSource source;
-    source.composite.Resize(48, 48);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x)
+    source.composite.Resize(kStopSide, kStopSide);
+    for (int y = 0; y < kStopSide; ++y)
+        for (int x = 0; x < kStopSide; ++x)
             source.composite.SetPixel(x, y, 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 5) << 8);
     CTimelapseRecorder recorder;
-    if (!recorder.Start(path, 48, 48, 10, false))
+    if (!recorder.Start(path, kStopSide, kStopSide, 10, false))
         return false;
     const auto taken = [&] {
         if (writesAfter)
@@ -424,8 +425,8 @@ bool RecordForStops(const QString& path, std::vector<int>* writesAfter = nullptr
     bool ok = recorder.Tick(source);
     taken();
     uint32_t s = 77;
-    for (int y = 1; y < 47; ++y)
-        for (int x = 1; x < 47; ++x) {
+    for (int y = 1; y < kStopSide - 1; ++y)
+        for (int x = 1; x < kStopSide - 1; ++x) {
             s = s * 1664525u + 1013904223u;
             source.composite.SetPixel(x, y, 0xFF000000u | s >> 8);
         }
@@ -534,7 +535,7 @@ TEST_F(TimelapseRecorderTest, StoppedAtAnyWriteOpensAsTheFinishedFrames)
         std::vector<size_t> heads;
         for (size_t at = before.size(); at + 12 <= appended.size(); at += 12 + PngTestU32(&appended[at]))
             heads.push_back(at);
-        ASSERT_GE(heads.size(), 3u) << i;  // fcTL, data, IEND
+        EXPECT_EQ(heads.size(), i == 2 ? 3u : 4u) << i;  // fcTL, one or two data chunks, IEND
         for (size_t cut = before.size() + 1; cut < appended.size(); ++cut) {
             const bool nearHead = std::any_of(heads.begin(), heads.end(), [&](size_t h) { return cut + 2 >= h && cut <= h + 14; });
             if (!nearHead && cut % 53 != 0)
@@ -564,10 +565,10 @@ TEST_F(TimelapseRecorderTest, StoppedAtAnyWriteOpensAsTheFinishedFrames)
         EXPECT_EQ(counts[f], forPil[f].frames > 0 ? forPil[f].frames : -1);
         for (int i = 0; i < forPil[f].frames && i < counts[f]; ++i) {
             const QImage image = QImage(out + QStringLiteral("/%1_%2.png").arg(f).arg(i)).convertToFormat(QImage::Format_ARGB32);
-            ASSERT_EQ(image.size(), QSize(48, 48)) << i;
+            ASSERT_EQ(image.size(), QSize(kStopSide, kStopSide)) << i;
             int wrong = 0;
-            for (int y = 0; y < 48; ++y)
-                for (int x = 0; x < 48; ++x)
+            for (int y = 0; y < kStopSide; ++y)
+                for (int x = 0; x < kStopSide; ++x)
                     wrong += uint32_t(image.pixel(x, y)) != TimelapsePixel(frames[size_t(i)], x, y);
             EXPECT_EQ(wrong, 0) << "frame " << i;
         }
