@@ -356,7 +356,7 @@ bool CApngReader::ReadFrameControl(const uint8_t* bytes)
     return true;
 }
 
-bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
+bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image, bool& whole)
 {
     const int bpp = std::max(1, ihdr.BitsPerPixel() / 8);  // the filters' distance to the left neighbour
     const int rowBytes = int(ApngRowBytes(ihdr, w));
@@ -375,6 +375,7 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
     const uint64_t n = data.GetLength();
     if (n > uint64_t(INT_MAX) || !inflater.InflateAtMost(data.GetData(), int(n), rows, int(total), got))
         got = 0;
+    whole = got == total;
     if (got < total)
         std::memset(rows + got, 0x80, size_t(total - got));
     data.Reset();
@@ -402,7 +403,7 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image)
     return true;
 }
 
-bool CApngReader::CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, int& delayNumerator,
+bool CApngReader::CompleteFrame(bool fromIdat, bool cut, koru::CImage32& out, bool& got, int& delayNumerator,
                                 int& delayDenominator)
 {
     lastKind = kPngChunkNone;
@@ -417,12 +418,19 @@ bool CApngReader::CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, i
         if (previousCanvas.Width() != canvas.Width() || previousCanvas.Height() != canvas.Height())
             return Fail("Not enough memory for a frame");
     }
+    // The last frame of a file cut short (a recording killed while adding it) whose data stops early is not
+    // handed out: the reading ends with the frames before it.
+    bool whole = false;
     if (fromIdat) {
-        if (!DecodeImage(w, h, canvas))
+        if (!DecodeImage(w, h, canvas, whole))
             return false;
+        if (cut && !whole)
+            return true;
     } else {
-        if (!DecodeImage(w, h, frameImage))
+        if (!DecodeImage(w, h, frameImage, whole))
             return false;
+        if (cut && !whole)
+            return true;
         TBlendContext32 ctx = InitBlendParams32(control.blend == 1 ? kOpNormal : kOpCopy);
         canvas.Blt(&ctx, int(control.x), int(control.y), frameImage);
     }
@@ -456,8 +464,8 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
     bool atEnd = left < 12;
     uint32_t length = 0;
     int kind = kPngChunkNone;
+    uint8_t head[8] = {};
     if (!atEnd) {
-        uint8_t head[8];
         file.Read(head, 8);
         length = ReadPngU32(head);
         kind = GetPngChunkKind(head + 4);
@@ -486,12 +494,15 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
     }
     // A frame's data is complete when a chunk of another kind, or the end, follows its data chunks.
     if ((lastKind == kPngChunkIDAT || lastKind == kPngChunkFDAT) && (atEnd || kind != lastKind)) {
-        if (!CompleteFrame(lastKind == kPngChunkIDAT, out, got, delayNumerator, delayDenominator))
+        if (!CompleteFrame(lastKind == kPngChunkIDAT, atEnd, out, got, delayNumerator, delayDenominator))
             return false;
     }
     if (!inOrder)
         return Damage(kApngSequenceText);
-    if (atEnd || kind == kPngChunkIEND) {
+    // A growing recording's passed-over IEND behind the last frame its count includes: the frame behind it is
+    // not counted yet, and the reading ends here as at IEND.
+    const bool passedEnd = kind == kPngChunkOther && std::memcmp(head + 4, kPngPassedEndType, 4) == 0;
+    if (atEnd || kind == kPngChunkIEND || (passedEnd && hasControl && frameControls >= actlFrames)) {
         done = true;
         return false;
     }

@@ -12,6 +12,9 @@
 // A damaged animation (a sequence number missing, repeated or out of order, acTL after the image data or
 // twice, more frames than acTL declares in a file that ends with IEND) ends the reading too: the frames
 // before the damage have been handed out, and the frame it cuts is dropped.
+// A recording cut short is no damage: a file that ends before IEND may hold more frames than it declares,
+// and its last frame, when its data stops early, is dropped; a passed-over IEND (kPngPassedEndType) behind
+// as many frames as acTL declares ends the reading as IEND does.
 
 #include <QString>
 
@@ -70,9 +73,12 @@ private:
     // The fcTL's 26 bytes (missing ones 0).
     bool ReadFrameControl(const uint8_t* bytes);
     // The collected data decoded and drawn, the canvas handed out and disposed.
-    bool CompleteFrame(bool fromIdat, koru::CImage32& out, bool& got, int& delayNumerator, int& delayDenominator);
-    // Inflates the collected data at w x h into image (the data is emptied).
-    bool DecodeImage(int w, int h, koru::CImage32& image);
+    // A frame cut by the end of the file whose data stops early is dropped (got stays false).
+    bool CompleteFrame(bool fromIdat, bool cut, koru::CImage32& out, bool& got, int& delayNumerator,
+                       int& delayDenominator);
+    // Inflates the collected data at w x h into image (the data is emptied); whole tells whether it filled
+    // every row.
+    bool DecodeImage(int w, int h, koru::CImage32& image, bool& whole);
 
     int64_t fileSize = 0;
     CFileStream file;

@@ -44,7 +44,7 @@ CApngWriter::~CApngWriter()
     Close();
 }
 
-bool CApngWriter::Open(const QString& filePath, int denominator, int plays)
+bool CApngWriter::Open(const QString& filePath, int denominator, int plays, bool inPlace)
 {
     if (opened && !closed)
         Close();
@@ -55,7 +55,9 @@ bool CApngWriter::Open(const QString& filePath, int denominator, int plays)
     frameCount = 0;
     sequence = 0;
     actlPosition = 0;
+    endPosition = 0;
     fileLength = 0;
+    growsInPlace = inPlace;
     width = height = 0;
     path = filePath;
     delayDenominator = denominator;
@@ -128,6 +130,7 @@ bool CApngWriter::AddFrame(const koru::CImage32& image, const TRect& rect, int d
     int streamLength = 0;
     if (!CompressRect(image, rect, streamLength))
         return false;
+    const int64_t lastEnd = endPosition;
 
     if (frameCount == 0) {
         width = image.Width();
@@ -171,17 +174,41 @@ bool CApngWriter::AddFrame(const koru::CImage32& image, const TRect& rect, int d
         done += piece;
     }
     ++frameCount;
-    return WriteEnd();
+    return WriteEnd(lastEnd);
 }
 
-bool CApngWriter::WriteEnd()
+bool CApngWriter::SeekTo(int64_t at)
 {
+    if (!file.Skip(at - file.GetPosition()))
+        failed = true;
+    return !failed;
+}
+
+bool CApngWriter::WriteEnd(int64_t lastEnd)
+{
+    // A growing file's frame is handed to the system before its IEND is written: whole from there on.
+    if (growsInPlace && !file.Flush())
+        failed = true;
     const int64_t end = file.GetPosition();
-    if (!WriteChunk("IEND", nullptr, 0, nullptr, 0))
+    if (failed || !WriteChunk("IEND", nullptr, 0, nullptr, 0))
         return false;
     const int64_t length = file.GetPosition();
-    if (!file.Skip(actlPosition - length) || !WriteControl(frameCount) || !file.Skip(end - file.GetPosition()) ||
-        !file.Flush()) {
+    endPosition = end;
+    if (growsInPlace) {
+        // Each step reaches the system before the next: the frame and its IEND, the IEND before passed over,
+        // the count.
+        if (!file.Flush())
+            failed = true;
+        if (frameCount > 1 && (!SeekTo(lastEnd) || !WriteChunk(kPngPassedEndType, nullptr, 0, nullptr, 0) ||
+                               !file.Flush() || !SeekTo(actlPosition) || !WriteControl(frameCount) ||
+                               !file.Flush() || !SeekTo(length)))
+            failed = true;
+        if (failed)
+            return false;
+        fileLength = length;
+        return true;
+    }
+    if (!SeekTo(actlPosition) || !WriteControl(frameCount) || !SeekTo(end) || !file.Flush()) {
         failed = true;
         return false;
     }

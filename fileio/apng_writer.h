@@ -6,9 +6,17 @@
 // Layout: signature, IHDR (the first frame's image size), acTL, then per frame one fcTL and its zlib
 // stream in chunks of at most 8,192 bytes (IDAT for frame 0, fdAT with a sequence number after it), IEND.
 // Sequence numbers run from 0 over every fcTL and fdAT in file order. Rows carry filter 0; every fcTL says
-// dispose 0 and blend 0. After every frame the file is a complete APNG: IEND follows the frame and the
-// acTL, rewritten in place, counts it; the next frame writes over that IEND. A writer cut short (the
-// program killed) so loses at most the frame it was writing.
+// dispose 0 and blend 0. After every frame the file is a complete APNG whose acTL, rewritten in place,
+// counts the frames.
+//
+// A file renamed into place when finished (the export, SavePng) has every frame written over the IEND of
+// the frame before. A file that grows in place (the recording) keeps its IEND while a frame is added: the
+// frame and a new IEND go behind it and are handed to the system; then the old IEND becomes an empty
+// private chunk (kPngPassedEndType) that readers pass over; then the acTL counts the new frame. Each step
+// reaches the system before the next, so a process killed, or a disk filled, at any write leaves the
+// complete animation of the frames finished before: the old IEND hides a frame not yet whole, and before
+// the count grows our reader stops at the passed-over IEND behind the counted frames, PIL at the count.
+// The finished file keeps those empty chunks, one before every frame after the first.
 
 #include <QString>
 
@@ -32,8 +40,8 @@ public:
 
     // Creates the file (truncating one that exists) and writes the signature; false when either fails.
     // A writer still open is closed first. delayDenominator goes into every fcTL (0..65535), numPlays into
-    // acTL (0 = endless).
-    bool Open(const QString& path, int delayDenominator, int numPlays);
+    // acTL (0 = endless); growsInPlace writes the frames of a file that is read while it grows.
+    bool Open(const QString& path, int delayDenominator, int numPlays, bool growsInPlace = false);
     // One frame: the rectangle rect of image, lasting delayNumerator / delayDenominator seconds, the file
     // completed behind it. Frame 0 must be the whole image and fixes the file's size; later rectangles must
     // lie inside that size and inside the image. False, writing nothing, when the writer is not open, has
@@ -55,8 +63,11 @@ private:
     // One chunk: length, type, the head bytes (a sequence number or nothing), the data, the CRC.
     bool WriteChunk(const char* type, const uint8_t* head, int headLength, const uint8_t* data, int length);
     bool WriteControl(int frames);
-    // IEND after the frame just written and the acTL with frameCount; the position stays before IEND.
-    bool WriteEnd();
+    // IEND after the frame just written and the acTL with frameCount; the position stays before IEND, or
+    // behind it in a file that grows in place, whose IEND before (at lastEnd) is passed over first.
+    bool WriteEnd(int64_t lastEnd);
+    // Moves the position to at; false, the writer failed, when the seek fails.
+    bool SeekTo(int64_t at);
     // The rows of the rectangle (filter byte 0, then R, G, B, A) deflated into streamBuffer; false when the
     // frame is too large or memory runs out.
     bool CompressRect(const koru::CImage32& image, const TRect& rect, int& streamLength);
@@ -70,6 +81,8 @@ private:
     int frameCount = 0;
     int sequence = 0;
     int64_t actlPosition = 0;
+    int64_t endPosition = 0;  // where the last IEND starts
+    bool growsInPlace = false;
     int width = 0;   // of IHDR, set by frame 0
     int height = 0;
     bool failed = false;

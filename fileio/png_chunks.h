@@ -26,6 +26,10 @@ enum : int {
 };
 int GetPngChunkKind(const uint8_t type[4]);
 
+// The empty chunk a recording turns its last IEND into once the frame written behind that IEND is whole:
+// ancillary and private (lowercase first and second letters), so that readers pass over it.
+constexpr char kPngPassedEndType[5] = "skIP";
+
 // Standard data lengths of the fixed records.
 constexpr int kPngHeaderLength = 13;
 constexpr int kApngControlLength = 8;

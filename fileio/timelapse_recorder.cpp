@@ -28,7 +28,7 @@ bool CTimelapseRecorder::Start(const QString& path, int w, int h, int fps, bool 
     frame.Fill(kFrameBackground);
     previousFrame.Resize(1, 1);
     lastComposite.Resize(1, 1);
-    if (!writer.Open(path, framesPerSecond, 0))
+    if (!writer.Open(path, framesPerSecond, 0, true))
         return false;
     recording = true;
     return true;

@@ -3,8 +3,8 @@
 // enough time has passed and the picture changed, draws the document fitted into a fixed frame on a dark
 // grey background, and appends it, the first frame whole and every later one as the rectangle in which it
 // differs from the frame before (blend source, dispose none). Every captured frame lasts 1 / fps seconds;
-// Stop appends the last frame once more, lasting one second. The file is written in place, a complete
-// animation after every frame.
+// Stop appends the last frame once more, lasting one second. The file grows in place (CApngWriter's
+// growsInPlace): killed at any moment, it is the complete animation of the frames finished before.
 
 #include <QString>
 

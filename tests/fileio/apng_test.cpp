@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -393,7 +394,7 @@ TEST_F(ApngTest, FilteredRowsOfEveryFormat)
 }
 
 // Every colour type and bit depth PNG has, filtered rows and tRNS included, reads as Qt's reader reads the
-// same file (samples of up to 8 bits) or as PIL does (16-bit samples by their high byte).
+// same file (samples of up to 8 bits) or, 16-bit samples by their high byte, as PIL does.
 TEST_F(ApngTest, EveryPixelFormatReadsAsOthersRead)
 {
     struct Case {
@@ -409,10 +410,9 @@ TEST_F(ApngTest, EveryPixelFormatReadsAsOthersRead)
         {"RGB 16", 2, 16, false, true},      {"grey alpha 16", 4, 16, false, true}, {"RGBA 16", 6, 16, false, true},
     };
     const int w = 13, h = 5;
+    std::vector<std::pair<QString, CImage32>> wide;  // the 16-bit files and our reading of them
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.byPil && PilPython().isEmpty())
-            continue;
         const int channels = c.colourType == 2 ? 3 : c.colourType == 4 ? 2 : c.colourType == 6 ? 4 : 1;
         // Few distinct values for 8-bit colour, so that the key recurs.
         const uint32_t range = c.depth < 8 ? 1u << c.depth : c.colourType == 2 && c.keyed ? 3 : 1u << c.depth;
@@ -441,20 +441,23 @@ TEST_F(ApngTest, EveryPixelFormatReadsAsOthersRead)
         }
         b.Actl(1).Idat(PngTestDeflate(PngTestFilterRows(raw, (w * bits + 7) / 8, std::max(1, bits / 8), {0, 1, 2, 3, 4})));
         b.Iend();
-        ASSERT_TRUE(b.WriteTo(Path("format.png")));
+        const QString file = c.byPil ? Path("format16_%1.png").arg(wide.size()) : Path("format.png");
+        ASSERT_TRUE(b.WriteTo(file));
         CPtrList<CImage32> frames;
-        ASSERT_TRUE(LoadApngFrames(Path("format.png"), frames));
+        ASSERT_TRUE(LoadApngFrames(file, frames));
         ASSERT_EQ(frames.GetCount(), 1);
         const CImage32& ours = *frames.GetAt(0);
         if (c.byPil) {
-            QByteArray rgba, log;
-            ASSERT_TRUE(PilRgba(Path("format.png"), rgba, &log)) << log.toStdString();
-            ASSERT_EQ(rgba.size(), w * h * 4);
+            // The high bytes of the samples, grey repeated; opaque without alpha.
             for (int i = 0; i < w * h; ++i) {
-                const uint8_t* p = reinterpret_cast<const uint8_t*>(rgba.constData()) + 4 * i;
-                const uint32_t pil = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-                EXPECT_EQ(ApngTestPixel(ours, i % w, i / w), pil) << i;
+                const auto high = [&](int channel) { return uint32_t(samples[size_t(i * channels + channel)] >> 8); };
+                const uint32_t want = c.colourType == 2   ? 0xFF000000u | high(0) << 16 | high(1) << 8 | high(2)
+                                      : c.colourType == 4 ? high(1) << 24 | high(0) * 0x010101u
+                                                          : high(3) << 24 | high(0) << 16 | high(1) << 8 | high(2);
+                EXPECT_EQ(ApngTestPixel(ours, i % w, i / w), want) << i;
             }
+            wide.emplace_back(file, CImage32());
+            wide.back().second.Copy(ours);
             continue;
         }
         const QImage qt = QImage(Path("format.png")).convertToFormat(QImage::Format_ARGB32);
@@ -470,6 +473,20 @@ TEST_F(ApngTest, EveryPixelFormatReadsAsOthersRead)
                     EXPECT_EQ(mine, theirs) << x << "," << y;
             }
         EXPECT_TRUE(!c.keyed || transparent > 0);
+    }
+
+    if (PilPython().isEmpty())
+        GTEST_SKIP() << "PIL is not installed: the 16-bit cases were not compared with it";
+    for (const auto& [file, ours] : wide) {
+        SCOPED_TRACE(file.toStdString());
+        QByteArray rgba, log;
+        ASSERT_TRUE(PilRgba(file, rgba, &log)) << log.toStdString();
+        ASSERT_EQ(rgba.size(), w * h * 4);
+        for (int i = 0; i < w * h; ++i) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(rgba.constData()) + 4 * i;
+            const uint32_t pil = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            EXPECT_EQ(ApngTestPixel(ours, i % w, i / w), pil) << i;
+        }
     }
 }
 
@@ -518,7 +535,8 @@ TEST_F(ApngTest, ColourKeyShowsTheFrameBelow)
 
 // A broken sequence, a misplaced or repeated acTL and more frames than declared end the reading: the
 // frames before are kept and the damage told; a frame the break may have cut is dropped. A file cut short
-// (as a recording that was interrupted) may hold more frames than its acTL says.
+// (as a recording that was interrupted) may hold more frames than its acTL says, and its last frame, cut in
+// its data, is dropped without a word; a recording's passed-over IEND ends the frames its count includes.
 TEST_F(ApngTest, DamagedAnimationsKeepTheFramesBefore)
 {
     const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
@@ -570,6 +588,26 @@ TEST_F(ApngTest, DamagedAnimationsKeepTheFramesBefore)
              b.Actl(1).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
              b.Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]);
          }, 3, nullptr},
+        {"cut short after part of the last frame's data", [&](CPngTestBuilder& b) {
+             b.Actl(1).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
+             b.Fctl(3, 2, 2, 0, 0).Fdat(4, head);
+         }, 2, nullptr},
+        {"cut short inside the last frame's data chunk", [&](CPngTestBuilder& b) {
+             b.Actl(2).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
+             b.bytes.resize(b.bytes.size() - 4 - streams[1].size() / 2);
+         }, 1, nullptr},
+        {"cut short inside the first frame's data chunk", [&](CPngTestBuilder& b) {
+             b.Actl(1).Fctl(0, 2, 2, 0, 0).Idat(streams[0]);
+             b.bytes.resize(b.bytes.size() - 4 - streams[0].size() / 2);
+         }, 0, nullptr},
+        {"a frame behind a passed-over IEND, not counted yet", [&](CPngTestBuilder& b) {
+             b.Actl(2).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Chunk("skIP", {}).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
+             b.Chunk("skIP", {}).Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]).Iend();
+         }, 2, nullptr},
+        {"passed-over IENDs between counted frames", [&](CPngTestBuilder& b) {
+             b.Actl(3).Fctl(0, 2, 2, 0, 0).Idat(streams[0]).Chunk("skIP", {}).Fctl(1, 2, 2, 0, 0).Fdat(2, streams[1]);
+             b.Chunk("skIP", {}).Fctl(3, 2, 2, 0, 0).Fdat(4, streams[2]).Iend();
+         }, 3, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,14 +624,14 @@ TEST_F(ApngTest, DamagedAnimationsKeepTheFramesBefore)
         EXPECT_EQ(ok, c.frames > 0);
         if (!c.reason) {
             EXPECT_TRUE(damage.isEmpty());
-            EXPECT_TRUE(error.isEmpty());
+            EXPECT_EQ(error, c.frames > 0 ? QString() : QStringLiteral("The file holds no frame"));
         } else if (c.frames > 0) {
             EXPECT_EQ(damage, QString(kApngDamagedText) + "\n\n" + c.reason);
         } else {
             EXPECT_EQ(error, QString(c.reason));
         }
         // The conversion takes no damaged animation.
-        EXPECT_EQ(ConvertApngToGif(Path("damaged.png"), Path("damaged.gif"), &error), c.reason == nullptr);
+        EXPECT_EQ(ConvertApngToGif(Path("damaged.png"), Path("damaged.gif"), &error), !c.reason && c.frames > 0);
     }
 }
 
@@ -715,42 +753,68 @@ TEST_F(ApngTest, DurationInfoAndBudget)
 }
 
 // Every cut and many damaged bytes of a small animation: no crash, no hang, and what comes before the cut
-// is read.
+// is read. Every frame a cut file gives is its frame as written (none of unwritten, black rows), and every
+// frame whose data lies whole before the cut is given; so too for a first frame of two data chunks, in a
+// file renamed into place and in one grown in place (cut around every chunk's head and at a stride).
 TEST_F(ApngTest, CutAndDamagedFilesNeverCrash)
 {
-    CImage32 image = ApngTestPattern(9, 7, 11);
-    CApngWriter writer;
-    ASSERT_TRUE(writer.Open(Path("src.png"), 10, 0));
-    ASSERT_TRUE(writer.AddWholeFrame(image, 1));
-    CImage32 first;
-    first.Copy(image);
-    image.FillRect(TRect(1, 1, 3, 3), 0xFFFFFFFFu);
-    ASSERT_TRUE(writer.AddFrame(image, TRect(1, 1, 3, 3), 1));
-    ASSERT_TRUE(writer.Close());
-    const std::vector<uint8_t> bytes = ReadPngTestFile(Path("src.png"));
-    const std::vector<TPngTestChunk> chunks = ParsePngTestChunks(bytes);
-    ASSERT_GE(chunks.size(), 4u);
-    // The start and the end of frame 0's IDAT.
-    size_t firstStart = 8;
-    for (size_t i = 0; i < 3; ++i)
-        firstStart += 12 + chunks[i].data.size();
-    const size_t firstEnd = firstStart + 12 + chunks[3].data.size();
-
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        ASSERT_TRUE(WritePngTestFile(Path("cut.png"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))));
-        CPtrList<CImage32> frames;
-        QString error;
-        const bool ok = LoadApngFrames(Path("cut.png"), frames, &error);
-        // A file cut before its first frame is refused, with a reason.
-        EXPECT_EQ(ok, frames.GetCount() > 0) << cut;
-        EXPECT_EQ(ok, error.isEmpty()) << cut;
-        if (cut <= firstStart)
-            EXPECT_FALSE(ok) << cut;
-        if (cut >= firstEnd) {
-            ASSERT_GE(frames.GetCount(), 1) << cut;
-            EXPECT_TRUE(frames.GetAt(0)->Equals(first)) << cut;
+    struct Source {
+        const char* name;
+        int side;
+        bool growsInPlace;
+    };
+    std::vector<uint8_t> bytes;  // of the last source: the small one, damaged below
+    for (const Source& source : {Source{"large, grown", 64, true}, Source{"large", 64, false}, Source{"small", 9, false}}) {
+        SCOPED_TRACE(source.name);
+        CImage32 image = ApngTestPattern(source.side, 7 * source.side / 9, 11);
+        std::vector<CImage32> written(2);
+        CApngWriter writer;
+        ASSERT_TRUE(writer.Open(Path("src.png"), 10, 0, source.growsInPlace));
+        ASSERT_TRUE(writer.AddWholeFrame(image, 1));
+        written[0].Copy(image);
+        image.FillRect(TRect(1, 1, 3, 3), 0xFFFFFFFFu);
+        ASSERT_TRUE(writer.AddFrame(image, TRect(1, 1, 3, 3), 1));
+        written[1].Copy(image);
+        ASSERT_TRUE(writer.Close());
+        bytes = ReadPngTestFile(Path("src.png"));
+        // Where each frame's data starts and ends, and where every chunk starts.
+        std::vector<size_t> dataStart, dataEnd, heads;
+        size_t at = 8;
+        for (const TPngTestChunk& c : ParsePngTestChunks(bytes)) {
+            const size_t end = at + 12 + c.data.size();
+            const bool data = c.type == "IDAT" || c.type == "fdAT";
+            if (data && (dataEnd.empty() || dataEnd.back() != at)) {
+                dataStart.push_back(at);
+                dataEnd.push_back(end);
+            } else if (data) {
+                dataEnd.back() = end;
+            }
+            heads.push_back(at);
+            at = end;
         }
-        (void)GetApngDuration(Path("cut.png"));
+        ASSERT_EQ(dataEnd.size(), 2u);
+        ASSERT_EQ(source.side > 9, heads.size() > (source.growsInPlace ? 8u : 7u));  // two chunks of the first frame
+
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            const bool nearHead = std::any_of(heads.begin(), heads.end(), [&](size_t h) { return cut + 2 >= h && cut <= h + 14; });
+            if (source.side > 9 && !nearHead && cut % 61 != 0)
+                continue;
+            ASSERT_TRUE(WritePngTestFile(Path("cut.png"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))));
+            CPtrList<CImage32> frames;
+            QString error;
+            const bool ok = LoadApngFrames(Path("cut.png"), frames, &error);
+            // A file cut before its first frame is refused, with a reason.
+            EXPECT_EQ(ok, frames.GetCount() > 0) << cut;
+            EXPECT_EQ(ok, error.isEmpty()) << cut;
+            ASSERT_LE(frames.GetCount(), 2) << cut;
+            for (int i = 0; i < frames.GetCount(); ++i) {
+                EXPECT_TRUE(frames.GetAt(i)->Equals(written[size_t(i)])) << cut << " frame " << i;
+                EXPECT_GT(cut, dataStart[size_t(i)] + 12) << i;
+            }
+            for (size_t i = 0; i < 2; ++i)
+                EXPECT_TRUE(cut < dataEnd[i] || frames.GetCount() > int(i)) << cut << " frame " << i;
+            (void)GetApngDuration(Path("cut.png"));
+        }
     }
     for (size_t at = 0; at < bytes.size(); ++at) {
         for (uint8_t flip : {uint8_t(0x01), uint8_t(0xFF)}) {

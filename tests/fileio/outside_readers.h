@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Runs the program; its exit code, or -1 when it does not start, crashes or runs past a minute. Its output
 // into output: both channels, or with errors given the standard output alone and the errors there.
 inline int RunOutsideReader(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
@@ -77,6 +79,43 @@ inline int PilApngFrames(const QString& png, const QString& folder, QByteArray* 
         *log = output;
     const int at = output.lastIndexOf("frames ");
     return code != 0 || at < 0 ? -1 : output.mid(at + 7).trimmed().toInt();
+}
+
+// PIL's reading of several animated PNGs in one run: for each file its frame count (-1 where PIL fails on
+// it), and its frames composed as RGBA into folder/<file index>_<frame index>.png. Empty when PIL does not run.
+inline std::vector<int> PilApngFramesOfEach(const QStringList& pngs, const QString& folder, QByteArray* log)
+{
+    static const char kScript[] = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "for f, path in enumerate(sys.argv[2:]):\n"
+                                  "    try:\n"
+                                  "        im = Image.open(path)\n"
+                                  "        n = getattr(im, 'n_frames', 1)\n"
+                                  "        for i in range(n):\n"
+                                  "            im.seek(i)\n"
+                                  "            im.convert('RGBA').save('%s/%d_%d.png' % (sys.argv[1], f, i))\n"
+                                  "    except Exception as e:\n"
+                                  "        print('error', f, e)\n"
+                                  "        n = -1\n"
+                                  "    print('frames', f, n)\n";
+    QByteArray output;
+    const int code =
+        RunOutsideReader(PilPython(), QStringList{QStringLiteral("-c"), QLatin1String(kScript), folder} + pngs, &output);
+    if (log)
+        *log = output;
+    std::vector<int> counts(size_t(pngs.size()), -1);
+    int told = 0;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() != 3 || words[0] != "frames")
+            continue;
+        const int file = words[1].toInt();
+        if (file >= 0 && file < pngs.size()) {
+            counts[size_t(file)] = words[2].toInt();
+            ++told;
+        }
+    }
+    return code == 0 && told == pngs.size() ? counts : std::vector<int>();
 }
 
 // ImageMagick's converter when it reads PSD files, or empty.

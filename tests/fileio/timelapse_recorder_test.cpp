@@ -6,10 +6,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "core/util/file_stream.h"
+#include "core/util/parallel_for.h"
 #include "core/util/progress.h"
+#include "core/util/ptr_list.h"
 #include "fileio/apng_reader.h"
 #include "outside_readers.h"
 #include "png_chunk_builder.h"
@@ -298,7 +306,8 @@ TEST_F(TimelapseRecorderTest, StartFailuresAndAnEarlyStop)
 
 // A recording cut short (the program killed before Stop) is a complete animation after every frame: the
 // acTL counts the frames written and IEND ends the file, which our reader and PIL read whole. Stopped, the
-// file is the animation built from its frames by the format, as before.
+// file is the animation built from its frames by the format, each IEND before the last passed over as an
+// empty private chunk.
 TEST_F(TimelapseRecorderTest, ARecordingCutShortIsACompleteAnimation)
 {
     const int w = 24, h = 16;
@@ -332,6 +341,7 @@ TEST_F(TimelapseRecorderTest, ARecordingCutShortIsACompleteAnimation)
         b.Fctl(0, uint32_t(w), uint32_t(h), 0, 0).Idat(PngTestRgbaStream(TimelapseRectPixels(frames[0], TRect(0, 0, w, h)), w));
         for (int i = 1; i < count; ++i) {
             const TRect r = i < 3 ? changes[i - 1] : TRect(0, 0, w, h);
+            b.Chunk("skIP", {});
             b.Fctl(uint32_t(2 * i - 1), uint32_t(r.w), uint32_t(r.h), uint32_t(r.x), uint32_t(r.y), i < 3 ? 1 : 10);
             b.Fdat(uint32_t(2 * i), PngTestRgbaStream(TimelapseRectPixels(frames[size_t(i)], r), r.w));
         }
@@ -346,23 +356,221 @@ TEST_F(TimelapseRecorderTest, ARecordingCutShortIsACompleteAnimation)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(read[i].image.Equals(frames[i])) << i;
 
-    // PIL where it is installed.
-    if (!PilPython().isEmpty()) {
-        const QString out = dir.path() + QStringLiteral("/pil");
-        ASSERT_TRUE(QDir().mkpath(out));
-        QByteArray log;
-        ASSERT_EQ(PilApngFrames(Path("cut.png"), out, &log), 3) << log.toStdString();
-        for (int i = 0; i < 3; ++i) {
-            const QImage image(out + QStringLiteral("/%1.png").arg(i));
-            ASSERT_EQ(image.size(), QSize(w, h)) << i;
+    EXPECT_TRUE(recorder.Stop());
+    EXPECT_EQ(ReadPngTestFile(Path("rec.png")), built(4));
+
+    if (PilPython().isEmpty())
+        GTEST_SKIP() << "PIL is not installed: the cut recording was not read by it";
+    const QString out = dir.path() + QStringLiteral("/pil");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QByteArray log;
+    ASSERT_EQ(PilApngFrames(Path("cut.png"), out, &log), 3) << log.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QImage image(out + QStringLiteral("/%1.png").arg(i));
+        ASSERT_EQ(image.size(), QSize(w, h)) << i;
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += uint32_t(image.pixel(x, y)) != TimelapsePixel(frames[size_t(i)], x, y);
+        EXPECT_EQ(wrong, 0) << "frame " << i;
+    }
+}
+
+namespace {
+
+constexpr int kStopSide = 64;  // of the recording's frame
+int g_recordWrites = 0;
+int g_recordStopAt = 0;  // the write (1-based) the recording is stopped before
+
+bool CountRecordWrite(int step)
+{
+    if (step == kFaultWrite)
+        ++g_recordWrites;
+    return false;
+}
+
+bool KillBeforeRecordWrite(int step)
+{
+    if (step == kFaultWrite && ++g_recordWrites == g_recordStopAt)
+        ::kill(::getpid(), SIGKILL);
+    return false;
+}
+
+// The disk full from that write on.
+bool FailFromRecordWrite(int step)
+{
+    return step == kFaultWrite && ++g_recordWrites >= g_recordStopAt;
+}
+
+// The recording the stops are made in: a first frame, a change of noise whose rectangle needs two data
+// chunks, a small change, and Stop's final frame. The writes done after each frame and the frames taken are
+// noted when asked for. True when every frame was written.
+bool RecordForStops(const QString& path, std::vector<int>* writesAfter = nullptr, std::vector<CImage32>* frames = nullptr)
+{
+    g_timelapseNow = 1000;
+    TFakeTimelapseSource source;
+    source.composite.Resize(kStopSide, kStopSide);
+    for (int y = 0; y < kStopSide; ++y)
+        for (int x = 0; x < kStopSide; ++x)
+            source.composite.SetPixel(x, y, 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 5) << 8);
+    CTimelapseRecorder recorder;
+    if (!recorder.Start(path, kStopSide, kStopSide, 10, false))
+        return false;
+    const auto taken = [&] {
+        if (writesAfter)
+            writesAfter->push_back(g_recordWrites);
+        if (frames)
+            frames->emplace_back().Copy(recorder.GetFrame());
+    };
+    bool ok = recorder.Tick(source);
+    taken();
+    uint32_t s = 77;
+    for (int y = 1; y < kStopSide - 1; ++y)
+        for (int x = 1; x < kStopSide - 1; ++x) {
+            s = s * 1664525u + 1013904223u;
+            source.composite.SetPixel(x, y, 0xFF000000u | s >> 8);
+        }
+    g_timelapseNow += 100;
+    ok = recorder.Tick(source) && ok;
+    taken();
+    source.composite.FillRect(TRect(20, 30, 4, 3), 0xFF00FF00u);
+    g_timelapseNow += 100;
+    ok = recorder.Tick(source) && ok;
+    taken();
+    ok = recorder.Stop() && ok;
+    taken();
+    return ok;
+}
+
+// The recording in a child killed (SIGKILL) before the given write; true when it was killed.
+bool RecordKilledBefore(int write, const QString& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        g_recordWrites = 0;
+        g_recordStopAt = write;
+        SetFileFaultHook(&KillBeforeRecordWrite);
+        const bool ok = RecordForStops(path);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+struct TStoppedRecording {
+    QString path;
+    int frames;  // the frames finished before the stop
+};
+
+}  // namespace
+
+// A recording stopped at any of its writes, by a kill or a full disk, and one cut at any byte of a frame
+// written behind the last IEND (a kill that caught part of a buffer on its way): every one opens, in our
+// reader and in PIL, as exactly the frames finished before, with their pixels and no word of damage. A first
+// frame is finished once its image data is written (its count of 1 comes before it), a later one once the
+// count that includes it is.
+TEST_F(TimelapseRecorderTest, StoppedAtAnyWriteOpensAsTheFinishedFrames)
+{
+    const bool multiThread = IsMultiThreadEnabled();
+    SetMultiThreadEnabled(false);  // the children run alone: the pool's threads do not exist after a fork
+    std::vector<int> writesAfter;
+    std::vector<CImage32> frames;
+    g_recordWrites = 0;
+    SetFileFaultHook(&CountRecordWrite);
+    ASSERT_TRUE(RecordForStops(Path("whole.png"), &writesAfter, &frames));
+    SetFileFaultHook(nullptr);
+    ASSERT_EQ(frames.size(), 4u);
+    const int total = writesAfter.back();
+    const auto finishedBefore = [&](int write) {
+        int n = 0;
+        for (size_t i = 0; i < writesAfter.size(); ++i)
+            n += (i == 0 ? writesAfter[0] - 1 : writesAfter[i]) < write;
+        return n;
+    };
+
+    std::vector<TStoppedRecording> stopped;
+    std::vector<std::vector<uint8_t>> full(size_t(total) + 2);  // by the write the disk filled at
+    for (int write = 1; write <= total + 1; ++write) {
+        const QString killed = Path("killed_%1.png").arg(write);
+        EXPECT_EQ(RecordKilledBefore(write, killed), write <= total) << write;
+        stopped.push_back({killed, finishedBefore(write)});
+
+        const QString filled = Path("full_%1.png").arg(write);
+        g_recordWrites = 0;
+        g_recordStopAt = write;
+        SetFileFaultHook(&FailFromRecordWrite);
+        EXPECT_EQ(RecordForStops(filled), write > total) << write;
+        SetFileFaultHook(nullptr);
+        stopped.push_back({filled, finishedBefore(write)});
+        full[size_t(write)] = ReadPngTestFile(filled);
+    }
+    SetMultiThreadEnabled(multiThread);
+
+    const auto opensAsFinished = [&](const TStoppedRecording& s) {
+        SCOPED_TRACE(s.path.toStdString());
+        CPtrList<CImage32> read;
+        QString error, damage;
+        const bool ok = LoadApngFrames(s.path, read, &error, &damage);
+        EXPECT_EQ(ok, s.frames > 0);
+        ASSERT_EQ(read.GetCount(), s.frames);
+        EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        EXPECT_EQ(error.isEmpty(), s.frames > 0) << error.toStdString();
+        for (int i = 0; i < s.frames; ++i)
+            EXPECT_TRUE(read.GetAt(i)->Equals(frames[size_t(i)])) << "frame " << i;
+    };
+    for (const TStoppedRecording& s : stopped)
+        opensAsFinished(s);
+
+    // Each later frame's bytes behind the file of the frames before: from the disk filled at its first write
+    // to the disk filled at its passing over of the IEND before. Cut at every byte around each chunk's head
+    // and through the data at a stride; PIL gets a spread of the cuts.
+    std::vector<TStoppedRecording> forPil = stopped;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const std::vector<uint8_t>& before = full[size_t(writesAfter[i - 1]) + 1];
+        const std::vector<uint8_t>& appended = full[size_t(writesAfter[i]) - 1];
+        ASSERT_GT(appended.size(), before.size()) << i;
+        ASSERT_TRUE(std::equal(before.begin(), before.end(), appended.begin())) << i;
+        std::vector<size_t> heads;
+        for (size_t at = before.size(); at + 12 <= appended.size(); at += 12 + PngTestU32(&appended[at]))
+            heads.push_back(at);
+        EXPECT_EQ(heads.size(), i == 2 ? 3u : 4u) << i;  // fcTL, one or two data chunks, IEND
+        for (size_t cut = before.size() + 1; cut < appended.size(); ++cut) {
+            const bool nearHead = std::any_of(heads.begin(), heads.end(), [&](size_t h) { return cut + 2 >= h && cut <= h + 14; });
+            if (!nearHead && cut % 53 != 0)
+                continue;
+            const bool kept = cut % 5 == 0;
+            const QString path = kept ? Path("cut_%1.png").arg(cut) : Path("cut.png");
+            ASSERT_TRUE(WritePngTestFile(path, std::vector<uint8_t>(appended.begin(), appended.begin() + long(cut))));
+            opensAsFinished({path, int(i)});
+            if (kept)
+                forPil.push_back({path, int(i)});
+        }
+    }
+
+    if (PilPython().isEmpty())
+        GTEST_SKIP() << "PIL is not installed: the stopped recordings were not read by it";
+    QStringList paths;
+    for (const TStoppedRecording& s : forPil)
+        paths << s.path;
+    const QString out = Path("pil");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QByteArray log;
+    const std::vector<int> counts = PilApngFramesOfEach(paths, out, &log);
+    ASSERT_EQ(counts.size(), forPil.size()) << log.toStdString();
+    for (size_t f = 0; f < forPil.size(); ++f) {
+        SCOPED_TRACE(forPil[f].path.toStdString());
+        // A file of no frame is none that PIL opens.
+        EXPECT_EQ(counts[f], forPil[f].frames > 0 ? forPil[f].frames : -1);
+        for (int i = 0; i < forPil[f].frames && i < counts[f]; ++i) {
+            const QImage image = QImage(out + QStringLiteral("/%1_%2.png").arg(f).arg(i)).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.size(), QSize(kStopSide, kStopSide)) << i;
             int wrong = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
+            for (int y = 0; y < kStopSide; ++y)
+                for (int x = 0; x < kStopSide; ++x)
                     wrong += uint32_t(image.pixel(x, y)) != TimelapsePixel(frames[size_t(i)], x, y);
             EXPECT_EQ(wrong, 0) << "frame " << i;
         }
     }
-
-    EXPECT_TRUE(recorder.Stop());
-    EXPECT_EQ(ReadPngTestFile(Path("rec.png")), built(4));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/image/image.h"
+#include "core/util/file_stream.h"
 #include "fileio/apng_writer.h"
 #include "tests/fileio/png_chunk_builder.h"
 #include "tests/fuzz/seed_files.h"
@@ -26,6 +27,34 @@ CImage32 ApngSeedPattern(int w, int h, uint32_t seed)
             image.SetPixel(x, y, (x + y) % 5 ? 0xFF000000u | (s >> 8) : s);
         }
     return image;
+}
+
+int g_seedWrites = 0;
+int g_seedFailFrom = 0;  // the write from which on writes fail; 0 none
+
+bool ApngSeedWrite(int step)
+{
+    return step == kFaultWrite && ++g_seedWrites >= g_seedFailFrom && g_seedFailFrom > 0;
+}
+
+// A recording of three frames grown in place whose last frame's writes fail from the given one on (1-based,
+// as a disk that filled; 0 none). The writes the last frame made or tried.
+int ApngSeedRecording(const QString& path, int failFrom)
+{
+    CImage32 canvas = ApngSeedPattern(24, 24, 4);
+    CApngWriter writer;
+    writer.Open(path, 15, 0, true);
+    writer.AddWholeFrame(canvas, 1);
+    canvas.FillRect(TRect(2, 3, 9, 4), 0xFF10E020u);
+    writer.AddFrame(canvas, TRect(2, 3, 9, 4), 1);
+    canvas.FillRect(TRect(12, 10, 5, 8), 0xFFE02010u);
+    g_seedWrites = 0;
+    g_seedFailFrom = failFrom;
+    SetFileFaultHook(&ApngSeedWrite);
+    writer.AddFrame(canvas, TRect(12, 10, 5, 8), 1);
+    SetFileFaultHook(nullptr);
+    writer.Close();
+    return g_seedWrites;
 }
 
 }  // namespace
@@ -56,6 +85,34 @@ int main(int argc, char** argv)
         writer.AddFrame(canvas, TRect(3, 4, 5, 6), 1);
         writer.Close();
         CopySeed(root, tmp, "apng", "writer_frames.png");
+    }
+
+    // Recordings grown in place: finished, an IEND passed over before every later frame; stopped before its
+    // last frame was counted (an IEND passed over behind the counted frames); stopped before the IEND before
+    // that frame was passed over (a frame behind the IEND).
+    const int lastWrites = ApngSeedRecording(tmp, 0);
+    CopySeed(root, tmp, "apng", "recording_grown.png");
+    ApngSeedRecording(tmp, lastWrites);
+    CopySeed(root, tmp, "apng", "recording_uncounted.png");
+    ApngSeedRecording(tmp, lastWrites - 1);
+    CopySeed(root, tmp, "apng", "recording_behind_iend.png");
+    // A file of the writer's other form cut between the two data chunks of its last frame.
+    {
+        CApngWriter writer;
+        writer.Open(tmp, 15, 0);
+        writer.AddWholeFrame(ApngSeedPattern(48, 48, 5), 1);
+        writer.AddWholeFrame(ApngSeedPattern(48, 48, 6), 1);
+        writer.Close();
+        std::vector<uint8_t> bytes = ReadPngTestFile(tmp);
+        size_t cut = 8;
+        for (const TPngTestChunk& c : ParsePngTestChunks(bytes)) {
+            cut += 12 + c.data.size();
+            if (c.type == "fdAT")
+                break;
+        }
+        bytes.resize(cut);
+        WritePngTestFile(tmp, bytes);
+        CopySeed(root, tmp, "apng", "recording_cut_in_frame.png");
     }
 
     // Foreign files: a default image outside the animation with blend over and both disposals; a palette with
