@@ -159,11 +159,11 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     QIODevice* device = reader.device();
     const qint64 start = device && !device->isSequential() ? device->pos() : -1;
     const QByteArray format = reader.format();
-    const auto endsEarly = [&] { return device && PictureFileEndsEarly(*device, start, format); };
     const QSize size = PictureHeaderSize(reader);
     if (!size.isValid() || size.isEmpty())
-        return PictureFileFail(error, endsEarly() ? PictureEndsEarlyReason()
-                                                  : kPictureCannot + QStringLiteral("its header gives no size"));
+        return PictureFileFail(error, device && PictureFileEndsEarly(*device, start, format)
+                                          ? PictureEndsEarlyReason()
+                                          : kPictureCannot + QStringLiteral("its header gives no size"));
     if (!PictureSizeWithin(size.width(), size.height()))
         return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
     // Where Qt misreads the picture, it reads the file as repaired, and the pixels are mended after.
@@ -189,8 +189,9 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     if (shortfall.kind == EKind::BmpRuns)
         image = PictureRunsCanvas(shortfall, 0x00);
     if (!PictureDecode(*from, image))
-        return PictureFileFail(error, endsEarly() ? PictureEndsEarlyReason()
-                                                  : kPictureCannot + from->errorString());
+        return PictureFileFail(error, read && PictureFileEndsEarly(*read, readStart, format)
+                                          ? PictureEndsEarlyReason()
+                                          : kPictureCannot + from->errorString());
     if (shortfall.kind == EKind::BmpRuns && read->seek(readStart)) {
         // Decoded again over another fill: the pixels no code reached differ.
         QImageReader again(read, format);
