@@ -107,7 +107,8 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
     QImage picture;
     koru::CImage32 image(0, 0);
     WidgetCanvas* canvas = nullptr;
-    if (ReadPictureFile(path, picture, &reason)) {
+    QString notice;
+    if (ReadPictureFile(path, picture, &reason, &notice)) {
         if (picture.depth() != 32)
             picture = picture.convertToFormat(QImage::Format_ARGB32);
         // An image whose pixels cannot be had gives no canvas.
@@ -133,6 +134,9 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
     // Shown once the wait is over: a canvas is laid out only while nothing is processing.
     if (canvas)
         addCanvasWindow(canvas, path);
+    // Opened from a file that ends early: the user is told once, with the canvas in view.
+    if (canvas && !notice.isEmpty())
+        warnOpen(notice + QStringLiteral("\n\n") + path);
     return canvas;
 }
 

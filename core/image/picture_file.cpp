@@ -1,8 +1,10 @@
 #include "core/image/picture_file.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QImageReader>
+#include <QLocale>
 #include <QSize>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include "core/image/picture_repair.h"
+#include "core/image/picture_short.h"
 #include "core/image/spliced_device.h"
 
 namespace {
@@ -19,6 +22,20 @@ bool PictureFileFail(QString* error, const QString& reason)
     if (error)
         *error = reason;
     return false;
+}
+
+// The kinds a file may be when no suffix tells.
+QString PictureAnyKind() { return QStringLiteral("PNG, JPEG, BMP or GIF picture"); }
+
+// n bytes at offset at of the device, its position kept.
+QByteArray PictureReadAt(QIODevice& device, qint64 at, qint64 n)
+{
+    const qint64 was = device.pos();
+    QByteArray bytes;
+    if (device.seek(at))
+        bytes = device.read(n);
+    device.seek(was);
+    return bytes;
 }
 
 bool PictureSizeWithin(int64_t w, int64_t h)
@@ -76,64 +93,167 @@ QSize PictureHeaderSize(QImageReader& reader)
 
 namespace {
 
-bool PictureFileRead(QImageReader& reader, QImage& out, QString* error)
+const QString kPictureCannot = QStringLiteral("The picture cannot be read: ");
+
+QString PictureEndsEarlyReason() { return kPictureCannot + QStringLiteral("the file ends early"); }
+
+// A kind of file other than the pictures Qt reads that its first bytes tell, or empty.
+QString PictureOtherKind(const QByteArray& head)
 {
+    if (head.startsWith(QByteArray("8BPS\0\1", 6)))
+        return QStringLiteral("PSD");
+    if (head.startsWith(QByteArray("8BPS\0\2", 6)))
+        return QStringLiteral("PSB");
+    if (head.startsWith(QByteArray("kvipack\0", 8)))
+        return QStringLiteral("KVP");
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return QStringLiteral("TIFF");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QStringLiteral("WebP");
+    return QString();
+}
+
+// Why a file no reader takes cannot be read: it cannot be opened, is empty, is of another kind we know,
+// ends before its header does, or is of no format known. expected names the kind the file was to be.
+QString PictureUnreadableReason(QIODevice* device, const QString& expected)
+{
+    if (!device || !device->isOpen())
+        return kPictureCannot + QStringLiteral("the file cannot be opened");
+    const qint64 start = device->isSequential() ? -1 : device->pos();
+    const QByteArray head = device->peek(16);
+    if (head.isEmpty() && (start < 0 || device->size() <= start))
+        return kPictureCannot + QStringLiteral("the file is empty");
+    const QString other = PictureOtherKind(head);
+    if (!other.isEmpty())
+        return QStringLiteral("This is a %1 file, not a %2").arg(other, expected);
+    const QByteArray format = PictureFormatOfBytes(head);
+    if (!format.isEmpty() && PictureFileEndsEarly(*device, start, format))
+        return PictureEndsEarlyReason();
+    return kPictureCannot + QStringLiteral("unknown format or damaged header");
+}
+
+QString PictureTooLargeReason(int64_t w, int64_t h)
+{
+    const QLocale english(QLocale::English);
+    const QString size = QStringLiteral("The picture is too large: %1 x %2 pixels, ").arg(w).arg(h);
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return size + QStringLiteral("wider or taller than %1 pixels").arg(english.toString(kMaxPictureSide));
+    return size + QStringLiteral("more than %1 pixels in all").arg(english.toString(qlonglong(kMaxPicturePixels)));
+}
+
+// Decodes into image (which Qt fills when it already has the size and format of the picture).
+bool PictureDecode(QImageReader& reader, QImage& image)
+{
+    return reader.read(&image) && !image.isNull();
+}
+
+bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString* notice, const QString& expected)
+{
+    if (notice)
+        notice->clear();
     // Photos from cameras and phones are shown upright, as their Exif orientation tells.
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return PictureFileFail(error, QStringLiteral("The picture cannot be read: unknown format or damaged header"));
+        return PictureFileFail(error, PictureUnreadableReason(reader.device(), expected));
     // Where the picture starts: the reader has only peeked so far.
-    const qint64 start = reader.device() && !reader.device()->isSequential() ? reader.device()->pos() : -1;
+    QIODevice* device = reader.device();
+    const qint64 start = device && !device->isSequential() ? device->pos() : -1;
+    const QByteArray format = reader.format();
     const QSize size = PictureHeaderSize(reader);
     if (!size.isValid() || size.isEmpty())
-        return PictureFileFail(error, QStringLiteral("The picture cannot be read: its header gives no size"));
+        return PictureFileFail(error, device && PictureFileEndsEarly(*device, start, format)
+                                          ? PictureEndsEarlyReason()
+                                          : kPictureCannot + QStringLiteral("its header gives no size"));
     if (!PictureSizeWithin(size.width(), size.height()))
-        return PictureFileFail(error, QStringLiteral("The picture is too large: %1 x %2 pixels (at most %3 pixels "
-                                                     "a side and %4 in all)")
-                                          .arg(size.width())
-                                          .arg(size.height())
-                                          .arg(kMaxPictureSide)
-                                          .arg(kMaxPicturePixels));
+        return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
     // Where Qt misreads the picture, it reads the file as repaired, and the pixels are mended after.
-    QIODevice* device = reader.device();
-    const TPictureRepair repair = device ? PlanPictureRepair(*device, start, reader.format()) : TPictureRepair();
+    const TPictureRepair repair = device ? PlanPictureRepair(*device, start, format) : TPictureRepair();
     std::unique_ptr<CSplicedDevice> spliced;
     std::unique_ptr<QImageReader> repaired;
     QImageReader* from = &reader;
     if (!repair.pieces.empty()) {
         spliced = std::make_unique<CSplicedDevice>(device, repair.pieces);
         spliced->open(QIODevice::ReadOnly);
-        repaired = std::make_unique<QImageReader>(spliced.get(), reader.format());
+        repaired = std::make_unique<QImageReader>(spliced.get(), format);
         from = repaired.get();
     }
-    QImage image;
-    if (!from->read(&image) || image.isNull())
-        return PictureFileFail(error, QStringLiteral("The picture cannot be read: %1").arg(from->errorString()));
+    // What the file, as Qt reads it, does not hold.
+    QIODevice* read = spliced ? spliced.get() : device;
+    const qint64 readStart = spliced ? 0 : start;
+    const TPictureShortfall shortfall =
+        read ? PlanPictureShortfall(*read, readStart, format) : TPictureShortfall();
+    using EKind = TPictureShortfall::EKind;
+    if (shortfall.kind == EKind::BmpRows && shortfall.heldRows == 0)
+        return PictureFileFail(error, PictureEndsEarlyReason());
+    QImage image, other;
+    if (shortfall.kind == EKind::BmpRuns)
+        image = PictureRunsCanvas(shortfall, 0x00);
+    if (!PictureDecode(*from, image))
+        return PictureFileFail(error, read && PictureFileEndsEarly(*read, readStart, format)
+                                          ? PictureEndsEarlyReason()
+                                          : kPictureCannot + from->errorString());
+    if (shortfall.kind == EKind::BmpRuns && read->seek(readStart)) {
+        // Decoded again over another fill: the pixels no code reached differ.
+        QImageReader again(read, format);
+        other = PictureRunsCanvas(shortfall, 0xFF);
+        if (!PictureDecode(again, other))
+            other = QImage();
+    } else if (shortfall.kind == EKind::Gif && shortfall.gifFlagsAt >= 0) {
+        // The interlaced frame in stream order.
+        const qint64 at = shortfall.gifFlagsAt;
+        QByteArray flags = PictureReadAt(*device, at, 1);
+        if (flags.size() == 1) {
+            flags[0] = char(flags[0] & ~0x40);
+            CSplicedDevice inOrder(device, {CSplicedDevice::TPiece::Source(start, at - start),
+                                            CSplicedDevice::TPiece::Own(flags),
+                                            CSplicedDevice::TPiece::Source(at + 1, device->size() - at - 1)});
+            inOrder.open(QIODevice::ReadOnly);
+            QImageReader sequential(&inOrder, format);
+            if (!PictureDecode(sequential, other))
+                other = QImage();
+        }
+    }
     ApplyPictureRepair(repair, image);
+    ClearPixelsNotHeld(shortfall, other, image);
     // A decoder may give another size than its header told.
     if (!PictureSizeWithin(image.width(), image.height()))
         return PictureFileFail(error, QStringLiteral("The picture decodes larger than its header tells: %1 x %2 pixels")
                                           .arg(image.width())
                                           .arg(image.height()));
     out = image;
+    if (notice && shortfall.endsEarly)
+        *notice = QStringLiteral("The file ends early: the rows it does not hold are left transparent.");
     return true;
+}
+
+// The kind a file's suffix tells, as a reason names it.
+QString PictureKindOfSuffix(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe"))
+        return QStringLiteral("JPEG");
+    if (suffix == QLatin1String("apng"))
+        return QStringLiteral("PNG");
+    return suffix.isEmpty() ? PictureAnyKind() : suffix.toUpper();
 }
 
 }  // namespace
 
-bool ReadPicture(QIODevice* device, QImage& out, QString* error)
+bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice)
 {
+    if (notice)
+        notice->clear();
     if (!device)
         return PictureFileFail(error, QStringLiteral("The picture cannot be read"));
     QImageReader reader(device);
-    return PictureFileRead(reader, out, error);
+    return PictureFileRead(reader, out, error, notice, PictureAnyKind());
 }
 
-bool ReadPictureFile(const QString& path, QImage& out, QString* error)
+bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice)
 {
     // The name's suffix helps to tell the format, as for QImage::load.
     QImageReader reader(path);
-    return PictureFileRead(reader, out, error);
+    return PictureFileRead(reader, out, error, notice, PictureKindOfSuffix(path));
 }
 
 bool copyQImageToImage32(const QImage& picture, koru::CImage32& out)

@@ -23,12 +23,14 @@ constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
 QSize PictureHeaderSize(QImageReader& reader);
 // Decodes the picture when its header gives a size within the limits, turned upright as its Exif
 // orientation tells (photos from cameras and phones), and the PNG and BMP pictures Qt misreads read right
-// (core/image/picture_repair.h). False with a reason (out left
-// alone) when the header cannot be read or gives no size, the size is past the limits (nothing is
+// (core/image/picture_repair.h). A picture whose file ends early reads with the pixels it does not hold
+// transparent (core/image/picture_short.h), and notice (when given) tells so; it is emptied otherwise.
+// False with a reason (out left alone) when the file is empty or cannot be opened, is of another kind,
+// ends before its header or any pixel, its header gives no size, the size is past the limits (nothing is
 // decoded then), or decoding fails.
-bool ReadPicture(QIODevice* device, QImage& out, QString* error);
-// The same for the file at path.
-bool ReadPictureFile(const QString& path, QImage& out, QString* error);
+bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice = nullptr);
+// The same for the file at path; a reason names the kind its suffix tells ("not a PNG").
+bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice = nullptr);
 
 // out resized to the picture's size and the pixels copied: 32-bit ARGB and RGB pictures as 0xAARRGGBB (RGB
 // opaque), 8-bit grey g as 0xFFgggggg, any other format converted to straight-alpha ARGB first. False for a

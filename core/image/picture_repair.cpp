@@ -97,6 +97,10 @@ void PlanBmp(QIODevice& device, qint64 start, TPictureRepair& repair)
         const qint64 have = (qint64(pixelsAt) - tableAt) / entry;
         if (have >= full)
             return;
+        // Pixels said to start right after the header of a file that holds the whole palette there: the
+        // palette is whole and the pixels follow it, as Qt reads the file as it is.
+        if (pixelsAt == tableAt && device.size() - start >= tableAt + entry * full)
+            return;
         QByteArray header = head.left(int(tableAt));
         qToLittleEndian<quint32>(quint32(tableAt + entry * full), header.data() + 10);
         repair.pieces = {CSplicedDevice::TPiece::Own(header),

@@ -7,7 +7,8 @@
 //     (31 of 5 bits reads 248). Each is expanded by repeating its bits (v << 3 | v >> 2 for 5 bits).
 //   - BMP whose palette is shorter than its header counts (an OS/2 header counts all its depth holds): Qt
 //     reads a full palette into the pixels. It reads the palette filled up with black to the full size,
-//     and the pixels from where the header puts them.
+//     and the pixels from where the header puts them. A header that puts the pixels right after itself,
+//     where the file holds the whole palette, is read as it is: the palette whole, the pixels after it.
 
 #include <QByteArray>
 #include <QImage>

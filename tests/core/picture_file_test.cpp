@@ -9,10 +9,16 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/util/crc32.h"
 #include "tests/core/sideways_photo.h"
+#include "tests/fileio/bmp_fixture.h"
+#include "tests/fileio/gif_fixture.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -253,4 +259,248 @@ TEST(PictureFile, ExifOrientationTurnsThePhotoUpright)
         EXPECT_TRUE(SidewaysPhotoUpright(image->width(), image->height(),
                                          [image](int x, int y) { return uint32_t(image->pixel(x, y)); }));
     }
+}
+
+namespace {
+
+const QString kEndsEarlyNotice = QStringLiteral("The file ends early: the rows it does not hold are left transparent.");
+
+// ReadPicture over the bytes; the picture as 0xAARRGGBB rows (empty when the read fails).
+struct TPictureRead {
+    bool ok = false;
+    QString error, notice;
+    QImage image;
+};
+
+TPictureRead ReadBytes(QByteArray bytes)
+{
+    TPictureRead r;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return r;
+    r.notice = QStringLiteral("not emptied");
+    r.ok = ReadPicture(&buffer, r.image, &r.error, &r.notice);
+    if (r.ok)
+        r.image = r.image.convertToFormat(QImage::Format_ARGB32);
+    return r;
+}
+
+// The rows of the picture that differ from what expected(x, y) gives, as "y" numbers.
+std::vector<int> RowsUnlike(const QImage& image, const std::function<uint32_t(int, int)>& expected)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (uint32_t(image.pixel(x, y)) != expected(x, y)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+}  // namespace
+
+// A BMP whose pixel data ends early opens: the rows it holds whole as the whole file reads them, the others
+// (a bottom-up file's top rows, a top-down file's bottom rows, a row cut inside) transparent, and the
+// notice says so; the whole file reads without one.
+TEST(PictureFile, ShortBmpReadsTheRowsItHoldsAndTheRestTransparent)
+{
+    const auto index = [](int x, int y, int levels) { return uint32_t((x * 3 + y * 5) % levels); };
+    const auto indices = [&](int w, int h, int levels) {
+        std::vector<uint32_t> v;
+        for (int i = 0; i < w * h; ++i)
+            v.push_back(index(i % w, i / w, levels));
+        return v;
+    };
+    const std::vector<uint32_t> palette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808000,
+                                           0x008080, 0x800080, 0x404040, 0xC0C0C0, 0x102030, 0x302010,
+                                           0x123456, 0x654321, 0xABCDEF, 0xFEDCBA};
+    const auto rgb = [](int x, int y) { return uint32_t(x * 40 << 16 | y * 20 << 8 | 0x33); };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int bits, w, h;
+        bool topDown;
+        int heldRows, extraBytes;  // where the file is cut: after so many whole rows and bytes
+    } cases[] = {
+        // The BMP suite's short file: 1 bit, 13 of 64 rows.
+        {"1 bit", CountedPaletteBmpFile(1, 20, 64, {0x000000, 0xFFFFFF}, indices(20, 64, 2)), 1, 20, 64, false, 13, 0},
+        {"4 bits", CountedPaletteBmpFile(4, 9, 10, palette, indices(9, 10, 16)), 4, 9, 10, false, 3, 0},
+        {"8 bits, a row cut inside", CountedPaletteBmpFile(8, 7, 10, palette, indices(7, 10, 16)), 8, 7, 10, false, 4, 3},
+        {"OS/2 palette shorter than 8 bits hold", PaletteBmpFile(12, 8, 6, 5, {0xFF0000, 0x00FF00, 0x0000FF},
+                                                                 indices(6, 5, 3)), 8, 6, 5, false, 2, 0},
+        {"16 bits", BmpFieldsFile(40, 16, 0, {}, 5, 6, indices(5, 6, 16)), 16, 5, 6, false, 1, 5},
+        {"24 bits", Bmp24(5, 6, rgb), 24, 5, 6, false, 2, 0},
+        {"24 bits top-down", Bmp24(5, -6, rgb), 24, 5, 6, true, 2, 7},
+        {"32 bits", BmpFieldsFile(40, 32, 0, {}, 4, 5, indices(4, 5, 16)), 32, 4, 5, false, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPictureRead whole = ReadBytes(c.file);
+        ASSERT_TRUE(whole.ok) << whole.error.toStdString();
+        EXPECT_TRUE(whole.notice.isEmpty());
+        ASSERT_EQ(whole.image.size(), QSize(c.w, c.h));
+        const int stride = (c.w * c.bits + 31) / 32 * 4;
+        const int pixelsAt = c.file.size() - stride * c.h;
+        const TPictureRead cut = ReadBytes(c.file.left(pixelsAt + stride * c.heldRows + c.extraBytes));
+        ASSERT_TRUE(cut.ok) << cut.error.toStdString();
+        EXPECT_EQ(cut.notice, kEndsEarlyNotice);
+        ASSERT_EQ(cut.image.size(), QSize(c.w, c.h));
+        const auto held = [&](int y) { return c.topDown ? y < c.heldRows : y >= c.h - c.heldRows; };
+        EXPECT_EQ(RowsUnlike(cut.image, [&](int x, int y) { return held(y) ? uint32_t(whole.image.pixel(x, y)) : 0u; }),
+                  std::vector<int>());
+    }
+}
+
+// Run-length codes: the pixels no code reaches (skipped by a jump, after the end code) are transparent in a
+// whole file, and those after the end of a file cut short too, which the notice tells.
+TEST(PictureFile, RunCodedBmpPixelsNoCodeReachesAreTransparent)
+{
+    const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    const uint32_t c1 = 0xFFFF0000u, c2 = 0xFF00FF00u, c3 = 0xFF0000FFu;
+    // 6 x 5, bottom-up. File row 0: six of 1; row 1: two of 2, then a jump of 2 right and 1 up to x 4 of
+    // row 2: two of 3; row 3: the literal pixels 1, 2, 3; then the end (row 4 never coded).
+    const std::vector<uint8_t> codes8 = {6, 1, 0, 0, 2, 2, 0, 2, 2, 1, 2, 3, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+    const std::vector<std::vector<uint32_t>> coded8 = {
+        {0, 0, 0, 0, 0, 0}, {c1, c2, c3, 0, 0, 0}, {0, 0, 0, 0, c3, c3}, {c2, c2, 0, 0, 0, 0}, {c1, c1, c1, c1, c1, c1}};
+    // 4 bits: row 0 alternates 1 and 2, row 1 is the nibbles 3, 1, 2 as literals, then the end.
+    const std::vector<uint8_t> codes4 = {6, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1};
+    struct Case {
+        const char* what;
+        int bits;
+        std::vector<uint8_t> codes;
+        size_t cutAt;  // 0: whole
+        std::vector<std::vector<uint32_t>> rows;  // top first
+    } cases[] = {
+        {"8 bits whole", 8, codes8, 0, coded8},
+        {"8 bits cut after the first run of row 1", 8, codes8, 6,
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {c2, c2, 0, 0, 0, 0}, {c1, c1, c1, c1, c1, c1}}},
+        {"4 bits whole", 4, codes4, 0,
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {c3, c1, c2, 0, 0, 0}, {c1, c2, c1, c2, c1, c2}}},
+        {"4 bits cut after row 0", 4, codes4, 4,
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {c1, c2, c1, c2, c1, c2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray file = RunsBmpFile(c.bits, 6, 5, palette, c.codes);
+        if (c.cutAt)
+            file.chop(int(c.codes.size() - c.cutAt));
+        // Twice: what the memory held before never shows.
+        for (int pass = 0; pass < 2; ++pass) {
+            const TPictureRead r = ReadBytes(file);
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.notice, c.cutAt ? kEndsEarlyNotice : QString());
+            ASSERT_EQ(r.image.size(), QSize(6, 5));
+            EXPECT_EQ(RowsUnlike(r.image, [&](int x, int y) { return c.rows[size_t(y)][size_t(x)]; }), std::vector<int>());
+        }
+    }
+}
+
+// A GIF cut short in its frame: the rows it holds as the whole file reads them, the rest transparent (not
+// black, not the copies Qt makes of an interlaced frame's rows), and the notice says so.
+TEST(PictureFile, GifCutShortReadsTheRowsItHoldsAndTheRestTransparent)
+{
+    const int w = 16, h = 12, heldStreamRows = 5;
+    const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < w * h; ++i)
+        pixels.push_back(uint8_t((i % w + i / w) % 4));
+    // The image rows of the first stream rows: in order, or the passes of an interlaced frame.
+    const std::vector<int> interlacedFirst = {0, 8, 4, 2, 6};
+    for (const bool interlaced : {false, true})
+        for (const int transparent : {-1, 0}) {
+            SCOPED_TRACE(testing::Message() << (interlaced ? "interlaced" : "in order") << ", transparent "
+                                            << transparent);
+            const TGifFixture gif = FourColourGif(w, h, palette, pixels, interlaced, transparent);
+            const TPictureRead whole = ReadBytes(gif.bytes);
+            ASSERT_TRUE(whole.ok) << whole.error.toStdString();
+            EXPECT_TRUE(whole.notice.isEmpty());
+            ASSERT_EQ(whole.image.size(), QSize(w, h));
+            ASSERT_EQ(whole.image.pixel(1, 0), 0xFFFF0000u);
+            const TPictureRead cut = ReadBytes(gif.bytes.left(gif.dataAt + 9 * heldStreamRows));
+            ASSERT_TRUE(cut.ok) << cut.error.toStdString();
+            EXPECT_EQ(cut.notice, kEndsEarlyNotice);
+            ASSERT_EQ(cut.image.size(), QSize(w, h));
+            const auto held = [&](int y) {
+                return interlaced ? std::count(interlacedFirst.begin(), interlacedFirst.end(), y) > 0
+                                  : y < heldStreamRows;
+            };
+            EXPECT_EQ(RowsUnlike(cut.image,
+                                 [&](int x, int y) { return held(y) ? uint32_t(whole.image.pixel(x, y)) : 0u; }),
+                      std::vector<int>());
+        }
+}
+
+// Each refusal names its reason: the file is empty or missing, ends before its header or any pixel, is
+// past the size limits (naming the one it passes), or is of another kind we know, named against the kind
+// its suffix tells.
+TEST(PictureFile, RefusalsNameTheirReason)
+{
+    QImage small(12, 9, QImage::Format_RGB32);
+    small.fill(0xFF336699u);
+    const auto saved = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray png = saved("PNG"), jpeg = saved("JPEG");
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_FALSE(jpeg.isEmpty());
+    QByteArray psd("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01\x00\x00\x00\x01\x00\x08\x00\x03", 26);
+    psd += QByteArray(12, '\0') + QByteArray("\x00\x00\x10\x20\x30", 5);
+    QByteArray psb = psd;
+    psb[5] = 2;
+    QByteArray kvp("kvipack\0\0\0\0\0\x04\0\0\0\0\0\0\0<x/>", 24);
+    const TGifFixture gif = FourColourGif(16, 2, {0, 0xFFFFFF}, std::vector<uint8_t>(32, 1), false);
+    const QByteArray palette8 = CountedPaletteBmpFile(8, 4, 4, std::vector<uint32_t>(200, 0x102030),
+                                                      std::vector<uint32_t>(16, 1));
+    // A literal run of 5 pixels of which the file holds 2.
+    const QByteArray runs = RunsBmpFile(8, 6, 2, {0, 0xFFFFFF}, {0, 5, 1, 1});
+    const QString cannot = QStringLiteral("The picture cannot be read: ");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"empty.png", QByteArray(), cannot + "the file is empty"},
+        {"half.png", png.left(png.size() / 2), cannot + "the file ends early"},
+        {"header.png", png.left(20), cannot + "the file ends early"},
+        {"huge.png", PngHeaderOnly(30000, 30000),
+         "The picture is too large: 30000 x 30000 pixels, more than 268,435,456 pixels in all"},
+        {"wide.png", PngHeaderOnly(40000, 10), "The picture is too large: 40000 x 10 pixels, wider or taller than "
+                                               "32,760 pixels"},
+        {"photo.png", psd, "This is a PSD file, not a PNG"},
+        {"big.jpg", psb, "This is a PSB file, not a JPEG"},
+        {"doc.bmp", kvp, "This is a KVP file, not a BMP"},
+        {"scan.gif", QByteArray("II*\0\x08\0\0\0\0\0", 10), "This is a TIFF file, not a GIF"},
+        {"cut.jpg", jpeg.left(120), cannot + "the file ends early"},
+        {"cut.gif", gif.bytes.left(gif.dataAt - 4), cannot + "the file ends early"},
+        {"palette.bmp", palette8.left(300), cannot + "the file ends early"},
+        {"no pixels.bmp", Bmp24(5, 6, [](int, int) { return 0u; }).left(54 + 10), cannot + "the file ends early"},
+        {"runs.bmp", runs.left(runs.size() - 2), cannot + "the file ends early"},
+        {"text.png", QByteArray("just some text"), cannot + "unknown format or damaged header"},
+        {"missing.png", QByteArray("not written"), cannot + "the file cannot be opened"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.bytes != "not written") {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        QImage out(1, 1, QImage::Format_ARGB32);
+        QString error, notice = QStringLiteral("not emptied");
+        EXPECT_FALSE(ReadPictureFile(path, out, &error, &notice));
+        EXPECT_EQ(error.toStdString(), c.reason.toStdString());
+        EXPECT_EQ(out.size(), QSize(1, 1));
+    }
+    // From a device no suffix tells the kind.
+    const TPictureRead fromDevice = ReadBytes(psd);
+    EXPECT_FALSE(fromDevice.ok);
+    EXPECT_EQ(fromDevice.error.toStdString(), "This is a PSD file, not a PNG, JPEG, BMP or GIF picture");
 }

@@ -101,3 +101,46 @@ inline QByteArray PaletteBmpFile(int headerSize, int bits, int w, int h, const s
     BmpFixturePut(file, uint32_t(14 + info.size()), 4);
     return file + info + rows;
 }
+
+// A picture of 1, 4 or 8 bits after a 40-byte header that counts its palette's entries, with the pixel offset
+// given (-1: right after the palette; 54 with a palette puts the pixels where the palette is).
+inline QByteArray CountedPaletteBmpFile(int bits, int w, int h, const std::vector<uint32_t>& palette,
+                                        const std::vector<uint32_t>& indices, int pixelsAt = -1)
+{
+    const QByteArray rows = BmpFixtureRows(w, h, bits, indices);
+    QByteArray info;
+    for (uint32_t v : {40u, uint32_t(w), uint32_t(h)})
+        BmpFixturePut(info, v, 4);
+    BmpFixturePut(info, 1, 2);
+    BmpFixturePut(info, uint32_t(bits), 2);
+    for (uint32_t v : {0u, uint32_t(rows.size()), 2835u, 2835u, uint32_t(palette.size()), 0u})
+        BmpFixturePut(info, v, 4);
+    for (uint32_t c : palette)
+        BmpFixturePut(info, c, 4);
+    QByteArray file("BM");
+    BmpFixturePut(file, uint32_t(14 + info.size() + rows.size()), 4);
+    BmpFixturePut(file, 0, 4);
+    BmpFixturePut(file, uint32_t(pixelsAt >= 0 ? pixelsAt : 14 + info.size()), 4);
+    return file + info + rows;
+}
+
+// A run-length coded picture (8 bits: compression 1, 4 bits: 2) of h rows, bottom-up, with the palette given
+// and its codes as they stand.
+inline QByteArray RunsBmpFile(int bits, int w, int h, const std::vector<uint32_t>& palette,
+                              const std::vector<uint8_t>& codes)
+{
+    QByteArray info;
+    for (uint32_t v : {40u, uint32_t(w), uint32_t(h)})
+        BmpFixturePut(info, v, 4);
+    BmpFixturePut(info, 1, 2);
+    BmpFixturePut(info, uint32_t(bits), 2);
+    for (uint32_t v : {bits == 8 ? 1u : 2u, uint32_t(codes.size()), 2835u, 2835u, uint32_t(palette.size()), 0u})
+        BmpFixturePut(info, v, 4);
+    for (uint32_t c : palette)
+        BmpFixturePut(info, c, 4);
+    QByteArray file("BM");
+    BmpFixturePut(file, uint32_t(14 + info.size() + int(codes.size())), 4);
+    BmpFixturePut(file, 0, 4);
+    BmpFixturePut(file, uint32_t(14 + info.size()), 4);
+    return file + info + QByteArray(reinterpret_cast<const char*>(codes.data()), int(codes.size()));
+}

@@ -241,3 +241,42 @@ TEST(ImageRead, BmpShortPalettePastItReadsBlack)
         EXPECT_EQ(pilWrong, 0);
     }
 }
+
+// A palette picture whose header puts the pixels right after the header while it counts a palette, which
+// follows, with the pixels after it: the palette is read whole and the pixels after it, as PIL reads it
+// (never every pixel black).
+TEST(ImageRead, BmpPaletteWhereThePixelsAreSaidToStartIsReadWhole)
+{
+    struct Case {
+        int bits, colours;
+    } cases[] = {{8, 252}, {4, 16}, {1, 2}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    bool pilMissing = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.colours << " colours");
+        const int w = 12, h = 4;
+        std::vector<uint32_t> palette, indices;
+        for (int i = 0; i < c.colours; ++i)
+            palette.push_back(uint32_t(i * 0x0B0503 + 0x203040) & 0xFFFFFF);
+        for (int i = 0; i < w * h; ++i)
+            indices.push_back(uint32_t((i * 7 + i / w) % c.colours));
+        const QString name = QStringLiteral("offset54_%1.bmp").arg(c.bits);
+        koru::CImage32 image(1, 1);
+        ASSERT_TRUE(ReadWritten(dir, name, CountedPaletteBmpFile(c.bits, w, h, palette, indices, 54), image));
+        ASSERT_EQ(image.Width(), w);
+        ASSERT_EQ(image.Height(), h);
+        std::vector<uint32_t> read, expected;
+        for (int i = 0; i < w * h; ++i) {
+            read.push_back(*image.PixelAt(i % w, i / w));
+            expected.push_back(0xFF000000u | palette[indices[size_t(i)]]);
+        }
+        EXPECT_EQ(read, expected);
+        const QImage pil = PilReading(dir, name);
+        pilMissing = pilMissing || pil.isNull();
+        for (int i = 0; !pil.isNull() && i < w * h; ++i)
+            EXPECT_EQ(uint32_t(pil.pixel(i % w, i / w)), expected[size_t(i)]) << i;
+    }
+    if (pilMissing)
+        GTEST_SKIP() << "PIL is not installed: compared with our own values only";
+}

@@ -1,6 +1,7 @@
 // Writes the seeds of the picture harness: small PNG, BMP and JPEG files saved through Qt, GIF files
-// from the small writer below (Qt writes no GIF), and the PNG and BMP structures our reader repairs from
-// the test-side builders (tRNS colours, 16-bit and small bit fields, short palettes):
+// from the small writer below (Qt writes no GIF), the PNG and BMP structures our reader repairs from
+// the test-side builders (tRNS colours, 16-bit and small bit fields, short palettes, a palette where the
+// header says the pixels start), and files that end early (BMP rows and run-length codes, an interlaced GIF):
 //   image_seeds <corpus folder>     (fills <folder>/image_read)
 // fuzz-link: core
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tests/fileio/bmp_fixture.h"
+#include "tests/fileio/gif_fixture.h"
 #include "tests/fileio/png_chunk_builder.h"
 
 namespace {
@@ -144,5 +146,23 @@ int main(int argc, char** argv)
     PutImageSeed("os2_short8.bmp", PaletteBmpFile(12, 8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
     PutImageSeed("os2_short4.bmp", PaletteBmpFile(12, 4, 4, 3, {0xFF0000, 0x00FF00}, indices));
     PutImageSeed("short8.bmp", PaletteBmpFile(40, 8, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF}, indices));
+    std::vector<uint32_t> palette252;
+    for (int i = 0; i < 252; ++i)
+        palette252.push_back(uint32_t(i * 0x0B0503) & 0xFFFFFF);
+    PutImageSeed("palette_at_54.bmp", CountedPaletteBmpFile(8, 4, 3, palette252, indices, 54));
+    std::vector<uint32_t> bits1;
+    for (int i = 0; i < 20 * 64; ++i)
+        bits1.push_back(uint32_t(i % 3 == 0));
+    const QByteArray whole1 = CountedPaletteBmpFile(1, 20, 64, {0x204060, 0xF0E0D0}, bits1);
+    PutImageSeed("short_rows1.bmp", whole1.left(whole1.size() - 4 * 51));
+    const QByteArray runs = RunsBmpFile(8, 6, 5, {0, 0xFF0000, 0x00FF00, 0x0000FF},
+                                        {6, 1, 0, 0, 2, 2, 0, 2, 2, 1, 2, 3, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1});
+    PutImageSeed("runs8.bmp", runs);
+    PutImageSeed("runs8_short.bmp", runs.left(runs.size() - 16));
+    std::vector<uint8_t> pixels4;
+    for (int i = 0; i < 16 * 12; ++i)
+        pixels4.push_back(uint8_t((i % 16 + i / 16) % 4));
+    const TGifFixture interlaced = FourColourGif(16, 12, {0, 0xFF0000, 0x00FF00, 0x0000FF}, pixels4, true);
+    PutImageSeed("interlaced_short.gif", interlaced.bytes.left(interlaced.dataAt + 45));
     return 0;
 }
