@@ -259,6 +259,7 @@ TEST(FieldKeys, TheColourPanelsTabChainLeavesItAndAFocusedPanelComboKeepsItsKeys
     EXPECT_GE(combos.size(), 3u) << "the palette page and the brush control's stabiliser and anti-aliasing";
     for (QComboBox* combo : combos) {
         SCOPED_TRACE(combo->currentText().toStdString());
+        const int index = combo->currentIndex();
         combo->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), combo);
         fired.clear();
@@ -268,11 +269,13 @@ TEST(FieldKeys, TheColourPanelsTabChainLeavesItAndAFocusedPanelComboKeepsItsKeys
         EXPECT_EQ(CAppCore::Get()->GetSnapRuler().kind, snap);
         EXPECT_TRUE(red->isVisible()) << "Tab moved on; the panels stay";
         EXPECT_NE(QApplication::focusWidget(), combo);
+        combo->setCurrentIndex(index);  // the brush's stabiliser and anti-aliasing as they were
     }
 
     // The canvas still takes the one-key shortcuts.
     w.canvas->setFocus();
     QTest::keyClick(w.canvas, Qt::Key_5);
     EXPECT_NE(CAppCore::Get()->GetSnapRuler().kind, snap);
+    CAppCore::Get()->GetSnapRuler().kind = snap;
     w.window->setSlotTrace(nullptr);
 }

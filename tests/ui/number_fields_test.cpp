@@ -178,7 +178,7 @@ TEST(NumberFields, NoEditableBoxOfTheWindowOrItsDialogsCompletesWhatIsTyped)
         dialog->show();
         EXPECT_TRUE(Activate(dialog.get()));
         walk(dialog.get(), d.name);
-        dialog->hide();
+        // Destroyed while shown: no dialog keeps a remembered place from the walk.
     }
     // New: 4, text: 2, print: 1, layer: 1, the three frame rates and the GIF length: 4.
     EXPECT_GE(walked - ofWindow, 12);
