@@ -1,6 +1,7 @@
 #include "app/interface_helpers.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleValidator>
 #include <QFileInfo>
@@ -321,6 +322,14 @@ void setDecimalValidator(QLineEdit* edit, QObject* parent)
         return;
     auto* validator = new QDoubleValidator(0.01, 30000.0, 2, parent);
     edit->setValidator(validator);
+}
+
+void setNumberComboEditable(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
 }
 
 bool isImageExtension(const QString& suffix)

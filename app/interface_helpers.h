@@ -21,6 +21,7 @@
 #include "core/image/picture_file.h"      // copyQImageToImage32
 #include "core/tile/tiled_image.h"
 
+class QComboBox;
 class QImage;
 class QLineEdit;
 class QObject;
@@ -68,6 +69,9 @@ void setPictureResolution(QImage& picture, int dpi);
 
 // A QDoubleValidator of 0.01..30000 with 2 decimals on the line edit, owned by parent.
 void setDecimalValidator(QLineEdit* edit, QObject* parent);
+// Makes a combo of numbers editable and keeps exactly what is typed: no inline completion from its list,
+// which stays for picking.
+void setNumberComboEditable(QComboBox* combo);
 // "jpg", "jpeg", "jpe", "png", "bmp" and "gif" in any case.
 bool isImageExtension(const QString& suffix);
 // The system's dark title bar: not offered here (IsDarkTitleBarAvailable), so nothing happens.

@@ -1,8 +1,10 @@
 #include "app/qt_input.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -133,10 +135,20 @@ bool IsTextField(const QObject* object)
            qobject_cast<const QTextEdit*>(object) || qobject_cast<const QPlainTextEdit*>(object);
 }
 
+bool IsPanelChooser(const QObject* object)
+{
+    if (!qobject_cast<const QComboBox*>(object) && !qobject_cast<const QAbstractItemView*>(object))
+        return false;
+    for (const QObject* o = object->parent(); o; o = o->parent())
+        if (qobject_cast<const QDockWidget*>(o))
+            return true;
+    return false;
+}
+
 bool IsFieldKey(const QObject* focus, const QKeyEvent& key)
 {
     constexpr Qt::KeyboardModifiers kChordModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return !(key.modifiers() & kChordModifiers) && IsTextField(focus);
+    return !(key.modifiers() & kChordModifiers) && (IsTextField(focus) || IsPanelChooser(focus));
 }
 
 CInputEventFilter::CInputEventFilter(QObject* parent) : QObject(parent) {}

@@ -24,12 +24,14 @@ int QtKeyToVirtualKey(int qtKey, bool keypad = false);
 
 // A text or number field: a line edit, a spin box, a text edit or an editable combo box.
 bool IsTextField(const QObject* object);
-// A key that stays with the focused field instead of triggering a shortcut: the field is a text field and
-// the chord has no Ctrl, Alt or Meta (the one-key shortcuts, Tab included).
+// A combo box or list (item view) inside a dock panel.
+bool IsPanelChooser(const QObject* object);
+// A key that stays with the focused field instead of triggering a shortcut: the field is a text field or a
+// panel's combo box or list, and the chord has no Ctrl, Alt or Meta (the one-key shortcuts, Tab included).
 bool IsFieldKey(const QObject* focus, const QKeyEvent& key);
 
 // The application event filter: feeds the key ring of the current canvas on key press and release,
-// puts the held keys right (see the note at the top), keeps one-key chords in text fields and keeps the
+// puts the held keys right (see the note at the top), keeps one-key chords in the fields and keeps the
 // tablet state's proximity flags.
 class CInputEventFilter : public QObject {
 public:

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/interface_helpers.h"
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
 #include "canvas/base/app_services.h"
@@ -715,8 +716,7 @@ void MainWindow::buildToolBars()
                 auto* combo = new QComboBox(bar);
                 row.fill(combo, b);
                 if (row.kind == TRowKind::EditCombo) {
-                    combo->setEditable(true);
-                    combo->setCompleter(nullptr);
+                    setNumberComboEditable(combo);
                     combo->setEditText(QLatin1String(row.literal));
                 } else {
                     combo->setCurrentIndex(row.value);

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -149,12 +151,19 @@ TEST(QtInput, MouseModifiersReleaseTheCanvasesKeysAndFieldsKeepOneKeyChords)
     QCoreApplication::sendEvent(&widget, &release);
     MainWindowHost() = saved;
 
-    // The shortcut override: accepted for a one-key chord in a text field, nowhere else.
+    // The shortcut override: accepted for a one-key chord in a text field or in a panel's combo box or
+    // list, nowhere else.
     QLineEdit line;
     QSpinBox spin;
     QComboBox editable, fixed;
     editable.setEditable(true);
     QPushButton button;
+    QListView list;
+    QDockWidget panel;
+    QWidget page(&panel);
+    QComboBox panelCombo(&page);
+    QListView panelList(&page);
+    QPushButton panelButton(&page);
     const struct {
         QWidget* focus;
         int key;
@@ -166,6 +175,10 @@ TEST(QtInput, MouseModifiersReleaseTheCanvasesKeysAndFieldsKeepOneKeyChords)
         {&line, Qt::Key_S, Qt::AltModifier, false},     {&line, Qt::Key_F, Qt::MetaModifier, false},
         {&spin, Qt::Key_Up, Qt::NoModifier, true},      {&editable, Qt::Key_Tab, Qt::NoModifier, true},
         {&fixed, Qt::Key_Tab, Qt::NoModifier, false},   {&button, Qt::Key_Tab, Qt::NoModifier, false},
+        {&fixed, Qt::Key_5, Qt::NoModifier, false},     {&list, Qt::Key_5, Qt::NoModifier, false},
+        {&panelCombo, Qt::Key_5, Qt::NoModifier, true}, {&panelCombo, Qt::Key_Tab, Qt::NoModifier, true},
+        {&panelList, Qt::Key_B, Qt::NoModifier, true},  {&panelCombo, Qt::Key_S, Qt::ControlModifier, false},
+        {&panelButton, Qt::Key_5, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {
         QKeyEvent e(QEvent::ShortcutOverride, c.key, c.modifiers);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -267,5 +268,70 @@ TEST(FieldKeys, OneKeyShortcutsStayOutOfTextFieldsAndActOnTheCanvas)
     QTest::keyClick(w.canvas, Qt::Key_Tab);
     EXPECT_TRUE(firedSlot("onWindowShowHide"));
     EXPECT_FALSE(red->isVisible());
+    w.window->setSlotTrace(nullptr);
+}
+
+TEST(FieldKeys, TheColourPanelsTabChainLeavesItAndAFocusedPanelComboKeepsItsKeys)
+{
+    KeysWindow w;
+    std::vector<std::string> fired;
+    w.window->setSlotTrace([&fired](const char* slot) {
+        fired.push_back(slot);
+        return false;  // every slot runs
+    });
+    const auto firedShortcut = [&fired] {
+        return std::find_if(fired.begin(), fired.end(), [](const std::string& s) {
+                   return s.rfind("onSnap", 0) == 0 || s == "onWindowShowHide" || s == "setBrushTool";
+               }) != fired.end();
+    };
+    WidgetColor* colour = w.window->colorPanel();
+    QLineEdit* red = colour->info()->rgbCode()->edit(0);
+    QLineEdit* blue = colour->info()->rgbCode()->edit(2);
+    const int snap = CAppCore::Get()->GetSnapRuler().kind;
+
+    // R, G, B, then on out of the panel.
+    QTest::mouseClick(red, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), red);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), blue);
+    QTest::keyClick(blue, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(colour->isAncestorOf(next)) << next->metaObject()->className();
+    EXPECT_TRUE(red->isVisible()) << "the panels stay";
+    // Typed where Tab went: the widget's keys, no canvas shortcut.
+    fired.clear();
+    QTest::keyClicks(next, QStringLiteral("5b"));
+    EXPECT_FALSE(firedShortcut());
+    EXPECT_EQ(CAppCore::Get()->GetSnapRuler().kind, snap);
+
+    // Every focusable combo box of a panel: digits, letters and Tab are its own.
+    std::vector<QComboBox*> combos;
+    for (QDockWidget* dock : w.window->findChildren<QDockWidget*>())
+        for (QComboBox* combo : dock->findChildren<QComboBox*>())
+            if (combo->isVisible() && combo->isEnabled() && combo->focusPolicy() != Qt::NoFocus)
+                combos.push_back(combo);
+    EXPECT_GE(combos.size(), 3u) << "the palette page and the brush control's stabiliser and anti-aliasing";
+    for (QComboBox* combo : combos) {
+        SCOPED_TRACE(combo->currentText().toStdString());
+        const int index = combo->currentIndex();
+        combo->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), combo);
+        fired.clear();
+        for (Qt::Key key : {Qt::Key_5, Qt::Key_2, Qt::Key_B, Qt::Key_Tab})
+            QTest::keyClick(combo, key);
+        EXPECT_FALSE(firedShortcut());
+        EXPECT_EQ(CAppCore::Get()->GetSnapRuler().kind, snap);
+        EXPECT_TRUE(red->isVisible()) << "Tab moved on; the panels stay";
+        EXPECT_NE(QApplication::focusWidget(), combo);
+        combo->setCurrentIndex(index);  // the brush's stabiliser and anti-aliasing as they were
+    }
+
+    // The canvas still takes the one-key shortcuts.
+    w.canvas->setFocus();
+    QTest::keyClick(w.canvas, Qt::Key_5);
+    EXPECT_NE(CAppCore::Get()->GetSnapRuler().kind, snap);
+    CAppCore::Get()->GetSnapRuler().kind = snap;
     w.window->setSlotTrace(nullptr);
 }

@@ -1,6 +1,7 @@
 // The brush control bar: its texts and mappings, the size edit's repair, the option rows, the idle commit
 // and the refusal while the canvas's input thread is busy.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "canvas/base/main_window_host.h"
 #include "core/util/display_scale.h"
 #include "core/util/progress.h"
+#include "tests/ui/shown_canvas_window.h"
 #include "tests/ui/ui_application.h"
 #include "ui/brush/widget_brush_control.h"
 
@@ -238,6 +241,94 @@ TEST_F(ControlFixture, SliderCommitsAtRestOrReleaseAndWaitsForTheInputThread)
     g_controlClock = 3000;
     bar->checkOptionIdle();
     EXPECT_EQ(brush.options.value[0], 70);
+}
+
+// The wheel over a bar of the shown window's brush control: that bar's value moves one step per notch, or
+// nothing at its end; never another setting.
+TEST(BrushControlWheel, OverABarStepsThatBarOnly)
+{
+    koru::CImage32 white(200, 150);
+    white.Fill(0xFFFFFFFFu);
+    ShownCanvasWindow w(white);
+    w.window->resize(1600, 1000);
+    WidgetBrushControl* bar = w.window->brushControlPanel();
+    ASSERT_NE(bar, nullptr);
+    CBrushInfo& brush = CAppCore::Get()->GetPaintContext().CurrentBrush();
+    brush.options = TBrushOptions();
+    brush.options.count = 1;
+    brush.options.Set(0, "amount", 0, 100, 50);
+    const auto reset = [&](double size, double alpha, int option) {
+        brush.SetCurrentRadius(size);
+        brush.alpha = alpha;
+        brush.options.value[0] = option;
+        bar->updateControl();
+        SettleEvents(100);
+    };
+    reset(20, 0.5, 50);
+    QSlider* option = bar->optionSlider(0);
+    ASSERT_TRUE(option->isVisible());
+    ASSERT_TRUE(option->isEnabled());
+
+    // Delivered as the window system's: to the widget under the pointer, then up its parents until taken.
+    const auto wheel = [&w](QWidget* over, int dy) {
+        const QPoint global = over->mapToGlobal(over->rect().center());
+        QWidget* under = w.window->childAt(w.window->mapFromGlobal(global));
+        ASSERT_EQ(under, over) << (under ? under->metaObject()->className() : "nothing");
+        QWheelEvent e(QPointF(over->rect().center()), QPointF(global), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(under, &e);  // as QTest sends its mouse events: sendEvent would make it not spontaneous
+    };
+    QWidget* opacityBar = bar->opacityTrackbar();
+    QWidget* sizeBar = bar->sizeTrackbar();
+    const struct Case {
+        const char* what;
+        double size, alpha;
+        int option;  // the state before
+        QWidget* over;
+        int dy;
+        double sizeAfter, alphaAfter;
+        int optionAfter;  // the slider's value
+    } cases[] = {
+        {"opacity up", 20, 0.5, 50, opacityBar, 120, 20, 0.51, 50},
+        {"opacity down", 20, 0.5, 50, opacityBar, -120, 20, 0.49, 50},
+        {"opacity, a big notch", 20, 0.5, 50, opacityBar, 360, 20, 0.51, 50},
+        {"opacity at its top", 20, 1.0, 50, opacityBar, 120, 20, 1.0, 50},
+        {"opacity at its bottom", 20, 0.01, 50, opacityBar, -120, 20, 0.01, 50},
+        {"size up", 20, 0.5, 50, sizeBar, 120, 21, 0.5, 50},
+        {"size down", 20, 0.5, 50, sizeBar, -120, 19, 0.5, 50},
+        {"option up", 20, 0.5, 50, option, 120, 20, 0.5, 51},
+        {"option down", 20, 0.5, 50, option, -120, 20, 0.5, 49},
+        {"option at its top", 20, 0.5, 100, option, 120, 20, 0.5, 100},
+        {"option at its bottom", 20, 0.5, 0, option, -120, 20, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(c.size, c.alpha, c.option);
+        wheel(c.over, c.dy);
+        EXPECT_DOUBLE_EQ(brush.curR, c.sizeAfter);
+        EXPECT_NEAR(brush.alpha, c.alphaAfter, 1e-9);
+        EXPECT_EQ(bar->opacityLabel()->text().toStdString(), WidgetBrushControl::opacityText(c.alphaAfter).toStdString());
+        EXPECT_EQ(option->value(), c.optionAfter);
+    }
+
+    // Half notches add up over the bar; the moved option reaches the brush once it rests.
+    reset(20, 0.5, 50);
+    wheel(opacityBar, 60);
+    EXPECT_NEAR(brush.alpha, 0.5, 1e-9);
+    wheel(opacityBar, 60);
+    EXPECT_NEAR(brush.alpha, 0.51, 1e-9);
+    wheel(option, 120);
+    EXPECT_TRUE(WaitForEvents([&brush] { return brush.options.value[0] == 51; }, 3000));
+    EXPECT_DOUBLE_EQ(brush.curR, 20);
+
+    // A disabled option (it needs several tip images): nothing.
+    brush.options.needsSeveralTips[0] = true;
+    reset(20, 0.5, 50);
+    ASSERT_FALSE(option->isEnabled());
+    wheel(option, 120);
+    EXPECT_EQ(option->value(), 50);
+    EXPECT_DOUBLE_EQ(brush.curR, 20);
 }
 
 }  // namespace

@@ -41,8 +41,21 @@ constexpr double kMinSize = 0.1;
 constexpr double kMaxSize = 2000.0;
 
 WidgetBrushControl* g_brushControl = nullptr;
-// The wheel's steps are counted once for the whole program.
+// The wheel's steps are counted once for the whole program: the size's, and those over the other bars.
 int g_wheelAccumulator = 0;
+int g_barWheelAccumulator = 0;
+
+// The vertical delta added to sum: one notch (+1 up, -1 down) once the sum's magnitude reached 120, and
+// the sum restarts; else 0.
+int WheelNotch(int& sum, const QWheelEvent& event)
+{
+    sum += event.angleDelta().y();
+    if (std::abs(sum) < 120)
+        return 0;
+    const int notch = sum < 0 ? -1 : 1;
+    sum = 0;
+    return notch;
+}
 
 QString ShortNumber(double v) { return QString::number(v, 'g', 6); }
 
@@ -176,6 +189,7 @@ WidgetBrushControl::WidgetBrushControl(QWidget* parent) : PanelWidget(parent)
         m_rows[i]->addWidget(m_checks[i], 6);
         m_rows[i]->addWidget(m_values[i], 2);
         m_optionLayout->addLayout(m_rows[i]);
+        m_sliders[i]->installEventFilter(this);
         connect(m_sliders[i], &QSlider::valueChanged, this, [this](int v) { onSlider(v); });
         connect(m_sliders[i], &QSlider::sliderReleased, this, [this] { onOption(); });
         connect(m_checks[i], &QCheckBox::clicked, this, [this] { onOption(); });
@@ -209,6 +223,9 @@ WidgetBrushControl::WidgetBrushControl(QWidget* parent) : PanelWidget(parent)
         if (g_brushControl)
             g_brushControl->onOpacityTrackbarReleased();
     };
+    // The wheel over the opacity bar and the option sliders is theirs alone; over the size bar it goes on
+    // to the panel's size step.
+    m_opacityBar->installEventFilter(this);
     g_brushControl = this;
 }
 
@@ -418,12 +435,44 @@ void WidgetBrushControl::wheelEvent(QWheelEvent* event)
 {
     if (event->angleDelta().isNull() && event->pixelDelta().isNull())
         return;
-    g_wheelAccumulator += event->angleDelta().y();
-    if (std::abs(g_wheelAccumulator) >= 120) {
-        const bool down = g_wheelAccumulator < 0;
-        g_wheelAccumulator = 0;
-        stepBrushSize(down);
+    event->accept();
+    if (const int notch = WheelNotch(g_wheelAccumulator, *event))
+        stepBrushSize(notch < 0);
+}
+
+void WidgetBrushControl::stepOpacity(int notch)
+{
+    CBrushInfo* brush = writableBrush();
+    if (!brush)
+        return;
+    const double percent = std::round(brush->alpha * 100);
+    const double next = std::clamp(percent + notch, 1.0, 100.0);
+    if (next == percent)
+        return;
+    m_opacityBar->model().SetTrackbarValue(0, next);
+    onOpacityTrackbarChanged();
+    onOpacityTrackbarReleased();
+}
+
+bool WidgetBrushControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return PanelWidget::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    wheel->accept();
+    if (wheel->angleDelta().isNull() && wheel->pixelDelta().isNull())
+        return true;
+    if (watched == m_opacityBar) {
+        if (const int notch = WheelNotch(g_barWheelAccumulator, *wheel))
+            stepOpacity(notch);
+        return true;
     }
+    // An option slider: one single step, nothing at its ends or while it is disabled.
+    auto* slider = qobject_cast<QSlider*>(watched);
+    const int notch = WheelNotch(g_barWheelAccumulator, *wheel);
+    if (slider && notch && slider->isEnabled())
+        slider->setValue(slider->value() + notch * slider->singleStep());
+    return true;
 }
 
 void WidgetBrushControl::setBrushSize(double size)

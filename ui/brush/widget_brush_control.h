@@ -91,9 +91,14 @@ public:
     QLabel* optionValue(int i) const { return m_values[i]; }
 
 protected:
+    // Over the panel and its size bar: one size step per notch.
     void wheelEvent(QWheelEvent* event) override;
+    // Over the opacity bar: one percent per notch; over an option slider: one single step.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One percent up (notch 1) or down (-1), held within 1..100 %.
+    void stepOpacity(int notch);
     // The brush the paint context draws with; null while the current canvas's input thread is busy.
     static CBrushInfo* writableBrush();
     static CBrushInfo* currentBrush();

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/interface_helpers.h"
 #include "core/util/display_scale.h"
 #include "i18n/common_texts.h"
 #include "ui/dialogs/dialog_support.h"
@@ -148,7 +149,7 @@ DialogConvertGif::DialogConvertGif(QWidget* parent) : QDialog(parent)
     column->addWidget(m_fit);
     auto* row = new QHBoxLayout();
     m_seconds = new QComboBox(this);
-    m_seconds->setEditable(true);
+    setNumberComboEditable(m_seconds);
     m_seconds->addItems({"5", "10", "15", "30", "60"});
     m_seconds->setCurrentText(QStringLiteral("10"));
     row->addWidget(m_seconds, 3);

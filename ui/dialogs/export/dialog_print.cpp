@@ -55,8 +55,7 @@ DialogPrint::DialogPrint(const TRect& paperRect, int printerDpi, QWidget* parent
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(trPrint(3), this), 1);
     m_scale = new QComboBox(this);
-    m_scale->setEditable(true);
-    m_scale->setCompleter(nullptr);
+    setNumberComboEditable(m_scale);
     m_scale->addItems({QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("400")});
     m_scale->setEditText(QStringLiteral("100"));
     m_scale->setEnabled(false);

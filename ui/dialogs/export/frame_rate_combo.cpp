@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/interface_helpers.h"
+
 namespace {
 
 constexpr int kMinFrameRate = 1;
@@ -19,7 +21,7 @@ QComboBox* addFrameRateRow(QWidget* dialog, QBoxLayout* column)
 {
     auto* row = new QHBoxLayout();
     auto* combo = new QComboBox(dialog);
-    combo->setEditable(true);
+    setNumberComboEditable(combo);
     combo->setMaxVisibleItems(20);
     combo->addItems({"60", "30", "24", "12", "10", "8", "6", "5", "4", "3", "2", "1"});
     combo->setCurrentIndex(kStartIndex);

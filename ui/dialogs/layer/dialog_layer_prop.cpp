@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/interface_helpers.h"
 #include "canvas/canvas_controller.h"
 #include "core/util/display_scale.h"
 #include "document/animation.h"
@@ -89,7 +90,7 @@ DialogLayerProp::DialogLayerProp(const koru::CImage32& preview, const CLayer& la
         auto* density = new QHBoxLayout;
         density->addWidget(new QLabel(trLayer(419), this));
         m_density = new QComboBox(this);
-        m_density->setEditable(true);
+        setNumberComboEditable(m_density);
         for (int v = 10; v <= 80; v += 10)
             m_density->addItem(QString::number(v));
         m_density->setCurrentIndex(4);

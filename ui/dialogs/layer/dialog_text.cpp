@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+#include "app/interface_helpers.h"
 #include "app/qt_settings_store.h"
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
@@ -193,8 +194,7 @@ DialogText::DialogText(QWidget* parent) : QDialog(parent)
     auto* row2 = new QHBoxLayout;
     row2->addWidget(new QLabel(trTextEdit(2), this));
     m_size = new QComboBox(this);
-    m_size->setEditable(true);
-    m_size->setCompleter(nullptr);
+    setNumberComboEditable(m_size);
     m_size->setMaxVisibleItems(30);
     m_size->setInsertPolicy(QComboBox::NoInsert);
     for (int v : {3, 6, 8, 10, 12, 14, 18, 24, 30, 36, 48, 60, 72, 96, 128, 196, 256, 512})
@@ -285,7 +285,7 @@ DialogText::DialogText(QWidget* parent) : QDialog(parent)
     m_slider->setValue(0);
     row8->addWidget(m_slider, 1);
     m_rotBox = new QComboBox(this);
-    m_rotBox->setEditable(true);
+    setNumberComboEditable(m_rotBox);
     m_rotBox->setInsertPolicy(QComboBox::NoInsert);
     for (int v : {-180, -135, -90, -45, 0, 45, 90, 135, 180})
         m_rotBox->addItem(QString::number(v));

@@ -33,7 +33,7 @@ WidgetNewAnime::WidgetNewAnime(QWidget* parent) : QWidget(parent)
     m_widthEdit = AnimeSizeEdit(this, QStringLiteral("1600"));
     m_heightEdit = AnimeSizeEdit(this, QStringLiteral("1200"));
     m_resolutionCombo = new QComboBox(this);
-    m_resolutionCombo->setEditable(true);
+    setNumberComboEditable(m_resolutionCombo);
     m_resolutionCombo->addItem(QStringLiteral("350"));
     m_resolutionCombo->addItem(QStringLiteral("600"));
     m_resolutionCombo->setEditText(QStringLiteral("350"));
@@ -46,7 +46,7 @@ WidgetNewAnime::WidgetNewAnime(QWidget* parent) : QWidget(parent)
     m_backgroundCombo->addItem(trNewImage(23));
     m_backgroundCombo->addItem(trNewImage(29));
     m_framesCombo = new QComboBox(this);
-    m_framesCombo->setEditable(true);
+    setNumberComboEditable(m_framesCombo);
     for (const char* frames : {"8", "12", "24", "30", "36", "48", "60"})
         m_framesCombo->addItem(QString::fromLatin1(frames));
     m_framesCombo->setCurrentIndex(0);

@@ -86,7 +86,7 @@ WidgetNewComic::WidgetNewComic(QWidget* parent) : QWidget(parent)
     for (const TComicTemplate& t : kComicTemplates)
         m_templateCombo->addItem(t.textId >= 0 ? trNewImage(t.textId) : QString::fromLatin1(t.label));
     m_resolutionCombo = new QComboBox(this);
-    m_resolutionCombo->setEditable(true);
+    setNumberComboEditable(m_resolutionCombo);
     for (const char* dpi : {"300", "350", "600"})
         m_resolutionCombo->addItem(QString::fromLatin1(dpi));
     m_resolutionCombo->setEditText(QStringLiteral("600"));

@@ -129,7 +129,7 @@ WidgetNewStandard::WidgetNewStandard(QWidget* parent) : QWidget(parent)
     for (const TPaperTemplate& t : kPaperTemplates)
         m_templateCombo->addItem(TemplateText(t));
     m_resolutionCombo = new QComboBox(this);
-    m_resolutionCombo->setEditable(true);
+    setNumberComboEditable(m_resolutionCombo);
     m_resolutionCombo->addItem(QStringLiteral("350"));
     m_resolutionCombo->addItem(QStringLiteral("600"));
     m_resolutionCombo->setEditText(QStringLiteral("350"));
