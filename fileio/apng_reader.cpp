@@ -194,6 +194,7 @@ struct TPngChunkScan {
     int64_t next = 8;  // where the next chunk starts
     uint32_t length = 0;
     int kind = kPngChunkNone;
+    bool passedEnd = false;  // a growing recording's passed-over IEND
 
     bool Open(const QString& path)
     {
@@ -214,6 +215,7 @@ struct TPngChunkScan {
             return false;
         length = ReadPngU32(head);
         kind = GetPngChunkKind(head + 4);
+        passedEnd = kind == kPngChunkOther && std::memcmp(head + 4, kPngPassedEndType, 4) == 0;
         if (int64_t(length) > left - 12)
             return false;
         next += 12 + int64_t(length);
@@ -695,15 +697,20 @@ bool IsApng(const QString& path)
 
 double GetApngDuration(const QString& path)
 {
-    if (!IsApng(path))
+    int w = 0, h = 0, frames = 0, plays = 0;
+    if (!GetApngInfo(path, w, h, frames, plays))
         return 0.0;
     TPngChunkScan scan;
     if (!scan.Open(path))
         return 0.0;
+    // The frames the reader shows: up to the end, or up to a passed-over end once the count is reached (a
+    // recording stopped mid-frame holds one more behind either).
     double seconds = 0.0;
-    while (scan.Next()) {
+    int counted = 0;
+    while (scan.Next() && scan.kind != kPngChunkIEND && !(scan.passedEnd && counted >= frames)) {
         if (scan.kind != kPngChunkFCTL)
             continue;
+        ++counted;
         uint8_t bytes[kApngFrameControlLength];
         scan.ReadRecord(bytes, kApngFrameControlLength);
         TApngFrameControl control;

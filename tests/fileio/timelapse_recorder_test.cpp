@@ -507,6 +507,18 @@ TEST_F(TimelapseRecorderTest, StoppedAtAnyWriteOpensAsTheFinishedFrames)
         full[size_t(write)] = ReadPngTestFile(filled);
     }
     SetMultiThreadEnabled(multiThread);
+    // The length of the first n frames, from the delays of the finished recording's frame controls.
+    std::vector<double> lengthOf{0.0};
+    {
+        const std::vector<uint8_t> whole = ReadPngTestFile(Path("whole.png"));
+        for (size_t at = 8; at + 12 <= whole.size(); at += 12 + PngTestU32(&whole[at]))
+            if (std::memcmp(&whole[at + 4], "fcTL", 4) == 0) {
+                const int numerator = whole[at + 28] << 8 | whole[at + 29];
+                const int denominator = whole[at + 30] << 8 | whole[at + 31];
+                lengthOf.push_back(lengthOf.back() + double(numerator) / (denominator ? denominator : 100));
+            }
+        ASSERT_EQ(lengthOf.size(), frames.size() + 1);
+    }
 
     const auto opensAsFinished = [&](const TStoppedRecording& s) {
         SCOPED_TRACE(s.path.toStdString());
@@ -519,6 +531,9 @@ TEST_F(TimelapseRecorderTest, StoppedAtAnyWriteOpensAsTheFinishedFrames)
         EXPECT_EQ(error.isEmpty(), s.frames > 0) << error.toStdString();
         for (int i = 0; i < s.frames; ++i)
             EXPECT_TRUE(read.GetAt(i)->Equals(frames[size_t(i)])) << "frame " << i;
+        // The conversion's length is that of the frames shown.
+        if (s.frames > 0)
+            EXPECT_NEAR(GetApngDuration(s.path), lengthOf[size_t(s.frames)], 1e-9);
     };
     for (const TStoppedRecording& s : stopped)
         opensAsFinished(s);
