@@ -420,14 +420,12 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
             draw.cover = folder.GetGroupBuffer(jobSlot);
             draw.coverRect = folder.GetGroupRect(jobSlot);
         }
-        if (plan.isBase && plan.isPassThroughBase && !showActiveOnly && draw.dest) {
-            // Before the clipped layers: the group buffer takes what the folder adds over its backdrop.
+        // A pass-through base draws what it draws itself (the preview of its transform) as its members do.
+        const bool passResolve = plan.isBase && plan.isPassThroughBase && !showActiveOnly && draw.dest;
+        if (passResolve) {
             StartViewPassThrough(l, *draw.dest, width, height, jobSlot);
-            TPassThroughBase<CImage32>& resolved = passBases[i];
-            resolved.rect = TRect();
-            const CImage32* backdrop = l.GetFolderBuffer(jobSlot);
-            if (draw.group && draw.groupRect && backdrop)
-                ResolvePassThroughBase(*draw.group, *backdrop, *draw.dest, *draw.groupRect, resolved);
+            draw.cover = draw.group;
+            draw.coverRect = draw.groupRect;
         } else if (plan.isBase && l.IsGroupBufferStale(jobSlot)) {
             PrepareGroupBuffer(l, width, height, jobSlot);
         }
@@ -456,7 +454,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         const int mdx = Place(mx, rect.x, scale), mdy = Place(my, rect.y, scale);
 
         int cls = plan.isBase ? 3 : (l.IsMasking() && l.IsGroupMember()) ? 2 : l.IsGroupMember() ? 1 : 0;
-        if (showActiveOnly)
+        if (showActiveOnly || passResolve)
             cls = 0;
         const bool drawFlag = showActiveOnly ? isCurrent : true;
         const TFilterPreviewEntry* entry = filterEntry(i);
@@ -552,6 +550,16 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
                 if (cls == 3 && draw.groupRect)
                     *draw.groupRect = TRect(0, 0, width, height);
             }
+        }
+
+        // Before the clipped layers: a pass-through base's group buffer takes what the folder adds over its
+        // backdrop.
+        if (passResolve) {
+            TPassThroughBase<CImage32>& resolved = passBases[i];
+            resolved.rect = TRect();
+            const CImage32* backdrop = l.GetFolderBuffer(jobSlot);
+            if (draw.group && draw.groupRect && backdrop)
+                ResolvePassThroughBase(*draw.group, *backdrop, *draw.dest, *draw.groupRect, resolved);
         }
 
         // Group flush at the topmost member.

@@ -250,6 +250,35 @@ TEST_F(ViewTile, PassThroughMembersBlendOntoTheBackdropWhateverClipsOntoTheFolde
     }
 }
 
+// While a pass-through folder that a layer clips onto is being transformed, its preview stands for its members:
+// unmoved, the tile shows what it showed before.
+TEST_F(ViewTile, TransformPreviewOfAPassThroughFolderThatALayerClipsOnto)
+{
+    Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, -1, "p"}, {kLayer32bpp, 3, -1, "k"}}, 2);
+    doc.SetCheckerBg(false);
+    FillValue(*Layer(0), 0xFF808080u);
+    FillValue(*Layer(1), 0xFFC04020u, TRect(20, 20, 80, 80));
+    FillValue(*Layer(3), 0xFFFFFFFFu, TRect(0, 50, kWidth, 10));
+    RefreshAll();
+    const CImage32 before = Render(TileRect(0, 0, 0), 0);
+    ASSERT_EQ(At(before, 50, 55), 0xFFFFFFFFu);
+    ASSERT_EQ(At(before, 50, 30), 0xFFC04020u);
+
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    doc.SelectLayers({2});
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    compositor.PrepareMeshQuads(0);
+    const CImage32 during = Render(TileRect(0, 0, 0), 0);
+    compositor.SetTransformSource(nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            wrong += At(during, x, y) != At(before, x, y);
+    EXPECT_EQ(wrong, 0) << std::hex << At(during, 50, 55) << " " << At(during, 50, 30);
+}
+
 // Tasks on distinct job slots, and the runner with multithreading off, give the serial pixels, at every level, with folder and group buffers in use.
 TEST_F(ViewTile, ParallelTilesGiveTheSerialPixels)
 {
