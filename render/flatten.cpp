@@ -228,7 +228,8 @@ koru::CImage32* FlattenPassThroughCover(CDocument& doc, const std::vector<TCompo
 
 // Pass-through base i before its clipped layers: its group buffer takes what the folder adds over dest's backdrop.
 void ResolveFlattenPassThrough(CLayer& l, int i, koru::CImage32& group, const koru::CImage32& dest,
-                        const koru::CImage32& destination, TDrawnRects& drawn, TPassThroughBases<koru::CImage32>& bases, int jobSlot)
+                               const koru::CImage32& destination, TDrawnRects& drawn,
+                               TPassThroughBases<koru::CImage32>& bases, int jobSlot)
 {
     StartFlattenPassThrough(l, i, dest, destination, drawn, jobSlot);
     TPassThroughBase<koru::CImage32>& base = bases[i];
@@ -240,8 +241,8 @@ void ResolveFlattenPassThrough(CLayer& l, int i, koru::CImage32& group, const ko
 // The group ending at a layer with this plan blended once into dest with its base's op (a resolved pass-through
 // base over its backdrop), and into cover when the layer adds to a pass-through base's coverage.
 void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFolder, koru::CImage32& group,
-                koru::CImage32& dest, koru::CImage32* cover, TDrawnRects& drawn, TPassThroughBases<koru::CImage32>& bases,
-                int jobSlot)
+                koru::CImage32& dest, koru::CImage32* cover, TDrawnRects& drawn,
+                TPassThroughBases<koru::CImage32>& bases, int jobSlot)
 {
     CLayer& base = *doc.GetLayer(plan.groupEnd);
     TBlendContext32 flush;

@@ -181,7 +181,8 @@ TEST_F(ViewTile, PassThroughMembersBlendOntoTheBackdropWhateverClipsOntoTheFolde
     };
     auto pictures = [&](bool inFolder, EClip clip) {
         const int outer = inFolder ? 20 : -1;
-        std::vector<TCanvasLayerSpec> stack = {{kLayer32bpp, 1, outer}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, outer, "p"}};
+        std::vector<TCanvasLayerSpec> stack = {
+            {kLayer32bpp, 1, outer}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, outer, "p"}};
         if (clip != kNone)
             stack.push_back({kLayer32bpp, 3, outer, clip == kHidden ? "kh" : "k"});
         if (inFolder)

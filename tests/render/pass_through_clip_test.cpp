@@ -311,7 +311,9 @@ struct TModeStack {
     std::vector<std::pair<const char*, std::vector<uint64_t>>> Roads(const TCompositeOptions& options)
     {
         std::vector<std::pair<const char*, std::vector<uint64_t>>> roads;
-        auto widen = [](const std::vector<uint32_t>& pixels) { return std::vector<uint64_t>(pixels.begin(), pixels.end()); };
+        auto widen = [](const std::vector<uint32_t>& pixels) {
+            return std::vector<uint64_t>(pixels.begin(), pixels.end());
+        };
         CImageTile32 whole;
         EXPECT_TRUE(whole.Resize(kSide, kSide));
         EXPECT_TRUE(CompositeDocumentToTiles(doc, whole, options));
@@ -389,8 +391,8 @@ TEST_F(PassThroughClipTest, MembersBlendOntoTheBackdropWhateverClipsOntoTheFolde
         // Within the stripe: white over the member's pixels, white at half alpha over the grey, the grey beside.
         const std::vector<uint64_t>& stripe = withShown[0].second;
         const int y = TModeStack::kStripe + 2;
-        for (const auto& [x, want] : {std::pair{50, 0xFFFFFFFFu}, std::pair{200, 0xFFC0C0C0u}, std::pair{10, 0xFF808080u},
-                                      std::pair{250, 0xFF808080u}})
+        for (const auto& [x, want] : {std::pair{50, 0xFFFFFFFFu}, std::pair{200, 0xFFC0C0C0u},
+                                      std::pair{10, 0xFF808080u}, std::pair{250, 0xFF808080u}})
             EXPECT_TRUE(Near(uint32_t(stripe[size_t(y * kSide + x)]), want))
                 << x << ": " << std::hex << stripe[size_t(y * kSide + x)];
     }
