@@ -17,6 +17,7 @@
 #include "render/warp_quad.h"
 #include "render/base/overlay_list.h"
 #include "render/band_composition.h"
+#include "render/pass_through_clip.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void PlanCompositeLayers(const CDocument& doc, int soloId, std::vector<TComposit
     for (int i = 0; i < count; ++i) {
         const CLayer& l = *doc.GetLayer(i);
         TLayerPlan& p = plans[size_t(i)];
+        p.isPassThroughBase = p.isBase && l.IsFolder() && l.IsPassThrough() && l.GetId() != walk.soloId;
         p.visible = l.IsVisible();
         p.opacity = soloOpaque && l.GetId() == walk.soloId ? 255 : l.GetOpacity();
         p.draft = l.IsDraft() && l.GetId() != walk.soloId;
@@ -235,6 +237,10 @@ struct TDepth {
     TImage* group = nullptr;  // the group base's buffer
     TBufferState* destState = nullptr;  // null for the target
     TBufferState* groupState = nullptr;
+    // The group buffer of the pass-through base the layer's class-0 pixels also go into, as its coverage.
+    TImage* cover = nullptr;
+    TBufferState* coverState = nullptr;
+    TPassThroughBases<TImage>* passBases = nullptr;
 
     TImage* ClassDest(int cls) const { return cls == 0 ? dest : group; }
     TBufferState* ClassState(int cls) const { return cls == 0 ? destState : groupState; }
@@ -410,24 +416,54 @@ void DrawLayerPixels(CLayer& l, typename TTargetTypes<TImage>::Ctx& ctx, TImage&
     }
 }
 
-// A folder's buffer onto its class destination; its own mask lowers the buffer first (in place: the buffer
-// is prepared again before its next use), which gives the pixels of a blit through a tiled copy of the buffer.
+// A folder's own mask lowers its buffer before the flush (in place: the buffer is prepared again before its
+// next use), which gives the pixels of a blit through a tiled copy of the buffer.
 template <class TImage>
-void FlushFolder(CLayer& folder, TImage& buffer, TBufferState& state, typename TTargetTypes<TImage>::Ctx& ctx,
-                 TImage& dst, TBufferState* dstState, int xOffset, int yOffset)
+void MaskFolderBuffer(CLayer& folder, TImage& buffer, TBufferState& state, int xOffset, int yOffset)
 {
-    if (folder.IsMaskEnabled()) {
-        const CLayerMask& mask = *folder.GetMask();
-        const koru::TMaskList list{{&mask.GetImage(), -xOffset - mask.GetOffsetX(), -yOffset - mask.GetOffsetY()}};
-        const TRect r = TRect::Intersected(state.drawn, state.cleared);
-        for (int y = r.y; y < r.y + r.h; ++y)
-            koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), r.x, y,
-                                                                              r.w);
-    }
-    BlendBuffer(dst, dstState, ctx, buffer, state);
+    if (!folder.IsMaskEnabled())
+        return;
+    const CLayerMask& mask = *folder.GetMask();
+    const koru::TMaskList list{{&mask.GetImage(), -xOffset - mask.GetOffsetX(), -yOffset - mask.GetOffsetY()}};
+    const TRect r = TRect::Intersected(state.drawn, state.cleared);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), r.x, y, r.w);
 }
 
-// One layer at one depth: the steps of the walk that draw.
+// A pass-through folder that layers clip onto, on the first use of its group buffer in a call: the buffer
+// empty, and the folder's own buffer a copy of the destination its members draw over (made 0 where a buffer
+// was not yet).
+template <class TImage>
+void StartPassThroughBase(CLayer& folder, const TDepth<TImage>& depth, TBufferState& groupState, int jobSlot)
+{
+    using Types = TTargetTypes<TImage>;
+    TImage* group = Types::GroupBuffer(folder, jobSlot);
+    TImage* backdrop = Types::FolderBuffer(folder, jobSlot);
+    if (!depth.dest || !group || !backdrop)
+        return;
+    group->Resize(depth.dest->Width(), depth.dest->Height());
+    groupState = TBufferState();
+    if (depth.destState)
+        EnsureCleared(*depth.dest, *depth.destState, TRect(0, 0, depth.dest->Width(), depth.dest->Height()));
+    KeepPassThroughBackdrop(*backdrop, *depth.dest);
+}
+
+// Pass-through base l before its clipped layers: its group buffer takes what the folder adds over the backdrop.
+template <class TImage>
+void ResolvePassThroughAtDepth(CLayer& l, int i, TDepth<TImage>& depth, int jobSlot)
+{
+    using Types = TTargetTypes<TImage>;
+    TPassThroughBase<TImage>& base = (*depth.passBases)[i];  // from here on its group's end flushes it so
+    base.rect = TRect();
+    TImage* backdrop = Types::FolderBuffer(l, jobSlot);
+    if (!depth.group || !depth.dest || !backdrop)
+        return;
+    const TRect drawn = TRect::Intersected(depth.groupState->drawn, depth.groupState->cleared);
+    ResolvePassThroughBase(*depth.group, *backdrop, *depth.dest, drawn, base);
+}
+
+// One layer at one depth: the steps of the walk that draw. Its class-0 drawing goes onto the destination and,
+// the same, into the cover buffer.
 template <class TImage>
 void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int cls, bool drawPixels, bool drawn,
                  int x, int y, const TLayerSource& source, TBufferState& folderState, CDocument& doc,
@@ -435,27 +471,52 @@ void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int c
 {
     using Types = TTargetTypes<TImage>;
     TLayerContexts<TImage> contexts(l, plan.opacity, walk.options, jobSlot);
-    auto& ctx = contexts.ctx[cls];
-    TImage* dst = depth.ClassDest(cls);
-    TBufferState* state = depth.ClassState(cls);
-    if (dst) {
+    TImage* const dsts[2] = {depth.ClassDest(cls), cls == 0 ? depth.cover : nullptr};
+    TBufferState* const states[2] = {depth.ClassState(cls), cls == 0 ? depth.coverState : nullptr};
+    TImage* folderBuffer = nullptr;
+    if ((dsts[0] || dsts[1]) && l.IsFolder() && drawn && !l.IsFolderBufferStale(jobSlot)) {
+        folderBuffer = Types::FolderBuffer(l, jobSlot);
+        if (folderBuffer)
+            MaskFolderBuffer(l, *folderBuffer, folderState, xOffset, yOffset);
+    }
+    for (int k = 0; k < 2; ++k) {
+        TImage* dst = dsts[k];
+        if (!dst)
+            continue;
+        TBufferState* state = states[k];
+        auto ctx = contexts.ctx[cls];
         if (drawPixels)
             DrawLayerPixels<TImage>(l, ctx, *dst, state, x, y, source, walk.options);
         if (drawPixels && l.GetFrameList().HasFrames())
             BlitSource(ctx, *dst, state, xOffset, yOffset, l.GetFrameList().GetImage(), nullptr);
-        if (l.IsFolder() && drawn && !l.IsFolderBufferStale(jobSlot)) {
-            if (TImage* buffer = Types::FolderBuffer(l, jobSlot))
-                FlushFolder(l, *buffer, folderState, ctx, *dst, state, xOffset, yOffset);
-        }
+        if (folderBuffer)
+            BlendBuffer(*dst, state, ctx, *folderBuffer, folderState);
         if (state)
             state->drawn.Unite(ctx.dirty);
     }
     if (plan.groupEnd != -1 && depth.group && depth.dest) {
+        CLayer& base = *doc.GetLayer(plan.groupEnd);
         typename Types::Ctx flush;
-        flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
-        BlendBuffer(*depth.dest, depth.destState, flush, *depth.group, *depth.groupState);
-        if (depth.destState)
-            depth.destState->drawn.Unite(flush.dirty);
+        flush.InitOpForSlot(base.GetBlendOp(), jobSlot);
+        const auto resolved = depth.passBases->find(plan.groupEnd);
+        if (resolved != depth.passBases->end()) {
+            if (TImage* backdrop = Types::FolderBuffer(base, jobSlot))
+                FlushPassThroughGroup(*depth.dest, *backdrop, *depth.group, resolved->second, flush);
+            if (depth.destState)
+                depth.destState->drawn.Unite(resolved->second.rect);
+            depth.passBases->erase(resolved);
+        } else {
+            BlendBuffer(*depth.dest, depth.destState, flush, *depth.group, *depth.groupState);
+            if (depth.destState)
+                depth.destState->drawn.Unite(flush.dirty);
+        }
+        if (depth.cover) {
+            typename Types::Ctx cover;
+            cover.InitOpForSlot(base.GetBlendOp(), jobSlot);
+            BlendBuffer(*depth.cover, depth.coverState, cover, *depth.group, *depth.groupState);
+            if (depth.coverState)
+                depth.coverState->drawn.Unite(cover.dirty);
+        }
     }
 }
 
@@ -530,6 +591,8 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
     koru::CImageTile32 scratch;
     // Per layer and depth: the state of its folder buffer (2 i) and of its group buffer (2 i + 1).
     std::vector<TBufferState> states32(target32 ? size_t(2 * count) : 0), states64(target64 ? size_t(2 * count) : 0);
+    TPassThroughBases<koru::CImage32> passBases32;
+    TPassThroughBases<koru::CImage64> passBases64;
 
     for (int i = 0; i < count; ++i) {
         CLayer& l = *doc.GetLayer(i);
@@ -549,19 +612,9 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
         }
         if (!walk.IsStart(l) && ((target32 && !d32.group) || (target64 && !d64.group)))
             continue;
-        // Members of a pass-through folder that layers clip onto go into its group buffer: the group's base.
-        const int passBase = options.showActiveOnly ? -1 : plan.passThroughBase;
-        if (passBase >= 0) {
-            CLayer& folder = *doc.GetLayer(passBase);
-            d32.dest = target32 ? folder.GetGroupBuffer(jobSlot) : nullptr;
-            d64.dest = target64 ? folder.GetGroupBuffer64(jobSlot) : nullptr;
-            d32.destState = target32 ? &states32[size_t(2 * passBase + 1)] : nullptr;
-            d64.destState = target64 ? &states64[size_t(2 * passBase + 1)] : nullptr;
-            if (folder.IsGroupBufferStale(jobSlot)) {
-                PrepareBuffers(d32.dest, d32.destState, target32, d64.dest, d64.destState, target64);
-                folder.SetGroupBufferStale(false, jobSlot);
-            }
-        } else if (plan.composeFolder >= 0) {
+        d32.passBases = &passBases32;
+        d64.passBases = &passBases64;
+        if (plan.composeFolder >= 0) {
             CLayer& folder = *doc.GetLayer(plan.composeFolder);
             d32.dest = target32 ? folder.GetFolderBuffer(jobSlot) : nullptr;
             d64.dest = target64 ? folder.GetFolderBuffer64(jobSlot) : nullptr;
@@ -572,10 +625,41 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
                 folder.SetFolderBufferStale(false, jobSlot);
             }
         }
-        // A pass-through base's buffer may already hold its members.
-        if (walk.IsStart(l) && plan.isBase && l.IsGroupBufferStale(jobSlot)) {
-            PrepareBuffers(d32.group, d32.groupState, target32, d64.group, d64.groupState, target64);
-            l.SetGroupBufferStale(false, jobSlot);
+        // The pass-through bases this layer adds to, from the nearest out, started on their first member; the
+        // nearest one's group buffer takes its class-0 pixels as coverage.
+        const bool passClip = !options.showActiveOnly;
+        auto startPassThrough = [&](int b) {
+            CLayer& folder = *doc.GetLayer(b);
+            if (!folder.IsGroupBufferStale(jobSlot))
+                return false;
+            if (target32)
+                StartPassThroughBase(folder, d32, states32[size_t(2 * b + 1)], jobSlot);
+            if (target64)
+                StartPassThroughBase(folder, d64, states64[size_t(2 * b + 1)], jobSlot);
+            folder.SetGroupBufferStale(false, jobSlot);
+            return true;
+        };
+        const int passBase = passClip ? plan.passThroughBase : -1;
+        for (int b = passBase; b >= 0 && startPassThrough(b); b = plans[size_t(b)].passThroughBase) {
+        }
+        if (passBase >= 0) {
+            CLayer& folder = *doc.GetLayer(passBase);
+            d32.cover = target32 ? folder.GetGroupBuffer(jobSlot) : nullptr;
+            d64.cover = target64 ? folder.GetGroupBuffer64(jobSlot) : nullptr;
+            d32.coverState = target32 ? &states32[size_t(2 * passBase + 1)] : nullptr;
+            d64.coverState = target64 ? &states64[size_t(2 * passBase + 1)] : nullptr;
+        }
+        if (walk.IsStart(l) && plan.isBase) {
+            if (passClip && plan.isPassThroughBase) {
+                startPassThrough(i);
+                if (target32)
+                    ResolvePassThroughAtDepth(l, i, d32, jobSlot);
+                if (target64)
+                    ResolvePassThroughAtDepth(l, i, d64, jobSlot);
+            } else if (l.IsGroupBufferStale(jobSlot)) {
+                PrepareBuffers(d32.group, d32.groupState, target32, d64.group, d64.groupState, target64);
+                l.SetGroupBufferStale(false, jobSlot);
+            }
         }
 
         bool shown = plan.visible && plan.inSolo;

@@ -28,9 +28,10 @@ struct TCompositeLayerPlan {
     bool isBase = false;       // starts a clipping group
     int groupEnd = -1;         // the base of the group this layer is the topmost member of
     // The nearest pass-through folder on the way up to the compose folder that is a group base (layers clip
-    // onto it): the layer's class-0 pixels go into that folder's group buffer, which then holds what the
-    // folder draws, instead of its compose folder's buffer or the target. -1 for none.
+    // onto it): what the layer draws at class 0 onto its destination it also draws into that folder's group
+    // buffer, whose alpha is then the folder's coverage. -1 for none.
     int passThroughBase = -1;
+    bool isPassThroughBase = false;  // a pass-through folder that starts a clipping group (not the solo folder)
     std::vector<const CLayer*> maskFolders;  // pass-through ancestors with an enabled mask, nearest first
 };
 // The plan of every layer, bottom up; soloId is the folder of a folder composite (-1 for none): it joins no
@@ -51,9 +52,11 @@ void InstallCompositor();
 // a pass-through folder's members blend straight into the next such folder (or the target) with the
 // folder's visibility, opacity and mask folded in. A clipping group is built in its base's group buffer
 // (base normal at its opacity, clipped layers alpha-locked, mask layers erasing) and blended once, at its
-// topmost member, with the base's op; when the base is a pass-through folder, its members blend into that
-// buffer, so the clipped layers clip onto what the folder draws. In animation mode only the current frame (and the base frame when that
-// option is on) draws. The overlay images go on top, then the display transform when asked.
+// topmost member, with the base's op. When the base is a pass-through folder its members still blend onto
+// what lies below, and the clipped layers go over that result only where the folder put pixels (its coverage,
+// render/pass_through_clip.h); where they draw nothing, nothing changes. In animation mode only the current
+// frame (and the base frame when that option is on) draws. The overlay images go on top, then the display
+// transform when asked.
 //
 // Both targets, when given, have one size. Tasks on distinct slots 0..15 may compose bands or tiles of one
 // document at once: each writes its own target and its slot's buffers and flags and only reads the rest. A

@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/layer_mask.h"
 #include "render/compositor.h"
+#include "render/pass_through_clip.h"
 #include "tools/base/selection.h"
 
 TPreviewLevel PreviewLevelForScale(double scale)
@@ -126,14 +127,11 @@ struct TDrawnRects {
     std::vector<TRect> folder, group;
 
     explicit TDrawnRects(int count) : folder(size_t(count)), group(size_t(count)) {}
-    // Where a layer of class cls draws: its compose folder's buffer (none for the destination), the group buffer
-    // of the pass-through folder it draws into, or its group's.
-    TRect* For(int cls, int composeFolder, int groupBase, int passBase = -1)
+    // Where a layer of class cls draws: its compose folder's buffer (none for the destination) or its group's.
+    TRect* For(int cls, int composeFolder, int groupBase)
     {
         if (cls != 0)
             return groupBase >= 0 ? &group[size_t(groupBase)] : nullptr;
-        if (passBase >= 0)
-            return &group[size_t(passBase)];
         return composeFolder >= 0 ? &folder[size_t(composeFolder)] : nullptr;
     }
 };
@@ -184,19 +182,11 @@ void PrepareGroup(CLayer& base, int i, koru::CImage32& group, const koru::CImage
     base.SetGroupBufferStale(false, jobSlot);
 }
 
-// The buffer a layer of compose folder composeFolder draws into (the destination for -1), or the group buffer of
-// the pass-through folder passBase that layers clip onto, which holds its members; prepared on its first use in
-// the walk; null when the folder has none.
-koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, int passBase, koru::CImage32& destination,
-                                   TDrawnRects& drawn, int jobSlot)
+// The buffer a layer of compose folder composeFolder draws into (the destination for -1), prepared on its first
+// use in the walk; null when the folder has none.
+koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, koru::CImage32& destination, TDrawnRects& drawn,
+                                   int jobSlot)
 {
-    if (passBase >= 0) {
-        CLayer& folder = *doc.GetLayer(passBase);
-        koru::CImage32* group = folder.GetGroupBuffer(jobSlot);
-        if (group && folder.IsGroupBufferStale(jobSlot))
-            PrepareGroup(folder, passBase, *group, destination, drawn, jobSlot);
-        return group;
-    }
     if (composeFolder < 0)
         return &destination;
     CLayer& folder = *doc.GetLayer(composeFolder);
@@ -209,14 +199,87 @@ koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, int passBa
     return dest;
 }
 
-// The group ending at a layer with this plan blended once into dest with its base's op.
-void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFolder, koru::CImage32& group,
-                koru::CImage32& dest, TDrawnRects& drawn, int jobSlot)
+// Pass-through base b on the first use of its group buffer in the walk: the buffer empty, and the folder's own
+// buffer a copy of dest, which its members draw over. False when that was done before.
+bool StartFlattenPassThrough(CLayer& folder, int b, const koru::CImage32& dest, const koru::CImage32& destination,
+                          TDrawnRects& drawn, int jobSlot)
 {
+    if (!folder.IsGroupBufferStale(jobSlot))
+        return false;
+    if (koru::CImage32* group = folder.GetGroupBuffer(jobSlot))
+        PrepareGroup(folder, b, *group, destination, drawn, jobSlot);
+    folder.SetGroupBufferStale(false, jobSlot);
+    if (koru::CImage32* backdrop = folder.GetFolderBuffer(jobSlot))
+        KeepPassThroughBackdrop(*backdrop, dest);
+    return true;
+}
+
+// The group buffer of the pass-through base a layer's class-0 pixels also go into (its coverage), the bases
+// from there out started; null for none.
+koru::CImage32* FlattenPassThroughCover(CDocument& doc, const std::vector<TCompositeLayerPlan>& plans, int passBase,
+                                 const koru::CImage32& dest, const koru::CImage32& destination, TDrawnRects& drawn,
+                                 int jobSlot)
+{
+    for (int b = passBase; b >= 0 && StartFlattenPassThrough(*doc.GetLayer(b), b, dest, destination, drawn, jobSlot);
+         b = plans[size_t(b)].passThroughBase) {
+    }
+    return passBase >= 0 ? doc.GetLayer(passBase)->GetGroupBuffer(jobSlot) : nullptr;
+}
+
+// Pass-through base i before its clipped layers: its group buffer takes what the folder adds over dest's backdrop.
+void ResolveFlattenPassThrough(CLayer& l, int i, koru::CImage32& group, const koru::CImage32& dest,
+                               const koru::CImage32& destination, TDrawnRects& drawn,
+                               TPassThroughBases<koru::CImage32>& bases, int jobSlot)
+{
+    StartFlattenPassThrough(l, i, dest, destination, drawn, jobSlot);
+    TPassThroughBase<koru::CImage32>& base = bases[i];
+    base.rect = TRect();
+    if (const koru::CImage32* backdrop = l.GetFolderBuffer(jobSlot))
+        ResolvePassThroughBase(group, *backdrop, dest, drawn.group[size_t(i)], base);
+}
+
+// The group ending at a layer with this plan blended once into dest with its base's op (a resolved pass-through
+// base over its backdrop), and into cover when the layer adds to a pass-through base's coverage.
+void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFolder, koru::CImage32& group,
+                koru::CImage32& dest, koru::CImage32* cover, TDrawnRects& drawn,
+                TPassThroughBases<koru::CImage32>& bases, int jobSlot)
+{
+    CLayer& base = *doc.GetLayer(plan.groupEnd);
     TBlendContext32 flush;
-    flush.InitOpForSlot(doc.GetLayer(plan.groupEnd)->GetBlendOp(), jobSlot);
-    FlattenBlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
-    Grow(drawn.For(0, composeFolder, -1, plan.passThroughBase), flush.dirty);
+    flush.InitOpForSlot(base.GetBlendOp(), jobSlot);
+    const auto resolved = bases.find(plan.groupEnd);
+    if (resolved != bases.end()) {
+        if (const koru::CImage32* backdrop = base.GetFolderBuffer(jobSlot))
+            FlushPassThroughGroup(dest, *backdrop, group, resolved->second, flush);
+        Grow(drawn.For(0, composeFolder, -1), resolved->second.rect);
+        bases.erase(resolved);
+    } else {
+        FlattenBlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
+        Grow(drawn.For(0, composeFolder, -1), flush.dirty);
+    }
+    if (cover) {
+        TBlendContext32 coverage;
+        coverage.InitOpForSlot(base.GetBlendOp(), jobSlot);
+        FlattenBlendBuffer(*cover, coverage, group, drawn.group[size_t(plan.groupBase)]);
+        Grow(&drawn.group[size_t(plan.passThroughBase)], coverage.dirty);
+    }
+}
+
+// A folder's own mask lowers its buffer before the flush, in place: the buffer is prepared again before its
+// next use.
+void MaskFlattenedFolder(const CLayer& l, koru::CImage32& buffer, int op, const TRect& own, int level, double scale,
+                      int yOffset)
+{
+    if (!l.IsMaskEnabled())
+        return;
+    const CLayerMask& m = *l.GetMask();
+    const TRect r = FlushRect(buffer, op, own);
+    if (const koru::CImageTile16* image = MaskLevel(m, level)) {
+        const koru::TMaskList list{
+            {image, -ScaledFloor(m.GetOffsetX(), scale), -(yOffset + ScaledFloor(m.GetOffsetY(), scale))}};
+        for (int y = r.y; y < r.y + r.h; ++y)
+            koru::blit_rows::ApplyMasks<koru::blit_rows::TMaskAlpha>(list, buffer.RowAddress(y), r.x, y, r.w);
+    }
 }
 
 void DrawSelectionTint(CCanvasView& view, CDocument& doc, koru::CImage32& dst, int level, int yOffset, int jobSlot)
@@ -273,6 +336,7 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
         koru::TMaskList masks;
         const int count = doc.GetLayerCount();
         TDrawnRects drawn(count);
+        TPassThroughBases<koru::CImage32> passBases;
         for (int i = 0; i < count; ++i) {
             CLayer& l = *doc.GetLayer(i);
             const TCompositeLayerPlan& plan = plans[size_t(i)];
@@ -283,13 +347,17 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
             const bool member = l.IsGroupMember();
             if (member && !group)
                 continue;
-            koru::CImage32* dest =
-                ComposeDestination(doc, plan.composeFolder, plan.passThroughBase, destination, drawn, jobSlot);
+            koru::CImage32* dest = ComposeDestination(doc, plan.composeFolder, destination, drawn, jobSlot);
             if (!dest)
                 continue;
-            // A pass-through base's buffer may already hold its members.
-            if (!member && plan.isBase && group && l.IsGroupBufferStale(jobSlot))
-                PrepareGroup(l, i, *group, destination, drawn, jobSlot);
+            koru::CImage32* cover =
+                FlattenPassThroughCover(doc, plans, plan.passThroughBase, *dest, destination, drawn, jobSlot);
+            if (!member && plan.isBase && group) {
+                if (plan.isPassThroughBase)
+                    ResolveFlattenPassThrough(l, i, *group, *dest, destination, drawn, passBases, jobSlot);
+                else if (l.IsGroupBufferStale(jobSlot))
+                    PrepareGroup(l, i, *group, destination, drawn, jobSlot);
+            }
             bool shown = plan.visible;
             if (frames)
                 shown = shown && animation->IsFrameShown(plan.frame);
@@ -297,7 +365,6 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
             int lx = 0, ly = 0;
             LayerOrigin(l, scale, false, lx, ly);
             TContexts contexts(l, plan.opacity, jobSlot);
-            TBlendContext32& ctx = contexts.ctx[cls];
             koru::CImage32* classDest = cls == 0 ? dest : group;
             if (classDest && shown) {
                 masks.clear();
@@ -305,30 +372,28 @@ void FlattenDocument(CCanvasView& view, koru::CImage32& destination, double scal
                     PushMaskAtLevel(masks, *folder, lx, ly, lv.level, scale);
                 if (l.IsMaskEnabled() && !l.IsFolder())
                     PushMaskAtLevel(masks, l, lx, ly, lv.level, scale);
-                DrawLayerAtLevel(l, ctx, *classDest, lx, ly + yOffset, lv.level, &masks);
-                DrawFramesAtLevel(l, ctx, *classDest, yOffset, lv.level);
-                if (l.IsFolder() && !l.IsFolderBufferStale(jobSlot)) {
-                    if (koru::CImage32* buffer = l.GetFolderBuffer(jobSlot)) {
-                        const TRect& own = drawn.folder[size_t(i)];
-                        if (l.IsMaskEnabled()) {
-                            // In place: the buffer is prepared again before its next use.
-                            const CLayerMask& m = *l.GetMask();
-                            const TRect r = FlushRect(*buffer, ctx.op, own);
-                            if (const koru::CImageTile16* image = MaskLevel(m, lv.level)) {
-                                const koru::TMaskList list{{image, -ScaledFloor(m.GetOffsetX(), scale),
-                                                            -(yOffset + ScaledFloor(m.GetOffsetY(), scale))}};
-                                for (int y = r.y; y < r.y + r.h; ++y)
-                                    koru::blit_rows::ApplyMasks<koru::blit_rows::TMaskAlpha>(
-                                        list, buffer->RowAddress(y), r.x, y, r.w);
-                            }
-                        }
-                        FlattenBlendBuffer(*classDest, ctx, *buffer, own);
-                    }
+                koru::CImage32* buffer =
+                    l.IsFolder() && !l.IsFolderBufferStale(jobSlot) ? l.GetFolderBuffer(jobSlot) : nullptr;
+                const TRect& own = drawn.folder[size_t(i)];
+                if (buffer)
+                    MaskFlattenedFolder(l, *buffer, contexts.ctx[cls].op, own, lv.level, scale, yOffset);
+                // Class-0 pixels also go into the pass-through base's coverage.
+                koru::CImage32* const dsts[2] = {classDest, cls == 0 ? cover : nullptr};
+                for (int k = 0; k < 2; ++k) {
+                    if (!dsts[k])
+                        continue;
+                    TBlendContext32 ctx = contexts.ctx[cls];
+                    DrawLayerAtLevel(l, ctx, *dsts[k], lx, ly + yOffset, lv.level, &masks);
+                    DrawFramesAtLevel(l, ctx, *dsts[k], yOffset, lv.level);
+                    if (buffer)
+                        FlattenBlendBuffer(*dsts[k], ctx, *buffer, own);
+                    Grow(k == 0 ? drawn.For(cls, plan.composeFolder, plan.groupBase)
+                                : &drawn.group[size_t(plan.passThroughBase)],
+                         ctx.dirty);
                 }
-                Grow(drawn.For(cls, plan.composeFolder, plan.groupBase, plan.passThroughBase), ctx.dirty);
             }
             if (plan.groupEnd != -1 && group)
-                FlushGroup(doc, plan, plan.composeFolder, *group, *dest, drawn, jobSlot);
+                FlushGroup(doc, plan, plan.composeFolder, *group, *dest, cover, drawn, passBases, jobSlot);
         }
     }
 
@@ -471,6 +536,7 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
         PlanCompositeLayers(doc, target->GetId(), plans);
         const int targetId = target->GetId();
         TDrawnRects drawn(doc.GetLayerCount());
+        TPassThroughBases<koru::CImage32> passBases;
         for (int i = 0; i <= index; ++i) {
             CLayer& l = *doc.GetLayer(i);
             const TCompositeLayerPlan& plan = plans[size_t(i)];
@@ -485,32 +551,41 @@ void RenderLayerPreviewAtScale(CCanvasView& view, koru::CImage32& destination, i
             koru::CImage32* group = base ? base->GetGroupBuffer(-1) : nullptr;
             if (member && !group)
                 continue;
-            const int passBase = isTarget ? -1 : plan.passThroughBase;
-            koru::CImage32* dest = ComposeDestination(doc, composeFolder, passBase, destination, drawn, -1);
+            koru::CImage32* dest = ComposeDestination(doc, composeFolder, destination, drawn, -1);
             if (!dest)
                 continue;
+            const int passBase = isTarget ? -1 : plan.passThroughBase;
+            koru::CImage32* cover = FlattenPassThroughCover(doc, plans, passBase, *dest, destination, drawn, -1);
             const bool isBase = !isTarget && !member && plan.isBase && group;
-            if (isBase && l.IsGroupBufferStale(-1))
+            if (isBase && plan.isPassThroughBase)
+                ResolveFlattenPassThrough(l, i, *group, *dest, destination, drawn, passBases, -1);
+            else if (isBase && l.IsGroupBufferStale(-1))
                 PrepareGroup(l, i, *group, destination, drawn, -1);
             if (frames)
                 shown = shown && animation->IsLayerInShownFrame(i);
             const int cls = isTarget ? 0 : isBase ? 3 : (l.IsMasking() && member) ? 2 : member ? 1 : 0;
             TContexts contexts(l, opacity, -1);
-            TBlendContext32& ctx = contexts.ctx[cls];
             koru::CImage32* classDest = cls == 0 ? dest : group;
             if (classDest && shown) {
                 int x = 0, y = 0;
                 LayerOrigin(l, scale, true, x, y);
-                DrawLayerAtLevel(l, ctx, *classDest, x, y, lv.level, nullptr);
-                DrawFramesAtLevel(l, ctx, *classDest, 0, lv.level);
-                if (l.IsFolder() && !l.IsFolderBufferStale(-1)) {
-                    if (koru::CImage32* buffer = l.GetFolderBuffer(-1))
-                        FlattenBlendBuffer(*classDest, ctx, *buffer, drawn.folder[size_t(i)]);
+                koru::CImage32* buffer = l.IsFolder() && !l.IsFolderBufferStale(-1) ? l.GetFolderBuffer(-1) : nullptr;
+                // Class-0 pixels also go into the pass-through base's coverage.
+                koru::CImage32* const dsts[2] = {classDest, cls == 0 ? cover : nullptr};
+                for (int k = 0; k < 2; ++k) {
+                    if (!dsts[k])
+                        continue;
+                    TBlendContext32 ctx = contexts.ctx[cls];
+                    DrawLayerAtLevel(l, ctx, *dsts[k], x, y, lv.level, nullptr);
+                    DrawFramesAtLevel(l, ctx, *dsts[k], 0, lv.level);
+                    if (buffer)
+                        FlattenBlendBuffer(*dsts[k], ctx, *buffer, drawn.folder[size_t(i)]);
+                    Grow(k == 0 ? drawn.For(cls, composeFolder, plan.groupBase) : &drawn.group[size_t(passBase)],
+                         ctx.dirty);
                 }
-                Grow(drawn.For(cls, composeFolder, plan.groupBase, passBase), ctx.dirty);
             }
             if (!isTarget && plan.groupEnd != -1 && group)
-                FlushGroup(doc, plan, composeFolder, *group, *dest, drawn, -1);
+                FlushGroup(doc, plan, composeFolder, *group, *dest, isTarget ? nullptr : cover, drawn, passBases, -1);
         }
     }
     FlattenTransparentOnto(destination, transparent, background);

@@ -18,6 +18,7 @@
 #include "filters/base/filter_preview.h"
 #include "fileio/base/color_manager.h"
 #include "render/compositor.h"
+#include "render/pass_through_clip.h"
 #include "render/view_transform_source.h"
 #include "tools/base/selection.h"
 
@@ -149,16 +150,34 @@ struct TViewContexts {
 
 // Where a layer of a class draws, and the group rectangle it grows.
 struct TDraw {
-    CImage32* dest = nullptr;   // the tile, the compose folder's buffer or a pass-through base's group buffer
+    CImage32* dest = nullptr;   // the tile or the compose folder's buffer
     CImage32* group = nullptr;  // the group base's buffer
     TRect* groupRect = nullptr;
-    TRect* destRect = nullptr;  // dest's group rectangle when dest is a group buffer
+    // The group buffer of the pass-through base whose coverage the layer's class-0 pixels also go into.
+    CImage32* cover = nullptr;
+    TRect* coverRect = nullptr;
 
     CImage32* For(int cls) const { return cls == 0 ? dest : group; }
     void Drew(int cls, const TBlendContext32& ctx) const
     {
-        if (TRect* r = cls != 0 ? groupRect : destRect)
-            r->Unite(ctx.dirty);
+        if (cls != 0 && groupRect)
+            groupRect->Unite(ctx.dirty);
+    }
+    // A blit of a class onto its destination, then of class 0 again into the cover buffer.
+    template <class F>
+    void Draw(int cls, const TBlendContext32& ctx, F&& blit) const
+    {
+        TBlendContext32 c = ctx;
+        if (CImage32* d = For(cls)) {
+            blit(*d, c);
+            Drew(cls, c);
+        }
+        if (cls == 0 && cover) {
+            TBlendContext32 again = ctx;
+            blit(*cover, again);
+            if (coverRect)
+                coverRect->Unite(again.dirty);
+        }
     }
 };
 
@@ -172,6 +191,19 @@ void PrepareGroupBuffer(CLayer& base, int width, int height, int jobSlot)
     }
     if (TRect* r = base.GetGroupRect(jobSlot))
         *r = TRect();
+}
+
+// Pass-through base b on the first use of its group buffer in a walk: the buffer empty, and the folder's own
+// buffer a copy of dest, which its members draw over. False when that was done before.
+bool StartViewPassThrough(CLayer& folder, const CImage32& dest, int width, int height, int jobSlot)
+{
+    if (!folder.IsGroupBufferStale(jobSlot))
+        return false;
+    PrepareGroupBuffer(folder, width, height, jobSlot);
+    folder.SetGroupBufferStale(false, jobSlot);
+    if (CImage32* backdrop = folder.GetFolderBuffer(jobSlot))
+        KeepPassThroughBackdrop(*backdrop, dest);
+    return true;
 }
 
 // A plain 16-bit image as a tiled one (the warped mask of a preview).
@@ -344,6 +376,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         currentLayer->GetEditTargets(currentPixels, currentMask);
 
     TMaskList listA, listB;
+    TPassThroughBases<CImage32> passBases;  // resolved, until their group's end
     for (int i = 0; i < count; ++i) {
         CLayer& l = *doc->GetLayer(i);
         const TCompositeLayerPlan& plan = plans[size_t(i)];
@@ -364,15 +397,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         }
         if (l.IsGroupMember() && !draw.group)
             continue;
-        // Members of a pass-through folder that layers clip onto go into its group buffer: the group's base.
-        const int passBase = showActiveOnly ? -1 : plan.passThroughBase;
-        if (passBase >= 0) {
-            CLayer& folder = *doc->GetLayer(passBase);
-            if (folder.IsGroupBufferStale(jobSlot))
-                PrepareGroupBuffer(folder, width, height, jobSlot);
-            draw.dest = folder.GetGroupBuffer(jobSlot);
-            draw.destRect = folder.GetGroupRect(jobSlot);
-        } else if (plan.composeFolder >= 0) {
+        if (plan.composeFolder >= 0) {
             CLayer& folder = *doc->GetLayer(plan.composeFolder);
             draw.dest = folder.GetFolderBuffer(jobSlot);
             if (draw.dest && folder.IsFolderBufferStale(jobSlot)) {
@@ -384,9 +409,26 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         bool visible = plan.visible;
         if (frames && !animation->IsFrameShown(plan.frame))
             visible = false;
-        // A pass-through base's buffer may already hold its members.
-        if (plan.isBase && l.IsGroupBufferStale(jobSlot))
+        // The pass-through bases this layer adds to, from the nearest out, started on their first member; the
+        // nearest one's group buffer takes its class-0 pixels as coverage.
+        const int passBase = showActiveOnly || !draw.dest ? -1 : plan.passThroughBase;
+        for (int b = passBase; b >= 0 && StartViewPassThrough(*doc->GetLayer(b), *draw.dest, width, height, jobSlot);
+             b = plans[size_t(b)].passThroughBase) {
+        }
+        if (passBase >= 0) {
+            CLayer& folder = *doc->GetLayer(passBase);
+            draw.cover = folder.GetGroupBuffer(jobSlot);
+            draw.coverRect = folder.GetGroupRect(jobSlot);
+        }
+        // A pass-through base draws what it draws itself (the preview of its transform) as its members do.
+        const bool passResolve = plan.isBase && plan.isPassThroughBase && !showActiveOnly && draw.dest;
+        if (passResolve) {
+            StartViewPassThrough(l, *draw.dest, width, height, jobSlot);
+            draw.cover = draw.group;
+            draw.coverRect = draw.groupRect;
+        } else if (plan.isBase && l.IsGroupBufferStale(jobSlot)) {
             PrepareGroupBuffer(l, width, height, jobSlot);
+        }
         TViewContexts contexts(l, plan.opacity, transformActive && isCurrent, jobSlot);
 
         // Positions and placements.
@@ -412,7 +454,7 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         const int mdx = Place(mx, rect.x, scale), mdy = Place(my, rect.y, scale);
 
         int cls = plan.isBase ? 3 : (l.IsMasking() && l.IsGroupMember()) ? 2 : l.IsGroupMember() ? 1 : 0;
-        if (showActiveOnly)
+        if (showActiveOnly || passResolve)
             cls = 0;
         const bool drawFlag = showActiveOnly ? isCurrent : true;
         const TFilterPreviewEntry* entry = filterEntry(i);
@@ -448,9 +490,9 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         CImage32* dst = draw.For(cls);
         const ESource source = SourceOf(l, visible, keepHalftone);
         if (drawFlag && dst && source != kSourceNone) {
-            TBlendContext32& ctx = contexts.ctx[cls];
-            DrawLayerSource(l, source, P ? entry : nullptr, level, ctx, *dst, dx, dy, listA);
-            draw.Drew(cls, ctx);
+            draw.Draw(cls, contexts.ctx[cls], [&](CImage32& into, TBlendContext32& ctx) {
+                DrawLayerSource(l, source, P ? entry : nullptr, level, ctx, into, dx, dy, listA);
+            });
         }
 
         // The transform preview, whatever the flags say.
@@ -474,12 +516,11 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
                 CImageTile32 scratch;
                 if (scratch.Resize(width, height) &&
                     m_transform->RenderPixels(l, i, level, int(interpolationMode), rect, m_quads, scratch)) {
-                    TBlendContext32& ctx = contexts.ctx[cls];
-                    BlitWhole(ctx, *dst, 0, 0, scratch, &listB);
+                    draw.Draw(cls, contexts.ctx[cls], [&](CImage32& into, TBlendContext32& ctx) {
+                        BlitWhole(ctx, into, 0, 0, scratch, &listB);
+                    });
                     if (cls == 3 && draw.groupRect)
                         *draw.groupRect = TRect(0, 0, width, height);
-                    else
-                        draw.Drew(cls, ctx);
                 }
             }
         }
@@ -487,16 +528,15 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         // Comic frames.
         if (dst && visible && drawFlag && l.GetFrameList().HasFrames()) {
             if (const CImageTile32* frame = l.GetFrameList().GetPyramid().GetLevel(level)) {
-                TBlendContext32& ctx = contexts.ctx[cls];
-                BlitWhole(ctx, *dst, Place(0, rect.x, scale), Place(0, rect.y, scale), *frame, nullptr);
-                draw.Drew(cls, ctx);
+                draw.Draw(cls, contexts.ctx[cls], [&](CImage32& into, TBlendContext32& ctx) {
+                    BlitWhole(ctx, into, Place(0, rect.x, scale), Place(0, rect.y, scale), *frame, nullptr);
+                });
             }
         }
 
         // Folder flush.
         if (dst && l.IsFolder() && visible && !l.IsFolderBufferStale(jobSlot)) {
             if (CImage32* buffer = l.GetFolderBuffer(jobSlot)) {
-                TBlendContext32& ctx = contexts.ctx[cls];
                 // The folder's own mask lowers the buffer in place: it is cleared again before its next use.
                 if (ownMask && !maskOnlyTransformed) {
                     const TMaskList folderMask{{ownMask, -mdx, -mdy}};
@@ -504,12 +544,22 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
                         koru::blit_rows::ApplyMasks<koru::blit_rows::TMaskAlpha>(folderMask, buffer->RowAddress(y), 0,
                                                                                 y, buffer->Width());
                 }
-                dst->BltRect(&ctx, 0, 0, *buffer, 0, 0, buffer->Width(), buffer->Height());
+                draw.Draw(cls, contexts.ctx[cls], [&](CImage32& into, TBlendContext32& ctx) {
+                    into.BltRect(&ctx, 0, 0, *buffer, 0, 0, buffer->Width(), buffer->Height());
+                });
                 if (cls == 3 && draw.groupRect)
                     *draw.groupRect = TRect(0, 0, width, height);
-                else
-                    draw.Drew(cls, ctx);
             }
+        }
+
+        // Before the clipped layers: a pass-through base's group buffer takes what the folder adds over its
+        // backdrop.
+        if (passResolve) {
+            TPassThroughBase<CImage32>& resolved = passBases[i];
+            resolved.rect = TRect();
+            const CImage32* backdrop = l.GetFolderBuffer(jobSlot);
+            if (draw.group && draw.groupRect && backdrop)
+                ResolvePassThroughBase(*draw.group, *backdrop, *draw.dest, *draw.groupRect, resolved);
         }
 
         // Group flush at the topmost member.
@@ -519,11 +569,22 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
             const TRect* gr = groupBase.GetGroupRect(jobSlot);
             if (group && gr) {
                 const TRect r = TRect::Intersected(*gr, TRect(0, 0, group->Width(), group->Height()));
-                if (!r.IsEmpty()) {
-                    TBlendContext32 flush;
-                    flush.InitOpForSlot(groupBase.GetBlendOp(), jobSlot);
+                TBlendContext32 flush;
+                flush.InitOpForSlot(groupBase.GetBlendOp(), jobSlot);
+                const auto resolved = passBases.find(plan.groupEnd);
+                if (resolved != passBases.end()) {
+                    if (const CImage32* backdrop = groupBase.GetFolderBuffer(jobSlot))
+                        FlushPassThroughGroup(*draw.dest, *backdrop, *group, resolved->second, flush);
+                    passBases.erase(resolved);
+                } else if (!r.IsEmpty()) {
                     draw.dest->BltRect(&flush, r.x, r.y, *group, r.x, r.y, r.w, r.h);
-                    draw.Drew(0, flush);
+                }
+                if (draw.cover && !r.IsEmpty()) {
+                    TBlendContext32 coverage;
+                    coverage.InitOpForSlot(groupBase.GetBlendOp(), jobSlot);
+                    draw.cover->BltRect(&coverage, r.x, r.y, *group, r.x, r.y, r.w, r.h);
+                    if (draw.coverRect)
+                        draw.coverRect->Unite(coverage.dirty);
                 }
             }
         }

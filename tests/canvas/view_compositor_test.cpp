@@ -11,6 +11,7 @@
 #include "document/animation.h"
 #include "filters/base/filter_preview.h"
 #include "render/compositor.h"
+#include "render/flatten.h"
 #include "render/view_compositor.h"
 #include "render/view_transform_source.h"
 #include "tools/transform_tool.h"
@@ -164,6 +165,119 @@ TEST_F(ViewTile, LayerClippedOntoAPassThroughFolderShowsOverItsPixels)
         EXPECT_EQ(At(reduced, 10, 80), 0xFFFF0000u);
         EXPECT_EQ(At(reduced, 100, 10), 0xFF0000FFu);
     }
+}
+
+// The members of a pass-through folder blend onto what lies below whatever clips onto the folder, in the view's
+// tiles at two levels, the flattened picture at two scales and the preview of a folder around the stack: a
+// hidden clipped layer changes nothing, a shown one only the rows it covers.
+TEST_F(ViewTile, PassThroughMembersBlendOntoTheBackdropWhateverClipsOntoTheFolder)
+{
+    constexpr int kStripe = 100, kStripeRows = 5;
+    enum EClip { kNone, kHidden, kShown };
+    struct TPicture {
+        const char* name;
+        CImage32 image;
+        int scale;  // canvas pixels a picture pixel
+    };
+    auto pictures = [&](bool inFolder, EClip clip) {
+        const int outer = inFolder ? 20 : -1;
+        std::vector<TCanvasLayerSpec> stack = {
+            {kLayer32bpp, 1, outer}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, outer, "p"}};
+        if (clip != kNone)
+            stack.push_back({kLayer32bpp, 3, outer, clip == kHidden ? "kh" : "k"});
+        if (inFolder)
+            stack.push_back({kLayerFolder, 20});
+        Build(stack, 0);
+        doc.SetCheckerBg(false);
+        doc.SetBgColor(0xFFFFFFFFu);
+        FillValue(*Layer(0), 0xFF808080u);
+        FillValue(*Layer(1), 0xFFC04020u, TRect(20, 20, 160, 160));
+        FillValue(*Layer(1), 0x80C04020u, TRect(180, 20, 40, 160));
+        Layer(1)->SetBlendMode(kBlendMul);
+        if (clip != kNone)
+            FillValue(*Layer(3), 0xFFFFFFFFu, TRect(0, kStripe, kWidth, kStripeRows));
+        RefreshAll();
+        std::vector<TPicture> out;
+        for (int level = 0; level < 2; ++level) {
+            CImage32 canvas(kWidth >> level, kHeight >> level);
+            const int side = 128 << level;
+            for (int row = 0; row * side < kHeight; ++row)
+                for (int column = 0; column * side < kWidth; ++column) {
+                    const CImage32 tile = Render(TileRect(column, row, level), level);
+                    for (int y = 0; y < 128 && row * 128 + y < canvas.Height(); ++y)
+                        for (int x = 0; x < 128 && column * 128 + x < canvas.Width(); ++x)
+                            canvas.SetPixel(column * 128 + x, row * 128 + y, At(tile, x, y));
+                }
+            out.push_back({level ? "view level 1" : "view level 0", canvas, 1 << level});
+        }
+        for (int k = 1; k <= 2; ++k) {
+            CImage32 flat(kWidth / k, kHeight / k);
+            FlattenDocument(view, flat, 1.0 / k, 0xFFFFFFFFu, false, -1, 0);
+            out.push_back({k == 1 ? "flattened" : "flattened at half", flat, k});
+        }
+        if (inFolder) {
+            CImage32 preview(kWidth, kHeight);
+            RenderLayerPreviewAtScale(view, preview, doc.GetLayerCount() - 1, 1.0, 0xFFFFFFFFu);
+            out.push_back({"folder preview", preview, 1});
+        }
+        return out;
+    };
+    for (const bool inFolder : {false, true}) {
+        SCOPED_TRACE(inFolder ? "in a folder" : "at top level");
+        const std::vector<TPicture> plain = pictures(inFolder, kNone), hidden = pictures(inFolder, kHidden),
+                                    shown = pictures(inFolder, kShown);
+        ASSERT_EQ(plain.size(), shown.size());
+        for (size_t k = 0; k < plain.size(); ++k) {
+            SCOPED_TRACE(plain[k].name);
+            const CImage32& want = plain[k].image;
+            EXPECT_TRUE(hidden[k].image.Equals(want));
+            int changed = 0;
+            for (int y = 0; y < want.Height(); ++y) {
+                const int cy = y * plain[k].scale;
+                if (cy + plain[k].scale > kStripe - 1 && cy < kStripe + kStripeRows + 1)
+                    continue;
+                for (int x = 0; x < want.Width(); ++x)
+                    changed += At(shown[k].image, x, y) != At(want, x, y);
+            }
+            EXPECT_EQ(changed, 0);
+        }
+        // The multiplied member, and the stripe over its pixels only.
+        const CImage32& view0 = shown[0].image;
+        EXPECT_EQ(At(plain[0].image, 50, 50), 0xFF602010u);
+        EXPECT_EQ(At(view0, 50, kStripe + 2), 0xFFFFFFFFu);
+        EXPECT_EQ(At(view0, 10, kStripe + 2), 0xFF808080u);
+        EXPECT_EQ(At(view0, 250, kStripe + 2), 0xFF808080u);
+        EXPECT_EQ(DiffersFromCompositeLayers(TileRect(1, 0, 0), Render(TileRect(1, 0, 0), 0)), 0);
+    }
+}
+
+// While a pass-through folder that a layer clips onto is being transformed, its preview stands for its members:
+// unmoved, the tile shows what it showed before.
+TEST_F(ViewTile, TransformPreviewOfAPassThroughFolderThatALayerClipsOnto)
+{
+    Build({{kLayer32bpp, 1}, {kLayer32bpp, 2, 10}, {kLayerFolder, 10, -1, "p"}, {kLayer32bpp, 3, -1, "k"}}, 2);
+    doc.SetCheckerBg(false);
+    FillValue(*Layer(0), 0xFF808080u);
+    FillValue(*Layer(1), 0xFFC04020u, TRect(20, 20, 80, 80));
+    FillValue(*Layer(3), 0xFFFFFFFFu, TRect(0, 50, kWidth, 10));
+    RefreshAll();
+    const CImage32 before = Render(TileRect(0, 0, 0), 0);
+    ASSERT_EQ(At(before, 50, 55), 0xFFFFFFFFu);
+    ASSERT_EQ(At(before, 50, 30), 0xFFC04020u);
+
+    CTransformTool tool;
+    TViewTransformSource<CTransformTool> source(&tool);
+    compositor.SetTransformSource(&source);
+    doc.SelectLayers({2});
+    ASSERT_TRUE(tool.BeginFree(&doc));
+    compositor.PrepareMeshQuads(0);
+    const CImage32 during = Render(TileRect(0, 0, 0), 0);
+    compositor.SetTransformSource(nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            wrong += At(during, x, y) != At(before, x, y);
+    EXPECT_EQ(wrong, 0) << std::hex << At(during, 50, 55) << " " << At(during, 50, 30);
 }
 
 // Tasks on distinct job slots, and the runner with multithreading off, give the serial pixels, at every level, with folder and group buffers in use.

@@ -97,6 +97,12 @@ struct TClipStack {
         FillRect32(*stripe, 0, 100, kSide, 2, 0xFF00FF00u);
         stripe->SetClipping(true);
     }
+    // The clipped layer as a mask layer.
+    void MakeMaskLayer()
+    {
+        clipped->SetClipping(false);
+        clipped->SetMasking(true);
+    }
     // A mask on the folder (or the layer in its place) that hides a square of the green member.
     void MaskGreen()
     {
@@ -193,6 +199,11 @@ TEST_F(PassThroughClipTest, ClippedLayerShowsOnlyOverTheFolderPixels)
         {"the folder's mask cuts the clip", [](TClipStack& s) { s.MaskGreen(); }, 265, 132, 0u},
         {"beside the folder's mask", [](TClipStack& s) { s.MaskGreen(); }, 275, 132, 0xFFFFFFFFu},
         {"hidden clipped layer", [](TClipStack& s) { s.clipped->SetVisible(false); }, 50, 132, 0xFFFF0000u},
+        // A mask layer in the clipped layer's place takes the folder's pixels away: what lay below shows.
+        {"a mask layer over the opaque member", [](TClipStack& s) { s.MakeMaskLayer(); }, 50, 132, 0xFF0000FFu},
+        {"a mask layer over the half transparent member", [](TClipStack& s) { s.MakeMaskLayer(); }, 145, 132,
+         0xFF0000FFu},
+        {"the member beside the mask layer", [](TClipStack& s) { s.MakeMaskLayer(); }, 50, 110, 0xFFFF0000u},
         // Two pass-through folders, one inside the other, each with a layer clipped onto it.
         {"nested: the outer clip", [](TClipStack& s) { s.NestInClippedPassThrough(); }, 50, 100, 0xFF00FF00u},
         {"nested: beside the outer folder", [](TClipStack& s) { s.NestInClippedPassThrough(); }, 5, 100, 0xFF0000FFu},
@@ -252,4 +263,137 @@ TEST_F(PassThroughClipTest, EveryRoadGivesTheStackOfOneLayerInTheFolderPlace)
             wrong64 += a != b;
         }
     EXPECT_EQ(wrong64, 0);
+}
+
+namespace {
+
+// Bottom up: grey over the whole canvas; a pass-through folder of one member in the given mode (opaque at
+// x 20..179, half transparent at 180..219, rows 20..219); when asked, a white stripe over rows 100..104
+// clipped onto the folder, shown or hidden.
+struct TModeStack {
+    enum EClip { kNone, kHidden, kShown };
+    static constexpr int kStripe = 100, kStripeRows = 5;
+
+    TDocumentContext context;
+    CDocument doc{context};
+
+    TModeStack(int mode, EClip clip)
+    {
+        doc.Reset(kSide, kSide);
+        while (doc.GetLayerCount() > 0)
+            doc.GetLayers().RemoveAndReselect(0);
+        FillRect32(*Add(kLayer32bpp), 0, 0, kSide, kSide, 0xFF808080u);
+        CLayer* member = Add(kLayer32bpp);
+        FillRect32(*member, 20, 20, 160, 200, 0xFFC04020u);
+        FillRect32(*member, 180, 20, 40, 200, 0x80C04020u);
+        member->SetBlendMode(mode);
+        CLayer* folder = Add(kLayerFolder);
+        folder->SetBlendMode(0);
+        member->SetParentId(folder->GetId());
+        if (clip == kNone)
+            return;
+        CLayer* clipped = Add(kLayer32bpp);
+        FillRect32(*clipped, 0, kStripe, kSide, kStripeRows, 0xFFFFFFFFu);
+        clipped->SetClipping(true);
+        clipped->SetVisible(clip == kShown);
+    }
+    CLayer* Add(int kind)
+    {
+        int index = -1;
+        CLayer* layer = doc.GetLayers().AppendNewLayer(index);
+        layer->Create(kind, kSide, kSide, &doc);
+        layer->SetId(doc.GetMaxLayerId() + 1);
+        return layer;
+    }
+    static bool InStripe(int y) { return y >= kStripe && y < kStripe + kStripeRows; }
+
+    // The picture by every road of the compositor, each pixel widened to 64 bits.
+    std::vector<std::pair<const char*, std::vector<uint64_t>>> Roads(const TCompositeOptions& options)
+    {
+        std::vector<std::pair<const char*, std::vector<uint64_t>>> roads;
+        auto widen = [](const std::vector<uint32_t>& pixels) {
+            return std::vector<uint64_t>(pixels.begin(), pixels.end());
+        };
+        CImageTile32 whole;
+        EXPECT_TRUE(whole.Resize(kSide, kSide));
+        EXPECT_TRUE(CompositeDocumentToTiles(doc, whole, options));
+        roads.emplace_back("whole", widen(TClipStack::Pixels(whole)));
+
+        std::vector<uint32_t> tiles(size_t(kSide) * kSide);
+        for (int row = 0; row * 128 < kSide; ++row)
+            for (int col = 0; col * 128 < kSide; ++col) {
+                CImage32 tile(128, 128);
+                CompositeLayers(doc, &tile, nullptr, options, row, -128 * col, row * 3 + col);
+                for (int y = 0; y < 128 && 128 * row + y < kSide; ++y)
+                    for (int x = 0; x < 128 && 128 * col + x < kSide; ++x)
+                        tile.GetPixel(&tiles[size_t(128 * row + y) * kSide + size_t(128 * col + x)], x, y);
+            }
+        roads.emplace_back("tiles", widen(tiles));
+
+        SetThreadCountOverride(16);
+        CImageTile32 bands;
+        EXPECT_TRUE(bands.Resize(kSide, kSide));
+        CompositeBandsParallel(&bands, nullptr, doc, options, nullptr);
+        SetThreadCountOverride(0);
+        roads.emplace_back("parallel bands", widen(TClipStack::Pixels(bands)));
+
+        doc.FreeCompositeCache();
+        std::vector<uint32_t> merged;
+        for (int y = 0; y < kSide; ++y) {
+            const uint32_t* row = doc.GetMergedRow(y, false);
+            EXPECT_TRUE(row);
+            merged.insert(merged.end(), row, row + kSide);
+        }
+        roads.emplace_back("merged rows", widen(merged));
+
+        CImageTile64 deep;
+        EXPECT_TRUE(deep.Resize(kSide, kSide));
+        EXPECT_TRUE(CompositeDocumentToTiles64(doc, deep, options));
+        std::vector<uint64_t> deepPixels(size_t(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                deep.GetPixel(&deepPixels[size_t(y) * kSide + size_t(x)], x, y);
+        roads.emplace_back("16 bits a channel", deepPixels);
+        return roads;
+    }
+};
+
+}  // namespace
+
+// The members of a pass-through folder blend onto what lies below whatever clips onto the folder: a hidden
+// clipped layer changes nothing, a shown one only its own pixels over the folder's.
+TEST_F(PassThroughClipTest, MembersBlendOntoTheBackdropWhateverClipsOntoTheFolder)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        uint32_t member;  // the opaque part over the grey
+    };
+    const Case cases[] = {{"multiply", kBlendMul, 0xFF602010u}, {"add", kBlendAdd, 0xFFFFC0A0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TModeStack none(c.mode, TModeStack::kNone), hidden(c.mode, TModeStack::kHidden),
+            shown(c.mode, TModeStack::kShown);
+        const auto plain = none.Roads(options), withHidden = hidden.Roads(options), withShown = shown.Roads(options);
+        ASSERT_TRUE(Near(uint32_t(plain[0].second[size_t(50 * kSide + 50)]), c.member))
+            << std::hex << plain[0].second[size_t(50 * kSide + 50)];
+        for (size_t road = 0; road < plain.size(); ++road) {
+            SCOPED_TRACE(plain[road].first);
+            const std::vector<uint64_t>& want = plain[road].second;
+            EXPECT_TRUE(withHidden[road].second == want);
+            int changed = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    changed += !TModeStack::InStripe(y) && withShown[road].second[size_t(y * kSide + x)] !=
+                                                             want[size_t(y * kSide + x)];
+            EXPECT_EQ(changed, 0);
+        }
+        // Within the stripe: white over the member's pixels, white at half alpha over the grey, the grey beside.
+        const std::vector<uint64_t>& stripe = withShown[0].second;
+        const int y = TModeStack::kStripe + 2;
+        for (const auto& [x, want] : {std::pair{50, 0xFFFFFFFFu}, std::pair{200, 0xFFC0C0C0u},
+                                      std::pair{10, 0xFF808080u}, std::pair{250, 0xFF808080u}})
+            EXPECT_TRUE(Near(uint32_t(stripe[size_t(y * kSide + x)]), want))
+                << x << ": " << std::hex << stripe[size_t(y * kSide + x)];
+    }
 }
