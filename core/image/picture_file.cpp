@@ -27,17 +27,6 @@ bool PictureFileFail(QString* error, const QString& reason)
 // The kinds a file may be when no suffix tells.
 QString PictureAnyKind() { return QStringLiteral("PNG, JPEG, BMP or GIF picture"); }
 
-// n bytes at offset at of the device, its position kept.
-QByteArray PictureReadAt(QIODevice& device, qint64 at, qint64 n)
-{
-    const qint64 was = device.pos();
-    QByteArray bytes;
-    if (device.seek(at))
-        bytes = device.read(n);
-    device.seek(was);
-    return bytes;
-}
-
 bool PictureSizeWithin(int64_t w, int64_t h)
 {
     return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
@@ -201,7 +190,7 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     } else if (shortfall.kind == EKind::Gif && shortfall.gifFlagsAt >= 0) {
         // The interlaced frame in stream order.
         const qint64 at = shortfall.gifFlagsAt;
-        QByteArray flags = PictureReadAt(*device, at, 1);
+        QByteArray flags = ReadAtKept(*device, at, 1);
         if (flags.size() == 1) {
             flags[0] = char(flags[0] & ~0x40);
             CSplicedDevice inOrder(device, {CSplicedDevice::TPiece::Source(start, at - start),

@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <bitset>
 
-namespace {
-
-// n bytes at offset at of the device, its position kept; fewer at its end.
 QByteArray ReadAtKept(QIODevice& device, qint64 at, qint64 n)
 {
     const qint64 was = device.pos();
@@ -18,6 +15,8 @@ QByteArray ReadAtKept(QIODevice& device, qint64 at, qint64 n)
     device.seek(was);
     return bytes;
 }
+
+namespace {
 
 template <class T>
 T Be(const QByteArray& b, int i)

@@ -19,6 +19,11 @@
 
 #include "core/image/spliced_device.h"
 
+class QIODevice;
+
+// n bytes at offset at of the device, its position kept; fewer at its end.
+QByteArray ReadAtKept(QIODevice& device, qint64 at, qint64 n);
+
 struct TPictureRepair {
     std::vector<CSplicedDevice::TPiece> pieces;  // empty: the file is read as it is
     bool keyRgb16 = false;                       // the colour below becomes transparent
