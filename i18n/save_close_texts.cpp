@@ -36,7 +36,7 @@ constexpr TTextEntry kEnglish[] = {
     // Our own captions of the Base64 PNG and MP4 exports: English in every language.
     {27, "Export Image (Base64 PNG)"},
     {28, "Export Image (MP4)"},
-    // Our own texts of the layered PSD save's question: English in every language.
+    // Our own texts of the layered PSD save's question.
     {29, "The PSD file will not keep everything in this image:"},
     {30, "Mask and stencil layers that cannot become the layer mask of one layer (left out)"},
     {31, "Text layers (rasterized)"},
@@ -77,6 +77,17 @@ constexpr TTextEntry kJapanese[] = {
     {24, "秒"},
     {25, "元ファイル"},
     {26, "メインメモリが逼迫しています。緊急処理でメモリを解放しました。もう一度保存してください。"},
+    {29, "PSDファイルには、この画像のすべては保存されません："},
+    {30, "1つのレイヤーのレイヤーマスクにできないマスクレイヤーとステンシルレイヤー (省略)"},
+    {31, "テキストレイヤー (ラスタライズ)"},
+    {32, "ベクターレイヤーと3Dレイヤー (ラスタライズ)"},
+    {33, "ペンレイヤー (ラスタライズ、ストロークは保存されません)"},
+    {34, "16 bit レイヤー (省略、統合画像にのみ表示されます)"},
+    {35, "64 bit レイヤー (チャンネルあたり8 bitに変換)"},
+    {36, "調整レイヤー (省略、統合画像にのみ表示されます)"},
+    {37, "コマ枠 (それぞれのレイヤーに結合)"},
+    {38, "境界効果 (統合画像にのみ表示されます)"},
+    {39, "続行しますか？\n\n(すべてを保持するには、KVP形式で保存してください)"},
 };
 
 constexpr TTextEntry kChineseSimplified[] = {
@@ -105,6 +116,17 @@ constexpr TTextEntry kChineseSimplified[] = {
     {23, "帧"},
     {24, "秒"},
     {25, "源文件"},
+    {29, "PSD文件无法保留此图像的全部内容："},
+    {30, "无法成为单个图层的图层蒙版的蒙版图层和模板图层 (省略)"},
+    {31, "文字图层 (栅格化)"},
+    {32, "矢量图层和3D图层 (栅格化)"},
+    {33, "钢笔图层 (栅格化，不含笔画)"},
+    {34, "16bit图层 (省略；仅在合并图像中显示)"},
+    {35, "64bit图层 (降为每通道8bit)"},
+    {36, "调整图层 (省略；仅在合并图像中显示)"},
+    {37, "框格 (合并到所在图层)"},
+    {38, "边缘效果 (仅在合并图像中显示)"},
+    {39, "要继续吗？\n\n(如需保留全部内容，请保存为KVP格式)"},
 };
 
 constexpr TTextEntry kChineseTraditional[] = {
@@ -133,6 +155,17 @@ constexpr TTextEntry kChineseTraditional[] = {
     {23, "幀"},
     {24, "秒"},
     {25, "來源檔案"},
+    {29, "PSD檔案無法保留此圖像的全部內容："},
+    {30, "無法成為單一圖層之圖層遮罩的遮罩圖層和模板圖層 (省略)"},
+    {31, "文字圖層 (點陣化)"},
+    {32, "向量圖層和3D圖層 (點陣化)"},
+    {33, "鋼筆圖層 (點陣化，不含筆畫)"},
+    {34, "16位元圖層 (省略；僅在合併圖像中顯示)"},
+    {35, "64位元圖層 (降為每色版8位元)"},
+    {36, "調整圖層 (省略；僅在合併圖像中顯示)"},
+    {37, "框格 (合併至所在圖層)"},
+    {38, "邊緣效果 (僅在合併圖像中顯示)"},
+    {39, "要繼續嗎？\n\n(如需保留全部內容，請儲存為KVP格式)"},
 };
 
 constexpr TTextEntry kKorean[] = {
@@ -161,6 +194,17 @@ constexpr TTextEntry kKorean[] = {
     {23, "프레임"},
     {24, "초"},
     {25, "원본 파일"},
+    {29, "PSD 파일에는 이 이미지의 모든 내용이 유지되지 않습니다:"},
+    {30, "하나의 레이어의 레이어 마스크가 될 수 없는 마스크 레이어와 스텐실 레이어 (제외됨)"},
+    {31, "텍스트 레이어 (래스터화됨)"},
+    {32, "벡터 레이어와 3D 레이어 (래스터화됨)"},
+    {33, "펜 레이어 (래스터화되며 스트로크는 유지되지 않음)"},
+    {34, "16bit 레이어 (제외됨, 병합된 이미지에만 표시됨)"},
+    {35, "64bit 레이어 (채널당 8bit로 줄어듦)"},
+    {36, "조정 레이어 (제외됨, 병합된 이미지에만 표시됨)"},
+    {37, "칸 (각 레이어에 병합됨)"},
+    {38, "경계 효과 (병합된 이미지에만 표시됨)"},
+    {39, "계속하시겠습니까?\n\n(모든 내용을 유지하려면 KVP 형식으로 저장하십시오.)"},
 };
 
 constexpr TTextEntry kPortuguese[] = {
@@ -168,6 +212,17 @@ constexpr TTextEntry kPortuguese[] = {
     {2, "Salvar Imagem"},
     {3, "Falha ao Salvar"},
     {4, "Não é possível salvar as camadas neste formato. Deseja continuar?"},
+    {29, "O arquivo PSD não manterá tudo o que há nesta imagem:"},
+    {30, "Camadas de máscara e de estêncil que não podem se tornar a máscara de camada de uma única camada (omitidas)"},
+    {31, "Camadas de texto (rasterizadas)"},
+    {32, "Camadas vetoriais e 3D (rasterizadas)"},
+    {33, "Camadas de caneta (rasterizadas, sem seus traços)"},
+    {34, "Camadas de 16 bits (omitidas; aparecem apenas na imagem mesclada)"},
+    {35, "Camadas de 64 bits (reduzidas a 8 bits por canal)"},
+    {36, "Camadas de ajuste (omitidas; aparecem apenas na imagem mesclada)"},
+    {37, "Quadrinhos (mesclados em suas camadas)"},
+    {38, "Efeitos de borda (aparecem apenas na imagem mesclada)"},
+    {39, "Deseja continuar?\n\n(Para manter tudo, salve no formato KVP)"},
 };
 
 constexpr TTextEntry kSpanish[] = {
@@ -175,6 +230,17 @@ constexpr TTextEntry kSpanish[] = {
     {2, "Guardar imagen"},
     {3, "No se pudo guardar"},
     {4, "No se pueden guardar las capas en este formato. ¿Desea continuar?"},
+    {29, "El archivo PSD no conservará todo el contenido de esta imagen:"},
+    {30, "Capas de máscara y de plantilla que no pueden convertirse en la máscara de capa de una sola capa (omitidas)"},
+    {31, "Capas de texto (rasterizadas)"},
+    {32, "Capas vectoriales y 3D (rasterizadas)"},
+    {33, "Capas de pluma (rasterizadas, sin sus trazos)"},
+    {34, "Capas de 16 bits (omitidas; solo se ven en la imagen combinada)"},
+    {35, "Capas de 64 bits (reducidas a 8 bits por canal)"},
+    {36, "Capas de ajuste (omitidas; solo se ven en la imagen combinada)"},
+    {37, "Viñetas (combinadas en sus capas)"},
+    {38, "Efectos de borde (solo se ven en la imagen combinada)"},
+    {39, "¿Desea continuar?\n\n(Para conservarlo todo, guárdelo en formato KVP)"},
 };
 
 // 0: the question asks to save before closing (its Yes saves).
@@ -183,6 +249,17 @@ constexpr TTextEntry kGerman[] = {
     {2, "Bild speichern"},
     {3, "Speichern fehlgeschlagen"},
     {4, "Ebenen können in diesem Format nicht gespeichert werden. Möchten Sie fortfahren?"},
+    {29, "Die PSD-Datei behält nicht alles aus diesem Bild:"},
+    {30, "Masken- und Schablonenebenen, die nicht zur Ebenenmaske einer einzelnen Ebene werden können (weggelassen)"},
+    {31, "Textebenen (gerastert)"},
+    {32, "Vektor- und 3D-Ebenen (gerastert)"},
+    {33, "Stiftebenen (gerastert, ohne ihre Striche)"},
+    {34, "16-Bit-Ebenen (weggelassen; nur im zusammengeführten Bild sichtbar)"},
+    {35, "64-Bit-Ebenen (auf 8 Bit pro Kanal reduziert)"},
+    {36, "Einstellungsebenen (weggelassen; nur im zusammengeführten Bild sichtbar)"},
+    {37, "Panels (mit ihren Ebenen zusammengeführt)"},
+    {38, "Kanteneffekte (nur im zusammengeführten Bild sichtbar)"},
+    {39, "Möchten Sie fortfahren?\n\n(Um alles zu behalten, speichern Sie im KVP-Format)"},
 };
 
 constexpr TTextEntry kFrench[] = {
@@ -190,6 +267,17 @@ constexpr TTextEntry kFrench[] = {
     {2, "Enregistrer l\u2019image"},
     {3, "Impossible d'enregistrer"},
     {4, "Les calques ne peuvent pas être enregistrés dans ce format. Voulez-vous continuer ?"},
+    {29, "Le fichier PSD ne conservera pas tout le contenu de cette image :"},
+    {30, "Calques de masque et de pochoir qui ne peuvent pas devenir le masque de calque d\u2019un seul calque (omis)"},
+    {31, "Calques de texte (pixellisés)"},
+    {32, "Calques vectoriels et 3D (pixellisés)"},
+    {33, "Calques de stylo (pixellisés, sans leurs tracés)"},
+    {34, "Calques 16 bits (omis ; seule l\u2019image fusionnée les montre)"},
+    {35, "Calques 64 bits (réduits à 8 bits par canal)"},
+    {36, "Calques de réglage (omis ; seule l\u2019image fusionnée les montre)"},
+    {37, "Cases (fusionnées dans leurs calques)"},
+    {38, "Effets de bord (seule l\u2019image fusionnée les montre)"},
+    {39, "Voulez-vous continuer ?\n\n(Pour tout conserver, enregistrez au format KVP)"},
 };
 
 constexpr TTextEntry kRussian[] = {
@@ -197,6 +285,17 @@ constexpr TTextEntry kRussian[] = {
     {2, "Сохранить изображение"},
     {3, "Не удалось сохранить"},
     {4, "Слои нельзя сохранить в этом формате. Продолжить?"},
+    {29, "Файл PSD сохранит это изображение не полностью:"},
+    {30, "Слои маски и трафарета, которые нельзя сделать маской слоя одного слоя (пропущены)"},
+    {31, "Текстовые слои (растеризованы)"},
+    {32, "Векторные и 3D-слои (растеризованы)"},
+    {33, "Слои пера (растеризованы, без штрихов)"},
+    {34, "16-битные слои (пропущены; видны только в объединённом изображении)"},
+    {35, "64-битные слои (уменьшены до 8 бит на канал)"},
+    {36, "Корректирующие слои (пропущены; видны только в объединённом изображении)"},
+    {37, "Кадры комикса (объединены со своими слоями)"},
+    {38, "Эффекты края (видны только в объединённом изображении)"},
+    {39, "Продолжить?\n\n(Чтобы сохранить всё, сохраните файл в формате KVP)"},
 };
 
 constexpr TTextSection kSections[] = {

@@ -1,7 +1,7 @@
 #pragma once
 // The texts of the canvas window's save and close questions (trSaveClose), in the interface language; an id
-// without a text gives an empty text. 27 and 28 are our own captions, 29 to 39 our own texts of the PSD save's
-// question, English in every language.
+// without a text gives an empty text. 27 and 28 are our own captions, English in every language; 29 to 39 our
+// own texts of the PSD save's question.
 
 #include <QString>
 

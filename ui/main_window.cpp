@@ -359,6 +359,7 @@ void MainWindow::fillHost()
     host.textAntiAliasing = [this] { return !m_bars || !m_bars->textAA || m_bars->textAA->isChecked(); };
     host.setMainWindowTitle = [this](const QString& title) { setWindowTitle(title); };
     host.takeResized = [this] { return std::exchange(m_resizedForCanvas, false); };
+    host.recentListsChanged = [this] { writeRecentLists(); };
     host.importLayerFile = [this](const QString& path) { m_layer->layerList()->importFile(path); };
     host.openTextObject = [this](int layer, int object) { m_layer->layerList()->openTextObject(layer, object); };
     host.layerListKeyState = [this](bool pressed) { m_layer->layerList()->keyStateChanged(pressed); };

@@ -133,7 +133,8 @@ public:
     bool pointerPenTouching = false;
     // The pen-input interface chosen in its dialog (0..2); -1 while never chosen ("env/tabletAPI3").
     int tabletApiChoice = -1;
-    // Stores the choice and sets the tablet mode: 1, then the choice when one was made.
+    // Stores the choice, writes it to Config.ini at once and sets the tablet mode: 1, then the choice when one
+    // was made.
     void setTabletApiChoice(int choice);
 
     // ---- Keyboard shortcuts (main_window_shortcuts.cpp) ----
@@ -677,6 +678,9 @@ private:
     void releaseNetwork();
     // Close steps.
     void saveConfig();
+    // The recent lists and the pen-input choice, written to Config.ini (and synced) when they change.
+    void writeRecentLists();
+    void writeTabletApiChoice();
     // The window geometry and dock state of Config.ini: applied at start (then the visibility keys
     // follow), and written at close.
     void restoreWindowState();

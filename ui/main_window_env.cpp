@@ -139,6 +139,7 @@ void MainWindow::setTabletApiChoice(int choice)
     options.SetTabletMode(1);
     if (choice >= 0)
         options.SetTabletMode(choice);
+    writeTabletApiChoice();
 }
 
 void MainWindow::storeEnvBrushMainValues(const TEnvBrushValues& v)

@@ -529,6 +529,23 @@ void MainWindow::saveConfig()
         AppContext().saveRecentLists(*settings);
 }
 
+// Written as soon as they change, so that a program that is killed keeps them.
+void MainWindow::writeRecentLists()
+{
+    if (QSettings* settings = m_configSettings ? m_configSettings->Settings() : nullptr) {
+        AppContext().saveRecentLists(*settings);
+        m_configSettings->Sync();
+    }
+}
+
+void MainWindow::writeTabletApiChoice()
+{
+    if (!m_configSettings)
+        return;
+    m_configSettings->SetValue(QLatin1String(kSettingTabletApi), tabletApiChoice);
+    m_configSettings->Sync();
+}
+
 // ---- Brush lists ----
 
 void MainWindow::loadBrushLists()

@@ -66,6 +66,7 @@ void CAppContext::addRecentFile(const QString& path)
     const QString file = QDir::fromNativeSeparators(path);
     RecentToFront(m_recentFiles, file);
     RecentToFront(m_recentFolders, QFileInfo(file).absoluteDir().absolutePath());
+    MainWindowHost().RecentListsChanged();
 }
 
 void CAppContext::loadRecentLists(QSettings& settings)

@@ -56,7 +56,7 @@ public:
     // ---- Recent files and folders: newest first, at most 8 each, with '/' as separator ----
     // The file at the front of the file list and its folder at the front of the folder list: an entry
     // already there (the last of equal ones) moves to the front, else the new one goes there and a ninth
-    // entry drops out.
+    // entry drops out. The host is told the lists changed.
     void addRecentFile(const QString& path);
     const std::vector<QString>& recentFiles() const { return m_recentFiles; }
     const std::vector<QString>& recentFolders() const { return m_recentFolders; }

@@ -86,6 +86,8 @@ struct TMainWindowHost {
     std::function<void(const QString& title)> setMainWindowTitle;
     // Set by the main window's resize, taken (cleared) by the next canvas layout.
     std::function<bool()> takeResized;
+    // The recent lists changed: the main window writes them to its settings at once.
+    std::function<void()> recentListsChanged;
 
     TCanvasRecord* CurrentCanvas() const { return currentCanvas ? currentCanvas() : nullptr; }
     void DiscardAutoSave(int64_t id) const
@@ -145,6 +147,11 @@ struct TMainWindowHost {
             setMainWindowTitle(title);
     }
     bool TakeResized() const { return takeResized && takeResized(); }
+    void RecentListsChanged() const
+    {
+        if (recentListsChanged)
+            recentListsChanged();
+    }
     std::vector<TCanvasRecord*> CanvasList() const
     {
         return canvasList ? canvasList() : std::vector<TCanvasRecord*>();

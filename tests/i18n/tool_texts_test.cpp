@@ -45,15 +45,15 @@ const bool kToolTextsChecked = RegisterTextTableCheck({
 const bool kSaveCloseTextsChecked = RegisterTextTableCheck({
     "trSaveClose", trSaveClose, 39, TTextCheckKind::kPlain,
     {{LM::kEnglish, "0,2-39"},
-     {LM::kJapanese, "0,2-26"},
-     {LM::kChineseSimplified, "0,2-25"},
-     {LM::kChineseTraditional, "0,2-25"},
-     {LM::kKorean, "0,2-25"},
-     {LM::kPortuguese, "0,2-4"},
-     {LM::kSpanish, "0,2-4"},
-     {LM::kGerman, "0,2-4"},
-     {LM::kFrench, "0,2-4"},
-     {LM::kRussian, "0,2-4"}},
+     {LM::kJapanese, "0,2-26,29-39"},
+     {LM::kChineseSimplified, "0,2-25,29-39"},
+     {LM::kChineseTraditional, "0,2-25,29-39"},
+     {LM::kKorean, "0,2-25,29-39"},
+     {LM::kPortuguese, "0,2-4,29-39"},
+     {LM::kSpanish, "0,2-4,29-39"},
+     {LM::kGerman, "0,2-4,29-39"},
+     {LM::kFrench, "0,2-4,29-39"},
+     {LM::kRussian, "0,2-4,29-39"}},
     // 3 as one short line, 5 without its line break.
     {{LM::kChineseSimplified, 3}, {LM::kChineseTraditional, 3}, {LM::kPortuguese, 3}, {LM::kSpanish, 3},
      {LM::kGerman, 3}, {LM::kFrench, 3}, {LM::kRussian, 3}, {LM::kChineseSimplified, 5},
@@ -307,5 +307,32 @@ TEST_F(ToolTextsLanguage, QuotedTextsAndFallbacks)
         EXPECT_EQ(text.contains(QStringLiteral(" \n\n")),
                   language == LM::kChineseSimplified || language == LM::kKorean)
             << language;
+    }
+}
+
+// The layered PSD save's question (its first line, the nine items, the last line) is in every language the
+// table translates: no line stays English, and each keeps the format names and the line breaks.
+TEST_F(ToolTextsLanguage, PsdSaveQuestionInEveryLanguageOfTheTable)
+{
+    const int languages[] = {LM::kJapanese, LM::kChineseSimplified, LM::kChineseTraditional, LM::kKorean,
+                             LM::kPortuguese, LM::kSpanish,           LM::kGerman,           LM::kFrench,
+                             LM::kRussian};
+    for (int language : languages) {
+        QStringList lines;
+        for (int id = kSaveClosePsdLeftOut; id <= kSaveClosePsdProceed; ++id) {
+            LM::setLanguage(LM::kEnglish);
+            const QString english = trSaveClose(id);
+            LM::setLanguage(language);
+            const QString text = trSaveClose(id);
+            EXPECT_NE(text, english) << language << " " << id;
+            EXPECT_EQ(text.count(QLatin1Char('\n')), english.count(QLatin1Char('\n'))) << language << " " << id;
+            EXPECT_EQ(text.count(QStringLiteral("%1")), english.count(QStringLiteral("%1"))) << language << " " << id;
+            EXPECT_FALSE(lines.contains(text)) << language << " " << id << ": two lines read the same";
+            lines << text;
+        }
+        EXPECT_TRUE(lines.front().contains(QStringLiteral("PSD"))) << language;
+        EXPECT_TRUE(lines.back().contains(QStringLiteral("KVP"))) << language;
+        EXPECT_TRUE(lines.back().contains(QStringLiteral("\n\n"))) << language;
+        EXPECT_TRUE(lines[kSaveClosePsdVector - kSaveClosePsdLeftOut].contains(QStringLiteral("3D"))) << language;
     }
 }

@@ -18,6 +18,13 @@
 #include "app/web_dialogs.h"
 #include "i18n/common_texts.h"
 
+// The timer that answers the start-up dialogs; a test that answers them itself stops it.
+inline QTimer*& StartDialogCloser()
+{
+    static QTimer* closer = nullptr;
+    return closer;
+}
+
 inline QApplication& UiTestApplication()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -38,6 +45,7 @@ inline QApplication& UiTestApplication()
             choice->reject();
     });
     closer->start();
+    StartDialogCloser() = closer;
     return *app;
 }
 

@@ -17,12 +17,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/interface_helpers.h"
 #include "brush/base/paint_context.h"
@@ -366,6 +368,42 @@ TEST(WindowClose, AsksOnlyWhatApplies)
     modal.answers.push_back(ModalAnswers::Button(QMessageBox::No));
     window->onFileLapseEnd();
     EXPECT_EQ(modal.texts, QStringList{lapse});
+}
+
+// Closing the program with three changed "Untitled" canvases asks about each in turn, and each is the current
+// tab while its question is up.
+TEST(WindowClose, EachQuestionShowsItsCanvas)
+{
+    FreshData home;
+    auto window = ShownWindow({});
+    std::vector<QPointer<WidgetCanvas>> canvases;
+    for (int i = 0; i < 3; ++i) {
+        canvases.emplace_back(AddUntitled(*window));
+        canvases.back()->GetController()->GetToolController()->AddLayer(CToolController::kAdd8bpp);
+    }
+    ASSERT_EQ(window->currentCanvas(), canvases.back());
+    const std::vector<WidgetCanvas*> asked{canvases[0], canvases[1], canvases[2]};
+    QMdiArea* area = window->widgetCentral()->mdiArea();
+    std::vector<WidgetCanvas*> current, shown;
+    ModalAnswers modal;
+    for (int i = 0; i < 3; ++i)
+        modal.answers.push_back([&](QWidget* box) {
+            current.push_back(window->currentCanvas());
+            // The tab bar's current tab is that canvas's.
+            const QList<QMdiSubWindow*> subs = area->subWindowList();
+            auto* tabs = area->findChild<QTabBar*>();
+            const int tab = tabs ? tabs->currentIndex() : -1;
+            shown.push_back(tab >= 0 && tab < subs.size() ? dynamic_cast<WidgetCanvas*>(subs[tab]->widget()) : nullptr);
+            ModalAnswers::Button(QMessageBox::No)(box);
+        });
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString question = trSaveClose(0) + "\n\nUntitled";
+    EXPECT_EQ(modal.texts, (QStringList{question, question, question}));
+    EXPECT_EQ(current, asked);
+    EXPECT_EQ(shown, asked);
+    for (const QPointer<WidgetCanvas>& canvas : canvases)
+        EXPECT_TRUE(canvas.isNull());
 }
 
 // The start-up page of a service that does not answer is logged and never shown; the first start's pen-input

@@ -6,7 +6,16 @@
 #include <QUrl>
 #include <QMessageBox>
 
+#include "ui/dialogs/dialog_support.h"
 #include "ui/file_dialogs.h"
+
+QWidget* PromptParent(QWidget* parent)
+{
+    if (parent && parent->window()->isVisible())
+        return parent;
+    QWidget* window = DialogCentreWindow();
+    return window && window->isVisible() ? window : parent;
+}
 
 TCanvasPrompts DefaultCanvasPrompts()
 {
@@ -18,10 +27,10 @@ TCanvasPrompts DefaultCanvasPrompts()
         return openFilesDialog(parent, title, folder, filter);
     };
     p.okCancel = [](QWidget* parent, const QString& text) {
-        return QMessageBox::question(parent, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+        return QMessageBox::question(PromptParent(parent), QString(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
                QMessageBox::Ok;
     };
-    p.warn = [](QWidget* parent, const QString& text) { QMessageBox::warning(parent, QString(), text); };
+    p.warn = [](QWidget* parent, const QString& text) { QMessageBox::warning(PromptParent(parent), QString(), text); };
     p.exec = [](QDialog* dialog) { return dialog->exec(); };
     p.popup = [](QMenu& menu, const QPoint& globalPos) { menu.exec(globalPos); };
     p.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

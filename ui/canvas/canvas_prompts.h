@@ -33,6 +33,11 @@ struct TCanvasPrompts {
     std::function<void(const QUrl& url)> openUrl;
 };
 
+// The parent a box is given: the widget asked for while its window is shown, else the main window (a canvas
+// being opened is a hidden window of its own at 0,0 until it goes into its tab), so the box is centred over
+// the window the person sees.
+QWidget* PromptParent(QWidget* parent);
+
 // The record the canvas windows use (user-interface thread).
 TCanvasPrompts& CanvasPrompts();
 // The platform's forms of every member.

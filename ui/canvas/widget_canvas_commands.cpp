@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -373,6 +375,10 @@ void WidgetCanvas::closeEvent(QCloseEvent* event)
     }
     event->accept();
     if (doc && (hasUnsavedChanges() || settingsChanged)) {
+        // The canvas asked about is the current tab while its question is up.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
         switch (Host().AskYesNoCancel(trSaveClose(0) + QStringLiteral("\n\n") + doc->GetName())) {
         case 0:
             event->ignore();
