@@ -25,72 +25,14 @@
 #include "ui/panels/widget_color.h"
 #include "canvas/base/canvas_view.h"
 #include "tools/base/selection.h"
-#include "shown_canvas_window.h"
+#include "in_use_window.h"
 #include "when_modal.h"
 
 namespace {
 
-koru::CImage32 White()
-{
-    koru::CImage32 image(200, 150);
-    image.Fill(0xFFFFFFFFu);
-    return image;
-}
-
-// The main window shown and active with the input filter of main, then a canvas of a white picture added
-// (as main opens its first canvas), with the brush tool.
-struct KeysWindow : TestDataHome {
-    CInputEventFilter filter;
-    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
-    WidgetCanvas* canvas = nullptr;
-
-    KeysWindow()
-    {
-        filter.Install();
-        window->resize(1024, 768);
-        window->show();
-        SettleEvents(800);
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        canvas = new WidgetCanvas(CAppCore::Get());
-        window->addCanvasWindow(canvas, QStringLiteral("Canvas"));
-        canvas->setDocumentImage32(White());
-        window->setBrushTool();
-        canvas->setFocus();
-        SettleEvents(200);
-        EXPECT_EQ(window->currentCanvas(), canvas);
-    }
-    CToolController* Tools() const { return canvas->GetController()->GetToolController(); }
-    CCanvasView& View() const { return *canvas->GetController()->GetView(); }
-    QPoint Window(const TPointD& canvasPoint) const
-    {
-        const TPointD w = View().CanvasToWindow(canvasPoint);
-        return QPoint(int(w.x), int(w.y));
-    }
-    QRgb Shown(const QPoint& at) const { return canvas->grab().toImage().pixel(at); }
-    double BrushRadius() const { return CAppCore::Get()->GetPaintContext().CurrentBrush().curR; }
-    QString Status() const { return window->statusBar()->currentMessage(); }
-    // A drag between two canvas points (by default across the canvas's middle), sent as a person's mouse
-    // makes it, with the modifiers on every event.
-    void Drag(Qt::KeyboardModifiers modifiers = Qt::NoModifier, const TPointD& from = TPointD(40, 75),
-              const TPointD& to = TPointD(160, 75))
-    {
-        const QPointF a = Window(from), b = Window(to);
-        auto send = [this, modifiers](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, canvas->mapToGlobal(at.toPoint()), type == QEvent::MouseMove ? Qt::NoButton
-                                                                                                     : Qt::LeftButton,
-                              buttons, modifiers);
-            QApplication::sendEvent(canvas, &event);
-            QCoreApplication::processEvents();
-        };
-        send(QEvent::MouseMove, a, Qt::NoButton);
-        send(QEvent::MouseButtonPress, a, Qt::LeftButton);
-        for (int i = 1; i <= 12; ++i)
-            send(QEvent::MouseMove, a + (b - a) * (i / 12.0), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, b, Qt::NoButton);
-        WaitForEvents([this] { return !canvas->GetInputThread().IsBusy(); }, 3000);
-        SettleEvents(200);
-    }
+// The window with a canvas of a white picture added (as main opens its first canvas).
+struct KeysWindow : InUseWindow {
+    KeysWindow() { AddPictureCanvas(); }
 };
 
 }  // namespace
