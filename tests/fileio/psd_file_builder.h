@@ -191,4 +191,18 @@ inline QByteArray PsdFileBytes(const TPsdFileBytes& file)
     return f;
 }
 
+// A 2 x 2 file of one opaque layer of colour (200, 40, 10) with the blend key.
+inline QByteArray TwoPixelPsd(const char* key = "norm")
+{
+    TPsdFileBytes file;
+    file.width = file.height = 2;
+    TPsdRecordBytes r;
+    r.rect = TPsdRect{0, 0, 2, 2};
+    r.channels = {PsdPlane(0, r.rect, 200), PsdPlane(1, r.rect, 40), PsdPlane(2, r.rect, 10),
+                  PsdPlane(-1, r.rect, 255)};
+    r.key = key;
+    file.records = {r};
+    return PsdFileBytes(file);
+}
+
 }  // namespace psd_test

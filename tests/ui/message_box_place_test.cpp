@@ -24,20 +24,6 @@
 
 namespace {
 
-// A two-pixel PSD whose one layer has a blend mode that is read as normal (its notice comes after reading).
-QByteArray DissolvePsd()
-{
-    psd_test::TPsdFileBytes file;
-    file.width = file.height = 2;
-    psd_test::TPsdRecordBytes r;
-    r.rect = psd_test::TPsdRect{0, 0, 2, 2};
-    r.channels = {psd_test::PsdPlane(0, r.rect, 200), psd_test::PsdPlane(1, r.rect, 40),
-                  psd_test::PsdPlane(2, r.rect, 10), psd_test::PsdPlane(-1, r.rect, 255)};
-    r.key = "diss";
-    file.records = {r};
-    return psd_test::PsdFileBytes(file);
-}
-
 // A KVP file whose sizes agree with its header but whose parts are not a document.
 QByteArray JunkKvp()
 {
@@ -65,7 +51,7 @@ TEST(MessageBoxPlace, CentredOverTheMainWindow)
     QTemporaryDir files;
     const QString psd = files.filePath(QStringLiteral("dissolve.psd"));
     const QString kvp = files.filePath(QStringLiteral("junk.kvp"));
-    WriteBytes(psd, DissolvePsd());
+    WriteBytes(psd, psd_test::TwoPixelPsd("diss"));
     WriteBytes(kvp, JunkKvp());
 
     MainWindow window;

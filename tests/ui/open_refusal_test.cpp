@@ -27,18 +27,6 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray PsdFile()
-{
-    psd_test::TPsdFileBytes file;
-    file.width = file.height = 2;
-    psd_test::TPsdRecordBytes r;
-    r.rect = psd_test::TPsdRect{0, 0, 2, 2};
-    r.channels = {psd_test::PsdPlane(0, r.rect, 200), psd_test::PsdPlane(1, r.rect, 40),
-                  psd_test::PsdPlane(2, r.rect, 10), psd_test::PsdPlane(-1, r.rect, 255)};
-    file.records = {r};
-    return psd_test::PsdFileBytes(file);
-}
-
 // A drag of the file that enters target and is dropped there.
 void Drop(QWidget* target, const QString& path)
 {
@@ -71,7 +59,7 @@ TEST(OpenRefusal, EachRoadShowsOneBoxWithThePathAndTheReason)
     xml.replace(20, xmlSize, unclosed + QByteArray(xmlSize - unclosed.size(), ' '));
     WriteBytes(d + "tag.kvp", tag);
     WriteBytes(d + "xml.kvp", xml);
-    QByteArray psb = PsdFile();
+    QByteArray psb = psd_test::TwoPixelPsd();
     psb[5] = 2;
     WriteBytes(d + "large.psd", psb);
     WriteBytes(d + "text.png", "not a picture");

@@ -17,19 +17,6 @@
 
 namespace {
 
-QByteArray PsdOpenInkFile(const char* key)
-{
-    psd_test::TPsdFileBytes file;
-    file.width = file.height = 2;
-    psd_test::TPsdRecordBytes r;
-    r.rect = psd_test::TPsdRect{0, 0, 2, 2};
-    r.channels = {psd_test::PsdPlane(0, r.rect, 200), psd_test::PsdPlane(1, r.rect, 40),
-                  psd_test::PsdPlane(2, r.rect, 10), psd_test::PsdPlane(-1, r.rect, 255)};
-    r.key = key;
-    file.records = {r};
-    return psd_test::PsdFileBytes(file);
-}
-
 struct PsdOpenWindow : CommandWindow {
     QStringList warnings;
     TCanvasPrompts saved = CanvasPrompts();
@@ -50,7 +37,7 @@ TEST(PsdOpen, RefusalShowsItsReasonAndOpensNothing)
     PsdOpenWindow w;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("damaged.psd"));
-    const QByteArray good = PsdOpenInkFile("norm");
+    const QByteArray good = psd_test::TwoPixelPsd("norm");
     WriteBytes(path, good.left(60));
     QStringList shown;
     AnswerDialog<QMessageBox>(true, [&](QMessageBox& box) { shown << box.text(); });
@@ -64,7 +51,7 @@ TEST(PsdOpen, CutMergedImageOpensTheLayersAndSaysSo)
     PsdOpenWindow w;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("cut.psd"));
-    const QByteArray good = PsdOpenInkFile("norm");
+    const QByteArray good = psd_test::TwoPixelPsd("norm");
     WriteBytes(path, good.left(good.size() - 2));
     WidgetCanvas* canvas = w.window->openDocumentFile(path, false);
     ASSERT_NE(canvas, nullptr);
@@ -78,7 +65,7 @@ TEST(PsdOpen, BytesAfterTheEndOpenTheWholeFileAndAreCounted)
 {
     PsdOpenWindow w;
     QTemporaryDir files;
-    const QByteArray good = PsdOpenInkFile("norm");
+    const QByteArray good = psd_test::TwoPixelPsd("norm");
     struct Case {
         QByteArray extra;
         QString notice;
@@ -108,8 +95,8 @@ TEST(PsdOpen, LeftOutContentIsNoticedOnce)
     PsdOpenWindow w;
     QTemporaryDir files;
     const QString plain = files.filePath(QStringLiteral("plain.psd")), dissolve = files.filePath(QStringLiteral("dissolve.psd"));
-    WriteBytes(plain, PsdOpenInkFile("mul "));
-    WriteBytes(dissolve, PsdOpenInkFile("diss"));
+    WriteBytes(plain, psd_test::TwoPixelPsd("mul "));
+    WriteBytes(dissolve, psd_test::TwoPixelPsd("diss"));
     ASSERT_NE(w.window->openDocumentFile(plain, false), nullptr);
     EXPECT_TRUE(w.warnings.isEmpty());
     ASSERT_NE(w.window->openDocumentFile(dissolve, false), nullptr);
