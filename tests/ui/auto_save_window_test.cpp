@@ -22,6 +22,7 @@
 #include "document/undo/undo_manager.h"
 #include "fileio/auto_save_manager.h"
 #include "i18n/tool_texts.h"
+#include "killed_child.h"
 #include "shown_canvas_window.h"
 #include "ui/canvas/widget_canvas.h"
 #include "ui/main_window.h"
@@ -121,8 +122,6 @@ std::string DrawOnTwoCanvasesUntilBothAreAutoSaved()
 
 TEST(AutoSaveWindow, EveryChangedCanvasIsAutoSavedAndRecoveredAfterAKill)
 {
-    // The child runs the test from its start again: it takes the parent's home and makes no folder of its
-    // own (it is killed, so nothing would remove one).
     std::optional<TestDataHome> parentHome;
     if (qEnvironmentVariableIsEmpty(kKilledRunHome)) {
         parentHome.emplace();
@@ -130,16 +129,7 @@ TEST(AutoSaveWindow, EveryChangedCanvasIsAutoSavedAndRecoveredAfterAKill)
     } else {
         UiTestApplication();
     }
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string failure = DrawOnTwoCanvasesUntilBothAreAutoSaved();
-            std::fprintf(stderr, "%s\n", failure.c_str());
-            std::fflush(stderr);
-            std::_Exit(1);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-    qunsetenv(kKilledRunHome);
+    ExpectKilledChild(kKilledRunHome, DrawOnTwoCanvasesUntilBothAreAutoSaved);
     const TestDataHome& home = *parentHome;
     const QStringList ids = AutoSaveIds(home.DataFolder());
     ASSERT_EQ(ids.size(), 2);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "killed_child.h"
 #include "shown_canvas_window.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
@@ -24,7 +25,7 @@
 namespace {
 
 // The data home the killed run writes to: the parent's, handed down through the environment.
-constexpr const char* kKilledRunHome = "INKTHISTLE_TEST_KILLED_SETTINGS_HOME";
+constexpr const char* kKilledSettingsHome = "INKTHISTLE_TEST_KILLED_SETTINGS_HOME";
 
 // Answers the first start's pen-input question with a choice, and counts the questions.
 class PenQuestionAnswer : public QObject {
@@ -57,7 +58,7 @@ QString Pictures(const QString& home) { return home + QStringLiteral("/pictures/
 // SIGKILL. Returns what failed, if anything.
 std::string ChooseOpenAndSaveThenDie()
 {
-    const QString home = QString::fromUtf8(qgetenv(kKilledRunHome));
+    const QString home = QString::fromUtf8(qgetenv(kKilledSettingsHome));
     qputenv("XDG_DATA_HOME", home.toUtf8());
     StartDialogCloser()->stop();
     PenQuestionAnswer pen;
@@ -84,10 +85,10 @@ std::string ChooseOpenAndSaveThenDie()
 TEST(SettingsAfterKill, PenChoiceAndRecentFilesAreKept)
 {
     std::optional<TestDataHome> parentHome;
-    if (qEnvironmentVariableIsEmpty(kKilledRunHome)) {
+    if (qEnvironmentVariableIsEmpty(kKilledSettingsHome)) {
         parentHome.emplace();
         const QString home = parentHome->dir.path();
-        qputenv(kKilledRunHome, home.toUtf8());
+        qputenv(kKilledSettingsHome, home.toUtf8());
         // The service at a closed port, no pen-input choice yet; a picture to open.
         QDir().mkpath(parentHome->DataFolder());
         WriteBytes(parentHome->DataFolder() + "Config.ini", "[net]\nserviceBaseUrl=http://127.0.0.1:9/\n");
@@ -98,16 +99,7 @@ TEST(SettingsAfterKill, PenChoiceAndRecentFilesAreKept)
     } else {
         UiTestApplication();
     }
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const std::string failure = ChooseOpenAndSaveThenDie();
-            std::fprintf(stderr, "%s\n", failure.c_str());
-            std::fflush(stderr);
-            std::_Exit(1);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-    qunsetenv(kKilledRunHome);
+    ExpectKilledChild(kKilledSettingsHome, ChooseOpenAndSaveThenDie);
     const TestDataHome& home = *parentHome;
     const QString pictures = Pictures(home.dir.path());
 
