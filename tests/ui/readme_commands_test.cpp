@@ -209,3 +209,16 @@ TEST(ReadmeCommands, LanguageMenuWaitsForNoCanvas)
     EXPECT_TRUE(does.contains(QStringLiteral("2 to 10 the languages above in the menu's order")));
     EXPECT_TRUE(does.contains(QStringLiteral("11 to 14 are not offered in the menu")));
 }
+
+// The start-up marker lives only until the start is through, so the README ties the folder's opening to a run
+// that ended during its start, not to any run that did not close.
+TEST(ReadmeCommands, StartUpMarkerIsGoneOnceTheStartIsThrough)
+{
+    koru::CImage32 image(64, 64);
+    ShownCanvasWindow shown(image);
+    const QString marker = shown.DataFolder() + QStringLiteral("_Abort.dat");
+    EXPECT_TRUE(WaitForEvents([&] { return !QFile::exists(marker); }, 5000));
+    const QString does = ReadmeSection(QStringLiteral("What it does"));
+    EXPECT_TRUE(does.contains(QStringLiteral("a start after a run that ended before its own start was through")));
+    EXPECT_FALSE(does.contains(QStringLiteral("a run that did not end through its close")));
+}
