@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QString>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include <cstring>
 
@@ -221,4 +222,27 @@ TEST(ReadmeCommands, StartUpMarkerIsGoneOnceTheStartIsThrough)
     const QString does = ReadmeSection(QStringLiteral("What it does"));
     EXPECT_TRUE(does.contains(QStringLiteral("a start after a run that ended before its own start was through")));
     EXPECT_FALSE(does.contains(QStringLiteral("a run that did not end through its close")));
+}
+
+// The tool bars of the palette and of the colour history hold the buttons the README names: add and delete,
+// delete one and delete all.
+TEST(ReadmeCommands, PaletteAndHistoryBarsAreAsListed)
+{
+    koru::CImage32 image(64, 64);
+    ShownCanvasWindow shown(image);
+    const auto buttons = [](QWidget* panel) {
+        QStringList tips;
+        auto* bar = panel ? panel->findChild<QToolBar*>() : nullptr;
+        if (bar)
+            for (QAction* action : bar->actions())
+                if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action))
+                    tips << action->statusTip();
+        return tips;
+    };
+    EXPECT_EQ(buttons(shown.window->palettePanel()), (QStringList{"Add Color", "Delete Color"}));
+    EXPECT_EQ(buttons(shown.window->colorHistoryPanel()),
+              (QStringList{"Delete active history", "Delete all history"}));
+    const QString does = ReadmeSection(QStringLiteral("What it does"));
+    EXPECT_TRUE(does.contains(
+        QStringLiteral("the palette's tool bar adds and deletes a colour, the history's deletes one or all.")));
 }
