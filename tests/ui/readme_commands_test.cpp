@@ -15,6 +15,7 @@
 
 #include "core/image/image.h"
 #include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_navi.h"
 #include "ui/panels/widget_palette.h"
 #include "ui/ui_main_window.h"
 #include "shown_canvas_window.h"
@@ -156,7 +157,8 @@ TEST(ReadmeCommands, StartWindowCountsAreThoseShown)
 
     int chords = 0;
     for (const Ui_MainWindow::TItemRow& row : Ui_MainWindow::itemRows())
-        chords += row.action && !(ui.*row.action)->shortcut().isEmpty() && row.action != &Ui_MainWindow::action_WindowShowHide;
+        chords += row.action && row.action != &Ui_MainWindow::action_WindowShowHide &&
+                  !(ui.*row.action)->shortcut().isEmpty();
     auto* layers = window.findChild<WidgetLayerPanel*>();
     auto* blend = layers ? layers->findChild<QComboBox*>() : nullptr;
     WidgetPalette* palette = window.palettePanel();
@@ -177,7 +179,8 @@ TEST(ReadmeCommands, StartWindowCountsAreThoseShown)
         {"a grid of preset sizes (%1 by default)", int(window.brushSizes().size()), true},
     };
     for (const auto& c : kCases) {
-        const QString phrase = QString::fromLatin1(c.phrase).arg(c.digits ? QString::number(c.shown) : CountWord(c.shown));
+        const QString count = c.digits ? QString::number(c.shown) : CountWord(c.shown);
+        const QString phrase = QString::fromLatin1(c.phrase).arg(count);
         EXPECT_TRUE(does.contains(phrase)) << phrase.toStdString();
     }
 }
@@ -245,4 +248,27 @@ TEST(ReadmeCommands, PaletteAndHistoryBarsAreAsListed)
     const QString does = ReadmeSection(QStringLiteral("What it does"));
     EXPECT_TRUE(does.contains(
         QStringLiteral("the palette's tool bar adds and deletes a colour, the history's deletes one or all.")));
+}
+
+// Without "env/showNaviRot" the navigator shows its zoom and rotation bars both while the mouse is over it.
+TEST(ReadmeCommands, NavigatorBarsShowOnHover)
+{
+    koru::CImage32 image(64, 64);
+    ShownCanvasWindow shown(image);
+    ASSERT_FALSE(shown.window->showNaviRot());
+    auto* navi = shown.window->findChild<WidgetNavi*>();
+    ASSERT_NE(navi, nullptr);
+    auto* zoom = navi->findChild<WidgetNaviZoom*>();
+    auto* rot = navi->findChild<WidgetNaviRot*>();
+    ASSERT_TRUE(zoom && rot);
+    EXPECT_FALSE(zoom->isVisible() || rot->isVisible());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(navi, &enter);
+    EXPECT_TRUE(zoom->isVisible() && rot->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(navi, &leave);
+    EXPECT_FALSE(zoom->isVisible() || rot->isVisible());
+    const QString does = ReadmeSection(QStringLiteral("What it does"));
+    EXPECT_TRUE(does.contains(QStringLiteral("the zoom bar and the rotation bar, shown while the mouse is over the "
+                                             "panel (and always with \"env/showNaviRot\")")));
 }
