@@ -80,6 +80,7 @@ constexpr TTextEntry kJapanese[] = {
     {33, "Ctrlを押しながらドラッグすると長さを保ちます"},
     {34, "+Shiftでキャンバスの色を取得"},
     {35, "+Shiftでアクティブレイヤーの色を取得"},
+    {36, "描画レイヤーがフォルダです"},
 };
 
 constexpr TTextEntry kChineseSimplified[] = {
@@ -112,6 +113,7 @@ constexpr TTextEntry kChineseSimplified[] = {
     {33, "按住 Ctrl 键拖动可保持长度"},
     {34, "+Shift 获取画布颜色"},
     {35, "+Shift 获取当前图层颜色"},
+    {36, "绘图图层是文件夹"},
 };
 
 constexpr TTextEntry kChineseTraditional[] = {
@@ -144,6 +146,7 @@ constexpr TTextEntry kChineseTraditional[] = {
     {33, "按住 Ctrl 鍵拖曳可保持長度"},
     {34, "+Shift 取得畫布顏色"},
     {35, "+Shift 取得目前圖層顏色"},
+    {36, "繪圖圖層是資料夾"},
 };
 
 constexpr TTextEntry kKorean[] = {
@@ -176,6 +179,7 @@ constexpr TTextEntry kKorean[] = {
     {33, "Ctrl 키를 누른 상태로 드래그하면 길이가 유지됩니다"},
     {34, "+Shift로 캔버스 색 가져오기"},
     {35, "+Shift로 활성 레이어 색 가져오기"},
+    {36, "그리기 레이어가 폴더입니다"},
 };
 
 constexpr TTextEntry kPortuguese[] = {

@@ -8,10 +8,10 @@ namespace {
 const bool kStatusTextsChecked = RegisterTextTableCheck({
     "trStatus", trStatus, 36, TTextCheckKind::kPlain,
     {{LanguageManager::kEnglish, "0-10,12-36"},
-     {LanguageManager::kJapanese, "0-5,13-35"},
-     {LanguageManager::kChineseSimplified, "0-5,13-35"},
-     {LanguageManager::kChineseTraditional, "0-5,13-35"},
-     {LanguageManager::kKorean, "0-5,13-35"},
+     {LanguageManager::kJapanese, "0-5,13-36"},
+     {LanguageManager::kChineseSimplified, "0-5,13-36"},
+     {LanguageManager::kChineseTraditional, "0-5,13-36"},
+     {LanguageManager::kKorean, "0-5,13-36"},
      {LanguageManager::kPortuguese, "0,1,13,20-27,31,32"},
      {LanguageManager::kSpanish, "0-2,13,20-32"},
      {LanguageManager::kGerman, "0,1,13,20-27,31,32"},
@@ -73,7 +73,8 @@ TEST(StatusTexts, QuotedTextsAndFallbacks)
         {LanguageManager::kHiragana, 0, "Layer"},
         {LanguageManager::kPolish, 24, "Zoom In by Clicking. "},
         {LanguageManager::kKorean, 11, ""},
-        {LanguageManager::kKorean, 36, "Drawing Layer is a Folder"},
+        {LanguageManager::kKorean, 36, "\uadf8\ub9ac\uae30 \ub808\uc774\uc5b4\uac00 \ud3f4\ub354\uc785\ub2c8\ub2e4"},
+        {LanguageManager::kPortuguese, 36, "Drawing Layer is a Folder"},
         {LanguageManager::kKorean, 37, ""},
     };
     for (const Case& c : cases) {
