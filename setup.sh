@@ -33,8 +33,8 @@ fi
 # INKTHISTLE_BUILD_TARGETS (space-separated) builds only those targets.
 build_dir="$1"; shift
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/inkthistle-ccache}"
-# Paths relative to the checkout, so clones in other folders share the cache.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# No base folder: a precompiled header records the absolute paths of the headers it was made from, so a
+# clone in another folder must not take one made in this one (its headers would count as other files).
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 mkdir -p "$(dirname "$build_dir")"
 # A new tree builds with Ninja, whose own bookkeeping costs far less than make's (about 100 CPU-seconds less a
