@@ -215,7 +215,7 @@ struct TPngChunkScan {
             return false;
         length = ReadPngU32(head);
         kind = GetPngChunkKind(head + 4);
-        passedEnd = kind == kPngChunkOther && std::memcmp(head + 4, kPngPassedEndType, 4) == 0;
+        passedEnd = IsPngPassedEnd(head + 4);
         if (int64_t(length) > left - 12)
             return false;
         next += 12 + int64_t(length);
@@ -503,7 +503,7 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
         return Damage(kApngSequenceText);
     // A growing recording's passed-over IEND behind the last frame its count includes: the frame behind it is
     // not counted yet, and the reading ends here as at IEND.
-    const bool passedEnd = kind == kPngChunkOther && std::memcmp(head + 4, kPngPassedEndType, 4) == 0;
+    const bool passedEnd = IsPngPassedEnd(head + 4);
     if (atEnd || kind == kPngChunkIEND || (passedEnd && hasControl && frameControls >= actlFrames)) {
         done = true;
         return false;

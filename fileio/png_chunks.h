@@ -29,6 +29,10 @@ int GetPngChunkKind(const uint8_t type[4]);
 // The empty chunk a recording turns its last IEND into once the frame written behind that IEND is whole:
 // ancillary and private (lowercase first and second letters), so that readers pass over it.
 constexpr char kPngPassedEndType[5] = "skIP";
+inline bool IsPngPassedEnd(const uint8_t type[4])
+{
+    return type[0] == 's' && type[1] == 'k' && type[2] == 'I' && type[3] == 'P';
+}
 
 // Standard data lengths of the fixed records.
 constexpr int kPngHeaderLength = 13;

@@ -153,10 +153,9 @@ bool BmpRunsEndEarly(CByteWindow& w, qint64 from, int rows, bool fourBits)
     return false;
 }
 
-TPictureShortfall PlanBmp(CByteWindow& w, qint64 start)
+TPictureShortfall PlanBmp(CByteWindow& w, qint64 start, const TBmpLayout& l)
 {
     TPictureShortfall plan;
-    const TBmpLayout l = BmpLayout(w, start);
     if (!l.read)
         return plan;
     plan.width = l.width;
@@ -328,7 +327,7 @@ TPictureShortfall PlanPictureShortfall(QIODevice& device, qint64 start, const QB
         return plan;
     CByteWindow w(device);
     if (format == "bmp")
-        return PlanBmp(w, start);
+        return PlanBmp(w, start, BmpLayout(w, start));
     if (format != "gif")
         return plan;
     const TGifFrame frame = GifFirstFrame(w, start);
@@ -354,10 +353,8 @@ bool PictureFileEndsEarly(QIODevice& device, qint64 start, const QByteArray& for
     if (format == "gif")
         return GifFirstFrame(w, start).cut;
     if (format == "bmp") {
-        if (BmpLayout(w, start).cut)
-            return true;
-        const TPictureShortfall plan = PlanBmp(w, start);
-        return plan.endsEarly;
+        const TBmpLayout layout = BmpLayout(w, start);
+        return layout.cut || PlanBmp(w, start, layout).endsEarly;
     }
     return false;
 }

@@ -88,7 +88,7 @@ QString KvpNotValidMessage(const QString& error)
 
 QString SaveFailedText(const QString& path, int error, int errorCode)
 {
-    QString text = trSaveClose(3) + QStringLiteral("\n\n") + path;
+    QString text = trSaveClose(kSaveCloseFailed) + QStringLiteral("\n\n") + path;
     if (error != 0)
         text += QStringLiteral("\n\n") + FileErrorText(error);
     if (errorCode > 0)
