@@ -136,8 +136,10 @@ void PlanBmp(QIODevice& device, qint64 start, TPictureRepair& repair)
         // palette is read whole, the pixels from where the header puts them.
         const qint64 w = os2 ? qint64(int16_t(Le<quint16>(head, 18))) : qint64(int32_t(Le<quint32>(head, 18)));
         const qint64 h = os2 ? qint64(int16_t(Le<quint16>(head, 20))) : qint64(int32_t(Le<quint32>(head, 22)));
+        // (The last row's padding may be missing.)
         const qint64 stride = (w * bits + 31) / 32 * 4, rows = qAbs(h);
-        const bool whole = compression == 0 && stride > 0 && size >= tableAt + entry * full + stride * rows;
+        const bool whole = compression == 0 && stride > 0 && rows > 0 &&
+                           size >= tableAt + entry * full + stride * (rows - 1) + (w * bits + 7) / 8;
         qToLittleEndian<quint32>(quint32(header.size() + entry * full), header.data() + 10);
         if (whole) {
             repair.pieces = {CSplicedDevice::TPiece::Own(header),
