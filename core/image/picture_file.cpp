@@ -238,7 +238,7 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     // A last row without all its padding is read with zeros after it.
     std::unique_ptr<CSplicedDevice> padded;
     std::unique_ptr<QImageReader> paddedReader;
-    if (shortfall.padBytes > 0) {
+    if (shortfall.padBytes > 0 && shortfall.padBytes < (qint64(1) << 20)) {
         padded = std::make_unique<CSplicedDevice>(
             read, std::vector<CSplicedDevice::TPiece>{
                       CSplicedDevice::TPiece::Source(readStart, read->size() - readStart),
