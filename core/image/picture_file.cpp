@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include "core/image/picture_repair.h"
 #include "core/image/picture_short.h"
@@ -130,6 +131,65 @@ QString PictureTooLargeReason(int64_t w, int64_t h)
     return size + QStringLiteral("more than %1 pixels in all").arg(english.toString(qlonglong(kMaxPicturePixels)));
 }
 
+QString PictureBitDepthReason(int bits)
+{
+    return kPictureCannot + QStringLiteral("the header gives an unknown bit depth, %1 bits per pixel").arg(bits);
+}
+
+QString PicturePlanesReason(int planes)
+{
+    return kPictureCannot + QStringLiteral("the header gives %1 colour planes, not 1").arg(planes);
+}
+
+QString PicturePaletteReason(qint64 colours, int bits)
+{
+    return kPictureCannot +
+           QStringLiteral("its palette of %1 colours is larger than %2 bits per pixel allow").arg(colours).arg(bits);
+}
+
+QString PictureHeaderFormReason(qint64 bytes)
+{
+    return kPictureCannot + QStringLiteral("its header form (%1 bytes) is unknown or damaged").arg(bytes);
+}
+
+// What in a BMP's header Qt's reader refuses: a header form of another size, planes other than 1, a bit
+// depth of none of 1, 4, 8, 16, 24, 32, a size past the limits, a palette of more than 256 colours. Empty
+// when none is at fault or the file ends inside the header.
+QString BmpHeaderReason(QIODevice* device, qint64 start)
+{
+    if (!device || start < 0)
+        return QString();
+    const QByteArray head = ReadAtKept(*device, start, 14 + 40);
+    const auto le = [&](int at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | uchar(head[at + i]);
+        return v;
+    };
+    if (head.size() < 18 || !head.startsWith("BM"))
+        return QString();
+    const uint32_t headerSize = le(14, 4);
+    const bool os2 = headerSize == 12;
+    if (!os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
+        headerSize != 108 && headerSize != 124)
+        return PictureHeaderFormReason(qint64(headerSize));
+    if (head.size() < (os2 ? 26 : 54))
+        return QString();
+    const int planes = int(le(os2 ? 22 : 26, 2)), bits = int(le(os2 ? 24 : 28, 2));
+    if (planes != 1)
+        return PicturePlanesReason(planes);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return PictureBitDepthReason(bits);
+    const int64_t w = os2 ? int16_t(le(18, 2)) : int32_t(le(18, 4));
+    const int64_t h = os2 ? int16_t(le(20, 2)) : int32_t(le(22, 4));
+    if (w > 0 && h != 0 && h != INT32_MIN && !PictureSizeWithin(w, h < 0 ? -h : h))
+        return PictureTooLargeReason(w, h < 0 ? -h : h);
+    const uint32_t colours = os2 ? 0u : le(46, 4);
+    if (bits <= 8 && colours > 256)
+        return PicturePaletteReason(qint64(colours), bits);
+    return QString();
+}
+
 // Decodes into image (which Qt fills when it already has the size and format of the picture).
 bool PictureDecode(QImageReader& reader, QImage& image)
 {
@@ -148,13 +208,8 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     QIODevice* device = reader.device();
     const qint64 start = device && !device->isSequential() ? device->pos() : -1;
     const QByteArray format = reader.format();
-    const QSize size = PictureHeaderSize(reader);
-    if (!size.isValid() || size.isEmpty())
-        return PictureFileFail(error, device && PictureFileEndsEarly(*device, start, format)
-                                          ? PictureEndsEarlyReason()
-                                          : kPictureCannot + QStringLiteral("its header gives no size"));
-    if (!PictureSizeWithin(size.width(), size.height()))
-        return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
+    // What Qt's BMP reader refuses in the header, where it refuses the file.
+    const auto headerReason = [&] { return format == "bmp" ? BmpHeaderReason(device, start) : QString(); };
     // Where Qt misreads the picture, it reads the file as repaired, and the pixels are mended after.
     const TPictureRepair repair = device ? PlanPictureRepair(*device, start, format) : TPictureRepair();
     std::unique_ptr<CSplicedDevice> spliced;
@@ -166,21 +221,48 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
         repaired = std::make_unique<QImageReader>(spliced.get(), format);
         from = repaired.get();
     }
+    const QSize size = PictureHeaderSize(*from);
+    if (!size.isValid() || size.isEmpty()) {
+        const QString reason = headerReason();
+        return PictureFileFail(error, !reason.isEmpty() ? reason
+                                      : device && PictureFileEndsEarly(*device, start, format)
+                                          ? PictureEndsEarlyReason()
+                                          : kPictureCannot + QStringLiteral("its header gives no size"));
+    }
+    if (!PictureSizeWithin(size.width(), size.height()))
+        return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
     // What the file, as Qt reads it, does not hold.
     QIODevice* read = spliced ? spliced.get() : device;
-    const qint64 readStart = spliced ? 0 : start;
-    const TPictureShortfall shortfall =
-        read ? PlanPictureShortfall(*read, readStart, format) : TPictureShortfall();
+    qint64 readStart = spliced ? 0 : start;
+    TPictureShortfall shortfall = read ? PlanPictureShortfall(*read, readStart, format) : TPictureShortfall();
+    // A last row without all its padding is read with zeros after it.
+    std::unique_ptr<CSplicedDevice> padded;
+    std::unique_ptr<QImageReader> paddedReader;
+    if (shortfall.padBytes > 0 && shortfall.padBytes < (qint64(1) << 20)) {
+        padded = std::make_unique<CSplicedDevice>(
+            read, std::vector<CSplicedDevice::TPiece>{
+                      CSplicedDevice::TPiece::Source(readStart, read->size() - readStart),
+                      CSplicedDevice::TPiece::Own(QByteArray(int(shortfall.padBytes), '\0'))});
+        padded->open(QIODevice::ReadOnly);
+        paddedReader = std::make_unique<QImageReader>(padded.get(), format);
+        from = paddedReader.get();
+        read = padded.get();
+        readStart = 0;
+        shortfall = PlanPictureShortfall(*read, readStart, format);
+    }
     using EKind = TPictureShortfall::EKind;
     if (shortfall.kind == EKind::BmpRows && shortfall.heldRows == 0)
         return PictureFileFail(error, PictureEndsEarlyReason());
     QImage image, other;
     if (shortfall.kind == EKind::BmpRuns)
         image = PictureRunsCanvas(shortfall, 0x00);
-    if (!PictureDecode(*from, image))
-        return PictureFileFail(error, read && PictureFileEndsEarly(*read, readStart, format)
+    if (!PictureDecode(*from, image)) {
+        const QString reason = headerReason();
+        return PictureFileFail(error, !reason.isEmpty() ? reason
+                                      : read && PictureFileEndsEarly(*read, readStart, format)
                                           ? PictureEndsEarlyReason()
                                           : kPictureCannot + from->errorString());
+    }
     if (shortfall.kind == EKind::BmpRuns && read->seek(readStart)) {
         // Decoded again over another fill: the pixels no code reached differ.
         QImageReader again(read, format);

@@ -74,51 +74,95 @@ int FieldBits(uint32_t mask)
     return (m & (m + 1)) == 0 ? int(std::bitset<32>(m).count()) : 0;
 }
 
+// A version 4 header (108 bytes) of the fields of a 52-, 56- or 64-byte one and the masks it keeps
+// inside (red, green, blue, and alpha but in 52 bytes), the file header before it.
+QByteArray BmpVersion4Header(const QByteArray& head, uint32_t headerSize)
+{
+    QByteArray header = head.left(14 + 40);
+    qToLittleEndian<quint32>(108u, header.data() + 14);
+    header += head.mid(14 + 40, headerSize == 52 ? 12 : 16);
+    header.append(QByteArray(14 + 108 - header.size(), '\0'));
+    return header;
+}
+
 void PlanBmp(QIODevice& device, qint64 start, TPictureRepair& repair)
 {
     const QByteArray head = ReadAtKept(device, start, 14 + 124);
     if (head.size() < 26 || !head.startsWith("BM"))
         return;
+    const qint64 size = device.size() - start;
     const uint32_t pixelsAt = Le<quint32>(head, 10), headerSize = Le<quint32>(head, 14);
     const bool os2 = headerSize == 12;
-    const bool windows = headerSize == 40 || headerSize == 108 || headerSize == 124;
+    const bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
+                         headerSize == 108 || headerSize == 124;
     if (!os2 && (!windows || head.size() < int(14 + headerSize)))
         return;
     const int bits = Le<quint16>(head, os2 ? 24 : 28);
+    const uint32_t compression = os2 ? 0u : Le<quint32>(head, 30);
+    const bool fields = compression == 3 && (bits == 16 || bits == 32);
+    // Qt reads neither the 52- nor the 56-byte form, and looks for the masks of a 64-byte one after it: each
+    // is read as a version 4 header, its pixels and palette moved behind it.
+    const qint64 headerEnd = 14 + qint64(headerSize);
+    QByteArray header = head.left(int(headerEnd));
+    if (headerSize == 52 || headerSize == 56 || (headerSize == 64 && fields))
+        header = BmpVersion4Header(head, headerSize);
+    const qint64 grown = header.size() - headerEnd;
+    const auto rest = [&](qint64 from) { return CSplicedDevice::TPiece::Source(start + from, size - from); };
+    const auto headerOnly = [&] {
+        if (grown == 0)
+            return;
+        if (pixelsAt >= headerEnd)
+            qToLittleEndian<quint32>(quint32(pixelsAt + grown), header.data() + 10);
+        repair.pieces = {CSplicedDevice::TPiece::Own(header), rest(headerEnd)};
+    };
     if (bits == 1 || bits == 4 || bits == 8) {
         // The palette right after the header, as many entries as the header counts (all the depth holds
         // when it counts none; an OS/2 header never does), of 3 bytes (OS/2) or 4.
-        const qint64 tableAt = 14 + headerSize, entry = os2 ? 3 : 4;
+        const qint64 tableAt = headerEnd, entry = os2 ? 3 : 4;
         const uint32_t counted = os2 ? 0u : Le<quint32>(head, 46);
         const qint64 full = counted ? qint64(counted) : qint64(1) << bits;
-        if (pixelsAt < tableAt || full > 256)
+        if (pixelsAt < tableAt || full > 256) {
+            headerOnly();
             return;
+        }
         const qint64 have = (qint64(pixelsAt) - tableAt) / entry;
-        if (have >= full)
-            return;
         // Pixels said to start right after the header of a file that holds the whole palette there: the
         // palette is whole and the pixels follow it, as Qt reads the file as it is.
-        if (pixelsAt == tableAt && device.size() - start >= tableAt + entry * full)
+        if (have >= full || (pixelsAt == tableAt && size >= tableAt + entry * full)) {
+            headerOnly();
             return;
-        QByteArray header = head.left(int(tableAt));
-        qToLittleEndian<quint32>(quint32(tableAt + entry * full), header.data() + 10);
+        }
+        // Pixels said to start inside the palette of a file that holds it whole and its rows after it: the
+        // palette is read whole, the pixels from where the header puts them.
+        const qint64 w = os2 ? qint64(int16_t(Le<quint16>(head, 18))) : qint64(int32_t(Le<quint32>(head, 18)));
+        const qint64 h = os2 ? qint64(int16_t(Le<quint16>(head, 20))) : qint64(int32_t(Le<quint32>(head, 22)));
+        // (The last row's padding may be missing.)
+        const qint64 stride = (w * bits + 31) / 32 * 4, rows = qAbs(h);
+        const bool whole = compression == 0 && stride > 0 && rows > 0 &&
+                           size >= tableAt + entry * full + stride * (rows - 1) + (w * bits + 7) / 8;
+        qToLittleEndian<quint32>(quint32(header.size() + entry * full), header.data() + 10);
+        if (whole) {
+            repair.pieces = {CSplicedDevice::TPiece::Own(header),
+                             CSplicedDevice::TPiece::Source(start + tableAt, entry * full), rest(pixelsAt)};
+            return;
+        }
+        // A palette the file lacks: what it holds, then black.
         repair.pieces = {CSplicedDevice::TPiece::Own(header),
                          CSplicedDevice::TPiece::Source(start + tableAt, entry * have),
-                         CSplicedDevice::TPiece::Own(QByteArray(int(entry * (full - have)), '\0')),
-                         CSplicedDevice::TPiece::Source(start + pixelsAt, device.size() - start - pixelsAt)};
+                         CSplicedDevice::TPiece::Own(QByteArray(int(entry * (full - have)), '\0')), rest(pixelsAt)};
         return;
     }
+    headerOnly();
     if (os2)
         return;
-    // The masks after a 40-byte header or in a larger one, alpha only in those.
-    const uint32_t compression = Le<quint32>(head, 30);
+    // The masks after a 40-byte header or in a longer one, alpha in those of 56 bytes and more.
     uint32_t masks[4] = {0x7C00u, 0x03E0u, 0x001Fu, 0};
-    if (compression == 3 && (bits == 16 || bits == 32)) {
+    if (fields) {
         if (head.size() < 66)
             return;
         for (int i = 0; i < 3; ++i)
             masks[i] = Le<quint32>(head, 54 + 4 * i);
-        masks[3] = headerSize >= 108 ? Le<quint32>(head, 66) : 0u;
+        masks[3] = headerSize >= 56 ? Le<quint32>(head, 66) : 0u;
     } else if (!(compression == 0 && bits == 16)) {
         return;
     }

@@ -5,10 +5,14 @@
 //     the chunk, and the pixels of that colour become transparent.
 //   - BMP, fields of fewer than 8 bits (16-bit pictures, 32-bit bit fields): Qt shifts each field up
 //     (31 of 5 bits reads 248). Each is expanded by repeating its bits (v << 3 | v >> 2 for 5 bits).
-//   - BMP whose palette is shorter than its header counts (an OS/2 header counts all its depth holds): Qt
-//     reads a full palette into the pixels. It reads the palette filled up with black to the full size,
-//     and the pixels from where the header puts them. A header that puts the pixels right after itself,
-//     where the file holds the whole palette, is read as it is: the palette whole, the pixels after it.
+//   - BMP whose header puts the pixels inside the palette it counts (an OS/2 header counts all its depth
+//     holds): Qt reads a full palette and the pixels after it. Where the file holds the whole palette and
+//     the rows after it, it reads the palette whole and the pixels from where the header puts them; where
+//     the header puts them right after itself, the file is read as it is (the pixels after the palette).
+//     A palette the file lacks is filled up with black to the full size, the pixels read from where the
+//     header puts them.
+//   - BMP of a 52- or 56-byte header, which Qt does not read, or of a 64-byte one with bit fields, whose
+//     masks Qt looks for after it: read as a version 4 header with the masks each keeps inside.
 
 #include <QByteArray>
 #include <QImage>

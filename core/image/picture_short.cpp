@@ -65,6 +65,13 @@ private:
 
 // ---- BMP ----
 
+// The header sizes of the forms written: OS/2 1.x, Windows 3 (40), its versions 2 and 3 (52 and 56 with the
+// masks), OS/2 2.x (64), Windows versions 4 and 5.
+bool BmpHeaderFormKnown(qint64 size)
+{
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
+}
+
 struct TBmpLayout {
     bool read = false;  // a header Qt reads
     bool cut = false;   // the file ends inside the header, the masks or the palette
@@ -83,12 +90,12 @@ TBmpLayout BmpLayout(CByteWindow& w, qint64 start)
         return l;
     const qint64 headerSize = w.le(start + 14, 4);
     const bool os2 = headerSize == 12;
-    if (headerSize < 0 || l.size < 14 + (os2 ? 12 : 40)) {
+    if (headerSize >= 0 && !BmpHeaderFormKnown(headerSize))
+        return l;
+    if (headerSize < 0 || l.size < 14 + headerSize) {
         l.cut = true;
         return l;
     }
-    if (!os2 && headerSize < 40)
-        return l;
     // An OS/2 header's sides are 16-bit, as Qt reads them.
     l.width = os2 ? int(int16_t(w.le(start + 18, 2))) : int(int32_t(w.le(start + 18, 4)));
     const int height = os2 ? int(int16_t(w.le(start + 20, 2))) : int(int32_t(w.le(start + 22, 4)));
@@ -98,9 +105,8 @@ TBmpLayout BmpLayout(CByteWindow& w, qint64 start)
         return l;
     l.topDown = height < 0;
     l.height = l.topDown ? -height : height;
-    // After the header Qt reads the masks (in a 40-byte header only for bit fields), then the palette.
-    qint64 at = headerSize >= 108 ? 14 + 108 + (headerSize == 124 ? 16 : 0)
-                                  : 14 + headerSize + (l.compression == 3 && (l.bits == 16 || l.bits == 32) ? 12 : 0);
+    // The masks of bit fields follow a 40-byte header and are inside the longer ones; then the palette.
+    qint64 at = 14 + headerSize + (headerSize == 40 && l.compression == 3 && (l.bits == 16 || l.bits == 32) ? 12 : 0);
     if (l.bits == 1 || l.bits == 4 || l.bits == 8) {
         const qint64 counted = os2 ? 0 : w.le(start + 46, 4);
         const qint64 colours = counted > 0 ? counted : qint64(1) << l.bits;
@@ -165,7 +171,13 @@ TPictureShortfall PlanBmp(CByteWindow& w, qint64 start, const TBmpLayout& l)
         const qint64 stride = (qint64(l.width) * l.bits + 31) / 32 * 4;
         if (stride <= 0)
             return plan;
-        const qint64 held = l.pixelsAt >= l.size ? 0 : std::min<qint64>(l.height, (l.size - l.pixelsAt) / stride);
+        // A row is held once its pixel bytes are in the file; the padding of the last one may be missing.
+        const qint64 rowBytes = (qint64(l.width) * l.bits + 7) / 8;
+        const qint64 bytes = std::max<qint64>(0, l.size - l.pixelsAt);
+        const qint64 whole = std::min<qint64>(l.height, bytes / stride);
+        const qint64 held = whole < l.height && bytes % stride >= rowBytes ? whole + 1 : whole;
+        if (held > whole)
+            plan.padBytes = stride - bytes % stride;
         if (held < l.height) {
             plan.kind = TPictureShortfall::EKind::BmpRows;
             plan.endsEarly = true;

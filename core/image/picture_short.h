@@ -2,8 +2,9 @@
 // Pictures whose file ends before the pixels its header tells, and the pixels Qt's readers leave unset
 // there. Each pixel the file does not hold becomes transparent (0x00000000).
 //   - BMP, uncompressed: Qt stops at the first row the file does not hold whole and leaves that row and the
-//     rest as the memory was. The rows held are counted from the header; a bottom-up file (positive
-//     height) loses its top rows, a top-down one its bottom rows.
+//     rest as the memory was. The rows held are counted from the header, a row once its pixel bytes are in
+//     the file (its padding may be missing); a bottom-up file (positive height) loses its top rows, a
+//     top-down one its bottom rows.
 //   - BMP, run-length coded: Qt leaves every pixel no code reaches unset (skipped by a jump, after the end
 //     code, or after the end of the file). The picture is decoded a second time over another fill: the
 //     pixels that differ are the unset ones.
@@ -24,8 +25,11 @@ struct TPictureShortfall {
     EKind kind = EKind::None;
     bool endsEarly = false;  // the file ends before the pixels its header tells
     int width = 0, height = 0;
-    // BmpRows: the rows the file holds whole, counted in file order.
+    // BmpRows: the rows the file holds (their pixel bytes, if not all their padding), counted in file order.
     int heldRows = 0;
+    // An uncompressed BMP whose file ends inside the padding of its last row held: the zero bytes that make
+    // the row whole for Qt, which reads whole padded rows only.
+    qint64 padBytes = 0;
     bool topDown = false;
     // Gif: the interlaced frame's flags byte (-1: not interlaced) and the rows the frame covers.
     qint64 gifFlagsAt = -1;

@@ -6,9 +6,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "tests/core/sideways_photo.h"
 #include "tests/fileio/bmp_fixture.h"
 #include "tests/fileio/gif_fixture.h"
+#include "tests/fileio/outside_readers.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -154,7 +158,9 @@ TEST(PictureFile, RefusesSizesPastTheLimitsFromTheHeader)
         {"PNG 10 x 32761", PngHeaderOnly(10, 32761), "too large: 10 x 32761"},
         {"PNG 20000 x 20000", PngHeaderOnly(20000, 20000), "too large: 20000 x 20000"},
         {"PNG 2^31 - 1 square", PngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), "cannot be read"},
-        {"BMP 20000 x 20000", BmpHeaderOnly(20000, 20000), "cannot be read"},  // Qt's own limit
+        {"BMP 20000 x 20000", BmpHeaderOnly(20000, 20000), "too large: 20000 x 20000"},
+        // Past Qt's own limit as well: it reads no size.
+        {"BMP 3000000 x 2000000", BmpHeaderOnly(3000000, 2000000), "too large: 3000000 x 2000000"},
         {"BMP 40000 x 1", BmpHeaderOnly(40000, 1), "too large: 40000 x 1"},
         {"BMP 32761 x 2", BmpHeaderOnly(32761, 2), "too large: 32761 x 2"},
         // Rows stored top-down: the height's magnitude is checked.
@@ -459,6 +465,13 @@ TEST(PictureFile, RefusalsNameTheirReason)
     // A literal run of 5 pixels of which the file holds 2.
     const QByteArray runs = RunsBmpFile(8, 6, 2, {0, 0xFFFFFF}, {0, 5, 1, 1});
     const QString cannot = QStringLiteral("The picture cannot be read: ");
+    // A whole 24-bit picture of 127 x 64 with one header field changed.
+    const QByteArray bmp127 = Bmp24(127, 64, [](int x, int y) { return uint32_t(x * 2 << 8 | y * 4); });
+    const auto withField = [](QByteArray bytes, int at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes[at + i] = char(v >> (8 * i));
+        return bytes;
+    };
     const struct {
         const char* name;
         QByteArray bytes;
@@ -480,6 +493,16 @@ TEST(PictureFile, RefusalsNameTheirReason)
         {"palette.bmp", palette8.left(300), cannot + "the file ends early"},
         {"no pixels.bmp", Bmp24(5, 6, [](int, int) { return 0u; }).left(54 + 10), cannot + "the file ends early"},
         {"runs.bmp", runs.left(runs.size() - 2), cannot + "the file ends early"},
+        {"huge.bmp", BmpHeaderOnly(3000000, 2000000),
+         "The picture is too large: 3000000 x 2000000 pixels, wider or taller than 32,760 pixels"},
+        {"depth.bmp", withField(bmp127, 28, 30000, 2), cannot + "the header gives an unknown bit depth, 30000 bits per pixel"},
+        {"planes.bmp", withField(bmp127, 26, 30000, 2), cannot + "the header gives 30000 colour planes, not 1"},
+        {"colours.bmp", CountedPaletteBmpFile(8, 4, 4, std::vector<uint32_t>(300, 0x102030), std::vector<uint32_t>(16, 1)),
+         cannot + "its palette of 300 colours is larger than 8 bits per pixel allow"},
+        {"colours4.bmp", CountedPaletteBmpFile(4, 4, 4, std::vector<uint32_t>(257, 0x102030), std::vector<uint32_t>(16, 1)),
+         cannot + "its palette of 257 colours is larger than 4 bits per pixel allow"},
+        {"form.bmp", withField(bmp127, 14, 20, 4), cannot + "its header form (20 bytes) is unknown or damaged"},
+        {"form16.bmp", withField(bmp127, 14, 16, 4), cannot + "its header form (16 bytes) is unknown or damaged"},
         {"text.png", QByteArray("just some text"), cannot + "unknown format or damaged header"},
         {"missing.png", QByteArray("not written"), cannot + "the file cannot be opened"},
     };
@@ -503,4 +526,189 @@ TEST(PictureFile, RefusalsNameTheirReason)
     const TPictureRead fromDevice = ReadBytes(psd);
     EXPECT_FALSE(fromDevice.ok);
     EXPECT_EQ(fromDevice.error.toStdString(), "This is a PSD file, not a PNG, JPEG, BMP or GIF picture");
+}
+
+namespace {
+
+// PIL's reading of the picture as ARGB32, or a null picture when PIL is not installed or does not read it.
+QImage PilPicture(const QByteArray& bytes, const QString& name)
+{
+    if (PilPython().isEmpty())
+        return QImage();
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QImage();
+    file.close();
+    QByteArray rgba, log;
+    if (!PilRgba(file.fileName(), rgba, &log))
+        return QImage();
+    // The size from the header (bottom-up or top-down), as PIL gives it.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    const QSize size = PictureHeaderSize(reader);
+    if (!size.isValid() || rgba.size() != 4 * size.width() * size.height())
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uchar* p = reinterpret_cast<const uchar*>(rgba.constData()) + 4 * (y * size.width() + x);
+            image.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
+        }
+    return image;
+}
+
+// A transparent pixel's colour does not show: compared as 0.
+uint32_t ShownPixel(const QImage& image, int x, int y)
+{
+    const uint32_t p = image.pixel(x, y);
+    return p >> 24 ? p : 0u;
+}
+
+}  // namespace
+
+// A palette picture whose header puts its pixels inside the palette it counts, while the file holds that
+// palette whole and the rows after it: the palette is read whole and the pixels from where the header puts
+// them, as PIL reads it (no entry from there on black).
+TEST(PictureFile, BmpPixelsSaidToStartInsideAWholePaletteReadItWhole)
+{
+    struct Case {
+        int bits, skipped;  // the header puts the pixels so many entries into the palette
+    } cases[] = {{8, 1}, {8, 100}, {4, 5}, {4, 15}, {1, 1}};
+    bool pilRead = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, pixels " << c.skipped << " entries in");
+        const int w = 13, h = 6, colours = 1 << c.bits;
+        std::vector<uint32_t> palette, indices;
+        for (int i = 0; i < colours; ++i)
+            palette.push_back(uint32_t(i * 0x0B0503 + 0x203040) & 0xFFFFFF);
+        for (int i = 0; i < w * h; ++i)
+            indices.push_back(uint32_t((i * 7 + i / w) % colours));
+        const int pixelsAt = 54 + 4 * c.skipped;
+        const QByteArray file = CountedPaletteBmpFile(c.bits, w, h, palette, indices, pixelsAt);
+        // The pixels as the file holds them from the offset on, bottom-up.
+        const int stride = (w * c.bits + 31) / 32 * 4;
+        const auto expected = [&](int x, int y) {
+            const uchar byte = uchar(file[pixelsAt + (h - 1 - y) * stride + x * c.bits / 8]);
+            const int shift = 8 - c.bits - (x * c.bits) % 8;
+            return 0xFF000000u | palette[size_t(byte >> shift & (colours - 1))];
+        };
+        const TPictureRead r = ReadBytes(file);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.notice.isEmpty());
+        ASSERT_EQ(r.image.size(), QSize(w, h));
+        EXPECT_EQ(RowsUnlike(r.image, expected), std::vector<int>());
+        const QImage pil = PilPicture(file, QStringLiteral("inside.bmp"));
+        pilRead = pilRead && !pil.isNull();
+        if (!pil.isNull()) {
+            EXPECT_EQ(RowsUnlike(pil, expected), std::vector<int>()) << "PIL";
+        }
+    }
+    if (!pilRead)
+        GTEST_SKIP() << "PIL is not installed or did not read the files: compared with our own values only";
+}
+
+// Bit fields of 16- and 32-bit pictures whose header keeps the masks inside (52 bytes: red, green, blue;
+// 56 and the OS/2 form of 64: alpha too) read whole, without a notice, as PIL reads the 64-byte form.
+TEST(PictureFile, BmpMasksInsideTheHeaderAreRead)
+{
+    const std::vector<uint32_t> rgb565 = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x0821};
+    const std::vector<uint32_t> argb1555 = {0xFFFF, 0x7FFF, 0xC210, 0x8000, 0xFC00, 0x0421};
+    const std::vector<uint32_t> argb8888 = {0xFF112233, 0x80445566, 0x00778899, 0xFFFFFFFF, 0x01000000, 0xC0A0B0D0};
+    struct Case {
+        int headerSize, bits;
+        std::vector<uint32_t> masks, pixels, expected;
+    } cases[] = {
+        {52, 16, {0xF800, 0x07E0, 0x001F}, rgb565,
+         {0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284, 0xFF080408}},
+        {56, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, argb1555, {0xFFFFFFFF, 0, 0xFF848484, 0xFF000000, 0xFFFF0000, 0}},
+        {64, 16, {0xF800, 0x07E0, 0x001F, 0}, rgb565,
+         {0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF848284, 0xFF080408}},
+        {52, 32, {0xFF0000, 0xFF00, 0xFF}, argb8888,
+         {0xFF112233, 0xFF445566, 0xFF778899, 0xFFFFFFFF, 0xFF000000, 0xFFA0B0D0}},
+        {56, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, argb8888,
+         {0xFF112233, 0x80445566, 0, 0xFFFFFFFF, 0x01000000, 0xC0A0B0D0}},
+        {64, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, argb8888,
+         {0xFF112233, 0x80445566, 0, 0xFFFFFFFF, 0x01000000, 0xC0A0B0D0}},
+    };
+    bool pilRead = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.headerSize << "-byte header, " << c.bits << " bits");
+        const QByteArray file = BmpFieldsFile(c.headerSize, c.bits, 3, c.masks, 3, 2, c.pixels);
+        const TPictureRead r = ReadBytes(file);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.notice.isEmpty()) << r.notice.toStdString();
+        ASSERT_EQ(r.image.size(), QSize(3, 2));
+        std::vector<uint32_t> read;
+        for (int i = 0; i < 6; ++i)
+            read.push_back(ShownPixel(r.image, i % 3, i / 3));
+        EXPECT_EQ(read, c.expected);
+        if (c.headerSize != 64)
+            continue;  // PIL reads neither the 52- nor the 56-byte form
+        // PIL scales 5 and 6 bits by 255 / 31 (or 63) and truncates: within one level of the repeated bits.
+        const QImage pil = PilPicture(file, QStringLiteral("masks.bmp"));
+        pilRead = pilRead && !pil.isNull();
+        for (int i = 0; !pil.isNull() && i < 6; ++i) {
+            const uint32_t p = ShownPixel(pil, i % 3, i / 3), e = c.expected[size_t(i)];
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int(p >> shift & 0xFF) - int(e >> shift & 0xFF)), 1)
+                    << i << ": PIL " << std::hex << p;
+        }
+    }
+    if (!pilRead)
+        GTEST_SKIP() << "PIL is not installed or did not read the files: compared with our own values only";
+}
+
+// A row is held once its pixel bytes are in the file, though its padding is cut (the BMP suite's
+// mmap_error.bmp lacks one padding byte): the whole picture reads without a notice, as PIL reads it; a file
+// cut inside a row's padding further up lacks only the rows after it.
+TEST(PictureFile, BmpRowWithoutItsPaddingIsHeld)
+{
+    const auto rgb = [](int x, int y) { return uint32_t(x * 40 << 16 | y * 30 << 8 | 0x5A); };
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < 20 * 6; ++i)
+        indices.push_back(uint32_t(i * 5 % 7 % 2));
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int bits, w, h;
+        bool topDown;
+        int rows, cut;  // the file ends after so many rows' pixel bytes and the padding but cut bytes
+    } cases[] = {
+        {"24 bits, one byte short", Bmp24(3, 4, rgb), 24, 3, 4, false, 4, 1},
+        {"24 bits, three bytes short", Bmp24(3, 4, rgb), 24, 3, 4, false, 4, 3},
+        {"24 bits top-down", Bmp24(5, -3, rgb), 24, 5, 3, true, 3, 1},
+        {"8 bits", CountedPaletteBmpFile(8, 6, 5, {0x102030, 0xFFEEDD}, std::vector<uint32_t>(30, 1)), 8, 6, 5, false,
+         5, 2},
+        {"1 bit", CountedPaletteBmpFile(1, 20, 6, {0x204060, 0xF0E0D0}, indices), 1, 20, 6, false, 6, 1},
+        {"24 bits, cut in the third row's padding", Bmp24(5, 6, rgb), 24, 5, 6, false, 3, 1},
+        {"24 bits top-down, cut in the second row's padding", Bmp24(5, -6, rgb), 24, 5, 6, true, 2, 1},
+    };
+    bool pilRead = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPictureRead whole = ReadBytes(c.file);
+        ASSERT_TRUE(whole.ok) << whole.error.toStdString();
+        const int stride = (c.w * c.bits + 31) / 32 * 4;
+        const int pixelsAt = c.file.size() - stride * c.h;
+        const QByteArray file = c.file.left(pixelsAt + stride * c.rows - c.cut);
+        const TPictureRead r = ReadBytes(file);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.notice.toStdString(), (c.rows < c.h ? kEndsEarlyNotice : QString()).toStdString());
+        ASSERT_EQ(r.image.size(), QSize(c.w, c.h));
+        const auto held = [&](int y) { return c.topDown ? y < c.rows : y >= c.h - c.rows; };
+        const auto expected = [&](int x, int y) { return held(y) ? uint32_t(whole.image.pixel(x, y)) : 0u; };
+        EXPECT_EQ(RowsUnlike(r.image, expected), std::vector<int>());
+        if (c.rows < c.h)
+            continue;  // PIL refuses a file that lacks rows
+        const QImage pil = PilPicture(file, QStringLiteral("padding.bmp"));
+        pilRead = pilRead && !pil.isNull();
+        if (!pil.isNull()) {
+            EXPECT_EQ(RowsUnlike(pil, expected), std::vector<int>()) << "PIL";
+        }
+    }
+    if (!pilRead)
+        GTEST_SKIP() << "PIL is not installed or did not read the files: compared with our own values only";
 }

@@ -47,7 +47,7 @@ inline QByteArray BmpFixtureRows(int w, int h, int bits, const std::vector<uint3
 }
 
 // A 16- or 32-bit picture: compression 0 (BI_RGB) or 3 (BI_BITFIELDS) with masks (red, green, blue and, in a
-// 108-byte header, alpha), after a 40-byte header or inside a 108-byte one.
+// header of 56 bytes or more, alpha), after a 40-byte header or inside a longer one (52, 56, 64 or 108 bytes).
 inline QByteArray BmpFieldsFile(int headerSize, int bits, uint32_t compression, const std::vector<uint32_t>& masks,
                                 int w, int h, const std::vector<uint32_t>& pixels)
 {
@@ -62,7 +62,8 @@ inline QByteArray BmpFieldsFile(int headerSize, int bits, uint32_t compression, 
     BmpFixturePut(info, uint32_t(rows.size()), 4);
     for (int i = 0; i < 4; ++i)  // resolution, colours used and important
         BmpFixturePut(info, i < 2 ? 2835u : 0u, 4);
-    for (size_t i = 0; compression == 3 && i < masks.size() && (headerSize > 40 || i < 3); ++i)
+    for (size_t i = 0; compression == 3 && i < masks.size() && (headerSize > 40 ? 44 + 4 * int(i) <= headerSize : i < 3);
+         ++i)
         BmpFixturePut(info, masks[i], 4);
     while (headerSize > 40 && info.size() < headerSize)
         info.append('\0');

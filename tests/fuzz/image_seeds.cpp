@@ -1,7 +1,8 @@
 // Writes the seeds of the picture harness: small PNG, BMP and JPEG files saved through Qt, GIF files
 // from the small writer below (Qt writes no GIF), the PNG and BMP structures our reader repairs from
 // the test-side builders (tRNS colours, 16-bit and small bit fields, short palettes, a palette where the
-// header says the pixels start), and files that end early (BMP rows and run-length codes, an interlaced GIF):
+// header says the pixels start or inside a whole palette, masks inside 52-, 56- and 64-byte headers), and files
+// that end early (BMP rows, a last row short of its padding, run-length codes, an interlaced GIF):
 //   image_seeds <corpus folder>     (fills <folder>/image_read)
 // fuzz-link: core
 
@@ -150,6 +151,16 @@ int main(int argc, char** argv)
     for (int i = 0; i < 252; ++i)
         palette252.push_back(uint32_t(i * 0x0B0503) & 0xFFFFFF);
     PutImageSeed("palette_at_54.bmp", CountedPaletteBmpFile(8, 4, 3, palette252, indices, 54));
+    std::vector<uint32_t> palette16;
+    for (int i = 0; i < 16; ++i)
+        palette16.push_back(uint32_t(i * 0x0B0503) & 0xFFFFFF);
+    PutImageSeed("pixels_inside_palette4.bmp", CountedPaletteBmpFile(4, 4, 3, palette16, indices, 54 + 4 * 5));
+    PutImageSeed("masks_in_header52.bmp", BmpFieldsFile(52, 16, 3, {0xF800, 0x07E0, 0x001F}, 3, 2, pixels16));
+    PutImageSeed("masks_in_header56.bmp", BmpFieldsFile(56, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 3, 2,
+                                                        {0xFF112233, 0x80445566, 0, 0xFFFFFFFF, 1, 0xC0A0B0D0}));
+    PutImageSeed("masks_in_header64.bmp", BmpFieldsFile(64, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, 3, 2, pixels16));
+    const QByteArray rgb24 = SavedImageSeed(PatternImageSeed(3, 4).convertToFormat(QImage::Format_RGB888), "BMP");
+    PutImageSeed("last_row_padding_short.bmp", rgb24.left(rgb24.size() - 1));
     std::vector<uint32_t> bits1;
     for (int i = 0; i < 20 * 64; ++i)
         bits1.push_back(uint32_t(i % 3 == 0));
