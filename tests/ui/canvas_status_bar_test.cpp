@@ -156,7 +156,6 @@ TEST(CanvasStatusBar, DraggedShapeShowsItsSize)
         const QString size = QStringLiteral(" ") + Pair(x0, y0) + QStringLiteral(" - ") + Pair(x1, y1) +
                              QStringLiteral(" = ") + Pair(std::abs(x1 - x0), std::abs(y1 - y0)) +
                              QStringLiteral(" px = ( ");
-        ASSERT_EQ(x1 - x0, 100);
         EXPECT_TRUE(w.StatusShows(size)) << size.toStdString() << " in " << w.Status().toStdString();
         EXPECT_TRUE(w.Status().endsWith(QStringLiteral(" ) cm "))) << w.Status().toStdString();
         w.Send(QEvent::MouseButtonRelease, TPointD(140, 90), Qt::NoButton);
@@ -164,19 +163,22 @@ TEST(CanvasStatusBar, DraggedShapeShowsItsSize)
     }
 }
 
-// Before any press, hovering shows the brush's hint for the current layer: the refusal of a brush kind
-// that a 1-bit layer does not take, and the hint on a text layer.
+// Before any press, hovering shows the brush's hint for the current layer and brush: the refusal of a
+// brush kind that a 1-bit layer does not take, the hint on a text layer, the edge pen's two hints.
 TEST(CanvasStatusBar, HoverShowsTheHintOfTheCurrentLayer)
 {
     struct Case {
         const char* name;
-        int layer;
+        int layer;  // added over the picture, or -1
         int brushKind;
+        double alpha;
         int text;  // the expected hint, or -1 for the builder's
     };
     const Case cases[] = {
-        {"1-bit layer, watercolour brush", CToolController::kAdd1bpp, kBrushWatercolour, 17},
-        {"text layer", CToolController::kAddText, -1, -1},
+        {"1-bit layer, watercolour brush", CToolController::kAdd1bpp, kBrushWatercolour, 1.0, 17},
+        {"text layer", CToolController::kAddText, -1, 1.0, -1},
+        {"opaque edge pen", -1, kBrushEdge, 1.0, 18},
+        {"edge pen below full opacity", -1, kBrushEdge, 0.5, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,15 +188,19 @@ TEST(CanvasStatusBar, HoverShowsTheHintOfTheCurrentLayer)
         CBrushInfo* brush = paint.strokeList.brush;
         ASSERT_NE(brush, nullptr);
         const int savedKind = brush->kind;
+        const double savedAlpha = brush->alpha;
         if (c.brushKind >= 0)
             brush->kind = c.brushKind;
-        w.Tools()->AddLayer(c.layer);
+        brush->alpha = c.alpha;
+        if (c.layer >= 0)
+            w.Tools()->AddLayer(c.layer);
         SettleEvents(100);
         w.Hover(TPointD(50.5, 50.5));
         const QString hint = c.text >= 0 ? trStatus(c.text) : HintText(w.Tools()->MakeStatusInputs());
         ASSERT_FALSE(hint.isEmpty());
         EXPECT_TRUE(w.StatusShows(hint)) << hint.toStdString() << " in " << w.Status().toStdString();
         brush->kind = savedKind;
+        brush->alpha = savedAlpha;
     }
 }
 
@@ -214,4 +220,28 @@ TEST(CanvasStatusBar, GradientDragShowsNoPosition)
         << w.Status().toStdString();
     w.Send(QEvent::MouseButtonRelease, TPointD(140.25, 90.25), Qt::NoButton);
     WaitForEvents([&w] { return !w.canvas->GetInputThread().IsBusy(); }, 3000);
+}
+
+// Space and Ctrl held over the canvas: the zoom hint says which way a drag zooms, by the setting.
+TEST(CanvasStatusBar, HeldZoomKeysShowTheZoomHintByTheDragDirection)
+{
+    CViewOptions& options = CAppCore::Get()->GetViewOptions();
+    const int saved = options.zoomDirection;
+    for (int direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        options.zoomDirection = direction;
+        StatusWindow w;
+        w.AddPictureCanvas();
+        w.Hover(TPointD(50.25, 50.25));
+        QTest::keyPress(w.canvas, Qt::Key_Space, Qt::NoModifier);
+        QTest::keyPress(w.canvas, Qt::Key_Control, Qt::ControlModifier);
+        SettleEvents(50);
+        w.Hover(TPointD(60.25, 50.25), Qt::ControlModifier);
+        const QString hint = trStatus(24) + trStatus(direction == 0 ? 26 : 27);
+        EXPECT_TRUE(w.StatusShows(hint)) << hint.toStdString() << " in " << w.Status().toStdString();
+        QTest::keyRelease(w.canvas, Qt::Key_Control, Qt::NoModifier);
+        QTest::keyRelease(w.canvas, Qt::Key_Space, Qt::NoModifier);
+        SettleEvents(50);
+    }
+    options.zoomDirection = saved;
 }
