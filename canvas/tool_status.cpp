@@ -1,4 +1,5 @@
 #include "brush/base/paint_context.h"
+#include "canvas/base/view_options.h"
 #include "canvas/cursor_id.h"
 #include "canvas/status_text.h"
 #include "canvas/tool_controller.h"
@@ -65,6 +66,8 @@ TStatusInputs CToolController::MakeStatusInputs() const
         in.selectConstrain = paint->selectKeepRatio;
         const CBrushInfo& brush = paint->CurrentBrush();
         in.brushKind = brush.kind;
+        in.brushAlpha = brush.alpha;
+        in.brushPressTrans = brush.blocks[0].uOpacityControl.enabled[kInputPressure];
         in.scriptBasePoint = brush.UsesScriptBase(brush.kind);
     }
     in.strokeReadiness = m_strokeTool.BlockReason();
@@ -75,8 +78,13 @@ TStatusInputs CToolController::MakeStatusInputs() const
     }
     if (const CSnapRuler* ruler = doc->GetSnapRuler()) {
         in.snapKind = ruler->kind;
+        in.snapSetup = ruler->editing;
+        in.snapVerticesFixed = ruler->verticesFixed;
         in.snapPointCount = int(ruler->points.size());
     }
+    if (const CViewOptions* options = doc->GetViewOptions())
+        in.zoomDir = options->zoomDirection;
+    in.liquifyMap = &GetDocument()->GetStrokeBuffers().work64a;
     in.spaceCtrl = IsSpaceCtrl(m_keyHistory);
     in.spaceCtrlAlt = IsSpaceCtrlAlt(m_keyHistory);
     return in;

@@ -14,6 +14,7 @@
 #include "canvas/base/refresh_bits.h"
 #include "canvas/base/tool_state.h"
 #include "canvas/base/view_options.h"
+#include "canvas/status_text.h"
 #include "canvas/tool_controller.h"
 #include "canvas/tool_overlays.h"
 #include "core/util/progress.h"
@@ -1647,6 +1648,33 @@ void CPointerTool::UpdateOverlays(int /*button*/)
         } else if (!m_mouseDown && tool->IsDrawKind() && c.GetKeyMode() == kKeyModeShiftLine && shape == 0) {
             m_band = kBandShiftLine;
         }
+        UpdateStatusTexts();
     }
     c.DrawPointerOverlays();
+}
+
+void CPointerTool::UpdateStatusTexts()
+{
+    CToolController& c = *m_controller;
+    const CDocument* doc = c.GetDocument();
+    const TToolState* tool = doc ? doc->GetToolState() : nullptr;
+    if (!tool || c.GetStrokeTool().inProgress)
+        return;
+    TStatusInputs in = c.MakeStatusInputs();
+    const int keyMode = c.GetKeyMode();
+    const bool spoitKeys = (keyMode == kKeyModeSpoit || keyMode == kKeyModeSpoit2) && !tool->IsDrawSubKind3();
+    if (tool->IsSpoitTool() || spoitKeys) {
+        in.pickedColour = c.AverageCanvasColor(pointerCanvas.x, pointerCanvas.y,
+                                               IsKeyDown(kKeyShift) || keyMode == kKeyModeSpoit2);
+        c.ShowPixelInfo(in);
+    } else {
+        c.ShowHint(in, false);
+    }
+    if (m_mouseDown && (movingSelection || m_movePending || c.IsTransformActive()))
+        c.ShowMoveOffset(in);
+    const bool shapeTool = tool->IsFillKind() || tool->IsSelectKind() || tool->IsPathTool();
+    if ((m_band == kBandRect || m_band == kBandEllipse) && shapeTool && !movingSelection)
+        c.ShowDragSize(in);
+    if (m_band == kBandLine && (tool->IsGradTool() || tool->IsLineMeasureTool()))
+        c.ClearPositionText();
 }

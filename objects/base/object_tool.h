@@ -248,8 +248,12 @@ public:
     int ZoomRelease();
     int PickRelease();
     int PickColourOnPress();
-    // Chooses the rubber band the controller draws and draws it.
+    // Chooses the rubber band the controller draws and draws it, then refreshes the status texts.
     void UpdateOverlays(int button);
+    // The status texts of a press, drag or move: the pixel values under the pointer for the eyedropper
+    // (also with Alt or Alt+Shift), else the hint; then the move offset, the dragged shape's size or no
+    // position at all, by what is being dragged. Nothing while a stroke runs.
+    void UpdateStatusTexts();
 
     // ---- Positions (written by the handlers) ----
     TPointD pressWindow;

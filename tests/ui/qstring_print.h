@@ -1,0 +1,10 @@
+#pragma once
+// QString and QStringList as GoogleTest prints them in failure messages.
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" / ").toStdString(); }
