@@ -375,7 +375,8 @@ TEST(AnimationExport, AFailedGifWriteSaysWhyAndKeepsTheOldFile)
             c.conversion ? convertApngToGif(apng) : void(w.widget->exportAnimatedGif());
             SetFileFaultHook(nullptr);
         }
-        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target + "\n\n" + c.reason});
+        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target + "\n\n" + c.reason})
+            << w.warnings.join('|').toStdString();
         EXPECT_EQ(w.Bytes(), QByteArray("old"));
         EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
