@@ -196,8 +196,9 @@ bool CApngWriter::WriteEnd(int64_t lastEnd)
     endPosition = end;
     if (growsInPlace) {
         // Each step reaches the system before the next: the frame and its IEND, the IEND before passed over,
-        // the count.
-        if (!file.Flush())
+        // the count. The frame and its IEND are on the disk itself before the other two are written, so that
+        // after a power loss too the count never takes in a frame whose bytes did not reach the disk.
+        if (!file.Sync())
             failed = true;
         if (frameCount > 1 && (!SeekTo(lastEnd) || !WriteChunk(kPngPassedEndType, nullptr, 0, nullptr, 0) ||
                                !file.Flush() || !SeekTo(actlPosition) || !WriteControl(frameCount) ||

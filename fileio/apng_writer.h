@@ -13,7 +13,9 @@
 // the frame before. A file that grows in place (the recording) keeps its IEND while a frame is added: the
 // frame and a new IEND go behind it and are handed to the system; then the old IEND becomes an empty
 // private chunk (kPngPassedEndType) that readers pass over; then the acTL counts the new frame. Each step
-// reaches the system before the next, so a process killed, or a disk filled, at any write leaves the
+// reaches the system before the next, and the frame with its new IEND is on the disk (one data sync per
+// frame) before the old IEND is passed over, so that after a power loss the count never takes in a frame
+// whose bytes did not reach the disk. A process killed, or a disk filled, at any write leaves the
 // complete animation of the frames finished before: the old IEND hides a frame not yet whole, and before
 // the count grows our reader stops at the passed-over IEND behind the counted frames, PIL at the count.
 // The finished file keeps those empty chunks, one before every frame after the first.

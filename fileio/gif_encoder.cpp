@@ -1,11 +1,14 @@
 #include "fileio/gif_encoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "core/util/file_error.h"
+#include "core/util/file_stream.h"
 #include "core/util/memory.h"
 
 #if defined(__SSE2__)
@@ -22,6 +25,27 @@ constexpr int kGifMaxSide = 65535;
 constexpr int kGifWeights[3] = {2, 4, 3};
 // Slots of the mapping's colour cache, as a power of two.
 constexpr int kGifCacheBits = 15;
+
+// Every write of the encoder: the test hook's full disk and the system's reason of a failure are recorded
+// as for the file stream's writes (core/util/file_error.h).
+bool GifWrite(FILE* f, const void* bytes, size_t n)
+{
+    if (FileFaultHit(kFaultWrite))
+        return false;
+    if (std::fwrite(bytes, 1, n, f) == n)
+        return true;
+    NoteFileError(errno);
+    return false;
+}
+
+bool GifSeek(FILE* f, long at, int whence)
+{
+    // A seek hands the buffered bytes to the system first: it fails as their write does.
+    if (std::fseek(f, at, whence) == 0)
+        return true;
+    NoteFileError(errno);
+    return false;
+}
 
 bool GifSizeValid(int w, int h)
 {
@@ -76,7 +100,7 @@ private:
     }
     bool Flush()
     {
-        const bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        const bool ok = out.empty() || GifWrite(file, out.data(), out.size());
         failed = failed || !ok;
         out.clear();
         return !failed;
@@ -94,7 +118,7 @@ private:
 bool GifPutLe16(FILE* f, int v)
 {
     const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    return std::fwrite(b, 1, 2, f) == 2;
+    return GifWrite(f, b, 2);
 }
 
 }  // namespace
@@ -561,7 +585,7 @@ bool WriteGifPalette(FILE* file, const TGifPalette& palette)
     for (int i = 1; i < entries; ++i)
         for (int c = 0; c < 3; ++c)
             bytes[i * 3 + c] = palette.colors[i][c];
-    return std::fwrite(bytes, 1, size_t(entries) * 3, file) == size_t(entries) * 3;
+    return GifWrite(file, bytes, size_t(entries) * 3);
 }
 
 bool WriteGifLzwImage(FILE* file, const uint8_t* frame, int left, int top, int width, int height, int delay,
@@ -577,7 +601,7 @@ bool WriteGifLzwImage(FILE* file, const uint8_t* frame, int left, int top, int w
     CGifLzwTable* dict = table;
     const int depth = std::min(8, std::max(1, palette.depth));
     const uint8_t head[8] = {0x21, 0xF9, 0x04, gcePacked, uint8_t(delay), uint8_t(delay >> 8), 0, 0};
-    bool ok = std::fwrite(head, 1, 8, file) == 8;
+    bool ok = GifWrite(file, head, 8);
     const uint8_t descriptor[10] = {0x2C,
                                     uint8_t(left),
                                     uint8_t(left >> 8),
@@ -588,11 +612,12 @@ bool WriteGifLzwImage(FILE* file, const uint8_t* frame, int left, int top, int w
                                     uint8_t(height),
                                     uint8_t(height >> 8),
                                     uint8_t(0x80 + depth - 1)};
-    ok = std::fwrite(descriptor, 1, 10, file) == 10 && ok;
+    ok = GifWrite(file, descriptor, 10) && ok;
     ok = WriteGifPalette(file, palette) && ok;
     // The standard's least minimum code size is 2, also for a two-colour table.
     const int minCode = std::max(2, depth);
-    ok = std::fputc(minCode, file) != EOF && ok;
+    const uint8_t minCodeByte = uint8_t(minCode);
+    ok = GifWrite(file, &minCodeByte, 1) && ok;
 
     const int clear = 1 << minCode;
     int codeSize = minCode + 1;
@@ -659,13 +684,14 @@ void CGifEncoder::Release()
 
 void CGifEncoder::Put(const void* bytes, size_t n)
 {
-    if (std::fwrite(bytes, 1, n, file) != n)
+    if (!GifWrite(file, bytes, n))
         writeFailed = true;
 }
 
 void CGifEncoder::PutByte(int value)
 {
-    if (std::fputc(value & 0xFF, file) == EOF)
+    const uint8_t byte = uint8_t(value & 0xFF);
+    if (!GifWrite(file, &byte, 1))
         writeFailed = true;
 }
 
@@ -734,11 +760,11 @@ bool CGifEncoder::CheckFrameSize(int width, int height)
     }
     if ((width < curWidth || height < curHeight) && gcePosition != -1) {
         // The larger previous frame is cleared before the smaller one shows.
-        if (std::fseek(file, long(gcePosition + 3), SEEK_SET) != 0)
+        if (!GifSeek(file, long(gcePosition + 3), SEEK_SET))
             writeFailed = true;
         else
             PutByte(0x09);
-        if (std::fseek(file, 0, SEEK_END) != 0)
+        if (!GifSeek(file, 0, SEEK_END))
             writeFailed = true;
     }
     curWidth = width;
@@ -787,21 +813,28 @@ bool CGifEncoder::Finish()
         return false;
     PutByte(0x3B);
     if (sizeChanged) {
-        if (std::fseek(file, 6, SEEK_SET) != 0) {
+        if (!GifSeek(file, 6, SEEK_SET)) {
             writeFailed = true;
         } else {
             PutLe16(maxWidth);
             PutLe16(maxHeight);
         }
-        if (std::fseek(file, 0, SEEK_END) != 0)
+        if (!GifSeek(file, 0, SEEK_END))
             writeFailed = true;
     }
     const long length = std::ftell(file);
     fileLength = length < 0 ? 0 : length;
-    if (std::fflush(file) != 0 || std::ferror(file))
+    // The system's reason of a failed flush or close is that of the bytes still buffered.
+    if (std::fflush(file) != 0) {
+        NoteFileError(errno);
         writeFailed = true;
-    if (std::fclose(file) != 0)
+    }
+    if (std::ferror(file))
         writeFailed = true;
+    if (std::fclose(file) != 0) {
+        NoteFileError(errno);
+        writeFailed = true;
+    }
     Release();
     return !writeFailed;
 }

@@ -4,7 +4,9 @@
 // previous frame are written as index 0 so that the previous frame shows through. Indices are LZW coded.
 //
 // Input frames are tightly packed RGBA bytes, rows top to bottom; the alpha byte is never read.
-// The writer works on a runtime-library stream the caller opened for binary writing; Finish closes it.
+// The writer works on a runtime-library stream the caller opened for binary writing; Finish closes it. Its
+// writes, seeks, flush and close record the system's reason of a failure (core/util/file_error.h), and its
+// writes ask the tests' fault hook, as the file stream's do (core/util/file_stream.h).
 
 #include <cstdint>
 #include <cstdio>

@@ -1,12 +1,13 @@
 #include "fileio/image_read.h"
 
+#include "core/image/image_import.h"
 #include "core/util/file_system.h"
 
-bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error)
+bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error, QString* notice)
 {
     koru::CImage32 read(0, 0);
     int resolution = 0, bits = 0;
-    if (!read.LoadFromFile(path, ToLowerW(GetExtension(path)), resolution, bits, error))
+    if (!LoadImageFile32(read, path, ToLowerW(GetExtension(path)), resolution, bits, error, notice))
         return false;
     out = read;
     return true;

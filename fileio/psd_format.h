@@ -24,6 +24,11 @@ enum : int {
 enum : int { kPsdSectionNone = 0, kPsdSectionOpen = 1, kPsdSectionClosed = 2, kPsdSectionDivider = 3 };
 enum : int { kPsdResResolution = 1005, kPsdResTargetLayer = 1024, kPsdResGuides = 1032,
              kPsdResThumbnail = 1036, kPsdResIcc = 1039 };
+// The display info of the extra channels (those after the mode's colour channels): 1077 a version and 13
+// bytes per channel, 1007 (older files) 14 bytes per channel; the byte at offset 12 of an entry is the
+// channel's kind, 0 alpha, 1 inverted alpha, kPsdChannelKindSpot a spot colour.
+enum : int { kPsdResDisplayInfoOld = 1007, kPsdResDisplayInfo = 1077 };
+enum : int { kPsdDisplayInfoEntry = 13, kPsdDisplayInfoOldEntry = 14, kPsdChannelKindSpot = 2 };
 
 constexpr int kPsdHeaderBytes = 26;
 constexpr int kPsdMaxChannels = 56;

@@ -236,7 +236,34 @@ struct TPsdResources {
     std::vector<uint8_t> iccBytes;
     const uint8_t* icc = nullptr;
     int iccSize = 0;
+    // The kinds of the extra channels, in order, from the display info (1077) and its older form (1007).
+    std::vector<uint8_t> channelKinds;
+    std::vector<uint8_t> channelKindsOld;
 };
+
+// The kinds of a display info block's entries (at most kPsdMaxChannels) into kinds.
+void PsdReadChannelKinds(TPsdCursor& c, int64_t dataSize, int headBytes, int entryBytes, std::vector<uint8_t>& kinds)
+{
+    const int64_t entries = dataSize < headBytes ? 0 : std::min<int64_t>((dataSize - headBytes) / entryBytes, kPsdMaxChannels);
+    const uint8_t* d = entries > 0 ? c.Peek(headBytes + entries * entryBytes) : nullptr;
+    kinds.clear();
+    for (int64_t i = 0; d && i < entries; ++i)
+        kinds.push_back(d[headBytes + i * entryBytes + 12]);
+}
+
+// Whether the file holds a spot channel: an extra channel (after the mode's colour channels) that the display
+// info marks as spot colour, the newer block taken before the older one. Without display info every extra
+// channel is an alpha channel.
+bool PsdHasSpotChannel(const TPsdHeader& h, const TPsdResources& r)
+{
+    const int colour = h.mode == kPsdModeCmyk ? 4 : h.mode == kPsdModeRgb ? 3 : 1;
+    const int extra = h.channels - colour;
+    const std::vector<uint8_t>& kinds = r.channelKinds.empty() ? r.channelKindsOld : r.channelKinds;
+    for (int i = 0; i < extra && i < int(kinds.size()); ++i)
+        if (kinds[size_t(i)] == kPsdChannelKindSpot)
+            return true;
+    return false;
+}
 
 bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
 {
@@ -292,6 +319,10 @@ bool PsdReadResources(TPsdCursor& c, TPsdResources& r)
             r.iccBytes.assign(d, d + dataSize);
             r.icc = r.iccBytes.data();
             r.iccSize = int(dataSize);
+        } else if (id == kPsdResDisplayInfo) {
+            PsdReadChannelKinds(c, dataSize, 4, kPsdDisplayInfoEntry, r.channelKinds);
+        } else if (id == kPsdResDisplayInfoOld) {
+            PsdReadChannelKinds(c, dataSize, 0, kPsdDisplayInfoOldEntry, r.channelKindsOld);
         }
         c.Skip(dataSize);
         if ((c.pos & 1) && c.pos < end)
@@ -1118,6 +1149,9 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
     TPsdResources res;
     if (!PsdReadResources(c, res))
         return false;
+    // Spot colour plates have no place in the document: said so, beside what the layers leave out.
+    if (PsdHasSpotChannel(header, res))
+        result.leftOut |= kPsdLeftOutSpotChannels;
     if (res.hasResolution)
         document.SetDpi(res.dpi);
     if (res.hasGuides)
@@ -1227,7 +1261,7 @@ QString PsdLeftOutNotice(uint32_t leftOut)
         {kPsdLeftOutBlendModes, kPsdBlendModesText},   {kPsdLeftOutVectorMasks, kPsdVectorMasksText},
         {kPsdLeftOutMaskDensity, kPsdMaskDensityText}, {kPsdLeftOutMaskFeather, kPsdMaskFeatherText},
         {kPsdLeftOutFillOpacity, kPsdFillOpacityText}, {kPsdLeftOutKnockout, kPsdKnockoutText},
-        {kPsdLeftOutBlendingRanges, kPsdBlendingRangesText},
+        {kPsdLeftOutBlendingRanges, kPsdBlendingRangesText}, {kPsdLeftOutSpotChannels, kPsdSpotChannelsText},
     };
     QStringList items;
     for (const auto& item : kItems)

@@ -30,6 +30,7 @@ enum : uint32_t {
     kPsdLeftOutBlendingRanges = 1u << 6,
     kPsdLeftOutMaskDensity = 1u << 7,
     kPsdLeftOutMaskFeather = 1u << 8,
+    kPsdLeftOutSpotChannels = 1u << 9,
 };
 // What the open command shows when valid is 0, followed by ": " and the reason.
 constexpr const char* kPsdNotValidText = "Not a valid PSD file";
@@ -63,6 +64,7 @@ constexpr const char* kPsdMaskFeatherText = "mask feather";
 constexpr const char* kPsdFillOpacityText = "fill opacity";
 constexpr const char* kPsdKnockoutText = "knockout";
 constexpr const char* kPsdBlendingRangesText = "blending ranges";
+constexpr const char* kPsdSpotChannelsText = "spot channels";
 
 // "Not a valid PSD file", with the result's reason when it has one.
 QString PsdNotValidMessage(const TPsdLoadResult& result);

@@ -104,7 +104,7 @@ bool FileFaultHit(int step)
     const TFileFaultHook hook = g_faultHook.load();
     if (!hook || !hook(step))
         return false;
-    NoteFileError(step == kFaultWrite ? ENOSPC : EACCES);
+    NoteFileError(step == kFaultWrite ? ENOSPC : step == kFaultSync ? EIO : EACCES);
     return true;
 }
 
@@ -204,6 +204,24 @@ bool CFileStream::Flush()
         }
         return false;
     }
+    return true;
+}
+
+bool CFileStream::Sync()
+{
+    if (!Flush() || !writing)
+        return false;
+    if (FileFaultHit(kFaultSync)) {
+        writeError = true;
+        return false;
+    }
+#ifdef __linux__
+    if (::fdatasync(fileno(file)) != 0) {
+        NoteFileError(errno);
+        writeError = true;
+        return false;
+    }
+#endif
     return true;
 }
 

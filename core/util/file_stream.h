@@ -45,6 +45,10 @@ public:
     // Hands the buffered writes to the system, so that they outlive the process; false, setting the
     // write-error flag, when they cannot be written.
     bool Flush();
+    // Flush, then the file's data on the disk itself (fdatasync): what was written before a sync reaches the
+    // disk before what is written after it, also through a power loss. False, setting the write-error flag,
+    // when either fails.
+    bool Sync();
     int64_t GetPosition() const { return position; }
     // Copies count bytes from source to this stream through the caller's buffer of chunkSize bytes; large
     // copies between files go through the kernel where it can (the same bytes, no pass through the buffer).
@@ -73,10 +77,11 @@ private:
     int64_t writebackFrom = 0;   // the position the next writeback starts at
 };
 
-// For tests: asked before every CFileStream write (kFaultWrite) and before the rename of the save rule
-// (kFaultRename); when it returns true that step fails as a full disk or a refused rename would, and records
-// ENOSPC or EACCES as its reason (core/util/file_error.h). Null (the default) fails nothing.
-enum : int { kFaultWrite = 0, kFaultRename = 1 };
+// For tests: asked before every CFileStream write (kFaultWrite), before the rename of the save rule
+// (kFaultRename) and before the disk step of every CFileStream::Sync (kFaultSync); when it returns true that
+// step fails as a full disk, a refused rename or a failing disk would, and records ENOSPC, EACCES or EIO as its
+// reason (core/util/file_error.h). Null (the default) fails nothing.
+enum : int { kFaultWrite = 0, kFaultRename = 1, kFaultSync = 2 };
 using TFileFaultHook = bool (*)(int step);
 void SetFileFaultHook(TFileFaultHook hook);
 bool FileFaultHit(int step);

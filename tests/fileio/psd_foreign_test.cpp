@@ -498,6 +498,89 @@ TEST_F(PsdForeignTest, LeftOutContentIsReported)
                              "The picture may differ from the file's."));
 }
 
+namespace {
+
+// One display info entry: colour space, four colour components, opacity, kind (and the older form's padding).
+QByteArray PsdDisplayEntry(int colourSpace, int opacity, int kind, bool old)
+{
+    QByteArray e;
+    psd_test::AppendBe(e, uint32_t(colourSpace), 2);
+    for (uint32_t v : {0xFFFFu, 0x8000u, 0u, 0u})
+        psd_test::AppendBe(e, v, 2);
+    psd_test::AppendBe(e, uint32_t(opacity), 2);
+    e.append(char(kind));
+    if (old)
+        e.append('\0');
+    return e;
+}
+
+// A flat 2 x 2 CMYK file of `channels` planes (C, M, Y, K, then the extra channels) and the display info of
+// the extra channels by kind: in the newer block (1077, a version first) or the older one (1007).
+QByteArray PsdCmykExtraChannelsFile(int channels, const std::vector<int>& kinds, bool old)
+{
+    TPsdFileBytes file;
+    file.mode = 4;
+    file.channels = channels;
+    file.width = file.height = 2;
+    for (int p = 0; p < channels; ++p)
+        file.merged.append(QByteArray(4, char(p < 4 ? 255 - 50 * p : 90 + p)));
+    if (!kinds.empty()) {
+        QByteArray info;
+        if (!old)
+            psd_test::AppendBe(info, 1, 4);
+        // An alpha channel shown in red at half opacity; a spot channel in its CMYK ink, solid.
+        for (int kind : kinds)
+            info.append(kind == 2 ? PsdDisplayEntry(2, 100, 2, old) : PsdDisplayEntry(0, 50, kind, old));
+        file.resources = psd_test::PsdResource(old ? 1007 : 1077, info);
+    }
+    return psd_test::PsdFileBytes(file);
+}
+
+}  // namespace
+
+// A spot colour channel, told from an alpha channel by the display info's kind, is named among what the file
+// holds and the document leaves out; alpha channels, and a spot entry without its channel, are not.
+TEST_F(PsdForeignTest, SpotChannelsAreReportedAndAlphaChannelsAreNot)
+{
+    struct Case {
+        const char* what;
+        int channels;
+        std::vector<int> kinds;
+        bool old;
+        uint32_t leftOut;
+    };
+    const Case cases[] = {
+        {"an alpha and a spot channel", 6, {0, 2}, false, kPsdLeftOutSpotChannels},
+        {"two alpha channels, one inverted", 6, {0, 1}, false, 0},
+        {"alpha and spot in the older block", 6, {0, 2}, true, kPsdLeftOutSpotChannels},
+        {"extra channels without display info", 6, {}, false, 0},
+        {"a spot entry without its channel", 5, {0, 2}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPsdLoadResult result;
+        ASSERT_TRUE(Read(PsdCmykExtraChannelsFile(c.channels, c.kinds, c.old), result)) << result.reason.toStdString();
+        EXPECT_EQ(result.valid, 1);
+        EXPECT_EQ(result.leftOut, c.leftOut);
+        ASSERT_EQ(read.GetLayerCount(), 1);
+    }
+    EXPECT_EQ(PsdLeftOutNotice(kPsdLeftOutBlendingRanges | kPsdLeftOutSpotChannels),
+              QStringLiteral("Left out on opening: blending ranges, spot channels. "
+                             "The picture may differ from the file's."));
+
+    // psd-tools reads the file as CMYK of six channels whose display info has an alpha and a spot entry.
+    if (PsdToolsPython().isEmpty())
+        GTEST_SKIP() << "psd-tools is not installed: the spot channel file was not read by it";
+    const QString psd = WriteFile(QStringLiteral("spot.psd"), PsdCmykExtraChannelsFile(6, {0, 2}, false));
+    static const char kScript[] = "from psd_tools.constants import Resource\n"
+                                  "info = psd.image_resources.get_data(Resource.DISPLAY_INFO)\n"
+                                  "kinds = [info[4 + 13 * i + 12] for i in range((len(info) - 4) // 13)]\n"
+                                  "print(psd.channels, psd.color_mode.name, psd.topil().mode, kinds)\n";
+    QByteArray log;
+    ASSERT_TRUE(RunPsdToolsScript(kScript, psd, {}, &log)) << log.toStdString();
+    EXPECT_TRUE(log.contains("6 CMYK CMYK [0, 2]")) << log.toStdString();
+}
+
 // A mask's parameter block (after the pixel mask's rectangle beside a vector mask, when the layer has that
 // channel) reports a density below full and a feather; the mask itself is read from its own rectangle.
 TEST_F(PsdForeignTest, MaskDensityAndFeatherAreReported)

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -465,6 +466,56 @@ struct TStoppedRecording {
 };
 
 }  // namespace
+
+namespace {
+
+std::string g_recordSteps;  // 'W' per write, 'S' per data sync, in order
+
+bool LogRecordStep(int step)
+{
+    if (step == kFaultWrite) {
+        ++g_recordWrites;
+        g_recordSteps += 'W';
+    } else if (step == kFaultSync) {
+        g_recordSteps += 'S';
+    }
+    return false;
+}
+
+}  // namespace
+
+// Every frame of a recording reaches the disk, with its IEND, before anything the readers count it by is
+// written: one data sync after the frame's last write (its IEND) and, for a later frame, before the write that
+// passes over the IEND before and the one that raises the count. So after a power loss the count never takes
+// in a frame whose bytes are not on the disk.
+TEST_F(TimelapseRecorderTest, EachFrameIsOnTheDiskBeforeItIsCounted)
+{
+    std::vector<int> writesAfter;
+    g_recordWrites = 0;
+    g_recordSteps.clear();
+    SetFileFaultHook(&LogRecordStep);
+    ASSERT_TRUE(RecordForStops(Path("synced.png"), &writesAfter));
+    SetFileFaultHook(nullptr);
+    ASSERT_EQ(writesAfter.size(), 4u);
+    // The steps split by frame, the syncs after a frame's last write with it.
+    size_t at = 0;
+    int writes = 0;
+    for (size_t i = 0; i < writesAfter.size(); ++i) {
+        std::string steps;
+        while (at < g_recordSteps.size() && (g_recordSteps[at] == 'S' || writes < writesAfter[i])) {
+            writes += g_recordSteps[at] == 'W';
+            steps += g_recordSteps[at++];
+        }
+        SCOPED_TRACE(testing::Message() << "frame " << i << ": " << steps);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 'S'), 1);
+        // Frame 0: its chunks, then the sync (its count of 1 came before it). Later frames: the chunks and the
+        // IEND, the sync, then the IEND before passed over and the count.
+        const std::string tail = i == 0 ? "WS" : "WSWW";
+        ASSERT_GE(steps.size(), tail.size() + 1);
+        EXPECT_EQ(steps.substr(steps.size() - tail.size()), tail);
+    }
+    EXPECT_EQ(at, g_recordSteps.size());
+}
 
 // A recording stopped at any of its writes, by a kill or a full disk, and one cut at any byte of a frame
 // written behind the last IEND (a kill that caught part of a buffer on its way): every one opens, in our

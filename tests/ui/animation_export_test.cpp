@@ -9,10 +9,13 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
@@ -309,6 +312,73 @@ TEST(AnimationExport, ConversionKeepsFramesToFitTheLimit)
         const std::vector<int> delays = GifDelays(gif);
         EXPECT_GE(int(delays.size()), c.minFrames);
         EXPECT_LE(int(delays.size()), c.maxFrames);
+    }
+}
+
+namespace {
+
+// The process's files limited to `bytes` while it lives: a write past it fails with EFBIG, as on a file
+// system that holds no larger file (the signal such a write sends is ignored meanwhile).
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*savedHandler)(int) = SIG_DFL;
+    bool set = false;
+
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+            return;
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (set)
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+};
+
+}  // namespace
+
+// A GIF export and an APNG-to-GIF conversion that cannot write their file (a full disk at a write, a file
+// size limit met when the buffered bytes go out) show one box with the system's reason, and the old file keeps
+// every byte with nothing left beside it.
+TEST(AnimationExport, AFailedGifWriteSaysWhyAndKeepsTheOldFile)
+{
+    struct Case {
+        bool conversion;
+        bool sizeLimit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {false, false, "There is no space left on the disk."},
+        {false, true, "File too large."},
+        {true, false, "There is no space left on the disk."},
+        {true, true, "File too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.conversion ? "conversion" : "export") << (c.sizeLimit ? ", size limit" : ", full disk"));
+        AnimationWindow w;
+        w.AddFrame(1);
+        const QString apng = w.dir.path() + QStringLiteral("/rec.png");
+        WriteTestApng(apng, 3);
+        w.target = w.dir.path() + QStringLiteral("/old.gif");
+        WriteBytes(w.target, "old");
+        {
+            std::unique_ptr<FileSizeLimit> limit(c.sizeLimit ? new FileSizeLimit(256) : nullptr);
+            ASSERT_TRUE(!limit || limit->set);
+            if (!c.sizeLimit)
+                SetFileFaultHook([](int step) { return step == kFaultWrite; });
+            c.conversion ? convertApngToGif(apng) : void(w.widget->exportAnimatedGif());
+            SetFileFaultHook(nullptr);
+        }
+        EXPECT_EQ(w.warnings, QStringList{trSaveClose(3) + QStringLiteral("\n\n") + w.target + "\n\n" + c.reason})
+            << w.warnings.join('|').toStdString();
+        EXPECT_EQ(w.Bytes(), QByteArray("old"));
+        EXPECT_EQ(QDir(w.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 }
 

@@ -84,7 +84,7 @@ TEST(MessageBoxPlace, CentredOverTheMainWindow)
          },
          1},
         {"a PSD opened with a notice", [&] { window.openDocumentFile(psd, false); }, 1},
-        {"a KVP that cannot be read", [&] { window.openDocumentFile(kvp, false); }, -1},
+        {"a KVP that cannot be read", [&] { window.openDocumentFile(kvp, false); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,11 +106,7 @@ TEST(MessageBoxPlace, CentredOverTheMainWindow)
         for (int i = 0; i < 4; ++i)
             modal.answers.push_back(record);
         c.run();
-        if (c.boxes >= 0) {
-            EXPECT_EQ(int(places.size()), c.boxes) << modal.texts.join('|').toStdString();
-        } else {
-            EXPECT_FALSE(places.empty());
-        }
+        EXPECT_EQ(int(places.size()), c.boxes) << modal.texts.join('|').toStdString();
         for (const TBoxPlace& p : places) {
             SCOPED_TRACE(p.text.toStdString());
             EXPECT_EQ(p.owner, &window);

@@ -4,10 +4,12 @@
 #include <QDialog>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "app/interface_helpers.h"
+#include "core/util/file_error.h"
 #include "core/util/file_system.h"
 #include "core/util/memory.h"
 #include "core/util/progress.h"
@@ -41,6 +43,8 @@ int writeGifFromApng(const QString& apngPath, const QString& gifPath, int limitS
             return false;
         }
         FILE* file = OpenFileW(newPath, "wb");
+        if (!file)
+            NoteFileError(errno);
         CGifEncoder encoder;
         if (!file || !encoder.Begin(file, width, height, 1, false)) {
             if (file)
@@ -110,6 +114,8 @@ void convertApngToGif(const QString& path)
                                              QStringLiteral("Animation GIF (*.gif)"));
     if (gifPath.isEmpty())
         return;
+    // The system's reason of a failed write goes into the box, as for every other save.
+    const CFileErrorScope errors;
     switch (writeGifFromApng(path, gifPath, limit, playSeconds)) {
     case kGifConversionSourceFailed:
         prompts.warn(parent, openFailed);
@@ -118,7 +124,7 @@ void convertApngToGif(const QString& path)
         prompts.warn(parent, trSaveClose(kSaveCloseNoMemory));
         break;
     case kGifConversionWriteFailed:
-        prompts.warn(parent, trSaveClose(kSaveCloseFailed) + QStringLiteral("\n\n") + gifPath);
+        prompts.warn(parent, SaveFailedText(gifPath, errors.Error()));
         break;
     default:
         break;

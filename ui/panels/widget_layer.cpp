@@ -489,14 +489,21 @@ void WidgetLayerList::importFile(const QString& path)
     BeginWaitCursor();
     if (isImageExtension(suffix)) {
         koru::CImage32 image;
-        QString reason;
-        if (!ReadImageFile32(path, image, &reason)) {
+        QString reason, notice;
+        if (!ReadImageFile32(path, image, &reason, &notice)) {
             EndWaitCursor();
             WarnLayerOpenFailure(canvas, path, reason);
             BeginWaitCursor();
         } else if (tools->AddImageLayer(image, 0, 0, std::string())) {
             if (CLayer* layer = doc->GetCurrentLayer())
                 layer->SetName(info.fileName());
+            // A file that ends early: told once, after the layer is in the list, as File > Open tells it.
+            if (!notice.isEmpty()) {
+                EndWaitCursor();
+                LayerRefresh(kLayerRefreshLayerR | kLayerRefreshChildR | kLayerRefreshNaviR);
+                QMessageBox::warning(canvas, QString(), notice + QStringLiteral("\n\n") + path, QMessageBox::Ok);
+                BeginWaitCursor();
+            }
         }
     } else if (suffix == QLatin1String("kvp")) {
         if (!doc->CanInsertDocument()) {
