@@ -62,9 +62,6 @@
 #include "ui_application.h"
 #include "window_scenario.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" / ").toStdString(); }
-
 namespace {
 
 QByteArray ReadAll(const QString& path)

@@ -22,9 +22,6 @@
 #include "ui/main_window.h"
 #include "window_scenario.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" / ").toStdString(); }
-
 TEST(FileOpen, ForeignAnimationsOpenTheirCertainFramesOrSayWhy)
 {
     FreshData data;

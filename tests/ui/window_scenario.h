@@ -15,10 +15,15 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 
 #include "app/web_dialogs.h"
 #include "ui/dialog_tablet_api.h"
 #include "ui_application.h"
+
+// Texts in test messages as they read (one definition for every file of a unity batch).
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(" / ").toStdString(); }
 
 // A fresh per-user data folder (XDG_DATA_HOME) and no browser launched.
 struct FreshData : TestDataHome {
