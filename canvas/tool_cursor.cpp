@@ -116,7 +116,12 @@ void CToolController::FillPointerCursorInputs(TCursorInputs& in) const
     if (tool.IsPathTool()) {
         const TPathHit& hit = m_handleHit;
         if (layer->IsVector() && hit.anchorHit) {
-            in.pathHit = tool.IsPathSubKind0() ? kCursorPath : 56;
+            // A vertex of a selected shape object; refused on a layer whose shapes cannot be edited.
+            const CMaterial* object = layer->GetObjectList().GetAt(hit.object);
+            const bool vertex = object && object->Params().IsPointBased();
+            in.pathHit = vertex && !layer->HasSelectedShapeObject() ? kCursorForbidden
+                         : tool.IsPathSubKind0()                    ? kCursorPath
+                                                                    : 56;
         } else if (!layer->IsVector() && layer->GetFrameList().GetCount() > 0) {
             const int handle = HitTestFrameHandle(int(std::lround(w.x)), int(std::lround(w.y)));
             if (handle >= 0)

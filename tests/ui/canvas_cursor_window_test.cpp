@@ -196,6 +196,20 @@ TEST(CanvasCursorWindow, ThePointerShowsWhatAPressWouldDo)
              return w.Window(TPointD(90, 70));
          },
          Qt::Key_unknown, kCursorForbidden},
+        {"path tool inside a comic frame",
+         [&](CursorWindow& w) {
+             EXPECT_TRUE(w.Tools()->AddKomaMaterial(20, 20, 160, 110, 3, true));
+             w.window->setPathTool();
+             return middle(w);
+         },
+         Qt::Key_unknown, kCursorMove},
+        {"path tool over a comic frame's corner",
+         [&](CursorWindow& w) {
+             EXPECT_TRUE(w.Tools()->AddKomaMaterial(20, 20, 160, 110, 3, true));
+             w.window->setPathTool();
+             return w.Window(TPointD(20, 20));
+         },
+         Qt::Key_unknown, kCursorSizeAll},
         {"brush over a canvas button",
          [&](CursorWindow& w) {
              const TOverlayButton& pixiv = w.View().GetOverlayButtons()[1];
