@@ -14,11 +14,12 @@
 #include "tools/base/snap.h"
 #include "tools/transform_tool.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-int PixelOf(double v)
+int CursorPixelOf(double v)
 {
     if (!(v == v))
         return 0;
@@ -64,19 +65,21 @@ void CToolController::FillPointerCursorInputs(TCursorInputs& in) const
     const CViewOptions* options = doc->GetViewOptions();
     const TPointD& p = m_objectTool.GetPointerPos();
     const TPointD& w = m_objectTool.lastWindow;
-    const int px = PixelOf(p.x), py = PixelOf(p.y);
+    const int px = CursorPixelOf(p.x), py = CursorPixelOf(p.y);
     const CKeyStateHistory keys = m_keyHistory.Snapshot();
 
-    // The eyedropper and the wand.
-    in.canPick = CanPickColorAtPointer(IsKeyDown(kKeyShift) || m_keyMode == kKeyModeSpoit2);
-    in.pointerInCanvas = IsPointerInCanvas();
-
-    // Quick mask and the brush.
     if (options) {
         in.quickMask = options->selectionPen;
         in.selectionEraser = options->selectionPenMode != 0;
         in.rightSpoit = options->rightButtonEyedropper;
     }
+    // The eyedropper (the tool, the Alt keys, the right button) and the wand. The layer source averages
+    // over the sample radius: asked only when a pick is what a press would do.
+    if (tool.IsSpoitTool() || in.onlyAlt || in.altShift || (in.rightSpoit && m_objectTool.IsMouseDown()))
+        in.canPick = CanPickColorAtPointer(IsKeyDown(kKeyShift) || m_keyMode == kKeyModeSpoit2);
+    in.pointerInCanvas = IsPointerInCanvas();
+
+    // Quick mask and the brush.
     if (m_paintContext) {
         const CBrushInfo& brush = m_paintContext->CurrentBrush();
         in.eraseThrough = brush.IsEraseThrough();
@@ -91,12 +94,15 @@ void CToolController::FillPointerCursorInputs(TCursorInputs& in) const
     }
 
     // Move tools: a layer without movable content (a locked or empty one) takes no move.
-    in.layerCanMove = layer->HasMovableContent();
-    in.moveRotateAllowed = in.layerCanMove;
-    in.folderOrSeveral = layer->IsFolder() || doc->GetLayers().CountSelected() > 1;
+    if (tool.IsMoveKind()) {
+        in.layerCanMove = layer->HasMovableContent();
+        in.moveRotateAllowed = in.layerCanMove;
+        in.folderOrSeveral = layer->IsFolder() || doc->GetLayers().CountSelected() > 1;
+    }
 
     // Fill tools and gradation.
-    in.layerFillable = IsCurrentLayerUsable() && doc->IsCurrentLayerToolTarget();
+    if (tool.IsFillKind())
+        in.layerFillable = IsCurrentLayerUsable() && doc->IsCurrentLayerToolTarget();
     in.gradationNeedsPixelLayer = !layer->IsEditingMask();
     if (tool.IsBucketTool() && in.bucketReference && in.pointerInCanvas) {
         const uint32_t c = const_cast<CDocument*>(doc)->GetMergedPixel(px, py);
@@ -149,7 +155,7 @@ void CToolController::FillPointerCursorInputs(TCursorInputs& in) const
     // whether a stroke here would follow it.
     if (const CSnapRuler* ruler = doc->GetSnapRuler(); ruler && ruler->kind == CSnapRuler::kCurve && !ruler->editing) {
         in.curveSnapShown = true;
-        in.curvePanelPart = CurvePanelPart(*ruler, PixelOf(w.x), PixelOf(w.y));
+        in.curvePanelPart = CurvePanelPart(*ruler, CursorPixelOf(w.x), CursorPixelOf(w.y));
         in.curveNearPoint = FindSnapPointNearPointer() >= 0;
         in.strokeHasSnapPoint = m_strokeTool.CurvePointUnderPointer() >= 0;
     }
