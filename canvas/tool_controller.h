@@ -93,6 +93,8 @@ public:
     // the held keys and the pointer tool's state.
     TStatusInputs MakeStatusInputs() const;
     TCursorInputs MakeCursorInputs() const;
+    // The cursor inputs that come from the questions about what lies under the pointer (tool_cursor.cpp).
+    void FillPointerCursorInputs(TCursorInputs& in) const;
     // The move offset while a move runs, else the hint.
     void RefreshStatusTexts();
     // Set while a stroke waits to be drawn.
@@ -605,8 +607,8 @@ public:
 
     // ---- Shared operations (tool_pick.cpp); canvas pixels ----
     // The eyedropper: source 0 merged canvas, 1 current layer (Shift swaps), sample radius, outside picks.
-    bool CanPickColorAt(double x, double y, bool shift);
-    bool CanPickColorAtPointer(bool shift);
+    bool CanPickColorAt(double x, double y, bool shift) const;
+    bool CanPickColorAtPointer(bool shift) const;
     // 0x1000 when the foreground colour was set.
     int PickColor(double x, double y, bool shift);
     int PickColour(double x, double y, bool shift) { return PickColor(x, y, shift); }
@@ -660,6 +662,9 @@ public:
     // visible and unlocked; the text object (kind 8) of a vector layer from the top whose display rectangle
     // holds it, made current and the only selected one with makeCurrent.
     bool HitTextLayer(int& index) const;
+    // The same searches at a canvas point, changing nothing.
+    bool HitTextLayerAt(const TPointD& p, int& index) const;
+    bool FindVectorTextAt(const TPointD& p, int& layer, int& object) const;
     // Text picking is refused: no text tool, a transform, Space or NonConvert held.
     bool TextPickRefused() const;
     bool HitVectorText(int& layer, int& object, bool makeCurrent);

@@ -115,7 +115,7 @@ bool CToolController::LayerColorAt(int x, int y, uint32_t& colour) const
     return layer->PickColor(x, y, colour, 0, transparentBase);
 }
 
-bool CToolController::CanPickColorAt(double x, double y, bool shift)
+bool CToolController::CanPickColorAt(double x, double y, bool shift) const
 {
     CDocument* doc = GetDocument();
     if (!doc || IsTransformActive())
@@ -133,7 +133,7 @@ bool CToolController::CanPickColorAt(double x, double y, bool shift)
     return layer && layer->PickColor(px, py, colour, r, transparentBase);
 }
 
-bool CToolController::CanPickColorAtPointer(bool shift)
+bool CToolController::CanPickColorAtPointer(bool shift) const
 {
     const TPointD& p = m_objectTool.GetPointerPos();
     return CanPickColorAt(p.x, p.y, shift);
@@ -513,13 +513,14 @@ bool CToolController::TextPickRefused() const
     return !tool || !tool->IsTextTool() || IsTransformActive() || IsKeyDown(kKeySpace) || IsKeyDown(kKeyNonConvert);
 }
 
-bool CToolController::HitTextLayer(int& index) const
+bool CToolController::HitTextLayer(int& index) const { return HitTextLayerAt(m_objectTool.GetPressPos(), index); }
+
+bool CToolController::HitTextLayerAt(const TPointD& p, int& index) const
 {
     index = -1;
     if (TextPickRefused())
         return false;
     const CDocument* doc = GetDocument();
-    const TPointD& p = m_objectTool.GetPressPos();
     const int x = PixelOf(p.x), y = PixelOf(p.y);
     auto holds = [&](int i) {
         const CLayer* layer = doc->GetLayer(i);
@@ -541,17 +542,28 @@ bool CToolController::HitTextLayer(int& index) const
 
 bool CToolController::HitVectorText(int& layerIndex, int& object, bool makeCurrent)
 {
+    if (!FindVectorTextAt(m_objectTool.GetPressPos(), layerIndex, object))
+        return false;
+    if (makeCurrent) {
+        CDocument* doc = GetDocument();
+        doc->SetCurrentLayer(layerIndex);
+        doc->GetLayer(layerIndex)->GetObjectList().SelectOnly(object);
+    }
+    return true;
+}
+
+bool CToolController::FindVectorTextAt(const TPointD& p, int& layerIndex, int& object) const
+{
     layerIndex = -1;
     object = -1;
     if (TextPickRefused())
         return false;
-    CDocument* doc = GetDocument();
-    const TPointD& p = m_objectTool.GetPressPos();
+    const CDocument* doc = GetDocument();
     for (int i = doc->GetLayerCount() - 1; i >= 0; --i) {
-        CLayer* layer = doc->GetLayer(i);
+        const CLayer* layer = doc->GetLayer(i);
         if (!layer || !layer->IsVector() || !doc->IsLayerVisible(i) || doc->IsLayerLocked(i))
             continue;
-        CMaterialList& list = layer->GetObjectList();
+        const CMaterialList& list = layer->GetObjectList();
         for (int k = 0; k < list.GetCount(); ++k) {
             const CMaterial* m = list.GetAt(k);
             if (!m || m->GetKind() != CMaterial::kKindText || !m->Params().visible ||
@@ -559,10 +571,6 @@ bool CToolController::HitVectorText(int& layerIndex, int& object, bool makeCurre
                 continue;
             layerIndex = i;
             object = k;
-            if (makeCurrent) {
-                doc->SetCurrentLayer(i);
-                list.SelectOnly(k);
-            }
             return true;
         }
     }

@@ -145,13 +145,12 @@ TCursorInputs CToolController::MakeCursorInputs() const
     in.noClickedPoints = m_clickedPoints.empty();
     in.filterMode = m_mode == kModeFilter;
     in.busy = m_busy;
-    const TPathHit& hit = m_handleHit;
-    in.pathHit = hit.anchorHit ? hit.anchor : -1;
     if (m_transformTool && m_transformTool->IsActive()) {
         in.transformActive = true;
         in.transformHit = m_transformHit.lastResult;
         in.transformSide = m_transformHit.IsHorizontalEdge() ? 1 : m_transformHit.IsVerticalEdge() ? 2 : 0;
     }
+    FillPointerCursorInputs(in);
     return in;
 }
 

@@ -62,8 +62,6 @@
 #include "ui_application.h"
 #include "window_scenario.h"
 
-#include "qstring_print.h"
-
 namespace {
 
 QByteArray ReadAll(const QString& path)

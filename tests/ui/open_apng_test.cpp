@@ -22,8 +22,6 @@
 #include "ui/main_window.h"
 #include "window_scenario.h"
 
-#include "qstring_print.h"
-
 TEST(FileOpen, ForeignAnimationsOpenTheirCertainFramesOrSayWhy)
 {
     FreshData data;

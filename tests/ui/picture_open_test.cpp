@@ -25,8 +25,6 @@
 #include "ui/main_window.h"
 #include "window_scenario.h"
 
-#include "qstring_print.h"
-
 namespace {
 
 void WritePictureBytes(const QString& path, const QByteArray& bytes)

@@ -18,6 +18,7 @@
 
 #include "app/web_dialogs.h"
 #include "ui/dialog_tablet_api.h"
+#include "qstring_print.h"
 #include "ui_application.h"
 
 // A fresh per-user data folder (XDG_DATA_HOME) and no browser launched.

@@ -324,6 +324,13 @@ void WidgetCanvas::UpdateCursor()
 {
     if (!m_controller)
         return;
+    const bool doubleSize = GetDisplayScale() >= 2.0;
+    // The input thread owns the document while it is busy: the busy cursor, nothing read.
+    if (m_input.IsBusy()) {
+        m_cursorId = kCursorBusy;
+        setCursor(CanvasCursorForId(m_cursorId, 0, m_core->GetViewOptions().rightHanded, doubleSize));
+        return;
+    }
     CDocument* doc = m_controller->GetDocument();
     const CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     CToolController& tools = *m_controller->GetToolController();
@@ -338,10 +345,9 @@ void WidgetCanvas::UpdateCursor()
     in.brushKind = m_core->GetPaintContext().CurrentBrush().kind;
     in.keyMode = tools.GetKeyMode();
     in.tabletEraser = m_core->GetTabletState().IsPenSeen() && m_core->GetTabletState().GetAltitude() < 0.0;
-    in.busy = m_input.IsBusy();
     in.pointerButton = m_controller->IsToolPointerDown() ? (m_mouseSource == kSourceRightButton ? 2 : 1) : 0;
-    const bool doubleSize = GetDisplayScale() >= 2.0;
-    setCursor(CanvasCursorForId(GetCursorId(in), 0, m_core->GetViewOptions().rightHanded, doubleSize));
+    m_cursorId = GetCursorId(in);
+    setCursor(CanvasCursorForId(m_cursorId, 0, m_core->GetViewOptions().rightHanded, doubleSize));
 }
 
 void WidgetCanvas::WriteReleaseReports()

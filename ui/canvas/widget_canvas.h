@@ -112,8 +112,9 @@ public:
     // One tick of the brush timer (also run by tests); it also applies a resize that came while the input
     // thread was busy.
     void timerBrush();
-    // The cursor of the tool for the pointer's place, set on the window.
+    // The cursor of the tool for the pointer's place, set on the window; its id.
     void UpdateCursor();
+    int cursorId() const { return m_cursorId; }
     // Tablet proximity from the application object: the debug line.
     void onTabletProximity(QEvent* event);
     // The pen-input handler's calls (widget_canvas_pen.cpp): the last pointer position (viewport pixels),
@@ -414,6 +415,7 @@ private:
     int m_tabletLogCount = 0;
     int m_keptViewWidth = 0, m_keptViewHeight = 0;
     bool m_onButton = false;
+    int m_cursorId = 0;
     bool m_keyModeStale = false;  // the ring was cleared while the input thread was busy
     bool m_closeAccepted = false;
     bool m_spaceAtPress = false;
