@@ -289,6 +289,9 @@ public:
     // the wait cursor; with endLiquify a pending liquify made final. The refresh bits of the two commits,
     // 0 when neither ran.
     int EndFloating(bool endLiquify);
+    // Escape: a pending layer move dropped, every layer's pending offset cleared and the view drawn again;
+    // the refresh bits, 0 when no move was pending.
+    int CancelFloating();
     // Set while the controller's events must not be interrupted by a menu command.
     void SetEventLocked(bool on) { m_eventLocked = on; }
     bool IsEventLocked() const { return m_eventLocked; }

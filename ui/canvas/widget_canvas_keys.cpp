@@ -38,7 +38,7 @@ void WidgetCanvas::keyPress(QKeyEvent* event)
         if (m_controller->IsTransformActive()) {
             endTransform();
         } else {
-            Host().MangaUpdate(0x220);
+            Host().MangaUpdate(tools->CancelFloating() | 0x220);
             m_rightButtonStroke = false;
             Host().PenTail(false);
             m_core->GetPaintContext().barrelButtonDown = false;
