@@ -488,7 +488,8 @@ public:
     void DrawPointerOverlays();
 
     // ---- Pointer forwarding (tool_pointer.cpp); window pixels, each returns panel-refresh bits ----
-    // Button codes: 1 primary, 2 secondary, 4 a third source.
+    // Button codes: 1 primary, 2 secondary, 4 a third source. The press first has the document sample
+    // Shift and Ctrl (CDocument::SampleModifierKeys).
     int OnPress(int button, double x, double y, double pressure);
     int OnHover(double x, double y, bool flag);
     int OnDrag(int button, double x, double y, double pressure);
