@@ -24,8 +24,7 @@ int CToolController::EndFloating(bool endLiquify)
     CTransformTool* transform = m_transformTool;
     if (transform && transform->IsActive() && transform->IsMoveStarted()) {
         BeginWaitCursor();
-        const int interpolation = m_paintContext ? m_paintContext->interpolationMode : 1;
-        bits |= CommitTransform(interpolation, false, nullptr);
+        bits |= CommitTransform(m_transformInterpolation, false, nullptr);
         EndWaitCursor();
     }
     if (endLiquify)
