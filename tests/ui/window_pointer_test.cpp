@@ -33,9 +33,9 @@ namespace {
 constexpr uint32_t kSquareRed = 0xFFFF0000u;
 constexpr uint32_t kPageWhite = 0xFFFFFFFFu;
 
-// The window with one canvas: white, a red square at (30, 30) of 40 pixels, shown at the zoom.
+// The window with one canvas: white, a red square at (30, 30) of 40 pixels, shown at zoom 1.
 struct PointerWindow : InUseWindow {
-    explicit PointerWindow(double zoom = 1.0)
+    PointerWindow()
     {
         // The docks are closed: on the small screen of the tests they leave the canvas too narrow.
         for (QDockWidget* dock : window->findChildren<QDockWidget*>())
@@ -47,7 +47,7 @@ struct PointerWindow : InUseWindow {
         canvas->setDocumentImage32(image);
         Settle();
         WaitForEvents([this] { return canvas->width() > 500; }, 1000);
-        View().GetTransform().SetZoom(zoom);
+        View().GetTransform().SetZoom(1.0);
         canvas->layoutCanvas();
         SettleEvents(100);
     }
