@@ -149,6 +149,16 @@ bool CAppContext::applyTransform()
     return false;
 }
 
+int CAppContext::freeTransformFilter() const { return ClampFilter(transformFilter); }
+
+void CAppContext::setTransformFilter(int index)
+{
+    transformFilter = index;
+    for (TCanvasRecord* canvas : canvasList())
+        if (canvas->controller)
+            canvas->controller->GetToolController()->SetTransformInterpolation(freeTransformFilter());
+}
+
 bool CAppContext::startTransform(int kind)
 {
     const TMainWindowHost& host = MainWindowHost();

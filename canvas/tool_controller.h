@@ -291,6 +291,9 @@ public:
     // the wait cursor; with endLiquify a pending liquify made final. The refresh bits of the two commits,
     // 0 when neither ran.
     int EndFloating(bool endLiquify);
+    // Escape: a pending layer move dropped, every layer's pending offset cleared and the view drawn again;
+    // the refresh bits, 0 when no move was pending.
+    int CancelFloating();
     // Set while the controller's events must not be interrupted by a menu command.
     void SetEventLocked(bool on) { m_eventLocked = on; }
     bool IsEventLocked() const { return m_eventLocked; }
@@ -487,7 +490,8 @@ public:
     void DrawPointerOverlays();
 
     // ---- Pointer forwarding (tool_pointer.cpp); window pixels, each returns panel-refresh bits ----
-    // Button codes: 1 primary, 2 secondary, 4 a third source.
+    // Button codes: 1 primary, 2 secondary, 4 a third source. The press first has the document sample
+    // Shift and Ctrl (CDocument::SampleModifierKeys).
     int OnPress(int button, double x, double y, double pressure);
     int OnHover(double x, double y, bool flag);
     int OnDrag(int button, double x, double y, double pressure);

@@ -1,7 +1,11 @@
+#include <vector>
+
 #include "canvas/base/app_services.h"
+#include "canvas/base/canvas_view.h"
 #include "canvas/tool_controller.h"
-#include "brush/base/paint_context.h"
 #include "core/util/progress.h"
+#include "document/document.h"
+#include "document/layer.h"
 #include "tools/transform_tool.h"
 
 int CToolController::EndFloating(bool endLiquify)
@@ -20,12 +24,31 @@ int CToolController::EndFloating(bool endLiquify)
     CTransformTool* transform = m_transformTool;
     if (transform && transform->IsActive() && transform->IsMoveStarted()) {
         BeginWaitCursor();
-        const int interpolation = m_paintContext ? m_paintContext->interpolationMode : 1;
-        bits |= CommitTransform(interpolation, false, nullptr);
+        bits |= CommitTransform(m_transformInterpolation, false, nullptr);
         EndWaitCursor();
     }
     if (endLiquify)
         FinishLiquify();
+    return bits;
+}
+
+int CToolController::CancelFloating()
+{
+    CDocument* doc = GetDocument();
+    std::vector<int> targets;
+    if (doc && m_objectTool.IsMovePending())
+        targets = doc->GetMoveTargets(false);
+    const int bits = m_objectTool.CancelMoveOffsets();
+    if (bits == 0)
+        return 0;
+    // Vector layers drew their objects at the offset.
+    for (int index : targets)
+        if (CLayer* layer = doc->GetLayer(index); layer && layer->IsVector())
+            layer->Rasterize();
+    if (m_view) {
+        m_view->InvalidateCaches();
+        m_view->UpdateAll();
+    }
     return bits;
 }
 

@@ -363,11 +363,8 @@ void CToolController::FinishViewChange()
 int CToolController::ZoomInAtPointer()
 {
     if (m_view) {
-        m_view->GetTransform().ZoomIn();
         const TPointD& w = m_objectTool.lastWindow;
-        m_view->PlaceCanvasPoint(m_objectTool.pointerCanvas.x, m_objectTool.pointerCanvas.y, int(std::lround(w.x)),
-                                 int(std::lround(w.y)));
-        m_view->UpdateAll();
+        m_view->GetNavigator().ZoomInAt(int(std::lround(w.x)), int(std::lround(w.y)));
     }
     return 0x40014;
 }
@@ -375,11 +372,8 @@ int CToolController::ZoomInAtPointer()
 int CToolController::ZoomOutAtPointer()
 {
     if (m_view) {
-        m_view->GetTransform().ZoomOut();
         const TPointD& w = m_objectTool.lastWindow;
-        m_view->PlaceCanvasPoint(m_objectTool.pointerCanvas.x, m_objectTool.pointerCanvas.y, int(std::lround(w.x)),
-                                 int(std::lround(w.y)));
-        m_view->UpdateAll();
+        m_view->GetNavigator().ZoomOutAt(int(std::lround(w.x)), int(std::lround(w.y)));
     }
     return 0x40014;
 }

@@ -12,6 +12,9 @@
 
 int CToolController::OnPress(int button, double x, double y, double pressure)
 {
+    // Shift and Ctrl as they are at the press (the line previews' angle snap reads them).
+    if (CDocument* doc = GetDocument())
+        doc->SampleModifierKeys();
     return m_objectTool.OnPress(button, x, y, pressure);
 }
 

@@ -1,6 +1,7 @@
 #include "canvas/tool_pointer_input.h"
 
 #include "canvas/base/canvas_view.h"
+#include "canvas/base/view_navigator.h"
 #include "canvas/tool_controller.h"
 #include "document/document.h"
 
@@ -84,16 +85,11 @@ int CToolPointerInput::ZoomAtPointer(bool in)
     CCanvasView* view = m_tools ? m_tools->GetView() : nullptr;
     if (!view)
         return 0;
-    const TPointD anchor = view->WindowToCanvas(TPointD(m_pointerX, m_pointerY));
-    CViewTransform& transform = view->GetTransform();
-    const double before = transform.GetZoom();
+    // The navigator's zoom: a pointer beside the canvas zooms about the nearest border point.
+    CViewNavigator& navigator = view->GetNavigator();
     if (in)
-        transform.ZoomIn();
+        navigator.ZoomInAt(int(m_pointerX), int(m_pointerY));
     else
-        transform.ZoomOut();
-    if (transform.GetZoom() == before)
-        return 0;
-    view->PlaceCanvasPoint(anchor.x, anchor.y, int(m_pointerX), int(m_pointerY));
-    view->UpdateAll();
+        navigator.ZoomOutAt(int(m_pointerX), int(m_pointerY));
     return 0;
 }

@@ -2,7 +2,7 @@
 // What the canvas controller drives of its tool controller: press, drag, release and hover with a button
 // code in viewport pixels, the cancel of a held pointer, the wheel zoom steps and the stroke state. The
 // pointer calls go to the tool controller; the liquify commit and the wheel zoom about the pointer are
-// done here over the controller's view and document.
+// done here over the controller's view, its navigator and the document.
 
 #include <cstdint>
 
@@ -24,7 +24,8 @@ public:
     // The tool controller's press step: a pending liquify edit is committed unless the liquify tool is
     // current.
     void FinishLiquifyIfPending();
-    // One zoom step in or out keeping the canvas point under the pointer where it is.
+    // One zoom step in or out about the pointer (CViewNavigator::ZoomInAt, ZoomOutAt): the canvas point
+    // under it, clamped into the canvas, ends under it.
     int ZoomInAtPointer() { return ZoomAtPointer(true); }
     int ZoomOutAtPointer() { return ZoomAtPointer(false); }
 

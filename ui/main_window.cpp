@@ -521,15 +521,17 @@ void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
+            if (DialogBrushEdit* editor = DialogBrushEdit::instance())
+                editor->onMainWindowActivated();
             if (pointerPenActive) {
                 addDebugLog(QStringLiteral("changeEvent Ignored"));
                 QMainWindow::changeEvent(event);
                 return;
             }
-            if (DialogBrushEdit* editor = DialogBrushEdit::instance())
-                editor->onMainWindowActivated();
+            if (WidgetCanvas* canvas = currentCanvas())
+                canvas->windowActivationChanged(true);
         } else if (WidgetCanvas* canvas = currentCanvas()) {
-            canvas->GetRecord().ResetHeldKeys();
+            canvas->windowActivationChanged(false);
         }
         pointerPenActive = false;
     }

@@ -269,7 +269,7 @@ const std::vector<MainWindow::TConfigRow>& MainWindow::configRows()
          [](MainWindow& w, const QVariant& v) {
              int index = 0;
              if (TransformFilterIndex(v, index)) {
-                 AppContext().transformFilter = index;
+                 AppContext().setTransformFilter(index);
                  if (CTransformFreeBarControls* bar = w.m_central->transformBar())
                      bar->setInterpolation(index);
              }

@@ -141,7 +141,7 @@ void WidgetTransform::onFilterSelect(int index)
     CScreenView* view = CurrentTransformView();
     if (!view)
         return;
-    AppContext().transformFilter = index;
+    AppContext().setTransformFilter(index);
     BeginWaitCursor();
     view->GetCompositor().interpolationMode = uint32_t(index < 0 ? 0 : index);
     LayoutCurrentCanvas();

@@ -121,6 +121,11 @@ public:
     // canvas is laid out again. False without a current canvas or when the transform cannot start.
     bool startTransform(int kind);
 
+    // The free transform bar's filter choice held in 0..2; a transform the move tool started commits with
+    // it. setTransformFilter stores a choice and hands it to every canvas's tool controller.
+    int freeTransformFilter() const;
+    void setTransformFilter(int index);
+
     // Values the settings restore (the main window's load and save hold the keys).
     int transformFilter = 2;      // "etc/transformFilter"
     int meshFilter = 2;           // "etc/meshFilter"

@@ -17,6 +17,7 @@
 #include "brush/base/brush_info.h"
 #include "brush/base/paint_context.h"
 #include "canvas/app_core.h"
+#include "canvas/base/app_context.h"
 #include "canvas/base/canvas_view.h"
 #include "canvas/base/color_profile_setup.h"
 #include "canvas/base/document_holder.h"
@@ -115,8 +116,11 @@ void WidgetCanvas::Init()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    if (m_controller)
+    if (m_controller) {
         AddShareButtons();
+        // A transform the move tool starts commits with the free bar's filter.
+        m_controller->GetToolController()->SetTransformInterpolation(AppContext().freeTransformFilter());
+    }
     makeShareActions();
     m_scrollH = new QScrollBar(Qt::Horizontal, this);
     m_scrollV = new QScrollBar(Qt::Vertical, this);

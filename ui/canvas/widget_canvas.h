@@ -98,6 +98,10 @@ public:
     // queued events, the ring alone is cleared and the rest waits for the next call once it is idle.
     void forgetHeldKeys();
     void releaseKeysNotDown(bool (*down)(int32_t virtualKey));
+    // The main window became active or inactive: the controller drops the held pointers (on activation only
+    // while the pen is in proximity), once the input thread has dispatched what it holds; a stroke they
+    // were drawing first ends at their last positions. On deactivation every held key is forgotten too.
+    void windowActivationChanged(bool active);
     // Shift, Ctrl and Alt pressed where down says they are down and the ring lost them (pressModifiersDown
     // of the record); nothing while the input thread holds queued events.
     void pressModifiersDown(bool (*down)(int32_t virtualKey));

@@ -8,6 +8,7 @@
 #include "canvas/app_core.h"
 #include "canvas/canvas_input_thread.h"
 #include "canvas/base/main_window_host.h"
+#include "canvas/base/tablet_state.h"
 #include "canvas/canvas_controller.h"
 #include "canvas/tool_controller.h"
 #include "core/util/progress.h"
@@ -19,6 +20,9 @@ int VirtualKeyOf(const QKeyEvent* event)
 {
     return QtKeyToVirtualKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
 }
+
+// How long an activation change waits for the input thread to dispatch its queue.
+constexpr int kActivationWaitMs = 500;
 
 }  // namespace
 
@@ -38,7 +42,7 @@ void WidgetCanvas::keyPress(QKeyEvent* event)
         if (m_controller->IsTransformActive()) {
             endTransform();
         } else {
-            Host().MangaUpdate(0x220);
+            Host().MangaUpdate(tools->CancelFloating() | 0x220);
             m_rightButtonStroke = false;
             Host().PenTail(false);
             m_core->GetPaintContext().barrelButtonDown = false;
@@ -88,6 +92,36 @@ void WidgetCanvas::forgetHeldKeys()
     tools->ResetKeys();
     m_keyModeStale = false;
     AfterKeysChanged();
+}
+
+void WidgetCanvas::windowActivationChanged(bool active)
+{
+    if (!m_controller)
+        return;
+    // The pointer records are the input thread's while it dispatches.
+    const bool idle = !IsThreadedInput(*m_core) || m_input.WaitUntilIdle(kActivationWaitMs);
+    const bool drops = !active || m_core->GetTabletState().IsInProximity();
+    if (idle && drops && m_controller->IsStroking()) {
+        // The release will not come to a dropped pointer: its stroke ends where the pointer was last seen,
+        // so that it is recorded and the canvas takes keys again.
+        int flags = 0;
+        while (m_controller->GetTouchCount() > 0) {
+            const TTouchPoint p = m_controller->GetTouchPoints().back();
+            const int before = m_controller->GetTouchCount();
+            flags |= m_controller->OnPointerRelease(p.x, p.y, p.pressure, p.pointerId, p.source);
+            if (m_controller->GetTouchCount() >= before)
+                break;
+        }
+        AfterInput(flags);
+    }
+    if (active) {
+        if (idle)
+            m_controller->OnActivated();
+        return;
+    }
+    if (idle)
+        m_controller->OnDeactivated();
+    forgetHeldKeys();
 }
 
 void WidgetCanvas::releaseKeysNotDown(bool (*down)(int32_t virtualKey))
