@@ -448,7 +448,7 @@ public:
         return r;
     }
     // A 1- or 8-bit layer whose colour is neither opaque black nor opaque white.
-    bool HasTintedMonoLayer() const;
+    bool HasTintedMonoLayer() const { return HasNonBlackWhiteLayerColor(); }
     bool HasTextLayer() const;
     void TouchAllLayers();
     // Every layer's changed mark off (after a save).
@@ -770,7 +770,7 @@ public:
     void RestoreAllDirtyTiles();
     void ClearStrokeWork(bool clearLayers);
     void ClearLiquifyWork();
-    void ClearLayerChangeMarks();
+    void ClearLayerChangeMarks() { ClearChangedFlags(); }
     void RefreshResolutionDependents();
     int64_t GetMaxLayerImageBytes() const;
 
