@@ -13,9 +13,12 @@
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
 #include "core/util/file_system.h"
+#include "document/document.h"
 #include "fileio/brush_file.h"
+#include "fileio/packed_document.h"
 #include "i18n/brush_texts.h"
 #include "i18n/tool_texts.h"
+#include "tests/fileio/document_file_fixture.h"
 #include "tests/ui/command_window.h"
 #include "ui/brush/brush_list_commands.h"
 #include "ui/brush/brush_list_view.h"
@@ -226,6 +229,36 @@ TEST(BrushListMenus, BitmapBrushesFromTheCanvas)
     EXPECT_EQ(w.l().count(), before + 2);
     ASSERT_EQ(w.warnings.size(), 1);
     EXPECT_EQ(w.warnings[0], trBrushMessage(33));
+}
+
+// A document file wider or taller than 2,048 pixels is refused before it is read as a tip; the header is read
+// through a temporary XML part that does not stay behind.
+TEST(BrushListMenus, BitmapBrushFromALargeDocumentFileIsRefused)
+{
+    MenuWindow w;
+    const int before = w.l().count();
+    struct Case {
+        int width, height;
+        bool added;
+    } cases[] = {{2049, 8, false}, {8, 2049, false}, {64, 64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * 10000 + c.height);
+        const QString path = w.DataFolder() + QStringLiteral("tip_%1x%2.kvp").arg(c.width).arg(c.height);
+        {
+            TTestDocument t;
+            t.doc.Reset(c.width, c.height);
+            int index = -1;
+            ASSERT_TRUE(t.doc.AddLayer8bpp(index, false, 0));
+            TSaveOptions options;
+            ASSERT_TRUE(t.doc.SaveKVP(path, options));
+        }
+        const int count = w.l().count();
+        BrushListPrompts().openFile = [&path](const QString&, const QString&, const QString&) { return path; };
+        w.list->addBitmapBrushFromFile();
+        EXPECT_EQ(w.l().count(), count + (c.added ? 1 : 0));
+        EXPECT_FALSE(QFile::exists(TempXmlPartPath()));
+    }
+    EXPECT_EQ(w.l().count(), before + 1);
 }
 
 }  // namespace
