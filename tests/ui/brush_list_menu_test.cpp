@@ -261,4 +261,40 @@ TEST(BrushListMenus, BitmapBrushFromALargeDocumentFileIsRefused)
     EXPECT_EQ(w.l().count(), before + 1);
 }
 
+// A bitmap brush's thumbnail is drawn with its own tip, whichever brush is current.
+TEST(BrushListMenus, BitmapBrushThumbnailKeepsItsOwnTip)
+{
+    MenuWindow w(true);
+    koru::CImage32 a(60, 60), b(60, 60);
+    a.Fill(0xFFFFFFFFu);
+    b.Fill(0xFFFFFFFFu);
+    a.FillRect(0, 0, 60, 60, 0xFF000000u);
+    b.FillRect(25, 25, 10, 10, 0xFF000000u);
+    w.canvas->setDocumentImage32(a);
+    w.list->addBitmapBrushFromCanvas(0);
+    const int ia = w.list->activeIndex();
+    w.canvas->setDocumentImage32(b);
+    w.list->addBitmapBrushFromCanvas(0);
+    const int ib = w.list->activeIndex();
+    ASSERT_NE(ia, ib);
+    w.list->selectBrush(ia);
+    CBrushInfo& brushA = *w.l().brushes[size_t(ia)];
+    koru::CImage32 first(1, 1), second(1, 1);
+    BrushListView fresh1(nullptr);
+    const koru::CImage32& t1 = fresh1.thumbnailFor(brushA);
+    first.Resize(t1.Width(), t1.Height());
+    first.CopyImage(0, 0, t1);
+    w.list->selectBrush(ib);
+    BrushListView fresh2(nullptr);
+    const koru::CImage32& t2 = fresh2.thumbnailFor(*w.l().brushes[size_t(ia)]);
+    second.Resize(t2.Width(), t2.Height());
+    second.CopyImage(0, 0, t2);
+    ASSERT_GT(first.Width(), 1);
+    int differ = 0;  // pixels
+    for (int y = 0; y < first.Height(); ++y)
+        for (int x = 0; x < first.Width(); ++x)
+            differ += first.RowAddress(y)[x] != second.RowAddress(y)[x];
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
