@@ -89,8 +89,7 @@ int CAppCore::PasteOwnClipboard(CToolController& tools, bool useOwn)
         const int previous = target->GetCurrentLayerIndex();
         const CLayer* current = target->GetLayer(previous);
         const int parent = current ? current->GetParentId() : -1;
-        if (CLayer* layer = target->GetLayers().InsertNewLayer(previous + 1)) {
-            layer->CopyFrom(*clip->GetLayer(0), target);
+        if (CLayer* layer = target->InsertLayerCopyAbove(previous, *clip->GetLayer(0))) {
             layer->MoveBy(rect.x, rect.y);
             layer->SetId(baseId + 1);
             layer->SetParentId(parent);

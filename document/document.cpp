@@ -291,12 +291,6 @@ void CDocument::ClearLiquifyWork()
     ClearLayerWorkImages();
 }
 
-void CDocument::ClearLayerChangeMarks()
-{
-    for (int i = 0; i < GetLayerCount(); ++i)
-        GetLayer(i)->SetChanged(false);
-}
-
 void CDocument::RefreshResolutionDependents()
 {
     for (int i = 0; i < GetLayerCount(); ++i) {

@@ -335,7 +335,10 @@ public:
     void RememberActiveInFolders();
     void RefreshCurrentLayer();
     void SelectLayerById(int id);
-    // A layer becomes current; a folder makes its last active member (or its lowest member) current.
+    // The layer entering the layer at index makes current: a layer itself; for a folder its remembered
+    // member while that is a layer still inside it, else its lowest member that is no folder, else the folder.
+    int FrameEntryLayer(int index) const;
+    // FrameEntryLayer(index) becomes current; nothing for an index outside the list.
     void ActivateFrame(int index);
     // The next or previous frame, wrapping around; nothing with fewer than two frames.
     void StepFrame(bool forward);
@@ -445,7 +448,7 @@ public:
         return r;
     }
     // A 1- or 8-bit layer whose colour is neither opaque black nor opaque white.
-    bool HasTintedMonoLayer() const;
+    bool HasTintedMonoLayer() const { return HasNonBlackWhiteLayerColor(); }
     bool HasTextLayer() const;
     void TouchAllLayers();
     // Every layer's changed mark off (after a save).
@@ -490,8 +493,8 @@ public:
     // The selected layers (with folder contents) of another kind than targetKind, neither hidden nor locked,
     // that are pixel layers, or text layers when the target is 32 bit.
     std::vector<int> GetConvertTargets(int targetKind) const;
-    // The top-level frame above (up) or below the current one, wrapping round, entered as ActivateFrame
-    // does: its remembered layer, else its first layer; an empty frame folder itself. Nothing without frames.
+    // The top-level frame above (up) or below the current one, wrapping round, entered by ActivateFrame.
+    // Nothing without frames.
     void SelectAnimationFrame(bool up);
     // One of those layers is hidden, or is a folder with a hidden pixel member.
     bool HasHiddenTransformTarget() const;
@@ -767,7 +770,7 @@ public:
     void RestoreAllDirtyTiles();
     void ClearStrokeWork(bool clearLayers);
     void ClearLiquifyWork();
-    void ClearLayerChangeMarks();
+    void ClearLayerChangeMarks() { ClearChangedFlags(); }
     void RefreshResolutionDependents();
     int64_t GetMaxLayerImageBytes() const;
 

@@ -665,26 +665,31 @@ void CDocument::SelectLayerById(int id)
         SetCurrentLayer(index);
 }
 
+int CDocument::FrameEntryLayer(int index) const
+{
+    const CLayer* frame = GetLayer(index);
+    if (!frame || !frame->IsFolder())
+        return index;
+    const int folderId = frame->GetId();
+    const auto paintable = [this, folderId](int i) {
+        const CLayer* layer = GetLayer(i);
+        return layer && !layer->IsFolder() && IsInFolder(i, folderId);
+    };
+    if (frame->GetLastActiveId() != -1) {
+        const int remembered = FindLayerIndexById(frame->GetLastActiveId());
+        if (paintable(remembered))
+            return remembered;
+    }
+    for (int i = 0; i < GetLayerCount(); ++i)
+        if (paintable(i))
+            return i;
+    return index;
+}
+
 void CDocument::ActivateFrame(int index)
 {
-    const CLayer* layer = GetLayer(index);
-    if (!layer)
-        return;
-    if (!layer->IsFolder()) {
-        SetCurrentLayer(index);
-        return;
-    }
-    int target = -1;
-    if (layer->GetLastActiveId() == -1) {
-        for (int i = 0; i < GetLayerCount() && target < 0; ++i) {
-            if (GetLayer(i)->GetParentId() == layer->GetId())
-                target = i;
-        }
-    } else {
-        target = FindLayerIndexById(layer->GetLastActiveId());
-    }
-    if (target >= 0)
-        SetCurrentLayer(target);
+    if (GetLayer(index))
+        SetCurrentLayer(FrameEntryLayer(index));
 }
 
 void CDocument::StepFrame(bool forward)

@@ -238,16 +238,6 @@ void CDocument::GetEditBounds(TRect& out, bool exact) const
 
 // ---- Whole-list checks and updates ----
 
-bool CDocument::HasTintedMonoLayer() const
-{
-    for (int i = 0; i < GetLayerCount(); ++i) {
-        const CLayer* layer = GetLayer(i);
-        if (layer->IsMonoLayer() && layer->GetColor() != 0xFF000000u && layer->GetColor() != 0xFFFFFFFFu)
-            return true;
-    }
-    return false;
-}
-
 bool CDocument::HasTextLayer() const
 {
     for (int i = 0; i < GetLayerCount(); ++i) {

@@ -562,33 +562,6 @@ std::vector<int> CDocument::GetConvertTargets(int targetKind) const
     return targets;
 }
 
-namespace {
-
-// The layer a frame step makes current: a frame that is one layer is that layer; a folder gives its
-// remembered layer while that is still inside it, else its first layer that is no folder; a folder
-// without such a layer stays.
-int FrameEntryLayer(const CDocument& doc, int frameIndex)
-{
-    const CLayer* frame = doc.GetLayer(frameIndex);
-    if (!frame || !frame->IsFolder())
-        return frameIndex;
-    const auto inFrame = [&doc, frameIndex](int index) {
-        const CLayer* layer = doc.GetLayer(index);
-        return layer && !layer->IsFolder() && doc.GetFrameLayerIndex(index) == frameIndex;
-    };
-    if (frame->GetLastActiveId() != -1) {
-        const int remembered = doc.FindLayerIndexById(frame->GetLastActiveId());
-        if (inFrame(remembered))
-            return remembered;
-    }
-    for (int i = 0; i < doc.GetLayerCount(); ++i)
-        if (inFrame(i))
-            return i;
-    return frameIndex;
-}
-
-}  // namespace
-
 void CDocument::SelectAnimationFrame(bool up)
 {
     const CAnimation* animation = GetAnimation();
@@ -603,5 +576,5 @@ void CDocument::SelectAnimationFrame(bool up)
     if (frame < 0 || frame >= n)
         frame = 0;
     const int next = up ? (frame + 1) % n : (frame + n - 1) % n;
-    SetCurrentLayer(FrameEntryLayer(*this, frames[size_t(next)]));
+    ActivateFrame(frames[size_t(next)]);
 }

@@ -378,8 +378,7 @@ void AutoSaveManager::Recover()
         document.SetName(name);
         if (canvas->updateTitle)
             canvas->updateTitle();
-        for (int i = 0; i < document.GetLayerCount(); ++i)
-            document.GetLayers().GetAt(i)->SetChanged(true);
+        document.TouchAllLayers();
         canvas->unsaved = true;
     }
 }

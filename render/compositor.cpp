@@ -430,36 +430,39 @@ void MaskFolderBuffer(CLayer& folder, TImage& buffer, TBufferState& state, int x
         koru::blit_rows::ApplyMasks<typename TTargetTypes<TImage>::MaskKind>(list, buffer.RowAddress(y), r.x, y, r.w);
 }
 
-// A pass-through folder that layers clip onto, on the first use of its group buffer in a call: the buffer
-// empty, and the folder's own buffer a copy of the destination its members draw over (made 0 where a buffer
-// was not yet).
+// A pass-through base's group buffer on its first use in a call: empty, and the destination its members draw
+// over made 0 where a buffer was not yet.
 template <class TImage>
-void StartPassThroughBase(CLayer& folder, const TDepth<TImage>& depth, TBufferState& groupState, int jobSlot)
+void EmptyPassThroughGroup(CLayer& folder, const TDepth<TImage>& depth, TBufferState& groupState, int jobSlot)
 {
     using Types = TTargetTypes<TImage>;
     TImage* group = Types::GroupBuffer(folder, jobSlot);
-    TImage* backdrop = Types::FolderBuffer(folder, jobSlot);
-    if (!depth.dest || !group || !backdrop)
+    if (!depth.dest || !group || !Types::FolderBuffer(folder, jobSlot))
         return;
     group->Resize(depth.dest->Width(), depth.dest->Height());
     groupState = TBufferState();
     if (depth.destState)
         EnsureCleared(*depth.dest, *depth.destState, TRect(0, 0, depth.dest->Width(), depth.dest->Height()));
-    KeepPassThroughBackdrop(*backdrop, *depth.dest);
+}
+
+// Then the folder's own buffer keeps that destination as the backdrop.
+template <class TImage>
+void KeepPassThroughBackdropAtDepth(CLayer& folder, const TDepth<TImage>& depth, int jobSlot)
+{
+    using Types = TTargetTypes<TImage>;
+    TImage* backdrop = Types::FolderBuffer(folder, jobSlot);
+    if (depth.dest && Types::GroupBuffer(folder, jobSlot) && backdrop)
+        KeepPassThroughBackdrop(*backdrop, *depth.dest);
 }
 
 // Pass-through base l before its clipped layers: its group buffer takes what the folder adds over the backdrop.
 template <class TImage>
 void ResolvePassThroughAtDepth(CLayer& l, int i, TDepth<TImage>& depth, int jobSlot)
 {
-    using Types = TTargetTypes<TImage>;
-    TPassThroughBase<TImage>& base = (*depth.passBases)[i];  // from here on its group's end flushes it so
-    base.rect = TRect();
-    TImage* backdrop = Types::FolderBuffer(l, jobSlot);
-    if (!depth.group || !depth.dest || !backdrop)
-        return;
-    const TRect drawn = TRect::Intersected(depth.groupState->drawn, depth.groupState->cleared);
-    ResolvePassThroughBase(*depth.group, *backdrop, *depth.dest, drawn, base);
+    const TRect drawn =
+        depth.groupState ? TRect::Intersected(depth.groupState->drawn, depth.groupState->cleared) : TRect();
+    ResolvePassThroughFolder(*depth.passBases, i, depth.group, TTargetTypes<TImage>::FolderBuffer(l, jobSlot),
+                             depth.dest, drawn);
 }
 
 // One layer at one depth: the steps of the walk that draw. Its class-0 drawing goes onto the destination and,
@@ -498,13 +501,11 @@ void DrawAtDepth(TDepth<TImage>& depth, CLayer& l, const TLayerPlan& plan, int c
         CLayer& base = *doc.GetLayer(plan.groupEnd);
         typename Types::Ctx flush;
         flush.InitOpForSlot(base.GetBlendOp(), jobSlot);
-        const auto resolved = depth.passBases->find(plan.groupEnd);
-        if (resolved != depth.passBases->end()) {
-            if (TImage* backdrop = Types::FolderBuffer(base, jobSlot))
-                FlushPassThroughGroup(*depth.dest, *backdrop, *depth.group, resolved->second, flush);
+        TRect changed;
+        if (FlushPassThroughFolder(*depth.passBases, plan.groupEnd, *depth.dest, Types::FolderBuffer(base, jobSlot),
+                                   *depth.group, flush, changed)) {
             if (depth.destState)
-                depth.destState->drawn.Unite(resolved->second.rect);
-            depth.passBases->erase(resolved);
+                depth.destState->drawn.Unite(changed);
         } else {
             BlendBuffer(*depth.dest, depth.destState, flush, *depth.group, *depth.groupState);
             if (depth.destState)
@@ -628,20 +629,20 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
         // The pass-through bases this layer adds to, from the nearest out, started on their first member; the
         // nearest one's group buffer takes its class-0 pixels as coverage.
         const bool passClip = !options.showActiveOnly;
-        auto startPassThrough = [&](int b) {
-            CLayer& folder = *doc.GetLayer(b);
-            if (!folder.IsGroupBufferStale(jobSlot))
-                return false;
+        const auto emptyGroup = [&](CLayer& folder, int b) {
             if (target32)
-                StartPassThroughBase(folder, d32, states32[size_t(2 * b + 1)], jobSlot);
+                EmptyPassThroughGroup(folder, d32, states32[size_t(2 * b + 1)], jobSlot);
             if (target64)
-                StartPassThroughBase(folder, d64, states64[size_t(2 * b + 1)], jobSlot);
-            folder.SetGroupBufferStale(false, jobSlot);
-            return true;
+                EmptyPassThroughGroup(folder, d64, states64[size_t(2 * b + 1)], jobSlot);
         };
-        const int passBase = passClip ? plan.passThroughBase : -1;
-        for (int b = passBase; b >= 0 && startPassThrough(b); b = plans[size_t(b)].passThroughBase) {
-        }
+        const auto keepBackdrop = [&](CLayer& folder) {
+            if (target32)
+                KeepPassThroughBackdropAtDepth(folder, d32, jobSlot);
+            if (target64)
+                KeepPassThroughBackdropAtDepth(folder, d64, jobSlot);
+        };
+        const int passBase = StartPassThroughChain(doc, plans, passClip ? plan.passThroughBase : -1, jobSlot,
+                                                   emptyGroup, keepBackdrop);
         if (passBase >= 0) {
             CLayer& folder = *doc.GetLayer(passBase);
             d32.cover = target32 ? folder.GetGroupBuffer(jobSlot) : nullptr;
@@ -651,7 +652,7 @@ void CompositeLayers(CDocument& doc, koru::CImage32* target32, koru::CImage64* t
         }
         if (walk.IsStart(l) && plan.isBase) {
             if (passClip && plan.isPassThroughBase) {
-                startPassThrough(i);
+                StartPassThroughFolder(l, i, jobSlot, emptyGroup, keepBackdrop);
                 if (target32)
                     ResolvePassThroughAtDepth(l, i, d32, jobSlot);
                 if (target64)

@@ -199,20 +199,24 @@ koru::CImage32* ComposeDestination(CDocument& doc, int composeFolder, koru::CIma
     return dest;
 }
 
-// Pass-through base b on the first use of its group buffer in the walk: the buffer empty, and the folder's own
-// buffer a copy of dest, which its members draw over. False when that was done before.
-bool StartFlattenPassThrough(CLayer& folder, int b, const koru::CImage32& dest, const koru::CImage32& destination,
-                          TDrawnRects& drawn, int jobSlot)
-{
-    if (!folder.IsGroupBufferStale(jobSlot))
-        return false;
-    if (koru::CImage32* group = folder.GetGroupBuffer(jobSlot))
-        PrepareGroup(folder, b, *group, destination, drawn, jobSlot);
-    folder.SetGroupBufferStale(false, jobSlot);
-    if (koru::CImage32* backdrop = folder.GetFolderBuffer(jobSlot))
-        KeepPassThroughBackdrop(*backdrop, dest);
-    return true;
-}
+// The pass-through steps of the walk into dest: a base's group buffer emptied, its own buffer a copy of dest.
+struct TFlattenPassThrough {
+    const koru::CImage32& dest;
+    const koru::CImage32& destination;
+    TDrawnRects& drawn;
+    int jobSlot;
+
+    void operator()(CLayer& folder, int b) const
+    {
+        if (koru::CImage32* group = folder.GetGroupBuffer(jobSlot))
+            PrepareGroup(folder, b, *group, destination, drawn, jobSlot);
+    }
+    void operator()(CLayer& folder) const
+    {
+        if (koru::CImage32* backdrop = folder.GetFolderBuffer(jobSlot))
+            KeepPassThroughBackdrop(*backdrop, dest);
+    }
+};
 
 // The group buffer of the pass-through base a layer's class-0 pixels also go into (its coverage), the bases
 // from there out started; null for none.
@@ -220,10 +224,9 @@ koru::CImage32* FlattenPassThroughCover(CDocument& doc, const std::vector<TCompo
                                  const koru::CImage32& dest, const koru::CImage32& destination, TDrawnRects& drawn,
                                  int jobSlot)
 {
-    for (int b = passBase; b >= 0 && StartFlattenPassThrough(*doc.GetLayer(b), b, dest, destination, drawn, jobSlot);
-         b = plans[size_t(b)].passThroughBase) {
-    }
-    return passBase >= 0 ? doc.GetLayer(passBase)->GetGroupBuffer(jobSlot) : nullptr;
+    const TFlattenPassThrough steps{dest, destination, drawn, jobSlot};
+    const int nearest = StartPassThroughChain(doc, plans, passBase, jobSlot, steps, steps);
+    return nearest >= 0 ? doc.GetLayer(nearest)->GetGroupBuffer(jobSlot) : nullptr;
 }
 
 // Pass-through base i before its clipped layers: its group buffer takes what the folder adds over dest's backdrop.
@@ -231,11 +234,10 @@ void ResolveFlattenPassThrough(CLayer& l, int i, koru::CImage32& group, const ko
                                const koru::CImage32& destination, TDrawnRects& drawn,
                                TPassThroughBases<koru::CImage32>& bases, int jobSlot)
 {
-    StartFlattenPassThrough(l, i, dest, destination, drawn, jobSlot);
-    TPassThroughBase<koru::CImage32>& base = bases[i];
-    base.rect = TRect();
-    if (const koru::CImage32* backdrop = l.GetFolderBuffer(jobSlot))
-        ResolvePassThroughBase(group, *backdrop, dest, drawn.group[size_t(i)], base);
+    const TFlattenPassThrough steps{dest, destination, drawn, jobSlot};
+    StartPassThroughFolder(l, i, jobSlot, steps, steps);
+    ResolvePassThroughFolder(bases, i, &group, static_cast<const koru::CImage32*>(l.GetFolderBuffer(jobSlot)), &dest,
+                             drawn.group[size_t(i)]);
 }
 
 // The group ending at a layer with this plan blended once into dest with its base's op (a resolved pass-through
@@ -247,12 +249,10 @@ void FlushGroup(CDocument& doc, const TCompositeLayerPlan& plan, int composeFold
     CLayer& base = *doc.GetLayer(plan.groupEnd);
     TBlendContext32 flush;
     flush.InitOpForSlot(base.GetBlendOp(), jobSlot);
-    const auto resolved = bases.find(plan.groupEnd);
-    if (resolved != bases.end()) {
-        if (const koru::CImage32* backdrop = base.GetFolderBuffer(jobSlot))
-            FlushPassThroughGroup(dest, *backdrop, group, resolved->second, flush);
-        Grow(drawn.For(0, composeFolder, -1), resolved->second.rect);
-        bases.erase(resolved);
+    TRect changed;
+    if (FlushPassThroughFolder(bases, plan.groupEnd, dest, static_cast<const koru::CImage32*>(base.GetFolderBuffer(jobSlot)),
+                               group, flush, changed)) {
+        Grow(drawn.For(0, composeFolder, -1), changed);
     } else {
         FlattenBlendBuffer(dest, flush, group, drawn.group[size_t(plan.groupBase)]);
         Grow(drawn.For(0, composeFolder, -1), flush.dirty);

@@ -193,18 +193,21 @@ void PrepareGroupBuffer(CLayer& base, int width, int height, int jobSlot)
         *r = TRect();
 }
 
-// Pass-through base b on the first use of its group buffer in a walk: the buffer empty, and the folder's own
-// buffer a copy of dest, which its members draw over. False when that was done before.
-bool StartViewPassThrough(CLayer& folder, const CImage32& dest, int width, int height, int jobSlot)
-{
-    if (!folder.IsGroupBufferStale(jobSlot))
-        return false;
-    PrepareGroupBuffer(folder, width, height, jobSlot);
-    folder.SetGroupBufferStale(false, jobSlot);
-    if (CImage32* backdrop = folder.GetFolderBuffer(jobSlot))
-        KeepPassThroughBackdrop(*backdrop, dest);
-    return true;
-}
+// The pass-through steps of a tile's walk: a base's group buffer emptied at the tile's size, its own buffer a
+// copy of dest, which its members draw over.
+struct TViewPassThrough {
+    const CImage32& dest;
+    int width;
+    int height;
+    int jobSlot;
+
+    void operator()(CLayer& folder, int) const { PrepareGroupBuffer(folder, width, height, jobSlot); }
+    void operator()(CLayer& folder) const
+    {
+        if (CImage32* backdrop = folder.GetFolderBuffer(jobSlot))
+            KeepPassThroughBackdrop(*backdrop, dest);
+    }
+};
 
 // A plain 16-bit image as a tiled one (the warped mask of a preview).
 void CopyPlainToTiled(const CImage16& src, CImageTile16& dst)
@@ -412,8 +415,9 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         // The pass-through bases this layer adds to, from the nearest out, started on their first member; the
         // nearest one's group buffer takes its class-0 pixels as coverage.
         const int passBase = showActiveOnly || !draw.dest ? -1 : plan.passThroughBase;
-        for (int b = passBase; b >= 0 && StartViewPassThrough(*doc->GetLayer(b), *draw.dest, width, height, jobSlot);
-             b = plans[size_t(b)].passThroughBase) {
+        if (passBase >= 0) {
+            const TViewPassThrough steps{*draw.dest, width, height, jobSlot};
+            StartPassThroughChain(*doc, plans, passBase, jobSlot, steps, steps);
         }
         if (passBase >= 0) {
             CLayer& folder = *doc->GetLayer(passBase);
@@ -423,7 +427,8 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
         // A pass-through base draws what it draws itself (the preview of its transform) as its members do.
         const bool passResolve = plan.isBase && plan.isPassThroughBase && !showActiveOnly && draw.dest;
         if (passResolve) {
-            StartViewPassThrough(l, *draw.dest, width, height, jobSlot);
+            const TViewPassThrough steps{*draw.dest, width, height, jobSlot};
+            StartPassThroughFolder(l, i, jobSlot, steps, steps);
             draw.cover = draw.group;
             draw.coverRect = draw.groupRect;
         } else if (plan.isBase && l.IsGroupBufferStale(jobSlot)) {
@@ -554,13 +559,10 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
 
         // Before the clipped layers: a pass-through base's group buffer takes what the folder adds over its
         // backdrop.
-        if (passResolve) {
-            TPassThroughBase<CImage32>& resolved = passBases[i];
-            resolved.rect = TRect();
-            const CImage32* backdrop = l.GetFolderBuffer(jobSlot);
-            if (draw.group && draw.groupRect && backdrop)
-                ResolvePassThroughBase(*draw.group, *backdrop, *draw.dest, *draw.groupRect, resolved);
-        }
+        if (passResolve)
+            ResolvePassThroughFolder(passBases, i, draw.groupRect ? draw.group : nullptr,
+                                     static_cast<const CImage32*>(l.GetFolderBuffer(jobSlot)), draw.dest,
+                                     draw.groupRect ? *draw.groupRect : TRect());
 
         // Group flush at the topmost member.
         if (plan.groupEnd >= 0 && draw.dest) {
@@ -571,12 +573,12 @@ void CViewCompositor::ComposeLayersAtLevel(CImage32& target, const TRect& rect, 
                 const TRect r = TRect::Intersected(*gr, TRect(0, 0, group->Width(), group->Height()));
                 TBlendContext32 flush;
                 flush.InitOpForSlot(groupBase.GetBlendOp(), jobSlot);
-                const auto resolved = passBases.find(plan.groupEnd);
-                if (resolved != passBases.end()) {
-                    if (const CImage32* backdrop = groupBase.GetFolderBuffer(jobSlot))
-                        FlushPassThroughGroup(*draw.dest, *backdrop, *group, resolved->second, flush);
-                    passBases.erase(resolved);
-                } else if (!r.IsEmpty()) {
+                TRect changed;
+                const bool resolved =
+                    FlushPassThroughFolder(passBases, plan.groupEnd, *draw.dest,
+                                           static_cast<const CImage32*>(groupBase.GetFolderBuffer(jobSlot)), *group,
+                                           flush, changed);
+                if (!resolved && !r.IsEmpty()) {
                     draw.dest->BltRect(&flush, r.x, r.y, *group, r.x, r.y, r.w, r.h);
                 }
                 if (draw.cover && !r.IsEmpty()) {

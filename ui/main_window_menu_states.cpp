@@ -276,21 +276,22 @@ void MainWindow::onFilterMenu()
     if (!c.Ready())
         return;
     const CDocument& doc = *c.doc;
+    const CCanvasController& f = *c.controller;
     const int d = doc.GetTargetMaxDepth();
-    const bool m = c.layer && c.layer->IsEditingMask();
     const bool p = c.layer && c.layer->IsEditingPixels();
     const bool one = doc.GetTargetPixelLayers().size() == 1;
-    const bool few = doc.GetTargetLayerIndices().size() < 2;
-    EnableAll({ui.action_FilterLevel, ui.action_FilterPoster, ui.action_FilterGauss, ui.action_FilterMosaic}, d >= 8);
-    EnableAll({ui.action_FilterBright, ui.action_FilterToneCurve, ui.action_FilterUnsharpMask}, !m && d >= 8);
+    EnableAll({ui.action_FilterLevel, ui.action_FilterPoster, ui.action_FilterGauss, ui.action_FilterMosaic},
+              f.CanFilterDepth8());
+    EnableAll({ui.action_FilterBright, ui.action_FilterToneCurve, ui.action_FilterUnsharpMask}, f.CanFilterPixels8());
     EnableAll({ui.action_FilterHue, ui.action_FilterMonoY, ui.action_FilterMonoRGB,
                 ui.action_FilterChromaticAberration, ui.action_FilterExtract},
-               !m && d >= 32);
-    EnableAll({ui.action_FilterNegaPosi, ui.action_FilterNoise}, d >= 1);
-    ui.action_FilterWagara->setEnabled(!m && d >= 1);
-    ui.action_FilterChannelOp->setEnabled(!m && !c.SelectionNotEmpty() && d >= 32);
-    ui.action_FilterGradMap->setEnabled(few && !m && d >= 32);
-    EnableAll({ui.action_FilterCloud, ui.action_FilterSand}, few && !m && d >= 8);
+               f.CanFilterPixels32());
+    EnableAll({ui.action_FilterNegaPosi, ui.action_FilterNoise}, f.CanFilterAnyDepth());
+    ui.action_FilterWagara->setEnabled(f.CanFilterPixelsAnyDepth());
+    ui.action_FilterChannelOp->setEnabled(f.CanFilterChannelOp());
+    ui.action_FilterGradMap->setEnabled(f.CanFilterGradMap());
+    ui.action_FilterCloud->setEnabled(f.CanFilterCloudSand(0));
+    ui.action_FilterSand->setEnabled(f.CanFilterCloudSand(1));
     EnableAll({ui.action_FilterColorBalance, ui.action_FilterLensBlur}, one && p && d >= 32);
     EnableAll({ui.action_FilterMotionBlur, ui.action_FilterRadialBlur}, one && p && d >= 8);
     EnableAll({ui.action_FilterLineConcent, ui.action_FilterLineRyusen, ui.action_FilterLineUrchin},

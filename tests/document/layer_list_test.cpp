@@ -600,14 +600,14 @@ TEST_F(LayerListTest, CurrentLayerFramesAndLastActiveMembers)
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
     doc.ActivateFrame(3);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 2);
-    doc.ActivateFrame(4);  // an empty folder: nothing
-    EXPECT_EQ(doc.GetCurrentLayerIndex(), 2);
-    folder->SetLastActiveId(77);  // the remembered member is gone
+    doc.ActivateFrame(4);  // an empty folder: the folder itself
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 4);
+    folder->SetLastActiveId(77);  // the remembered member is gone: the lowest member
     doc.SetCurrentLayer(0);
     doc.ActivateFrame(3);
-    EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 1);
     doc.ActivateFrame(9);
-    EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 1);
 
     doc.SelectLayerById(3);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 2);
@@ -624,15 +624,17 @@ TEST_F(LayerListTest, CurrentLayerFramesAndLastActiveMembers)
     EXPECT_EQ(frames, (std::vector<int>{0, 3, 4}));
     EXPECT_EQ(animation.GetNextFrame(), 4);
     EXPECT_EQ(animation.GetPrevFrame(), 0);
-    doc.StepFrame(true);  // into G, which has no member: stays
+    doc.StepFrame(true);  // into G, which has no member: G itself
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 4);
+    doc.StepFrame(false);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 2);
     doc.StepFrame(false);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
     EXPECT_EQ(animation.GetCurrentFrame(), 0);
-    doc.StepFrame(false);  // wraps to the last frame: G, nothing
-    EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+    doc.StepFrame(false);  // wraps to the last frame, and on past it
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 4);
     folder->SetLastActiveId(2);
-    doc.StepFrame(true);
+    doc.StepFrame(false);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 1);
     EXPECT_EQ(animation.GetCurrentFrame(), 1);
 
@@ -641,6 +643,52 @@ TEST_F(LayerListTest, CurrentLayerFramesAndLastActiveMembers)
     Build({{kLayer32bpp, 2, 5, ""}, {kLayerFolder, 5, -1, ""}}, 0);
     doc.StepFrame(true);
     EXPECT_EQ(doc.GetCurrentLayerIndex(), 0);
+}
+
+TEST_F(LayerListTest, FrameStepsAndFrameSelectionEnterTheSameLayer)
+{
+    // Frames: 0 A; 1 x in S (2), 3 b in F (4); 5 G an empty folder; 6 B.
+    const std::vector<TLayerListLayerSpec> stack = {
+        {kLayer32bpp, 1, -1, ""}, {kLayer32bpp, 2, 3, ""},  {kLayerFolder, 3, 5, ""}, {kLayer32bpp, 4, 5, ""},
+        {kLayerFolder, 5, -1, ""}, {kLayerFolder, 6, -1, ""}, {kLayer32bpp, 7, -1, ""}};
+    struct Case {
+        const char* what;
+        int remembered;  // F's remembered id; -2 keeps what the build left
+        int from;
+        bool up;
+        int entered;
+    };
+    const Case cases[] = {
+        {"remembered member", 4, 0, true, 3},
+        {"nothing remembered: lowest member that is no folder", -1, 0, true, 1},
+        {"remembered layer deleted", 77, 0, true, 1},
+        {"remembered layer now in another frame", 1, 0, true, 1},
+        {"remembered id is a folder", 3, 0, true, 1},
+        {"empty folder: the folder itself", -2, 3, true, 5},
+        {"down from the first frame wraps to the last", -2, 0, false, 6},
+        {"down into the empty folder", 4, 6, false, 5},
+    };
+    for (const Case& c : cases) {
+        for (int road = 0; road < 2; ++road) {
+            doc.Reset(300, 200);
+            Build(stack, c.from);
+            if (c.remembered != -2)
+                doc.GetLayer(4)->SetLastActiveId(c.remembered);
+            if (road == 0)
+                doc.StepFrame(c.up);
+            else
+                doc.SelectAnimationFrame(c.up);
+            EXPECT_EQ(doc.GetCurrentLayerIndex(), c.entered) << c.what << (road == 0 ? " (step)" : " (select)");
+        }
+    }
+    // The empty folder current, both roads leave it.
+    doc.Reset(300, 200);
+    Build(stack, 5);
+    doc.StepFrame(true);
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 6);
+    doc.SetCurrentLayer(5);
+    doc.SelectAnimationFrame(true);
+    EXPECT_EQ(doc.GetCurrentLayerIndex(), 6);
 }
 
 // ---- Halftone tiles ----

@@ -13,9 +13,12 @@
 #include "canvas/app_core.h"
 #include "canvas/base/main_window_host.h"
 #include "core/util/file_system.h"
+#include "document/document.h"
 #include "fileio/brush_file.h"
+#include "fileio/packed_document.h"
 #include "i18n/brush_texts.h"
 #include "i18n/tool_texts.h"
+#include "tests/fileio/document_file_fixture.h"
 #include "tests/ui/command_window.h"
 #include "ui/brush/brush_list_commands.h"
 #include "ui/brush/brush_list_view.h"
@@ -226,6 +229,72 @@ TEST(BrushListMenus, BitmapBrushesFromTheCanvas)
     EXPECT_EQ(w.l().count(), before + 2);
     ASSERT_EQ(w.warnings.size(), 1);
     EXPECT_EQ(w.warnings[0], trBrushMessage(33));
+}
+
+// A document file wider or taller than 2,048 pixels is refused before it is read as a tip; the header is read
+// through a temporary XML part that does not stay behind.
+TEST(BrushListMenus, BitmapBrushFromALargeDocumentFileIsRefused)
+{
+    MenuWindow w;
+    const int before = w.l().count();
+    struct Case {
+        int width, height;
+        bool added;
+    } cases[] = {{2049, 8, false}, {8, 2049, false}, {64, 64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * 10000 + c.height);
+        const QString path = w.DataFolder() + QStringLiteral("tip_%1x%2.kvp").arg(c.width).arg(c.height);
+        {
+            TTestDocument t;
+            t.doc.Reset(c.width, c.height);
+            int index = -1;
+            ASSERT_TRUE(t.doc.AddLayer8bpp(index, false, 0));
+            TSaveOptions options;
+            ASSERT_TRUE(t.doc.SaveKVP(path, options));
+        }
+        const int count = w.l().count();
+        BrushListPrompts().openFile = [&path](const QString&, const QString&, const QString&) { return path; };
+        w.list->addBitmapBrushFromFile();
+        EXPECT_EQ(w.l().count(), count + (c.added ? 1 : 0));
+        EXPECT_FALSE(QFile::exists(TempXmlPartPath()));
+    }
+    EXPECT_EQ(w.l().count(), before + 1);
+}
+
+// A bitmap brush's thumbnail is drawn with its own tip, whichever brush is current.
+TEST(BrushListMenus, BitmapBrushThumbnailKeepsItsOwnTip)
+{
+    MenuWindow w(true);
+    koru::CImage32 a(60, 60), b(60, 60);
+    a.Fill(0xFFFFFFFFu);
+    b.Fill(0xFFFFFFFFu);
+    a.FillRect(0, 0, 60, 60, 0xFF000000u);
+    b.FillRect(25, 25, 10, 10, 0xFF000000u);
+    w.canvas->setDocumentImage32(a);
+    w.list->addBitmapBrushFromCanvas(0);
+    const int ia = w.list->activeIndex();
+    w.canvas->setDocumentImage32(b);
+    w.list->addBitmapBrushFromCanvas(0);
+    const int ib = w.list->activeIndex();
+    ASSERT_NE(ia, ib);
+    w.list->selectBrush(ia);
+    CBrushInfo& brushA = *w.l().brushes[size_t(ia)];
+    koru::CImage32 first(1, 1), second(1, 1);
+    BrushListView fresh1(nullptr);
+    const koru::CImage32& t1 = fresh1.thumbnailFor(brushA);
+    first.Resize(t1.Width(), t1.Height());
+    first.CopyImage(0, 0, t1);
+    w.list->selectBrush(ib);
+    BrushListView fresh2(nullptr);
+    const koru::CImage32& t2 = fresh2.thumbnailFor(*w.l().brushes[size_t(ia)]);
+    second.Resize(t2.Width(), t2.Height());
+    second.CopyImage(0, 0, t2);
+    ASSERT_GT(first.Width(), 1);
+    int differ = 0;  // pixels
+    for (int y = 0; y < first.Height(); ++y)
+        for (int x = 0; x < first.Width(); ++x)
+            differ += first.RowAddress(y)[x] != second.RowAddress(y)[x];
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "render/base/composite_options.h"
 #include "core/util/progress.h"
 #include "fileio/brush_file.h"
+#include "fileio/document_resources.h"
 #include "fileio/document_xml.h"
 #include "fileio/load_options.h"
 #include "fileio/packed_document.h"
@@ -248,11 +249,8 @@ void WidgetBrushList::addBitmapBrushFromFile()
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("kvp")) {
-        QString xml;
-        int64_t binStart = 0, expected = 0;
         TDocumentHeader header;
-        if (ExtractDocumentXml(path, xml, binStart, expected) && ReadDocumentHeader(header, xml) &&
-            (header.width > 2048 || header.height > 2048))
+        if (ReadPackedDocumentHeader(path, header) && (header.width > 2048 || header.height > 2048))
             return;
     }
     QString base;

@@ -86,7 +86,7 @@ BrushListView::BrushListView(QScrollBar* bar) : m_bar(bar), m_cache(kThumbnailSl
     for (TThumb& t : m_cache)
         t.image.Resize(1, 1);
     m_renderThumbnail = [](CBrushInfo& brush, koru::CImage32& target) {
-        PreviewToCleanImage(brush, target, kThumbnailSeed);
+        PreviewBrushIcon(brush, target, kThumbnailSeed);
     };
 }
 
