@@ -17,15 +17,12 @@
 
 namespace {
 
-bool PictureFileFail(QString* error, const QString& reason)
+bool PictureFileFail(TReason* error, const TReason& reason)
 {
     if (error)
         *error = reason;
     return false;
 }
-
-// The kinds a file may be when no suffix tells.
-QString PictureAnyKind() { return QStringLiteral("PNG, JPEG, BMP or GIF picture"); }
 
 bool PictureSizeWithin(int64_t w, int64_t h)
 {
@@ -82,9 +79,7 @@ QSize PictureHeaderSize(QImageReader& reader)
 
 namespace {
 
-const QString kPictureCannot = QStringLiteral("The picture cannot be read: ");
-
-QString PictureEndsEarlyReason() { return kPictureCannot + QStringLiteral("the file ends early"); }
+TReason PictureEndsEarlyReason() { return MakeReason(kReasonPictureEndsEarly, kPictureEndsEarlyText); }
 
 // A kind of file other than the pictures Qt reads that its first bytes tell, or empty.
 QString PictureOtherKind(const QByteArray& head)
@@ -104,30 +99,33 @@ QString PictureOtherKind(const QByteArray& head)
 
 // Why a file no reader takes cannot be read: it cannot be opened, is empty, is of another kind we know,
 // ends before its header does, or is of no format known. expected names the kind the file was to be.
-QString PictureUnreadableReason(QIODevice* device, const QString& expected)
+// expected names the kind the file was to be; empty when no suffix tells (any picture Qt reads).
+TReason PictureUnreadableReason(QIODevice* device, const QString& expected)
 {
     if (!device || !device->isOpen())
-        return kPictureCannot + QStringLiteral("the file cannot be opened");
+        return MakeReason(kReasonPictureNotOpened, kPictureNotOpenedText);
     const qint64 start = device->isSequential() ? -1 : device->pos();
     const QByteArray head = device->peek(16);
     if (head.isEmpty() && (start < 0 || device->size() <= start))
-        return kPictureCannot + QStringLiteral("the file is empty");
+        return MakeReason(kReasonPictureEmpty, kPictureEmptyText);
     const QString other = PictureOtherKind(head);
     if (!other.isEmpty())
-        return QStringLiteral("This is a %1 file, not a %2").arg(other, expected);
+        return expected.isEmpty() ? MakeReason(kReasonPictureOtherKindAny, kPictureOtherKindAnyText, {other})
+                                  : MakeReason(kReasonPictureOtherKind, kPictureOtherKindText, {other, expected});
     const QByteArray format = PictureFormatOfBytes(head);
     if (!format.isEmpty() && PictureFileEndsEarly(*device, start, format))
         return PictureEndsEarlyReason();
-    return kPictureCannot + QStringLiteral("unknown format or damaged header");
+    return MakeReason(kReasonPictureUnknownFormat, kPictureUnknownFormatText);
 }
 
-QString PictureTooLargeReason(int64_t w, int64_t h)
+TReason PictureTooLargeReason(int64_t w, int64_t h)
 {
     const QLocale english(QLocale::English);
-    const QString size = QStringLiteral("The picture is too large: %1 x %2 pixels, ").arg(w).arg(h);
+    const QStringList size{QString::number(w), QString::number(h)};
     if (w > kMaxPictureSide || h > kMaxPictureSide)
-        return size + QStringLiteral("wider or taller than %1 pixels").arg(english.toString(kMaxPictureSide));
-    return size + QStringLiteral("more than %1 pixels in all").arg(english.toString(qlonglong(kMaxPicturePixels)));
+        return MakeReason(kReasonPictureTooWide, kPictureTooWideText, size + QStringList{english.toString(kMaxPictureSide)});
+    return MakeReason(kReasonPictureTooMany, kPictureTooManyText,
+                      size + QStringList{english.toString(qlonglong(kMaxPicturePixels))});
 }
 
 // Decodes into image (which Qt fills when it already has the size and format of the picture).
@@ -136,10 +134,10 @@ bool PictureDecode(QImageReader& reader, QImage& image)
     return reader.read(&image) && !image.isNull();
 }
 
-bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString* notice, const QString& expected)
+bool PictureFileRead(QImageReader& reader, QImage& out, TReason* error, TReason* notice, const QString& expected)
 {
     if (notice)
-        notice->clear();
+        notice->Clear();
     // Photos from cameras and phones are shown upright, as their Exif orientation tells.
     reader.setAutoTransform(true);
     if (!reader.canRead())
@@ -152,7 +150,7 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     if (!size.isValid() || size.isEmpty())
         return PictureFileFail(error, device && PictureFileEndsEarly(*device, start, format)
                                           ? PictureEndsEarlyReason()
-                                          : kPictureCannot + QStringLiteral("its header gives no size"));
+                                          : MakeReason(kReasonPictureNoSize, kPictureNoSizeText));
     if (!PictureSizeWithin(size.width(), size.height()))
         return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
     // Where Qt misreads the picture, it reads the file as repaired, and the pixels are mended after.
@@ -180,7 +178,8 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     if (!PictureDecode(*from, image))
         return PictureFileFail(error, read && PictureFileEndsEarly(*read, readStart, format)
                                           ? PictureEndsEarlyReason()
-                                          : kPictureCannot + from->errorString());
+                                          : MakeReason(kReasonPictureDecoder, kPictureDecoderText,
+                                                       {from->errorString()}));
     if (shortfall.kind == EKind::BmpRuns && read->seek(readStart)) {
         // Decoded again over another fill: the pixels no code reached differ.
         QImageReader again(read, format);
@@ -206,12 +205,11 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     ClearPixelsNotHeld(shortfall, other, image);
     // A decoder may give another size than its header told.
     if (!PictureSizeWithin(image.width(), image.height()))
-        return PictureFileFail(error, QStringLiteral("The picture decodes larger than its header tells: %1 x %2 pixels")
-                                          .arg(image.width())
-                                          .arg(image.height()));
+        return PictureFileFail(error, MakeReason(kReasonPictureDecodesLarger, kPictureDecodesLargerText,
+                                                 {QString::number(image.width()), QString::number(image.height())}));
     out = image;
     if (notice && shortfall.endsEarly)
-        *notice = QStringLiteral("The file ends early: the rows it does not hold are left transparent.");
+        *notice = MakeReason(kReasonPictureEndsEarlyNotice, kPictureEndsEarlyNoticeText);
     return true;
 }
 
@@ -223,26 +221,48 @@ QString PictureKindOfSuffix(const QString& path)
         return QStringLiteral("JPEG");
     if (suffix == QLatin1String("apng"))
         return QStringLiteral("PNG");
-    return suffix.isEmpty() ? PictureAnyKind() : suffix.toUpper();
+    return suffix.toUpper();
+}
+
+// The English texts of the records, for the callers that take texts.
+bool PictureTexts(bool ok, const TReason& error, const TReason& notice, QString* errorText, QString* noticeText)
+{
+    if (errorText && !ok)
+        *errorText = error.english;
+    if (noticeText)
+        *noticeText = notice.english;
+    return ok;
 }
 
 }  // namespace
 
-bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice)
+bool ReadPicture(QIODevice* device, QImage& out, TReason* error, TReason* notice)
 {
     if (notice)
-        notice->clear();
+        notice->Clear();
     if (!device)
-        return PictureFileFail(error, QStringLiteral("The picture cannot be read"));
+        return PictureFileFail(error, MakeReason(kReasonPictureCannot, kPictureCannotText));
     QImageReader reader(device);
-    return PictureFileRead(reader, out, error, notice, PictureAnyKind());
+    return PictureFileRead(reader, out, error, notice, QString());
 }
 
-bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice)
+bool ReadPictureFile(const QString& path, QImage& out, TReason* error, TReason* notice)
 {
     // The name's suffix helps to tell the format, as for QImage::load.
     QImageReader reader(path);
     return PictureFileRead(reader, out, error, notice, PictureKindOfSuffix(path));
+}
+
+bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice)
+{
+    TReason why, told;
+    return PictureTexts(ReadPicture(device, out, &why, &told), why, told, error, notice);
+}
+
+bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice)
+{
+    TReason why, told;
+    return PictureTexts(ReadPictureFile(path, out, &why, &told), why, told, error, notice);
 }
 
 bool copyQImageToImage32(const QImage& picture, koru::CImage32& out)
