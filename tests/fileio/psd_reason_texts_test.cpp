@@ -1,0 +1,33 @@
+// The reason table words the PSD reader's reasons by their ids: its English is the reader's own text.
+
+#include <gtest/gtest.h>
+
+#include "fileio/psd_reader.h"
+#include "i18n/language_manager.h"
+#include "i18n/reason_texts.h"
+
+TEST(PsdReasonTexts, TheTablesEnglishIsTheReadersText)
+{
+    const struct {
+        int id;
+        const char* text;
+    } reasons[] = {
+        {kReasonPsdNotValid, kPsdNotValidText},       {kReasonPsdNotPsd, kPsdNotPsdText},
+        {kReasonPsdLargeDocument, kPsdLargeDocumentText}, {kReasonPsdDepth, kPsdDepthText},
+        {kReasonPsdLab, kPsdLabText},                 {kReasonPsdDuotone, kPsdDuotoneText},
+        {kReasonPsdMultichannel, kPsdMultichannelText}, {kReasonPsdMode, kPsdModeText},
+        {kReasonPsdZip, kPsdZipText},                 {kReasonPsdDamaged, kPsdDamagedText},
+        {kReasonPsdCut, kPsdCutText},                 {kReasonPsdTooManyLayers, kPsdTooManyLayersText},
+        {kReasonPsdMemory, kPsdMemoryText},           {kReasonPsdUnreadable, kPsdUnreadableText},
+        {kReasonPsdKept, kPsdKeptText},               {kReasonPsdExtraBytes, kPsdExtraBytesText},
+        {kReasonPsdExtraByte, kPsdExtraByteText},     {kReasonPsdLeftOut, kPsdLeftOutText},
+        {kReasonPsdMayDiffer, kPsdMayDifferText},     {kReasonPsdAdjustments, kPsdAdjustmentsText},
+        {kReasonPsdEffects, kPsdEffectsText},         {kReasonPsdBlendModes, kPsdBlendModesText},
+        {kReasonPsdVectorMasks, kPsdVectorMasksText}, {kReasonPsdMaskDensity, kPsdMaskDensityText},
+        {kReasonPsdMaskFeather, kPsdMaskFeatherText}, {kReasonPsdFillOpacity, kPsdFillOpacityText},
+        {kReasonPsdKnockout, kPsdKnockoutText},       {kReasonPsdBlendingRanges, kPsdBlendingRangesText},
+    };
+    LanguageManager::setLanguage(LanguageManager::kEnglish);
+    for (const auto& r : reasons)
+        EXPECT_EQ(trReasonText(r.id), QString::fromLatin1(r.text)) << r.id;
+}
