@@ -2,7 +2,7 @@
 
 #include "core/util/file_system.h"
 
-bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error)
+bool ReadImageFile32(const QString& path, koru::CImage32& out, TReason* error)
 {
     koru::CImage32 read(0, 0);
     int resolution = 0, bits = 0;
@@ -10,4 +10,13 @@ bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error)
         return false;
     out = read;
     return true;
+}
+
+bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error)
+{
+    TReason why;
+    const bool ok = ReadImageFile32(path, out, &why);
+    if (!ok && error)
+        *error = why.english;
+    return ok;
 }

@@ -57,6 +57,13 @@ constexpr const char* kPictureBmpPlanesText = "The picture cannot be read: the h
 constexpr const char* kPictureBmpPaletteText =
     "The picture cannot be read: its palette of %1 colours is larger than %2 bits per pixel allow";
 constexpr const char* kPictureBmpHeaderText = "The picture cannot be read: its header form (%1 bytes) is unknown or damaged";
+// Those of CImage32::LoadFromFile (core/image/image_import.cpp).
+constexpr const char* kPicturePsdHereText = "PSD files cannot be read here";
+constexpr const char* kPicturePsdText = "The PSD file cannot be read";
+constexpr const char* kPictureTiffHereText = "TIFF files cannot be read here";
+constexpr const char* kPictureTiffRgbText = "Only 8-bit RGB TIFF files can be read";
+constexpr const char* kPictureTiffText = "The TIFF file cannot be read";
+constexpr const char* kPictureNoMemoryText = "Not enough memory for the picture";
 
 // out resized to the picture's size and the pixels copied: 32-bit ARGB and RGB pictures as 0xAARRGGBB (RGB
 // opaque), 8-bit grey g as 0xFFgggggg, any other format converted to straight-alpha ARGB first. False for a

@@ -62,6 +62,12 @@ enum : int {
     kReasonPictureBmpPlanes = 114,
     kReasonPictureBmpPalette = 115,
     kReasonPictureBmpHeader = 116,
+    kReasonPicturePsdHere = 117,
+    kReasonPicturePsd = 118,
+    kReasonPictureTiffHere = 119,
+    kReasonPictureTiffRgb = 120,
+    kReasonPictureTiff = 121,
+    kReasonPictureNoMemory = 122,
 
     kReasonFileNoFolder = 200,
     kReasonFileNotFolder = 201,

@@ -18,16 +18,16 @@ using LM = LanguageManager;
 // blank after it.
 const bool kReasonTextsChecked = RegisterTextTableCheck({
     "trReasonText", trReasonText, 328, TTextCheckKind::kPlain,
-    {{LM::kEnglish, "1-3,100-116,200-207,300-328"},
-     {LM::kJapanese, "1-3,100-116,200-207,300-328"},
-     {LM::kChineseSimplified, "1-3,100-116,200-207,300-328"},
-     {LM::kChineseTraditional, "1-3,100-116,200-207,300-328"},
-     {LM::kKorean, "100-116,200-206,300-328"},
-     {LM::kPortuguese, "100-116,200-206,300-328"},
-     {LM::kSpanish, "100-116,200-206,300-328"},
-     {LM::kGerman, "100-116,200-206,300-328"},
-     {LM::kFrench, "1,100-116,200-206,300-328"},
-     {LM::kRussian, "100-116,200-206,300-328"}},
+    {{LM::kEnglish, "1-3,100-122,200-207,300-328"},
+     {LM::kJapanese, "1-3,100-122,200-207,300-328"},
+     {LM::kChineseSimplified, "1-3,100-122,200-207,300-328"},
+     {LM::kChineseTraditional, "1-3,100-122,200-207,300-328"},
+     {LM::kKorean, "100-122,200-206,300-328"},
+     {LM::kPortuguese, "100-122,200-206,300-328"},
+     {LM::kSpanish, "100-122,200-206,300-328"},
+     {LM::kGerman, "100-122,200-206,300-328"},
+     {LM::kFrench, "1,100-122,200-206,300-328"},
+     {LM::kRussian, "100-122,200-206,300-328"}},
     {{LM::kJapanese, kReasonList}, {LM::kChineseSimplified, kReasonList}, {LM::kChineseTraditional, kReasonList}},
 });
 
@@ -87,7 +87,7 @@ TEST_F(ReasonTextsLanguage, EveryReasonInEveryLanguageOfTheTable)
                              LM::kPortuguese, LM::kSpanish,           LM::kGerman,           LM::kFrench,
                              LM::kRussian};
     std::vector<int> ids;
-    for (const char* range : {"100-116", "200-206", "300-328"})
+    for (const char* range : {"100-122", "200-206", "300-328"})
         for (int id : ParseTextIds(range))
             ids.push_back(id);
     for (int language : languages) {

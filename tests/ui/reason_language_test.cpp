@@ -116,8 +116,18 @@ TEST(ReasonLanguage, OpenBoxesSayTheReasonInTheWindowsLanguage)
         EXPECT_EQ(canvas != nullptr, c.opens);
         const bool picture = QString(c.file).endsWith(".bmp");
         const QString box = !c.opens ? failed + path + "\n\n" + c.box : picture ? c.box + "\n\n" + path : c.box;
-        EXPECT_EQ(modal.texts, QStringList{box});
+        EXPECT_EQ(modal.texts, QStringList{box}) << modal.texts.join(" / ").toStdString();
     }
+    // Open as Layer reads through the layer list: its refusal is worded the same.
+    WidgetCanvas* canvas = w.window->currentCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const QString refused = d + cases[0].file;
+    CanvasPrompts().openFiles = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return QStringList{refused};
+    };
+    ModalAnswers modal;
+    canvas->openAsLayer();
+    EXPECT_EQ(modal.texts, QStringList{failed + refused + "\n\n" + cases[0].box}) << modal.texts.join(" / ").toStdString();
 }
 
 TEST(ReasonLanguage, AFailedSaveGivesTheSystemsReasonInTheWindowsLanguage)
@@ -144,6 +154,7 @@ TEST(ReasonLanguage, AFailedSaveGivesTheSystemsReasonInTheWindowsLanguage)
         ModalAnswers modal;
         w.window->form().action_FileSaveAs->trigger();
         EXPECT_EQ(modal.texts, QStringList{QString::fromUtf8("保存に失敗しました\n\n(別名で保存できる可能性があります)\n\n") +
-                                           path + "\n\n" + QString::fromUtf8(c.reason)});
+                                           path + "\n\n" + QString::fromUtf8(c.reason)})
+            << modal.texts.join(" / ").toStdString();
     }
 }

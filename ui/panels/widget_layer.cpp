@@ -51,6 +51,7 @@
 #include "fileio/load_options.h"
 #include "i18n/common_texts.h"
 #include "i18n/panel_texts.h"
+#include "i18n/reason_texts.h"
 #include "i18n/tool_texts.h"
 #include "ui/dialogs/layer/dialog_layer_opacity.h"
 #include "ui/dialogs/layer/dialog_layer_prop.h"
@@ -489,10 +490,10 @@ void WidgetLayerList::importFile(const QString& path)
     BeginWaitCursor();
     if (isImageExtension(suffix)) {
         koru::CImage32 image;
-        QString reason;
+        TReason reason;
         if (!ReadImageFile32(path, image, &reason)) {
             EndWaitCursor();
-            WarnLayerOpenFailure(canvas, path, reason);
+            WarnLayerOpenFailure(canvas, path, trReason(reason));
             BeginWaitCursor();
         } else if (tools->AddImageLayer(image, 0, 0, std::string())) {
             if (CLayer* layer = doc->GetCurrentLayer())
