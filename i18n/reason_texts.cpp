@@ -6,7 +6,8 @@
 
 namespace reason_table {
 
-// The English texts are those the readers make (the PSD ones are fileio/psd_reader.h's kPsd...Text).
+// The English texts are those the readers make (the PSD and APNG ones are fileio/psd_reader.h's kPsd...Text
+// and fileio/apng_reader.h's kApng...Text).
 constexpr TTextEntry kEnglish[] = {
     {1, kReasonBecauseText},
     {2, kReasonThenText},
@@ -71,6 +72,22 @@ constexpr TTextEntry kEnglish[] = {
     {326, "knockout"},
     {327, "blending ranges"},
     {328, "spot channels"},
+    {400, "Interlaced animated PNG files cannot be read"},
+    {401, "The animation is damaged: the frames after the damage were not read."},
+    {402, "A frame chunk is missing, repeated or out of order"},
+    {403, "The animation control chunk comes after the image data"},
+    {404, "The animation control chunk appears twice"},
+    {405, "The file holds more frames than it declares"},
+    {406, "Not enough memory for the image data"},
+    {407, "The image size is outside the limits"},
+    {408, "Unsupported PNG pixel format"},
+    {409, "Not enough memory for the image"},
+    {410, "A frame lies outside the image"},
+    {411, "Not enough memory for a frame"},
+    {412, "The file does not begin with an image header"},
+    {413, "Not a PNG file"},
+    {414, "The animation needs too much memory"},
+    {415, "The file holds no frame"},
 };
 
 constexpr TTextEntry kJapanese[] = {
@@ -137,6 +154,22 @@ constexpr TTextEntry kJapanese[] = {
     {326, "ノックアウト"},
     {327, "ブレンド条件"},
     {328, "スポットチャンネル"},
+    {400, "インターレースのアニメーションPNGファイルは読み込めません"},
+    {401, "アニメーションが壊れています。壊れた箇所より後のフレームは読み込んでいません。"},
+    {402, "フレームのチャンクが欠けているか、重複しているか、順番が違います"},
+    {403, "アニメーション制御チャンクが画像データの後にあります"},
+    {404, "アニメーション制御チャンクが2回あります"},
+    {405, "ファイルに宣言より多くのフレームがあります"},
+    {406, "画像データのためのメモリが足りません"},
+    {407, "画像サイズが範囲外です"},
+    {408, "対応していないPNGのピクセル形式です"},
+    {409, "画像のためのメモリが足りません"},
+    {410, "フレームが画像の外にあります"},
+    {411, "フレームのためのメモリが足りません"},
+    {412, "ファイルが画像ヘッダーで始まっていません"},
+    {413, "PNGファイルではありません"},
+    {414, "アニメーションに必要なメモリが多すぎます"},
+    {415, "ファイルにフレームがありません"},
 };
 
 constexpr TTextEntry kChineseSimplified[] = {
@@ -203,6 +236,22 @@ constexpr TTextEntry kChineseSimplified[] = {
     {326, "挖空"},
     {327, "混合颜色带"},
     {328, "专色通道"},
+    {400, "无法读取隔行扫描的动画PNG文件"},
+    {401, "动画已损坏：损坏处之后的帧未读取。"},
+    {402, "帧数据块缺失、重复或顺序错误"},
+    {403, "动画控制块位于图像数据之后"},
+    {404, "动画控制块出现了两次"},
+    {405, "文件中的帧数多于其声明的帧数"},
+    {406, "内存不足，无法容纳图像数据"},
+    {407, "图像尺寸超出范围"},
+    {408, "不支持的PNG像素格式"},
+    {409, "内存不足，无法容纳图像"},
+    {410, "帧位于图像之外"},
+    {411, "内存不足，无法容纳帧"},
+    {412, "文件开头不是图像头"},
+    {413, "不是PNG文件"},
+    {414, "动画所需内存过多"},
+    {415, "文件中没有帧"},
 };
 
 constexpr TTextEntry kChineseTraditional[] = {
@@ -269,6 +318,22 @@ constexpr TTextEntry kChineseTraditional[] = {
     {326, "去底色"},
     {327, "混合範圍"},
     {328, "特別色色版"},
+    {400, "無法讀取交錯式的動畫PNG檔案"},
+    {401, "動畫已損壞：損壞處之後的幀未讀取。"},
+    {402, "幀區塊遺失、重複或順序錯誤"},
+    {403, "動畫控制區塊位於圖像資料之後"},
+    {404, "動畫控制區塊出現了兩次"},
+    {405, "檔案中的幀數多於其宣告的幀數"},
+    {406, "記憶體不足，無法容納圖像資料"},
+    {407, "圖像尺寸超出範圍"},
+    {408, "不支援的PNG像素格式"},
+    {409, "記憶體不足，無法容納圖像"},
+    {410, "幀位於圖像之外"},
+    {411, "記憶體不足，無法容納幀"},
+    {412, "檔案開頭不是圖像檔頭"},
+    {413, "不是PNG檔案"},
+    {414, "動畫所需記憶體過多"},
+    {415, "檔案中沒有幀"},
 };
 
 constexpr TTextEntry kKorean[] = {
@@ -331,6 +396,22 @@ constexpr TTextEntry kKorean[] = {
     {326, "녹아웃"},
     {327, "혼합 범위"},
     {328, "별색 채널"},
+    {400, "인터레이스 애니메이션 PNG 파일은 읽을 수 없습니다"},
+    {401, "애니메이션이 손상되었습니다. 손상된 곳 이후의 프레임은 읽지 않았습니다."},
+    {402, "프레임 청크가 없거나 중복되었거나 순서가 잘못되었습니다"},
+    {403, "애니메이션 제어 청크가 이미지 데이터 뒤에 있습니다"},
+    {404, "애니메이션 제어 청크가 두 번 있습니다"},
+    {405, "파일에 선언된 것보다 많은 프레임이 있습니다"},
+    {406, "이미지 데이터에 필요한 메모리가 부족합니다"},
+    {407, "이미지 크기가 범위를 벗어났습니다"},
+    {408, "지원하지 않는 PNG 픽셀 형식입니다"},
+    {409, "이미지에 필요한 메모리가 부족합니다"},
+    {410, "프레임이 이미지 밖에 있습니다"},
+    {411, "프레임에 필요한 메모리가 부족합니다"},
+    {412, "파일이 이미지 헤더로 시작하지 않습니다"},
+    {413, "PNG 파일이 아닙니다"},
+    {414, "애니메이션에 필요한 메모리가 너무 많습니다"},
+    {415, "파일에 프레임이 없습니다"},
 };
 
 constexpr TTextEntry kPortuguese[] = {
@@ -393,6 +474,22 @@ constexpr TTextEntry kPortuguese[] = {
     {326, "vazado"},
     {327, "intervalos de mesclagem"},
     {328, "canais de cores especiais"},
+    {400, "Arquivos PNG animados entrelaçados não podem ser lidos"},
+    {401, "A animação está danificada: os quadros após o dano não foram lidos."},
+    {402, "Um bloco de quadro está faltando, repetido ou fora de ordem"},
+    {403, "O bloco de controle da animação vem depois dos dados da imagem"},
+    {404, "O bloco de controle da animação aparece duas vezes"},
+    {405, "O arquivo contém mais quadros do que declara"},
+    {406, "Não há memória suficiente para os dados da imagem"},
+    {407, "O tamanho da imagem está fora dos limites"},
+    {408, "Formato de pixel PNG não suportado"},
+    {409, "Não há memória suficiente para a imagem"},
+    {410, "Um quadro fica fora da imagem"},
+    {411, "Não há memória suficiente para um quadro"},
+    {412, "O arquivo não começa com um cabeçalho de imagem"},
+    {413, "Não é um arquivo PNG"},
+    {414, "A animação precisa de memória demais"},
+    {415, "O arquivo não contém nenhum quadro"},
 };
 
 constexpr TTextEntry kSpanish[] = {
@@ -455,6 +552,22 @@ constexpr TTextEntry kSpanish[] = {
     {326, "cobertura"},
     {327, "rangos de fusión"},
     {328, "canales de tinta plana"},
+    {400, "No se pueden leer archivos PNG animados entrelazados"},
+    {401, "La animación está dañada: no se leyeron los fotogramas posteriores al daño."},
+    {402, "Falta un bloque de fotograma, está repetido o fuera de orden"},
+    {403, "El bloque de control de la animación viene después de los datos de la imagen"},
+    {404, "El bloque de control de la animación aparece dos veces"},
+    {405, "El archivo contiene más fotogramas de los que declara"},
+    {406, "No hay memoria suficiente para los datos de la imagen"},
+    {407, "El tamaño de la imagen está fuera de los límites"},
+    {408, "Formato de píxel PNG no admitido"},
+    {409, "No hay memoria suficiente para la imagen"},
+    {410, "Un fotograma queda fuera de la imagen"},
+    {411, "No hay memoria suficiente para un fotograma"},
+    {412, "El archivo no empieza con un encabezado de imagen"},
+    {413, "No es un archivo PNG"},
+    {414, "La animación necesita demasiada memoria"},
+    {415, "El archivo no contiene ningún fotograma"},
 };
 
 constexpr TTextEntry kGerman[] = {
@@ -517,6 +630,22 @@ constexpr TTextEntry kGerman[] = {
     {326, "Aussparung"},
     {327, "Mischbereiche"},
     {328, "Volltonfarbkanäle"},
+    {400, "Animierte PNG-Dateien mit Zeilensprung können nicht gelesen werden"},
+    {401, "Die Animation ist beschädigt: Die Frames nach der Beschädigung wurden nicht gelesen."},
+    {402, "Ein Frame-Block fehlt, ist doppelt oder in falscher Reihenfolge"},
+    {403, "Der Animations-Steuerblock steht nach den Bilddaten"},
+    {404, "Der Animations-Steuerblock kommt zweimal vor"},
+    {405, "Die Datei enthält mehr Frames, als sie angibt"},
+    {406, "Nicht genug Speicher für die Bilddaten"},
+    {407, "Die Bildgröße liegt außerhalb der Grenzen"},
+    {408, "Nicht unterstütztes PNG-Pixelformat"},
+    {409, "Nicht genug Speicher für das Bild"},
+    {410, "Ein Frame liegt außerhalb des Bildes"},
+    {411, "Nicht genug Speicher für einen Frame"},
+    {412, "Die Datei beginnt nicht mit einem Bild-Header"},
+    {413, "Keine PNG-Datei"},
+    {414, "Die Animation braucht zu viel Speicher"},
+    {415, "Die Datei enthält keinen Frame"},
 };
 
 constexpr TTextEntry kFrench[] = {
@@ -580,6 +709,22 @@ constexpr TTextEntry kFrench[] = {
     {326, "masquage"},
     {327, "plages de fusion"},
     {328, "couches de ton direct"},
+    {400, "Les fichiers PNG animés entrelacés ne peuvent pas être lus"},
+    {401, "L’animation est endommagée : les images après le dommage n’ont pas été lues."},
+    {402, "Un bloc d’image manque, est répété ou n’est pas dans l’ordre"},
+    {403, "Le bloc de contrôle de l’animation vient après les données de l’image"},
+    {404, "Le bloc de contrôle de l’animation apparaît deux fois"},
+    {405, "Le fichier contient plus d’images qu’il n’en déclare"},
+    {406, "La mémoire ne suffit pas pour les données de l’image"},
+    {407, "La taille de l’image dépasse les limites"},
+    {408, "Format de pixel PNG non pris en charge"},
+    {409, "La mémoire ne suffit pas pour l’image"},
+    {410, "Une image se trouve hors de l’image"},
+    {411, "La mémoire ne suffit pas pour une image"},
+    {412, "Le fichier ne commence pas par un en-tête d’image"},
+    {413, "Ce n’est pas un fichier PNG"},
+    {414, "L’animation demande trop de mémoire"},
+    {415, "Le fichier ne contient aucune image"},
 };
 
 constexpr TTextEntry kRussian[] = {
@@ -642,6 +787,22 @@ constexpr TTextEntry kRussian[] = {
     {326, "выбивка"},
     {327, "диапазоны наложения"},
     {328, "каналы плашечных цветов"},
+    {400, "Чересстрочные анимированные файлы PNG не читаются"},
+    {401, "Анимация повреждена: кадры после повреждения не прочитаны."},
+    {402, "Блок кадра отсутствует, повторяется или идёт не по порядку"},
+    {403, "Блок управления анимацией идёт после данных изображения"},
+    {404, "Блок управления анимацией встречается дважды"},
+    {405, "В файле больше кадров, чем в нём объявлено"},
+    {406, "Недостаточно памяти для данных изображения"},
+    {407, "Размер изображения вне допустимых пределов"},
+    {408, "Неподдерживаемый формат пикселей PNG"},
+    {409, "Недостаточно памяти для изображения"},
+    {410, "Кадр выходит за пределы изображения"},
+    {411, "Недостаточно памяти для кадра"},
+    {412, "Файл не начинается с заголовка изображения"},
+    {413, "Это не файл PNG"},
+    {414, "Анимации нужно слишком много памяти"},
+    {415, "В файле нет ни одного кадра"},
 };
 
 constexpr TTextSection kSections[] = {

@@ -148,12 +148,12 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path, QString& reason)
 {
     BeginWaitCursor();
     TImageFrameList frames;
-    QString error, damage;
+    TReason error, damage;
     LoadApngFrames(path, frames, &error, &damage);
     EndWaitCursor();
     // Refused: the reason goes into the caller's one box.
     if (frames.GetCount() < 1) {
-        reason = error;
+        reason = trReason(error);
         return nullptr;
     }
     const bool folders = QMessageBox::question(this, QString(), trTool(96), QMessageBox::Yes | QMessageBox::No) ==
@@ -167,8 +167,8 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path, QString& reason)
     EndWaitCursor();
     addCanvasWindow(canvas, path);
     // Damaged: the frames before the damage are open, and the user is told the rest was not read.
-    if (!damage.isEmpty())
-        warnOpen(damage);
+    if (!damage.IsEmpty())
+        warnOpen(ApngDamageNotice(damage, trReason));
     return canvas;
 }
 

@@ -14,9 +14,11 @@
 
 #include "i18n/language_manager.h"
 #include "tests/fileio/bmp_fixture.h"
+#include "tests/fileio/png_chunk_builder.h"
 #include "tests/fileio/psd_file_builder.h"
 #include "ui/canvas/canvas_prompts.h"
 #include "ui/canvas/widget_canvas.h"
+#include "ui/dialogs/export/dialog_open_apng.h"
 #include "ui/main_window.h"
 #include "ui/ui_main_window.h"
 #include "window_scenario.h"
@@ -156,5 +158,48 @@ TEST(ReasonLanguage, AFailedSaveGivesTheSystemsReasonInTheWindowsLanguage)
         EXPECT_EQ(modal.texts, QStringList{QString::fromUtf8("保存に失敗しました\n\n(別名で保存できる可能性があります)\n\n") +
                                            path + "\n\n" + QString::fromUtf8(c.reason)})
             << modal.texts.join(" / ").toStdString();
+    }
+}
+
+TEST(ReasonLanguage, AnimationsSayTheirDamageOrRefusalInTheWindowsLanguage)
+{
+    QTemporaryDir files;
+    const QString d = QDir::toNativeSeparators(files.path() + "/");
+    const std::vector<uint8_t> red = PngTestRgbaStream(std::vector<uint32_t>(6, 0xFFFF0000u), 3);
+    {
+        // The second frame's fdAT skips a sequence number.
+        CPngTestBuilder b;
+        b.Ihdr(3, 2).Actl(2).Fctl(0, 3, 2, 0, 0).Idat(red).Fctl(1, 3, 2, 0, 0).Fdat(3, red).Iend();
+        ASSERT_TRUE(b.WriteTo(d + "damaged.png"));
+    }
+    {
+        CPngTestBuilder b;
+        b.Ihdr(3, 2, 6, 8, 1).Actl(1).Fctl(0, 3, 2, 0, 0).Idat(red).Iend();
+        ASSERT_TRUE(b.WriteTo(d + "interlaced.png"));
+    }
+    JapaneseWindow w;
+    const auto asCanvas = ModalAnswers::Accept([](QDialog* dialog) {
+        static_cast<DialogOpenApng*>(dialog)->canvasButton()->setChecked(true);
+    });
+    const struct {
+        const char* file;
+        bool opens;
+        QString box;
+    } cases[] = {
+        {"damaged.png", true,
+         "アニメーションが壊れています。壊れた箇所より後のフレームは読み込んでいません。\n\n"
+         "フレームのチャンクが欠けているか、重複しているか、順番が違います"},
+        {"interlaced.png", false,
+         "開くことができませんでした\n\n" + d + "interlaced.png\n\nインターレースのアニメーションPNGファイルは読み込めません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ModalAnswers modal;
+        modal.answers = {asCanvas};
+        if (c.opens)
+            modal.answers.push_back(ModalAnswers::Button(QMessageBox::No));  // no folders
+        EXPECT_EQ(w.window->openDocumentFile(d + c.file, false) != nullptr, c.opens);
+        ASSERT_FALSE(modal.texts.isEmpty());
+        EXPECT_EQ(modal.texts.back(), c.box) << modal.texts.join(" / ").toStdString();
     }
 }

@@ -1,12 +1,13 @@
-// The reason table words the PSD reader's reasons by their ids: its English is the reader's own text.
+// The reason table words the PSD and APNG readers' reasons by their ids: its English is the reader's own text.
 
 #include <gtest/gtest.h>
 
+#include "fileio/apng_reader.h"
 #include "fileio/psd_reader.h"
 #include "i18n/language_manager.h"
 #include "i18n/reason_texts.h"
 
-TEST(PsdReasonTexts, TheTablesEnglishIsTheReadersText)
+TEST(ReaderReasonTexts, TheTablesEnglishIsTheReadersText)
 {
     const struct {
         int id;
@@ -26,6 +27,14 @@ TEST(PsdReasonTexts, TheTablesEnglishIsTheReadersText)
         {kReasonPsdVectorMasks, kPsdVectorMasksText}, {kReasonPsdMaskDensity, kPsdMaskDensityText},
         {kReasonPsdMaskFeather, kPsdMaskFeatherText}, {kReasonPsdFillOpacity, kPsdFillOpacityText},
         {kReasonPsdKnockout, kPsdKnockoutText},       {kReasonPsdBlendingRanges, kPsdBlendingRangesText},
+        {kReasonApngInterlaced, kApngInterlacedText}, {kReasonApngDamaged, kApngDamagedText},
+        {kReasonApngSequence, kApngSequenceText},     {kReasonApngLateControl, kApngLateControlText},
+        {kReasonApngRepeatedControl, kApngRepeatedControlText}, {kReasonApngExtraFrames, kApngExtraFramesText},
+        {kReasonApngDataMemory, kApngDataMemoryText}, {kReasonApngSize, kApngSizeText},
+        {kReasonApngPixelFormat, kApngPixelFormatText}, {kReasonApngImageMemory, kApngImageMemoryText},
+        {kReasonApngFrameOutside, kApngFrameOutsideText}, {kReasonApngFrameMemory, kApngFrameMemoryText},
+        {kReasonApngNoHeader, kApngNoHeaderText},     {kReasonApngNotPng, kApngNotPngText},
+        {kReasonApngBudget, kApngBudgetText},         {kReasonApngNoFrame, kApngNoFrameText},
     };
     LanguageManager::setLanguage(LanguageManager::kEnglish);
     for (const auto& r : reasons)
