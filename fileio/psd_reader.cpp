@@ -1252,8 +1252,9 @@ QString PsdLeftOutNotice(uint32_t leftOut, TReasonWords words)
     if (items.isEmpty())
         return QString();
     const QString list = items.join(words(MakeReason(kReasonList, kReasonListText)));
-    return words(MakeReason(kReasonPsdLeftOut, kPsdLeftOutText, {list})) + QLatin1Char(' ') +
-           words(MakeReason(kReasonPsdMayDiffer, kPsdMayDifferText));
+    return FillReasonArgs(words(MakeReason(kReasonSentences, kReasonSentencesText)),
+                          {words(MakeReason(kReasonPsdLeftOut, kPsdLeftOutText, {list})),
+                           words(MakeReason(kReasonPsdMayDiffer, kPsdMayDifferText))});
 }
 
 namespace {

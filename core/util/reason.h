@@ -35,15 +35,17 @@ inline QString ReasonEnglish(const TReason& reason) { return reason.english; }
 constexpr const char* kReasonBecauseText = "%1: %2";  // a message, then why
 constexpr const char* kReasonThenText = "%1. %2";     // a sentence without its full stop, then the next
 constexpr const char* kReasonListText = ", ";         // between the items of a list
+constexpr const char* kReasonSentencesText = "%1 %2"; // a sentence, then the next
 
 // The ids of the reason table, in groups: the joints, the pictures (core/image/picture_file.cpp), the
-// system's reasons of a failed write (core/util/file_error.cpp), the PSD reader (fileio/psd_reader.h) and
-// the APNG reader (fileio/apng_reader.h). A new reason takes the next free id of its group, here and in
-// the table.
+// system's reasons of a failed write (core/util/file_error.cpp), the PSD reader (fileio/psd_reader.h), the
+// APNG reader (fileio/apng_reader.h) and the packed document reader (fileio/packed_document.h). A new
+// reason takes the next free id of its group, here and in the table (i18n/reason_texts.cpp).
 enum : int {
     kReasonBecause = 1,
     kReasonThen = 2,
     kReasonList = 3,
+    kReasonSentences = 4,
 
     kReasonPictureCannot = 100,
     kReasonPictureNotOpened = 101,
@@ -124,4 +126,22 @@ enum : int {
     kReasonApngNotPng = 413,
     kReasonApngBudget = 414,
     kReasonApngNoFrame = 415,
+
+    kReasonKvpNotOpened = 500,
+    kReasonKvpShort = 501,
+    kReasonKvpNotPacked = 502,
+    kReasonKvpReserved = 503,
+    kReasonKvpXmlPastEnd = 504,
+    kReasonKvpXmlTooLarge = 505,
+    kReasonKvpNoTempFolder = 506,
+    kReasonKvpUnreadable = 507,
+    kReasonKvpTempXml = 508,
+    kReasonKvpXmlUnreadable = 509,
+    kReasonKvpXmlMemory = 510,
+    kReasonKvpSize = 511,
+    kReasonKvpXmlEmpty = 512,
+    kReasonKvpXmlNested = 513,
+    kReasonKvpXmlLine = 514,
+    kReasonKvpImageDamaged = 515,
+    kReasonKvpMaskDamaged = 516,
 };

@@ -15,19 +15,19 @@ namespace {
 using LM = LanguageManager;
 
 // The joints read as in English where the language writes them so; the Chinese and Japanese list mark takes no
-// blank after it.
+// blank after it, nor does their full stop.
 const bool kReasonTextsChecked = RegisterTextTableCheck({
-    "trReasonText", trReasonText, 415, TTextCheckKind::kPlain,
-    {{LM::kEnglish, "1-3,100-122,200-207,300-328,400-415"},
-     {LM::kJapanese, "1-3,100-122,200-207,300-328,400-415"},
-     {LM::kChineseSimplified, "1-3,100-122,200-207,300-328,400-415"},
-     {LM::kChineseTraditional, "1-3,100-122,200-207,300-328,400-415"},
-     {LM::kKorean, "100-122,200-206,300-328,400-415"},
-     {LM::kPortuguese, "100-122,200-206,300-328,400-415"},
-     {LM::kSpanish, "100-122,200-206,300-328,400-415"},
-     {LM::kGerman, "100-122,200-206,300-328,400-415"},
-     {LM::kFrench, "1,100-122,200-206,300-328,400-415"},
-     {LM::kRussian, "100-122,200-206,300-328,400-415"}},
+    "trReasonText", trReasonText, 516, TTextCheckKind::kPlain,
+    {{LM::kEnglish, "1-4,100-122,200-207,300-328,400-415,500-516"},
+     {LM::kJapanese, "1-4,100-122,200-207,300-328,400-415,500-516"},
+     {LM::kChineseSimplified, "1-4,100-122,200-207,300-328,400-415,500-516"},
+     {LM::kChineseTraditional, "1-4,100-122,200-207,300-328,400-415,500-516"},
+     {LM::kKorean, "100-122,200-206,300-328,400-415,500-516"},
+     {LM::kPortuguese, "100-122,200-206,300-328,400-415,500-516"},
+     {LM::kSpanish, "100-122,200-206,300-328,400-415,500-516"},
+     {LM::kGerman, "100-122,200-206,300-328,400-415,500-516"},
+     {LM::kFrench, "1,100-122,200-206,300-328,400-415,500-516"},
+     {LM::kRussian, "100-122,200-206,300-328,400-415,500-516"}},
     {{LM::kJapanese, kReasonList}, {LM::kChineseSimplified, kReasonList}, {LM::kChineseTraditional, kReasonList}},
 });
 
@@ -86,25 +86,23 @@ TEST_F(ReasonTextsLanguage, EveryReasonInEveryLanguageOfTheTable)
     const int languages[] = {LM::kJapanese, LM::kChineseSimplified, LM::kChineseTraditional, LM::kKorean,
                              LM::kPortuguese, LM::kSpanish,           LM::kGerman,           LM::kFrench,
                              LM::kRussian};
-    std::vector<int> ids;
-    for (const char* range : {"100-122", "200-206", "300-328", "400-415"})
-        for (int id : ParseTextIds(range))
-            ids.push_back(id);
+    // The groups: a reader's reasons differ from each other (two readers may share one).
+    const char* const groups[] = {"100-122", "200-206", "300-328", "400-415", "500-516"};
     for (int language : languages) {
-        QStringList texts;
-        for (int id : ids) {
-            LM::setLanguage(LM::kEnglish);
-            const QString english = trReasonText(id);
-            LM::setLanguage(language);
-            const QString text = trReasonText(id);
-            EXPECT_NE(text, english) << language << " " << id;
-            for (const char* place : {"%1", "%2", "%3"})
-                EXPECT_EQ(text.contains(QLatin1String(place)), english.contains(QLatin1String(place)))
-                    << language << " " << id << " " << place;
-            // The APNG reader's image and the picture of a file are one word in these languages.
-            if (id != kReasonApngImageMemory)
+        for (const char* group : groups) {
+            QStringList texts;
+            for (int id : ParseTextIds(group)) {
+                LM::setLanguage(LM::kEnglish);
+                const QString english = trReasonText(id);
+                LM::setLanguage(language);
+                const QString text = trReasonText(id);
+                EXPECT_NE(text, english) << language << " " << id;
+                for (const char* place : {"%1", "%2", "%3"})
+                    EXPECT_EQ(text.contains(QLatin1String(place)), english.contains(QLatin1String(place)))
+                        << language << " " << id << " " << place;
                 EXPECT_FALSE(texts.contains(text)) << language << " " << id << ": two reasons read the same";
-            texts << text;
+                texts << text;
+            }
         }
     }
 }

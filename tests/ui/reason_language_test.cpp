@@ -1,6 +1,6 @@
-// The boxes of the shown main window in Japanese: a refused file's reason, the notice of a picture that ends
-// early, the PSD open notices and the system's reason of a failed save are worded in the window's language,
-// under its translated first line.
+// The boxes of the shown main window in Japanese: a refused file's reason (picture, PSD, KVP, APNG), the notice
+// of a picture that ends early, the PSD open notices, the damaged animation's notice and the system's reason of
+// a failed save are worded in the window's language, under its translated first line.
 
 #include <gtest/gtest.h>
 
@@ -101,9 +101,11 @@ TEST(ReasonLanguage, OpenBoxesSayTheReasonInTheWindowsLanguage)
          QString::fromUtf8("有効なPSDファイルではありません：ファイルが %1 バイト目で途中で終わっています。"
                            "読み込めた部分を開きました。")
              .arg(good.size() - 2)},
+        {"tag.kvp", QByteArray("kvipacX\0", 8) + QByteArray(12, '\0'), false,
+         "無効なKVPファイル：パック形式の文書ではありません"},
         {"extra.psd", PsdWithLeftOutAndExtraBytes(), true,
          "ファイルの終わりの後に 300 バイトの余分なデータがあり、無視しました。\n\n"
-         "開くときに省略したもの：レイヤー効果、通常として読み込んだ合成モード。 画像がファイルと異なる場合があります。"},
+         "開くときに省略したもの：レイヤー効果、通常として読み込んだ合成モード。画像がファイルと異なる場合があります。"},
     };
     for (const Case& c : cases)
         WriteBytes(d + c.file, c.bytes);

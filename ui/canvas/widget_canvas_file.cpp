@@ -82,9 +82,11 @@ QString OpenRefusedText(const QString& path, const QString& reason)
     return text;
 }
 
-QString KvpNotValidMessage(const QString& error)
+QString KvpNotValidMessage(const TReason& error)
 {
-    return error.isEmpty() ? trTool(91) : trTool(91) + QStringLiteral(": ") + error;
+    if (error.IsEmpty())
+        return trTool(91);
+    return FillReasonArgs(trReasonText(kReasonBecause), {trTool(91), trReason(error)});
 }
 
 QString SaveFailedText(const QString& path, int error, int errorCode)
