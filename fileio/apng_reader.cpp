@@ -246,7 +246,7 @@ bool CApngReader::Open(const QString& path)
     opened = done = failed = damaged = hasHeader = hasFrameControl = replaceNext = canvasUncleared = false;
     hasControl = hasImageData = endsWithIend = keyed = false;
     nextSequence = frameControls = 0;
-    error.clear();
+    error.Clear();
     ihdr = TPngHeader();
     fctl = TApngFrameControl();
     actlFrames = actlPlays = 0;
@@ -276,19 +276,19 @@ bool CApngReader::Open(const QString& path)
     return true;
 }
 
-bool CApngReader::Fail(const char* reason)
+bool CApngReader::Fail(int id, const char* reason)
 {
     failed = true;
     done = true;
-    error = QString::fromLatin1(reason);
+    error = MakeReason(id, reason);
     data.Reset();
     return false;
 }
 
-bool CApngReader::Damage(const char* reason)
+bool CApngReader::Damage(int id, const char* reason)
 {
     damaged = true;
-    return Fail(reason);
+    return Fail(id, reason);
 }
 
 bool CApngReader::TakeSequence(uint32_t number)
@@ -306,7 +306,7 @@ bool CApngReader::AppendData(uint32_t length)
         const int n = int(std::min<uint32_t>(left, kApngReadPiece));
         file.Read(piece, n);
         if (!data.Append(piece, size_t(n)))
-            return Fail("Not enough memory for the image data");
+            return Fail(kReasonApngDataMemory, kApngDataMemoryText);
         left -= uint32_t(n);
     }
     return true;
@@ -319,14 +319,14 @@ bool CApngReader::ReadHeader(uint32_t length)
     TPngHeader header;
     header.Parse(bytes);
     if (!header.HasValidSize())
-        return Fail("The image size is outside the limits");
+        return Fail(kReasonApngSize, kApngSizeText);
     if (!header.IsPngFormat())
-        return Fail("Unsupported PNG pixel format");
+        return Fail(kReasonApngPixelFormat, kApngPixelFormatText);
     if (header.interlace != 0)
-        return Fail(kApngInterlacedText);
+        return Fail(kReasonApngInterlaced, kApngInterlacedText);
     // The inflated rows of a whole frame, filter bytes included, must fit one signed 32-bit count.
     if ((ApngRowBytes(header, header.width) + 1) * header.height > INT_MAX)
-        return Fail("The image size is outside the limits");
+        return Fail(kReasonApngSize, kApngSizeText);
     ihdr = header;
     keyed = false;
     hasHeader = true;
@@ -334,7 +334,7 @@ bool CApngReader::ReadHeader(uint32_t length)
     fctl = TApngFrameControl();
     const int w = int(header.width), h = int(header.height);
     if (!canvas.Resize(w, h) || canvas.Width() != w || canvas.Height() != h)
-        return Fail("Not enough memory for the image");
+        return Fail(kReasonApngImageMemory, kApngImageMemoryText);
     // Cleared to 0 when first drawn on; a default image writes every pixel of it anyway.
     canvasUncleared = true;
     return true;
@@ -344,13 +344,13 @@ bool CApngReader::ReadFrameControl(const uint8_t* bytes)
 {
     // Frames past the declared count: damage, unless the file is cut short.
     if (hasControl && endsWithIend && frameControls >= actlFrames)
-        return Damage(kApngExtraFramesText);
+        return Damage(kReasonApngExtraFrames, kApngExtraFramesText);
     ++frameControls;
     TApngFrameControl control;
     control.Parse(bytes);
     if (control.width < 1 || control.height < 1 || uint64_t(control.x) + control.width > ihdr.width ||
         uint64_t(control.y) + control.height > ihdr.height)
-        return Fail("A frame lies outside the image");
+        return Fail(kReasonApngFrameOutside, kApngFrameOutsideText);
     fctl = control;
     hasFrameControl = true;
     if (emitted == 1 && control.sequence == 0)
@@ -366,9 +366,9 @@ bool CApngReader::DecodeImage(int w, int h, koru::CImage32& image, bool& whole)
     const int64_t total = stride * h;  // below 2^31 by the header's check
     // One zero row in front stands for the row above the first.
     if (!image.Resize(w, h) || image.Width() != w || image.Height() != h)
-        return Fail("Not enough memory for a frame");
+        return Fail(kReasonApngFrameMemory, kApngFrameMemoryText);
     if (!work.Reserve(size_t(total + stride)))
-        return Fail("Not enough memory for a frame");
+        return Fail(kReasonApngFrameMemory, kApngFrameMemoryText);
     std::memset(work.Get(), 0, size_t(stride));
     uint8_t* rows = work.Get() + stride;
     // Inflation never goes past the decoded size; rows the stream does not reach keep the filter byte 0x80,
@@ -418,7 +418,7 @@ bool CApngReader::CompleteFrame(bool fromIdat, bool cut, koru::CImage32& out, bo
     if (control.dispose == 2) {
         previousCanvas.Copy(canvas);
         if (previousCanvas.Width() != canvas.Width() || previousCanvas.Height() != canvas.Height())
-            return Fail("Not enough memory for a frame");
+            return Fail(kReasonApngFrameMemory, kApngFrameMemoryText);
     }
     // The last frame of a file cut short (a recording killed while adding it) whose data stops early is not
     // handed out: the reading ends with the frames before it.
@@ -438,7 +438,7 @@ bool CApngReader::CompleteFrame(bool fromIdat, bool cut, koru::CImage32& out, bo
     }
     out.Copy(canvas);
     if (out.Width() != canvas.Width() || out.Height() != canvas.Height())
-        return Fail("Not enough memory for a frame");
+        return Fail(kReasonApngFrameMemory, kApngFrameMemoryText);
     got = true;
     delayNumerator = control.delayNumerator;
     delayDenominator = control.delayDenominator;
@@ -500,7 +500,7 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
             return false;
     }
     if (!inOrder)
-        return Damage(kApngSequenceText);
+        return Damage(kReasonApngSequence, kApngSequenceText);
     // A growing recording's passed-over IEND behind the last frame its count includes: the frame behind it is
     // not counted yet, and the reading ends here as at IEND.
     const bool passedEnd = IsPngPassedEnd(head + 4);
@@ -509,7 +509,7 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
         return false;
     }
     if (!hasHeader && kind != kPngChunkIHDR)
-        return Fail("The file does not begin with an image header");
+        return Fail(kReasonApngNoHeader, kApngNoHeaderText);
     if (length > 0) {
         int newKind = kind;
         bool ok = true;
@@ -546,9 +546,9 @@ bool CApngReader::ReadChunk(koru::CImage32& out, bool& got, int& frameIndex, int
         }
         case kPngChunkACTL: {
             if (hasControl)
-                return Damage(kApngRepeatedControlText);
+                return Damage(kReasonApngRepeatedControl, kApngRepeatedControlText);
             if (hasImageData)
-                return Damage(kApngLateControlText);
+                return Damage(kReasonApngLateControl, kApngLateControlText);
             uint8_t bytes[kApngControlLength];
             ApngReadRecord(file, bytes, kApngControlLength, length);
             actlFrames = ReadPngU32(bytes);
@@ -597,14 +597,14 @@ bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QStri
 }
 
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
-                          QString* error, QString* damage)
+                          TReason* error, TReason* damage)
 {
     if (damage)
-        damage->clear();
+        damage->Clear();
     CApngReader reader;
     if (!reader.Open(path)) {
         if (error)
-            *error = QStringLiteral("Not a PNG file");
+            *error = MakeReason(kReasonApngNotPng, kApngNotPngText);
         return false;
     }
     const int first = frames.GetCount();
@@ -652,16 +652,38 @@ bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames,
         while (frames.GetCount() > first)
             frames.RemoveAt(frames.GetCount() - 1);
         if (error) {
-            *error = overBudget    ? QStringLiteral("The animation needs too much memory")
-                     : outOfMemory ? QStringLiteral("Not enough memory for a frame")
-                     : reader.HasFailed() ? reader.GetError()
-                                          : QStringLiteral("The file holds no frame");
+            *error = overBudget    ? MakeReason(kReasonApngBudget, kApngBudgetText)
+                     : outOfMemory ? MakeReason(kReasonApngFrameMemory, kApngFrameMemoryText)
+                     : reader.HasFailed() ? reader.GetReason()
+                                          : MakeReason(kReasonApngNoFrame, kApngNoFrameText);
         }
         return false;
     }
     if (keptBeforeDamage && damage)
-        *damage = QLatin1String(kApngDamagedText) + QStringLiteral("\n\n") + reader.GetError();
+        *damage = reader.GetReason();
     return true;
+}
+
+bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
+                          QString* error, QString* damage)
+{
+    TReason why, damaged;
+    const bool ok = LoadApngFramesWithin(path, frames, budgetBytes, &why, &damaged);
+    if (!ok && error)
+        *error = why.english;
+    if (damage)
+        *damage = damaged.IsEmpty() ? QString() : ApngDamageNotice(damaged);
+    return ok;
+}
+
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, TReason* error, TReason* damage)
+{
+    return LoadApngFramesWithin(path, frames, kApngFrameBudgetBytes, error, damage);
+}
+
+QString ApngDamageNotice(const TReason& damage, TReasonWords words)
+{
+    return words(MakeReason(kReasonApngDamaged, kApngDamagedText)) + QStringLiteral("\n\n") + words(damage);
 }
 
 bool GetApngInfo(const QString& path, int& width, int& height, int& frames, int& plays)

@@ -24,16 +24,28 @@
 #include "core/util/byte_buffer.h"
 #include "core/util/file_stream.h"
 #include "core/util/ptr_list.h"
+#include "core/util/reason.h"
 #include "core/util/zlib_helpers.h"
 #include "fileio/png_chunks.h"
 
-// Reasons a file is refused or its reading ends early, shown to the user.
+// Reasons a file is refused or its reading ends early, shown to the user (the English of the reason id of
+// the same name: kApngSequenceText is kReasonApngSequence).
 constexpr const char* kApngInterlacedText = "Interlaced animated PNG files cannot be read";
 constexpr const char* kApngDamagedText = "The animation is damaged: the frames after the damage were not read.";
 constexpr const char* kApngSequenceText = "A frame chunk is missing, repeated or out of order";
 constexpr const char* kApngLateControlText = "The animation control chunk comes after the image data";
 constexpr const char* kApngRepeatedControlText = "The animation control chunk appears twice";
 constexpr const char* kApngExtraFramesText = "The file holds more frames than it declares";
+constexpr const char* kApngDataMemoryText = "Not enough memory for the image data";
+constexpr const char* kApngSizeText = "The image size is outside the limits";
+constexpr const char* kApngPixelFormatText = "Unsupported PNG pixel format";
+constexpr const char* kApngImageMemoryText = "Not enough memory for the image";
+constexpr const char* kApngFrameOutsideText = "A frame lies outside the image";
+constexpr const char* kApngFrameMemoryText = "Not enough memory for a frame";
+constexpr const char* kApngNoHeaderText = "The file does not begin with an image header";
+constexpr const char* kApngNotPngText = "Not a PNG file";
+constexpr const char* kApngBudgetText = "The animation needs too much memory";
+constexpr const char* kApngNoFrameText = "The file holds no frame";
 
 class CApngReader {
 public:
@@ -55,7 +67,8 @@ public:
     // The reading ended at damage to the animation (HasFailed too); the frames before it are sound.
     bool IsDamaged() const { return damaged; }
     // The reason reading was refused or ended at damage; empty without an error.
-    const QString& GetError() const { return error; }
+    const QString& GetError() const { return error.english; }
+    const TReason& GetReason() const { return error; }
     const TPngHeader& GetHeader() const { return ihdr; }
     // The acTL's number of frames and plays (0 until it is read).
     uint32_t GetFrameCount() const { return actlFrames; }
@@ -64,8 +77,8 @@ public:
     int64_t GetCanvasBytes() const;
 
 private:
-    bool Fail(const char* reason);
-    bool Damage(const char* reason);
+    bool Fail(int id, const char* reason);
+    bool Damage(int id, const char* reason);
     // The sequence number of an fcTL or fdAT taken in order; false when it is not the next.
     bool TakeSequence(uint32_t number);
     bool AppendData(uint32_t length);
@@ -110,7 +123,7 @@ private:
     uint32_t frameControls = 0;
     bool hasFrameControl = false;
     bool canvasUncleared = false;
-    QString error;
+    TReason error;
     CZlibInflater inflater;
     // The inflated rows of the frame being decoded, kept over frames.
     CPngWorkBuffer work;
@@ -130,6 +143,13 @@ bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, QStri
 // The same within a budget of kept bytes of one's own.
 bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
                           QString* error = nullptr, QString* damage = nullptr);
+// Both with the reasons as records: damage is then the reason of the damage alone (ApngDamageNotice puts it
+// under kApngDamagedText).
+bool LoadApngFrames(const QString& path, CPtrList<koru::CImage32>& frames, TReason* error, TReason* damage);
+bool LoadApngFramesWithin(const QString& path, CPtrList<koru::CImage32>& frames, int64_t budgetBytes,
+                          TReason* error, TReason* damage);
+// kApngDamagedText, an empty line and the reason of the damage, each worded by words.
+QString ApngDamageNotice(const TReason& damage, TReasonWords words = ReasonEnglish);
 // Scans for IHDR (the first chunk, within the reader's limits, of a PNG format) and acTL: true with the
 // sizes, the number of frames and plays (cut to INT_MAX) at acTL; false without acTL, for a wrong
 // signature or a header of no PNG format. Interlaced files count, so that the reader's refusal is shown.

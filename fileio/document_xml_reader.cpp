@@ -352,16 +352,19 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
 {
     CPacReader reader;
     if (!reader.Open(packedPath)) {
-        options.error = QStringLiteral("file cannot be opened");
+        options.error = MakeReason(kReasonKvpNotOpened, kKvpNotOpenedText);
         return false;
     }
     if (reader.GetFileSize() != expectedSize || binStart < 0 || binStart > expectedSize) {
-        options.error = QStringLiteral("size does not match its header");
+        options.error = MakeReason(kReasonKvpSize, kKvpSizeText);
         return false;
     }
     TiXmlDocument xml;
-    if (!ParseXmlFile(xml, xmlPath, size_t(TKvpPackHeader::kMaxXmlPart), "XML part", &options.error))
+    TXmlFault fault;
+    if (!ParseXmlFile(xml, xmlPath, size_t(TKvpPackHeader::kMaxXmlPart), fault)) {
+        options.error = KvpXmlReason(fault);
         return false;
+    }
     reader.SetChunkStart(binStart);
 
     const int mergeShift = GetNextLayerId();
@@ -596,13 +599,13 @@ bool CDocument::ReadXml(const QString& xmlPath, const QString& packedPath, int64
                 }
                 if (damaged) {
                     options.missingChunks.push_back(name);
-                    if (options.error.isEmpty())
-                        options.error = QStringLiteral("layer %1: image data damaged").arg(name);
+                    if (options.error.IsEmpty())
+                        options.error = MakeReason(kReasonKvpImageDamaged, kKvpImageDamagedText, {name});
                 }
 
                 ReadComicFramesXml(*layer, e, reader, "layer" + std::to_string(n) + "overlay");
-                if (!ReadLayerMaskXml(*layer, e, reader) && options.error.isEmpty())
-                    options.error = QStringLiteral("layer %1: mask data damaged").arg(name);
+                if (!ReadLayerMaskXml(*layer, e, reader) && options.error.IsEmpty())
+                    options.error = MakeReason(kReasonKvpMaskDamaged, kKvpMaskDamagedText, {name});
 
                 // The property group: the first value that does not parse ends it.
                 CXmlAttrReader g(e);

@@ -3,7 +3,7 @@
 #include "core/image/image_import.h"
 #include "core/util/file_system.h"
 
-bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error, QString* notice)
+bool ReadImageFile32(const QString& path, koru::CImage32& out, TReason* error, TReason* notice)
 {
     koru::CImage32 read(0, 0);
     int resolution = 0, bits = 0;
@@ -11,4 +11,13 @@ bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error, Q
         return false;
     out = read;
     return true;
+}
+
+bool ReadImageFile32(const QString& path, koru::CImage32& out, QString* error)
+{
+    TReason why;
+    const bool ok = ReadImageFile32(path, out, &why);
+    if (!ok && error)
+        *error = why.english;
+    return ok;
 }

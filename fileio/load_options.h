@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/util/reason.h"
 #include "objects/base/material.h"
 
 // How long one layer took to read.
@@ -26,7 +27,7 @@ struct TLoadOptions {
     int64_t revision = 0;         // the file's "rev" (full loads)
     std::vector<QString> missingChunks;  // layers whose image data is missing or damaged
     std::vector<TLayerLoadTime> layerTimes;
-    QString error;                // why a read failed: what in the file is wrong
+    TReason error;                // why a read failed: what in the file is wrong (kReasonKvp...)
 
     void Free()
     {

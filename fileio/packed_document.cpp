@@ -23,27 +23,32 @@ namespace {
 
 constexpr int32_t kTransferBlock = 1 << 16;
 
-bool PackedDocumentFail(QString* error, const char* reason)
+bool PackedDocumentFail(TReason* error, int id, const char* reason)
 {
     if (error)
-        *error = QString::fromLatin1(reason);
+        *error = MakeReason(id, reason);
     return false;
 }
 
 // The XML part of a packed file whose header was read, in memory and parsed.
-bool ParsePackedXml(const QString& path, const TKvpPackHeader& header, TiXmlDocument& xml, QString* error)
+bool ParsePackedXml(const QString& path, const TKvpPackHeader& header, TiXmlDocument& xml, TReason* error)
 {
     if (header.xmlSize > TKvpPackHeader::kMaxXmlPart)
-        return PackedDocumentFail(error, "XML part is too large");
+        return PackedDocumentFail(error, kReasonKvpXmlTooLarge, kKvpXmlTooLargeText);
     std::unique_ptr<char[]> text(new (std::nothrow) char[size_t(header.xmlSize) + 1]);
     if (!text)
-        return PackedDocumentFail(error, "not enough memory for the XML part");
+        return PackedDocumentFail(error, kReasonKvpXmlMemory, kKvpXmlMemoryText);
     CFileStream in;
     if (!in.OpenRead(path) || !in.Skip(TKvpPackHeader::kSize) ||
         (header.xmlSize > 0 && !in.Read(text.get(), int32_t(header.xmlSize))))
-        return PackedDocumentFail(error, "XML part cannot be read");
+        return PackedDocumentFail(error, kReasonKvpXmlUnreadable, kKvpXmlUnreadableText);
     text[header.xmlSize] = 0;
-    return ParseXmlBuffer(xml, text.get(), header.xmlSize, "XML part", error);
+    TXmlFault fault;
+    if (ParseXmlBuffer(xml, text.get(), header.xmlSize, fault))
+        return true;
+    if (error)
+        *error = KvpXmlReason(fault);
+    return false;
 }
 
 bool IsImageLayerType(const std::string& type)
@@ -65,23 +70,23 @@ QString TempBinPartPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("_kviapp_kvi_tmp_.kvibin");
 }
 
-bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, QString* error)
+bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, TReason* error)
 {
     fileSize = GetFileSize(path);
     CFileStream in;
     if (!FileExists(path) || !in.OpenRead(path))
-        return PackedDocumentFail(error, "file cannot be opened");
+        return PackedDocumentFail(error, kReasonKvpNotOpened, kKvpNotOpenedText);
     uint8_t bytes[TKvpPackHeader::kSize];
     if (fileSize < TKvpPackHeader::kSize || !in.Read(bytes, TKvpPackHeader::kSize))
-        return PackedDocumentFail(error, "not a packed document: shorter than its header");
+        return PackedDocumentFail(error, kReasonKvpShort, kKvpShortText);
     if (std::memcmp(bytes, "kvipack\0", 8) != 0)
-        return PackedDocumentFail(error, "not a packed document");
+        return PackedDocumentFail(error, kReasonKvpNotPacked, kKvpNotPackedText);
     std::memcpy(header.magic, bytes, 8);
     header.reserved = ReadLE32(bytes + 8);
     header.xmlSize = ReadLE32(bytes + 12);
     header.binSize = ReadLE32(bytes + 16);
     if (header.reserved != 0)
-        return PackedDocumentFail(error, "not a packed document: reserved word is not 0");
+        return PackedDocumentFail(error, kReasonKvpReserved, kKvpReservedText);
     return true;
 }
 
@@ -111,7 +116,7 @@ bool PackDocumentFile(const QString& xmlPath, const QString& binPath, const QStr
 }
 
 bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& binStart, int64_t& expectedSize,
-                        QString* error)
+                        TReason* error)
 {
     xmlPath = TempXmlPartPath();
     TKvpPackHeader header;
@@ -119,26 +124,66 @@ bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& bi
     if (!ReadPackHeader(packedPath, header, fileSize, error))
         return false;
     if (int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize)
-        return PackedDocumentFail(error, "XML part runs past the end of the file");
+        return PackedDocumentFail(error, kReasonKvpXmlPastEnd, kKvpXmlPastEndText);
     if (header.xmlSize > TKvpPackHeader::kMaxXmlPart)
-        return PackedDocumentFail(error, "XML part is too large");
+        return PackedDocumentFail(error, kReasonKvpXmlTooLarge, kKvpXmlTooLargeText);
     binStart = int64_t(TKvpPackHeader::kSize) + header.xmlSize;
     expectedSize = binStart + header.binSize;
     if (xmlPath.isEmpty())
-        return PackedDocumentFail(error, "no temporary folder");
+        return PackedDocumentFail(error, kReasonKvpNoTempFolder, kKvpNoTempFolderText);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kTransferBlock]);
     CFileStream in, out;
     if (!buffer || !in.OpenRead(packedPath) || !in.Skip(TKvpPackHeader::kSize))
-        return PackedDocumentFail(error, "file cannot be read");
+        return PackedDocumentFail(error, kReasonKvpUnreadable, kKvpUnreadableText);
     if (!out.OpenWrite(xmlPath))
-        return PackedDocumentFail(error, "temporary XML file cannot be written");
+        return PackedDocumentFail(error, kReasonKvpTempXml, kKvpTempXmlText);
     out.CopyFrom(in, buffer.get(), kTransferBlock, header.xmlSize);
     out.Close();
     if (in.HasReadError())
-        return PackedDocumentFail(error, "XML part cannot be read");
+        return PackedDocumentFail(error, kReasonKvpXmlUnreadable, kKvpXmlUnreadableText);
     if (out.HasWriteError())
-        return PackedDocumentFail(error, "temporary XML file cannot be written");
+        return PackedDocumentFail(error, kReasonKvpTempXml, kKvpTempXmlText);
     return true;
+}
+
+bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, QString* error)
+{
+    TReason why;
+    if (ReadPackHeader(path, header, fileSize, &why))
+        return true;
+    if (error)
+        *error = why.english;
+    return false;
+}
+
+bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& binStart, int64_t& expectedSize,
+                        QString* error)
+{
+    TReason why;
+    if (ExtractDocumentXml(packedPath, xmlPath, binStart, expectedSize, &why))
+        return true;
+    if (error)
+        *error = why.english;
+    return false;
+}
+
+TReason KvpXmlReason(const TXmlFault& fault)
+{
+    switch (fault.kind) {
+    case TXmlFault::kNone:
+        return TReason();
+    case TXmlFault::kEmpty:
+        return MakeReason(kReasonKvpXmlEmpty, kKvpXmlEmptyText);
+    case TXmlFault::kNested:
+        return MakeReason(kReasonKvpXmlNested, kKvpXmlNestedText);
+    case TXmlFault::kLine:
+        return MakeReason(kReasonKvpXmlLine, kKvpXmlLineText, {QString::number(fault.line)});
+    case TXmlFault::kUnreadable:
+        return MakeReason(kReasonKvpXmlUnreadable, kKvpXmlUnreadableText);
+    case TXmlFault::kTooLarge:
+        return MakeReason(kReasonKvpXmlTooLarge, kKvpXmlTooLargeText);
+    }
+    return TReason();
 }
 
 bool CheckPackedSize(const QString& path)
@@ -162,10 +207,10 @@ bool VerifyPackedDocument(const QString& path)
         return false;
     TKvpPackHeader header;
     int64_t fileSize = 0;
-    if (!ReadPackHeader(path, header, fileSize, nullptr))
+    if (!ReadPackHeader(path, header, fileSize))
         return false;
     TiXmlDocument xml;
-    if (!ParsePackedXml(path, header, xml, nullptr))
+    if (!ParsePackedXml(path, header, xml, static_cast<TReason*>(nullptr)))
         return false;
     const int64_t binStart = int64_t(TKvpPackHeader::kSize) + header.xmlSize;
     if (!VerifyPacChunkFile(path, binStart, fileSize))
@@ -194,8 +239,8 @@ bool ReadFileIdentity(const QString& path, CDocument::TFileIdentity& identity)
     TKvpPackHeader header;
     int64_t fileSize = 0;
     TiXmlDocument xml;
-    if (!ReadPackHeader(path, header, fileSize, nullptr) ||
-        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, nullptr))
+    if (!ReadPackHeader(path, header, fileSize) ||
+        int64_t(TKvpPackHeader::kSize) + header.xmlSize > fileSize || !ParsePackedXml(path, header, xml, static_cast<TReason*>(nullptr)))
         return false;
     const TiXmlElement* root = GetXmlFirstChild(&xml, "Kviapp");
     const TiXmlElement* create = GetXmlFirstChild(root, "CreateTime");
@@ -420,7 +465,7 @@ bool CDocument::SaveKVPIncremental(TFastSaveStats& stats, const QString& previou
         CFileStream out;
         TKvpPackHeader header;
         int64_t fileSize = 0;
-        ok = ReadPackHeader(previousPath, header, fileSize, nullptr) && reader.Open(previousPath) &&
+        ok = ReadPackHeader(previousPath, header, fileSize) && reader.Open(previousPath) &&
              out.OpenAppend(binPath);
         reader.SetChunkStart(int64_t(TKvpPackHeader::kSize) + header.xmlSize);
         for (int i = 0; ok && i < GetLayerCount(); ++i) {

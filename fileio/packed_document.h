@@ -11,6 +11,7 @@
 #include "core/util/progress.h"
 #include "document/document.h"
 #include "fileio/load_options.h"
+#include "fileio/xml_text.h"
 
 class CDocument;
 struct TSaveOptions;
@@ -38,6 +39,7 @@ enum : int {
 // The header of a packed file and the file's size; false (with a reason) when the file is missing,
 // shorter than 20 bytes, has another tag or a reserved word that is not 0.
 bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, QString* error = nullptr);
+bool ReadPackHeader(const QString& path, TKvpPackHeader& header, int64_t& fileSize, TReason* error);
 // Header, XML part and binary part into target (created or truncated); false when an input cannot be
 // opened (target untouched), a part reaches 2 GiB, or a write fails.
 bool PackDocumentFile(const QString& xmlPath, const QString& binPath, const QString& targetPath);
@@ -45,6 +47,30 @@ bool PackDocumentFile(const QString& xmlPath, const QString& binPath, const QStr
 // reads the header and the XML part only. binStart = 20 + xmlSize, expectedSize = binStart + binSize.
 bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& binStart, int64_t& expectedSize,
                         QString* error = nullptr);
+bool ExtractDocumentXml(const QString& packedPath, QString& xmlPath, int64_t& binStart, int64_t& expectedSize,
+                        TReason* error);
+// The reason of a fault of the XML part (kReasonKvpXml...).
+TReason KvpXmlReason(const TXmlFault& fault);
+
+// The reasons a packed file is not read (TLoadOptions::error), each the English of the id of its name
+// (kKvpCutText: kReasonKvpCut).
+constexpr const char* kKvpNotOpenedText = "file cannot be opened";
+constexpr const char* kKvpShortText = "not a packed document: shorter than its header";
+constexpr const char* kKvpNotPackedText = "not a packed document";
+constexpr const char* kKvpReservedText = "not a packed document: reserved word is not 0";
+constexpr const char* kKvpXmlPastEndText = "XML part runs past the end of the file";
+constexpr const char* kKvpXmlTooLargeText = "XML part is too large";
+constexpr const char* kKvpNoTempFolderText = "no temporary folder";
+constexpr const char* kKvpUnreadableText = "file cannot be read";
+constexpr const char* kKvpTempXmlText = "temporary XML file cannot be written";
+constexpr const char* kKvpXmlUnreadableText = "XML part cannot be read";
+constexpr const char* kKvpXmlMemoryText = "not enough memory for the XML part";
+constexpr const char* kKvpSizeText = "size does not match its header";
+constexpr const char* kKvpXmlEmptyText = "XML part is empty";
+constexpr const char* kKvpXmlNestedText = "XML part does not parse: nested too deeply";
+constexpr const char* kKvpXmlLineText = "XML part does not parse at line %1";
+constexpr const char* kKvpImageDamagedText = "layer %1: image data damaged";
+constexpr const char* kKvpMaskDamagedText = "layer %1: mask data damaged";
 // The file is at least 20 bytes and exactly 20 + xmlSize + binSize long (sums in 64 bits).
 bool CheckPackedSize(const QString& path);
 inline bool IsValidKvpFile(const QString& path) { return CheckPackedSize(path); }

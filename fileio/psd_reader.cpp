@@ -151,26 +151,27 @@ struct TPsdHeader {
     int kind = 32;  // merged-image kind: 32, 8 (one grey channel) or 1 (one bitmap channel)
 };
 
-QString PsdDamagedAt(int64_t at)
+TReason PsdDamagedAt(int64_t at)
 {
-    return QString::fromLatin1(kPsdDamagedText).arg(at);
+    return MakeReason(kReasonPsdDamaged, kPsdDamagedText, {QString::number(at)});
 }
 
 // The signature, version 1, sizes and channels within the reader limits; why not into why.
-bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h, QString* why = nullptr)
+bool PsdReadHeader(TPsdCursor& c, TPsdHeader& h, TReason* why = nullptr)
 {
-    auto refuse = [why](const QString& reason) {
+    auto refuse = [why](const TReason& reason) {
         if (why)
             *why = reason;
         return false;
     };
     if (!c.Has(kPsdHeaderBytes))
-        return refuse(c.size < 4 ? QString::fromLatin1(kPsdNotPsdText) : QString::fromLatin1(kPsdCutText).arg(c.size));
+        return refuse(c.size < 4 ? MakeReason(kReasonPsdNotPsd, kPsdNotPsdText)
+                                 : MakeReason(kReasonPsdCut, kPsdCutText, {QString::number(c.size)}));
     if (std::memcmp(c.Take(4), "8BPS", 4) != 0)
-        return refuse(QString::fromLatin1(kPsdNotPsdText));
+        return refuse(MakeReason(kReasonPsdNotPsd, kPsdNotPsdText));
     const uint32_t version = c.U16();
     if (version != 1)
-        return refuse(version == 2 ? QString::fromLatin1(kPsdLargeDocumentText) : PsdDamagedAt(4));
+        return refuse(version == 2 ? MakeReason(kReasonPsdLargeDocument, kPsdLargeDocumentText) : PsdDamagedAt(4));
     c.Take(6);
     h.channels = int(c.U16());
     const uint32_t height = c.U32(), width = c.U32();
@@ -194,23 +195,23 @@ bool PsdDepthAccepted(const TPsdHeader& h)
 }
 
 // Why a header of a colour mode or depth the reader does not take is refused; empty for one it takes.
-QString PsdModeRefusal(const TPsdHeader& h)
+TReason PsdModeRefusal(const TPsdHeader& h)
 {
     if (h.mode > kPsdModeCmyk) {
         switch (h.mode) {
         case 7:
-            return QString::fromLatin1(kPsdMultichannelText);
+            return MakeReason(kReasonPsdMultichannel, kPsdMultichannelText);
         case 8:
-            return QString::fromLatin1(kPsdDuotoneText);
+            return MakeReason(kReasonPsdDuotone, kPsdDuotoneText);
         case 9:
-            return QString::fromLatin1(kPsdLabText);
+            return MakeReason(kReasonPsdLab, kPsdLabText);
         default:
-            return QString::fromLatin1(kPsdModeText).arg(h.mode);
+            return MakeReason(kReasonPsdMode, kPsdModeText, {QString::number(h.mode)});
         }
     }
     if (PsdDepthAccepted(h))
-        return QString();
-    return QString::fromLatin1(kPsdDepthText).arg(h.depth);
+        return TReason();
+    return MakeReason(kReasonPsdDepth, kPsdDepthText, {QString::number(h.depth)});
 }
 
 // The colour mode data: the indexed colour table (missing entries 0), else passed over.
@@ -823,9 +824,9 @@ private:
     void FinishRecord(TPsdRecord& rec, CLayer& layer, bool hasAlpha, bool cmyk);
     bool ReadMerged(TPsdCursor& c, int recordCount);
     // The first reason given stays.
-    bool Refuse(const QString& why)
+    bool Refuse(const TReason& why)
     {
-        if (result.reason.isEmpty())
+        if (result.reason.IsEmpty())
             result.reason = why;
         return false;
     }
@@ -872,7 +873,7 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
     const bool empty = w <= 0 || h <= 0;
     if (compression == 2 || compression == 3) {
         if (!empty)
-            return Refuse(QString::fromLatin1(kPsdZipText));
+            return Refuse(MakeReason(kReasonPsdZip, kPsdZipText));
     } else if (compression != 0 && compression != 1) {
         return Damaged(start);
     }
@@ -882,7 +883,7 @@ bool CPsdDocumentReader::ReadChannel(TPsdCursor& c, TPsdRecord& rec, const TPsdC
     koru::CImageTile32& tiles = layer.GetTiles32();
     CLayerMask* mask = isMask ? layer.GetOrCreateMask(0) : nullptr;
     if (isMask && !mask)
-        return Refuse(QString::fromLatin1(kPsdMemoryText));
+        return Refuse(MakeReason(kReasonPsdMemory, kPsdMemoryText));
     if (mask) {
         // Outside its rectangle the mask takes its default colour (255 shows the layer).
         const int hidden = 255 - rec.maskDefault;
@@ -988,7 +989,8 @@ bool CPsdDocumentReader::ReadLayers(TPsdCursor& c, int64_t sectionEnd)
         int index = -1;
         CLayer* layer = document.AddLayer32bpp(index, false, false);
         if (!layer)
-            return Refuse(QString::fromLatin1(document.CanAddLayer() ? kPsdMemoryText : kPsdTooManyLayersText));
+            return Refuse(document.CanAddLayer() ? MakeReason(kReasonPsdMemory, kPsdMemoryText)
+                                                 : MakeReason(kReasonPsdTooManyLayers, kPsdTooManyLayersText));
         layer->SetName(QString());
         layer->SetBlendMode(1);
         TPsdRecord rec;
@@ -1013,7 +1015,7 @@ bool CPsdDocumentReader::ReadLayers(TPsdCursor& c, int64_t sectionEnd)
         row32.assign(bufferWidth, 0);
         row8.assign(bufferWidth, 0);
         if (cmyk && !alpha8.Resize(layer->GetTiles32().Width(), layer->GetTiles32().Height()))
-            return Refuse(QString::fromLatin1(kPsdMemoryText));
+            return Refuse(MakeReason(kReasonPsdMemory, kPsdMemoryText));
         if (cmyk)
             alpha8.Clear();
         bool hasAlpha = false;
@@ -1039,7 +1041,7 @@ bool CPsdDocumentReader::ReadMerged(TPsdCursor& c, int recordCount)
         // ZIP data runs to the end of the file; not needed beside the layers.
         if (recordCount > 0)
             return c.SeekTo(c.size);
-        return Refuse(QString::fromLatin1(kPsdZipText));
+        return Refuse(MakeReason(kReasonPsdZip, kPsdZipText));
     }
     if (compression != 0 && compression != 1)
         return Damaged(c.pos - 2);
@@ -1139,7 +1141,7 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
 {
     if (!PsdReadHeader(c, header, &result.reason))
         return false;
-    if (const QString refusal = PsdModeRefusal(header); !refusal.isEmpty()) {
+    if (const TReason refusal = PsdModeRefusal(header); !refusal.IsEmpty()) {
         document.InitSingleLayer(header.width, header.height, kLayer32bpp);
         return Refuse(refusal);
     }
@@ -1161,7 +1163,7 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
     const int64_t sectionLength = c.U32();
     const int64_t sectionEnd = c.pos + sectionLength;
     if (c.bad || sectionEnd > c.size)
-        return c.bad ? false : Refuse(QString::fromLatin1(kPsdCutText).arg(c.size));
+        return c.bad ? false : Refuse(MakeReason(kReasonPsdCut, kPsdCutText, {QString::number(c.size)}));
     bool ok = sectionLength == 0 || ReadLayers(c, sectionEnd);
     const int recordCount = int(records.size());
     if (ok) {
@@ -1173,14 +1175,14 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
                             : header.kind == 8 ? document.AddLayer8bpp(index, false, 0)
                                                : document.AddLayer32bpp(index, false, false);
             if (!added)
-                return Refuse(QString::fromLatin1(kPsdMemoryText));
+                return Refuse(MakeReason(kReasonPsdMemory, kPsdMemoryText));
         }
         ok = ReadMerged(c, recordCount);
         if (CLayer* current = document.GetCurrentLayer())
             current->RefreshAll();
         // Bytes after the end leave the file whole when nothing on the way was damaged.
         const bool read = ok && !c.bad;
-        result.valid = read && (c.pos == c.size || (c.pos < c.size && result.reason.isEmpty())) ? 1 : 0;
+        result.valid = read && (c.pos == c.size || (c.pos < c.size && result.reason.IsEmpty())) ? 1 : 0;
         result.extraBytes = result.valid ? c.size - c.pos : 0;
         // The merged image is not needed beside complete layers.
         ok = ok || recordCount > 0;
@@ -1192,12 +1194,12 @@ bool CPsdDocumentReader::Read(TPsdCursor& c)
 }
 
 // Why a read stopped, from where the cursor failed.
-QString PsdCursorReason(const TPsdCursor& c)
+TReason PsdCursorReason(const TPsdCursor& c)
 {
     if (c.failAt >= 0 && c.pastEnd)
-        return QString::fromLatin1(kPsdCutText).arg(c.size);
+        return MakeReason(kReasonPsdCut, kPsdCutText, {QString::number(c.size)});
     if (c.failAt >= 0 && c.bad)
-        return QString::fromLatin1(kPsdUnreadableText);
+        return MakeReason(kReasonPsdUnreadable, kPsdUnreadableText);
     return PsdDamagedAt(c.failAt >= 0 ? c.failAt : std::min(c.pos, c.size));
 }
 
@@ -1216,13 +1218,14 @@ bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, T
 {
     result.valid = 0;
     result.extraBytes = 0;
-    result.reason.clear();
+    result.reason.Clear();
     result.leftOut = 0;
     const bool exists = FileExists(path);
     const int64_t size = exists ? GetFileSize(path) : 0;
     CFileStream file;
     if (size <= 0 || !file.OpenRead(path)) {
-        result.reason = QString::fromLatin1(exists && size == 0 ? kPsdNotPsdText : kPsdUnreadableText);
+        result.reason = exists && size == 0 ? MakeReason(kReasonPsdNotPsd, kPsdNotPsdText)
+                                            : MakeReason(kReasonPsdUnreadable, kPsdUnreadableText);
         return false;
     }
     std::vector<uint8_t> block;
@@ -1232,45 +1235,61 @@ bool ReadPsd(const QString& path, CDocument& document, TPsdLoadResult& result, T
     c.size = size;
     CPsdDocumentReader reader(document, result, progress);
     const bool ok = reader.Read(c);
-    if (!result.valid && result.reason.isEmpty())
+    if (!result.valid && result.reason.IsEmpty())
         result.reason = PsdCursorReason(c);
     return ok;
 }
 
-QString PsdNotValidMessage(const TPsdLoadResult& result)
+QString PsdNotValidMessage(const TPsdLoadResult& result, TReasonWords words)
 {
-    const QString text = QString::fromLatin1(kPsdNotValidText);
-    return result.reason.isEmpty() ? text : text + QStringLiteral(": ") + result.reason;
+    const QString text = words(MakeReason(kReasonPsdNotValid, kPsdNotValidText));
+    if (result.reason.IsEmpty())
+        return text;
+    return FillReasonArgs(words(MakeReason(kReasonBecause, kReasonBecauseText)), {text, words(result.reason)});
 }
 
-QString PsdExtraBytesNotice(int64_t extraBytes)
+QString PsdKeptMessage(const TPsdLoadResult& result, TReasonWords words)
+{
+    return FillReasonArgs(words(MakeReason(kReasonThen, kReasonThenText)),
+                          {PsdNotValidMessage(result, words), words(MakeReason(kReasonPsdKept, kPsdKeptText))});
+}
+
+QString PsdExtraBytesNotice(int64_t extraBytes, TReasonWords words)
 {
     if (extraBytes <= 0)
         return QString();
-    return extraBytes == 1 ? QString::fromLatin1(kPsdExtraByteText)
-                           : QString::fromLatin1(kPsdExtraBytesText).arg(extraBytes);
+    return words(extraBytes == 1 ? MakeReason(kReasonPsdExtraByte, kPsdExtraByteText)
+                                 : MakeReason(kReasonPsdExtraBytes, kPsdExtraBytesText, {QString::number(extraBytes)}));
 }
 
-QString PsdLeftOutNotice(uint32_t leftOut)
+QString PsdLeftOutNotice(uint32_t leftOut, TReasonWords words)
 {
     static const struct {
         uint32_t bit;
+        int id;
         const char* text;
     } kItems[] = {
-        {kPsdLeftOutAdjustments, kPsdAdjustmentsText}, {kPsdLeftOutEffects, kPsdEffectsText},
-        {kPsdLeftOutBlendModes, kPsdBlendModesText},   {kPsdLeftOutVectorMasks, kPsdVectorMasksText},
-        {kPsdLeftOutMaskDensity, kPsdMaskDensityText}, {kPsdLeftOutMaskFeather, kPsdMaskFeatherText},
-        {kPsdLeftOutFillOpacity, kPsdFillOpacityText}, {kPsdLeftOutKnockout, kPsdKnockoutText},
-        {kPsdLeftOutBlendingRanges, kPsdBlendingRangesText}, {kPsdLeftOutSpotChannels, kPsdSpotChannelsText},
+        {kPsdLeftOutAdjustments, kReasonPsdAdjustments, kPsdAdjustmentsText},
+        {kPsdLeftOutEffects, kReasonPsdEffects, kPsdEffectsText},
+        {kPsdLeftOutBlendModes, kReasonPsdBlendModes, kPsdBlendModesText},
+        {kPsdLeftOutVectorMasks, kReasonPsdVectorMasks, kPsdVectorMasksText},
+        {kPsdLeftOutMaskDensity, kReasonPsdMaskDensity, kPsdMaskDensityText},
+        {kPsdLeftOutMaskFeather, kReasonPsdMaskFeather, kPsdMaskFeatherText},
+        {kPsdLeftOutFillOpacity, kReasonPsdFillOpacity, kPsdFillOpacityText},
+        {kPsdLeftOutKnockout, kReasonPsdKnockout, kPsdKnockoutText},
+        {kPsdLeftOutBlendingRanges, kReasonPsdBlendingRanges, kPsdBlendingRangesText},
+        {kPsdLeftOutSpotChannels, kReasonPsdSpotChannels, kPsdSpotChannelsText},
     };
     QStringList items;
     for (const auto& item : kItems)
         if (leftOut & item.bit)
-            items << QString::fromLatin1(item.text);
+            items << words(MakeReason(item.id, item.text));
     if (items.isEmpty())
         return QString();
-    return QString::fromLatin1(kPsdLeftOutText).arg(items.join(QStringLiteral(", "))) + QLatin1Char(' ') +
-           QString::fromLatin1(kPsdMayDifferText);
+    const QString list = items.join(words(MakeReason(kReasonList, kReasonListText)));
+    return FillReasonArgs(words(MakeReason(kReasonSentences, kReasonSentencesText)),
+                          {words(MakeReason(kReasonPsdLeftOut, kPsdLeftOutText, {list})),
+                           words(MakeReason(kReasonPsdMayDiffer, kPsdMayDifferText))});
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/image/image.h"
 #include "core/util/progress.h"
+#include "core/util/reason.h"
 
 class CDocument;
 
@@ -16,7 +17,7 @@ struct TPsdLoadResult {
     uint32_t cmykFlags = 0;   // out, 8-bit CMYK only: bit 0 no embedded profile used, bit 1 converted to sRGB
     uint8_t valid = 0;        // out: the file was read whole, up to its end or to the bytes after it
     int64_t extraBytes = 0;   // out, with valid: the bytes after the file's end, which were not read
-    QString reason;           // out: why the read failed or did not end cleanly (one of the texts below)
+    TReason reason;           // out: why the read failed or did not end cleanly (one of the texts below)
     uint32_t leftOut = 0;     // out: kPsdLeftOut* bits, what the file holds that the document does not
 };
 enum : uint32_t { kPsdCmykNoProfile = 1u, kPsdCmykToBuiltInSrgb = 2u };
@@ -32,7 +33,8 @@ enum : uint32_t {
     kPsdLeftOutMaskFeather = 1u << 8,
     kPsdLeftOutSpotChannels = 1u << 9,
 };
-// What the open command shows when valid is 0, followed by ": " and the reason.
+// What the open command shows when valid is 0, followed by ": " and the reason. Each text is the English of
+// the reason id of its name (kPsdCutText: kReasonPsdCut).
 constexpr const char* kPsdNotValidText = "Not a valid PSD file";
 constexpr const char* kPsdNotPsdText = "the file does not begin as a PSD file";
 constexpr const char* kPsdLargeDocumentText = "large-document (PSB) files are not read";
@@ -66,12 +68,15 @@ constexpr const char* kPsdKnockoutText = "knockout";
 constexpr const char* kPsdBlendingRangesText = "blending ranges";
 constexpr const char* kPsdSpotChannelsText = "spot channels";
 
+// The messages and notices of an open, each piece worded by words (the interface passes its language's).
 // "Not a valid PSD file", with the result's reason when it has one.
-QString PsdNotValidMessage(const TPsdLoadResult& result);
+QString PsdNotValidMessage(const TPsdLoadResult& result, TReasonWords words = ReasonEnglish);
+// That message of a file that did not end cleanly, then kPsdKeptText.
+QString PsdKeptMessage(const TPsdLoadResult& result, TReasonWords words = ReasonEnglish);
 // The notice of a whole file's bytes after its end; empty for none.
-QString PsdExtraBytesNotice(int64_t extraBytes);
+QString PsdExtraBytesNotice(int64_t extraBytes, TReasonWords words = ReasonEnglish);
 // The notice of what the file holds that was left out; empty when nothing was.
-QString PsdLeftOutNotice(uint32_t leftOut);
+QString PsdLeftOutNotice(uint32_t leftOut, TReasonWords words = ReasonEnglish);
 
 // Resets the document to the file's canvas and builds its layers. A file refused at its header (not a PSD
 // file, a large-document file, a damaged header) leaves the document as it was. After a failure the

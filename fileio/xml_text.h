@@ -16,6 +16,17 @@ bool ParseXmlBuffer(TiXmlDocument& document, const char* text, size_t size, cons
 // does not parse.
 bool ParseXmlFile(TiXmlDocument& document, const QString& path, size_t maxBytes, const char* what,
                   QString* error);
+// Why a parse failed, for callers that make reasons of their own.
+struct TXmlFault {
+    enum EKind { kNone, kEmpty, kNested, kLine, kUnreadable, kTooLarge };
+    EKind kind = kNone;
+    int line = 0;  // kLine: TinyXML's row
+};
+bool ParseXmlBuffer(TiXmlDocument& document, const char* text, size_t size, TXmlFault& fault);
+bool ParseXmlFile(TiXmlDocument& document, const QString& path, size_t maxBytes, TXmlFault& fault);
+// The fault's English text, what naming the text ("XML part is too large").
+QString XmlFaultText(const TXmlFault& fault, const char* what);
+
 // The printed document (TinyXML's own layout) into the file through one stream, so that a failed write
 // is seen; false when the file cannot be created or a write fails.
 bool SaveXmlFile(const TiXmlDocument& document, const QString& path);

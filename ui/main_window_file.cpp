@@ -35,6 +35,7 @@
 #include "fileio/base/color_manager.h"
 #include "fileio/packed_document.h"
 #include "i18n/common_texts.h"
+#include "i18n/reason_texts.h"
 #include "i18n/tool_texts.h"
 #include "render/band_composition.h"
 #include "ui/dialogs/newimage/dialog_new.h"
@@ -107,8 +108,11 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
     QImage picture;
     koru::CImage32 image(0, 0);
     WidgetCanvas* canvas = nullptr;
-    QString notice;
-    if (ReadPictureFile(path, picture, &reason, &notice)) {
+    TReason why, notice;
+    const bool read = ReadPictureFile(path, picture, &why, &notice);
+    if (!read)
+        reason = trReason(why);
+    if (read) {
         if (picture.depth() != 32)
             picture = picture.convertToFormat(QImage::Format_ARGB32);
         // An image whose pixels cannot be had gives no canvas.
@@ -135,8 +139,8 @@ WidgetCanvas* MainWindow::openPlainImage(const QString& path, const QString& suf
     if (canvas)
         addCanvasWindow(canvas, path);
     // Opened from a file that ends early: the user is told once, with the canvas in view.
-    if (canvas && !notice.isEmpty())
-        warnOpen(notice + QStringLiteral("\n\n") + path);
+    if (canvas && !notice.IsEmpty())
+        warnOpen(trReason(notice) + QStringLiteral("\n\n") + path);
     return canvas;
 }
 
@@ -144,12 +148,12 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path, QString& reason)
 {
     BeginWaitCursor();
     TImageFrameList frames;
-    QString error, damage;
+    TReason error, damage;
     LoadApngFrames(path, frames, &error, &damage);
     EndWaitCursor();
     // Refused: the reason goes into the caller's one box.
     if (frames.GetCount() < 1) {
-        reason = error;
+        reason = trReason(error);
         return nullptr;
     }
     const bool folders = QMessageBox::question(this, QString(), trTool(96), QMessageBox::Yes | QMessageBox::No) ==
@@ -163,8 +167,8 @@ WidgetCanvas* MainWindow::openApngCanvas(const QString& path, QString& reason)
     EndWaitCursor();
     addCanvasWindow(canvas, path);
     // Damaged: the frames before the damage are open, and the user is told the rest was not read.
-    if (!damage.isEmpty())
-        warnOpen(damage);
+    if (!damage.IsEmpty())
+        warnOpen(ApngDamageNotice(damage, trReason));
     return canvas;
 }
 

@@ -18,6 +18,7 @@
 template <typename T>
 struct TBlendContext;
 class QString;
+struct TReason;
 
 namespace koru {
 
@@ -387,6 +388,8 @@ public:
     // read; anything but 24 is refused). False on any failure, with a reason in error when given.
     bool LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits,
                       QString* error = nullptr);
+    // The same with the reason as a record (core/util/reason.h), its English the text above.
+    bool LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits, TReason* error);
 
     // ---- Single pixels ----
     void GetPixel(uint32_t* out, int x, int y) const;

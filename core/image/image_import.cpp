@@ -12,7 +12,7 @@ TImageReaderHooks& GetImageReaderHooks()
 
 namespace {
 
-bool ImportFail(QString* error, const QString& reason)
+bool ImportFail(TReason* error, const TReason& reason)
 {
     if (error)
         *error = reason;
@@ -22,38 +22,49 @@ bool ImportFail(QString* error, const QString& reason)
 }  // namespace
 
 bool koru::CImage32::LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits,
-                                  QString* error)
+                                  TReason* error)
 {
     return LoadImageFile32(*this, path, extension, resolution, bits, error, nullptr);
 }
 
 bool LoadImageFile32(koru::CImage32& image, const QString& path, const QString& extension, int& resolution,
-                     int& bits, QString* error, QString* notice)
+                     int& bits, TReason* error, TReason* notice)
 {
     if (notice)
-        notice->clear();
+        *notice = TReason();
     resolution = 600;
     const TImageReaderHooks& hooks = GetImageReaderHooks();
     if (extension == QLatin1String(".psd")) {
         const TReadPsdMergedFunc readPsd = hooks.readPsdMerged.load(std::memory_order_relaxed);
         if (!readPsd)
-            return ImportFail(error, QStringLiteral("PSD files cannot be read here"));
-        return readPsd(path, image) || ImportFail(error, QStringLiteral("The PSD file cannot be read"));
+            return ImportFail(error, MakeReason(kReasonPicturePsdHere, kPicturePsdHereText));
+        return readPsd(path, image) || ImportFail(error, MakeReason(kReasonPicturePsd, kPicturePsdText));
     }
     if (extension == QLatin1String(".tif") || extension == QLatin1String(".tiff")) {
         const TReadTiffFunc readTiff = hooks.readTiff.load(std::memory_order_relaxed);
         if (!readTiff)
-            return ImportFail(error, QStringLiteral("TIFF files cannot be read here"));
+            return ImportFail(error, MakeReason(kReasonPictureTiffHere, kPictureTiffHereText));
         // Only RGB files are kept: grey and bilevel ones have no target and are refused unread.
         const bool ok = readTiff(&image, nullptr, nullptr, resolution, bits, path, nullptr);
         if (ok && bits == 24)
             return true;
         const bool otherKind = bits == 1 || bits == 8 || (ok && bits == 0);
-        return ImportFail(error, otherKind ? QStringLiteral("Only 8-bit RGB TIFF files can be read")
-                                           : QStringLiteral("The TIFF file cannot be read"));
+        return ImportFail(error, otherKind ? MakeReason(kReasonPictureTiffRgb, kPictureTiffRgbText)
+                                           : MakeReason(kReasonPictureTiff, kPictureTiffText));
     }
     QImage picture;
     if (!ReadPictureFile(path, picture, error, notice))
         return false;
-    return copyQImageToImage32(picture, image) || ImportFail(error, QStringLiteral("Not enough memory for the picture"));
+    return copyQImageToImage32(picture, image) ||
+           ImportFail(error, MakeReason(kReasonPictureNoMemory, kPictureNoMemoryText));
+}
+
+bool koru::CImage32::LoadFromFile(const QString& path, const QString& extension, int& resolution, int& bits,
+                                  QString* error)
+{
+    TReason why;
+    const bool ok = LoadFromFile(path, extension, resolution, bits, &why);
+    if (!ok && error)
+        *error = why.english;
+    return ok;
 }

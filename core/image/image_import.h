@@ -27,4 +27,4 @@ TImageReaderHooks& GetImageReaderHooks();
 // CImage32::LoadFromFile into image, and for the pictures Qt reads the notice of a file that ends early
 // (ReadPictureFile); notice, when given, is emptied otherwise.
 bool LoadImageFile32(koru::CImage32& image, const QString& path, const QString& extension, int& resolution,
-                     int& bits, QString* error, QString* notice);
+                     int& bits, TReason* error, TReason* notice);

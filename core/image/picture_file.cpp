@@ -18,15 +18,12 @@
 
 namespace {
 
-bool PictureFileFail(QString* error, const QString& reason)
+bool PictureFileFail(TReason* error, const TReason& reason)
 {
     if (error)
         *error = reason;
     return false;
 }
-
-// The kinds a file may be when no suffix tells.
-QString PictureAnyKind() { return QStringLiteral("PNG, JPEG, BMP or GIF picture"); }
 
 bool PictureSizeWithin(int64_t w, int64_t h)
 {
@@ -83,9 +80,7 @@ QSize PictureHeaderSize(QImageReader& reader)
 
 namespace {
 
-const QString kPictureCannot = QStringLiteral("The picture cannot be read: ");
-
-QString PictureEndsEarlyReason() { return kPictureCannot + QStringLiteral("the file ends early"); }
+TReason PictureEndsEarlyReason() { return MakeReason(kReasonPictureEndsEarly, kPictureEndsEarlyText); }
 
 // A kind of file other than the pictures Qt reads that its first bytes tell, or empty.
 QString PictureOtherKind(const QByteArray& head)
@@ -105,60 +100,63 @@ QString PictureOtherKind(const QByteArray& head)
 
 // Why a file no reader takes cannot be read: it cannot be opened, is empty, is of another kind we know,
 // ends before its header does, or is of no format known. expected names the kind the file was to be.
-QString PictureUnreadableReason(QIODevice* device, const QString& expected)
+// expected names the kind the file was to be; empty when no suffix tells (any picture Qt reads).
+TReason PictureUnreadableReason(QIODevice* device, const QString& expected)
 {
     if (!device || !device->isOpen())
-        return kPictureCannot + QStringLiteral("the file cannot be opened");
+        return MakeReason(kReasonPictureNotOpened, kPictureNotOpenedText);
     const qint64 start = device->isSequential() ? -1 : device->pos();
     const QByteArray head = device->peek(16);
     if (head.isEmpty() && (start < 0 || device->size() <= start))
-        return kPictureCannot + QStringLiteral("the file is empty");
+        return MakeReason(kReasonPictureEmpty, kPictureEmptyText);
     const QString other = PictureOtherKind(head);
     if (!other.isEmpty())
-        return QStringLiteral("This is a %1 file, not a %2").arg(other, expected);
+        return expected.isEmpty() ? MakeReason(kReasonPictureOtherKindAny, kPictureOtherKindAnyText, {other})
+                                  : MakeReason(kReasonPictureOtherKind, kPictureOtherKindText, {other, expected});
     const QByteArray format = PictureFormatOfBytes(head);
     if (!format.isEmpty() && PictureFileEndsEarly(*device, start, format))
         return PictureEndsEarlyReason();
-    return kPictureCannot + QStringLiteral("unknown format or damaged header");
+    return MakeReason(kReasonPictureUnknownFormat, kPictureUnknownFormatText);
 }
 
-QString PictureTooLargeReason(int64_t w, int64_t h)
+TReason PictureTooLargeReason(int64_t w, int64_t h)
 {
     const QLocale english(QLocale::English);
-    const QString size = QStringLiteral("The picture is too large: %1 x %2 pixels, ").arg(w).arg(h);
+    const QStringList size{QString::number(w), QString::number(h)};
     if (w > kMaxPictureSide || h > kMaxPictureSide)
-        return size + QStringLiteral("wider or taller than %1 pixels").arg(english.toString(kMaxPictureSide));
-    return size + QStringLiteral("more than %1 pixels in all").arg(english.toString(qlonglong(kMaxPicturePixels)));
+        return MakeReason(kReasonPictureTooWide, kPictureTooWideText, size + QStringList{english.toString(kMaxPictureSide)});
+    return MakeReason(kReasonPictureTooMany, kPictureTooManyText,
+                      size + QStringList{english.toString(qlonglong(kMaxPicturePixels))});
 }
 
-QString PictureBitDepthReason(int bits)
+TReason PictureBitDepthReason(int bits)
 {
-    return kPictureCannot + QStringLiteral("the header gives an unknown bit depth, %1 bits per pixel").arg(bits);
+    return MakeReason(kReasonPictureBmpDepth, kPictureBmpDepthText, {QString::number(bits)});
 }
 
-QString PicturePlanesReason(int planes)
+TReason PicturePlanesReason(int planes)
 {
-    return kPictureCannot + QStringLiteral("the header gives %1 colour planes, not 1").arg(planes);
+    return MakeReason(kReasonPictureBmpPlanes, kPictureBmpPlanesText, {QString::number(planes)});
 }
 
-QString PicturePaletteReason(qint64 colours, int bits)
+TReason PicturePaletteReason(qint64 colours, int bits)
 {
-    return kPictureCannot +
-           QStringLiteral("its palette of %1 colours is larger than %2 bits per pixel allow").arg(colours).arg(bits);
+    return MakeReason(kReasonPictureBmpPalette, kPictureBmpPaletteText,
+                      {QString::number(colours), QString::number(bits)});
 }
 
-QString PictureHeaderFormReason(qint64 bytes)
+TReason PictureHeaderFormReason(qint64 bytes)
 {
-    return kPictureCannot + QStringLiteral("its header form (%1 bytes) is unknown or damaged").arg(bytes);
+    return MakeReason(kReasonPictureBmpHeader, kPictureBmpHeaderText, {QString::number(bytes)});
 }
 
 // What in a BMP's header Qt's reader refuses: a header form of another size, planes other than 1, a bit
 // depth of none of 1, 4, 8, 16, 24, 32, a size past the limits, a palette of more than 256 colours. Empty
 // when none is at fault or the file ends inside the header.
-QString BmpHeaderReason(QIODevice* device, qint64 start)
+TReason BmpHeaderReason(QIODevice* device, qint64 start)
 {
     if (!device || start < 0)
-        return QString();
+        return TReason();
     const QByteArray head = ReadAtKept(*device, start, 14 + 40);
     const auto le = [&](int at, int bytes) {
         uint32_t v = 0;
@@ -167,14 +165,14 @@ QString BmpHeaderReason(QIODevice* device, qint64 start)
         return v;
     };
     if (head.size() < 18 || !head.startsWith("BM"))
-        return QString();
+        return TReason();
     const uint32_t headerSize = le(14, 4);
     const bool os2 = headerSize == 12;
     if (!os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
         headerSize != 108 && headerSize != 124)
         return PictureHeaderFormReason(qint64(headerSize));
     if (head.size() < (os2 ? 26 : 54))
-        return QString();
+        return TReason();
     const int planes = int(le(os2 ? 22 : 26, 2)), bits = int(le(os2 ? 24 : 28, 2));
     if (planes != 1)
         return PicturePlanesReason(planes);
@@ -187,7 +185,7 @@ QString BmpHeaderReason(QIODevice* device, qint64 start)
     const uint32_t colours = os2 ? 0u : le(46, 4);
     if (bits <= 8 && colours > 256)
         return PicturePaletteReason(qint64(colours), bits);
-    return QString();
+    return TReason();
 }
 
 // Decodes into image (which Qt fills when it already has the size and format of the picture).
@@ -196,10 +194,10 @@ bool PictureDecode(QImageReader& reader, QImage& image)
     return reader.read(&image) && !image.isNull();
 }
 
-bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString* notice, const QString& expected)
+bool PictureFileRead(QImageReader& reader, QImage& out, TReason* error, TReason* notice, const QString& expected)
 {
     if (notice)
-        notice->clear();
+        notice->Clear();
     // Photos from cameras and phones are shown upright, as their Exif orientation tells.
     reader.setAutoTransform(true);
     if (!reader.canRead())
@@ -209,7 +207,7 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     const qint64 start = device && !device->isSequential() ? device->pos() : -1;
     const QByteArray format = reader.format();
     // What Qt's BMP reader refuses in the header, where it refuses the file.
-    const auto headerReason = [&] { return format == "bmp" ? BmpHeaderReason(device, start) : QString(); };
+    const auto headerReason = [&] { return format == "bmp" ? BmpHeaderReason(device, start) : TReason(); };
     // Where Qt misreads the picture, it reads the file as repaired, and the pixels are mended after.
     const TPictureRepair repair = device ? PlanPictureRepair(*device, start, format) : TPictureRepair();
     std::unique_ptr<CSplicedDevice> spliced;
@@ -223,11 +221,11 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     }
     const QSize size = PictureHeaderSize(*from);
     if (!size.isValid() || size.isEmpty()) {
-        const QString reason = headerReason();
-        return PictureFileFail(error, !reason.isEmpty() ? reason
+        const TReason reason = headerReason();
+        return PictureFileFail(error, !reason.IsEmpty() ? reason
                                       : device && PictureFileEndsEarly(*device, start, format)
                                           ? PictureEndsEarlyReason()
-                                          : kPictureCannot + QStringLiteral("its header gives no size"));
+                                          : MakeReason(kReasonPictureNoSize, kPictureNoSizeText));
     }
     if (!PictureSizeWithin(size.width(), size.height()))
         return PictureFileFail(error, PictureTooLargeReason(size.width(), size.height()));
@@ -257,11 +255,12 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     if (shortfall.kind == EKind::BmpRuns)
         image = PictureRunsCanvas(shortfall, 0x00);
     if (!PictureDecode(*from, image)) {
-        const QString reason = headerReason();
-        return PictureFileFail(error, !reason.isEmpty() ? reason
+        const TReason reason = headerReason();
+        return PictureFileFail(error, !reason.IsEmpty() ? reason
                                       : read && PictureFileEndsEarly(*read, readStart, format)
                                           ? PictureEndsEarlyReason()
-                                          : kPictureCannot + from->errorString());
+                                          : MakeReason(kReasonPictureDecoder, kPictureDecoderText,
+                                                       {from->errorString()}));
     }
     if (shortfall.kind == EKind::BmpRuns && read->seek(readStart)) {
         // Decoded again over another fill: the pixels no code reached differ.
@@ -288,12 +287,11 @@ bool PictureFileRead(QImageReader& reader, QImage& out, QString* error, QString*
     ClearPixelsNotHeld(shortfall, other, image);
     // A decoder may give another size than its header told.
     if (!PictureSizeWithin(image.width(), image.height()))
-        return PictureFileFail(error, QStringLiteral("The picture decodes larger than its header tells: %1 x %2 pixels")
-                                          .arg(image.width())
-                                          .arg(image.height()));
+        return PictureFileFail(error, MakeReason(kReasonPictureDecodesLarger, kPictureDecodesLargerText,
+                                                 {QString::number(image.width()), QString::number(image.height())}));
     out = image;
     if (notice && shortfall.endsEarly)
-        *notice = QStringLiteral("The file ends early: the rows it does not hold are left transparent.");
+        *notice = MakeReason(kReasonPictureEndsEarlyNotice, kPictureEndsEarlyNoticeText);
     return true;
 }
 
@@ -305,26 +303,48 @@ QString PictureKindOfSuffix(const QString& path)
         return QStringLiteral("JPEG");
     if (suffix == QLatin1String("apng"))
         return QStringLiteral("PNG");
-    return suffix.isEmpty() ? PictureAnyKind() : suffix.toUpper();
+    return suffix.toUpper();
+}
+
+// The English texts of the records, for the callers that take texts.
+bool PictureTexts(bool ok, const TReason& error, const TReason& notice, QString* errorText, QString* noticeText)
+{
+    if (errorText && !ok)
+        *errorText = error.english;
+    if (noticeText)
+        *noticeText = notice.english;
+    return ok;
 }
 
 }  // namespace
 
-bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice)
+bool ReadPicture(QIODevice* device, QImage& out, TReason* error, TReason* notice)
 {
     if (notice)
-        notice->clear();
+        notice->Clear();
     if (!device)
-        return PictureFileFail(error, QStringLiteral("The picture cannot be read"));
+        return PictureFileFail(error, MakeReason(kReasonPictureCannot, kPictureCannotText));
     QImageReader reader(device);
-    return PictureFileRead(reader, out, error, notice, PictureAnyKind());
+    return PictureFileRead(reader, out, error, notice, QString());
 }
 
-bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice)
+bool ReadPictureFile(const QString& path, QImage& out, TReason* error, TReason* notice)
 {
     // The name's suffix helps to tell the format, as for QImage::load.
     QImageReader reader(path);
     return PictureFileRead(reader, out, error, notice, PictureKindOfSuffix(path));
+}
+
+bool ReadPicture(QIODevice* device, QImage& out, QString* error, QString* notice)
+{
+    TReason why, told;
+    return PictureTexts(ReadPicture(device, out, &why, &told), why, told, error, notice);
+}
+
+bool ReadPictureFile(const QString& path, QImage& out, QString* error, QString* notice)
+{
+    TReason why, told;
+    return PictureTexts(ReadPictureFile(path, out, &why, &told), why, told, error, notice);
 }
 
 bool copyQImageToImage32(const QImage& picture, koru::CImage32& out)

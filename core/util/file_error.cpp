@@ -25,28 +25,30 @@ void NoteFileError(int error)
         t_innermost->error = error;
 }
 
-QString FileErrorText(int error)
+TReason FileErrorReason(int error)
 {
     switch (error) {
     case 0:
-        return QString();
+        return TReason();
     case ENOENT:
-        return QStringLiteral("The folder does not exist.");
+        return MakeReason(kReasonFileNoFolder, kFileNoFolderText);
     case ENOTDIR:
-        return QStringLiteral("A part of the folder's path is not a folder.");
+        return MakeReason(kReasonFileNotFolder, kFileNotFolderText);
     case EACCES:
     case EPERM:
-        return QStringLiteral("Permission denied: the folder or the file cannot be written.");
+        return MakeReason(kReasonFilePermission, kFilePermissionText);
     case EROFS:
-        return QStringLiteral("The disk is read-only.");
+        return MakeReason(kReasonFileReadOnly, kFileReadOnlyText);
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("There is no space left on the disk.");
+        return MakeReason(kReasonFileNoSpace, kFileNoSpaceText);
     case EISDIR:
-        return QStringLiteral("A folder has that name.");
+        return MakeReason(kReasonFileFolderNamed, kFileFolderNamedText);
     case ENAMETOOLONG:
-        return QStringLiteral("The name is too long.");
+        return MakeReason(kReasonFileNameTooLong, kFileNameTooLongText);
     default:
-        return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+        return MakeReason(kReasonFileSystem, kFileSystemText, {QString::fromLocal8Bit(std::strerror(error))});
     }
 }
+
+QString FileErrorText(int error) { return FileErrorReason(error).english; }

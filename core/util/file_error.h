@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "core/util/reason.h"
+
 // While a scope is alive, every write-side failure on this thread (a file not created or opened for writing,
 // a write, flush, close, sync or rename that fails) records its errno in the innermost scope; the last one
 // stays. Reads record nothing. 0: no reason was recorded.
@@ -24,5 +26,17 @@ private:
 // Records error (an errno value; 0 is ignored) in the thread's innermost scope, if there is one.
 void NoteFileError(int error);
 
-// A sentence naming the reason of an errno value of a failed write; empty for 0.
+// The reason of an errno value of a failed write (ids kReasonFile...); empty for 0. Values without a text of
+// their own give the system's sentence (kReasonFileSystem, the system's text as its argument).
+TReason FileErrorReason(int error);
+// Its English sentence.
 QString FileErrorText(int error);
+
+constexpr const char* kFileNoFolderText = "The folder does not exist.";
+constexpr const char* kFileNotFolderText = "A part of the folder's path is not a folder.";
+constexpr const char* kFilePermissionText = "Permission denied: the folder or the file cannot be written.";
+constexpr const char* kFileReadOnlyText = "The disk is read-only.";
+constexpr const char* kFileNoSpaceText = "There is no space left on the disk.";
+constexpr const char* kFileFolderNamedText = "A folder has that name.";
+constexpr const char* kFileNameTooLongText = "The name is too long.";
+constexpr const char* kFileSystemText = "%1.";

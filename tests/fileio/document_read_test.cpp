@@ -121,7 +121,7 @@ TEST(DocumentRead, DamagedAndUnusualFiles)
         EXPECT_EQ(int(load.layerTimes.size()), c.times);
         EXPECT_EQ(int(load.missingChunks.size()), c.missing);
         if (c.error) {
-            EXPECT_TRUE(load.error.startsWith(QString::fromLatin1(c.error))) << qPrintable(load.error);
+            EXPECT_TRUE(load.error.english.startsWith(QString::fromLatin1(c.error))) << qPrintable(load.error.english);
         }
         EXPECT_EQ(dst.doc.GetLayer(0)->GetKind(), c.kind);
         EXPECT_FALSE(QFile::exists(TempXmlPartPath()));

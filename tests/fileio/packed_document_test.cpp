@@ -266,7 +266,7 @@ TEST(DocumentFile, RoundTripOverLayerKinds)
 
         TTestDocument dst;
         TLoadOptions load;
-        ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr)) << qPrintable(load.error);
+        ASSERT_TRUE(dst.doc.OpenKVP(path, load, nullptr)) << qPrintable(load.error.english);
         EXPECT_TRUE(load.missingChunks.empty());
         EXPECT_EQ(load.layerTimes.size(), 2u);
         ASSERT_EQ(dst.doc.GetLayerCount(), 2);
@@ -334,7 +334,7 @@ TEST(DocumentFile, OpensPayloadsZlibWrote)
         ASSERT_TRUE(VerifyPackedDocument(zlibPath));
         TTestDocument dst;
         TLoadOptions load;
-        ASSERT_TRUE(dst.doc.OpenKVP(zlibPath, load, nullptr)) << qPrintable(load.error);
+        ASSERT_TRUE(dst.doc.OpenKVP(zlibPath, load, nullptr)) << qPrintable(load.error.english);
         EXPECT_TRUE(load.missingChunks.empty());
         ASSERT_EQ(dst.doc.GetLayerCount(), src.doc.GetLayerCount());
         for (int i = 0; i < src.doc.GetLayerCount(); ++i) {

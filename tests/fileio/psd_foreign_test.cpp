@@ -199,7 +199,7 @@ protected:
 TEST_F(PsdForeignTest, PixelMaskBesideAVectorMaskIsTheLayersMask)
 {
     TPsdLoadResult result;
-    ASSERT_TRUE(Read(PsdMaskBesideVectorMaskFile(), result)) << result.reason.toStdString();
+    ASSERT_TRUE(Read(PsdMaskBesideVectorMaskFile(), result)) << result.reason.english.toStdString();
     EXPECT_EQ(result.valid, 1);
     ASSERT_EQ(read.GetLayerCount(), 1);
     const CLayer& layer = *read.GetLayer(0);
@@ -219,7 +219,7 @@ TEST_F(PsdForeignTest, MaskTakesItsDefaultColourOutsideItsRectangle)
     for (const TPsdDefaultColourCase& c : kDefaultColourCases) {
         SCOPED_TRACE(c.what);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(c.File(), result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(c.File(), result)) << result.reason.english.toStdString();
         EXPECT_EQ(result.valid, 1);
         const CLayer& layer = *read.GetLayer(0);
         for (int y = 0; y < 4; ++y)
@@ -233,7 +233,7 @@ TEST_F(PsdForeignTest, MaskTakesItsDefaultColourOutsideItsRectangle)
 TEST_F(PsdForeignTest, GreyMaskOnAHalfOpaqueLayerMultipliesItsAlpha)
 {
     TPsdLoadResult result;
-    ASSERT_TRUE(Read(PsdHalfOpaqueGreyMaskFile(), result)) << result.reason.toStdString();
+    ASSERT_TRUE(Read(PsdHalfOpaqueGreyMaskFile(), result)) << result.reason.english.toStdString();
     EXPECT_EQ(result.valid, 1);
     const CLayer& layer = *read.GetLayer(0);
     EXPECT_EQ(layer.GetOpacity(), 128);
@@ -261,7 +261,7 @@ TEST_F(PsdForeignTest, GreyLayersFillEveryColourFromTheGreyPlane)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(PsdGreyFile(c.ids), result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(PsdGreyFile(c.ids), result)) << result.reason.english.toStdString();
         uint32_t v = 0;
         read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
         EXPECT_EQ(v, 0xFFADADADu);
@@ -334,7 +334,7 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
         bytes.replace(h.at, h.bytes.size(), h.bytes);
         TPsdLoadResult result;
         EXPECT_FALSE(Read(bytes, result));
-        EXPECT_EQ(result.reason, h.reason);
+        EXPECT_EQ(result.reason.english, h.reason);
         EXPECT_EQ(read.GetWidth(), 7);
         EXPECT_EQ(read.GetLayerCount(), 0);
         koru::CImage32 merged;
@@ -349,7 +349,7 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
         empty.channels.push_back(TPsdChannelBytes{id, {}, 0});
     withEmpty.records.insert(withEmpty.records.begin(), empty);
     TPsdLoadResult emptyResult;
-    ASSERT_TRUE(Read(psd_test::PsdFileBytes(withEmpty), emptyResult)) << emptyResult.reason.toStdString();
+    ASSERT_TRUE(Read(psd_test::PsdFileBytes(withEmpty), emptyResult)) << emptyResult.reason.english.toStdString();
     EXPECT_EQ(emptyResult.valid, 1);
     ASSERT_EQ(read.GetLayerCount(), 2);
     EXPECT_FALSE(read.GetLayer(0)->GetTiles32().IsNotEmpty());
@@ -368,7 +368,7 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
         TPsdLoadResult result;
         EXPECT_TRUE(Read(e.bytes, result));
         EXPECT_EQ(result.valid, 0);
-        EXPECT_EQ(result.reason, e.reason);
+        EXPECT_EQ(result.reason.english, e.reason);
         ASSERT_EQ(read.GetLayerCount(), 1);
         uint32_t v = 0;
         read.GetLayer(0)->GetTiles32().GetPixel(&v, 1, 1);
@@ -380,7 +380,7 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
     EXPECT_TRUE(Read(good + "xy", extra));
     EXPECT_EQ(extra.valid, 1);
     EXPECT_EQ(extra.extraBytes, 2);
-    EXPECT_TRUE(extra.reason.isEmpty());
+    EXPECT_TRUE(extra.reason.IsEmpty());
     ASSERT_EQ(read.GetLayerCount(), 1);
     uint32_t ink = 0;
     read.GetLayer(0)->GetTiles32().GetPixel(&ink, 1, 1);
@@ -397,7 +397,7 @@ TEST_F(PsdForeignTest, HeadersRectanglesAndTheEndOfTheFile)
     TPsdLoadResult flatResult;
     EXPECT_TRUE(Read(psd_test::PsdFileBytes(flat), flatResult));
     EXPECT_EQ(flatResult.valid, 0);
-    EXPECT_EQ(flatResult.reason, QStringLiteral("the file is damaged at byte 58"));
+    EXPECT_EQ(flatResult.reason.english, QStringLiteral("the file is damaged at byte 58"));
 }
 
 // A refused file says why: each depth, colour mode and compression the reader does not take, and where a
@@ -440,7 +440,7 @@ TEST_F(PsdForeignTest, RefusalsGiveTheirReason)
         TPsdLoadResult result;
         EXPECT_FALSE(Read(c.bytes, result));
         EXPECT_EQ(result.valid, 0);
-        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.reason.english, c.reason);
     }
     TPsdLoadResult lab;
     Read(withField(24, 9), lab);
@@ -485,7 +485,7 @@ TEST_F(PsdForeignTest, LeftOutContentIsReported)
         file.records[0].ranges = c.ranges;
         file.records[0].blocks = c.blocks;
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.english.toStdString();
         EXPECT_EQ(result.valid, 1);
         EXPECT_EQ(result.leftOut, c.leftOut);
     }
@@ -559,7 +559,7 @@ TEST_F(PsdForeignTest, SpotChannelsAreReportedAndAlphaChannelsAreNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(PsdCmykExtraChannelsFile(c.channels, c.kinds, c.old), result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(PsdCmykExtraChannelsFile(c.channels, c.kinds, c.old), result)) << result.reason.english.toStdString();
         EXPECT_EQ(result.valid, 1);
         EXPECT_EQ(result.leftOut, c.leftOut);
         ASSERT_EQ(read.GetLayerCount(), 1);
@@ -623,7 +623,7 @@ TEST_F(PsdForeignTest, MaskDensityAndFeatherAreReported)
         TPsdChannelBytes pixels{c.realChannel ? -3 : -2, {255, 255, 255, 255, 0, 0, 0, 0}, 0};
         r.channels.push_back(pixels);
         TPsdLoadResult result;
-        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.toStdString();
+        ASSERT_TRUE(Read(psd_test::PsdFileBytes(file), result)) << result.reason.english.toStdString();
         EXPECT_EQ(result.valid, 1);
         EXPECT_EQ(result.leftOut, c.leftOut);
         const CLayer& layer = *read.GetLayer(0);
@@ -685,7 +685,7 @@ TEST_F(PsdForeignTest, LargeDeclaredBlocksCostNoMemoryOfTheirSize)
         ASSERT_TRUE(ResetPeakResident());
         const int64_t before = PeakResidentKb();
         TPsdLoadResult result;
-        ASSERT_TRUE(ReadPsd(PathOf(QStringLiteral("large.psd")), read, result, nullptr)) << result.reason.toStdString();
+        ASSERT_TRUE(ReadPsd(PathOf(QStringLiteral("large.psd")), read, result, nullptr)) << result.reason.english.toStdString();
         const int64_t grown = PeakResidentKb() - before;
         EXPECT_LT(grown, kLarge / 1024 / 4) << "KB";
         EXPECT_EQ(result.valid, 1);

@@ -782,7 +782,7 @@ TEST_F(PsdFileTest, DamagedFilesGiveTheMessageAndNoCrash)
     EXPECT_TRUE(readBack(good + QByteArray("xyz"), trailing));
     EXPECT_EQ(trailing.valid, 1);
     EXPECT_EQ(trailing.extraBytes, 3);
-    EXPECT_TRUE(trailing.reason.isEmpty());
+    EXPECT_TRUE(trailing.reason.IsEmpty());
 }
 
 TEST_F(PsdFileTest, OtherDepthsAndModesLeaveOneEmptyLayer)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QtTest/QTest>
 
@@ -147,6 +148,8 @@ TEST(CanvasStatusBar, DraggedShapeShowsItsSize)
             w.window->setFillTool();
         ASSERT_EQ(c.select ? CAppCore::Get()->GetToolState().selectSubKind : CAppCore::Get()->GetToolState().fillSubKind,
                   c.shape);
+        // The edge scroll reads the system's pointer: it is kept inside the canvas.
+        QCursor::setPos(w.canvas->mapToGlobal(w.canvas->rect().center()));
         w.Hover(TPointD(40.25, 30.25));
         const TPointD from = w.Send(QEvent::MouseButtonPress, TPointD(40.25, 30.25), Qt::LeftButton);
         TPointD to;

@@ -30,6 +30,7 @@ class CDocument;
 class CDocumentBackup;
 struct TDocumentHolder;
 struct TMainWindowHost;
+struct TReason;
 
 
 class WidgetCanvas : public QWidget {
@@ -447,8 +448,9 @@ private:
 
 // The box of a file that is not opened: "Failed to open", the path and, when known, the reader's reason.
 QString OpenRefusedText(const QString& path, const QString& reason);
-// "Invalid KVP file", followed by ": " and the reader's reason (TLoadOptions::error) when it has one.
-QString KvpNotValidMessage(const QString& error);
+// "Invalid KVP file", followed by ": " and the reader's reason (TLoadOptions::error) when it has one, in the
+// interface language.
+QString KvpNotValidMessage(const TReason& error);
 // The box of a failed save: "Failed to save" with its note, the path, then the text of error (an errno value)
 // and "Error Code = " with the native writer's code, each when above 0.
 QString SaveFailedText(const QString& path, int error, int errorCode = 0);

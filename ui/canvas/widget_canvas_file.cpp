@@ -27,6 +27,7 @@
 #include "fileio/save_options.h"
 #include "render/band_composition.h"
 #include "render/composite_option_sets.h"
+#include "i18n/reason_texts.h"
 #include "i18n/save_close_texts.h"
 #include "i18n/tool_texts.h"
 #include "ui/canvas/canvas_prompts.h"
@@ -81,16 +82,18 @@ QString OpenRefusedText(const QString& path, const QString& reason)
     return text;
 }
 
-QString KvpNotValidMessage(const QString& error)
+QString KvpNotValidMessage(const TReason& error)
 {
-    return error.isEmpty() ? trTool(91) : trTool(91) + QStringLiteral(": ") + error;
+    if (error.IsEmpty())
+        return trTool(91);
+    return FillReasonArgs(trReasonText(kReasonBecause), {trTool(91), trReason(error)});
 }
 
 QString SaveFailedText(const QString& path, int error, int errorCode)
 {
     QString text = trSaveClose(kSaveCloseFailed) + QStringLiteral("\n\n") + path;
     if (error != 0)
-        text += QStringLiteral("\n\n") + FileErrorText(error);
+        text += QStringLiteral("\n\n") + trReason(FileErrorReason(error));
     if (errorCode > 0)
         text += QStringLiteral("\n\nError Code = ") + QString::number(errorCode);
     return text;
@@ -354,9 +357,9 @@ bool WidgetCanvas::openPsd(const QString& path, QString* reason)
     waitCursorEnd();
     if (!ok) {
         if (reason)
-            *reason = PsdNotValidMessage(result);
+            *reason = PsdNotValidMessage(result, trReason);
         else
-            CanvasPrompts().warn(this, OpenRefusedText(path, PsdNotValidMessage(result)));
+            CanvasPrompts().warn(this, OpenRefusedText(path, PsdNotValidMessage(result, trReason)));
         return false;
     }
     finishDocumentSetup();
@@ -364,10 +367,10 @@ bool WidgetCanvas::openPsd(const QString& path, QString* reason)
     // that was left out.
     QStringList notes;
     if (!result.valid)
-        notes << PsdNotValidMessage(result) + QStringLiteral(". ") + QLatin1String(kPsdKeptText);
+        notes << PsdKeptMessage(result, trReason);
     else if (result.extraBytes > 0)
-        notes << PsdExtraBytesNotice(result.extraBytes);
-    const QString leftOut = PsdLeftOutNotice(result.leftOut);
+        notes << PsdExtraBytesNotice(result.extraBytes, trReason);
+    const QString leftOut = PsdLeftOutNotice(result.leftOut, trReason);
     if (!leftOut.isEmpty())
         notes << leftOut;
     if (!notes.isEmpty())

@@ -51,6 +51,7 @@
 #include "fileio/load_options.h"
 #include "i18n/common_texts.h"
 #include "i18n/panel_texts.h"
+#include "i18n/reason_texts.h"
 #include "i18n/tool_texts.h"
 #include "ui/dialogs/layer/dialog_layer_opacity.h"
 #include "ui/dialogs/layer/dialog_layer_prop.h"
@@ -489,19 +490,19 @@ void WidgetLayerList::importFile(const QString& path)
     BeginWaitCursor();
     if (isImageExtension(suffix)) {
         koru::CImage32 image;
-        QString reason, notice;
+        TReason reason, notice;
         if (!ReadImageFile32(path, image, &reason, &notice)) {
             EndWaitCursor();
-            WarnLayerOpenFailure(canvas, path, reason);
+            WarnLayerOpenFailure(canvas, path, trReason(reason));
             BeginWaitCursor();
         } else if (tools->AddImageLayer(image, 0, 0, std::string())) {
             if (CLayer* layer = doc->GetCurrentLayer())
                 layer->SetName(info.fileName());
             // A file that ends early: told once, after the layer is in the list, as File > Open tells it.
-            if (!notice.isEmpty()) {
+            if (!notice.IsEmpty()) {
                 EndWaitCursor();
                 LayerRefresh(kLayerRefreshLayerR | kLayerRefreshChildR | kLayerRefreshNaviR);
-                QMessageBox::warning(canvas, QString(), notice + QStringLiteral("\n\n") + path, QMessageBox::Ok);
+                QMessageBox::warning(canvas, QString(), trReason(notice) + QStringLiteral("\n\n") + path, QMessageBox::Ok);
                 BeginWaitCursor();
             }
         }
