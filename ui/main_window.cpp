@@ -419,12 +419,28 @@ void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
         if (CDocument* doc = controller->GetDocument())
             doc->SetName(name);
     updateCanvasTitles();
+    fitLargerThanView(canvas);
+    // The window's size and panels may still change (a start's first canvas): fitted again then.
+    if (!m_laidOut && canvas->isVisible())
+        m_fitWhenLaidOut.push_back(canvas);
+}
+
+void MainWindow::fitLargerThanView(WidgetCanvas* canvas)
+{
     // A document larger than the view it is shown in opens fitted.
-    if (CCanvasController* controller = canvas->isVisible() ? canvas->GetController() : nullptr)
+    if (CCanvasController* controller = canvas && canvas->isVisible() ? canvas->GetController() : nullptr)
         if (const CDocument* doc = controller->GetDocument())
             if (controller->GetView()->GetViewWidth() < doc->GetWidth() ||
                 controller->GetView()->GetViewHeight() < doc->GetHeight())
                 canvas->zoomFit();
+}
+
+void MainWindow::fitCanvasesShownEarly()
+{
+    std::vector<QPointer<WidgetCanvas>> canvases;
+    canvases.swap(m_fitWhenLaidOut);
+    for (const QPointer<WidgetCanvas>& canvas : canvases)
+        fitLargerThanView(canvas.data());
 }
 
 void MainWindow::updateCanvasTitles()
