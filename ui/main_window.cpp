@@ -421,8 +421,10 @@ void MainWindow::addCanvasWindow(WidgetCanvas* canvas, const QString& name)
     updateCanvasTitles();
     fitLargerThanView(canvas);
     // The window's size and panels may still change (a start's first canvas): fitted again then.
-    if (!m_laidOut && canvas->isVisible())
-        m_fitWhenLaidOut.push_back(canvas);
+    if (!m_laidOut && canvas->isVisible() && canvas->GetController()) {
+        const CViewTransform& t = canvas->GetController()->GetView()->GetTransform();
+        m_fitWhenLaidOut.push_back({canvas, t.GetZoom(), t.GetPanX(), t.GetPanY()});
+    }
 }
 
 void MainWindow::fitLargerThanView(WidgetCanvas* canvas)
@@ -437,10 +439,15 @@ void MainWindow::fitLargerThanView(WidgetCanvas* canvas)
 
 void MainWindow::fitCanvasesShownEarly()
 {
-    std::vector<QPointer<WidgetCanvas>> canvases;
+    std::vector<TEarlyCanvas> canvases;
     canvases.swap(m_fitWhenLaidOut);
-    for (const QPointer<WidgetCanvas>& canvas : canvases)
-        fitLargerThanView(canvas.data());
+    for (const TEarlyCanvas& early : canvases) {
+        if (!early.canvas || !early.canvas->GetController())
+            continue;
+        const CViewTransform& t = early.canvas->GetController()->GetView()->GetTransform();
+        if (t.GetZoom() == early.zoom && t.GetPanX() == early.panX && t.GetPanY() == early.panY)
+            fitLargerThanView(early.canvas.data());
+    }
 }
 
 void MainWindow::updateCanvasTitles()

@@ -806,8 +806,13 @@ private:
     bool m_smallIcons = false;
     // The stored layout and panels are applied: the document area has its final size.
     bool m_laidOut = false;
-    // Canvases shown before then, fitted again once it is.
-    std::vector<QPointer<WidgetCanvas>> m_fitWhenLaidOut;
+    // Canvases shown before then, with the zoom and pan they opened with: fitted again once it is, unless
+    // their view changed in between.
+    struct TEarlyCanvas {
+        QPointer<WidgetCanvas> canvas;
+        double zoom = 0.0, panX = 0.0, panY = 0.0;
+    };
+    std::vector<TEarlyCanvas> m_fitWhenLaidOut;
 
     int m_gradIndex = 0;
     // The 50, 200, 100, 80 and 500 ms timers; 0 while not running.

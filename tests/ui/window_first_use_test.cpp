@@ -441,7 +441,14 @@ TEST(WindowStartCanvas, FittedOnceTheWindowIsLaidOut)
     auto* canvas = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
     canvas->GetController()->ResetCanvas(1600, 1200, kLayer32bpp, 350);
     window->addCanvasWindow(canvas, QStringLiteral("Untitled"));
+    // A second one whose view is changed at once keeps that view.
+    auto* zoomed = new WidgetCanvas(CAppCore::Get(), &MainWindowHost());
+    zoomed->GetController()->ResetCanvas(1600, 1200, kLayer32bpp, 350);
+    window->addCanvasWindow(zoomed, QStringLiteral("Untitled"));
+    zoomed->zoom100();
+    window->widgetCentral()->mdiArea()->setActiveSubWindow(window->widgetCentral()->mdiArea()->subWindowList().front());
     Settle(1500);
+    EXPECT_EQ(zoomed->GetController()->GetView()->GetTransform().GetZoom(), 1.0);
     const CCanvasView* view = canvas->GetController()->GetView();
     ASSERT_EQ(canvas->size(), window->widgetCentral()->mdiArea()->viewport()->size());
     const double opened = view->GetTransform().GetZoom();
@@ -454,5 +461,6 @@ TEST(WindowStartCanvas, FittedOnceTheWindowIsLaidOut)
     Settle(100);
     EXPECT_DOUBLE_EQ(opened, made->GetController()->GetView()->GetTransform().GetZoom());
     canvas->GetRecord().unsaved = false;
+    zoomed->GetRecord().unsaved = false;
     made->GetRecord().unsaved = false;
 }
