@@ -28,6 +28,7 @@
 #include "ui/panels/widget_palette.h"
 #include "canvas/base/canvas_view.h"
 #include "tools/base/selection.h"
+#include "tools/base/snap.h"
 #include "in_use_window.h"
 #include "when_modal.h"
 
@@ -306,7 +307,9 @@ TEST(FieldKeys, AClickedPanelDropDownLetsLettersAndDigitsReachTheShortcuts)
         {"stabiliser", control->stabilizerCombo()},
         {"anti-aliasing", control->antialiasCombo()},
     };
-    const int snap = CAppCore::Get()->GetSnapRuler().kind;
+    CSnapRuler& ruler = CAppCore::Get()->GetSnapRuler();
+    const int snap = ruler.kind;
+    const bool editing = ruler.editing;
     for (const auto& l : lists) {
         SCOPED_TRACE(l.name);
         QComboBox* combo = l.combo;
@@ -333,7 +336,8 @@ TEST(FieldKeys, AClickedPanelDropDownLetsLettersAndDigitsReachTheShortcuts)
         QTest::keyClick(combo, Qt::Key_2);
         EXPECT_TRUE(firedSlot("onSnapParaShortcut"));
         EXPECT_EQ(combo->currentIndex(), index);
-        CAppCore::Get()->GetSnapRuler().kind = snap;
+        ruler.kind = snap;  // the ruler as it was (the shortcut also toggles its edit mode)
+        ruler.editing = editing;
 
         // The arrows still move through it.
         combo->setFocus(Qt::MouseFocusReason);
